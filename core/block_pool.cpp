@@ -1,0 +1,222 @@
+#include "core/block_pool.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+constexpr uint32_t kMaxChunkBytes = 32000;
+constexpr size_t kChunkAlign = 16;
+
+XiBlockPool* g_pools = nullptr;  // head of the list of all pools
+bool g_releaseMode = false;
+}  // namespace
+
+// One contiguous allocation: this header, then capacity x block size bytes.
+struct XiBlockPool::Chunk {
+    Chunk* next;
+    uint32_t blockSize;
+    int32_t capacity;
+    int32_t used;      // blocks ever carved from the untouched tail
+    int32_t freeHead;  // byte offset of the first free block, -1 when none
+    int32_t freeCount;
+    char* data;
+    char* dataEnd;  // last byte of the storage
+
+    bool Full() const noexcept { return freeHead < 0 && used == capacity; }
+    bool Idle() const noexcept { return freeCount == used; }
+    bool Holds(const void* block) const noexcept {
+        const char* p = static_cast<const char*>(block);
+        return data <= p && p < dataEnd;
+    }
+
+    void* Take() noexcept {
+        if (freeHead >= 0) {
+            char* block = data + freeHead;
+            int16_t link;
+            std::memcpy(&link, block, sizeof link);
+            freeHead = link;
+            --freeCount;
+            return block;
+        }
+        if (used < capacity)
+            return data + static_cast<size_t>(used++) * blockSize;
+        return nullptr;
+    }
+
+    void Give(void* block) noexcept {
+        int16_t link = static_cast<int16_t>(freeHead);
+        std::memcpy(block, &link, sizeof link);
+        freeHead = static_cast<int32_t>(static_cast<char*>(block) - data);
+        ++freeCount;
+    }
+};
+
+XiBlockPool::Chunk* XiBlockPool::NewChunk(uint32_t blockSize, int32_t capacity) {
+    size_t header = (sizeof(Chunk) + kChunkAlign - 1) & ~(kChunkAlign - 1);
+    size_t bytes = static_cast<size_t>(blockSize) * static_cast<size_t>(capacity);
+    void* raw = ::operator new(header + bytes, std::align_val_t(kChunkAlign));
+    Chunk* c = static_cast<Chunk*>(raw);
+    c->next = nullptr;
+    c->blockSize = blockSize;
+    c->capacity = capacity;
+    c->used = 0;
+    c->freeHead = -1;
+    c->freeCount = 0;
+    c->data = static_cast<char*>(raw) + header;
+    c->dataEnd = c->data + bytes - 1;
+    return c;
+}
+
+static void DeleteChunk(void* chunk) { ::operator delete(chunk, std::align_val_t(kChunkAlign)); }
+
+XiBlockPool::XiBlockPool(uint32_t blockSize, int32_t blocksPerChunk)
+    : blockSize_(blockSize < 2 ? 2 : blockSize), blocksPerChunk_(blocksPerChunk) {
+    if (blocksPerChunk_ <= 0 || static_cast<uint64_t>(blockSize_) * blocksPerChunk_ > kMaxChunkBytes)
+        blocksPerChunk_ = static_cast<int32_t>(kMaxChunkBytes / blockSize_);
+    if (blocksPerChunk_ < 1)
+        blocksPerChunk_ = 1;
+    first_ = current_ = NewChunk(blockSize_, blocksPerChunk_);
+    next_ = g_pools;
+    g_pools = this;
+}
+
+XiBlockPool::~XiBlockPool() {
+    for (Chunk* c = first_; c;) {
+        Chunk* n = c->next;
+        DeleteChunk(c);
+        c = n;
+    }
+    if (owner_ && *owner_ == this)
+        *owner_ = nullptr;
+    // Unlink from the global list when still on it (ReleaseAll takes pools off first).
+    for (XiBlockPool** p = &g_pools; *p; p = &(*p)->next_) {
+        if (*p == this) {
+            *p = next_;
+            break;
+        }
+    }
+}
+
+void XiBlockPool::AdvancePastFull() noexcept {
+    while (current_ && current_->Full())
+        current_ = current_->next;
+}
+
+void* XiBlockPool::Alloc(size_t) {
+    if (!current_) {
+        Chunk* c = NewChunk(blockSize_, first_->capacity);
+        c->next = first_;
+        first_ = current_ = c;
+    }
+    void* block = current_->Take();
+    AdvancePastFull();
+    return block;
+}
+
+void XiBlockPool::Free(void* block) {
+    bool passedCurrent = false;
+    Chunk* c = first_;
+    for (; c && !c->Holds(block); c = c->next) {
+        if (c == current_)
+            passedCurrent = true;
+    }
+    if (!c)
+        return;  // not ours: a programming error, but never corrupt a chunk for it
+    c->Give(block);
+    if (!passedCurrent)
+        current_ = c;
+    if (g_releaseMode)
+        ReleaseAll();
+}
+
+void XiBlockPool::Trim() {
+    bool currentGone = false;
+    for (Chunk* prev = first_; prev->next;) {
+        Chunk* c = prev->next;
+        if (c->Idle()) {
+            prev->next = c->next;
+            currentGone |= (c == current_);
+            DeleteChunk(c);
+        } else {
+            prev = c;
+        }
+    }
+    if (first_->Idle() && first_->next) {
+        Chunk* old = first_;
+        first_ = old->next;
+        currentGone |= (old == current_);
+        DeleteChunk(old);
+    }
+    if (currentGone) {
+        current_ = first_;
+        AdvancePastFull();
+    }
+}
+
+bool XiBlockPool::AllIdle() const noexcept {
+    for (Chunk* c = first_; c; c = c->next)
+        if (!c->Idle())
+            return false;
+    return true;
+}
+
+int32_t XiBlockPool::GetChunkCount() const noexcept {
+    int32_t n = 0;
+    for (Chunk* c = first_; c; c = c->next)
+        ++n;
+    return n;
+}
+
+int32_t XiBlockPool::ChunkIndexOf(const void* block) const noexcept {
+    int32_t i = 0;
+    for (Chunk* c = first_; c; c = c->next, ++i)
+        if (c->Holds(block))
+            return i;
+    return -1;
+}
+
+void XiBlockPool::TrimAll() {
+    for (XiBlockPool* p = g_pools; p; p = p->next_)
+        p->Trim();
+}
+
+void XiBlockPool::ReleaseAll() {
+    XiBlockPool* taken = g_pools;
+    g_pools = nullptr;
+    while (taken) {
+        XiBlockPool* p = taken;
+        taken = p->next_;
+        p->next_ = nullptr;
+        if (p->AllIdle()) {
+            delete p;
+        } else {
+            p->next_ = g_pools;
+            g_pools = p;
+        }
+    }
+    g_releaseMode = true;
+}
+
+bool XiBlockPool::InReleaseMode() noexcept { return g_releaseMode; }
+
+void* XiPooledAlloc(XiBlockPool*& pool, size_t blockSize, int32_t perChunk, size_t size) {
+    if (size > blockSize)
+        return ::operator new(size);
+    if (!pool) {
+        // After ReleaseAll deleted the class's pool this makes a fresh one; it
+        // goes again as soon as its blocks are all back.
+        pool = new XiBlockPool(static_cast<uint32_t>(blockSize), perChunk);
+        pool->SetOwner(&pool);
+    }
+    return pool->Alloc(size);
+}
+
+void XiPooledFree(XiBlockPool*& pool, size_t blockSize, void* block, size_t size) noexcept {
+    if (!block)
+        return;
+    if (size > blockSize || !pool) {
+        ::operator delete(block);
+        return;
+    }
+    pool->Free(block);
+}

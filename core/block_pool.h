@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+
+// Fixed-size block allocator for the many small objects of the system.
+// Blocks are carved from chunks of at most 32,000 bytes; free blocks are
+// chained by 16-bit offsets stored in their first two bytes. All pools are
+// linked in one process-wide list so that they can be trimmed together and
+// released at exit. Used from the GUI thread only.
+class XiBlockPool {
+public:
+    // Blocks per chunk of 0, or a chunk above 32,000 bytes, becomes
+    // 32,000 / block size. The first chunk is made at once.
+    XiBlockPool(uint32_t blockSize, int32_t blocksPerChunk);
+    ~XiBlockPool();
+
+    XiBlockPool(const XiBlockPool&) = delete;
+    XiBlockPool& operator=(const XiBlockPool&) = delete;
+
+    // Returns an uninitialised block; size must not exceed the block size.
+    void* Alloc(size_t size);
+    // Takes back a block of this pool.
+    void Free(void* block);
+    // Returns the wholly idle chunks to the heap; never the last chunk.
+    void Trim();
+
+    static void TrimAll();
+    // Deletes every pool without blocks in use and switches to release mode,
+    // in which each pool is deleted as soon as its last block comes back.
+    static void ReleaseAll();
+
+    // Registers the owner's pointer to this pool, which is cleared when the
+    // pool is deleted, so that no class goes on using a deleted pool.
+    void SetOwner(XiBlockPool** owner) noexcept { owner_ = owner; }
+
+    uint32_t GetBlockSize() const noexcept { return blockSize_; }
+    int32_t GetBlocksPerChunk() const noexcept { return blocksPerChunk_; }
+    int32_t GetChunkCount() const noexcept;
+    // Position of the chunk holding the block in the chunk list (0 = head), or -1.
+    int32_t ChunkIndexOf(const void* block) const noexcept;
+    static bool InReleaseMode() noexcept;
+
+private:
+    struct Chunk;
+
+    static Chunk* NewChunk(uint32_t blockSize, int32_t capacity);
+    void AdvancePastFull() noexcept;
+    bool AllIdle() const noexcept;
+
+    Chunk* first_ = nullptr;     // head of the chunk list, never null
+    Chunk* current_ = nullptr;   // chunk the next block comes from; null when all are full
+    XiBlockPool* next_ = nullptr;  // next pool of the global list
+    XiBlockPool** owner_ = nullptr;  // owner's pointer to this pool, cleared on deletion
+    uint32_t blockSize_;
+    int32_t blocksPerChunk_;
+};
+
+// Class-specific allocation from a per-class pool made on first use. An object
+// larger than the block (a derived class without a pool of its own) goes to the
+// heap; the sized delete sends it back the same way.
+#define XI_POOLED(Class, PerChunk)                                                                       \
+public:                                                                                                  \
+    static void* operator new(size_t size) {                                                             \
+        return XiPooledAlloc(PoolSlot(), sizeof(Class), PerChunk, size);                                 \
+    }                                                                                                    \
+    static void operator delete(void* block, size_t size) noexcept {                                     \
+        XiPooledFree(PoolSlot(), sizeof(Class), block, size);                                            \
+    }                                                                                                    \
+    static XiBlockPool*& PoolSlot() noexcept {                                                           \
+        static XiBlockPool* pool = nullptr;                                                              \
+        return pool;                                                                                     \
+    }
+
+void* XiPooledAlloc(XiBlockPool*& pool, size_t blockSize, int32_t perChunk, size_t size);
+void XiPooledFree(XiBlockPool*& pool, size_t blockSize, void* block, size_t size) noexcept;

@@ -1,0 +1,284 @@
+#include "core/string.h"
+
+#include <climits>
+#include <cstring>
+#include <ostream>
+
+#include "platform/collation.h"
+#include "platform/crt.h"
+
+namespace {
+char g_emptyText[1] = {'\0'};
+// Never from the pool and never freed: the one count it starts with is never
+// released, so the body outlives every string, also those of static objects.
+XiStringBody g_emptyBody{g_emptyText, 0, 0, 1};
+
+constexpr size_t kScratchBytes = 1024;
+
+inline unsigned char Fold(char c) { return plat::ToLower1252(static_cast<unsigned char>(c)); }
+}  // namespace
+
+XiString::XiString() noexcept : body_(&g_emptyBody) { ++body_->count; }
+
+XiString::XiString(const char* text) {
+    int32_t n = text ? static_cast<int32_t>(std::strlen(text)) : 0;
+    body_ = NewBody(text, n, n);
+}
+
+XiString::XiString(const char* text, int32_t length) { body_ = NewBody(text, length, length); }
+
+XiString::XiString(XiString&& other) noexcept : body_(other.body_) {
+    other.body_ = &g_emptyBody;
+    ++g_emptyBody.count;
+}
+
+XiString& XiString::operator=(XiString&& other) noexcept {
+    if (this != &other) {
+        XiStringBody* old = body_;
+        body_ = other.body_;
+        other.body_ = &g_emptyBody;
+        ++g_emptyBody.count;
+        Drop(old);
+    }
+    return *this;
+}
+
+XiString& XiString::operator=(const char* text) {
+    XiString copy(text);
+    return *this = static_cast<XiString&&>(copy);
+}
+
+XiStringBody* XiString::NewBody(const char* text, int32_t length, int32_t capacity) {
+    XiStringBody* b = new XiStringBody;
+    b->text = new char[static_cast<size_t>(capacity) + 1];
+    if (length > 0)
+        std::memcpy(b->text, text, static_cast<size_t>(length));
+    b->text[length] = '\0';
+    b->capacity = capacity;
+    b->length = length;
+    b->count = 1;
+    return b;
+}
+
+void XiString::FreeBody(XiStringBody* body) noexcept {
+    if (body == &g_emptyBody)
+        return;
+    delete[] body->text;
+    delete body;
+}
+
+void XiString::Unshare() {
+    XiStringBody* old = body_;
+    XiStringBody* b = new XiStringBody;
+    b->text = new char[static_cast<size_t>(old->capacity) + 1];
+    std::memcpy(b->text, old->text, static_cast<size_t>(old->capacity) + 1);
+    b->capacity = old->capacity;
+    b->length = old->length;
+    b->count = 1;
+    body_ = b;
+    Drop(old);
+}
+
+void XiString::WriteTo(std::ostream& out) const { out << body_->text; }
+
+const char* XiString::FindText(const char* text) const noexcept {
+    if (!text)
+        return nullptr;
+    return std::strstr(body_->text, text);
+}
+
+int32_t XiString::ToLong() const noexcept {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(body_->text);
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+        ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-')
+        negative = (*p++ == '-');
+    int64_t v = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        v = v * 10 + (*p - '0');
+        if (v > static_cast<int64_t>(INT32_MAX) + 1)
+            break;
+    }
+    if (negative)
+        v = -v;
+    if (v > INT32_MAX)
+        return INT32_MAX;
+    if (v < INT32_MIN)
+        return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
+
+void XiString::Reserve(int32_t capacity, bool keep) {
+    MakeUnique();
+    if (body_ == &g_emptyBody) {
+        // The shared empty body is never changed in place.
+        if (capacity == 0)
+            return;
+        Drop(body_);
+        body_ = NewBody(nullptr, 0, capacity);
+        return;
+    }
+    if (capacity == body_->capacity)
+        return;
+    char* text = new char[static_cast<size_t>(capacity) + 1];
+    int32_t length = 0;
+    if (keep) {
+        length = body_->length < capacity ? body_->length : capacity;
+        std::memcpy(text, body_->text, static_cast<size_t>(length));
+    }
+    text[length] = '\0';
+    delete[] body_->text;
+    body_->text = text;
+    body_->capacity = capacity;
+    body_->length = length;
+}
+
+void XiString::SyncLength() {
+    body_->length = static_cast<int32_t>(strnlen(body_->text, static_cast<size_t>(body_->capacity) + 1));
+    if (body_->length > body_->capacity) {
+        body_->length = body_->capacity;
+        body_->text[body_->length] = '\0';
+    }
+}
+
+void XiString::Empty() {
+    MakeUnique();
+    if (body_ == &g_emptyBody)
+        return;
+    body_->text[0] = '\0';
+    body_->length = 0;
+}
+
+XiString& XiString::AppendBytes(const char* bytes, int32_t count) {
+    if (count <= 0)
+        return *this;
+    MakeUnique();
+    int32_t length = body_->length;
+    if (body_ == &g_emptyBody || length + count > body_->capacity) {
+        if (bytes >= body_->text && bytes <= body_->text + length) {
+            // Appending the string to itself: keep the source alive across the reserve.
+            XiString self(*this);
+            Reserve(XiStringBody::RoundCapacity(length + count), true);
+            return AppendBytes(self.c_str() + (bytes - self.c_str()), count);
+        }
+        Reserve(XiStringBody::RoundCapacity(length + count), true);
+    }
+    std::memmove(body_->text + length, bytes, static_cast<size_t>(count));
+    body_->length = length + count;
+    body_->text[body_->length] = '\0';
+    return *this;
+}
+
+XiString& XiString::AppendText(const char* text) {
+    if (!text)
+        return *this;
+    return AppendBytes(text, static_cast<int32_t>(std::strlen(text)));
+}
+
+XiString& XiString::AppendChar(char c) { return AppendBytes(&c, 1); }
+
+void XiString::MakeUpper() {
+    MakeUnique();
+    for (char* p = body_->text; *p; ++p)
+        if (*p >= 'a' && *p <= 'z')
+            *p = static_cast<char>(*p - 'a' + 'A');
+}
+
+void XiString::MakeLower() {
+    MakeUnique();
+    for (char* p = body_->text; *p; ++p)
+        if (*p >= 'A' && *p <= 'Z')
+            *p = static_cast<char>(*p - 'A' + 'a');
+}
+
+void XiString::Format(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    FormatV(format, args);
+    va_end(args);
+}
+
+void XiString::FormatV(const char* format, va_list args) {
+    char scratch[kScratchBytes];
+    int32_t length = 0;
+    char* text = plat::VFormat(scratch, sizeof scratch, &length, format, args);
+    // Only now is the old body let go: the arguments may point into it.
+    XiString result(text, length);
+    if (text != scratch)
+        delete[] text;
+    *this = static_cast<XiString&&>(result);
+}
+
+XiString XiString::Mid(int32_t first, int32_t last) const {
+    if (last > body_->length - 1)
+        last = body_->length - 1;
+    if (first < 0)
+        first = 0;
+    if (last < first)
+        return XiString();
+    return XiString(body_->text + first, last - first + 1);
+}
+
+XiString XiString::operator+(const XiString& other) const {
+    XiString result(body_->text, body_->length);
+    result.Append(other);
+    return result;
+}
+
+XiString XiString::PlusText(const char* text) const {
+    XiString result(body_->text, body_->length);
+    result.AppendText(text);
+    return result;
+}
+
+int XiString::Compare(const char* text, bool ignoreCase) const noexcept {
+    if (!text)
+        return IsEmpty() ? 0 : 1;
+    return ignoreCase ? plat::lstrcmpiA(body_->text, text) : plat::lstrcmpA(body_->text, text);
+}
+
+bool XiString::MatchWildcard(const XiString& pattern, int mode) const noexcept {
+    const bool fold = (mode == 1);
+    auto same = [fold](char a, char b) { return fold ? Fold(a) == Fold(b) : a == b; };
+    const char* t = body_->text;
+    const char* p = pattern.c_str();
+    const char* restartPattern = nullptr;  // the remembered '*'
+    const char* restartText = nullptr;
+    for (;;) {
+        if (*t == '\0') {
+            while (*p == '*')
+                ++p;
+            return *p == '\0';
+        }
+        if (*p == '?') {
+            ++p;
+            ++t;
+        } else if (*p == '*' && p[1] == '*') {
+            ++p;
+        } else if (*p == '*' && p[1] == '?') {
+            restartPattern = p;
+            restartText = t + 1;
+            p += 2;
+            ++t;
+        } else if (*p == '*') {
+            if (!same(*t, p[1])) {
+                ++t;
+            } else {
+                restartPattern = p;
+                restartText = t + 1;
+                p += 2;
+                ++t;
+            }
+        } else if (*p != '\0' && same(*p, *t)) {
+            ++p;
+            ++t;
+        } else if (restartPattern) {
+            p = restartPattern;
+            t = restartText;
+            restartPattern = nullptr;
+        } else {
+            return false;
+        }
+    }
+}

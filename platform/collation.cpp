@@ -1,0 +1,253 @@
+#include "platform/collation.h"
+
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+
+namespace plat {
+
+namespace {
+
+enum Kind : uint8_t { kEnd, kNormal, kIgnored, kExpand };
+
+struct Weight {
+    uint16_t primary = 0;
+    uint8_t accent = 0;
+    uint8_t upper = 0;
+};
+
+struct Entry {
+    Kind kind = kNormal;
+    Weight first;
+    Weight second;  // the second element of an expansion
+};
+
+constexpr uint16_t kSymbolBase = 0x0001;
+constexpr uint16_t kDigitBase = 0x0200;
+constexpr uint16_t kLetterBase = 0x0300;
+
+// Accent weights (level 2).
+enum Accent : uint8_t {
+    kPlain = 0,
+    kGrave,
+    kAcute,
+    kCircumflex,
+    kTilde,
+    kDiaeresis,
+    kRing,
+    kCedilla,
+    kStroke,
+    kSlash,
+    kCaron,
+    kHook,
+    kOrdinal,
+    kSuperscript,
+    kLigature,
+};
+
+struct Table {
+    Entry e[256];
+    unsigned char lower[256];
+    unsigned char upper[256];
+};
+
+Weight Letter(char base, uint8_t accent, bool upper) {
+    return Weight{static_cast<uint16_t>(kLetterBase + (base - 'a') * 2), accent, static_cast<uint8_t>(upper)};
+}
+
+void SetLetter(Table& t, unsigned char c, char base, uint8_t accent, bool upper) {
+    t.e[c].kind = kNormal;
+    t.e[c].first = Letter(base, accent, upper);
+}
+
+void SetExpansion(Table& t, unsigned char c, char a, char b, bool upper) {
+    t.e[c].kind = kExpand;
+    t.e[c].first = Letter(a, kLigature, upper);
+    t.e[c].second = Letter(b, kPlain, upper);
+}
+
+void SetPair(Table& t, unsigned char up, unsigned char low, char base, uint8_t accent) {
+    SetLetter(t, up, base, accent, true);
+    SetLetter(t, low, base, accent, false);
+    t.lower[up] = low;
+    t.upper[low] = up;
+}
+
+Table Build() {
+    Table t;
+    for (int c = 0; c < 256; ++c) {
+        t.e[c].kind = kNormal;
+        t.e[c].first = Weight{static_cast<uint16_t>(kSymbolBase + c), 0, 0};
+        t.lower[c] = t.upper[c] = static_cast<unsigned char>(c);
+    }
+    t.e[0].kind = kEnd;
+    for (unsigned char c : {static_cast<unsigned char>('-'), static_cast<unsigned char>('\''),
+                            static_cast<unsigned char>(0xAD)})
+        t.e[c].kind = kIgnored;
+    for (int d = 0; d < 10; ++d)
+        t.e['0' + d].first = Weight{static_cast<uint16_t>(kDigitBase + d), 0, 0};
+    t.e[0xB9].first = Weight{kDigitBase + 1, kSuperscript, 0};
+    t.e[0xB2].first = Weight{kDigitBase + 2, kSuperscript, 0};
+    t.e[0xB3].first = Weight{kDigitBase + 3, kSuperscript, 0};
+    for (int i = 0; i < 26; ++i)
+        SetPair(t, static_cast<unsigned char>('A' + i), static_cast<unsigned char>('a' + i),
+                static_cast<char>('a' + i), kPlain);
+
+    struct Accented {
+        unsigned char upper;
+        char base;
+        uint8_t accent;
+    };
+    static const Accented accented[] = {
+        {0xC0, 'a', kGrave},      {0xC1, 'a', kAcute},      {0xC2, 'a', kCircumflex}, {0xC3, 'a', kTilde},
+        {0xC4, 'a', kDiaeresis},  {0xC5, 'a', kRing},       {0xC7, 'c', kCedilla},    {0xC8, 'e', kGrave},
+        {0xC9, 'e', kAcute},      {0xCA, 'e', kCircumflex}, {0xCB, 'e', kDiaeresis},  {0xCC, 'i', kGrave},
+        {0xCD, 'i', kAcute},      {0xCE, 'i', kCircumflex}, {0xCF, 'i', kDiaeresis},  {0xD0, 'd', kStroke},
+        {0xD1, 'n', kTilde},      {0xD2, 'o', kGrave},      {0xD3, 'o', kAcute},      {0xD4, 'o', kCircumflex},
+        {0xD5, 'o', kTilde},      {0xD6, 'o', kDiaeresis},  {0xD8, 'o', kSlash},      {0xD9, 'u', kGrave},
+        {0xDA, 'u', kAcute},      {0xDB, 'u', kCircumflex}, {0xDC, 'u', kDiaeresis},  {0xDD, 'y', kAcute},
+    };
+    for (const Accented& a : accented)
+        SetPair(t, a.upper, static_cast<unsigned char>(a.upper + 0x20), a.base, a.accent);
+    SetPair(t, 0x8A, 0x9A, 's', kCaron);
+    SetPair(t, 0x8E, 0x9E, 'z', kCaron);
+    SetPair(t, 0x9F, 0xFF, 'y', kDiaeresis);
+    SetLetter(t, 0x83, 'f', kHook, false);
+    SetLetter(t, 0xAA, 'a', kOrdinal, false);
+    SetLetter(t, 0xBA, 'o', kOrdinal, false);
+    // Thorn sorts as a letter of its own after z.
+    t.e[0xDE].first = Weight{static_cast<uint16_t>(kLetterBase + 26 * 2), 0, 1};
+    t.e[0xFE].first = Weight{static_cast<uint16_t>(kLetterBase + 26 * 2), 0, 0};
+    t.lower[0xDE] = 0xFE;
+    t.upper[0xFE] = 0xDE;
+    SetExpansion(t, 0xC6, 'a', 'e', true);
+    SetExpansion(t, 0xE6, 'a', 'e', false);
+    t.lower[0xC6] = 0xE6;
+    t.upper[0xE6] = 0xC6;
+    SetExpansion(t, 0x8C, 'o', 'e', true);
+    SetExpansion(t, 0x9C, 'o', 'e', false);
+    t.lower[0x8C] = 0x9C;
+    t.upper[0x9C] = 0x8C;
+    SetExpansion(t, 0xDF, 's', 's', false);
+    return t;
+}
+
+const Table& T() {
+    static const Table table = Build();
+    return table;
+}
+
+// Walks the weighted elements of a text, expansions split in two.
+class Cursor {
+public:
+    explicit Cursor(const char* text) : p_(reinterpret_cast<const unsigned char*>(text)) {}
+
+    // False at the end of the text.
+    bool Next(const Table& t, Weight* w) {
+        if (pending_) {
+            pending_ = false;
+            *w = second_;
+            return true;
+        }
+        for (;;) {
+            const Entry& e = t.e[*p_];
+            if (e.kind == kEnd)
+                return false;
+            ++p_;
+            if (e.kind == kIgnored)
+                continue;
+            *w = e.first;
+            if (e.kind == kExpand) {
+                pending_ = true;
+                second_ = e.second;
+            }
+            return true;
+        }
+    }
+
+private:
+    const unsigned char* p_;
+    bool pending_ = false;
+    Weight second_;
+};
+
+int Sign(int v) { return (v > 0) - (v < 0); }
+
+// Compares one level: 1 primary, 2 accent, 3 case.
+int CompareLevel(const Table& t, const char* a, const char* b, int level) {
+    Cursor ca(a), cb(b);
+    Weight wa, wb;
+    for (;;) {
+        bool ha = ca.Next(t, &wa);
+        bool hb = cb.Next(t, &wb);
+        if (!ha || !hb)
+            return static_cast<int>(ha) - static_cast<int>(hb);
+        int d = level == 1 ? wa.primary - wb.primary : level == 2 ? wa.accent - wb.accent : wa.upper - wb.upper;
+        if (d != 0)
+            return Sign(d);
+    }
+}
+
+// Yields the ignored characters of a text with the number of weighted
+// characters before each.
+class IgnoredCursor {
+public:
+    explicit IgnoredCursor(const char* text) : p_(reinterpret_cast<const unsigned char*>(text)) {}
+
+    bool Next(const Table& t, int* position, unsigned char* c) {
+        for (; *p_; ++p_) {
+            if (t.e[*p_].kind == kIgnored) {
+                *position = weighted_;
+                *c = *p_++;
+                return true;
+            }
+            ++weighted_;
+        }
+        return false;
+    }
+
+private:
+    const unsigned char* p_;
+    int weighted_ = 0;
+};
+
+// The final tie-break on the ignored characters: fewer sorts first, and of
+// two at different places the later one sorts first ("coop" < "co-op").
+int CompareIgnored(const Table& t, const char* a, const char* b) {
+    IgnoredCursor ca(a), cb(b);
+    for (;;) {
+        int pa = 0, pb = 0;
+        unsigned char xa = 0, xb = 0;
+        bool ha = ca.Next(t, &pa, &xa);
+        bool hb = cb.Next(t, &pb, &xb);
+        if (!ha || !hb)
+            return static_cast<int>(ha) - static_cast<int>(hb);
+        if (pa != pb)
+            return pa > pb ? -1 : 1;
+        if (xa != xb)
+            return xa < xb ? -1 : 1;
+    }
+}
+
+int Collate(const char* a, const char* b, bool ignoreCase) {
+    if (std::strcmp(a, b) == 0)
+        return 0;
+    const Table& t = T();
+    int levels = ignoreCase ? 2 : 3;
+    for (int level = 1; level <= levels; ++level) {
+        int r = CompareLevel(t, a, b, level);
+        if (r != 0)
+            return r;
+    }
+    return ignoreCase ? 0 : CompareIgnored(t, a, b);
+}
+
+}  // namespace
+
+int lstrcmpA(const char* a, const char* b) noexcept { return Collate(a, b, false); }
+int lstrcmpiA(const char* a, const char* b) noexcept { return Collate(a, b, true); }
+
+unsigned char ToLower1252(unsigned char c) noexcept { return T().lower[c]; }
+unsigned char ToUpper1252(unsigned char c) noexcept { return T().upper[c]; }
+
+}  // namespace plat

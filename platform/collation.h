@@ -1,0 +1,24 @@
+#pragma once
+
+// Ordering of 8-bit Windows-1252 text as the Windows user locale orders it
+// (what lstrcmpA and lstrcmpiA answer), independent of the C locale.
+//
+// Levels, each consulted only on a tie of the ones before it:
+//  1. base characters: symbols and punctuation (by code) before digits before
+//     letters; letters by their base letter without regard to case or accent
+//     (Æ, Œ and ß count as AE, OE and ss); hyphen and apostrophe are ignored;
+//  2. accents: the plain letter before its accented forms;
+//  3. case: lower case before upper case (a < A < b < B);
+//  4. the ignored hyphens and apostrophes.
+// The ignore-case form stops after level 2.
+namespace plat {
+
+// Negative, 0 or positive as a orders before, equal to, or after b.
+int lstrcmpA(const char* a, const char* b) noexcept;
+int lstrcmpiA(const char* a, const char* b) noexcept;
+
+// Case mapping of the 1252 letters (ASCII and the accented Latin letters).
+unsigned char ToLower1252(unsigned char c) noexcept;
+unsigned char ToUpper1252(unsigned char c) noexcept;
+
+}  // namespace plat
