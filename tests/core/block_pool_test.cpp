@@ -1,0 +1,114 @@
+#include "core/block_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+TEST(BlockPoolTest, BlocksPerChunkAreBoundedBy32000Bytes) {
+    struct Case {
+        uint32_t blockSize;
+        int32_t asked;
+        int32_t expected;
+    };
+    const Case cases[] = {{16, 20000, 2000}, {36, 20000, 888}, {36, 0, 888}, {32, 100, 100}, {8, 4000, 4000}};
+    for (const Case& c : cases) {
+        XiBlockPool pool(c.blockSize, c.asked);
+        EXPECT_EQ(pool.GetBlocksPerChunk(), c.expected) << c.blockSize << " x " << c.asked;
+        EXPECT_EQ(pool.GetChunkCount(), 1);
+    }
+}
+
+TEST(BlockPoolTest, OverflowPutsANewChunkAtTheHeadAndTrimDropsTheIdleOldOne) {
+    XiBlockPool pool(32, 4);
+    std::vector<void*> old;
+    for (int i = 0; i < 4; ++i)
+        old.push_back(pool.Alloc(32));
+    void* extra = pool.Alloc(32);
+    EXPECT_EQ(pool.GetChunkCount(), 2);
+    EXPECT_EQ(pool.ChunkIndexOf(extra), 0);
+    for (void* b : old)
+        EXPECT_EQ(pool.ChunkIndexOf(b), 1);
+    for (void* b : old)
+        pool.Free(b);
+    pool.Trim();
+    EXPECT_EQ(pool.GetChunkCount(), 1);
+    EXPECT_EQ(pool.ChunkIndexOf(extra), 0);
+    pool.Free(extra);
+    pool.Trim();  // the last chunk stays, idle or not
+    EXPECT_EQ(pool.GetChunkCount(), 1);
+    EXPECT_NE(pool.Alloc(32), nullptr);
+}
+
+TEST(BlockPoolTest, LastFreedIsFirstReusedAndAnEarlierChunkBecomesCurrent) {
+    XiBlockPool pool(16, 3);
+    void* a = pool.Alloc(16);
+    void* b = pool.Alloc(16);
+    void* c = pool.Alloc(16);
+    void* d = pool.Alloc(16);  // second chunk, now the head and current
+    EXPECT_EQ(pool.ChunkIndexOf(d), 0);
+    pool.Free(b);
+    pool.Free(a);
+    // The older chunk lies after the current one; freeing into it does not
+    // make it current, so the next block comes from the head chunk.
+    void* e = pool.Alloc(16);
+    EXPECT_EQ(pool.ChunkIndexOf(e), 0);
+    void* f = pool.Alloc(16);
+    void* g = pool.Alloc(16);  // head chunk now full: the older one serves, last freed first
+    EXPECT_EQ(pool.ChunkIndexOf(f), 0);
+    EXPECT_EQ(g, a);
+    EXPECT_EQ(pool.Alloc(16), b);
+    // Freeing into the head chunk (before the current one) makes it current.
+    pool.Free(d);
+    EXPECT_EQ(pool.Alloc(16), d);
+    for (void* p : {c, e, f, g, b, d})
+        pool.Free(p);
+}
+
+TEST(BlockPoolTest, DistinctBlocksDoNotOverlap) {
+    XiBlockPool pool(24, 50);
+    std::vector<char*> blocks;
+    for (int i = 0; i < 120; ++i) {
+        char* p = static_cast<char*>(pool.Alloc(24));
+        for (int k = 0; k < 24; ++k)
+            p[k] = static_cast<char>(i);
+        blocks.push_back(p);
+    }
+    for (int i = 0; i < 120; ++i)
+        for (int k = 0; k < 24; ++k)
+            ASSERT_EQ(blocks[i][k], static_cast<char>(i));
+    for (char* p : blocks)
+        pool.Free(p);
+}
+
+// A pooled class whose pool slot the tests can watch.
+struct Pooled {
+    XI_POOLED(Pooled, 10)
+public:
+    int64_t payload[4] = {1, 2, 3, 4};
+};
+
+TEST(BlockPoolTest, ReleaseAllDeletesIdlePoolsAndLaterTheBusyOnesAtTheirLastFree) {
+    Pooled* kept = new Pooled;
+    ASSERT_NE(Pooled::PoolSlot(), nullptr);
+    XiBlockPool* idle = nullptr;
+    {
+        // A pool owned by this test, idle at release time.
+        idle = new XiBlockPool(16, 10);
+        idle->SetOwner(&idle);
+    }
+    XiBlockPool::ReleaseAll();
+    EXPECT_TRUE(XiBlockPool::InReleaseMode());
+    EXPECT_EQ(idle, nullptr);
+    EXPECT_NE(Pooled::PoolSlot(), nullptr);  // still has a block in use
+    delete kept;
+    EXPECT_EQ(Pooled::PoolSlot(), nullptr);  // deleted with its last block
+    // The class does not go on using the deleted pool: it gets a fresh one.
+    Pooled* again = new Pooled;
+    EXPECT_EQ(again->payload[3], 4);
+    EXPECT_NE(Pooled::PoolSlot(), nullptr);
+    delete again;
+}
+
+}  // namespace
