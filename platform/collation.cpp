@@ -51,30 +51,45 @@ struct Table {
     unsigned char upper[256];
 };
 
-Weight Letter(char base, uint8_t accent, bool upper) {
+constexpr Weight Letter(char base, uint8_t accent, bool upper) {
     return Weight{static_cast<uint16_t>(kLetterBase + (base - 'a') * 2), accent, static_cast<uint8_t>(upper)};
 }
 
-void SetLetter(Table& t, unsigned char c, char base, uint8_t accent, bool upper) {
+constexpr void SetLetter(Table& t, unsigned char c, char base, uint8_t accent, bool upper) {
     t.e[c].kind = kNormal;
     t.e[c].first = Letter(base, accent, upper);
 }
 
-void SetExpansion(Table& t, unsigned char c, char a, char b, bool upper) {
+constexpr void SetExpansion(Table& t, unsigned char c, char a, char b, bool upper) {
     t.e[c].kind = kExpand;
     t.e[c].first = Letter(a, kLigature, upper);
     t.e[c].second = Letter(b, kPlain, upper);
 }
 
-void SetPair(Table& t, unsigned char up, unsigned char low, char base, uint8_t accent) {
+constexpr void SetPair(Table& t, unsigned char up, unsigned char low, char base, uint8_t accent) {
     SetLetter(t, up, base, accent, true);
     SetLetter(t, low, base, accent, false);
     t.lower[up] = low;
     t.upper[low] = up;
 }
 
-Table Build() {
-    Table t;
+struct Accented {
+    unsigned char upper;
+    char base;
+    uint8_t accent;
+};
+constexpr Accented kAccented[] = {
+    {0xC0, 'a', kGrave},      {0xC1, 'a', kAcute},      {0xC2, 'a', kCircumflex}, {0xC3, 'a', kTilde},
+    {0xC4, 'a', kDiaeresis},  {0xC5, 'a', kRing},       {0xC7, 'c', kCedilla},    {0xC8, 'e', kGrave},
+    {0xC9, 'e', kAcute},      {0xCA, 'e', kCircumflex}, {0xCB, 'e', kDiaeresis},  {0xCC, 'i', kGrave},
+    {0xCD, 'i', kAcute},      {0xCE, 'i', kCircumflex}, {0xCF, 'i', kDiaeresis},  {0xD0, 'd', kStroke},
+    {0xD1, 'n', kTilde},      {0xD2, 'o', kGrave},      {0xD3, 'o', kAcute},      {0xD4, 'o', kCircumflex},
+    {0xD5, 'o', kTilde},      {0xD6, 'o', kDiaeresis},  {0xD8, 'o', kSlash},      {0xD9, 'u', kGrave},
+    {0xDA, 'u', kAcute},      {0xDB, 'u', kCircumflex}, {0xDC, 'u', kDiaeresis},  {0xDD, 'y', kAcute},
+};
+
+constexpr Table Build() {
+    Table t{};
     for (int c = 0; c < 256; ++c) {
         t.e[c].kind = kNormal;
         t.e[c].first = Weight{static_cast<uint16_t>(kSymbolBase + c), 0, 0};
@@ -93,21 +108,7 @@ Table Build() {
         SetPair(t, static_cast<unsigned char>('A' + i), static_cast<unsigned char>('a' + i),
                 static_cast<char>('a' + i), kPlain);
 
-    struct Accented {
-        unsigned char upper;
-        char base;
-        uint8_t accent;
-    };
-    static const Accented accented[] = {
-        {0xC0, 'a', kGrave},      {0xC1, 'a', kAcute},      {0xC2, 'a', kCircumflex}, {0xC3, 'a', kTilde},
-        {0xC4, 'a', kDiaeresis},  {0xC5, 'a', kRing},       {0xC7, 'c', kCedilla},    {0xC8, 'e', kGrave},
-        {0xC9, 'e', kAcute},      {0xCA, 'e', kCircumflex}, {0xCB, 'e', kDiaeresis},  {0xCC, 'i', kGrave},
-        {0xCD, 'i', kAcute},      {0xCE, 'i', kCircumflex}, {0xCF, 'i', kDiaeresis},  {0xD0, 'd', kStroke},
-        {0xD1, 'n', kTilde},      {0xD2, 'o', kGrave},      {0xD3, 'o', kAcute},      {0xD4, 'o', kCircumflex},
-        {0xD5, 'o', kTilde},      {0xD6, 'o', kDiaeresis},  {0xD8, 'o', kSlash},      {0xD9, 'u', kGrave},
-        {0xDA, 'u', kAcute},      {0xDB, 'u', kCircumflex}, {0xDC, 'u', kDiaeresis},  {0xDD, 'y', kAcute},
-    };
-    for (const Accented& a : accented)
+    for (const Accented& a : kAccented)
         SetPair(t, a.upper, static_cast<unsigned char>(a.upper + 0x20), a.base, a.accent);
     SetPair(t, 0x8A, 0x9A, 's', kCaron);
     SetPair(t, 0x8E, 0x9E, 'z', kCaron);
@@ -132,10 +133,9 @@ Table Build() {
     return t;
 }
 
-const Table& T() {
-    static const Table table = Build();
-    return table;
-}
+constexpr Table kTable = Build();
+
+const Table& T() { return kTable; }
 
 // Walks the weighted elements of a text, expansions split in two.
 class Cursor {
@@ -229,8 +229,30 @@ int CompareIgnored(const Table& t, const char* a, const char* b) {
     }
 }
 
+// Length of the common prefix, eight bytes at a time.
+size_t CommonPrefix(const char* a, const char* b) {
+    size_t la = std::strlen(a), lb = std::strlen(b);
+    size_t n = la < lb ? la : lb;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        if (x != y)
+            return i + static_cast<size_t>(__builtin_ctzll(x ^ y)) / 8;
+    }
+    while (i < n && a[i] == b[i])
+        ++i;
+    return i;
+}
+
 int Collate(const char* a, const char* b, bool ignoreCase) {
-    if (std::strcmp(a, b) == 0)
+    // A common prefix weighs the same at every level: start at the first
+    // byte that differs (bytes are whole elements, so nothing is split).
+    size_t common = CommonPrefix(a, b);
+    a += common;
+    b += common;
+    if (*a == *b)
         return 0;
     const Table& t = T();
     int levels = ignoreCase ? 2 : 3;
