@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/block_pool.h"
+#include "core/skip_list.h"
 #include "core/string.h"
 
 namespace {
@@ -83,6 +84,77 @@ void BM_StdStringCompare(benchmark::State& state) {
 BENCHMARK(BM_XiStringCompare);
 BENCHMARK(BM_XiStringCompareIgnoreCase);
 BENCHMARK(BM_StdStringCompare);
+
+// Skip list against std::map: 100,000 keys in shuffled order, inserted into
+// a fresh container, then every key found once.
+constexpr int kKeys = 100000;
+
+const std::vector<intptr_t>& ShuffledKeys() {
+    static const std::vector<intptr_t> keys = [] {
+        std::vector<intptr_t> k(kKeys);
+        for (int i = 0; i < kKeys; ++i)
+            k[i] = i + 1;
+        uint32_t x = 2463534242u;
+        for (int i = kKeys - 1; i > 0; --i) {
+            x ^= x << 13;
+            x ^= x >> 17;
+            x ^= x << 5;
+            std::swap(k[i], k[x % static_cast<uint32_t>(i + 1)]);
+        }
+        return k;
+    }();
+    return keys;
+}
+
+int CompareKeys(const void* item, const void* key) {
+    intptr_t a = reinterpret_cast<intptr_t>(item), b = reinterpret_cast<intptr_t>(key);
+    return (a > b) - (a < b);
+}
+
+void BM_SkipListInsert(benchmark::State& state) {
+    const auto& keys = ShuffledKeys();
+    for (auto _ : state) {
+        XiSkipList list;
+        for (intptr_t k : keys)
+            list.Insert(reinterpret_cast<void*>(k), CompareKeys);
+        benchmark::DoNotOptimize(list.GetCount());
+    }
+    state.SetItemsProcessed(state.iterations() * kKeys);
+}
+void BM_StdMapInsert(benchmark::State& state) {
+    const auto& keys = ShuffledKeys();
+    for (auto _ : state) {
+        std::map<intptr_t, intptr_t> map;
+        for (intptr_t k : keys)
+            map.emplace(k, k);
+        benchmark::DoNotOptimize(map.size());
+    }
+    state.SetItemsProcessed(state.iterations() * kKeys);
+}
+void BM_SkipListFind(benchmark::State& state) {
+    const auto& keys = ShuffledKeys();
+    XiSkipList list;
+    for (intptr_t k : keys)
+        list.Insert(reinterpret_cast<void*>(k), CompareKeys);
+    for (auto _ : state)
+        for (intptr_t k : keys)
+            benchmark::DoNotOptimize(list.Find(reinterpret_cast<void*>(k), CompareKeys));
+    state.SetItemsProcessed(state.iterations() * kKeys);
+}
+void BM_StdMapFind(benchmark::State& state) {
+    const auto& keys = ShuffledKeys();
+    std::map<intptr_t, intptr_t> map;
+    for (intptr_t k : keys)
+        map.emplace(k, k);
+    for (auto _ : state)
+        for (intptr_t k : keys)
+            benchmark::DoNotOptimize(map.find(k));
+    state.SetItemsProcessed(state.iterations() * kKeys);
+}
+BENCHMARK(BM_SkipListInsert)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StdMapInsert)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SkipListFind)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StdMapFind)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

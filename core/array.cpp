@@ -1,0 +1,173 @@
+#include "core/array.h"
+
+#include <cstring>
+#include <utility>
+
+namespace {
+
+// Slots allocated for a count that has just filled the storage, or for the
+// first insertion.
+inline bool StorageFull(int32_t count, int32_t step) noexcept { return count >= 1 && count % step == 0; }
+
+inline int32_t ClampInsertIndex(int32_t index, int32_t count) noexcept {
+    return (index < 0 || index > count) ? count : index;
+}
+
+// Insertion for arrays of value slots (handles, strings). The element is
+// taken by value so that it may come from one of the array's own slots,
+// which the shift or the reallocation below moves.
+template <class T>
+void InsertSlot(T*& slots, int32_t& count, int32_t step, T element, int32_t index) {
+    index = ClampInsertIndex(index, count);
+    if (!slots) {
+        slots = new T[static_cast<size_t>(step)];
+        slots[0] = std::move(element);
+    } else if (StorageFull(count, step)) {
+        T* grown = new T[static_cast<size_t>(count) + static_cast<size_t>(step)];
+        for (int32_t j = 0; j < index; ++j)
+            grown[j] = std::move(slots[j]);
+        grown[index] = std::move(element);
+        for (int32_t j = index; j < count; ++j)
+            grown[j + 1] = std::move(slots[j]);
+        delete[] slots;
+        slots = grown;
+    } else {
+        for (int32_t j = count; j > index; --j)
+            slots[j] = std::move(slots[j - 1]);
+        slots[index] = std::move(element);
+    }
+    ++count;
+}
+
+// Removal for arrays of value slots. The removed value is held until the
+// array is consistent again, so that whatever its release sets off sees the
+// array in order.
+template <class T>
+void RemoveSlot(T* slots, int32_t& count, int32_t index) noexcept {
+    T removed = std::move(slots[index]);
+    for (int32_t j = index; j + 1 < count; ++j)
+        slots[j] = std::move(slots[j + 1]);
+    --count;
+    slots[count] = T();
+}
+
+}  // namespace
+
+// ---- XiPtrArray ----
+
+void XiPtrArray::InsertAt(void* element, int32_t index) {
+    index = ClampInsertIndex(index, count_);
+    if (!slots_) {
+        slots_ = new void*[static_cast<size_t>(step_)];
+        slots_[0] = element;
+    } else if (StorageFull(count_, step_)) {
+        void** grown = new void*[static_cast<size_t>(count_) + static_cast<size_t>(step_)];
+        std::memcpy(grown, slots_, sizeof(void*) * static_cast<size_t>(index));
+        grown[index] = element;
+        std::memcpy(grown + index + 1, slots_ + index, sizeof(void*) * static_cast<size_t>(count_ - index));
+        delete[] slots_;
+        slots_ = grown;
+    } else {
+        std::memmove(slots_ + index + 1, slots_ + index, sizeof(void*) * static_cast<size_t>(count_ - index));
+        slots_[index] = element;
+    }
+    ++count_;
+}
+
+void* XiPtrArray::RemoveAt(int32_t index) noexcept {
+    void* removed = slots_[index];
+    --count_;
+    std::memmove(slots_ + index, slots_ + index + 1, sizeof(void*) * static_cast<size_t>(count_ - index));
+    return removed;
+}
+
+void XiPtrArray::FreeData() noexcept {
+    delete[] slots_;
+    slots_ = nullptr;
+    count_ = 0;
+}
+
+int32_t XiPtrArray::FindIndex(const void* key, XiPtrCompareFn compare) const {
+    for (int32_t i = 0; i < count_; ++i) {
+        if (compare(slots_[i], key) == 0)
+            return i;
+    }
+    return -1;
+}
+
+void* XiPtrArray::FindItem(const void* key, XiPtrCompareFn compare) const {
+    int32_t i = FindIndex(key, compare);
+    return i < 0 ? nullptr : slots_[i];
+}
+
+void XiPtrArray::SetCapacity(int32_t n) {
+    if (n < step_ || n < count_)
+        return;
+    step_ = n;
+    if (n == count_ && count_ > 0)
+        return;
+    void** grown = new void*[static_cast<size_t>(n)];
+    if (count_ > 0)
+        std::memcpy(grown, slots_, sizeof(void*) * static_cast<size_t>(count_));
+    delete[] slots_;
+    slots_ = grown;
+}
+
+// ---- XiHandleArray ----
+
+void XiHandleArray::InsertAt(const XiHandleBase& element, int32_t index) {
+    InsertSlot(slots_, count_, step_, element, index);
+}
+
+void XiHandleArray::RemoveAt(int32_t index) noexcept { RemoveSlot(slots_, count_, index); }
+
+void XiHandleArray::RemoveAll() noexcept {
+    // Detach the storage first: releasing an element may run code that
+    // looks at this array, which must then see it empty.
+    XiHandleBase* old = slots_;
+    slots_ = nullptr;
+    count_ = 0;
+    delete[] old;
+}
+
+int32_t XiHandleArray::FindIndex(const void* key, XiHandleCompareFn compare) const {
+    for (int32_t i = 0; i < count_; ++i) {
+        if (compare(&slots_[i], key) == 0)
+            return i;
+    }
+    return -1;
+}
+
+const XiHandleBase& XiHandleArray::FindRef(const void* key, XiHandleCompareFn compare) const {
+    static const XiHandleBase empty;
+    int32_t i = FindIndex(key, compare);
+    return i < 0 ? empty : slots_[i];
+}
+
+// ---- XiStringArray ----
+
+void XiStringArray::InsertAt(const XiString& element, int32_t index) {
+    InsertSlot(slots_, count_, step_, element, index);
+}
+
+void XiStringArray::RemoveAt(int32_t index) noexcept { RemoveSlot(slots_, count_, index); }
+
+void XiStringArray::RemoveAll() noexcept {
+    XiString* old = slots_;
+    slots_ = nullptr;
+    count_ = 0;
+    delete[] old;
+}
+
+int32_t XiStringArray::Find(const XiString& text) const noexcept {
+    for (int32_t i = 0; i < count_; ++i) {
+        if (slots_[i].CompareString(text, false) == 0)
+            return i;
+    }
+    return -1;
+}
+
+XiString XiStringArray::Lookup(const XiString& text) const {
+    int32_t i = Find(text);
+    return i < 0 ? XiString() : slots_[i];
+}

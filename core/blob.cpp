@@ -1,0 +1,32 @@
+#include "core/blob.h"
+
+#include <cstring>
+
+XiBlobImp::XiBlobImp(uint32_t size, const void* bytes) : size_(size), data_(CopyBlock(size, bytes)) {}
+
+XiBlobImp::~XiBlobImp() { delete[] data_; }
+
+uint8_t* XiBlobImp::CopyBlock(uint32_t size, const void* bytes) {
+    if (size == 0)
+        return nullptr;
+    uint8_t* block = new uint8_t[size];
+    if (bytes)
+        std::memcpy(block, bytes, size);
+    else
+        std::memset(block, 0, size);
+    return block;
+}
+
+void XiBlobImp::Allocate(uint32_t size) {
+    delete[] data_;
+    size_ = size;
+    data_ = size == 0 ? nullptr : new uint8_t[size];
+}
+
+void XiBlobImp::SetData(uint32_t size, const void* bytes) {
+    // Copy before freeing: the bytes may come from the old block.
+    uint8_t* block = CopyBlock(size, bytes);
+    delete[] data_;
+    size_ = size;
+    data_ = block;
+}

@@ -1,0 +1,306 @@
+#include "core/skip_list.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+// Items are small integers stored in the pointer itself.
+void* P(intptr_t v) { return reinterpret_cast<void*>(v); }
+intptr_t V(const void* p) { return reinterpret_cast<intptr_t>(p); }
+
+int CompareValues(const void* item, const void* key) {
+    intptr_t a = V(item), b = V(key);
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+// Items that own heap memory, to show that nodes and items are freed once.
+int CompareBoxed(const void* item, const void* key) {
+    int a = *static_cast<const int*>(item), b = *static_cast<const int*>(key);
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+void Fill(XiSkipList& list, std::initializer_list<intptr_t> values) {
+    for (intptr_t v : values)
+        ASSERT_TRUE(list.Insert(P(v), CompareValues));
+}
+
+std::vector<intptr_t> Forward(XiSkipList& list) {
+    std::vector<intptr_t> out;
+    XiSkipListIterator it(list);
+    for (bool ok = it.First(); ok; ok = it.Next())
+        out.push_back(V(it.Current()));
+    return out;
+}
+
+std::vector<intptr_t> Backward(XiSkipList& list) {
+    std::vector<intptr_t> out;
+    XiSkipListConstIterator it(list);
+    for (bool ok = it.Last(); ok; ok = it.Prev())
+        out.push_back(V(it.Current()));
+    return out;
+}
+
+TEST(SkipListTest, SearchModesAroundPresentAndMissingKeys) {
+    XiSkipList list;
+    Fill(list, {30, 10, 20});
+    struct Case {
+        intptr_t key;
+        intptr_t expected[5];  // modes 0 to 4; 0 for none
+    };
+    const Case cases[] = {
+        {20, {20, 10, 20, 30, 20}}, {25, {0, 20, 20, 30, 30}}, {5, {0, 0, 0, 10, 10}},
+        {35, {0, 30, 30, 0, 0}},    {10, {10, 0, 10, 20, 10}}, {30, {30, 20, 30, 0, 30}},
+    };
+    for (const Case& c : cases) {
+        for (int mode = 0; mode <= 4; ++mode) {
+            XiSkipListNode* node = list.Search(P(c.key), CompareValues, mode);
+            EXPECT_EQ(node ? V(node->item) : 0, c.expected[mode]) << "key " << c.key << " mode " << mode;
+            EXPECT_EQ(V(list.Find(P(c.key), CompareValues, mode)), c.expected[mode]);
+        }
+    }
+}
+
+TEST(SkipListTest, EmptyListHasNothing) {
+    XiSkipList list;
+    for (int mode = 0; mode <= 4; ++mode)
+        EXPECT_EQ(list.Search(P(1), CompareValues, mode), nullptr) << "mode " << mode;
+    EXPECT_EQ(list.Remove(P(1), CompareValues), nullptr);
+    XiSkipListIterator it(list);
+    EXPECT_FALSE(it.IsValid());
+    EXPECT_FALSE(it.First());
+    EXPECT_FALSE(it.Last());
+    EXPECT_FALSE(it.Next());
+    EXPECT_FALSE(it.Prev());
+}
+
+TEST(SkipListTest, RefusesEqualItems) {
+    XiSkipList list;
+    Fill(list, {1, 2});
+    EXPECT_FALSE(list.Insert(P(2), CompareValues));
+    EXPECT_EQ(list.GetCount(), 2);
+    EXPECT_EQ(Forward(list), (std::vector<intptr_t>{1, 2}));
+}
+
+TEST(SkipListTest, KeepsOrderThroughRandomInsertsAndRemovals) {
+    XiSkipList list;
+    std::mt19937 random(12345);
+    std::vector<intptr_t> values(2000);
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = static_cast<intptr_t>(i + 1);
+    std::shuffle(values.begin(), values.end(), random);
+
+    for (intptr_t v : values) {
+        int32_t top = list.GetTopLevel();
+        ASSERT_TRUE(list.Insert(P(v), CompareValues));
+        ASSERT_LE(list.GetTopLevel(), top + 1) << "the top level grows by one at most";
+        ASSERT_LT(list.GetTopLevel(), list.GetMaxLevel());
+    }
+    EXPECT_EQ(list.GetCount(), 2000);
+    EXPECT_GT(list.GetTopLevel(), 3);
+    std::vector<intptr_t> sorted = values;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(Forward(list), sorted);
+    EXPECT_EQ(Backward(list), std::vector<intptr_t>(sorted.rbegin(), sorted.rend()));
+
+    std::shuffle(values.begin(), values.end(), random);
+    for (size_t i = 0; i < values.size(); ++i) {
+        ASSERT_EQ(V(list.Remove(P(values[i]), CompareValues)), values[i]);
+        ASSERT_EQ(list.Find(P(values[i]), CompareValues), nullptr);
+        if (i + 1 < values.size()) {
+            ASSERT_EQ(V(list.Find(P(values[i + 1]), CompareValues)), values[i + 1]);
+        }
+    }
+    EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_EQ(list.GetTopLevel(), 0) << "the top level shrinks as the high levels empty";
+    EXPECT_EQ(list.Remove(P(values[0]), CompareValues), nullptr);
+}
+
+TEST(SkipListTest, RemovingTheOnlyOrLastNodeUpdatesTheEnd) {
+    XiSkipList list;
+    Fill(list, {7});
+    EXPECT_EQ(V(list.Remove(P(7), CompareValues)), 7);
+    XiSkipListIterator it(list);
+    EXPECT_FALSE(it.Last()) << "an emptied list has no last node";
+    EXPECT_FALSE(it.Prev());
+
+    Fill(list, {1, 2, 3});
+    list.Remove(P(3), CompareValues);
+    EXPECT_EQ(Backward(list), (std::vector<intptr_t>{2, 1}));
+    list.Remove(P(1), CompareValues);
+    EXPECT_EQ(Backward(list), (std::vector<intptr_t>{2}));
+    EXPECT_TRUE(list.Insert(P(1), CompareValues));
+    EXPECT_EQ(Backward(list), (std::vector<intptr_t>{2, 1}));
+}
+
+TEST(SkipListIteratorTest, PrevEndsAtTheFirstAndStartsFromNothingAtTheLast) {
+    XiSkipList list;
+    Fill(list, {1, 2, 3});
+    XiSkipListIterator it(list);
+    ASSERT_TRUE(it.IsValid());
+    EXPECT_EQ(V(it.Current()), 1) << "a new iterator stands on the first node";
+    EXPECT_FALSE(it.Prev());
+    EXPECT_FALSE(it.IsValid());
+    EXPECT_FALSE(it.Next()) << "standing on no node";
+    EXPECT_TRUE(it.Prev());
+    EXPECT_EQ(V(it.Current()), 3);
+}
+
+TEST(SkipListIteratorTest, SeekStandsOnTheSelectedNode) {
+    XiSkipList list;
+    Fill(list, {10, 20, 30, 40});
+    XiSkipListIterator it(list);
+    EXPECT_TRUE(it.Seek(P(25), CompareValues, XiSkipList::kAtOrAbove));
+    EXPECT_EQ(V(it.Current()), 30);
+    EXPECT_TRUE(it.Next());
+    EXPECT_EQ(V(it.Current()), 40);
+    EXPECT_TRUE(it.Seek(P(25), CompareValues, XiSkipList::kBelow));
+    EXPECT_EQ(V(it.Current()), 20);
+    EXPECT_FALSE(it.Seek(P(25), CompareValues, XiSkipList::kEqual));
+    EXPECT_FALSE(it.Seek(P(45), CompareValues, XiSkipList::kAbove));
+}
+
+TEST(SkipListIteratorTest, RemoveCurrentKeepsTheWalkGoing) {
+    XiSkipList list;
+    for (intptr_t v = 1; v <= 50; ++v)
+        list.Insert(P(v), CompareValues);
+
+    std::vector<intptr_t> visited, removed;
+    XiSkipListIterator it(list);
+    for (it.First(); it.IsValid();) {
+        intptr_t v = V(it.Current());
+        visited.push_back(v);
+        if (v % 2 == 0)
+            removed.push_back(V(it.RemoveCurrent(CompareValues)));
+        else
+            it.Next();
+    }
+    EXPECT_EQ(visited.size(), 50u);
+    EXPECT_EQ(removed.size(), 25u);
+    EXPECT_EQ(removed.front(), 2);
+    EXPECT_EQ(list.GetCount(), 25);
+    std::vector<intptr_t> odd;
+    for (intptr_t v = 1; v <= 50; v += 2)
+        odd.push_back(v);
+    EXPECT_EQ(Forward(list), odd);
+    EXPECT_EQ(it.RemoveCurrent(CompareValues), nullptr) << "nothing to remove past the end";
+
+    for (it.First(); it.IsValid();)
+        it.RemoveCurrent(CompareValues);
+    EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_EQ(list.GetTopLevel(), 0);
+}
+
+// Removing the node that iterators stand on by other means: the node stays
+// allocated, the iterators see it as removed and their next step ends. Run
+// under the address sanitizer, this also shows that no freed node is read.
+TEST(SkipListIteratorTest, RemovalUnderAnIteratorLeavesItSafe) {
+    XiSkipList list;
+    Fill(list, {1, 2, 3});
+    XiSkipListIterator a(list);
+    a.Next();  // on 2
+    XiSkipListIterator b(a);
+    XiSkipListConstIterator c(list);
+    c.Seek(P(2), CompareValues, XiSkipList::kEqual);
+
+    EXPECT_EQ(V(list.Remove(P(2), CompareValues)), 2);
+    EXPECT_FALSE(a.IsValid());
+    EXPECT_FALSE(b.IsValid());
+    EXPECT_EQ(V(a.Current()), 2) << "the held node is still there";
+    EXPECT_FALSE(a.Next());
+    EXPECT_FALSE(b.Prev());
+    EXPECT_EQ(Forward(list), (std::vector<intptr_t>{1, 3}));
+    EXPECT_EQ(Backward(list), (std::vector<intptr_t>{3, 1}));
+
+    // The last holder lets go on its next move; it may then walk on normally.
+    EXPECT_TRUE(c.First());
+    EXPECT_EQ(V(c.Current()), 1);
+
+    // RemoveCurrent through one iterator while another stands on the node.
+    XiSkipListIterator d(list);
+    XiSkipListIterator e(list);
+    EXPECT_EQ(V(d.RemoveCurrent(CompareValues)), 1);
+    EXPECT_TRUE(d.IsValid());
+    EXPECT_EQ(V(d.Current()), 3);
+    EXPECT_FALSE(e.IsValid());
+    EXPECT_FALSE(e.Next());
+}
+
+TEST(SkipListIteratorTest, RemoveAllAndDestructionWithHeldNodes) {
+    auto list = std::make_unique<XiSkipList>();
+    Fill(*list, {1, 2, 3});
+    XiSkipListIterator first(*list);
+    XiSkipListIterator second(*list);
+    second.Last();
+    list->RemoveAll();
+    EXPECT_EQ(list->GetCount(), 0);
+    EXPECT_FALSE(first.IsValid());
+    EXPECT_FALSE(first.Next());
+    EXPECT_FALSE(XiSkipListIterator(*list).IsValid());
+
+    Fill(*list, {4});
+    XiSkipListIterator third(*list);
+    list.reset();  // the held nodes outlive the list and go with their iterators
+    EXPECT_FALSE(third.IsValid());
+    EXPECT_FALSE(second.IsValid());
+}
+
+TEST(SkipListIteratorTest, DetachWalkFreesEveryItemThenReset) {
+    XiSkipList list;
+    for (int v = 0; v < 100; ++v)
+        ASSERT_TRUE(list.Insert(new int(v * 7 % 100), CompareBoxed));
+
+    XiSkipListIterator other(list);
+    other.Last();  // a node held by another iterator outlives the walk
+    int expected = 0;
+    XiSkipListIterator it(list);
+    for (it.First(); it.IsValid();) {
+        int* item = static_cast<int*>(it.DetachCurrent());
+        EXPECT_EQ(*item, expected++);
+        delete item;
+    }
+    EXPECT_EQ(expected, 100);
+    list.Reset();
+    EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_EQ(list.GetTopLevel(), 0);
+    EXPECT_FALSE(other.IsValid());
+    EXPECT_FALSE(other.Next());
+    EXPECT_FALSE(XiSkipListIterator(list).First());
+
+    int key = 5;
+    EXPECT_TRUE(list.Insert(&key, CompareBoxed));
+    EXPECT_EQ(list.Find(&key, CompareBoxed), &key);
+}
+
+TEST(SkipListTest, RandomLevelHalvesPerLevelUpToTheCap) {
+    XiSkipList list;
+    constexpr int kDraws = 40000;
+    int atLeast[4] = {};
+    for (int i = 0; i < kDraws; ++i) {
+        int32_t level = list.RandomLevel();
+        ASSERT_GE(level, 0);
+        ASSERT_LT(level, list.GetMaxLevel());
+        for (int k = 0; k < 4; ++k)
+            atLeast[k] += level >= k + 1;
+    }
+    // Expected 1/2, 1/4, 1/8, 1/16 of the draws; bounds far outside chance.
+    for (int k = 0; k < 4; ++k) {
+        double share = static_cast<double>(atLeast[k]) / kDraws;
+        double expected = 1.0 / (2 << k);
+        EXPECT_NEAR(share, expected, expected * 0.15) << "level >= " << k + 1;
+    }
+
+    XiSkipList flat(1);
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(flat.RandomLevel(), 0);
+    Fill(flat, {3, 1, 2});
+    EXPECT_EQ(Forward(flat), (std::vector<intptr_t>{1, 2, 3}));
+    EXPECT_EQ(flat.GetTopLevel(), 0);
+}
+
+}  // namespace
