@@ -1,0 +1,125 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/error.h"
+#include "core/object.h"
+#include "core/string.h"
+
+class XiExprImp;
+class XiExpr;
+class XiValueImp;
+
+// The five text forms of an expression tree. The form also picks the column
+// of the operator text table: script (forms 0 and 4), query, SQL, English.
+enum XiExprTextForm : uint32_t {
+    kXiTextScript = 0,
+    kXiTextQuery = 1,
+    kXiTextSql = 2,
+    kXiTextEnglish = 3,
+    kXiTextPostfix = 4,
+};
+
+// Base of every context in which expressions are bound and evaluated: the
+// script scopes, the database contexts and the run-time context derive from
+// it. It carries the error collection of binding and evaluation and a kind
+// number, which is the null mode of comparisons (0: a null is not comparable,
+// 1: nulls first, 2: nulls last). Contexts are shared through handles.
+class XiExprContextImp : public XiImp {
+    XI_TYPE_OWN(XiExprContextImp)
+
+public:
+    explicit XiExprContextImp(uint32_t kind) noexcept : kind_(kind) {}
+    ~XiExprContextImp() override = default;
+
+    XiExprContextImp& operator=(const XiExprContextImp&) = delete;
+
+    // A new context of the same kind that shares this context's error
+    // collection (the collection is made first, so that both see one).
+    virtual void Clone(XiHandle<XiExprContextImp>& out);
+
+    // The error collection, made empty on the first call; the same object on
+    // every later call.
+    const XiError& GetErrors();
+    uint32_t GetKind() const noexcept { return kind_; }
+
+protected:
+    // Shares the other's error collection handle as it stands.
+    XiExprContextImp(const XiExprContextImp& other) noexcept
+        : XiImp(other), errors_(other.errors_), kind_(other.kind_) {}
+
+private:
+    XiError errors_; // empty until first asked for
+    uint32_t kind_;  // null mode of comparisons, fixed at construction
+};
+
+using XiExprContext = XiHandle<XiExprContextImp>;
+
+// Base of the name resolver that Bind hands to the nodes of a tree. The
+// script resolver and the filter parser of the database layer derive from it.
+class XiExprParserImp : public XiImp {
+    XI_TYPE_OWN(XiExprParserImp)
+
+public:
+    // Makes a new, empty error receiver.
+    XiExprParserImp();
+    ~XiExprParserImp() override = default;
+
+    XiExprParserImp(const XiExprParserImp&) = delete;
+    XiExprParserImp& operator=(const XiExprParserImp&) = delete;
+
+    // The bound node that replaces the given one (an identifier or a call).
+    virtual void Resolve(XiExpr& out, const XiExpr& node) = 0;
+    // Told of every operator node before its operands are bound; nothing here.
+    virtual void NotifyBind(const XiExpr& node);
+
+    const XiError& GetErrors() const noexcept { return errors_; }
+
+private:
+    XiError errors_; // receives the errors of resolution
+};
+
+using XiExprParser = XiHandle<XiExprParserImp>;
+
+// How a tree becomes text: the form and whether dotted names keep their
+// qualifier in SQL. Rendering is a double dispatch: a node's ToText asks the
+// text info to RenderExpression, which calls back the node's RenderText, so a
+// subclass (an SQL dialect) can change how every node and literal looks.
+class XiExprTextInfoImp : public XiImp {
+    XI_TYPE_OWN(XiExprTextInfoImp)
+
+public:
+    XiExprTextInfoImp(uint32_t form, bool qualifiedNames) noexcept
+        : form_(form), qualified_(qualifiedNames ? 1 : 0) {}
+    ~XiExprTextInfoImp() override = default;
+
+    XiExprTextInfoImp(const XiExprTextInfoImp&) = delete;
+    XiExprTextInfoImp& operator=(const XiExprTextInfoImp&) = delete;
+
+    // The literal text of a value in this form: quoted and escaped texts,
+    // 'T' and 'F' in SQL, dates in quotes; a null is empty in SQL, else "NULL".
+    virtual void FormatLiteral(XiString& out, const XiHandle<XiValueImp>& value);
+    // The node's RenderText with this text info.
+    virtual void RenderExpression(XiString& out, const XiExpr& expr);
+    // The character that encloses names in SQL text: the double quote.
+    virtual char GetQuoteChar();
+
+    uint32_t GetForm() const noexcept { return form_; }
+    bool IsQualified() const noexcept { return qualified_ != 0; }
+
+private:
+    uint32_t form_;     // XiExprTextForm
+    uint8_t qualified_; // dotted names keep the part before the first dot
+};
+
+using XiExprTextInfo = XiHandle<XiExprTextInfoImp>;
+
+// Order of two operator codes' precedence levels: 0 when equal, -1 when a
+// binds tighter (a smaller level), 1 otherwise. A leaf has code 0, level 0.
+int32_t ComparePrecedence(int32_t a, int32_t b) noexcept;
+
+// Appends the text with the escapes of a script text literal: backslash
+// sequences for the control characters 7-13, the double quote and the
+// backslash, three octal digits for the other characters below 128 that are
+// not printable; every other byte unchanged.
+void XiEscapeLiteralText(XiString& out, const char* text, int32_t length);
