@@ -58,7 +58,7 @@ public:
     const XiError& GetErrors() const noexcept { return errors_; }
 
 private:
-    XiError errors_;  // receives the writer's failures; may be empty
+    XiError errors_; // receives the writer's failures; may be empty
 };
 
 using XiResOutput = XiHandle<XiResOutputImp>;

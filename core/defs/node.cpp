@@ -1,0 +1,724 @@
+#include "core/defs/node.h"
+
+#include <cstring>
+
+#include "core/blob.h"
+#include "core/defs/output.h"
+#include "core/defs/source_offset.h"
+#include "core/defs/stream.h"
+#include "core/message_text.h"
+#include "script/expr_identifier.h"
+#include "script/value_type.h"
+#include "script/variable_context.h"
+
+namespace {
+
+XiResNodeCreatedHook g_nodeCreatedHook = nullptr;
+
+// The value type code of the value object that nodes of a kind carry; -1 for
+// kinds without one.
+int32_t ValueCodeOf(XiResPropertyKind kind) {
+    switch (kind) {
+    case kXiKindName:
+    case kXiKindString:
+        return kXiTypeVarString;
+    case kXiKindKeyword:
+    case kXiKindLong:
+        return kXiTypeLongInt;
+    case kXiKindInteger:
+        return kXiTypeShortInt;
+    case kXiKindDouble:
+        return kXiTypeDouble;
+    case kXiKindBoolean:
+        return kXiTypeBoolean;
+    default:
+        return -1;
+    }
+}
+
+bool SameBytes(const XiString& a, const XiString& b) {
+    return a.GetLength() == b.GetLength() && std::memcmp(a.c_str(), b.c_str(), a.GetLength()) == 0;
+}
+
+void Quote(XiString& out, const XiString& text) {
+    XiString quoted("\"");
+    quoted += text;
+    quoted += '"';
+    out = quoted;
+}
+
+} // namespace
+
+XiResNodeCreatedHook XiResNodeImp::GetNodeCreatedHook() noexcept {
+    return g_nodeCreatedHook;
+}
+
+void XiResNodeImp::SetNodeCreatedHook(XiResNodeCreatedHook hook) noexcept {
+    g_nodeCreatedHook = hook;
+}
+
+XiResNodeImp::XiResNodeImp(const XiResProperty& property, int32_t order, bool isRoot)
+    : isRoot_(isRoot ? 1 : 0), property_(property), order_(order) {
+    // The hook gets a handle to this node, which must not destroy it.
+    IncRef();
+    int32_t code = ValueCodeOf(property_->GetKind());
+    if (code >= 0)
+        value_ = XiValue(XiValueType(new XiValueTypeImp(code)));
+    if (g_nodeCreatedHook)
+        g_nodeCreatedHook(XiResNode(this));
+    DecRef();
+}
+
+XiResNodeImp::~XiResNodeImp() {
+    XiHandleArray clients(10);
+    for (int32_t i = 0; i < clients_.GetCount(); ++i)
+        clients.Append(clients_.At(i));
+    for (int32_t i = 0; i < clients.GetCount(); ++i)
+        clients.AtAs<XiResNodeClientImp>(i)->NodeDestroyed();
+    for (int32_t i = 0; i < children_.GetCount(); ++i) {
+        XiResNodeImp* child = ChildAt(i);
+        if (child->parent_ == this)
+            child->parent_ = nullptr;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Reading.
+
+int32_t XiResNodeImp::GetChildCount() const {
+    return children_.GetCount();
+}
+
+void XiResNodeImp::GetChild(XiResNode& out, int32_t index) const {
+    out = XiResNode(ChildAt(index));
+}
+
+void XiResNodeImp::FindChild(XiResNode& out, XiResKeywordId id) const {
+    for (int32_t i = 0; i < children_.GetCount(); ++i) {
+        if (ChildAt(i)->GetKeywordId() == id) {
+            out = XiResNode(ChildAt(i));
+            return;
+        }
+    }
+    out.Reset();
+}
+
+bool XiResNodeImp::HasChild(const XiResNodeImp* child) const {
+    return IndexOf(child) != -1;
+}
+
+bool XiResNodeImp::ContainsDeep(const XiResNodeImp* node) const {
+    for (int32_t i = 0; i < children_.GetCount(); ++i) {
+        if (ChildAt(i) == node || ChildAt(i)->ContainsDeep(node))
+            return true;
+    }
+    return false;
+}
+
+int32_t XiResNodeImp::IndexOf(const XiResNodeImp* child) const {
+    for (int32_t i = 0; i < children_.GetCount(); ++i) {
+        if (ChildAt(i) == child)
+            return i;
+    }
+    return -1;
+}
+
+void XiResNodeImp::FindChildByPosition(XiResNode& out, int32_t position) const {
+    out.Reset();
+    if (position < 0 || position >= children_.GetCount())
+        return;
+    for (int32_t i = children_.GetCount() - 1; i >= 0; --i) {
+        if (ChildAt(i)->position_ == position) {
+            out = XiResNode(ChildAt(i));
+            return;
+        }
+    }
+}
+
+void XiResNodeImp::GetParent(XiResNode& out) const {
+    out = XiResNode(parent_);
+}
+
+void XiResNodeImp::GetRoot(XiResNode& out) {
+    XiResNodeImp* node = this;
+    while (node->parent_)
+        node = node->parent_;
+    out = XiResNode(node);
+}
+
+bool XiResNodeImp::CanAddTo(const XiResNodeImp& parent) const {
+    if (property_->IsRepeatable())
+        return true;
+    for (int32_t i = 0; i < parent.children_.GetCount(); ++i) {
+        if (parent.ChildAt(i)->property_.Get() == property_.Get())
+            return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Texts.
+
+void XiResNodeImp::ValueText(XiString& out) const {
+    if (value_.IsSet())
+        value_.AsString(out);
+    else
+        out.Empty();
+}
+
+void XiResNodeImp::ExpressionText(XiString& out) const {
+    if (expression_.IsSet())
+        expression_->TextInForm(out, 0);
+    else
+        out.Empty();
+}
+
+void XiResNodeImp::GetValueText(XiString& out) {
+    switch (GetKind()) {
+    case kXiKindComposite:
+        for (int32_t i = 0; i < children_.GetCount(); ++i) {
+            if (ChildAt(i)->property_->IsDisplayValue()) {
+                ChildAt(i)->GetValueText(out);
+                return;
+            }
+        }
+        out.Empty();
+        return;
+    case kXiKindKeyword:
+        property_->GetKeywordName(out, value_.IsSet() ? value_.AsInt() : 0);
+        return;
+    case kXiKindString: {
+        XiString text;
+        ValueText(text);
+        Quote(out, text);
+        return;
+    }
+    case kXiKindInteger:
+    case kXiKindLong:
+        ValueText(out);
+        return;
+    case kXiKindBoolean:
+        LookupString(out, value_.IsSet() && value_.AsBoolean() ? 530 : 531);
+        return;
+    case kXiKindBinary:
+        out.Empty();
+        return;
+    default:
+        if (value_.IsSet())
+            ValueText(out);
+        else
+            ExpressionText(out);
+        return;
+    }
+}
+
+void XiResNodeImp::GetValueDisplayText(XiString& out) {
+    switch (GetKind()) {
+    case kXiKindNone:
+        out.Empty();
+        return;
+    case kXiKindName:
+        ValueText(out);
+        return;
+    case kXiKindKeyword:
+        property_->GetKeywordName(out, value_.IsSet() ? value_.AsInt() : 0);
+        return;
+    case kXiKindExpression:
+        ExpressionText(out);
+        return;
+    default: {
+        XiString text;
+        ValueText(text);
+        Quote(out, text);
+        return;
+    }
+    }
+}
+
+void XiResNodeImp::GetSourceText(XiString& out) {
+    if (!sourceText_.IsEmpty())
+        out = sourceText_;
+    else
+        GetValueText(out);
+}
+
+void XiResNodeImp::GetText(XiString& out, int32_t mode, int32_t indent) {
+    XiString text;
+    if (property_->GetId() == 0) {
+        XiString value;
+        GetValueText(value);
+        text = "/* ";
+        text += value;
+        text += " */";
+        out = text;
+        return;
+    }
+    const char separator = mode == 1 ? '\n' : ' ';
+    XiString indentText;
+    if (mode == 1) {
+        for (int32_t i = 0; i < indent; ++i)
+            indentText += "  ";
+    }
+    const bool composite = GetKind() == kXiKindComposite;
+    if (!isRoot_) {
+        text += indentText;
+        if (property_->GetName().IsEmpty()) {
+            XiString number;
+            number.Format("PROP%ld", static_cast<long>(property_->GetId()));
+            text += number;
+        } else {
+            text += property_->GetName();
+        }
+        if (composite) {
+            text += " {";
+        } else if (GetKind() == kXiKindNone) {
+            text += "()";
+        } else {
+            XiString value;
+            GetValueText(value);
+            text += "( ";
+            text += value;
+            text += " )";
+        }
+    }
+    for (int32_t i = 0; i < children_.GetCount(); ++i) {
+        XiString child;
+        ChildAt(i)->GetText(child, mode, indent + 1);
+        text += separator;
+        text += child;
+    }
+    if (!isRoot_ && composite) {
+        text += separator;
+        text += indentText;
+        text += "}";
+    }
+    out = text;
+}
+
+bool XiResNodeImp::IsEqual(const XiResNodeImp& other) const {
+    if (GetKind() != other.GetKind())
+        return false;
+    const XiString& name = property_->GetName();
+    const XiString& otherName = other.property_->GetName();
+    if (!name.Equals(otherName)) {
+        if (!name.IsEmpty() && !otherName.IsEmpty())
+            return false;
+        if (property_->GetId() != other.property_->GetId())
+            return false;
+    }
+    if (property_.HoldsKind<XiResCompositePropertyImp>()) {
+        if (children_.GetCount() != other.children_.GetCount())
+            return false;
+        for (int32_t i = 0; i < children_.GetCount(); ++i) {
+            if (!ChildAt(i)->IsEqual(*other.ChildAt(i)))
+                return false;
+        }
+        return true;
+    }
+    if (GetKind() == kXiKindExpression) {
+        if (expression_.IsEmpty() || other.expression_.IsEmpty())
+            return expression_.IsEmpty() && other.expression_.IsEmpty();
+        return expression_->IsEqual(other.expression_);
+    }
+    if (value_.IsEmpty() || other.value_.IsEmpty())
+        return value_.IsEmpty() && other.value_.IsEmpty();
+    return value_->Compare(other.value_, kXiNullsFirst) == 0;
+}
+
+// ---------------------------------------------------------------------------
+// Values.
+
+void XiResNodeImp::ClearSourceText() {
+    if (!hasSourceText_)
+        return;
+    sourceText_.Empty();
+    hasSourceText_ = 0;
+}
+
+bool XiResNodeImp::SetValue(const XiValue& value) {
+    if (value_.IsEmpty() || value.IsEmpty())
+        return false;
+    // Converted into a value of its own first, so that a value that does not
+    // convert leaves the node as it was.
+    XiValue converted(value_->GetType());
+    if (!value->ConvertInto(converted))
+        return false;
+    if (value_->Compare(converted, kXiNullsFirst) == 0)
+        return true;
+    previousValue_ = XiValue(new XiValueImp(*value_));
+    value_.AssignValue(converted);
+    ClearSourceText();
+    SendNotice(kXiChangeValue, this, nullptr);
+    previousValue_.Reset();
+    return true;
+}
+
+bool XiResNodeImp::SetExpression(const XiExpr& expression) {
+    if (GetKind() != kXiKindExpression)
+        return false;
+    if (expression_.IsEmpty() && expression.IsEmpty())
+        return true;
+    if (expression_.IsSet() && expression.IsSet() && expression_->IsEqual(expression))
+        return true;
+    expression_ = expression;
+    ClearSourceText();
+    SendNotice(kXiChangeValue, this, nullptr);
+    return true;
+}
+
+bool XiResNodeImp::SetBinary(const XiHandle<XiBlobImp>& blob) {
+    if (GetKind() != kXiKindBinary)
+        return false;
+    blob_ = blob;
+    ClearSourceText();
+    SendNotice(kXiChangeValue, this, nullptr);
+    return true;
+}
+
+void XiResNodeImp::SetSourceText(const XiString& text) {
+    if (SameBytes(text, sourceText_))
+        return;
+    sourceText_ = text;
+    hasSourceText_ = 1;
+    SendNotice(kXiChangeValue, this, nullptr);
+}
+
+void XiResNodeImp::SetDefaultValue() {
+    switch (GetKind()) {
+    case kXiKindName:
+    case kXiKindString:
+        value_.AssignValue(XiValue("default_value"));
+        return;
+    case kXiKindKeyword:
+        value_.AssignValue(XiValue(static_cast<int32_t>(property_->GetDefaultKeywordId())));
+        return;
+    case kXiKindInteger:
+    case kXiKindLong:
+    case kXiKindDouble:
+    case kXiKindBoolean:
+        value_.AssignValue(XiValue(static_cast<int32_t>(0)));
+        return;
+    case kXiKindExpression:
+        expression_ =
+            XiExpr(XiHandle<XiExprIdentifierImp>(new XiExprIdentifierImp(XiString("default_value"))));
+        return;
+    default:
+        return;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Children.
+
+void XiResNodeImp::LinkContexts(XiResNodeImp* child) {
+    if (!g_nodeCreatedHook)
+        return;
+    for (XiResNodeImp* node = this; node; node = node->parent_) {
+        if (node->context_.IsSet()) {
+            child->SetContextParent(node->context_);
+            return;
+        }
+    }
+}
+
+void XiResNodeImp::LinkChild(XiResNodeImp* child) {
+    child->parent_ = this;
+    LinkContexts(child);
+}
+
+bool XiResNodeImp::AddChild(const XiResNode& child, uint8_t setParent) {
+    if (child.IsEmpty() || child.Get() == this || HasChild(child.Get()))
+        return false;
+    XiResNode keep = child;
+    int32_t index = children_.GetCount();
+    while (index > 0 && ChildAt(index - 1)->order_ > child->order_)
+        --index;
+    children_.InsertAt(child, index);
+    if (setParent) {
+        child->position_ = nextPosition_++;
+        LinkChild(child.Get());
+    }
+    SendNotice(kXiChangeChildAdded, child.Get(), nullptr);
+    return true;
+}
+
+bool XiResNodeImp::InsertChildAfter(const XiResNode& previous, const XiResNode& child, uint8_t setParent) {
+    int32_t index = 0;
+    if (previous.IsSet()) {
+        index = IndexOf(previous.Get());
+        if (index < 0)
+            return false;
+        ++index;
+    }
+    return InsertChildAt(index, child, setParent);
+}
+
+bool XiResNodeImp::InsertChildAt(int32_t index, const XiResNode& child, uint8_t setParent) {
+    const int32_t count = children_.GetCount();
+    if (child.IsEmpty() || child.Get() == this || index > count || HasChild(child.Get()))
+        return false;
+    if (index < 0)
+        index = count;
+    XiResNode keep = child;
+    child->position_ = nextPosition_++;
+    const int32_t order = child->order_;
+    if (count > 0) {
+        if (index == count && ChildAt(count - 1)->order_ > order)
+            index = count - 1;
+        if (index < count) {
+            const int32_t there = ChildAt(index)->order_;
+            if (there > order) {
+                while (index > 0 && ChildAt(index - 1)->order_ > order)
+                    --index;
+            } else if (there < order) {
+                while (index < count && ChildAt(index)->order_ < order)
+                    ++index;
+            }
+        }
+    }
+    children_.InsertAt(child, index);
+    if (setParent)
+        LinkChild(child.Get());
+    SendNotice(kXiChangeChildAdded, child.Get(), nullptr);
+    return true;
+}
+
+void XiResNodeImp::InsertChildSorted(int32_t position, const XiResNode& child, uint8_t setParent,
+                                     uint8_t useAddChild) {
+    if (child.IsEmpty())
+        return;
+    XiResNode keep = child;
+    const int32_t count = children_.GetCount();
+    if (position > count)
+        position = count;
+    if (position < 0)
+        position = 0;
+    if (useAddChild) {
+        if (!AddChild(child, setParent))
+            return;
+    } else {
+        if (child.Get() == this || HasChild(child.Get()))
+            return;
+        const int32_t order = child->order_;
+        int32_t index = 0;
+        while (index < count) {
+            XiResNodeImp* there = ChildAt(index);
+            if (there->order_ > order || (there->order_ == order && there->position_ >= position))
+                break;
+            ++index;
+        }
+        children_.InsertAt(child, index);
+        if (setParent) {
+            // One more linked child: later additions must not reuse a position.
+            ++nextPosition_;
+            LinkChild(child.Get());
+        }
+        SendNotice(kXiChangeChildAdded, child.Get(), nullptr);
+    }
+    for (int32_t i = 0; i < children_.GetCount(); ++i) {
+        XiResNodeImp* sibling = ChildAt(i);
+        if (sibling != child.Get() && sibling->position_ >= position)
+            ++sibling->position_;
+    }
+    child->position_ = static_cast<uint16_t>(position);
+}
+
+bool XiResNodeImp::RemoveChild(const XiResNode& child) {
+    const int32_t index = child.IsSet() ? IndexOf(child.Get()) : -1;
+    if (index < 0)
+        return false;
+    XiResNode keep = child;
+    XiResNode self(this);
+    const uint16_t position = child->position_;
+    for (int32_t i = 0; i < children_.GetCount(); ++i) {
+        XiResNodeImp* sibling = ChildAt(i);
+        if (sibling != child.Get() && sibling->position_ > position)
+            --sibling->position_;
+    }
+    if (nextPosition_ > 0)
+        --nextPosition_;
+    child->parent_ = nullptr;
+    children_.RemoveAt(index);
+    child->SetContextParent(XiResVariableContext());
+    SendNotice(kXiChangeChildRemoved, child.Get(), this);
+    return true;
+}
+
+void XiResNodeImp::Delete() {
+    XiResNode self(this);
+    while (children_.GetCount() > 0) {
+        XiResNode child(ChildAt(0));
+        child->parent_ = nullptr;
+        children_.RemoveAt(0);
+        SendNotice(kXiChangeChildRemoved, child.Get(), this);
+    }
+    if (parent_) {
+        XiResNode parent(parent_);
+        parent->RemoveChild(self);
+    } else if (isRoot_) {
+        SendNotice(kXiChangeChildRemoved, this, nullptr);
+    }
+}
+
+void XiResNodeImp::AddRequiredChildren() {
+    if (GetKind() != kXiKindComposite)
+        return;
+    XiHandleArray required(10);
+    property_->CollectRequired(required);
+    for (int32_t r = 0; r < required.GetCount(); ++r) {
+        XiResBasePropertyImp* definition = required.AtAs<XiResBasePropertyImp>(r);
+        bool present = false;
+        for (int32_t i = 0; i < children_.GetCount() && !present; ++i)
+            present = ChildAt(i)->property_.Get() == definition;
+        if (present)
+            continue;
+        int32_t ordinal = 0;
+        XiResProperty found;
+        property_->FindPropertyByName(found, definition->GetName(), &ordinal);
+        XiResNode node = XiMake<XiResNodeImp>(XiResProperty(definition), ordinal, false);
+        node->SetDefaultValue();
+        AddChild(node, 1);
+        node->AddRequiredChildren();
+    }
+}
+
+bool XiResNodeImp::CheckRequired(const XiError& errors, const XiHandle<XiResStreamImp>& stream) {
+    XiHandleArray missing(10);
+    property_->CollectRequired(missing);
+    for (int32_t i = 0; i < children_.GetCount(); ++i)
+        ChildAt(i)->StrikeRequired(missing);
+    if (missing.GetCount() == 0)
+        return true;
+    XiResErrorReference reference;
+    if (stream.IsSet())
+        stream->MakeErrorReference(reference);
+    for (int32_t i = 0; i < missing.GetCount(); ++i) {
+        XiString message;
+        LookupString(message, 626, missing.AtAs<XiResBasePropertyImp>(i)->GetName(), property_->GetName());
+        if (reference.IsSet()) {
+            XiString formatted;
+            reference->FormatMessage(formatted, message);
+            message = formatted;
+        }
+        if (errors.IsSet())
+            errors->Report(101, message);
+    }
+    return false;
+}
+
+void XiResNodeImp::StrikeRequired(XiHandleArray& definitions) const {
+    if (!property_->IsRequired())
+        return;
+    for (int32_t i = 0; i < definitions.GetCount(); ++i) {
+        if (definitions.At(i).Get() == property_.Get()) {
+            definitions.RemoveAt(i);
+            return;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Writing.
+
+bool XiResNodeImp::WriteTo(const XiHandle<XiResOutputImp>& output, uint8_t writeRootHeader,
+                           uint8_t byPosition) {
+    const XiResPropertyKind kind = GetKind();
+    if (hasSourceText_ && kind != kXiKindComposite && !output->IsBinary()) {
+        if (GetKeywordId() == kXiKwRawText)
+            return output->WriteText(sourceText_);
+        return output->WriteName(property_, sourceText_);
+    }
+    XiString text;
+    switch (kind) {
+    case kXiKindNone:
+        return output->WriteName(property_, text);
+    case kXiKindName:
+        ValueText(text);
+        return output->WriteName(property_, text);
+    case kXiKindString:
+        ValueText(text);
+        return output->WriteString(property_, text);
+    case kXiKindKeyword:
+        return output->WriteKeyword(property_, static_cast<int16_t>(value_.AsInt()));
+    case kXiKindInteger:
+        return output->WriteInteger(property_, static_cast<int16_t>(value_.AsInt()));
+    case kXiKindLong:
+        return output->WriteLong(property_, value_.AsLong());
+    case kXiKindDouble:
+        return output->WriteDouble(property_, value_.AsDouble());
+    case kXiKindBoolean:
+        return output->WriteBoolean(property_, value_.AsBoolean() ? 1 : 0);
+    case kXiKindExpression:
+        if (GetKeywordId() == kXiKwStatement)
+            return output->WriteStatement(property_, expression_);
+        return output->WriteExpression(property_, expression_);
+    case kXiKindBinary:
+        return output->WriteBinary(property_, blob_);
+    case kXiKindComposite:
+        break;
+    default:
+        return false;
+    }
+    const bool header = !isRoot_ || writeRootHeader;
+    if (header && !output->BeginComposite(property_))
+        return false;
+    const int32_t count = children_.GetCount();
+    for (int32_t i = 0; i < count; ++i) {
+        XiResNode child;
+        if (byPosition)
+            FindChildByPosition(child, i);
+        else
+            child = XiResNode(ChildAt(i));
+        if (child.IsSet() && !child->WriteTo(output, writeRootHeader, byPosition))
+            return false;
+    }
+    return header ? output->EndComposite() : true;
+}
+
+// ---------------------------------------------------------------------------
+// Links.
+
+void XiResNodeImp::AddClient(const XiResNodeClient& client) {
+    if (client.IsSet())
+        clients_.Append(client);
+}
+
+void XiResNodeImp::RemoveClient(const XiResNodeClientImp* client) {
+    for (int32_t i = 0; i < clients_.GetCount(); ++i) {
+        if (clients_.At(i).Get() == client) {
+            clients_.RemoveAt(i);
+            return;
+        }
+    }
+}
+
+void XiResNodeImp::SetContextParent(const XiResVariableContext& context) {
+    if (context_.IsSet()) {
+        context_->SetParent(context);
+        return;
+    }
+    for (int32_t i = 0; i < children_.GetCount(); ++i)
+        ChildAt(i)->SetContextParent(context);
+}
+
+void XiResNodeImp::GetContext(XiResVariableContext& out) const {
+    out = context_;
+}
+
+void XiResNodeImp::SetContext(const XiResVariableContext& context) {
+    context_ = context;
+}
+
+void XiResNodeImp::ClearSourceReferences() {
+    sourceReference_.Reset();
+    for (int32_t i = 0; i < children_.GetCount(); ++i)
+        ChildAt(i)->ClearSourceReferences();
+}
+
+void XiResNodeImp::SetSourceReference(const XiResErrorReference& reference) {
+    sourceReference_ = reference;
+}
+
+void XiResNodeImp::SetOffset(const XiResOffset& offset) {
+    offset_ = offset;
+}

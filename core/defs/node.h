@@ -1,0 +1,218 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/array.h"
+#include "core/defs/node_update.h"
+#include "core/defs/property_def.h"
+#include "core/error.h"
+#include "core/object.h"
+#include "core/string.h"
+#include "script/expr_node.h"
+#include "script/value.h"
+
+class XiBlobImp;
+class XiResNodeImp;
+class XiResOffsetImp;
+class XiResErrorReferenceImp;
+class XiResStreamImp;
+class XiResOutputImp;
+class XiResVariableContextImp;
+
+using XiResNode = XiHandle<XiResNodeImp>;
+
+// Called at the end of every node constructor while it is set.
+using XiResNodeCreatedHook = void (*)(const XiResNode& node);
+
+// A definition node: one property of the definition language with its value,
+// or a composite with its child properties. Every node points to its property
+// definition, which gives its keyword id, name and kind. A node owns its
+// children (counted handles, kept sorted by Order, equal orders in the order
+// of adding) and is referred to by them through an uncounted parent pointer,
+// which only the child-adding operations with setParent set and the removing
+// operations and the parent's destructor clear.
+//
+// Every change (a child added or removed, a value changed) makes one change
+// notice, which goes to the node's clients and then up through the parents;
+// batches (BeginUpdate / EndUpdate) hold notices back and merge them, and a
+// suppression (SuppressUpdates / EndUpdate) drops them for one final kind-6
+// notice. Nodes are reference counted heap objects, used on the GUI thread.
+class XiResNodeImp : public XiImp {
+    XI_TYPE_KIND(XiResNodeImp, XiImp)
+
+public:
+    // Makes the value object for the definition's kind (not yet set) and calls
+    // the node-created hook when one is set. The definition must not be empty.
+    XiResNodeImp(const XiResProperty& property, int32_t order, bool isRoot);
+    // Tells every client NodeDestroyed and unlinks the children.
+    ~XiResNodeImp() override;
+
+    XiResNodeImp(const XiResNodeImp&) = delete;
+    XiResNodeImp& operator=(const XiResNodeImp&) = delete;
+
+    virtual int32_t GetChildCount() const;
+    // The child at the index (0 <= index < count).
+    virtual void GetChild(XiResNode& out, int32_t index) const;
+    // The first child, in child order, whose definition has the id; empty when none.
+    virtual void FindChild(XiResNode& out, XiResKeywordId id) const;
+    // The node and its subtree in definition-text form for display: mode 1
+    // puts each property on a line of its own, indented two blanks a level;
+    // other modes separate by blanks.
+    virtual void GetText(XiString& out, int32_t mode, int32_t indent);
+    virtual bool HasChild(const XiResNodeImp* child) const;
+    // True when the node lies anywhere below this one.
+    virtual bool ContainsDeep(const XiResNodeImp* node) const;
+    // Index among the children, or -1.
+    virtual int32_t IndexOf(const XiResNodeImp* child) const;
+    // The value as text, by kind (strings quoted, keywords by name).
+    virtual void GetValueText(XiString& out);
+    // Inserts the child after every child whose order is not greater; false
+    // when it is already a child. With setParent it is linked to this node
+    // and takes the next source position. Kind-1 notice.
+    virtual bool AddChild(const XiResNode& child, uint8_t setParent);
+    // After the previous child (at the front for an empty handle); false when
+    // previous is not a child.
+    virtual bool InsertChildAfter(const XiResNode& previous, const XiResNode& child, uint8_t setParent);
+    // At the index (a negative one: the end), moved as far as the orders
+    // require; false when the index is beyond the count or the child is
+    // already one. The child always takes the next source position.
+    virtual bool InsertChildAt(int32_t index, const XiResNode& child, uint8_t setParent);
+    // False when it is not a child. Later siblings move down one source
+    // position; the child's contexts are detached. Kind-2 notice.
+    virtual bool RemoveChild(const XiResNode& child);
+    // Composites: adds a default-valued node for every required property
+    // that no child has, recursively.
+    virtual void AddRequiredChildren();
+    // True when the definition is repeatable or no child of the parent has it.
+    virtual bool CanAddTo(const XiResNodeImp& parent) const;
+    // Reports every required property without a child (101, message 626),
+    // formatted by a reference of the stream when one is given; false then.
+    virtual bool CheckRequired(const XiError& errors, const XiHandle<XiResStreamImp>& stream);
+    // Removes this node's definition from the list when it is required.
+    virtual void StrikeRequired(XiHandleArray& definitions) const;
+    // Writes the node through the writer; false as soon as a write fails. A
+    // root is written without its own header unless writeRootHeader is set;
+    // byPosition writes children in source order.
+    virtual bool WriteTo(const XiHandle<XiResOutputImp>& output, uint8_t writeRootHeader, uint8_t byPosition);
+    // Detaches every child, then leaves the parent (a parentless root sends
+    // a kind-2 notice for itself).
+    virtual void Delete();
+    // Tells the clients of the subtree, children first, that the nodes are released.
+    virtual void NotifyReleased();
+    // Hands a notice to the machinery: dropped while suppressed, held and
+    // merged while batching, else delivered at once.
+    virtual void Notify(const XiResNodeUpdate& notice);
+
+    // The last child whose source position is the given one; empty when the
+    // position is not below the child count or no child has it.
+    void FindChildByPosition(XiResNode& out, int32_t position) const;
+    void GetParent(XiResNode& out) const;
+    void GetRoot(XiResNode& out);
+    // The value as messages show it: keyword names, expression text, other
+    // values quoted.
+    void GetValueDisplayText(XiString& out);
+    // The text as written in the source when there is one, else GetValueText.
+    void GetSourceText(XiString& out);
+    // Same kind, same property (by name, or by id when one name is empty) and
+    // equal content, children pairwise.
+    bool IsEqual(const XiResNodeImp& other) const;
+
+    // Kinds with a value object (2 to 8): converts the value into the node's
+    // type; false (nothing changed) when it does not convert. A different
+    // value clears the source text and sends a kind-3 notice.
+    bool SetValue(const XiValue& value);
+    // Kind 9 only; an equal expression changes nothing.
+    bool SetExpression(const XiExpr& expression);
+    // Kind 10 only.
+    bool SetBinary(const XiHandle<XiBlobImp>& blob);
+    // Keeps the text as written; a different text sends a kind-3 notice.
+    void SetSourceText(const XiString& text);
+    // Fills the value for the kind without any notice.
+    void SetDefaultValue();
+    // Inserts at a source position (children from it on move up one); the
+    // parse buffers place re-read nodes with it.
+    void InsertChildSorted(int32_t position, const XiResNode& child, uint8_t setParent, uint8_t useAddChild);
+
+    void AddClient(const XiResNodeClient& client);
+    // Removes the first entry holding the client; nothing when absent.
+    void RemoveClient(const XiResNodeClientImp* client);
+    void SuppressUpdates() noexcept { suppressed_ = 1; }
+    void BeginUpdate() noexcept { ++updateDepth_; }
+    // Ends a suppression (one kind-6 notice) or a batch (the outermost one
+    // delivers the held notices).
+    void EndUpdate();
+    // Delivers one notice now: to the clients, then up to the parent.
+    void Deliver(const XiResNodeUpdate& notice);
+
+    // Re-links this node's context, or else its children's, under the given
+    // context; an empty one detaches.
+    void SetContextParent(const XiHandle<XiResVariableContextImp>& context);
+    void GetContext(XiHandle<XiResVariableContextImp>& out) const;
+    void SetContext(const XiHandle<XiResVariableContextImp>& context);
+    void SetPosition(uint16_t position) noexcept { position_ = position; }
+    uint16_t GetPosition() const noexcept { return position_; }
+    uint16_t GetNextPosition() const noexcept { return nextPosition_; }
+    // Empties the source reference of this node and every descendant.
+    void ClearSourceReferences();
+    void SetSourceReference(const XiHandle<XiResErrorReferenceImp>& reference);
+    XiHandle<XiResErrorReferenceImp>& SourceReferenceField() noexcept { return sourceReference_; }
+
+    const XiResProperty& GetProperty() const noexcept { return property_; }
+    XiResPropertyKind GetKind() const { return property_->GetKind(); }
+    XiResKeywordId GetKeywordId() const noexcept { return property_->GetId(); }
+    bool IsRoot() const noexcept { return isRoot_ != 0; }
+    XiResNodeImp* GetParentPointer() const noexcept { return parent_; }
+    const XiValue& GetValue() const noexcept { return value_; }
+    const XiValue& GetPreviousValue() const noexcept { return previousValue_; }
+    const XiExpr& GetExpression() const noexcept { return expression_; }
+    const XiHandle<XiBlobImp>& GetBlob() const noexcept { return blob_; }
+    const XiHandle<XiResOffsetImp>& GetOffset() const noexcept { return offset_; }
+    void SetOffset(const XiHandle<XiResOffsetImp>& offset);
+    int32_t GetOrder() const noexcept { return order_; }
+    void SetOrder(int32_t order) noexcept { order_ = order; }
+    const XiString& GetRawSourceText() const noexcept { return sourceText_; }
+    bool HasSourceText() const noexcept { return hasSourceText_ != 0; }
+    bool IsSuppressed() const noexcept { return suppressed_ != 0; }
+    int32_t GetUpdateDepth() const noexcept { return updateDepth_; }
+    int32_t GetPendingUpdateCount() const noexcept { return pendingUpdates_.GetCount(); }
+    int32_t GetClientCount() const noexcept { return clients_.GetCount(); }
+    XiResNodeImp* ChildAt(int32_t index) const noexcept { return children_.AtAs<XiResNodeImp>(index); }
+
+    static XiResNodeCreatedHook GetNodeCreatedHook() noexcept;
+    static void SetNodeCreatedHook(XiResNodeCreatedHook hook) noexcept;
+
+private:
+    // Builds a notice of the kind for the node (and the parent of a removal)
+    // and hands it to Notify.
+    void SendNotice(uint32_t kind, XiResNodeImp* node, XiResNodeImp* removedFrom);
+    // Links an added child: parent pointer, source position and contexts.
+    void LinkChild(XiResNodeImp* child);
+    void LinkContexts(XiResNodeImp* child);
+    void InsertAtIndex(int32_t index, const XiResNode& child, uint8_t setParent);
+    // Merges a notice into the held ones while batching.
+    void MergePending(XiResNodeUpdate notice);
+    void ClearSourceText();
+    void ExpressionText(XiString& out) const;
+    void ValueText(XiString& out) const;
+
+    uint8_t isRoot_;                                   // stands for a whole file or message
+    XiResProperty property_;                           // the definition; never empty
+    XiValue value_;                                    // kinds 2 to 8; empty otherwise
+    XiExpr expression_;                                // kind 9
+    XiHandle<XiBlobImp> blob_;                         // kind 10
+    XiHandleArray children_{10};                       // child nodes, sorted by order
+    XiResNodeImp* parent_ = nullptr;                   // not counted; null for a root or detached node
+    XiHandle<XiResOffsetImp> offset_;                  // where the node can be read again
+    XiHandle<XiResErrorReferenceImp> sourceReference_; // where the node came from
+    int32_t order_;                                    // ordinal of the property within the parent's schema
+    XiHandle<XiResVariableContextImp> context_;        // the variable scope this node opens
+    XiValue previousValue_;                            // the old value while a change is announced
+    XiHandleArray clients_{10};                        // XiResNodeClientImp observers
+    uint16_t position_ = 0;                            // place among the siblings in source order
+    uint16_t nextPosition_ = 0;                        // position of the next child linked
+    XiString sourceText_;                              // the value as written in the source
+    uint8_t hasSourceText_ = 0;                        // sourceText_ set and no value set since
+    uint8_t suppressed_ = 0;                           // notices are dropped
+    int32_t updateDepth_ = 0;                          // nesting depth of notice batching
+    XiHandleArray pendingUpdates_{10};                 // XiResNodeUpdateImp held while batching
+};

@@ -1,0 +1,185 @@
+// The notice machinery of definition nodes: delivery to clients and up the
+// parents, batching with merging, suppression, and release notices.
+
+#include "core/defs/node_update.h"
+
+#include "core/defs/node.h"
+
+XiResNodeUpdateImp::XiResNodeUpdateImp() = default;
+
+XiResNodeUpdateImp::~XiResNodeUpdateImp() = default;
+
+void XiResNodeUpdateImp::SetNode(const XiHandle<XiResNodeImp>& node) {
+    Node = node;
+}
+
+bool XiResNodeClientImp::NodeChanged() {
+    return false;
+}
+
+namespace {
+
+// True when the ancestor is the node or lies above it.
+bool IsAtOrAbove(const XiResNodeImp* ancestor, const XiResNodeImp* node) {
+    for (; node; node = node->GetParentPointer()) {
+        if (node == ancestor)
+            return true;
+    }
+    return false;
+}
+
+XiResNodeUpdate NewNotice(uint32_t kind, XiResNodeImp* node, XiResNodeImp* via) {
+    XiResNodeUpdate notice = XiMake<XiResNodeUpdateImp>();
+    notice->Change = kind;
+    notice->Kind = kind;
+    notice->Node = XiResNode(node);
+    notice->Via = XiResNode(via);
+    return notice;
+}
+
+} // namespace
+
+void XiResNodeImp::SendNotice(uint32_t kind, XiResNodeImp* node, XiResNodeImp* removedFrom) {
+    XiResNodeUpdate notice = NewNotice(kind, node, node);
+    if (removedFrom)
+        notice->Parent = XiResNode(removedFrom);
+    Notify(notice);
+}
+
+void XiResNodeImp::Notify(const XiResNodeUpdate& notice) {
+    if (suppressed_)
+        return;
+    if (updateDepth_ < 1)
+        Deliver(notice);
+    else
+        MergePending(notice);
+}
+
+void XiResNodeImp::Deliver(const XiResNodeUpdate& notice) {
+    XiResNode self(this);
+    XiResNodeUpdate held = notice;
+    // Notices caused by the clients' reactions are held back until the end.
+    BeginUpdate();
+    XiHandleArray clients(10);
+    for (int32_t i = 0; i < clients_.GetCount(); ++i)
+        clients.Append(clients_.At(i));
+    for (int32_t i = 0; i < clients.GetCount(); ++i) {
+        auto* client = clients.AtAs<XiResNodeClientImp>(i);
+        if (held->Via.IsSet() || client->GetMode() == 1)
+            client->NodeUpdated(self, held);
+    }
+    if (parent_) {
+        held->Change = kXiChangeValue;
+        held->Via = self;
+        XiResNode parent(parent_);
+        parent->Notify(held);
+    }
+    EndUpdate();
+}
+
+void XiResNodeImp::EndUpdate() {
+    if (suppressed_) {
+        suppressed_ = 0;
+        Notify(NewNotice(kXiChangeEverything, this, this));
+        return;
+    }
+    if (updateDepth_ == 1) {
+        XiResNode self(this);
+        while (pendingUpdates_.GetCount() > 0) {
+            XiResNodeUpdate notice = XiResNodeUpdate::Cast(pendingUpdates_.At(0));
+            pendingUpdates_.RemoveAt(0);
+            Deliver(notice);
+        }
+    }
+    if (updateDepth_ > 0)
+        --updateDepth_;
+}
+
+void XiResNodeImp::MergePending(XiResNodeUpdate notice) {
+    for (;;) {
+        const uint32_t kind = notice->Kind;
+        if (kind != kXiChangeChildAdded && kind != kXiChangeChildRemoved && kind != kXiChangeValue) {
+            pendingUpdates_.Append(notice);
+            return;
+        }
+        XiResNodeImp* node = notice->Node.Get();
+        XiResNodeImp* parent =
+            kind == kXiChangeChildRemoved ? notice->Parent.Get() : (node ? node->parent_ : nullptr);
+        XiResNodeImp* target = nullptr;
+        XiResNode targetVia; // counted: the notice that named it may be dropped
+        for (int32_t i = 0; i < pendingUpdates_.GetCount();) {
+            auto* pending = pendingUpdates_.AtAs<XiResNodeUpdateImp>(i);
+            XiResNodeImp* held = pending->Node.Get();
+            XiResNodeImp* heldParent = held ? held->parent_ : nullptr;
+            const bool heldAdded = pending->Kind == kXiChangeChildAdded;
+            bool remove = false;
+            if (kind == kXiChangeChildAdded) {
+                if (parent && held == parent)
+                    return; // the held notice already covers the new child
+                if (parent && heldParent == parent && !parent->isRoot_) {
+                    target = parent;
+                    remove = true;
+                } else if (heldAdded && held && IsAtOrAbove(held, parent)) {
+                    return;
+                }
+            } else if (kind == kXiChangeChildRemoved) {
+                if (held && held == node) {
+                    pendingUpdates_.RemoveAt(i);
+                    if (heldAdded)
+                        return; // added and removed within the batch: nothing happened
+                    continue;
+                }
+                if (parent && held == parent)
+                    return;
+                if (parent && heldParent == parent) {
+                    target = parent;
+                    targetVia = XiResNode(held);
+                    remove = true;
+                } else if (held && node && held != node && IsAtOrAbove(node, held)) {
+                    remove = true;
+                }
+            } else {
+                if (held && (held == node || (parent && held == parent)))
+                    return;
+                if (held && heldParent == node) {
+                    target = node;
+                    remove = true;
+                } else if (parent && heldParent == parent) {
+                    target = parent;
+                    remove = true;
+                } else if (heldAdded && held && IsAtOrAbove(held, parent)) {
+                    return;
+                }
+            }
+            if (remove) {
+                pendingUpdates_.RemoveAt(i);
+                continue;
+            }
+            ++i;
+        }
+        if (!target) {
+            pendingUpdates_.Append(notice);
+            return;
+        }
+        XiResNodeUpdate merged =
+            NewNotice(kXiChangeValue, target, targetVia.IsSet() ? targetVia.Get() : target);
+        notice = merged;
+    }
+}
+
+void XiResNodeImp::NotifyReleased() {
+    XiResNode self(this);
+    for (int32_t i = 0; i < children_.GetCount(); ++i)
+        ChildAt(i)->NotifyReleased();
+    XiHandleArray clients(10);
+    for (int32_t i = 0; i < clients_.GetCount(); ++i)
+        clients.Append(clients_.At(i));
+    for (int32_t i = 0; i < clients.GetCount(); ++i) {
+        auto* client = clients.AtAs<XiResNodeClientImp>(i);
+        bool registered = false;
+        for (int32_t j = 0; j < clients_.GetCount() && !registered; ++j)
+            registered = clients_.At(j).Get() == client;
+        if (registered)
+            client->NodeUpdated(self, NewNotice(kXiChangeReleased, nullptr, nullptr));
+    }
+}

@@ -1,0 +1,364 @@
+#include "core/defs/property_def.h"
+
+#include "core/message_text.h"
+
+// ---------------------------------------------------------------------------
+// The base definition: no kind, no keywords, no children.
+
+XiResPropertyKind XiResBasePropertyImp::GetKind() const {
+    return kXiKindNone;
+}
+
+void XiResBasePropertyImp::GetKeywordName(XiString& out, XiResKeywordId) const {
+    out.Empty();
+}
+
+XiResKeywordId XiResBasePropertyImp::GetKeywordId(const XiString&) const {
+    return 0;
+}
+
+void XiResBasePropertyImp::GetKeywordNames(XiStringArray&) const {}
+
+XiResKeywordId XiResBasePropertyImp::GetDefaultKeywordId() const {
+    return 0;
+}
+
+bool XiResBasePropertyImp::IsExpressionA() const {
+    return false;
+}
+
+bool XiResBasePropertyImp::IsExpressionB() const {
+    return false;
+}
+
+bool XiResBasePropertyImp::AddKeyword(const XiResKeyword&) {
+    return false;
+}
+
+bool XiResBasePropertyImp::AddProperty(const XiResProperty&, uint8_t) {
+    return false;
+}
+
+bool XiResBasePropertyImp::AddInclude(const XiResProperty&, int32_t) {
+    return false;
+}
+
+void XiResBasePropertyImp::AddPendingInclude(const XiResProperty&, const XiString&, const XiError&, int32_t) {
+}
+
+void XiResBasePropertyImp::SetExpressionA(uint8_t) {}
+
+void XiResBasePropertyImp::FindPropertyById(XiResProperty& out, XiResKeywordId, int32_t*) const {
+    out.Reset();
+}
+
+void XiResBasePropertyImp::FindPropertyByName(XiResProperty& out, const XiString&, int32_t*) const {
+    out.Reset();
+}
+
+void XiResBasePropertyImp::CollectProperties(XiHandleArray&) const {}
+
+void XiResBasePropertyImp::CollectRequired(XiHandleArray&) const {}
+
+void XiResBasePropertyImp::FindKeyword(XiResKeyword& out, const XiString&) const {
+    out.Reset();
+}
+
+bool XiResBasePropertyImp::Contains(const XiResBasePropertyImp*) const {
+    return false;
+}
+
+bool XiResBasePropertyImp::ResolvePendingIncludes() {
+    return false;
+}
+
+void XiResBasePropertyImp::Renumber() {}
+
+int32_t XiResBasePropertyImp::GetPropertyCount() const {
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Composite definitions.
+
+namespace {
+
+// Children and keywords are ordered by name, ignoring case; both lists hold
+// counted raw pointers to keyword objects.
+int CompareKeywordNames(const void* item, const void* key) {
+    return static_cast<const XiResKeywordImp*>(item)->GetName().CompareString(
+        static_cast<const XiResKeywordImp*>(key)->GetName(), true);
+}
+
+int CompareKeywordToName(const void* item, const void* key) {
+    return static_cast<const XiResKeywordImp*>(item)->GetName().CompareString(
+        *static_cast<const XiString*>(key), true);
+}
+
+// Releases every item of a list of counted keyword pointers.
+void ReleaseAll(XiSkipList& list) {
+    XiSkipListIterator it(list);
+    while (it.IsValid()) {
+        XiImp* item = static_cast<XiResKeywordImp*>(it.DetachCurrent());
+        XiBaseObject::Release(item);
+    }
+    list.Reset();
+}
+
+// Puts the definition into the list, replacing an entry of the same name
+// (case-sensitive), else appending.
+void PlaceByName(XiHandleArray& out, XiResBasePropertyImp* definition) {
+    for (int32_t i = 0; i < out.GetCount(); ++i) {
+        if (out.AtAs<XiResBasePropertyImp>(i)->GetName().Equals(definition->GetName())) {
+            out.At(i) = XiResProperty(definition);
+            return;
+        }
+    }
+    out.Append(XiResProperty(definition));
+}
+
+} // namespace
+
+struct XiResCompositePropertyImp::Include {
+    XiResBasePropertyImp* composite; // the included composite; not counted
+    int32_t ordinal;                 // base ordinal of its properties
+    uint8_t flag = 0;                // kept for the schema's users
+};
+
+struct XiResCompositePropertyImp::PendingInclude {
+    XiResProperty composite; // the composite that asked
+    XiString name;           // the name asked for
+    XiError errors;          // receives the report when it is never resolved
+    int32_t ordinal;         // the ordinal the include takes
+};
+
+XiResCompositePropertyImp::~XiResCompositePropertyImp() {
+    for (int32_t i = 0; i < includes_.GetCount(); ++i)
+        delete static_cast<Include*>(includes_.At(i));
+    for (int32_t i = 0; i < pending_.GetCount(); ++i)
+        delete static_cast<PendingInclude*>(pending_.At(i));
+    ReleaseAll(children_);
+}
+
+bool XiResCompositePropertyImp::AddProperty(const XiResProperty& definition, uint8_t sameOrdinal) {
+    if (definition.IsEmpty())
+        return false;
+    // Includes that waited for a definition of this name are resolved first.
+    for (int32_t i = 0; i < pending_.GetCount();) {
+        auto* record = static_cast<PendingInclude*>(pending_.At(i));
+        if (!record->name.Equals(definition->GetName())) {
+            ++i;
+            continue;
+        }
+        pending_.RemoveAt(i);
+        record->composite->AddInclude(definition, record->ordinal);
+        delete record;
+    }
+    definition->SetOrdinal(nextOrdinal_);
+    if (!sameOrdinal)
+        ++nextOrdinal_;
+    XiResBasePropertyImp* item = definition.Get();
+    XiBaseObject::AddRef(item);
+    if (!children_.Insert(item, CompareKeywordNames)) {
+        XiImp* old = static_cast<XiResBasePropertyImp*>(children_.Remove(item, CompareKeywordNames));
+        children_.Insert(item, CompareKeywordNames);
+        XiBaseObject::Release(old);
+    }
+    return true;
+}
+
+bool XiResCompositePropertyImp::AddInclude(const XiResProperty& composite, int32_t ordinal) {
+    if (composite.IsEmpty())
+        return false;
+    auto* record = new Include{composite.Get(), ordinal};
+    if (ordinal == 0)
+        record->ordinal = nextOrdinal_++;
+    includes_.Append(record);
+    if (composite->GetId() == kXiNoKeywordId && composite->GetNumber44() != -1)
+        SetNumber44(composite->GetNumber44());
+    return true;
+}
+
+void XiResCompositePropertyImp::AddPendingInclude(const XiResProperty& composite, const XiString& name,
+                                                  const XiError& errors, int32_t ordinal) {
+    pending_.Append(new PendingInclude{composite, name, errors, ordinal});
+}
+
+XiResBasePropertyImp* XiResCompositePropertyImp::ChildByName(const XiString& name) const {
+    return static_cast<XiResBasePropertyImp*>(children_.Find(&name, CompareKeywordToName));
+}
+
+void XiResCompositePropertyImp::FindPropertyById(XiResProperty& out, XiResKeywordId id,
+                                                 int32_t* ordinal) const {
+    for (XiSkipListIterator it(children_); it.IsValid(); it.Next()) {
+        auto* child = static_cast<XiResBasePropertyImp*>(it.Current());
+        if (child->GetId() == id) {
+            out = XiResProperty(child);
+            if (ordinal)
+                *ordinal = child->GetOrdinal();
+            return;
+        }
+    }
+    for (int32_t i = 0; i < includes_.GetCount(); ++i) {
+        auto* record = static_cast<Include*>(includes_.At(i));
+        int32_t inner = 0;
+        record->composite->FindPropertyById(out, id, &inner);
+        if (out.IsSet()) {
+            if (ordinal)
+                *ordinal = record->ordinal + inner - 1;
+            return;
+        }
+    }
+    out.Reset();
+}
+
+void XiResCompositePropertyImp::FindPropertyByName(XiResProperty& out, const XiString& name,
+                                                   int32_t* ordinal) const {
+    if (XiResBasePropertyImp* child = ChildByName(name)) {
+        out = XiResProperty(child);
+        if (ordinal)
+            *ordinal = child->GetOrdinal();
+        return;
+    }
+    for (int32_t i = 0; i < includes_.GetCount(); ++i) {
+        auto* record = static_cast<Include*>(includes_.At(i));
+        int32_t inner = 0;
+        record->composite->FindPropertyByName(out, name, &inner);
+        if (out.IsSet()) {
+            if (ordinal)
+                *ordinal = record->ordinal + inner - 1;
+            return;
+        }
+    }
+    out.Reset();
+}
+
+void XiResCompositePropertyImp::CollectInto(XiHandleArray& out, bool requiredOnly) const {
+    for (int32_t i = 0; i < includes_.GetCount(); ++i) {
+        auto* record = static_cast<Include*>(includes_.At(i));
+        if (requiredOnly)
+            record->composite->CollectRequired(out);
+        else
+            record->composite->CollectProperties(out);
+    }
+    for (XiSkipListIterator it(children_); it.IsValid(); it.Next()) {
+        auto* child = static_cast<XiResBasePropertyImp*>(it.Current());
+        if (!requiredOnly || child->IsRequired())
+            PlaceByName(out, child);
+    }
+}
+
+void XiResCompositePropertyImp::CollectProperties(XiHandleArray& out) const {
+    CollectInto(out, false);
+}
+
+void XiResCompositePropertyImp::CollectRequired(XiHandleArray& out) const {
+    CollectInto(out, true);
+}
+
+bool XiResCompositePropertyImp::Contains(const XiResBasePropertyImp* definition) const {
+    if (definition == this)
+        return true;
+    for (int32_t i = 0; i < includes_.GetCount(); ++i) {
+        if (static_cast<Include*>(includes_.At(i))->composite == definition)
+            return true;
+    }
+    for (XiSkipListIterator it(children_); it.IsValid(); it.Next()) {
+        if (it.Current() == definition)
+            return true;
+    }
+    return false;
+}
+
+bool XiResCompositePropertyImp::ResolvePendingIncludes() {
+    bool reported = false;
+    while (pending_.GetCount() > 0) {
+        auto* record = static_cast<PendingInclude*>(pending_.RemoveAt(0));
+        XiString message;
+        LookupString(message, 604, record->name, record->composite->GetName());
+        if (record->errors.IsSet())
+            record->errors->Report(101, message);
+        delete record;
+        reported = true;
+    }
+    return reported;
+}
+
+void XiResCompositePropertyImp::Renumber() {
+    for (XiSkipListIterator it(children_); it.IsValid(); it.Next())
+        static_cast<XiResBasePropertyImp*>(it.Current())->Renumber();
+    int32_t shift = 0;
+    for (int32_t i = 0; i < includes_.GetCount(); ++i) {
+        auto* record = static_cast<Include*>(includes_.At(i));
+        record->ordinal += shift;
+        int32_t grow = record->composite->GetPropertyCount() - 1;
+        for (XiSkipListIterator it(children_); it.IsValid(); it.Next()) {
+            auto* child = static_cast<XiResBasePropertyImp*>(it.Current());
+            if (child->GetOrdinal() > record->ordinal)
+                child->SetOrdinal(child->GetOrdinal() + grow);
+        }
+        shift += grow;
+    }
+}
+
+int32_t XiResCompositePropertyImp::GetPropertyCount() const {
+    int32_t count = children_.GetCount();
+    for (int32_t i = 0; i < includes_.GetCount(); ++i)
+        count += static_cast<Include*>(includes_.At(i))->composite->GetPropertyCount();
+    return count;
+}
+
+int32_t XiResCompositePropertyImp::GetIncludeOrdinal(int32_t index) const noexcept {
+    return static_cast<Include*>(includes_.At(index))->ordinal;
+}
+
+// ---------------------------------------------------------------------------
+// Keyword-valued definitions.
+
+XiResKeywordPropertyImp::~XiResKeywordPropertyImp() {
+    ReleaseAll(keywords_);
+}
+
+bool XiResKeywordPropertyImp::AddKeyword(const XiResKeyword& keyword) {
+    if (keyword.IsEmpty())
+        return false;
+    XiResKeywordImp* item = keyword.Get();
+    if (!keywords_.Insert(item, CompareKeywordNames))
+        return false;
+    XiBaseObject::AddRef(item);
+    if (defaultKeyword_.IsEmpty())
+        defaultKeyword_ = keyword;
+    return true;
+}
+
+void XiResKeywordPropertyImp::GetKeywordName(XiString& out, XiResKeywordId id) const {
+    for (XiSkipListIterator it(keywords_); it.IsValid(); it.Next()) {
+        auto* keyword = static_cast<XiResKeywordImp*>(it.Current());
+        if (keyword->GetId() == id) {
+            out = keyword->GetName();
+            return;
+        }
+    }
+    out.Empty();
+}
+
+XiResKeywordId XiResKeywordPropertyImp::GetKeywordId(const XiString& name) const {
+    auto* keyword = static_cast<XiResKeywordImp*>(keywords_.Find(&name, CompareKeywordToName));
+    return keyword ? keyword->GetId() : 0;
+}
+
+void XiResKeywordPropertyImp::GetKeywordNames(XiStringArray& out) const {
+    for (XiSkipListIterator it(keywords_); it.IsValid(); it.Next()) {
+        auto* keyword = static_cast<XiResKeywordImp*>(it.Current());
+        if (!keyword->IsHidden())
+            out.Append(keyword->GetName());
+    }
+}
+
+XiResKeywordId XiResKeywordPropertyImp::GetDefaultKeywordId() const {
+    return defaultKeyword_.IsSet() ? defaultKeyword_->GetId() : 0;
+}
+
+void XiResKeywordPropertyImp::FindKeyword(XiResKeyword& out, const XiString& name) const {
+    out = XiResKeyword(static_cast<XiResKeywordImp*>(keywords_.Find(&name, CompareKeywordToName)));
+}

@@ -1,0 +1,277 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/array.h"
+#include "core/block_pool.h"
+#include "core/defs/keyword.h"
+#include "core/error.h"
+#include "core/object.h"
+#include "core/skip_list.h"
+#include "core/string.h"
+
+class XiResourceImp;
+class XiResBasePropertyImp;
+class XiResCompositePropertyImp;
+
+// What the nodes of a property definition carry.
+enum XiResPropertyKind : int32_t {
+    kXiKindNone = 0,      // a property without a value
+    kXiKindComposite = 1, // holds child properties
+    kXiKindName = 2,      // an unquoted word
+    kXiKindKeyword = 3,   // one keyword of the definition, stored as its id
+    kXiKindString = 4,
+    kXiKindInteger = 5, // 16 bits in binary form
+    kXiKindLong = 6,    // 32 bits
+    kXiKindDouble = 7,
+    kXiKindBoolean = 8,
+    kXiKindExpression = 9, // an expression of the script language
+    kXiKindBinary = 10,    // a blob
+};
+
+using XiResProperty = XiHandle<XiResBasePropertyImp>;
+
+// A property definition: a keyword that also says what kind of value its
+// nodes carry, whether it repeats or is required and, for a composite, which
+// children it may hold and in which order. A tree of definitions is a schema;
+// nodes hold counted handles to their definitions, so a schema lives as long
+// as any node of it. Built once (in code or while a project is read), then
+// only read.
+//
+// The base answers every operation with "nothing": no kind, no keywords, no
+// children. The three derived classes override what they hold.
+class XiResBasePropertyImp : public XiResKeywordImp {
+    XI_TYPE_KIND(XiResBasePropertyImp, XiResKeywordImp)
+
+public:
+    // Empty name, id -1.
+    XiResBasePropertyImp() = default;
+    // The name is the text of the string id.
+    XiResBasePropertyImp(int32_t nameStringId, XiResKeywordId id) : XiResKeywordImp(nameStringId, id) {}
+    XiResBasePropertyImp(const XiString& name, XiResKeywordId id) : XiResKeywordImp(name, id) {}
+    ~XiResBasePropertyImp() override = default;
+
+    virtual XiResPropertyKind GetKind() const;
+    // Keyword-valued definitions: the name of the keyword with the id, or empty.
+    virtual void GetKeywordName(XiString& out, XiResKeywordId id) const;
+    // Keyword-valued definitions: the id of the keyword of that name
+    // (ignoring case), or 0.
+    virtual XiResKeywordId GetKeywordId(const XiString& name) const;
+    // Appends the names of the keywords that are not hidden, in name order.
+    virtual void GetKeywordNames(XiStringArray& out) const;
+    // The id of the first keyword added, or 0.
+    virtual XiResKeywordId GetDefaultKeywordId() const;
+    // Expression definitions whose expression may be empty (type 33).
+    virtual bool IsExpressionA() const;
+    // Expression definitions declared with type 45.
+    virtual bool IsExpressionB() const;
+    // False (set unchanged) when a keyword of that name is already there.
+    virtual bool AddKeyword(const XiResKeyword& keyword);
+    // Adds a child definition; with sameOrdinal the next child shares its
+    // ordinal. A child of the same name (ignoring case) is replaced.
+    virtual bool AddProperty(const XiResProperty& definition, uint8_t sameOrdinal);
+    // Includes the properties of the composite; ordinal 0 takes the next one.
+    virtual bool AddInclude(const XiResProperty& composite, int32_t ordinal);
+    // Records an include of a composite not defined yet (schema roots only).
+    virtual void AddPendingInclude(const XiResProperty& composite, const XiString& name,
+                                   const XiError& errors, int32_t ordinal);
+    virtual void SetExpressionA(uint8_t flag);
+    // The child definition with the id, own children first, then includes;
+    // its ordinal goes to *ordinal when given. Empty (ordinal untouched) when none.
+    virtual void FindPropertyById(XiResProperty& out, XiResKeywordId id, int32_t* ordinal) const;
+    // The same by name, ignoring case.
+    virtual void FindPropertyByName(XiResProperty& out, const XiString& name, int32_t* ordinal) const;
+    // Every property a node of this composite may have; own definitions
+    // replace included ones of the same name.
+    virtual void CollectProperties(XiHandleArray& out) const;
+    // The same, required properties only.
+    virtual void CollectRequired(XiHandleArray& out) const;
+    // Keyword-valued definitions: the keyword of that name, or empty.
+    virtual void FindKeyword(XiResKeyword& out, const XiString& name) const;
+    // True for this composite, one it includes or one of its direct children.
+    virtual bool Contains(const XiResBasePropertyImp* definition) const;
+    // Takes the reader's current property of a definition node; false when
+    // the property is none of this definition's.
+    virtual bool ReadDefinition(XiResourceImp& reader, const XiResProperty& schemaRoot);
+    // Reports (101, message 604) and drops every pending include; true when
+    // one was reported.
+    virtual bool ResolvePendingIncludes();
+    // Spreads the ordinals so that each include occupies as many as the
+    // included composite has properties.
+    virtual void Renumber();
+    // Own children plus the properties of every include.
+    virtual int32_t GetPropertyCount() const;
+
+    bool IsDisplayValue() const noexcept { return displayValue_ != 0; }
+    void SetDisplayValue(bool flag) noexcept { displayValue_ = flag ? 1 : 0; }
+    bool IsRepeatable() const noexcept { return repeatable_ != 0; }
+    void SetRepeatable(bool flag) noexcept { repeatable_ = flag ? 1 : 0; }
+    bool IsRequired() const noexcept { return required_ != 0; }
+    void SetRequired(bool flag) noexcept { required_ = flag ? 1 : 0; }
+    int32_t GetOrdinal() const noexcept { return ordinal_; }
+    void SetOrdinal(int32_t ordinal) noexcept { ordinal_ = ordinal; }
+    // The fields kept for the schema's users (keywords 21, 32, 35, 44), the
+    // text no keyword sets and the flag only code sets.
+    bool GetFlag21() const noexcept { return flag21_ != 0; }
+    void SetFlag21(bool flag) noexcept { flag21_ = flag ? 1 : 0; }
+    const XiString& GetText32() const noexcept { return text32_; }
+    void SetText32(const XiString& text) { text32_ = text; }
+    bool GetFlag35() const noexcept { return flag35_ != 0; }
+    void SetFlag35(bool flag) noexcept { flag35_ = flag ? 1 : 0; }
+    int32_t GetNumber44() const noexcept { return number44_; }
+    void SetNumber44(int32_t number) noexcept { number44_ = number; }
+    const XiString& GetCodeText() const noexcept { return codeText_; }
+    void SetCodeText(const XiString& text) { codeText_ = text; }
+    bool GetCodeFlag() const noexcept { return codeFlag_ != 0; }
+    void SetCodeFlag(bool flag) noexcept { codeFlag_ = flag ? 1 : 0; }
+
+protected:
+    // Copies the keyword's and the definition's fields.
+    XiResBasePropertyImp(const XiResBasePropertyImp& other) = default;
+
+private:
+    uint8_t repeatable_ = 0;   // may occur more than once under one parent
+    uint8_t required_ = 0;     // must be present under its parent
+    uint8_t flag21_ = 0;       // kept for the schema's users
+    uint8_t displayValue_ = 0; // this child's value text stands for its parent's
+    XiString codeText_;        // set by no definition keyword; copied with the definition
+    int32_t ordinal_ = 0;      // place among the children of its composite
+    XiString text32_;          // kept for the schema's users
+    uint8_t flag35_ = 0;       // kept for the schema's users
+    uint8_t codeFlag_ = 0;     // set only in code
+    int32_t number44_ = -1;    // kept for the schema's users; passed on through includes
+};
+
+// A definition of any kind given at construction. Pooled (200 per chunk).
+class XiResPropertyImp : public XiResBasePropertyImp {
+    XI_TYPE_KIND(XiResPropertyImp, XiResBasePropertyImp)
+    XI_POOLED(XiResPropertyImp, 200)
+
+public:
+    // Kind 0.
+    XiResPropertyImp() = default;
+    XiResPropertyImp(int32_t nameStringId, XiResKeywordId id, XiResPropertyKind kind)
+        : XiResBasePropertyImp(nameStringId, id), kind_(kind) {}
+    XiResPropertyImp(const XiString& name, XiResKeywordId id, XiResPropertyKind kind)
+        : XiResBasePropertyImp(name, id), kind_(kind) {}
+    // Copies the base fields of any definition; kind 0, no expression flags.
+    explicit XiResPropertyImp(const XiResBasePropertyImp& from) : XiResBasePropertyImp(from) {}
+    XiResPropertyImp(const XiResPropertyImp& other)
+        : XiResPropertyImp(static_cast<const XiResBasePropertyImp&>(other)) {}
+    ~XiResPropertyImp() override = default;
+
+    XiResPropertyKind GetKind() const override { return kind_; }
+    bool IsExpressionA() const override { return expressionA_ != 0; }
+    bool IsExpressionB() const override { return expressionB_ != 0; }
+    void SetExpressionA(uint8_t flag) override { expressionA_ = flag ? 1 : 0; }
+    // Takes the type property (4); other ids go to the base.
+    bool ReadDefinition(XiResourceImp& reader, const XiResProperty& schemaRoot) override;
+
+    void SetKind(XiResPropertyKind kind) noexcept { kind_ = kind; }
+    void SetExpressionB(bool flag) noexcept { expressionB_ = flag ? 1 : 0; }
+
+private:
+    XiResPropertyKind kind_ = kXiKindNone; // what the nodes carry
+    uint8_t expressionA_ = 0;              // the expression may be empty
+    uint8_t expressionB_ = 0;              // declared with type 45
+};
+
+// A composite definition: its children ordered by name (ignoring case), the
+// composites it includes and, at a schema root, the includes still waiting
+// for a definition of their name. Includes hold plain pointers: an included
+// composite belongs to the same schema and outlives the includer. Pooled
+// (200 per chunk).
+class XiResCompositePropertyImp : public XiResBasePropertyImp {
+    XI_TYPE_KIND(XiResCompositePropertyImp, XiResBasePropertyImp)
+    XI_POOLED(XiResCompositePropertyImp, 200)
+
+public:
+    // No name, id -1: the root of a schema or of a message.
+    XiResCompositePropertyImp() = default;
+    XiResCompositePropertyImp(int32_t nameStringId, XiResKeywordId id)
+        : XiResBasePropertyImp(nameStringId, id) {}
+    XiResCompositePropertyImp(const XiString& name, XiResKeywordId id) : XiResBasePropertyImp(name, id) {}
+    // Copies the base fields of any definition; no children, next ordinal 1.
+    explicit XiResCompositePropertyImp(const XiResBasePropertyImp& from) : XiResBasePropertyImp(from) {}
+    XiResCompositePropertyImp(const XiResCompositePropertyImp& other)
+        : XiResCompositePropertyImp(static_cast<const XiResBasePropertyImp&>(other)) {}
+    ~XiResCompositePropertyImp() override;
+
+    XiResPropertyKind GetKind() const override { return kXiKindComposite; }
+    bool AddProperty(const XiResProperty& definition, uint8_t sameOrdinal) override;
+    bool AddInclude(const XiResProperty& composite, int32_t ordinal) override;
+    void AddPendingInclude(const XiResProperty& composite, const XiString& name, const XiError& errors,
+                           int32_t ordinal) override;
+    void FindPropertyById(XiResProperty& out, XiResKeywordId id, int32_t* ordinal) const override;
+    void FindPropertyByName(XiResProperty& out, const XiString& name, int32_t* ordinal) const override;
+    void CollectProperties(XiHandleArray& out) const override;
+    void CollectRequired(XiHandleArray& out) const override;
+    bool Contains(const XiResBasePropertyImp* definition) const override;
+    // Takes the type (4), a property list (29), child definitions (1) and
+    // includes (6); other ids go to the base.
+    bool ReadDefinition(XiResourceImp& reader, const XiResProperty& schemaRoot) override;
+    bool ResolvePendingIncludes() override;
+    void Renumber() override;
+    int32_t GetPropertyCount() const override;
+
+    int32_t GetNextOrdinal() const noexcept { return nextOrdinal_; }
+    int32_t GetChildCount() const noexcept { return children_.GetCount(); }
+    int32_t GetIncludeCount() const noexcept { return includes_.GetCount(); }
+    int32_t GetPendingIncludeCount() const noexcept { return pending_.GetCount(); }
+    // The base ordinal of the include at the index (0 <= index < count).
+    int32_t GetIncludeOrdinal(int32_t index) const noexcept;
+
+private:
+    struct Include;
+    struct PendingInclude;
+
+    // Reads the current property as a child definition or an include; false
+    // when it is neither.
+    bool ReadChild(XiResourceImp& reader, const XiResProperty& schemaRoot, uint8_t sameOrdinal);
+    void CollectInto(XiHandleArray& out, bool requiredOnly) const;
+    XiResBasePropertyImp* ChildByName(const XiString& name) const;
+
+    int32_t nextOrdinal_ = 1;         // the ordinal the next child or include receives
+    mutable XiSkipList children_{16}; // counted XiResBasePropertyImp*, by name ignoring case
+    XiPtrArray includes_{10};         // Include records, in the order added
+    XiPtrArray pending_{10};          // PendingInclude records (schema roots only)
+};
+
+// A keyword-valued definition: the set of keywords a node's value may name,
+// ordered by name (ignoring case); the first keyword added is the default.
+// Pooled (50 per chunk).
+class XiResKeywordPropertyImp : public XiResBasePropertyImp {
+    XI_TYPE_KIND(XiResKeywordPropertyImp, XiResBasePropertyImp)
+    XI_POOLED(XiResKeywordPropertyImp, 50)
+
+public:
+    XiResKeywordPropertyImp(int32_t nameStringId, XiResKeywordId id)
+        : XiResBasePropertyImp(nameStringId, id) {}
+    XiResKeywordPropertyImp(const XiString& name, XiResKeywordId id) : XiResBasePropertyImp(name, id) {}
+    // Copies the base fields of any definition; no keywords.
+    explicit XiResKeywordPropertyImp(const XiResBasePropertyImp& from) : XiResBasePropertyImp(from) {}
+    XiResKeywordPropertyImp(const XiResKeywordPropertyImp& other)
+        : XiResKeywordPropertyImp(static_cast<const XiResBasePropertyImp&>(other)) {}
+    ~XiResKeywordPropertyImp() override;
+
+    XiResPropertyKind GetKind() const override { return kXiKindKeyword; }
+    void GetKeywordName(XiString& out, XiResKeywordId id) const override;
+    XiResKeywordId GetKeywordId(const XiString& name) const override;
+    void GetKeywordNames(XiStringArray& out) const override;
+    XiResKeywordId GetDefaultKeywordId() const override;
+    bool AddKeyword(const XiResKeyword& keyword) override;
+    void FindKeyword(XiResKeyword& out, const XiString& name) const override;
+    // Takes keyword entries (7); other ids go to the base.
+    bool ReadDefinition(XiResourceImp& reader, const XiResProperty& schemaRoot) override;
+
+    int32_t GetKeywordCount() const noexcept { return keywords_.GetCount(); }
+
+private:
+    mutable XiSkipList keywords_{16}; // counted XiResKeywordImp*, by name ignoring case
+    XiResKeyword defaultKeyword_;     // the first keyword added
+};
+
+// Builds one property definition from the reader's current property (a
+// definition node): a plain definition, or a composite or keyword-valued one
+// when its properties call for it. Unknown properties are reported.
+void ReadPropertyDefinition(XiResProperty& out, XiResourceImp& reader, const XiResProperty& schemaRoot);

@@ -1,0 +1,418 @@
+#include "core/defs/resource_reader.h"
+
+#include "core/blob.h"
+#include "core/defs/source_offset.h"
+#include "core/message_text.h"
+#include "script/expr_identifier.h"
+#include "script/variable_context.h"
+
+XiResourceImp::XiResourceImp(const XiResStream& stream, const XiResProperty& rootDefinition,
+                             const XiResVariableContext& context, const XiError& errors,
+                             XiResResourceProvider* provider, uint8_t flag, uint8_t validate,
+                             uint8_t nodeFlag)
+    : errors_(errors) {
+    IncRef();
+    root_ = XiMake<XiResNodeImp>(rootDefinition, rootDefinition->GetOrdinal(), nodeFlag != 0);
+    XiResErrorReference reference;
+    stream->MakeErrorReference(reference);
+    root_->SetSourceReference(reference);
+    stream->GetSourceName(sourceName_);
+    ReadChildren(stream, root_, context, provider, validate != 0, flag);
+    stream->EndRead();
+    Rewind();
+    DecRef();
+}
+
+XiResourceImp::XiResourceImp(const XiResNode& node, const XiError& errors)
+    : root_(node), errors_(errors), parent_(node), current_(node), last_(node) {}
+
+// ---------------------------------------------------------------------------
+// Walking.
+
+bool XiResourceImp::Next() {
+    return Walk(false);
+}
+
+bool XiResourceImp::NextInOrder() {
+    return Walk(true);
+}
+
+bool XiResourceImp::Walk(bool byPosition) {
+    if (current_.IsSet() && current_->GetKind() == kXiKindComposite) {
+        if (!skipContents_) {
+            parent_ = current_;
+            index_ = 0;
+        } else {
+            skipContents_ = 0;
+        }
+    }
+    if (parent_.IsEmpty()) {
+        XiString message;
+        LookupString(message, 621);
+        if (errors_.IsSet())
+            errors_->Report(101, message);
+        return false;
+    }
+    const uint32_t count = static_cast<uint32_t>(parent_->GetChildCount());
+    while (index_ < count) {
+        XiResNode child;
+        if (byPosition)
+            parent_->FindChildByPosition(child, static_cast<int32_t>(index_));
+        else
+            parent_->GetChild(child, static_cast<int32_t>(index_));
+        ++index_;
+        if (child.IsEmpty())
+            continue; // a source position without a child
+        current_ = child;
+        last_ = child;
+        const XiResKeywordId id = child->GetKeywordId();
+        if (id == kXiKwPassOver && !byPosition)
+            return Walk(byPosition);
+        if (id == kXiKwHintCollection && child->GetKind() == kXiKindComposite) {
+            if (Walk(byPosition)) {
+                SkipRest();
+                Walk(byPosition);
+            }
+            return Walk(byPosition);
+        }
+        return true;
+    }
+    // The composite is finished; the walk goes on after it in its parent,
+    // but never beyond the node the reader was made over.
+    XiResNode finished = parent_;
+    current_ = finished;
+    last_ = finished;
+    if (finished.Get() == root_.Get())
+        parent_.Reset();
+    else
+        finished->GetParent(parent_);
+    if (parent_.IsSet()) {
+        const int32_t siblings = parent_->GetChildCount();
+        int32_t place = 0;
+        if (byPosition) {
+            place = finished->GetPosition();
+        } else {
+            while (place < siblings && parent_->ChildAt(place) != finished.Get())
+                ++place;
+        }
+        index_ = static_cast<uint32_t>(place + 1);
+    }
+    current_.Reset();
+    return false;
+}
+
+void XiResourceImp::SkipRest() {
+    current_.Reset();
+    index_ = parent_.IsSet() ? static_cast<uint32_t>(parent_->GetChildCount()) : 0;
+}
+
+void XiResourceImp::Rewind() {
+    parent_ = root_;
+    current_ = root_;
+    last_ = root_;
+    index_ = 0;
+    skipContents_ = 0;
+}
+
+XiResKeywordId XiResourceImp::GetKeywordId() const {
+    return current_.IsSet() ? current_->GetKeywordId() : kXiNoKeywordId;
+}
+
+void XiResourceImp::PropertyDisplayName(XiString& out) const {
+    if (current_.IsEmpty()) {
+        out.Empty();
+        return;
+    }
+    const XiResProperty& definition = current_->GetProperty();
+    if (definition->GetName().IsEmpty())
+        out.Format("number %ld", static_cast<long>(definition->GetId()));
+    else
+        out = definition->GetName();
+}
+
+void XiResourceImp::ReportMessage(int32_t id, const XiString& a, const XiString& b, int32_t count) {
+    XiString message;
+    if (count == 0)
+        LookupString(message, id);
+    else if (count == 1)
+        LookupString(message, id, a);
+    else
+        LookupString(message, id, a, b);
+    ReportError(message);
+}
+
+bool XiResourceImp::ExpectComposite() {
+    if (current_.IsSet() && current_->GetKind() == kXiKindComposite)
+        return true;
+    XiString name;
+    PropertyDisplayName(name);
+    ReportMessage(600, name, XiString(), 1);
+    return false;
+}
+
+bool XiResourceImp::ExpectSimple() {
+    if (current_.IsSet() && current_->GetKind() != kXiKindComposite)
+        return true;
+    XiString name;
+    PropertyDisplayName(name);
+    ReportMessage(619, name, XiString(), 1);
+    return false;
+}
+
+bool XiResourceImp::ExpectKind(XiResPropertyKind kind) {
+    if (!ExpectSimple())
+        return false;
+    if (current_->GetKind() == kind)
+        return true;
+    XiString name;
+    PropertyDisplayName(name);
+    ReportMessage(625, name, XiString(), 1);
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Typed getters.
+
+XiString XiResourceImp::GetName() {
+    if (!ExpectKind(kXiKindName))
+        return XiString();
+    return current_->GetValue().AsString();
+}
+
+int32_t XiResourceImp::GetKeyword() {
+    if (!ExpectKind(kXiKindKeyword))
+        return 0;
+    return current_->GetValue().AsInt();
+}
+
+XiString XiResourceImp::GetKeywordText() {
+    XiString text;
+    if (ExpectKind(kXiKindKeyword))
+        current_->GetValueDisplayText(text);
+    return text;
+}
+
+XiString XiResourceImp::GetString() {
+    if (!ExpectKind(kXiKindString))
+        return XiString();
+    return current_->GetValue().AsString();
+}
+
+int32_t XiResourceImp::GetInteger() {
+    if (!ExpectKind(kXiKindInteger))
+        return 0;
+    return current_->GetValue().AsInt();
+}
+
+int32_t XiResourceImp::GetLong() {
+    if (!ExpectKind(kXiKindLong))
+        return 0;
+    return current_->GetValue().AsLongInt();
+}
+
+double XiResourceImp::GetDouble() {
+    if (!ExpectKind(kXiKindDouble))
+        return 0.0;
+    return current_->GetValue().AsDouble();
+}
+
+bool XiResourceImp::GetBoolean() {
+    if (!ExpectKind(kXiKindBoolean))
+        return false;
+    return current_->GetValue().AsBoolean();
+}
+
+void XiResourceImp::GetBinary(XiHandle<XiBlobImp>& out) {
+    out.Reset();
+    if (ExpectKind(kXiKindBinary))
+        out = current_->GetBlob();
+}
+
+XiExpr XiResourceImp::GetValue() {
+    XiExpr result;
+    if (current_.IsEmpty())
+        return result;
+    const XiResPropertyKind kind = current_->GetKind();
+    if (kind == kXiKindName) {
+        result =
+            XiExpr(XiHandle<XiExprIdentifierImp>(new XiExprIdentifierImp(current_->GetValue().AsString())));
+    } else if (kind >= kXiKindString && kind <= kXiKindBoolean) {
+        result = XiExpr(static_cast<const XiHandle<XiValueImp>&>(current_->GetValue()));
+    } else if (kind == kXiKindExpression) {
+        result = current_->GetExpression();
+    } else {
+        XiString name;
+        PropertyDisplayName(name);
+        ReportMessage(625, name, XiString(), 1);
+    }
+    if (result.IsEmpty() && !current_->GetProperty()->IsExpressionA())
+        ReportMessage(689, XiString(), XiString(), 0);
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// Reports.
+
+void XiResourceImp::ReportUnknownProperty() {
+    XiString name;
+    PropertyDisplayName(name);
+    XiString parentName;
+    if (parent_.IsSet()) {
+        const XiResProperty& definition = parent_->GetProperty();
+        if (definition->GetName().IsEmpty())
+            parentName.Format("number %ld", static_cast<long>(definition->GetId()));
+        else
+            parentName = definition->GetName();
+    }
+    ReportMessage(618, name, parentName, 2);
+    if (current_.IsSet() && current_->GetKind() == kXiKindComposite)
+        skipContents_ = 1;
+}
+
+void XiResourceImp::ReportBadValue() {
+    XiString value;
+    if (current_.IsSet())
+        current_->GetValueDisplayText(value);
+    XiString name;
+    PropertyDisplayName(name);
+    ReportMessage(602, value, name, 2);
+}
+
+void XiResourceImp::ReportError(const XiString& message) {
+    XiString text = message;
+    if (last_.IsSet() && last_->SourceReferenceField().IsSet())
+        last_->SourceReferenceField()->FormatMessage(text, message);
+    if (errors_.IsSet())
+        errors_->Report(101, text);
+}
+
+void XiResourceImp::Report(int32_t code, const XiString& message) {
+    if (errors_.IsSet())
+        errors_->Report(code, message);
+}
+
+// ---------------------------------------------------------------------------
+// Positions.
+
+void XiResourceImp::GetSourceReference(XiResErrorReference& out) const {
+    if (last_.IsSet())
+        out = last_->SourceReferenceField();
+    else
+        out.Reset();
+}
+
+void XiResourceImp::MakeErrorReference(XiError& out) const {
+    if (last_.IsSet() && last_->SourceReferenceField().IsSet())
+        out = XiMake<XiErrorReferenceImp>(errors_, last_->SourceReferenceField());
+    else
+        out = errors_;
+}
+
+void XiResourceImp::GetSourceOffset(XiResOffset& out) const {
+    if (current_.IsSet())
+        out = current_->GetOffset();
+    else
+        out.Reset();
+}
+
+bool XiResourceImp::IsDisplayValue() const {
+    return current_.IsSet() && current_->GetProperty()->IsDisplayValue();
+}
+
+// ---------------------------------------------------------------------------
+// Consuming the root's first property.
+
+bool XiResourceImp::TakeFirst(XiResNode& out, XiResKeywordId id) {
+    out.Reset();
+    // A message without properties has nothing to take.
+    if (root_.IsEmpty() || root_->GetChildCount() == 0)
+        return false;
+    root_->GetChild(out, 0);
+    if (out->GetKeywordId() != id) {
+        out.Reset();
+        return false;
+    }
+    root_->RemoveChild(out);
+    return true;
+}
+
+void XiResourceImp::TakeFirstString(XiString& out, XiResKeywordId id) {
+    out.Empty();
+    XiResNode first;
+    if (TakeFirst(first, id) && first->GetValue().IsSet())
+        first->GetValue().AsString(out);
+}
+
+int32_t XiResourceImp::TakeFirstLong(XiResKeywordId id) {
+    XiResNode first;
+    if (!TakeFirst(first, id) || first->GetValue().IsEmpty() || first->GetValue()->IsNull())
+        return -1;
+    return first->GetValue().AsLongInt();
+}
+
+// ---------------------------------------------------------------------------
+// Reading a tree.
+
+bool XiResourceImp::ReadChildren(const XiResStream& stream, const XiResNode& parent,
+                                 const XiResVariableContext& context, XiResResourceProvider* provider,
+                                 bool validate, uint8_t flag) {
+    XiResNode child;
+    while (stream->ReadNode(parent->GetProperty(), context, child)) {
+        if (child.IsEmpty())
+            continue; // the stream went on without a node
+        XiResNode node = child;
+        child.Reset();
+        if (stream->IsText() && !node->CanAddTo(*parent)) {
+            XiString message;
+            LookupString(message, 627, node->GetProperty()->GetName(), parent->GetProperty()->GetName());
+            XiResErrorReference reference;
+            stream->MakeErrorReference(reference);
+            XiString text = message;
+            if (reference.IsSet())
+                reference->FormatMessage(text, message);
+            if (errors_.IsSet())
+                errors_->Report(101, text);
+            // The repetition's own contents must not surface under the parent.
+            if (node->GetKind() == kXiKindComposite)
+                ReadChildren(stream, node, context, provider, false, flag);
+            continue;
+        }
+        if (node->GetKeywordId() == kXiKwResourceReference && provider && provider->ResolvesReferences()) {
+            SpliceReference(stream, parent, node, provider);
+            continue;
+        }
+        parent->AddChild(node, 1);
+        if (node->GetKind() == kXiKindComposite && !ReadChildren(stream, node, context, provider, true, flag))
+            parent->RemoveChild(node);
+    }
+    if (validate && stream->IsText() && !parent->CheckRequired(errors_, stream))
+        return false;
+    return true;
+}
+
+void XiResourceImp::SpliceReference(const XiResStream& stream, const XiResNode& parent,
+                                    const XiResNode& child, XiResResourceProvider* provider) {
+    XiError& providerErrors = provider->ProviderErrors();
+    XiError remembered = providerErrors;
+    XiHandle<XiErrorGroupImp> group = XiMake<XiErrorGroupImp>(0);
+    providerErrors = group;
+    XiString name;
+    if (child->GetValue().IsSet())
+        child->GetValue().AsString(name);
+    XiResource reader;
+    provider->ReadResourceAs(reader, name, parent->GetProperty());
+    if (reader.IsSet()) {
+        const XiResNode& root = reader->GetRoot();
+        XiHandleArray children(10);
+        for (int32_t i = 0; i < root->GetChildCount(); ++i)
+            children.Append(XiResNode(root->ChildAt(i)));
+        for (int32_t i = 0; i < children.GetCount(); ++i) {
+            XiResNode spliced = XiResNode::Cast(children.At(i));
+            stream->AssignNodeNumber(spliced);
+            parent->AddChild(spliced, 1);
+        }
+    }
+    if (group->GetCode() != 0)
+        group->ForwardTo(remembered);
+    provider->ProviderErrors() = remembered;
+}

@@ -1,0 +1,61 @@
+#include "core/defs/stream.h"
+
+#include "core/defs/node.h"
+#include "core/defs/source_offset.h"
+#include "core/message_text.h"
+
+void XiResErrorReferenceImp::FormatMessage(XiString& out, const XiString& message) {
+    out = message;
+}
+
+void XiResFileReferenceImp::FormatMessage(XiString& out, const XiString& message) {
+    const int64_t line = line_;
+    if (resourceName_.IsEmpty()) {
+        LookupStringOr(out, 610, "Error in line %ld of file %s: %s", line, fileName_, message);
+        return;
+    }
+    LookupStringOr(out, 768, "Error in resource %s, line %ld of file %s: %s", resourceName_, line, fileName_,
+                   message);
+}
+
+void XiResBinaryReferenceImp::FormatMessage(XiString& out, const XiString& message) {
+    LookupStringOr(out, 734, "Error in binary file %s: %s", fileName_, message);
+}
+
+bool XiErrorReferenceImp::Report(int32_t code, const XiString& message) {
+    XiString text = message;
+    if (reference_.IsSet())
+        reference_->FormatMessage(text, message);
+    bool accepted = XiErrorImp::Report(code, text);
+    if (target_.IsEmpty())
+        return accepted;
+    return ForwardTo(target_);
+}
+
+void XiErrorReferenceImp::Clear() {
+    XiErrorImp::Clear();
+    if (target_.IsSet())
+        target_->Clear();
+}
+
+void XiResStreamImp::GetSourceName(XiString& out) {
+    out.Empty();
+}
+
+void XiResStreamImp::SetKeepReading(uint8_t) {}
+
+void XiResStreamImp::MakeErrorReference(XiResErrorReference& out) {
+    out = XiMake<XiResErrorReferenceImp>();
+}
+
+void XiResStreamImp::MakeOffset(XiHandle<XiResOffsetImp>& out) {
+    out.Reset();
+}
+
+bool XiResStreamImp::SeekOffset(const XiHandle<XiResOffsetImp>&) {
+    return false;
+}
+
+void XiResStreamImp::EndRead() {}
+
+void XiResStreamImp::AssignNodeNumber(const XiHandle<XiResNodeImp>&) {}

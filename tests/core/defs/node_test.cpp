@@ -1,0 +1,387 @@
+#include <gtest/gtest.h>
+
+#include "core/defs/node.h"
+#include "core/defs/stream.h"
+#include "script/expr_identifier.h"
+#include "script/variable_context.h"
+#include "tests/core/defs/defs_test_support.h"
+
+using namespace defstest;
+
+namespace {
+
+std::vector<int32_t> Orders(const XiResNode& parent) {
+    std::vector<int32_t> orders;
+    for (int32_t i = 0; i < parent->GetChildCount(); ++i)
+        orders.push_back(parent->ChildAt(i)->GetOrder());
+    return orders;
+}
+
+class NodeTest : public WithMessageTexts {
+protected:
+    XiResProperty item_ = Prop("Item", 10, kXiKindLong);
+    XiResNode parent_ = NodeOf(Composite("List", 1));
+};
+
+TEST_F(NodeTest, ChildrenStaySortedByOrderInTheOrderOfAdding) {
+    std::vector<XiResNode> added;
+    for (int32_t order : {3, 1, 2, 1}) {
+        added.push_back(NodeOf(item_, order));
+        ASSERT_TRUE(parent_->AddChild(added.back(), 1));
+    }
+    EXPECT_EQ(Orders(parent_), (std::vector<int32_t>{1, 1, 2, 3}));
+    EXPECT_EQ(parent_->ChildAt(0), added[1].Get());
+    EXPECT_EQ(parent_->ChildAt(1), added[3].Get());
+    // Positions follow the order of adding, not the sorting.
+    EXPECT_EQ(added[0]->GetPosition(), 0);
+    EXPECT_EQ(added[3]->GetPosition(), 3);
+    EXPECT_EQ(added[2]->GetParentPointer(), parent_.Get());
+    EXPECT_FALSE(parent_->AddChild(added[0], 1));
+    EXPECT_EQ(parent_->GetChildCount(), 4);
+}
+
+TEST_F(NodeTest, InsertChildAtKeepsTheOrders) {
+    struct Case {
+        int32_t index;
+        int32_t order;
+        int32_t place;
+    };
+    // Existing orders 1, 2, 2, 4.
+    const Case cases[] = {
+        {0, 9, 4}, // greater than every order: the end
+        {0, 0, 0}, {4, 4, 4}, {4, 3, 3}, {2, 2, 2}, {1, 2, 1}, {3, 1, 1}, {-1, 5, 4}, {-1, 1, 1},
+    };
+    for (const Case& c : cases) {
+        XiResNode parent = NodeOf(Composite("List", 1));
+        for (int32_t order : {1, 2, 2, 4})
+            parent->AddChild(NodeOf(item_, order), 1);
+        XiResNode child = NodeOf(item_, c.order);
+        ASSERT_TRUE(parent->InsertChildAt(c.index, child, 0)) << c.index << "/" << c.order;
+        EXPECT_EQ(parent->IndexOf(child.Get()), c.place) << c.index << "/" << c.order;
+        EXPECT_EQ(child->GetPosition(), 4); // the next position, even without a parent link
+        EXPECT_EQ(child->GetParentPointer(), nullptr);
+    }
+    XiResNode child = NodeOf(item_, 1);
+    EXPECT_FALSE(parent_->InsertChildAt(1, child, 1)); // beyond the count
+    EXPECT_FALSE(parent_->InsertChildAfter(NodeOf(item_, 1), child, 1));
+    EXPECT_TRUE(parent_->InsertChildAfter(XiResNode(), child, 1));
+    EXPECT_FALSE(parent_->InsertChildAt(0, child, 1)); // already a child
+}
+
+TEST_F(NodeTest, RemovingAChildClosesTheGapInPositions) {
+    XiResNode a = AddNode(parent_, item_), b = AddNode(parent_, item_), c = AddNode(parent_, item_);
+    ASSERT_TRUE(parent_->RemoveChild(b));
+    EXPECT_EQ(a->GetPosition(), 0);
+    EXPECT_EQ(c->GetPosition(), 1);
+    EXPECT_EQ(b->GetParentPointer(), nullptr);
+    EXPECT_FALSE(parent_->RemoveChild(b));
+    XiResNode d = AddNode(parent_, item_);
+    EXPECT_EQ(d->GetPosition(), 2);
+    XiResNode found;
+    parent_->FindChildByPosition(found, 1);
+    EXPECT_EQ(found.Get(), c.Get());
+    parent_->FindChildByPosition(found, 3);
+    EXPECT_TRUE(found.IsEmpty());
+}
+
+TEST_F(NodeTest, InsertChildSortedPlacesBySourcePosition) {
+    XiResNode a = AddNode(parent_, item_), b = AddNode(parent_, item_);
+    XiResNode inserted = NodeOf(item_, 0);
+    parent_->InsertChildSorted(1, inserted, 1, 0);
+    EXPECT_EQ(parent_->IndexOf(inserted.Get()), 1);
+    EXPECT_EQ(a->GetPosition(), 0);
+    EXPECT_EQ(inserted->GetPosition(), 1);
+    EXPECT_EQ(b->GetPosition(), 2);
+    XiResNode next = AddNode(parent_, item_);
+    EXPECT_EQ(next->GetPosition(), 3);
+    parent_->InsertChildSorted(0, inserted, 1, 0); // already a child: nothing at all
+    EXPECT_EQ(inserted->GetPosition(), 1);
+}
+
+TEST_F(NodeTest, SetValueConvertsComparesAndRefuses) {
+    XiResNode node = NodeOf(item_);
+    std::vector<Seen> log;
+    node->AddClient(XiMake<RecordingClient>("n", &log));
+    ASSERT_TRUE(node->SetValue(XiValue(XiString("42"))));
+    EXPECT_EQ(node->GetValue().AsLongInt(), 42);
+    EXPECT_EQ(log.size(), 1u);
+
+    node->SetSourceText(XiString("0x2A"));
+    EXPECT_EQ(log.size(), 2u);
+    ASSERT_TRUE(node->SetValue(XiValue(int32_t(42)))); // equal: no notice, source text kept
+    EXPECT_EQ(log.size(), 2u);
+    EXPECT_TRUE(node->HasSourceText());
+
+    // A value that does not convert changes nothing at all.
+    XiResNode ratio = NodeOf(Prop("Ratio", 11, kXiKindDouble));
+    ASSERT_TRUE(ratio->SetValue(XiValue(2.5)));
+    ratio->SetSourceText(XiString("2.50"));
+    std::vector<Seen> ratioLog;
+    ratio->AddClient(XiMake<RecordingClient>("r", &ratioLog));
+    EXPECT_FALSE(ratio->SetValue(XiValue(true)));
+    EXPECT_EQ(ratio->GetValue().AsDouble(), 2.5);
+    EXPECT_FALSE(ratio->GetValue()->IsNull());
+    EXPECT_TRUE(ratio->HasSourceText());
+    EXPECT_TRUE(ratioLog.empty());
+
+    ASSERT_TRUE(node->SetValue(XiValue(int32_t(7))));
+    EXPECT_FALSE(node->HasSourceText());
+    EXPECT_STREQ(node->GetRawSourceText().c_str(), "");
+    EXPECT_EQ(log.size(), 3u);
+    EXPECT_EQ(log.back().kind, 3u);
+
+    // Kinds without a value object refuse values; only expressions take expressions.
+    XiResNode composite = NodeOf(Composite("Box", 2));
+    EXPECT_FALSE(composite->SetValue(XiValue(int32_t(1))));
+    EXPECT_FALSE(node->SetExpression(XiExpr(XiValue(int32_t(1)))));
+    XiResNode expression = NodeOf(Prop("Calc", 3, kXiKindExpression));
+    EXPECT_FALSE(expression->SetValue(XiValue(int32_t(1))));
+    std::vector<Seen> exprLog;
+    expression->AddClient(XiMake<RecordingClient>("e", &exprLog));
+    EXPECT_TRUE(expression->SetExpression(XiExpr(XiValue(int32_t(5)))));
+    EXPECT_TRUE(expression->SetExpression(XiExpr(XiValue(int32_t(5))))); // equal: nothing
+    EXPECT_EQ(exprLog.size(), 1u);
+}
+
+TEST_F(NodeTest, ValueObjectsByKind) {
+    struct Case {
+        XiResPropertyKind kind;
+        int32_t code; // -1: no value object
+    };
+    const Case cases[] = {
+        {kXiKindNone, -1},   {kXiKindComposite, -1},  {kXiKindName, 1},    {kXiKindKeyword, 3},
+        {kXiKindString, 1},  {kXiKindInteger, 2},     {kXiKindLong, 3},    {kXiKindDouble, 5},
+        {kXiKindBoolean, 6}, {kXiKindExpression, -1}, {kXiKindBinary, -1},
+    };
+    for (const Case& c : cases) {
+        XiResNode node = NodeOf(Prop("P", 1, c.kind));
+        if (c.code < 0) {
+            EXPECT_TRUE(node->GetValue().IsEmpty()) << c.kind;
+            continue;
+        }
+        ASSERT_TRUE(node->GetValue().IsSet()) << c.kind;
+        EXPECT_EQ(node->GetValue()->GetTypeCode(), c.code) << c.kind;
+        EXPECT_TRUE(node->GetValue()->IsNull()) << c.kind;
+    }
+}
+
+TEST_F(NodeTest, ValueTextsByKind) {
+    ClearStringTable();
+    XiStringTableAppend(new FixedStringSet({{530, "Yes"}, {531, "No"}}));
+    XiHandle<XiResKeywordPropertyImp> align = XiMake<XiResKeywordPropertyImp>(XiString("Align"), 5);
+    align->AddKeyword(XiMake<XiResKeywordImp>(XiString("Left"), 1));
+    XiResNode keyword = NodeOf(align);
+    keyword->SetValue(XiValue(int32_t(1)));
+    XiResNode text = NodeOf(Prop("Title", 6, kXiKindString));
+    text->SetValue(XiValue("a \"b\""));
+    XiResNode flag = NodeOf(Prop("Visible", 7, kXiKindBoolean));
+    flag->SetValue(XiValue(true));
+    XiResNode name = NodeOf(Prop("Font", 8, kXiKindName));
+    name->SetValue(XiValue("Arial"));
+    XiResNode calc = NodeOf(Prop("Calc", 9, kXiKindExpression));
+    calc->SetExpression(XiExpr(new XiExprIdentifierImp(XiString("total"))));
+
+    struct Case {
+        XiResNode node;
+        const char* value;
+        const char* display;
+    };
+    const Case cases[] = {
+        {keyword, "Left", "Left"}, {text, "\"a \"b\"\"", "\"a \"b\"\""},
+        {flag, "Yes", "\"TRUE\""}, {name, "Arial", "Arial"},
+        {calc, "total", "total"},
+    };
+    for (const Case& c : cases) {
+        XiString value, display;
+        c.node->GetValueText(value);
+        c.node->GetValueDisplayText(display);
+        EXPECT_STREQ(value.c_str(), c.value);
+        EXPECT_STREQ(display.c_str(), c.display);
+    }
+    flag->SetValue(XiValue(false));
+    XiString no;
+    flag->GetValueText(no);
+    EXPECT_STREQ(no.c_str(), "No");
+
+    // A composite shows the value of its display-value child.
+    XiResProperty shown = Prop("Label", 11, kXiKindString);
+    shown->SetDisplayValue(true);
+    XiResNode box = NodeOf(Composite("Box", 10));
+    AddValue(box, Prop("Other", 12, kXiKindString), XiValue("no"));
+    AddValue(box, shown, XiValue("yes"));
+    XiString boxText;
+    box->GetValueText(boxText);
+    EXPECT_STREQ(boxText.c_str(), "\"yes\"");
+
+    // The source text as written stands in for the value text.
+    XiString source;
+    name->SetSourceText(XiString("arial"));
+    name->GetSourceText(source);
+    EXPECT_STREQ(source.c_str(), "arial");
+}
+
+TEST_F(NodeTest, GetTextShowsTheSubtree) {
+    XiResNode window = NodeOf(Composite("Window", 1));
+    AddValue(window, Prop("Title", 2, kXiKindString), XiValue("x"));
+    XiString text;
+    window->GetText(text, 1, 0);
+    EXPECT_STREQ(text.c_str(), "Window {\n  Title( \"x\" )\n}");
+    AddValue(window, Prop("", 42, kXiKindLong), XiValue(int32_t(3)));
+    AddNode(window, Prop("Flag", 3, kXiKindNone));
+    window->GetText(text, 0, 0);
+    EXPECT_STREQ(text.c_str(), "Window { Title( \"x\" ) PROP42( 3 ) Flag() }");
+    XiResNode comment = NodeOf(Prop("", 0, kXiKindName));
+    comment->SetValue(XiValue("note"));
+    comment->GetText(text, 1, 3);
+    EXPECT_STREQ(text.c_str(), "/* note */");
+}
+
+TEST_F(NodeTest, EqualityComparesPropertiesAndContent) {
+    auto make = [](const char* name, XiResKeywordId id, int32_t value) {
+        XiResNode node = NodeOf(Prop(name, id, kXiKindLong));
+        node->SetValue(XiValue(value));
+        return node;
+    };
+    EXPECT_TRUE(make("Caption", 7, 1)->IsEqual(*make("", 7, 1)));
+    EXPECT_TRUE(make("", 7, 1)->IsEqual(*make("Caption", 7, 1)));
+    EXPECT_FALSE(make("Caption", 7, 1)->IsEqual(*make("Title", 7, 1)));
+    EXPECT_FALSE(make("Caption", 7, 1)->IsEqual(*make("", 8, 1)));
+    EXPECT_FALSE(make("Caption", 7, 1)->IsEqual(*make("Caption", 7, 2)));
+    EXPECT_FALSE(make("Caption", 7, 1)->IsEqual(*NodeOf(Prop("Caption", 7, kXiKindString))));
+
+    XiResProperty box = Composite("Box", 1);
+    XiResNode left = NodeOf(box), right = NodeOf(box);
+    left->AddChild(make("A", 2, 1), 1);
+    right->AddChild(make("A", 2, 1), 1);
+    EXPECT_TRUE(left->IsEqual(*right));
+    right->AddChild(make("B", 3, 1), 1);
+    EXPECT_FALSE(left->IsEqual(*right));
+}
+
+TEST_F(NodeTest, RequiredChildrenAreCheckedAndFilledIn) {
+    XiHandle<XiResCompositePropertyImp> window = Composite("Window", 1);
+    XiResProperty title = Prop("Title", 2, kXiKindString);
+    title->SetRequired(true);
+    XiResProperty frame = Composite("Frame", 3);
+    frame->SetRequired(true);
+    XiResProperty width = Prop("Width", 4, kXiKindInteger);
+    width->SetRequired(true);
+    frame->AddProperty(width, 0);
+    window->AddProperty(title, 0);
+    window->AddProperty(frame, 0);
+    window->AddProperty(Prop("Note", 5, kXiKindString), 0);
+
+    XiResNode node = NodeOf(window);
+    XiHandle<XiErrorGroupImp> errors = XiMake<XiErrorGroupImp>(0);
+    XiResStream none;
+    EXPECT_FALSE(node->CheckRequired(errors, none));
+    EXPECT_EQ(Errors(errors),
+              (std::vector<std::string>{"101: Missing Frame in Window", "101: Missing Title in Window"}));
+
+    node->AddRequiredChildren();
+    EXPECT_EQ(node->GetChildCount(), 2);
+    XiResNode made;
+    node->FindChild(made, 2);
+    ASSERT_TRUE(made.IsSet());
+    EXPECT_STREQ(made->GetValue().AsString().c_str(), "default_value");
+    EXPECT_EQ(made->GetOrder(), title->GetOrdinal());
+    node->FindChild(made, 3);
+    ASSERT_TRUE(made.IsSet());
+    ASSERT_EQ(made->GetChildCount(), 1);
+    EXPECT_EQ(made->ChildAt(0)->GetValue().AsInt(), 0);
+    errors->Clear();
+    EXPECT_TRUE(node->CheckRequired(errors, none));
+    EXPECT_EQ(errors->GetErrorCount(), 0);
+
+    // A single property may be added once; a repeatable one any number of times.
+    XiResNode second = NodeOf(title);
+    EXPECT_FALSE(second->CanAddTo(*node));
+    title->SetRepeatable(true);
+    EXPECT_TRUE(second->CanAddTo(*node));
+}
+
+TEST_F(NodeTest, DeleteDetachesChildrenAndLeavesTheParent) {
+    XiResNode root = XiMake<XiResNodeImp>(Composite("", -1), 1, true);
+    XiResNode box = AddNode(root, Composite("Box", 1));
+    XiResNode inner = AddNode(box, item_);
+    std::vector<Seen> log;
+    root->AddClient(XiMake<RecordingClient>("root", &log));
+    box->Delete();
+    EXPECT_EQ(root->GetChildCount(), 0);
+    EXPECT_EQ(box->GetChildCount(), 0);
+    EXPECT_EQ(inner->GetParentPointer(), nullptr);
+    EXPECT_EQ(box->GetParentPointer(), nullptr);
+    ASSERT_EQ(log.size(), 2u); // the inner child's removal, passed up, then the box's own
+    EXPECT_EQ(log[0].kind, 2u);
+    EXPECT_EQ(log[0].via, box.Get());
+    EXPECT_EQ(log[1].node, box.Get());
+
+    log.clear();
+    root->Delete(); // a parentless root announces its own removal
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].node, root.Get());
+    EXPECT_EQ(log[0].kind, 2u);
+}
+
+TEST_F(NodeTest, DefaultValuesByKind) {
+    XiHandle<XiResKeywordPropertyImp> align = XiMake<XiResKeywordPropertyImp>(XiString("Align"), 5);
+    align->AddKeyword(XiMake<XiResKeywordImp>(XiString("Right"), 3));
+    align->AddKeyword(XiMake<XiResKeywordImp>(XiString("Left"), 1));
+    XiResNode keyword = NodeOf(align);
+    keyword->SetDefaultValue();
+    EXPECT_EQ(keyword->GetValue().AsInt(), 3);
+    XiResNode flag = NodeOf(Prop("F", 1, kXiKindBoolean));
+    flag->SetDefaultValue();
+    EXPECT_FALSE(flag->GetValue()->IsNull());
+    EXPECT_FALSE(flag->GetValue().AsBoolean());
+    XiResNode calc = NodeOf(Prop("C", 2, kXiKindExpression));
+    calc->SetDefaultValue();
+    ASSERT_TRUE(calc->GetExpression().HoldsKind<XiExprIdentifierImp>());
+    XiString text;
+    calc->GetValueText(text);
+    EXPECT_STREQ(text.c_str(), "default_value");
+}
+
+} // namespace
+
+namespace {
+
+// Gives every composite node a scope of its own, as the project's hook does.
+void GiveCompositesAContext(const XiResNode& node) {
+    if (node->GetKind() == kXiKindComposite)
+        node->SetContext(XiMake<XiResVariableContextImp>());
+}
+
+TEST(NodeContextTest, AddedChildrenAreLinkedUnderTheNearestScopeWhileTheHookIsSet) {
+    XiResNodeCreatedHook previous = XiResNodeImp::GetNodeCreatedHook();
+    XiResNodeImp::SetNodeCreatedHook(GiveCompositesAContext);
+    XiResNode outer = NodeOf(Composite("Outer", 1));
+    XiResNode plain = NodeOf(Prop("Plain", 2, kXiKindLong));
+    XiResNode inner = NodeOf(Composite("Inner", 3));
+    XiResNodeImp::SetNodeCreatedHook(previous);
+
+    XiResVariableContext outerScope, innerScope;
+    outer->GetContext(outerScope);
+    inner->GetContext(innerScope);
+    ASSERT_TRUE(outerScope.IsSet());
+    ASSERT_TRUE(innerScope.IsSet());
+    XiResVariableContext none;
+    plain->GetContext(none);
+    EXPECT_TRUE(none.IsEmpty());
+
+    XiResNodeImp::SetNodeCreatedHook(GiveCompositesAContext);
+    outer->AddChild(plain, 1);
+    plain->AddChild(inner, 1); // found through the parent without a scope
+    XiResNodeImp::SetNodeCreatedHook(previous);
+    EXPECT_EQ(innerScope->GetParentPointer(), outerScope.Get());
+
+    // Removing always detaches the scopes of the removed subtree.
+    outer->RemoveChild(plain);
+    EXPECT_EQ(innerScope->GetParentPointer(), nullptr);
+
+    // Without the hook nothing is linked.
+    outer->AddChild(plain, 1);
+    EXPECT_EQ(innerScope->GetParentPointer(), nullptr);
+}
+
+} // namespace
