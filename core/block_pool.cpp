@@ -1,5 +1,6 @@
 #include "core/block_pool.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -19,6 +20,7 @@ struct XiBlockPool::Chunk {
     int32_t used;      // blocks ever carved from the untouched tail
     int32_t freeHead;  // byte offset of the first free block, -1 when none
     int32_t freeCount;
+    uint64_t sequence;  // creation order: a chunk lies before every older one in the list
     char* data;
     char* dataEnd;  // last byte of the storage
 
@@ -51,7 +53,8 @@ struct XiBlockPool::Chunk {
     }
 };
 
-XiBlockPool::Chunk* XiBlockPool::NewChunk(uint32_t blockSize, int32_t capacity) {
+XiBlockPool::Chunk* XiBlockPool::NewChunk(int32_t capacity) {
+    const uint32_t blockSize = blockSize_;
     size_t header = (sizeof(Chunk) + kChunkAlign - 1) & ~(kChunkAlign - 1);
     size_t bytes = static_cast<size_t>(blockSize) * static_cast<size_t>(capacity);
     void* raw = ::operator new(header + bytes, std::align_val_t(kChunkAlign));
@@ -64,10 +67,34 @@ XiBlockPool::Chunk* XiBlockPool::NewChunk(uint32_t blockSize, int32_t capacity) 
     c->freeCount = 0;
     c->data = static_cast<char*>(raw) + header;
     c->dataEnd = c->data + bytes - 1;
+    c->sequence = nextSequence_++;
+    auto at = std::lower_bound(byAddress_.begin(), byAddress_.end(), c,
+                               [](const Chunk* a, const Chunk* b) { return a->data < b->data; });
+    byAddress_.insert(at, c);
     return c;
 }
 
-static void DeleteChunk(void* chunk) { ::operator delete(chunk, std::align_val_t(kChunkAlign)); }
+void XiBlockPool::DeleteChunk(Chunk* chunk) noexcept {
+    auto at = std::lower_bound(byAddress_.begin(), byAddress_.end(), chunk,
+                               [](const Chunk* a, const Chunk* b) { return a->data < b->data; });
+    if (at != byAddress_.end() && *at == chunk)
+        byAddress_.erase(at);
+    ::operator delete(chunk, std::align_val_t(kChunkAlign));
+}
+
+XiBlockPool::Chunk* XiBlockPool::FindChunk(const void* block) const noexcept {
+    if (current_ && current_->Holds(block))
+        return current_;
+    if (first_->Holds(block))
+        return first_;
+    const char* p = static_cast<const char*>(block);
+    auto after = std::upper_bound(byAddress_.begin(), byAddress_.end(), p,
+                                  [](const char* q, const Chunk* c) { return q < c->data; });
+    if (after == byAddress_.begin())
+        return nullptr;
+    Chunk* c = *(after - 1);
+    return c->Holds(block) ? c : nullptr;
+}
 
 XiBlockPool::XiBlockPool(uint32_t blockSize, int32_t blocksPerChunk)
     : blockSize_(blockSize < 2 ? 2 : blockSize), blocksPerChunk_(blocksPerChunk) {
@@ -75,7 +102,7 @@ XiBlockPool::XiBlockPool(uint32_t blockSize, int32_t blocksPerChunk)
         blocksPerChunk_ = static_cast<int32_t>(kMaxChunkBytes / blockSize_);
     if (blocksPerChunk_ < 1)
         blocksPerChunk_ = 1;
-    first_ = current_ = NewChunk(blockSize_, blocksPerChunk_);
+    first_ = current_ = NewChunk(blocksPerChunk_);
     next_ = g_pools;
     g_pools = this;
 }
@@ -83,9 +110,10 @@ XiBlockPool::XiBlockPool(uint32_t blockSize, int32_t blocksPerChunk)
 XiBlockPool::~XiBlockPool() {
     for (Chunk* c = first_; c;) {
         Chunk* n = c->next;
-        DeleteChunk(c);
+        ::operator delete(c, std::align_val_t(kChunkAlign));
         c = n;
     }
+    byAddress_.clear();
     if (owner_ && *owner_ == this)
         *owner_ = nullptr;
     // Unlink from the global list when still on it (ReleaseAll takes pools off first).
@@ -104,7 +132,7 @@ void XiBlockPool::AdvancePastFull() noexcept {
 
 void* XiBlockPool::Alloc(size_t) {
     if (!current_) {
-        Chunk* c = NewChunk(blockSize_, first_->capacity);
+        Chunk* c = NewChunk(first_->capacity);
         c->next = first_;
         first_ = current_ = c;
     }
@@ -114,16 +142,13 @@ void* XiBlockPool::Alloc(size_t) {
 }
 
 void XiBlockPool::Free(void* block) {
-    bool passedCurrent = false;
-    Chunk* c = first_;
-    for (; c && !c->Holds(block); c = c->next) {
-        if (c == current_)
-            passedCurrent = true;
-    }
+    Chunk* c = FindChunk(block);
     if (!c)
         return;  // not ours: a programming error, but never corrupt a chunk for it
     c->Give(block);
-    if (!passedCurrent)
+    // A chunk that lies before the current one in the list (newer), or is the
+    // current one, becomes current: every chunk before the current one stays full.
+    if (!current_ || c->sequence >= current_->sequence)
         current_ = c;
     if (g_releaseMode)
         ReleaseAll();

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <vector>
 
 // Fixed-size block allocator for the many small objects of the system.
 // Blocks are carved from chunks of at most 32,000 bytes; free blocks are
@@ -45,7 +46,9 @@ public:
 private:
     struct Chunk;
 
-    static Chunk* NewChunk(uint32_t blockSize, int32_t capacity);
+    Chunk* NewChunk(int32_t capacity);
+    void DeleteChunk(Chunk* chunk) noexcept;
+    Chunk* FindChunk(const void* block) const noexcept;
     void AdvancePastFull() noexcept;
     bool AllIdle() const noexcept;
 
@@ -53,6 +56,11 @@ private:
     Chunk* current_ = nullptr;   // chunk the next block comes from; null when all are full
     XiBlockPool* next_ = nullptr;  // next pool of the global list
     XiBlockPool** owner_ = nullptr;  // owner's pointer to this pool, cleared on deletion
+    // The chunks ordered by address, so that Free finds a block's chunk
+    // without walking the list; the list order itself is the order of
+    // creation, newest first, which each chunk's sequence number records.
+    std::vector<Chunk*> byAddress_;
+    uint64_t nextSequence_ = 0;
     uint32_t blockSize_;
     int32_t blocksPerChunk_;
 };

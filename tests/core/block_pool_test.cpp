@@ -82,6 +82,29 @@ TEST(BlockPoolTest, DistinctBlocksDoNotOverlap) {
         pool.Free(p);
 }
 
+TEST(BlockPoolTest, ManyChunksFreedInAnyOrderAllGoBackAndTrimToOne) {
+    XiBlockPool pool(16, 8);
+    std::vector<void*> blocks;
+    for (int i = 0; i < 8 * 50; ++i)
+        blocks.push_back(pool.Alloc(16));
+    EXPECT_EQ(pool.GetChunkCount(), 50);
+    // A fixed shuffle: frees land in chunks all over the list.
+    for (size_t i = blocks.size() - 1; i > 0; --i)
+        std::swap(blocks[i], blocks[(i * 7919) % (i + 1)]);
+    for (void* b : blocks) {
+        ASSERT_GE(pool.ChunkIndexOf(b), 0);
+        pool.Free(b);
+    }
+    pool.Trim();
+    EXPECT_EQ(pool.GetChunkCount(), 1);
+    std::vector<void*> again;
+    for (int i = 0; i < 8; ++i)
+        again.push_back(pool.Alloc(16));
+    EXPECT_EQ(pool.GetChunkCount(), 1);  // the kept chunk serves all eight again
+    for (void* b : again)
+        pool.Free(b);
+}
+
 // A pooled class whose pool slot the tests can watch.
 struct Pooled {
     XI_POOLED(Pooled, 10)

@@ -1,0 +1,151 @@
+#include "project/script/char_stream.h"
+
+XiResCharStreamImp::XiResCharStreamImp(const XiError& errors, const XiHandleBase& owner)
+    : symbols_(XiMake<XiResSymbolTableImp>(XiString())), errors_(errors), owner_(owner.Get()) {
+    condStack_.Reserve(10);
+}
+
+XiResCharStreamImp::~XiResCharStreamImp() = default;
+
+void XiResCharStreamImp::GetFileName(XiString& out) {
+    out.Empty();
+}
+
+bool XiResCharStreamImp::NextToken() {
+    return ReadToken(false);
+}
+
+void XiResCharStreamImp::PushBackToken() {
+    pushedTokens_.Append(token_);
+}
+
+void XiResCharStreamImp::GetReference(XiResErrorReference& out) {
+    out = XiMake<XiResErrorReferenceImp>();
+}
+
+void XiResCharStreamImp::GetOffset(XiResOffset& out) {
+    out.Reset();
+}
+
+bool XiResCharStreamImp::SeekToOffset(const XiResOffset&) {
+    return false;
+}
+
+int32_t XiResCharStreamImp::ReadChar(bool raw) {
+    int32_t c;
+    if (pushedChar_ != -1) {
+        // A pushed-back character is never examined again.
+        c = pushedChar_;
+        pushedChar_ = pushedChar2_;
+        pushedChar2_ = -1;
+    } else {
+        c = ReadRawChar();
+        if (!raw && c == '/') {
+            int32_t next = ReadRawChar();
+            if (next == '*') {
+                int32_t previous = 0;
+                for (;;) {
+                    int32_t x = ReadRawChar();
+                    if (x == -1 || (previous == '*' && x == '/'))
+                        break;
+                    previous = x;
+                }
+                OnComment();
+                c = ' ';
+            } else if (next == '/') {
+                for (;;) {
+                    int32_t x = ReadRawChar();
+                    if (x == -1 || x == '\n')
+                        break;
+                }
+                OnComment();
+                c = '\n';
+            } else {
+                pushedChar_ = next;
+            }
+        } else if (!raw && c == '\\') {
+            int32_t next = ReadRawChar();
+            if (next == '\n')
+                return ReadChar(false);
+            pushedChar_ = next;
+        }
+    }
+    if (c == -1 && CloseInclude()) {
+        // The end of an included file reads as a newline. It is pushed
+        // directly: the recorded text has nothing of the end to take back.
+        pushedChar2_ = pushedChar_;
+        pushedChar_ = '\n';
+        return ReadChar(false);
+    }
+    // The end of input is no character: recording it would put a stray
+    // 0xFF byte into source texts that are later written back to files.
+    if (recording_ && c != -1)
+        recordedText_.AppendChar(static_cast<char>(c));
+    return c;
+}
+
+void XiResCharStreamImp::UngetChar(int32_t c) {
+    if (c == -1)
+        return;
+    pushedChar2_ = pushedChar_;
+    pushedChar_ = c;
+    if (recording_) {
+        int32_t length = recordedText_.GetLength();
+        if (length > 0) {
+            recordedText_.MakeUnique();
+            *recordedText_.At(length - 1) = '\0';
+            recordedText_.SyncLength();
+        }
+    }
+}
+
+int32_t XiResCharStreamImp::PeekChar(bool raw) {
+    if (pushedChar_ != -1)
+        return pushedChar_;
+    int32_t c = ReadChar(raw);
+    UngetChar(c);
+    return c;
+}
+
+XiResNode XiResCharStreamImp::ReadNode(const XiResProperty& def, const XiResVariableContext& context,
+                                       bool recordReference) {
+    XiResNode node;
+    bool gotNode = false;
+    while (!stop_) {
+        node.Reset();
+        gotNode = false;
+        if (ParseProperty(def, context, node, gotNode, recordReference))
+            break;
+    }
+    if (stop_ || !gotNode)
+        return XiResNode();
+    return node;
+}
+
+void XiResCharStreamImp::ReportText(int32_t code, const XiString& text) {
+    XiResErrorReference reference;
+    GetReference(reference);
+    ReportTextAt(reference, code, text);
+}
+
+void XiResCharStreamImp::ReportTextAt(const XiResErrorReference& reference, int32_t code,
+                                      const XiString& text) {
+    if (errors_.IsEmpty())
+        return;
+    if (reference.IsEmpty()) {
+        errors_->Report(code, text);
+        return;
+    }
+    XiString decorated;
+    reference->FormatMessage(decorated, text);
+    errors_->Report(code, decorated);
+}
+
+void XiResCharStreamImp::ResetPosition() {
+    pushedTokens_.RemoveAll();
+    pushedChar_ = -1;
+    pushedChar2_ = -1;
+    condStack_.Clear();
+    condState_ = 0;
+    expansions_.clear();
+}

@@ -1,0 +1,238 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/array.h"
+#include "core/defs/node.h"
+#include "core/defs/property_def.h"
+#include "core/defs/source_offset.h"
+#include "core/defs/stream.h"
+#include "core/error.h"
+#include "core/message_text.h"
+#include "core/object.h"
+#include "core/string.h"
+#include "project/script/expr_builder.h"
+#include "project/script/symbol_table.h"
+#include "project/script/token.h"
+#include "script/expr_node.h"
+#include "script/variable_context.h"
+
+// The reader of script source text, and the abstract base of every such
+// reader: files, texts in memory, the include scanner and the editor's parse
+// buffer. A derived class supplies the character source (ReadRawChar, the
+// include operations and source positions); everything above it is here:
+// characters with a two-character push-back, comment removal and line
+// joining (ReadChar); tokens (the tokenizer); #define, conditional groups and
+// #include (the preprocessor); properties into definition nodes (the
+// resource parser); and expressions (the expression builder).
+//
+// Every message goes to the error receiver through the reference of the
+// current position (GetReference), after its text is looked up by id. The
+// reader reports, returns a default and goes on, so one pass reports every
+// error. A stream is read once from start to end by one thread; the owner
+// pointer is not counted and must outlive the stream.
+class XiResCharStreamImp : public XiImp {
+    XI_TYPE_KIND(XiResCharStreamImp, XiImp)
+
+public:
+    // The owner is the object the stream reads for (the project of a project
+    // file); it may be empty. The stream makes its own symbol table.
+    XiResCharStreamImp(const XiError& errors, const XiHandleBase& owner);
+    ~XiResCharStreamImp() override;
+
+    XiResCharStreamImp(const XiResCharStreamImp&) = delete;
+    XiResCharStreamImp& operator=(const XiResCharStreamImp&) = delete;
+
+    // ---- The character source (derived classes) ----
+    virtual bool IsOpen() = 0;
+    // The name of the file being read; empty here.
+    virtual void GetFileName(XiString& out);
+    // The next byte of the source (0 to 255), -1 at the end.
+    virtual int32_t ReadRawChar() = 0;
+    // ReadToken without stopping at line ends.
+    virtual bool NextToken();
+    // Gives the current token back; it is the next one read.
+    virtual void PushBackToken();
+    // Continues in the named file until it ends; false when it cannot.
+    virtual bool OpenInclude(const XiString& fileName) = 0;
+    // Back to the includer at the end of an included file; true when it did.
+    virtual bool CloseInclude() = 0;
+    // The reference that decorates messages at the current position; a
+    // plain reference here.
+    virtual void GetReference(XiResErrorReference& out);
+    // A position from which a node can be read again; empty here.
+    virtual void GetOffset(XiResOffset& out);
+    // Continues at an offset of GetOffset; false here.
+    virtual bool SeekToOffset(const XiResOffset& offset);
+
+    // ---- Hooks for an editor; they do nothing here ----
+    virtual void OnSyntaxError() {}
+    virtual void OnDirective() {}
+    virtual void OnRedefinition() {}
+    virtual void OnComment() {}
+    virtual void OnNodeStart(const XiResNode& node) { (void)node; }
+    virtual void OnCompositeEnd() {}
+    virtual void OnNodeEnd() {}
+    virtual void OnValueStart() {}
+    virtual void OnValueEnd() {}
+    virtual void OnMacroExpanded() {}
+    virtual void OnTokenStart() {}
+
+    // ---- The layers ----
+    // The next token into the current token; false at the end of input, at
+    // a newline when stopAtNewline is set, when the source is not open, and
+    // after a lexical error.
+    virtual bool ReadToken(bool stopAtNewline);
+    // Handles a directive line whose "#" has been read.
+    virtual void ParseDirective();
+    // Reads the next property of the composite defined by def; true when a
+    // node is complete (gotNode), a "}" closed a composite, or the input
+    // ended outside any composite.
+    virtual bool ParseProperty(const XiResProperty& def, const XiResVariableContext& context, XiResNode& node,
+                               bool& gotNode, bool recordReference);
+
+    // ---- Characters ----
+    // The next character after push-back, comment removal (a block comment
+    // reads as a blank, a line comment as a newline) and line joining.
+    int32_t ReadChar(bool raw);
+    // Pushes a character back; two are kept. The end of input (-1) is not
+    // a character and is not pushed.
+    void UngetChar(int32_t c);
+    int32_t PeekChar(bool raw);
+    // True in conditional states 4 to 8 (tokens are dropped).
+    bool IsSkipping() const noexcept { return condState_ > 3; }
+    // The next node of the text; empty at the end or once parsing stopped.
+    XiResNode ReadNode(const XiResProperty& def, const XiResVariableContext& context, bool recordReference);
+
+    // ---- Tokenizer ----
+    bool ReadWord(bool stopAtNewline, bool expand);
+    bool ReadNumber();
+    bool ReadString();
+    uint8_t ReadEscapedChar();
+
+    // ---- Preprocessor ----
+    bool ReadDirectiveName();
+    bool ParseDefine(bool& redefined);
+    bool ParseIf();
+    bool ParseElif();
+    bool ParseInclude(bool& failed);
+    void PushCondState();
+    void PopCondState();
+    int32_t TopCondState() const noexcept;
+    // True when the name is a symbol and its replacement (maybe empty) has
+    // been pushed back as tokens; a name is not replaced again while its
+    // own replacement is being read.
+    bool ExpandMacro(bool stopAtNewline, const XiString& name);
+
+    // ---- Resource and property parser ----
+    bool ParsePropertyValue(const XiResNode& node, const XiResVariableContext& context,
+                            const XiResErrorReference& reference);
+    void ParseValueExpression(XiExpr& out, const XiResVariableContext& context, const XiString& subject,
+                              bool endAllowed);
+    void SkipGroup();
+    void SkipToClose(int32_t closeKind);
+
+    // ---- Expression builder ----
+    void BuildExpression(XiExpr& out, const XiResVariableContext& context, bool inDirective, bool endAllowed,
+                         const XiString& subject);
+    bool ReduceOperators(int32_t& code, const XiString& subject);
+    static bool ShouldReduce(const XiTokenOperatorRow& stacked, const XiTokenOperatorRow& incoming) noexcept;
+    void MakeOperand(XiExpr& out);
+    void BuildCall(XiExpr& out, const XiResVariableContext& context, const XiString& name, int32_t openKind);
+    void BuildAdHocCall(XiExpr& out, const XiResVariableContext& context, const XiString& name);
+
+    // ---- Messages ----
+    // Looks the id up, decorates it with the current position and reports it.
+    template <class... A> void Report(int32_t code, XiStringId id, const A&... args) {
+        XiString text;
+        LookupString(text, id, args...);
+        ReportText(code, text);
+    }
+    // The same with a default text for an id the project does not define.
+    template <class... A> void ReportOr(int32_t code, XiStringId id, const char* fallback, const A&... args) {
+        XiString text;
+        LookupStringOr(text, id, fallback, args...);
+        ReportText(code, text);
+    }
+    // Reports through the given reference instead of the current position.
+    template <class... A>
+    void ReportAt(const XiResErrorReference& reference, int32_t code, XiStringId id, const A&... args) {
+        XiString text;
+        LookupString(text, id, args...);
+        ReportTextAt(reference, code, text);
+    }
+    void ReportText(int32_t code, const XiString& text);
+    void ReportTextAt(const XiResErrorReference& reference, int32_t code, const XiString& text);
+
+    // ---- State ----
+    const XiResToken& GetToken() const noexcept { return token_; }
+    void SetToken(const XiResToken& token) { token_ = token; }
+    int32_t GetPushedTokenCount() const noexcept { return pushedTokens_.GetCount(); }
+    const XiResSymbolTable& GetSymbols() const noexcept { return symbols_; }
+    // Lets an editor keep one table across parses.
+    void SetSymbols(const XiResSymbolTable& symbols) { symbols_ = symbols; }
+    const XiError& GetErrors() const noexcept { return errors_; }
+    XiImp* GetOwner() const noexcept { return owner_; }
+    bool IsRecording() const noexcept { return recording_; }
+    void SetRecording(bool flag) noexcept { recording_ = flag; }
+    const XiString& GetRecordedText() const noexcept { return recordedText_; }
+    void ClearRecordedText() { recordedText_.Empty(); }
+    int32_t GetCondState() const noexcept { return condState_; }
+    int32_t GetCondDepth() const noexcept { return condStack_.GetCount(); }
+    int32_t GetDepth() const noexcept { return depth_; }
+    bool IsStopped() const noexcept { return stop_; }
+    void SetStopped(bool flag) noexcept { stop_ = flag; }
+    bool IsAtLineStart() const noexcept { return atLineStart_; }
+
+protected:
+    // Forgets pushed tokens and characters and the conditional state (after
+    // a seek).
+    void ResetPosition();
+
+private:
+    // A replacement being read: its symbol and the number of pushed tokens
+    // below its first replacement token.
+    struct Expansion {
+        const XiResSymbolImp* symbol;
+        int32_t base;
+    };
+
+    bool IsBeingExpanded(const XiResSymbolImp* symbol) const noexcept;
+    void DropFinishedExpansions(int32_t pushedCount) noexcept;
+    bool ReadOperator(int32_t c, bool stopAtNewline);
+    bool ReadCharConstant();
+    void ReadCommentToken(int32_t second);
+    void MakeToken(int32_t kind, int32_t code = 0);
+    void DropRestOfLine();
+    bool ParseCondition(XiExpr& out);
+    bool TestCondition(const XiExpr& condition, bool& truth);
+    bool ReadMacroArguments(bool stopAtNewline, const XiResSymbolImp& symbol, XiResSymbolTable& arguments);
+    void StopParsing(XiStringId id, const char* fallback);
+    bool ReduceTop(int32_t top);
+    void PushOperand(const XiExpr& operand);
+    void MakeBinaryNode(XiExpr& out, int32_t operatorCode, const XiExpr& left, const XiExpr& right);
+
+protected:
+    XiResToken token_;                  // the current token
+    XiHandleArray pushedTokens_{10};    // given back; the last appended is read first
+    int32_t pushedChar_ = '\n';         // next character of ReadChar; -1 for none
+    int32_t pushedChar2_ = -1;          // the character behind it; -1 for none
+    bool atLineStart_ = false;          // a newline was skipped since the token read began
+    XiResSymbolTable symbols_;          // the #define symbols
+    XiError errors_;                    // receives every message
+    bool recording_ = false;            // characters read are appended to recordedText_
+    XiString recordedText_;             // the source text of a property value
+    XiImp* owner_;                      // the object read for; not counted
+    int32_t condState_ = 0;             // conditional state 0 to 8
+    XiIntStack condStack_{10};          // states of the enclosing groups
+    bool noExpand_ = false;             // set while a #define line is read
+    int32_t exprState_ = 2;             // what the expression builder expects next
+    XiHandleArray operands_{10};        // operand stack of the expression builder (XiExprImp)
+    XiIntStack operators_;              // operator stack (token operator codes)
+    int32_t depth_ = 0;                 // composites opened and not closed
+    bool stop_ = false;                 // the resource parser cannot continue
+    std::vector<Expansion> expansions_; // replacements being read, innermost last
+};
+
+using XiResCharStream = XiHandle<XiResCharStreamImp>;

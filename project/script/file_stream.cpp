@@ -1,0 +1,171 @@
+#include "project/script/file_stream.h"
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/file_share.h"
+
+namespace {
+
+std::string CanonicalPath(const XiString& path) {
+    std::string resolved = plat::ResolvePath(path.c_str());
+    char buffer[PATH_MAX];
+    if (realpath(resolved.c_str(), buffer))
+        return buffer;
+    return resolved;
+}
+
+} // namespace
+
+XiResOpenFile::XiResOpenFile(FILE* file, const XiString& filePath)
+    : handle(file), path(filePath), canonical(CanonicalPath(filePath)) {}
+
+XiResOpenFile::~XiResOpenFile() {
+    if (handle)
+        std::fclose(handle);
+}
+
+bool XiResOpenFile::Fill() {
+    bufferStart += limit;
+    next = 0;
+    limit = handle ? static_cast<int32_t>(std::fread(buffer, 1, sizeof buffer, handle)) : 0;
+    return limit > 0;
+}
+
+bool XiResOpenFile::Seek(uint32_t position) {
+    if (!handle || std::fseek(handle, static_cast<long>(position), SEEK_SET) != 0)
+        return false;
+    bufferStart = static_cast<long>(position);
+    next = 0;
+    limit = 0;
+    return true;
+}
+
+void XiIncludeCandidates(const XiString& name, const XiString& includePath, XiStringArray& out) {
+    out.RemoveAll();
+    if (name.IsEmpty())
+        return;
+    out.Append(name);
+    const char* p = includePath.c_str();
+    while (*p) {
+        const char* separator = std::strpbrk(p, ";,");
+        const int32_t length =
+            separator ? static_cast<int32_t>(separator - p) : static_cast<int32_t>(std::strlen(p));
+        XiString candidate;
+        if (separator && length < 2) {
+            candidate = name;
+        } else {
+            candidate = XiString(p, length);
+            if (length > 0 && p[length - 1] != '/')
+                candidate.AppendChar('/');
+            candidate.Append(name);
+        }
+        out.Append(candidate);
+        p = separator ? separator + 1 : p + length;
+    }
+}
+
+XiResFileStreamImp::XiResFileStreamImp(const XiString& fileName, const XiString& includePath,
+                                       const XiError& errors, const XiHandleBase& owner,
+                                       const XiString& resourceName)
+    : XiResCharStreamImp(errors, owner), includePath_(includePath), resourceName_(resourceName) {
+    if (OpenSourceFile(fileName))
+        return;
+    if (errors.IsSet()) {
+        XiString text;
+        LookupStringOr(text, 605, "Could not open file \"%s\".", fileName);
+        errors->Report(102, text);
+    }
+}
+
+XiResFileStreamImp::~XiResFileStreamImp() {
+    delete current_;
+    for (int32_t i = 0; i < includeStack_.GetCount(); ++i)
+        delete static_cast<XiResOpenFile*>(includeStack_.At(i));
+}
+
+void XiResFileStreamImp::GetFileName(XiString& out) {
+    if (current_)
+        out = current_->path;
+    else
+        out.Empty();
+}
+
+bool XiResFileStreamImp::TryOpen(const XiString& path) {
+    FILE* file = plat::OpenShared(path.c_str(), "rb", plat::kShareDenyNone);
+    if (!file)
+        return false;
+    current_ = new XiResOpenFile(file, path);
+    return true;
+}
+
+bool XiResFileStreamImp::OpenSourceFile(const XiString& name) {
+    XiStringArray candidates(10);
+    XiIncludeCandidates(name, includePath_, candidates);
+    for (int32_t i = 0; i < candidates.GetCount(); ++i)
+        if (TryOpen(candidates.At(i)))
+            return true;
+    return false;
+}
+
+bool XiResFileStreamImp::OpenInclude(const XiString& fileName) {
+    if (includeStack_.GetCount() >= kMaxIncludeDepth) {
+        XiString text;
+        text.Format("Include files nested more than %d deep: \"%s\" is not read.",
+                    static_cast<int>(kMaxIncludeDepth), fileName.c_str());
+        ReportText(101, text);
+        return false;
+    }
+    XiResOpenFile* includer = current_;
+    includeStack_.Append(includer);
+    if (!OpenSourceFile(fileName)) {
+        current_ = includer;
+        includeStack_.RemoveAt(includeStack_.GetCount() - 1);
+        return false;
+    }
+    // A file is recognised by its canonical path, whatever name reached it.
+    for (int32_t i = 0; i < includeStack_.GetCount(); ++i) {
+        if (static_cast<XiResOpenFile*>(includeStack_.At(i))->canonical != current_->canonical)
+            continue;
+        delete current_;
+        current_ = includer;
+        includeStack_.RemoveAt(includeStack_.GetCount() - 1);
+        Report(101, 739);
+        return false;
+    }
+    return true;
+}
+
+bool XiResFileStreamImp::CloseInclude() {
+    const int32_t count = includeStack_.GetCount();
+    if (count == 0)
+        return false;
+    delete current_;
+    current_ = static_cast<XiResOpenFile*>(includeStack_.RemoveAt(count - 1));
+    return true;
+}
+
+void XiResFileStreamImp::GetReference(XiResErrorReference& out) {
+    if (current_)
+        out = XiMake<XiResFileReferenceImp>(current_->path, static_cast<uint32_t>(current_->line),
+                                            resourceName_);
+    else
+        out = XiMake<XiResErrorReferenceImp>();
+}
+
+void XiResFileStreamImp::GetOffset(XiResOffset& out) {
+    if (current_ && current_->handle)
+        out = XiMake<XiResOffsetTextImp>(current_->Tell());
+    else
+        out.Reset();
+}
+
+bool XiResFileStreamImp::SeekToOffset(const XiResOffset& offset) {
+    while (CloseInclude()) {
+    }
+    ResetPosition();
+    if (!current_ || !current_->handle || !offset.HoldsKind<XiResOffsetTextImp>())
+        return false;
+    return current_->Seek(static_cast<XiResOffsetTextImp*>(offset.Get())->GetFilePosition());
+}

@@ -1,0 +1,352 @@
+#include "project/script/resource_parser.h"
+
+#include <cctype>
+#include <strings.h>
+
+#include "project/script/char_stream.h"
+#include "script/variable_context.h"
+
+namespace {
+
+constexpr const char* kEndOfFileText = "End of file with property incomplete";
+constexpr const char* kNoPropertyText =
+    "\"%s\" is not a valid property of property \"%s\" in the script definition.";
+
+// A letter or "_", then letters, digits or "_".
+bool IsNameText(const XiString& text) {
+    const char* p = text.c_str();
+    if (!(std::isalpha(static_cast<unsigned char>(*p)) || *p == '_'))
+        return false;
+    for (++p; *p; ++p)
+        if (!(std::isalnum(static_cast<unsigned char>(*p)) || *p == '_'))
+            return false;
+    return true;
+}
+
+} // namespace
+
+void XiResCharStreamImp::StopParsing(XiStringId id, const char* fallback) {
+    if (fallback)
+        ReportOr(101, id, fallback);
+    else
+        Report(101, id);
+    XiString text;
+    LookupStringOr(text, 621, "Unable to continue processing resource.");
+    if (errors_.IsSet())
+        errors_->Report(107, text);
+    stop_ = true;
+    OnSyntaxError();
+}
+
+bool XiResCharStreamImp::ParseProperty(const XiResProperty& def, const XiResVariableContext& context,
+                                       XiResNode& node, bool& gotNode, bool recordReference) {
+    gotNode = false;
+    XiResOffset offset;
+    if (recordReference)
+        GetOffset(offset);
+    if (!NextToken()) {
+        if (depth_ == 0)
+            return true;
+        ReportOr(101, 611, kEndOfFileText);
+        stop_ = true;
+        return false;
+    }
+    XiResErrorReference reference;
+    GetReference(reference);
+
+    if (token_->GetKind() == kXiTokenEnd) {
+        if (depth_ == 0) {
+            ReportAt(reference, 101, 622);
+            OnSyntaxError();
+            return false;
+        }
+        --depth_;
+        OnCompositeEnd();
+        return true;
+    }
+    if (token_->GetKind() != kXiTokenName) {
+        StopParsing(615, "Expected property name.");
+        return false;
+    }
+
+    const XiString name = token_->GetText();
+    XiResProperty property;
+    int32_t ordinal = 0;
+    def->FindPropertyByName(property, name, &ordinal);
+    if (property.IsEmpty() && strcasecmp(name.c_str(), "IncludeResource") == 0) {
+        auto include =
+            XiMake<XiResPropertyImp>(XiString("IncludeResource"), kXiKwIncludeResource, kXiKindName);
+        include->SetRepeatable(true);
+        include->SetHidden(true);
+        include->SetCodeFlag(true);
+        property = include;
+        ordinal = 0;
+    }
+
+    if (property.IsEmpty()) {
+        bool statements = def->GetId() == kXiKwStatementComposite;
+        if (!statements && context.IsSet()) {
+            const XiResProperty& actions = context->GetActionsSchema();
+            const XiResProperty& types = context->GetDataTypeSchema();
+            statements = (actions.IsSet() && def->Contains(actions.Get())) ||
+                         (types.IsSet() && def->Contains(types.Get()));
+        }
+        if (!statements) {
+            ReportOr(101, 601, kNoPropertyText, name, def->GetName());
+            SkipGroup();
+            OnSyntaxError();
+            return false;
+        }
+        // A call statement: the name, "{", arguments, "}".
+        if (!NextToken()) {
+            ReportOr(101, 611, kEndOfFileText);
+            stop_ = true;
+            OnSyntaxError();
+            return false;
+        }
+        if (token_->GetKind() == kXiTokenOpen) {
+            ReportAt(reference, 101, 601, name, def->GetName());
+            SkipToClose(kXiTokenClose);
+            OnSyntaxError();
+            return false;
+        }
+        if (token_->GetKind() != kXiTokenBegin) {
+            StopParsing(612, nullptr);
+            return false;
+        }
+        OnValueStart();
+        XiExpr call;
+        BuildAdHocCall(call, context, name);
+        OnValueEnd();
+        if (call.IsEmpty())
+            return true;
+        XiResProperty holder;
+        int32_t holderOrdinal = 0;
+        def->FindPropertyById(holder, kXiKwCallStatement, &holderOrdinal);
+        if (holder.IsEmpty())
+            def->FindPropertyById(holder, kXiKwCallStatementOld, &holderOrdinal);
+        if (holder.IsEmpty()) {
+            ReportOr(101, 601, kNoPropertyText, name, def->GetName());
+            SkipGroup();
+            OnSyntaxError();
+            return false;
+        }
+        node = XiMake<XiResNodeImp>(holder, holderOrdinal, false);
+        node->SetExpression(call);
+        node->SetSourceReference(reference);
+        OnNodeStart(node);
+        gotNode = true;
+        return true;
+    }
+
+    if (!NextToken()) {
+        ReportOr(101, 611, kEndOfFileText);
+        stop_ = true;
+        return false;
+    }
+    node = XiMake<XiResNodeImp>(property, ordinal, false);
+    if (offset.IsSet()) {
+        offset->SetDefinition(def);
+        node->SetOffset(offset);
+    }
+    node->SetSourceReference(reference);
+
+    const int32_t kind = token_->GetKind();
+    if (property->GetKind() == kXiKindComposite) {
+        if (kind == kXiTokenBegin) {
+            ++depth_;
+            OnNodeStart(node);
+            gotNode = true;
+            return true;
+        }
+        if (kind == kXiTokenOpen) {
+            ReportAt(reference, 101, 600, name);
+            SkipToClose(kXiTokenClose);
+            OnSyntaxError();
+            return false;
+        }
+        StopParsing(612, nullptr);
+        return false;
+    }
+
+    if (kind == kXiTokenOpen) {
+        OnNodeStart(node);
+        recordedText_.Empty();
+        recording_ = true;
+        if (!NextToken()) {
+            ReportOr(101, 611, kEndOfFileText);
+            stop_ = true;
+            recording_ = false;
+            return false;
+        }
+        const bool ok = ParsePropertyValue(node, context, reference);
+        recording_ = false;
+        if (!ok) {
+            OnSyntaxError();
+            return false;
+        }
+        const int32_t length = recordedText_.GetLength();
+        if (length > 2)
+            node->SetSourceText(recordedText_.Mid(0, length - 2));
+        OnNodeEnd();
+        gotNode = true;
+        return true;
+    }
+    if (kind == kXiTokenBegin) {
+        if (def->GetId() == kXiKwAdHocCall)
+            ReportAt(reference, 101, 676, name, def->GetName());
+        else
+            ReportAt(reference, 101, 619, name);
+        SkipToClose(kXiTokenEnd);
+        OnSyntaxError();
+        return false;
+    }
+    StopParsing(613, nullptr);
+    return false;
+}
+
+bool XiResCharStreamImp::ParsePropertyValue(const XiResNode& node, const XiResVariableContext& context,
+                                            const XiResErrorReference& reference) {
+    const XiResProperty& property = node->GetProperty();
+    const XiString& propertyName = property->GetName();
+    const int32_t tokenKind = token_->GetKind();
+    auto skipUnlessClosed = [&]() {
+        if (token_->GetKind() != kXiTokenClose)
+            SkipToClose(kXiTokenClose);
+    };
+    // Folds the value expression and stores its constant value; the
+    // builder has consumed the closing ")".
+    auto constantValue = [&](XiStringId notConstant, XiStringId refused) {
+        XiExpr expression;
+        ParseValueExpression(expression, context, XiString(), false);
+        if (expression.IsEmpty())
+            return false;
+        XiExpr folded;
+        expression->CopyHandle(folded);
+        if (folded.IsEmpty() || !folded->IsConstant()) {
+            ReportAt(reference, 101, notConstant, propertyName);
+            return false;
+        }
+        XiValue value;
+        if (context.IsSet())
+            folded->Evaluate(value, XiExprContext(context));
+        else
+            folded->Evaluate(value, XiMake<XiExprContextImp>(1u));
+        if (value.IsEmpty() || !node->SetValue(value)) {
+            ReportAt(reference, 101, refused, propertyName);
+            return false;
+        }
+        return true;
+    };
+
+    switch (property->GetKind()) {
+    case kXiKindNone:
+        if (tokenKind != kXiTokenClose) {
+            ReportAt(reference, 101, 614);
+            SkipToClose(kXiTokenClose);
+            return false;
+        }
+        return true;
+    case kXiKindName:
+        if ((tokenKind == kXiTokenString && IsNameText(token_->GetText())) || tokenKind == kXiTokenName) {
+            node->SetValue(token_->GetValue());
+        } else {
+            ReportAt(reference, 101, 607, propertyName);
+            skipUnlessClosed();
+            return false;
+        }
+        break;
+    case kXiKindKeyword: {
+        if (tokenKind != kXiTokenName) {
+            ReportAt(reference, 101, 607, propertyName);
+            skipUnlessClosed();
+            return false;
+        }
+        XiResKeyword keyword;
+        const XiString word = token_->GetText();
+        property->FindKeyword(keyword, word);
+        if (keyword.IsEmpty()) {
+            ReportAt(reference, 101, 624, word, propertyName);
+            SkipToClose(kXiTokenClose);
+            return false;
+        }
+        node->SetValue(XiValue(static_cast<int32_t>(keyword->GetId())));
+        break;
+    }
+    case kXiKindString:
+        if (tokenKind != kXiTokenString) {
+            ReportAt(reference, 101, 609, propertyName);
+            skipUnlessClosed();
+            return false;
+        }
+        return constantValue(609, 680);
+    case kXiKindInteger:
+    case kXiKindLong:
+    case kXiKindDouble:
+    case kXiKindBoolean:
+        return constantValue(608, 623);
+    case kXiKindExpression: {
+        XiExpr expression;
+        if (tokenKind != kXiTokenClose)
+            ParseValueExpression(expression, context, XiString(), false);
+        node->SetExpression(expression);
+        return true;
+    }
+    default:
+        break;
+    }
+    if (!NextToken()) {
+        ReportOr(101, 611, kEndOfFileText);
+        return false;
+    }
+    if (token_->GetKind() != kXiTokenClose) {
+        ReportAt(reference, 101, 614);
+        return false;
+    }
+    return true;
+}
+
+void XiResCharStreamImp::ParseValueExpression(XiExpr& out, const XiResVariableContext& context,
+                                              const XiString& subject, bool endAllowed) {
+    OnValueStart();
+    BuildExpression(out, context, false, endAllowed, subject);
+    OnValueEnd();
+}
+
+void XiResCharStreamImp::SkipGroup() {
+    if (!NextToken())
+        return;
+    if (token_->GetKind() == kXiTokenOpen)
+        SkipToClose(kXiTokenClose);
+    else if (token_->GetKind() == kXiTokenBegin)
+        SkipToClose(kXiTokenEnd);
+}
+
+void XiResCharStreamImp::SkipToClose(int32_t closeKind) {
+    int32_t parens = 0;
+    int32_t braces = 0;
+    while (NextToken()) {
+        switch (token_->GetKind()) {
+        case kXiTokenOpen:
+            ++parens;
+            break;
+        case kXiTokenBegin:
+            ++braces;
+            break;
+        case kXiTokenClose:
+            if (parens > 0)
+                --parens;
+            else if (braces == 0 && closeKind == kXiTokenClose)
+                return;
+            break;
+        case kXiTokenEnd:
+            if (braces > 0)
+                --braces;
+            else if (parens == 0 && closeKind == kXiTokenEnd)
+                return;
+            break;
+        default:
+            break;
+        }
+    }
+}

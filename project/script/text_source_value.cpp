@@ -1,0 +1,27 @@
+#include "project/script/text_source_value.h"
+
+#include "project/script/string_stream.h"
+#include "project/script/text_parser.h"
+#include "script/action_expression.h"
+#include "script/expr_parser.h"
+
+void XiResTextSource::ParseValue(XiExpr& out) {
+    out.Reset();
+    auto stream = XiMake<XiResStringStreamImp>(text, errors);
+    if (stream->NextToken())
+        stream->ParseValueExpression(out, context, XiString(), true);
+}
+
+void XiResTextSource::ParseExpression(XiExpr& out, uint8_t, const XiString& subjectName, bool bindFlag) {
+    out.Reset();
+    XiResCharStream stream = XiMake<XiResStringStreamImp>(text, errors);
+    auto parser = XiMake<XiResParseImp>(stream, errors, 0);
+    parser->ReadExpression(out, context, subjectName);
+    if (out.IsEmpty() || !subjectName.IsEmpty())
+        return;
+    ActionExpression argument;
+    argument.Set(out);
+    argument.ErrorReceiver = errors;
+    argument.Bind(context, XiMake<XiResExprParserImp>(context, bindFlag));
+    out = argument.Bound;
+}

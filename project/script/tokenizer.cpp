@@ -1,0 +1,507 @@
+#include "project/script/tokenizer.h"
+
+#include <cctype>
+#include <charconv>
+#include <cstring>
+
+#include "project/script/char_stream.h"
+
+namespace {
+
+inline int Upper(char c) noexcept {
+    return (c >= 'a' && c <= 'z') ? c - 32 : c;
+}
+
+// Whole-word comparison without regard to case against an upper-case word.
+bool SameWord(const char* word, int32_t length, const char* upper) noexcept {
+    for (int32_t i = 0; i < length; ++i)
+        if (upper[i] == '\0' || Upper(word[i]) != upper[i])
+            return false;
+    return upper[length] == '\0';
+}
+
+inline bool IsSpace(int32_t c) noexcept {
+    return c >= 0 && std::isspace(static_cast<unsigned char>(c));
+}
+inline bool IsDigit(int32_t c) noexcept {
+    return c >= '0' && c <= '9';
+}
+inline bool IsLetter(int32_t c) noexcept {
+    return c >= 0 && std::isalpha(static_cast<unsigned char>(c));
+}
+inline bool IsWordChar(int32_t c) noexcept {
+    return c >= 0 && (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '#');
+}
+
+} // namespace
+
+bool XiFindReservedWord(const char* word, int32_t length, XiReservedWord& out) noexcept {
+    if (length < 2)
+        return false;
+    const int second = Upper(word[1]);
+    const char* upper = nullptr;
+    XiReservedWord found{kXiTokenOperator, 0};
+    switch (Upper(word[0])) {
+    case 'A':
+        if (second != 'N')
+            return false;
+        upper = "AND";
+        found.code = kXiTokAnd;
+        break;
+    case 'C':
+        if (second != 'O')
+            return false;
+        upper = "CONVERTTOVARIABLE";
+        found.code = kXiTokConvertToVariable;
+        break;
+    case 'E':
+        if (second != 'X')
+            return false;
+        upper = "EXACTLY";
+        found.code = kXiTokExactly;
+        break;
+    case 'F':
+        if (second != 'A')
+            return false;
+        upper = "FALSE";
+        found = {kXiTokenBoolean, 0};
+        break;
+    case 'L':
+        if (second != 'I')
+            return false;
+        upper = "LIKE";
+        found.code = kXiTokLike;
+        break;
+    case 'N':
+        if (second != 'O')
+            return false;
+        upper = "NOT";
+        found.code = kXiTokNot;
+        break;
+    case 'O':
+        if (second != 'R' || length != 2)
+            return false;
+        out = {kXiTokenOperator, kXiTokOr};
+        return true;
+    case 'T':
+        if (second != 'R')
+            return false;
+        upper = "TRUE";
+        found = {kXiTokenBoolean, 1};
+        break;
+    default:
+        return false;
+    }
+    if (!SameWord(word, length, upper))
+        return false;
+    out = found;
+    return true;
+}
+
+void XiResCharStreamImp::MakeToken(int32_t kind, int32_t code) {
+    token_->SetKind(kind);
+    token_->SetCode(code);
+}
+
+bool XiResCharStreamImp::ReadToken(bool stopAtNewline) {
+    if (!IsOpen())
+        return false;
+    for (;;) {
+        // Tokens given back come first; a name among them may be a symbol.
+        while (pushedTokens_.GetCount() > 0) {
+            int32_t index = pushedTokens_.GetCount() - 1;
+            token_ = XiResToken::Cast(pushedTokens_.At(index));
+            pushedTokens_.RemoveAt(index);
+            if (token_->GetKind() != kXiTokenName)
+                return true;
+            DropFinishedExpansions(index);
+            if (!ExpandMacro(stopAtNewline, token_->GetText()))
+                return true;
+        }
+
+        OnTokenStart();
+        atLineStart_ = false;
+        token_ = XiMake<XiResTokenImp>();
+        while (token_->GetKind() == kXiTokenNone) {
+            int32_t c;
+            for (;;) {
+                c = ReadChar(false);
+                if (c == '\n') {
+                    if (stopAtNewline) {
+                        UngetChar(c);
+                        return false;
+                    }
+                    atLineStart_ = true;
+                    continue;
+                }
+                if (!IsSpace(c))
+                    break;
+            }
+            if (c == -1)
+                return false;
+            if (!ReadOperator(c, stopAtNewline))
+                return false;
+            if (!stopAtNewline && IsSkipping())
+                token_ = XiMake<XiResTokenImp>();
+            else if (token_->GetKind() == kXiTokenNone && pushedTokens_.GetCount() > 0)
+                break; // a name was replaced: its tokens are read from the top
+        }
+        if (token_->GetKind() != kXiTokenNone)
+            return true;
+    }
+}
+
+// Dispatches on the first character of a token; false ends ReadToken with false.
+bool XiResCharStreamImp::ReadOperator(int32_t c, bool stopAtNewline) {
+    auto next = [this](int32_t wanted) {
+        if (PeekChar(false) != wanted)
+            return false;
+        ReadChar(false);
+        return true;
+    };
+    switch (c) {
+    case '#':
+        if (atLineStart_)
+            ParseDirective();
+        else
+            Report(109, 554, c, c);
+        return true;
+    case '"':
+        return ReadString();
+    case '\'':
+        return ReadCharConstant();
+    case '(':
+        MakeToken(kXiTokenOpen);
+        return true;
+    case ')':
+        MakeToken(kXiTokenClose);
+        return true;
+    case '{':
+        MakeToken(kXiTokenBegin);
+        return true;
+    case '}':
+        MakeToken(kXiTokenEnd);
+        return true;
+    case '[':
+        MakeToken(kXiTokenOperator, kXiTokIndexOpen);
+        return true;
+    case ']':
+        MakeToken(kXiTokenOperator, kXiTokIndexClose);
+        return true;
+    case '?':
+        MakeToken(kXiTokenOperator, kXiTokQuestion);
+        return true;
+    case ',':
+        MakeToken(kXiTokenOperator, kXiTokComma);
+        return true;
+    case '~':
+        MakeToken(kXiTokenOperator, kXiTokComplement);
+        return true;
+    case '!':
+        MakeToken(kXiTokenOperator, next('=') ? kXiTokNotEqual : kXiTokNot);
+        return true;
+    case '%':
+        MakeToken(kXiTokenOperator, next('=') ? kXiTokRemainderAssign : kXiTokRemainder);
+        return true;
+    case '&':
+        MakeToken(kXiTokenOperator, next('&') ? kXiTokAnd : next('=') ? kXiTokBitAndAssign : kXiTokBitAnd);
+        return true;
+    case '*':
+        MakeToken(kXiTokenOperator, next('=') ? kXiTokMultiplyAssign : kXiTokMultiply);
+        return true;
+    case '+':
+        MakeToken(kXiTokenOperator, next('+') ? kXiTokIncrement : next('=') ? kXiTokPlusAssign : kXiTokPlus);
+        return true;
+    case '-':
+        MakeToken(kXiTokenOperator, next('-')   ? kXiTokDecrement
+                                    : next('=') ? kXiTokMinusAssign
+                                                : kXiTokMinus);
+        return true;
+    case '.':
+        if (IsDigit(PeekChar(false))) {
+            UngetChar(c);
+            return ReadNumber();
+        }
+        MakeToken(kXiTokenOperator, kXiTokDot);
+        return true;
+    case '/': {
+        int32_t second = PeekChar(false);
+        if (second == '*' || second == '/') {
+            ReadChar(false);
+            ReadCommentToken(second);
+        } else {
+            MakeToken(kXiTokenOperator, next('=') ? kXiTokDivideAssign : kXiTokDivide);
+        }
+        return true;
+    }
+    case ':':
+        MakeToken(kXiTokenOperator, next(':') ? kXiTokScope : kXiTokColon);
+        return true;
+    case '<':
+        if (next('<'))
+            MakeToken(kXiTokenOperator, next('=') ? kXiTokShiftLeftAssign : kXiTokShiftLeft);
+        else
+            MakeToken(kXiTokenOperator, next('=') ? kXiTokLessEqual : kXiTokLess);
+        return true;
+    case '=':
+        MakeToken(kXiTokenOperator, next('=') ? kXiTokEqual : kXiTokAssign);
+        return true;
+    case '>':
+        if (next('='))
+            MakeToken(kXiTokenOperator, kXiTokGreaterEqual);
+        else if (next('>'))
+            MakeToken(kXiTokenOperator, next('=') ? kXiTokShiftRightAssign : kXiTokShiftRight);
+        else
+            MakeToken(kXiTokenOperator, kXiTokGreater);
+        return true;
+    case '^':
+        MakeToken(kXiTokenOperator, next('=') ? kXiTokBitXorAssign : kXiTokBitXor);
+        return true;
+    case '|':
+        MakeToken(kXiTokenOperator, next('|') ? kXiTokOr : next('=') ? kXiTokBitOrAssign : kXiTokBitOr);
+        return true;
+    default:
+        break;
+    }
+    if (c == '_' || IsLetter(c)) {
+        UngetChar(c);
+        ReadWord(stopAtNewline, true);
+        return true;
+    }
+    if (IsDigit(c)) {
+        UngetChar(c);
+        return ReadNumber();
+    }
+    ReportOr(109, 554, "Illegal character 0x%x ('%c')", c, c);
+    return true;
+}
+
+void XiResCharStreamImp::ReadCommentToken(int32_t second) {
+    XiString text;
+    if (second == '*') {
+        for (;;) {
+            int32_t c = ReadChar(false);
+            if (c == -1) {
+                Report(109, 577);
+                break;
+            }
+            if (c == '*' && PeekChar(false) == '/') {
+                ReadChar(false);
+                break;
+            }
+            text.AppendChar(static_cast<char>(c));
+        }
+    } else {
+        for (;;) {
+            int32_t c = ReadChar(false);
+            if (c == -1)
+                break;
+            if (c == '\n' || c == '\r') {
+                UngetChar(c);
+                break;
+            }
+            text.AppendChar(static_cast<char>(c));
+        }
+    }
+    MakeToken(kXiTokenComment);
+    token_->SetValue(text);
+}
+
+bool XiResCharStreamImp::ReadWord(bool stopAtNewline, bool expand) {
+    char word[256];
+    int32_t length = 0;
+    while (length < 255) {
+        int32_t c = ReadChar(false);
+        if (c == -1)
+            break;
+        if (!IsWordChar(c)) {
+            UngetChar(c);
+            break;
+        }
+        word[length++] = static_cast<char>(c);
+    }
+    word[length] = '\0';
+
+    XiReservedWord reserved;
+    if (XiFindReservedWord(word, length, reserved)) {
+        if (reserved.kind == kXiTokenBoolean) {
+            MakeToken(kXiTokenBoolean);
+            token_->SetValue(reserved.code != 0);
+        } else {
+            MakeToken(kXiTokenOperator, reserved.code);
+        }
+        return true;
+    }
+    XiString name(word, length);
+    if (expand && !noExpand_) {
+        // Read from characters: every earlier replacement has been read.
+        expansions_.clear();
+        if (ExpandMacro(stopAtNewline, name)) {
+            // Replacement tokens, if any, are taken by ReadToken from the
+            // top of the pushed-back list; an empty one reads on.
+            token_ = XiMake<XiResTokenImp>();
+            return true;
+        }
+    }
+    token_->SetName(name);
+    return true;
+}
+
+bool XiResCharStreamImp::ReadNumber() {
+    token_->SetKind(kXiTokenNone);
+    char text[512];
+    int32_t length = 0;
+    auto add = [&](int32_t c) {
+        if (length < static_cast<int32_t>(sizeof text) - 1)
+            text[length++] = static_cast<char>(c);
+    };
+    int32_t base = 10;
+    int32_t kind = kXiTokenInteger;
+    int32_t c = ReadChar(false);
+    if (c == '0') {
+        add(c);
+        c = ReadChar(false);
+        if (c == 'x' || c == 'X') {
+            base = 16;
+            add(c);
+            while (std::isxdigit(static_cast<unsigned char>(PeekChar(false) & 0xFF)))
+                add(ReadChar(false));
+            c = ReadChar(false);
+        } else {
+            base = 8;
+            while (c >= '0' && c <= '7') {
+                add(c);
+                c = ReadChar(false);
+            }
+            if (IsDigit(c)) {
+                while (IsDigit(c)) {
+                    add(c);
+                    c = ReadChar(false);
+                }
+                if (c != '.' && c != 'E' && c != 'e') {
+                    text[length] = '\0';
+                    Report(109, 667, static_cast<const char*>(text));
+                    UngetChar(c);
+                    return false;
+                }
+            }
+            if (c == '.' || c == 'E' || c == 'e')
+                kind = kXiTokenFloat;
+        }
+    } else {
+        while (IsDigit(c)) {
+            add(c);
+            c = ReadChar(false);
+        }
+        if (c == '.' || c == 'E' || c == 'e')
+            kind = kXiTokenFloat;
+    }
+    if (kind == kXiTokenFloat) {
+        if (c == '.') {
+            add(c);
+            c = ReadChar(false);
+        }
+        bool exponent = false;
+        for (;;) {
+            if (!IsDigit(c)) {
+                if ((c != 'E' && c != 'e') || exponent)
+                    break;
+                exponent = true;
+            }
+            add(c);
+            c = ReadChar(false);
+        }
+    }
+    UngetChar(c);
+    text[length] = '\0';
+
+    if (kind == kXiTokenFloat) {
+        double value = 0.0;
+        std::from_chars(text, text + length, value);
+        token_->SetKind(kXiTokenFloat);
+        token_->SetValue(value);
+        return true;
+    }
+    uint32_t value = 0;
+    for (int32_t i = base == 16 ? 2 : 0; i < length; ++i) {
+        int32_t digit = IsDigit(text[i]) ? text[i] - '0' : Upper(text[i]) - 55;
+        value = value * static_cast<uint32_t>(base) + static_cast<uint32_t>(digit);
+    }
+    token_->SetKind(kXiTokenInteger);
+    int32_t next = PeekChar(false);
+    if (next == 'L' || next == 'l') {
+        ReadChar(false);
+        token_->SetLongValue(static_cast<int32_t>(value));
+    } else if (static_cast<int32_t>(value) >= 32768) {
+        token_->SetLongValue(static_cast<int32_t>(value));
+    } else {
+        token_->SetValue(static_cast<int32_t>(value));
+    }
+    return true;
+}
+
+bool XiResCharStreamImp::ReadString() {
+    XiString text;
+    for (;;) {
+        int32_t c = PeekChar(true);
+        if (c == '"') {
+            ReadChar(true);
+            MakeToken(kXiTokenString);
+            token_->SetValue(text);
+            return true;
+        }
+        if (c == -1) {
+            Report(109, 710);
+            return false;
+        }
+        text.AppendChar(static_cast<char>(ReadEscapedChar()));
+    }
+}
+
+bool XiResCharStreamImp::ReadCharConstant() {
+    MakeToken(kXiTokenInteger);
+    token_->SetValue(static_cast<int32_t>(static_cast<int8_t>(ReadEscapedChar())));
+    if (PeekChar(false) != '\'') {
+        Report(109, 666);
+        return false;
+    }
+    ReadChar(false);
+    return true;
+}
+
+uint8_t XiResCharStreamImp::ReadEscapedChar() {
+    int32_t c = ReadChar(true);
+    if (c != '\\')
+        return static_cast<uint8_t>(c);
+    c = ReadChar(true);
+    if (c == -1)
+        return 0;
+    if (c >= '0' && c <= '7') {
+        int32_t value = c - '0';
+        for (int32_t i = 0; i < 2; ++i) {
+            int32_t d = PeekChar(true);
+            if (d < '0' || d > '7')
+                break;
+            value = value * 8 + (ReadChar(true) - '0');
+        }
+        return static_cast<uint8_t>(value & 0xFF);
+    }
+    switch (c) {
+    case 'a':
+        return 7;
+    case 'b':
+        return 8;
+    case 'f':
+        return 12;
+    case 'n':
+        return 10;
+    case 'r':
+        return 13;
+    case 't':
+        return 9;
+    case 'v':
+        return 11;
+    default:
+        return static_cast<uint8_t>(c);
+    }
+}

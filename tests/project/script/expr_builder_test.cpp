@@ -1,0 +1,132 @@
+#include "script_test_util.h"
+
+#include "script/expr_identifier.h"
+#include "script/expr_parser.h"
+
+namespace {
+
+using script_test::ScriptTest;
+using script_test::Tree;
+
+class ExprBuilderTest : public ScriptTest {
+protected:
+    XiExpr Build(const char* text, const char* subject = "", bool endAllowed = true) {
+        auto stream = Stream(text);
+        XiExpr out;
+        if (stream->NextToken())
+            stream->BuildExpression(out, XiResVariableContext(), false, endAllowed, XiString(subject));
+        return out;
+    }
+};
+
+TEST_F(ExprBuilderTest, PrecedenceAndGrouping) {
+    struct Case {
+        const char* text;
+        const char* tree;
+    } cases[] = {
+        {"1 + 2 * 3", "+(1,*(2,3))"},
+        {"(1 + 2) * 3", "*(+(1,2),3)"},
+        {"a - b - c", "-(-(a,b),c)"},
+        {"a = b = c", "=(a,=(b,c))"},
+        {"a < b == c", "==(<(a,b),c)"},
+        {"a << b < c", "<(<<(a,b),c)"},
+        {"a <= b && c >= d || !e", "||(&&(<=(a,b),>=(c,d)),!(e))"},
+        {"a & b ^ c | d", "|(^(&(a,b),c),d)"},
+        {"-x + +y", "+(u-(x),u+(y))"},
+        {"x++ - --y", "-(post++(x),--(y))"},
+        {"a ? b : c", "?(a,b,c)"},
+        {"a ? b : c ? d : e", "?(a,b,?(c,d,e))"},
+        {"a[i + 1] * 2", "*([(a,+(i,1)),2)"},
+        {"a.b.c + x::y", "+(a.b.c,x::y)"},
+        {"(a).b", "a.b"},
+        {"(a + 1).b", ".(+(a,1),b)"},
+        {"a += 2 % 3", "+=(a,%(2,3))"},
+        {"a LIKE b", "LIKE(a,b)"},
+        {"(a + b", "+(a,b)"},
+        {"x y", "x"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Tree(Build(c.text)), c.tree) << c.text;
+}
+
+TEST_F(ExprBuilderTest, Literals) {
+    XiExpr null = Build("Null");
+    ASSERT_TRUE(null.IsSet());
+    ASSERT_TRUE(null->IsConstant());
+    XiValue value;
+    null->Evaluate(value, XiMake<XiExprContextImp>(1u));
+    EXPECT_TRUE(value->IsNull());
+
+    XiExpr truth = Build("TRUE");
+    ASSERT_TRUE(truth.IsSet());
+    EXPECT_TRUE(truth->IsConstant());
+    EXPECT_TRUE(Build("abc").HoldsKind<XiExprIdentifierImp>());
+}
+
+TEST_F(ExprBuilderTest, SubjectIsTheImplicitLeftOperand) {
+    EXPECT_EQ(Tree(Build("> 5", "Price")), ">(Price,5)");
+    EXPECT_TRUE(Codes().empty());
+    EXPECT_EQ(Tree(Build("> 5")), "5");
+    EXPECT_EQ(Codes(), (std::vector<std::pair<int32_t, int32_t>>{{101, 632}}));
+}
+
+TEST_F(ExprBuilderTest, Errors) {
+    using Pairs = std::vector<std::pair<int32_t, int32_t>>;
+    struct Case {
+        const char* text;
+        const char* tree;
+        Pairs codes;
+    } cases[] = {
+        {"x y", "x", {{101, 631}}},
+        {"a : b", "<empty>", {{101, 641}, {101, 606}}},
+        {"1 (2)", "1", {{101, 633}, {101, 631}}},
+        {"a + )", "a", {{101, 634}}},
+        {"a }", "a", {{101, 622}}},
+        {"1 { }", "1", {{101, 630}, {101, 622}}},
+        {"f(1)", "<empty>", {{101, 612}, {101, 606}}},
+        {"a, b", "<empty>", {{101, 606}}},
+        {"1 ++x", "post++(1)", {{101, 631}}},
+        {"1 + * 2", "+(1,2)", {{101, 632}}},
+        // A comment token where an operand belongs is refused, not stacked empty.
+        {"1 + \\/*c*/", "1", {{109, -1}, {101, 728}, {101, 634}}},
+    };
+    for (const Case& c : cases) {
+        errors->Clear();
+        EXPECT_EQ(Tree(Build(c.text)), c.tree) << c.text;
+        EXPECT_EQ(Codes(), c.codes) << c.text;
+    }
+}
+
+TEST_F(ExprBuilderTest, EndOfInputWhereNotAllowed) {
+    EXPECT_TRUE(Build("(a + b", "", false).IsEmpty());
+    EXPECT_EQ(Codes(), (std::vector<std::pair<int32_t, int32_t>>{{101, 606}}));
+}
+
+TEST_F(ExprBuilderTest, AdHocCallStatementsAndMemberCalls) {
+    XiExpr call = Build("obj.Show{ Title(\"x\") Count(1 + 1) }");
+    ASSERT_TRUE(call.IsSet()) << (Errors().empty() ? "" : Errors()[0].text);
+    EXPECT_EQ(call->GetOperatorCode(), kXiOpMember);
+    XiExpr left, right;
+    call->GetChild(left, 0);
+    call->GetChild(right, 1);
+    EXPECT_EQ(Tree(left), "obj");
+    ASSERT_TRUE(right.HoldsKind<XiExprGenericFunctionImp>());
+    auto* function = static_cast<XiExprGenericFunctionImp*>(right.Get());
+    EXPECT_STREQ(function->GetName().c_str(), "Show");
+    EXPECT_FALSE(function->IsStatementForm());
+    const XiResNode& node = function->GetCallNode();
+    ASSERT_EQ(node->GetChildCount(), 2);
+    EXPECT_STREQ(node->ChildAt(0)->GetProperty()->GetName().c_str(), "Title");
+    EXPECT_EQ(node->ChildAt(0)->GetKeywordId(), 1);
+    EXPECT_EQ(Tree(node->ChildAt(1)->GetExpression()), "+(1,1)");
+    EXPECT_TRUE(Codes().empty());
+
+    errors->Clear();
+    EXPECT_TRUE(Build("Show{ A(1) A(2) }").IsSet());
+    EXPECT_EQ(Codes(), (std::vector<std::pair<int32_t, int32_t>>{{101, 661}}));
+    errors->Clear();
+    EXPECT_TRUE(Build("Show{ A{1} }").IsEmpty());
+    EXPECT_EQ(Codes().front(), std::make_pair(101, 676));
+}
+
+} // namespace
