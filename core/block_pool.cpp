@@ -71,10 +71,22 @@ XiBlockPool::Chunk* XiBlockPool::NewChunk(int32_t capacity) {
     auto at = std::lower_bound(byAddress_.begin(), byAddress_.end(), c,
                                [](const Chunk* a, const Chunk* b) { return a->data < b->data; });
     byAddress_.insert(at, c);
+    bySequence_.push_back(c);
+    if (nonFull_.size() * 64 < bySequence_.size())
+        nonFull_.push_back(0);
+    MarkNonFull(c, true);
     return c;
 }
 
+void XiBlockPool::MarkNonFull(const Chunk* chunk, bool nonFull) noexcept {
+    uint64_t bit = uint64_t{1} << (chunk->sequence % 64);
+    uint64_t& word = nonFull_[chunk->sequence / 64];
+    word = nonFull ? (word | bit) : (word & ~bit);
+}
+
 void XiBlockPool::DeleteChunk(Chunk* chunk) noexcept {
+    MarkNonFull(chunk, false);
+    bySequence_[chunk->sequence] = nullptr;
     auto at = std::lower_bound(byAddress_.begin(), byAddress_.end(), chunk,
                                [](const Chunk* a, const Chunk* b) { return a->data < b->data; });
     if (at != byAddress_.end() && *at == chunk)
@@ -126,8 +138,23 @@ XiBlockPool::~XiBlockPool() {
 }
 
 void XiBlockPool::AdvancePastFull() noexcept {
-    while (current_ && current_->Full())
-        current_ = current_->next;
+    if (!current_ || !current_->Full())
+        return;
+    // The list runs from the newest chunk to the oldest: the next chunk with
+    // room is the one with the highest sequence number below the current one.
+    uint64_t s = current_->sequence;
+    size_t w = s / 64;
+    uint64_t word = nonFull_[w] & ((uint64_t{1} << (s % 64)) - 1);
+    for (;;) {
+        if (word) {
+            current_ = bySequence_[w * 64 + 63 - static_cast<size_t>(__builtin_clzll(word))];
+            return;
+        }
+        if (w == 0)
+            break;
+        word = nonFull_[--w];
+    }
+    current_ = nullptr;
 }
 
 void* XiBlockPool::Alloc(size_t) {
@@ -137,6 +164,8 @@ void* XiBlockPool::Alloc(size_t) {
         first_ = current_ = c;
     }
     void* block = current_->Take();
+    if (current_->Full())
+        MarkNonFull(current_, false);
     AdvancePastFull();
     return block;
 }
@@ -145,6 +174,8 @@ void XiBlockPool::Free(void* block) {
     Chunk* c = FindChunk(block);
     if (!c)
         return;  // not ours: a programming error, but never corrupt a chunk for it
+    if (c->Full())
+        MarkNonFull(c, true);
     c->Give(block);
     // A chunk that lies before the current one in the list (newer), or is the
     // current one, becomes current: every chunk before the current one stays full.

@@ -49,6 +49,7 @@ private:
     Chunk* NewChunk(int32_t capacity);
     void DeleteChunk(Chunk* chunk) noexcept;
     Chunk* FindChunk(const void* block) const noexcept;
+    void MarkNonFull(const Chunk* chunk, bool nonFull) noexcept;
     void AdvancePastFull() noexcept;
     bool AllIdle() const noexcept;
 
@@ -60,6 +61,11 @@ private:
     // without walking the list; the list order itself is the order of
     // creation, newest first, which each chunk's sequence number records.
     std::vector<Chunk*> byAddress_;
+    // Chunks by sequence number (null once deleted), and one bit per sequence
+    // number set while that chunk has room: the next chunk with room after the
+    // current one is the highest set bit below it, found without a walk.
+    std::vector<Chunk*> bySequence_;
+    std::vector<uint64_t> nonFull_;
     uint64_t nextSequence_ = 0;
     uint32_t blockSize_;
     int32_t blocksPerChunk_;
