@@ -84,6 +84,9 @@ private:
     void EvaluateMember(XiValue& result, const XiExprContext& context);
     void EvaluatePlus(const XiExprContext& context, XiValue& result, bool compound);
     void EvaluateMinus(const XiExprContext& context, XiValue& result, bool compound);
+    bool CompoundTarget(const XiExprContext& context, bool compound, XiHandle<XiVariableImp>& target);
+    void RightThenLeft(const XiExprContext& context, bool compound, const XiHandle<XiVariableImp>& target,
+                       XiValue& left, XiValue& right);
     void EvaluateTimes(const XiExprContext& context, XiValue& result, bool compound);
     void EvaluateDivide(const XiExprContext& context, XiValue& result, bool compound);
     void EvaluateRemainder(const XiExprContext& context, XiValue& result, bool compound);

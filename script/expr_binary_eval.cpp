@@ -231,19 +231,33 @@ void XiExprBinaryImp::EvaluateMember(XiValue& result, const XiExprContext& conte
         result.AssignValue(yielded);
 }
 
-void XiExprBinaryImp::EvaluateTimes(const XiExprContext& context, XiValue& result, bool compound) {
-    XiHandle<XiVariableImp> target;
-    if (compound) {
-        left_->GetOrCreateVariable(target, context);
-        if (target.IsEmpty())
-            return;
-    }
-    const XiValue right = XiEvaluateOperand(right_, context);
-    XiValue left;
+// For a compound assignment, the left operand's variable (false when there
+// is none to assign to); nothing for a plain operator.
+bool XiExprBinaryImp::CompoundTarget(const XiExprContext& context, bool compound,
+                                     XiHandle<XiVariableImp>& target) {
+    if (!compound)
+        return true;
+    left_->GetOrCreateVariable(target, context);
+    return target.IsSet();
+}
+
+// The right operand first, then the left one: the target's value for a
+// compound assignment, else the left operand's.
+void XiExprBinaryImp::RightThenLeft(const XiExprContext& context, bool compound,
+                                    const XiHandle<XiVariableImp>& target, XiValue& left, XiValue& right) {
+    right = XiEvaluateOperand(right_, context);
     if (compound)
         target->GetValue(left);
     else
         left = XiEvaluateOperand(left_, context);
+}
+
+void XiExprBinaryImp::EvaluateTimes(const XiExprContext& context, XiValue& result, bool compound) {
+    XiHandle<XiVariableImp> target;
+    if (!CompoundTarget(context, compound, target))
+        return;
+    XiValue left, right;
+    RightThenLeft(context, compound, target, left, right);
     if (left.IsEmpty())
         return;
     const int32_t kind = NumericPromote(resultTypeCode_);
@@ -255,17 +269,11 @@ void XiExprBinaryImp::EvaluateTimes(const XiExprContext& context, XiValue& resul
 
 void XiExprBinaryImp::EvaluateDivide(const XiExprContext& context, XiValue& result, bool compound) {
     XiHandle<XiVariableImp> target;
-    if (compound) {
-        left_->GetOrCreateVariable(target, context);
-        if (target.IsEmpty())
-            return;
-    }
-    const double divisor = XiEvaluateOperand(right_, context).AsDouble();
-    XiValue left;
-    if (compound)
-        target->GetValue(left);
-    else
-        left = XiEvaluateOperand(left_, context);
+    if (!CompoundTarget(context, compound, target))
+        return;
+    XiValue left, right;
+    RightThenLeft(context, compound, target, left, right);
+    const double divisor = right.AsDouble();
     if (divisor == 0.0) {
         ReportTo(context, 1, 649);
         return;
@@ -286,17 +294,11 @@ void XiExprBinaryImp::EvaluateDivide(const XiExprContext& context, XiValue& resu
 
 void XiExprBinaryImp::EvaluateRemainder(const XiExprContext& context, XiValue& result, bool compound) {
     XiHandle<XiVariableImp> target;
-    if (compound) {
-        left_->GetOrCreateVariable(target, context);
-        if (target.IsEmpty())
-            return;
-    }
-    const int32_t divisor = XiEvaluateOperand(right_, context).AsLongInt();
-    XiValue left;
-    if (compound)
-        target->GetValue(left);
-    else
-        left = XiEvaluateOperand(left_, context);
+    if (!CompoundTarget(context, compound, target))
+        return;
+    XiValue left, right;
+    RightThenLeft(context, compound, target, left, right);
+    const int32_t divisor = right.AsLongInt();
     if (divisor == 0) {
         ReportTo(context, 1, 649);
         return;
@@ -310,18 +312,14 @@ void XiExprBinaryImp::EvaluateRemainder(const XiExprContext& context, XiValue& r
 
 void XiExprBinaryImp::EvaluatePlus(const XiExprContext& context, XiValue& result, bool compound) {
     XiHandle<XiVariableImp> target;
-    if (compound) {
-        left_->GetOrCreateVariable(target, context);
-        if (target.IsEmpty())
-            return;
-    }
+    if (!CompoundTarget(context, compound, target))
+        return;
     const int32_t kind = ArithmeticKind(resultTypeCode_);
     const bool dateOnLeft = IsDateKind(compound ? TargetTypeCode(target) : left_->GetTypeCode());
     // Dates on the left go first; otherwise the right operand does.
     XiValue left, right;
     if (compound) {
-        right = XiEvaluateOperand(right_, context);
-        target->GetValue(left);
+        RightThenLeft(context, compound, target, left, right);
     } else if (IsDateKind(kind) && dateOnLeft) {
         left = XiEvaluateOperand(left_, context);
         right = XiEvaluateOperand(right_, context);
@@ -367,17 +365,13 @@ void XiExprBinaryImp::EvaluatePlus(const XiExprContext& context, XiValue& result
 
 void XiExprBinaryImp::EvaluateMinus(const XiExprContext& context, XiValue& result, bool compound) {
     XiHandle<XiVariableImp> target;
-    if (compound) {
-        left_->GetOrCreateVariable(target, context);
-        if (target.IsEmpty())
-            return;
-    }
+    if (!CompoundTarget(context, compound, target))
+        return;
     const int32_t kind = ArithmeticKind(resultTypeCode_);
     const int32_t leftCode = compound ? TargetTypeCode(target) : left_->GetTypeCode();
     XiValue left, right;
     if (compound) {
-        right = XiEvaluateOperand(right_, context);
-        target->GetValue(left);
+        RightThenLeft(context, compound, target, left, right);
     } else if (IsDateKind(leftCode)) {
         left = XiEvaluateOperand(left_, context);
         right = XiEvaluateOperand(right_, context);
@@ -422,17 +416,11 @@ void XiExprBinaryImp::EvaluateMinus(const XiExprContext& context, XiValue& resul
 
 void XiExprBinaryImp::EvaluateBitwise(const XiExprContext& context, XiValue& result, bool compound) {
     XiHandle<XiVariableImp> target;
-    if (compound) {
-        left_->GetOrCreateVariable(target, context);
-        if (target.IsEmpty())
-            return;
-    }
-    const int32_t r = XiEvaluateOperand(right_, context).AsLongInt();
-    XiValue left;
-    if (compound)
-        target->GetValue(left);
-    else
-        left = XiEvaluateOperand(left_, context);
+    if (!CompoundTarget(context, compound, target))
+        return;
+    XiValue left, right;
+    RightThenLeft(context, compound, target, left, right);
+    const int32_t r = right.AsLongInt();
     if (left.IsEmpty())
         return;
     const int32_t l = left.AsLongInt();
