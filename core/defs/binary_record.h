@@ -1,0 +1,155 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/defs/block_heap.h"
+#include "core/defs/node.h"
+#include "core/defs/output.h"
+#include "core/defs/property_def.h"
+#include "core/defs/stream.h"
+
+// Binary definition records: one record per property, a composite's children
+// followed by an end record. All numbers little-endian, no padding:
+//
+//   keyword id (4; 0xFFFFFFFF ends the enclosing composite), kind (1), value:
+//   0 none: a string (dropped)   1 composite: nothing   2 name, 4 string: a string
+//   3 keyword, 5 integer: 2      6 long: 4              7 double: 8 (IEEE 754)
+//   8 boolean: 1                 9 expression: an encoded expression
+//   10 binary: a 4-byte length and that many bytes
+//
+// A string is a 2-byte length (read as signed: at most 32,767) and its bytes.
+// Expressions are written by the expression nodes themselves in a prefix code
+// (script/expr_node.h lists the codes) through WriteExprToken and
+// WriteExprList.
+
+// Writes node trees as binary records into a block. Every operation answers
+// false as soon as a block write fails (the store reports it); values the
+// format cannot hold (texts of 32,768 bytes or more, keyword values beyond 16
+// bits, records without a keyword id) are refused with a report of code 101
+// instead of being written corrupt. Held by handle by its creator.
+class XiResOutputBinaryImp : public XiResOutputImp {
+    XI_TYPE_KIND(XiResOutputBinaryImp, XiResOutputImp)
+
+public:
+    XiResOutputBinaryImp(const XiResBinaryBlock& block, const XiError& errors);
+    ~XiResOutputBinaryImp() override = default;
+
+    bool IsBinary() override;
+    // Nothing written; true.
+    bool WriteInclude(const XiString& fileName) override;
+    bool BeginComposite(const XiHandle<XiResBasePropertyImp>& definition) override;
+    bool EndComposite() override;
+    bool WriteName(const XiHandle<XiResBasePropertyImp>& definition, const XiString& text) override;
+    bool WriteString(const XiHandle<XiResBasePropertyImp>& definition, const XiString& text) override;
+    bool WriteKeyword(const XiHandle<XiResBasePropertyImp>& definition, int16_t keyword) override;
+    bool WriteInteger(const XiHandle<XiResBasePropertyImp>& definition, int16_t number) override;
+    bool WriteLong(const XiHandle<XiResBasePropertyImp>& definition, int32_t number) override;
+    bool WriteDouble(const XiHandle<XiResBasePropertyImp>& definition, double number) override;
+    bool WriteBoolean(const XiHandle<XiResBasePropertyImp>& definition, uint8_t flag) override;
+    // The blob's size, then its bytes.
+    bool WriteBinary(const XiHandle<XiResBasePropertyImp>& definition,
+                     const XiHandle<XiBlobImp>& blob) override;
+    // An empty expression is the single code 13; any other writes itself.
+    bool WriteExpression(const XiHandle<XiResBasePropertyImp>& definition, const XiExpr& expr) override;
+    bool WriteStatement(const XiHandle<XiResBasePropertyImp>& definition, const XiExpr& expr) override;
+    bool WriteExprToken(uint8_t code, int32_t count, const uint8_t* bytes) override;
+    // The count of the arguments, then each one's name and expression; an
+    // argument without an expression fails the write.
+    bool WriteExprList(const XiHandle<XiResNodeImp>& arguments) override;
+    // Text has no binary form: false, nothing written.
+    bool WriteText(const XiString& text) override;
+
+    // The keyword value written as 16 bits; false (reported) beyond them.
+    bool WriteKeywordValue(const XiHandle<XiResBasePropertyImp>& definition, int32_t keyword);
+
+    const XiResBinaryBlock& GetBlock() const noexcept { return block_; }
+
+private:
+    bool Header(const XiHandle<XiResBasePropertyImp>& definition, uint8_t kind);
+    bool Put(const void* bytes, uint32_t count);
+    bool PutString(const XiString& text);
+    // True when the text fits a record; else the refusal is reported.
+    bool FitsRecord(const XiString& text);
+    void Refuse(const XiString& message);
+
+    XiResBinaryBlock block_; // the block written to
+};
+
+// Reads binary records from a block as a definition stream: self-describing
+// (each record makes an ad-hoc definition of its keyword id and kind) or
+// against the definitions of the parent (records of unknown keywords are
+// passed over whole). Nothing read is trusted: lengths, counts, kinds,
+// operator codes and nesting are checked against the block; damaged data is
+// reported once (code 111, to the stream's receiver) and ends the reading
+// without reading beyond the block or allocating more than the store holds.
+class XiResBinaryStreamImp : public XiResStreamImp {
+    XI_TYPE_KIND(XiResBinaryStreamImp, XiResStreamImp)
+
+public:
+    // recordOffsets: every node gets an offset to read it again; useSchema:
+    // read against the definitions.
+    XiResBinaryStreamImp(const XiResBinaryBlock& block, const XiError& errors, uint8_t recordOffsets,
+                         uint8_t useSchema);
+    ~XiResBinaryStreamImp() override = default;
+
+    bool IsText() override;
+    // The name of the file that holds the block.
+    void GetSourceName(XiString& out) override;
+    bool ReadNode(const XiHandle<XiResBasePropertyImp>& parentDefinition,
+                  const XiHandle<XiResVariableContextImp>& context, XiHandle<XiResNodeImp>& out) override;
+    // One encoded expression; the subject name is not used.
+    XiExpr& ReadExpression(XiExpr& out, const XiHandle<XiResVariableContextImp>& context,
+                           const XiString& subjectName) override;
+    // A binary reference naming the block's file (one shared by all nodes).
+    void MakeErrorReference(XiResErrorReference& out) override;
+    void MakeOffset(XiHandle<XiResOffsetImp>& out) override;
+    bool SeekOffset(const XiHandle<XiResOffsetImp>& offset) override;
+    // The node's order is the counter, which then advances.
+    void AssignNodeNumber(const XiHandle<XiResNodeImp>& node) override;
+
+    // True once damaged data has been met (until the next SeekOffset).
+    bool IsDamaged() const noexcept { return damaged_; }
+    const XiResBinaryBlock& GetBlock() const noexcept { return block_; }
+
+private:
+    enum class Header { kRecord, kEnd, kNone };
+
+    // Reads the next record header; kNone at the end of the block or on damage.
+    Header ReadHeader(int32_t& id, uint8_t& kind);
+    bool ReadNodeAt(const XiHandle<XiResBasePropertyImp>& parentDefinition,
+                    const XiHandle<XiResVariableContextImp>& context, XiHandle<XiResNodeImp>& out,
+                    int32_t depth);
+    bool ReadValue(const XiHandle<XiResNodeImp>& node, XiResPropertyKind kind, bool adHoc,
+                   const XiHandle<XiResBasePropertyImp>& parentDefinition,
+                   const XiHandle<XiResVariableContextImp>& context, int32_t depth);
+    // Passes over one record's value by its kind (a composite with its
+    // children up to their end record).
+    bool SkipValue(uint8_t kind, int32_t depth);
+    void Decode(XiExpr& out, const XiHandle<XiResVariableContextImp>& context,
+                const XiHandle<XiResBasePropertyImp>& definition, int32_t depth);
+    void DecodeCallByName(XiExpr& out, const XiHandle<XiResVariableContextImp>& context,
+                          const XiHandle<XiResBasePropertyImp>& definition, int32_t depth);
+    void DecodeCallNode(XiExpr& out, const XiHandle<XiResVariableContextImp>& context,
+                        const XiHandle<XiResBasePropertyImp>& definition, int32_t depth);
+    bool ReadChildren(const XiHandle<XiResNodeImp>& node, const XiHandle<XiResVariableContextImp>& context,
+                      int32_t depth);
+
+    bool Get(void* bytes, uint32_t count);
+    bool GetString(XiString& out);
+    bool GetU8(uint8_t& out) { return Get(&out, 1); }
+    bool GetI16(int16_t& out);
+    bool GetU32(uint32_t& out);
+    // Marks the stream damaged and reports it once.
+    void Damaged();
+
+    XiResBinaryBlock block_;        // the block read from
+    uint8_t recordOffsets_;         // record an offset for every node
+    uint32_t order_ = 1;            // the next node's order
+    uint8_t useSchema_;             // 0 self-describing, 1 against the definitions
+    int32_t depth_ = 0;             // composites entered and not yet ended
+    bool damaged_ = false;          // damaged data met; reads give nothing
+    bool reported_ = false;         // the damage has been reported
+    XiResErrorReference reference_; // shared by every node read; made on first use
+    std::string scratch_;           // buffer of string reads
+};

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+// Files opened the way the system's binary project files and script files
+// are opened on Windows: paths written with '\' or in another letter case
+// still name the file, and a file can be opened so that other openers are
+// kept from reading or writing it while it is open.
+//
+// Sharing is mapped onto advisory whole-file locks (flock): an open that
+// denies others reading and writing, or that writes, holds an exclusive
+// lock; an open for reading that denies others writing holds a shared lock.
+// Locks are taken without waiting: a file that another opener holds in a
+// conflicting way does not open. The locks bind every opener that uses these
+// functions, within this process as between processes.
+namespace plat {
+
+// Sharing modes of OpenShared.
+constexpr int kShareDenyReadWrite = 0x10;
+constexpr int kShareDenyWrite = 0x20;
+// No lock: others may do anything.
+constexpr int kShareDenyNone = 0x40;
+
+// The path with every '\' turned into '/'. When that path does not exist
+// as written, each component is looked up in its directory without regard
+// to (ASCII) letter case, from the first component that is missing on; a
+// component that matches nothing is kept as written, and so are the rest
+// (so a file about to be created keeps its given name).
+std::string ResolvePath(const char* path);
+
+// fopen with one of the modes "rb", "r+b", "w+b" (also without 'b'), under
+// the sharing mode. The path is resolved first (ResolvePath). A "w" mode
+// creates the file or empties it only once the lock is held, so a file that
+// someone else holds keeps its contents. Null when the file cannot be
+// opened or locked (errno tells why: EWOULDBLOCK for a sharing conflict).
+FILE* OpenShared(const char* path, const char* mode, int share);
+
+// True when the (resolved) path may be read, or written when write is set.
+bool CanAccess(const char* path, bool write);
+
+// True when the (resolved) path names an existing file or directory.
+bool PathExists(const char* path);
+
+// The last-modification time of the (resolved) path; false when it has none.
+bool GetModificationTime(const char* path, long long& seconds);
+
+// Deletes the (resolved) file; false when it cannot.
+bool DeleteFile(const char* path);
+
+// Moves the file from over to (replacing a file there) in one step, so that
+// readers see either the old or the new file; false when it cannot. Both
+// paths are resolved.
+bool ReplaceFile(const char* from, const char* to);
+
+// Writes the file's data to the disk; false when that fails.
+bool SyncFile(FILE* file);
+
+} // namespace plat

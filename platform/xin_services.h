@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/string.h"
+
+// What the core and the project layer use of the native (XIN) layer before
+// that layer exists: the directory calls, which are real, and four services
+// of the GUI (wait cursor, event posting, question dialog, debug output),
+// which call replaceable hooks. The native layer installs its own hooks when
+// it starts; until then the defaults below stand in.
+
+// Stores the process's current directory with every '\' turned into '/'
+// (no length limit); false on failure, the text then unchanged.
+bool XinDirectoryGetCurrent(XiString& out);
+// Makes the directory current; false when it cannot be entered. The project
+// code uses it both to restore a saved directory and to test whether a
+// directory exists.
+bool XinDirectorySetCurrent(const char* directory);
+inline bool XinDirectorySetCurrent(const XiString& directory) {
+    return XinDirectorySetCurrent(directory.c_str());
+}
+
+// Shows the wait cursor until the next idle pass.
+void XinCursorWaitBegin();
+// Wakes the main loop after a watched file changed (XIN event type 22).
+void XinPostEvent22();
+// Modal question with up to three buttons (null or empty texts are not
+// shown); answers the button pressed, 0 to 2 (0 also when closed).
+int32_t XinDialogAsk(const char* button1, const char* button2, const char* button3, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
+// printf-style text into the shared debug output.
+void XinDebugFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The replaceable services. A null member restores that service's default:
+// no cursor change, no event, answer 0 without asking, debug text to stderr.
+struct XinHooks {
+    void (*cursorWaitBegin)() = nullptr;
+    void (*postEvent22)() = nullptr;
+    int32_t (*dialogAsk)(const char* button1, const char* button2, const char* button3,
+                         const XiString& message) = nullptr;
+    void (*debugText)(const XiString& text) = nullptr;
+};
+
+// Installs the hooks (copied); returns the ones installed before.
+XinHooks XinSetHooks(const XinHooks& hooks);

@@ -1,0 +1,303 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "core/defs/node_builder.h"
+#include "core/defs/text_writer.h"
+#include "core/message_text.h"
+#include "project/project.h"
+#include "project/project_schema.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The names of the script-definition language, as a project's string
+// definitions give them.
+const char* const kDefinitionStrings = R"(String { Id( 500 ) Text( "Property" ) }
+String { Id( 501 ) Text( "Name" ) }
+String { Id( 502 ) Text( "Id" ) }
+String { Id( 503 ) Text( "Type" ) }
+String { Id( 504 ) Text( "Repeatable" ) }
+String { Id( 505 ) Text( "Include" ) }
+String { Id( 509 ) Text( "Composite" ) }
+String { Id( 510 ) Text( "Word" ) }
+String { Id( 511 ) Text( "Integer" ) }
+String { Id( 512 ) Text( "Long" ) }
+String { Id( 513 ) Text( "String" ) }
+String { Id( 514 ) Text( "Boolean" ) }
+String { Id( 522 ) Text( "Version" ) }
+String { Id( 628 ) Text( "No resource '%s' here" ) }
+)";
+
+const char* const kDefinitions = R"(Version( "7" )
+Property {
+  Name( Window )
+  Id( 1000 )
+  Type( Composite )
+  Property {
+    Name( Title )
+    Id( 1001 )
+    Type( String )
+  }
+  Property {
+    Name( Width )
+    Id( 1002 )
+    Type( Integer )
+  }
+  Property {
+    Name( Visible )
+    Id( 1003 )
+    Type( Boolean )
+  }
+  Property {
+    Name( Use )
+    Id( 1101 )
+    Type( Word )
+    Repeatable( True )
+  }
+}
+)";
+
+const char* const kWindow = R"(Title( "Hello \"world\"" )
+Width( 300 )
+Visible( True )
+)";
+
+class ScriptProjectTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        original_ = fs::current_path();
+        dir_ = fs::temp_directory_path() / ("qn_scriptproj_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "app");
+        fs::current_path(dir_);
+        errors_ = XiHandle<XiErrorGroupImp>(new XiErrorGroupImp());
+        ClearStringTable();
+        WriteText("app/strings.qnr", kDefinitionStrings);
+        WriteText("app/defs.qnr", kDefinitions);
+        WriteText("app/main.qnw", kWindow);
+        WriteText("app/app.qnp", R"(StringResource {
+  Name( Texts )
+  FileName( "strings.qnr" )
+  ResourceType( Strings )
+}
+ScriptDefinition( "defs.qnr" )
+Version( "1.0" )
+Description( "The test application" )
+Resource {
+  Name( Main )
+  FileName( "main.qnw" )
+  ResourceType( Window )
+  Comment( "the main window" )
+}
+)");
+    }
+    void TearDown() override {
+        ClearStringTable();
+        fs::current_path(original_);
+        fs::remove_all(dir_);
+    }
+
+    static void WriteText(const std::string& path, const std::string& text) {
+        std::ofstream out(path, std::ios::trunc);
+        out << text;
+    }
+    static std::string ReadText(const std::string& path) {
+        std::ifstream in(path);
+        std::stringstream all;
+        all << in.rdbuf();
+        return all.str();
+    }
+    XiResProject Open(const char* path, uint8_t writable = 0, uint8_t resolve = 0) {
+        return XiResProject(new XiResProjectImp(XiString(path), errors_, XiString(), XiString(),
+                                                XiResVariableContext(), writable, 1, resolve));
+    }
+    std::string Messages() const {
+        std::string all;
+        for (int32_t i = 0; i < errors_->GetErrorCount(); ++i)
+            all += std::to_string(errors_->GetErrorAt(i)->GetCode()) + ": " +
+                   errors_->GetErrorAt(i)->GetMessage().c_str() + "\n";
+        return all;
+    }
+    // The resource written as definition text.
+    std::string ResourceText(XiResProjectImp& project, const char* name, const char* file) {
+        XiResource reader;
+        project.GetResource(reader, XiString(name), 0, XiString(), 0);
+        EXPECT_TRUE(reader.IsSet()) << Messages();
+        if (reader.IsEmpty())
+            return std::string();
+        {
+            XiHandle<XiResOutputTextImp> output(new XiResOutputTextImp(XiString(file), errors_, 0));
+            EXPECT_TRUE(reader->GetRoot()->WriteTo(output, 0, 0));
+        }
+        return ReadText(file);
+    }
+
+    fs::path original_;
+    fs::path dir_;
+    XiHandle<XiErrorGroupImp> errors_;
+};
+
+TEST_F(ScriptProjectTest, OpensWithScriptDefinitionAndStrings) {
+    XiResProject project = Open("app/app");
+    ASSERT_EQ(errors_->GetErrorCount(), 0) << Messages();
+    EXPECT_STREQ(project->GetDescription().c_str(), "The test application");
+    EXPECT_STREQ(project->GetScriptDefinitionVersion().c_str(), "7");
+    EXPECT_EQ(project->GetProjectDirectory(), (dir_ / "app").string().append("/").c_str());
+    EXPECT_EQ(fs::current_path(), dir_);
+    ASSERT_EQ(project->GetResourceCount(), 2);
+    EXPECT_EQ(project->GetResourceEntry(1)->GetTypeId(), 1000);
+    EXPECT_STREQ(project->GetResourceEntry(1)->description.c_str(), "the main window");
+    // The string resources became the message texts.
+    XiString text;
+    LookupString(text, 500);
+    EXPECT_STREQ(text.c_str(), "Property");
+
+    XiResource reader;
+    project->GetResource(reader, XiString("main"), 1000, XiString(), 0);
+    ASSERT_TRUE(reader.IsSet()) << Messages();
+    std::vector<std::string> names;
+    while (reader->Next()) {
+        XiString name;
+        reader->PropertyDisplayName(name);
+        names.push_back(name.c_str());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Title", "Width", "Visible"}));
+    EXPECT_EQ(fs::current_path(), dir_);
+
+    // The project's own text for 628 is used for the missing resource.
+    project->GetResource(reader, XiString("Absent"), 0, XiString(), 0);
+    EXPECT_STREQ(errors_->GetMessage().c_str(), "No resource 'Absent' here");
+}
+
+TEST_F(ScriptProjectTest, SaveWritesEveryPropertyAndReopensTheSameTable) {
+    {
+        XiResProject project = Open("app/app.qnp", 1);
+        ASSERT_EQ(errors_->GetErrorCount(), 0) << Messages();
+        ASSERT_TRUE(project->AddResource(XiString("Second"), XiString("sub\\second.qnw"), XiString("Window"),
+                                         0, XiString("Wizard"), XiString()));
+        ASSERT_TRUE(project->Save());
+        EXPECT_FALSE(project->IsModified());
+        ASSERT_EQ(project->GetSourceFiles().GetCount(), 1);
+        EXPECT_EQ(std::string(project->GetSourceFiles().At(0).c_str()), (dir_ / "app" / "app.qnp").string());
+    }
+    const std::string saved = ReadText("app/app.qnp");
+    EXPECT_NE(saved.find("Description( \"The test application\" )"), std::string::npos) << saved;
+    EXPECT_LT(saved.find("StringResource"), saved.find("ScriptDefinition"));
+    EXPECT_LT(saved.find("ScriptDefinition"), saved.find("\nResource {"));
+    EXPECT_NE(saved.find("sub/second.qnw"), std::string::npos);
+    // No temporary file is left behind.
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(dir_ / "app"))
+        files += entry.path().filename().string().find('~') != std::string::npos;
+    EXPECT_EQ(files, 0);
+
+    ClearStringTable();
+    XiResProject again = Open("app/app.qnp");
+    ASSERT_EQ(errors_->GetErrorCount(), 0) << Messages();
+    ASSERT_EQ(again->GetResourceCount(), 3);
+    const char* const names[] = {"Texts", "Main", "Second"};
+    for (int32_t i = 0; i < 3; ++i)
+        EXPECT_STREQ(again->GetResourceEntry(i)->name.c_str(), names[i]);
+    EXPECT_STREQ(again->GetResourceEntry(1)->description.c_str(), "the main window");
+    EXPECT_STREQ(again->GetResourceEntry(2)->generatedBy.c_str(), "Wizard");
+    EXPECT_EQ(again->GetResourceEntry(2)->GetTypeId(), 1000);
+    EXPECT_STREQ(again->GetDescription().c_str(), "The test application");
+}
+
+TEST_F(ScriptProjectTest, FailedSaveKeepsTheOldFileAndTheFlag) {
+    XiResProject project = Open("app/app.qnp", 1);
+    ASSERT_EQ(errors_->GetErrorCount(), 0) << Messages();
+    project->SetApplicationName(XiString("Changed"));
+    const std::string before = ReadText("app/app.qnp");
+    // The project file cannot be replaced: a directory stands in its place.
+    fs::rename("app/app.qnp", "app/app.keep");
+    fs::create_directories("app/app.qnp/inside");
+    EXPECT_FALSE(project->Save());
+    EXPECT_TRUE(project->IsModified());
+    fs::remove_all("app/app.qnp");
+    fs::rename("app/app.keep", "app/app.qnp");
+    EXPECT_EQ(ReadText("app/app.qnp"), before);
+    for (const auto& entry : fs::directory_iterator(dir_ / "app"))
+        EXPECT_EQ(entry.path().filename().string().find('~'), std::string::npos) << entry.path();
+    EXPECT_TRUE(project->Save());
+    EXPECT_NE(ReadText("app/app.qnp").find("ApplicationName( \"Changed\" )"), std::string::npos);
+}
+
+// Text -> binary -> text: a binary copy of the project read back against its
+// definitions writes the same definition text.
+TEST_F(ScriptProjectTest, TextToBinaryToTextKeepsTheDefinitions) {
+    XiResProject text = Open("app/app.qnp");
+    ASSERT_EQ(errors_->GetErrorCount(), 0) << Messages();
+    ASSERT_FALSE(ResourceText(*text, "Main", "main.txt").empty());
+
+    const std::string definitions = (dir_ / "app" / "defs.qnr").string();
+    {
+        XiResProject binary(new XiResProjectImp(XiString("bin/app.qnb"), errors_, XiString(),
+                                                XiString(definitions.c_str()), XiString(), XiString("1.0"),
+                                                1));
+        ASSERT_EQ(errors_->GetErrorCount(), 0) << Messages();
+        for (int32_t i = 0; i < text->GetResourceCount(); ++i) {
+            const XiResResourceEntry* entry = text->GetResourceEntry(i);
+            ASSERT_TRUE(binary->AddResource(entry->name, XiString(), entry->definition->GetName(),
+                                            entry->isStringResource, XiString(), XiString()));
+            XiResource reader;
+            text->GetResource(reader, entry->name, 0, XiString(), 0);
+            ASSERT_TRUE(reader.IsSet());
+            ASSERT_TRUE(
+                binary->WriteResource(entry->name, reader->GetRoot(), XiString("20240101000000000"), 0));
+        }
+        ASSERT_TRUE(binary->Save());
+    }
+    ASSERT_EQ(errors_->GetErrorCount(), 0) << Messages();
+
+    XiResProject back = Open("bin/app", 0, 1);
+    ASSERT_EQ(errors_->GetErrorCount(), 0) << Messages();
+    ASSERT_EQ(back->GetResourceCount(), 2);
+    EXPECT_EQ(back->GetResourceEntry(1)->GetTypeId(), 1000);
+    EXPECT_EQ(ResourceText(*back, "Main", "again.txt"), kWindow);
+}
+
+TEST_F(ScriptProjectTest, ResourceReferencesAreSplicedOnce) {
+    WriteText("app/part.qnw", "Use( Whole )\nWidth( 5 )\n");
+    WriteText("app/whole.qnw", "Use( Part )\n");
+    XiResProject project = Open("app/app.qnp", 1);
+    ASSERT_EQ(errors_->GetErrorCount(), 0) << Messages();
+    ASSERT_TRUE(project->AddResource(XiString("Part"), XiString("part.qnw"), XiString("Window"), 0,
+                                     XiString(), XiString()));
+    ASSERT_TRUE(project->AddResource(XiString("Whole"), XiString("whole.qnw"), XiString("Window"), 0,
+                                     XiString(), XiString()));
+    project->SetModified(false);
+    XiResource reader;
+    project->ReadResourceAs(reader, XiString("Whole"), project->GetResourceDefinition(XiString("Whole")));
+    // Whole splices Part, whose reference back to Whole is refused once.
+    int32_t recursions = 0;
+    for (int32_t i = 0; i < errors_->GetErrorCount(); ++i)
+        recursions += std::string(errors_->GetErrorAt(i)->GetMessage().c_str()).find("already being read") !=
+                      std::string::npos;
+    EXPECT_EQ(recursions, 1) << Messages();
+    ASSERT_TRUE(reader.IsSet());
+    ASSERT_TRUE(reader->Next());
+    EXPECT_EQ(reader->GetKeywordId(), 1002);
+}
+
+TEST_F(ScriptProjectTest, MissingScriptDefinitionIsReported) {
+    WriteText("app/bad.qnp", "ScriptDefinition( \"nowhere\" )\nVersion( \"1\" )\n");
+    XiResProject project = Open("app/bad.qnp");
+    bool reported = false;
+    for (int32_t i = 0; i < errors_->GetErrorCount(); ++i)
+        reported |=
+            std::string(errors_->GetErrorAt(i)->GetMessage().c_str()).find("nowhere") != std::string::npos;
+    EXPECT_TRUE(reported) << Messages();
+    EXPECT_EQ(fs::current_path(), dir_);
+}
+
+} // namespace
