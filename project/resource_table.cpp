@@ -209,6 +209,7 @@ bool XiResProjectImp::WriteNodeAsText(const XiString& fileName, const XiResNode&
     {
         XiHandle<XiResOutputTextImp> output(new XiResOutputTextImp(temporary, errors_, 0));
         ok = output->IsOpen() && node->WriteTo(output, 0, byPosition);
+        ok = output->Close() && ok;
     }
     if (ok && !plat::ReplaceFile(temporary.c_str(), fileName.c_str())) {
         XiString message;

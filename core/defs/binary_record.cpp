@@ -146,7 +146,7 @@ bool XiResOutputBinaryImp::WriteString(const XiHandle<XiResBasePropertyImp>& def
     return FitsRecord(text) && Header(definition, kXiKindString) && PutString(text);
 }
 
-bool XiResOutputBinaryImp::WriteKeyword(const XiHandle<XiResBasePropertyImp>& definition, int16_t keyword) {
+bool XiResOutputBinaryImp::WriteKeyword(const XiHandle<XiResBasePropertyImp>& definition, int32_t keyword) {
     return WriteKeywordValue(definition, keyword);
 }
 

@@ -42,7 +42,7 @@ public:
     bool EndComposite() override;
     bool WriteName(const XiHandle<XiResBasePropertyImp>& definition, const XiString& text) override;
     bool WriteString(const XiHandle<XiResBasePropertyImp>& definition, const XiString& text) override;
-    bool WriteKeyword(const XiHandle<XiResBasePropertyImp>& definition, int16_t keyword) override;
+    bool WriteKeyword(const XiHandle<XiResBasePropertyImp>& definition, int32_t keyword) override;
     bool WriteInteger(const XiHandle<XiResBasePropertyImp>& definition, int16_t number) override;
     bool WriteLong(const XiHandle<XiResBasePropertyImp>& definition, int32_t number) override;
     bool WriteDouble(const XiHandle<XiResBasePropertyImp>& definition, double number) override;

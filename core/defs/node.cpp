@@ -639,7 +639,7 @@ bool XiResNodeImp::WriteTo(const XiHandle<XiResOutputImp>& output, uint8_t write
         ValueText(text);
         return output->WriteString(property_, text);
     case kXiKindKeyword:
-        return output->WriteKeyword(property_, static_cast<int16_t>(value_.AsInt()));
+        return output->WriteKeyword(property_, value_.AsLongInt());
     case kXiKindInteger:
         return output->WriteInteger(property_, static_cast<int16_t>(value_.AsInt()));
     case kXiKindLong:

@@ -36,7 +36,7 @@ public:
     virtual bool EndComposite() = 0;
     virtual bool WriteName(const XiHandle<XiResBasePropertyImp>& definition, const XiString& text) = 0;
     virtual bool WriteString(const XiHandle<XiResBasePropertyImp>& definition, const XiString& text) = 0;
-    virtual bool WriteKeyword(const XiHandle<XiResBasePropertyImp>& definition, int16_t keyword) = 0;
+    virtual bool WriteKeyword(const XiHandle<XiResBasePropertyImp>& definition, int32_t keyword) = 0;
     virtual bool WriteInteger(const XiHandle<XiResBasePropertyImp>& definition, int16_t number) = 0;
     virtual bool WriteLong(const XiHandle<XiResBasePropertyImp>& definition, int32_t number) = 0;
     virtual bool WriteDouble(const XiHandle<XiResBasePropertyImp>& definition, double number) = 0;

@@ -24,18 +24,27 @@ XiResOutputTextImp::XiResOutputTextImp(const XiString& fileName, const XiError& 
     errors->Report(104, message);
 }
 
-XiResOutputTextImp::~XiResOutputTextImp() {
-    if (file_)
-        std::fclose(file_);
+XiResOutputTextImp::~XiResOutputTextImp() { Close(); }
+
+bool XiResOutputTextImp::Close() {
+    if (!file_)
+        return false;
+    bool ok = !failed_ && std::fflush(file_) == 0 && !std::ferror(file_);
+    ok = (std::fclose(file_) == 0) && ok;
+    file_ = nullptr;
+    return ok;
 }
 
 void XiResOutputTextImp::Put(const XiString& text) {
-    std::fwrite(text.c_str(), 1, static_cast<size_t>(text.GetLength()), file_);
+    size_t n = static_cast<size_t>(text.GetLength());
+    if (std::fwrite(text.c_str(), 1, n, file_) != n)
+        failed_ = true;
 }
 
 void XiResOutputTextImp::Indent() {
     for (uint32_t i = 0; i < depth_; ++i)
-        std::fputs("  ", file_);
+        if (std::fputs("  ", file_) < 0)
+            failed_ = true;
 }
 
 void XiResOutputTextImp::PropertyName(XiString& out, const XiHandle<XiResBasePropertyImp>& definition) {
@@ -96,7 +105,8 @@ bool XiResOutputTextImp::EndComposite() {
         return false;
     --depth_;
     Indent();
-    std::fputs("}\n", file_);
+    if (std::fputs("}\n", file_) < 0)
+        failed_ = true;
     return true;
 }
 
@@ -124,7 +134,7 @@ bool XiResOutputTextImp::WriteString(const XiHandle<XiResBasePropertyImp>& defin
     return WriteProperty(definition, Parenthesised(escaped));
 }
 
-bool XiResOutputTextImp::WriteKeyword(const XiHandle<XiResBasePropertyImp>& definition, int16_t keyword) {
+bool XiResOutputTextImp::WriteKeyword(const XiHandle<XiResBasePropertyImp>& definition, int32_t keyword) {
     XiString value;
     if (definition.IsSet() && !definition->GetName().IsEmpty())
         definition->GetKeywordName(value, keyword);

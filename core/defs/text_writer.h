@@ -29,7 +29,7 @@ public:
     // Line feeds, double quotes and backslashes are escaped.
     bool WriteString(const XiHandle<XiResBasePropertyImp>& definition, const XiString& text) override;
     // A named definition writes the keyword's name, an unnamed one the number.
-    bool WriteKeyword(const XiHandle<XiResBasePropertyImp>& definition, int16_t keyword) override;
+    bool WriteKeyword(const XiHandle<XiResBasePropertyImp>& definition, int32_t keyword) override;
     bool WriteInteger(const XiHandle<XiResBasePropertyImp>& definition, int16_t number) override;
     bool WriteLong(const XiHandle<XiResBasePropertyImp>& definition, int32_t number) override;
     // The text reads back as the same double.
@@ -48,6 +48,9 @@ public:
     bool WriteText(const XiString& text) override;
 
     bool IsOpen() const noexcept { return file_ != nullptr; }
+    // Closes the file; false when any write, the flush or the close failed,
+    // so that a caller can keep the old file instead of a cut one.
+    bool Close();
     uint32_t GetDepth() const noexcept { return depth_; }
 
     // The double as the writer puts it: "%g" when that reads back equal,
@@ -62,6 +65,7 @@ private:
     static void PropertyName(XiString& out, const XiHandle<XiResBasePropertyImp>& definition);
     static void ExpressionText(XiString& out, const XiExpr& expr);
 
-    FILE* file_ = nullptr; // text-mode output; null when opening failed
+    FILE* file_ = nullptr; // text-mode output; null when opening failed or closed
+    bool failed_ = false;  // a write to the file failed
     uint32_t depth_ = 0;   // open composites
 };

@@ -111,7 +111,7 @@ public:
     bool EndComposite() override { return false; }
     bool WriteName(const XiHandle<XiResBasePropertyImp>&, const XiString&) override { return false; }
     bool WriteString(const XiHandle<XiResBasePropertyImp>&, const XiString&) override { return false; }
-    bool WriteKeyword(const XiHandle<XiResBasePropertyImp>&, int16_t) override { return false; }
+    bool WriteKeyword(const XiHandle<XiResBasePropertyImp>&, int32_t) override { return false; }
     bool WriteInteger(const XiHandle<XiResBasePropertyImp>&, int16_t) override { return false; }
     bool WriteLong(const XiHandle<XiResBasePropertyImp>&, int32_t) override { return false; }
     bool WriteDouble(const XiHandle<XiResBasePropertyImp>&, double) override { return false; }

@@ -340,6 +340,10 @@ TEST_F(RecordTest, ValuesTheFormatCannotHoldAreRefused) {
          [](XiResOutputBinaryImp& out, const std::string&) {
              return out.WriteKeywordValue(Def(4, kXiKindKeyword), 70000);
          }},
+        {"keyword beyond 16 bits, as a node writes it",
+         [](XiResOutputBinaryImp& out, const std::string&) {
+             return out.WriteKeyword(Def(4, kXiKindKeyword), -40000);
+         }},
         {"record without keyword id",
          [](XiResOutputBinaryImp& out, const std::string&) {
              return out.BeginComposite(Def(-1, kXiKindComposite));

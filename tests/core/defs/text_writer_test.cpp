@@ -53,6 +53,21 @@ protected:
     std::string path_;
 };
 
+TEST_F(TextWriterTest, CloseReportsAWriteThatDidNotReachTheFile) {
+    XiHandle<XiResOutputTextImp> full = XiMake<XiResOutputTextImp>(XiString("/dev/full"), errors_, 0);
+    ASSERT_TRUE(full->IsOpen());
+    XiResNode window = NodeOf(Composite("Window", 1));
+    AddValue(window, Prop("Title", 2, kXiKindName), XiValue("abc"));
+    window->WriteTo(full, 0, 0);
+    EXPECT_FALSE(full->Close());
+    EXPECT_FALSE(full->IsOpen());
+
+    XiHandle<XiResOutputTextImp> fine = Open();
+    window->WriteTo(fine, 0, 0);
+    EXPECT_TRUE(fine->Close());
+    EXPECT_EQ(Contents(), "Window {\n  Title( abc )\n}\n");
+}
+
 TEST_F(TextWriterTest, ACompositeWithItsProperties) {
     XiResNode window = NodeOf(Composite("Window", 1));
     AddValue(window, Prop("Title", 2, kXiKindName), XiValue("abc"));
