@@ -8,50 +8,12 @@ namespace {
 constexpr uint32_t kMaxChunkBytes = 32000;
 constexpr size_t kChunkAlign = 16;
 
-XiBlockPool* g_pools = nullptr;  // head of the list of all pools
-bool g_releaseMode = false;
-}  // namespace
+XiBlockPool* g_pools = nullptr; // head of the list of all pools
+} // namespace
 
-// One contiguous allocation: this header, then capacity x block size bytes.
-struct XiBlockPool::Chunk {
-    Chunk* next;
-    uint32_t blockSize;
-    int32_t capacity;
-    int32_t used;      // blocks ever carved from the untouched tail
-    int32_t freeHead;  // byte offset of the first free block, -1 when none
-    int32_t freeCount;
-    uint64_t sequence;  // creation order: a chunk lies before every older one in the list
-    char* data;
-    char* dataEnd;  // last byte of the storage
+bool XiBlockPool::releaseMode_ = false;
 
-    bool Full() const noexcept { return freeHead < 0 && used == capacity; }
-    bool Idle() const noexcept { return freeCount == used; }
-    bool Holds(const void* block) const noexcept {
-        const char* p = static_cast<const char*>(block);
-        return data <= p && p < dataEnd;
-    }
-
-    void* Take() noexcept {
-        if (freeHead >= 0) {
-            char* block = data + freeHead;
-            int16_t link;
-            std::memcpy(&link, block, sizeof link);
-            freeHead = link;
-            --freeCount;
-            return block;
-        }
-        if (used < capacity)
-            return data + static_cast<size_t>(used++) * blockSize;
-        return nullptr;
-    }
-
-    void Give(void* block) noexcept {
-        int16_t link = static_cast<int16_t>(freeHead);
-        std::memcpy(block, &link, sizeof link);
-        freeHead = static_cast<int32_t>(static_cast<char*>(block) - data);
-        ++freeCount;
-    }
-};
+namespace {} // namespace
 
 XiBlockPool::Chunk* XiBlockPool::NewChunk(int32_t capacity) {
     const uint32_t blockSize = blockSize_;
@@ -157,7 +119,7 @@ void XiBlockPool::AdvancePastFull() noexcept {
     current_ = nullptr;
 }
 
-void* XiBlockPool::Alloc(size_t) {
+void* XiBlockPool::AllocSlow() {
     if (!current_) {
         Chunk* c = NewChunk(first_->capacity);
         c->next = first_;
@@ -170,10 +132,10 @@ void* XiBlockPool::Alloc(size_t) {
     return block;
 }
 
-void XiBlockPool::Free(void* block) {
+void XiBlockPool::FreeSlow(void* block) {
     Chunk* c = FindChunk(block);
     if (!c)
-        return;  // not ours: a programming error, but never corrupt a chunk for it
+        return; // not ours: a programming error, but never corrupt a chunk for it
     if (c->Full())
         MarkNonFull(c, true);
     c->Give(block);
@@ -181,7 +143,7 @@ void XiBlockPool::Free(void* block) {
     // current one, becomes current: every chunk before the current one stays full.
     if (!current_ || c->sequence >= current_->sequence)
         current_ = c;
-    if (g_releaseMode)
+    if (releaseMode_)
         ReleaseAll();
 }
 
@@ -250,12 +212,14 @@ void XiBlockPool::ReleaseAll() {
             g_pools = p;
         }
     }
-    g_releaseMode = true;
+    releaseMode_ = true;
 }
 
-bool XiBlockPool::InReleaseMode() noexcept { return g_releaseMode; }
+bool XiBlockPool::InReleaseMode() noexcept {
+    return releaseMode_;
+}
 
-void* XiPooledAlloc(XiBlockPool*& pool, size_t blockSize, int32_t perChunk, size_t size) {
+void* XiPooledAllocSlow(XiBlockPool*& pool, size_t blockSize, int32_t perChunk, size_t size) {
     if (size > blockSize)
         return ::operator new(size);
     if (!pool) {
@@ -265,14 +229,4 @@ void* XiPooledAlloc(XiBlockPool*& pool, size_t blockSize, int32_t perChunk, size
         pool->SetOwner(&pool);
     }
     return pool->Alloc(size);
-}
-
-void XiPooledFree(XiBlockPool*& pool, size_t blockSize, void* block, size_t size) noexcept {
-    if (!block)
-        return;
-    if (size > blockSize || !pool) {
-        ::operator delete(block);
-        return;
-    }
-    pool->Free(block);
 }

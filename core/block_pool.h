@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -21,9 +22,22 @@ public:
     XiBlockPool& operator=(const XiBlockPool&) = delete;
 
     // Returns an uninitialised block; size must not exceed the block size.
-    void* Alloc(size_t size);
+    void* Alloc(size_t) {
+        // The current chunk is never full: take from it unless that fills it.
+        Chunk* c = current_;
+        if (c && c->freeCount + (c->capacity - c->used) > 1)
+            return c->Take();
+        return AllocSlow();
+    }
     // Takes back a block of this pool.
-    void Free(void* block);
+    void Free(void* block) {
+        Chunk* c = current_;
+        if (c && c->Holds(block) && !releaseMode_) {
+            c->Give(block);
+            return;
+        }
+        FreeSlow(block);
+    }
     // Returns the wholly idle chunks to the heap; never the last chunk.
     void Trim();
 
@@ -44,7 +58,49 @@ public:
     static bool InReleaseMode() noexcept;
 
 private:
-    struct Chunk;
+    // One contiguous allocation: this header, then capacity x block size bytes.
+    struct Chunk {
+        Chunk* next;
+        uint32_t blockSize;
+        int32_t capacity;
+        int32_t used;     // blocks ever carved from the untouched tail
+        int32_t freeHead; // byte offset of the first free block, -1 when none
+        int32_t freeCount;
+        uint64_t sequence; // creation order: a chunk lies before every older one in the list
+        char* data;
+        char* dataEnd; // last byte of the storage
+
+        bool Full() const noexcept { return freeHead < 0 && used == capacity; }
+        bool Idle() const noexcept { return freeCount == used; }
+        bool Holds(const void* block) const noexcept {
+            const char* p = static_cast<const char*>(block);
+            return data <= p && p < dataEnd;
+        }
+
+        void* Take() noexcept {
+            if (freeHead >= 0) {
+                char* block = data + freeHead;
+                int16_t link;
+                std::memcpy(&link, block, sizeof link);
+                freeHead = link;
+                --freeCount;
+                return block;
+            }
+            if (used < capacity)
+                return data + static_cast<size_t>(used++) * blockSize;
+            return nullptr;
+        }
+
+        void Give(void* block) noexcept {
+            int16_t link = static_cast<int16_t>(freeHead);
+            std::memcpy(block, &link, sizeof link);
+            freeHead = static_cast<int32_t>(static_cast<char*>(block) - data);
+            ++freeCount;
+        }
+    };
+
+    void* AllocSlow();
+    void FreeSlow(void* block);
 
     Chunk* NewChunk(int32_t capacity);
     void DeleteChunk(Chunk* chunk) noexcept;
@@ -53,10 +109,10 @@ private:
     void AdvancePastFull() noexcept;
     bool AllIdle() const noexcept;
 
-    Chunk* first_ = nullptr;     // head of the chunk list, never null
-    Chunk* current_ = nullptr;   // chunk the next block comes from; null when all are full
-    XiBlockPool* next_ = nullptr;  // next pool of the global list
-    XiBlockPool** owner_ = nullptr;  // owner's pointer to this pool, cleared on deletion
+    Chunk* first_ = nullptr;        // head of the chunk list, never null
+    Chunk* current_ = nullptr;      // chunk the next block comes from; null when all are full
+    XiBlockPool* next_ = nullptr;   // next pool of the global list
+    XiBlockPool** owner_ = nullptr; // owner's pointer to this pool, cleared on deletion
     // The chunks ordered by address, so that Free finds a block's chunk
     // without walking the list; the list order itself is the order of
     // creation, newest first, which each chunk's sequence number records.
@@ -67,6 +123,8 @@ private:
     std::vector<Chunk*> bySequence_;
     std::vector<uint64_t> nonFull_;
     uint64_t nextSequence_ = 0;
+
+    static bool releaseMode_; // set by ReleaseAll: each Free may delete pools
     uint32_t blockSize_;
     int32_t blocksPerChunk_;
 };
@@ -74,18 +132,33 @@ private:
 // Class-specific allocation from a per-class pool made on first use. An object
 // larger than the block (a derived class without a pool of its own) goes to the
 // heap; the sized delete sends it back the same way.
-#define XI_POOLED(Class, PerChunk)                                                                       \
-public:                                                                                                  \
-    static void* operator new(size_t size) {                                                             \
-        return XiPooledAlloc(PoolSlot(), sizeof(Class), PerChunk, size);                                 \
-    }                                                                                                    \
-    static void operator delete(void* block, size_t size) noexcept {                                     \
-        XiPooledFree(PoolSlot(), sizeof(Class), block, size);                                            \
-    }                                                                                                    \
-    static XiBlockPool*& PoolSlot() noexcept {                                                           \
-        static XiBlockPool* pool = nullptr;                                                              \
-        return pool;                                                                                     \
+#define XI_POOLED(Class, PerChunk)                                                                           \
+public:                                                                                                      \
+    static void* operator new(size_t size) {                                                                 \
+        return XiPooledAlloc(PoolSlot(), sizeof(Class), PerChunk, size);                                     \
+    }                                                                                                        \
+    static void operator delete(void* block, size_t size) noexcept {                                         \
+        XiPooledFree(PoolSlot(), sizeof(Class), block, size);                                                \
+    }                                                                                                        \
+    static XiBlockPool*& PoolSlot() noexcept {                                                               \
+        static XiBlockPool* pool = nullptr;                                                                  \
+        return pool;                                                                                         \
     }
 
-void* XiPooledAlloc(XiBlockPool*& pool, size_t blockSize, int32_t perChunk, size_t size);
-void XiPooledFree(XiBlockPool*& pool, size_t blockSize, void* block, size_t size) noexcept;
+void* XiPooledAllocSlow(XiBlockPool*& pool, size_t blockSize, int32_t perChunk, size_t size);
+
+inline void* XiPooledAlloc(XiBlockPool*& pool, size_t blockSize, int32_t perChunk, size_t size) {
+    if (pool && size <= blockSize)
+        return pool->Alloc(size);
+    return XiPooledAllocSlow(pool, blockSize, perChunk, size);
+}
+
+inline void XiPooledFree(XiBlockPool*& pool, size_t blockSize, void* block, size_t size) noexcept {
+    if (!block)
+        return;
+    if (size > blockSize || !pool) {
+        ::operator delete(block);
+        return;
+    }
+    pool->Free(block);
+}
