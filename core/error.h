@@ -6,6 +6,18 @@
 #include "core/object.h"
 #include "core/string.h"
 
+// Codes of the failures that the definition readers and projects report.
+enum XiResErrorCode : int32_t {
+    kXiErrContent = 101,     // a definition's content (syntax or value)
+    kXiErrNotFound = 102,    // a file that cannot be found or opened
+    kXiErrNoResource = 103,  // no resource of that name
+    kXiErrCannotWrite = 104, // a file that cannot be written
+    kXiErrVersion = 105,     // the project's version differs
+    kXiErrParser = 107,      // the resource parser cannot continue
+    kXiErrLexical = 109,     // lexical and preprocessor problems
+    kXiErrDamaged = 111,     // a damaged binary file
+};
+
 // Error receivers. An operation that can fail reports a code and a message to
 // a receiver and returns false or a non-zero status; nothing is thrown. A
 // receiver keeps only the last error reported to it and hands every report on

@@ -14,10 +14,6 @@ namespace {
 
 uint8_t gReaderOption = 0;
 
-constexpr int32_t kCodeContent = 101;
-constexpr int32_t kCodeNotFound = 102;
-constexpr int32_t kCodeVersion = 105;
-constexpr int32_t kCodeDamaged = 111;
 
 bool IsSeparator(char c) {
     return c == '/' || c == '\\';
@@ -86,7 +82,7 @@ XiResProjectImp::XiResProjectImp(const XiString& path, const XiError& errors, co
     EnterProjectDirectory();
     includePath_ = NormalizePath(includePath_);
     if (!CheckDirectories(includePath_)) {
-        ReportMessage(kCodeNotFound, 678, "Invalid include path '%s'.", includePath_);
+        ReportMessage(kXiErrNotFound, 678, "Invalid include path '%s'.", includePath_);
         includePath_.Empty();
     }
     LoadScriptDefinition(scriptDefinition_);
@@ -134,7 +130,7 @@ bool XiResProjectImp::CreateDirectories() {
         }
         XinDirectorySetCurrent(saved);
         if (!plat::MakeDir(prefix.c_str())) {
-            ReportMessage(kCodeNotFound, 674, "Invalid directory name '%s'.", projectDirectory_);
+            ReportMessage(kXiErrNotFound, 674, "Invalid directory name '%s'.", projectDirectory_);
             projectDirectory_.Empty();
             return false;
         }
@@ -185,7 +181,7 @@ void XiResProjectImp::ResolveAndOpen(const XiString& path) {
     if (!found)
         found = tryLoad(path);
     if (!found && errors_->GetCode() == 0)
-        ReportMessage(kCodeNotFound, 671, "Failed to open project: %s.", path);
+        ReportMessage(kXiErrNotFound, 671, "Failed to open project: %s.", path);
     DecRef();
 }
 
@@ -207,12 +203,12 @@ int32_t XiResProjectImp::LoadFile(const XiString& path) {
             return 1;
     } else {
         const int32_t code = opener->GetCode();
-        if (code == kCodeDamaged) {
+        if (code == kXiErrDamaged) {
             opener->ForwardTo(errors_);
             return 1;
         }
         if (!allowScriptProject_) {
-            if (code == kCodeNotFound)
+            if (code == kXiErrNotFound)
                 return 2;
             opener->ForwardTo(errors_);
             return 1;
@@ -237,14 +233,14 @@ int32_t XiResProjectImp::LoadFile(const XiString& path) {
         projectDirectory_ = WithSeparator(current);
 
         const int32_t privateCode = opener->GetCode();
-        if (privateCode == kCodeNotFound)
+        if (privateCode == kXiErrNotFound)
             return 2;
         if (privateCode != 0) {
             opener->ForwardTo(errors_);
             return 1;
         }
         const int32_t code2 = errors_->GetCode();
-        if (code2 == kCodeNotFound)
+        if (code2 == kXiErrNotFound)
             return 2;
         if (code2 != 0)
             return 1;
@@ -261,7 +257,7 @@ int32_t XiResProjectImp::LoadFile(const XiString& path) {
         if (errors_->GetCode() != 0)
             errors_->ForwardTo(earlier);
         errors_->Clear();
-        ReportMessage(kCodeVersion, 999, "Project '%s' is version '%s', but expected version '%s'", path,
+        ReportMessage(kXiErrVersion, 999, "Project '%s' is version '%s', but expected version '%s'", path,
                       version_, expectedVersion_);
         earlier->ForwardTo(errors_);
     }
@@ -278,7 +274,7 @@ bool XiResProjectImp::HandleProjectProperty(XiResourceImp& reader) {
     case kXiPkScriptDefinition:
         scriptDefinition_ = reader.GetString();
         if (!LoadScriptDefinition(scriptDefinition_)) {
-            ReportMessage(kCodeContent, 727, "Could not find script definition '%s'.", scriptDefinition_);
+            ReportMessage(kXiErrContent, 727, "Could not find script definition '%s'.", scriptDefinition_);
             reader.SkipRest();
         }
         return true;
@@ -314,7 +310,7 @@ bool XiResProjectImp::HandleProjectProperty(XiResourceImp& reader) {
             reader.MakeErrorReference(reference);
             XiString message;
             LookupStringOr(message, 665, "Duplicate resource name '%s'.", entry->name);
-            reference->Report(kCodeContent, message);
+            reference->Report(kXiErrContent, message);
             delete entry;
         } else {
             resources_.Append(entry);

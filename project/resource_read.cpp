@@ -11,8 +11,6 @@ namespace {
 
 void (*gResourceReadHook)() = nullptr;
 
-constexpr int32_t kCodeContent = 101;
-constexpr int32_t kCodeNoResource = 103;
 
 // Installs the project's node-created hook for the life of the object.
 class NodeHookScope {
@@ -63,7 +61,7 @@ void XiResProjectImp::ReadEntry(XiResource& out, const XiString& name, int32_t c
     const XiString looked = LookupName(name);
     XiResResourceEntry* entry = FindEntry(looked);
     if (!entry) {
-        ReportMessage(kCodeNoResource, 628, "Cannot find resource '%s'", looked);
+        ReportMessage(kXiErrNoResource, 628, "Cannot find resource '%s'", looked);
         return;
     }
     bool matches = anyType;
@@ -72,7 +70,7 @@ void XiResProjectImp::ReadEntry(XiResource& out, const XiString& name, int32_t c
     if (!matches) {
         XiString message;
         LookupStringOr(message, 708, "Resource '%s' is not of type %s.", looked, typeName);
-        errors_->Report(kCodeContent, message);
+        errors_->Report(kXiErrContent, message);
         return;
     }
     const XiString directory = entry->directory;
@@ -101,14 +99,14 @@ void XiResProjectImp::ReadResourceAs(XiResource& out, const XiString& name, cons
     const XiString looked = LookupName(name);
     XiResResourceEntry* entry = FindEntry(looked);
     if (!entry) {
-        ReportMessage(kCodeNoResource, 628, "Cannot find resource '%s'", looked);
+        ReportMessage(kXiErrNoResource, 628, "Cannot find resource '%s'", looked);
         return;
     }
     if (loadingStack_.Find(looked) >= 0) {
         XiString message;
         LookupStringOr(message, 780, "Resource '%s' is already being read (from '%s').", looked,
                        loadingStack_.At(loadingStack_.GetCount() - 1));
-        errors_->Report(kCodeContent, message);
+        errors_->Report(kXiErrContent, message);
         return;
     }
     loadingStack_.Append(looked);

@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr int32_t kCodeNoResource = 103;
-constexpr int32_t kCodeReadOnly = 104;
 constexpr int32_t kCodeFile = 108;
 
 constexpr uint32_t kNone = XiResBinaryDataImp::kNone;
@@ -137,18 +135,18 @@ bool XiResProjectImp::AddResource(const XiString& name, const XiString& fileName
                                   const XiString& rootDefinitionName, uint8_t isStringResource,
                                   const XiString& generatedBy, const XiString& directory) {
     if (!writable_) {
-        ReportMessage(kCodeReadOnly, 754, "The project cannot be changed.%s", spareText_);
+        ReportMessage(kXiErrCannotWrite, 754, "The project cannot be changed.%s", spareText_);
         return false;
     }
     if (SearchTable(name) >= 0) {
-        ReportMessage(kCodeNoResource, 665, "Duplicate resource name '%s'.", name);
+        ReportMessage(kXiErrNoResource, 665, "Duplicate resource name '%s'.", name);
         return false;
     }
     XiResProperty definition;
     rootSchema_->FindPropertyByName(definition, rootDefinitionName, nullptr);
     if (definition.IsEmpty()) {
         if (binaryFile_.IsEmpty()) {
-            ReportMessage(kCodeNoResource, 603, "Unknown property definition '%s'.", rootDefinitionName);
+            ReportMessage(kXiErrNoResource, 603, "Unknown property definition '%s'.", rootDefinitionName);
             return false;
         }
         definition = XiResProperty(new XiResCompositePropertyImp());
@@ -167,11 +165,11 @@ bool XiResProjectImp::AddResourceOfNewType(const XiString& name, const XiString&
                                            uint8_t isStringResource, const XiString& description,
                                            const XiString& resultType) {
     if (!writable_) {
-        ReportMessage(kCodeReadOnly, 754, "The project cannot be changed.%s", spareText_);
+        ReportMessage(kXiErrCannotWrite, 754, "The project cannot be changed.%s", spareText_);
         return false;
     }
     if (SearchTable(name) >= 0) {
-        ReportMessage(kCodeNoResource, 665, "Duplicate resource name '%s'.", name);
+        ReportMessage(kXiErrNoResource, 665, "Duplicate resource name '%s'.", name);
         return false;
     }
     XiResProperty definition(new XiResCompositePropertyImp(XiString(), keywordId));
@@ -214,7 +212,7 @@ bool XiResProjectImp::WriteNodeAsText(const XiString& fileName, const XiResNode&
     if (ok && !plat::ReplaceFile(temporary.c_str(), fileName.c_str())) {
         XiString message;
         LookupStringOr(message, 664, "Could not write file \"%s\".", fileName);
-        errors_->Report(kCodeReadOnly, message);
+        errors_->Report(kXiErrCannotWrite, message);
         ok = false;
     }
     if (!ok)
@@ -226,7 +224,7 @@ bool XiResProjectImp::WriteResource(const XiString& name, const XiResNode& node,
                                     uint8_t byPosition) {
     XiResResourceEntry* entry = FindEntry(name);
     if (!entry) {
-        ReportMessage(kCodeNoResource, 628, "Cannot find resource '%s'", name);
+        ReportMessage(kXiErrNoResource, 628, "Cannot find resource '%s'", name);
         return false;
     }
     if (binaryFile_.IsSet()) {
@@ -251,12 +249,12 @@ bool XiResProjectImp::WriteResource(const XiString& name, const XiResNode& node,
 
 bool XiResProjectImp::RemoveResource(const XiString& name, int32_t mode) {
     if (!writable_) {
-        ReportMessage(kCodeReadOnly, 754, "The project cannot be changed.%s", spareText_);
+        ReportMessage(kXiErrCannotWrite, 754, "The project cannot be changed.%s", spareText_);
         return false;
     }
     XiResResourceEntry* entry = FindEntry(name);
     if (!entry) {
-        ReportMessage(kCodeNoResource, 628, "Cannot find resource '%s'", name);
+        ReportMessage(kXiErrNoResource, 628, "Cannot find resource '%s'", name);
         return false;
     }
     if (binaryFile_.IsEmpty()) {

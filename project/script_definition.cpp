@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int32_t kCodeNotFound = 102;
 
 // Keywords of a script definition.
 constexpr int32_t kSdVersion = 18;
@@ -91,7 +90,7 @@ bool XiResProjectImp::LoadScriptDefinition(const XiString& given) {
             found = true;
             break;
         }
-        if (code != kCodeNotFound) {
+        if (code != kXiErrNotFound) {
             local->ForwardTo(errors_);
             return false;
         }

@@ -22,8 +22,6 @@ constexpr int32_t kMaxText = 32767;
 // definitions stay far below it, and it keeps recursion off the stack's end.
 constexpr int32_t kMaxDepth = 400;
 
-constexpr int32_t kCodeContent = 101;
-constexpr int32_t kCodeDamaged = 111;
 
 void PutLE(uint8_t* out, uint64_t bits, int bytes) {
     for (int i = 0; i < bytes; ++i)
@@ -75,7 +73,7 @@ XiResOutputBinaryImp::XiResOutputBinaryImp(const XiResBinaryBlock& block, const 
 
 void XiResOutputBinaryImp::Refuse(const XiString& message) {
     if (GetErrors().IsSet())
-        GetErrors()->Report(kCodeContent, message);
+        GetErrors()->Report(kXiErrContent, message);
 }
 
 bool XiResOutputBinaryImp::Put(const void* bytes, uint32_t count) {
@@ -277,7 +275,7 @@ void XiResBinaryStreamImp::Damaged() {
     XiString message;
     LookupStringOr(message, 668, "Binary resource is invalid: %s.", name);
     if (errors_.IsSet())
-        errors_->Report(kCodeDamaged, message);
+        errors_->Report(kXiErrDamaged, message);
 }
 
 bool XiResBinaryStreamImp::Get(void* bytes, uint32_t count) {

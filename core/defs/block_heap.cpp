@@ -22,9 +22,6 @@ constexpr int32_t kMsgWriteFailed = 670;
 constexpr int32_t kMsgNoAccess = 735;
 
 // Error codes.
-constexpr int32_t kCodeContent = 101;
-constexpr int32_t kCodeNotFound = 102;
-constexpr int32_t kCodeDamaged = 111;
 
 void PutU32(uint8_t* out, uint32_t value) {
     out[0] = static_cast<uint8_t>(value);
@@ -64,7 +61,7 @@ void XiResBinaryDataImp::ReportDamage() {
     if (damaged_)
         return;
     damaged_ = true;
-    ReportFailure(kCodeDamaged, kMsgInvalid, "Binary resource is invalid: %s.");
+    ReportFailure(kXiErrDamaged, kMsgInvalid, "Binary resource is invalid: %s.");
 }
 
 void XiResBinaryDataImp::CheckHeader(int32_t mode) {
@@ -86,7 +83,7 @@ void XiResBinaryDataImp::CheckHeader(int32_t mode) {
     if (!Seek(0, true) || !ReadU32(magic))
         return;
     if (magic != kMagic) {
-        ReportFailure(kCodeContent, kMsgInvalid, "Binary resource is invalid: %s.");
+        ReportFailure(kXiErrContent, kMsgInvalid, "Binary resource is invalid: %s.");
         return;
     }
     uint32_t head = kNone;
@@ -128,7 +125,7 @@ bool XiResBinaryDataImp::Read(void* buffer, uint32_t count) {
     ok = ok && current_ != kNone && count <= kNone - current_ && ReadRaw(buffer, count) == 1;
     if (!ok) {
         current_ = kNone;
-        ReportFailure(kCodeContent, kMsgReadFailed, "Could not read from binary file %s.");
+        ReportFailure(kXiErrContent, kMsgReadFailed, "Could not read from binary file %s.");
         return false;
     }
     current_ += count;
@@ -146,7 +143,7 @@ bool XiResBinaryDataImp::ReadU32(uint32_t& out) {
 
 bool XiResBinaryDataImp::Write(const void* buffer, uint32_t count) {
     if (lastOp_ == 1 && !Resync()) {
-        ReportFailure(kCodeContent, kMsgWriteFailed, "Could not write to binary file %s.");
+        ReportFailure(kXiErrContent, kMsgWriteFailed, "Could not write to binary file %s.");
         return false;
     }
     if (count == 0)
@@ -154,7 +151,7 @@ bool XiResBinaryDataImp::Write(const void* buffer, uint32_t count) {
     // Positions are 32-bit words: the store cannot grow past 4 GiB.
     if (current_ == kNone || count >= kNone - current_ || WriteRaw(buffer, count) != 1) {
         current_ = kNone;
-        ReportFailure(kCodeContent, kMsgWriteFailed, "Could not write to binary file %s.");
+        ReportFailure(kXiErrContent, kMsgWriteFailed, "Could not write to binary file %s.");
         return false;
     }
     current_ += count;
@@ -371,12 +368,12 @@ bool XiResBinaryFileImp::Open(int32_t mode) {
     if (how)
         file_ = plat::OpenShared(path_.c_str(), how, share);
     if (!file_) {
-        ReportFailure(kCodeNotFound, kMsgCannotOpen, "Could not open file \"%s\".");
+        ReportFailure(kXiErrNotFound, kMsgCannotOpen, "Could not open file \"%s\".");
         return false;
     }
     if (!plat::CanAccess(path_.c_str(), mode == 1)) {
         Close();
-        ReportFailure(kCodeDamaged, kMsgNoAccess,
+        ReportFailure(kXiErrDamaged, kMsgNoAccess,
                       "Could not open file \"%s\".  Either it is read-only or another application already "
                       "has it open.");
         return false;
