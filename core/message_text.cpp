@@ -14,7 +14,7 @@ std::vector<XiStringSet*>& Table() {
 }
 
 // One conversion of a format, as read: "%[flags][width][.precision][length]conversion".
-struct Spec {
+struct Conversion {
     char flags[10];
     int32_t flagCount = 0;
     bool widthStar = false;
@@ -39,7 +39,7 @@ int32_t ReadNumber(const char*& p) {
 }
 
 // Reads the conversion after '%'; false when it is not a complete one.
-bool ReadSpec(const char*& p, Spec* s) {
+bool ReadConversion(const char*& p, Conversion* s) {
     while (IsFlag(*p)) {
         if (s->flagCount < static_cast<int32_t>(sizeof s->flags) - 3)
             s->flags[s->flagCount++] = *p;
@@ -92,13 +92,13 @@ bool ReadSpec(const char*& p, Spec* s) {
 }
 
 // Appends snprintf output of one conversion, whatever its length.
-void AppendFormatted(XiString& out, const char* spec, ...) __attribute__((format(printf, 2, 3)));
-void AppendFormatted(XiString& out, const char* spec, ...) {
+void AppendFormatted(XiString& out, const char* pattern, ...) __attribute__((format(printf, 2, 3)));
+void AppendFormatted(XiString& out, const char* pattern, ...) {
     char buffer[256];
     va_list args;
-    va_start(args, spec);
+    va_start(args, pattern);
     int32_t length = 0;
-    char* text = plat::VFormat(buffer, sizeof buffer, &length, spec, args);
+    char* text = plat::VFormat(buffer, sizeof buffer, &length, pattern, args);
     va_end(args);
     out.AppendBytes(text, length);
     if (text != buffer)
@@ -106,7 +106,7 @@ void AppendFormatted(XiString& out, const char* spec, ...) {
 }
 
 // Builds "%<flags><width><.precision><modifier><conversion>" for snprintf.
-void BuildSpec(char* to, size_t size, const Spec& s, const char* modifier, char conversion) {
+void BuildPattern(char* to, size_t size, const Conversion& s, const char* modifier, char conversion) {
     char width[16] = "";
     char precision[16] = "";
     if (s.width >= 0)
@@ -144,28 +144,28 @@ double AsDouble(const XiFormatArg& a) {
 }
 
 // Shows an argument that does not fit its conversion in its own kind's form.
-void AppendOwnForm(XiString& out, const Spec& s, const XiFormatArg& a) {
-    char spec[64];
+void AppendOwnForm(XiString& out, const Conversion& s, const XiFormatArg& a) {
+    char pattern[64];
     switch (a.kind) {
     case XiFormatArg::kSigned:
-        BuildSpec(spec, sizeof spec, s, "ll", 'd');
-        AppendFormatted(out, spec, static_cast<long long>(a.i));
+        BuildPattern(pattern, sizeof pattern, s, "ll", 'd');
+        AppendFormatted(out, pattern, static_cast<long long>(a.i));
         break;
     case XiFormatArg::kUnsigned:
-        BuildSpec(spec, sizeof spec, s, "ll", 'u');
-        AppendFormatted(out, spec, static_cast<unsigned long long>(a.u));
+        BuildPattern(pattern, sizeof pattern, s, "ll", 'u');
+        AppendFormatted(out, pattern, static_cast<unsigned long long>(a.u));
         break;
     case XiFormatArg::kDouble:
-        BuildSpec(spec, sizeof spec, s, "", 'g');
-        AppendFormatted(out, spec, a.d);
+        BuildPattern(pattern, sizeof pattern, s, "", 'g');
+        AppendFormatted(out, pattern, a.d);
         break;
     case XiFormatArg::kText:
-        BuildSpec(spec, sizeof spec, s, "", 's');
-        AppendFormatted(out, spec, a.s ? a.s : "(null)");
+        BuildPattern(pattern, sizeof pattern, s, "", 's');
+        AppendFormatted(out, pattern, a.s ? a.s : "(null)");
         break;
     case XiFormatArg::kPointer:
-        BuildSpec(spec, sizeof spec, s, "", 'p');
-        AppendFormatted(out, spec, a.p);
+        BuildPattern(pattern, sizeof pattern, s, "", 'p');
+        AppendFormatted(out, pattern, a.p);
         break;
     case XiFormatArg::kNone:
         break;
@@ -178,8 +178,8 @@ bool IsNumber(const XiFormatArg& a) {
 
 // Formats one conversion with its argument, at the sizes of the 32-bit
 // original: plain integer conversions are 32 bits, ll/I64 64 bits.
-void AppendConversion(XiString& out, const Spec& s, const XiFormatArg& a) {
-    char spec[64];
+void AppendConversion(XiString& out, const Conversion& s, const XiFormatArg& a) {
+    char pattern[64];
     const char c = s.conversion;
     if (c == 'd' || c == 'i') {
         if (!IsNumber(a))
@@ -187,8 +187,8 @@ void AppendConversion(XiString& out, const Spec& s, const XiFormatArg& a) {
         int64_t v = AsSigned(a);
         if (s.longs < 2)
             v = s.shorts ? static_cast<int16_t>(v) : static_cast<int32_t>(v);
-        BuildSpec(spec, sizeof spec, s, "ll", c);
-        return AppendFormatted(out, spec, static_cast<long long>(v));
+        BuildPattern(pattern, sizeof pattern, s, "ll", c);
+        return AppendFormatted(out, pattern, static_cast<long long>(v));
     }
     if (c == 'o' || c == 'u' || c == 'x' || c == 'X') {
         if (!IsNumber(a))
@@ -196,32 +196,32 @@ void AppendConversion(XiString& out, const Spec& s, const XiFormatArg& a) {
         uint64_t v = static_cast<uint64_t>(AsSigned(a));
         if (s.longs < 2)
             v = s.shorts ? static_cast<uint16_t>(v) : static_cast<uint32_t>(v);
-        BuildSpec(spec, sizeof spec, s, "ll", c);
-        return AppendFormatted(out, spec, static_cast<unsigned long long>(v));
+        BuildPattern(pattern, sizeof pattern, s, "ll", c);
+        return AppendFormatted(out, pattern, static_cast<unsigned long long>(v));
     }
     if (std::strchr("eEfFgGaA", c)) {
         if (!IsNumber(a))
             return AppendOwnForm(out, s, a);
-        BuildSpec(spec, sizeof spec, s, "", c);
-        return AppendFormatted(out, spec, AsDouble(a));
+        BuildPattern(pattern, sizeof pattern, s, "", c);
+        return AppendFormatted(out, pattern, AsDouble(a));
     }
     if (c == 'c') {
         if (!IsNumber(a))
             return AppendOwnForm(out, s, a);
-        BuildSpec(spec, sizeof spec, s, "", 'c');
-        return AppendFormatted(out, spec, static_cast<int>(static_cast<unsigned char>(AsSigned(a))));
+        BuildPattern(pattern, sizeof pattern, s, "", 'c');
+        return AppendFormatted(out, pattern, static_cast<int>(static_cast<unsigned char>(AsSigned(a))));
     }
     if (c == 's' || c == 'S') {
         if (a.kind != XiFormatArg::kText)
             return AppendOwnForm(out, s, a);
-        BuildSpec(spec, sizeof spec, s, "", 's');
-        return AppendFormatted(out, spec, a.s ? a.s : "(null)");
+        BuildPattern(pattern, sizeof pattern, s, "", 's');
+        return AppendFormatted(out, pattern, a.s ? a.s : "(null)");
     }
     if (c == 'p') {
         if (a.kind != XiFormatArg::kPointer && a.kind != XiFormatArg::kText)
             return AppendOwnForm(out, s, a);
-        BuildSpec(spec, sizeof spec, s, "", 'p');
-        return AppendFormatted(out, spec, a.p);
+        BuildPattern(pattern, sizeof pattern, s, "", 'p');
+        return AppendFormatted(out, pattern, a.p);
     }
 }
 
@@ -268,14 +268,14 @@ void XiFormatChecked(XiString& out, const char* format, const XiFormatArg* args,
         result.AppendBytes(start, static_cast<int32_t>(p - start));
         if (!*p)
             break;
-        const char* specStart = p++;
+        const char* conversionStart = p++;
         if (*p == '%') {
             result.AppendChar('%');
             ++p;
             continue;
         }
-        Spec s;
-        bool complete = ReadSpec(p, &s);
+        Conversion s;
+        bool complete = ReadConversion(p, &s);
         XiFormatArg a;
         bool ok = complete && s.conversion != 'n';
         if (ok && s.widthStar) {
@@ -302,7 +302,7 @@ void XiFormatChecked(XiString& out, const char* format, const XiFormatArg* args,
         if (!ok) {
             // Copied as it stands: better a visible gap than a read of nothing.
             if (s.conversion != 'n')
-                result.AppendBytes(specStart, static_cast<int32_t>(p - specStart));
+                result.AppendBytes(conversionStart, static_cast<int32_t>(p - conversionStart));
             continue;
         }
         AppendConversion(result, s, a);
