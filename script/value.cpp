@@ -479,41 +479,30 @@ XiValue& XiValue::AssignValue(const XiHandle<XiValueImp>& other) {
     return *this;
 }
 
-int16_t XiValue::AsShortInt() const {
-    int16_t result = 0;
-    if (IsNull())
+namespace {
+
+// The held value as an integer of the given code; a Numeric value is unscaled
+// first. 0 for an empty handle, a null value or a failed conversion.
+template <class Integer>
+Integer AsInteger(const XiValue& handle, int32_t code) {
+    Integer result = 0;
+    if (handle.IsNull())
         return result;
-    XiValueImp& value = *Get();
+    XiValueImp& value = *handle.Get();
     if (value.GetTypeCode() == kXiTypeNumeric) {
         if (value.IsNull())
             return 0;
         double unscaled = value.GetStoredNumber() / PowerOfTen(value.GetType()->GetDecimals());
-        if (!XiConvertData(kXiTypeDouble, &unscaled, kXiTypeShortInt, &result, 0))
-            result = 0;
-        return result;
+        return XiConvertData(kXiTypeDouble, &unscaled, code, &result, 0) ? result : 0;
     }
-    if (!value.ConvertTo(kXiTypeShortInt, &result, 0))
-        result = 0;
-    return result;
+    return value.ConvertTo(code, &result, 0) ? result : 0;
 }
 
-int32_t XiValue::AsLongInt() const {
-    int32_t result = 0;
-    if (IsNull())
-        return result;
-    XiValueImp& value = *Get();
-    if (value.GetTypeCode() == kXiTypeNumeric) {
-        if (value.IsNull())
-            return 0;
-        double unscaled = value.GetStoredNumber() / PowerOfTen(value.GetType()->GetDecimals());
-        if (!XiConvertData(kXiTypeDouble, &unscaled, kXiTypeLongInt, &result, 0))
-            result = 0;
-        return result;
-    }
-    if (!value.ConvertTo(kXiTypeLongInt, &result, 0))
-        result = 0;
-    return result;
-}
+}  // namespace
+
+int16_t XiValue::AsShortInt() const { return AsInteger<int16_t>(*this, kXiTypeShortInt); }
+
+int32_t XiValue::AsLongInt() const { return AsInteger<int32_t>(*this, kXiTypeLongInt); }
 
 bool XiValue::AsBoolean() const {
     uint8_t result = 0;
