@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -48,20 +49,22 @@ XiResProperty MakeSchema() {
 }
 
 // The text's size: 20 MB, or QN_PARSE_BENCH_BYTES.
-long BenchBytes() {
+int64_t BenchBytes() {
     const char* text = std::getenv("QN_PARSE_BENCH_BYTES");
-    return text ? std::atol(text) : 20L * 1000 * 1000;
+    return text ? std::atoll(text) : int64_t{20} * 1000 * 1000;
 }
 
-// Writes the project text once per process and answers its path and size.
-const std::string& ProjectFile(long* size) {
+// Writes the project text once per process and answers its path and size;
+// the file is removed when the process ends.
+const std::string& ProjectFile(int64_t* size) {
     static std::string path;
-    static long bytes = 0;
+    static int64_t bytes = 0;
     if (path.empty()) {
         char name[] = "/tmp/qn_parse_bench_XXXXXX";
         int fd = mkstemp(name);
         close(fd);
         path = name;
+        std::atexit([] { std::remove(path.c_str()); });
         FILE* f = std::fopen(name, "wb");
         std::fputs("// Generated project\n#define BASE 100\n#define WIDE(x) ((x) * 2 + BASE)\n", f);
         for (int w = 0; bytes < BenchBytes(); ++w) {
@@ -88,7 +91,7 @@ const std::string& ProjectFile(long* size) {
 }
 
 void BM_ReadBytes(benchmark::State& state) {
-    long size = 0;
+    int64_t size = 0;
     const std::string& path = ProjectFile(&size);
     static char buffer[1 << 16];
     for (auto _ : state) {
@@ -106,7 +109,7 @@ void BM_ReadBytes(benchmark::State& state) {
 BENCHMARK(BM_ReadBytes)->Unit(benchmark::kMillisecond);
 
 void BM_ParseProject(benchmark::State& state) {
-    long size = 0;
+    int64_t size = 0;
     const std::string& path = ProjectFile(&size);
     XiResProperty schema = MakeSchema();
     XiError errors = XiMake<XiErrorImp>();

@@ -13,8 +13,6 @@ XiBlockPool* g_pools = nullptr; // head of the list of all pools
 
 bool XiBlockPool::releaseMode_ = false;
 
-namespace {} // namespace
-
 XiBlockPool::Chunk* XiBlockPool::NewChunk(int32_t capacity) {
     const uint32_t blockSize = blockSize_;
     size_t header = (sizeof(Chunk) + kChunkAlign - 1) & ~(kChunkAlign - 1);

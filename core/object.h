@@ -164,7 +164,6 @@ public:
         requires std::is_convertible_v<U*, T*>
     XiHandle(const XiHandle<U>& other) noexcept : XiHandleBase(static_cast<T*>(other.Get())) {}
 
-    static XiHandle FromRaw(T* object) noexcept { return XiHandle(object); }
     // The caller has checked the kind (IsKindOf) before narrowing.
     static XiHandle Cast(const XiHandleBase& other) noexcept {
         return XiHandle(static_cast<T*>(other.Get()));

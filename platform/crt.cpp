@@ -35,15 +35,11 @@ int Rand() noexcept {
 
 void Srand(uint32_t seed) noexcept { g_randState = seed; }
 
-int VFormatC(char* buffer, size_t size, const char* format, va_list args) {
-    CLocaleScope scope;
-    return vsnprintf(buffer, size, format, args);
-}
-
 int FormatC(char* buffer, size_t size, const char* format, ...) {
+    CLocaleScope scope;
     va_list args;
     va_start(args, format);
-    int n = VFormatC(buffer, size, format, args);
+    int n = vsnprintf(buffer, size, format, args);
     va_end(args);
     return n;
 }

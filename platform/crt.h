@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <ctime>
 
-// Stand-ins for the few C-runtime services whose Windows behaviour the core
-// relies on, made independent of the process's C locale (the GUI toolkit
+// The few C-runtime services whose Windows behaviour the core relies on,
+// made independent of the process's C locale (the GUI toolkit
 // changes it at start-up).
 namespace plat {
 
@@ -23,7 +23,6 @@ char* VFormat(char* buffer, size_t size, int32_t* length, const char* format, va
     __attribute__((format(printf, 4, 0)));
 // snprintf in the "C" locale.
 int FormatC(char* buffer, size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
-int VFormatC(char* buffer, size_t size, const char* format, va_list args) __attribute__((format(printf, 3, 0)));
 
 // Local-time conversion; false when the time cannot be converted.
 bool LocalTime(time_t value, struct tm* out) noexcept;

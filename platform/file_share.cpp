@@ -159,10 +159,6 @@ bool CanAccess(const char* path, bool write) {
     return ::access(resolved.c_str(), write ? W_OK : R_OK) == 0;
 }
 
-bool PathExists(const char* path) {
-    return Exists(ResolvePath(path));
-}
-
 bool GetModificationTime(const char* path, long long& seconds) {
     struct stat st;
     if (::stat(ResolvePath(path).c_str(), &st) != 0)
@@ -177,10 +173,6 @@ bool DeleteFile(const char* path) {
 
 bool ReplaceFile(const char* from, const char* to) {
     return ::rename(ResolvePath(from).c_str(), ResolvePath(to).c_str()) == 0;
-}
-
-bool SyncFile(FILE* file) {
-    return file && std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
 }
 
 } // namespace plat

@@ -39,9 +39,6 @@ FILE* OpenShared(const char* path, const char* mode, int share);
 // True when the (resolved) path may be read, or written when write is set.
 bool CanAccess(const char* path, bool write);
 
-// True when the (resolved) path names an existing file or directory.
-bool PathExists(const char* path);
-
 // The last-modification time of the (resolved) path; false when it has none.
 bool GetModificationTime(const char* path, long long& seconds);
 
@@ -52,8 +49,5 @@ bool DeleteFile(const char* path);
 // readers see either the old or the new file; false when it cannot. Both
 // paths are resolved.
 bool ReplaceFile(const char* from, const char* to);
-
-// Writes the file's data to the disk; false when that fails.
-bool SyncFile(FILE* file);
 
 } // namespace plat

@@ -14,7 +14,6 @@ namespace {
 
 uint8_t gReaderOption = 0;
 
-
 bool IsSeparator(char c) {
     return c == '/' || c == '\\';
 }

@@ -11,7 +11,6 @@ namespace {
 
 void (*gResourceReadHook)() = nullptr;
 
-
 // Installs the project's node-created hook for the life of the object.
 class NodeHookScope {
 public:

@@ -9,7 +9,6 @@
 
 namespace {
 
-
 // Keywords of a script definition.
 constexpr int32_t kSdVersion = 18;
 constexpr int32_t kSdProperty = 1;

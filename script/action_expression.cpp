@@ -1,14 +1,39 @@
 #include "script/action_expression.h"
 
+#include "core/defs/node.h"
+#include "core/defs/property_def.h"
+#include "core/defs/resource_reader.h"
 #include "core/message_text.h"
 
 ActionExpression::ActionExpression(const ActionExpression& other)
     : Defined(other.Defined), Bound(other.Defined), ErrorReceiver(other.ErrorReceiver),
       SourceReference(other.SourceReference), MustBeVariable(other.MustBeVariable) {}
 
+void ActionExpression::Read(XiResourceImp& reader) {
+    const XiResNode& current = reader.GetCurrent();
+    MustBeVariable = current.IsSet() && current->GetProperty()->IsExpressionB();
+    Set(reader.GetValue());
+    ErrorReceiver = reader.GetErrors();
+    reader.GetSourceReference(SourceReference);
+}
+
 void ActionExpression::Set(const XiExpr& expression) {
     Defined = expression;
     Bound = expression;
+}
+
+bool ActionExpression::IsEvaluable() const {
+    return Bound.IsSet() && Bound->TypeCheck(XiError());
+}
+
+void ActionExpression::Release() {
+    if (Bound.IsSet())
+        Bound->Release();
+}
+
+int32_t ActionExpression::DependsOn(const XiChangedVariableList& list, const XiExprContext& context,
+                                    const XiExprContext& lookup) const {
+    return list.DependencyOf(Bound, context, lookup);
 }
 
 void ActionExpression::ReportError(const XiString& message) {

@@ -10,23 +10,17 @@
 #include "script/expr_binary.h"
 #include "script/expr_identifier.h"
 #include "script/expr_services.h"
+#include "script/expr_type_rules.h"
 #include "script/operator_tables.h"
 #include "script/variable.h"
 
 namespace {
 
-int32_t WrapAdd(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
 int32_t WrapSubtract(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
 }
 int32_t WrapMultiply(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
-}
-
-bool IsDateKind(int32_t code) {
-    return code == kXiTypeDate || code == kXiTypeDateTime || code == kXiTypeTime;
 }
 
 // The kind of arithmetic for a result type: its numeric promotion, or the
@@ -56,7 +50,7 @@ XiValue MoveByDays(const XiValue& date, int32_t days) {
 
 // The time of day plus a number of milliseconds.
 int32_t MovedMilliseconds(const XiValue& time, int32_t milliseconds) {
-    return WrapAdd(DateTimeOf(time)->GetMillisecondOfDay(), milliseconds);
+    return XiWrapAdd(DateTimeOf(time)->GetMillisecondOfDay(), milliseconds);
 }
 
 // Sets the time of day of a stored Time value in place: a copy of a
@@ -315,12 +309,12 @@ void XiExprBinaryImp::EvaluatePlus(const XiExprContext& context, XiValue& result
     if (!CompoundTarget(context, compound, target))
         return;
     const int32_t kind = ArithmeticKind(resultTypeCode_);
-    const bool dateOnLeft = IsDateKind(compound ? TargetTypeCode(target) : left_->GetTypeCode());
+    const bool dateOnLeft = XiIsDateCode(compound ? TargetTypeCode(target) : left_->GetTypeCode());
     // Dates on the left go first; otherwise the right operand does.
     XiValue left, right;
     if (compound) {
         RightThenLeft(context, compound, target, left, right);
-    } else if (IsDateKind(kind) && dateOnLeft) {
+    } else if (XiIsDateCode(kind) && dateOnLeft) {
         left = XiEvaluateOperand(left_, context);
         right = XiEvaluateOperand(right_, context);
     } else {
@@ -339,7 +333,7 @@ void XiExprBinaryImp::EvaluatePlus(const XiExprContext& context, XiValue& result
         return;
     }
     case kXiTypeLongInt:
-        StoreResult(result, XiValue(WrapAdd(left.AsLongInt(), right.AsLongInt())), target, compound);
+        StoreResult(result, XiValue(XiWrapAdd(left.AsLongInt(), right.AsLongInt())), target, compound);
         return;
     case kXiTypeDouble:
         StoreResult(result, XiValue(left.AsDouble() + right.AsDouble()), target, compound);
@@ -372,7 +366,7 @@ void XiExprBinaryImp::EvaluateMinus(const XiExprContext& context, XiValue& resul
     XiValue left, right;
     if (compound) {
         RightThenLeft(context, compound, target, left, right);
-    } else if (IsDateKind(leftCode)) {
+    } else if (XiIsDateCode(leftCode)) {
         left = XiEvaluateOperand(left_, context);
         right = XiEvaluateOperand(right_, context);
     } else {

@@ -5,18 +5,11 @@
 #include "script/expr_binary.h"
 #include "script/expr_builders.h"
 #include "script/expr_identifier.h"
+#include "script/expr_type_rules.h"
 #include "script/operator_tables.h"
 #include "script/variable.h"
 
 namespace {
-
-bool IsText(int32_t code) {
-    return code == kXiTypeString || code == kXiTypeVarString;
-}
-
-bool IsDateKind(int32_t code) {
-    return code == kXiTypeDate || code == kXiTypeDateTime || code == kXiTypeTime;
-}
 
 bool IsComparison(int32_t op) {
     return op >= kXiOpLessEqual && op <= kXiOpNotEqual;
@@ -36,7 +29,7 @@ bool IsNullLiteral(const XiExpr& expr) {
 }
 
 bool IsTextLiteral(const XiExpr& expr) {
-    return IsLiteral(expr) && IsText(expr->GetTypeCode());
+    return IsLiteral(expr) && XiIsTextCode(expr->GetTypeCode());
 }
 
 // The common numeric type of two codes: Unknown unless both promote.
@@ -51,18 +44,18 @@ int32_t CommonNumeric(int32_t left, int32_t right) {
 int32_t PlusResultType(int32_t l, int32_t r, bool compound) {
     if (l == kXiTypeUnknown || r == kXiTypeUnknown)
         return kXiTypeUnknown;
-    if (IsText(l) || IsText(r))
+    if (XiIsTextCode(l) || XiIsTextCode(r))
         return kXiTypeVarString;
-    if (IsDateKind(l))
+    if (XiIsDateCode(l))
         return NumericPromote(r) != kXiTypeUnknown ? l : kXiTypeUnknown;
-    if (IsDateKind(r) && !compound)
+    if (XiIsDateCode(r) && !compound)
         return NumericPromote(l) != kXiTypeUnknown ? r : kXiTypeUnknown;
     return CommonNumeric(l, r);
 }
 
 int32_t MinusResultType(int32_t l, int32_t r, bool compound) {
-    if (IsDateKind(l)) {
-        if (IsDateKind(r) && !compound)
+    if (XiIsDateCode(l)) {
+        if (XiIsDateCode(r) && !compound)
             return kXiTypeLongInt; // days between dates, milliseconds between times
         return NumericPromote(r) != kXiTypeUnknown ? l : kXiTypeUnknown;
     }
@@ -73,12 +66,6 @@ XiHandle<XiValueObjectDefImp> ClassOfType(const XiExpr& expr) {
     XiValueType type;
     expr->GetType(type);
     return type.IsSet() ? type->GetClassDef() : XiHandle<XiValueObjectDefImp>();
-}
-
-void TypeNameOf(XiString& out, const XiExpr& expr) {
-    XiValueType type;
-    expr->GetType(type);
-    GetTypeName(out, expr->GetTypeCode(), type);
 }
 
 } // namespace
@@ -147,7 +134,7 @@ bool XiExprBinaryImp::TypeCheck(const XiError& errors) {
         break;
     case kXiOpLike:
     case kXiOpExactly:
-        code = IsText(l) && IsText(r) ? kXiTypeBoolean : kXiTypeUnknown;
+        code = XiIsTextCode(l) && XiIsTextCode(r) ? kXiTypeBoolean : kXiTypeUnknown;
         break;
     case kXiOpAnd:
     case kXiOpOr:
@@ -185,8 +172,8 @@ bool XiExprBinaryImp::TypeCheck(const XiError& errors) {
         return true;
     if (errors.IsSet() && errors->GetCode() == 0) {
         XiString leftName, rightName, opText, closeText, message;
-        TypeNameOf(leftName, left_);
-        TypeNameOf(rightName, right_);
+        XiExprTypeName(leftName, left_);
+        XiExprTypeName(rightName, right_);
         GetOperatorText(opText, kXiTextScript, operatorCode_);
         GetOperatorCloseText(closeText, kXiTextScript, operatorCode_);
         opText.Append(closeText);
@@ -261,7 +248,7 @@ int32_t XiExprBinaryImp::ComparisonResultType() {
         return kXiTypeBoolean;
     if ((l == kXiTypeDate && r == kXiTypeDateTime) || (l == kXiTypeDateTime && r == kXiTypeDate))
         return kXiTypeBoolean;
-    if (IsText(l) && IsText(r))
+    if (XiIsTextCode(l) && XiIsTextCode(r))
         return kXiTypeBoolean;
     return kXiTypeUnknown;
 }

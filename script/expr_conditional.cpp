@@ -3,13 +3,10 @@
 #include "core/defs/output.h"
 #include "core/message_text.h"
 #include "script/expr_identifier.h"
+#include "script/expr_type_rules.h"
 #include "script/operator_tables.h"
 
 namespace {
-
-bool IsText(int32_t code) {
-    return code == kXiTypeString || code == kXiTypeVarString;
-}
 
 // The result type of two branches.
 int32_t BranchResultType(int32_t a, int32_t b) {
@@ -17,17 +14,11 @@ int32_t BranchResultType(int32_t a, int32_t b) {
     const int32_t pb = NumericPromote(b);
     if (pa != kXiTypeUnknown && pb != kXiTypeUnknown)
         return pa == kXiTypeDouble || pb == kXiTypeDouble ? kXiTypeDouble : kXiTypeLongInt;
-    if ((IsText(a) && b != kXiTypeUnknown) || (IsText(b) && a != kXiTypeUnknown))
+    if ((XiIsTextCode(a) && b != kXiTypeUnknown) || (XiIsTextCode(b) && a != kXiTypeUnknown))
         return kXiTypeVarString;
     if (a == b)
         return a;
     return kXiTypeUnknown;
-}
-
-void TypeNameOf(XiString& out, const XiExpr& expr) {
-    XiValueType type;
-    expr->GetType(type);
-    GetTypeName(out, expr->GetTypeCode(), type);
 }
 
 } // namespace
@@ -172,8 +163,8 @@ bool XiExprTernaryImp::TypeCheck(const XiError& errors) {
         return true;
     if (errors.IsSet()) {
         XiString thenName, elseName, message;
-        TypeNameOf(thenName, then_);
-        TypeNameOf(elseName, else_);
+        XiExprTypeName(thenName, then_);
+        XiExprTypeName(elseName, else_);
         LookupString(message, 640, thenName, elseName);
         errors->Report(1, message);
     }

@@ -6,14 +6,12 @@
 #include "core/message_text.h"
 #include "script/expr_binary.h"
 #include "script/expr_identifier.h"
+#include "script/expr_type_rules.h"
 #include "script/operator_tables.h"
 
 namespace {
 
 // 32-bit two's complement arithmetic without signed overflow.
-int32_t WrapAdd(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
 int32_t WrapNegate(int32_t a) {
     return static_cast<int32_t>(0u - static_cast<uint32_t>(a));
 }
@@ -39,7 +37,7 @@ int32_t OppositeComparison(int32_t code) {
 // Adds delta (+1 or -1) to the value object itself, by the result type.
 void Step(XiValue& value, int32_t resultType, int32_t delta) {
     if (resultType == kXiTypeLongInt)
-        value.AssignValue(XiValue(WrapAdd(value.AsLongInt(), delta)));
+        value.AssignValue(XiValue(XiWrapAdd(value.AsLongInt(), delta)));
     else if (resultType == kXiTypeDouble)
         value.AssignValue(XiValue(value.AsDouble() + delta));
 }

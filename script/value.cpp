@@ -1,6 +1,5 @@
 #include "script/value.h"
 
-#include <cmath>
 #include <cstring>
 
 #include "core/blob.h"
@@ -42,10 +41,6 @@ Storage StorageOf(int32_t code) {
 
 XiValueType TypeOrUnknown(const XiValueType& type) {
     return type.IsSet() ? type : XiMake<XiValueTypeImp>(kXiTypeUnknown);
-}
-
-double PowerOfTen(int32_t n) {
-    return std::pow(10.0, n);
 }
 
 int32_t DateCodeOf(const XiDateTimeImp& date) {
@@ -483,8 +478,7 @@ namespace {
 
 // The held value as an integer of the given code; a Numeric value is unscaled
 // first. 0 for an empty handle, a null value or a failed conversion.
-template <class Integer>
-Integer AsInteger(const XiValue& handle, int32_t code) {
+template <class Integer> Integer AsInteger(const XiValue& handle, int32_t code) {
     Integer result = 0;
     if (handle.IsNull())
         return result;
@@ -492,17 +486,21 @@ Integer AsInteger(const XiValue& handle, int32_t code) {
     if (value.GetTypeCode() == kXiTypeNumeric) {
         if (value.IsNull())
             return 0;
-        double unscaled = value.GetStoredNumber() / PowerOfTen(value.GetType()->GetDecimals());
+        double unscaled = value.GetUnscaledNumber();
         return XiConvertData(kXiTypeDouble, &unscaled, code, &result, 0) ? result : 0;
     }
     return value.ConvertTo(code, &result, 0) ? result : 0;
 }
 
-}  // namespace
+} // namespace
 
-int16_t XiValue::AsShortInt() const { return AsInteger<int16_t>(*this, kXiTypeShortInt); }
+int16_t XiValue::AsShortInt() const {
+    return AsInteger<int16_t>(*this, kXiTypeShortInt);
+}
 
-int32_t XiValue::AsLongInt() const { return AsInteger<int32_t>(*this, kXiTypeLongInt); }
+int32_t XiValue::AsLongInt() const {
+    return AsInteger<int32_t>(*this, kXiTypeLongInt);
+}
 
 bool XiValue::AsBoolean() const {
     uint8_t result = 0;
@@ -516,7 +514,7 @@ float XiValue::AsFloat() const {
     if (IsNull() || !Get()->ConvertTo(kXiTypeFloat, &result, 0))
         return 0.0f;
     if (Get()->GetTypeCode() == kXiTypeNumeric)
-        result = static_cast<float>(result / PowerOfTen(Get()->GetType()->GetDecimals()));
+        result = static_cast<float>(result / XiPowerOfTen(Get()->GetType()->GetDecimals()));
     return result;
 }
 
@@ -525,7 +523,7 @@ double XiValue::AsDouble() const {
     if (IsNull() || !Get()->ConvertTo(kXiTypeDouble, &result, 0))
         return 0.0;
     if (Get()->GetTypeCode() == kXiTypeNumeric)
-        result /= PowerOfTen(Get()->GetType()->GetDecimals());
+        result /= XiPowerOfTen(Get()->GetType()->GetDecimals());
     return result;
 }
 

@@ -134,6 +134,8 @@ public:
     const char* GetText() const noexcept;
     // Numeric values: the stored number (the value times 10^decimals).
     double GetStoredNumber() const noexcept { return data_.number; }
+    // Numeric values: the value itself, the stored number divided by 10^decimals.
+    double GetUnscaledNumber() const noexcept { return data_.number / XiPowerOfTen(type_->GetDecimals()); }
 
     // Re-types the value: frees the old data and gives it the default content
     // of the new type; the null and initialised flags stay.

@@ -206,10 +206,6 @@ Comparator FindComparator(int32_t mine, int32_t theirs) {
     return matrix.cell[mine][theirs];
 }
 
-double PowerOfTen(int32_t n) {
-    return std::pow(10.0, n);
-}
-
 // The null rules of a mode; true when they decided the result.
 bool NullOrder(bool mineNull, bool theirsNull, int32_t nullMode, int32_t* result) {
     if (!mineNull && !theirsNull)
@@ -244,9 +240,9 @@ int32_t XiValueImp::CompareTo(const XiHandle<XiValueTypeImp>& otherType, const v
         double a = data_.number;
         double b = Load<double>(otherData);
         if (myDecimals > theirDecimals)
-            b *= PowerOfTen(myDecimals - theirDecimals);
+            b *= XiPowerOfTen(myDecimals - theirDecimals);
         else if (theirDecimals > myDecimals)
-            a *= PowerOfTen(theirDecimals - myDecimals);
+            a *= XiPowerOfTen(theirDecimals - myDecimals);
         return OrderDoubles(a, b);
     }
 
@@ -257,11 +253,11 @@ int32_t XiValueImp::CompareTo(const XiHandle<XiValueTypeImp>& otherType, const v
     double myUnscaled = 0.0;
     double theirUnscaled = 0.0;
     if (mine == kXiTypeNumeric) {
-        myUnscaled = data_.number / PowerOfTen(myDecimals);
+        myUnscaled = GetUnscaledNumber();
         myData = &myUnscaled;
     }
     if (theirs == kXiTypeNumeric) {
-        theirUnscaled = Load<double>(otherData) / PowerOfTen(theirDecimals);
+        theirUnscaled = Load<double>(otherData) / XiPowerOfTen(theirDecimals);
         otherData = &theirUnscaled;
     }
     if (!myData)

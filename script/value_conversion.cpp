@@ -322,10 +322,6 @@ Converter FindConverter(int32_t from, int32_t to) {
     return matrix.cell[from][to];
 }
 
-double PowerOfTen(int32_t n) {
-    return std::pow(10.0, n);
-}
-
 // Half away from zero: 0.5 added to positive, taken from negative numbers, then
 // the fraction dropped (without leaving floating point, so no range limit).
 double RoundHalfAway(double x) {
@@ -419,9 +415,9 @@ bool ConvertValue(XiValueImp& source, XiValueImp& destination) {
         // Dividing by an exact power of ten rounds once; multiplying by its
         // inexact inverse could land just below a half.
         if (destinationDecimals > sourceDecimals)
-            stored = RoundHalfAway(stored * PowerOfTen(destinationDecimals - sourceDecimals));
+            stored = RoundHalfAway(stored * XiPowerOfTen(destinationDecimals - sourceDecimals));
         else if (destinationDecimals < sourceDecimals)
-            stored = RoundHalfAway(stored / PowerOfTen(sourceDecimals - destinationDecimals));
+            stored = RoundHalfAway(stored / XiPowerOfTen(sourceDecimals - destinationDecimals));
         destination.data_.number = stored;
         return true;
     }
@@ -431,7 +427,7 @@ bool ConvertValue(XiValueImp& source, XiValueImp& destination) {
     if (from == kXiTypeNumeric) {
         // The other types see the unscaled value for the time of the call.
         double stored = source.data_.number;
-        source.data_.number = stored / PowerOfTen(sourceDecimals);
+        source.data_.number = source.GetUnscaledNumber();
         ok = source.ConvertTo(to, destination.DataPointer(), destination.length_);
         source.data_.number = stored;
     } else if (GetCStyleIntegers() && IsTextCode(from) && (to == kXiTypeShortInt || to == kXiTypeLongInt) &&
@@ -447,6 +443,7 @@ bool ConvertValue(XiValueImp& source, XiValueImp& destination) {
         return false;
     }
     if (to == kXiTypeNumeric)
-        destination.data_.number = RoundHalfAway(destination.data_.number * PowerOfTen(destinationDecimals));
+        destination.data_.number =
+            RoundHalfAway(destination.data_.number * XiPowerOfTen(destinationDecimals));
     return true;
 }

@@ -62,10 +62,6 @@ int32_t Clamp(int32_t n, int32_t high) {
     return n > high ? high : n;
 }
 
-double PowerOfTen(int32_t n) {
-    return std::pow(10.0, n);
-}
-
 } // namespace
 
 XiNumberRead XiReadDecimalInteger(const char* text, int64_t* value) {
@@ -251,7 +247,7 @@ bool XiValueFormText(XiValueImp& source, XiString& out) {
         return true;
     }
     case kXiTypeNumeric: {
-        double v = source.GetStoredNumber() / PowerOfTen(type.GetDecimals());
+        double v = source.GetUnscaledNumber();
         out.Format("%*.*f", Clamp(type.GetLength(), kMaxWidth), precision, v);
         return true;
     }

@@ -1,5 +1,7 @@
 #include "script/value_type.h"
 
+#include <cmath>
+
 #include "script/value.h"
 #include "script/variable.h"
 
@@ -16,6 +18,10 @@ int32_t DefaultDecimals(int32_t typeCode) {
 }
 
 } // namespace
+
+double XiPowerOfTen(int32_t exponent) noexcept {
+    return std::pow(10.0, exponent);
+}
 
 XiValueTypeImp::XiValueTypeImp(const XiString& name, int32_t typeCode, int32_t decimals)
     : name_(name), decimals_(decimals) {

@@ -32,6 +32,10 @@ enum XiValueTypeCode : int32_t {
 // Number of codes that take part in comparisons and conversions (0 to 13).
 constexpr int32_t kXiMatrixTypeCount = 14;
 
+// 10 to the power of the exponent: the factor between a Numeric value and the
+// number it is stored as, and between two Numeric scales.
+double XiPowerOfTen(int32_t exponent) noexcept;
+
 // A value type: one type code with its size and presentation details. Types are
 // shared by handle between values, variables, expression nodes and the database
 // schema, and live while any handle holds them. The database's field domain

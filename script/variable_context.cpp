@@ -11,23 +11,22 @@ XiResVariableContextImp::~XiResVariableContextImp() {
     for (int32_t i = 0; i < children_.GetCount(); ++i)
         static_cast<XiResVariableContextImp*>(children_.At(i))->parent_ = nullptr;
     children_.RemoveAll();
-    if (parent_) {
-        int32_t index = parent_->children_.FindIndex(
-            this, [](const void* element, const void* key) { return element == key ? 0 : 1; });
-        if (index >= 0)
-            parent_->children_.RemoveAt(index);
-    }
+    LeaveParent();
 }
 
-void XiResVariableContextImp::ReservedHook(const XiString&) {}
+void XiResVariableContextImp::LeaveParent() {
+    if (!parent_)
+        return;
+    int32_t index = parent_->children_.FindIndex(
+        this, [](const void* element, const void* key) { return element == key ? 0 : 1; });
+    if (index >= 0)
+        parent_->children_.RemoveAt(index);
+}
+
+void XiResVariableContextImp::TakeResourceName(const XiString&) {}
 
 void XiResVariableContextImp::SetParent(const XiResVariableContext& parent) {
-    if (parent_) {
-        int32_t index = parent_->children_.FindIndex(
-            this, [](const void* element, const void* key) { return element == key ? 0 : 1; });
-        if (index >= 0)
-            parent_->children_.RemoveAt(index);
-    }
+    LeaveParent();
     parent_ = parent.Get();
     if (parent_)
         parent_->children_.Append(this);
@@ -37,8 +36,8 @@ void XiResVariableContextImp::GetParent(XiResVariableContext& out) const {
     out = XiResVariableContext(parent_);
 }
 
-void XiResVariableContextImp::FindActionDefinition(XiHandle<XiResBasePropertyImp>& out,
-                                                   const XiString& name) const {
+void XiResVariableContextImp::FindDefinition(XiHandle<XiResBasePropertyImp>& out,
+                                             const XiString& name) const {
     for (const XiResVariableContextImp* context = this; context; context = context->parent_) {
         if (context->actionsSchema_.IsSet()) {
             context->actionsSchema_->FindPropertyByName(out, name, nullptr);

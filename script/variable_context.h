@@ -29,7 +29,7 @@ public:
     XiResVariableContextImp& operator=(const XiResVariableContextImp&) = delete;
 
     // Told the name of a resource whose root node has this context; nothing here.
-    virtual void ReservedHook(const XiString& resourceName);
+    virtual void TakeResourceName(const XiString& resourceName);
 
     // Leaves the old parent's children and joins the new one's; an empty
     // handle detaches.
@@ -40,10 +40,7 @@ public:
 
     // The definition of the name in the actions definition of this context
     // or, failing that, of the nearest parent that has it; empty when none.
-    void FindActionDefinition(XiHandle<XiResBasePropertyImp>& out, const XiString& name) const;
-    void FindDefinition(XiHandle<XiResBasePropertyImp>& out, const XiString& name) const {
-        FindActionDefinition(out, name);
-    }
+    void FindDefinition(XiHandle<XiResBasePropertyImp>& out, const XiString& name) const;
 
     const XiHandle<XiResBasePropertyImp>& GetActionsSchema() const noexcept { return actionsSchema_; }
     void SetActionsSchema(const XiHandle<XiResBasePropertyImp>& schema);
@@ -51,6 +48,9 @@ public:
     void SetDataTypeSchema(const XiHandle<XiResBasePropertyImp>& schema);
 
 private:
+    // Leaves the parent's list of children; the parent link itself is kept.
+    void LeaveParent();
+
     XiHandle<XiResBasePropertyImp> actionsSchema_;  // the project's "Actions" definition
     XiHandle<XiResBasePropertyImp> dataTypeSchema_; // the project's "ResVariableDataType" definition
     XiResVariableContextImp* parent_ = nullptr;     // the enclosing scope; not counted

@@ -22,7 +22,6 @@ constexpr int32_t kMaxText = 32767;
 // definitions stay far below it, and it keeps recursion off the stack's end.
 constexpr int32_t kMaxDepth = 400;
 
-
 void PutLE(uint8_t* out, uint64_t bits, int bytes) {
     for (int i = 0; i < bytes; ++i)
         out[i] = static_cast<uint8_t>(bits >> (8 * i));

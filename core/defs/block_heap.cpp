@@ -21,8 +21,6 @@ constexpr int32_t kMsgReadFailed = 669;
 constexpr int32_t kMsgWriteFailed = 670;
 constexpr int32_t kMsgNoAccess = 735;
 
-// Error codes.
-
 void PutU32(uint8_t* out, uint32_t value) {
     out[0] = static_cast<uint8_t>(value);
     out[1] = static_cast<uint8_t>(value >> 8);

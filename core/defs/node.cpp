@@ -264,7 +264,7 @@ void XiResNodeImp::GetText(XiString& out, int32_t mode, int32_t indent) {
         text += indentText;
         if (property_->GetName().IsEmpty()) {
             XiString number;
-            number.Format("PROP%ld", static_cast<long>(property_->GetId()));
+            number.Format("PROP%d", property_->GetId());
             text += number;
         } else {
             text += property_->GetName();

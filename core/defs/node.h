@@ -188,7 +188,6 @@ private:
     // Links an added child: parent pointer, source position and contexts.
     void LinkChild(XiResNodeImp* child);
     void LinkContexts(XiResNodeImp* child);
-    void InsertAtIndex(int32_t index, const XiResNode& child, uint8_t setParent);
     // Merges a notice into the held ones while batching.
     void MergePending(XiResNodeUpdate notice);
     void ClearSourceText();

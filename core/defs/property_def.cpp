@@ -308,10 +308,6 @@ int32_t XiResCompositePropertyImp::GetPropertyCount() const {
     return count;
 }
 
-int32_t XiResCompositePropertyImp::GetIncludeOrdinal(int32_t index) const noexcept {
-    return static_cast<Include*>(includes_.At(index))->ordinal;
-}
-
 // ---------------------------------------------------------------------------
 // Keyword-valued definitions.
 

@@ -214,12 +214,7 @@ public:
     void Renumber() override;
     int32_t GetPropertyCount() const override;
 
-    int32_t GetNextOrdinal() const noexcept { return nextOrdinal_; }
     int32_t GetChildCount() const noexcept { return children_.GetCount(); }
-    int32_t GetIncludeCount() const noexcept { return includes_.GetCount(); }
-    int32_t GetPendingIncludeCount() const noexcept { return pending_.GetCount(); }
-    // The base ordinal of the include at the index (0 <= index < count).
-    int32_t GetIncludeOrdinal(int32_t index) const noexcept;
 
 private:
     struct Include;
@@ -263,8 +258,6 @@ public:
     void FindKeyword(XiResKeyword& out, const XiString& name) const override;
     // Takes keyword entries (7); other ids go to the base.
     bool ReadDefinition(XiResourceImp& reader, const XiResProperty& schemaRoot) override;
-
-    int32_t GetKeywordCount() const noexcept { return keywords_.GetCount(); }
 
 private:
     mutable XiSkipList keywords_{16}; // counted XiResKeywordImp*, by name ignoring case

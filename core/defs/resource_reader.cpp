@@ -118,16 +118,23 @@ XiResKeywordId XiResourceImp::GetKeywordId() const {
     return current_.IsSet() ? current_->GetKeywordId() : kXiNoKeywordId;
 }
 
-void XiResourceImp::PropertyDisplayName(XiString& out) const {
-    if (current_.IsEmpty()) {
-        out.Empty();
-        return;
-    }
-    const XiResProperty& definition = current_->GetProperty();
-    if (definition->GetName().IsEmpty())
-        out.Format("number %ld", static_cast<long>(definition->GetId()));
+namespace {
+
+// A definition as messages name it: its name, or "number <id>" without one.
+void DisplayNameOf(XiString& out, const XiResBasePropertyImp& definition) {
+    if (definition.GetName().IsEmpty())
+        out.Format("number %d", definition.GetId());
     else
-        out = definition->GetName();
+        out = definition.GetName();
+}
+
+} // namespace
+
+void XiResourceImp::PropertyDisplayName(XiString& out) const {
+    if (current_.IsEmpty())
+        out.Empty();
+    else
+        DisplayNameOf(out, *current_->GetProperty());
 }
 
 void XiResourceImp::ReportMessage(int32_t id, const XiString& a, const XiString& b, int32_t count) {
@@ -257,13 +264,8 @@ void XiResourceImp::ReportUnknownProperty() {
     XiString name;
     PropertyDisplayName(name);
     XiString parentName;
-    if (parent_.IsSet()) {
-        const XiResProperty& definition = parent_->GetProperty();
-        if (definition->GetName().IsEmpty())
-            parentName.Format("number %ld", static_cast<long>(definition->GetId()));
-        else
-            parentName = definition->GetName();
-    }
+    if (parent_.IsSet())
+        DisplayNameOf(parentName, *parent_->GetProperty());
     ReportMessage(618, name, parentName, 2);
     if (current_.IsSet() && current_->GetKind() == kXiKindComposite)
         skipContents_ = 1;

@@ -122,8 +122,8 @@ public:
     // Nothing here.
     virtual void SetKeepReading(uint8_t flag);
     // The next child of the composite being read under the parent definition;
-    // false at the end of that composite. A true result may come without a
-    // node, which is then no node.
+    // false at the end of that composite. A true result with an empty handle
+    // means the stream went on over something that yields no node.
     virtual bool ReadNode(const XiHandle<XiResBasePropertyImp>& parentDefinition,
                           const XiHandle<XiResVariableContextImp>& context, XiHandle<XiResNodeImp>& out) = 0;
     // An expression value in the stream's own form.

@@ -35,9 +35,6 @@ public:
     // Reads the string definitions (keyword 14) of the reader's node.
     void Load(XiResourceImp& reader);
 
-    int32_t GetEntryCount() const noexcept { return GetCount(); }
-    bool IsLoading() const noexcept { return loading_ != 0; }
-
 private:
     void ReadDefinition(XiResourceImp& reader);
 

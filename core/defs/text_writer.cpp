@@ -24,7 +24,9 @@ XiResOutputTextImp::XiResOutputTextImp(const XiString& fileName, const XiError& 
     errors->Report(104, message);
 }
 
-XiResOutputTextImp::~XiResOutputTextImp() { Close(); }
+XiResOutputTextImp::~XiResOutputTextImp() {
+    Close();
+}
 
 bool XiResOutputTextImp::Close() {
     if (!file_)
@@ -52,7 +54,7 @@ void XiResOutputTextImp::PropertyName(XiString& out, const XiHandle<XiResBasePro
         out = definition->GetName();
         return;
     }
-    out.Format("@%ld", static_cast<long>(definition.IsSet() ? definition->GetId() : kXiNoKeywordId));
+    out.Format("@%d", definition.IsSet() ? definition->GetId() : kXiNoKeywordId);
 }
 
 bool XiResOutputTextImp::WriteProperty(const XiHandle<XiResBasePropertyImp>& definition,
@@ -139,7 +141,7 @@ bool XiResOutputTextImp::WriteKeyword(const XiHandle<XiResBasePropertyImp>& defi
     if (definition.IsSet() && !definition->GetName().IsEmpty())
         definition->GetKeywordName(value, keyword);
     else
-        value.Format("%d", static_cast<int>(keyword));
+        value.Format("%d", keyword);
     return WriteProperty(definition, Parenthesised(value));
 }
 
@@ -151,7 +153,7 @@ bool XiResOutputTextImp::WriteInteger(const XiHandle<XiResBasePropertyImp>& defi
 
 bool XiResOutputTextImp::WriteLong(const XiHandle<XiResBasePropertyImp>& definition, int32_t number) {
     XiString value;
-    value.Format("%ld", static_cast<long>(number));
+    value.Format("%d", number);
     return WriteProperty(definition, Parenthesised(value));
 }
 
@@ -183,7 +185,7 @@ bool XiResOutputTextImp::WriteBoolean(const XiHandle<XiResBasePropertyImp>& defi
 bool XiResOutputTextImp::WriteBinary(const XiHandle<XiResBasePropertyImp>& definition,
                                      const XiHandle<XiBlobImp>& blob) {
     XiString value;
-    value.Format("BINARY( %ld )", static_cast<long>(blob.IsSet() ? blob->GetSize() : 0));
+    value.Format("BINARY( %u )", blob.IsSet() ? blob->GetSize() : 0u);
     return WriteProperty(definition, Parenthesised(value));
 }
 

@@ -11,7 +11,3 @@ XiResStringStreamImp::XiResStringStreamImp(const XiString& text, const XiError& 
 bool XiResStringStreamImp::OpenInclude(const XiString&) {
     return false;
 }
-
-void XiResStringStreamImp::GetReference(XiResErrorReference& out) {
-    out = XiMake<XiResErrorReferenceImp>();
-}

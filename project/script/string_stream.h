@@ -26,7 +26,7 @@ public:
     }
     bool OpenInclude(const XiString& fileName) override;
     bool CloseInclude() override { return false; }
-    void GetReference(XiResErrorReference& out) override;
+    // GetReference stays the base's plain reference: no positions here.
 
 private:
     XiString text_;    // the text, shared with the caller's string

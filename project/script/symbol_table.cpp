@@ -90,7 +90,7 @@ bool XiResSymbolTableImp::Remove(const XiString& name) {
     void* item = entries_.Remove(name.c_str(), CompareSymbolWithName);
     if (!item)
         return false;
-    // The table's own reference moves into this handle.
+    // Kept alive by this handle while the clients are told of it.
     XiResSymbol removed(static_cast<XiResSymbolImp*>(item));
     ReleaseSymbol(item);
     Notify(false, removed);

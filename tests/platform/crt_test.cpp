@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <string>
 
 namespace {
@@ -24,6 +25,13 @@ TEST(CrtTest, RandHasThe15BitRangeAndRepeatsForOneSeed) {
         EXPECT_EQ(plat::Rand(), v);
 }
 
+TEST(CrtTest, RandGivesTheWindowsSequenceForASeed) {
+    // Stored layouts and test data made on Windows depend on these values.
+    plat::Srand(1);
+    for (int expected : {41, 18467, 6334, 26500, 19169})
+        EXPECT_EQ(plat::Rand(), expected);
+}
+
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Format(const char* format, ...) {
     char small[8];
@@ -42,6 +50,21 @@ TEST(CrtTest, VFormatGrowsPastItsBuffer) {
     EXPECT_EQ(Format("%d", 42), "42");
     EXPECT_EQ(Format("%s", std::string(100, 'x').c_str()), std::string(100, 'x'));
     EXPECT_EQ(Format("%7s", "ab"), "     ab");  // exactly fills the 8 bytes with the NUL
+}
+
+TEST(CrtTest, FormattingKeepsThePointWhateverTheProcessLocale) {
+    const char* old = setlocale(LC_NUMERIC, nullptr);
+    std::string saved = old ? old : "C";
+    bool switched = setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+    char fixed[16];
+    int n = plat::FormatC(fixed, sizeof fixed, "%.2f", 2.25);
+    std::string grown = Format("%.3f|%g", 1234.5, 0.5);
+    setlocale(LC_NUMERIC, saved.c_str());
+    EXPECT_STREQ(fixed, "2.25");
+    EXPECT_EQ(n, 4);
+    EXPECT_EQ(grown, "1234.500|0.5");
+    if (!switched)
+        GTEST_LOG_(INFO) << "de_DE.UTF-8 is not installed; checked in the C locale only";
 }
 
 TEST(CrtTest, LocalTimeConvertsInTheZoneOfTheProcess) {

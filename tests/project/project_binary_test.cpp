@@ -6,12 +6,11 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "core/blob.h"
 #include "core/defs/node_builder.h"
 #include "core/message_text.h"
 #include "project/project.h"
+#include "tests/project/project_test_fixture.h"
 
 namespace {
 
@@ -70,42 +69,18 @@ Bytes HeapFile(const std::vector<Bytes>& blocks, uint32_t rootIndex) {
     return file;
 }
 
-class BinaryProjectTest : public ::testing::Test {
+class BinaryProjectTest : public ProjectDirTest {
 protected:
-    void SetUp() override {
-        original_ = fs::current_path();
-        dir_ = fs::temp_directory_path() / ("qn_binproj_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        fs::current_path(dir_);
-        errors_ = XiHandle<XiErrorGroupImp>(new XiErrorGroupImp());
-        ClearStringTable();
-    }
-    void TearDown() override {
-        ClearStringTable();
-        fs::current_path(original_);
-        fs::remove_all(dir_);
-    }
+    BinaryProjectTest() : ProjectDirTest("qn_binproj_") {}
 
     static void WriteFile(const std::string& path, const Bytes& bytes) {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
-    static void WriteText(const std::string& path, const std::string& text) {
-        std::ofstream out(path, std::ios::trunc);
-        out << text;
-    }
     XiResProject Open(const char* path, const char* expected = "", uint8_t writable = 0,
                       uint8_t allowScript = 1) {
         return XiResProject(new XiResProjectImp(XiString(path), errors_, XiString(), XiString(expected),
                                                 XiResVariableContext(), writable, allowScript, 0));
-    }
-    std::vector<int32_t> Codes() const {
-        std::vector<int32_t> codes;
-        for (int32_t i = 0; i < errors_->GetErrorCount(); ++i)
-            codes.push_back(errors_->GetErrorAt(i)->GetCode());
-        return codes;
     }
     // The project file with Version "1.0" and one resource "Main" (type
     // 1000) whose block holds an integer property 5 = 10.
@@ -123,10 +98,6 @@ protected:
         // The resource block comes first (offset 12), the root after it.
         return HeapFile({resource.bytes, root.bytes}, 1);
     }
-
-    fs::path original_;
-    fs::path dir_;
-    XiHandle<XiErrorGroupImp> errors_;
 };
 
 TEST_F(BinaryProjectTest, HandBuiltFileOpensAndChecksItsVersion) {
@@ -368,7 +339,7 @@ TEST_F(BinaryProjectTest, SaveAndReopenKeepTheTable) {
 // project stays modified.
 TEST_F(BinaryProjectTest, DamagedFileIsNotSavedInto) {
     Bytes file = HandBuiltProject();
-    file[4] = 0x05;  // the free-list head inside the header
+    file[4] = 0x05; // the free-list head inside the header
     file[5] = file[6] = file[7] = 0;
     WriteFile("app.qnb", file);
     XiResProject project = Open("app.qnb", "", 1);

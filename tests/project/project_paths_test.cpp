@@ -180,10 +180,12 @@ TEST_F(PathTest, CreatingMakesTheProjectDirectories) {
 
 TEST_F(PathTest, XinHooksReplaceTheGuiServices) {
     static int waits = 0;
+    static int events = 0;
     static std::string asked;
     static std::string debug;
     XinHooks hooks;
     hooks.cursorWaitBegin = [] { ++waits; };
+    hooks.postEvent22 = [] { ++events; };
     hooks.dialogAsk = [](const char*, const char*, const char*, const XiString& message) {
         asked = message.c_str();
         return static_cast<int32_t>(2);
@@ -196,9 +198,15 @@ TEST_F(PathTest, XinHooksReplaceTheGuiServices) {
     XinPostEvent22();
     XinSetHooks(previous);
     EXPECT_EQ(waits, 1);
+    EXPECT_EQ(events, 1);
     EXPECT_EQ(asked, "Save x.qnp?");
     EXPECT_EQ(debug, "piece 7");
+    // The defaults again: no answer without a dialog, nothing counted.
     EXPECT_EQ(XinDialogAsk("Yes", nullptr, nullptr, "%s", "q"), 0);
+    XinCursorWaitBegin();
+    XinPostEvent22();
+    EXPECT_EQ(waits, 1);
+    EXPECT_EQ(events, 1);
 }
 
 } // namespace

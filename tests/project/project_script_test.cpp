@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "core/defs/node_builder.h"
 #include "core/defs/text_writer.h"
 #include "core/message_text.h"
+#include "platform/xin_services.h"
 #include "project/project.h"
 #include "project/project_schema.h"
+#include "tests/project/project_test_fixture.h"
 
 namespace {
 
@@ -70,17 +70,13 @@ Width( 300 )
 Visible( True )
 )";
 
-class ScriptProjectTest : public ::testing::Test {
+class ScriptProjectTest : public ProjectDirTest {
 protected:
+    ScriptProjectTest() : ProjectDirTest("qn_scriptproj_") {}
+
     void SetUp() override {
-        original_ = fs::current_path();
-        dir_ = fs::temp_directory_path() / ("qn_scriptproj_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
+        ProjectDirTest::SetUp();
         fs::create_directories(dir_ / "app");
-        fs::current_path(dir_);
-        errors_ = XiHandle<XiErrorGroupImp>(new XiErrorGroupImp());
-        ClearStringTable();
         WriteText("app/strings.qnr", kDefinitionStrings);
         WriteText("app/defs.qnr", kDefinitions);
         WriteText("app/main.qnw", kWindow);
@@ -100,16 +96,6 @@ Resource {
 }
 )");
     }
-    void TearDown() override {
-        ClearStringTable();
-        fs::current_path(original_);
-        fs::remove_all(dir_);
-    }
-
-    static void WriteText(const std::string& path, const std::string& text) {
-        std::ofstream out(path, std::ios::trunc);
-        out << text;
-    }
     static std::string ReadText(const std::string& path) {
         std::ifstream in(path);
         std::stringstream all;
@@ -119,13 +105,6 @@ Resource {
     XiResProject Open(const char* path, uint8_t writable = 0, uint8_t resolve = 0) {
         return XiResProject(new XiResProjectImp(XiString(path), errors_, XiString(), XiString(),
                                                 XiResVariableContext(), writable, 1, resolve));
-    }
-    std::string Messages() const {
-        std::string all;
-        for (int32_t i = 0; i < errors_->GetErrorCount(); ++i)
-            all += std::to_string(errors_->GetErrorAt(i)->GetCode()) + ": " +
-                   errors_->GetErrorAt(i)->GetMessage().c_str() + "\n";
-        return all;
     }
     // The resource written as definition text.
     std::string ResourceText(XiResProjectImp& project, const char* name, const char* file) {
@@ -140,10 +119,6 @@ Resource {
         }
         return ReadText(file);
     }
-
-    fs::path original_;
-    fs::path dir_;
-    XiHandle<XiErrorGroupImp> errors_;
 };
 
 TEST_F(ScriptProjectTest, OpensWithScriptDefinitionAndStrings) {
@@ -176,6 +151,33 @@ TEST_F(ScriptProjectTest, OpensWithScriptDefinitionAndStrings) {
     // The project's own text for 628 is used for the missing resource.
     project->GetResource(reader, XiString("Absent"), 0, XiString(), 0);
     EXPECT_STREQ(errors_->GetMessage().c_str(), "No resource 'Absent' here");
+}
+
+// The application installs the wait cursor as the resource-read hook: it
+// shows for each resource actually read, not for a lookup that fails.
+TEST_F(ScriptProjectTest, ResourceReadHookRunsForEachRead) {
+    XiResProject project = Open("app/app");
+    ASSERT_EQ(errors_->GetErrorCount(), 0) << Messages();
+    static int waits = 0;
+    waits = 0;
+    XinHooks hooks;
+    hooks.cursorWaitBegin = [] { ++waits; };
+    const XinHooks previous = XinSetHooks(hooks);
+    XiResProjectImp::SetResourceReadHook(XinCursorWaitBegin);
+
+    XiResource reader;
+    project->GetResource(reader, XiString("Main"), 0, XiString(), 0);
+    EXPECT_TRUE(reader.IsSet()) << Messages();
+    project->GetResource(reader, XiString("Absent"), 0, XiString(), 0);
+    project->GetResource(reader, XiString("Main"), 999, XiString("Report"), 0);
+    EXPECT_TRUE(reader.IsEmpty());
+    const int afterReads = waits;
+    XiResProjectImp::SetResourceReadHook(nullptr);
+    project->GetResource(reader, XiString("Main"), 0, XiString(), 0);
+    XinSetHooks(previous);
+
+    EXPECT_EQ(afterReads, 1);
+    EXPECT_EQ(waits, 1);
 }
 
 TEST_F(ScriptProjectTest, SaveWritesEveryPropertyAndReopensTheSameTable) {

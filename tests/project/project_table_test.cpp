@@ -1,44 +1,24 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "core/blob.h"
 #include "core/defs/node_builder.h"
 #include "core/message_text.h"
 #include "project/project.h"
 #include "project/project_schema.h"
+#include "tests/project/project_test_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class ProjectTableTest : public ::testing::Test {
+class ProjectTableTest : public ProjectDirTest {
 protected:
-    void SetUp() override {
-        original_ = fs::current_path();
-        dir_ = fs::temp_directory_path() / ("qn_table_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        fs::current_path(dir_);
-        errors_ = XiHandle<XiErrorGroupImp>(new XiErrorGroupImp());
-        ClearStringTable();
-    }
-    void TearDown() override {
-        ClearStringTable();
-        fs::current_path(original_);
-        fs::remove_all(dir_);
-    }
+    ProjectTableTest() : ProjectDirTest("qn_table_") {}
 
-    static void WriteText(const std::string& path, const std::string& text) {
-        std::ofstream out(path, std::ios::trunc);
-        out << text;
-    }
     XiResProject Open(const char* path, const char* expected = "", uint8_t writable = 0) {
         return XiResProject(new XiResProjectImp(XiString(path), errors_, XiString(), XiString(expected),
                                                 XiResVariableContext(), writable, 1, 0));
@@ -47,22 +27,12 @@ protected:
         return XiResProject(
             new XiResProjectImp(XiString(path), errors_, XiString(), XiString(), XiString(), XiString(), 1));
     }
-    std::vector<int32_t> Codes() const {
-        std::vector<int32_t> codes;
-        for (int32_t i = 0; i < errors_->GetErrorCount(); ++i)
-            codes.push_back(errors_->GetErrorAt(i)->GetCode());
-        return codes;
-    }
     static std::vector<std::string> Names(const XiResProjectImp& project) {
         std::vector<std::string> names;
         for (int32_t i = 0; i < project.GetResourceCount(); ++i)
             names.push_back(project.GetResourceEntry(i)->name.c_str());
         return names;
     }
-
-    fs::path original_;
-    fs::path dir_;
-    XiHandle<XiErrorGroupImp> errors_;
 };
 
 TEST_F(ProjectTableTest, StringResourcesStayInFront) {

@@ -284,4 +284,12 @@ TEST(ValueConversionTest, ConvertIntoAndAssignTo) {
     EXPECT_FALSE(XiValue("maybe")->AssignTo(XiValue(TypeOf(kXiTypeBoolean))));
     EXPECT_FALSE(source->AssignTo(XiValue()));
     EXPECT_FALSE(target->AssignFrom(XiValue()));
+
+    // The free operation behind both keeps the destination's type.
+    ASSERT_TRUE(ConvertValue(XiValue(int16_t{7}), target));
+    EXPECT_EQ(target->GetTypeCode(), kXiTypeLongInt);
+    EXPECT_EQ(XiValue(target).AsLongInt(), 7);
+    EXPECT_FALSE(ConvertValue(XiValue(), target));
+    EXPECT_FALSE(ConvertValue(XiValue(ArrayType(TypeOf(kXiTypeLongInt), 1)), target));
+    EXPECT_TRUE(target->IsNull());
 }

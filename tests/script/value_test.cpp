@@ -94,8 +94,7 @@ TEST(ValueTest, ObjectValuesStartWithAnInstance) {
     EXPECT_TRUE(value->GetObject().IsSet());
     EXPECT_EQ(customer->instancesMade, 1);
 
-    XiValue empty(type, kXiNullValue);
-    XiValue nullObject(new XiValueImp(type, kXiNullValue));
+    XiValue nullObject(type, kXiNullValue);
     EXPECT_TRUE(nullObject->IsNull());
     EXPECT_FALSE(nullObject->IsInitialised());
     EXPECT_TRUE(nullObject->GetObject().IsNull());

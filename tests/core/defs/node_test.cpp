@@ -334,6 +334,31 @@ TEST_F(NodeTest, DefaultValuesByKind) {
     flag->SetDefaultValue();
     EXPECT_FALSE(flag->GetValue()->IsNull());
     EXPECT_FALSE(flag->GetValue().AsBoolean());
+    // Simple kinds keep their value type and tell no client.
+    const struct {
+        XiResPropertyKind kind;
+        int32_t typeCode;
+        const char* text;
+    } simple[] = {
+        {kXiKindName, kXiTypeVarString, "default_value"}, {kXiKindString, kXiTypeVarString, "default_value"},
+        {kXiKindInteger, kXiTypeShortInt, nullptr},       {kXiKindLong, kXiTypeLongInt, nullptr},
+        {kXiKindDouble, kXiTypeDouble, nullptr},
+    };
+    std::vector<Seen> log;
+    for (const auto& c : simple) {
+        XiResNode node = NodeOf(Prop("P", 3, c.kind));
+        node->AddClient(XiResNodeClient(new RecordingClient("p", &log)));
+        node->SetDefaultValue();
+        ASSERT_TRUE(node->GetValue().IsSet());
+        EXPECT_FALSE(node->GetValue()->IsNull()) << c.kind;
+        EXPECT_EQ(node->GetValue()->GetTypeCode(), c.typeCode) << c.kind;
+        if (c.text)
+            EXPECT_STREQ(node->GetValue().AsString().c_str(), c.text);
+        else
+            EXPECT_EQ(node->GetValue().AsDouble(), 0.0) << c.kind;
+    }
+    EXPECT_TRUE(log.empty());
+
     XiResNode calc = NodeOf(Prop("C", 2, kXiKindExpression));
     calc->SetDefaultValue();
     ASSERT_TRUE(calc->GetExpression().HoldsKind<XiExprIdentifierImp>());

@@ -47,7 +47,19 @@ TEST(VariableContextTest, ActionDefinitionsAreFoundUpTheChain) {
     local->FindDefinition(found, XiString("openwindow"));
     ASSERT_TRUE(found.IsSet());
     EXPECT_EQ(found->GetId(), 2000);
-    local->FindActionDefinition(found, XiString("Missing"));
+    // An inner actions definition answers first, and the names it lacks go on up.
+    XiHandle<XiResCompositePropertyImp> inner = Composite("Actions", 1);
+    inner->AddProperty(Composite("Close", 2001), 0);
+    local->SetActionsSchema(inner);
+    local->FindDefinition(found, XiString("Close"));
+    ASSERT_TRUE(found.IsSet());
+    EXPECT_EQ(found->GetId(), 2001);
+    local->FindDefinition(found, XiString("OpenWindow"));
+    ASSERT_TRUE(found.IsSet());
+    EXPECT_EQ(found->GetId(), 2000);
+    global->FindDefinition(found, XiString("Close"));
+    EXPECT_TRUE(found.IsEmpty());
+    local->FindDefinition(found, XiString("Missing"));
     EXPECT_TRUE(found.IsEmpty());
 }
 

@@ -129,4 +129,61 @@ TEST_F(ExprBuilderTest, AdHocCallStatementsAndMemberCalls) {
     EXPECT_EQ(Codes().front(), std::make_pair(101, 676));
 }
 
+// Calls of names that the context's actions definition declares: a composite
+// is read as a nested definition up to its "}", a simple one as one value.
+TEST_F(ExprBuilderTest, CallsOfDeclaredActions) {
+    auto actions = XiMake<XiResCompositePropertyImp>(XiString("Actions"), 1043);
+    auto show = XiMake<XiResCompositePropertyImp>(XiString("Show"), 300);
+    show->AddProperty(XiMake<XiResPropertyImp>(XiString("Title"), 301, kXiKindString), 0);
+    actions->AddProperty(XiResProperty(show), 0);
+    actions->AddProperty(XiMake<XiResPropertyImp>(XiString("Set"), 302, kXiKindInteger), 0);
+    auto context = XiMake<XiResVariableContextImp>();
+    context->SetActionsSchema(XiHandle<XiResBasePropertyImp>(actions));
+    auto build = [&](const char* text) {
+        auto stream = Stream(text);
+        XiExpr out;
+        if (stream->NextToken())
+            stream->BuildExpression(out, context, false, true, XiString());
+        return out;
+    };
+    auto function = [](const XiExpr& e) {
+        return e.HoldsKind<XiExprGenericFunctionImp>() ? static_cast<XiExprGenericFunctionImp*>(e.Get())
+                                                       : nullptr;
+    };
+
+    XiExpr composite = build("Show{ Title(\"x\") } + 1");
+    ASSERT_EQ(composite->GetOperatorCode(), kXiOpAdd) << (Errors().empty() ? "" : Errors()[0].text);
+    XiExpr left;
+    composite->GetChild(left, 0);
+    auto* call = function(left);
+    ASSERT_NE(call, nullptr);
+    EXPECT_STREQ(call->GetName().c_str(), "Show");
+    EXPECT_TRUE(call->IsStatementForm());
+    ASSERT_EQ(call->GetCallNode()->GetChildCount(), 1);
+    EXPECT_EQ(call->GetCallNode()->ChildAt(0)->GetKeywordId(), 301);
+    EXPECT_STREQ(call->GetCallNode()->ChildAt(0)->GetValue().AsString().c_str(), "x");
+
+    XiExpr simple = build("Set(2 * 3)");
+    call = function(simple);
+    ASSERT_NE(call, nullptr);
+    EXPECT_STREQ(call->GetName().c_str(), "Set");
+    EXPECT_TRUE(call->IsStatementForm());
+    EXPECT_EQ(call->GetCallNode()->GetValue().AsLongInt(), 6);
+    EXPECT_TRUE(Codes().empty());
+
+    using Pairs = std::vector<std::pair<int32_t, int32_t>>;
+    struct Case {
+        const char* text;
+        Pairs codes;
+    } errorCases[] = {
+        {"Show(1)", {{101, 612}, {101, 728}, {101, 606}}},
+        {"Set{ }", {{101, 613}, {101, 622}, {101, 606}}},
+    };
+    for (const Case& c : errorCases) {
+        errors->Clear();
+        EXPECT_TRUE(build(c.text).IsEmpty()) << c.text;
+        EXPECT_EQ(Codes(), c.codes) << c.text;
+    }
+}
+
 } // namespace
