@@ -13,6 +13,7 @@
 #include "core/defs/resource_reader.h"
 #include "project/script/file_stream.h"
 #include "project/script/text_parser.h"
+#include "script/model/variable_context.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "core/defs/binary_record.h"
 #include "core/message_text.h"
 #include "platform/directory.h"
-#include "platform/xin_services.h"
+#include "core/xin_services.h"
 #include "project/project_file_stream.h"
 #include "project/project_schema.h"
 #include "project/script/text_parser.h"
@@ -57,7 +57,7 @@ void XiResProjectImp::InitCommon() {
 
 XiResProjectImp::XiResProjectImp(const XiString& path, const XiError& errors,
                                  const XiString& scriptDefinitionVersion, const XiString& expectedVersion,
-                                 const XiResVariableContext& parentContext, uint8_t writable,
+                                 const XiResScope& parentContext, uint8_t writable,
                                  uint8_t allowScriptProject, uint8_t resolvePropertyIds)
     : errors_(errors), scriptDefinitionVersion_(scriptDefinitionVersion), fileName_(path),
       allowScriptProject_(allowScriptProject), writable_(writable), expectedVersion_(expectedVersion),

@@ -11,7 +11,7 @@
 #include "core/object.h"
 #include "core/string.h"
 #include "project/resource_entry.h"
-#include "script/variable_context.h"
+#include "script/model/variable_context.h"
 
 class XiBlobImp;
 
@@ -37,7 +37,7 @@ public:
     // Opens the project file: a path without extension tries ".qnb", then
     // (when allowed) ".qnp", then the path itself.
     XiResProjectImp(const XiString& path, const XiError& errors, const XiString& scriptDefinitionVersion,
-                    const XiString& expectedVersion, const XiResVariableContext& parentContext,
+                    const XiString& expectedVersion, const XiResScope& parentContext,
                     uint8_t writable, uint8_t allowScriptProject, uint8_t resolvePropertyIds);
     // Creates a project: its directory (when missing), its script definition
     // and, with createFlag 1, an empty binary project file. Modified.

@@ -1,12 +1,12 @@
 #include "project/project_schema.h"
 
 #include "core/defs/keyword.h"
-#include "platform/xin_services.h"
+#include "core/xin_services.h"
 #include "project/project.h"
 #include "project/resource_entry.h"
 #include "project/script/file_stream.h"
 #include "project/script/text_parser.h"
-#include "script/variable_context.h"
+#include "script/model/variable_context.h"
 
 namespace {
 

@@ -74,7 +74,7 @@ bool XiResProjectImp::LoadScriptDefinition(const XiString& given) {
         }
     }
     XiError local(new XiErrorImp());
-    XiResVariableContext parent;
+    XiResScope parent;
     variableContext_->GetParent(parent);
     XiResProject sub;
     XiString last;
@@ -160,9 +160,9 @@ void XiResProjectImp::ApplyScriptDefinition(XiResourceImp& reader, const XiStrin
             break;
         }
         case kSdDeclaration: {
-            XiResVariableContext outermost = variableContext_;
+            XiResScope outermost = variableContext_;
             for (;;) {
-                XiResVariableContext parent;
+                XiResScope parent;
                 outermost->GetParent(parent);
                 if (parent.IsEmpty())
                     break;

@@ -5,13 +5,13 @@
 #include "core/blob.h"
 #include "core/date_time.h"
 #include "core/message_text.h"
-#include "script/expr_binary.h"
-#include "script/expr_conditional.h"
-#include "script/expr_identifier.h"
-#include "script/expr_parser.h"
-#include "script/expr_unary.h"
-#include "script/operator_tables.h"
-#include "script/variable_context.h"
+#include "core/expr/expr_binary.h"
+#include "core/expr/expr_conditional.h"
+#include "core/expr/expr_identifier.h"
+#include "core/defs/call_node.h"
+#include "core/expr/expr_unary.h"
+#include "core/values/operator_tables.h"
+#include "core/defs/scope.h"
 
 namespace {
 
@@ -350,13 +350,13 @@ XiResBinaryStreamImp::Header XiResBinaryStreamImp::ReadHeader(int32_t& id, uint8
 }
 
 bool XiResBinaryStreamImp::ReadNode(const XiHandle<XiResBasePropertyImp>& parentDefinition,
-                                    const XiHandle<XiResVariableContextImp>& context,
+                                    const XiHandle<XiResScopeImp>& context,
                                     XiHandle<XiResNodeImp>& out) {
     return ReadNodeAt(parentDefinition, context, out, 0);
 }
 
 bool XiResBinaryStreamImp::ReadNodeAt(const XiHandle<XiResBasePropertyImp>& parentDefinition,
-                                      const XiHandle<XiResVariableContextImp>& context,
+                                      const XiHandle<XiResScopeImp>& context,
                                       XiHandle<XiResNodeImp>& out, int32_t depth) {
     for (;;) {
         XiResOffset offset;
@@ -377,7 +377,7 @@ bool XiResBinaryStreamImp::ReadNodeAt(const XiHandle<XiResBasePropertyImp>& pare
             parentDefinition->FindPropertyById(definition, id, nullptr);
             // Action properties are defined once, in the actions definition
             // of the scope (or of an enclosing one).
-            for (const XiResVariableContextImp* scope = context.Get(); definition.IsEmpty() && scope;
+            for (const XiResScopeImp* scope = context.Get(); definition.IsEmpty() && scope;
                  scope = scope->GetParentPointer()) {
                 if (scope->GetActionsSchema().IsSet())
                     scope->GetActionsSchema()->FindPropertyById(definition, id, nullptr);
@@ -410,7 +410,7 @@ bool XiResBinaryStreamImp::ReadNodeAt(const XiHandle<XiResBasePropertyImp>& pare
 
 bool XiResBinaryStreamImp::ReadValue(const XiHandle<XiResNodeImp>& node, XiResPropertyKind kind, bool adHoc,
                                      const XiHandle<XiResBasePropertyImp>& parentDefinition,
-                                     const XiHandle<XiResVariableContextImp>& context, int32_t depth) {
+                                     const XiHandle<XiResScopeImp>& context, int32_t depth) {
     uint8_t bytes[8];
     switch (kind) {
     case kXiKindNone: {
@@ -535,7 +535,7 @@ bool XiResBinaryStreamImp::SkipValue(uint8_t kind, int32_t depth) {
         return Get(bytes, 1);
     case kXiKindExpression: {
         XiExpr dropped;
-        Decode(dropped, XiHandle<XiResVariableContextImp>(), XiResProperty(), depth + 1);
+        Decode(dropped, XiHandle<XiResScopeImp>(), XiResProperty(), depth + 1);
         return !damaged_;
     }
     case kXiKindBinary: {
@@ -555,13 +555,13 @@ bool XiResBinaryStreamImp::SkipValue(uint8_t kind, int32_t depth) {
     }
 }
 
-XiExpr& XiResBinaryStreamImp::ReadExpression(XiExpr& out, const XiHandle<XiResVariableContextImp>& context,
+XiExpr& XiResBinaryStreamImp::ReadExpression(XiExpr& out, const XiHandle<XiResScopeImp>& context,
                                              const XiString&) {
     Decode(out, context, XiResProperty(), 0);
     return out;
 }
 
-void XiResBinaryStreamImp::Decode(XiExpr& out, const XiHandle<XiResVariableContextImp>& context,
+void XiResBinaryStreamImp::Decode(XiExpr& out, const XiHandle<XiResScopeImp>& context,
                                   const XiHandle<XiResBasePropertyImp>& definition, int32_t depth) {
     out.Reset();
     uint8_t code = 0;
@@ -690,7 +690,7 @@ void XiResBinaryStreamImp::Decode(XiExpr& out, const XiHandle<XiResVariableConte
     }
 }
 
-void XiResBinaryStreamImp::DecodeCallByName(XiExpr& out, const XiHandle<XiResVariableContextImp>& context,
+void XiResBinaryStreamImp::DecodeCallByName(XiExpr& out, const XiHandle<XiResScopeImp>& context,
                                             const XiHandle<XiResBasePropertyImp>& definition, int32_t depth) {
     XiString name;
     int16_t count = 0;
@@ -723,7 +723,7 @@ void XiResBinaryStreamImp::DecodeCallByName(XiExpr& out, const XiHandle<XiResVar
     out = MakeCall(name, arguments, 0);
 }
 
-void XiResBinaryStreamImp::DecodeCallNode(XiExpr& out, const XiHandle<XiResVariableContextImp>& context,
+void XiResBinaryStreamImp::DecodeCallNode(XiExpr& out, const XiHandle<XiResScopeImp>& context,
                                           const XiHandle<XiResBasePropertyImp>& definition, int32_t depth) {
     XiResNode node;
     if (!ReadNodeAt(definition, context, node, depth + 1)) {
@@ -737,7 +737,7 @@ void XiResBinaryStreamImp::DecodeCallNode(XiExpr& out, const XiHandle<XiResVaria
 }
 
 bool XiResBinaryStreamImp::ReadChildren(const XiHandle<XiResNodeImp>& node,
-                                        const XiHandle<XiResVariableContextImp>& context, int32_t depth) {
+                                        const XiHandle<XiResScopeImp>& context, int32_t depth) {
     if (depth > kMaxDepth) {
         Damaged();
         return false;

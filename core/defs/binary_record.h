@@ -5,7 +5,7 @@
 
 #include "core/defs/block_heap.h"
 #include "core/defs/node.h"
-#include "core/defs/output.h"
+#include "core/output.h"
 #include "core/defs/property_def.h"
 #include "core/defs/stream.h"
 
@@ -97,9 +97,9 @@ public:
     // The name of the file that holds the block.
     void GetSourceName(XiString& out) override;
     bool ReadNode(const XiHandle<XiResBasePropertyImp>& parentDefinition,
-                  const XiHandle<XiResVariableContextImp>& context, XiHandle<XiResNodeImp>& out) override;
+                  const XiHandle<XiResScopeImp>& context, XiHandle<XiResNodeImp>& out) override;
     // One encoded expression; the subject name is not used.
-    XiExpr& ReadExpression(XiExpr& out, const XiHandle<XiResVariableContextImp>& context,
+    XiExpr& ReadExpression(XiExpr& out, const XiHandle<XiResScopeImp>& context,
                            const XiString& subjectName) override;
     // A binary reference naming the block's file (one shared by all nodes).
     void MakeErrorReference(XiResErrorReference& out) override;
@@ -118,21 +118,21 @@ private:
     // Reads the next record header; kNone at the end of the block or on damage.
     Header ReadHeader(int32_t& id, uint8_t& kind);
     bool ReadNodeAt(const XiHandle<XiResBasePropertyImp>& parentDefinition,
-                    const XiHandle<XiResVariableContextImp>& context, XiHandle<XiResNodeImp>& out,
+                    const XiHandle<XiResScopeImp>& context, XiHandle<XiResNodeImp>& out,
                     int32_t depth);
     bool ReadValue(const XiHandle<XiResNodeImp>& node, XiResPropertyKind kind, bool adHoc,
                    const XiHandle<XiResBasePropertyImp>& parentDefinition,
-                   const XiHandle<XiResVariableContextImp>& context, int32_t depth);
+                   const XiHandle<XiResScopeImp>& context, int32_t depth);
     // Passes over one record's value by its kind (a composite with its
     // children up to their end record).
     bool SkipValue(uint8_t kind, int32_t depth);
-    void Decode(XiExpr& out, const XiHandle<XiResVariableContextImp>& context,
+    void Decode(XiExpr& out, const XiHandle<XiResScopeImp>& context,
                 const XiHandle<XiResBasePropertyImp>& definition, int32_t depth);
-    void DecodeCallByName(XiExpr& out, const XiHandle<XiResVariableContextImp>& context,
+    void DecodeCallByName(XiExpr& out, const XiHandle<XiResScopeImp>& context,
                           const XiHandle<XiResBasePropertyImp>& definition, int32_t depth);
-    void DecodeCallNode(XiExpr& out, const XiHandle<XiResVariableContextImp>& context,
+    void DecodeCallNode(XiExpr& out, const XiHandle<XiResScopeImp>& context,
                         const XiHandle<XiResBasePropertyImp>& definition, int32_t depth);
-    bool ReadChildren(const XiHandle<XiResNodeImp>& node, const XiHandle<XiResVariableContextImp>& context,
+    bool ReadChildren(const XiHandle<XiResNodeImp>& node, const XiHandle<XiResScopeImp>& context,
                       int32_t depth);
 
     bool Get(void* bytes, uint32_t count);

@@ -3,13 +3,13 @@
 #include <cstring>
 
 #include "core/blob.h"
-#include "core/defs/output.h"
+#include "core/output.h"
 #include "core/defs/source_offset.h"
 #include "core/defs/stream.h"
 #include "core/message_text.h"
-#include "script/expr_identifier.h"
-#include "script/value_type.h"
-#include "script/variable_context.h"
+#include "core/expr/expr_identifier.h"
+#include "core/values/value_type.h"
+#include "core/defs/scope.h"
 
 namespace {
 
@@ -539,7 +539,7 @@ bool XiResNodeImp::RemoveChild(const XiResNode& child) {
         --nextPosition_;
     child->parent_ = nullptr;
     children_.RemoveAt(index);
-    child->SetContextParent(XiResVariableContext());
+    child->SetContextParent(XiResScope());
     SendNotice(kXiChangeChildRemoved, child.Get(), this);
     return true;
 }
@@ -692,7 +692,7 @@ void XiResNodeImp::RemoveClient(const XiResNodeClientImp* client) {
     }
 }
 
-void XiResNodeImp::SetContextParent(const XiResVariableContext& context) {
+void XiResNodeImp::SetContextParent(const XiResScope& context) {
     if (context_.IsSet()) {
         context_->SetParent(context);
         return;
@@ -701,11 +701,11 @@ void XiResNodeImp::SetContextParent(const XiResVariableContext& context) {
         ChildAt(i)->SetContextParent(context);
 }
 
-void XiResNodeImp::GetContext(XiResVariableContext& out) const {
+void XiResNodeImp::GetContext(XiResScope& out) const {
     out = context_;
 }
 
-void XiResNodeImp::SetContext(const XiResVariableContext& context) {
+void XiResNodeImp::SetContext(const XiResScope& context) {
     context_ = context;
 }
 

@@ -8,8 +8,8 @@
 #include "core/error.h"
 #include "core/object.h"
 #include "core/string.h"
-#include "script/expr_node.h"
-#include "script/value.h"
+#include "core/expr/expr_node.h"
+#include "core/values/value.h"
 
 class XiBlobImp;
 class XiResNodeImp;
@@ -17,7 +17,7 @@ class XiResOffsetImp;
 class XiResErrorReferenceImp;
 class XiResStreamImp;
 class XiResOutputImp;
-class XiResVariableContextImp;
+class XiResScopeImp;
 
 using XiResNode = XiHandle<XiResNodeImp>;
 
@@ -146,9 +146,9 @@ public:
 
     // Re-links this node's context, or else its children's, under the given
     // context; an empty one detaches.
-    void SetContextParent(const XiHandle<XiResVariableContextImp>& context);
-    void GetContext(XiHandle<XiResVariableContextImp>& out) const;
-    void SetContext(const XiHandle<XiResVariableContextImp>& context);
+    void SetContextParent(const XiHandle<XiResScopeImp>& context);
+    void GetContext(XiHandle<XiResScopeImp>& out) const;
+    void SetContext(const XiHandle<XiResScopeImp>& context);
     void SetPosition(uint16_t position) noexcept { position_ = position; }
     uint16_t GetPosition() const noexcept { return position_; }
     uint16_t GetNextPosition() const noexcept { return nextPosition_; }
@@ -204,7 +204,7 @@ private:
     XiHandle<XiResOffsetImp> offset_;                  // where the node can be read again
     XiHandle<XiResErrorReferenceImp> sourceReference_; // where the node came from
     int32_t order_;                                    // ordinal of the property within the parent's schema
-    XiHandle<XiResVariableContextImp> context_;        // the variable scope this node opens
+    XiHandle<XiResScopeImp> context_;        // the variable scope this node opens
     XiValue previousValue_;                            // the old value while a change is announced
     XiHandleArray clients_{10};                        // XiResNodeClientImp observers
     uint16_t position_ = 0;                            // place among the siblings in source order

@@ -2,8 +2,8 @@
 
 #include "core/blob.h"
 #include "core/date_time.h"
-#include "script/expr_identifier.h"
-#include "script/value_type.h"
+#include "core/expr/expr_identifier.h"
+#include "core/values/value_type.h"
 
 XiResNodeBuilder::XiResNodeBuilder(const XiHandle<XiResCompositePropertyImp>& schema)
     : root_(XiMake<XiResNodeImp>(XiResProperty(schema), 1, true)), composite_(root_) {}

@@ -3,11 +3,11 @@
 #include "core/blob.h"
 #include "core/defs/source_offset.h"
 #include "core/message_text.h"
-#include "script/expr_identifier.h"
-#include "script/variable_context.h"
+#include "core/expr/expr_identifier.h"
+#include "core/defs/scope.h"
 
 XiResourceImp::XiResourceImp(const XiResStream& stream, const XiResProperty& rootDefinition,
-                             const XiResVariableContext& context, const XiError& errors,
+                             const XiResScope& context, const XiError& errors,
                              XiResResourceProvider* provider, uint8_t flag, uint8_t validate,
                              uint8_t nodeFlag)
     : errors_(errors) {
@@ -356,7 +356,7 @@ int32_t XiResourceImp::TakeFirstLong(XiResKeywordId id) {
 // Reading a tree.
 
 bool XiResourceImp::ReadChildren(const XiResStream& stream, const XiResNode& parent,
-                                 const XiResVariableContext& context, XiResResourceProvider* provider,
+                                 const XiResScope& context, XiResResourceProvider* provider,
                                  bool validate, uint8_t flag) {
     XiResNode child;
     while (stream->ReadNode(parent->GetProperty(), context, child)) {

@@ -11,7 +11,7 @@
 
 class XiBlobImp;
 class XiResourceImp;
-class XiResVariableContextImp;
+class XiResScopeImp;
 
 using XiResource = XiHandle<XiResourceImp>;
 
@@ -50,7 +50,7 @@ public:
     // the stream's EndRead and stands on the root. Errors go to the receiver.
     // The provider may be null.
     XiResourceImp(const XiResStream& stream, const XiResProperty& rootDefinition,
-                  const XiHandle<XiResVariableContextImp>& context, const XiError& errors,
+                  const XiHandle<XiResScopeImp>& context, const XiError& errors,
                   XiResResourceProvider* provider, uint8_t flag, uint8_t validate, uint8_t nodeFlag);
     // A reader over an existing node, standing on it.
     XiResourceImp(const XiResNode& node, const XiError& errors);
@@ -118,7 +118,7 @@ public:
     // Reads the children of the parent from the stream, recursively; false
     // when required properties are missing (text streams with validation).
     bool ReadChildren(const XiResStream& stream, const XiResNode& parent,
-                      const XiHandle<XiResVariableContextImp>& context, XiResResourceProvider* provider,
+                      const XiHandle<XiResScopeImp>& context, XiResResourceProvider* provider,
                       bool validate, uint8_t flag);
 
     const XiResNode& GetRoot() const noexcept { return root_; }

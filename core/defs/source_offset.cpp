@@ -3,7 +3,7 @@
 #include "core/defs/node.h"
 #include "core/defs/property_def.h"
 #include "core/defs/stream.h"
-#include "script/variable_context.h"
+#include "core/defs/scope.h"
 
 XiResOffsetImp::XiResOffsetImp() = default;
 
@@ -22,7 +22,7 @@ void XiResOffsetImp::ReadNodeAgain(XiHandle<XiResNodeImp>& out) {
     if (stream_.IsEmpty())
         return;
     // Each reading gets a scope of its own, linked under nothing.
-    XiResVariableContext context = XiMake<XiResVariableContextImp>();
+    XiResScope context = XiMake<XiResScopeImp>();
     // The stream may drop its last other holder of this offset while reading.
     XiHandle<XiResOffsetImp> self(this);
     XiResStream stream = stream_;

@@ -10,7 +10,7 @@
 class XiResBasePropertyImp;
 class XiResNodeImp;
 class XiResOffsetImp;
-class XiResVariableContextImp;
+class XiResScopeImp;
 class XiExpr;
 
 // Where a definition came from. Every error reported about a definition is
@@ -125,9 +125,9 @@ public:
     // false at the end of that composite. A true result with an empty handle
     // means the stream went on over something that yields no node.
     virtual bool ReadNode(const XiHandle<XiResBasePropertyImp>& parentDefinition,
-                          const XiHandle<XiResVariableContextImp>& context, XiHandle<XiResNodeImp>& out) = 0;
+                          const XiHandle<XiResScopeImp>& context, XiHandle<XiResNodeImp>& out) = 0;
     // An expression value in the stream's own form.
-    virtual XiExpr& ReadExpression(XiExpr& out, const XiHandle<XiResVariableContextImp>& context,
+    virtual XiExpr& ReadExpression(XiExpr& out, const XiHandle<XiResScopeImp>& context,
                                    const XiString& subjectName) = 0;
     // The reference for errors at the current position; a plain one here.
     virtual void MakeErrorReference(XiResErrorReference& out);

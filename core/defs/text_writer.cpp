@@ -8,8 +8,8 @@
 #include "core/defs/property_def.h"
 #include "core/message_text.h"
 #include "platform/crt.h"
-#include "script/expr_context.h"
-#include "script/expr_node.h"
+#include "core/expr/expr_context.h"
+#include "core/expr/expr_node.h"
 
 XiResOutputTextImp::XiResOutputTextImp(const XiString& fileName, const XiError& errors, int32_t mode)
     : XiResOutputImp(errors) {

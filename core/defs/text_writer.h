@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "core/defs/output.h"
+#include "core/output.h"
 #include "core/error.h"
 #include "core/string.h"
 

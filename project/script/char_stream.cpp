@@ -107,7 +107,7 @@ int32_t XiResCharStreamImp::PeekChar(bool raw) {
     return c;
 }
 
-XiResNode XiResCharStreamImp::ReadNode(const XiResProperty& def, const XiResVariableContext& context,
+XiResNode XiResCharStreamImp::ReadNode(const XiResProperty& def, const XiResScope& context,
                                        bool recordReference) {
     XiResNode node;
     bool gotNode = false;

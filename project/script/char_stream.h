@@ -15,8 +15,8 @@
 #include "project/script/expr_builder.h"
 #include "project/script/symbol_table.h"
 #include "project/script/token.h"
-#include "script/expr_node.h"
-#include "script/variable_context.h"
+#include "core/expr/expr_node.h"
+#include "core/defs/scope.h"
 
 // The reader of script source text, and the abstract base of every such
 // reader: files, texts in memory, the include scanner and the editor's parse
@@ -89,7 +89,7 @@ public:
     // Reads the next property of the composite defined by def; true when a
     // node is complete (gotNode), a "}" closed a composite, or the input
     // ended outside any composite.
-    virtual bool ParseProperty(const XiResProperty& def, const XiResVariableContext& context, XiResNode& node,
+    virtual bool ParseProperty(const XiResProperty& def, const XiResScope& context, XiResNode& node,
                                bool& gotNode, bool recordReference);
 
     // ---- Characters ----
@@ -103,7 +103,7 @@ public:
     // True in conditional states 4 to 8 (tokens are dropped).
     bool IsSkipping() const noexcept { return condState_ > 3; }
     // The next node of the text; empty at the end or once parsing stopped.
-    XiResNode ReadNode(const XiResProperty& def, const XiResVariableContext& context, bool recordReference);
+    XiResNode ReadNode(const XiResProperty& def, const XiResScope& context, bool recordReference);
 
     // ---- Tokenizer ----
     bool ReadWord(bool stopAtNewline, bool expand);
@@ -126,21 +126,21 @@ public:
     bool ExpandMacro(bool stopAtNewline, const XiString& name);
 
     // ---- Resource and property parser ----
-    bool ParsePropertyValue(const XiResNode& node, const XiResVariableContext& context,
+    bool ParsePropertyValue(const XiResNode& node, const XiResScope& context,
                             const XiResErrorReference& reference);
-    void ParseValueExpression(XiExpr& out, const XiResVariableContext& context, const XiString& subject,
+    void ParseValueExpression(XiExpr& out, const XiResScope& context, const XiString& subject,
                               bool endAllowed);
     void SkipGroup();
     void SkipToClose(int32_t closeKind);
 
     // ---- Expression builder ----
-    void BuildExpression(XiExpr& out, const XiResVariableContext& context, bool inDirective, bool endAllowed,
+    void BuildExpression(XiExpr& out, const XiResScope& context, bool inDirective, bool endAllowed,
                          const XiString& subject);
     bool ReduceOperators(int32_t& code, const XiString& subject);
     static bool ShouldReduce(const XiTokenOperatorRow& stacked, const XiTokenOperatorRow& incoming) noexcept;
     void MakeOperand(XiExpr& out);
-    void BuildCall(XiExpr& out, const XiResVariableContext& context, const XiString& name, int32_t openKind);
-    void BuildAdHocCall(XiExpr& out, const XiResVariableContext& context, const XiString& name);
+    void BuildCall(XiExpr& out, const XiResScope& context, const XiString& name, int32_t openKind);
+    void BuildAdHocCall(XiExpr& out, const XiResScope& context, const XiString& name);
 
     // ---- Messages ----
     // Looks the id up, decorates it with the current position and reports it.

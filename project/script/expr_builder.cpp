@@ -7,12 +7,13 @@
 #include "project/script/char_stream.h"
 #include "project/script/resource_parser.h"
 #include "project/script/text_parser.h"
-#include "script/expr_binary.h"
-#include "script/expr_conditional.h"
-#include "script/expr_identifier.h"
-#include "script/expr_parser.h"
-#include "script/expr_unary.h"
-#include "script/operator_tables.h"
+#include "core/expr/expr_binary.h"
+#include "core/expr/expr_conditional.h"
+#include "core/expr/expr_identifier.h"
+#include "core/defs/call_node.h"
+#include "script/model/expr_parser.h"
+#include "core/expr/expr_unary.h"
+#include "core/values/operator_tables.h"
 
 namespace {
 
@@ -347,7 +348,7 @@ bool XiResCharStreamImp::ReduceTop(int32_t top) {
     return true;
 }
 
-void XiResCharStreamImp::BuildExpression(XiExpr& out, const XiResVariableContext& context, bool inDirective,
+void XiResCharStreamImp::BuildExpression(XiExpr& out, const XiResScope& context, bool inDirective,
                                          bool endAllowed, const XiString& subject) {
     out.Reset();
     int32_t depth = 1;
@@ -493,7 +494,7 @@ void XiResCharStreamImp::BuildExpression(XiExpr& out, const XiResVariableContext
         Report(101, 606);
 }
 
-void XiResCharStreamImp::BuildCall(XiExpr& out, const XiResVariableContext& context, const XiString& name,
+void XiResCharStreamImp::BuildCall(XiExpr& out, const XiResScope& context, const XiString& name,
                                    int32_t openKind) {
     out.Reset();
     // The reading of the call's value uses the builder again: its stacks
@@ -557,7 +558,7 @@ void XiResCharStreamImp::BuildCall(XiExpr& out, const XiResVariableContext& cont
     operators_.TakeFrom(savedOperators);
 }
 
-void XiResCharStreamImp::BuildAdHocCall(XiExpr& out, const XiResVariableContext& context,
+void XiResCharStreamImp::BuildAdHocCall(XiExpr& out, const XiResScope& context,
                                         const XiString& name) {
     out.Reset();
     auto definition = XiMake<XiResCompositePropertyImp>(name, kXiKwAdHocCall);

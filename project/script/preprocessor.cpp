@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "project/script/char_stream.h"
-#include "script/variable_context.h"
+#include "core/defs/scope.h"
 
 namespace {
 
@@ -195,7 +195,7 @@ bool XiResCharStreamImp::ParseIf() {
         return false;
     }
     XiExpr condition;
-    BuildExpression(condition, XiMake<XiResVariableContextImp>(), true, true, XiString());
+    BuildExpression(condition, XiMake<XiResScopeImp>(), true, true, XiString());
     if (condition.IsEmpty())
         return true;
     if (IsSkipping()) {
@@ -221,7 +221,7 @@ bool XiResCharStreamImp::ParseElif() {
         return false;
     }
     XiExpr condition;
-    BuildExpression(condition, XiMake<XiResVariableContextImp>(), true, true, XiString());
+    BuildExpression(condition, XiMake<XiResScopeImp>(), true, true, XiString());
     condState_ = saved;
     if (condition.IsEmpty())
         return true;

@@ -4,7 +4,7 @@
 #include <strings.h>
 
 #include "project/script/char_stream.h"
-#include "script/variable_context.h"
+#include "core/defs/scope.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ void XiResCharStreamImp::StopParsing(XiStringId id, const char* fallback) {
     OnSyntaxError();
 }
 
-bool XiResCharStreamImp::ParseProperty(const XiResProperty& def, const XiResVariableContext& context,
+bool XiResCharStreamImp::ParseProperty(const XiResProperty& def, const XiResScope& context,
                                        XiResNode& node, bool& gotNode, bool recordReference) {
     gotNode = false;
     XiResOffset offset;
@@ -205,7 +205,7 @@ bool XiResCharStreamImp::ParseProperty(const XiResProperty& def, const XiResVari
     return false;
 }
 
-bool XiResCharStreamImp::ParsePropertyValue(const XiResNode& node, const XiResVariableContext& context,
+bool XiResCharStreamImp::ParsePropertyValue(const XiResNode& node, const XiResScope& context,
                                             const XiResErrorReference& reference) {
     const XiResProperty& property = node->GetProperty();
     const XiString& propertyName = property->GetName();
@@ -306,7 +306,7 @@ bool XiResCharStreamImp::ParsePropertyValue(const XiResNode& node, const XiResVa
     return true;
 }
 
-void XiResCharStreamImp::ParseValueExpression(XiExpr& out, const XiResVariableContext& context,
+void XiResCharStreamImp::ParseValueExpression(XiExpr& out, const XiResScope& context,
                                               const XiString& subject, bool endAllowed) {
     OnValueStart();
     BuildExpression(out, context, false, endAllowed, subject);

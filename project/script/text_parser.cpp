@@ -8,14 +8,14 @@ void XiResParseImp::GetSourceName(XiString& out) {
 }
 
 bool XiResParseImp::ReadNode(const XiResProperty& parentDefinition,
-                             const XiHandle<XiResVariableContextImp>& context, XiResNode& out) {
+                             const XiHandle<XiResScopeImp>& context, XiResNode& out) {
     out = stream_->ReadNode(parentDefinition, context, recordOffsets_ != 0);
     if (out.IsSet() && out->GetOffset().IsSet())
         out->GetOffset()->SetStream(XiResStream(this));
     return out.IsSet() || keepReading_ != 0;
 }
 
-XiExpr& XiResParseImp::ReadExpression(XiExpr& out, const XiHandle<XiResVariableContextImp>& context,
+XiExpr& XiResParseImp::ReadExpression(XiExpr& out, const XiHandle<XiResScopeImp>& context,
                                       const XiString& subjectName) {
     out.Reset();
     // An empty text holds no expression (and is no error).

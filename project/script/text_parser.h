@@ -23,10 +23,10 @@ public:
     void SetKeepReading(uint8_t flag) override { keepReading_ = flag; }
     // One node under the parent definition; true when a node came back (its
     // offset then names this parser) or keep-reading is set.
-    bool ReadNode(const XiResProperty& parentDefinition, const XiHandle<XiResVariableContextImp>& context,
+    bool ReadNode(const XiResProperty& parentDefinition, const XiHandle<XiResScopeImp>& context,
                   XiResNode& out) override;
     // The next token, then one value expression, end of input allowed.
-    XiExpr& ReadExpression(XiExpr& out, const XiHandle<XiResVariableContextImp>& context,
+    XiExpr& ReadExpression(XiExpr& out, const XiHandle<XiResScopeImp>& context,
                            const XiString& subjectName) override;
     void MakeOffset(XiResOffset& out) override;
     bool SeekOffset(const XiResOffset& offset) override;

@@ -2,8 +2,8 @@
 
 #include "project/script/string_stream.h"
 #include "project/script/text_parser.h"
-#include "script/action_expression.h"
-#include "script/expr_parser.h"
+#include "script/model/action_expression.h"
+#include "script/model/expr_parser.h"
 
 void XiResTextSource::ParseValue(XiExpr& out) {
     out.Reset();

@@ -4,14 +4,14 @@
 
 #include "core/error.h"
 #include "core/string.h"
-#include "script/expr_node.h"
-#include "script/variable_context.h"
+#include "core/expr/expr_node.h"
+#include "core/defs/scope.h"
 
 // A script text that reaches the system at run time (a value typed into a
 // field, an expression kept as text) read into an expression with the same
 // syntax as project files. A small value object made on the spot.
 struct XiResTextSource {
-    XiResTextSource(const XiError& errors, const XiString& text, const XiResVariableContext& context)
+    XiResTextSource(const XiError& errors, const XiString& text, const XiResScope& context)
         : text(text), context(context), errors(errors) {}
 
     // One value expression of the text, unbound; empty when the text holds
@@ -24,6 +24,6 @@ struct XiResTextSource {
     void ParseExpression(XiExpr& out, uint8_t flag, const XiString& subjectName, bool bindFlag);
 
     XiString text;                // the script text to read
-    XiResVariableContext context; // where names are resolved
+    XiResScope context; // where names are resolved
     XiError errors;               // receives syntax and binding errors
 };

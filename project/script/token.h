@@ -5,7 +5,7 @@
 #include "core/block_pool.h"
 #include "core/object.h"
 #include "core/string.h"
-#include "script/value.h"
+#include "core/values/value.h"
 
 // The kinds of token of the script reader.
 enum XiTokenKind : int32_t {

@@ -7,7 +7,7 @@
 
 #include "platform/directory.h"
 #include "platform/file_share.h"
-#include "platform/xin_services.h"
+#include "core/xin_services.h"
 #include "project/project.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "core/defs/node_builder.h"
 #include "core/defs/text_writer.h"
 #include "core/message_text.h"
-#include "platform/xin_services.h"
+#include "core/xin_services.h"
 #include "project/project.h"
 #include "project/project_schema.h"
 #include "tests/project/project_test_fixture.h"

@@ -10,11 +10,11 @@
 
 #include "core/blob.h"
 #include "core/date_time.h"
-#include "script/expr_conditional.h"
-#include "script/expr_identifier.h"
-#include "script/expr_parser.h"
-#include "script/expr_unary.h"
-#include "script/variable_context.h"
+#include "core/expr/expr_conditional.h"
+#include "core/expr/expr_identifier.h"
+#include "core/defs/call_node.h"
+#include "core/expr/expr_unary.h"
+#include "core/defs/scope.h"
 
 namespace {
 
@@ -86,7 +86,7 @@ protected:
     // Reads every record under a root of the definition, as the definition
     // reader does; at most limit nodes.
     static XiResNode ReadTree(XiResBinaryStreamImp& stream, const XiResProperty& rootDefinition,
-                              const XiResVariableContext& context = XiResVariableContext(),
+                              const XiResScope& context = XiResScope(),
                               int limit = 10000) {
         XiResNode root(new XiResNodeImp(rootDefinition, 1, true));
         int count = 0;
@@ -94,7 +94,7 @@ protected:
         return root;
     }
     static void ReadInto(XiResBinaryStreamImp& stream, const XiResNode& parent,
-                         const XiResVariableContext& context, int& count, int limit) {
+                         const XiResScope& context, int& count, int limit) {
         XiResNode child;
         while (count < limit && stream.ReadNode(parent->GetProperty(), context, child)) {
             ++count;
@@ -302,9 +302,9 @@ TEST_F(RecordTest, SchemaModeDecodesByTheDefinition) {
     // The actions definition of the scope (or an enclosing one) is asked next.
     XiHandle<XiResCompositePropertyImp> actions(new XiResCompositePropertyImp(XiString("Actions"), 500));
     actions->AddProperty(Def(97, kXiKindLong, "Beep"), 0);
-    XiResVariableContext outer(new XiResVariableContextImp());
+    XiResScope outer(new XiResScopeImp());
     outer->SetActionsSchema(actions);
-    XiResVariableContext inner(new XiResVariableContextImp());
+    XiResScope inner(new XiResScopeImp());
     inner->SetParent(outer);
     auto again = Stream(BlockOf(bytes), 0, 1);
     XiResNode withActions = ReadTree(*again, schema, inner);
@@ -402,7 +402,7 @@ TEST_F(RecordTest, DamagedRecordsEndTheReading) {
         EXPECT_EQ(Codes(), (std::vector<int32_t>{111}));
         // Further reads give nothing and report nothing more.
         XiResNode node;
-        EXPECT_FALSE(stream->ReadNode(Def(-1, kXiKindComposite), XiResVariableContext(), node));
+        EXPECT_FALSE(stream->ReadNode(Def(-1, kXiKindComposite), XiResScope(), node));
         EXPECT_EQ(Codes().size(), 1u);
     }
 }

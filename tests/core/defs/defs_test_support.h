@@ -19,7 +19,7 @@
 #include "core/defs/stream.h"
 #include "core/error.h"
 #include "core/message_text.h"
-#include "script/value.h"
+#include "core/values/value.h"
 
 namespace defstest {
 
@@ -114,7 +114,7 @@ public:
     bool IsText() override { return text_; }
     void GetSourceName(XiString& out) override { out = "a.qnp"; }
 
-    bool ReadNode(const XiResProperty& parentDefinition, const XiHandle<XiResVariableContextImp>& context,
+    bool ReadNode(const XiResProperty& parentDefinition, const XiHandle<XiResScopeImp>& context,
                   XiResNode& out) override {
         lastContext_ = context;
         ++reads_;
@@ -137,7 +137,7 @@ public:
         return true;
     }
 
-    XiExpr& ReadExpression(XiExpr& out, const XiHandle<XiResVariableContextImp>&, const XiString&) override {
+    XiExpr& ReadExpression(XiExpr& out, const XiHandle<XiResScopeImp>&, const XiString&) override {
         out.Reset();
         return out;
     }
@@ -158,7 +158,7 @@ public:
 
     int32_t endReads_ = 0;
     int32_t reads_ = 0;
-    XiHandle<XiResVariableContextImp> lastContext_;
+    XiHandle<XiResScopeImp> lastContext_;
 
 private:
     struct Frame {

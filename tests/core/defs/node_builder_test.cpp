@@ -3,7 +3,7 @@
 #include "core/blob.h"
 #include "core/date_time.h"
 #include "core/defs/node_builder.h"
-#include "script/expr_identifier.h"
+#include "core/expr/expr_identifier.h"
 #include "tests/core/defs/defs_test_support.h"
 
 using namespace defstest;

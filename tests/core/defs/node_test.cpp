@@ -2,8 +2,8 @@
 
 #include "core/defs/node.h"
 #include "core/defs/stream.h"
-#include "script/expr_identifier.h"
-#include "script/variable_context.h"
+#include "core/expr/expr_identifier.h"
+#include "core/defs/scope.h"
 #include "tests/core/defs/defs_test_support.h"
 
 using namespace defstest;
@@ -374,7 +374,7 @@ namespace {
 // Gives every composite node a scope of its own, as the project's hook does.
 void GiveCompositesAContext(const XiResNode& node) {
     if (node->GetKind() == kXiKindComposite)
-        node->SetContext(XiMake<XiResVariableContextImp>());
+        node->SetContext(XiMake<XiResScopeImp>());
 }
 
 TEST(NodeContextTest, AddedChildrenAreLinkedUnderTheNearestScopeWhileTheHookIsSet) {
@@ -385,12 +385,12 @@ TEST(NodeContextTest, AddedChildrenAreLinkedUnderTheNearestScopeWhileTheHookIsSe
     XiResNode inner = NodeOf(Composite("Inner", 3));
     XiResNodeImp::SetNodeCreatedHook(previous);
 
-    XiResVariableContext outerScope, innerScope;
+    XiResScope outerScope, innerScope;
     outer->GetContext(outerScope);
     inner->GetContext(innerScope);
     ASSERT_TRUE(outerScope.IsSet());
     ASSERT_TRUE(innerScope.IsSet());
-    XiResVariableContext none;
+    XiResScope none;
     plain->GetContext(none);
     EXPECT_TRUE(none.IsEmpty());
 

@@ -2,8 +2,8 @@
 
 #include "core/blob.h"
 #include "core/defs/resource_reader.h"
-#include "script/expr_identifier.h"
-#include "script/variable_context.h"
+#include "core/expr/expr_identifier.h"
+#include "core/defs/scope.h"
 #include "tests/core/defs/defs_test_support.h"
 
 using namespace defstest;
@@ -218,7 +218,7 @@ protected:
     XiResourceImp* Read(const XiResNode& source, bool text, uint8_t validate = 2,
                         XiResResourceProvider* provider = nullptr) {
         stream_ = XiHandle<TreeStream>(new TreeStream(source, text, errors_));
-        reader_ = XiMake<XiResourceImp>(XiResStream(stream_), schema_, XiMake<XiResVariableContextImp>(),
+        reader_ = XiMake<XiResourceImp>(XiResStream(stream_), schema_, XiMake<XiResScopeImp>(),
                                         errors_, provider, 0, validate, 1);
         return reader_.Get();
     }

@@ -3,7 +3,7 @@
 #include "core/defs/resource_reader.h"
 #include "core/defs/source_offset.h"
 #include "core/defs/stream.h"
-#include "script/variable_context.h"
+#include "core/defs/scope.h"
 #include "tests/core/defs/defs_test_support.h"
 
 using namespace defstest;
@@ -81,7 +81,7 @@ TEST_F(ReferenceTest, AnOffsetReadsItsNodeAgainAfterTheReaderIsGone) {
     XiResOffset offset;
     XiHandle<TreeStream> stream(new TreeStream(source, false, XiError(), true));
     {
-        XiResourceImp reader(XiResStream(stream), schema, XiMake<XiResVariableContextImp>(), XiError(),
+        XiResourceImp reader(XiResStream(stream), schema, XiMake<XiResScopeImp>(), XiError(),
                              nullptr, 0, 0, 1);
         reader.Next();
         reader.Next();
@@ -99,7 +99,7 @@ TEST_F(ReferenceTest, AnOffsetReadsItsNodeAgainAfterTheReaderIsGone) {
     EXPECT_STREQ(again->GetValue().AsString().c_str(), "kept");
     // Each reading has a scope of its own, with no parent.
     auto* tree = static_cast<TreeStream*>(raw);
-    XiResVariableContext first = tree->lastContext_;
+    XiResScope first = tree->lastContext_;
     offset->ReadAgain(again);
     ASSERT_TRUE(tree->lastContext_.IsSet());
     EXPECT_NE(tree->lastContext_.Get(), first.Get());

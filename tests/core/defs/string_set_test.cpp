@@ -2,7 +2,7 @@
 
 #include "core/defs/resource_reader.h"
 #include "core/defs/string_set.h"
-#include "script/variable_context.h"
+#include "core/defs/scope.h"
 #include "tests/core/defs/defs_test_support.h"
 
 using namespace defstest;
@@ -26,7 +26,7 @@ protected:
     }
     void Load(const XiResNode& source, const XiError& errors) {
         stream_ = XiHandle<TreeStream>(new TreeStream(source, false, errors, true));
-        XiResourceImp reader(XiResStream(stream_), schema_, XiMake<XiResVariableContextImp>(), errors,
+        XiResourceImp reader(XiResStream(stream_), schema_, XiMake<XiResScopeImp>(), errors,
                              nullptr, 0, 0, 1);
         LoadStringTable(reader);
     }
@@ -132,7 +132,7 @@ TEST_F(StringSetTest, ALookupInsideTheSameSetsReadingGetsNoAnswer) {
     class ReportingStream : public TreeStream {
     public:
         using TreeStream::TreeStream;
-        bool ReadNode(const XiResProperty& parent, const XiHandle<XiResVariableContextImp>& context,
+        bool ReadNode(const XiResProperty& parent, const XiHandle<XiResScopeImp>& context,
                       XiResNode& out) override {
             XiString inner;
             LookupString(inner, 2);
@@ -144,7 +144,7 @@ TEST_F(StringSetTest, ALookupInsideTheSameSetsReadingGetsNoAnswer) {
     XiHandle<ReportingStream> reporting(new ReportingStream(source, false, errors, true));
     ClearStringTable();
     {
-        XiResourceImp reader(XiResStream(reporting), schema_, XiMake<XiResVariableContextImp>(), errors,
+        XiResourceImp reader(XiResStream(reporting), schema_, XiMake<XiResScopeImp>(), errors,
                              nullptr, 0, 0, 1);
         LoadStringTable(reader);
     }

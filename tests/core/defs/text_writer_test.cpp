@@ -9,7 +9,7 @@
 #include "core/blob.h"
 #include "core/defs/node_builder.h"
 #include "core/defs/text_writer.h"
-#include "script/expr_identifier.h"
+#include "core/expr/expr_identifier.h"
 #include "tests/core/defs/defs_test_support.h"
 
 using namespace defstest;

@@ -71,7 +71,7 @@ TEST_F(CharStreamTest, ReadNodeAfterStopReadsNothing) {
     auto stream = Stream("A(1)");
     stream->SetStopped(true);
     auto def = XiMake<XiResCompositePropertyImp>(XiString("Root"), -1);
-    EXPECT_TRUE(stream->ReadNode(XiResProperty(def), XiResVariableContext(), false).IsEmpty());
+    EXPECT_TRUE(stream->ReadNode(XiResProperty(def), XiResScope(), false).IsEmpty());
     // The parser was not called: the text is still unread.
     EXPECT_EQ(stream->ReadChar(false), '\n');
 }

@@ -1,7 +1,8 @@
 #include "script_test_util.h"
 
-#include "script/expr_identifier.h"
-#include "script/expr_parser.h"
+#include "core/defs/call_node.h"
+#include "core/expr/expr_identifier.h"
+#include "script/model/expr_parser.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ protected:
         auto stream = Stream(text);
         XiExpr out;
         if (stream->NextToken())
-            stream->BuildExpression(out, XiResVariableContext(), false, endAllowed, XiString(subject));
+            stream->BuildExpression(out, XiResScope(), false, endAllowed, XiString(subject));
         return out;
     }
 };
@@ -137,7 +138,7 @@ TEST_F(ExprBuilderTest, CallsOfDeclaredActions) {
     show->AddProperty(XiMake<XiResPropertyImp>(XiString("Title"), 301, kXiKindString), 0);
     actions->AddProperty(XiResProperty(show), 0);
     actions->AddProperty(XiMake<XiResPropertyImp>(XiString("Set"), 302, kXiKindInteger), 0);
-    auto context = XiMake<XiResVariableContextImp>();
+    auto context = XiMake<XiResScopeImp>();
     context->SetActionsSchema(XiHandle<XiResBasePropertyImp>(actions));
     auto build = [&](const char* text) {
         auto stream = Stream(text);

@@ -125,7 +125,7 @@ TEST_F(FileStreamTest, NodesCanBeReadAgainFromTheirOffsets) {
     XiResNode tree;
     {
         auto parser = XiMake<XiResParseImp>(XiResCharStream(Open(path)), XiError(errors), 1);
-        XiResourceImp reader(XiResStream(parser), XiResProperty(root), XiMake<XiResVariableContextImp>(),
+        XiResourceImp reader(XiResStream(parser), XiResProperty(root), XiMake<XiResScopeImp>(),
                              XiError(errors), nullptr, 0, 0, 1);
         tree = reader.GetRoot();
     }

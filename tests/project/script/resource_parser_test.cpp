@@ -1,8 +1,9 @@
 #include "script_test_util.h"
 
+#include "core/defs/call_node.h"
 #include "core/defs/resource_reader.h"
 #include "project/script/text_parser.h"
-#include "script/expr_parser.h"
+#include "script/model/expr_parser.h"
 
 namespace {
 
@@ -52,13 +53,13 @@ protected:
         stream = Stream(text);
         auto parser = XiMake<XiResParseImp>(stream, XiError(errors), 0);
         XiResourceImp reader(XiResStream(parser), XiResProperty(schema.root),
-                             XiMake<XiResVariableContextImp>(), XiError(errors), nullptr, 0, 1, 1);
+                             XiMake<XiResScopeImp>(), XiError(errors), nullptr, 0, 1, 1);
         return reader.GetRoot();
     }
     // The first top-level node of the text, read with ReadNode.
     XiResNode First(const char* text) {
         stream = Stream(text);
-        return stream->ReadNode(XiResProperty(schema.root), XiResVariableContext(), false);
+        return stream->ReadNode(XiResProperty(schema.root), XiResScope(), false);
     }
 
     Schema schema;
@@ -154,7 +155,7 @@ TEST_F(ResourceParserTest, ErrorsThatStopTheParser) {
         Read(c.text);
         EXPECT_EQ(Codes(), c.codes) << c.text;
         EXPECT_TRUE(stream->IsStopped()) << c.text;
-        EXPECT_TRUE(stream->ReadNode(XiResProperty(schema.root), XiResVariableContext(), false).IsEmpty());
+        EXPECT_TRUE(stream->ReadNode(XiResProperty(schema.root), XiResScope(), false).IsEmpty());
     }
 }
 

@@ -11,7 +11,7 @@
 #include "core/message_text.h"
 #include "project/script/char_stream.h"
 #include "project/script/string_stream.h"
-#include "script/operator_tables.h"
+#include "core/values/operator_tables.h"
 
 namespace script_test {
 

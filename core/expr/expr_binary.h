@@ -1,0 +1,113 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/block_pool.h"
+#include "core/string.h"
+#include "core/expr/expr_node.h"
+#include "core/values/value.h"
+#include "core/values/value_type.h"
+
+class XiValueObjectImp;
+
+// The node of every operator with two operands: index, member access, the
+// arithmetic, shift, comparison, pattern, bitwise and logical operators, plain
+// and compound assignment and the object reference assignment ValueAssign.
+// The node owns its operands through handles and is typed when it is made
+// (result type code 14 when the operands do not fit; nothing is reported).
+// Evaluation relies on the stored type code: it makes its result of that type
+// and picks integer, floating-point, date or text arithmetic by it. Nodes come
+// from a pool of 100 per chunk.
+class XiExprBinaryImp : public XiExprImp {
+    XI_TYPE_KIND(XiExprBinaryImp, XiExprImp)
+    XI_POOLED(XiExprBinaryImp, 100)
+
+public:
+    // Stores the operator and both operands, then type-checks without a
+    // receiver.
+    XiExprBinaryImp(int32_t operatorCode, const XiExpr& left, const XiExpr& right);
+    ~XiExprBinaryImp() override = default;
+
+    int32_t GetTypeCode() const override;
+    // The result type where the type rule names one; may be empty.
+    void GetType(XiValueType& out) const override;
+    void GetChild(XiExpr& out, int32_t index) const override;
+    int32_t GetOperatorCode() const override;
+    void RenderText(XiString& out, const XiExprTextInfo& info) override;
+    // Index: a variable holding the element's own value; member access: the
+    // object's member variable.
+    void GetVariable(XiHandle<XiVariableImp>& out, const XiExprContext& context) override;
+    // True for index and member access.
+    bool IsAccessor() const override;
+    bool IsDefinedIn(const XiExprContext& context) override;
+    bool RefersTo(const XiExprContext& context) override;
+    int32_t DependsOn(const XiChangedVariableList& list, const XiExprContext& context,
+                      const XiExprContext& lookup) override;
+    bool Equals(const XiExpr& other) const override;
+    bool ContainsConvertToVariable() const override;
+    // Replaces an operand without typing the node again.
+    bool SetChild(int32_t index, const XiExpr& node) override;
+    // Both operands, except the member name of a member access.
+    void Prepare(const XiExprContext& context) override;
+    bool TypeCheck(const XiError& errors) override;
+    // Member names are left for run time; a member access whose right side is
+    // no name is resolved as a whole by the parser.
+    void Bind(XiExpr& out, const XiExprParser& parser) override;
+    // Folds literal operands, and AND / OR with one literal side.
+    void Simplify(XiExpr& out) override;
+    void Evaluate(XiValue& out, const XiExprContext& context) override;
+    // Record 8: operator byte, left record, right record.
+    bool WriteBinary(const XiHandle<XiResOutputImp>& output) override;
+    void Release() override;
+    void Clone(XiExpr& out) const override;
+    bool Recheck(const XiExprContext& context) override;
+    void PartialEvaluate(XiExpr& out, const XiExprContext& keep, const XiExprContext& evaluation) override;
+    // As GetVariable; an unknown member is reported (106 / 769) and given a
+    // detached variable of its declared type, so its assignment is dropped.
+    void GetOrCreateVariable(XiHandle<XiVariableImp>& out, const XiExprContext& context) override;
+
+    // The right operand in script text (for a member access: the member's name).
+    void MemberNameText(XiString& out) const;
+    // The member of the object named by the right operand; a member that a
+    // COM class declares is made on first access. Empty when none.
+    void FindMemberVariable(XiHandle<XiVariableImp>& out, const XiHandle<XiValueObjectImp>& object);
+
+private:
+    // Type rules.
+    bool TypeCheckMember(const XiError& errors);
+    int32_t ComparisonResultType();
+    int32_t AssignmentResultType();
+    void ReplaceDateTexts();
+
+    // Evaluation by operator family; result is the node's fresh value.
+    void EvaluateIndex(XiValue& result, const XiExprContext& context);
+    void EvaluateMember(XiValue& result, const XiExprContext& context);
+    void EvaluatePlus(const XiExprContext& context, XiValue& result, bool compound);
+    void EvaluateMinus(const XiExprContext& context, XiValue& result, bool compound);
+    bool CompoundTarget(const XiExprContext& context, bool compound, XiHandle<XiVariableImp>& target);
+    void RightThenLeft(const XiExprContext& context, bool compound, const XiHandle<XiVariableImp>& target,
+                       XiValue& left, XiValue& right);
+    void EvaluateTimes(const XiExprContext& context, XiValue& result, bool compound);
+    void EvaluateDivide(const XiExprContext& context, XiValue& result, bool compound);
+    void EvaluateRemainder(const XiExprContext& context, XiValue& result, bool compound);
+    void EvaluateBitwise(const XiExprContext& context, XiValue& result, bool compound);
+    void EvaluateComparison(const XiExprContext& context, XiValue& result);
+    void EvaluatePattern(const XiExprContext& context, XiValue& result);
+    void EvaluateLogic(const XiExprContext& context, XiValue& result);
+    void EvaluateAssign(const XiExprContext& context, XiValue& result);
+    void EvaluateObjectAssign(const XiExprContext& context, XiValue& result,
+                              const XiHandle<XiVariableImp>& target);
+    void EvaluateValueAssign(const XiExprContext& context, XiValue& result);
+    // Stores an operator's value: into the result, or for a compound
+    // assignment into the target variable, the result taking what it holds.
+    void StoreResult(XiValue& result, const XiValue& value, const XiHandle<XiVariableImp>& target,
+                     bool compound);
+    // Reports code and message id to the context's error collection.
+    void ReportTo(const XiExprContext& context, int32_t code, int32_t messageId) const;
+
+    int32_t resultTypeCode_ = kXiTypeUnknown; // XiExprTypeCode, set by TypeCheck
+    XiValueType resultType_;                  // named by index, member and object rules; else empty
+    int32_t operatorCode_;                    // 1-44
+    XiExpr left_;                             // never empty in a well-formed node
+    XiExpr right_;                            // a member access: normally the member's identifier
+};

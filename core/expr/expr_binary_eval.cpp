@@ -1,0 +1,566 @@
+// Evaluation of the binary operators: integer, floating-point, text, date and
+// time arithmetic, comparison under the context's null mode, pattern matching,
+// short-circuit logic, indexing, member access and the four assignments.
+// Integer arithmetic is 32-bit two's complement with wrap-around.
+
+#include <cstdint>
+
+#include "core/date_time.h"
+#include "core/message_text.h"
+#include "core/expr/expr_binary.h"
+#include "core/expr/expr_identifier.h"
+#include "core/expr/expr_services.h"
+#include "core/expr/expr_type_rules.h"
+#include "core/values/operator_tables.h"
+#include "core/values/variable.h"
+
+namespace {
+
+int32_t WrapSubtract(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+int32_t WrapMultiply(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+}
+
+// The kind of arithmetic for a result type: its numeric promotion, or the
+// code itself for texts and dates.
+int32_t ArithmeticKind(int32_t resultCode) {
+    const int32_t promoted = NumericPromote(resultCode);
+    return promoted == kXiTypeUnknown ? resultCode : promoted;
+}
+
+int32_t NullModeOf(const XiExprContext& context) {
+    return context.IsSet() ? static_cast<int32_t>(context->GetKind()) : kXiNullsFirst;
+}
+
+XiDateTime DateTimeOf(const XiValue& value) {
+    XiDateTime dateTime;
+    value.AsDateTime(dateTime);
+    if (dateTime.IsEmpty())
+        dateTime = XiDateTime(new XiDateTimeImp());
+    return dateTime;
+}
+
+// The date moved by a number of days, as a value of the date's own kind.
+XiValue MoveByDays(const XiValue& date, int32_t days) {
+    const XiDateTime moved = DateTimeOf(date)->Add(XiDurationImp(days));
+    return XiValue(moved);
+}
+
+// The time of day plus a number of milliseconds.
+int32_t MovedMilliseconds(const XiValue& time, int32_t milliseconds) {
+    return XiWrapAdd(DateTimeOf(time)->GetMillisecondOfDay(), milliseconds);
+}
+
+// Sets the time of day of a stored Time value in place: a copy of a
+// date-time would carry an hour past 23 into the date, and the moved time
+// does not wrap at midnight.
+void SetStoredTime(XiValue& stored, int32_t milliseconds) {
+    if (stored.IsEmpty())
+        return;
+    XiDateTime time = stored->GetDateTime();
+    if (time.IsSet())
+        time->SetMillisecondOfDay(milliseconds);
+}
+
+// The type code of the value a compound assignment's target holds.
+int32_t TargetTypeCode(const XiHandle<XiVariableImp>& target) {
+    const XiValueType type = target->GetValueType();
+    return type.IsSet() ? type->GetTypeCode() : static_cast<int32_t>(kXiTypeUnknown);
+}
+
+} // namespace
+
+void XiExprBinaryImp::Evaluate(XiValue& out, const XiExprContext& context) {
+    out.Reset();
+    if (ContainsConvertToVariable()) {
+        if (!Recheck(context) || resultTypeCode_ == kXiExprTypeRunTime)
+            return;
+    }
+    if (resultTypeCode_ == kXiExprTypeRunTime)
+        return;
+    XiValue result;
+    if (resultTypeCode_ != kXiTypeObject)
+        result = XiNewValueOfCode(resultTypeCode_);
+    if (left_.IsEmpty() || right_.IsEmpty()) {
+        out = result;
+        return;
+    }
+    switch (operatorCode_) {
+    case kXiOpIndex:
+        EvaluateIndex(result, context);
+        break;
+    case kXiOpMember:
+        EvaluateMember(result, context);
+        break;
+    case kXiOpMultiply:
+    case kXiOpMultiplyAssign:
+        EvaluateTimes(context, result, operatorCode_ == kXiOpMultiplyAssign);
+        break;
+    case kXiOpDivide:
+    case kXiOpDivideAssign:
+        EvaluateDivide(context, result, operatorCode_ == kXiOpDivideAssign);
+        break;
+    case kXiOpRemainder:
+    case kXiOpRemainderAssign:
+        EvaluateRemainder(context, result, operatorCode_ == kXiOpRemainderAssign);
+        break;
+    case kXiOpAdd:
+    case kXiOpAddAssign:
+        EvaluatePlus(context, result, operatorCode_ == kXiOpAddAssign);
+        break;
+    case kXiOpSubtract:
+    case kXiOpSubtractAssign:
+        EvaluateMinus(context, result, operatorCode_ == kXiOpSubtractAssign);
+        break;
+    case kXiOpShiftLeft:
+    case kXiOpShiftRight:
+    case kXiOpBitAnd:
+    case kXiOpBitXor:
+    case kXiOpBitOr:
+        EvaluateBitwise(context, result, false);
+        break;
+    case kXiOpShiftLeftAssign:
+    case kXiOpShiftRightAssign:
+    case kXiOpBitAndAssign:
+    case kXiOpBitXorAssign:
+    case kXiOpBitOrAssign:
+        EvaluateBitwise(context, result, true);
+        break;
+    case kXiOpLessEqual:
+    case kXiOpGreaterEqual:
+    case kXiOpLess:
+    case kXiOpGreater:
+    case kXiOpEqual:
+    case kXiOpNotEqual:
+        EvaluateComparison(context, result);
+        break;
+    case kXiOpLike:
+    case kXiOpExactly:
+        EvaluatePattern(context, result);
+        break;
+    case kXiOpAnd:
+    case kXiOpOr:
+        EvaluateLogic(context, result);
+        break;
+    case kXiOpAssign:
+        EvaluateAssign(context, result);
+        break;
+    case kXiOpValueAssign:
+        EvaluateValueAssign(context, result);
+        break;
+    default:
+        break; // not a binary operator: the fresh value
+    }
+    out = result;
+}
+
+void XiExprBinaryImp::StoreResult(XiValue& result, const XiValue& value,
+                                  const XiHandle<XiVariableImp>& target, bool compound) {
+    if (!compound) {
+        result.AssignValue(value);
+        return;
+    }
+    XiValue stored;
+    target->SetValue(stored, value);
+    result = stored;
+}
+
+void XiExprBinaryImp::EvaluateIndex(XiValue& result, const XiExprContext& context) {
+    const int32_t index = XiEvaluateOperand(right_, context).AsLongInt();
+    const XiValue array = XiEvaluateOperand(left_, context);
+    XiValue element = array->GetElement(index);
+    if (element.IsEmpty()) {
+        ReportTo(context, 106, 650);
+        return;
+    }
+    result = element;
+}
+
+void XiExprBinaryImp::EvaluateMember(XiValue& result, const XiExprContext& context) {
+    const XiValue value = XiEvaluateOperand(left_, context);
+    XiString leftText;
+    XiHandle<XiValueObjectImp> object = value->GetObject();
+    if (object.IsEmpty()) {
+        XiString message;
+        left_->ToTextAs(leftText, kXiTextScript);
+        LookupString(message, 766, leftText);
+        if (context.IsSet())
+            context->GetErrors()->Report(106, message);
+        return;
+    }
+    XiString name, message;
+    MemberNameText(name);
+    if (object->GetScriptRefs() == 0 && !object->IsInDestructor()) {
+        left_->ToTextAs(leftText, kXiTextScript);
+        LookupString(message, 775, name, leftText);
+        if (context.IsSet())
+            context->GetErrors()->Report(106, message);
+        return;
+    }
+    if (right_->IsKindOf(XiExprIdentifierImp::StaticTypeId())) {
+        XiHandle<XiVariableImp> member;
+        FindMemberVariable(member, object);
+        if (member.IsEmpty()) {
+            left_->ToTextAs(leftText, kXiTextScript);
+            LookupString(message, 769, name, leftText);
+            if (context.IsSet())
+                context->GetErrors()->Report(106, message);
+            return;
+        }
+        member->GetValue(result);
+        return;
+    }
+    // A method call runs in the object's scope.
+    XiExprContext scope;
+    GetExprServices().MemberCallContext(scope, *object, context);
+    XiValue yielded;
+    right_->Evaluate(yielded, scope);
+    if (yielded.IsEmpty())
+        return;
+    if (result.IsEmpty())
+        result = yielded;
+    else
+        result.AssignValue(yielded);
+}
+
+// For a compound assignment, the left operand's variable (false when there
+// is none to assign to); nothing for a plain operator.
+bool XiExprBinaryImp::CompoundTarget(const XiExprContext& context, bool compound,
+                                     XiHandle<XiVariableImp>& target) {
+    if (!compound)
+        return true;
+    left_->GetOrCreateVariable(target, context);
+    return target.IsSet();
+}
+
+// The right operand first, then the left one: the target's value for a
+// compound assignment, else the left operand's.
+void XiExprBinaryImp::RightThenLeft(const XiExprContext& context, bool compound,
+                                    const XiHandle<XiVariableImp>& target, XiValue& left, XiValue& right) {
+    right = XiEvaluateOperand(right_, context);
+    if (compound)
+        target->GetValue(left);
+    else
+        left = XiEvaluateOperand(left_, context);
+}
+
+void XiExprBinaryImp::EvaluateTimes(const XiExprContext& context, XiValue& result, bool compound) {
+    XiHandle<XiVariableImp> target;
+    if (!CompoundTarget(context, compound, target))
+        return;
+    XiValue left, right;
+    RightThenLeft(context, compound, target, left, right);
+    if (left.IsEmpty())
+        return;
+    const int32_t kind = NumericPromote(resultTypeCode_);
+    if (kind == kXiTypeLongInt)
+        StoreResult(result, XiValue(WrapMultiply(left.AsLongInt(), right.AsLongInt())), target, compound);
+    else if (kind == kXiTypeDouble)
+        StoreResult(result, XiValue(left.AsDouble() * right.AsDouble()), target, compound);
+}
+
+void XiExprBinaryImp::EvaluateDivide(const XiExprContext& context, XiValue& result, bool compound) {
+    XiHandle<XiVariableImp> target;
+    if (!CompoundTarget(context, compound, target))
+        return;
+    XiValue left, right;
+    RightThenLeft(context, compound, target, left, right);
+    const double divisor = right.AsDouble();
+    if (divisor == 0.0) {
+        ReportTo(context, 1, 649);
+        return;
+    }
+    if (left.IsEmpty())
+        return;
+    const double quotient = left.AsDouble() / divisor;
+    // A LongInt target keeps the quotient truncated, wrapped to 32 bits as
+    // its other arithmetic is: INT_MIN /= -1 stays INT_MIN.
+    if (compound && TargetTypeCode(target) == kXiTypeLongInt && quotient > -9.0e18 && quotient < 9.0e18) {
+        const auto truncated = static_cast<int64_t>(quotient);
+        StoreResult(result, XiValue(static_cast<int32_t>(static_cast<uint32_t>(truncated))), target,
+                    compound);
+        return;
+    }
+    StoreResult(result, XiValue(quotient), target, compound);
+}
+
+void XiExprBinaryImp::EvaluateRemainder(const XiExprContext& context, XiValue& result, bool compound) {
+    XiHandle<XiVariableImp> target;
+    if (!CompoundTarget(context, compound, target))
+        return;
+    XiValue left, right;
+    RightThenLeft(context, compound, target, left, right);
+    const int32_t divisor = right.AsLongInt();
+    if (divisor == 0) {
+        ReportTo(context, 1, 649);
+        return;
+    }
+    if (left.IsEmpty())
+        return;
+    // Any number modulo -1 is 0; the division itself would overflow for INT_MIN.
+    const int32_t remainder = divisor == -1 ? 0 : left.AsLongInt() % divisor;
+    StoreResult(result, XiValue(remainder), target, compound);
+}
+
+void XiExprBinaryImp::EvaluatePlus(const XiExprContext& context, XiValue& result, bool compound) {
+    XiHandle<XiVariableImp> target;
+    if (!CompoundTarget(context, compound, target))
+        return;
+    const int32_t kind = ArithmeticKind(resultTypeCode_);
+    const bool dateOnLeft = XiIsDateCode(compound ? TargetTypeCode(target) : left_->GetTypeCode());
+    // Dates on the left go first; otherwise the right operand does.
+    XiValue left, right;
+    if (compound) {
+        RightThenLeft(context, compound, target, left, right);
+    } else if (XiIsDateCode(kind) && dateOnLeft) {
+        left = XiEvaluateOperand(left_, context);
+        right = XiEvaluateOperand(right_, context);
+    } else {
+        right = XiEvaluateOperand(right_, context);
+        left = XiEvaluateOperand(left_, context);
+    }
+    if (left.IsEmpty())
+        return;
+    switch (kind) {
+    case kXiTypeString:
+    case kXiTypeVarString: {
+        const XiString rightText = right.AsString();
+        XiString text = left.AsString();
+        text.Append(rightText);
+        StoreResult(result, XiValue(text), target, compound);
+        return;
+    }
+    case kXiTypeLongInt:
+        StoreResult(result, XiValue(XiWrapAdd(left.AsLongInt(), right.AsLongInt())), target, compound);
+        return;
+    case kXiTypeDouble:
+        StoreResult(result, XiValue(left.AsDouble() + right.AsDouble()), target, compound);
+        return;
+    case kXiTypeDate:
+    case kXiTypeDateTime:
+        if (dateOnLeft)
+            StoreResult(result, MoveByDays(left, right.AsLongInt()), target, compound);
+        else
+            StoreResult(result, MoveByDays(right, left.AsLongInt()), target, compound);
+        return;
+    case kXiTypeTime: {
+        const XiValue& time = dateOnLeft ? left : right;
+        const int32_t ms = MovedMilliseconds(time, (dateOnLeft ? right : left).AsLongInt());
+        StoreResult(result, time, target, compound);
+        SetStoredTime(result, ms);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void XiExprBinaryImp::EvaluateMinus(const XiExprContext& context, XiValue& result, bool compound) {
+    XiHandle<XiVariableImp> target;
+    if (!CompoundTarget(context, compound, target))
+        return;
+    const int32_t kind = ArithmeticKind(resultTypeCode_);
+    const int32_t leftCode = compound ? TargetTypeCode(target) : left_->GetTypeCode();
+    XiValue left, right;
+    if (compound) {
+        RightThenLeft(context, compound, target, left, right);
+    } else if (XiIsDateCode(leftCode)) {
+        left = XiEvaluateOperand(left_, context);
+        right = XiEvaluateOperand(right_, context);
+    } else {
+        right = XiEvaluateOperand(right_, context);
+        left = XiEvaluateOperand(left_, context);
+    }
+    if (left.IsEmpty())
+        return;
+    switch (kind) {
+    case kXiTypeLongInt:
+        if (leftCode == kXiTypeDate || leftCode == kXiTypeDateTime) {
+            // Whole days between the dates; the times do not count.
+            const int32_t days =
+                WrapSubtract(DateTimeOf(left)->GetDayNumber(), DateTimeOf(right)->GetDayNumber());
+            StoreResult(result, XiValue(days), target, compound);
+        } else if (leftCode == kXiTypeTime) {
+            const int32_t ms = WrapSubtract(DateTimeOf(left)->GetMillisecondOfDay(),
+                                            DateTimeOf(right)->GetMillisecondOfDay());
+            StoreResult(result, XiValue(ms), target, compound);
+        } else {
+            StoreResult(result, XiValue(WrapSubtract(left.AsLongInt(), right.AsLongInt())), target, compound);
+        }
+        return;
+    case kXiTypeDouble:
+        StoreResult(result, XiValue(left.AsDouble() - right.AsDouble()), target, compound);
+        return;
+    case kXiTypeDate:
+    case kXiTypeDateTime:
+        StoreResult(result, MoveByDays(left, WrapSubtract(0, right.AsLongInt())), target, compound);
+        return;
+    case kXiTypeTime: {
+        const int32_t ms = MovedMilliseconds(left, WrapSubtract(0, right.AsLongInt()));
+        StoreResult(result, left, target, compound);
+        SetStoredTime(result, ms);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void XiExprBinaryImp::EvaluateBitwise(const XiExprContext& context, XiValue& result, bool compound) {
+    XiHandle<XiVariableImp> target;
+    if (!CompoundTarget(context, compound, target))
+        return;
+    XiValue left, right;
+    RightThenLeft(context, compound, target, left, right);
+    const int32_t r = right.AsLongInt();
+    if (left.IsEmpty())
+        return;
+    const int32_t l = left.AsLongInt();
+    int32_t value = 0;
+    switch (operatorCode_) {
+    case kXiOpShiftLeft:
+    case kXiOpShiftLeftAssign:
+        // Only the count's low five bits count: a count of 33 shifts by 1.
+        value = static_cast<int32_t>(static_cast<uint32_t>(l) << (r & 31));
+        break;
+    case kXiOpShiftRight:
+    case kXiOpShiftRightAssign:
+        value = l >> (r & 31); // arithmetic: the sign bit is copied
+        break;
+    case kXiOpBitAnd:
+    case kXiOpBitAndAssign:
+        value = l & r;
+        break;
+    case kXiOpBitXor:
+    case kXiOpBitXorAssign:
+        value = l ^ r;
+        break;
+    default:
+        value = l | r;
+        break;
+    }
+    StoreResult(result, XiValue(value), target, compound);
+}
+
+void XiExprBinaryImp::EvaluateComparison(const XiExprContext& context, XiValue& result) {
+    const XiValue left = XiEvaluateOperand(left_, context);
+    const XiValue right = XiEvaluateOperand(right_, context);
+    const int32_t c = left->Compare(right, NullModeOf(context));
+    if (c == kXiNotComparable)
+        return;
+    bool flag = false;
+    switch (operatorCode_) {
+    case kXiOpLessEqual:
+        flag = c != 1;
+        break;
+    case kXiOpGreaterEqual:
+        flag = c != -1;
+        break;
+    case kXiOpLess:
+        flag = c == -1;
+        break;
+    case kXiOpGreater:
+        flag = c == 1;
+        break;
+    case kXiOpEqual:
+        flag = c == 0;
+        break;
+    default:
+        flag = c != 0;
+        break;
+    }
+    result.AssignValue(XiValue(flag));
+}
+
+void XiExprBinaryImp::EvaluatePattern(const XiExprContext& context, XiValue& result) {
+    const XiString pattern = XiEvaluateOperand(right_, context).AsString();
+    const XiString text = XiEvaluateOperand(left_, context).AsString();
+    result.AssignValue(XiValue(text.MatchWildcard(pattern, operatorCode_ == kXiOpLike ? 1 : 0)));
+}
+
+void XiExprBinaryImp::EvaluateLogic(const XiExprContext& context, XiValue& result) {
+    const bool isAnd = operatorCode_ == kXiOpAnd;
+    bool flag = XiEvaluateOperand(left_, context).AsBoolean();
+    // AND looks at the right only when the left is true, OR only when it is false.
+    if (flag == isAnd)
+        flag = XiEvaluateOperand(right_, context).AsBoolean();
+    result.AssignValue(XiValue(flag));
+}
+
+void XiExprBinaryImp::EvaluateAssign(const XiExprContext& context, XiValue& result) {
+    XiHandle<XiVariableImp> target;
+    left_->GetOrCreateVariable(target, context);
+    if (target.IsEmpty())
+        return;
+    if (resultTypeCode_ == kXiTypeObject) {
+        EvaluateObjectAssign(context, result, target);
+        return;
+    }
+    const XiValue source = XiEvaluateOperand(right_, context);
+    XiValue stored;
+    target->SetValue(stored, source);
+    if (stored.IsEmpty())
+        return;
+    result = stored;
+    // A value lost (or made) in conversion is reported.
+    if (stored->IsNull() != source->IsNull())
+        ReportTo(context, 1, 709);
+}
+
+void XiExprBinaryImp::EvaluateObjectAssign(const XiExprContext& context, XiValue& result,
+                                           const XiHandle<XiVariableImp>& target) {
+    XiValue current;
+    target->GetValue(current);
+    if (current.IsEmpty())
+        return;
+    XiHandle<XiValueObjectImp> old;
+    if (current->IsInitialised())
+        old = current->GetObject();
+    XiValue source;
+    if (right_.IsSet())
+        right_->Evaluate(source, context);
+    if (source.IsSet() && source->IsInitialised() && !source->IsNull()) {
+        // The copy constructor clones the object; the clone is then filled
+        // from the source object in the target's scope.
+        XiValue copy(new XiValueImp(*source.Get()));
+        XiHandle<XiValueObjectImp> object = copy->GetObject();
+        if (object.IsSet()) {
+            XiHandle<XiValueObjectDefImp> targetClass = current->GetType().IsSet()
+                                                            ? current->GetType()->GetClassDef()
+                                                            : XiHandle<XiValueObjectDefImp>();
+            GetExprServices().CopyConstruct(*object, old.Get(), targetClass, source);
+        }
+        current->SetObject(object);
+        result = copy;
+    } else {
+        current->SetObject(XiHandle<XiValueObjectImp>());
+    }
+    if (old.IsSet())
+        old->ReleaseScriptReference();
+}
+
+void XiExprBinaryImp::EvaluateValueAssign(const XiExprContext& context, XiValue& result) {
+    XiValue right, left;
+    if (right_.IsSet())
+        right_->Evaluate(right, context);
+    if (left_.IsSet())
+        left_->Evaluate(left, context);
+    const bool unchanged = right.IsEmpty() || left.IsEmpty() ||
+                           (left->IsInitialised() && left->GetObject().Get() == right->GetObject().Get());
+    if (unchanged) {
+        result.AssignValue(XiValue(false));
+        return;
+    }
+    XiHandle<XiValueObjectImp> old;
+    if (left->IsInitialised())
+        old = left->GetObject();
+    XiHandle<XiValueObjectImp> object = right->GetObject();
+    if (object.IsSet())
+        object->SetScriptRefs(object->GetScriptRefs() + 1);
+    left->SetObject(object);
+    if (old.IsSet())
+        old->ReleaseScriptReference();
+    result.AssignValue(XiValue(true));
+}

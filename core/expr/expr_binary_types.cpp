@@ -1,0 +1,288 @@
+// Type rules of the binary operators: what type the result of an operator has
+// for the types of its operands, and whether the combination is allowed.
+
+#include "core/message_text.h"
+#include "core/expr/expr_binary.h"
+#include "core/expr/expr_builders.h"
+#include "core/expr/expr_identifier.h"
+#include "core/expr/expr_type_rules.h"
+#include "core/values/operator_tables.h"
+#include "core/values/variable.h"
+
+namespace {
+
+bool IsComparison(int32_t op) {
+    return op >= kXiOpLessEqual && op <= kXiOpNotEqual;
+}
+
+bool IsLiteral(const XiExpr& expr) {
+    return expr.IsSet() && expr->IsKindOf(XiExprValueImp::StaticTypeId());
+}
+
+// A literal whose value, read without any scope, is null.
+bool IsNullLiteral(const XiExpr& expr) {
+    if (!IsLiteral(expr))
+        return false;
+    XiValue value;
+    expr->Evaluate(value, XiExprContext(new XiExprContextImp(1)));
+    return value.IsEmpty() || value->IsNull();
+}
+
+bool IsTextLiteral(const XiExpr& expr) {
+    return IsLiteral(expr) && XiIsTextCode(expr->GetTypeCode());
+}
+
+// The common numeric type of two codes: Unknown unless both promote.
+int32_t CommonNumeric(int32_t left, int32_t right) {
+    const int32_t l = NumericPromote(left);
+    const int32_t r = NumericPromote(right);
+    if (l == kXiTypeUnknown || r == kXiTypeUnknown)
+        return kXiTypeUnknown;
+    return l == kXiTypeDouble || r == kXiTypeDouble ? kXiTypeDouble : kXiTypeLongInt;
+}
+
+int32_t PlusResultType(int32_t l, int32_t r, bool compound) {
+    if (l == kXiTypeUnknown || r == kXiTypeUnknown)
+        return kXiTypeUnknown;
+    if (XiIsTextCode(l) || XiIsTextCode(r))
+        return kXiTypeVarString;
+    if (XiIsDateCode(l))
+        return NumericPromote(r) != kXiTypeUnknown ? l : kXiTypeUnknown;
+    if (XiIsDateCode(r) && !compound)
+        return NumericPromote(l) != kXiTypeUnknown ? r : kXiTypeUnknown;
+    return CommonNumeric(l, r);
+}
+
+int32_t MinusResultType(int32_t l, int32_t r, bool compound) {
+    if (XiIsDateCode(l)) {
+        if (XiIsDateCode(r) && !compound)
+            return kXiTypeLongInt; // days between dates, milliseconds between times
+        return NumericPromote(r) != kXiTypeUnknown ? l : kXiTypeUnknown;
+    }
+    return CommonNumeric(l, r);
+}
+
+XiHandle<XiValueObjectDefImp> ClassOfType(const XiExpr& expr) {
+    XiValueType type;
+    expr->GetType(type);
+    return type.IsSet() ? type->GetClassDef() : XiHandle<XiValueObjectDefImp>();
+}
+
+} // namespace
+
+bool XiExprBinaryImp::TypeCheck(const XiError& errors) {
+    resultTypeCode_ = kXiTypeUnknown;
+    if (left_.IsEmpty() || right_.IsEmpty())
+        return false;
+    if (!left_->TypeCheck(errors))
+        return false;
+    const bool memberName =
+        operatorCode_ == kXiOpMember && right_->IsKindOf(XiExprIdentifierImp::StaticTypeId());
+    if (!right_->TypeCheck(errors) && !memberName)
+        return false;
+    if (right_->GetTypeCode() == kXiExprTypeRunTime || left_->GetTypeCode() == kXiExprTypeRunTime) {
+        resultTypeCode_ = kXiExprTypeRunTime;
+        return true;
+    }
+    ReplaceDateTexts();
+
+    const int32_t l = left_->GetTypeCode();
+    const int32_t r = right_->GetTypeCode();
+    int32_t code = kXiTypeUnknown;
+    switch (operatorCode_) {
+    case kXiOpIndex: {
+        XiValueType type;
+        left_->GetType(type);
+        if (l == kXiTypeArray && NumericPromote(r) == kXiTypeLongInt && type.IsSet() &&
+            type->GetElementType().IsSet()) {
+            resultType_ = type->GetElementType();
+            code = resultType_->GetTypeCode();
+        }
+        break;
+    }
+    case kXiOpMember:
+        if (l != kXiTypeObject)
+            break;
+        return TypeCheckMember(errors);
+    case kXiOpMultiply:
+        code = CommonNumeric(l, r);
+        break;
+    case kXiOpDivide:
+        code = CommonNumeric(l, r) == kXiTypeUnknown ? kXiTypeUnknown : kXiTypeDouble;
+        break;
+    case kXiOpRemainder:
+    case kXiOpShiftLeft:
+    case kXiOpShiftRight:
+    case kXiOpBitAnd:
+    case kXiOpBitXor:
+    case kXiOpBitOr:
+        code = CommonNumeric(l, r) == kXiTypeLongInt ? kXiTypeLongInt : kXiTypeUnknown;
+        break;
+    case kXiOpAdd:
+        code = PlusResultType(l, r, false);
+        break;
+    case kXiOpSubtract:
+        code = MinusResultType(l, r, false);
+        break;
+    case kXiOpLessEqual:
+    case kXiOpGreaterEqual:
+    case kXiOpLess:
+    case kXiOpGreater:
+    case kXiOpEqual:
+    case kXiOpNotEqual:
+        code = ComparisonResultType();
+        break;
+    case kXiOpLike:
+    case kXiOpExactly:
+        code = XiIsTextCode(l) && XiIsTextCode(r) ? kXiTypeBoolean : kXiTypeUnknown;
+        break;
+    case kXiOpAnd:
+    case kXiOpOr:
+        code = l == kXiTypeBoolean && r == kXiTypeBoolean ? kXiTypeBoolean : kXiTypeUnknown;
+        break;
+    case kXiOpAssign:
+        code = AssignmentResultType();
+        break;
+    case kXiOpMultiplyAssign:
+    case kXiOpDivideAssign:
+        code = CommonNumeric(l, r) != kXiTypeUnknown ? l : kXiTypeUnknown;
+        break;
+    case kXiOpRemainderAssign:
+    case kXiOpShiftLeftAssign:
+    case kXiOpShiftRightAssign:
+    case kXiOpBitAndAssign:
+    case kXiOpBitXorAssign:
+    case kXiOpBitOrAssign:
+        code = CommonNumeric(l, r) == kXiTypeLongInt ? l : kXiTypeUnknown;
+        break;
+    case kXiOpAddAssign:
+        code = PlusResultType(l, r, true) != kXiTypeUnknown ? l : kXiTypeUnknown;
+        break;
+    case kXiOpSubtractAssign:
+        code = MinusResultType(l, r, true) != kXiTypeUnknown ? l : kXiTypeUnknown;
+        break;
+    case kXiOpValueAssign:
+        resultTypeCode_ = kXiTypeBoolean;
+        return true;
+    default:
+        break; // not a binary operator
+    }
+    resultTypeCode_ = code;
+    if (code != kXiTypeUnknown)
+        return true;
+    if (errors.IsSet() && errors->GetCode() == 0) {
+        XiString leftName, rightName, opText, closeText, message;
+        XiExprTypeName(leftName, left_);
+        XiExprTypeName(rightName, right_);
+        GetOperatorText(opText, kXiTextScript, operatorCode_);
+        GetOperatorCloseText(closeText, kXiTextScript, operatorCode_);
+        opText.Append(closeText);
+        LookupString(message, 638, leftName, rightName, opText);
+        errors->Report(1, message);
+    }
+    return false;
+}
+
+// A comparison of a date with a quoted text compares dates: the text literal
+// becomes a literal of the other side's date kind.
+void XiExprBinaryImp::ReplaceDateTexts() {
+    if (!IsComparison(operatorCode_))
+        return;
+    if (IsTextLiteral(right_)) {
+        XiExpr replaced;
+        MakeDateLiteral(replaced, left_->GetTypeCode(), right_);
+        right_ = replaced;
+    }
+    if (IsTextLiteral(left_)) {
+        XiExpr replaced;
+        MakeDateLiteral(replaced, right_->GetTypeCode(), left_);
+        left_ = replaced;
+    }
+}
+
+bool XiExprBinaryImp::TypeCheckMember(const XiError& errors) {
+    if (!right_->IsKindOf(XiExprIdentifierImp::StaticTypeId())) {
+        // A method call or a nested expression on the object.
+        if (right_->GetTypeCode() == kXiTypeUnknown)
+            return true;
+        right_->GetType(resultType_);
+        resultTypeCode_ = right_->GetTypeCode();
+        return true;
+    }
+    XiString name;
+    MemberNameText(name);
+    XiHandle<XiValueObjectDefImp> classDef;
+    left_->GetClassDef(classDef);
+    XiValueType found;
+    if (classDef.IsSet())
+        classDef->FindMemberType(found, name);
+    if (found.IsEmpty()) {
+        // An unknown member is reported but typed as a text.
+        XiHandle<XiValueObjectDefImp> typeClass = ClassOfType(left_);
+        if (errors.IsSet()) {
+            XiString className, message;
+            if (typeClass.IsSet())
+                typeClass->GetName(className);
+            LookupString(message, 654, name, className);
+            errors->Report(1, message);
+        }
+        if (typeClass.IsSet())
+            typeClass->FindMemberType(found, name);
+    }
+    resultType_ = found;
+    resultTypeCode_ = found.IsSet() ? found->GetTypeCode() : static_cast<int32_t>(kXiTypeVarString);
+    return true;
+}
+
+int32_t XiExprBinaryImp::ComparisonResultType() {
+    int32_t l = left_->GetTypeCode();
+    int32_t r = right_->GetTypeCode();
+    // A null literal takes the type of the other side.
+    if (IsNullLiteral(left_))
+        l = r;
+    if (IsNullLiteral(right_))
+        r = l;
+    if (NumericPromote(l) != kXiTypeUnknown && NumericPromote(r) != kXiTypeUnknown)
+        l = r = CommonNumeric(l, r);
+    if (l == r && l != kXiTypeUnknown)
+        return kXiTypeBoolean;
+    if ((l == kXiTypeDate && r == kXiTypeDateTime) || (l == kXiTypeDateTime && r == kXiTypeDate))
+        return kXiTypeBoolean;
+    if (XiIsTextCode(l) && XiIsTextCode(r))
+        return kXiTypeBoolean;
+    return kXiTypeUnknown;
+}
+
+int32_t XiExprBinaryImp::AssignmentResultType() {
+    if (!left_->IsAccessor())
+        return kXiTypeUnknown;
+    const int32_t l = left_->GetTypeCode();
+    const int32_t r = right_->GetTypeCode();
+    if (XiValueImp::CanConvert(r, l))
+        return l;
+    XiValueType leftType;
+    left_->GetType(leftType);
+    if (l == kXiTypeObject) {
+        XiHandle<XiValueObjectDefImp> leftClass = ClassOfType(left_);
+        XiHandle<XiValueObjectDefImp> rightClass = ClassOfType(right_);
+        const bool derived = r == kXiTypeObject && leftClass.IsSet() && rightClass.IsSet() &&
+                             rightClass->IsDerivedFrom(leftClass.Get());
+        if (derived || (r == kXiTypeVarString && IsNullLiteral(right_))) {
+            resultType_ = leftType;
+            return kXiTypeObject;
+        }
+        return kXiTypeUnknown;
+    }
+    if (l == kXiTypeArray && r == kXiTypeArray) {
+        XiValueType rightType;
+        right_->GetType(rightType);
+        if (leftType.IsSet() && rightType.IsSet() && leftType->GetElementType().IsSet() &&
+            rightType->GetElementType().IsSet() &&
+            XiValueImp::CanConvert(rightType->GetElementType()->GetTypeCode(),
+                                   leftType->GetElementType()->GetTypeCode())) {
+            resultType_ = leftType;
+            return kXiTypeArray;
+        }
+    }
+    return kXiTypeUnknown;
+}

@@ -1,0 +1,239 @@
+#include "core/expr/expr_identifier.h"
+
+#include <cstring>
+
+#include "core/date_time.h"
+#include "core/output.h"
+#include "core/expr/expr_services.h"
+#include "core/values/variable.h"
+
+namespace {
+
+// Longest text a record can carry: the reader takes the length as signed 16 bits.
+constexpr int32_t kMaxRecordText = 32767;
+
+bool WriteRecord(const XiHandle<XiResOutputImp>& output, uint8_t code, const uint8_t* bytes, int32_t count) {
+    if (output.IsEmpty())
+        return false;
+    return output->WriteExprToken(code, count, count ? bytes : nullptr);
+}
+
+template <class T> void PutLittleEndian(uint8_t* out, T bits) {
+    for (size_t i = 0; i < sizeof(T); ++i)
+        out[i] = static_cast<uint8_t>((static_cast<uint64_t>(bits) >> (8 * i)) & 0xFF);
+}
+
+// The dotted parts of a name; a name without dots is one part.
+void SplitName(XiStringArray& parts, const XiString& name) {
+    int32_t start = 0;
+    for (int32_t i = 0; i <= name.GetLength(); ++i) {
+        if (i == name.GetLength() || name[i] == '.') {
+            parts.Append(XiString(name.c_str() + start, i - start));
+            start = i + 1;
+        }
+    }
+}
+
+} // namespace
+
+bool XiWriteTextRecord(const XiHandle<XiResOutputImp>& output, uint8_t code, const XiString& text) {
+    const int32_t length = text.GetLength();
+    if (length > kMaxRecordText)
+        return false;
+    // Small texts (names, keys) need no heap buffer.
+    uint8_t local[2 + 64];
+    uint8_t* payload = length <= 64 ? local : new uint8_t[2 + length];
+    PutLittleEndian(payload, static_cast<uint16_t>(length));
+    if (length > 0)
+        std::memcpy(payload + 2, text.c_str(), static_cast<size_t>(length));
+    const bool ok = WriteRecord(output, code, payload, 2 + length);
+    if (payload != local)
+        delete[] payload;
+    return ok;
+}
+
+// ---- identifier ----
+
+int32_t XiExprIdentifierImp::GetTypeCode() const {
+    return kXiTypeUnknown;
+}
+
+void XiExprIdentifierImp::RenderText(XiString& out, const XiExprTextInfo&) {
+    out = name_;
+}
+
+bool XiExprIdentifierImp::RefersTo(const XiExprContext& context) {
+    XiExprServices& services = GetExprServices();
+    XiHandle<XiVariableImp> variable;
+    services.LookupVariable(variable, context, name_);
+    if (variable.IsSet())
+        return true;
+    const char* dot = std::strchr(name_.c_str(), '.');
+    if (!dot)
+        return false;
+    const XiString head(name_.c_str(), static_cast<int32_t>(dot - name_.c_str()));
+    const XiString tail(dot + 1);
+    services.LookupVariable(variable, context, head);
+    if (variable.IsEmpty() || variable->GetValueHandle().IsEmpty())
+        return false;
+    const XiValue value = variable->GetValueHandle();
+    if (value->GetTypeCode() != kXiTypeObject)
+        return false;
+    XiHandle<XiValueObjectImp> object = value->GetObject();
+    if (object.IsEmpty())
+        return false;
+    XiHandle<XiVariableImp> member;
+    object->LookupMember(member, tail);
+    return member.IsSet();
+}
+
+bool XiExprIdentifierImp::Equals(const XiExpr& other) const {
+    if (other.IsEmpty() || !other->IsKindOf(StaticTypeId()))
+        return false;
+    return static_cast<const XiExprIdentifierImp*>(other.Get())->name_.Equals(name_);
+}
+
+bool XiExprIdentifierImp::TypeCheck(const XiError&) {
+    return false;
+}
+
+void XiExprIdentifierImp::Bind(XiExpr& out, const XiExprParser& parser) {
+    if (parser.IsEmpty()) {
+        out = Self();
+        return;
+    }
+    parser->Resolve(out, Self());
+}
+
+void XiExprIdentifierImp::Evaluate(XiValue& out, const XiExprContext&) {
+    out.Reset();
+}
+
+bool XiExprIdentifierImp::WriteBinary(const XiHandle<XiResOutputImp>& output) {
+    return XiWriteTextRecord(output, kXiRecordIdentifier, name_);
+}
+
+void XiExprIdentifierImp::Clone(XiExpr& out) const {
+    out = XiExpr(new XiExprIdentifierImp(name_));
+}
+
+void XiExprIdentifierImp::Rename(const XiStringArray& from, const XiStringArray& to) {
+    XiStringArray parts(4);
+    SplitName(parts, name_);
+    XiString renamed;
+    for (int32_t i = 0; i < parts.GetCount(); ++i) {
+        if (i > 0)
+            renamed.AppendChar('.');
+        const int32_t index = from.Find(parts.At(i));
+        if (index >= 0 && index < to.GetCount())
+            renamed.Append(to.At(index));
+        else
+            renamed.Append(parts.At(i));
+    }
+    name_ = renamed;
+}
+
+// ---- literal ----
+
+int32_t XiExprValueImp::GetTypeCode() const {
+    return value_.IsEmpty() ? static_cast<int32_t>(kXiTypeUnknown) : value_->GetTypeCode();
+}
+
+void XiExprValueImp::GetType(XiValueType& out) const {
+    if (value_.IsEmpty())
+        out.Reset();
+    else
+        out = value_->GetType();
+}
+
+void XiExprValueImp::ToText(XiString& out, const XiExprTextInfo& info) {
+    if (info.IsEmpty()) {
+        XiExprTextInfo script(new XiExprTextInfoImp(kXiTextScript, true));
+        script->FormatLiteral(out, value_);
+        return;
+    }
+    info->FormatLiteral(out, value_);
+}
+
+void XiExprValueImp::RenderText(XiString& out, const XiExprTextInfo&) {
+    out.Empty();
+    if (value_.IsSet())
+        value_->ToString(out);
+}
+
+bool XiExprValueImp::IsConstant() const {
+    return true;
+}
+
+bool XiExprValueImp::Equals(const XiExpr& other) const {
+    if (other.IsEmpty() || !other->IsKindOf(StaticTypeId()))
+        return false;
+    const XiValue& theirs = static_cast<const XiExprValueImp*>(other.Get())->value_;
+    if (value_.IsEmpty() || theirs.IsEmpty())
+        return value_.IsEmpty() && theirs.IsEmpty();
+    return value_->Compare(theirs, kXiNullsFirst) == 0;
+}
+
+bool XiExprValueImp::TypeCheck(const XiError&) {
+    return true;
+}
+
+void XiExprValueImp::Evaluate(XiValue& out, const XiExprContext&) {
+    out = value_;
+}
+
+bool XiExprValueImp::WriteBinary(const XiHandle<XiResOutputImp>& output) {
+    if (value_.IsEmpty())
+        return false;
+    if (value_->IsNull())
+        return XiWriteTextRecord(output, kXiRecordNull, XiString("NULL"));
+    uint8_t bytes[8];
+    switch (value_->GetTypeCode()) {
+    case kXiTypeString:
+    case kXiTypeVarString:
+        return XiWriteTextRecord(output, kXiRecordString, value_.AsString());
+    case kXiTypeShortInt:
+        PutLittleEndian(bytes, static_cast<uint16_t>(value_.AsShortInt()));
+        return WriteRecord(output, kXiRecordShortInt, bytes, 2);
+    case kXiTypeLongInt:
+        PutLittleEndian(bytes, static_cast<uint32_t>(value_.AsLongInt()));
+        return WriteRecord(output, kXiRecordLongInt, bytes, 4);
+    case kXiTypeFloat: {
+        const float number = value_.AsFloat();
+        uint32_t bits;
+        std::memcpy(&bits, &number, sizeof bits);
+        PutLittleEndian(bytes, bits);
+        return WriteRecord(output, kXiRecordFloat, bytes, 4);
+    }
+    case kXiTypeDouble:
+    case kXiTypeNumeric: {
+        const double number = value_.AsDouble();
+        uint64_t bits;
+        std::memcpy(&bits, &number, sizeof bits);
+        PutLittleEndian(bytes, bits);
+        return WriteRecord(output, kXiRecordDouble, bytes, 8);
+    }
+    case kXiTypeBoolean:
+        bytes[0] = value_.AsBoolean() ? 1 : 0;
+        return WriteRecord(output, kXiRecordBoolean, bytes, 1);
+    case kXiTypeDate:
+    case kXiTypeTime:
+    case kXiTypeDateTime: {
+        XiHandle<XiDateTimeImp> dateTime = value_->GetDateTime();
+        if (dateTime.IsEmpty())
+            return false;
+        const int32_t code = value_->GetTypeCode();
+        if (code == kXiTypeDate)
+            return XiWriteTextRecord(output, kXiRecordDate, dateTime->GetDateKey());
+        if (code == kXiTypeTime)
+            return XiWriteTextRecord(output, kXiRecordTime, dateTime->GetTimeKey());
+        return XiWriteTextRecord(output, kXiRecordDateTime, dateTime->GetSortKey());
+    }
+    default:
+        return false;
+    }
+}
+
+void XiExprValueImp::Clone(XiExpr& out) const {
+    out = XiExpr(new XiExprValueImp(value_));
+}

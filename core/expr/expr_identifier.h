@@ -1,0 +1,84 @@
+#pragma once
+
+#include "core/block_pool.h"
+#include "core/string.h"
+#include "core/expr/expr_node.h"
+#include "core/values/value.h"
+
+// A name not resolved yet, possibly dotted. Bind replaces it through the
+// parser's Resolve; a name that no scope knows stays in the tree, where it
+// type-checks false and evaluates to an empty handle. Nodes come from a pool.
+class XiExprIdentifierImp : public XiExprImp {
+    XI_TYPE_KIND(XiExprIdentifierImp, XiExprImp)
+    XI_POOLED(XiExprIdentifierImp, 100)
+
+public:
+    explicit XiExprIdentifierImp(const XiString& name) : name_(name) {}
+    ~XiExprIdentifierImp() override = default;
+
+    int32_t GetTypeCode() const override;
+    // The name, unchanged, in every form.
+    void RenderText(XiString& out, const XiExprTextInfo& info) override;
+    // The whole name, or its head object's member named by the tail.
+    bool RefersTo(const XiExprContext& context) override;
+    // Another identifier of the same name (case-sensitive).
+    bool Equals(const XiExpr& other) const override;
+    // False, nothing reported.
+    bool TypeCheck(const XiError& errors) override;
+    // The parser's Resolve of this node.
+    void Bind(XiExpr& out, const XiExprParser& parser) override;
+    // An empty handle.
+    void Evaluate(XiValue& out, const XiExprContext& context) override;
+    // Record 0 with the name.
+    bool WriteBinary(const XiHandle<XiResOutputImp>& output) override;
+    void Clone(XiExpr& out) const override;
+    // Each dotted part found in from becomes the element of to at its index.
+    void Rename(const XiStringArray& from, const XiStringArray& to) override;
+
+    const XiString& GetName() const noexcept { return name_; }
+
+private:
+    XiString name_; // as written, parts joined by dots
+};
+
+// A literal: one value, shared by handle (neither construction nor Clone
+// copies it, so changing the value seen through Evaluate changes the literal
+// and every clone of it). Nodes come from a pool.
+class XiExprValueImp : public XiExprImp {
+    XI_TYPE_KIND(XiExprValueImp, XiExprImp)
+    XI_POOLED(XiExprValueImp, 100)
+
+public:
+    explicit XiExprValueImp(const XiHandle<XiValueImp>& value) : value_(value) {}
+    ~XiExprValueImp() override = default;
+
+    // The value's type code (Unknown without a value).
+    int32_t GetTypeCode() const override;
+    // The value's own type.
+    void GetType(XiValueType& out) const override;
+    // The text info's FormatLiteral of the value.
+    void ToText(XiString& out, const XiExprTextInfo& info) override;
+    // The value's own text, no quotes.
+    void RenderText(XiString& out, const XiExprTextInfo& info) override;
+    bool IsConstant() const override;
+    // Another literal whose value compares equal with nulls first (null equals
+    // null, differs from any value).
+    bool Equals(const XiExpr& other) const override;
+    bool TypeCheck(const XiError& errors) override;
+    // The same value object.
+    void Evaluate(XiValue& out, const XiExprContext& context) override;
+    // The record of the value's type; nulls as record 12. A value without a
+    // record form (Array, Object, Binary, Unknown) writes nothing: false.
+    bool WriteBinary(const XiHandle<XiResOutputImp>& output) override;
+    void Clone(XiExpr& out) const override;
+
+    const XiValue& GetValue() const noexcept { return value_; }
+
+private:
+    XiValue value_; // shared with the builder and every clone
+};
+
+// Writes one expression record whose payload is a text (u16 length, bytes).
+// False when the text does not fit a record (32,767 bytes at most) or the
+// output refuses it.
+bool XiWriteTextRecord(const XiHandle<XiResOutputImp>& output, uint8_t code, const XiString& text);

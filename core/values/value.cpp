@@ -1,0 +1,549 @@
+#include "core/values/value.h"
+
+#include <cstring>
+
+#include "core/blob.h"
+#include "core/date_time.h"
+#include "core/values/variable.h"
+
+namespace {
+
+// How a code keeps its data; a type may replace another of the same storage
+// without the data being touched.
+enum class Storage { kInline, kText, kDate, kArray, kObject, kBlob, kNone };
+
+Storage StorageOf(int32_t code) {
+    switch (code) {
+    case kXiTypeString:
+    case kXiTypeVarString:
+        return Storage::kText;
+    case kXiTypeShortInt:
+    case kXiTypeLongInt:
+    case kXiTypeFloat:
+    case kXiTypeDouble:
+    case kXiTypeBoolean:
+    case kXiTypeNumeric:
+        return Storage::kInline;
+    case kXiTypeDateTime:
+    case kXiTypeDate:
+    case kXiTypeTime:
+        return Storage::kDate;
+    case kXiTypeArray:
+        return Storage::kArray;
+    case kXiTypeObject:
+        return Storage::kObject;
+    case kXiTypeBinary:
+        return Storage::kBlob;
+    default:
+        return Storage::kNone;
+    }
+}
+
+XiValueType TypeOrUnknown(const XiValueType& type) {
+    return type.IsSet() ? type : XiMake<XiValueTypeImp>(kXiTypeUnknown);
+}
+
+int32_t DateCodeOf(const XiDateTimeImp& date) {
+    if (date.IsDateNull())
+        return kXiTypeTime;
+    if (date.IsTimeNull())
+        return kXiTypeDate;
+    return kXiTypeDateTime;
+}
+
+} // namespace
+
+// ---- construction ----------------------------------------------------------
+
+XiValueImp::XiValueImp(const XiHandle<XiValueTypeImp>& type) : type_(TypeOrUnknown(type)) {
+    std::memset(&data_, 0, sizeof data_);
+    InitData();
+    null_ = (GetTypeCode() != kXiTypeObject && type_->GetInitiallyNull()) ? 1 : 0;
+}
+
+XiValueImp::XiValueImp(const XiString& text) : XiValueImp(text.c_str()) {}
+
+XiValueImp::XiValueImp(const char* text) : type_(XiMake<XiValueTypeImp>(kXiTypeVarString)) {
+    size_t n = text ? std::strlen(text) : 0;
+    length_ = static_cast<int32_t>(n + 1);
+    data_.text = new char[n + 1];
+    if (n > 0)
+        std::memcpy(data_.text, text, n);
+    data_.text[n] = '\0';
+}
+
+XiValueImp::XiValueImp(int16_t number) : type_(XiMake<XiValueTypeImp>(kXiTypeShortInt)), length_(2) {
+    std::memset(&data_, 0, sizeof data_);
+    data_.shortInt = number;
+}
+
+XiValueImp::XiValueImp(int32_t number) : type_(XiMake<XiValueTypeImp>(kXiTypeLongInt)), length_(4) {
+    std::memset(&data_, 0, sizeof data_);
+    data_.longInt = number;
+}
+
+XiValueImp::XiValueImp(uint32_t number) : XiValueImp(static_cast<int32_t>(number)) {}
+
+XiValueImp::XiValueImp(uint16_t number) : XiValueImp(static_cast<int32_t>(number)) {}
+
+XiValueImp::XiValueImp(bool flag) : type_(XiMake<XiValueTypeImp>(kXiTypeBoolean)), length_(1) {
+    std::memset(&data_, 0, sizeof data_);
+    data_.boolean = flag ? 1 : 0;
+}
+
+XiValueImp::XiValueImp(double number) : type_(XiMake<XiValueTypeImp>(kXiTypeDouble)), length_(8) {
+    std::memset(&data_, 0, sizeof data_);
+    data_.number = number;
+}
+
+XiValueImp::XiValueImp(const XiHandle<XiDateTimeImp>& dateTime) {
+    XiDateTime copy = XiMake<XiDateTimeImp>(dateTime);
+    type_ = XiMake<XiValueTypeImp>(DateCodeOf(*copy));
+    length_ = type_->DataSize();
+    data_.dateTime = new XiDateTime(copy);
+}
+
+XiValueImp::XiValueImp(const XiHandle<XiValueTypeImp>& type, XiNullValueTag) : type_(TypeOrUnknown(type)) {
+    std::memset(&data_, 0, sizeof data_);
+    switch (GetTypeCode()) {
+    case kXiTypeArray: {
+        const XiValueType& elementType = type_->GetElementType();
+        int32_t count = type_->GetLength();
+        if (elementType.IsSet() && count > 0) {
+            data_.elements = new XiHandle<XiValueImp>[static_cast<size_t>(count)];
+            for (int32_t i = 0; i < count; ++i)
+                data_.elements[i] = XiMake<XiValueImp>(elementType, kXiNullValue);
+            elementCount_ = count;
+        }
+        break;
+    }
+    case kXiTypeObject:
+        data_.object = new XiHandle<XiValueObjectImp>();
+        break;
+    default:
+        InitData();
+        break;
+    }
+    null_ = 1;
+    initialised_ = 0;
+}
+
+XiValueImp::XiValueImp(const XiValueImp& other)
+    : XiImp(other), type_(other.type_), null_(other.null_), initialised_(1), length_(other.length_),
+      elementCount_(other.elementCount_) {
+    std::memset(&data_, 0, sizeof data_);
+    CopyData(other);
+}
+
+XiValueImp::~XiValueImp() {
+    FreeData();
+}
+
+// ---- data by type code -----------------------------------------------------
+
+void XiValueImp::InitData() {
+    int32_t code = GetTypeCode();
+    if (code != kXiTypeArray && code != kXiTypeObject)
+        length_ = type_->DataSize();
+    elementCount_ = 0;
+    switch (code) {
+    case kXiTypeString:
+    case kXiTypeVarString:
+        if (length_ < 1)
+            length_ = 1;
+        data_.text = new char[static_cast<size_t>(length_)];
+        data_.text[0] = '\0';
+        break;
+    case kXiTypeDateTime:
+    case kXiTypeDate:
+    case kXiTypeTime: {
+        XiDateTime date = XiMake<XiDateTimeImp>(0);
+        if (code == kXiTypeDate)
+            date->SetTimeNull(true);
+        else if (code == kXiTypeTime)
+            date->SetDateNull(true);
+        data_.dateTime = new XiDateTime(date);
+        break;
+    }
+    case kXiTypeArray: {
+        // Without an element type there is nothing to make the elements from.
+        const XiValueType& elementType = type_->GetElementType();
+        int32_t count = type_->GetLength();
+        if (elementType.IsSet() && count > 0) {
+            data_.elements = new XiHandle<XiValueImp>[static_cast<size_t>(count)];
+            for (int32_t i = 0; i < count; ++i)
+                data_.elements[i] = XiMake<XiValueImp>(elementType);
+            elementCount_ = count;
+        }
+        break;
+    }
+    case kXiTypeObject:
+        data_.object = new XiHandle<XiValueObjectImp>();
+        if (XiValueObjectDefImp* classDef = type_->GetClassDefPointer())
+            classDef->CreateInstance(*data_.object);
+        break;
+    case kXiTypeBinary:
+        data_.blob = new XiHandle<XiBlobImp>(XiMake<XiBlobImp>());
+        break;
+    default:
+        std::memset(&data_, 0, sizeof data_);
+        break;
+    }
+}
+
+void XiValueImp::FreeData() noexcept {
+    switch (GetTypeCode()) {
+    case kXiTypeString:
+    case kXiTypeVarString:
+        delete[] data_.text;
+        break;
+    case kXiTypeDateTime:
+    case kXiTypeDate:
+    case kXiTypeTime:
+        delete data_.dateTime;
+        break;
+    case kXiTypeArray:
+        delete[] data_.elements;
+        break;
+    case kXiTypeObject:
+        delete data_.object;
+        break;
+    case kXiTypeBinary:
+        delete data_.blob;
+        break;
+    default:
+        break;
+    }
+    std::memset(&data_, 0, sizeof data_);
+    elementCount_ = 0;
+}
+
+void XiValueImp::CopyData(const XiValueImp& other) {
+    switch (GetTypeCode()) {
+    case kXiTypeString:
+    case kXiTypeVarString:
+        data_.text = new char[static_cast<size_t>(length_)];
+        std::memcpy(data_.text, other.data_.text, static_cast<size_t>(length_));
+        break;
+    case kXiTypeDateTime:
+    case kXiTypeDate:
+    case kXiTypeTime:
+        data_.dateTime = new XiDateTime(XiMake<XiDateTimeImp>(*other.data_.dateTime));
+        break;
+    case kXiTypeArray:
+        if (elementCount_ > 0) {
+            data_.elements = new XiHandle<XiValueImp>[static_cast<size_t>(elementCount_)];
+            for (int32_t i = 0; i < elementCount_; ++i) {
+                if (other.data_.elements[i].IsSet())
+                    data_.elements[i] = XiMake<XiValueImp>(*other.data_.elements[i]);
+            }
+        }
+        break;
+    case kXiTypeObject:
+        data_.object = new XiHandle<XiValueObjectImp>();
+        if (other.data_.object->IsSet())
+            *data_.object = (*other.data_.object)->Clone();
+        break;
+    case kXiTypeBinary:
+        data_.blob = new XiHandle<XiBlobImp>(*other.data_.blob);
+        break;
+    default:
+        data_ = other.data_;
+        break;
+    }
+}
+
+void XiValueImp::ReplaceTextBuffer(int32_t size) {
+    if (size < 1)
+        size = 1;
+    char* buffer = new char[static_cast<size_t>(size)];
+    buffer[0] = '\0';
+    delete[] data_.text;
+    data_.text = buffer;
+    length_ = size;
+}
+
+void XiValueImp::StoreText(const char* text, int32_t textLength) {
+    if (GetTypeCode() == kXiTypeVarString)
+        ReplaceTextBuffer(textLength + 1);
+    int32_t n = textLength < length_ - 1 ? textLength : length_ - 1;
+    if (n > 0)
+        std::memcpy(data_.text, text, static_cast<size_t>(n));
+    data_.text[n] = '\0';
+}
+
+void* XiValueImp::DataPointer() {
+    switch (GetTypeCode()) {
+    case kXiTypeString:
+    case kXiTypeVarString:
+        return data_.text;
+    case kXiTypeDateTime:
+    case kXiTypeDate:
+    case kXiTypeTime:
+        return data_.dateTime;
+    case kXiTypeArray:
+        return data_.elements;
+    case kXiTypeBinary:
+        return data_.blob;
+    case kXiTypeShortInt:
+    case kXiTypeLongInt:
+    case kXiTypeFloat:
+    case kXiTypeDouble:
+    case kXiTypeBoolean:
+    case kXiTypeNumeric:
+        return &data_;
+    default:
+        return nullptr;
+    }
+}
+
+int32_t XiValueImp::GetTypeCode() const noexcept {
+    return type_->GetTypeCode();
+}
+
+const char* XiValueImp::GetText() const noexcept {
+    int32_t code = GetTypeCode();
+    return (code == kXiTypeString || code == kXiTypeVarString) ? data_.text : nullptr;
+}
+
+void XiValueImp::SetType(const XiHandle<XiValueTypeImp>& type) {
+    // The new type may be reachable only through the data about to be freed
+    // (an element's type), so it is held before anything is released.
+    XiValueType keep = TypeOrUnknown(type);
+    FreeData();
+    type_ = keep;
+    InitData();
+}
+
+void XiValueImp::ReplaceType(const XiHandle<XiValueTypeImp>& type) {
+    XiValueType keep = TypeOrUnknown(type);
+    if (StorageOf(keep->GetTypeCode()) != StorageOf(GetTypeCode())) {
+        SetType(keep);
+        return;
+    }
+    type_ = keep;
+}
+
+// ---- arrays ----------------------------------------------------------------
+
+XiHandle<XiValueImp> XiValueImp::GetElement(int32_t index) const {
+    if (GetTypeCode() != kXiTypeArray || index < 0 || index >= elementCount_)
+        return XiHandle<XiValueImp>();
+    return data_.elements[index];
+}
+
+void XiValueImp::ResizeArray(int32_t count, bool nullElements) {
+    if (GetTypeCode() != kXiTypeArray || count == elementCount_ || count < 0)
+        return;
+    XiValueType elementType;
+    bool hasSubCount = false;
+    int32_t subCount = 0;
+    if (count > elementCount_) {
+        // The first element tells the shape of the new ones; an array without
+        // elements takes its element type from its own type.
+        if (elementCount_ > 0 && data_.elements[0].IsSet()) {
+            const XiValueImp& first = *data_.elements[0];
+            elementType = first.GetType();
+            if (first.GetTypeCode() == kXiTypeArray) {
+                hasSubCount = true;
+                subCount = first.GetElementCount();
+            }
+        } else {
+            elementType = type_->GetElementType();
+        }
+        if (elementType.IsNull())
+            return;
+    }
+    XiHandle<XiValueImp>* fresh = count > 0 ? new XiHandle<XiValueImp>[static_cast<size_t>(count)] : nullptr;
+    int32_t kept = count < elementCount_ ? count : elementCount_;
+    for (int32_t i = 0; i < kept; ++i)
+        fresh[i] = data_.elements[i];
+    int32_t elementCode = elementType.IsSet() ? elementType->GetTypeCode() : kXiTypeUnknown;
+    bool makeNull = nullElements && (elementCode == kXiTypeArray || elementCode == kXiTypeObject);
+    for (int32_t i = kept; i < count; ++i) {
+        fresh[i] = makeNull ? XiMake<XiValueImp>(elementType, kXiNullValue) : XiMake<XiValueImp>(elementType);
+        if (hasSubCount && fresh[i]->GetTypeCode() == kXiTypeArray)
+            fresh[i]->ResizeArray(subCount, nullElements);
+    }
+    delete[] data_.elements;
+    data_.elements = fresh;
+    elementCount_ = count;
+}
+
+// ---- objects and blobs -----------------------------------------------------
+
+XiHandle<XiValueObjectImp> XiValueImp::GetObject() const {
+    if (GetTypeCode() != kXiTypeObject)
+        return XiHandle<XiValueObjectImp>();
+    return *data_.object;
+}
+
+void XiValueImp::SetObject(const XiHandle<XiValueObjectImp>& object) {
+    if (GetTypeCode() != kXiTypeObject)
+        return;
+    *data_.object = object;
+    initialised_ = object.IsSet() ? 1 : 0;
+    null_ = object.IsSet() ? 0 : 1;
+}
+
+XiHandle<XiBlobImp> XiValueImp::GetBlob() const {
+    if (GetTypeCode() != kXiTypeBinary)
+        return XiHandle<XiBlobImp>();
+    return *data_.blob;
+}
+
+void XiValueImp::SetBlob(const XiHandle<XiBlobImp>& blob) {
+    if (GetTypeCode() != kXiTypeBinary)
+        return;
+    *data_.blob = blob;
+    uint32_t size = blob.IsSet() ? blob->GetSize() : 0;
+    length_ = static_cast<int32_t>(size);
+    null_ = size == 0 ? 1 : 0;
+    initialised_ = 1;
+}
+
+XiHandle<XiDateTimeImp> XiValueImp::GetDateTime() const {
+    int32_t code = GetTypeCode();
+    if (code != kXiTypeDateTime && code != kXiTypeDate && code != kXiTypeTime)
+        return XiDateTime();
+    return *data_.dateTime;
+}
+
+// ---- deep assignment -------------------------------------------------------
+
+void XiValueImp::Assign(const XiHandle<XiValueImp>& source) {
+    if (source.IsNull())
+        return;
+    XiValueImp& from = *source;
+    int32_t fromCode = from.GetTypeCode();
+    int32_t ownCode = GetTypeCode();
+    // A value keeps its kind: array and object sources go element by element
+    // or through the object only into values of the same kind; anything else
+    // takes the converting assignment (which refuses them and leaves this null).
+    if (fromCode == kXiTypeArray && ownCode == kXiTypeArray) {
+        if (from.elementCount_ != elementCount_) {
+            if (elementCount_ > 0)
+                ResizeArray(from.elementCount_, true);
+            else
+                SetType(from.type_);
+        }
+        for (int32_t i = 0; i < elementCount_; ++i) {
+            XiHandle<XiValueImp> element = from.GetElement(i);
+            if (element.IsSet() && data_.elements[i].IsSet())
+                data_.elements[i]->Assign(element);
+        }
+        return;
+    }
+    if (fromCode == kXiTypeObject && ownCode == kXiTypeObject) {
+        XiHandle<XiValueObjectImp> object = from.GetObject();
+        if (!from.IsInitialised() || object.IsNull() || object->GetGuard()) {
+            SetObject(XiHandle<XiValueObjectImp>());
+            return;
+        }
+        if (!IsInitialised()) {
+            XiHandle<XiValueObjectImp> instance;
+            if (XiValueObjectDefImp* classDef = type_->GetClassDefPointer())
+                classDef->CreateInstance(instance);
+            SetObject(instance);
+        }
+        if (data_.object->IsSet())
+            (*data_.object)->Assign(source);
+        return;
+    }
+    AssignFrom(source);
+}
+
+// ---- the value handle ------------------------------------------------------
+
+XiValue::XiValue(const XiHandle<XiValueTypeImp>& type) : XiHandle<XiValueImp>(new XiValueImp(type)) {}
+XiValue::XiValue(const XiHandle<XiValueTypeImp>& type, XiNullValueTag tag)
+    : XiHandle<XiValueImp>(new XiValueImp(type, tag)) {}
+XiValue::XiValue(const XiString& text) : XiHandle<XiValueImp>(new XiValueImp(text)) {}
+XiValue::XiValue(const char* text) : XiHandle<XiValueImp>(new XiValueImp(text)) {}
+XiValue::XiValue(int16_t number) : XiHandle<XiValueImp>(new XiValueImp(number)) {}
+XiValue::XiValue(int32_t number) : XiHandle<XiValueImp>(new XiValueImp(number)) {}
+XiValue::XiValue(uint32_t number) : XiHandle<XiValueImp>(new XiValueImp(number)) {}
+XiValue::XiValue(uint16_t number) : XiHandle<XiValueImp>(new XiValueImp(number)) {}
+XiValue::XiValue(bool flag) : XiHandle<XiValueImp>(new XiValueImp(flag)) {}
+XiValue::XiValue(double number) : XiHandle<XiValueImp>(new XiValueImp(number)) {}
+XiValue::XiValue(const XiHandle<XiDateTimeImp>& dateTime) : XiHandle<XiValueImp>(new XiValueImp(dateTime)) {}
+
+XiValue& XiValue::AssignValue(const XiHandle<XiValueImp>& other) {
+    if (IsSet() && other.IsSet())
+        Get()->Assign(other);
+    return *this;
+}
+
+namespace {
+
+// The held value as an integer of the given code; a Numeric value is unscaled
+// first. 0 for an empty handle, a null value or a failed conversion.
+template <class Integer> Integer AsInteger(const XiValue& handle, int32_t code) {
+    Integer result = 0;
+    if (handle.IsNull())
+        return result;
+    XiValueImp& value = *handle.Get();
+    if (value.GetTypeCode() == kXiTypeNumeric) {
+        if (value.IsNull())
+            return 0;
+        double unscaled = value.GetUnscaledNumber();
+        return XiConvertData(kXiTypeDouble, &unscaled, code, &result, 0) ? result : 0;
+    }
+    return value.ConvertTo(code, &result, 0) ? result : 0;
+}
+
+} // namespace
+
+int16_t XiValue::AsShortInt() const {
+    return AsInteger<int16_t>(*this, kXiTypeShortInt);
+}
+
+int32_t XiValue::AsLongInt() const {
+    return AsInteger<int32_t>(*this, kXiTypeLongInt);
+}
+
+bool XiValue::AsBoolean() const {
+    uint8_t result = 0;
+    if (IsNull() || !Get()->ConvertTo(kXiTypeBoolean, &result, 0))
+        return false;
+    return result != 0;
+}
+
+float XiValue::AsFloat() const {
+    float result = 0.0f;
+    if (IsNull() || !Get()->ConvertTo(kXiTypeFloat, &result, 0))
+        return 0.0f;
+    if (Get()->GetTypeCode() == kXiTypeNumeric)
+        result = static_cast<float>(result / XiPowerOfTen(Get()->GetType()->GetDecimals()));
+    return result;
+}
+
+double XiValue::AsDouble() const {
+    double result = 0.0;
+    if (IsNull() || !Get()->ConvertTo(kXiTypeDouble, &result, 0))
+        return 0.0;
+    if (Get()->GetTypeCode() == kXiTypeNumeric)
+        result /= XiPowerOfTen(Get()->GetType()->GetDecimals());
+    return result;
+}
+
+XiString& XiValue::AsString(XiString& out) const {
+    if (IsNull()) {
+        out.Empty();
+        return out;
+    }
+    return Get()->ToString(out);
+}
+
+XiString XiValue::AsString() const {
+    XiString out;
+    AsString(out);
+    return out;
+}
+
+void XiValue::AsDateTime(XiHandle<XiDateTimeImp>& out) const {
+    XiDateTime date = XiMake<XiDateTimeImp>(0);
+    if (IsSet())
+        Get()->ConvertTo(kXiTypeDateTime, &date, 0);
+    out = date;
+}

@@ -1,0 +1,243 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/block_pool.h"
+#include "core/object.h"
+#include "core/string.h"
+#include "core/values/value_type.h"
+
+class XiDateTimeImp;
+class XiBlobImp;
+class XiValueObjectImp;
+
+// Selects the null constructor of XiValueImp.
+struct XiNullValueTag {
+    explicit XiNullValueTag() = default;
+};
+inline constexpr XiNullValueTag kXiNullValue{};
+
+// Results of comparisons: -1, 0, 1, or this for a pair that cannot be compared
+// (or a null met in null mode 0).
+constexpr int32_t kXiNotComparable = 2;
+
+// Null modes of Compare and CompareDeep. Any other number compares the data as
+// they stand, without looking at the null flags.
+enum XiNullMode : int32_t {
+    kXiNullIncomparable = 0, // a null on either side gives 2
+    kXiNullsFirst = 1,       // null equals null and is less than any value
+    kXiNullsLast = 2,        // null equals null and is greater than any value
+};
+
+// One typed value of the script language: the content of a variable, argument,
+// expression result, array element or field. It holds its type by handle, a
+// null flag, an initialised flag, the size of its data and the data. Values are
+// counted and shared through handles; assignment never rebinds: the source is
+// converted into the destination's own type, and a failed conversion leaves
+// the destination null.
+//
+// The value owns its text buffer, date handle, element handles, object handle
+// and blob handle; the objects behind those handles are counted and may be
+// shared (a copy shares its blob, never its date).
+class XiValueImp : public XiImp {
+    XI_TYPE_OWN(XiValueImp)
+    XI_POOLED(XiValueImp, 1000)
+
+public:
+    // The default content of the type; null as the type's initially-null flag
+    // says, except Object values, which start not null.
+    explicit XiValueImp(const XiHandle<XiValueTypeImp>& type);
+    // Set values of a new type of the matching code.
+    explicit XiValueImp(const XiString& text); // VarString
+    explicit XiValueImp(const char* text);     // VarString; null text is empty
+    explicit XiValueImp(int16_t number);       // ShortInt
+    explicit XiValueImp(int32_t number);       // LongInt
+    explicit XiValueImp(uint32_t number);      // LongInt (bits kept)
+    explicit XiValueImp(uint16_t number);      // LongInt, zero-extended
+    explicit XiValueImp(bool flag);            // Boolean
+    explicit XiValueImp(double number);        // Double with 6 decimals
+    // Time when the date part is null, else Date when the time part is null,
+    // else DateTime; holds a copy of the date-time.
+    explicit XiValueImp(const XiHandle<XiDateTimeImp>& dateTime);
+    // A null, uninitialised value sharing the type: arrays get null elements,
+    // objects an empty object handle.
+    XiValueImp(const XiHandle<XiValueTypeImp>& type, XiNullValueTag);
+    // Shares the type; texts and dates duplicated, elements copied one by one,
+    // the object replaced by its clone, the blob shared.
+    XiValueImp(const XiValueImp& other);
+    ~XiValueImp() override;
+
+    XiValueImp& operator=(const XiValueImp&) = delete;
+
+    // Address of the data: the text buffer; the date, blob or element handle
+    // array; the inline number; null for Object and Unknown.
+    virtual void* DataPointer();
+    // Ordering against raw data of another type: -1, 0, 1 or 2.
+    virtual int32_t CompareTo(const XiHandle<XiValueTypeImp>& otherType, const void* otherData);
+    // Ordering with the null rules of the mode.
+    virtual int32_t Compare(const XiHandle<XiValueImp>& other, int32_t nullMode);
+    // Comparison of two values of one and the same type object, arrays element
+    // by element and objects by their own comparison; 2 for separate types.
+    virtual int32_t CompareDeep(const XiHandle<XiValueImp>& other, int32_t nullMode);
+    // Raw conversion into the destination data of the target code; false when
+    // this value is null or the pair has no conversion. destinationSize counts
+    // only for text targets.
+    virtual bool ConvertTo(int32_t targetCode, void* destination, int32_t destinationSize);
+    // Converts this value into the destination (which keeps its type).
+    virtual bool AssignTo(const XiHandle<XiValueImp>& destination);
+    // Stores raw data of another type; clears null on success, sets null and
+    // answers false when the pair has no conversion or it fails.
+    virtual bool SetFromData(int32_t sourceCode, const void* source);
+    // Converts the source into this value.
+    virtual bool AssignFrom(const XiHandle<XiValueImp>& source);
+    // The text form; the empty text for a null value.
+    virtual XiString& ToString(XiString& out);
+    // Deep assignment: arrays element by element (reshaped to the source's
+    // count), objects through their own assignment, others by conversion.
+    virtual void Assign(const XiHandle<XiValueImp>& source);
+
+    int32_t GetTypeCode() const noexcept;
+    const XiHandle<XiValueTypeImp>& GetType() const noexcept { return type_; }
+    bool IsNull() const noexcept { return null_ != 0; }
+    bool IsInitialised() const noexcept { return initialised_ != 0; }
+    // null = flag, and the value counts as initialised.
+    void SetNull(bool flag) noexcept {
+        null_ = flag ? 1 : 0;
+        initialised_ = 1;
+    }
+    // Size of the data buffer (texts) or of the fixed data.
+    int32_t GetLength() const noexcept { return length_; }
+    int32_t GetElementCount() const noexcept { return elementCount_; }
+
+    // Converts this value into the target, which keeps its own type; on
+    // failure the target is null and the answer false.
+    bool ConvertInto(const XiHandle<XiValueImp>& target) { return AssignTo(target); }
+
+    // Element index of an Array value; empty outside 0 .. count - 1.
+    XiHandle<XiValueImp> GetElement(int32_t index) const;
+    // Reshapes an Array value to n elements; new elements are null when the
+    // flag is set and the element type is Array or Object, else default values.
+    void ResizeArray(int32_t count, bool nullElements);
+
+    // Object values: the instance handle (empty when none).
+    XiHandle<XiValueObjectImp> GetObject() const;
+    // Keeps the handle; an empty handle makes the value null and uninitialised.
+    void SetObject(const XiHandle<XiValueObjectImp>& object);
+    // Binary values: the blob handle.
+    XiHandle<XiBlobImp> GetBlob() const;
+    // Keeps the blob; length = its size, null when the size is 0.
+    void SetBlob(const XiHandle<XiBlobImp>& blob);
+    // Date values: the date-time object held (empty for other codes).
+    XiHandle<XiDateTimeImp> GetDateTime() const;
+
+    // Text values: the buffer (length bytes, zero-terminated); null otherwise.
+    const char* GetText() const noexcept;
+    // Numeric values: the stored number (the value times 10^decimals).
+    double GetStoredNumber() const noexcept { return data_.number; }
+    // Numeric values: the value itself, the stored number divided by 10^decimals.
+    double GetUnscaledNumber() const noexcept { return data_.number / XiPowerOfTen(type_->GetDecimals()); }
+
+    // Re-types the value: frees the old data and gives it the default content
+    // of the new type; the null and initialised flags stay.
+    void SetType(const XiHandle<XiValueTypeImp>& type);
+    // Assigns the type alone, keeping the data. A type whose code keeps its
+    // data in another form re-types the value instead, so that the data are
+    // never read in a form they were not stored in.
+    void ReplaceType(const XiHandle<XiValueTypeImp>& type);
+
+    // The conversion matrix has an entry for the pair.
+    static bool CanConvert(int32_t fromCode, int32_t toCode) noexcept;
+
+private:
+    friend bool ConvertValue(XiValueImp& source, XiValueImp& destination);
+
+    // The data by type code; pointers are owned by the value.
+    union Data {
+        char* text;                         // String, VarString: length bytes
+        int16_t shortInt;                   // ShortInt
+        int32_t longInt;                    // LongInt
+        float single;                       // Float
+        double number;                      // Double; Numeric scaled
+        uint8_t boolean;                    // Boolean, 0 or 1
+        XiHandle<XiDateTimeImp>* dateTime;  // DateTime, Date, Time
+        XiHandle<XiValueImp>* elements;     // Array: elementCount handles
+        XiHandle<XiValueObjectImp>* object; // Object
+        XiHandle<XiBlobImp>* blob;          // Binary
+    };
+
+    void InitData();
+    void FreeData() noexcept;
+    void CopyData(const XiValueImp& other);
+    // Replaces a text buffer by one of the given size holding the empty text.
+    void ReplaceTextBuffer(int32_t size);
+    // Stores a text into the buffer, cut to the buffer size (VarString: the
+    // buffer is first sized to the text).
+    void StoreText(const char* text, int32_t textLength);
+
+    XiHandle<XiValueTypeImp> type_; // never empty
+    uint8_t null_ = 0;              // 1 = the value has no content
+    uint8_t initialised_ = 1;       // 0 only after the null constructor
+    int32_t length_ = 0;            // bytes of the data buffer or fixed data
+    int32_t elementCount_ = 0;      // Array elements
+    Data data_;                     // by type code
+};
+
+// Value-to-value conversion into the destination's own type, the operation
+// behind AssignFrom and AssignTo. A null source makes the destination null and
+// succeeds; a failure leaves the destination null and answers false.
+bool ConvertValue(XiValueImp& source, XiValueImp& destination);
+bool ConvertValue(const XiHandle<XiValueImp>& source, const XiHandle<XiValueImp>& destination);
+
+// Raw conversion of the data of one code into the data of another through the
+// conversion matrix (addresses as DataPointer gives them; the size counts only
+// for text destinations). False when the pair has none or the conversion fails.
+bool XiConvertData(int32_t fromCode, const void* source, int32_t toCode, void* destination,
+                   int32_t destinationSize);
+
+// The C-style integer option: while on (the start state), texts starting with
+// "0" are read as hexadecimal or octal when assigned to ShortInt or LongInt.
+void SetCStyleIntegers(bool flag) noexcept;
+bool GetCStyleIntegers() noexcept;
+
+// The counted handle of a value, with constructors from native values and
+// reads back into native values. Reads of a null value or of a pair without a
+// conversion give 0, false or the empty text.
+class XiValue : public XiHandle<XiValueImp> {
+public:
+    XiValue() noexcept = default;
+    XiValue(const XiHandle<XiValueImp>& other) noexcept : XiHandle<XiValueImp>(other) {}
+    explicit XiValue(XiValueImp* value) noexcept : XiHandle<XiValueImp>(value) {}
+
+    // A new value of the type, with its default content.
+    explicit XiValue(const XiHandle<XiValueTypeImp>& type);
+    // A new null, uninitialised value of the type (the null constructor).
+    XiValue(const XiHandle<XiValueTypeImp>& type, XiNullValueTag);
+    explicit XiValue(const XiString& text);
+    explicit XiValue(const char* text);
+    explicit XiValue(int16_t number);
+    explicit XiValue(int32_t number);
+    explicit XiValue(uint32_t number);
+    explicit XiValue(uint16_t number);
+    explicit XiValue(bool flag);
+    explicit XiValue(double number);
+    explicit XiValue(const XiHandle<XiDateTimeImp>& dateTime);
+
+    // Assigns the other value into the held value object in place (deep, with
+    // conversion), so that every holder of the object sees it; nothing when
+    // this handle is empty.
+    XiValue& AssignValue(const XiHandle<XiValueImp>& other);
+
+    int16_t AsShortInt() const;
+    // A Numeric value converts its unscaled value, truncated toward zero.
+    int32_t AsLongInt() const;
+    int32_t AsInt() const { return AsLongInt(); }
+    int32_t AsLong() const { return AsLongInt(); }
+    bool AsBoolean() const;
+    // A Numeric value gives its unscaled value.
+    float AsFloat() const;
+    double AsDouble() const;
+    XiString& AsString(XiString& out) const;
+    XiString AsString() const;
+    // A new date-time, 1900-01-01 00:00:00.000 when the value does not convert.
+    void AsDateTime(XiHandle<XiDateTimeImp>& out) const;
+};

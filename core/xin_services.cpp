@@ -1,0 +1,71 @@
+#include "core/xin_services.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+#include "platform/directory.h"
+
+namespace {
+
+XinHooks& Hooks() {
+    static XinHooks hooks;
+    return hooks;
+}
+
+} // namespace
+
+bool XinDirectoryGetCurrent(XiString& out) {
+    std::string current;
+    if (!plat::GetCurrentDir(current))
+        return false;
+    for (char& c : current) {
+        if (c == '\\')
+            c = '/';
+    }
+    out = XiString(current.c_str(), static_cast<int32_t>(current.size()));
+    return true;
+}
+
+bool XinDirectorySetCurrent(const char* directory) {
+    return plat::SetCurrentDir(directory);
+}
+
+void XinCursorWaitBegin() {
+    if (Hooks().cursorWaitBegin)
+        Hooks().cursorWaitBegin();
+}
+
+void XinPostEvent22() {
+    if (Hooks().postEvent22)
+        Hooks().postEvent22();
+}
+
+int32_t XinDialogAsk(const char* button1, const char* button2, const char* button3, const char* format, ...) {
+    if (!Hooks().dialogAsk)
+        return 0;
+    XiString message;
+    va_list args;
+    va_start(args, format);
+    message.FormatV(format, args);
+    va_end(args);
+    return Hooks().dialogAsk(button1, button2, button3, message);
+}
+
+void XinDebugFormat(const char* format, ...) {
+    XiString text;
+    va_list args;
+    va_start(args, format);
+    text.FormatV(format, args);
+    va_end(args);
+    if (Hooks().debugText)
+        Hooks().debugText(text);
+    else
+        std::fputs(text.c_str(), stderr);
+}
+
+XinHooks XinSetHooks(const XinHooks& hooks) {
+    XinHooks previous = Hooks();
+    Hooks() = hooks;
+    return previous;
+}

@@ -1,0 +1,98 @@
+#include "script/model/action_expression.h"
+
+#include "core/defs/node.h"
+#include "core/defs/property_def.h"
+#include "core/defs/resource_reader.h"
+#include "core/message_text.h"
+
+ActionExpression::ActionExpression(const ActionExpression& other)
+    : Defined(other.Defined), Bound(other.Defined), ErrorReceiver(other.ErrorReceiver),
+      SourceReference(other.SourceReference), MustBeVariable(other.MustBeVariable) {}
+
+void ActionExpression::Read(XiResourceImp& reader) {
+    const XiResNode& current = reader.GetCurrent();
+    MustBeVariable = current.IsSet() && current->GetProperty()->IsExpressionB();
+    Set(reader.GetValue());
+    ErrorReceiver = reader.GetErrors();
+    reader.GetSourceReference(SourceReference);
+}
+
+void ActionExpression::Set(const XiExpr& expression) {
+    Defined = expression;
+    Bound = expression;
+}
+
+bool ActionExpression::IsEvaluable() const {
+    return Bound.IsSet() && Bound->TypeCheck(XiError());
+}
+
+void ActionExpression::Release() {
+    if (Bound.IsSet())
+        Bound->Release();
+}
+
+int32_t ActionExpression::DependsOn(const XiChangedVariableList& list, const XiExprContext& context,
+                                    const XiExprContext& lookup) const {
+    return list.DependencyOf(Bound, context, lookup);
+}
+
+void ActionExpression::ReportError(const XiString& message) {
+    if (ErrorReceiver.IsEmpty())
+        return;
+    if (SourceReference.IsEmpty()) {
+        ErrorReceiver->Report(101, message);
+        return;
+    }
+    XiString placed;
+    SourceReference->FormatMessage(placed, message);
+    ErrorReceiver->Report(101, placed);
+}
+
+bool ActionExpression::Bind(const XiResScope& context, const XiHandle<XiExprParserImp>& resolver) {
+    if (Defined.IsEmpty()) {
+        if (!MustBeVariable)
+            return true;
+        XiString text;
+        LookupString(text, 743);
+        ReportError(text);
+        return false;
+    }
+    Unresolved = false;
+    XiHandle<XiExprParserImp> parser = resolver;
+    if (parser.IsEmpty())
+        parser = XiMake<XiResExprParserImp>(context, false);
+
+    XiExpr simplified;
+    Defined->Simplify(simplified);
+    Bound.Reset();
+    if (simplified.IsSet())
+        simplified->Bind(Bound, parser);
+
+    const XiError& resolveErrors = parser->GetErrors();
+    if (Bound.IsSet() && resolveErrors->GetCode() == 0 && context.IsSet()) {
+        const XiError& contextErrors = context->GetErrors();
+        contextErrors->Clear();
+        Bound->Prepare(XiExprContext(context));
+        if (contextErrors->GetCode() != 0)
+            ReportError(contextErrors->GetMessage());
+    }
+    if (Bound.IsEmpty() || resolveErrors->GetCode() != 0) {
+        if (resolveErrors->GetCode() != 0) {
+            Unresolved = true;
+            ReportError(resolveErrors->GetMessage());
+        }
+        return false;
+    }
+    if (MustBeVariable && !Bound->IsAccessor()) {
+        XiString text;
+        LookupString(text, 743);
+        ReportError(text);
+        return false;
+    }
+    XiError fresh = XiMake<XiErrorImp>();
+    if (Bound->TypeCheck(fresh))
+        return true;
+    if (fresh->GetCode() != 0)
+        ReportError(fresh->GetMessage());
+    return false;
+}

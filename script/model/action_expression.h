@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/defs/stream.h"
+#include "core/error.h"
+#include "core/string.h"
+#include "core/expr/expr_node.h"
+#include "script/model/expr_parser.h"
+#include "core/defs/scope.h"
+
+class XiResourceImp;
+
+// One argument expression of an action: read from a property of the action's
+// definition, bound once against the definition-time scope, and reporting its
+// own errors with the property's position. A plain record embedded by value
+// in its action.
+struct ActionExpression {
+    // All four handles empty, both flags false.
+    ActionExpression() = default;
+    // A copy is unbound again: Defined and Bound both take the source's Defined.
+    ActionExpression(const ActionExpression& other);
+    ActionExpression& operator=(const ActionExpression&) = delete;
+    ~ActionExpression() = default;
+
+    // Fills the record from the reader's current property: its value as an
+    // expression, whether its definition requires a variable, the reader's
+    // error receiver and the property's source reference.
+    void Read(XiResourceImp& reader);
+    // Defined and Bound both become the expression (empty empties the argument).
+    void Set(const XiExpr& expression);
+    bool IsEmpty() const noexcept { return Bound.IsEmpty(); }
+    // True when Bound is set and type-checks with no error receiver.
+    bool IsEvaluable() const;
+    // Simplifies the defined expression and resolves its names into Bound;
+    // with no resolver given one is made over the context. False (reported
+    // through the error receiver) when a required variable is missing or is
+    // not designated, a name does not resolve or the types do not fit.
+    bool Bind(const XiResScope& context, const XiHandle<XiExprParserImp>& resolver);
+    // Code 101 to the error receiver, the message placed by the source
+    // reference when there is one; nothing without a receiver.
+    void ReportError(const XiString& message);
+    // Drops the object references that variables below Bound hold.
+    void Release();
+    // 0 without Bound; else Bound's answer for the changed variables.
+    int32_t DependsOn(const XiChangedVariableList& list, const XiExprContext& context,
+                      const XiExprContext& lookup) const;
+
+    XiExpr Defined;                      // as read from the definition; binding leaves it
+    XiExpr Bound;                        // simplified and name-resolved
+    XiError ErrorReceiver;               // where definition-time errors go
+    XiResErrorReference SourceReference; // where the property stands; may be empty
+    bool Unresolved = false;             // name resolution reported an error
+    bool MustBeVariable = false;         // the property requires a variable
+};

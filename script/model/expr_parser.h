@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/block_pool.h"
+#include "core/defs/scope.h"
+#include "core/expr/expr_context.h"
+#include "core/expr/expr_node.h"
+#include "core/object.h"
+#include "core/string.h"
+
+// The resolver that binding hands to every node of a freshly built tree: it
+// turns names into references to the things of the script model, looked up
+// in a scope and its parents. It reads no text. Every failure is reported to
+// its error receiver with code 1 and the node handed in is kept, so one
+// binding reports every unresolved name; the caller tests the receiver's code.
+class XiResExprParserImp : public XiExprParserImp {
+    XI_TYPE_KIND(XiResExprParserImp, XiExprParserImp)
+
+public:
+    XiResExprParserImp(const XiResScope& context, bool byAlias);
+    // The first component aliasFrom (case-sensitive) is read as aliasTo.
+    XiResExprParserImp(const XiResScope& context, const XiString& aliasFrom, const XiString& aliasTo);
+    ~XiResExprParserImp() override = default;
+
+    // The node that is to replace the given identifier, call or member
+    // access; the node itself when nothing could be resolved.
+    void Resolve(XiExpr& out, const XiExpr& node) override;
+    // The node for a possibly dotted name, empty when its first component
+    // names nothing in the scope or its parents. The name is left holding
+    // the first component after trimming and alias substitution.
+    void ResolveName(XiExpr& out, XiString& name, const XiResScope& scope);
+
+    const XiResScope& GetContext() const noexcept { return context_; }
+
+private:
+    XiResScope context_;  // the innermost scope of the lookup
+    uint8_t byAlias_ = 0; // variables are looked up by their alias
+    XiString aliasFrom_;  // a first component to be read as aliasTo_
+    XiString aliasTo_;
+};
+
+using XiResExprParser = XiHandle<XiResExprParserImp>;

@@ -1,0 +1,379 @@
+#include "core/values/value.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/blob.h"
+#include "value_fixtures.h"
+
+using namespace script_test;
+
+TEST(ValueTest, NativeConstructorsMakeSetValuesOfTheMatchingCode) {
+    struct Case {
+        XiValue value;
+        int32_t code;
+        int32_t length;
+        const char* text;
+    } cases[] = {
+        {XiValue("abc"), kXiTypeVarString, 4, "abc"},
+        {XiValue(XiString("")), kXiTypeVarString, 1, ""},
+        {XiValue(static_cast<int16_t>(-5)), kXiTypeShortInt, 2, "-5"},
+        {XiValue(int32_t{-70000}), kXiTypeLongInt, 4, "-70000"},
+        {XiValue(uint32_t{4000000000u}), kXiTypeLongInt, 4, "-294967296"},
+        {XiValue(uint16_t{65535}), kXiTypeLongInt, 4, "65535"},
+        {XiValue(true), kXiTypeBoolean, 1, "TRUE"},
+        {XiValue(2.5), kXiTypeDouble, 8, "2.500000"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.value->GetTypeCode(), c.code) << c.text;
+        EXPECT_FALSE(c.value->IsNull()) << c.text;
+        EXPECT_TRUE(c.value->IsInitialised()) << c.text;
+        EXPECT_EQ(c.value->GetLength(), c.length) << c.text;
+        EXPECT_STREQ(c.value.AsString().c_str(), c.text);
+    }
+    EXPECT_EQ(XiValue(2.5)->GetType()->GetDecimals(), 6);
+    EXPECT_EQ(XiValue(uint16_t{65535}).AsLongInt(), 65535);
+}
+
+TEST(ValueTest, DateConstructorChoosesTheCodeByNullParts) {
+    XiValue both(XiMake<XiDateTimeImp>(2024, 3, 5, 14, 7, 9, 250));
+    XiValue date(Date(2024, 3, 5));
+    XiValue time(Time(10, 30, 0, 0));
+    EXPECT_EQ(both->GetTypeCode(), kXiTypeDateTime);
+    EXPECT_EQ(date->GetTypeCode(), kXiTypeDate);
+    EXPECT_EQ(time->GetTypeCode(), kXiTypeTime);
+
+    // The value holds a copy: changing the original does not reach it.
+    XiDateTime original = XiMake<XiDateTimeImp>(2024, 3, 5, 14, 7, 9, 250);
+    XiValue copy(original);
+    original->SetYear(1999);
+    EXPECT_EQ(copy->GetDateTime()->GetYear(), 2024);
+}
+
+TEST(ValueTest, TypeConstructorGivesTheDefaultContent) {
+    XiValue text(StringType(10));
+    EXPECT_EQ(text->GetLength(), 11);
+    EXPECT_STREQ(text->GetText(), "");
+    EXPECT_TRUE(text->IsNull());
+
+    XiValue var(TypeOf(kXiTypeVarString));
+    EXPECT_EQ(var->GetLength(), 1);
+    EXPECT_STREQ(var->GetText(), "");
+
+    XiValue date(TypeOf(kXiTypeDate));
+    ASSERT_TRUE(date->GetDateTime().IsSet());
+    EXPECT_TRUE(date->GetDateTime()->IsTimeNull());
+    EXPECT_EQ(date->GetDateTime()->GetYear(), 1900);
+    XiValue time(TypeOf(kXiTypeTime));
+    EXPECT_TRUE(time->GetDateTime()->IsDateNull());
+    EXPECT_EQ(time->GetDateTime()->GetHour(), 0);
+
+    XiValue blob(TypeOf(kXiTypeBinary));
+    ASSERT_TRUE(blob->GetBlob().IsSet());
+    EXPECT_EQ(blob->GetBlob()->GetSize(), 0u);
+
+    XiValueType notNull = TypeOf(kXiTypeLongInt);
+    notNull->SetInitiallyNull(false);
+    XiValue number(notNull);
+    EXPECT_FALSE(number->IsNull());
+    EXPECT_EQ(number.AsLongInt(), 0);
+
+    XiValue array(ArrayType(TypeOf(kXiTypeShortInt), 3));
+    EXPECT_FALSE(array->IsNull());
+    ASSERT_EQ(array->GetElementCount(), 3);
+    EXPECT_EQ(array->GetElement(2)->GetTypeCode(), kXiTypeShortInt);
+}
+
+TEST(ValueTest, ObjectValuesStartWithAnInstance) {
+    XiHandle<TestClassDef> customer = XiMake<TestClassDef>("Customer");
+    XiValueType type = ObjectType(customer.Get());
+    XiValue value(type);
+    EXPECT_FALSE(value->IsNull());
+    EXPECT_TRUE(value->GetObject().IsSet());
+    EXPECT_EQ(customer->instancesMade, 1);
+
+    XiValue nullObject(type, kXiNullValue);
+    EXPECT_TRUE(nullObject->IsNull());
+    EXPECT_FALSE(nullObject->IsInitialised());
+    EXPECT_TRUE(nullObject->GetObject().IsNull());
+    EXPECT_EQ(customer->instancesMade, 1);
+
+    nullObject->SetObject(value->GetObject());
+    EXPECT_FALSE(nullObject->IsNull());
+    EXPECT_TRUE(nullObject->IsInitialised());
+    nullObject->SetObject(XiHandle<XiValueObjectImp>());
+    EXPECT_TRUE(nullObject->IsNull());
+    EXPECT_FALSE(nullObject->IsInitialised());
+}
+
+TEST(ValueTest, NullConstructorMakesNullElements) {
+    XiValueType inner = ArrayType(TypeOf(kXiTypeLongInt), 2);
+    XiValue value(new XiValueImp(ArrayType(inner, 3), kXiNullValue));
+    EXPECT_TRUE(value->IsNull());
+    EXPECT_FALSE(value->IsInitialised());
+    EXPECT_EQ(value->GetLength(), 0);
+    ASSERT_EQ(value->GetElementCount(), 3);
+    XiHandle<XiValueImp> row = value->GetElement(1);
+    EXPECT_TRUE(row->IsNull());
+    ASSERT_EQ(row->GetElementCount(), 2);
+    EXPECT_TRUE(row->GetElement(0)->IsNull());
+    EXPECT_FALSE(row->GetElement(0)->IsInitialised());
+
+    XiValue text(new XiValueImp(StringType(4), kXiNullValue));
+    EXPECT_EQ(text->GetLength(), 5);
+    EXPECT_STREQ(text->GetText(), "");
+}
+
+TEST(ValueTest, CopiesDuplicateTheirData) {
+    XiValue text("abc");
+    XiValue textCopy(XiMake<XiValueImp>(*text));
+    EXPECT_NE(textCopy->GetText(), text->GetText());
+    EXPECT_STREQ(textCopy->GetText(), "abc");
+    EXPECT_TRUE(textCopy->GetType().SameObject(text->GetType()));
+
+    XiValue blob(TypeOf(kXiTypeBinary));
+    blob->SetBlob(XiMake<XiBlobImp>(3u, "xyz"));
+    XiValue blobCopy(XiMake<XiValueImp>(*blob));
+    EXPECT_TRUE(blobCopy->GetBlob().SameObject(blob->GetBlob()));
+
+    XiValue date(Date(2024, 3, 5));
+    XiValue dateCopy(XiMake<XiValueImp>(*date));
+    EXPECT_FALSE(dateCopy->GetDateTime().SameObject(date->GetDateTime()));
+    EXPECT_EQ(dateCopy->GetDateTime()->GetDayNumber(), date->GetDateTime()->GetDayNumber());
+
+    XiValue array(ArrayType(TypeOf(kXiTypeLongInt), 2));
+    array->GetElement(0)->AssignFrom(XiValue(7));
+    XiValue arrayCopy(XiMake<XiValueImp>(*array));
+    ASSERT_EQ(arrayCopy->GetElementCount(), 2);
+    EXPECT_FALSE(arrayCopy->GetElement(0).SameObject(array->GetElement(0)));
+    EXPECT_EQ(XiValue(arrayCopy->GetElement(0)).AsLongInt(), 7);
+    arrayCopy->GetElement(0)->AssignFrom(XiValue(8));
+    EXPECT_EQ(XiValue(array->GetElement(0)).AsLongInt(), 7);
+
+    XiHandle<TestClassDef> customer = XiMake<TestClassDef>("Customer");
+    XiValue object(ObjectType(customer.Get()));
+    ObjectOf(object)->content = 5;
+    XiValue objectCopy(XiMake<XiValueImp>(*object));
+    ASSERT_TRUE(objectCopy->GetObject().IsSet());
+    EXPECT_FALSE(objectCopy->GetObject().SameObject(object->GetObject()));
+    EXPECT_EQ(ObjectOf(objectCopy)->content, 0); // a clone has fresh members
+
+    XiValue nullObject(new XiValueImp(ObjectType(customer.Get()), kXiNullValue));
+    XiValue nullCopy(XiMake<XiValueImp>(*nullObject));
+    EXPECT_TRUE(nullCopy->GetObject().IsNull());
+    EXPECT_TRUE(nullCopy->IsInitialised());
+}
+
+TEST(ValueTest, ElementsOutsideTheArrayAreEmpty) {
+    XiValue array(ArrayType(TypeOf(kXiTypeLongInt), 3));
+    EXPECT_TRUE(array->GetElement(-1).IsNull());
+    EXPECT_TRUE(array->GetElement(3).IsNull());
+    EXPECT_TRUE(array->GetElement(2).IsSet());
+    EXPECT_TRUE(XiValue(5)->GetElement(0).IsNull());
+}
+
+TEST(ValueTest, DeepAssignmentTakesTheSourceShape) {
+    XiValue source(ArrayType(TypeOf(kXiTypeLongInt), 3));
+    for (int32_t i = 0; i < 3; ++i)
+        source->GetElement(i)->AssignFrom(XiValue(10 + i));
+    XiValueType doubles = ArrayType(TypeOf(kXiTypeDouble), 5);
+    XiValue target(doubles);
+    target->Assign(source);
+    ASSERT_EQ(target->GetElementCount(), 3);
+    EXPECT_TRUE(target->GetType().SameObject(doubles));
+    for (int32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(target->GetElement(i)->GetTypeCode(), kXiTypeDouble);
+        EXPECT_DOUBLE_EQ(XiValue(target->GetElement(i)).AsDouble(), 10.0 + i);
+    }
+
+    // An array without elements takes the source's type.
+    XiValue empty(ArrayType(TypeOf(kXiTypeLongInt), 0));
+    empty->Assign(source);
+    EXPECT_TRUE(empty->GetType().SameObject(source->GetType()));
+    ASSERT_EQ(empty->GetElementCount(), 3);
+    EXPECT_EQ(XiValue(empty->GetElement(2)).AsLongInt(), 12);
+    EXPECT_FALSE(empty->GetElement(2).SameObject(source->GetElement(2)));
+
+    // A scalar keeps its type: an array converts into nothing and leaves it null.
+    XiValue scalar(7);
+    scalar->Assign(source);
+    EXPECT_EQ(scalar->GetTypeCode(), kXiTypeLongInt);
+    EXPECT_TRUE(scalar->IsNull());
+}
+
+TEST(ValueTest, DeepAssignmentOfObjects) {
+    XiHandle<TestClassDef> customer = XiMake<TestClassDef>("Customer");
+    XiValueType type = ObjectType(customer.Get());
+    XiValue source(type);
+    ObjectOf(source)->content = 42;
+
+    // Not yet initialised: an instance is made first, then assigned.
+    XiValue target(new XiValueImp(type, kXiNullValue));
+    target->Assign(source);
+    ASSERT_TRUE(target->GetObject().IsSet());
+    EXPECT_FALSE(target->GetObject().SameObject(source->GetObject()));
+    EXPECT_EQ(ObjectOf(target)->content, 42);
+    EXPECT_FALSE(target->IsNull());
+
+    // A source whose object is being assigned right now gives an empty object.
+    ObjectOf(source)->SetGuard(ObjectOf(target));
+    target->Assign(source);
+    EXPECT_TRUE(target->GetObject().IsNull());
+    EXPECT_TRUE(target->IsNull());
+    ObjectOf(source)->SetGuard(nullptr);
+
+    // An uninitialised source empties the target.
+    XiValue other(type);
+    other->Assign(XiValue(new XiValueImp(type, kXiNullValue)));
+    EXPECT_TRUE(other->GetObject().IsNull());
+}
+
+TEST(ValueTest, ResizeArray) {
+    XiValue array(ArrayType(TypeOf(kXiTypeLongInt), 2));
+    array->GetElement(0)->AssignFrom(XiValue(3));
+    XiHandle<XiValueImp> first = array->GetElement(0);
+    array->ResizeArray(4, false);
+    ASSERT_EQ(array->GetElementCount(), 4);
+    EXPECT_TRUE(array->GetElement(0).SameObject(first));
+    EXPECT_EQ(array->GetElement(3)->GetTypeCode(), kXiTypeLongInt);
+    array->ResizeArray(1, false);
+    ASSERT_EQ(array->GetElementCount(), 1);
+    EXPECT_TRUE(array->GetElement(0).SameObject(first));
+    array->ResizeArray(0, false);
+    EXPECT_EQ(array->GetElementCount(), 0);
+
+    // An empty array grows with the element type that its own type names.
+    XiValue empty(ArrayType(TypeOf(kXiTypeDouble), 0));
+    empty->ResizeArray(3, false);
+    ASSERT_EQ(empty->GetElementCount(), 3);
+    EXPECT_EQ(empty->GetElement(1)->GetTypeCode(), kXiTypeDouble);
+
+    // Nested arrays: new rows take the width of the first row, and with the
+    // flag they start null.
+    XiValue grid(ArrayType(ArrayType(TypeOf(kXiTypeShortInt), 2), 1));
+    grid->GetElement(0)->ResizeArray(5, false);
+    grid->ResizeArray(3, true);
+    ASSERT_EQ(grid->GetElementCount(), 3);
+    EXPECT_EQ(grid->GetElement(2)->GetElementCount(), 5);
+    EXPECT_TRUE(grid->GetElement(2)->IsNull());
+    EXPECT_FALSE(grid->GetElement(2)->IsInitialised());
+
+    // Object elements get constructed instances without the flag.
+    XiHandle<TestClassDef> customer = XiMake<TestClassDef>("Customer");
+    XiValue objects(ArrayType(ObjectType(customer.Get()), 0));
+    objects->ResizeArray(2, false);
+    EXPECT_TRUE(objects->GetElement(1)->GetObject().IsSet());
+    objects->ResizeArray(3, true);
+    EXPECT_TRUE(objects->GetElement(2)->GetObject().IsNull());
+
+    // Other types are left alone.
+    XiValue scalar(5);
+    scalar->ResizeArray(3, false);
+    EXPECT_EQ(scalar->GetElementCount(), 0);
+    EXPECT_EQ(scalar.AsLongInt(), 5);
+}
+
+TEST(ValueTest, NativeReads) {
+    XiValue numeric = NumericValue(1234.0, 2);
+    EXPECT_DOUBLE_EQ(numeric.AsDouble(), 12.34);
+    EXPECT_FLOAT_EQ(numeric.AsFloat(), 12.34f);
+    EXPECT_EQ(numeric.AsLongInt(), 12);
+    EXPECT_EQ(numeric.AsShortInt(), 12);
+    EXPECT_FALSE(numeric.AsBoolean());
+    EXPECT_EQ(NumericValue(-1299.0, 2).AsLongInt(), -12);
+    EXPECT_EQ(NumericValue(4000000.0, 2).AsShortInt(), 0); // 40000 does not fit
+
+    EXPECT_EQ(XiValue(true).AsLongInt(), 1);
+    EXPECT_EQ(XiValue(true).AsInt(), 1);
+    EXPECT_FALSE(XiValue(3.0).AsBoolean());
+    EXPECT_TRUE(XiValue(3).AsBoolean());
+    EXPECT_EQ(XiValue(-2.7).AsLongInt(), -2);
+    EXPECT_EQ(XiValue(1e12).AsLongInt(), 0);
+    EXPECT_EQ(XiValue("42").AsLongInt(), 42);
+    EXPECT_DOUBLE_EQ(XiValue("2.25").AsDouble(), 2.25);
+
+    XiValue nullNumber(TypeOf(kXiTypeLongInt));
+    EXPECT_EQ(nullNumber.AsLongInt(), 0);
+    EXPECT_TRUE(nullNumber.AsString().IsEmpty());
+    XiValue emptyHandle;
+    EXPECT_EQ(emptyHandle.AsLongInt(), 0);
+    EXPECT_DOUBLE_EQ(emptyHandle.AsDouble(), 0.0);
+    EXPECT_TRUE(emptyHandle.AsString().IsEmpty());
+}
+
+TEST(ValueTest, AsDateTime) {
+    XiDateTime out;
+    XiValue(Date(2024, 3, 5)).AsDateTime(out);
+    ASSERT_TRUE(out.IsSet());
+    EXPECT_EQ(out->GetDay(), 5);
+    EXPECT_FALSE(out->IsTimeNull()); // a Date into DateTime is at midnight
+    EXPECT_EQ(out->GetMillisecondOfDay(), 0);
+
+    XiValue(42).AsDateTime(out);
+    ASSERT_TRUE(out.IsSet());
+    EXPECT_EQ(out->GetYear(), 1900);
+    EXPECT_EQ(out->GetMonth(), 1);
+    EXPECT_EQ(out->GetDay(), 1);
+
+    XiValue("2024/03/05 14:07:09.250").AsDateTime(out);
+    EXPECT_EQ(out->GetYear(), 2024);
+    EXPECT_EQ(out->GetMillisecond(), 250);
+}
+
+TEST(ValueTest, AssignValueChangesTheSharedObject) {
+    XiValue shared(TypeOf(kXiTypeLongInt));
+    XiValue holder = shared;
+    shared.AssignValue(XiValue("17"));
+    EXPECT_EQ(holder.AsLongInt(), 17);
+    EXPECT_EQ(holder->GetTypeCode(), kXiTypeLongInt);
+    EXPECT_FALSE(holder->IsNull());
+
+    XiValue empty;
+    empty.AssignValue(XiValue(3));
+    EXPECT_TRUE(empty.IsEmpty());
+}
+
+TEST(ValueTest, SetBlobAndTypeChanges) {
+    XiValue blob(TypeOf(kXiTypeBinary));
+    blob->SetBlob(XiMake<XiBlobImp>(4u, "abcd"));
+    EXPECT_EQ(blob->GetLength(), 4);
+    EXPECT_FALSE(blob->IsNull());
+    blob->SetBlob(XiMake<XiBlobImp>());
+    EXPECT_TRUE(blob->IsNull());
+
+    XiValue value("hello");
+    value->SetNull(false);
+    value->SetType(TypeOf(kXiTypeLongInt));
+    EXPECT_EQ(value->GetTypeCode(), kXiTypeLongInt);
+    EXPECT_FALSE(value->IsNull());
+    EXPECT_EQ(value.AsLongInt(), 0);
+
+    // A type of another storage re-types instead of reading the data wrongly.
+    XiValue number(77);
+    number->ReplaceType(TypeOf(kXiTypeVarString));
+    EXPECT_EQ(number->GetTypeCode(), kXiTypeVarString);
+    EXPECT_STREQ(number->GetText(), "");
+
+    // A type of the same storage keeps the data.
+    XiValue amount = NumericValue(1234.0, 2);
+    amount->ReplaceType(NumericType(1));
+    EXPECT_DOUBLE_EQ(amount->GetStoredNumber(), 1234.0);
+    EXPECT_DOUBLE_EQ(amount.AsDouble(), 123.4);
+
+    // Re-typing an element's owner to the element's own type.
+    XiValue array(ArrayType(ArrayType(TypeOf(kXiTypeLongInt), 2), 1));
+    array->SetType(array->GetElement(0)->GetType());
+    EXPECT_EQ(array->GetElementCount(), 2);
+}
+
+TEST(ValueTest, ValuesComeFromTheirPool) {
+    XiValue value(5);
+    ASSERT_NE(XiValueImp::PoolSlot(), nullptr);
+    // 1000 a chunk, unless that would pass the pool's chunk limit.
+    int32_t perChunk =
+        std::min<int32_t>(1000, 32000 / static_cast<int32_t>(XiValueImp::PoolSlot()->GetBlockSize()));
+    EXPECT_EQ(XiValueImp::PoolSlot()->GetBlocksPerChunk(), perChunk);
+    EXPECT_GE(XiValueImp::PoolSlot()->ChunkIndexOf(value.Get()), 0);
+}

@@ -1,0 +1,249 @@
+#include "core/values/value_text.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <string>
+
+#include "core/values/value.h"
+#include "value_fixtures.h"
+
+using namespace script_test;
+
+namespace {
+
+// Restores the C-style option whatever a test did with it.
+class CStyleOption {
+public:
+    explicit CStyleOption(bool flag) : saved_(GetCStyleIntegers()) { SetCStyleIntegers(flag); }
+    ~CStyleOption() { SetCStyleIntegers(saved_); }
+
+private:
+    bool saved_;
+};
+
+std::string TextOf(const XiValue& v) {
+    XiString out("garbage");
+    v->ToString(out);
+    return out.c_str();
+}
+
+} // namespace
+
+TEST(ValueTextTest, ValueForms) {
+    XiValueType general = TypeOf(kXiTypeDouble);
+    general->SetGeneralFormat(true);
+    XiValue generalDouble(general);
+    generalDouble->AssignFrom(XiValue(3.14159));
+    XiValueType generalFloatType = TypeOf(kXiTypeFloat);
+    generalFloatType->SetGeneralFormat(true);
+    generalFloatType->SetDecimals(3);
+    XiValue generalFloat(generalFloatType);
+    generalFloat->AssignFrom(XiValue(2.71828));
+
+    struct Case {
+        XiValue value;
+        const char* text;
+    } cases[] = {
+        {XiValue(TypeOf(kXiTypeLongInt)), ""},
+        {XiValue(true), "TRUE"},
+        {XiValue(false), "FALSE"},
+        {XiValue(int16_t{-5}), "-5"},
+        {XiValue(-2147483647 - 1), "-2147483648"},
+        {XiValue(3.14159), "3.141590"},
+        {generalDouble, "3.14159"},
+        {FloatValue(2.5f, 2), "2.50"},
+        {generalFloat, "2.72"},
+        {NumericValue(1234.0, 2, 10), "     12.34"},
+        {NumericValue(-5.0, 0), "        -5"},
+        {NumericValue(123456789012.0, 0), "123456789012"},
+        {XiValue("plain text"), "plain text"},
+        {XiValue(XiMake<XiDateTimeImp>(2024, 3, 5, 14, 7, 9, 250)), "2024/03/05 14:07:09.250"},
+        {XiValue(Date(2024, 3, 5)), "2024/03/05"},
+        {XiValue(Time(14, 7, 9, 250)), "14:07:09.250"},
+        {SetValueOf(kXiTypeBinary), ""},
+        {XiValue(ArrayType(TypeOf(kXiTypeLongInt), 2)), ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TextOf(c.value), c.text);
+}
+
+TEST(ValueTextTest, RawFormsOfNumbers) {
+    char buffer[64];
+    XiValue numeric = NumericValue(1234.0, 2);
+    ASSERT_TRUE(numeric->ConvertTo(kXiTypeVarString, buffer, sizeof buffer));
+    EXPECT_STREQ(buffer, "1234");
+    ASSERT_TRUE(XiValue(3.14159)->ConvertTo(kXiTypeString, buffer, sizeof buffer));
+    EXPECT_STREQ(buffer, "3.14159");
+    ASSERT_TRUE(FloatValue(0.5f)->ConvertTo(kXiTypeString, buffer, sizeof buffer));
+    EXPECT_STREQ(buffer, "0.5");
+    ASSERT_TRUE(XiValue(1e20)->ConvertTo(kXiTypeString, buffer, sizeof buffer));
+    EXPECT_STREQ(buffer, "1e+20");
+    // Cut to the buffer, always terminated.
+    ASSERT_TRUE(XiValue(-123456)->ConvertTo(kXiTypeString, buffer, 4));
+    EXPECT_STREQ(buffer, "-12");
+    EXPECT_FALSE(XiValue(5)->ConvertTo(kXiTypeString, buffer, 0));
+}
+
+TEST(ValueTextTest, CStyleIntegers) {
+    CStyleOption on(true);
+    struct Case {
+        const char* text;
+        int32_t code;
+        bool ok;
+        int32_t value;
+    } cases[] = {
+        {"0x1F", kXiTypeLongInt, true, 31},       {"  0X1f", kXiTypeLongInt, true, 31},
+        {"017", kXiTypeLongInt, true, 15},        {"09", kXiTypeLongInt, true, 0},
+        {"0", kXiTypeLongInt, true, 0},           {"0x", kXiTypeLongInt, true, 0},
+        {"0xFFFFFFFF", kXiTypeLongInt, true, -1}, {"0x123456789", kXiTypeLongInt, true, 0x23456789},
+        {"0x7FFF", kXiTypeShortInt, true, 32767}, {"0x10000", kXiTypeShortInt, false, 0},
+        {"-0x10", kXiTypeLongInt, true, 0},       {"12", kXiTypeShortInt, true, 12},
+    };
+    for (const Case& c : cases) {
+        XiValue target(TypeOf(c.code));
+        EXPECT_EQ(target->AssignFrom(XiValue(c.text)), c.ok) << c.text;
+        EXPECT_EQ(target->IsNull(), !c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(XiValue(target).AsLongInt(), c.value) << c.text;
+        }
+    }
+    // Only the value-to-value conversion reads C-style.
+    int32_t raw = -1;
+    ASSERT_TRUE(XiValue("0x1F")->ConvertTo(kXiTypeLongInt, &raw, 0));
+    EXPECT_EQ(raw, 0);
+    XiValue asDouble(TypeOf(kXiTypeDouble));
+    asDouble->AssignFrom(XiValue("017"));
+    EXPECT_DOUBLE_EQ(XiValue(asDouble).AsDouble(), 17.0);
+}
+
+TEST(ValueTextTest, CStyleOptionOff) {
+    CStyleOption off(false);
+    XiValue target(TypeOf(kXiTypeLongInt));
+    ASSERT_TRUE(target->AssignFrom(XiValue("017")));
+    EXPECT_EQ(XiValue(target).AsLongInt(), 17);
+    ASSERT_TRUE(target->AssignFrom(XiValue("0x1F")));
+    EXPECT_EQ(XiValue(target).AsLongInt(), 0);
+}
+
+TEST(ValueTextTest, ReadingTextsIntoNumbers) {
+    struct Case {
+        const char* text;
+        int32_t code;
+        bool ok;
+        double value;
+    } cases[] = {
+        {"12abc", kXiTypeLongInt, true, 12},
+        {"abc", kXiTypeLongInt, true, 0},
+        {"", kXiTypeLongInt, true, 0},
+        {"  -42", kXiTypeLongInt, true, -42},
+        {"+7", kXiTypeShortInt, true, 7},
+        {"+-7", kXiTypeLongInt, true, 0},
+        {"1e3", kXiTypeLongInt, true, 1},
+        {"1e3", kXiTypeDouble, true, 1000},
+        {"2147483647", kXiTypeLongInt, true, 2147483647.0},
+        {"-2147483648", kXiTypeLongInt, true, -2147483648.0},
+        {"2147483648", kXiTypeLongInt, false, 0},
+        {"99999999999999999999999", kXiTypeLongInt, false, 0},
+        {"-32768", kXiTypeShortInt, true, -32768},
+        {"40000", kXiTypeShortInt, false, 0},
+        {"3.5", kXiTypeDouble, true, 3.5},
+        {" .25xyz", kXiTypeDouble, true, 0.25},
+        {"-1.5e-2", kXiTypeFloat, true, -0.015},
+        {"1e400", kXiTypeDouble, false, 0},
+        {"1e-400", kXiTypeDouble, true, 0},
+        {"1e39", kXiTypeFloat, false, 0},
+        {"nonsense", kXiTypeDouble, true, 0},
+    };
+    for (const Case& c : cases) {
+        XiValue target(TypeOf(c.code));
+        EXPECT_EQ(target->AssignFrom(XiValue(c.text)), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_NEAR(XiValue(target).AsDouble(), c.value, 1e-6) << c.text;
+        } else {
+            EXPECT_TRUE(target->IsNull()) << c.text;
+        }
+    }
+}
+
+TEST(ValueTextTest, ReadingBooleansAndDates) {
+    XiValue flag(TypeOf(kXiTypeBoolean));
+    EXPECT_TRUE(flag->AssignFrom(XiValue("True")));
+    EXPECT_TRUE(XiValue(flag).AsBoolean());
+    EXPECT_TRUE(flag->AssignFrom(XiValue("false")));
+    EXPECT_FALSE(XiValue(flag).AsBoolean());
+    EXPECT_FALSE(flag->IsNull());
+    EXPECT_FALSE(flag->AssignFrom(XiValue("1")));
+    EXPECT_TRUE(flag->IsNull());
+    EXPECT_FALSE(flag->AssignFrom(XiValue("yes")));
+
+    XiValue date(TypeOf(kXiTypeDate));
+    ASSERT_TRUE(date->AssignFrom(XiValue("2024/03/05")));
+    EXPECT_EQ(date->GetDateTime()->GetMonth(), 3);
+    EXPECT_TRUE(date->GetDateTime()->IsTimeNull());
+    EXPECT_FALSE(date->AssignFrom(XiValue("not a date")));
+    EXPECT_TRUE(date->IsNull());
+
+    XiValue time(TypeOf(kXiTypeTime));
+    ASSERT_TRUE(time->AssignFrom(XiValue("10:30:15.500")));
+    EXPECT_EQ(time->GetDateTime()->GetMillisecondOfDay(), ((10 * 60 + 30) * 60 + 15) * 1000 + 500);
+    EXPECT_TRUE(time->GetDateTime()->IsDateNull());
+
+    XiValue both(TypeOf(kXiTypeDateTime));
+    ASSERT_TRUE(both->AssignFrom(XiValue("2024/03/05 14:07:09.250")));
+    EXPECT_EQ(both->GetDateTime()->GetHour(), 14);
+    EXPECT_EQ(TextOf(both), "2024/03/05 14:07:09.250");
+}
+
+TEST(ValueTextTest, TextFormsIgnoreTheProcessLocale) {
+    const char* previous = std::setlocale(LC_ALL, nullptr);
+    std::string saved = previous ? previous : "C";
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
+        GTEST_SKIP() << "locale de_DE.UTF-8 is not installed";
+    XiValue parsed(TypeOf(kXiTypeDouble));
+    bool ok = parsed->AssignFrom(XiValue("3.5"));
+    double value = XiValue(parsed).AsDouble();
+    std::string text = TextOf(XiValue(3.25));
+    std::string numeric = TextOf(NumericValue(1234.0, 2, 10));
+    int64_t integer = 0;
+    XiReadDecimalInteger(" 12", &integer);
+    std::setlocale(LC_ALL, saved.c_str());
+    EXPECT_TRUE(ok);
+    EXPECT_DOUBLE_EQ(value, 3.5);
+    EXPECT_EQ(text, "3.250000");
+    EXPECT_EQ(numeric, "     12.34");
+    EXPECT_EQ(integer, 12);
+}
+
+TEST(ValueTextTest, Readers) {
+    int64_t i = 0;
+    EXPECT_EQ(XiReadDecimalInteger("9223372036854775807", &i), XiNumberRead::kNumber);
+    EXPECT_EQ(i, INT64_MAX);
+    EXPECT_EQ(XiReadDecimalInteger("-9223372036854775808", &i), XiNumberRead::kNumber);
+    EXPECT_EQ(i, INT64_MIN);
+    EXPECT_EQ(XiReadDecimalInteger("9223372036854775808", &i), XiNumberRead::kOverflow);
+    EXPECT_EQ(i, INT64_MAX);
+    EXPECT_EQ(XiReadDecimalInteger("-", &i), XiNumberRead::kNone);
+    EXPECT_EQ(i, 0);
+    EXPECT_EQ(XiReadDecimalInteger(nullptr, &i), XiNumberRead::kNone);
+
+    double d = 1.0;
+    EXPECT_EQ(XiReadDouble("\t\n-0.5e1z", &d), XiNumberRead::kNumber);
+    EXPECT_DOUBLE_EQ(d, -5.0);
+    EXPECT_EQ(XiReadDouble("-1e999", &d), XiNumberRead::kOverflow);
+    EXPECT_TRUE(std::isinf(d) && d < 0);
+    EXPECT_EQ(
+        XiReadDouble("0.0000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+                     "0000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+                     "0000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+                     "0000000000000000000000000000000000000000000000000000000000000000000000000000000001",
+                     &d),
+        XiNumberRead::kUnderflow);
+    EXPECT_EQ(d, 0.0);
+
+    int32_t c = 0;
+    EXPECT_FALSE(XiReadCStyleInteger(" 17", &c));
+    EXPECT_TRUE(XiReadCStyleInteger(" 0777", &c));
+    EXPECT_EQ(c, 511);
+}
