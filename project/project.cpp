@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/defs/binary_record.h"
+#include "core/message_ids.h"
 #include "core/message_text.h"
 #include "platform/directory.h"
 #include "core/xin_services.h"
@@ -81,7 +82,7 @@ XiResProjectImp::XiResProjectImp(const XiString& path, const XiError& errors, co
     EnterProjectDirectory();
     includePath_ = NormalizePath(includePath_);
     if (!CheckDirectories(includePath_)) {
-        ReportMessage(kXiErrNotFound, 678, "Invalid include path '%s'.", includePath_);
+        ReportMessage(kXiErrNotFound, kXiMsgInvalidIncludePath, includePath_);
         includePath_.Empty();
     }
     LoadScriptDefinition(scriptDefinition_);
@@ -129,7 +130,7 @@ bool XiResProjectImp::CreateDirectories() {
         }
         XinDirectorySetCurrent(saved);
         if (!plat::MakeDir(prefix.c_str())) {
-            ReportMessage(kXiErrNotFound, 674, "Invalid directory name '%s'.", projectDirectory_);
+            ReportMessage(kXiErrNotFound, kXiMsgInvalidDirectory, projectDirectory_);
             projectDirectory_.Empty();
             return false;
         }
@@ -139,17 +140,16 @@ bool XiResProjectImp::CreateDirectories() {
 
 // ---- messages ----
 
-void XiResProjectImp::ReportMessage(int32_t code, int32_t id, const char* fallback,
-                                    const XiString& argument) {
+void XiResProjectImp::ReportMessage(int32_t code, int32_t id, const XiString& argument) {
     XiString message;
-    LookupStringOr(message, id, fallback, argument);
+    LookupMessage(message, id, argument);
     errors_->Report(code, message);
 }
 
-void XiResProjectImp::ReportMessage(int32_t code, int32_t id, const char* fallback, const XiString& a,
-                                    const XiString& b, const XiString& c) {
+void XiResProjectImp::ReportMessage(int32_t code, int32_t id, const XiString& a, const XiString& b,
+                                    const XiString& c) {
     XiString message;
-    LookupStringOr(message, id, fallback, a, b, c);
+    LookupMessage(message, id, a, b, c);
     errors_->Report(code, message);
 }
 
@@ -180,7 +180,7 @@ void XiResProjectImp::ResolveAndOpen(const XiString& path) {
     if (!found)
         found = tryLoad(path);
     if (!found && errors_->GetCode() == 0)
-        ReportMessage(kXiErrNotFound, 671, "Failed to open project: %s.", path);
+        ReportMessage(kXiErrNotFound, kXiMsgCannotOpenProject, path);
     DecRef();
 }
 
@@ -256,8 +256,7 @@ int32_t XiResProjectImp::LoadFile(const XiString& path) {
         if (errors_->GetCode() != 0)
             errors_->ForwardTo(earlier);
         errors_->Clear();
-        ReportMessage(kXiErrVersion, 999, "Project '%s' is version '%s', but expected version '%s'", path,
-                      version_, expectedVersion_);
+        ReportMessage(kXiErrVersion, kXiMsgProjectVersion, path, version_, expectedVersion_);
         earlier->ForwardTo(errors_);
     }
     version_ = expectedVersion_;
@@ -273,7 +272,7 @@ bool XiResProjectImp::HandleProjectProperty(XiResourceImp& reader) {
     case kXiPkScriptDefinition:
         scriptDefinition_ = reader.GetString();
         if (!LoadScriptDefinition(scriptDefinition_)) {
-            ReportMessage(kXiErrContent, 727, "Could not find script definition '%s'.", scriptDefinition_);
+            ReportMessage(kXiErrContent, kXiMsgScriptDefinitionNotFound, scriptDefinition_);
             reader.SkipRest();
         }
         return true;
@@ -292,7 +291,7 @@ bool XiResProjectImp::HandleProjectProperty(XiResourceImp& reader) {
             const XiString directory(entry.c_str() + start, entry.GetLength() - start);
             if (!XinDirectorySetCurrent(directory)) {
                 XiString message;
-                LookupStringOr(message, 674, "Invalid directory name '%s'.", directory);
+                LookupMessage(message, kXiMsgInvalidDirectory, directory);
                 reader.ReportError(message);
             }
             XinDirectorySetCurrent(current);
@@ -308,7 +307,7 @@ bool XiResProjectImp::HandleProjectProperty(XiResourceImp& reader) {
             XiError reference;
             reader.MakeErrorReference(reference);
             XiString message;
-            LookupStringOr(message, 665, "Duplicate resource name '%s'.", entry->name);
+            LookupMessage(message, kXiMsgDuplicateResource, entry->name);
             reference->Report(kXiErrContent, message);
             delete entry;
         } else {

@@ -201,9 +201,10 @@ private:
     // Creates every missing directory of the project directory; false
     // (reported, the project directory emptied) when one cannot be made.
     bool CreateDirectories();
-    void ReportMessage(int32_t code, int32_t id, const char* fallback, const XiString& argument);
-    void ReportMessage(int32_t code, int32_t id, const char* fallback, const XiString& a, const XiString& b,
-                       const XiString& c);
+    // Reports the message id (with its default text when the project
+    // defines none) under the error code.
+    void ReportMessage(int32_t code, int32_t id, const XiString& argument);
+    void ReportMessage(int32_t code, int32_t id, const XiString& a, const XiString& b, const XiString& c);
     // The first entry of the name (case ignored); with dotRule, only the text
     // after the first '.' of the name is looked up. -1 when none.
     int32_t SearchTable(const XiString& name) const;

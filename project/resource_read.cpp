@@ -2,6 +2,7 @@
 
 #include "core/blob.h"
 #include "core/defs/binary_record.h"
+#include "core/message_ids.h"
 #include "core/message_text.h"
 #include "project/project.h"
 #include "project/script/file_stream.h"
@@ -60,7 +61,7 @@ void XiResProjectImp::ReadEntry(XiResource& out, const XiString& name, int32_t c
     const XiString looked = LookupName(name);
     XiResResourceEntry* entry = FindEntry(looked);
     if (!entry) {
-        ReportMessage(kXiErrNoResource, 628, "Cannot find resource '%s'", looked);
+        ReportMessage(kXiErrNoResource, kXiMsgCannotFindResource, looked);
         return;
     }
     bool matches = anyType;
@@ -68,7 +69,7 @@ void XiResProjectImp::ReadEntry(XiResource& out, const XiString& name, int32_t c
         matches = typeIds[i] == entry->GetTypeId();
     if (!matches) {
         XiString message;
-        LookupStringOr(message, 708, "Resource '%s' is not of type %s.", looked, typeName);
+        LookupMessage(message, kXiMsgResourceOfOtherType, looked, typeName);
         errors_->Report(kXiErrContent, message);
         return;
     }
@@ -98,12 +99,12 @@ void XiResProjectImp::ReadResourceAs(XiResource& out, const XiString& name, cons
     const XiString looked = LookupName(name);
     XiResResourceEntry* entry = FindEntry(looked);
     if (!entry) {
-        ReportMessage(kXiErrNoResource, 628, "Cannot find resource '%s'", looked);
+        ReportMessage(kXiErrNoResource, kXiMsgCannotFindResource, looked);
         return;
     }
     if (loadingStack_.Find(looked) >= 0) {
         XiString message;
-        LookupStringOr(message, 780, "Resource '%s' is already being read (from '%s').", looked,
+        LookupMessage(message, kXiMsgResourceBeingRead, looked,
                        loadingStack_.At(loadingStack_.GetCount() - 1));
         errors_->Report(kXiErrContent, message);
         return;

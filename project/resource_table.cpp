@@ -9,6 +9,7 @@
 #include "core/defs/binary_record.h"
 #include "core/defs/node_builder.h"
 #include "core/defs/text_writer.h"
+#include "core/message_ids.h"
 #include "core/message_text.h"
 #include "platform/file_share.h"
 #include "project/project.h"
@@ -135,18 +136,18 @@ bool XiResProjectImp::AddResource(const XiString& name, const XiString& fileName
                                   const XiString& rootDefinitionName, uint8_t isStringResource,
                                   const XiString& generatedBy, const XiString& directory) {
     if (!writable_) {
-        ReportMessage(kXiErrCannotWrite, 754, "The project cannot be changed.%s", spareText_);
+        ReportMessage(kXiErrCannotWrite, kXiMsgProjectCannotChange, spareText_);
         return false;
     }
     if (SearchTable(name) >= 0) {
-        ReportMessage(kXiErrNoResource, 665, "Duplicate resource name '%s'.", name);
+        ReportMessage(kXiErrNoResource, kXiMsgDuplicateResource, name);
         return false;
     }
     XiResProperty definition;
     rootSchema_->FindPropertyByName(definition, rootDefinitionName, nullptr);
     if (definition.IsEmpty()) {
         if (binaryFile_.IsEmpty()) {
-            ReportMessage(kXiErrNoResource, 603, "Unknown property definition '%s'.", rootDefinitionName);
+            ReportMessage(kXiErrNoResource, kXiMsgUnknownPropertyDefinition, rootDefinitionName);
             return false;
         }
         definition = XiResProperty(new XiResCompositePropertyImp());
@@ -165,11 +166,11 @@ bool XiResProjectImp::AddResourceOfNewType(const XiString& name, const XiString&
                                            uint8_t isStringResource, const XiString& description,
                                            const XiString& resultType) {
     if (!writable_) {
-        ReportMessage(kXiErrCannotWrite, 754, "The project cannot be changed.%s", spareText_);
+        ReportMessage(kXiErrCannotWrite, kXiMsgProjectCannotChange, spareText_);
         return false;
     }
     if (SearchTable(name) >= 0) {
-        ReportMessage(kXiErrNoResource, 665, "Duplicate resource name '%s'.", name);
+        ReportMessage(kXiErrNoResource, kXiMsgDuplicateResource, name);
         return false;
     }
     XiResProperty definition(new XiResCompositePropertyImp(XiString(), keywordId));
@@ -211,7 +212,7 @@ bool XiResProjectImp::WriteNodeAsText(const XiString& fileName, const XiResNode&
     }
     if (ok && !plat::ReplaceFile(temporary.c_str(), fileName.c_str())) {
         XiString message;
-        LookupStringOr(message, 664, "Could not write file \"%s\".", fileName);
+        LookupMessage(message, kXiMsgCannotWriteFile, fileName);
         errors_->Report(kXiErrCannotWrite, message);
         ok = false;
     }
@@ -224,7 +225,7 @@ bool XiResProjectImp::WriteResource(const XiString& name, const XiResNode& node,
                                     uint8_t byPosition) {
     XiResResourceEntry* entry = FindEntry(name);
     if (!entry) {
-        ReportMessage(kXiErrNoResource, 628, "Cannot find resource '%s'", name);
+        ReportMessage(kXiErrNoResource, kXiMsgCannotFindResource, name);
         return false;
     }
     if (binaryFile_.IsSet()) {
@@ -249,19 +250,19 @@ bool XiResProjectImp::WriteResource(const XiString& name, const XiResNode& node,
 
 bool XiResProjectImp::RemoveResource(const XiString& name, int32_t mode) {
     if (!writable_) {
-        ReportMessage(kXiErrCannotWrite, 754, "The project cannot be changed.%s", spareText_);
+        ReportMessage(kXiErrCannotWrite, kXiMsgProjectCannotChange, spareText_);
         return false;
     }
     XiResResourceEntry* entry = FindEntry(name);
     if (!entry) {
-        ReportMessage(kXiErrNoResource, 628, "Cannot find resource '%s'", name);
+        ReportMessage(kXiErrNoResource, kXiMsgCannotFindResource, name);
         return false;
     }
     if (binaryFile_.IsEmpty()) {
         if (!entry->fileName.IsEmpty() && mode == 1) {
             EnterProjectDirectory();
             if (!plat::DeleteFile(JoinPath(entry->directory, entry->fileName).c_str()))
-                ReportMessage(kCodeFile, 677, "Could not delete file '%s'.", entry->fileName);
+                ReportMessage(kCodeFile, kXiMsgCannotDeleteFile, entry->fileName);
             LeaveProjectDirectory();
         }
     } else if (entry->blockId != -1) {

@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "core/defs/string_set.h"
+#include "core/message_ids.h"
 #include "core/message_text.h"
 #include "project/project.h"
 #include "project/project_schema.h"
@@ -121,9 +122,8 @@ void XiResProjectImp::ApplyScriptDefinition(XiResourceImp& reader, const XiStrin
                 scriptDefinitionVersion_ = version;
             } else if (std::strcmp(version.c_str(), scriptDefinitionVersion_.c_str()) != 0) {
                 XiString message;
-                LookupStringOr(message, 617,
-                               "Script definition %s is version '%s', but version '%s' is required.",
-                               fileName, version, scriptDefinitionVersion_);
+                LookupMessage(message, kXiMsgScriptDefinitionVersion, fileName, version,
+                              scriptDefinitionVersion_);
                 reader.ReportError(message);
             }
             versionSeen = true;
@@ -145,7 +145,7 @@ void XiResProjectImp::ApplyScriptDefinition(XiResourceImp& reader, const XiStrin
                     rootSchema_->FindPropertyByName(extended, target, nullptr);
                     if (extended.IsEmpty()) {
                         XiString message;
-                        LookupStringOr(message, 603, "Unknown property definition '%s'.", target);
+                        LookupMessage(message, kXiMsgUnknownPropertyDefinition, target);
                         reader.ReportError(message);
                     }
                 } else if (reader.GetKeywordId() == kSdProperty) {
@@ -179,7 +179,7 @@ void XiResProjectImp::ApplyScriptDefinition(XiResourceImp& reader, const XiStrin
     rootSchema_->ResolvePendingIncludes();
     if (!versionSeen) {
         XiString message;
-        LookupStringOr(message, 616, "Script definition %s has no version.", fileName);
+        LookupMessage(message, kXiMsgScriptDefinitionWithoutVersion, fileName);
         reader.ReportError(message);
     }
     rootSchema_->Renumber();

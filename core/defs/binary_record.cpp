@@ -4,6 +4,7 @@
 
 #include "core/blob.h"
 #include "core/date_time.h"
+#include "core/message_ids.h"
 #include "core/message_text.h"
 #include "core/expr/expr_binary.h"
 #include "core/expr/expr_conditional.h"
@@ -272,7 +273,7 @@ void XiResBinaryStreamImp::Damaged() {
     XiString name;
     GetSourceName(name);
     XiString message;
-    LookupStringOr(message, 668, "Binary resource is invalid: %s.", name);
+    LookupMessage(message, kXiMsgBinaryResourceInvalid, name);
     if (errors_.IsSet())
         errors_->Report(kXiErrDamaged, message);
 }

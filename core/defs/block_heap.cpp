@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "core/message_ids.h"
 #include "core/message_text.h"
 #include "platform/file_share.h"
 
@@ -15,11 +16,6 @@ constexpr uint32_t kExtentHeader = XiResBinaryDataImp::kExtentHeader;
 constexpr uint32_t kSmallestRest = 16;
 
 // Message ids of the store's reports.
-constexpr int32_t kMsgCannotOpen = 605;
-constexpr int32_t kMsgInvalid = 668;
-constexpr int32_t kMsgReadFailed = 669;
-constexpr int32_t kMsgWriteFailed = 670;
-constexpr int32_t kMsgNoAccess = 735;
 
 void PutU32(uint8_t* out, uint32_t value) {
     out[0] = static_cast<uint8_t>(value);
@@ -45,13 +41,13 @@ bool XiResBinaryDataImp::Flush() {
     return true;
 }
 
-void XiResBinaryDataImp::ReportFailure(int32_t code, int32_t stringId, const char* fallback) {
+void XiResBinaryDataImp::ReportFailure(int32_t code, int32_t stringId) {
     if (errors_.IsEmpty())
         return;
     XiString name;
     GetName(name);
     XiString message;
-    LookupStringOr(message, stringId, fallback, name);
+    LookupMessage(message, stringId, name);
     errors_->Report(code, message);
 }
 
@@ -59,7 +55,7 @@ void XiResBinaryDataImp::ReportDamage() {
     if (damaged_)
         return;
     damaged_ = true;
-    ReportFailure(kXiErrDamaged, kMsgInvalid, "Binary resource is invalid: %s.");
+    ReportFailure(kXiErrDamaged, kXiMsgBinaryResourceInvalid);
 }
 
 void XiResBinaryDataImp::CheckHeader(int32_t mode) {
@@ -81,7 +77,7 @@ void XiResBinaryDataImp::CheckHeader(int32_t mode) {
     if (!Seek(0, true) || !ReadU32(magic))
         return;
     if (magic != kMagic) {
-        ReportFailure(kXiErrContent, kMsgInvalid, "Binary resource is invalid: %s.");
+        ReportFailure(kXiErrContent, kXiMsgBinaryResourceInvalid);
         return;
     }
     uint32_t head = kNone;
@@ -123,7 +119,7 @@ bool XiResBinaryDataImp::Read(void* buffer, uint32_t count) {
     ok = ok && current_ != kNone && count <= kNone - current_ && ReadRaw(buffer, count) == 1;
     if (!ok) {
         current_ = kNone;
-        ReportFailure(kXiErrContent, kMsgReadFailed, "Could not read from binary file %s.");
+        ReportFailure(kXiErrContent, kXiMsgBinaryReadFailed);
         return false;
     }
     current_ += count;
@@ -141,7 +137,7 @@ bool XiResBinaryDataImp::ReadU32(uint32_t& out) {
 
 bool XiResBinaryDataImp::Write(const void* buffer, uint32_t count) {
     if (lastOp_ == 1 && !Resync()) {
-        ReportFailure(kXiErrContent, kMsgWriteFailed, "Could not write to binary file %s.");
+        ReportFailure(kXiErrContent, kXiMsgBinaryWriteFailed);
         return false;
     }
     if (count == 0)
@@ -149,7 +145,7 @@ bool XiResBinaryDataImp::Write(const void* buffer, uint32_t count) {
     // Positions are 32-bit words: the store cannot grow past 4 GiB.
     if (current_ == kNone || count >= kNone - current_ || WriteRaw(buffer, count) != 1) {
         current_ = kNone;
-        ReportFailure(kXiErrContent, kMsgWriteFailed, "Could not write to binary file %s.");
+        ReportFailure(kXiErrContent, kXiMsgBinaryWriteFailed);
         return false;
     }
     current_ += count;
@@ -366,14 +362,12 @@ bool XiResBinaryFileImp::Open(int32_t mode) {
     if (how)
         file_ = plat::OpenShared(path_.c_str(), how, share);
     if (!file_) {
-        ReportFailure(kXiErrNotFound, kMsgCannotOpen, "Could not open file \"%s\".");
+        ReportFailure(kXiErrNotFound, kXiMsgCannotOpenFile);
         return false;
     }
     if (!plat::CanAccess(path_.c_str(), mode == 1)) {
         Close();
-        ReportFailure(kXiErrDamaged, kMsgNoAccess,
-                      "Could not open file \"%s\".  Either it is read-only or another application already "
-                      "has it open.");
+        ReportFailure(kXiErrDamaged, kXiMsgFileInUse);
         return false;
     }
     return true;

@@ -113,7 +113,7 @@ public:
 protected:
     // Reports code and the text of the string id (or the fallback, formatted
     // with the store's name) to the receiver.
-    void ReportFailure(int32_t code, int32_t stringId, const char* fallback);
+    void ReportFailure(int32_t code, int32_t stringId);
 
 private:
     friend class XiResBinaryBlockImp;

@@ -2,6 +2,7 @@
 
 #include "core/defs/node.h"
 #include "core/defs/source_offset.h"
+#include "core/message_ids.h"
 #include "core/message_text.h"
 
 void XiResErrorReferenceImp::FormatMessage(XiString& out, const XiString& message) {
@@ -11,15 +12,14 @@ void XiResErrorReferenceImp::FormatMessage(XiString& out, const XiString& messag
 void XiResFileReferenceImp::FormatMessage(XiString& out, const XiString& message) {
     const int64_t line = line_;
     if (resourceName_.IsEmpty()) {
-        LookupStringOr(out, 610, "Error in line %ld of file %s: %s", line, fileName_, message);
+        LookupMessage(out, kXiMsgErrorInLine, line, fileName_, message);
         return;
     }
-    LookupStringOr(out, 768, "Error in resource %s, line %ld of file %s: %s", resourceName_, line, fileName_,
-                   message);
+    LookupMessage(out, kXiMsgErrorInResourceLine, resourceName_, line, fileName_, message);
 }
 
 void XiResBinaryReferenceImp::FormatMessage(XiString& out, const XiString& message) {
-    LookupStringOr(out, 734, "Error in binary file %s: %s", fileName_, message);
+    LookupMessage(out, kXiMsgErrorInBinaryFile, fileName_, message);
 }
 
 bool XiErrorReferenceImp::Report(int32_t code, const XiString& message) {

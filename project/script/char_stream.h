@@ -9,6 +9,7 @@
 #include "core/defs/source_offset.h"
 #include "core/defs/stream.h"
 #include "core/error.h"
+#include "core/message_ids.h"
 #include "core/message_text.h"
 #include "core/object.h"
 #include "core/string.h"
@@ -149,10 +150,11 @@ public:
         LookupString(text, id, args...);
         ReportText(code, text);
     }
-    // The same with a default text for an id the project does not define.
-    template <class... A> void ReportOr(int32_t code, XiStringId id, const char* fallback, const A&... args) {
+    // The same with the id's default text (core/message_ids.h) when the
+    // project defines none.
+    template <class... A> void ReportOr(int32_t code, XiStringId id, const A&... args) {
         XiString text;
-        LookupStringOr(text, id, fallback, args...);
+        LookupMessage(text, id, args...);
         ReportText(code, text);
     }
     // Reports through the given reference instead of the current position.
@@ -208,7 +210,7 @@ private:
     bool ParseCondition(XiExpr& out);
     bool TestCondition(const XiExpr& condition, bool& truth);
     bool ReadMacroArguments(bool stopAtNewline, const XiResSymbolImp& symbol, XiResSymbolTable& arguments);
-    void StopParsing(XiStringId id, const char* fallback);
+    void StopParsing(XiStringId id);
     bool ReduceTop(int32_t top);
     void PushOperand(const XiExpr& operand);
     void MakeBinaryNode(XiExpr& out, int32_t operatorCode, const XiExpr& left, const XiExpr& right);

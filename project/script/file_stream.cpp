@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/message_ids.h"
 #include "platform/file_share.h"
 
 namespace {
@@ -74,7 +75,7 @@ XiResFileStreamImp::XiResFileStreamImp(const XiString& fileName, const XiString&
         return;
     if (errors.IsSet()) {
         XiString text;
-        LookupStringOr(text, 605, "Could not open file \"%s\".", fileName);
+        LookupMessage(text, kXiMsgCannotOpenFile, fileName);
         errors->Report(102, text);
     }
 }

@@ -5,12 +5,10 @@
 
 #include "project/script/char_stream.h"
 #include "core/defs/scope.h"
+#include "core/message_ids.h"
 
 namespace {
 
-constexpr const char* kEndOfFileText = "End of file with property incomplete";
-constexpr const char* kNoPropertyText =
-    "\"%s\" is not a valid property of property \"%s\" in the script definition.";
 
 // A letter or "_", then letters, digits or "_".
 bool IsNameText(const XiString& text) {
@@ -25,13 +23,10 @@ bool IsNameText(const XiString& text) {
 
 } // namespace
 
-void XiResCharStreamImp::StopParsing(XiStringId id, const char* fallback) {
-    if (fallback)
-        ReportOr(101, id, fallback);
-    else
-        Report(101, id);
+void XiResCharStreamImp::StopParsing(XiStringId id) {
+    ReportOr(101, id);
     XiString text;
-    LookupStringOr(text, 621, "Unable to continue processing resource.");
+    LookupMessage(text, kXiMsgCannotContinue);
     if (errors_.IsSet())
         errors_->Report(107, text);
     stop_ = true;
@@ -47,7 +42,7 @@ bool XiResCharStreamImp::ParseProperty(const XiResProperty& def, const XiResScop
     if (!NextToken()) {
         if (depth_ == 0)
             return true;
-        ReportOr(101, 611, kEndOfFileText);
+        ReportOr(101, kXiMsgPropertyIncomplete);
         stop_ = true;
         return false;
     }
@@ -65,7 +60,7 @@ bool XiResCharStreamImp::ParseProperty(const XiResProperty& def, const XiResScop
         return true;
     }
     if (token_->GetKind() != kXiTokenName) {
-        StopParsing(615, "Expected property name.");
+        StopParsing(kXiMsgExpectedPropertyName);
         return false;
     }
 
@@ -92,14 +87,14 @@ bool XiResCharStreamImp::ParseProperty(const XiResProperty& def, const XiResScop
                          (types.IsSet() && def->Contains(types.Get()));
         }
         if (!statements) {
-            ReportOr(101, 601, kNoPropertyText, name, def->GetName());
+            ReportOr(101, kXiMsgNotAProperty, name, def->GetName());
             SkipGroup();
             OnSyntaxError();
             return false;
         }
         // A call statement: the name, "{", arguments, "}".
         if (!NextToken()) {
-            ReportOr(101, 611, kEndOfFileText);
+            ReportOr(101, kXiMsgPropertyIncomplete);
             stop_ = true;
             OnSyntaxError();
             return false;
@@ -111,7 +106,7 @@ bool XiResCharStreamImp::ParseProperty(const XiResProperty& def, const XiResScop
             return false;
         }
         if (token_->GetKind() != kXiTokenBegin) {
-            StopParsing(612, nullptr);
+            StopParsing(612);
             return false;
         }
         OnValueStart();
@@ -126,7 +121,7 @@ bool XiResCharStreamImp::ParseProperty(const XiResProperty& def, const XiResScop
         if (holder.IsEmpty())
             def->FindPropertyById(holder, kXiKwCallStatementOld, &holderOrdinal);
         if (holder.IsEmpty()) {
-            ReportOr(101, 601, kNoPropertyText, name, def->GetName());
+            ReportOr(101, kXiMsgNotAProperty, name, def->GetName());
             SkipGroup();
             OnSyntaxError();
             return false;
@@ -140,7 +135,7 @@ bool XiResCharStreamImp::ParseProperty(const XiResProperty& def, const XiResScop
     }
 
     if (!NextToken()) {
-        ReportOr(101, 611, kEndOfFileText);
+        ReportOr(101, kXiMsgPropertyIncomplete);
         stop_ = true;
         return false;
     }
@@ -165,7 +160,7 @@ bool XiResCharStreamImp::ParseProperty(const XiResProperty& def, const XiResScop
             OnSyntaxError();
             return false;
         }
-        StopParsing(612, nullptr);
+        StopParsing(612);
         return false;
     }
 
@@ -174,7 +169,7 @@ bool XiResCharStreamImp::ParseProperty(const XiResProperty& def, const XiResScop
         recordedText_.Empty();
         recording_ = true;
         if (!NextToken()) {
-            ReportOr(101, 611, kEndOfFileText);
+            ReportOr(101, kXiMsgPropertyIncomplete);
             stop_ = true;
             recording_ = false;
             return false;
@@ -201,7 +196,7 @@ bool XiResCharStreamImp::ParseProperty(const XiResProperty& def, const XiResScop
         OnSyntaxError();
         return false;
     }
-    StopParsing(613, nullptr);
+    StopParsing(613);
     return false;
 }
 
@@ -296,7 +291,7 @@ bool XiResCharStreamImp::ParsePropertyValue(const XiResNode& node, const XiResSc
         break;
     }
     if (!NextToken()) {
-        ReportOr(101, 611, kEndOfFileText);
+        ReportOr(101, kXiMsgPropertyIncomplete);
         return false;
     }
     if (token_->GetKind() != kXiTokenClose) {

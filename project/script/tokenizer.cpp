@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "core/message_ids.h"
 #include "project/script/char_stream.h"
 
 namespace {
@@ -272,7 +273,7 @@ bool XiResCharStreamImp::ReadOperator(int32_t c, bool stopAtNewline) {
         UngetChar(c);
         return ReadNumber();
     }
-    ReportOr(109, 554, "Illegal character 0x%x ('%c')", c, c);
+    ReportOr(109, kXiMsgIllegalCharacter, c, c);
     return true;
 }
 

@@ -1,0 +1,52 @@
+#include "core/message_ids.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+// Ordered by id: looked up by binary search.
+constexpr XiMessageDefault kDefaults[] = {
+    {kXiMsgIllegalCharacter, "Illegal character 0x%x ('%c')"},
+    {kXiMsgNotAProperty, "\"%s\" is not a valid property of property \"%s\" in the script definition."},
+    {kXiMsgUnknownPropertyDefinition, "Unknown property definition '%s'."},
+    {kXiMsgCannotOpenFile, "Could not open file \"%s\"."},
+    {kXiMsgErrorInLine, "Error in line %ld of file %s: %s"},
+    {kXiMsgPropertyIncomplete, "End of file with property incomplete"},
+    {kXiMsgExpectedPropertyName, "Expected property name."},
+    {kXiMsgScriptDefinitionWithoutVersion, "Script definition %s has no version."},
+    {kXiMsgScriptDefinitionVersion, "Script definition %s is version '%s', but version '%s' is required."},
+    {kXiMsgCannotContinue, "Unable to continue processing resource."},
+    {kXiMsgCannotFindResource, "Cannot find resource '%s'"},
+    {kXiMsgCannotWriteFile, "Could not write file \"%s\"."},
+    {kXiMsgDuplicateResource, "Duplicate resource name '%s'."},
+    {kXiMsgBinaryResourceInvalid, "Binary resource is invalid: %s."},
+    {kXiMsgBinaryReadFailed, "Could not read from binary file %s."},
+    {kXiMsgBinaryWriteFailed, "Could not write to binary file %s."},
+    {kXiMsgCannotOpenProject, "Failed to open project: %s."},
+    {kXiMsgInvalidDirectory, "Invalid directory name '%s'."},
+    {kXiMsgCannotDeleteFile, "Could not delete file '%s'."},
+    {kXiMsgInvalidIncludePath, "Invalid include path '%s'."},
+    {kXiMsgResourceOfOtherType, "Resource '%s' is not of type %s."},
+    {kXiMsgScriptDefinitionNotFound, "Could not find script definition '%s'."},
+    {kXiMsgErrorInBinaryFile, "Error in binary file %s: %s"},
+    {kXiMsgFileInUse,
+     "Could not open file \"%s\".  Either it is read-only or another application already has it open."},
+    {kXiMsgProjectCannotChange, "The project cannot be changed.%s"},
+    {kXiMsgErrorInResourceLine, "Error in resource %s, line %ld of file %s: %s"},
+    {kXiMsgResourceBeingRead, "Resource '%s' is already being read (from '%s')."},
+    {kXiMsgProjectVersion, "Project '%s' is version '%s', but expected version '%s'"},
+};
+
+} // namespace
+
+const char* XiMessageDefaultText(XiStringId id) {
+    auto found = std::lower_bound(std::begin(kDefaults), std::end(kDefaults), id,
+                                  [](const XiMessageDefault& row, XiStringId key) { return row.id < key; });
+    return found != std::end(kDefaults) && found->id == id ? found->text : nullptr;
+}
+
+const XiMessageDefault* XiMessageDefaults(int32_t& count) {
+    count = static_cast<int32_t>(std::size(kDefaults));
+    return kDefaults;
+}

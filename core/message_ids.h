@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/message_text.h"
+
+// Message ids that the system reports with a default text of its own: the
+// text shown when the loaded project defines none for the id. Each id has one
+// name here and one default text in the table of message_ids.cpp, so a text
+// cannot drift apart between the places that report it.
+inline constexpr XiStringId kXiMsgIllegalCharacter = 554;
+inline constexpr XiStringId kXiMsgNotAProperty = 601;
+inline constexpr XiStringId kXiMsgUnknownPropertyDefinition = 603;
+inline constexpr XiStringId kXiMsgCannotOpenFile = 605;
+inline constexpr XiStringId kXiMsgErrorInLine = 610;
+inline constexpr XiStringId kXiMsgPropertyIncomplete = 611;
+inline constexpr XiStringId kXiMsgExpectedPropertyName = 615;
+inline constexpr XiStringId kXiMsgScriptDefinitionWithoutVersion = 616;
+inline constexpr XiStringId kXiMsgScriptDefinitionVersion = 617;
+inline constexpr XiStringId kXiMsgCannotContinue = 621;
+inline constexpr XiStringId kXiMsgCannotFindResource = 628;
+inline constexpr XiStringId kXiMsgCannotWriteFile = 664;
+inline constexpr XiStringId kXiMsgDuplicateResource = 665;
+inline constexpr XiStringId kXiMsgBinaryResourceInvalid = 668;
+inline constexpr XiStringId kXiMsgBinaryReadFailed = 669;
+inline constexpr XiStringId kXiMsgBinaryWriteFailed = 670;
+inline constexpr XiStringId kXiMsgCannotOpenProject = 671;
+inline constexpr XiStringId kXiMsgInvalidDirectory = 674;
+inline constexpr XiStringId kXiMsgCannotDeleteFile = 677;
+inline constexpr XiStringId kXiMsgInvalidIncludePath = 678;
+inline constexpr XiStringId kXiMsgResourceOfOtherType = 708;
+inline constexpr XiStringId kXiMsgScriptDefinitionNotFound = 727;
+inline constexpr XiStringId kXiMsgErrorInBinaryFile = 734;
+inline constexpr XiStringId kXiMsgFileInUse = 735;
+inline constexpr XiStringId kXiMsgProjectCannotChange = 754;
+inline constexpr XiStringId kXiMsgErrorInResourceLine = 768;
+inline constexpr XiStringId kXiMsgResourceBeingRead = 780;
+inline constexpr XiStringId kXiMsgProjectVersion = 999;
+
+// One row of the table of default texts.
+struct XiMessageDefault {
+    XiStringId id;
+    const char* text; // a printf-style format
+};
+
+// The default text of a tabled id; null for every other id.
+const char* XiMessageDefaultText(XiStringId id);
+// The whole table, ordered by id (for checks of the table itself).
+const XiMessageDefault* XiMessageDefaults(int32_t& count);
+
+// The text of the id formatted with the arguments: the project's text, else
+// the table's default text, else "String #<id>".
+template <class... A>
+void LookupMessage(XiString& out, XiStringId id, const A&... args) {
+    const XiFormatArg list[] = {XiFormatArg(args)..., XiFormatArg()};
+    XiLookupStringArgs(out, id, XiMessageDefaultText(id), list, static_cast<int32_t>(sizeof...(A)));
+}
