@@ -1,5 +1,6 @@
 #include "core/array.h"
 
+#include <cassert>
 #include <cstring>
 #include <utility>
 
@@ -44,6 +45,7 @@ void InsertSlot(T*& slots, int32_t& count, int32_t step, T element, int32_t inde
 // array in order.
 template <class T>
 void RemoveSlot(T* slots, int32_t& count, int32_t index) noexcept {
+    assert(index >= 0 && index < count);
     T removed = std::move(slots[index]);
     for (int32_t j = index; j + 1 < count; ++j)
         slots[j] = std::move(slots[j + 1]);
@@ -75,6 +77,7 @@ void XiPtrArray::InsertAt(void* element, int32_t index) {
 }
 
 void* XiPtrArray::RemoveAt(int32_t index) noexcept {
+    assert(index >= 0 && index < count_);
     void* removed = slots_[index];
     --count_;
     std::memmove(slots_ + index, slots_ + index + 1, sizeof(void*) * static_cast<size_t>(count_ - index));

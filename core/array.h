@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 
 #include "core/object.h"
@@ -9,8 +10,8 @@
 // growth rule: storage is null until the first insertion, then holds the count
 // rounded up to a whole multiple of the growth step (at least one step), and it
 // grows by exactly one step when an insertion finds it full. Storage never
-// shrinks except through RemoveAll. Indexes given to At and RemoveAt are
-// trusted (no bounds test). Arrays are used by one thread at a time.
+// shrinks except through RemoveAll. Indexes given to At, SlotAt and RemoveAt
+// must be in range (0 <= index < count); debug builds assert it. Arrays are used by one thread at a time.
 
 // Compare functions answer 0 for a match and any other value otherwise.
 using XiPtrCompareFn = int (*)(const void* element, const void* key);
@@ -22,7 +23,7 @@ using XiHandleCompareFn = int (*)(const XiHandleBase* element, const void* key);
 class XiPtrArray {
 public:
     // step must be at least 1.
-    explicit XiPtrArray(int32_t step) noexcept : step_(step) {}
+    explicit XiPtrArray(int32_t step) noexcept : step_(step) { assert(step >= 1); }
     ~XiPtrArray() { FreeData(); }
 
     XiPtrArray(const XiPtrArray&) = delete;
@@ -30,9 +31,17 @@ public:
 
     int32_t GetCount() const noexcept { return count_; }
     int32_t GetStep() const noexcept { return step_; }
-    void* At(int32_t index) const noexcept { return slots_[index]; }
+    // REQUIRES: 0 <= index < GetCount().
+    void* At(int32_t index) const noexcept {
+        assert(index >= 0 && index < count_);
+        return slots_[index];
+    }
     // Address of the slot at the index; valid until the next insertion.
-    void** SlotAt(int32_t index) const noexcept { return slots_ + index; }
+    // REQUIRES: 0 <= index < GetCount().
+    void** SlotAt(int32_t index) const noexcept {
+        assert(index >= 0 && index < count_);
+        return slots_ + index;
+    }
 
     // Inserts before the index; an index below 0 or above the count appends.
     void InsertAt(void* element, int32_t index);
@@ -66,7 +75,7 @@ private:
 // Slots beyond the count hold empty handles.
 class XiHandleArray {
 public:
-    explicit XiHandleArray(int32_t step) noexcept : step_(step) {}
+    explicit XiHandleArray(int32_t step) noexcept : step_(step) { assert(step >= 1); }
     ~XiHandleArray() { RemoveAll(); }
 
     XiHandleArray(const XiHandleArray&) = delete;
@@ -74,12 +83,21 @@ public:
 
     int32_t GetCount() const noexcept { return count_; }
     int32_t GetStep() const noexcept { return step_; }
-    // The handle in the slot (no bounds test); valid until the next insertion.
-    XiHandleBase& At(int32_t index) noexcept { return slots_[index]; }
-    const XiHandleBase& At(int32_t index) const noexcept { return slots_[index]; }
+    // The handle in the slot; valid until the next insertion. A slot past
+    // the count but inside the storage may be read: it holds an empty handle.
+    // REQUIRES: 0 <= index and storage exists.
+    XiHandleBase& At(int32_t index) noexcept {
+        assert(index >= 0 && slots_);
+        return slots_[index];
+    }
+    const XiHandleBase& At(int32_t index) const noexcept {
+        assert(index >= 0 && slots_);
+        return slots_[index];
+    }
     // The element as T; the caller knows the kind of the elements.
     template <class T>
     T* AtAs(int32_t index) const noexcept {
+        assert(index >= 0 && index < count_);
         return static_cast<T*>(slots_[index].Get());
     }
 

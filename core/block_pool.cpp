@@ -1,5 +1,6 @@
 #include "core/block_pool.h"
 
+#include <cassert>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -132,6 +133,7 @@ void* XiBlockPool::AllocSlow() {
 
 void XiBlockPool::FreeSlow(void* block) {
     Chunk* c = FindChunk(block);
+    assert(c && "block freed into a pool it did not come from");
     if (!c)
         return; // not ours: a programming error, but never corrupt a chunk for it
     if (c->Full())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -22,7 +23,8 @@ public:
     XiBlockPool& operator=(const XiBlockPool&) = delete;
 
     // Returns an uninitialised block; size must not exceed the block size.
-    void* Alloc(size_t) {
+    void* Alloc([[maybe_unused]] size_t size) {
+        assert(size <= blockSize_ && "object larger than the pool's blocks");
         // The current chunk is never full: take from it unless that fills it.
         Chunk* c = current_;
         if (c && c->freeCount + (c->capacity - c->used) > 1)
@@ -30,6 +32,7 @@ public:
         return AllocSlow();
     }
     // Takes back a block of this pool.
+    // REQUIRES: the block came from this pool's Alloc and is in use.
     void Free(void* block) {
         Chunk* c = current_;
         if (c && c->Holds(block) && !releaseMode_) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cassert>
 #include <type_traits>
 #include <utility>
 
@@ -40,7 +41,11 @@ public:
     // work that may make and drop handles to the object under construction,
     // DecRef (which never destroys) on every way out.
     void IncRef() noexcept { ++refCount_; }
-    void DecRef() noexcept { --refCount_; }
+    // REQUIRES: a count above 0.
+    void DecRef() noexcept {
+        assert(refCount_ > 0 && "reference count below zero");
+        --refCount_;
+    }
 
     int32_t GetRefCount() const noexcept { return refCount_; }
 
@@ -69,6 +74,7 @@ inline bool XiImp::IsKindOf(XiTypeId) const noexcept { return false; }
 inline void XiBaseObject::Release(XiImp* object) noexcept {
     if (!object)
         return;
+    assert(static_cast<XiBaseObject*>(object)->refCount_ > 0 && "released more often than held");
     if (--static_cast<XiBaseObject*>(object)->refCount_ == 0)
         delete object;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 
 // Compare function of a skip list, called as (node's item, key): negative when
@@ -132,7 +133,11 @@ public:
     // True when standing on a node that has not been removed.
     bool IsValid() const noexcept { return node_ && !node_->removed; }
     // The item of the current node (the iterator must stand on one).
-    void* Current() const noexcept { return node_->item; }
+    // REQUIRES: standing on a node (it may have been removed since).
+    void* Current() const noexcept {
+        assert(node_);
+        return node_->item;
+    }
 
     // Moves on with Next, then removes the left item from the list and
     // returns it; null (nothing removed) when the iterator is not valid.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstdarg>
 #include <cstdint>
 #include <iosfwd>
@@ -53,7 +54,11 @@ public:
     bool IsEmpty() const noexcept { return body_->text[0] == '\0'; }
     // Address of a character; write through it only after Reserve or MakeUnique.
     char* At(int32_t index) const noexcept { return body_->text + index; }
-    char operator[](int32_t index) const noexcept { return body_->text[index]; }
+    // REQUIRES: 0 <= index <= GetLength() (the terminating zero may be read).
+    char operator[](int32_t index) const noexcept {
+        assert(index >= 0 && index <= GetLength());
+        return body_->text[index];
+    }
     void WriteTo(std::ostream& out) const;
     // First occurrence of the other text, or null.
     const char* FindText(const char* text) const noexcept;
