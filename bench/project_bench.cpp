@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -174,12 +175,18 @@ const Generated& Project() {
                                             1));
     for (int32_t i = 0; i < text->GetResourceCount(); ++i) {
         const XiResResourceEntry* entry = text->GetResourceEntry(i);
-        binary->AddResource(entry->name, XiString(), entry->definition->GetName(), entry->isStringResource,
-                            XiString(), XiString());
+        if (!binary->AddResource(entry->name, XiString(), entry->definition->GetName(),
+                                 entry->isStringResource, XiString(), XiString())) {
+            std::fprintf(stderr, "project_bench: cannot add resource %s\n", entry->name.c_str());
+            std::exit(1);
+        }
         XiResource reader;
         text->GetResource(reader, entry->name, 0, XiString(), 0);
-        if (reader.IsSet())
-            binary->WriteResource(entry->name, reader->GetRoot(), XiString("20240101000000000"), 0);
+        if (reader.IsSet() &&
+            !binary->WriteResource(entry->name, reader->GetRoot(), XiString("20240101000000000"), 0)) {
+            std::fprintf(stderr, "project_bench: cannot write resource %s\n", entry->name.c_str());
+            std::exit(1);
+        }
     }
     binary->Save();
     if (errors->GetCode() != 0)

@@ -30,30 +30,30 @@ public:
 
     // True for a writer of binary records (source texts are then not used).
     virtual bool IsBinary() = 0;
-    virtual bool WriteInclude(const XiString& fileName) = 0;
-    virtual bool BeginComposite(const XiHandle<XiResBasePropertyImp>& definition) = 0;
+    [[nodiscard]] virtual bool WriteInclude(const XiString& fileName) = 0;
+    [[nodiscard]] virtual bool BeginComposite(const XiHandle<XiResBasePropertyImp>& definition) = 0;
     // False when no composite is open.
-    virtual bool EndComposite() = 0;
-    virtual bool WriteName(const XiHandle<XiResBasePropertyImp>& definition, const XiString& text) = 0;
-    virtual bool WriteString(const XiHandle<XiResBasePropertyImp>& definition, const XiString& text) = 0;
-    virtual bool WriteKeyword(const XiHandle<XiResBasePropertyImp>& definition, int32_t keyword) = 0;
-    virtual bool WriteInteger(const XiHandle<XiResBasePropertyImp>& definition, int16_t number) = 0;
-    virtual bool WriteLong(const XiHandle<XiResBasePropertyImp>& definition, int32_t number) = 0;
-    virtual bool WriteDouble(const XiHandle<XiResBasePropertyImp>& definition, double number) = 0;
-    virtual bool WriteBoolean(const XiHandle<XiResBasePropertyImp>& definition, uint8_t flag) = 0;
-    virtual bool WriteBinary(const XiHandle<XiResBasePropertyImp>& definition,
+    [[nodiscard]] virtual bool EndComposite() = 0;
+    [[nodiscard]] virtual bool WriteName(const XiHandle<XiResBasePropertyImp>& definition, const XiString& text) = 0;
+    [[nodiscard]] virtual bool WriteString(const XiHandle<XiResBasePropertyImp>& definition, const XiString& text) = 0;
+    [[nodiscard]] virtual bool WriteKeyword(const XiHandle<XiResBasePropertyImp>& definition, int32_t keyword) = 0;
+    [[nodiscard]] virtual bool WriteInteger(const XiHandle<XiResBasePropertyImp>& definition, int16_t number) = 0;
+    [[nodiscard]] virtual bool WriteLong(const XiHandle<XiResBasePropertyImp>& definition, int32_t number) = 0;
+    [[nodiscard]] virtual bool WriteDouble(const XiHandle<XiResBasePropertyImp>& definition, double number) = 0;
+    [[nodiscard]] virtual bool WriteBoolean(const XiHandle<XiResBasePropertyImp>& definition, uint8_t flag) = 0;
+    [[nodiscard]] virtual bool WriteBinary(const XiHandle<XiResBasePropertyImp>& definition,
                              const XiHandle<XiBlobImp>& blob) = 0;
     // The expression may be empty.
-    virtual bool WriteExpression(const XiHandle<XiResBasePropertyImp>& definition, const XiExpr& expr) = 0;
+    [[nodiscard]] virtual bool WriteExpression(const XiHandle<XiResBasePropertyImp>& definition, const XiExpr& expr) = 0;
     // An expression property written as a bare statement; may be empty.
-    virtual bool WriteStatement(const XiHandle<XiResBasePropertyImp>& definition, const XiExpr& expr) = 0;
+    [[nodiscard]] virtual bool WriteStatement(const XiHandle<XiResBasePropertyImp>& definition, const XiExpr& expr) = 0;
     // One expression record: the code byte, then count bytes (none for 0).
-    virtual bool WriteExprToken(uint8_t code, int32_t count, const uint8_t* bytes) = 0;
+    [[nodiscard]] virtual bool WriteExprToken(uint8_t code, int32_t count, const uint8_t* bytes) = 0;
     // The arguments of a call by name: their count, then per argument its
     // name and its expression's record.
-    virtual bool WriteExprList(const XiHandle<XiResNodeImp>& arguments) = 0;
+    [[nodiscard]] virtual bool WriteExprList(const XiHandle<XiResNodeImp>& arguments) = 0;
     // Verbatim text.
-    virtual bool WriteText(const XiString& text) = 0;
+    [[nodiscard]] virtual bool WriteText(const XiString& text) = 0;
 
     const XiError& GetErrors() const noexcept { return errors_; }
 

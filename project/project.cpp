@@ -108,8 +108,10 @@ XiResProjectImp::XiResProjectImp(const XiString& path, const XiError& errors, co
 }
 
 XiResProjectImp::~XiResProjectImp() {
+    // A failed save has reported itself to the error receiver; nobody is
+    // left here to act on the result.
     if (modified_ && errors_->GetCode() == 0)
-        Save();
+        (void)Save();
     DeleteResources();
     for (int32_t i = 0; i < bitmaps_.GetCount(); ++i)
         delete static_cast<XiResBitmapEntry*>(bitmaps_.At(i));

@@ -75,7 +75,7 @@ public:
     void ReadResourceAs(XiResource& out, const XiString& name, const XiResProperty& definition) override;
     // Writes the modified project in its own form; true when written or
     // nothing had to be. A failed write keeps the old file and the modified flag.
-    virtual bool Save();
+    [[nodiscard]] virtual bool Save();
     virtual void EnterProjectDirectory();
     virtual void LeaveProjectDirectory();
     // True when every ';'-separated directory of the text can be entered.
@@ -100,7 +100,7 @@ public:
     // ---- Resources ----
     void ReadResource(XiResource& out, XiResResourceEntry& entry, uint8_t flag);
     void LoadBitmapTable();
-    bool AddBitmap(const XiString& name, const XiHandle<XiBlobImp>& blob, const XiString& timestamp);
+    [[nodiscard]] bool AddBitmap(const XiString& name, const XiHandle<XiBlobImp>& blob, const XiString& timestamp);
     bool RemoveBitmap(const XiString& name);
     bool SetResourceGeneratedBy(const XiString& name, const XiString& text);
     void DeleteResources();
@@ -122,12 +122,12 @@ public:
                            XiString& timestamp) const;
     XiString GetResourceTimestamp(const XiString& name);
     int32_t FindResourceIndex(const XiString& name) const;
-    bool AddResource(const XiString& name, const XiString& fileName, const XiString& rootDefinitionName,
+    [[nodiscard]] bool AddResource(const XiString& name, const XiString& fileName, const XiString& rootDefinitionName,
                      uint8_t isStringResource, const XiString& generatedBy, const XiString& directory);
-    bool AddResourceOfNewType(const XiString& name, const XiString& fileName, int32_t keywordId,
+    [[nodiscard]] bool AddResourceOfNewType(const XiString& name, const XiString& fileName, int32_t keywordId,
                               uint8_t isStringResource, const XiString& description,
                               const XiString& resultType);
-    bool WriteResource(const XiString& name, const XiResNode& node, const XiString& timestamp,
+    [[nodiscard]] bool WriteResource(const XiString& name, const XiResNode& node, const XiString& timestamp,
                        uint8_t byPosition);
     // Mode 1 of a script project also deletes the resource's file.
     bool RemoveResource(const XiString& name, int32_t mode);
@@ -222,7 +222,7 @@ private:
     bool WriteNodeAsText(const XiString& fileName, const XiResNode& node, uint8_t byPosition);
     bool WriteNodeAsBlock(const XiResNode& node, uint32_t& first);
     void BuildProjectNode(XiResNode& out);
-    bool SaveBitmapTable();
+    [[nodiscard]] bool SaveBitmapTable();
 
     XiError errors_;                                 // receives every failure of the project
     XiHandle<XiResCompositePropertyImp> rootSchema_; // extended by script definitions

@@ -341,13 +341,15 @@ bool XiResProjectImp::SaveBitmapTable() {
         const XiResBitmapEntry* record = GetBitmapEntry(i);
         builder.AddProperty(kXiBitmapRecord, kXiKindComposite);
         builder.AddProperty(kXiPkName, kXiKindString);
-        builder.SetValue(XiValue(record->name));
+        // Texts and 32-bit numbers set on properties of their own kinds
+        // always convert.
+        (void)builder.SetValue(XiValue(record->name));
         builder.AddProperty(kXiPkOffset, kXiKindLong);
-        builder.SetValue(XiValue(record->blockPosition));
+        (void)builder.SetValue(XiValue(record->blockPosition));
         builder.AddProperty(kXiBitmapSize, kXiKindLong);
-        builder.SetValue(XiValue(record->size));
+        (void)builder.SetValue(XiValue(record->size));
         builder.AddProperty(kXiPkTimestamp, kXiKindString);
-        builder.SetValue(XiValue(record->timestamp));
+        (void)builder.SetValue(XiValue(record->timestamp));
         builder.EndComposite(kXiBitmapRecord);
     }
     const XiString tableName(kXiBitmapTableName);

@@ -429,23 +429,20 @@ bool XiResBinaryStreamImp::ReadValue(const XiHandle<XiResNodeImp>& node, XiResPr
         XiString text;
         if (!GetString(text))
             return false;
-        node->SetValue(XiValue(text));
-        return true;
+        return node->SetValue(XiValue(text));
     }
     case kXiKindKeyword:
     case kXiKindInteger: {
         int16_t number = 0;
         if (!GetI16(number))
             return false;
-        node->SetValue(XiValue(number));
-        return true;
+        return node->SetValue(XiValue(number));
     }
     case kXiKindLong: {
         uint32_t number = 0;
         if (!GetU32(number))
             return false;
-        node->SetValue(XiValue(static_cast<int32_t>(number)));
-        return true;
+        return node->SetValue(XiValue(static_cast<int32_t>(number)));
     }
     case kXiKindDouble: {
         if (!Get(bytes, 8))
@@ -453,14 +450,12 @@ bool XiResBinaryStreamImp::ReadValue(const XiHandle<XiResNodeImp>& node, XiResPr
         const uint64_t bits = GetLE(bytes, 8);
         double number;
         std::memcpy(&number, &bits, sizeof number);
-        node->SetValue(XiValue(number));
-        return true;
+        return node->SetValue(XiValue(number));
     }
     case kXiKindBoolean:
         if (!Get(bytes, 1))
             return false;
-        node->SetValue(XiValue(bytes[0] != 0));
-        return true;
+        return node->SetValue(XiValue(bytes[0] != 0));
     case kXiKindExpression: {
         XiExpr expr;
         Decode(expr, context, parentDefinition, depth);

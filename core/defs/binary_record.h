@@ -37,31 +37,31 @@ public:
 
     bool IsBinary() override;
     // Nothing written; true.
-    bool WriteInclude(const XiString& fileName) override;
-    bool BeginComposite(const XiHandle<XiResBasePropertyImp>& definition) override;
-    bool EndComposite() override;
-    bool WriteName(const XiHandle<XiResBasePropertyImp>& definition, const XiString& text) override;
-    bool WriteString(const XiHandle<XiResBasePropertyImp>& definition, const XiString& text) override;
-    bool WriteKeyword(const XiHandle<XiResBasePropertyImp>& definition, int32_t keyword) override;
-    bool WriteInteger(const XiHandle<XiResBasePropertyImp>& definition, int16_t number) override;
-    bool WriteLong(const XiHandle<XiResBasePropertyImp>& definition, int32_t number) override;
-    bool WriteDouble(const XiHandle<XiResBasePropertyImp>& definition, double number) override;
-    bool WriteBoolean(const XiHandle<XiResBasePropertyImp>& definition, uint8_t flag) override;
+    [[nodiscard]] bool WriteInclude(const XiString& fileName) override;
+    [[nodiscard]] bool BeginComposite(const XiHandle<XiResBasePropertyImp>& definition) override;
+    [[nodiscard]] bool EndComposite() override;
+    [[nodiscard]] bool WriteName(const XiHandle<XiResBasePropertyImp>& definition, const XiString& text) override;
+    [[nodiscard]] bool WriteString(const XiHandle<XiResBasePropertyImp>& definition, const XiString& text) override;
+    [[nodiscard]] bool WriteKeyword(const XiHandle<XiResBasePropertyImp>& definition, int32_t keyword) override;
+    [[nodiscard]] bool WriteInteger(const XiHandle<XiResBasePropertyImp>& definition, int16_t number) override;
+    [[nodiscard]] bool WriteLong(const XiHandle<XiResBasePropertyImp>& definition, int32_t number) override;
+    [[nodiscard]] bool WriteDouble(const XiHandle<XiResBasePropertyImp>& definition, double number) override;
+    [[nodiscard]] bool WriteBoolean(const XiHandle<XiResBasePropertyImp>& definition, uint8_t flag) override;
     // The blob's size, then its bytes.
-    bool WriteBinary(const XiHandle<XiResBasePropertyImp>& definition,
+    [[nodiscard]] bool WriteBinary(const XiHandle<XiResBasePropertyImp>& definition,
                      const XiHandle<XiBlobImp>& blob) override;
     // An empty expression is the single code 13; any other writes itself.
-    bool WriteExpression(const XiHandle<XiResBasePropertyImp>& definition, const XiExpr& expr) override;
-    bool WriteStatement(const XiHandle<XiResBasePropertyImp>& definition, const XiExpr& expr) override;
-    bool WriteExprToken(uint8_t code, int32_t count, const uint8_t* bytes) override;
+    [[nodiscard]] bool WriteExpression(const XiHandle<XiResBasePropertyImp>& definition, const XiExpr& expr) override;
+    [[nodiscard]] bool WriteStatement(const XiHandle<XiResBasePropertyImp>& definition, const XiExpr& expr) override;
+    [[nodiscard]] bool WriteExprToken(uint8_t code, int32_t count, const uint8_t* bytes) override;
     // The count of the arguments, then each one's name and expression; an
     // argument without an expression fails the write.
-    bool WriteExprList(const XiHandle<XiResNodeImp>& arguments) override;
+    [[nodiscard]] bool WriteExprList(const XiHandle<XiResNodeImp>& arguments) override;
     // Text has no binary form: false, nothing written.
-    bool WriteText(const XiString& text) override;
+    [[nodiscard]] bool WriteText(const XiString& text) override;
 
     // The keyword value written as 16 bits; false (reported) beyond them.
-    bool WriteKeywordValue(const XiHandle<XiResBasePropertyImp>& definition, int32_t keyword);
+    [[nodiscard]] bool WriteKeywordValue(const XiHandle<XiResBasePropertyImp>& definition, int32_t keyword);
 
     const XiResBinaryBlock& GetBlock() const noexcept { return block_; }
 

@@ -181,12 +181,14 @@ uint32_t XiResBinaryDataImp::Allocate(uint32_t minimum) {
         if (!valid) {
             // Cut the list before the bad link so that later allocations do
             // not meet it again; the extents behind it are lost, not reused.
+            // Damage is reported already; should the cut itself fail, the
+            // next walk meets the bad link again and stops there as well.
             ReportDamage();
             if (previous == kNone) {
                 freeHead_ = kNone;
-                WriteWordAt(4, kNone);
+                (void)WriteWordAt(4, kNone);
             } else {
-                WriteWordAt(previous, kNone);
+                (void)WriteWordAt(previous, kNone);
             }
             break;
         }

@@ -52,7 +52,7 @@ public:
     // cannot be opened (the store has reported why).
     virtual bool Open(int32_t mode) = 0;
     // Pushes written bytes to the medium; false when that fails.
-    virtual bool Flush();
+    [[nodiscard]] virtual bool Flush();
 
     // Opens the store and, when that works, writes (mode 1) or checks the
     // header. A wrong magic reports 101 (string 668) and leaves the store
@@ -64,8 +64,8 @@ public:
     bool Seek(uint32_t position, bool force);
     bool ReadU32(uint32_t& out);
     bool Read(void* buffer, uint32_t count);
-    bool WriteU32(uint32_t value);
-    bool Write(const void* buffer, uint32_t count);
+    [[nodiscard]] bool WriteU32(uint32_t value);
+    [[nodiscard]] bool Write(const void* buffer, uint32_t count);
 
     // Position of an extent whose data area holds at least minimum - 12
     // bytes: the first free extent whose size is greater than minimum, else
@@ -119,7 +119,7 @@ private:
     friend class XiResBinaryBlockImp;
 
     bool Resync();
-    bool WriteWordAt(uint32_t position, uint32_t value);
+    [[nodiscard]] bool WriteWordAt(uint32_t position, uint32_t value);
     bool ReadWordAt(uint32_t position, uint32_t& out);
 
     uint32_t freeHead_ = kNone;                // in-memory copy of header word 1
@@ -156,7 +156,7 @@ public:
     int32_t SeekRaw(uint32_t position, bool fromEnd) override;
     int32_t ReadRaw(void* buffer, uint32_t count) override;
     bool Open(int32_t mode) override;
-    bool Flush() override;
+    [[nodiscard]] bool Flush() override;
 
     bool IsOpen() const noexcept { return file_ != nullptr; }
     const XiString& GetPath() const noexcept { return path_; }
@@ -189,7 +189,7 @@ public:
     // Reading blocks only: count bytes, or false (at the end, on damage).
     bool Read(void* buffer, uint32_t count);
     // Writing blocks only: false as soon as the store refuses a write.
-    bool Write(const void* buffer, uint32_t count);
+    [[nodiscard]] bool Write(const void* buffer, uint32_t count);
     // Ends the writing now (the last extent's words, the rest freed); true
     // when every write of the block succeeded. Later writes fail.
     bool Finish();
@@ -216,7 +216,7 @@ private:
     bool TrimCurrent();
     // The store needs the end of the file: close the open-ended extent.
     void SealOpenExtent();
-    bool WriteHere(const uint8_t* bytes, uint32_t count);
+    [[nodiscard]] bool WriteHere(const uint8_t* bytes, uint32_t count);
 
     XiHandle<XiResBinaryDataImp> store_;
     uint32_t first_ = XiResBinaryDataImp::kNone;    // first extent, the block's identity

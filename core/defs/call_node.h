@@ -37,7 +37,7 @@ public:
     void Evaluate(XiValue& out, const XiExprContext& context) override;
     // Record 10 (name, then the arguments) or, in statement form, record 11
     // followed by the call node.
-    bool WriteBinary(const XiHandle<XiResOutputImp>& output) override;
+    [[nodiscard]] bool WriteBinary(const XiHandle<XiResOutputImp>& output) override;
     // The same name, the same call node (shared) and the same form.
     void Clone(XiExpr& out) const override;
 

@@ -93,7 +93,7 @@ public:
     // Writes the node through the writer; false as soon as a write fails. A
     // root is written without its own header unless writeRootHeader is set;
     // byPosition writes children in source order.
-    virtual bool WriteTo(const XiHandle<XiResOutputImp>& output, uint8_t writeRootHeader, uint8_t byPosition);
+    [[nodiscard]] virtual bool WriteTo(const XiHandle<XiResOutputImp>& output, uint8_t writeRootHeader, uint8_t byPosition);
     // Detaches every child, then leaves the parent (a parentless root sends
     // a kind-2 notice for itself).
     virtual void Delete();
@@ -120,7 +120,7 @@ public:
     // Kinds with a value object (2 to 8): converts the value into the node's
     // type; false (nothing changed) when it does not convert. A different
     // value clears the source text and sends a kind-3 notice.
-    bool SetValue(const XiValue& value);
+    [[nodiscard]] bool SetValue(const XiValue& value);
     // Kind 9 only; an equal expression changes nothing.
     bool SetExpression(const XiExpr& expression);
     // Kind 10 only.

@@ -31,7 +31,7 @@ public:
     bool AddProperty(XiResKeywordId id, XiResPropertyKind kind);
     // Sets the current node's value; a text given to a keyword-valued
     // property names the keyword.
-    bool SetValue(const XiValue& value);
+    [[nodiscard]] bool SetValue(const XiValue& value);
     bool SetExpression(const XiExpr& expression);
     bool SetBinary(const XiHandle<XiBlobImp>& blob);
     void SetSourceText(const XiString& text);

@@ -25,7 +25,9 @@ XiResOutputTextImp::XiResOutputTextImp(const XiString& fileName, const XiError& 
 }
 
 XiResOutputTextImp::~XiResOutputTextImp() {
-    Close();
+    // A caller that wants to know whether the text reached the disk closes
+    // first; here nobody is left to tell.
+    (void)Close();
 }
 
 bool XiResOutputTextImp::Close() {

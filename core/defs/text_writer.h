@@ -22,35 +22,35 @@ public:
     ~XiResOutputTextImp() override;
 
     bool IsBinary() override;
-    bool WriteInclude(const XiString& fileName) override;
-    bool BeginComposite(const XiHandle<XiResBasePropertyImp>& definition) override;
-    bool EndComposite() override;
-    bool WriteName(const XiHandle<XiResBasePropertyImp>& definition, const XiString& text) override;
+    [[nodiscard]] bool WriteInclude(const XiString& fileName) override;
+    [[nodiscard]] bool BeginComposite(const XiHandle<XiResBasePropertyImp>& definition) override;
+    [[nodiscard]] bool EndComposite() override;
+    [[nodiscard]] bool WriteName(const XiHandle<XiResBasePropertyImp>& definition, const XiString& text) override;
     // Line feeds, double quotes and backslashes are escaped.
-    bool WriteString(const XiHandle<XiResBasePropertyImp>& definition, const XiString& text) override;
+    [[nodiscard]] bool WriteString(const XiHandle<XiResBasePropertyImp>& definition, const XiString& text) override;
     // A named definition writes the keyword's name, an unnamed one the number.
-    bool WriteKeyword(const XiHandle<XiResBasePropertyImp>& definition, int32_t keyword) override;
-    bool WriteInteger(const XiHandle<XiResBasePropertyImp>& definition, int16_t number) override;
-    bool WriteLong(const XiHandle<XiResBasePropertyImp>& definition, int32_t number) override;
+    [[nodiscard]] bool WriteKeyword(const XiHandle<XiResBasePropertyImp>& definition, int32_t keyword) override;
+    [[nodiscard]] bool WriteInteger(const XiHandle<XiResBasePropertyImp>& definition, int16_t number) override;
+    [[nodiscard]] bool WriteLong(const XiHandle<XiResBasePropertyImp>& definition, int32_t number) override;
     // The text reads back as the same double.
-    bool WriteDouble(const XiHandle<XiResBasePropertyImp>& definition, double number) override;
-    bool WriteBoolean(const XiHandle<XiResBasePropertyImp>& definition, uint8_t flag) override;
+    [[nodiscard]] bool WriteDouble(const XiHandle<XiResBasePropertyImp>& definition, double number) override;
+    [[nodiscard]] bool WriteBoolean(const XiHandle<XiResBasePropertyImp>& definition, uint8_t flag) override;
     // Only the blob's size.
-    bool WriteBinary(const XiHandle<XiResBasePropertyImp>& definition,
+    [[nodiscard]] bool WriteBinary(const XiHandle<XiResBasePropertyImp>& definition,
                      const XiHandle<XiBlobImp>& blob) override;
     // An empty expression is NULL, or nothing when its definition allows an
     // empty expression.
-    bool WriteExpression(const XiHandle<XiResBasePropertyImp>& definition, const XiExpr& expr) override;
-    bool WriteStatement(const XiHandle<XiResBasePropertyImp>& definition, const XiExpr& expr) override;
+    [[nodiscard]] bool WriteExpression(const XiHandle<XiResBasePropertyImp>& definition, const XiExpr& expr) override;
+    [[nodiscard]] bool WriteStatement(const XiHandle<XiResBasePropertyImp>& definition, const XiExpr& expr) override;
     // No binary records in text: false, nothing written.
-    bool WriteExprToken(uint8_t code, int32_t count, const uint8_t* bytes) override;
-    bool WriteExprList(const XiHandle<XiResNodeImp>& arguments) override;
-    bool WriteText(const XiString& text) override;
+    [[nodiscard]] bool WriteExprToken(uint8_t code, int32_t count, const uint8_t* bytes) override;
+    [[nodiscard]] bool WriteExprList(const XiHandle<XiResNodeImp>& arguments) override;
+    [[nodiscard]] bool WriteText(const XiString& text) override;
 
     bool IsOpen() const noexcept { return file_ != nullptr; }
     // Closes the file; false when any write, the flush or the close failed,
     // so that a caller can keep the old file instead of a cut one.
-    bool Close();
+    [[nodiscard]] bool Close();
     uint32_t GetDepth() const noexcept { return depth_; }
 
     // The double as the writer puts it: "%g" when that reads back equal,
@@ -59,7 +59,7 @@ public:
 
 private:
     // The indentation, the property's name (or "@<id>"), then the value part.
-    bool WriteProperty(const XiHandle<XiResBasePropertyImp>& definition, const XiString& value);
+    [[nodiscard]] bool WriteProperty(const XiHandle<XiResBasePropertyImp>& definition, const XiString& value);
     void Put(const XiString& text);
     void Indent();
     static void PropertyName(XiString& out, const XiHandle<XiResBasePropertyImp>& definition);

@@ -57,7 +57,7 @@ public:
     void Simplify(XiExpr& out) override;
     void Evaluate(XiValue& out, const XiExprContext& context) override;
     // Record 8: operator byte, left record, right record.
-    bool WriteBinary(const XiHandle<XiResOutputImp>& output) override;
+    [[nodiscard]] bool WriteBinary(const XiHandle<XiResOutputImp>& output) override;
     void Release() override;
     void Clone(XiExpr& out) const override;
     bool Recheck(const XiExprContext& context) override;

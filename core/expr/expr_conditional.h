@@ -39,7 +39,7 @@ public:
     void Simplify(XiExpr& out) override;
     void Evaluate(XiValue& out, const XiExprContext& context) override;
     // Record 9: operator byte, condition, then-branch, else-branch.
-    bool WriteBinary(const XiHandle<XiResOutputImp>& output) override;
+    [[nodiscard]] bool WriteBinary(const XiHandle<XiResOutputImp>& output) override;
     void Release() override;
     void Clone(XiExpr& out) const override;
     bool Recheck(const XiExprContext& context) override;

@@ -30,7 +30,7 @@ public:
     // An empty handle.
     void Evaluate(XiValue& out, const XiExprContext& context) override;
     // Record 0 with the name.
-    bool WriteBinary(const XiHandle<XiResOutputImp>& output) override;
+    [[nodiscard]] bool WriteBinary(const XiHandle<XiResOutputImp>& output) override;
     void Clone(XiExpr& out) const override;
     // Each dotted part found in from becomes the element of to at its index.
     void Rename(const XiStringArray& from, const XiStringArray& to) override;
@@ -69,7 +69,7 @@ public:
     void Evaluate(XiValue& out, const XiExprContext& context) override;
     // The record of the value's type; nulls as record 12. A value without a
     // record form (Array, Object, Binary, Unknown) writes nothing: false.
-    bool WriteBinary(const XiHandle<XiResOutputImp>& output) override;
+    [[nodiscard]] bool WriteBinary(const XiHandle<XiResOutputImp>& output) override;
     void Clone(XiExpr& out) const override;
 
     const XiValue& GetValue() const noexcept { return value_; }
@@ -81,4 +81,4 @@ private:
 // Writes one expression record whose payload is a text (u16 length, bytes).
 // False when the text does not fit a record (32,767 bytes at most) or the
 // output refuses it.
-bool XiWriteTextRecord(const XiHandle<XiResOutputImp>& output, uint8_t code, const XiString& text);
+[[nodiscard]] bool XiWriteTextRecord(const XiHandle<XiResOutputImp>& output, uint8_t code, const XiString& text);

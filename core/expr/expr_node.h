@@ -146,7 +146,7 @@ public:
     // The value in the context; empty when the node cannot be evaluated.
     virtual void Evaluate(XiValue& out, const XiExprContext& context) = 0;
     // Writes the node's record; false as soon as a write fails.
-    virtual bool WriteBinary(const XiHandle<XiResOutputImp>& output) = 0;
+    [[nodiscard]] virtual bool WriteBinary(const XiHandle<XiResOutputImp>& output) = 0;
     // Drops the object references that variable nodes below hold.
     virtual void Release();
     // A deep copy.

@@ -40,7 +40,7 @@ public:
     void Simplify(XiExpr& out) override;
     void Evaluate(XiValue& out, const XiExprContext& context) override;
     // Record 7: operator byte, operand record.
-    bool WriteBinary(const XiHandle<XiResOutputImp>& output) override;
+    [[nodiscard]] bool WriteBinary(const XiHandle<XiResOutputImp>& output) override;
     void Release() override;
     void Clone(XiExpr& out) const override;
     // The type code becomes the operand's.

@@ -244,7 +244,8 @@ bool XiResCharStreamImp::ParsePropertyValue(const XiResNode& node, const XiResSc
         return true;
     case kXiKindName:
         if ((tokenKind == kXiTokenString && IsNameText(token_->GetText())) || tokenKind == kXiTokenName) {
-            node->SetValue(token_->GetValue());
+            // A name or a name-like string always converts to a name.
+            (void)node->SetValue(token_->GetValue());
         } else {
             ReportAt(reference, 101, 607, propertyName);
             skipUnlessClosed();
@@ -265,7 +266,8 @@ bool XiResCharStreamImp::ParsePropertyValue(const XiResNode& node, const XiResSc
             SkipToClose(kXiTokenClose);
             return false;
         }
-        node->SetValue(XiValue(static_cast<int32_t>(keyword->GetId())));
+        // A keyword id always converts to the keyword kind.
+        (void)node->SetValue(XiValue(static_cast<int32_t>(keyword->GetId())));
         break;
     }
     case kXiKindString:

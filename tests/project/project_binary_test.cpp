@@ -247,9 +247,9 @@ TEST_F(BinaryProjectTest, SaveAndReopenKeepTheTable) {
 
         XiResNodeBuilder builder{XiHandle<XiResCompositePropertyImp>(new XiResCompositePropertyImp())};
         builder.AddProperty(5, kXiKindInteger);
-        builder.SetValue(XiValue(static_cast<int16_t>(42)));
+        EXPECT_TRUE(builder.SetValue(XiValue(static_cast<int16_t>(42))));
         builder.AddProperty(6, kXiKindString);
-        builder.SetValue(XiValue("text"));
+        EXPECT_TRUE(builder.SetValue(XiValue("text")));
         ASSERT_TRUE(
             project->WriteResource(XiString("Data"), builder.Root(), XiString("20240102030405000"), 0));
         const int32_t first = project->GetResourceEntry(1)->blockId;

@@ -98,7 +98,7 @@ Resource {
     // A resource written to its file, then removed with its file.
     XiResNodeBuilder builder{XiHandle<XiResCompositePropertyImp>(new XiResCompositePropertyImp())};
     builder.AddProperty(77, kXiKindString);
-    builder.SetValue(XiValue("x"));
+    EXPECT_TRUE(builder.SetValue(XiValue("x")));
     EXPECT_TRUE(project->WriteResource(XiString("One"), builder.Root(), XiString(), 0));
     EXPECT_TRUE(fs::file_size("app/sub/one.txt") > 0);
     EXPECT_TRUE(project->RemoveResource(XiString("one"), 1));
@@ -149,14 +149,14 @@ TEST_F(ProjectTableTest, BinaryScriptDefinitionExtendsTheSchema) {
                                                       XiString(), XiString()));
         XiResNodeBuilder builder{XiHandle<XiResCompositePropertyImp>(new XiResCompositePropertyImp())};
         builder.AddProperty(18, kXiKindString);
-        builder.SetValue(XiValue("4"));
+        EXPECT_TRUE(builder.SetValue(XiValue("4")));
         builder.AddProperty(1, kXiKindComposite);
         builder.AddProperty(2, kXiKindName);
-        builder.SetValue(XiValue("Report"));
+        EXPECT_TRUE(builder.SetValue(XiValue("Report")));
         builder.AddProperty(3, kXiKindInteger);
-        builder.SetValue(XiValue(static_cast<int16_t>(2000)));
+        EXPECT_TRUE(builder.SetValue(XiValue(static_cast<int16_t>(2000))));
         builder.AddProperty(4, kXiKindKeyword);
-        builder.SetValue(XiValue(static_cast<int32_t>(10)));
+        EXPECT_TRUE(builder.SetValue(XiValue(static_cast<int32_t>(10))));
         builder.EndComposite(1);
         ASSERT_TRUE(definitions->WriteResource(XiString("ScriptDefinition"), builder.Root(), XiString(), 0));
     }

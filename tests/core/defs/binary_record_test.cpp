@@ -123,16 +123,16 @@ TEST_F(RecordTest, RecordsHaveTheirByteLayout) {
         Bytes bytes;
     };
     XiResNode integer(new XiResNodeImp(Def(5, kXiKindInteger), 1, false));
-    integer->SetValue(XiValue(static_cast<int16_t>(10)));
+    EXPECT_TRUE(integer->SetValue(XiValue(static_cast<int16_t>(10))));
     XiResNode text(new XiResNodeImp(Def(3, kXiKindString), 1, false));
-    text->SetValue(XiValue("ab"));
+    EXPECT_TRUE(text->SetValue(XiValue("ab")));
     XiResNode composite(new XiResNodeImp(Def(2, kXiKindComposite), 1, false));
     XiResNode empty(new XiResNodeImp(Def(9, kXiKindExpression), 1, false));
     XiResNode blob(new XiResNodeImp(Def(6, kXiKindBinary), 1, false));
     const uint8_t data[3] = {0xDE, 0xAD, 0x00};
     blob->SetBinary(XiHandle<XiBlobImp>(new XiBlobImp(3, data)));
     XiResNode number(new XiResNodeImp(Def(7, kXiKindDouble), 1, false));
-    number->SetValue(XiValue(1.5));
+    EXPECT_TRUE(number->SetValue(XiValue(1.5)));
 
     const Case cases[] = {
         {"integer", integer, {0x05, 0, 0, 0, 0x05, 0x0A, 0x00}},
@@ -208,7 +208,7 @@ TEST_F(RecordTest, SelfDescribingRoundTrip) {
     }
     XiResNode callNode(new XiResNodeImp(Def(70, kXiKindComposite), 1, false));
     XiResNode callArgument(new XiResNodeImp(Def(71, kXiKindString), 1, false));
-    callArgument->SetValue(XiValue("x"));
+    EXPECT_TRUE(callArgument->SetValue(XiValue("x")));
     callNode->AddChild(callArgument, 1);
     const XiExpr calls[] = {
         XiExpr(new XiExprGenericFunctionImp(XiString("Max"), arguments, 0)),
@@ -411,7 +411,7 @@ TEST_F(RecordTest, OffsetsReadANodeAgain) {
     XiResNode root(new XiResNodeImp(Def(-1, kXiKindComposite), 1, true));
     for (int16_t i = 0; i < 5; ++i) {
         XiResNode node(new XiResNodeImp(Def(10 + i, kXiKindInteger), 1, false));
-        node->SetValue(XiValue(static_cast<int16_t>(100 + i)));
+        EXPECT_TRUE(node->SetValue(XiValue(static_cast<int16_t>(100 + i))));
         root->AddChild(node, 1);
     }
     uint32_t first = 0;

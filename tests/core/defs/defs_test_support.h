@@ -179,8 +179,9 @@ private:
             ++place;
         line_ = static_cast<uint32_t>(place + 1);
         XiResNode copy = XiMake<XiResNodeImp>(from->GetProperty(), from->GetOrder(), false);
-        if (from->GetValue().IsSet())
-            copy->SetValue(from->GetValue());
+        if (from->GetValue().IsSet()) {
+            EXPECT_TRUE(copy->SetValue(from->GetValue()));
+        }
         copy->SetExpression(from->GetExpression());
         copy->SetSourceReference(XiMake<XiResFileReferenceImp>(XiString("a.qnp"), line_, XiString()));
         if (recordOffsets_) {

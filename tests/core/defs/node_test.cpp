@@ -171,13 +171,13 @@ TEST_F(NodeTest, ValueTextsByKind) {
     XiHandle<XiResKeywordPropertyImp> align = XiMake<XiResKeywordPropertyImp>(XiString("Align"), 5);
     align->AddKeyword(XiMake<XiResKeywordImp>(XiString("Left"), 1));
     XiResNode keyword = NodeOf(align);
-    keyword->SetValue(XiValue(int32_t(1)));
+    EXPECT_TRUE(keyword->SetValue(XiValue(int32_t(1))));
     XiResNode text = NodeOf(Prop("Title", 6, kXiKindString));
-    text->SetValue(XiValue("a \"b\""));
+    EXPECT_TRUE(text->SetValue(XiValue("a \"b\"")));
     XiResNode flag = NodeOf(Prop("Visible", 7, kXiKindBoolean));
-    flag->SetValue(XiValue(true));
+    EXPECT_TRUE(flag->SetValue(XiValue(true)));
     XiResNode name = NodeOf(Prop("Font", 8, kXiKindName));
-    name->SetValue(XiValue("Arial"));
+    EXPECT_TRUE(name->SetValue(XiValue("Arial")));
     XiResNode calc = NodeOf(Prop("Calc", 9, kXiKindExpression));
     calc->SetExpression(XiExpr(new XiExprIdentifierImp(XiString("total"))));
 
@@ -198,7 +198,7 @@ TEST_F(NodeTest, ValueTextsByKind) {
         EXPECT_STREQ(value.c_str(), c.value);
         EXPECT_STREQ(display.c_str(), c.display);
     }
-    flag->SetValue(XiValue(false));
+    EXPECT_TRUE(flag->SetValue(XiValue(false)));
     XiString no;
     flag->GetValueText(no);
     EXPECT_STREQ(no.c_str(), "No");
@@ -231,7 +231,7 @@ TEST_F(NodeTest, GetTextShowsTheSubtree) {
     window->GetText(text, 0, 0);
     EXPECT_STREQ(text.c_str(), "Window { Title( \"x\" ) PROP42( 3 ) Flag() }");
     XiResNode comment = NodeOf(Prop("", 0, kXiKindName));
-    comment->SetValue(XiValue("note"));
+    EXPECT_TRUE(comment->SetValue(XiValue("note")));
     comment->GetText(text, 1, 3);
     EXPECT_STREQ(text.c_str(), "/* note */");
 }
@@ -239,7 +239,7 @@ TEST_F(NodeTest, GetTextShowsTheSubtree) {
 TEST_F(NodeTest, EqualityComparesPropertiesAndContent) {
     auto make = [](const char* name, XiResKeywordId id, int32_t value) {
         XiResNode node = NodeOf(Prop(name, id, kXiKindLong));
-        node->SetValue(XiValue(value));
+        EXPECT_TRUE(node->SetValue(XiValue(value)));
         return node;
     };
     EXPECT_TRUE(make("Caption", 7, 1)->IsEqual(*make("", 7, 1)));

@@ -74,8 +74,8 @@ TEST_F(NoticeTest, AddedAndRemovedInOneBatchIsNoChange) {
 
 TEST_F(NoticeTest, TwoValueChangesInOneBatchAreOneNotice) {
     grandchild_->BeginUpdate();
-    grandchild_->SetValue(XiValue(int32_t(1)));
-    grandchild_->SetValue(XiValue(int32_t(2)));
+    EXPECT_TRUE(grandchild_->SetValue(XiValue(int32_t(1))));
+    EXPECT_TRUE(grandchild_->SetValue(XiValue(int32_t(2))));
     grandchild_->EndUpdate();
     EXPECT_EQ(SeenBy("grandchild").size(), 1u);
     EXPECT_EQ(SeenBy("root").size(), 1u);
@@ -83,7 +83,7 @@ TEST_F(NoticeTest, TwoValueChangesInOneBatchAreOneNotice) {
 
 TEST_F(NoticeTest, ABatchOnTheRootMergesChangesBelowIt) {
     root_->BeginUpdate();
-    grandchild_->SetValue(XiValue(int32_t(1)));
+    EXPECT_TRUE(grandchild_->SetValue(XiValue(int32_t(1))));
     AddNode(child_, value_); // the child's pending value-change covers it
     root_->EndUpdate();
     std::vector<Seen> seen = SeenBy("root");
@@ -116,9 +116,9 @@ TEST_F(NoticeTest, AClientRemovedWhileBeingToldStillGetsThatNotice) {
     node->AddClient(first);
     node->AddClient(second);
     first->onUpdate = [&] { node->RemoveClient(second.Get()); };
-    node->SetValue(XiValue(int32_t(1)));
+    EXPECT_TRUE(node->SetValue(XiValue(int32_t(1))));
     ASSERT_EQ(log.size(), 2u);
-    node->SetValue(XiValue(int32_t(2)));
+    EXPECT_TRUE(node->SetValue(XiValue(int32_t(2))));
     ASSERT_EQ(log.size(), 3u);
     EXPECT_EQ(log[2].client, "first");
 }
@@ -132,11 +132,11 @@ TEST_F(NoticeTest, ReactionsOfClientsAreDeliveredAfterTheNotice) {
     reacting->onUpdate = [&] {
         if (!reacted) {
             reacted = true;
-            other->SetValue(XiValue(int32_t(9)));
+            EXPECT_TRUE(other->SetValue(XiValue(int32_t(9))));
         }
     };
     child_->AddClient(reacting);
-    grandchild_->SetValue(XiValue(int32_t(4)));
+    EXPECT_TRUE(grandchild_->SetValue(XiValue(int32_t(4))));
     // The reaction's notice reaches the child after the first one was told.
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(log[0].node, grandchild_.Get());

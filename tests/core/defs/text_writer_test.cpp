@@ -148,9 +148,9 @@ TEST_F(TextWriterTest, DoublesReadBackEqual) {
 TEST_F(TextWriterTest, RootsSourceTextsAndPositions) {
     XiResNode root = XiMake<XiResNodeImp>(Composite("Project", -1), 1, true);
     XiResNode late = NodeOf(Prop("Late", 2, kXiKindLong), 5);
-    late->SetValue(XiValue(int32_t(1)));
+    EXPECT_TRUE(late->SetValue(XiValue(int32_t(1))));
     XiResNode early = NodeOf(Prop("Early", 3, kXiKindName), 1);
-    early->SetValue(XiValue("word"));
+    EXPECT_TRUE(early->SetValue(XiValue("word")));
     root->AddChild(late, 1);
     root->AddChild(early, 1);
     early->SetSourceText(XiString("Word /* as typed */"));
@@ -195,9 +195,9 @@ TEST_F(TextWriterTest, AMessageBuiltWithoutSchemaIsWrittenByNumbers) {
     XiResNodeBuilder builder(XiMake<XiResCompositePropertyImp>());
     builder.AddProperty(4500, kXiKindComposite);
     builder.AddProperty(4501, kXiKindString);
-    builder.SetValue(XiValue("name"));
+    EXPECT_TRUE(builder.SetValue(XiValue("name")));
     builder.AddProperty(4502, kXiKindLong);
-    builder.SetValue(XiValue(int32_t(3)));
+    EXPECT_TRUE(builder.SetValue(XiValue(int32_t(3))));
     EXPECT_TRUE(builder.EndComposite(4500));
     EXPECT_EQ(Written(builder.Root()), "@4500 {\n  @4501( \"name\" )\n  @4502( 3 )\n}\n");
 }

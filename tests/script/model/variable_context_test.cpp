@@ -83,10 +83,10 @@ TEST(VariableContextTest, DeclarationsAreMadeByTheirCode) {
         builder.AddProperty(50, kXiKindComposite);
         if (withCode) {
             builder.AddProperty(kXiKwId, kXiKindInteger);
-            builder.SetValue(XiValue(code));
+            EXPECT_TRUE(builder.SetValue(XiValue(code)));
         }
         builder.AddProperty(2, kXiKindName);
-        builder.SetValue(XiValue(name));
+        EXPECT_TRUE(builder.SetValue(XiValue(name)));
         builder.EndComposite(50);
     };
     declare(true, 7, "made");
