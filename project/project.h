@@ -85,25 +85,10 @@ public:
     bool ResolvesReferences() const override { return resolveReferences_ != 0; }
     XiError& ProviderErrors() override { return errors_; }
 
-    // ---- Opening ----
-    void ResolveAndOpen(const XiString& path);
-    // 0 read (contents may have reported errors), 1 found but not read, 2 no such file.
-    int32_t LoadFile(const XiString& path);
-    // Takes one property of the project node; false for a keyword it does not know.
-    bool HandleProjectProperty(XiResourceImp& reader);
-
-    // ---- Script definitions and string resources ----
-    bool LoadScriptDefinition(const XiString& name);
-    void ApplyScriptDefinition(XiResourceImp& reader, const XiString& fileName);
-    void LoadStringResources();
-
     // ---- Resources ----
-    void ReadResource(XiResource& out, XiResResourceEntry& entry, uint8_t flag);
-    void LoadBitmapTable();
     [[nodiscard]] bool AddBitmap(const XiString& name, const XiHandle<XiBlobImp>& blob, const XiString& timestamp);
     bool RemoveBitmap(const XiString& name);
     bool SetResourceGeneratedBy(const XiString& name, const XiString& text);
-    void DeleteResources();
     XiResProperty GetResourceDefinition(const XiString& name) const;
     XiString GetResourceFileName(const XiString& name) const;
     XiString GetResourceDirectory(const XiString& name) const;
@@ -196,6 +181,19 @@ public:
     static XiString JoinPath(const XiString& directory, const XiString& name);
 
 private:
+    // ---- Opening steps ----
+    void ResolveAndOpen(const XiString& path);
+    // 0 read (contents may have reported errors), 1 found but not read, 2 no such file.
+    int32_t LoadFile(const XiString& path);
+    // Takes one property of the project node; false for a keyword it does not know.
+    bool HandleProjectProperty(XiResourceImp& reader);
+    bool LoadScriptDefinition(const XiString& name);
+    void ApplyScriptDefinition(XiResourceImp& reader, const XiString& fileName);
+    void LoadStringResources();
+    void LoadBitmapTable();
+    void ReadResource(XiResource& out, XiResResourceEntry& entry, uint8_t flag);
+    void DeleteResources();
+
     // Fields the constructors share.
     void InitCommon();
     // Creates every missing directory of the project directory; false

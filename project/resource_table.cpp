@@ -190,7 +190,7 @@ bool XiResProjectImp::WriteNodeAsBlock(const XiResNode& node, uint32_t& first) {
     bool ok;
     {
         XiHandle<XiResOutputBinaryImp> output(new XiResOutputBinaryImp(block, errors_));
-        ok = node->WriteTo(output, 0, 0);
+        ok = node->WriteTo(output, kXiNoRootHeader, kXiWriteInOrder);
     }
     ok = block->Finish() && ok && binaryFile_->Flush();
     // A node without records has no block: it is written as none (-1).
@@ -207,7 +207,7 @@ bool XiResProjectImp::WriteNodeAsText(const XiString& fileName, const XiResNode&
     bool ok;
     {
         XiHandle<XiResOutputTextImp> output(new XiResOutputTextImp(temporary, errors_, 0));
-        ok = output->IsOpen() && node->WriteTo(output, 0, byPosition);
+        ok = output->IsOpen() && node->WriteTo(output, kXiNoRootHeader, byPosition);
         ok = output->Close() && ok;
     }
     if (ok && !plat::ReplaceFile(temporary.c_str(), fileName.c_str())) {

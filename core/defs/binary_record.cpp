@@ -714,7 +714,7 @@ void XiResBinaryStreamImp::DecodeCallByName(XiExpr& out, const XiHandle<XiResSco
         callDefinition->AddProperty(argumentDefinition, 0);
         XiResNode argument(new XiResNodeImp(argumentDefinition, argumentDefinition->GetOrdinal(), false));
         argument->SetExpression(operand);
-        arguments->AddChild(argument, 1);
+        arguments->AddChild(argument, kXiLinkParent);
     }
     out = MakeCall(name, arguments, 0);
 }
@@ -740,7 +740,7 @@ bool XiResBinaryStreamImp::ReadChildren(const XiHandle<XiResNodeImp>& node,
     }
     XiResNode child;
     while (ReadNodeAt(node->GetProperty(), context, child, depth)) {
-        node->AddChild(child, 1);
+        node->AddChild(child, kXiLinkParent);
         if (child->GetKind() == kXiKindComposite && !ReadChildren(child, context, depth + 1))
             return false;
     }

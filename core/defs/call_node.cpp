@@ -54,7 +54,7 @@ bool XiExprGenericFunctionImp::WriteBinary(const XiHandle<XiResOutputImp>& outpu
     if (statementForm_ && name_.IsEmpty()) {
         if (!output->WriteExprToken(kXiRecordCallNode, 0, nullptr))
             return false;
-        return callNode_.IsSet() && callNode_->WriteTo(output, 1, 0);
+        return callNode_.IsSet() && callNode_->WriteTo(output, kXiWriteRootHeader, kXiWriteInOrder);
     }
     if (!XiWriteTextRecord(output, kXiRecordCallByName, name_))
         return false;

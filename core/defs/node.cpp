@@ -577,7 +577,7 @@ void XiResNodeImp::AddRequiredChildren() {
         property_->FindPropertyByName(found, definition->GetName(), &ordinal);
         XiResNode node = XiMake<XiResNodeImp>(XiResProperty(definition), ordinal, false);
         node->SetDefaultValue();
-        AddChild(node, 1);
+        AddChild(node, kXiLinkParent);
         node->AddRequiredChildren();
     }
 }

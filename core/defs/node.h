@@ -11,6 +11,17 @@
 #include "core/expr/expr_node.h"
 #include "core/values/value.h"
 
+// Whether a node given to AddChild, InsertChildAfter or InsertChildAt is
+// linked to its new parent (and takes the next source position there).
+inline constexpr uint8_t kXiLinkParent = 1;
+inline constexpr uint8_t kXiNoParentLink = 0;
+// How WriteTo writes a node: a root with or without its own header, and
+// children in order of definition or in source order.
+inline constexpr uint8_t kXiWriteRootHeader = 1;
+inline constexpr uint8_t kXiNoRootHeader = 0;
+inline constexpr uint8_t kXiWriteBySourcePosition = 1;
+inline constexpr uint8_t kXiWriteInOrder = 0;
+
 class XiBlobImp;
 class XiResNodeImp;
 class XiResOffsetImp;

@@ -10,7 +10,7 @@ XiResNodeBuilder::XiResNodeBuilder(const XiHandle<XiResCompositePropertyImp>& sc
 
 bool XiResNodeBuilder::AddNode(const XiResProperty& definition, int32_t order) {
     XiResNode node = XiMake<XiResNodeImp>(definition, order, false);
-    composite_->AddChild(node, 1);
+    composite_->AddChild(node, kXiLinkParent);
     current_ = node;
     if (definition->GetKind() == kXiKindComposite)
         composite_ = node;
@@ -171,7 +171,7 @@ bool XiResNodeBuilder::AddHintNode(const XiResNode& parent, XiResKeywordId id, c
     } else if (!node->SetValue(XiValue(text))) {
         return false;
     }
-    return parent->AddChild(node, 1);
+    return parent->AddChild(node, kXiLinkParent);
 }
 
 bool XiResNodeBuilder::AddBuilderHint(const XiString& name, const XiString& value) {
@@ -208,6 +208,6 @@ void XiResNodeBuilder::AppendGeneratedSection() {
     XiResProperty marker = XiMake<XiResPropertyImp>(XiString(), kXiKwRawText, kXiKindNone);
     XiResNode node = XiMake<XiResNodeImp>(marker, 0, false);
     node->SetSourceText(XiString("// Do not edit anything below this line\n"));
-    root_->AddChild(node, 1);
-    root_->AddChild(extra_, 1);
+    root_->AddChild(node, kXiLinkParent);
+    root_->AddChild(extra_, kXiLinkParent);
 }

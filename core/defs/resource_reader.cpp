@@ -383,7 +383,7 @@ bool XiResourceImp::ReadChildren(const XiResStream& stream, const XiResNode& par
             SpliceReference(stream, parent, node, provider);
             continue;
         }
-        parent->AddChild(node, 1);
+        parent->AddChild(node, kXiLinkParent);
         if (node->GetKind() == kXiKindComposite && !ReadChildren(stream, node, context, provider, true, flag))
             parent->RemoveChild(node);
     }
@@ -411,7 +411,7 @@ void XiResourceImp::SpliceReference(const XiResStream& stream, const XiResNode& 
         for (int32_t i = 0; i < children.GetCount(); ++i) {
             XiResNode spliced = XiResNode::Cast(children.At(i));
             stream->AssignNodeNumber(spliced);
-            parent->AddChild(spliced, 1);
+            parent->AddChild(spliced, kXiLinkParent);
         }
     }
     if (group->GetCode() != 0)

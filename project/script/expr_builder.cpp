@@ -588,6 +588,6 @@ void XiResCharStreamImp::BuildAdHocCall(XiExpr& out, const XiResScope& context,
         bool gotNode = false;
         if (!ParseProperty(XiResProperty(definition), context, argument, gotNode, false) || !gotNode)
             return;
-        callNode->AddChild(argument, 1);
+        callNode->AddChild(argument, kXiLinkParent);
     }
 }

@@ -115,7 +115,7 @@ Resource {
             return std::string();
         {
             XiHandle<XiResOutputTextImp> output(new XiResOutputTextImp(XiString(file), errors_, 0));
-            EXPECT_TRUE(reader->GetRoot()->WriteTo(output, 0, 0));
+            EXPECT_TRUE(reader->GetRoot()->WriteTo(output, kXiNoRootHeader, kXiWriteInOrder));
         }
         return ReadText(file);
     }

@@ -53,7 +53,7 @@ protected:
         XiResBinaryBlock block;
         file_->NewBlock(block);
         XiHandle<XiResOutputBinaryImp> output(new XiResOutputBinaryImp(block, errors_));
-        EXPECT_TRUE(node->WriteTo(output, 0, 0));
+        EXPECT_TRUE(node->WriteTo(output, kXiNoRootHeader, kXiWriteInOrder));
         EXPECT_TRUE(block->Finish());
         if (first)
             *first = block->GetFirstPosition();
@@ -98,7 +98,7 @@ protected:
         XiResNode child;
         while (count < limit && stream.ReadNode(parent->GetProperty(), context, child)) {
             ++count;
-            parent->AddChild(child, 1);
+            parent->AddChild(child, kXiLinkParent);
             if (child->GetKind() == kXiKindComposite)
                 ReadInto(stream, child, context, count, limit);
         }
@@ -156,7 +156,7 @@ TEST_F(RecordTest, SelfDescribingRoundTrip) {
     XiResProperty window = Def(20, kXiKindComposite, "Window");
     XiResNode root(new XiResNodeImp(schema, 1, true));
     XiResNode composite(new XiResNodeImp(window, 1, false));
-    root->AddChild(composite, 1);
+    root->AddChild(composite, kXiLinkParent);
 
     struct Simple {
         XiResKeywordId id;
@@ -175,7 +175,7 @@ TEST_F(RecordTest, SelfDescribingRoundTrip) {
     for (const Simple& s : simples) {
         XiResNode node(new XiResNodeImp(Def(s.id, s.kind), 1, false));
         ASSERT_TRUE(node->SetValue(s.value));
-        composite->AddChild(node, 1);
+        composite->AddChild(node, kXiLinkParent);
     }
 
     XiValue nullValue{XiString()};
@@ -204,12 +204,12 @@ TEST_F(RecordTest, SelfDescribingRoundTrip) {
         maxDefinition->AddProperty(argument, 0);
         XiResNode node(new XiResNodeImp(argument, argument->GetOrdinal(), false));
         node->SetExpression(i == 1 ? name : Lit(XiValue(static_cast<int32_t>(7))));
-        arguments->AddChild(node, 1);
+        arguments->AddChild(node, kXiLinkParent);
     }
     XiResNode callNode(new XiResNodeImp(Def(70, kXiKindComposite), 1, false));
     XiResNode callArgument(new XiResNodeImp(Def(71, kXiKindString), 1, false));
     EXPECT_TRUE(callArgument->SetValue(XiValue("x")));
-    callNode->AddChild(callArgument, 1);
+    callNode->AddChild(callArgument, kXiLinkParent);
     const XiExpr calls[] = {
         XiExpr(new XiExprGenericFunctionImp(XiString("Max"), arguments, 0)),
         XiExpr(new XiExprGenericFunctionImp(XiString(), callNode, 1)),
@@ -218,18 +218,18 @@ TEST_F(RecordTest, SelfDescribingRoundTrip) {
     for (const XiExpr& expr : calls) {
         XiResNode node(new XiResNodeImp(Def(id++, kXiKindExpression), 1, false));
         ASSERT_TRUE(node->SetExpression(expr));
-        composite->AddChild(node, 1);
+        composite->AddChild(node, kXiLinkParent);
     }
     for (const XiExpr& expr : expressions) {
         XiResNode node(new XiResNodeImp(Def(id++, kXiKindExpression), 1, false));
         ASSERT_TRUE(node->SetExpression(expr));
-        composite->AddChild(node, 1);
+        composite->AddChild(node, kXiLinkParent);
     }
-    composite->AddChild(XiResNode(new XiResNodeImp(Def(60, kXiKindExpression), 1, false)), 1);
+    composite->AddChild(XiResNode(new XiResNodeImp(Def(60, kXiKindExpression), 1, false)), kXiLinkParent);
     const uint8_t data[] = {1, 2, 3, 0, 255};
     XiResNode blob(new XiResNodeImp(Def(61, kXiKindBinary), 1, false));
     blob->SetBinary(XiHandle<XiBlobImp>(new XiBlobImp(sizeof data, data)));
-    composite->AddChild(blob, 1);
+    composite->AddChild(blob, kXiLinkParent);
 
     uint32_t first = 0;
     WriteNode(root, &first);
@@ -412,7 +412,7 @@ TEST_F(RecordTest, OffsetsReadANodeAgain) {
     for (int16_t i = 0; i < 5; ++i) {
         XiResNode node(new XiResNodeImp(Def(10 + i, kXiKindInteger), 1, false));
         EXPECT_TRUE(node->SetValue(XiValue(static_cast<int16_t>(100 + i))));
-        root->AddChild(node, 1);
+        root->AddChild(node, kXiLinkParent);
     }
     uint32_t first = 0;
     WriteNode(root, &first);
@@ -441,12 +441,12 @@ TEST_F(RecordTest, CallArgumentsNeedTheirExpressions) {
     XiResNode arguments(new XiResNodeImp(callDefinition, 0, false));
     XiResNode a(new XiResNodeImp(Def(1, kXiKindExpression, "a"), 1, false));
     a->SetExpression(Lit(XiValue(static_cast<int32_t>(4))));
-    arguments->AddChild(a, 1);
+    arguments->AddChild(a, kXiLinkParent);
     ASSERT_TRUE(output->WriteExprList(arguments));
     EXPECT_TRUE(block->Finish());
     EXPECT_EQ(BlockBytes(block->GetFirstPosition()), (Bytes{1, 0, 1, 0, 'a', 3, 4, 0, 0, 0}));
 
-    arguments->AddChild(XiResNode(new XiResNodeImp(Def(2, kXiKindExpression, "b"), 2, false)), 1);
+    arguments->AddChild(XiResNode(new XiResNodeImp(Def(2, kXiKindExpression, "b"), 2, false)), kXiLinkParent);
     XiResBinaryBlock second;
     file_->NewBlock(second);
     XiHandle<XiResOutputBinaryImp> again(new XiResOutputBinaryImp(second, errors_));

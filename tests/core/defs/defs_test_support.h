@@ -77,13 +77,13 @@ inline XiResNode AddValue(const XiResNode& parent, const XiResProperty& definiti
     if (value.IsSet()) {
         EXPECT_TRUE(node->SetValue(value));
     }
-    parent->AddChild(node, 1);
+    parent->AddChild(node, kXiLinkParent);
     return node;
 }
 
 inline XiResNode AddNode(const XiResNode& parent, const XiResProperty& definition) {
     XiResNode node = NodeOf(definition, definition->GetOrdinal());
-    parent->AddChild(node, 1);
+    parent->AddChild(node, kXiLinkParent);
     return node;
 }
 

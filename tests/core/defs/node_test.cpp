@@ -27,7 +27,7 @@ TEST_F(NodeTest, ChildrenStaySortedByOrderInTheOrderOfAdding) {
     std::vector<XiResNode> added;
     for (int32_t order : {3, 1, 2, 1}) {
         added.push_back(NodeOf(item_, order));
-        ASSERT_TRUE(parent_->AddChild(added.back(), 1));
+        ASSERT_TRUE(parent_->AddChild(added.back(), kXiLinkParent));
     }
     EXPECT_EQ(Orders(parent_), (std::vector<int32_t>{1, 1, 2, 3}));
     EXPECT_EQ(parent_->ChildAt(0), added[1].Get());
@@ -36,7 +36,7 @@ TEST_F(NodeTest, ChildrenStaySortedByOrderInTheOrderOfAdding) {
     EXPECT_EQ(added[0]->GetPosition(), 0);
     EXPECT_EQ(added[3]->GetPosition(), 3);
     EXPECT_EQ(added[2]->GetParentPointer(), parent_.Get());
-    EXPECT_FALSE(parent_->AddChild(added[0], 1));
+    EXPECT_FALSE(parent_->AddChild(added[0], kXiLinkParent));
     EXPECT_EQ(parent_->GetChildCount(), 4);
 }
 
@@ -54,18 +54,18 @@ TEST_F(NodeTest, InsertChildAtKeepsTheOrders) {
     for (const Case& c : cases) {
         XiResNode parent = NodeOf(Composite("List", 1));
         for (int32_t order : {1, 2, 2, 4})
-            parent->AddChild(NodeOf(item_, order), 1);
+            parent->AddChild(NodeOf(item_, order), kXiLinkParent);
         XiResNode child = NodeOf(item_, c.order);
-        ASSERT_TRUE(parent->InsertChildAt(c.index, child, 0)) << c.index << "/" << c.order;
+        ASSERT_TRUE(parent->InsertChildAt(c.index, child, kXiNoParentLink)) << c.index << "/" << c.order;
         EXPECT_EQ(parent->IndexOf(child.Get()), c.place) << c.index << "/" << c.order;
         EXPECT_EQ(child->GetPosition(), 4); // the next position, even without a parent link
         EXPECT_EQ(child->GetParentPointer(), nullptr);
     }
     XiResNode child = NodeOf(item_, 1);
-    EXPECT_FALSE(parent_->InsertChildAt(1, child, 1)); // beyond the count
-    EXPECT_FALSE(parent_->InsertChildAfter(NodeOf(item_, 1), child, 1));
-    EXPECT_TRUE(parent_->InsertChildAfter(XiResNode(), child, 1));
-    EXPECT_FALSE(parent_->InsertChildAt(0, child, 1)); // already a child
+    EXPECT_FALSE(parent_->InsertChildAt(1, child, kXiLinkParent)); // beyond the count
+    EXPECT_FALSE(parent_->InsertChildAfter(NodeOf(item_, 1), child, kXiLinkParent));
+    EXPECT_TRUE(parent_->InsertChildAfter(XiResNode(), child, kXiLinkParent));
+    EXPECT_FALSE(parent_->InsertChildAt(0, child, kXiLinkParent)); // already a child
 }
 
 TEST_F(NodeTest, RemovingAChildClosesTheGapInPositions) {
@@ -251,10 +251,10 @@ TEST_F(NodeTest, EqualityComparesPropertiesAndContent) {
 
     XiResProperty box = Composite("Box", 1);
     XiResNode left = NodeOf(box), right = NodeOf(box);
-    left->AddChild(make("A", 2, 1), 1);
-    right->AddChild(make("A", 2, 1), 1);
+    left->AddChild(make("A", 2, 1), kXiLinkParent);
+    right->AddChild(make("A", 2, 1), kXiLinkParent);
     EXPECT_TRUE(left->IsEqual(*right));
-    right->AddChild(make("B", 3, 1), 1);
+    right->AddChild(make("B", 3, 1), kXiLinkParent);
     EXPECT_FALSE(left->IsEqual(*right));
 }
 
@@ -395,8 +395,8 @@ TEST(NodeContextTest, AddedChildrenAreLinkedUnderTheNearestScopeWhileTheHookIsSe
     EXPECT_TRUE(none.IsEmpty());
 
     XiResNodeImp::SetNodeCreatedHook(GiveCompositesAContext);
-    outer->AddChild(plain, 1);
-    plain->AddChild(inner, 1); // found through the parent without a scope
+    outer->AddChild(plain, kXiLinkParent);
+    plain->AddChild(inner, kXiLinkParent); // found through the parent without a scope
     XiResNodeImp::SetNodeCreatedHook(previous);
     EXPECT_EQ(innerScope->GetParentPointer(), outerScope.Get());
 
@@ -405,7 +405,7 @@ TEST(NodeContextTest, AddedChildrenAreLinkedUnderTheNearestScopeWhileTheHookIsSe
     EXPECT_EQ(innerScope->GetParentPointer(), nullptr);
 
     // Without the hook nothing is linked.
-    outer->AddChild(plain, 1);
+    outer->AddChild(plain, kXiLinkParent);
     EXPECT_EQ(innerScope->GetParentPointer(), nullptr);
 }
 

@@ -92,8 +92,8 @@ TEST_F(ReaderTest, NextInOrderFollowsSourcePositions) {
     XiResNode root = XiMake<XiResNodeImp>(schema_, 1, true);
     XiResNode late = NodeOf(Prop("Late", 7, kXiKindLong), 5);
     XiResNode early = NodeOf(Prop("Early", 8, kXiKindLong), 1);
-    root->AddChild(late, 1);  // position 0, sorted last
-    root->AddChild(early, 1); // position 1, sorted first
+    root->AddChild(late, kXiLinkParent);  // position 0, sorted last
+    root->AddChild(early, kXiLinkParent); // position 1, sorted first
     XiResourceImp reader(root, errors_);
     ASSERT_TRUE(reader.NextInOrder());
     EXPECT_EQ(reader.GetKeywordId(), 7);

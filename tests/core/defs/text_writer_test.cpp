@@ -58,12 +58,12 @@ TEST_F(TextWriterTest, CloseReportsAWriteThatDidNotReachTheFile) {
     ASSERT_TRUE(full->IsOpen());
     XiResNode window = NodeOf(Composite("Window", 1));
     AddValue(window, Prop("Title", 2, kXiKindName), XiValue("abc"));
-    window->WriteTo(full, 0, 0);
+    window->WriteTo(full, kXiNoRootHeader, kXiWriteInOrder);
     EXPECT_FALSE(full->Close());
     EXPECT_FALSE(full->IsOpen());
 
     XiHandle<XiResOutputTextImp> fine = Open();
-    window->WriteTo(fine, 0, 0);
+    window->WriteTo(fine, kXiNoRootHeader, kXiWriteInOrder);
     EXPECT_TRUE(fine->Close());
     EXPECT_EQ(Contents(), "Window {\n  Title( abc )\n}\n");
 }
@@ -151,12 +151,12 @@ TEST_F(TextWriterTest, RootsSourceTextsAndPositions) {
     EXPECT_TRUE(late->SetValue(XiValue(int32_t(1))));
     XiResNode early = NodeOf(Prop("Early", 3, kXiKindName), 1);
     EXPECT_TRUE(early->SetValue(XiValue("word")));
-    root->AddChild(late, 1);
-    root->AddChild(early, 1);
+    root->AddChild(late, kXiLinkParent);
+    root->AddChild(early, kXiLinkParent);
     early->SetSourceText(XiString("Word /* as typed */"));
     XiResNode raw = NodeOf(Prop("", kXiKwRawText, kXiKindNone), 9);
     raw->SetSourceText(XiString("// verbatim\n"));
-    root->AddChild(raw, 1);
+    root->AddChild(raw, kXiLinkParent);
 
     EXPECT_EQ(Written(root), "Early( Word /* as typed */ )\nLate( 1 )\n// verbatim\n");
     EXPECT_EQ(Written(root, 0, 1), "Late( 1 )\nEarly( Word /* as typed */ )\n// verbatim\n");
