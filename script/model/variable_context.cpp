@@ -112,6 +112,7 @@ XiResVariableContextImp::~XiResVariableContextImp() {
 }
 
 void XiResVariableContextImp::Clone(XiHandle<XiExprContextImp>& out) {
+    GetErrors(); // made now, so that the clone shares one collection
     out = XiHandle<XiExprContextImp>(new XiResVariableContextImp(*this));
 }
 

@@ -112,7 +112,8 @@ public:
     XiResVariableContextImp* GetParentContext() const noexcept;
     void SetMethodContext(bool flag) noexcept { hasThis_ = flag ? 1 : 0; }
     bool IsMethodContext() const noexcept { return hasThis_ != 0; }
-    void SetOwnerClass(const XiResClassDef& owner) { ownerClass_ = owner.Get(); }
+    // A plain pointer, so that a class can name itself while it is being made.
+    void SetOwnerClass(XiResClassDefImp* owner) noexcept { ownerClass_ = owner; }
     void GetOwnerClass(XiResClassDef& out) const { out = XiResClassDef(ownerClass_); }
     XiResClassDefImp* GetOwnerClassPointer() const noexcept { return ownerClass_; }
 
