@@ -1,8 +1,8 @@
 #include "project/script/text_source_value.h"
 
+#include "core/expr/expr_convert.h"
 #include "project/script/string_stream.h"
 #include "project/script/text_parser.h"
-#include "core/expr/expr_convert.h"
 #include "script/model/action_expression.h"
 #include "script/model/expr_parser.h"
 

@@ -81,7 +81,8 @@ void XiExprMemberImp::Evaluate(XiValue& out, const XiExprContext& context) {
 }
 
 bool XiExprMemberImp::WriteBinary(const XiHandle<XiResOutputImp>& output) {
-    return XiWriteTextRecord(output, kXiRecordIdentifier, declaration_ ? declaration_->GetName() : XiString());
+    return XiWriteTextRecord(output, kXiRecordIdentifier,
+                             declaration_ ? declaration_->GetName() : XiString());
 }
 
 void XiExprMemberImp::Clone(XiExpr& out) const {

@@ -52,7 +52,7 @@ public:
     XiResClassDefImp* GetOwner() const noexcept { return owner_; }
 
 private:
-    XiResClassDefImp* owner_;   // the class whose member this is; not counted
-    int32_t index_;             // position in the class's member scope
+    XiResClassDefImp* owner_;    // the class whose member this is; not counted
+    int32_t index_;              // position in the class's member scope
     XiVariableImp* declaration_; // the member scope's variable at index; not counted
 };

@@ -15,7 +15,8 @@
 
 namespace {
 
-void Report(const XiError& errors, int32_t id, const XiString& a = XiString(), const XiString& b = XiString()) {
+void Report(const XiError& errors, int32_t id, const XiString& a = XiString(),
+            const XiString& b = XiString()) {
     XiString text;
     LookupString(text, id, a, b);
     errors->Report(1, text);
@@ -123,8 +124,9 @@ void XiResExprParserImp::ResolveMemberCall(const XiExpr& node) {
     }
 }
 
-XiResExprParserImp::Found XiResExprParserImp::FindInScopes(XiExpr& out, XiHandle<XiVariableImp>& variable, const XiString& name,
-                                      const XiString& whole, const XiResScope& scope) {
+XiResExprParserImp::Found XiResExprParserImp::FindInScopes(XiExpr& out, XiHandle<XiVariableImp>& variable,
+                                                           const XiString& name, const XiString& whole,
+                                                           const XiResScope& scope) {
     for (XiResScopeImp* s = scope.Get(); s; s = s->GetParentPointer()) {
         if (!s->IsKindOf(XiResVariableContextImp::StaticTypeId()))
             continue;

@@ -41,8 +41,8 @@ private:
     // The scope walk for the first component: a scope declares it (variable,
     // and for a class's member scope a member node in out), or it names a
     // member of a method's object (out: the whole path resolved through "this").
-    Found FindInScopes(XiExpr& out, XiHandle<XiVariableImp>& variable, const XiString& name, const XiString& whole,
-                      const XiResScope& scope);
+    Found FindInScopes(XiExpr& out, XiHandle<XiVariableImp>& variable, const XiString& name,
+                       const XiString& whole, const XiResScope& scope);
     // One further component of a path from the variable found so far.
     void WalkComponent(XiExpr& result, XiHandle<XiVariableImp>& variable, const XiString& component);
 

@@ -16,9 +16,9 @@ struct BaseTypeRow {
 };
 
 constexpr BaseTypeRow kBaseTypes[] = {
-    {1007, kXiTypeString},   {1008, kXiTypeShortInt}, {1009, kXiTypeLongInt}, {1010, kXiTypeFloat},
-    {1011, kXiTypeDouble},   {1012, kXiTypeNumeric},  {1013, kXiTypeDateTime}, {1014, kXiTypeDate},
-    {1015, kXiTypeTime},     {1016, kXiTypeBoolean},  {1017, kXiTypeVarString}, {1066, kXiTypeBinary},
+    {1007, kXiTypeString}, {1008, kXiTypeShortInt}, {1009, kXiTypeLongInt},   {1010, kXiTypeFloat},
+    {1011, kXiTypeDouble}, {1012, kXiTypeNumeric},  {1013, kXiTypeDateTime},  {1014, kXiTypeDate},
+    {1015, kXiTypeTime},   {1016, kXiTypeBoolean},  {1017, kXiTypeVarString}, {1066, kXiTypeBinary},
 };
 
 // The value type code of a base type keyword; -1 for another keyword.
@@ -121,7 +121,8 @@ void InitialiseObjectArray(const XiValue& array, int32_t first, bool byReference
         XiHandle<XiValueObjectDefImp> held;
         if (object.IsSet())
             object->GetClass(held);
-        if (classDef.IsSet() && (object.IsEmpty() || object->GetScriptRefs() != 0 || !held.SameObject(classDef))) {
+        if (classDef.IsSet() &&
+            (object.IsEmpty() || object->GetScriptRefs() != 0 || !held.SameObject(classDef))) {
             XiHandle<XiValueObjectImp> fresh;
             classDef->CreateInstance(fresh);
             element->SetObject(fresh);
@@ -190,7 +191,8 @@ bool ValuesEqual(const XiValue& a, const XiValue& b) {
 
 } // namespace
 
-XiResVariableImp::XiResVariableImp(const XiString& name, const XiValueType& type) : XiVariableImp(name, type) {}
+XiResVariableImp::XiResVariableImp(const XiString& name, const XiValueType& type)
+    : XiVariableImp(name, type) {}
 
 XiResVariableImp::XiResVariableImp(const XiString& name, const XiValue& value) : XiVariableImp(name, value) {}
 
@@ -433,7 +435,8 @@ void XiResVariableImp::InitialiseObject(const XiResVariableContext&) {
     XiHandle<XiValueObjectDefImp> held;
     if (object.IsSet())
         object->GetClass(held);
-    if (classDef.IsSet() && (object.IsEmpty() || object->GetScriptRefs() != 0 || !held.SameObject(classDef))) {
+    if (classDef.IsSet() &&
+        (object.IsEmpty() || object->GetScriptRefs() != 0 || !held.SameObject(classDef))) {
         classDef->CreateInstance(object);
         value->SetObject(object);
     }

@@ -117,12 +117,14 @@ void XiResVariableContextImp::Clone(XiHandle<XiExprContextImp>& out) {
 }
 
 void XiResVariableContextImp::ParentChanged(XiResScopeImp* parent) {
-    outer_ = parent && parent->IsKindOf(StaticTypeId()) ? static_cast<XiResVariableContextImp*>(parent) : nullptr;
+    outer_ =
+        parent && parent->IsKindOf(StaticTypeId()) ? static_cast<XiResVariableContextImp*>(parent) : nullptr;
 }
 
 XiResVariableContextImp* XiResVariableContextImp::GetParentContext() const noexcept {
     XiResScopeImp* parent = GetParentPointer();
-    return parent && parent->IsKindOf(StaticTypeId()) ? static_cast<XiResVariableContextImp*>(parent) : nullptr;
+    return parent && parent->IsKindOf(StaticTypeId()) ? static_cast<XiResVariableContextImp*>(parent)
+                                                      : nullptr;
 }
 
 int32_t XiResVariableContextImp::IndexOfVariable(const XiString& name, bool) {
@@ -179,7 +181,8 @@ void XiResVariableContextImp::CollectContents(XiHandleArray& out) {
     for (int32_t i = 0; i < variables_.GetCount(); ++i)
         AppendEntry(out, variables_.AtAs<XiVariableImp>(i)->GetName(), XiContextContentsImp::kVariable);
     for (int32_t i = 0; i < functions_.GetCount(); ++i)
-        AppendEntry(out, FunctionName(*functions_.AtAs<XiResFunctionDefImp>(i)), XiContextContentsImp::kFunction);
+        AppendEntry(out, FunctionName(*functions_.AtAs<XiResFunctionDefImp>(i)),
+                    XiContextContentsImp::kFunction);
     if (XiResVariableContextImp* parent = GetParentContext())
         parent->CollectContents(out);
 }
@@ -226,7 +229,8 @@ void XiResVariableContextImp::RemoveVariable(const XiString& name) {
 
 bool XiResVariableContextImp::AddFunction(const XiResFunctionDef& function, bool allowDuplicates) {
     assert(function.IsSet());
-    if (!allowDuplicates && IndexByName<XiResFunctionDefImp>(functions_, FunctionName(*function), FunctionName) >= 0)
+    if (!allowDuplicates &&
+        IndexByName<XiResFunctionDefImp>(functions_, FunctionName(*function), FunctionName) >= 0)
         return false;
     functions_.Append(function);
     return true;
@@ -295,7 +299,8 @@ void XiResVariableContextImp::CopyVariableValues(const XiResVariableContextImp& 
     assert(other.variables_.GetCount() >= variables_.GetCount());
     for (int32_t i = 0; i < variables_.GetCount() && i < other.variables_.GetCount(); ++i) {
         XiHandle<XiValueImp> ignored;
-        variables_.AtAs<XiVariableImp>(i)->SetValue(ignored, other.variables_.AtAs<XiVariableImp>(i)->GetValueHandle());
+        variables_.AtAs<XiVariableImp>(i)->SetValue(
+            ignored, other.variables_.AtAs<XiVariableImp>(i)->GetValueHandle());
     }
 }
 

@@ -123,14 +123,14 @@ protected:
     void ParentChanged(XiResScopeImp* parent) override;
 
 private:
-    XiHandleArray types_{10};                 // XiValueTypeImp: named types
-    XiHandleArray variables_{10};             // XiVariableImp, in declaration order
-    XiHandleArray functions_{10};             // XiResFunctionDefImp
-    XiHandleArray classes_{10};               // XiResClassDefImp
-    XiHandleArray fields_{10};                // field definitions of a run-time context; not cloned
-    XiResClassDefImp* ownerClass_ = nullptr;  // class whose member scope this is; not counted
+    XiHandleArray types_{10};                  // XiValueTypeImp: named types
+    XiHandleArray variables_{10};              // XiVariableImp, in declaration order
+    XiHandleArray functions_{10};              // XiResFunctionDefImp
+    XiHandleArray classes_{10};                // XiResClassDefImp
+    XiHandleArray fields_{10};                 // field definitions of a run-time context; not cloned
+    XiResClassDefImp* ownerClass_ = nullptr;   // class whose member scope this is; not counted
     XiResVariableContextImp* outer_ = nullptr; // context this one runs for; not counted
-    uint8_t hasThis_ = 0;                     // variable 0 is "this" of a method or class scope
+    uint8_t hasThis_ = 0;                      // variable 0 is "this" of a method or class scope
 };
 
 using XiResVariableContext = XiHandle<XiResVariableContextImp>;

@@ -29,7 +29,8 @@ public:
         members_->SetOwnerClass(this);
     }
     void AddMember(const char* name, int32_t code) {
-        (void)members_->AddVariable(XiMake<XiResVariableImp>(XiString(name), XiMake<XiValueTypeImp>(code)), false);
+        (void)members_->AddVariable(XiMake<XiResVariableImp>(XiString(name), XiMake<XiValueTypeImp>(code)),
+                                    false);
     }
 
     void GetName(XiString& out) const override { out = name_.c_str(); }
@@ -58,14 +59,19 @@ private:
 
 class TestScriptObject : public XiValueObjectImp {
 public:
-    explicit TestScriptObject(TestScriptClass* owner) : owner_(owner), members_(XiMake<XiResVariableContextImp>()) {
+    explicit TestScriptObject(TestScriptClass* owner)
+        : owner_(owner), members_(XiMake<XiResVariableContextImp>()) {
         XiResVariableContext classMembers;
         owner->GetMemberContext(classMembers);
         classMembers->CopyVariablesTo(members_);
     }
     void GetName(XiString& out) const override { owner_->GetName(out); }
-    void GetClass(XiHandle<XiValueObjectDefImp>& out) const override { out = XiHandle<XiValueObjectDefImp>(owner_); }
-    void LookupMember(XiHandle<XiVariableImp>& out, const XiString& name) override { members_->LookupVariable(out, name); }
+    void GetClass(XiHandle<XiValueObjectDefImp>& out) const override {
+        out = XiHandle<XiValueObjectDefImp>(owner_);
+    }
+    void LookupMember(XiHandle<XiVariableImp>& out, const XiString& name) override {
+        members_->LookupVariable(out, name);
+    }
     int32_t CompareDeep(const XiHandle<XiValueObjectImp>& other, int32_t nullMode) override {
         auto* theirs = static_cast<TestScriptObject*>(other.Get());
         return members_->CompareVariables(theirs->members_, nullMode);
@@ -75,7 +81,9 @@ public:
     XiHandle<XiValueObjectImp> Clone() override { return XiMake<TestScriptObject>(owner_); }
     void AddScriptReference(bool add) override { scriptRefs_ += add ? 1 : -1; }
     void WriteMembers(XiResNodeBuilder&) override {}
-    bool AddMember(const XiHandle<XiVariableImp>& variable) override { return members_->AddVariable(variable, false); }
+    bool AddMember(const XiHandle<XiVariableImp>& variable) override {
+        return members_->AddVariable(variable, false);
+    }
 
     const XiResVariableContext& Members() const { return members_; }
 

@@ -41,7 +41,10 @@ TEST_F(ScriptVariableTest, DeclarationsReportWhatTheyCannotUse) {
         {"zero dimension", {Name("a"), Base(kLongInt), Int(kXiKwDimension, 0)}, true, {602}},
         {"unknown named type", {Name("x"), NameProp(kXiKwNamedType, "Money")}, false, {646, 655}},
         {"unknown class", {Name("o"), NameProp(kXiKwClassName, "Point")}, false, {657, 655}},
-        {"named type after a type", {Name("x"), Base(kLongInt), NameProp(kXiKwNamedType, "Money")}, true, {647}},
+        {"named type after a type",
+         {Name("x"), Base(kLongInt), NameProp(kXiKwNamedType, "Money")},
+         true,
+         {647}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -53,8 +56,8 @@ TEST_F(ScriptVariableTest, DeclarationsReportWhatTheyCannotUse) {
 }
 
 TEST_F(ScriptVariableTest, DimensionsNestInTheOrderWritten) {
-    XiHandle<XiResVariableImp> grid =
-        ReadDeclared({Name("grid"), Base(kLongInt), Int(kXiKwDimension, 3), Int(kXiKwDimension, 4)}, context, errors);
+    XiHandle<XiResVariableImp> grid = ReadDeclared(
+        {Name("grid"), Base(kLongInt), Int(kXiKwDimension, 3), Int(kXiKwDimension, 4)}, context, errors);
     ASSERT_TRUE(grid->HasType());
     EXPECT_EQ(errors->GetErrorCount(), 0);
     const XiValue& value = grid->GetValueHandle();
@@ -78,11 +81,13 @@ TEST_F(ScriptVariableTest, NamedTypesAndClassesAreFoundUpTheScopes) {
     XiResVariableContext local = XiMake<XiResVariableContextImp>();
     local->SetParent(context);
 
-    XiHandle<XiResVariableImp> price = ReadDeclared({Name("price"), NameProp(kXiKwNamedType, "money")}, local, errors);
+    XiHandle<XiResVariableImp> price =
+        ReadDeclared({Name("price"), NameProp(kXiKwNamedType, "money")}, local, errors);
     ASSERT_TRUE(price->HasType());
     EXPECT_EQ(price->GetValueType().Get(), money.Get()); // the declared type itself, shared
 
-    XiHandle<XiResVariableImp> ref = ReadDeclared({Name("p"), NameProp(kXiKwClassName, "Point")}, local, errors);
+    XiHandle<XiResVariableImp> ref =
+        ReadDeclared({Name("p"), NameProp(kXiKwClassName, "Point")}, local, errors);
     ASSERT_TRUE(ref->HasType());
     EXPECT_TRUE(ref->IsDeclaredByClass());
     EXPECT_EQ(ref->GetValueType()->GetClassDefPointer(), point.Get());

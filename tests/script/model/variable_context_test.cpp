@@ -250,7 +250,8 @@ TEST(VariableContextTest, TypeDeclarationsAreCheckedBeforeTheyAreAdded) {
         EXPECT_EQ(modeltest::MessageIds(errors), c.messages);
         XiValueType found;
         context->FindType(found, XiString(c.name));
-        EXPECT_EQ(found.IsSet() && found->GetTypeCode() == (c.baseType == 1007 ? kXiTypeString : kXiTypeLongInt),
+        EXPECT_EQ(found.IsSet() &&
+                      found->GetTypeCode() == (c.baseType == 1007 ? kXiTypeString : kXiTypeLongInt),
                   c.added);
     }
     ClearStringTable();
