@@ -8,6 +8,7 @@
 #include "core/message_text.h"
 #include "core/expr/expr_binary.h"
 #include "core/expr/expr_conditional.h"
+#include "core/expr/expr_convert.h"
 #include "core/expr/expr_identifier.h"
 #include "core/defs/call_node.h"
 #include "core/expr/expr_unary.h"
@@ -638,7 +639,8 @@ void XiResBinaryStreamImp::Decode(XiExpr& out, const XiHandle<XiResScopeImp>& co
             }
         }
         if (code == kXiRecordUnary)
-            out = XiExpr(new XiExprUnaryImp(op, operands[0]));
+            out = op == kXiOpConvertToVariable ? XiExpr(new XiExprConvertToVariableImp(operands[0]))
+                                               : XiExpr(new XiExprUnaryImp(op, operands[0]));
         else if (code == kXiRecordBinary)
             out = XiExpr(new XiExprBinaryImp(op, operands[0], operands[1]));
         else

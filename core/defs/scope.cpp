@@ -6,6 +6,9 @@
 
 XiResScopeImp::XiResScopeImp() : XiExprContextImp(1) {}
 
+XiResScopeImp::XiResScopeImp(const XiResScopeImp& other)
+    : XiExprContextImp(other), actionsSchema_(other.actionsSchema_), dataTypeSchema_(other.dataTypeSchema_) {}
+
 XiResScopeImp::~XiResScopeImp() {
     for (int32_t i = 0; i < children_.GetCount(); ++i)
         static_cast<XiResScopeImp*>(children_.At(i))->parent_ = nullptr;
@@ -25,11 +28,19 @@ void XiResScopeImp::LeaveParent() {
 
 void XiResScopeImp::TakeResourceName(const XiString&) {}
 
+void XiResScopeImp::ParentChanged(XiResScopeImp*) {}
+
+XiResScopeImp* XiResScopeImp::GetChildAt(int32_t index) const noexcept {
+    assert(index >= 0 && index < children_.GetCount());
+    return static_cast<XiResScopeImp*>(children_.At(index));
+}
+
 void XiResScopeImp::SetParent(const XiResScope& parent) {
     LeaveParent();
     parent_ = parent.Get();
     if (parent_)
         parent_->children_.Append(this);
+    ParentChanged(parent_);
 }
 
 void XiResScopeImp::GetParent(XiResScope& out) const {

@@ -27,7 +27,6 @@ public:
     // Unlinks the children and leaves the parent.
     ~XiResScopeImp() override;
 
-    XiResScopeImp(const XiResScopeImp&) = delete;
     XiResScopeImp& operator=(const XiResScopeImp&) = delete;
 
     // Told the name of a resource whose root node has this scope; nothing here.
@@ -39,6 +38,8 @@ public:
     void GetParent(XiHandle<XiResScopeImp>& out) const;
     XiResScopeImp* GetParentPointer() const noexcept { return parent_; }
     int32_t GetChildCount() const noexcept { return children_.GetCount(); }
+    // REQUIRES: 0 <= index < GetChildCount().
+    XiResScopeImp* GetChildAt(int32_t index) const noexcept;
 
     // The definition of the name in the actions definition of this scope
     // or, failing that, of the nearest parent that has it; empty when none.
@@ -48,6 +49,13 @@ public:
     void SetActionsSchema(const XiHandle<XiResBasePropertyImp>& schema);
     const XiHandle<XiResBasePropertyImp>& GetDataTypeSchema() const noexcept { return dataTypeSchema_; }
     void SetDataTypeSchema(const XiHandle<XiResBasePropertyImp>& schema);
+
+protected:
+    // The copy a clone starts from: the same kind, error collection and
+    // definitions; no parent and no children.
+    XiResScopeImp(const XiResScopeImp& other);
+    // Told by SetParent once the scope is linked (null: detached); nothing here.
+    virtual void ParentChanged(XiResScopeImp* parent);
 
 private:
     // Leaves the parent's list of children; the parent link itself is kept.

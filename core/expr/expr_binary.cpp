@@ -1,4 +1,5 @@
 #include "core/expr/expr_binary.h"
+#include "core/expr/expr_variable.h"
 
 #include "core/output.h"
 #include "core/message_text.h"
@@ -98,12 +99,9 @@ int32_t XiExprBinaryImp::DependsOn(const XiChangedVariableList& list, const XiEx
     else if (r == 1 && l == 0)
         result = 1;
     // A change of the object variable is no change of obj.member unless the
-    // member itself changed. The left is a variable node: a leaf accessor.
-    if (operatorCode_ != kXiOpMember || result != 2 || !IsIdentifier(right_) || left_.IsEmpty())
-        return result;
-    XiExpr leftChild;
-    left_->GetChild(leftChild, 0);
-    if (!left_->IsAccessor() || left_->GetOperatorCode() != 0 || leftChild.IsSet())
+    // member itself changed.
+    if (operatorCode_ != kXiOpMember || result != 2 || !IsIdentifier(right_) ||
+        !left_.HoldsKind<XiExprVariableImp>())
         return result;
     XiHandle<XiVariableImp> variable;
     left_->GetVariable(variable, context);

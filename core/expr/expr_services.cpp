@@ -28,6 +28,8 @@ void XiExprServices::FindDeclaredMember(XiHandle<XiVariableImp>& out, XiValueObj
 
 void XiExprServices::SetOwnerObject(XiVariableImp&, XiValueObjectImp&) {}
 
+void XiExprServices::InitialiseVariable(XiVariableImp&, const XiExprContext&) {}
+
 XiExprServices& GetExprServices() noexcept {
     return gServices ? *gServices : gDefaultServices;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/expr/expr_context.h"
 #include "core/object.h"
 #include "core/string.h"
-#include "core/expr/expr_context.h"
 #include "core/values/value.h"
 
 class XiVariableImp;
@@ -12,7 +12,7 @@ class XiValueObjectDefImp;
 // What the expression nodes need of the scopes and the script object model,
 // which are built above them. The variable-context and class families install
 // one implementation at start-up (SetExprServices); until then the defaults
-// below stand in: no context knows a name, a method call on an object runs in
+// below stand in: no context knows a name, no variable needs initialising, a method call on an object runs in
 // the evaluation context, an object copy takes over the source's members with
 // the object's own Assign, and no class declares members to materialise.
 class XiExprServices {
@@ -41,6 +41,9 @@ public:
                                     const XiString& name);
     // Records the object as the owner of a member variable made on first use.
     virtual void SetOwnerObject(XiVariableImp& member, XiValueObjectImp& object);
+    // Initialises a variable the way its declaration asks (the temporary
+    // object of a constructor call is constructed here); nothing here.
+    virtual void InitialiseVariable(XiVariableImp& variable, const XiExprContext& context);
 };
 
 // The installed services, or the defaults.

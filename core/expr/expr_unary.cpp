@@ -128,8 +128,6 @@ bool XiExprUnaryImp::TypeCheck(const XiError& errors) {
     case kXiOpComplement:
         resultTypeCode_ = NumericPromote(t) == kXiTypeLongInt ? kXiTypeLongInt : kXiTypeUnknown;
         break;
-    case kXiOpConvertToVariable:
-        return true;
     default:
         break;
     }

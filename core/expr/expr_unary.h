@@ -7,7 +7,7 @@
 
 // An operator with one operand: postfix and prefix increment and decrement
 // (3-6), unary plus (7), negation (8), NOT (9) and bitwise complement (10).
-// The convert-to-variable operator (45) derives from it and keeps its
+// The convert-to-variable node (operator 45) derives from it and keeps its
 // rendering, record, operand access and binding. The node is typed when made
 // (nothing reported), keeps only its type code (GetType is empty), and its
 // increments write back into the operand's own value object. Nodes come from

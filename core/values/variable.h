@@ -124,6 +124,8 @@ public:
     void SetValueHandle(const XiHandle<XiValueImp>& value) { value_ = value; }
     // Changes the name only; the alias keeps the name the variable was made with.
     void SetName(const XiString& name) { name_ = name; }
+    // The second name, by which the variable is rendered and written.
+    void SetAlias(const XiString& alias) { alias_ = alias; }
     const XiString& GetName() const noexcept { return name_; }
     const XiString& GetAlias() const noexcept { return alias_; }
     const XiHandle<XiValueImp>& GetValueHandle() const noexcept { return value_; }

@@ -12,6 +12,7 @@
 #include "core/expr/expr_identifier.h"
 #include "core/defs/call_node.h"
 #include "script/model/expr_parser.h"
+#include "core/expr/expr_convert.h"
 #include "core/expr/expr_unary.h"
 #include "core/values/operator_tables.h"
 
@@ -88,6 +89,8 @@ XiExpr MakeUnaryNode(int32_t operatorCode, const XiExpr& operand) {
         return !operand;
     case kXiOpComplement:
         return ~operand;
+    case kXiOpConvertToVariable:
+        return XiExpr(XiMake<XiExprConvertToVariableImp>(operand));
     default:
         return XiExpr(XiMake<XiExprUnaryImp>(operatorCode, operand));
     }

@@ -1,5 +1,6 @@
 #include "project/script/text_source_value.h"
 
+#include "core/expr/expr_convert.h"
 #include "project/script/string_stream.h"
 #include "project/script/text_parser.h"
 #include "script/model/action_expression.h"
@@ -25,3 +26,22 @@ void XiResTextSource::ParseExpression(XiExpr& out, uint8_t, const XiString& subj
     argument.Bind(context, XiMake<XiResExprParserImp>(context, bindFlag));
     out = argument.Bound;
 }
+
+namespace {
+
+// The convert-to-variable node reads its name texts through the script text
+// reader, bound in the evaluation context and reporting to its collection.
+void ParseVariableText(XiExpr& out, const XiString& text, const XiExprContext& context) {
+    out.Reset();
+    if (!context.HoldsKind<XiResScopeImp>())
+        return;
+    XiResScope scope(static_cast<XiResScopeImp*>(context.Get()));
+    XiResTextSource source(context->GetErrors(), text, scope);
+    source.ParseExpression(out, 0, XiString(), false);
+}
+
+struct TextParserInstaller {
+    TextParserInstaller() { SetExprTextParser(ParseVariableText); }
+} installTextParser;
+
+} // namespace

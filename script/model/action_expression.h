@@ -1,11 +1,11 @@
 #pragma once
 
+#include "core/defs/scope.h"
 #include "core/defs/stream.h"
 #include "core/error.h"
-#include "core/string.h"
 #include "core/expr/expr_node.h"
+#include "core/string.h"
 #include "script/model/expr_parser.h"
-#include "core/defs/scope.h"
 
 class XiResourceImp;
 

@@ -8,6 +8,7 @@
 #include "core/expr/expr_node.h"
 #include "core/object.h"
 #include "core/string.h"
+#include "core/values/variable.h"
 
 // The resolver that binding hands to every node of a freshly built tree: it
 // turns names into references to the things of the script model, looked up
@@ -34,6 +35,17 @@ public:
     const XiResScope& GetContext() const noexcept { return context_; }
 
 private:
+    // A method call on an object: reports a left operand that is no object.
+    void ResolveMemberCall(const XiExpr& node);
+    enum Found { kNotFound, kFoundVariable, kFoundThroughThis };
+    // The scope walk for the first component: a scope declares it (variable,
+    // and for a class's member scope a member node in out), or it names a
+    // member of a method's object (out: the whole path resolved through "this").
+    Found FindInScopes(XiExpr& out, XiHandle<XiVariableImp>& variable, const XiString& name,
+                       const XiString& whole, const XiResScope& scope);
+    // One further component of a path from the variable found so far.
+    void WalkComponent(XiExpr& result, XiHandle<XiVariableImp>& variable, const XiString& component);
+
     XiResScope context_;  // the innermost scope of the lookup
     uint8_t byAlias_ = 0; // variables are looked up by their alias
     XiString aliasFrom_;  // a first component to be read as aliasTo_

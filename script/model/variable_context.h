@@ -2,23 +2,135 @@
 
 #include <cstdint>
 
+#include "core/array.h"
 #include "core/defs/scope.h"
 #include "core/object.h"
 #include "core/string.h"
+#include "core/values/value_type.h"
+#include "script/model/class_def.h"
+#include "script/model/function_def.h"
 
 class XiResourceImp;
+class XiResNodeBuilder;
+class XiVariableImp;
 
-// The scope of the script language: the definition layer's scope, which
-// links scopes and finds action definitions, extended with what scripts
-// declare in it. Every scope that a reading makes afresh is one of these
-// (the maker is installed when this family is linked in).
+// One entry of a contents listing: a name and what it names.
+class XiContextContentsImp : public XiImp {
+    XI_TYPE_OWN(XiContextContentsImp)
+
+public:
+    enum Kind : int32_t { kVariable = 1, kFunction = 2 };
+    XiContextContentsImp(const XiString& name, int32_t kind) : name_(name), kind_(kind) {}
+    ~XiContextContentsImp() override = default;
+
+    const XiString& GetName() const noexcept { return name_; }
+    int32_t GetKind() const noexcept { return kind_; }
+
+private:
+    XiString name_; // the declared name
+    int32_t kind_;  // Kind
+};
+
+// The scope of the script language: the definition layer's scope, which links
+// scopes and finds action definitions, extended with what scripts declare in
+// it: named types, variables (in declaration order, which is significant),
+// functions and classes. Every scope that a reading makes afresh is one of
+// these (the maker is installed when this family is linked in).
+//
+// A context searches only its own lists; walking up the tree is the callers'
+// work. Names are compared without regard to letter case and every search
+// answers the first match in list order. The lists hold counted references;
+// the parent, the outer context, the owner class and the children are plain
+// pointers (a parent never keeps a child alive, nor a child its parent).
 class XiResVariableContextImp : public XiResScopeImp {
     XI_TYPE_KIND(XiResVariableContextImp, XiResScopeImp)
 
 public:
     // No parent, nothing declared, no definitions.
     XiResVariableContextImp();
+    // Clears the outer link of each child that points here, then unlinks.
     ~XiResVariableContextImp() override;
+
+    // A new context with the same types and variables (shared), copies of the
+    // functions and classes, the same definitions and method flag; unlinked,
+    // with no owner class.
+    void Clone(XiHandle<XiExprContextImp>& out) override;
+
+    // Index of the first variable of that name, or -1. byAlias is for derived
+    // contexts that map a column's alias first.
+    virtual int32_t IndexOfVariable(const XiString& name, bool byAlias);
+    // Adds a clone (same name, fresh value) of each variable to the target,
+    // duplicates refused silently; the target's owner class becomes this one's.
+    virtual void CopyVariablesTo(const XiHandle<XiResVariableContextImp>& target);
+    // Initialises every non-Object variable, then every Object variable.
+    virtual void InitialiseVariables();
+    // The parent's answer; true at the root.
+    virtual bool ValidateFocus();
+    // Writes every variable as a declaration node with its current value.
+    virtual void WriteVariables(XiResNodeBuilder& builder);
+    virtual void Register();
+    virtual void Unregister();
+    // Appends an entry per variable and function not listed yet (same name and
+    // kind), then the parent's.
+    virtual void CollectContents(XiHandleArray& out);
+
+    // Each Add refuses (false, nothing added) a name already declared here
+    // unless duplicates are allowed.
+    [[nodiscard]] bool AddType(const XiValueType& type, bool allowDuplicates);
+    void FindType(XiValueType& out, const XiString& name) const;
+    [[nodiscard]] bool AddVariable(const XiHandle<XiVariableImp>& variable, bool allowDuplicates);
+    void LookupVariable(XiHandle<XiVariableImp>& out, const XiString& name) const;
+    // Empty for an index at or past the end. REQUIRES: index >= 0.
+    void GetVariable(XiHandle<XiVariableImp>& out, int32_t index) const;
+    int32_t GetVariableCount() const noexcept { return variables_.GetCount(); }
+    void RemoveVariable(const XiString& name);
+    [[nodiscard]] bool AddFunction(const XiResFunctionDef& function, bool allowDuplicates);
+    void FindFunction(XiResFunctionDef& out, const XiString& name) const;
+    [[nodiscard]] bool AddClass(const XiResClassDef& classDef, bool allowDuplicates);
+    void FindClass(XiResClassDef& out, const XiString& name) const;
+    // The action definition of the name here or in the nearest parent.
+    void FindActionDefinition(XiHandle<XiResBasePropertyImp>& out, const XiString& name) const;
+    // Reads a named type declaration (keyword 1040) and declares it.
+    void ReadTypeDeclaration(XiResourceImp& reader);
+
+    // Bytes of the data of the variables' current types.
+    int32_t VariablesDataSize() const;
+    // REQUIRES (both): the other holds the same variables in the same order.
+    void CopyVariableValues(const XiResVariableContextImp& other);
+    int32_t CompareVariables(const XiHandle<XiResVariableContextImp>& other, int32_t nullMode) const;
+    // The variables give up the objects they refer to.
+    void ReleaseVariables();
+    // Adds (add) or takes back a script reference of each object held by an
+    // Object variable.
+    void ReleaseObjectVariables(bool add);
+
+    void SetOuterContext(const XiHandle<XiResVariableContextImp>& outer);
+    XiResVariableContextImp* GetOuterPointer() const noexcept { return outer_; }
+    // The functions and classes declared here are re-linked under the context.
+    void ReparentDefinitions(const XiHandle<XiResVariableContextImp>& context);
+    // The parent when it is a variable context; else null.
+    XiResVariableContextImp* GetParentContext() const noexcept;
+    void SetMethodContext(bool flag) noexcept { hasThis_ = flag ? 1 : 0; }
+    bool IsMethodContext() const noexcept { return hasThis_ != 0; }
+    // A plain pointer, so that a class can name itself while it is being made.
+    void SetOwnerClass(XiResClassDefImp* owner) noexcept { ownerClass_ = owner; }
+    void GetOwnerClass(XiResClassDef& out) const { out = XiResClassDef(ownerClass_); }
+    XiResClassDefImp* GetOwnerClassPointer() const noexcept { return ownerClass_; }
+
+protected:
+    XiResVariableContextImp(const XiResVariableContextImp& other);
+    // The outer context follows the parent.
+    void ParentChanged(XiResScopeImp* parent) override;
+
+private:
+    XiHandleArray types_{10};                  // XiValueTypeImp: named types
+    XiHandleArray variables_{10};              // XiVariableImp, in declaration order
+    XiHandleArray functions_{10};              // XiResFunctionDefImp
+    XiHandleArray classes_{10};                // XiResClassDefImp
+    XiHandleArray fields_{10};                 // field definitions of a run-time context; not cloned
+    XiResClassDefImp* ownerClass_ = nullptr;   // class whose member scope this is; not counted
+    XiResVariableContextImp* outer_ = nullptr; // context this one runs for; not counted
+    uint8_t hasThis_ = 0;                      // variable 0 is "this" of a method or class scope
 };
 
 using XiResVariableContext = XiHandle<XiResVariableContextImp>;

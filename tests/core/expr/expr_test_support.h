@@ -1,8 +1,7 @@
 #pragma once
 
 // Small fixtures for the expression tests: literals, a writer that records
-// the expression records it is given, a stand-in variable node (the real one
-// belongs to the name-resolution layer) and a minimal script class.
+// the expression records it is given, variables and a minimal script class.
 
 #include <cstdint>
 #include <map>
@@ -19,6 +18,7 @@
 #include "core/expr/expr_identifier.h"
 #include "core/expr/expr_node.h"
 #include "core/expr/expr_unary.h"
+#include "core/expr/expr_variable.h"
 #include "core/values/operator_tables.h"
 #include "core/values/value.h"
 #include "core/values/variable.h"
@@ -149,38 +149,6 @@ inline std::vector<uint8_t> Record(const XiExpr& expr, bool* ok = nullptr) {
     return output->bytes;
 }
 
-// Stands in for the variable node of the name-resolution layer: designates a
-// variable, evaluates to its own value object.
-class VarNode : public XiExprImp {
-    XI_TYPE_KIND(VarNode, XiExprImp)
-
-public:
-    explicit VarNode(const XiHandle<XiVariableImp>& variable) : variable_(variable) {}
-
-    int32_t GetTypeCode() const override { return variable_->GetValueHandle()->GetTypeCode(); }
-    void GetType(XiValueType& out) const override { out = variable_->GetValueType(); }
-    void RenderText(XiString& out, const XiExprTextInfo&) override { out = variable_->GetName(); }
-    void GetVariable(XiHandle<XiVariableImp>& out, const XiExprContext&) override { out = variable_; }
-    bool IsAccessor() const override { return true; }
-    int32_t DependsOn(const XiChangedVariableList& list, const XiExprContext&,
-                      const XiExprContext&) override {
-        return list.ContainsValueOf(variable_) ? 2 : 0;
-    }
-    bool Equals(const XiExpr& other) const override {
-        return other.IsSet() && other->IsKindOf(StaticTypeId()) &&
-               static_cast<const VarNode*>(other.Get())->variable_.Get() == variable_.Get();
-    }
-    bool TypeCheck(const XiError&) override { return variable_->GetValueHandle().IsSet(); }
-    void Evaluate(XiValue& out, const XiExprContext&) override { out = variable_->GetValueHandle(); }
-    bool WriteBinary(const XiHandle<XiResOutputImp>& output) override {
-        return XiWriteTextRecord(output, kXiRecordIdentifier, variable_->GetName());
-    }
-    void Clone(XiExpr& out) const override { out = XiExpr(new VarNode(variable_)); }
-
-private:
-    XiHandle<XiVariableImp> variable_;
-};
-
 // A variable of the code holding the value read from the text (or null).
 inline XiHandle<XiVariableImp> Variable(const char* name, int32_t code, const char* text = nullptr) {
     XiHandle<XiVariableImp> variable(
@@ -192,7 +160,7 @@ inline XiHandle<XiVariableImp> Variable(const char* name, int32_t code, const ch
     return variable;
 }
 inline XiExpr Var(const XiHandle<XiVariableImp>& variable) {
-    return XiExpr(new VarNode(variable));
+    return XiExpr(new XiExprVariableImp(variable, XiExprVariableImp::kPlain));
 }
 
 // A script class with named member types; its objects hold one variable per

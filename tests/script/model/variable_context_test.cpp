@@ -4,6 +4,7 @@
 #include "core/defs/resource_reader.h"
 #include "script/model/variable_context.h"
 #include "tests/core/defs/defs_test_support.h"
+#include "tests/script/model/model_test_support.h"
 
 using namespace defstest;
 
@@ -111,6 +112,149 @@ TEST(VariableContextTest, DeclarationsAreMadeByTheirCode) {
     EXPECT_EQ(reader.GetKeywordId(), 60);
     EXPECT_EQ(errors->GetErrorCount(), 0);
     RegisterDeclarationMaker(7, nullptr);
+}
+
+TEST(VariableContextTest, NamesDifferingInCaseAreOneName) {
+    XiResVariableContext context = XiMake<XiResVariableContextImp>();
+    XiHandle<XiResVariableImp> first = modeltest::Declared("Total", kXiTypeLongInt);
+    XiHandle<XiResVariableImp> second = modeltest::Declared("TOTAL", kXiTypeLongInt);
+    EXPECT_TRUE(context->AddVariable(first, false));
+    EXPECT_FALSE(context->AddVariable(second, false));
+    EXPECT_EQ(context->GetVariableCount(), 1);
+    EXPECT_TRUE(context->AddVariable(second, true));
+    XiHandle<XiVariableImp> found;
+    context->LookupVariable(found, XiString("total"));
+    EXPECT_EQ(found.Get(), first.Get());
+    context->GetVariable(found, context->GetVariableCount());
+    EXPECT_TRUE(found.IsEmpty());
+
+    EXPECT_TRUE(context->AddFunction(XiMake<modeltest::TestFunction>("Sum"), false));
+    EXPECT_FALSE(context->AddFunction(XiMake<modeltest::TestFunction>("sum"), false));
+    EXPECT_TRUE(context->AddClass(XiMake<modeltest::TestScriptClass>("Point"), false));
+    EXPECT_FALSE(context->AddClass(XiMake<modeltest::TestScriptClass>("POINT"), false));
+    EXPECT_TRUE(context->AddType(XiMake<XiValueTypeImp>(XiString("Money"), kXiTypeNumeric, 2), false));
+    EXPECT_FALSE(context->AddType(XiMake<XiValueTypeImp>(XiString("money"), kXiTypeLongInt, 0), false));
+    context->RemoveVariable(XiString("TOTAL"));
+    context->LookupVariable(found, XiString("total"));
+    EXPECT_EQ(found.Get(), second.Get());
+}
+
+TEST(VariableContextTest, CloneIsUnlinkedSharesVariablesCopiesFunctions) {
+    XiResVariableContext global = XiMake<XiResVariableContextImp>();
+    XiResVariableContext context = XiMake<XiResVariableContextImp>();
+    context->SetParent(global);
+    XiResVariableContext child = XiMake<XiResVariableContextImp>();
+    child->SetParent(context);
+    auto owner = XiMake<modeltest::TestScriptClass>("Owner");
+    context->SetOwnerClass(owner.Get());
+    context->SetMethodContext(true);
+    XiHandle<XiResVariableImp> x = modeltest::Declared("x", kXiTypeLongInt);
+    ASSERT_TRUE(context->AddVariable(x, false));
+    auto f = XiMake<modeltest::TestFunction>("f");
+    ASSERT_TRUE(context->AddFunction(f, false));
+
+    XiHandle<XiExprContextImp> cloned;
+    context->Clone(cloned);
+    ASSERT_TRUE(cloned.HoldsKind<XiResVariableContextImp>());
+    auto* copy = static_cast<XiResVariableContextImp*>(cloned.Get());
+    EXPECT_EQ(copy->GetParentPointer(), nullptr);
+    EXPECT_EQ(copy->GetChildCount(), 0);
+    EXPECT_EQ(copy->GetOwnerClassPointer(), nullptr);
+    EXPECT_EQ(copy->GetOuterPointer(), nullptr);
+    EXPECT_TRUE(copy->IsMethodContext());
+    XiHandle<XiVariableImp> shared;
+    copy->LookupVariable(shared, XiString("x"));
+    EXPECT_EQ(shared.Get(), x.Get());
+    XiResFunctionDef copied;
+    copy->FindFunction(copied, XiString("F"));
+    ASSERT_TRUE(copied.IsSet());
+    EXPECT_NE(copied.Get(), f.Get());
+    // The clone shares the error collection of the context it came from.
+    EXPECT_EQ(copy->GetErrors().Get(), context->GetErrors().Get());
+
+    // The outer link follows the parent and is cleared with it.
+    EXPECT_EQ(child->GetOuterPointer(), context.Get());
+    context.Reset();
+    EXPECT_EQ(child->GetOuterPointer(), nullptr);
+    EXPECT_EQ(child->GetParentPointer(), nullptr);
+}
+
+TEST(VariableContextTest, ContentsListInnerNamesOnce) {
+    XiResVariableContext global = XiMake<XiResVariableContextImp>();
+    XiResVariableContext local = XiMake<XiResVariableContextImp>();
+    local->SetParent(global);
+    ASSERT_TRUE(global->AddVariable(modeltest::Declared("count", kXiTypeLongInt), false));
+    ASSERT_TRUE(global->AddFunction(XiMake<modeltest::TestFunction>("count"), false));
+    ASSERT_TRUE(local->AddVariable(modeltest::Declared("Count", kXiTypeLongInt), false));
+    ASSERT_TRUE(local->AddVariable(modeltest::Declared("mine", kXiTypeLongInt), false));
+    XiHandleArray contents(10);
+    local->CollectContents(contents);
+    std::vector<std::string> listed;
+    for (int32_t i = 0; i < contents.GetCount(); ++i) {
+        auto* entry = contents.AtAs<XiContextContentsImp>(i);
+        listed.push_back(std::string(entry->GetName().c_str()) + ":" + std::to_string(entry->GetKind()));
+    }
+    EXPECT_EQ(listed, (std::vector<std::string>{"Count:1", "mine:1", "count:2"}));
+}
+
+TEST(VariableContextTest, ObjectVariablesAreInitialisedLast) {
+    auto point = XiMake<modeltest::TestScriptClass>("Point");
+    XiResVariableContext context = XiMake<XiResVariableContextImp>();
+    auto object = XiMake<XiResVariableImp>(XiString("p"), modeltest::ObjectType(point.Get()));
+    XiHandle<XiResVariableImp> n = modeltest::Declared("n", kXiTypeLongInt, "3");
+    ASSERT_TRUE(context->AddVariable(object, false));
+    ASSERT_TRUE(context->AddVariable(n, false));
+    context->InitialiseVariables();
+    EXPECT_TRUE(n->GetValueHandle()->IsNull());
+    XiHandle<XiValueObjectImp> held = object->GetValueHandle()->GetObject();
+    ASSERT_TRUE(held.IsSet());
+    EXPECT_EQ(held->GetScriptRefs(), 1);
+    context->ReleaseVariables();
+    EXPECT_EQ(held->GetScriptRefs(), 0);
+}
+
+TEST(VariableContextTest, TypeDeclarationsAreCheckedBeforeTheyAreAdded) {
+    ClearStringTable();
+    XiStringTableAppend(new modeltest::IdStrings);
+    struct Case {
+        const char* name;
+        int32_t baseType;
+        int32_t length;
+        std::vector<int> messages;
+        bool added;
+    };
+    const Case cases[] = {
+        {"Code", 1007, 8, {}, true},
+        {"Text", 1007, 0, {682}, false},
+        {"Memo", 1017, 4, {687}, false},
+        {"code", 1009, 0, {645}, false},
+    };
+    XiResVariableContext context = XiMake<XiResVariableContextImp>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiResNodeBuilder builder(XiMake<XiResCompositePropertyImp>());
+        builder.AddProperty(kXiKwNamedType, kXiKindComposite);
+        builder.AddProperty(kXiKwBaseType, kXiKindKeyword);
+        builder.SetValue(XiValue(c.baseType));
+        if (c.length > 0) {
+            builder.AddProperty(kXiKwLength, kXiKindInteger);
+            builder.SetValue(XiValue(static_cast<int16_t>(c.length)));
+        }
+        builder.AddProperty(kXiKwVariableName, kXiKindName);
+        builder.SetValue(XiValue(c.name));
+        builder.EndComposite(kXiKwNamedType);
+        XiHandle<XiErrorGroupImp> errors = XiMake<XiErrorGroupImp>(0);
+        XiResourceImp reader(builder.Root(), errors);
+        ASSERT_TRUE(reader.Next());
+        context->ReadTypeDeclaration(reader);
+        EXPECT_EQ(modeltest::MessageIds(errors), c.messages);
+        XiValueType found;
+        context->FindType(found, XiString(c.name));
+        EXPECT_EQ(found.IsSet() &&
+                      found->GetTypeCode() == (c.baseType == 1007 ? kXiTypeString : kXiTypeLongInt),
+                  c.added);
+    }
+    ClearStringTable();
 }
 
 } // namespace
