@@ -48,7 +48,8 @@ const XiString& TypeName(const XiValueTypeImp& type) {
 void WriteValue(XiResNodeBuilder& builder, const XiValue& value) {
     if (value.IsSet() && value->GetTypeCode() == kXiTypeArray) {
         builder.BeginNode(kXiKwDimension);
-        builder.SetValue(XiValue(value->GetElementCount()));
+        // A count always converts to the dimension's integer kind.
+        (void)builder.SetValue(XiValue(value->GetElementCount()));
         for (int32_t i = 0; i < value->GetElementCount(); ++i) {
             builder.BeginNode(kXiKwArrayElement);
             WriteValue(builder, value->GetElement(i));
@@ -63,8 +64,10 @@ void WriteValue(XiResNodeBuilder& builder, const XiValue& value) {
         return;
     }
     builder.BeginNode(kXiKwVariableValue);
+    // A value the value property cannot hold is left out: the variable then
+    // reads back as null, as an unset one does.
     if (value.IsSet())
-        builder.SetValue(value);
+        (void)builder.SetValue(value);
 }
 
 void AppendEntry(XiHandleArray& out, const XiString& name, int32_t kind) {
@@ -167,7 +170,8 @@ void XiResVariableContextImp::WriteVariables(XiResNodeBuilder& builder) {
         XiVariableImp* variable = variables_.AtAs<XiVariableImp>(i);
         builder.BeginNode(kXiKwVariable);
         builder.BeginNode(kXiKwVariableName);
-        builder.SetValue(XiValue(variable->GetName()));
+        // A name always converts to the name kind.
+        (void)builder.SetValue(XiValue(variable->GetName()));
         WriteValue(builder, variable->GetValueHandle());
         builder.EndComposite(kXiKwVariable);
     }

@@ -139,7 +139,7 @@ inline XiHandle<XiResVariableImp> ReadDeclared(const std::vector<DeclProp>& prop
     builder.AddProperty(kXiKwVariable, kXiKindComposite);
     for (const DeclProp& p : props) {
         builder.AddProperty(p.id, p.kind);
-        builder.SetValue(p.value);
+        EXPECT_TRUE(builder.SetValue(p.value));
     }
     builder.EndComposite(kXiKwVariable);
     XiResourceImp reader(builder.Root(), errors);

@@ -235,13 +235,13 @@ TEST(VariableContextTest, TypeDeclarationsAreCheckedBeforeTheyAreAdded) {
         XiResNodeBuilder builder(XiMake<XiResCompositePropertyImp>());
         builder.AddProperty(kXiKwNamedType, kXiKindComposite);
         builder.AddProperty(kXiKwBaseType, kXiKindKeyword);
-        builder.SetValue(XiValue(c.baseType));
+        EXPECT_TRUE(builder.SetValue(XiValue(c.baseType)));
         if (c.length > 0) {
             builder.AddProperty(kXiKwLength, kXiKindInteger);
-            builder.SetValue(XiValue(static_cast<int16_t>(c.length)));
+            EXPECT_TRUE(builder.SetValue(XiValue(static_cast<int16_t>(c.length))));
         }
         builder.AddProperty(kXiKwVariableName, kXiKindName);
-        builder.SetValue(XiValue(c.name));
+        EXPECT_TRUE(builder.SetValue(XiValue(c.name)));
         builder.EndComposite(kXiKwNamedType);
         XiHandle<XiErrorGroupImp> errors = XiMake<XiErrorGroupImp>(0);
         XiResourceImp reader(builder.Root(), errors);
