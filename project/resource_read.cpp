@@ -237,7 +237,8 @@ uint8_t* XiResProjectImp::ReadBitmapBlock(const XiString& name, int32_t& size) {
 
 bool XiResProjectImp::AddBitmap(const XiString& name, const XiHandle<XiBlobImp>& blob,
                                 const XiString& timestamp) {
-    if (binaryFile_.IsEmpty() || !binaryFile_->IsOpen() || binaryFile_->IsDamaged())
+    if (binaryFile_.IsEmpty() || !binaryFile_->IsOpen() || binaryFile_->IsDamaged() ||
+        !binaryFile_->IsHeaderAccepted())
         return false;
     XiResBinaryBlock block;
     binaryFile_->NewBlock(block);

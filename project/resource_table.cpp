@@ -183,7 +183,8 @@ bool XiResProjectImp::AddResourceOfNewType(const XiString& name, const XiString&
 
 bool XiResProjectImp::WriteNodeAsBlock(const XiResNode& node, uint32_t& first) {
     first = kNone;
-    if (binaryFile_.IsEmpty() || !binaryFile_->IsOpen() || binaryFile_->IsDamaged())
+    if (binaryFile_.IsEmpty() || !binaryFile_->IsOpen() || binaryFile_->IsDamaged() ||
+        !binaryFile_->IsHeaderAccepted())
         return false;
     XiResBinaryBlock block;
     binaryFile_->NewBlock(block);

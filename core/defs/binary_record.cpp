@@ -1,27 +1,30 @@
 #include "core/defs/binary_record.h"
 
 #include <cstring>
+#include <utility>
 
 #include "core/blob.h"
 #include "core/date_time.h"
-#include "core/message_ids.h"
-#include "core/message_text.h"
+#include "core/defs/call_node.h"
+#include "core/defs/scope.h"
 #include "core/expr/expr_binary.h"
 #include "core/expr/expr_conditional.h"
 #include "core/expr/expr_convert.h"
 #include "core/expr/expr_identifier.h"
-#include "core/defs/call_node.h"
 #include "core/expr/expr_unary.h"
+#include "core/message_ids.h"
+#include "core/message_text.h"
 #include "core/values/operator_tables.h"
-#include "core/defs/scope.h"
+#include "core/values/value_type.h"
 
 namespace {
 
 constexpr uint32_t kEndId = 0xFFFFFFFF;
 constexpr uint8_t kEndKind = 1;
 constexpr int32_t kMaxText = 32767;
-// Deepest nesting of composites and expressions a record stream may hold; real
-// definitions stay far below it, and it keeps recursion off the stack's end.
+// Deepest nesting of composites and of calls inside expressions a record
+// stream may hold; real definitions stay far below it, and it keeps the
+// recursion of nested nodes off the stack's end. Operators nest without limit.
 constexpr int32_t kMaxDepth = 400;
 
 void PutLE(uint8_t* out, uint64_t bits, int bytes) {
@@ -45,14 +48,37 @@ bool IsBinaryOperator(uint8_t code) {
            (code >= kXiOpAssign && code <= kXiOpValueAssign);
 }
 
-bool AllDigits(const XiString& text, int32_t length) {
-    if (text.GetLength() != length)
-        return false;
-    for (int32_t i = 0; i < length; ++i) {
+bool DigitsAt(const XiString& text, int32_t from, int32_t count) {
+    for (int32_t i = from; i < from + count; ++i) {
         if (text[i] < '0' || text[i] > '9')
             return false;
     }
     return true;
+}
+
+// The key of a null time, each part written from -1.
+constexpr char kNullTimeKey[] = "0/0/0/00/";
+constexpr int32_t kDateKeyLength = 8;
+constexpr int32_t kTimeKeyLength = 9;
+
+// A time key at the position: nine digits, or the key of a null time.
+bool IsTimeKeyAt(const XiString& text, int32_t from) {
+    return DigitsAt(text, from, kTimeKeyLength) ||
+           std::memcmp(text.c_str() + from, kNullTimeKey, kTimeKeyLength) == 0;
+}
+
+// The key of a date, time or date-time literal record.
+bool IsDateTimeKey(const XiString& text, uint8_t code) {
+    const int32_t length = code == kXiRecordDate   ? kDateKeyLength
+                           : code == kXiRecordTime ? kTimeKeyLength
+                                                   : kDateKeyLength + kTimeKeyLength;
+    if (text.GetLength() != length)
+        return false;
+    if (code == kXiRecordTime)
+        return IsTimeKeyAt(text, 0);
+    if (!DigitsAt(text, 0, kDateKeyLength))
+        return false;
+    return code == kXiRecordDate || IsTimeKeyAt(text, kDateKeyLength);
 }
 
 XiExpr Literal(const XiValue& value) {
@@ -197,6 +223,13 @@ bool XiResOutputBinaryImp::WriteBinary(const XiHandle<XiResBasePropertyImp>& def
 
 bool XiResOutputBinaryImp::WriteExpression(const XiHandle<XiResBasePropertyImp>& definition,
                                            const XiExpr& expr) {
+    // A literal that would read back changed is refused before its record
+    // is begun.
+    XiString why;
+    if (expr.IsSet() && !XiExprImp::CanWriteTree(expr, why)) {
+        Refuse(why);
+        return false;
+    }
     if (!Header(definition, kXiKindExpression))
         return false;
     if (expr.IsEmpty())
@@ -343,23 +376,20 @@ XiResBinaryStreamImp::Header XiResBinaryStreamImp::ReadHeader(int32_t& id, uint8
             --depth_;
         return Header::kEnd;
     }
-    if (kind > kXiKindBinary) {
-        Damaged();
-        return Header::kNone;
-    }
+    // The kind byte is checked by the caller: against the definitions a
+    // record is decoded by its definition's kind, whatever the byte says.
     id = static_cast<int32_t>(word);
     return Header::kRecord;
 }
 
 bool XiResBinaryStreamImp::ReadNode(const XiHandle<XiResBasePropertyImp>& parentDefinition,
-                                    const XiHandle<XiResScopeImp>& context,
-                                    XiHandle<XiResNodeImp>& out) {
+                                    const XiHandle<XiResScopeImp>& context, XiHandle<XiResNodeImp>& out) {
     return ReadNodeAt(parentDefinition, context, out, 0);
 }
 
 bool XiResBinaryStreamImp::ReadNodeAt(const XiHandle<XiResBasePropertyImp>& parentDefinition,
-                                      const XiHandle<XiResScopeImp>& context,
-                                      XiHandle<XiResNodeImp>& out, int32_t depth) {
+                                      const XiHandle<XiResScopeImp>& context, XiHandle<XiResNodeImp>& out,
+                                      int32_t depth) {
     for (;;) {
         XiResOffset offset;
         if (recordOffsets_ && !damaged_)
@@ -372,6 +402,10 @@ bool XiResBinaryStreamImp::ReadNodeAt(const XiHandle<XiResBasePropertyImp>& pare
         XiResProperty definition;
         bool adHoc = false;
         if (!useSchema_ || parentDefinition.IsEmpty()) {
+            if (kind > kXiKindBinary) {
+                Damaged();
+                return false;
+            }
             definition =
                 XiResProperty(new XiResPropertyImp(XiString(), id, static_cast<XiResPropertyKind>(kind)));
             adHoc = true;
@@ -558,16 +592,90 @@ XiExpr& XiResBinaryStreamImp::ReadExpression(XiExpr& out, const XiHandle<XiResSc
     return out;
 }
 
+// Operators are decoded with explicit stacks (operators waiting for their
+// operands, and the operands decoded so far), so that the depth of an
+// expression is bounded only by what the block holds. Only calls, whose
+// arguments are read as nodes, nest Decode itself; depth counts them.
 void XiResBinaryStreamImp::Decode(XiExpr& out, const XiHandle<XiResScopeImp>& context,
                                   const XiHandle<XiResBasePropertyImp>& definition, int32_t depth) {
     out.Reset();
-    uint8_t code = 0;
     if (depth > kMaxDepth) {
         Damaged();
         return;
     }
-    if (!GetU8(code))
-        return;
+    // A call's nested Decode works above this one's entries and leaves
+    // them as they were; whatever this one leaves is dropped on the way out.
+    struct Restore {
+        std::vector<PendingOperator>& operators;
+        std::vector<XiExpr>& operands;
+        const size_t operatorBase;
+        const size_t operandBase;
+        ~Restore() {
+            operators.resize(operatorBase);
+            operands.resize(operandBase);
+        }
+    } restore{operators_, operands_, operators_.size(), operands_.size()};
+
+    for (;;) {
+        uint8_t code = 0;
+        if (!GetU8(code))
+            return;
+        if (code == kXiRecordUnary || code == kXiRecordBinary || code == kXiRecordTernary) {
+            if (!BeginOperator(code))
+                return;
+            continue;
+        }
+        XiExpr value;
+        DecodeLeaf(value, code, context, definition, depth);
+        if (damaged_)
+            return;
+        // The value completes every operator that it gives its last operand.
+        for (;;) {
+            if (operators_.size() == restore.operatorBase) {
+                out = value;
+                return;
+            }
+            if (value.IsEmpty()) {
+                // An operator node needs every operand.
+                Damaged();
+                return;
+            }
+            operands_.push_back(std::move(value));
+            const PendingOperator top = operators_.back();
+            if (operands_.size() - top.firstOperand < top.count)
+                break;
+            XiExpr* operands = operands_.data() + top.firstOperand;
+            if (top.code == kXiRecordUnary)
+                value = top.op == kXiOpConvertToVariable ? XiExpr(new XiExprConvertToVariableImp(operands[0]))
+                                                         : XiExpr(new XiExprUnaryImp(top.op, operands[0]));
+            else if (top.code == kXiRecordBinary)
+                value = XiExpr(new XiExprBinaryImp(top.op, operands[0], operands[1]));
+            else
+                value = XiExpr(new XiExprTernaryImp(top.op, operands[0], operands[1], operands[2]));
+            operands_.resize(top.firstOperand);
+            operators_.pop_back();
+        }
+    }
+}
+
+bool XiResBinaryStreamImp::BeginOperator(uint8_t code) {
+    uint8_t op = 0;
+    if (!GetU8(op))
+        return false;
+    const bool valid = code == kXiRecordUnary    ? IsUnaryOperator(op)
+                       : code == kXiRecordBinary ? IsBinaryOperator(op)
+                                                 : op == kXiOpConditional;
+    if (!valid) {
+        Damaged();
+        return false;
+    }
+    const uint32_t count = code == kXiRecordUnary ? 1 : code == kXiRecordBinary ? 2 : 3;
+    operators_.push_back(PendingOperator{code, op, count, operands_.size()});
+    return true;
+}
+
+void XiResBinaryStreamImp::DecodeLeaf(XiExpr& out, uint8_t code, const XiHandle<XiResScopeImp>& context,
+                                      const XiHandle<XiResBasePropertyImp>& definition, int32_t depth) {
     uint8_t bytes[8];
     XiString text;
     switch (code) {
@@ -613,40 +721,6 @@ void XiResBinaryStreamImp::Decode(XiExpr& out, const XiHandle<XiResScopeImp>& co
         if (Get(bytes, 1))
             out = Literal(XiValue(bytes[0] != 0));
         return;
-    case kXiRecordUnary:
-    case kXiRecordBinary:
-    case kXiRecordTernary: {
-        uint8_t op = 0;
-        if (!GetU8(op))
-            return;
-        const bool valid = code == kXiRecordUnary    ? IsUnaryOperator(op)
-                           : code == kXiRecordBinary ? IsBinaryOperator(op)
-                                                     : op == kXiOpConditional;
-        if (!valid) {
-            Damaged();
-            return;
-        }
-        const int count = code == kXiRecordUnary ? 1 : code == kXiRecordBinary ? 2 : 3;
-        XiExpr operands[3];
-        for (int i = 0; i < count; ++i) {
-            Decode(operands[i], context, definition, depth + 1);
-            if (damaged_)
-                return;
-            if (operands[i].IsEmpty()) {
-                // An operator node needs every operand.
-                Damaged();
-                return;
-            }
-        }
-        if (code == kXiRecordUnary)
-            out = op == kXiOpConvertToVariable ? XiExpr(new XiExprConvertToVariableImp(operands[0]))
-                                               : XiExpr(new XiExprUnaryImp(op, operands[0]));
-        else if (code == kXiRecordBinary)
-            out = XiExpr(new XiExprBinaryImp(op, operands[0], operands[1]));
-        else
-            out = XiExpr(new XiExprTernaryImp(op, operands[0], operands[1], operands[2]));
-        return;
-    }
     case kXiRecordCallByName:
         DecodeCallByName(out, context, definition, depth);
         return;
@@ -668,19 +742,26 @@ void XiResBinaryStreamImp::Decode(XiExpr& out, const XiHandle<XiResScopeImp>& co
     case kXiRecordDateTime: {
         if (!GetString(text))
             return;
-        const int32_t length = code == kXiRecordDate ? 8 : code == kXiRecordTime ? 9 : 17;
-        if (!AllDigits(text, length)) {
+        if (!IsDateTimeKey(text, code)) {
             Damaged();
             return;
         }
-        XiDateTime dateTime(new XiDateTimeImp());
+        // The record's code is the literal's type (a date-time whose time is
+        // null stays a date-time); the key is read into the value's own
+        // date-time.
+        const int32_t type = code == kXiRecordDate   ? kXiTypeDate
+                             : code == kXiRecordTime ? kXiTypeTime
+                                                     : kXiTypeDateTime;
+        XiValue value(XiValueType(new XiValueTypeImp(type)), kXiNullValue);
+        XiDateTime dateTime = value->GetDateTime();
         if (code == kXiRecordDate)
             dateTime->SetFromDateKey(text.c_str());
         else if (code == kXiRecordTime)
             dateTime->SetFromTimeKey(text.c_str());
         else
             dateTime->SetFromSortKey(text.c_str());
-        out = Literal(XiValue(dateTime));
+        value->SetNull(false);
+        out = Literal(value);
         return;
     }
     default:

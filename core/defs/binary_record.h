@@ -2,12 +2,13 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/defs/block_heap.h"
 #include "core/defs/node.h"
-#include "core/output.h"
 #include "core/defs/property_def.h"
 #include "core/defs/stream.h"
+#include "core/output.h"
 
 // Binary definition records: one record per property, a composite's children
 // followed by an end record. All numbers little-endian, no padding:
@@ -118,16 +119,30 @@ private:
     // Reads the next record header; kNone at the end of the block or on damage.
     Header ReadHeader(int32_t& id, uint8_t& kind);
     bool ReadNodeAt(const XiHandle<XiResBasePropertyImp>& parentDefinition,
-                    const XiHandle<XiResScopeImp>& context, XiHandle<XiResNodeImp>& out,
-                    int32_t depth);
+                    const XiHandle<XiResScopeImp>& context, XiHandle<XiResNodeImp>& out, int32_t depth);
     bool ReadValue(const XiHandle<XiResNodeImp>& node, XiResPropertyKind kind, bool adHoc,
                    const XiHandle<XiResBasePropertyImp>& parentDefinition,
                    const XiHandle<XiResScopeImp>& context, int32_t depth);
     // Passes over one record's value by its kind (a composite with its
     // children up to their end record).
     bool SkipValue(uint8_t kind, int32_t depth);
+    // One operator whose operands are being decoded.
+    struct PendingOperator {
+        uint8_t code;        // kXiRecordUnary, kXiRecordBinary or kXiRecordTernary
+        uint8_t op;          // the operator code
+        uint32_t count;      // operands it takes
+        size_t firstOperand; // where its operands start in operands_
+    };
+
+    // depth: calls around the expression (each nests one Decode).
     void Decode(XiExpr& out, const XiHandle<XiResScopeImp>& context,
                 const XiHandle<XiResBasePropertyImp>& definition, int32_t depth);
+    // Reads the operator byte of an operator record and makes it wait for
+    // its operands; false on damage.
+    bool BeginOperator(uint8_t code);
+    // A record that is no operator: a literal, a name, a call, or nothing.
+    void DecodeLeaf(XiExpr& out, uint8_t code, const XiHandle<XiResScopeImp>& context,
+                    const XiHandle<XiResBasePropertyImp>& definition, int32_t depth);
     void DecodeCallByName(XiExpr& out, const XiHandle<XiResScopeImp>& context,
                           const XiHandle<XiResBasePropertyImp>& definition, int32_t depth);
     void DecodeCallNode(XiExpr& out, const XiHandle<XiResScopeImp>& context,
@@ -143,13 +158,15 @@ private:
     // Marks the stream damaged and reports it once.
     void Damaged();
 
-    XiResBinaryBlock block_;        // the block read from
-    uint8_t recordOffsets_;         // record an offset for every node
-    uint32_t order_ = 1;            // the next node's order
-    uint8_t useSchema_;             // 0 self-describing, 1 against the definitions
-    int32_t depth_ = 0;             // composites entered and not yet ended
-    bool damaged_ = false;          // damaged data met; reads give nothing
-    bool reported_ = false;         // the damage has been reported
-    XiResErrorReference reference_; // shared by every node read; made on first use
-    std::string scratch_;           // buffer of string reads
+    XiResBinaryBlock block_;                 // the block read from
+    uint8_t recordOffsets_;                  // record an offset for every node
+    uint32_t order_ = 1;                     // the next node's order
+    uint8_t useSchema_;                      // 0 self-describing, 1 against the definitions
+    int32_t depth_ = 0;                      // composites entered and not yet ended
+    bool damaged_ = false;                   // damaged data met; reads give nothing
+    bool reported_ = false;                  // the damage has been reported
+    XiResErrorReference reference_;          // shared by every node read; made on first use
+    std::string scratch_;                    // buffer of string reads
+    std::vector<PendingOperator> operators_; // operators of the expressions being decoded
+    std::vector<XiExpr> operands_;           // their operands decoded so far
 };

@@ -59,6 +59,9 @@ void XiResBinaryDataImp::ReportDamage() {
 }
 
 void XiResBinaryDataImp::CheckHeader(int32_t mode) {
+    // Until the header has been checked, the medium may hold anything: a
+    // foreign file that fails the check is never written into.
+    headerAccepted_ = false;
     if (!Open(mode))
         return;
     current_ = kNone;
@@ -69,7 +72,10 @@ void XiResBinaryDataImp::CheckHeader(int32_t mode) {
         size_ = end == kNone ? 0 : end;
     }
     if (mode == 1) {
-        if (!Seek(0, true) || !WriteU32(kMagic) || !WriteU32(kNone) || !WriteU32(kNone))
+        writingHeader_ = true;
+        const bool written = Seek(0, true) && WriteU32(kMagic) && WriteU32(kNone) && WriteU32(kNone);
+        writingHeader_ = false;
+        if (!written)
             return;
         freeHead_ = kNone;
     }
@@ -91,6 +97,7 @@ void XiResBinaryDataImp::CheckHeader(int32_t mode) {
         head = kNone;
     }
     freeHead_ = head;
+    headerAccepted_ = !damaged_;
 }
 
 bool XiResBinaryDataImp::Seek(uint32_t position, bool force) {
@@ -136,6 +143,10 @@ bool XiResBinaryDataImp::ReadU32(uint32_t& out) {
 }
 
 bool XiResBinaryDataImp::Write(const void* buffer, uint32_t count) {
+    if (!headerAccepted_ && !writingHeader_) {
+        ReportFailure(kXiErrContent, kXiMsgBinaryWriteFailed);
+        return false;
+    }
     if (lastOp_ == 1 && !Resync()) {
         ReportFailure(kXiErrContent, kXiMsgBinaryWriteFailed);
         return false;

@@ -57,7 +57,10 @@ public:
     // Opens the store and, when that works, writes (mode 1) or checks the
     // header. A wrong magic reports 101 (string 668) and leaves the store
     // open; a header whose free-list head is not a valid extent reports 111.
+    // After a failed check every write is refused (101, string 670).
     void CheckHeader(int32_t mode);
+    // True once the header has been written or checked and found sound.
+    bool IsHeaderAccepted() const noexcept { return headerAccepted_; }
 
     // Positioned primitives; false (and a report: 101 with string 669 for
     // reads, 670 for writes) when the medium fails.
@@ -128,6 +131,8 @@ private:
     uint32_t lastOp_ = 0;                      // 0 none, 1 read, 2 write, 3 seek
     uint32_t size_ = 0;                        // bytes in the store
     bool damaged_ = false;                     // damage has been reported
+    bool headerAccepted_ = false;              // the header passed its check; writes allowed
+    bool writingHeader_ = false;               // CheckHeader writes the header of a new store
     XiResBinaryBlockImp* openEnded_ = nullptr; // the block writing at the end, not owned
 };
 

@@ -6,10 +6,10 @@
 
 #include "core/blob.h"
 #include "core/defs/property_def.h"
-#include "core/message_text.h"
-#include "platform/crt.h"
 #include "core/expr/expr_context.h"
 #include "core/expr/expr_node.h"
+#include "core/message_text.h"
+#include "platform/crt.h"
 
 XiResOutputTextImp::XiResOutputTextImp(const XiString& fileName, const XiError& errors, int32_t mode)
     : XiResOutputImp(errors) {
@@ -142,7 +142,9 @@ bool XiResOutputTextImp::WriteKeyword(const XiHandle<XiResBasePropertyImp>& defi
     XiString value;
     if (definition.IsSet() && !definition->GetName().IsEmpty())
         definition->GetKeywordName(value, keyword);
-    else
+    // A value the definition has no name for is written by its number,
+    // which the reader takes back as the same value.
+    if (value.IsEmpty())
         value.Format("%d", keyword);
     return WriteProperty(definition, Parenthesised(value));
 }

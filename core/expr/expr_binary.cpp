@@ -1,10 +1,10 @@
 #include "core/expr/expr_binary.h"
 #include "core/expr/expr_variable.h"
 
-#include "core/output.h"
-#include "core/message_text.h"
 #include "core/expr/expr_identifier.h"
 #include "core/expr/expr_services.h"
+#include "core/message_text.h"
+#include "core/output.h"
 #include "core/values/operator_tables.h"
 #include "core/values/variable.h"
 
@@ -216,12 +216,20 @@ void XiExprBinaryImp::Simplify(XiExpr& out) {
     out = XiExpr(new XiExprBinaryImp(operatorCode_, sl, sr));
 }
 
+XiExprBinaryImp::~XiExprBinaryImp() {
+    ReleaseOperand(left_);
+    ReleaseOperand(right_);
+}
+
 bool XiExprBinaryImp::WriteBinary(const XiHandle<XiResOutputImp>& output) {
+    return WriteTree(output, Self());
+}
+
+int32_t XiExprBinaryImp::WriteOwnRecord(const XiHandle<XiResOutputImp>& output) {
     if (output.IsEmpty() || left_.IsEmpty() || right_.IsEmpty())
-        return false;
+        return -1;
     const uint8_t code = static_cast<uint8_t>(operatorCode_);
-    return output->WriteExprToken(kXiRecordBinary, 1, &code) && left_->WriteBinary(output) &&
-           right_->WriteBinary(output);
+    return output->WriteExprToken(kXiRecordBinary, 1, &code) ? 2 : -1;
 }
 
 void XiExprBinaryImp::Release() {

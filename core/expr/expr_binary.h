@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "core/block_pool.h"
-#include "core/string.h"
 #include "core/expr/expr_node.h"
+#include "core/string.h"
 #include "core/values/value.h"
 #include "core/values/value_type.h"
 
@@ -26,7 +26,7 @@ public:
     // Stores the operator and both operands, then type-checks without a
     // receiver.
     XiExprBinaryImp(int32_t operatorCode, const XiExpr& left, const XiExpr& right);
-    ~XiExprBinaryImp() override = default;
+    ~XiExprBinaryImp() override;
 
     int32_t GetTypeCode() const override;
     // The result type where the type rule names one; may be empty.
@@ -58,6 +58,7 @@ public:
     void Evaluate(XiValue& out, const XiExprContext& context) override;
     // Record 8: operator byte, left record, right record.
     [[nodiscard]] bool WriteBinary(const XiHandle<XiResOutputImp>& output) override;
+    int32_t WriteOwnRecord(const XiHandle<XiResOutputImp>& output) override;
     void Release() override;
     void Clone(XiExpr& out) const override;
     bool Recheck(const XiExprContext& context) override;

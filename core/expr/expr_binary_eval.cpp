@@ -6,11 +6,11 @@
 #include <cstdint>
 
 #include "core/date_time.h"
-#include "core/message_text.h"
 #include "core/expr/expr_binary.h"
 #include "core/expr/expr_identifier.h"
 #include "core/expr/expr_services.h"
 #include "core/expr/expr_type_rules.h"
+#include "core/message_text.h"
 #include "core/values/operator_tables.h"
 #include "core/values/variable.h"
 
@@ -274,16 +274,10 @@ void XiExprBinaryImp::EvaluateDivide(const XiExprContext& context, XiValue& resu
     }
     if (left.IsEmpty())
         return;
-    const double quotient = left.AsDouble() / divisor;
-    // A LongInt target keeps the quotient truncated, wrapped to 32 bits as
-    // its other arithmetic is: INT_MIN /= -1 stays INT_MIN.
-    if (compound && TargetTypeCode(target) == kXiTypeLongInt && quotient > -9.0e18 && quotient < 9.0e18) {
-        const auto truncated = static_cast<int64_t>(quotient);
-        StoreResult(result, XiValue(static_cast<int32_t>(static_cast<uint32_t>(truncated))), target,
-                    compound);
-        return;
-    }
-    StoreResult(result, XiValue(quotient), target, compound);
+    // The quotient is a Double; "/=" stores it converted into the target's
+    // type, so a LongInt target truncates it and one outside its range
+    // (INT_MIN /= -1 among them) fails the conversion and becomes null.
+    StoreResult(result, XiValue(left.AsDouble() / divisor), target, compound);
 }
 
 void XiExprBinaryImp::EvaluateRemainder(const XiExprContext& context, XiValue& result, bool compound) {

@@ -1,9 +1,9 @@
 #include "core/expr/expr_conditional.h"
 
-#include "core/output.h"
-#include "core/message_text.h"
 #include "core/expr/expr_identifier.h"
 #include "core/expr/expr_type_rules.h"
+#include "core/message_text.h"
+#include "core/output.h"
 #include "core/values/operator_tables.h"
 
 namespace {
@@ -30,7 +30,11 @@ XiExprTernaryImp::XiExprTernaryImp(int32_t operatorCode, const XiExpr& condition
 }
 
 // The members go in the order else-branch, then-branch, condition.
-XiExprTernaryImp::~XiExprTernaryImp() = default;
+XiExprTernaryImp::~XiExprTernaryImp() {
+    ReleaseOperand(condition_);
+    ReleaseOperand(then_);
+    ReleaseOperand(else_);
+}
 
 int32_t XiExprTernaryImp::GetTypeCode() const {
     return resultTypeCode_;
@@ -217,11 +221,14 @@ void XiExprTernaryImp::Evaluate(XiValue& out, const XiExprContext& context) {
 }
 
 bool XiExprTernaryImp::WriteBinary(const XiHandle<XiResOutputImp>& output) {
+    return WriteTree(output, Self());
+}
+
+int32_t XiExprTernaryImp::WriteOwnRecord(const XiHandle<XiResOutputImp>& output) {
     if (output.IsEmpty() || condition_.IsEmpty() || then_.IsEmpty() || else_.IsEmpty())
-        return false;
+        return -1;
     const uint8_t code = static_cast<uint8_t>(operatorCode_);
-    return output->WriteExprToken(kXiRecordTernary, 1, &code) && condition_->WriteBinary(output) &&
-           then_->WriteBinary(output) && else_->WriteBinary(output);
+    return output->WriteExprToken(kXiRecordTernary, 1, &code) ? 3 : -1;
 }
 
 void XiExprTernaryImp::Release() {

@@ -40,6 +40,7 @@ public:
     void Evaluate(XiValue& out, const XiExprContext& context) override;
     // Record 9: operator byte, condition, then-branch, else-branch.
     [[nodiscard]] bool WriteBinary(const XiHandle<XiResOutputImp>& output) override;
+    int32_t WriteOwnRecord(const XiHandle<XiResOutputImp>& output) override;
     void Release() override;
     void Clone(XiExpr& out) const override;
     bool Recheck(const XiExprContext& context) override;

@@ -1,5 +1,6 @@
 #include "core/expr/expr_context.h"
 
+#include "core/date_time.h"
 #include "core/expr/expr_node.h"
 #include "core/values/operator_tables.h"
 #include "core/values/value.h"
@@ -40,6 +41,22 @@ void AppendSqlText(XiString& out, const XiString& text) {
     out.AppendChar('\'');
 }
 
+// True when the part that the value's type shows is null: the time of a
+// Time, the date of a Date, both of a DateTime.
+bool HoldsNoDateTime(const XiValueImp& value) {
+    XiHandle<XiDateTimeImp> dateTime = value.GetDateTime();
+    if (dateTime.IsEmpty())
+        return true;
+    switch (value.GetTypeCode()) {
+    case kXiTypeTime:
+        return dateTime->IsTimeNull();
+    case kXiTypeDate:
+        return dateTime->IsDateNull();
+    default:
+        return dateTime->IsDateNull() && dateTime->IsTimeNull();
+    }
+}
+
 } // namespace
 
 void XiExprTextInfoImp::FormatLiteral(XiString& out, const XiHandle<XiValueImp>& value) {
@@ -74,6 +91,11 @@ void XiExprTextInfoImp::FormatLiteral(XiString& out, const XiHandle<XiValueImp>&
     case kXiTypeDateTime:
     case kXiTypeDate:
     case kXiTypeTime:
+        if (form == kXiTextScript && HoldsNoDateTime(*value)) {
+            // Its text would show another date or time: NULL reads back null.
+            out = "NULL";
+            return;
+        }
         if (form == kXiTextSql)
             AppendQuoted(out, text, '\'');
         else if (form == kXiTextScript)

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "core/date_time.h"
-#include "core/output.h"
 #include "core/expr/expr_services.h"
+#include "core/output.h"
 #include "core/values/variable.h"
 
 namespace {
@@ -182,8 +182,55 @@ void XiExprValueImp::Evaluate(XiValue& out, const XiExprContext&) {
     out = value_;
 }
 
+namespace {
+
+bool FitsDigits(int32_t part, int32_t limit) {
+    return part >= 0 && part < limit;
+}
+
+// True when the date-time key of the literal's type reads back to the same
+// parts: each part within its digits, and a time either null (its four
+// parts -1, which the key keeps as such) or within its digits.
+bool KeyHoldsParts(const XiDateTimeImp& dateTime, int32_t typeCode) {
+    if (typeCode != kXiTypeTime &&
+        !(FitsDigits(dateTime.GetYear(), 10000) && FitsDigits(dateTime.GetMonth(), 100) &&
+          FitsDigits(dateTime.GetDay(), 100)))
+        return false;
+    if (typeCode == kXiTypeDate)
+        return true;
+    const int32_t hour = dateTime.GetHour();
+    const int32_t minute = dateTime.GetMinute();
+    const int32_t second = dateTime.GetSecond();
+    const int32_t millisecond = dateTime.GetMillisecond();
+    if (hour == -1 && minute == -1 && second == -1 && millisecond == -1)
+        return true;
+    return FitsDigits(hour, 100) && FitsDigits(minute, 100) && FitsDigits(second, 100) &&
+           FitsDigits(millisecond, 1000);
+}
+
+bool IsDateTimeCode(int32_t code) {
+    return code == kXiTypeDate || code == kXiTypeTime || code == kXiTypeDateTime;
+}
+
+} // namespace
+
+bool XiExprValueImp::CanWriteBinary(XiString& why) const {
+    if (value_.IsEmpty() || value_->IsNull() || !IsDateTimeCode(value_->GetTypeCode()))
+        return true;
+    XiHandle<XiDateTimeImp> dateTime = value_->GetDateTime();
+    if (dateTime.IsEmpty() || KeyHoldsParts(*dateTime, value_->GetTypeCode()))
+        return true;
+    XiString text;
+    value_->ToString(text);
+    why.Format("The date or time %s has a part outside the range a binary record can hold.", text.c_str());
+    return false;
+}
+
 bool XiExprValueImp::WriteBinary(const XiHandle<XiResOutputImp>& output) {
     if (value_.IsEmpty())
+        return false;
+    XiString why;
+    if (!CanWriteBinary(why))
         return false;
     if (value_->IsNull())
         return XiWriteTextRecord(output, kXiRecordNull, XiString("NULL"));

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/block_pool.h"
-#include "core/string.h"
 #include "core/expr/expr_node.h"
+#include "core/string.h"
 #include "core/values/value.h"
 
 // A name not resolved yet, possibly dotted. Bind replaces it through the
@@ -70,6 +70,9 @@ public:
     // The record of the value's type; nulls as record 12. A value without a
     // record form (Array, Object, Binary, Unknown) writes nothing: false.
     [[nodiscard]] bool WriteBinary(const XiHandle<XiResOutputImp>& output) override;
+    // False for a date or time whose parts its key cannot hold (a year
+    // beyond four digits, an hour beyond two): it would read back changed.
+    bool CanWriteBinary(XiString& why) const override;
     void Clone(XiExpr& out) const override;
 
     const XiValue& GetValue() const noexcept { return value_; }

@@ -1,6 +1,81 @@
 #include "core/expr/expr_node.h"
 
+#include <utility>
+#include <vector>
+
 #include "core/values/variable.h"
+
+int32_t XiExprImp::WriteOwnRecord(const XiHandle<XiResOutputImp>& output) {
+    return WriteBinary(output) ? 0 : -1;
+}
+
+bool XiExprImp::CanWriteBinary(XiString&) const {
+    return true;
+}
+
+bool XiExprImp::WriteTree(const XiHandle<XiResOutputImp>& output, const XiExpr& root) {
+    std::vector<XiExpr> pending;
+    pending.push_back(root);
+    while (!pending.empty()) {
+        XiExpr node = std::move(pending.back());
+        pending.pop_back();
+        if (node.IsEmpty())
+            return false;
+        const int32_t count = node->WriteOwnRecord(output);
+        if (count < 0)
+            return false;
+        // Pushed last to first, so that the first operand is written next.
+        for (int32_t i = count - 1; i >= 0; --i) {
+            XiExpr operand;
+            node->GetChild(operand, i);
+            pending.push_back(std::move(operand));
+        }
+    }
+    return true;
+}
+
+bool XiExprImp::CanWriteTree(const XiExpr& root, XiString& why) {
+    std::vector<XiExpr> pending;
+    pending.push_back(root);
+    while (!pending.empty()) {
+        XiExpr node = std::move(pending.back());
+        pending.pop_back();
+        if (node.IsEmpty())
+            continue;
+        if (!node->CanWriteBinary(why))
+            return false;
+        for (int32_t i = 0;; ++i) {
+            XiExpr operand;
+            node->GetChild(operand, i);
+            if (operand.IsEmpty())
+                break;
+            pending.push_back(std::move(operand));
+        }
+    }
+    return true;
+}
+
+void XiExprImp::ReleaseOperand(XiExpr& operand) noexcept {
+    // Operands whose destruction is pending; GUI thread only, like the nodes.
+    static std::vector<XiExpr> pending;
+    static bool releasing = false;
+    if (operand.IsEmpty())
+        return;
+    if (operand->GetRefCount() > 1) {
+        operand.Reset();
+        return;
+    }
+    pending.push_back(std::move(operand));
+    if (releasing)
+        return;
+    releasing = true;
+    while (!pending.empty()) {
+        XiExpr last = std::move(pending.back());
+        pending.pop_back();
+        last.Reset();
+    }
+    releasing = false;
+}
 
 void XiExprImp::GetType(XiValueType& out) const {
     out.Reset();

@@ -4,9 +4,9 @@
 
 #include "core/array.h"
 #include "core/error.h"
+#include "core/expr/expr_context.h"
 #include "core/object.h"
 #include "core/string.h"
-#include "core/expr/expr_context.h"
 #include "core/values/value.h"
 #include "core/values/value_type.h"
 
@@ -147,6 +147,15 @@ public:
     virtual void Evaluate(XiValue& out, const XiExprContext& context) = 0;
     // Writes the node's record; false as soon as a write fails.
     [[nodiscard]] virtual bool WriteBinary(const XiHandle<XiResOutputImp>& output) = 0;
+    // Writes the node's own part of its record and answers how many
+    // operands (GetChild 0, 1, ...) follow it in prefix order, or -1 when a
+    // write fails. Here the whole record through WriteBinary, no operand.
+    // Operator nodes write their operands through WriteTree, so that an
+    // expression of any depth is written without recursion.
+    virtual int32_t WriteOwnRecord(const XiHandle<XiResOutputImp>& output);
+    // Nothing of the node or its operands has a record form that would read
+    // back as something else; otherwise false with the reason. Here true.
+    virtual bool CanWriteBinary(XiString& why) const;
     // Drops the object references that variable nodes below hold.
     virtual void Release();
     // A deep copy.
@@ -169,9 +178,21 @@ public:
     bool IsEqual(const XiExpr& other) const { return Equals(other); }
     void CopyHandle(XiExpr& out) { Simplify(out); }
 
+    // The records of the tree under the node, operands after their node,
+    // with an explicit stack instead of recursion.
+    static bool WriteTree(const XiHandle<XiResOutputImp>& output, const XiExpr& root);
+    // The first node of the tree (walked without recursion) that cannot be
+    // written; true when there is none.
+    static bool CanWriteTree(const XiExpr& root, XiString& why);
+
 protected:
     XiExprImp() = default;
     XiExprImp(const XiExprImp& other) noexcept : XiImp(other) {}
+    // Drops an operand the way destructors of operator nodes do: a node
+    // whose last reference goes is destroyed by the outermost such release,
+    // one after the other, so that a deep tree is destroyed without one
+    // nested destructor call per level.
+    static void ReleaseOperand(XiExpr& operand) noexcept;
     // A handle to this node (one more reference).
     XiExpr Self() { return XiExpr(this); }
 };

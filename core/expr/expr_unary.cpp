@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "core/output.h"
-#include "core/message_text.h"
 #include "core/expr/expr_binary.h"
 #include "core/expr/expr_identifier.h"
 #include "core/expr/expr_type_rules.h"
+#include "core/message_text.h"
+#include "core/output.h"
 #include "core/values/operator_tables.h"
 
 namespace {
@@ -238,13 +238,19 @@ void XiExprUnaryImp::Evaluate(XiValue& out, const XiExprContext& context) {
     out = result;
 }
 
+XiExprUnaryImp::~XiExprUnaryImp() {
+    ReleaseOperand(operand_);
+}
+
 bool XiExprUnaryImp::WriteBinary(const XiHandle<XiResOutputImp>& output) {
+    return WriteTree(output, Self());
+}
+
+int32_t XiExprUnaryImp::WriteOwnRecord(const XiHandle<XiResOutputImp>& output) {
     if (output.IsEmpty() || operand_.IsEmpty())
-        return false;
+        return -1;
     const uint8_t code = static_cast<uint8_t>(operatorCode_);
-    if (!output->WriteExprToken(kXiRecordUnary, 1, &code))
-        return false;
-    return operand_->WriteBinary(output);
+    return output->WriteExprToken(kXiRecordUnary, 1, &code) ? 1 : -1;
 }
 
 void XiExprUnaryImp::Release() {

@@ -18,7 +18,7 @@ class XiExprUnaryImp : public XiExprImp {
 
 public:
     XiExprUnaryImp(int32_t operatorCode, const XiExpr& operand);
-    ~XiExprUnaryImp() override = default;
+    ~XiExprUnaryImp() override;
 
     int32_t GetTypeCode() const override;
     void GetChild(XiExpr& out, int32_t index) const override;
@@ -41,6 +41,7 @@ public:
     void Evaluate(XiValue& out, const XiExprContext& context) override;
     // Record 7: operator byte, operand record.
     [[nodiscard]] bool WriteBinary(const XiHandle<XiResOutputImp>& output) override;
+    int32_t WriteOwnRecord(const XiHandle<XiResOutputImp>& output) override;
     void Release() override;
     void Clone(XiExpr& out) const override;
     // The type code becomes the operand's.

@@ -32,56 +32,69 @@ bool XiResCharStreamImp::SeekToOffset(const XiResOffset&) {
 }
 
 int32_t XiResCharStreamImp::ReadChar(bool raw) {
-    int32_t c;
-    if (pushedChar_ != -1) {
-        // A pushed-back character is never examined again.
-        c = pushedChar_;
-        pushedChar_ = pushedChar2_;
-        pushedChar2_ = -1;
-    } else {
-        c = ReadRawChar();
-        if (!raw && c == '/') {
-            int32_t next = ReadRawChar();
-            if (next == '*') {
-                int32_t previous = 0;
-                for (;;) {
-                    int32_t x = ReadRawChar();
-                    if (x == -1 || (previous == '*' && x == '/'))
-                        break;
-                    previous = x;
+    // A loop, not a recursion: any number of joined lines or ended includes
+    // in a row is read in constant stack.
+    for (;;) {
+        int32_t c;
+        if (pushedChar_ != -1) {
+            // A pushed-back character is never examined again.
+            c = pushedChar_;
+            pushedChar_ = pushedChar2_;
+            pushedChar2_ = -1;
+        } else {
+            c = ReadRawChar();
+            if (!raw && c == '/') {
+                c = ReadAfterSlash();
+            } else if (!raw && c == '\\') {
+                const int32_t next = ReadRawChar();
+                if (next == '\n') {
+                    // Both are dropped; the next character is read as usual.
+                    raw = false;
+                    continue;
                 }
-                OnComment();
-                c = ' ';
-            } else if (next == '/') {
-                for (;;) {
-                    int32_t x = ReadRawChar();
-                    if (x == -1 || x == '\n')
-                        break;
-                }
-                OnComment();
-                c = '\n';
-            } else {
                 pushedChar_ = next;
             }
-        } else if (!raw && c == '\\') {
-            int32_t next = ReadRawChar();
-            if (next == '\n')
-                return ReadChar(false);
-            pushedChar_ = next;
         }
+        if (c == -1 && CloseInclude()) {
+            // The end of an included file reads as a newline. It is pushed
+            // directly: the recorded text has nothing of the end to take back.
+            pushedChar2_ = pushedChar_;
+            pushedChar_ = '\n';
+            raw = false;
+            continue;
+        }
+        // The end of input is no character: recording it would put a stray
+        // 0xFF byte into source texts that are later written back to files.
+        if (recording_ && c != -1)
+            recordedText_.AppendChar(static_cast<char>(c));
+        return c;
     }
-    if (c == -1 && CloseInclude()) {
-        // The end of an included file reads as a newline. It is pushed
-        // directly: the recorded text has nothing of the end to take back.
-        pushedChar2_ = pushedChar_;
-        pushedChar_ = '\n';
-        return ReadChar(false);
+}
+
+int32_t XiResCharStreamImp::ReadAfterSlash() {
+    const int32_t next = ReadRawChar();
+    if (next == '*') {
+        int32_t previous = 0;
+        for (;;) {
+            const int32_t x = ReadRawChar();
+            if (x == -1 || (previous == '*' && x == '/'))
+                break;
+            previous = x;
+        }
+        OnComment();
+        return ' ';
     }
-    // The end of input is no character: recording it would put a stray
-    // 0xFF byte into source texts that are later written back to files.
-    if (recording_ && c != -1)
-        recordedText_.AppendChar(static_cast<char>(c));
-    return c;
+    if (next == '/') {
+        for (;;) {
+            const int32_t x = ReadRawChar();
+            if (x == -1 || x == '\n')
+                break;
+        }
+        OnComment();
+        return '\n';
+    }
+    pushedChar_ = next;
+    return '/';
 }
 
 void XiResCharStreamImp::UngetChar(int32_t c) {

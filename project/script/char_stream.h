@@ -6,9 +6,11 @@
 #include "core/array.h"
 #include "core/defs/node.h"
 #include "core/defs/property_def.h"
+#include "core/defs/scope.h"
 #include "core/defs/source_offset.h"
 #include "core/defs/stream.h"
 #include "core/error.h"
+#include "core/expr/expr_node.h"
 #include "core/message_ids.h"
 #include "core/message_text.h"
 #include "core/object.h"
@@ -16,8 +18,6 @@
 #include "project/script/expr_builder.h"
 #include "project/script/symbol_table.h"
 #include "project/script/token.h"
-#include "core/expr/expr_node.h"
-#include "core/defs/scope.h"
 
 // The reader of script source text, and the abstract base of every such
 // reader: files, texts in memory, the include scanner and the editor's parse
@@ -193,6 +193,9 @@ protected:
     void ResetPosition();
 
 private:
+    // After a '/' read raw: a comment as its blank or newline, else the '/'
+    // (the character after it pushed back).
+    int32_t ReadAfterSlash();
     // A replacement being read: its symbol and the number of pushed tokens
     // below its first replacement token.
     struct Expansion {

@@ -1,11 +1,12 @@
 #include "project/script/resource_parser.h"
 
 #include <cctype>
+#include <cstdint>
 #include <strings.h>
 
-#include "project/script/char_stream.h"
 #include "core/defs/scope.h"
 #include "core/message_ids.h"
+#include "project/script/char_stream.h"
 
 namespace {
 
@@ -33,8 +34,8 @@ void XiResCharStreamImp::StopParsing(XiStringId id) {
     OnSyntaxError();
 }
 
-bool XiResCharStreamImp::ParseProperty(const XiResProperty& def, const XiResScope& context,
-                                       XiResNode& node, bool& gotNode, bool recordReference) {
+bool XiResCharStreamImp::ParseProperty(const XiResProperty& def, const XiResScope& context, XiResNode& node,
+                                       bool& gotNode, bool recordReference) {
     gotNode = false;
     XiResOffset offset;
     if (recordReference)
@@ -253,6 +254,18 @@ bool XiResCharStreamImp::ParsePropertyValue(const XiResNode& node, const XiResSc
         }
         break;
     case kXiKindKeyword: {
+        if (tokenKind == kXiTokenInteger) {
+            // A value without a name, as the writer puts it: its number.
+            const int32_t number = token_->GetValue().AsLongInt();
+            if (number < INT16_MIN || number > INT16_MAX) {
+                ReportAt(reference, 101, 607, propertyName);
+                skipUnlessClosed();
+                return false;
+            }
+            // A 16-bit number always converts to the keyword kind.
+            (void)node->SetValue(XiValue(number));
+            break;
+        }
         if (tokenKind != kXiTokenName) {
             ReportAt(reference, 101, 607, propertyName);
             skipUnlessClosed();
@@ -303,8 +316,8 @@ bool XiResCharStreamImp::ParsePropertyValue(const XiResNode& node, const XiResSc
     return true;
 }
 
-void XiResCharStreamImp::ParseValueExpression(XiExpr& out, const XiResScope& context,
-                                              const XiString& subject, bool endAllowed) {
+void XiResCharStreamImp::ParseValueExpression(XiExpr& out, const XiResScope& context, const XiString& subject,
+                                              bool endAllowed) {
     OnValueStart();
     BuildExpression(out, context, false, endAllowed, subject);
     OnValueEnd();

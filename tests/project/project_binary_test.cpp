@@ -354,6 +354,36 @@ TEST_F(BinaryProjectTest, DamagedFileIsNotSavedInto) {
     EXPECT_EQ(after, file);
 }
 
+// A file that is no project (its first word is not the magic) is never
+// written into, whatever the caller does after clearing the errors.
+TEST_F(BinaryProjectTest, AForeignFileIsNeverWrittenInto) {
+    const std::string text = "These are my notes; they are not a project.\n...\n";
+    ASSERT_EQ(text.size(), 48u);
+    WriteText("notes.txt", text);
+    XiResProject project = Open("notes.txt", "", 1, 0);
+    ASSERT_FALSE(Codes().empty());
+    EXPECT_EQ(Codes().front(), 101);
+    errors_->Clear();
+
+    project->SetDescription(XiString("changed"));
+    (void)project->Save();
+    (void)project->AddResourceOfNewType(XiString("New"), XiString(), 1, 0, XiString(), XiString());
+    (void)project->AddResource(XiString("Other"), XiString(), XiString(), 0, XiString(), XiString());
+    XiResNodeBuilder builder{XiHandle<XiResCompositePropertyImp>(new XiResCompositePropertyImp())};
+    builder.AddProperty(5, kXiKindInteger);
+    EXPECT_TRUE(builder.SetValue(XiValue(static_cast<int16_t>(10))));
+    (void)project->WriteResource(XiString("New"), builder.Root(), XiString("20240101000000000"), 0);
+    const uint8_t pixels[] = {1, 2, 3};
+    (void)project->AddBitmap(XiString("Icon"), XiHandle<XiBlobImp>(new XiBlobImp(sizeof pixels, pixels)),
+                             XiString("20240101000000000"));
+    (void)project->Save();
+    errors_->Clear();
+    project.Reset(); // a modified project without errors saves itself here
+    std::ifstream in("notes.txt", std::ios::binary);
+    const std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(after, text);
+}
+
 TEST_F(BinaryProjectTest, ReadOnlyProjectsRefuseChanges) {
     WriteFile("app.qnb", HandBuiltProject());
     XiResProject project = Open("app.qnb");

@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "core/date_time.h"
 #include "core/defs/node_builder.h"
 #include "core/defs/text_writer.h"
+#include "core/expr/expr_identifier.h"
 #include "core/message_text.h"
+#include "core/values/operator_tables.h"
 #include "core/xin_services.h"
 #include "project/project.h"
 #include "project/project_schema.h"
@@ -26,12 +29,14 @@ String { Id( 502 ) Text( "Id" ) }
 String { Id( 503 ) Text( "Type" ) }
 String { Id( 504 ) Text( "Repeatable" ) }
 String { Id( 505 ) Text( "Include" ) }
+String { Id( 506 ) Text( "Keyword" ) }
 String { Id( 509 ) Text( "Composite" ) }
 String { Id( 510 ) Text( "Word" ) }
 String { Id( 511 ) Text( "Integer" ) }
 String { Id( 512 ) Text( "Long" ) }
 String { Id( 513 ) Text( "String" ) }
 String { Id( 514 ) Text( "Boolean" ) }
+String { Id( 521 ) Text( "Expression" ) }
 String { Id( 522 ) Text( "Version" ) }
 String { Id( 628 ) Text( "No resource '%s' here" ) }
 )";
@@ -61,6 +66,29 @@ Property {
     Id( 1101 )
     Type( Word )
     Repeatable( True )
+  }
+}
+Property {
+  Name( Sheet )
+  Id( 1200 )
+  Type( Composite )
+  Property {
+    Name( Formula )
+    Id( 1201 )
+    Type( Expression )
+  }
+  Property {
+    Name( Moment )
+    Id( 1202 )
+    Type( Expression )
+  }
+  Property {
+    Name( Align )
+    Id( 1203 )
+    Keyword {
+      Name( Left )
+      Id( 1 )
+    }
   }
 }
 )";
@@ -266,6 +294,115 @@ TEST_F(ScriptProjectTest, TextToBinaryToTextKeepsTheDefinitions) {
     ASSERT_EQ(back->GetResourceCount(), 2);
     EXPECT_EQ(back->GetResourceEntry(1)->GetTypeId(), 1000);
     EXPECT_EQ(ResourceText(*back, "Main", "again.txt"), kWindow);
+}
+
+// What the text reader builds is saved in both forms and read back: a
+// chain of 10,000 terms, a literal time whose time is null and a keyword
+// value the definition has no name for.
+TEST_F(ScriptProjectTest, DeepAndUnusualValuesSurviveBothForms) {
+    const int32_t terms = 10000;
+    WriteText("app/calc.qnp", R"(StringResource {
+  Name( Texts )
+  FileName( "strings.qnr" )
+  ResourceType( Strings )
+}
+ScriptDefinition( "defs.qnr" )
+Resource {
+  Name( Calc )
+  FileName( "calc.qns" )
+  ResourceType( Sheet )
+}
+)");
+    XiResProject text = Open("app/calc.qnp", 1);
+    ASSERT_EQ(errors_->GetErrorCount(), 0) << Messages();
+    const XiResProperty sheet = text->GetResourceDefinition(XiString("Calc"));
+    ASSERT_TRUE(sheet.IsSet());
+    auto child = [&](const XiResNode& parent, const char* name) {
+        XiResProperty definition;
+        sheet->FindPropertyByName(definition, XiString(name), nullptr);
+        EXPECT_TRUE(definition.IsSet()) << name;
+        XiResNode node(new XiResNodeImp(definition, definition->GetOrdinal(), false));
+        parent->AddChild(node, 1);
+        return node;
+    };
+    XiResNode root(new XiResNodeImp(sheet, 1, true));
+    XiExpr a(new XiExprIdentifierImp("a"));
+    XiExpr chain = a;
+    for (int32_t i = 1; i < terms; ++i)
+        chain = chain + a;
+    ASSERT_TRUE(child(root, "Formula")->SetExpression(chain));
+    XiValue nullTime(XiValueType(new XiValueTypeImp(kXiTypeTime)), kXiNullValue);
+    nullTime->Assign(XiValue(-1));
+    ASSERT_TRUE(child(root, "Moment")->SetExpression(XiExpr(new XiExprValueImp(nullTime))));
+    ASSERT_TRUE(child(root, "Align")->SetValue(XiValue(77)));
+
+    // The values read back from a project.
+    // The text form has no literal of the Time type: there the null time
+    // reads back as a null value.
+    auto check = [&](XiResProjectImp& project, bool typed) {
+        XiResource reader;
+        project.GetResource(reader, XiString("Calc"), 0, XiString(), 0);
+        ASSERT_TRUE(reader.IsSet()) << Messages();
+        EXPECT_EQ(errors_->GetErrorCount(), 0) << Messages();
+        XiResNode formula, moment, align;
+        reader->GetRoot()->FindChild(formula, 1201);
+        reader->GetRoot()->FindChild(moment, 1202);
+        reader->GetRoot()->FindChild(align, 1203);
+        ASSERT_TRUE(formula.IsSet() && moment.IsSet() && align.IsSet());
+        // The chain leans left: each node adds one more a.
+        int32_t count = 1;
+        XiExpr node = formula->GetExpression();
+        for (; node.IsSet() && node->GetOperatorCode() == kXiOpAdd; ++count) {
+            XiExpr right;
+            node->GetChild(right, 1);
+            ASSERT_TRUE(right.IsSet());
+            EXPECT_TRUE(right->IsEqual(a));
+            XiExpr left;
+            node->GetChild(left, 0);
+            node = left;
+        }
+        EXPECT_EQ(count, terms);
+        ASSERT_TRUE(node.IsSet());
+        EXPECT_TRUE(node->IsEqual(a));
+        ASSERT_TRUE(moment->GetExpression().IsSet());
+        XiValue value;
+        moment->GetExpression()->Evaluate(value, XiExprContext(new XiExprContextImp(1u)));
+        ASSERT_TRUE(value.IsSet());
+        if (typed) {
+            EXPECT_EQ(value->GetTypeCode(), kXiTypeTime);
+        }
+        if (typed) {
+            XiDateTime stamp;
+            value.AsDateTime(stamp);
+            ASSERT_TRUE(stamp.IsSet());
+            EXPECT_TRUE(stamp->IsTimeNull());
+        } else {
+            EXPECT_TRUE(value->IsNull());
+        }
+        EXPECT_EQ(align->GetValue().AsLongInt(), 77);
+    };
+
+    ASSERT_TRUE(text->WriteResource(XiString("Calc"), root, XiString(), 0)) << Messages();
+    text.Reset();
+    XiResProject textAgain = Open("app/calc.qnp");
+    ASSERT_EQ(errors_->GetErrorCount(), 0) << Messages();
+    check(*textAgain, false);
+
+    const std::string definitions = (dir_ / "app" / "defs.qnr").string();
+    {
+        XiResProject binary(new XiResProjectImp(XiString("bin/calc.qnb"), errors_, XiString(),
+                                                XiString(definitions.c_str()), XiString(), XiString("1.0"),
+                                                1));
+        ASSERT_TRUE(
+            binary->AddResource(XiString("Calc"), XiString(), XiString("Sheet"), 0, XiString(), XiString()));
+        ASSERT_TRUE(binary->WriteResource(XiString("Calc"), root, XiString("20240101000000000"), 0))
+            << Messages();
+        ASSERT_TRUE(binary->Save()) << Messages();
+    }
+    ASSERT_EQ(errors_->GetErrorCount(), 0) << Messages();
+    XiResProject binaryAgain = Open("bin/calc", 0, 1);
+    ASSERT_EQ(errors_->GetErrorCount(), 0) << Messages();
+    check(*binaryAgain, true);
 }
 
 TEST_F(ScriptProjectTest, ResourceReferencesAreSplicedOnce) {

@@ -10,11 +10,11 @@
 
 #include "core/blob.h"
 #include "core/date_time.h"
+#include "core/defs/call_node.h"
+#include "core/defs/scope.h"
 #include "core/expr/expr_conditional.h"
 #include "core/expr/expr_identifier.h"
-#include "core/defs/call_node.h"
 #include "core/expr/expr_unary.h"
-#include "core/defs/scope.h"
 
 namespace {
 
@@ -86,15 +86,14 @@ protected:
     // Reads every record under a root of the definition, as the definition
     // reader does; at most limit nodes.
     static XiResNode ReadTree(XiResBinaryStreamImp& stream, const XiResProperty& rootDefinition,
-                              const XiResScope& context = XiResScope(),
-                              int limit = 10000) {
+                              const XiResScope& context = XiResScope(), int limit = 10000) {
         XiResNode root(new XiResNodeImp(rootDefinition, 1, true));
         int count = 0;
         ReadInto(stream, root, context, count, limit);
         return root;
     }
-    static void ReadInto(XiResBinaryStreamImp& stream, const XiResNode& parent,
-                         const XiResScope& context, int& count, int limit) {
+    static void ReadInto(XiResBinaryStreamImp& stream, const XiResNode& parent, const XiResScope& context,
+                         int& count, int limit) {
         XiResNode child;
         while (count < limit && stream.ReadNode(parent->GetProperty(), context, child)) {
             ++count;
@@ -290,10 +289,13 @@ TEST_F(RecordTest, SchemaModeDecodesByTheDefinition) {
                          // an unknown long
                          97, 0, 0, 0, 6, 1, 2, 3, 4,
                          // id 8, a string
-                         8, 0, 0, 0, 4, 2, 0, 'o', 'k'};
+                         8, 0, 0, 0, 4, 2, 0, 'o', 'k',
+                         // id 8 again, with a kind byte no record has
+                         8, 0, 0, 0, 0xEE, 2, 0, 'n', 'o'};
     auto stream = Stream(BlockOf(bytes), 0, 1);
     XiResNode root = ReadTree(*stream, schema);
-    ASSERT_EQ(root->GetChildCount(), 2);
+    ASSERT_EQ(root->GetChildCount(), 3);
+    EXPECT_EQ(root->ChildAt(2)->GetValue().AsString(), "no");
     EXPECT_EQ(root->ChildAt(0)->GetProperty()->GetName(), "Width");
     EXPECT_EQ(root->ChildAt(0)->GetValue().AsLong(), 42);
     EXPECT_EQ(root->ChildAt(1)->GetValue().AsString(), "ok");
@@ -308,7 +310,7 @@ TEST_F(RecordTest, SchemaModeDecodesByTheDefinition) {
     inner->SetParent(outer);
     auto again = Stream(BlockOf(bytes), 0, 1);
     XiResNode withActions = ReadTree(*again, schema, inner);
-    ASSERT_EQ(withActions->GetChildCount(), 3);
+    ASSERT_EQ(withActions->GetChildCount(), 4);
     EXPECT_EQ(withActions->ChildAt(1)->GetProperty()->GetName(), "Beep");
     EXPECT_EQ(withActions->ChildAt(1)->GetValue().AsLong(), 0x04030201);
 }
@@ -370,10 +372,10 @@ TEST_F(RecordTest, DamagedRecordsEndTheReading) {
             all.insert(all.end(), part.begin(), part.end());
         return all;
     };
+    // Deep operators whose last operand is missing.
     Bytes deep = header(9, 9);
     for (int i = 0; i < 5000; ++i)
         deep.insert(deep.end(), {7, 8});
-    deep.insert(deep.end(), {3, 1, 0, 0, 0});
 
     struct Case {
         const char* what;
@@ -383,11 +385,13 @@ TEST_F(RecordTest, DamagedRecordsEndTheReading) {
         {"string longer than the block", join({header(3, 4), {0x40, 0x00, 'a', 'b'}})},
         {"negative string length", join({header(3, 4), {0x00, 0x80}})},
         {"unknown kind", join({header(3, 11), {0, 0}})},
+        {"time key of other characters",
+         join({header(9, 9), {15, 9, 0, '1', '2', '0', '0', '0', '0', '0', '/', '0'}})},
         {"blob larger than the file", join({header(6, 10), {0xFF, 0xFF, 0xFF, 0x7F}})},
         {"blob cut short", join({header(6, 10), {9, 0, 0, 0, 1, 2}})},
         {"operator code of no operator", join({header(9, 9), {8, 99, 3, 1, 0, 0, 0, 3, 1, 0, 0, 0}})},
         {"operand missing", join({header(9, 9), {7, 8, 13}})},
-        {"expressions nested without end", deep},
+        {"deep expression cut short", deep},
         {"date of the wrong length", join({header(9, 9), {14, 3, 0, '1', '2', '3'}})},
         {"composite without its end", join({header(2, 1), header(3, 5), {1, 0}})},
         {"header cut short", Bytes{3, 0, 0}},
@@ -451,6 +455,120 @@ TEST_F(RecordTest, CallArgumentsNeedTheirExpressions) {
     file_->NewBlock(second);
     XiHandle<XiResOutputBinaryImp> again(new XiResOutputBinaryImp(second, errors_));
     EXPECT_FALSE(again->WriteExprList(arguments));
+}
+
+// Expressions of any depth are written and read back without recursion on
+// the machine stack: the records read back write the same bytes again.
+TEST_F(RecordTest, DeepExpressionsRoundTrip) {
+    const int32_t terms = 10000;
+    XiExpr a(new XiExprIdentifierImp("a"));
+    XiExpr leftChain = a;
+    for (int32_t i = 1; i < terms; ++i)
+        leftChain = leftChain + a;
+    XiExpr rightChain = a;
+    for (int32_t i = 1; i < terms; ++i)
+        rightChain = a * rightChain;
+    XiExpr negations = Lit(XiValue(static_cast<int32_t>(1)));
+    for (int32_t i = 0; i < terms; ++i)
+        negations = -negations;
+    XiExpr conditions = a;
+    for (int32_t i = 0; i < terms; ++i)
+        conditions = XiExpr(new XiExprTernaryImp(31, a, Lit(XiValue(true)), conditions));
+    struct Case {
+        const char* what;
+        XiExpr expr;
+    };
+    const Case cases[] = {
+        {"a + a + ... + a", leftChain},
+        {"a * (a * (...))", rightChain},
+        {"- - ... 1", negations},
+        {"nested conditions", conditions},
+    };
+    XiResProperty schema = Def(-1, kXiKindComposite);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        errors_->Clear();
+        XiResNode root(new XiResNodeImp(schema, 1, true));
+        XiResNode node(new XiResNodeImp(Def(9, kXiKindExpression), 1, false));
+        ASSERT_TRUE(node->SetExpression(c.expr));
+        root->AddChild(node, 1);
+        uint32_t first = 0;
+        const Bytes written = WriteNode(root, &first);
+        ASSERT_GT(written.size(), static_cast<size_t>(terms));
+        auto stream = Stream(first);
+        XiResNode back = ReadTree(*stream, Def(-1, kXiKindComposite));
+        EXPECT_FALSE(stream->IsDamaged());
+        ASSERT_EQ(back->GetChildCount(), 1);
+        ASSERT_TRUE(back->ChildAt(0)->GetExpression().IsSet());
+        EXPECT_EQ(back->ChildAt(0)->GetExpression()->GetOperatorCode(), c.expr->GetOperatorCode());
+        EXPECT_EQ(WriteNode(back), written);
+        EXPECT_TRUE(Codes().empty());
+    }
+}
+
+// A date or time literal is written in a form that reads back to the same
+// value; one the keys cannot hold is refused (101) and nothing is written.
+TEST_F(RecordTest, DateAndTimeLiteralsReadBackOrAreRefused) {
+    // A value of the type, assigned (converted) from the source.
+    auto typed = [](int32_t typeCode, const XiValue& source) {
+        XiValue value(XiValueType(new XiValueTypeImp(typeCode)), kXiNullValue);
+        value->Assign(source);
+        return value;
+    };
+    auto date = [](int32_t year, int32_t month, int32_t day) {
+        return XiValue(XiDateTime(new XiDateTimeImp(year, month, day, -1, -1, -1, -1)));
+    };
+    struct Case {
+        const char* what;
+        XiValue value;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"time from -1", typed(kXiTypeTime, XiValue(-1)), false},
+        {"date-time with a null time", typed(kXiTypeDateTime, date(2024, 5, 6)), false},
+        {"date from day 0", typed(kXiTypeDate, XiValue(0)), false},
+        {"hour 100", typed(kXiTypeTime, XiValue(100 * 3600 * 1000)), true},
+        {"year 12345", date(12345, 1, 1), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        errors_->Clear();
+        ASSERT_TRUE(c.value.IsSet());
+        XiResNode root(new XiResNodeImp(Def(-1, kXiKindComposite), 1, true));
+        XiResNode node(new XiResNodeImp(Def(9, kXiKindExpression), 1, false));
+        ASSERT_TRUE(node->SetExpression(Lit(c.value)));
+        root->AddChild(node, 1);
+        XiResBinaryBlock block;
+        file_->NewBlock(block);
+        XiHandle<XiResOutputBinaryImp> output(new XiResOutputBinaryImp(block, errors_));
+        const bool written = root->WriteTo(output, 0, 0);
+        EXPECT_TRUE(block->Finish());
+        if (c.refused) {
+            EXPECT_FALSE(written);
+            EXPECT_EQ(Codes(), (std::vector<int32_t>{101}));
+            EXPECT_EQ(block->GetFirstPosition(), XiResBinaryDataImp::kNone);
+            continue;
+        }
+        ASSERT_TRUE(written);
+        auto stream = Stream(block->GetFirstPosition());
+        XiResNode back = ReadTree(*stream, Def(-1, kXiKindComposite));
+        EXPECT_TRUE(Codes().empty());
+        ASSERT_EQ(back->GetChildCount(), 1);
+        XiExpr expr = back->ChildAt(0)->GetExpression();
+        ASSERT_TRUE(expr.IsSet());
+        XiValue value;
+        expr->Evaluate(value, XiExprContext(new XiExprContextImp(1u)));
+        ASSERT_TRUE(value.IsSet());
+        EXPECT_EQ(value->GetTypeCode(), c.value->GetTypeCode());
+        EXPECT_EQ(value->IsNull(), c.value->IsNull());
+        XiDateTime was, is;
+        c.value.AsDateTime(was);
+        value.AsDateTime(is);
+        ASSERT_TRUE(was.IsSet() && is.IsSet());
+        EXPECT_EQ(is->IsDateNull(), was->IsDateNull());
+        EXPECT_EQ(is->IsTimeNull(), was->IsTimeNull());
+        EXPECT_EQ(is->Compare(*was), 0);
+    }
 }
 
 } // namespace

@@ -104,6 +104,8 @@ TEST_F(TextWriterTest, EachKindHasItsLine) {
         {valued(Prop("N", 6, kXiKindName), XiValue("")), "N()\n"},
         {NodeOf(Prop("Flag", 7, kXiKindNone)), "Flag()\n"},
         {valued(align, XiValue(int32_t(1))), "Align( Left )\n"},
+        // A value the definition has no name for is written by its number.
+        {valued(align, XiValue(int32_t(77))), "Align( 77 )\n"},
         {valued(unnamedAlign, XiValue(int32_t(1))), "@21( 1 )\n"},
         {valued(Prop("L", 8, kXiKindLong), XiValue(int32_t(-70000))), "L( -70000 )\n"},
         {valued(Prop("", 9, kXiKindInteger), XiValue(int32_t(-5))), "@9( -5 )\n"},

@@ -77,15 +77,41 @@ TEST(ExprBinaryEval, IntMinModuloMinusOneInCompoundForm) {
     EXPECT_EQ(Eval(Bin(kXiOpRemainderAssign, Var(x), Lit(-1))).AsLongInt(), 0);
 }
 
-TEST(ExprBinaryEval, IntMinDividedByMinusOneDoesNotTrap) {
-    XiHandle<XiVariableImp> x = Variable("x", kXiTypeLongInt);
-    x->GetValueHandle()->Assign(XiValue(INT_MIN));
-    XiExprContext context = Context();
-    EXPECT_EQ(Eval(Bin(kXiOpDivideAssign, Var(x), Lit(-1)), context).AsLongInt(), INT_MIN);
-    EXPECT_EQ(XiValue(x->GetValueHandle()).AsLongInt(), INT_MIN);
-    EXPECT_EQ(context->GetErrors()->GetCode(), 0);
-    XiHandle<XiVariableImp> y = Variable("y", kXiTypeLongInt, "-7");
-    EXPECT_EQ(Eval(Bin(kXiOpDivideAssign, Var(y), Lit(2))).AsLongInt(), -3);
+// The quotient of "/=" is a Double converted into the target's type: a
+// LongInt target truncates it, and a quotient outside its range fails the
+// conversion and leaves the variable null instead of wrapping.
+TEST(ExprBinaryEval, DivideAssignConvertsTheQuotientIntoTheTarget) {
+    struct Case {
+        const char* name;
+        int32_t start;
+        XiExpr divisor;
+        bool null;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"-7 /= 2 truncates", -7, Lit(2), false, -3},
+        {"7 /= 0.5", 7, Lit(0.5), false, 14},
+        {"2000000000 /= 0.5 is out of range", 2000000000, Lit(0.5), true, 0},
+        {"INT_MIN /= -1 is out of range", INT_MIN, Lit(-1), true, 0},
+        {"INT_MIN /= 1 stays", INT_MIN, Lit(1), false, INT_MIN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiHandle<XiVariableImp> x = Variable("x", kXiTypeLongInt);
+        x->GetValueHandle()->Assign(XiValue(c.start));
+        XiExprContext context = Context();
+        XiValue result = Eval(Bin(kXiOpDivideAssign, Var(x), c.divisor), context);
+        XiValue stored(x->GetValueHandle());
+        EXPECT_EQ(stored->GetTypeCode(), kXiTypeLongInt);
+        EXPECT_EQ(stored->IsNull(), c.null);
+        ASSERT_TRUE(result.IsSet());
+        EXPECT_EQ(result->IsNull(), c.null);
+        if (!c.null) {
+            EXPECT_EQ(stored.AsLongInt(), c.expected);
+            EXPECT_EQ(result.AsLongInt(), c.expected);
+        }
+        EXPECT_EQ(context->GetErrors()->GetCode(), 0);
+    }
 }
 
 TEST(ExprBinaryEval, TextConcatenation) {

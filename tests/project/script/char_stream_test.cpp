@@ -29,6 +29,15 @@ TEST_F(CharStreamTest, CommentsAndLineJoining) {
         EXPECT_EQ(ReadAll(c.text), c.chars) << c.text;
 }
 
+// Joined lines are read in a loop: a long run of them does not grow the stack.
+TEST_F(CharStreamTest, LongRunsOfJoinedLinesAreRead) {
+    std::string text = "a";
+    for (int i = 0; i < 300000; ++i)
+        text += "\\\n";
+    text += "b";
+    EXPECT_EQ(ReadAll(text.c_str()), "ab");
+}
+
 TEST_F(CharStreamTest, PushBackKeepsTwoCharacters) {
     auto stream = Stream("z");
     stream->ReadChar(false);

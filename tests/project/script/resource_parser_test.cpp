@@ -52,8 +52,8 @@ protected:
     XiResNode Read(const char* text) {
         stream = Stream(text);
         auto parser = XiMake<XiResParseImp>(stream, XiError(errors), 0);
-        XiResourceImp reader(XiResStream(parser), XiResProperty(schema.root),
-                             XiMake<XiResScopeImp>(), XiError(errors), nullptr, 0, 1, 1);
+        XiResourceImp reader(XiResStream(parser), XiResProperty(schema.root), XiMake<XiResScopeImp>(),
+                             XiError(errors), nullptr, 0, 1, 1);
         return reader.GetRoot();
     }
     // The first top-level node of the text, read with ReadNode.
@@ -96,6 +96,15 @@ TEST_F(ResourceParserTest, ValuesByKind) {
     EXPECT_TRUE(child(110).IsSet());
 }
 
+// A keyword value without a name is written by its number and read back so.
+TEST_F(ResourceParserTest, KeywordValuesByNumber) {
+    XiResNode root = Read("Window { Kind(77) } Window { Kind(2) }");
+    ASSERT_TRUE(Codes().empty()) << Errors()[0].text;
+    ASSERT_EQ(root->GetChildCount(), 2);
+    EXPECT_EQ(root->ChildAt(0)->ChildAt(0)->GetValue().AsLongInt(), 77);
+    EXPECT_EQ(root->ChildAt(1)->ChildAt(0)->GetValue().AsLongInt(), 2);
+}
+
 TEST_F(ResourceParserTest, SourceTextIsKeptForLongerValues) {
     XiResNode root = Read("Name(10) Window { Width(5) Height( 7 ) }");
     ASSERT_TRUE(Codes().empty()) << Errors()[0].text;
@@ -111,6 +120,8 @@ TEST_F(ResourceParserTest, ValueErrors) {
         Pairs codes;
     } cases[] = {
         {"Window { Kind(Huge) }", {{101, 624}}},
+        {"Window { Kind(70000) }", {{101, 607}}},
+        {"Window { Kind(\"Big\") }", {{101, 607}}},
         {"Window { Ident(\"a b\") }", {{101, 607}}},
         {"Window { Ident(1) }", {{101, 607}}},
         {"Window { Title(5) }", {{101, 609}}},
