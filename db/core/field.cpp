@@ -57,7 +57,7 @@ XiDbFieldImp::XiDbFieldImp(XiResourceImp& reader, XiDbDatabaseImp* database, con
                            const XiHandle<XiExprContextImp>& definitionContext, bool unqualified) {
     IncRef();
     if (reader.ExpectComposite()) {
-        while (reader.Next())
+        while (reader.NextInOrder())
             if (!ReadProperty(reader, database, tableGlobalName, definitionContext, unqualified))
                 reader.ReportUnknownProperty();
     }

@@ -61,7 +61,7 @@ XiDbForeignKeyImp::XiDbForeignKeyImp(XiResourceImp& reader, XiDbTableImp& owning
     Point(owning_, &owningTable);
     IncRef();
     if (reader.ExpectComposite()) {
-        while (reader.Next())
+        while (reader.NextInOrder())
             if (!ReadProperty(reader, owningTable, database, definitionContext))
                 reader.ReportUnknownProperty();
     }

@@ -47,7 +47,7 @@ void XiDbCopyParts(const XiHandleArray& source, XiDbTableImp& newTable, XiHandle
 XiDbKeyImp::XiDbKeyImp(XiResourceImp& reader, XiDbTableImp& table) : name_("Primary") {
     IncRef();
     if (reader.ExpectComposite()) {
-        while (reader.Next())
+        while (reader.NextInOrder())
             if (!ReadProperty(reader, table))
                 reader.ReportUnknownProperty();
     }
@@ -108,7 +108,7 @@ XiDbSortOrder XiDbKeyImp::MakeSortOrder(int32_t rowIndex) const {
 XiDbIndexImp::XiDbIndexImp(XiResourceImp& reader, XiDbTableImp& table) {
     IncRef();
     if (reader.ExpectComposite()) {
-        while (reader.Next())
+        while (reader.NextInOrder())
             if (!ReadProperty(reader, table))
                 reader.ReportUnknownProperty();
     }
