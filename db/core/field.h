@@ -44,7 +44,8 @@ public:
     // The copy a table copy makes: name, type (shared), allow-null and hidden;
     // no texts, no default, no global name, no numbers.
     explicit XiDbFieldImp(const XiDbFieldImp& source);
-    // Reads a field-definition node at the reader's current property. The
+    // Reads a field-definition node at the reader's current property, its
+    // properties in the order written. The
     // database and the definition context serve the domain lookup; the
     // table's global name and the unqualified flag the global name. Every
     // problem is reported through the reader; the field always ends with a

@@ -116,16 +116,20 @@ bool XiDbTableImp::AddKey(const XiDbKey& key) {
 }
 
 bool XiDbTableImp::AddForeignKey(const XiDbForeignKey& foreignKey) {
-    if (XiDbFindByName<XiDbForeignKeyImp>(foreignKeys_, foreignKey->GetName()) >= 0)
-        return Refuse(kXiDbErrSchema, kXiMsgDuplicateForeignKey, foreignKey->GetName());
-    if (!foreignKey->Validate(errors_)) {
-        // A refused key must not stay among its parent's referencing keys,
-        // where the parent's referential actions would find it.
-        foreignKey->SetReferencedTable(nullptr);
-        return false;
+    int32_t same = XiDbFindByName<XiDbForeignKeyImp>(foreignKeys_, foreignKey->GetName());
+    bool accepted = same < 0 && foreignKey->Validate(errors_);
+    if (accepted) {
+        foreignKeys_.Append(foreignKey);
+        return true;
     }
-    foreignKeys_.Append(foreignKey);
-    return true;
+    if (same >= 0)
+        Refuse(kXiDbErrSchema, kXiMsgDuplicateForeignKey, foreignKey->GetName());
+    // A refused key must not stay among its parent's referencing keys, where
+    // the parent's referential actions would find it; one of this table's
+    // own keys offered again keeps its place.
+    if (same < 0 || foreignKeys_.At(same).Get() != foreignKey.Get())
+        foreignKey->SetReferencedTable(nullptr);
+    return false;
 }
 
 bool XiDbTableImp::AddSet(const XiHandle<XiDbSetImp>& set) {

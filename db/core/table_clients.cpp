@@ -77,16 +77,17 @@ void XiDbClientRegistration::Deliver(const XiDbChangeEntry& entry) {
         return;
     case kXiDbChangeUpdate: {
         bool nowMatches = Matches(entry.after.Get());
+        bool matched = Matches(entry.before.Get());
+        if (!matched && !nowMatches)
+            return;
         if (watched) {
-            // A client of one record follows it to its new key.
+            // A client of one record follows it to its new key; updates of
+            // other records do not concern it.
             if (!nowMatches && entry.after.IsSet())
                 BuildKeyFilter(*entry.after);
             Tell(kind, entry);
             return;
         }
-        bool matched = Matches(entry.before.Get());
-        if (!matched && !nowMatches)
-            return;
         uint32_t found =
             matched && nowMatches ? kXiDbChangeUpdate : (matched ? kXiDbChangeDelete : kXiDbChangeInsert);
         if (kinds & found)

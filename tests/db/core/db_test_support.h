@@ -48,7 +48,9 @@ public:
     explicit TestTable(const char* name, XiDbDatabaseImp* database = nullptr)
         : XiDbTableImp(XiString(name), database) {}
     explicit TestTable(const XiDbTableImp& source) : XiDbTableImp(source) {}
-    void CreateRange(XiHandle<XiDbRangeImp>& out, const XiHandle<XiDbRangeArgumentsImp>&) override { out.Reset(); }
+    void CreateRange(XiHandle<XiDbRangeImp>& out, const XiHandle<XiDbRangeArgumentsImp>&) override {
+        out.Reset();
+    }
 };
 
 inline XiResProperty Simple(const char* name, XiResKeywordId id, XiResPropertyKind kind) {
@@ -77,9 +79,18 @@ inline XiHandle<XiResCompositePropertyImp> TableSchema() {
     auto field = Group("Field", 2026);
     field->AddProperty(Simple("Name", 2011, kXiKindName), 0);
     field->AddProperty(Keywords("DataType", 2012,
-                                {{"String", 2000}, {"ShortInt", 2001}, {"LongInt", 2002}, {"Float", 2003},
-                                 {"Double", 2004}, {"DateTime", 2005}, {"Date", 2006}, {"Time", 2007},
-                                 {"Boolean", 2008}, {"VarString", 2009}, {"Numeric", 2137}, {"Binary", 2218},
+                                {{"String", 2000},
+                                 {"ShortInt", 2001},
+                                 {"LongInt", 2002},
+                                 {"Float", 2003},
+                                 {"Double", 2004},
+                                 {"DateTime", 2005},
+                                 {"Date", 2006},
+                                 {"Time", 2007},
+                                 {"Boolean", 2008},
+                                 {"VarString", 2009},
+                                 {"Numeric", 2137},
+                                 {"Binary", 2218},
                                  {"Mystery", 2999}}),
                        0);
     field->AddProperty(Simple("Length", 2013, kXiKindInteger), 0);

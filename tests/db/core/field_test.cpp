@@ -55,8 +55,8 @@ TEST_F(FieldTest, SizesApplyToTheLocalDomainInTheOrderWritten) {
         {"Name( P ) DataType( Numeric ) Length( 10 ) Precision( 2 )", "10/13/2"},
         {"Name( P ) DataType( Numeric ) Precision( 2 ) Length( 10 )", "10/10/2"},
         {"Name( P ) Length( 30 ) DataType( VarString )", "1/1/0"}, // the type starts a new local domain
-        {"Name( P ) Length( 30 )", "0/30/0"},                        // a size first gives a String domain
-        {"Name( P ) DataType( Mystery )", "0/1/0"},                  // an unknown type keyword
+        {"Name( P ) Length( 30 )", "0/30/0"},                      // a size first gives a String domain
+        {"Name( P ) DataType( Mystery )", "0/1/0"},                // an unknown type keyword
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

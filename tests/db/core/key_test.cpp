@@ -152,7 +152,8 @@ TEST_F(DbTest, ValidationRefusesForeignKeysThatDoNotFitTheParent) {
         std::string text = "Name( Child" + std::to_string(++round) +
                            " )\nField { Name( C1 ) DataType( LongInt ) }\n"
                            "Field { Name( C2 ) DataType( VarString ) }\n"
-                           "ForeignKey { " + c.foreignKey + " }\n";
+                           "ForeignKey { " +
+                           c.foreignKey + " }\n";
         XiDbTable child = ReadTable(text.c_str());
         EXPECT_EQ(child->GetForeignKeyCount(), 0);
         ASSERT_EQ(Errors().size(), 1u);
@@ -187,7 +188,8 @@ TEST_F(DbTest, RulesAndNullsAreReadInTheOrderWritten) {
         std::string text = "Name( Child" + std::to_string(++round) +
                            " )\nField { Name( C1 ) DataType( LongInt ) }\n"
                            "Field { Name( C2 ) DataType( VarString ) }\n"
-                           "ForeignKey { Name( F ) Part( C1 ) Part( C2 ) Table( Parent ) " + c.properties + " }\n";
+                           "ForeignKey { Name( F ) Part( C1 ) Part( C2 ) Table( Parent ) " +
+                           c.properties + " }\n";
         XiDbTable child = ReadTable(text.c_str());
         ASSERT_EQ(child->GetForeignKeyCount(), 1);
         XiDbForeignKeyImp* key = child->GetForeignKeyIterator().CurrentAs<XiDbForeignKeyImp>();
@@ -221,8 +223,9 @@ TEST_F(DbTest, TheMatchExpressionPairsChildAndParentColumnsAndFollowsTheRows) {
     EXPECT_EQ(second->GetOperatorCode(), 22);
     second->GetChild(left, 0);
     ASSERT_TRUE(left.HoldsKind<XiDbColumnExprImp>());
-    EXPECT_TRUE(static_cast<XiDbColumnExprImp*>(left.Get())->GetBoundVariable().SameObject(
-        childRow->ColumnAt(2)->GetVariable()));
+    EXPECT_TRUE(static_cast<XiDbColumnExprImp*>(left.Get())
+                    ->GetBoundVariable()
+                    .SameObject(childRow->ColumnAt(2)->GetVariable()));
 
     EXPECT_TRUE(Evaluates(match));
     XiValue(parentRow->ColumnAt(1)->GetValue()).AssignValue(XiValue("b"));

@@ -42,7 +42,8 @@ TEST(RowTest, NamesAreFoundWithoutCaseAndADuplicateChangesNothing) {
     EXPECT_EQ(row->FindColumn(XiString("a")).Get(), row->ColumnAt(0));
     EXPECT_TRUE(row->FindColumn(XiString("Z")).IsEmpty());
 
-    EXPECT_FALSE(row->AddColumn(XiString("b"), TypeOf(kXiTypeVarString), false, XiHandle<XiDbColumnInfoImp>()));
+    EXPECT_FALSE(
+        row->AddColumn(XiString("b"), TypeOf(kXiTypeVarString), false, XiHandle<XiDbColumnInfoImp>()));
     EXPECT_EQ(row->GetColumnCount(), 2);
     EXPECT_EQ(row->GetRecordClass()->GetDeclarationCount(), 2);
     EXPECT_EQ(IntAt(*row, 1), 2);
@@ -192,8 +193,9 @@ TEST(RowTest, CompactDateTextsAreCheckedBeforeTheyAreRead) {
         } else {
             XiHandle<XiDateTimeImp> date = value->GetDateTime();
             ASSERT_TRUE(date.IsSet());
-            XiString key = c.code == kXiTypeDate ? date->GetDateKey()
-                                                 : (c.code == kXiTypeTime ? date->GetTimeKey() : date->GetSortKey());
+            XiString key = c.code == kXiTypeDate
+                               ? date->GetDateKey()
+                               : (c.code == kXiTypeTime ? date->GetTimeKey() : date->GetSortKey());
             EXPECT_STREQ(key.c_str(), c.shown);
             EXPECT_EQ(date->IsTimeNull(), c.code == kXiTypeDate);
             EXPECT_EQ(date->IsDateNull(), c.code == kXiTypeTime);
@@ -221,7 +223,8 @@ TEST_F(DbTest, RowsOfATableShareItsClassAndGetAColumnForEveryField) {
     EXPECT_STREQ(first->FindColumn(XiString("note"))->GetInfo()->GetHeading().c_str(), "The note");
 
     // A field added after the class was made still gets a column with a value.
-    ASSERT_TRUE(table->AddField(XiDbField(new XiDbFieldImp(XiString("Extra"), TypeOf(kXiTypeLongInt))), true));
+    ASSERT_TRUE(
+        table->AddField(XiDbField(new XiDbFieldImp(XiString("Extra"), TypeOf(kXiTypeLongInt))), true));
     XiDbRow third(new XiDbRowImp(*table));
     ASSERT_EQ(third->GetColumnCount(), 3);
     ASSERT_TRUE(third->ColumnAt(2)->GetValue().IsSet());
