@@ -45,11 +45,11 @@ public:
     // no texts, no default, no global name, no numbers.
     explicit XiDbFieldImp(const XiDbFieldImp& source);
     // Reads a field-definition node at the reader's current property, its
-    // properties in the order written. The
-    // database and the definition context serve the domain lookup; the
-    // table's global name and the unqualified flag the global name. Every
-    // problem is reported through the reader; the field always ends with a
-    // value type (a VarString local domain of length 1 at worst).
+    // properties in the order written. The database and the definition
+    // context serve the domain lookup; the table's global name and the
+    // unqualified flag the global name. Every problem is reported through the
+    // reader; the field always ends with a value type (a VarString local
+    // domain of length 1 at worst).
     XiDbFieldImp(XiResourceImp& reader, XiDbDatabaseImp* database, const XiString& tableGlobalName,
                  const XiHandle<XiExprContextImp>& definitionContext, bool unqualified);
     ~XiDbFieldImp() override = default;
