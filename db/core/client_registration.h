@@ -4,7 +4,7 @@
 
 #include "db/core/client.h"
 #include "db/core/row.h"
-#include "script/expr_node.h"
+#include "core/expr/expr_node.h"
 
 class XiDbTableImp;
 

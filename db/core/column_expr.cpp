@@ -1,6 +1,6 @@
 #include "db/core/column_expr.h"
 
-#include "script/expr_identifier.h"
+#include "core/expr/expr_identifier.h"
 
 XiDbColumnExprImp::XiDbColumnExprImp(const XiHandle<XiVariableImp>& variable) : variable_(variable) {
     assert(variable.IsSet());

@@ -7,7 +7,7 @@
 #include "core/string.h"
 #include "db/core/database.h"
 #include "db/core/domain.h"
-#include "script/variable_context.h"
+#include "script/model/variable_context.h"
 
 class XiDbTableImp;
 

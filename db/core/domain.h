@@ -4,8 +4,8 @@
 
 #include "core/object.h"
 #include "core/string.h"
-#include "script/value.h"
-#include "script/value_type.h"
+#include "core/values/value.h"
+#include "core/values/value_type.h"
 
 // A domain: a value type with a name, under which a database keeps it, and
 // an optional default value. Fields read from a definition always hold a

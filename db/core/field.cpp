@@ -3,7 +3,7 @@
 #include "core/message_text.h"
 #include "db/core/db_context.h"
 #include "db/core/db_messages.h"
-#include "script/action_expression.h"
+#include "script/model/action_expression.h"
 
 namespace {
 

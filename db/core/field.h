@@ -8,8 +8,8 @@
 #include "core/object.h"
 #include "core/string.h"
 #include "db/core/domain.h"
-#include "script/value.h"
-#include "script/value_type.h"
+#include "core/values/value.h"
+#include "core/values/value_type.h"
 
 class XiDbDatabaseImp;
 class XiExprContextImp;

@@ -10,7 +10,7 @@
 #include "db/core/field.h"
 #include "db/core/row.h"
 #include "db/core/row_group.h"
-#include "script/expr_node.h"
+#include "core/expr/expr_node.h"
 
 class XiDbDatabaseImp;
 class XiDbTableImp;

@@ -5,8 +5,8 @@
 #include "core/array.h"
 #include "core/object.h"
 #include "core/string.h"
-#include "script/variable.h"
-#include "script/variable_context.h"
+#include "core/values/variable.h"
+#include "script/model/variable_context.h"
 
 // The record class of rows: a script class whose member declarations are the
 // columns of a row, in column order, and whose instances hold one variable

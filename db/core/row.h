@@ -8,8 +8,8 @@
 #include "core/object.h"
 #include "core/string.h"
 #include "db/core/record_class.h"
-#include "script/expr_node.h"
-#include "script/value.h"
+#include "core/expr/expr_node.h"
+#include "core/values/value.h"
 
 class XiDbFieldImp;
 class XiDbRowImp;

@@ -15,7 +15,7 @@
 #include "db/core/record_class.h"
 #include "db/core/row.h"
 #include "db/core/set.h"
-#include "script/expr_node.h"
+#include "core/expr/expr_node.h"
 
 class XiDbDatabaseImp;
 class XiDbRangeImp;

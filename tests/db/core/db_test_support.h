@@ -23,7 +23,7 @@
 #include "db/core/table.h"
 #include "project/script/string_stream.h"
 #include "project/script/text_parser.h"
-#include "script/variable_context.h"
+#include "script/model/variable_context.h"
 
 namespace dbtest {
 
