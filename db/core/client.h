@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/object.h"
+#include "db/core/row.h"
+
+class XiDbTableImp;
+
+// Kinds of change, one bit each; a client registration's mask combines them.
+enum XiDbChangeKind : uint32_t {
+    kXiDbChangeInsert = 1,  // after row: the inserted record
+    kXiDbChangeUpdate = 2,  // before and after rows
+    kXiDbChangeDelete = 4,  // before row: the deleted record
+    kXiDbChangeTable = 8,   // the table changed as a whole; rows without values or empty
+    kXiDbChangeClosed = 16, // the table was closed; no rows
+};
+
+// The observer through which tables tell lists, trees, graphs, views and
+// other clients of changes. Every operation does nothing here.
+class XiDbClientImp : public XiImp {
+    XI_TYPE_OWN(XiDbClientImp)
+
+public:
+    ~XiDbClientImp() override = default;
+
+    virtual void OnInsert(XiDbTableImp& table, const XiDbRowImp& row);
+    virtual void OnUpdate(XiDbTableImp& table, const XiDbRowImp& oldRow, const XiDbRowImp& newRow);
+    virtual void OnDelete(XiDbTableImp& table, const XiDbRowImp& row);
+    // The table base passes false.
+    virtual void OnRefresh(XiDbTableImp& table, bool flag);
+    virtual void OnClose();
+    // Called before a registration's filter is evaluated for a change: the
+    // client brings its current values up to date.
+    virtual void RefreshCurrent();
+
+protected:
+    XiDbClientImp() = default;
+};
+
+using XiDbClient = XiHandle<XiDbClientImp>;
+
+// One change: its kind, the table and the entry's own copies of the rows
+// before and after (later changes of the caller's rows do not reach it), and
+// for a delete the client that made it. A plain record owned by whoever
+// holds it: a database's change lists or the caller of NotifyChange.
+struct XiDbChangeEntry {
+    // Copies each given row (structure and values); an empty row stays empty.
+    XiDbChangeEntry(uint32_t kind, const XiHandle<XiDbTableImp>& table, const XiDbRow& before,
+                    const XiDbRow& after, const XiHandleBase& extra);
+    XiDbChangeEntry(const XiDbChangeEntry&) = delete;
+    XiDbChangeEntry& operator=(const XiDbChangeEntry&) = delete;
+
+    uint32_t kind;                // XiDbChangeKind
+    XiHandle<XiDbTableImp> table; // the changed table
+    XiDbRow before;               // may be empty
+    XiDbRow after;                // may be empty
+    XiHandleBase extra;           // a delete's own client; empty otherwise
+};

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/array.h"
+#include "core/object.h"
+#include "core/string.h"
+#include "db/core/database.h"
+#include "db/core/domain.h"
+#include "script/model/variable_context.h"
+
+class XiDbTableImp;
+
+// A database context: a scope that knows databases, under which definition
+// scopes are linked. Definitions find the nearest enclosing one to look up
+// tables and domains by name. The runtime context derives from it and
+// answers the queries its own way; the base answers from its list of
+// databases.
+class XiDbContextImp : public XiResVariableContextImp {
+    XI_TYPE_KIND(XiDbContextImp, XiResVariableContextImp)
+
+public:
+    XiDbContextImp() = default;
+    ~XiDbContextImp() override = default;
+
+    // While true, table references are looked up through the context and a
+    // database keeps its pending references for the context to resolve;
+    // false here.
+    virtual bool UsesQualifiedLookup() const { return false; }
+    // The default database; empty here.
+    virtual void GetDefaultDatabase(XiDbDatabase& out) const { out.Reset(); }
+    // The table of the name: "database.table" in the database of that name,
+    // else in the given database, else in the context's databases in order.
+    virtual void LookupTable(XiHandle<XiDbTableImp>& out, const XiString& name,
+                             XiDbDatabaseImp* database) const;
+    // The domain of the name, found the same way.
+    virtual void LookupDomain(XiDbDomain& out, const XiString& name, XiDbDatabaseImp* database) const;
+
+    // The nearest database context of the context or of its enclosing
+    // scopes; null when none.
+    static XiDbContextImp* FindDbContext(const XiExprContextImp* object);
+    // The lookups through the nearest database context of the object; empty
+    // when there is none.
+    static void LookupTableFor(XiHandle<XiDbTableImp>& out, const XiExprContextImp* object,
+                               const XiString& name, XiDbDatabaseImp* database);
+    static void LookupDomainFor(XiDbDomain& out, const XiExprContextImp* object, const XiString& name,
+                                XiDbDatabaseImp* database);
+    static void DefaultDatabaseFor(XiDbDatabase& out, const XiExprContextImp* object);
+
+    // Appends the database (no test of its name).
+    void AddDatabase(const XiDbDatabase& database) { databases_.Append(database); }
+    // Takes the database out of the list; nothing when it is not there.
+    void RemoveDatabase(const XiDbDatabaseImp* database);
+    // The database of that name (case ignored), or null.
+    XiDbDatabaseImp* FindDatabase(const XiString& name) const;
+    int32_t GetDatabaseCount() const noexcept { return databases_.GetCount(); }
+    // REQUIRES: 0 <= index < GetDatabaseCount().
+    XiDbDatabaseImp* DatabaseAt(int32_t index) const noexcept {
+        return databases_.AtAs<XiDbDatabaseImp>(index);
+    }
+
+private:
+    // Splits "database.name" when the part before the first dot names a
+    // database of the context.
+    XiDbDatabaseImp* SplitQualified(const XiString& name, XiString& rest) const;
+
+    XiHandleArray databases_{10}; // XiDbDatabaseImp, in the order added
+};

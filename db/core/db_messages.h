@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/array.h"
+#include "core/string.h"
+
+// Error codes and message ids of the database schema objects. The texts of
+// the ids come from the loaded project's string table (an id without text
+// reads "String #<id>"), so only the ids live here.
+
+// Codes passed to the error receivers with the texts.
+enum XiDbErrorCode : int32_t {
+    kXiDbErrDefinition = 101, // a definition or a foreign key that does not fit
+    kXiDbErrDuplicate = 200,  // a second field of the same name
+    kXiDbErrSchema = 207,     // a schema object the table refuses
+};
+
+enum XiDbMessageId : int32_t {
+    kXiMsgBadValue = 602,             // value text, property name
+    kXiMsgKeyNotPrimary = 2039,       // no argument: first key alternate, or a later key primary
+    kXiMsgDuplicateKey = 2040,        // key name
+    kXiMsgFieldInOtherTable = 2041,   // field name
+    kXiMsgDuplicateField = 2042,      // field name
+    kXiMsgDuplicateIndex = 2043,      // index name
+    kXiMsgDuplicateForeignKey = 2044, // foreign-key name
+    kXiMsgManyPartsNoParent = 2052,   // foreign-key name
+    kXiMsgRestrict = 2056,            // foreign-key name
+    kXiMsgNullParent = 2058,          // field label
+    kXiMsgPartCount = 2084,           // foreign-key name, referenced table name
+    kXiMsgPartType = 2085,            // child field, child table, parent field, parent table
+    kXiMsgNoParentValue = 2090,       // value text, field label, referenced table name
+    kXiMsgNoReferencedTable = 2091,   // no argument
+    kXiMsgNoDataType = 2093,          // no argument
+    kXiMsgIndexNamedPrimary = 2117,   // no argument
+    kXiMsgGlobalNameTaken = 2126,     // global name, field name, table global name
+    kXiMsgDomainFixed = 2143,         // field name
+    kXiMsgIdentityParts = 2215,       // key name, table name
+    kXiMsgIdentityType = 2216,        // key name, table name
+};
+
+// Names of tables, fields, keys, indexes, foreign keys, domains and sets are
+// compared without regard to case everywhere in the database layer.
+inline bool XiDbNamesEqual(const XiString& a, const XiString& b) noexcept {
+    return a.CompareString(b, true) == 0;
+}
+
+// The index of the first element of a list of schema objects (each with a
+// GetName) whose name equals the name without regard to case, or -1.
+template <class T> int32_t XiDbFindByName(const XiHandleArray& list, const XiString& name) {
+    for (int32_t i = 0; i < list.GetCount(); ++i)
+        if (XiDbNamesEqual(list.AtAs<T>(i)->GetName(), name))
+            return i;
+    return -1;
+}
+
+// The shared name read of the schema objects.
+template <class T> const XiString& XiDbGetName(const T& object) noexcept {
+    return object.GetName();
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/object.h"
+#include "core/string.h"
+
+class XiDbTableImp;
+
+// Delete rules of a set, per side.
+enum XiDbSetRule : int32_t {
+    kXiDbSetRestrict = 0,
+    kXiDbSetCascade = 1,
+    kXiDbSetDisconnect = 2,
+};
+
+// A named set between an owner table and a member table, kept by the
+// database and by both tables. The tables are plain pointers: the database
+// owns the tables and the sets alike. The view layer adds the range of the
+// related records and the disconnect operation.
+class XiDbSetImp : public XiImp {
+    XI_TYPE_OWN(XiDbSetImp)
+
+public:
+    XiDbSetImp(const XiString& name, XiDbTableImp* owner, XiDbTableImp* member)
+        : name_(name), owner_(owner), member_(member) {}
+
+    const XiString& GetName() const noexcept { return name_; }
+    XiDbTableImp* GetOwnerTable() const noexcept { return owner_; }
+    XiDbTableImp* GetMemberTable() const noexcept { return member_; }
+    int32_t GetOwnerDeleteRule() const noexcept { return ownerRule_; }
+    int32_t GetMemberDeleteRule() const noexcept { return memberRule_; }
+    void SetOwnerDeleteRule(int32_t rule) noexcept { ownerRule_ = rule; }
+    void SetMemberDeleteRule(int32_t rule) noexcept { memberRule_ = rule; }
+
+private:
+    XiString name_;
+    XiDbTableImp* owner_;  // not counted
+    XiDbTableImp* member_; // not counted
+    int32_t ownerRule_ = kXiDbSetDisconnect;
+    int32_t memberRule_ = kXiDbSetDisconnect;
+};

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/array.h"
+#include "core/object.h"
+
+// The least of sort orders that the schema objects make: the view layer
+// compares them with the orders of indexes and extends these classes.
+
+// Where a column stands among the rows of a row group.
+class XiDbArrayPositionImp : public XiImp {
+    XI_TYPE_OWN(XiDbArrayPositionImp)
+
+public:
+    XiDbArrayPositionImp(int32_t rowIndex, int32_t columnIndex) noexcept
+        : rowIndex_(rowIndex), columnIndex_(columnIndex) {}
+
+    int32_t GetRowIndex() const noexcept { return rowIndex_; }
+    int32_t GetColumnIndex() const noexcept { return columnIndex_; }
+    bool SamePlace(const XiDbArrayPositionImp& other) const noexcept {
+        return rowIndex_ == other.rowIndex_ && columnIndex_ == other.columnIndex_;
+    }
+
+private:
+    int32_t rowIndex_;    // row of the group
+    int32_t columnIndex_; // column of that row
+};
+
+// One column of a sort order: its position and direction.
+class XiDbOrderColumnImp : public XiImp {
+    XI_TYPE_OWN(XiDbOrderColumnImp)
+
+public:
+    XiDbOrderColumnImp(const XiHandle<XiDbArrayPositionImp>& position, bool descending)
+        : position_(position), descending_(descending ? 1 : 0) {}
+
+    const XiHandle<XiDbArrayPositionImp>& GetPosition() const noexcept { return position_; }
+    bool IsDescending() const noexcept { return descending_ != 0; }
+
+private:
+    XiHandle<XiDbArrayPositionImp> position_; // never empty
+    uint8_t descending_;
+};
+
+// An ordered list of order columns, each position at most once.
+class XiDbSortOrderImp : public XiImp {
+    XI_TYPE_OWN(XiDbSortOrderImp)
+
+public:
+    XiDbSortOrderImp() = default;
+
+    // Appends the column unless its position is already present; true when
+    // it was added.
+    bool AddOrderColumn(const XiHandle<XiDbOrderColumnImp>& column);
+    int32_t GetColumnCount() const noexcept { return columns_.GetCount(); }
+    // REQUIRES: 0 <= index < GetColumnCount().
+    XiDbOrderColumnImp* ColumnAt(int32_t index) const noexcept {
+        return columns_.AtAs<XiDbOrderColumnImp>(index);
+    }
+
+private:
+    XiHandleArray columns_{10}; // XiDbOrderColumnImp in order
+};
+
+using XiDbSortOrder = XiHandle<XiDbSortOrderImp>;

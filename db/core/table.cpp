@@ -1,0 +1,308 @@
+#include "db/core/table.h"
+
+#include "core/message_text.h"
+#include "db/core/client_registration.h"
+#include "db/core/database.h"
+#include "db/core/db_messages.h"
+
+namespace {
+
+XiStringArray& GlobalTableNames() {
+    static XiStringArray names(10);
+    return names;
+}
+
+XiDbPostChangeProcessingCreator& PostChangeCreatorSlot() {
+    static XiDbPostChangeProcessingCreator creator = nullptr;
+    return creator;
+}
+
+} // namespace
+
+XiDbTableImp::XiDbTableImp(XiDbDatabaseImp* database) : errors_(new XiErrorImp()), database_(database) {}
+
+XiDbTableImp::XiDbTableImp(const XiString& name, XiDbDatabaseImp* database) : XiDbTableImp(database) {
+    SetName(name);
+}
+
+XiDbTableImp::XiDbTableImp(const XiDbTableImp& source)
+    : XiImp(source), name_(source.name_), errors_(new XiErrorImp()), hidden_(source.hidden_),
+      integrity_(source.integrity_), database_(source.database_), postChange_(source.postChange_) {
+    IncRef();
+    for (int32_t i = 0; i < source.GetFieldCount(); ++i) {
+        bool added = AddField(XiDbField(new XiDbFieldImp(*source.FieldAt(i))), true);
+        assert(added);
+        (void)added;
+    }
+    for (int32_t i = 0; i < source.GetKeyCount(); ++i)
+        keys_.Append(XiDbKey(new XiDbKeyImp(*source.keys_.AtAs<XiDbKeyImp>(i), *this)));
+    for (int32_t i = 0; i < source.GetIndexCount(); ++i)
+        indexes_.Append(XiDbIndex(new XiDbIndexImp(*source.indexes_.AtAs<XiDbIndexImp>(i), *this)));
+    for (int32_t i = 0; i < source.GetForeignKeyCount(); ++i)
+        foreignKeys_.Append(
+            XiDbForeignKey(new XiDbForeignKeyImp(*source.foreignKeys_.AtAs<XiDbForeignKeyImp>(i), *this)));
+    for (int32_t i = 0; i < source.sets_.GetCount(); ++i)
+        sets_.Append(source.sets_.At(i));
+    DecRef();
+}
+
+XiDbTableImp::~XiDbTableImp() {
+    assert(delivering_ == 0);
+    // Own foreign keys leave their parents' lists, so that no referential
+    // action of a parent ever reaches a key whose table is gone.
+    for (int32_t i = 0; i < foreignKeys_.GetCount(); ++i) {
+        XiDbForeignKeyImp* key = foreignKeys_.AtAs<XiDbForeignKeyImp>(i);
+        if (key->ReferencedTable() && key->ReferencedTable() != this)
+            key->SetReferencedTable(nullptr);
+    }
+    // Every key still pointing here, own or of another table, forgets it.
+    for (int32_t i = 0; i < tied_.GetCount(); ++i)
+        static_cast<XiDbForeignKeyImp*>(tied_.At(i))->ForgetTable(this);
+    for (int32_t i = 0; i < registrations_.GetCount(); ++i)
+        delete static_cast<XiDbClientRegistration*>(registrations_.At(i));
+}
+
+template <class... A> bool XiDbTableImp::Refuse(int32_t code, int32_t messageId, const A&... args) {
+    XiString text;
+    LookupString(text, messageId, args...);
+    ReportError(code, text);
+    return false;
+}
+
+void XiDbTableImp::FindField(XiDbField& out, const XiString& name) const {
+    out = XiDbField(FieldAt(FindFieldIndex(name)));
+}
+
+bool XiDbTableImp::IsCaseSensitive() const {
+    return database_ && database_->IsCaseSensitive();
+}
+
+bool XiDbTableImp::GetEngineSwitch() const {
+    return database_ && database_->GetEngineSwitch();
+}
+
+void XiDbTableImp::SetErrorReceiver(const XiError& receiver) {
+    errors_ = receiver;
+    if (integrity_.IsSet())
+        integrity_->SetErrorReceiver(receiver);
+}
+
+bool XiDbTableImp::AddField(const XiDbField& field, bool checkDuplicates) {
+    if (field->GetPosition() != -1)
+        return Refuse(kXiDbErrSchema, kXiMsgFieldInOtherTable, field->GetName());
+    if (checkDuplicates && FindFieldIndex(field->GetName()) >= 0)
+        return Refuse(kXiDbErrDuplicate, kXiMsgDuplicateField, field->GetName());
+    fields_.Append(field);
+    field->SetPosition(fields_.GetCount() - 1);
+    return true;
+}
+
+bool XiDbTableImp::AddIndex(const XiDbIndex& index) {
+    if (XiDbFindByName<XiDbIndexImp>(indexes_, index->GetName()) >= 0)
+        return Refuse(kXiDbErrSchema, kXiMsgDuplicateIndex, index->GetName());
+    indexes_.Append(index);
+    return true;
+}
+
+bool XiDbTableImp::AddKey(const XiDbKey& key) {
+    if (key->IsAlternate() == (keys_.GetCount() == 0))
+        return Refuse(kXiDbErrSchema, kXiMsgKeyNotPrimary);
+    if (XiDbFindByName<XiDbKeyImp>(keys_, key->GetName()) >= 0)
+        return Refuse(kXiDbErrSchema, kXiMsgDuplicateKey, key->GetName());
+    if (!AddIndex(XiDbIndex(new XiDbIndexImp(*key))))
+        return false;
+    keys_.Append(key);
+    return true;
+}
+
+bool XiDbTableImp::AddForeignKey(const XiDbForeignKey& foreignKey) {
+    int32_t same = XiDbFindByName<XiDbForeignKeyImp>(foreignKeys_, foreignKey->GetName());
+    bool accepted = same < 0 && foreignKey->Validate(errors_);
+    if (accepted) {
+        foreignKeys_.Append(foreignKey);
+        return true;
+    }
+    if (same >= 0)
+        Refuse(kXiDbErrSchema, kXiMsgDuplicateForeignKey, foreignKey->GetName());
+    // A refused key must not stay among its parent's referencing keys, where
+    // the parent's referential actions would find it; one of this table's
+    // own keys offered again keeps its place.
+    if (same < 0 || foreignKeys_.At(same).Get() != foreignKey.Get())
+        foreignKey->SetReferencedTable(nullptr);
+    return false;
+}
+
+bool XiDbTableImp::AddSet(const XiHandle<XiDbSetImp>& set) {
+    if (XiDbFindByName<XiDbSetImp>(sets_, set->GetName()) >= 0)
+        return false;
+    sets_.Append(set);
+    return true;
+}
+
+void XiDbTableImp::AddReferencingForeignKey(const XiDbForeignKey& foreignKey) {
+    referencing_.Append(foreignKey);
+}
+
+void XiDbTableImp::RemoveReferencingForeignKey(const XiDbForeignKeyImp* foreignKey) {
+    for (int32_t i = 0; i < referencing_.GetCount(); ++i)
+        if (referencing_.At(i).Get() == foreignKey) {
+            referencing_.RemoveAt(i);
+            return;
+        }
+}
+
+void XiDbTableImp::TieForeignKey(XiDbForeignKeyImp* foreignKey) {
+    for (int32_t i = 0; i < tied_.GetCount(); ++i)
+        if (tied_.At(i) == foreignKey)
+            return;
+    tied_.Append(foreignKey);
+}
+
+void XiDbTableImp::UntieForeignKey(const XiDbForeignKeyImp* foreignKey) {
+    for (int32_t i = 0; i < tied_.GetCount(); ++i)
+        if (tied_.At(i) == foreignKey) {
+            tied_.RemoveAt(i);
+            return;
+        }
+}
+
+void XiDbTableImp::RemoveForeignKey(const XiDbForeignKeyImp* foreignKey) {
+    for (int32_t i = 0; i < foreignKeys_.GetCount(); ++i) {
+        if (foreignKeys_.At(i).Get() != foreignKey)
+            continue;
+        XiDbForeignKey key(foreignKeys_.AtAs<XiDbForeignKeyImp>(i));
+        foreignKeys_.RemoveAt(i);
+        key->SetReferencedTable(nullptr);
+        if (key->GetOwningTable() == this)
+            key->SetOwningTable(nullptr);
+        return;
+    }
+}
+
+void XiDbTableImp::GetPrimaryKey(XiDbKey& out) const {
+    out = XiDbKey(PrimaryKey());
+}
+
+void XiDbTableImp::GetIndex(XiDbIndex& out, int32_t position) const {
+    assert(position >= 0 && position < indexes_.GetCount());
+    out = XiDbIndex(indexes_.AtAs<XiDbIndexImp>(position));
+}
+
+int32_t XiDbTableImp::FindFieldIndex(const XiString& name) const {
+    return XiDbFindByName<XiDbFieldImp>(fields_, name);
+}
+
+void XiDbTableImp::FindFieldByAnyName(XiDbField& out, const XiString& name) const {
+    FindField(out, name);
+    for (int32_t i = 0; out.IsEmpty() && i < fields_.GetCount(); ++i)
+        if (FieldAt(i)->GetGlobalName().Equals(name))
+            out = XiDbField(FieldAt(i));
+}
+
+void XiDbTableImp::BindProcessing() {
+    if (integrity_.IsSet())
+        integrity_->Bind();
+    if (postChange_.IsSet())
+        postChange_->Bind();
+}
+
+bool XiDbTableImp::FindRecord(const XiDbIndex&, const XiDbRowImp&, XiDbRowImp&, const XiHandleBase&) {
+    return false;
+}
+
+bool XiDbTableImp::FindRecordAlt(const XiDbIndex&, const XiDbRowImp&, XiDbRowImp&, const XiHandleBase&) {
+    return false;
+}
+
+void XiDbTableImp::EndChange(const XiDbChangeEntry& entry) {
+    if (entry.kind == kXiDbChangeTable)
+        refreshPending_ = 0;
+}
+
+void XiDbTableImp::MarkChanged() {
+    if (database_)
+        database_->SetChanged(true);
+}
+
+bool XiDbTableImp::CheckReferences(const XiDbRowImp&, bool) {
+    return true;
+}
+
+bool XiDbTableImp::InsertPhysical(XiDbRowImp&, bool) {
+    return false;
+}
+
+bool XiDbTableImp::UpdatePhysical(const XiDbRowImp&, XiDbRowImp&) {
+    return false;
+}
+
+bool XiDbTableImp::DeletePhysical(const XiDbRowImp&) {
+    return false;
+}
+
+bool XiDbTableImp::IsWriteProtected() const {
+    return database_ && database_->IsWriteProtected();
+}
+
+void XiDbTableImp::SetName(const XiString& name) {
+    name_ = name;
+    if (globalName_.IsEmpty())
+        globalName_ = name;
+}
+
+void XiDbTableImp::GetRowDescriptor(XiHandle<XiDbRecordClassImp>& out) {
+    if (rowDescriptor_.IsEmpty()) {
+        rowDescriptor_ = XiMake<XiDbRecordClassImp>(name_);
+        for (int32_t i = 0; i < fields_.GetCount(); ++i)
+            rowDescriptor_->Declare(XiMake<XiVariableImp>(FieldAt(i)->GetName(), FieldAt(i)->ValueType()));
+        rowDescriptor_->MarkAsRecordClass();
+    }
+    out = rowDescriptor_;
+}
+
+void XiDbTableImp::GetIntegrityCheck(XiHandleBase& out, const XiHandleBase& argument) const {
+    out.Reset();
+    if (integrity_.IsSet())
+        integrity_->FindItem(out, argument);
+}
+
+void XiDbTableImp::EnableProcessing(bool flag) {
+    if (integrity_.IsSet())
+        integrity_->SetEnabled(flag);
+    if (postChange_.IsSet())
+        postChange_->SetEnabled(flag);
+}
+
+void XiDbTableImp::MakeDatabaseCurrent() {
+    if (database_)
+        database_->MakeCurrent();
+}
+
+bool XiDbTableImp::RegisterGlobalName(const XiString& name) {
+    XiStringArray& names = GlobalTableNames();
+    if (names.Find(name) >= 0)
+        return false;
+    names.Append(name);
+    return true;
+}
+
+void XiDbTableImp::ReleaseGlobalName() {
+    if (globalName_.IsEmpty())
+        return;
+    XiStringArray& names = GlobalTableNames();
+    int32_t index = names.Find(globalName_);
+    if (index >= 0)
+        names.RemoveAt(index);
+}
+
+void XiDbTableImp::ClearGlobalNames() {
+    GlobalTableNames().RemoveAll();
+}
+
+void XiDbTableImp::SetPostChangeProcessingCreator(XiDbPostChangeProcessingCreator creator) {
+    PostChangeCreatorSlot() = creator;
+}
+
+XiDbPostChangeProcessingCreator XiDbTableImp::GetPostChangeProcessingCreator() {
+    return PostChangeCreatorSlot();
+}

@@ -1,0 +1,273 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/array.h"
+#include "core/defs/resource_reader.h"
+#include "core/error.h"
+#include "core/object.h"
+#include "core/string.h"
+#include "db/core/client.h"
+#include "db/core/field.h"
+#include "db/core/foreign_key.h"
+#include "db/core/key.h"
+#include "db/core/processing.h"
+#include "db/core/record_class.h"
+#include "db/core/row.h"
+#include "db/core/set.h"
+#include "core/expr/expr_node.h"
+
+class XiDbDatabaseImp;
+class XiDbRangeImp;
+class XiDbRangeArgumentsImp;
+class XiExprContextImp;
+
+struct XiDbClientRegistration;
+
+// Makes the post-change processing of a table from its definition property
+// (out handle, reader, table, definition context).
+using XiDbPostChangeProcessingCreator = void (*)(XiHandle<XiDbPostChangeProcessingImp>& out,
+                                                 XiResourceImp& reader, const XiHandle<XiDbTableImp>& table,
+                                                 const XiHandle<XiExprContextImp>& context);
+
+// The base of every table of the system. It holds the schema (fields, keys,
+// indexes, own foreign keys, the foreign keys of other tables that refer to
+// it, sets), its error receiver and switches, the owning database (a plain
+// pointer) and the client registrations, and defines the interface that each
+// engine's table fills in.
+//
+// Invariants: each field's position is its index in the field list; names
+// are distinct (case ignored) within each of the lists of fields, keys,
+// indexes and own foreign keys; the first key, and only it, is primary; every
+// key has its own index in the index list. A foreign key in the list of
+// referencing keys refers to this table and was accepted by its own table.
+//
+// A refused add reports to the table's error receiver (a code and a message
+// text) and changes nothing.
+class XiDbTableImp : public XiImp {
+    XI_TYPE_OWN(XiDbTableImp)
+
+public:
+    explicit XiDbTableImp(XiDbDatabaseImp* database);
+    XiDbTableImp(const XiString& name, XiDbDatabaseImp* database);
+    // The copy: the source's name and Hidden flag, its database, integrity
+    // checks and post-change processing (shared) and sets; copies of its
+    // fields, keys, indexes and own foreign keys. No global name, qualifier,
+    // view text, clients or referencing keys.
+    explicit XiDbTableImp(const XiDbTableImp& source);
+    // Lets go of every schema tie to other tables: own foreign keys leave
+    // their referenced tables and lose this owner, foreign keys that refer
+    // here lose their referenced table.
+    ~XiDbTableImp() override;
+
+    XiDbTableImp& operator=(const XiDbTableImp&) = delete;
+
+    // --- The interface of every table kind ---------------------------------
+
+    // The field of that name (case ignored); empty when none.
+    virtual void FindField(XiDbField& out, const XiString& name) const;
+    virtual bool IsOpen() const { return true; }
+    // The database's case flag; false without database.
+    virtual bool IsCaseSensitive() const;
+    // The database's second engine switch; false without database.
+    virtual bool GetEngineSwitch() const;
+    // True for SQL, newer file-database, unresolved and server-held tables.
+    virtual bool IsExtendedKind() const { return false; }
+    virtual bool IsAvailable() const { return true; }
+    // Also hands the receiver to the integrity checks.
+    virtual void SetErrorReceiver(const XiError& receiver);
+    // Appends the field and sets its position. Refused: a field that already
+    // belongs to a table (207/2041), with check-duplicates a second field of
+    // the name (200/2042).
+    [[nodiscard]] virtual bool AddField(const XiDbField& field, bool checkDuplicates);
+    // Refused: a second index of the name (207/2043).
+    [[nodiscard]] virtual bool AddIndex(const XiDbIndex& index);
+    // Binds the integrity checks, then the post-change processing.
+    virtual void BindProcessing();
+    // A new range of the table's kind over the arguments.
+    virtual void CreateRange(XiHandle<XiDbRangeImp>& out,
+                             const XiHandle<XiDbRangeArgumentsImp>& arguments) = 0;
+    virtual int32_t GetRecordCount() { return 0; }
+    virtual bool CreateStorage() { return false; }
+    virtual bool Open() { return false; }
+    virtual bool Close() { return false; }
+    virtual bool DeleteAll() { return false; }
+    // Looks the record up by the index and copies it into the out row.
+    virtual bool FindRecord(const XiDbIndex& index, const XiDbRowImp& key, XiDbRowImp& out,
+                            const XiHandleBase& extra);
+    virtual bool FindRecordAlt(const XiDbIndex& index, const XiDbRowImp& key, XiDbRowImp& out,
+                               const XiHandleBase& extra);
+    // A client following one record: told of updates, deletes, whole-table
+    // changes and closing of the record whose primary key equals the row's.
+    virtual void AddRowClient(const XiDbClient& client, const XiDbRowImp& row);
+    // A client told of the kinds in the mask; with a filter only of records
+    // for which it is true (evaluated over the row's columns).
+    virtual void AddClient(const XiDbClient& client, const XiDbRow& row, const XiExpr& filter,
+                           uint32_t kinds);
+    virtual void SetClientFilter(const XiDbClientImp* client, const XiExpr& filter);
+    // Removes every registration of that client object. During a delivery
+    // the client is no longer told of anything.
+    virtual void RemoveClient(const XiDbClientImp* client);
+    // Delivers the change to the registrations, the most recent first. A
+    // registration added while a change is delivered hears of the next one.
+    virtual void NotifyChange(const XiDbChangeEntry& entry);
+    // A rolled-back entry: kind 8 clears the refresh-pending flag.
+    virtual void EndChange(const XiDbChangeEntry& entry);
+    // Tells the clients at once that the table changed as a whole.
+    virtual void NotifyRefresh();
+    virtual void MarkChanged();
+    // While true, the table base carries out no referential actions itself.
+    virtual bool EngineKeepsReferences() const { return false; }
+    // The reference checks of record changes.
+    virtual bool CheckReferences(const XiDbRowImp& row, bool isInsert);
+    // The engine's physical changes.
+    virtual bool InsertPhysical(XiDbRowImp& row, bool keepGivenKey);
+    virtual bool UpdatePhysical(const XiDbRowImp& oldRow, XiDbRowImp& newRow);
+    virtual bool DeletePhysical(const XiDbRowImp& row);
+    // The database's write-protect flag; false without database.
+    virtual bool IsWriteProtected() const;
+
+    // --- Schema ------------------------------------------------------------
+
+    // Sets the name, and the global name too while that is empty.
+    void SetName(const XiString& name);
+    const XiString& GetName() const noexcept { return name_; }
+    const XiString& GetGlobalName() const noexcept { return globalName_; }
+    void SetGlobalName(const XiString& name) { globalName_ = name; }
+    void SetDatabase(XiDbDatabaseImp* database) noexcept { database_ = database; }
+    XiDbDatabaseImp* GetDatabase() const noexcept { return database_; }
+
+    // The first key must be primary, every later one alternate (207/2039); a
+    // second key of the name is refused (207/2040); the key's own index must
+    // be accepted by AddIndex, else the key is not added.
+    [[nodiscard]] bool AddKey(const XiDbKey& key);
+    // Refused: a second foreign key of the name (207/2044), or one whose own
+    // validation refuses it (reported by the foreign key). A refused key is
+    // no longer registered with, nor points to, its referenced table.
+    [[nodiscard]] bool AddForeignKey(const XiDbForeignKey& foreignKey);
+    // False, without report, for a second set of the name.
+    [[nodiscard]] bool AddSet(const XiHandle<XiDbSetImp>& set);
+    // Appends without test; the foreign key calls it when it is resolved.
+    void AddReferencingForeignKey(const XiDbForeignKey& foreignKey);
+    // Takes that foreign-key object out of the referencing keys, if there.
+    void RemoveReferencingForeignKey(const XiDbForeignKeyImp* foreignKey);
+    // Keeps (once) and drops a foreign key that points at this table as its
+    // owner or its referenced table; the foreign key calls them.
+    void TieForeignKey(XiDbForeignKeyImp* foreignKey);
+    void UntieForeignKey(const XiDbForeignKeyImp* foreignKey);
+    // Takes that foreign-key object out of the own foreign keys, if there; it
+    // then holds neither its referenced table nor this table.
+    void RemoveForeignKey(const XiDbForeignKeyImp* foreignKey);
+
+    // The first key; empty when the table has none.
+    void GetPrimaryKey(XiDbKey& out) const;
+    XiDbKeyImp* PrimaryKey() const noexcept { return keys_.GetCount() ? keys_.AtAs<XiDbKeyImp>(0) : nullptr; }
+    // REQUIRES: 0 <= position < GetIndexCount().
+    void GetIndex(XiDbIndex& out, int32_t position) const;
+    XiHandleArrayIterator GetFieldIterator() noexcept { return XiHandleArrayIterator(fields_); }
+    XiHandleArrayConstIterator GetFieldConstIterator() const noexcept {
+        return XiHandleArrayConstIterator(fields_);
+    }
+    XiHandleArrayConstIterator GetKeyIterator() const noexcept { return XiHandleArrayConstIterator(keys_); }
+    XiHandleArrayConstIterator GetIndexIterator() const noexcept {
+        return XiHandleArrayConstIterator(indexes_);
+    }
+    XiHandleArrayConstIterator GetForeignKeyIterator() const noexcept {
+        return XiHandleArrayConstIterator(foreignKeys_);
+    }
+    XiHandleArrayConstIterator GetReferencingForeignKeyIterator() const noexcept {
+        return XiHandleArrayConstIterator(referencing_);
+    }
+    XiHandleArrayConstIterator GetSetIterator() const noexcept { return XiHandleArrayConstIterator(sets_); }
+    int32_t GetFieldCount() const noexcept { return fields_.GetCount(); }
+    int32_t GetKeyCount() const noexcept { return keys_.GetCount(); }
+    int32_t GetIndexCount() const noexcept { return indexes_.GetCount(); }
+    int32_t GetForeignKeyCount() const noexcept { return foreignKeys_.GetCount(); }
+    int32_t GetReferencingForeignKeyCount() const noexcept { return referencing_.GetCount(); }
+    // The field at the position, or null outside the field list.
+    XiDbFieldImp* FieldAt(int32_t position) const noexcept {
+        return position >= 0 && position < fields_.GetCount() ? fields_.AtAs<XiDbFieldImp>(position)
+                                                              : nullptr;
+    }
+    // The position of the field of that name (case ignored), or -1.
+    int32_t FindFieldIndex(const XiString& name) const;
+    // FindField, else the first field whose global name equals the name with
+    // case; else empty.
+    void FindFieldByAnyName(XiDbField& out, const XiString& name) const;
+
+    // --- Bookkeeping -------------------------------------------------------
+
+    void ReportError(int32_t code, const XiString& message) { errors_->Report(code, message); }
+    const XiError& GetErrorReceiver() const noexcept { return errors_; }
+    // The record class of the table's rows, made on first use: named after
+    // the table, one declaration per field.
+    void GetRowDescriptor(XiHandle<XiDbRecordClassImp>& out);
+    // The item of the integrity checks that the argument names; empty
+    // without checks.
+    void GetIntegrityCheck(XiHandleBase& out, const XiHandleBase& argument) const;
+    // Switches the integrity checks and the post-change processing.
+    void EnableProcessing(bool flag);
+    void MakeDatabaseCurrent();
+
+    const XiHandle<XiDbIntegrityCheckImp>& GetIntegrityChecks() const noexcept { return integrity_; }
+    void SetIntegrityChecks(const XiHandle<XiDbIntegrityCheckImp>& checks) { integrity_ = checks; }
+    const XiHandle<XiDbPostChangeProcessingImp>& GetPostChangeProcessing() const noexcept {
+        return postChange_;
+    }
+    void SetPostChangeProcessing(const XiHandle<XiDbPostChangeProcessingImp>& processing) {
+        postChange_ = processing;
+    }
+
+    bool IsRefreshPending() const noexcept { return refreshPending_ != 0; }
+    void SetRefreshPending(bool flag) noexcept { refreshPending_ = flag ? 1 : 0; }
+    bool ChecksReferences() const noexcept { return checkReferences_ != 0; }
+    void SetCheckReferences(bool flag) noexcept { checkReferences_ = flag ? 1 : 0; }
+    bool NumbersAutomatically() const noexcept { return autoNumber_ != 0; }
+    void SetAutoNumbering(bool flag) noexcept { autoNumber_ = flag ? 1 : 0; }
+    bool IsHidden() const noexcept { return hidden_ != 0; }
+    void SetHidden(bool flag) noexcept { hidden_ = flag ? 1 : 0; }
+    const XiString& GetQualifier() const noexcept { return qualifier_; }
+    void SetQualifier(const XiString& text) { qualifier_ = text; }
+    const XiString& GetViewText() const noexcept { return viewText_; }
+    void SetViewText(const XiString& text) { viewText_ = text; }
+    int32_t GetClientCount() const noexcept;
+
+    // The process-wide list of global table names: a name is taken once.
+    [[nodiscard]] static bool RegisterGlobalName(const XiString& name);
+    // Takes this table's global name out of the list, when it is there.
+    void ReleaseGlobalName();
+    // Empties the list (at exit).
+    static void ClearGlobalNames();
+    static void SetPostChangeProcessingCreator(XiDbPostChangeProcessingCreator creator);
+    static XiDbPostChangeProcessingCreator GetPostChangeProcessingCreator();
+
+private:
+    template <class... A> bool Refuse(int32_t code, int32_t messageId, const A&... args);
+    // Drops the registrations marked removed; not while delivering.
+    void PurgeRemovedClients();
+
+    XiString name_;
+    XiString globalName_;
+    XiError errors_;              // the table's own receiver, never empty
+    uint8_t refreshPending_ = 0;  // a kind-8 entry is logged in this transaction
+    uint8_t checkReferences_ = 1; // foreign-key checks and referential actions on
+    uint8_t autoNumber_ = 1;      // the engine numbers Sequential and Identity keys
+    uint8_t hidden_ = 0;
+    XiString qualifier_;            // SQL schema qualifier
+    XiString viewText_;             // SQL view created instead of a table
+    XiHandleArray fields_{10};      // XiDbFieldImp
+    XiHandleArray keys_{10};        // XiDbKeyImp, the first one primary
+    XiHandleArray indexes_{10};     // XiDbIndexImp
+    XiHandleArray foreignKeys_{10}; // own XiDbForeignKeyImp
+    XiHandleArray referencing_{10}; // XiDbForeignKeyImp of tables referring here
+    XiHandleArray sets_{10};        // XiDbSetImp
+    XiPtrArray registrations_{10};  // owned XiDbClientRegistration
+    XiPtrArray tied_{10};           // XiDbForeignKeyImp pointing here; not counted
+    XiHandle<XiDbIntegrityCheckImp> integrity_;
+    XiDbDatabaseImp* database_; // the owning database; not counted; may be null
+    XiHandle<XiDbPostChangeProcessingImp> postChange_;
+    XiHandle<XiDbRecordClassImp> rowDescriptor_; // made on first use
+    int32_t delivering_ = 0;                     // depth of NotifyChange calls under way
+};
+
+using XiDbTable = XiHandle<XiDbTableImp>;

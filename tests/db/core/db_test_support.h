@@ -1,0 +1,262 @@
+#pragma once
+
+// Fixtures of the database-core tests: message texts that show their id and
+// arguments, a table kind with no storage, the definition schema of tables
+// and a reader that builds a table from definition text as a project gives it.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/defs/keyword.h"
+#include "core/defs/property_def.h"
+#include "core/defs/resource_reader.h"
+#include "core/error.h"
+#include "core/message_text.h"
+#include "db/core/database.h"
+#include "db/core/db_context.h"
+#include "db/core/field.h"
+#include "db/core/foreign_key.h"
+#include "db/core/key.h"
+#include "db/core/table.h"
+#include "project/script/string_stream.h"
+#include "project/script/text_parser.h"
+#include "script/model/variable_context.h"
+
+namespace dbtest {
+
+// "#<id> <arg>|<arg>|..." for every message id, so a test reads which
+// message was reported with which arguments.
+class IdTexts : public XiStringSet {
+public:
+    XiString Answer(XiStringId id) override {
+        if (id == 610 || id == 768 || id == 734 || id == 554)
+            return XiString();
+        XiString text;
+        text.Format("#%d %%s|%%s|%%s|%%s", static_cast<int>(id));
+        return text;
+    }
+};
+
+// A table kind without storage: every table of the tests.
+class TestTable : public XiDbTableImp {
+    XI_TYPE_KIND(TestTable, XiDbTableImp)
+
+public:
+    explicit TestTable(const char* name, XiDbDatabaseImp* database = nullptr)
+        : XiDbTableImp(XiString(name), database) {}
+    explicit TestTable(const XiDbTableImp& source) : XiDbTableImp(source) {}
+    void CreateRange(XiHandle<XiDbRangeImp>& out, const XiHandle<XiDbRangeArgumentsImp>&) override {
+        out.Reset();
+    }
+};
+
+inline XiResProperty Simple(const char* name, XiResKeywordId id, XiResPropertyKind kind) {
+    auto property = XiMake<XiResPropertyImp>(XiString(name), id, kind);
+    property->SetRepeatable(true);
+    return property;
+}
+
+inline XiHandle<XiResCompositePropertyImp> Group(const char* name, XiResKeywordId id) {
+    auto group = XiMake<XiResCompositePropertyImp>(XiString(name), id);
+    group->SetRepeatable(true);
+    return group;
+}
+
+inline XiResProperty Keywords(const char* name, XiResKeywordId id,
+                              std::vector<std::pair<const char*, int32_t>> words) {
+    auto property = XiMake<XiResKeywordPropertyImp>(XiString(name), id);
+    for (auto& [word, value] : words)
+        property->AddKeyword(XiMake<XiResKeywordImp>(XiString(word), value));
+    property->SetRepeatable(true);
+    return property;
+}
+
+// The table definition language as far as these tests write it.
+inline XiHandle<XiResCompositePropertyImp> TableSchema() {
+    auto field = Group("Field", 2026);
+    field->AddProperty(Simple("Name", 2011, kXiKindName), 0);
+    field->AddProperty(Keywords("DataType", 2012,
+                                {{"String", 2000},
+                                 {"ShortInt", 2001},
+                                 {"LongInt", 2002},
+                                 {"Float", 2003},
+                                 {"Double", 2004},
+                                 {"DateTime", 2005},
+                                 {"Date", 2006},
+                                 {"Time", 2007},
+                                 {"Boolean", 2008},
+                                 {"VarString", 2009},
+                                 {"Numeric", 2137},
+                                 {"Binary", 2218},
+                                 {"Mystery", 2999}}),
+                       0);
+    field->AddProperty(Simple("Length", 2013, kXiKindInteger), 0);
+    field->AddProperty(Simple("Precision", 2014, kXiKindInteger), 0);
+    field->AddProperty(Simple("AllowNull", 2016, kXiKindBoolean), 0);
+    field->AddProperty(Simple("Domain", 2039, kXiKindName), 0);
+    field->AddProperty(Simple("Heading", 2119, kXiKindString), 0);
+    field->AddProperty(Simple("Description", 2120, kXiKindString), 0);
+    field->AddProperty(Simple("Default", 2170, kXiKindExpression), 0);
+    field->AddProperty(Simple("Width", 2198, kXiKindInteger), 0);
+    field->AddProperty(Simple("Hidden", 2206, kXiKindBoolean), 0);
+    field->AddProperty(Simple("GlobalName", 2207, kXiKindName), 0);
+    field->AddProperty(Simple("Color", 2300, kXiKindInteger), 0); // known to no field
+
+    auto key = Group("Key", 2041);
+    key->AddProperty(Simple("Part", 2026, kXiKindName), 0);
+    key->AddProperty(Simple("Sequential", 2029, kXiKindBoolean), 0);
+    key->AddProperty(Simple("Identity", 2237, kXiKindBoolean), 0);
+
+    auto index = Group("Index", 2030);
+    index->AddProperty(Simple("Name", 2011, kXiKindName), 0);
+    index->AddProperty(Simple("Part", 2026, kXiKindName), 0);
+    index->AddProperty(Simple("DescendingPart", 2031, kXiKindName), 0);
+    index->AddProperty(Simple("Unique", 2032, kXiKindBoolean), 0);
+
+    std::vector<std::pair<const char*, int32_t>> rules{
+        {"Restrict", 2035}, {"Cascade", 2036}, {"SetNull", 2037}, {"Ignore", 2999}};
+    auto foreign = Group("ForeignKey", 2042);
+    foreign->AddProperty(Simple("Name", 2011, kXiKindName), 0);
+    foreign->AddProperty(Simple("AllowNull", 2016, kXiKindBoolean), 0);
+    foreign->AddProperty(Simple("Part", 2026, kXiKindName), 0);
+    foreign->AddProperty(Simple("Table", 2033, kXiKindName), 0);
+    foreign->AddProperty(Keywords("OnDelete", 2034, rules), 0);
+    foreign->AddProperty(Keywords("OnUpdate", 2038, rules), 0);
+    foreign->AddProperty(Simple("MissingText", 2132, kXiKindString), 0);
+    foreign->AddProperty(Simple("RestrictText", 2133, kXiKindString), 0);
+
+    auto root = XiMake<XiResCompositePropertyImp>(XiString("Table"), -1);
+    root->AddProperty(Simple("Name", 2011, kXiKindName), 0);
+    root->AddProperty(Simple("GlobalName", 2207, kXiKindName), 0);
+    root->AddProperty(XiResProperty(field), 0);
+    root->AddProperty(XiResProperty(key), 0);
+    root->AddProperty(XiResProperty(index), 0);
+    root->AddProperty(XiResProperty(foreign), 0);
+    return root;
+}
+
+// One reported error: its code and the message id and arguments read from
+// its text ("#id a|b|...", possibly behind a source position).
+struct Reported {
+    int32_t code;
+    int32_t id;
+    std::string args;
+};
+
+// Every test: the id texts, a database in a database context (under which
+// definitions are read) and a group collecting every error.
+class DbTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ClearStringTable();
+        XiStringTableAppend(new IdTexts);
+        errors = XiMake<XiErrorGroupImp>(0);
+        database = XiMake<XiDbDatabaseImp>(XiString("Shop"));
+        database->SetErrorReceiver(errors);
+        context = XiMake<XiDbContextImp>();
+        context->AddDatabase(database);
+        definitions = XiMake<XiResVariableContextImp>();
+        definitions->SetParent(context);
+    }
+    void TearDown() override {
+        XiDbTableImp::ClearGlobalNames();
+        ClearStringTable();
+    }
+
+    std::vector<Reported> Errors() const {
+        std::vector<Reported> out;
+        for (int32_t i = 0; i < errors->GetErrorCount(); ++i) {
+            std::string text = errors->GetErrorAt(i)->GetMessage().c_str();
+            size_t at = text.find('#');
+            int32_t id = -1;
+            std::string args;
+            if (at != std::string::npos) {
+                id = std::atoi(text.c_str() + at + 1);
+                size_t blank = text.find(' ', at);
+                if (blank != std::string::npos)
+                    args = text.substr(blank + 1);
+                // Conversions without an argument stay as written.
+                while (args.size() >= 3 && args.compare(args.size() - 3, 3, "|%s") == 0)
+                    args.resize(args.size() - 3);
+                if (args == "%s")
+                    args.clear();
+            }
+            out.push_back({errors->GetErrorAt(i)->GetCode(), id, args});
+        }
+        return out;
+    }
+    // The message ids reported, in order.
+    std::vector<int32_t> Ids() const {
+        std::vector<int32_t> ids;
+        for (const Reported& r : Errors())
+            ids.push_back(r.id);
+        return ids;
+    }
+
+    // A reader over the definition text, standing on its root.
+    XiResource Reader(const char* text) {
+        auto stream = XiMake<XiResStringStreamImp>(XiString(text), XiError(errors));
+        auto parser = XiMake<XiResParseImp>(stream, XiError(errors), 0);
+        return XiMake<XiResourceImp>(XiResStream(parser), XiResProperty(TableSchema()), definitions,
+                                     XiError(errors), nullptr, 0, 1, 1);
+    }
+
+    // Builds a table from its definition text, the way a database reads its
+    // tables: every field, key, index and foreign key added in order, the
+    // table's errors in the test's group. The table joins the database.
+    XiDbTable ReadTable(const char* text, bool unqualified = true) {
+        XiDbTable table(new TestTable("", database.Get()));
+        table->SetErrorReceiver(errors);
+        XiResource reader = Reader(text);
+        while (reader->NextInOrder()) {
+            switch (reader->GetKeywordId()) {
+            case 2011:
+                table->SetName(reader->GetName());
+                break;
+            case 2207:
+                table->SetGlobalName(reader->GetName());
+                break;
+            case 2026: {
+                XiString global = emptyTableGlobalName ? XiString() : table->GetGlobalName();
+                XiDbField field(new XiDbFieldImp(*reader, database.Get(), global, definitions, unqualified));
+                (void)table->AddField(field, true);
+                break;
+            }
+            case 2041:
+                (void)table->AddKey(XiDbKey(new XiDbKeyImp(*reader, *table)));
+                break;
+            case 2030:
+                (void)table->AddIndex(XiDbIndex(new XiDbIndexImp(*reader, *table)));
+                break;
+            case 2042:
+                (void)table->AddForeignKey(
+                    XiDbForeignKey(new XiDbForeignKeyImp(*reader, *table, database.Get(), definitions)));
+                break;
+            default:
+                reader->ReportUnknownProperty();
+            }
+        }
+        EXPECT_TRUE(database->AddTable(table));
+        return table;
+    }
+
+    XiHandle<XiErrorGroupImp> errors;
+    bool emptyTableGlobalName = false; // fields read as if the table had no global name
+    XiDbDatabase database;
+    XiHandle<XiDbContextImp> context;
+    XiResVariableContext definitions;
+};
+
+// The type code, length and decimals of a field, as "code/length/decimals".
+inline std::string TypeOf(const XiDbFieldImp& field) {
+    const XiValueType& type = field.ValueType();
+    char text[64];
+    std::snprintf(text, sizeof text, "%d/%d/%d", static_cast<int>(type->GetTypeCode()),
+                  static_cast<int>(type->GetLength()), static_cast<int>(type->GetDecimals()));
+    return text;
+}
+
+} // namespace dbtest

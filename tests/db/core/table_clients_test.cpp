@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "db/core/column_expr.h"
+#include "db/core/table.h"
+#include "tests/db/core/db_test_support.h"
+
+namespace {
+
+using dbtest::DbTest;
+
+// Logs "<name> <what> <id values>" for every notice; an optional action runs
+// when it is told of anything.
+class LoggingClient : public XiDbClientImp {
+    XI_TYPE_KIND(LoggingClient, XiDbClientImp)
+
+public:
+    LoggingClient(std::string name, std::vector<std::string>* log) : name_(std::move(name)), log_(log) {}
+
+    void OnInsert(XiDbTableImp&, const XiDbRowImp& row) override { Log("insert " + Id(row)); }
+    void OnUpdate(XiDbTableImp&, const XiDbRowImp& oldRow, const XiDbRowImp& newRow) override {
+        Log("update " + Id(oldRow) + ">" + Id(newRow));
+    }
+    void OnDelete(XiDbTableImp&, const XiDbRowImp& row) override { Log("delete " + Id(row)); }
+    void OnRefresh(XiDbTableImp&, bool) override { Log("refresh"); }
+    void OnClose() override { Log("close"); }
+    void RefreshCurrent() override { ++refreshes; }
+
+    std::function<void()> onNotice;
+    int32_t refreshes = 0;
+
+private:
+    static std::string Id(const XiDbRowImp& row) {
+        return std::to_string(XiValue(row.ColumnAt(0)->GetValue()).AsLongInt());
+    }
+    void Log(const std::string& text) {
+        log_->push_back(name_ + " " + text);
+        if (onNotice)
+            onNotice();
+    }
+    std::string name_;
+    std::vector<std::string>* log_;
+};
+
+class ClientTest : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        table = ReadTable("Name( Orders )\n"
+                          "Field { Name( Id ) DataType( LongInt ) }\n"
+                          "Field { Name( Qty ) DataType( LongInt ) }\n"
+                          "Key { Part( Id ) }\n");
+        ASSERT_TRUE(Errors().empty());
+    }
+    XiDbRow Row(int32_t id, int32_t qty) {
+        XiDbRow row(new XiDbRowImp(*table));
+        XiValue(row->ColumnAt(0)->GetValue()).AssignValue(XiValue(id));
+        XiValue(row->ColumnAt(1)->GetValue()).AssignValue(XiValue(qty));
+        return row;
+    }
+    XiHandle<LoggingClient> Client(const char* name) {
+        return XiHandle<LoggingClient>(new LoggingClient(name, &log));
+    }
+    // A registration told of records whose Qty is above the limit.
+    void AddFiltered(const XiHandle<LoggingClient>& client, int32_t limit, uint32_t kinds) {
+        XiDbRow row(new XiDbRowImp(*table));
+        XiExpr filter = XiDbColumnExprImp::Of(*row->ColumnAt(1)) > XiExpr(XiValue(limit));
+        table->AddClient(client, row, filter, kinds);
+    }
+    void Change(uint32_t kind, const XiDbRow& before, const XiDbRow& after, const XiHandleBase& extra = {}) {
+        XiDbChangeEntry entry(kind, table, before, after, extra);
+        table->NotifyChange(entry);
+    }
+
+    XiDbTable table;
+    std::vector<std::string> log;
+};
+
+using Log = std::vector<std::string>;
+
+TEST_F(ClientTest, ClientsHearLastRegisteredFirstWhatTheirMaskAsks) {
+    auto all = Client("all"), inserts = Client("inserts");
+    table->AddClient(all, XiDbRow(), XiExpr(), 31);
+    table->AddClient(inserts, XiDbRow(), XiExpr(), kXiDbChangeInsert);
+    Change(kXiDbChangeInsert, XiDbRow(), Row(1, 5));
+    Change(kXiDbChangeUpdate, Row(1, 5), Row(1, 6));
+    Change(kXiDbChangeDelete, Row(1, 6), XiDbRow());
+    EXPECT_EQ(log, (Log{"inserts insert 1", "all insert 1", "all update 1>1", "all delete 1"}));
+}
+
+TEST_F(ClientTest, AFilteredUpdateBecomesWhatItDoesToTheSelection) {
+    auto client = Client("c");
+    AddFiltered(client, 10, kXiDbChangeInsert | kXiDbChangeUpdate | kXiDbChangeDelete);
+    struct Case {
+        const char* name;
+        int32_t oldQty;
+        int32_t newQty;
+        Log expected;
+    } cases[] = {
+        {"leaves the selection", 20, 5, {"c delete 1"}},
+        {"enters the selection", 5, 20, {"c insert 2"}},
+        {"stays inside", 20, 30, {"c update 1>2"}},
+        {"stays outside", 1, 2, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        Change(kXiDbChangeUpdate, Row(1, c.oldQty), Row(2, c.newQty));
+        EXPECT_EQ(log, c.expected);
+    }
+    EXPECT_GT(client->refreshes, 0);
+    // An update that leaves, for a client not asking for deletes, is not told.
+    log.clear();
+    table->RemoveClient(client.Get());
+    AddFiltered(client, 10, kXiDbChangeUpdate);
+    Change(kXiDbChangeUpdate, Row(1, 20), Row(1, 5));
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(ClientTest, WholeTableNoticesPassMaskAndFilter) {
+    auto client = Client("c");
+    AddFiltered(client, 1000, kXiDbChangeInsert);
+    table->SetRefreshPending(true);
+    table->NotifyRefresh();
+    Change(kXiDbChangeClosed, XiDbRow(), XiDbRow());
+    Change(kXiDbChangeDelete, Row(1, 5000), XiDbRow());
+    EXPECT_EQ(log, (Log{"c refresh", "c close"}));
+    EXPECT_FALSE(table->IsRefreshPending());
+}
+
+TEST_F(ClientTest, AClientIsNotToldOfItsOwnDelete) {
+    auto deleter = Client("deleter"), other = Client("other");
+    AddFiltered(deleter, 0, kXiDbChangeDelete);
+    AddFiltered(other, 0, kXiDbChangeDelete);
+    Change(kXiDbChangeDelete, Row(1, 5), XiDbRow(), deleter);
+    EXPECT_EQ(log, (Log{"other delete 1"}));
+}
+
+TEST_F(ClientTest, ARowClientFollowsItsRecordToANewKey) {
+    auto client = Client("row");
+    table->AddRowClient(client, *Row(1, 5));
+    Change(kXiDbChangeInsert, XiDbRow(), Row(1, 5)); // not in its mask
+    Change(kXiDbChangeUpdate, Row(2, 5), Row(3, 5)); // another record
+    Change(kXiDbChangeUpdate, Row(1, 5), Row(7, 5)); // its record moves to key 7
+    Change(kXiDbChangeUpdate, Row(7, 5), Row(7, 9));
+    Change(kXiDbChangeDelete, Row(1, 5), XiDbRow()); // the old key is no longer its record
+    Change(kXiDbChangeDelete, Row(7, 9), XiDbRow());
+    EXPECT_EQ(log, (Log{"row update 1>7", "row update 7>7", "row delete 7"}));
+}
+
+TEST_F(ClientTest, RegistrationsChangingDuringDeliveryAreNeitherSkippedNorRepeated) {
+    auto first = Client("first"), second = Client("second"), third = Client("third"), late = Client("late");
+    table->AddClient(first, XiDbRow(), XiExpr(), 31);
+    table->AddClient(second, XiDbRow(), XiExpr(), 31);
+    table->AddClient(third, XiDbRow(), XiExpr(), 31);
+    // The first told removes itself and the next one due, and registers a
+    // newcomer; the one after them must still be told, once.
+    bool changed = false;
+    third->onNotice = [&] {
+        if (changed)
+            return;
+        changed = true;
+        table->RemoveClient(third.Get());
+        table->RemoveClient(second.Get());
+        table->AddClient(late, XiDbRow(), XiExpr(), 31);
+    };
+    Change(kXiDbChangeInsert, XiDbRow(), Row(1, 5));
+    EXPECT_EQ(log, (Log{"third insert 1", "first insert 1"}));
+    EXPECT_EQ(table->GetClientCount(), 2);
+
+    log.clear();
+    Change(kXiDbChangeInsert, XiDbRow(), Row(2, 5));
+    EXPECT_EQ(log, (Log{"late insert 2", "first insert 2"}));
+
+    // A client dropping its last handle while told is kept alive until it returns.
+    log.clear();
+    XiDbClientImp* lateObject = late.Get();
+    late->onNotice = [&, lateObject] { table->RemoveClient(lateObject); };
+    late.Reset();
+    Change(kXiDbChangeInsert, XiDbRow(), Row(3, 5));
+    EXPECT_EQ(log, (Log{"late insert 3", "first insert 3"}));
+    EXPECT_EQ(table->GetClientCount(), 1);
+}
+
+TEST_F(ClientTest, ANewFilterAppliesToEveryRegistrationOfTheClient) {
+    auto client = Client("c");
+    AddFiltered(client, 100, kXiDbChangeInsert);
+    Change(kXiDbChangeInsert, XiDbRow(), Row(1, 50));
+    EXPECT_TRUE(log.empty());
+    table->SetClientFilter(client.Get(), XiExpr());
+    Change(kXiDbChangeInsert, XiDbRow(), Row(1, 50));
+    EXPECT_EQ(log, (Log{"c insert 1"}));
+}
+
+TEST_F(ClientTest, ChangeEntriesKeepTheirOwnCopiesOfTheRows) {
+    XiDbRow row = Row(1, 5);
+    XiDbChangeEntry entry(kXiDbChangeInsert, table, XiDbRow(), row, XiHandleBase());
+    XiValue(row->ColumnAt(1)->GetValue()).AssignValue(XiValue(int32_t(6)));
+    EXPECT_EQ(XiValue(entry.after->ColumnAt(1)->GetValue()).AsLongInt(), 5);
+    EXPECT_TRUE(entry.before.IsEmpty());
+}
+
+} // namespace
