@@ -22,7 +22,9 @@ int RawCreate(const char* path) noexcept {
     return ::open(resolved.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
 }
 
-int RawClose(int fd) noexcept { return fd >= 0 && ::close(fd) == 0 ? 0 : -1; }
+int RawClose(int fd) noexcept {
+    return fd >= 0 && ::close(fd) == 0 ? 0 : -1;
+}
 
 int32_t RawReadAt(int fd, int64_t offset, void* buffer, int32_t n) noexcept {
     if (fd < 0 || offset < 0 || n < 0)
@@ -84,4 +86,4 @@ bool RawCanOpen(const char* path) noexcept {
     return true;
 }
 
-}  // namespace plat
+} // namespace plat

@@ -31,4 +31,4 @@ bool RawRename(const char* from, const char* to) noexcept;
 // True when the file can be opened for reading and writing.
 bool RawCanOpen(const char* path) noexcept;
 
-}  // namespace plat
+} // namespace plat

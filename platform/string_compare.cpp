@@ -7,7 +7,9 @@
 
 namespace plat {
 
-int XinStringCompare(const char* a, const char* b) noexcept { return lstrcmpA(a ? a : "", b ? b : ""); }
+int XinStringCompare(const char* a, const char* b) noexcept {
+    return lstrcmpA(a ? a : "", b ? b : "");
+}
 
 namespace {
 
@@ -25,7 +27,7 @@ const char* Prefix(const char* text, int n, char* small, std::vector<char>& big)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 int XinStringCompareN(const char* a, const char* b, int n) noexcept {
     if (n <= 0)
@@ -37,4 +39,4 @@ int XinStringCompareN(const char* a, const char* b, int n) noexcept {
     return lstrcmpA(Prefix(a, n, smallA, bigA), Prefix(b, n, smallB, bigB));
 }
 
-}  // namespace plat
+} // namespace plat

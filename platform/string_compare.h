@@ -14,4 +14,4 @@ int XinStringCompare(const char* a, const char* b) noexcept;
 // answers 0.
 int XinStringCompareN(const char* a, const char* b, int n) noexcept;
 
-}  // namespace plat
+} // namespace plat

@@ -48,24 +48,24 @@ constexpr int kKfsMaxFields = 256;
 constexpr int16_t kKfsEndType = 32767;
 
 struct KfsTypeHeader {
-    uint16_t fieldCount;  // at most 256
-    uint8_t parentType;   // 0 for none
-    uint8_t keyCount;     // compound keys, at most 16
+    uint16_t fieldCount; // at most 256
+    uint8_t parentType;  // 0 for none
+    uint8_t keyCount;    // compound keys, at most 16
 };
 
 struct KfsFieldDesc {
-    uint8_t type;   // kKfsType...
-    uint8_t flags;  // size bits, kKfsIndexed, kKfsUnique
+    uint8_t type;  // kKfsType...
+    uint8_t flags; // size bits, kKfsIndexed, kKfsUnique
 };
 
 // Scan modes of kfs_scan_field and kfs_scan_key.
 enum KfsScanMode : int {
-    kKfsScanLess = 1,          // from the index's first entry, entry < key
-    kKfsScanLessEqual = 2,     // from the first entry, entry <= key
-    kKfsScanEqual = 3,         // from the key, entry = key
-    kKfsScanGreaterEqual = 4,  // from the last entry backward, entry >= key
-    kKfsScanGreater = 5,       // from the last entry backward, entry > key
-    kKfsScanPrefix = 6,        // from the key, strings that begin with it
+    kKfsScanLess = 1,         // from the index's first entry, entry < key
+    kKfsScanLessEqual = 2,    // from the first entry, entry <= key
+    kKfsScanEqual = 3,        // from the key, entry = key
+    kKfsScanGreaterEqual = 4, // from the last entry backward, entry >= key
+    kKfsScanGreater = 5,      // from the last entry backward, entry > key
+    kKfsScanPrefix = 6,       // from the key, strings that begin with it
 };
 
 // Link operations.
@@ -137,7 +137,8 @@ int kfs_index_last(int16_t type, uint8_t fieldCode, KfsArray* value, uint8_t* bu
 int kfs_index_next(KfsArray* value, uint8_t* buffer);
 int kfs_index_prev(KfsArray* value, uint8_t* buffer);
 // The cursor's entry; 0 on the end entry or an undefined type.
-int kfs_cursor_current(int16_t* type, uint8_t* fieldCode, KfsArray* value, uint8_t* buffer, uint32_t* address);
+int kfs_cursor_current(int16_t* type, uint8_t* fieldCode, KfsArray* value, uint8_t* buffer,
+                       uint32_t* address);
 // Reads the record of the cursor's entry with the current type.
 int kfs_read_current(KfsArray** values);
 
@@ -145,7 +146,8 @@ int kfs_read_current(KfsArray** values);
 // stand in the mode's relation to the key; 1 when something was appended.
 // The field scan takes a value array, or a raw value (fixed bytes, a
 // zero-terminated string, or a length byte and bytes), or neither (empty).
-int kfs_scan_field(int16_t type, int mode, int field, const KfsArray* value, const uint8_t* raw, KfsArray* out);
+int kfs_scan_field(int16_t type, int mode, int field, const KfsArray* value, const uint8_t* raw,
+                   KfsArray* out);
 // partLimit 0 compares all parts of the compound key.
 int kfs_scan_key(int16_t type, int mode, uint8_t fieldCode, KfsArray** values, KfsArray* out, int partLimit);
 // Deletes every record whose field value (compound key) equals the given

@@ -12,10 +12,10 @@
 // kfs_array_free. Indexes are not checked: callers keep them within count
 // (insert: within count inclusive).
 struct KfsArray {
-    uint8_t* data;         // the elements; never null while the array lives
-    uint16_t elementSize;  // bytes per element, fixed at creation
-    int32_t capacity;      // elements that data has room for
-    int32_t count;         // elements in use
+    uint8_t* data;        // the elements; never null while the array lives
+    uint16_t elementSize; // bytes per element, fixed at creation
+    int32_t capacity;     // elements that data has room for
+    int32_t count;        // elements in use
 };
 
 // A new array with zeroed room for max(1, capacity) elements, count 0; null
@@ -51,4 +51,6 @@ inline uint8_t* kfs_array_at(const KfsArray* array, int32_t i) {
     return array->data + static_cast<int64_t>(i) * array->elementSize;
 }
 // Number of bytes in use.
-inline int32_t kfs_array_bytes(const KfsArray* array) { return array->count * array->elementSize; }
+inline int32_t kfs_array_bytes(const KfsArray* array) {
+    return array->count * array->elementSize;
+}

@@ -5,11 +5,15 @@
 
 // Little-endian field access for the engine's stored layouts: every number
 // on disk is read and written byte by byte, whatever the host order.
-inline uint16_t KfsGet16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-inline int16_t KfsGetI16(const uint8_t* p) { return static_cast<int16_t>(KfsGet16(p)); }
+inline uint16_t KfsGet16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+inline int16_t KfsGetI16(const uint8_t* p) {
+    return static_cast<int16_t>(KfsGet16(p));
+}
 inline uint32_t KfsGet32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 inline void KfsPut16(uint8_t* p, uint16_t v) {
     p[0] = static_cast<uint8_t>(v);

@@ -15,12 +15,12 @@
 enum KfsFileName { kKfsIdx = 0, kKfsDat, kKfsInf, kKfsErr, kKfsTrl, kKfsDef, kKfsNameCount };
 
 struct KfsContext {
-    uint8_t cursorKey[kKfsEntryMax + 16];  // the entry the index cursor is on
-    KfsTypeDefState typeDef;               // the type selected last
-    KfsTree index;                         // .idx
-    KfsTree defs;                          // .def
-    KfsDataFile data;                      // .dat and .inf
-    char* names[kKfsNameCount];            // owned copies
+    uint8_t cursorKey[kKfsEntryMax + 16]; // the entry the index cursor is on
+    KfsTypeDefState typeDef;              // the type selected last
+    KfsTree index;                        // .idx
+    KfsTree defs;                         // .def
+    KfsDataFile data;                     // .dat and .inf
+    char* names[kKfsNameCount];           // owned copies
 };
 
 extern KfsContext g_kfs;

@@ -21,12 +21,14 @@ const char* const kExtensions[kKfsNameCount] = {".idx", ".dat", ".inf", ".err", 
 
 uint16_t g_error = 0;
 int g_lastOpenError = 0;
-KfsArray* g_sets = nullptr;   // KfsFileSet, while a set is open
-int32_t g_current = -1;       // index of the current set
-bool g_loaded = false;        // g_kfs holds the current set's state
+KfsArray* g_sets = nullptr; // KfsFileSet, while a set is open
+int32_t g_current = -1;     // index of the current set
+bool g_loaded = false;      // g_kfs holds the current set's state
 FILE* g_report = nullptr;
 
-KfsFileSet& SetAt(int32_t i) { return *reinterpret_cast<KfsFileSet*>(kfs_array_at(g_sets, i)); }
+KfsFileSet& SetAt(int32_t i) {
+    return *reinterpret_cast<KfsFileSet*>(kfs_array_at(g_sets, i));
+}
 
 void FreeNames(KfsContext& context) {
     for (char*& name : context.names) {
@@ -105,9 +107,11 @@ void RemoveSet(int32_t i) {
     g_current = i > 0 ? i - 1 : 0;
 }
 
-}  // namespace
+} // namespace
 
-void KfsClearError() { g_error = 0; }
+void KfsClearError() {
+    g_error = 0;
+}
 
 void KfsSetError(uint16_t code) {
     if (g_error == 0)
@@ -124,7 +128,9 @@ bool KfsHaveSet() {
     return true;
 }
 
-FILE*& KfsReportStream() { return g_report; }
+FILE*& KfsReportStream() {
+    return g_report;
+}
 
 void KfsCloseReport() {
     if (g_report)
@@ -205,7 +211,8 @@ int kfs_close() {
     if (!KfsHaveSet())
         return 0;
     RemoveSet(g_current);
-    bool ok = kfs_tree_flush(&g_kfs.index) == 0 && KfsDataFlush(&g_kfs.data) && kfs_tree_flush(&g_kfs.defs) == 0;
+    bool ok =
+        kfs_tree_flush(&g_kfs.index) == 0 && KfsDataFlush(&g_kfs.data) && kfs_tree_flush(&g_kfs.defs) == 0;
     ok = kfs_tree_close(&g_kfs.index) == 0 && ok;
     ok = KfsDataClose(&g_kfs.data) && ok;
     ok = kfs_tree_close(&g_kfs.defs) == 0 && ok;
@@ -227,11 +234,17 @@ void kfs_set_write_through(int on) {
         g_kfs.data.writeThrough = on != 0;
 }
 
-int kfs_was_converted() { return KfsHaveSet() && g_kfs.data.converted ? 1 : 0; }
+int kfs_was_converted() {
+    return KfsHaveSet() && g_kfs.data.converted ? 1 : 0;
+}
 
-uint16_t kfs_last_error() { return g_error; }
+uint16_t kfs_last_error() {
+    return g_error;
+}
 
-int kfs_last_open_error() { return g_lastOpenError; }
+int kfs_last_open_error() {
+    return g_lastOpenError;
+}
 
 int kfs_discard() {
     KfsClearError();
@@ -260,4 +273,6 @@ int kfs_remove_files(const char* base) {
     return ok ? 1 : 0;
 }
 
-int kfs_file_exists(const char* path) { return path && plat::RawCanOpen(path) ? 1 : 0; }
+int kfs_file_exists(const char* path) {
+    return path && plat::RawCanOpen(path) ? 1 : 0;
+}

@@ -18,8 +18,8 @@
 namespace {
 
 struct EntryPlace {
-    int32_t pos;     // byte position of the entry, or where it would go
-    int32_t length;  // its length when found
+    int32_t pos;    // byte position of the entry, or where it would go
+    int32_t length; // its length when found
     bool found;
 };
 
@@ -152,13 +152,13 @@ bool UpdateOne(int16_t type, uint32_t address, int16_t setId, int16_t other, int
     return true;
 }
 
-}  // namespace
+} // namespace
 
 int kfs_link(int op, int16_t setId, int16_t ownerType, uint32_t ownerAddress, int16_t memberType,
              const KfsArray* members) {
     KfsClearError();
-    if (!members || members->elementSize != 4 || (op != kKfsLinkAdd && op != kKfsLinkRemove) || setId == INT16_MIN ||
-        !KfsHaveSet()) {
+    if (!members || members->elementSize != 4 || (op != kKfsLinkAdd && op != kKfsLinkRemove) ||
+        setId == INT16_MIN || !KfsHaveSet()) {
         KfsSetError(kKfsErrorArgument);
         return 0;
     }
@@ -169,8 +169,8 @@ int kfs_link(int op, int16_t setId, int16_t ownerType, uint32_t ownerAddress, in
     bool ok = UpdateOne(ownerType, ownerAddress, setId, memberType, op, given, saved);
     std::vector<int32_t> owner{static_cast<int32_t>(ownerAddress)};
     for (size_t i = 0; ok && i < given.size(); ++i)
-        ok = UpdateOne(memberType, static_cast<uint32_t>(given[i]), static_cast<int16_t>(-setId), ownerType, op,
-                       owner, saved);
+        ok = UpdateOne(memberType, static_cast<uint32_t>(given[i]), static_cast<int16_t>(-setId), ownerType,
+                       op, owner, saved);
     if (ok)
         return 1;
     for (size_t i = saved.size(); i-- > 0;) {

@@ -57,9 +57,10 @@ bool IsUnique(const KfsTypeDefState& def, uint8_t code) {
 
 bool BuildKey(Key& key, const KfsTypeDefState& def, uint8_t code, KfsArray* const* values, uint32_t address,
               int partLimit = 0) {
-    key.length = code < kKfsCompoundBase
-                     ? KfsBuildFieldKey(key.bytes, def, code, values[code], nullptr, address)
-                     : KfsBuildCompoundKey(key.bytes, def, code - kKfsCompoundBase, values, address, partLimit);
+    key.length =
+        code < kKfsCompoundBase
+            ? KfsBuildFieldKey(key.bytes, def, code, values[code], nullptr, address)
+            : KfsBuildCompoundKey(key.bytes, def, code - kKfsCompoundBase, values, address, partLimit);
     return key.length > 0;
 }
 
@@ -130,7 +131,7 @@ int InsertRecord(KfsArray* const* values, uint32_t* address) {
     return 1;
 }
 
-}  // namespace
+} // namespace
 
 int KfsUpdateRecord(uint32_t address, KfsArray* const* values) {
     const KfsTypeDefState def = g_kfs.typeDef;
@@ -143,12 +144,14 @@ int KfsUpdateRecord(uint32_t address, KfsArray* const* values) {
     std::vector<uint8_t> codes = IndexCodes(def);
     std::vector<Key> oldKeys;
     std::vector<Key> newKeys;
-    if (!BuildKeys(oldKeys, def, codes, old.get(), address) || !BuildKeys(newKeys, def, codes, merged.data(), address))
+    if (!BuildKeys(oldKeys, def, codes, old.get(), address) ||
+        !BuildKeys(newKeys, def, codes, merged.data(), address))
         return 0;
     std::vector<size_t> changed;
     for (size_t i = 0; i < codes.size(); ++i) {
         if (oldKeys[i].length != newKeys[i].length ||
-            std::memcmp(oldKeys[i].bytes + 4, newKeys[i].bytes + 4, static_cast<size_t>(oldKeys[i].length - 4)) != 0)
+            std::memcmp(oldKeys[i].bytes + 4, newKeys[i].bytes + 4,
+                        static_cast<size_t>(oldKeys[i].length - 4)) != 0)
             changed.push_back(i);
     }
     // Everything is checked before anything is written.
@@ -260,7 +263,9 @@ int kfs_delete(int16_t type, uint32_t address, KfsArray** values) {
 namespace {
 
 // The cursor's entry into the cursor key; false on a read failure.
-bool LoadCursor() { return kfs_tree_current(g_kfs.cursorKey, &g_kfs.index) >= 0; }
+bool LoadCursor() {
+    return kfs_tree_current(g_kfs.cursorKey, &g_kfs.index) >= 0;
+}
 
 bool CursorIn(int16_t type, uint8_t code) {
     return !kfs_tree_is_end(&g_kfs.index, g_kfs.cursorKey) && KfsGetI16(g_kfs.cursorKey + 4) == type &&
@@ -283,7 +288,7 @@ bool SeekLast(int16_t type, uint8_t code) {
     if (!ok)
         return false;
     if (kfs_tree_prev(g_kfs.cursorKey, &g_kfs.index) != 0)
-        std::memset(g_kfs.cursorKey, 0, 8);  // nothing before: in no index
+        std::memset(g_kfs.cursorKey, 0, 8); // nothing before: in no index
     return true;
 }
 
@@ -298,13 +303,14 @@ int StepIndex(bool forward, KfsArray* value, uint8_t* buffer) {
         return 0;
     int16_t type = KfsGetI16(g_kfs.cursorKey + 4);
     uint8_t code = g_kfs.cursorKey[6];
-    int moved = forward ? kfs_tree_next(g_kfs.cursorKey, &g_kfs.index) : kfs_tree_prev(g_kfs.cursorKey, &g_kfs.index);
+    int moved =
+        forward ? kfs_tree_next(g_kfs.cursorKey, &g_kfs.index) : kfs_tree_prev(g_kfs.cursorKey, &g_kfs.index);
     if (moved != 0 || !CursorIn(type, code) || !KfsSelect(type))
         return 0;
     return CopyOut(value, buffer);
 }
 
-}  // namespace
+} // namespace
 
 int kfs_index_first(int16_t type, uint8_t fieldCode, KfsArray* value, uint8_t* buffer) {
     if (!Begin(type) || !SeekFirst(type, fieldCode) || !CursorIn(type, fieldCode))
@@ -318,11 +324,16 @@ int kfs_index_last(int16_t type, uint8_t fieldCode, KfsArray* value, uint8_t* bu
     return CopyOut(value, buffer);
 }
 
-int kfs_index_next(KfsArray* value, uint8_t* buffer) { return StepIndex(true, value, buffer); }
+int kfs_index_next(KfsArray* value, uint8_t* buffer) {
+    return StepIndex(true, value, buffer);
+}
 
-int kfs_index_prev(KfsArray* value, uint8_t* buffer) { return StepIndex(false, value, buffer); }
+int kfs_index_prev(KfsArray* value, uint8_t* buffer) {
+    return StepIndex(false, value, buffer);
+}
 
-int kfs_cursor_current(int16_t* type, uint8_t* fieldCode, KfsArray* value, uint8_t* buffer, uint32_t* address) {
+int kfs_cursor_current(int16_t* type, uint8_t* fieldCode, KfsArray* value, uint8_t* buffer,
+                       uint32_t* address) {
     KfsClearError();
     if (!KfsHaveSet() || !LoadCursor() || kfs_tree_is_end(&g_kfs.index, g_kfs.cursorKey))
         return 0;
@@ -344,7 +355,8 @@ int kfs_read_current(KfsArray** values) {
         KfsSetError(kKfsErrorArgument);
         return 0;
     }
-    if (!KfsHaveSet() || !LoadCursor() || kfs_tree_is_end(&g_kfs.index, g_kfs.cursorKey) || !g_kfs.typeDef.type)
+    if (!KfsHaveSet() || !LoadCursor() || kfs_tree_is_end(&g_kfs.index, g_kfs.cursorKey) ||
+        !g_kfs.typeDef.type)
         return 0;
     return KfsReadRecord(&g_kfs.data, g_kfs.typeDef, KfsGet32(g_kfs.cursorKey), values);
 }
@@ -415,11 +427,14 @@ int Scan(int mode, Key& key, KfsArray* out, int partLimit) {
     return out->count > start ? 1 : 0;
 }
 
-bool ValidMode(int mode) { return mode >= kKfsScanLess && mode <= kKfsScanPrefix; }
+bool ValidMode(int mode) {
+    return mode >= kKfsScanLess && mode <= kKfsScanPrefix;
+}
 
-}  // namespace
+} // namespace
 
-int kfs_scan_field(int16_t type, int mode, int field, const KfsArray* value, const uint8_t* raw, KfsArray* out) {
+int kfs_scan_field(int16_t type, int mode, int field, const KfsArray* value, const uint8_t* raw,
+                   KfsArray* out) {
     if (!Begin(type))
         return 0;
     const KfsTypeDefState& def = g_kfs.typeDef;
@@ -475,7 +490,7 @@ int DeleteAllEqual(Key& key) {
     }
 }
 
-}  // namespace
+} // namespace
 
 int kfs_delete_by_field(int16_t type, int field, const KfsArray* value, const uint8_t* raw) {
     if (!Begin(type))

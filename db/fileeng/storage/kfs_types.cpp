@@ -64,7 +64,7 @@ int32_t PutFields(uint8_t* entry, int32_t at, const KfsFieldDesc* fields, int co
     return at;
 }
 
-}  // namespace
+} // namespace
 
 int KfsSelect(int16_t type) {
     if (type != 0 && g_kfs.typeDef.type == type)

@@ -204,7 +204,7 @@ bool VerifyData() {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 int kfs_verify() {
     KfsClearError();
@@ -301,7 +301,7 @@ void RemoveTemps(const std::string& dat, const std::string& inf) {
     plat::RawRemove(inf.c_str());
 }
 
-}  // namespace
+} // namespace
 
 int kfs_reorganize() {
     KfsClearError();

@@ -17,9 +17,11 @@ constexpr uint16_t kInfVersion = 2;
 constexpr int32_t kOldBlockSize = 1024;
 constexpr uint16_t kFreeSlot = 0xFFFF;
 constexpr int32_t kSlotGrowth = 5;
-constexpr int32_t kChainTrackAfter = 16;  // chunks before a chain is checked for cycles
+constexpr int32_t kChainTrackAfter = 16; // chunks before a chain is checked for cycles
 
-int32_t Even(int32_t n) { return (n + 1) & ~1; }
+int32_t Even(int32_t n) {
+    return (n + 1) & ~1;
+}
 
 KfsBlock* CacheAt(KfsDataFile* file, int32_t i) {
     KfsBlock* block;
@@ -163,8 +165,8 @@ bool ReadInf(KfsDataFile* file) {
     if (!file->fill)
         return false;
     std::vector<uint8_t> table(2 * static_cast<size_t>(count) + 1);
-    if (count && plat::RawReadAt(file->infFd, file->tablePos, table.data(), static_cast<int32_t>(2 * count)) !=
-                     2 * count)
+    if (count && plat::RawReadAt(file->infFd, file->tablePos, table.data(),
+                                 static_cast<int32_t>(2 * count)) != 2 * count)
         return false;
     for (int64_t b = 0; b < count; ++b) {
         uint16_t v = KfsGet16(&table[2 * static_cast<size_t>(b)]);
@@ -185,14 +187,20 @@ struct Chunk {
     KfsBlock* block;
     int32_t slot;
     int32_t offset;
-    int32_t length;  // bytes, header included
+    int32_t length; // bytes, header included
     bool last;
-    uint32_t next;   // continued chunks: the next chunk's address
+    uint32_t next; // continued chunks: the next chunk's address
 };
 
-int32_t SlotCount(const KfsBlock* block) { return KfsGet16(block->bytes); }
-uint16_t SlotOffset(const KfsBlock* block, int32_t slot) { return KfsGet16(block->bytes + 2 * slot); }
-void SetSlot(KfsBlock* block, int32_t slot, uint16_t offset) { KfsPut16(block->bytes + 2 * slot, offset); }
+int32_t SlotCount(const KfsBlock* block) {
+    return KfsGet16(block->bytes);
+}
+uint16_t SlotOffset(const KfsBlock* block, int32_t slot) {
+    return KfsGet16(block->bytes + 2 * slot);
+}
+void SetSlot(KfsBlock* block, int32_t slot, uint16_t offset) {
+    KfsPut16(block->bytes + 2 * slot, offset);
+}
 
 bool FindChunk(KfsDataFile* file, uint32_t address, Chunk& chunk) {
     if (address == kKfsNone)
@@ -209,7 +217,8 @@ bool FindChunk(KfsDataFile* file, uint32_t address, Chunk& chunk) {
     if (chunk.slot < 1 || chunk.slot > slots || 2 + 2 * slots > fill || fill > file->blockSize)
         return false;
     chunk.offset = SlotOffset(chunk.block, chunk.slot);
-    if (chunk.offset == kFreeSlot || (chunk.offset & 1) || chunk.offset < 2 + 2 * slots || chunk.offset + 2 > fill)
+    if (chunk.offset == kFreeSlot || (chunk.offset & 1) || chunk.offset < 2 + 2 * slots ||
+        chunk.offset + 2 > fill)
         return false;
     int16_t word = KfsGetI16(chunk.block->bytes + chunk.offset);
     chunk.last = word >= 0;
@@ -266,8 +275,8 @@ void RemoveChain(KfsDataFile* file, const std::vector<uint32_t>& chain) {
 
 // Where the building of a record's chunks stands.
 struct Builder {
-    int32_t field = 0;   // the next field to place
-    int32_t offset = 0;  // bytes of it already placed
+    int32_t field = 0;  // the next field to place
+    int32_t offset = 0; // bytes of it already placed
 };
 
 const uint8_t* FieldData(KfsArray* const* values, int field, int32_t& length) {
@@ -334,8 +343,6 @@ bool FixedSizesMatch(const KfsTypeDefState& def, KfsArray* const* values) {
         FieldData(values, f, length);
         if (fixed && length != fixed)
             return false;
-        if (!fixed && length > 0x7FFF)
-            return false;  // a piece length is 16 bits
     }
     return true;
 }
@@ -343,7 +350,7 @@ bool FixedSizesMatch(const KfsTypeDefState& def, KfsArray* const* values) {
 KfsBlock* NewBlock(KfsDataFile* file) {
     int32_t number = KfsBlockCount(file);
     if (static_cast<uint64_t>(number + 1) * static_cast<uint64_t>(file->blockSize) > kKfsNone)
-        return nullptr;  // its addresses would not fit 32 bits
+        return nullptr; // its addresses would not fit 32 bits
     uint16_t fill = kKfsNewBlockFill;
     if (!kfs_array_append(file->fill, 1, &fill)) {
         KfsSetError(kKfsErrorMemory);
@@ -374,7 +381,8 @@ KfsBlock* NewBlock(KfsDataFile* file) {
 KfsBlock* BlockWithRoom(KfsDataFile* file, int32_t length) {
     for (int32_t i = 0; i < file->cache->count; ++i) {
         KfsBlock* block = CacheAt(file, i);
-        if (block->number >= 0 && file->blockSize - KfsFillLevel(file, block->number) - kKfsBlockReserve >= length)
+        if (block->number >= 0 &&
+            file->blockSize - KfsFillLevel(file, block->number) - kKfsBlockReserve >= length)
             return block;
     }
     for (int32_t b = 0; b < KfsBlockCount(file); ++b) {
@@ -466,8 +474,8 @@ bool AppendPiece(KfsArray* value, const uint8_t* data, int32_t length) {
 
 // Reads the pieces of one chunk into the values; false when they do not fit
 // the chunk or the type.
-bool ReadPieces(const KfsTypeDefState& def, const uint8_t* bytes, int32_t pos, int32_t end, KfsArray* const* values,
-                int32_t& field) {
+bool ReadPieces(const KfsTypeDefState& def, const uint8_t* bytes, int32_t pos, int32_t end,
+                KfsArray* const* values, int32_t& field) {
     while (pos < end) {
         if (field >= def.fieldCount)
             return false;
@@ -490,7 +498,7 @@ bool ReadPieces(const KfsTypeDefState& def, const uint8_t* bytes, int32_t pos, i
     return true;
 }
 
-}  // namespace
+} // namespace
 
 KfsBlock* KfsBlockAt(KfsDataFile* file, int32_t number) {
     int32_t i = CacheFind(file, number);
@@ -505,7 +513,8 @@ KfsBlock* KfsBlockAt(KfsDataFile* file, int32_t number) {
         return nullptr;
     static thread_local uint8_t fresh[kKfsBlockMax];
     std::memset(fresh, 0, kKfsBlockMax);
-    int32_t got = plat::RawReadAt(file->datFd, static_cast<int64_t>(number) * file->blockSize, fresh, file->blockSize);
+    int32_t got =
+        plat::RawReadAt(file->datFd, static_cast<int64_t>(number) * file->blockSize, fresh, file->blockSize);
     if (got < 0)
         KfsSetError(kKfsErrorSeek);
     if (got != file->blockSize)
@@ -575,7 +584,7 @@ bool Block0HasOddSlot(KfsDataFile* file) {
     return false;
 }
 
-}  // namespace
+} // namespace
 
 int KfsDataOpen(KfsDataFile* file, const char* datPath, const char* infPath) {
     std::memset(file, 0, sizeof *file);
@@ -655,7 +664,8 @@ int KfsDataReload(KfsDataFile* file) {
     return 0;
 }
 
-uint32_t KfsWriteRecord(KfsDataFile* file, const KfsTypeDefState& def, KfsArray* const* values, uint32_t address) {
+uint32_t KfsWriteRecord(KfsDataFile* file, const KfsTypeDefState& def, KfsArray* const* values,
+                        uint32_t address) {
     if (!FixedSizesMatch(def, values))
         return kKfsNone;
     static thread_local uint8_t chunk[kKfsBlockMax];

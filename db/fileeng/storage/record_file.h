@@ -32,30 +32,30 @@
 //                         continues in the next chunk; odd pieces padded)
 // A record address is block * blockSize + slot (1 to n).
 
-constexpr int32_t kKfsBlockMax = 8192;  // block buffers hold this much
+constexpr int32_t kKfsBlockMax = 8192; // block buffers hold this much
 constexpr int32_t kKfsDataCacheLimit = 50;
-constexpr int32_t kKfsNewBlockFill = 12;   // 5 free slots
-constexpr int32_t kKfsBlockReserve = 10;   // room kept for directory growth
+constexpr int32_t kKfsNewBlockFill = 12; // 5 free slots
+constexpr int32_t kKfsBlockReserve = 10; // room kept for directory growth
 
 struct KfsBlock {
-    int32_t number;   // block number
-    bool changed;     // to be written
+    int32_t number; // block number
+    bool changed;   // to be written
     uint8_t bytes[kKfsBlockMax];
 };
 
 struct KfsDataFile {
-    int datFd;          // -1 when closed
+    int datFd; // -1 when closed
     int infFd;
-    KfsArray* fill;     // u16 fill level per block
-    KfsArray* cache;    // KfsBlock*, oldest first
+    KfsArray* fill;  // u16 fill level per block
+    KfsArray* cache; // KfsBlock*, oldest first
     int32_t cacheLimit;
-    bool writeThrough;  // fill and count changes go to .inf at once
-    bool converted;     // opening converted the old layout
+    bool writeThrough; // fill and count changes go to .inf at once
+    bool converted;    // opening converted the old layout
     int32_t blockSize;
-    int32_t countPos;   // offset of the block count in .inf
-    int32_t tablePos;   // offset of the fill table in .inf
-    bool wroteBlocks;   // something was written since the open
-    bool writeFailed;   // a write failed since the last flush
+    int32_t countPos; // offset of the block count in .inf
+    int32_t tablePos; // offset of the fill table in .inf
+    bool wroteBlocks; // something was written since the open
+    bool writeFailed; // a write failed since the last flush
 };
 
 // 1, or 0 (nothing left open). Missing files are created.
@@ -69,7 +69,8 @@ int KfsDataReload(KfsDataFile* file);
 
 // Writes a record (address kKfsNone: a new one; else its first chunk goes
 // to that slot); the first chunk's address, or kKfsNone.
-uint32_t KfsWriteRecord(KfsDataFile* file, const KfsTypeDefState& def, KfsArray* const* values, uint32_t address);
+uint32_t KfsWriteRecord(KfsDataFile* file, const KfsTypeDefState& def, KfsArray* const* values,
+                        uint32_t address);
 // Reads a record into the value list (null arrays skip their field); 1/0.
 int KfsReadRecord(KfsDataFile* file, const KfsTypeDefState& def, uint32_t address, KfsArray* const* values);
 // Rewrites a record in place; the address, or kKfsNone with the old record
@@ -83,7 +84,9 @@ int KfsRecordChainSound(KfsDataFile* file, uint32_t address);
 
 // Verification: the cached copy of a block, null when it cannot be read.
 KfsBlock* KfsBlockAt(KfsDataFile* file, int32_t block);
-inline int32_t KfsBlockCount(const KfsDataFile* file) { return file->fill->count; }
+inline int32_t KfsBlockCount(const KfsDataFile* file) {
+    return file->fill->count;
+}
 inline uint16_t KfsFillLevel(const KfsDataFile* file, int32_t block) {
     uint16_t v;
     __builtin_memcpy(&v, kfs_array_at(file->fill, block), 2);

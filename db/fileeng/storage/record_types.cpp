@@ -10,7 +10,9 @@ namespace {
 
 constexpr int32_t kDefHeader = 10;
 
-int Sign(int64_t v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
+int Sign(int64_t v) {
+    return v < 0 ? -1 : (v > 0 ? 1 : 0);
+}
 
 // A number from up to width bytes (missing bytes read as zero).
 uint64_t Number(const uint8_t* p, int length, int width) {
@@ -99,7 +101,8 @@ int CompareCompound(const KfsTypeDefState& def, int key, const uint8_t* a, const
         if (ib + 1 + lb > endB)
             lb = endB - ib - 1;
         int field = KfsKeyPartField(def, key, i);
-        int r = CompareValues(KfsFieldType(def, field), KfsFieldFixedSize(def, field), a + ia + 1, la, b + ib + 1, lb);
+        int r = CompareValues(KfsFieldType(def, field), KfsFieldFixedSize(def, field), a + ia + 1, la,
+                              b + ib + 1, lb);
         if (r != 0)
             return r;
         ia += 1 + la;
@@ -138,7 +141,7 @@ int32_t FinishKey(uint8_t* out, int32_t bytes) {
     return (8 + bytes + 1) & ~1;
 }
 
-}  // namespace
+} // namespace
 
 void KfsEndEntry(uint8_t* out) {
     KfsPut32(out, kKfsNone);
@@ -166,7 +169,8 @@ int KfsKeyCompare(const uint8_t* a, const uint8_t* b, int parts) {
         return 1;
     const KfsTypeDefState& def = g_kfs.typeDef;
     int code = a[6];
-    bool known = def.type == ta && (code < kKfsCompoundBase ? code < def.fieldCount : code - kKfsCompoundBase < def.keyCount);
+    bool known = def.type == ta &&
+                 (code < kKfsCompoundBase ? code < def.fieldCount : code - kKfsCompoundBase < def.keyCount);
     if (!known)
         return CompareSignedBytes(a + 8, a[7], b + 8, b[7]);
     if (code < kKfsCompoundBase)
@@ -186,7 +190,7 @@ int KfsDefSize(const uint8_t* entry) {
     int fields = KfsGet16(entry + 6);
     int keys = entry[9];
     if (fields > kKfsMaxFields || keys > kKfsMaxKeys)
-        return kKfsEntryMax + 1;  // damaged: longer than any entry
+        return kKfsEntryMax + 1; // damaged: longer than any entry
     int size = kDefHeader + 2 * fields;
     if (keys == 0)
         return size;
@@ -241,7 +245,8 @@ int32_t KfsBuildCompoundKey(uint8_t* out, const KfsTypeDefState& def, int key, K
     int parts = KfsKeyPartCount(def, key) & 0x7F;
     int32_t pos = 8;
     for (int p = 0; p < parts; ++p) {
-        const KfsArray* value = partLimit > 0 && p >= partLimit ? nullptr : values[KfsKeyPartField(def, key, p)];
+        const KfsArray* value =
+            partLimit > 0 && p >= partLimit ? nullptr : values[KfsKeyPartField(def, key, p)];
         int32_t length = value ? kfs_array_bytes(value) : 0;
         if (pos + 1 + length > 8 + kKfsKeyBytesMax)
             return -1;

@@ -28,23 +28,27 @@
 //                           the value bytes); padded to even
 // End entry (both trees): pointer -1, type 32767 (6 bytes).
 
-constexpr int32_t kKfsKeyMax = 264;        // 8 + 255, rounded up to even
+constexpr int32_t kKfsKeyMax = 264; // 8 + 255, rounded up to even
 constexpr int32_t kKfsKeyBytesMax = 255;
-constexpr int kKfsMaxSingleField = 239;    // fields with a single-field index
+constexpr int kKfsMaxSingleField = 239; // fields with a single-field index
 
 // The current type definition, parsed for fast access.
 struct KfsTypeDefState {
-    int16_t type;                 // 0 when none is selected
+    int16_t type; // 0 when none is selected
     uint16_t fieldCount;
     uint8_t parentType;
     uint8_t keyCount;
-    int32_t length;               // bytes of entry
-    uint16_t partStart[kKfsMaxKeys];  // first part of each key in the part list
-    uint8_t entry[kKfsEntryMax];  // the definition entry as stored
+    int32_t length;                  // bytes of entry
+    uint16_t partStart[kKfsMaxKeys]; // first part of each key in the part list
+    uint8_t entry[kKfsEntryMax];     // the definition entry as stored
 };
 
-inline uint8_t KfsFieldType(const KfsTypeDefState& def, int field) { return def.entry[10 + 2 * field]; }
-inline uint8_t KfsFieldFlags(const KfsTypeDefState& def, int field) { return def.entry[11 + 2 * field]; }
+inline uint8_t KfsFieldType(const KfsTypeDefState& def, int field) {
+    return def.entry[10 + 2 * field];
+}
+inline uint8_t KfsFieldFlags(const KfsTypeDefState& def, int field) {
+    return def.entry[11 + 2 * field];
+}
 inline int KfsFieldFixedSize(const KfsTypeDefState& def, int field) {
     return KfsFieldFlags(def, field) & kKfsSizeMask;
 }

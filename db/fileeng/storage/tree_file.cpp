@@ -13,17 +13,25 @@ namespace {
 // at an entry's fixed header even at the very end of a node.
 constexpr int32_t kBufferSize = kKfsNodeBuffer;
 constexpr int32_t kEntriesStart = 10;
-constexpr int32_t kHeaderFieldsSize = 1044;  // from offset 4: height .. end entry
+constexpr int32_t kHeaderFieldsSize = 1044; // from offset 4: height .. end entry
 constexpr int kMaxHeight = 250;
 
 struct NodeBuffer {
     uint8_t bytes[kBufferSize];
 };
 
-uint32_t NodeAddress(const uint8_t* node) { return KfsGet32(node); }
-int32_t NodeUsed(const uint8_t* node) { return static_cast<int32_t>(KfsGet32(node + 4)); }
-int32_t NodeEnd(const uint8_t* node) { return kEntriesStart + NodeUsed(node); }
-void SetUsed(uint8_t* node, int32_t used) { KfsPut32(node + 4, static_cast<uint32_t>(used)); }
+uint32_t NodeAddress(const uint8_t* node) {
+    return KfsGet32(node);
+}
+int32_t NodeUsed(const uint8_t* node) {
+    return static_cast<int32_t>(KfsGet32(node + 4));
+}
+int32_t NodeEnd(const uint8_t* node) {
+    return kEntriesStart + NodeUsed(node);
+}
+void SetUsed(uint8_t* node, int32_t used) {
+    KfsPut32(node + 4, static_cast<uint32_t>(used));
+}
 
 KfsPathStep& Step(KfsTree* tree, int level) {
     assert(level >= 0 && level < tree->path->count);
@@ -303,8 +311,7 @@ bool StepPrev(KfsTree* tree, int level) {
 
 // Runs a cursor move and puts the path back when it fails, so that a
 // failed step leaves the cursor where it was.
-template <typename Move>
-bool Guarded(KfsTree* tree, Move move) {
+template <typename Move> bool Guarded(KfsTree* tree, Move move) {
     KfsPathStep saved[kMaxHeight + 1];
     int32_t count = tree->path->count;
     std::memcpy(saved, tree->path->data, static_cast<size_t>(count) * sizeof(KfsPathStep));
@@ -399,7 +406,7 @@ int Split(KfsTree* tree, int level, const uint8_t* work, int32_t combined, int32
     for (int32_t pos = 0; pos < half;) {
         int32_t size = tree->entrySize(work + pos);
         if (pos + size >= combined)
-            break;  // the right part keeps at least one entry
+            break; // the right part keeps at least one entry
         mStart = pos;
         s = pos + size;
         pos = s;
@@ -486,7 +493,8 @@ int ReplaceAt(KfsTree* tree, int level, const uint8_t* entry, int32_t length) {
     }
     int32_t used = NodeUsed(node.bytes);
     int32_t end = kEntriesStart + used;
-    std::memmove(node.bytes + step.pos, node.bytes + step.pos + old, static_cast<size_t>(end - step.pos - old));
+    std::memmove(node.bytes + step.pos, node.bytes + step.pos + old,
+                 static_cast<size_t>(end - step.pos - old));
     SetUsed(node.bytes, used - old);
     if (used - old + length <= kKfsNodeRoom) {
         int32_t tail = kEntriesStart + used - old - step.pos;
@@ -580,7 +588,7 @@ int DeleteAt(KfsTree* tree, int level) {
     bool root = level == tree->height - 1;
     if (root) {
         if (used == 0)
-            return -1;  // the end entry is never removed
+            return -1; // the end entry is never removed
         StoreNode(tree, node.bytes);
         CollapseRoot(tree);
         return 0;
@@ -604,7 +612,7 @@ int DeleteAt(KfsTree* tree, int level) {
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 bool kfs_tree_valid_address(const KfsTree* tree, uint32_t address) {
     return address > 0 && address % kKfsNodeSize == 0 &&
@@ -734,7 +742,7 @@ int kfs_tree_search(uint8_t* key, KfsTree* tree, int parts) {
         }
         if (pos >= end) {
             if (level == 0)
-                return kKfsTreeFailed;  // no entry ends the level: a damaged tree
+                return kKfsTreeFailed; // no entry ends the level: a damaged tree
             pos = last;
         }
         Step(tree, level) = KfsPathStep{address, pos};

@@ -35,9 +35,9 @@
 // a deletion it stands nowhere defined and callers search again.
 
 constexpr int32_t kKfsNodeSize = 4096;
-constexpr int32_t kKfsNodeRoom = 4086;       // bytes of entries a node holds
-constexpr int32_t kKfsNodeUnderfull = 2043;  // below this a node is merged
-constexpr int32_t kKfsEntryMax = 1032;       // the longest entry
+constexpr int32_t kKfsNodeRoom = 4086;      // bytes of entries a node holds
+constexpr int32_t kKfsNodeUnderfull = 2043; // below this a node is merged
+constexpr int32_t kKfsEntryMax = 1032;      // the longest entry
 // A node buffer: the node and room for one more entry header to be looked
 // at by the size routines at the very end of a node.
 constexpr int32_t kKfsNodeBuffer = kKfsNodeSize + kKfsEntryMax + 16;
@@ -53,8 +53,8 @@ using KfsCompareFn = int (*)(const uint8_t* a, const uint8_t* b, int parts);
 using KfsEntrySizeFn = int (*)(const uint8_t* entry);
 
 struct KfsPathStep {
-    uint32_t node;  // address of the node on this level
-    int32_t pos;    // byte position of the entry in the node (from 10)
+    uint32_t node; // address of the node on this level
+    int32_t pos;   // byte position of the entry in the node (from 10)
 };
 
 struct KfsTree {
@@ -69,9 +69,9 @@ struct KfsTree {
     uint32_t root;
     uint32_t freeHead;
     uint8_t endEntry[kKfsEntryMax];
-    int32_t endLength;        // bytes of the end entry
-    bool wroteBlocks;         // some block was written since the open
-    bool writeFailed;         // some node write failed since the last flush
+    int32_t endLength; // bytes of the end entry
+    bool wroteBlocks;  // some block was written since the open
+    bool writeFailed;  // some node write failed since the last flush
 };
 
 // Creates a new tree file holding only the end entry; 0, or -1 when the file

@@ -12,7 +12,9 @@ namespace {
 
 using KfsFilesTest = KfsTest;
 
-bool Exists(const std::string& p) { return std::filesystem::exists(p); }
+bool Exists(const std::string& p) {
+    return std::filesystem::exists(p);
+}
 
 TEST_F(KfsFilesTest, OpeningCreatesOrRefusesTheFiles) {
     std::string base = Path("a");
@@ -65,7 +67,7 @@ TEST_F(KfsFilesTest, SetsSwitchWithTheirCursorAndType) {
     EXPECT_EQ(cur.AsI32(0), 9);
     ASSERT_EQ(kfs_open(0, Path("two").c_str()), 1);
     ASSERT_EQ(kfs_open(0, (Path("two")).c_str()), 1);
-    ASSERT_EQ(kfs_close(), 1);  // closes two: the one opened before it becomes current
+    ASSERT_EQ(kfs_close(), 1); // closes two: the one opened before it becomes current
     EXPECT_EQ(kfs_select_type(type), 1) << "one is current again";
     ASSERT_EQ(kfs_close(), 1);
     ASSERT_EQ(kfs_close(), 1);
@@ -88,7 +90,9 @@ TEST_F(KfsFilesTest, CommitWritesOnlyInWriteThroughMode) {
     ASSERT_EQ(kfs_insert(type, in.get(), &a), 1);
     EXPECT_EQ(kfs_commit(), 1);
     EXPECT_NE(ReadBytes(base + ".idx"), before);
-    EXPECT_EQ(ReadBytes(base + ".inf")[4], 1) << "the block count went to .inf at once";
+    std::vector<uint8_t> inf = ReadBytes(base + ".inf");
+    ASSERT_EQ(inf.size(), 18u) << "the fill entry went to .inf at once";
+    EXPECT_EQ(inf[16], 12 + 2 * 6) << "two chunks of 6 bytes";
     EXPECT_EQ(kfs_discard(), 0) << "written changes cannot be discarded";
 }
 
@@ -128,4 +132,4 @@ TEST_F(KfsFilesTest, DiscardDropsUnwrittenChanges) {
     EXPECT_EQ(kfs_file_exists((base + ".idx").c_str()), 0);
 }
 
-}  // namespace
+} // namespace

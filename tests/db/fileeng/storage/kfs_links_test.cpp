@@ -87,7 +87,7 @@ TEST_F(KfsLinksTest, FailedLinkChangesNoRecord) {
 TEST_F(KfsLinksTest, An16383rdAddressIsRefused) {
     std::vector<uint32_t> many;
     for (int i = 0; i < kKfsLinkMaxAddresses; ++i)
-        many.push_back(static_cast<uint32_t>(i + 1) * 8);  // fake member addresses, owner side only
+        many.push_back(static_cast<uint32_t>(i + 1) * 8); // fake member addresses, owner side only
     Values v(2);
     v.I32(0, 1);
     std::vector<uint8_t> entry(6 + 4 * many.size());
@@ -110,4 +110,4 @@ TEST_F(KfsLinksTest, An16383rdAddressIsRefused) {
     EXPECT_TRUE(Links(members_, m).empty());
 }
 
-}  // namespace
+} // namespace

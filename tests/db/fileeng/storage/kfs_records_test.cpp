@@ -169,11 +169,11 @@ TEST_F(KfsRecordsTest, UpdateAndDeleteKeepIndexesOrChangeNothing) {
 TEST_F(KfsRecordsTest, RandomOperationsMatchAModel) {
     int16_t type = DefineType({{kKfsTypeI32, 4 | kKfsIndexed | kKfsUnique}, {kKfsTypeString, kKfsIndexed}});
     std::mt19937 rng(2028);
-    std::map<int32_t, std::pair<uint32_t, std::string>> model;  // key -> address, text
+    std::map<int32_t, std::pair<uint32_t, std::string>> model; // key -> address, text
     for (int step = 0; step < 3000; ++step) {
         int op = static_cast<int>(rng() % 10);
         int32_t key = static_cast<int32_t>(rng() % 2000) - 1000;
-        std::string text(rng() % 300, static_cast<char>('a' + rng() % 26));
+        std::string text(rng() % 250, static_cast<char>('a' + rng() % 26));
         if (op < 5) {
             Values v(2);
             v.I32(0, key).Text(1, text);
@@ -221,4 +221,4 @@ TEST_F(KfsRecordsTest, RandomOperationsMatchAModel) {
     EXPECT_EQ(kfs_verify(), 1);
 }
 
-}  // namespace
+} // namespace

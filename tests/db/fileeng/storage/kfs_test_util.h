@@ -70,7 +70,9 @@ public:
         return *this;
     }
     // A string with its terminating zero.
-    Values& Text(int f, const std::string& s) { return Bytes(f, s.c_str(), static_cast<int32_t>(s.size() + 1)); }
+    Values& Text(int f, const std::string& s) {
+        return Bytes(f, s.c_str(), static_cast<int32_t>(s.size() + 1));
+    }
     Values& I32(int f, int32_t v) {
         uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
         return Bytes(f, b, 4);

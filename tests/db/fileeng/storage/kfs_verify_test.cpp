@@ -17,10 +17,12 @@ protected:
     // A set with two blocks of records of one indexed i32 and a text.
     int16_t Fill(const std::string& base, int count, int textLength) {
         EXPECT_EQ(kfs_open(1, base.c_str()), 1);
-        int16_t type = DefineType({{kKfsTypeI32, 4 | kKfsIndexed | kKfsUnique}, {kKfsTypeString, kKfsIndexed}});
+        int16_t type =
+            DefineType({{kKfsTypeI32, 4 | kKfsIndexed | kKfsUnique}, {kKfsTypeString, kKfsIndexed}});
         for (int i = 0; i < count; ++i) {
             Values v(2);
-            v.I32(0, i).Text(1, std::string(static_cast<size_t>(textLength), static_cast<char>('a' + i % 26)));
+            v.I32(0, i).Text(1,
+                             std::string(static_cast<size_t>(textLength), static_cast<char>('a' + i % 26)));
             uint32_t a;
             EXPECT_EQ(kfs_insert(type, v.get(), &a), 1);
             addresses_.push_back(a);
@@ -40,13 +42,16 @@ TEST_F(KfsVerifyTest, SoundSetWritesNoReport) {
 TEST_F(KfsVerifyTest, DamagedBlocksAreReported) {
     struct Case {
         const char* name;
-        size_t offset;  // into block 1 of .dat
+        size_t offset; // into block 1 of .dat
         std::vector<uint8_t> bytes;
         const char* report;
     } cases[] = {
         {"odd slot offset", 2, {0x0F}, "Invalid record offset Block Number 1\n\n"},
-        {"chunk no slot names", 0, {}, "Mismatch of record and its offset Block Number 0\n\n"
-                                       "Data in block inconsistent Block Number 1\n\n"},
+        {"chunk no slot names",
+         0,
+         {},
+         "Mismatch of record and its offset Block Number 0\n\n"
+         "Data in block inconsistent Block Number 1\n\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -57,8 +62,12 @@ TEST_F(KfsVerifyTest, DamagedBlocksAreReported) {
         ASSERT_GE(dat.size(), 8192u);
         uint8_t* block = dat.data() + 4096;
         if (c.bytes.empty()) {
-            // Free slot 1 without removing its chunk.
-            KfsPut16(block + 2, 0xFFFF);
+            // A chunk behind the last one that no slot names.
+            std::vector<uint8_t> inf = ReadBytes(base + ".inf");
+            uint16_t fill = KfsGet16(&inf[18]);
+            KfsPut16(block + fill, 4);
+            KfsPut16(&inf[18], static_cast<uint16_t>(fill + 4));
+            WriteBytes(base + ".inf", inf);
         } else {
             uint16_t offset = KfsGet16(block + 2);
             KfsPut16(block + 2, static_cast<uint16_t>(offset | 1));
@@ -152,4 +161,4 @@ TEST_F(KfsVerifyTest, FailedReorganiseLeavesFilesAndIndex) {
     EXPECT_EQ(out.AsI32(0), 0);
 }
 
-}  // namespace
+} // namespace

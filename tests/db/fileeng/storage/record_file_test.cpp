@@ -20,8 +20,8 @@ TEST_F(RecordFileTest, FirstRecordLandsInBlockZeroSlotOne) {
     uint32_t address;
     ASSERT_EQ(kfs_insert(type, v.get(), &address), 1);
     EXPECT_EQ(address, 1u);
-    std::vector<uint8_t> expected = {5, 0, 12, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                     8, 0, 6,  0, 'a',  'b',  'c',  0};
+    std::vector<uint8_t> expected = {5,    0,    12, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                     0xFF, 0xFF, 8,  0, 6,    0,    'a',  'b',  'c',  0};
     KfsBlock* block = Block(0);
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(std::vector<uint8_t>(block->bytes, block->bytes + 20), expected);
@@ -116,7 +116,7 @@ TEST_F(RecordFileTest, RewriteWithoutRoomForItsFirstChunkChangesNothing) {
     uint32_t address;
     ASSERT_EQ(kfs_insert(type, empty.get(), &address), 1);
     ASSERT_EQ(kfs_close(), 1);
-    PatchBytes(Path("db.inf"), 16, {0x00, 0x10});  // block 0 claims to be full
+    PatchBytes(Path("db.inf"), 16, {0x00, 0x10}); // block 0 claims to be full
     Open();
     Values big(1);
     big.Text(0, std::string(100, 'x'));
@@ -153,7 +153,7 @@ TEST_F(RecordFileTest, OldInfLayoutIsConverted) {
     KfsPut16(&dat[2], 8);
     KfsPut16(&dat[4], 0xFFFF);
     KfsPut16(&dat[6], 0xFFFF);
-    KfsPut16(&dat[8], 6);  // last chunk of 6 bytes
+    KfsPut16(&dat[8], 6); // last chunk of 6 bytes
     KfsPut32(&dat[10], 77);
     WriteBytes(Path("old.dat"), dat);
     WriteBytes(Path("old.inf"), {1, 0, 14, 0});
@@ -170,4 +170,4 @@ TEST_F(RecordFileTest, OldInfLayoutIsConverted) {
     EXPECT_EQ(kfs_verify(), 1);
 }
 
-}  // namespace
+} // namespace

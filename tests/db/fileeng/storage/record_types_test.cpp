@@ -127,4 +127,4 @@ TEST_F(RecordTypesTest, OverlongValuesAreRefusedNotCut) {
     EXPECT_EQ(KfsBlockCount(&g_kfs.data), 0) << "nothing was written";
 }
 
-}  // namespace
+} // namespace

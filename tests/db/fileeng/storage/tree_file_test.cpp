@@ -13,7 +13,9 @@
 namespace {
 
 // Test entries: pointer, tag (32767: the end entry), key length, pad, key.
-int TestSize(const uint8_t* e) { return KfsGetI16(e + 4) == 32767 ? 6 : (8 + e[6] + 1) & ~1; }
+int TestSize(const uint8_t* e) {
+    return KfsGetI16(e + 4) == 32767 ? 6 : (8 + e[6] + 1) & ~1;
+}
 
 int TestCompare(const uint8_t* a, const uint8_t* b, int) {
     int16_t ta = KfsGetI16(a + 4), tb = KfsGetI16(b + 4);
@@ -36,7 +38,9 @@ std::vector<uint8_t> Entry(const std::string& key, uint32_t pointer) {
     return e;
 }
 
-std::string KeyOf(const uint8_t* e) { return std::string(reinterpret_cast<const char*>(e + 8), e[6]); }
+std::string KeyOf(const uint8_t* e) {
+    return std::string(reinterpret_cast<const char*>(e + 8), e[6]);
+}
 
 const uint8_t kEnd[6] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F};
 
@@ -84,8 +88,8 @@ TEST_F(TreeFileTest, NewFileHoldsHeaderAndEndLeaf) {
     kfs_tree_close(&tree_);
     std::vector<uint8_t> bytes = ReadBytes(path_);
     ASSERT_EQ(bytes.size(), 8192u);
-    std::vector<uint8_t> head = {0x0B, 0, 0, 0, 1, 0, 2, 0, 0, 0x10, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF,
-                                 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F};
+    std::vector<uint8_t> head = {0x0B, 0,    0,    0,    1,    0,    2,    0,    0,    0x10, 0,
+                                 0,    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F};
     EXPECT_TRUE(std::equal(head.begin(), head.end(), bytes.begin()));
     std::vector<uint8_t> leaf = {0, 0x10, 0, 0, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     std::fill(leaf.begin() + 10, leaf.end(), 0xFF);
@@ -216,10 +220,10 @@ TEST_F(TreeFileTest, FullFileRefusesToGrowInsteadOfWrapping) {
 TEST_F(TreeFileTest, FailedWritesFailTheFlush) {
     ASSERT_EQ(Insert("a", 1), 0);
     int fd = tree_.fd;
-    tree_.fd = -1;  // every write now fails
+    tree_.fd = -1; // every write now fails
     EXPECT_EQ(kfs_tree_flush(&tree_), -1);
     tree_.fd = fd;
     EXPECT_EQ(kfs_tree_flush(&tree_), 0);
 }
 
-}  // namespace
+} // namespace
