@@ -1,4 +1,4 @@
-#include "platform/xin_services.h"
+#include "core/xin_services.h"
 
 #include <cstdarg>
 #include <cstdio>
