@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+
+#include "kfs_test_util.h"
+
+namespace {
+
+class KfsRecordsTest : public KfsTest {
+protected:
+    void SetUp() override {
+        KfsTest::SetUp();
+        ASSERT_EQ(kfs_open(1, Path("db").c_str()), 1);
+        list_ = kfs_array_new(4, 4);
+    }
+    void TearDown() override {
+        kfs_array_free(list_);
+        KfsTest::TearDown();
+    }
+    uint32_t Insert(int16_t type, Values& v, int expected = 1) {
+        uint32_t address = 0;
+        EXPECT_EQ(kfs_insert(type, v.get(), &address), expected);
+        return address;
+    }
+    std::vector<uint32_t> ScanField(int16_t type, int mode, int field, const std::string* text) {
+        list_->count = 0;
+        Values key(field + 1);
+        if (text)
+            key.Text(field, *text);
+        kfs_scan_field(type, mode, field, text ? key.get()[field] : nullptr, nullptr, list_);
+        return Addresses(list_);
+    }
+    KfsArray* list_ = nullptr;
+};
+
+TEST_F(KfsRecordsTest, UniqueDuplicateLeavesNoTrace) {
+    int16_t type = DefineType({{kKfsTypeI32, 4 | kKfsIndexed | kKfsUnique}, {kKfsTypeString, kKfsIndexed}});
+    Values a(2), b(2);
+    a.I32(0, 7).Text(1, "first");
+    b.I32(0, 7).Text(1, "second");
+    uint32_t first = Insert(type, a);
+    EXPECT_EQ(Insert(type, b, 3), kKfsNone);
+    std::string second = "second";
+    EXPECT_TRUE(ScanField(type, kKfsScanEqual, 1, &second).empty());
+    std::string firstText = "first";
+    EXPECT_EQ(ScanField(type, kKfsScanEqual, 1, &firstText), std::vector<uint32_t>{first});
+    EXPECT_EQ(kfs_verify(), 1);
+    // Updating the other record into the same value is refused unchanged.
+    b.I32(0, 8);
+    uint32_t other = Insert(type, b);
+    Values change(2);
+    change.I32(0, 7);
+    KfsArray* kept = change.get()[1];
+    change.get()[1] = nullptr;
+    EXPECT_EQ(kfs_update(type, other, change.get()), 3);
+    Values out(2);
+    ASSERT_EQ(kfs_read(type, other, out.get()), 1);
+    EXPECT_EQ(out.AsI32(0), 8);
+    change.get()[1] = kept;
+}
+
+TEST_F(KfsRecordsTest, EqualKeysPutTheLaterFirst) {
+    int16_t type = DefineType({{kKfsTypeString, kKfsIndexed}});
+    Values v(1);
+    v.Text(0, "same");
+    uint32_t one = Insert(type, v);
+    uint32_t two = Insert(type, v);
+    std::string same = "same";
+    EXPECT_EQ(ScanField(type, kKfsScanEqual, 0, &same), (std::vector<uint32_t>{two, one}));
+}
+
+TEST_F(KfsRecordsTest, ScanModes) {
+    int16_t type = DefineType({{kKfsTypeString, kKfsIndexed}});
+    std::map<std::string, uint32_t> at;
+    for (const char* s : {"Sm", "Smith", "Snow", "Adams"}) {
+        Values v(1);
+        v.Text(0, s);
+        at[s] = Insert(type, v);
+    }
+    Values empty(1);
+    uint32_t blank = Insert(type, empty);
+    std::string sm = "Sm", smith = "Smith";
+    struct Case {
+        const char* name;
+        int mode;
+        const std::string* key;
+        std::vector<uint32_t> expected;
+    } cases[] = {
+        {"prefix", kKfsScanPrefix, &sm, {at["Sm"], at["Smith"]}},
+        {"equal", kKfsScanEqual, &smith, {at["Smith"]}},
+        {"equal to empty collects none", kKfsScanEqual, nullptr, {}},
+        {"less than empty: the empty ones", kKfsScanLess, nullptr, {blank}},
+        {"less", kKfsScanLess, &smith, {blank, at["Adams"], at["Sm"]}},
+        {"less or equal", kKfsScanLessEqual, &smith, {blank, at["Adams"], at["Sm"], at["Smith"]}},
+        {"greater, from the end", kKfsScanGreater, &smith, {at["Snow"]}},
+        {"greater or equal", kKfsScanGreaterEqual, &smith, {at["Snow"], at["Smith"]}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ScanField(type, c.mode, 0, c.key), c.expected);
+    }
+    Values first(1);
+    ASSERT_EQ(kfs_index_first(type, 0, first.get()[0], nullptr), 1);
+    EXPECT_EQ(kfs_array_bytes(first.get()[0]), 0) << "the empty value comes first";
+    ASSERT_EQ(kfs_index_next(first.get()[0], nullptr), 1);
+    EXPECT_EQ(first.AsText(0), std::string("Adams") + '\0');
+    ASSERT_EQ(kfs_index_last(type, 0, first.get()[0], nullptr), 1);
+    EXPECT_EQ(first.AsText(0), std::string("Snow") + '\0');
+    EXPECT_EQ(kfs_index_next(first.get()[0], nullptr), 0);
+    EXPECT_EQ(kfs_delete(type, blank, nullptr), 1) << "a record with an empty key can be deleted";
+    EXPECT_EQ(kfs_verify(), 1);
+}
+
+TEST_F(KfsRecordsTest, CompoundKeyScanWithPartLimit) {
+    int16_t type = DefineType({{kKfsTypeI32, 4}, {kKfsTypeI32, 4}}, {2 | kKfsKeyUnique}, {0, 1});
+    std::map<std::pair<int, int>, uint32_t> at;
+    for (int a = 1; a <= 3; ++a) {
+        for (int b = 1; b <= 2; ++b) {
+            Values v(2);
+            v.I32(0, a).I32(1, b);
+            at[{a, b}] = Insert(type, v);
+        }
+    }
+    Values dup(2);
+    dup.I32(0, 2).I32(1, 2);
+    Insert(type, dup, 3);
+    Values key(2);
+    key.I32(0, 2).I32(1, 99);
+    list_->count = 0;
+    ASSERT_EQ(kfs_scan_key(type, kKfsScanGreaterEqual, 240, key.get(), list_, 1), 1);
+    std::vector<uint32_t> expected = {at[{3, 2}], at[{3, 1}], at[{2, 2}], at[{2, 1}]};
+    EXPECT_EQ(Addresses(list_), expected);
+    list_->count = 0;
+    ASSERT_EQ(kfs_scan_key(type, kKfsScanEqual, 240, key.get(), list_, 1), 1);
+    EXPECT_EQ(Addresses(list_), (std::vector<uint32_t>{at[{2, 1}], at[{2, 2}]}));
+    EXPECT_EQ(kfs_delete_by_key(type, 240, dup.get()), 1);
+    EXPECT_EQ(kfs_read(type, at[{2, 2}], key.get()), 0);
+}
+
+TEST_F(KfsRecordsTest, UpdateAndDeleteKeepIndexesOrChangeNothing) {
+    int16_t type = DefineType({{kKfsTypeI32, 4 | kKfsIndexed}, {kKfsTypeString, kKfsIndexed}});
+    Values v(2);
+    v.I32(0, 1).Text(1, "one");
+    uint32_t a = Insert(type, v);
+    std::vector<KfsArray*> none(2, nullptr);
+    EXPECT_EQ(kfs_update(type, a, none.data()), 1) << "all nulls rewrite the record unchanged";
+    Values wrong(2);
+    wrong.I32(0, 2).Text(1, "one");
+    EXPECT_EQ(kfs_delete(type, a, wrong.get()), 0) << "given values must be the stored ones";
+    Values out(2);
+    ASSERT_EQ(kfs_read(type, a, out.get()), 1);
+    std::string one = "one";
+    EXPECT_EQ(ScanField(type, kKfsScanEqual, 1, &one), std::vector<uint32_t>{a});
+    Values changed(2);
+    changed.I32(0, 5).Text(1, "five");
+    ASSERT_EQ(kfs_update(type, a, changed.get()), 1);
+    EXPECT_TRUE(ScanField(type, kKfsScanEqual, 1, &one).empty());
+    std::string five = "five";
+    EXPECT_EQ(ScanField(type, kKfsScanEqual, 1, &five), std::vector<uint32_t>{a});
+    EXPECT_EQ(kfs_delete(type, a, nullptr), 1);
+    EXPECT_TRUE(ScanField(type, kKfsScanEqual, 1, &five).empty());
+    EXPECT_EQ(kfs_insert(type, nullptr, nullptr), 0);
+    EXPECT_EQ(kfs_last_error(), kKfsErrorArgument);
+    EXPECT_EQ(kfs_insert(77, v.get(), nullptr), 0);
+    EXPECT_EQ(kfs_last_error(), kKfsErrorNoType);
+}
+
+TEST_F(KfsRecordsTest, RandomOperationsMatchAModel) {
+    int16_t type = DefineType({{kKfsTypeI32, 4 | kKfsIndexed | kKfsUnique}, {kKfsTypeString, kKfsIndexed}});
+    std::mt19937 rng(2028);
+    std::map<int32_t, std::pair<uint32_t, std::string>> model; // key -> address, text
+    for (int step = 0; step < 3000; ++step) {
+        int op = static_cast<int>(rng() % 10);
+        int32_t key = static_cast<int32_t>(rng() % 2000) - 1000;
+        std::string text(rng() % 250, static_cast<char>('a' + rng() % 26));
+        if (op < 5) {
+            Values v(2);
+            v.I32(0, key).Text(1, text);
+            uint32_t address = 0;
+            int r = kfs_insert(type, v.get(), &address);
+            ASSERT_EQ(r, model.count(key) ? 3 : 1);
+            if (r == 1)
+                model[key] = {address, text};
+        } else if (op < 8 && !model.empty()) {
+            auto it = model.lower_bound(key);
+            if (it == model.end())
+                it = model.begin();
+            Values v(2);
+            v.Text(1, text);
+            kfs_array_free(v.get()[0]);
+            v.get()[0] = nullptr;
+            ASSERT_EQ(kfs_update(type, it->second.first, v.get()), 1);
+            v.get()[0] = kfs_array_new(1, 1);
+            it->second.second = text;
+        } else if (!model.empty()) {
+            auto it = model.lower_bound(key);
+            if (it == model.end())
+                it = model.begin();
+            ASSERT_EQ(kfs_delete(type, it->second.first, nullptr), 1);
+            model.erase(it);
+        }
+    }
+    list_->count = 0;
+    Values low(1);
+    low.I32(0, INT32_MIN);
+    kfs_scan_field(type, kKfsScanGreaterEqual, 0, low.get()[0], nullptr, list_);
+    std::vector<uint32_t> expected;
+    for (auto it = model.rbegin(); it != model.rend(); ++it)
+        expected.push_back(it->second.first);
+    EXPECT_EQ(Addresses(list_), expected);
+    for (auto& [key, entry] : model) {
+        Values out(2);
+        ASSERT_EQ(kfs_read(type, entry.first, out.get()), 1);
+        ASSERT_EQ(out.AsI32(0), key);
+        ASSERT_EQ(out.AsText(1), entry.second + '\0');
+    }
+    EXPECT_EQ(kfs_verify(), 1);
+    ASSERT_EQ(kfs_close(), 1);
+    ASSERT_EQ(kfs_open(0, Path("db").c_str()), 1);
+    EXPECT_EQ(kfs_verify(), 1);
+}
+
+} // namespace
