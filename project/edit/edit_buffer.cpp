@@ -11,7 +11,7 @@ constexpr int32_t kPastTheEnd = 0x7FFFFFFF; // a position after any text
 
 } // namespace
 
-XiEditBufferImp::XiEditBufferImp() : add_(new char[kAddStep]()), lists_(10), undoList_(10), clients_(10) {}
+XiEditBufferImp::XiEditBufferImp() : add_(new char[kAddStep]()), lists_(10), clients_(10) {}
 
 XiEditBufferImp::~XiEditBufferImp() {
     // A client may remove itself while it is told.
@@ -102,7 +102,7 @@ void XiEditBufferImp::Reset() {
         current_ = ListAt(0);
     }
     current_->Init(*this);
-    undoList_.RemoveAll();
+    undoList_.clear();
     group_.Reset();
     groupDepth_ = 0;
     undoPos_ = 0;
@@ -223,7 +223,7 @@ void XiEditBufferImp::EndGroup() {
         return;
     if (group_.IsSet() && group_->GetCount() > 0) {
         DropRedoSteps();
-        undoList_.Append(group_);
+        undoList_.push_back(group_);
         ++undoPos_;
         if (savedPos_ >= static_cast<int32_t>(undoPos_))
             savedPos_ = -1;
@@ -232,8 +232,8 @@ void XiEditBufferImp::EndGroup() {
 }
 
 void XiEditBufferImp::DropRedoSteps() {
-    while (undoList_.GetCount() > static_cast<int32_t>(undoPos_))
-        undoList_.RemoveAt(undoList_.GetCount() - 1);
+    while (undoList_.size() > undoPos_)
+        undoList_.pop_back();
 }
 
 void XiEditBufferImp::Record(uint32_t op, int32_t position, uint32_t length, bool inAdd, uint32_t offset) {
@@ -594,7 +594,7 @@ bool XiEditBufferImp::Undo() {
         return false;
     --undoPos_;
     // Held for the step: nothing below may drop it, but a hook might.
-    XiHandle<XiEditChangeGroupImp> group = XiHandle<XiEditChangeGroupImp>::Cast(undoList_.At(undoPos_));
+    XiHandle<XiEditChangeGroupImp> group = undoList_[undoPos_];
     UndoGroup(*group);
     if (editor_)
         editor_->RepaintAll();
@@ -603,9 +603,9 @@ bool XiEditBufferImp::Undo() {
 }
 
 bool XiEditBufferImp::Redo() {
-    if (undoPos_ >= static_cast<uint32_t>(undoList_.GetCount()))
+    if (undoPos_ >= undoList_.size())
         return false;
-    XiHandle<XiEditChangeGroupImp> group = XiHandle<XiEditChangeGroupImp>::Cast(undoList_.At(undoPos_));
+    XiHandle<XiEditChangeGroupImp> group = undoList_[undoPos_];
     RedoGroup(*group);
     ++undoPos_;
     SetModified(static_cast<int32_t>(undoPos_) != savedPos_);

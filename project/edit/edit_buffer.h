@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "core/array.h"
 #include "core/object.h"
@@ -155,11 +156,11 @@ public:
 
     // Number of undo steps applied, and of steps in the undo list.
     int32_t GetUndoPos() const noexcept { return static_cast<int32_t>(undoPos_); }
-    int32_t GetUndoCount() const noexcept { return undoList_.GetCount(); }
+    int32_t GetUndoCount() const noexcept { return static_cast<int32_t>(undoList_.size()); }
     // The undo position of the last load or save, -1 when it is gone.
     int32_t GetSavedPos() const noexcept { return savedPos_; }
     const XiEditChangeGroupImp* GetUndoGroup(int32_t index) const noexcept {
-        return undoList_.AtAs<XiEditChangeGroupImp>(index);
+        return undoList_[static_cast<size_t>(index)].Get();
     }
 
 private:
@@ -196,10 +197,12 @@ private:
     uint32_t length_ = 0;                     // current text length
     XiPtrArray lists_;                        // XiDescriptorListInfo, owned; entries may be null
     XiDescriptorListInfo* current_ = nullptr; // the selected list
-    XiHandleArray undoList_;                  // XiEditChangeGroupImp, oldest first
-    XiHandle<XiEditChangeGroupImp> group_;    // the group being recorded, empty when none
-    uint32_t groupDepth_ = 0;                 // nesting of BeginGroup
-    uint32_t undoPos_ = 0;                    // steps applied: index of the next redo step
-    int32_t savedPos_ = 0;                    // undoPos_ at the last load or save, -1 when unreachable
-    XiHandleArray clients_;                   // XiEditBufferClientImp
+    // Undo steps, oldest first. A vector rather than a handle array, whose
+    // fixed growth step would make a long session's list quadratic to build.
+    std::vector<XiHandle<XiEditChangeGroupImp>> undoList_;
+    XiHandle<XiEditChangeGroupImp> group_; // the group being recorded, empty when none
+    uint32_t groupDepth_ = 0;              // nesting of BeginGroup
+    uint32_t undoPos_ = 0;                 // steps applied: index of the next redo step
+    int32_t savedPos_ = 0;                 // undoPos_ at the last load or save, -1 when unreachable
+    XiHandleArray clients_;                // XiEditBufferClientImp
 };

@@ -50,7 +50,7 @@ bool XiEditBufferImp::LoadFile(FILE* file, bool notify) {
     }
     addUsed_ = 0;
     // Undo records name characters of the stores that are being replaced.
-    undoList_.RemoveAll();
+    undoList_.clear();
     undoPos_ = 0;
     if (group_.IsSet())
         group_ = XiMake<XiEditChangeGroupImp>();
@@ -132,9 +132,9 @@ void XiEditBufferImp::Dump() {
 
 void XiEditBufferImp::DumpUndo() {
     XinDebugFormat("\n");
-    for (int32_t g = 0; g < undoList_.GetCount(); ++g) {
+    for (const XiHandle<XiEditChangeGroupImp>& step : undoList_) {
         XinDebugFormat("Group\n");
-        const XiEditChangeGroupImp& group = *undoList_.AtAs<XiEditChangeGroupImp>(g);
+        const XiEditChangeGroupImp& group = *step;
         for (int32_t i = 0; i < group.GetCount(); ++i) {
             const XiEditChangeImp& change = *group.At(i);
             char text[50];
