@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/xin_services.h"
+#include "core/xin_services.h"
 #include "project/edit/edit_buffer.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include <unistd.h>
 
-#include "platform/xin_services.h"
+#include "core/xin_services.h"
 #include "project/edit/edit_buffer.h"
 #include "tests/project/edit/edit_test_support.h"
 
