@@ -1,0 +1,319 @@
+#include "platform/mfc_frame.h"
+
+#include <algorithm>
+
+#include "platform/accelerator.h"
+#include "platform/input.h"
+#include "platform/mfc_app.h"
+
+namespace plat {
+
+PLAT_IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
+PLAT_IMPLEMENT_DYNAMIC(CView, CWnd)
+PLAT_IMPLEMENT_DYNCREATE(CMDIFrameWnd, CFrameWnd)
+PLAT_IMPLEMENT_DYNCREATE(CMDIChildWnd, CFrameWnd)
+PLAT_IMPLEMENT_DYNAMIC(SECWorkbookClientWnd, CWnd)
+PLAT_IMPLEMENT_DYNAMIC(SECWorkbookWnd, CMDIFrameWnd)
+PLAT_IMPLEMENT_DYNAMIC(SECWorksheetWnd, CMDIChildWnd)
+
+const RECT CFrameWnd::rectDefault{CW_USEDEFAULT, CW_USEDEFAULT, 0, 0};
+
+BOOL CFrameWnd::Create(const char* class_name, const char* title, DWORD style, const RECT& rect, CWnd* parent,
+                       DWORD ex_style) {
+    return CreateEx(ex_style, class_name, title, style, rect, parent, 0);
+}
+
+void CFrameWnd::RecalcLayout() {
+    HWND pane = GetDlgItem(m_hWnd, static_cast<int>(AFX_IDW_PANE_FIRST));
+    if (pane == nullptr) {
+        return;
+    }
+    RECT r;
+    GetClientRect(&r);
+    ::plat::MoveWindow(pane, 0, 0, r.right, r.bottom, TRUE);
+}
+
+void CFrameWnd::SetActiveView(CView* view) {
+    m_pViewActive = view;
+}
+
+LRESULT CFrameWnd::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+    case WM_SIZE: {
+        LRESULT r = DefWindowProc(message, wparam, lparam);
+        RecalcLayout();
+        return r;
+    }
+    case WM_SETFOCUS:
+        if (m_pViewActive != nullptr && IsWindow(m_pViewActive->m_hWnd)) {
+            ::plat::SetFocus(m_pViewActive->m_hWnd);
+            return 0;
+        }
+        return DefWindowProc(message, wparam, lparam);
+    case WM_NCDESTROY:
+        m_pViewActive = nullptr;
+        return DefWindowProc(message, wparam, lparam);
+    default:
+        return DefWindowProc(message, wparam, lparam);
+    }
+}
+
+BOOL CFrameWnd::PreTranslateMessage(MSG* msg) {
+    return m_hAccelTable != nullptr && TranslateAccelerator(m_hWnd, m_hAccelTable, msg) ? TRUE : FALSE;
+}
+
+BOOL CView::CreateInFrame(CFrameWnd* frame, DWORD style) {
+    RECT r{0, 0, 0, 0};
+    if (frame == nullptr || !CreateEx(0, nullptr, nullptr, style | WS_CHILD, r, frame, AFX_IDW_PANE_FIRST)) {
+        return FALSE;
+    }
+    frame->SetActiveView(this);
+    frame->RecalcLayout();
+    return TRUE;
+}
+
+LRESULT CView::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+    case WM_MOUSEACTIVATE: {
+        LRESULT r = DefWindowProc(message, wparam, lparam);
+        if (CFrameWnd* frame = GetParentFrame()) {
+            frame->SetActiveView(this);
+        }
+        if (GetFocus() != this) {
+            SetFocus();
+        }
+        return r;
+    }
+    case WM_NCDESTROY: {
+        CFrameWnd* frame = GetParentFrame();
+        if (frame != nullptr && frame->GetActiveView() == this) {
+            frame->SetActiveView(nullptr);
+        }
+        return DefWindowProc(message, wparam, lparam);
+    }
+    default:
+        return DefWindowProc(message, wparam, lparam);
+    }
+}
+
+BOOL CMDIFrameWnd::CreateClient(HMENU window_menu) {
+    CLIENTCREATESTRUCT ccs{window_menu, 0xFF00};
+    RECT r;
+    GetClientRect(&r);
+    m_hWndMDIClient = ::plat::CreateWindowEx(
+        WS_EX_CLIENTEDGE, kMdiClientClass, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
+        0, 0, r.right, r.bottom, m_hWnd, reinterpret_cast<HMENU>(static_cast<uintptr_t>(AFX_IDW_PANE_FIRST)),
+        GetModuleHandle(nullptr), &ccs);
+    return m_hWndMDIClient != nullptr ? TRUE : FALSE;
+}
+
+LRESULT CMDIFrameWnd::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_CREATE) {
+        if (DefWindowProc(message, wparam, lparam) == -1 || !CreateClient(nullptr)) {
+            return -1;
+        }
+        return 0;
+    }
+    if (message == WM_NCDESTROY) {
+        m_hWndMDIClient = nullptr;
+    }
+    return CFrameWnd::WindowProc(message, wparam, lparam);
+}
+
+LRESULT CMDIFrameWnd::DefWindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
+    if (m_pfnSuper != nullptr) {
+        return CWnd::DefWindowProc(message, wparam, lparam);
+    }
+    return DefFrameProc(m_hWnd, m_hWndMDIClient, message, wparam, lparam);
+}
+
+CMDIChildWnd* CMDIFrameWnd::MDIGetActive(BOOL* maximized) const {
+    auto hwnd = reinterpret_cast<HWND>(
+        ::plat::SendMessage(m_hWndMDIClient, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(maximized)));
+    CWnd* w = FromHandlePermanent(hwnd);
+    return (w && w->IsKindOf(RUNTIME_CLASS(CMDIChildWnd))) ? static_cast<CMDIChildWnd*>(w) : nullptr;
+}
+
+void CMDIFrameWnd::MDIActivate(CWnd* child) const {
+    ::plat::SendMessage(m_hWndMDIClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child->m_hWnd), 0);
+}
+
+void CMDIFrameWnd::MDINext() const {
+    ::plat::SendMessage(m_hWndMDIClient, WM_MDINEXT, 0, 0);
+}
+
+void CMDIFrameWnd::MDIMaximize(CWnd* child) const {
+    ::plat::SendMessage(m_hWndMDIClient, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(child->m_hWnd), 0);
+}
+
+void CMDIFrameWnd::MDIRestore(CWnd* child) const {
+    ::plat::SendMessage(m_hWndMDIClient, WM_MDIRESTORE, reinterpret_cast<WPARAM>(child->m_hWnd), 0);
+}
+
+void CMDIFrameWnd::MDICascade() const {
+    ::plat::SendMessage(m_hWndMDIClient, WM_MDICASCADE, 0, 0);
+}
+void CMDIFrameWnd::MDITile() const {
+    ::plat::SendMessage(m_hWndMDIClient, WM_MDITILE, 0, 0);
+}
+
+CFrameWnd* CMDIFrameWnd::GetActiveFrame() {
+    CMDIChildWnd* child = MDIGetActive();
+    return child ? static_cast<CFrameWnd*>(child) : this;
+}
+
+void CMDIFrameWnd::RecalcLayout() {
+    if (IsWindow(m_hWndMDIClient)) {
+        RECT r;
+        GetClientRect(&r);
+        ::plat::MoveWindow(m_hWndMDIClient, 0, 0, r.right, r.bottom, TRUE);
+    }
+}
+
+BOOL CMDIFrameWnd::PreTranslateMessage(MSG* msg) {
+    CMDIChildWnd* child = MDIGetActive();
+    if (child != nullptr && child->m_hAccelTable != nullptr &&
+        TranslateAccelerator(child->m_hWnd, child->m_hAccelTable, msg)) {
+        return TRUE;
+    }
+    if (CFrameWnd::PreTranslateMessage(msg)) {
+        return TRUE;
+    }
+    return TranslateMDISysAccel(m_hWndMDIClient, msg);
+}
+
+BOOL CMDIChildWnd::Create(const char* class_name, const char* title, DWORD style, const RECT& rect,
+                          CMDIFrameWnd* frame) {
+    if (frame == nullptr) {
+        CWinThread* t = AfxGetThread();
+        CWnd* main = t ? t->m_pMainWnd : nullptr;
+        frame = (main && main->IsKindOf(RUNTIME_CLASS(CMDIFrameWnd))) ? static_cast<CMDIFrameWnd*>(main)
+                                                                      : nullptr;
+    }
+    if (frame == nullptr || !IsWindow(frame->m_hWndMDIClient)) {
+        return FALSE;
+    }
+    CREATESTRUCT cs{nullptr,
+                    GetModuleHandle(nullptr),
+                    nullptr,
+                    frame->m_hWndMDIClient,
+                    0,
+                    0,
+                    rect.top,
+                    rect.left,
+                    static_cast<LONG>(style | WS_CHILD),
+                    title,
+                    class_name,
+                    0};
+    if (rect.left == CW_USEDEFAULT) {
+        cs.x = cs.y = cs.cx = cs.cy = CW_USEDEFAULT;
+    } else {
+        cs.cx = rect.right - rect.left;
+        cs.cy = rect.bottom - rect.top;
+    }
+    if (!PreCreateWindow(cs)) {
+        PostNcDestroy();
+        return FALSE;
+    }
+    MDICREATESTRUCT mcs{
+        cs.lpszClass, cs.lpszName, cs.hInstance, cs.x, cs.y, cs.cx, cs.cy, static_cast<DWORD>(cs.style), 0};
+    bool visible = (cs.style & WS_VISIBLE) != 0;
+    mcs.style &= ~WS_VISIBLE; // shown after its extended style is set
+    HookNextWindow(this);
+    ::plat::SendMessage(frame->m_hWndMDIClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&mcs));
+    HookNextWindow(nullptr);
+    if (!IsWindow(m_hWnd)) {
+        return FALSE;
+    }
+    if (cs.dwExStyle != 0) {
+        SetWindowLong(m_hWnd, GWL_EXSTYLE, static_cast<LONG>(GetExStyle() | cs.dwExStyle));
+    }
+    if (visible) {
+        ::plat::ShowWindow(m_hWnd, (cs.style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED : SW_SHOW);
+        MDIActivate();
+    }
+    return IsWindow(m_hWnd) ? TRUE : FALSE;
+}
+
+CMDIFrameWnd* CMDIChildWnd::GetMDIFrame() const {
+    CWnd* w = FromHandlePermanent(::plat::GetParent(::plat::GetParent(m_hWnd)));
+    return (w && w->IsKindOf(RUNTIME_CLASS(CMDIFrameWnd))) ? static_cast<CMDIFrameWnd*>(w) : nullptr;
+}
+
+void CMDIChildWnd::MDIActivate() const {
+    ::plat::SendMessage(::plat::GetParent(m_hWnd), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(m_hWnd), 0);
+}
+
+void CMDIChildWnd::MDIDestroy() const {
+    ::plat::SendMessage(::plat::GetParent(m_hWnd), WM_MDIDESTROY, reinterpret_cast<WPARAM>(m_hWnd), 0);
+}
+
+void CMDIChildWnd::MDIMaximize() const {
+    ::plat::ShowWindow(m_hWnd, SW_SHOWMAXIMIZED);
+}
+void CMDIChildWnd::MDIRestore() const {
+    ::plat::ShowWindow(m_hWnd, SW_RESTORE);
+}
+
+BOOL CMDIChildWnd::DestroyWindow() {
+    if (m_hWnd == nullptr) {
+        return FALSE;
+    }
+    MDIDestroy();
+    return TRUE;
+}
+
+LRESULT CMDIChildWnd::DefWindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
+    if (m_pfnSuper != nullptr) {
+        return CWnd::DefWindowProc(message, wparam, lparam);
+    }
+    return DefMDIChildProc(m_hWnd, message, wparam, lparam);
+}
+
+SECWorkbookWnd::~SECWorkbookWnd() {
+    delete m_pClientWnd; // its window went with the frame's
+}
+
+BOOL SECWorkbookWnd::CreateClient(HMENU window_menu) {
+    if (!CMDIFrameWnd::CreateClient(window_menu)) {
+        return FALSE;
+    }
+    m_pClientWnd = CreateClientWnd();
+    return m_pClientWnd == nullptr || m_pClientWnd->SubclassWindow(m_hWndMDIClient);
+}
+
+SECWorksheetWnd* SECWorkbookWnd::GetTabSheet(int index) const {
+    return index >= 0 && index < GetTabCount() ? m_sheets[static_cast<size_t>(index)] : nullptr;
+}
+
+std::string SECWorkbookWnd::GetTabLabel(int index) const {
+    SECWorksheetWnd* sheet = GetTabSheet(index);
+    return sheet ? sheet->GetTabLabel() : std::string();
+}
+
+SECWorkbookWnd* SECWorksheetWnd::Workbook() const {
+    CMDIFrameWnd* frame = GetMDIFrame();
+    return (frame && frame->IsKindOf(RUNTIME_CLASS(SECWorkbookWnd))) ? static_cast<SECWorkbookWnd*>(frame)
+                                                                     : nullptr;
+}
+
+void SECWorksheetWnd::RefreshTabLabel(int) {
+    m_label = GetWindowText();
+}
+
+LRESULT SECWorksheetWnd::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_CREATE) {
+        if (SECWorkbookWnd* book = Workbook()) {
+            book->m_sheets.push_back(this);
+        }
+        RefreshTabLabel();
+    } else if (message == WM_DESTROY) {
+        if (SECWorkbookWnd* book = Workbook()) {
+            auto& s = book->m_sheets;
+            s.erase(std::remove(s.begin(), s.end(), this), s.end());
+        }
+    }
+    return CMDIChildWnd::WindowProc(message, wparam, lparam);
+}
+
+} // namespace plat

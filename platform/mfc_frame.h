@@ -1,0 +1,157 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/mdi.h"
+#include "platform/mfc_wnd.h"
+
+// Frames and views of the application framework, and the workbook frame
+// of the docking toolkit built on them.
+//
+// CFrameWnd: a top-level (or MDI document) frame that keeps its client
+// area filled with its pane (the view, or the MDI client), gives the focus
+// to its active view, translates its accelerator table and deletes itself
+// after its window is gone. CMDIFrameWnd creates its MDI client as its
+// first child when its window is created; CMDIChildWnd windows are the
+// client's document windows. CView is a child window that deletes itself
+// after its window is gone and becomes its frame's active view when
+// clicked.
+namespace plat {
+
+constexpr UINT AFX_IDW_PANE_FIRST = 0xE900;
+
+class CView;
+class CMDIChildWnd;
+
+class CFrameWnd : public CWnd {
+    PLAT_DECLARE_DYNCREATE(CFrameWnd)
+
+public:
+    // The system's default position and size.
+    static const RECT rectDefault;
+
+    BOOL Create(const char* class_name, const char* title, DWORD style = WS_OVERLAPPEDWINDOW,
+                const RECT& rect = rectDefault, CWnd* parent = nullptr, DWORD ex_style = 0);
+    // Sizes the pane (the child with id AFX_IDW_PANE_FIRST) to the client area.
+    virtual void RecalcLayout();
+    CView* GetActiveView() const { return m_pViewActive; }
+    void SetActiveView(CView* view);
+    // The frame whose document is active: this frame, or an MDI frame's
+    // active document frame.
+    virtual CFrameWnd* GetActiveFrame() { return this; }
+
+    LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+    void PostNcDestroy() override { delete this; }
+
+    HACCEL m_hAccelTable = nullptr; // translated by PreTranslateMessage; not owned
+
+protected:
+    CView* m_pViewActive = nullptr;
+};
+
+class CView : public CWnd {
+    PLAT_DECLARE_DYNAMIC(CView)
+
+public:
+    // Creates the view as its frame's pane and makes it the active view.
+    BOOL CreateInFrame(CFrameWnd* frame, DWORD style = WS_CHILD | WS_VISIBLE);
+    // Drawing of the view's contents; called by the drawing layer's paint.
+    virtual void OnDraw(CDC* dc) { (void)dc; }
+    LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
+    void PostNcDestroy() override { delete this; }
+};
+
+class CMDIFrameWnd : public CFrameWnd {
+    PLAT_DECLARE_DYNCREATE(CMDIFrameWnd)
+
+public:
+    // Creates the MDI client (on WM_CREATE); FALSE fails the frame.
+    virtual BOOL CreateClient(HMENU window_menu);
+    CMDIChildWnd* MDIGetActive(BOOL* maximized = nullptr) const;
+    void MDIActivate(CWnd* child) const;
+    void MDINext() const;
+    void MDIMaximize(CWnd* child) const;
+    void MDIRestore(CWnd* child) const;
+    void MDICascade() const;
+    void MDITile() const;
+    CFrameWnd* GetActiveFrame() override;
+    void RecalcLayout() override;
+
+    LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
+    LRESULT DefWindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
+    // The active document's accelerators, then the frame's own.
+    BOOL PreTranslateMessage(MSG* msg) override;
+
+    HWND m_hWndMDIClient = nullptr;
+};
+
+class CMDIChildWnd : public CFrameWnd {
+    PLAT_DECLARE_DYNCREATE(CMDIChildWnd)
+
+public:
+    // Creates the document window in the frame's MDI client (the main
+    // window's when frame is null). PreCreateWindow may add an extended style.
+    BOOL Create(const char* class_name, const char* title,
+                DWORD style = WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, const RECT& rect = rectDefault,
+                CMDIFrameWnd* frame = nullptr);
+    CMDIFrameWnd* GetMDIFrame() const;
+    void MDIActivate() const;
+    void MDIDestroy() const;
+    void MDIMaximize() const;
+    void MDIRestore() const;
+    BOOL DestroyWindow() override;
+
+    LRESULT DefWindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
+};
+
+// The workbook frame's MDI client (a subclass of the frame's "MDICLIENT").
+class SECWorkbookClientWnd : public CWnd {
+    PLAT_DECLARE_DYNAMIC(SECWorkbookClientWnd)
+};
+
+class SECWorksheetWnd;
+
+// An MDI frame that can show one tab per document window (workbook mode).
+class SECWorkbookWnd : public CMDIFrameWnd {
+    PLAT_DECLARE_DYNAMIC(SECWorkbookWnd)
+
+public:
+    ~SECWorkbookWnd() override;
+    void SetWorkbookMode(bool on) { m_bWorkbookMode = on; }
+    bool GetWorkbookMode() const { return m_bWorkbookMode; }
+    int GetTabCount() const { return static_cast<int>(m_sheets.size()); }
+    // The sheet and label of a tab, in the order the sheets were made.
+    SECWorksheetWnd* GetTabSheet(int index) const;
+    std::string GetTabLabel(int index) const;
+
+    BOOL CreateClient(HMENU window_menu) override;
+
+protected:
+    // The object that subclasses the MDI client; the frame owns it.
+    virtual SECWorkbookClientWnd* CreateClientWnd() { return new SECWorkbookClientWnd; }
+
+private:
+    friend class SECWorksheetWnd;
+    bool m_bWorkbookMode = false;
+    SECWorkbookClientWnd* m_pClientWnd = nullptr;
+    std::vector<SECWorksheetWnd*> m_sheets; // in creation order
+};
+
+// A document window of a workbook frame, with its tab label.
+class SECWorksheetWnd : public CMDIChildWnd {
+    PLAT_DECLARE_DYNAMIC(SECWorksheetWnd)
+
+public:
+    // Takes the window's title as the tab label again.
+    void RefreshTabLabel(int unused = 0);
+    const std::string& GetTabLabel() const { return m_label; }
+    LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
+
+private:
+    SECWorkbookWnd* Workbook() const;
+    std::string m_label;
+};
+
+} // namespace plat
