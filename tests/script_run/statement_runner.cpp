@@ -1,11 +1,16 @@
 #include "tests/script_run/statement_runner.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
 
 #include "core/defs/property_def.h"
 #include "core/defs/resource_reader.h"
 #include "core/message_text.h"
-#include "project/script/string_stream.h"
+#include "project/script/file_stream.h"
 #include "project/script/text_parser.h"
 #include "script/actions/array_size_change.h"
 #include "script/actions/branch_statements.h"
@@ -51,8 +56,8 @@ Composite VariableDefinition() {
     const struct {
         const char* name;
         XiResKeywordId id;
-    } types[] = {{"String", 1007}, {"ShortInt", 1008}, {"LongInt", 1009}, {"Double", 1011},
-                 {"Boolean", 1016}, {"VarString", 1017}};
+    } types[] = {{"String", 1007}, {"ShortInt", 1008}, {"LongInt", 1009},
+                 {"Double", 1011}, {"Boolean", 1016},  {"VarString", 1017}};
     for (const auto& t : types)
         type->AddKeyword(XiMake<XiResKeywordImp>(XiString(t.name), t.id));
     variable->AddProperty(XiResProperty(type), 0);
@@ -143,11 +148,18 @@ StatementRunner::~StatementRunner() {
 }
 
 bool StatementRunner::Load(const char* text) {
-    auto stream = XiMake<XiResStringStreamImp>(XiString(text), XiError(errors_));
+    // Read from a file, as a project's scripts are, so that errors carry
+    // their line and file.
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("script_run_" + std::to_string(::getpid()) + ".qns");
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    auto stream = XiMake<XiResFileStreamImp>(XiString(path.c_str()), XiString(), XiError(errors_),
+                                             XiHandleBase(), XiString());
     auto parser = XiMake<XiResParseImp>(stream, XiError(errors_), 0);
     XiResourceImp reader(XiResStream(parser), XiResProperty(TheSchema().root), global_, XiError(errors_),
                          nullptr, 0, 1, 1);
     MakeGroupAction(group_, reader, global_);
+    std::filesystem::remove(path);
     if (group_.IsEmpty())
         return false;
     group_->Bind(global_);
@@ -194,8 +206,9 @@ std::string IdsOf(const XiHandle<XiErrorGroupImp>& errors) {
         const size_t at = text.rfind('#');
         if (!out.empty())
             out += ' ';
-        out += std::to_string(error->GetCode()) + "/" +
-               (at == std::string::npos ? std::string("?") : std::to_string(std::atoi(text.c_str() + at + 1)));
+        out +=
+            std::to_string(error->GetCode()) + "/" +
+            (at == std::string::npos ? std::string("?") : std::to_string(std::atoi(text.c_str() + at + 1)));
     }
     return out;
 }
