@@ -13,6 +13,7 @@ enum XiResErrorCode : int32_t {
     kXiErrNoResource = 103,  // no resource of that name
     kXiErrCannotWrite = 104, // a file that cannot be written
     kXiErrVersion = 105,     // the project's version differs
+    kXiErrRunTime = 106,     // a statement failed while it ran
     kXiErrParser = 107,      // the resource parser cannot continue
     kXiErrLexical = 109,     // lexical and preprocessor problems
     kXiErrDamaged = 111,     // a damaged binary file

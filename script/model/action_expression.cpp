@@ -4,6 +4,7 @@
 #include "core/defs/property_def.h"
 #include "core/defs/resource_reader.h"
 #include "core/message_text.h"
+#include "script/model/action_errors.h"
 
 ActionExpression::ActionExpression(const ActionExpression& other)
     : Defined(other.Defined), Bound(other.Defined), ErrorReceiver(other.ErrorReceiver),
@@ -95,4 +96,60 @@ bool ActionExpression::Bind(const XiResScope& context, const XiHandle<XiExprPars
     if (fresh->GetCode() != 0)
         ReportError(fresh->GetMessage());
     return false;
+}
+
+namespace {
+
+// A null VarString: what an argument whose names did not resolve evaluates to.
+XiValue NullText() {
+    XiValue value(XiMake<XiValueTypeImp>(kXiTypeVarString));
+    value->SetNull(true);
+    return value;
+}
+
+} // namespace
+
+XiValue& ActionExpression::Evaluate(XiValue& out, const XiExprContext& context, bool keepReferences) {
+    out.Reset();
+    if (Unresolved) {
+        out = NullText();
+        return out;
+    }
+    if (!IsEvaluable())
+        return out;
+    const XiError errors = context.IsSet() ? context->GetErrors() : XiError();
+    // An error pending in the context is put aside, so that the evaluation's
+    // own errors can be told from it, and restored afterwards.
+    int32_t pendingCode = 0;
+    XiString pendingMessage;
+    if (errors.IsSet() && errors->GetCode() != 0) {
+        pendingCode = errors->GetCode();
+        pendingMessage = errors->GetMessage();
+        errors->Clear();
+    }
+    XiValue value;
+    Bound->Evaluate(value, context);
+    if (!keepReferences)
+        Bound->Release();
+    if (errors.IsSet() && errors->GetCode() != 0) {
+        XiString placed = errors->GetMessage();
+        if (SourceReference.IsSet())
+            SourceReference->FormatMessage(placed, errors->GetMessage());
+        ReportActionNote(kXiErrRunTime, placed);
+        errors->Clear();
+    }
+    if (pendingCode != 0)
+        (void)errors->Report(pendingCode, pendingMessage);
+    out = value;
+    return out;
+}
+
+bool ActionExpression::EvaluateInto(const XiExprContext& context, const XiValue& target) {
+    XiValue value;
+    Evaluate(value, context, false);
+    if (value.IsEmpty())
+        return false;
+    if (target.IsSet())
+        target->Assign(value);
+    return true;
 }

@@ -5,6 +5,7 @@
 #include "core/error.h"
 #include "core/expr/expr_node.h"
 #include "core/string.h"
+#include "core/values/value.h"
 #include "script/model/expr_parser.h"
 
 class XiResourceImp;
@@ -38,6 +39,17 @@ struct ActionExpression {
     // Code 101 to the error receiver, the message placed by the source
     // reference when there is one; nothing without a receiver.
     void ReportError(const XiString& message);
+    // The value of Bound in the run-time context, into out (which may come
+    // back empty: no argument, or types that no longer fit). An argument
+    // whose names did not resolve gives a null VarString. Errors that the
+    // evaluation leaves in the context go to the action note receiver with
+    // code 106 and the argument's position; an error pending in the context
+    // before the evaluation is pending again after it. Unless references are
+    // kept, Release follows the evaluation.
+    XiValue& Evaluate(XiValue& out, const XiExprContext& context, bool keepReferences);
+    // Evaluates (references released) and deep-assigns the value into the
+    // target, which keeps its type; false when there is no value.
+    bool EvaluateInto(const XiExprContext& context, const XiValue& target);
     // Drops the object references that variables below Bound hold.
     void Release();
     // 0 without Bound; else Bound's answer for the changed variables.

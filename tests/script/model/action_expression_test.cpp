@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "core/defs/resource_reader.h"
+#include "script/model/action_errors.h"
 #include "script/model/action_expression.h"
+#include "script/model/variable_context.h"
 #include "tests/core/defs/defs_test_support.h"
 #include "tests/core/expr/expr_test_support.h"
 
@@ -62,6 +64,73 @@ TEST(ActionExpressionRecord, ReadTakesTheCurrentProperty) {
     ASSERT_TRUE(value.IsSet());
     EXPECT_EQ(value.AsLongInt(), 4);
     EXPECT_EQ(errors->GetCode(), 0);
+}
+
+// An argument "nosuch + 1" read from a property that stands in line 7 of
+// a.qnp, as the script reader delivers it.
+struct ArgumentFixture {
+    ArgumentFixture() {
+        root = defstest::NodeOf(defstest::Composite("Root", -1));
+        XiResNode arg = defstest::AddNode(root, defstest::Prop("Arg", 1, kXiKindExpression));
+        EXPECT_TRUE(arg->SetExpression(Bin(kXiOpAdd, Name("nosuch"), Lit(1))));
+        arg->SetSourceReference(XiMake<XiResFileReferenceImp>(XiString("a.qnp"), 7, XiString()));
+        errors = XiMake<XiErrorGroupImp>(0);
+        notes = XiMake<XiErrorGroupImp>(0);
+        SetActionNoteErrors(XiError(notes));
+        XiResourceImp reader(root, XiError(errors));
+        EXPECT_TRUE(reader.Next());
+        argument.Read(reader);
+    }
+    ~ArgumentFixture() { SetActionNoteErrors(XiError()); }
+
+    XiResNode root;
+    XiHandle<XiErrorGroupImp> errors;
+    XiHandle<XiErrorGroupImp> notes;
+    ActionExpression argument;
+};
+
+TEST(ActionExpressionEvaluation, AnUnknownNameIsReportedWithItsPlaceAndEvaluatesToANullText) {
+    ArgumentFixture f;
+    XiResVariableContext scope = XiMake<XiResVariableContextImp>();
+    EXPECT_FALSE(f.argument.Bind(scope, XiHandle<XiExprParserImp>()));
+    ASSERT_EQ(f.errors->GetErrorCount(), 1);
+    EXPECT_EQ(f.errors->GetErrorAt(0)->GetCode(), 101);
+    const std::string text = f.errors->GetErrorAt(0)->GetMessage().c_str();
+    EXPECT_EQ(text.rfind("Error in line 7 of file a.qnp: ", 0), 0u) << text;
+    EXPECT_TRUE(f.argument.Unresolved);
+
+    XiValue value;
+    f.argument.Evaluate(value, scope, false);
+    ASSERT_TRUE(value.IsSet());
+    EXPECT_EQ(value->GetTypeCode(), kXiTypeVarString);
+    EXPECT_TRUE(value->IsNull());
+    EXPECT_EQ(f.notes->GetErrorCount(), 0) << "nothing is reported at run time";
+}
+
+TEST(ActionExpressionEvaluation, EvaluateIntoConvertsIntoTheTargetsType) {
+    XiExprContext context = Context();
+    ActionExpression text;
+    text.Set(Lit("12"));
+    XiValue target(XiMake<XiValueTypeImp>(kXiTypeLongInt));
+    EXPECT_TRUE(text.EvaluateInto(context, target));
+    EXPECT_EQ(target->GetTypeCode(), kXiTypeLongInt);
+    EXPECT_EQ(target.AsLongInt(), 12);
+
+    ActionExpression absent;
+    XiValue untouched(int32_t(5));
+    EXPECT_FALSE(absent.EvaluateInto(context, untouched));
+    EXPECT_EQ(untouched.AsLongInt(), 5);
+
+    // A copy of an argument with names is unbound: it gives nothing until bound.
+    ActionExpression named;
+    named.Set(Bin(kXiOpAdd, Name("x"), Lit(1)));
+    ActionExpression copy(named);
+    XiValue value;
+    EXPECT_TRUE(copy.Evaluate(value, context, false).IsEmpty());
+    ActionExpression literal;
+    literal.Set(Bin(kXiOpAdd, Lit(2), Lit(1)));
+    ActionExpression literalCopy(literal);
+    EXPECT_EQ(literalCopy.Evaluate(value, context, false).AsLongInt(), 3);
 }
 
 } // namespace

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/error.h"
+#include "core/expr/expr_context.h"
+#include "core/object.h"
+#include "core/values/value.h"
+#include "core/values/value_type.h"
+
+class XiChangedVariableList;
+class XiResVariableContextImp;
+
+// What an action's Execute answers; it steers loops, groups and calls.
+enum ExecuteStatus : int32_t {
+    kXiExecuteGoOn = 0,     // finished normally
+    kXiExecuteBreak = 1,    // a loop ends (and answers 0)
+    kXiExecuteContinue = 2, // a loop runs its body again
+    kXiExecuteAbort = 3,    // travels up to whoever started the actions
+    kXiExecuteReturn = 4,   // consumed by the call of a script function
+};
+
+// Base of every statement and every action. An action is made from its
+// definition node by the action factory, bound once against the scope of its
+// definition, then executed any number of times with a run-time context.
+// Actions are counted objects held by handles; an action owns its arguments
+// and nested groups and holds no pointer back to the group that contains it.
+// GUI thread only.
+class XiResActionImp : public XiImp {
+    XI_TYPE_KIND(XiResActionImp, XiImp)
+
+public:
+    // Empty result type, not executing.
+    XiResActionImp() = default;
+    ~XiResActionImp() override = default;
+    XiResActionImp& operator=(const XiResActionImp&) = delete;
+
+    // The action's own scope; empty here (a group answers its local context).
+    virtual void GetLocalContext(XiHandle<XiResVariableContextImp>& out) const;
+    // 0 when the action does not depend on the listed variables; 0 here.
+    virtual int32_t DependsOn(const XiChangedVariableList& list, const XiExprContext& context,
+                              const XiExprContext& lookup);
+    // Resolves the action's names in the scope of its definition; nothing here.
+    virtual void Bind(const XiHandle<XiResVariableContextImp>& context);
+    // Runs the action in the run-time context; the result (may be empty)
+    // receives the value of a call or of Return.
+    virtual ExecuteStatus Execute(const XiHandle<XiResVariableContextImp>& context,
+                                  const XiValue& result) = 0;
+    // An independent copy; its arguments start unbound.
+    virtual void Clone(XiHandle<XiResActionImp>& out) const = 0;
+    // Checks returned values against the enclosing function's result type
+    // (empty: no result); nothing here.
+    virtual void CheckReturn(const XiValueType& resultType, const XiError& errors);
+
+    // True while a group runs one of its statements.
+    bool IsExecuting() const noexcept { return executing_ != 0; }
+    void SetExecuting(bool flag) noexcept { executing_ = flag ? 1 : 0; }
+    // The code of the result type; Unknown (14) for a plain statement.
+    int32_t GetResultTypeCode() const noexcept;
+    const XiValueType& GetResultType() const noexcept { return resultType_; }
+    void SetResultType(const XiValueType& type) { resultType_ = type; }
+
+protected:
+    // Shares the result type and copies the executing flag; the copy's
+    // reference count starts at 0.
+    XiResActionImp(const XiResActionImp& other) = default;
+
+private:
+    XiValueType resultType_; // the result's type when the action stands for a call
+    uint8_t executing_ = 0;  // a group is inside one of its statements
+};
+
+using XiResAction = XiHandle<XiResActionImp>;
+
+// Calls the run-time context's focus validation and ignores its answer, as
+// every statement that evaluates arguments does first.
+void XiValidateFocus(const XiHandle<XiResVariableContextImp>& context);

@@ -1,0 +1,175 @@
+#include "script/model/action_group.h"
+
+#include <cassert>
+
+#include "core/defs/resource_reader.h"
+#include "script/model/action_errors.h"
+#include "script/model/script_definitions.h"
+#include "script/model/variable_context.h"
+
+namespace {
+
+XiActionCreator& GroupCreator() {
+    static XiActionCreator creator = nullptr;
+    return creator;
+}
+
+} // namespace
+
+XiResActionGroupImp::XiResActionGroupImp() : localScope_(XiMake<XiResVariableContextImp>()) {}
+
+XiResActionGroupImp::XiResActionGroupImp(XiResourceImp& reader, const XiResVariableContext& parent)
+    : XiResActionGroupImp() {
+    localScope_->SetParent(parent);
+    const XiResNode& current = reader.GetCurrent();
+    if (current.IsEmpty() || current->GetKind() != kXiKindComposite)
+        return;
+    while (reader.Next()) {
+        if (!ReadProperty(reader))
+            reader.ReportUnknownProperty();
+    }
+}
+
+XiResActionGroupImp::XiResActionGroupImp(const XiResActionGroupImp& other) : XiResActionImp(other) {
+    for (int32_t i = 0; i < other.statements_.GetCount(); ++i) {
+        XiResAction copy;
+        other.statements_.AtAs<XiResActionImp>(i)->Clone(copy);
+        statements_.Append(copy);
+    }
+    XiExprContext scope;
+    other.localScope_->Clone(scope);
+    localScope_ = XiResVariableContext::Cast(scope);
+    if (statements_.GetCount() > 0)
+        SetResultType(statements_.AtAs<XiResActionImp>(statements_.GetCount() - 1)->GetResultType());
+}
+
+void XiResActionGroupImp::GetLocalContext(XiResVariableContext& out) const {
+    out = localScope_;
+}
+
+void XiResActionGroupImp::Bind(const XiResVariableContext& context) {
+    localScope_->SetParent(context);
+    localScope_->ReparentDefinitions(localScope_);
+    for (int32_t i = 0; i < statements_.GetCount(); ++i)
+        statements_.AtAs<XiResActionImp>(i)->Bind(localScope_);
+}
+
+ExecuteStatus XiResActionGroupImp::Execute(const XiResVariableContext& context, const XiValue& result) {
+    localScope_->SetParent(context);
+    localScope_->InitialiseVariables();
+    localScope_->Register();
+    for (int32_t i = 0; i < statements_.GetCount(); ++i) {
+        // The list may not change while a statement runs, but the statement
+        // is held all the same.
+        const XiResAction statement(statements_.AtAs<XiResActionImp>(i));
+        SetExecuting(true);
+        const ExecuteStatus status = statement->Execute(localScope_, result);
+        SetExecuting(false);
+        if (status != kXiExecuteGoOn) {
+            EndRun();
+            return status;
+        }
+    }
+    EndRun();
+    ClearActionErrors();
+    return kXiExecuteGoOn;
+}
+
+void XiResActionGroupImp::EndRun() {
+    localScope_->ReleaseVariables();
+    localScope_->Unregister();
+}
+
+void XiResActionGroupImp::Clone(XiResAction& out) const {
+    out = XiMake<XiResActionGroupImp>(*this);
+}
+
+void XiResActionGroupImp::CheckReturn(const XiValueType& resultType, const XiError& errors) {
+    for (int32_t i = 0; i < statements_.GetCount(); ++i)
+        statements_.AtAs<XiResActionImp>(i)->CheckReturn(resultType, errors);
+}
+
+bool XiResActionGroupImp::ReadProperty(XiResourceImp& reader) {
+    if (ReadScriptDefinition(reader, localScope_))
+        return true;
+    XiResAction statement;
+    if (!AppendActionFromNode(statement, reader, localScope_))
+        return false;
+    statements_.Append(statement);
+    return true;
+}
+
+void XiResActionGroupImp::GetStatement(XiResAction& out, int32_t index) const {
+    if (index < 0 || index >= statements_.GetCount()) {
+        out.Reset();
+        return;
+    }
+    out = XiResAction(statements_.AtAs<XiResActionImp>(index));
+}
+
+void XiResActionGroupImp::Append(const XiResAction& statement) {
+    assert(statement.IsSet());
+    statements_.Append(statement);
+}
+
+void XiResActionGroupImp::InsertFirst(const XiResAction& statement) {
+    assert(statement.IsSet());
+    statements_.InsertAt(statement, 0);
+}
+
+XiResActionImp* XiResActionGroupImp::Create(XiResourceImp& reader, const XiResVariableContext& context) {
+    return new XiResActionGroupImp(reader, context);
+}
+
+bool XiResActionGroupImp::Register(XiResKeywordId typeCode) {
+    if (!RegisterAction(typeCode, Create))
+        return false;
+    SetGroupActionCreator(Create);
+    return true;
+}
+
+void SetGroupActionCreator(XiActionCreator creator) {
+    GroupCreator() = creator;
+}
+
+void MakeGroupAction(XiResAction& target, XiResourceImp& reader, const XiResVariableContext& context) {
+    target.Reset();
+    if (GroupCreator()) {
+        target.FromPointer(GroupCreator()(reader, context));
+        return;
+    }
+    // Nobody reads the composite: its contents are passed over, so that the
+    // caller's walk goes on after it rather than inside it.
+    const XiResNode& current = reader.GetCurrent();
+    if (current.IsSet() && current->GetKind() == kXiKindComposite) {
+        while (reader.Next())
+            reader.SkipRest();
+    }
+}
+
+bool AppendActionFromNode(XiResAction& target, XiResourceImp& reader, const XiResVariableContext& context) {
+    XiResAction made;
+    MakeAction(made, reader, context);
+    if (made.IsEmpty())
+        return false;
+    AppendToActionGroup(target, made, true);
+    return true;
+}
+
+void AppendToActionGroup(XiResAction& target, const XiResAction& statement, bool atEnd) {
+    assert(statement.IsSet());
+    if (target.IsEmpty()) {
+        target = statement;
+        return;
+    }
+    if (!target.HoldsKind<XiResActionGroupImp>()) {
+        auto group = XiMake<XiResActionGroupImp>();
+        group->Append(target);
+        target = group;
+    }
+    auto* group = static_cast<XiResActionGroupImp*>(target.Get());
+    if (atEnd)
+        group->Append(statement);
+    else
+        group->InsertFirst(statement);
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/array.h"
+#include "core/defs/keyword.h"
+#include "script/model/action.h"
+#include "script/model/action_factory.h"
+
+class XiResourceImp;
+class XiResVariableContextImp;
+
+// A statement list with its own scope: the body of a loop, a branch, a case
+// or a script function, or the actions of an event. Its definition is a
+// composite of script definitions (local variables, types) and statements in
+// any order. It runs its statements in order and stops at the first one that
+// answers a status other than 0, answering that status.
+//
+// The local scope is one object for the group's life: each run links it under
+// the run-time context and initialises its variables afresh, so locals keep
+// no values between runs. Not re-entrant.
+class XiResActionGroupImp : public XiResActionImp {
+    XI_TYPE_KIND(XiResActionGroupImp, XiResActionImp)
+
+public:
+    // No statements; a local scope without parent.
+    XiResActionGroupImp();
+    // A local scope under the parent, then the properties of the current
+    // composite: each one that ReadProperty does not take is reported.
+    XiResActionGroupImp(XiResourceImp& reader, const XiHandle<XiResVariableContextImp>& parent);
+    // Clones of the statements, a clone of the scope, and the result type of
+    // the last statement.
+    XiResActionGroupImp(const XiResActionGroupImp& other);
+    ~XiResActionGroupImp() override = default;
+
+    void GetLocalContext(XiHandle<XiResVariableContextImp>& out) const override;
+    // Links the scope under the context and binds every statement in it.
+    void Bind(const XiHandle<XiResVariableContextImp>& context) override;
+    ExecuteStatus Execute(const XiHandle<XiResVariableContextImp>& context, const XiValue& result) override;
+    void Clone(XiResAction& out) const override;
+    // Passed to every statement in order.
+    void CheckReturn(const XiValueType& resultType, const XiError& errors) override;
+
+    // A script definition goes into the local scope, a statement (made by the
+    // factory with the local scope as its context) to the end of the list;
+    // false for anything else.
+    bool ReadProperty(XiResourceImp& reader);
+    // Empty outside 0 .. count - 1.
+    void GetStatement(XiResAction& out, int32_t index) const;
+    int32_t GetCount() const noexcept { return statements_.GetCount(); }
+    // REQUIRES: the statement is set.
+    void Append(const XiResAction& statement);
+    void InsertFirst(const XiResAction& statement);
+
+    // The creator of the factory signature: a group from the reader under
+    // the context.
+    static XiResActionImp* Create(XiResourceImp& reader, const XiHandle<XiResVariableContextImp>& context);
+    // Registers the creator under the code and, when that succeeds, makes it
+    // the group creator.
+    [[nodiscard]] static bool Register(XiResKeywordId typeCode);
+
+private:
+    // Let go of the scope after a run.
+    void EndRun();
+
+    XiHandleArray statements_{10};                 // XiResActionImp, in execution order
+    XiHandle<XiResVariableContextImp> localScope_; // the group's own scope; never empty
+};
+
+// The group creator hook. The registration of the run-time group stores its
+// creator here, so that every statement list made through MakeGroupAction is
+// a run-time group; null removes it.
+void SetGroupActionCreator(XiActionCreator creator);
+// Target := a new group made by the group creator from the reader's current
+// property under the context; empty when no creator is stored.
+void MakeGroupAction(XiResAction& target, XiResourceImp& reader,
+                     const XiHandle<XiResVariableContextImp>& context);
+// Makes a statement of the reader's current property with the factory and
+// adds it to the target as AppendToActionGroup does at the end; false, target
+// unchanged, when no statement results.
+bool AppendActionFromNode(XiResAction& target, XiResourceImp& reader,
+                          const XiHandle<XiResVariableContextImp>& context);
+// An empty target takes the statement; a group gets it at its end or before
+// its first statement; a single other statement is replaced by a new plain
+// group holding it, and the new statement is then added as before.
+// REQUIRES: the statement is set.
+void AppendToActionGroup(XiResAction& target, const XiResAction& statement, bool atEnd);

@@ -1,0 +1,216 @@
+#include "tests/script_run/statement_runner.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+#include "core/defs/property_def.h"
+#include "core/defs/resource_reader.h"
+#include "core/message_text.h"
+#include "project/script/file_stream.h"
+#include "project/script/text_parser.h"
+#include "script/actions/array_size_change.h"
+#include "script/actions/branch_statements.h"
+#include "script/actions/jump_statements.h"
+#include "script/actions/loop_statements.h"
+#include "script/model/action_errors.h"
+#include "script/model/action_factory.h"
+#include "script/model/action_group.h"
+#include "tests/script/model/model_test_support.h"
+
+namespace scriptrun {
+
+namespace {
+
+using Composite = XiHandle<XiResCompositePropertyImp>;
+
+// Stands for the return statement, which answers 4.
+class TestReturn : public XiResActionImp {
+public:
+    ExecuteStatus Execute(const XiResVariableContext&, const XiValue&) override { return kXiExecuteReturn; }
+    void Clone(XiResAction& out) const override { out = XiMake<TestReturn>(); }
+    static XiResActionImp* Create(XiResourceImp&, const XiResVariableContext&) { return new TestReturn; }
+};
+
+XiResProperty Simple(const char* name, XiResKeywordId id, XiResPropertyKind kind, bool repeatable = true) {
+    auto property = XiMake<XiResPropertyImp>(XiString(name), id, kind);
+    property->SetRepeatable(repeatable);
+    return property;
+}
+
+Composite Block(const char* name, XiResKeywordId id, const Composite& statements) {
+    auto block = XiMake<XiResCompositePropertyImp>(XiString(name), id);
+    block->SetRepeatable(true);
+    block->AddInclude(XiResProperty(statements), 0);
+    return block;
+}
+
+Composite VariableDefinition() {
+    auto variable = XiMake<XiResCompositePropertyImp>(XiString("Variable"), 1003);
+    variable->SetRepeatable(true);
+    variable->AddProperty(Simple("Name", 1004, kXiKindName, false), 0);
+    auto type = XiMake<XiResKeywordPropertyImp>(XiString("Type"), 1005);
+    const struct {
+        const char* name;
+        XiResKeywordId id;
+    } types[] = {{"String", 1007}, {"ShortInt", 1008}, {"LongInt", 1009},
+                 {"Double", 1011}, {"Boolean", 1016},  {"VarString", 1017}};
+    for (const auto& t : types)
+        type->AddKeyword(XiMake<XiResKeywordImp>(XiString(t.name), t.id));
+    variable->AddProperty(XiResProperty(type), 0);
+    variable->AddProperty(Simple("Length", 1006, kXiKindInteger, false), 0);
+    variable->AddProperty(Simple("Dimension", 1041, kXiKindInteger), 0);
+    return variable;
+}
+
+// The schema: a root whose properties, like those of every nested block,
+// are the statements and variable declarations of one list.
+struct Schema {
+    Schema() {
+        statements = XiMake<XiResCompositePropertyImp>(XiString("Statements"), 9000);
+        root = XiMake<XiResCompositePropertyImp>(XiString("Script"), -1);
+        root->AddInclude(XiResProperty(statements), 0);
+
+        statements->AddProperty(XiResProperty(VariableDefinition()), 1);
+        statements->AddProperty(Simple("Do", kDo, kXiKindExpression), 1);
+        statements->AddProperty(Simple("Abort", kAbort, kXiKindExpression), 1);
+        statements->AddProperty(Simple("Break", kBreak, kXiKindExpression), 1);
+        statements->AddProperty(Simple("Continue", kContinue, kXiKindExpression), 1);
+        statements->AddProperty(Simple("Return", kReturn, kXiKindExpression), 1);
+        statements->AddProperty(XiResProperty(Block("While", kWhile, statements)), 1);
+        statements->AddProperty(XiResProperty(Block("Group", kGroup, statements)), 1);
+
+        auto branch = XiMake<XiResCompositePropertyImp>(XiString("If"), kIf);
+        branch->SetRepeatable(true);
+        branch->AddProperty(Simple("Condition", kXiKwCondition, kXiKindExpression, false), 0);
+        branch->AddProperty(XiResProperty(Block("Then", kXiKwThen, statements)), 0);
+        branch->AddProperty(XiResProperty(Block("Else", kXiKwElse, statements)), 0);
+        statements->AddProperty(XiResProperty(branch), 1);
+
+        auto choice = XiMake<XiResCompositePropertyImp>(XiString("Switch"), kSwitch);
+        choice->SetRepeatable(true);
+        choice->AddProperty(Simple("Selector", kXiKwCondition, kXiKindExpression, false), 1);
+        auto entry = XiMake<XiResCompositePropertyImp>(XiString("Case"), kXiKwCase);
+        entry->SetRepeatable(true);
+        entry->AddProperty(Simple("Value", kXiKwCaseValue, kXiKindExpression), 1);
+        entry->AddProperty(XiResProperty(Block("Body", kXiKwCaseBody, statements)), 1);
+        choice->AddProperty(XiResProperty(entry), 1);
+        choice->AddProperty(XiResProperty(Block("Default", kXiKwDefault, statements)), 1);
+        statements->AddProperty(XiResProperty(choice), 1);
+
+        auto resize = XiMake<XiResCompositePropertyImp>(XiString("ArraySizeChange"), kArraySizeChange);
+        resize->SetRepeatable(true);
+        resize->AddProperty(Simple("Array", kXiKwResizedArray, kXiKindExpression, false), 1);
+        resize->AddProperty(Simple("Size", kXiKwNewSize, kXiKindExpression), 1);
+        statements->AddProperty(XiResProperty(resize), 1);
+        root->Renumber();
+    }
+    Composite statements;
+    Composite root;
+};
+
+const Schema& TheSchema() {
+    static const Schema schema;
+    return schema;
+}
+
+} // namespace
+
+void RegisterStatements() {
+    ClearActionMakers();
+    bool all = XiResActionDoImp::Register(kDo) && XiResActionAbortImp::Register(kAbort) &&
+               XiResActionBreakImp::Register(kBreak) && XiResActionContinueImp::Register(kContinue) &&
+               XiResActionWhileImp::Register(kWhile) && XiResActionIfImp::Register(kIf) &&
+               XiResActionSwitchImp::Register(kSwitch) && XiResActionGroupImp::Register(kGroup) &&
+               RegisterAction(kReturn, TestReturn::Create) &&
+               XiResActionArraySizeChangeImp::Register(kArraySizeChange);
+    EXPECT_TRUE(all);
+}
+
+StatementRunner::StatementRunner()
+    : global_(XiMake<XiResVariableContextImp>()), errors_(XiMake<XiErrorGroupImp>(0)),
+      notes_(XiMake<XiErrorGroupImp>(0)) {
+    ClearStringTable();
+    XiStringTableAppend(new modeltest::IdStrings);
+    RegisterStatements();
+    SetActionNoteErrors(XiError(notes_));
+}
+
+StatementRunner::~StatementRunner() {
+    SetActionNoteErrors(XiError());
+    SetActionErrors(XiError());
+    ClearActionMakers();
+    SetGroupActionCreator(nullptr);
+    ClearStringTable();
+}
+
+bool StatementRunner::Load(const char* text) {
+    // Read from a file, as a project's scripts are, so that errors carry
+    // their line and file.
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("script_run_" + std::to_string(::getpid()) + ".qns");
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    auto stream = XiMake<XiResFileStreamImp>(XiString(path.c_str()), XiString(), XiError(errors_),
+                                             XiHandleBase(), XiString());
+    auto parser = XiMake<XiResParseImp>(stream, XiError(errors_), 0);
+    XiResourceImp reader(XiResStream(parser), XiResProperty(TheSchema().root), global_, XiError(errors_),
+                         nullptr, 0, 1, 1);
+    MakeGroupAction(group_, reader, global_);
+    std::filesystem::remove(path);
+    if (group_.IsEmpty())
+        return false;
+    group_->Bind(global_);
+    return true;
+}
+
+ExecuteStatus StatementRunner::Run() {
+    return group_->Execute(global_, XiValue());
+}
+
+int32_t StatementRunner::LoadAndRun(const char* text) {
+    return Load(text) ? Run() : -1;
+}
+
+void StatementRunner::Declare(const char* name, int32_t typeCode, const char* value) {
+    EXPECT_TRUE(global_->AddVariable(modeltest::Declared(name, typeCode, value), false));
+}
+
+XiValue StatementRunner::Value(const char* name) const {
+    XiHandle<XiVariableImp> variable;
+    XiResVariableContext local;
+    if (group_.IsSet())
+        group_->GetLocalContext(local);
+    if (local.IsSet())
+        local->LookupVariable(variable, XiString(name));
+    if (variable.IsEmpty())
+        global_->LookupVariable(variable, XiString(name));
+    return variable.IsSet() ? XiValue(variable->GetValueHandle()) : XiValue();
+}
+
+std::string StatementRunner::ErrorIds() const {
+    return IdsOf(errors_);
+}
+
+std::string StatementRunner::NoteIds() const {
+    return IdsOf(notes_);
+}
+
+std::string IdsOf(const XiHandle<XiErrorGroupImp>& errors) {
+    std::string out;
+    for (int32_t i = 0; i < errors->GetErrorCount(); ++i) {
+        const XiErrorImp* error = errors->GetErrorAt(i);
+        const std::string text = error->GetMessage().c_str();
+        const size_t at = text.rfind('#');
+        if (!out.empty())
+            out += ' ';
+        out +=
+            std::to_string(error->GetCode()) + "/" +
+            (at == std::string::npos ? std::string("?") : std::to_string(std::atoi(text.c_str() + at + 1)));
+    }
+    return out;
+}
+
+} // namespace scriptrun

@@ -1,0 +1,329 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "script/actions/array_size_change.h"
+#include "script/actions/branch_statements.h"
+#include "script/actions/loop_statements.h"
+#include "script/model/action_errors.h"
+#include "script/model/action_group.h"
+#include "tests/script/model/model_test_support.h"
+#include "tests/script_run/statement_runner.h"
+
+namespace {
+
+using scriptrun::StatementRunner;
+
+// Scripts over a global LongInt i (0), a LongInt r (null) and a LongInt n
+// that stays null.
+class StatementsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        run.Declare("i", kXiTypeLongInt, "0");
+        run.Declare("r", kXiTypeLongInt);
+        run.Declare("n", kXiTypeLongInt);
+        XiValue(run.Value("r")).Get()->SetNull(true);
+        XiValue(run.Value("n")).Get()->SetNull(true);
+    }
+
+    // A global "o" of a class with a member m, holding no object, so that
+    // reading o.m fails at run time.
+    void DeclareEmptyObject() {
+        point = XiMake<modeltest::TestScriptClass>("Point");
+        point->AddMember("m", kXiTypeLongInt);
+        auto o = XiMake<XiResVariableImp>(XiString("o"),
+                                          XiValue(modeltest::ObjectType(point.Get()), XiNullValueTag()));
+        o->SetDeclaredByClass(true);
+        ASSERT_TRUE(run.Global()->AddVariable(o, false));
+    }
+    XiResActionGroupImp* Group() const { return static_cast<XiResActionGroupImp*>(run.Group().Get()); }
+
+    int32_t Long(const char* name) const { return run.Value(name).AsLongInt(); }
+    bool IsNull(const char* name) const { return run.Value(name)->IsNull(); }
+
+    StatementRunner run;
+    XiHandle<modeltest::TestScriptClass> point;
+};
+
+TEST_F(StatementsTest, JumpStatementsAnswerByTheirCondition) {
+    struct Case {
+        const char* script;
+        int32_t status;
+    };
+    const Case cases[] = {
+        {"Break(1 == 1)", 1},    {"Break(1 == 2)", 0},    {"Break(n)", 0},
+        {"Continue(i == 0)", 2}, {"Continue(i == 1)", 0}, {"Abort(1 == 1)", 0},
+        {"Abort(1 == 2)", 3},    {"Abort(n)", 3},         {"Abort(\"text\")", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        StatementRunner one;
+        one.Declare("i", kXiTypeLongInt, "0");
+        one.Declare("n", kXiTypeLongInt);
+        XiValue(one.Value("n")).Get()->SetNull(true);
+        EXPECT_EQ(one.LoadAndRun(c.script), c.status);
+        EXPECT_EQ(one.ErrorIds(), "");
+    }
+}
+
+TEST_F(StatementsTest, AConditionThatDoesNotBindIsReportedAndNeverJumps) {
+    ASSERT_TRUE(run.Load("Abort(nosuch == 1)\nContinue(nosuch)\nDo(r = 5)"));
+    const std::string text = run.Errors()->GetErrorAt(0)->GetMessage().c_str();
+    EXPECT_EQ(text.rfind("Error in line 1 of file ", 0), 0u) << text;
+    EXPECT_EQ(run.ErrorIds(), "101/644 101/644");
+    EXPECT_EQ(run.Run(), 0);
+    EXPECT_EQ(run.Run(), 0);
+    EXPECT_EQ(Long("r"), 5);
+}
+
+TEST_F(StatementsTest, AGroupStopsAtTheFirstStatusAndClearsThePlainReceiverOnlyAtItsEnd) {
+    auto plain = XiMake<XiErrorImp>();
+    SetActionErrors(XiError(plain));
+    (void)plain->Report(7, XiString("earlier"));
+    EXPECT_EQ(run.LoadAndRun("Do(i = 1) Break(i == 1) Do(r = 2)"), 1);
+    EXPECT_EQ(Long("i"), 1);
+    EXPECT_TRUE(IsNull("r"));
+    EXPECT_EQ(plain->GetCode(), 7);
+
+    StatementRunner whole;
+    EXPECT_EQ(whole.LoadAndRun(""), 0);
+    EXPECT_EQ(plain->GetCode(), 0);
+}
+
+TEST_F(StatementsTest, LocalVariablesStartAfreshAtEveryRun) {
+    ASSERT_TRUE(run.Load("Variable { Name(count) Type(LongInt) }\n"
+                         "Do(r = count)\n"
+                         "Do(count = 9)"));
+    EXPECT_EQ(run.Run(), 0);
+    EXPECT_TRUE(IsNull("r"));
+    EXPECT_EQ(run.Run(), 0);
+    EXPECT_TRUE(IsNull("r")) << "the local kept its value";
+}
+
+TEST_F(StatementsTest, ASecondVariableOfTheSameNameIsDropped) {
+    ASSERT_TRUE(run.Load("Variable { Name(v) Type(LongInt) }\n"
+                         "Variable { Name(v) Type(VarString) }\n"
+                         "Do(v = 3)"));
+    EXPECT_EQ(run.ErrorIds(), "101/635");
+    EXPECT_EQ(run.Run(), 0);
+    EXPECT_EQ(run.Value("v")->GetTypeCode(), kXiTypeLongInt);
+}
+
+TEST_F(StatementsTest, WhileMapsBreakToZeroAndPassesAbortAndReturnUp) {
+    struct Case {
+        const char* name;
+        const char* script;
+        int32_t status;
+        int32_t i;
+        int32_t r;
+    };
+    const Case cases[] = {
+        {"break", "While { Break(i >= 3) Do(i = i + 1) }", 0, 3, -1},
+        {"continue skips the rest",
+         "Do(r = 0) While { Do(i = i + 1) Break(i > 6) Continue(i % 2 == 1) Do(r = r + 1) }", 0, 7, 3},
+        {"abort", "While { Do(i = i + 1) Abort(i < 2) }", 3, 2, -1},
+        {"return", "While { Do(i = i + 1) Return(0) }", 4, 1, -1},
+        {"break in a switch ends the loop",
+         "While { Do(i = i + 1) Switch { Selector(i) Case { Value(4) Body { Break(1 == 1) } } } }", 0, 4, -1},
+        {"break in an if ends the loop",
+         "While { Do(i = i + 1) If { Condition(i == 2) Then { Break(1 == 1) } } }", 0, 2, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StatementRunner one;
+        one.Declare("i", kXiTypeLongInt, "0");
+        one.Declare("r", kXiTypeLongInt, "-1");
+        EXPECT_EQ(one.LoadAndRun(c.script), c.status);
+        EXPECT_EQ(one.ErrorIds(), "");
+        EXPECT_EQ(one.Value("i").AsLongInt(), c.i);
+        EXPECT_EQ(one.Value("r").AsLongInt(), c.r);
+    }
+}
+
+TEST_F(StatementsTest, IfRunsOneBranchAndAnswersItsStatus) {
+    struct Case {
+        const char* script;
+        int32_t status;
+        int32_t r;
+    };
+    const Case cases[] = {
+        {"If { Condition(i == 0) Else { Do(r = 2) } }", 0, -1},
+        {"If { Condition(i == 0) Then { Do(r = 1) } Else { Do(r = 2) } }", 0, 1},
+        {"If { Condition(i == 1) Then { Do(r = 1) } Else { Do(r = 2) } }", 0, 2},
+        {"If { Condition(n) Then { Do(r = 1) } Else { Do(r = 2) } }", 0, 2},
+        {"If { Condition(i == 0) Then { Do(r = 1) Break(1 == 1) Do(r = 3) } }", 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        StatementRunner one;
+        one.Declare("i", kXiTypeLongInt, "0");
+        one.Declare("r", kXiTypeLongInt, "-1");
+        one.Declare("n", kXiTypeLongInt);
+        XiValue(one.Value("n")).Get()->SetNull(true);
+        EXPECT_EQ(one.LoadAndRun(c.script), c.status);
+        EXPECT_EQ(one.ErrorIds(), "");
+        EXPECT_EQ(one.Value("r").AsLongInt(), c.r);
+    }
+}
+
+TEST_F(StatementsTest, SwitchRunsTheFirstMatchingCaseOnly) {
+    struct Case {
+        const char* name;
+        const char* selector;
+        int32_t r;
+        int32_t tries; // evaluations of the counting label
+    };
+    // The second case's second label counts its evaluations.
+    const char* script = "Switch { Selector(%s)\n"
+                         "  Case { Value(1) Body { Do(r = 1) } }\n"
+                         "  Case { Value(2) Value((i = i + 1) == 0) Body { Do(r = 2) } }\n"
+                         "  Case { Value(2) Value(NULL) Body { Do(r = 3) } }\n"
+                         "  Default { Do(r = 9) } }";
+    const Case cases[] = {
+        {"first", "1", 1, 0},
+        {"first of two that match; a later label is not evaluated", "2", 2, 0},
+        {"null matches null", "n", 3, 1},
+        {"no match runs the default", "7", 9, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StatementRunner one;
+        one.Declare("i", kXiTypeLongInt, "0");
+        one.Declare("r", kXiTypeLongInt, "-1");
+        one.Declare("n", kXiTypeLongInt);
+        XiValue(one.Value("n")).Get()->SetNull(true);
+        char text[512];
+        std::snprintf(text, sizeof text, script, c.selector);
+        EXPECT_EQ(one.LoadAndRun(text), 0);
+        EXPECT_EQ(one.ErrorIds(), "");
+        EXPECT_EQ(one.Value("r").AsLongInt(), c.r);
+        EXPECT_EQ(one.Value("i").AsLongInt(), c.tries);
+    }
+}
+
+TEST_F(StatementsTest, SwitchWithoutMatchOrDefaultAnswersZero) {
+    EXPECT_EQ(run.LoadAndRun("Switch { Selector(i) Case { Value(5) Body { Return(0) } } }"), 0);
+    EXPECT_EQ(run.ErrorIds(), "");
+}
+
+TEST_F(StatementsTest, ACaseReportsItsLabelErrorsWithItsPositionAsDoesItsCopy) {
+    DeclareEmptyObject();
+    ASSERT_TRUE(run.Load("Switch { Selector(i)\n Case { Value(o.m) Body { Do(r = 1) } } }"));
+    ASSERT_EQ(run.ErrorIds(), "");
+    EXPECT_EQ(run.Run(), 0);
+    ASSERT_EQ(run.ErrorIds(), "106/766");
+    const std::string first = run.Errors()->GetErrorAt(0)->GetMessage().c_str();
+    EXPECT_EQ(first.rfind("Error in line 2 of file ", 0), 0u) << first;
+    EXPECT_TRUE(IsNull("r"));
+
+    XiResAction group;
+    Group()->GetStatement(group, 0);
+    XiResAction copy;
+    group->Clone(copy);
+    copy->Bind(run.Global());
+    EXPECT_EQ(copy->Execute(run.Global(), XiValue()), 0);
+    ASSERT_EQ(run.ErrorIds(), "106/766 106/766");
+    EXPECT_EQ(std::string(run.Errors()->GetErrorAt(1)->GetMessage().c_str()), first);
+}
+
+TEST_F(StatementsTest, ArraySizeChangeChecksItsTargetWhenBound) {
+    struct Case {
+        const char* name;
+        const char* script;
+        std::string errors;
+    };
+    const Case cases[] = {
+        {"one size for two dimensions", "ArraySizeChange { Array(grid) Size(5) }", "101/684"},
+        {"not an array", "ArraySizeChange { Array(i) Size(5) }", "101/683"},
+        {"not a variable", "ArraySizeChange { Array(i + 1) Size(5) }", "101/644"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StatementRunner one;
+        one.Declare("i", kXiTypeLongInt, "0");
+        ASSERT_TRUE(one.Load(
+            ("Variable { Name(grid) Type(LongInt) Dimension(2) Dimension(2) }\n" + std::string(c.script))
+                .c_str()));
+        EXPECT_EQ(one.ErrorIds(), c.errors);
+        EXPECT_EQ(one.Run(), 0);
+        EXPECT_EQ(one.Value("grid")->GetElementCount(), 2);
+    }
+    StatementRunner shown;
+    shown.Declare("i", kXiTypeLongInt, "0");
+    ASSERT_TRUE(shown.Load("ArraySizeChange { Array(i + 1) Size(5) }"));
+    EXPECT_NE(std::string(shown.Errors()->GetErrorAt(0)->GetMessage().c_str()).find("#644 i + 1"),
+              std::string::npos);
+}
+
+TEST_F(StatementsTest, ArraySizeChangeResizesEachDimension) {
+    ASSERT_TRUE(run.Load("Variable { Name(grid) Type(LongInt) Dimension(2) Dimension(2) }\n"
+                         "Do(i = 4)\n"
+                         "ArraySizeChange { Array(grid) Size(3) Size(i) }\n"
+                         "Do(grid[2][3] = 7)\n"
+                         "Do(r = grid[2][3])"));
+    ASSERT_EQ(run.ErrorIds(), "");
+    EXPECT_EQ(run.Run(), 0);
+    EXPECT_EQ(run.NoteIds(), "");
+    EXPECT_EQ(Long("r"), 7);
+    const XiValue grid = run.Value("grid");
+    ASSERT_EQ(grid->GetElementCount(), 3);
+    EXPECT_EQ(grid->GetElement(0)->GetElementCount(), 4);
+}
+
+TEST_F(StatementsTest, ArraySizeChangeToSizeZeroIsReportedAndChangesNothing) {
+    ASSERT_TRUE(run.Load("Variable { Name(list) Type(LongInt) Dimension(2) }\n"
+                         "ArraySizeChange { Array(list) Size(i) }\n"
+                         "Do(r = 1)"));
+    ASSERT_EQ(run.ErrorIds(), "");
+    EXPECT_EQ(run.Run(), 0);
+    EXPECT_EQ(run.NoteIds(), "101/685");
+    const std::string note = run.Notes()->GetErrorAt(0)->GetMessage().c_str();
+    EXPECT_EQ(note.rfind("#685", 0), 0u) << "reported without a position: " << note;
+    EXPECT_EQ(run.Value("list")->GetElementCount(), 2);
+    EXPECT_EQ(Long("r"), 1);
+}
+
+TEST_F(StatementsTest, ACopyOfAStatementIsUnboundUntilBound) {
+    ASSERT_TRUE(run.Load("Variable { Name(list) Type(LongInt) Dimension(2) }\n"
+                         "ArraySizeChange { Array(list) Size(3) }\n"
+                         "Do(r = 4)"));
+    XiResAction resize;
+    XiResAction assign;
+    Group()->GetStatement(resize, 0);
+    Group()->GetStatement(assign, 1);
+    XiResAction resizeCopy;
+    XiResAction assignCopy;
+    resize->Clone(resizeCopy);
+    assign->Clone(assignCopy);
+    EXPECT_FALSE(static_cast<XiResActionArraySizeChangeImp*>(resizeCopy.Get())->IsValid());
+    EXPECT_EQ(assignCopy->Execute(run.Global(), XiValue()), 0);
+    EXPECT_TRUE(IsNull("r")) << "an unbound copy ran its expression";
+    assignCopy->Bind(run.Global());
+    EXPECT_EQ(assignCopy->Execute(run.Global(), XiValue()), 0);
+    EXPECT_EQ(Long("r"), 4);
+    EXPECT_TRUE(resizeCopy.HoldsKind<XiResActionArraySizeChangeImp>());
+    EXPECT_TRUE(resizeCopy.HoldsKind<XiResActionImp>());
+    EXPECT_FALSE(resizeCopy.HoldsKind<XiResActionDoImp>());
+}
+
+TEST_F(StatementsTest, UnknownPropertiesAreReportedAndTheRestIsBuilt) {
+    ASSERT_TRUE(run.Load("Do(r = 1)\nIf { Condition(i == 0) Other(3) Then { Do(i = 2) } }\nDo(i = i + 1)"));
+    EXPECT_EQ(run.ErrorIds(), "101/601");
+    EXPECT_EQ(run.Run(), 0);
+    EXPECT_EQ(Long("r"), 1);
+    EXPECT_EQ(Long("i"), 3);
+}
+
+TEST_F(StatementsTest, RunTimeErrorsOfArgumentsReachTheNoteReceiverWithTheirPosition) {
+    DeclareEmptyObject();
+    ASSERT_TRUE(run.Load("Do(r = 1)\nDo(r = o.m)"));
+    ASSERT_EQ(run.ErrorIds(), "");
+    (void)run.Global()->GetErrors()->Report(55, XiString("pending"));
+    EXPECT_EQ(run.Run(), 0);
+    ASSERT_EQ(run.NoteIds(), "106/766");
+    const std::string note = run.Notes()->GetErrorAt(0)->GetMessage().c_str();
+    EXPECT_EQ(note.rfind("Error in line 2 of file ", 0), 0u) << note;
+    EXPECT_EQ(run.Global()->GetErrors()->GetCode(), 55) << "the pending error was lost";
+}
+
+} // namespace
