@@ -220,10 +220,10 @@ private:
     // Undo steps, oldest first. A vector rather than a handle array, whose
     // fixed growth step would make a long session's list quadratic to build.
     std::vector<XiHandle<XiEditChangeGroupImp>> undoList_;
-    XiHandle<XiEditChangeGroupImp> group_; // the group being recorded, empty when none
-    uint32_t groupDepth_ = 0;              // nesting of BeginGroup
-    uint32_t undoPos_ = 0;                 // steps applied: index of the next redo step
-    int32_t savedPos_ = 0;                 // undoPos_ at the last load or save, -1 when unreachable
-    XiHandleArray clients_;                // XiEditBufferClientImp
+    XiHandle<XiEditChangeGroupImp> group_;        // the group being recorded, empty when none
+    uint32_t groupDepth_ = 0;                     // nesting of BeginGroup
+    uint32_t undoPos_ = 0;                        // steps applied: index of the next redo step
+    int32_t savedPos_ = 0;                        // undoPos_ at the last load or save, -1 when unreachable
+    XiHandleArray clients_;                       // XiEditBufferClientImp
     XiDescriptorListInfo* editingList_ = nullptr; // the list an edit is changing, for the hook
 };

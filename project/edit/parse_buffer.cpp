@@ -116,6 +116,7 @@ int32_t XiResParseBufferImp::ReadRawChar() {
         frame_ = pendingFrame_;
         pendingFrame_ = nullptr;
         markStart_ = markEnd_ = frame_->currentPiece;
+        readCount_ = 0;
     }
     if (returnPending_ && includeStack_.GetCount() > 0) {
         if (splitPending_)
@@ -125,6 +126,7 @@ int32_t XiResParseBufferImp::ReadRawChar() {
         delete frame_;
         frame_ = static_cast<XiResParseFrame*>(includeStack_.RemoveAt(includeStack_.GetCount() - 1));
         markStart_ = markEnd_ = frame_->currentPiece;
+        readCount_ = 0;
     }
     XiResParseFrame& f = *frame_;
     if (!f.next)
@@ -138,6 +140,8 @@ int32_t XiResParseBufferImp::ReadRawChar() {
         f.afterNewline = true;
     if (splitPending_)
         Split();
+    readPieces_[readCount_ % 3] = f.currentPiece;
+    ++readCount_;
     ++f.position;
     --f.remaining;
     f.enteredPiece = false;
@@ -231,7 +235,12 @@ void XiResParseBufferImp::RequestFullReparse() {
 }
 
 void XiResParseBufferImp::Record(int32_t textType) {
-    markEnd_ = frame_->currentPiece ? frame_->currentPiece : frame_->lastPiece;
+    const int32_t pushed = (pushedChar_ != -1 ? 1 : 0) + (pushedChar2_ != -1 ? 1 : 0);
+    const int32_t last = readCount_ - 1 - pushed;
+    if (last >= 0 && readCount_ - last <= 3)
+        markEnd_ = readPieces_[last % 3];
+    else
+        markEnd_ = frame_->currentPiece ? frame_->currentPiece : frame_->lastPiece;
     splitPending_ = true;
     bool startsNew = parseState_ == kXiParseHead;
     for (XiResEditDescriptor* p = markStart_; p; p = p->Next()) {

@@ -104,4 +104,9 @@ private:
     int32_t valueDepth_ = 0;                                // values being read; node hooks wait meanwhile
     bool inMacro_ = false;                                  // the tokens come from one macro expansion
     int32_t startedCount_ = 0;                              // starts and ends recorded in that expansion
+    // The pieces of the last characters read from the frame, so that a
+    // recorded range ends at the piece of the last character the reader
+    // kept (not one it only looked at and gave back).
+    XiResEditDescriptor* readPieces_[3] = {};
+    int32_t readCount_ = 0;
 };
