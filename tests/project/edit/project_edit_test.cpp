@@ -242,13 +242,10 @@ TEST_F(ProjectEditTest, AFailedSaveKeepsTheOldFileAndTheModifiedState) {
     buffer->BeginGroup();
     buffer->InsertText(XiString("\n"), 0, false);
     buffer->EndGroup();
-    ASSERT_EQ(chmod(dir.c_str(), 0555), 0); // no temporary file can be made
+    // A directory where the temporary file would go: the write cannot start.
+    ASSERT_EQ(mkdir((path + ".qnsave~").c_str(), 0777), 0);
     auto errors = XiMake<XiErrorGroupImp>(0);
-    const bool saved = info->GetMainFile()->Save(XiError(errors), true);
-    chmod(dir.c_str(), 0755);
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only directories";
-    EXPECT_FALSE(saved);
+    EXPECT_FALSE(info->GetMainFile()->Save(XiError(errors), true));
     EXPECT_EQ(errors->GetErrorCount(), 1);
     EXPECT_EQ(errors->GetErrorAt(0)->GetCode(), 106);
     EXPECT_EQ(ReadFile(path), "Window {\n}\n");
