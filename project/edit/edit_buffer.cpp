@@ -49,7 +49,7 @@ void XiEditBufferImp::SelectList(int32_t index, const XiString& name) {
     XiDescriptorListInfo* replaced = nullptr;
     if (!entry || std::strcmp(entry->GetName().c_str(), name.c_str()) != 0) {
         replaced = entry;
-        entry = new XiDescriptorListInfo(name);
+        entry = MakeListInfo(name);
         *lists_.SlotAt(index) = entry;
     }
     current_ = entry;
@@ -70,6 +70,17 @@ void XiEditBufferImp::SetEditor(const XiHandle<XiBufferEditorImp>& editor) {
 void XiEditBufferImp::FlushReparse() {}
 
 void XiEditBufferImp::DescriptorsChanged(XiEditDescriptor*, int32_t, XiEditDescriptor*) {}
+
+XiDescriptorListInfo* XiEditBufferImp::MakeListInfo(const XiString& name) {
+    return new XiDescriptorListInfo(name);
+}
+
+void XiEditBufferImp::PlaceList(int32_t index, XiDescriptorListInfo* list) {
+    assert(index >= 0);
+    while (lists_.GetCount() < index + 1)
+        lists_.Append(nullptr);
+    *lists_.SlotAt(index) = list;
+}
 
 void XiEditBufferImp::RemoveList(int32_t index) {
     if (index < 0 || index >= lists_.GetCount())
@@ -98,7 +109,7 @@ void XiEditBufferImp::Reset() {
         if (lists_.GetCount() == 0)
             lists_.Append(nullptr);
         if (!ListAt(0))
-            *lists_.SlotAt(0) = new XiDescriptorListInfo(XiString());
+            *lists_.SlotAt(0) = MakeListInfo(XiString());
         current_ = ListAt(0);
     }
     current_->Init(*this);
@@ -328,6 +339,7 @@ void XiEditBufferImp::InsertText(const XiString& text, int32_t position, bool fo
 
 void XiEditBufferImp::InsertIntoList(XiDescriptorListInfo& list, int32_t position, const char* text,
                                      uint32_t count, bool mayExtend, bool charHook) {
+    editingList_ = &list;
     XiEditDescriptor& finger = *list.GetFinger();
     XiEditDescriptor* first;
     XiEditDescriptor* last;
@@ -385,6 +397,7 @@ void XiEditBufferImp::AppendText(const XiString& text) {
             pending->LinkAfter(finger);
         }
         pending->AppendBytes(text.c_str(), count, *this, finger);
+        editingList_ = list;
         if (!suppressHook_)
             DescriptorsChanged(pending, list->GetPendingPos(), pending);
     }
@@ -411,6 +424,7 @@ void XiEditBufferImp::Delete(int32_t position, int32_t count, bool record) {
 
 void XiEditBufferImp::DeleteFromList(XiDescriptorListInfo& list, int32_t position, uint32_t count,
                                      bool record) {
+    editingList_ = &list;
     const int32_t pendingPos = list.GetPendingPos();
     if (position < pendingPos)
         list.SetPendingPos(std::max(position, pendingPos - static_cast<int32_t>(count)));
@@ -500,6 +514,7 @@ void XiEditBufferImp::InsertPiece(int32_t position, uint32_t length, bool inAdd,
 
 void XiEditBufferImp::InsertPieceIntoList(XiDescriptorListInfo& list, int32_t position, uint32_t length,
                                           bool inAdd, uint32_t offset) {
+    editingList_ = &list;
     XiEditDescriptor& finger = *list.GetFinger();
     list.Find(position);
     XiEditDescriptor* found = finger.GetFound();

@@ -96,6 +96,7 @@ public:
     void NotifyClients(int32_t kind, int32_t a, int32_t b, int32_t c);
     // While set, edits do not call DescriptorsChanged.
     void SuppressHook(bool suppress) noexcept { suppressHook_ = suppress ? 1 : 0; }
+    bool IsHookSuppressed() const noexcept { return suppressHook_ != 0; }
     bool IsModified() const noexcept { return modified_ != 0; }
     bool GetPromptOnClose() const noexcept { return promptOnClose_ != 0; }
     void ClearPromptOnClose() noexcept { promptOnClose_ = 0; }
@@ -163,6 +164,25 @@ public:
         return undoList_[static_cast<size_t>(index)].Get();
     }
 
+protected:
+    // ---- for derived buffers ----
+    // The factory of piece lists (SelectList and Reset make lists with it).
+    virtual XiDescriptorListInfo* MakeListInfo(const XiString& name);
+    int32_t GetListCount() const noexcept { return lists_.GetCount(); }
+    // The list at index; null for an empty entry or an index past the end.
+    XiDescriptorListInfo* GetListAt(int32_t index) const noexcept {
+        return index >= 0 && index < lists_.GetCount() ? ListAt(index) : nullptr;
+    }
+    // Stores the list in entry index (the array grows with empty entries as
+    // needed); the entry's former list is the caller's to destroy.
+    void PlaceList(int32_t index, XiDescriptorListInfo* list);
+    XiDescriptorListInfo* GetCurrentList() const noexcept { return current_; }
+    void SetCurrentList(XiDescriptorListInfo* list) noexcept { current_ = list; }
+    uint32_t GetLoadedLength() const noexcept { return loadedLength_; }
+    // The list whose pieces the running edit changes, while DescriptorsChanged
+    // is called for it.
+    XiDescriptorListInfo* GetEditingList() const noexcept { return editingList_; }
+
 private:
     XiDescriptorListInfo* ListAt(int32_t index) const noexcept {
         return static_cast<XiDescriptorListInfo*>(lists_.At(index));
@@ -200,9 +220,10 @@ private:
     // Undo steps, oldest first. A vector rather than a handle array, whose
     // fixed growth step would make a long session's list quadratic to build.
     std::vector<XiHandle<XiEditChangeGroupImp>> undoList_;
-    XiHandle<XiEditChangeGroupImp> group_; // the group being recorded, empty when none
-    uint32_t groupDepth_ = 0;              // nesting of BeginGroup
-    uint32_t undoPos_ = 0;                 // steps applied: index of the next redo step
-    int32_t savedPos_ = 0;                 // undoPos_ at the last load or save, -1 when unreachable
-    XiHandleArray clients_;                // XiEditBufferClientImp
+    XiHandle<XiEditChangeGroupImp> group_;        // the group being recorded, empty when none
+    uint32_t groupDepth_ = 0;                     // nesting of BeginGroup
+    uint32_t undoPos_ = 0;                        // steps applied: index of the next redo step
+    int32_t savedPos_ = 0;                        // undoPos_ at the last load or save, -1 when unreachable
+    XiHandleArray clients_;                       // XiEditBufferClientImp
+    XiDescriptorListInfo* editingList_ = nullptr; // the list an edit is changing, for the hook
 };

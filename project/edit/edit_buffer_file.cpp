@@ -79,6 +79,7 @@ bool XiEditBufferImp::LoadFile(FILE* file, bool notify) {
         piece->SetLoaded(loadedLength_);
         current_->Find(0);
         piece->LinkAfter(*current_->GetFinger());
+        editingList_ = current_;
         if (notify)
             DescriptorsChanged(piece, 0, piece);
     }

@@ -72,7 +72,8 @@ public:
     virtual void OnDirective() {}
     virtual void OnRedefinition() {}
     virtual void OnComment() {}
-    virtual void OnNodeStart(const XiResNode& node) { (void)node; }
+    // The node may be replaced by one the hook reuses; the parser then fills that one.
+    virtual void OnNodeStart(XiResNode& node) { (void)node; }
     virtual void OnCompositeEnd() {}
     virtual void OnNodeEnd() {}
     virtual void OnValueStart() {}
