@@ -390,15 +390,12 @@ LRESULT DefMDIChildProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
         if (clients.count(client)) {
             MdiState& st = clients[client];
             Renumber(client, hwnd);
-            if (st.system_child == hwnd) {
-                st.active = nullptr;
-                SyncSystemMenu(client);
-            }
             if (st.active == hwnd) {
                 st.active = nullptr;
                 Activate(client, NextDocument(client, hwnd, false));
             }
             RefreshWindowList(client);
+            SyncSystemMenu(client);
         }
         return 0;
     default:
