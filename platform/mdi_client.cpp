@@ -30,7 +30,8 @@ void SyncSystemMenu(HWND client) {
     MdiState& st = clients[client];
     HWND frame = GetParent(client);
     HMENU bar = GetMenu(frame);
-    HWND want = (IsZoomed(st.active) && (GetWindowLong(st.active, GWL_STYLE) & WS_SYSMENU)) ? st.active : nullptr;
+    HWND want =
+        (IsZoomed(st.active) && (GetWindowLong(st.active, GWL_STYLE) & WS_SYSMENU)) ? st.active : nullptr;
     bool shown = st.system_child != nullptr && IsMenu(st.system_menu) && GetSubMenu(bar, 0) == st.system_menu;
     if (want == st.system_child && (shown || want == nullptr || bar == nullptr)) {
         return;

@@ -81,15 +81,13 @@ void Opening(QMenu* qmenu, HWND owner, HMENU parent, int position, bool post) {
     }
 }
 
-QMenu* SubMenu(QMenu* parent_qmenu, HMENU parent, int position, const MenuItem& item, HWND owner,
-               bool post) {
+QMenu* SubMenu(QMenu* parent_qmenu, HMENU parent, int position, const MenuItem& item, HWND owner, bool post) {
     auto* sub = new QMenu(QtText(item.text), parent_qmenu);
     sub->setProperty(kMenuProperty, QVariant::fromValue(reinterpret_cast<qulonglong>(item.popup)));
     QObject::connect(sub, &QMenu::aboutToShow, sub,
                      [sub, owner, parent, position, post] { Opening(sub, owner, parent, position, post); });
-    QObject::connect(sub, &QMenu::hovered, sub, [sub, owner](QAction* a) {
-        SendMenuSelect(owner, MenuOf(sub), a);
-    });
+    QObject::connect(sub, &QMenu::hovered, sub,
+                     [sub, owner](QAction* a) { SendMenuSelect(owner, MenuOf(sub), a); });
     return sub;
 }
 
@@ -116,9 +114,8 @@ void Fill(QMenu* qmenu, HMENU menu, HWND owner, bool post) {
             a->setChecked((it.flags & MF_CHECKED) != 0);
             if (post) {
                 UINT id = static_cast<UINT>(it.id);
-                QObject::connect(a, &QAction::triggered, qmenu, [owner, menu, id] {
-                    PostChoice(owner, menu, id);
-                });
+                QObject::connect(a, &QAction::triggered, qmenu,
+                                 [owner, menu, id] { PostChoice(owner, menu, id); });
             }
         }
         a->setProperty("qn_index", static_cast<int>(i));
@@ -162,7 +159,8 @@ const Choice* Match(const std::vector<Choice>& choices, const std::string& answe
     }
     bool digits = answer.find_first_not_of("0123456789") == std::string::npos;
     for (const Choice& c : choices) {
-        if (digits ? c.id == static_cast<UINT>(std::strtoul(answer.c_str(), nullptr, 10)) : c.path == answer) {
+        if (digits ? c.id == static_cast<UINT>(std::strtoul(answer.c_str(), nullptr, 10))
+                   : c.path == answer) {
             return &c;
         }
     }
@@ -235,9 +233,8 @@ void BarWidget::Rebuild() {
             sub->setProperty(kMenuProperty, QVariant::fromValue(reinterpret_cast<qulonglong>(it.popup)));
             connect(sub, &QMenu::aboutToShow, this, [this, sub, position] { Opened(sub, position); });
             connect(sub, &QMenu::aboutToHide, this, [this] { Closed(); });
-            connect(sub, &QMenu::hovered, this, [this, sub](QAction* act) {
-                SendMenuSelect(hwnd_, MenuOf(sub), act);
-            });
+            connect(sub, &QMenu::hovered, this,
+                    [this, sub](QAction* act) { SendMenuSelect(hwnd_, MenuOf(sub), act); });
             a = addMenu(sub);
         } else if (!(it.flags & MF_SEPARATOR)) {
             a = addAction(QtText(it.text));
@@ -259,7 +256,12 @@ void BarWidget::Opened(QMenu* qmenu, int position) {
     if (IsTestMode() && HasTestAnswerer()) {
         QPointer<QMenu> guard(qmenu);
         QMetaObject::invokeMethod(
-            this, [this, guard] { if (guard && guard->isVisible()) AskAnswerer(guard); }, Qt::QueuedConnection);
+            this,
+            [this, guard] {
+                if (guard && guard->isVisible())
+                    AskAnswerer(guard);
+            },
+            Qt::QueuedConnection);
     }
 }
 
@@ -269,7 +271,12 @@ void BarWidget::Closed() {
         if (rebuild_pending_) {
             QPointer<BarWidget> self(this);
             QMetaObject::invokeMethod(
-                this, [self] { if (self) self->Rebuild(); }, Qt::QueuedConnection);
+                this,
+                [self] {
+                    if (self)
+                        self->Rebuild();
+                },
+                Qt::QueuedConnection);
         }
     }
 }
@@ -385,7 +392,8 @@ BOOL OpenMenuBarPopup(HWND hwnd, char ch) {
     }
     for (size_t i = 0; i < m->items.size(); ++i) {
         const MenuItem& item = m->items[i];
-        if ((ch != 0 && MnemonicOf(item.text) != ch) || (item.flags & (MF_GRAYED | MF_DISABLED | MF_SEPARATOR))) {
+        if ((ch != 0 && MnemonicOf(item.text) != ch) ||
+            (item.flags & (MF_GRAYED | MF_DISABLED | MF_SEPARATOR))) {
             continue;
         }
         if (item.popup == nullptr) {

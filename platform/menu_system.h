@@ -10,9 +10,9 @@
 namespace plat::detail {
 
 struct MenuItem {
-    UINT flags = 0;       // MF_* bits as given (MF_POPUP, MF_SEPARATOR, MF_GRAYED, MF_CHECKED, ...)
-    uintptr_t id = 0;     // the command id; for a popup its handle
-    std::string text;     // Windows-1252, '&' before the mnemonic, '\t' before the key text
+    UINT flags = 0;        // MF_* bits as given (MF_POPUP, MF_SEPARATOR, MF_GRAYED, MF_CHECKED, ...)
+    uintptr_t id = 0;      // the command id; for a popup its handle
+    std::string text;      // Windows-1252, '&' before the mnemonic, '\t' before the key text
     HMENU popup = nullptr; // the popup this item holds (owned by the menu), or null
 };
 

@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "platform/input.h"
-#include "platform/message_queue.h"
 #include "platform/menu_system.h"
+#include "platform/message_queue.h"
 #include "platform/window_system.h"
 
 namespace plat {

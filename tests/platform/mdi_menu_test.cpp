@@ -38,8 +38,9 @@ protected:
 };
 
 TEST_F(MdiMenuTest, SetMenuListsTheDocumentsFromTheFirstId) {
-    EXPECT_EQ(SendMessage(client, WM_MDISETMENU, reinterpret_cast<WPARAM>(bar), reinterpret_cast<LPARAM>(window)),
-              0);
+    EXPECT_EQ(
+        SendMessage(client, WM_MDISETMENU, reinterpret_cast<WPARAM>(bar), reinterpret_cast<LPARAM>(window)),
+        0);
     EXPECT_EQ(GetMenu(frame->m_hWnd), bar);
     ASSERT_EQ(GetMenuItemCount(window), 4); // Cascade, separator, two documents
     EXPECT_EQ(GetMenuItemID(window, 1), 0u);
@@ -102,6 +103,74 @@ TEST_F(MdiMenuTest, NextTwiceReturnsToTheFirstAndTileSetsFullWidths) {
     EXPECT_EQ(ra.bottom - ra.top, area.bottom);
     EXPECT_EQ(ra.right - ra.left, area.right / 2);
     EXPECT_NE(ra.left, rb.left);
+}
+
+class UpdatingFrame : public SECWorkbookWnd {
+public:
+    BOOL OnUpdateCmdUI(CCmdUI* ui) override {
+        if (ui->m_nID == 101) {
+            ui->Enable(FALSE);
+            ui->SetText("&Open...");
+            return TRUE;
+        }
+        return SECWorkbookWnd::OnUpdateCmdUI(ui);
+    }
+    LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override {
+        if (message == kWorkbookMenuChanged) {
+            ++changed;
+        }
+        return SECWorkbookWnd::WindowProc(message, wparam, lparam);
+    }
+    int changed = 0;
+};
+
+TEST_F(MdiMenuTest, DocumentsShowTheirMenusAndTheFrameUpdatesItems) {
+    auto* book = new UpdatingFrame;
+    RECT big{0, 0, 800, 600};
+    ASSERT_TRUE(book->Create(nullptr, "book", WS_OVERLAPPEDWINDOW | WS_VISIBLE, big));
+    HMENU plain = CreateMenu();
+    HMENU plain_file = CreatePopupMenu();
+    AppendMenu(plain_file, MF_STRING, 101, "&Open");
+    AppendMenu(plain, MF_POPUP, reinterpret_cast<uintptr_t>(plain_file), "&File");
+    book->m_hMenuDefault = plain;
+    book->OnUpdateFrameMenu(nullptr);
+    EXPECT_EQ(GetMenu(book->m_hWnd), plain);
+    EXPECT_EQ(book->GetWindowMenuPopup(bar), window); // 57650 is the framework's Cascade
+    EXPECT_EQ(book->GetWindowMenuPopup(plain), nullptr);
+    HMENU with_window = CreateMenu();
+    HMENU win = CreatePopupMenu();
+    AppendMenu(win, MF_STRING, AFX_IDM_WINDOW_FIRST + 1, "&Cascade");
+    AppendMenu(with_window, MF_POPUP, reinterpret_cast<uintptr_t>(win), "&Window");
+    EXPECT_EQ(book->GetWindowMenuPopup(with_window), win);
+
+    // An active worksheet shows its shared menu with the window list; the
+    // client tells the frame.
+    auto* sheet = new SECWorksheetWnd;
+    sheet->m_hMenuShared = with_window;
+    RECT r{0, 0, 200, 150};
+    ASSERT_TRUE(sheet->Create(nullptr, "sheet", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, r, book));
+    EXPECT_EQ(GetMenu(book->m_hWnd), with_window);
+    EXPECT_EQ(GetMenuItemCount(win), 3); // Cascade, separator, "&1 sheet"
+    EXPECT_GT(book->changed, 0);
+    // The last document gone, the frame's own menu is back.
+    sheet->MDIDestroy();
+    EXPECT_EQ(GetMenu(book->m_hWnd), plain);
+    EXPECT_EQ(GetMenuItemCount(win), 1);
+
+    // An opening popup asks the frame about each command.
+    SendMessage(book->m_hWnd, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(plain_file), 0);
+    EXPECT_EQ(GetMenuState(plain_file, 101, MF_BYCOMMAND), MF_GRAYED);
+    EXPECT_EQ(GetMenuText(plain_file, 101, MF_BYCOMMAND), "&Open...");
+
+    SetAppString(101, "Opens a file\nOpen");
+    std::string text;
+    book->GetMessageString(101, text);
+    EXPECT_EQ(text, "Opens a file");
+    book->GetMessageString(102, text);
+    EXPECT_EQ(text, "");
+    SetAppString(101, nullptr);
+    book->DestroyWindow();
+    DestroyMenu(with_window);
 }
 
 } // namespace
