@@ -1,8 +1,10 @@
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "platform/cursor.h"
 #include "platform/input.h"
+#include "platform/menu_system.h"
 #include "platform/message_queue.h"
 #include "platform/shell.h"
 #include "platform/window_system.h"
@@ -11,8 +13,12 @@ namespace plat {
 namespace detail {
 namespace {
 
-LRESULT SystemCommand(HWND hwnd, WPARAM command) {
+LRESULT SystemCommand(HWND hwnd, WPARAM command, LPARAM lparam) {
     switch (command & 0xFFF0) {
+    case SC_KEYMENU:
+        // Alt+mnemonic: the bar popup of the top-level window with that mnemonic.
+        OpenMenuBarPopup(RootOf(hwnd), static_cast<char>(std::tolower(static_cast<int>(lparam & 0xFF))));
+        return 0;
     case SC_CLOSE:
         SendMessage(hwnd, WM_CLOSE, 0, 0);
         return 0;
@@ -166,7 +172,12 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
         DestroyWindow(hwnd);
         return 0;
     case WM_SYSCOMMAND:
-        return SystemCommand(hwnd, wparam);
+        return SystemCommand(hwnd, wparam, lparam);
+    case WM_SYSCHAR:
+        if ((GetKeyState(VK_MENU) & 0x8000) && wparam != ' ') {
+            SendMessage(RootOf(hwnd), WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(wparam));
+        }
+        return 0;
     case WM_SYSKEYDOWN:
         if (wparam == VK_F4 && (GetKeyState(VK_MENU) & 0x8000)) {
             PostMessage(RootOf(hwnd), WM_SYSCOMMAND, SC_CLOSE, 0);

@@ -17,6 +17,25 @@ namespace plat {
 
 inline const char* const kMdiClientClass = "MDICLIENT";
 
+// WM_MDITILE's wParam: stacked at full width, or side by side at full height.
+constexpr WPARAM MDITILE_VERTICAL = 0;
+constexpr WPARAM MDITILE_HORIZONTAL = 1;
+
+// The workbook frame's menu notices: a worksheet tells the MDI client that
+// its menu changed (both parameters -1), and the client tells its frame,
+// which redraws its bar.
+constexpr UINT kWorksheetMenuChanged = 0x084E;
+constexpr UINT kWorkbookMenuChanged = 0x084D;
+
+// The MDI client keeps the frame's bar in step with its documents:
+// WM_MDISETMENU (wParam the new bar or null, lParam the window menu or null;
+// answers the old bar) lists the documents at the end of the window menu
+// ("&1 title" with the document's id, the active one checked; ids start at
+// CLIENTCREATESTRUCT::idFirstChild and stay contiguous); WM_MDIREFRESHMENU
+// lists them again. While the active document is maximised and has
+// WS_SYSMENU, its system menu is the bar's item 0. The frame's
+// DefFrameProc activates the document whose id a WM_COMMAND carries.
+
 // What WM_CREATE of an MDI client carries in CREATESTRUCT::lpCreateParams.
 struct CLIENTCREATESTRUCT {
     HMENU hWindowMenu = nullptr;

@@ -1,8 +1,11 @@
 #include <algorithm>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "platform/input.h"
 #include "platform/mdi.h"
+#include "platform/menu.h"
 #include "platform/message_queue.h"
 #include "platform/window_system.h"
 
@@ -12,10 +15,130 @@ namespace {
 
 struct MdiState {
     HWND active = nullptr;
+    UINT first_id = 0;
     UINT next_id = 0;
+    HMENU window_menu = nullptr; // the popup that lists the documents
+    HWND system_child = nullptr; // the maximised document whose system menu is on the frame's bar
+    HMENU system_menu = nullptr; // that system menu
 };
 
 std::map<HWND, MdiState> clients; // GUI thread only
+
+// The frame's bar shows the system menu of a maximised active document at
+// position 0, so that its items stand after it.
+void SyncSystemMenu(HWND client) {
+    MdiState& st = clients[client];
+    HWND frame = GetParent(client);
+    HMENU bar = GetMenu(frame);
+    HWND want =
+        (IsZoomed(st.active) && (GetWindowLong(st.active, GWL_STYLE) & WS_SYSMENU)) ? st.active : nullptr;
+    bool shown = st.system_child != nullptr && IsMenu(st.system_menu) && GetSubMenu(bar, 0) == st.system_menu;
+    if (want == st.system_child && (shown || want == nullptr || bar == nullptr)) {
+        return;
+    }
+    if (IsMenu(st.system_menu) && GetSubMenu(bar, 0) == st.system_menu) {
+        RemoveMenu(bar, 0, MF_BYPOSITION);
+    }
+    st.system_child = want;
+    st.system_menu = nullptr;
+    if (want != nullptr && bar != nullptr) {
+        st.system_menu = GetSystemMenu(want, FALSE);
+        InsertMenu(bar, 0, MF_BYPOSITION | MF_POPUP, reinterpret_cast<uintptr_t>(st.system_menu), "");
+    }
+    DrawMenuBar(frame);
+}
+
+// The documents in the order they were made.
+std::vector<HWND> Documents(HWND client) {
+    std::vector<HWND> out;
+    if (WindowData* c = Find(client)) {
+        for (HWND h : c->children) {
+            if (const WindowData* d = Find(h); d != nullptr && !d->destroying) {
+                out.push_back(h);
+            }
+        }
+        std::sort(out.begin(), out.end());
+    }
+    return out;
+}
+
+// Takes the document list (a separator, then one item per document with its
+// id) out of the window menu.
+void RemoveWindowList(const MdiState& st) {
+    HMENU m = st.window_menu;
+    for (int i = GetMenuItemCount(m) - 1; i >= 0; --i) {
+        UINT id = GetMenuItemID(m, i);
+        if (id >= st.first_id && id < st.first_id + 0x100) {
+            RemoveMenu(m, static_cast<UINT>(i), MF_BYPOSITION);
+            if (i > 0 && i == GetMenuItemCount(m) && GetMenuItemID(m, i - 1) == 0) {
+                RemoveMenu(m, static_cast<UINT>(i - 1), MF_BYPOSITION);
+            }
+        }
+    }
+}
+
+void AppendWindowList(HWND client, const MdiState& st) {
+    HMENU m = st.window_menu;
+    std::vector<HWND> docs = Documents(client);
+    if (!IsMenu(m) || docs.empty()) {
+        return;
+    }
+    if (GetMenuItemCount(m) > 0) {
+        AppendMenu(m, MF_SEPARATOR, 0, nullptr);
+    }
+    int n = 0;
+    for (HWND h : docs) {
+        std::string text = "&" + std::to_string(++n) + " " + GetWindowTextString(h);
+        UINT flags = MF_STRING | (h == st.active ? MF_CHECKED : 0);
+        AppendMenu(m, flags, static_cast<uintptr_t>(GetDlgCtrlID(h)), text.c_str());
+    }
+}
+
+void RefreshWindowList(HWND client) {
+    MdiState& st = clients[client];
+    if (IsMenu(st.window_menu)) {
+        RemoveWindowList(st);
+        AppendWindowList(client, st);
+    }
+}
+
+// WM_MDISETMENU: the frame's bar and the window menu; answers the old bar.
+LRESULT SetFrameMenu(HWND client, HMENU frame_menu, HMENU window_menu) {
+    MdiState& st = clients[client];
+    HWND frame = GetParent(client);
+    HMENU old = GetMenu(frame);
+    if (frame_menu != nullptr && frame_menu != old) {
+        if (IsMenu(st.system_menu) && GetSubMenu(old, 0) == st.system_menu) {
+            RemoveMenu(old, 0, MF_BYPOSITION);
+        }
+        st.system_child = nullptr;
+        SetMenu(frame, frame_menu);
+    }
+    if (window_menu != nullptr) {
+        if (IsMenu(st.window_menu)) {
+            RemoveWindowList(st);
+        }
+        st.window_menu = window_menu;
+    }
+    RefreshWindowList(client);
+    SyncSystemMenu(client);
+    return reinterpret_cast<LRESULT>(old);
+}
+
+// Ids stay contiguous: the documents after a closed one move down by one.
+void Renumber(HWND client, HWND gone) {
+    MdiState& st = clients[client];
+    auto gone_id = static_cast<UINT>(GetDlgCtrlID(gone));
+    for (HWND h : Documents(client)) {
+        auto id = static_cast<UINT>(GetDlgCtrlID(h));
+        if (h != gone && id > gone_id && id < st.next_id) {
+            SetWindowLong(h, GWL_ID, static_cast<LONG>(id - 1));
+        }
+    }
+    if (st.next_id > st.first_id) {
+        --st.next_id;
+    }
+}
 
 bool IsDocument(HWND client, HWND hwnd) {
     return IsWindow(hwnd) && GetParent(hwnd) == client;
@@ -33,11 +156,15 @@ void Activate(HWND client, HWND child) {
         SendMessage(old, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(old), reinterpret_cast<LPARAM>(child));
     }
     if (!IsWindow(child)) {
+        RefreshWindowList(client);
+        SyncSystemMenu(client);
         return;
     }
     SetWindowPos(child, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     SendMessage(child, WM_NCACTIVATE, TRUE, reinterpret_cast<LPARAM>(old));
     SendMessage(child, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(old), reinterpret_cast<LPARAM>(child));
+    RefreshWindowList(client);
+    SyncSystemMenu(client);
     HWND focus = GetFocus();
     if (IsWindow(child) && GetActiveWindow() == RootOf(client) && focus != child && !IsChild(child, focus)) {
         SetFocus(child);
@@ -81,7 +208,9 @@ HWND CreateDocument(HWND client, const MDICREATESTRUCT* mcs) {
     return hwnd;
 }
 
-void Arrange(HWND client, bool tile) {
+// Cascades, or tiles: horizontal stacks the documents one above the other
+// at full width, vertical sets them side by side at full height.
+void Arrange(HWND client, bool tile, bool horizontal) {
     RECT area;
     GetClientRect(client, &area);
     std::vector<HWND> docs;
@@ -94,9 +223,12 @@ void Arrange(HWND client, bool tile) {
     for (int i = 0; i < n; ++i) {
         HWND h = docs[static_cast<size_t>(n - 1 - i)];
         ShowWindow(h, SW_SHOWNOACTIVATE);
-        if (tile) {
+        if (tile && horizontal) {
             int h_each = std::max(1, static_cast<int>(area.bottom) / n);
             MoveWindow(h, 0, i * h_each, area.right, h_each, TRUE);
+        } else if (tile) {
+            int w_each = std::max(1, static_cast<int>(area.right) / n);
+            MoveWindow(h, i * w_each, 0, w_each, area.bottom, TRUE);
         } else {
             int step = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME);
             MoveWindow(h, i * step, i * step, area.right * 3 / 4, area.bottom * 3 / 4, TRUE);
@@ -126,16 +258,18 @@ LRESULT ClientCommand(HWND client, UINT message, WPARAM wparam, LPARAM lparam) {
         return reinterpret_cast<LRESULT>(IsWindow(st.active) ? st.active : nullptr);
     case WM_MDIMAXIMIZE:
         ShowWindow(child, SW_SHOWMAXIMIZED);
+        SyncSystemMenu(client);
         return 0;
     case WM_MDIRESTORE:
         ShowWindow(child, SW_RESTORE);
+        SyncSystemMenu(client);
         return 0;
     case WM_MDINEXT:
         Activate(client, NextDocument(client, child ? child : st.active, lparam != 0));
         return 0;
     case WM_MDICASCADE:
     case WM_MDITILE:
-        Arrange(client, message == WM_MDITILE);
+        Arrange(client, message == WM_MDITILE, (wparam & MDITILE_HORIZONTAL) != 0);
         return TRUE;
     default:
         return 0;
@@ -149,7 +283,9 @@ LRESULT MdiClientProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_CREATE: {
         const auto* cs = reinterpret_cast<const CREATESTRUCT*>(lparam);
         const auto* ccs = cs ? static_cast<const CLIENTCREATESTRUCT*>(cs->lpCreateParams) : nullptr;
-        clients[hwnd].next_id = ccs ? ccs->idFirstChild : 0;
+        MdiState& st = clients[hwnd];
+        st.first_id = st.next_id = ccs ? ccs->idFirstChild : 0;
+        st.window_menu = ccs ? ccs->hWindowMenu : nullptr;
         return 0;
     }
     case WM_NCDESTROY:
@@ -171,8 +307,11 @@ LRESULT MdiClientProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
         }
         return 0;
     case WM_MDISETMENU:
+        return SetFrameMenu(hwnd, reinterpret_cast<HMENU>(wparam), reinterpret_cast<HMENU>(lparam));
     case WM_MDIREFRESHMENU:
-        return 0;
+        RefreshWindowList(hwnd);
+        SyncSystemMenu(hwnd);
+        return reinterpret_cast<LRESULT>(GetMenu(GetParent(hwnd)));
     default:
         if (message >= WM_MDICREATE && message <= WM_MDIGETACTIVE) {
             return ClientCommand(hwnd, message, wparam, lparam);
@@ -207,6 +346,19 @@ LRESULT DefFrameProc(HWND frame, HWND client, UINT message, WPARAM wparam, LPARA
             SetFocus(client);
         }
         return 0;
+    case WM_COMMAND: {
+        // An item of the window list activates its document.
+        MdiState* st = clients.count(client) ? &clients[client] : nullptr;
+        UINT id = LOWORD(wparam);
+        if (st != nullptr && lparam == 0 && id >= st->first_id && id < st->next_id) {
+            HWND doc = GetDlgItem(client, static_cast<int>(id));
+            if (IsIconic(doc)) {
+                SendMessage(client, WM_MDIRESTORE, reinterpret_cast<WPARAM>(doc), 0);
+            }
+            SendMessage(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(doc), 0);
+        }
+        return 0;
+    }
     default:
         return DefWindowProc(frame, message, wparam, lparam);
     }
@@ -228,10 +380,23 @@ LRESULT DefMDIChildProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
             return 0;
         }
         return DefWindowProc(hwnd, message, wparam, lparam);
+    case WM_SIZE: {
+        LRESULT r = DefWindowProc(hwnd, message, wparam, lparam);
+        if (clients.count(client)) {
+            SyncSystemMenu(client);
+        }
+        return r;
+    }
     case WM_DESTROY:
-        if (clients.count(client) && clients[client].active == hwnd) {
-            clients[client].active = nullptr;
-            Activate(client, NextDocument(client, hwnd, false));
+        if (clients.count(client)) {
+            MdiState& st = clients[client];
+            Renumber(client, hwnd);
+            if (st.active == hwnd) {
+                st.active = nullptr;
+                Activate(client, NextDocument(client, hwnd, false));
+            }
+            RefreshWindowList(client);
+            SyncSystemMenu(client);
         }
         return 0;
     default:

@@ -1,9 +1,11 @@
 #include "platform/mfc_frame.h"
 
 #include <algorithm>
+#include <map>
 
 #include "platform/accelerator.h"
 #include "platform/input.h"
+#include "platform/menu.h"
 #include "platform/mfc_app.h"
 
 namespace plat {
@@ -17,6 +19,75 @@ PLAT_IMPLEMENT_DYNAMIC(SECWorkbookWnd, CMDIFrameWnd)
 PLAT_IMPLEMENT_DYNAMIC(SECWorksheetWnd, CMDIChildWnd)
 
 const RECT CFrameWnd::rectDefault{CW_USEDEFAULT, CW_USEDEFAULT, 0, 0};
+
+namespace {
+
+std::map<UINT, std::string>& AppStrings() {
+    static std::map<UINT, std::string> strings; // GUI thread only
+    return strings;
+}
+
+// Offers each command item of an opening popup to the frame.
+void UpdatePopupItems(CFrameWnd* frame, HMENU popup) {
+    int count = GetMenuItemCount(popup);
+    for (int i = 0; i < count && IsMenu(popup); ++i) {
+        UINT id = GetMenuItemID(popup, i);
+        if (id == 0 || id == kMenuNoItem) {
+            continue;
+        }
+        CCmdUI ui;
+        ui.m_nID = id;
+        ui.m_nIndex = static_cast<UINT>(i);
+        ui.m_pMenu = popup;
+        frame->OnUpdateCmdUI(&ui);
+    }
+}
+
+} // namespace
+
+void SetAppString(UINT id, const char* text) {
+    if (text == nullptr) {
+        AppStrings().erase(id);
+    } else {
+        AppStrings()[id] = text;
+    }
+}
+
+std::string GetAppString(UINT id) {
+    auto it = AppStrings().find(id);
+    return it == AppStrings().end() ? std::string() : it->second;
+}
+
+void CCmdUI::Enable(BOOL on) {
+    EnableMenuItem(m_pMenu, m_nIndex, MF_BYPOSITION | (on ? MF_ENABLED : MF_GRAYED));
+    m_bEnableChanged = true;
+}
+
+void CCmdUI::SetCheck(int check) {
+    CheckMenuItem(m_pMenu, m_nIndex, MF_BYPOSITION | (check ? MF_CHECKED : MF_UNCHECKED));
+}
+
+void CCmdUI::SetText(const char* text) {
+    UINT keep = GetMenuState(m_pMenu, m_nIndex, MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED | MF_CHECKED);
+    ModifyMenu(m_pMenu, m_nIndex, MF_BYPOSITION | MF_STRING | keep, m_nID, text);
+}
+
+void CFrameWnd::GetMessageString(UINT id, std::string& text) const {
+    std::string s = GetAppString(id);
+    text = s.substr(0, s.find('\n'));
+}
+
+void CFrameWnd::OnUpdateFrameMenu(HMENU alt) {
+    HMENU menu = alt != nullptr ? alt : m_hMenuDefault;
+    if (menu != nullptr && GetMenu(m_hWnd) != menu) {
+        SetMenu(m_hWnd, menu);
+    }
+}
+
+BOOL CFrameWnd::OnUpdateCmdUI(CCmdUI* ui) {
+    (void)ui;
+    return FALSE;
+}
 
 BOOL CFrameWnd::Create(const char* class_name, const char* title, DWORD style, const RECT& rect, CWnd* parent,
                        DWORD ex_style) {
@@ -52,6 +123,11 @@ LRESULT CFrameWnd::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
         return DefWindowProc(message, wparam, lparam);
     case WM_NCDESTROY:
         m_pViewActive = nullptr;
+        return DefWindowProc(message, wparam, lparam);
+    case WM_INITMENUPOPUP:
+        if (!HIWORD(static_cast<uintptr_t>(lparam))) {
+            UpdatePopupItems(this, reinterpret_cast<HMENU>(wparam));
+        }
         return DefWindowProc(message, wparam, lparam);
     default:
         return DefWindowProc(message, wparam, lparam);
@@ -170,6 +246,37 @@ void CMDIFrameWnd::RecalcLayout() {
     }
 }
 
+HMENU CMDIFrameWnd::GetWindowMenuPopup(HMENU bar) {
+    for (int i = GetMenuItemCount(bar) - 1; i >= 0; --i) {
+        HMENU popup = GetSubMenu(bar, i);
+        for (int j = 0; j < GetMenuItemCount(popup); ++j) {
+            UINT id = GetMenuItemID(popup, j);
+            if (id >= AFX_IDM_WINDOW_FIRST && id <= AFX_IDM_WINDOW_LAST) {
+                return popup;
+            }
+        }
+    }
+    return nullptr;
+}
+
+void CMDIFrameWnd::OnUpdateFrameMenu(HMENU alt) {
+    if (CMDIChildWnd* child = MDIGetActive()) {
+        child->OnUpdateFrameMenu(TRUE, child, alt);
+        return;
+    }
+    HMENU menu = alt != nullptr ? alt : m_hMenuDefault;
+    ::plat::SendMessage(m_hWndMDIClient, WM_MDISETMENU, reinterpret_cast<WPARAM>(menu),
+                        reinterpret_cast<LPARAM>(GetWindowMenuPopup(menu)));
+}
+
+BOOL CMDIFrameWnd::OnUpdateCmdUI(CCmdUI* ui) {
+    CMDIChildWnd* child = MDIGetActive();
+    if (child != nullptr && child->OnUpdateCmdUI(ui)) {
+        return TRUE;
+    }
+    return CFrameWnd::OnUpdateCmdUI(ui);
+}
+
 BOOL CMDIFrameWnd::PreTranslateMessage(MSG* msg) {
     CMDIChildWnd* child = MDIGetActive();
     if (child != nullptr && child->m_hAccelTable != nullptr &&
@@ -263,6 +370,51 @@ BOOL CMDIChildWnd::DestroyWindow() {
     return TRUE;
 }
 
+void CMDIChildWnd::OnUpdateFrameMenu(BOOL activate, CWnd* activate_wnd, HMENU alt) {
+    CMDIFrameWnd* frame = GetMDIFrame();
+    if (frame == nullptr) {
+        return;
+    }
+    HWND client = frame->m_hWndMDIClient;
+    if (alt == nullptr && activate) {
+        alt = m_hMenuShared;
+    }
+    if (alt != nullptr && activate) {
+        ::plat::SendMessage(client, WM_MDISETMENU, reinterpret_cast<WPARAM>(alt),
+                            reinterpret_cast<LPARAM>(frame->GetWindowMenuPopup(alt)));
+    } else if (!activate && activate_wnd == nullptr) {
+        HMENU menu = frame->m_hMenuDefault;
+        ::plat::SendMessage(client, WM_MDISETMENU, reinterpret_cast<WPARAM>(menu),
+                            reinterpret_cast<LPARAM>(frame->GetWindowMenuPopup(menu)));
+    } else {
+        ::plat::SendMessage(client, WM_MDIREFRESHMENU, 0, 0);
+    }
+}
+
+LRESULT CMDIChildWnd::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_MDIACTIVATE) {
+        LRESULT r = CFrameWnd::WindowProc(message, wparam, lparam);
+        bool on = reinterpret_cast<HWND>(lparam) == m_hWnd;
+        if (on || lparam == 0) {
+            OnUpdateFrameMenu(on ? TRUE : FALSE, on ? this : nullptr, nullptr);
+            if (CMDIFrameWnd* frame = GetMDIFrame()) {
+                DrawMenuBar(frame->m_hWnd);
+            }
+        }
+        return r;
+    }
+    if (message == WM_DESTROY) {
+        CMDIFrameWnd* frame = GetMDIFrame();
+        bool was_active = frame != nullptr && frame->MDIGetActive() == this;
+        LRESULT r = CFrameWnd::WindowProc(message, wparam, lparam);
+        if (was_active && frame->MDIGetActive() == nullptr) {
+            OnUpdateFrameMenu(FALSE, nullptr, nullptr); // the last document: the frame's own menu again
+        }
+        return r;
+    }
+    return CFrameWnd::WindowProc(message, wparam, lparam);
+}
+
 LRESULT CMDIChildWnd::DefWindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
     if (m_pfnSuper != nullptr) {
         return CWnd::DefWindowProc(message, wparam, lparam);
@@ -282,6 +434,23 @@ BOOL SECWorkbookWnd::CreateClient(HMENU window_menu) {
     return m_pClientWnd == nullptr || m_pClientWnd->SubclassWindow(m_hWndMDIClient);
 }
 
+LRESULT SECWorkbookClientWnd::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_MDISETMENU || message == kWorksheetMenuChanged) {
+        LRESULT r = message == WM_MDISETMENU ? DefWindowProc(message, wparam, lparam) : 0;
+        ::plat::SendMessage(::plat::GetParent(m_hWnd), kWorkbookMenuChanged, 0, 0);
+        return r;
+    }
+    return CWnd::WindowProc(message, wparam, lparam);
+}
+
+LRESULT SECWorkbookWnd::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == kWorkbookMenuChanged) {
+        DrawMenuBar(m_hWnd);
+        return 0;
+    }
+    return CMDIFrameWnd::WindowProc(message, wparam, lparam);
+}
+
 SECWorksheetWnd* SECWorkbookWnd::GetTabSheet(int index) const {
     return index >= 0 && index < GetTabCount() ? m_sheets[static_cast<size_t>(index)] : nullptr;
 }
@@ -295,6 +464,13 @@ SECWorkbookWnd* SECWorksheetWnd::Workbook() const {
     CMDIFrameWnd* frame = GetMDIFrame();
     return (frame && frame->IsKindOf(RUNTIME_CLASS(SECWorkbookWnd))) ? static_cast<SECWorkbookWnd*>(frame)
                                                                      : nullptr;
+}
+
+void SECWorksheetWnd::OnUpdateFrameMenu(BOOL activate, CWnd* activate_wnd, HMENU alt) {
+    CMDIChildWnd::OnUpdateFrameMenu(activate, activate_wnd, alt);
+    if (CMDIFrameWnd* frame = GetMDIFrame()) {
+        ::plat::SendMessage(frame->m_hWndMDIClient, kWorksheetMenuChanged, static_cast<WPARAM>(-1), -1);
+    }
 }
 
 void SECWorksheetWnd::RefreshTabLabel(int) {

@@ -23,6 +23,31 @@ constexpr UINT AFX_IDW_PANE_FIRST = 0xE900;
 
 class CView;
 class CMDIChildWnd;
+class CMenu;
+
+// What a frame asks the owner of a command while a popup opens: whether the
+// item is enabled, checked, and its text. Each call changes the item at
+// m_nIndex of m_pMenu.
+class CCmdUI {
+public:
+    virtual ~CCmdUI() = default;
+    virtual void Enable(BOOL on = TRUE);
+    virtual void SetCheck(int check = 1);
+    virtual void SetRadio(BOOL on = TRUE) { SetCheck(on ? 1 : 0); }
+    virtual void SetText(const char* text);
+
+    UINT m_nID = 0;
+    UINT m_nIndex = 0;
+    HMENU m_pMenu = nullptr; // the popup that holds the item
+    bool m_bEnableChanged = false;
+};
+
+// The first and last commands of the framework's "Window" menu; the popup
+// that holds one of them is the frame's window menu.
+constexpr UINT AFX_IDM_WINDOW_FIRST = 0xE130;
+constexpr UINT AFX_IDM_WINDOW_LAST = 0xE13F;
+constexpr UINT AFX_IDM_FIRST_MDICHILD = 0xFF00;
+constexpr UINT AFX_IDS_IDLEMESSAGE = 0xE001;
 
 class CFrameWnd : public CWnd {
     PLAT_DECLARE_DYNCREATE(CFrameWnd)
@@ -36,6 +61,14 @@ public:
     // Sizes the pane (the child with id AFX_IDW_PANE_FIRST) to the client area.
     virtual void RecalcLayout();
     CView* GetActiveView() const { return m_pViewActive; }
+    // The status text of a command: its string (SetAppString) up to the
+    // first line feed; empty when there is none.
+    virtual void GetMessageString(UINT id, std::string& text) const;
+    // Shows alt (or the default menu) as the frame's bar.
+    virtual void OnUpdateFrameMenu(HMENU alt);
+    // Called for each command item of a popup that opens (WM_INITMENUPOPUP,
+    // system menus excepted); TRUE when the frame answered it.
+    virtual BOOL OnUpdateCmdUI(CCmdUI* ui);
     void SetActiveView(CView* view);
     // The frame whose document is active: this frame, or an MDI frame's
     // active document frame.
@@ -46,6 +79,7 @@ public:
     void PostNcDestroy() override { delete this; }
 
     HACCEL m_hAccelTable = nullptr; // translated by PreTranslateMessage; not owned
+    HMENU m_hMenuDefault = nullptr; // the bar shown when no document has its own; not owned
 
 protected:
     CView* m_pViewActive = nullptr;
@@ -78,6 +112,14 @@ public:
     void MDITile() const;
     CFrameWnd* GetActiveFrame() override;
     void RecalcLayout() override;
+    // The popup of bar that lists the documents: the one holding a command
+    // of the framework's Window menu, searched from the last; null for none.
+    virtual HMENU GetWindowMenuPopup(HMENU bar);
+    // Without an active document: the bar and its window menu through the
+    // MDI client (WM_MDISETMENU).
+    void OnUpdateFrameMenu(HMENU alt) override;
+    // The active document answers first.
+    BOOL OnUpdateCmdUI(CCmdUI* ui) override;
 
     LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
     LRESULT DefWindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
@@ -102,13 +144,25 @@ public:
     void MDIMaximize() const;
     void MDIRestore() const;
     BOOL DestroyWindow() override;
+    // Activated: its shared menu (or alt) becomes the frame's bar with its
+    // window menu; deactivated with no document following (activate_wnd
+    // null): the frame's default menu; otherwise the list is refreshed.
+    virtual void OnUpdateFrameMenu(BOOL activate, CWnd* activate_wnd, HMENU alt);
 
+    LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
     LRESULT DefWindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
+
+    HMENU m_hMenuShared = nullptr; // the bar shown while this document is active; not owned
 };
 
 // The workbook frame's MDI client (a subclass of the frame's "MDICLIENT").
+// WM_MDISETMENU and kWorksheetMenuChanged tell the frame
+// (kWorkbookMenuChanged), which redraws its bar.
 class SECWorkbookClientWnd : public CWnd {
     PLAT_DECLARE_DYNAMIC(SECWorkbookClientWnd)
+
+public:
+    LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
 };
 
 class SECWorksheetWnd;
@@ -127,6 +181,7 @@ public:
     std::string GetTabLabel(int index) const;
 
     BOOL CreateClient(HMENU window_menu) override;
+    LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
 
 protected:
     // The object that subclasses the MDI client; the frame owns it.
@@ -147,11 +202,17 @@ public:
     // Takes the window's title as the tab label again.
     void RefreshTabLabel(int unused = 0);
     const std::string& GetTabLabel() const { return m_label; }
+    // Also tells the MDI client (kWorksheetMenuChanged, both parameters -1).
+    void OnUpdateFrameMenu(BOOL activate, CWnd* activate_wnd, HMENU alt) override;
     LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
 
 private:
     SECWorkbookWnd* Workbook() const;
     std::string m_label;
 };
+
+// The application's string table: command status texts ("status\ntip").
+void SetAppString(UINT id, const char* text);
+std::string GetAppString(UINT id);
 
 } // namespace plat

@@ -11,6 +11,7 @@
 
 #include "platform/hot_key.h"
 #include "platform/input.h"
+#include "platform/menu_system.h"
 #include "platform/message_queue.h"
 #include "platform/text_1252.h"
 #include "platform/window_system.h"
@@ -56,7 +57,8 @@ WPARAM KeyFlags(WPARAM buttons, UINT modifiers) {
 // The screen position of a surface's (0, 0).
 POINT SurfaceOrigin(const WindowData& w) {
     if (IsTopLevel(w)) {
-        return ClientOriginOnScreen(w);
+        POINT o = ClientOriginOnScreen(w);
+        return POINT{o.x, o.y - SurfaceTopInset(w)};
     }
     RECT r;
     GetWindowRect(w.hwnd, &r);
@@ -380,6 +382,7 @@ void Surface::OnGeometry() {
         return;
     }
     RECT client = ClientRectInParent(*w);
+    client.top -= SurfaceTopInset(*w);
     QRect g = geometry();
     if (g.x() == client.left && g.y() == client.top && g.width() == client.right - client.left &&
         g.height() == client.bottom - client.top) {
@@ -424,6 +427,9 @@ Surface* CreateSurface(WindowData& w) {
     SyncSurfaceText(w);
     SyncSurfaceGeometry(w);
     SyncSurfaceEnabled(w);
+    if (w.menu != nullptr) {
+        SyncMenuBar(w.hwnd);
+    }
     return w.surface;
 }
 
@@ -445,11 +451,15 @@ void SyncSurfaceGeometry(const WindowData& w) {
     QRect g;
     if (IsTopLevel(w)) {
         RECT c = ClientRectInParent(w);
+        c.top -= SurfaceTopInset(w);
         g = QRect(c.left, c.top, std::max(1, static_cast<int>(c.right - c.left)),
                   std::max(1, static_cast<int>(c.bottom - c.top)));
     } else {
         const WindowData* p = Find(w.parent);
         Margins pm = (p && !IsTopLevel(*p)) ? MarginsOf(*p) : Margins{};
+        if (p && IsTopLevel(*p)) {
+            pm.top = SurfaceTopInset(*p);
+        }
         g = QRect(w.rect.left + pm.left, w.rect.top + pm.top, w.rect.right - w.rect.left,
                   w.rect.bottom - w.rect.top);
     }
@@ -563,6 +573,9 @@ Surface* SurfaceAt(HWND hwnd, int x, int y, QPointF* local, QPointF* global) {
     RECT wr;
     GetWindowRect(hwnd, &wr);
     POINT origin = detail::IsTopLevel(*w) ? detail::ClientOriginOnScreen(*w) : POINT{wr.left, wr.top};
+    if (detail::IsTopLevel(*w)) {
+        origin.y -= detail::SurfaceTopInset(*w);
+    }
     *local = QPointF(screen.x - origin.x, screen.y - origin.y);
     *global = QPointF(screen.x, screen.y);
     return w->surface;
@@ -630,6 +643,15 @@ BOOL InjectKey(HWND hwnd, int qt_key, UINT modifiers, bool press, bool keypad) {
     Qt::KeyboardModifiers m = QtModifiers(modifiers);
     if (keypad) {
         m |= Qt::KeypadModifier;
+    }
+    // An open popup menu holds the keyboard, as it does for real keys.
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+        QString text = qt_key >= Qt::Key_Space && qt_key <= Qt::Key_AsciiTilde && !(modifiers & MOD_CONTROL)
+                           ? QString(QChar(qt_key)).toLower()
+                           : QString();
+        QKeyEvent pe(press ? QEvent::KeyPress : QEvent::KeyRelease, qt_key, m, text);
+        QCoreApplication::sendEvent(popup, &pe);
+        return TRUE;
     }
     QKeyEvent e(press ? QEvent::KeyPress : QEvent::KeyRelease, qt_key, m);
     QCoreApplication::sendEvent(w->surface, &e);

@@ -4,8 +4,10 @@
 #include <cassert>
 #include <cctype>
 #include <cstring>
+#include <utility>
 
 #include "platform/input.h"
+#include "platform/menu_system.h"
 #include "platform/message_queue.h"
 #include "platform/window_system.h"
 
@@ -111,6 +113,9 @@ Margins MarginsOf(const WindowData& w) {
     m = Margins{fx, fy, fx, fy};
     if ((w.style & WS_CAPTION) == WS_CAPTION) {
         m.top += GetSystemMetrics((w.ex_style & WS_EX_TOOLWINDOW) ? SM_CYSMCAPTION : SM_CYCAPTION);
+    }
+    if (w.menu != nullptr && IsTopLevel(w)) {
+        m.top += GetSystemMetrics(SM_CYMENU);
     }
     if (w.style & WS_VSCROLL) {
         m.right += GetSystemMetrics(SM_CXVSCROLL);
@@ -259,6 +264,10 @@ void SendNcDestroyTree(HWND hwnd) {
         SendNcDestroyTree(c);
     }
     SendMessage(hwnd, WM_NCDESTROY, 0, 0);
+    if (WindowData* gone = Find(hwnd); gone != nullptr && gone->menu != nullptr) {
+        DropMenuBar(hwnd);
+        DestroyMenu(std::exchange(gone->menu, nullptr));
+    }
     FreeWindow(hwnd);
 }
 
@@ -544,6 +553,8 @@ HWND CreateWindowEx(DWORD ex_style, const char* class_name, const char* window_n
     WindowData* w = NewWindow(cls, ex_style, window_name, style, parent, owner);
     if (style & WS_CHILD) {
         w->id = reinterpret_cast<LONG_PTR>(menu);
+    } else if (IsMenu(menu)) {
+        w->menu = menu;
     }
     DefaultPlacement(*w, x, y, cx, cy);
     w->rect = RECT{x, y, x + cx, y + cy};

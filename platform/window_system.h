@@ -46,6 +46,7 @@ struct WindowData {
     bool erase = false;
     RECT update;                // bounding rectangle of the update region, client coordinates
     Surface* surface = nullptr; // null for the desktop
+    HMENU menu = nullptr;       // a top-level window's menu bar (destroyed with the window), or null
 };
 
 // The margins between a window's outer rectangle and its client area.
@@ -98,6 +99,9 @@ Margins MarginsOf(const WindowData& w);
 RECT ClientRectInParent(const WindowData& w);
 // The screen position of the client area's origin.
 POINT ClientOriginOnScreen(const WindowData& w);
+// The menu strip at the top of a top-level window's surface (menu_bar.cpp):
+// the surface covers it and the client area below it.
+int SurfaceTopInset(const WindowData& w);
 // Windows in creation order (handles ascending), the desktop excluded.
 std::vector<HWND> AllWindows();
 // Enabled and visible up through the parent chain.

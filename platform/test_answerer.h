@@ -1,0 +1,35 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/win_types.h"
+
+// The test answerer: in test mode, what a person would choose in a modal
+// piece of the user interface is asked of a function that the test installs.
+// Without one, nothing is chosen (a tracked popup answers 0, an open bar
+// popup stays open for keys).
+namespace plat {
+
+enum class TestQuestionKind {
+    kPopupMenu, // TrackPopupMenu: answer a command id ("101") or an item path ("Sort/Up"), "" none
+    kMenuBar,   // a bar popup has opened: answer a path from the bar ("File/Open"), "" leaves it open
+};
+
+struct TestQuestion {
+    TestQuestionKind kind = TestQuestionKind::kPopupMenu;
+    HWND owner = nullptr;
+    std::string title;              // the open bar popup's text without '&' ("File"); empty for a popup
+    std::vector<std::string> items; // the choosable items as paths, '&' removed ("Open", "Sort/Up")
+};
+
+using TestAnswerer = std::function<std::string(const TestQuestion&)>;
+
+// Installs the answerer (an empty function removes it).
+void SetTestAnswerer(TestAnswerer answerer);
+bool HasTestAnswerer();
+// The installed answerer's answer; "" without one.
+std::string AskTestAnswerer(const TestQuestion& question);
+
+} // namespace plat
