@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "core/expr/expr_node.h"
 #include "db/core/client.h"
 #include "db/core/row.h"
+#include "core/expr/expr_node.h"
 
 class XiDbTableImp;
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/expr/expr_node.h"
 #include "core/object.h"
 #include "core/string.h"
 #include "db/core/row.h"
+#include "core/expr/expr_node.h"
 
 // An expression node bound to the variable of one row column: evaluating it
 // reads the column's current value, so an expression built over rows (a

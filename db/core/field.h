@@ -7,9 +7,9 @@
 #include "core/defs/resource_reader.h"
 #include "core/object.h"
 #include "core/string.h"
+#include "db/core/domain.h"
 #include "core/values/value.h"
 #include "core/values/value_type.h"
-#include "db/core/domain.h"
 
 class XiDbDatabaseImp;
 class XiExprContextImp;

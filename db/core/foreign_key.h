@@ -5,12 +5,12 @@
 #include "core/array.h"
 #include "core/defs/resource_reader.h"
 #include "core/error.h"
-#include "core/expr/expr_node.h"
 #include "core/object.h"
 #include "core/string.h"
 #include "db/core/field.h"
 #include "db/core/row.h"
 #include "db/core/row_group.h"
+#include "core/expr/expr_node.h"
 
 class XiDbDatabaseImp;
 class XiDbTableImp;

@@ -1,7 +1,7 @@
 #include "db/core/record_class.h"
 
-#include "core/values/value.h"
 #include "db/core/db_messages.h"
+#include "core/values/value.h"
 
 bool XiDbRecordScopeImp::AddVariable(const XiHandle<XiVariableImp>& variable, bool allowDuplicates) {
     if (!allowDuplicates && IndexOf(variable->GetName()) >= 0)

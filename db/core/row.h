@@ -5,11 +5,11 @@
 
 #include "core/array.h"
 #include "core/block_pool.h"
-#include "core/expr/expr_node.h"
 #include "core/object.h"
 #include "core/string.h"
-#include "core/values/value.h"
 #include "db/core/record_class.h"
+#include "core/expr/expr_node.h"
+#include "core/values/value.h"
 
 class XiDbFieldImp;
 class XiDbRowImp;
