@@ -56,6 +56,21 @@ bool XiDbIndexMatch::IsPartColumn(const XiExpr& operand, const XiDbIndexFieldImp
     return variable.IsSet() && variable.SameObject(column->GetVariable());
 }
 
+bool XiDbIndexMatch::RefersToRow(const XiExpr& operand) const {
+    if (operand->IsDefinedIn(rowContext_))
+        return true;
+    // A node bound straight to a column's variable is part of the row even
+    // where the context's name lookup does not see the record's members.
+    XiHandle<XiVariableImp> variable;
+    operand->GetVariable(variable, rowContext_);
+    if (variable.IsEmpty())
+        return false;
+    for (int32_t i = 0; i < row_->GetColumnCount(); ++i)
+        if (variable.SameObject(row_->ColumnAt(i)->GetVariable()))
+            return true;
+    return false;
+}
+
 XiExpr XiDbIndexMatch::MatchPart(const XiDbIndexFieldImp& part, const XiExpr& filter) {
     if (filter.IsEmpty() || row_.IsEmpty())
         return filter;
@@ -77,8 +92,8 @@ XiExpr XiDbIndexMatch::MatchPart(const XiDbIndexFieldImp& part, const XiExpr& fi
     filter->GetChild(right, 1);
     if (left.IsEmpty() || right.IsEmpty())
         return filter;
-    const bool leftInRow = left->IsDefinedIn(rowContext_);
-    const bool rightInRow = right->IsDefinedIn(rowContext_);
+    const bool leftInRow = RefersToRow(left);
+    const bool rightInRow = RefersToRow(right);
     XiExpr column = left, other = right;
     int32_t taken = code;
     if (!leftInRow && rightInRow) {

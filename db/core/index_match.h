@@ -52,6 +52,9 @@ private:
     void SetBound(XiHandleArray& values, const XiValue& value);
     // The bound at the current part, or empty.
     XiValue BoundAt(const XiHandleArray& values) const;
+    // True when the operand is defined in the row's context or designates
+    // one of the row's columns.
+    bool RefersToRow(const XiExpr& operand) const;
     // True when the operand is the row's column at the part's position.
     bool IsPartColumn(const XiExpr& operand, const XiDbIndexFieldImp& part) const;
 
