@@ -88,7 +88,9 @@ protected:
         engine = XiDbDatabase(new MemoryEngine("Shop", store));
         engine->SetErrorReceiver(errors);
     }
-    bool OpenAt(const char* path) { return engine->Open(XiString(path), XiString("arg"), XiString(), XiString()); }
+    bool OpenAt(const char* path) {
+        return engine->Open(XiString(path), XiString("arg"), XiString(), XiString());
+    }
 
     Store store;
     XiDbDatabase engine;
@@ -184,7 +186,7 @@ TEST_F(DatabaseOpenTest, AChangedCopyThatCannotReplaceTheOriginalIsKeptAndNamed)
     EXPECT_FALSE(engine->Close(false));
     EXPECT_FALSE(engine->IsOpen());
     EXPECT_EQ(store.files.count("shop.db"), 0u); // the original went first
-    EXPECT_EQ(store.files["Shop0000"], 7);      // the changes are still there
+    EXPECT_EQ(store.files["Shop0000"], 7);       // the changes are still there
     std::vector<dbtest::Reported> reported = Errors();
     ASSERT_EQ(reported.size(), 1u);
     EXPECT_EQ(reported[0].code, 211);

@@ -125,8 +125,8 @@ protected:
         auto stream = XiMake<XiResFileStreamImp>(XiString(path.c_str()), XiString("/tmp"), XiError(errors),
                                                  XiHandleBase(), XiString());
         auto parser = XiMake<XiResParseImp>(stream, XiError(errors), 0);
-        return XiMake<XiResourceImp>(XiResStream(parser), XiResProperty(dbtest::DatabaseSchema()), definitions,
-                                     XiError(errors), nullptr, 0, 1, 1);
+        return XiMake<XiResourceImp>(XiResStream(parser), XiResProperty(dbtest::DatabaseSchema()),
+                                     definitions, XiError(errors), nullptr, 0, 1, 1);
     }
 
     static XiDbTableImp* Table(const XiDbDatabase& db, const char* name) {
@@ -185,13 +185,14 @@ TEST_F(DatabaseTest, PlainDatabaseReadsItsPropertiesAndIsRegisteredWithItsContex
 }
 
 TEST_F(DatabaseTest, TableDefinitionsAreAddedUnlessRefused) {
-    XiDbDatabase db = Make("Name( Shop )\n"
-                           "MemTable { Name( Notes ) Field { Name( Text ) DataType( VarString ) } }\n" // no key
-                           "MemTable { Name( Items ) Field { Name( Id ) DataType( LongInt ) } Key { Part( Id ) }\n"
-                           "  Hidden( TRUE ) Qualifier( \"dbo\" ) ViewText( \"v\" ) }\n"
-                           "MemTable { Name( ITEMS ) Field { Name( Id ) DataType( LongInt ) } Key { Part( Id ) } }\n"
-                           "OtherTable { Name( Elsewhere ) }\n"
-                           "Domain { Name( Money ) }\n");
+    XiDbDatabase db =
+        Make("Name( Shop )\n"
+             "MemTable { Name( Notes ) Field { Name( Text ) DataType( VarString ) } }\n" // no key
+             "MemTable { Name( Items ) Field { Name( Id ) DataType( LongInt ) } Key { Part( Id ) }\n"
+             "  Hidden( TRUE ) Qualifier( \"dbo\" ) ViewText( \"v\" ) }\n"
+             "MemTable { Name( ITEMS ) Field { Name( Id ) DataType( LongInt ) } Key { Part( Id ) } }\n"
+             "OtherTable { Name( Elsewhere ) }\n"
+             "Domain { Name( Money ) }\n");
     ASSERT_TRUE(db.IsSet());
     ASSERT_EQ(db->GetTableCount(), 1);
     XiDbTableImp* items = db->TableAt(0);
@@ -271,13 +272,14 @@ TEST_F(DatabaseTest, ForeignKeysBindWhenTheirTableArrivesOrAreReportedAtTheirPla
 }
 
 TEST_F(DatabaseTest, ALateTableThatDoesNotFitTakesTheForeignKeyOutAndSaysSo) {
-    XiDbDatabase made = Make((std::string("MemTable { Name( Orders )\n"
-                                          "  Field { Name( Id ) DataType( LongInt ) }\n"
-                                          "  Field { Name( Cust ) DataType( VarString ) }\n"
-                                          "  Key { Part( Id ) }\n"
-                                          "  ForeignKey { Name( ToCustomer ) Part( Cust ) Table( Customers ) } }\n") +
-                              kCustomers)
-                                 .c_str());
+    XiDbDatabase made =
+        Make((std::string("MemTable { Name( Orders )\n"
+                          "  Field { Name( Id ) DataType( LongInt ) }\n"
+                          "  Field { Name( Cust ) DataType( VarString ) }\n"
+                          "  Key { Part( Id ) }\n"
+                          "  ForeignKey { Name( ToCustomer ) Part( Cust ) Table( Customers ) } }\n") +
+              kCustomers)
+                 .c_str());
     XiDbTableImp* orders = Table(made, "Orders");
     XiDbTableImp* customers = Table(made, "Customers");
     ASSERT_NE(orders, nullptr);
@@ -365,8 +367,8 @@ public:
     int32_t rules = 0;
 };
 
-bool ReadNotedCheck(XiHandle<XiDbIntegrityCheckImp>& checks, XiResourceImp& reader, const XiHandle<XiDbTableImp>&,
-                    const XiHandle<XiExprContextImp>&) {
+bool ReadNotedCheck(XiHandle<XiDbIntegrityCheckImp>& checks, XiResourceImp& reader,
+                    const XiHandle<XiDbTableImp>&, const XiHandle<XiExprContextImp>&) {
     if (reader.GetKeywordId() != 2400)
         return false;
     if (checks.IsEmpty())
@@ -488,9 +490,7 @@ TEST_F(DatabaseTest, AnEngineClosesItsOwnStorageWhenDestroyedWhileOpen) {
         ASSERT_TRUE(db->Open(XiString("shop.db"), XiString(), XiString(), XiString()));
     }
     EXPECT_EQ(closes, 1);
-    {
-        XiDbDatabase db(new NotingEngine(&closes));
-    }
+    { XiDbDatabase db(new NotingEngine(&closes)); }
     EXPECT_EQ(closes, 1); // a closed one has nothing to close
 }
 

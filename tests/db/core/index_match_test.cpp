@@ -64,8 +64,8 @@ TEST_F(IndexMatchTest, FiltersBecomeBoundsOnAPrefixOfTheIndex) {
         int32_t lastBound;
         bool remains; // a remaining filter is left
     } cases[] = {
-        {"a=1 AND b>5 AND c=3", (a == Num(1)) && (b > Num(5)) && (c == Num(3)), 1, "1,5", "1", false, true, false,
-         1, true},
+        {"a=1 AND b>5 AND c=3", (a == Num(1)) && (b > Num(5)) && (c == Num(3)), 1, "1,5", "1", false, true,
+         false, 1, true},
         {"a=1 AND b=2", (a == Num(1)) && (b == Num(2)), 1, "1,2", "1,2", true, true, true, 1, false},
         {"b=2", b == Num(2), 1, "", "", true, true, false, -1, true},
         {"a>1 AND a>3", (a > Num(1)) && (a > Num(3)), 1, "3", "", false, true, false, 0, false},
@@ -100,7 +100,8 @@ TEST_F(IndexMatchTest, TheBetterMatchBindsMorePartsUnlessOnlyOneDeliversTheWante
     auto orderBy = [](std::vector<std::pair<int32_t, bool>> columns) {
         XiDbSortOrder order(new XiDbSortOrderImp());
         for (auto [position, descending] : columns)
-            order->AddOrderColumn(XiMake<XiDbOrderColumnImp>(XiMake<XiDbArrayPositionImp>(0, position), descending));
+            order->AddOrderColumn(
+                XiMake<XiDbOrderColumnImp>(XiMake<XiDbArrayPositionImp>(0, position), descending));
         return order;
     };
     XiExpr filter = (a == Num(1)) && (b == Num(2));
