@@ -1,16 +1,98 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 
 #include "core/array.h"
+#include "core/defs/resource_reader.h"
 #include "core/defs/stream.h"
 #include "core/error.h"
+#include "core/message_text.h"
 #include "core/object.h"
 #include "core/string.h"
 #include "db/core/domain.h"
 
-class XiDbTableImp;
+class XiDbContextImp;
+class XiDbDatabaseImp;
 class XiDbForeignKeyImp;
+class XiDbSetImp;
+class XiDbTableImp;
+class XiExprContextImp;
+
+// Engine codes of databases: the key of the database-type registry.
+enum XiDbDatabaseType : int32_t {
+    kXiDbTypePlain = 0,      // the base class itself: memory and text tables only
+    kXiDbTypeFile = 1,       // the newer own file database
+    kXiDbTypeOdbc = 2,       // an ODBC data source
+    kXiDbTypeWatcom = 3,     // named kind without an engine
+    kXiDbTypeIms = 4,        // named kind without an engine
+    kXiDbTypeNetwork = 5,    // held by the application server
+    kXiDbTypeDBase = 6,      // dBase files
+    kXiDbTypeUnresolved = 7, // a placeholder whose engine is not named yet
+    kXiDbTypeNone = 8,       // no engine
+    kXiDbTypeFileOld = 9,    // the older own file database
+};
+
+// Load modes, the fourth argument of every database creator.
+enum XiDbLoadMode : int32_t {
+    kXiDbLoadProject = 0,    // a project's databases
+    kXiDbLoadConversion = 2, // a stored schema read for a conversion
+    kXiDbLoadSchema = 3,     // a schema read without the global-name test
+};
+
+// Keywords of a database definition that the base reads itself.
+enum XiDbDatabaseKeyword : int32_t {
+    kXiKwDatabaseName = 2011,
+    kXiKwDatabaseDomain = 2039,
+    kXiKwDatabaseVersion = 2171,
+    kXiKwDatabaseOpenDebug = 2187,
+    kXiKwDatabaseCaseSensitive = 2188,
+    kXiKwDatabaseSystemTables = 2218,
+};
+
+// A weak reference to a database: a plain pointer that the database sets to
+// null when it is destroyed. Holders that must survive the database's
+// replacement keep it this way and look the database up again by name.
+class XiDbDatabaseWeakRef {
+public:
+    XiDbDatabaseWeakRef() noexcept = default;
+    explicit XiDbDatabaseWeakRef(XiDbDatabaseImp* database) { Assign(database); }
+    XiDbDatabaseWeakRef(const XiDbDatabaseWeakRef& other) { Assign(other.database_); }
+    XiDbDatabaseWeakRef& operator=(const XiDbDatabaseWeakRef& other) {
+        Assign(other.database_);
+        return *this;
+    }
+    XiDbDatabaseWeakRef& operator=(XiDbDatabaseImp* database) {
+        Assign(database);
+        return *this;
+    }
+    ~XiDbDatabaseWeakRef() { Assign(nullptr); }
+
+    // Leaves the set of the database pointed at before and joins the new
+    // one's (null joins none).
+    void Assign(XiDbDatabaseImp* database);
+    XiDbDatabaseImp* Get() const noexcept { return database_; }
+    XiDbDatabaseImp* operator->() const noexcept { return database_; }
+    bool IsNull() const noexcept { return database_ == nullptr; }
+
+private:
+    friend class XiDbDatabaseImp;
+    XiDbDatabaseImp* database_ = nullptr; // not counted
+};
+
+// The target side of weak references: the addresses of every weak reference
+// that points at the object. The object's destructor resets them.
+template <class T> class XiDynamicObject {
+public:
+    int32_t GetWeakRefCount() const noexcept { return static_cast<int32_t>(weakRefs_.size()); }
+
+protected:
+    XiDynamicObject() = default;
+    XiDynamicObject(const XiDynamicObject&) = delete;
+    ~XiDynamicObject() = default;
+
+    std::set<XiDbDatabaseWeakRef*> weakRefs_; // each points at this object
+};
 
 // A foreign key whose referenced table was not read yet when its definition
 // was: the database binds it (or reports it) once the whole definition has
@@ -22,46 +104,176 @@ struct XiDbPendingReference {
     XiError errorReference;                 // reports placed at the property
 };
 
-// The database base as far as tables and their schema objects use it: its
-// tables, domains and pending foreign-key references, its error receiver and
-// the flags a table reads. The database owns its tables (handles); a table
-// holds its database by plain pointer, which the database clears when it is
-// destroyed. Storage, transactions and the definition reader are the
-// database layer's own and extend this class.
-class XiDbDatabaseImp : public XiImp {
+// Reads a domain definition at the reader's current property (out domain,
+// reader, database, definition context); the view layer installs it.
+using XiDbDomainReader = void (*)(XiDbDomain& out, XiResourceImp& reader, XiDbDatabaseImp& database,
+                                  const XiHandle<XiExprContextImp>& context);
+
+// One database of a project: its name and version, the path of its storage,
+// its tables, domains and sets, the foreign-key references that wait for
+// their table while a definition is read, its flags and its own error
+// receiver. Every engine derives from it and replaces the operations that
+// touch storage; the base keeps the definition reader, the table list with
+// its lookups, the open and close protocol with an optional working copy,
+// and answers the storage operations as an engine without storage would.
+//
+// Ownership: the context holds the database by handle; the database holds
+// its tables (handles), domains, sets and pending records; a table holds its
+// database by plain pointer, which the database clears when it is destroyed.
+//
+// States: closed (open flag false, file name "Database") and open; Create
+// and Open move to open, Close, CloseDiscard and destruction back to closed;
+// Reopen and SaveAs close and open again. The requested copy mode takes
+// effect at every close.
+//
+// An engine closes its storage in its own destructor (CloseOnDestroy): the
+// base destructor can reach only the base's CloseStorage.
+class XiDbDatabaseImp : public XiImp, public XiDynamicObject<XiDbDatabaseImp> {
     XI_TYPE_OWN(XiDbDatabaseImp)
 
 public:
+    // A database outside any context (engines and tests that make one alone).
     explicit XiDbDatabaseImp(const XiString& name);
-    // Clears the database pointer of each of its tables.
+    // The context's own default database: no name, hidden, registered.
+    explicit XiDbDatabaseImp(const XiHandle<XiDbContextImp>& context);
+    // For engines: registered with the context, which is first asked for its
+    // default database; load modes 2 and 3 switch the global-name test off.
+    XiDbDatabaseImp(const XiString& name, const XiHandle<XiDbContextImp>& context, int32_t loadMode);
+    // Built from a definition: every property read with ReadProperty, the
+    // refused ones reported as not valid. A non-empty name argument becomes
+    // the name, the defined one is kept as the defined name. Pending
+    // references are reported at the end unless the context resolves them.
+    XiDbDatabaseImp(XiResourceImp& reader, const XiHandle<XiDbContextImp>& context, int32_t loadMode,
+                    const XiString& name);
+    // Closes the base's storage when still open (tables only), drops the
+    // pending records, clears its tables' database pointers and resets every
+    // weak reference.
     ~XiDbDatabaseImp() override;
 
     XiDbDatabaseImp(const XiDbDatabaseImp&) = delete;
     XiDbDatabaseImp& operator=(const XiDbDatabaseImp&) = delete;
 
-    // Makes this database the current one of its engine; nothing here.
-    virtual void MakeCurrent() {}
+    // --- Operations that engines replace ----------------------------------
+
+    // The engine's type code (XiDbDatabaseType).
+    virtual int32_t GetDatabaseType() const { return kXiDbTypePlain; }
     // True for a placeholder whose engine is not named yet.
     virtual bool IsUnresolved() const { return false; }
+    // The domain of the name (case ignored); empty when none.
+    virtual void FindDomain(XiDbDomain& out, const XiString& name) const;
+    // The first table of the name (case ignored); empty when none.
+    virtual void FindTable(XiHandle<XiDbTableImp>& out, const XiString& name) const;
+    // Updates are read back through the primary index; false here.
+    virtual bool RereadsAfterUpdate() const { return false; }
+    // Views may use their view property; true here.
+    virtual bool AllowsViewOption() const { return true; }
+    // The engine checks references between rows itself; false here.
+    virtual bool EnforcesForeignKeys() const { return false; }
+    virtual XiString GetDateLiteralFormat(int32_t a, int32_t b) const;
+    virtual char GetQuoteChar() const { return '"'; }
+    // Ignored here; the SQL engine keeps it.
+    virtual void SetEngineArgument(intptr_t argument) { (void)argument; }
 
-    const XiString& GetName() const noexcept { return name_; }
-    const XiError& GetErrorReceiver() const noexcept { return errors_; }
-    void SetErrorReceiver(const XiError& receiver) { errors_ = receiver; }
-    // Passes the code and message to the error receiver.
-    void ReportError(int32_t code, const XiString& message) { errors_->Report(code, message); }
+    // The open and close protocol. Every failure answers false, reports to
+    // the error receiver and leaves the database closed.
+    [[nodiscard]] virtual bool Create(const XiString& path, const XiString& openArgument, const XiString& a3,
+                                      const XiString& a4);
+    [[nodiscard]] virtual bool Open(const XiString& path, const XiString& openArgument, const XiString& a3,
+                                    const XiString& a4);
+    // In copy mode an unchanged working copy is discarded and a changed one
+    // replaces the storage at the file name. When that replacement fails
+    // the copy is kept and its path reported (211/2174: copy, file name).
+    virtual bool Close(bool closeMode);
+    virtual bool CloseDiscard(bool closeMode);
+    virtual bool Reopen();
+    [[nodiscard]] virtual bool SaveAs(const XiString& path);
 
-    // Adds the table and makes this its database; false (nothing changed)
-    // when a table of that name is present.
+    // The engine's storage operations, answered here as by an engine
+    // without storage.
+    // The prefix unchanged; file engines append a free four-digit number.
+    virtual XiString MakeTempTableName(const XiString& prefix, bool flag);
+    virtual XiString GetServerName() const { return XiString(); }
+    virtual bool CopyDatabase(const XiString& from, const XiString& to);
+    virtual bool DeleteDatabase(const XiString& path);
+    virtual bool MoveDatabase(const XiString& from, const XiString& to);
+    // Makes this database the current one of its engine; nothing here.
+    virtual void MakeCurrent() {}
+    virtual bool ListTables(const XiHandleBase& argument) {
+        (void)argument;
+        return false;
+    }
+    virtual bool ExecuteStatement(const XiString& statement) {
+        (void)statement;
+        return false;
+    }
+    virtual bool ReadInfo(const XiHandleBase& a, const XiHandleBase& b, const XiHandleBase& c);
+    // Carries a conversion plan out on this (old) database; false here.
+    virtual bool ExecuteConversion(const XiHandleBase& plan, const XiHandle<XiDbDatabaseImp>& newDatabase,
+                                   const XiHandleBase& progress);
+    // Converts an old-format database; false here.
+    virtual bool ConvertOldFormat(const XiString& resourceName, const XiHandleBase& project,
+                                  const XiString& version, const XiHandle<XiDbContextImp>& context,
+                                  const XiError& errors, XiHandle<XiDbDatabaseImp>& out, int32_t flags);
+    // Binds the integrity checks and post-change processing of every table;
+    // answers false.
+    virtual bool BindTables();
+    virtual bool Unregister() { return false; }
+    virtual XiString GetEngineText(int32_t what) const;
+    virtual bool AllowsAccessRowOption() const { return false; }
+    virtual bool CheckFiles() { return true; }
+    virtual bool Compress() { return true; }
+    virtual bool CheckTables(const XiHandleBase& argument) {
+        (void)argument;
+        return true;
+    }
+    // Opens (or with create set creates) the storage at the path; true here.
+    [[nodiscard]] virtual bool OpenStorage(const XiString& path, const XiString& openArgument,
+                                           const XiString& a3, const XiString& a4, bool create);
+    // Closes every table in list order; a table that fails passes its error
+    // on. False when any failed; the other tables are still closed.
+    virtual bool CloseStorage();
+
+    // --- Definitions --------------------------------------------------------
+
+    // One property of a database definition; false for a property it does
+    // not know (the caller reports it).
+    bool ReadProperty(XiResourceImp& reader, const XiHandle<XiDbContextImp>& context, int32_t loadMode);
+    // A table made from the definition property by the table-type registry;
+    // empty for a keyword without table kind. With resolve set the pending
+    // references are reported afterwards. The table is not added.
+    void CreateTable(XiHandle<XiDbTableImp>& out, XiResourceImp& reader,
+                     const XiHandle<XiDbContextImp>& context, bool resolve);
+    // For a table just read: its own error, or 2082 when it has no primary
+    // key, is reported at the reader's position and the table is not added;
+    // else AddTable decides (a duplicate is dropped without message).
+    bool AddDefinedTable(XiResourceImp& reader, const XiHandle<XiDbTableImp>& table);
+
+    // --- Tables, domains, sets ----------------------------------------------
+
+    // Adds the table and makes this its database, then binds the pending
+    // references waiting for its name; false (nothing changed) when a table
+    // of that name is present.
     [[nodiscard]] bool AddTable(const XiHandle<XiDbTableImp>& table);
-    // The table of that name (case ignored); empty when none.
-    void FindTable(XiHandle<XiDbTableImp>& out, const XiString& name) const;
+    // Removes the first entry holding that very object; false when absent.
+    bool RemoveTable(const XiDbTableImp* table);
     int32_t GetTableCount() const noexcept { return tables_.GetCount(); }
     // REQUIRES: 0 <= index < GetTableCount().
     XiDbTableImp* TableAt(int32_t index) const noexcept;
+    XiHandleArrayConstIterator GetTableIterator() const noexcept {
+        return XiHandleArrayConstIterator(tables_);
+    }
+    // The position of the table of that name (case ignored), or -1.
+    int32_t FindTableIndex(const XiString& name) const;
 
-    // False when a domain of that name is present.
+    // False (the domain dropped) when a domain of that name is present.
     [[nodiscard]] bool AddDomain(const XiDbDomain& domain);
-    void FindDomain(XiDbDomain& out, const XiString& name) const;
+    int32_t GetDomainCount() const noexcept { return domains_.GetCount(); }
+    // False when a set of that name is present; else both linked tables
+    // get the set too.
+    [[nodiscard]] bool AddSet(const XiHandle<XiDbSetImp>& set);
+    int32_t GetSetCount() const noexcept { return sets_.GetCount(); }
+
+    // --- Pending references -------------------------------------------------
 
     // Keeps a reference to bind once the referenced table is known.
     void AddPendingReference(const XiHandle<XiDbForeignKeyImp>& foreignKey, const XiString& tableName,
@@ -69,8 +281,51 @@ public:
     int32_t GetPendingReferenceCount() const noexcept { return pending_.GetCount(); }
     // REQUIRES: 0 <= index < GetPendingReferenceCount().
     const XiDbPendingReference& PendingReferenceAt(int32_t index) const noexcept {
+        assert(index >= 0 && index < pending_.GetCount());
         return *static_cast<const XiDbPendingReference*>(pending_.At(index));
     }
+    // Binds every record that waits for the table's name (with case).
+    void BindPendingReferences(XiDbTableImp& table);
+    // Binds the records whose table the object's database context finds;
+    // the others stay.
+    void ResolvePendingInContext(const XiExprContextImp* object);
+    // Reports 101/2083 (foreign key, table name) at each record's position
+    // and empties the list.
+    void ReportPendingReferences();
+    // The foreign key takes the table; a key whose fields do not fit it
+    // leaves its owning table.
+    void BindReference(XiDbPendingReference& record, XiDbTableImp& table);
+    // Releases the global names of every table.
+    void ReleaseGlobalTableNames();
+
+    // --- State ----------------------------------------------------------------
+
+    const XiString& GetName() const noexcept { return name_; }
+    void SetName(const XiString& name) { name_ = name; }
+    const XiString& GetVersion() const noexcept { return version_; }
+    const XiString& GetDefinedName() const noexcept { return definedName_; }
+    // The defined name when there is one, else the name.
+    const XiString& GetFileBaseName() const noexcept { return definedName_.IsEmpty() ? name_ : definedName_; }
+    const XiString& GetFileName() const noexcept { return fileName_; }
+    const XiString& GetWorkingPath() const noexcept { return workingPath_; }
+    // The open argument while open; empty otherwise.
+    XiString GetOpenArgument() const { return open_ ? openArgument_ : XiString(); }
+    const XiString& GetDirectory() const noexcept { return directory_; }
+
+    const XiError& GetErrorReceiver() const noexcept { return errors_; }
+    void SetErrorReceiver(const XiError& receiver) { errors_ = receiver; }
+    // Passes the code and message to the error receiver.
+    void ReportError(int32_t code, const XiString& message) { errors_->Report(code, message); }
+
+    // Stores the requested copy mode; while closed also the effective one.
+    void SetOpenMode(bool copyMode) noexcept;
+    bool IsCopyMode() const noexcept { return copyMode_ != 0; }
+    bool GetRequestedCopyMode() const noexcept { return requestedCopyMode_ != 0; }
+    // Open and changed false, file name "Database", requested copy mode
+    // effective.
+    void ResetOpenState();
+    bool IsOpen() const noexcept { return open_ != 0; }
+    bool GetCloseMode() const noexcept { return closeMode_ != 0; }
 
     void SetChanged(bool flag) noexcept { changed_ = flag ? 1 : 0; }
     bool IsChanged() const noexcept { return changed_ != 0; }
@@ -80,17 +335,102 @@ public:
     bool IsCaseSensitive() const noexcept { return caseSensitive_ != 0; }
     void SetEngineSwitch(bool flag) noexcept { engineSwitch_ = flag ? 1 : 0; }
     bool GetEngineSwitch() const noexcept { return engineSwitch_ != 0; }
+    void SetHidden(bool flag) noexcept { hidden_ = flag ? 1 : 0; }
+    bool IsHidden() const noexcept { return hidden_ != 0; }
+    void SetWorkFlag(bool flag) noexcept { workDatabase_ = flag ? 1 : 0; }
+    bool IsWorkDatabase() const noexcept { return workDatabase_ != 0; }
+    void SetDebug(bool flag) noexcept { debug_ = flag ? 1 : 0; }
+    bool IsDebug() const noexcept { return debug_ != 0; }
+    bool GetOpenDebugOption() const noexcept { return openDebug_ != 0; }
+    void SetOpenActionOption(bool flag) noexcept { openActionOption_ = flag ? 1 : 0; }
+    bool GetOpenActionOption() const noexcept { return openActionOption_ != 0; }
+    void SetContextEngineFlag(bool flag) noexcept { contextEngineFlag_ = flag ? 1 : 0; }
+    bool GetContextEngineFlag() const noexcept { return contextEngineFlag_ != 0; }
+    void SetContextFlag(uint8_t* flag) noexcept { contextFlag_ = flag; }
+    uint8_t* GetContextFlag() const noexcept { return contextFlag_; }
+    bool GetSystemTableOption() const noexcept { return systemTables_ != 0; }
+    bool IsConversionLoad() const noexcept { return conversionLoad_ != 0; }
+    bool ChecksGlobalNames() const noexcept { return checkGlobalNames_ != 0; }
+    void SetEngineOption(bool flag) noexcept { engineOption_ = flag ? 1 : 0; }
+    bool GetEngineOption() const noexcept { return engineOption_ != 0; }
+    void SetMaintenance(bool flag) noexcept { maintenance_ = flag ? 1 : 0; }
+    bool IsMaintenance() const noexcept { return maintenance_ != 0; }
+
+    // Every member to its initial value, with the name.
+    void Initialise(const XiString& name);
+
+    // The reader of domain definitions; null until the view layer installs
+    // one (a domain property is then not valid).
+    static void SetDomainReader(XiDbDomainReader reader);
+
+protected:
+    // For an engine's destructor: closes the storage through the engine's
+    // own CloseStorage while it is open.
+    void CloseOnDestroy();
+    // For placeholders: the context-only base without the hidden default.
+    void RegisterWith(const XiHandle<XiDbContextImp>& context);
+    // Reads every property of the reader's composite node with ReadProperty.
+    void ReadDefinitionNode(XiResourceImp& reader, const XiHandle<XiDbContextImp>& context, int32_t loadMode);
+    // The ending shared by the definition-built constructors: the name
+    // argument and the report of pending references.
+    void FinishDefinition(const XiHandle<XiDbContextImp>& context, const XiString& name);
+    // Asks the context for its default database and drops the answer.
+    static void TouchDefaultDatabase(const XiHandle<XiDbContextImp>& context);
 
 private:
+    friend class XiDbDatabaseWeakRef;
+
+    // Reports the code and the message of the id with its arguments.
+    template <class... A> bool Fail(int32_t code, int32_t messageId, const A&... args);
+    void ReadDomain(XiResourceImp& reader, const XiHandle<XiDbContextImp>& context);
+    // Removes and deletes the pending record at the index.
+    void DropPendingAt(int32_t index);
+    // Close of an open working copy: discard or write back.
+    bool FinishCopyClose(bool closeMode);
+    void ClearTableErrors();
+
     XiString name_;
-    XiError errors_;             // the database's error receiver, never empty
-    XiHandleArray tables_{10};   // XiDbTableImp, in the order added
-    XiHandleArray domains_{10};  // XiDbDomainImp by name
-    XiPtrArray pending_{10};     // owned XiDbPendingReference records
-    uint8_t changed_ = 0;        // a record changed since the last save
-    uint8_t writeProtected_ = 0; // changes are refused
-    uint8_t caseSensitive_ = 0;  // the engine compares texts with case
-    uint8_t engineSwitch_ = 0;   // second engine switch (SQL and server-held databases)
+    XiString version_;              // keyword 2171
+    XiString furtherText_;          // not used by the base
+    XiString fileName_;             // given to Create/Open/SaveAs; "Database" while closed
+    XiString workingPath_;          // where the storage is open: the file name or the copy
+    XiString openArgument_;         // engine-specific second argument of Create/Open
+    XiString definedName_;          // the name read from the definition, when replaced
+    XiString directory_;            // current directory when Open stored the file name
+    XiHandleArray domains_{10};     // XiDbDomainImp
+    XiHandleArray tables_{10};      // XiDbTableImp, in the order added
+    XiHandleArray sets_{10};        // XiDbSetImp
+    XiPtrArray pending_{10};        // owned XiDbPendingReference records
+    uint8_t changed_ = 0;           // a record changed since the last save
+    uint8_t copyMode_ = 0;          // effective: open on a working copy
+    uint8_t requestedCopyMode_ = 0; // takes effect at the next close
+    uint8_t open_ = 0;
+    XiError errors_; // the database's error receiver, never empty
+    uint8_t debug_ = 0;
+    uint8_t openDebug_ = 0;        // keyword 2187
+    uint8_t openActionOption_ = 1; // set by the OpenDatabase action
+    uint8_t caseSensitive_ = 1;    // keyword 2188
+    uint8_t engineSwitch_ = 0;     // second engine switch (SQL and server-held databases)
+    uint8_t hidden_ = 0;
+    XiString furtherText2_;          // not used by the base
+    XiString furtherText3_;          // not used by the base
+    uint8_t closeMode_ = 0;          // argument of the last Close or CloseDiscard
+    uint8_t workDatabase_ = 0;       // the context's work database candidate
+    uint8_t contextEngineFlag_ = 0;  // set by the context that made the database
+    uint8_t* contextFlag_ = nullptr; // a flag of the context; not owned
+    uint8_t systemTables_ = 1;       // keyword 2218
+    uint8_t conversionLoad_ = 0;     // made with load mode 2
+    uint8_t checkGlobalNames_ = 1;   // false with load modes 2 and 3
+    uint8_t writeProtected_ = 0;     // changes are skipped
+    uint8_t engineOption_ = 0;       // set by the OpenDatabase action
+    uint8_t maintenance_ = 0;        // set by the file check and compress actions
 };
+
+template <class... A> bool XiDbDatabaseImp::Fail(int32_t code, int32_t messageId, const A&... args) {
+    XiString text;
+    LookupString(text, messageId, args...);
+    ReportError(code, text);
+    return false;
+}
 
 using XiDbDatabase = XiHandle<XiDbDatabaseImp>;

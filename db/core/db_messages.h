@@ -14,6 +14,11 @@ enum XiDbErrorCode : int32_t {
     kXiDbErrDefinition = 101, // a definition or a foreign key that does not fit
     kXiDbErrDuplicate = 200,  // a second field of the same name
     kXiDbErrSchema = 207,     // a schema object the table refuses
+    kXiDbErrAction = 106,     // a statement or an object that cannot be used
+    kXiDbErrOpen = 206,       // the open and create protocol
+    kXiDbErrAccess = 210,     // a range or table that cannot be used
+    kXiDbErrCopy = 211,       // the working copy
+    kXiDbErrVersion = 212,    // the stored version differs
 };
 
 enum XiDbMessageId : int32_t {
@@ -35,6 +40,15 @@ enum XiDbMessageId : int32_t {
     kXiMsgIndexNamedPrimary = 2117,   // no argument
     kXiMsgGlobalNameTaken = 2126,     // global name, field name, table global name
     kXiMsgDomainFixed = 2143,         // field name
+    kXiMsgAlreadyOpen = 2017,         // no argument
+    kXiMsgNoNameOrPath = 2023,        // no argument
+    kXiMsgStorageExists = 2024,       // path
+    kXiMsgNoPrimaryKey = 2082,        // table name
+    kXiMsgUnresolvedReference = 2083, // foreign-key name, table name
+    kXiMsgGlobalTableName = 2128,     // global name, table name
+    kXiMsgUnresolvedDatabase = 2144,  // no argument
+    kXiMsgWorkingCopy = 2174,         // from path, to path
+    kXiMsgNoPostChangeCreator = 2182, // no argument
     kXiMsgIdentityParts = 2215,       // key name, table name
     kXiMsgIdentityType = 2216,        // key name, table name
 };

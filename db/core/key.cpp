@@ -93,14 +93,26 @@ bool XiDbKeyImp::SetIdentity(bool flag) {
     return true;
 }
 
-XiDbSortOrder XiDbKeyImp::MakeSortOrder(int32_t rowIndex) const {
+namespace {
+
+XiDbSortOrder SortOrderOfParts(const XiHandleArray& parts, int32_t rowIndex) {
     XiDbSortOrder order(new XiDbSortOrderImp());
-    for (int32_t i = 0; i < GetPartCount(); ++i) {
-        XiDbIndexFieldImp* part = PartAt(i);
+    for (int32_t i = 0; i < parts.GetCount(); ++i) {
+        XiDbIndexFieldImp* part = parts.AtAs<XiDbIndexFieldImp>(i);
         auto position = XiMake<XiDbArrayPositionImp>(rowIndex, part->GetFieldPosition());
         order->AddOrderColumn(XiMake<XiDbOrderColumnImp>(position, part->IsDescending()));
     }
     return order;
+}
+
+} // namespace
+
+XiDbSortOrder XiDbKeyImp::MakeSortOrder(int32_t rowIndex) const {
+    return SortOrderOfParts(parts_, rowIndex);
+}
+
+XiDbSortOrder XiDbIndexImp::MakeSortOrder(int32_t rowIndex) const {
+    return SortOrderOfParts(parts_, rowIndex);
 }
 
 // --- Indexes --------------------------------------------------------------

@@ -108,6 +108,9 @@ public:
     // REQUIRES: 0 <= index < GetPartCount().
     XiDbIndexFieldImp* PartAt(int32_t index) const noexcept { return parts_.AtAs<XiDbIndexFieldImp>(index); }
 
+    // The order the index delivers, as the key's (one column per part).
+    XiDbSortOrder MakeSortOrder(int32_t rowIndex) const;
+
 private:
     XiString name_;
     uint8_t unique_ = 0;

@@ -7,3 +7,16 @@ bool XiDbSortOrderImp::AddOrderColumn(const XiHandle<XiDbOrderColumnImp>& column
     columns_.Append(column);
     return true;
 }
+
+bool XiDbSortOrderImp::IsPrefixOf(const XiDbSortOrderImp& other) const {
+    if (other.GetColumnCount() == 0 || other.GetColumnCount() < GetColumnCount())
+        return false;
+    for (int32_t i = 0; i < GetColumnCount(); ++i) {
+        const XiDbOrderColumnImp* mine = ColumnAt(i);
+        const XiDbOrderColumnImp* theirs = other.ColumnAt(i);
+        if (mine->IsDescending() != theirs->IsDescending() ||
+            !mine->GetPosition()->SamePlace(*theirs->GetPosition()))
+            return false;
+    }
+    return true;
+}

@@ -53,6 +53,10 @@ public:
     // Appends the column unless its position is already present; true when
     // it was added.
     bool AddOrderColumn(const XiHandle<XiDbOrderColumnImp>& column);
+    // True when the other order has at least as many columns and each of
+    // this one's equals the other's at the same place (position and
+    // direction): an index of the other order delivers this one.
+    bool IsPrefixOf(const XiDbSortOrderImp& other) const;
     int32_t GetColumnCount() const noexcept { return columns_.GetCount(); }
     // REQUIRES: 0 <= index < GetColumnCount().
     XiDbOrderColumnImp* ColumnAt(int32_t index) const noexcept {

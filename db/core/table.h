@@ -5,6 +5,7 @@
 #include "core/array.h"
 #include "core/defs/resource_reader.h"
 #include "core/error.h"
+#include "core/expr/expr_node.h"
 #include "core/object.h"
 #include "core/string.h"
 #include "db/core/client.h"
@@ -15,7 +16,6 @@
 #include "db/core/record_class.h"
 #include "db/core/row.h"
 #include "db/core/set.h"
-#include "core/expr/expr_node.h"
 
 class XiDbDatabaseImp;
 class XiDbRangeImp;
@@ -29,6 +29,28 @@ struct XiDbClientRegistration;
 using XiDbPostChangeProcessingCreator = void (*)(XiHandle<XiDbPostChangeProcessingImp>& out,
                                                  XiResourceImp& reader, const XiHandle<XiDbTableImp>& table,
                                                  const XiHandle<XiExprContextImp>& context);
+
+// Reads an integrity-check property of a table definition (the table's
+// checks, made when empty; reader; table; definition context): true when a
+// check kind is registered under the property's keyword id and the check was
+// built into the table's checks. The rule layer installs it.
+using XiDbIntegrityReader = bool (*)(XiHandle<XiDbIntegrityCheckImp>& checks, XiResourceImp& reader,
+                                     const XiHandle<XiDbTableImp>& table,
+                                     const XiHandle<XiExprContextImp>& context);
+
+// Keywords of a table definition that the table base reads.
+enum XiDbTableKeyword : int32_t {
+    kXiKwTableName = 2011,
+    kXiKwTableField = 2026,
+    kXiKwTableIndex = 2030,
+    kXiKwTableKey = 2041,
+    kXiKwTableForeignKey = 2042,
+    kXiKwTableHidden = 2206,
+    kXiKwTableGlobalName = 2207,
+    kXiKwTableQualifier = 2209,
+    kXiKwTableViewText = 2219,
+    kXiKwTablePostChange = 2222,
+};
 
 // The base of every table of the system. It holds the schema (fields, keys,
 // indexes, own foreign keys, the foreign keys of other tables that refer to
@@ -126,6 +148,17 @@ public:
     virtual bool DeletePhysical(const XiDbRowImp& row);
     // The database's write-protect flag; false without database.
     virtual bool IsWriteProtected() const;
+
+    // --- Definition --------------------------------------------------------
+
+    // Reads the reader's current property of a table definition into the
+    // table. True when the property belongs to tables, also when the object
+    // it describes was refused (the refusal is then reported on the
+    // property); false for a property unknown to tables and to the
+    // integrity-check reader (the caller reports it).
+    bool ReadDefinition(XiResourceImp& reader, XiDbDatabaseImp* database,
+                        const XiHandle<XiExprContextImp>& context);
+    static void SetIntegrityReader(XiDbIntegrityReader reader);
 
     // --- Schema ------------------------------------------------------------
 
@@ -241,7 +274,21 @@ public:
     static void SetPostChangeProcessingCreator(XiDbPostChangeProcessingCreator creator);
     static XiDbPostChangeProcessingCreator GetPostChangeProcessingCreator();
 
+protected:
+    // What every table kind's constructor does around ReadDefinition: holds
+    // the table, expects a composite and reads each of its properties,
+    // reporting the unknown ones. Kinds with properties of their own write
+    // the same loop over their own reader.
+    void ReadDefinitionNode(XiResourceImp& reader, XiDbDatabaseImp* database,
+                            const XiHandle<XiExprContextImp>& context);
+
 private:
+    bool ReadTableProperty(XiResourceImp& reader, XiDbDatabaseImp* database,
+                           const XiHandle<XiExprContextImp>& context);
+    // The table's error on the reader's property, then the receiver cleared.
+    void ReportRefusal(XiResourceImp& reader);
+    void ReadGlobalName(XiResourceImp& reader, XiDbDatabaseImp* database);
+    void ReadPostChange(XiResourceImp& reader, const XiHandle<XiExprContextImp>& context);
     template <class... A> bool Refuse(int32_t code, int32_t messageId, const A&... args);
     // Drops the registrations marked removed; not while delivering.
     void PurgeRemovedClients();

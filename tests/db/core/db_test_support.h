@@ -74,8 +74,9 @@ inline XiResProperty Keywords(const char* name, XiResKeywordId id,
     return property;
 }
 
-// The table definition language as far as these tests write it.
-inline XiHandle<XiResCompositePropertyImp> TableSchema() {
+// The table definition language as far as these tests write it, under a
+// root of the name and keyword id.
+inline XiHandle<XiResCompositePropertyImp> TableSchemaAs(const char* name, XiResKeywordId id) {
     auto field = Group("Field", 2026);
     field->AddProperty(Simple("Name", 2011, kXiKindName), 0);
     field->AddProperty(Keywords("DataType", 2012,
@@ -128,13 +129,45 @@ inline XiHandle<XiResCompositePropertyImp> TableSchema() {
     foreign->AddProperty(Simple("MissingText", 2132, kXiKindString), 0);
     foreign->AddProperty(Simple("RestrictText", 2133, kXiKindString), 0);
 
-    auto root = XiMake<XiResCompositePropertyImp>(XiString("Table"), -1);
+    auto postChange = Group("AfterChange", 2222);
+    postChange->AddProperty(Simple("Step", 2011, kXiKindName), 0);
+    auto check = Group("Check", 2400); // an integrity-check kind
+    check->AddProperty(Simple("Rule", 2011, kXiKindName), 0);
+
+    auto root = Group(name, id);
     root->AddProperty(Simple("Name", 2011, kXiKindName), 0);
+    root->AddProperty(Simple("Hidden", 2206, kXiKindBoolean), 0);
+    root->AddProperty(Simple("Qualifier", 2209, kXiKindString), 0);
+    root->AddProperty(Simple("ViewText", 2219, kXiKindString), 0);
+    root->AddProperty(XiResProperty(postChange), 0);
+    root->AddProperty(XiResProperty(check), 0);
     root->AddProperty(Simple("GlobalName", 2207, kXiKindName), 0);
     root->AddProperty(XiResProperty(field), 0);
     root->AddProperty(XiResProperty(key), 0);
     root->AddProperty(XiResProperty(index), 0);
     root->AddProperty(XiResProperty(foreign), 0);
+    return root;
+}
+
+inline XiHandle<XiResCompositePropertyImp> TableSchema() {
+    return TableSchemaAs("Table", -1);
+}
+
+// A database definition: its own properties, tables of a registered kind
+// (keyword 2078), placeholder tables (2033) and domains (2039).
+inline XiHandle<XiResCompositePropertyImp> DatabaseSchema() {
+    auto domain = Group("Domain", 2039);
+    domain->AddProperty(Simple("Name", 2011, kXiKindName), 0);
+    auto root = XiMake<XiResCompositePropertyImp>(XiString("Database"), -1);
+    root->AddProperty(Simple("Name", 2011, kXiKindName), 0);
+    root->AddProperty(Simple("Version", 2171, kXiKindString), 0);
+    root->AddProperty(Simple("OpenDebug", 2187, kXiKindBoolean), 0);
+    root->AddProperty(Simple("CaseSensitive", 2188, kXiKindBoolean), 0);
+    root->AddProperty(Simple("SystemTables", 2218, kXiKindBoolean), 0);
+    root->AddProperty(XiResProperty(domain), 0);
+    root->AddProperty(XiResProperty(TableSchemaAs("MemTable", 2078)), 0);
+    root->AddProperty(XiResProperty(TableSchemaAs("Table", 2033)), 0);
+    root->AddProperty(XiResProperty(TableSchemaAs("OtherTable", 2077)), 0);
     return root;
 }
 
@@ -197,10 +230,10 @@ protected:
     }
 
     // A reader over the definition text, standing on its root.
-    XiResource Reader(const char* text) {
+    XiResource Reader(const char* text, const XiHandle<XiResCompositePropertyImp>& schema = TableSchema()) {
         auto stream = XiMake<XiResStringStreamImp>(XiString(text), XiError(errors));
         auto parser = XiMake<XiResParseImp>(stream, XiError(errors), 0);
-        return XiMake<XiResourceImp>(XiResStream(parser), XiResProperty(TableSchema()), definitions,
+        return XiMake<XiResourceImp>(XiResStream(parser), XiResProperty(schema), definitions,
                                      XiError(errors), nullptr, 0, 1, 1);
     }
 

@@ -1,0 +1,202 @@
+// The open and close protocol of databases, with the optional working copy.
+
+#include "core/message_text.h"
+#include "core/xin_services.h"
+#include "db/core/database.h"
+#include "db/core/db_messages.h"
+#include "db/core/table.h"
+
+namespace {
+
+// Makes a database's directory current for the work of one operation and
+// restores the directory current before on every way out. An empty
+// directory (never opened by Open) changes nothing.
+class DirectorySwitch {
+public:
+    explicit DirectorySwitch(const XiString& directory) {
+        if (directory.IsEmpty() || !XinDirectoryGetCurrent(saved_))
+            return;
+        switched_ = XinDirectorySetCurrent(directory);
+    }
+    ~DirectorySwitch() {
+        if (switched_)
+            (void)XinDirectorySetCurrent(saved_);
+    }
+    DirectorySwitch(const DirectorySwitch&) = delete;
+    DirectorySwitch& operator=(const DirectorySwitch&) = delete;
+
+private:
+    XiString saved_;
+    bool switched_ = false;
+};
+
+// The prefix of a working copy's name: a name of up to four characters
+// whole, else its first three.
+XiString WorkingCopyPrefix(const XiString& name) {
+    return name.GetLength() <= 4 ? name : XiString(name.c_str(), 3);
+}
+
+} // namespace
+
+void XiDbDatabaseImp::SetOpenMode(bool copyMode) noexcept {
+    requestedCopyMode_ = copyMode ? 1 : 0;
+    if (!open_)
+        copyMode_ = requestedCopyMode_;
+}
+
+void XiDbDatabaseImp::ResetOpenState() {
+    open_ = 0;
+    changed_ = 0;
+    fileName_ = XiString("Database");
+    copyMode_ = requestedCopyMode_;
+}
+
+void XiDbDatabaseImp::ClearTableErrors() {
+    errors_->Clear();
+    for (int32_t i = 0; i < tables_.GetCount(); ++i)
+        TableAt(i)->GetErrorReceiver()->Clear();
+}
+
+bool XiDbDatabaseImp::Create(const XiString& path, const XiString& openArgument, const XiString& a3,
+                             const XiString& a4) {
+    if (open_)
+        return Fail(kXiDbErrOpen, kXiMsgAlreadyOpen);
+    if (name_.IsEmpty() || path.IsEmpty())
+        return Fail(kXiDbErrOpen, kXiMsgNoNameOrPath);
+    closeMode_ = 0;
+    if (OpenStorage(path, openArgument, a3, a4, false)) {
+        (void)CloseStorage();
+        return Fail(kXiDbErrOpen, kXiMsgStorageExists, path);
+    }
+    errors_->Clear();
+    fileName_ = path;
+    workingPath_ = path;
+    changed_ = 0;
+    openArgument_ = openArgument;
+    if (!OpenStorage(fileName_, openArgument_, a3, XiString(), true))
+        return false;
+    if (copyMode_) {
+        (void)CloseStorage();
+        return Open(path, XiString(), XiString(), XiString());
+    }
+    open_ = 1;
+    return true;
+}
+
+bool XiDbDatabaseImp::Open(const XiString& path, const XiString& openArgument, const XiString& a3,
+                           const XiString& a4) {
+    errors_->Clear();
+    if (open_)
+        return true;
+    if (name_.IsEmpty() || path.IsEmpty())
+        return Fail(kXiDbErrOpen, kXiMsgNoNameOrPath);
+    fileName_ = path;
+    if (!XinDirectoryGetCurrent(directory_))
+        directory_ = XiString();
+    changed_ = 0;
+    if (copyMode_) {
+        workingPath_ = MakeTempTableName(WorkingCopyPrefix(name_), true);
+        if (!CopyDatabase(fileName_, workingPath_)) {
+            if (errors_->GetCode() == 0)
+                Fail(kXiDbErrCopy, kXiMsgWorkingCopy, fileName_, workingPath_);
+            return false;
+        }
+    } else {
+        workingPath_ = fileName_;
+    }
+    openArgument_ = openArgument;
+    if (!OpenStorage(workingPath_, openArgument_, a3, a4, false)) {
+        if (copyMode_)
+            (void)DeleteDatabase(workingPath_);
+        return false;
+    }
+    open_ = 1;
+    return true;
+}
+
+bool XiDbDatabaseImp::Close(bool closeMode) {
+    if (!open_)
+        return true;
+    DirectorySwitch inDirectory(directory_);
+    closeMode_ = closeMode ? 1 : 0;
+    open_ = 0;
+    if (!CloseStorage()) {
+        ResetOpenState();
+        return false;
+    }
+    ClearTableErrors();
+    if (copyMode_ && !changed_)
+        return CloseDiscard(closeMode);
+    bool result = copyMode_ ? FinishCopyClose(closeMode) : true;
+    ResetOpenState();
+    return result;
+}
+
+bool XiDbDatabaseImp::FinishCopyClose(bool) {
+    // The original goes first, so a failed move leaves the changes only in
+    // the working copy: it is kept and its path reported.
+    if (DeleteDatabase(fileName_) && MoveDatabase(workingPath_, fileName_))
+        return true;
+    Fail(kXiDbErrCopy, kXiMsgWorkingCopy, workingPath_, fileName_);
+    return false;
+}
+
+bool XiDbDatabaseImp::CloseDiscard(bool closeMode) {
+    closeMode_ = closeMode ? 1 : 0;
+    if (open_) {
+        (void)CloseStorage();
+        open_ = 0;
+    }
+    if (!copyMode_) {
+        ResetOpenState();
+        return false;
+    }
+    DirectorySwitch inDirectory(directory_);
+    bool result = DeleteDatabase(workingPath_);
+    ResetOpenState();
+    return result;
+}
+
+bool XiDbDatabaseImp::Reopen() {
+    if (!open_)
+        return true;
+    XiString remembered = fileName_;
+    if (!Close(false))
+        return false;
+    DirectorySwitch inDirectory(directory_);
+    return Open(remembered, XiString(), XiString(), XiString());
+}
+
+bool XiDbDatabaseImp::SaveAs(const XiString& path) {
+    if (!open_)
+        return false;
+    DirectorySwitch inDirectory(directory_);
+    closeMode_ = 0;
+    XiString oldFileName = fileName_;
+    bool wasCopy = copyMode_ != 0;
+    if (!CloseStorage()) {
+        ResetOpenState();
+        return false;
+    }
+    ResetOpenState();
+    bool moved;
+    if (wasCopy) {
+        (void)DeleteDatabase(path);
+        moved = MoveDatabase(workingPath_, path);
+    } else if (path.CompareString(oldFileName, true) != 0) {
+        (void)DeleteDatabase(path);
+        moved = CopyDatabase(oldFileName, path);
+    } else {
+        moved = true;
+    }
+    if (moved && Open(path, XiString(), XiString(), XiString()))
+        return true;
+    XiString keptCopy = workingPath_;
+    (void)Open(oldFileName, XiString(), XiString(), XiString());
+    // The changes live only in the working copy that could not be moved:
+    // it stays where it is, and the report says where (the reopen above
+    // clears the receiver, so the report comes after it).
+    if (wasCopy && !moved)
+        Fail(kXiDbErrCopy, kXiMsgWorkingCopy, keptCopy, path);
+    return false;
+}
