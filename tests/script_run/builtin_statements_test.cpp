@@ -202,4 +202,64 @@ TEST(BuiltinConversionsTest, DeclaredResultTypes) {
     }
 }
 
+// A class derived from another: it counts as its base too.
+class DerivedClass : public modeltest::TestScriptClass {
+public:
+    DerivedClass(const char* name, const XiValueObjectDefImp* base) : TestScriptClass(name), base_(base) {}
+    bool IsDerivedFrom(const XiValueObjectDefImp* other) const override { return other == this || other == base_; }
+
+private:
+    const XiValueObjectDefImp* base_;
+};
+
+class ValueAssignTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        base = XiMake<modeltest::TestScriptClass>("Base");
+        derived = XiMake<DerivedClass>("Derived", base.Get());
+    }
+    void DeclareObjects(StatementRunner& run) {
+        for (auto [name, cls] : {std::pair<const char*, modeltest::TestScriptClass*>{"b", base.Get()},
+                                 {"d", derived.Get()}}) {
+            auto v = XiMake<XiResVariableImp>(XiString(name), XiValue(modeltest::ObjectType(cls), XiNullValueTag()));
+            ASSERT_TRUE(run.Global()->AddVariable(v, false));
+        }
+        run.Declare("i", kXiTypeLongInt, "1");
+    }
+    XiHandle<modeltest::TestScriptClass> base;
+    XiHandle<DerivedClass> derived;
+};
+
+TEST_F(ValueAssignTest, BindingChecksObjectsAndTheirClasses) {
+    struct Case {
+        const char* script;
+        bool bound;
+        const char* errors;
+    };
+    const Case cases[] = {
+        {"ValueAssign { Target(d) Source(b) }", true, ""},
+        {"ValueAssign { Target(b) Source(d) }", false, "101/763"},
+        {"ValueAssign { Target(b) Source(d) AnyClass(TRUE) }", true, ""},
+        {"ValueAssign { Target(i) Source(b) AnyClass(TRUE) }", false, "101/763"},
+        {"ValueAssign { Target(b) Source(b) }", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        StatementRunner run;
+        DeclareObjects(run);
+        ASSERT_TRUE(run.Load(c.script));
+        auto* assign = static_cast<XiResActionValueAssignImp*>(scriptrun::FirstStatement(run).Get());
+        EXPECT_EQ(assign->IsBound(), c.bound);
+        EXPECT_EQ(run.ErrorIds(), c.errors);
+        if (!c.bound) {
+            const std::string text = run.Errors()->GetErrorAt(0)->GetMessage().c_str();
+            EXPECT_EQ(text.rfind("Error in line 1 of file ", 0), 0u) << "reported without a position: " << text;
+        }
+        XiResAction copy;
+        assign->Clone(copy);
+        EXPECT_FALSE(static_cast<XiResActionValueAssignImp*>(copy.Get())->IsBound());
+        EXPECT_EQ(copy->Execute(run.Global(), XiValue()), kXiExecuteGoOn);
+    }
+}
+
 } // namespace
