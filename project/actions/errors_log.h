@@ -47,9 +47,9 @@ private:
     // (lastError: the system's error number of the last attempt).
     FILE* OpenWithRetries(int32_t& lastError) const;
 
-    XiString directory_;         // "/" separators, no trailing "/" (but "/" for the root)
-    XiString fileName_;          // within the directory
-    XiErrorLogOptions options_;  // waits between attempts
+    XiString directory_;        // "/" separators, no trailing "/" (but "/" for the root)
+    XiString fileName_;         // within the directory
+    XiErrorLogOptions options_; // waits between attempts
 };
 
 // The log line of one error at the given local time:

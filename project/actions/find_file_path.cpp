@@ -30,7 +30,8 @@ void XiResActionFindFilePathImp::Bind(const XiResVariableContext& context) {
     XiBindStatementArgument(startDir_, context);
 }
 
-ExecuteStatus XiResActionFindFilePathImp::Execute(const XiResVariableContext& context, const XiValue& result) {
+ExecuteStatus XiResActionFindFilePathImp::Execute(const XiResVariableContext& context,
+                                                  const XiValue& result) {
     const XiString path = Search(context);
     XiSetResult(result, XiValue(path));
     return kXiExecuteGoOn;

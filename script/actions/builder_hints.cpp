@@ -69,7 +69,7 @@ void XiResActionBuilderHintWriteImp::Bind(const XiResVariableContext& context) {
 }
 
 ExecuteStatus XiResActionBuilderHintWriteImp::Execute(const XiResVariableContext& context,
-                                                       const XiValue& result) {
+                                                      const XiValue& result) {
     XiValidateFocus(context);
     XiSetResult(result, XiValue(false));
     if (!name_.IsEvaluable() || !value_.IsEvaluable() || !handle_.IsEvaluable())
@@ -106,7 +106,7 @@ void XiResActionBuilderHintReadImp::Bind(const XiResVariableContext& context) {
 }
 
 ExecuteStatus XiResActionBuilderHintReadImp::Execute(const XiResVariableContext& context,
-                                                      const XiValue& result) {
+                                                     const XiValue& result) {
     XiValidateFocus(context);
     XiSetResult(result, XiValue(false));
     if (!name_.IsEvaluable() || !value_.IsEvaluable() || !handle_.IsEvaluable())
@@ -146,7 +146,8 @@ ExecuteStatus XiResActionBuilderHintReadImp::Execute(const XiResVariableContext&
     if (taken == -1)
         return kXiExecuteGoOn;
     const XiString text = HintText(*hint->ChildAt(taken));
-    XiSetOutput(value_, context, XiValue(text.GetLength() >= 2 ? text.Mid(1, text.GetLength() - 2) : XiString()));
+    XiSetOutput(value_, context,
+                XiValue(text.GetLength() >= 2 ? text.Mid(1, text.GetLength() - 2) : XiString()));
     XiSetResult(result, XiValue(true));
     return kXiExecuteGoOn;
 }

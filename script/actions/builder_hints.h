@@ -8,8 +8,8 @@ class XiResourceImp;
 
 // Keyword ids of the arguments of the builder-hint statements.
 enum XiResBuilderHintKeyword : XiResKeywordId {
-    kXiKwBuilderHintName = 1851,  // the hint's name
-    kXiKwBuilderHintValue = 1028, // write: the value; read: the variable of the previous and next value
+    kXiKwBuilderHintName = 1851,   // the hint's name
+    kXiKwBuilderHintValue = 1028,  // write: the value; read: the variable of the previous and next value
     kXiKwBuilderHintHandle = 1050, // the number of the write or read handle
 };
 

@@ -44,7 +44,8 @@ void XiResActionConvertToTypeImp::Bind(const XiResVariableContext& context) {
     XiBindStatementArgument(argument_, context);
 }
 
-ExecuteStatus XiResActionConvertToTypeImp::Execute(const XiResVariableContext& context, const XiValue& result) {
+ExecuteStatus XiResActionConvertToTypeImp::Execute(const XiResVariableContext& context,
+                                                   const XiValue& result) {
     XiValidateFocus(context);
     if (argument_.IsEmpty() || !argument_.IsEvaluable())
         return kXiExecuteGoOn;
@@ -79,7 +80,7 @@ void XiResActionCharacterToNumberImp::Bind(const XiResVariableContext& context) 
 }
 
 ExecuteStatus XiResActionCharacterToNumberImp::Execute(const XiResVariableContext& context,
-                                                        const XiValue& result) {
+                                                       const XiValue& result) {
     XiValidateFocus(context);
     if (argument_.IsEmpty() || !argument_.IsEvaluable())
         return kXiExecuteGoOn;
@@ -109,7 +110,7 @@ void XiResActionNumberToCharacterImp::Bind(const XiResVariableContext& context) 
 }
 
 ExecuteStatus XiResActionNumberToCharacterImp::Execute(const XiResVariableContext& context,
-                                                        const XiValue& result) {
+                                                       const XiValue& result) {
     XiValidateFocus(context);
     XiString text;
     if (!argument_.IsEmpty() && argument_.IsEvaluable()) {
@@ -167,7 +168,8 @@ void XiResActionValueAssignImp::Bind(const XiResVariableContext& context) {
 }
 
 bool XiResActionValueAssignImp::CheckOperands() {
-    bool fits = source_.Bound->GetTypeCode() == kXiTypeObject && target_.Bound->GetTypeCode() == kXiTypeObject;
+    bool fits =
+        source_.Bound->GetTypeCode() == kXiTypeObject && target_.Bound->GetTypeCode() == kXiTypeObject;
     if (fits && !anyClass_) {
         XiValueObjectDefImp* sourceClass = ClassOf(source_);
         XiValueObjectDefImp* targetClass = ClassOf(target_);

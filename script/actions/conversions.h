@@ -112,9 +112,9 @@ private:
     // Whether the bound operands may be assigned; reports the refusal.
     bool CheckOperands();
 
-    ActionExpression target_;  // object variable
-    ActionExpression source_;  // object
-    XiError errors_;           // places reports at the statement's position
-    XiExpr assignment_;        // ValueAssign of target and source; empty until bound
-    uint8_t anyClass_ = 0;     // the classes need not be related
+    ActionExpression target_; // object variable
+    ActionExpression source_; // object
+    XiError errors_;          // places reports at the statement's position
+    XiExpr assignment_;       // ValueAssign of target and source; empty until bound
+    uint8_t anyClass_ = 0;    // the classes need not be related
 };

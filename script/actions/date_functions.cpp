@@ -10,8 +10,7 @@
 
 namespace {
 
-template <int32_t kPart>
-XiResActionImp* CreateDateInfo(XiResourceImp& reader, const XiResVariableContext&) {
+template <int32_t kPart> XiResActionImp* CreateDateInfo(XiResourceImp& reader, const XiResVariableContext&) {
     return new XiResActionDateInfoImp(reader, kPart);
 }
 

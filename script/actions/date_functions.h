@@ -31,8 +31,8 @@ public:
 // The parts of a date that the date-part statement gives; each is also the
 // type code it is registered under.
 enum XiResDatePart : int32_t {
-    kXiDatePartMonth = 1840,     // 1 to 12
-    kXiDatePartDay = 1841,       // day of the month
+    kXiDatePartMonth = 1840, // 1 to 12
+    kXiDatePartDay = 1841,   // day of the month
     kXiDatePartYear = 1842,
     kXiDatePartWeekday = 1843,   // 0 Sunday to 6 Saturday; 0 for a null date
     kXiDatePartDayOfYear = 1844, // 1 for January 1

@@ -11,8 +11,7 @@
 
 namespace {
 
-template <int32_t kMode>
-XiResActionImp* CreateLog(XiResourceImp& reader, const XiResVariableContext&) {
+template <int32_t kMode> XiResActionImp* CreateLog(XiResourceImp& reader, const XiResVariableContext&) {
     return new XiResActionLogImp(reader, kMode);
 }
 

@@ -22,7 +22,7 @@ void XiResActionProjectReadDoneImp::Bind(const XiResVariableContext& context) {
 }
 
 ExecuteStatus XiResActionProjectReadDoneImp::Execute(const XiResVariableContext& context,
-                                                      const XiValue& result) {
+                                                     const XiValue& result) {
     XiValidateFocus(context);
     XiSetResult(result, XiValue(false));
     if (!resource_.IsEvaluable())
@@ -55,7 +55,8 @@ void XiResActionProjectCloseImp::Bind(const XiResVariableContext& context) {
     XiBindStatementArgument(project_, context);
 }
 
-ExecuteStatus XiResActionProjectCloseImp::Execute(const XiResVariableContext& context, const XiValue& result) {
+ExecuteStatus XiResActionProjectCloseImp::Execute(const XiResVariableContext& context,
+                                                  const XiValue& result) {
     XiValidateFocus(context);
     XiSetResult(result, XiValue(false));
     if (!project_.IsEvaluable())
@@ -87,7 +88,8 @@ void XiResActionProjectVerifyImp::Bind(const XiResVariableContext& context) {
     XiBindStatementArgument(key_, context);
 }
 
-ExecuteStatus XiResActionProjectVerifyImp::Execute(const XiResVariableContext& context, const XiValue& result) {
+ExecuteStatus XiResActionProjectVerifyImp::Execute(const XiResVariableContext& context,
+                                                   const XiValue& result) {
     XiValidateFocus(context);
     if (path_.IsEmpty()) {
         XiSetResult(result, XiValue(false));

@@ -21,13 +21,12 @@ struct Form {
 };
 
 constexpr Form kForms[] = {
-    {1815, kXiReadStep},    {1816, kXiKindString},  {1817, kXiKindInteger},   {1818, kXiKindLong},
-    {1819, kXiKindBoolean}, {1820, kXiKindDouble},  {1821, kXiKindKeyword},   {1859, kXiKindName},
+    {1815, kXiReadStep},        {1816, kXiKindString},     {1817, kXiKindInteger}, {1818, kXiKindLong},
+    {1819, kXiKindBoolean},     {1820, kXiKindDouble},     {1821, kXiKindKeyword}, {1859, kXiKindName},
     {1860, kXiReadKeywordName}, {1861, kXiKindExpression}, {1904, kXiReadAnyKind},
 };
 
-template <int32_t kExpectedKind>
-XiResActionImp* Create(XiResourceImp& reader, const XiResVariableContext&) {
+template <int32_t kExpectedKind> XiResActionImp* Create(XiResourceImp& reader, const XiResVariableContext&) {
     return new XiResActionPropertyReadImp(reader, kExpectedKind);
 }
 
@@ -134,9 +133,12 @@ XiResActionPropertyReadImp::XiResActionPropertyReadImp(XiResourceImp& reader, in
     if (code != kXiTypeUnknown)
         SetResultType(XiResultTypeOf(code));
     const XiArgumentSlot slots[] = {
-        {kXiKwResourceReadHandle, &resource_}, {kXiKwPropertyNameOut, &nameOut_},
-        {kXiKwKeywordIdOut, &idOut_},          {kXiKwPropertyKindOut, &kindOut_},
-        {kXiKwReadByName, &name_},             {kXiKwReadById, &id_},
+        {kXiKwResourceReadHandle, &resource_},
+        {kXiKwPropertyNameOut, &nameOut_},
+        {kXiKwKeywordIdOut, &idOut_},
+        {kXiKwPropertyKindOut, &kindOut_},
+        {kXiKwReadByName, &name_},
+        {kXiKwReadById, &id_},
     };
     XiReadArguments(*this, reader, slots);
 }
@@ -148,7 +150,8 @@ void XiResActionPropertyReadImp::Bind(const XiResVariableContext& context) {
     }
 }
 
-ExecuteStatus XiResActionPropertyReadImp::Execute(const XiResVariableContext& context, const XiValue& result) {
+ExecuteStatus XiResActionPropertyReadImp::Execute(const XiResVariableContext& context,
+                                                  const XiValue& result) {
     XiValidateFocus(context);
     XiSetResult(result, XiValue(false));
     if (!resource_.IsEvaluable())

@@ -64,11 +64,11 @@ private:
     void ReadTyped(XiResNodeImp& property, const XiValue& result);
     void ReportKindMismatch(XiResNodeImp& property);
 
-    ActionExpression resource_;   // read handle number
-    ActionExpression nameOut_;    // output: name
-    ActionExpression idOut_;      // output: keyword id
-    ActionExpression kindOut_;    // output: kind
-    ActionExpression name_;       // child to read, by name
-    ActionExpression id_;         // child to read, by keyword id
-    int32_t expectedKind_;        // a property kind, kXiReadKeywordName, kXiReadAnyKind or kXiReadStep
+    ActionExpression resource_; // read handle number
+    ActionExpression nameOut_;  // output: name
+    ActionExpression idOut_;    // output: keyword id
+    ActionExpression kindOut_;  // output: kind
+    ActionExpression name_;     // child to read, by name
+    ActionExpression id_;       // child to read, by keyword id
+    int32_t expectedKind_;      // a property kind, kXiReadKeywordName, kXiReadAnyKind or kXiReadStep
 };

@@ -54,7 +54,8 @@ void XiResActionStringLengthImp::Bind(const XiResVariableContext& context) {
     XiBindStatementArgument(text_, context);
 }
 
-ExecuteStatus XiResActionStringLengthImp::Execute(const XiResVariableContext& context, const XiValue& result) {
+ExecuteStatus XiResActionStringLengthImp::Execute(const XiResVariableContext& context,
+                                                  const XiValue& result) {
     XiValidateFocus(context);
     if (!text_.IsEvaluable()) {
         XiSetResult(result, XiValue(int32_t{0}));

@@ -51,8 +51,8 @@ const struct {
     const char* name;
     XiResKeywordId code;
 } kReads[] = {
-    {"PropertyStep", 1815}, {"ReadString", 1816},  {"ReadInteger", 1817},     {"ReadLong", 1818},
-    {"ReadBoolean", 1819},  {"ReadDouble", 1820},  {"ReadKeyword", 1821},     {"ReadName", 1859},
+    {"PropertyStep", 1815},    {"ReadString", 1816},     {"ReadInteger", 1817}, {"ReadLong", 1818},
+    {"ReadBoolean", 1819},     {"ReadDouble", 1820},     {"ReadKeyword", 1821}, {"ReadName", 1859},
     {"ReadKeywordName", 1860}, {"ReadExpression", 1861}, {"ReadAny", 1904},
 };
 
@@ -68,11 +68,14 @@ void AddBuiltinStatements(const Composite& statements) {
                       {"Property", kXiKwReadByName},
                       {"Id", kXiKwReadById}});
     }
-    AddComposite(statements, "ReadDone", 1822, {{"Resource", kXiKwReadDoneHandle}, {"Project", kXiKwProjectNumber}});
+    AddComposite(statements, "ReadDone", 1822,
+                 {{"Resource", kXiKwReadDoneHandle}, {"Project", kXiKwProjectNumber}});
     AddComposite(statements, "ProjectClose", 1056, {{"Project", kXiKwProjectNumber}});
     AddComposite(statements, "ProjectVerify", 1828, {{"Path", kXiKwProjectPath}, {"Key", kXiKwProjectKey}});
     AddComposite(statements, "HintWrite", 1087,
-                 {{"Name", kXiKwBuilderHintName}, {"Value", kXiKwBuilderHintValue}, {"Handle", kXiKwBuilderHintHandle}});
+                 {{"Name", kXiKwBuilderHintName},
+                  {"Value", kXiKwBuilderHintValue},
+                  {"Handle", kXiKwBuilderHintHandle}});
     AddComposite(statements, "HintRead", 1086,
                  {{"Name", kXiKwBuilderHintName},
                   {"Value", kXiKwBuilderHintValue, true},
@@ -81,7 +84,9 @@ void AddBuiltinStatements(const Composite& statements) {
                  {{"Text", kXiKwSubstringText}, {"From", kXiKwSubstringFirst}, {"To", kXiKwSubstringLast}});
     AddComposite(statements, "Power", 1067, {{"Base", kXiKwPowerBase}, {"Exponent", kXiKwPowerExponent}});
     AddComposite(statements, "FindFilePath", 1102,
-                 {{"SearchPath", kXiKwSearchPath}, {"File", kXiKwSearchedFile}, {"StartDirectory", kXiKwSearchStartDir}});
+                 {{"SearchPath", kXiKwSearchPath},
+                  {"File", kXiKwSearchedFile},
+                  {"StartDirectory", kXiKwSearchStartDir}});
     auto now = XiMake<XiResPropertyImp>(XiString("CurrentDate"), 1682, kXiKindNone);
     now->SetRepeatable(true);
     statements->AddProperty(XiResProperty(now), 1);
@@ -90,9 +95,9 @@ void AddBuiltinStatements(const Composite& statements) {
         const char* name;
         XiResKeywordId code;
     } ownValue[] = {
-        {"StringLength", 1063}, {"Ln", 1071},         {"Log10", 1072},      {"Random", 1839},
-        {"Month", 1840},        {"Day", 1841},        {"Year", 1842},       {"Weekday", 1843},
-        {"DayOfYear", 1844},    {"ToBoolean", 1877},  {"ToDouble", 1878},   {"ToLongInt", 1879},
+        {"StringLength", 1063}, {"Ln", 1071},           {"Log10", 1072},     {"Random", 1839},
+        {"Month", 1840},        {"Day", 1841},          {"Year", 1842},      {"Weekday", 1843},
+        {"DayOfYear", 1844},    {"ToBoolean", 1877},    {"ToDouble", 1878},  {"ToLongInt", 1879},
         {"CharToNumber", 1090}, {"NumberToChar", 1091}, {"ErrorsLog", 1917},
     };
     for (const auto& s : ownValue)
@@ -102,7 +107,8 @@ void AddBuiltinStatements(const Composite& statements) {
     assign->SetRepeatable(true);
     assign->AddProperty(Expression("Target", kXiKwAssignTarget), 1);
     assign->AddProperty(Expression("Source", kXiKwAssignSource), 1);
-    assign->AddProperty(XiMake<XiResPropertyImp>(XiString("AnyClass"), kXiKwAssignAnyClass, kXiKindBoolean), 1);
+    assign->AddProperty(XiMake<XiResPropertyImp>(XiString("AnyClass"), kXiKwAssignAnyClass, kXiKindBoolean),
+                        1);
     statements->AddProperty(XiResProperty(assign), 1);
 }
 
@@ -118,8 +124,10 @@ bool RegisterBuiltinStatements() {
           XiResActionLogImp::RegisterBase10(1072) && XiResActionRandomImp::Register(1839) && all;
     for (XiResKeywordId part = kXiDatePartMonth; part <= kXiDatePartDayOfYear; ++part)
         all = XiResActionDateInfoImp::Register(part) && all;
-    all = XiResActionConvertToTypeImp::RegisterBoolean(1877) && XiResActionConvertToTypeImp::RegisterDouble(1878) &&
-          XiResActionConvertToTypeImp::RegisterLongInt(1879) && XiResActionCharacterToNumberImp::Register(1090) &&
+    all = XiResActionConvertToTypeImp::RegisterBoolean(1877) &&
+          XiResActionConvertToTypeImp::RegisterDouble(1878) &&
+          XiResActionConvertToTypeImp::RegisterLongInt(1879) &&
+          XiResActionCharacterToNumberImp::Register(1090) &&
           XiResActionNumberToCharacterImp::Register(1091) && XiResActionValueAssignImp::Register(1906) &&
           XiResActionFindFilePathImp::Register(1102) && XiResActionErrorsLogImp::Register(1917) && all;
     return all;

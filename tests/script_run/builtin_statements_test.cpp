@@ -68,10 +68,14 @@ TEST(BuiltinFunctionsTest, PowersAndLogarithms) {
         double value; // NAN: not a number expected
     };
     const Case cases[] = {
-        {"Power { Base(2) Exponent(10) }", 1024.0}, {"Power { Base(2) }", 0.0},
-        {"Power { Exponent(2) }", 0.0},             {"Power { Base(-8) Exponent(0.5) }", NAN},
-        {"Ln(1)", 0.0},                             {"Log10(1000)", 3.0},
-        {"Ln(nosuch)", 0.0},                        {"Log10(0)", -INFINITY},
+        {"Power { Base(2) Exponent(10) }", 1024.0},
+        {"Power { Base(2) }", 0.0},
+        {"Power { Exponent(2) }", 0.0},
+        {"Power { Base(-8) Exponent(0.5) }", NAN},
+        {"Ln(1)", 0.0},
+        {"Log10(1000)", 3.0},
+        {"Ln(nosuch)", 0.0},
+        {"Log10(0)", -INFINITY},
         {"Ln(-1)", NAN},
     };
     for (const Case& c : cases) {
@@ -116,16 +120,17 @@ TEST(BuiltinFunctionsTest, DateParts) {
         const char* expected;
     };
     const Case cases[] = {
-        {"Weekday", 2024, 1, 7, "0"},     {"Weekday", 2024, 1, 8, "1"},    {"DayOfYear", 2024, 3, 1, "61"},
-        {"DayOfYear", 2023, 3, 1, "60"},  {"DayOfYear", 2024, 12, 31, "366"}, {"Month", 2024, 12, 31, "12"},
-        {"Day", 2024, 12, 31, "31"},      {"Year", 2024, 12, 31, "2024"},
+        {"Weekday", 2024, 1, 7, "0"},    {"Weekday", 2024, 1, 8, "1"},       {"DayOfYear", 2024, 3, 1, "61"},
+        {"DayOfYear", 2023, 3, 1, "60"}, {"DayOfYear", 2024, 12, 31, "366"}, {"Month", 2024, 12, 31, "12"},
+        {"Day", 2024, 12, 31, "31"},     {"Year", 2024, 12, 31, "2024"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.part) + " " + std::to_string(c.year) + "-" + std::to_string(c.month) + "-" +
-                     std::to_string(c.day));
+        SCOPED_TRACE(std::string(c.part) + " " + std::to_string(c.year) + "-" + std::to_string(c.month) +
+                     "-" + std::to_string(c.day));
         StatementRunner one;
         one.Declare("d", kXiTypeDateTime);
-        XiValue(one.Value("d")).AssignValue(XiValue(XiMake<XiDateTimeImp>(c.year, c.month, c.day, 12, 0, 0, 0)));
+        XiValue(one.Value("d"))
+            .AssignValue(XiValue(XiMake<XiDateTimeImp>(c.year, c.month, c.day, 12, 0, 0, 0)));
         ASSERT_TRUE(one.Load((std::string(c.part) + "(d)").c_str()));
         EXPECT_EQ(TextOf(CallFirst(one, kXiTypeLongInt)), c.expected);
     }
@@ -156,14 +161,10 @@ TEST(BuiltinConversionsTest, ConvertTheirArgument) {
         const char* text;
     };
     const Case cases[] = {
-        {"CharToNumber(\"A\")", kXiTypeLongInt, "65"},
-        {"CharToNumber(high)", kXiTypeLongInt, "-56"},
-        {"CharToNumber(\"\")", kXiTypeLongInt, "0"},
-        {"NumberToChar(65)", kXiTypeVarString, "A"},
-        {"NumberToChar(321)", kXiTypeVarString, "A"},
-        {"NumberToChar(nosuch)", kXiTypeVarString, ""},
-        {"ToLongInt(\"42\")", kXiTypeLongInt, "42"},
-        {"ToBoolean(1)", kXiTypeBoolean, "TRUE"},
+        {"CharToNumber(\"A\")", kXiTypeLongInt, "65"},    {"CharToNumber(high)", kXiTypeLongInt, "-56"},
+        {"CharToNumber(\"\")", kXiTypeLongInt, "0"},      {"NumberToChar(65)", kXiTypeVarString, "A"},
+        {"NumberToChar(321)", kXiTypeVarString, "A"},     {"NumberToChar(nosuch)", kXiTypeVarString, ""},
+        {"ToLongInt(\"42\")", kXiTypeLongInt, "42"},      {"ToBoolean(1)", kXiTypeBoolean, "TRUE"},
         {"ToDouble(\"2.5\")", kXiTypeDouble, "2.500000"},
     };
     for (const Case& c : cases) {
@@ -188,12 +189,18 @@ TEST(BuiltinConversionsTest, DeclaredResultTypes) {
         const char* script;
         int32_t type;
     };
-    const Case cases[] = {{"ToBoolean(1)", kXiTypeBoolean},      {"ToDouble(1)", kXiTypeDouble},
-                          {"ToLongInt(1)", kXiTypeLongInt},      {"CharToNumber(\"a\")", kXiTypeShortInt},
-                          {"NumberToChar(1)", kXiTypeVarString}, {"Random(3)", kXiTypeShortInt},
-                          {"Substring { Text(\"a\") }", kXiTypeVarString}, {"StringLength(\"a\")", kXiTypeLongInt},
-                          {"ReadLong { Resource(1) }", kXiTypeLongInt}, {"ReadKeyword { Resource(1) }", kXiTypeShortInt},
-                          {"PropertyStep { Resource(1) }", kXiTypeBoolean}, {"ReadAny { Resource(1) }", kXiTypeVarString}};
+    const Case cases[] = {{"ToBoolean(1)", kXiTypeBoolean},
+                          {"ToDouble(1)", kXiTypeDouble},
+                          {"ToLongInt(1)", kXiTypeLongInt},
+                          {"CharToNumber(\"a\")", kXiTypeShortInt},
+                          {"NumberToChar(1)", kXiTypeVarString},
+                          {"Random(3)", kXiTypeShortInt},
+                          {"Substring { Text(\"a\") }", kXiTypeVarString},
+                          {"StringLength(\"a\")", kXiTypeLongInt},
+                          {"ReadLong { Resource(1) }", kXiTypeLongInt},
+                          {"ReadKeyword { Resource(1) }", kXiTypeShortInt},
+                          {"PropertyStep { Resource(1) }", kXiTypeBoolean},
+                          {"ReadAny { Resource(1) }", kXiTypeVarString}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
         StatementRunner run;
@@ -206,7 +213,9 @@ TEST(BuiltinConversionsTest, DeclaredResultTypes) {
 class DerivedClass : public modeltest::TestScriptClass {
 public:
     DerivedClass(const char* name, const XiValueObjectDefImp* base) : TestScriptClass(name), base_(base) {}
-    bool IsDerivedFrom(const XiValueObjectDefImp* other) const override { return other == this || other == base_; }
+    bool IsDerivedFrom(const XiValueObjectDefImp* other) const override {
+        return other == this || other == base_;
+    }
 
 private:
     const XiValueObjectDefImp* base_;
@@ -219,9 +228,10 @@ protected:
         derived = XiMake<DerivedClass>("Derived", base.Get());
     }
     void DeclareObjects(StatementRunner& run) {
-        for (auto [name, cls] : {std::pair<const char*, modeltest::TestScriptClass*>{"b", base.Get()},
-                                 {"d", derived.Get()}}) {
-            auto v = XiMake<XiResVariableImp>(XiString(name), XiValue(modeltest::ObjectType(cls), XiNullValueTag()));
+        for (auto [name, cls] :
+             {std::pair<const char*, modeltest::TestScriptClass*>{"b", base.Get()}, {"d", derived.Get()}}) {
+            auto v = XiMake<XiResVariableImp>(XiString(name),
+                                              XiValue(modeltest::ObjectType(cls), XiNullValueTag()));
             ASSERT_TRUE(run.Global()->AddVariable(v, false));
         }
         run.Declare("i", kXiTypeLongInt, "1");
@@ -253,7 +263,8 @@ TEST_F(ValueAssignTest, BindingChecksObjectsAndTheirClasses) {
         EXPECT_EQ(run.ErrorIds(), c.errors);
         if (!c.bound) {
             const std::string text = run.Errors()->GetErrorAt(0)->GetMessage().c_str();
-            EXPECT_EQ(text.rfind("Error in line 1 of file ", 0), 0u) << "reported without a position: " << text;
+            EXPECT_EQ(text.rfind("Error in line 1 of file ", 0), 0u)
+                << "reported without a position: " << text;
         }
         XiResAction copy;
         assign->Clone(copy);

@@ -68,18 +68,21 @@ TEST_F(FileStatementsTest, FindsAlongTheSearchPathAndGivesANormalisedFullPath) {
         std::string path;
     };
     const Case cases[] = {
-        {"second entry", "FindFilePath { SearchPath(\"lib;inc\") File(\"name.txt\") }", base + "/inc/name.txt"},
+        {"second entry", "FindFilePath { SearchPath(\"lib;inc\") File(\"name.txt\") }",
+         base + "/inc/name.txt"},
         {"comma and slash", "FindFilePath { SearchPath(\"lib,./inc/\") File(\"name.txt\") }",
          base + "/inc/name.txt"},
         {"one-character entry is no directory", "FindFilePath { SearchPath(\"x;inc\") File(\"top.txt\") }",
          base + "/top.txt"},
-        {"from a start directory", "FindFilePath { SearchPath(\"../inc\") File(\"name.txt\") StartDirectory(\"" +
-                                       base + "/work\") }",
+        {"from a start directory",
+         "FindFilePath { SearchPath(\"../inc\") File(\"name.txt\") StartDirectory(\"" + base + "/work\") }",
          base + "/inc/name.txt"},
         {"absolute name stands", "FindFilePath { File(\"" + base + "/work/../top.txt\") }",
          base + "/work/../top.txt"},
-        {"climbing above the start", "FindFilePath { File(\"../../../../../../../../../../../../../../top.txt\") "
-                                     "StartDirectory(\"" + base + "/work\") }",
+        {"climbing above the start",
+         "FindFilePath { File(\"../../../../../../../../../../../../../../top.txt\") "
+         "StartDirectory(\"" +
+             base + "/work\") }",
          ""},
         {"bad start directory", "FindFilePath { File(\"top.txt\") StartDirectory(\"nosuch\") }", ""},
         {"no name", "FindFilePath { SearchPath(\"inc\") }", ""},
@@ -93,8 +96,9 @@ TEST_F(FileStatementsTest, FindsAlongTheSearchPathAndGivesANormalisedFullPath) {
 }
 
 TEST_F(FileStatementsTest, NotFoundIsReportedAndRestoresTheDirectory) {
-    const std::string script = "FindFilePath { SearchPath(\"lib;inc\") File(\"absent.txt\") StartDirectory(\"" +
-                               root.string() + "/work\") }";
+    const std::string script =
+        "FindFilePath { SearchPath(\"lib;inc\") File(\"absent.txt\") StartDirectory(\"" + root.string() +
+        "/work\") }";
     EXPECT_EQ(Find(script), "");
     EXPECT_EQ(scriptrun::IdsOf(plain), "102/605");
     EXPECT_EQ(Current(), root.string());

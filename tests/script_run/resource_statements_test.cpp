@@ -68,14 +68,16 @@ Composite FormSchema(bool withHints = true) {
 }
 
 fs::path TempPath(const char* name) {
-    return fs::temp_directory_path() / (std::string("resource_statements_") + std::to_string(::getpid()) + name);
+    return fs::temp_directory_path() /
+           (std::string("resource_statements_") + std::to_string(::getpid()) + name);
 }
 
 // A reader over the resource read from the text, standing on its root.
 XiResource ReadResource(const std::string& text, const Composite& schema, const XiError& errors) {
     const fs::path path = TempPath(".qnr");
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-    auto stream = XiMake<XiResFileStreamImp>(XiString(path.c_str()), XiString(), errors, XiHandleBase(), XiString());
+    auto stream =
+        XiMake<XiResFileStreamImp>(XiString(path.c_str()), XiString(), errors, XiHandleBase(), XiString());
     auto parser = XiMake<XiResParseImp>(stream, errors, 0);
     auto reader = XiMake<XiResourceImp>(XiResStream(parser), XiResProperty(schema), XiHandle<XiResScopeImp>(),
                                         errors, nullptr, 0, 1, 1);
@@ -216,8 +218,9 @@ TEST_F(ResourceReadTest, KindNamesOfTheMismatchMessage) {
     Call(*run, "ReadKeyword { Resource(h) Property(\"Formula\") }", kXiTypeShortInt);
     ASSERT_EQ(run->Notes()->GetErrorCount(), 1);
     const std::string note = run->Notes()->GetErrorAt(0)->GetMessage().c_str();
-    EXPECT_NE(note.find("Expected a property of type String #506, but property Formula is of type String #521."),
-              std::string::npos)
+    EXPECT_NE(
+        note.find("Expected a property of type String #506, but property Formula is of type String #521."),
+        std::string::npos)
         << note;
 }
 
@@ -234,8 +237,8 @@ TEST_F(ResourceReadTest, SteppingWalksTheDocumentAndPassesOverHints) {
                        std::to_string(run->Value("kd").AsLongInt()));
     }
     const std::vector<std::string> expected = {
-        "Title/2001/4",  "Title/2001/4",   "Count/2002/5",   "Size/2003/6",  "Ratio/2004/7", "Visible/2005/8",
-        "Align/2006/3",  "Label/2007/2",   "Formula/2008/9", "Item/2009/1",  "Title/2001/4",
+        "Title/2001/4", "Title/2001/4", "Count/2002/5",   "Size/2003/6", "Ratio/2004/7", "Visible/2005/8",
+        "Align/2006/3", "Label/2007/2", "Formula/2008/9", "Item/2009/1", "Title/2001/4",
     };
     EXPECT_EQ(seen, expected);
     // The end of the root: both outputs null, the kind left as it was.
@@ -251,7 +254,8 @@ TEST_F(ResourceReadTest, ANameIsSearchedOnlyBelowAComposite) {
     auto run = Runner();
     ASSERT_TRUE(run->Load("PropertyStep { Resource(h) }"));
     ASSERT_TRUE(CallFirst(*run, kXiTypeBoolean).AsBoolean()); // on the first Title
-    EXPECT_EQ(Shown(Call(*run, "ReadString { Resource(h) Property(\"Title\") }", kXiTypeVarString)), "<null>");
+    EXPECT_EQ(Shown(Call(*run, "ReadString { Resource(h) Property(\"Title\") }", kXiTypeVarString)),
+              "<null>");
     EXPECT_EQ(Shown(Call(*run, "ReadString { Resource(h) }", kXiTypeVarString)), "First");
 }
 
@@ -264,7 +268,8 @@ TEST_F(ResourceReadTest, UnknownNumbersReadNothing) {
         SCOPED_TRACE(number);
         auto run = Runner();
         run->Declare("u", kXiTypeLongInt, std::to_string(number).c_str());
-        EXPECT_EQ(Shown(Call(*run, "PropertyStep { Resource(u) NameOut(nm) IdOut(id) }", kXiTypeBoolean)), "FALSE");
+        EXPECT_EQ(Shown(Call(*run, "PropertyStep { Resource(u) NameOut(nm) IdOut(id) }", kXiTypeBoolean)),
+                  "FALSE");
         EXPECT_EQ(Shown(run->Value("nm")), "before");
         EXPECT_EQ(Shown(Call(*run, "ReadDone { Resource(u) }", kXiTypeBoolean)), "FALSE");
     }
@@ -304,7 +309,8 @@ TEST_F(ResourceReadTest, ClosingAProjectEndsItsReadsAndReleasesIt) {
 TEST(ProjectVerifyTest, AnswersTrueOnlyForAFileThatOpens) {
     const fs::path path = TempPath(".qnb");
     {
-        auto file = XiMake<XiResBinaryFileImp>(XiString(path.c_str()), 1, XiError(XiMake<XiErrorImp>()), false);
+        auto file =
+            XiMake<XiResBinaryFileImp>(XiString(path.c_str()), 1, XiError(XiMake<XiErrorImp>()), false);
         ASSERT_TRUE(file->IsOpen());
     }
     StatementRunner run;
