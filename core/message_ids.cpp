@@ -32,7 +32,10 @@ constexpr XiMessageDefault kDefaults[] = {
     {kXiMsgErrorInBinaryFile, "Error in binary file %s: %s"},
     {kXiMsgFileInUse,
      "Could not open file \"%s\".  Either it is read-only or another application already has it open."},
+    {kXiMsgPropertyKindMismatch, "Expected a property of type %s, but property %s is of type %s."},
     {kXiMsgProjectCannotChange, "The project cannot be changed.%s"},
+    {kXiMsgValueAssignTypes, "Value assignment needs two objects, the target of the source's class or one "
+                             "derived from it."},
     {kXiMsgErrorInResourceLine, "Error in resource %s, line %ld of file %s: %s"},
     {kXiMsgResourceBeingRead, "Resource '%s' is already being read (from '%s')."},
     {kXiMsgProjectVersion, "Project '%s' is version '%s', but expected version '%s'"},

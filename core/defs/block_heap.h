@@ -165,6 +165,11 @@ public:
 
     bool IsOpen() const noexcept { return file_ != nullptr; }
     const XiString& GetPath() const noexcept { return path_; }
+    // Whether the key opens the project. Files carry no key, so every key does.
+    bool VerifyKey(const XiString& key) const noexcept {
+        (void)key;
+        return true;
+    }
 
 private:
     void Close();

@@ -1,5 +1,6 @@
 #include "script/actions/live_objects.h"
 
+#include <cassert>
 #include <climits>
 #include <vector>
 
@@ -10,7 +11,15 @@ XiResUserHandleImp::XiResUserHandleImp(const XiHandle<XiImp>& project, const XiS
     : project_(project), resourceName_(resourceName), builder_(std::move(builder)) {}
 
 XiResUserHandleImp::XiResUserHandleImp(const XiHandle<XiImp>& project, const XiResNode& node)
-    : project_(project), node_(node) {}
+    : project_(project), node_(node) {
+    if (node.IsSet())
+        reader_ = XiMake<XiResourceImp>(node, XiMake<XiErrorImp>());
+}
+
+XiResUserHandleImp::XiResUserHandleImp(const XiHandle<XiImp>& project, const XiResource& reader)
+    : project_(project), node_(reader->GetRoot()), reader_(reader) {
+    assert(reader.IsSet());
+}
 
 // The lists and the one counter of numbers that all of them share, so that
 // a number names one object of one kind only.
@@ -164,6 +173,10 @@ int32_t WriteHandleCount() {
 
 int32_t AddReadHandle(const XiHandle<XiImp>& project, const XiResNode& node) {
     return Lists().Add(Lists().reads, XiMake<XiResUserHandleImp>(project, node));
+}
+
+int32_t AddReadHandle(const XiHandle<XiImp>& project, const XiResource& reader) {
+    return Lists().Add(Lists().reads, XiMake<XiResUserHandleImp>(project, reader));
 }
 
 void FindReadHandle(XiResUserHandle& out, int32_t number) {

@@ -5,6 +5,7 @@
 
 #include "core/defs/node.h"
 #include "core/defs/node_builder.h"
+#include "core/defs/resource_reader.h"
 #include "core/object.h"
 #include "core/string.h"
 
@@ -25,8 +26,12 @@ public:
     // (owned; may be null).
     XiResUserHandleImp(const XiHandle<XiImp>& project, const XiString& resourceName,
                        std::unique_ptr<XiResNodeBuilder> builder);
-    // A read handle: the project and the resource's node as read.
+    // A read handle: the project and the resource's node as read, walked by
+    // a reader of its own standing on the node (errors to a fresh receiver).
     XiResUserHandleImp(const XiHandle<XiImp>& project, const XiResNode& node);
+    // A read handle over the reader as it stands; the reader's node is the
+    // resource's node. REQUIRES: the reader is set.
+    XiResUserHandleImp(const XiHandle<XiImp>& project, const XiResource& reader);
     ~XiResUserHandleImp() override = default;
 
     XiResUserHandleImp(const XiResUserHandleImp&) = delete;
@@ -36,6 +41,8 @@ public:
     const XiString& GetResourceName() const noexcept { return resourceName_; }
     XiResNodeBuilder* GetBuilder() const noexcept { return builder_.get(); }
     const XiResNode& GetNode() const noexcept { return node_; }
+    // Read handles: the reader that walks the resource; null for a write.
+    XiResourceImp* GetReader() const noexcept { return reader_.Get(); }
     // The number scripts know it by; 0 until it is listed.
     int32_t GetNumber() const noexcept { return number_; }
 
@@ -46,6 +53,7 @@ private:
     XiString resourceName_;                     // write: the resource written; read: empty
     std::unique_ptr<XiResNodeBuilder> builder_; // write: the node being written; read: null
     XiResNode node_;                            // read: the resource's node; write: empty
+    XiResource reader_;                         // read: walks node_; write: empty
     int32_t number_ = 0;                        // registry number, set when listed
 };
 
@@ -77,6 +85,7 @@ int32_t WriteHandleCount();
 
 // Read handles, as the write handles.
 int32_t AddReadHandle(const XiHandle<XiImp>& project, const XiResNode& node);
+int32_t AddReadHandle(const XiHandle<XiImp>& project, const XiResource& reader);
 void FindReadHandle(XiResUserHandle& out, int32_t number);
 void RemoveReadHandle(const XiResUserHandle& handle);
 int32_t ReadHandleCount();

@@ -20,6 +20,7 @@
 #include "script/model/action_factory.h"
 #include "script/model/action_group.h"
 #include "tests/script/model/model_test_support.h"
+#include "tests/script_run/builtin_schema.h"
 
 namespace scriptrun {
 
@@ -106,6 +107,7 @@ struct Schema {
         resize->AddProperty(Simple("Array", kXiKwResizedArray, kXiKindExpression, false), 1);
         resize->AddProperty(Simple("Size", kXiKwNewSize, kXiKindExpression), 1);
         statements->AddProperty(XiResProperty(resize), 1);
+        AddBuiltinStatements(statements);
         root->Renumber();
     }
     Composite statements;
@@ -128,6 +130,7 @@ void RegisterStatements() {
                RegisterAction(kReturn, TestReturn::Create) &&
                XiResActionArraySizeChangeImp::Register(kArraySizeChange);
     EXPECT_TRUE(all);
+    EXPECT_TRUE(RegisterBuiltinStatements());
 }
 
 StatementRunner::StatementRunner()
