@@ -176,7 +176,6 @@ XiString& XiString::AppendText(const char* text) {
     return AppendBytes(text, static_cast<int32_t>(std::strlen(text)));
 }
 
-XiString& XiString::AppendChar(char c) { return AppendBytes(&c, 1); }
 
 void XiString::MakeUpper() {
     MakeUnique();

@@ -13,10 +13,10 @@ struct XiStringBody {
     XI_POOLED(XiStringBody, 1000)
 
 public:
-    char* text;        // heap buffer of capacity + 1 bytes
-    int32_t capacity;  // characters the buffer holds without the NUL
-    int32_t length;    // characters before the NUL
-    int32_t count;     // strings sharing the body
+    char* text;       // heap buffer of capacity + 1 bytes
+    int32_t capacity; // characters the buffer holds without the NUL
+    int32_t length;   // characters before the NUL
+    int32_t count;    // strings sharing the body
 
     // Capacity for a needed length n: the next whole multiple of 64 above n.
     static int32_t RoundCapacity(int32_t n) noexcept { return (n / 64 + 1) * 64; }
@@ -81,7 +81,26 @@ public:
 
     XiString& Append(const XiString& other) { return AppendBytes(other.c_str(), other.GetLength()); }
     XiString& AppendText(const char* text);
-    XiString& AppendChar(char c);
+    // Inline while the body is private and has room; else as AppendBytes.
+    XiString& AppendChar(char c) {
+        XiStringBody* body = body_;
+        if (body->count == 1 && body->length < body->capacity) {
+            body->text[body->length++] = c;
+            body->text[body->length] = '\0';
+            return *this;
+        }
+        return AppendBytes(&c, 1);
+    }
+    // Keeps the first n characters; the capacity stays. Nothing when n is
+    // not below the length. REQUIRES: n >= 0.
+    void Truncate(int32_t n) {
+        assert(n >= 0);
+        if (n >= body_->length)
+            return;
+        MakeUnique();
+        body_->length = n;
+        body_->text[n] = '\0';
+    }
     XiString& AppendBytes(const char* bytes, int32_t count);
     XiString& operator+=(const XiString& other) { return Append(other); }
     XiString& operator+=(const char* text) { return AppendText(text); }
@@ -127,5 +146,5 @@ private:
     static void FreeBody(XiStringBody* body) noexcept;
     void Unshare();
 
-    XiStringBody* body_;  // never null
+    XiStringBody* body_; // never null
 };
