@@ -125,9 +125,8 @@ public:
     // ignoreCase compares letters without regard to case. A null text
     // equals an empty string and is greater than any other.
     int Compare(const char* text, bool ignoreCase) const noexcept;
-    int CompareString(const XiString& other, bool ignoreCase) const noexcept {
-        return Compare(other.c_str(), ignoreCase);
-    }
+    // The same order; the lengths of both strings are known, so neither is measured.
+    int CompareString(const XiString& other, bool ignoreCase) const noexcept;
     bool operator==(const char* text) const noexcept { return Compare(text, false) == 0; }
     bool Equals(const XiString& other) const noexcept { return CompareString(other, false) == 0; }
     bool NotEquals(const XiString& other) const noexcept { return CompareString(other, false) != 0; }
