@@ -246,7 +246,7 @@ private:
     bool failed_ = false;                           // a read or write failed
     bool finished_ = false;                         // a writing block has been finished
     std::vector<uint8_t> copy_;                     // the rest of the current extent, read at once
-    uint32_t copyStart_ = XiResBinaryDataImp::kNone; // store position of copy_[0]
+    uint32_t copyStart_ = 0xFFFFFFFF;               // store position of copy_[0]; kNone: no copy
     uint32_t copyWrites_ = 0;                       // the store's writes when the copy was made
 };
 
