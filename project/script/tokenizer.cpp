@@ -146,7 +146,11 @@ bool XiResCharStreamImp::ReadToken(bool stopAtNewline) {
 
         OnTokenStart();
         atLineStart_ = false;
-        token_ = XiMake<XiResTokenImp>();
+        // A token that no one else holds is made new in place.
+        if (token_.IsSet() && token_->GetRefCount() == 1)
+            token_->Clear();
+        else
+            token_ = XiMake<XiResTokenImp>();
         while (token_->GetKind() == kXiTokenNone) {
             int32_t c;
             for (;;) {
