@@ -438,26 +438,11 @@ void XiResNodeImp::LinkChild(XiResNodeImp* child) {
     LinkContexts(child);
 }
 
-int32_t XiResNodeImp::UpperBoundOfOrder(int32_t order) const noexcept {
-    int32_t low = 0, high = children_.GetCount();
-    // Children are added mostly at the end: try there before searching.
-    if (high == 0 || ChildAt(high - 1)->order_ <= order)
-        return high;
-    while (low < high) {
-        const int32_t middle = low + (high - low) / 2;
-        if (ChildAt(middle)->order_ > order)
-            high = middle;
-        else
-            low = middle + 1;
-    }
-    return low;
-}
-
 bool XiResNodeImp::AddChild(const XiResNode& child, uint8_t setParent) {
     if (child.IsEmpty() || child.Get() == this || HasChild(child.Get()))
         return false;
     XiResNode keep = child;
-    children_.InsertAt(child.Get(), UpperBoundOfOrder(child->order_));
+    children_.AddOrdered(child.Get(), child->order_);
     if (setParent) {
         child->position_ = nextPosition_++;
         LinkChild(child.Get());

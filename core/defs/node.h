@@ -200,8 +200,6 @@ private:
     // the way up to the root, a batch that holds notices, or a node class
     // with its own Notify. Without one, no notice is built at all.
     bool NoticeHasListener() const;
-    // The index after the last child whose order is not greater.
-    int32_t UpperBoundOfOrder(int32_t order) const noexcept;
     // Builds a notice of the kind for the node (and the parent of a removal)
     // and hands it to Notify.
     void SendNotice(uint32_t kind, XiResNodeImp* node, XiResNodeImp* removedFrom);

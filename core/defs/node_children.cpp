@@ -1,64 +1,73 @@
 #include "core/defs/node_children.h"
 
-#include <cstring>
+#include <algorithm>
+#include <utility>
 
 #include "core/defs/node.h"
 
-void XiResChildList::MoveGap(int32_t index) noexcept {
-    const int32_t gap = capacity_ - count_;
-    if (index < gapStart_)
-        std::memmove(slots_ + index + gap, slots_ + index,
-                     sizeof(*slots_) * static_cast<size_t>(gapStart_ - index));
-    else if (index > gapStart_)
-        std::memmove(slots_ + gapStart_, slots_ + gapStart_ + gap,
-                     sizeof(*slots_) * static_cast<size_t>(index - gapStart_));
-    gapStart_ = index;
+int32_t XiResChildList::OrderOf(const XiResNodeImp* child) noexcept {
+    return child->order_;
 }
 
-void XiResChildList::Grow() {
-    const int32_t capacity = capacity_ < 8 ? 8 : capacity_ * 2;
-    auto** grown = new XiResNodeImp*[static_cast<size_t>(capacity)];
-    const int32_t tail = count_ - gapStart_;
-    if (slots_) {
-        std::memcpy(grown, slots_, sizeof(*slots_) * static_cast<size_t>(gapStart_));
-        std::memcpy(grown + capacity - tail, slots_ + capacity_ - tail,
-                    sizeof(*slots_) * static_cast<size_t>(tail));
+void XiResChildList::AddOrdered(XiResNodeImp* child, int32_t order) {
+    XiBaseObject::AddRef(child);
+    ++child->childListHolds_;
+    // In place at once while the children stay sorted by appending.
+    const bool inPlace = pendingOrders_.empty() && (slots_.empty() || OrderOf(slots_.back()) <= order);
+    slots_.push_back(child);
+    if (!inPlace)
+        pendingOrders_.push_back(order);
+}
+
+void XiResChildList::Settle() const {
+    const size_t pending = pendingOrders_.size();
+    const size_t sorted = slots_.size() - pending;
+    std::vector<std::pair<int32_t, XiResNodeImp*>> noted(pending);
+    for (size_t i = 0; i < pending; ++i)
+        noted[i] = {pendingOrders_[i], slots_[sorted + i]};
+    auto byOrder = [](const auto& a, const auto& b) { return a.first < b.first; };
+    std::stable_sort(noted.begin(), noted.end(), byOrder);
+    // Merging keeps the placed children before noted ones of equal order.
+    std::vector<XiResNodeImp*> merged;
+    merged.reserve(slots_.size());
+    size_t i = 0, j = 0;
+    while (i < sorted || j < pending) {
+        if (j == pending || (i < sorted && OrderOf(slots_[i]) <= noted[j].first))
+            merged.push_back(slots_[i++]);
+        else
+            merged.push_back(noted[j++].second);
     }
-    delete[] slots_;
-    slots_ = grown;
-    capacity_ = capacity;
+    slots_.swap(merged);
+    pendingOrders_.clear();
 }
 
 void XiResChildList::InsertAt(XiResNodeImp* child, int32_t index) {
-    assert(index >= 0 && index <= count_);
-    if (count_ == capacity_)
-        Grow();
-    MoveGap(index);
+    if (!pendingOrders_.empty())
+        Settle();
+    assert(index >= 0 && index <= GetCount());
     XiBaseObject::AddRef(child);
     ++child->childListHolds_;
-    slots_[gapStart_++] = child;
-    ++count_;
+    slots_.insert(slots_.begin() + index, child);
 }
 
 void XiResChildList::RemoveAt(int32_t index) noexcept {
-    assert(index >= 0 && index < count_);
-    MoveGap(index + 1);
-    XiResNodeImp* removed = slots_[--gapStart_];
-    --count_;
+    if (!pendingOrders_.empty())
+        Settle();
+    assert(index >= 0 && index < GetCount());
+    XiResNodeImp* removed = slots_[static_cast<size_t>(index)];
+    slots_.erase(slots_.begin() + index);
     --removed->childListHolds_;
     XiBaseObject::Release(removed);
 }
 
 void XiResChildList::Clear() noexcept {
+    if (!pendingOrders_.empty())
+        Settle();
     // Detached first: releasing a child may run code that looks at this list.
-    XiResNodeImp** slots = slots_;
-    const int32_t count = count_, gapStart = gapStart_, capacity = capacity_;
-    slots_ = nullptr;
-    capacity_ = count_ = gapStart_ = 0;
-    for (int32_t i = 0; i < count; ++i) {
-        XiResNodeImp* child = slots[i < gapStart ? i : i + (capacity - count)];
+    std::vector<XiResNodeImp*> slots;
+    slots.swap(slots_);
+    for (XiResNodeImp* child : slots) {
         --child->childListHolds_;
         XiBaseObject::Release(child);
     }
-    delete[] slots;
 }

@@ -1,17 +1,22 @@
 #pragma once
 
 #include <cassert>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class XiResNodeImp;
 
-// The children of a definition node: counted references in a gap buffer.
-// A node keeps its children sorted by order and a reader adds each new child
-// just before the siblings of greater order, so insertions come in runs at
-// one place; the gap stands there and such a run moves nothing. Storage
-// grows geometrically. Each node counts the lists that hold it, so that
-// "is this node a child here" is answered without a scan for fresh nodes.
-// Used by XiResNodeImp only, on one thread.
+// The children of a definition node: counted references kept sorted by
+// order, children of equal order in the order they were added. A reader
+// adds children in source order, which is seldom the order of the schema
+// (a project alternates windows and action lists), so an ordered addition
+// is only noted at the end with its order; the first access by index puts
+// the noted children in place with one stable sort and merge, the order
+// that adding them one by one would give. Storage grows geometrically.
+// Each node counts the lists that hold it, so that "is this node a child
+// here" is answered without a scan for fresh nodes. Used by XiResNodeImp
+// only, on one thread.
 class XiResChildList {
 public:
     XiResChildList() = default;
@@ -20,27 +25,29 @@ public:
     XiResChildList(const XiResChildList&) = delete;
     XiResChildList& operator=(const XiResChildList&) = delete;
 
-    int32_t GetCount() const noexcept { return count_; }
+    int32_t GetCount() const noexcept { return static_cast<int32_t>(slots_.size()); }
     // REQUIRES: 0 <= index < GetCount().
-    XiResNodeImp* At(int32_t index) const noexcept {
-        assert(index >= 0 && index < count_);
-        return slots_[index < gapStart_ ? index : index + (capacity_ - count_)];
+    XiResNodeImp* At(int32_t index) const {
+        assert(index >= 0 && index < GetCount());
+        if (!pendingOrders_.empty())
+            Settle();
+        return slots_[static_cast<size_t>(index)];
     }
+    // Adds a reference after every child whose order is not greater.
+    void AddOrdered(XiResNodeImp* child, int32_t order);
     // Inserts a reference before the index (0 <= index <= GetCount()).
     void InsertAt(XiResNodeImp* child, int32_t index);
     // Removes the reference at the index; the child is let go of only once
     // the list is consistent again.
     void RemoveAt(int32_t index) noexcept;
-    // Lets go of every child; the list is empty before the first release.
+    // Lets go of every child, in order; the list is empty before the first release.
     void Clear() noexcept;
 
 private:
-    // Moves the gap so that it starts at the index.
-    void MoveGap(int32_t index) noexcept;
-    void Grow();
+    // Puts the noted children in place.
+    void Settle() const;
+    static int32_t OrderOf(const XiResNodeImp* child) noexcept;
 
-    XiResNodeImp** slots_ = nullptr; // capacity_ slots; the gap holds nothing meaningful
-    int32_t capacity_ = 0;           // slots allocated
-    int32_t count_ = 0;              // children held
-    int32_t gapStart_ = 0;           // first slot of the gap (capacity_ - count_ slots)
+    mutable std::vector<XiResNodeImp*> slots_;   // the children; the last pendingOrders_.size() are noted
+    mutable std::vector<int32_t> pendingOrders_; // orders of the noted children, as added
 };
