@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "core/defs/node.h"
-#include "core/defs/scope.h"
 #include "core/defs/stream.h"
 #include "core/expr/expr_identifier.h"
+#include "core/defs/scope.h"
 #include "tests/core/defs/defs_test_support.h"
 
 using namespace defstest;
