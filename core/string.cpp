@@ -244,11 +244,6 @@ int XiString::Compare(const char* text, bool ignoreCase) const noexcept {
     return ignoreCase ? plat::lstrcmpiA(body_->text, text) : plat::lstrcmpA(body_->text, text);
 }
 
-int XiString::CompareString(const XiString& other, bool ignoreCase) const noexcept {
-    return plat::Collate(body_->text, static_cast<size_t>(body_->length), other.body_->text,
-                         static_cast<size_t>(other.body_->length), ignoreCase);
-}
-
 bool XiString::MatchWildcard(const XiString& pattern, int mode) const noexcept {
     const bool fold = (mode == 1);
     auto same = [fold](char a, char b) { return fold ? Fold(a) == Fold(b) : a == b; };

@@ -6,6 +6,7 @@
 #include <iosfwd>
 
 #include "core/block_pool.h"
+#include "platform/collation.h"
 
 // Shared, counted body of a string. Invariant: length <= capacity and
 // text[length] is NUL (except between a direct write and SyncLength).
@@ -126,7 +127,10 @@ public:
     // equals an empty string and is greater than any other.
     int Compare(const char* text, bool ignoreCase) const noexcept;
     // The same order; the lengths of both strings are known, so neither is measured.
-    int CompareString(const XiString& other, bool ignoreCase) const noexcept;
+    int CompareString(const XiString& other, bool ignoreCase) const noexcept {
+        return plat::Collate(body_->text, static_cast<size_t>(body_->length), other.body_->text,
+                             static_cast<size_t>(other.body_->length), ignoreCase);
+    }
     bool operator==(const char* text) const noexcept { return Compare(text, false) == 0; }
     bool Equals(const XiString& other) const noexcept { return CompareString(other, false) == 0; }
     bool NotEquals(const XiString& other) const noexcept { return CompareString(other, false) != 0; }
