@@ -15,17 +15,23 @@ XiStringBody g_emptyBody{g_emptyText, 0, 0, 1};
 
 constexpr size_t kScratchBytes = 1024;
 
-inline unsigned char Fold(char c) { return plat::ToLower1252(static_cast<unsigned char>(c)); }
-}  // namespace
+inline unsigned char Fold(char c) {
+    return plat::ToLower1252(static_cast<unsigned char>(c));
+}
+} // namespace
 
-XiString::XiString() noexcept : body_(&g_emptyBody) { ++body_->count; }
+XiString::XiString() noexcept : body_(&g_emptyBody) {
+    ++body_->count;
+}
 
 XiString::XiString(const char* text) {
     int32_t n = text ? static_cast<int32_t>(std::strlen(text)) : 0;
     body_ = NewBody(text, n, n);
 }
 
-XiString::XiString(const char* text, int32_t length) { body_ = NewBody(text, length, length); }
+XiString::XiString(const char* text, int32_t length) {
+    body_ = NewBody(text, length, length);
+}
 
 XiString::XiString(XiString&& other) noexcept : body_(other.body_) {
     other.body_ = &g_emptyBody;
@@ -79,7 +85,9 @@ void XiString::Unshare() {
     Drop(old);
 }
 
-void XiString::WriteTo(std::ostream& out) const { out << body_->text; }
+void XiString::WriteTo(std::ostream& out) const {
+    out << body_->text;
+}
 
 const char* XiString::FindText(const char* text) const noexcept {
     if (!text)
@@ -176,8 +184,6 @@ XiString& XiString::AppendText(const char* text) {
     return AppendBytes(text, static_cast<int32_t>(std::strlen(text)));
 }
 
-XiString& XiString::AppendChar(char c) { return AppendBytes(&c, 1); }
-
 void XiString::MakeUpper() {
     MakeUnique();
     for (char* p = body_->text; *p; ++p)
@@ -243,7 +249,7 @@ bool XiString::MatchWildcard(const XiString& pattern, int mode) const noexcept {
     auto same = [fold](char a, char b) { return fold ? Fold(a) == Fold(b) : a == b; };
     const char* t = body_->text;
     const char* p = pattern.c_str();
-    const char* restartPattern = nullptr;  // the remembered '*'
+    const char* restartPattern = nullptr; // the remembered '*'
     const char* restartText = nullptr;
     for (;;) {
         if (*t == '\0') {

@@ -6,6 +6,7 @@
 #include <iosfwd>
 
 #include "core/block_pool.h"
+#include "platform/collation.h"
 
 // Shared, counted body of a string. Invariant: length <= capacity and
 // text[length] is NUL (except between a direct write and SyncLength).
@@ -13,10 +14,10 @@ struct XiStringBody {
     XI_POOLED(XiStringBody, 1000)
 
 public:
-    char* text;        // heap buffer of capacity + 1 bytes
-    int32_t capacity;  // characters the buffer holds without the NUL
-    int32_t length;    // characters before the NUL
-    int32_t count;     // strings sharing the body
+    char* text;       // heap buffer of capacity + 1 bytes
+    int32_t capacity; // characters the buffer holds without the NUL
+    int32_t length;   // characters before the NUL
+    int32_t count;    // strings sharing the body
 
     // Capacity for a needed length n: the next whole multiple of 64 above n.
     static int32_t RoundCapacity(int32_t n) noexcept { return (n / 64 + 1) * 64; }
@@ -81,7 +82,26 @@ public:
 
     XiString& Append(const XiString& other) { return AppendBytes(other.c_str(), other.GetLength()); }
     XiString& AppendText(const char* text);
-    XiString& AppendChar(char c);
+    // Inline while the body is private and has room; else as AppendBytes.
+    XiString& AppendChar(char c) {
+        XiStringBody* body = body_;
+        if (body->count == 1 && body->length < body->capacity) {
+            body->text[body->length++] = c;
+            body->text[body->length] = '\0';
+            return *this;
+        }
+        return AppendBytes(&c, 1);
+    }
+    // Keeps the first n characters; the capacity stays. Nothing when n is
+    // not below the length. REQUIRES: n >= 0.
+    void Truncate(int32_t n) {
+        assert(n >= 0);
+        if (n >= body_->length)
+            return;
+        MakeUnique();
+        body_->length = n;
+        body_->text[n] = '\0';
+    }
     XiString& AppendBytes(const char* bytes, int32_t count);
     XiString& operator+=(const XiString& other) { return Append(other); }
     XiString& operator+=(const char* text) { return AppendText(text); }
@@ -106,8 +126,10 @@ public:
     // ignoreCase compares letters without regard to case. A null text
     // equals an empty string and is greater than any other.
     int Compare(const char* text, bool ignoreCase) const noexcept;
+    // The same order; the lengths of both strings are known, so neither is measured.
     int CompareString(const XiString& other, bool ignoreCase) const noexcept {
-        return Compare(other.c_str(), ignoreCase);
+        return plat::Collate(body_->text, static_cast<size_t>(body_->length), other.body_->text,
+                             static_cast<size_t>(other.body_->length), ignoreCase);
     }
     bool operator==(const char* text) const noexcept { return Compare(text, false) == 0; }
     bool Equals(const XiString& other) const noexcept { return CompareString(other, false) == 0; }
@@ -127,5 +149,5 @@ private:
     static void FreeBody(XiStringBody* body) noexcept;
     void Unshare();
 
-    XiStringBody* body_;  // never null
+    XiStringBody* body_; // never null
 };

@@ -4,6 +4,10 @@
 #include <cstring>
 #include <initializer_list>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace plat {
 
 namespace {
@@ -19,7 +23,7 @@ struct Weight {
 struct Entry {
     Kind kind = kNormal;
     Weight first;
-    Weight second;  // the second element of an expansion
+    Weight second; // the second element of an expansion
 };
 
 constexpr uint16_t kSymbolBase = 0x0001;
@@ -79,13 +83,13 @@ struct Accented {
     uint8_t accent;
 };
 constexpr Accented kAccented[] = {
-    {0xC0, 'a', kGrave},      {0xC1, 'a', kAcute},      {0xC2, 'a', kCircumflex}, {0xC3, 'a', kTilde},
-    {0xC4, 'a', kDiaeresis},  {0xC5, 'a', kRing},       {0xC7, 'c', kCedilla},    {0xC8, 'e', kGrave},
-    {0xC9, 'e', kAcute},      {0xCA, 'e', kCircumflex}, {0xCB, 'e', kDiaeresis},  {0xCC, 'i', kGrave},
-    {0xCD, 'i', kAcute},      {0xCE, 'i', kCircumflex}, {0xCF, 'i', kDiaeresis},  {0xD0, 'd', kStroke},
-    {0xD1, 'n', kTilde},      {0xD2, 'o', kGrave},      {0xD3, 'o', kAcute},      {0xD4, 'o', kCircumflex},
-    {0xD5, 'o', kTilde},      {0xD6, 'o', kDiaeresis},  {0xD8, 'o', kSlash},      {0xD9, 'u', kGrave},
-    {0xDA, 'u', kAcute},      {0xDB, 'u', kCircumflex}, {0xDC, 'u', kDiaeresis},  {0xDD, 'y', kAcute},
+    {0xC0, 'a', kGrave},     {0xC1, 'a', kAcute},      {0xC2, 'a', kCircumflex}, {0xC3, 'a', kTilde},
+    {0xC4, 'a', kDiaeresis}, {0xC5, 'a', kRing},       {0xC7, 'c', kCedilla},    {0xC8, 'e', kGrave},
+    {0xC9, 'e', kAcute},     {0xCA, 'e', kCircumflex}, {0xCB, 'e', kDiaeresis},  {0xCC, 'i', kGrave},
+    {0xCD, 'i', kAcute},     {0xCE, 'i', kCircumflex}, {0xCF, 'i', kDiaeresis},  {0xD0, 'd', kStroke},
+    {0xD1, 'n', kTilde},     {0xD2, 'o', kGrave},      {0xD3, 'o', kAcute},      {0xD4, 'o', kCircumflex},
+    {0xD5, 'o', kTilde},     {0xD6, 'o', kDiaeresis},  {0xD8, 'o', kSlash},      {0xD9, 'u', kGrave},
+    {0xDA, 'u', kAcute},     {0xDB, 'u', kCircumflex}, {0xDC, 'u', kDiaeresis},  {0xDD, 'y', kAcute},
 };
 
 constexpr Table Build() {
@@ -135,7 +139,9 @@ constexpr Table Build() {
 
 constexpr Table kTable = Build();
 
-const Table& T() { return kTable; }
+const Table& T() {
+    return kTable;
+}
 
 // Walks the weighted elements of a text, expansions split in two.
 class Cursor {
@@ -171,20 +177,32 @@ private:
     Weight second_;
 };
 
-int Sign(int v) { return (v > 0) - (v < 0); }
+int Sign(int v) {
+    return (v > 0) - (v < 0);
+}
 
-// Compares one level: 1 primary, 2 accent, 3 case.
-int CompareLevel(const Table& t, const char* a, const char* b, int level) {
+// The first three levels in one walk: the first primary difference decides
+// at once; otherwise the first accent difference, then the first case
+// difference, each remembered on the way. Both walks stay in step, so each
+// remembered difference is the one a walk of its own level would meet first.
+int CompareLevels(const Table& t, const char* a, const char* b, bool ignoreCase) {
     Cursor ca(a), cb(b);
     Weight wa, wb;
+    int accent = 0, upper = 0;
     for (;;) {
-        bool ha = ca.Next(t, &wa);
-        bool hb = cb.Next(t, &wb);
-        if (!ha || !hb)
-            return static_cast<int>(ha) - static_cast<int>(hb);
-        int d = level == 1 ? wa.primary - wb.primary : level == 2 ? wa.accent - wb.accent : wa.upper - wb.upper;
-        if (d != 0)
-            return Sign(d);
+        const bool ha = ca.Next(t, &wa);
+        const bool hb = cb.Next(t, &wb);
+        if (!ha || !hb) {
+            if (ha != hb)
+                return static_cast<int>(ha) - static_cast<int>(hb);
+            return accent != 0 ? accent : ignoreCase ? 0 : upper;
+        }
+        if (wa.primary != wb.primary)
+            return Sign(wa.primary - wb.primary);
+        if (accent == 0)
+            accent = Sign(wa.accent - wb.accent);
+        if (upper == 0)
+            upper = Sign(wa.upper - wb.upper);
     }
 }
 
@@ -229,47 +247,69 @@ int CompareIgnored(const Table& t, const char* a, const char* b) {
     }
 }
 
-// Length of the common prefix, eight bytes at a time.
-size_t CommonPrefix(const char* a, const char* b) {
-    size_t la = std::strlen(a), lb = std::strlen(b);
-    size_t n = la < lb ? la : lb;
+// Length of the common prefix of the first n bytes; it stops before a NUL,
+// where a C text ends. Sixteen bytes a step where SSE2 is there.
+size_t CommonPrefix(const char* a, const char* b, size_t n) {
     size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t x, y;
-        std::memcpy(&x, a + i, 8);
-        std::memcpy(&y, b + i, 8);
-        if (x != y)
-            return i + static_cast<size_t>(__builtin_ctzll(x ^ y)) / 8;
+#ifdef __SSE2__
+    // Bits of the sixteen bytes at the offset that are equal and not NUL.
+    auto same = [a, b](size_t at) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + at));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + at));
+        const __m128i equal = _mm_andnot_si128(_mm_cmpeq_epi8(x, _mm_setzero_si128()), _mm_cmpeq_epi8(x, y));
+        return static_cast<unsigned>(_mm_movemask_epi8(equal));
+    };
+    for (; i + 16 <= n; i += 16) {
+        const unsigned bits = same(i);
+        if (bits != 0xFFFF)
+            return i + static_cast<size_t>(__builtin_ctz(~bits));
     }
-    while (i < n && a[i] == b[i])
+    if (i < n && n >= 16) {
+        // The last sixteen bytes, overlapping bytes already known equal.
+        const unsigned bits = same(n - 16);
+        return bits == 0xFFFF ? n : n - 16 + static_cast<size_t>(__builtin_ctz(~bits));
+    }
+#endif
+    while (i < n && a[i] == b[i] && a[i] != '\0')
         ++i;
     return i;
 }
 
-int Collate(const char* a, const char* b, bool ignoreCase) {
+} // namespace
+
+int Collate(const char* a, size_t lengthA, const char* b, size_t lengthB, bool ignoreCase) noexcept {
     // A common prefix weighs the same at every level: start at the first
     // byte that differs (bytes are whole elements, so nothing is split).
-    size_t common = CommonPrefix(a, b);
+    const size_t common = CommonPrefix(a, b, lengthA < lengthB ? lengthA : lengthB);
     a += common;
     b += common;
     if (*a == *b)
         return 0;
     const Table& t = T();
-    int levels = ignoreCase ? 2 : 3;
-    for (int level = 1; level <= levels; ++level) {
-        int r = CompareLevel(t, a, b, level);
-        if (r != 0)
-            return r;
-    }
-    return ignoreCase ? 0 : CompareIgnored(t, a, b);
+    // Most texts differ in plain characters of different base weights:
+    // that first pair decides.
+    const Entry& ea = t.e[static_cast<unsigned char>(*a)];
+    const Entry& eb = t.e[static_cast<unsigned char>(*b)];
+    if (ea.kind == kNormal && eb.kind == kNormal && ea.first.primary != eb.first.primary)
+        return ea.first.primary < eb.first.primary ? -1 : 1;
+    const int r = CompareLevels(t, a, b, ignoreCase);
+    if (r != 0 || ignoreCase)
+        return r;
+    return CompareIgnored(t, a, b);
 }
 
-}  // namespace
+int lstrcmpA(const char* a, const char* b) noexcept {
+    return Collate(a, std::strlen(a), b, std::strlen(b), false);
+}
+int lstrcmpiA(const char* a, const char* b) noexcept {
+    return Collate(a, std::strlen(a), b, std::strlen(b), true);
+}
 
-int lstrcmpA(const char* a, const char* b) noexcept { return Collate(a, b, false); }
-int lstrcmpiA(const char* a, const char* b) noexcept { return Collate(a, b, true); }
+unsigned char ToLower1252(unsigned char c) noexcept {
+    return T().lower[c];
+}
+unsigned char ToUpper1252(unsigned char c) noexcept {
+    return T().upper[c];
+}
 
-unsigned char ToLower1252(unsigned char c) noexcept { return T().lower[c]; }
-unsigned char ToUpper1252(unsigned char c) noexcept { return T().upper[c]; }
-
-}  // namespace plat
+} // namespace plat

@@ -11,14 +11,19 @@
 //  3. case: lower case before upper case (a < A < b < B);
 //  4. the ignored hyphens and apostrophes.
 // The ignore-case form stops after level 2.
+#include <cstddef>
+
 namespace plat {
 
 // Negative, 0 or positive as a orders before, equal to, or after b.
 int lstrcmpA(const char* a, const char* b) noexcept;
 int lstrcmpiA(const char* a, const char* b) noexcept;
+// The same order for texts whose lengths are known (each NUL-terminated
+// at its length); ignoreCase as lstrcmpiA.
+int Collate(const char* a, size_t lengthA, const char* b, size_t lengthB, bool ignoreCase) noexcept;
 
 // Case mapping of the 1252 letters (ASCII and the accented Latin letters).
 unsigned char ToLower1252(unsigned char c) noexcept;
 unsigned char ToUpper1252(unsigned char c) noexcept;
 
-}  // namespace plat
+} // namespace plat

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 #include "core/message_ids.h"
 #include "core/message_text.h"
@@ -119,6 +120,18 @@ bool XiResBinaryDataImp::Resync() {
     return current_ != kNone && Seek(current_, true);
 }
 
+bool XiResBinaryDataImp::ReadQuietly(uint32_t position, void* buffer, uint32_t count) {
+    if (lastOp_ == 2 && !Resync())
+        return false;
+    if (!Seek(position, false) || count > kNone - current_ || ReadRaw(buffer, count) != 1) {
+        current_ = kNone;
+        return false;
+    }
+    current_ += count;
+    lastOp_ = 1;
+    return true;
+}
+
 bool XiResBinaryDataImp::Read(void* buffer, uint32_t count) {
     if (count == 0)
         return true;
@@ -143,6 +156,7 @@ bool XiResBinaryDataImp::ReadU32(uint32_t& out) {
 }
 
 bool XiResBinaryDataImp::Write(const void* buffer, uint32_t count) {
+    ++writes_;
     if (!headerAccepted_ && !writingHeader_) {
         ReportFailure(kXiErrContent, kXiMsgBinaryWriteFailed);
         return false;
@@ -536,7 +550,7 @@ bool XiResBinaryBlockImp::Read(void* buffer, uint32_t count) {
     uint8_t* bytes = static_cast<uint8_t*>(buffer);
     const uint32_t here = std::min<uint32_t>(count, readable_ > 0 ? static_cast<uint32_t>(readable_) : 0);
     if (here > 0) {
-        if (!store_->Seek(position_, false) || !store_->Read(bytes, here)) {
+        if (!ReadInExtent(bytes, here)) {
             failed_ = true;
             return false;
         }
@@ -553,7 +567,7 @@ bool XiResBinaryBlockImp::Read(void* buffer, uint32_t count) {
     const uint32_t rest = count - here;
     if (readable_ < 0 || rest > static_cast<uint32_t>(readable_))
         return false;
-    if (!store_->Seek(position_, false) || !store_->Read(bytes + here, rest)) {
+    if (!ReadInExtent(bytes + here, rest)) {
         failed_ = true;
         return false;
     }
@@ -561,6 +575,32 @@ bool XiResBinaryBlockImp::Read(void* buffer, uint32_t count) {
     capacity_ -= static_cast<int32_t>(rest);
     readable_ -= static_cast<int32_t>(rest);
     return true;
+}
+
+bool XiResBinaryBlockImp::LoadExtentCopy() {
+    copyStart_ = kNone;
+    if (readable_ <= 0)
+        return false;
+    copy_.resize(static_cast<size_t>(readable_));
+    if (!store_->ReadQuietly(position_, copy_.data(), static_cast<uint32_t>(readable_))) {
+        copy_.clear();
+        return false;
+    }
+    copyStart_ = position_;
+    copyWrites_ = store_->writes_;
+    return true;
+}
+
+bool XiResBinaryBlockImp::ReadInExtent(uint8_t* bytes, uint32_t count) {
+    auto covered = [&] {
+        return copyStart_ != kNone && copyWrites_ == store_->writes_ && position_ >= copyStart_ &&
+               position_ - copyStart_ + count <= copy_.size();
+    };
+    if (covered() || (LoadExtentCopy() && covered())) {
+        std::memcpy(bytes, copy_.data() + (position_ - copyStart_), count);
+        return true;
+    }
+    return store_->Seek(position_, false) && store_->Read(bytes, count);
 }
 
 void XiResBinaryBlockImp::GetFileName(XiString& out) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 #include <cstdio>
 
 #include "core/defs/source_offset.h"
@@ -122,6 +123,9 @@ private:
     friend class XiResBinaryBlockImp;
 
     bool Resync();
+    // Reads count bytes at the position without reporting a failure (the
+    // caller then reads again the reporting way); false when they do not come.
+    bool ReadQuietly(uint32_t position, void* buffer, uint32_t count);
     [[nodiscard]] bool WriteWordAt(uint32_t position, uint32_t value);
     bool ReadWordAt(uint32_t position, uint32_t& out);
 
@@ -134,6 +138,7 @@ private:
     bool headerAccepted_ = false;              // the header passed its check; writes allowed
     bool writingHeader_ = false;               // CheckHeader writes the header of a new store
     XiResBinaryBlockImp* openEnded_ = nullptr; // the block writing at the end, not owned
+    uint32_t writes_ = 0;                      // writes so far: a reading block's copy is stale after one
 };
 
 using XiResBinaryData = XiHandle<XiResBinaryDataImp>;
@@ -227,6 +232,11 @@ private:
     // The store needs the end of the file: close the open-ended extent.
     void SealOpenExtent();
     [[nodiscard]] bool WriteHere(const uint8_t* bytes, uint32_t count);
+    // Reads count bytes at position_ within the current extent: from the
+    // copy of the extent in memory, made with one read of the medium at the
+    // first read in the extent; the store's own reads when that fails.
+    bool ReadInExtent(uint8_t* bytes, uint32_t count);
+    bool LoadExtentCopy();
 
     XiHandle<XiResBinaryDataImp> store_;
     uint32_t first_ = XiResBinaryDataImp::kNone;    // first extent, the block's identity
@@ -240,6 +250,9 @@ private:
     uint32_t loaded_ = 0;                           // extents loaded, bounded by the store
     bool failed_ = false;                           // a read or write failed
     bool finished_ = false;                         // a writing block has been finished
+    std::vector<uint8_t> copy_;                     // the rest of the current extent, read at once
+    uint32_t copyStart_ = 0xFFFFFFFF;               // store position of copy_[0]; kNone: no copy
+    uint32_t copyWrites_ = 0;                       // the store's writes when the copy was made
 };
 
 using XiResBinaryBlock = XiHandle<XiResBinaryBlockImp>;

@@ -104,6 +104,14 @@ void XiResNodeImp::FindChild(XiResNode& out, XiResKeywordId id) const {
 }
 
 bool XiResNodeImp::HasChild(const XiResNodeImp* child) const {
+    // A node in no child list, or linked to another parent and held by
+    // that parent's list alone, is no child here; a linked child is.
+    if (!child || child->childListHolds_ == 0)
+        return false;
+    if (child->parent_ == this)
+        return true;
+    if (child->parent_ && child->childListHolds_ == 1)
+        return false;
     return IndexOf(child) != -1;
 }
 
@@ -345,10 +353,14 @@ bool XiResNodeImp::SetValue(const XiValue& value) {
         return false;
     if (value_->Compare(converted, kXiNullsFirst) == 0)
         return true;
-    previousValue_ = XiValue(new XiValueImp(*value_));
+    // The old value is kept only for clients that may look at it.
+    const bool listened = NoticeHasListener();
+    if (listened)
+        previousValue_ = XiValue(new XiValueImp(*value_));
     value_.AssignValue(converted);
     ClearSourceText();
-    SendNotice(kXiChangeValue, this, nullptr);
+    if (listened)
+        SendNotice(kXiChangeValue, this, nullptr);
     previousValue_.Reset();
     return true;
 }
@@ -430,10 +442,7 @@ bool XiResNodeImp::AddChild(const XiResNode& child, uint8_t setParent) {
     if (child.IsEmpty() || child.Get() == this || HasChild(child.Get()))
         return false;
     XiResNode keep = child;
-    int32_t index = children_.GetCount();
-    while (index > 0 && ChildAt(index - 1)->order_ > child->order_)
-        --index;
-    children_.InsertAt(child, index);
+    children_.AddOrdered(child.Get(), child->order_);
     if (setParent) {
         child->position_ = nextPosition_++;
         LinkChild(child.Get());
@@ -476,7 +485,7 @@ bool XiResNodeImp::InsertChildAt(int32_t index, const XiResNode& child, uint8_t 
             }
         }
     }
-    children_.InsertAt(child, index);
+    children_.InsertAt(child.Get(), index);
     if (setParent)
         LinkChild(child.Get());
     SendNotice(kXiChangeChildAdded, child.Get(), nullptr);
@@ -507,7 +516,7 @@ void XiResNodeImp::InsertChildSorted(int32_t position, const XiResNode& child, u
                 break;
             ++index;
         }
-        children_.InsertAt(child, index);
+        children_.InsertAt(child.Get(), index);
         if (setParent) {
             // One more linked child: later additions must not reuse a position.
             ++nextPosition_;

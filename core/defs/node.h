@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/array.h"
+#include "core/defs/node_children.h"
 #include "core/defs/node_update.h"
 #include "core/defs/property_def.h"
 #include "core/error.h"
@@ -187,12 +188,18 @@ public:
     int32_t GetUpdateDepth() const noexcept { return updateDepth_; }
     int32_t GetPendingUpdateCount() const noexcept { return pendingUpdates_.GetCount(); }
     int32_t GetClientCount() const noexcept { return clients_.GetCount(); }
-    XiResNodeImp* ChildAt(int32_t index) const noexcept { return children_.AtAs<XiResNodeImp>(index); }
+    XiResNodeImp* ChildAt(int32_t index) const noexcept { return children_.At(index); }
 
     static XiResNodeCreatedHook GetNodeCreatedHook() noexcept;
     static void SetNodeCreatedHook(XiResNodeCreatedHook hook) noexcept;
 
 private:
+    friend class XiResChildList;
+
+    // True when a change notice made here could reach anyone: a client on
+    // the way up to the root, a batch that holds notices, or a node class
+    // with its own Notify. Without one, no notice is built at all.
+    bool NoticeHasListener() const;
     // Builds a notice of the kind for the node (and the parent of a removal)
     // and hands it to Notify.
     void SendNotice(uint32_t kind, XiResNodeImp* node, XiResNodeImp* removedFrom);
@@ -210,7 +217,7 @@ private:
     XiValue value_;                                    // kinds 2 to 8; empty otherwise
     XiExpr expression_;                                // kind 9
     XiHandle<XiBlobImp> blob_;                         // kind 10
-    XiHandleArray children_{10};                       // child nodes, sorted by order
+    XiResChildList children_;                          // child nodes, sorted by order
     XiResNodeImp* parent_ = nullptr;                   // not counted; null for a root or detached node
     XiHandle<XiResOffsetImp> offset_;                  // where the node can be read again
     XiHandle<XiResErrorReferenceImp> sourceReference_; // where the node came from
@@ -225,4 +232,5 @@ private:
     uint8_t suppressed_ = 0;                           // notices are dropped
     int32_t updateDepth_ = 0;                          // nesting depth of notice batching
     XiHandleArray pendingUpdates_{10};                 // XiResNodeUpdateImp held while batching
+    int32_t childListHolds_ = 0;                       // child lists of nodes that hold this node
 };

@@ -39,7 +39,23 @@ XiResNodeUpdate NewNotice(uint32_t kind, XiResNodeImp* node, XiResNodeImp* via) 
 
 } // namespace
 
+bool XiResNodeImp::NoticeHasListener() const {
+    // Follows the way Notify and Deliver take: a suppressed node drops the
+    // notice, a batching node keeps it, clients receive it, then the parent.
+    for (const XiResNodeImp* node = this; node; node = node->parent_) {
+        if (node->ClassId() != XiResNodeImp::StaticTypeId())
+            return true;
+        if (node->suppressed_)
+            return false;
+        if (node->updateDepth_ > 0 || node->clients_.GetCount() > 0)
+            return true;
+    }
+    return false;
+}
+
 void XiResNodeImp::SendNotice(uint32_t kind, XiResNodeImp* node, XiResNodeImp* removedFrom) {
+    if (!NoticeHasListener())
+        return;
     XiResNodeUpdate notice = NewNotice(kind, node, node);
     if (removedFrom)
         notice->Parent = XiResNode(removedFrom);

@@ -31,7 +31,7 @@ bool XiResCharStreamImp::SeekToOffset(const XiResOffset&) {
     return false;
 }
 
-int32_t XiResCharStreamImp::ReadChar(bool raw) {
+int32_t XiResCharStreamImp::ReadCharSlow(bool raw) {
     // A loop, not a recursion: any number of joined lines or ended includes
     // in a row is read in constant stack.
     for (;;) {
@@ -102,14 +102,8 @@ void XiResCharStreamImp::UngetChar(int32_t c) {
         return;
     pushedChar2_ = pushedChar_;
     pushedChar_ = c;
-    if (recording_) {
-        int32_t length = recordedText_.GetLength();
-        if (length > 0) {
-            recordedText_.MakeUnique();
-            *recordedText_.At(length - 1) = '\0';
-            recordedText_.SyncLength();
-        }
-    }
+    if (recording_ && recordedText_.GetLength() > 0)
+        recordedText_.Truncate(recordedText_.GetLength() - 1);
 }
 
 int32_t XiResCharStreamImp::PeekChar(bool raw) {

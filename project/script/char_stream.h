@@ -19,6 +19,23 @@
 #include "project/script/symbol_table.h"
 #include "project/script/token.h"
 
+// A window on a character source's own buffer from which ReadChar takes
+// ordinary bytes directly, without the virtual ReadRawChar: the bytes in
+// [next, fastLimit). Line ends, carriage returns, '/' and the backslash still
+// go through ReadRawChar. A source that counts lines closes the window
+// (fastLimit at or below next) while a newline is the last byte read.
+struct XiResRawWindow {
+    const char* next = nullptr;      // the next byte of the source
+    const char* fastLimit = nullptr; // ReadChar may take bytes directly up to here
+};
+
+// The bytes that ReadChar never takes through the window.
+struct XiResSlowRawBytes {
+    bool slow[256];
+    constexpr XiResSlowRawBytes() : slow() { slow['\n'] = slow['\r'] = slow['/'] = slow['\\'] = true; }
+};
+inline constexpr XiResSlowRawBytes kXiSlowRawBytes{};
+
 // The reader of script source text, and the abstract base of every such
 // reader: files, texts in memory, the include scanner and the editor's parse
 // buffer. A derived class supplies the character source (ReadRawChar, the
@@ -97,7 +114,18 @@ public:
     // ---- Characters ----
     // The next character after push-back, comment removal (a block comment
     // reads as a blank, a line comment as a newline) and line joining.
-    int32_t ReadChar(bool raw);
+    int32_t ReadChar(bool raw) {
+        if (pushedChar_ == -1 && window_ && window_->next < window_->fastLimit) {
+            const auto c = static_cast<uint8_t>(*window_->next);
+            if (!kXiSlowRawBytes.slow[c]) {
+                ++window_->next;
+                if (recording_)
+                    recordedText_.AppendChar(static_cast<char>(c));
+                return c;
+            }
+        }
+        return ReadCharSlow(raw);
+    }
     // Pushes a character back; two are kept. The end of input (-1) is not
     // a character and is not pushed.
     void UngetChar(int32_t c);
@@ -194,6 +222,8 @@ protected:
     void ResetPosition();
 
 private:
+    // ReadChar for pushed-back characters and through ReadRawChar.
+    int32_t ReadCharSlow(bool raw);
     // After a '/' read raw: a comment as its blank or newline, else the '/'
     // (the character after it pushed back).
     int32_t ReadAfterSlash();
@@ -220,6 +250,7 @@ private:
     void MakeBinaryNode(XiExpr& out, int32_t operatorCode, const XiExpr& left, const XiExpr& right);
 
 protected:
+    XiResRawWindow* window_ = nullptr;  // the source's buffer for ReadChar's fast path; may be null
     XiResToken token_;                  // the current token
     XiHandleArray pushedTokens_{10};    // given back; the last appended is read first
     int32_t pushedChar_ = '\n';         // next character of ReadChar; -1 for none

@@ -28,18 +28,20 @@ XiResOpenFile::~XiResOpenFile() {
 }
 
 bool XiResOpenFile::Fill() {
-    bufferStart += limit;
-    next = 0;
-    limit = handle ? static_cast<int32_t>(std::fread(buffer, 1, sizeof buffer, handle)) : 0;
-    return limit > 0;
+    bufferStart += end - buffer;
+    const size_t n = handle ? std::fread(buffer, 1, sizeof buffer, handle) : 0;
+    window.next = buffer;
+    end = buffer + n;
+    UpdateWindow();
+    return n > 0;
 }
 
 bool XiResOpenFile::Seek(uint32_t position) {
     if (!handle || std::fseek(handle, static_cast<long>(position), SEEK_SET) != 0)
         return false;
     bufferStart = static_cast<long>(position);
-    next = 0;
-    limit = 0;
+    window.next = end = buffer;
+    UpdateWindow();
     return true;
 }
 
@@ -81,6 +83,7 @@ XiResFileStreamImp::XiResFileStreamImp(const XiString& fileName, const XiString&
 }
 
 XiResFileStreamImp::~XiResFileStreamImp() {
+    window_ = nullptr;
     delete current_;
     for (int32_t i = 0; i < includeStack_.GetCount(); ++i)
         delete static_cast<XiResOpenFile*>(includeStack_.At(i));
@@ -97,7 +100,7 @@ bool XiResFileStreamImp::TryOpen(const XiString& path) {
     FILE* file = plat::OpenShared(path.c_str(), "rb", plat::kShareDenyNone);
     if (!file)
         return false;
-    current_ = new XiResOpenFile(file, path);
+    SetCurrent(new XiResOpenFile(file, path));
     return true;
 }
 
@@ -121,7 +124,7 @@ bool XiResFileStreamImp::OpenInclude(const XiString& fileName) {
     XiResOpenFile* includer = current_;
     includeStack_.Append(includer);
     if (!OpenSourceFile(fileName)) {
-        current_ = includer;
+        SetCurrent(includer);
         includeStack_.RemoveAt(includeStack_.GetCount() - 1);
         return false;
     }
@@ -130,7 +133,7 @@ bool XiResFileStreamImp::OpenInclude(const XiString& fileName) {
         if (static_cast<XiResOpenFile*>(includeStack_.At(i))->canonical != current_->canonical)
             continue;
         delete current_;
-        current_ = includer;
+        SetCurrent(includer);
         includeStack_.RemoveAt(includeStack_.GetCount() - 1);
         Report(101, 739);
         return false;
@@ -143,7 +146,7 @@ bool XiResFileStreamImp::CloseInclude() {
     if (count == 0)
         return false;
     delete current_;
-    current_ = static_cast<XiResOpenFile*>(includeStack_.RemoveAt(count - 1));
+    SetCurrent(static_cast<XiResOpenFile*>(includeStack_.RemoveAt(count - 1)));
     return true;
 }
 

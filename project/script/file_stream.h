@@ -20,32 +20,36 @@ struct XiResOpenFile {
 
     // The next byte (0 to 255) with CR LF turned into LF; -1 at the end.
     int32_t Read() {
-        if (next == limit && !Fill())
+        if (window.next == end && !Fill())
             return -1;
-        int32_t c = static_cast<uint8_t>(buffer[next++]);
+        int32_t c = static_cast<uint8_t>(*window.next++);
         if (c == '\r') {
-            if (next == limit && !Fill())
+            if (window.next == end && !Fill())
                 return c;
-            if (buffer[next] == '\n')
-                c = static_cast<uint8_t>(buffer[next++]);
+            if (*window.next == '\n')
+                c = static_cast<uint8_t>(*window.next++);
         }
         return c;
     }
     // The file position of the next byte.
-    uint32_t Tell() const noexcept { return static_cast<uint32_t>(bufferStart + next); }
+    uint32_t Tell() const noexcept { return static_cast<uint32_t>(bufferStart + (window.next - buffer)); }
     // Moves to a file position; false when the file cannot seek there.
     bool Seek(uint32_t position);
     bool Fill();
+    // Opens the character stream's window up to the end of the bytes read,
+    // or closes it while a newline is the last byte read (the next byte
+    // starts a line and must be counted).
+    void UpdateWindow() noexcept { window.fastLimit = atLineStart ? buffer : end; }
 
-    FILE* handle;            // the open file
-    XiString path;           // the path it was opened under
-    std::string canonical;   // the file's canonical path, to recognise it under any name
-    int32_t line = 1;        // the number of the line being read
-    uint8_t atLineStart = 0; // a newline was the last character read
-    char buffer[16384];      // bytes read ahead
-    int32_t next = 0;        // next byte in the buffer
-    int32_t limit = 0;       // bytes in the buffer
-    long bufferStart = 0;    // file position of buffer[0]
+    FILE* handle;                          // the open file
+    XiString path;                         // the path it was opened under
+    std::string canonical;                 // the file's canonical path, to recognise it under any name
+    int32_t line = 1;                      // the number of the line being read
+    uint8_t atLineStart = 0;               // a newline was the last character read
+    char buffer[16384];                    // bytes read ahead
+    XiResRawWindow window{buffer, buffer}; // the next byte in the buffer; what ReadChar may take
+    const char* end = buffer;              // end of the bytes in the buffer
+    long bufferStart = 0;                  // file position of buffer[0]
 };
 
 // The paths that opening the name tries, in order: the name itself, then
@@ -82,10 +86,13 @@ public:
         if (current_->atLineStart) {
             ++current_->line;
             current_->atLineStart = 0;
+            current_->UpdateWindow();
         }
         int32_t c = current_->Read();
-        if (c == '\n')
+        if (c == '\n') {
             current_->atLineStart = 1;
+            current_->UpdateWindow();
+        }
         return c;
     }
     bool OpenInclude(const XiString& fileName) override;
@@ -106,6 +113,11 @@ public:
 
 private:
     bool TryOpen(const XiString& path);
+    // Makes the file the current one and ReadChar's window its buffer.
+    void SetCurrent(XiResOpenFile* file) noexcept {
+        current_ = file;
+        window_ = file ? &file->window : nullptr;
+    }
 
     XiString includePath_;             // directories searched, separated by ";" or ","
     XiResOpenFile* current_ = nullptr; // the file being read; owned

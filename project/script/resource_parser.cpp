@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "core/defs/scope.h"
+#include "core/expr/expr_identifier.h"
 #include "core/message_ids.h"
 #include "project/script/char_stream.h"
 
@@ -217,6 +218,16 @@ bool XiResCharStreamImp::ParsePropertyValue(const XiResNode& node, const XiResSc
         ParseValueExpression(expression, context, XiString(), false);
         if (expression.IsEmpty())
             return false;
+        // A plain literal folds to itself and evaluates to its own value:
+        // stored without the folded copy and the evaluation.
+        if (expression->ClassId() == XiExprValueImp::StaticTypeId()) {
+            const XiValue& literal = static_cast<XiExprValueImp*>(expression.Get())->GetValue();
+            if (literal.IsEmpty() || !node->SetValue(literal)) {
+                ReportAt(reference, 101, refused, propertyName);
+                return false;
+            }
+            return true;
+        }
         XiExpr folded;
         expression->CopyHandle(folded);
         if (folded.IsEmpty() || !folded->IsConstant()) {

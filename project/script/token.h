@@ -97,6 +97,14 @@ public:
 
     XiResTokenImp& operator=(const XiResTokenImp&) = delete;
 
+    // Back to a new token's state: kind 0, no value, code 0, no name.
+    void Clear() noexcept {
+        kind_ = kXiTokenNone;
+        value_.Reset();
+        code_ = 0;
+        name_ = XiString();
+    }
+
     int32_t GetKind() const noexcept { return kind_; }
     void SetKind(int32_t kind) noexcept { kind_ = kind; }
     int32_t GetCode() const noexcept { return code_; }

@@ -21,17 +21,41 @@ bool SameWord(const char* word, int32_t length, const char* upper) noexcept {
     return upper[length] == '\0';
 }
 
+// The ASCII classes by table: they are the same in every locale. Bytes above
+// 127 are left to the C runtime's classification in the current locale.
+enum : uint8_t { kSpaceClass = 1, kLetterClass = 2, kWordClass = 4 };
+struct AsciiClasses {
+    uint8_t of[128];
+    constexpr AsciiClasses() : of() {
+        for (int c = '\t'; c <= '\r'; ++c)
+            of[c] = kSpaceClass;
+        of[' '] = kSpaceClass;
+        for (int c = 0; c < 26; ++c)
+            of['A' + c] = of['a' + c] = kLetterClass | kWordClass;
+        for (int c = '0'; c <= '9'; ++c)
+            of[c] = kWordClass;
+        of['_'] = of['.'] = of['#'] = kWordClass;
+    }
+};
+inline constexpr AsciiClasses kAscii{};
+
 inline bool IsSpace(int32_t c) noexcept {
+    if (c >= 0 && c < 128)
+        return kAscii.of[c] & kSpaceClass;
     return c >= 0 && std::isspace(static_cast<unsigned char>(c));
 }
 inline bool IsDigit(int32_t c) noexcept {
     return c >= '0' && c <= '9';
 }
 inline bool IsLetter(int32_t c) noexcept {
+    if (c >= 0 && c < 128)
+        return kAscii.of[c] & kLetterClass;
     return c >= 0 && std::isalpha(static_cast<unsigned char>(c));
 }
 inline bool IsWordChar(int32_t c) noexcept {
-    return c >= 0 && (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '#');
+    if (c >= 0 && c < 128)
+        return kAscii.of[c] & kWordClass;
+    return c >= 0 && std::isalnum(static_cast<unsigned char>(c));
 }
 
 } // namespace
@@ -122,7 +146,11 @@ bool XiResCharStreamImp::ReadToken(bool stopAtNewline) {
 
         OnTokenStart();
         atLineStart_ = false;
-        token_ = XiMake<XiResTokenImp>();
+        // A token that no one else holds is made new in place.
+        if (token_.IsSet() && token_->GetRefCount() == 1)
+            token_->Clear();
+        else
+            token_ = XiMake<XiResTokenImp>();
         while (token_->GetKind() == kXiTokenNone) {
             int32_t c;
             for (;;) {

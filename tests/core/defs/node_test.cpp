@@ -40,6 +40,62 @@ TEST_F(NodeTest, ChildrenStaySortedByOrderInTheOrderOfAdding) {
     EXPECT_EQ(parent_->GetChildCount(), 4);
 }
 
+// Many additions in mixed orders, read back at varying moments, give the
+// order of the rule applied one addition at a time: each child after the
+// last child whose order is not greater.
+TEST_F(NodeTest, ManyAdditionsKeepTheRuleWhenReadAtAnyMoment) {
+    struct Case {
+        const char* name;
+        int32_t readEvery; // 0: read only at the end
+    } cases[] = {{"read at the end", 0}, {"read after every addition", 1}, {"read now and then", 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiResNode parent = NodeOf(Composite("List", 1));
+        std::vector<XiResNodeImp*> expected;
+        std::vector<XiResNode> keep;
+        uint32_t seed = 12345;
+        for (int32_t i = 0; i < 400; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            // Mostly alternating orders, as a project's windows and actions.
+            const int32_t order = i % 3 == 2 ? static_cast<int32_t>(seed >> 16) % 5 : 2 + i % 2;
+            keep.push_back(NodeOf(item_, order));
+            ASSERT_TRUE(parent->AddChild(keep.back(), kXiLinkParent));
+            auto at = expected.end();
+            while (at != expected.begin() && (*(at - 1))->GetOrder() > order)
+                --at;
+            expected.insert(at, keep.back().Get());
+            if (c.readEvery > 0 && i % c.readEvery == 0) {
+                ASSERT_EQ(parent->ChildAt(parent->GetChildCount() - 1), expected.back()) << i;
+            }
+        }
+        ASSERT_EQ(parent->GetChildCount(), static_cast<int32_t>(expected.size()));
+        for (int32_t i = 0; i < parent->GetChildCount(); ++i)
+            ASSERT_EQ(parent->ChildAt(i), expected[static_cast<size_t>(i)]) << i;
+        // Removing and inserting by index work on the same order.
+        ASSERT_TRUE(parent->RemoveChild(keep[10]));
+        EXPECT_EQ(parent->IndexOf(keep[10].Get()), -1);
+        EXPECT_EQ(parent->GetChildCount(), 399);
+    }
+}
+
+// A node may be held by several parents (linked to one of them): adding it
+// again is refused by each that holds it, and allowed elsewhere.
+TEST_F(NodeTest, AChildOfSeveralParentsIsKnownToEach) {
+    XiResNode child = NodeOf(item_, 1);
+    XiResNode first = NodeOf(Composite("List", 1)), second = NodeOf(Composite("List", 1));
+    XiResNode third = NodeOf(Composite("List", 1));
+    ASSERT_TRUE(first->AddChild(child, kXiLinkParent));
+    ASSERT_TRUE(second->AddChild(child, kXiNoParentLink));
+    EXPECT_FALSE(first->AddChild(child, kXiLinkParent));
+    EXPECT_FALSE(second->AddChild(child, kXiLinkParent));
+    EXPECT_TRUE(second->HasChild(child.Get()));
+    EXPECT_FALSE(third->HasChild(child.Get()));
+    ASSERT_TRUE(first->RemoveChild(child));
+    EXPECT_FALSE(first->HasChild(child.Get()));
+    EXPECT_TRUE(second->HasChild(child.Get()));
+    EXPECT_TRUE(third->AddChild(child, kXiLinkParent));
+}
+
 TEST_F(NodeTest, InsertChildAtKeepsTheOrders) {
     struct Case {
         int32_t index;

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Sets the script reader's speed against a compiler front end's in one run:
+# for a 2 MB and a 40 MB input, writes the parse benchmark's project text and
+# the same data as Lua text, then times parsing the project into nodes and
+# `luac5.4 -p` (parse only) on the Lua text, each the best of three runs, and
+# prints both MB/s, their ratio, and the cost per MB at 40 MB against 2 MB.
+# Usage: bench/parse_anchor.sh [build dir]   (default build/release)
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+build="${1:-build/release}"
+anchor="$build/bench/parse_anchor"
+runs=3
+[ -x "$anchor" ] || { echo "parse_anchor.sh: $anchor is not built" >&2; exit 1; }
+command -v luac5.4 >/dev/null || { echo "parse_anchor.sh: luac5.4 is missing (Debian lua5.4)" >&2; exit 1; }
+work="$(mktemp -d /tmp/qn_parse_anchor.XXXXXX)"
+trap 'rm -rf "$work"' EXIT
+
+# The best wall time of the command over the runs, in seconds.
+best_time() {
+    local best="" start end t
+    for _ in $(seq "$runs"); do
+        start=$EPOCHREALTIME
+        "$@" >/dev/null
+        end=$EPOCHREALTIME
+        t=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f", b - a }')
+        if [ -z "$best" ] || awk -v t="$t" -v b="$best" 'BEGIN { exit !(t < b) }'; then best=$t; fi
+    done
+    echo "$best"
+}
+
+declare -A ms_per_mb
+printf '%-6s %12s %12s %14s %8s\n' size "parse MB/s" "luac MB/s" "parse ms/MB" ratio
+for mb in 2 40; do
+    "$anchor" write $((mb * 1000 * 1000)) "$work/p.qnp" "$work/p.lua"
+    qn_bytes=$(stat -c %s "$work/p.qnp")
+    lua_bytes=$(stat -c %s "$work/p.lua")
+    qn_s=$("$anchor" parse "$work/p.qnp" "$runs")
+    lua_s=$(best_time luac5.4 -p "$work/p.lua")
+    awk -v mb="$mb" -v qb="$qn_bytes" -v lb="$lua_bytes" -v qs="$qn_s" -v ls="$lua_s" 'BEGIN {
+        q = qb / 1e6 / qs; l = lb / 1e6 / ls
+        printf "%-6s %12.1f %12.1f %14.2f %7.2fx\n", mb " MB", q, l, qs * 1000 / (qb / 1e6), q / l }'
+    ms_per_mb[$mb]=$(awk -v qb="$qn_bytes" -v qs="$qn_s" 'BEGIN { printf "%.4f", qs * 1000 / (qb / 1e6) }')
+    rm -f "$work/p.qnp" "$work/p.lua"
+done
+awk -v a="${ms_per_mb[2]}" -v b="${ms_per_mb[40]}" \
+    'BEGIN { printf "cost per MB at 40 MB against 2 MB: %.2fx\n", b / a }'

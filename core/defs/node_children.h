@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class XiResNodeImp;
+
+// The children of a definition node: counted references kept sorted by
+// order, children of equal order in the order they were added. A reader
+// adds children in source order, which is seldom the order of the schema
+// (a project alternates windows and action lists), so an ordered addition
+// is only noted at the end with its order; the first access by index puts
+// the noted children in place with one stable sort and merge, the order
+// that adding them one by one would give. Storage grows geometrically.
+// Each node counts the lists that hold it, so that "is this node a child
+// here" is answered without a scan for fresh nodes. Used by XiResNodeImp
+// only, on one thread.
+class XiResChildList {
+public:
+    XiResChildList() = default;
+    ~XiResChildList() { Clear(); }
+
+    XiResChildList(const XiResChildList&) = delete;
+    XiResChildList& operator=(const XiResChildList&) = delete;
+
+    int32_t GetCount() const noexcept { return static_cast<int32_t>(slots_.size()); }
+    // REQUIRES: 0 <= index < GetCount().
+    XiResNodeImp* At(int32_t index) const {
+        assert(index >= 0 && index < GetCount());
+        if (!pendingOrders_.empty())
+            Settle();
+        return slots_[static_cast<size_t>(index)];
+    }
+    // Adds a reference after every child whose order is not greater.
+    void AddOrdered(XiResNodeImp* child, int32_t order);
+    // Inserts a reference before the index (0 <= index <= GetCount()).
+    void InsertAt(XiResNodeImp* child, int32_t index);
+    // Removes the reference at the index; the child is let go of only once
+    // the list is consistent again.
+    void RemoveAt(int32_t index) noexcept;
+    // Lets go of every child, in order; the list is empty before the first release.
+    void Clear() noexcept;
+
+private:
+    // Puts the noted children in place.
+    void Settle() const;
+    static int32_t OrderOf(const XiResNodeImp* child) noexcept;
+
+    mutable std::vector<XiResNodeImp*> slots_;   // the children; the last pendingOrders_.size() are noted
+    mutable std::vector<int32_t> pendingOrders_; // orders of the noted children, as added
+};
