@@ -263,6 +263,11 @@ void XiResParseBufferImp::RecordPiece(XiResEditDescriptor* p, int32_t textType, 
         p->node.Reset();
         return;
     }
+    // A macro name already recorded for the property it starts keeps that
+    // record (its end must not clear where the definition began).
+    if (inMacro_ && startedCount_ > 0 && startedCount_ - 1 < p->startedNodes.GetCount() &&
+        p->startedNodes.At(startedCount_ - 1).Get() == currentProperty_.Get())
+        return;
     const XiResNode oldParent = p->parent;
     const XiResNode oldNode = p->node;
     const bool oldStarted = p->startsDefinition != 0;
@@ -272,9 +277,6 @@ void XiResParseBufferImp::RecordPiece(XiResEditDescriptor* p, int32_t textType, 
     p->depth = depth_;
     p->startsDefinition = startsNew ? 1 : 0;
     if (inMacro_) {
-        if (startedCount_ > 0 && startedCount_ - 1 < p->startedNodes.GetCount() &&
-            p->startedNodes.At(startedCount_ - 1).Get() == currentProperty_.Get())
-            return;
         if (startedCount_ < p->startedNodes.GetCount()) {
             p->startedNodes.RemoveAt(startedCount_);
             p->startedNodes.InsertAt(currentProperty_, startedCount_);
