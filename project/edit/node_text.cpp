@@ -389,7 +389,7 @@ void XiResEditBufferImp::WriteAddition(XiResEditDescriptor* piece, int32_t pos, 
     if (newline && piece && piece->ClosesNode(target.Get(), closeCounter))
         for (int32_t i = 0; i < kXiIndentWidth; ++i)
             indent += ' ';
-    const int32_t level = CountAncestors(target.Get()) + (isRoot ? 0 : 1) - (isRoot ? 0 : 0);
+    const int32_t level = CountAncestors(target.Get());
     int32_t total = 0;
     SuppressHook(true);
     BeginGroup();

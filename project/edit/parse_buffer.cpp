@@ -381,8 +381,12 @@ void XiResParseBufferImp::OnNodeStart(XiResNode& node) {
     if (valueDepth_ > 0)
         return;
     Flush();
+    // The piece of the node's name: the first one with text since the last
+    // record, which may lie after several blank pieces (never beyond the
+    // piece being read).
+    XiResEditDescriptor* reading = frame_->currentPiece ? frame_->currentPiece : frame_->lastPiece;
     XiResEditDescriptor* p = markStart_;
-    while (p && (p->GetLength() == 0 || p->IsBlank(FrameBuffer())) && p != markEnd_ && p->Next())
+    while (p && (p->GetLength() == 0 || p->IsBlank(FrameBuffer())) && p != reading && p->Next())
         p = p->Next();
     if (p && node.IsSet()) {
         XiResNode old = p->node;

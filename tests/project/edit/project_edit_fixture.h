@@ -32,8 +32,10 @@ struct Schema {
         root = XiMake<XiResCompositePropertyImp>(XiString("Root"), -1);
         window = XiMake<XiResCompositePropertyImp>(XiString("Window"), 100);
         window->SetRepeatable(true);
-        window->AddProperty(Simple("Title", 101, kXiKindString), 0);
-        window->AddProperty(Simple("Width", 102, kXiKindInteger), 0);
+        title = Simple("Title", 101, kXiKindString);
+        width = Simple("Width", 102, kXiKindInteger);
+        window->AddProperty(title, 0);
+        window->AddProperty(width, 0);
         panel = XiMake<XiResCompositePropertyImp>(XiString("Panel"), 103);
         panel->SetRepeatable(true);
         panel->AddProperty(Simple("Title", 101, kXiKindString), 0);
@@ -44,6 +46,8 @@ struct Schema {
     XiHandle<XiResCompositePropertyImp> root;
     XiHandle<XiResCompositePropertyImp> window;
     XiHandle<XiResCompositePropertyImp> panel;
+    XiResProperty title; // of a window
+    XiResProperty width; // of a window
 };
 
 // The pieces of the buffer's current list, one line each: the text, the
