@@ -224,6 +224,8 @@ private:
     void WriteRemoval(XiResEditDescriptor* piece, int32_t pos, const XiResNodeImp* target);
     void WriteAddition(XiResEditDescriptor* piece, int32_t pos, XiResDescriptorListInfo& list,
                        const XiResNode& target, const XiResNode& added);
+    // The partial reparse of an edit in the current list.
+    void ReparseChange(XiEditDescriptor* first, int32_t position, XiEditDescriptor* last);
     void RunParse(XiResEditDescriptor* first, XiResEditDescriptor* last, int32_t position);
 
     XiResFileListImp* fileList_;                           // for the parse's includes; not counted

@@ -26,7 +26,7 @@ inline XiResProperty Simple(const char* name, XiResKeywordId id, XiResPropertyKi
     return XiMake<XiResPropertyImp>(XiString(name), id, kind);
 }
 
-// Root { Window { Title Width Panel { Title Width } } }
+// Root { Window { Title Width Height Panel { Title Width } } }
 struct Schema {
     Schema() {
         root = XiMake<XiResCompositePropertyImp>(XiString("Root"), -1);
@@ -36,6 +36,7 @@ struct Schema {
         width = Simple("Width", 102, kXiKindInteger);
         window->AddProperty(title, 0);
         window->AddProperty(width, 0);
+        window->AddProperty(Simple("Height", 104, kXiKindInteger), 0);
         panel = XiMake<XiResCompositePropertyImp>(XiString("Panel"), 103);
         panel->SetRepeatable(true);
         panel->AddProperty(Simple("Title", 101, kXiKindString), 0);
