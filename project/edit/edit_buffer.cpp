@@ -316,6 +316,7 @@ void XiEditBufferImp::InsertChar(char c, int32_t position) {
     }
     addUsed_ += 1;
     length_ += 1;
+    RunHooks();
     SetModified(true);
 }
 
@@ -334,6 +335,7 @@ void XiEditBufferImp::InsertText(const XiString& text, int32_t position, bool fo
     }
     addUsed_ += count;
     length_ += count;
+    RunHooks();
     SetModified(true);
 }
 
@@ -370,7 +372,7 @@ void XiEditBufferImp::InsertIntoList(XiDescriptorListInfo& list, int32_t positio
     assert(pending->GetOffset() + pending->GetLength() == addUsed_);
     pending->AppendBytes(text, count, *this, finger);
     if (!suppressHook_)
-        DescriptorsChanged(first, hookPos, last);
+        QueueHook(list, first, hookPos, last);
 }
 
 void XiEditBufferImp::AppendText(const XiString& text) {
@@ -397,12 +399,12 @@ void XiEditBufferImp::AppendText(const XiString& text) {
             pending->LinkAfter(finger);
         }
         pending->AppendBytes(text.c_str(), count, *this, finger);
-        editingList_ = list;
         if (!suppressHook_)
-            DescriptorsChanged(pending, list->GetPendingPos(), pending);
+            QueueHook(*list, pending, list->GetPendingPos(), pending);
     }
     addUsed_ += count;
     length_ += count;
+    RunHooks();
     SetModified(true);
 }
 
@@ -419,6 +421,7 @@ void XiEditBufferImp::Delete(int32_t position, int32_t count, bool record) {
             recording = false; // the lists hold the same text: one records
         }
     }
+    RunHooks();
     SetModified(true);
 }
 
@@ -497,7 +500,7 @@ void XiEditBufferImp::DeleteFromList(XiDescriptorListInfo& list, int32_t positio
         last = node;
     }
     if (!suppressHook_ && first)
-        DescriptorsChanged(first, hookPos, last);
+        QueueHook(list, first, hookPos, last);
 }
 
 void XiEditBufferImp::InsertPiece(int32_t position, uint32_t length, bool inAdd, uint32_t offset) {
@@ -509,6 +512,7 @@ void XiEditBufferImp::InsertPiece(int32_t position, uint32_t length, bool inAdd,
             InsertPieceIntoList(*list, position, length, inAdd, offset);
     }
     length_ += length;
+    RunHooks();
     SetModified(true);
 }
 
@@ -537,9 +541,29 @@ void XiEditBufferImp::InsertPieceIntoList(XiDescriptorListInfo& list, int32_t po
         list.SetPendingPos(pendingPos + static_cast<int32_t>(length));
     piece->LinkAfter(finger);
     if (first)
-        DescriptorsChanged(first, hookPos, found);
+        QueueHook(list, first, hookPos, found);
     else
-        DescriptorsChanged(piece, position, piece);
+        QueueHook(list, piece, position, piece);
+}
+
+void XiEditBufferImp::QueueHook(XiDescriptorListInfo& list, XiEditDescriptor* first, int32_t position,
+                                XiEditDescriptor* last) {
+    hooks_.push_back({&list, first, position, last});
+}
+
+void XiEditBufferImp::RunHooks() {
+    std::vector<QueuedHook> hooks;
+    hooks.swap(hooks_);
+    for (const QueuedHook& hook : hooks) {
+        // An earlier hook's reparse may have replaced a list.
+        bool listed = false;
+        for (int32_t i = 0; i < lists_.GetCount() && !listed; ++i)
+            listed = ListAt(i) == hook.list;
+        if (!listed)
+            continue;
+        editingList_ = hook.list;
+        DescriptorsChanged(hook.first, hook.position, hook.last);
+    }
 }
 
 XiEditDescriptor* XiEditBufferImp::SplitAt(int32_t position) {

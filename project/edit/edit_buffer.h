@@ -199,6 +199,18 @@ private:
     bool CanExtendPending(XiDescriptorListInfo& list, int32_t position) noexcept;
     XiEditDescriptor* NewPending(XiDescriptorListInfo& list);
     XiEditDescriptor* SplitFound(XiDescriptorListInfo& list, uint32_t count);
+    // The hook calls of an edit wait until every list holds the edit and
+    // the length is updated, so that a reparse they start sees the whole
+    // edit in every list.
+    struct QueuedHook {
+        XiDescriptorListInfo* list;
+        XiEditDescriptor* first;
+        int32_t position;
+        XiEditDescriptor* last;
+    };
+    void QueueHook(XiDescriptorListInfo& list, XiEditDescriptor* first, int32_t position,
+                   XiEditDescriptor* last);
+    void RunHooks();
     void UndoGroup(const XiEditChangeGroupImp& group);
     void RedoGroup(const XiEditChangeGroupImp& group);
     void AfterStep(int32_t caret);
@@ -226,4 +238,5 @@ private:
     int32_t savedPos_ = 0;                        // undoPos_ at the last load or save, -1 when unreachable
     XiHandleArray clients_;                       // XiEditBufferClientImp
     XiDescriptorListInfo* editingList_ = nullptr; // the list an edit is changing, for the hook
+    std::vector<QueuedHook> hooks_;               // hook calls of the running edit, in list order
 };

@@ -239,7 +239,9 @@ void XiResEditBufferImp::RewriteNodes(XiResEditDescriptor* piece, int32_t pos, c
 
 void XiResEditBufferImp::OnNodeUpdated(const XiResNode& node, const XiResNode& changed, uint32_t change,
                                        uint32_t kind) {
-    if (ignoreNodeNotices_ || change < 1 || change > 3 || changed.IsEmpty())
+    // The nodes that a running parse builds, reuses or drops follow the
+    // text: writing them back could only damage the text being read.
+    if (ignoreNodeNotices_ || reparsing_ || change < 1 || change > 3 || changed.IsEmpty())
         return;
     // The tree's root and the context that reads it.
     const XiResNodeImp* top = kind == kXiChangeChildRemoved ? node.Get() : changed.Get();
@@ -389,7 +391,7 @@ void XiResEditBufferImp::WriteAddition(XiResEditDescriptor* piece, int32_t pos, 
     if (newline && piece && piece->ClosesNode(target.Get(), closeCounter))
         for (int32_t i = 0; i < kXiIndentWidth; ++i)
             indent += ' ';
-    const int32_t level = CountAncestors(target.Get()) + (isRoot ? 0 : 1) - (isRoot ? 0 : 0);
+    const int32_t level = CountAncestors(target.Get());
     int32_t total = 0;
     SuppressHook(true);
     BeginGroup();

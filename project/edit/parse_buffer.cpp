@@ -263,6 +263,11 @@ void XiResParseBufferImp::RecordPiece(XiResEditDescriptor* p, int32_t textType, 
         p->node.Reset();
         return;
     }
+    // A macro name already recorded for the property it starts keeps that
+    // record (its end must not clear where the definition began).
+    if (inMacro_ && startedCount_ > 0 && startedCount_ - 1 < p->startedNodes.GetCount() &&
+        p->startedNodes.At(startedCount_ - 1).Get() == currentProperty_.Get())
+        return;
     const XiResNode oldParent = p->parent;
     const XiResNode oldNode = p->node;
     const bool oldStarted = p->startsDefinition != 0;
@@ -272,9 +277,6 @@ void XiResParseBufferImp::RecordPiece(XiResEditDescriptor* p, int32_t textType, 
     p->depth = depth_;
     p->startsDefinition = startsNew ? 1 : 0;
     if (inMacro_) {
-        if (startedCount_ > 0 && startedCount_ - 1 < p->startedNodes.GetCount() &&
-            p->startedNodes.At(startedCount_ - 1).Get() == currentProperty_.Get())
-            return;
         if (startedCount_ < p->startedNodes.GetCount()) {
             p->startedNodes.RemoveAt(startedCount_);
             p->startedNodes.InsertAt(currentProperty_, startedCount_);
@@ -379,8 +381,12 @@ void XiResParseBufferImp::OnNodeStart(XiResNode& node) {
     if (valueDepth_ > 0)
         return;
     Flush();
+    // The piece of the node's name: the first one with text since the last
+    // record, which may lie after several blank pieces (never beyond the
+    // piece being read).
+    XiResEditDescriptor* reading = frame_->currentPiece ? frame_->currentPiece : frame_->lastPiece;
     XiResEditDescriptor* p = markStart_;
-    while (p && (p->GetLength() == 0 || p->IsBlank(FrameBuffer())) && p != markEnd_ && p->Next())
+    while (p && (p->GetLength() == 0 || p->IsBlank(FrameBuffer())) && p != reading && p->Next())
         p = p->Next();
     if (p && node.IsSet()) {
         XiResNode old = p->node;

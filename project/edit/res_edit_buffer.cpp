@@ -380,12 +380,35 @@ void XiResEditBufferImp::FlushReparse() {
     fullReparsePending_ = 0;
 }
 
-void XiResEditBufferImp::DescriptorsChanged(XiEditDescriptor* firstBase, int32_t position,
-                                            XiEditDescriptor* lastBase) {
-    // Only the current context is parsed here; the others follow when the
-    // file reparses its resources.
-    if (reparsing_ || fullReparsePending_ || GetEditingList() != GetCurrentList() || !GetCurrentContext())
+void XiResEditBufferImp::DescriptorsChanged(XiEditDescriptor* first, int32_t position,
+                                            XiEditDescriptor* last) {
+    XiDescriptorListInfo* editing = GetEditingList();
+    if (reparsing_ || fullReparsePending_ || !editing)
         return;
+    XiDescriptorListInfo* current = GetCurrentList();
+    if (editing == current) {
+        ReparseChange(first, position, last);
+        return;
+    }
+    // Another context of the same text (the file read as an include of
+    // another resource, say): its nodes follow too, parsed with its own
+    // root, variable context and #define table while it is selected.
+    int32_t index = 0;
+    while (GetListAt(index) != editing)
+        ++index;
+    const XiResSymbolTable table = symbolTable_;
+    SetCurrentList(editing);
+    SelectSymbolTable(index, editing->GetName());
+    ReparseChange(first, position, last);
+    for (int32_t i = 0; i < GetListCount(); ++i)
+        if (GetListAt(i) == current) {
+            SetCurrentList(current);
+            symbolTable_ = table;
+        }
+}
+
+void XiResEditBufferImp::ReparseChange(XiEditDescriptor* firstBase, int32_t position,
+                                       XiEditDescriptor* lastBase) {
     auto* first = static_cast<XiResEditDescriptor*>(firstBase);
     auto* last = static_cast<XiResEditDescriptor*>(lastBase);
     const uint32_t limit = static_cast<uint32_t>(GetLength()) / 20;

@@ -33,6 +33,15 @@ enum XiResParseState : int32_t {
     kXiParseValue = 2, // a property's value text with its closing bracket
 };
 
+// What the text before the caret is, as ClassifyPosition tells it.
+enum XiResPositionClass : int32_t {
+    kXiPositionInvalid = 0, // nothing a definition can continue from
+    kXiPositionAfter = 1,   // after a complete definition, or only blanks: a child of the out node goes here
+    kXiPositionInValue = 2, // inside a property's open value
+    kXiPositionOnName = 3,  // on a definition's name (the out node's)
+    kXiPositionInComposite = 4, // inside a composite's open body (the out node)
+};
+
 // Blanks per nesting level of generated definition text.
 inline constexpr int32_t kXiIndentWidth = 2;
 
@@ -64,6 +73,11 @@ public:
     int32_t DepthAfter(const XiResNodeImp* n) const;
     // The enclosing node after the piece's text.
     XiResNode GetParentAfter() const;
+    // Asked on the piece that holds the caret, with position the piece's
+    // start and limit the caret: what the text up to the caret is
+    // (XiResPositionClass) and, in out, the node it concerns. out is left
+    // as it was for kXiPositionInValue and kXiPositionInvalid.
+    int32_t ClassifyPosition(XiResEditBufferImp& buffer, int32_t limit, int32_t position, XiResNode& out);
 
     XiResEditDescriptor* Next() const { return static_cast<XiResEditDescriptor*>(GetNext(0)); }
     // The previous piece, null before the first one.
@@ -210,6 +224,8 @@ private:
     void WriteRemoval(XiResEditDescriptor* piece, int32_t pos, const XiResNodeImp* target);
     void WriteAddition(XiResEditDescriptor* piece, int32_t pos, XiResDescriptorListInfo& list,
                        const XiResNode& target, const XiResNode& added);
+    // The partial reparse of an edit in the current list.
+    void ReparseChange(XiEditDescriptor* first, int32_t position, XiEditDescriptor* last);
     void RunParse(XiResEditDescriptor* first, XiResEditDescriptor* last, int32_t position);
 
     XiResFileListImp* fileList_;                           // for the parse's includes; not counted

@@ -73,7 +73,10 @@ void XiResResourceInfoImp::Load(XiResFileListImp* fileList, bool nameContext) {
         return;
     if (node_.IsEmpty()) {
         node_ = XiMake<XiResNodeImp>(definition_, 0, true);
-        (void)nameContext; // naming the node's context belongs to the script model's contexts
+        XiResScope scope;
+        node_->GetContext(scope);
+        if (nameContext && scope.IsSet())
+            scope->TakeResourceName(name_);
     }
     mainFile_->LoadResourceInfo(node_, fileList, name_, context_, false);
     if (!parsed_)
