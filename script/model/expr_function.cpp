@@ -74,7 +74,7 @@ void XiExprFunctionImp::Evaluate(XiValue& out, const XiExprContext& context) {
     const XiValueType& type = statement_->GetResultType();
     if (type.IsEmpty()) {
         (void)statement_->Execute(runtime, XiValue());
-        out = XiValue(XiMake<XiValueTypeImp>(kXiTypeBoolean));
+        out = XiValue(XiSharedValueType(kXiTypeBoolean));
         out->SetNull(true);
         return;
     }
