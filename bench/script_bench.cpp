@@ -35,10 +35,11 @@ constexpr const char* kStrings = "Do(s = 0) Do(i = 0) "
 constexpr int64_t kStringIterations = 100000;
 
 // B4: recursive Fibonacci.
-constexpr const char* kFib = "Function { Name(fib) Argument { Name(n) Type(LongInt) } Result { Type(LongInt) } "
-                             "Body { If { Condition(n < 2) Then { Return(n) } } "
-                             "Return(fib{ n(n - 1) } + fib{ n(n - 2) }) } }\n"
-                             "Do(s = fib{ n(18) })";
+constexpr const char* kFib =
+    "Function { Name(fib) Argument { Name(n) Type(LongInt) } Result { Type(LongInt) } "
+    "Body { If { Condition(n < 2) Then { Return(n) } } "
+    "Return(fib{ n(n - 1) } + fib{ n(n - 2) }) } }\n"
+    "Do(s = fib{ n(18) })";
 
 void Run(benchmark::State& state, const char* script, int64_t iterations, int32_t expected) {
     StatementRunner run;
@@ -56,8 +57,9 @@ void Run(benchmark::State& state, const char* script, int64_t iterations, int32_
         std::fprintf(stderr, "s = %d, expected %d\n", result, expected);
         state.SkipWithError("wrong result");
     }
-    state.counters["ns_per_iteration"] = benchmark::Counter(
-        static_cast<double>(iterations), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_iteration"] =
+        benchmark::Counter(static_cast<double>(iterations),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void B1_Loop(benchmark::State& state) {

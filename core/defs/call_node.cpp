@@ -2,8 +2,8 @@
 
 #include "core/defs/node.h"
 #include "core/defs/scope.h"
-#include "core/message_text.h"
 #include "core/expr/expr_identifier.h"
+#include "core/message_text.h"
 #include "core/output.h"
 #include "core/values/value_type.h"
 

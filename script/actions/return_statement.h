@@ -32,6 +32,6 @@ public:
 private:
     void Report(const XiError& errors, int32_t code, int32_t id);
 
-    ActionExpression value_;             // may be empty
+    ActionExpression value_;              // may be empty
     XiResErrorReference sourceReference_; // where the statement stands
 };

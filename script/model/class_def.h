@@ -22,8 +22,8 @@ enum XiResClassKeyword : int32_t {
     kXiKwClassConstructor = 1043,
     kXiKwClassDestructor = 1044,
     kXiKwClassBase = 1089,
-    kXiKwClassKind = 3,          // first property of a built-in class: its kind
-    kXiKwBuiltInName = 2,        // the name of a built-in class
+    kXiKwClassKind = 3,   // first property of a built-in class: its kind
+    kXiKwBuiltInName = 2, // the name of a built-in class
     kXiKwBuiltInMethod = 49,
     kXiKwBuiltInConstructor = 50,
     kXiKwBuiltInArgument = 1,

@@ -83,8 +83,8 @@ void XiExprFunctionImp::Evaluate(XiValue& out, const XiExprContext& context) {
         XiValue returned(type);
         (void)statement_->Execute(runtime, returned);
         XiHandle<XiValueObjectImp> object = lastResult_->GetObject();
-        XiHandle<XiValueObjectImp> source = returned->IsInitialised() ? returned->GetObject()
-                                                                       : XiHandle<XiValueObjectImp>();
+        XiHandle<XiValueObjectImp> source =
+            returned->IsInitialised() ? returned->GetObject() : XiHandle<XiValueObjectImp>();
         if (object.IsSet() && source.IsSet())
             XiCopyConstructObject(object, source, returned);
     } else {
@@ -230,8 +230,8 @@ bool FindMethodOfThis(XiResFunctionDef& fn, XiExpr& object, int32_t& mode, CallT
 }
 
 // Step through the scopes for a function, a method of "this" or of the object.
-void FindCallee(XiResFunctionDef& fn, XiExpr& object, int32_t& mode, CallTry& attempt, const XiResScope& scope,
-                const XiString& name) {
+void FindCallee(XiResFunctionDef& fn, XiExpr& object, int32_t& mode, CallTry& attempt,
+                const XiResScope& scope, const XiString& name) {
     for (XiResScopeImp* s = scope.Get(); s; s = s->GetParentPointer()) {
         XiResVariableContextImp* c = AsContext(s);
         if (!c)
@@ -301,8 +301,8 @@ bool ResolveStatement(XiExpr& out, XiExprGenericFunctionImp& call, const XiResSc
     return true;
 }
 
-void ResolveCallNode(XiExpr& out, XiExprGenericFunctionImp& call, const XiResScope& scope, const XiError& errors,
-                     const XiExpr& objectExpression) {
+void ResolveCallNode(XiExpr& out, XiExprGenericFunctionImp& call, const XiResScope& scope,
+                     const XiError& errors, const XiExpr& objectExpression) {
     out = XiExpr(&call);
     if (ResolveStatement(out, call, scope, errors))
         return;
@@ -317,8 +317,8 @@ void ResolveCallNode(XiExpr& out, XiExprGenericFunctionImp& call, const XiResSco
             XiValueType type;
             ResolveConstructor(constructorCall, call, scope, errors, type);
             if (constructorCall.IsSet()) {
-                auto temporary =
-                    XiMake<XiResVariableImp>(constructorCall, type, XiResVariableContext::Cast(scope), XiExpr());
+                auto temporary = XiMake<XiResVariableImp>(constructorCall, type,
+                                                          XiResVariableContext::Cast(scope), XiExpr());
                 out = XiExpr(new XiExprVariableImp(temporary, XiExprVariableImp::kTemporaryObject));
                 return;
             }

@@ -42,10 +42,10 @@ public:
     const XiResNode& GetCallNode() const noexcept { return callNode_; }
 
 private:
-    XiResAction statement_;   // what runs the call
-    XiResNode callNode_;      // the bound arguments
-    XiValue lastResult_;      // the latest evaluation's value
-    XiValue resultBuffer_;    // the value an Object result is first returned into
+    XiResAction statement_; // what runs the call
+    XiResNode callNode_;    // the bound arguments
+    XiValue lastResult_;    // the latest evaluation's value
+    XiValue resultBuffer_;  // the value an Object result is first returned into
     uint8_t preparePending_ = 1;
 };
 

@@ -161,8 +161,8 @@ void XiResArgumentImp::DeclareVariable(const XiResVariableContext& local) {
     XiHandle<XiVariableImp> existing;
     local->LookupVariable(existing, name_);
     if (existing.IsSet()) {
-        variable_ = existing.HoldsKind<XiResVariableImp>() ? static_cast<XiResVariableImp*>(existing.Get())
-                                                            : nullptr;
+        variable_ =
+            existing.HoldsKind<XiResVariableImp>() ? static_cast<XiResVariableImp*>(existing.Get()) : nullptr;
         return;
     }
     auto variable = XiMake<XiResVariableImp>(name_, type_);
@@ -309,7 +309,8 @@ void XiResArgumentImp::PassObject(const XiValue& value) {
         XiCopyConstructObject(held, source, value);
 }
 
-void XiResArgumentImp::RestoreVariable(const XiExpr&, const XiResVariableContext&, const XiResVariableContext&) {
+void XiResArgumentImp::RestoreVariable(const XiExpr&, const XiResVariableContext&,
+                                       const XiResVariableContext&) {
     if (savedValue_.IsEmpty() || !variable_)
         return;
     variable_->SetValueHandle(savedValue_);

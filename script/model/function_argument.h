@@ -84,14 +84,14 @@ private:
     bool Accepts(int32_t code, const XiValueObjectDefImp* actualClass, bool hasType) const;
     void PassObject(const XiValue& value);
 
-    XiString name_;              // also the variable's name
-    XiValueType type_;           // empty while a class name waits
-    uint8_t byReference_ = 0;    // passed by reference
-    uint8_t required_ = 1;       // a call must give it
-    XiValue defaultValue_;       // used when a call omits it
+    XiString name_;                        // also the variable's name
+    XiValueType type_;                     // empty while a class name waits
+    uint8_t byReference_ = 0;              // passed by reference
+    uint8_t required_ = 1;                 // a call must give it
+    XiValue defaultValue_;                 // used when a call omits it
     XiResVariableImp* variable_ = nullptr; // in the local scope, which owns it
-    XiValue savedValue_;         // the variable's own value during a by-reference call
-    XiString className_;         // a class not yet declared when read
+    XiValue savedValue_;                   // the variable's own value during a by-reference call
+    XiString className_;                   // a class not yet declared when read
 };
 
 using XiResArgument = XiHandle<XiResArgumentImp>;

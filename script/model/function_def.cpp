@@ -110,8 +110,8 @@ void XiResFunctionDefImp::StartSignature(const XiString& name) {
 void XiResFunctionDefImp::AddThisArgument(const XiString& name, const XiValueType& type,
                                           const XiHandle<XiVariableImp>& variable) {
     assert(variable.HoldsKind<XiResVariableImp>());
-    arguments_.Append(XiMake<XiResArgumentImp>(name, type, static_cast<XiResVariableImp*>(variable.Get()),
-                                               true, true));
+    arguments_.Append(
+        XiMake<XiResArgumentImp>(name, type, static_cast<XiResVariableImp*>(variable.Get()), true, true));
     argumentCount_ = 1;
 }
 
@@ -213,7 +213,8 @@ bool XiResFunctionDefImp::HasSameArguments(const XiResFunctionDef& other) const 
 }
 
 void XiResFunctionDefImp::MakeCallNode(XiResNode& out, const XiResFunctionDef& function,
-                                       const XiResNode& arguments, const XiExpr& self, const XiError& errors) {
+                                       const XiResNode& arguments, const XiExpr& self,
+                                       const XiError& errors) {
     out.Reset();
     assert(function.IsSet());
     const auto& signature = function->signature_;

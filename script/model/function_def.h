@@ -4,11 +4,11 @@
 
 #include "core/array.h"
 #include "core/error.h"
+#include "core/expr/expr_node.h"
 #include "core/object.h"
 #include "core/string.h"
 #include "core/values/value_type.h"
 #include "core/values/variable.h"
-#include "core/expr/expr_node.h"
 #include "script/model/action.h"
 
 class XiResourceImp;
@@ -119,12 +119,12 @@ private:
     void ReadResultType(XiResourceImp& reader, const XiHandle<XiResVariableContextImp>& context);
     void ReadArgument(XiResourceImp& reader, const XiHandle<XiResVariableContextImp>& context);
 
-    XiHandle<XiResCompositePropertyImp> signature_;   // name = the function's name
-    XiValueType resultType_;                          // empty without result
-    XiHandle<XiResVariableContextImp> localContext_;  // arguments and locals
-    int32_t argumentCount_ = 0;                       // keyword id of the last argument property
-    XiHandleArray arguments_{10};                     // XiResArgumentImp in declaration order
-    uint8_t qualifiedByClass_ = 0;                    // defined outside its class
+    XiHandle<XiResCompositePropertyImp> signature_;  // name = the function's name
+    XiValueType resultType_;                         // empty without result
+    XiHandle<XiResVariableContextImp> localContext_; // arguments and locals
+    int32_t argumentCount_ = 0;                      // keyword id of the last argument property
+    XiHandleArray arguments_{10};                    // XiResArgumentImp in declaration order
+    uint8_t qualifiedByClass_ = 0;                   // defined outside its class
 };
 
 using XiResFunctionDef = XiHandle<XiResFunctionDefImp>;

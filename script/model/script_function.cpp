@@ -51,11 +51,13 @@ XiExpr BaseCall(const XiResFunctionDef& function, const XiResVariableContext& th
 
 } // namespace
 
-void XiAddConstructStatement(XiResAction& body, const XiExpr& call, const XiValueType& classType, bool atEnd) {
+void XiAddConstructStatement(XiResAction& body, const XiExpr& call, const XiValueType& classType,
+                             bool atEnd) {
     AppendToActionGroup(body, XiMake<XiResActionConstructImp>(call, classType), atEnd);
 }
 
-XiResScriptFunctionDefImp::XiResScriptFunctionDefImp(XiResourceImp& reader, const XiResVariableContext& context,
+XiResScriptFunctionDefImp::XiResScriptFunctionDefImp(XiResourceImp& reader,
+                                                     const XiResVariableContext& context,
                                                      const XiValueType& thisType)
     : errorReceiver_(reader.GetErrors()) {
     if (thisType.IsSet()) {
@@ -258,7 +260,8 @@ bool XiResScriptFunctionDefImp::ArgumentsAgree(const XiResArgumentImp& mine, con
         agree = mine.GetType().IsEmpty() == declared.GetType().IsEmpty();
     } else {
         const int32_t code = mine.GetType()->GetTypeCode();
-        agree = code == declared.GetType()->GetTypeCode() && mine.IsByReference() == declared.IsByReference() &&
+        agree = code == declared.GetType()->GetTypeCode() &&
+                mine.IsByReference() == declared.IsByReference() &&
                 (code != kXiTypeObject ||
                  mine.GetType()->GetClassDefPointer() == declared.GetType()->GetClassDefPointer());
     }
@@ -272,8 +275,9 @@ void XiResScriptFunctionDefImp::MakeCall(XiResAction& out, XiResourceImp& callRe
     XiString name;
     GetName(name);
     const bool method = mode == kXiCallMethod || mode == kXiCallQualified;
-    auto call = XiMake<XiResActionUserFunctionImp>(callReader, GetResultType(), GetLocalContext(), body_.Get(),
-                                                   GetArgumentCount(), name, bodyNode_, GetArguments(), method);
+    auto call =
+        XiMake<XiResActionUserFunctionImp>(callReader, GetResultType(), GetLocalContext(), body_.Get(),
+                                           GetArgumentCount(), name, bodyNode_, GetArguments(), method);
     call->SetModes(method, mode == kXiCallQualified);
     out = call;
 }

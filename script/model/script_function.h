@@ -32,8 +32,8 @@ public:
     void GetBody(XiResAction& out) const override;
     void GetBodyNode(XiHandle<XiResNodeImp>& out) const override;
     bool AcceptArgument(const XiHandle<XiResArgumentImp>& argument, XiResourceImp& reader) override;
-    void MakeCall(XiResAction& out, XiResourceImp& callReader, const XiHandle<XiResVariableContextImp>& context,
-                  int32_t mode) override;
+    void MakeCall(XiResAction& out, XiResourceImp& callReader,
+                  const XiHandle<XiResVariableContextImp>& context, int32_t mode) override;
     // Re-links the local scope, binds the body in it and checks its returns.
     void SetParentContext(const XiHandle<XiResVariableContextImp>& context) override;
     void Bind(const XiHandle<XiResVariableContextImp>& context) override;

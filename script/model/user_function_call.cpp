@@ -61,13 +61,14 @@ XiResClassDefImp* ClassOfType(const XiValueType& type) {
 
 } // namespace
 
-XiResActionUserFunctionImp::XiResActionUserFunctionImp(XiResourceImp& callReader, const XiValueType& resultType,
+XiResActionUserFunctionImp::XiResActionUserFunctionImp(XiResourceImp& callReader,
+                                                       const XiValueType& resultType,
                                                        const XiResVariableContext& localContext,
                                                        XiResActionImp* body, int32_t argumentCount,
                                                        const XiString& name, const XiResNode& bodyNode,
                                                        const XiHandleArray& arguments, bool methodCall)
-    : localContext_(localContext), body_(body), methodCall_(methodCall ? 1 : 0), argumentCount_(argumentCount),
-      name_(name), bodyNode_(bodyNode) {
+    : localContext_(localContext), body_(body), methodCall_(methodCall ? 1 : 0),
+      argumentCount_(argumentCount), name_(name), bodyNode_(bodyNode) {
     SetResultType(resultType);
     for (int32_t i = 0; i < arguments.GetCount(); ++i) {
         XiResArgument copy;
@@ -151,7 +152,8 @@ void XiResActionUserFunctionImp::Bind(const XiResVariableContext& context) {
     }
 }
 
-ExecuteStatus XiResActionUserFunctionImp::Execute(const XiResVariableContext& context, const XiValue& result) {
+ExecuteStatus XiResActionUserFunctionImp::Execute(const XiResVariableContext& context,
+                                                  const XiValue& result) {
     XiValidateFocus(context);
     if (methodCall_ && !IsConstructorOrDestructor())
         return MethodCall(context, result);
@@ -162,7 +164,8 @@ ExecuteStatus XiResActionUserFunctionImp::Execute(const XiResVariableContext& co
     return PlainCall(context, result);
 }
 
-int32_t XiResActionUserFunctionImp::PassArguments(const XiHandleArray& formals, const XiResVariableContext& scope,
+int32_t XiResActionUserFunctionImp::PassArguments(const XiHandleArray& formals,
+                                                  const XiResVariableContext& scope,
                                                   const XiResVariableContext& runtime, int32_t stopAfter) {
     int32_t failure = 0;
     const int32_t pairs = std::min(argumentCount_, std::min(actuals_.GetCount(), formals.GetCount()));
@@ -171,7 +174,8 @@ int32_t XiResActionUserFunctionImp::PassArguments(const XiHandleArray& formals, 
     return failure;
 }
 
-void XiResActionUserFunctionImp::UndoArguments(const XiHandleArray& formals, const XiResVariableContext& scope,
+void XiResActionUserFunctionImp::UndoArguments(const XiHandleArray& formals,
+                                               const XiResVariableContext& scope,
                                                const XiResVariableContext& runtime) {
     const int32_t pairs = std::min(actuals_.GetCount(), formals.GetCount());
     for (int32_t i = 0; i < pairs; ++i) {
@@ -207,7 +211,8 @@ void XiResActionUserFunctionImp::ReportMissingReturn(const XiValue& result, Exec
     ReportActionNote(kXiErrRunTime, message);
 }
 
-ExecuteStatus XiResActionUserFunctionImp::PlainCall(const XiResVariableContext& context, const XiValue& result) {
+ExecuteStatus XiResActionUserFunctionImp::PlainCall(const XiResVariableContext& context,
+                                                    const XiValue& result) {
     localContext_->SetOuterContext(context);
     const int32_t failure = PassArguments(formals_, localContext_, context, argumentCount_);
     if (failure == 0) {
@@ -223,7 +228,8 @@ ExecuteStatus XiResActionUserFunctionImp::PlainCall(const XiResVariableContext& 
     return kXiExecuteGoOn;
 }
 
-void XiResActionUserFunctionImp::MakeFreshScope(XiResVariableContext& scope, XiHandleArray& formals, bool method) {
+void XiResActionUserFunctionImp::MakeFreshScope(XiResVariableContext& scope, XiHandleArray& formals,
+                                                bool method) {
     XiResFunctionDefImp::MakeLocalContext(scope);
     scope->SetMethodContext(method || localContext_->IsMethodContext());
     if (XiResScopeImp* parent = localContext_->GetParentPointer())
@@ -236,8 +242,10 @@ void XiResActionUserFunctionImp::MakeFreshScope(XiResVariableContext& scope, XiH
     }
 }
 
-ExecuteStatus XiResActionUserFunctionImp::RunFreshBody(const XiResNode& bodyNode, const XiResVariableContext& scope,
-                                                       const XiResVariableContext& runtime, const XiValue& result) {
+ExecuteStatus XiResActionUserFunctionImp::RunFreshBody(const XiResNode& bodyNode,
+                                                       const XiResVariableContext& scope,
+                                                       const XiResVariableContext& runtime,
+                                                       const XiValue& result) {
     XiResourceImp reader(bodyNode, runtime.IsSet() ? runtime->GetErrors() : XiError());
     XiResAction body;
     MakeGroupAction(body, reader, scope);
@@ -262,7 +270,8 @@ ExecuteStatus XiResActionUserFunctionImp::RecursiveCall(const XiResVariableConte
     return kXiExecuteGoOn;
 }
 
-ExecuteStatus XiResActionUserFunctionImp::MethodCall(const XiResVariableContext& context, const XiValue& result) {
+ExecuteStatus XiResActionUserFunctionImp::MethodCall(const XiResVariableContext& context,
+                                                     const XiValue& result) {
     XiResVariableContext scope;
     XiHandleArray formals(10);
     MakeFreshScope(scope, formals, true);
@@ -301,12 +310,15 @@ ExecuteStatus XiResActionUserFunctionImp::MethodCall(const XiResVariableContext&
     return status;
 }
 
-ExecuteStatus XiResActionUserFunctionImp::RunMethod(const XiHandle<XiValueObjectImp>& object, XiResArgumentImp* self,
-                                                    const XiValue& thisValue, const XiResVariableContext& scope,
-                                                    const XiResVariableContext& context, const XiValue& result) {
+ExecuteStatus XiResActionUserFunctionImp::RunMethod(const XiHandle<XiValueObjectImp>& object,
+                                                    XiResArgumentImp* self, const XiValue& thisValue,
+                                                    const XiResVariableContext& scope,
+                                                    const XiResVariableContext& context,
+                                                    const XiValue& result) {
     XiHandle<XiValueObjectDefImp> held;
     object->GetClass(held);
-    XiResClassDefImp* start = qualified_ && self ? ClassOfType(self->GetType()) : ClassOfType(XiObjectTypeOf(held.Get()));
+    XiResClassDefImp* start =
+        qualified_ && self ? ClassOfType(self->GetType()) : ClassOfType(XiObjectTypeOf(held.Get()));
     XiResFunctionDef method;
     XiResClassDefImp* owner = start;
     for (; owner && method.IsEmpty(); owner = method.IsEmpty() ? owner->GetBaseClass() : owner)

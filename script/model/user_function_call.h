@@ -60,14 +60,14 @@ private:
                             const XiHandle<XiResVariableContextImp>& context, const XiValue& result);
     void ReportMissingReturn(const XiValue& result, ExecuteStatus status);
 
-    XiHandleArray actuals_{10};                     // XiExprImp per position (empty where none)
-    XiHandleArray formals_{10};                     // this call's copies of XiResArgumentImp
+    XiHandleArray actuals_{10};                      // XiExprImp per position (empty where none)
+    XiHandleArray formals_{10};                      // this call's copies of XiResArgumentImp
     XiHandle<XiResVariableContextImp> localContext_; // the function's, shared
-    XiResActionImp* body_;                          // the function's body; not counted
-    uint8_t methodCall_ = 0;                        // call mode 1 or 2
-    uint8_t qualified_ = 0;                         // call mode 2
-    int32_t argumentCount_;                         // position of the last argument
-    XiString name_;                                 // the function's name
-    XiResNode bodyNode_;                            // to build the body afresh
-    uint8_t missingBodyReported_ = 0;               // 771 reported once
+    XiResActionImp* body_;                           // the function's body; not counted
+    uint8_t methodCall_ = 0;                         // call mode 1 or 2
+    uint8_t qualified_ = 0;                          // call mode 2
+    int32_t argumentCount_;                          // position of the last argument
+    XiString name_;                                  // the function's name
+    XiResNode bodyNode_;                             // to build the body afresh
+    uint8_t missingBodyReported_ = 0;                // 771 reported once
 };

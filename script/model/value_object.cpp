@@ -6,9 +6,9 @@
 #include "core/defs/resource_reader.h"
 #include "core/expr/expr_variable.h"
 #include "script/model/class_def.h"
+#include "script/model/expr_function.h"
 #include "script/model/function_argument.h"
 #include "script/model/function_def.h"
-#include "script/model/expr_function.h"
 #include "script/model/script_variable.h"
 #include "script/model/variable_context.h"
 
@@ -43,12 +43,14 @@ void CopyMemberValue(const XiValue& target, const XiValue& source) {
         return;
     }
     if (target->GetTypeCode() == kXiTypeObject) {
-        XiHandle<XiValueObjectImp> from = source->IsInitialised() ? source->GetObject() : XiHandle<XiValueObjectImp>();
+        XiHandle<XiValueObjectImp> from =
+            source->IsInitialised() ? source->GetObject() : XiHandle<XiValueObjectImp>();
         if (from.IsEmpty()) {
             target->SetObject(XiHandle<XiValueObjectImp>());
             return;
         }
-        XiHandle<XiValueObjectImp> into = target->IsInitialised() ? target->GetObject() : XiHandle<XiValueObjectImp>();
+        XiHandle<XiValueObjectImp> into =
+            target->IsInitialised() ? target->GetObject() : XiHandle<XiValueObjectImp>();
         if (into.IsEmpty()) {
             if (XiValueObjectDefImp* classDef = target->GetType()->GetClassDefPointer())
                 classDef->CreateInstance(into);
@@ -77,7 +79,8 @@ void XiCopyConstructObject(const XiHandle<XiValueObjectImp>& target, const XiHan
         return;
     }
     auto* from = static_cast<XiResValueObjectImp*>(source.Get());
-    static_cast<XiResValueObjectImp*>(target.Get())->CopyConstruct(from->GetClassPointer(), sourceValue, true);
+    static_cast<XiResValueObjectImp*>(target.Get())
+        ->CopyConstruct(from->GetClassPointer(), sourceValue, true);
 }
 
 XiResValueObjectImp::XiResValueObjectImp(XiResClassDefImp* classDef)
@@ -379,7 +382,8 @@ void XiResValueObjectImp::RunWithThis(XiResClassDefImp* owner, const XiExpr& cal
     if (self.IsEmpty())
         return;
     const XiValue& value = self->GetValueHandle();
-    const XiHandle<XiValueObjectImp> saved = value->IsInitialised() ? value->GetObject() : XiHandle<XiValueObjectImp>();
+    const XiHandle<XiValueObjectImp> saved =
+        value->IsInitialised() ? value->GetObject() : XiHandle<XiValueObjectImp>();
     value->SetObject(XiHandle<XiValueObjectImp>(this));
     if (destructor) {
         XiResFunctionDef function;

@@ -45,7 +45,8 @@ public:
     virtual bool AppendChangedMembers(XiChangedVariableList& list, const XiHandle<XiValueObjectImp>& other);
     // Makes this object a copy of the part of the source object that the
     // class declares (outermost: the whole object, counted once more).
-    virtual void CopyConstruct(XiResClassDefImp* classDef, const XiHandle<XiValueImp>& source, bool outermost);
+    virtual void CopyConstruct(XiResClassDefImp* classDef, const XiHandle<XiValueImp>& source,
+                               bool outermost);
     // Runs the bound constructor call on this object.
     virtual void Construct(const XiExpr& constructorCall, const XiString& name);
     // Runs the destructor and releases the members.
@@ -58,7 +59,14 @@ public:
     bool IsDestroyed() const noexcept { return destroyed_ != 0; }
 
 private:
-    enum VisitMode : int32_t { kCount = 0, kReach = 1, kSearch = 2, kClear = 3, kClearSecond = 4, kReset = 5 };
+    enum VisitMode : int32_t {
+        kCount = 0,
+        kReach = 1,
+        kSearch = 2,
+        kClear = 3,
+        kClearSecond = 4,
+        kReset = 5
+    };
     bool Visit(int32_t mode);
     bool VisitMembers(int32_t mode);
     static bool VisitValue(const XiValue& value, int32_t mode);
