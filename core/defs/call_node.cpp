@@ -1,9 +1,53 @@
 #include "core/defs/call_node.h"
 
 #include "core/defs/node.h"
+#include "core/defs/scope.h"
 #include "core/expr/expr_identifier.h"
+#include "core/message_text.h"
 #include "core/output.h"
 #include "core/values/value_type.h"
+
+namespace {
+
+void ReportUnresolved(const XiError& errors, int32_t id, const XiString& name) {
+    XiString text;
+    LookupString(text, id, name);
+    if (errors.IsSet())
+        errors->Report(1, text);
+}
+
+void NoCall(XiExpr& out, XiExprGenericFunctionImp& call, const XiResScope&, const XiError& errors,
+            const XiExpr&) {
+    ReportUnresolved(errors, 642, call.GetName());
+    out = XiExpr(&call);
+}
+
+void NoConstructorCall(XiExpr& out, XiExprGenericFunctionImp& call, const XiResScope&, const XiError& errors,
+                       XiValueType& type) {
+    ReportUnresolved(errors, 657, call.GetName());
+    out.Reset();
+    type.Reset();
+}
+
+XiCallResolver gCallResolver = NoCall;
+XiConstructorCallResolver gConstructorCallResolver = NoConstructorCall;
+
+} // namespace
+
+void SetCallResolvers(XiCallResolver call, XiConstructorCallResolver constructorCall) {
+    gCallResolver = call ? call : NoCall;
+    gConstructorCallResolver = constructorCall ? constructorCall : NoConstructorCall;
+}
+
+void XiExprGenericFunctionImp::ResolveCall(XiExpr& out, const XiResScope& scope, const XiError& errors,
+                                           const XiExpr& object) {
+    gCallResolver(out, *this, scope, errors, object);
+}
+
+void XiExprGenericFunctionImp::ResolveConstructorCall(XiExpr& out, const XiResScope& scope,
+                                                      const XiError& errors, XiValueType& type) {
+    gConstructorCallResolver(out, *this, scope, errors, type);
+}
 
 XiExprGenericFunctionImp::XiExprGenericFunctionImp(const XiString& name,
                                                    const XiHandle<XiResNodeImp>& callNode, int32_t form)

@@ -9,6 +9,19 @@
 #include "core/string.h"
 
 class XiResNodeImp;
+class XiResScopeImp;
+class XiExprGenericFunctionImp;
+
+// Call resolution lives in the script model, above this layer; it installs
+// its resolvers here. Without them no call matches (642, and 657 for a
+// constructor call).
+using XiCallResolver = void (*)(XiExpr& out, XiExprGenericFunctionImp& call,
+                                const XiHandle<XiResScopeImp>& scope, const XiError& errors,
+                                const XiExpr& object);
+using XiConstructorCallResolver = void (*)(XiExpr& out, XiExprGenericFunctionImp& call,
+                                           const XiHandle<XiResScopeImp>& scope, const XiError& errors,
+                                           XiValueType& type);
+void SetCallResolvers(XiCallResolver call, XiConstructorCallResolver constructorCall);
 
 // A call as written: a function name and a call node whose children are the
 // arguments (named expression properties). It cannot be typed or evaluated;
@@ -40,6 +53,17 @@ public:
     [[nodiscard]] bool WriteBinary(const XiHandle<XiResOutputImp>& output) override;
     // The same name, the same call node (shared) and the same form.
     void Clone(XiExpr& out) const override;
+
+    // The node that replaces this call: what the name means in the scope
+    // (a built-in statement, a function, a method of "this" or of the
+    // object expression, a constructor); this node itself when nothing
+    // matched (reported), empty when the receiver already holds an error.
+    void ResolveCall(XiExpr& out, const XiHandle<XiResScopeImp>& scope, const XiError& errors,
+                     const XiExpr& object);
+    // The constructor call of the class named like this node, with the
+    // class's Object type; empty (657 or 658 reported) when there is none.
+    void ResolveConstructorCall(XiExpr& out, const XiHandle<XiResScopeImp>& scope, const XiError& errors,
+                                XiValueType& type);
 
     const XiString& GetName() const noexcept { return name_; }
     const XiHandle<XiResNodeImp>& GetCallNode() const noexcept { return callNode_; }

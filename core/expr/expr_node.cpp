@@ -205,7 +205,7 @@ int32_t NumericPromote(int32_t typeCode) noexcept {
 }
 
 XiValue XiNewValueOfCode(int32_t typeCode) {
-    return XiValue(XiValueType(new XiValueTypeImp(typeCode)));
+    return XiValue(XiSharedValueType(typeCode));
 }
 
 XiValue XiEvaluateOperand(const XiExpr& operand, const XiExprContext& context) {

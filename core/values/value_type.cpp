@@ -157,3 +157,16 @@ int32_t XiValueTypeImp::DataSize() const {
         return 0;
     }
 }
+
+XiValueType XiSharedValueType(int32_t typeCode) {
+    // Held for the process's life: a new type per value would only cost an
+    // allocation and a release.
+    static XiValueTypeImp* shared[kXiTypeUnknown + 1] = {};
+    if (typeCode < 0 || typeCode > kXiTypeUnknown)
+        return XiValueType(new XiValueTypeImp(typeCode));
+    if (!shared[typeCode]) {
+        shared[typeCode] = new XiValueTypeImp(typeCode);
+        XiBaseObject::AddRef(shared[typeCode]);
+    }
+    return XiValueType(shared[typeCode]);
+}

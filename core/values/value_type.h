@@ -114,3 +114,11 @@ private:
 
 // The counted handle of a value type.
 using XiValueType = XiHandle<XiValueTypeImp>;
+
+// One type object per code (0 .. 14) with the defaults of the code, shared by
+// the intermediate values that evaluation makes (values made from native
+// values keep types of their own: deep comparison tells values of separate
+// type objects apart). Such a type is
+// never changed: code that needs to set a length, decimals or a name makes a
+// type of its own. Another code gets a new type.
+XiValueType XiSharedValueType(int32_t typeCode);

@@ -21,6 +21,7 @@ void ActionExpression::Read(XiResourceImp& reader) {
 void ActionExpression::Set(const XiExpr& expression) {
     Defined = expression;
     Bound = expression;
+    Checked = false;
 }
 
 bool ActionExpression::IsEvaluable() const {
@@ -59,6 +60,7 @@ bool ActionExpression::Bind(const XiResScope& context, const XiHandle<XiExprPars
         return false;
     }
     Unresolved = false;
+    Checked = false;
     XiHandle<XiExprParserImp> parser = resolver;
     if (parser.IsEmpty())
         parser = XiMake<XiResExprParserImp>(context, false);
@@ -91,8 +93,10 @@ bool ActionExpression::Bind(const XiResScope& context, const XiHandle<XiExprPars
         return false;
     }
     XiError fresh = XiMake<XiErrorImp>();
-    if (Bound->TypeCheck(fresh))
+    if (Bound->TypeCheck(fresh)) {
+        Checked = !Bound->ContainsConvertToVariable();
         return true;
+    }
     if (fresh->GetCode() != 0)
         ReportError(fresh->GetMessage());
     return false;
@@ -115,7 +119,7 @@ XiValue& ActionExpression::Evaluate(XiValue& out, const XiExprContext& context, 
         out = NullText();
         return out;
     }
-    if (!IsEvaluable())
+    if (Bound.IsEmpty() || (!Checked && !IsEvaluable()))
         return out;
     const XiError errors = context.IsSet() ? context->GetErrors() : XiError();
     // An error pending in the context is put aside, so that the evaluation's

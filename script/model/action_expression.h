@@ -62,4 +62,8 @@ struct ActionExpression {
     XiResErrorReference SourceReference; // where the property stands; may be empty
     bool Unresolved = false;             // name resolution reported an error
     bool MustBeVariable = false;         // the property requires a variable
+    // Bound type-checked when it was bound and holds no convert-to-variable
+    // node, so its types cannot change between evaluations: evaluation then
+    // does not check it again.
+    bool Checked = false;
 };

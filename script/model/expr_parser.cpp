@@ -83,13 +83,11 @@ void XiResExprParserImp::Resolve(XiExpr& out, const XiExpr& node) {
         return;
     const XiError& errors = GetErrors();
     if (node.HoldsKind<XiExprGenericFunctionImp>()) {
-        // Functions, methods and constructors are found by the call-node
-        // family once it exists; until then no call matches.
-        Report(errors, 642, static_cast<XiExprGenericFunctionImp*>(node.Get())->GetName());
+        static_cast<XiExprGenericFunctionImp*>(node.Get())->ResolveCall(out, context_, errors, XiExpr());
         return;
     }
     if (node->GetOperatorCode() == kXiOpMember) {
-        ResolveMemberCall(node);
+        ResolveMemberCall(out, node);
         return;
     }
     XiString name;
@@ -103,7 +101,7 @@ void XiResExprParserImp::Resolve(XiExpr& out, const XiExpr& node) {
     out = resolved;
 }
 
-void XiResExprParserImp::ResolveMemberCall(const XiExpr& node) {
+void XiResExprParserImp::ResolveMemberCall(XiExpr& out, const XiExpr& node) {
     const XiError& errors = GetErrors();
     XiExpr left, right;
     node->GetChild(left, 0);
@@ -118,10 +116,15 @@ void XiResExprParserImp::ResolveMemberCall(const XiExpr& node) {
             Report(errors, 656);
         return;
     }
-    if (type->GetClassDefPointer() && right.HoldsKind<XiExprGenericFunctionImp>()) {
-        // A method is found by the call-node family once it exists.
-        Report(errors, 642, static_cast<XiExprGenericFunctionImp*>(right.Get())->GetName());
-    }
+    XiValueObjectDefImp* classDef = type->GetClassDefPointer();
+    if (!classDef || !right.HoldsKind<XiExprGenericFunctionImp>())
+        return;
+    XiResScope scope;
+    if (classDef->IsKindOf(XiResClassDefImp::StaticTypeId()))
+        scope = XiResScope(static_cast<XiResClassDefImp*>(classDef)->MemberContext());
+    static_cast<XiExprGenericFunctionImp*>(right.Get())->ResolveCall(out, scope, errors, left);
+    if (out.Get() == right.Get())
+        out = node; // unresolved: the member node stays
 }
 
 XiResExprParserImp::Found XiResExprParserImp::FindInScopes(XiExpr& out, XiHandle<XiVariableImp>& variable,

@@ -36,7 +36,7 @@ public:
 
 private:
     // A method call on an object: reports a left operand that is no object.
-    void ResolveMemberCall(const XiExpr& node);
+    void ResolveMemberCall(XiExpr& out, const XiExpr& node);
     enum Found { kNotFound, kFoundVariable, kFoundThroughThis };
     // The scope walk for the first component: a scope declares it (variable,
     // and for a class's member scope a member node in out), or it names a

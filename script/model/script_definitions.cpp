@@ -2,12 +2,15 @@
 
 #include "core/defs/resource_reader.h"
 #include "core/message_text.h"
+#include "script/model/class_def.h"
+#include "script/model/script_function.h"
 #include "script/model/script_variable.h"
 #include "script/model/variable_context.h"
 
 namespace {
 
 constexpr XiStringId kMsgDuplicateVariable = 635;
+constexpr XiStringId kMsgDuplicateFunction = 636;
 
 void ReadVariable(XiResourceImp& reader, const XiResVariableContext& context) {
     XiResVariable variable = XiMake<XiResVariableImp>(reader, context);
@@ -18,6 +21,28 @@ void ReadVariable(XiResourceImp& reader, const XiResVariableContext& context) {
     reader.ReportError(message);
 }
 
+void ReadFunction(XiResourceImp& reader, const XiResVariableContext& context) {
+    auto function = XiMake<XiResScriptFunctionDefImp>(reader, context, XiValueType());
+    if (function->IsQualifiedByClass())
+        return; // its class has taken the body
+    if (context->AddFunction(XiResFunctionDef(function), false))
+        return;
+    XiString name;
+    function->GetName(name);
+    XiString message;
+    LookupString(message, kMsgDuplicateFunction, name);
+    reader.ReportError(message);
+}
+
+void ReadClass(XiResourceImp& reader, const XiResVariableContext& context) {
+    XiResClassDef builtIn;
+    XiResClassDefImp::MakeClass(builtIn, reader, context);
+    if (builtIn.IsSet())
+        return;
+    // The class enters itself into the context while it reads its name.
+    XiResClassDef made(new XiResClassDefImp(reader, context));
+}
+
 } // namespace
 
 bool ReadScriptDefinition(XiResourceImp& reader, const XiResVariableContext& context) {
@@ -26,6 +51,12 @@ bool ReadScriptDefinition(XiResourceImp& reader, const XiResVariableContext& con
     case kXiKwDefineVariable:
     case kXiKwDefineVariableAlt:
         ReadVariable(reader, context);
+        return true;
+    case kXiKwFunctionDefinition:
+        ReadFunction(reader, context);
+        return true;
+    case kXiKwClassDefinition:
+        ReadClass(reader, context);
         return true;
     case kXiKwDefineType:
         context->ReadTypeDeclaration(reader);

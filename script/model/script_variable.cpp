@@ -6,6 +6,7 @@
 #include "core/defs/resource_reader.h"
 #include "core/expr/expr_node.h"
 #include "core/message_text.h"
+#include "script/model/value_object.h"
 #include "script/model/variable_context.h"
 
 namespace {
@@ -66,6 +67,27 @@ void AddDimension(XiValueType& type, int32_t count) {
         innermost = innermost->GetElementType().Get();
     array->SetElementType(innermost->GetElementType());
     innermost->SetElementType(array);
+}
+
+XiResClassDefImp* ClassOfType(const XiValueType& type) {
+    XiValueObjectDefImp* classDef = type.IsSet() ? type->GetClassDefPointer() : nullptr;
+    return classDef && classDef->IsKindOf(XiResClassDefImp::StaticTypeId())
+               ? static_cast<XiResClassDefImp*>(classDef)
+               : nullptr;
+}
+
+// Runs the constructor call on a script object with the class's this-scope
+// linked under the context; the call's object references are dropped after.
+void ConstructObject(const XiHandle<XiValueObjectImp>& object, const XiExpr& call, const XiString& name,
+                     const XiResVariableContext& context) {
+    if (object.IsEmpty() || !object->IsKindOf(XiResValueObjectImp::StaticTypeId()))
+        return;
+    auto* script = static_cast<XiResValueObjectImp*>(object.Get());
+    const XiResVariableContext& thisScope = script->GetClassPointer()->GetThisScope();
+    if (thisScope.IsSet() && context.IsSet())
+        thisScope->SetParent(XiResScope(context));
+    script->Construct(call, name);
+    call->Release();
 }
 
 XiHandle<XiValueObjectImp> ObjectOf(const XiValue& value) {
@@ -198,6 +220,20 @@ XiResVariableImp::XiResVariableImp(const XiString& name, const XiValue& value) :
 
 XiResVariableImp::XiResVariableImp() = default;
 
+XiResVariableImp::XiResVariableImp(const XiExpr& constructorCall, const XiValueType& type,
+                                   const XiResVariableContext& context, const XiExpr& nameExpression)
+    : XiVariableImp(XiString(), type), constructorCall_(constructorCall), nameExpression_(nameExpression) {
+    XiResClassDefImp* classDef = ClassOfType(type);
+    if (!classDef || classDef->GetThisScope().IsEmpty())
+        return;
+    const XiResVariableContext& thisScope = classDef->GetThisScope();
+    thisScope->SetParent(XiResScope(context));
+    if (constructorCall_.IsSet())
+        constructorCall_->Prepare(XiExprContext(thisScope));
+    if (nameExpression_.IsSet())
+        nameExpression_->Prepare(XiExprContext(thisScope));
+}
+
 XiResVariableImp::XiResVariableImp(XiResourceImp& reader, const XiResVariableContext& context) {
     XiValueType type;
     if (reader.ExpectComposite()) {
@@ -274,9 +310,10 @@ void XiResVariableImp::ReadConstructorCall(XiResourceImp& reader, XiResVariableC
         Report(reader, 657, className);
         return;
     }
-    // Choosing the constructor that takes the arguments belongs to the
-    // classes' constructors, which no class offers yet.
-    Report(reader, 658, className);
+    XiExpr resolved;
+    static_cast<XiExprGenericFunctionImp*>(call.Get())
+        ->ResolveConstructorCall(resolved, XiResScope(context), reader.GetErrors(), type);
+    constructorCall_ = resolved;
 }
 
 void XiResVariableImp::FinishDeclaration(XiResourceImp& reader, const XiValueType& type) {
@@ -419,7 +456,7 @@ void XiResVariableImp::Initialise(const XiResVariableContext& context) {
     }
 }
 
-void XiResVariableImp::InitialiseObject(const XiResVariableContext&) {
+void XiResVariableImp::InitialiseObject(const XiResVariableContext& context) {
     XiValue value = GetValueHandle();
     if (IsDeclaredByClass()) {
         value->SetObject(XiHandle<XiValueObjectImp>());
@@ -440,8 +477,26 @@ void XiResVariableImp::InitialiseObject(const XiResVariableContext&) {
         classDef->CreateInstance(object);
         value->SetObject(object);
     }
-    if (object.IsSet())
+    if (object.IsEmpty())
+        return;
+    if (constructorCall_.IsSet()) {
+        ConstructObject(object, constructorCall_, NameText(context), context);
+        return;
+    }
+    XiResClassDefImp* owner = ClassOfType(value->GetType());
+    if (!owner || !owner->IsNoRelease())
         object->SetScriptRefs(object->GetScriptRefs() + 1);
+}
+
+XiString XiResVariableImp::NameText(const XiResVariableContext& context) const {
+    XiString text;
+    if (constructorCall_.IsEmpty() || nameExpression_.IsEmpty())
+        return text;
+    XiValue value;
+    nameExpression_->Evaluate(value, XiExprContext(context));
+    if (value.IsSet() && !value->IsNull())
+        value->ToString(text);
+    return text;
 }
 
 void XiResVariableImp::ResetToInitialValue() {

@@ -47,6 +47,11 @@ public:
     // Reads the declaration the reader stands on; messages go through the
     // reader. Without a usable type the variable keeps no value (HasType).
     XiResVariableImp(XiResourceImp& reader, const XiHandle<XiResVariableContextImp>& context);
+    // The temporary object of a constructor call inside an expression: no
+    // name, a new value of the type; the class's this-scope is linked under
+    // the context and both expressions are prepared in it.
+    XiResVariableImp(const XiExpr& constructorCall, const XiValueType& type,
+                     const XiHandle<XiResVariableContextImp>& context, const XiExpr& nameExpression);
     ~XiResVariableImp() override = default;
 
     // Object values give up their script reference (array elements too).
@@ -91,6 +96,8 @@ private:
     // Refuses what no value can be made of, else gives the variable its value.
     void FinishDeclaration(XiResourceImp& reader, const XiValueType& type);
     void InitialiseObject(const XiHandle<XiResVariableContextImp>& context);
+    // The text of the name expression when the object is constructed.
+    XiString NameText(const XiHandle<XiResVariableContextImp>& context) const;
 
     XiExpr constructorCall_;  // a bound constructor call, run at initialisation
     XiValue initialValue_;    // what ResetToInitialValue restores

@@ -8,6 +8,7 @@
 #include "core/expr/expr_node.h"
 #include "core/expr/expr_services.h"
 #include "core/message_text.h"
+#include "script/model/expr_function.h"
 #include "script/model/script_variable.h"
 
 namespace {
@@ -384,6 +385,7 @@ struct Installer {
         SetFreshScopeMaker(MakeVariableContext);
         static VariableContextServices services;
         SetExprServices(&services);
+        XiInstallCallResolution();
     }
 } install;
 

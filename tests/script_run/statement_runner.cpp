@@ -16,6 +16,7 @@
 #include "script/actions/branch_statements.h"
 #include "script/actions/jump_statements.h"
 #include "script/actions/loop_statements.h"
+#include "script/actions/return_statement.h"
 #include "script/model/action_errors.h"
 #include "script/model/action_factory.h"
 #include "script/model/action_group.h"
@@ -27,14 +28,6 @@ namespace scriptrun {
 namespace {
 
 using Composite = XiHandle<XiResCompositePropertyImp>;
-
-// Stands for the return statement, which answers 4.
-class TestReturn : public XiResActionImp {
-public:
-    ExecuteStatus Execute(const XiResVariableContext&, const XiValue&) override { return kXiExecuteReturn; }
-    void Clone(XiResAction& out) const override { out = XiMake<TestReturn>(); }
-    static XiResActionImp* Create(XiResourceImp&, const XiResVariableContext&) { return new TestReturn; }
-};
 
 XiResProperty Simple(const char* name, XiResKeywordId id, XiResPropertyKind kind, bool repeatable = true) {
     auto property = XiMake<XiResPropertyImp>(XiString(name), id, kind);
@@ -49,10 +42,7 @@ Composite Block(const char* name, XiResKeywordId id, const Composite& statements
     return block;
 }
 
-Composite VariableDefinition() {
-    auto variable = XiMake<XiResCompositePropertyImp>(XiString("Variable"), 1003);
-    variable->SetRepeatable(true);
-    variable->AddProperty(Simple("Name", 1004, kXiKindName, false), 0);
+XiResProperty TypeKeywords() {
     auto type = XiMake<XiResKeywordPropertyImp>(XiString("Type"), 1005);
     const struct {
         const char* name;
@@ -61,10 +51,63 @@ Composite VariableDefinition() {
                  {"Double", 1011}, {"Boolean", 1016},  {"VarString", 1017}};
     for (const auto& t : types)
         type->AddKeyword(XiMake<XiResKeywordImp>(XiString(t.name), t.id));
-    variable->AddProperty(XiResProperty(type), 0);
+    return XiResProperty(type);
+}
+
+Composite VariableDefinition() {
+    auto variable = XiMake<XiResCompositePropertyImp>(XiString("Variable"), 1003);
+    variable->SetRepeatable(true);
+    variable->AddProperty(Simple("Name", 1004, kXiKindName, false), 0);
+    variable->AddProperty(TypeKeywords(), 0);
     variable->AddProperty(Simple("Length", 1006, kXiKindInteger, false), 0);
     variable->AddProperty(Simple("Dimension", 1041, kXiKindInteger), 0);
+    variable->AddProperty(Simple("Class", 1042, kXiKindName, false), 0);
+    variable->AddProperty(Simple("New", 1045, kXiKindExpression, false), 0);
     return variable;
+}
+
+// Argument{ Name(a) Type(LongInt) ByReference(TRUE) Default(1) Optional(TRUE) Class(Point) }
+Composite ArgumentDefinition() {
+    auto argument = XiMake<XiResCompositePropertyImp>(XiString("Argument"), 1037);
+    argument->SetRepeatable(true);
+    argument->AddProperty(Simple("Name", 1004, kXiKindName, false), 0);
+    argument->AddProperty(TypeKeywords(), 0);
+    argument->AddProperty(Simple("Length", 1006, kXiKindInteger, false), 0);
+    argument->AddProperty(Simple("ByReference", 1038, kXiKindBoolean, false), 0);
+    argument->AddProperty(Simple("Default", 1759, kXiKindExpression, false), 0);
+    argument->AddProperty(Simple("Optional", 1789, kXiKindBoolean, false), 0);
+    argument->AddProperty(Simple("Class", 1042, kXiKindName, false), 0);
+    return argument;
+}
+
+// Function{ Name(f) Argument{...} Result{ Type(LongInt) } Body{ ... } }; the
+// same composite serves methods, constructors and destructors.
+Composite FunctionDefinition(const char* name, XiResKeywordId id, const Composite& statements) {
+    auto function = XiMake<XiResCompositePropertyImp>(XiString(name), id);
+    function->SetRepeatable(true);
+    function->AddProperty(Simple("Name", 1004, kXiKindName, false), 0);
+    function->AddProperty(XiResProperty(ArgumentDefinition()), 0);
+    auto result = XiMake<XiResCompositePropertyImp>(XiString("Result"), 1036);
+    result->AddProperty(TypeKeywords(), 0);
+    result->AddProperty(Simple("Length", 1006, kXiKindInteger, false), 0);
+    result->AddProperty(Simple("Class", 1042, kXiKindName, false), 0);
+    function->AddProperty(XiResProperty(result), 0);
+    function->AddProperty(XiResProperty(Block("Body", 1030, statements)), 0);
+    function->AddProperty(Simple("Class", 1042, kXiKindName, false), 0);
+    function->AddProperty(Simple("BaseCall", 1045, kXiKindExpression, false), 0);
+    return function;
+}
+
+Composite ClassDefinition(const Composite& statements) {
+    auto classDef = XiMake<XiResCompositePropertyImp>(XiString("Class"), 1042);
+    classDef->SetRepeatable(true);
+    classDef->AddProperty(Simple("Name", 1004, kXiKindName, false), 0);
+    classDef->AddProperty(Simple("Base", 1089, kXiKindName, false), 0);
+    classDef->AddProperty(XiResProperty(VariableDefinition()), 0);
+    classDef->AddProperty(XiResProperty(FunctionDefinition("Method", 1034, statements)), 0);
+    classDef->AddProperty(XiResProperty(FunctionDefinition("Constructor", 1043, statements)), 0);
+    classDef->AddProperty(XiResProperty(FunctionDefinition("Destructor", 1044, statements)), 0);
+    return classDef;
 }
 
 // The schema: a root whose properties, like those of every nested block,
@@ -76,6 +119,8 @@ struct Schema {
         root->AddInclude(XiResProperty(statements), 0);
 
         statements->AddProperty(XiResProperty(VariableDefinition()), 1);
+        statements->AddProperty(XiResProperty(FunctionDefinition("Function", 1034, statements)), 1);
+        statements->AddProperty(XiResProperty(ClassDefinition(statements)), 1);
         statements->AddProperty(Simple("Do", kDo, kXiKindExpression), 1);
         statements->AddProperty(Simple("Abort", kAbort, kXiKindExpression), 1);
         statements->AddProperty(Simple("Break", kBreak, kXiKindExpression), 1);
@@ -127,7 +172,7 @@ void RegisterStatements() {
                XiResActionBreakImp::Register(kBreak) && XiResActionContinueImp::Register(kContinue) &&
                XiResActionWhileImp::Register(kWhile) && XiResActionIfImp::Register(kIf) &&
                XiResActionSwitchImp::Register(kSwitch) && XiResActionGroupImp::Register(kGroup) &&
-               RegisterAction(kReturn, TestReturn::Create) &&
+               XiResActionReturnImp::Register(kReturn) &&
                XiResActionArraySizeChangeImp::Register(kArraySizeChange);
     EXPECT_TRUE(all);
     EXPECT_TRUE(RegisterBuiltinStatements());

@@ -24,11 +24,11 @@ enum StatementCode : int32_t {
     kIf = 1022,
     kSwitch = 1026,
     kGroup = 1030,
-    kReturn = 1035, // a stand-in of the test: answers 4
+    kReturn = 1035,
     kArraySizeChange = 1755,
 };
 
-// Registers every built-in statement (and the stand-in Return) under its
+// Registers every built-in statement under its
 // code and the plain group as the group creator; empties the registry first.
 void RegisterStatements();
 

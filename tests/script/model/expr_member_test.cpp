@@ -27,7 +27,7 @@ XiResVariableContext InstanceScope(TestScriptClass* cls, int32_t x) {
     XiHandle<XiVariableImp> member;
     instance->LookupMember(member, XiString("x"));
     XiValue(member->GetValueHandle()).AssignValue(XiValue(x));
-    return instance->Members();
+    return instance->GetMemberContext();
 }
 
 TEST(MemberNodeTest, NamesOfAClassScopeBecomeMemberNodes) {

@@ -14,87 +14,24 @@
 #include "script/model/class_def.h"
 #include "script/model/function_def.h"
 #include "script/model/script_variable.h"
+#include "script/model/value_object.h"
 #include "script/model/variable_context.h"
 #include "tests/core/defs/defs_test_support.h"
 
 namespace modeltest {
 
-class TestScriptObject;
-
-// A script class: its member scope is owned by it, and each instance gets a
-// scope of its own with fresh copies of the members.
+// A script class built in code: the real class with members added by name.
 class TestScriptClass : public XiResClassDefImp {
 public:
-    explicit TestScriptClass(const char* name) : name_(name), members_(XiMake<XiResVariableContextImp>()) {
-        members_->SetOwnerClass(this);
-    }
+    explicit TestScriptClass(const char* name) : XiResClassDefImp(XiString(name)) {}
     void AddMember(const char* name, int32_t code) {
-        (void)members_->AddVariable(XiMake<XiResVariableImp>(XiString(name), XiMake<XiValueTypeImp>(code)),
-                                    false);
+        (void)memberContext_->AddVariable(
+            XiMake<XiResVariableImp>(XiString(name), XiMake<XiValueTypeImp>(code)), false);
     }
-
-    void GetName(XiString& out) const override { out = name_.c_str(); }
-    int32_t GetDataSize() const override { return members_->VariablesDataSize(); }
-    void FindMemberType(XiHandle<XiValueTypeImp>& out, const XiString& name) const override {
-        XiHandle<XiVariableImp> member;
-        members_->LookupVariable(member, name);
-        out = member.IsSet() ? member->GetValueType() : XiValueType();
-    }
-    void FindMethodResultType(XiHandle<XiValueTypeImp>& out, const XiString&) const override { out.Reset(); }
-    bool IsDerivedFrom(const XiValueObjectDefImp* other) const override { return other == this; }
-    void CreateInstance(XiHandle<XiValueObjectImp>& out) override;
-    void GetMemberContext(XiResVariableContext& out) const override { out = members_; }
-    void Copy(XiResClassDef& out) const override {
-        auto copy = XiMake<TestScriptClass>(name_.c_str());
-        members_->CopyVariablesTo(copy->members_);
-        copy->members_->SetOwnerClass(copy.Get());
-        out = copy;
-    }
-    void ReparentDefinitions(const XiResVariableContext& context) override { members_->SetParent(context); }
-
-private:
-    std::string name_;
-    XiResVariableContext members_;
 };
 
-class TestScriptObject : public XiValueObjectImp {
-public:
-    explicit TestScriptObject(TestScriptClass* owner)
-        : owner_(owner), members_(XiMake<XiResVariableContextImp>()) {
-        XiResVariableContext classMembers;
-        owner->GetMemberContext(classMembers);
-        classMembers->CopyVariablesTo(members_);
-    }
-    void GetName(XiString& out) const override { owner_->GetName(out); }
-    void GetClass(XiHandle<XiValueObjectDefImp>& out) const override {
-        out = XiHandle<XiValueObjectDefImp>(owner_);
-    }
-    void LookupMember(XiHandle<XiVariableImp>& out, const XiString& name) override {
-        members_->LookupVariable(out, name);
-    }
-    int32_t CompareDeep(const XiHandle<XiValueObjectImp>& other, int32_t nullMode) override {
-        auto* theirs = static_cast<TestScriptObject*>(other.Get());
-        return members_->CompareVariables(theirs->members_, nullMode);
-    }
-    void Assign(const XiHandle<XiValueImp>&) override {}
-    void ReleaseScriptReference() override { --scriptRefs_; }
-    XiHandle<XiValueObjectImp> Clone() override { return XiMake<TestScriptObject>(owner_); }
-    void AddScriptReference(bool add) override { scriptRefs_ += add ? 1 : -1; }
-    void WriteMembers(XiResNodeBuilder&) override {}
-    bool AddMember(const XiHandle<XiVariableImp>& variable) override {
-        return members_->AddVariable(variable, false);
-    }
-
-    const XiResVariableContext& Members() const { return members_; }
-
-private:
-    TestScriptClass* owner_;
-    XiResVariableContext members_;
-};
-
-inline void TestScriptClass::CreateInstance(XiHandle<XiValueObjectImp>& out) {
-    out = XiMake<TestScriptObject>(this);
-}
+// The instances of script classes.
+using TestScriptObject = XiResValueObjectImp;
 
 // An Object type of the class.
 inline XiValueType ObjectType(TestScriptClass* classDef) {
@@ -108,6 +45,10 @@ class TestFunction : public XiResFunctionDefImp {
 public:
     explicit TestFunction(const char* name) : name_(name) {}
     void GetName(XiString& out) const override { out = name_.c_str(); }
+    void MakeCall(XiResAction& out, XiResourceImp&, const XiResVariableContext&, int32_t) override {
+        out.Reset();
+    }
+    void Execute(const XiResVariableContext&) override {}
     void Clone(XiResFunctionDef& out) const override { out = XiMake<TestFunction>(name_.c_str()); }
     void SetParentContext(const XiResVariableContext& context) override { parent = context.Get(); }
 

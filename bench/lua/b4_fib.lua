@@ -1,0 +1,7 @@
+-- B4: recursive Fibonacci.
+local function fib(n)
+    if n < 2 then return n end
+    return fib(n - 1) + fib(n - 2)
+end
+assert(fib(18) == 2584)
+return 1

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/block_pool.h"
+#include "core/defs/node.h"
+#include "core/expr/expr_node.h"
+#include "script/model/action.h"
+
+// A resolved call: holds the statement that performs it (a user-function
+// call, a built-in statement) and the bound call node. Evaluating the node
+// executes the statement and hands out its result; a statement without
+// result type gives a null Boolean. Prepared (the statement bound) once.
+class XiExprFunctionImp : public XiExprImp {
+    XI_TYPE_KIND(XiExprFunctionImp, XiExprImp)
+
+public:
+    XiExprFunctionImp(const XiResAction& statement, const XiResNode& callNode);
+    ~XiExprFunctionImp() override = default;
+
+    int32_t GetTypeCode() const override;
+    void GetType(XiValueType& out) const override;
+    void GetClassDef(XiHandle<XiValueObjectDefImp>& out) const override;
+    void RenderText(XiString& out, const XiExprTextInfo& info) override;
+    int32_t DependsOn(const XiChangedVariableList& list, const XiExprContext& context,
+                      const XiExprContext& lookup) override;
+    // Another function node holding the same call node object.
+    bool Equals(const XiExpr& other) const override;
+    // Once: binds the statement in the context.
+    void Prepare(const XiExprContext& context) override;
+    bool TypeCheck(const XiError& errors) override;
+    void Evaluate(XiValue& out, const XiExprContext& context) override;
+    // Record 10 with the function's name for a user-function call, else
+    // record 11 followed by the call node.
+    [[nodiscard]] bool WriteBinary(const XiHandle<XiResOutputImp>& output) override;
+    // An object result gives up its script reference.
+    void Release() override;
+    void Clone(XiExpr& out) const override;
+    void PartialEvaluate(XiExpr& out, const XiExprContext& keep, const XiExprContext& evaluation) override;
+
+    const XiResAction& GetStatement() const noexcept { return statement_; }
+    const XiResNode& GetCallNode() const noexcept { return callNode_; }
+
+private:
+    XiResAction statement_; // what runs the call
+    XiResNode callNode_;    // the bound arguments
+    XiValue lastResult_;    // the latest evaluation's value
+    XiValue resultBuffer_;  // the value an Object result is first returned into
+    uint8_t preparePending_ = 1;
+};
+
+// Installs the call resolution of the script model into the call node by
+// name (done once when the family is linked in).
+void XiInstallCallResolution();

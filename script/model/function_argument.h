@@ -1,0 +1,97 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/expr/expr_node.h"
+#include "core/object.h"
+#include "core/string.h"
+#include "core/values/value.h"
+#include "core/values/value_type.h"
+
+class XiResourceImp;
+class XiResVariableContextImp;
+class XiResFunctionDefImp;
+class XiResVariableImp;
+
+// Run-time statuses of PassActual; on each the argument's variable is null.
+enum XiResPassStatus : int32_t {
+    kXiPassOk = 0,
+    kXiPassTypeCheckFailed = 1, // the actual does not type-check, or no variable
+    kXiPassNoValue = 2,         // the actual gave no value
+    kXiPassRefused = 3,         // the value does not suit the declared type
+};
+
+// One declared argument of a function, method or constructor: name, type,
+// whether it is passed by reference, whether a call must give it, and its
+// default. It is tied to a variable of the function's local scope (owned by
+// that scope), checks an actual argument when a call is bound and moves the
+// actual value into the variable when the call runs. While a by-reference
+// call runs the variable shares the caller's value; the variable's own value
+// waits in the saved value until RestoreVariable.
+class XiResArgumentImp : public XiImp {
+    XI_TYPE_OWN(XiResArgumentImp)
+
+public:
+    // Empty name and type, by value, required.
+    XiResArgumentImp();
+    // Reads an argument node (faults through the reader); the argument is
+    // made whatever it reads, the function decides whether to declare it.
+    XiResArgumentImp(XiResourceImp& reader, const XiHandle<XiResVariableContextImp>& context,
+                     XiResFunctionDefImp* owner);
+    // An argument already bound to its variable (the implicit "this").
+    XiResArgumentImp(const XiString& name, const XiValueType& type, XiResVariableImp* variable,
+                     bool byReference, bool required);
+    // Shares the type and the variable; the default is copied deeply.
+    XiResArgumentImp(const XiResArgumentImp& other);
+    ~XiResArgumentImp() override = default;
+    XiResArgumentImp& operator=(const XiResArgumentImp&) = delete;
+
+    virtual void Clone(XiHandle<XiResArgumentImp>& out) const;
+    // Ties the argument to the variable of its name in the local scope, made
+    // and added there when missing; nothing while the type is unknown.
+    virtual void DeclareVariable(const XiHandle<XiResVariableContextImp>& local);
+    // Binds the actual expression in the context and checks it against the
+    // argument (663, 662, 741 to the context's errors with code 1).
+    virtual void BindActual(XiExpr& actual, const XiHandle<XiResVariableContextImp>& context);
+    // Moves the actual's value into the variable (status: XiResPassStatus,
+    // only ever raised).
+    virtual void PassActual(const XiExpr& actual, const XiHandle<XiResVariableContextImp>& context,
+                            const XiHandle<XiResVariableContextImp>& runtime, int32_t& status);
+    // Gives the variable its own value back after a by-reference call.
+    virtual void RestoreVariable(const XiExpr& actual, const XiHandle<XiResVariableContextImp>& context,
+                                 const XiHandle<XiResVariableContextImp>& runtime);
+    // One property of the argument node; always true.
+    virtual bool ReadProperty(XiResourceImp& reader, const XiHandle<XiResVariableContextImp>& context,
+                              XiResFunctionDefImp* owner);
+    // Resolves a class named before it was declared (657 to the context's
+    // errors when it still is not) and then declares the variable.
+    void ResolveClassName(const XiHandle<XiResVariableContextImp>& context);
+
+    const XiString& GetName() const noexcept { return name_; }
+    const XiValueType& GetType() const noexcept { return type_; }
+    bool IsByReference() const noexcept { return byReference_ != 0; }
+    bool IsRequired() const noexcept { return required_ != 0; }
+    const XiValue& GetDefaultValue() const noexcept { return defaultValue_; }
+    XiResVariableImp* GetVariable() const noexcept { return variable_; }
+    const XiString& GetClassName() const noexcept { return className_; }
+
+private:
+    void ReadDefault(XiResourceImp& reader);
+    void ReadClass(XiResourceImp& reader, const XiHandle<XiResVariableContextImp>& context,
+                   XiResFunctionDefImp* owner);
+    void Finish(XiResourceImp& reader);
+    // Whether a value of the actual type (and class) is accepted.
+    bool Accepts(int32_t code, const XiValueObjectDefImp* actualClass, bool hasType) const;
+    void PassObject(const XiValue& value);
+
+    XiString name_;                        // also the variable's name
+    XiValueType type_;                     // empty while a class name waits
+    uint8_t byReference_ = 0;              // passed by reference
+    uint8_t required_ = 1;                 // a call must give it
+    XiValue defaultValue_;                 // used when a call omits it
+    XiResVariableImp* variable_ = nullptr; // in the local scope, which owns it
+    XiValue savedValue_;                   // the variable's own value during a by-reference call
+    XiString className_;                   // a class not yet declared when read
+};
+
+using XiResArgument = XiHandle<XiResArgumentImp>;

@@ -1,0 +1,351 @@
+#include "script/model/user_function_call.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "core/defs/resource_reader.h"
+#include "core/message_text.h"
+#include "script/model/action_errors.h"
+#include "script/model/action_group.h"
+#include "script/model/class_def.h"
+#include "script/model/function_argument.h"
+#include "script/model/function_def.h"
+#include "script/model/script_variable.h"
+#include "script/model/value_object.h"
+#include "script/model/variable_context.h"
+
+namespace {
+
+constexpr XiStringId kMsgObjectMissing = 766;
+constexpr XiStringId kMsgMissingReturn = 707;
+constexpr XiStringId kMsgObjectUnsuited = 769;
+constexpr XiStringId kMsgNotAScriptMethod = 771;
+constexpr XiStringId kMsgObjectNotAlive = 775;
+
+XiResArgumentImp* FormalAt(const XiHandleArray& formals, int32_t i) {
+    return formals.AtAs<XiResArgumentImp>(i);
+}
+
+XiExprImp* ActualAt(const XiHandleArray& actuals, int32_t i) {
+    return i < actuals.GetCount() ? actuals.AtAs<XiExprImp>(i) : nullptr;
+}
+
+XiString ObjectText(const XiHandleArray& actuals) {
+    XiString text;
+    if (XiExprImp* object = ActualAt(actuals, 0))
+        object->ToTextAs(text, kXiTextScript);
+    return text;
+}
+
+void ReportRunTime(const XiResVariableContext& runtime, int32_t id, const XiString& a,
+                   const XiString& b = XiString()) {
+    XiString message;
+    LookupString(message, id, a, b);
+    if (runtime.IsSet())
+        runtime->GetErrors()->Report(kXiErrRunTime, message);
+}
+
+XiString Qualified(const XiString& className, const XiString& function) {
+    XiString text = className;
+    text.AppendText("::");
+    text.Append(function);
+    return text;
+}
+
+XiResClassDefImp* ClassOfType(const XiValueType& type) {
+    XiValueObjectDefImp* classDef = type.IsSet() ? type->GetClassDefPointer() : nullptr;
+    return classDef && classDef->IsKindOf(XiResClassDefImp::StaticTypeId())
+               ? static_cast<XiResClassDefImp*>(classDef)
+               : nullptr;
+}
+
+} // namespace
+
+XiResActionUserFunctionImp::XiResActionUserFunctionImp(XiResourceImp& callReader,
+                                                       const XiValueType& resultType,
+                                                       const XiResVariableContext& localContext,
+                                                       XiResActionImp* body, int32_t argumentCount,
+                                                       const XiString& name, const XiResNode& bodyNode,
+                                                       const XiHandleArray& arguments, bool methodCall)
+    : localContext_(localContext), body_(body), methodCall_(methodCall ? 1 : 0),
+      argumentCount_(argumentCount), name_(name), bodyNode_(bodyNode) {
+    SetResultType(resultType);
+    for (int32_t i = 0; i < arguments.GetCount(); ++i) {
+        XiResArgument copy;
+        arguments.AtAs<XiResArgumentImp>(i)->Clone(copy);
+        formals_.Append(copy);
+    }
+    while (callReader.Next()) {
+        const int32_t position = callReader.GetKeywordId();
+        if (position < 1)
+            continue;
+        while (actuals_.GetCount() < position)
+            actuals_.Append(XiHandleBase());
+        XiExpr actual = callReader.GetValue();
+        XiExpr copy;
+        if (actual.IsSet())
+            actual->Clone(copy);
+        actuals_.At(position - 1) = copy;
+    }
+    while (actuals_.GetCount() < formals_.GetCount())
+        actuals_.Append(XiHandleBase());
+}
+
+XiResActionUserFunctionImp::XiResActionUserFunctionImp(const XiResActionUserFunctionImp& other)
+    : XiResActionImp(other), localContext_(other.localContext_), body_(other.body_),
+      methodCall_(other.methodCall_), qualified_(other.qualified_), argumentCount_(other.argumentCount_),
+      name_(other.name_), bodyNode_(other.bodyNode_) {
+    for (int32_t i = 0; i < other.actuals_.GetCount(); ++i) {
+        XiExpr copy;
+        if (XiExprImp* actual = other.actuals_.AtAs<XiExprImp>(i))
+            actual->Clone(copy);
+        actuals_.Append(copy);
+    }
+    for (int32_t i = 0; i < other.formals_.GetCount(); ++i) {
+        XiResArgument copy;
+        FormalAt(other.formals_, i)->Clone(copy);
+        formals_.Append(copy);
+    }
+}
+
+bool XiResActionUserFunctionImp::IsConstructorOrDestructor() const {
+    return name_.Equals(XiString("Constructor")) || name_.Equals(XiString("Destructor"));
+}
+
+int32_t XiResActionUserFunctionImp::DependsOn(const XiChangedVariableList& list, const XiExprContext& context,
+                                              const XiExprContext& lookup) {
+    for (int32_t i = 0; i < actuals_.GetCount(); ++i) {
+        if (XiExprImp* actual = actuals_.AtAs<XiExprImp>(i)) {
+            const int32_t answer = actual->DependsOn(list, context, lookup);
+            if (answer != 0)
+                return answer;
+        }
+    }
+    return body_ ? body_->DependsOn(list, context, lookup) : 0;
+}
+
+void XiResActionUserFunctionImp::Bind(const XiResVariableContext& context) {
+    const bool constructor = name_.Equals(XiString("Constructor"));
+    const int32_t pairs = std::min(actuals_.GetCount(), formals_.GetCount());
+    for (int32_t i = 0; i < pairs; ++i) {
+        XiResArgumentImp* formal = FormalAt(formals_, i);
+        XiExpr actual(actuals_.AtAs<XiExprImp>(i));
+        if (!constructor) {
+            formal->ResolveClassName(localContext_);
+            formal->BindActual(actual, context);
+        } else if (i == 0) {
+            formal->BindActual(actual, context);
+        } else {
+            const XiResVariableContext parent(context->GetParentContext());
+            if (parent.IsEmpty())
+                continue;
+            formal->BindActual(actual, parent);
+            if (parent->GetErrors()->GetCode() != 0) {
+                XiError notes;
+                GetActionNoteErrors(notes);
+                if (notes.IsSet())
+                    parent->GetErrors()->ForwardTo(notes);
+                parent->GetErrors()->Clear();
+            }
+        }
+        actuals_.At(i) = actual;
+    }
+}
+
+ExecuteStatus XiResActionUserFunctionImp::Execute(const XiResVariableContext& context,
+                                                  const XiValue& result) {
+    XiValidateFocus(context);
+    if (methodCall_ && !IsConstructorOrDestructor())
+        return MethodCall(context, result);
+    if (!body_)
+        return kXiExecuteGoOn;
+    if (body_->IsExecuting())
+        return RecursiveCall(context, result);
+    return PlainCall(context, result);
+}
+
+int32_t XiResActionUserFunctionImp::PassArguments(const XiHandleArray& formals,
+                                                  const XiResVariableContext& scope,
+                                                  const XiResVariableContext& runtime, int32_t stopAfter) {
+    int32_t failure = 0;
+    const int32_t pairs = std::min(argumentCount_, std::min(actuals_.GetCount(), formals.GetCount()));
+    for (int32_t i = 0; i < pairs && i < stopAfter; ++i)
+        FormalAt(formals, i)->PassActual(XiExpr(ActualAt(actuals_, i)), scope, runtime, failure);
+    return failure;
+}
+
+void XiResActionUserFunctionImp::UndoArguments(const XiHandleArray& formals,
+                                               const XiResVariableContext& scope,
+                                               const XiResVariableContext& runtime) {
+    const int32_t pairs = std::min(actuals_.GetCount(), formals.GetCount());
+    for (int32_t i = 0; i < pairs; ++i) {
+        XiResArgumentImp* formal = FormalAt(formals, i);
+        XiExprImp* actual = ActualAt(actuals_, i);
+        // Every by-reference argument gets its own value back, scalars too:
+        // otherwise a later call that omits it would reset the caller's value.
+        if (formal->IsByReference())
+            formal->RestoreVariable(XiExpr(actual), scope, runtime);
+        if (actual)
+            actual->Release();
+        XiHandle<XiVariableImp> variable;
+        scope->GetVariable(variable, i);
+        if (variable.IsEmpty() || !variable.HoldsKind<XiResVariableImp>())
+            continue;
+        auto* declared = static_cast<XiResVariableImp*>(variable.Get());
+        const XiValue& value = declared->GetValueHandle();
+        if (declared->IsReferenceVariable() || value.IsEmpty() || value->GetTypeCode() != kXiTypeObject ||
+            !value->IsInitialised())
+            continue;
+        XiHandle<XiValueObjectImp> object = value->GetObject();
+        if (object.IsSet())
+            object->ReleaseScriptReference();
+    }
+}
+
+void XiResActionUserFunctionImp::ReportMissingReturn(const XiValue& result, ExecuteStatus status) {
+    (void)result;
+    if (GetResultType().IsEmpty() || status == kXiExecuteReturn)
+        return;
+    XiString message;
+    LookupString(message, kMsgMissingReturn, name_);
+    ReportActionNote(kXiErrRunTime, message);
+}
+
+ExecuteStatus XiResActionUserFunctionImp::PlainCall(const XiResVariableContext& context,
+                                                    const XiValue& result) {
+    localContext_->SetOuterContext(context);
+    const int32_t failure = PassArguments(formals_, localContext_, context, argumentCount_);
+    if (failure == 0) {
+        const ExecuteStatus status = body_->Execute(localContext_, result);
+        ReportMissingReturn(result, status);
+    } else if (context.IsSet() && context->GetErrors()->GetCode() != 0 && IsConstructorOrDestructor()) {
+        XiError notes;
+        GetActionNoteErrors(notes);
+        if (notes.IsSet())
+            context->GetErrors()->ForwardTo(notes);
+    }
+    UndoArguments(formals_, localContext_, context);
+    return kXiExecuteGoOn;
+}
+
+void XiResActionUserFunctionImp::MakeFreshScope(XiResVariableContext& scope, XiHandleArray& formals,
+                                                bool method) {
+    XiResFunctionDefImp::MakeLocalContext(scope);
+    scope->SetMethodContext(method || localContext_->IsMethodContext());
+    if (XiResScopeImp* parent = localContext_->GetParentPointer())
+        scope->SetParent(XiResScope(parent));
+    for (int32_t i = 0; i < formals_.GetCount(); ++i) {
+        XiResArgument copy;
+        FormalAt(formals_, i)->Clone(copy);
+        copy->DeclareVariable(scope);
+        formals.Append(copy);
+    }
+}
+
+ExecuteStatus XiResActionUserFunctionImp::RunFreshBody(const XiResNode& bodyNode,
+                                                       const XiResVariableContext& scope,
+                                                       const XiResVariableContext& runtime,
+                                                       const XiValue& result) {
+    XiResourceImp reader(bodyNode, runtime.IsSet() ? runtime->GetErrors() : XiError());
+    XiResAction body;
+    MakeGroupAction(body, reader, scope);
+    if (body.IsEmpty())
+        return kXiExecuteGoOn;
+    body->Bind(scope);
+    const ExecuteStatus status = body->Execute(scope, result);
+    ReportMissingReturn(result, status);
+    return status;
+}
+
+ExecuteStatus XiResActionUserFunctionImp::RecursiveCall(const XiResVariableContext& context,
+                                                        const XiValue& result) {
+    XiResVariableContext scope;
+    XiHandleArray formals(10);
+    MakeFreshScope(scope, formals, false);
+    scope->SetOuterContext(context);
+    if (PassArguments(formals, scope, context, argumentCount_) == 0)
+        (void)RunFreshBody(bodyNode_, scope, context, result);
+    UndoArguments(formals, scope, context);
+    scope->SetParent(XiResScope());
+    return kXiExecuteGoOn;
+}
+
+ExecuteStatus XiResActionUserFunctionImp::MethodCall(const XiResVariableContext& context,
+                                                     const XiValue& result) {
+    XiResVariableContext scope;
+    XiHandleArray formals(10);
+    MakeFreshScope(scope, formals, true);
+    scope->SetOuterContext(context);
+    ExecuteStatus status = kXiExecuteGoOn;
+    int32_t failure = PassArguments(formals, scope, context, 1);
+    XiResArgumentImp* self = formals.GetCount() > 0 ? FormalAt(formals, 0) : nullptr;
+    XiExprImp* objectExpression = ActualAt(actuals_, 0);
+    if (failure == kXiPassRefused) {
+        XiValueType type;
+        if (qualified_ && self)
+            type = self->GetType();
+        else if (objectExpression)
+            objectExpression->GetType(type);
+        XiResClassDefImp* cls = ClassOfType(type);
+        ReportRunTime(context, kMsgObjectUnsuited, Qualified(cls ? cls->Name() : XiString(), name_),
+                      ObjectText(actuals_));
+        UndoArguments(formals, scope, context);
+        scope->SetParent(XiResScope());
+        return kXiExecuteAbort;
+    }
+    failure = PassArguments(formals, scope, context, argumentCount_) | failure;
+    XiResVariableImp* thisVariable = self ? self->GetVariable() : nullptr;
+    const XiValue thisValue = thisVariable ? thisVariable->GetValueHandle() : XiValue();
+    XiHandle<XiValueObjectImp> object;
+    if (thisValue.IsSet() && thisValue->IsInitialised())
+        object = thisValue->GetObject();
+    if (failure == kXiPassNoValue || object.IsEmpty()) {
+        ReportRunTime(context, kMsgObjectMissing, ObjectText(actuals_));
+        status = kXiExecuteAbort;
+    } else if (failure == 0) {
+        status = RunMethod(object, self, thisValue, scope, context, result);
+    }
+    UndoArguments(formals, scope, context);
+    scope->SetParent(XiResScope());
+    return status;
+}
+
+ExecuteStatus XiResActionUserFunctionImp::RunMethod(const XiHandle<XiValueObjectImp>& object,
+                                                    XiResArgumentImp* self, const XiValue& thisValue,
+                                                    const XiResVariableContext& scope,
+                                                    const XiResVariableContext& context,
+                                                    const XiValue& result) {
+    XiHandle<XiValueObjectDefImp> held;
+    object->GetClass(held);
+    XiResClassDefImp* start =
+        qualified_ && self ? ClassOfType(self->GetType()) : ClassOfType(XiObjectTypeOf(held.Get()));
+    XiResFunctionDef method;
+    XiResClassDefImp* owner = start;
+    for (; owner && method.IsEmpty(); owner = method.IsEmpty() ? owner->GetBaseClass() : owner)
+        owner->FindMethod(method, name_);
+    if (method.IsEmpty())
+        return kXiExecuteGoOn;
+    XiResNode bodyNode;
+    method->GetBodyNode(bodyNode);
+    if (bodyNode.IsEmpty()) {
+        if (!missingBodyReported_)
+            ReportRunTime(context, kMsgNotAScriptMethod, Qualified(owner->Name(), name_));
+        missingBodyReported_ = 1;
+        return kXiExecuteAbort;
+    }
+    if (object->GetScriptRefs() == 0 && !object->IsInDestructor()) {
+        XiString message;
+        LookupString(message, kMsgObjectNotAlive, name_, ObjectText(actuals_));
+        ReportActionNote(kXiErrRunTime, message);
+        return kXiExecuteAbort;
+    }
+    const XiValueType savedType = thisValue->GetType();
+    thisValue->ReplaceType(XiObjectTypeOf(held.Get()));
+    (void)RunFreshBody(bodyNode, scope, context, result);
+    thisValue->ReplaceType(savedType);
+    return kXiExecuteGoOn;
+}
+
+void XiResActionUserFunctionImp::Clone(XiResAction& out) const {
+    out = XiResAction(new XiResActionUserFunctionImp(*this));
+}

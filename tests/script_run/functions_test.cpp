@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "script/model/value_object.h"
+#include "tests/script_run/statement_runner.h"
+
+namespace {
+
+using scriptrun::StatementRunner;
+
+constexpr const char* kAdd = "Function { Name(add) Argument { Name(a) Type(LongInt) } "
+                             "Argument { Name(b) Type(LongInt) } Result { Type(LongInt) } "
+                             "Body { Return(a + b) } }\n";
+
+TEST(FunctionsTest, APlainFunctionReturnsItsResult) {
+    StatementRunner run;
+    run.Declare("r", kXiTypeLongInt);
+    ASSERT_TRUE(run.Load((std::string(kAdd) + "Do(r = add{ a(2) b(40) })").c_str()));
+    EXPECT_EQ(run.ErrorIds(), "");
+    EXPECT_EQ(run.Run(), 0);
+    EXPECT_EQ(run.Value("r").AsLongInt(), 42);
+    EXPECT_EQ(run.NoteIds(), "");
+}
+
+TEST(FunctionsTest, RecursionWorksAtEveryDepth) {
+    StatementRunner run;
+    run.Declare("r", kXiTypeLongInt);
+    ASSERT_TRUE(run.Load("Function { Name(fact) Argument { Name(n) Type(LongInt) } Result { Type(LongInt) } "
+                         "Body { If { Condition(n <= 1) Then { Return(1) } } "
+                         "Return(n * fact{ n(n - 1) }) } }\n"
+                         "Do(r = fact{ n(10) })"));
+    EXPECT_EQ(run.ErrorIds(), "");
+    EXPECT_EQ(run.Run(), 0);
+    EXPECT_EQ(run.Value("r").AsLongInt(), 3628800);
+}
+
+} // namespace
+
+namespace {
+
+// Scripts over globals r (LongInt), d (Double) and g (LongInt, 5).
+struct Case {
+    const char* name;
+    const char* script;
+    const char* errors; // code/id of reading and binding
+    const char* notes;  // code/id of running
+    int32_t r;          // r after the run; -1: not checked
+};
+
+constexpr const char* kInc = "Function { Name(inc) Argument { Name(x) Type(LongInt) ByReference(TRUE) } "
+                             "Body { Do(x = x + 1) } }\n";
+constexpr const char* kIncDouble =
+    "Function { Name(incd) Argument { Name(x) Type(Double) ByReference(TRUE) } "
+    "Body { Do(x = x + 1) } }\n"
+    "Function { Name(half) Argument { Name(x) Type(Double) } Result { Type(Double) } "
+    "Body { Return(x / 2) } }\n";
+constexpr const char* kDefault = "Function { Name(plus) Argument { Name(a) Type(LongInt) } "
+                                 "Argument { Name(b) Type(LongInt) Default(10) } Result { Type(LongInt) } "
+                                 "Body { Return(a + b) } }\n";
+
+class FunctionCasesTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(FunctionCasesTest, RunsAndReports) {
+    const Case& c = GetParam();
+    StatementRunner run;
+    run.Declare("r", kXiTypeLongInt, "0");
+    run.Declare("d", kXiTypeDouble, "0");
+    run.Declare("g", kXiTypeLongInt, "5");
+    ASSERT_TRUE(run.Load(c.script));
+    EXPECT_EQ(run.ErrorIds(), c.errors);
+    run.Run();
+    EXPECT_EQ(run.NoteIds(), c.notes);
+    if (c.r != -1) {
+        EXPECT_EQ(run.Value("r").AsLongInt(), c.r);
+    }
+}
+
+const Case kCases[] = {
+    {"ByReferenceReachesTheCaller", "%INC Do(inc{ x(g) }) Do(inc{ x(g) }) Do(r = g)", "", "", 7},
+    {"ALiteralByReferenceReports663", "%INC Do(inc{ x(1) })", "101/663", "", -1},
+    {"ALongIntByReferenceToADoubleReports662", "%DBL Do(incd{ x(g) })", "101/662", "", -1},
+    {"ALongIntByValueToADoubleIsAccepted", "%DBL Do(r = half{ x(g) } * 2)", "", "", 5},
+    {"DefaultsApplyOnEveryCall",
+     "%DEF Do(r = plus{ a(1) }) Do(r = r + plus{ a(2) b(3) }) Do(r = r + plus{ a(1) })", "", "", 27},
+    {"ADuplicateArgumentReports660",
+     "Function { Name(f) Argument { Name(a) Type(LongInt) } Argument { Name(a) Type(LongInt) } Body { } }",
+     "101/660", "", -1},
+    {"AnUnknownCallArgumentReports643", "%DEF Do(r = plus{ a(1) c(2) })", "101/643", "", -1},
+    {"AnUnknownNameEndsIn642", "Do(r = nosuch{ a(1) })", "101/642", "", -1},
+    {"AMissingReturnReports707",
+     "Function { Name(f) Result { Type(LongInt) } Body { Do(g = 1) } }\nDo(r = f{ })", "", "106/707", -1},
+};
+
+std::string Expand(const char* script) {
+    std::string s = script;
+    const std::pair<const char*, const char*> macros[] = {
+        {"%INC", kInc}, {"%DBL", kIncDouble}, {"%DEF", kDefault}};
+    for (const auto& [key, text] : macros) {
+        const size_t at = s.find(key);
+        if (at != std::string::npos)
+            s.replace(at, std::strlen(key), text);
+    }
+    return s;
+}
+
+std::vector<Case> ExpandedCases() {
+    static std::vector<std::string> texts;
+    std::vector<Case> out;
+    texts.reserve(std::size(kCases));
+    for (const Case& c : kCases) {
+        texts.push_back(Expand(c.script));
+        Case copy = c;
+        copy.script = texts.back().c_str();
+        out.push_back(copy);
+    }
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, FunctionCasesTest, ::testing::ValuesIn(ExpandedCases()),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
+
+namespace {
+
+constexpr const char* kShapes =
+    "Class { Name(Base) Variable { Name(m) Type(LongInt) } Constructor { Body { Do(m = 1) } } "
+    "Method { Name(f) Result { Type(LongInt) } Body { Return(10) } } "
+    "Method { Name(g) Result { Type(LongInt) } Body { Return(f{ }) } } }\n"
+    "Class { Name(Derived) Base(Base) Constructor { Body { Do(m = m + 1) } } "
+    "Method { Name(f) Result { Type(LongInt) } Body { Return(20) } } "
+    "Method { Name(h) Result { Type(LongInt) } Body { Return(Base::f{ }) } } }\n";
+
+TEST(ClassesTest, ConstructorsRunBaseFirstAndCallsDispatchDynamically) {
+    StatementRunner run;
+    run.Declare("r", kXiTypeLongInt, "0");
+    run.Declare("q", kXiTypeLongInt, "0");
+    run.Declare("b", kXiTypeLongInt, "0");
+    ASSERT_TRUE(run.Load((std::string(kShapes) + "Variable { Name(o) New(Derived{ }) }\n"
+                                                 "Do(r = o.g{ }) Do(q = o.m) Do(b = o.h{ })")
+                             .c_str()));
+    EXPECT_EQ(run.ErrorIds(), "");
+    EXPECT_EQ(run.Run(), 0);
+    EXPECT_EQ(run.NoteIds(), "");
+    EXPECT_EQ(run.Value("r").AsLongInt(), 20); // g of Base calls the Derived f
+    EXPECT_EQ(run.Value("q").AsLongInt(), 2);  // Base's constructor, then Derived's
+    EXPECT_EQ(run.Value("b").AsLongInt(), 10); // Base::f calls the base version
+}
+
+TEST(ClassesTest, DefinitionFaultsAreReported) {
+    struct Row {
+        const char* script;
+        const char* errors;
+    } rows[] = {
+        {"Class { Name(A) Variable { Name(m) Type(LongInt) } }\n"
+         "Class { Name(B) Base(A) Variable { Name(m) Type(LongInt) } }",
+         "101/635"},
+        {"Class { Name(P) Constructor { Argument { Name(other) Class(P) } Body { } } }", "101/762"},
+        {"Class { Name(P) Constructor { Body { } } Method { Name(f) Result { Class(P) } Body { Return(1) } } "
+         "}",
+         "101/765"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.script);
+        StatementRunner run;
+        ASSERT_TRUE(run.Load(row.script));
+        EXPECT_EQ(run.ErrorIds(), row.errors);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A global o of class N whose member next can point back at o.
+XiResValueObjectImp* LoadNode(StatementRunner& run) {
+    run.Declare("g", kXiTypeLongInt, "0");
+    EXPECT_TRUE(run.Load("Class { Name(N) Variable { Name(next) Class(N) } Constructor { Body { } } "
+                         "Destructor { Body { Do(g = g + 1) } } }\n"
+                         "Variable { Name(o) New(N{ }) }\nVariable { Name(p) New(N{ }) }"));
+    EXPECT_EQ(run.ErrorIds(), "");
+    XiResVariableContext local;
+    run.Group()->GetLocalContext(local);
+    local->InitialiseVariables();
+    XiHandle<XiVariableImp> o;
+    local->LookupVariable(o, XiString("o"));
+    return static_cast<XiResValueObjectImp*>(o->GetValueHandle()->GetObject().Get());
+}
+
+void Link(XiResValueObjectImp* from, XiResValueObjectImp* to) {
+    XiHandle<XiVariableImp> next;
+    from->LookupMember(next, XiString("next"));
+    next->GetValueHandle()->SetObject(XiHandle<XiValueObjectImp>(to));
+    to->SetScriptRefs(to->GetScriptRefs() + 1);
+}
+
+TEST(ValueObjectsTest, AnObjectThatRefersToItselfIsDestroyedOnceWhenReleased) {
+    StatementRunner run;
+    XiResValueObjectImp* o = LoadNode(run);
+    const XiHandle<XiValueObjectImp> keep(o);
+    Link(o, o);
+    ASSERT_EQ(o->GetScriptRefs(), 2);
+    o->ReleaseScriptReference();
+    EXPECT_EQ(run.Value("g").AsLongInt(), 1);
+    EXPECT_TRUE(o->IsDestroyed());
+    XiHandle<XiVariableImp> next;
+    o->LookupMember(next, XiString("next"));
+    EXPECT_FALSE(next->GetValueHandle()->IsInitialised()); // fresh members
+}
+
+TEST(ValueObjectsTest, APairReferringToEachOtherHeldFromOutsideSurvives) {
+    StatementRunner run;
+    XiResValueObjectImp* o = LoadNode(run);
+    const XiHandle<XiValueObjectImp> keep(o);
+    auto other = XiMake<XiResValueObjectImp>(o->GetClassPointer());
+    other->SetScriptRefs(1); // held by an outside variable
+    Link(o, other.Get());
+    Link(other.Get(), o);
+    other->ReleaseScriptReference(); // the outside variable lets go: o still holds it
+    EXPECT_EQ(run.Value("g").AsLongInt(), 0);
+    EXPECT_FALSE(other->IsDestroyed());
+    EXPECT_EQ(other->GetScriptRefs(), 1);
+}
+
+} // namespace
