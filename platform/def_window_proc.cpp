@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "platform/cursor.h"
+#include "platform/gdi.h"
 #include "platform/input.h"
 #include "platform/message_queue.h"
 #include "platform/shell.h"
@@ -126,6 +127,21 @@ LRESULT SetCursorDefault(const WindowData& w, WPARAM wparam, LPARAM lparam) {
     return TRUE;
 }
 
+// Erasing fills the paint area with the class brush; without one the
+// background stays as it is and the answer says so.
+LRESULT EraseBackground(const WindowData& w, HDC hdc) {
+    HBRUSH brush = w.cls->wc.hbrBackground;
+    if (brush == nullptr) {
+        return FALSE;
+    }
+    RECT client;
+    GetClientRect(w.hwnd, &client);
+    if (hdc != nullptr) {
+        FillRect(hdc, &client, brush);
+    }
+    return TRUE;
+}
+
 void PositionChanged(const WindowData& w, const WINDOWPOS* pos) {
     HWND hwnd = w.hwnd;
     RECT c = ClientRectInParent(w);
@@ -179,7 +195,24 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
         return 0;
     }
     case WM_ERASEBKGND:
-        return w->cls->wc.hbrBackground != nullptr ? TRUE : FALSE;
+        return EraseBackground(*w, reinterpret_cast<HDC>(wparam));
+    case WM_NCPAINT:
+        PaintNonClient(hwnd);
+        return 0;
+    case WM_NCLBUTTONDOWN:
+        if (wparam == HTVSCROLL || wparam == HTHSCROLL) {
+            OwnScrollBarPress(hwnd, static_cast<int>(wparam), POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
+        }
+        return 0;
+    case WM_NCLBUTTONUP:
+        OwnScrollBarTrack(true, POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
+        return 0;
+    case WM_LBUTTONUP: {
+        POINT pt{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+        ClientToScreen(hwnd, &pt);
+        OwnScrollBarTrack(true, pt);
+        return 0;
+    }
     case WM_WINDOWPOSCHANGED:
         PositionChanged(*w, reinterpret_cast<const WINDOWPOS*>(lparam));
         return 0;

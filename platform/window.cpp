@@ -63,6 +63,7 @@ WindowSystem& State() {
     if (!classes_registered) {
         classes_registered = true;
         RegisterSystemClasses();
+        RegisterScrollBarClass();
     }
     return *state;
 }
@@ -239,6 +240,7 @@ void FreeWindow(HWND hwnd) {
         return;
     }
     OnCaretWindowGone(hwnd);
+    OnWindowPixelsGone(hwnd);
     ForgetWindowMessages(hwnd);
     ForgetWindowHotKeys(hwnd);
     DestroySurface(*w);
