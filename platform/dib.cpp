@@ -239,6 +239,48 @@ int DepthOfBitmap(HBITMAP bitmap) {
     return b ? b->canvas.bits : 0;
 }
 
+QImage ImageFromPackedDib(const uint8_t* data, size_t size) {
+    BITMAPINFOHEADER h;
+    if (data == nullptr || size < sizeof(h)) {
+        return QImage();
+    }
+    std::memcpy(&h, data, sizeof(h));
+    if (h.biSize < 40 || h.biWidth <= 0 || h.biHeight == 0 || h.biCompression != BI_RGB ||
+        !ValidDepth(h.biBitCount) || h.biWidth > 65535 || std::abs(h.biHeight) > 65535) {
+        return QImage();
+    }
+    int height = std::abs(h.biHeight);
+    size_t colors = static_cast<size_t>(ColorCount(h));
+    size_t offset = h.biSize + colors * sizeof(RGBQUAD);
+    size_t need = offset + static_cast<size_t>(RowBytes(h.biWidth, h.biBitCount)) * height;
+    if (size < need) {
+        return QImage();
+    }
+    std::vector<RGBQUAD> table(colors);
+    std::memcpy(table.data(), data + h.biSize, colors * sizeof(RGBQUAD));
+    QImage img(h.biWidth, height, QImage::Format_RGB32);
+    DecodeRows(data + offset, h.biWidth, height, h.biBitCount, table, h.biHeight > 0, 0, height, &img);
+    return img;
+}
+
+std::vector<uint8_t> PackedDibFromImage(const QImage& image, int bits) {
+    if (!ValidDepth(bits)) {
+        bits = 32;
+    }
+    QImage img = image.convertToFormat(QImage::Format_RGB32);
+    BITMAPINFOHEADER h;
+    h.biWidth = img.width();
+    h.biHeight = img.height();
+    h.biBitCount = static_cast<WORD>(bits);
+    h.biSizeImage = static_cast<DWORD>(RowBytes(img.width(), bits) * img.height());
+    std::vector<RGBQUAD> colors = bits <= 8 ? DefaultColors(bits) : std::vector<RGBQUAD>();
+    std::vector<uint8_t> out(sizeof(h) + colors.size() * sizeof(RGBQUAD) + h.biSizeImage);
+    std::memcpy(out.data(), &h, sizeof(h));
+    std::memcpy(out.data() + sizeof(h), colors.data(), colors.size() * sizeof(RGBQUAD));
+    EncodeRows(img, bits, colors, true, 0, img.height(), out.data() + sizeof(h) + colors.size() * sizeof(RGBQUAD));
+    return out;
+}
+
 } // namespace gdi
 
 using namespace gdi;

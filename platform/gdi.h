@@ -314,7 +314,7 @@ HBRUSH CreateSolidBrush(COLORREF color);
 HBRUSH CreateHatchBrush(int hatch, COLORREF color);
 // A monochrome pattern draws its 0 bits in the text colour and its 1 bits
 // in the background colour; a colour pattern draws its own pixels. The
-// brush keeps a copy of the bitmap's top-left 8 x 8 pixels.
+// brush keeps a copy of the bitmap's pixels as they are now.
 HBRUSH CreatePatternBrush(HBITMAP bitmap);
 HBRUSH CreateBrushIndirect(const LOGBRUSH* lb);
 HFONT CreateFontIndirect(const LOGFONT* lf);
@@ -451,10 +451,9 @@ constexpr int COLOR_GRADIENTINACTIVECAPTION = 28;
 DWORD GetSysColor(int index);
 HBRUSH GetSysColorBrush(int index);
 
-// Icons: an image with an optional mask of transparent pixels.
-HICON CreateIconFromImageFile(const char* path);
+// Icons (made by image.h): drawn at their own size, their transparent
+// pixels leaving the background.
 BOOL DestroyIcon(HICON icon);
 BOOL DrawIcon(HDC hdc, int x, int y, HICON icon);
-BOOL GetIconSize(HICON icon, SIZE* out);
 
 } // namespace plat

@@ -158,6 +158,15 @@ Font* StockFont(int index);
 const Font& CurrentFont(const DC& dc);
 QString ToQString(const char* text, int count);
 
+// Bitmaps and packed DIBs (dib.cpp).
+HBITMAP BitmapFromImage(const QImage& image, int bits);
+QImage ImageOfBitmap(HBITMAP bitmap);
+int DepthOfBitmap(HBITMAP bitmap);
+// A packed DIB (header, colour table, rows) to pixels; null for a DIB this
+// layer cannot read (compressed, bad sizes).
+QImage ImageFromPackedDib(const uint8_t* data, size_t size);
+std::vector<uint8_t> PackedDibFromImage(const QImage& image, int bits);
+
 // Backing stores (paint.cpp).
 Canvas* BackingOf(HWND hwnd, bool create);
 void ForgetBacking(HWND hwnd);

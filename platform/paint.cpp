@@ -134,6 +134,10 @@ void OnWindowPixelsGone(HWND hwnd) {
     ForgetScrollBars(hwnd);
 }
 
+void CaretChanged(HWND hwnd) {
+    gdi::MarkDirty(hwnd);
+}
+
 void FrameChanged(HWND hwnd) {
     if (gdi::Backing* b = gdi::BackingEntry(hwnd, false)) {
         b->frame_dirty = true;

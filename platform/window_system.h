@@ -163,6 +163,8 @@ void OnCaretWindowGone(HWND hwnd);
 HDC OpenPaintDC(HWND hwnd, const RECT& paint);
 void ClosePaintDC(HWND hwnd, HDC hdc);
 void OnWindowPixelsGone(HWND hwnd);
+// The caret of this window moved, showed or hid: its pixels are shown again.
+void CaretChanged(HWND hwnd);
 // The frame must be drawn again at the next paint.
 void FrameChanged(HWND hwnd);
 // DefWindowProc's non-client painting: frame, caption, own scroll bars.
