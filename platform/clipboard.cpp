@@ -26,8 +26,9 @@ struct Block {
 };
 
 std::unordered_set<const void*>& Blocks() {
-    static std::unordered_set<const void*> blocks;
-    return blocks;
+    // Never destroyed: what it holds may be used until the process ends.
+    static auto* blocks = new std::unordered_set<const void*>;
+    return *blocks;
 }
 
 Block* ToBlock(HGLOBAL h) {
@@ -55,8 +56,8 @@ struct Clipboard {
 };
 
 Clipboard& Board() {
-    static Clipboard c;
-    return c;
+    static auto* c = new Clipboard; // never destroyed: its blocks live to the end
+    return *c;
 }
 
 void FreeBlocks() {

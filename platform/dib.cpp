@@ -257,7 +257,9 @@ QImage ImageFromPackedDib(const uint8_t* data, size_t size) {
         return QImage();
     }
     std::vector<RGBQUAD> table(colors);
-    std::memcpy(table.data(), data + h.biSize, colors * sizeof(RGBQUAD));
+    if (colors) {
+        std::memcpy(table.data(), data + h.biSize, colors * sizeof(RGBQUAD));
+    }
     QImage img(h.biWidth, height, QImage::Format_RGB32);
     DecodeRows(data + offset, h.biWidth, height, h.biBitCount, table, h.biHeight > 0, 0, height, &img);
     return img;
@@ -276,7 +278,9 @@ std::vector<uint8_t> PackedDibFromImage(const QImage& image, int bits) {
     std::vector<RGBQUAD> colors = bits <= 8 ? DefaultColors(bits) : std::vector<RGBQUAD>();
     std::vector<uint8_t> out(sizeof(h) + colors.size() * sizeof(RGBQUAD) + h.biSizeImage);
     std::memcpy(out.data(), &h, sizeof(h));
-    std::memcpy(out.data() + sizeof(h), colors.data(), colors.size() * sizeof(RGBQUAD));
+    if (!colors.empty()) {
+        std::memcpy(out.data() + sizeof(h), colors.data(), colors.size() * sizeof(RGBQUAD));
+    }
     EncodeRows(img, bits, colors, true, 0, img.height(), out.data() + sizeof(h) + colors.size() * sizeof(RGBQUAD));
     return out;
 }

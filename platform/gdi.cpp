@@ -9,15 +9,24 @@ namespace plat {
 namespace gdi {
 namespace {
 
+// Live objects and live contexts, apart: a handle of one kind is never
+// taken for the other.
 std::unordered_set<const void*>& Live() {
-    static std::unordered_set<const void*> live;
-    return live;
+    // Never destroyed: what it holds may be used until the process ends.
+    static auto* live = new std::unordered_set<const void*>;
+    return *live;
+}
+
+std::unordered_set<const void*>& LiveDCs() {
+    // Never destroyed: what it holds may be used until the process ends.
+    static auto* live = new std::unordered_set<const void*>;
+    return *live;
 }
 
 } // namespace
 
 DC* ToDC(HDC hdc) {
-    return hdc != nullptr && Live().count(hdc) ? reinterpret_cast<DC*>(hdc) : nullptr;
+    return hdc != nullptr && LiveDCs().count(hdc) ? reinterpret_cast<DC*>(hdc) : nullptr;
 }
 
 Object* ToObject(HGDIOBJ h) {
@@ -26,7 +35,7 @@ Object* ToObject(HGDIOBJ h) {
 
 HDC MakeDC(std::unique_ptr<DC> dc) {
     DC* raw = dc.release();
-    Live().insert(raw);
+    LiveDCs().insert(raw);
     SetDefaultFont(*raw);
     raw->pen = static_cast<Pen*>(GetStockObject(BLACK_PEN));
     raw->brush = static_cast<Brush*>(GetStockObject(WHITE_BRUSH));
@@ -48,7 +57,7 @@ void FreeDC(DC* dc) {
             o->selected--;
         }
     }
-    Live().erase(dc);
+    LiveDCs().erase(dc);
     delete dc;
 }
 

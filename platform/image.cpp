@@ -18,8 +18,9 @@ struct Icon {
 };
 
 std::unordered_set<const void*>& Icons() {
-    static std::unordered_set<const void*> icons;
-    return icons;
+    // Never destroyed: what it holds may be used until the process ends.
+    static auto* icons = new std::unordered_set<const void*>;
+    return *icons;
 }
 
 Icon* ToIcon(HICON h) {

@@ -17,8 +17,9 @@ struct ImageList {
 };
 
 std::unordered_set<const void*>& Lists() {
-    static std::unordered_set<const void*> lists;
-    return lists;
+    // Never destroyed: what it holds may be used until the process ends.
+    static auto* lists = new std::unordered_set<const void*>;
+    return *lists;
 }
 
 ImageList* ToList(HIMAGELIST h) {

@@ -11,21 +11,48 @@ namespace {
 // Objects of these classes by handle, and the lasting wrappers of handles
 // that no object holds.
 std::map<HGDIOBJ, CGdiObject*>& Owners() {
-    static std::map<HGDIOBJ, CGdiObject*> owners;
-    return owners;
+    // Never destroyed: what it holds may be used until the process ends.
+    static auto* owners = new std::map<HGDIOBJ, CGdiObject*>;
+    return *owners;
 }
 
-struct Wrapper : CGdiObject {
+// A wrapper has the class of its handle's kind, so callers may take it as
+// the pen, brush or font they selected.
+template <class T>
+struct Wrapper : T {
     explicit Wrapper(HGDIOBJ h) {
-        m_hObject = h;
-        owns_ = false;
+        this->m_hObject = h;
+        this->owns_ = false;
     }
-    ~Wrapper() override { m_hObject = nullptr; }
 };
 
-std::map<HGDIOBJ, std::unique_ptr<Wrapper>>& Wrappers() {
-    static std::map<HGDIOBJ, std::unique_ptr<Wrapper>> wrappers;
-    return wrappers;
+std::unique_ptr<CGdiObject> MakeWrapper(HGDIOBJ h);
+
+// By handle: the kind the wrapper was made for (an address may come back
+// as another kind once its object is deleted) and the wrapper.
+std::map<HGDIOBJ, std::pair<DWORD, std::unique_ptr<CGdiObject>>>& Wrappers() {
+    // Never destroyed: what it holds may be used until the process ends.
+    static auto* wrappers = new std::map<HGDIOBJ, std::pair<DWORD, std::unique_ptr<CGdiObject>>>;
+    return *wrappers;
+}
+
+std::unique_ptr<CGdiObject> MakeWrapper(HGDIOBJ h) {
+    switch (GetObjectType(h)) {
+    case OBJ_PEN:
+        return std::make_unique<Wrapper<CPen>>(h);
+    case OBJ_BRUSH:
+        return std::make_unique<Wrapper<CBrush>>(h);
+    case OBJ_FONT:
+        return std::make_unique<Wrapper<CFont>>(h);
+    case OBJ_BITMAP:
+        return std::make_unique<Wrapper<CBitmap>>(h);
+    case OBJ_REGION:
+        return std::make_unique<Wrapper<CRgn>>(h);
+    case OBJ_PAL:
+        return std::make_unique<Wrapper<CPalette>>(h);
+    default:
+        return std::make_unique<Wrapper<CGdiObject>>(h);
+    }
 }
 
 struct DcWrapper : CDC {
@@ -72,9 +99,10 @@ CGdiObject* CGdiObject::FromHandle(HGDIOBJ h) {
     if (it != Owners().end()) {
         return it->second;
     }
-    auto& w = Wrappers()[h];
-    if (!w) {
-        w = std::make_unique<Wrapper>(h);
+    auto& [kind, w] = Wrappers()[h];
+    if (!w || kind != GetObjectType(h)) {
+        kind = GetObjectType(h);
+        w = MakeWrapper(h);
     }
     return w.get();
 }

@@ -38,7 +38,7 @@ public:
     HGDIOBJ m_hObject = nullptr;
 
 protected:
-    bool owns_ = true; // false for the lasting wrappers of FromHandle
+    bool owns_ = true; // false for the lasting wrappers of FromHandle and stock objects
     friend class CDC;
 };
 

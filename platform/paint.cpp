@@ -20,8 +20,9 @@ struct Backing {
 };
 
 std::map<HWND, std::unique_ptr<Backing>>& Backings() {
-    static std::map<HWND, std::unique_ptr<Backing>> b;
-    return b;
+    // Never destroyed: what it holds may be used until the process ends.
+    static auto* b = new std::map<HWND, std::unique_ptr<Backing>>;
+    return *b;
 }
 
 QSize WindowSize(const detail::WindowData& w) {

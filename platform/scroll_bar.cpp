@@ -25,8 +25,9 @@ struct Bars {
 };
 
 std::map<HWND, Bars>& AllBars() {
-    static std::map<HWND, Bars> bars;
-    return bars;
+    // Never destroyed: what it holds may be used until the process ends.
+    static auto* bars = new std::map<HWND, Bars>;
+    return *bars;
 }
 
 BarState* StateOf(HWND hwnd, int bar) {
