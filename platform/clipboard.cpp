@@ -72,8 +72,9 @@ void FreeBlocks() {
 
 QString MimeOf(UINT format) {
     auto it = Board().ids.find(format);
-    return it == Board().ids.end() ? QString()
-                                   : QStringLiteral("application/x-qncorvel-") + QString::fromStdString(it->second);
+    return it == Board().ids.end()
+               ? QString()
+               : QStringLiteral("application/x-qncorvel-") + QString::fromStdString(it->second);
 }
 
 QClipboard* Desktop() {
@@ -289,7 +290,8 @@ UINT RegisterClipboardFormat(const char* name) {
         return 0;
     }
     std::string key(name);
-    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    std::transform(key.begin(), key.end(), key.begin(),
+                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
     Clipboard& c = Board();
     auto it = c.names.find(key);
     if (it != c.names.end()) {

@@ -201,7 +201,8 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
         return 0;
     case WM_NCLBUTTONDOWN:
         if (wparam == HTVSCROLL || wparam == HTHSCROLL) {
-            OwnScrollBarPress(hwnd, static_cast<int>(wparam), POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
+            OwnScrollBarPress(hwnd, static_cast<int>(wparam),
+                              POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
         }
         return 0;
     case WM_NCLBUTTONUP:

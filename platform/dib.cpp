@@ -34,10 +34,10 @@ std::vector<RGBQUAD> DefaultColors(int bits) {
         add(0, 0, 0);
         add(255, 255, 255);
     } else if (bits == 4) {
-        static const int kVga[16][3] = {{0, 0, 0},     {128, 0, 0},   {0, 128, 0},   {128, 128, 0},
-                                        {0, 0, 128},   {128, 0, 128}, {0, 128, 128}, {192, 192, 192},
-                                        {128, 128, 128}, {255, 0, 0}, {0, 255, 0},   {255, 255, 0},
-                                        {0, 0, 255},   {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
+        static const int kVga[16][3] = {{0, 0, 0},       {128, 0, 0},   {0, 128, 0},   {128, 128, 0},
+                                        {0, 0, 128},     {128, 0, 128}, {0, 128, 128}, {192, 192, 192},
+                                        {128, 128, 128}, {255, 0, 0},   {0, 255, 0},   {255, 255, 0},
+                                        {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
         for (const auto& c : kVga) {
             add(c[0], c[1], c[2]);
         }
@@ -64,7 +64,8 @@ QRgb FromQuad(const RGBQUAD& q) {
 int NearestIndex(const std::vector<RGBQUAD>& colors, QRgb c) {
     int best = 0, best_d = 1 << 30;
     for (size_t i = 0; i < colors.size(); ++i) {
-        int dr = qRed(c) - colors[i].rgbRed, dg = qGreen(c) - colors[i].rgbGreen, db = qBlue(c) - colors[i].rgbBlue;
+        int dr = qRed(c) - colors[i].rgbRed, dg = qGreen(c) - colors[i].rgbGreen,
+            db = qBlue(c) - colors[i].rgbBlue;
         int d = dr * dr + dg * dg + db * db;
         if (d < best_d) {
             best = static_cast<int>(i);
@@ -78,7 +79,9 @@ int NearestIndex(const std::vector<RGBQUAD>& colors, QRgb c) {
 }
 
 QRgb ReadPixel(const uint8_t* row, int x, int bits, const std::vector<RGBQUAD>& colors) {
-    auto indexed = [&](int i) { return i < static_cast<int>(colors.size()) ? FromQuad(colors[i]) : qRgb(0, 0, 0); };
+    auto indexed = [&](int i) {
+        return i < static_cast<int>(colors.size()) ? FromQuad(colors[i]) : qRgb(0, 0, 0);
+    };
     switch (bits) {
     case 32:
     case 24: {
@@ -206,7 +209,8 @@ void Bitmap::SyncFromBits() {
         return;
     }
     int h = std::abs(header.biHeight);
-    DecodeRows(bits.data(), header.biWidth, h, header.biBitCount, colors, header.biHeight > 0, 0, h, &canvas.image);
+    DecodeRows(bits.data(), header.biWidth, h, header.biBitCount, colors, header.biHeight > 0, 0, h,
+               &canvas.image);
 }
 
 void Bitmap::SyncToBits() {
@@ -281,7 +285,8 @@ std::vector<uint8_t> PackedDibFromImage(const QImage& image, int bits) {
     if (!colors.empty()) {
         std::memcpy(out.data() + sizeof(h), colors.data(), colors.size() * sizeof(RGBQUAD));
     }
-    EncodeRows(img, bits, colors, true, 0, img.height(), out.data() + sizeof(h) + colors.size() * sizeof(RGBQUAD));
+    EncodeRows(img, bits, colors, true, 0, img.height(),
+               out.data() + sizeof(h) + colors.size() * sizeof(RGBQUAD));
     return out;
 }
 
@@ -352,7 +357,8 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, v
         return nullptr;
     }
     const BITMAPINFOHEADER& h = info->bmiHeader;
-    if (h.biSize < 40 || h.biWidth <= 0 || h.biHeight == 0 || h.biCompression != BI_RGB || !ValidDepth(h.biBitCount)) {
+    if (h.biSize < 40 || h.biWidth <= 0 || h.biHeight == 0 || h.biCompression != BI_RGB ||
+        !ValidDepth(h.biBitCount)) {
         return nullptr;
     }
     Bitmap* b = NewBitmap(h.biWidth, std::abs(h.biHeight), h.biBitCount);
@@ -409,7 +415,8 @@ int GetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMA
     return n;
 }
 
-int SetDIBits(HDC, HBITMAP bitmap, UINT start, UINT lines, const void* bits, const BITMAPINFO* info, UINT usage) {
+int SetDIBits(HDC, HBITMAP bitmap, UINT start, UINT lines, const void* bits, const BITMAPINFO* info,
+              UINT usage) {
     auto* b = As<Bitmap>(bitmap, Kind::kBitmap);
     if (b == nullptr || info == nullptr || bits == nullptr || usage != DIB_RGB_COLORS) {
         return 0;
@@ -425,8 +432,8 @@ int SetDIBits(HDC, HBITMAP bitmap, UINT start, UINT lines, const void* bits, con
     if (n <= 0) {
         return 0;
     }
-    DecodeRows(static_cast<const uint8_t*>(bits), h.biWidth, height, h.biBitCount, ColorsOf(info), h.biHeight > 0,
-               static_cast<int>(start), n, &b->canvas.image);
+    DecodeRows(static_cast<const uint8_t*>(bits), h.biWidth, height, h.biBitCount, ColorsOf(info),
+               h.biHeight > 0, static_cast<int>(start), n, &b->canvas.image);
     b->SyncToBits();
     return n;
 }

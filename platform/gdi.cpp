@@ -61,8 +61,7 @@ void FreeDC(DC* dc) {
     delete dc;
 }
 
-template <class T>
-T* Register(std::unique_ptr<T> o) {
+template <class T> T* Register(std::unique_ptr<T> o) {
     T* raw = o.release();
     Live().insert(static_cast<Object*>(raw));
     return raw;
@@ -233,7 +232,8 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
         dc->font = static_cast<Font*>(o);
         break;
     case Kind::kRegion:
-        return reinterpret_cast<HGDIOBJ>(static_cast<intptr_t>(SelectClipRgn(hdc, static_cast<HRGN>(object))));
+        return reinterpret_cast<HGDIOBJ>(
+            static_cast<intptr_t>(SelectClipRgn(hdc, static_cast<HRGN>(object))));
     case Kind::kBitmap: {
         if (dc->kind != DcKind::kMemory) {
             return nullptr;
@@ -477,15 +477,15 @@ UINT RealizePalette(HDC hdc) {
 
 // Attributes.
 
-#define PLAT_DC_SETTER(Name, Type, field, fail)                                                                \
-    Type Name(HDC hdc, Type value) {                                                                           \
-        DC* dc = ToDC(hdc);                                                                                    \
-        if (dc == nullptr) {                                                                                   \
-            return fail;                                                                                       \
-        }                                                                                                      \
-        Type old = dc->field;                                                                                  \
-        dc->field = value;                                                                                     \
-        return old;                                                                                            \
+#define PLAT_DC_SETTER(Name, Type, field, fail)                                                              \
+    Type Name(HDC hdc, Type value) {                                                                         \
+        DC* dc = ToDC(hdc);                                                                                  \
+        if (dc == nullptr) {                                                                                 \
+            return fail;                                                                                     \
+        }                                                                                                    \
+        Type old = dc->field;                                                                                \
+        dc->field = value;                                                                                   \
+        return old;                                                                                          \
     }
 
 PLAT_DC_SETTER(SetROP2, int, rop2, 0)

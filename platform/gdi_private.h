@@ -33,7 +33,15 @@ struct Canvas {
     void Flush();
 };
 
-enum class Kind : uint8_t { kPen = 1, kBrush = 2, kDC = 3, kPalette = 5, kFont = 6, kBitmap = 7, kRegion = 8 };
+enum class Kind : uint8_t {
+    kPen = 1,
+    kBrush = 2,
+    kDC = 3,
+    kPalette = 5,
+    kFont = 6,
+    kBitmap = 7,
+    kRegion = 8
+};
 
 struct Object {
     explicit Object(Kind k) : kind(k) {}
@@ -55,9 +63,9 @@ struct Brush : Object {
     UINT style = BS_SOLID;
     int hatch = 0;
     COLORREF color = 0;
-    QImage pattern;      // 8 x 8: hatch mask (Mono) or the pattern bitmap's copy
-    bool mono = false;   // the pattern takes the text and back colours
-    COLORREF sys = 0;    // for system colour brushes
+    QImage pattern;    // 8 x 8: hatch mask (Mono) or the pattern bitmap's copy
+    bool mono = false; // the pattern takes the text and back colours
+    COLORREF sys = 0;  // for system colour brushes
 };
 
 struct Font : Object {
@@ -97,19 +105,19 @@ enum class DcKind : uint8_t { kClient, kWindow, kMemory, kScreen };
 struct DC {
     DcKind kind = DcKind::kMemory;
     HWND hwnd = nullptr;
-    Canvas* canvas = nullptr;   // null: draws nothing (the screen, a window without pixels)
-    QPoint device_origin;       // where logical (0, 0) lies in the canvas, before the origins
-    QRegion area;               // where the context may draw at all, device coordinates
-    QRegion clip;               // its own clip, device coordinates (valid when has_clip)
+    Canvas* canvas = nullptr; // null: draws nothing (the screen, a window without pixels)
+    QPoint device_origin;     // where logical (0, 0) lies in the canvas, before the origins
+    QRegion area;             // where the context may draw at all, device coordinates
+    QRegion clip;             // its own clip, device coordinates (valid when has_clip)
     bool has_clip = false;
-    POINT viewport_org;         // SetViewportOrgEx
-    POINT window_org;           // SetWindowOrgEx
-    POINT pos;                  // MoveToEx / LineTo
+    POINT viewport_org; // SetViewportOrgEx
+    POINT window_org;   // SetWindowOrgEx
+    POINT pos;          // MoveToEx / LineTo
     POINT brush_org;
     Pen* pen = nullptr;
     Brush* brush = nullptr;
     Font* font = nullptr;
-    Bitmap* bitmap = nullptr;   // memory contexts
+    Bitmap* bitmap = nullptr; // memory contexts
     Palette* palette = nullptr;
     int rop2 = R2_COPYPEN;
     int bk_mode = OPAQUE;
@@ -137,15 +145,13 @@ struct DC {
 // Handles.
 DC* ToDC(HDC hdc);
 Object* ToObject(HGDIOBJ h);
-template <class T>
-T* As(HGDIOBJ h, Kind k) {
+template <class T> T* As(HGDIOBJ h, Kind k) {
     Object* o = ToObject(h);
     return o && o->kind == k ? static_cast<T*>(o) : nullptr;
 }
 HDC MakeDC(std::unique_ptr<DC> dc);
 void FreeDC(DC* dc);
-template <class T>
-T* Register(std::unique_ptr<T> o);
+template <class T> T* Register(std::unique_ptr<T> o);
 
 QColor ToQColor(COLORREF c);
 COLORREF FromQRgb(QRgb c);

@@ -64,7 +64,8 @@ void Measure(Font& font) {
     tm.tmUnderlined = font.lf.lfUnderline;
     tm.tmStruckOut = font.lf.lfStrikeOut;
     // As in the original: the low bit set means a variable pitch.
-    tm.tmPitchAndFamily = static_cast<BYTE>((font.lf.lfPitchAndFamily & 0xF0) | (m.horizontalAdvance('i') != m.horizontalAdvance('W') ? 1 : 0));
+    tm.tmPitchAndFamily = static_cast<BYTE>((font.lf.lfPitchAndFamily & 0xF0) |
+                                            (m.horizontalAdvance('i') != m.horizontalAdvance('W') ? 1 : 0));
     tm.tmCharSet = font.lf.lfCharSet;
 }
 
@@ -169,8 +170,8 @@ Font* StockFont(int index) {
         return nullptr;
     }
     if (fonts[index] == nullptr) {
-        LOGFONT lf = index == ANSI_FIXED_FONT  ? Stock("Courier New", -13, FW_NORMAL, FF_MODERN | FIXED_PITCH)
-                     : index == SYSTEM_FONT    ? Stock("Arial", -13, FW_BOLD, FF_SWISS | VARIABLE_PITCH)
+        LOGFONT lf = index == ANSI_FIXED_FONT ? Stock("Courier New", -13, FW_NORMAL, FF_MODERN | FIXED_PITCH)
+                     : index == SYSTEM_FONT   ? Stock("Arial", -13, FW_BOLD, FF_SWISS | VARIABLE_PITCH)
                      : index == DEFAULT_GUI_FONT ? Stock("Arial", -11, FW_NORMAL, FF_SWISS | VARIABLE_PITCH)
                                                  : Stock("Arial", -13, FW_NORMAL, FF_SWISS | VARIABLE_PITCH);
         fonts[index] = NewFont(lf);
@@ -372,7 +373,8 @@ int DrawText(HDC hdc, const char* text, int count, RECT* r, UINT format) {
     bool clip = !(format & DT_NOCLIP);
     if (clip) {
         p->save();
-        p->setClipRect(QRect(QPoint(r->left, r->top), QPoint(r->right - 1, r->bottom - 1)), Qt::IntersectClip);
+        p->setClipRect(QRect(QPoint(r->left, r->top), QPoint(r->right - 1, r->bottom - 1)),
+                       Qt::IntersectClip);
     }
     int y = top;
     for (const Line& l : lines) {

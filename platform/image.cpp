@@ -144,7 +144,8 @@ QImage IconImage(const BYTE* data, DWORD size) {
         for (int x = 0; x < h.biWidth; ++x) {
             bool transparent = row + x / 8 < size && (data[row + x / 8] & (0x80 >> (x % 8)));
             if (has_alpha) {
-                const uint8_t* px = data + h.biSize + static_cast<size_t>(height - 1 - y) * h.biWidth * 4 + x * 4;
+                const uint8_t* px =
+                    data + h.biSize + static_cast<size_t>(height - 1 - y) * h.biWidth * 4 + x * 4;
                 line[x] = qRgba(px[2], px[1], px[0], px[3]);
             } else if (transparent) {
                 line[x] = 0;

@@ -27,8 +27,7 @@ ImageList* ToList(HIMAGELIST h) {
 }
 
 // Cuts a strip into images; `transparent` tells which pixels the mask takes.
-template <class Pred>
-int AddStrip(ImageList* l, const QImage& strip, Pred transparent) {
+template <class Pred> int AddStrip(ImageList* l, const QImage& strip, Pred transparent) {
     if (l == nullptr || strip.isNull() || strip.height() != l->cy || strip.width() < l->cx) {
         return -1;
     }
@@ -78,7 +77,8 @@ int ImageList_Add(HIMAGELIST list, HBITMAP image, HBITMAP mask) {
 
 int ImageList_AddMasked(HIMAGELIST list, HBITMAP image, COLORREF mask_color) {
     QRgb key = qRgb(GetRValue(mask_color), GetGValue(mask_color), GetBValue(mask_color));
-    return AddStrip(ToList(list), gdi::ImageOfBitmap(image), [&](int, int, QRgb c) { return (c | 0xFF000000) == key; });
+    return AddStrip(ToList(list), gdi::ImageOfBitmap(image),
+                    [&](int, int, QRgb c) { return (c | 0xFF000000) == key; });
 }
 
 int ImageList_AddIcon(HIMAGELIST list, HICON icon) {

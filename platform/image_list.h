@@ -60,7 +60,9 @@ public:
     HIMAGELIST GetSafeHandle() const { return m_hImageList; }
     operator HIMAGELIST() const { return m_hImageList; }
     int Add(HBITMAP bitmap, HBITMAP mask) { return ImageList_Add(m_hImageList, bitmap, mask); }
-    int Add(HBITMAP bitmap, COLORREF mask_color) { return ImageList_AddMasked(m_hImageList, bitmap, mask_color); }
+    int Add(HBITMAP bitmap, COLORREF mask_color) {
+        return ImageList_AddMasked(m_hImageList, bitmap, mask_color);
+    }
     int Add(HICON icon) { return ImageList_AddIcon(m_hImageList, icon); }
     BOOL Remove(int index) { return ImageList_Remove(m_hImageList, index); }
     int GetImageCount() const { return ImageList_GetImageCount(m_hImageList); }

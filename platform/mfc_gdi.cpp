@@ -18,8 +18,7 @@ std::map<HGDIOBJ, CGdiObject*>& Owners() {
 
 // A wrapper has the class of its handle's kind, so callers may take it as
 // the pen, brush or font they selected.
-template <class T>
-struct Wrapper : T {
+template <class T> struct Wrapper : T {
     explicit Wrapper(HGDIOBJ h) {
         this->m_hObject = h;
         this->owns_ = false;

@@ -46,7 +46,9 @@ class CPen : public CGdiObject {
 public:
     CPen() = default;
     CPen(int style, int width, COLORREF color) { CreatePen(style, width, color); }
-    BOOL CreatePen(int style, int width, COLORREF color) { return Attach(::plat::CreatePen(style, width, color)); }
+    BOOL CreatePen(int style, int width, COLORREF color) {
+        return Attach(::plat::CreatePen(style, width, color));
+    }
     operator HPEN() const { return static_cast<HPEN>(m_hObject); }
     static CPen* FromHandle(HPEN h) { return static_cast<CPen*>(CGdiObject::FromHandle(h)); }
 };
@@ -56,7 +58,9 @@ public:
     CBrush() = default;
     explicit CBrush(COLORREF color) { CreateSolidBrush(color); }
     BOOL CreateSolidBrush(COLORREF color) { return Attach(::plat::CreateSolidBrush(color)); }
-    BOOL CreateHatchBrush(int hatch, COLORREF color) { return Attach(::plat::CreateHatchBrush(hatch, color)); }
+    BOOL CreateHatchBrush(int hatch, COLORREF color) {
+        return Attach(::plat::CreateHatchBrush(hatch, color));
+    }
     BOOL CreatePatternBrush(const CGdiObject* bitmap) {
         return Attach(::plat::CreatePatternBrush(static_cast<HBITMAP>(bitmap->GetSafeHandle())));
     }
@@ -90,7 +94,9 @@ class CRgn : public CGdiObject {
 public:
     BOOL CreateRectRgn(int l, int t, int r, int b) { return Attach(::plat::CreateRectRgn(l, t, r, b)); }
     BOOL CreateRectRgnIndirect(const RECT* r) { return Attach(::plat::CreateRectRgnIndirect(r)); }
-    BOOL CreateEllipticRgn(int l, int t, int r, int b) { return Attach(::plat::CreateEllipticRgn(l, t, r, b)); }
+    BOOL CreateEllipticRgn(int l, int t, int r, int b) {
+        return Attach(::plat::CreateEllipticRgn(l, t, r, b));
+    }
     int CombineRgn(const CRgn* a, const CRgn* b, int mode) {
         return ::plat::CombineRgn(*this, *a, b ? static_cast<HRGN>(*b) : nullptr, mode);
     }
@@ -126,9 +132,13 @@ public:
 
     CGdiObject* SelectObject(CGdiObject* object);
     CPen* SelectObject(CPen* pen) { return static_cast<CPen*>(SelectObject(static_cast<CGdiObject*>(pen))); }
-    CBrush* SelectObject(CBrush* b) { return static_cast<CBrush*>(SelectObject(static_cast<CGdiObject*>(b))); }
+    CBrush* SelectObject(CBrush* b) {
+        return static_cast<CBrush*>(SelectObject(static_cast<CGdiObject*>(b)));
+    }
     CFont* SelectObject(CFont* f) { return static_cast<CFont*>(SelectObject(static_cast<CGdiObject*>(f))); }
-    CBitmap* SelectObject(CBitmap* b) { return static_cast<CBitmap*>(SelectObject(static_cast<CGdiObject*>(b))); }
+    CBitmap* SelectObject(CBitmap* b) {
+        return static_cast<CBitmap*>(SelectObject(static_cast<CGdiObject*>(b)));
+    }
     int SelectObject(CRgn* region) { return ::plat::SelectClipRgn(m_hDC, region ? HRGN(*region) : nullptr); }
     CGdiObject* SelectStockObject(int index);
     CPalette* SelectPalette(CPalette* palette, BOOL background);
@@ -138,7 +148,9 @@ public:
     int SelectClipRgn(CRgn* region, int mode) {
         return ::plat::ExtSelectClipRgn(m_hDC, region ? HRGN(*region) : nullptr, mode);
     }
-    int ExcludeClipRect(const RECT* r) { return ::plat::ExcludeClipRect(m_hDC, r->left, r->top, r->right, r->bottom); }
+    int ExcludeClipRect(const RECT* r) {
+        return ::plat::ExcludeClipRect(m_hDC, r->left, r->top, r->right, r->bottom);
+    }
     int IntersectClipRect(const RECT* r) {
         return ::plat::IntersectClipRect(m_hDC, r->left, r->top, r->right, r->bottom);
     }
@@ -213,7 +225,9 @@ public:
         return ::plat::TransparentBlt(m_hDC, x, y, w, h, src->m_hDC, sx, sy, sw, sh, color);
     }
 
-    BOOL TextOut(int x, int y, const char* text, int count) { return ::plat::TextOut(m_hDC, x, y, text, count); }
+    BOOL TextOut(int x, int y, const char* text, int count) {
+        return ::plat::TextOut(m_hDC, x, y, text, count);
+    }
     BOOL TextOut(int x, int y, const std::string& text) {
         return TextOut(x, y, text.data(), static_cast<int>(text.size()));
     }

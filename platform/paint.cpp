@@ -86,8 +86,9 @@ HDC WindowContext(HWND hwnd, DcKind kind, const RECT* paint) {
             dc->device_origin = client.topLeft();
             QRect r = client;
             if (paint) {
-                r = r.intersected(QRect(QPoint(paint->left, paint->top), QPoint(paint->right - 1, paint->bottom - 1))
-                                      .translated(client.topLeft()));
+                r = r.intersected(
+                    QRect(QPoint(paint->left, paint->top), QPoint(paint->right - 1, paint->bottom - 1))
+                        .translated(client.topLeft()));
             }
             dc->area = QRegion(r);
         }
@@ -258,7 +259,8 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cl
             RECT r;
             GetWindowRect(child, &r);
             MapWindowPoints(nullptr, hwnd, reinterpret_cast<POINT*>(&r), 2);
-            SetWindowPos(child, nullptr, r.left + dx, r.top + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            SetWindowPos(child, nullptr, r.left + dx, r.top + dy, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         }
     }
     QRect box = uncovered.boundingRect();

@@ -133,7 +133,8 @@ void DrawBar(HDC hdc, const RECT& r, const BarState& s, bool vertical) {
     }
     Layout l = LayoutOf(s, length, thickness);
     auto span = [&](int from, int to) {
-        return vertical ? RECT{r.left, r.top + from, r.right, r.top + to} : RECT{r.left + from, r.top, r.left + to, r.bottom};
+        return vertical ? RECT{r.left, r.top + from, r.right, r.top + to}
+                        : RECT{r.left + from, r.top, r.left + to, r.bottom};
     };
     RECT track = span(l.arrow, length - l.arrow);
     FillRect(hdc, &track, GetSysColorBrush(COLOR_SCROLLBAR));
@@ -176,7 +177,8 @@ void SetOwnBarShown(HWND hwnd, int bar, bool show) {
         return;
     }
     SetWindowLong(hwnd, GWL_STYLE, static_cast<LONG>(show ? (style | bit) : (style & ~bit)));
-    SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     FrameChanged(hwnd);
     InvalidateRect(hwnd, nullptr, TRUE);
 }
@@ -203,7 +205,7 @@ int CodeAt(const Layout& l, int at) {
 
 // The one bar being tracked between a press and its release.
 struct Tracking {
-    HWND notify = nullptr; // the window that gets the scroll messages
+    HWND notify = nullptr;  // the window that gets the scroll messages
     HWND control = nullptr; // the control, or null for an own bar
     HWND owner = nullptr;   // the window whose bar it is
     int bar = SB_VERT;
@@ -218,7 +220,8 @@ UINT ScrollMessage(bool vertical) {
 }
 
 void Notify(bool post, int code, int pos) {
-    bool vertical = tracking.bar == SB_VERT || (tracking.bar == SB_CTL && IsVerticalControl(tracking.control));
+    bool vertical =
+        tracking.bar == SB_VERT || (tracking.bar == SB_CTL && IsVerticalControl(tracking.control));
     WPARAM wp = MAKEWPARAM(static_cast<WORD>(code), static_cast<WORD>(pos));
     auto lp = reinterpret_cast<LPARAM>(tracking.control);
     if (post) {

@@ -89,14 +89,18 @@ public:
         info->fMask = mask;
         return ::plat::GetScrollInfo(m_hWnd, SB_CTL, info);
     }
-    int SetScrollPos(int pos, BOOL redraw = TRUE) { return ::plat::SetScrollPos(m_hWnd, SB_CTL, pos, redraw); }
+    int SetScrollPos(int pos, BOOL redraw = TRUE) {
+        return ::plat::SetScrollPos(m_hWnd, SB_CTL, pos, redraw);
+    }
     int GetScrollPos() const { return ::plat::GetScrollPos(m_hWnd, SB_CTL); }
     void SetScrollRange(int min, int max, BOOL redraw = TRUE) {
         ::plat::SetScrollRange(m_hWnd, SB_CTL, min, max, redraw);
     }
     void GetScrollRange(int* min, int* max) const { ::plat::GetScrollRange(m_hWnd, SB_CTL, min, max); }
     void ShowScrollBar(BOOL show = TRUE) { ::plat::ShowScrollBar(m_hWnd, SB_CTL, show); }
-    BOOL EnableScrollBar(UINT arrows = ESB_ENABLE_BOTH) { return ::plat::EnableScrollBar(m_hWnd, SB_CTL, arrows); }
+    BOOL EnableScrollBar(UINT arrows = ESB_ENABLE_BOTH) {
+        return ::plat::EnableScrollBar(m_hWnd, SB_CTL, arrows);
+    }
 };
 
 } // namespace plat

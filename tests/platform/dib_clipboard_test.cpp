@@ -28,7 +28,8 @@ Info Header(int width, int height, int bits) {
     info.header.biHeight = height;
     info.header.biBitCount = static_cast<WORD>(bits);
     for (int i = 0; i < 256; ++i) {
-        info.colors[i] = RGBQUAD{static_cast<BYTE>(i), static_cast<BYTE>(255 - i), static_cast<BYTE>(i * 7), 0};
+        info.colors[i] =
+            RGBQUAD{static_cast<BYTE>(i), static_cast<BYTE>(255 - i), static_cast<BYTE>(i * 7), 0};
     }
     return info;
 }
@@ -39,7 +40,8 @@ TEST_F(DrawTest, A24BitDibReadsBackItsBytes) {
     HBITMAP dib = CreateDIBSection(dc_, info.get(), DIB_RGB_COLORS, &bits, nullptr, 0);
     ASSERT_NE(dib, nullptr);
     auto* b = static_cast<uint8_t*>(bits);
-    const uint8_t rows[24] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0, 10, 11, 12, 13, 14, 15, 16, 17, 18, 0, 0, 0};
+    const uint8_t rows[24] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  0, 0, 0,
+                              10, 11, 12, 13, 14, 15, 16, 17, 18, 0, 0, 0};
     std::memcpy(b, rows, 24);
     Info out = Header(0, 0, 0);
     ASSERT_EQ(GetDIBits(dc_, dib, 0, 2, nullptr, out.get(), DIB_RGB_COLORS), 2); // the header only
@@ -251,7 +253,7 @@ TEST_F(DrawTest, GlobalBlocksLockNestAndResize) {
     auto* p = static_cast<uint8_t*>(GlobalLock(b));
     EXPECT_EQ(p[3], 0);
     EXPECT_EQ(GlobalLock(b), p);
-    EXPECT_TRUE(GlobalUnlock(b)); // one lock left
+    EXPECT_TRUE(GlobalUnlock(b));               // one lock left
     EXPECT_EQ(GlobalReAlloc(b, 8, 0), nullptr); // locked
     EXPECT_FALSE(GlobalUnlock(b));
     EXPECT_EQ(GlobalReAlloc(b, 8, 0), b);

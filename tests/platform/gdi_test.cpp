@@ -25,7 +25,8 @@ TEST_F(DrawTest, NotXorRectangleOnceOutlinesTwiceRestores) {
     Rectangle(dc_, 10, 10, 20, 20);
     for (int y = 8; y < 22; ++y) {
         for (int x = 8; x < 22; ++x) {
-            bool border = (x == 10 || x == 19 || y == 10 || y == 19) && x >= 10 && x <= 19 && y >= 10 && y <= 19;
+            bool border =
+                (x == 10 || x == 19 || y == 10 || y == 19) && x >= 10 && x <= 19 && y >= 10 && y <= 19;
             SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
             EXPECT_EQ(At(x, y), border ? kBlack : kWhite);
         }
@@ -288,7 +289,8 @@ TEST_F(DrawTest, DrawTextBreaksWordsAndMeasures) {
     for (int y = 0; y < 64; ++y) {
         for (int x = 0; x < 64; ++x) {
             if (At(x, y) != kWhite) {
-                ASSERT_TRUE(x >= left && x < left + hg.cx && y >= top && y < top + tm.tmHeight) << x << "," << y;
+                ASSERT_TRUE(x >= left && x < left + hg.cx && y >= top && y < top + tm.tmHeight)
+                    << x << "," << y;
             }
         }
     }

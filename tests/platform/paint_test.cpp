@@ -222,8 +222,8 @@ TEST_F(PaintTest, ClickOnTheDownArrowSendsLineDownThenEndScroll) {
 TEST_F(PaintTest, ScrollBarControlsNotifyTheirParent) {
     HWND frame = Frame();
     HWND parent = Child(frame, 0, 0, 200, 150);
-    HWND bar = CreateWindowEx(0, kScrollBarClass, "", WS_CHILD | WS_VISIBLE | SBS_VERT, 10, 10, 17, 100, parent,
-                              reinterpret_cast<HMENU>(7), nullptr, nullptr);
+    HWND bar = CreateWindowEx(0, kScrollBarClass, "", WS_CHILD | WS_VISIBLE | SBS_VERT, 10, 10, 17, 100,
+                              parent, reinterpret_cast<HMENU>(7), nullptr, nullptr);
     ASSERT_NE(bar, nullptr);
     SCROLLINFO si;
     si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
@@ -263,8 +263,8 @@ TEST_F(PaintTest, FrameMarginsAreWhatTheNonClientPaintDraws) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        HWND w = CreateWindowEx(c.ex_style, "TestPainted", "doc", WS_CHILD | WS_VISIBLE | c.style, 5, 5, 120, 90,
-                                frame, nullptr, nullptr, nullptr);
+        HWND w = CreateWindowEx(c.ex_style, "TestPainted", "doc", WS_CHILD | WS_VISIBLE | c.style, 5, 5, 120,
+                                90, frame, nullptr, nullptr, nullptr);
         PumpUntilIdle();
         POINT origin{0, 0};
         MapWindowPoints(w, frame, &origin, 1);
