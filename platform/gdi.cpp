@@ -115,6 +115,7 @@ QPainter* DC::Painter() {
     if (!canvas->painter) {
         canvas->painter = std::make_unique<QPainter>(&canvas->image);
         canvas->applied = nullptr;
+        canvas->font_serial = 0;
     }
     QPainter* p = canvas->painter.get();
     if (canvas->applied != this) {

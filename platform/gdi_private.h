@@ -28,6 +28,7 @@ struct Canvas {
     const void* applied = nullptr; // the context whose state the painter holds
     int bits = 32;                 // the depth callers see (GetObject, GetDIBits)
     Bitmap* bitmap = nullptr;      // the bitmap these pixels belong to, if any
+    uint64_t font_serial = 0;      // the font the painter holds (Font::serial), 0: unknown
     // Closes the painter (before the image is read as a whole, resized or
     // copied into itself); a DIB section's rows then get the pixels drawn.
     void Flush();
@@ -71,6 +72,7 @@ struct Brush : Object {
 struct Font : Object {
     Font() : Object(Kind::kFont) {}
     LOGFONT lf;
+    uint64_t serial = 0; // unique for the run: painters remember fonts by it
     QFont qfont;
     std::unique_ptr<QFontMetrics> metrics;
     TEXTMETRIC tm;

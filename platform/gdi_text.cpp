@@ -70,7 +70,9 @@ void Measure(Font& font) {
 }
 
 Font* NewFont(const LOGFONT& lf) {
+    static uint64_t serial = 0;
     auto f = std::make_unique<Font>();
+    f->serial = ++serial;
     f->lf = lf;
     f->qfont = MakeQFont(lf);
     Measure(*f);
@@ -88,7 +90,7 @@ LOGFONT Stock(const char* face, int height, int weight, BYTE pitch) {
 
 struct Line {
     QString text;
-    int width = 0;
+    int width = -1; // -1 until measured
 };
 
 // Removes the prefix marks: "&x" underlines x, "&&" is one '&'.
@@ -109,8 +111,12 @@ QString StripPrefix(const QString& in, int* underline) {
 
 std::vector<Line> BreakLines(const QString& text, const QFontMetrics& m, UINT format, int width) {
     std::vector<Line> lines;
-    auto add = [&](const QString& s) { lines.push_back(Line{s, m.horizontalAdvance(s)}); };
+    auto add = [&](const QString& s) { lines.push_back(Line{s, -1}); };
     if (format & DT_SINGLELINE) {
+        if (!text.contains('\n') && !text.contains('\r')) {
+            add(text);
+            return lines;
+        }
         QString s = text;
         s.replace(QLatin1String("\r\n"), QLatin1String(" ")).replace('\n', ' ').replace('\r', ' ');
         add(s);
@@ -157,7 +163,10 @@ void DrawRun(QPainter* p, const DC& dc, const Font& font, int x, int top, const 
         p->fillRect(QRect(x, top, width, font.tm.tmHeight), ToQColor(dc.bk_color));
     }
     p->setCompositionMode(dc.rop2 == R2_COPYPEN ? QPainter::CompositionMode_SourceOver : PenMode(dc.rop2));
-    p->setFont(font.qfont);
+    if (dc.canvas->font_serial != font.serial) {
+        p->setFont(font.qfont);
+        dc.canvas->font_serial = font.serial;
+    }
     p->setPen(ToQColor(dc.text_color));
     p->drawText(QPoint(x, top + font.tm.tmAscent), s);
 }
@@ -192,8 +201,17 @@ QString ToQString(const char* text, int count) {
     if (text == nullptr) {
         return QString();
     }
-    size_t n = count < 0 ? std::strlen(text) : static_cast<size_t>(count);
-    return QString::fromStdString(Utf8From1252(std::string_view(text, n)));
+    qsizetype n = count < 0 ? static_cast<qsizetype>(std::strlen(text)) : count;
+    // 1252 is Latin-1 except in 0x80-0x9F: convert as Latin-1, then mend
+    // those few characters.
+    QString out = QString::fromLatin1(text, n);
+    for (qsizetype i = 0; i < n; ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80 && c <= 0x9F) {
+            out[i] = QChar(static_cast<char16_t>(UnicodeFrom1252(c)));
+        }
+    }
+    return out;
 }
 
 } // namespace gdi
@@ -296,6 +314,7 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* r, const char* 
     dc->bk_mode = saved_mode;
     if (clipped) {
         p->restore();
+        dc->canvas->font_serial = 0;
     }
     return TRUE;
 }
@@ -323,6 +342,7 @@ BOOL TextOut(HDC hdc, int x, int y, const char* text, int count) {
     QString s = ToQString(text, count);
     DrawRun(p, *dc, f, 0, 0, s, f.metrics->horizontalAdvance(s));
     p->restore();
+    dc->canvas->font_serial = 0;
     return TRUE;
 }
 
@@ -345,15 +365,22 @@ int DrawText(HDC hdc, const char* text, int count, RECT* r, UINT format) {
     std::vector<Line> lines = BreakLines(s, m, format, width);
     if ((format & DT_END_ELLIPSIS) && (format & DT_SINGLELINE) && !lines.empty()) {
         lines[0].text = Ellipsize(lines[0].text, m, width);
-        lines[0].width = m.horizontalAdvance(lines[0].text);
+    }
+    // Widths are measured only where something needs them.
+    bool need_width =
+        (format & (DT_CALCRECT | DT_CENTER | DT_RIGHT)) || dc->bk_mode == OPAQUE || underline >= 0;
+    if (need_width) {
+        for (Line& l : lines) {
+            l.width = m.horizontalAdvance(l.text);
+        }
     }
     int line_h = f.tm.tmHeight;
     int height = static_cast<int>(lines.size()) * line_h;
-    int widest = 0;
-    for (const Line& l : lines) {
-        widest = std::max(widest, l.width);
-    }
     if (format & DT_CALCRECT) {
+        int widest = 0;
+        for (const Line& l : lines) {
+            widest = std::max(widest, l.width);
+        }
         r->right = r->left + widest;
         r->bottom = r->top + height;
         return height;
@@ -372,9 +399,10 @@ int DrawText(HDC hdc, const char* text, int count, RECT* r, UINT format) {
     }
     bool clip = !(format & DT_NOCLIP);
     if (clip) {
-        p->save();
+        // The context's own clip comes back at its next call.
         p->setClipRect(QRect(QPoint(r->left, r->top), QPoint(r->right - 1, r->bottom - 1)),
                        Qt::IntersectClip);
+        dc->Invalidate();
     }
     int y = top;
     for (const Line& l : lines) {
@@ -391,9 +419,6 @@ int DrawText(HDC hdc, const char* text, int count, RECT* r, UINT format) {
             p->fillRect(QRect(ux, y + f.tm.tmAscent + 1, uw, 1), ToQColor(dc->text_color));
         }
         y += line_h;
-    }
-    if (clip) {
-        p->restore();
     }
     return top - r->top + height;
 }
