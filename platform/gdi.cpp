@@ -84,6 +84,15 @@ void Canvas::Flush() {
     applied = nullptr;
 }
 
+void DetachCanvas(const Canvas* canvas) {
+    for (const void* p : LiveDCs()) {
+        DC* dc = static_cast<DC*>(const_cast<void*>(p));
+        if (dc->canvas == canvas) {
+            dc->canvas = nullptr; // the context outlives its pixels: it draws nothing now
+        }
+    }
+}
+
 QColor ToQColor(COLORREF c) {
     return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
 }

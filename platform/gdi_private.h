@@ -152,6 +152,8 @@ template <class T> T* As(HGDIOBJ h, Kind k) {
     return o && o->kind == k ? static_cast<T*>(o) : nullptr;
 }
 HDC MakeDC(std::unique_ptr<DC> dc);
+// Contexts on these pixels draw nothing from now on (their window is gone).
+void DetachCanvas(const Canvas* canvas);
 void FreeDC(DC* dc);
 template <class T> T* Register(std::unique_ptr<T> o);
 

@@ -104,7 +104,13 @@ Canvas* BackingOf(HWND hwnd, bool create) {
 }
 
 void ForgetBacking(HWND hwnd) {
-    Backings().erase(hwnd);
+    auto it = Backings().find(hwnd);
+    if (it == Backings().end()) {
+        return;
+    }
+    it->second->canvas.Flush();
+    DetachCanvas(&it->second->canvas);
+    Backings().erase(it);
 }
 
 void MarkDirty(HWND hwnd) {

@@ -1,6 +1,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/mfc_frame.h"
+#include "platform/mfc_gdi.h"
 #include "platform/paint.h"
 #include "platform/scroll_bar.h"
 #include "tests/platform/draw_fixture.h"
@@ -92,6 +94,43 @@ TEST_F(PaintTest, InvalidateGivesOneEraseAndOnePaintInsideTheRectangle) {
     PumpUntilIdle();
     EXPECT_EQ(painted.erases, 1);
     EXPECT_EQ(painted.paints, 2);
+}
+
+TEST_F(PaintTest, AContextOutlivingItsWindowDrawsNothing) {
+    HWND frame = Frame();
+    HWND w = Child(frame, 0, 0, 50, 50, "TestPainted");
+    HDC dc = GetDC(w);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_TRUE(Rectangle(dc, 0, 0, 10, 10));
+    DestroyWindow(w);
+    EXPECT_TRUE(Rectangle(dc, 0, 0, 10, 10));
+    EXPECT_EQ(GetPixel(dc, 1, 1), CLR_INVALID);
+    EXPECT_EQ(ReleaseDC(w, dc), 1);
+    EXPECT_EQ(GetDC(w), nullptr);
+}
+
+TEST_F(PaintTest, ViewsDrawThroughOnDraw) {
+    struct View : CView {
+        int draws = 0;
+        RECT clip{};
+        void OnDraw(CDC* dc) override {
+            draws++;
+            dc->GetClipBox(&clip);
+            dc->FillSolidRect(0, 0, 500, 500, RGB(0, 0, 255));
+        }
+    };
+    auto* frame = new CFrameWnd;
+    ASSERT_TRUE(frame->Create(nullptr, "doc", WS_POPUP | WS_VISIBLE));
+    frame->MoveWindow(RECT{0, 0, 80, 60});
+    auto* view = new View;
+    ASSERT_TRUE(view->CreateInFrame(frame));
+    PumpUntilIdle();
+    EXPECT_GE(view->draws, 1);
+    RECT client;
+    GetClientRect(view->m_hWnd, &client);
+    EXPECT_EQ(view->clip.right, client.right);
+    EXPECT_EQ(Client(view->m_hWnd, client.right - 1, client.bottom - 1), RGB(0, 0, 255));
+    frame->DestroyWindow();
 }
 
 TEST_F(PaintTest, EraseFillsWithTheClassBrushOnlyInThePaintArea) {
