@@ -457,6 +457,34 @@ constexpr int COLOR_GRADIENTINACTIVECAPTION = 28;
 DWORD GetSysColor(int index);
 HBRUSH GetSysColorBrush(int index);
 
+// a * b / c rounded half away from zero, in 64 bits; -1 when c is 0 or
+// the result does not fit 32 bits.
+int MulDiv(int a, int b, int c);
+
+// The fonts of window parts (SPI_GETNONCLIENTMETRICS): the message font
+// is Arial at 9 points on this system.
+constexpr UINT SPI_GETNONCLIENTMETRICS = 0x0029;
+struct NONCLIENTMETRICS {
+    UINT cbSize = sizeof(NONCLIENTMETRICS);
+    int iBorderWidth = 1;
+    int iScrollWidth = 17;
+    int iScrollHeight = 17;
+    int iCaptionWidth = 19;
+    int iCaptionHeight = 19;
+    LOGFONT lfCaptionFont;
+    int iSmCaptionWidth = 15;
+    int iSmCaptionHeight = 15;
+    LOGFONT lfSmCaptionFont;
+    int iMenuWidth = 19;
+    int iMenuHeight = 19;
+    LOGFONT lfMenuFont;
+    LOGFONT lfStatusFont;
+    LOGFONT lfMessageFont;
+};
+// Only SPI_GETNONCLIENTMETRICS (out: a NONCLIENTMETRICS whose cbSize is
+// set); FALSE for anything else.
+BOOL SystemParametersInfo(UINT action, UINT param, void* out, UINT flags);
+
 // Icons (made by image.h): drawn at their own size, their transparent
 // pixels leaving the background.
 BOOL DestroyIcon(HICON icon);

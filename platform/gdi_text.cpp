@@ -218,6 +218,39 @@ QString ToQString(const char* text, int count) {
 
 using namespace gdi;
 
+int MulDiv(int a, int b, int c) {
+    if (c == 0) {
+        return -1;
+    }
+    int64_t num = static_cast<int64_t>(a) * b;
+    int64_t half = (c < 0 ? -static_cast<int64_t>(c) : c) / 2;
+    bool negative = (num < 0) != (c < 0);
+    int64_t q = ((num < 0 ? -num : num) + half) / (c < 0 ? -static_cast<int64_t>(c) : c);
+    q = negative ? -q : q;
+    if (q > INT32_MAX || q < INT32_MIN) {
+        return -1;
+    }
+    return static_cast<int>(q);
+}
+
+BOOL SystemParametersInfo(UINT action, UINT, void* out, UINT) {
+    if (action != SPI_GETNONCLIENTMETRICS || out == nullptr) {
+        return FALSE;
+    }
+    auto* m = static_cast<NONCLIENTMETRICS*>(out);
+    if (m->cbSize != sizeof(NONCLIENTMETRICS)) {
+        return FALSE;
+    }
+    *m = NONCLIENTMETRICS{};
+    LOGFONT normal = Stock("Arial", -12, FW_NORMAL, FF_SWISS | VARIABLE_PITCH);
+    m->lfCaptionFont = Stock("Arial", -12, FW_BOLD, FF_SWISS | VARIABLE_PITCH);
+    m->lfSmCaptionFont = m->lfCaptionFont;
+    m->lfMenuFont = normal;
+    m->lfStatusFont = normal;
+    m->lfMessageFont = normal;
+    return TRUE;
+}
+
 HFONT CreateFontIndirect(const LOGFONT* lf) {
     if (lf == nullptr) {
         return nullptr;

@@ -246,6 +246,22 @@ TEST_F(DrawTest, FontsComeFromLogicalFontsWithPinnedFaces) {
     }
 }
 
+TEST(GdiArithmetic, MulDivRoundsLikeTheFontHeightsNeed) {
+    struct Case {
+        int a, b, c, want;
+    } cases[] = {{10, 96, 72, 13}, {12, 96, 72, 16}, {12, 120, 72, 20}, {-10, 96, 72, -13},
+                 {1, 1, 2, 1},     {-1, 1, 2, -1},   {5, 5, 0, -1},     {0x7FFFFFFF, 2, 1, -1}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.want) << c.a << "*" << c.b << "/" << c.c;
+    }
+    NONCLIENTMETRICS m;
+    ASSERT_TRUE(SystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof(m), &m, 0));
+    EXPECT_STREQ(m.lfMessageFont.lfFaceName, "Arial");
+    EXPECT_EQ(m.lfMessageFont.lfPitchAndFamily, FF_SWISS | VARIABLE_PITCH);
+    m.cbSize = 4;
+    EXPECT_FALSE(SystemParametersInfo(SPI_GETNONCLIENTMETRICS, 4, &m, 0));
+}
+
 TEST_F(DrawTest, DrawTextBreaksWordsAndMeasures) {
     LOGFONT lf;
     lf.lfHeight = -13;

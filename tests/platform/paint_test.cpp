@@ -1,6 +1,12 @@
+#include <QApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+
 #include <string>
 #include <vector>
 
+#include "platform/caret.h"
 #include "platform/mfc_frame.h"
 #include "platform/mfc_gdi.h"
 #include "platform/paint.h"
@@ -131,6 +137,50 @@ TEST_F(PaintTest, ViewsDrawThroughOnDraw) {
     EXPECT_EQ(view->clip.right, client.right);
     EXPECT_EQ(Client(view->m_hWnd, client.right - 1, client.bottom - 1), RGB(0, 0, 255));
     frame->DestroyWindow();
+}
+
+// What the window system shows of a top-level window: its surface grabbed.
+QImage Shown(HWND hwnd) {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        RECT r;
+        GetClientRect(hwnd, &r);
+        POINT o{0, 0};
+        ClientToScreen(hwnd, &o);
+        if (widget->isVisible() && widget->geometry() == QRect(o.x, o.y, r.right, r.bottom)) {
+            return widget->grab().toImage();
+        }
+    }
+    return QImage();
+}
+
+TEST_F(PaintTest, TheSurfaceShowsThePixelsWithTheCaretInverted) {
+    HWND w = CreateWindowEx(0, "TestPainted", "", WS_POPUP | WS_VISIBLE, 300, 200, 60, 40, nullptr, nullptr,
+                            nullptr, nullptr);
+    PumpUntilIdle();
+    HDC dc = GetDC(w);
+    RECT r{0, 0, 60, 40};
+    FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SetPixel(dc, 30, 30, RGB(255, 0, 0));
+    ReleaseDC(w, dc);
+    ASSERT_TRUE(CreateCaret(w, nullptr, 2, 10));
+    SetCaretPos(5, 5);
+    ShowCaret(w);
+    PumpUntilIdle();
+    QImage shown = Shown(w);
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown.pixel(30, 30) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(shown.pixel(5, 5) & 0xFFFFFF, 0u); // white inverted
+    EXPECT_EQ(shown.pixel(6, 14) & 0xFFFFFF, 0u);
+    EXPECT_EQ(shown.pixel(7, 5) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(shown.pixel(5, 15) & 0xFFFFFF, 0xFFFFFFu);
+    HideCaret(w);
+    PumpUntilIdle();
+    EXPECT_EQ(Shown(w).pixel(5, 5) & 0xFFFFFF, 0xFFFFFFu);
+    // The caret is shown over the pixels, never drawn into them.
+    HDC check = GetDC(w);
+    EXPECT_EQ(GetPixel(check, 5, 5), RGB(255, 255, 255));
+    ReleaseDC(w, check);
+    DestroyCaret();
 }
 
 TEST_F(PaintTest, EraseFillsWithTheClassBrushOnlyInThePaintArea) {
