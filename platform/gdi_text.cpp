@@ -63,7 +63,7 @@ void Measure(Font& font) {
     tm.tmItalic = font.lf.lfItalic;
     tm.tmUnderlined = font.lf.lfUnderline;
     tm.tmStruckOut = font.lf.lfStrikeOut;
-    // As in the original: the low bit set means a variable pitch.
+    // The low bit set means a variable pitch, the way callers test it.
     tm.tmPitchAndFamily = static_cast<BYTE>((font.lf.lfPitchAndFamily & 0xF0) |
                                             (m.horizontalAdvance('i') != m.horizontalAdvance('W') ? 1 : 0));
     tm.tmCharSet = font.lf.lfCharSet;

@@ -64,7 +64,7 @@ public:
     CImage(const CImage&) = delete;
     CImage& operator=(const CImage&) = delete;
 
-    // 0 on success, a negative code on failure (as the original's results).
+    // 0 on success, kFail on failure.
     int32_t Load(const char* path);
     int32_t Load(const void* data, size_t size);
     int32_t Save(const char* path) const;
