@@ -206,12 +206,14 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
         }
         return 0;
     case WM_NCLBUTTONUP:
-        OwnScrollBarTrack(true, POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
+    case WM_NCMOUSEMOVE:
+        OwnScrollBarTrack(message == WM_NCLBUTTONUP, POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
         return 0;
+    case WM_MOUSEMOVE:
     case WM_LBUTTONUP: {
         POINT pt{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
         ClientToScreen(hwnd, &pt);
-        OwnScrollBarTrack(true, pt);
+        OwnScrollBarTrack(message == WM_LBUTTONUP, pt);
         return 0;
     }
     case WM_WINDOWPOSCHANGED:

@@ -12,6 +12,14 @@ int RowBytes(int width, int bits) {
     return ((width * bits + 31) / 32) * 4;
 }
 
+// Bitmaps above this many pixels are refused rather than left to fail
+// their allocation.
+constexpr int64_t kMaxPixels = int64_t{1} << 28;
+
+bool SizeOk(int width, int height) {
+    return width >= 0 && height >= 0 && static_cast<int64_t>(width) * height <= kMaxPixels;
+}
+
 bool ValidDepth(int bits) {
     return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
 }
@@ -321,7 +329,7 @@ BOOL DeleteDC(HDC hdc) {
 
 HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height) {
     DC* dc = ToDC(hdc);
-    if (dc == nullptr || width < 0 || height < 0) {
+    if (dc == nullptr || !SizeOk(width, height)) {
         return nullptr;
     }
     int bits = dc->kind == DcKind::kMemory && dc->canvas ? dc->canvas->bits : 32;
@@ -330,7 +338,7 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height) {
 
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bits_per_pixel, const void* bits) {
     int depth = static_cast<int>(bits_per_pixel);
-    if (width <= 0 || height <= 0 || planes != 1 || !ValidDepth(depth)) {
+    if (width <= 0 || height <= 0 || !SizeOk(width, height) || planes != 1 || !ValidDepth(depth)) {
         return nullptr;
     }
     Bitmap* b = NewBitmap(width, height, depth);
@@ -357,8 +365,8 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, v
         return nullptr;
     }
     const BITMAPINFOHEADER& h = info->bmiHeader;
-    if (h.biSize < 40 || h.biWidth <= 0 || h.biHeight == 0 || h.biCompression != BI_RGB ||
-        !ValidDepth(h.biBitCount)) {
+    if (h.biSize < 40 || h.biWidth <= 0 || h.biHeight == 0 || h.biHeight == INT32_MIN ||
+        !SizeOk(h.biWidth, std::abs(h.biHeight)) || h.biCompression != BI_RGB || !ValidDepth(h.biBitCount)) {
         return nullptr;
     }
     Bitmap* b = NewBitmap(h.biWidth, std::abs(h.biHeight), h.biBitCount);

@@ -356,7 +356,7 @@ void OwnScrollBarPress(HWND hwnd, int hit, POINT screen) {
 }
 
 bool OwnScrollBarTrack(bool release, POINT screen) {
-    if (tracking.notify == nullptr || tracking.control != nullptr) {
+    if (tracking.notify == nullptr || tracking.control != nullptr || tracking.owner == nullptr) {
         return false;
     }
     int at, length, thickness;

@@ -2,6 +2,8 @@
 #include <QGuiApplication>
 #include <QImage>
 
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -104,6 +106,43 @@ TEST_F(DrawTest, DibRowsRoundTripAtEveryDepth) {
         EXPECT_EQ(out.header.biSizeImage, static_cast<DWORD>(stride * h));
         DeleteObject(bm);
     }
+}
+
+TEST_F(DrawTest, BadBitmapRequestsAreRefused) {
+    struct Case {
+        const char* name;
+        int width, height, bits;
+    } cases[] = {
+        {"huge", 100000, 100000, 24},
+        {"no width", 0, 5, 24},
+        {"no height", 5, 0, 24},
+        {"depth 3", 4, 4, 3},
+        {"lowest height", 4, INT32_MIN, 24},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Info info = Header(c.width, c.height, c.bits);
+        void* bits = reinterpret_cast<void*>(1);
+        EXPECT_EQ(CreateDIBSection(dc_, info.get(), DIB_RGB_COLORS, &bits, nullptr, 0), nullptr);
+        EXPECT_EQ(bits, nullptr);
+    }
+    EXPECT_EQ(CreateCompatibleBitmap(dc_, 100000, 100000), nullptr);
+    EXPECT_EQ(CreateBitmap(100000, 100000, 1, 32, nullptr), nullptr);
+    // A packed DIB shorter than its header says is not read.
+    std::vector<uint8_t> dib(40 + 10);
+    BITMAPINFOHEADER h;
+    h.biWidth = 3;
+    h.biHeight = 2;
+    h.biBitCount = 24;
+    std::memcpy(dib.data(), &h, 40);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    HGLOBAL block = GlobalAlloc(GHND, dib.size());
+    std::memcpy(GlobalLock(block), dib.data(), dib.size());
+    GlobalUnlock(block);
+    SetClipboardData(CF_DIB, block);
+    CloseClipboard();
+    EXPECT_TRUE(QGuiApplication::clipboard()->image().isNull());
 }
 
 TEST_F(DrawTest, PngAndBmpFilesKeepPixelsAndDepth) {

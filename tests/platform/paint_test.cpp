@@ -308,6 +308,41 @@ TEST_F(PaintTest, ClickOnTheDownArrowSendsLineDownThenEndScroll) {
     EXPECT_EQ(GetScrollPos(w, SB_VERT), 0); // the owner moves the position
 }
 
+TEST_F(PaintTest, DraggingTheThumbTracksThenSetsThePosition) {
+    HWND frame = Frame();
+    HWND w = Child(frame, 0, 0, 200, 134, "TestPainted", WS_VSCROLL);
+    SCROLLINFO si;
+    si.fMask = SIF_RANGE | SIF_PAGE;
+    si.nMax = 99;
+    si.nPage = 10;
+    SetScrollInfo(w, SB_VERT, &si, TRUE);
+    PumpUntilIdle();
+    Log().clear();
+    RECT c;
+    GetClientRect(w, &c);
+    int x = c.right + 8, arrow = GetSystemMetrics(SM_CXVSCROLL);
+    // The track is 100 pixels; the thumb 10 of them, at the top.
+    using test::MouseAction;
+    ASSERT_TRUE(test::InjectMouse(w, MouseAction::kPress, x, arrow + 5, MK_LBUTTON, 0));
+    PumpUntilIdle();
+    test::InjectMouse(w, MouseAction::kMove, x, arrow + 50, MK_LBUTTON, 0);
+    PumpUntilIdle();
+    test::InjectMouse(w, MouseAction::kRelease, x, arrow + 95 + 50, 0, 0);
+    PumpUntilIdle();
+    std::vector<Logged> scrolls = Of(w, WM_VSCROLL, WM_VSCROLL);
+    ASSERT_EQ(scrolls.size(), 4u);
+    EXPECT_EQ(LOWORD(scrolls[0].wparam), SB_THUMBTRACK);
+    EXPECT_EQ(HIWORD(scrolls[0].wparam), 0);
+    EXPECT_EQ(LOWORD(scrolls[1].wparam), SB_THUMBTRACK);
+    EXPECT_EQ(HIWORD(scrolls[1].wparam), 45); // 45 of 90 pixels down
+    EXPECT_EQ(LOWORD(scrolls[2].wparam), SB_THUMBPOSITION);
+    EXPECT_EQ(HIWORD(scrolls[2].wparam), 90); // held at the end
+    EXPECT_EQ(LOWORD(scrolls[3].wparam), SB_ENDSCROLL);
+    si.fMask = SIF_TRACKPOS;
+    GetScrollInfo(w, SB_VERT, &si);
+    EXPECT_EQ(si.nTrackPos, 90);
+}
+
 TEST_F(PaintTest, ScrollBarControlsNotifyTheirParent) {
     HWND frame = Frame();
     HWND parent = Child(frame, 0, 0, 200, 150);
