@@ -22,6 +22,13 @@ bool Owns(HWND hwnd) {
 
 } // namespace
 
+// The caret is drawn over the owner's pixels when they are shown.
+static void Repaint() {
+    if (caret.hwnd != nullptr) {
+        detail::CaretChanged(caret.hwnd);
+    }
+}
+
 BOOL CreateCaret(HWND hwnd, HBITMAP, int width, int height) {
     if (!IsWindow(hwnd)) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -36,6 +43,7 @@ BOOL DestroyCaret() {
     if (caret.hwnd == nullptr) {
         return FALSE;
     }
+    Repaint();
     caret = Caret{};
     return TRUE;
 }
@@ -47,6 +55,7 @@ BOOL ShowCaret(HWND hwnd) {
     if (caret.hide_count > 0) {
         caret.hide_count--;
     }
+    Repaint();
     return TRUE;
 }
 
@@ -55,6 +64,7 @@ BOOL HideCaret(HWND hwnd) {
         return FALSE;
     }
     caret.hide_count++;
+    Repaint();
     return TRUE;
 }
 
@@ -62,7 +72,9 @@ BOOL SetCaretPos(int x, int y) {
     if (caret.hwnd == nullptr) {
         return FALSE;
     }
+    Repaint();
     caret.pos = POINT{x, y};
+    Repaint();
     return TRUE;
 }
 

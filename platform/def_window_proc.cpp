@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/cursor.h"
+#include "platform/gdi.h"
 #include "platform/input.h"
 #include "platform/menu_system.h"
 #include "platform/message_queue.h"
@@ -132,6 +133,21 @@ LRESULT SetCursorDefault(const WindowData& w, WPARAM wparam, LPARAM lparam) {
     return TRUE;
 }
 
+// Erasing fills the paint area with the class brush; without one the
+// background stays as it is and the answer says so.
+LRESULT EraseBackground(const WindowData& w, HDC hdc) {
+    HBRUSH brush = w.cls->wc.hbrBackground;
+    if (brush == nullptr) {
+        return FALSE;
+    }
+    RECT client;
+    GetClientRect(w.hwnd, &client);
+    if (hdc != nullptr) {
+        FillRect(hdc, &client, brush);
+    }
+    return TRUE;
+}
+
 void PositionChanged(const WindowData& w, const WINDOWPOS* pos) {
     HWND hwnd = w.hwnd;
     RECT c = ClientRectInParent(w);
@@ -190,7 +206,27 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
         return 0;
     }
     case WM_ERASEBKGND:
-        return w->cls->wc.hbrBackground != nullptr ? TRUE : FALSE;
+        return EraseBackground(*w, reinterpret_cast<HDC>(wparam));
+    case WM_NCPAINT:
+        PaintNonClient(hwnd);
+        return 0;
+    case WM_NCLBUTTONDOWN:
+        if (wparam == HTVSCROLL || wparam == HTHSCROLL) {
+            OwnScrollBarPress(hwnd, static_cast<int>(wparam),
+                              POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
+        }
+        return 0;
+    case WM_NCLBUTTONUP:
+    case WM_NCMOUSEMOVE:
+        OwnScrollBarTrack(message == WM_NCLBUTTONUP, POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
+        return 0;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP: {
+        POINT pt{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+        ClientToScreen(hwnd, &pt);
+        OwnScrollBarTrack(message == WM_LBUTTONUP, pt);
+        return 0;
+    }
     case WM_WINDOWPOSCHANGED:
         PositionChanged(*w, reinterpret_cast<const WINDOWPOS*>(lparam));
         return 0;

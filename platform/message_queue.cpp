@@ -571,15 +571,19 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
     if (w == nullptr || ps == nullptr) {
         return nullptr;
     }
-    ps->hdc = nullptr;
     ps->rcPaint = w->has_update ? w->update : RECT{};
     bool erase = w->erase;
     ValidateRect(hwnd, nullptr);
-    ps->fErase = erase ? (SendMessage(hwnd, WM_ERASEBKGND, 0, 0) ? FALSE : TRUE) : FALSE;
+    ps->hdc = OpenPaintDC(hwnd, ps->rcPaint);
+    WPARAM dc = reinterpret_cast<WPARAM>(ps->hdc);
+    ps->fErase = erase ? (SendMessage(hwnd, WM_ERASEBKGND, dc, 0) ? FALSE : TRUE) : FALSE;
     return ps->hdc;
 }
 
-BOOL EndPaint(HWND hwnd, const PAINTSTRUCT*) {
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
+    if (ps != nullptr && ps->hdc != nullptr) {
+        ClosePaintDC(hwnd, ps->hdc);
+    }
     return IsWindow(hwnd);
 }
 

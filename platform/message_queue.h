@@ -25,8 +25,7 @@
 namespace plat {
 
 struct PAINTSTRUCT {
-    // The drawing layer supplies the device context; null until it does.
-    HDC hdc = nullptr;
+    HDC hdc = nullptr; // clipped to rcPaint; given back by EndPaint
     BOOL fErase = FALSE;
     RECT rcPaint;
 };
@@ -86,7 +85,9 @@ BOOL ValidateRect(HWND hwnd, const RECT* rect);
 BOOL GetUpdateRect(HWND hwnd, RECT* out, BOOL erase);
 // Sends WM_PAINT at once when the update region is not empty.
 BOOL UpdateWindow(HWND hwnd);
-// Takes the update region into ps->rcPaint and validates it.
+// Takes the update region into ps->rcPaint, validates it and answers a
+// context clipped to it (WM_NCPAINT first when the frame must be drawn,
+// WM_ERASEBKGND with the context when the update asks for erasing).
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps);
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps);
 

@@ -7,6 +7,7 @@
 #include "platform/input.h"
 #include "platform/menu.h"
 #include "platform/mfc_app.h"
+#include "platform/mfc_gdi.h"
 
 namespace plat {
 
@@ -150,6 +151,11 @@ BOOL CView::CreateInFrame(CFrameWnd* frame, DWORD style) {
 
 LRESULT CView::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
+    case WM_PAINT: {
+        CPaintDC dc(this);
+        OnDraw(&dc);
+        return 0;
+    }
     case WM_MOUSEACTIVATE: {
         LRESULT r = DefWindowProc(message, wparam, lparam);
         if (CFrameWnd* frame = GetParentFrame()) {

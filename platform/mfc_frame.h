@@ -91,7 +91,8 @@ class CView : public CWnd {
 public:
     // Creates the view as its frame's pane and makes it the active view.
     BOOL CreateInFrame(CFrameWnd* frame, DWORD style = WS_CHILD | WS_VISIBLE);
-    // Drawing of the view's contents; called by the drawing layer's paint.
+    // Drawing of the view's contents: WM_PAINT calls it with the paint
+    // context (clipped to the paint rectangle, the background erased).
     virtual void OnDraw(CDC* dc) { (void)dc; }
     LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
     void PostNcDestroy() override { delete this; }

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QScreen>
 #include <QTimer>
 #include <QWheelEvent>
@@ -246,7 +247,8 @@ bool Surface::event(QEvent* e) {
         }
         return QWidget::event(e);
     case QEvent::Paint:
-        return true; // the drawing layer paints from its own image of the window
+        PaintSurface(*this, static_cast<QPaintEvent*>(e)->rect());
+        return true;
     default:
         return QWidget::event(e);
     }
@@ -258,6 +260,10 @@ void Surface::OnMouse(QEvent* e) {
     POINT origin = SurfaceOrigin(*self);
     QPoint local = me->position().toPoint();
     POINT screen{origin.x + local.x(), origin.y + local.y()};
+    if (me->type() != QEvent::MouseButtonPress && me->type() != QEvent::MouseButtonDblClick &&
+        OwnScrollBarTrack(me->type() == QEvent::MouseButtonRelease, screen)) {
+        return; // the scroll bar being dragged takes the mouse until release
+    }
     QueuedMessage q;
     q.input = true;
     q.modifiers = ModifiersOf(me->modifiers());
@@ -682,6 +688,7 @@ void ResetWindowSystem() {
     injected_buttons = Qt::NoButton;
     detail::ResetCursor();
     detail::ResetCaret();
+    detail::ResetScrollBars();
     detail::ProcessSurfaceEvents();
 }
 

@@ -36,4 +36,7 @@ private:
     bool top_level_;
 };
 
+// Shows the window's backing store (paint.cpp).
+void PaintSurface(Surface& s, const QRect& exposed);
+
 } // namespace plat::detail

@@ -322,6 +322,12 @@ constexpr int SM_CXEDGE = 45;
 constexpr int SM_CYEDGE = 46;
 constexpr int SM_CYSMCAPTION = 51;
 constexpr int SM_CYMENU = 15;
+constexpr int SM_CYVTHUMB = 9;
+constexpr int SM_CXHTHUMB = 10;
+constexpr int SM_CXICON = 11;
+constexpr int SM_CYICON = 12;
+constexpr int SM_CXSMICON = 49;
+constexpr int SM_CYSMICON = 50;
 
 // Standard cursors (LoadCursor with no instance).
 constexpr uintptr_t IDC_ARROW = 32512;

@@ -65,6 +65,7 @@ WindowSystem& State() {
     if (!classes_registered) {
         classes_registered = true;
         RegisterSystemClasses();
+        RegisterScrollBarClass();
     }
     return *state;
 }
@@ -244,6 +245,7 @@ void FreeWindow(HWND hwnd) {
         return;
     }
     OnCaretWindowGone(hwnd);
+    OnWindowPixelsGone(hwnd);
     ForgetWindowMessages(hwnd);
     ForgetWindowHotKeys(hwnd);
     DestroySurface(*w);
@@ -1134,6 +1136,15 @@ int GetSystemMetrics(int index) {
     case SM_CXDOUBLECLK:
     case SM_CYDOUBLECLK:
         return 4;
+    case SM_CYVTHUMB:
+    case SM_CXHTHUMB:
+        return 17;
+    case SM_CXICON:
+    case SM_CYICON:
+        return 32;
+    case SM_CXSMICON:
+    case SM_CYSMICON:
+        return 16;
     default:
         return 0;
     }

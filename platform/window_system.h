@@ -161,4 +161,24 @@ void ResetCursor();
 void ResetCaret();
 void OnCaretWindowGone(HWND hwnd);
 
+// The drawing layer's hooks (paint.cpp, scroll_bar.cpp).
+// The paint context of BeginPaint: the client area clipped to the paint
+// rectangle; sends WM_NCPAINT first when the frame must be drawn.
+HDC OpenPaintDC(HWND hwnd, const RECT& paint);
+void ClosePaintDC(HWND hwnd, HDC hdc);
+void OnWindowPixelsGone(HWND hwnd);
+// The caret of this window moved, showed or hid: its pixels are shown again.
+void CaretChanged(HWND hwnd);
+// The frame must be drawn again at the next paint.
+void FrameChanged(HWND hwnd);
+// DefWindowProc's non-client painting: frame, caption, own scroll bars.
+void PaintNonClient(HWND hwnd);
+// DefWindowProc's handling of a press on the window's own scroll bar.
+void OwnScrollBarPress(HWND hwnd, int hit, POINT screen);
+// Mouse input while an own scroll bar is tracked; true when it was taken.
+bool OwnScrollBarTrack(bool release, POINT screen);
+void ResetScrollBars();
+void ForgetScrollBars(HWND hwnd);
+void RegisterScrollBarClass();
+
 } // namespace plat::detail
