@@ -3,13 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+
 #include <string>
+#include <unistd.h>
 
 #include "db/core/client.h"
 #include "db/core/column_expr.h"
 #include "db/core/memory_table.h"
 #include "db/core/range.h"
+#include "db/core/text_table.h"
 #include "db_test_support.h"
 
 namespace {
@@ -343,6 +349,59 @@ TEST_F(RecordChangesTest, MemoryRangesWalkTheirBounds) {
     t->CreateRange(range, XiMake<XiDbRangeArgumentsImp>(col(2) == num(1), group));
     EXPECT_EQ(range->GetRecordCount(true), -1);
     EXPECT_EQ(range->GetRecordCount(false), 2);
+}
+
+} // namespace
+
+namespace {
+
+class TextTableTest : public RecordChangesTest {
+protected:
+    std::string path =
+        (std::filesystem::temp_directory_path() / ("text_table_" + std::to_string(::getpid()) + ".txt"))
+            .string();
+    void TearDown() override {
+        std::filesystem::remove(path);
+        RecordChangesTest::TearDown();
+    }
+    XiDbTable Make() {
+        XiDbTable table(new XiDbTextTableImp(XiString("T"), XiString(path.c_str())));
+        table->SetErrorReceiver(errors);
+        XiDbField id(new XiDbFieldImp(XiString("Id"), XiMake<XiValueTypeImp>(kXiTypeLongInt)));
+        (void)table->AddField(id, true);
+        (void)table->AddField(
+            XiDbField(new XiDbFieldImp(XiString("Name"), XiMake<XiValueTypeImp>(kXiTypeVarString))), true);
+        XiDbKey key(new XiDbKeyImp(XiString("Primary"), false));
+        key->AddField(XiMake<XiDbIndexFieldImp>(id, false));
+        EXPECT_TRUE(table->AddKey(key));
+        return table;
+    }
+    static std::string Read(const std::string& file) {
+        std::ifstream in(file);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+};
+
+TEST_F(TextTableTest, LoadsChangesAndWritesBack) {
+    std::ofstream(path) << "1,\"Smith\"\n2,\"Jones\""; // the last line without its line end
+    XiDbTable table = Make();
+    EXPECT_EQ(table->GetRecordCount(), 2);
+    EXPECT_TRUE(table->Close()); // unchanged: the file is not rewritten
+    EXPECT_EQ(Read(path), "1,\"Smith\"\n2,\"Jones\"");
+    XiDbRow row = Row(*table, {"3", "Brown"});
+    EXPECT_TRUE(table->InsertRecord(*row, false));
+    EXPECT_TRUE(table->Close());
+    EXPECT_EQ(Read(path), "1,\"Smith\"\n2,\"Jones\"\n3,\"Brown\"\n");
+    EXPECT_EQ(table->GetRecordCount(), 3); // loaded again
+}
+
+TEST_F(TextTableTest, AnUnreadableFileIsKept) {
+    std::filesystem::create_directory(path); // exists, cannot be read as a file
+    XiDbTable table = Make();
+    EXPECT_FALSE(table->Open());
+    EXPECT_EQ(Last(), "206/2046"); // opened, but not readable to its end
+    EXPECT_TRUE(std::filesystem::exists(path));
+    std::filesystem::remove(path);
 }
 
 } // namespace
