@@ -19,8 +19,21 @@ XiDbRow CopyOf(const XiDbRow& row) {
     return copy;
 }
 
+XiDbRow CopyOf(const XiDbRowImp* row) {
+    if (!row)
+        return XiDbRow();
+    XiDbRow copy(new XiDbRowImp(*row));
+    copy->CopyValuesFrom(*row);
+    return copy;
+}
+
 } // namespace
 
 XiDbChangeEntry::XiDbChangeEntry(uint32_t kind_, const XiHandle<XiDbTableImp>& table_, const XiDbRow& before_,
                                  const XiDbRow& after_, const XiHandleBase& extra_)
+    : kind(kind_), table(table_), before(CopyOf(before_)), after(CopyOf(after_)), extra(extra_) {}
+
+XiDbChangeEntry::XiDbChangeEntry(uint32_t kind_, const XiHandle<XiDbTableImp>& table_,
+                                 const XiDbRowImp* before_, const XiDbRowImp* after_,
+                                 const XiHandleBase& extra_)
     : kind(kind_), table(table_), before(CopyOf(before_)), after(CopyOf(after_)), extra(extra_) {}

@@ -48,6 +48,9 @@ struct XiDbChangeEntry {
     // Copies each given row (structure and values); an empty row stays empty.
     XiDbChangeEntry(uint32_t kind, const XiHandle<XiDbTableImp>& table, const XiDbRow& before,
                     const XiDbRow& after, const XiHandleBase& extra);
+    // The same from plain rows (null: no row), for rows the caller owns.
+    XiDbChangeEntry(uint32_t kind, const XiHandle<XiDbTableImp>& table, const XiDbRowImp* before,
+                    const XiDbRowImp* after, const XiHandleBase& extra);
     XiDbChangeEntry(const XiDbChangeEntry&) = delete;
     XiDbChangeEntry& operator=(const XiDbChangeEntry&) = delete;
 

@@ -18,6 +18,7 @@ class XiDbForeignKeyImp;
 class XiDbSetImp;
 class XiDbTableImp;
 class XiExprContextImp;
+struct XiDbChangeEntry;
 
 // Engine codes of databases: the key of the database-type registry.
 enum XiDbDatabaseType : int32_t {
@@ -233,6 +234,50 @@ public:
     // on. False when any failed; the other tables are still closed.
     virtual bool CloseStorage();
 
+    // --- Transactions ---------------------------------------------------------
+    //
+    // Levels nest. A level begun while no engine level is open is deferred:
+    // it reaches the engine only when a record change of a table with
+    // storage asks for it (InTransaction with start set). Changes are logged
+    // from the first begin to the outermost end; the outermost End with
+    // notify hands every logged entry to its table for its clients, End
+    // without notify drops them, an Abort hands them back. An abort of
+    // deferred levels leaves memory records changed and only drops their
+    // announcements; an engine rollback announces each changed table once as
+    // changed as a whole, latest first.
+
+    // Start false: whether any level is open. Start true: deferred levels are
+    // first turned into engine levels; whether an engine level is open
+    // (false when the engine refuses, the rest staying deferred).
+    virtual bool InTransaction(bool start);
+    virtual bool BeginTransaction(bool bulk);
+    // False when no level is open.
+    virtual bool EndTransaction(bool notify);
+    virtual bool AbortTransaction();
+    // The engine-level operations; engines replace them, keep the engine
+    // count and flags as these do and end with EndTransactionChanges.
+    virtual bool BeginEngineTransaction(bool bulk);
+    virtual bool CommitEngineTransaction(bool notify);
+    virtual bool RollbackEngineTransaction();
+    // A level opened while records are loaded from definitions or files.
+    virtual bool BeginLoadTransaction(bool bulk);
+    virtual bool EndLoadTransaction(bool notify);
+
+    // Takes the entry over: kept while a level is open and no rollback is
+    // under way, else destroyed.
+    void LogChange(XiDbChangeEntry* entry);
+    // A begin of the open transaction asked for bulk notification.
+    bool IsBulk() const noexcept;
+    // The end of the outermost level: notify false drops the logged
+    // entries; true delivers them (entries logged by clients while they are
+    // told are delivered in the same pass, after the earlier ones).
+    void EndTransactionChanges(bool notify);
+    int32_t GetDeferredLevelCount() const noexcept { return deferredCount_; }
+    int32_t GetEngineLevelCount() const noexcept { return engineCount_; }
+    bool IsLoadingDefinitions() const noexcept { return loadFlag_ != 0; }
+    bool IsRollingBack() const noexcept { return rollback_ != 0; }
+    int32_t GetLoggedChangeCount() const noexcept { return openList_.GetCount(); }
+
     // --- Definitions --------------------------------------------------------
 
     // One property of a database definition; false for a property it does
@@ -385,6 +430,8 @@ private:
     void ReadDomain(XiResourceImp& reader, const XiHandle<XiDbContextImp>& context);
     // Removes and deletes the pending record at the index.
     void DropPendingAt(int32_t index);
+    // Destroys every entry of the list and empties it.
+    static void DestroyEntries(XiPtrArray& list);
     // Close of an open working copy: discard or write back.
     bool FinishCopyClose(bool closeMode);
     void ClearTableErrors();
@@ -424,6 +471,18 @@ private:
     uint8_t writeProtected_ = 0;     // changes are skipped
     uint8_t engineOption_ = 0;       // set by the OpenDatabase action
     uint8_t maintenance_ = 0;        // set by the file check and compress actions
+
+    // Transactions. States: no level; deferred levels (deferredCount_ > 0,
+    // engineCount_ == 0); engine levels (engineCount_ > 0, deferredCount_
+    // may still count levels not yet handed over).
+    uint8_t deferredBulk_ = 0;  // bulk request of the deferred levels
+    int32_t deferredCount_ = 0; // levels not yet handed to the engine
+    uint8_t loadFlag_ = 0;      // a load level is open
+    int32_t engineCount_ = 0;   // levels open in the engine
+    uint8_t rollback_ = 0;      // a rollback started: nothing more is logged
+    uint8_t engineBulk_ = 0;    // bulk request of the engine levels
+    XiPtrArray openList_{10};   // owned XiDbChangeEntry logged since the outermost begin
+    XiPtrArray notifyList_{10}; // owned XiDbChangeEntry being delivered; non-empty only during a pass
 };
 
 template <class... A> bool XiDbDatabaseImp::Fail(int32_t code, int32_t messageId, const A&... args) {

@@ -6,6 +6,7 @@
 #include "core/object.h"
 #include "core/string.h"
 #include "db/core/database.h"
+#include "script/model/action_factory.h"
 
 class XiDbContextImp;
 class XiDbTableImp;
@@ -46,20 +47,21 @@ private:
 };
 
 // One entry of the table-type registry: the keyword id of a table
-// definition property and the creator of its table kind.
-class MakeTableInfoImp : public XiImp {
-    XI_TYPE_OWN(MakeTableInfoImp)
+// definition property (the entry's type code) and the creator of its table
+// kind.
+class MakeTableInfoImp : public XiMakeInfoImp {
+    XI_TYPE_KIND(MakeTableInfoImp, XiMakeInfoImp)
 
 public:
-    MakeTableInfoImp(int32_t typeId, XiDbTableCreator creator) : typeId_(typeId), creator_(creator) {
+    // REQUIRES: creator is not null.
+    MakeTableInfoImp(int32_t typeId, XiDbTableCreator creator) : XiMakeInfoImp(typeId), creator_(creator) {
         assert(creator);
     }
 
-    int32_t GetTypeId() const noexcept { return typeId_; }
+    int32_t GetTypeId() const noexcept { return GetTypeCode(); }
     XiDbTableCreator GetCreator() const noexcept { return creator_; }
 
 private:
-    int32_t typeId_;           // keyword id of the table definition property
     XiDbTableCreator creator_; // never null
 };
 

@@ -11,14 +11,19 @@
 
 // Codes passed to the error receivers with the texts.
 enum XiDbErrorCode : int32_t {
-    kXiDbErrDefinition = 101, // a definition or a foreign key that does not fit
-    kXiDbErrDuplicate = 200,  // a second field of the same name
-    kXiDbErrSchema = 207,     // a schema object the table refuses
-    kXiDbErrAction = 106,     // a statement or an object that cannot be used
-    kXiDbErrOpen = 206,       // the open and create protocol
-    kXiDbErrAccess = 210,     // a range or table that cannot be used
-    kXiDbErrCopy = 211,       // the working copy
-    kXiDbErrVersion = 212,    // the stored version differs
+    kXiDbErrDefinition = 101,      // a definition or a foreign key that does not fit
+    kXiDbErrDuplicate = 200,       // a second field of the same name
+    kXiDbErrSchema = 207,          // a schema object the table refuses
+    kXiDbErrAction = 106,          // a statement or an object that cannot be used
+    kXiDbErrOpen = 206,            // the open and create protocol
+    kXiDbErrAccess = 210,          // a range or table that cannot be used
+    kXiDbErrCopy = 211,            // the working copy
+    kXiDbErrVersion = 212,         // the stored version differs
+    kXiDbErrStorage = 102,         // storage that cannot be made
+    kXiDbErrChange = 204,          // a record change refused by the table base
+    kXiDbErrDuplicateRecord = 208, // a record whose key is present
+    kXiDbErrNoRecord = 209,        // the record to change is not stored
+    kXiDbErrWrite = 211,           // a change or a file write that cannot be made
 };
 
 enum XiDbMessageId : int32_t {
@@ -51,6 +56,17 @@ enum XiDbMessageId : int32_t {
     kXiMsgNoPostChangeCreator = 2182, // no argument
     kXiMsgIdentityParts = 2215,       // key name, table name
     kXiMsgIdentityType = 2216,        // key name, table name
+    kXiMsgRecordWithoutKey = 2032,    // no argument: a defined record in a table without key
+    kXiMsgDuplicateRecord = 2045,     // no argument
+    kXiMsgTextRead = 2046,            // file name
+    kXiMsgTextWrite = 2047,           // file name
+    kXiMsgBinaryChange = 2048,        // no argument
+    kXiMsgRecordNotFound = 2050,      // no argument
+    kXiMsgTextCreate = 2051,          // file name
+    kXiMsgKeyPartNull = 2057,         // key name
+    kXiMsgRequiredField = 2058,       // field name
+    kXiMsgNoTransaction = 2059,       // no argument
+    kXiMsgKeyNullOnReread = 2123,     // key name
 };
 
 // Names of tables, fields, keys, indexes, foreign keys, domains and sets are

@@ -4,7 +4,9 @@
 
 #include "core/object.h"
 #include "core/string.h"
+#include "db/core/range.h"
 
+class XiDbRowImp;
 class XiDbTableImp;
 
 // Delete rules of a set, per side.
@@ -24,6 +26,27 @@ class XiDbSetImp : public XiImp {
 public:
     XiDbSetImp(const XiString& name, XiDbTableImp* owner, XiDbTableImp* member)
         : name_(name), owner_(owner), member_(member) {}
+    ~XiDbSetImp() override = default;
+
+    // Sides of a related-records range: the row belongs to the owner (0) or
+    // to the member table (1).
+    static constexpr int32_t kOwnerSide = 0;
+    static constexpr int32_t kMemberSide = 1;
+    // A range over the other table's records related to the row, copied into
+    // the group; empty here (no related records).
+    virtual void CreateRelatedRange(XiDbRange& out, const XiDbRowImp& row, int32_t side,
+                                    const XiDbRowGroup& group) {
+        (void)row;
+        (void)side;
+        (void)group;
+        out.Reset();
+    }
+    // Unties a member record from its owner record; true here.
+    virtual bool Disconnect(const XiDbRowImp& ownerRow, const XiDbRowImp& memberRow) {
+        (void)ownerRow;
+        (void)memberRow;
+        return true;
+    }
 
     const XiString& GetName() const noexcept { return name_; }
     XiDbTableImp* GetOwnerTable() const noexcept { return owner_; }

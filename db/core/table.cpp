@@ -224,10 +224,6 @@ void XiDbTableImp::MarkChanged() {
         database_->SetChanged(true);
 }
 
-bool XiDbTableImp::CheckReferences(const XiDbRowImp&, bool) {
-    return true;
-}
-
 bool XiDbTableImp::InsertPhysical(XiDbRowImp&, bool) {
     return false;
 }

@@ -149,6 +149,45 @@ public:
     // The database's write-protect flag; false without database.
     virtual bool IsWriteProtected() const;
 
+    // --- Record changes ----------------------------------------------------
+    //
+    // Every change of a record goes through these three, whatever the
+    // engine. A write-protected table answers true and changes nothing. A
+    // table of a database changes records only inside a transaction (a
+    // memory table inside any level, other tables inside an engine level,
+    // into which open levels are promoted here); outside one the change is
+    // refused (204/2059, or the database's own pending error). Then the
+    // integrity checks, the reference checks and referential rules, the
+    // engine's physical change, the post-change processing; the change is
+    // logged with the database for the clients (in bulk mode one whole-table
+    // entry per table and transaction). A refused change reports to the
+    // table's receiver and answers false; integrity checks that accepted it
+    // are undone.
+
+    // With keep-given-key a Sequential or Identity key value the row holds
+    // stays instead of being numbered. The engine may write a new number
+    // into the row.
+    [[nodiscard]] bool InsertRecord(XiDbRowImp& row, bool keepGivenKey);
+    // The old row identifies the stored record; the new row holds the values.
+    [[nodiscard]] bool UpdateRecord(const XiDbRowImp& oldRow, XiDbRowImp& newRow);
+    // The client (may be empty) is not told of its own delete.
+    [[nodiscard]] bool DeleteRecord(const XiDbRowImp& row, const XiHandleBase& client);
+    // Every part of every key holds a value; else 204/2123 (key name).
+    bool CheckKeysNotNull(const XiDbRowImp& row);
+    // The referential actions of the tables that refer to this one, when a
+    // primary-key value changes. A restrict with child records reports 204
+    // with the key's text, rolls the transaction back and answers false.
+    bool CascadeKeyUpdate(const XiDbRowImp& oldRow, const XiDbRowImp& newRow);
+    bool CascadeDelete(const XiDbRowImp& row);
+    // The delete rules of the sets the table takes part in (restrict:
+    // 204/2056 with the set's name and a rollback).
+    bool ApplySetRules(const XiDbRowImp& row);
+    // True when no per-record entry is to be logged: no database, or bulk
+    // mode (which logs one whole-table entry per table and transaction).
+    bool LogTableChange();
+    // Tells the clients at once that the table was closed.
+    void NotifyClosed();
+
     // --- Definition --------------------------------------------------------
 
     // Reads the reader's current property of a table definition into the
@@ -290,6 +329,16 @@ private:
     void ReadGlobalName(XiResourceImp& reader, XiDbDatabaseImp* database);
     void ReadPostChange(XiResourceImp& reader, const XiHandle<XiExprContextImp>& context);
     template <class... A> bool Refuse(int32_t code, int32_t messageId, const A&... args);
+    // Steps 1 and 2 of every change: 1 go on, 0 skip (write-protected, the
+    // change answers true), -1 refused (reported).
+    int32_t AdmitChange();
+    bool HasIntegrityChecks() const noexcept { return integrity_.IsSet() && integrity_->IsEnabled(); }
+    bool HasPostChange() const noexcept { return postChange_.IsSet() && postChange_->IsEnabled(); }
+    // Hands a new entry of the change to the database's log.
+    void LogRecordChange(uint32_t kind, const XiDbRowImp* before, const XiDbRowImp* after,
+                         const XiHandleBase& extra);
+    // Rolls the database's current transaction back (restrict rules).
+    void RollBackCurrent();
     // Drops the registrations marked removed; not while delivering.
     void PurgeRemovedClients();
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/values/value_type.h"
+#include "db/core/schema_info_actions.h"
 #include "project/actions/errors_log.h"
 #include "project/actions/find_file_path.h"
 #include "script/actions/builder_hints.h"
@@ -56,6 +57,64 @@ const struct {
     {"ReadKeywordName", 1860}, {"ReadExpression", 1861}, {"ReadAny", 1904},
 };
 
+// The schema-information statements of the databases.
+void AddSchemaInfoStatements(const Composite& statements) {
+    AddComposite(statements, "DatabaseInfo", kXiCodeDatabaseInfo,
+                 {{"Database", kXiKwInfoDatabaseName},
+                  {"Position", kXiKwInfoDatabasePosition},
+                  {"NameOut", kXiKwInfoDatabaseNameOut, true},
+                  {"PathOut", kXiKwInfoFileName, true},
+                  {"VersionOut", kXiKwInfoVersion, true},
+                  {"DomainsOut", kXiKwInfoDomainCount, true},
+                  {"TablesOut", kXiKwInfoTableCount, true},
+                  {"HiddenOut", kXiKwInfoHidden, true}});
+    AddComposite(statements, "TableInfo", kXiCodeTableInfo,
+                 {{"Database", kXiKwInfoDatabaseName},
+                  {"Table", kXiKwInfoTableName},
+                  {"Position", kXiKwInfoTablePosition},
+                  {"NameOut", kXiKwInfoTableNameOut, true},
+                  {"FieldsOut", kXiKwInfoFieldCount, true},
+                  {"KeysOut", kXiKwInfoKeyCount, true},
+                  {"IndexesOut", kXiKwInfoIndexCount, true},
+                  {"ForeignKeysOut", kXiKwInfoForeignKeyCount, true},
+                  {"HiddenOut", kXiKwInfoHidden, true}});
+    AddComposite(statements, "FieldInfo", kXiCodeFieldInfo,
+                 {{"Database", kXiKwInfoDatabaseName},
+                  {"TablePosition", kXiKwInfoTablePosition},
+                  {"Field", kXiKwInfoFieldName},
+                  {"Position", kXiKwInfoFieldPosition},
+                  {"NameOut", kXiKwInfoFieldNameOut, true},
+                  {"AllowNullOut", kXiKwInfoAllowNull, true},
+                  {"HeadingOut", kXiKwInfoHeading, true},
+                  {"DescriptionOut", kXiKwInfoDescription, true},
+                  {"DomainOut", kXiKwInfoDomainName, true},
+                  {"TypeOut", kXiKwInfoTypeCode, true},
+                  {"LengthOut", kXiKwInfoLength, true},
+                  {"PrecisionOut", kXiKwInfoPrecision, true},
+                  {"ScientificOut", kXiKwInfoScientific, true},
+                  {"HiddenOut", kXiKwInfoHidden, true}});
+    AddComposite(statements, "KeyInfo", kXiCodeKeyInfo,
+                 {{"Database", kXiKwInfoDatabaseName},
+                  {"Table", kXiKwInfoTableNameOut},
+                  {"Key", kXiKwInfoKeyName},
+                  {"Position", kXiKwInfoKeyPosition},
+                  {"NameOut", kXiKwInfoKeyNameOut, true},
+                  {"PartsOut", kXiKwInfoFieldCount, true}});
+    AddComposite(statements, "KeyFieldInfo", kXiCodeKeyFieldInfo,
+                 {{"Database", kXiKwInfoDatabaseName},
+                  {"Table", kXiKwInfoTableNameOut},
+                  {"Key", kXiKwInfoKeyNameOut},
+                  {"Position", kXiKwInfoFieldPosition},
+                  {"NameOut", kXiKwInfoFieldNameOut, true}});
+    auto changed =
+        XiMake<XiResPropertyImp>(XiString("DatabaseIsChanged"), kXiCodeDatabaseIsChanged, kXiKindName);
+    changed->SetRepeatable(true);
+    statements->AddProperty(XiResProperty(changed), 1);
+    auto count = XiMake<XiResPropertyImp>(XiString("DatabaseCount"), kXiCodeDatabaseCount, kXiKindNone);
+    count->SetRepeatable(true);
+    statements->AddProperty(XiResProperty(count), 1);
+}
+
 } // namespace
 
 void AddBuiltinStatements(const Composite& statements) {
@@ -103,6 +162,8 @@ void AddBuiltinStatements(const Composite& statements) {
     for (const auto& s : ownValue)
         AddOwnValue(statements, s.name, s.code);
 
+    AddSchemaInfoStatements(statements);
+
     auto assign = XiMake<XiResCompositePropertyImp>(XiString("ValueAssign"), 1906);
     assign->SetRepeatable(true);
     assign->AddProperty(Expression("Target", kXiKwAssignTarget), 1);
@@ -130,6 +191,13 @@ bool RegisterBuiltinStatements() {
           XiResActionCharacterToNumberImp::Register(1090) &&
           XiResActionNumberToCharacterImp::Register(1091) && XiResActionValueAssignImp::Register(1906) &&
           XiResActionFindFilePathImp::Register(1102) && XiResActionErrorsLogImp::Register(1917) && all;
+    all = XiDbActionDatabaseInfoImp::Register(kXiCodeDatabaseInfo) &&
+          XiDbActionTableInfoImp::Register(kXiCodeTableInfo) &&
+          XiDbActionFieldInfoImp::Register(kXiCodeFieldInfo) &&
+          XiDbActionDatabaseIsChangedImp::Register(kXiCodeDatabaseIsChanged) &&
+          XiDbActionKeyInfoImp::Register(kXiCodeKeyInfo) &&
+          XiDbActionKeyFieldInfoImp::Register(kXiCodeKeyFieldInfo) &&
+          XiDbActionDatabaseCountImp::Register(kXiCodeDatabaseCount) && all;
     return all;
 }
 

@@ -1,0 +1,378 @@
+#include "db/core/memory_table.h"
+
+#include "core/message_text.h"
+#include "db/core/client.h"
+#include "db/core/database.h"
+#include "db/core/database_registry.h"
+#include "db/core/db_messages.h"
+#include "script/model/action_expression.h"
+#include "script/model/variable_context.h"
+
+namespace {
+
+// Compares an entry's value with another by the entry's case rule.
+int32_t CompareValues(const XiValue& mine, const XiValue& other, bool caseSensitive) {
+    const int32_t type = mine->GetTypeCode();
+    if (!caseSensitive && (type == kXiTypeString || type == kXiTypeVarString) && !mine->IsNull() &&
+        !other->IsNull()) {
+        const int result = mine.AsString().CompareString(other.AsString(), true);
+        return result < 0 ? -1 : (result > 0 ? 1 : 0);
+    }
+    return mine->Compare(other, 1);
+}
+
+int CompareEntries(const void* item, const void* key) {
+    return static_cast<const XiDbMemoryIndexEntry*>(item)->CompareToEntry(
+        *static_cast<const XiDbMemoryIndexEntry*>(key));
+}
+
+int CompareToKeyRow(const void* item, const void* key) {
+    return static_cast<const XiDbMemoryIndexEntry*>(item)->CompareToKey(*static_cast<const XiDbRowImp*>(key));
+}
+
+XiDbMemoryIndexEntry* EntryAt(XiSkipList& list, const XiDbRowImp& key) {
+    return static_cast<XiDbMemoryIndexEntry*>(list.Find(&key, CompareToKeyRow, XiSkipList::kEqual));
+}
+
+template <class... A> void Report(XiDbTableImp& table, int32_t code, int32_t messageId, const A&... args) {
+    XiString text;
+    LookupString(text, messageId, args...);
+    table.ReportError(code, text);
+}
+
+// The scope in which record values of a definition are bound.
+XiResScope ScopeOf(const XiHandle<XiExprContextImp>& context) {
+    if (context.IsSet() && context->IsKindOf(XiResScopeImp::StaticTypeId()))
+        return XiResScope(static_cast<XiResScopeImp*>(context.Get()));
+    return XiResScope(XiMake<XiResVariableContextImp>());
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Entries.
+
+int32_t XiDbMemoryIndexEntry::CompareToEntry(const XiDbMemoryIndexEntry& other) const {
+    for (int32_t i = 0; i < index->GetPartCount(); ++i) {
+        const XiDbIndexFieldImp* part = index->PartAt(i);
+        const XiDbColumn mine = row->FindColumn(part->GetField()->GetName());
+        const XiDbColumn theirs = other.row->FindColumn(part->GetField()->GetName());
+        if (mine.IsEmpty() || theirs.IsEmpty())
+            continue;
+        int32_t result = CompareValues(mine->GetValue(), theirs->GetValue(), caseSensitive != 0);
+        if (result != 0 && part->IsDescending() && result != 2)
+            result = -result;
+        if (result != 0)
+            return result;
+    }
+    return 0;
+}
+
+int32_t XiDbMemoryIndexEntry::CompareToKey(const XiDbRowImp& key) const {
+    for (int32_t i = 0; i < index->GetPartCount() && i < key.GetColumnCount(); ++i) {
+        const XiDbIndexFieldImp* part = index->PartAt(i);
+        const XiDbColumn mine = row->FindColumn(part->GetField()->GetName());
+        if (mine.IsEmpty())
+            continue;
+        int32_t result = CompareValues(mine->GetValue(), key.ColumnAt(i)->GetValue(), caseSensitive != 0);
+        if (result != 0 && part->IsDescending() && result != 2)
+            result = -result;
+        if (result != 0)
+            return result;
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Construction.
+
+XiDbMemoryTableImp::XiDbMemoryTableImp(const XiString& name, XiDbDatabaseImp* database, bool ignoreCase)
+    : XiDbTableImp(name, database), caseSensitive_(ignoreCase ? 0 : 1) {}
+
+XiDbMemoryTableImp::XiDbMemoryTableImp(XiResourceImp& reader, XiDbDatabaseImp* database,
+                                       const XiHandle<XiExprContextImp>& context)
+    : XiDbTableImp(database) {
+    IncRef();
+    if (reader.ExpectComposite()) {
+        while (reader.NextInOrder())
+            if (!ReadProperty(reader, database, context))
+                reader.ReportUnknownProperty();
+    }
+    DecRef();
+}
+
+XiDbMemoryTableImp::XiDbMemoryTableImp(const XiDbTableImp& source)
+    : XiDbTableImp(source), caseSensitive_(source.IsCaseSensitive() ? 1 : 0) {
+    for (int32_t i = 0; i < GetIndexCount(); ++i)
+        AddList();
+    SetIntegrityChecks(XiHandle<XiDbIntegrityCheckImp>());
+    SetPostChangeProcessing(XiHandle<XiDbPostChangeProcessingImp>());
+}
+
+XiDbMemoryTableImp::~XiDbMemoryTableImp() {
+    ClearIndexLists();
+    for (int32_t i = 0; i < lists_.GetCount(); ++i)
+        delete ListAt(i);
+}
+
+void XiDbMemoryTableImp::ClearIndexLists() {
+    for (int32_t i = 0; i < lists_.GetCount(); ++i) {
+        XiSkipList* list = ListAt(i);
+        // Removed one by one: a range may stand on an entry, and its node
+        // must stay until the range lets go of it.
+        XiSkipListIterator walk(*list);
+        while (walk.IsValid())
+            delete static_cast<XiDbMemoryIndexEntry*>(walk.RemoveCurrent(CompareEntries));
+    }
+}
+
+bool XiDbMemoryTableImp::AddIndex(const XiDbIndex& index) {
+    if (!XiDbTableImp::AddIndex(index))
+        return false;
+    AddList();
+    return true;
+}
+
+void XiDbMemoryTableImp::Register(int32_t typeCode) {
+    RegisterTableType(typeCode, MakeMemoryTable);
+}
+
+void MakeMemoryTable(XiHandle<XiDbTableImp>& out, XiResourceImp& reader, const XiDbDatabase& database,
+                     const XiHandle<XiDbContextImp>& context) {
+    out =
+        XiDbTable(new XiDbMemoryTableImp(reader, database.Get(), XiHandle<XiExprContextImp>(context.Get())));
+}
+
+// ---------------------------------------------------------------------------
+// Definitions.
+
+bool XiDbMemoryTableImp::ReadProperty(XiResourceImp& reader, XiDbDatabaseImp* database,
+                                      const XiHandle<XiExprContextImp>& context) {
+    switch (reader.GetKeywordId()) {
+    case kXiKwMemoryRecordValue:
+        ReadRecord(reader, context, false);
+        return true;
+    case kXiKwMemoryRecord:
+        ReadRecord(reader, context, true);
+        return true;
+    case kXiKwMemoryIgnoreCase:
+        caseSensitive_ = 0;
+        return true;
+    default:
+        return ReadDefinition(reader, database, context);
+    }
+}
+
+void XiDbMemoryTableImp::ReadRecord(XiResourceImp& reader, const XiHandle<XiExprContextImp>& context,
+                                    bool several) {
+    XiDbRow row(new XiDbRowImp(*this));
+    const XiResScope scope = ScopeOf(context);
+    auto readValue = [&](int32_t column) {
+        ActionExpression value;
+        value.Read(reader);
+        if (value.Bind(scope, XiHandle<XiExprParserImp>())) {
+            XiValue result;
+            value.Evaluate(result, XiExprContext(scope.Get()), false);
+            if (result.IsSet())
+                row->ColumnAt(column)->GetValue()->Assign(result);
+        }
+    };
+    if (!several) {
+        if (row->GetColumnCount() > 0)
+            readValue(0);
+    } else if (reader.ExpectComposite()) {
+        int32_t column = 0;
+        while (reader.Next()) {
+            if (reader.GetKeywordId() == kXiKwMemoryRecordValue && column < row->GetColumnCount())
+                readValue(column++);
+        }
+    }
+    if (GetKeyCount() == 0) {
+        XiString text;
+        LookupString(text, kXiMsgRecordWithoutKey);
+        reader.ReportError(text);
+        return;
+    }
+    if (!InsertLoadedRecord(*row, false))
+        reader.Report(GetErrorReceiver()->GetCode(), GetErrorReceiver()->GetMessage());
+}
+
+bool XiDbMemoryTableImp::InsertLoadedRecord(XiDbRowImp& row, bool bulk) {
+    // A table without database opens no level: there is nothing to open it on.
+    XiDbDatabaseImp* database = GetDatabase();
+    if (database)
+        (void)database->BeginTransaction(bulk);
+    const bool inserted = InsertRecord(row, false);
+    if (database)
+        (void)database->EndTransaction(true);
+    return inserted;
+}
+
+// ---------------------------------------------------------------------------
+// Records.
+
+void XiDbMemoryTableImp::MakeKeyRow(XiDbRow& out, const XiDbRowImp& row, const XiDbIndexImp& index) const {
+    out = XiDbRow(new XiDbRowImp());
+    for (int32_t i = 0; i < index.GetPartCount(); ++i) {
+        const XiDbFieldImp& field = *index.PartAt(i)->GetField();
+        (void)out->AddFieldColumn(field, true, false);
+        const XiDbColumn source = row.FindColumn(field.GetName());
+        if (source.IsSet())
+            out->ColumnAt(i)->GetValue()->Assign(source->GetValue());
+    }
+}
+
+XiSkipList* XiDbMemoryTableImp::GetIndexList(const XiString& indexName) const {
+    for (int32_t i = 0; i < GetIndexCount() && i < lists_.GetCount(); ++i) {
+        XiDbIndex index;
+        GetIndex(index, i);
+        if (XiDbNamesEqual(index->GetName(), indexName))
+            return ListAt(i);
+    }
+    return nullptr;
+}
+
+XiDbMemoryIndexEntry* XiDbMemoryTableImp::FindEntryOf(int32_t list, const XiDbRowImp& row) const {
+    XiDbIndex index;
+    GetIndex(index, list);
+    XiDbRow key;
+    MakeKeyRow(key, row, *index);
+    return EntryAt(*ListAt(list), *key);
+}
+
+bool XiDbMemoryTableImp::HasKeyOf(int32_t list, const XiDbRowImp& row) const {
+    return FindEntryOf(list, row) != nullptr;
+}
+
+void XiDbMemoryTableImp::InsertEntryOf(int32_t list, const XiDbRowImp& row) {
+    auto* entry = new XiDbMemoryIndexEntry{XiDbRow(new XiDbRowImp(row)), XiDbIndex(), caseSensitive_};
+    entry->row->CopyValuesFrom(row);
+    GetIndex(entry->index, list);
+    if (!ListAt(list)->Insert(entry, CompareEntries))
+        delete entry;
+}
+
+void XiDbMemoryTableImp::RemoveEntryOf(int32_t list, const XiDbRowImp& row) {
+    XiDbIndex index;
+    GetIndex(index, list);
+    XiDbRow key;
+    MakeKeyRow(key, row, *index);
+    delete static_cast<XiDbMemoryIndexEntry*>(ListAt(list)->Remove(key.Get(), CompareToKeyRow));
+}
+
+void XiDbMemoryTableImp::NumberKey(XiDbRowImp& row, bool keepGivenKey) {
+    const XiDbKeyImp* primary = PrimaryKey();
+    if (!NumbersAutomatically() || !primary || !(primary->IsSequential() || primary->IsIdentity()) ||
+        primary->GetPartCount() == 0)
+        return;
+    const int32_t position = primary->PartAt(0)->GetFieldPosition();
+    XiDbColumnImp* column = row.ColumnAtOrNull(position);
+    if (!column || (keepGivenKey && !column->GetValue()->IsNull()))
+        return;
+    XiValue highest(int32_t{0});
+    if (lists_.GetCount() > 0) {
+        for (XiSkipListIterator walk(*ListAt(0)); walk.IsValid(); walk.Next()) {
+            const auto* entry = static_cast<const XiDbMemoryIndexEntry*>(walk.Current());
+            const XiDbColumnImp* stored = entry->row->ColumnAtOrNull(position);
+            if (stored && !stored->GetValue()->IsNull() && stored->GetValue()->Compare(highest, 1) == 1)
+                highest = XiValue(stored->GetValue().AsLongInt());
+        }
+    }
+    column->GetValue()->Assign(XiValue(highest.AsLongInt() + 1));
+}
+
+bool XiDbMemoryTableImp::InsertPhysical(XiDbRowImp& row, bool keepGivenKey) {
+    NumberKey(row, keepGivenKey);
+    for (int32_t i = 0; i < lists_.GetCount(); ++i) {
+        if (HasKeyOf(i, row)) {
+            Report(*this, kXiDbErrDuplicateRecord, kXiMsgDuplicateRecord);
+            return false;
+        }
+    }
+    for (int32_t i = 0; i < lists_.GetCount(); ++i)
+        InsertEntryOf(i, row);
+    return true;
+}
+
+bool XiDbMemoryTableImp::UpdatePhysical(const XiDbRowImp& oldRow, XiDbRowImp& newRow) {
+    const int32_t count = lists_.GetCount();
+    std::vector<XiDbMemoryIndexEntry*> kept(static_cast<size_t>(count), nullptr);
+    std::vector<uint8_t> moved(static_cast<size_t>(count), 0);
+    bool ok = true;
+    for (int32_t i = 0; i < count; ++i) {
+        XiDbIndex index;
+        GetIndex(index, i);
+        XiDbMemoryIndexEntry probeOld{XiDbRow(), index, caseSensitive_};
+        XiDbMemoryIndexEntry probeNew{XiDbRow(), index, caseSensitive_};
+        MakeKeyRow(probeOld.row, oldRow, *index);
+        MakeKeyRow(probeNew.row, newRow, *index);
+        const bool same = probeNew.CompareToEntry(probeOld) == 0;
+        if (!same && HasKeyOf(i, newRow)) {
+            Report(*this, kXiDbErrDuplicateRecord, kXiMsgDuplicateRecord);
+            ok = false;
+        }
+        XiDbMemoryIndexEntry* stored = FindEntryOf(i, oldRow);
+        if (!stored) {
+            Report(*this, kXiDbErrNoRecord, kXiMsgRecordNotFound);
+            ok = false;
+        }
+        if (same)
+            kept[static_cast<size_t>(i)] = stored;
+        else
+            moved[static_cast<size_t>(i)] = 1;
+    }
+    if (!ok)
+        return false;
+    for (XiDbMemoryIndexEntry* entry : kept)
+        if (entry)
+            entry->row->CopyValuesFrom(newRow);
+    for (int32_t i = 0; i < count; ++i) {
+        if (!moved[static_cast<size_t>(i)])
+            continue;
+        RemoveEntryOf(i, oldRow);
+        InsertEntryOf(i, newRow);
+    }
+    return true;
+}
+
+bool XiDbMemoryTableImp::DeletePhysical(const XiDbRowImp& row) {
+    for (int32_t i = 0; i < lists_.GetCount(); ++i) {
+        if (!HasKeyOf(i, row)) {
+            Report(*this, kXiDbErrNoRecord, kXiMsgRecordNotFound);
+            return false;
+        }
+    }
+    for (int32_t i = 0; i < lists_.GetCount(); ++i)
+        RemoveEntryOf(i, row);
+    return true;
+}
+
+bool XiDbMemoryTableImp::FindRecord(const XiDbIndex& index, const XiDbRowImp& key, XiDbRowImp& out,
+                                    const XiHandleBase&) {
+    XiSkipList* list = index.IsSet() ? GetIndexList(index->GetName()) : nullptr;
+    if (!list)
+        return false;
+    XiDbRow keyRow;
+    MakeKeyRow(keyRow, key, *index);
+    const XiDbMemoryIndexEntry* entry = EntryAt(*list, *keyRow);
+    if (!entry)
+        return false;
+    out.CopyValuesFrom(*entry->row);
+    return true;
+}
+
+int32_t XiDbMemoryTableImp::GetRecordCount() {
+    return lists_.GetCount() > 0 ? ListAt(0)->GetCount() : 0;
+}
+
+bool XiDbMemoryTableImp::DeleteAll() {
+    ClearIndexLists();
+    XiDbChangeEntry entry(kXiDbChangeTable, XiDbTable(this), nullptr, nullptr, XiHandleBase());
+    NotifyChange(entry);
+    return true;
+}
+
+void XiDbMemoryTableImp::CreateRange(XiHandle<XiDbRangeImp>& out,
+                                     const XiHandle<XiDbRangeArgumentsImp>& arguments) {
+    out = XiDbRange(new XiDbMemoryTableRangeImp(*this, arguments));
+}

@@ -1,0 +1,170 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/array.h"
+#include "core/defs/resource_reader.h"
+#include "core/skip_list.h"
+#include "db/core/database.h"
+#include "db/core/db_context.h"
+#include "db/core/index_match.h"
+#include "db/core/range.h"
+#include "db/core/table.h"
+
+class XiDbDatabaseImp;
+class XiExprContextImp;
+
+// Keywords of a memory-table definition beyond the table base's.
+enum XiDbMemoryTableKeyword : int32_t {
+    kXiKwMemoryRecordValue = 2043, // a record of one value, or one value of a record
+    kXiKwMemoryRecord = 2044,      // a record of several values
+    kXiKwMemoryIgnoreCase = 2223,  // texts compare without regard to case
+    kXiTableTypeMemory = 2078,     // the table type code
+};
+
+// One entry of an index list: its own copy of a record, the index whose
+// list holds it and the table's case flag when it was made. A plain record
+// owned by its list.
+struct XiDbMemoryIndexEntry {
+    XiDbRow row;
+    XiDbIndex index;
+    uint8_t caseSensitive;
+
+    // Over the index's parts in order: the rows' columns of the parts'
+    // field names. A descending part turns the sign round.
+    int32_t CompareToEntry(const XiDbMemoryIndexEntry& other) const;
+    // The same against a key row whose column i is part i; a key row with
+    // fewer columns compares equal on the parts it lacks.
+    int32_t CompareToKey(const XiDbRowImp& key) const;
+};
+
+// A table whose records live only in memory: for every index (keys are
+// indexes too) one ordered list of entries. Every list holds one entry per
+// record, and no two entries of a list have equal key values, so each index,
+// unique or not, admits each combination of its key values once. Texts are
+// compared without regard to case unless the table is case-sensitive.
+class XiDbMemoryTableImp : public XiDbTableImp {
+    XI_TYPE_KIND(XiDbMemoryTableImp, XiDbTableImp)
+
+public:
+    // A work table of the database (may be null).
+    XiDbMemoryTableImp(const XiString& name, XiDbDatabaseImp* database, bool ignoreCase);
+    // Read from a definition node: case-sensitive unless 2223 says
+    // otherwise; defined records (2043, 2044) are inserted as read.
+    XiDbMemoryTableImp(XiResourceImp& reader, XiDbDatabaseImp* database,
+                       const XiHandle<XiExprContextImp>& context);
+    // An empty copy of the table's definition, without integrity checks and
+    // post-change processing; no record is copied.
+    explicit XiDbMemoryTableImp(const XiDbTableImp& source);
+    ~XiDbMemoryTableImp() override;
+
+    bool IsCaseSensitive() const override { return caseSensitive_ != 0; }
+    bool GetEngineSwitch() const override { return false; }
+    // The base's test; an accepted index gets its empty list.
+    [[nodiscard]] bool AddIndex(const XiDbIndex& index) override;
+    void CreateRange(XiHandle<XiDbRangeImp>& out, const XiHandle<XiDbRangeArgumentsImp>& arguments) override;
+    // The number of entries of the first index list; 0 without index.
+    int32_t GetRecordCount() override;
+    bool CreateStorage() override { return true; }
+    bool Open() override { return true; }
+    bool Close() override { return true; }
+    // Empties every list and tells the clients at once (kind 8).
+    bool DeleteAll() override;
+    bool FindRecord(const XiDbIndex& index, const XiDbRowImp& key, XiDbRowImp& out,
+                    const XiHandleBase& extra) override;
+    bool FindRecordAlt(const XiDbIndex&, const XiDbRowImp&, XiDbRowImp&, const XiHandleBase&) override {
+        return false;
+    }
+    // A memory table never marks its database changed.
+    void MarkChanged() override {}
+    // Numbers a Sequential or Identity primary key (max + 1) unless kept;
+    // a key present in any list is refused (208/2045).
+    bool InsertPhysical(XiDbRowImp& row, bool keepGivenKey) override;
+    // Every index examined, every conflict reported (208/2045, 209/2050);
+    // nothing changes unless all pass.
+    bool UpdatePhysical(const XiDbRowImp& oldRow, XiDbRowImp& newRow) override;
+    // A record missing from any list is refused (209/2050).
+    bool DeletePhysical(const XiDbRowImp& row) override;
+    bool IsWriteProtected() const override { return false; }
+
+    // One property of a definition; false for one it does not know.
+    bool ReadProperty(XiResourceImp& reader, XiDbDatabaseImp* database,
+                      const XiHandle<XiExprContextImp>& context);
+    // The key row of the record for the index: one column per part.
+    void MakeKeyRow(XiDbRow& out, const XiDbRowImp& row, const XiDbIndexImp& index) const;
+    // The list of the index of that name (case ignored); null when none.
+    XiSkipList* GetIndexList(const XiString& indexName) const;
+    // Destroys every entry of every list; the lists stay.
+    void ClearIndexLists();
+
+    // Registers MakeMemoryTable as the creator of the table type.
+    static void Register(int32_t typeCode);
+
+protected:
+    // Inserts a record read from a definition or a file into the table,
+    // inside a level of its own when the table has a database.
+    bool InsertLoadedRecord(XiDbRowImp& row, bool bulk);
+
+private:
+    friend class XiDbMemoryTableRangeImp;
+
+    XiSkipList* ListAt(int32_t index) const noexcept { return static_cast<XiSkipList*>(lists_.At(index)); }
+    void AddList() { lists_.Append(new XiSkipList(16)); }
+    void ReadRecord(XiResourceImp& reader, const XiHandle<XiExprContextImp>& context, bool several);
+    // Automatic numbering of InsertPhysical.
+    void NumberKey(XiDbRowImp& row, bool keepGivenKey);
+    bool HasKeyOf(int32_t list, const XiDbRowImp& row) const;
+    XiDbMemoryIndexEntry* FindEntryOf(int32_t list, const XiDbRowImp& row) const;
+    void InsertEntryOf(int32_t list, const XiDbRowImp& row);
+    void RemoveEntryOf(int32_t list, const XiDbRowImp& row);
+
+    uint8_t caseSensitive_ = 1;
+    XiPtrArray lists_{10}; // owned XiSkipList of owned XiDbMemoryIndexEntry; list i for index i
+};
+
+// The cursor of a memory table: walks the list of the index that best fits
+// its filter, between the bounds of the match, testing the rest of the
+// filter on each record. It walks the live list: changes of the table show
+// at once. It holds the table by plain pointer and must not outlive it.
+class XiDbMemoryTableRangeImp : public XiDbRangeImp {
+    XI_TYPE_OWN(XiDbMemoryTableRangeImp)
+
+public:
+    XiDbMemoryTableRangeImp(XiDbMemoryTableImp& table, const XiDbRangeArguments& arguments);
+    ~XiDbMemoryTableRangeImp() override;
+
+    // Empty without match or when the walk goes backwards.
+    void GetSortOrder(XiDbSortOrder& out) const override;
+    void Open(const XiDbRangeArguments& arguments) override;
+    // Without bounds and filter the list's count; else -1 when quick, or a
+    // walk that counts.
+    int32_t GetRecordCount(bool quick) override;
+    bool UsesResultSet() const override { return false; }
+    bool MoveFirst(XiDbRowGroupImp& out) override;
+    bool MoveNext(XiDbRowGroupImp& out) override;
+
+private:
+    void SeekStart();
+    // Copies the entry's record into the group's current row.
+    void Take(const XiDbMemoryIndexEntry& entry);
+    bool IsWithinEnd() const;
+    bool PassesFilter() const;
+    // Takes candidates from the iterator on, stepping in the walk's
+    // direction, until one passes; false at the end or beyond the bounds.
+    bool Deliver(XiDbRowGroupImp& out, bool stepFirst);
+    XiDbRow MakeValueRow(const XiHandleArray& values) const;
+    XiSkipList* List() const;
+
+    XiDbMemoryTableImp* table_; // not counted
+    XiDbRowGroup rowGroup_;
+    XiDbRow current_;                 // the group's first row
+    XiDbIndexMatch* match_ = nullptr; // owned
+    uint8_t endCheck_ = 0;
+    uint8_t backward_ = 0;
+    uint8_t caseSensitive_ = 1;
+    XiSkipListIterator* iterator_ = nullptr; // owned; over the match's index list
+};
+
+// The creator of table type 2078.
+void MakeMemoryTable(XiHandle<XiDbTableImp>& out, XiResourceImp& reader, const XiDbDatabase& database,
+                     const XiHandle<XiDbContextImp>& context);

@@ -1,0 +1,407 @@
+// Record changes through the table base, transactions and their
+// announcements, referential rules, and memory tables with their ranges.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+#include <string>
+#include <unistd.h>
+
+#include "db/core/client.h"
+#include "db/core/column_expr.h"
+#include "db/core/memory_table.h"
+#include "db/core/range.h"
+#include "db/core/text_table.h"
+#include "db_test_support.h"
+
+namespace {
+
+// Writes every change it hears of as "I<key>", "U<old>><new>", "D<key>",
+// "R<table>", each followed by a blank.
+class Recorder : public XiDbClientImp {
+public:
+    void OnInsert(XiDbTableImp&, const XiDbRowImp& row) override { log += "I" + Key(row) + " "; }
+    void OnUpdate(XiDbTableImp&, const XiDbRowImp& a, const XiDbRowImp& b) override {
+        log += "U" + Key(a) + ">" + Key(b) + " ";
+    }
+    void OnDelete(XiDbTableImp&, const XiDbRowImp& row) override { log += "D" + Key(row) + " "; }
+    void OnRefresh(XiDbTableImp& table, bool) override {
+        log += std::string("R") + table.GetName().c_str() + " ";
+    }
+    static std::string Key(const XiDbRowImp& row) {
+        return row.GetColumnCount() ? row.ColumnAt(0)->GetValue().AsString().c_str() : "";
+    }
+    std::string log;
+};
+
+// A table with storage of its own (not a memory table): it stores nothing
+// but accepts every physical change, so changes need an engine level.
+class StoredTable : public dbtest::TestTable {
+public:
+    using TestTable::TestTable;
+    bool InsertPhysical(XiDbRowImp&, bool) override { return true; }
+};
+
+class RecordChangesTest : public dbtest::DbTest {
+protected:
+    // A memory table of the database from definition text.
+    XiDbTable Memory(const char* text, bool ignoreCase = false) {
+        XiDbTable table(new XiDbMemoryTableImp(XiString(), database.Get(), ignoreCase));
+        Fill(table, text);
+        return table;
+    }
+    void Fill(const XiDbTable& table, const char* text) {
+        table->SetErrorReceiver(errors);
+        XiResource reader = Reader(text);
+        while (reader->NextInOrder()) {
+            switch (reader->GetKeywordId()) {
+            case 2011:
+                table->SetName(reader->GetName());
+                break;
+            case 2026:
+                (void)table->AddField(
+                    XiDbField(new XiDbFieldImp(*reader, database.Get(), XiString(), definitions, true)),
+                    true);
+                break;
+            case 2041:
+                (void)table->AddKey(XiDbKey(new XiDbKeyImp(*reader, *table)));
+                break;
+            case 2030:
+                (void)table->AddIndex(XiDbIndex(new XiDbIndexImp(*reader, *table)));
+                break;
+            case 2042:
+                (void)table->AddForeignKey(
+                    XiDbForeignKey(new XiDbForeignKeyImp(*reader, *table, database.Get(), definitions)));
+                break;
+            }
+        }
+        EXPECT_TRUE(database->AddTable(table));
+    }
+    // A row of the table with the values (null for nullptr).
+    static XiDbRow Row(XiDbTableImp& table, std::initializer_list<const char*> values) {
+        XiDbRow row(new XiDbRowImp(table));
+        int32_t i = 0;
+        for (const char* v : values) {
+            if (v)
+                row->ColumnAt(i)->GetValue()->Assign(XiValue(v));
+            else
+                row->ColumnAt(i)->GetValue()->SetNull(true);
+            ++i;
+        }
+        return row;
+    }
+    bool Insert(XiDbTableImp& table, std::initializer_list<const char*> values) {
+        XiDbRow row = Row(table, values);
+        return table.InsertRecord(*row, false);
+    }
+    XiHandle<Recorder> Watch(XiDbTableImp& table) {
+        auto recorder = XiMake<Recorder>();
+        table.AddClient(XiDbClient(recorder.Get()), XiDbRow(), XiExpr(), 0xFF);
+        return recorder;
+    }
+    // The first-column values of the table's records in the range's order.
+    static std::string Walk(XiDbTableImp& table, const XiExpr& filter, const XiDbRowGroup& group) {
+        XiDbRange range;
+        table.CreateRange(range, XiMake<XiDbRangeArgumentsImp>(filter, group));
+        std::string out;
+        for (bool more = range->MoveFirst(*group); more; more = range->MoveNext(*group))
+            out += Recorder::Key(*group->GetFirstRow()) + " ";
+        return out;
+    }
+    std::string Last() const {
+        const auto all = Errors();
+        return all.empty() ? "" : std::to_string(all.back().code) + "/" + std::to_string(all.back().id);
+    }
+
+    const char* kPeople =
+        "Name(People) Field{Name(Id) DataType(LongInt)} Field{Name(Name) DataType(VarString) "
+        "Length(20) AllowNull(true)} Key{Part(Id) Sequential(true)} "
+        "Index{Name(ByName) Part(Name)}";
+};
+
+TEST_F(RecordChangesTest, TheProtocolOfEveryChange) {
+    XiDbTable people = Memory(kPeople);
+    // Outside a transaction a table of a database refuses every change.
+    EXPECT_FALSE(Insert(*people, {nullptr, "Ann"}));
+    EXPECT_EQ(Last(), "204/2059");
+    // Write-protected (tables with storage; memory tables never are): true,
+    // nothing stored or logged, no transaction needed.
+    XiDbTable stored(new StoredTable("Stored", database.Get()));
+    (void)stored->AddField(
+        XiDbField(new XiDbFieldImp(XiString("Id"), XiMake<XiValueTypeImp>(kXiTypeLongInt))), true);
+    database->SetWriteProtected(true);
+    const int32_t reported = errors->GetErrorCount();
+    EXPECT_TRUE(Insert(*stored, {"1"}));
+    EXPECT_EQ(errors->GetErrorCount(), reported);
+    EXPECT_FALSE(database->IsChanged());
+    database->SetWriteProtected(false);
+    // Without automatic numbering a null Sequential key is refused.
+    ASSERT_TRUE(database->BeginTransaction(false));
+    people->SetAutoNumbering(false);
+    EXPECT_FALSE(Insert(*people, {nullptr, "Ann"}));
+    EXPECT_EQ(Last(), "204/2057");
+    people->SetAutoNumbering(true);
+    EXPECT_TRUE(Insert(*people, {nullptr, "Ann"}));
+    EXPECT_TRUE(database->EndTransaction(true));
+    EXPECT_FALSE(database->IsChanged()); // memory tables never mark their database
+    // A table without database needs no transaction.
+    XiDbTable loose(new XiDbMemoryTableImp(XiString("Loose"), nullptr, false));
+    (void)loose->AddField(XiDbField(new XiDbFieldImp(XiString("Id"), XiMake<XiValueTypeImp>(kXiTypeLongInt))),
+                          true);
+    (void)loose->AddKey(XiDbKey(new XiDbKeyImp(XiString("Primary"), false)));
+    XiDbRow row(new XiDbRowImp(*loose));
+    row->ColumnAt(0)->GetValue()->Assign(XiValue(int32_t{1}));
+    EXPECT_TRUE(loose->InsertRecord(*row, false));
+}
+
+TEST_F(RecordChangesTest, ChangesAreAnnouncedWhenTheOutermostLevelEnds) {
+    XiDbTable people = Memory(kPeople);
+    auto client = Watch(*people);
+    struct Step {
+        const char* name;
+        std::function<void()> run;
+        const char* log; // the client's log after the step
+    } steps[] = {
+        {"begin, insert",
+         [&] {
+             (void)database->BeginTransaction(false);
+             (void)Insert(*people, {nullptr, "A"});
+         },
+         ""},
+        {"end announces one insert", [&] { (void)database->EndTransaction(true); }, "I1 "},
+        {"nested: inner end silent",
+         [&] {
+             (void)database->BeginTransaction(false);
+             (void)database->BeginTransaction(false);
+             (void)Insert(*people, {nullptr, "B"});
+             (void)database->EndTransaction(true);
+         },
+         "I1 "},
+        {"outer end announces", [&] { (void)database->EndTransaction(true); }, "I1 I2 "},
+        {"bulk of three: one refresh",
+         [&] {
+             (void)database->BeginTransaction(true);
+             for (const char* n : {"C", "D", "E"})
+                 (void)Insert(*people, {nullptr, n});
+             (void)database->EndTransaction(true);
+         },
+         "I1 I2 RPeople "},
+        {"end without notify is silent",
+         [&] {
+             (void)database->BeginTransaction(false);
+             (void)Insert(*people, {nullptr, "F"});
+             (void)database->EndTransaction(false);
+         },
+         "I1 I2 RPeople "},
+        {"an abort drops the announcement",
+         [&] {
+             (void)database->BeginTransaction(false);
+             (void)Insert(*people, {nullptr, "G"});
+             EXPECT_TRUE(database->AbortTransaction());
+         },
+         "I1 I2 RPeople "},
+        {"after an abort later changes are announced again",
+         [&] {
+             (void)database->BeginTransaction(false);
+             (void)Insert(*people, {nullptr, "H"});
+             (void)database->EndTransaction(true);
+         },
+         "I1 I2 RPeople I8 "},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        s.run();
+        EXPECT_EQ(client->log, s.log);
+    }
+    EXPECT_EQ(people->GetRecordCount(), 8); // the aborted memory record stays
+    EXPECT_FALSE(database->AbortTransaction());
+    EXPECT_FALSE(database->EndTransaction(true));
+}
+
+TEST_F(RecordChangesTest, AnEngineAbortAnnouncesEachChangedTableOnceLatestFirst) {
+    XiDbTable first(new StoredTable("First", database.Get()));
+    XiDbTable second(new StoredTable("Second", database.Get()));
+    for (const XiDbTable& t : {first, second}) {
+        (void)t->AddField(XiDbField(new XiDbFieldImp(XiString("Id"), XiMake<XiValueTypeImp>(kXiTypeLongInt))),
+                          true);
+        ASSERT_TRUE(database->AddTable(t));
+    }
+    auto client = XiMake<Recorder>();
+    first->AddClient(XiDbClient(client.Get()), XiDbRow(), XiExpr(), 0xFF);
+    second->AddClient(XiDbClient(client.Get()), XiDbRow(), XiExpr(), 0xFF);
+    ASSERT_TRUE(database->BeginTransaction(false));
+    EXPECT_EQ(database->GetEngineLevelCount(), 0);
+    for (XiDbTableImp* t : {first.Get(), second.Get(), first.Get()})
+        EXPECT_TRUE(Insert(*t, {"1"}));
+    EXPECT_EQ(database->GetEngineLevelCount(), 1); // promoted by the first change
+    EXPECT_TRUE(database->IsChanged());
+    EXPECT_TRUE(database->AbortTransaction());
+    EXPECT_EQ(client->log, "RFirst RSecond ");
+}
+
+TEST_F(RecordChangesTest, ReferentialRules) {
+    XiDbTable parents = Memory("Name(Parent) Field{Name(Id) DataType(LongInt)} Key{Part(Id)}");
+    XiDbTable children = Memory(
+        "Name(Child) Field{Name(No) DataType(LongInt)} Field{Name(Ref) DataType(LongInt) "
+        "AllowNull(true)} Key{Part(No)} Index{Name(ByRef) Part(Ref) Part(No)} "
+        "ForeignKey{Name(Up) AllowNull(true) Part(Ref) Table(Parent) OnDelete(Cascade) OnUpdate(Restrict)}");
+    auto watch = Watch(*children);
+    ASSERT_TRUE(database->BeginTransaction(false));
+    EXPECT_TRUE(Insert(*parents, {"1"}));
+    EXPECT_TRUE(Insert(*parents, {"2"}));
+    EXPECT_TRUE(Insert(*children, {"10", "1"}));
+    EXPECT_TRUE(Insert(*children, {"11", "1"}));
+    EXPECT_TRUE(Insert(*children, {"12", "2"}));
+    EXPECT_TRUE(Insert(*children, {"13", nullptr})); // allowed null: no lookup
+    EXPECT_FALSE(Insert(*children, {"14", "9"}));    // no such parent
+    // An update that keeps the key leaves the children alone, whatever the rule.
+    XiDbRow same = Row(*parents, {"2"});
+    EXPECT_TRUE(parents->UpdateRecord(*same, *Row(*parents, {"2"})));
+    // A cascade delete goes through the children's own deletes.
+    EXPECT_TRUE(parents->DeleteRecord(*Row(*parents, {"1"}), XiHandleBase()));
+    EXPECT_EQ(children->GetRecordCount(), 2);
+    ASSERT_TRUE(database->EndTransaction(true));
+    EXPECT_EQ(watch->log, "I10 I11 I12 I13 D10 D11 ");
+    // Restrict: refused with 204 and the transaction rolled back.
+    ASSERT_TRUE(database->BeginTransaction(false));
+    XiDbRow moved = Row(*parents, {"3"});
+    EXPECT_FALSE(parents->UpdateRecord(*Row(*parents, {"2"}), *moved));
+    EXPECT_EQ(Errors().back().code, 204);
+    EXPECT_FALSE(database->InTransaction(false));
+}
+
+TEST_F(RecordChangesTest, AnUnresolvedForeignKeySkipsOnlyItsOwnCheck) {
+    Memory("Name(Parent) Field{Name(Id) DataType(LongInt)} Key{Part(Id)}");
+    XiDbTable child =
+        Memory("Name(Child) Field{Name(No) DataType(LongInt)} Field{Name(Far) DataType(LongInt)} "
+               "Field{Name(Ref) DataType(LongInt)} Key{Part(No)} "
+               "ForeignKey{Name(Away) Part(Far) Table(Nowhere)} "
+               "ForeignKey{Name(Up) Part(Ref) Table(Parent)}");
+    ASSERT_TRUE(database->BeginTransaction(false));
+    EXPECT_FALSE(Insert(*child, {"1", "5", "7"})); // the later, resolved key is still checked
+    EXPECT_EQ(child->GetRecordCount(), 0);
+}
+
+TEST_F(RecordChangesTest, MemoryTableKeysNumbersAndMisses) {
+    XiDbTable people = Memory(kPeople, true);
+    ASSERT_TRUE(database->BeginTransaction(false));
+    EXPECT_TRUE(Insert(*people, {nullptr, "Ann"}));
+    EXPECT_FALSE(Insert(*people, {nullptr, "ANN"})); // equal on ByName without case
+    EXPECT_EQ(Last(), "208/2045");
+    EXPECT_TRUE(Insert(*people, {nullptr, "Bob"}));
+    EXPECT_TRUE(Insert(*people, {nullptr, "Cid"}));
+    EXPECT_TRUE(people->DeleteRecord(*Row(*people, {"1", "Ann"}), XiHandleBase()));
+    XiDbRow next = Row(*people, {nullptr, "Dan"});
+    EXPECT_TRUE(people->InsertRecord(*next, false));
+    EXPECT_EQ(Recorder::Key(*next), "4"); // max + 1, written into the caller's row
+    XiDbRow kept = Row(*people, {"40", "Eve"});
+    EXPECT_TRUE(people->InsertRecord(*kept, true));
+    EXPECT_EQ(Recorder::Key(*kept), "40");
+    EXPECT_FALSE(people->DeleteRecord(*Row(*people, {"1", "Ann"}), XiHandleBase()));
+    EXPECT_EQ(Last(), "209/2050");
+    // An update into a taken key changes nothing, even on untroubled indexes.
+    XiDbRow clash = Row(*people, {"2", "Cid"});
+    EXPECT_FALSE(people->UpdateRecord(*Row(*people, {"2", "Bob"}), *clash));
+    XiDbRow found(new XiDbRowImp(*people));
+    XiDbIndex primary;
+    people->GetIndex(primary, 0);
+    EXPECT_TRUE(people->FindRecord(primary, *Row(*people, {"2", nullptr}), *found, XiHandleBase()));
+    EXPECT_EQ(std::string(found->ColumnAt(1)->GetValue().AsString().c_str()), "Bob");
+    // DeleteAll tells the clients at once, inside a transaction too.
+    auto client = Watch(*people);
+    EXPECT_TRUE(people->DeleteAll());
+    EXPECT_EQ(client->log, "RPeople ");
+    EXPECT_EQ(people->GetRecordCount(), 0);
+}
+
+TEST_F(RecordChangesTest, MemoryRangesWalkTheirBounds) {
+    XiDbTable t = Memory("Name(T) Field{Name(c) DataType(LongInt)} Field{Name(a) DataType(LongInt)} "
+                         "Field{Name(b) DataType(LongInt)} Key{Part(c)} Index{Name(AB) Part(a) Part(b)}");
+    ASSERT_TRUE(database->BeginTransaction(false));
+    const char* rows[][3] = {{"1", "1", "1"}, {"2", "1", "4"}, {"3", "1", "5"},
+                             {"4", "1", "9"}, {"5", "2", "1"}, {"6", "0", "3"}};
+    for (auto& r : rows)
+        ASSERT_TRUE(Insert(*t, {r[0], r[1], r[2]}));
+    XiDbRowGroup group = XiMake<XiDbRowGroupImp>(*t);
+    auto col = [&](int32_t i) { return XiDbColumnExprImp::Of(*group->GetFirstRow()->ColumnAt(i)); };
+    auto num = [](int32_t n) { return XiExpr(XiValue(n)); };
+    struct Case {
+        const char* name;
+        XiExpr filter;
+        const char* records;
+    } cases[] = {
+        {"a=1 AND b<5", (col(1) == num(1)) && (col(2) < num(5)), "1 2 "},
+        {"a=1 AND b<=5", (col(1) == num(1)) && (col(2) <= num(5)), "1 2 3 "},
+        {"a=1 AND b>4", (col(1) == num(1)) && (col(2) > num(4)), "3 4 "},
+        {"a<2: backwards from the end", col(1) < num(2), "4 3 2 1 6 "},
+        {"no filter: primary order", XiExpr(), "1 2 3 4 5 6 "},
+        {"rest of the filter", col(2) == num(1), "1 5 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Walk(*t, c.filter, group), c.records);
+    }
+    XiDbRange range;
+    t->CreateRange(range, XiMake<XiDbRangeArgumentsImp>(col(2) == num(1), group));
+    EXPECT_EQ(range->GetRecordCount(true), -1);
+    EXPECT_EQ(range->GetRecordCount(false), 2);
+}
+
+} // namespace
+
+namespace {
+
+class TextTableTest : public RecordChangesTest {
+protected:
+    std::string path =
+        (std::filesystem::temp_directory_path() / ("text_table_" + std::to_string(::getpid()) + ".txt"))
+            .string();
+    void TearDown() override {
+        std::filesystem::remove(path);
+        RecordChangesTest::TearDown();
+    }
+    XiDbTable Make() {
+        XiDbTable table(new XiDbTextTableImp(XiString("T"), XiString(path.c_str())));
+        table->SetErrorReceiver(errors);
+        XiDbField id(new XiDbFieldImp(XiString("Id"), XiMake<XiValueTypeImp>(kXiTypeLongInt)));
+        (void)table->AddField(id, true);
+        (void)table->AddField(
+            XiDbField(new XiDbFieldImp(XiString("Name"), XiMake<XiValueTypeImp>(kXiTypeVarString))), true);
+        XiDbKey key(new XiDbKeyImp(XiString("Primary"), false));
+        key->AddField(XiMake<XiDbIndexFieldImp>(id, false));
+        EXPECT_TRUE(table->AddKey(key));
+        return table;
+    }
+    static std::string Read(const std::string& file) {
+        std::ifstream in(file);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+};
+
+TEST_F(TextTableTest, LoadsChangesAndWritesBack) {
+    std::ofstream(path) << "1,\"Smith\"\n2,\"Jones\""; // the last line without its line end
+    XiDbTable table = Make();
+    EXPECT_EQ(table->GetRecordCount(), 2);
+    EXPECT_TRUE(table->Close()); // unchanged: the file is not rewritten
+    EXPECT_EQ(Read(path), "1,\"Smith\"\n2,\"Jones\"");
+    XiDbRow row = Row(*table, {"3", "Brown"});
+    EXPECT_TRUE(table->InsertRecord(*row, false));
+    EXPECT_TRUE(table->Close());
+    EXPECT_EQ(Read(path), "1,\"Smith\"\n2,\"Jones\"\n3,\"Brown\"\n");
+    EXPECT_EQ(table->GetRecordCount(), 3); // loaded again
+}
+
+TEST_F(TextTableTest, AnUnreadableFileIsKept) {
+    std::filesystem::create_directory(path); // exists, cannot be read as a file
+    XiDbTable table = Make();
+    EXPECT_FALSE(table->Open());
+    EXPECT_EQ(Last(), "206/2046"); // opened, but not readable to its end
+    EXPECT_TRUE(std::filesystem::exists(path));
+    std::filesystem::remove(path);
+}
+
+} // namespace
