@@ -2,6 +2,10 @@
 
 #include <initializer_list>
 
+#include "project/actions/definition_writing.h"
+#include "project/actions/project_open.h"
+#include "project/actions/project_resources.h"
+
 namespace scriptrun {
 
 namespace {
@@ -51,14 +55,74 @@ Composite LibraryDeclaration() {
     return library;
 }
 
+struct Argument {
+    const char* name;
+    XiResKeywordId id;
+    bool output = false;
+};
+
+XiResProperty Expression(const Argument& a) {
+    auto property = XiMake<XiResPropertyImp>(XiString(a.name), a.id, kXiKindExpression);
+    property->SetExpressionB(a.output);
+    return property;
+}
+
+Composite Statement(const char* name, XiResKeywordId code, std::initializer_list<Argument> arguments) {
+    auto statement = XiMake<XiResCompositePropertyImp>(XiString(name), code);
+    statement->SetRepeatable(true);
+    for (const Argument& a : arguments)
+        statement->AddProperty(Expression(a), 1);
+    return statement;
+}
+
 } // namespace
 
 void AddLibraryAndProjectStatements(const Composite& statements) {
     statements->AddProperty(XiResProperty(LibraryDeclaration()), 1);
+    auto add = [&](const Composite& statement) { statements->AddProperty(XiResProperty(statement), 1); };
+    add(Statement("ProjectOpen", 1051,
+                  {{"Path", 1046}, {"Version", 1047}, {"Project", 1048, true}, {"Writable", 1865}}));
+    Composite create = Statement("ProjectCreate", 1062,
+                                 {{"Path", 1046},
+                                  {"Version", 1047},
+                                  {"IncludePath", 1060},
+                                  {"ScriptDefinition", 1061},
+                                  {"Project", 1048, true}});
+    auto form = XiMake<XiResKeywordPropertyImp>(XiString("FileForm"), 1064);
+    form->AddKeyword(XiMake<XiResKeywordImp>(XiString("Text"), 1065));
+    form->AddKeyword(XiMake<XiResKeywordImp>(XiString("Binary"), 1066));
+    form->AddKeyword(XiMake<XiResKeywordImp>(XiString("Other"), 1067));
+    create->AddProperty(XiResProperty(form), 1);
+    create->AddProperty(Simple("Compatible", 1077, kXiKindBoolean), 1);
+    add(create);
+    add(Statement("CreateResource", 1057,
+                  {{"Project", 1048},
+                   {"Name", 1004},
+                   {"FileName", 1046},
+                   {"ResourceType", 1058},
+                   {"StringResource", 1059}}));
+    add(Statement("WriteResource", 1052, {{"Name", 1004}, {"Handle", 1049, true}, {"Project", 1048}}));
+    add(Statement("ReadResource", 1814, {{"Name", 1004}, {"Handle", 1823, true}, {"Project", 1048}}));
+    add(Statement("WriteProperty", 1053,
+                  {{"Handle", 1049},
+                   {"PropertyName", 1058},
+                   {"KeywordId", 1050},
+                   {"Kind", 1830},
+                   {"Value", 1028},
+                   {"Typed", 1876}}));
+    add(Statement("TextWrite", 1866, {{"Handle", 1049}, {"Text", 1065}}));
+    add(Statement("WriteEndComposite", 1054,
+                  {{"Handle", 1049}, {"PropertyName", 1058}, {"KeywordId", 1050}}));
+    add(Statement("WriteDone", 1055, {{"Handle", 1049}, {"Name", 1004}, {"Project", 1048}}));
 }
 
 bool RegisterProjectStatements() {
-    return true;
+    return XiResActionProjectOpenImp::Register(1051) && XiResActionProjectCreateImp::Register(1062) &&
+           XiResActionProjectCreateResourceImp::Register(1057) &&
+           XiResActionProjectWriteResourceImp::Register(1052) &&
+           XiResActionProjectReadResourceImp::Register(1814) && XiResActionWritePropertyImp::Register(1053) &&
+           XiResActionTextWriteImp::Register(1866) && XiResActionWriteEndCompositeImp::Register(1054) &&
+           XiResActionProjectWriteDoneImp::Register(1055);
 }
 
 } // namespace scriptrun
