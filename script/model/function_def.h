@@ -113,6 +113,9 @@ protected:
     void AddThisArgument(const XiString& name, const XiValueType& type,
                          const XiHandle<XiVariableImp>& variable);
     void SetQualifiedByClass(bool flag) noexcept { qualifiedByClass_ = flag ? 1 : 0; }
+    // For definitions that read their own argument and result declarations.
+    void SetResultType(const XiValueType& type) { resultType_ = type; }
+    void SetArgumentCount(int32_t count) noexcept { argumentCount_ = count; }
     void SetLocalContext(const XiHandle<XiResVariableContextImp>& context) { localContext_ = context; }
 
 private:

@@ -3,6 +3,7 @@
 #include "core/defs/resource_reader.h"
 #include "core/message_text.h"
 #include "script/model/class_def.h"
+#include "script/model/dll_declaration.h"
 #include "script/model/script_function.h"
 #include "script/model/script_variable.h"
 #include "script/model/variable_context.h"
@@ -11,6 +12,7 @@ namespace {
 
 constexpr XiStringId kMsgDuplicateVariable = 635;
 constexpr XiStringId kMsgDuplicateFunction = 636;
+constexpr XiStringId kMsgDuplicateDll = 701;
 
 void ReadVariable(XiResourceImp& reader, const XiResVariableContext& context) {
     XiResVariable variable = XiMake<XiResVariableImp>(reader, context);
@@ -43,6 +45,15 @@ void ReadClass(XiResourceImp& reader, const XiResVariableContext& context) {
     XiResClassDef made(new XiResClassDefImp(reader, context));
 }
 
+void ReadDllDeclaration(XiResourceImp& reader, const XiResVariableContext& context) {
+    auto declaration = XiMake<XiResDllDeclarationImp>(reader, context);
+    if (context->AddDllDeclaration(declaration))
+        return;
+    XiString message;
+    LookupString(message, kMsgDuplicateDll, declaration->GetLibrary());
+    reader.ReportError(message);
+}
+
 } // namespace
 
 bool ReadScriptDefinition(XiResourceImp& reader, const XiResVariableContext& context) {
@@ -60,6 +71,9 @@ bool ReadScriptDefinition(XiResourceImp& reader, const XiResVariableContext& con
         return true;
     case kXiKwDefineType:
         context->ReadTypeDeclaration(reader);
+        return true;
+    case kXiKwDefineDll:
+        ReadDllDeclaration(reader, context);
         return true;
     default:
         return false;

@@ -10,6 +10,7 @@ enum XiResScriptDefinitionKeyword : int32_t {
     kXiKwDefineVariable = 1003,    // a variable declaration
     kXiKwDefineVariableAlt = 1847, // the same, second form
     kXiKwDefineType = 1040,        // a named type declaration
+    kXiKwDefineDll = 1073,         // a library declaration (a duplicate library: 701)
 };
 
 // Reads the reader's current property into the context when it is a script

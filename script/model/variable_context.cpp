@@ -8,6 +8,7 @@
 #include "core/expr/expr_node.h"
 #include "core/expr/expr_services.h"
 #include "core/message_text.h"
+#include "script/model/dll_declaration.h"
 #include "script/model/expr_function.h"
 #include "script/model/script_variable.h"
 
@@ -102,6 +103,8 @@ XiResVariableContextImp::XiResVariableContextImp(const XiResVariableContextImp& 
         if (copy.IsSet())
             classes_.Append(copy);
     }
+    for (int32_t i = 0; i < other.dllDeclarations_.GetCount(); ++i)
+        dllDeclarations_.Append(XiMake<XiResDllDeclarationImp>(*other.dllDeclarations_.AtAs<XiResDllDeclarationImp>(i)));
 }
 
 XiResVariableContextImp::~XiResVariableContextImp() {
@@ -244,6 +247,33 @@ bool XiResVariableContextImp::AddFunction(const XiResFunctionDef& function, bool
 void XiResVariableContextImp::FindFunction(XiResFunctionDef& out, const XiString& name) const {
     const int32_t i = IndexByName<XiResFunctionDefImp>(functions_, name, FunctionName);
     out = i < 0 ? XiResFunctionDef() : XiResFunctionDef(functions_.AtAs<XiResFunctionDefImp>(i));
+}
+
+bool XiResVariableContextImp::AddDllDeclaration(const XiHandle<XiResDllDeclarationImp>& declaration) {
+    assert(declaration.IsSet());
+    XiHandle<XiResDllDeclarationImp> existing;
+    FindDllDeclaration(existing, declaration->GetLibrary());
+    if (existing.IsSet())
+        return false;
+    dllDeclarations_.Append(declaration);
+    const XiHandleArray& functions = declaration->GetFunctions();
+    for (int32_t i = 0; i < functions.GetCount(); ++i) {
+        if (!AddFunction(XiResFunctionDef(functions.AtAs<XiResFunctionDefImp>(i)), false))
+            return false;
+    }
+    return true;
+}
+
+void XiResVariableContextImp::FindDllDeclaration(XiHandle<XiResDllDeclarationImp>& out,
+                                                 const XiString& name) const {
+    out.Reset();
+    for (int32_t i = 0; i < dllDeclarations_.GetCount(); ++i) {
+        auto* declaration = dllDeclarations_.AtAs<XiResDllDeclarationImp>(i);
+        if (declaration->GetLibrary().Equals(name)) {
+            out = XiHandle<XiResDllDeclarationImp>(declaration);
+            return;
+        }
+    }
 }
 
 bool XiResVariableContextImp::AddClass(const XiResClassDef& classDef, bool allowDuplicates) {

@@ -13,6 +13,7 @@
 class XiResourceImp;
 class XiResNodeBuilder;
 class XiVariableImp;
+class XiResDllDeclarationImp;
 
 // One entry of a contents listing: a name and what it names.
 class XiContextContentsImp : public XiImp {
@@ -88,6 +89,12 @@ public:
     void FindFunction(XiResFunctionDef& out, const XiString& name) const;
     [[nodiscard]] bool AddClass(const XiResClassDef& classDef, bool allowDuplicates);
     void FindClass(XiResClassDef& out, const XiString& name) const;
+    // Refuses (false, nothing added) a library already declared here (names
+    // compared exactly); else adds it and then each of its functions, and
+    // answers false at the first function whose name is taken (what was
+    // added stays).
+    [[nodiscard]] bool AddDllDeclaration(const XiHandle<XiResDllDeclarationImp>& declaration);
+    void FindDllDeclaration(XiHandle<XiResDllDeclarationImp>& out, const XiString& name) const;
     // The action definition of the name here or in the nearest parent.
     void FindActionDefinition(XiHandle<XiResBasePropertyImp>& out, const XiString& name) const;
     // Reads a named type declaration (keyword 1040) and declares it.
@@ -127,6 +134,7 @@ private:
     XiHandleArray variables_{10};              // XiVariableImp, in declaration order
     XiHandleArray functions_{10};              // XiResFunctionDefImp
     XiHandleArray classes_{10};                // XiResClassDefImp
+    XiHandleArray dllDeclarations_{10};        // XiResDllDeclarationImp
     XiHandleArray fields_{10};                 // field definitions of a run-time context; not cloned
     XiResClassDefImp* ownerClass_ = nullptr;   // class whose member scope this is; not counted
     XiResVariableContextImp* outer_ = nullptr; // context this one runs for; not counted

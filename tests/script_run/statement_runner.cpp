@@ -22,6 +22,7 @@
 #include "script/model/action_group.h"
 #include "tests/script/model/model_test_support.h"
 #include "tests/script_run/builtin_schema.h"
+#include "tests/script_run/library_project_schema.h"
 
 namespace scriptrun {
 
@@ -153,6 +154,7 @@ struct Schema {
         resize->AddProperty(Simple("Size", kXiKwNewSize, kXiKindExpression), 1);
         statements->AddProperty(XiResProperty(resize), 1);
         AddBuiltinStatements(statements);
+        AddLibraryAndProjectStatements(statements);
         root->Renumber();
     }
     Composite statements;
@@ -176,6 +178,7 @@ void RegisterStatements() {
                XiResActionArraySizeChangeImp::Register(kArraySizeChange);
     EXPECT_TRUE(all);
     EXPECT_TRUE(RegisterBuiltinStatements());
+    EXPECT_TRUE(RegisterProjectStatements());
 }
 
 StatementRunner::StatementRunner()
