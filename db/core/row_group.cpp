@@ -22,12 +22,11 @@ enum RowGroupMessage : int32_t {
     kMsgOtherDatabase = 2172, // row name
 };
 
-void Report(const XiError& errors, int32_t code, int32_t id, const XiString& a = XiString(),
-            const XiString& b = XiString()) {
+template <class... A> void Report(const XiError& errors, int32_t code, int32_t id, const A&... args) {
     if (errors.IsEmpty())
         return;
     XiString message;
-    LookupString(message, id, a, b);
+    LookupString(message, id, args...);
     errors->Report(code, message);
 }
 
