@@ -176,6 +176,8 @@ bool XiExprTernaryImp::TypeCheck(const XiError& errors) {
 }
 
 void XiExprTernaryImp::Bind(XiExpr& out, const XiExprParser& parser) {
+    if (parser.IsSet())
+        parser->NotifyBind(Self());
     for (XiExpr* part : {&condition_, &then_, &else_}) {
         if (part->IsEmpty())
             continue;

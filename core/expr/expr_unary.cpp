@@ -148,6 +148,8 @@ bool XiExprUnaryImp::TypeCheck(const XiError& errors) {
 }
 
 void XiExprUnaryImp::Bind(XiExpr& out, const XiExprParser& parser) {
+    if (parser.IsSet())
+        parser->NotifyBind(Self());
     if (operand_.IsSet()) {
         XiExpr bound;
         operand_->Bind(bound, parser);

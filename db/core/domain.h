@@ -2,30 +2,110 @@
 
 #include <cstdint>
 
+#include "core/array.h"
+#include "core/block_pool.h"
 #include "core/object.h"
 #include "core/string.h"
 #include "core/values/value.h"
 #include "core/values/value_type.h"
 
-// A domain: a value type with a name, under which a database keeps it, and
-// an optional default value. Fields read from a definition always hold a
-// domain: a named one of their database, shared, or a local one of their
-// own. The reading of a domain definition and its validation belong to the
-// view layer, which extends this class.
-class XiDbDomainImp : public XiValueTypeImp {
-    XI_TYPE_KIND(XiDbDomainImp, XiValueTypeImp)
+// One colour entry of a domain: three values read from its definition,
+// shared (not copied) by copies of the entry.
+class XiDbDomainColorImp : public XiImp {
+    XI_TYPE_OWN(XiDbDomainColorImp)
 
 public:
-    // A String type of that length, no default value.
-    XiDbDomainImp(const XiString& name, int32_t length) : XiValueTypeImp(name, length) {}
-    ~XiDbDomainImp() override = default;
+    XiDbDomainColorImp() = default;
+    XiDbDomainColorImp(const XiDbDomainColorImp& other)
+        : XiImp(), first_(other.first_), second_(other.second_), third_(other.third_) {}
+    XiDbDomainColorImp& operator=(const XiDbDomainColorImp&) = delete;
 
-    // The default value; empty when the domain has none.
-    const XiValue& GetDefaultValue() const noexcept { return defaultValue_; }
-    void SetDefaultValue(const XiValue& value) { defaultValue_ = value; }
+    // REQUIRES: 0 <= index < 3.
+    const XiValue& GetValue(int32_t index) const noexcept {
+        return index == 0 ? first_ : (index == 1 ? second_ : third_);
+    }
+    void SetValue(int32_t index, const XiValue& value) {
+        (index == 0 ? first_ : (index == 1 ? second_ : third_)) = value;
+    }
 
 private:
-    XiValue defaultValue_; // empty when there is none
+    XiValue first_, second_, third_; // each empty until read
+};
+
+// A domain: a named value type of a database with what the database side
+// adds: a validation definition (which also formats values as text), an
+// initial value of the domain's type, a format text, a number, two switches
+// and colour entries. Fields read from a definition always hold a domain: a
+// named one of their database, shared, or a local one of their own. The
+// definition reader lives in the view layer, which installs it with
+// XiDbDatabaseImp::SetDomainReader.
+class XiDbDomainImp : public XiValueTypeImp {
+    XI_TYPE_KIND(XiDbDomainImp, XiValueTypeImp)
+    XI_POOLED(XiDbDomainImp, 200)
+
+public:
+    // A String type of that length, no initial value.
+    XiDbDomainImp(const XiString& name, int32_t length) : XiValueTypeImp(name, length) {}
+    // A domain of the code alone.
+    explicit XiDbDomainImp(int32_t typeCode) : XiValueTypeImp(typeCode) {}
+    // The value-type part, then the code.
+    XiDbDomainImp(const XiString& name, int32_t typeCode, int32_t decimals)
+        : XiValueTypeImp(name, typeCode, decimals) {
+        SetTypeCode(typeCode);
+    }
+    // The value-type part field by field; validation and initial value
+    // shared; new copies of the colour entries.
+    XiDbDomainImp(const XiDbDomainImp& other);
+    ~XiDbDomainImp() override = default;
+
+    // False when the format is empty.
+    bool GetFormat(XiString& out) const override;
+    // The validation definition's text of the value; empty without one.
+    XiString& FormatValue(XiString& out, const XiHandle<XiValueImp>& value) const override;
+
+    // The initial value; empty when the domain has none.
+    const XiValue& GetDefaultValue() const noexcept { return defaultValue_; }
+    void SetDefaultValue(const XiValue& value) { defaultValue_ = value; }
+    // A value of this domain's type takes the value (converted); an empty
+    // handle clears the initial value.
+    void SetInitialValue(const XiValue& value);
+    // A new null value of the domain's code, length and decimals.
+    XiValue NewValue() const;
+    const XiHandle<XiImp>& GetValidateDef() const noexcept { return validateDef_; }
+    void SetValidateDef(const XiHandle<XiImp>& definition) { validateDef_ = definition; }
+    const XiString& GetFormatText() const noexcept { return format_; }
+    void SetFormatText(const XiString& format) { format_ = format; }
+    int32_t GetNumber() const noexcept { return number_; }
+    void SetNumber(int32_t number) noexcept { number_ = number; }
+    bool GetFirstSwitch() const noexcept { return firstSwitch_ != 0; }
+    void SetFirstSwitch(bool flag) noexcept { firstSwitch_ = flag ? 1 : 0; }
+    bool GetSecondSwitch() const noexcept { return secondSwitch_ != 0; }
+    void SetSecondSwitch(bool flag) noexcept { secondSwitch_ = flag ? 1 : 0; }
+    void AddColor(const XiHandle<XiDbDomainColorImp>& color) { colors_.Append(color); }
+    int32_t GetColorCount() const noexcept { return colors_.GetCount(); }
+    // REQUIRES: 0 <= index < GetColorCount().
+    XiDbDomainColorImp* ColorAt(int32_t index) const noexcept {
+        return colors_.AtAs<XiDbDomainColorImp>(index);
+    }
+    // Numbers shown as texts: a LongInt domain whose format is the fill
+    // character repeated (the length, 10 for VarString, at most 10);
+    // nothing for a character code below 1.
+    void SetStringAsNumber(char fill);
+
+    // Formats values for a domain with a validation definition; installed by
+    // the layer that owns validation. Null: no text.
+    using Formatter = void (*)(XiString& out, const XiHandle<XiImp>& validateDef,
+                               const XiHandle<XiValueImp>& value);
+    static void SetFormatter(Formatter formatter);
+
+private:
+    XiHandle<XiImp> validateDef_; // validation rules; empty when none
+    XiValue defaultValue_;        // the initial value, of this type; empty when none
+    XiString format_;             // the format text
+    int32_t number_ = 0;
+    uint8_t firstSwitch_ = 0;
+    uint8_t secondSwitch_ = 0;
+    XiHandleArray colors_{10}; // XiDbDomainColorImp in definition order
 };
 
 using XiDbDomain = XiHandle<XiDbDomainImp>;

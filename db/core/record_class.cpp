@@ -1,21 +1,17 @@
 #include "db/core/record_class.h"
 
-#include "db/core/db_messages.h"
 #include "core/values/value.h"
-
-bool XiDbRecordScopeImp::AddVariable(const XiHandle<XiVariableImp>& variable, bool allowDuplicates) {
-    if (!allowDuplicates && IndexOf(variable->GetName()) >= 0)
-        return false;
-    variables_.Append(variable);
-    return true;
-}
+#include "db/core/db_messages.h"
 
 XiHandle<XiVariableImp> XiDbRecordScopeImp::GetVariable(int32_t index) const {
     return XiHandle<XiVariableImp>(VariableAt(index));
 }
 
 int32_t XiDbRecordScopeImp::IndexOf(const XiString& name) const {
-    return XiDbFindByName<XiVariableImp>(variables_, name);
+    for (int32_t i = 0; i < GetVariableCount(); ++i)
+        if (VariableAt(i)->GetName().CompareString(name, true) == 0)
+            return i;
+    return -1;
 }
 
 void XiDbRecordClassImp::FindMemberType(XiHandle<XiValueTypeImp>& out, const XiString& name) const {
@@ -49,6 +45,13 @@ XiDbRecordObjectImp::XiDbRecordObjectImp(XiDbRecordClassImp& recordClass)
 }
 
 void XiDbRecordObjectImp::LookupMember(XiHandle<XiVariableImp>& out, const XiString& name) {
+    // A row qualifies its column variables with the access row's name; the
+    // declarations keep the short names by which members are named.
+    const int32_t declared = recordClass_->IndexOf(name);
+    if (declared >= 0 && declared < scope_->GetVariableCount()) {
+        out = scope_->GetVariable(declared);
+        return;
+    }
     out = scope_->LookupVariable(name);
 }
 

@@ -15,7 +15,8 @@
 // them by position.
 
 // The member scope of one record object: its variables, in declaration
-// order, found by name without regard to case.
+// order, found by name without regard to case. They are the scope's own
+// variables, so expressions bound in the scope find the columns by name.
 class XiDbRecordScopeImp : public XiResVariableContextImp {
     XI_TYPE_KIND(XiDbRecordScopeImp, XiResVariableContextImp)
 
@@ -24,19 +25,15 @@ public:
 
     // Appends the variable; false (nothing added) when duplicates are not
     // allowed and a variable of that name is present.
-    bool AddVariable(const XiHandle<XiVariableImp>& variable, bool allowDuplicates);
+    bool AddVariable(const XiHandle<XiVariableImp>& variable, bool allowDuplicates) {
+        return XiResVariableContextImp::AddVariable(variable, allowDuplicates);
+    }
     // The variable at the index; empty past the end.
     XiHandle<XiVariableImp> GetVariable(int32_t index) const;
-    XiVariableImp* VariableAt(int32_t index) const noexcept {
-        return index >= 0 && index < variables_.GetCount() ? variables_.AtAs<XiVariableImp>(index) : nullptr;
-    }
-    int32_t GetVariableCount() const noexcept { return variables_.GetCount(); }
+    XiVariableImp* VariableAt(int32_t index) const noexcept { return VariablePointerAt(index); }
     // Index of the first variable of that name (case ignored), or -1.
     int32_t IndexOf(const XiString& name) const;
     XiHandle<XiVariableImp> LookupVariable(const XiString& name) const { return GetVariable(IndexOf(name)); }
-
-private:
-    XiHandleArray variables_{10}; // XiVariableImp, the object's members in order
 };
 
 // A record class: a name and its member declarations (one variable each,

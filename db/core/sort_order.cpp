@@ -1,5 +1,10 @@
 #include "db/core/sort_order.h"
 
+XiDbSortOrderImp::XiDbSortOrderImp(const XiDbSortOrderImp& source) : XiImp() {
+    for (int32_t i = 0; i < source.columns_.GetCount(); ++i)
+        columns_.Append(source.columns_.At(i));
+}
+
 bool XiDbSortOrderImp::AddOrderColumn(const XiHandle<XiDbOrderColumnImp>& column) {
     for (int32_t i = 0; i < columns_.GetCount(); ++i)
         if (ColumnAt(i)->GetPosition()->SamePlace(*column->GetPosition()))

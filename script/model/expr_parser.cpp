@@ -237,3 +237,5 @@ void XiResExprParserImp::WalkComponent(XiExpr& result, XiHandle<XiVariableImp>& 
         result = MemberOf(VariableNode(variable), component);
     variable = member;
 }
+
+void XiResExprParserImp::CheckNode(const XiExpr&) {}

@@ -31,6 +31,11 @@ public:
     // names nothing in the scope or its parents. The name is left holding
     // the first component after trimming and alias substitution.
     void ResolveName(XiExpr& out, XiString& name, const XiResScope& scope);
+    // Hands every operator node to CheckNode before its operands are bound.
+    void NotifyBind(const XiExpr& node) override { CheckNode(node); }
+    // The check of one operator node; nothing here. Parsers that refuse
+    // some operators override it and report to GetErrors().
+    virtual void CheckNode(const XiExpr& node);
 
     const XiResScope& GetContext() const noexcept { return context_; }
 

@@ -7,6 +7,7 @@
 #include "core/object.h"
 #include "core/string.h"
 #include "core/values/value_type.h"
+#include "core/values/variable.h"
 #include "script/model/class_def.h"
 #include "script/model/function_def.h"
 
@@ -84,6 +85,10 @@ public:
     // Empty for an index at or past the end. REQUIRES: index >= 0.
     void GetVariable(XiHandle<XiVariableImp>& out, int32_t index) const;
     int32_t GetVariableCount() const noexcept { return variables_.GetCount(); }
+    // The variable at the index without a new reference; null outside the list.
+    XiVariableImp* VariablePointerAt(int32_t index) const noexcept {
+        return index >= 0 && index < variables_.GetCount() ? variables_.AtAs<XiVariableImp>(index) : nullptr;
+    }
     void RemoveVariable(const XiString& name);
     [[nodiscard]] bool AddFunction(const XiResFunctionDef& function, bool allowDuplicates);
     void FindFunction(XiResFunctionDef& out, const XiString& name) const;

@@ -237,7 +237,8 @@ TEST_F(DbTest, TheMatchExpressionPairsChildAndParentColumnsAndFollowsTheRows) {
     XiDbAccessRowImp parentAccess(XiString("P"), *parent), childAccess(XiString("C"), *child);
     XiExpr access = key->BuildAccessRowMatchExpression(parentAccess, childAccess);
     access->ToTextAs(text, kXiTextScript);
-    EXPECT_STREQ(text.c_str(), "P1 == C1 && P2 == C2");
+    // Access rows name their column variables through the row.
+    EXPECT_STREQ(text.c_str(), "P.P1 == C.C1 && P.P2 == C.C2");
     // A row that lacks a part's column gives no expression.
     XiDbRow shortRow(new XiDbRowImp());
     EXPECT_TRUE(key->BuildMatchExpression(*parentRow, *shortRow).IsEmpty());
