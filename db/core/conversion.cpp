@@ -192,8 +192,8 @@ template <class T> void XiDbCvtObjectImp<T>::DescribeWith(XiString& out, const T
 #pragma GCC diagnostic ignored "-Wformat-security"
 
 void XiDbCvtKeyImp::Describe(XiString& out) const {
-    static const Texts texts{"Key definition changed for '%s'.\n", "Dropping key '%s'.\n", "Adding key '%s'.\n",
-                             "Renaming key '%s' to '%s'.\n"};
+    static const Texts texts{"Key definition changed for '%s'.\n", "Dropping key '%s'.\n",
+                             "Adding key '%s'.\n", "Renaming key '%s' to '%s'.\n"};
     DescribeWith(out, texts);
 }
 
@@ -267,8 +267,8 @@ void XiDbCvtTableImp::PlanFields() {
     const auto news = Collect<XiDbFieldImp>(new_->GetFieldConstIterator());
     size_t i = 0, j = 0;
     auto add = [&](const XiDbFieldImp* field) {
-        AddFieldConversion(XiMake<XiDbCvtFieldImp>(kXiCvtAdd, XiDbField(), XiDbField(const_cast<XiDbFieldImp*>(field)),
-                                                   XiExpr()));
+        AddFieldConversion(XiMake<XiDbCvtFieldImp>(kXiCvtAdd, XiDbField(),
+                                                   XiDbField(const_cast<XiDbFieldImp*>(field)), XiExpr()));
     };
     auto drop = [&](const XiDbFieldImp* field) {
         AddFieldConversion(XiMake<XiDbCvtFieldImp>(kXiCvtDrop, XiDbField(const_cast<XiDbFieldImp*>(field)),
@@ -353,9 +353,9 @@ bool XiDbCvtTableImp::KeyChanged(const XiDbKeyImp& a, const XiDbKeyImp& b) const
 }
 
 bool XiDbCvtTableImp::IndexChanged(const XiDbIndexImp& a, const XiDbIndexImp& b) const {
-    return a.IsUnique() != b.IsUnique() || PartsDiffer(a, b, [this](const XiDbFieldImp* x, const XiDbFieldImp* y) {
-               return FieldsCorrespond(x, y);
-           });
+    return a.IsUnique() != b.IsUnique() ||
+           PartsDiffer(
+               a, b, [this](const XiDbFieldImp* x, const XiDbFieldImp* y) { return FieldsCorrespond(x, y); });
 }
 
 bool XiDbCvtTableImp::ForeignKeyChanged(const XiDbForeignKeyImp& a, const XiDbForeignKeyImp& b,
@@ -532,14 +532,16 @@ XiDbConversionImp::XiDbConversionImp(const XiHandle<XiDbConversionDefImp>& defin
             AddTableConversion(XiMake<XiDbCvtTableImp>(kXiCvtAdd, XiDbTable(), table, *this));
             continue;
         }
-        auto converted = XiMake<XiDbCvtTableImp>(kXiCvtConvert, XiDbTable(old_->TableAt(stored)), table, *this);
+        auto converted =
+            XiMake<XiDbCvtTableImp>(kXiCvtConvert, XiDbTable(old_->TableAt(stored)), table, *this);
         if (converted->HasConversions())
             AddTableConversion(converted);
         done[static_cast<size_t>(stored)] = 1;
     }
     for (int32_t i = 0; i < old_->GetTableCount(); ++i)
         if (!done[static_cast<size_t>(i)])
-            AddTableConversion(XiMake<XiDbCvtTableImp>(kXiCvtDrop, XiDbTable(old_->TableAt(i)), XiDbTable(), *this));
+            AddTableConversion(
+                XiMake<XiDbCvtTableImp>(kXiCvtDrop, XiDbTable(old_->TableAt(i)), XiDbTable(), *this));
 }
 
 void XiDbConversionImp::AddTableConversion(const XiHandle<XiDbCvtTableImp>& entry) {

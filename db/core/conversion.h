@@ -46,7 +46,8 @@ class XiDbCvtFieldImp : public XiImp {
     XI_TYPE_OWN(XiDbCvtFieldImp)
 
 public:
-    XiDbCvtFieldImp(int32_t kind, const XiDbField& oldField, const XiDbField& newField, const XiExpr& expression);
+    XiDbCvtFieldImp(int32_t kind, const XiDbField& oldField, const XiDbField& newField,
+                    const XiExpr& expression);
     ~XiDbCvtFieldImp() override = default;
 
     // This entry goes when the newer one is added: a Drop by a Drop of the
@@ -69,9 +70,9 @@ public:
 
 private:
     int32_t kind_;
-    XiDbField old_;      // empty for Add and for an expression's Convert
-    XiDbField new_;      // empty for Drop
-    XiExpr expression_;  // see the class comment; may be empty
+    XiDbField old_;     // empty for Add and for an expression's Convert
+    XiDbField new_;     // empty for Drop
+    XiExpr expression_; // see the class comment; may be empty
     XiStringArray statements_{10};
 };
 
@@ -144,7 +145,8 @@ class XiDbCvtTableImp : public XiImp {
     XI_TYPE_OWN(XiDbCvtTableImp)
 
 public:
-    XiDbCvtTableImp(int32_t kind, const XiDbTable& oldTable, const XiDbTable& newTable, XiDbConversionImp& plan);
+    XiDbCvtTableImp(int32_t kind, const XiDbTable& oldTable, const XiDbTable& newTable,
+                    XiDbConversionImp& plan);
     ~XiDbCvtTableImp() override = default;
 
     // Any member conversion, or a view to recreate.

@@ -476,8 +476,8 @@ bool XiDbConversionDefListImp::ReadProperty(XiResourceImp& reader) {
 
 void XiDbConversionDefListImp::FindApplicable(XiHandle<XiDbConversionDefImp>& out, XiResProjectImp& project,
                                               const XiString& version, int32_t databaseType,
-                                              const XiHandle<XiExprContextImp>& context, const XiError& errors,
-                                              XiDbDatabase& database) const {
+                                              const XiHandle<XiExprContextImp>& context,
+                                              const XiError& errors, XiDbDatabase& database) const {
     out.Reset();
     database.Reset();
     for (int32_t i = definitions_.GetCount() - 1; i >= 0; --i) {

@@ -32,16 +32,16 @@ class XiResProjectImp;
 
 // Keywords of the definitions.
 enum XiDbConversionKeyword : int32_t {
-    kXiKwCvtName = 2011,          // a table's or a field's name
-    kXiKwCvtChangedField = 2010,  // statements for a changed field
-    kXiKwCvtChangedName = 2026,   // the changed field's name
-    kXiKwCvtStatementList = 2027, // holds 2028 groups
+    kXiKwCvtName = 2011,           // a table's or a field's name
+    kXiKwCvtChangedField = 2010,   // statements for a changed field
+    kXiKwCvtChangedName = 2026,    // the changed field's name
+    kXiKwCvtStatementList = 2027,  // holds 2028 groups
     kXiKwCvtStatementGroup = 2028, // holds 2191 texts
-    kXiKwCvtTable = 2033,         // the instructions for one table
-    kXiKwCvtExpression = 2102,    // a converted field's expression
-    kXiKwCvtInitialValue = 2170,  // an added field's initial value
-    kXiKwCvtSchemaName = 2172,    // the "DatabaseSchema" resource
-    kXiKwCvtDefinition = 2174,    // one conversion definition
+    kXiKwCvtTable = 2033,          // the instructions for one table
+    kXiKwCvtExpression = 2102,     // a converted field's expression
+    kXiKwCvtInitialValue = 2170,   // an added field's initial value
+    kXiKwCvtSchemaName = 2172,     // the "DatabaseSchema" resource
+    kXiKwCvtDefinition = 2174,     // one conversion definition
     kXiKwCvtTableRename = 2175,
     kXiKwCvtOldName = 2176,
     kXiKwCvtNewName = 2177,
@@ -158,7 +158,8 @@ public:
     // Adds an explicit Convert of the table to the plan and applies the
     // renames, added and converted fields and statements to it. Every
     // item that does not fit the databases is reported and passed over.
-    void Apply(XiDbConversionImp& plan, const XiDbDatabaseImp& oldDatabase, const XiDbDatabaseImp& newDatabase);
+    void Apply(XiDbConversionImp& plan, const XiDbDatabaseImp& oldDatabase,
+               const XiDbDatabaseImp& newDatabase);
 
     const XiString& GetTableName() const noexcept { return tableName_; }
     const XiHandleArray& GetFieldRenames() const noexcept { return fieldRenames_; }
@@ -241,8 +242,9 @@ public:
     bool ReadProperty(XiResourceImp& reader);
     // The last definition (later ones are preferred) whose schema gives a
     // database of the version; out and the database empty when none does.
-    void FindApplicable(XiHandle<XiDbConversionDefImp>& out, XiResProjectImp& project, const XiString& version,
-                        int32_t databaseType, const XiHandle<XiExprContextImp>& context, const XiError& errors,
+    void FindApplicable(XiHandle<XiDbConversionDefImp>& out, XiResProjectImp& project,
+                        const XiString& version, int32_t databaseType,
+                        const XiHandle<XiExprContextImp>& context, const XiError& errors,
                         XiDbDatabase& database) const;
 
     const XiHandleArray& GetDefinitions() const noexcept { return definitions_; }
