@@ -221,6 +221,8 @@ public:
     virtual bool Unregister() { return false; }
     virtual XiString GetEngineText(int32_t what) const;
     virtual bool AllowsAccessRowOption() const { return false; }
+    // The SQL engine's kind of driver (4: the SQL Server driver); 0 here.
+    virtual int32_t GetDriverKind() const { return 0; }
     virtual bool CheckFiles() { return true; }
     virtual bool Compress() { return true; }
     virtual bool CheckTables(const XiHandleBase& argument) {

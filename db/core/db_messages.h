@@ -24,6 +24,7 @@ enum XiDbErrorCode : int32_t {
     kXiDbErrDuplicateRecord = 208, // a record whose key is present
     kXiDbErrNoRecord = 209,        // the record to change is not stored
     kXiDbErrWrite = 211,           // a change or a file write that cannot be made
+    kXiDbErrExpression = 109,      // a conversion expression that does not bind or type-check
 };
 
 enum XiDbMessageId : int32_t {
@@ -67,6 +68,18 @@ enum XiDbMessageId : int32_t {
     kXiMsgRequiredField = 2058,       // field name
     kXiMsgNoTransaction = 2059,       // no argument
     kXiMsgKeyNullOnReread = 2123,     // key name
+    kXiMsgCvtNoOldTable = 2102,       // table name: no such stored table
+    kXiMsgCvtNoNewTable = 2103,       // table name: not in the new definition
+    kXiMsgCvtNoOldField = 2104,       // field name
+    kXiMsgCvtNoNewField = 2105,       // field name
+    kXiMsgCvtNoOldKey = 2106,         // key name
+    kXiMsgCvtNoNewKey = 2107,         // key name
+    kXiMsgCvtNoOldIndex = 2108,       // index name
+    kXiMsgCvtNoNewIndex = 2109,       // index name
+    kXiMsgCvtNoOldForeignKey = 2110,  // foreign-key name
+    kXiMsgCvtNoNewForeignKey = 2111,  // foreign-key name
+    kXiMsgCvtTableTwice = 2112,       // table name: two conversions of one stored table
+    kXiMsgCvtTableClaimed = 2207,     // table name: a table that two conversions claim
 };
 
 // Names of tables, fields, keys, indexes, foreign keys, domains and sets are

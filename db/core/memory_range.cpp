@@ -1,3 +1,4 @@
+#include "core/values/operator_tables.h"
 #include "core/values/value_type.h"
 #include "db/core/memory_table.h"
 #include "script/model/variable_context.h"
@@ -6,6 +7,51 @@ namespace {
 
 int CompareToKeyRow(const void* item, const void* key) {
     return static_cast<const XiDbMemoryIndexEntry*>(item)->CompareToKey(*static_cast<const XiDbRowImp*>(key));
+}
+
+// True for a literal, or an operator node whose operands all are: the only
+// expressions whose value cannot depend on the record. A call or a name is
+// never taken for constant, even when it happens to name nothing of the row.
+bool IsConstantTree(const XiExpr& node) {
+    if (node.IsEmpty())
+        return false;
+    if (node->IsConstant())
+        return true;
+    if (node->GetOperatorCode() == 0)
+        return false;
+    XiExpr child;
+    node->GetChild(child, 0);
+    if (child.IsEmpty())
+        return false;
+    for (int32_t i = 0; child.IsSet(); node->GetChild(child, ++i))
+        if (!IsConstantTree(child))
+            return false;
+    return true;
+}
+
+// The filter is false for every record: an AND with an operand that can
+// never be true, an OR of two such, or a constant whose value is false.
+bool FilterNeverTrue(const XiExpr& filter) {
+    if (filter.IsEmpty())
+        return false;
+    XiExpr left, right;
+    switch (filter->GetOperatorCode()) {
+    case kXiOpAnd:
+        filter->GetChild(left, 0);
+        filter->GetChild(right, 1);
+        return FilterNeverTrue(left) || FilterNeverTrue(right);
+    case kXiOpOr:
+        filter->GetChild(left, 0);
+        filter->GetChild(right, 1);
+        return FilterNeverTrue(left) && FilterNeverTrue(right);
+    default:
+        break;
+    }
+    if (!IsConstantTree(filter))
+        return false;
+    XiValue value;
+    filter->Evaluate(value, XiExprContext(XiMake<XiResVariableContextImp>()));
+    return value.IsSet() && !value->IsNull() && !value.AsBoolean();
 }
 
 } // namespace
@@ -142,6 +188,12 @@ bool XiDbMemoryTableRangeImp::PassesFilter() const {
     return value.IsSet() && !value->IsNull() && value.AsBoolean();
 }
 
+void XiDbMemoryTableRangeImp::StandBeforeFirst() {
+    // The next move restarts from the current row's key.
+    iterator_->First();
+    iterator_->Prev();
+}
+
 bool XiDbMemoryTableRangeImp::Deliver(XiDbRowGroupImp& out, bool stepFirst) {
     for (bool first = true;; first = false) {
         if (!first || stepFirst) {
@@ -153,10 +205,7 @@ bool XiDbMemoryTableRangeImp::Deliver(XiDbRowGroupImp& out, bool stepFirst) {
             return false;
         Take(*static_cast<const XiDbMemoryIndexEntry*>(iterator_->Current()));
         if (!IsWithinEnd()) {
-            // Stand before the first entry: the next move restarts from
-            // the current row's key.
-            iterator_->First();
-            iterator_->Prev();
+            StandBeforeFirst();
             return false;
         }
         if (PassesFilter()) {
@@ -170,7 +219,23 @@ bool XiDbMemoryTableRangeImp::MoveFirst(XiDbRowGroupImp& out) {
     if (!iterator_)
         return false;
     SeekStart();
-    return Deliver(out, false);
+    if (!iterator_->IsValid())
+        return false;
+    Take(*static_cast<const XiDbMemoryIndexEntry*>(iterator_->Current()));
+    if (!IsWithinEnd()) {
+        StandBeforeFirst();
+        return false;
+    }
+    if (PassesFilter()) {
+        out.CopyFrom(*rowGroup_);
+        return true;
+    }
+    // A filter that no record can pass ends the walk at once.
+    if (FilterNeverTrue(match_->GetRemainingFilter())) {
+        StandBeforeFirst();
+        return false;
+    }
+    return Deliver(out, true);
 }
 
 bool XiDbMemoryTableRangeImp::MoveNext(XiDbRowGroupImp& out) {

@@ -152,6 +152,8 @@ private:
     // Takes candidates from the iterator on, stepping in the walk's
     // direction, until one passes; false at the end or beyond the bounds.
     bool Deliver(XiDbRowGroupImp& out, bool stepFirst);
+    // Sets the iterator before the first entry: the walk has ended.
+    void StandBeforeFirst();
     XiDbRow MakeValueRow(const XiHandleArray& values) const;
     XiSkipList* List() const;
 

@@ -192,6 +192,21 @@ int32_t XiDbTableImp::FindFieldIndex(const XiString& name) const {
     return XiDbFindByName<XiDbFieldImp>(fields_, name);
 }
 
+void XiDbTableImp::FindKey(XiDbKey& out, const XiString& name) const {
+    const int32_t at = XiDbFindByName<XiDbKeyImp>(keys_, name);
+    out = at >= 0 ? XiDbKey(keys_.AtAs<XiDbKeyImp>(at)) : XiDbKey();
+}
+
+void XiDbTableImp::FindIndex(XiDbIndex& out, const XiString& name) const {
+    const int32_t at = XiDbFindByName<XiDbIndexImp>(indexes_, name);
+    out = at >= 0 ? XiDbIndex(indexes_.AtAs<XiDbIndexImp>(at)) : XiDbIndex();
+}
+
+void XiDbTableImp::FindForeignKey(XiDbForeignKey& out, const XiString& name) const {
+    const int32_t at = XiDbFindByName<XiDbForeignKeyImp>(foreignKeys_, name);
+    out = at >= 0 ? XiDbForeignKey(foreignKeys_.AtAs<XiDbForeignKeyImp>(at)) : XiDbForeignKey();
+}
+
 void XiDbTableImp::FindFieldByAnyName(XiDbField& out, const XiString& name) const {
     FindField(out, name);
     for (int32_t i = 0; out.IsEmpty() && i < fields_.GetCount(); ++i)

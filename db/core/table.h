@@ -266,6 +266,11 @@ public:
     // FindField, else the first field whose global name equals the name with
     // case; else empty.
     void FindFieldByAnyName(XiDbField& out, const XiString& name) const;
+    // The key, index or own foreign key of that name (case ignored); empty
+    // when none.
+    void FindKey(XiDbKey& out, const XiString& name) const;
+    void FindIndex(XiDbIndex& out, const XiString& name) const;
+    void FindForeignKey(XiDbForeignKey& out, const XiString& name) const;
 
     // --- Bookkeeping -------------------------------------------------------
 

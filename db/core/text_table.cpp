@@ -38,6 +38,8 @@ XiDbTextTableImp::XiDbTextTableImp(XiResourceImp& reader, XiDbDatabaseImp* datab
 XiDbTextTableImp::XiDbTextTableImp(const XiString& name, const XiString& fileName)
     : XiDbMemoryTableImp(name, nullptr, false), fileName_(fileName) {}
 
+XiDbTextTableImp::XiDbTextTableImp(const XiDbTableImp& source) : XiDbMemoryTableImp(source) {}
+
 bool XiDbTextTableImp::ReadProperty(XiResourceImp& reader, XiDbDatabaseImp* database,
                                     const XiHandle<XiExprContextImp>& context) {
     if (reader.GetKeywordId() == kXiKwTextTableFile) {
@@ -69,9 +71,10 @@ bool XiDbTextTableImp::Open() {
         }
         return XiDbMemoryTableImp::Open();
     }
-    std::error_code ignored;
-    if (std::filesystem::exists(fileName_.c_str(), ignored)) {
-        // An existing file that cannot be read is left as it is.
+    std::error_code unknown;
+    if (std::filesystem::exists(fileName_.c_str(), unknown) || unknown) {
+        // An existing file that cannot be read is left as it is, and so is
+        // one whose existence cannot even be learnt.
         Report(*this, kXiDbErrStorage, kXiMsgTextCreate, fileName_);
         return false;
     }

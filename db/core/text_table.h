@@ -25,6 +25,9 @@ public:
                      const XiHandle<XiExprContextImp>& context);
     // A table of that name without database over the file.
     XiDbTextTableImp(const XiString& name, const XiString& fileName);
+    // An empty copy of the table's definition (no records), without file
+    // name, unloaded and unchanged.
+    explicit XiDbTextTableImp(const XiDbTableImp& source);
     // The destructor does not write the file.
     ~XiDbTextTableImp() override = default;
 

@@ -8,8 +8,17 @@
 #include <functional>
 #include <iterator>
 
+#include <cstdio>
 #include <string>
+
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include "core/date_time.h"
+#include "db/core/binary_table.h"
+#include "db/core/set.h"
+#include "script/model/script_variable.h"
 
 #include "db/core/client.h"
 #include "db/core/column_expr.h"
@@ -402,6 +411,378 @@ TEST_F(TextTableTest, AnUnreadableFileIsKept) {
     EXPECT_EQ(Last(), "206/2046"); // opened, but not readable to its end
     EXPECT_TRUE(std::filesystem::exists(path));
     std::filesystem::remove(path);
+}
+
+} // namespace
+
+namespace {
+
+// A file that exists but that no one can open for reading, whoever runs the
+// test: a bound local socket.
+class SocketFile {
+public:
+    explicit SocketFile(const std::string& path) : path_(path) {
+        fd_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+        bound_ = fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~SocketFile() {
+        if (fd_ >= 0)
+            ::close(fd_);
+        std::filesystem::remove(path_);
+    }
+    bool IsBound() const { return bound_; }
+
+private:
+    std::string path_;
+    int fd_ = -1;
+    bool bound_ = false;
+};
+
+TEST_F(TextTableTest, AFileThatCannotBeOpenedIsNeverReplaced) {
+    SocketFile socket(path);
+    ASSERT_TRUE(socket.IsBound());
+    XiDbTable table = Make();
+    EXPECT_FALSE(table->Open());
+    EXPECT_EQ(Last(), "102/2051");
+    EXPECT_EQ(Errors().back().args, path);
+    EXPECT_FALSE(table->IsOpen());
+    EXPECT_EQ(table->GetRecordCount(), 0);
+    XiDbRow row = Row(*table, {"1", "Ann"});
+    EXPECT_FALSE(table->InsertRecord(*row, false)); // not loaded: nothing to change
+    EXPECT_TRUE(std::filesystem::is_socket(path));
+}
+
+// Records of every quoted kind and of bare kinds, written and read back.
+TEST_F(TextTableTest, QuotedKindsNullDatesAndTheFileFormat) {
+    XiDbTable table(new XiDbTextTableImp(XiString("T"), XiString(path.c_str())));
+    table->SetErrorReceiver(errors);
+    const std::pair<const char*, XiValueType> fields[] = {
+        {"Id", XiMake<XiValueTypeImp>(kXiTypeLongInt)},
+        {"Code", XiMake<XiValueTypeImp>(XiString("Code"), 6)}, // String
+        {"Name", XiMake<XiValueTypeImp>(kXiTypeVarString)},
+        {"At", XiMake<XiValueTypeImp>(kXiTypeDateTime)},
+        {"Day", XiMake<XiValueTypeImp>(kXiTypeDate)},
+        {"Hour", XiMake<XiValueTypeImp>(kXiTypeTime)},
+        {"Rate", XiMake<XiValueTypeImp>(kXiTypeDouble)},
+    };
+    XiDbField id;
+    for (const auto& [name, type] : fields) {
+        XiDbField field(new XiDbFieldImp(XiString(name), type));
+        ASSERT_TRUE(table->AddField(field, true));
+        if (id.IsEmpty())
+            id = field;
+    }
+    XiDbKey key(new XiDbKeyImp(XiString("Primary"), false));
+    key->AddField(XiMake<XiDbIndexFieldImp>(id, false));
+    ASSERT_TRUE(table->AddKey(key));
+
+    const XiValue at(XiHandle<XiDateTimeImp>(XiMake<XiDateTimeImp>(2024, 3, 5, 14, 30, 15, 0)));
+    const std::string atText = at.AsString().c_str();
+    std::ofstream(path) << "1,\"AB\",\"Smith\",\"" << atText << "\",\"\",\"\",2.5\n";
+    ASSERT_EQ(table->GetRecordCount(), 1);
+    XiDbRow found(new XiDbRowImp(*table));
+    XiDbIndex primary;
+    table->GetIndex(primary, 0);
+    ASSERT_TRUE(table->FindRecord(primary, *Row(*table, {"1"}), *found, XiHandleBase()));
+    auto text = [&](int32_t i) { return std::string(found->ColumnAt(i)->GetValue().AsString().c_str()); };
+    EXPECT_EQ(text(2), "Smith");
+    EXPECT_EQ(text(3), atText);
+    EXPECT_TRUE(found->ColumnAt(4)->GetValue()->IsNull()); // "" gives a null date
+    EXPECT_TRUE(found->ColumnAt(5)->GetValue()->IsNull());
+    EXPECT_EQ(found->ColumnAt(6)->GetValue().AsDouble(), 2.5);
+
+    // One change: every record is written, quoted kinds between quotes.
+    XiDbRow second = Row(*table, {"2", "CD", "Jones", nullptr, nullptr, nullptr, "7"});
+    second->ColumnAt(3)->GetValue()->Assign(at);
+    second->ColumnAt(4)->GetValue()->Assign(at);
+    second->ColumnAt(5)->GetValue()->Assign(at);
+    ASSERT_TRUE(table->InsertRecord(*second, false));
+    const std::string day = second->ColumnAt(4)->GetValue().AsString().c_str();
+    const std::string hour = second->ColumnAt(5)->GetValue().AsString().c_str();
+    const std::string code = second->ColumnAt(1)->GetValue().AsString().c_str();
+    ASSERT_TRUE(table->Close());
+    EXPECT_EQ(Read(path), "1,\"" + text(1) + "\",\"Smith\",\"" + atText + "\",\"\",\"\",2.500000\n" + "2,\"" +
+                              code + "\",\"Jones\",\"" + atText + "\",\"" + day + "\",\"" + hour +
+                              "\",7.000000\n");
+}
+
+TEST_F(TextTableTest, CreatingAndEmptyingTheStorage) {
+    std::ofstream(path) << "1,\"Smith\"\n";
+    XiDbTable table = Make();
+    EXPECT_TRUE(table->CreateStorage()); // deletes the file, starts empty
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(table->GetRecordCount(), 0);
+    XiDbRow row = Row(*table, {"5", "Ann"});
+    ASSERT_TRUE(table->InsertRecord(*row, false));
+    EXPECT_TRUE(table->Close());
+    EXPECT_EQ(Read(path), "5,\"Ann\"\n");
+    // Emptied after a change: the file goes, and the close writes an empty one.
+    XiDbRow other = Row(*table, {"6", "Bob"});
+    ASSERT_TRUE(table->InsertRecord(*other, false));
+    EXPECT_TRUE(table->DeleteAll());
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_TRUE(table->Close());
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_EQ(Read(path), "");
+    // An empty copy of the definition: same fields and keys, no records, no file.
+    XiDbTable copy(new XiDbTextTableImp(*table));
+    EXPECT_EQ(copy->GetFieldCount(), 2);
+    EXPECT_EQ(copy->GetKeyCount(), 1);
+    EXPECT_FALSE(copy->IsOpen());
+    EXPECT_TRUE(static_cast<XiDbTextTableImp*>(copy.Get())->GetFileName().IsEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// Memory tables read from their definitions, with records written in them.
+class MemoryDefinitionTest : public RecordChangesTest {
+protected:
+    XiDbTable Define(const char* text) {
+        auto schema = dbtest::TableSchema();
+        schema->AddProperty(dbtest::Simple("Value", 2043, kXiKindExpression), 0);
+        auto record = dbtest::Group("Record", 2044);
+        record->AddProperty(dbtest::Simple("Value", 2043, kXiKindExpression), 0);
+        record->AddProperty(dbtest::Simple("Note", 2120, kXiKindString), 0);
+        schema->AddProperty(XiResProperty(record), 0);
+        schema->AddProperty(dbtest::Simple("IgnoreCase", 2223, kXiKindBoolean), 0);
+        XiResource reader = Reader(text, schema);
+        return XiDbTable(new XiDbMemoryTableImp(*reader, database.Get(), definitions));
+    }
+    static std::string Records(XiDbTableImp& table) {
+        XiDbRowGroup group = XiMake<XiDbRowGroupImp>(table);
+        XiDbRange range;
+        table.CreateRange(range, XiMake<XiDbRangeArgumentsImp>(XiExpr(), group));
+        std::string out;
+        for (bool more = range->MoveFirst(*group); more; more = range->MoveNext(*group)) {
+            const XiDbRowImp& row = *group->GetFirstRow();
+            for (int32_t i = 0; i < row.GetColumnCount(); ++i) {
+                const XiValue& value = row.ColumnAt(i)->GetValue();
+                out += value->IsNull() ? "-" : value.AsString().c_str();
+                out += i + 1 < row.GetColumnCount() ? "," : " ";
+            }
+        }
+        return out;
+    }
+};
+
+TEST_F(MemoryDefinitionTest, RecordsWrittenInTheDefinition) {
+    XiDbTable table =
+        Define("Name(P) Field{Name(Id) DataType(LongInt)} Field{Name(Name) DataType(VarString) Length(10) "
+               "AllowNull(true)} Value(1) Key{Part(Id)} "
+               "Value(7) "                                                    // one value: the first column
+               "Record{Value(2) Note(\"skipped\") Value(\"Ann\") Value(99)} " // values beyond the last column
+                                                                              // ignored
+               "Record{Value(3) Value(\"ann\")} "
+               "Record{Value(2) Value(\"Bob\")} "  // a duplicate key: reported, dropped
+               "Record{Value(4) Value(Nowhere)}"); // a value that does not bind leaves its column
+    EXPECT_EQ(Records(*table), "2,Ann 3,ann 4,- 7,- ");
+    const auto all = Errors();
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all.front().id, 2032); // a record before the table had a key
+    bool duplicate = false;
+    for (const dbtest::Reported& r : all)
+        duplicate = duplicate || (r.code == 208 && r.id == 2045);
+    EXPECT_TRUE(duplicate);
+    EXPECT_FALSE(database->InTransaction(false)); // every record's level was ended
+
+    XiDbTable folded = Define("Name(Q) IgnoreCase(true) Field{Name(Name) DataType(VarString) Length(10)} "
+                              "Key{Part(Name)} Value(\"Ann\") Value(\"ANN\") Value(\"Bob\")");
+    EXPECT_FALSE(folded->IsCaseSensitive());
+    EXPECT_EQ(Records(*folded), "Ann Bob ");
+}
+
+// A set whose related records are the member table's records with the
+// owner row's first value in their second column (a member has no related
+// records of its own); it records disconnects.
+class TestSet : public XiDbSetImp {
+public:
+    using XiDbSetImp::XiDbSetImp;
+    void CreateRelatedRange(XiDbRange& out, const XiDbRowImp& row, int32_t side,
+                            const XiDbRowGroup& group) override {
+        out.Reset();
+        if (side != kOwnerSide)
+            return;
+        const XiExpr filter =
+            XiDbColumnExprImp::Of(*group->GetFirstRow()->ColumnAt(1)) == XiExpr(row.ColumnAt(0)->GetValue());
+        GetMemberTable()->CreateRange(out, XiMake<XiDbRangeArgumentsImp>(filter, group));
+    }
+    bool Disconnect(const XiDbRowImp& owner, const XiDbRowImp& member) override {
+        log += Recorder::Key(owner) + ">" + Recorder::Key(member) + " ";
+        return true;
+    }
+    std::string log;
+};
+
+TEST_F(RecordChangesTest, SetRulesOnDelete) {
+    XiDbTable owners = Memory("Name(Owner) Field{Name(Id) DataType(LongInt)} Key{Part(Id)}");
+    XiDbTable members = Memory("Name(Member) Field{Name(No) DataType(LongInt)} "
+                               "Field{Name(Up) DataType(LongInt)} Key{Part(No)}");
+    auto set = XiMake<TestSet>(XiString("Holds"), owners.Get(), members.Get());
+    ASSERT_TRUE(database->AddSet(set));
+    ASSERT_TRUE(database->BeginTransaction(false));
+    for (const char* id : {"1", "2", "3"})
+        ASSERT_TRUE(Insert(*owners, {id}));
+    for (auto [no, up] : {std::pair{"10", "1"}, {"11", "1"}, {"12", "2"}, {"13", "3"}})
+        ASSERT_TRUE(Insert(*members, {no, up}));
+    struct Case {
+        const char* name;
+        int32_t rule;
+        const char* owner;
+        bool deleted;
+        const char* disconnects;
+        int32_t membersLeft;
+    } cases[] = {
+        {"disconnect: only untied", kXiDbSetDisconnect, "3", true, "3>13 ", 4},
+        {"cascade: untied and deleted", kXiDbSetCascade, "1", true, "1>10 1>11 ", 2},
+        {"restrict with related records", kXiDbSetRestrict, "2", false, "", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        set->log.clear();
+        set->SetOwnerDeleteRule(c.rule);
+        EXPECT_EQ(owners->DeleteRecord(*Row(*owners, {c.owner}), XiHandleBase()), c.deleted);
+        EXPECT_EQ(set->log, c.disconnects);
+        EXPECT_EQ(members->GetRecordCount(), c.membersLeft);
+    }
+    EXPECT_EQ(Last(), "204/2056");
+    EXPECT_EQ(Errors().back().args, "Holds");
+    EXPECT_FALSE(database->InTransaction(false)); // rolled back
+    EXPECT_EQ(owners->GetRecordCount(), 1);
+}
+
+// A filter operand that counts how often it is evaluated; always true.
+class CountingNode : public XiExprImp {
+public:
+    explicit CountingNode(int32_t* count) : count_(count) {}
+    int32_t GetTypeCode() const override { return kXiTypeBoolean; }
+    void RenderText(XiString& out, const XiExprTextInfo&) override { out = XiString("counted"); }
+    bool Equals(const XiExpr& other) const override { return other.Get() == this; }
+    bool TypeCheck(const XiError&) override { return true; }
+    void Evaluate(XiValue& out, const XiExprContext&) override {
+        ++*count_;
+        out = XiValue(true);
+    }
+    bool WriteBinary(const XiHandle<XiResOutputImp>&) override { return false; }
+    void Clone(XiExpr& out) const override { out = XiExpr(new CountingNode(count_)); }
+
+private:
+    int32_t* count_;
+};
+
+TEST_F(RecordChangesTest, AFilterThatCanNeverBeTrueEndsTheWalkAtOnce) {
+    XiDbTable t = Memory("Name(T) Field{Name(c) DataType(LongInt)} Key{Part(c)}");
+    ASSERT_TRUE(database->BeginTransaction(false));
+    for (const char* c : {"1", "2", "3", "4", "5"})
+        ASSERT_TRUE(Insert(*t, {c}));
+    XiDbRowGroup group = XiMake<XiDbRowGroupImp>(*t);
+    const XiExpr no(XiValue(false));
+    const XiExpr yes(XiValue(true));
+    struct Case {
+        const char* name;
+        std::function<XiExpr(const XiExpr&)> filter;
+        const char* records;
+        int32_t evaluations; // of the counting operand
+    } cases[] = {
+        {"AND with a constant false", [&](const XiExpr& n) { return n && no; }, "", 1},
+        {"OR of two that never hold", [&](const XiExpr& n) { return (n && no) || (no && yes); }, "", 1},
+        {"OR with one that may hold: walked", [&](const XiExpr& n) { return (n && no) || n; }, "1 2 3 4 5 ",
+         10},
+        {"a constant NOT true", [&](const XiExpr& n) { return n && !yes; }, "", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int32_t count = 0;
+        EXPECT_EQ(Walk(*t, c.filter(XiExpr(new CountingNode(&count))), group), c.records);
+        EXPECT_EQ(count, c.evaluations);
+    }
+}
+
+} // namespace
+
+namespace {
+
+class BinaryTableTest : public TextTableTest {
+protected:
+    XiDbTable Define(const char* text) {
+        auto schema = dbtest::TableSchema();
+        schema->AddProperty(dbtest::Simple("File", 2045, kXiKindExpression), 0);
+        schema->AddProperty(dbtest::Simple("Flag", 2046, kXiKindBoolean), 0);
+        schema->AddProperty(dbtest::Simple("Number", 2047, kXiKindLong), 0);
+        schema->AddProperty(dbtest::Simple("ReadOnly", 2074, kXiKindBoolean), 0);
+        XiResource reader = Reader(text, schema);
+        XiDbTable table(new XiDbBinaryTableImp(*reader, database.Get(), definitions));
+        table->SetErrorReceiver(errors);
+        return table;
+    }
+};
+
+TEST_F(BinaryTableTest, OpensTheFileItsExpressionNamesAndHoldsNoRecords) {
+    const std::string directory = std::filesystem::path(path).parent_path().string() + "/";
+    auto folder = XiMake<XiResVariableImp>(XiString("folder"), XiValue(directory.c_str()));
+    ASSERT_TRUE(definitions->AddVariable(folder, false));
+    const std::string name = std::filesystem::path(path).filename().string();
+    const std::string text =
+        "Name(Blob) Field{Name(Id) DataType(LongInt)} Key{Part(Id)} Number(7) Flag(true) "
+        "File(folder + \"" +
+        name + "\")";
+    XiDbTable table = Define(text.c_str());
+    auto* binary = static_cast<XiDbBinaryTableImp*>(table.Get());
+    EXPECT_STREQ(table->GetName().c_str(), "Blob");
+    EXPECT_TRUE(binary->IsReadOnly());
+    EXPECT_EQ(binary->GetNumber(), 7);
+    EXPECT_TRUE(binary->GetFlag());
+    EXPECT_FALSE(table->IsOpen());
+    EXPECT_FALSE(table->Open()); // no such file yet
+    EXPECT_EQ(std::string(binary->GetFileName().c_str()), path);
+    std::ofstream(path) << "abc";
+    ASSERT_TRUE(table->Open());
+    EXPECT_TRUE(table->IsOpen());
+    std::string content;
+    binary->Stream() >> content;
+    EXPECT_EQ(content, "abc");
+    EXPECT_TRUE(table->Open()); // already open: the stream's error state is cleared
+    EXPECT_TRUE(binary->Stream().good());
+    // No records, no range, no storage, no changes.
+    XiDbRange range;
+    table->CreateRange(range, XiMake<XiDbRangeArgumentsImp>(XiExpr(), XiMake<XiDbRowGroupImp>(*table)));
+    EXPECT_TRUE(range.IsEmpty());
+    EXPECT_EQ(table->GetRecordCount(), 0);
+    EXPECT_FALSE(table->CreateStorage());
+    EXPECT_FALSE(table->DeleteAll());
+    ASSERT_TRUE(database->BeginTransaction(false));
+    EXPECT_FALSE(Insert(*table, {"1"}));
+    EXPECT_EQ(Last(), "211/2048");
+    XiDbRow row = Row(*table, {"1"});
+    EXPECT_FALSE(table->DeleteRecord(*row, XiHandleBase()));
+    EXPECT_EQ(Last(), "211/2048");
+    EXPECT_TRUE(table->Close());
+    EXPECT_FALSE(table->IsOpen());
+    // The copy keeps the number and the flags, not the file.
+    XiDbBinaryTableImp copy(*binary);
+    EXPECT_EQ(copy.GetNumber(), 7);
+    EXPECT_TRUE(copy.IsReadOnly());
+    EXPECT_FALSE(copy.IsOpen());
+    EXPECT_TRUE(copy.GetFileName().IsEmpty());
+}
+
+TEST_F(BinaryTableTest, AWritableTableOpensForReadingAndWriting) {
+    std::ofstream(path) << "x";
+    const std::string text = "Name(Blob) Field{Name(Id) DataType(LongInt)} Key{Part(Id)} ReadOnly(false) "
+                             "File(\"" +
+                             path + "\")";
+    XiDbTable table = Define(text.c_str());
+    auto* binary = static_cast<XiDbBinaryTableImp*>(table.Get());
+    EXPECT_FALSE(binary->IsReadOnly());
+    ASSERT_TRUE(table->Open());
+    binary->Stream().seekp(0, std::ios::end);
+    binary->Stream() << "yz";
+    EXPECT_TRUE(table->Close());
+    EXPECT_EQ(Read(path), "xyz");
 }
 
 } // namespace
