@@ -235,10 +235,17 @@ void XiDbCvtTableImp::MakeRowGroups() {
     auto newRow = XiMake<XiDbAccessRowImp>(new_->GetName(), *new_);
     oldRows_ = XiMake<XiDbRowGroupImp>(oldRow);
     newRows_ = XiMake<XiDbRowGroupImp>(newRow);
+    // Converted-field expressions name the old row's columns by their field
+    // names, while the access row qualifies its own variables with the row's
+    // name: the scope holds variables of the plain names that share the
+    // columns' values.
     oldScope_ = XiMake<XiResVariableContextImp>();
     const XiDbRowImp& row = *oldRow->GetRow();
-    for (int32_t i = 0; i < row.GetColumnCount(); ++i)
-        (void)oldScope_->AddVariable(row.ColumnAt(i)->GetVariable(), false);
+    const auto fields = Collect<XiDbFieldImp>(old_->GetFieldConstIterator());
+    for (int32_t i = 0; i < row.GetColumnCount() && i < static_cast<int32_t>(fields.size()); ++i) {
+        auto variable = XiMake<XiVariableImp>(fields[i]->GetName(), row.ColumnAt(i)->GetValue());
+        (void)oldScope_->AddVariable(XiHandle<XiVariableImp>(variable), false);
+    }
 }
 
 bool XiDbCvtTableImp::HasConversions() const {
