@@ -29,7 +29,9 @@ void WaitStop(void* handle) {
     delete thread;
 }
 
-void WaitText(void* handle, const char* text) { static_cast<CXINWaitThread*>(handle)->SetText(text); }
+void WaitText(void* handle, const char* text) {
+    static_cast<CXINWaitThread*>(handle)->SetText(text);
+}
 void WaitProgress(void* handle, int32_t done, int32_t total) {
     static_cast<CXINWaitThread*>(handle)->SetProgress(done, total);
 }

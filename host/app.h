@@ -44,7 +44,7 @@ public:
     bool Started();
 
 private:
-    std::mutex mutex_;           // guards the fields below between the GUI and the wait thread
+    std::mutex mutex_; // guards the fields below between the GUI and the wait thread
     bool started_ = false;
     std::string text_ = "Transferring...";
     int32_t done_ = -1, total_ = -1;

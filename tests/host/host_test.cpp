@@ -17,7 +17,9 @@ std::vector<uint32_t>& Events() {
     return events;
 }
 
-void Handler(XinWindow*, XinEvent* event) { Events().push_back(event->type); }
+void Handler(XinWindow*, XinEvent* event) {
+    Events().push_back(event->type);
+}
 
 class HostTest : public ::testing::Test {
 protected:

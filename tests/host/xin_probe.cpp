@@ -25,7 +25,9 @@ void Handler(XinWindow*, XinEvent* event) {
         plat::PostQuitMessage(0);
 }
 
-void GiveUp(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) { plat::PostQuitMessage(2); }
+void GiveUp(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
+    plat::PostQuitMessage(2);
+}
 
 } // namespace
 

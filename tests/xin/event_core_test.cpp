@@ -54,8 +54,8 @@ TEST_F(XinTest, MenuUpdateFollowsInputEventsOnlyAndNotWhenRefused) {
         uint32_t type;
         bool refused;
         bool update;
-    } cases[] = {{0, false, true},  {7, false, true},  {8, false, true},   {10, false, true},
-                 {11, false, true}, {16, false, true}, {17, false, true},  {9, false, false},
+    } cases[] = {{0, false, true},  {7, false, true},   {8, false, true},  {10, false, true},
+                 {11, false, true}, {16, false, true},  {17, false, true}, {9, false, false},
                  {5, false, false}, {18, false, false}, {7, true, false},  {11, true, false}};
     static bool refuse = false;
     Reaction() = [](XinWindow*, XinEvent* e) {

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "xin/api/small.h"
 #include "tests/xin/xin_fixture.h"
+#include "xin/api/small.h"
 
 namespace xin_test {
 namespace {

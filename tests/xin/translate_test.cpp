@@ -45,7 +45,9 @@ std::vector<Expect> Seen(const XinWindow* w) {
     return out;
 }
 
-bool operator==(const Expect& x, const Expect& y) { return x.type == y.type && x.a == y.a && x.b == y.b && x.c == y.c; }
+bool operator==(const Expect& x, const Expect& y) {
+    return x.type == y.type && x.a == y.a && x.b == y.b && x.c == y.c;
+}
 std::ostream& operator<<(std::ostream& os, const Expect& x) {
     return os << "{" << x.type << ", " << x.a << ", " << x.b << ", " << x.c << "}";
 }
@@ -57,18 +59,27 @@ TEST_F(XinTest, InputBecomesTheXinEventsOfTheTable) {
         std::vector<Expect> events;
     };
     const Row rows[] = {
-        {"click", [](HWND h) { test::InjectClick(h, 20, 10, MK_LBUTTON, false); }, {{7, 10, 20, 0}, {8, 10, 20, 0}}},
+        {"click",
+         [](HWND h) { test::InjectClick(h, 20, 10, MK_LBUTTON, false); },
+         {{7, 10, 20, 0}, {8, 10, 20, 0}}},
         {"double click",
          [](HWND h) { test::InjectClick(h, 20, 10, MK_LBUTTON, true); },
          {{7, 10, 20, 0}, {8, 10, 20, 0}, {10, 10, 20, 0}, {8, 10, 20, 0}}},
-        {"right click", [](HWND h) { test::InjectClick(h, 5, 6, MK_RBUTTON, false); }, {{7, 6, 5, 1}, {8, 6, 5, 1}}},
+        {"right click",
+         [](HWND h) { test::InjectClick(h, 5, 6, MK_RBUTTON, false); },
+         {{7, 6, 5, 1}, {8, 6, 5, 1}}},
         {"Ctrl+A", [](HWND h) { test::InjectKey(h, Qt::Key_A, MOD_CONTROL, true); }, {{11, 1, 1, 0}}},
-        {"Ctrl+Left", [](HWND h) { test::InjectKey(h, Qt::Key_Left, MOD_CONTROL, true); }, {{11, 0x139, 1, 0}}},
-        {"Shift+Tab", [](HWND h) { test::InjectKey(h, Qt::Key_Backtab, MOD_SHIFT, true); }, {{11, 0x13B, 0, 0}}},
+        {"Ctrl+Left",
+         [](HWND h) { test::InjectKey(h, Qt::Key_Left, MOD_CONTROL, true); },
+         {{11, 0x139, 1, 0}}},
+        {"Shift+Tab",
+         [](HWND h) { test::InjectKey(h, Qt::Key_Backtab, MOD_SHIFT, true); },
+         {{11, 0x13B, 0, 0}}},
         {"Tab", [](HWND h) { test::InjectKey(h, Qt::Key_Tab, 0, true); }, {{11, 9, 0, 0}}},
         {"F1", [](HWND h) { test::InjectKey(h, Qt::Key_F1, 0, true); }, {{11, 0x14B, 0, 0}}},
         {"A up", [](HWND h) { test::InjectKey(h, Qt::Key_A, 0, false); }, {{13, 0x41, 0, 0}}},
-        {"wheel towards the user", [](HWND h) { test::InjectWheel(h, 30, 40, -1, 0); },
+        {"wheel towards the user",
+         [](HWND h) { test::InjectWheel(h, 30, 40, -1, 0); },
          {{23, static_cast<uint32_t>(-120)}}},
         {"Save command", [](HWND h) { SendMessage(h, WM_COMMAND, 0xE103, 0); }, {{11, 's', 0, 0}}},
     };

@@ -23,4 +23,6 @@ void XiAfterEventStepAdd(XiAfterEventStep step) {
         Steps().push_back(step);
 }
 
-void XiLibInstallXinHooks() { XinAfterEventHookSet(XiAfterEventUpdate); }
+void XiLibInstallXinHooks() {
+    XinAfterEventHookSet(XiAfterEventUpdate);
+}

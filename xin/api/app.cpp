@@ -24,7 +24,9 @@ void* g_wait_thread = nullptr;
 XinWaitThreadOps g_wait_ops;
 DWORD g_gui_thread = 0;
 
-HWND FrameHwnd() { return XinMainFrameGet() ? XinMainFrameGet()->GetSafeHwnd() : nullptr; }
+HWND FrameHwnd() {
+    return XinMainFrameGet() ? XinMainFrameGet()->GetSafeHwnd() : nullptr;
+}
 
 void PostToFrame(UINT message) {
     if (HWND frame = FrameHwnd())
@@ -52,7 +54,9 @@ void CursorWaitBeginService() {
         app->WaitCursorBegin();
 }
 
-void PostEvent22Service() { PostToFrame(kXinMsgMenuUpdate); }
+void PostEvent22Service() {
+    PostToFrame(kXinMsgMenuUpdate);
+}
 
 // A post from another thread wakes the GUI thread's loop; the idle pass drains.
 void WakeGuiThread() {
@@ -62,10 +66,18 @@ void WakeGuiThread() {
 
 } // namespace
 
-void* XinMemoryAlloc(uint32_t size) { return std::malloc(size ? size : 1); }
-void* XinMemoryAllocZero(uint32_t size) { return std::calloc(1, size ? size : 1); }
-void* XinMemoryRealloc(void* block, uint32_t size) { return block ? std::realloc(block, size ? size : 1) : nullptr; }
-void XinMemoryFree(void* block) { std::free(block); }
+void* XinMemoryAlloc(uint32_t size) {
+    return std::malloc(size ? size : 1);
+}
+void* XinMemoryAllocZero(uint32_t size) {
+    return std::calloc(1, size ? size : 1);
+}
+void* XinMemoryRealloc(void* block, uint32_t size) {
+    return block ? std::realloc(block, size ? size : 1) : nullptr;
+}
+void XinMemoryFree(void* block) {
+    std::free(block);
+}
 
 void XinDialogBufferEnsure() {
     if (!g_dialog_buffer)
@@ -84,9 +96,13 @@ void XinAppQuit() {
         PostMessage(frame->GetSafeHwnd(), kXinMsgCloseRequest, 0, 0);
 }
 
-void XinAppExit() { _exit(0); }
+void XinAppExit() {
+    _exit(0);
+}
 
-void XinAppEndSessionAllow() { MainFrameEndSessionMarkSet(false); }
+void XinAppEndSessionAllow() {
+    MainFrameEndSessionMarkSet(false);
+}
 
 void XinAppCleanup() {
     XinMemoryFree(g_dialog_buffer);
@@ -153,13 +169,23 @@ int32_t XinPendingEventsProcess() {
     return 0;
 }
 
-int32_t XinPendingEventsActive() { return XinPendingDepth > 0 ? 1 : 0; }
+int32_t XinPendingEventsActive() {
+    return XinPendingDepth > 0 ? 1 : 0;
+}
 
-void XinPostEvent38() { PostToFrame(kXinMsgPosted1); }
-void XinPostEvent39() { PostToFrame(kXinMsgPosted2); }
-int32_t XinBeep() { return MessageBeep(0); }
+void XinPostEvent38() {
+    PostToFrame(kXinMsgPosted1);
+}
+void XinPostEvent39() {
+    PostToFrame(kXinMsgPosted2);
+}
+int32_t XinBeep() {
+    return MessageBeep(0);
+}
 
-intptr_t XinShellOpen(const char* path) { return ShellExecute(FrameHwnd(), "open", path, nullptr, nullptr, 0); }
+intptr_t XinShellOpen(const char* path) {
+    return ShellExecute(FrameHwnd(), "open", path, nullptr, nullptr, 0);
+}
 
 int16_t XinFileActivate(const char* path) {
     return ShellExecute(nullptr, "open", path, nullptr, nullptr, SW_SHOW) > 32 ? 1 : 0;
@@ -181,10 +207,16 @@ char* XinTempFileNameGet() {
     return name;
 }
 
-int32_t XinCall(int32_t (*function)(int32_t), int32_t argument) { return function(argument); }
+int32_t XinCall(int32_t (*function)(int32_t), int32_t argument) {
+    return function(argument);
+}
 
-void XinWaitThreadOpsSet(const XinWaitThreadOps& ops) { g_wait_ops = ops; }
-int32_t XinWaitDepth() { return g_wait_depth; }
+void XinWaitThreadOpsSet(const XinWaitThreadOps& ops) {
+    g_wait_ops = ops;
+}
+int32_t XinWaitDepth() {
+    return g_wait_depth;
+}
 
 void XinWaitBegin() {
     ++g_wait_depth;
@@ -233,7 +265,9 @@ void XinStatusTextSet(const char* text) {
         frame->StatusLineShow(text ? text : "");
 }
 
-const char* XinStatusTextGet() { return MainFrameStatusTextGet(); }
+const char* XinStatusTextGet() {
+    return MainFrameStatusTextGet();
+}
 
 void XinWindowStatusTextSet(XinWindow* window, const char* text) {
     if (!window)
@@ -252,8 +286,12 @@ void XinError(int32_t code, int32_t severity, int32_t argument) {
     _exit(0);
 }
 
-void XinErrorHandlerSet(XinErrorHandler handler) { g_error_handler = handler; }
-XinErrorHandler XinErrorHandlerGet() { return g_error_handler; }
+void XinErrorHandlerSet(XinErrorHandler handler) {
+    g_error_handler = handler;
+}
+XinErrorHandler XinErrorHandlerGet() {
+    return g_error_handler;
+}
 
 void XinServicesInstall() {
     XinHooks hooks = XinSetHooks(XinHooks{});

@@ -33,9 +33,13 @@ CWnd* TargetOf(const XinWindow* record) {
     return record->native;
 }
 
-HWND HwndOf(const CWnd* w) { return w ? w->GetSafeHwnd() : nullptr; }
+HWND HwndOf(const CWnd* w) {
+    return w ? w->GetSafeHwnd() : nullptr;
+}
 
-UINT SlotKey(int slot) { return slot < 10 ? '0' + slot : 'A' + (slot - 10); }
+UINT SlotKey(int slot) {
+    return slot < 10 ? '0' + slot : 'A' + (slot - 10);
+}
 
 void HotKeysOff(XinWindow* owner) {
     const HWND hwnd = HwndOf(TargetOf(owner));

@@ -93,10 +93,14 @@ void XinToolbarDefFree(XinToolbarDef* def) {
     XinMemoryFree(def);
 }
 
-void XinAnimateRectRefresh(plat::CWnd* animation) { (void)animation; }
+void XinAnimateRectRefresh(plat::CWnd* animation) {
+    (void)animation;
+}
 
 void XinPenPositionSet(XIDC* xidc, const XiPoint* point) {
     xidc->pen_position = plat::POINT{point->horizontal, point->vertical};
 }
 
-plat::POINT XinPenPositionGet(const XIDC* xidc) { return xidc->pen_position; }
+plat::POINT XinPenPositionGet(const XIDC* xidc) {
+    return xidc->pen_position;
+}

@@ -141,7 +141,7 @@ struct XinEvent {
             uint16_t id;
             int32_t kind;
             XinWindow* record;
-            int32_t action; // scroll bar: an XinScrollAction; tab control: the selected tab's id
+            int32_t action;    // scroll bar: an XinScrollAction; tab control: the selected tab's id
             uint16_t position; // scroll bar: the thumb; tab control: changing
             uint16_t veto;     // tab control: answer, non-zero refuses the change
         } control;

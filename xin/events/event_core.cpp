@@ -4,8 +4,8 @@
 
 #include "core/block_pool.h"
 #include "platform/cursor.h"
-#include "platform/menu.h"
 #include "platform/input.h"
+#include "platform/menu.h"
 #include "xin/api/focus.h"
 #include "xin/events/core_guard.h"
 #include "xin/windows/main_frame.h"
@@ -45,7 +45,9 @@ bool IsPaneKind(int32_t kind) {
     return kind == XinKindDockBar || kind == XinKindChild || kind == XinKindDockWindow;
 }
 
-HWND HwndOf(const CWnd* w) { return w ? w->GetSafeHwnd() : nullptr; }
+HWND HwndOf(const CWnd* w) {
+    return w ? w->GetSafeHwnd() : nullptr;
+}
 
 } // namespace
 
@@ -200,7 +202,9 @@ bool XinWCore::XinWCoreAttach(XinWindow* r, int32_t style, bool caption, int32_t
     return true;
 }
 
-int XinWCore::XinWCoreStart() { return SendSimple(XinEventCreate); }
+int XinWCore::XinWCoreStart() {
+    return SendSimple(XinEventCreate);
+}
 
 void XinWCore::XinWCoreAcceleratorsSet(const CXinMenuAcceleratorListImp* list) {
     if (accelerators)
@@ -208,7 +212,9 @@ void XinWCore::XinWCoreAcceleratorsSet(const CXinMenuAcceleratorListImp* list) {
     accelerators = list ? list->TableCreate() : nullptr;
 }
 
-void XinWCore::XinWCoreToolbarsSet(const char* names) { toolbars = ToolbarStateListBuild(names); }
+void XinWCore::XinWCoreToolbarsSet(const char* names) {
+    toolbars = ToolbarStateListBuild(names);
+}
 
 void XinWCore::XinWCoreToolTipActivate(bool on) {
     if (tool_tip)

@@ -17,9 +17,13 @@ using namespace plat;
 
 namespace {
 
-HWND HwndOf(const CWnd* w) { return w ? w->GetSafeHwnd() : nullptr; }
+HWND HwndOf(const CWnd* w) {
+    return w ? w->GetSafeHwnd() : nullptr;
+}
 
-uint16_t Down(int vk) { return (static_cast<uint16_t>(GetKeyState(vk)) & 0xF000) ? 1 : 0; }
+uint16_t Down(int vk) {
+    return (static_cast<uint16_t>(GetKeyState(vk)) & 0xF000) ? 1 : 0;
+}
 
 bool IsPress(UINT m) {
     return m == WM_LBUTTONDOWN || m == WM_LBUTTONDBLCLK || m == WM_RBUTTONDOWN || m == WM_RBUTTONDBLCLK;
@@ -181,7 +185,7 @@ int XinWCore::XinWCoreOnMouse(UINT message, WPARAM flags, int32_t x, int32_t y) 
             return 1;
         XinWCoreModifiersRefresh();
         type = (message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDBLCLK) ? XinEventMouseDouble
-                                                                             : XinEventMouseDown;
+                                                                            : XinEventMouseDown;
         button = (message == WM_RBUTTONDOWN || message == WM_RBUTTONDBLCLK) ? 1 : 0;
         record->press_h = x;
         record->press_v = y;
@@ -316,8 +320,8 @@ int XinWCore::XinWCoreOnKeyDown(uint32_t key) {
         return 1;
     if (XinWCoreSpecialKey(key, true))
         return 1;
-    XinKeyRecord k{key, static_cast<uint16_t>(record->shift_down), static_cast<uint16_t>(record->control_down),
-                   static_cast<uint16_t>(record->alt_down)};
+    XinKeyRecord k{key, static_cast<uint16_t>(record->shift_down),
+                   static_cast<uint16_t>(record->control_down), static_cast<uint16_t>(record->alt_down)};
     const bool mapped = XinKeyMap(&k);
     XinEvent event = XinEventMake(mapped ? XinEventCharacter : XinEventKeyDown);
     event.v.key.key = static_cast<uint16_t>(k.key);
@@ -386,8 +390,8 @@ bool XinWCore::XinWCoreOnSetCursor(HWND window, int32_t hit, UINT message) {
         return true;
     }
     const XinWindow* pointed = XinWindowFromHwnd(window);
-    if (pointed && pointed != record && pointed->kind >= XinKindScrollBar && pointed->kind <= XinKindCheckBox &&
-        pointed->kind != XinKindTask) {
+    if (pointed && pointed != record && pointed->kind >= XinKindScrollBar &&
+        pointed->kind <= XinKindCheckBox && pointed->kind != XinKindTask) {
         SetCursor(LoadCursor(nullptr, reinterpret_cast<const char*>(IDC_ARROW)));
         return true;
     }
@@ -526,7 +530,7 @@ int XinWCore::XinWCoreOnNcPaint() {
         LineTo(dc, x1, y1);
     };
     if (frame_style == 3) {
-        const int e = GetSystemMetrics(45) + 1; // SM_CXEDGE
+        const int e = GetSystemMetrics(45) + 1;                    // SM_CXEDGE
         const int t = e + (has_caption ? GetSystemMetrics(4) : 0); // SM_CYCAPTION
         r.left += e, r.right -= e, r.bottom -= e, r.top += t;
         line(r.left, r.top, r.left, r.bottom);
@@ -564,9 +568,15 @@ int XinWCore::XinWCoreOnNotify1101(uint16_t value) {
     return XinWindowEventDispatch(&event);
 }
 
-int XinWCore::XinWCorePosted1() { return SendSimple(XinEventPosted1); }
-int XinWCore::XinWCorePosted2() { return SendSimple(XinEventPosted2); }
-int XinWCore::XinWCoreMenuUpdate() { return SendSimple(XinEventMenuUpdate); }
+int XinWCore::XinWCorePosted1() {
+    return SendSimple(XinEventPosted1);
+}
+int XinWCore::XinWCorePosted2() {
+    return SendSimple(XinEventPosted2);
+}
+int XinWCore::XinWCoreMenuUpdate() {
+    return SendSimple(XinEventMenuUpdate);
+}
 
 int XinWCore::XinWCoreShortcutEvent(int32_t a, int32_t b, int32_t c, int32_t d) {
     if (!record)
@@ -615,8 +625,8 @@ int XinWCore::XinWCoreButtonInput(bool is_key, uint32_t key, uint32_t id_or_type
         event.v.control.action = 0;
         event.v.control.position = 0xFFFF;
     } else {
-        XinKeyRecord k{key, static_cast<uint16_t>(record->shift_down), static_cast<uint16_t>(record->control_down),
-                       static_cast<uint16_t>(record->alt_down)};
+        XinKeyRecord k{key, static_cast<uint16_t>(record->shift_down),
+                       static_cast<uint16_t>(record->control_down), static_cast<uint16_t>(record->alt_down)};
         const bool letter = (key >= 'A' && key <= 'Z') || (key >= 'a' && key <= 'z');
         const bool mapped = XinKeyMap(&k);
         event = XinEventMake(mapped || (k.control && letter) ? XinEventCharacter : XinEventKeyDown);
@@ -631,7 +641,8 @@ int XinWCore::XinWCoreButtonDrawQuery(uint32_t* query) {
     return XinWCoreDispatchToParent(&event);
 }
 
-int XinWCore::XinWCoreButtonDraw(uint32_t button, bool enabled, bool focused, bool pressed, const RECT& rect) {
+int XinWCore::XinWCoreButtonDraw(uint32_t button, bool enabled, bool focused, bool pressed,
+                                 const RECT& rect) {
     XinEvent event = XinEventMake(XinEventButtonDraw);
     event.v.button_draw.button = button;
     event.v.button_draw.top = rect.top;

@@ -164,8 +164,8 @@ int32_t XIDC::PenSet(const XinPen& pen, bool only_if_changed) {
 }
 
 int32_t XIDC::BrushSet(const XinBrush& brush, bool only_if_changed) {
-    if (only_if_changed && !pattern_bitmap_ && brush.pattern == brush_.pattern && brush.color == brush_.color &&
-        brush_object_)
+    if (only_if_changed && !pattern_bitmap_ && brush.pattern == brush_.pattern &&
+        brush.color == brush_.color && brush_object_)
         return 1;
     DropObject(&brush_object_, &saved_brush_);
     const int hatch = HatchOf(brush.pattern);

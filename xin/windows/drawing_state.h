@@ -82,7 +82,7 @@ public:
     const XinBrush& Brush() const { return brush_; }
     int32_t RasterMode() const { return raster_mode_; }
     plat::POINT pen_position{0, 0}; // of move-to and line-to drawing
-    plat::RECT paint_rect{};         // the current paint rectangle, set by the event core
+    plat::RECT paint_rect{};        // the current paint rectangle, set by the event core
 
 private:
     void SelectAll();
@@ -90,8 +90,8 @@ private:
     void SelectNew(plat::HGDIOBJ object, plat::HGDIOBJ* saved);
     void DropObject(plat::HGDIOBJ* object, plat::HGDIOBJ* saved);
 
-    plat::HDC dc_ = nullptr;       // the context in use; null while idle
-    plat::HWND source_ = nullptr;  // the window whose context was taken; null for a given one
+    plat::HDC dc_ = nullptr;      // the context in use; null while idle
+    plat::HWND source_ = nullptr; // the window whose context was taken; null for a given one
     XinPen pen_;
     XinBrush brush_;
     int32_t raster_mode_ = 0;

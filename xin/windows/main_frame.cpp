@@ -124,7 +124,8 @@ LRESULT XinFrameBase::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
     }
     XinRouteOptions options;
     options.sys_command = false;
-    if (message != WM_PAINT && XinRouteMessage(this, core, nullptr, options, message, wparam, lparam, &result))
+    if (message != WM_PAINT &&
+        XinRouteMessage(this, core, nullptr, options, message, wparam, lparam, &result))
         return result;
     return SECWorkbookWnd::WindowProc(message, wparam, lparam);
 }
@@ -150,18 +151,30 @@ void XinAppBase::WaitCursorEnd() {
     wait_cursor_shown = false;
 }
 
-XinAppBase* XinAppGet() { return dynamic_cast<XinAppBase*>(AfxGetApp()); }
+XinAppBase* XinAppGet() {
+    return dynamic_cast<XinAppBase*>(AfxGetApp());
+}
 
-XinFrameBase* XinMainFrameGet() { return g_frame; }
+XinFrameBase* XinMainFrameGet() {
+    return g_frame;
+}
 void XinMainFrameSet(XinFrameBase* frame) {
     g_frame = frame;
     if (!frame)
         g_mdi_client = nullptr;
 }
-CWnd* XinMdiClientGet() { return g_mdi_client; }
-void XinMdiClientSet(CWnd* client) { g_mdi_client = client; }
-XinWindow* XinWindowTaskGet() { return g_task; }
-void XinWindowTaskSet(XinWindow* record) { g_task = record; }
+CWnd* XinMdiClientGet() {
+    return g_mdi_client;
+}
+void XinMdiClientSet(CWnd* client) {
+    g_mdi_client = client;
+}
+XinWindow* XinWindowTaskGet() {
+    return g_task;
+}
+void XinWindowTaskSet(XinWindow* record) {
+    g_task = record;
+}
 
 XinWindow* XinWindowMainFrameGet() {
     return g_frame ? XinWindowFromHwndChecked(g_frame->GetSafeHwnd()) : nullptr;
@@ -191,14 +204,18 @@ CWnd* MainFrameMouseTrapGet(uintptr_t* timer) {
     return g_frame ? g_frame->mouse_trap_window : nullptr;
 }
 
-XinMenu* MainFrameMenuGet() { return g_frame ? g_frame->menu : nullptr; }
+XinMenu* MainFrameMenuGet() {
+    return g_frame ? g_frame->menu : nullptr;
+}
 
 void MainFrameStatusTextStore(const char* text) {
     if (g_frame)
         g_frame->status_text = text ? text : "";
 }
 
-const char* MainFrameStatusTextGet() { return g_frame ? g_frame->status_text.c_str() : ""; }
+const char* MainFrameStatusTextGet() {
+    return g_frame ? g_frame->status_text.c_str() : "";
+}
 
 bool AppWaitCursorShownGet() {
     XinAppBase* app = XinAppGet();
@@ -241,13 +258,16 @@ bool MainFrameCloseAll() {
     }
 }
 
-bool MainFrameHasDocuments() { return g_frame && !g_frame->documents.empty(); }
+bool MainFrameHasDocuments() {
+    return g_frame && !g_frame->documents.empty();
+}
 
 void MainFrameToolbarOwnerSet(XinWCore* core) {
     if (!g_frame || core == g_frame->toolbar_owner)
         return;
     const int32_t k = core ? core->kind : -1;
-    const bool switches = core ? (k == 1 || k == 2 || k == 9 || k == 13 || k == 14) : g_frame->toolbar_owner != nullptr;
+    const bool switches =
+        core ? (k == 1 || k == 2 || k == 9 || k == 13 || k == 14) : g_frame->toolbar_owner != nullptr;
     if (!switches)
         return;
     XinWCore* from = g_frame->toolbar_owner;

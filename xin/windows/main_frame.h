@@ -55,10 +55,10 @@ public:
     std::deque<plat::CWnd*> children;     // child windows of the MDI client
     std::deque<plat::CWnd*> modal_popups; // popups of modes 1 and 2, newest first
     std::deque<plat::CWnd*> dock_bars;
-    XinMenu* menu = nullptr;             // the frame's XIN menu
-    std::string status_text;             // stored status-bar text
-    bool end_session_mark = false;       // set before the end-of-session query
-    bool closing = false;                // no destroy or close events meanwhile
+    XinMenu* menu = nullptr;       // the frame's XIN menu
+    std::string status_text;       // stored status-bar text
+    bool end_session_mark = false; // set before the end-of-session query
+    bool closing = false;          // no destroy or close events meanwhile
     bool relayout = false;
     bool full_repaint_pending = false;
     plat::CWnd* mouse_trap_window = nullptr;

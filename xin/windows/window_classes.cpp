@@ -55,7 +55,8 @@ bool RouteNotify(XinWCore* core, const XinRouteOptions& o, LPARAM lparam, LRESUL
     if (!head)
         return false;
     if (head->code == kXinTcnSelChanging || head->code == kXinTcnSelChange) {
-        core->XinWCoreOnTabNotify(static_cast<int32_t>(head->idFrom), result, head->code == kXinTcnSelChanging);
+        core->XinWCoreOnTabNotify(static_cast<int32_t>(head->idFrom), result,
+                                  head->code == kXinTcnSelChanging);
         return true;
     }
     if (head->code == kXinNotify1101 && o.notify1101) {
@@ -117,8 +118,8 @@ bool XinRouteMessage(CWnd* self, XinWCore* core, XIDC* xidc, const XinRouteOptio
         return true;
     case WM_HSCROLL:
     case WM_VSCROLL:
-        core->XinWCoreOnScroll(message == WM_HSCROLL ? 7 : 8, LOWORD(wparam), static_cast<SHORT>(HIWORD(wparam)),
-                               reinterpret_cast<HWND>(lparam));
+        core->XinWCoreOnScroll(message == WM_HSCROLL ? 7 : 8, LOWORD(wparam),
+                               static_cast<SHORT>(HIWORD(wparam)), reinterpret_cast<HWND>(lparam));
         *result = 0;
         return true;
     case WM_KEYDOWN:
@@ -172,7 +173,9 @@ bool XinRouteMessage(CWnd* self, XinWCore* core, XIDC* xidc, const XinRouteOptio
 
 // CChildFrame -----------------------------------------------------------------
 
-CChildFrame::CChildFrame(bool context_help) { GetCore()->context_help = context_help; }
+CChildFrame::CChildFrame(bool context_help) {
+    GetCore()->context_help = context_help;
+}
 
 CChildFrame::~CChildFrame() = default;
 
@@ -443,7 +446,8 @@ LRESULT CXinMDIClient::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
     options.query_end_session = false;
     options.sys_command = false;
     LRESULT result = 0;
-    if (message != WM_HELP && XinRouteMessage(this, core, GetXIDC(), options, message, wparam, lparam, &result))
+    if (message != WM_HELP &&
+        XinRouteMessage(this, core, GetXIDC(), options, message, wparam, lparam, &result))
         return result;
     return SECWorkbookClientWnd::WindowProc(message, wparam, lparam);
 }

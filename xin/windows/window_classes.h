@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "platform/mfc_frame.h"
 #include "platform/menu.h"
+#include "platform/mfc_frame.h"
 #include "xin/events/event_core.h"
 #include "xin/windows/drawing_state.h"
 #include "xin/windows/menu_accelerator.h"
@@ -31,8 +31,8 @@ struct XinRouteOptions {
     bool help_true = false; // WM_HELP answers TRUE (else 0)
     bool hot_key = true;
     bool key_down_default_first = false;
-    bool commands = false;  // WM_COMMAND 0..55000 and Save
-    bool clipboard = true;  // cut, copy, paste
+    bool commands = false; // WM_COMMAND 0..55000 and Save
+    bool clipboard = true; // cut, copy, paste
     bool notify1101 = true;
     bool query_end_session = true;
     bool sys_command = true;

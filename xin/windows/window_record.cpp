@@ -168,7 +168,9 @@ bool XinHwndIsButton(const plat::CWnd* native) {
     return record && record->kind >= XinKindButton && record->kind <= XinKindCheckBox;
 }
 
-void XinWindowPendingTextSet(XinWindow* record, const char* text) { record->pending_text = text ? text : ""; }
+void XinWindowPendingTextSet(XinWindow* record, const char* text) {
+    record->pending_text = text ? text : "";
+}
 
 void XinWindowPendingTextTake(XinWindow* record, std::string* out) {
     *out = record->pending_text;

@@ -84,14 +84,30 @@ XinWindow* XinWindowRecordNew(plat::CWnd* native, int32_t kind);
 // Deletes the background brush, the texts and the record.
 void XinWindowRecordDelete(XinWindow* record);
 
-inline void XinWindowSignatureSet(XinWindow* record, uint16_t signature) { record->signature = signature; }
-inline int16_t XinWindowGetSignature(const XinWindow* record) { return static_cast<int16_t>(record->signature); }
-inline plat::CWnd* XinWindowGetNative(const XinWindow* record) { return record->native; }
-inline int32_t XinWindowGetKind(const XinWindow* record) { return record->kind; }
-inline int32_t XinWindowAppDataRead(const XinWindow* record) { return static_cast<int32_t>(record->app_data); }
-inline void XinWindowAppDataWrite(XinWindow* record, uint32_t word) { record->app_data = word; }
-inline void* XinWindowPrintJobGet(const XinWindow* record) { return record->print_job; }
-inline void XinWindowPrintJobSet(XinWindow* record, void* job) { record->print_job = job; }
+inline void XinWindowSignatureSet(XinWindow* record, uint16_t signature) {
+    record->signature = signature;
+}
+inline int16_t XinWindowGetSignature(const XinWindow* record) {
+    return static_cast<int16_t>(record->signature);
+}
+inline plat::CWnd* XinWindowGetNative(const XinWindow* record) {
+    return record->native;
+}
+inline int32_t XinWindowGetKind(const XinWindow* record) {
+    return record->kind;
+}
+inline int32_t XinWindowAppDataRead(const XinWindow* record) {
+    return static_cast<int32_t>(record->app_data);
+}
+inline void XinWindowAppDataWrite(XinWindow* record, uint32_t word) {
+    record->app_data = word;
+}
+inline void* XinWindowPrintJobGet(const XinWindow* record) {
+    return record->print_job;
+}
+inline void XinWindowPrintJobSet(XinWindow* record, void* job) {
+    record->print_job = job;
+}
 
 // The native window of a record and its kind: null for a null record; for
 // the task record the desktop window object while the main frame exists.
