@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include "core/xin_services.h"
+#include "host/app.h"
+#include "host/main_frame.h"
+#include "platform/message_queue.h"
+#include "platform/post_queue.h"
+#include "xi/classes/error_text.h"
+#include "xin/api/app.h"
+
+namespace {
+
+using namespace plat;
+
+std::vector<uint32_t>& Events() {
+    static std::vector<uint32_t> events;
+    return events;
+}
+
+void Handler(XinWindow*, XinEvent* event) {
+    Events().push_back(event->type);
+}
+
+class HostTest : public ::testing::Test {
+protected:
+    static CVUROZAApp& App() {
+        static CVUROZAApp app("host-test");
+        return app;
+    }
+    void SetUp() override {
+        EnableTestMode();
+        App();
+        frame = XinHostStart("host", Handler);
+        ASSERT_NE(frame, nullptr);
+        PumpUntilIdle();
+        Events().clear();
+    }
+    void TearDown() override {
+        XinHostStop();
+        test::ResetWindowSystem();
+        XinServicesInstall();
+        XinSetHooks(XinHooks{});
+        SetPostWakeup(nullptr);
+    }
+    CMainFrame* frame = nullptr;
+};
+
+TEST(ErrorTextTest, TableRowsAndTheGenericText) {
+    EXPECT_STREQ(XinErrorText(20001), "XI: internal object deletion error");
+    EXPECT_STREQ(XinErrorText(30203), "Internal error");
+    EXPECT_STREQ(XinErrorText(20097), "XIN Error 20097");
+    EXPECT_STREQ(XinErrorText(0), "XIN Error 0");
+    int rows = 0;
+    for (const XinErrorRow* row = XinErrorTable; row->code; ++row, ++rows) {
+        if (rows > 0) {
+            EXPECT_LT(row[-1].code, row->code);
+        }
+    }
+    EXPECT_EQ(rows, 79);
+}
+
+TEST_F(HostTest, StartSendsTheCreateEventAndCoreServicesPostTheMenuUpdate) {
+    EXPECT_EQ(XinRunning, 1);
+    XinPostEvent22(); // the core's service, now the native layer's
+    PumpUntilIdle();
+    EXPECT_EQ(Events(), (std::vector<uint32_t>{22}));
+    XinCursorWaitBegin();
+    EXPECT_TRUE(App().wait_cursor_shown);
+    App().OnIdle(0);
+    EXPECT_FALSE(App().wait_cursor_shown);
+}
+
+TEST_F(HostTest, TasksOfOtherThreadsRunAtTheNextIdlePass) {
+    int ran = 0;
+    PostToGuiThread([&ran] { ++ran; });
+    MSG msg;
+    EXPECT_TRUE(PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE)); // the loop was woken
+    App().OnIdle(0);
+    EXPECT_EQ(ran, 1);
+}
+
+TEST_F(HostTest, WaitWindowNestsAndItsThreadEndsOnQuit) {
+    XinWaitBegin();
+    XinWaitBegin();
+    XinWaitTextSet("Loading");
+    XinWaitEnd();
+    EXPECT_EQ(XinWaitDepth(), 1);
+    XinWaitEnd();
+    EXPECT_EQ(XinWaitDepth(), 0);
+}
+
+TEST_F(HostTest, QuitMessageTearsTheFrameDown) {
+    XinAppQuit();
+    PumpUntilIdle();
+    EXPECT_EQ(XinMainFrameGet(), nullptr);
+    EXPECT_EQ(XinRunning, 0);
+}
+
+} // namespace

@@ -1,0 +1,114 @@
+#include "platform/gdi.h"
+#include "tests/xin/xin_fixture.h"
+#include "xin/api/small.h"
+#include "xin/windows/drawing_state.h"
+#include "xin/windows/menu_accelerator.h"
+
+namespace xin_test {
+namespace {
+
+using namespace plat;
+
+class DrawingStateTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dc = CreateCompatibleDC(nullptr);
+        bitmap = CreateBitmap(40, 40, 1, 32, nullptr);
+        old = SelectObject(dc, bitmap);
+        RECT all{0, 0, 40, 40};
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    }
+    void TearDown() override {
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+    // A horizontal line at y through the state's current pen.
+    void Line(XIDC& xidc, int y) {
+        MoveToEx(xidc.DC(), 2, y, nullptr);
+        LineTo(xidc.DC(), 30, y);
+    }
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ old = nullptr;
+};
+
+TEST_F(DrawingStateTest, ToolsSetWhileIdleAreSelectedByTheNextBegin) {
+    XIDC xidc;
+    xidc.PenSet(XinPen{1, 1, 0xFF0000}, true);
+    xidc.BeginWithDC(dc);
+    Line(xidc, 5);
+    EXPECT_EQ(GetPixel(dc, 10, 5), RGB(255, 0, 0));
+    xidc.PenSet(XinPen{1, 1, 0x80000000u}, true);
+    Line(xidc, 8);
+    EXPECT_EQ(GetPixel(dc, 10, 8), RGB(0, 0, 0));
+    xidc.PenSet(XinPen{1, 3, 0x00FF00}, true); // pattern 3 draws solid
+    Line(xidc, 11);
+    EXPECT_EQ(GetPixel(dc, 10, 11), RGB(0, 255, 0));
+    xidc.End(false);
+}
+
+TEST_F(DrawingStateTest, HollowPenIsTwoWideAndNestedBeginsKeepTheContext) {
+    XIDC xidc;
+    xidc.PenSet(XinPen{1, 0, 0}, true);
+    EXPECT_EQ(xidc.Pen().width, 2);
+    xidc.BeginWithDC(dc);
+    xidc.BeginWithDC(dc);
+    xidc.End(false);
+    EXPECT_TRUE(xidc.IsDrawing());
+    EXPECT_EQ(xidc.DC(), dc);
+    xidc.End(false);
+    EXPECT_FALSE(xidc.IsDrawing());
+    // XinWindowDrawBegin refuses a state already in use.
+    xidc.BeginWithDC(dc);
+    CWnd any;
+    any.m_hWnd = GetDesktopWindow();
+    EXPECT_EQ(XinWindowDrawBegin(&any, &xidc), 0);
+    EXPECT_EQ(xidc.Nesting(), 1);
+    xidc.End(true);
+    any.m_hWnd = nullptr;
+}
+
+TEST_F(DrawingStateTest, ClipComesBackInRectOrderAndSurvivesToTheNextBegin) {
+    XIDC xidc;
+    XiRect clip{10, 20, 30, 40};
+    EXPECT_EQ(xidc.ClipSet(&clip), 0); // idle: nothing
+    xidc.BeginWithDC(dc);
+    EXPECT_EQ(xidc.ClipSet(&clip), 1);
+    RECT got;
+    xidc.ClipGet(&got);
+    EXPECT_EQ(got.left, 20);
+    EXPECT_EQ(got.top, 10);
+    EXPECT_EQ(got.right, 40);
+    EXPECT_EQ(got.bottom, 30);
+    xidc.End(false);
+    xidc.BeginWithDC(dc);
+    RECT box;
+    GetClipBox(dc, &box);
+    EXPECT_EQ(box.left, 20);
+    EXPECT_EQ(box.bottom, 30);
+    xidc.RasterModeSet(3);
+    EXPECT_EQ(GetROP2(dc), R2_COPYPEN);
+    xidc.End(false);
+}
+
+TEST(MenuAcceleratorTest, OnlyActiveEntriesMakeATableInListOrder) {
+    CXinMenuAcceleratorListImp list;
+    list.Add(XiHandle<CXinMenuAcceleratorImp>(new CXinMenuAcceleratorImp(100, 0, 'A', 0x09)));
+    list.Add(XiHandle<CXinMenuAcceleratorImp>(new CXinMenuAcceleratorImp(101, 0, 'B', 0x09)));
+    EXPECT_EQ(list.TableCreate(), nullptr);
+    XinAcceleratorEnable(&list, 101, true);
+    list.Add(XiHandle<CXinMenuAcceleratorImp>(new CXinMenuAcceleratorImp(102, 1, 'B', 0x09)));
+    HACCEL table = list.TableCreate();
+    ASSERT_NE(table, nullptr);
+    ACCEL entries[4];
+    ASSERT_EQ(CopyAcceleratorTable(table, entries, 4), 2);
+    EXPECT_EQ(entries[0].cmd, 101);
+    EXPECT_EQ(entries[1].cmd, 102);
+    DestroyAcceleratorTable(table);
+    CXinMenuAcceleratorListImp empty;
+    EXPECT_EQ(empty.TableCreate(), nullptr);
+}
+
+} // namespace
+} // namespace xin_test

@@ -1,0 +1,11 @@
+#pragma once
+
+// The XI work after each input event and after a destroy event: the
+// deferred work of all interfaces, then the edit-menu items. The parts of
+// the library that keep such work register a step; steps run in the order
+// they were registered.
+void XiAfterEventUpdate();
+using XiAfterEventStep = void (*)();
+void XiAfterEventStepAdd(XiAfterEventStep step);
+// Makes XiAfterEventUpdate the native layer's after-event work.
+void XiLibInstallXinHooks();
