@@ -400,3 +400,64 @@ TEST_F(ControlsTest, TabsShowInButtonFaceAndTheDisplayAreaShowsTheParent) {
 
 } // namespace
 } // namespace plat::testing
+
+namespace plat::testing {
+namespace {
+
+// The tool window of the wide callback: answers "Wide" in 16-bit characters.
+LRESULT CALLBACK_WideTipProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_NOTIFY && reinterpret_cast<NMHDR*>(lparam)->code == TTN_GETDISPINFOW) {
+        auto* info = reinterpret_cast<NMTTDISPINFOW*>(lparam);
+        std::u16string text = u"Wide \u00e9";
+        std::copy(text.begin(), text.end(), info->szText);
+        return 0;
+    }
+    return DefWindowProc(hwnd, message, wparam, lparam);
+}
+
+TEST_F(ControlsTest, ToolMessagesAddMoveRetextAndDeleteTools) {
+    WNDCLASS wc;
+    wc.lpfnWndProc = CALLBACK_WideTipProc;
+    wc.lpszClassName = "TestWideTip";
+    RegisterClass(&wc);
+    HWND owner = CreateWindowEx(0, "TestWideTip", "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr,
+                                nullptr, nullptr);
+    CToolTipCtrl tip;
+    ASSERT_TRUE(tip.Create(owner));
+    TOOLINFOW wide;
+    wide.hwnd = owner;
+    wide.uId = 3;
+    wide.rect = RECT{0, 0, 20, 20};
+    wide.lpszText = LPSTR_TEXTCALLBACKW;
+    EXPECT_TRUE(tip.SendMessage(TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&wide)));
+    EXPECT_FALSE(tip.SendMessage(TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&wide))); // the same tool again
+    auto rest = [&](int x, int y) {
+        MSG away{owner, WM_MOUSEMOVE, 0, MakePointLParam(199, 99), 0, {}};
+        MSG move{owner, WM_MOUSEMOVE, 0, MakePointLParam(x, y), 0, {}};
+        tip.RelayEvent(&away);
+        tip.RelayEvent(&move);
+        AdvanceClock(CToolTipCtrl::kInitialDelayMs);
+        PumpUntilIdle();
+        return tip.GetShownText();
+    };
+    EXPECT_EQ(rest(5, 5), "Wide \xE9");
+    EXPECT_EQ(rest(50, 5), "");
+    TOOLINFO moved;
+    moved.hwnd = owner;
+    moved.uId = 3;
+    moved.rect = RECT{40, 0, 60, 20};
+    tip.SendMessage(TTM_NEWTOOLRECT, 0, reinterpret_cast<LPARAM>(&moved));
+    moved.lpszText = const_cast<char*>("Fixed");
+    tip.SendMessage(TTM_UPDATETIPTEXT, 0, reinterpret_cast<LPARAM>(&moved));
+    EXPECT_EQ(rest(50, 5), "Fixed");
+    EXPECT_EQ(rest(5, 5), "");
+    AdvanceClock(CToolTipCtrl::kAutoPopMs);
+    tip.SendMessage(TTM_DELTOOL, 0, reinterpret_cast<LPARAM>(&moved));
+    EXPECT_EQ(tip.SendMessage(TTM_GETTOOLCOUNT, 0, 0), 0);
+    EXPECT_EQ(rest(50, 5), "");
+    tip.DestroyWindow();
+    DestroyWindow(owner);
+}
+
+} // namespace
+} // namespace plat::testing
