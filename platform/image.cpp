@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "platform/gdi_private.h"
+#include "platform/resources.h"
 #include "platform/window_system.h"
 
 namespace plat {
@@ -36,7 +37,7 @@ HICON NewIcon(QImage image) {
     return reinterpret_cast<HICON>(icon);
 }
 
-ImageResourceLoader resource_loader = nullptr;
+ImageResourceLoader resource_loader = LoadProgramImage;
 
 // The depth a BMP file states; 0 when the data is no BMP.
 int BmpDepth(const QByteArray& data) {
@@ -266,10 +267,18 @@ HANDLE LoadImage(HINSTANCE instance, const char* name, UINT type, int, int, UINT
         return nullptr;
     }
     if (!(flags & LR_LOADFROMFILE)) {
-        return resource_loader ? resource_loader(instance, name, type, flags) : nullptr;
+        HANDLE h = resource_loader(instance, name, type, flags);
+        if (h != nullptr && type == IMAGE_BITMAP && (flags & LR_LOADMAP3DCOLORS)) {
+            MapSystemGreys(static_cast<HBITMAP>(h));
+        }
+        return h;
     }
     if (type == IMAGE_BITMAP) {
-        return LoadBitmapFromFile(name);
+        HBITMAP b = LoadBitmapFromFile(name);
+        if (b != nullptr && (flags & LR_LOADMAP3DCOLORS)) {
+            MapSystemGreys(b);
+        }
+        return b;
     }
     if (type == IMAGE_ICON) {
         return LoadIconFromFile(name);
@@ -278,7 +287,7 @@ HANDLE LoadImage(HINSTANCE instance, const char* name, UINT type, int, int, UINT
 }
 
 void SetImageResourceLoader(ImageResourceLoader loader) {
-    resource_loader = loader;
+    resource_loader = loader ? loader : LoadProgramImage;
 }
 
 int32_t CImage::Load(const char* path) {

@@ -50,8 +50,9 @@ struct ICONINFO {
 BOOL GetIconInfo(HICON icon, ICONINFO* out);
 
 // LR_LOADFROMFILE loads name as a file; other names are looked up by the
-// program's resource loader (SetImageResourceLoader), none: null. Bitmaps
-// answer an HBITMAP, icons an HICON.
+// program's resource loader (SetImageResourceLoader; null restores the
+// built-in pictures of resources.h), none: null. Bitmaps answer an HBITMAP,
+// icons an HICON.
 HANDLE LoadImage(HINSTANCE instance, const char* name, UINT type, int cx, int cy, UINT flags);
 using ImageResourceLoader = HANDLE (*)(HINSTANCE instance, const char* name, UINT type, UINT flags);
 void SetImageResourceLoader(ImageResourceLoader loader);

@@ -73,6 +73,7 @@ void OnInputRetrieved(const QueuedMessage& q) {
         return;
     }
     s.mouse_window = q.msg.hwnd;
+    MouseTrackInput(q.msg.hwnd, m, q.msg.pt);
     if (IsButtonDown(m)) {
         ActivateOnClick(q);
     }

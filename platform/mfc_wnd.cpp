@@ -3,6 +3,7 @@
 #include <cassert>
 #include <unordered_map>
 
+#include "platform/controls.h"
 #include "platform/cursor.h"
 #include "platform/mfc_app.h"
 #include "platform/mfc_frame.h"
@@ -38,6 +39,27 @@ void EnsureDefaultClass() {
     RegisterClass(&wc);
 }
 
+// The control that sent a notification to its parent, or null.
+HWND NotifyingControl(HWND parent, UINT message, WPARAM wparam, LPARAM lparam) {
+    HWND from = nullptr;
+    if (message == WM_COMMAND && lparam != 0) {
+        from = reinterpret_cast<HWND>(lparam);
+    } else if (message == WM_NOTIFY && lparam != 0) {
+        from = reinterpret_cast<const NMHDR*>(lparam)->hwndFrom;
+    } else if (message == WM_DRAWITEM && wparam != 0 && lparam != 0) {
+        from = reinterpret_cast<const DRAWITEMSTRUCT*>(lparam)->hwndItem;
+    }
+    return from != nullptr && from != parent && ::plat::GetParent(from) == parent ? from : nullptr;
+}
+
+// Offers a control's notification to the control's object first.
+bool Reflect(HWND parent, UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result) {
+    HWND from = NotifyingControl(parent, message, wparam, lparam);
+    CWnd* control = from ? CWnd::FromHandlePermanent(from) : nullptr;
+    *result = 0;
+    return control != nullptr && control->OnChildNotify(message, wparam, lparam, result);
+}
+
 } // namespace
 
 bool CRuntimeClass::IsDerivedFrom(const CRuntimeClass* base) const {
@@ -62,6 +84,10 @@ LRESULT AfxWndProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     CWnd* w = CWnd::FromHandlePermanent(hwnd);
     if (w == nullptr) {
         return ::plat::DefWindowProc(hwnd, message, wparam, lparam);
+    }
+    LRESULT reflected = 0;
+    if (Reflect(hwnd, message, wparam, lparam, &reflected)) {
+        return reflected;
     }
     LRESULT r = w->WindowProc(message, wparam, lparam);
     if (message != WM_NCDESTROY || CWnd::FromHandlePermanent(hwnd) != w) {
@@ -193,6 +219,10 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
 }
 
 BOOL CWnd::PreTranslateMessage(MSG*) {
+    return FALSE;
+}
+
+BOOL CWnd::OnChildNotify(UINT, WPARAM, LPARAM, LRESULT*) {
     return FALSE;
 }
 

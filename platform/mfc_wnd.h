@@ -108,6 +108,11 @@ public:
     // Offered each retrieved message before it is translated and
     // dispatched; TRUE keeps it from dispatch.
     virtual BOOL PreTranslateMessage(MSG* msg);
+    // A notification of this window's control (WM_COMMAND from a control,
+    // WM_NOTIFY, WM_DRAWITEM), offered to the control's object before the
+    // parent sees it. TRUE keeps it from the parent, whose answer is then
+    // *result; FALSE lets the parent handle it as well (and answer it).
+    virtual BOOL OnChildNotify(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result);
     virtual void PostNcDestroy() {}
 
     LRESULT SendMessage(UINT message, WPARAM wparam = 0, LPARAM lparam = 0) const;

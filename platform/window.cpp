@@ -66,6 +66,7 @@ WindowSystem& State() {
         classes_registered = true;
         RegisterSystemClasses();
         RegisterScrollBarClass();
+        RegisterControlClasses();
     }
     return *state;
 }

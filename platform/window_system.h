@@ -181,4 +181,9 @@ void ResetScrollBars();
 void ForgetScrollBars(HWND hwnd);
 void RegisterScrollBarClass();
 
+// The control classes (controls.h, tab_control.h) and mouse tracking,
+// which sees every mouse message retrieved (screen: the cursor position).
+void RegisterControlClasses();
+void MouseTrackInput(HWND hwnd, UINT message, POINT screen);
+
 } // namespace plat::detail
