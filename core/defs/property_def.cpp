@@ -1,5 +1,9 @@
 #include "core/defs/property_def.h"
 
+#include <unordered_set>
+#include <vector>
+
+#include "core/message_ids.h"
 #include "core/message_text.h"
 
 // ---------------------------------------------------------------------------
@@ -119,10 +123,18 @@ void PlaceByName(XiHandleArray& out, XiResBasePropertyImp* definition) {
 
 } // namespace
 
+void ReportIncludeCycle(const XiError& errors, const XiString& includer, const XiString& included) {
+    if (errors.IsEmpty())
+        return;
+    XiString message;
+    LookupMessage(message, kXiMsgIncludeCycle, includer, included);
+    errors->Report(101, message);
+}
+
 struct XiResCompositePropertyImp::Include {
-    XiResBasePropertyImp* composite; // the included composite; not counted
-    int32_t ordinal;                 // base ordinal of its properties
-    uint8_t flag = 0;                // kept for the schema's users
+    XiResProperty composite; // the included composite, held while included
+    int32_t ordinal;         // base ordinal of its properties
+    uint8_t flag = 0;        // kept for the schema's users
 };
 
 struct XiResCompositePropertyImp::PendingInclude {
@@ -151,7 +163,8 @@ bool XiResCompositePropertyImp::AddProperty(const XiResProperty& definition, uin
             continue;
         }
         pending_.RemoveAt(i);
-        record->composite->AddInclude(definition, record->ordinal);
+        if (!record->composite->AddInclude(definition, record->ordinal))
+            ReportIncludeCycle(record->errors, record->composite->GetName(), record->name);
         delete record;
     }
     definition->SetOrdinal(nextOrdinal_);
@@ -167,10 +180,38 @@ bool XiResCompositePropertyImp::AddProperty(const XiResProperty& definition, uin
     return true;
 }
 
+bool XiResCompositePropertyImp::Includes(const XiResBasePropertyImp* target) const {
+    // Walks the includes with a list instead of recursion: chains may be long.
+    std::vector<const XiResCompositePropertyImp*> pending{this};
+    std::unordered_set<const XiResBasePropertyImp*> seen;
+    while (!pending.empty()) {
+        const XiResCompositePropertyImp* composite = pending.back();
+        pending.pop_back();
+        if (composite == target)
+            return true;
+        if (!seen.insert(composite).second)
+            continue;
+        for (int32_t i = 0; i < composite->includes_.GetCount(); ++i) {
+            const XiResBasePropertyImp* included =
+                static_cast<Include*>(composite->includes_.At(i))->composite.Get();
+            if (included == target)
+                return true;
+            if (auto* inner = dynamic_cast<const XiResCompositePropertyImp*>(included))
+                pending.push_back(inner);
+        }
+    }
+    return false;
+}
+
 bool XiResCompositePropertyImp::AddInclude(const XiResProperty& composite, int32_t ordinal) {
     if (composite.IsEmpty())
         return false;
-    auto* record = new Include{composite.Get(), ordinal};
+    // An include that leads back here would make every count and lookup
+    // endless (and the counted handles a cycle): it is refused.
+    auto* included = dynamic_cast<XiResCompositePropertyImp*>(composite.Get());
+    if (composite.Get() == this || (included && included->Includes(this)))
+        return false;
+    auto* record = new Include{composite, ordinal};
     if (ordinal == 0)
         record->ordinal = nextOrdinal_++;
     includes_.Append(record);
@@ -260,7 +301,7 @@ bool XiResCompositePropertyImp::Contains(const XiResBasePropertyImp* definition)
     if (definition == this)
         return true;
     for (int32_t i = 0; i < includes_.GetCount(); ++i) {
-        if (static_cast<Include*>(includes_.At(i))->composite == definition)
+        if (static_cast<Include*>(includes_.At(i))->composite.Get() == definition)
             return true;
     }
     for (XiSkipListIterator it(children_); it.IsValid(); it.Next()) {

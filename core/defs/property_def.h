@@ -71,6 +71,7 @@ public:
     // ordinal. A child of the same name (ignoring case) is replaced.
     virtual bool AddProperty(const XiResProperty& definition, uint8_t sameOrdinal);
     // Includes the properties of the composite; ordinal 0 takes the next one.
+    // False, nothing included, when the composite is this one or includes it.
     virtual bool AddInclude(const XiResProperty& composite, int32_t ordinal);
     // Records an include of a composite not defined yet (schema roots only).
     virtual void AddPendingInclude(const XiResProperty& composite, const XiString& name,
@@ -178,8 +179,9 @@ private:
 
 // A composite definition: its children ordered by name (ignoring case), the
 // composites it includes and, at a schema root, the includes still waiting
-// for a definition of their name. Includes hold plain pointers: an included
-// composite belongs to the same schema and outlives the includer. Pooled
+// for a definition of their name. An include holds its composite counted, so
+// a definition replaced at the root lives on for those that include it.
+// Includes never form a cycle: one that would lead back is refused. Pooled
 // (200 per chunk).
 class XiResCompositePropertyImp : public XiResBasePropertyImp {
     XI_TYPE_KIND(XiResCompositePropertyImp, XiResBasePropertyImp)
@@ -215,6 +217,9 @@ public:
     int32_t GetPropertyCount() const override;
 
     int32_t GetChildCount() const noexcept { return children_.GetCount(); }
+    // True when the target is this composite or is included by it, directly
+    // or through other includes.
+    bool Includes(const XiResBasePropertyImp* target) const;
 
 private:
     struct Include;
@@ -268,3 +273,7 @@ private:
 // definition node): a plain definition, or a composite or keyword-valued one
 // when its properties call for it. Unknown properties are reported.
 void ReadPropertyDefinition(XiResProperty& out, XiResourceImp& reader, const XiResProperty& schemaRoot);
+
+// Reports (101) that the includer's include of the named composite was
+// refused because it would lead back to the includer.
+void ReportIncludeCycle(const XiError& errors, const XiString& includer, const XiString& included);
