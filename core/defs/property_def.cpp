@@ -132,9 +132,9 @@ void ReportIncludeCycle(const XiError& errors, const XiString& includer, const X
 }
 
 struct XiResCompositePropertyImp::Include {
-    XiResProperty composite; // the included composite, held while included
-    int32_t ordinal;         // base ordinal of its properties
-    uint8_t flag = 0;        // kept for the schema's users
+    XiResBasePropertyImp* composite; // the included composite; not counted (see retired_)
+    int32_t ordinal;                 // base ordinal of its properties
+    uint8_t flag = 0;                // kept for the schema's users
 };
 
 struct XiResCompositePropertyImp::PendingInclude {
@@ -173,9 +173,13 @@ bool XiResCompositePropertyImp::AddProperty(const XiResProperty& definition, uin
     XiResBasePropertyImp* item = definition.Get();
     XiBaseObject::AddRef(item);
     if (!children_.Insert(item, CompareKeywordNames)) {
-        XiImp* old = static_cast<XiResBasePropertyImp*>(children_.Remove(item, CompareKeywordNames));
+        auto* old = static_cast<XiResBasePropertyImp*>(children_.Remove(item, CompareKeywordNames));
         children_.Insert(item, CompareKeywordNames);
-        XiBaseObject::Release(old);
+        // Includes point to the definition they named without counting it
+        // (a schema may include a composite that encloses it): a replaced
+        // definition is kept for them as long as this composite lives.
+        retired_.Append(XiResProperty(old));
+        XiBaseObject::Release(static_cast<XiImp*>(old));
     }
     return true;
 }
@@ -193,7 +197,7 @@ bool XiResCompositePropertyImp::Includes(const XiResBasePropertyImp* target) con
             continue;
         for (int32_t i = 0; i < composite->includes_.GetCount(); ++i) {
             const XiResBasePropertyImp* included =
-                static_cast<Include*>(composite->includes_.At(i))->composite.Get();
+                static_cast<Include*>(composite->includes_.At(i))->composite;
             if (included == target)
                 return true;
             if (auto* inner = dynamic_cast<const XiResCompositePropertyImp*>(included))
@@ -211,7 +215,7 @@ bool XiResCompositePropertyImp::AddInclude(const XiResProperty& composite, int32
     auto* included = dynamic_cast<XiResCompositePropertyImp*>(composite.Get());
     if (composite.Get() == this || (included && included->Includes(this)))
         return false;
-    auto* record = new Include{composite, ordinal};
+    auto* record = new Include{composite.Get(), ordinal};
     if (ordinal == 0)
         record->ordinal = nextOrdinal_++;
     includes_.Append(record);
@@ -301,7 +305,7 @@ bool XiResCompositePropertyImp::Contains(const XiResBasePropertyImp* definition)
     if (definition == this)
         return true;
     for (int32_t i = 0; i < includes_.GetCount(); ++i) {
-        if (static_cast<Include*>(includes_.At(i))->composite.Get() == definition)
+        if (static_cast<Include*>(includes_.At(i))->composite == definition)
             return true;
     }
     for (XiSkipListIterator it(children_); it.IsValid(); it.Next()) {

@@ -179,10 +179,11 @@ private:
 
 // A composite definition: its children ordered by name (ignoring case), the
 // composites it includes and, at a schema root, the includes still waiting
-// for a definition of their name. An include holds its composite counted, so
-// a definition replaced at the root lives on for those that include it.
-// Includes never form a cycle: one that would lead back is refused. Pooled
-// (200 per chunk).
+// for a definition of their name. Includes point to their composites without
+// counting them (a schema may include a composite that encloses it); a child
+// replaced by one of the same name is kept until the composite dies, so an
+// include never outlives what it names. Includes never form a cycle: one that
+// would lead back is refused. Pooled (200 per chunk).
 class XiResCompositePropertyImp : public XiResBasePropertyImp {
     XI_TYPE_KIND(XiResCompositePropertyImp, XiResBasePropertyImp)
     XI_POOLED(XiResCompositePropertyImp, 200)
@@ -235,6 +236,7 @@ private:
     mutable XiSkipList children_{16}; // counted XiResBasePropertyImp*, by name ignoring case
     XiPtrArray includes_{10};         // Include records, in the order added
     XiPtrArray pending_{10};          // PendingInclude records (schema roots only)
+    XiHandleArray retired_{4};        // replaced children, kept for includes that name them
 };
 
 // A keyword-valued definition: the set of keywords a node's value may name,

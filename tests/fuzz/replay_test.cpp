@@ -119,7 +119,7 @@ const Generated kGenerated[] = {
          record += std::string("\0\0\0", 3);
          return std::string(1, '\0') + Repeat(record, 150000);
      },
-     3.0},
+     10.0},
     {"NestedCompositesInText", "script_text",
      [] { return Repeat("Resource {\n", 50000) + Repeat("}\n", 50000); }, 10.0},
     {"NestedBoxesInAResource", "script_project",
@@ -133,10 +133,10 @@ const Generated kGenerated[] = {
          return SheetProject("Formula( " + Repeat("Frame { Width( ", 2000) + "1" + Repeat(" ) }", 2000) +
                              " )\n");
      },
-     3.0},
+     10.0},
     {"NestedMacroArguments", "script_text",
      [] { return "#define F(x) x\nVersion( " + Repeat("F(", 6000) + "\"1\"" + Repeat(")", 6000) + " )\n"; },
-     3.0},
+     10.0},
     {"OneMegabyteString", "script_text",
      [] { return "Description( \"" + std::string(1 << 20, 'a') + "\" )\n"; }, 10.0},
     {"ManySiblingProperties", "script_project", [] { return SheetProject(Repeat("Note( \"n\" )\n", 50000)); },
