@@ -6,9 +6,21 @@
 
 namespace {
 
-// Slots allocated for a count that has just filled the storage, or for the
-// first insertion.
-inline bool StorageFull(int32_t count, int32_t step) noexcept { return count >= 1 && count % step == 0; }
+// Storage grows geometrically: step slots first, then twice as many each
+// time they fill, so that n insertions move O(n) slots. The capacity is
+// always step * 2^k, the least such at or above the count, so it follows
+// from the count and the step alone; removals never shrink it.
+inline bool StorageFull(int32_t count, int32_t step) noexcept {
+    if (count < step || count % step != 0)
+        return false;
+    const int32_t blocks = count / step;
+    return (blocks & (blocks - 1)) == 0;
+}
+
+// Slots of the storage that replaces a full one of count slots.
+inline size_t GrownSize(int32_t count) noexcept {
+    return static_cast<size_t>(count) * 2;
+}
 
 inline int32_t ClampInsertIndex(int32_t index, int32_t count) noexcept {
     return (index < 0 || index > count) ? count : index;
@@ -17,14 +29,13 @@ inline int32_t ClampInsertIndex(int32_t index, int32_t count) noexcept {
 // Insertion for arrays of value slots (handles, strings). The element is
 // taken by value so that it may come from one of the array's own slots,
 // which the shift or the reallocation below moves.
-template <class T>
-void InsertSlot(T*& slots, int32_t& count, int32_t step, T element, int32_t index) {
+template <class T> void InsertSlot(T*& slots, int32_t& count, int32_t step, T element, int32_t index) {
     index = ClampInsertIndex(index, count);
     if (!slots) {
         slots = new T[static_cast<size_t>(step)];
         slots[0] = std::move(element);
     } else if (StorageFull(count, step)) {
-        T* grown = new T[static_cast<size_t>(count) + static_cast<size_t>(step)];
+        T* grown = new T[GrownSize(count)];
         for (int32_t j = 0; j < index; ++j)
             grown[j] = std::move(slots[j]);
         grown[index] = std::move(element);
@@ -43,8 +54,7 @@ void InsertSlot(T*& slots, int32_t& count, int32_t step, T element, int32_t inde
 // Removal for arrays of value slots. The removed value is held until the
 // array is consistent again, so that whatever its release sets off sees the
 // array in order.
-template <class T>
-void RemoveSlot(T* slots, int32_t& count, int32_t index) noexcept {
+template <class T> void RemoveSlot(T* slots, int32_t& count, int32_t index) noexcept {
     assert(index >= 0 && index < count);
     T removed = std::move(slots[index]);
     for (int32_t j = index; j + 1 < count; ++j)
@@ -53,7 +63,7 @@ void RemoveSlot(T* slots, int32_t& count, int32_t index) noexcept {
     slots[count] = T();
 }
 
-}  // namespace
+} // namespace
 
 // ---- XiPtrArray ----
 
@@ -63,7 +73,7 @@ void XiPtrArray::InsertAt(void* element, int32_t index) {
         slots_ = new void*[static_cast<size_t>(step_)];
         slots_[0] = element;
     } else if (StorageFull(count_, step_)) {
-        void** grown = new void*[static_cast<size_t>(count_) + static_cast<size_t>(step_)];
+        void** grown = new void*[GrownSize(count_)];
         std::memcpy(grown, slots_, sizeof(void*) * static_cast<size_t>(index));
         grown[index] = element;
         std::memcpy(grown + index + 1, slots_ + index, sizeof(void*) * static_cast<size_t>(count_ - index));
@@ -122,7 +132,9 @@ void XiHandleArray::InsertAt(const XiHandleBase& element, int32_t index) {
     InsertSlot(slots_, count_, step_, element, index);
 }
 
-void XiHandleArray::RemoveAt(int32_t index) noexcept { RemoveSlot(slots_, count_, index); }
+void XiHandleArray::RemoveAt(int32_t index) noexcept {
+    RemoveSlot(slots_, count_, index);
+}
 
 void XiHandleArray::RemoveAll() noexcept {
     // Detach the storage first: releasing an element may run code that
@@ -153,7 +165,9 @@ void XiStringArray::InsertAt(const XiString& element, int32_t index) {
     InsertSlot(slots_, count_, step_, element, index);
 }
 
-void XiStringArray::RemoveAt(int32_t index) noexcept { RemoveSlot(slots_, count_, index); }
+void XiStringArray::RemoveAt(int32_t index) noexcept {
+    RemoveSlot(slots_, count_, index);
+}
 
 void XiStringArray::RemoveAll() noexcept {
     XiString* old = slots_;

@@ -150,7 +150,15 @@ public:                                                                         
 
 void* XiPooledAllocSlow(XiBlockPool*& pool, size_t blockSize, int32_t perChunk, size_t size);
 
+// With QN_POOLS_ON_HEAP (the fuzz build) every pooled object is a heap block
+// of its own, so that the sanitizers see a use after free or a double free.
 inline void* XiPooledAlloc(XiBlockPool*& pool, size_t blockSize, int32_t perChunk, size_t size) {
+#ifdef QN_POOLS_ON_HEAP
+    (void)pool;
+    (void)blockSize;
+    (void)perChunk;
+    return ::operator new(size);
+#endif
     if (pool && size <= blockSize)
         return pool->Alloc(size);
     return XiPooledAllocSlow(pool, blockSize, perChunk, size);
@@ -159,6 +167,13 @@ inline void* XiPooledAlloc(XiBlockPool*& pool, size_t blockSize, int32_t perChun
 inline void XiPooledFree(XiBlockPool*& pool, size_t blockSize, void* block, size_t size) noexcept {
     if (!block)
         return;
+#ifdef QN_POOLS_ON_HEAP
+    (void)pool;
+    (void)blockSize;
+    (void)size;
+    ::operator delete(block);
+    return;
+#endif
     if (size > blockSize || !pool) {
         ::operator delete(block);
         return;

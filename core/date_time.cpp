@@ -543,7 +543,12 @@ void XiDateTimeImp::SubtractInPlace(const XiDurationImp& duration) noexcept {
 }
 
 XiDuration XiDateTimeImp::Difference(const XiDateTimeImp& other) const {
-    int32_t days = GetDayNumber() - other.GetDayNumber();
+    // Day numbers far apart overflow 32 bits when subtracted; the span is
+    // computed in 64 and held at the most a duration can count.
+    const int64_t span = int64_t{GetDayNumber()} - int64_t{other.GetDayNumber()};
+    const int32_t days = span > INT32_MAX   ? INT32_MAX
+                         : span < INT32_MIN ? INT32_MIN
+                                            : static_cast<int32_t>(span);
     if (timeNull_ && !other.timeNull_)
         return XiMake<XiDurationImp>(days, -other.hour_, -other.minute_, -other.second_, -other.millisecond_);
     if (other.timeNull_ && !timeNull_)

@@ -39,6 +39,12 @@ constexpr XiMessageDefault kDefaults[] = {
     {kXiMsgErrorInResourceLine, "Error in resource %s, line %ld of file %s: %s"},
     {kXiMsgResourceBeingRead, "Resource '%s' is already being read (from '%s')."},
     {kXiMsgProjectVersion, "Project '%s' is version '%s', but expected version '%s'"},
+    {kXiMsgIncludeCycle,
+     "Property definition '%s' cannot include '%s': the include would lead back to itself."},
+    {kXiMsgNestingTooDeep, "Definitions or expressions nest more than %s levels deep."},
+    {kXiMsgScriptDefinitionCycle, "Script definition '%s' is already being loaded: it names itself."},
+    {kXiMsgMacroExpansionTooLong, "The expansion of macro '%s' is longer than %s tokens; it is left out."},
+    {kXiMsgIncludeNotAFile, "'%s' is not a regular file and cannot be included."},
 };
 
 } // namespace

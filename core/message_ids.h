@@ -38,6 +38,12 @@ inline constexpr XiStringId kXiMsgValueAssignTypes = 763;
 inline constexpr XiStringId kXiMsgErrorInResourceLine = 768;
 inline constexpr XiStringId kXiMsgResourceBeingRead = 780;
 inline constexpr XiStringId kXiMsgProjectVersion = 999;
+// Ids of this system's own, for faults of damaged or hostile input.
+inline constexpr XiStringId kXiMsgIncludeCycle = 9001;
+inline constexpr XiStringId kXiMsgNestingTooDeep = 9002;
+inline constexpr XiStringId kXiMsgScriptDefinitionCycle = 9003;
+inline constexpr XiStringId kXiMsgMacroExpansionTooLong = 9004;
+inline constexpr XiStringId kXiMsgIncludeNotAFile = 9005;
 
 // One row of the table of default texts.
 struct XiMessageDefault {
@@ -52,8 +58,7 @@ const XiMessageDefault* XiMessageDefaults(int32_t& count);
 
 // The text of the id formatted with the arguments: the project's text, else
 // the table's default text, else "String #<id>".
-template <class... A>
-void LookupMessage(XiString& out, XiStringId id, const A&... args) {
+template <class... A> void LookupMessage(XiString& out, XiStringId id, const A&... args) {
     const XiFormatArg list[] = {XiFormatArg(args)..., XiFormatArg()};
     XiLookupStringArgs(out, id, XiMessageDefaultText(id), list, static_cast<int32_t>(sizeof...(A)));
 }

@@ -1,5 +1,7 @@
 #include "core/string.h"
 
+#include <algorithm>
+
 #include <climits>
 #include <cstring>
 #include <ostream>
@@ -164,13 +166,18 @@ XiString& XiString::AppendBytes(const char* bytes, int32_t count) {
     MakeUnique();
     int32_t length = body_->length;
     if (body_ == &g_emptyBody || length + count > body_->capacity) {
+        // Growth by half the size at least, so that a text built by appends
+        // is copied O(1) times per byte.
+        const int64_t wanted = std::max<int64_t>(int64_t{length} + count, int64_t{body_->capacity} * 3 / 2);
+        const int32_t capacity =
+            XiStringBody::RoundCapacity(static_cast<int32_t>(std::min<int64_t>(wanted, INT32_MAX - 128)));
         if (bytes >= body_->text && bytes <= body_->text + length) {
             // Appending the string to itself: keep the source alive across the reserve.
             XiString self(*this);
-            Reserve(XiStringBody::RoundCapacity(length + count), true);
+            Reserve(capacity, true);
             return AppendBytes(self.c_str() + (bytes - self.c_str()), count);
         }
-        Reserve(XiStringBody::RoundCapacity(length + count), true);
+        Reserve(capacity, true);
     }
     std::memmove(body_->text + length, bytes, static_cast<size_t>(count));
     body_->length = length + count;

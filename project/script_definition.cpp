@@ -1,4 +1,8 @@
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "core/defs/string_set.h"
 #include "core/message_ids.h"
@@ -25,6 +29,37 @@ void PassOver(XiResourceImp& reader) {
     while (reader.Next())
         PassOver(reader);
 }
+
+// The files of the script definitions being loaded, outermost first: a
+// definition that names itself, or one that names it back, would otherwise
+// open projects without end. GUI thread only, like every project.
+std::vector<std::string>& DefinitionsBeingLoaded() {
+    static std::vector<std::string> files;
+    return files;
+}
+
+// The file's full path with links resolved, or the name as given when it
+// does not exist.
+std::string FullPathOf(const XiString& name) {
+    char* full = ::realpath(name.c_str(), nullptr);
+    std::string out = full ? full : name.c_str();
+    std::free(full);
+    return out;
+}
+
+// Marks a script definition file as being loaded for the life of the object.
+class LoadingMark {
+public:
+    explicit LoadingMark(std::string file) { DefinitionsBeingLoaded().push_back(std::move(file)); }
+    ~LoadingMark() { DefinitionsBeingLoaded().pop_back(); }
+    LoadingMark(const LoadingMark&) = delete;
+    LoadingMark& operator=(const LoadingMark&) = delete;
+
+    static bool IsLoading(const std::string& file) {
+        const auto& files = DefinitionsBeingLoaded();
+        return std::find(files.begin(), files.end(), file) != files.end();
+    }
+};
 
 } // namespace
 
@@ -83,7 +118,16 @@ bool XiResProjectImp::LoadScriptDefinition(const XiString& given) {
     for (int32_t i = 0; i < candidates.GetCount(); ++i) {
         last = candidates.At(i).PlusText(".qnb");
         EnterProjectDirectory();
-        sub = XiResProject(new XiResProjectImp(last, local, XiString(), XiString(), parent, 0, 1, 0));
+        const std::string file = FullPathOf(last);
+        if (LoadingMark::IsLoading(file)) {
+            LeaveProjectDirectory();
+            ReportMessage(kXiErrContent, kXiMsgScriptDefinitionCycle, last);
+            return false;
+        }
+        {
+            LoadingMark mark(file);
+            sub = XiResProject(new XiResProjectImp(last, local, XiString(), XiString(), parent, 0, 1, 0));
+        }
         LeaveProjectDirectory();
         const int32_t code = local->GetCode();
         if (code == 0) {

@@ -52,11 +52,11 @@ def read_layers(path):
 def layer_of(relpath, folders):
     """The layer of a repository-relative path, or None when unmapped."""
     parts = relpath.split("/")
-    if parts[0] in ("bench", "app"):
+    if parts[0] in ("bench", "app", "fuzz"):
         return TOP_LAYER
     if parts[0] == "tests":
         parts = parts[1:]
-        if parts and parts[0] == "data":
+        if parts and parts[0] in ("data", "fuzz"):
             return TOP_LAYER
     folder = parts[:-1]
     while folder:

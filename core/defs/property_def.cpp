@@ -1,5 +1,9 @@
 #include "core/defs/property_def.h"
 
+#include <unordered_set>
+#include <vector>
+
+#include "core/message_ids.h"
 #include "core/message_text.h"
 
 // ---------------------------------------------------------------------------
@@ -119,8 +123,16 @@ void PlaceByName(XiHandleArray& out, XiResBasePropertyImp* definition) {
 
 } // namespace
 
+void ReportIncludeCycle(const XiError& errors, const XiString& includer, const XiString& included) {
+    if (errors.IsEmpty())
+        return;
+    XiString message;
+    LookupMessage(message, kXiMsgIncludeCycle, includer, included);
+    errors->Report(101, message);
+}
+
 struct XiResCompositePropertyImp::Include {
-    XiResBasePropertyImp* composite; // the included composite; not counted
+    XiResBasePropertyImp* composite; // the included composite; not counted (see retired_)
     int32_t ordinal;                 // base ordinal of its properties
     uint8_t flag = 0;                // kept for the schema's users
 };
@@ -151,7 +163,8 @@ bool XiResCompositePropertyImp::AddProperty(const XiResProperty& definition, uin
             continue;
         }
         pending_.RemoveAt(i);
-        record->composite->AddInclude(definition, record->ordinal);
+        if (!record->composite->AddInclude(definition, record->ordinal))
+            ReportIncludeCycle(record->errors, record->composite->GetName(), record->name);
         delete record;
     }
     definition->SetOrdinal(nextOrdinal_);
@@ -160,15 +173,47 @@ bool XiResCompositePropertyImp::AddProperty(const XiResProperty& definition, uin
     XiResBasePropertyImp* item = definition.Get();
     XiBaseObject::AddRef(item);
     if (!children_.Insert(item, CompareKeywordNames)) {
-        XiImp* old = static_cast<XiResBasePropertyImp*>(children_.Remove(item, CompareKeywordNames));
+        auto* old = static_cast<XiResBasePropertyImp*>(children_.Remove(item, CompareKeywordNames));
         children_.Insert(item, CompareKeywordNames);
-        XiBaseObject::Release(old);
+        // Includes point to the definition they named without counting it
+        // (a schema may include a composite that encloses it): a replaced
+        // definition is kept for them as long as this composite lives.
+        retired_.Append(XiResProperty(old));
+        XiBaseObject::Release(static_cast<XiImp*>(old));
     }
     return true;
 }
 
+bool XiResCompositePropertyImp::Includes(const XiResBasePropertyImp* target) const {
+    // Walks the includes with a list instead of recursion: chains may be long.
+    std::vector<const XiResCompositePropertyImp*> pending{this};
+    std::unordered_set<const XiResBasePropertyImp*> seen;
+    while (!pending.empty()) {
+        const XiResCompositePropertyImp* composite = pending.back();
+        pending.pop_back();
+        if (composite == target)
+            return true;
+        if (!seen.insert(composite).second)
+            continue;
+        for (int32_t i = 0; i < composite->includes_.GetCount(); ++i) {
+            const XiResBasePropertyImp* included =
+                static_cast<Include*>(composite->includes_.At(i))->composite;
+            if (included == target)
+                return true;
+            if (auto* inner = dynamic_cast<const XiResCompositePropertyImp*>(included))
+                pending.push_back(inner);
+        }
+    }
+    return false;
+}
+
 bool XiResCompositePropertyImp::AddInclude(const XiResProperty& composite, int32_t ordinal) {
     if (composite.IsEmpty())
+        return false;
+    // An include that leads back here would make every count and lookup
+    // endless (and the counted handles a cycle): it is refused.
+    auto* included = dynamic_cast<XiResCompositePropertyImp*>(composite.Get());
+    if (composite.Get() == this || (included && included->Includes(this)))
         return false;
     auto* record = new Include{composite.Get(), ordinal};
     if (ordinal == 0)

@@ -71,6 +71,7 @@ public:
     // ordinal. A child of the same name (ignoring case) is replaced.
     virtual bool AddProperty(const XiResProperty& definition, uint8_t sameOrdinal);
     // Includes the properties of the composite; ordinal 0 takes the next one.
+    // False, nothing included, when the composite is this one or includes it.
     virtual bool AddInclude(const XiResProperty& composite, int32_t ordinal);
     // Records an include of a composite not defined yet (schema roots only).
     virtual void AddPendingInclude(const XiResProperty& composite, const XiString& name,
@@ -178,9 +179,11 @@ private:
 
 // A composite definition: its children ordered by name (ignoring case), the
 // composites it includes and, at a schema root, the includes still waiting
-// for a definition of their name. Includes hold plain pointers: an included
-// composite belongs to the same schema and outlives the includer. Pooled
-// (200 per chunk).
+// for a definition of their name. Includes point to their composites without
+// counting them (a schema may include a composite that encloses it); a child
+// replaced by one of the same name is kept until the composite dies, so an
+// include never outlives what it names. Includes never form a cycle: one that
+// would lead back is refused. Pooled (200 per chunk).
 class XiResCompositePropertyImp : public XiResBasePropertyImp {
     XI_TYPE_KIND(XiResCompositePropertyImp, XiResBasePropertyImp)
     XI_POOLED(XiResCompositePropertyImp, 200)
@@ -215,6 +218,9 @@ public:
     int32_t GetPropertyCount() const override;
 
     int32_t GetChildCount() const noexcept { return children_.GetCount(); }
+    // True when the target is this composite or is included by it, directly
+    // or through other includes.
+    bool Includes(const XiResBasePropertyImp* target) const;
 
 private:
     struct Include;
@@ -230,6 +236,7 @@ private:
     mutable XiSkipList children_{16}; // counted XiResBasePropertyImp*, by name ignoring case
     XiPtrArray includes_{10};         // Include records, in the order added
     XiPtrArray pending_{10};          // PendingInclude records (schema roots only)
+    XiHandleArray retired_{4};        // replaced children, kept for includes that name them
 };
 
 // A keyword-valued definition: the set of keywords a node's value may name,
@@ -268,3 +275,7 @@ private:
 // definition node): a plain definition, or a composite or keyword-valued one
 // when its properties call for it. Unknown properties are reported.
 void ReadPropertyDefinition(XiResProperty& out, XiResourceImp& reader, const XiResProperty& schemaRoot);
+
+// Reports (101) that the includer's include of the named composite was
+// refused because it would lead back to the includer.
+void ReportIncludeCycle(const XiError& errors, const XiString& includer, const XiString& included);

@@ -3,6 +3,7 @@
 
 #include "core/defs/property_def.h"
 #include "core/defs/resource_reader.h"
+#include "core/message_ids.h"
 #include "core/message_text.h"
 
 bool XiResBasePropertyImp::ReadDefinition(XiResourceImp& reader, const XiResProperty&) {
@@ -127,9 +128,14 @@ bool XiResCompositePropertyImp::ReadChild(XiResourceImp& reader, const XiResProp
         XiResProperty found;
         if (schemaRoot.IsSet())
             schemaRoot->FindPropertyByName(found, name, nullptr);
-        if (found.IsSet())
-            AddInclude(found, nextOrdinal_);
-        else if (schemaRoot.IsSet())
+        if (found.IsSet()) {
+            if (!AddInclude(found, nextOrdinal_)) {
+                XiString message;
+                LookupMessage(message, kXiMsgIncludeCycle, GetName(), name);
+                reader.ReportError(message);
+            }
+        }
+        if (found.IsEmpty() && schemaRoot.IsSet())
             schemaRoot->AddPendingInclude(XiResProperty(this), name, reader.GetErrors(), nextOrdinal_);
         if (!sameOrdinal)
             ++nextOrdinal_;

@@ -1,10 +1,10 @@
 #include "core/defs/resource_reader.h"
 
 #include "core/blob.h"
-#include "core/defs/source_offset.h"
-#include "core/message_text.h"
-#include "core/expr/expr_identifier.h"
 #include "core/defs/scope.h"
+#include "core/defs/source_offset.h"
+#include "core/expr/expr_identifier.h"
+#include "core/message_text.h"
 
 XiResourceImp::XiResourceImp(const XiResStream& stream, const XiResProperty& rootDefinition,
                              const XiResScope& context, const XiError& errors,
@@ -66,8 +66,12 @@ bool XiResourceImp::Walk(bool byPosition) {
         current_ = child;
         last_ = child;
         const XiResKeywordId id = child->GetKeywordId();
-        if (id == kXiKwPassOver && !byPosition)
+        // Passed over in this same loop: a file may hold any number in a row.
+        if (id == kXiKwPassOver && !byPosition) {
+            if (child->GetKind() != kXiKindComposite)
+                continue;
             return Walk(byPosition);
+        }
         if (id == kXiKwHintCollection && child->GetKind() == kXiKindComposite) {
             if (Walk(byPosition)) {
                 SkipRest();
@@ -356,8 +360,8 @@ int32_t XiResourceImp::TakeFirstLong(XiResKeywordId id) {
 // Reading a tree.
 
 bool XiResourceImp::ReadChildren(const XiResStream& stream, const XiResNode& parent,
-                                 const XiResScope& context, XiResResourceProvider* provider,
-                                 bool validate, uint8_t flag) {
+                                 const XiResScope& context, XiResResourceProvider* provider, bool validate,
+                                 uint8_t flag) {
     XiResNode child;
     while (stream->ReadNode(parent->GetProperty(), context, child)) {
         if (child.IsEmpty())

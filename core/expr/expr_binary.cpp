@@ -33,7 +33,7 @@ XiExpr BooleanLiteral(bool flag) {
 
 XiExprBinaryImp::XiExprBinaryImp(int32_t operatorCode, const XiExpr& left, const XiExpr& right)
     : operatorCode_(operatorCode), left_(left), right_(right) {
-    TypeCheck(XiError());
+    lastCheck_ = CheckTypes(XiError(), true) ? 1 : 0;
 }
 
 int32_t XiExprBinaryImp::GetTypeCode() const {

@@ -50,6 +50,7 @@ public:
     // Both operands, except the member name of a member access.
     void Prepare(const XiExprContext& context) override;
     bool TypeCheck(const XiError& errors) override;
+    bool LastTypeCheck() override { return lastCheck_ != 0; }
     // Member names are left for run time; a member access whose right side is
     // no name is resolved as a whole by the parser.
     void Bind(XiExpr& out, const XiExprParser& parser) override;
@@ -106,6 +107,14 @@ private:
     // Reports code and message id to the context's error collection.
     void ReportTo(const XiExprContext& context, int32_t code, int32_t messageId) const;
 
+    // The body of TypeCheck; shallow takes the operands' kept answers.
+    bool CheckTypes(const XiError& errors, bool shallow);
+    // The operand's check, fresh or (shallow) as it was kept.
+    static bool CheckOperand(const XiExpr& operand, const XiError& errors, bool shallow) {
+        return shallow ? operand->LastTypeCheck() : operand->TypeCheck(errors);
+    }
+
+    uint8_t lastCheck_ = 0;                   // the answer of the last TypeCheck
     int32_t resultTypeCode_ = kXiTypeUnknown; // XiExprTypeCode, set by TypeCheck
     XiValueType resultType_;                  // named by index, member and object rules; else empty
     int32_t operatorCode_;                    // 1-44

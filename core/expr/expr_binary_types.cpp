@@ -1,11 +1,11 @@
 // Type rules of the binary operators: what type the result of an operator has
 // for the types of its operands, and whether the combination is allowed.
 
-#include "core/message_text.h"
 #include "core/expr/expr_binary.h"
 #include "core/expr/expr_builders.h"
 #include "core/expr/expr_identifier.h"
 #include "core/expr/expr_type_rules.h"
+#include "core/message_text.h"
 #include "core/values/operator_tables.h"
 #include "core/values/variable.h"
 
@@ -71,14 +71,19 @@ XiHandle<XiValueObjectDefImp> ClassOfType(const XiExpr& expr) {
 } // namespace
 
 bool XiExprBinaryImp::TypeCheck(const XiError& errors) {
+    lastCheck_ = CheckTypes(errors, false) ? 1 : 0;
+    return lastCheck_ != 0;
+}
+
+bool XiExprBinaryImp::CheckTypes(const XiError& errors, bool shallow) {
     resultTypeCode_ = kXiTypeUnknown;
     if (left_.IsEmpty() || right_.IsEmpty())
         return false;
-    if (!left_->TypeCheck(errors))
+    if (!CheckOperand(left_, errors, shallow))
         return false;
     const bool memberName =
         operatorCode_ == kXiOpMember && right_->IsKindOf(XiExprIdentifierImp::StaticTypeId());
-    if (!right_->TypeCheck(errors) && !memberName)
+    if (!CheckOperand(right_, errors, shallow) && !memberName)
         return false;
     if (right_->GetTypeCode() == kXiExprTypeRunTime || left_->GetTypeCode() == kXiExprTypeRunTime) {
         resultTypeCode_ = kXiExprTypeRunTime;

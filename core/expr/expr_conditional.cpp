@@ -26,7 +26,7 @@ int32_t BranchResultType(int32_t a, int32_t b) {
 XiExprTernaryImp::XiExprTernaryImp(int32_t operatorCode, const XiExpr& condition, const XiExpr& thenBranch,
                                    const XiExpr& elseBranch)
     : operatorCode_(operatorCode), condition_(condition), then_(thenBranch), else_(elseBranch) {
-    TypeCheck(XiError());
+    lastCheck_ = CheckTypes(XiError(), true) ? 1 : 0;
 }
 
 // The members go in the order else-branch, then-branch, condition.
@@ -144,10 +144,16 @@ void XiExprTernaryImp::Prepare(const XiExprContext& context) {
 }
 
 bool XiExprTernaryImp::TypeCheck(const XiError& errors) {
+    lastCheck_ = CheckTypes(errors, false) ? 1 : 0;
+    return lastCheck_ != 0;
+}
+
+bool XiExprTernaryImp::CheckTypes(const XiError& errors, bool shallow) {
     resultTypeCode_ = kXiTypeUnknown;
     if (condition_.IsEmpty() || then_.IsEmpty() || else_.IsEmpty())
         return false;
-    if (!condition_->TypeCheck(errors) || !then_->TypeCheck(errors) || !else_->TypeCheck(errors))
+    if (!CheckOperand(condition_, errors, shallow) || !CheckOperand(then_, errors, shallow) ||
+        !CheckOperand(else_, errors, shallow))
         return false;
     if (condition_->GetTypeCode() == kXiExprTypeRunTime || then_->GetTypeCode() == kXiExprTypeRunTime ||
         else_->GetTypeCode() == kXiExprTypeRunTime) {

@@ -34,6 +34,7 @@ public:
     void Prepare(const XiExprContext& context) override;
     // Reports 639 (condition not Boolean) or 640 (branches do not fit).
     bool TypeCheck(const XiError& errors) override;
+    bool LastTypeCheck() override { return lastCheck_ != 0; }
     void Bind(XiExpr& out, const XiExprParser& parser) override;
     // A literal condition leaves only the chosen branch, simplified.
     void Simplify(XiExpr& out) override;
@@ -47,6 +48,14 @@ public:
     void PartialEvaluate(XiExpr& out, const XiExprContext& keep, const XiExprContext& evaluation) override;
 
 private:
+    // The body of TypeCheck; shallow takes the operands' kept answers.
+    bool CheckTypes(const XiError& errors, bool shallow);
+    // The operand's check, fresh or (shallow) as it was kept.
+    static bool CheckOperand(const XiExpr& operand, const XiError& errors, bool shallow) {
+        return shallow ? operand->LastTypeCheck() : operand->TypeCheck(errors);
+    }
+
+    uint8_t lastCheck_ = 0;       // the answer of the last TypeCheck
     int32_t resultTypeCode_ = 14; // XiExprTypeCode, set by TypeCheck
     int32_t operatorCode_;        // 31
     XiExpr condition_;

@@ -21,7 +21,7 @@ void SetExprTextParser(XiExprTextParser parser) {
 XiExprConvertToVariableImp::XiExprConvertToVariableImp(const XiExpr& operand)
     : XiExprUnaryImp(kXiOpConvertToVariable, operand), runTimeType_(new XiValueTypeImp(kXiExprTypeRunTime)) {
     resultTypeCode_ = kXiExprTypeRunTime;
-    TypeCheck(XiError());
+    lastCheck_ = CheckConversion(XiError(), true) ? 1 : 0;
 }
 
 int32_t XiExprConvertToVariableImp::GetTypeCode() const {
@@ -69,7 +69,12 @@ bool XiExprConvertToVariableImp::ContainsConvertToVariable() const {
 }
 
 bool XiExprConvertToVariableImp::TypeCheck(const XiError& errors) {
-    if (operand_.IsEmpty() || !operand_->TypeCheck(errors))
+    lastCheck_ = CheckConversion(errors, false) ? 1 : 0;
+    return lastCheck_ != 0;
+}
+
+bool XiExprConvertToVariableImp::CheckConversion(const XiError& errors, bool shallow) {
+    if (operand_.IsEmpty() || !CheckOperand(operand_, errors, shallow))
         return false;
     const int32_t code = operand_->GetTypeCode();
     if (code == kXiTypeString || code == kXiTypeVarString || code == kXiExprTypeRunTime)

@@ -55,6 +55,9 @@ public:
     void PartialEvaluate(XiExpr& out, const XiExprContext& keep, const XiExprContext& evaluation) override;
 
 private:
+    // The body of TypeCheck; shallow takes the operand's kept answer.
+    bool CheckConversion(const XiError& errors, bool shallow);
+
     XiHandle<XiVariableImp> variable_; // found by the latest Recheck; empty otherwise
     XiValueType runTimeType_;          // code 15: the type while no variable is held
 };

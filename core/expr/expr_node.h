@@ -139,6 +139,11 @@ public:
     // Computes and stores the result type; reports code 1 into the errors
     // when they are given. False when the node cannot be used.
     virtual bool TypeCheck(const XiError& errors) = 0;
+    // What TypeCheck without reports would answer now. Operator nodes check
+    // themselves when made and keep the answer, so that a node made over
+    // operands never checks them again (deep trees would make that
+    // quadratic and recursive); other nodes check now.
+    virtual bool LastTypeCheck() { return TypeCheck(XiError()); }
     // The node that replaces this one once names are resolved; here itself.
     virtual void Bind(XiExpr& out, const XiExprParser& parser);
     // A simplified copy; here a clone.

@@ -46,7 +46,7 @@ void Step(XiValue& value, int32_t resultType, int32_t delta) {
 
 XiExprUnaryImp::XiExprUnaryImp(int32_t operatorCode, const XiExpr& operand)
     : operatorCode_(operatorCode), operand_(operand) {
-    TypeCheck(XiError());
+    lastCheck_ = CheckTypes(XiError(), true) ? 1 : 0;
 }
 
 int32_t XiExprUnaryImp::GetTypeCode() const {
@@ -105,8 +105,13 @@ void XiExprUnaryImp::Prepare(const XiExprContext& context) {
 }
 
 bool XiExprUnaryImp::TypeCheck(const XiError& errors) {
+    lastCheck_ = CheckTypes(errors, false) ? 1 : 0;
+    return lastCheck_ != 0;
+}
+
+bool XiExprUnaryImp::CheckTypes(const XiError& errors, bool shallow) {
     resultTypeCode_ = kXiTypeUnknown;
-    if (operand_.IsEmpty() || !operand_->TypeCheck(errors))
+    if (operand_.IsEmpty() || !CheckOperand(operand_, errors, shallow))
         return false;
     const int32_t t = operand_->GetTypeCode();
     if (t == kXiExprTypeRunTime) {

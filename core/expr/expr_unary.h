@@ -35,6 +35,7 @@ public:
     void Prepare(const XiExprContext& context) override;
     // Reports 637 with the operand's type name and the operator text.
     bool TypeCheck(const XiError& errors) override;
+    bool LastTypeCheck() override { return lastCheck_ != 0; }
     void Bind(XiExpr& out, const XiExprParser& parser) override;
     // Folds a literal operand; moves NOT inwards over NOT, comparisons, AND, OR.
     void Simplify(XiExpr& out) override;
@@ -49,6 +50,14 @@ public:
     void PartialEvaluate(XiExpr& out, const XiExprContext& keep, const XiExprContext& evaluation) override;
 
 protected:
+    // The body of TypeCheck; shallow takes the operands' kept answers.
+    bool CheckTypes(const XiError& errors, bool shallow);
+    // The operand's check, fresh or (shallow) as it was kept.
+    static bool CheckOperand(const XiExpr& operand, const XiError& errors, bool shallow) {
+        return shallow ? operand->LastTypeCheck() : operand->TypeCheck(errors);
+    }
+
+    uint8_t lastCheck_ = 0;                   // the answer of the last TypeCheck
     int32_t resultTypeCode_ = kXiTypeUnknown; // XiExprTypeCode, set by TypeCheck
     int32_t operatorCode_;                    // 3-10, or 45
     XiExpr operand_;                          // never empty in a node of a valid tree

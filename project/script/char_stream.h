@@ -54,6 +54,15 @@ class XiResCharStreamImp : public XiImp {
     XI_TYPE_KIND(XiResCharStreamImp, XiImp)
 
 public:
+    // Composites and call statements nest at most this deep (the readers
+    // recurse over the nesting); deeper text is refused with a report.
+    static constexpr int32_t kMaxNesting = 400;
+    // Operator nodes one expression may hold, calls within it included: a
+    // bound on the depth of the tree, over which its users recurse.
+    static constexpr int32_t kMaxExpressionOperators = 20000;
+    // Tokens that the symbols of one name read from the text may expand to.
+    static constexpr int32_t kMaxExpansionTokens = 100000;
+
     // The owner is the object the stream reads for (the project of a project
     // file); it may be empty. The stream makes its own symbol table.
     XiResCharStreamImp(const XiError& errors, const XiHandleBase& owner);
@@ -245,6 +254,8 @@ private:
     bool TestCondition(const XiExpr& condition, bool& truth);
     bool ReadMacroArguments(bool stopAtNewline, const XiResSymbolImp& symbol, XiResSymbolTable& arguments);
     void StopParsing(XiStringId id);
+    // Reports (101) that the text nests beyond the limit.
+    void ReportNestingTooDeep(int32_t limit);
     bool ReduceTop(int32_t top);
     void PushOperand(const XiExpr& operand);
     void MakeBinaryNode(XiExpr& out, int32_t operatorCode, const XiExpr& left, const XiExpr& right);
@@ -268,6 +279,12 @@ protected:
     XiHandleArray operands_{10};        // operand stack of the expression builder (XiExprImp)
     XiIntStack operators_;              // operator stack (token operator codes)
     int32_t depth_ = 0;                 // composites opened and not closed
+    int32_t callNesting_ = 0;           // call statements being read, one inside the other
+    int32_t macroArgumentDepth_ = 0;    // macro arguments being read, one inside the other
+    int32_t expansionTokens_ = 0;       // tokens expanded since a name was read from the text
+    bool expansionCapped_ = false;      // the expansion went beyond the bound; no more until then
+    bool nestingReported_ = false;      // the macro-argument nesting bound has been reported
+    int32_t exprOperators_ = 0;         // operator nodes of the expression being built
     bool stop_ = false;                 // the resource parser cannot continue
     std::vector<Expansion> expansions_; // replacements being read, innermost last
 };

@@ -3,18 +3,18 @@
 #include <cstring>
 #include <strings.h>
 
+#include "core/defs/call_node.h"
 #include "core/defs/resource_reader.h"
+#include "core/expr/expr_binary.h"
+#include "core/expr/expr_conditional.h"
+#include "core/expr/expr_convert.h"
+#include "core/expr/expr_identifier.h"
+#include "core/expr/expr_unary.h"
+#include "core/values/operator_tables.h"
 #include "project/script/char_stream.h"
 #include "project/script/resource_parser.h"
 #include "project/script/text_parser.h"
-#include "core/expr/expr_binary.h"
-#include "core/expr/expr_conditional.h"
-#include "core/expr/expr_identifier.h"
-#include "core/defs/call_node.h"
 #include "script/model/expr_parser.h"
-#include "core/expr/expr_convert.h"
-#include "core/expr/expr_unary.h"
-#include "core/values/operator_tables.h"
 
 namespace {
 
@@ -306,6 +306,13 @@ bool XiResCharStreamImp::ReduceTop(int32_t top) {
     const int32_t n = operands_.GetCount();
     auto operand = [&](int32_t index) { return XiExpr(XiHandle<XiExprImp>::Cast(operands_.At(index))); };
     XiExpr node;
+    // Each operator node adds at most one level to the tree, and the tree's
+    // users (typing, text, comparison) recurse over its depth.
+    if (++exprOperators_ > kMaxExpressionOperators) {
+        if (exprOperators_ == kMaxExpressionOperators + 1)
+            ReportNestingTooDeep(kMaxExpressionOperators);
+        return false;
+    }
     if (row.operatorCode == kXiOpConditional && top == kXiTokColon) {
         if (operators_.IsEmpty() || operators_.Top() != kXiTokQuestion) {
             Report(101, 641);
@@ -355,6 +362,8 @@ void XiResCharStreamImp::BuildExpression(XiExpr& out, const XiResScope& context,
                                          bool endAllowed, const XiString& subject) {
     out.Reset();
     int32_t depth = 1;
+    if (callNesting_ == 0)
+        exprOperators_ = 0;
     exprState_ = 2;
     operators_.Clear();
     operands_.RemoveAll();
@@ -500,8 +509,16 @@ void XiResCharStreamImp::BuildExpression(XiExpr& out, const XiResScope& context,
 void XiResCharStreamImp::BuildCall(XiExpr& out, const XiResScope& context, const XiString& name,
                                    int32_t openKind) {
     out.Reset();
+    // Each call statement reads its value with a reader of its own, which
+    // nests on the stack: the nesting is bounded as composites are.
+    if (callNesting_ >= kMaxNesting) {
+        ReportNestingTooDeep(kMaxNesting);
+        stop_ = true;
+        return;
+    }
+    ++callNesting_;
     // The reading of the call's value uses the builder again: its stacks
-    // are kept aside and restored, so that calls nest to any depth.
+    // are kept aside and restored.
     XiHandleArray savedOperands(10);
     for (int32_t i = 0; i < operands_.GetCount(); ++i)
         savedOperands.Append(operands_.At(i));
@@ -559,10 +576,10 @@ void XiResCharStreamImp::BuildCall(XiExpr& out, const XiResScope& context, const
     for (int32_t i = 0; i < savedOperands.GetCount(); ++i)
         operands_.Append(savedOperands.At(i));
     operators_.TakeFrom(savedOperators);
+    --callNesting_;
 }
 
-void XiResCharStreamImp::BuildAdHocCall(XiExpr& out, const XiResScope& context,
-                                        const XiString& name) {
+void XiResCharStreamImp::BuildAdHocCall(XiExpr& out, const XiResScope& context, const XiString& name) {
     out.Reset();
     auto definition = XiMake<XiResCompositePropertyImp>(name, kXiKwAdHocCall);
     XiResNode callNode = XiMake<XiResNodeImp>(XiResProperty(definition), definition->GetOrdinal(), false);

@@ -1,5 +1,7 @@
 #include "project/script/file_stream.h"
 
+#include <sys/stat.h>
+
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -97,6 +99,15 @@ void XiResFileStreamImp::GetFileName(XiString& out) {
 }
 
 bool XiResFileStreamImp::TryOpen(const XiString& path) {
+    // Only regular files are read: a device never ends ("/dev/zero") and
+    // a pipe may block the opening itself.
+    struct stat status;
+    if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+        XiString text;
+        LookupMessage(text, kXiMsgIncludeNotAFile, path);
+        ReportText(102, text);
+        return false;
+    }
     FILE* file = plat::OpenShared(path.c_str(), "rb", plat::kShareDenyNone);
     if (!file)
         return false;

@@ -1,10 +1,12 @@
 #include "project/script/preprocessor.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
-#include "project/script/char_stream.h"
 #include "core/defs/scope.h"
+#include "core/message_ids.h"
+#include "project/script/char_stream.h"
 
 namespace {
 
@@ -376,6 +378,11 @@ bool XiResCharStreamImp::ExpandMacro(bool stopAtNewline, const XiString& name) {
     if (!found || IsBeingExpanded(found))
         return false;
     const XiResSymbol symbol(found);
+    // What one name read from the text expands to is bounded: symbols that
+    // each repeat the one before would otherwise grow it geometrically.
+    if (expansionCapped_)
+        return false;
+    const int32_t before = pushedTokens_.GetCount();
 
     if (!symbol->IsFunctionLike()) {
         const int32_t base = pushedTokens_.GetCount();
@@ -393,8 +400,20 @@ bool XiResCharStreamImp::ExpandMacro(bool stopAtNewline, const XiString& name) {
             PushBackToken();
             return true;
         }
+        // Arguments are read with their own symbols expanded, which nests
+        // on the stack for calls inside arguments.
+        if (macroArgumentDepth_ >= kMaxNesting) {
+            if (!nestingReported_)
+                ReportNestingTooDeep(kMaxNesting);
+            nestingReported_ = true;
+            PushBackToken();
+            return true;
+        }
         XiResSymbolTable arguments;
-        if (!ReadMacroArguments(stopAtNewline, *symbol, arguments))
+        ++macroArgumentDepth_;
+        const bool read = ReadMacroArguments(stopAtNewline, *symbol, arguments);
+        --macroArgumentDepth_;
+        if (!read)
             return true;
         const int32_t base = pushedTokens_.GetCount();
         for (int32_t j = symbol->GetTokenCount() - 1; j >= 0; --j) {
@@ -410,6 +429,20 @@ bool XiResCharStreamImp::ExpandMacro(bool stopAtNewline, const XiString& name) {
                 pushedTokens_.Append(argument->GetTokenAt(k));
         }
         expansions_.push_back({symbol.Get(), base});
+    }
+    expansionTokens_ += pushedTokens_.GetCount() - before;
+    if (expansionTokens_ > kMaxExpansionTokens) {
+        XiString limit;
+        limit.Format("%d", static_cast<int>(kMaxExpansionTokens));
+        XiString text;
+        LookupMessage(text, kXiMsgMacroExpansionTooLong, name, limit);
+        ReportText(109, text);
+        expansionCapped_ = true;
+        const int32_t keep = expansions_.empty() ? before : std::min(before, expansions_.front().base);
+        while (pushedTokens_.GetCount() > keep)
+            pushedTokens_.RemoveAt(pushedTokens_.GetCount() - 1);
+        expansions_.clear();
+        return true;
     }
     if (pushedTokens_.GetCount() > 0)
         OnMacroExpanded();

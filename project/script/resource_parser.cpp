@@ -11,7 +11,6 @@
 
 namespace {
 
-
 // A letter or "_", then letters, digits or "_".
 bool IsNameText(const XiString& text) {
     const char* p = text.c_str();
@@ -33,6 +32,14 @@ void XiResCharStreamImp::StopParsing(XiStringId id) {
         errors_->Report(107, text);
     stop_ = true;
     OnSyntaxError();
+}
+
+void XiResCharStreamImp::ReportNestingTooDeep(int32_t limit) {
+    XiString count;
+    count.Format("%d", static_cast<int>(limit));
+    XiString text;
+    LookupMessage(text, kXiMsgNestingTooDeep, count);
+    ReportText(101, text);
 }
 
 bool XiResCharStreamImp::ParseProperty(const XiResProperty& def, const XiResScope& context, XiResNode& node,
@@ -150,6 +157,11 @@ bool XiResCharStreamImp::ParseProperty(const XiResProperty& def, const XiResScop
 
     const int32_t kind = token_->GetKind();
     if (property->GetKind() == kXiKindComposite) {
+        if (kind == kXiTokenBegin && depth_ >= kMaxNesting) {
+            ReportNestingTooDeep(kMaxNesting);
+            stop_ = true;
+            return false;
+        }
         if (kind == kXiTokenBegin) {
             ++depth_;
             OnNodeStart(node);

@@ -365,6 +365,8 @@ bool XiResCharStreamImp::ReadWord(bool stopAtNewline, bool expand) {
     if (expand && !noExpand_) {
         // Read from characters: every earlier replacement has been read.
         expansions_.clear();
+        expansionTokens_ = 0;
+        expansionCapped_ = false;
         if (ExpandMacro(stopAtNewline, name)) {
             // Replacement tokens, if any, are taken by ReadToken from the
             // top of the pushed-back list; an empty one reads on.
