@@ -98,6 +98,23 @@ Composite FunctionDefinition(const char* name, XiResKeywordId id, const Composit
     return function;
 }
 
+// The declaration of a built-in class's method or constructor:
+// Operation{ Name(Add) Argument{ Name(object) Id(1911) Type(Expression) } }.
+Composite BuiltInDeclaration(const char* name, XiResKeywordId id) {
+    auto argument = XiMake<XiResCompositePropertyImp>(XiString("Argument"), 1);
+    argument->SetRepeatable(true);
+    argument->AddProperty(Simple("Name", 2, kXiKindName, false), 0);
+    argument->AddProperty(Simple("Id", 3, kXiKindInteger, false), 0);
+    auto kind = XiMake<XiResKeywordPropertyImp>(XiString("Type"), 4);
+    kind->AddKeyword(XiMake<XiResKeywordImp>(XiString("Expression"), 17));
+    argument->AddProperty(XiResProperty(kind), 0);
+    auto declaration = XiMake<XiResCompositePropertyImp>(XiString(name), id);
+    declaration->SetRepeatable(true);
+    declaration->AddProperty(Simple("Name", 2, kXiKindName, false), 0);
+    declaration->AddProperty(XiResProperty(argument), 0);
+    return declaration;
+}
+
 Composite ClassDefinition(const Composite& statements) {
     auto classDef = XiMake<XiResCompositePropertyImp>(XiString("Class"), 1042);
     classDef->SetRepeatable(true);
@@ -107,6 +124,11 @@ Composite ClassDefinition(const Composite& statements) {
     classDef->AddProperty(XiResProperty(FunctionDefinition("Method", 1034, statements)), 0);
     classDef->AddProperty(XiResProperty(FunctionDefinition("Constructor", 1043, statements)), 0);
     classDef->AddProperty(XiResProperty(FunctionDefinition("Destructor", 1044, statements)), 0);
+    // A built-in class: Class{ Kind(1912) BuiltIn(ObjectList) Operation{...} Create{...} }
+    classDef->AddProperty(Simple("Kind", 3, kXiKindInteger, false), 0);
+    classDef->AddProperty(Simple("BuiltIn", 2, kXiKindName, false), 0);
+    classDef->AddProperty(XiResProperty(BuiltInDeclaration("Operation", 49)), 0);
+    classDef->AddProperty(XiResProperty(BuiltInDeclaration("Create", 50)), 0);
     return classDef;
 }
 
