@@ -60,9 +60,10 @@ Composite VariableDefinition() {
     variable->AddProperty(Simple("Name", 1004, kXiKindName, false), 0);
     variable->AddProperty(TypeKeywords(), 0);
     variable->AddProperty(Simple("Length", 1006, kXiKindInteger, false), 0);
+    // The constructor call gives the element type of the dimensions after it.
+    variable->AddProperty(Simple("New", 1045, kXiKindExpression, false), 0);
     variable->AddProperty(Simple("Dimension", 1041, kXiKindInteger), 0);
     variable->AddProperty(Simple("Class", 1042, kXiKindName, false), 0);
-    variable->AddProperty(Simple("New", 1045, kXiKindExpression, false), 0);
     return variable;
 }
 
