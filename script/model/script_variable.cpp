@@ -245,11 +245,17 @@ XiResVariableImp::XiResVariableImp(const XiExpr& constructorCall, const XiValueT
         nameExpression_->Prepare(XiExprContext(thisScope));
 }
 
-XiResVariableImp::XiResVariableImp(XiResourceImp& reader, const XiResVariableContext& context) {
+XiResVariableImp::XiResVariableImp(XiResourceImp& reader, const XiResVariableContext& context)
+    : XiResVariableImp(reader, context, nullptr) {}
+
+XiResVariableImp::XiResVariableImp(XiResourceImp& reader, const XiResVariableContext& context,
+                                   PropertyHook hook) {
     XiValueType type;
     if (reader.ExpectComposite()) {
         while (reader.Next()) {
-            if (!ReadDeclarationProperty(reader, context.Get(), type) && !ReadTypeProperty(reader, type))
+            const bool taken = hook && hook(*this, reader);
+            if (!ReadDeclarationProperty(reader, context.Get(), type) && !ReadTypeProperty(reader, type) &&
+                !taken)
                 reader.ReportUnknownProperty();
         }
     }
