@@ -64,6 +64,8 @@ Composite VariableDefinition() {
     variable->AddProperty(Simple("New", 1045, kXiKindExpression, false), 0);
     variable->AddProperty(Simple("Dimension", 1041, kXiKindInteger), 0);
     variable->AddProperty(Simple("Class", 1042, kXiKindName, false), 0);
+    variable->AddProperty(Simple("Server", 1846, kXiKindExpression, false), 0);
+    variable->AddProperty(Simple("DispatchName", 1781, kXiKindString, false), 0);
     return variable;
 }
 
@@ -78,6 +80,7 @@ Composite ArgumentDefinition() {
     argument->AddProperty(Simple("Default", 1759, kXiKindExpression, false), 0);
     argument->AddProperty(Simple("Optional", 1789, kXiKindBoolean, false), 0);
     argument->AddProperty(Simple("Class", 1042, kXiKindName, false), 0);
+    argument->AddProperty(Simple("Dimension", 1041, kXiKindInteger), 0);
     return argument;
 }
 
@@ -133,6 +136,25 @@ Composite ClassDefinition(const Composite& statements) {
     return classDef;
 }
 
+// ComClass{ Name(Sheet) ProgId("Test.Sheet") Variable{ ... DispatchName("Cells") }
+// Method{ Name(f) DispatchName("F") Invoke(Get) Argument{...} Result{...} } }
+Composite ComClassDefinition(const Composite& statements) {
+    auto method = FunctionDefinition("Method", 1034, statements);
+    method->AddProperty(Simple("DispatchName", 1782, kXiKindString, false), 0);
+    auto invoke = XiMake<XiResKeywordPropertyImp>(XiString("Invoke"), 1793);
+    invoke->AddKeyword(XiMake<XiResKeywordImp>(XiString("Put"), 1790));
+    invoke->AddKeyword(XiMake<XiResKeywordImp>(XiString("Get"), 1791));
+    invoke->AddKeyword(XiMake<XiResKeywordImp>(XiString("Call"), 1792));
+    method->AddProperty(XiResProperty(invoke), 0);
+    auto com = XiMake<XiResCompositePropertyImp>(XiString("ComClass"), 1783);
+    com->SetRepeatable(true);
+    com->AddProperty(Simple("Name", 1004, kXiKindName, false), 0);
+    com->AddProperty(Simple("ProgId", 1780, kXiKindString, false), 0);
+    com->AddProperty(XiResProperty(VariableDefinition()), 0);
+    com->AddProperty(XiResProperty(method), 0);
+    return com;
+}
+
 // The schema: a root whose properties, like those of every nested block,
 // are the statements and variable declarations of one list.
 struct Schema {
@@ -144,6 +166,7 @@ struct Schema {
         statements->AddProperty(XiResProperty(VariableDefinition()), 1);
         statements->AddProperty(XiResProperty(FunctionDefinition("Function", 1034, statements)), 1);
         statements->AddProperty(XiResProperty(ClassDefinition(statements)), 1);
+        statements->AddProperty(XiResProperty(ComClassDefinition(statements)), 1);
         statements->AddProperty(Simple("Do", kDo, kXiKindExpression), 1);
         statements->AddProperty(Simple("Abort", kAbort, kXiKindExpression), 1);
         statements->AddProperty(Simple("Break", kBreak, kXiKindExpression), 1);
