@@ -53,8 +53,11 @@ XiCOMDispatcher& XiCOMDispatcher::Get() {
 XiCOMDispatcher::~XiCOMDispatcher() {
     ClearArguments();
     // The result may hold an interface of a server that is already gone at
-    // process exit; it is only forgotten.
-    VariantInit(&result_);
+    // process exit; it is only forgotten. Its own texts and arrays are freed.
+    if (result_.vt == VT_DISPATCH || result_.vt == VT_UNKNOWN)
+        VariantInit(&result_);
+    else
+        VariantClear(&result_);
 }
 
 void XiCOMDispatcher::ClearArguments() {
