@@ -3,6 +3,7 @@
 #include "core/defs/resource_reader.h"
 #include "core/message_text.h"
 #include "script/model/class_def.h"
+#include "script/model/com_class.h"
 #include "script/model/dll_declaration.h"
 #include "script/model/script_function.h"
 #include "script/model/script_variable.h"
@@ -69,6 +70,11 @@ bool ReadScriptDefinition(XiResourceImp& reader, const XiResVariableContext& con
     case kXiKwClassDefinition:
         ReadClass(reader, context);
         return true;
+    case kXiKwCOMClass: {
+        // The class enters itself into the context while it reads its name.
+        XiResClassDef made(new XiResCOMClassDefImp(reader, context));
+        return true;
+    }
     case kXiKwDefineType:
         context->ReadTypeDeclaration(reader);
         return true;

@@ -87,7 +87,8 @@ void ConstructObject(const XiHandle<XiValueObjectImp>& object, const XiExpr& cal
     if (thisScope.IsSet() && context.IsSet())
         thisScope->SetParent(XiResScope(context));
     script->Construct(call, name);
-    call->Release();
+    if (call.IsSet())
+        call->Release();
 }
 
 XiHandle<XiValueObjectImp> ObjectOf(const XiValue& value) {
@@ -122,16 +123,26 @@ void ReleaseArrayObjects(const XiValue& array, int32_t first) {
     }
 }
 
+// What the objects of an array are constructed with: the declaration's
+// constructor call (may be empty), the name text and the context the class's
+// this-scope is linked under (may be empty).
+struct ArrayConstruction {
+    const XiExpr& call;
+    const XiString& name;
+    const XiResVariableContext& context;
+};
+
 // Gives the elements at or past the first index a fresh instance when their
-// object is held by scripts or is of another class; with the reference flag
-// their objects are cleared instead.
-void InitialiseObjectArray(const XiValue& array, int32_t first, bool byReference) {
+// object is held by scripts or is of another class, and constructs each; with
+// the reference flag their objects are cleared instead.
+void InitialiseObjectArray(const XiValue& array, const ArrayConstruction& construction, int32_t first,
+                           bool byReference) {
     for (int32_t i = first; i < array->GetElementCount(); ++i) {
         XiValue element = array->GetElement(i);
         if (element.IsEmpty())
             continue;
         if (element->GetTypeCode() == kXiTypeArray) {
-            InitialiseObjectArray(element, 0, byReference);
+            InitialiseObjectArray(element, construction, 0, byReference);
             continue;
         }
         if (byReference) {
@@ -145,10 +156,10 @@ void InitialiseObjectArray(const XiValue& array, int32_t first, bool byReference
             object->GetClass(held);
         if (classDef.IsSet() &&
             (object.IsEmpty() || object->GetScriptRefs() != 0 || !held.SameObject(classDef))) {
-            XiHandle<XiValueObjectImp> fresh;
-            classDef->CreateInstance(fresh);
-            element->SetObject(fresh);
+            classDef->CreateInstance(object);
+            element->SetObject(object);
         }
+        ConstructObject(object, construction.call, construction.name, construction.context);
     }
 }
 
@@ -162,14 +173,14 @@ bool ObjectsLive(const XiValue& value) {
 }
 
 void ResizeLevel(const XiValue& array, const std::vector<int32_t>& counts, size_t level, bool objectsLive,
-                 bool byReference) {
+                 bool byReference, const ArrayConstruction& construction) {
     if (level >= counts.size() || array.IsEmpty() || array->GetTypeCode() != kXiTypeArray)
         return;
     XiValue first = array->GetElementCount() > 0 ? array->GetElement(0) : XiValue();
     const bool nested = first.IsSet() && first->GetTypeCode() == kXiTypeArray;
     if (nested) {
         for (int32_t i = 0; i < array->GetElementCount(); ++i)
-            ResizeLevel(array->GetElement(i), counts, level + 1, objectsLive, byReference);
+            ResizeLevel(array->GetElement(i), counts, level + 1, objectsLive, byReference, construction);
     }
     const int32_t count = array->GetElementCount();
     const int32_t wanted = counts[level];
@@ -181,7 +192,7 @@ void ResizeLevel(const XiValue& array, const std::vector<int32_t>& counts, size_
         ReleaseArrayObjects(array, wanted);
     array->ResizeArray(wanted, byReference);
     if (holdsObjects && wanted > count)
-        InitialiseObjectArray(array, count, byReference);
+        InitialiseObjectArray(array, construction, count, byReference);
 }
 
 // Whether two values are equal for change detection.
@@ -234,11 +245,17 @@ XiResVariableImp::XiResVariableImp(const XiExpr& constructorCall, const XiValueT
         nameExpression_->Prepare(XiExprContext(thisScope));
 }
 
-XiResVariableImp::XiResVariableImp(XiResourceImp& reader, const XiResVariableContext& context) {
+XiResVariableImp::XiResVariableImp(XiResourceImp& reader, const XiResVariableContext& context)
+    : XiResVariableImp(reader, context, nullptr) {}
+
+XiResVariableImp::XiResVariableImp(XiResourceImp& reader, const XiResVariableContext& context,
+                                   PropertyHook hook) {
     XiValueType type;
     if (reader.ExpectComposite()) {
         while (reader.Next()) {
-            if (!ReadDeclarationProperty(reader, context.Get(), type) && !ReadTypeProperty(reader, type))
+            const bool taken = hook && hook(*this, reader);
+            if (!ReadDeclarationProperty(reader, context.Get(), type) && !ReadTypeProperty(reader, type) &&
+                !taken)
                 reader.ReportUnknownProperty();
         }
     }
@@ -420,7 +437,10 @@ void XiResVariableImp::ApplyDimensions(const std::vector<int32_t>& counts) {
     const XiValue& value = GetValueHandle();
     if (value.IsEmpty() || value->GetTypeCode() != kXiTypeArray || counts.empty())
         return;
-    ResizeLevel(value, counts, 0, ObjectsLive(value), IsDeclaredByClass());
+    const XiString noName;
+    const XiResVariableContext noContext;
+    ResizeLevel(value, counts, 0, ObjectsLive(value), IsDeclaredByClass(),
+                ArrayConstruction{constructorCall_, noName, noContext});
 }
 
 bool XiResVariableImp::AppendIfChanged(XiChangedVariableList& list, const XiHandle<XiVariableImp>& other) {
@@ -447,8 +467,11 @@ void XiResVariableImp::Initialise(const XiResVariableContext& context) {
         InitialiseObject(context);
         break;
     case kXiTypeArray:
-        if (InnermostCode(value->GetType()) == kXiTypeObject)
-            InitialiseObjectArray(value, 0, IsDeclaredByClass());
+        if (InnermostCode(value->GetType()) == kXiTypeObject) {
+            const XiString name = NameText(context);
+            InitialiseObjectArray(value, ArrayConstruction{constructorCall_, name, context}, 0,
+                                  IsDeclaredByClass());
+        }
         break;
     default:
         value->SetNull(true);

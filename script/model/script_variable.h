@@ -88,6 +88,14 @@ public:
     // The class of that name, through the scope chain; empty when none.
     static void FindClassInScope(XiResClassDef& out, const XiString& name, XiResVariableContextImp* context);
 
+protected:
+    // Reads the declaration as the reading constructor does, offering each
+    // property to the hook first (a true answer takes it); for kinds of
+    // variable with properties of their own.
+    using PropertyHook = bool (*)(XiResVariableImp& variable, XiResourceImp& reader);
+    XiResVariableImp(XiResourceImp& reader, const XiHandle<XiResVariableContextImp>& context,
+                     PropertyHook hook);
+
 private:
     // One property of a declaration; false when no rule knows the keyword.
     bool ReadDeclarationProperty(XiResourceImp& reader, XiResVariableContextImp* context, XiValueType& type);

@@ -40,6 +40,14 @@ public:
     }
     const XiString& GetName() const noexcept { return name_; }
 
+protected:
+    // The bound argument expressions by position ("this" first; empty where
+    // a call gives none) and this call's copies of the declared arguments.
+    const XiHandleArray& GetActuals() const noexcept { return actuals_; }
+    const XiHandleArray& GetFormals() const noexcept { return formals_; }
+    const XiHandle<XiResVariableContextImp>& GetCallLocalContext() const noexcept { return localContext_; }
+    int32_t GetArgumentCount() const noexcept { return argumentCount_; }
+
 private:
     bool IsConstructorOrDestructor() const;
     // Passes every pair; the failure word is only ever raised.

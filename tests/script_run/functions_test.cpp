@@ -228,3 +228,34 @@ TEST(ValueObjectsTest, APairReferringToEachOtherHeldFromOutsideSurvives) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ClassesTest, ArraysOfObjectsAreBuiltThroughTheirConstructorCall) {
+    StatementRunner run;
+    run.Declare("r", kXiTypeLongInt, "0");
+    run.Declare("q", kXiTypeLongInt, "0");
+    run.Declare("g", kXiTypeLongInt, "0");
+    run.Declare("d", kXiTypeLongInt, "0");
+    run.Declare("made", kXiTypeLongInt, "0");
+    run.Declare("gone", kXiTypeLongInt, "0");
+    ASSERT_TRUE(
+        run.Load("Class { Name(Item) Variable { Name(v) Type(LongInt) }\n"
+                 " Constructor { Argument { Name(n) Type(LongInt) } Body { Do(v = n) Do(g = g + 1) } }\n"
+                 " Destructor { Body { Do(d = d + 1) } } }\n"
+                 "Variable { Name(arr) New(Item{ n(5) }) Dimension(3) }\n"
+                 "Do(r = arr[0].v + arr[2].v) Do(made = g)\n"
+                 "ArraySizeChange { Array(arr) Size(5) } Do(q = arr[4].v) Do(g = g * 10)\n"
+                 "ArraySizeChange { Array(arr) Size(2) } Do(gone = d)"));
+    ASSERT_EQ(run.ErrorIds(), "");
+    EXPECT_EQ(run.Run(), 0);
+    EXPECT_EQ(run.NoteIds(), "");
+    EXPECT_EQ(run.Value("r").AsLongInt(), 10);   // each element ran the constructor with n = 5
+    EXPECT_EQ(run.Value("made").AsLongInt(), 3); // once per element
+    EXPECT_EQ(run.Value("q").AsLongInt(), 5);    // grown elements are constructed too
+    EXPECT_EQ(run.Value("g").AsLongInt(), 50);   // 5 constructions in all
+    EXPECT_EQ(run.Value("gone").AsLongInt(), 3); // shrinking to 2 destroys three
+    EXPECT_EQ(run.Value("d").AsLongInt(), 5);    // the group's end releases the other two
+}
+
+} // namespace

@@ -61,9 +61,12 @@ Composite VariableDefinition() {
     variable->AddProperty(Simple("Name", 1004, kXiKindName, false), 0);
     variable->AddProperty(TypeKeywords(), 0);
     variable->AddProperty(Simple("Length", 1006, kXiKindInteger, false), 0);
+    // The constructor call gives the element type of the dimensions after it.
+    variable->AddProperty(Simple("New", 1045, kXiKindExpression, false), 0);
     variable->AddProperty(Simple("Dimension", 1041, kXiKindInteger), 0);
     variable->AddProperty(Simple("Class", 1042, kXiKindName, false), 0);
-    variable->AddProperty(Simple("New", 1045, kXiKindExpression, false), 0);
+    variable->AddProperty(Simple("Server", 1846, kXiKindExpression, false), 0);
+    variable->AddProperty(Simple("DispatchName", 1781, kXiKindString, false), 0);
     return variable;
 }
 
@@ -78,6 +81,7 @@ Composite ArgumentDefinition() {
     argument->AddProperty(Simple("Default", 1759, kXiKindExpression, false), 0);
     argument->AddProperty(Simple("Optional", 1789, kXiKindBoolean, false), 0);
     argument->AddProperty(Simple("Class", 1042, kXiKindName, false), 0);
+    argument->AddProperty(Simple("Dimension", 1041, kXiKindInteger), 0);
     return argument;
 }
 
@@ -99,6 +103,23 @@ Composite FunctionDefinition(const char* name, XiResKeywordId id, const Composit
     return function;
 }
 
+// The declaration of a built-in class's method or constructor:
+// Operation{ Name(Add) Argument{ Name(object) Id(1911) Type(Expression) } }.
+Composite BuiltInDeclaration(const char* name, XiResKeywordId id) {
+    auto argument = XiMake<XiResCompositePropertyImp>(XiString("Argument"), 1);
+    argument->SetRepeatable(true);
+    argument->AddProperty(Simple("Name", 2, kXiKindName, false), 0);
+    argument->AddProperty(Simple("Id", 3, kXiKindInteger, false), 0);
+    auto kind = XiMake<XiResKeywordPropertyImp>(XiString("Type"), 4);
+    kind->AddKeyword(XiMake<XiResKeywordImp>(XiString("Expression"), 17));
+    argument->AddProperty(XiResProperty(kind), 0);
+    auto declaration = XiMake<XiResCompositePropertyImp>(XiString(name), id);
+    declaration->SetRepeatable(true);
+    declaration->AddProperty(Simple("Name", 2, kXiKindName, false), 0);
+    declaration->AddProperty(XiResProperty(argument), 0);
+    return declaration;
+}
+
 Composite ClassDefinition(const Composite& statements) {
     auto classDef = XiMake<XiResCompositePropertyImp>(XiString("Class"), 1042);
     classDef->SetRepeatable(true);
@@ -108,7 +129,31 @@ Composite ClassDefinition(const Composite& statements) {
     classDef->AddProperty(XiResProperty(FunctionDefinition("Method", 1034, statements)), 0);
     classDef->AddProperty(XiResProperty(FunctionDefinition("Constructor", 1043, statements)), 0);
     classDef->AddProperty(XiResProperty(FunctionDefinition("Destructor", 1044, statements)), 0);
+    // A built-in class: Class{ Kind(1912) BuiltIn(ObjectList) Operation{...} Create{...} }
+    classDef->AddProperty(Simple("Kind", 3, kXiKindInteger, false), 0);
+    classDef->AddProperty(Simple("BuiltIn", 2, kXiKindName, false), 0);
+    classDef->AddProperty(XiResProperty(BuiltInDeclaration("Operation", 49)), 0);
+    classDef->AddProperty(XiResProperty(BuiltInDeclaration("Create", 50)), 0);
     return classDef;
+}
+
+// ComClass{ Name(Sheet) ProgId("Test.Sheet") Variable{ ... DispatchName("Cells") }
+// Method{ Name(f) DispatchName("F") Invoke(Get) Argument{...} Result{...} } }
+Composite ComClassDefinition(const Composite& statements) {
+    auto method = FunctionDefinition("Method", 1034, statements);
+    method->AddProperty(Simple("DispatchName", 1782, kXiKindString, false), 0);
+    auto invoke = XiMake<XiResKeywordPropertyImp>(XiString("Invoke"), 1793);
+    invoke->AddKeyword(XiMake<XiResKeywordImp>(XiString("Put"), 1790));
+    invoke->AddKeyword(XiMake<XiResKeywordImp>(XiString("Get"), 1791));
+    invoke->AddKeyword(XiMake<XiResKeywordImp>(XiString("Call"), 1792));
+    method->AddProperty(XiResProperty(invoke), 0);
+    auto com = XiMake<XiResCompositePropertyImp>(XiString("ComClass"), 1783);
+    com->SetRepeatable(true);
+    com->AddProperty(Simple("Name", 1004, kXiKindName, false), 0);
+    com->AddProperty(Simple("ProgId", 1780, kXiKindString, false), 0);
+    com->AddProperty(XiResProperty(VariableDefinition()), 0);
+    com->AddProperty(XiResProperty(method), 0);
+    return com;
 }
 
 // The schema: a root whose properties, like those of every nested block,
@@ -122,6 +167,7 @@ struct Schema {
         statements->AddProperty(XiResProperty(VariableDefinition()), 1);
         statements->AddProperty(XiResProperty(FunctionDefinition("Function", 1034, statements)), 1);
         statements->AddProperty(XiResProperty(ClassDefinition(statements)), 1);
+        statements->AddProperty(XiResProperty(ComClassDefinition(statements)), 1);
         statements->AddProperty(Simple("Do", kDo, kXiKindExpression), 1);
         statements->AddProperty(Simple("Abort", kAbort, kXiKindExpression), 1);
         statements->AddProperty(Simple("Break", kBreak, kXiKindExpression), 1);

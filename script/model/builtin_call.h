@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+
+#include "core/expr/expr_node.h"
+#include "script/model/action_expression.h"
+
+class XiResourceImp;
+class XiValueObjectImp;
+
+// The shape shared by the method-call nodes of the built-in classes. The
+// first property of the call node, whatever its keyword, is the object the
+// method is called on ("this"); up to two further members are read by
+// keyword id. The node has a fixed result type, no text, no binary form and
+// no dependencies; it is usable exactly when every member is present.
+class XiExprBuiltInCallImp : public XiExprImp {
+    XI_TYPE_KIND(XiExprBuiltInCallImp, XiExprImp)
+
+public:
+    ~XiExprBuiltInCallImp() override = default;
+
+    int32_t GetTypeCode() const override { return resultCode_; }
+    void GetType(XiValueType& out) const override;
+    // The empty text.
+    void RenderText(XiString& out, const XiExprTextInfo& info) override;
+    int32_t DependsOn(const XiChangedVariableList& list, const XiExprContext& context,
+                      const XiExprContext& lookup) override;
+    bool Equals(const XiExpr& other) const override;
+    // Binds every member in the context; one that fails is emptied.
+    void Prepare(const XiExprContext& context) override;
+    bool TypeCheck(const XiError& errors) override;
+    // False: the node has no binary form.
+    [[nodiscard]] bool WriteBinary(const XiHandle<XiResOutputImp>& output) override;
+    bool CanWriteBinary(XiString& why) const override;
+
+protected:
+    static constexpr int32_t kMaxMembers = 2;
+
+    // Reads the call node that the reader stands on; the keyword ids name the
+    // further members in their order. Other properties are reported.
+    XiExprBuiltInCallImp(XiResourceImp& callReader, int32_t resultCode,
+                         std::initializer_list<int32_t> keywords);
+    // Copies the expressions, unbound again.
+    XiExprBuiltInCallImp(const XiExprBuiltInCallImp& other);
+
+    // Binds "this" in the first context and the members in the second.
+    void BindMembers(const XiExprContext& self, const XiExprContext& members);
+    bool AllPresent() const;
+    // The object "this" yields in the context; empty when it yields none.
+    XiHandle<XiValueObjectImp> EvaluateSelf(const XiExprContext& context);
+    ActionExpression& Member(int32_t index) {
+        assert(index >= 0 && index < memberCount_);
+        return members_[index];
+    }
+
+private:
+    ActionExpression self_;                 // the object of the call
+    ActionExpression members_[kMaxMembers]; // by the keyword order
+    int32_t keywords_[kMaxMembers] = {0, 0};
+    int32_t memberCount_ = 0;
+    int32_t resultCode_; // value type code of the result
+};
+
+// The scope that a context is, empty when it is none.
+XiResScope XiScopeOf(const XiExprContext& context);
+// The object an Object value holds; empty for any other value.
+XiHandle<XiValueObjectImp> XiObjectOfValue(const XiValue& value);
