@@ -1,0 +1,28 @@
+#pragma once
+
+#include "xi/classes/control.h"
+#include "xin/windows/window_record.h"
+
+class XiWindowImp;
+
+// The control container of one window: the root of the window's control
+// tree, itself a control. It answers for the window's controls by id
+// (FindById), which the window asks when it looks a control up; until the
+// control base keeps the control tree, the derived interface answers it.
+//
+// This base keeps the word of its window definition that names the native
+// window in which the interface lives; window constructors set it with
+// AttachWindowId. The definition words, creation, focus, layout and the
+// change list are added as the XI class layer grows. GUI thread only.
+class XiInterfaceImp : public XiControlImp {
+    XI_TYPE_OWN(XiInterfaceImp)
+
+public:
+    // Makes the window's native window the one the interface is created in.
+    void AttachWindowId(const XiWindowImp& window);
+    // The native window named by AttachWindowId; null before.
+    XinWindow* GetDefinitionNativeWindow() const noexcept { return definitionNativeWindow_; }
+
+private:
+    XinWindow* definitionNativeWindow_ = nullptr; // not owned: the window's native window
+};
