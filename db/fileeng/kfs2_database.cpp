@@ -31,12 +31,6 @@ void MakeKFS2Database(XiDbDatabase& out, XiResourceImp& reader, const XiHandle<X
 
 } // namespace
 
-template <class... A> bool XiDbKFS2DatabaseImp::Report(int32_t code, int32_t messageId, const A&... args) {
-    XiString text;
-    LookupString(text, messageId, args...);
-    ReportError(code, text);
-    return false;
-}
 
 XiDbKFS2DatabaseImp::XiDbKFS2DatabaseImp(const XiString& name, const XiHandle<XiDbContextImp>& context)
     : XiDbDatabaseImp(name, context, kXiDbLoadProject) {}

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/array.h"
+#include "core/message_text.h"
 #include "core/object.h"
 #include "core/string.h"
 #include "db/core/database.h"
@@ -115,6 +116,13 @@ private:
     XiHandleArray pendingTables_{10}; // tables still to upgrade while ExecuteConversion runs
     XiString storedVersion_;          // version text read from the info record
 };
+
+template <class... A> bool XiDbKFS2DatabaseImp::Report(int32_t code, int32_t messageId, const A&... args) {
+    XiString text;
+    LookupString(text, messageId, args...);
+    ReportError(code, text);
+    return false;
+}
 
 // Registers the creator of the kind under the type code (1).
 void RegisterKFS2Database(int32_t code);

@@ -88,12 +88,6 @@ int32_t DefinedPartBytes(const XiValueTypeImp& type) {
 
 } // namespace
 
-template <class... A> bool XiDbKFS2TableImp::Fail(int32_t code, int32_t messageId, const A&... args) {
-    XiString text;
-    LookupString(text, messageId, args...);
-    ReportError(code, text);
-    return false;
-}
 
 // --- construction --------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/error.h"
+#include "core/message_text.h"
 #include "core/object.h"
 #include "core/string.h"
 #include "db/core/table.h"
@@ -129,6 +130,13 @@ private:
     KfsArray** fieldBuffers_ = nullptr; // owned; one array per field
     int32_t cachedRecordCount_ = -1;    // -1: not known
 };
+
+template <class... A> bool XiDbKFS2TableImp::Fail(int32_t code, int32_t messageId, const A&... args) {
+    XiString text;
+    LookupString(text, messageId, args...);
+    ReportError(code, text);
+    return false;
+}
 
 // A value type's format text, when it has one (formatted LongInt storage).
 bool XiDbKFS2FormatOf(const XiValueTypeImp& type, XiString& format);
