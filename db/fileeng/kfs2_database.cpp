@@ -31,7 +31,6 @@ void MakeKFS2Database(XiDbDatabase& out, XiResourceImp& reader, const XiHandle<X
 
 } // namespace
 
-
 XiDbKFS2DatabaseImp::XiDbKFS2DatabaseImp(const XiString& name, const XiHandle<XiDbContextImp>& context)
     : XiDbDatabaseImp(name, context, kXiDbLoadProject) {}
 

@@ -88,7 +88,6 @@ int32_t DefinedPartBytes(const XiValueTypeImp& type) {
 
 } // namespace
 
-
 // --- construction --------------------------------------------------------------
 
 XiDbKFS2TableImp::XiDbKFS2TableImp(const XiString& name, XiDbDatabaseImp* database)

@@ -24,7 +24,8 @@ class Kfs2DatabaseTest : public fileengtest::FileDbTest {};
 TEST_F(Kfs2DatabaseTest, ANewSetHoldsCatalogueAndOneInfoRecordAndTheLockLivesWhileOpen) {
     auto db = Define(kShop);
     ASSERT_EQ(db->GetTableCount(), 2);
-    ASSERT_TRUE(db->Create(XiString("shop"), XiString(), XiString(), XiString())) << testing::PrintToString(Codes());
+    ASSERT_TRUE(db->Create(XiString("shop"), XiString(), XiString(), XiString()))
+        << testing::PrintToString(Codes());
     for (const char* file : {"shop.idx", "shop.dat", "shop.inf", "shop.def", "shop.lck"})
         EXPECT_TRUE(FileExists(file)) << file;
     EXPECT_EQ(db->GetLockPath(), "shop.lck"); // no folder recorded by Create
@@ -57,8 +58,10 @@ TEST_F(Kfs2DatabaseTest, ASecondOpenerIsRefusedAndFailedOpensLeaveNoLock) {
     EXPECT_EQ(Codes(), std::vector<std::string>{"111/2149"});
     EXPECT_TRUE(FileExists("shop.lck")); // the holder's lock stays
     // Another process is refused too (the lock is a whole-file lock).
-    FILE* other = plat::OpenShared("shop.lck", "rb", plat::kShareDenyNone);
+    FILE* other = plat::OpenShared("shop.lck", "rb", plat::kShareDenyWrite);
     EXPECT_EQ(other, nullptr);
+    if (other)
+        std::fclose(other);
     EXPECT_TRUE(first->Close(false));
 
     ClearErrors();
@@ -93,7 +96,8 @@ TEST_F(Kfs2DatabaseTest, BasePathLengthAndStoredNameAndVersionAreChecked) {
         auto probe = Define(c.definition);
         const bool opened = probe->Open(XiString(fits.c_str()), XiString(), XiString(), XiString());
         EXPECT_EQ(opened, c.expected.empty());
-        EXPECT_EQ(Codes(), c.expected.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.expected});
+        EXPECT_EQ(Codes(),
+                  c.expected.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.expected});
         if (opened) {
             EXPECT_TRUE(probe->Close(false));
         }

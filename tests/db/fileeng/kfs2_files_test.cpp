@@ -29,9 +29,9 @@ TEST_F(Kfs2FilesTest, StripFileSetExtensionTakesOffOnlyTheFourLowerCaseEndings) 
     struct Case {
         const char* path;
         const char* base;
-    } cases[] = {{"shop.dat", "shop"}, {"shop.def", "shop"}, {"shop.idx", "shop"}, {"shop.inf", "shop"},
-                 {"shop.DAT", "shop.DAT"}, {"shop.lck", "shop.lck"}, {".dat", ".dat"}, {"a.dat", "a"},
-                 {"shop", "shop"}};
+    } cases[] = {{"shop.dat", "shop"}, {"shop.def", "shop"},     {"shop.idx", "shop"},
+                 {"shop.inf", "shop"}, {"shop.DAT", "shop.DAT"}, {"shop.lck", "shop.lck"},
+                 {".dat", ".dat"},     {"a.dat", "a"},           {"shop", "shop"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(StripFileSetExtension(XiString(c.path)), c.base);
@@ -109,10 +109,13 @@ TEST_F(Kfs2FilesTest, ListingShowsTheOwnSetsAndLeavesAnOpenDatabaseOpen) {
     ASSERT_TRUE(db->Open(XiString("beta"), XiString(), XiString(), XiString()));
 
     XiHandle<XiDbMemoryTableImp> list(new XiDbMemoryTableImp(XiString("Files"), nullptr, true));
-    ASSERT_TRUE(list->AddField(XiDbField(new XiDbFieldImp(XiString("Name"), XiSharedValueType(kXiTypeVarString))),
-                               true));
-    ASSERT_TRUE(list->AddField(XiDbField(new XiDbFieldImp(XiString("Changed"), XiSharedValueType(kXiTypeDateTime))),
-                               true));
+    XiDbField name(new XiDbFieldImp(XiString("Name"), XiSharedValueType(kXiTypeVarString)));
+    ASSERT_TRUE(list->AddField(name, true));
+    XiDbKey key(new XiDbKeyImp(XiString("Primary"), false));
+    key->AddField(XiDbIndexField(new XiDbIndexFieldImp(name, false)));
+    ASSERT_TRUE(list->AddField(
+        XiDbField(new XiDbFieldImp(XiString("Changed"), XiSharedValueType(kXiTypeDateTime))), true));
+    ASSERT_TRUE(list->AddKey(key));
     ASSERT_TRUE(db->ListTables(list));
     XiDbRowGroup group = XiMake<XiDbRowGroupImp>(*list);
     XiDbRange range;
@@ -123,7 +126,7 @@ TEST_F(Kfs2FilesTest, ListingShowsTheOwnSetsAndLeavesAnOpenDatabaseOpen) {
         EXPECT_FALSE(group->GetFirstRow()->ColumnAt(1)->GetValue()->IsNull());
     }
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"alpha", "beta"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"alpha", "beta"})) << testing::PrintToString(Codes());
 
     // The listing did not close beta under its database.
     XiDbKFS2TableImp* items = Table(XiDbDatabase(db.Get()), "Items");

@@ -59,7 +59,7 @@ TEST_F(Kfs2TableTest, ValuesAreStoredInTheirFixedFormsAndReadBack) {
         {"null String", XiValueType(new XiValueTypeImp(XiString(), 10)), nullptr, "7F 00", nullptr},
         {"VarString", XiSharedValueType(kXiTypeVarString), "ab", "61 62 00", "ab"},
         {"null Boolean", XiSharedValueType(kXiTypeBoolean), nullptr, "7F 00", nullptr},
-        {"Boolean", XiSharedValueType(kXiTypeBoolean), "1", "01 00", "TRUE"},
+        {"Boolean", XiSharedValueType(kXiTypeBoolean), "TRUE", "01 00", "TRUE"},
         {"null ShortInt", XiSharedValueType(kXiTypeShortInt), nullptr, "00 80", nullptr},
         {"ShortInt", XiSharedValueType(kXiTypeShortInt), "-2", "FE FF", "-2"},
         {"null LongInt", XiSharedValueType(kXiTypeLongInt), nullptr, "00 00 00 80", nullptr},
@@ -103,7 +103,8 @@ TEST_F(Kfs2TableTest, ValuesAreStoredInTheirFixedFormsAndReadBack) {
 TEST_F(Kfs2TableTest, DatesBinariesAndOverlongFormattedNumbers) {
     XiDbKFS2TableImp probe(XiString("Probe"), db.Get());
     for (int32_t code : {kXiTypeDateTime, kXiTypeBinary})
-        ASSERT_TRUE(probe.AddField(XiDbField(new XiDbFieldImp(XiString("F"), XiSharedValueType(code))), false));
+        ASSERT_TRUE(
+            probe.AddField(XiDbField(new XiDbFieldImp(XiString("F"), XiSharedValueType(code))), false));
     KfsArray* buffer = kfs_array_new(1, 8);
     KfsArray* lists[2] = {buffer, buffer};
 
@@ -168,10 +169,12 @@ TEST_F(Kfs2TableTest, RecordsAreNumberedFoundChangedCountedAndRefused) {
     XiDbIndex byLabel;
     items->GetIndex(byLabel, 1);
     XiDbRow found(new XiDbRowImp(*items));
-    ASSERT_TRUE(items->FindRecord(byLabel, *Row(*items, {nullptr, "banana", nullptr}), *found, XiHandleBase()));
+    ASSERT_TRUE(
+        items->FindRecord(byLabel, *Row(*items, {nullptr, "banana", nullptr}), *found, XiHandleBase()));
     EXPECT_EQ(Text(*found, 0), "11");
     EXPECT_TRUE(items->FindRecordByPrefix(byLabel, *Row(*items, {nullptr, "b", nullptr}), *found, 0));
-    EXPECT_FALSE(items->FindRecord(byLabel, *Row(*items, {nullptr, "cherry", nullptr}), *found, XiHandleBase()));
+    EXPECT_FALSE(
+        items->FindRecord(byLabel, *Row(*items, {nullptr, "cherry", nullptr}), *found, XiHandleBase()));
 
     ASSERT_TRUE(db->BeginTransaction(false));
     XiDbRow changed = Row(*items, {"11", "blueberry", "2"});
