@@ -403,6 +403,16 @@ public:
     void SetMaintenance(bool flag) noexcept { maintenance_ = flag ? 1 : 0; }
     bool IsMaintenance() const noexcept { return maintenance_ != 0; }
 
+    // For an engine's upgrade of its storage to a new definition: this
+    // database takes over the other's file name and working path and counts
+    // as open until ClearOpenFlag.
+    void TakeOverFiles(const XiDbDatabaseImp& from) {
+        fileName_ = from.fileName_;
+        workingPath_ = from.workingPath_;
+        open_ = 1;
+    }
+    void ClearOpenFlag() noexcept { open_ = 0; }
+
     // Every member to its initial value, with the name.
     void Initialise(const XiString& name);
 

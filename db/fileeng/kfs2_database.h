@@ -1,0 +1,128 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "core/array.h"
+#include "core/message_text.h"
+#include "core/object.h"
+#include "core/string.h"
+#include "db/core/database.h"
+
+class XiDbContextImp;
+class XiDbKFS2TableImp;
+class XiDbKFS2ConversionImp;
+class XiDbKFS2ProgressImp;
+
+// The database of the newer own file-database engine, kind "Quorvantel"
+// (type code 1). One database is one storage-engine file set (base.idx,
+// .dat, .inf, .def) holding all its tables as record types, with the lock
+// file base.lck beside it while it is open. Besides the tables' record types
+// every set holds the catalogue (record type 1: table name -> type number)
+// and the info type "CorvelDbInfo" with one record (defined name, version).
+//
+// The engine works on one current file set per process: curDbName names it,
+// and MakeCurrent selects this database's set before any engine work, so
+// several open databases of this kind can be used one after another.
+//
+// States: closed (no lock file) -> open (lock file held, file set open,
+// tables bound; the base sets the open flag) -> closed again by Close, which
+// closes the tables and the set and deletes the lock file. A failed open
+// leaves nothing open or locked. Errors go to the database's receiver.
+class XiDbKFS2DatabaseImp : public XiDbDatabaseImp {
+    XI_TYPE_KIND(XiDbKFS2DatabaseImp, XiDbDatabaseImp)
+
+public:
+    XiDbKFS2DatabaseImp(const XiString& name, const XiHandle<XiDbContextImp>& context);
+    // Built from a definition: table definitions (2033) become tables of this
+    // engine; a non-empty name replaces the defined name.
+    XiDbKFS2DatabaseImp(XiResourceImp& reader, const XiHandle<XiDbContextImp>& context, int32_t loadMode,
+                        const XiString& name);
+    ~XiDbKFS2DatabaseImp() override;
+
+    int32_t GetDatabaseType() const override { return kXiDbTypeFile; }
+
+    // --- files of the set ---
+    // A base path "<prefix>NNNN" under which no .dat file exists.
+    XiString MakeTempTableName(const XiString& prefix, bool reuse) override;
+    bool CopyDatabase(const XiString& from, const XiString& to) override;
+    bool DeleteDatabase(const XiString& path) override;
+    // Renames all four files or none; never replaces a file.
+    bool MoveDatabase(const XiString& from, const XiString& to) override;
+    // Fills the table (base name, modification time of .dat) with the file
+    // sets of the current folder that belong to this database; true.
+    bool ListTables(const XiHandleBase& table) override;
+    // The first argument is a value holding the path; see ReadInfoAt.
+    bool ReadInfo(const XiHandleBase& path, const XiHandleBase& b, const XiHandleBase& c) override;
+    // Reads the info record of the set at the path into the stored version
+    // without opening the database; false when the set belongs to another.
+    bool ReadInfoAt(const XiString& path);
+    const XiString& GetStoredVersion() const noexcept { return storedVersion_; }
+
+    // --- selection, storage, maintenance ---
+    void MakeCurrent() override;
+    [[nodiscard]] bool OpenStorage(const XiString& path, const XiString& openArgument, const XiString& a3,
+                                   const XiString& a4, bool create) override;
+    bool CloseStorage() override;
+    // kfs_verify / kfs_reorganize while open; false when closed.
+    bool CheckFiles() override;
+    bool Compress() override;
+    // Every table compares its stored record type with its definition; the
+    // argument is an XiErrorImp receiving the findings (empty: this
+    // database's receiver). True only when all match; every table is asked.
+    bool CheckTables(const XiHandleBase& argument) override;
+    // Hands the file set to the new database and upgrades every table by the
+    // plan (an XiDbKFS2ConversionImp), referenced tables first; then the
+    // info record takes the new name and version.
+    bool ExecuteConversion(const XiHandleBase& plan, const XiDbDatabase& newDatabase,
+                           const XiHandleBase& progress) override;
+
+    // --- transactions ---
+    // Refused on a closed database unless definitions are being loaded
+    // (210/2122).
+    bool BeginEngineTransaction(bool bulk) override;
+    bool CommitEngineTransaction(bool notify) override;
+    bool RollbackEngineTransaction() override;
+
+    // The path of the lock file while open.
+    const XiString& GetLockPath() const noexcept { return lockPath_; }
+    // The engine's current base path.
+    static const XiString& CurrentDatabaseName();
+    // Forgets the engine's current set (the next MakeCurrent selects again).
+    static void ForgetCurrent();
+    // Process teardown: empties curDbName and releases the query rule set.
+    static void ReleaseStatics();
+
+private:
+    template <class... A> bool Report(int32_t code, int32_t messageId, const A&... args);
+    void ReadDefinition(XiResourceImp& reader, const XiHandle<XiDbContextImp>& context, int32_t loadMode);
+    bool ReadKfs2Property(XiResourceImp& reader, const XiHandle<XiDbContextImp>& context, int32_t loadMode);
+    bool OpenLockFile();
+    void ReleaseLockFile();
+    // Steps of OpenStorage after the engine opened the set.
+    bool PrepareFileSet();
+    bool CheckInfoRecord(int16_t infoType);
+    bool CheckTableKeys();
+    // Opens a set at the base; reports like Open.
+    bool OpenEngineSet(const XiString& base, const XiString& reportPath);
+    bool CopyFileWithRetry(const XiString& source, const XiString& destination);
+    bool IsOwnFileSet(const XiString& path);
+    bool UpgradeTable(const XiDbKFS2ConversionImp& plan, XiDbDatabaseImp& newDatabase,
+                      XiDbKFS2TableImp& table, XiDbKFS2ProgressImp* progress);
+    void SelectWorkingSet();
+
+    FILE* lockFile_ = nullptr;        // held open while the database is open; owned
+    XiString lockPath_;               // kept so that Close can delete the file
+    XiHandleArray pendingTables_{10}; // tables still to upgrade while ExecuteConversion runs
+    XiString storedVersion_;          // version text read from the info record
+};
+
+template <class... A> bool XiDbKFS2DatabaseImp::Report(int32_t code, int32_t messageId, const A&... args) {
+    XiString text;
+    LookupString(text, messageId, args...);
+    ReportError(code, text);
+    return false;
+}
+
+// Registers the creator of the kind under the type code (1).
+void RegisterKFS2Database(int32_t code);

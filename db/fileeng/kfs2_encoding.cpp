@@ -1,0 +1,302 @@
+// The stored forms of field values in the newer file database's records.
+
+#include <bit>
+#include <cfloat>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/blob.h"
+#include "core/date_time.h"
+#include "db/core/row.h"
+#include "db/fileeng/kfs2_table.h"
+
+namespace {
+
+constexpr uint8_t kNullText[2] = {0x7F, 0x00};
+constexpr int16_t kNullShort = INT16_MIN;
+constexpr int32_t kNullLong = INT32_MIN;
+constexpr float kNullFloat = -FLT_MAX;
+constexpr double kNullDouble = -DBL_MAX;
+
+bool Put(KfsArray* buffer, const void* bytes, int32_t n) {
+    return kfs_array_append(buffer, n, bytes) == 1;
+}
+
+bool PutText(KfsArray* buffer, const char* text) {
+    return Put(buffer, text, static_cast<int32_t>(std::strlen(text)) + 1);
+}
+
+template <class T> bool PutLittleEndian(KfsArray* buffer, T number) {
+    uint8_t bytes[sizeof(T)];
+    std::memcpy(bytes, &number, sizeof(T));
+    if constexpr (std::endian::native == std::endian::big)
+        for (size_t i = 0; i < sizeof(T) / 2; ++i)
+            std::swap(bytes[i], bytes[sizeof(T) - 1 - i]);
+    return Put(buffer, bytes, sizeof(T));
+}
+
+template <class T> bool GetLittleEndian(const KfsArray* buffer, T& number) {
+    if (buffer->count < static_cast<int32_t>(sizeof(T)))
+        return false;
+    uint8_t bytes[sizeof(T)];
+    std::memcpy(bytes, buffer->data, sizeof(T));
+    if constexpr (std::endian::native == std::endian::big)
+        for (size_t i = 0; i < sizeof(T) / 2; ++i)
+            std::swap(bytes[i], bytes[sizeof(T) - 1 - i]);
+    std::memcpy(&number, bytes, sizeof(T));
+    return true;
+}
+
+// The buffer's bytes as a text, up to its first zero.
+std::string TextOf(const KfsArray* buffer) {
+    const char* bytes = reinterpret_cast<const char*>(buffer->data);
+    return std::string(bytes, strnlen(bytes, static_cast<size_t>(buffer->count)));
+}
+
+bool StartsNull(const KfsArray* buffer) {
+    return buffer->count > 0 && buffer->data[0] == 0x7F;
+}
+
+bool AllDigits(const std::string& text, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+    return true;
+}
+
+int32_t Digits(const std::string& text, size_t at, size_t n) {
+    return static_cast<int32_t>(std::strtol(text.substr(at, n).c_str(), nullptr, 10));
+}
+
+bool EncodeDateTime(const XiValueImp& value, int32_t code, KfsArray* buffer) {
+    XiHandle<XiDateTimeImp> when = value.GetDateTime();
+    if (when.IsEmpty())
+        return PutText(buffer, "");
+    char text[32];
+    const XiDateTimeImp& t = *when;
+    if (code == kXiTypeDate)
+        std::snprintf(text, sizeof text, "%04d%02d%02d", t.GetYear() % 10000, t.GetMonth() % 100,
+                      t.GetDay() % 100);
+    else if (code == kXiTypeTime)
+        std::snprintf(text, sizeof text, "%02d%02d%02d%03d", t.GetHour() % 100, t.GetMinute() % 100,
+                      t.GetSecond() % 100, t.GetMillisecond() % 1000);
+    else
+        std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d%03d", t.GetYear() % 10000,
+                      t.GetMonth() % 100, t.GetDay() % 100, t.GetHour() % 100, t.GetMinute() % 100,
+                      t.GetSecond() % 100, t.GetMillisecond() % 1000);
+    return PutText(buffer, text);
+}
+
+bool EncodeNull(int32_t code, bool formatted, KfsArray* buffer) {
+    switch (code) {
+    case kXiTypeShortInt:
+        return PutLittleEndian(buffer, kNullShort);
+    case kXiTypeLongInt:
+        return formatted ? Put(buffer, kNullText, 2) : PutLittleEndian(buffer, kNullLong);
+    case kXiTypeFloat:
+        return PutLittleEndian(buffer, kNullFloat);
+    case kXiTypeDouble:
+    case kXiTypeNumeric:
+        return PutLittleEndian(buffer, kNullDouble);
+    case kXiTypeDateTime:
+    case kXiTypeDate:
+    case kXiTypeTime:
+        return PutText(buffer, "");
+    case kXiTypeString:
+    case kXiTypeVarString:
+    case kXiTypeBoolean:
+    case kXiTypeBinary:
+        return Put(buffer, kNullText, 2);
+    default:
+        return true; // no stored form: nothing
+    }
+}
+
+// Reads a formatted number: the fill of the format ('0' or blanks) before
+// the digits and the sign is passed over.
+int32_t ParseFormatted(const std::string& text) {
+    size_t at = 0;
+    while (at < text.size() && (text[at] == '0' || text[at] == ' '))
+        ++at;
+    return static_cast<int32_t>(std::strtol(text.c_str() + at, nullptr, 10));
+}
+
+void DecodeDateTime(const std::string& text, int32_t code, XiValueImp& value) {
+    const size_t wanted = code == kXiTypeDate ? 8 : code == kXiTypeTime ? 9 : 17;
+    if (text.size() < wanted || !AllDigits(text, wanted) || text.find_first_not_of('0') >= wanted) {
+        value.SetNull(true);
+        return;
+    }
+    XiHandle<XiDateTimeImp> when;
+    if (code == kXiTypeTime) {
+        when = XiHandle<XiDateTimeImp>(new XiDateTimeImp(1900, 1, 1, Digits(text, 0, 2), Digits(text, 2, 2),
+                                                         Digits(text, 4, 2), Digits(text, 6, 3)));
+        when->SetDateNull(true);
+    } else {
+        const bool withTime = code == kXiTypeDateTime;
+        when = XiHandle<XiDateTimeImp>(
+            new XiDateTimeImp(Digits(text, 0, 4), Digits(text, 4, 2), Digits(text, 6, 2),
+                              withTime ? Digits(text, 8, 2) : 0, withTime ? Digits(text, 10, 2) : 0,
+                              withTime ? Digits(text, 12, 2) : 0, withTime ? Digits(text, 14, 3) : 0));
+        if (!withTime)
+            when->SetTimeNull(true);
+    }
+    if (!value.AssignFrom(XiValue(when)))
+        value.SetNull(true);
+}
+
+} // namespace
+
+bool XiDbKFS2FormatOf(const XiValueTypeImp& type, XiString& format) {
+    if (type.GetTypeCode() != kXiTypeLongInt || !type.GetFormat(format))
+        return false;
+    return !format.IsEmpty();
+}
+
+bool XiDbKFS2TableImp::EncodeValue(const XiValueImp& constValue, const XiValueTypeImp& type,
+                                   KfsArray* buffer) {
+    buffer->count = 0;
+    auto& value = const_cast<XiValueImp&>(constValue);
+    const int32_t code = type.GetTypeCode();
+    XiString format;
+    const bool formatted = XiDbKFS2FormatOf(type, format);
+    if (value.IsNull())
+        return EncodeNull(code, formatted, buffer);
+    switch (code) {
+    case kXiTypeString:
+    case kXiTypeVarString: {
+        XiString text;
+        value.ToString(text);
+        return PutText(buffer, text.c_str());
+    }
+    case kXiTypeShortInt:
+        return PutLittleEndian(buffer, XiValue(&value).AsShortInt());
+    case kXiTypeLongInt: {
+        if (!formatted)
+            return PutLittleEndian(buffer, XiValue(&value).AsLongInt());
+        XiString text;
+        value.ToString(text);
+        // A number longer than its format is refused: cutting it would
+        // store another number.
+        if (text.GetLength() > format.GetLength())
+            return false;
+        const XiString padded = format + text;
+        return PutText(buffer, padded.c_str() + (padded.GetLength() - format.GetLength()));
+    }
+    case kXiTypeFloat:
+        return PutLittleEndian(buffer, XiValue(&value).AsFloat());
+    case kXiTypeDouble:
+    case kXiTypeNumeric:
+        return PutLittleEndian(buffer, value.GetStoredNumber());
+    case kXiTypeBoolean: {
+        const uint8_t bytes[2] = {static_cast<uint8_t>(XiValue(&value).AsBoolean() ? 1 : 0), 0};
+        return Put(buffer, bytes, 2);
+    }
+    case kXiTypeDateTime:
+    case kXiTypeDate:
+    case kXiTypeTime:
+        return EncodeDateTime(value, code, buffer);
+    case kXiTypeBinary: {
+        XiHandle<XiBlobImp> blob = value.GetBlob();
+        return blob.IsEmpty() || Put(buffer, blob->GetData(), static_cast<int32_t>(blob->GetSize()));
+    }
+    default:
+        return true;
+    }
+}
+
+void XiDbKFS2TableImp::DecodeValue(int32_t field, KfsArray** buffers, XiValueImp& value) const {
+    const KfsArray* buffer = buffers[field];
+    const XiValueTypeImp& type = *FieldAt(field)->ValueType();
+    const int32_t code = type.GetTypeCode();
+    XiString format;
+    switch (code) {
+    case kXiTypeString:
+    case kXiTypeVarString:
+        if (StartsNull(buffer) || buffer->count == 0) {
+            value.SetNull(true);
+            return;
+        }
+        (void)value.AssignFrom(XiValue(TextOf(buffer).c_str()));
+        return;
+    case kXiTypeBoolean:
+        if (StartsNull(buffer) || buffer->count == 0) {
+            value.SetNull(true);
+            return;
+        }
+        (void)value.AssignFrom(XiValue(buffer->data[0] != 0));
+        return;
+    case kXiTypeShortInt: {
+        int16_t n;
+        if (!GetLittleEndian(buffer, n) || n == kNullShort)
+            value.SetNull(true);
+        else
+            (void)value.AssignFrom(XiValue(n));
+        return;
+    }
+    case kXiTypeLongInt: {
+        if (XiDbKFS2FormatOf(type, format)) {
+            if (StartsNull(buffer) || buffer->count == 0)
+                value.SetNull(true);
+            else
+                (void)value.AssignFrom(XiValue(ParseFormatted(TextOf(buffer))));
+            return;
+        }
+        int32_t n;
+        if (!GetLittleEndian(buffer, n) || n == kNullLong)
+            value.SetNull(true);
+        else
+            (void)value.AssignFrom(XiValue(n));
+        return;
+    }
+    case kXiTypeFloat: {
+        float f;
+        if (!GetLittleEndian(buffer, f) || f == kNullFloat)
+            value.SetNull(true);
+        else
+            (void)value.SetFromData(kXiTypeFloat, &f);
+        return;
+    }
+    case kXiTypeDouble:
+    case kXiTypeNumeric: {
+        double d;
+        if (!GetLittleEndian(buffer, d) || d == kNullDouble)
+            value.SetNull(true);
+        else
+            (void)value.SetFromData(code, &d);
+        return;
+    }
+    case kXiTypeDateTime:
+    case kXiTypeDate:
+    case kXiTypeTime:
+        DecodeDateTime(TextOf(buffer), code, value);
+        return;
+    case kXiTypeBinary:
+        // Only the null form itself is null: a two-byte blob is data.
+        if (buffer->count == 2 && buffer->data[0] == 0x7F && buffer->data[1] == 0) {
+            value.SetNull(true);
+            return;
+        }
+        value.SetBlob(XiHandle<XiBlobImp>(new XiBlobImp(static_cast<uint32_t>(buffer->count), buffer->data)));
+        value.SetNull(false);
+        return;
+    default:
+        value.SetNull(true);
+    }
+}
+
+bool XiDbKFS2TableImp::RowToBuffers(const XiDbRowImp& row, KfsArray** buffers) {
+    const int32_t n = row.GetColumnCount() < GetFieldCount() ? row.GetColumnCount() : GetFieldCount();
+    for (int32_t i = 0; i < n; ++i)
+        if (!EncodeValue(*row.ColumnAt(i)->GetValue(), *FieldAt(i)->ValueType(), buffers[i]))
+            return false;
+    return true;
+}
+
+void XiDbKFS2TableImp::BuffersToRow(KfsArray** buffers, XiDbRowImp& row) const {
+    const int32_t n = row.GetColumnCount() < GetFieldCount() ? row.GetColumnCount() : GetFieldCount();
+    for (int32_t i = 0; i < n; ++i)
+        DecodeValue(i, buffers, *row.ColumnAt(i)->GetValue());
+}

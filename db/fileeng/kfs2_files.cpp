@@ -1,0 +1,156 @@
+#include "db/fileeng/kfs2_files.h"
+
+#include <cstring>
+
+#include "platform/file_move.h"
+
+namespace {
+
+Kfs2WaitFunction& WaitSlot() {
+    static Kfs2WaitFunction wait = nullptr;
+    return wait;
+}
+
+// Layout of the catalogue type (record type 1):
+//   field 0  type 4 string, indexed unique   table name with its zero
+//   field 1  type 1 i16, fixed size 2        record type number
+// and of the info type:
+//   field 0  type 4 string, indexed unique   defined name of the database
+//   field 1  type 4 string, indexed unique   version text
+constexpr KfsFieldDesc kCatalogueFields[2] = {{kKfsTypeString, kKfsIndexed | kKfsUnique}, {kKfsTypeI16, 2}};
+constexpr KfsFieldDesc kInfoFields[2] = {{kKfsTypeString, kKfsIndexed | kKfsUnique},
+                                         {kKfsTypeString, kKfsIndexed | kKfsUnique}};
+constexpr int16_t kCatalogueType = 1;
+
+} // namespace
+
+XiString StripFileSetExtension(const XiString& path) {
+    const int32_t length = path.GetLength();
+    if (length <= 4)
+        return path;
+    const char* tail = path.c_str() + length - 4;
+    for (const char* extension : {".dat", ".def", ".idx", ".inf"})
+        if (std::strcmp(tail, extension) == 0)
+            return XiString(path.c_str(), length - 4);
+    return path;
+}
+
+Kfs2ValueList::Kfs2ValueList(int32_t count) : arrays_(new KfsArray*[count > 0 ? count : 1]), count_(count) {
+    for (int32_t i = 0; i < count_; ++i) {
+        arrays_[i] = kfs_array_new(1, 16);
+        valid_ = valid_ && arrays_[i] != nullptr;
+    }
+}
+
+Kfs2ValueList::~Kfs2ValueList() {
+    for (int32_t i = 0; i < count_; ++i)
+        kfs_array_free(arrays_[i]);
+    delete[] arrays_;
+}
+
+bool Kfs2ValueList::SetText(int32_t i, const char* text) {
+    arrays_[i]->count = 0;
+    return kfs_array_append(arrays_[i], static_cast<int32_t>(std::strlen(text)) + 1, text) == 1;
+}
+
+bool Kfs2ValueList::SetShort(int32_t i, int16_t number) {
+    const uint8_t bytes[2] = {static_cast<uint8_t>(number & 0xFF),
+                              static_cast<uint8_t>((number >> 8) & 0xFF)};
+    arrays_[i]->count = 0;
+    return kfs_array_append(arrays_[i], 2, bytes) == 1;
+}
+
+XiString Kfs2ValueList::GetText(int32_t i) const {
+    const KfsArray* array = arrays_[i];
+    if (array->count == 0)
+        return XiString();
+    const char* bytes = reinterpret_cast<const char*>(array->data);
+    return XiString(bytes, static_cast<int32_t>(strnlen(bytes, static_cast<size_t>(array->count))));
+}
+
+int16_t LookupTypeNumber(const char* name, uint32_t* address) {
+    KfsArray* found = kfs_array_new(4, 4);
+    Kfs2ValueList key(1);
+    int16_t result = 0;
+    if (found && key.IsValid() && key.SetText(0, name) &&
+        kfs_scan_field(kCatalogueType, kKfsScanEqual, 0, key.At(0), nullptr, found) == 1 &&
+        found->count > 0) {
+        uint32_t at;
+        std::memcpy(&at, kfs_array_at(found, 0), 4);
+        Kfs2ValueList record(2);
+        if (record.IsValid() && kfs_read(kCatalogueType, at, record.Get()) == 1 && record.At(1)->count >= 2) {
+            const uint8_t* bytes = record.At(1)->data;
+            result = static_cast<int16_t>(bytes[0] | (bytes[1] << 8));
+            if (address)
+                *address = at;
+        }
+    }
+    kfs_array_free(found);
+    return result;
+}
+
+bool AddCatalogueEntry(const char* name, int16_t typeNumber) {
+    Kfs2ValueList record(2);
+    uint32_t address;
+    return record.IsValid() && record.SetText(0, name) && record.SetShort(1, typeNumber) &&
+           kfs_insert(kCatalogueType, record.Get(), &address) == 1;
+}
+
+int16_t CreateCatalogueType() {
+    const KfsTypeHeader header{2, 0, 0};
+    return kfs_define_derived_type(&header, kCatalogueFields);
+}
+
+int16_t CreateInfoType() {
+    const KfsTypeHeader header{2, 0, 0};
+    const int16_t number = kfs_define_derived_type(&header, kInfoFields);
+    if (number == 0 || !AddCatalogueEntry(kKfs2InfoTypeName, number))
+        return 0;
+    return number;
+}
+
+bool ReadInfoRecord(int16_t infoType, XiString& name, XiString& version) {
+    if (kfs_index_first(infoType, 0, nullptr, nullptr) != 1)
+        return false;
+    int16_t type;
+    uint8_t code;
+    uint32_t address;
+    Kfs2ValueList record(2);
+    if (!record.IsValid() || kfs_cursor_current(&type, &code, nullptr, nullptr, &address) != 1 ||
+        kfs_read(type, address, record.Get()) != 1)
+        return false;
+    name = record.GetText(0);
+    version = record.GetText(1);
+    return true;
+}
+
+int InsertInfoRecord(int16_t infoType, const XiString& name, const XiString& version) {
+    Kfs2ValueList record(2);
+    uint32_t address;
+    if (!record.IsValid() || !record.SetText(0, name.c_str()) || !record.SetText(1, version.c_str()))
+        return 0;
+    return kfs_insert(infoType, record.Get(), &address);
+}
+
+bool UpdateInfoRecord(int16_t infoType, const XiString& name, const XiString& version) {
+    int16_t type;
+    uint8_t code;
+    uint32_t address;
+    if (kfs_index_first(infoType, 0, nullptr, nullptr) != 1 ||
+        kfs_cursor_current(&type, &code, nullptr, nullptr, &address) != 1)
+        return false;
+    Kfs2ValueList record(2);
+    return record.IsValid() && record.SetText(0, name.c_str()) && record.SetText(1, version.c_str()) &&
+           kfs_update(infoType, address, record.Get()) == 1;
+}
+
+void SetKfs2RetryWait(Kfs2WaitFunction wait) {
+    WaitSlot() = wait;
+}
+
+void Kfs2RetryWait(int32_t milliseconds) {
+    if (WaitSlot())
+        WaitSlot()(milliseconds);
+    else
+        plat::Sleep(milliseconds);
+}

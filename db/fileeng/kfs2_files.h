@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/string.h"
+#include "db/fileeng/storage/kfs.h"
+
+// The conventions of the own file databases above the storage engine: the
+// base path of a file set, its two bookkeeping record types (the catalogue,
+// record type 1, naming every table's record type, and the info type with
+// its one info record), and the field value lists that carry values to and
+// from the engine. Every routine works on the engine's current file set.
+
+// Name of the info type in the catalogue.
+inline constexpr const char* kKfs2InfoTypeName = "CorvelDbInfo";
+// A base path is accepted when its length plus 5 is at most this.
+constexpr int32_t kKfs2MaxPathLength = 250;
+
+// The path without its last four characters when it is longer than four and
+// ends in ".dat", ".def", ".idx" or ".inf" (letter case counts); otherwise
+// unchanged.
+XiString StripFileSetExtension(const XiString& path);
+// True when the base path fits the length rule.
+inline bool FileSetPathFits(const XiString& base) {
+    return base.GetLength() + 5 <= kKfs2MaxPathLength;
+}
+
+// A field value list of n arrays of element size 1, owned and freed here.
+class Kfs2ValueList {
+public:
+    explicit Kfs2ValueList(int32_t count);
+    ~Kfs2ValueList();
+    Kfs2ValueList(const Kfs2ValueList&) = delete;
+    Kfs2ValueList& operator=(const Kfs2ValueList&) = delete;
+
+    // False when an array could not be allocated.
+    bool IsValid() const noexcept { return valid_; }
+    KfsArray** Get() noexcept { return arrays_; }
+    KfsArray* At(int32_t i) const noexcept { return arrays_[i]; }
+    int32_t GetCount() const noexcept { return count_; }
+    // Replaces field i's bytes by the text with its terminating zero.
+    [[nodiscard]] bool SetText(int32_t i, const char* text);
+    // Replaces field i's bytes by the two bytes of the number.
+    [[nodiscard]] bool SetShort(int32_t i, int16_t number);
+    // Field i as a zero-terminated text (empty when it has no bytes).
+    XiString GetText(int32_t i) const;
+
+private:
+    KfsArray** arrays_;
+    int32_t count_;
+    bool valid_ = true;
+};
+
+// The catalogue's type number for the name (0: not there); the address of
+// its catalogue record goes to address when given.
+int16_t LookupTypeNumber(const char* name, uint32_t* address);
+// Enters the name with the type number; false also for a name present.
+bool AddCatalogueEntry(const char* name, int16_t typeNumber);
+// Defines the catalogue type; the engine's new type number (1 in a new set).
+int16_t CreateCatalogueType();
+// Defines the info type and enters it in the catalogue; 0 on failure.
+int16_t CreateInfoType();
+// Reads the info record (the first entry of the info type's field 0).
+bool ReadInfoRecord(int16_t infoType, XiString& name, XiString& version);
+// Inserts an info record; the engine's answer.
+int InsertInfoRecord(int16_t infoType, const XiString& name, const XiString& version);
+// Rewrites the info record in place; false when there is none.
+bool UpdateInfoRecord(int16_t infoType, const XiString& name, const XiString& version);
+
+// The pause between two attempts to copy a file; replaceable so that tests
+// need not wait. Null restores the real sleep.
+using Kfs2WaitFunction = void (*)(int32_t milliseconds);
+void SetKfs2RetryWait(Kfs2WaitFunction wait);
+void Kfs2RetryWait(int32_t milliseconds);
+// The waits between the copy attempts, in order.
+inline constexpr int32_t kKfs2RetryWaits[] = {10, 100, 1000, 10000, 60000};

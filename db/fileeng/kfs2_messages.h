@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+
+// Error codes and message ids of the newer file database, its files and its
+// tables. The texts come from the project's string table.
+
+enum XiDbKFS2ErrorCode : int32_t {
+    kKfs2ErrInUse = 111,     // the lock file is held by another opener
+    kKfs2ErrRecord = 204,    // an insert or a schema finding
+    kKfs2ErrFields = 206,    // more fields than a record type holds
+    kKfs2ErrNoRecord = 209,  // the record of an update or delete
+    kKfs2ErrAccess = 210,    // a file set that cannot be used
+    kKfs2ErrFiles = 211,     // copying, deleting, renaming, closing files
+    kKfs2ErrVersion = 212,   // the file set has another version
+    kKfs2ErrTreeFile = 213,  // a tree file of another version
+    kKfs2ErrKeyLength = 215, // a key longer than the engine packs
+};
+
+enum XiDbKFS2MessageId : int32_t {
+    kKfs2MsgNoCatalogue = 2025,      // no argument
+    kKfs2MsgCannotOpen = 2027,       // file path
+    kKfs2MsgDeleteNotFound = 2030,   // no argument
+    kKfs2MsgDeleteFailed = 2033,     // no argument
+    kKfs2MsgDuplicate = 2045,        // no argument
+    kKfs2MsgUpdateFailed = 2050,     // no argument
+    kKfs2MsgInsertFailed = 2053,     // no argument
+    kKfs2MsgNoInfoRecord = 2097,     // file path (or base path)
+    kKfs2MsgListCloseFailed = 2099,  // no argument
+    kKfs2MsgOtherVersion = 2101,     // file path, stored version, version text
+    kKfs2MsgWrongTreeVersion = 2121, // file path
+    kKfs2MsgClosed = 2122,           // no argument
+    kKfs2MsgSchema = 2131,           // no argument
+    kKfs2MsgOtherDatabase = 2136,    // file path, stored name, defined name
+    kKfs2MsgValueRefused = 2139,     // table, column, domain
+    kKfs2MsgIndexTooLong = 2141,     // table, index
+    kKfs2MsgKeyTooLong = 2142,       // table
+    kKfs2MsgInUse = 2149,            // database name
+    kKfs2MsgTooManyFields = 2155,    // table, 256
+    kKfs2MsgCopyFailed = 2174,       // source base, destination base
+    kKfs2MsgPathTooLong = 2178,      // base path
+    kKfs2MsgFewerFields = 2197,      // table
+    kKfs2MsgMoreFields = 2198,       // table
+    kKfs2MsgFieldDiffers = 2199,     // table, field
+    kKfs2MsgFewerKeys = 2200,        // table
+    kKfs2MsgMoreKeys = 2201,         // table
+    kKfs2MsgEngineClose = 2208,      // no argument
+    kKfs2MsgDeleteFile = 2209,       // file path, error
+    kKfs2MsgRenameFile = 2210,       // source file, destination file, error
+    kKfs2MsgCopySource = 2211,       // source path, error
+    kKfs2MsgCopyDestination = 2212,  // destination path, error
+    kKfs2MsgCopyNoCause = 2213,      // source path, destination path
+    kKfs2MsgTableClose = 2214,       // table name
+};

@@ -1,0 +1,77 @@
+#include "db/fileeng/kfs2_range.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "db/fileeng/kfs2_table.h"
+#include "script/model/variable_context.h"
+
+XiDbKFS2TableRangeImp::XiDbKFS2TableRangeImp(XiDbKFS2TableImp& table, const XiDbRangeArguments& arguments)
+    : table_(&table), arguments_(arguments) {}
+
+bool XiDbKFS2TableRangeImp::Passes() const {
+    if (arguments_.IsEmpty() || arguments_->filter.IsEmpty())
+        return true;
+    XiValue value;
+    arguments_->filter->Evaluate(value, XiExprContext(XiMake<XiResVariableContextImp>()));
+    return value.IsSet() && !value->IsNull() && value.AsBoolean();
+}
+
+bool XiDbKFS2TableRangeImp::MoveFirst(XiDbRowGroupImp& out) {
+    auto& table = static_cast<XiDbKFS2TableImp&>(*table_);
+    addresses_.clear();
+    next_ = 0;
+    position_ = -1;
+    if (!table.OpenStorage() || !table.GetFieldBuffers())
+        return false;
+    KfsArray** buffers = table.GetFieldBuffers();
+    for (int32_t i = 0; i < table.GetFieldBufferCount(); ++i)
+        buffers[i]->count = 0;
+    KfsArray* found = kfs_array_new(4, 64);
+    if (!found)
+        return false;
+    // The scan walks from the last entry backward: turned round, key order.
+    (void)kfs_scan_key(table.GetTypeNumber(), kKfsScanGreaterEqual, kKfsCompoundBase, buffers, found, 0);
+    for (int32_t i = found->count - 1; i >= 0; --i) {
+        uint32_t address;
+        std::memcpy(&address, kfs_array_at(found, i), 4);
+        addresses_.push_back(address);
+    }
+    kfs_array_free(found);
+    return Deliver(out);
+}
+
+bool XiDbKFS2TableRangeImp::MoveNext(XiDbRowGroupImp& out) {
+    return Deliver(out);
+}
+
+bool XiDbKFS2TableRangeImp::Deliver(XiDbRowGroupImp& out) {
+    auto& table = static_cast<XiDbKFS2TableImp&>(*table_);
+    XiDbRowGroupImp* group =
+        arguments_.IsSet() && arguments_->rowGroup.IsSet() ? arguments_->rowGroup.Get() : &out;
+    while (next_ < addresses_.size()) {
+        const uint32_t address = addresses_[next_++];
+        if (!table.OpenStorage() || !table.ReadRecordAt(address))
+            continue;
+        table.BuffersToRow(table.GetFieldBuffers(), *group->GetFirstRow());
+        if (!Passes())
+            continue;
+        if (group != &out)
+            out.CopyFrom(*group);
+        ++position_;
+        return true;
+    }
+    return false;
+}
+
+int32_t XiDbKFS2TableRangeImp::GetRecordCount(bool quick) {
+    if (quick)
+        return -1;
+    XiDbRowGroupImp scratch(*table_);
+    int32_t count = 0;
+    for (bool more = MoveFirst(scratch); more; more = MoveNext(scratch))
+        ++count;
+    return count;
+}
+
+void ReleaseQueryRuleSet() {}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "db/core/range.h"
+
+class XiDbKFS2TableImp;
+
+// The range of the newer file database's tables, in its least form: it
+// walks the table's primary index in key order and delivers the records for
+// which the filter holds. The record addresses are taken when the walk
+// starts, so changes made between two moves neither repeat nor skip a
+// record; a record deleted meanwhile is passed over. The query optimizer
+// replaces the walk by compiled plans.
+class XiDbKFS2TableRangeImp : public XiDbRangeImp {
+    XI_TYPE_KIND(XiDbKFS2TableRangeImp, XiDbRangeImp)
+
+public:
+    // Holds the table while it lives.
+    XiDbKFS2TableRangeImp(XiDbKFS2TableImp& table, const XiDbRangeArguments& arguments);
+
+    // The number of records the filter passes; a full walk.
+    int32_t GetRecordCount(bool quick) override;
+    bool UsesResultSet() const override { return false; }
+    bool MoveFirst(XiDbRowGroupImp& out) override;
+    bool MoveNext(XiDbRowGroupImp& out) override;
+    int32_t GetPosition() const override { return position_; }
+
+private:
+    bool Deliver(XiDbRowGroupImp& out);
+    bool Passes() const;
+
+    XiHandle<XiDbTableImp> table_;    // an XiDbKFS2TableImp
+    XiDbRangeArguments arguments_;    // may be empty: every record, no group of its own
+    std::vector<uint32_t> addresses_; // primary-key order, taken by MoveFirst
+    size_t next_ = 0;                 // the next address to read
+    int32_t position_ = -1;           // of the last record delivered
+};
+
+// Releases the query optimizer's process-wide rule set; nothing while the
+// optimizer does not exist.
+void ReleaseQueryRuleSet();

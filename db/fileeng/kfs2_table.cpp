@@ -1,0 +1,494 @@
+// The newer file database's table: its record type, storage and records.
+
+#include "db/fileeng/kfs2_table.h"
+
+#include <cstring>
+
+#include "core/message_text.h"
+#include "db/core/client.h"
+#include "db/core/database.h"
+#include "db/core/db_messages.h"
+#include "db/fileeng/kfs2_files.h"
+#include "db/fileeng/kfs2_messages.h"
+#include "db/fileeng/kfs2_range.h"
+
+namespace {
+
+constexpr int32_t kMaxKeyBytes = 250;
+
+// An address list for the engine's scans, freed with the scope.
+class AddressList {
+public:
+    AddressList() : list_(kfs_array_new(4, 16)) {}
+    ~AddressList() { kfs_array_free(list_); }
+    AddressList(const AddressList&) = delete;
+    AddressList& operator=(const AddressList&) = delete;
+    KfsArray* Get() const noexcept { return list_; }
+    int32_t GetCount() const noexcept { return list_ ? list_->count : 0; }
+    uint32_t At(int32_t i) const {
+        uint32_t address;
+        std::memcpy(&address, kfs_array_at(list_, i), 4);
+        return address;
+    }
+
+private:
+    KfsArray* list_;
+};
+
+// The engine descriptor of a field's value type.
+KfsFieldDesc DescriptorOf(const XiValueTypeImp& type) {
+    XiString format;
+    switch (type.GetTypeCode()) {
+    case kXiTypeShortInt:
+        return {kKfsTypeI16, 2};
+    case kXiTypeLongInt:
+        return XiDbKFS2FormatOf(type, format) ? KfsFieldDesc{kKfsTypeString, 0}
+                                              : KfsFieldDesc{kKfsTypeI32, 4};
+    case kXiTypeFloat:
+        return {kKfsTypeBytes, 4};
+    case kXiTypeDouble:
+    case kXiTypeNumeric:
+        return {kKfsTypeDouble, 8};
+    case kXiTypeBoolean:
+        return {kKfsTypeString, 2};
+    case kXiTypeBinary:
+        return {kKfsTypeBytes, 0};
+    case kXiTypeString:
+    case kXiTypeVarString:
+    case kXiTypeDateTime:
+    case kXiTypeDate:
+    case kXiTypeTime:
+        return {kKfsTypeString, 0};
+    default:
+        return {kKfsTypeBytes, 0}; // Array, Object, Unknown: stored as nothing
+    }
+}
+
+// What a part adds to a compound key when the record type is defined.
+int32_t DefinedPartBytes(const XiValueTypeImp& type) {
+    const KfsFieldDesc descriptor = DescriptorOf(type);
+    if ((descriptor.flags & kKfsSizeMask) != 0)
+        return descriptor.flags & kKfsSizeMask;
+    XiString format;
+    switch (type.GetTypeCode()) {
+    case kXiTypeString:
+        return 1 + type.GetLength();
+    case kXiTypeLongInt:
+        return XiDbKFS2FormatOf(type, format) ? 1 + format.GetLength() : 4;
+    case kXiTypeDateTime:
+        return 18;
+    case kXiTypeDate:
+        return 9;
+    case kXiTypeTime:
+        return 10;
+    default:
+        return 2;
+    }
+}
+
+} // namespace
+
+// --- construction --------------------------------------------------------------
+
+XiDbKFS2TableImp::XiDbKFS2TableImp(const XiString& name, XiDbDatabaseImp* database)
+    : XiDbTableImp(name, database) {}
+
+XiDbKFS2TableImp::XiDbKFS2TableImp(XiResourceImp& reader, XiDbDatabaseImp* database,
+                                   const XiHandle<XiExprContextImp>& context)
+    : XiDbTableImp(database) {
+    ReadDefinitionNode(reader, database, context);
+    if (GetFieldCount() > kKfsMaxFields && database) {
+        XiString text;
+        LookupString(text, kKfs2MsgTooManyFields, GetName(), static_cast<int32_t>(kKfsMaxFields));
+        database->ReportError(kKfs2ErrFields, text);
+    }
+}
+
+XiDbKFS2TableImp::XiDbKFS2TableImp(const XiDbKFS2TableImp& source) : XiDbTableImp(source) {}
+
+XiDbKFS2TableImp::~XiDbKFS2TableImp() {
+    // No notices from a table being destroyed: nobody may hold it any more.
+    FreeBuffers();
+}
+
+bool XiDbKFS2TableImp::IsOpen() const {
+    return GetDatabase() && GetDatabase()->IsOpen();
+}
+
+void XiDbKFS2TableImp::CreateRange(XiHandle<XiDbRangeImp>& out,
+                                   const XiHandle<XiDbRangeArgumentsImp>& arguments) {
+    out = XiHandle<XiDbRangeImp>(new XiDbKFS2TableRangeImp(*this, arguments));
+}
+
+// --- storage --------------------------------------------------------------------
+
+bool XiDbKFS2TableImp::MakeBuffers() {
+    FreeBuffers();
+    fieldBufferCount_ = GetFieldCount() + (GetSetIterator().IsValid() ? 1 : 0);
+    fieldBuffers_ = new KfsArray*[fieldBufferCount_ > 0 ? fieldBufferCount_ : 1];
+    bool ok = true;
+    for (int32_t i = 0; i < fieldBufferCount_; ++i) {
+        fieldBuffers_[i] = kfs_array_new(1, 16);
+        ok = ok && fieldBuffers_[i];
+    }
+    if (!ok)
+        FreeBuffers();
+    return ok;
+}
+
+void XiDbKFS2TableImp::FreeBuffers() {
+    if (!fieldBuffers_)
+        return;
+    for (int32_t i = 0; i < fieldBufferCount_; ++i)
+        kfs_array_free(fieldBuffers_[i]);
+    delete[] fieldBuffers_;
+    fieldBuffers_ = nullptr;
+    fieldBufferCount_ = 0;
+}
+
+bool XiDbKFS2TableImp::CreateStorage() {
+    const int32_t fields = GetFieldCount();
+    for (int32_t i = 0; i < fields; ++i)
+        FieldAt(i)->SetStorageNumber(i);
+    if (!MakeBuffers())
+        return false;
+    std::vector<KfsFieldDesc> descriptors;
+    for (int32_t i = 0; i < fields; ++i)
+        descriptors.push_back(DescriptorOf(*FieldAt(i)->ValueType()));
+    if (fieldBufferCount_ > fields)
+        descriptors.push_back({kKfsTypeLinks, 0});
+    std::vector<uint8_t> partCounts;
+    std::vector<uint16_t> parts;
+    for (int32_t k = 0; k < GetIndexCount(); ++k) {
+        XiDbIndex index;
+        GetIndex(index, k);
+        partCounts.push_back(
+            static_cast<uint8_t>((index->GetPartCount() & 0x7F) | (index->IsUnique() ? 0x80 : 0)));
+        int32_t bytes = 0;
+        for (int32_t p = 0; p < index->GetPartCount(); ++p) {
+            const XiDbIndexFieldImp* part = index->PartAt(p);
+            parts.push_back(static_cast<uint16_t>((part->GetFieldPosition() & 0x7FFF) |
+                                                  (part->IsDescending() ? 0x8000 : 0)));
+            bytes += DefinedPartBytes(*part->GetField()->ValueType());
+        }
+        if (bytes > kMaxKeyBytes) {
+            FreeBuffers();
+            return Fail(kKfs2ErrKeyLength, kKfs2MsgIndexTooLong, GetName(), index->GetName());
+        }
+    }
+    const KfsTypeHeader header{static_cast<uint16_t>(descriptors.size()), 0,
+                               static_cast<uint8_t>(partCounts.size())};
+    MakeDatabaseCurrent();
+    typeNumber_ = kfs_define_type(&header, descriptors.data(), partCounts.data(), parts.data());
+    if (typeNumber_ == 0) {
+        FreeBuffers();
+        return false;
+    }
+    if (!AddCatalogueEntry(GetName().c_str(), typeNumber_))
+        return false;
+    MarkChanged();
+    return true;
+}
+
+bool XiDbKFS2TableImp::OpenStorage() {
+    if (!IsOpen())
+        return false;
+    MakeDatabaseCurrent();
+    if (typeNumber_ != 0)
+        return true;
+    typeNumber_ = LookupTypeNumber(GetName().c_str(), nullptr);
+    if (typeNumber_ == 0)
+        return CreateStorage();
+    if (MakeBuffers())
+        return true;
+    typeNumber_ = 0;
+    return false;
+}
+
+bool XiDbKFS2TableImp::EnsureStorage() {
+    if (typeNumber_ != 0 && fieldBuffers_)
+        return true;
+    if (OpenStorage() && fieldBuffers_)
+        return true;
+    Fail(kKfs2ErrAccess, kKfs2MsgClosed);
+    if (GetDatabase()) {
+        XiString text;
+        LookupString(text, kKfs2MsgClosed);
+        GetDatabase()->ReportError(kKfs2ErrAccess, text);
+    }
+    return false;
+}
+
+bool XiDbKFS2TableImp::Close() {
+    cachedRecordCount_ = -1;
+    if (GetDatabase() && GetDatabase()->GetCloseMode())
+        NotifyClosed();
+    if (fieldBuffers_ || typeNumber_ != 0) {
+        MakeDatabaseCurrent();
+        FreeBuffers();
+        typeNumber_ = 0;
+    }
+    return true;
+}
+
+bool XiDbKFS2TableImp::ReadRecordAt(uint32_t address) {
+    return kfs_read(typeNumber_, address, fieldBuffers_) == 1;
+}
+
+void XiDbKFS2TableImp::ClearBuffers(const XiDbIndexImp& index, int32_t from) {
+    for (int32_t p = from; p < index.GetPartCount(); ++p) {
+        const int32_t position = index.PartAt(p)->GetFieldPosition();
+        if (position >= 0 && position < fieldBufferCount_)
+            fieldBuffers_[position]->count = 0;
+    }
+}
+
+bool XiDbKFS2TableImp::EncodeParts(const XiDbIndexImp& index, const XiDbRowImp& key, int32_t partCount) {
+    for (int32_t p = 0; p < partCount && p < index.GetPartCount(); ++p) {
+        const XiDbIndexFieldImp* part = index.PartAt(p);
+        const XiDbColumnImp* column = key.ColumnAtOrNull(part->GetFieldPosition());
+        if (!column || !EncodeValue(*column->GetValue(), *part->GetField()->ValueType(),
+                                    fieldBuffers_[part->GetFieldPosition()]))
+            return false;
+    }
+    return true;
+}
+
+int32_t XiDbKFS2TableImp::IndexPosition(const XiDbIndexImp& index) const {
+    for (int32_t k = 0; k < GetIndexCount(); ++k) {
+        XiDbIndex candidate;
+        GetIndex(candidate, k);
+        if (XiDbNamesEqual(candidate->GetName(), index.GetName()))
+            return k;
+    }
+    return -1;
+}
+
+bool XiDbKFS2TableImp::FirstAddress(int mode, uint8_t code, uint32_t& address) {
+    AddressList found;
+    if (!found.Get() || kfs_scan_key(typeNumber_, mode, code, fieldBuffers_, found.Get(), 0) != 1 ||
+        found.GetCount() == 0)
+        return false;
+    address = found.At(0);
+    return true;
+}
+
+int32_t XiDbKFS2TableImp::GetRecordCount() {
+    if (!EnsureStorage())
+        return -1;
+    if (cachedRecordCount_ != -1)
+        return cachedRecordCount_;
+    MakeDatabaseCurrent();
+    if (GetIndexCount() == 0)
+        return 0;
+    XiDbIndex primary;
+    GetIndex(primary, 0);
+    ClearBuffers(*primary, 0);
+    AddressList found;
+    if (!found.Get())
+        return -1;
+    (void)kfs_scan_key(typeNumber_, kKfsScanGreaterEqual, kKfsCompoundBase, fieldBuffers_, found.Get(), 0);
+    if (found.GetCount() > 0)
+        cachedRecordCount_ = found.GetCount();
+    return found.GetCount();
+}
+
+bool XiDbKFS2TableImp::DeleteAll() {
+    cachedRecordCount_ = -1;
+    if (!EnsureStorage())
+        return false;
+    MakeDatabaseCurrent();
+    while (kfs_index_first(typeNumber_, kKfsCompoundBase, nullptr, nullptr) == 1) {
+        int16_t type;
+        uint8_t code;
+        uint32_t address;
+        if (kfs_cursor_current(&type, &code, nullptr, nullptr, &address) != 1 ||
+            kfs_delete(typeNumber_, address, nullptr) != 1)
+            return false;
+    }
+    XiDbChangeEntry entry(kXiDbChangeTable, XiDbTable(this), nullptr, nullptr, XiHandleBase());
+    NotifyChange(entry);
+    MarkChanged();
+    return true;
+}
+
+bool XiDbKFS2TableImp::FindRecord(const XiDbIndex& index, const XiDbRowImp& key, XiDbRowImp& out,
+                                  const XiHandleBase&) {
+    if (index.IsEmpty() || !EnsureStorage())
+        return false;
+    MakeDatabaseCurrent();
+    const int32_t position = IndexPosition(*index);
+    uint32_t address;
+    if (position < 0 || !EncodeParts(*index, key, index->GetPartCount()) ||
+        !FirstAddress(kKfsScanEqual, static_cast<uint8_t>(kKfsCompoundBase + position), address) ||
+        !ReadRecordAt(address))
+        return false;
+    BuffersToRow(fieldBuffers_, out);
+    return true;
+}
+
+bool XiDbKFS2TableImp::FindRecordByPrefix(const XiDbIndex& index, const XiDbRowImp& key, XiDbRowImp& out,
+                                          int32_t partCount) {
+    if (index.IsEmpty() || !EnsureStorage())
+        return false;
+    MakeDatabaseCurrent();
+    const int32_t position = IndexPosition(*index);
+    uint32_t address;
+    if (position < 0 || !EncodeParts(*index, key, partCount))
+        return false;
+    ClearBuffers(*index, partCount);
+    if (!FirstAddress(kKfsScanGreaterEqual, static_cast<uint8_t>(kKfsCompoundBase + position), address) ||
+        !ReadRecordAt(address))
+        return false;
+    BuffersToRow(fieldBuffers_, out);
+    return true;
+}
+
+bool XiDbKFS2TableImp::LocateRecord(const XiDbRowImp& row, uint32_t& address) {
+    if (!EnsureStorage() || GetIndexCount() == 0)
+        return false;
+    XiDbIndex primary;
+    GetIndex(primary, 0);
+    return EncodeParts(*primary, row, primary->GetPartCount()) &&
+           FirstAddress(kKfsScanEqual, kKfsCompoundBase, address);
+}
+
+// --- record changes ----------------------------------------------------------------
+
+bool XiDbKFS2TableImp::NumberSequentialKey(XiDbRowImp& row, bool keepGivenKey) {
+    const XiDbKeyImp* key = PrimaryKey();
+    if (!key || !key->IsSequential() || !NumbersAutomatically() || key->GetPartCount() == 0)
+        return true;
+    const int32_t position = key->PartAt(0)->GetFieldPosition();
+    XiDbColumnImp* column = row.ColumnAtOrNull(position);
+    if (!column)
+        return false;
+    if (keepGivenKey && !column->GetValue()->IsNull())
+        return true;
+    int32_t next = 1;
+    int16_t type;
+    uint8_t code;
+    uint32_t address;
+    if (kfs_index_last(typeNumber_, kKfsCompoundBase, nullptr, nullptr) == 1 &&
+        kfs_cursor_current(&type, &code, nullptr, nullptr, &address) == 1 && ReadRecordAt(address)) {
+        XiValue last(FieldAt(position)->ValueType());
+        DecodeValue(position, fieldBuffers_, *last);
+        next = last.AsLongInt() + 1;
+    }
+    (void)column->GetValue()->AssignFrom(XiValue(next));
+    return true;
+}
+
+bool XiDbKFS2TableImp::InsertPhysical(XiDbRowImp& row, bool keepGivenKey) {
+    if (!EnsureStorage())
+        return false;
+    MakeDatabaseCurrent();
+    if (!NumberSequentialKey(row, keepGivenKey) || !CheckKeyLengths(&row))
+        return false;
+    if (!RowToBuffers(row, fieldBuffers_))
+        return Fail(kKfs2ErrRecord, kKfs2MsgInsertFailed);
+    uint32_t address;
+    const int result = kfs_insert(typeNumber_, fieldBuffers_, &address);
+    if (result == 1) {
+        if (cachedRecordCount_ != -1)
+            ++cachedRecordCount_;
+        return true;
+    }
+    if (result == 3)
+        return Fail(kKfs2ErrRecord, kKfs2MsgDuplicate);
+    return Fail(kKfs2ErrRecord, kKfs2MsgInsertFailed);
+}
+
+bool XiDbKFS2TableImp::UpdatePhysical(const XiDbRowImp& oldRow, XiDbRowImp& newRow) {
+    if (!EnsureStorage())
+        return false;
+    MakeDatabaseCurrent();
+    if (!CheckKeyLengths(&newRow))
+        return false;
+    uint32_t address;
+    if (!LocateRecord(oldRow, address) || !RowToBuffers(newRow, fieldBuffers_))
+        return Fail(kKfs2ErrNoRecord, kKfs2MsgUpdateFailed);
+    const int result = kfs_update(typeNumber_, address, fieldBuffers_);
+    if (result == 1)
+        return true;
+    if (result == 3)
+        return Fail(kKfs2ErrNoRecord, kKfs2MsgDuplicate);
+    return Fail(kKfs2ErrNoRecord, kKfs2MsgUpdateFailed);
+}
+
+bool XiDbKFS2TableImp::DeletePhysical(const XiDbRowImp& row) {
+    if (!EnsureStorage())
+        return false;
+    MakeDatabaseCurrent();
+    uint32_t address;
+    if (!LocateRecord(row, address))
+        return Fail(kKfs2ErrNoRecord, kKfs2MsgDeleteNotFound);
+    if (kfs_delete(typeNumber_, address, nullptr) != 1)
+        return Fail(kKfs2ErrNoRecord, kKfs2MsgDeleteFailed);
+    if (cachedRecordCount_ != -1)
+        --cachedRecordCount_;
+    return true;
+}
+
+void XiDbKFS2TableImp::EndChange(const XiDbChangeEntry& entry) {
+    XiDbTableImp::EndChange(entry);
+    switch (entry.kind) {
+    case kXiDbChangeInsert:
+        if (entry.after.IsSet())
+            (void)DeletePhysical(*entry.after);
+        break;
+    case kXiDbChangeUpdate:
+        if (entry.after.IsSet() && entry.before.IsSet())
+            (void)UpdatePhysical(*entry.after, *entry.before);
+        break;
+    case kXiDbChangeDelete:
+        // The record comes back as it was: a numbered key keeps its number.
+        if (entry.before.IsSet())
+            (void)InsertPhysical(*entry.before, true);
+        break;
+    default:
+        break;
+    }
+}
+
+bool XiDbKFS2TableImp::CheckKeyLengths(const XiDbRowImp* row) {
+    for (auto it = GetKeyIterator(); it.IsValid(); it.Next()) {
+        const XiDbKeyImp* key = it.CurrentAs<XiDbKeyImp>();
+        int32_t bytes = 0;
+        for (int32_t p = 0; p < key->GetPartCount(); ++p) {
+            const XiDbIndexFieldImp* part = key->PartAt(p);
+            const XiValueTypeImp& type = *part->GetField()->ValueType();
+            XiString format;
+            switch (type.GetTypeCode()) {
+            case kXiTypeString:
+                bytes += 1 + type.GetLength();
+                break;
+            case kXiTypeVarString: {
+                const XiDbColumnImp* column = row ? row->ColumnAtOrNull(part->GetFieldPosition()) : nullptr;
+                XiString text;
+                if (column)
+                    column->GetValue()->ToString(text);
+                bytes += column ? 1 + text.GetLength() : 2;
+                break;
+            }
+            case kXiTypeLongInt:
+                bytes += XiDbKFS2FormatOf(type, format) ? 1 + format.GetLength() : 4;
+                break;
+            case kXiTypeDateTime:
+                bytes += 18;
+                break;
+            case kXiTypeDate:
+                bytes += 9;
+                break;
+            case kXiTypeTime:
+                bytes += 10;
+                break;
+            default:
+                bytes += type.DataSize();
+            }
+        }
+        if (bytes > kMaxKeyBytes)
+            return Fail(kKfs2ErrKeyLength, kKfs2MsgKeyTooLong, GetName());
+    }
+    return true;
+}

@@ -1,0 +1,142 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/error.h"
+#include "core/message_text.h"
+#include "core/object.h"
+#include "core/string.h"
+#include "db/core/table.h"
+#include "db/fileeng/storage/kfs.h"
+
+class XiDbKFS2TableChangeImp;
+class XiValueTypeImp;
+
+// A table of the newer file database: one record type of the database's
+// file set, with one compound key per index (index 0 the primary key's).
+// The table keeps one field value list (one engine array per field, plus the
+// link field of its sets) through which every record it reads or writes
+// passes, and its own encoding of values into stored bytes:
+//
+//   value type            engine type, size   stored form
+//   String, VarString     4 string            text and zero; null 7F 00
+//   ShortInt              1 i16, 2            little-endian; null -32768
+//   LongInt               2 i32, 4            little-endian; null -2^31
+//   LongInt with format   4 string            the number right-aligned in the
+//                                             format text; null 7F 00
+//   Float                 5 bytes, 4          IEEE single; null -FLT_MAX
+//   Double, Numeric       3 double, 8         IEEE double; null -DBL_MAX
+//   Boolean               4 string, 2         value byte, 0; null 7F 00
+//   DateTime/Date/Time    4 string            "YYYYMMDD" "HHmmssSSS"; null ""
+//   Binary                5 bytes             the bytes; null 7F 00
+//
+// States: storage closed (typeNumber 0) -> open (type known, buffers made)
+// by OpenStorage on demand -> closed by Close. Every operation opens the
+// storage first and selects the database's file set before engine calls.
+// Failures go to the table's error receiver (code, message id).
+class XiDbKFS2TableImp : public XiDbTableImp {
+    XI_TYPE_KIND(XiDbKFS2TableImp, XiDbTableImp)
+
+public:
+    XiDbKFS2TableImp(const XiString& name, XiDbDatabaseImp* database);
+    // Reads the table-definition node; more than 256 fields are reported
+    // (206/2155) to the database and the table is still built.
+    XiDbKFS2TableImp(XiResourceImp& reader, XiDbDatabaseImp* database,
+                     const XiHandle<XiExprContextImp>& context);
+    // The schema of the source; no storage state.
+    explicit XiDbKFS2TableImp(const XiDbKFS2TableImp& source);
+    ~XiDbKFS2TableImp() override;
+
+    // --- the table interface ---
+    bool IsOpen() const override;
+    bool IsExtendedKind() const override { return true; }
+    void CreateRange(XiHandle<XiDbRangeImp>& out, const XiHandle<XiDbRangeArgumentsImp>& arguments) override;
+    // -1 on failure; kept until a change makes it unknown.
+    int32_t GetRecordCount() override;
+    // Defines the record type and enters it in the catalogue.
+    bool CreateStorage() override;
+    bool Open() override { return OpenStorage(); }
+    // Frees the storage state; true.
+    bool Close() override;
+    bool DeleteAll() override;
+    // The first record whose key under the index equals the key row's
+    // columns at the parts' field positions.
+    bool FindRecord(const XiDbIndex& index, const XiDbRowImp& key, XiDbRowImp& out,
+                    const XiHandleBase& extra) override;
+    // Undoes one logged change (rollback).
+    void EndChange(const XiDbChangeEntry& entry) override;
+    // keepGivenKey: a non-null Sequential key value is kept.
+    bool InsertPhysical(XiDbRowImp& row, bool keepGivenKey) override;
+    bool UpdatePhysical(const XiDbRowImp& oldRow, XiDbRowImp& newRow) override;
+    bool DeletePhysical(const XiDbRowImp& row) override;
+
+    // --- storage ---
+    // Finds the record type (creating it when the file set has none) and
+    // makes the field value list; false while the database is closed.
+    bool OpenStorage();
+    // The last record in the index's order whose first parts are not below
+    // the key row's (the later parts count as empty).
+    bool FindRecordByPrefix(const XiDbIndex& index, const XiDbRowImp& key, XiDbRowImp& out,
+                            int32_t partCount);
+    int16_t GetTypeNumber() const noexcept { return typeNumber_; }
+    KfsArray** GetFieldBuffers() const noexcept { return fieldBuffers_; }
+    int32_t GetFieldBufferCount() const noexcept { return fieldBufferCount_; }
+    // kfs_read of the record into the field buffers.
+    bool ReadRecordAt(uint32_t address);
+    // The primary key's record of the row.
+    bool LocateRecord(const XiDbRowImp& row, uint32_t& address);
+    // Every key fits the engine's 250 bytes (with a row: VarString parts at
+    // their text's length); else 215/2142.
+    bool CheckKeyLengths(const XiDbRowImp* row);
+
+    // --- encoding ---
+    // Encodes the value (of the field's type) into the buffer; false when a
+    // formatted LongInt does not fit its format.
+    [[nodiscard]] bool EncodeValue(const XiValueImp& value, const XiValueTypeImp& type, KfsArray* buffer);
+    // Decodes buffer i of the list into the value (of field i's type).
+    void DecodeValue(int32_t field, KfsArray** buffers, XiValueImp& value) const;
+    [[nodiscard]] bool RowToBuffers(const XiDbRowImp& row, KfsArray** buffers);
+    void BuffersToRow(KfsArray** buffers, XiDbRowImp& row) const;
+
+    // --- schema maintenance ---
+    // Compares the stored record type with the definition; findings go to
+    // the receiver (204 with 2131, 2197-2201).
+    bool CompareStoredSchema(const XiError& errors);
+    // Fixes or deletes the records whose foreign keys point nowhere.
+    void PurgeDanglingReferences();
+    // Drop, rename or restructure by the item.
+    bool ApplySchemaChange(const XiDbKFS2TableChangeImp& change);
+    static bool MatchesStoredDescriptor(const KfsFieldDesc& descriptor, const XiDbFieldImp& field);
+
+private:
+    template <class... A> bool Fail(int32_t code, int32_t messageId, const A&... args);
+    bool EnsureStorage();
+    bool MakeBuffers();
+    void FreeBuffers();
+    void ClearBuffers(const XiDbIndexImp& index, int32_t from);
+    [[nodiscard]] bool EncodeParts(const XiDbIndexImp& index, const XiDbRowImp& key, int32_t partCount);
+    int32_t IndexPosition(const XiDbIndexImp& index) const;
+    bool FirstAddress(int mode, uint8_t code, uint32_t& address);
+    bool NumberSequentialKey(XiDbRowImp& row, bool keepGivenKey);
+    bool DeleteCatalogueEntry(uint32_t& typeNumber);
+    bool Restructure(const XiDbKFS2TableChangeImp& change);
+    bool MoveRecords(const XiDbKFS2TableChangeImp& change, XiDbKFS2TableImp& target, int16_t oldType);
+    bool MoveOneRecord(XiDbKFS2TableImp& target, int16_t oldType, uint32_t address,
+                       const XiHandleArray& expressions, XiDbRowGroupImp& oldRows, XiDbRowGroupImp& newRows);
+    void RestoreCatalogueEntry(int16_t typeNumber);
+
+    int16_t typeNumber_ = 0;            // engine record type; 0 while the storage is closed
+    int32_t fieldBufferCount_ = 0;      // fields, plus one link field with sets
+    KfsArray** fieldBuffers_ = nullptr; // owned; one array per field
+    int32_t cachedRecordCount_ = -1;    // -1: not known
+};
+
+template <class... A> bool XiDbKFS2TableImp::Fail(int32_t code, int32_t messageId, const A&... args) {
+    XiString text;
+    LookupString(text, messageId, args...);
+    ReportError(code, text);
+    return false;
+}
+
+// A value type's format text, when it has one (formatted LongInt storage).
+bool XiDbKFS2FormatOf(const XiValueTypeImp& type, XiString& format);

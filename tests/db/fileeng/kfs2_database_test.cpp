@@ -1,0 +1,218 @@
+// Opening, closing, locking and transactions of the newer file database.
+
+#include "db/core/client.h"
+#include "db/fileeng/storage/kfs.h"
+#include "platform/file_share.h"
+#include "tests/db/fileeng/fileeng_test_support.h"
+
+namespace {
+
+using fileengtest::FileExists;
+
+const char* kShop = "Name( Shop ) Version( \"1.0\" )\n"
+                    "Table { Name( Customers )\n"
+                    "  Field { Name( Id ) DataType( LongInt ) }\n"
+                    "  Field { Name( Name ) DataType( VarString ) Length( 40 ) }\n"
+                    "  Key { Part( Id ) Sequential( TRUE ) } }\n"
+                    "Table { Name( Notes )\n"
+                    "  Field { Name( Id ) DataType( LongInt ) }\n"
+                    "  Field { Name( Text ) DataType( VarString ) }\n"
+                    "  Key { Part( Id ) } }\n";
+
+class Kfs2DatabaseTest : public fileengtest::FileDbTest {};
+
+TEST_F(Kfs2DatabaseTest, ANewSetHoldsCatalogueAndOneInfoRecordAndTheLockLivesWhileOpen) {
+    auto db = Define(kShop);
+    ASSERT_EQ(db->GetTableCount(), 2);
+    ASSERT_TRUE(db->Create(XiString("shop"), XiString(), XiString(), XiString()))
+        << testing::PrintToString(Codes());
+    for (const char* file : {"shop.idx", "shop.dat", "shop.inf", "shop.def", "shop.lck"})
+        EXPECT_TRUE(FileExists(file)) << file;
+    EXPECT_EQ(db->GetLockPath(), "shop.lck"); // no folder recorded by Create
+    db->MakeCurrent();
+    KfsTypeHeader header;
+    KfsFieldDesc fields[256];
+    ASSERT_EQ(kfs_get_type(1, &header, fields), 1);
+    EXPECT_EQ(header.fieldCount, 2);
+    const int16_t info = LookupTypeNumber(kKfs2InfoTypeName, nullptr);
+    ASSERT_NE(info, 0);
+    XiString name, version;
+    ASSERT_TRUE(ReadInfoRecord(info, name, version));
+    EXPECT_EQ(name, "Shop");
+    EXPECT_EQ(version, "1.0");
+    EXPECT_TRUE(db->Close(false));
+    EXPECT_FALSE(FileExists("shop.lck"));
+
+    // Reopened by Open the lock lies in the recorded folder.
+    ASSERT_TRUE(db->Open(XiString("shop.dat"), XiString(), XiString(), XiString()));
+    EXPECT_EQ(std::string(db->GetLockPath().c_str()), folder_ + "/shop.dat.lck");
+    EXPECT_TRUE(db->Close(false));
+    EXPECT_TRUE(Codes().empty()) << testing::PrintToString(Codes());
+}
+
+TEST_F(Kfs2DatabaseTest, ASecondOpenerIsRefusedAndFailedOpensLeaveNoLock) {
+    auto first = Define(kShop);
+    ASSERT_TRUE(first->Create(XiString("shop"), XiString(), XiString(), XiString()));
+    auto second = Define(kShop);
+    EXPECT_FALSE(second->Open(XiString("shop"), XiString(), XiString(), XiString()));
+    EXPECT_EQ(Codes(), std::vector<std::string>{"111/2149"});
+    EXPECT_TRUE(FileExists("shop.lck")); // the holder's lock stays
+    // Another process is refused too (the lock is a whole-file lock).
+    FILE* other = plat::OpenShared("shop.lck", "rb", plat::kShareDenyWrite);
+    EXPECT_EQ(other, nullptr);
+    if (other)
+        std::fclose(other);
+    EXPECT_TRUE(first->Close(false));
+
+    ClearErrors();
+    auto missing = Define(kShop);
+    EXPECT_FALSE(missing->Open(XiString("nothing"), XiString(), XiString(), XiString()));
+    EXPECT_EQ(Codes(), std::vector<std::string>{"210/2027"});
+    EXPECT_FALSE(FileExists("nothing.lck"));
+}
+
+TEST_F(Kfs2DatabaseTest, BasePathLengthAndStoredNameAndVersionAreChecked) {
+    const std::string fits(245, 'a');
+    auto db = Define(kShop);
+    EXPECT_TRUE(db->Create(XiString(fits.c_str()), XiString(), XiString(), XiString()));
+    EXPECT_TRUE(db->Close(false));
+    auto longer = Define(kShop);
+    EXPECT_FALSE(longer->Create(XiString((fits + "a").c_str()), XiString(), XiString(), XiString()));
+    EXPECT_EQ(Codes(), std::vector<std::string>{"211/2178"});
+    EXPECT_FALSE(FileExists(fits + "a.lck"));
+
+    struct Case {
+        const char* name;
+        const char* definition;
+        std::string expected;
+    } cases[] = {
+        {"same", kShop, ""},
+        {"other name", "Name( Stock ) Version( \"1.0\" )", "210/2136"},
+        {"other version", "Name( Shop ) Version( \"2.0\" )", "212/2101"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearErrors();
+        auto probe = Define(c.definition);
+        const bool opened = probe->Open(XiString(fits.c_str()), XiString(), XiString(), XiString());
+        EXPECT_EQ(opened, c.expected.empty());
+        EXPECT_EQ(Codes(),
+                  c.expected.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.expected});
+        if (opened) {
+            EXPECT_TRUE(probe->Close(false));
+        }
+        EXPECT_FALSE(FileExists(fits + ".lck"));
+    }
+}
+
+TEST_F(Kfs2DatabaseTest, ReadInfoOfASetAnOpenDatabaseHoldsLeavesItOpen) {
+    auto db = Define(kShop);
+    ASSERT_TRUE(db->Create(XiString("shop"), XiString(), XiString(), XiString()));
+    auto probe = Define("Name( Shop ) Version( \"x\" )");
+    ASSERT_TRUE(probe->ReadInfo(XiValue("shop.def"), XiHandleBase(), XiHandleBase()));
+    EXPECT_EQ(probe->GetStoredVersion(), "1.0");
+    auto stranger = Define("Name( Stock )");
+    EXPECT_FALSE(stranger->ReadInfoAt(XiString("shop")));
+    EXPECT_EQ(Codes(), std::vector<std::string>{"210/2136"});
+
+    // The database still works on its own set.
+    XiDbKFS2TableImp* customers = Table(XiDbDatabase(db.Get()), "Customers");
+    XiDbRow row = Row(*customers, {nullptr, "Ann"});
+    ASSERT_TRUE(Insert(*customers, *row));
+    EXPECT_EQ(customers->GetRecordCount(), 1);
+    EXPECT_TRUE(db->Close(false));
+    // Not open any more: read and closed again.
+    EXPECT_TRUE(probe->ReadInfoAt(XiString("shop")));
+}
+
+// Counts what a table's clients are told.
+class Counter : public XiDbClientImp {
+public:
+    void OnInsert(XiDbTableImp&, const XiDbRowImp&) override { ++inserts; }
+    void OnRefresh(XiDbTableImp&, bool) override { ++refreshes; }
+    int inserts = 0;
+    int refreshes = 0;
+};
+
+TEST_F(Kfs2DatabaseTest, RollbackUndoesEveryChangeAndAnnouncesEachTableOnce) {
+    auto db = Define(kShop);
+    XiDbKFS2TableImp* customers = Table(XiDbDatabase(db.Get()), "Customers");
+    XiDbKFS2TableImp* notes = Table(XiDbDatabase(db.Get()), "Notes");
+    // A level on a closed database is refused.
+    EXPECT_TRUE(db->BeginTransaction(false)); // deferred
+    XiDbRow early = Row(*customers, {nullptr, "Early"});
+    EXPECT_FALSE(customers->InsertRecord(*early, false));
+    EXPECT_EQ(Codes().front(), "210/2122");
+    (void)db->EndTransaction(false);
+    ClearErrors();
+
+    ASSERT_TRUE(db->Create(XiString("shop"), XiString(), XiString(), XiString()));
+    XiDbRow ann = Row(*customers, {nullptr, "Ann"}), bob = Row(*customers, {nullptr, "Bob"});
+    ASSERT_TRUE(Insert(*customers, *ann));
+    ASSERT_TRUE(Insert(*customers, *bob));
+    EXPECT_EQ(Text(*bob, 0), "2");
+    XiHandle<Counter> forCustomers(new Counter), forNotes(new Counter);
+    customers->AddClient(forCustomers, XiDbRow(), XiExpr(), 0xFF);
+    notes->AddClient(forNotes, XiDbRow(), XiExpr(), 0xFF);
+
+    ASSERT_TRUE(db->BeginTransaction(false));
+    XiDbRow carl = Row(*customers, {nullptr, "Carl"});
+    ASSERT_TRUE(customers->InsertRecord(*carl, false));
+    XiDbRow renamed = Row(*customers, {"2", "Robert"});
+    ASSERT_TRUE(customers->UpdateRecord(*bob, *renamed));
+    ASSERT_TRUE(customers->DeleteRecord(*ann, XiHandleBase()));
+    XiDbRow note = Row(*notes, {"7", "call back"});
+    ASSERT_TRUE(notes->InsertRecord(*note, false));
+    ASSERT_TRUE(db->AbortTransaction());
+    EXPECT_EQ(forCustomers->refreshes + forNotes->refreshes, 2);
+    EXPECT_EQ(forCustomers->inserts + forNotes->inserts, 0);
+
+    // Ann is back under her own number 1, Bob's name too, Carl and the note gone.
+    XiDbIndex primary;
+    customers->GetIndex(primary, 0);
+    XiDbRow found(new XiDbRowImp(*customers));
+    ASSERT_TRUE(customers->FindRecord(primary, *Row(*customers, {"1", nullptr}), *found, XiHandleBase()));
+    EXPECT_EQ(Text(*found, 1), "Ann");
+    ASSERT_TRUE(customers->FindRecord(primary, *Row(*customers, {"2", nullptr}), *found, XiHandleBase()));
+    EXPECT_EQ(Text(*found, 1), "Bob");
+    EXPECT_EQ(customers->GetRecordCount(), 2);
+    EXPECT_EQ(notes->GetRecordCount(), 0);
+    customers->RemoveClient(forCustomers.Get());
+    notes->RemoveClient(forNotes.Get());
+    EXPECT_TRUE(db->Close(false));
+    EXPECT_TRUE(Codes().empty()) << testing::PrintToString(Codes());
+}
+
+TEST_F(Kfs2DatabaseTest, CloseDeletesTheLockEvenWhenATableFailsToClose) {
+    auto db = Define(kShop);
+    ASSERT_TRUE(db->AddTable(XiDbTable(new dbtest::TestTable("Stubborn", db.Get()))));
+    ASSERT_TRUE(db->Create(XiString("shop"), XiString(), XiString(), XiString()));
+    EXPECT_FALSE(db->Close(false));
+    EXPECT_EQ(Codes(), (std::vector<std::string>{"211/2214", "211/2208"}));
+    EXPECT_FALSE(FileExists("shop.lck"));
+    EXPECT_FALSE(db->IsOpen());
+}
+
+TEST_F(Kfs2DatabaseTest, SeveralOpenDatabasesShareTheEngine) {
+    auto one = Define(kShop);
+    auto two = Define(kShop);
+    ASSERT_TRUE(one->Create(XiString("one"), XiString(), XiString(), XiString()));
+    ASSERT_TRUE(two->Create(XiString("two"), XiString(), XiString(), XiString()));
+    XiDbKFS2TableImp* a = Table(XiDbDatabase(one.Get()), "Customers");
+    XiDbKFS2TableImp* b = Table(XiDbDatabase(two.Get()), "Customers");
+    for (const char* name : {"x", "y", "z"}) {
+        XiDbRow row = Row(*a, {nullptr, name});
+        ASSERT_TRUE(Insert(*a, *row));
+    }
+    XiDbRow row = Row(*b, {nullptr, "w"});
+    ASSERT_TRUE(Insert(*b, *row));
+    EXPECT_EQ(a->GetRecordCount(), 3);
+    EXPECT_EQ(b->GetRecordCount(), 1);
+    EXPECT_TRUE(one->CheckFiles());
+    EXPECT_TRUE(one->Compress());
+    EXPECT_TRUE(one->Close(false));
+    EXPECT_EQ(b->GetRecordCount(), 1);
+    EXPECT_TRUE(two->Close(false));
+}
+
+} // namespace

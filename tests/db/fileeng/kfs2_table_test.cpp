@@ -1,0 +1,260 @@
+// Records of the newer file database's tables and their stored forms.
+
+#include <cstring>
+
+#include "core/blob.h"
+#include "core/date_time.h"
+#include "tests/db/fileeng/fileeng_test_support.h"
+
+namespace {
+
+// A LongInt type with a format text, as a domain with a format gives it.
+class FormattedType : public XiValueTypeImp {
+public:
+    explicit FormattedType(const char* format) : XiValueTypeImp(kXiTypeLongInt), format_(format) {}
+    bool GetFormat(XiString& out) const override {
+        out = format_;
+        return true;
+    }
+
+private:
+    XiString format_;
+};
+
+std::string Hex(const KfsArray* buffer) {
+    std::string out;
+    char two[4];
+    for (int32_t i = 0; i < buffer->count; ++i) {
+        std::snprintf(two, sizeof two, i ? " %02X" : "%02X", buffer->data[i]);
+        out += two;
+    }
+    return out;
+}
+
+class Kfs2TableTest : public fileengtest::FileDbTest {
+protected:
+    void SetUp() override {
+        FileDbTest::SetUp();
+        db = Define("Name( Shop ) Version( \"1\" )\n"
+                    "Table { Name( Items )\n"
+                    "  Field { Name( Id ) DataType( LongInt ) }\n"
+                    "  Field { Name( Label ) DataType( VarString ) Length( 40 ) }\n"
+                    "  Field { Name( Price ) DataType( Double ) }\n"
+                    "  Key { Part( Id ) Sequential( TRUE ) }\n"
+                    "  Index { Name( ByLabel ) Part( Label ) } }\n");
+        items = Table(XiDbDatabase(db.Get()), "Items");
+    }
+    XiHandle<XiDbKFS2DatabaseImp> db;
+    XiDbKFS2TableImp* items = nullptr;
+};
+
+TEST_F(Kfs2TableTest, ValuesAreStoredInTheirFixedFormsAndReadBack) {
+    struct Case {
+        const char* name;
+        XiValueType type;
+        const char* text; // null: a null value
+        std::string bytes;
+        const char* readBack; // null: null
+    } cases[] = {
+        {"null String", XiValueType(new XiValueTypeImp(XiString(), 10)), nullptr, "7F 00", nullptr},
+        {"VarString", XiSharedValueType(kXiTypeVarString), "ab", "61 62 00", "ab"},
+        {"null Boolean", XiSharedValueType(kXiTypeBoolean), nullptr, "7F 00", nullptr},
+        {"Boolean", XiSharedValueType(kXiTypeBoolean), "TRUE", "01 00", "TRUE"},
+        {"null ShortInt", XiSharedValueType(kXiTypeShortInt), nullptr, "00 80", nullptr},
+        {"ShortInt", XiSharedValueType(kXiTypeShortInt), "-2", "FE FF", "-2"},
+        {"null LongInt", XiSharedValueType(kXiTypeLongInt), nullptr, "00 00 00 80", nullptr},
+        {"LongInt", XiSharedValueType(kXiTypeLongInt), "258", "02 01 00 00", "258"},
+        {"null Float", XiSharedValueType(kXiTypeFloat), nullptr, "FF FF 7F FF", nullptr},
+        {"null Double", XiSharedValueType(kXiTypeDouble), nullptr, "FF FF FF FF FF FF EF FF", nullptr},
+        {"Double", XiSharedValueType(kXiTypeDouble), "1", "00 00 00 00 00 00 F0 3F", "1.000000"},
+        {"null Date", XiSharedValueType(kXiTypeDate), nullptr, "00", nullptr},
+        {"formatted", XiValueType(new FormattedType("00000000")), "123", "30 30 30 30 30 31 32 33 00", "123"},
+        {"formatted negative", XiValueType(new FormattedType("00000000")), "-5", "30 30 30 30 30 30 2D 35 00",
+         "-5"},
+        {"null formatted", XiValueType(new FormattedType("00000000")), nullptr, "7F 00", nullptr},
+    };
+    ASSERT_TRUE(db->Create(XiString("shop"), XiString(), XiString(), XiString()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiDbKFS2TableImp probe(XiString("Probe"), db.Get());
+        ASSERT_TRUE(probe.AddField(XiDbField(new XiDbFieldImp(XiString("F"), c.type)), true));
+        XiValue value(c.type);
+        if (c.text)
+            ASSERT_TRUE(value->AssignFrom(XiValue(c.text)));
+        else
+            value->SetNull(true);
+        KfsArray* buffer = kfs_array_new(1, 8);
+        ASSERT_TRUE(probe.EncodeValue(*value, *c.type, buffer));
+        EXPECT_EQ(Hex(buffer), c.bytes);
+        XiValue back(c.type);
+        probe.DecodeValue(0, &buffer, *back);
+        if (c.readBack) {
+            XiString text;
+            back->ToString(text);
+            EXPECT_EQ(std::string(text.c_str()), c.readBack);
+        } else {
+            EXPECT_TRUE(back->IsNull());
+        }
+        kfs_array_free(buffer);
+    }
+    EXPECT_TRUE(db->Close(false));
+}
+
+TEST_F(Kfs2TableTest, DatesBinariesAndOverlongFormattedNumbers) {
+    XiDbKFS2TableImp probe(XiString("Probe"), db.Get());
+    for (int32_t code : {kXiTypeDateTime, kXiTypeBinary})
+        ASSERT_TRUE(
+            probe.AddField(XiDbField(new XiDbFieldImp(XiString("F"), XiSharedValueType(code))), false));
+    KfsArray* buffer = kfs_array_new(1, 8);
+    KfsArray* lists[2] = {buffer, buffer};
+
+    XiValue when(XiHandle<XiDateTimeImp>(new XiDateTimeImp(2024, 2, 29, 13, 5, 9, 42)));
+    ASSERT_TRUE(probe.EncodeValue(*when, *XiSharedValueType(kXiTypeDateTime), buffer));
+    EXPECT_EQ(buffer->count, 18);
+    EXPECT_STREQ(reinterpret_cast<char*>(buffer->data), "20240229130509042");
+    XiValue back(XiSharedValueType(kXiTypeDateTime));
+    probe.DecodeValue(0, lists, *back);
+    EXPECT_EQ(back->GetDateTime()->Compare(*when->GetDateTime()), 0);
+    for (const char* stored : {"00000000000000000", "2024022913", ""}) {
+        SCOPED_TRACE(stored);
+        buffer->count = 0;
+        ASSERT_EQ(kfs_array_append(buffer, static_cast<int32_t>(std::strlen(stored)) + 1, stored), 1);
+        probe.DecodeValue(0, lists, *back);
+        EXPECT_TRUE(back->IsNull());
+    }
+
+    // Two bytes of data are data; only the null form reads back as null.
+    const uint8_t two[2] = {1, 2};
+    XiValue blob(XiSharedValueType(kXiTypeBinary));
+    blob->SetBlob(XiHandle<XiBlobImp>(new XiBlobImp(2, two)));
+    blob->SetNull(false);
+    ASSERT_TRUE(probe.EncodeValue(*blob, *XiSharedValueType(kXiTypeBinary), buffer));
+    XiValue blobBack(XiSharedValueType(kXiTypeBinary));
+    probe.DecodeValue(1, lists, *blobBack);
+    ASSERT_FALSE(blobBack->IsNull());
+    EXPECT_EQ(blobBack->GetBlob()->GetSize(), 2u);
+    buffer->count = 0;
+    ASSERT_EQ(kfs_array_append(buffer, 2, "\x7F"), 1);
+    probe.DecodeValue(1, lists, *blobBack);
+    EXPECT_TRUE(blobBack->IsNull());
+
+    // A number longer than its format is refused, not cut.
+    XiValueType format(new FormattedType("00000000"));
+    XiValue big(format);
+    ASSERT_TRUE(big->AssignFrom(XiValue(int32_t{1234567890})));
+    EXPECT_FALSE(probe.EncodeValue(*big, *format, buffer));
+    kfs_array_free(buffer);
+}
+
+TEST_F(Kfs2TableTest, RecordsAreNumberedFoundChangedCountedAndRefused) {
+    ASSERT_TRUE(db->Create(XiString("shop"), XiString(), XiString(), XiString()));
+    // Made on first use and entered in the catalogue.
+    EXPECT_EQ(items->GetRecordCount(), 0);
+    db->MakeCurrent();
+    EXPECT_EQ(LookupTypeNumber("Items", nullptr), items->GetTypeNumber());
+
+    XiDbRow a = Row(*items, {nullptr, "apple", "1.5"});
+    ASSERT_TRUE(Insert(*items, *a));
+    EXPECT_EQ(Text(*a, 0), "1");
+    XiDbRow given = Row(*items, {"10", "given", nullptr});
+    ASSERT_TRUE(db->BeginTransaction(false));
+    ASSERT_TRUE(items->InsertRecord(*given, true));
+    EXPECT_EQ(Text(*given, 0), "10"); // kept: not null
+    XiDbRow b = Row(*items, {nullptr, "banana", nullptr});
+    ASSERT_TRUE(items->InsertRecord(*b, false));
+    EXPECT_EQ(Text(*b, 0), "11"); // largest + 1
+    (void)db->EndTransaction(true);
+    EXPECT_EQ(items->GetRecordCount(), 3);
+
+    XiDbIndex byLabel;
+    items->GetIndex(byLabel, 1);
+    XiDbRow found(new XiDbRowImp(*items));
+    ASSERT_TRUE(
+        items->FindRecord(byLabel, *Row(*items, {nullptr, "banana", nullptr}), *found, XiHandleBase()));
+    EXPECT_EQ(Text(*found, 0), "11");
+    EXPECT_TRUE(items->FindRecordByPrefix(byLabel, *Row(*items, {nullptr, "b", nullptr}), *found, 0));
+    EXPECT_FALSE(
+        items->FindRecord(byLabel, *Row(*items, {nullptr, "cherry", nullptr}), *found, XiHandleBase()));
+
+    ASSERT_TRUE(db->BeginTransaction(false));
+    XiDbRow changed = Row(*items, {"11", "blueberry", "2"});
+    EXPECT_TRUE(items->UpdateRecord(*b, *changed));
+    XiDbRow ghost = Row(*items, {"99", "ghost", nullptr});
+    struct Refusal {
+        const char* name;
+        bool ok;
+        const char* code;
+    } refusals[] = {
+        {"duplicate key", items->InsertPhysical(*Row(*items, {"1", "again", nullptr}), true), "204/2045"},
+        {"update of a missing record", items->UpdatePhysical(*ghost, *changed), "209/2050"},
+        {"delete of a missing record", items->DeletePhysical(*ghost), "209/2030"},
+    };
+    std::vector<std::string> codes = Codes();
+    ASSERT_EQ(codes.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(refusals[i].name);
+        EXPECT_FALSE(refusals[i].ok);
+        EXPECT_EQ(codes[i], refusals[i].code);
+    }
+    EXPECT_TRUE(items->DeleteRecord(*a, XiHandleBase()));
+    (void)db->EndTransaction(true);
+    EXPECT_EQ(items->GetRecordCount(), 2);
+
+    // The range walks the primary index and keeps what its filter passes.
+    XiDbRowGroup group = XiMake<XiDbRowGroupImp>(*items);
+    XiDbRange range;
+    items->CreateRange(range, XiMake<XiDbRangeArgumentsImp>(XiExpr(), group));
+    std::vector<std::string> ids;
+    for (bool more = range->MoveFirst(*group); more; more = range->MoveNext(*group))
+        ids.push_back(Text(*group->GetFirstRow(), 0) + ":" + Text(*group->GetFirstRow(), 1));
+    EXPECT_EQ(ids, (std::vector<std::string>{"10:given", "11:blueberry"}));
+
+    EXPECT_TRUE(items->DeleteAll());
+    EXPECT_EQ(items->GetRecordCount(), 0);
+    EXPECT_TRUE(db->Close(false));
+}
+
+TEST_F(Kfs2TableTest, FormattedKeysLongKeysAndTooManyFieldsAreRefused) {
+    XiDbKFS2TableImp* formatted = new XiDbKFS2TableImp(XiString("Codes"), db.Get());
+    ASSERT_TRUE(db->AddTable(XiDbTable(formatted)));
+    formatted->SetErrorReceiver(errors);
+    XiDbField code(new XiDbFieldImp(XiString("Code"), XiValueType(new FormattedType("0000"))));
+    ASSERT_TRUE(formatted->AddField(code, true));
+    XiDbKey key(new XiDbKeyImp(XiString("Primary"), false));
+    key->AddField(XiDbIndexField(new XiDbIndexFieldImp(code, false)));
+    ASSERT_TRUE(formatted->AddKey(key));
+    ASSERT_TRUE(db->Create(XiString("shop"), XiString(), XiString(), XiString()));
+    ASSERT_TRUE(db->BeginTransaction(false));
+    XiDbRow small = Row(*formatted, {"42"});
+    EXPECT_TRUE(formatted->InsertRecord(*small, false));
+    XiDbRow large = Row(*formatted, {"123456"});
+    EXPECT_FALSE(formatted->InsertRecord(*large, false));
+    EXPECT_FALSE(formatted->UpdateRecord(*small, *large));
+    (void)db->EndTransaction(true);
+    EXPECT_EQ(Codes(), (std::vector<std::string>{"204/2053", "209/2050"}));
+    EXPECT_EQ(formatted->GetRecordCount(), 1);
+    EXPECT_TRUE(db->Close(false));
+
+    ClearErrors();
+    auto wide = Define("Name( Wide ) Version( \"1\" )\n"
+                       "Table { Name( T ) Field { Name( Id ) DataType( LongInt ) }\n"
+                       "  Field { Name( S ) DataType( String ) Length( 250 ) }\n"
+                       "  Key { Part( Id ) } Index { Name( ByS ) Part( S ) } }\n");
+    ASSERT_TRUE(wide->Create(XiString("wide"), XiString(), XiString(), XiString()));
+    EXPECT_EQ(Table(XiDbDatabase(wide.Get()), "T")->GetRecordCount(), -1);
+    EXPECT_EQ(Codes().front(), "215/2141");
+    EXPECT_TRUE(wide->Close(false));
+
+    ClearErrors();
+    std::string text = "Name( Many ) Table { Name( T )\n";
+    for (int i = 0; i < 257; ++i)
+        text += "Field { Name( F" + std::to_string(i) + " ) DataType( ShortInt ) }\n";
+    text += "Key { Part( F0 ) } }\n";
+    SetErrorSink(errors); // reported while the database is built
+    auto many = Define(text);
+    SetErrorSink(XiError());
+    EXPECT_EQ(Codes(), std::vector<std::string>{"206/2155"});
+    EXPECT_EQ(many->GetTableCount(), 1);
+}
+
+} // namespace
