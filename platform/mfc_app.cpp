@@ -45,6 +45,10 @@ BOOL CWinThread::CreateThread(DWORD flags) {
     std::thread([this, start] {
         current_thread = this;
         m_nThreadID = GetCurrentThreadId();
+        // The thread's queue must exist before CreateThread returns: a post to
+        // a thread without a queue fails, and the creator may post at once.
+        MSG first;
+        (void)PeekMessage(&first, nullptr, 0, 0, PM_NOREMOVE);
         {
             std::unique_lock<std::mutex> lock(start->mu);
             start->queue_ready = true;
