@@ -239,6 +239,20 @@ void XiDbAccessRowImp::Evaluate(const XiExprContext& context) {
     }
 }
 
+bool XiDbAccessRowImp::KeyValuesMoved() const {
+    for (int32_t i = 0; i < boundKeys_.GetCount() && i < keyFields_.GetCount(); ++i) {
+        XiExprImp* bound = boundKeys_.AtAs<XiExprImp>(i);
+        XiDbColumnImp* column = ColumnAtPosition(keyFields_.AtAs<XiDbFieldImp>(i)->GetPosition());
+        if (!bound || !column)
+            continue;
+        XiValue value;
+        bound->Evaluate(value, XiExprContext(XiMake<XiResVariableContextImp>()));
+        if (value.Get() != column->GetValue().Get())
+            return true;
+    }
+    return false;
+}
+
 // --- Dependents --------------------------------------------------------------
 
 bool XiDbAccessRowImp::DependsOn(const XiDbAccessRowImp*) const {
