@@ -145,7 +145,10 @@ void XiDbAccessRowImp::QualifyColumn(int32_t index) {
     XiString name = name_;
     name += ".";
     name += shortName;
+    // The alias is the name expressions render and resolve a member through
+    // ("row.column"): it must follow the qualifier too.
     column->GetVariable()->SetName(name);
+    column->GetVariable()->SetAlias(name);
 }
 
 void XiDbAccessRowImp::Qualify() {

@@ -178,7 +178,7 @@ TEST_F(ViewsTest, AccessRowsBindTheirKeysOnceAndListFieldsAfterTheKey) {
     row->Bind(XiResScope(definitions));
     EXPECT_EQ(row->GetBoundKeyCount(), 1);
     row->GetConditionText(text);
-    EXPECT_STREQ(text.c_str(), "Code == 7");
+    EXPECT_STREQ(text.c_str(), "Codes.Code == 7");
     row->Evaluate(XiExprContext(definitions));
     EXPECT_EQ(Text(*row->GetRow(), 0), "7");
     // A copy keeps the bound keys, not the definitions.
