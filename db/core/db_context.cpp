@@ -86,3 +86,17 @@ XiDbDatabaseImp* XiDbContextImp::FindDatabase(const XiString& name) const {
     int32_t index = XiDbFindByName<XiDbDatabaseImp>(databases_, name);
     return index < 0 ? nullptr : DatabaseAt(index);
 }
+
+void XiDbContextImp::FindTableInDatabase(XiHandle<XiDbTableImp>& out, const XiString& name,
+                                         XiDbDatabaseImp* database) const {
+    out.Reset();
+    if (database)
+        database->FindTable(out, name);
+}
+
+void XiDbContextImp::FindTableInDatabaseFor(XiHandle<XiDbTableImp>& out, const XiExprContextImp* object,
+                                            const XiString& name, XiDbDatabaseImp* database) {
+    out.Reset();
+    if (XiDbContextImp* context = FindDbContext(object))
+        context->FindTableInDatabase(out, name, database);
+}

@@ -33,6 +33,9 @@ public:
     // else in the given database, else in the context's databases in order.
     virtual void LookupTable(XiHandle<XiDbTableImp>& out, const XiString& name,
                              XiDbDatabaseImp* database) const;
+    // The table of the name in that database alone; empty without one.
+    virtual void FindTableInDatabase(XiHandle<XiDbTableImp>& out, const XiString& name,
+                                     XiDbDatabaseImp* database) const;
     // The domain of the name, found the same way.
     virtual void LookupDomain(XiDbDomain& out, const XiString& name, XiDbDatabaseImp* database) const;
 
@@ -43,6 +46,9 @@ public:
     // when there is none.
     static void LookupTableFor(XiHandle<XiDbTableImp>& out, const XiExprContextImp* object,
                                const XiString& name, XiDbDatabaseImp* database);
+    // FindTableInDatabase of the nearest database context.
+    static void FindTableInDatabaseFor(XiHandle<XiDbTableImp>& out, const XiExprContextImp* object,
+                                       const XiString& name, XiDbDatabaseImp* database);
     static void LookupDomainFor(XiDbDomain& out, const XiExprContextImp* object, const XiString& name,
                                 XiDbDatabaseImp* database);
     static void DefaultDatabaseFor(XiDbDatabase& out, const XiExprContextImp* object);

@@ -110,6 +110,12 @@ TEST_F(ViewsTest, ExpressionsNameColumnsThroughTheRowAndItsScope) {
 
 class Listener : public XiDbClientImp {
     XI_TYPE_KIND(Listener, XiDbClientImp)
+
+public:
+    void OnInsert(XiDbTableImp& table, const XiDbRowImp&) override {
+        inserts.push_back(table.GetName().c_str());
+    }
+    std::vector<std::string> inserts;
 };
 
 TEST_F(ViewsTest, ClientsRegisterOncePerTableAndDependentsLeaveWithTheirRow) {
@@ -127,6 +133,16 @@ TEST_F(ViewsTest, ClientsRegisterOncePerTableAndDependentsLeaveWithTheirRow) {
     group->AttachClient(XiDbClient(client));
     EXPECT_EQ(people->GetClientCount(), 1);
     EXPECT_EQ(codes->GetClientCount(), 1);
+    // The first table hears of inserts (mask 31) once; a plain later row's
+    // table does not (mask 30).
+    ASSERT_TRUE(database->BeginTransaction(false));
+    XiDbRow person(new XiDbRowImp(*people));
+    EXPECT_TRUE(people->InsertRecord(*person, false));
+    XiDbRow code(new XiDbRowImp(*codes));
+    Set(*code, 0, "1");
+    EXPECT_TRUE(codes->InsertRecord(*code, false));
+    ASSERT_TRUE(database->EndTransaction(true));
+    EXPECT_EQ(client->inserts, std::vector<std::string>{"People"});
     group->DetachClient(client.Get());
     EXPECT_EQ(people->GetClientCount(), 0);
 
