@@ -100,3 +100,21 @@ void XiDbContextImp::FindTableInDatabaseFor(XiHandle<XiDbTableImp>& out, const X
     if (XiDbContextImp* context = FindDbContext(object))
         context->FindTableInDatabase(out, name, database);
 }
+
+XiDbDatabaseImp* XiDbContextImp::FindDatabaseFor(const XiExprContextImp* object, const XiString& name) {
+    XiDbContextImp* context = FindDbContext(object);
+    return context ? context->FindDatabase(name) : nullptr;
+}
+
+void XiDbContextImp::FindTableFor(XiHandle<XiDbTableImp>& out, const XiExprContextImp* object,
+                                  const XiString& name, XiDbDatabaseImp* database) {
+    out.Reset();
+    if (XiDbContextImp* context = FindDbContext(object))
+        context->FindTable(out, name, database);
+}
+
+void XiDbContextImp::PreferredDatabaseFor(XiDbDatabase& out, const XiExprContextImp* object) {
+    out.Reset();
+    if (XiDbContextImp* context = FindDbContext(object))
+        context->FindPreferredDatabase(out);
+}
