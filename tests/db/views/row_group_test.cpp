@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "core/expr/expr_identifier.h"
 #include "core/expr/expr_variable.h"
 #include "db/core/row_group.h"
@@ -206,6 +208,39 @@ TEST_F(ViewsTest, AccessRowsBindTheirKeysOnceAndListFieldsAfterTheKey) {
     codes->FindField(label, XiString("Text"));
     row->AddField(label);
     EXPECT_FALSE(row->HasFieldList());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ViewsTest, AnAccessRowsOwnScopeStillFindsItsColumnsAfterQualifying) {
+    XiDbTable people = Memory(kPeople);
+    XiDbAccessRow row = XiMake<XiDbAccessRowImp>(XiString("P"), *people);
+    row->SetName(XiString("Person")); // qualified twice: the scope must keep up
+    Set(*row->GetRow(), 1, "Ann");
+    XiHandle<XiDbRecordScopeImp> scope = row->GetRow()->GetVariableContext();
+    struct Case {
+        const char* name;
+        bool found;
+    } cases[] = {{"Name", true}, {"name", true}, {"Id", true}, {"Person.Name", true}, {"P.Name", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(scope->LookupVariable(XiString(c.name)).IsSet(), c.found);
+        if (std::strchr(c.name, '.'))
+            continue; // a dotted name binds as a member path, not in this scope
+        auto parser = XiMake<XiResExprParserImp>(XiResScope(scope.Get()), false);
+        XiExpr bound;
+        XiExpr(new XiExprIdentifierImp(XiString(c.name)))->Bind(bound, XiExprParser(parser));
+        EXPECT_EQ(parser->GetErrors()->GetCode() == 0, c.found);
+        if (!c.found || std::string(c.name).find("ame") == std::string::npos)
+            continue;
+        ASSERT_TRUE(bound.IsSet());
+        XiValue value;
+        bound->Evaluate(value, XiExprContext(scope.Get()));
+        ASSERT_TRUE(value.IsSet());
+        EXPECT_STREQ(value.AsString().c_str(), "Ann");
+    }
 }
 
 } // namespace
