@@ -68,7 +68,9 @@ XiHandle<XiDbDomainColorImp> ReadColor(XiResourceImp& reader) {
     return color;
 }
 
-void ReadInitialValue(XiDbDomainImp& domain, XiResourceImp& reader) {
+// The value of the expression as read; the domain's final type takes it at
+// the end, so a value read before the type is not cut to an interim type.
+void ReadInitialValue(XiValue& initial, XiResourceImp& reader) {
     ActionExpression expression;
     expression.Read(reader);
     auto scope = XiMake<XiResVariableContextImp>();
@@ -77,10 +79,16 @@ void ReadInitialValue(XiDbDomainImp& domain, XiResourceImp& reader) {
     XiValue value;
     expression.Bound->Evaluate(value, XiExprContext(scope.Get()));
     if (value.IsSet())
-        domain.SetInitialValue(value);
+        initial = value;
 }
 
-void ReadProperty(XiDbDomainImp& domain, XiResourceImp& reader, bool& decimalsGiven) {
+// What a definition gives that the domain takes only after its last property.
+struct Deferred {
+    bool decimalsGiven = false;
+    XiValue initial;
+};
+
+void ReadProperty(XiDbDomainImp& domain, XiResourceImp& reader, Deferred& deferred) {
     switch (reader.GetKeywordId()) {
     case kXiKwDomainName:
         domain.SetName(reader.GetName());
@@ -92,7 +100,7 @@ void ReadProperty(XiDbDomainImp& domain, XiResourceImp& reader, bool& decimalsGi
             return;
         }
         // Decimals follow the type (Double's 6) unless the definition gave them.
-        if (!decimalsGiven)
+        if (!deferred.decimalsGiven)
             domain.SetDecimals(XiValueTypeImp(code).GetDecimals());
         domain.SetTypeCode(code);
         return;
@@ -101,7 +109,7 @@ void ReadProperty(XiDbDomainImp& domain, XiResourceImp& reader, bool& decimalsGi
         domain.SetLength(reader.GetInteger());
         return;
     case kXiKwDomainDecimals:
-        decimalsGiven = true;
+        deferred.decimalsGiven = true;
         domain.SetDecimals(reader.GetInteger());
         return;
     case kXiKwDomainFirstFlag:
@@ -123,7 +131,7 @@ void ReadProperty(XiDbDomainImp& domain, XiResourceImp& reader, bool& decimalsGi
         domain.SetSecondSwitch(reader.GetBoolean());
         return;
     case kXiKwDomainInitialValue:
-        ReadInitialValue(domain, reader);
+        ReadInitialValue(deferred.initial, reader);
         return;
     case kXiKwDomainColor:
         domain.AddColor(ReadColor(reader));
@@ -140,20 +148,17 @@ void XiDbReadDomainDefinition(XiDbDomain& out, XiResourceImp& reader, XiDbDataba
                               const XiHandle<XiExprContextImp>&) {
     XiDbDomain domain(new XiDbDomainImp(XiString(), int32_t(0)));
     domain->SetTypeCode(kXiTypeString);
-    bool decimalsGiven = false;
+    Deferred deferred;
     if (reader.ExpectComposite())
         while (reader.NextInOrder())
-            ReadProperty(*domain, reader, decimalsGiven);
+            ReadProperty(*domain, reader, deferred);
     if (domain->GetTypeCode() == kXiTypeString && domain->GetLength() < 1)
         ReportAtNode(reader, kXiMsgStringWithoutLength);
     else if (domain->GetTypeCode() == kXiTypeVarString && domain->GetLength() > 0)
         ReportAtNode(reader, kXiMsgVarStringWithLength);
     // The initial value takes the domain's final type.
-    if (domain->GetDefaultValue().IsSet()) {
-        XiValue earlier = domain->GetDefaultValue();
-        domain->SetInitialValue(XiValue());
-        domain->SetInitialValue(earlier);
-    }
+    if (deferred.initial.IsSet())
+        domain->SetInitialValue(deferred.initial);
     out = domain;
 }
 

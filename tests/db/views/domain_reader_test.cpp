@@ -21,6 +21,12 @@ XiHandle<XiResCompositePropertyImp> DomainSchema() {
     domain->AddProperty(Simple("Length", 2013, kXiKindInteger), 0);
     domain->AddProperty(Simple("Decimals", 2014, kXiKindInteger), 0);
     domain->AddProperty(Simple("Number", 2081, kXiKindInteger), 0);
+    domain->AddProperty(Simple("Initial", 2170, kXiKindExpression), 0);
+    auto color = Group("Color", 2233);
+    color->AddProperty(Simple("Low", 2234, kXiKindInteger), 0);
+    color->AddProperty(Simple("High", 2235, kXiKindInteger), 0);
+    color->AddProperty(Simple("Fill", 2236, kXiKindInteger), 0);
+    domain->AddProperty(XiResProperty(color.Get()), 0);
     auto root = XiMake<XiResCompositePropertyImp>(XiString("Database"), -1);
     root->AddProperty(XiResProperty(domain.Get()), 0);
     return root;
@@ -61,6 +67,34 @@ TEST_F(ViewsTest, DomainDefinitionsAreReadThroughTheDatabase) {
     XiDbDomain count;
     database->FindDomain(count, XiString("Count"));
     EXPECT_EQ(count->GetNumber(), 4);
+}
+
+TEST_F(ViewsTest, DomainsTakeTheirInitialValueAndColoursFromTheDefinition) {
+    XiDbInstallViewReaders();
+    XiResource reader = Reader("Domain{Name(Start) Initial(40 + 2) DataType(LongInt) "
+                               "Color{Low(1) High(9) Fill(3)} Color{Low(2)}}",
+                               DomainSchema());
+    ASSERT_TRUE(reader->NextInOrder());
+    EXPECT_TRUE(database->ReadProperty(*reader, context, 0));
+    EXPECT_TRUE(Errors().empty());
+    XiDbDomain domain;
+    database->FindDomain(domain, XiString("Start"));
+    ASSERT_TRUE(domain.IsSet());
+    // The initial value read before the type follows the final type.
+    ASSERT_TRUE(domain->GetDefaultValue().IsSet());
+    EXPECT_EQ(domain->GetDefaultValue()->GetTypeCode(), kXiTypeLongInt);
+    EXPECT_STREQ(domain->GetDefaultValue().AsString().c_str(), "42");
+    ASSERT_EQ(domain->GetColorCount(), 2);
+    EXPECT_STREQ(domain->ColorAt(0)->GetValue(1).AsString().c_str(), "9");
+    EXPECT_TRUE(domain->ColorAt(1)->GetValue(2).IsEmpty());
+    // A copy has colour entries of its own that share the values.
+    XiDbDomain copy(new XiDbDomainImp(*domain));
+    ASSERT_EQ(copy->GetColorCount(), 2);
+    EXPECT_NE(copy->ColorAt(0), domain->ColorAt(0));
+    EXPECT_EQ(copy->ColorAt(0)->GetValue(0).Get(), domain->ColorAt(0)->GetValue(0).Get());
+    XiString text("x");
+    copy->FormatValue(text, domain->GetDefaultValue());
+    EXPECT_STREQ(text.c_str(), "");
 }
 
 } // namespace
