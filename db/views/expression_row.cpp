@@ -71,13 +71,16 @@ void XiDbExpressionAccessRowImp::SetClient(const XiHandle<XiDbExpressionAccessRo
     client_ = client;
 }
 
-void XiDbExpressionAccessRowImp::SetCondition(const XiExpr& expression, const XiResScope& context) {
+void XiDbExpressionAccessRowImp::SetCondition(const XiExpr& expression, const XiResScope& context,
+                                              const XiError& errors) {
     definition_ = expression;
     ActionExpression temporary;
     temporary.Set(expression);
     auto parser = XiMake<XiDbFilterExprParserImp>(context, false);
     if (temporary.Bind(context, XiHandle<XiExprParserImp>(parser.Get())))
         condition_ = temporary.Bound;
+    if (errors.IsSet() && parser->GetErrors().IsSet() && parser->GetErrors()->GetCode() != 0)
+        (void)errors->Report(parser->GetErrors()->GetCode(), parser->GetErrors()->GetMessage());
 }
 
 // --- Conditions ------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include "core/block_pool.h"
 #include "core/defs/scope.h"
+#include "core/error.h"
 #include "core/expr/expr_node.h"
 #include "db/core/access_row.h"
 #include "db/core/client.h"
@@ -44,8 +45,9 @@ public:
     bool ResolveTable(XiDbDatabaseImp& placeholder, XiDbDatabaseImp& resolved) override;
 
     // Binds the expression in the context with the filter parser; on failure
-    // the bound condition stays as it was.
-    void SetCondition(const XiExpr& expression, const XiResScope& context);
+    // the bound condition stays as it was. The binder's first error goes to
+    // the receiver when one is given.
+    void SetCondition(const XiExpr& expression, const XiResScope& context, const XiError& errors = XiError());
     const XiExpr& GetBoundCondition() const noexcept { return condition_; }
     // Drops a client set before from the table, then keeps this one.
     void SetClient(const XiHandle<XiDbExpressionAccessRowClientImp>& client);

@@ -123,7 +123,10 @@ void ReadCondition(Pending& at, XiResourceImp& reader) {
     // Names of the condition resolve in the group first, then where the
     // definition is read.
     at.group.GetContext()->SetParent(at.context);
-    row->SetCondition(reader.GetValue(), XiResScope(at.group.GetContext().Get()));
+    auto receiver = XiMake<XiErrorImp>();
+    row->SetCondition(reader.GetValue(), XiResScope(at.group.GetContext().Get()), XiError(receiver.Get()));
+    if (receiver->GetCode() != 0)
+        reader.ReportError(receiver->GetMessage());
 }
 
 void ReadKeyPairs(Pending& at, XiResourceImp& reader) {

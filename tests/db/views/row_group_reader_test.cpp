@@ -106,11 +106,18 @@ TEST_F(RowGroupReaderTest, DefinitionsThatNameNothingAreReported) {
         {"ToMany{Table(Nowhere) ForeignKey(Buyer)}", {602, 2087, 2140}},
         {"Condition(1 == 1)", {2091, 2140}},
         {"Table(Orders)", {2140}},
+        {"Table(Orders) Condition(Orders.Person == People.Nothing)", {-1}}, // the binder's own report
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         errors->Clear();
         XiDbRowGroup group = Read(*people, c.text);
+        if (c.ids == std::vector<int32_t>{-1}) {
+            ASSERT_EQ(Errors().size(), 1u);
+            EXPECT_EQ(Errors()[0].code, 101);         // reported at the property
+            EXPECT_EQ(group->GetAccessRowCount(), 2); // the row stays, selected by its keys alone
+            continue;
+        }
         EXPECT_EQ(Ids(), c.ids);
         EXPECT_EQ(group->GetAccessRowCount(), 1);
     }
