@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/defs/node_builder.h"
 #include "db/core/row_group.h"
 #include "db/views/expression_row.h"
 #include "db/views/foreign_key_row.h"
@@ -138,6 +139,28 @@ TEST_F(RowGroupReaderTest, ASearchRowOverAnotherDatabaseIsRefused) {
     ASSERT_FALSE(Errors().empty());
     EXPECT_EQ(Errors().front().code, 101);
     EXPECT_EQ(Errors().front().id, 2172);
+}
+
+// The keyword ids of the node's children, depth first, composites bracketed.
+std::string Shape(const XiResNodeImp& node) {
+    std::string out;
+    for (int32_t i = 0; i < node.GetChildCount(); ++i) {
+        const XiResNodeImp* child = node.ChildAt(i);
+        out += (out.empty() ? "" : " ") + std::to_string(child->GetKeywordId());
+        if (child->GetChildCount() > 0)
+            out += "[" + Shape(*child) + "]";
+    }
+    return out;
+}
+
+TEST_F(RowGroupReaderTest, WrittenDefinitionsNestTheFollowingRows) {
+    XiDbRowGroup group =
+        Read(*people,
+             "Name(Kids) ToMany{Table(Orders) ForeignKey(Buyer)} Dependent{ForeignKey(Buyer) Name(Back)}");
+    ASSERT_EQ(group->GetAccessRowCount(), 3);
+    XiResNodeBuilder builder{XiHandle<XiResCompositePropertyImp>(new XiResCompositePropertyImp())};
+    group->WriteDefinition(builder);
+    EXPECT_EQ(Shape(*builder.Root()), "2011 2033 2130[2011 2129[2033 2042] 2130[2011 2042]]");
 }
 
 } // namespace
