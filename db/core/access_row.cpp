@@ -145,7 +145,10 @@ void XiDbAccessRowImp::QualifyColumn(int32_t index) {
     XiString name = name_;
     name += ".";
     name += shortName;
+    // The alias is the name expressions render and resolve a member through
+    // ("row.column"): it must follow the qualifier too.
     column->GetVariable()->SetName(name);
+    column->GetVariable()->SetAlias(name);
 }
 
 void XiDbAccessRowImp::Qualify() {
@@ -237,6 +240,20 @@ void XiDbAccessRowImp::Evaluate(const XiExprContext& context) {
         if (value.IsSet())
             XiValue(column->GetValue()).AssignValue(value);
     }
+}
+
+bool XiDbAccessRowImp::KeyValuesMoved() const {
+    for (int32_t i = 0; i < boundKeys_.GetCount() && i < keyFields_.GetCount(); ++i) {
+        XiExprImp* bound = boundKeys_.AtAs<XiExprImp>(i);
+        XiDbColumnImp* column = ColumnAtPosition(keyFields_.AtAs<XiDbFieldImp>(i)->GetPosition());
+        if (!bound || !column)
+            continue;
+        XiValue value;
+        bound->Evaluate(value, XiExprContext(XiMake<XiResVariableContextImp>()));
+        if (value.Get() != column->GetValue().Get())
+            return true;
+    }
+    return false;
 }
 
 // --- Dependents --------------------------------------------------------------

@@ -137,6 +137,8 @@ public:
     // A key field with an expression given in code.
     void AddKeyPair(const XiDbField& field, const XiExpr& expression);
     int32_t GetKeyFieldCount() const noexcept { return keyFields_.GetCount(); }
+    // REQUIRES: 0 <= index < GetKeyFieldCount().
+    XiDbFieldImp* KeyFieldAt(int32_t index) const noexcept { return keyFields_.AtAs<XiDbFieldImp>(index); }
     int32_t GetBoundKeyCount() const noexcept { return boundKeys_.GetCount(); }
     // Limits the row to listed fields, when the database allows it.
     void AddField(const XiDbField& field);
@@ -193,6 +195,9 @@ protected:
     static void AppendDifferences(XiChangedVariableList& changed, const XiDbRowImp& now,
                                   const XiDbRowImp* before);
     void SetTablePointer(XiDbTableImp* table) noexcept { table_ = table; }
+    // True when some bound key expression, evaluated afresh, yields another
+    // value object than its key column holds: the record must be read again.
+    bool KeyValuesMoved() const;
 
 private:
     void Qualify();

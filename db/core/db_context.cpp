@@ -86,3 +86,35 @@ XiDbDatabaseImp* XiDbContextImp::FindDatabase(const XiString& name) const {
     int32_t index = XiDbFindByName<XiDbDatabaseImp>(databases_, name);
     return index < 0 ? nullptr : DatabaseAt(index);
 }
+
+void XiDbContextImp::FindTableInDatabase(XiHandle<XiDbTableImp>& out, const XiString& name,
+                                         XiDbDatabaseImp* database) const {
+    out.Reset();
+    if (database)
+        database->FindTable(out, name);
+}
+
+void XiDbContextImp::FindTableInDatabaseFor(XiHandle<XiDbTableImp>& out, const XiExprContextImp* object,
+                                            const XiString& name, XiDbDatabaseImp* database) {
+    out.Reset();
+    if (XiDbContextImp* context = FindDbContext(object))
+        context->FindTableInDatabase(out, name, database);
+}
+
+XiDbDatabaseImp* XiDbContextImp::FindDatabaseFor(const XiExprContextImp* object, const XiString& name) {
+    XiDbContextImp* context = FindDbContext(object);
+    return context ? context->FindDatabase(name) : nullptr;
+}
+
+void XiDbContextImp::FindTableFor(XiHandle<XiDbTableImp>& out, const XiExprContextImp* object,
+                                  const XiString& name, XiDbDatabaseImp* database) {
+    out.Reset();
+    if (XiDbContextImp* context = FindDbContext(object))
+        context->FindTable(out, name, database);
+}
+
+void XiDbContextImp::PreferredDatabaseFor(XiDbDatabase& out, const XiExprContextImp* object) {
+    out.Reset();
+    if (XiDbContextImp* context = FindDbContext(object))
+        context->FindPreferredDatabase(out);
+}

@@ -33,8 +33,36 @@ public:
     // else in the given database, else in the context's databases in order.
     virtual void LookupTable(XiHandle<XiDbTableImp>& out, const XiString& name,
                              XiDbDatabaseImp* database) const;
+    // The table of the name in that database alone; empty without one.
+    virtual void FindTableInDatabase(XiHandle<XiDbTableImp>& out, const XiString& name,
+                                     XiDbDatabaseImp* database) const;
     // The domain of the name, found the same way.
     virtual void LookupDomain(XiDbDomain& out, const XiString& name, XiDbDatabaseImp* database) const;
+
+    // --- Operations the runtime context gives their work; defaults here ----
+
+    // The table of the name, as LookupTable finds it in the context's list.
+    virtual void FindTable(XiHandle<XiDbTableImp>& out, const XiString& name,
+                           XiDbDatabaseImp* database) const {
+        LookupTable(out, name, database);
+    }
+    // The database a new object is preferably made in; empty here.
+    virtual void FindPreferredDatabase(XiDbDatabase& out) const { out.Reset(); }
+    // A domain for the default database; nothing here.
+    virtual void AddDomain(const XiDbDomain&) {}
+    virtual void AddTableToDefault(const XiHandle<XiDbTableImp>&) {}
+    virtual void RemoveTableFromDefault(const XiDbTableImp*) {}
+    virtual void CloseDatabases() {}
+    virtual void ReleaseDatabases() {}
+    // A switch held by the outermost runtime context; false and ignored here.
+    virtual bool GetRootSwitch() const { return false; }
+    virtual void SetRootSwitch(bool) {}
+    virtual void ApplyRootSwitch() {}
+    // A table describing the context's databases; empty here.
+    virtual void GetDatabasesTable(XiHandle<XiDbTableImp>& out) const { out.Reset(); }
+    // A second switch of the outermost runtime context; none (null) here.
+    virtual void SetSecondSwitch(bool) {}
+    virtual bool* GetSecondSwitch() { return nullptr; }
 
     // The nearest database context of the context or of its enclosing
     // scopes; null when none.
@@ -43,8 +71,15 @@ public:
     // when there is none.
     static void LookupTableFor(XiHandle<XiDbTableImp>& out, const XiExprContextImp* object,
                                const XiString& name, XiDbDatabaseImp* database);
+    // FindTableInDatabase of the nearest database context.
+    static void FindTableInDatabaseFor(XiHandle<XiDbTableImp>& out, const XiExprContextImp* object,
+                                       const XiString& name, XiDbDatabaseImp* database);
     static void LookupDomainFor(XiDbDomain& out, const XiExprContextImp* object, const XiString& name,
                                 XiDbDatabaseImp* database);
+    static XiDbDatabaseImp* FindDatabaseFor(const XiExprContextImp* object, const XiString& name);
+    static void FindTableFor(XiHandle<XiDbTableImp>& out, const XiExprContextImp* object,
+                             const XiString& name, XiDbDatabaseImp* database);
+    static void PreferredDatabaseFor(XiDbDatabase& out, const XiExprContextImp* object);
     static void DefaultDatabaseFor(XiDbDatabase& out, const XiExprContextImp* object);
 
     // Appends the database (no test of its name).

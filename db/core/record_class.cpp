@@ -1,5 +1,7 @@
 #include "db/core/record_class.h"
 
+#include <cstring>
+
 #include "core/values/value.h"
 #include "db/core/db_messages.h"
 
@@ -11,6 +13,11 @@ int32_t XiDbRecordScopeImp::IndexOf(const XiString& name) const {
     for (int32_t i = 0; i < GetVariableCount(); ++i)
         if (VariableAt(i)->GetName().CompareString(name, true) == 0)
             return i;
+    for (int32_t i = 0; i < GetVariableCount(); ++i) {
+        const char* dot = std::strchr(VariableAt(i)->GetName().c_str(), '.');
+        if (dot && name.Compare(dot + 1, true) == 0)
+            return i;
+    }
     return -1;
 }
 

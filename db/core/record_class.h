@@ -31,8 +31,12 @@ public:
     // The variable at the index; empty past the end.
     XiHandle<XiVariableImp> GetVariable(int32_t index) const;
     XiVariableImp* VariableAt(int32_t index) const noexcept { return VariablePointerAt(index); }
-    // Index of the first variable of that name (case ignored), or -1.
+    // Index of the first variable of that name (case ignored), else of the
+    // first whose name is "<qualifier>.<name>" (an access row renames its
+    // columns' variables so), or -1.
     int32_t IndexOf(const XiString& name) const;
+    // Binding finds the columns by their own names too.
+    int32_t IndexOfVariable(const XiString& name, bool) override { return IndexOf(name); }
     XiHandle<XiVariableImp> LookupVariable(const XiString& name) const { return GetVariable(IndexOf(name)); }
 };
 

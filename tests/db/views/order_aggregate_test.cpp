@@ -60,9 +60,9 @@ TEST_F(ViewsTest, AggregatesRenderTheirKindAndTypeTheirResultColumn) {
         bool distinct;
         const char* text;
     } cases[] = {
-        {"Sum", kXiAggregateSum, true, "SUM(Price)"},
+        {"Sum", kXiAggregateSum, true, "SUM(Orders.Price)"},
         {"Count", kXiAggregateCount, false, "COUNT(*)"},
-        {"Distinct", kXiAggregateCount, true, "COUNT(DISTINCT Price)"},
+        {"Distinct", kXiAggregateCount, true, "COUNT(DISTINCT Orders.Price)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "core/expr/expr_identifier.h"
 #include "core/expr/expr_variable.h"
 #include "db/core/row_group.h"
@@ -110,6 +112,12 @@ TEST_F(ViewsTest, ExpressionsNameColumnsThroughTheRowAndItsScope) {
 
 class Listener : public XiDbClientImp {
     XI_TYPE_KIND(Listener, XiDbClientImp)
+
+public:
+    void OnInsert(XiDbTableImp& table, const XiDbRowImp&) override {
+        inserts.push_back(table.GetName().c_str());
+    }
+    std::vector<std::string> inserts;
 };
 
 TEST_F(ViewsTest, ClientsRegisterOncePerTableAndDependentsLeaveWithTheirRow) {
@@ -127,6 +135,16 @@ TEST_F(ViewsTest, ClientsRegisterOncePerTableAndDependentsLeaveWithTheirRow) {
     group->AttachClient(XiDbClient(client));
     EXPECT_EQ(people->GetClientCount(), 1);
     EXPECT_EQ(codes->GetClientCount(), 1);
+    // The first table hears of inserts (mask 31) once; a plain later row's
+    // table does not (mask 30).
+    ASSERT_TRUE(database->BeginTransaction(false));
+    XiDbRow person(new XiDbRowImp(*people));
+    EXPECT_TRUE(people->InsertRecord(*person, false));
+    XiDbRow code(new XiDbRowImp(*codes));
+    Set(*code, 0, "1");
+    EXPECT_TRUE(codes->InsertRecord(*code, false));
+    ASSERT_TRUE(database->EndTransaction(true));
+    EXPECT_EQ(client->inserts, std::vector<std::string>{"People"});
     group->DetachClient(client.Get());
     EXPECT_EQ(people->GetClientCount(), 0);
 
@@ -178,7 +196,7 @@ TEST_F(ViewsTest, AccessRowsBindTheirKeysOnceAndListFieldsAfterTheKey) {
     row->Bind(XiResScope(definitions));
     EXPECT_EQ(row->GetBoundKeyCount(), 1);
     row->GetConditionText(text);
-    EXPECT_STREQ(text.c_str(), "Code == 7");
+    EXPECT_STREQ(text.c_str(), "Codes.Code == 7");
     row->Evaluate(XiExprContext(definitions));
     EXPECT_EQ(Text(*row->GetRow(), 0), "7");
     // A copy keeps the bound keys, not the definitions.
@@ -190,6 +208,39 @@ TEST_F(ViewsTest, AccessRowsBindTheirKeysOnceAndListFieldsAfterTheKey) {
     codes->FindField(label, XiString("Text"));
     row->AddField(label);
     EXPECT_FALSE(row->HasFieldList());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ViewsTest, AnAccessRowsOwnScopeStillFindsItsColumnsAfterQualifying) {
+    XiDbTable people = Memory(kPeople);
+    XiDbAccessRow row = XiMake<XiDbAccessRowImp>(XiString("P"), *people);
+    row->SetName(XiString("Person")); // qualified twice: the scope must keep up
+    Set(*row->GetRow(), 1, "Ann");
+    XiHandle<XiDbRecordScopeImp> scope = row->GetRow()->GetVariableContext();
+    struct Case {
+        const char* name;
+        bool found;
+    } cases[] = {{"Name", true}, {"name", true}, {"Id", true}, {"Person.Name", true}, {"P.Name", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(scope->LookupVariable(XiString(c.name)).IsSet(), c.found);
+        if (std::strchr(c.name, '.'))
+            continue; // a dotted name binds as a member path, not in this scope
+        auto parser = XiMake<XiResExprParserImp>(XiResScope(scope.Get()), false);
+        XiExpr bound;
+        XiExpr(new XiExprIdentifierImp(XiString(c.name)))->Bind(bound, XiExprParser(parser));
+        EXPECT_EQ(parser->GetErrors()->GetCode() == 0, c.found);
+        if (!c.found || std::string(c.name).find("ame") == std::string::npos)
+            continue;
+        ASSERT_TRUE(bound.IsSet());
+        XiValue value;
+        bound->Evaluate(value, XiExprContext(scope.Get()));
+        ASSERT_TRUE(value.IsSet());
+        EXPECT_STREQ(value.AsString().c_str(), "Ann");
+    }
 }
 
 } // namespace

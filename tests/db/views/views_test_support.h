@@ -10,8 +10,9 @@ namespace viewstest {
 
 class ViewsTest : public dbtest::DbTest {
 protected:
-    XiDbTable Memory(const char* text, bool ignoreCase = false) {
-        XiDbTable table(new XiDbMemoryTableImp(XiString(), database.Get(), ignoreCase));
+    // The table's kind may be a memory table of the test's own.
+    template <class Table = XiDbMemoryTableImp> XiDbTable Memory(const char* text, bool ignoreCase = false) {
+        XiDbTable table(new Table(XiString(), database.Get(), ignoreCase));
         table->SetErrorReceiver(errors);
         XiResource reader = Reader(text);
         while (reader->NextInOrder()) {
