@@ -2,6 +2,7 @@
 
 #include "core/values/value.h"
 #include "core/xin_services.h"
+#include "db/query/optimizer/memo.h"
 
 uint32_t OptimizerHash(uint32_t key, uint32_t init) noexcept {
     constexpr uint32_t kGolden = 0x9E3779B9u;
@@ -258,6 +259,16 @@ bool XiDbOptComparisonOpImp::NarrowOperands(XiDbOptPlanIndexImp& plan, int32_t c
                              static_cast<const XiDbOptValueOpImp&>(left).Value());
     }
     return false;
+}
+
+bool XiDbOptComparisonOpImp::NarrowIndex(XiDbOptPlanIndexImp& plan, const XiPtrArray& inputGroups) const {
+    if (inputGroups.GetCount() < 2)
+        return false;
+    XiDbOptMultiExpr left = static_cast<XiDbOptGroupImp*>(inputGroups.At(0))->FirstLogicalMultiExpr();
+    XiDbOptMultiExpr right = static_cast<XiDbOptGroupImp*>(inputGroups.At(1))->FirstLogicalMultiExpr();
+    if (code_ == kXiOptCodeAnd)
+        return left->NarrowIndex(plan) && right->NarrowIndex(plan);
+    return NarrowOperands(plan, code_, *left->Operator(), *right->Operator());
 }
 
 void XiDbOptComparisonOpImp::DumpLine(int32_t depth) const {

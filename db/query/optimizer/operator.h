@@ -78,6 +78,9 @@ class XiDbOptItemOpImp : public XiDbOptOpImp {
 public:
     // Whether the item can be evaluated over rows of the property.
     virtual bool IsBoundBy(const XiDbOptLogicalPropImp&) const { return true; }
+    // Moves the item into the plan index's bounds; inputGroups are the
+    // XiDbOptGroupImp of its multi-expression. False when not absorbed.
+    virtual bool NarrowIndex(XiDbOptPlanIndexImp&, const XiPtrArray&) const { return false; }
 
 protected:
     explicit XiDbOptItemOpImp(int32_t arity) noexcept : XiDbOptOpImp(arity) {}
@@ -164,6 +167,9 @@ public:
     // Puts "left code right" into the plan index when one operand is an
     // attribute and the other a value (a value on the left mirrors the
     // code); false for every other shape or code.
+    // Comparisons between an attribute and a value, and AND of two such
+    // (the first operand's bounds stay when the second is refused).
+    bool NarrowIndex(XiDbOptPlanIndexImp& plan, const XiPtrArray& inputGroups) const override;
     static bool NarrowOperands(XiDbOptPlanIndexImp& plan, int32_t code, const XiDbOptOpImp& left,
                                const XiDbOptOpImp& right);
     void DumpLine(int32_t depth) const override;
