@@ -51,6 +51,10 @@ XiDbOptMultiExprImp::XiDbOptMultiExprImp(XiDbOptSearchSpaceImp& space, const XiD
     }
 }
 
+XiDbOptMultiExpr XiDbOptMultiExprImp::CopyIn(const XiDbOptExprImp& expression, XiDbOptGroup& group) {
+    return space_->CopyIn(expression, group);
+}
+
 bool XiDbOptMultiExprImp::Equals(const XiDbOptMultiExprImp& other) const {
     if (op_->ClassId() != other.op_->ClassId() || Arity() != other.Arity() ||
         InputCount() != other.InputCount())

@@ -69,6 +69,8 @@ public:
     }
     void SetFiredMask(uint32_t mask) noexcept { fired_ = mask; }
 
+    // The owning search space's CopyIn.
+    XiHandle<XiDbOptMultiExprImp> CopyIn(const XiDbOptExprImp& expression, XiHandle<XiDbOptGroupImp>& group);
     // Same class, arity and input groups, then the operators' Equals.
     bool Equals(const XiDbOptMultiExprImp& other) const;
     // Every input's first logical multi-expression and then the operator
@@ -150,6 +152,9 @@ public:
     const XiHandleArray& Winners() const noexcept { return winners_; }
     // settled / more-search for the context's order and bound.
     bool TestWinner(const XiDbOptContextImp& context, bool& more) const;
+    // Pushes a costing task per physical multi-expression, the last first;
+    // the first pushed (performed last) carries the last flag.
+    void PushInputTasks(const XiHandle<XiDbOptContextImp>& context, const XiHandle<XiDbOptCostImp>& epsilon);
 
     // Logical and item operators go to the logical list.
     static bool IsKindOfLogicalOrItem(const XiDbOptOpImp& op);
@@ -189,6 +194,12 @@ public:
     XiDbOptMultiExpr CopyIn(const XiDbOptExprImp& expression, XiDbOptGroup& group);
     XiDbOptMultiExprImp* FindDuplicate(const XiDbOptMultiExprImp& m) const;
     void HashInsert(XiDbOptMultiExprImp& m);
+
+    // Searches the root group for the order: epsilon half the estimate of the
+    // copied-in plan, no bound. REQUIRES: a root group; no other search runs.
+    void Optimize(const XiHandle<XiDbOptPhysicalPropImp>& required);
+    // The root group's winner for the order, or empty when it has no plan.
+    XiDbOptMultiExpr WinningPlan(const XiDbOptPhysicalPropImp& required) const;
 
     XiDbOptGroup& RootGroup() noexcept { return root_; }
     const XiHandleArray& Groups() const noexcept { return groups_; }
