@@ -298,4 +298,118 @@ TEST_F(SearchTest, APlanWithinEpsilonEndsTheSearchAtOnce) {
     EXPECT_TRUE(space.RootGroup()->GetWinner(*noOrder)->done);
 }
 
+// A physical operator over one input with a fixed local cost.
+class FilterOpImp : public XiDbOptPhysicalOpImp {
+    XI_TYPE_KIND(FilterOpImp, XiDbOptPhysicalOpImp)
+
+public:
+    FilterOpImp() : XiDbOptPhysicalOpImp(1) {}
+    uint32_t Hash() const override { return 13; }
+    XiDbOptOp Copy() const override { return XiMake<FilterOpImp>(); }
+    XiHandle<XiDbOptCostImp> LocalCost(const XiDbOptLogicalPropImp&, const XiHandleArray&) const override {
+        return XiMake<XiDbOptCostImp>(1.0);
+    }
+    void DumpLine(int32_t) const override {}
+};
+
+// Implements a projection by the filter over the same input.
+class ProjectToFilterRuleImp : public XiDbOptRuleImp {
+public:
+    explicit ProjectToFilterRuleImp(int32_t index) {
+        Define(index, 0, 1, E(XiMake<XiDbOptProjectOpImp>(), E(XiMake<XiDbOptLeafOpImp>(0))),
+               E(XiMake<FilterOpImp>(), E(XiMake<XiDbOptLeafOpImp>(0))));
+    }
+    XiDbOptExpr Substitute(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp&,
+                           int32_t&) const override {
+        return E(XiMake<FilterOpImp>(), binding.Input(0));
+    }
+};
+
+TEST_F(SearchTest, AnInputWithoutAPlanIsNotAskedAgain) {
+    struct Case {
+        const char* name;
+        bool inputHasScan;
+        int32_t groupSearches;
+        bool plan;
+    } cases[] = {
+        {"the input has no implementation", false, 2, false},
+        {"the input is scanned", true, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.inputHasScan)
+            UseRules({XiMake<ProjectToFilterRuleImp>(0), XiMake<ScanRuleImp>(1, std::vector<double>{2.0})});
+        else
+            UseRules({XiMake<ProjectToFilterRuleImp>(0)});
+        static int32_t searches;
+        searches = 0;
+        XiDbOptTaskStack::performObserver = [](const XiDbOptTaskImp& task) {
+            if (task.IsKindOf(XiDbOptTaskOptimizeGroupImp::StaticTypeId()))
+                ++searches;
+        };
+        XiDbOptSetEpsilonZeroForTest(true);
+        XiDbOptSearchSpaceImp space;
+        XiHandleArray none(10);
+        (void)space.CopyIn(*E(XiMake<XiDbOptProjectOpImp>(none), Relation(10, 1)), space.RootGroup());
+        auto noOrder = XiMake<XiDbOptPhysicalPropImp>();
+        space.Optimize(noOrder);
+        EXPECT_EQ(searches, c.groupSearches); // the root once, the input once
+        EXPECT_EQ(space.WinningPlan(*noOrder).IsSet(), c.plan);
+        if (c.plan) {
+            EXPECT_DOUBLE_EQ(space.RootGroup()->GetWinner(*noOrder)->cost->value, 1.0 + 2.0);
+        }
+    }
+}
+
+TEST_F(SearchTest, ScheduleTasksExploresOnlyInputsThePatternLooksInto) {
+    XiDbOptSearchSpaceImp space;
+    XiDbOptGroup left, right;
+    (void)space.CopyIn(*Relation(10, 1), left);
+    (void)space.CopyIn(*E(XiMake<XiDbOptProjectOpImp>(), Relation(10, 2)), right);
+    XiDbOptGroup top;
+    auto m = space.CopyIn(*E(XiMake<XiDbOptSelectOpImp>(), E(XiMake<XiDbOptLeafOpImp>(0, left)),
+                             E(XiMake<XiDbOptLeafOpImp>(1, right))),
+                          top);
+    struct PatternRule : XiDbOptRuleImp {
+        explicit PatternRule(const XiDbOptExpr& before) { Define(0, 0, 2, before, before); }
+        XiDbOptExpr Substitute(const XiDbOptExprImp&, const XiDbOptPhysicalPropImp&,
+                               int32_t&) const override {
+            return {};
+        }
+    };
+    auto leaf = [](int32_t i) { return E(XiMake<XiDbOptLeafOpImp>(i)); };
+    struct Case {
+        const char* name;
+        XiDbOptExpr pattern;
+        int32_t explorations;
+    } cases[] = {
+        {"two leaves", E(XiMake<XiDbOptSelectOpImp>(), leaf(0), leaf(1)), 0},
+        {"a relation without inputs", E(XiMake<XiDbOptSelectOpImp>(), Relation(0, 0), leaf(0)), 0},
+        {"a projection over a leaf",
+         E(XiMake<XiDbOptSelectOpImp>(), leaf(0), E(XiMake<XiDbOptProjectOpImp>(), leaf(1))), 1},
+        {"a bare leaf", leaf(0), 0},
+    };
+    auto context = XiMake<XiDbOptContextImp>(XiMake<XiDbOptPhysicalPropImp>(), XiMake<XiDbOptCostImp>(-1.0));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PatternRule rule(c.pattern);
+        rule.IncRef(); // held on the stack's tasks, never owned by them alone
+        rule.ScheduleTasks(context, m, false, XiMake<XiDbOptCostImp>(0.0), true);
+        XiHandleArray& tasks = XiDbOptTaskStack::Tasks();
+        ASSERT_EQ(tasks.GetCount(), 1 + c.explorations);
+        EXPECT_TRUE(tasks.At(0).HoldsKind<XiDbOptTaskApplyRuleImp>());
+        for (int32_t i = 1; i < tasks.GetCount(); ++i)
+            EXPECT_TRUE(tasks.At(i).HoldsKind<XiDbOptTaskExploreGroupImp>());
+        tasks.RemoveAll();
+        rule.DecRef();
+    }
+    right->SetExploring();
+    PatternRule rule(cases[2].pattern);
+    rule.IncRef();
+    rule.ScheduleTasks(context, m, false, XiMake<XiDbOptCostImp>(0.0), true);
+    EXPECT_EQ(XiDbOptTaskStack::Tasks().GetCount(), 1) << "an exploration already started";
+    XiDbOptTaskStack::Tasks().RemoveAll();
+    rule.DecRef();
+}
+
 } // namespace
