@@ -78,6 +78,10 @@ public:
     bool IsBoundBy(const XiDbOptLogicalPropImp& prop) const;
     // The operator's narrowing with this multi-expression's input groups.
     bool NarrowIndex(XiDbOptPlanIndexImp& plan) const;
+    // The operator's script expression over this multi-expression's inputs.
+    XiHandle<XiExprImp> MakeExpression(const XiDbRowGroupImp& group) const {
+        return op_->MakeExpression(group, inputs_);
+    }
     // The cost of the plan that the logical tree itself describes.
     XiHandle<XiDbOptCostImp> EstimateCost() const;
 

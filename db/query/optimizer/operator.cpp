@@ -1,7 +1,14 @@
 #include "db/query/optimizer/operator.h"
 
+#include "core/expr/expr_binary.h"
+#include "core/expr/expr_conditional.h"
+#include "core/expr/expr_identifier.h"
+#include "core/expr/expr_unary.h"
+#include "core/expr/expr_variable.h"
 #include "core/values/value.h"
 #include "core/xin_services.h"
+#include "db/core/row.h"
+#include "db/core/row_group.h"
 #include "db/query/optimizer/memo.h"
 
 uint32_t OptimizerHash(uint32_t key, uint32_t init) noexcept {
@@ -72,6 +79,10 @@ XiHandle<XiDbOptPhysicalPropImp> XiDbOptOpImp::InputRequirement(const XiDbOptPhy
     return {};
 }
 
+XiHandle<XiExprImp> XiDbOptOpImp::MakeExpression(const XiDbRowGroupImp&, const XiPtrArray&) const {
+    return {};
+}
+
 // ---- leaf ----
 
 XiDbOptOp XiDbOptLeafOpImp::Copy() const {
@@ -105,6 +116,14 @@ XiHandle<XiDbOptLogicalPropImp> XiDbOptAttributeOpImp::DeriveLogicalProp(const X
     return XiMake<XiDbOptLogicalPropImp>(-1.0, 0.5);
 }
 
+XiHandle<XiExprImp> XiDbOptAttributeOpImp::MakeExpression(const XiDbRowGroupImp& group,
+                                                          const XiPtrArray&) const {
+    XiDbColumn column = group.GetColumn(*attribute_);
+    if (column.IsNull())
+        return {};
+    return XiMake<XiExprVariableImp>(column->GetVariable(), 0);
+}
+
 void XiDbOptAttributeOpImp::DumpLine(int32_t depth) const {
     XinDebugLog("%sAttribute[%d,%d]", IndentText(depth).c_str(), attribute_->GetRowIndex(),
                 attribute_->GetColumnIndex());
@@ -136,6 +155,10 @@ bool XiDbOptValueOpImp::Equals(const XiDbOptOpImp& other) const {
 
 XiHandle<XiDbOptLogicalPropImp> XiDbOptValueOpImp::DeriveLogicalProp(const XiHandleArray&) const {
     return XiMake<XiDbOptLogicalPropImp>(-1.0, 0.5);
+}
+
+XiHandle<XiExprImp> XiDbOptValueOpImp::MakeExpression(const XiDbRowGroupImp&, const XiPtrArray&) const {
+    return XiMake<XiExprValueImp>(value_);
 }
 
 void XiDbOptValueOpImp::DumpLine(int32_t depth) const {
@@ -269,6 +292,25 @@ bool XiDbOptComparisonOpImp::NarrowIndex(XiDbOptPlanIndexImp& plan, const XiPtrA
     if (code_ == kXiOptCodeAnd)
         return left->NarrowIndex(plan) && right->NarrowIndex(plan);
     return NarrowOperands(plan, code_, *left->Operator(), *right->Operator());
+}
+
+XiHandle<XiExprImp> XiDbOptComparisonOpImp::MakeExpression(const XiDbRowGroupImp& group,
+                                                           const XiPtrArray& inputGroups) const {
+    XiExpr e[3];
+    const int32_t n = Arity();
+    if (n < 1 || n > 3 || inputGroups.GetCount() < n)
+        return {};
+    for (int32_t i = 0; i < n; ++i) {
+        e[i] =
+            static_cast<XiDbOptGroupImp*>(inputGroups.At(i))->FirstLogicalMultiExpr()->MakeExpression(group);
+        if (e[i].IsNull())
+            return {};
+    }
+    if (n == 1)
+        return XiMake<XiExprUnaryImp>(code_, e[0]);
+    if (n == 2)
+        return XiMake<XiExprBinaryImp>(code_, e[0], e[1]);
+    return XiMake<XiExprTernaryImp>(code_, e[0], e[1], e[2]);
 }
 
 void XiDbOptComparisonOpImp::DumpLine(int32_t depth) const {

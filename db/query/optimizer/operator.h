@@ -8,6 +8,8 @@
 #include "db/query/optimizer/properties.h"
 
 class XiDbOptGroupImp;
+class XiDbRowGroupImp;
+class XiExprImp;
 class XiValueImp;
 
 // The hash that every operator and the memo share: lookup2's mix of
@@ -44,6 +46,11 @@ public:
     virtual XiHandle<XiDbOptPhysicalPropImp> InputRequirement(const XiDbOptPhysicalPropImp& required,
                                                               const XiDbOptLogicalPropImp& inputProp,
                                                               int32_t input, bool& possible) const;
+    // The script expression of an item tree, evaluated by a filter against
+    // the query's row group; inputGroups are the XiDbOptGroupImp of the
+    // multi-expression. Empty for every operator but the items.
+    virtual XiHandle<XiExprImp> MakeExpression(const XiDbRowGroupImp& group,
+                                               const XiPtrArray& inputGroups) const;
     // One line of the expression dump through XinDebugLog.
     virtual void DumpLine(int32_t depth) const = 0;
 
@@ -123,6 +130,10 @@ public:
     bool IsBoundBy(const XiDbOptLogicalPropImp& prop) const override {
         return prop.ContainsAttribute(*attribute_);
     }
+    // A variable expression over the row group's column; empty when the
+    // position lies outside the group.
+    XiHandle<XiExprImp> MakeExpression(const XiDbRowGroupImp& group,
+                                       const XiPtrArray& inputGroups) const override;
     void DumpLine(int32_t depth) const override;
 
 private:
@@ -143,6 +154,8 @@ public:
     // The same value type code and equal in null mode 1.
     bool Equals(const XiDbOptOpImp& other) const override;
     XiHandle<XiDbOptLogicalPropImp> DeriveLogicalProp(const XiHandleArray& inputs) const override;
+    XiHandle<XiExprImp> MakeExpression(const XiDbRowGroupImp& group,
+                                       const XiPtrArray& inputGroups) const override;
     void DumpLine(int32_t depth) const override;
 
 private:
@@ -170,6 +183,10 @@ public:
     // Comparisons between an attribute and a value, and AND of two such
     // (the first operand's bounds stay when the second is refused).
     bool NarrowIndex(XiDbOptPlanIndexImp& plan, const XiPtrArray& inputGroups) const override;
+    // Unary, binary or ternary over its inputs' expressions; empty when an
+    // input has none.
+    XiHandle<XiExprImp> MakeExpression(const XiDbRowGroupImp& group,
+                                       const XiPtrArray& inputGroups) const override;
     static bool NarrowOperands(XiDbOptPlanIndexImp& plan, int32_t code, const XiDbOptOpImp& left,
                                const XiDbOptOpImp& right);
     void DumpLine(int32_t depth) const override;

@@ -266,4 +266,39 @@ TEST_F(OptimizerMemoGet, AndNarrowsThroughItsInputGroupsAndKeepsTheFirstBound) {
     }
 }
 
+TEST_F(OptimizerMemoGet, ItemTreesBecomeScriptExpressionsOverTheRowGroup) {
+    XiDbTable table = ReadTable("Name( T )\nField { Name( X ) DataType( LongInt ) }\n");
+    XiDbRowGroup group = XiMake<XiDbRowGroupImp>(*table);
+    XiDbColumn column = group->GetColumn(XiDbArrayPositionImp(0, 0));
+    ASSERT_TRUE(column.IsSet());
+    struct Case {
+        const char* name;
+        XiDbOptExpr tree;
+        int32_t x;
+        bool holds;
+    } cases[] = {
+        {"x == 5 with x 5", Equal(0, 5), 5, true},
+        {"x == 5 with x 4", Equal(0, 5), 4, false},
+        {"NOT x == 5 with x 4", E(XiMake<XiDbOptComparisonOpImp>(9), Equal(0, 5)), 4, true},
+        {"x == 4 AND x == 5", E(XiMake<XiDbOptComparisonOpImp>(29), Equal(0, 4), Equal(0, 5)), 4, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiDbOptSearchSpaceImp space;
+        XiDbOptGroup g;
+        auto m = space.CopyIn(*c.tree, g);
+        XiExpr expression = m->MakeExpression(*group);
+        ASSERT_TRUE(expression.IsSet());
+        XiValue(column->GetValue()).AssignValue(XiValue(XiMake<XiValueImp>(c.x)));
+        XiValue result;
+        expression->Evaluate(result, XiMake<XiResVariableContextImp>());
+        ASSERT_TRUE(result.IsSet());
+        EXPECT_EQ(result.AsBoolean(), c.holds);
+    }
+    XiDbOptSearchSpaceImp space;
+    XiDbOptGroup g;
+    auto outside = space.CopyIn(*Equal(7, 5), g);
+    EXPECT_TRUE(outside->MakeExpression(*group).IsNull()) << "a column outside the group";
+}
+
 } // namespace
