@@ -13,6 +13,11 @@ XinHooks& Hooks() {
     return hooks;
 }
 
+XinDebugLogSink& DebugLogSink() {
+    static XinDebugLogSink sink = nullptr;
+    return sink;
+}
+
 } // namespace
 
 bool XinDirectoryGetCurrent(XiString& out) {
@@ -67,5 +72,23 @@ void XinDebugFormat(const char* format, ...) {
 XinHooks XinSetHooks(const XinHooks& hooks) {
     XinHooks previous = Hooks();
     Hooks() = hooks;
+    return previous;
+}
+
+void XinDebugLog(const char* format, ...) {
+    XinDebugLogSink sink = DebugLogSink();
+    if (!sink)
+        return;
+    XiString line;
+    va_list args;
+    va_start(args, format);
+    line.FormatV(format, args);
+    va_end(args);
+    sink(line);
+}
+
+XinDebugLogSink XinSetDebugLogSink(XinDebugLogSink sink) {
+    XinDebugLogSink previous = DebugLogSink();
+    DebugLogSink() = sink;
     return previous;
 }

@@ -32,6 +32,13 @@ int32_t XinDialogAsk(const char* button1, const char* button2, const char* butto
 // printf-style text into the shared debug output.
 void XinDebugFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// The debug log: one printf-style line to the installed sink (the sink adds
+// the line break). With no sink the debug option is off and nothing happens.
+void XinDebugLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+using XinDebugLogSink = void (*)(const XiString& line);
+// Installs the sink (null turns the log off); returns the one before.
+XinDebugLogSink XinSetDebugLogSink(XinDebugLogSink sink);
+
 // The replaceable services. A null member restores that service's default:
 // no cursor change, no event, answer 0 without asking, debug text to stderr.
 struct XinHooks {

@@ -1,0 +1,104 @@
+#include "db/query/optimizer/binding.h"
+
+#include "db/query/optimizer/rule.h"
+
+XiDbOptBinding::XiDbOptBinding(const XiDbOptMultiExpr& m, const XiDbOptRuleImp& rule)
+    : current_(m), pattern_(rule.Before()), group_(m->Group()), single_(1) {
+    assert(pattern_.IsSet());
+}
+
+XiDbOptBinding::XiDbOptBinding(XiDbOptGroupImp* group, const XiDbOptExpr& pattern)
+    : pattern_(pattern), group_(group), single_(0) {
+    assert(group && pattern.IsSet());
+}
+
+XiDbOptBinding::~XiDbOptBinding() {
+    DeleteInputs();
+}
+
+void XiDbOptBinding::DeleteInputs() {
+    for (int32_t i = 0; i < inputs_.GetCount(); ++i)
+        delete InputAt(i);
+    inputs_.RemoveAll();
+}
+
+bool XiDbOptBinding::Advance() {
+    if (pattern_->Operator()->IsKindOf(XiDbOptLeafOpImp::StaticTypeId())) {
+        if (state_ != 0)
+            return false;
+        state_ = 2;
+        return true;
+    }
+    if (!single_ && state_ == 0 && current_.IsNull())
+        current_ = group_->FirstLogicalMultiExpr();
+    return AdvanceMatched();
+}
+
+bool XiDbOptBinding::AdvanceMatched() {
+    for (;;) {
+        if (state_ == 0 && MatchCurrent())
+            return true;
+        if (state_ == 1 && NextCombination())
+            return true;
+        if (state_ != 2)
+            continue;
+        if (single_)
+            return false;
+        current_ = group_->NextMultiExpr(*current_);
+        if (current_.IsNull())
+            return false;
+        state_ = 0;
+    }
+}
+
+bool XiDbOptBinding::MatchCurrent() {
+    const XiDbOptOpImp& op = *current_->Operator();
+    const int32_t n = op.Arity();
+    const XiDbOptOpImp& patternOp = *pattern_->Operator();
+    if (n != patternOp.Arity() || !patternOp.IsKindOf(op.ClassId()) || n > pattern_->InputCount()) {
+        state_ = 2;
+        return false;
+    }
+    for (int32_t i = 0; i < n; ++i)
+        inputs_.Append(new XiDbOptBinding(current_->Input(i), pattern_->Input(i)));
+    for (int32_t i = 0; i < n; ++i) {
+        if (!InputAt(i)->Advance()) {
+            DeleteInputs();
+            state_ = 2;
+            return false;
+        }
+    }
+    state_ = 1;
+    return true;
+}
+
+bool XiDbOptBinding::NextCombination() {
+    const int32_t n = inputs_.GetCount();
+    for (int32_t i = n - 1; i >= 0; --i) {
+        if (!InputAt(i)->Advance())
+            continue;
+        for (int32_t j = i + 1; j < n; ++j) {
+            delete InputAt(j);
+            auto* fresh = new XiDbOptBinding(current_->Input(j), pattern_->Input(j));
+            *inputs_.SlotAt(j) = fresh;
+            (void)fresh->Advance();
+        }
+        return true;
+    }
+    DeleteInputs();
+    state_ = 2;
+    return false;
+}
+
+XiDbOptExpr XiDbOptBinding::Extract() const {
+    const XiDbOptOpImp& patternOp = *pattern_->Operator();
+    if (patternOp.IsKindOf(XiDbOptLeafOpImp::StaticTypeId())) {
+        const int32_t index = static_cast<const XiDbOptLeafOpImp&>(patternOp).LeafIndex();
+        return XiMake<XiDbOptExprImp>(XiMake<XiDbOptLeafOpImp>(index, XiDbOptGroup(group_)));
+    }
+    assert(state_ == 1);
+    XiHandleArray inputs(10);
+    for (int32_t i = 0; i < inputs_.GetCount(); ++i)
+        inputs.Append(InputAt(i)->Extract());
+    return XiMake<XiDbOptExprImp>(current_->Operator()->Copy(), inputs);
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/array.h"
+#include "db/query/optimizer/memo.h"
+
+class XiDbOptRuleImp;
+
+// Enumerates the matches of a rule's before pattern against one
+// multi-expression and the logical multi-expressions of its input groups, in
+// odometer order (the last input varies fastest). Each match extracts as an
+// expression: copies of the matched operators, and leaves naming the groups
+// bound to the pattern's leaves. The top binding lives on the stack; it owns
+// its input bindings.
+//
+// States: 0 the current multi-expression is not matched yet; 1 a match is
+// current; 2 the current one has no further match.
+class XiDbOptBinding {
+public:
+    // The top binding: exactly the multi-expression, under the rule's pattern.
+    XiDbOptBinding(const XiDbOptMultiExpr& m, const XiDbOptRuleImp& rule);
+    // An input binding: every logical multi-expression of the group.
+    XiDbOptBinding(XiDbOptGroupImp* group, const XiDbOptExpr& pattern);
+    ~XiDbOptBinding();
+
+    XiDbOptBinding(const XiDbOptBinding&) = delete;
+    XiDbOptBinding& operator=(const XiDbOptBinding&) = delete;
+
+    // The next match; false when there is none. The first call gives the first.
+    bool Advance();
+    // REQUIRES: the last Advance answered true.
+    XiDbOptExpr Extract() const;
+
+private:
+    bool AdvanceMatched();
+    bool MatchCurrent();
+    bool NextCombination();
+    void DeleteInputs();
+    XiDbOptBinding* InputAt(int32_t i) const { return static_cast<XiDbOptBinding*>(inputs_.At(i)); }
+
+    XiDbOptMultiExpr current_; // being matched; empty before an input binding's first advance
+    XiDbOptExpr pattern_;      // the pattern node of this level
+    XiDbOptGroupImp* group_;   // whose logical list this level walks
+    uint8_t single_;           // the top binding: one multi-expression only
+    int32_t state_ = 0;
+    XiPtrArray inputs_{10}; // owned XiDbOptBinding, one per pattern input
+};

@@ -1,0 +1,387 @@
+#include "db/query/optimizer/logical_ops.h"
+
+#include <cmath>
+
+#include "core/expr/expr_node.h"
+#include "core/xin_services.h"
+#include "db/core/access_row.h"
+#include "db/core/foreign_key.h"
+#include "db/core/key.h"
+#include "db/core/row.h"
+#include "db/core/row_group.h"
+#include "db/core/sort_order.h"
+#include "db/core/table.h"
+#include "db/views/aggregate.h"
+
+namespace {
+
+void CopyList(const XiHandleArray& from, XiHandleArray& to) {
+    for (int32_t i = 0; i < from.GetCount(); ++i)
+        to.Append(from.At(i));
+}
+
+// Equal lengths and equal attributes position by position.
+bool SameAttributes(const XiHandleArray& a, const XiHandleArray& b) {
+    if (a.GetCount() != b.GetCount())
+        return false;
+    for (int32_t i = 0; i < a.GetCount(); ++i) {
+        if (!a.AtAs<XiDbArrayPositionImp>(i)->SamePlace(*b.AtAs<XiDbArrayPositionImp>(i)))
+            return false;
+    }
+    return true;
+}
+
+const XiDbOptLogicalPropImp& InputProp(const XiHandleArray& inputs, int32_t i) {
+    assert(i < inputs.GetCount() && inputs.At(i).IsSet());
+    return *inputs.AtAs<XiDbOptLogicalPropImp>(i);
+}
+
+void CopyForeignKeys(const XiDbOptLogicalPropImp& from, XiDbOptLogicalPropImp& to) {
+    for (int32_t i = 0; i < from.ForeignKeys().GetCount(); ++i)
+        to.AddForeignKey(from.GetForeignKey(i));
+}
+
+XiString AttributePairText(const XiDbArrayPositionImp& a, const XiDbArrayPositionImp& b) {
+    XiString text;
+    text.Format("(%d,%d)=(%d,%d) ", a.GetRowIndex(), a.GetColumnIndex(), b.GetRowIndex(), b.GetColumnIndex());
+    return text;
+}
+
+XiString ScriptText(const XiExpr& expression) {
+    XiString text("");
+    if (expression.IsSet())
+        expression->ToTextAs(text, 0);
+    return text;
+}
+
+} // namespace
+
+// ---- Get ----
+
+XiDbOptGetOpImp::XiDbOptGetOpImp() : XiDbOptLogicalOpImp(0) {}
+
+XiDbOptGetOpImp::XiDbOptGetOpImp(const XiHandle<XiDbTableImp>& table, int32_t rowIndex,
+                                 const XiHandle<XiDbRowGroupImp>& group)
+    : XiDbOptLogicalOpImp(0), table_(table), rowIndex_(rowIndex), rowGroup_(group) {}
+
+XiDbOptGetOpImp::~XiDbOptGetOpImp() = default;
+
+XiDbOptOp XiDbOptGetOpImp::Copy() const {
+    return XiMake<XiDbOptGetOpImp>(table_, rowIndex_, rowGroup_);
+}
+
+bool XiDbOptGetOpImp::Equals(const XiDbOptOpImp& other) const {
+    return XiDbOptOpImp::Equals(other) && rowIndex_ == static_cast<const XiDbOptGetOpImp&>(other).rowIndex_;
+}
+
+XiHandle<XiDbOptLogicalPropImp> XiDbOptGetOpImp::DeriveLogicalProp(const XiHandleArray&) const {
+    assert(table_.IsSet() && rowGroup_.IsSet());
+    int32_t n = table_->GetRecordCount();
+    if (n == -1)
+        n = 0;
+    auto prop = XiMake<XiDbOptLogicalPropImp>(static_cast<double>(n), 0.0);
+    const XiDbRow& buffer = rowGroup_->AccessRowAt(rowIndex_)->GetRow();
+    if (buffer.IsSet())
+        prop->AddTableRow(*buffer, rowIndex_);
+    if (table_->GetIndexCount() > 0) {
+        XiDbIndex index;
+        table_->GetIndex(index, 0);
+        prop->SetKey(XiMake<XiDbOptKeyPropImp>(*index, rowIndex_));
+    }
+    for (XiHandleArrayConstIterator it = table_->GetForeignKeyIterator(); it.IsValid(); it.Next()) {
+        const auto* foreignKey = static_cast<const XiDbForeignKeyImp*>(it.Current().Get());
+        XiHandle<XiDbTableImp> referenced = foreignKey->GetReferencedTable();
+        for (int32_t i = 0; i < rowGroup_->GetAccessRowCount(); ++i) {
+            if (referenced.IsSet() && rowGroup_->AccessRowAt(i)->GetTable() == referenced.Get())
+                prop->AddForeignKey(XiMake<XiDbOptForeignKeyPropImp>(*foreignKey, rowIndex_, i));
+        }
+    }
+    return prop;
+}
+
+XiHandle<XiDbOptCostImp> XiDbOptGetOpImp::LocalCost(const XiDbOptLogicalPropImp& own,
+                                                    const XiHandleArray&) const {
+    return XiMake<XiDbOptCostImp>(own.Cardinality() * (CostRowRead + CostRowIo));
+}
+
+void XiDbOptGetOpImp::DumpLine(int32_t depth) const {
+    XinDebugLog("%sGet[%s,%d]", IndentText(depth).c_str(), table_.IsSet() ? table_->GetName().c_str() : "",
+                rowIndex_);
+}
+
+// ---- EqJoin ----
+
+XiDbOptEqJoinOpImp::XiDbOptEqJoinOpImp(const XiHandleArray& left, const XiHandleArray& right,
+                                       int32_t joinKind)
+    : XiDbOptLogicalOpImp(2), joinKind_(joinKind) {
+    CopyList(left, left_);
+    CopyList(right, right_);
+}
+
+bool XiDbOptEqJoinOpImp::Equals(const XiDbOptOpImp& other) const {
+    if (!XiDbOptOpImp::Equals(other))
+        return false;
+    const auto& join = static_cast<const XiDbOptEqJoinOpImp&>(other);
+    return joinKind_ == join.joinKind_ && SameAttributes(left_, join.left_) &&
+           SameAttributes(right_, join.right_);
+}
+
+XiHandle<XiDbOptLogicalPropImp> XiDbOptEqJoinOpImp::DeriveLogicalProp(const XiHandleArray& inputs) const {
+    const XiDbOptLogicalPropImp& l = InputProp(inputs, 0);
+    const XiDbOptLogicalPropImp& r = InputProp(inputs, 1);
+    double card = -1.0;
+    bool leftDetermines = false;
+    bool rightDetermines = false;
+    if (left_.GetCount() == 0) {
+        card = l.Cardinality() * r.Cardinality();
+    } else {
+        for (int32_t i = 0; l.GetForeignKey(i).IsSet(); ++i) {
+            XiHandle<XiDbOptForeignKeyPropImp> fk = l.GetForeignKey(i);
+            if (fk->Matches(left_, right_)) {
+                card = l.Cardinality();
+                leftDetermines = true;
+                break;
+            }
+            if (fk->Matches(right_, left_)) {
+                card = r.Cardinality();
+                rightDetermines = true;
+                break;
+            }
+        }
+    }
+    if (card == -1.0) {
+        const double cl = l.Cardinality();
+        const double cr = r.Cardinality();
+        const int pairs = left_.GetCount();
+        if (cr < cl)
+            card = cr == 0.0 ? cl : cl / std::pow(cr, pairs);
+        else
+            card = cl == 0.0 ? cr : cr / std::pow(cl, pairs);
+    }
+    auto prop = XiMake<XiDbOptLogicalPropImp>(card, 0.0);
+    prop->AddRowsOf(l);
+    prop->AddRowsOf(r);
+    if (leftDetermines) {
+        prop->SetKey(l.Key());
+    } else if (rightDetermines) {
+        prop->SetKey(r.Key());
+    } else {
+        auto key = XiMake<XiDbOptKeyPropImp>();
+        if (l.Key().IsSet())
+            key->AppendParts(*l.Key());
+        if (r.Key().IsSet())
+            key->AppendParts(*r.Key());
+        prop->SetKey(key);
+    }
+    CopyForeignKeys(l, *prop);
+    CopyForeignKeys(r, *prop);
+    return prop;
+}
+
+XiHandle<XiDbOptCostImp> XiDbOptEqJoinOpImp::LocalCost(const XiDbOptLogicalPropImp& own,
+                                                       const XiHandleArray& inputs) const {
+    const double pairs = InputProp(inputs, 0).Cardinality() * InputProp(inputs, 1).Cardinality();
+    return XiMake<XiDbOptCostImp>(pairs * CostPredicate + own.Cardinality() * CostRowCopy, true);
+}
+
+void XiDbOptEqJoinOpImp::DumpLine(int32_t depth) const {
+    XiString text("");
+    for (int32_t i = 0; i < left_.GetCount() && i < right_.GetCount(); ++i)
+        text +=
+            AttributePairText(*left_.AtAs<XiDbArrayPositionImp>(i), *right_.AtAs<XiDbArrayPositionImp>(i));
+    XinDebugLog("%sEqJoin[%s]", IndentText(depth).c_str(), text.c_str());
+}
+
+// ---- Select ----
+
+XiHandle<XiDbOptLogicalPropImp> XiDbOptSelectOpImp::DeriveLogicalProp(const XiHandleArray& inputs) const {
+    const XiDbOptLogicalPropImp& l = InputProp(inputs, 0);
+    const XiDbOptLogicalPropImp& p = InputProp(inputs, 1);
+    auto prop = XiMake<XiDbOptLogicalPropImp>(std::ceil(l.Cardinality() * p.Selectivity()), 0.0);
+    prop->AddRowsOf(l);
+    prop->SetKey(l.Key());
+    CopyForeignKeys(l, *prop);
+    return prop;
+}
+
+XiHandle<XiDbOptCostImp> XiDbOptSelectOpImp::LocalCost(const XiDbOptLogicalPropImp&,
+                                                       const XiHandleArray& inputs) const {
+    return XiMake<XiDbOptCostImp>(InputProp(inputs, 0).Cardinality() * (CostPredicate + CostRowIo));
+}
+
+void XiDbOptSelectOpImp::DumpLine(int32_t depth) const {
+    XinDebugLog("%sSelect[]", IndentText(depth).c_str());
+}
+
+// ---- Project ----
+
+XiDbOptProjectOpImp::XiDbOptProjectOpImp(const XiHandleArray& attributes) : XiDbOptLogicalOpImp(1) {
+    CopyList(attributes, attributes_);
+}
+
+bool XiDbOptProjectOpImp::Equals(const XiDbOptOpImp& other) const {
+    return XiDbOptOpImp::Equals(other) &&
+           SameAttributes(attributes_, static_cast<const XiDbOptProjectOpImp&>(other).attributes_);
+}
+
+XiHandle<XiDbOptLogicalPropImp> XiDbOptProjectOpImp::DeriveLogicalProp(const XiHandleArray& inputs) const {
+    return InputProp(inputs, 0).Project(attributes_);
+}
+
+XiHandle<XiDbOptCostImp> XiDbOptProjectOpImp::LocalCost(const XiDbOptLogicalPropImp& own,
+                                                        const XiHandleArray&) const {
+    return XiMake<XiDbOptCostImp>(own.Cardinality() * CostRowCopy);
+}
+
+void XiDbOptProjectOpImp::DumpLine(int32_t depth) const {
+    XiString text("");
+    for (int32_t i = 0; i < attributes_.GetCount(); ++i) {
+        const XiDbArrayPositionImp* a = attributes_.AtAs<XiDbArrayPositionImp>(i);
+        XiString part;
+        part.Format("(%d,%d)", a->GetRowIndex(), a->GetColumnIndex());
+        text += part;
+    }
+    XinDebugLog("%sProject[%s]", IndentText(depth).c_str(), text.c_str());
+}
+
+// ---- RemoveDuplicates ----
+
+XiHandle<XiDbOptLogicalPropImp>
+XiDbOptRemoveDuplicatesOpImp::DeriveLogicalProp(const XiHandleArray& inputs) const {
+    InputProp(inputs, 0);
+    return XiHandle<XiDbOptLogicalPropImp>::Cast(inputs.At(0));
+}
+
+XiHandle<XiDbOptCostImp> XiDbOptRemoveDuplicatesOpImp::LocalCost(const XiDbOptLogicalPropImp&,
+                                                                 const XiHandleArray& inputs) const {
+    return XiMake<XiDbOptCostImp>(InputProp(inputs, 0).Cardinality() * CostCompareMove);
+}
+
+void XiDbOptRemoveDuplicatesOpImp::DumpLine(int32_t depth) const {
+    XinDebugLog("%sRemoveDuplicates[]", IndentText(depth).c_str());
+}
+
+// ---- Aggregate ----
+
+namespace {
+
+void CollectAttributes(const XiExpr& node, const XiDbRowGroupImp& group, XiHandleArray& out) {
+    if (node.IsNull())
+        return;
+    if (node->IsAccessor()) {
+        XiString text;
+        node->ToTextAs(text, 0);
+        XiHandle<XiDbArrayPositionImp> position = group.ResolveColumn(text, false, XiError());
+        if (position.IsSet())
+            out.Append(position);
+        return;
+    }
+    for (int32_t i = 0;; ++i) {
+        XiExpr child;
+        node->GetChild(child, i);
+        if (child.IsNull())
+            return;
+        CollectAttributes(child, group, out);
+    }
+}
+
+const char* AggregateKindName(int32_t kind) {
+    static const char* const names[] = {"SUM", "AVG", "MIN", "MAX", "COUNT"};
+    return kind >= 0 && kind < 5 ? names[kind] : "";
+}
+
+} // namespace
+
+XiDbOptAggregateOpImp::XiDbOptAggregateOpImp() : XiDbOptLogicalOpImp(1) {}
+
+XiDbOptAggregateOpImp::XiDbOptAggregateOpImp(const XiHandle<XiDbSortOrderImp>& groupOrder,
+                                             const XiHandle<XiDbAggregateListImp>& aggregates,
+                                             const XiDbRowGroupImp& group)
+    : XiDbOptLogicalOpImp(1), groupOrder_(groupOrder), aggregates_(aggregates) {
+    if (aggregates_.IsNull())
+        return;
+    for (int32_t i = 0; i < aggregates_->GetCount(); ++i)
+        CollectAttributes(aggregates_->At(i)->GetBound(), group, attributes_);
+}
+
+XiDbOptAggregateOpImp::~XiDbOptAggregateOpImp() = default;
+
+XiDbOptOp XiDbOptAggregateOpImp::Copy() const {
+    auto copy = XiMake<XiDbOptAggregateOpImp>();
+    copy->groupOrder_ = groupOrder_;
+    copy->aggregates_ = aggregates_;
+    CopyList(attributes_, copy->attributes_);
+    return copy;
+}
+
+void XiDbOptAggregateOpImp::GroupingAttributes(XiHandleArray& out) const {
+    if (groupOrder_.IsNull())
+        return;
+    for (int32_t i = 0; i < groupOrder_->GetColumnCount(); ++i)
+        out.Append(groupOrder_->ColumnAt(i)->GetPosition());
+}
+
+bool XiDbOptAggregateOpImp::Equals(const XiDbOptOpImp& other) const {
+    if (!XiDbOptOpImp::Equals(other))
+        return false;
+    const auto& aggregate = static_cast<const XiDbOptAggregateOpImp&>(other);
+    if (!aggregates_.SameObject(aggregate.aggregates_))
+        return false;
+    XiHandleArray mine(10), theirs(10);
+    GroupingAttributes(mine);
+    aggregate.GroupingAttributes(theirs);
+    return SameAttributes(mine, theirs);
+}
+
+XiHandle<XiDbOptLogicalPropImp> XiDbOptAggregateOpImp::DeriveLogicalProp(const XiHandleArray& inputs) const {
+    const XiDbOptLogicalPropImp& l = InputProp(inputs, 0);
+    auto prop = XiMake<XiDbOptLogicalPropImp>(l.Cardinality() * 0.7, 0.0);
+    XiHandleArray grouping(10);
+    GroupingAttributes(grouping);
+    prop->AddRowsOf(*l.Project(grouping));
+    auto groupKey = XiMake<XiDbOptKeyPropImp>();
+    for (int32_t i = 0; i < grouping.GetCount(); ++i)
+        groupKey->AppendPart(XiMake<XiDbOptKeyAttrImp>(XiDbOptAttribute::Cast(grouping.At(i)), false));
+    // The parts are compared as objects: L's key survives only without parts.
+    if (l.Key().IsSet() && groupKey->ContainsPartsOf(*l.Key()))
+        prop->SetKey(l.Key());
+    else
+        prop->SetKey(groupKey);
+    for (int32_t i = 0; l.GetForeignKey(i).IsSet(); ++i) {
+        if (l.GetForeignKey(i)->TargetsWithin(*groupKey))
+            prop->AddForeignKey(l.GetForeignKey(i));
+    }
+    return prop;
+}
+
+XiHandle<XiDbOptCostImp> XiDbOptAggregateOpImp::LocalCost(const XiDbOptLogicalPropImp& own,
+                                                          const XiHandleArray& inputs) const {
+    const double count = aggregates_.IsSet() ? aggregates_->GetCount() : 0;
+    const double in = InputProp(inputs, 0).Cardinality();
+    return XiMake<XiDbOptCostImp>(in * (count * CostAggregateStep + CostCompareMove) +
+                                  own.Cardinality() * CostRowRead);
+}
+
+void XiDbOptAggregateOpImp::DumpLine(int32_t depth) const {
+    XiString text("");
+    XiHandleArray grouping(10);
+    GroupingAttributes(grouping);
+    if (grouping.GetCount() > 0) {
+        text += XiString("Group(");
+        for (int32_t i = 0; i < grouping.GetCount(); ++i) {
+            const XiDbArrayPositionImp* a = grouping.AtAs<XiDbArrayPositionImp>(i);
+            XiString part;
+            part.Format("%d,%d ", a->GetRowIndex(), a->GetColumnIndex());
+            text += part;
+        }
+        text += XiString(") ");
+    }
+    for (int32_t i = 0; aggregates_.IsSet() && i < aggregates_->GetCount(); ++i) {
+        const XiDbAggregateImp* aggregate = aggregates_->At(i);
+        XiString part;
+        part.Format("%s(%s) ", AggregateKindName(aggregate->GetKind()),
+                    ScriptText(aggregate->GetBound()).c_str());
+        text += part;
+    }
+    XinDebugLog("%sAggregate[%s]", IndentText(depth).c_str(), text.c_str());
+}

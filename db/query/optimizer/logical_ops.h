@@ -1,0 +1,163 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/array.h"
+#include "core/object.h"
+#include "db/query/optimizer/operator.h"
+
+class XiDbTableImp;
+class XiDbRowGroupImp;
+class XiDbSortOrderImp;
+class XiDbAggregateListImp;
+
+// The six logical operators of a compiled query. Each derives its group's
+// logical property from its inputs' ones and estimates a local cost; none is
+// changed after construction. Lists of attributes compare equal only when
+// they have the same length and equal attributes position by position.
+
+// Reads one table occurrence (row index) of the query's row group.
+class XiDbOptGetOpImp : public XiDbOptLogicalOpImp {
+    XI_TYPE_KIND(XiDbOptGetOpImp, XiDbOptLogicalOpImp)
+
+public:
+    // The pattern form of rules: empty handles.
+    XiDbOptGetOpImp();
+    XiDbOptGetOpImp(const XiHandle<XiDbTableImp>& table, int32_t rowIndex,
+                    const XiHandle<XiDbRowGroupImp>& group);
+    ~XiDbOptGetOpImp() override;
+
+    const XiHandle<XiDbTableImp>& Table() const noexcept { return table_; }
+    int32_t RowIndex() const noexcept { return rowIndex_; }
+    const XiHandle<XiDbRowGroupImp>& RowGroup() const noexcept { return rowGroup_; }
+
+    uint32_t Hash() const override { return OptimizerHash(static_cast<uint32_t>(rowIndex_), 83); }
+    XiDbOptOp Copy() const override;
+    bool Equals(const XiDbOptOpImp& other) const override;
+    // The table's rows (a count of -1 as 0), its columns, the key of its
+    // first index and one foreign key per occurrence of a referenced table.
+    XiHandle<XiDbOptLogicalPropImp> DeriveLogicalProp(const XiHandleArray& inputs) const override;
+    XiHandle<XiDbOptCostImp> LocalCost(const XiDbOptLogicalPropImp& own,
+                                       const XiHandleArray& inputs) const override;
+    void DumpLine(int32_t depth) const override;
+
+private:
+    XiHandle<XiDbTableImp> table_;
+    int32_t rowIndex_ = 0;
+    XiHandle<XiDbRowGroupImp> rowGroup_; // its access row at the row index reads the table
+};
+
+// Joins two inputs on pairs of equal attributes (pair i: left i = right i).
+class XiDbOptEqJoinOpImp : public XiDbOptLogicalOpImp {
+    XI_TYPE_KIND(XiDbOptEqJoinOpImp, XiDbOptLogicalOpImp)
+
+public:
+    static constexpr int32_t kLeftOuter = 0;
+    static constexpr int32_t kRightOuter = 1;
+    static constexpr int32_t kInner = 2;
+
+    // The pattern form: no pairs, inner.
+    XiDbOptEqJoinOpImp() : XiDbOptLogicalOpImp(2) {}
+    // Copies the lists' elements (the attribute objects are shared).
+    XiDbOptEqJoinOpImp(const XiHandleArray& left, const XiHandleArray& right, int32_t joinKind);
+
+    int32_t JoinKind() const noexcept { return joinKind_; }
+    const XiHandleArray& LeftAttributes() const noexcept { return left_; }
+    const XiHandleArray& RightAttributes() const noexcept { return right_; }
+
+    uint32_t Hash() const override { return 97; }
+    XiDbOptOp Copy() const override { return XiMake<XiDbOptEqJoinOpImp>(left_, right_, joinKind_); }
+    bool Equals(const XiDbOptOpImp& other) const override;
+    XiHandle<XiDbOptLogicalPropImp> DeriveLogicalProp(const XiHandleArray& inputs) const override;
+    XiHandle<XiDbOptCostImp> LocalCost(const XiDbOptLogicalPropImp& own,
+                                       const XiHandleArray& inputs) const override;
+    void DumpLine(int32_t depth) const override;
+
+private:
+    int32_t joinKind_ = kInner;
+    XiHandleArray left_{10};  // XiDbArrayPositionImp of the left input
+    XiHandleArray right_{10}; // XiDbArrayPositionImp of the right input
+};
+
+// Keeps the rows of input 0 for which the predicate of input 1 holds.
+class XiDbOptSelectOpImp : public XiDbOptLogicalOpImp {
+    XI_TYPE_KIND(XiDbOptSelectOpImp, XiDbOptLogicalOpImp)
+
+public:
+    XiDbOptSelectOpImp() : XiDbOptLogicalOpImp(2) {}
+
+    uint32_t Hash() const override { return 103; }
+    XiDbOptOp Copy() const override { return XiMake<XiDbOptSelectOpImp>(); }
+    XiHandle<XiDbOptLogicalPropImp> DeriveLogicalProp(const XiHandleArray& inputs) const override;
+    XiHandle<XiDbOptCostImp> LocalCost(const XiDbOptLogicalPropImp& own,
+                                       const XiHandleArray& inputs) const override;
+    void DumpLine(int32_t depth) const override;
+};
+
+// Keeps a list of attributes, in output order.
+class XiDbOptProjectOpImp : public XiDbOptLogicalOpImp {
+    XI_TYPE_KIND(XiDbOptProjectOpImp, XiDbOptLogicalOpImp)
+
+public:
+    XiDbOptProjectOpImp() : XiDbOptLogicalOpImp(1) {}
+    explicit XiDbOptProjectOpImp(const XiHandleArray& attributes);
+
+    const XiHandleArray& Attributes() const noexcept { return attributes_; }
+    uint32_t Hash() const override { return 109; }
+    XiDbOptOp Copy() const override { return XiMake<XiDbOptProjectOpImp>(attributes_); }
+    bool Equals(const XiDbOptOpImp& other) const override;
+    XiHandle<XiDbOptLogicalPropImp> DeriveLogicalProp(const XiHandleArray& inputs) const override;
+    XiHandle<XiDbOptCostImp> LocalCost(const XiDbOptLogicalPropImp& own,
+                                       const XiHandleArray& inputs) const override;
+    void DumpLine(int32_t depth) const override;
+
+private:
+    XiHandleArray attributes_{10}; // XiDbArrayPositionImp
+};
+
+// Drops repeated rows; its property is its input's.
+class XiDbOptRemoveDuplicatesOpImp : public XiDbOptLogicalOpImp {
+    XI_TYPE_KIND(XiDbOptRemoveDuplicatesOpImp, XiDbOptLogicalOpImp)
+
+public:
+    XiDbOptRemoveDuplicatesOpImp() : XiDbOptLogicalOpImp(1) {}
+
+    uint32_t Hash() const override { return 127; }
+    XiDbOptOp Copy() const override { return XiMake<XiDbOptRemoveDuplicatesOpImp>(); }
+    XiHandle<XiDbOptLogicalPropImp> DeriveLogicalProp(const XiHandleArray& inputs) const override;
+    XiHandle<XiDbOptCostImp> LocalCost(const XiDbOptLogicalPropImp& own,
+                                       const XiHandleArray& inputs) const override;
+    void DumpLine(int32_t depth) const override;
+};
+
+// Groups rows by the group order's columns and computes the aggregates.
+class XiDbOptAggregateOpImp : public XiDbOptLogicalOpImp {
+    XI_TYPE_KIND(XiDbOptAggregateOpImp, XiDbOptLogicalOpImp)
+
+public:
+    XiDbOptAggregateOpImp();
+    // Collects the attributes that the aggregate expressions read, resolved
+    // in the row group (which is not kept).
+    XiDbOptAggregateOpImp(const XiHandle<XiDbSortOrderImp>& groupOrder,
+                          const XiHandle<XiDbAggregateListImp>& aggregates, const XiDbRowGroupImp& group);
+    ~XiDbOptAggregateOpImp() override;
+
+    const XiHandle<XiDbSortOrderImp>& GroupOrder() const noexcept { return groupOrder_; }
+    const XiHandle<XiDbAggregateListImp>& Aggregates() const noexcept { return aggregates_; }
+    const XiHandleArray& Attributes() const noexcept { return attributes_; }
+
+    uint32_t Hash() const override { return 137; }
+    XiDbOptOp Copy() const override;
+    bool Equals(const XiDbOptOpImp& other) const override;
+    XiHandle<XiDbOptLogicalPropImp> DeriveLogicalProp(const XiHandleArray& inputs) const override;
+    XiHandle<XiDbOptCostImp> LocalCost(const XiDbOptLogicalPropImp& own,
+                                       const XiHandleArray& inputs) const override;
+    void DumpLine(int32_t depth) const override;
+
+private:
+    void GroupingAttributes(XiHandleArray& out) const;
+
+    XiHandle<XiDbSortOrderImp> groupOrder_;     // may be empty: no grouping
+    XiHandleArray attributes_{10};              // read by the aggregates; may repeat
+    XiHandle<XiDbAggregateListImp> aggregates_; // XiDbAggregateImp
+};

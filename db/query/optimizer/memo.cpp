@@ -1,0 +1,269 @@
+#include "db/query/optimizer/memo.h"
+
+#include "db/query/optimizer/logical_ops.h"
+
+// ---- expressions ----
+
+XiDbOptExprImp::XiDbOptExprImp(const XiDbOptOp& op, const XiDbOptExpr& input1, const XiDbOptExpr& input2,
+                               const XiDbOptExpr& input3)
+    : op_(op) {
+    const XiDbOptExpr* inputs[] = {&input1, &input2, &input3};
+    for (const XiDbOptExpr* input : inputs) {
+        if (input->IsNull())
+            break;
+        inputs_.Append(*input);
+    }
+}
+
+XiDbOptExprImp::XiDbOptExprImp(const XiDbOptOp& op, const XiHandleArray& inputs) : op_(op) {
+    for (int32_t i = 0; i < inputs.GetCount(); ++i)
+        inputs_.Append(inputs.At(i));
+}
+
+XiDbOptExpr XiDbOptExprImp::Input(int32_t i) const {
+    assert(i >= 0 && i < inputs_.GetCount());
+    return XiDbOptExpr::Cast(inputs_.At(i));
+}
+
+void XiDbOptExprImp::Dump(int32_t depth) const {
+    op_->DumpLine(depth);
+    for (int32_t i = 0; i < inputs_.GetCount(); ++i)
+        inputs_.AtAs<XiDbOptExprImp>(i)->Dump(depth + 1);
+}
+
+// ---- multi-expressions ----
+
+XiDbOptMultiExprImp::XiDbOptMultiExprImp(XiDbOptSearchSpaceImp& space, const XiDbOptExprImp& expression)
+    : op_(expression.Operator()->Copy()), space_(&space), hash_(op_->Hash()) {
+    for (int32_t i = 0; i < expression.InputCount(); ++i) {
+        XiDbOptExpr input = expression.Input(i);
+        XiDbOptGroupImp* group = nullptr;
+        if (input->Operator()->IsKindOf(XiDbOptLeafOpImp::StaticTypeId())) {
+            group = static_cast<XiDbOptGroupImp*>(input->Operator()->LeafGroup().Get());
+        } else {
+            XiDbOptGroup found;
+            (void)space.CopyIn(*input, found);
+            group = found.Get();
+        }
+        assert(group && "an input without a group");
+        hash_ = OptimizerHash(static_cast<uint32_t>(group->Id()) * static_cast<uint32_t>(i + 1), hash_);
+        inputs_.Append(group);
+    }
+}
+
+XiDbOptMultiExpr XiDbOptMultiExprImp::CopyIn(const XiDbOptExprImp& expression, XiDbOptGroup& group) {
+    return space_->CopyIn(expression, group);
+}
+
+bool XiDbOptMultiExprImp::Equals(const XiDbOptMultiExprImp& other) const {
+    if (op_->ClassId() != other.op_->ClassId() || Arity() != other.Arity() ||
+        InputCount() != other.InputCount())
+        return false;
+    for (int32_t i = InputCount() - 1; i >= 0; --i) {
+        if (inputs_.At(i) != other.inputs_.At(i))
+            return false;
+    }
+    return op_->Equals(*other.op_);
+}
+
+bool XiDbOptMultiExprImp::IsBoundBy(const XiDbOptLogicalPropImp& prop) const {
+    for (int32_t i = 0; i < InputCount(); ++i) {
+        if (!Input(i)->FirstLogicalMultiExpr()->IsBoundBy(prop))
+            return false;
+    }
+    if (!op_->IsKindOf(XiDbOptItemOpImp::StaticTypeId()))
+        return true;
+    return static_cast<const XiDbOptItemOpImp&>(*op_).IsBoundBy(prop);
+}
+
+bool XiDbOptMultiExprImp::NarrowIndex(XiDbOptPlanIndexImp& plan) const {
+    if (!op_->IsKindOf(XiDbOptItemOpImp::StaticTypeId()))
+        return false;
+    return static_cast<const XiDbOptItemOpImp&>(*op_).NarrowIndex(plan, inputs_);
+}
+
+XiHandle<XiDbOptCostImp> XiDbOptMultiExprImp::EstimateCost() const {
+    XiHandleArray props(10);
+    XiHandleArray costs(10);
+    for (int32_t i = 0; i < InputCount(); ++i) {
+        XiDbOptGroupImp* input = Input(i);
+        props.Append(input->LogicalPropRef());
+        XiDbOptMultiExpr first = input->FirstLogicalMultiExpr();
+        if (first->Operator()->IsKindOf(XiDbOptItemOpImp::StaticTypeId()))
+            costs.Append(XiMake<XiDbOptCostImp>(0.0));
+        else
+            costs.Append(first->EstimateCost());
+    }
+    assert(group_);
+    XiHandle<XiDbOptCostImp> local = op_->LocalCost(*group_->LogicalPropRef(), props);
+    auto total = XiMake<XiDbOptCostImp>(0.0);
+    if (local.IsNull())
+        return total;
+    const double factor = InputCount() > 0 ? Input(0)->LogicalPropRef()->Cardinality() : 1.0;
+    total->SetTotal(*local, costs, factor);
+    return total;
+}
+
+// ---- winners ----
+
+bool XiDbOptWinnerImp::Fits(const XiDbOptCostImp& bound, bool& more) const {
+    if (plan.IsNull()) {
+        more = cost->Compare(bound) >= 0;
+        return more;
+    }
+    more = false;
+    return bound.Compare(*cost) >= 0;
+}
+
+// ---- groups ----
+
+bool XiDbOptGroupImp::IsKindOfLogicalOrItem(const XiDbOptOpImp& op) {
+    return op.IsKindOf(XiDbOptLogicalOpImp::StaticTypeId()) || op.IsKindOf(XiDbOptItemOpImp::StaticTypeId());
+}
+
+XiDbOptGroupImp::XiDbOptGroupImp(const XiDbOptMultiExpr& first, int32_t id) : id_(id) {
+    const XiDbOptOpImp& op = *first->Operator();
+    assert(IsKindOfLogicalOrItem(op));
+    first->SetGroup(this);
+    logical_.Append(first);
+    XiHandleArray props(10);
+    for (int32_t i = 0; i < first->InputCount(); ++i)
+        props.Append(first->Input(i)->LogicalPropRef());
+    logicalProp_ = op.DeriveLogicalProp(props);
+    if (op.IsKindOf(XiDbOptItemOpImp::StaticTypeId())) {
+        explored_ = 1;
+        optimized_ = 1;
+    }
+    double bound = 0.0;
+    if (op.IsKindOf(XiDbOptLogicalOpImp::StaticTypeId()) && !op.IsKindOf(XiDbOptGetOpImp::StaticTypeId()) &&
+        logicalProp_.IsSet())
+        bound = CostRowRead * logicalProp_->Cardinality();
+    lowerBound_ = XiMake<XiDbOptCostImp>(bound);
+}
+
+XiDbOptMultiExpr XiDbOptGroupImp::FirstLogicalMultiExpr() const {
+    assert(logical_.GetCount() > 0);
+    return XiDbOptMultiExpr::Cast(logical_.At(0));
+}
+
+void XiDbOptGroupImp::AddMultiExpr(const XiDbOptMultiExpr& m) {
+    m->SetGroup(this);
+    (IsKindOfLogicalOrItem(*m->Operator()) ? logical_ : physical_).Append(m);
+}
+
+XiDbOptMultiExpr XiDbOptGroupImp::NextMultiExpr(const XiDbOptMultiExprImp& m) const {
+    const XiHandleArray& list = IsKindOfLogicalOrItem(*m.Operator()) ? logical_ : physical_;
+    for (int32_t i = 0; i + 1 < list.GetCount(); ++i) {
+        if (list.At(i).Get() == &m)
+            return XiDbOptMultiExpr::Cast(list.At(i + 1));
+    }
+    return {};
+}
+
+XiHandle<XiDbOptWinnerImp> XiDbOptGroupImp::GetWinner(const XiDbOptPhysicalPropImp& p) const {
+    for (int32_t i = 0; i < winners_.GetCount(); ++i) {
+        if (winners_.AtAs<XiDbOptWinnerImp>(i)->HasProperty(p))
+            return XiHandle<XiDbOptWinnerImp>::Cast(winners_.At(i));
+    }
+    return {};
+}
+
+void XiDbOptGroupImp::SetWinner(const XiHandle<XiDbOptWinnerImp>& winner) {
+    changed_ = 1;
+    for (int32_t i = 0; i < winners_.GetCount(); ++i) {
+        if (winners_.AtAs<XiDbOptWinnerImp>(i)->SamePropertyAs(*winner)) {
+            winners_.At(i) = winner;
+            return;
+        }
+    }
+    winners_.Append(winner);
+}
+
+bool XiDbOptGroupImp::TestWinner(const XiDbOptContextImp& context, bool& more) const {
+    XiHandle<XiDbOptWinnerImp> winner = GetWinner(*context.required);
+    if (winner.IsNull()) {
+        more = true;
+        return false;
+    }
+    return winner->Fits(*context.upperBound, more);
+}
+
+// ---- search space ----
+
+XiDbOptSearchSpaceImp::~XiDbOptSearchSpaceImp() {
+    delete[] buckets_;
+}
+
+XiDbOptMultiExpr XiDbOptSearchSpaceImp::CopyIn(const XiDbOptExprImp& expression, XiDbOptGroup& group) {
+    XiDbOptMultiExpr m = XiMake<XiDbOptMultiExprImp>(*this, expression);
+    if (XiDbOptGroupImp::IsKindOfLogicalOrItem(*m->Operator())) {
+        if (XiDbOptMultiExprImp* duplicate = FindDuplicate(*m)) {
+            XiDbOptGroupImp* theirs = duplicate->Group();
+            if (group.IsNull()) {
+                group = XiDbOptGroup(theirs);
+            } else if (group.Get() != theirs) {
+                for (int32_t i = 0; i < groups_.GetCount(); ++i) {
+                    XiImp* g = groups_.At(i).Get();
+                    if (g == theirs)
+                        group = XiDbOptGroup(theirs);
+                    if (g == theirs || g == group.Get())
+                        break;
+                }
+            }
+            return {};
+        }
+    }
+    if (group.IsNull()) {
+        group = XiMake<XiDbOptGroupImp>(m, nextGroupId_++);
+        groups_.Append(group);
+    } else {
+        group->AddMultiExpr(m);
+    }
+    group->SetChanged();
+    HashInsert(*m);
+    return m;
+}
+
+XiDbOptMultiExprImp* XiDbOptSearchSpaceImp::FindDuplicate(const XiDbOptMultiExprImp& m) const {
+    if (entryCount_ == 0)
+        return nullptr;
+    for (XiDbOptMultiExprImp* x = buckets_[m.Hash() % static_cast<uint32_t>(bucketCount_)]; x;
+         x = x->Next()) {
+        if (x->Hash() == m.Hash() && x->Equals(m))
+            return x;
+    }
+    return nullptr;
+}
+
+void XiDbOptSearchSpaceImp::HashInsert(XiDbOptMultiExprImp& m) {
+    ++entryCount_;
+    if (!buckets_) {
+        bucketCount_ = 256;
+        buckets_ = new XiDbOptMultiExprImp*[bucketCount_]();
+    } else if (2 * entryCount_ > bucketCount_) {
+        Rehash();
+    }
+    XiDbOptMultiExprImp*& head = buckets_[m.Hash() % static_cast<uint32_t>(bucketCount_)];
+    m.SetNext(head);
+    head = &m;
+}
+
+void XiDbOptSearchSpaceImp::Rehash() {
+    const int32_t oldCount = bucketCount_;
+    const int32_t newCount = oldCount * 2;
+    auto** fresh = new XiDbOptMultiExprImp*[newCount]();
+    for (int32_t i = oldCount - 1; i >= 0; --i) {
+        XiDbOptMultiExprImp* x = buckets_[i];
+        while (x) {
+            XiDbOptMultiExprImp* next = x->Next();
+            const int32_t target =
+                static_cast<int32_t>(x->Hash() % static_cast<uint32_t>(newCount)) == i ? i : i + oldCount;
+            x->SetNext(fresh[target]);
+            fresh[target] = x;
+            x = next;
+        }
+    }
+    delete[] buckets_;
+    buckets_ = fresh;
+    bucketCount_ = newCount;
+}

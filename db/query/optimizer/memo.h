@@ -1,0 +1,224 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/array.h"
+#include "core/object.h"
+#include "db/query/optimizer/operator.h"
+#include "db/query/optimizer/properties.h"
+
+class XiDbOptGroupImp;
+class XiDbOptSearchSpaceImp;
+
+// An operator with input expressions: the form in which trees enter the memo
+// and in which rules take and give expressions.
+class XiDbOptExprImp : public XiImp {
+    XI_TYPE_OWN(XiDbOptExprImp)
+
+public:
+    // The inputs stop at the first empty handle.
+    explicit XiDbOptExprImp(const XiDbOptOp& op, const XiHandle<XiDbOptExprImp>& input1 = {},
+                            const XiHandle<XiDbOptExprImp>& input2 = {},
+                            const XiHandle<XiDbOptExprImp>& input3 = {});
+    XiDbOptExprImp(const XiDbOptOp& op, const XiHandleArray& inputs);
+
+    const XiDbOptOp& Operator() const noexcept { return op_; }
+    int32_t InputCount() const noexcept { return inputs_.GetCount(); }
+    // REQUIRES: 0 <= i < InputCount().
+    XiHandle<XiDbOptExprImp> Input(int32_t i) const;
+    // The operator's line, then every input one level deeper.
+    void Dump(int32_t depth) const;
+
+private:
+    XiDbOptOp op_;
+    XiHandleArray inputs_{10}; // XiDbOptExprImp, in input order
+};
+
+using XiDbOptExpr = XiHandle<XiDbOptExprImp>;
+
+// One operator inside the memo; its inputs are groups. Owned by its group.
+class XiDbOptMultiExprImp : public XiImp {
+    XI_TYPE_OWN(XiDbOptMultiExprImp)
+
+public:
+    // Copies the operator and copies every input that is not a bound leaf
+    // into the memo first; the hash mixes in each input group's id.
+    XiDbOptMultiExprImp(XiDbOptSearchSpaceImp& space, const XiDbOptExprImp& expression);
+
+    int32_t Arity() const noexcept { return op_->Arity(); }
+    const XiDbOptOp& Operator() const noexcept { return op_; }
+    int32_t InputCount() const noexcept { return inputs_.GetCount(); }
+    // REQUIRES: 0 <= i < InputCount().
+    XiDbOptGroupImp* Input(int32_t i) const noexcept { return static_cast<XiDbOptGroupImp*>(inputs_.At(i)); }
+    const XiPtrArray& InputGroups() const noexcept { return inputs_; }
+    XiDbOptGroupImp* Group() const noexcept { return group_; }
+    void SetGroup(XiDbOptGroupImp* group) noexcept { group_ = group; }
+    XiDbOptMultiExprImp* Next() const noexcept { return next_; }
+    void SetNext(XiDbOptMultiExprImp* next) noexcept { next_ = next; }
+    uint32_t Hash() const noexcept { return hash_; }
+    uint32_t FiredRules() const noexcept { return fired_; }
+
+    // REQUIRES: 0 <= rule < 32.
+    bool CanFire(int32_t rule) const noexcept {
+        assert(rule >= 0 && rule < 32);
+        return (fired_ & (1u << rule)) == 0;
+    }
+    void SetFired(int32_t rule) noexcept {
+        assert(rule >= 0 && rule < 32);
+        fired_ |= 1u << rule;
+    }
+    void SetFiredMask(uint32_t mask) noexcept { fired_ = mask; }
+
+    // The owning search space's CopyIn.
+    XiHandle<XiDbOptMultiExprImp> CopyIn(const XiDbOptExprImp& expression, XiHandle<XiDbOptGroupImp>& group);
+    // Same class, arity and input groups, then the operators' Equals.
+    bool Equals(const XiDbOptMultiExprImp& other) const;
+    // Every input's first logical multi-expression and then the operator
+    // are bound by the property (asked of item trees).
+    bool IsBoundBy(const XiDbOptLogicalPropImp& prop) const;
+    // The operator's narrowing with this multi-expression's input groups.
+    bool NarrowIndex(XiDbOptPlanIndexImp& plan) const;
+    // The operator's script expression over this multi-expression's inputs.
+    XiHandle<XiExprImp> MakeExpression(const XiDbRowGroupImp& group) const {
+        return op_->MakeExpression(group, inputs_);
+    }
+    // The cost of the plan that the logical tree itself describes.
+    XiHandle<XiDbOptCostImp> EstimateCost() const;
+
+private:
+    uint32_t fired_ = 0; // bit i: rule i applied or barred
+    uint32_t reserved_ = 0;
+    XiDbOptOp op_;          // own copy
+    XiPtrArray inputs_{10}; // XiDbOptGroupImp, not counted
+    XiDbOptGroupImp* group_ = nullptr;
+    XiDbOptSearchSpaceImp* space_;
+    uint32_t hash_;
+    XiDbOptMultiExprImp* next_ = nullptr; // hash chain
+};
+
+using XiDbOptMultiExpr = XiHandle<XiDbOptMultiExprImp>;
+
+// The best plan of a group for one physical property; without a plan it
+// records the bound with which a search for the property started.
+class XiDbOptWinnerImp : public XiImp {
+    XI_TYPE_OWN(XiDbOptWinnerImp)
+
+public:
+    XiDbOptWinnerImp(const XiDbOptMultiExpr& plan, const XiHandle<XiDbOptPhysicalPropImp>& property,
+                     const XiHandle<XiDbOptCostImp>& cost, bool done)
+        : plan(plan), property(property), cost(cost), done(done ? 1 : 0) {}
+
+    // settled / more-search answers against an upper bound (see the search).
+    bool Fits(const XiDbOptCostImp& bound, bool& more) const;
+    // Recorded for exactly this order (kind, parts and directions).
+    bool HasProperty(const XiDbOptPhysicalPropImp& p) const { return property->SameOrder(p); }
+    bool SamePropertyAs(const XiDbOptWinnerImp& other) const { return HasProperty(*other.property); }
+
+    XiDbOptMultiExpr plan; // physical; empty when no plan is known
+    XiHandle<XiDbOptPhysicalPropImp> property;
+    XiHandle<XiDbOptCostImp> cost; // the plan's total, or the search's bound
+    uint8_t done;
+};
+
+// Multi-expressions that produce the same result, with the group's logical
+// property, lower bound and winners. Owned by the search space.
+class XiDbOptGroupImp : public XiImp {
+    XI_TYPE_OWN(XiDbOptGroupImp)
+
+public:
+    // REQUIRES: first is a logical or item multi-expression.
+    XiDbOptGroupImp(const XiDbOptMultiExpr& first, int32_t id);
+
+    int32_t Id() const noexcept { return id_; }
+    XiDbOptMultiExpr FirstLogicalMultiExpr() const;
+    void AddMultiExpr(const XiDbOptMultiExpr& m);
+    // The one after m in m's list, or empty.
+    XiDbOptMultiExpr NextMultiExpr(const XiDbOptMultiExprImp& m) const;
+    const XiHandleArray& LogicalList() const noexcept { return logical_; }
+    const XiHandleArray& PhysicalList() const noexcept { return physical_; }
+
+    XiHandle<XiDbOptLogicalPropImp>& LogicalPropRef() noexcept { return logicalProp_; }
+    XiHandle<XiDbOptCostImp>& LowerBoundRef() noexcept { return lowerBound_; }
+
+    bool IsChanged() const noexcept { return changed_ != 0; }
+    void SetChanged() noexcept { changed_ = 1; }
+    bool IsExploring() const noexcept { return exploring_ != 0; }
+    void SetExploring() noexcept { exploring_ = 1; }
+    bool IsExplored() const noexcept { return explored_ != 0; }
+    void SetExplored(bool flag = true) noexcept { explored_ = flag ? 1 : 0; }
+    bool IsOptimized() const noexcept { return optimized_ != 0; }
+    void SetOptimized() noexcept { optimized_ = 1; }
+
+    // The winner recorded for exactly this order, or empty.
+    XiHandle<XiDbOptWinnerImp> GetWinner(const XiDbOptPhysicalPropImp& p) const;
+    // Replaces the winner for the same order, else appends.
+    void SetWinner(const XiHandle<XiDbOptWinnerImp>& winner);
+    const XiHandleArray& Winners() const noexcept { return winners_; }
+    // settled / more-search for the context's order and bound.
+    bool TestWinner(const XiDbOptContextImp& context, bool& more) const;
+    // Pushes a costing task per physical multi-expression, the last first;
+    // the first pushed (performed last) carries the last flag.
+    void PushInputTasks(const XiHandle<XiDbOptContextImp>& context, const XiHandle<XiDbOptCostImp>& epsilon);
+
+    // Logical and item operators go to the logical list.
+    static bool IsKindOfLogicalOrItem(const XiDbOptOpImp& op);
+
+private:
+    XiHandleArray logical_{10};  // XiDbOptMultiExprImp, logical or item
+    XiHandleArray physical_{10}; // XiDbOptMultiExprImp, physical
+    uint8_t changed_ = 0;
+    uint8_t exploring_ = 0;
+    uint8_t explored_ = 0;
+    uint8_t reserved1_ = 0;
+    uint8_t optimized_ = 0;
+    uint8_t reserved2_ = 0;
+    XiHandleArray winners_{10}; // XiDbOptWinnerImp, one per order
+    XiHandle<XiDbOptLogicalPropImp> logicalProp_;
+    XiHandle<XiDbOptCostImp> lowerBound_;
+    int32_t id_;
+};
+
+using XiDbOptGroup = XiHandle<XiDbOptGroupImp>;
+
+// The memo of one optimization: its groups, the root group and the hash
+// table of multi-expressions (plain pointers into the groups' lists).
+class XiDbOptSearchSpaceImp : public XiImp {
+    XI_TYPE_OWN(XiDbOptSearchSpaceImp)
+
+public:
+    XiDbOptSearchSpaceImp() = default;
+    ~XiDbOptSearchSpaceImp() override;
+
+    XiDbOptSearchSpaceImp(const XiDbOptSearchSpaceImp&) = delete;
+    XiDbOptSearchSpaceImp& operator=(const XiDbOptSearchSpaceImp&) = delete;
+
+    // Copies the expression in; empty when it was a duplicate. group in:
+    // where to put it (may be empty); out: the group that holds it (for a
+    // duplicate, the older of the given group and the duplicate's).
+    XiDbOptMultiExpr CopyIn(const XiDbOptExprImp& expression, XiDbOptGroup& group);
+    XiDbOptMultiExprImp* FindDuplicate(const XiDbOptMultiExprImp& m) const;
+    void HashInsert(XiDbOptMultiExprImp& m);
+
+    // Searches the root group for the order: epsilon half the estimate of the
+    // copied-in plan, no bound. REQUIRES: a root group; no other search runs.
+    void Optimize(const XiHandle<XiDbOptPhysicalPropImp>& required);
+    // The root group's winner for the order, or empty when it has no plan.
+    XiDbOptMultiExpr WinningPlan(const XiDbOptPhysicalPropImp& required) const;
+
+    XiDbOptGroup& RootGroup() noexcept { return root_; }
+    const XiHandleArray& Groups() const noexcept { return groups_; }
+    int32_t BucketCount() const noexcept { return bucketCount_; }
+    int32_t EntryCount() const noexcept { return entryCount_; }
+
+private:
+    void Rehash();
+
+    XiDbOptGroup root_;
+    XiHandleArray groups_{10}; // XiDbOptGroupImp in creation order
+    int32_t nextGroupId_ = 1;
+    int32_t bucketCount_ = 0;                 // 0 until the first insertion, then 256, doubling
+    int32_t entryCount_ = 0;                  // multi-expressions ever inserted
+    XiDbOptMultiExprImp** buckets_ = nullptr; // chain heads
+};
+
+using XiDbOptSearchSpace = XiHandle<XiDbOptSearchSpaceImp>;

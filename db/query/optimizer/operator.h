@@ -1,0 +1,207 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/array.h"
+#include "core/object.h"
+#include "core/string.h"
+#include "db/query/optimizer/properties.h"
+
+class XiDbOptGroupImp;
+class XiDbRowGroupImp;
+class XiExprImp;
+class XiValueImp;
+
+// The hash that every operator and the memo share: lookup2's mix of
+// (golden ratio + (key << 8), golden ratio + (key << 16), init + (key << 24)),
+// answering the third word.
+uint32_t OptimizerHash(uint32_t key, uint32_t init) noexcept;
+// Two spaces per depth; nothing for depth 0 or less.
+XiString IndentText(int32_t depth);
+
+// Base of every operator of an optimizer expression: logical, physical, item
+// or leaf. Operators are never changed after construction and are shared
+// through handles. Operations that a kind does not supply answer an empty
+// handle; Equals of the base compares only the classes.
+class XiDbOptOpImp : public XiImp {
+    XI_TYPE_OWN(XiDbOptOpImp)
+
+public:
+    int32_t Arity() const noexcept { return arity_; }
+
+    virtual uint32_t Hash() const = 0;
+    // The group a leaf stands for; empty for every other operator.
+    // (An untyped handle: the memo's group class stands above the operators.)
+    virtual const XiHandleBase& LeafGroup() const;
+    virtual XiHandle<XiDbOptOpImp> Copy() const = 0;
+    virtual bool Equals(const XiDbOptOpImp& other) const { return ClassId() == other.ClassId(); }
+    // inputs: XiDbOptLogicalPropImp of the inputs, input 0 first.
+    virtual XiHandle<XiDbOptLogicalPropImp> DeriveLogicalProp(const XiHandleArray& inputs) const;
+    virtual XiHandle<XiDbOptCostImp> LocalCost(const XiDbOptLogicalPropImp& own,
+                                               const XiHandleArray& inputs) const;
+    // inputs: XiDbOptPhysicalPropImp delivered by the inputs.
+    virtual XiHandle<XiDbOptPhysicalPropImp> DeliveredPhysProp(const XiHandleArray& inputs) const;
+    // What input number `input` must deliver so that this operator meets the
+    // requirement; possible is cleared when it cannot be met at all.
+    virtual XiHandle<XiDbOptPhysicalPropImp> InputRequirement(const XiDbOptPhysicalPropImp& required,
+                                                              const XiDbOptLogicalPropImp& inputProp,
+                                                              int32_t input, bool& possible) const;
+    // The script expression of an item tree, evaluated by a filter against
+    // the query's row group; inputGroups are the XiDbOptGroupImp of the
+    // multi-expression. Empty for every operator but the items.
+    virtual XiHandle<XiExprImp> MakeExpression(const XiDbRowGroupImp& group,
+                                               const XiPtrArray& inputGroups) const;
+    // One line of the expression dump through XinDebugLog.
+    virtual void DumpLine(int32_t depth) const = 0;
+
+protected:
+    explicit XiDbOptOpImp(int32_t arity = 0) noexcept : arity_(arity) {}
+
+private:
+    int32_t arity_; // number of inputs of an expression with this operator
+};
+
+using XiDbOptOp = XiHandle<XiDbOptOpImp>;
+
+class XiDbOptLogicalOpImp : public XiDbOptOpImp {
+    XI_TYPE_KIND(XiDbOptLogicalOpImp, XiDbOptOpImp)
+
+protected:
+    explicit XiDbOptLogicalOpImp(int32_t arity) noexcept : XiDbOptOpImp(arity) {}
+};
+
+class XiDbOptPhysicalOpImp : public XiDbOptOpImp {
+    XI_TYPE_KIND(XiDbOptPhysicalOpImp, XiDbOptOpImp)
+
+protected:
+    explicit XiDbOptPhysicalOpImp(int32_t arity) noexcept : XiDbOptOpImp(arity) {}
+};
+
+// A piece of a predicate. Its expressions have item properties: cardinality
+// -1 and a selectivity.
+class XiDbOptItemOpImp : public XiDbOptOpImp {
+    XI_TYPE_KIND(XiDbOptItemOpImp, XiDbOptOpImp)
+
+public:
+    // Whether the item can be evaluated over rows of the property.
+    virtual bool IsBoundBy(const XiDbOptLogicalPropImp&) const { return true; }
+    // Moves the item into the plan index's bounds; inputGroups are the
+    // XiDbOptGroupImp of its multi-expression. False when not absorbed.
+    virtual bool NarrowIndex(XiDbOptPlanIndexImp&, const XiPtrArray&) const { return false; }
+
+protected:
+    explicit XiDbOptItemOpImp(int32_t arity) noexcept : XiDbOptOpImp(arity) {}
+};
+
+// A placeholder of a rule pattern, or (with its group set) a whole group in
+// a bound expression.
+class XiDbOptLeafOpImp : public XiDbOptOpImp {
+    XI_TYPE_KIND(XiDbOptLeafOpImp, XiDbOptOpImp)
+
+public:
+    explicit XiDbOptLeafOpImp(int32_t leafIndex) : XiDbOptOpImp(0), leafIndex_(leafIndex) {}
+    XiDbOptLeafOpImp(int32_t leafIndex, const XiHandleBase& group)
+        : XiDbOptOpImp(0), leafIndex_(leafIndex), group_(group) {}
+
+    int32_t LeafIndex() const noexcept { return leafIndex_; }
+    uint32_t Hash() const override { return 0; }
+    const XiHandleBase& LeafGroup() const override { return group_; }
+    XiDbOptOp Copy() const override;
+    bool Equals(const XiDbOptOpImp& other) const override;
+    void DumpLine(int32_t depth) const override;
+
+private:
+    int32_t leafIndex_;  // number within its pattern, from 0
+    XiHandleBase group_; // XiDbOptGroupImp; empty in a pattern
+};
+
+class XiDbOptAttributeOpImp : public XiDbOptItemOpImp {
+    XI_TYPE_KIND(XiDbOptAttributeOpImp, XiDbOptItemOpImp)
+
+public:
+    explicit XiDbOptAttributeOpImp(const XiDbOptAttribute& attribute)
+        : XiDbOptItemOpImp(0), attribute_(attribute) {}
+
+    const XiDbOptAttribute& Attribute() const noexcept { return attribute_; }
+    uint32_t Hash() const override;
+    XiDbOptOp Copy() const override { return XiMake<XiDbOptAttributeOpImp>(attribute_); }
+    bool Equals(const XiDbOptOpImp& other) const override;
+    XiHandle<XiDbOptLogicalPropImp> DeriveLogicalProp(const XiHandleArray& inputs) const override;
+    bool IsBoundBy(const XiDbOptLogicalPropImp& prop) const override {
+        return prop.ContainsAttribute(*attribute_);
+    }
+    // A variable expression over the row group's column; empty when the
+    // position lies outside the group.
+    XiHandle<XiExprImp> MakeExpression(const XiDbRowGroupImp& group,
+                                       const XiPtrArray& inputGroups) const override;
+    void DumpLine(int32_t depth) const override;
+
+private:
+    XiDbOptAttribute attribute_; // never empty
+};
+
+class XiDbOptValueOpImp : public XiDbOptItemOpImp {
+    XI_TYPE_KIND(XiDbOptValueOpImp, XiDbOptItemOpImp)
+
+public:
+    explicit XiDbOptValueOpImp(const XiHandle<XiValueImp>& value);
+    ~XiDbOptValueOpImp() override;
+
+    const XiHandle<XiValueImp>& Value() const noexcept { return value_; }
+    // 269 mixed with every character of the value's text (signed bytes).
+    uint32_t Hash() const override;
+    XiDbOptOp Copy() const override { return XiMake<XiDbOptValueOpImp>(value_); }
+    // The same value type code and equal in null mode 1.
+    bool Equals(const XiDbOptOpImp& other) const override;
+    XiHandle<XiDbOptLogicalPropImp> DeriveLogicalProp(const XiHandleArray& inputs) const override;
+    XiHandle<XiExprImp> MakeExpression(const XiDbRowGroupImp& group,
+                                       const XiPtrArray& inputGroups) const override;
+    void DumpLine(int32_t depth) const override;
+
+private:
+    XiHandle<XiValueImp> value_; // the constant; never empty
+};
+
+// Comparisons, LIKE, EXACTLY, AND, OR and NOT: one class, told apart by the
+// operator code of the expression language.
+class XiDbOptComparisonOpImp : public XiDbOptItemOpImp {
+    XI_TYPE_KIND(XiDbOptComparisonOpImp, XiDbOptItemOpImp)
+
+public:
+    // Arity 1 for codes 8, 9 and 10, 3 for 31, else 2.
+    explicit XiDbOptComparisonOpImp(int32_t code);
+
+    int32_t Code() const noexcept { return code_; }
+    uint32_t Hash() const override { return OptimizerHash(static_cast<uint32_t>(code_), 277); }
+    XiDbOptOp Copy() const override { return XiMake<XiDbOptComparisonOpImp>(code_); }
+    bool Equals(const XiDbOptOpImp& other) const override;
+    // Selectivity by code from the inputs' selectivities.
+    XiHandle<XiDbOptLogicalPropImp> DeriveLogicalProp(const XiHandleArray& inputs) const override;
+    // Puts "left code right" into the plan index when one operand is an
+    // attribute and the other a value (a value on the left mirrors the
+    // code); false for every other shape or code.
+    // Comparisons between an attribute and a value, and AND of two such
+    // (the first operand's bounds stay when the second is refused).
+    bool NarrowIndex(XiDbOptPlanIndexImp& plan, const XiPtrArray& inputGroups) const override;
+    // Unary, binary or ternary over its inputs' expressions; empty when an
+    // input has none.
+    XiHandle<XiExprImp> MakeExpression(const XiDbRowGroupImp& group,
+                                       const XiPtrArray& inputGroups) const override;
+    static bool NarrowOperands(XiDbOptPlanIndexImp& plan, int32_t code, const XiDbOptOpImp& left,
+                               const XiDbOptOpImp& right);
+    void DumpLine(int32_t depth) const override;
+
+private:
+    int32_t code_; // XiOperatorCode
+};
+
+// Item codes the optimizer treats specially.
+enum : int32_t {
+    kXiOptCodeNot = 9,
+    kXiOptCodeNotEqual = 23,
+    kXiOptCodeLike = 24,
+    kXiOptCodeExactly = 25,
+    kXiOptCodeAnd = 29,
+    kXiOptCodeOr = 30,
+    kXiOptCodeConditional = 31,
+};

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/array.h"
+#include "core/object.h"
+#include "db/query/optimizer/memo.h"
+
+// Base of the optimizer's rules: a before pattern matched by bindings, an
+// after pattern whose root's kind tells transformations (logical) from
+// implementations (physical), a promise, a condition and a substitute.
+// Rules never change after construction.
+class XiDbOptRuleImp : public XiImp {
+    XI_TYPE_OWN(XiDbOptRuleImp)
+
+public:
+    // How promising the rule is for the operator; 0 or less: not tried.
+    // Base: 3 for an implementation, 1 for a transformation.
+    virtual int32_t Promise(const XiDbOptOpImp& op, const XiDbOptContextImp& context) const;
+    // Whether the substitute may be built from the binding.
+    virtual bool Condition(const XiDbOptExprImp& binding, const XiDbOptMultiExprImp& m,
+                           const XiDbOptContextImp& context) const;
+    // The new expression; called again with the same binding while more
+    // stays non-zero (the caller sets it to 0 first).
+    virtual XiDbOptExpr Substitute(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp& required,
+                                   int32_t& more) const = 0;
+
+    // A leaf root matches every operator; else exactly the root's class.
+    bool TopMatch(const XiDbOptOpImp& op) const;
+    bool HasLogicalSubstitute() const;
+    // Pushes the task that applies this rule to m and, above it, an
+    // exploration of every input group that the pattern looks into and whose
+    // exploration has not started (so they run first, input 0 first).
+    void ScheduleTasks(const XiHandle<XiDbOptContextImp>& context, const XiDbOptMultiExpr& m, bool explore,
+                       const XiHandle<XiDbOptCostImp>& epsilon, bool last) const;
+
+    int32_t Index() const noexcept { return index_; }
+    uint32_t Mask() const noexcept { return mask_; }
+    int32_t Arity() const noexcept { return arity_; }
+    const XiDbOptExpr& Before() const noexcept { return before_; }
+    const XiDbOptExpr& After() const noexcept { return after_; }
+
+protected:
+    XiDbOptRuleImp() = default;
+    // Every rule's constructor sets its number, mask, leaf count and patterns.
+    void Define(int32_t index, uint32_t mask, int32_t arity, const XiDbOptExpr& before,
+                const XiDbOptExpr& after);
+
+private:
+    int32_t index_ = -1; // position in the rule set, and its bit
+    uint32_t mask_ = 0;  // bit i: rule i may not fire on this rule's substitutes
+    int32_t arity_ = 0;  // leaves of the before pattern
+    XiDbOptExpr before_;
+    XiDbOptExpr after_;
+};
+
+using XiDbOptRule = XiHandle<XiDbOptRuleImp>;
+
+// The process-wide rule set: nineteen rules in a fixed order, the index of
+// each equal to its position.
+class XiDbOptRuleSetImp : public XiImp {
+    XI_TYPE_OWN(XiDbOptRuleSetImp)
+
+public:
+    static constexpr int32_t kRuleCount = 19;
+
+    // The process-wide handle.
+    static XiHandle<XiDbOptRuleSetImp>& Instance();
+
+    int32_t Count() const noexcept { return rules_.GetCount(); }
+    // REQUIRES: 0 <= i < Count().
+    XiDbOptRuleImp* At(int32_t i) const noexcept { return rules_.AtAs<XiDbOptRuleImp>(i); }
+
+    // Test hook: replaces the rules by the given ones (index i at position i).
+    void ReplaceRulesForTest(const XiHandleArray& rules);
+
+private:
+    XiHandleArray rules_{10}; // XiDbOptRuleImp
+};

@@ -1,0 +1,393 @@
+#include "db/query/optimizer/tasks.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "db/query/optimizer/binding.h"
+
+namespace {
+
+bool g_epsilonZero = false;
+bool g_running = false;
+
+bool IsItem(const XiDbOptOpImp& op) {
+    return op.IsKindOf(XiDbOptItemOpImp::StaticTypeId());
+}
+
+XiHandle<XiDbOptPhysicalPropImp> NoOrder() {
+    return XiMake<XiDbOptPhysicalPropImp>();
+}
+
+XiHandle<XiDbOptContextImp> NewContext(const XiHandle<XiDbOptPhysicalPropImp>& p, const XiDbOptCost& bound) {
+    return XiMake<XiDbOptContextImp>(p, bound, false);
+}
+
+// a >= b in cost order (infinite above every finite cost).
+bool AtLeast(const XiDbOptCostImp& a, const XiDbOptCostImp& b) {
+    return a.Compare(b) >= 0;
+}
+
+} // namespace
+
+void XiDbOptSetEpsilonZeroForTest(bool zero) {
+    g_epsilonZero = zero;
+}
+
+bool XiDbOptEpsilonZeroForTest() {
+    return g_epsilonZero;
+}
+
+// ---- stack ----
+
+void (*XiDbOptTaskStack::performObserver)(const XiDbOptTaskImp& task) = nullptr;
+
+XiHandleArray& XiDbOptTaskStack::Tasks() {
+    static XiHandleArray tasks(10);
+    return tasks;
+}
+
+void XiDbOptTaskStack::Run() {
+    assert(!g_running && "one optimization at a time");
+    g_running = true;
+    XiHandleArray& tasks = Tasks();
+    while (tasks.GetCount() > 0) {
+        XiDbOptTask task = XiDbOptTask::Cast(tasks.At(tasks.GetCount() - 1));
+        tasks.RemoveAt(tasks.GetCount() - 1);
+        if (performObserver)
+            performObserver(*task);
+        task->Perform();
+    }
+    g_running = false;
+}
+
+// ---- memo drivers ----
+
+void XiDbOptSearchSpaceImp::Optimize(const XiHandle<XiDbOptPhysicalPropImp>& required) {
+    assert(root_.IsSet());
+    assert(!g_running && XiDbOptTaskStack::Tasks().GetCount() == 0 && "one optimization at a time");
+    XiDbOptCost estimate = root_->FirstLogicalMultiExpr()->EstimateCost();
+    auto epsilon = XiMake<XiDbOptCostImp>(g_epsilonZero ? 0.0 : 0.5 * estimate->value);
+    auto context = NewContext(required, XiMake<XiDbOptCostImp>(InfiniteCost));
+    XiDbOptTaskStack::Push(XiMake<XiDbOptTaskOptimizeGroupImp>(context, root_.Get(), epsilon, false));
+    XiDbOptTaskStack::Run();
+}
+
+XiDbOptMultiExpr XiDbOptSearchSpaceImp::WinningPlan(const XiDbOptPhysicalPropImp& required) const {
+    if (root_.IsNull())
+        return {};
+    XiHandle<XiDbOptWinnerImp> winner = root_->GetWinner(required);
+    return winner.IsSet() ? winner->plan : XiDbOptMultiExpr();
+}
+
+void XiDbOptGroupImp::PushInputTasks(const XiHandle<XiDbOptContextImp>& context, const XiDbOptCost& epsilon) {
+    for (int32_t i = physical_.GetCount() - 1; i >= 0; --i) {
+        const bool last = i == physical_.GetCount() - 1;
+        XiDbOptTaskStack::Push(XiMake<XiDbOptTaskOptimizeInputsImp>(
+            context, XiDbOptMultiExpr::Cast(physical_.At(i)), epsilon, last));
+    }
+}
+
+// ---- rules: scheduling ----
+
+void XiDbOptScheduleRule(const XiDbOptRule& rule, const XiHandle<XiDbOptContextImp>& context,
+                         const XiDbOptMultiExpr& m, bool explore, const XiDbOptCost& epsilon, bool last) {
+    XiDbOptTaskStack::Push(XiMake<XiDbOptTaskApplyRuleImp>(context, rule, m, explore, epsilon, last));
+    const XiDbOptExprImp& before = *rule->Before();
+    if (before.Operator()->IsKindOf(XiDbOptLeafOpImp::StaticTypeId()))
+        return;
+    for (int32_t i = before.InputCount() - 1; i >= 0; --i) {
+        if (before.Input(i)->InputCount() == 0 || i >= m->InputCount())
+            continue;
+        XiDbOptGroupImp* input = m->Input(i);
+        if (!input->IsExploring())
+            XiDbOptTaskStack::Push(XiMake<XiDbOptTaskExploreGroupImp>(context, input, epsilon, false));
+    }
+}
+
+void XiDbOptRuleImp::ScheduleTasks(const XiHandle<XiDbOptContextImp>& context, const XiDbOptMultiExpr& m,
+                                   bool explore, const XiDbOptCost& epsilon, bool last) const {
+    XiDbOptScheduleRule(XiDbOptRule(const_cast<XiDbOptRuleImp*>(this)), context, m, explore, epsilon, last);
+}
+
+// ---- OptimizeGroup ----
+
+void XiDbOptTaskOptimizeGroupImp::Perform() {
+    XiDbOptMultiExpr first = group_->FirstLogicalMultiExpr();
+    if (IsItem(*first->Operator())) {
+        group_->SetWinner(XiMake<XiDbOptWinnerImp>(first, NoOrder(), XiMake<XiDbOptCostImp>(0.0), true));
+        return;
+    }
+    bool more = false;
+    const bool settled = group_->TestWinner(*context_, more);
+    if (!more)
+        return;
+    const XiHandle<XiDbOptPhysicalPropImp>& required = context_->required;
+    if (!group_->IsOptimized()) {
+        if (required->OrderKind() == XiDbOptPhysicalPropImp::kNoOrder) {
+            group_->SetWinner(
+                XiMake<XiDbOptWinnerImp>(XiDbOptMultiExpr(), required, context_->upperBound, false));
+            XiDbOptTaskStack::Push(
+                XiMake<XiDbOptTaskOptimizeExpressionImp>(context_, first, false, epsilon_, true));
+            return;
+        }
+        XiDbOptTaskStack::Push(XiMake<XiDbOptTaskOptimizeGroupImp>(context_, group_.Get(), epsilon_, true));
+        auto unordered = NewContext(NoOrder(), context_->upperBound);
+        XiDbOptTaskStack::Push(XiMake<XiDbOptTaskOptimizeGroupImp>(unordered, group_.Get(), epsilon_, true));
+        return;
+    }
+    group_->PushInputTasks(context_, epsilon_);
+    XiHandle<XiDbOptRuleSetImp>& rules = XiDbOptRuleSetImp::Instance();
+    if (required->OrderKind() == XiDbOptPhysicalPropImp::kOrdered && !settled && rules->Count() > 6) {
+        XiDbOptTaskStack::Push(XiMake<XiDbOptTaskApplyRuleImp>(context_, XiDbOptRule(rules->At(6)), first,
+                                                               false, epsilon_, false));
+    }
+    if (!settled)
+        group_->SetWinner(
+            XiMake<XiDbOptWinnerImp>(XiDbOptMultiExpr(), required, context_->upperBound, false));
+}
+
+// ---- ExploreGroup ----
+
+void XiDbOptTaskExploreGroupImp::Perform() {
+    if (group_->IsOptimized() || group_->IsExplored())
+        return;
+    group_->SetExploring();
+    group_->SetExplored(false);
+    XiDbOptTaskStack::Push(XiMake<XiDbOptTaskOptimizeExpressionImp>(context_, group_->FirstLogicalMultiExpr(),
+                                                                    true, epsilon_, true));
+}
+
+// ---- OptimizeExpression ----
+
+void XiDbOptTaskOptimizeExpressionImp::Perform() {
+    if (IsItem(*m_->Operator())) {
+        XiDbOptTaskStack::Push(XiMake<XiDbOptTaskOptimizeInputsImp>(context_, m_, epsilon_, true));
+        return;
+    }
+    struct Move {
+        XiDbOptRuleImp* rule;
+        int32_t promise;
+    };
+    std::vector<Move> moves;
+    const XiDbOptRuleSetImp& rules = *XiDbOptRuleSetImp::Instance();
+    for (int32_t i = rules.Count() - 1; i >= 0; --i) {
+        XiDbOptRuleImp* rule = rules.At(i);
+        if (!m_->CanFire(i) || (explore_ && !rule->HasLogicalSubstitute()))
+            continue;
+        const int32_t promise = rule->Promise(*m_->Operator(), *context_);
+        if (rule->TopMatch(*m_->Operator()) && promise > 0)
+            moves.push_back({rule, promise});
+    }
+    // Higher promise first; equal promises, higher index first.
+    std::stable_sort(moves.begin(), moves.end(), [](const Move& a, const Move& b) {
+        return a.promise != b.promise ? a.promise > b.promise : a.rule->Index() > b.rule->Index();
+    });
+    bool last = last_ != 0;
+    for (const Move& move : moves) {
+        move.rule->ScheduleTasks(context_, m_, explore_ != 0, epsilon_, last);
+        last = false;
+    }
+}
+
+// ---- ApplyRule ----
+
+XiDbOptTaskApplyRuleImp::~XiDbOptTaskApplyRuleImp() {
+    if (!last_ || m_.IsNull())
+        return;
+    XiDbOptGroupImp* group = m_->Group();
+    if (explore_) {
+        group->SetExplored();
+        return;
+    }
+    XiHandle<XiDbOptWinnerImp> winner = group->GetWinner(*context_->required);
+    if (winner.IsSet())
+        winner->done = 1;
+    group->SetOptimized();
+}
+
+void XiDbOptTaskApplyRuleImp::Perform() {
+    if (context_->done || !m_->CanFire(rule_->Index()))
+        return;
+    XiDbOptBinding binding(m_, *rule_);
+    while (binding.Advance()) {
+        XiDbOptExpr bound = binding.Extract();
+        if (!rule_->Condition(*bound, *m_, *context_))
+            continue;
+        int32_t more = 0;
+        do {
+            XiDbOptExpr substitute = rule_->Substitute(*bound, *context_->required, more);
+            if (substitute.IsNull())
+                break;
+            XiDbOptGroup group(m_->Group());
+            XiDbOptMultiExpr n = m_->CopyIn(*substitute, group);
+            if (n.IsNull())
+                continue;
+            n->SetFiredMask(rule_->Mask());
+            const bool last = last_ != 0;
+            last_ = 0;
+            if (explore_)
+                XiDbOptTaskStack::Push(
+                    XiMake<XiDbOptTaskOptimizeExpressionImp>(context_, n, true, epsilon_, last));
+            else if (n->Operator()->IsKindOf(XiDbOptLogicalOpImp::StaticTypeId()))
+                XiDbOptTaskStack::Push(
+                    XiMake<XiDbOptTaskOptimizeExpressionImp>(context_, n, false, epsilon_, last));
+            else
+                XiDbOptTaskStack::Push(XiMake<XiDbOptTaskOptimizeInputsImp>(context_, n, epsilon_, last));
+        } while (more != 0);
+    }
+    m_->SetFired(rule_->Index());
+}
+
+// ---- OptimizeInputs ----
+
+bool XiDbOptTaskOptimizeInputsImp::IsLeafGroup(int32_t i) const {
+    return m_->Input(i)->FirstLogicalMultiExpr()->Operator()->IsKindOf(XiDbOptLeafOpImp::StaticTypeId());
+}
+
+bool XiDbOptTaskOptimizeInputsImp::InputRequirement(int32_t i, XiHandle<XiDbOptPhysicalPropImp>& out) const {
+    const XiDbOptOpImp& op = *m_->Operator();
+    if (!op.IsKindOf(XiDbOptPhysicalOpImp::StaticTypeId())) {
+        out = NoOrder();
+        return true;
+    }
+    bool possible = true;
+    out = op.InputRequirement(*context_->required, *inputProps_.AtAs<XiDbOptLogicalPropImp>(i), i, possible);
+    if (possible && out.IsNull())
+        out = NoOrder();
+    return possible;
+}
+
+XiDbOptCost XiDbOptTaskOptimizeInputsImp::Sum() const {
+    const double factor = m_->InputCount() > 0 ? m_->Input(0)->LogicalPropRef()->Cardinality() : 1.0;
+    auto total = XiMake<XiDbOptCostImp>(0.0);
+    total->SetTotal(*local_, inputCosts_, factor);
+    return total;
+}
+
+// Step 3: the input properties, the local cost and a first cost per input.
+bool XiDbOptTaskOptimizeInputsImp::PrepareInputs() {
+    XiDbOptGroupImp* group = m_->Group();
+    auto zero = XiMake<XiDbOptCostImp>(0.0);
+    for (int32_t i = 0; i < m_->InputCount(); ++i) {
+        inputProps_.Append(m_->Input(i)->LogicalPropRef());
+        inputCosts_.Append(zero);
+    }
+    local_ = m_->Operator()->LocalCost(*group->LogicalPropRef(), inputProps_);
+    if (local_.IsNull())
+        local_ = XiMake<XiDbOptCostImp>(0.0);
+    for (int32_t i = 0; i < m_->InputCount(); ++i) {
+        if (IsLeafGroup(i))
+            continue;
+        XiHandle<XiDbOptPhysicalPropImp> ri;
+        if (!InputRequirement(i, ri))
+            return false;
+        XiDbOptGroupImp* input = m_->Input(i);
+        bool more = false;
+        const bool settled = input->TestWinner(*NewContext(ri, XiMake<XiDbOptCostImp>(InfiniteCost)), more);
+        if (!more && !settled)
+            return false;
+        inputCosts_.At(i) = more ? input->LowerBoundRef() : input->GetWinner(*ri)->cost;
+    }
+    nextInput_ = 0;
+    return true;
+}
+
+// Step 5: false to give up; pushed when an input search was started.
+bool XiDbOptTaskOptimizeInputsImp::CostRemainingInputs(bool& pushed) {
+    pushed = false;
+    const XiDbOptCostImp& bound = *context_->upperBound;
+    for (int32_t k = nextInput_; k < m_->InputCount(); ++k) {
+        if (IsLeafGroup(k))
+            continue;
+        XiHandle<XiDbOptPhysicalPropImp> rk;
+        if (!InputRequirement(k, rk))
+            return false;
+        XiDbOptGroupImp* input = m_->Input(k);
+        bool more = false;
+        const bool settled = input->TestWinner(*NewContext(rk, XiMake<XiDbOptCostImp>(InfiniteCost)), more);
+        if (!more && !settled)
+            return false;
+        if (!more) {
+            inputCosts_.At(k) = input->GetWinner(*rk)->cost;
+            if (AtLeast(*Sum(), bound))
+                return false;
+            continue;
+        }
+        if (k == lastRequested_)
+            return false; // searched for this task already, without a plan
+        lastRequested_ = k;
+        nextInput_ = k;
+        XiDbOptCost total = Sum();
+        const double inputCost = inputCosts_.AtAs<XiDbOptCostImp>(k)->value;
+        const bool infinite =
+            bound.value == InfiniteCost || total->value == InfiniteCost || inputCost == InfiniteCost;
+        auto inputBound =
+            XiMake<XiDbOptCostImp>(infinite ? InfiniteCost : bound.value - total->value + inputCost);
+        XiDbOptTaskStack::Push(XiDbOptTask(this));
+        const double share = epsilon_->Compare(*local_) > 0 ? epsilon_->value : 0.0;
+        auto inputEpsilon = XiMake<XiDbOptCostImp>(share / m_->Arity());
+        XiDbOptTaskStack::Push(
+            XiMake<XiDbOptTaskOptimizeGroupImp>(NewContext(rk, inputBound), input, inputEpsilon, false));
+        pushed = true;
+        return true;
+    }
+    return true;
+}
+
+void XiDbOptTaskOptimizeInputsImp::Complete() {
+    if (!last_)
+        return;
+    XiDbOptGroupImp* group = m_->Group();
+    XiHandle<XiDbOptWinnerImp> winner = group->GetWinner(*context_->required);
+    if (winner.IsSet())
+        winner->done = 1;
+    group->SetOptimized();
+}
+
+void XiDbOptTaskOptimizeInputsImp::FinishWith(const XiHandle<XiDbOptWinnerImp>& previous,
+                                              const XiDbOptCost& total) {
+    XiDbOptGroupImp* group = m_->Group();
+    const XiHandle<XiDbOptPhysicalPropImp>& required = context_->required;
+    if (AtLeast(*epsilon_, *total)) {
+        group->SetWinner(XiMake<XiDbOptWinnerImp>(m_, required, total, true));
+        context_->upperBound = total;
+        context_->done = 1;
+        return;
+    }
+    if (AtLeast(*total, *context_->upperBound))
+        return;
+    if (previous.IsNull() || previous->plan.IsNull() || total->Compare(*previous->cost) < 0) {
+        group->SetWinner(XiMake<XiDbOptWinnerImp>(m_, required, total, last_ != 0));
+        context_->upperBound = total;
+    }
+}
+
+void XiDbOptTaskOptimizeInputsImp::Perform() {
+    XiDbOptGroupImp* group = m_->Group();
+    if (context_->done) {
+        if (last_)
+            group->SetOptimized();
+        return;
+    }
+    XiHandle<XiDbOptWinnerImp> previous = group->GetWinner(*context_->required);
+    if (nextInput_ < 0 && !PrepareInputs())
+        return Complete();
+    if (AtLeast(*Sum(), *context_->upperBound))
+        return Complete();
+    bool pushed = false;
+    if (!CostRemainingInputs(pushed))
+        return Complete();
+    if (pushed)
+        return;
+    const XiDbOptOpImp& op = *m_->Operator();
+    const XiHandle<XiDbOptPhysicalPropImp>& required = context_->required;
+    if (m_->InputCount() == 0 && required->OrderKind() != XiDbOptPhysicalPropImp::kNoOrder &&
+        op.IsKindOf(XiDbOptPhysicalOpImp::StaticTypeId())) {
+        XiHandleArray none(10);
+        XiHandle<XiDbOptPhysicalPropImp> delivered = op.DeliveredPhysProp(none);
+        if (delivered.IsNull() || !required->IsSatisfiedBy(*delivered))
+            return Complete();
+    }
+    FinishWith(previous, Sum());
+    Complete();
+}

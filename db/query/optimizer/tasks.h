@@ -1,0 +1,146 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/array.h"
+#include "core/object.h"
+#include "db/query/optimizer/memo.h"
+#include "db/query/optimizer/rule.h"
+
+// The search: small tasks on one process-wide last-in, first-out stack. A
+// task that must run after others is pushed before them. Every task carries
+// the context it works for; a done context stops every later task on it.
+class XiDbOptTaskImp : public XiImp {
+    XI_TYPE_OWN(XiDbOptTaskImp)
+
+public:
+    virtual void Perform() = 0;
+    const XiHandle<XiDbOptContextImp>& Context() const noexcept { return context_; }
+
+protected:
+    explicit XiDbOptTaskImp(const XiHandle<XiDbOptContextImp>& context) : context_(context) {}
+
+    XiHandle<XiDbOptContextImp> context_;
+};
+
+using XiDbOptTask = XiHandle<XiDbOptTaskImp>;
+using XiDbOptCost = XiHandle<XiDbOptCostImp>;
+
+// The process-wide stack and its driver.
+struct XiDbOptTaskStack {
+    static XiHandleArray& Tasks();
+    static void Push(const XiDbOptTask& task) { Tasks().Append(task); }
+    // Pops and performs until the stack is empty. REQUIRES: not already
+    // running (one optimization at a time).
+    static void Run();
+    // Test hook: every Perform reports its task here (null: nobody listens).
+    static void (*performObserver)(const XiDbOptTaskImp& task);
+};
+
+// Optimizes a group for the context's order within its bound.
+class XiDbOptTaskOptimizeGroupImp : public XiDbOptTaskImp {
+    XI_TYPE_KIND(XiDbOptTaskOptimizeGroupImp, XiDbOptTaskImp)
+
+public:
+    XiDbOptTaskOptimizeGroupImp(const XiHandle<XiDbOptContextImp>& context, XiDbOptGroupImp* group,
+                                const XiDbOptCost& epsilon, bool last)
+        : XiDbOptTaskImp(context), group_(group), epsilon_(epsilon), last_(last ? 1 : 0) {}
+    void Perform() override;
+
+private:
+    XiDbOptGroup group_;
+    XiDbOptCost epsilon_;
+    uint8_t last_;
+};
+
+// Starts the exploration of a group with transformation rules.
+class XiDbOptTaskExploreGroupImp : public XiDbOptTaskImp {
+    XI_TYPE_KIND(XiDbOptTaskExploreGroupImp, XiDbOptTaskImp)
+
+public:
+    XiDbOptTaskExploreGroupImp(const XiHandle<XiDbOptContextImp>& context, XiDbOptGroupImp* group,
+                               const XiDbOptCost& epsilon, bool last)
+        : XiDbOptTaskImp(context), group_(group), epsilon_(epsilon), last_(last ? 1 : 0) {}
+    void Perform() override;
+
+private:
+    XiDbOptGroup group_;
+    XiDbOptCost epsilon_;
+    uint8_t last_;
+};
+
+// Schedules the rules that match a multi-expression, by promise.
+class XiDbOptTaskOptimizeExpressionImp : public XiDbOptTaskImp {
+    XI_TYPE_KIND(XiDbOptTaskOptimizeExpressionImp, XiDbOptTaskImp)
+
+public:
+    XiDbOptTaskOptimizeExpressionImp(const XiHandle<XiDbOptContextImp>& context, const XiDbOptMultiExpr& m,
+                                     bool explore, const XiDbOptCost& epsilon, bool last)
+        : XiDbOptTaskImp(context), m_(m), epsilon_(epsilon), explore_(explore ? 1 : 0), last_(last ? 1 : 0) {}
+    void Perform() override;
+
+private:
+    XiDbOptMultiExpr m_;
+    XiDbOptCost epsilon_;
+    uint8_t explore_;
+    uint8_t last_;
+};
+
+// Costs a multi-expression's inputs under the bound, one input search at a
+// time (the task pushes itself again while an input group is searched), and
+// records the plan as the group's winner when it qualifies.
+class XiDbOptTaskOptimizeInputsImp : public XiDbOptTaskImp {
+    XI_TYPE_KIND(XiDbOptTaskOptimizeInputsImp, XiDbOptTaskImp)
+
+public:
+    XiDbOptTaskOptimizeInputsImp(const XiHandle<XiDbOptContextImp>& context, const XiDbOptMultiExpr& m,
+                                 const XiDbOptCost& epsilon, bool last)
+        : XiDbOptTaskImp(context), m_(m), last_(last ? 1 : 0), epsilon_(epsilon) {}
+    void Perform() override;
+
+private:
+    bool PrepareInputs();
+    bool InputRequirement(int32_t i, XiHandle<XiDbOptPhysicalPropImp>& out) const;
+    bool IsLeafGroup(int32_t i) const;
+    XiDbOptCost Sum() const;
+    bool CostRemainingInputs(bool& pushed);
+    void FinishWith(const XiHandle<XiDbOptWinnerImp>& winner, const XiDbOptCost& total);
+    void Complete();
+
+    XiDbOptMultiExpr m_;
+    uint8_t last_;
+    int32_t nextInput_ = -1;
+    int32_t lastRequested_ = -1;
+    XiHandleArray inputProps_{10}; // XiDbOptLogicalPropImp
+    XiHandleArray inputCosts_{10}; // XiDbOptCostImp
+    XiDbOptCost local_;
+    XiDbOptCost epsilon_;
+};
+
+// Applies one rule to a multi-expression: every binding that meets the
+// condition gives substitutes, which join the multi-expression's group.
+class XiDbOptTaskApplyRuleImp : public XiDbOptTaskImp {
+    XI_TYPE_KIND(XiDbOptTaskApplyRuleImp, XiDbOptTaskImp)
+
+public:
+    XiDbOptTaskApplyRuleImp(const XiHandle<XiDbOptContextImp>& context, const XiDbOptRule& rule,
+                            const XiDbOptMultiExpr& m, bool explore, const XiDbOptCost& epsilon, bool last)
+        : XiDbOptTaskImp(context), rule_(rule), m_(m), epsilon_(epsilon), explore_(explore ? 1 : 0),
+          last_(last ? 1 : 0) {}
+    // Completes the group when the task still holds the last flag.
+    ~XiDbOptTaskApplyRuleImp() override;
+    void Perform() override;
+
+    const XiDbOptRule& Rule() const noexcept { return rule_; }
+
+private:
+    XiDbOptRule rule_;
+    XiDbOptMultiExpr m_;
+    XiDbOptCost epsilon_;
+    uint8_t explore_;
+    uint8_t last_;
+};
+
+// Test hook: a zero epsilon makes the search exhaustive.
+void XiDbOptSetEpsilonZeroForTest(bool zero);
+bool XiDbOptEpsilonZeroForTest();
