@@ -1,5 +1,7 @@
 #include "xin/windows/window_classes.h"
 
+#include "xin/api/menu.h"
+
 #include "platform/cursor.h"
 #include "platform/window.h"
 #include "xin/api/focus.h"
@@ -177,7 +179,9 @@ CChildFrame::CChildFrame(bool context_help) {
     GetCore()->context_help = context_help;
 }
 
-CChildFrame::~CChildFrame() = default;
+CChildFrame::~CChildFrame() {
+    XinMenuDestroy(menu_description);
+}
 
 BOOL CChildFrame::PreCreateWindow(CREATESTRUCT& cs) {
     if (GetCore()->context_help)
