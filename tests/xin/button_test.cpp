@@ -122,3 +122,49 @@ TEST_F(XinButtonTest, HoverAndRightClick) {
 }
 
 } // namespace
+
+namespace {
+
+XinWindow* g_painted = nullptr;
+
+void PaintRed(XinWindow*, XinEvent* event) {
+    if (event->type == 42 && event->v.draw_query.query[0] == 17)
+        event->v.draw_query.query[1] = 1;
+    if (event->type != 43 || !g_painted)
+        return;
+    const auto& d = event->v.button_draw;
+    plat::HWND hwnd = g_painted->native->GetSafeHwnd();
+    plat::HDC dc = plat::GetDC(hwnd);
+    plat::RECT r{d.left, d.top, d.right, d.bottom};
+    plat::HBRUSH red = plat::CreateSolidBrush(0x0000FF);
+    plat::FillRect(dc, &r, red);
+    plat::DeleteObject(red);
+    plat::ReleaseDC(hwnd, dc);
+}
+
+TEST_F(XinButtonTest, DrawnByTheXiLayerWhenItAnswersTheQuery) {
+    XinWindow* push = Make(4);
+    g_painted = push;
+    xin_test::Reaction() = PaintRed;
+    push->native->Invalidate();
+    plat::PumpUntilIdle();
+    xin_test::Reaction() = nullptr;
+    g_painted = nullptr;
+    bool asked = false, drawn = false;
+    for (const auto& s : Log()) {
+        asked = asked || s.event.type == 42;
+        drawn = drawn || s.event.type == 43;
+    }
+    EXPECT_TRUE(asked);
+    ASSERT_TRUE(drawn);
+    plat::HDC dc = plat::GetDC(push->native->GetSafeHwnd());
+    EXPECT_EQ(plat::GetPixel(dc, 40, 15), 0x0000FFu);
+    // Without the answer the classic face is drawn.
+    push->native->Invalidate();
+    plat::PumpUntilIdle();
+    EXPECT_EQ(plat::GetPixel(dc, 6, 6), plat::GetSysColor(plat::COLOR_BTNFACE));
+    EXPECT_EQ(plat::GetPixel(dc, 0, 0), plat::GetSysColor(plat::COLOR_BTNHIGHLIGHT));
+    plat::ReleaseDC(push->native->GetSafeHwnd(), dc);
+}
+
+} // namespace

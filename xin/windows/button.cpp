@@ -134,8 +134,9 @@ void CXinButton::DrawItem(DRAWITEMSTRUCT* item) {
     if (!IsPushButton())
         return;
     XinWCore* core = GetCore();
-    uint32_t reply = 0;
-    core->XinWCoreButtonDrawQuery(&reply);
+    uint32_t query[2] = {static_cast<uint32_t>(control_id), 0}; // the button, the answer
+    core->XinWCoreButtonDrawQuery(query);
+    const uint32_t reply = query[1];
     const bool selected = item->itemState & ODS_SELECTED, focused = item->itemState & ODS_FOCUS;
     const bool disabled = item->itemState & ODS_DISABLED;
     if (reply || drawn_by_xi) {
