@@ -66,15 +66,17 @@ void XinAfterEventRun() {
 
 XinTabEntry* XinTabRegistry::Find(int32_t id) {
     for (XinTabEntry& entry : entries_) {
-        if (entry.id == id)
+        if (entry.id == id) {
+            XinTabEntrySync(&entry);
             return &entry;
+        }
     }
     return nullptr;
 }
 
 void XinTabRegistry::PagePainted(int32_t id) {
     if (XinTabEntry* entry = Find(id))
-        entry->page_painted = false;
+        XinTabEntryPageDone(entry);
 }
 
 std::vector<std::string> ToolbarStateListBuild(const char* names) {

@@ -43,21 +43,31 @@ private:
 
 // The tab controls a window owns, found by their control id. Tab controls
 // register here when they are made; until then the registry holds none.
+class CXinTabControl;
 struct XinTabEntry {
+    CXinTabControl* control = nullptr; // owned by the registry; the fields below mirror it
     int32_t id = 0;
     int32_t selected_tab = 0;
     bool forward_mouse = false;
     bool selection_allowed = true;
     bool page_painted = false;
 };
+// Refreshes an entry's fields from its control; clears its page-painted flag.
+void XinTabEntrySync(XinTabEntry* entry);
+void XinTabEntryPageDone(XinTabEntry* entry);
 class XinTabRegistry {
 public:
     void ParentSet(plat::CWnd* parent) { parent_ = parent; }
     plat::CWnd* Parent() const { return parent_; }
     void Add(const XinTabEntry& entry) { entries_.push_back(entry); }
+    std::vector<XinTabEntry>& Entries() { return entries_; }
     XinTabEntry* Find(int32_t id);
     void PagePainted(int32_t id);
-    void DestroyAll() { entries_.clear(); }
+    // Deletes every control (the window is going away).
+    void DestroyAll();
+    // Deletes the first control with the id; false when none has it.
+    bool Remove(int32_t id);
+    plat::HFONT font = nullptr; // made with the first control, kept for the registry's life
 
 private:
     plat::CWnd* parent_ = nullptr;

@@ -1,5 +1,7 @@
 #include "xin/windows/main_frame.h"
 
+#include "xin/api/menu.h"
+
 #include <algorithm>
 #include <cstring>
 #include <unistd.h>
@@ -33,6 +35,7 @@ XinFrameBase::XinFrameBase() {
 }
 
 XinFrameBase::~XinFrameBase() {
+    XinMenuDestroy(menu);
     if (g_frame == this) {
         g_frame = nullptr;
         g_mdi_client = nullptr;

@@ -16,6 +16,8 @@
 // idle processing), and the process-wide start-up words. GUI thread only.
 
 struct XinMenu; // the XIN menu record of the menu functions
+// Builds the main frame's menu bar from its XIN menu (the menu functions).
+void XinMainFrameMenuBarBuild(int32_t rebuild);
 
 // The base of the main frame: an MDI workbook frame with an event core, the
 // four window lists the native layer keeps (head = newest) and the fields it
@@ -35,7 +37,7 @@ public:
     static void ListRemove(std::deque<plat::CWnd*>& list, plat::CWnd* w);
 
     // Hooks of the host; the defaults do what needs no bars or menus.
-    virtual void MenuBarRebuild(int32_t flag) { (void)flag; }
+    virtual void MenuBarRebuild(int32_t flag) { XinMainFrameMenuBarBuild(flag); }
     virtual void ToolbarButtonCheck(uint32_t command, int32_t mode) { (void)command, (void)mode; }
     virtual void ToolbarOwnerSwitch(XinWCore* from, XinWCore* to) { (void)from, (void)to; }
     virtual void KeyIndicatorsUpdate() {}

@@ -1,5 +1,7 @@
 #include "xin/windows/window_classes.h"
 
+#include "xin/api/menu.h"
+
 #include "platform/cursor.h"
 #include "platform/window.h"
 #include "xin/api/focus.h"
@@ -54,9 +56,10 @@ bool RouteNotify(XinWCore* core, const XinRouteOptions& o, LPARAM lparam, LRESUL
     const auto* head = reinterpret_cast<const XinNotifyHeader*>(lparam);
     if (!head)
         return false;
-    if (head->code == kXinTcnSelChanging || head->code == kXinTcnSelChange) {
-        core->XinWCoreOnTabNotify(static_cast<int32_t>(head->idFrom), result,
-                                  head->code == kXinTcnSelChanging);
+    // Notification codes are negative 32-bit values; their 16-bit forms name them.
+    const plat::UINT code = head->code & 0xFFFF;
+    if (code == kXinTcnSelChanging || code == kXinTcnSelChange) {
+        core->XinWCoreOnTabNotify(static_cast<int32_t>(head->idFrom), result, code == kXinTcnSelChanging);
         return true;
     }
     if (head->code == kXinNotify1101 && o.notify1101) {
@@ -148,6 +151,11 @@ bool XinRouteMessage(CWnd* self, XinWCore* core, XIDC* xidc, const XinRouteOptio
         *result = o.help_true ? TRUE : 0;
         return true;
     case kXinMsgPrintPaint:
+        // A page of a tab control that is gone names freed memory: dropped.
+        if (!core->tab_controls.Find(static_cast<int32_t>(wparam))) {
+            *result = 0;
+            return true;
+        }
         core->XinWCoreOnPrintPaint(xidc, static_cast<int32_t>(wparam), reinterpret_cast<const RECT*>(lparam));
         *result = 0;
         return true;
@@ -177,7 +185,9 @@ CChildFrame::CChildFrame(bool context_help) {
     GetCore()->context_help = context_help;
 }
 
-CChildFrame::~CChildFrame() = default;
+CChildFrame::~CChildFrame() {
+    XinMenuDestroy(menu_description);
+}
 
 BOOL CChildFrame::PreCreateWindow(CREATESTRUCT& cs) {
     if (GetCore()->context_help)

@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/controls.h"
+#include "platform/input.h"
+#include "platform/message_queue.h"
+#include "platform/window.h"
+#include "xin/windows/button.h"
+#include "xin_fixture.h"
+
+namespace {
+
+using xin_test::Log;
+using xin_test::XinTest;
+
+class XinButtonTest : public XinTest {
+protected:
+    XinWindow* Make(int32_t def_kind, bool hover = false) {
+        XinButtonOptions o;
+        o.text = "Press";
+        o.rect = XiRect{10, 10, 40, 90};
+        o.id = 17;
+        o.hover = hover;
+        o.handler = xin_test::LoggingHandler;
+        XinWindow* record = nullptr;
+        EXPECT_EQ(XinButtonCreate(&record, DocRecord(), def_kind, o), 1u);
+        return record;
+    }
+    static std::vector<uint32_t> AllTypes() {
+        std::vector<uint32_t> out;
+        for (const auto& s : Log()) {
+            if (s.event.type != 22 && s.event.type != 9)
+                out.push_back(s.event.type);
+        }
+        return out;
+    }
+    void Click(plat::CWnd* w) {
+        w->SendMessage(plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, plat::MAKELPARAM(5, 5));
+        w->SendMessage(plat::WM_LBUTTONUP, 0, plat::MAKELPARAM(5, 5));
+        plat::PumpUntilIdle();
+    }
+};
+
+TEST_F(XinButtonTest, StylesAndOneActivationPerClick) {
+    struct Case {
+        const char* name;
+        int32_t def_kind;
+        plat::DWORD style;
+        int32_t kind;
+    } cases[] = {
+        {"push", 4, 0x4001000B, XinKindButton},
+        {"radio", 5, 0x40010004, XinKindRadio},
+        {"check box", 6, 0x40010002, XinKindCheckBox},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XinWindow* record = Make(c.def_kind);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->kind, c.kind);
+        EXPECT_EQ(record->native->GetStyle() & ~plat::WS_VISIBLE, c.style);
+        EXPECT_EQ(plat::GetDlgCtrlID(record->native->GetSafeHwnd()), 59999);
+        Log().clear();
+        Click(record->native);
+        int controls = 0;
+        for (const auto& s : Log())
+            controls += s.event.type == XinEventControl ? 1 : 0;
+        EXPECT_EQ(controls, 1);
+        plat::CWnd* native = record->native;
+        XinWindowDetach(DocRecord(), record); // as the window calls do before a destroy
+        native->DestroyWindow();
+        plat::PumpUntilIdle();
+    }
+    XinWindow* none = nullptr;
+    EXPECT_EQ(XinButtonCreate(&none, nullptr, 4, XinButtonOptions{}), 0u);
+    EXPECT_EQ(XinButtonCreate(&none, DocRecord(), 7, XinButtonOptions{}), 0u);
+}
+
+TEST_F(XinButtonTest, CharactersOfACheckedBox) {
+    XinWindow* box = Make(6);
+    box->native->SendMessage(plat::BM_SETCHECK, 1, 0);
+    struct Case {
+        const char* name;
+        char ch;
+        uint32_t want;
+    } cases[] = {{"1 goes to the parent", '1', 11}, {"0 activates", '0', 17}, {". activates", '.', 17}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Log().clear();
+        box->native->SendMessage(plat::WM_CHAR, static_cast<plat::WPARAM>(c.ch), 1);
+        ASSERT_FALSE(AllTypes().empty());
+        EXPECT_EQ(AllTypes().front(), c.want);
+    }
+}
+
+TEST_F(XinButtonTest, HoverAndRightClick) {
+    XinWindow* push = Make(4);
+    Log().clear();
+    push->native->SendMessage(plat::WM_MOUSEMOVE, 0, plat::MAKELPARAM(3, 3));
+    push->native->SendMessage(plat::WM_MOUSEMOVE, 0, plat::MAKELPARAM(4, 4));
+    push->native->SendMessage(plat::WM_MOUSELEAVE, 0, 0);
+    plat::PumpUntilIdle();
+    std::vector<int> hovers;
+    for (const auto& s : Log()) {
+        if (s.event.type == 45)
+            hovers.push_back(s.event.v.button_hover.inside);
+    }
+    EXPECT_EQ(hovers, (std::vector<int>{1, 0}));
+
+    Log().clear();
+    push->native->SendMessage(plat::WM_RBUTTONDOWN, 0, plat::MAKELPARAM(2, 3));
+    bool seen = false;
+    for (const auto& s : Log()) {
+        if (s.event.type != 7)
+            continue;
+        seen = true;
+        EXPECT_EQ(s.event.v.mouse.button, 1);
+        EXPECT_EQ(s.event.v.mouse.h, 12); // the parent's point
+        EXPECT_EQ(s.event.v.mouse.v, 13);
+    }
+    EXPECT_TRUE(seen);
+}
+
+} // namespace
+
+namespace {
+
+XinWindow* g_painted = nullptr;
+
+void PaintRed(XinWindow*, XinEvent* event) {
+    if (event->type == 42 && event->v.draw_query.query[0] == 17)
+        event->v.draw_query.query[1] = 1;
+    if (event->type != 43 || !g_painted)
+        return;
+    const auto& d = event->v.button_draw;
+    plat::HWND hwnd = g_painted->native->GetSafeHwnd();
+    plat::HDC dc = plat::GetDC(hwnd);
+    plat::RECT r{d.left, d.top, d.right, d.bottom};
+    plat::HBRUSH red = plat::CreateSolidBrush(0x0000FF);
+    plat::FillRect(dc, &r, red);
+    plat::DeleteObject(red);
+    plat::ReleaseDC(hwnd, dc);
+}
+
+TEST_F(XinButtonTest, DrawnByTheXiLayerWhenItAnswersTheQuery) {
+    XinWindow* push = Make(4);
+    g_painted = push;
+    xin_test::Reaction() = PaintRed;
+    push->native->Invalidate();
+    plat::PumpUntilIdle();
+    xin_test::Reaction() = nullptr;
+    g_painted = nullptr;
+    bool asked = false, drawn = false;
+    for (const auto& s : Log()) {
+        asked = asked || s.event.type == 42;
+        drawn = drawn || s.event.type == 43;
+    }
+    EXPECT_TRUE(asked);
+    ASSERT_TRUE(drawn);
+    plat::HDC dc = plat::GetDC(push->native->GetSafeHwnd());
+    EXPECT_EQ(plat::GetPixel(dc, 40, 15), 0x0000FFu);
+    // Without the answer the classic face is drawn.
+    push->native->Invalidate();
+    plat::PumpUntilIdle();
+    EXPECT_EQ(plat::GetPixel(dc, 6, 6), plat::GetSysColor(plat::COLOR_BTNFACE));
+    EXPECT_EQ(plat::GetPixel(dc, 0, 0), plat::GetSysColor(plat::COLOR_BTNHIGHLIGHT));
+    plat::ReleaseDC(push->native->GetSafeHwnd(), dc);
+}
+
+} // namespace

@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/input.h"
+#include "platform/tab_control.h"
+#include "platform/window.h"
+#include "xin/windows/tab_control.h"
+#include "xin_fixture.h"
+
+namespace {
+
+using xin_test::Log;
+using xin_test::XinTest;
+
+class XinTabControlTest : public XinTest {
+protected:
+    void TearDown() override {
+        XinTabControlDefFree(def);
+        XinTest::TearDown();
+    }
+    // Three tabs, ids 1..3, "One" "Two" "Three".
+    XinTabControlDef* MakeDef(int32_t id) {
+        def = XinTabControlDefCreate(id, XiRect{10, 10, 110, 210}, 0, 0);
+        const char* texts[] = {"One", "Two", "Three"};
+        for (int32_t i = 0; i < 3; ++i) {
+            XinTabDef* tab = XinTabDefAdd(def);
+            XinTabDefIdSet(tab, i + 1);
+            XinTabDefTextSet(tab, texts[i]);
+        }
+        return def;
+    }
+    std::vector<XinEvent> Controls() const {
+        std::vector<XinEvent> out;
+        for (const auto& s : Log()) {
+            if (s.event.type == XinEventControl && s.window == DocRecord())
+                out.push_back(s.event);
+        }
+        return out;
+    }
+    XinTabControlDef* def = nullptr;
+};
+
+TEST_F(XinTabControlTest, CreationRefusals) {
+    struct Case {
+        const char* name;
+        int32_t id;
+        int32_t bad_tab; // index of a tab whose id becomes 0, -1 none
+        int32_t want;
+        int32_t want_count;
+    } cases[] = {
+        {"id 0", 0, -1, 0, -1},
+        {"id -1", -1, -1, 0, -1},
+        {"tab id 0 stops filling", 4, 1, 0, 1},
+        {"made", 5, -1, 1, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeDef(c.id);
+        if (c.bad_tab >= 0)
+            XinTabDefIdSet(def->tabs[c.bad_tab], 0);
+        EXPECT_EQ(XinTabControlCreate(DocRecord(), def), c.want);
+        CXinTabControl* control = XinTabControlFind(DocRecord(), c.id);
+        EXPECT_EQ(control ? control->Count() : -1, c.want_count);
+        XinTabControlDestroy(DocRecord(), &c.id);
+        XinTabControlDefFree(def);
+        def = nullptr;
+    }
+    EXPECT_EQ(XinTabControlDefCreate(-2, XiRect{}, 0, 0), nullptr);
+}
+
+TEST_F(XinTabControlTest, SelectionAndDisabledTabs) {
+    MakeDef(7);
+    const int32_t id = 7;
+    XinTabDefEnabledSet(def->tabs[0], 0);
+    ASSERT_EQ(XinTabControlCreate(DocRecord(), def), 1);
+    EXPECT_EQ(XinTabControlCurrentGet(DocRecord(), &id), 2); // the first enabled one
+    const int32_t zero = 0, other = 8;
+    EXPECT_EQ(XinTabControlCurrentGet(DocRecord(), &zero), 0);
+    EXPECT_EQ(XinTabControlCurrentGet(DocRecord(), &other), -1);
+    EXPECT_EQ(XinTabControlCurrentGet(DocRecord(), nullptr), -1);
+
+    Log().clear();
+    XinTabControlSelect(DocRecord(), &id, 3);
+    std::vector<XinEvent> events = Controls();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].v.control.kind, 13u);
+    EXPECT_EQ(events[0].v.control.position, 0u);
+    EXPECT_EQ(events[0].v.control.action, 3);
+    Log().clear();
+    XinTabControlSelect(DocRecord(), &id, 9); // no such tab: nothing
+    EXPECT_TRUE(Controls().empty());
+
+    // A click on the disabled first tab changes nothing and sends nothing.
+    CXinTabControl* control = XinTabControlFind(DocRecord(), id);
+    plat::RECT item{};
+    ASSERT_TRUE(control->GetItemRect(0, &item));
+    Log().clear();
+    const plat::LPARAM at = plat::MAKELPARAM(static_cast<plat::WORD>((item.left + item.right) / 2),
+                                             static_cast<plat::WORD>((item.top + item.bottom) / 2));
+    control->SendMessage(plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, at);
+    control->SendMessage(plat::WM_LBUTTONUP, 0, at);
+    plat::PumpUntilIdle();
+    EXPECT_EQ(XinTabControlCurrentGet(DocRecord(), &id), 3);
+    EXPECT_TRUE(Controls().empty());
+    // A click on tab 2: changing (from 3), then changed (to 2).
+    ASSERT_TRUE(control->GetItemRect(1, &item));
+    const plat::LPARAM at2 = plat::MAKELPARAM(static_cast<plat::WORD>((item.left + item.right) / 2),
+                                              static_cast<plat::WORD>((item.top + item.bottom) / 2));
+    control->SendMessage(plat::WM_LBUTTONDOWN, plat::MK_LBUTTON, at2);
+    control->SendMessage(plat::WM_LBUTTONUP, 0, at2);
+    plat::PumpUntilIdle();
+    events = Controls();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].v.control.position, 1u);
+    EXPECT_EQ(events[1].v.control.position, 0u);
+    EXPECT_EQ(events[1].v.control.action, 2);
+
+    // All disabled: nothing selected after filling.
+    XinTabControlDestroy(DocRecord(), &id);
+    for (int32_t i = 0; i < 3; ++i)
+        XinTabDefEnabledSet(def->tabs[i], 0);
+    ASSERT_EQ(XinTabControlCreate(DocRecord(), def), 1);
+    EXPECT_EQ(XinTabControlCurrentGet(DocRecord(), &id), -1);
+}
+
+TEST_F(XinTabControlTest, ToolTextsAndEraseAnnouncesThePageOnce) {
+    MakeDef(3);
+    const int32_t id = 3;
+    XinTabDefTooltipSet(def->tabs[0], std::string(100, 't').c_str());
+    ASSERT_EQ(XinTabControlCreate(DocRecord(), def), 1);
+    CXinTabControl* control = XinTabControlFind(DocRecord(), id);
+    struct Case {
+        const char* name;
+        uintptr_t index;
+        size_t want;
+    } cases[] = {{"cut to 79", 0, 79}, {"no tip", 1, 0}, {"past the definition", 5, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        plat::NMTTDISPINFOA info;
+        info.hdr.code = plat::TTN_GETDISPINFOA;
+        info.hdr.idFrom = c.index;
+        control->SendMessage(plat::WM_NOTIFY, 0, reinterpret_cast<plat::LPARAM>(&info));
+        ASSERT_NE(info.lpszText, nullptr);
+        EXPECT_EQ(std::strlen(info.lpszText), c.want);
+    }
+
+    plat::PumpUntilIdle();
+    Log().clear();
+    control->page_painted = 0;
+    plat::HDC dc = plat::GetDC(control->GetSafeHwnd());
+    control->SendMessage(plat::WM_ERASEBKGND, reinterpret_cast<plat::WPARAM>(dc), 0);
+    control->SendMessage(plat::WM_ERASEBKGND, reinterpret_cast<plat::WPARAM>(dc), 0);
+    plat::ReleaseDC(control->GetSafeHwnd(), dc);
+    plat::PumpUntilIdle();
+    int pages = 0;
+    for (const auto& s : Log())
+        pages += s.window == DocRecord() && s.event.type == XinEventPrintUpdate ? 1 : 0;
+    EXPECT_EQ(pages, 1);
+    EXPECT_EQ(control->page_painted, 0); // the parent painted it
+    XiRect page{};
+    ASSERT_TRUE(XinTabControlPageRectGet(DocRecord(), &id, &page));
+    EXPECT_GT(page.bottom, page.top);
+
+    // A page message of a control no longer registered is dropped.
+    control->page_painted = 0;
+    dc = plat::GetDC(control->GetSafeHwnd());
+    control->SendMessage(plat::WM_ERASEBKGND, reinterpret_cast<plat::WPARAM>(dc), 0);
+    plat::ReleaseDC(control->GetSafeHwnd(), dc);
+    XinTabControlDestroy(DocRecord(), &id);
+    Log().clear();
+    plat::PumpUntilIdle();
+    for (const auto& s : Log())
+        EXPECT_NE(s.event.type, XinEventPrintUpdate);
+}
+
+} // namespace
