@@ -121,7 +121,7 @@ private:
     // it): every name token asks, so the lookup must not walk the list. The
     // views point into the symbols' own names, which never change.
     std::unordered_map<std::string_view, XiResSymbolImp*> byName_;
-    XiHandleArray clients_{10};      // XiResSymbolTableClientImp
+    XiHandleArray clients_{10}; // XiResSymbolTableClientImp
 };
 
 using XiResSymbolTable = XiHandle<XiResSymbolTableImp>;
