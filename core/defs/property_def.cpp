@@ -179,8 +179,10 @@ bool XiResCompositePropertyImp::AddProperty(const XiResProperty& definition, uin
         // (a schema may include a composite that encloses it): a replaced
         // definition is kept for them as long as this composite lives.
         retired_.Append(XiResProperty(old));
+        byExactName_.erase(std::string(old->GetName().c_str()));
         XiBaseObject::Release(static_cast<XiImp*>(old));
     }
+    byExactName_[std::string(item->GetName().c_str())] = item;
     return true;
 }
 
@@ -230,6 +232,9 @@ void XiResCompositePropertyImp::AddPendingInclude(const XiResProperty& composite
 }
 
 XiResBasePropertyImp* XiResCompositePropertyImp::ChildByName(const XiString& name) const {
+    auto exact = byExactName_.find(std::string_view(name.c_str()));
+    if (exact != byExactName_.end())
+        return exact->second;
     return static_cast<XiResBasePropertyImp*>(children_.Find(&name, CompareKeywordToName));
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "core/array.h"
 #include "core/block_pool.h"
@@ -237,6 +240,17 @@ private:
     XiPtrArray includes_{10};         // Include records, in the order added
     XiPtrArray pending_{10};          // PendingInclude records (schema roots only)
     XiHandleArray retired_{4};        // replaced children, kept for includes that name them
+    // Heterogeneous hashing, so that a lookup by a name's view copies nothing.
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const noexcept {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
+    // The children by their names spelt exactly as defined: most names in a
+    // project are, and a byte-equal name is the one child equal ignoring
+    // case; other spellings go to the ordered list.
+    std::unordered_map<std::string, XiResBasePropertyImp*, NameHash, std::equal_to<>> byExactName_;
 };
 
 // A keyword-valued definition: the set of keywords a node's value may name,

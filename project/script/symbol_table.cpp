@@ -18,6 +18,10 @@ int CompareSymbols(const void* item, const void* key) {
                        static_cast<const XiResSymbolImp*>(key)->GetName().c_str());
 }
 
+std::string_view KeyOf(const XiResSymbolImp* symbol) {
+    return std::string_view(symbol->GetName().c_str());
+}
+
 void ReleaseSymbol(void* item) {
     XiBaseObject::Release(static_cast<XiResSymbolImp*>(item));
 }
@@ -33,8 +37,10 @@ XiResSymbolTableImp::XiResSymbolTableImp(const XiResSymbolTableImp& other)
     XiSkipListIterator it(other.entries_);
     for (; it.IsValid(); it.Next()) {
         auto* symbol = static_cast<XiResSymbolImp*>(it.Current());
-        if (entries_.Insert(symbol, CompareSymbols))
-            XiBaseObject::AddRef(symbol);
+        if (!entries_.Insert(symbol, CompareSymbols))
+            continue;
+        XiBaseObject::AddRef(symbol);
+        byName_.emplace(KeyOf(symbol), symbol);
     }
     CallCreationHook();
 }
@@ -43,6 +49,7 @@ XiResSymbolTableImp::~XiResSymbolTableImp() {
     for (int32_t i = 0; i < clients_.GetCount(); ++i)
         clients_.AtAs<XiResSymbolTableClientImp>(i)->OnTableDestroyed(name_);
     clients_.RemoveAll();
+    byName_.clear();
     XiSkipListIterator it(entries_);
     while (it.IsValid())
         ReleaseSymbol(it.DetachCurrent());
@@ -66,9 +73,10 @@ XiResSymbol XiResSymbolTableImp::Find(const XiString& name) const {
 }
 
 XiResSymbolImp* XiResSymbolTableImp::FindPointer(const char* name) const {
-    if (entries_.GetCount() == 0)
+    if (byName_.empty())
         return nullptr;
-    return static_cast<XiResSymbolImp*>(entries_.Find(name, CompareSymbolWithName));
+    auto found = byName_.find(std::string_view(name));
+    return found == byName_.end() ? nullptr : found->second;
 }
 
 bool XiResSymbolTableImp::Add(const XiResSymbol& symbol) {
@@ -77,11 +85,13 @@ bool XiResSymbolTableImp::Add(const XiResSymbol& symbol) {
         if (present->IsDefinedThisPass())
             return false;
         entries_.Remove(present->GetName().c_str(), CompareSymbolWithName);
+        byName_.erase(KeyOf(present));
         ReleaseSymbol(present);
     }
     if (!entries_.Insert(symbol.Get(), CompareSymbols))
         return false;
     XiBaseObject::AddRef(symbol.Get());
+    byName_.emplace(KeyOf(symbol.Get()), symbol.Get());
     Notify(true, symbol);
     return true;
 }
@@ -92,6 +102,7 @@ bool XiResSymbolTableImp::Remove(const XiString& name) {
         return false;
     // Kept alive by this handle while the clients are told of it.
     XiResSymbol removed(static_cast<XiResSymbolImp*>(item));
+    byName_.erase(KeyOf(removed.Get()));
     ReleaseSymbol(item);
     Notify(false, removed);
     return true;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
+#include <unordered_map>
 
 #include "core/array.h"
 #include "core/object.h"
@@ -115,7 +117,11 @@ private:
 
     XiString name_;                  // empty for a reader's own table
     mutable XiSkipList entries_{16}; // counted XiResSymbolImp*, by name
-    XiHandleArray clients_{10};      // XiResSymbolTableClientImp
+    // The same symbols hashed by name (up to its first NUL, as strcmp sees
+    // it): every name token asks, so the lookup must not walk the list. The
+    // views point into the symbols' own names, which never change.
+    std::unordered_map<std::string_view, XiResSymbolImp*> byName_;
+    XiHandleArray clients_{10}; // XiResSymbolTableClientImp
 };
 
 using XiResSymbolTable = XiHandle<XiResSymbolTableImp>;
