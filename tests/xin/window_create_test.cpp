@@ -4,6 +4,7 @@
 #include "tests/xin/xin_fixture.h"
 #include "xin/api/geometry.h"
 #include "xin/api/window_ops.h"
+#include "xin/windows/record_setters.h"
 #include "xin/windows/window_create.h"
 
 namespace xin_test {
@@ -265,6 +266,27 @@ TEST_F(WindowCreateTest, DefinitionRectangleMovesIntoViewAndIsCutToTheFrame) {
     EXPECT_EQ(rect.left, 0);
     EXPECT_EQ(rect.bottom, 100);
     EXPECT_EQ(rect.right - rect.left, std::min<int32_t>(5020, client.right));
+}
+
+TEST_F(WindowCreateTest, DropDownPopupNeedsAWindowOwner) {
+    XiRect rect{10, 10, 50, 80};
+    XinWindowDef def = Def(&rect, 6, 4);
+    def.parent = XinWindowTaskGet();
+    XinWindow* w = nullptr;
+    EXPECT_EQ(XinWindowCreate(&w, &def), 0);
+    EXPECT_EQ(w, nullptr);
+    def.parent = DocRecord();
+    ASSERT_EQ(XinWindowCreate(&w, &def), 1);
+    EXPECT_EQ(doc->GetCore()->dropdown, w->native);
+}
+
+TEST_F(WindowCreateTest, RecordSettersSignExtendAndLookUp) {
+    XinWindow* w = DocRecord();
+    XinWindowControlIdSet(w, static_cast<int16_t>(0xFFFE));
+    EXPECT_EQ(w->control_id, -2);
+    EXPECT_EQ(XinWindowNativeLookup(w), doc);
+    CChildFrameStyleSet(doc, 3);
+    EXPECT_EQ(doc->style_code, 3);
 }
 
 } // namespace

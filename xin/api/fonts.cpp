@@ -87,6 +87,7 @@ int32_t XinFontHeightFor(int32_t points, int32_t pixels_per_inch) {
 
 CXinFont* XinFontCreate() {
     auto* font = new CXinFont;
+    font->point_size = 10;
     LOGFONT lf;
     lf.lfHeight = XinFontHeightFor(10, ScreenPixelsPerInch());
     lf.lfWeight = 400;

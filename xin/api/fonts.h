@@ -13,7 +13,7 @@
 // GUI thread only.
 class CXinFont : public plat::CFont {
 public:
-    int32_t point_size = 10;
+    int32_t point_size = 0;
     XinWindow* mapped_window = nullptr;
     int32_t printer_mapped = 0;
     plat::TEXTMETRIC metrics{};
