@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi.h"
 #include "platform/win_types.h"
 
 // Modal common dialogs: a message with up to three buttons, a one-line
@@ -20,5 +21,12 @@ BOOL PromptDialogRun(HWND owner, const std::string& text, std::string* answer, s
 std::string FileDialogRun(HWND owner, const std::string& title, const std::string& filter,
                           const std::string& directory, const std::string& name, bool save);
 std::string FolderDialogRun(HWND owner, const std::string& title, const std::string& directory);
+
+// TRUE with *chosen (native order 0x00BBGGRR) when confirmed.
+BOOL ColorDialogRun(HWND owner, COLORREF initial, COLORREF* chosen);
+// TRUE with *font filled (face, height, weight, italic, underline) when confirmed.
+BOOL FontDialogRun(HWND owner, LOGFONT* font);
+// TRUE with the chosen date when confirmed; x, y: the screen position.
+BOOL DateDialogRun(HWND owner, int x, int y, int* year, int* month, int* day);
 
 } // namespace plat

@@ -18,6 +18,9 @@ enum class TestQuestionKind {
     kMessage,   // a message dialog: answer the button's number ("1".."3") or its label, "" closes it
     kPrompt,    // a one-line prompt: answer "OK:" + the typed text, "" cancels
     kFile,      // a file or folder dialog: answer the chosen path, "" cancels
+    kColor,     // a colour dialog (items: the initial "RRGGBB"): answer "RRGGBB", "" cancels
+    kFont,      // a font dialog: answer "face,height,weight,italic,underline", "" cancels
+    kDate,      // a popup calendar (items: the initial "YYYY-MM-DD"): answer a date, "" cancels
 };
 
 struct TestQuestion {

@@ -5,6 +5,7 @@
 #include "platform/test_answerer.h"
 #include "tests/xin/xin_fixture.h"
 #include "xin/api/dialogs.h"
+#include "xin/api/fonts.h"
 
 namespace xin_test {
 namespace {
@@ -127,6 +128,35 @@ TEST_F(DialogsTest, PromptKeepsWhatFitsAndCancelLeavesTheBuffer) {
     Answer("");
     EXPECT_EQ(XinDialogPrompt("Name?", buffer, sizeof buffer), nullptr);
     EXPECT_STREQ(buffer, "abcdefghi");
+}
+
+TEST_F(DialogsTest, ColourFontAndDateChoices) {
+    uint32_t colour = 0;
+    Answer("102030");
+    EXPECT_EQ(XinDialogColor(0xAABBCC, &colour), 1);
+    EXPECT_EQ(asked.items[0], "AABBCC");
+    EXPECT_EQ(colour, 0x102030u);
+    Answer("");
+    colour = 7;
+    EXPECT_EQ(XinDialogColor(0xAABBCC, &colour), 0);
+    EXPECT_EQ(colour, 7u);
+
+    CXinFont* font = XinFontCreate();
+    Answer("Arial,-16,700,0,1");
+    EXPECT_EQ(XinDialogFont(font), 1);
+    EXPECT_EQ(XinFontSizeGet(font), 12); // 16 pixels at 96 per inch
+    EXPECT_EQ(XinFontIsBold(font), 1);
+    EXPECT_EQ(XinFontIsUnderline(font), 1);
+    EXPECT_EQ(XinDialogFont(nullptr), 0);
+    XinFontDestroy(font);
+
+    int16_t day = 5, month = 6, year = 2024;
+    Answer("2025-12-31");
+    EXPECT_NE(XinDialogDate(&day, &month, &year, 10, 10), 0);
+    EXPECT_EQ(asked.items[0], "2024-06-05");
+    EXPECT_EQ(day, 31);
+    EXPECT_EQ(month, 12);
+    EXPECT_EQ(year, 2025);
 }
 
 } // namespace

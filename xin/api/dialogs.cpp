@@ -10,6 +10,7 @@
 #include "platform/common_dialogs.h"
 #include "xin/api/app.h"
 #include "xin/api/focus.h"
+#include "xin/api/fonts.h"
 #include "xin/api/small.h"
 #include "xin/windows/main_frame.h"
 
@@ -206,6 +207,50 @@ char* XinDialogPrompt(const char* message, char* buffer, int32_t size) {
         return nullptr;
     std::memcpy(buffer, answer.c_str(), answer.size() + 1);
     return buffer;
+}
+
+int16_t XinDialogColor(uint32_t initial, uint32_t* chosen) {
+    HWND owner = Prepare();
+    const COLORREF start = ((initial & 0xFF) << 16) | (initial & 0xFF00) | ((initial >> 16) & 0xFF);
+    COLORREF c = 0;
+    if (!ColorDialogRun(owner, start, &c))
+        return 0;
+    *chosen = ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+    return 1;
+}
+
+int32_t XinDialogFont(CXinFont* font) {
+    if (!font)
+        return 0;
+    Prepare();
+    LOGFONT lf;
+    font->GetLogFont(&lf);
+    if (!FontDialogRun(nullptr, &lf))
+        return 0;
+    font->DeleteObject();
+    font->CreateFontIndirect(&lf);
+    CWnd* frame = XinMainFrameGet();
+    HWND hwnd = frame ? frame->GetSafeHwnd() : nullptr;
+    HDC dc = GetDC(hwnd);
+    const int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
+    if (dc)
+        ReleaseDC(hwnd, dc);
+    font->point_size = -(lf.lfHeight * 72) / dpi;
+    return 1;
+}
+
+int32_t XinDialogDate(int16_t* day, int16_t* month, int16_t* year, int16_t h, int16_t v) {
+    XinFrameBase* frame = XinMainFrameGet();
+    if (!frame)
+        return 0;
+    Prepare();
+    int y = *year, m = *month, d = *day;
+    if (!DateDialogRun(frame->GetSafeHwnd(), h, v, &y, &m, &d))
+        return 0;
+    *day = static_cast<int16_t>(d);
+    *month = static_cast<int16_t>(m);
+    *year = static_cast<int16_t>(y);
+    return 1;
 }
 
 void XinDialogsInstall() {

@@ -40,5 +40,12 @@ int32_t XinDialogFile(const char* title, XinFileSpec* spec, int16_t save);
 int32_t XinDialogFolder(const char* title, XinFileSpec* spec);
 // The buffer with the answer (at most size - 1 characters) when confirmed, null when cancelled.
 char* XinDialogPrompt(const char* message, char* buffer, int32_t size);
+class CXinFont;
+// 1 with *chosen (0x00RRGGBB) when a colour was chosen, 0 cancelled.
+int16_t XinDialogColor(uint32_t initial, uint32_t* chosen);
+// 1 when the font was replaced by the chosen one, 0 cancelled or no font.
+int32_t XinDialogFont(CXinFont* font);
+// Non-zero with the three words written when a date was chosen; 0 without main frame.
+int32_t XinDialogDate(int16_t* day, int16_t* month, int16_t* year, int16_t h, int16_t v);
 // Makes the core's XinDialogAsk show this layer's question dialog.
 void XinDialogsInstall();
