@@ -81,6 +81,25 @@ TEST_F(DrawingApiTest, HollowPenFillsWithTheBrushWithoutBorder) {
     EXPECT_EQ(At(60, 40), kWhite); // right and bottom stay outside
 }
 
+TEST_F(DrawingApiTest, BitmapStretchesAndLeavesTheTransparentColourOut) {
+    HDC memory = CreateCompatibleDC(xidc->DC());
+    HBITMAP bitmap = CreateCompatibleBitmap(xidc->DC(), 2, 1);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    SetPixel(memory, 0, 0, kRed);
+    SetPixel(memory, 1, 0, RGB(0, 0, 255));
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    const XiRect src{0, 0, 1, 2}, dst{10, 10, 20, 30};
+    XinWindowBitmapStretchDraw(w, bitmap, &dst, &src, -1);
+    EXPECT_EQ(At(12, 15), kRed);
+    EXPECT_EQ(At(28, 15), RGB(0, 0, 255));
+    const XiRect dst2{40, 10, 50, 30};
+    XinWindowBitmapStretchDraw(w, bitmap, &dst2, &src, 0xFF0000); // red is transparent
+    EXPECT_EQ(At(12, 45), kWhite);
+    EXPECT_EQ(At(28, 45), RGB(0, 0, 255));
+    DeleteObject(bitmap);
+}
+
 TEST_F(DrawingApiTest, TextWithoutAnyFontHasItsTopAtV) {
     XinWindowTextDraw(w, nullptr, 10, 30, "MMMM", -1);
     int top = -1;

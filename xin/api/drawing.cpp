@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/resources.h"
 #include "platform/window.h"
 #include "xin/api/small.h"
 #include "xin/windows/main_frame.h"
@@ -223,6 +224,46 @@ void XinWindowRectGray(XinWindow* w, const XiRect* r) {
     held.xidc()->PatternBrushSet(XinGrayingBitmap2, true);
     PatBlt(dc, r->left, r->top, cx, cy, 0x00A000C9); // destination AND pattern
     held.xidc()->BrushSet(saved, false);
+}
+
+void XinWindowBitmapStretchDraw(XinWindow* w, HBITMAP bitmap, const XiRect* dst, const XiRect* src,
+                                int32_t transparent) {
+    if (!bitmap || !dst || !src)
+        return;
+    if (w && w->kind == XinKindMainFrame)
+        if (XinFrameBase* frame = XinMainFrameGet(); frame && frame->full_repaint_pending)
+            return;
+    Held held(w);
+    HDC dc = held.dc();
+    if (!dc)
+        return;
+    HDC memory = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    const int dw = dst->right - dst->left, dh = dst->bottom - dst->top;
+    const int sw = src->right - src->left, sh = src->bottom - src->top;
+    if (transparent == -1) {
+        SetStretchBltMode(dc, 3); // colour on colour
+        SetBrushOrgEx(dc, 0, 0, nullptr);
+        StretchBlt(dc, dst->left, dst->top, dw, dh, memory, src->left, src->top, sw, sh, 0x00CC0020);
+    } else {
+        TransparentBlt(dc, dst->left, dst->top, dw, dh, memory, src->left, src->top, sw, sh,
+                       XinColorToNative(static_cast<uint32_t>(transparent)));
+    }
+    SelectObject(memory, old);
+    DeleteDC(memory);
+}
+
+void XinWindowIconDraw(XinWindow* w, int32_t h, int32_t v, uint32_t icon_id) {
+    HICON icon =
+        LoadIcon(GetModuleHandle(nullptr), reinterpret_cast<const char*>(static_cast<uintptr_t>(icon_id)));
+    if (!icon)
+        return;
+    Held held(w);
+    if (HDC dc = held.dc()) {
+        const int mode = SetMapMode(dc, MM_TEXT);
+        DrawIcon(dc, h, v, icon);
+        SetMapMode(dc, mode);
+    }
 }
 
 void XinWindowTextDraw(XinWindow* w, CXinFont* font, int32_t h, int32_t v, const char* text, int32_t length) {

@@ -40,6 +40,12 @@ void XinWindowArcDraw(XinWindow* w, const XiRect* r, const XiPoint* start, const
 void XinWindowPieDraw(XinWindow* w, const XiRect* r, const XiPoint* start, const XiPoint* end);
 void XinWindowPolygonDraw(XinWindow* w, const XiPoint* points, int32_t count);
 void XinWindowRectGray(XinWindow* w, const XiRect* r);
+// Copies src of the bitmap into dst, stretched; pixels of the transparent
+// colour (an XiColor, -1 for none) are left out.
+void XinWindowBitmapStretchDraw(XinWindow* w, plat::HBITMAP bitmap, const XiRect* dst, const XiRect* src,
+                                int32_t transparent);
+// The program's icon resource at (h, v); nothing when there is none.
+void XinWindowIconDraw(XinWindow* w, int32_t h, int32_t v, uint32_t icon_id);
 // v is the baseline when a font (given or the window's) is known, else the top.
 void XinWindowTextDraw(XinWindow* w, CXinFont* font, int32_t h, int32_t v, const char* text, int32_t length);
 void XinWindowTextAngleDraw(XinWindow* w, CXinFont* font, int32_t h, int32_t v, int32_t angle,
