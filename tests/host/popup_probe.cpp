@@ -1,11 +1,14 @@
 // Opens a main frame and in it the borderless popup "XIN-Probe" (client
 // rectangle 100, 100, 300, 400) through the window creator, prints "shown"
-// once the popup is up, and ends after 10 seconds (or when it is killed).
+// once the popup is up, then the screen's colour inside the red rectangle
+// it paints ("pixel <r> <g> <b>"), and ends after 10 seconds (or when it is killed).
 #include <cstdio>
 
 #include "host/app.h"
 #include "host/main_frame.h"
 #include "platform/message_queue.h"
+#include "platform/screen_grab.h"
+#include "platform/window.h"
 #include "xin/api/drawing.h"
 #include "xin/windows/window_create.h"
 
@@ -23,6 +26,14 @@ void PopupHandler(XinWindow* w, XinEvent* event) {
     XinWindowDrawToolsSet(w, &tools);
     const XiRect r{20, 20, 120, 200};
     XinWindowRectDraw(w, &r);
+}
+
+// After the popup painted: the real screen's pixel inside its red rectangle.
+void Grab(plat::HWND, plat::UINT, uintptr_t id, plat::DWORD) {
+    plat::KillTimer(nullptr, id);
+    const plat::COLORREF c = plat::ScreenPixelGet(100 + 60, 100 + 40);
+    std::printf("pixel %u %u %u\n", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+    std::fflush(stdout);
 }
 
 void GiveUp(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
@@ -50,6 +61,7 @@ int main() {
         return 1;
     std::printf("shown\n");
     std::fflush(stdout);
+    plat::SetTimer(nullptr, 0, 1000, Grab);
     plat::SetTimer(nullptr, 0, 10000, GiveUp);
     const int code = app.Run();
     XinHostStop();

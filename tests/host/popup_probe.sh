@@ -1,6 +1,7 @@
 #!/bin/bash
 # Starts Xvfb on a display of its own, runs the popup probe there and checks
-# with xwininfo that the popup "XIN-Probe" is on the screen at 300x200.
+# with xwininfo that the popup "XIN-Probe" is on the screen at 300x200 and
+# that the real screen shows the red rectangle the popup painted.
 # Exits 77 (skipped) when the X tools are missing or Xvfb does not start.
 probe="$1"
 for tool in Xvfb xwininfo; do
@@ -33,3 +34,10 @@ case "$line" in
 *" 300x200+"*) echo "ok: $line" ;;
 *) echo "expected 300x200: $line"; exit 1 ;;
 esac
+for _ in $(seq 50); do
+    grep -q '^pixel' "$work/out" && break
+    sleep 0.1
+done
+pixel=$(grep '^pixel' "$work/out")
+[ "$pixel" = "pixel 255 0 0" ] || { echo "expected a red pixel: $pixel"; cat "$work/probe.err"; exit 1; }
+echo "ok: $pixel"
