@@ -280,6 +280,32 @@ TEST_F(WindowCreateTest, DropDownPopupNeedsAWindowOwner) {
     EXPECT_EQ(doc->GetCore()->dropdown, w->native);
 }
 
+TEST_F(WindowCreateTest, RectSetPlacesTheClientAreaAndMinSizeAddsTheFrame) {
+    XiRect rect{100, 100, 200, 300};
+    XinWindowDef def = Def(&rect, 2, 3); // caption and sizable frame
+    XinWindow* w = nullptr;
+    ASSERT_EQ(XinWindowCreate(&w, &def), 1);
+    const XinRect wanted{150, 160, 250, 400};
+    XinWindowRectSet(w, &wanted);
+    EXPECT_EQ(w->placed, 1u);
+    XinRect client{}, outer{};
+    XinWindowClientRectGet(w, &client);
+    EXPECT_EQ(client.bottom, 100);
+    EXPECT_EQ(client.right, 240);
+    XinWindow* screen = XinWindowRecordNew(nullptr, XinKindTask);
+    XinPoint origin{0, 0};
+    XinWindowPointsTranslate(w, screen, &origin, 1);
+    XinWindowRecordDelete(screen);
+    EXPECT_EQ(origin.vertical, 150);
+    EXPECT_EQ(origin.horizontal, 160);
+    ASSERT_NE(XinWindowRectGet(w, &outer), nullptr);
+    EXPECT_LT(outer.top, 150);
+    const XinPoint size{50, 60};
+    XinWindowMinSizeSet(w, &size);
+    EXPECT_EQ(w->min_track_width, 60 + (outer.right - outer.left) - 240);
+    EXPECT_EQ(w->min_track_height, 50 + (outer.bottom - outer.top) - 100);
+}
+
 TEST_F(WindowCreateTest, RecordSettersSignExtendAndLookUp) {
     XinWindow* w = DocRecord();
     XinWindowControlIdSet(w, static_cast<int16_t>(0xFFFE));
