@@ -149,6 +149,22 @@ TEST_F(WindowCreateTest, ModalPopupEndsWithItsEndMessageAndReenablesTheFrame) {
     XinWindowUserEventSend(w, 1, 2);
     PumpUntilIdle();
     EXPECT_TRUE(frame->IsWindowEnabled());
+    // Closed inside its own loop: no record comes back.
+    Reaction() = [](XinWindow* w, XinEvent* e) {
+        if (e->type == XinEventCreate)
+            PostMessage(w->native->GetSafeHwnd(), WM_CHAR, 'q', 0);
+        if (e->type == XinEventCharacter) {
+            HWND hwnd = w->native->GetSafeHwnd();
+            XinWindowDestroy(w);
+            PostMessage(hwnd, kXinMsgModalEnd, 0, 0);
+        }
+    };
+    XiRect again{50, 50, 150, 250};
+    XinWindowDef def2 = Def(&again, 3, 2);
+    XinWindow* gone = reinterpret_cast<XinWindow*>(1);
+    EXPECT_EQ(XinWindowCreate(&gone, &def2), 0);
+    EXPECT_EQ(gone, nullptr);
+    EXPECT_EQ(XinModalDepth, 0);
 }
 
 // The inner popup's end message must not also end the loop of the popup it

@@ -169,6 +169,15 @@ uint32_t ModalLoop(const XinWindowDef& def, bool popup) {
     return 0;
 }
 
+// Runs the modal loop; the record stays in *out only while its window
+// lives (a window closed inside the loop took its record with it).
+uint32_t ModalRun(XinWindow** out, const XinWindowDef& def, bool popup) {
+    HWND hwnd = (*out)->native ? (*out)->native->GetSafeHwnd() : nullptr;
+    const uint32_t result = ModalLoop(def, popup);
+    *out = hwnd && IsWindow(hwnd) ? XinWindowFromHwndChecked(hwnd) : nullptr;
+    return result;
+}
+
 void FocusLeavePending() {
     if (XinPaneWindow)
         XinWindowFocusLeave(nullptr);
@@ -432,7 +441,7 @@ uint32_t XinPopupWindowCreate(XinWindow** out, XinWindowDef* def) {
         w->SetFocus();
     *out = record;
     if (def->popup_mode == 2)
-        return ModalLoop(*def, true);
+        return ModalRun(out, *def, true);
     if (XinAppBase* app = XinAppGet())
         app->WaitCursorEnd();
     SetCursor(LoadCursor(nullptr, reinterpret_cast<const char*>(IDC_ARROW)));
@@ -477,6 +486,6 @@ uint32_t XinChildWindowCreate(XinWindow** out, XinWindowDef* def) {
     }
     *out = record;
     if (def->popup_mode == 2)
-        return ModalLoop(*def, false);
+        return ModalRun(out, *def, false);
     return 1;
 }
