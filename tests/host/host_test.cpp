@@ -5,6 +5,8 @@
 #include "host/main_frame.h"
 #include "platform/message_queue.h"
 #include "platform/post_queue.h"
+#include "platform/test_answerer.h"
+#include "xi/classes/error_prompt.h"
 #include "xi/classes/error_text.h"
 #include "xin/api/app.h"
 
@@ -57,6 +59,24 @@ TEST(ErrorTextTest, TableRowsAndTheGenericText) {
         }
     }
     EXPECT_EQ(rows, 79);
+}
+
+TEST(ErrorPromptTest, AsksOnlyForNonFatalErrors) {
+    plat::TestQuestion asked;
+    std::string answer = "Terminate";
+    plat::SetTestAnswerer([&](const plat::TestQuestion& q) {
+        asked = q;
+        return answer;
+    });
+    EXPECT_EQ(XinErrorPrompt(18043, 1, 0), 1); // shown as a warning, never asked
+    EXPECT_EQ(asked.title, "XIN Error 18043");
+    ASSERT_FALSE(asked.items.empty());
+    EXPECT_EQ(asked.items[0], "");
+    EXPECT_EQ(XinErrorPrompt(18043, 0, 0), 1);
+    EXPECT_EQ(asked.items[0], "Continue");
+    answer = "Continue";
+    EXPECT_EQ(XinErrorPrompt(18043, 0, 0), 0);
+    plat::SetTestAnswerer({});
 }
 
 TEST_F(HostTest, StartSendsTheCreateEventAndCoreServicesPostTheMenuUpdate) {

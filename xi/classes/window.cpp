@@ -1,7 +1,7 @@
 #include "xi/classes/window.h"
 
 #include "xi/classes/interface.h"
-#include "xin/windows/window_rect.h"
+#include "xin/api/geometry.h"
 
 void XiWindowImp::InvalidateRect(const XiRect* rect) {
     XinWindowRectInvalidate(native_, rect);

@@ -10,7 +10,9 @@
 #include "platform/message_queue.h"
 #include "platform/post_queue.h"
 #include "platform/shell.h"
+#include "xin/api/dialogs.h"
 #include "xin/api/focus.h"
+#include "xin/api/window_ops.h"
 #include "xin/windows/main_frame.h"
 
 using namespace plat;
@@ -298,6 +300,8 @@ void XinServicesInstall() {
     hooks.cursorWaitBegin = CursorWaitBeginService;
     hooks.postEvent22 = PostEvent22Service;
     XinSetHooks(hooks);
+    XinDialogsInstall();
+    XinWindowOpsInstall();
     g_gui_thread = GetCurrentThreadId();
     SetPostWakeup(WakeGuiThread);
 }

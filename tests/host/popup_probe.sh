@@ -1,0 +1,43 @@
+#!/bin/bash
+# Starts Xvfb on a display of its own, runs the popup probe there and checks
+# with xwininfo that the popup "XIN-Probe" is on the screen at 300x200 and
+# that the real screen shows the red rectangle the popup painted.
+# Exits 77 (skipped) when the X tools are missing or Xvfb does not start.
+probe="$1"
+for tool in Xvfb xwininfo; do
+    command -v "$tool" >/dev/null || { echo "skip: $tool missing"; exit 77; }
+done
+work=$(mktemp -d)
+trap 'kill $xvfb $probe_pid 2>/dev/null; rm -rf "$work"' EXIT
+exec 3>"$work/displayfd"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+exec 3>&-
+for _ in $(seq 50); do
+    [ -s "$work/displayfd" ] && break
+    sleep 0.1
+done
+display=$(head -n1 "$work/displayfd")
+[ -n "$display" ] || { echo "skip: Xvfb did not start"; exit 77; }
+export DISPLAY=":$display" QT_QPA_PLATFORM=xcb
+unset QT_QPA_PLATFORMTHEME
+"$probe" >"$work/out" 2>"$work/probe.err" &
+probe_pid=$!
+line=""
+for _ in $(seq 100); do
+    line=$(xwininfo -root -tree 2>/dev/null | grep '"XIN-Probe"' | head -n1)
+    [ -n "$line" ] && grep -q '^shown' "$work/out" && break
+    sleep 0.1
+done
+[ -n "$line" ] || { echo "popup not found"; cat "$work/probe.err"; exit 1; }
+case "$line" in
+*" 300x200+"*) echo "ok: $line" ;;
+*) echo "expected 300x200: $line"; exit 1 ;;
+esac
+for _ in $(seq 50); do
+    grep -q '^pixel' "$work/out" && break
+    sleep 0.1
+done
+pixel=$(grep '^pixel' "$work/out")
+[ "$pixel" = "pixel 255 0 0" ] || { echo "expected a red pixel: $pixel"; cat "$work/probe.err"; exit 1; }
+echo "ok: $pixel"

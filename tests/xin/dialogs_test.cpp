@@ -1,0 +1,163 @@
+#include <cstring>
+#include <string>
+
+#include "core/xin_services.h"
+#include "platform/test_answerer.h"
+#include "tests/xin/xin_fixture.h"
+#include "xin/api/dialogs.h"
+#include "xin/api/fonts.h"
+
+namespace xin_test {
+namespace {
+
+using namespace plat;
+
+class DialogsTest : public XinTest {
+protected:
+    void SetUp() override {
+        XinTest::SetUp();
+        saved_hooks = XinSetHooks(XinHooks{});
+        XinSetHooks(saved_hooks);
+        XinDialogsInstall();
+    }
+    void TearDown() override {
+        SetTestAnswerer({});
+        XinSetHooks(saved_hooks);
+        XinTest::TearDown();
+    }
+    // Answers every question with answer and keeps the last question.
+    void Answer(std::string answer) {
+        SetTestAnswerer([this, answer](const TestQuestion& q) {
+            asked = q;
+            ++questions;
+            return answer;
+        });
+    }
+    XinHooks saved_hooks;
+    TestQuestion asked;
+    int questions = 0;
+};
+
+TEST_F(DialogsTest, AskAnswersTheButtonIndexAndZeroWhenClosed) {
+    struct Row {
+        const char* name;
+        const char* answer;
+        int32_t expected;
+    };
+    const Row rows[] = {{"second by number", "2", 1},
+                        {"second by label", "Terminate", 1},
+                        {"first", "1", 0},
+                        {"closed", "", 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Answer(row.answer);
+        EXPECT_EQ(XinDialogAsk("Continue", "Terminate", nullptr, "%s", "Go on?"), row.expected);
+        EXPECT_EQ(asked.kind, TestQuestionKind::kMessage);
+        EXPECT_EQ(asked.title, "Go on?");
+        ASSERT_EQ(asked.items.size(), 3u);
+        EXPECT_EQ(asked.items[1], "Terminate");
+    }
+}
+
+TEST_F(DialogsTest, TextPrepareWidensLoneLineFeedsAndTabs) {
+    struct Row {
+        const char* name;
+        const char* in;
+        const char* out;
+    };
+    const Row rows[] = {{"lone line feed and tab", "a\nb\tc", "a\r\nb  c"},
+                        {"leading line feed", "\nx", "\r\nx"},
+                        {"bullet", "\x95 item", "- item"},
+                        {"already CR LF", "a\r\nb", "a\r\nb"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        char buffer[64];
+        std::strcpy(buffer, row.in);
+        XinDialogTextPrepareIn(buffer, sizeof buffer);
+        EXPECT_STREQ(buffer, row.out);
+    }
+    char tight[6] = "\t\t\t\t\t";
+    XinDialogTextPrepareIn(tight, sizeof tight); // grown text is cut to the buffer
+    EXPECT_STREQ(tight, "    ");
+}
+
+TEST_F(DialogsTest, FileDialogOffersTheTypeFilterAndWritesSlashes) {
+    XinFileSpec spec{};
+    spec.type = "txt";
+    std::strcpy(spec.directory, "/home/user");
+    Answer("C:\\data\\notes.txt");
+    EXPECT_EQ(XinDialogFile("Open", &spec, 0), 0);
+    ASSERT_EQ(asked.items.size(), 4u);
+    EXPECT_EQ(asked.items[0], "*.txt|*.txt||");
+    EXPECT_EQ(asked.items[1], "\\home\\user");
+    EXPECT_STREQ(spec.name, "notes.txt");
+    EXPECT_STREQ(spec.directory, "C:/data/");
+
+    Answer("");
+    EXPECT_EQ(XinDialogFile("Open", &spec, 0), 1);
+    EXPECT_EQ(XinDialogFile("Open", nullptr, 0), 2);
+}
+
+TEST_F(DialogsTest, FileChoiceTooLongForTheRecordLeavesItUnchanged) {
+    XinFileSpec spec{};
+    std::strcpy(spec.name, "old.txt");
+    std::strcpy(spec.directory, "/old/");
+    for (const std::string& chosen :
+         {"/" + std::string(300, 'd') + "/a.txt", "/x/" + std::string(260, 'n')}) {
+        SCOPED_TRACE(chosen.size());
+        Answer(chosen);
+        EXPECT_EQ(XinDialogFile("Save", &spec, 1), 1);
+        EXPECT_STREQ(spec.name, "old.txt");
+        EXPECT_STREQ(spec.directory, "/old/");
+    }
+}
+
+TEST_F(DialogsTest, FolderKeepsBackslashes) {
+    XinFileSpec spec{};
+    Answer("/srv/projects");
+    EXPECT_EQ(XinDialogFolder("Pick", &spec), 0);
+    EXPECT_STREQ(spec.directory, "\\srv\\projects");
+}
+
+TEST_F(DialogsTest, PromptKeepsWhatFitsAndCancelLeavesTheBuffer) {
+    char buffer[10] = "default";
+    Answer("OK:abcdefghij");
+    EXPECT_EQ(XinDialogPrompt("Name?", buffer, sizeof buffer), buffer);
+    EXPECT_EQ(asked.items[0], "default");
+    EXPECT_STREQ(buffer, "abcdefghi");
+    Answer("");
+    EXPECT_EQ(XinDialogPrompt("Name?", buffer, sizeof buffer), nullptr);
+    EXPECT_STREQ(buffer, "abcdefghi");
+}
+
+TEST_F(DialogsTest, ColourFontAndDateChoices) {
+    uint32_t colour = 0;
+    Answer("102030");
+    EXPECT_EQ(XinDialogColor(0xAABBCC, &colour), 1);
+    EXPECT_EQ(asked.items[0], "AABBCC");
+    EXPECT_EQ(colour, 0x102030u);
+    Answer("");
+    colour = 7;
+    EXPECT_EQ(XinDialogColor(0xAABBCC, &colour), 0);
+    EXPECT_EQ(colour, 7u);
+
+    CXinFont* font = XinFontCreate();
+    Answer("Arial,-16,700,0,1");
+    EXPECT_EQ(XinDialogFont(font), 1);
+    EXPECT_EQ(XinFontSizeGet(font), 12); // 16 pixels at 96 per inch
+    EXPECT_EQ(XinFontIsBold(font), 1);
+    EXPECT_EQ(XinFontIsUnderline(font), 1);
+    EXPECT_EQ(XinDialogFont(nullptr), 0);
+    XinFontDestroy(font);
+
+    int16_t day = 5, month = 6, year = 2024;
+    Answer("2025-12-31");
+    EXPECT_NE(XinDialogDate(&day, &month, &year, 10, 10), 0);
+    EXPECT_EQ(asked.items[0], "2024-06-05");
+    EXPECT_EQ(day, 31);
+    EXPECT_EQ(month, 12);
+    EXPECT_EQ(year, 2025);
+}
+
+} // namespace
+} // namespace xin_test

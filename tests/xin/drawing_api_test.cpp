@@ -1,0 +1,218 @@
+#include <cstring>
+
+#include "platform/clipboard.h"
+#include "platform/gdi.h"
+#include "platform/scroll_bar.h"
+#include "tests/xin/xin_fixture.h"
+#include "xin/api/drawing.h"
+#include "xin/api/fonts.h"
+#include "xin/api/scroll_clipboard.h"
+
+namespace xin_test {
+namespace {
+
+using namespace plat;
+
+constexpr COLORREF kWhite = RGB(255, 255, 255), kBlack = RGB(0, 0, 0), kRed = RGB(255, 0, 0);
+
+// An open drawing on the document window, cleared to white.
+class DrawingApiTest : public XinTest {
+protected:
+    void SetUp() override {
+        XinTest::SetUp();
+        w = DocRecord();
+        ASSERT_EQ(XinWindowDrawOpen(w), 1);
+        xidc = XinWindowDrawContextGet(w, nullptr);
+        ASSERT_NE(xidc, nullptr);
+        const RECT all{0, 0, 200, 150};
+        FillRect(xidc->DC(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    }
+    void TearDown() override {
+        XinWindowDrawClose(w);
+        XinTest::TearDown();
+    }
+    COLORREF At(int x, int y) const { return GetPixel(xidc->DC(), x, y); }
+
+    XinWindow* w = nullptr;
+    XIDC* xidc = nullptr;
+};
+
+TEST_F(DrawingApiTest, LineGoingRightAndUpIsRaisedByOnePixel) {
+    struct Row {
+        const char* name;
+        XiPoint to;
+        int first_y; // where the line starts at x = 10
+    };
+    const Row rows[] = {{"right and up", {5, 30}, 19}, {"right and down", {25, 30}, 20}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const RECT all{0, 0, 200, 150};
+        FillRect(xidc->DC(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        const XiPoint from{20, 10};
+        XinWindowMoveTo(w, &from);
+        XinWindowLineTo(w, &row.to);
+        EXPECT_EQ(At(10, row.first_y), kBlack);
+        EXPECT_EQ(At(10, row.first_y == 19 ? 20 : 19), kWhite);
+    }
+}
+
+TEST_F(DrawingApiTest, NotXorOutlineDrawnTwiceRestoresTheWindow) {
+    const XiRect r{10, 10, 40, 60};
+    XinDrawTools tools;
+    tools.brush.pattern = 0;
+    XinWindowDrawToolsSet(w, &tools);
+    XinWindowDrawModeSet(w, 1);
+    XinWindowRectDraw(w, &r);
+    EXPECT_EQ(At(10, 20), kBlack);
+    XinWindowRectDraw(w, &r);
+    EXPECT_EQ(At(10, 20), kWhite);
+    EXPECT_EQ(At(30, 10), kWhite);
+}
+
+TEST_F(DrawingApiTest, HollowPenFillsWithTheBrushWithoutBorder) {
+    XinDrawTools tools;
+    tools.pen.pattern = 0;
+    tools.brush.color = 0xFF0000;
+    XinWindowDrawToolsSet(w, &tools);
+    const XiRect r{10, 10, 40, 60};
+    XinWindowRectDraw(w, &r);
+    EXPECT_EQ(At(10, 10), kRed); // the corner is brush, not pen
+    EXPECT_EQ(At(30, 20), kRed);
+    EXPECT_EQ(At(60, 40), kWhite); // right and bottom stay outside
+}
+
+TEST_F(DrawingApiTest, BitmapStretchesAndLeavesTheTransparentColourOut) {
+    HDC memory = CreateCompatibleDC(xidc->DC());
+    HBITMAP bitmap = CreateCompatibleBitmap(xidc->DC(), 2, 1);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    SetPixel(memory, 0, 0, kRed);
+    SetPixel(memory, 1, 0, RGB(0, 0, 255));
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    const XiRect src{0, 0, 1, 2}, dst{10, 10, 20, 30};
+    XinWindowBitmapStretchDraw(w, bitmap, &dst, &src, -1);
+    EXPECT_EQ(At(12, 15), kRed);
+    EXPECT_EQ(At(28, 15), RGB(0, 0, 255));
+    const XiRect dst2{40, 10, 50, 30};
+    XinWindowBitmapStretchDraw(w, bitmap, &dst2, &src, 0xFF0000); // red is transparent
+    EXPECT_EQ(At(12, 45), kWhite);
+    EXPECT_EQ(At(28, 45), RGB(0, 0, 255));
+    DeleteObject(bitmap);
+}
+
+TEST_F(DrawingApiTest, TextWithoutAnyFontHasItsTopAtV) {
+    XinWindowTextDraw(w, nullptr, 10, 30, "MMMM", -1);
+    int top = -1;
+    for (int y = 0; y < 80 && top < 0; ++y)
+        for (int x = 10; x < 60; ++x)
+            if (At(x, y) != kWhite) {
+                top = y;
+                break;
+            }
+    ASSERT_GE(top, 30);
+    EXPECT_LE(top, 34); // the glyphs' own internal leading
+}
+
+TEST_F(DrawingApiTest, FontFamilySizeAndUnmappedMeasure) {
+    CXinFont* font = XinFontCreate();
+    ASSERT_NE(font, nullptr);
+    XinFontFamilySet(font, 4);
+    EXPECT_EQ(XinFontFamilyGet(font), 3);
+    EXPECT_EQ(XinFontHeightFor(12, 96), -16);
+    EXPECT_EQ(XinFontHeightFor(12, 120), -20);
+
+    static int32_t reported = 0;
+    reported = 0;
+    XinErrorHandler saved = XinErrorHandlerGet();
+    XinErrorHandlerSet([](int32_t code, int32_t, int32_t) -> uint16_t {
+        reported = code;
+        return 0; // go on
+    });
+    EXPECT_EQ(XinFontCharWidthGet(font), 0);
+    EXPECT_EQ(reported, 20097);
+    EXPECT_EQ(font->average_char_width, 0);
+    EXPECT_EQ(XinFontTextWidthGet(font, "x", 3200), 0); // unmapped is reported first
+    XinErrorHandlerSet(saved);
+
+    XinWindowFontMap(w, font);
+    EXPECT_EQ(XinFontTextWidthGet(font, "x", 3200), -1);
+    EXPECT_GT(XinFontCharWidthGet(font), 0);
+    EXPECT_GT(XinFontTextWidthGet(font, "abc", -1), XinFontTextWidthGet(font, "abc", 1));
+    XinFontDestroy(font);
+}
+
+TEST_F(DrawingApiTest, ScrollBarPageIsOneLessThanTheNativePage) {
+    XinScrollBarDataSet(w, 1, 0, 100, 9, 50);
+    SCROLLINFO info;
+    info.fMask = SIF_ALL;
+    ASSERT_TRUE(GetScrollInfo(DocHwnd(), SB_VERT, &info));
+    EXPECT_EQ(info.nPage, 10u);
+    EXPECT_EQ(XinScrollBarPageGet(w, 1), 9);
+    EXPECT_EQ(XinScrollBarPositionGet(w, 1), 50);
+    // A page beyond the range is cut to the range.
+    XinScrollBarDataSet(w, 0, 0, 10, 20, 0);
+    EXPECT_EQ(XinScrollBarPageGet(w, 0), 10);
+}
+
+TEST_F(DrawingApiTest, ClipboardTextGainsItsTerminator) {
+    struct Row {
+        const char* name;
+        int32_t size;
+    };
+    for (const Row& row : {Row{"without zero", 5}, Row{"with zero", 6}}) {
+        SCOPED_TRACE(row.name);
+        XinClipboardPut(0, row.size, "hello");
+        ASSERT_TRUE(OpenClipboard(nullptr));
+        HGLOBAL block = GetClipboardData(CF_TEXT);
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(GlobalSize(block), 6u);
+        CloseClipboard();
+        int32_t size = -1;
+        char* text = static_cast<char*>(XinClipboardGet(0, &size, nullptr, 0));
+        ASSERT_NE(text, nullptr);
+        EXPECT_STREQ(text, "hello");
+        EXPECT_EQ(size, 5);
+        XinMemoryFree(text);
+    }
+}
+
+TEST_F(DrawingApiTest, ClipboardBitmapWhoseHeaderClaimsTooMuchIsRefused) {
+    BITMAPINFOHEADER header;
+    header.biWidth = 1000;
+    header.biHeight = 1000;
+    header.biBitCount = 24;
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof(header) + 16);
+    std::memcpy(GlobalLock(block), &header, sizeof(header));
+    GlobalUnlock(block);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    SetClipboardData(CF_DIB, block);
+    CloseClipboard();
+    int32_t size = -1;
+    EXPECT_EQ(XinClipboardGet(1, &size, nullptr, 0), nullptr);
+    EXPECT_EQ(size, 0);
+}
+
+TEST(XinSystemTables, MetricsColoursAndWildcards) {
+    EXPECT_GE(XinMetricGet(3), 16);
+    EXPECT_EQ(XinMetricGet(21), 0);
+    const DWORD face = GetSysColor(15);
+    EXPECT_EQ(XinColorSystemGet(2), ((face & 0xFF) << 16) | (face & 0xFF00) | ((face >> 16) & 0xFF));
+    EXPECT_EQ(XinColorSystemGet(15), 0u);
+    struct Row {
+        const char* text;
+        const char* pattern;
+        int16_t case_flag;
+        int16_t expected;
+    };
+    const Row rows[] = {{"README.TXT", "*.txt", 0, 1}, {"README.TXT", "*.txt", 1, 0},
+                        {"abc", "a?", 0, 0},           {"", "**", 0, 1},
+                        {"abcbd", "a*bd", 1, 1},       {"abc", "*c*", 1, 1}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.text) + " ~ " + row.pattern);
+        EXPECT_EQ(XinWildcardMatch(row.text, row.pattern, row.case_flag), row.expected);
+    }
+}
+
+} // namespace
+} // namespace xin_test

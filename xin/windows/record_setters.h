@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/scroll_bar.h"
+#include "xin/windows/popup_frame.h"
+#include "xin/windows/window_classes.h"
+#include "xin/windows/window_record.h"
+
+// The native scroll-bar control of an XI scroll bar (record kind 3) and the
+// one-line setters and getters the creators and printing use.
+class CXinScrollBar : public plat::CScrollBar {
+public:
+    uint32_t horizontal = 0;           // 1 for a horizontal bar, set by the creator
+    XinWindow* owner_record = nullptr; // the window that holds the bar
+};
+
+inline void XinWindowControlIdSet(XinWindow* record, int16_t id) {
+    record->control_id = id; // sign-extended
+}
+inline int32_t XinWindowNativeClassGet(const XinWindow* record) {
+    return record->native_class;
+}
+inline plat::CWnd* XinWindowNativeLookup(const XinWindow* record) {
+    int32_t kind = 0;
+    return XinWindowLookup(record, &kind);
+}
+inline void CChildFrameStyleSet(CChildFrame* frame, int32_t style) {
+    frame->style_code = style;
+}
+inline void CChildPopupStyleSet(CChildPopup* popup, uint32_t style) {
+    popup->style = style;
+}
