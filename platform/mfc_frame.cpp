@@ -8,6 +8,8 @@
 #include "platform/menu.h"
 #include "platform/mfc_app.h"
 #include "platform/mfc_gdi.h"
+#include "platform/resources.h"
+#include "platform/tab_control.h"
 
 namespace plat {
 
@@ -429,15 +431,82 @@ LRESULT CMDIChildWnd::DefWindowProc(UINT message, WPARAM wparam, LPARAM lparam) 
 }
 
 SECWorkbookWnd::~SECWorkbookWnd() {
-    delete m_pClientWnd; // its window went with the frame's
+    delete m_pClientWnd; // its window went with the frame's, and the tabs' too
+    delete m_pTabs;
+    if (m_hTabImages != nullptr) {
+        ImageList_Destroy(m_hTabImages);
+    }
+    if (m_hDefaultTabIcon != nullptr) {
+        DestroyIcon(m_hDefaultTabIcon);
+    }
 }
 
 BOOL SECWorkbookWnd::CreateClient(HMENU window_menu) {
     if (!CMDIFrameWnd::CreateClient(window_menu)) {
         return FALSE;
     }
+    m_pTabs = new CTabCtrl;
+    RECT none{0, 0, 0, 0};
+    if (!m_pTabs->Create(WS_CHILD | TCS_BOTTOM | TCS_FOCUSNEVER, none, this, kSheetTabsId)) {
+        return FALSE;
+    }
+    m_hTabImages = ImageList_Create(16, 16, ILC_MASK, 4, 4);
+    m_pTabs->SendMessage(TCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(m_hTabImages));
     m_pClientWnd = CreateClientWnd();
     return m_pClientWnd == nullptr || m_pClientWnd->SubclassWindow(m_hWndMDIClient);
+}
+
+void SECWorkbookWnd::SetWorkbookMode(bool on) {
+    m_bWorkbookMode = on;
+    if (m_pTabs != nullptr && IsWindow(m_pTabs->m_hWnd)) {
+        ::plat::ShowWindow(m_pTabs->m_hWnd, on ? SW_SHOW : SW_HIDE);
+        UpdateSheetTabs();
+        RecalcLayout();
+    }
+}
+
+void SECWorkbookWnd::SetTabIcon(SECWorksheetWnd* sheet, HICON icon) {
+    if (std::find(m_sheets.begin(), m_sheets.end(), sheet) != m_sheets.end()) {
+        sheet->m_hTabIcon = icon;
+        UpdateSheetTabs();
+    }
+}
+
+void SECWorkbookWnd::RecalcLayout() {
+    bool tabs = m_bWorkbookMode && m_pTabs != nullptr && IsWindow(m_pTabs->m_hWnd);
+    if (!tabs || !IsWindow(m_hWndMDIClient)) {
+        CMDIFrameWnd::RecalcLayout();
+        return;
+    }
+    RECT r;
+    GetClientRect(&r);
+    int strip = std::min(static_cast<int>(r.bottom), kSheetTabHeight);
+    ::plat::MoveWindow(m_hWndMDIClient, 0, 0, r.right, r.bottom - strip, TRUE);
+    ::plat::MoveWindow(m_pTabs->m_hWnd, 0, r.bottom - strip, r.right, strip, TRUE);
+}
+
+void SECWorkbookWnd::UpdateSheetTabs() {
+    if (m_pTabs == nullptr || !IsWindow(m_pTabs->m_hWnd)) {
+        return;
+    }
+    if (m_hDefaultTabIcon == nullptr) {
+        m_hDefaultTabIcon = LoadIcon(nullptr, MAKEINTRESOURCE(kIdAppIcon));
+    }
+    m_pTabs->DeleteAllItems();
+    ImageList_Remove(m_hTabImages, -1);
+    CMDIChildWnd* active = MDIGetActive();
+    int selected = -1;
+    for (size_t i = 0; i < m_sheets.size(); ++i) {
+        SECWorksheetWnd* sheet = m_sheets[i];
+        HICON icon = sheet->m_hTabIcon != nullptr ? sheet->m_hTabIcon : m_hDefaultTabIcon;
+        int image = ImageList_AddIcon(m_hTabImages, icon);
+        m_pTabs->InsertItem(static_cast<int>(i), sheet->GetTabLabel().c_str(), image);
+        if (sheet == active) {
+            selected = static_cast<int>(i);
+        }
+    }
+    m_pTabs->SetCurSel(selected);
+    ::plat::InvalidateRect(m_pTabs->m_hWnd, nullptr, TRUE);
 }
 
 LRESULT SECWorkbookClientWnd::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
@@ -453,6 +522,15 @@ LRESULT SECWorkbookWnd::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
     if (message == kWorkbookMenuChanged) {
         DrawMenuBar(m_hWnd);
         return 0;
+    }
+    if (message == WM_NOTIFY && m_pTabs != nullptr) {
+        const auto* note = reinterpret_cast<const NMHDR*>(lparam);
+        if (note->hwndFrom == m_pTabs->m_hWnd && note->code == TCN_SELCHANGE) {
+            if (SECWorksheetWnd* sheet = GetTabSheet(m_pTabs->GetCurSel())) {
+                MDIActivate(sheet);
+            }
+            return 0;
+        }
     }
     return CMDIFrameWnd::WindowProc(message, wparam, lparam);
 }
@@ -481,6 +559,9 @@ void SECWorksheetWnd::OnUpdateFrameMenu(BOOL activate, CWnd* activate_wnd, HMENU
 
 void SECWorksheetWnd::RefreshTabLabel(int) {
     m_label = GetWindowText();
+    if (SECWorkbookWnd* book = Workbook()) {
+        book->UpdateSheetTabs();
+    }
 }
 
 LRESULT SECWorksheetWnd::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
@@ -493,7 +574,14 @@ LRESULT SECWorksheetWnd::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) 
         if (SECWorkbookWnd* book = Workbook()) {
             auto& s = book->m_sheets;
             s.erase(std::remove(s.begin(), s.end(), this), s.end());
+            book->UpdateSheetTabs();
         }
+    } else if (message == WM_MDIACTIVATE && lparam == reinterpret_cast<LPARAM>(m_hWnd)) {
+        LRESULT r = CMDIChildWnd::WindowProc(message, wparam, lparam);
+        if (SECWorkbookWnd* book = Workbook()) {
+            book->UpdateSheetTabs(); // the selection follows the active document
+        }
+        return r;
     }
     return CMDIChildWnd::WindowProc(message, wparam, lparam);
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/image_list.h"
 #include "platform/mdi.h"
 #include "platform/mfc_wnd.h"
 
@@ -24,6 +25,7 @@ constexpr UINT AFX_IDW_PANE_FIRST = 0xE900;
 class CView;
 class CMDIChildWnd;
 class CMenu;
+class CTabCtrl;
 
 // What a frame asks the owner of a command while a popup opens: whether the
 // item is enabled, checked, and its text. Each call changes the item at
@@ -174,15 +176,28 @@ class SECWorkbookWnd : public CMDIFrameWnd {
 
 public:
     ~SECWorkbookWnd() override;
-    void SetWorkbookMode(bool on) { m_bWorkbookMode = on; }
+    // In workbook mode a strip of sheet tabs runs along the bottom of the
+    // client area (the MDI client shrinks by its height): one tab per
+    // document, with its label and icon, the active one selected; a click
+    // on a tab activates its document.
+    void SetWorkbookMode(bool on);
     bool GetWorkbookMode() const { return m_bWorkbookMode; }
+    // The icon shown on a sheet's tab (not owned; null: the program's icon).
+    void SetTabIcon(SECWorksheetWnd* sheet, HICON icon);
+    // The strip of sheet tabs; null before the client exists.
+    CTabCtrl* GetSheetTabs() const { return m_pTabs; }
+    static constexpr int kSheetTabHeight = 24;
+    static constexpr UINT kSheetTabsId = 0xE900;
     int GetTabCount() const { return static_cast<int>(m_sheets.size()); }
     // The sheet and label of a tab, in the order the sheets were made.
     SECWorksheetWnd* GetTabSheet(int index) const;
     std::string GetTabLabel(int index) const;
 
     BOOL CreateClient(HMENU window_menu) override;
+    void RecalcLayout() override;
     LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
+    // Rebuilds the tabs from the sheets: labels, icons, selection.
+    void UpdateSheetTabs();
 
 protected:
     // The object that subclasses the MDI client; the frame owns it.
@@ -193,6 +208,9 @@ private:
     bool m_bWorkbookMode = false;
     SECWorkbookClientWnd* m_pClientWnd = nullptr;
     std::vector<SECWorksheetWnd*> m_sheets; // in creation order
+    CTabCtrl* m_pTabs = nullptr;            // owned
+    HIMAGELIST m_hTabImages = nullptr;      // owned
+    HICON m_hDefaultTabIcon = nullptr;      // owned
 };
 
 // A document window of a workbook frame, with its tab label.
@@ -208,8 +226,10 @@ public:
     LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
 
 private:
+    friend class SECWorkbookWnd;
     SECWorkbookWnd* Workbook() const;
     std::string m_label;
+    HICON m_hTabIcon = nullptr; // not owned
 };
 
 // The application's string table: command status texts ("status\ntip").

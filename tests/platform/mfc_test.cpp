@@ -1,7 +1,9 @@
 #include <QtCore/qnamespace.h>
 
+#include "platform/image.h"
 #include "platform/mfc_app.h"
 #include "platform/mfc_frame.h"
+#include "platform/tab_control.h"
 #include "platform/tool_tip.h"
 #include "tests/platform/window_fixture.h"
 
@@ -218,6 +220,147 @@ TEST_F(MfcTest, WorkbookKeepsATabPerSheetWithItsLabel) {
     one->MDIDestroy();
     EXPECT_EQ(book->GetTabCount(), 1);
     book->DestroyWindow();
+}
+
+// A workbook with its sheet tabs shown and the given documents in it.
+class SheetTabsTest : public MfcTest {
+protected:
+    void SetUp() override {
+        MfcTest::SetUp();
+        book_ = new SECWorkbookWnd;
+        ASSERT_TRUE(book_->Create(nullptr, "book", WS_OVERLAPPEDWINDOW | WS_VISIBLE));
+        book_->SetWorkbookMode(true);
+    }
+    void TearDown() override {
+        if (book_ != nullptr) {
+            book_->DestroyWindow(); // the frame deletes itself
+        }
+        MfcTest::TearDown();
+    }
+    Sheet* Add(const char* title) {
+        auto* sheet = new Sheet;
+        EXPECT_TRUE(sheet->Create(nullptr, title, WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW,
+                                  CFrameWnd::rectDefault, book_));
+        return sheet;
+    }
+    std::vector<std::string> Labels() const {
+        std::vector<std::string> out;
+        CTabCtrl* tabs = book_->GetSheetTabs();
+        for (int i = 0; i < tabs->GetItemCount(); ++i) {
+            char text[64] = {};
+            TCITEM item;
+            item.mask = TCIF_TEXT;
+            item.pszText = text;
+            item.cchTextMax = sizeof text;
+            tabs->GetItem(i, &item);
+            out.emplace_back(text);
+        }
+        return out;
+    }
+    RECT TabRect(int index) const {
+        RECT r{};
+        book_->GetSheetTabs()->SendMessage(TCM_GETITEMRECT, static_cast<WPARAM>(index),
+                                           reinterpret_cast<LPARAM>(&r));
+        return r;
+    }
+    SECWorkbookWnd* book_ = nullptr;
+};
+
+TEST_F(SheetTabsTest, TheStripTakesTheBottomOfTheClientArea) {
+    // Heights and tops of the MDI client and the strip, in the frame's client.
+    auto place = [&](HWND hwnd) {
+        RECT r;
+        ::plat::GetWindowRect(hwnd, &r);
+        POINT top{r.left, r.top};
+        ::plat::ScreenToClient(book_->m_hWnd, &top);
+        return RECT{top.x, top.y, top.x + r.right - r.left, top.y + r.bottom - r.top};
+    };
+    RECT client;
+    book_->GetClientRect(&client);
+    HWND tabs = book_->GetSheetTabs()->m_hWnd;
+    ASSERT_TRUE(IsWindowVisible(tabs));
+    RECT mdi = place(book_->m_hWndMDIClient);
+    RECT strip = place(tabs);
+    EXPECT_EQ(mdi.bottom, client.bottom - SECWorkbookWnd::kSheetTabHeight);
+    EXPECT_EQ(strip.top, mdi.bottom);
+    EXPECT_EQ(strip.bottom, client.bottom);
+    EXPECT_EQ(strip.right, client.right);
+    book_->SetWorkbookMode(false);
+    EXPECT_EQ(place(book_->m_hWndMDIClient).bottom, client.bottom);
+    EXPECT_FALSE(IsWindowVisible(tabs));
+}
+
+TEST_F(SheetTabsTest, TabsFollowDocumentsMadeRenamedActivatedAndDestroyed) {
+    CTabCtrl* tabs = book_->GetSheetTabs();
+    Sheet* one = Add("first");
+    Sheet* two = Add("second");
+    EXPECT_EQ(Labels(), (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(tabs->GetCurSel(), 1); // the newest document is active
+    book_->MDIActivate(one);
+    EXPECT_EQ(tabs->GetCurSel(), 0);
+    two->SetWindowText("renamed");
+    two->RefreshTabLabel();
+    EXPECT_EQ(Labels(), (std::vector<std::string>{"first", "renamed"}));
+    EXPECT_EQ(tabs->GetCurSel(), 0);
+    one->MDIDestroy();
+    EXPECT_EQ(Labels(), (std::vector<std::string>{"renamed"}));
+    EXPECT_EQ(tabs->GetCurSel(), 0); // the other document took over
+    two->MDIDestroy();
+    EXPECT_EQ(tabs->GetItemCount(), 0);
+    EXPECT_EQ(tabs->GetCurSel(), -1);
+}
+
+TEST_F(SheetTabsTest, AClickOnATabActivatesItsDocument) {
+    Sheet* one = Add("first");
+    Sheet* two = Add("second");
+    PumpUntilIdle();
+    ASSERT_EQ(book_->MDIGetActive(), two);
+    HWND tabs = book_->GetSheetTabs()->m_hWnd;
+    RECT r = TabRect(0);
+    test::InjectClick(tabs, (r.left + r.right) / 2, (r.top + r.bottom) / 2, MK_LBUTTON, false);
+    PumpUntilIdle();
+    EXPECT_EQ(book_->MDIGetActive(), one);
+    EXPECT_EQ(book_->GetSheetTabs()->GetCurSel(), 0);
+    r = TabRect(1);
+    test::InjectClick(tabs, (r.left + r.right) / 2, (r.top + r.bottom) / 2, MK_LBUTTON, false);
+    PumpUntilIdle();
+    EXPECT_EQ(book_->MDIGetActive(), two);
+}
+
+TEST_F(SheetTabsTest, EachTabShowsItsSheetsIconOrTheProgramsIcon) {
+    Sheet* one = Add("first");
+    Add("second");
+    std::vector<uint32_t> red(16 * 16, 0x00FF0000);
+    HBITMAP bits = CreateBitmap(16, 16, 1, 32, red.data());
+    HICON icon = CreateIconFromBitmaps(bits, nullptr);
+    DeleteObject(bits);
+    ASSERT_NE(icon, nullptr);
+    book_->SetTabIcon(one, icon);
+    for (int i = 0; i < 2; ++i) {
+        TCITEM item;
+        item.mask = TCIF_IMAGE;
+        book_->GetSheetTabs()->GetItem(i, &item);
+        EXPECT_GE(item.iImage, 0) << i; // the second has the default icon
+    }
+    HWND tabs = book_->GetSheetTabs()->m_hWnd;
+    InvalidateRect(tabs, nullptr, TRUE);
+    PumpUntilIdle();
+    auto reds = [&](const RECT& r) {
+        HDC dc = GetDC(tabs);
+        int n = 0;
+        for (int y = r.top; y < r.bottom; ++y) {
+            for (int x = r.left; x < r.right; ++x) {
+                n += GetPixel(dc, x, y) == RGB(255, 0, 0);
+            }
+        }
+        ReleaseDC(tabs, dc);
+        return n;
+    };
+    EXPECT_GE(reds(TabRect(0)), 16 * 16);
+    EXPECT_EQ(reds(TabRect(1)), 0);
+    book_->DestroyWindow(); // before the icon it shows goes
+    book_ = nullptr;
+    DestroyIcon(icon);
 }
 
 TEST_F(MfcTest, ToolTipShowsAfterTheDelayWhileActive) {
