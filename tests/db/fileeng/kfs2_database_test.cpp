@@ -71,6 +71,31 @@ TEST_F(Kfs2DatabaseTest, ASecondOpenerIsRefusedAndFailedOpensLeaveNoLock) {
     EXPECT_FALSE(FileExists("nothing.lck"));
 }
 
+// Writes the 32-bit little-endian word at the start of the file.
+void PutFirstWord(const char* path, uint32_t word) {
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    const char bytes[4] = {static_cast<char>(word), static_cast<char>(word >> 8),
+                           static_cast<char>(word >> 16), static_cast<char>(word >> 24)};
+    file.write(bytes, 4);
+}
+
+TEST_F(Kfs2DatabaseTest, AnIndexFileOfAnotherTreeVersionIsRefusedWithoutALock) {
+    auto db = Define(kShop);
+    ASSERT_TRUE(db->Create(XiString("shop"), XiString(), XiString(), XiString()));
+    ASSERT_TRUE(db->Close(false));
+    PutFirstWord("shop.idx", 12);
+    auto later = Define(kShop);
+    EXPECT_FALSE(later->Open(XiString("shop"), XiString(), XiString(), XiString()));
+    EXPECT_EQ(Codes(), std::vector<std::string>{"213/2121"});
+    EXPECT_FALSE(FileExists("shop.lck"));
+    // Nothing of the failed open stays behind: with the right version the set opens.
+    ClearErrors();
+    PutFirstWord("shop.idx", 11);
+    EXPECT_TRUE(later->Open(XiString("shop"), XiString(), XiString(), XiString()));
+    EXPECT_TRUE(later->Close(false));
+    EXPECT_TRUE(Codes().empty()) << testing::PrintToString(Codes());
+}
+
 TEST_F(Kfs2DatabaseTest, BasePathLengthAndStoredNameAndVersionAreChecked) {
     const std::string fits(245, 'a');
     auto db = Define(kShop);
