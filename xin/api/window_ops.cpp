@@ -77,6 +77,9 @@ void DestroyControl(XinWindow* w) {
         XinWindowDetach(top, w);
     CWnd* native = w->native;
     w->native = nullptr;
+    // The record is freed here; the dying window must not find it any more.
+    if (XinWindowFromHwnd(native->GetSafeHwnd()) == w)
+        SetWindowLongPtr(native->GetSafeHwnd(), GWL_USERDATA, 0);
     native->DestroyWindow();
     XinWindowRecordDelete(w);
 }

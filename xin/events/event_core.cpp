@@ -379,6 +379,7 @@ void XinWCore::XinWCoreOnDestroy() {
     if (XinPaneWindow == record)
         XinPaneWindow = nullptr;
     XinWindowAttachedDestroyAll(record);
+    XinWindowDetachFromParent(record);
     if (HWND hwnd = HwndOf(native); hwnd && XinWindowFromHwnd(hwnd) == record)
         SetWindowLongPtr(hwnd, GWL_USERDATA, 0);
     if (record->nesting == 0)

@@ -9,8 +9,14 @@
 
 // The native scroll-bar control of an XI scroll bar (record kind 3) and the
 // one-line setters and getters the creators and printing use.
+// The object lives as long as its window and deletes itself once the window
+// is gone; its record (which no event core owns) leaves the owner's attached
+// list and is freed with the window.
 class CXinScrollBar : public plat::CScrollBar {
 public:
+    plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wparam, plat::LPARAM lparam) override;
+    void PostNcDestroy() override { delete this; }
+
     uint32_t horizontal = 0;           // 1 for a horizontal bar, set by the creator
     XinWindow* owner_record = nullptr; // the window that holds the bar
 };

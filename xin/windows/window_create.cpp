@@ -12,6 +12,7 @@
 #include "xin/api/window_ops.h"
 #include "xin/windows/main_frame.h"
 #include "xin/windows/popup_frame.h"
+#include "xin/windows/scroll_bar_create.h"
 #include "xin/windows/window_classes.h"
 
 using namespace plat;
@@ -305,8 +306,10 @@ int16_t XinWindowCreate(XinWindow** out, XinWindowDef* def) {
         def->popup_mode = 0;
         return static_cast<int16_t>(XinPopupWindowCreate(out, def));
     }
+    if (def->kind == 7 || def->kind == 8)
+        return static_cast<int16_t>(XinScrollBarCreate(out, def));
     if (def->kind != 0)
-        return 0; // scroll bars, buttons, animations and ActiveX hosts have no creator here
+        return 0; // buttons, animations and ActiveX hosts are made through their own creators
     if (def->popup_mode != 0)
         return static_cast<int16_t>(XinPopupWindowCreate(out, def));
     if (def->style == 0 || def->style == 1 || def->style == 6)

@@ -5,6 +5,7 @@
 
 #include "platform/cursor.h"
 #include "platform/gdi.h"
+#include "platform/window.h"
 #include "xin/windows/main_frame.h"
 
 namespace {
@@ -129,9 +130,26 @@ void XinWindowDetach(XinWindow* owner, XinWindow* member) {
         if (*link == member) {
             *link = member->attached_next;
             member->attached_next = nullptr;
+            --owner->attached_count;
             return;
         }
     }
+}
+
+void XinWindowDetachFromParent(XinWindow* member) {
+    if (!member || !member->native)
+        return;
+    plat::HWND parent = plat::GetParent(member->native->GetSafeHwnd());
+    if (!parent)
+        return;
+    plat::CWnd* client = XinMdiClientGet();
+    XinWindow* owner = nullptr;
+    if (client && client->GetSafeHwnd() == parent && XinMainFrameGet())
+        owner = XinWindowFromNative(XinMainFrameGet());
+    else
+        owner = XinWindowFromHwnd(parent);
+    if (owner && owner != member)
+        XinWindowDetach(owner, member);
 }
 
 void XinWindowScrollBarAttach(XinWindow* owner, XinWindow* member) {

@@ -130,6 +130,10 @@ void XinWindowStore(XinWindow* record);
 void XinWindowAttach(XinWindow* owner, XinWindow* member);
 void XinWindowDetach(XinWindow* owner, XinWindow* member);
 void XinWindowScrollBarAttach(XinWindow* owner, XinWindow* member);
+// Takes a window being destroyed out of the attached list of the record of
+// its parent window (the main frame's for the MDI client), so that the list
+// never holds a freed record. No effect when the parent has no record.
+void XinWindowDetachFromParent(XinWindow* member);
 // Destroys every attached record (the destroy operation is installed by the
 // window operations; until then the native windows are destroyed directly).
 void XinWindowAttachedDestroyAll(XinWindow* owner);
