@@ -408,7 +408,8 @@ TEST_F(MfcTest, WorkerThreadRunsItsLoopUntilQuit) {
     EXPECT_EQ(worker.WaitForExit(20), WAIT_TIMEOUT);
     EXPECT_EQ(worker.ResumeThread(), 1u);
     EXPECT_TRUE(PostThreadMessage(worker.m_nThreadID, WM_QUIT, 0, 0));
-    EXPECT_EQ(worker.WaitForExit(INFINITE), WAIT_OBJECT_0);
+    // Bounded, so that a lost quit fails the test instead of hanging the run.
+    ASSERT_EQ(worker.WaitForExit(30000), WAIT_OBJECT_0);
 }
 
 } // namespace
