@@ -4,7 +4,7 @@
 #include "platform/message_queue.h"
 #include "platform/post_queue.h"
 #include "xi/lib/after_event.h"
-#include "xin/api/app.h"
+#include "xin/app.h"
 
 using namespace plat;
 

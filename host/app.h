@@ -6,8 +6,8 @@
 #include <string>
 
 #include "platform/mfc_app.h"
-#include "xin/events/event.h"
-#include "xin/windows/main_frame.h"
+#include "xin/event.h"
+#include "xin/main_frame.h"
 
 // The application object, the wait-window thread and the start-up of the
 // main frame as the host makes them for the native layer.

@@ -1,7 +1,7 @@
 #include "host/main_frame.h"
 
 #include "host/app.h"
-#include "xin/api/app.h"
+#include "xin/app.h"
 
 using namespace plat;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "xin/windows/main_frame.h"
+#include "xin/main_frame.h"
 
 // The program's one top-level window: the MDI workbook frame that the XI
 // side sees as the frame record (kind 0).

@@ -8,7 +8,7 @@
 #include "platform/test_answerer.h"
 #include "xi/classes/error_prompt.h"
 #include "xi/classes/error_text.h"
-#include "xin/api/app.h"
+#include "xin/app.h"
 
 namespace {
 

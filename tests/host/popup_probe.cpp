@@ -9,8 +9,8 @@
 #include "platform/message_queue.h"
 #include "platform/screen_grab.h"
 #include "platform/window.h"
-#include "xin/api/drawing.h"
-#include "xin/windows/window_create.h"
+#include "xin/drawing.h"
+#include "xin/window_create.h"
 
 namespace {
 

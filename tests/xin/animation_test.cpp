@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <string>
 
-#include "xin/events/image_cache.h"
-#include "xin/windows/animation.h"
-#include "xin/windows/button.h"
+#include "xin/image_cache.h"
+#include "xin/animation.h"
+#include "xin/button.h"
 #include "xin_fixture.h"
 
 namespace {

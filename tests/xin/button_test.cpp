@@ -6,7 +6,7 @@
 #include "platform/input.h"
 #include "platform/message_queue.h"
 #include "platform/window.h"
-#include "xin/windows/button.h"
+#include "xin/button.h"
 #include "xin_fixture.h"
 
 namespace {

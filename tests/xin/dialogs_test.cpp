@@ -4,8 +4,8 @@
 #include "core/xin_services.h"
 #include "platform/test_answerer.h"
 #include "tests/xin/xin_fixture.h"
-#include "xin/api/dialogs.h"
-#include "xin/api/fonts.h"
+#include "xin/dialogs.h"
+#include "xin/fonts.h"
 
 namespace xin_test {
 namespace {
@@ -82,41 +82,41 @@ TEST_F(DialogsTest, TextPrepareWidensLoneLineFeedsAndTabs) {
 }
 
 TEST_F(DialogsTest, FileDialogOffersTheTypeFilterAndWritesSlashes) {
-    XinFileSpec spec{};
-    spec.type = "txt";
-    std::strcpy(spec.directory, "/home/user");
+    XinFileSpec file{};
+    file.type = "txt";
+    std::strcpy(file.directory, "/home/user");
     Answer("C:\\data\\notes.txt");
-    EXPECT_EQ(XinDialogFile("Open", &spec, 0), 0);
+    EXPECT_EQ(XinDialogFile("Open", &file, 0), 0);
     ASSERT_EQ(asked.items.size(), 4u);
     EXPECT_EQ(asked.items[0], "*.txt|*.txt||");
     EXPECT_EQ(asked.items[1], "\\home\\user");
-    EXPECT_STREQ(spec.name, "notes.txt");
-    EXPECT_STREQ(spec.directory, "C:/data/");
+    EXPECT_STREQ(file.name, "notes.txt");
+    EXPECT_STREQ(file.directory, "C:/data/");
 
     Answer("");
-    EXPECT_EQ(XinDialogFile("Open", &spec, 0), 1);
+    EXPECT_EQ(XinDialogFile("Open", &file, 0), 1);
     EXPECT_EQ(XinDialogFile("Open", nullptr, 0), 2);
 }
 
 TEST_F(DialogsTest, FileChoiceTooLongForTheRecordLeavesItUnchanged) {
-    XinFileSpec spec{};
-    std::strcpy(spec.name, "old.txt");
-    std::strcpy(spec.directory, "/old/");
+    XinFileSpec file{};
+    std::strcpy(file.name, "old.txt");
+    std::strcpy(file.directory, "/old/");
     for (const std::string& chosen :
          {"/" + std::string(300, 'd') + "/a.txt", "/x/" + std::string(260, 'n')}) {
         SCOPED_TRACE(chosen.size());
         Answer(chosen);
-        EXPECT_EQ(XinDialogFile("Save", &spec, 1), 1);
-        EXPECT_STREQ(spec.name, "old.txt");
-        EXPECT_STREQ(spec.directory, "/old/");
+        EXPECT_EQ(XinDialogFile("Save", &file, 1), 1);
+        EXPECT_STREQ(file.name, "old.txt");
+        EXPECT_STREQ(file.directory, "/old/");
     }
 }
 
 TEST_F(DialogsTest, FolderKeepsBackslashes) {
-    XinFileSpec spec{};
+    XinFileSpec file{};
     Answer("/srv/projects");
-    EXPECT_EQ(XinDialogFolder("Pick", &spec), 0);
-    EXPECT_STREQ(spec.directory, "\\srv\\projects");
+    EXPECT_EQ(XinDialogFolder("Pick", &file), 0);
+    EXPECT_STREQ(file.directory, "\\srv\\projects");
 }
 
 TEST_F(DialogsTest, PromptKeepsWhatFitsAndCancelLeavesTheBuffer) {

@@ -4,9 +4,9 @@
 #include "platform/gdi.h"
 #include "platform/scroll_bar.h"
 #include "tests/xin/xin_fixture.h"
-#include "xin/api/drawing.h"
-#include "xin/api/fonts.h"
-#include "xin/api/scroll_clipboard.h"
+#include "xin/drawing.h"
+#include "xin/fonts.h"
+#include "xin/scroll_clipboard.h"
 
 namespace xin_test {
 namespace {

@@ -1,8 +1,8 @@
 #include "platform/gdi.h"
 #include "tests/xin/xin_fixture.h"
-#include "xin/api/small.h"
-#include "xin/windows/drawing_state.h"
-#include "xin/windows/menu_accelerator.h"
+#include "xin/small.h"
+#include "xin/drawing_state.h"
+#include "xin/menu_accelerator.h"
 
 namespace xin_test {
 namespace {

@@ -9,9 +9,9 @@
 
 #include "platform/gdi.h"
 #include "platform/message_queue.h"
-#include "xin/api/app.h"
-#include "xin/events/image_cache.h"
-#include "xin/windows/dib.h"
+#include "xin/app.h"
+#include "xin/image_cache.h"
+#include "xin/dib.h"
 
 namespace {
 

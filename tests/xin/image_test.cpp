@@ -10,10 +10,10 @@
 
 #include "platform/gdi.h"
 #include "platform/message_queue.h"
-#include "xin/api/app.h"
-#include "xin/api/host_paint.h"
-#include "xin/api/image.h"
-#include "xin/windows/dib.h"
+#include "xin/app.h"
+#include "xin/host_paint.h"
+#include "xin/image.h"
+#include "xin/dib.h"
 
 namespace {
 

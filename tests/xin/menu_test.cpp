@@ -6,7 +6,7 @@
 
 #include "platform/test_answerer.h"
 #include "platform/window.h"
-#include "xin/api/menu.h"
+#include "xin/menu.h"
 #include "xin_fixture.h"
 
 namespace {

@@ -3,10 +3,10 @@
 #include "platform/scroll_bar.h"
 #include "platform/window.h"
 #include "tests/xin/xin_fixture.h"
-#include "xin/windows/button.h"
-#include "xin/windows/record_setters.h"
-#include "xin/windows/scroll_bar_create.h"
-#include "xin/windows/window_create.h"
+#include "xin/button.h"
+#include "xin/record_setters.h"
+#include "xin/scroll_bar_create.h"
+#include "xin/window_create.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "tests/xin/xin_fixture.h"
-#include "xin/api/small.h"
+#include "xin/small.h"
 
 namespace xin_test {
 namespace {

@@ -6,7 +6,7 @@
 #include "platform/input.h"
 #include "platform/tab_control.h"
 #include "platform/window.h"
-#include "xin/windows/tab_control.h"
+#include "xin/tab_control.h"
 #include "xin_fixture.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/message_queue.h"
-#include "xin/api/tab_defs.h"
-#include "xin/events/image_cache.h"
+#include "xin/tab_defs.h"
+#include "xin/image_cache.h"
 
 namespace {
 

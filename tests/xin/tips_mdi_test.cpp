@@ -4,7 +4,7 @@
 
 #include "platform/controls.h"
 #include "platform/window.h"
-#include "xin/api/tips_mdi.h"
+#include "xin/tips_mdi.h"
 #include "xin_fixture.h"
 
 namespace {

@@ -2,10 +2,10 @@
 #include "platform/message_queue.h"
 #include "platform/window.h"
 #include "tests/xin/xin_fixture.h"
-#include "xin/api/geometry.h"
-#include "xin/api/window_ops.h"
-#include "xin/windows/record_setters.h"
-#include "xin/windows/window_create.h"
+#include "xin/geometry.h"
+#include "xin/window_ops.h"
+#include "xin/record_setters.h"
+#include "xin/window_create.h"
 
 namespace xin_test {
 namespace {

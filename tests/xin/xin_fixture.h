@@ -6,10 +6,10 @@
 
 #include "platform/input.h"
 #include "platform/message_queue.h"
-#include "xin/api/app.h"
-#include "xin/api/focus.h"
-#include "xin/windows/main_frame.h"
-#include "xin/windows/window_classes.h"
+#include "xin/app.h"
+#include "xin/focus.h"
+#include "xin/main_frame.h"
+#include "xin/window_classes.h"
 
 // A main frame with its record and one document window in it, in the
 // message queue's test mode; every event a handler sees is logged.

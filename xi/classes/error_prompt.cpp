@@ -1,7 +1,7 @@
 #include "xi/classes/error_prompt.h"
 
 #include "xi/classes/error_text.h"
-#include "xin/api/dialogs.h"
+#include "xin/dialogs.h"
 
 uint16_t XinErrorPrompt(int32_t code, int32_t severity, int32_t argument) {
     (void)argument;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "xi/classes/control.h"
-#include "xin/windows/window_record.h"
+#include "xin/window_record.h"
 
 class XiWindowImp;
 

@@ -1,7 +1,7 @@
 #include "xi/classes/window.h"
 
 #include "xi/classes/interface.h"
-#include "xin/api/geometry.h"
+#include "xin/geometry.h"
 
 void XiWindowImp::InvalidateRect(const XiRect* rect) {
     XinWindowRectInvalidate(native_, rect);

@@ -5,7 +5,7 @@
 #include "core/geometry.h"
 #include "core/object.h"
 #include "xi/classes/control.h"
-#include "xin/windows/window_record.h"
+#include "xin/window_record.h"
 
 class XiInterfaceImp;
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "xin/events/event_core.h"
+#include "xin/event_core.h"
 
 namespace {
 

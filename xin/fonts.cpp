@@ -1,0 +1,326 @@
+#include "xin/fonts.h"
+
+#include <cstring>
+#include <string>
+
+#include "platform/controls.h"
+#include "platform/window.h"
+#include "xin/app.h"
+#include "xin/small.h"
+#include "xin/main_frame.h"
+
+using namespace plat;
+
+namespace {
+
+constexpr int kTextMax = 3200;
+
+HWND HwndOf(const XinWindow* w) {
+    return w && w->native ? w->native->GetSafeHwnd() : nullptr;
+}
+
+// The window whose device context a record draws and measures on.
+HWND DrawHwnd(const XinWindow* w) {
+    if (w && w->kind == XinKindMainFrame)
+        if (CWnd* mdi = XinMdiClientGet())
+            return mdi->GetSafeHwnd();
+    return HwndOf(w);
+}
+
+XIDC* DrawingStateOf(const XinWindow* w) {
+    auto* owner = dynamic_cast<XIDCOwner*>(CWnd::FromHandle(DrawHwnd(w)));
+    return owner ? owner->GetXIDC() : nullptr;
+}
+
+int32_t ScreenPixelsPerInch() {
+    CWnd* frame = XinMainFrameGet();
+    HWND hwnd = frame ? frame->GetSafeHwnd() : nullptr;
+    HDC dc = GetDC(hwnd);
+    const int32_t dpi = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
+    if (dc)
+        ReleaseDC(hwnd, dc);
+    return dpi;
+}
+
+LOGFONT LogFontOf(const CXinFont* font) {
+    LOGFONT lf;
+    font->GetLogFont(&lf);
+    return lf;
+}
+
+void ReadMetrics(CXinFont* font, HDC dc) {
+    HGDIOBJ old = SelectObject(dc, static_cast<HFONT>(*font));
+    GetTextMetrics(dc, &font->metrics);
+    SelectObject(dc, old);
+}
+
+// Makes the GDI font again from lf and, when mapped, reads its metrics on
+// its window's client device context.
+void Remake(CXinFont* font, const LOGFONT& lf) {
+    font->DeleteObject();
+    font->CreateFontIndirect(&lf);
+    if (!font->mapped_window)
+        return;
+    HWND hwnd = DrawHwnd(font->mapped_window);
+    if (HDC dc = GetDC(hwnd)) {
+        ReadMetrics(font, dc);
+        ReleaseDC(hwnd, dc);
+    }
+}
+
+int32_t ResolutionOf(const CXinFont* font) {
+    if (!font->mapped_window)
+        return ScreenPixelsPerInch();
+    HWND hwnd = DrawHwnd(font->mapped_window);
+    HDC dc = GetDC(hwnd);
+    const int32_t dpi = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
+    if (dc)
+        ReleaseDC(hwnd, dc);
+    return dpi;
+}
+
+} // namespace
+
+int32_t XinFontHeightFor(int32_t points, int32_t pixels_per_inch) {
+    return -MulDiv(points, pixels_per_inch, 72);
+}
+
+CXinFont* XinFontCreate() {
+    auto* font = new CXinFont;
+    font->point_size = 10;
+    LOGFONT lf;
+    lf.lfHeight = XinFontHeightFor(10, ScreenPixelsPerInch());
+    lf.lfWeight = 400;
+    lf.lfCharSet = ANSI_CHARSET;
+    lf.lfQuality = PROOF_QUALITY;
+    std::strcpy(lf.lfFaceName, "Courier New");
+    if (!font->CreateFontIndirect(&lf)) {
+        delete font;
+        return nullptr;
+    }
+    return font;
+}
+
+void XinFontDestroy(CXinFont* font) {
+    delete font; // the GDI object goes with it
+}
+
+void XinFontCopy(CXinFont** out, const CXinFont* source) {
+    *out = nullptr;
+    if (!source)
+        return;
+    auto* font = new CXinFont;
+    const LOGFONT lf = LogFontOf(source);
+    font->CreateFontIndirect(&lf);
+    font->point_size = source->point_size;
+    font->metrics = source->metrics;
+    *out = font;
+}
+
+int16_t XinFontEqual(const CXinFont* a, const CXinFont* b) {
+    if (!a || !b)
+        return 0;
+    const LOGFONT x = LogFontOf(a), y = LogFontOf(b);
+    const bool same =
+        x.lfHeight == y.lfHeight && x.lfWidth == y.lfWidth && x.lfEscapement == y.lfEscapement &&
+        x.lfOrientation == y.lfOrientation && x.lfWeight == y.lfWeight && x.lfItalic == y.lfItalic &&
+        x.lfUnderline == y.lfUnderline && x.lfStrikeOut == y.lfStrikeOut && x.lfCharSet == y.lfCharSet &&
+        x.lfOutPrecision == y.lfOutPrecision && x.lfClipPrecision == y.lfClipPrecision &&
+        x.lfQuality == y.lfQuality && x.lfPitchAndFamily == y.lfPitchAndFamily &&
+        std::strcmp(x.lfFaceName, y.lfFaceName) == 0;
+    return same ? 1 : 0;
+}
+
+void XinFontFamilySet(CXinFont* font, int32_t family) {
+    if (!font)
+        return;
+    struct Face {
+        const char* name;
+        BYTE pitch;
+    };
+    static const Face kFaces[] = {{"Courier New", FF_MODERN},
+                                  {"Courier New", FF_ROMAN | FIXED_PITCH},
+                                  {"Times New Roman", FF_ROMAN | VARIABLE_PITCH},
+                                  {"Arial", FF_SWISS | VARIABLE_PITCH},
+                                  {"Verdana", FF_SWISS | VARIABLE_PITCH},
+                                  {"Courier", 0}};
+    if (family < 0 || family > 5)
+        return;
+    LOGFONT lf = LogFontOf(font);
+    std::strncpy(lf.lfFaceName, kFaces[family].name, LF_FACESIZE - 1);
+    lf.lfPitchAndFamily = kFaces[family].pitch;
+    Remake(font, lf);
+}
+
+int32_t XinFontFamilyGet(const CXinFont* font) {
+    if (!font)
+        return 0;
+    switch (LogFontOf(font).lfPitchAndFamily) {
+    case 17:
+        return 1;
+    case 18:
+        return 2;
+    case 34:
+        return 3;
+    case 48:
+        return 0;
+    default:
+        return 5;
+    }
+}
+
+void XinFontSizeSet(CXinFont* font, int32_t points) {
+    if (!font)
+        return;
+    font->point_size = points;
+    LOGFONT lf = LogFontOf(font);
+    lf.lfWidth = 0;
+    lf.lfHeight = XinFontHeightFor(points, ResolutionOf(font));
+    Remake(font, lf);
+}
+
+int32_t XinFontSizeGet(const CXinFont* font) {
+    return font ? font->point_size : -1;
+}
+
+void XinFontBoldSet(CXinFont* font, int16_t bold) {
+    if (!font)
+        return;
+    LOGFONT lf = LogFontOf(font);
+    lf.lfWeight = bold ? 700 : 400;
+    Remake(font, lf);
+}
+
+void XinFontItalicSet(CXinFont* font, uint8_t italic) {
+    if (!font)
+        return;
+    LOGFONT lf = LogFontOf(font);
+    lf.lfItalic = italic;
+    Remake(font, lf);
+}
+
+void XinFontUnderlineSet(CXinFont* font, uint8_t underline) {
+    if (!font)
+        return;
+    LOGFONT lf = LogFontOf(font);
+    lf.lfUnderline = underline;
+    Remake(font, lf);
+}
+
+int16_t XinFontIsBold(const CXinFont* font) {
+    return font && LogFontOf(font).lfWeight >= 700 ? 1 : 0;
+}
+
+int16_t XinFontIsItalic(const CXinFont* font) {
+    return font ? LogFontOf(font).lfItalic : 0;
+}
+
+int16_t XinFontIsUnderline(const CXinFont* font) {
+    return font ? LogFontOf(font).lfUnderline : 0;
+}
+
+int16_t XinFontIsMapped(const CXinFont* font) {
+    return font && font->mapped_window ? 1 : 0;
+}
+
+void XinFontUnmap(CXinFont* font) {
+    (void)font; // callers announce the window's end; nothing is kept that needs it
+}
+
+void XinWindowFontMap(XinWindow* w, CXinFont* font) {
+    if (!font || !HwndOf(w))
+        return;
+    if (font->mapped_window == w && !font->printer_mapped)
+        return;
+    HWND hwnd = DrawHwnd(w);
+    if (HDC dc = GetDC(hwnd)) {
+        if (font->printer_mapped) {
+            LOGFONT lf = LogFontOf(font);
+            lf.lfWidth = 0;
+            lf.lfHeight = XinFontHeightFor(font->point_size, GetDeviceCaps(dc, LOGPIXELSY));
+            font->DeleteObject();
+            font->CreateFontIndirect(&lf);
+            font->printer_mapped = 0;
+        }
+        ReadMetrics(font, dc);
+        ReleaseDC(hwnd, dc);
+    }
+    if (w->kind != XinKindPopup)
+        SendMessage(hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(static_cast<HFONT>(*font)), TRUE);
+    font->mapped_window = w;
+    if (XIDC* xidc = DrawingStateOf(w))
+        xidc->WindowFontSet(*font);
+}
+
+void XinFontMetricsGet(const CXinFont* font, int32_t* leading, int32_t* ascent, int32_t* descent) {
+    if (!font)
+        return;
+    *leading = font->metrics.tmExternalLeading;
+    *ascent = font->metrics.tmAscent;
+    *descent = font->metrics.tmDescent;
+}
+
+int32_t XinFontTextWidthGet(CXinFont* font, const char* text, int32_t length) {
+    if (!font)
+        return -1;
+    if (!font->mapped_window) {
+        XinError(kXinErrorFontNotMapped, 1, 0);
+        return 0;
+    }
+    XIDC* xidc = DrawingStateOf(font->mapped_window);
+    if (!xidc || length >= kTextMax)
+        return -1;
+    const int32_t began = XinWindowDrawBegin(CWnd::FromHandle(DrawHwnd(font->mapped_window)), xidc);
+    const std::string copy = length < 0 ? std::string(text) : std::string(text, static_cast<size_t>(length));
+    HGDIOBJ old = SelectObject(xidc->DC(), static_cast<HFONT>(*font));
+    SIZE extent{};
+    GetTextExtentPoint32(xidc->DC(), copy.c_str(), static_cast<int>(copy.size()), &extent);
+    SelectObject(xidc->DC(), old);
+    if (began)
+        XinWindowDrawEnd(xidc);
+    return extent.cx;
+}
+
+int32_t XinFontCharWidthGet(CXinFont* font) {
+    if (!font)
+        return 0;
+    if (font->average_char_width)
+        return font->average_char_width;
+    const int32_t width =
+        XinFontTextWidthGet(font, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", -1);
+    if (width <= 0)
+        return 0; // not measured: asked again next time
+    font->average_char_width = width / 52;
+    return font->average_char_width;
+}
+
+int16_t XinFontTextRectMeasure(CXinFont* font, XiRect* r, int32_t horizontal, int32_t vertical,
+                               const char* text, int32_t length) {
+    if (!font)
+        return 0;
+    if (!font->mapped_window) {
+        XinError(kXinErrorFontNotMapped, 1, 0);
+        return 0;
+    }
+    XIDC* xidc = DrawingStateOf(font->mapped_window);
+    if (!xidc)
+        return 0;
+    UINT format = DT_CALCRECT | DT_NOPREFIX | DT_WORDBREAK;
+    if (horizontal == 4)
+        format |= DT_RIGHT;
+    else if (horizontal == 5)
+        format |= DT_CENTER;
+    if (vertical == 1)
+        format |= DT_VCENTER;
+    else if (vertical == 2)
+        format |= DT_BOTTOM;
+    const int32_t began = XinWindowDrawBegin(CWnd::FromHandle(DrawHwnd(font->mapped_window)), xidc);
+    HGDIOBJ old = SelectObject(xidc->DC(), static_cast<HFONT>(*font));
+    RECT area{r->left, r->top, r->right, r->bottom};
+    DrawText(xidc->DC(), text, length, &area, format);
+    SelectObject(xidc->DC(), old);
+    if (began)
+        XinWindowDrawEnd(xidc);
+    *r = XiRect{area.top, area.left, area.bottom, area.right};
+    return 1;
+}

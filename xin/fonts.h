@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/geometry.h"
+#include "platform/gdi.h"
+#include "platform/mfc_gdi.h"
+#include "xin/window_record.h"
+
+// XIN fonts: a GDI font with its point size, the window it is mapped to and
+// the text metrics read there. Mapping fixes the resolution that turns
+// points into pixels; measuring needs a mapped font (error 20097 else).
+// GUI thread only.
+class CXinFont : public plat::CFont {
+public:
+    int32_t point_size = 0;
+    XinWindow* mapped_window = nullptr;
+    int32_t printer_mapped = 0;
+    plat::TEXTMETRIC metrics{};
+    int32_t average_char_width = 0; // 0 = not yet measured
+};
+
+constexpr int32_t kXinErrorFontNotMapped = 20097;
+
+CXinFont* XinFontCreate();
+void XinFontDestroy(CXinFont* font);
+void XinFontCopy(CXinFont** out, const CXinFont* source);
+int16_t XinFontEqual(const CXinFont* a, const CXinFont* b);
+void XinFontFamilySet(CXinFont* font, int32_t family);
+int32_t XinFontFamilyGet(const CXinFont* font);
+void XinFontSizeSet(CXinFont* font, int32_t points);
+int32_t XinFontSizeGet(const CXinFont* font);
+void XinFontBoldSet(CXinFont* font, int16_t bold);
+void XinFontItalicSet(CXinFont* font, uint8_t italic);
+void XinFontUnderlineSet(CXinFont* font, uint8_t underline);
+int16_t XinFontIsBold(const CXinFont* font);
+int16_t XinFontIsItalic(const CXinFont* font);
+int16_t XinFontIsUnderline(const CXinFont* font);
+int16_t XinFontIsMapped(const CXinFont* font);
+void XinFontUnmap(CXinFont* font);
+void XinWindowFontMap(XinWindow* w, CXinFont* font);
+void XinFontMetricsGet(const CXinFont* font, int32_t* leading, int32_t* ascent, int32_t* descent);
+// -1 for a null font, no drawing state or a length of 3200 or more; 0 unmapped.
+int32_t XinFontTextWidthGet(CXinFont* font, const char* text, int32_t length);
+int32_t XinFontCharWidthGet(CXinFont* font);
+int16_t XinFontTextRectMeasure(CXinFont* font, XiRect* r, int32_t horizontal, int32_t vertical,
+                               const char* text, int32_t length);
+// The GDI height of a point size at a resolution.
+int32_t XinFontHeightFor(int32_t points, int32_t pixels_per_inch);

@@ -1,0 +1,331 @@
+#include "xin/window_ops.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "platform/cursor.h"
+#include "platform/hot_key.h"
+#include "platform/input.h"
+#include "platform/message_queue.h"
+#include "platform/window.h"
+#include "xin/app.h"
+#include "xin/focus.h"
+#include "xin/main_frame.h"
+
+using namespace plat;
+
+int32_t XinTimerCounter = 0;
+int32_t XinStartEventInProgress = 0;
+
+namespace {
+
+constexpr uintptr_t kMouseTrapTimer = 999;
+constexpr int kTitleMax = 99;
+
+bool Served(const XinWindow* w) {
+    return w && w != XinWindowTaskGet() && w->kind != XinKindTask;
+}
+
+HWND Hwnd(const XinWindow* w) {
+    return w && w->native ? w->native->GetSafeHwnd() : nullptr;
+}
+
+// The window the main frame's record stands for when drawing and timing.
+HWND TargetHwnd(const XinWindow* w) {
+    if (w->kind == XinKindMainFrame)
+        if (CWnd* mdi = XinMdiClientGet())
+            return mdi->GetSafeHwnd();
+    return Hwnd(w);
+}
+
+// Re-enables what a closing owner-disabling popup had disabled.
+void PopupOwnerRestore(XinWindow* w) {
+    XinFrameBase* frame = XinMainFrameGet();
+    if (!frame)
+        return;
+    XinFrameBase::ListRemove(frame->modal_popups, w->native);
+    if (frame->modal_popups.empty()) {
+        frame->EnableWindow(TRUE);
+        frame->SetFocus();
+    } else {
+        frame->modal_popups.front()->EnableWindow(TRUE);
+    }
+}
+
+void CloseWindow(XinWindow* w) {
+    if (w->nesting == 0) {
+        w->native->SendMessage(kXinMsgCloseRequest, 0, 0);
+        return;
+    }
+    w->native->PostMessage(kXinMsgCloseRequest, 0, 0);
+    w->alive = 0;
+}
+
+void DestroyTopLevel(XinWindow* w) {
+    if (w->creating)
+        return;
+    XinFrameBase* frame = XinMainFrameGet();
+    if (frame && w->kind == XinKindDocument)
+        XinFrameBase::ListRemove(frame->documents, w->native);
+    if (frame && w->kind == XinKindChild)
+        XinFrameBase::ListRemove(frame->children, w->native);
+    CloseWindow(w);
+}
+
+void DestroyControl(XinWindow* w) {
+    if (XinWindow* top = XinWindowGetTopFrame(w))
+        XinWindowDetach(top, w);
+    CWnd* native = w->native;
+    w->native = nullptr;
+    // The record is freed here; the dying window must not find it any more.
+    if (XinWindowFromHwnd(native->GetSafeHwnd()) == w)
+        SetWindowLongPtr(native->GetSafeHwnd(), GWL_USERDATA, 0);
+    native->DestroyWindow();
+    XinWindowRecordDelete(w);
+}
+
+} // namespace
+
+void XinWindowDestroy(XinWindow* w) {
+    if (!w || !w->native)
+        return;
+    w->destroy_requested = 1;
+    switch (w->kind) {
+    case XinKindMainFrame:
+        if (XinStartEventInProgress)
+            XinQuitRequested = 1;
+        else
+            w->native->PostMessage(kXinMsgCloseRequest, 0, 0);
+        return;
+    case XinKindPopup: {
+        if (w->creating)
+            return;
+        auto* owner = dynamic_cast<XinWCoreOwner*>(w->native);
+        const int32_t mode = owner ? owner->GetCore()->popup_mode : 0;
+        if (mode != 3 && mode != 4)
+            PopupOwnerRestore(w);
+        CloseWindow(w);
+        return;
+    }
+    case XinKindDocument:
+    case XinKindChild:
+    case XinKindDockWindow:
+    case XinKindDockBar:
+        DestroyTopLevel(w);
+        return;
+    case XinKindScrollBar:
+    case XinKindButton:
+    case XinKindRadio:
+    case XinKindCheckBox:
+    case XinKindAnimation:
+    case XinKindActiveX:
+        DestroyControl(w);
+        return;
+    default:
+        return;
+    }
+}
+
+void XinWindowEnable(XinWindow* w, int16_t enable) {
+    if (Served(w) && IsWindow(Hwnd(w)))
+        EnableWindow(Hwnd(w), enable ? TRUE : FALSE);
+}
+
+void XinWindowActivate(XinWindow* w) {
+    if (Served(w) && Hwnd(w))
+        SetFocus(Hwnd(w));
+}
+
+void XinWindowBringToTop(XinWindow* w) {
+    if (Served(w) && Hwnd(w))
+        BringWindowToTop(Hwnd(w));
+}
+
+void XinWindowRaise(XinWindow* w) {
+    if (Served(w) && Hwnd(w))
+        SetWindowPos(Hwnd(w), nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+}
+
+void XinWindowVisibleSet(XinWindow* w, int16_t show) {
+    if (Served(w) && Hwnd(w))
+        ShowWindow(Hwnd(w), show ? SW_SHOW : SW_HIDE);
+}
+
+int32_t XinWindowStateGet(XinWindow* w) {
+    if (!Hwnd(w))
+        return 0;
+    WINDOWPLACEMENT placement{};
+    if (!GetWindowPlacement(Hwnd(w), &placement))
+        return 0;
+    if (placement.showCmd == SW_SHOWMINIMIZED)
+        return 1;
+    return placement.showCmd == SW_SHOWMAXIMIZED ? 2 : 0;
+}
+
+void XinWindowRestore(XinWindow* w) {
+    if (!Hwnd(w))
+        return;
+    WINDOWPLACEMENT placement{};
+    GetWindowPlacement(Hwnd(w), &placement);
+    placement.showCmd = SW_RESTORE;
+    SetWindowPlacement(Hwnd(w), &placement);
+}
+
+XinWindow* XinWindowGetActive() {
+    if (!XinMainFrameGet())
+        return nullptr;
+    if (XinPaneWindow)
+        return XinPaneWindow;
+    return XinWindowFromHwndChecked(GetFocus());
+}
+
+XinWindow* XinWindowGetTopFrame(XinWindow* w) {
+    if (!w)
+        return nullptr;
+    switch (w->kind) {
+    case XinKindDocument:
+    case XinKindDockBar:
+    case XinKindChild:
+    case XinKindDockWindow:
+        return XinWindowMainFrameGet();
+    case XinKindScrollBar:
+    case XinKindButton:
+    case XinKindRadio:
+    case XinKindCheckBox:
+    case XinKindAnimation:
+    case XinKindActiveX: {
+        HWND parent = Hwnd(w) ? GetParent(Hwnd(w)) : nullptr;
+        if (CWnd* mdi = XinMdiClientGet(); mdi && parent == mdi->GetSafeHwnd())
+            return XinWindowMainFrameGet();
+        return XinWindowFromHwndChecked(parent);
+    }
+    default:
+        return XinWindowTaskGet();
+    }
+}
+
+XinWindow* XinWindowTaskRecordGet() {
+    return XinWindowTaskGet();
+}
+
+intptr_t XinWindowNativeHandleGet(XinWindow* w) {
+    if (!Served(w))
+        return -1;
+    return reinterpret_cast<intptr_t>(Hwnd(w));
+}
+
+intptr_t XinWindowNativeObjectGet(XinWindow* w) {
+    if (!Served(w))
+        return -1;
+    return reinterpret_cast<intptr_t>(w->native);
+}
+
+const char* XinWindowTitleGet(XinWindow* w) {
+    if (!Hwnd(w))
+        return nullptr;
+    XinDialogBufferEnsure();
+    char* buffer = XinDialogBuffer();
+    if (!buffer)
+        return nullptr;
+    const std::string title = GetWindowTextString(Hwnd(w));
+    const size_t n = std::min<size_t>(title.size(), kTitleMax);
+    std::memcpy(buffer, title.data(), n);
+    buffer[n] = '\0';
+    return buffer;
+}
+
+void XinWindowTitleSet(XinWindow* w, const char* text) {
+    if (!w)
+        return;
+    if (!Hwnd(w)) {
+        if (w->kind == XinKindDockWindow)
+            XinWindowPendingTextSet(w, text);
+        return;
+    }
+    SetWindowText(Hwnd(w), text ? text : "");
+}
+
+void XinWindowCursorSet(XinWindow* w, int32_t code) {
+    if (!Served(w))
+        return;
+    static const uintptr_t kStandard[] = {IDC_ARROW,  IDC_IBEAM,    IDC_CROSS,    IDC_WAIT,   IDC_SIZEWE,
+                                          IDC_SIZENS, IDC_SIZENWSE, IDC_SIZENESW, IDC_SIZEALL};
+    HCURSOR cursor = nullptr;
+    if (code >= 0 && code <= 8)
+        cursor = LoadCursor(nullptr, reinterpret_cast<const char*>(kStandard[code]));
+    else
+        cursor = LoadCursor(GetModuleHandle(nullptr),
+                            reinterpret_cast<const char*>(static_cast<uintptr_t>(code & 0xFFFF)));
+    if (!cursor || cursor == w->cursor)
+        return;
+    w->cursor = cursor;
+    if (!AppWaitCursorShownGet())
+        SetCursor(cursor);
+}
+
+void XinWindowMouseTrap(XinWindow* w, int16_t autoscroll) {
+    if (!Served(w) || !Hwnd(w))
+        return;
+    HWND target = TargetHwnd(w);
+    SetCapture(target);
+    if (!autoscroll)
+        return;
+    SetTimer(target, kMouseTrapTimer, 50, nullptr);
+    MainFrameMouseTrapSet(CWnd::FromHandle(target), kMouseTrapTimer);
+}
+
+void XinWindowMouseRelease() {
+    ReleaseCapture();
+    uintptr_t timer = 0;
+    if (CWnd* window = MainFrameMouseTrapGet(&timer)) {
+        KillTimer(window->GetSafeHwnd(), timer);
+        MainFrameMouseTrapSet(nullptr, 0);
+    }
+}
+
+int32_t XinWindowTimerCreate(XinWindow* w, int32_t interval_ms) {
+    if (!w || !Hwnd(w))
+        return -1;
+    XinTimerCounter += 1;
+    SetTimer(TargetHwnd(w), static_cast<uintptr_t>(XinTimerCounter), static_cast<UINT>(interval_ms), nullptr);
+    return XinTimerCounter;
+}
+
+void XinWindowTimerKill(XinWindow* w, int32_t id) {
+    if (w && Hwnd(w))
+        KillTimer(TargetHwnd(w), static_cast<uintptr_t>(id));
+}
+
+void XinWindowHotKeyAdd(XinWindow* w, char c) {
+    if (!w || !Hwnd(w))
+        return;
+    const unsigned char u = static_cast<unsigned char>(c);
+    int slot = -1;
+    if (std::isdigit(u))
+        slot = u - '0';
+    else if (std::isalpha(u))
+        slot = std::toupper(u) - 55;
+    if (slot < 0 || slot >= kXinHotKeySlots || w->hot_keys[slot])
+        return;
+    w->hot_keys[slot] = 1;
+    if (GetFocus() == Hwnd(w))
+        RegisterHotKey(Hwnd(w), kXinHotKeySlotFirst + slot, MOD_ALT, static_cast<UINT>(std::toupper(u)));
+}
+
+void XinWindowUserEventSend(XinWindow* w, int32_t a, int32_t b) {
+    if (!Served(w))
+        return;
+    XinEvent event = XinEventMake(XinEventUser);
+    event.v.user.a = static_cast<uint32_t>(a);
+    event.v.user.b = static_cast<uint32_t>(b);
+    w->nesting += 1;
+    if (w->handler)
+        w->handler(w, &event);
+    w->nesting -= 1;
+    if (w->nesting == 0 && !w->native)
+        XinWindowRecordDelete(w);
+}
+
+void XinWindowOpsInstall() {
+    XinWindowDestroyFnSet(XinWindowDestroy);
+}

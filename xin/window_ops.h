@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+
+#include "xin/window_record.h"
+
+// The flat operations on XI windows: destroy, enable, show, order, title,
+// cursor, mouse capture, timers, hot keys and direct events. Each takes a
+// record and acts by its kind; kinds a call does not serve get nothing, 0,
+// -1 or null. GUI thread only.
+
+// The timer counter; the host sets it to 0 at start-up.
+extern int32_t XinTimerCounter;
+// Set by the host while it sends the main frame's start event.
+extern int32_t XinStartEventInProgress;
+
+// Destroys the native window; deferred (message 6024 posted, alive cleared)
+// while an event of the window is being handled, skipped while it is still
+// being created (its creator destroys it after the start event).
+void XinWindowDestroy(XinWindow* w);
+void XinWindowEnable(XinWindow* w, int16_t enable);
+void XinWindowActivate(XinWindow* w);
+void XinWindowBringToTop(XinWindow* w);
+void XinWindowRaise(XinWindow* w);
+void XinWindowVisibleSet(XinWindow* w, int16_t show);
+// 0 normal, 1 minimised, 2 maximised.
+int32_t XinWindowStateGet(XinWindow* w);
+void XinWindowRestore(XinWindow* w);
+XinWindow* XinWindowGetActive();
+XinWindow* XinWindowGetTopFrame(XinWindow* w);
+XinWindow* XinWindowTaskRecordGet();
+// -1 for null and the task record.
+intptr_t XinWindowNativeHandleGet(XinWindow* w);
+intptr_t XinWindowNativeObjectGet(XinWindow* w);
+// The title (at most 99 characters) in the dialog text buffer; null without native window.
+const char* XinWindowTitleGet(XinWindow* w);
+void XinWindowTitleSet(XinWindow* w, const char* text);
+void XinWindowCursorSet(XinWindow* w, int32_t code);
+// Captures the mouse; with autoscroll, mouse moves repeat every 50 ms.
+void XinWindowMouseTrap(XinWindow* w, int16_t autoscroll);
+void XinWindowMouseRelease();
+// The new timer's id, or -1 without native window.
+int32_t XinWindowTimerCreate(XinWindow* w, int32_t interval_ms);
+void XinWindowTimerKill(XinWindow* w, int32_t id);
+// Marks the hot-key slot of a digit or letter (Alt + it) for the window.
+void XinWindowHotKeyAdd(XinWindow* w, char c);
+// Sends the window event 24 with the two words.
+void XinWindowUserEventSend(XinWindow* w, int32_t a, int32_t b);
+// Installs XinWindowDestroy as the record layer's destroy operation.
+void XinWindowOpsInstall();

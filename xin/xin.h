@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+
+#include "xin/app.h"
+#include "xin/focus.h"
+#include "xin/small.h"
+#include "xin/event.h"
+#include "xin/main_frame.h"
+#include "xin/window_record.h"
+
+// The native layer's calls under the names its callers above use, where
+// those differ from the native layer's own.
+
+inline void XinExit() {
+    XinAppExit();
+}
+// A colour word from its red, green and blue bytes.
+inline uint32_t XinColorFromBytes(uint8_t b, uint8_t g, uint8_t r) {
+    return (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8) | b;
+}
+inline uint32_t XinColorMake(uint8_t r, uint8_t g, uint8_t b) {
+    return XinColorFromBytes(b, g, r);
+}
+inline void XinWaitSetText(const char* text) {
+    XinWaitTextSet(text);
+}
+inline void XinWaitSetProgress(int32_t position, int32_t total) {
+    XinWaitProgressSet(position, total);
+}
+inline void XinStopwatchRestart() {
+    XinClockStart();
+}
+inline uint32_t XinStopwatchElapsed() {
+    return XinClockElapsed();
+}
+inline void XinThemeLibraryLoad() {
+    XinThemeLoad();
+}
+inline int32_t& XinAppQuitFlag = XinQuitRequested;
