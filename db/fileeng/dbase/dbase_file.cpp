@@ -1,0 +1,388 @@
+// The table file: header and descriptors, the record cache, creation,
+// appending and rewriting records.
+
+#include "db/fileeng/dbase/dbase_file.h"
+
+#include <strings.h>
+
+#include <climits>
+#include <cstring>
+#include <ctime>
+
+#include "core/values/value_type.h"
+#include "db/core/db_messages.h"
+
+namespace {
+
+XiDbDBaseFile* g_current = nullptr;
+
+constexpr int32_t kHeaderSize = 32;
+constexpr int32_t kDescriptorSize = 32;
+constexpr uint8_t kTerminator = 0x0D;
+constexpr int32_t kMaxNameLength = 11;
+
+uint16_t Get16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+uint32_t Get32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+void Put16(uint8_t* p, uint32_t v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+}
+void Put32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// The dBase field letter of a value type; 0 for a type no field holds.
+char FieldTypeOf(int32_t code) {
+    switch (code) {
+    case kXiTypeString:
+    case kXiTypeVarString:
+        return 'C';
+    case kXiTypeShortInt:
+    case kXiTypeLongInt:
+    case kXiTypeFloat:
+    case kXiTypeDouble:
+    case kXiTypeNumeric:
+        return 'N';
+    case kXiTypeBoolean:
+        return 'L';
+    default:
+        return 0;
+    }
+}
+
+std::string FilePath(const XiString& path, const char* extension) {
+    return std::string(path.c_str()) + extension;
+}
+
+} // namespace
+
+XiDbDBaseFile* XiDbDBaseFile::Current() noexcept {
+    return g_current;
+}
+
+void XiDbDBaseFile::SetCurrent(XiDbDBaseFile* file) noexcept {
+    g_current = file;
+}
+
+XiDbDBaseFile::~XiDbDBaseFile() {
+    if (indexDirty_ && file_)
+        WriteIndexFile();
+    Close();
+    if (g_current == this)
+        g_current = nullptr;
+}
+
+void XiDbDBaseFile::Close() {
+    if (file_)
+        std::fclose(file_);
+    file_ = nullptr;
+}
+
+// --- opening ---------------------------------------------------------------------
+
+bool XiDbDBaseFile::ReadHeader() {
+    if (std::fread(header_, 1, kHeaderSize, file_) != static_cast<size_t>(kHeaderSize))
+        return false;
+    const int32_t version = header_[0] & 7;
+    if (version != 3 && version != 4 && version != 5)
+        return false;
+    const int32_t headerLength = Get16(header_ + 8);
+    const uint32_t count = Get32(header_ + 4);
+    if (headerLength < kHeaderSize + kDescriptorSize + 1 || count > static_cast<uint32_t>(INT32_MAX))
+        return false;
+    recordLength_ = Get16(header_ + 10);
+    recordCount_ = static_cast<int32_t>(count);
+    // Records start where the header says, which for a file of this engine
+    // is right after the terminator.
+    dataOffset_ = headerLength;
+    return ReadDescriptors((headerLength - kHeaderSize - 1) / kDescriptorSize);
+}
+
+bool XiDbDBaseFile::ReadDescriptors(int32_t count) {
+    fields_.clear();
+    int32_t position = 1;
+    uint8_t bytes[kDescriptorSize];
+    for (int32_t i = 0; i < count; ++i) {
+        if (std::fread(bytes, 1, 1, file_) != 1)
+            return false;
+        if (bytes[0] == kTerminator)
+            break;
+        if (std::fread(bytes + 1, 1, kDescriptorSize - 1, file_) != static_cast<size_t>(kDescriptorSize - 1))
+            return false;
+        Field field{};
+        std::memcpy(field.name, bytes, kMaxNameLength);
+        field.name[kMaxNameLength] = '\0';
+        field.type = static_cast<char>(bytes[11]);
+        field.width = bytes[16];
+        field.position = position;
+        position += field.width;
+        fields_.push_back(field);
+    }
+    // A width sum beyond the record length would read past every record.
+    return !fields_.empty() && position <= recordLength_;
+}
+
+void XiDbDBaseFile::MapTableFields() {
+    fieldMap_.assign(static_cast<size_t>(table_->GetFieldCount()), -1);
+    for (int32_t i = 0; i < table_->GetFieldCount(); ++i)
+        fieldMap_[static_cast<size_t>(i)] = FindDescriptor(table_->FieldAt(i)->GetName());
+}
+
+void XiDbDBaseFile::CountDeleted() {
+    deletedCount_ = 0;
+    if (recordCount_ <= 0 || recordLength_ <= 0 || std::fseek(file_, dataOffset_, SEEK_SET) != 0)
+        return;
+    std::vector<uint8_t> chunk(static_cast<size_t>(recordLength_) * 512);
+    int32_t left = recordCount_;
+    while (left > 0) {
+        const int32_t n = left < 512 ? left : 512;
+        const size_t got = std::fread(chunk.data(), 1, static_cast<size_t>(n) * recordLength_, file_);
+        const int32_t whole = static_cast<int32_t>(got / static_cast<size_t>(recordLength_));
+        for (int32_t i = 0; i < whole; ++i)
+            deletedCount_ += chunk[static_cast<size_t>(i) * recordLength_] == '*' ? 1 : 0;
+        if (whole < n)
+            return;
+        left -= n;
+    }
+}
+
+bool XiDbDBaseFile::Open(const XiString& path, XiDbTableImp& table) {
+    Close();
+    path_ = path;
+    table_ = &table;
+    file_ = std::fopen(FilePath(path, ".dbf").c_str(), "r+b");
+    if (!file_)
+        return false;
+    if (!ReadHeader()) {
+        Close();
+        return false;
+    }
+    MapTableFields();
+    definitions_.RemoveAll();
+    for (int32_t i = 0; i < table.GetIndexCount(); ++i) {
+        XiDbIndex index;
+        table.GetIndex(index, i);
+        definitions_.Append(index);
+    }
+    CountDeleted();
+    LoadIndexFile();
+    return true;
+}
+
+bool XiDbDBaseFile::Create(const XiString& path, XiDbTableImp& table) {
+    const int32_t count = table.GetFieldCount();
+    if (count <= 0 || count > (UINT16_MAX - kHeaderSize - 1) / kDescriptorSize)
+        return false;
+    std::vector<uint8_t> bytes(static_cast<size_t>(kHeaderSize + count * kDescriptorSize + 1), 0);
+    int32_t recordLength = 1;
+    bool storable = true;
+    for (int32_t i = 0; i < count; ++i) {
+        const XiDbFieldImp& field = *table.FieldAt(i);
+        uint8_t* d = bytes.data() + kHeaderSize + i * kDescriptorSize;
+        const XiString& name = field.GetName();
+        std::memcpy(d, name.c_str(), static_cast<size_t>(std::min(name.GetLength(), kMaxNameLength)));
+        for (int32_t j = 0; j < i; ++j)
+            if (strncasecmp(reinterpret_cast<const char*>(d), table.FieldAt(j)->GetName().c_str(), 11) == 0)
+                storable = false;
+        const int32_t width = field.GetValueType()->GetDisplayWidth();
+        d[11] = static_cast<uint8_t>(FieldTypeOf(field.GetValueType()->GetTypeCode()));
+        d[16] = static_cast<uint8_t>(width);
+        storable = storable && d[11] != 0 && width >= 1 && width <= 255;
+        recordLength += width;
+    }
+    if (recordLength > UINT16_MAX)
+        return false;
+    bytes[0] = 3;
+    Put16(bytes.data() + 8, static_cast<uint32_t>(kHeaderSize + count * kDescriptorSize + 1));
+    Put16(bytes.data() + 10, static_cast<uint32_t>(recordLength));
+    bytes.back() = kTerminator;
+    if (!storable)
+        return false;
+    // Never over an existing file: one this engine cannot open may still be
+    // another program's table.
+    const std::string name = FilePath(path, ".dbf");
+    FILE* out = std::fopen(name.c_str(), "wbx");
+    if (!out)
+        return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    if (std::fclose(out) == 0 && written && Open(path, table) && WriteHeader())
+        return true;
+    Close();
+    (void)std::remove(name.c_str());
+    return false;
+}
+
+// --- header and records ---------------------------------------------------------
+
+bool XiDbDBaseFile::WriteHeader() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    header_[1] = static_cast<uint8_t>(local.tm_year);
+    header_[2] = static_cast<uint8_t>(local.tm_mon + 1);
+    header_[3] = static_cast<uint8_t>(local.tm_mday);
+    Put32(header_ + 4, static_cast<uint32_t>(recordCount_));
+    return std::fseek(file_, 0, SEEK_SET) == 0 &&
+           std::fwrite(header_, 1, kHeaderSize, file_) == static_cast<size_t>(kHeaderSize) &&
+           std::fflush(file_) == 0;
+}
+
+XiDbDBaseFile::CacheEntry* XiDbDBaseFile::FindCached(int32_t offset) {
+    for (CacheEntry& entry : cache_) {
+        if (entry.offset == -1)
+            return nullptr;
+        if (entry.offset == offset)
+            return &entry;
+    }
+    return nullptr;
+}
+
+const uint8_t* XiDbDBaseFile::ReadRecord(int32_t offset) {
+    if (!file_ || offset < dataOffset_)
+        return nullptr;
+    CacheEntry* victim = nullptr;
+    int32_t fewest = 1000;
+    for (CacheEntry& entry : cache_) {
+        if (entry.offset == -1) {
+            victim = &entry;
+            break;
+        }
+        if (entry.offset == offset) {
+            if (entry.hits < 100)
+                ++entry.hits;
+            return entry.bytes.data();
+        }
+        if (entry.hits < fewest) {
+            fewest = entry.hits;
+            victim = &entry;
+        }
+    }
+    std::vector<uint8_t>& bytes = victim->bytes;
+    bytes.resize(static_cast<size_t>(recordLength_));
+    if (std::fseek(file_, offset, SEEK_SET) != 0 ||
+        std::fread(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
+        Forget(victim->offset); // its bytes are overwritten
+        return nullptr;
+    }
+    victim->offset = offset;
+    victim->hits = 1;
+    // Ageing keeps a record read often in the cache while one-off reads
+    // take turns in the other slots.
+    for (CacheEntry& entry : cache_) {
+        if (entry.offset == -1)
+            break;
+        --entry.hits;
+    }
+    return victim->bytes.data();
+}
+
+void XiDbDBaseFile::Forget(int32_t offset) {
+    if (offset == -1)
+        return;
+    // Keep the used slots in front: the last used one takes the freed place.
+    int32_t last = kCacheSlots - 1;
+    while (last >= 0 && cache_[last].offset == -1)
+        --last;
+    for (int32_t i = 0; i <= last; ++i) {
+        if (cache_[i].offset != offset)
+            continue;
+        std::swap(cache_[i], cache_[last]);
+        cache_[last].offset = -1;
+        return;
+    }
+}
+
+bool XiDbDBaseFile::WriteRecord(int32_t offset, const uint8_t* bytes) {
+    const size_t length = static_cast<size_t>(recordLength_);
+    const bool written = file_ && std::fseek(file_, offset, SEEK_SET) == 0 &&
+                         std::fwrite(bytes, 1, length, file_) == length && std::fflush(file_) == 0;
+    if (CacheEntry* entry = FindCached(offset)) {
+        if (written)
+            std::memcpy(entry->bytes.data(), bytes, length);
+        else
+            Forget(offset);
+    }
+    return written;
+}
+
+// --- changes ---------------------------------------------------------------------
+
+bool XiDbDBaseFile::PrimaryKeyValues(const XiDbRowImp& row, XiDbDBaseKey& out) const {
+    out.clear();
+    const XiDbKeyImp* key = table_->PrimaryKey();
+    if (!key)
+        return false;
+    for (int32_t i = 0; i < key->GetPartCount(); ++i) {
+        const XiDbColumnImp* column = row.ColumnAtOrNull(key->PartAt(i)->GetFieldPosition());
+        if (!column)
+            return false;
+        out.push_back(column->GetValue());
+    }
+    return true;
+}
+
+bool XiDbDBaseFile::InsertRecord(const XiDbRowImp& row) {
+    XiDbDBaseKey key;
+    XiDbIndex primary;
+    table_->GetIndex(primary, 0);
+    if (!PrimaryKeyValues(row, key) || Search(primary->GetName(), key, kDBaseExact, 0) >= 0)
+        return false;
+    std::vector<uint8_t> bytes(static_cast<size_t>(recordLength_), ' ');
+    if (!RowToRecord(row, bytes.data()))
+        return false;
+    // Appended after the last record the header counts, over anything that
+    // follows it (an end-of-file marker of another writer).
+    const int64_t offset = dataOffset_ + static_cast<int64_t>(recordCount_) * recordLength_;
+    if (offset > INT32_MAX - recordLength_ || !WriteRecord(static_cast<int32_t>(offset), bytes.data()))
+        return false;
+    ++recordCount_;
+    for (auto& index : loaded_)
+        (void)index->GetTree().Insert(static_cast<int32_t>(offset), bytes.data());
+    indexDirty_ = true;
+    (void)WriteHeader();
+    return true;
+}
+
+bool XiDbDBaseFile::UpdateRecord(const XiDbRowImp& oldRow, const XiDbRowImp& newRow) {
+    XiDbDBaseKey oldKey, newKey;
+    XiDbIndex primaryDefinition;
+    table_->GetIndex(primaryDefinition, 0);
+    XiDbDBaseIndex* primary = FindIndex(primaryDefinition->GetName());
+    if (!primary || !PrimaryKeyValues(oldRow, oldKey) || !PrimaryKeyValues(newRow, newKey))
+        return false;
+    const int32_t position = primary->GetTree().Search(oldKey, kDBaseExact, 0);
+    if (position < 0 || primary->GetTree().Search(newKey, kDBaseExact, 0) != position)
+        return false;
+    const int32_t offset = primary->GetTree().RecordAt(position);
+    const uint8_t* stored = offset >= 0 ? ReadRecord(offset) : nullptr;
+    if (!stored || IsDeleted(stored))
+        return false;
+    std::vector<uint8_t> bytes(stored, stored + recordLength_);
+    if (!RowToRecord(newRow, bytes.data()))
+        return false;
+    // The indexes whose key changes let go of the record while it still
+    // holds its old values, and take it again as it then reads.
+    std::vector<XiDbDBaseIndex*> affected;
+    XiDbDBaseKey before, after;
+    for (auto& index : loaded_) {
+        if (index->KeyOf(ReadRecord(offset), before) && index->KeyOf(bytes.data(), after) &&
+            index->Compare(before, after) != 0)
+            affected.push_back(index.get());
+    }
+    for (XiDbDBaseIndex* index : affected)
+        (void)index->GetTree().Remove(offset);
+    const bool written = WriteRecord(offset, bytes.data());
+    for (XiDbDBaseIndex* index : affected)
+        (void)index->GetTree().Insert(offset, written ? bytes.data() : nullptr);
+    if (!affected.empty())
+        indexDirty_ = true;
+    if (written)
+        (void)WriteHeader();
+    return written;
+}

@@ -1,0 +1,190 @@
+// The table's loaded indexes: building them from the table file, lookups,
+// and the index file "<path>.dbx" that keeps them between openings.
+//
+// Index file, little-endian, written whole:
+//
+//   field            size       content
+//   index count      u16        entries that follow
+//   per entry:
+//     name length    u16        L
+//     name           L bytes    the index name, no terminator
+//     nodes          10 each    the tree in pre-order (node, lower subtree,
+//                               higher subtree): height i16, position i32,
+//                               record offset i32
+//
+// An entry holds one node per record of the table file (the record count of
+// its header), as every index holds every record.
+
+#include <algorithm>
+#include <cstring>
+
+#include "db/fileeng/dbase/dbase_file.h"
+
+namespace {
+
+constexpr size_t kStoredNodeSize = 10;
+
+int32_t Get32(const uint8_t* p) {
+    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+                                (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24));
+}
+void Put16(std::vector<uint8_t>& out, uint32_t v) {
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+}
+void Put32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+bool Read16(FILE* in, uint16_t& value) {
+    uint8_t b[2];
+    if (std::fread(b, 1, 2, in) != 2)
+        return false;
+    value = static_cast<uint16_t>(b[0] | (b[1] << 8));
+    return true;
+}
+
+} // namespace
+
+XiDbDBaseIndex* XiDbDBaseFile::FindIndex(const XiString& name) {
+    for (auto& index : loaded_)
+        if (index->GetName().Equals(name))
+            return index.get();
+    for (int32_t i = 0; i < definitions_.GetCount(); ++i) {
+        if (!definitions_.AtAs<XiDbIndexImp>(i)->GetName().Equals(name))
+            continue;
+        loaded_.push_back(std::make_unique<XiDbDBaseIndex>(XiDbIndex(definitions_.AtAs<XiDbIndexImp>(i)), *this));
+        BuildIndex(*loaded_.back());
+        return loaded_.back().get();
+    }
+    indexDirty_ = true;
+    return nullptr;
+}
+
+void XiDbDBaseFile::BuildIndex(XiDbDBaseIndex& index) {
+    constexpr int32_t kChunk = 256;
+    std::vector<uint8_t> chunk(static_cast<size_t>(recordLength_) * kChunk);
+    for (int32_t first = 0; first < recordCount_; first += kChunk) {
+        const int32_t n = std::min(kChunk, recordCount_ - first);
+        const int64_t at = dataOffset_ + static_cast<int64_t>(first) * recordLength_;
+        if (std::fseek(file_, static_cast<long>(at), SEEK_SET) != 0)
+            break;
+        const size_t got = std::fread(chunk.data(), 1, static_cast<size_t>(n) * recordLength_, file_);
+        const int32_t whole = static_cast<int32_t>(got / static_cast<size_t>(recordLength_));
+        for (int32_t i = 0; i < whole; ++i)
+            (void)index.GetTree().Insert(static_cast<int32_t>(at + static_cast<int64_t>(i) * recordLength_),
+                                         chunk.data() + static_cast<size_t>(i) * recordLength_);
+        if (whole < n)
+            break;
+    }
+    indexDirty_ = true;
+}
+
+int32_t XiDbDBaseFile::Search(const XiString& indexName, const XiDbDBaseKey& values, int32_t mode,
+                              int32_t side) {
+    XiDbDBaseIndex* index = FindIndex(indexName);
+    return index ? index->GetTree().Search(values, mode, side) : -1;
+}
+
+int32_t XiDbDBaseFile::ReadRecordAt(const XiString& indexName, int32_t position, XiDbRowImp& row) {
+    XiDbDBaseIndex* index = FindIndex(indexName);
+    const int32_t offset = index ? index->GetTree().RecordAt(position) : -1;
+    const uint8_t* bytes = offset >= 0 ? ReadRecord(offset) : nullptr;
+    if (!bytes || IsDeleted(bytes))
+        return -1;
+    (void)FillRow(bytes, row);
+    return offset;
+}
+
+// --- the index file ----------------------------------------------------------------
+
+void XiDbDBaseFile::LoadIndexFile() {
+    loaded_.clear();
+    indexDirty_ = false;
+    FILE* in = std::fopen((std::string(path_.c_str()) + ".dbx").c_str(), "rb");
+    if (!in)
+        return;
+    long size = -1;
+    if (std::fseek(in, 0, SEEK_END) == 0)
+        size = std::ftell(in);
+    const bool fits = size >= 0 && std::fseek(in, 0, SEEK_SET) == 0 && LoadIndexEntries(in, size);
+    std::fclose(in);
+    if (fits)
+        return;
+    // An index file of another state of the table file: the indexes are
+    // built again when first used, and the file is rewritten.
+    loaded_.clear();
+    indexDirty_ = true;
+}
+
+bool XiDbDBaseFile::LoadIndexEntries(FILE* in, long size) {
+    uint16_t count = 0;
+    if (!Read16(in, count))
+        return true;
+    const int32_t low = dataOffset_;
+    const int64_t high = dataOffset_ + static_cast<int64_t>(recordCount_) * recordLength_;
+    std::vector<uint8_t> bytes(static_cast<size_t>(recordCount_) * kStoredNodeSize);
+    std::vector<XiDbDBaseStoredNode> nodes(static_cast<size_t>(recordCount_));
+    for (uint16_t e = 0; e < count; ++e) {
+        uint16_t length = 0;
+        std::string name;
+        if (!Read16(in, length))
+            return false;
+        name.resize(length);
+        if (std::fread(name.data(), 1, length, in) != length)
+            return false;
+        const XiString indexName(name.c_str(), static_cast<int32_t>(length));
+        int32_t found = -1;
+        for (int32_t i = 0; i < definitions_.GetCount() && found < 0; ++i)
+            if (definitions_.AtAs<XiDbIndexImp>(i)->GetName().Equals(indexName))
+                found = i;
+        if (found < 0)
+            return true; // a name the table no longer defines: the rest is built when used
+        for (auto& index : loaded_)
+            if (index->GetName().Equals(indexName))
+                return false;
+        if (std::fread(bytes.data(), 1, bytes.size(), in) != bytes.size())
+            return false;
+        std::vector<uint8_t> seen(static_cast<size_t>(recordCount_), 0);
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            const uint8_t* p = bytes.data() + i * kStoredNodeSize;
+            nodes[i] = {static_cast<int16_t>(p[0] | (p[1] << 8)), Get32(p + 2), Get32(p + 6)};
+            const int64_t offset = nodes[i].offset;
+            if (offset < low || offset >= high || (offset - low) % recordLength_ != 0)
+                return false;
+            const size_t record = static_cast<size_t>((offset - low) / recordLength_);
+            if (seen[record])
+                return false;
+            seen[record] = 1;
+        }
+        auto index = std::make_unique<XiDbDBaseIndex>(XiDbIndex(definitions_.AtAs<XiDbIndexImp>(found)), *this);
+        if (!index->GetTree().Import(nodes))
+            return false;
+        loaded_.push_back(std::move(index));
+    }
+    return std::ftell(in) == size;
+}
+
+void XiDbDBaseFile::WriteIndexFile() {
+    std::vector<uint8_t> out;
+    Put16(out, static_cast<uint32_t>(loaded_.size()));
+    std::vector<XiDbDBaseStoredNode> nodes;
+    for (auto& index : loaded_) {
+        const XiString& name = index->GetName();
+        Put16(out, static_cast<uint32_t>(name.GetLength()));
+        out.insert(out.end(), name.c_str(), name.c_str() + name.GetLength());
+        index->GetTree().Export(nodes);
+        for (const XiDbDBaseStoredNode& node : nodes) {
+            Put16(out, static_cast<uint16_t>(node.height));
+            Put32(out, static_cast<uint32_t>(node.position));
+            Put32(out, static_cast<uint32_t>(node.offset));
+        }
+    }
+    FILE* file = std::fopen((std::string(path_.c_str()) + ".dbx").c_str(), "wb");
+    if (!file)
+        return;
+    (void)std::fwrite(out.data(), 1, out.size(), file);
+    std::fclose(file);
+    indexDirty_ = false;
+}

@@ -1,0 +1,1 @@
+#include "tests/db/fileeng/dbase/dbase_test_support.h"
