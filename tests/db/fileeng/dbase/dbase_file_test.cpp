@@ -2,6 +2,7 @@
 
 #include <clocale>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "tests/db/fileeng/dbase/dbase_test_support.h"
@@ -165,6 +166,160 @@ TEST_F(DBaseFileTest, FieldsOfAHandWrittenFileReadByTheirTypeLetter) {
     // blanks read null, L T/t/F and ?; another letter is read as a logical
     // (a date starting with 1 reads true, one starting with 2 null).
     EXPECT_EQ(Walk(*Table(hand)), "1,Tea,TRUE,null\n2.5,null,null,null\n3,abc,FALSE,TRUE\n4,null,TRUE,null\n");
+}
+
+TEST_F(DBaseFileTest, FilesThatDoNotHoldTheirFieldsAreRefused) {
+    const std::vector<HandField> two{{"ID", 'N', 11}, {"LABEL", 'C', 20}};
+    struct Case {
+        const char* name;
+        Bytes bytes;
+    } cases[] = {
+        {"widths beyond the record length", HandFile(two, {}, 20)},
+        {"version 2", [&] {
+             Bytes b = HandFile(two, {});
+             b[0] = 2;
+             return b;
+         }()},
+        {"no fields", HandFile({}, {})},
+        {"short descriptors", [&] {
+             Bytes b = HandFile(two, {});
+             b.resize(40);
+             return b;
+         }()},
+        {"a short header", Bytes{3, 0, 0}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        errors->Clear();
+        WriteBytes("odd.dbf", k.bytes);
+        auto odd = Define("Name( Odd ) Table { Name( T ) Field { Name( Id ) DataType( LongInt ) }\n"
+                          "  Field { Name( Label ) DataType( VarString ) Length( 20 ) } Key { Part( Id ) } }");
+        EXPECT_FALSE(Open(odd, "odd"));
+        EXPECT_EQ(Reports(), std::vector<std::string>{"210/2027 odd.dbf"});
+        // Creating over it leaves the other program's file alone.
+        EXPECT_FALSE(Create(odd, "odd"));
+        EXPECT_EQ(ReadBytes("odd.dbf"), k.bytes);
+    }
+}
+
+TEST_F(DBaseFileTest, AppendsFollowTheCountedRecordsOverATrailingEndMarker) {
+    const std::string first = " " + Pad("1", 11) + Pad("Tea", 20) + Pad("2", 18) + Pad("T", 5);
+    Bytes file = HandFile({{"ID", 'N', 11}, {"LABEL", 'C', 20}, {"PRICE", 'N', 18}, {"INSTOCK", 'L', 5}},
+                          {first});
+    const size_t end = file.size();
+    file.push_back(0x1A);
+    WriteBytes("shop.dbf", file);
+    ASSERT_TRUE(Open(db, "shop"));
+    ASSERT_TRUE(Insert(*items, {"2", "Jam", "3.5", "FALSE"}));
+    ASSERT_TRUE(Insert(*items, {"3", "Oil", "7", "TRUE"}));
+    const Bytes b = ReadBytes("shop.dbf");
+    ASSERT_EQ(b.size(), end + 2 * 55);
+    EXPECT_EQ(Le(b, 4, 4), 3u);
+    EXPECT_EQ(std::string(b.begin() + static_cast<long>(end), b.begin() + static_cast<long>(end + 55)),
+              " " + Pad("2", 11) + Pad("Jam", 20) + Pad("3.5", 18) + Pad("FALSE", 5));
+    EXPECT_EQ(Walk(*items), "1,Tea,2,TRUE\n2,Jam,3.5,FALSE\n3,Oil,7,TRUE\n");
+}
+
+TEST_F(DBaseFileTest, RefusedChangesLeaveRecordsAndIndexesAsTheyWere) {
+    ASSERT_TRUE(Create(db, "shop"));
+    ASSERT_TRUE(Insert(*items, {"1", "Tea", "2", "TRUE"}));
+    ASSERT_TRUE(Insert(*items, {"2", "Jam", "3", "FALSE"}));
+    const Bytes before = ReadBytes("shop.dbf");
+    struct Case {
+        const char* name;
+        bool insert;
+        std::vector<const char*> oldRow, newRow;
+    } cases[] = {
+        {"insert of a present key", true, {}, {"2", "Other", "1", "TRUE"}},
+        {"insert of a text longer than its field", true, {}, {"3", "123456789012345678901", "1", "TRUE"}},
+        {"update to another record's key", false, {"1", "Tea", "2", "TRUE"}, {"2", "Tea", "2", "TRUE"}},
+        {"update of an unknown key", false, {"9", "Tea", "2", "TRUE"}, {"9", "Tea", "2", "TRUE"}},
+        {"update with a text longer than its field", false, {"1", "Tea", "2", "TRUE"},
+         {"1", "Aaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "2", "TRUE"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const bool done = k.insert ? Insert(*items, k.newRow) : Update(*items, k.oldRow, k.newRow);
+        EXPECT_FALSE(done);
+        EXPECT_EQ(ReadBytes("shop.dbf"), before);
+        EXPECT_EQ(Walk(*items), "1,Tea,2,TRUE\n2,Jam,3,FALSE\n");
+        EXPECT_EQ(items->GetRecordCount(), 2);
+    }
+}
+
+TEST_F(DBaseFileTest, UpdatesRewriteInPlaceAndReSortOnlyTheChangedIndexes) {
+    ASSERT_TRUE(Create(db, "shop"));
+    for (const char* id : {"1", "2", "3"})
+        ASSERT_TRUE(Insert(*items, {id, id[0] == '1' ? "Cat" : id[0] == '2' ? "Ant" : "Bee", "1", "TRUE"}));
+    const auto byLabel = [](const XiDbRowGroup& group) { return Col(group, 1) >= Str(""); };
+    EXPECT_EQ(Walk(*items, byLabel), "2,Ant,1,TRUE\n3,Bee,1,TRUE\n1,Cat,1,TRUE\n");
+    // A record read once and changed shows the new values; the label order
+    // follows the changed label.
+    ASSERT_TRUE(Update(*items, {"2", "Ant", "1", "TRUE"}, {"2", "Dog", "4.5", "FALSE"}));
+    ASSERT_TRUE(Update(*items, {"3", "Bee", "1", "TRUE"}, {"3", "Bee", "9", "FALSE"}));
+    EXPECT_EQ(Walk(*items), "1,Cat,1,TRUE\n2,Dog,4.5,FALSE\n3,Bee,9,FALSE\n");
+    EXPECT_EQ(Walk(*items, byLabel), "3,Bee,9,FALSE\n1,Cat,1,TRUE\n2,Dog,4.5,FALSE\n");
+    const Bytes b = ReadBytes("shop.dbf");
+    ASSERT_EQ(b.size(), static_cast<size_t>(32 * 4 + 33 + 3 * 55));
+    EXPECT_EQ(std::string(b.begin() + 161 + 55, b.begin() + 161 + 110),
+              " " + Pad("2", 11) + Pad("Dog", 20) + Pad("4.5", 18) + Pad("FALSE", 5));
+    // The positions of the records in both indexes hold after reopening.
+    ASSERT_TRUE(db->Close(false));
+    ASSERT_TRUE(Open(db, "shop"));
+    EXPECT_EQ(Walk(*items, byLabel), "3,Bee,9,FALSE\n1,Cat,1,TRUE\n2,Dog,4.5,FALSE\n");
+}
+
+TEST_F(DBaseFileTest, RecordsFlaggedDeletedAreNotDelivered) {
+    auto record = [](char flag, const char* id, const char* label) {
+        return std::string(1, flag) + Pad(id, 11) + Pad(label, 20) + Pad("1", 18) + Pad("T", 5);
+    };
+    WriteBytes("shop.dbf", HandFile({{"ID", 'N', 11}, {"LABEL", 'C', 20}, {"PRICE", 'N', 18}, {"INSTOCK", 'L', 5}},
+                                    {record(' ', "1", "Tea"), record('*', "2", "Gone"), record(' ', "3", "Jam"),
+                                     record('*', "4", "Away")}));
+    ASSERT_TRUE(Open(db, "shop"));
+    int32_t count = -2;
+    EXPECT_EQ(Walk(*items, nullptr, &count), "1,Tea,1,TRUE\n3,Jam,1,TRUE\n");
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(items->GetRecordCount(), 2);
+    XiDbRow key = Row(*items, {"2", nullptr, nullptr, nullptr});
+    XiDbRow out(new XiDbRowImp(*items));
+    XiDbIndex primary;
+    items->GetIndex(primary, 0);
+    EXPECT_FALSE(items->FindRecord(primary, *key, *out, XiHandleBase()));
+    EXPECT_FALSE(Update(*items, {"2", "Gone", "1", "TRUE"}, {"2", "Back", "1", "TRUE"}));
+}
+
+TEST_F(DBaseFileTest, DebiansDbfreadReadsOurFiles) {
+    ASSERT_TRUE(Create(db, "shop"));
+    ASSERT_TRUE(Insert(*items, {"1", "Tea", "12.5", "TRUE"}));
+    ASSERT_TRUE(Insert(*items, {"-7", "Caf\xe9 au lait", "-0.125", "FALSE"}));
+    ASSERT_TRUE(Insert(*items, {"3", nullptr, nullptr, nullptr}));
+    ASSERT_TRUE(db->Close(false));
+    // Logical fields are five wide here; dbfread takes only one-byte ones,
+    // so the check lets them pass and reads them by their first letter.
+    const char* script = "import dbfread\n"
+                         "class P(dbfread.FieldParser):\n"
+                         "    def parseL(self, field, data):\n"
+                         "        return super().parseL(field, data.strip()[:1] or b'?')\n"
+                         "class D(dbfread.DBF):\n"
+                         "    def _check_headers(self): pass\n"
+                         "t = D('shop.dbf', encoding='cp1252', parserclass=P)\n"
+                         "print([(f.name, f.type, f.length) for f in t.fields])\n"
+                         "print(t.header.dbversion, len(t))\n"
+                         "for r in t: print(list(r.values()))\n";
+    WriteBytes("check.py", Bytes(script, script + std::strlen(script)));
+    FILE* pipe = popen("/usr/bin/python3 check.py 2>&1", "r");
+    ASSERT_TRUE(pipe);
+    std::string output;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        output += buffer;
+    EXPECT_EQ(pclose(pipe), 0) << output;
+    EXPECT_EQ(output, "[('Id', 'N', 11), ('Label', 'C', 20), ('Price', 'N', 18), ('InStock', 'L', 5)]\n"
+                      "3 3\n"
+                      "[1, 'Tea', 12.5, True]\n"
+                      "[-7, 'Caf\xc3\xa9 au lait', -0.125, False]\n"
+                      "[3, '', None, None]\n");
 }
 
 } // namespace
