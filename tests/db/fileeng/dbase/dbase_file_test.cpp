@@ -224,6 +224,8 @@ TEST_F(DBaseFileTest, RefusedChangesLeaveRecordsAndIndexesAsTheyWere) {
     ASSERT_TRUE(Create(db, "shop"));
     ASSERT_TRUE(Insert(*items, {"1", "Tea", "2", "TRUE"}));
     ASSERT_TRUE(Insert(*items, {"2", "Jam", "3", "FALSE"}));
+    const auto byLabel = [](const XiDbRowGroup& group) { return Col(group, 1) >= Str(""); };
+    ASSERT_EQ(Walk(*items, byLabel), "2,Jam,3,FALSE\n1,Tea,2,TRUE\n");
     const Bytes before = ReadBytes("shop.dbf");
     struct Case {
         const char* name;
@@ -243,6 +245,7 @@ TEST_F(DBaseFileTest, RefusedChangesLeaveRecordsAndIndexesAsTheyWere) {
         EXPECT_FALSE(done);
         EXPECT_EQ(ReadBytes("shop.dbf"), before);
         EXPECT_EQ(Walk(*items), "1,Tea,2,TRUE\n2,Jam,3,FALSE\n");
+        EXPECT_EQ(Walk(*items, byLabel), "2,Jam,3,FALSE\n1,Tea,2,TRUE\n");
         EXPECT_EQ(items->GetRecordCount(), 2);
     }
 }

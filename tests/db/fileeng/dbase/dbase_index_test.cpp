@@ -1,1 +1,290 @@
+// The index trees: order with repeated keys, searches, the index file and
+// its rebuilding when it does not fit the table file.
+
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <algorithm>
+#include <random>
+
 #include "tests/db/fileeng/dbase/dbase_test_support.h"
+
+namespace {
+
+using namespace dbasetest;
+
+const char* const kPeople = "Name( People )\n"
+                            "Table { Name( P )\n"
+                            "  Field { Name( Id ) DataType( LongInt ) }\n"
+                            "  Field { Name( Town ) DataType( VarString ) Length( 12 ) }\n"
+                            "  Field { Name( Age ) DataType( LongInt ) }\n"
+                            "  Key { Part( Id ) }\n"
+                            "  Index { Name( ByTown ) Part( Town ) Part( Age ) }\n"
+                            "  Index { Name( Oldest ) DescendingPart( Age ) } }\n";
+
+constexpr size_t kData = 32 * 3 + 33;
+constexpr size_t kRecord = 1 + 11 + 12 + 11;
+
+struct Entry {
+    std::string name;
+    std::vector<XiDbDBaseStoredNode> nodes;
+};
+
+// The index file read by its layout; false when its bytes do not add up.
+bool ParseIndexFile(const Bytes& b, size_t nodesPerEntry, std::vector<Entry>& out) {
+    size_t at = 2;
+    if (b.size() < 2)
+        return false;
+    const uint32_t count = Le(b, 0, 2);
+    for (uint32_t e = 0; e < count; ++e) {
+        if (at + 2 > b.size())
+            return false;
+        const uint32_t length = Le(b, at, 2);
+        Entry entry{std::string(b.begin() + static_cast<long>(at + 2), b.begin() + static_cast<long>(at + 2 + length)), {}};
+        at += 2 + length;
+        for (size_t i = 0; i < nodesPerEntry; ++i, at += 10) {
+            if (at + 10 > b.size())
+                return false;
+            entry.nodes.push_back({static_cast<int16_t>(Le(b, at, 2)), static_cast<int32_t>(Le(b, at + 2, 4)),
+                                   static_cast<int32_t>(Le(b, at + 6, 4))});
+        }
+        out.push_back(entry);
+    }
+    return at == b.size();
+}
+
+// The record numbers of a stored entry in position order, checking that
+// the nodes are a pre-order walk: each node's lower subtree holds the
+// positions below it, its higher subtree those above, heights as stated.
+bool InPositionOrder(const std::vector<XiDbDBaseStoredNode>& nodes, std::vector<int32_t>& records) {
+    records.assign(nodes.size(), -1);
+    size_t next = 0;
+    std::function<int(int32_t, int32_t)> walk = [&](int32_t low, int32_t high) -> int {
+        if (next >= nodes.size() || nodes[next].position < low || nodes[next].position > high)
+            return -1;
+        const XiDbDBaseStoredNode node = nodes[next++];
+        records[static_cast<size_t>(node.position)] = static_cast<int32_t>((node.offset - kData) / kRecord);
+        const int lower = walk(low, node.position - 1);
+        const int higher = walk(node.position + 1, high);
+        const int height = 1 + std::max(lower, higher);
+        return height == node.height ? height : -100;
+    };
+    const int height = walk(0, static_cast<int32_t>(nodes.size()) - 1);
+    return next == nodes.size() && height >= -1;
+}
+
+time_t ModifiedAt(const char* path) {
+    struct stat info {};
+    stat(path, &info);
+    return info.st_mtime;
+}
+
+class DBaseIndexTest : public DBaseTest {
+protected:
+    void SetUp() override {
+        DBaseTest::SetUp();
+        db = Define(kPeople);
+        people = Table(db);
+    }
+    void Fill(std::vector<std::vector<const char*>> rows) {
+        for (auto& row : rows)
+            ASSERT_TRUE(Insert(*people, row));
+    }
+    static XiExpr ByTown(const XiDbRowGroup& group) { return Col(group, 1) >= Str(""); }
+    static XiExpr ByAge(const XiDbRowGroup& group) { return Col(group, 2) < Num(1000); }
+    XiHandle<XiDbDBaseDatabaseImp> db;
+    XiDbDBaseTableImp* people = nullptr;
+};
+
+TEST_F(DBaseIndexTest, RepeatedKeysKeepEveryRecordInRecordOrder) {
+    ASSERT_TRUE(Create(db, "people"));
+    Fill({{"1", "Bern", "40"}, {"2", "Aarau", "40"}, {"3", "Bern", "40"}, {"4", "Bern", "31"},
+          {"5", "Aarau", "40"}, {"6", "Chur", "40"}});
+    const std::string byTown = "2,Aarau,40\n5,Aarau,40\n4,Bern,31\n1,Bern,40\n3,Bern,40\n6,Chur,40\n";
+    const std::string byAge = "1,Bern,40\n2,Aarau,40\n3,Bern,40\n5,Aarau,40\n6,Chur,40\n4,Bern,31\n";
+    EXPECT_EQ(Walk(*people, ByTown), byTown);
+    EXPECT_EQ(Walk(*people, ByAge), byAge);
+    ASSERT_TRUE(db->Close(false));
+    std::vector<Entry> entries;
+    ASSERT_TRUE(ParseIndexFile(ReadBytes("people.dbx"), 6, entries));
+    ASSERT_EQ(entries.size(), 3u);
+    std::vector<std::string> names;
+    for (const Entry& e : entries) {
+        names.push_back(e.name);
+        std::vector<int32_t> records;
+        EXPECT_TRUE(InPositionOrder(e.nodes, records)) << e.name;
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"ByTown", "Oldest", "Primary"}));
+    // Loaded again, the trees give the same order and take new records.
+    ASSERT_TRUE(Open(db, "people"));
+    Fill({{"7", "Bern", "40"}, {"8", "Aarau", "12"}});
+    EXPECT_EQ(Walk(*people, ByTown),
+              "8,Aarau,12\n2,Aarau,40\n5,Aarau,40\n4,Bern,31\n1,Bern,40\n3,Bern,40\n7,Bern,40\n6,Chur,40\n");
+}
+
+TEST_F(DBaseIndexTest, IndexFileIsWrittenOnlyWhenAnIndexChanged) {
+    ASSERT_TRUE(Create(db, "people"));
+    Fill({{"1", "Bern", "40"}, {"2", "Aarau", "30"}, {"3", "Chur", "20"}});
+    ASSERT_TRUE(db->Close(false));
+    const Bytes written = ReadBytes("people.dbx");
+    std::vector<Entry> entries;
+    ASSERT_TRUE(ParseIndexFile(written, 3, entries));
+    ASSERT_EQ(entries.size(), 1u); // only the primary index was used
+    EXPECT_EQ(entries[0].name, "Primary");
+    std::vector<int32_t> records;
+    ASSERT_TRUE(InPositionOrder(entries[0].nodes, records));
+    EXPECT_EQ(records, (std::vector<int32_t>{0, 1, 2}));
+
+    utimbuf old{1000, 1000};
+    ASSERT_EQ(utime("people.dbx", &old), 0);
+    ASSERT_TRUE(Open(db, "people"));
+    EXPECT_EQ(Walk(*people), "1,Bern,40\n2,Aarau,30\n3,Chur,20\n");
+    ASSERT_TRUE(db->Close(false));
+    EXPECT_EQ(ModifiedAt("people.dbx"), 1000); // clean after loading
+
+    ASSERT_TRUE(Open(db, "people"));
+    Fill({{"0", "Zug", "50"}});
+    ASSERT_TRUE(db->Close(false));
+    entries.clear();
+    ASSERT_TRUE(ParseIndexFile(ReadBytes("people.dbx"), 4, entries));
+    ASSERT_TRUE(InPositionOrder(entries[0].nodes, records));
+    EXPECT_EQ(records, (std::vector<int32_t>{3, 0, 1, 2}));
+}
+
+TEST_F(DBaseIndexTest, AnIndexFileThatDoesNotFitIsRebuilt) {
+    ASSERT_TRUE(Create(db, "people"));
+    Fill({{"3", "Bern", "40"}, {"1", "Aarau", "30"}, {"2", "Chur", "20"}});
+    EXPECT_EQ(Walk(*people, ByTown), "1,Aarau,30\n3,Bern,40\n2,Chur,20\n");
+    ASSERT_TRUE(db->Close(false));
+    const Bytes good = ReadBytes("people.dbx");
+    const Bytes table = ReadBytes("people.dbf");
+    const size_t firstNode = 2 + 2 + good[2]; // after the count and the first name
+    struct Case {
+        const char* name;
+        std::function<void(Bytes& dbx, Bytes& dbf)> spoil;
+        std::string walk;
+    } cases[] = {
+        {"cut short", [](Bytes& dbx, Bytes&) { dbx.resize(dbx.size() - 3); }, ""},
+        {"a position twice", [&](Bytes& dbx, Bytes&) { dbx[firstNode + 2] = dbx[firstNode + 12]; }, ""},
+        {"an offset between records", [&](Bytes& dbx, Bytes&) { dbx[firstNode + 6] += 1; }, ""},
+        {"an offset past the records", [&](Bytes& dbx, Bytes&) { dbx[firstNode + 7] = 0x7F; }, ""},
+        {"a record added by another program", [](Bytes&, Bytes& dbf) {
+             const std::string r = " " + Pad("0", 11) + Pad("Aarau", 12) + Pad("10", 11);
+             dbf.insert(dbf.end(), r.begin(), r.end());
+             dbf[4] = 4;
+         }, "0,Aarau,10\n"},
+        {"an index the table no longer has", [&](Bytes& dbx, Bytes&) { dbx[4] = 'Q'; }, ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Bytes dbx = good, dbf = table;
+        k.spoil(dbx, dbf);
+        WriteBytes("people.dbx", dbx);
+        WriteBytes("people.dbf", dbf);
+        ASSERT_TRUE(Open(db, "people"));
+        EXPECT_EQ(Walk(*people, ByTown), k.walk + "1,Aarau,30\n3,Bern,40\n2,Chur,20\n");
+        EXPECT_EQ(Walk(*people), k.walk + "1,Aarau,30\n2,Chur,20\n3,Bern,40\n");
+        ASSERT_TRUE(db->Close(false));
+        std::vector<Entry> entries;
+        const size_t records = k.walk.empty() ? 3 : 4;
+        EXPECT_TRUE(ParseIndexFile(ReadBytes("people.dbx"), records, entries));
+        EXPECT_EQ(entries.size(), 2u);
+    }
+}
+
+TEST_F(DBaseIndexTest, SearchesFindTheEdgesOfEqualKeys) {
+    ASSERT_TRUE(Create(db, "people"));
+    // ByTown positions: 0 Aarau 30, 1 Bern 20, 2 Bern 40, 3 Bern 40, 4 Chur 10
+    Fill({{"1", "Bern", "40"}, {"2", "Chur", "10"}, {"3", "Bern", "20"}, {"4", "Aarau", "30"},
+          {"5", "Bern", "40"}});
+    XiDbDBaseFile* file = db->GetFile();
+    struct Case {
+        const char* name;
+        std::vector<XiValue> values;
+        int32_t mode, side, position;
+    } cases[] = {
+        {"exact prefix, lowest", {XiValue("Bern")}, kDBaseExact, 0, 1},
+        {"exact prefix, highest", {XiValue("Bern")}, kDBaseExact, 1, 3},
+        {"exact full key, lowest", {XiValue("Bern"), XiValue(int32_t{40})}, kDBaseExact, 0, 2},
+        {"exact full key, highest", {XiValue("Bern"), XiValue(int32_t{40})}, kDBaseExact, 1, 3},
+        {"exact, none", {XiValue("Basel")}, kDBaseExact, 0, -1},
+        {"start inclusive at a key", {XiValue("Bern")}, kDBaseStartInclusive, 0, 1},
+        {"start exclusive at a key", {XiValue("Bern")}, kDBaseStartExclusive, 0, 4},
+        {"start between keys", {XiValue("Basel")}, kDBaseStartInclusive, 0, 1},
+        {"start past the end", {XiValue("Zug")}, kDBaseStartInclusive, 0, -1},
+        {"end inclusive at a key", {XiValue("Bern")}, kDBaseEndInclusive, 1, 3},
+        {"end exclusive at a key", {XiValue("Bern")}, kDBaseEndExclusive, 1, 0},
+        {"end before the start", {XiValue("Aa")}, kDBaseEndInclusive, 1, -1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        EXPECT_EQ(file->Search(XiString("ByTown"), k.values, k.mode, k.side), k.position);
+    }
+    EXPECT_EQ(file->Search(XiString("NoSuchIndex"), {XiValue("Bern")}, kDBaseExact, 0), -1);
+}
+
+TEST_F(DBaseIndexTest, TreesStayOrderedThroughManyInsertsAndUpdates) {
+    ASSERT_TRUE(Create(db, "people"));
+    std::mt19937 random(7);
+    const char* towns[] = {"Aarau", "Bern", "Chur", "Davos", "Emmen"};
+    struct Person {
+        int32_t id;
+        std::string town;
+        int32_t age;
+    };
+    std::vector<Person> model;
+    auto insert = [&](int32_t id) {
+        Person p{id, towns[random() % 5], static_cast<int32_t>(random() % 7)};
+        model.push_back(p);
+        const std::string ids = std::to_string(p.id), ages = std::to_string(p.age);
+        ASSERT_TRUE(Insert(*people, {ids.c_str(), p.town.c_str(), ages.c_str()}));
+    };
+    auto update = [&](size_t record) {
+        Person& p = model[record];
+        const std::string ids = std::to_string(p.id), oldAge = std::to_string(p.age);
+        const std::string oldTown = p.town;
+        p.town = towns[random() % 5];
+        p.age = static_cast<int32_t>(random() % 7);
+        const std::string newAge = std::to_string(p.age);
+        ASSERT_TRUE(Update(*people, {ids.c_str(), oldTown.c_str(), oldAge.c_str()},
+                           {ids.c_str(), p.town.c_str(), newAge.c_str()}));
+    };
+    auto expected = [&] {
+        std::vector<size_t> order(model.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            return std::tie(model[a].town, model[a].age) < std::tie(model[b].town, model[b].age);
+        });
+        std::string text;
+        for (size_t i : order)
+            text += std::to_string(model[i].id) + "," + model[i].town + "," + std::to_string(model[i].age) + "\n";
+        return text;
+    };
+    for (int32_t round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        for (int32_t i = 0; i < 150; ++i)
+            insert(static_cast<int32_t>(random() % 1000000) * 10 + round);
+        for (int32_t i = 0; i < 60; ++i)
+            update(random() % model.size());
+        int32_t count = 0;
+        EXPECT_EQ(Walk(*people, ByTown, &count), expected());
+        EXPECT_EQ(count, static_cast<int32_t>(model.size()));
+        // The next round works on trees loaded from the index file.
+        ASSERT_TRUE(db->Close(false));
+        ASSERT_TRUE(Open(db, "people"));
+    }
+}
+
+TEST_F(DBaseIndexTest, DescendingPartsRunFromTheLargestValue) {
+    ASSERT_TRUE(Create(db, "people"));
+    Fill({{"1", "Bern", "40"}, {"2", "Chur", "10"}, {"3", "Bern", "20"}, {"4", "Aarau", "30"}});
+    EXPECT_EQ(Walk(*people, ByAge), "1,Bern,40\n4,Aarau,30\n3,Bern,20\n2,Chur,10\n");
+    EXPECT_EQ(Walk(*people, [](const XiDbRowGroup& g) { return Col(g, 2) > Num(15); }),
+              "1,Bern,40\n4,Aarau,30\n3,Bern,20\n");
+    EXPECT_EQ(Walk(*people, [](const XiDbRowGroup& g) { return Col(g, 2) <= Num(30); }),
+              "4,Aarau,30\n3,Bern,20\n2,Chur,10\n");
+}
+
+} // namespace
