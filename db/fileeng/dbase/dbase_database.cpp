@@ -46,9 +46,13 @@ bool XiDbDBaseDatabaseImp::ReadDBaseProperty(XiResourceImp& reader, const XiHand
         return ReadProperty(reader, context, loadMode);
     if (GetTableCount() > 0) {
         (void)Report(kDBaseErrAccess, kDBaseMsgSecondTable);
+        // Enter the definition and pass over what it holds.
+        if (reader.ExpectComposite() && reader.NextInOrder())
+            reader.SkipRest();
         return true;
     }
-    XiHandle<XiDbTableImp> table(new XiDbDBaseTableImp(reader, this, XiHandle<XiExprContextImp>(context.Get())));
+    XiHandle<XiDbTableImp> table(
+        new XiDbDBaseTableImp(reader, this, XiHandle<XiExprContextImp>(context.Get())));
     (void)AddDefinedTable(reader, table);
     return true;
 }
@@ -57,8 +61,8 @@ void XiDbDBaseDatabaseImp::MakeCurrent() {
     XiDbDBaseFile::SetCurrent(file_.get());
 }
 
-bool XiDbDBaseDatabaseImp::OpenStorage(const XiString& path, const XiString&, const XiString&, const XiString&,
-                                       bool create) {
+bool XiDbDBaseDatabaseImp::OpenStorage(const XiString& path, const XiString&, const XiString&,
+                                       const XiString&, bool create) {
     (void)CloseStorage();
     if (GetTableCount() == 0)
         return false;
@@ -112,7 +116,8 @@ bool XiDbDBaseTableImp::IsOpen() const {
     return GetDatabase() && GetDatabase()->IsOpen();
 }
 
-void XiDbDBaseTableImp::CreateRange(XiHandle<XiDbRangeImp>& out, const XiHandle<XiDbRangeArgumentsImp>& arguments) {
+void XiDbDBaseTableImp::CreateRange(XiHandle<XiDbRangeImp>& out,
+                                    const XiHandle<XiDbRangeArgumentsImp>& arguments) {
     out = XiHandle<XiDbRangeImp>(new XiDbDBaseTableRangeImp(*this, arguments));
 }
 

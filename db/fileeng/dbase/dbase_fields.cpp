@@ -41,8 +41,9 @@ XiValue NullOf(XiValue value) {
 // even that fits.
 bool FormatNumber(double number, bool single, int32_t width, char* out, int32_t& length) {
     char buffer[64];
-    std::to_chars_result r = single ? std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(number))
-                                    : std::to_chars(buffer, buffer + sizeof buffer, number);
+    std::to_chars_result r = single
+                                 ? std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(number))
+                                 : std::to_chars(buffer, buffer + sizeof buffer, number);
     for (int32_t precision = 17; r.ptr - buffer > width && precision > 0; --precision)
         r = std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::general, precision);
     length = static_cast<int32_t>(r.ptr - buffer);

@@ -54,7 +54,8 @@ XiDbDBaseIndex* XiDbDBaseFile::FindIndex(const XiString& name) {
     for (int32_t i = 0; i < definitions_.GetCount(); ++i) {
         if (!definitions_.AtAs<XiDbIndexImp>(i)->GetName().Equals(name))
             continue;
-        loaded_.push_back(std::make_unique<XiDbDBaseIndex>(XiDbIndex(definitions_.AtAs<XiDbIndexImp>(i)), *this));
+        loaded_.push_back(
+            std::make_unique<XiDbDBaseIndex>(XiDbIndex(definitions_.AtAs<XiDbIndexImp>(i)), *this));
         BuildIndex(*loaded_.back());
         return loaded_.back().get();
     }
@@ -158,7 +159,8 @@ bool XiDbDBaseFile::LoadIndexEntries(FILE* in, long size) {
                 return false;
             seen[record] = 1;
         }
-        auto index = std::make_unique<XiDbDBaseIndex>(XiDbIndex(definitions_.AtAs<XiDbIndexImp>(found)), *this);
+        auto index =
+            std::make_unique<XiDbDBaseIndex>(XiDbIndex(definitions_.AtAs<XiDbIndexImp>(found)), *this);
         if (!index->GetTree().Import(nodes))
             return false;
         loaded_.push_back(std::move(index));

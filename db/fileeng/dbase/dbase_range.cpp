@@ -70,7 +70,8 @@ void XiDbDBaseTableRangeImp::Prepare() {
     const XiDbDBaseKey startKey = KeyOf(match_->GetStartValues());
     const XiDbDBaseKey endKey = KeyOf(match_->GetEndValues());
     const XiDbIndexImp& index = *match_->GetIndex();
-    if (index.IsUnique() && match_->IsFullKey() && static_cast<int32_t>(endKey.size()) == index.GetPartCount()) {
+    if (index.IsUnique() && match_->IsFullKey() &&
+        static_cast<int32_t>(endKey.size()) == index.GetPartCount()) {
         // One record at most: the one equal to the key.
         start_ = end_ = current_ = file->Search(name, startKey, kDBaseExact, 0);
         return;
@@ -86,7 +87,8 @@ void XiDbDBaseTableRangeImp::Prepare() {
         XiDbDBaseIndex* found = file->FindIndex(name);
         end_ = found ? found->GetTree().GetNodeCount() - 1 : -1;
     } else {
-        end_ = file->Search(name, endKey, match_->IsEndInclusive() ? kDBaseEndInclusive : kDBaseEndExclusive, 1);
+        end_ =
+            file->Search(name, endKey, match_->IsEndInclusive() ? kDBaseEndInclusive : kDBaseEndExclusive, 1);
     }
     current_ = start_;
 }
@@ -137,7 +139,8 @@ int32_t XiDbDBaseTableRangeImp::GetRecordCount(bool quick) {
     }
     Prepare();
     XiDbDBaseFile* file = static_cast<XiDbDBaseTableImp&>(*table_).CurrentFile();
-    const bool readsRecords = (match_ && match_->GetRemainingFilter().IsSet()) || (file && file->GetDeletedCount() > 0);
+    const bool readsRecords =
+        (match_ && match_->GetRemainingFilter().IsSet()) || (file && file->GetDeletedCount() > 0);
     if (!readsRecords)
         return start_ < 0 || end_ < start_ ? 0 : end_ - start_ + 1;
     if (quick)

@@ -106,8 +106,8 @@ private:
     int32_t Locate(const XiDbDBaseKey& key, int32_t offset);
     int32_t CountBelow(const XiDbDBaseKey& values, bool orEqual);
 
-    XiDbDBaseIndex* index_;    // the owner; not counted
-    std::vector<Node> nodes_;  // slots in use and free ones
+    XiDbDBaseIndex* index_;     // the owner; not counted
+    std::vector<Node> nodes_;   // slots in use and free ones
     std::vector<int32_t> free_; // slots to reuse
     int32_t root_ = -1;
     int32_t count_ = 0;

@@ -1,1 +1,192 @@
+// The dBase database, its table and its range over real files.
+
 #include "tests/db/fileeng/dbase/dbase_test_support.h"
+
+namespace {
+
+using namespace dbasetest;
+
+const char* const kShop = "Name( Shop )\n"
+                          "Table { Name( Items )\n"
+                          "  Field { Name( Id ) DataType( LongInt ) }\n"
+                          "  Field { Name( Label ) DataType( VarString ) Length( 20 ) }\n"
+                          "  Field { Name( Price ) DataType( Double ) }\n"
+                          "  Key { Part( Id ) }\n"
+                          "  Index { Name( ByLabel ) Part( Label ) } }\n";
+
+class DBaseDatabaseTest : public DBaseTest {
+protected:
+    void SetUp() override {
+        DBaseTest::SetUp();
+        db = Define(kShop);
+        items = Table(db);
+    }
+    void Fill() {
+        ASSERT_TRUE(Create(db, "shop"));
+        for (auto row : std::vector<std::vector<const char*>>{{"4", "Dill", "4"},
+                                                              {"2", "Bean", "2"},
+                                                              {"5", "Egg", "1"},
+                                                              {"1", "Apple", "3"},
+                                                              {"3", "Corn", "5"}})
+            ASSERT_TRUE(Insert(*items, row));
+    }
+    XiHandle<XiDbDBaseDatabaseImp> db;
+    XiDbDBaseTableImp* items = nullptr;
+};
+
+TEST_F(DBaseDatabaseTest, AMissingTableFileIsReportedUnlessCreationIsAsked) {
+    EXPECT_EQ(db->GetDatabaseType(), kXiDbTypeDBase);
+    EXPECT_FALSE(Open(db, "missing"));
+    EXPECT_EQ(Reports(), std::vector<std::string>{"210/2027 missing.dbf"});
+    EXPECT_FALSE(db->IsOpen());
+    EXPECT_FALSE(items->IsOpen());
+    EXPECT_EQ(items->GetRecordCount(), 0);
+    EXPECT_FALSE(Insert(*items, {"1", "x", "1"}));
+    EXPECT_FALSE(FileExists("missing.dbf"));
+
+    errors->Clear();
+    ASSERT_TRUE(Create(db, "made"));
+    EXPECT_TRUE(Reports().empty()) << testing::PrintToString(Reports());
+    EXPECT_TRUE(items->IsOpen());
+    EXPECT_EQ(ReadBytes("made.dbf").size(), static_cast<size_t>(3 * 32 + 33));
+    // Nothing was indexed: no index file is written.
+    ASSERT_TRUE(db->Close(false));
+    EXPECT_FALSE(FileExists("made.dbx"));
+    EXPECT_FALSE(items->IsOpen());
+}
+
+TEST_F(DBaseDatabaseTest, ASecondTableDefinitionIsReportedAndSkipped) {
+    errors->Clear();
+    auto two = Define("Name( Two )\n"
+                      "Table { Name( First ) Field { Name( A ) DataType( LongInt ) } Key { Part( A ) } }\n"
+                      "Table { Name( Second ) Field { Name( B ) DataType( LongInt ) } Key { Part( B ) } }\n"
+                      "Table { }\n",
+                      false);
+    // The definition reads on without complaint; the database says why the
+    // later tables are missing.
+    EXPECT_TRUE(Reports().empty()) << testing::PrintToString(Reports());
+    const XiError& own = two->GetErrorReceiver();
+    EXPECT_EQ(own->GetCode(), 210);
+    EXPECT_EQ(std::string(own->GetMessage().c_str()).substr(0, 6), "#2147 ");
+    ASSERT_EQ(two->GetTableCount(), 1);
+    EXPECT_STREQ(two->TableAt(0)->GetName().c_str(), "First");
+    EXPECT_EQ(two->TableAt(0)->GetFieldCount(), 1);
+}
+
+TEST_F(DBaseDatabaseTest, ReadingByKeyFindsTheRecordOrAnswersFalse) {
+    Fill();
+    XiDbIndex primary, byLabel;
+    items->GetIndex(primary, 0);
+    items->GetIndex(byLabel, 1);
+    struct Case {
+        const char* name;
+        const XiDbIndex* index;
+        std::vector<const char*> key;
+        const char* found; // null: not found
+    } cases[] = {
+        {"primary key", &primary, {"3", nullptr, nullptr}, "3,Corn,5"},
+        {"another index", &byLabel, {nullptr, "Egg", nullptr}, "5,Egg,1"},
+        {"no such key", &primary, {"9", nullptr, nullptr}, nullptr},
+        {"a null key value", &byLabel, {"3", nullptr, nullptr}, nullptr},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        XiDbRow key = Row(*items, k.key);
+        XiDbRow out(new XiDbRowImp(*items));
+        const bool found = items->FindRecord(*k.index, *key, *out, XiHandleBase());
+        EXPECT_EQ(found, k.found != nullptr);
+        if (found && k.found) {
+            EXPECT_EQ(Text(*out, 0) + "," + Text(*out, 1) + "," + Text(*out, 2), k.found);
+        }
+    }
+}
+
+TEST_F(DBaseDatabaseTest, RangesWalkTheBestIndexBetweenTheFiltersBounds) {
+    Fill();
+    using F = XiExpr (*)(const XiDbRowGroup&);
+    struct Case {
+        const char* name;
+        F filter;
+        const char* records;
+        int32_t count;
+        const char* order; // the index order the range delivers
+    } cases[] = {
+        {"no filter", nullptr, "1,2,3,4,5", 5, "Primary"},
+        {"Id = 3", [](const XiDbRowGroup& g) { return Col(g, 0) == Num(3); }, "3", 1, "Primary"},
+        {"Id = 9", [](const XiDbRowGroup& g) { return Col(g, 0) == Num(9); }, "", 0, "Primary"},
+        {"Id >= 3", [](const XiDbRowGroup& g) { return Col(g, 0) >= Num(3); }, "3,4,5", 3, "Primary"},
+        {"Id > 3", [](const XiDbRowGroup& g) { return Col(g, 0) > Num(3); }, "4,5", 2, "Primary"},
+        {"Id < 3", [](const XiDbRowGroup& g) { return Col(g, 0) < Num(3); }, "1,2", 2, "Primary"},
+        {"2 < Id AND Id <= 4",
+         [](const XiDbRowGroup& g) { return Num(2) < Col(g, 0) && Col(g, 0) <= Num(4); }, "3,4", 2,
+         "Primary"},
+        {"Id > 9", [](const XiDbRowGroup& g) { return Col(g, 0) > Num(9); }, "", 0, "Primary"},
+        {"Label = Egg", [](const XiDbRowGroup& g) { return Col(g, 1) == Str("Egg"); }, "5", 1, "ByLabel"},
+        {"Label >= Corn", [](const XiDbRowGroup& g) { return Col(g, 1) >= Str("Corn"); }, "3,4,5", 3,
+         "ByLabel"},
+        {"Price > 2 (no index)", [](const XiDbRowGroup& g) { return Col(g, 2) > XiExpr(XiValue(2.0)); },
+         "1,3,4", -1, "Primary"},
+        {"Id > 1 AND Price < 3",
+         [](const XiDbRowGroup& g) { return Col(g, 0) > Num(1) && Col(g, 2) < XiExpr(XiValue(3.0)); }, "2,5",
+         -1, "Primary"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        XiDbRowGroup group = XiMake<XiDbRowGroupImp>(*items);
+        auto arguments = XiMake<XiDbRangeArgumentsImp>(k.filter ? k.filter(group) : XiExpr(), group);
+        XiDbRange range;
+        items->CreateRange(range, arguments);
+        EXPECT_EQ(range->GetRecordCount(true), k.count);
+        XiDbSortOrder order;
+        range->GetSortOrder(order);
+        XiDbIndex index;
+        items->FindIndex(index, XiString(k.order));
+        ASSERT_TRUE(order.IsSet());
+        EXPECT_TRUE(order->IsPrefixOf(index->MakeSortOrder(0)) && index->MakeSortOrder(0)->IsPrefixOf(order));
+        std::string ids;
+        XiDbRowGroupImp out(*items);
+        for (int pass = 0; pass < 2; ++pass) {
+            ids.clear();
+            for (bool more = range->MoveFirst(out); more; more = range->MoveNext(out))
+                ids += (ids.empty() ? "" : ",") + Text(*out.GetFirstRow(), 0);
+            EXPECT_EQ(ids, k.records) << "pass " << pass;
+        }
+        EXPECT_EQ(range->GetRecordCount(false),
+                  static_cast<int32_t>(ids.empty() ? 0 : std::count(ids.begin(), ids.end(), ',') + 1));
+    }
+}
+
+TEST_F(DBaseDatabaseTest, RangesOverAnEmptyTableOrAClosedDatabase) {
+    ASSERT_TRUE(Create(db, "shop"));
+    int32_t count = -2;
+    EXPECT_EQ(Walk(*items, nullptr, &count), "");
+    EXPECT_EQ(count, 0);
+    ASSERT_TRUE(Insert(*items, {"1", "Apple", "3"}));
+    XiDbRange range;
+    items->CreateRange(range, XiMake<XiDbRangeArgumentsImp>());
+    ASSERT_TRUE(db->Close(false));
+    errors->Clear();
+    XiDbRowGroupImp out(*items);
+    EXPECT_FALSE(range->MoveFirst(out));
+    EXPECT_EQ(range->GetRecordCount(false), -1);
+    // Each to the table's and to the database's receiver.
+    EXPECT_EQ(Reports(), (std::vector<std::string>{"210/2122", "210/2122", "210/2122", "210/2122"}));
+}
+
+TEST_F(DBaseDatabaseTest, ClosingWithNoticesTellsTheTablesClients) {
+    Fill();
+    struct Listener : XiDbClientImp {
+        int resets = 0;
+        void OnClose() override { ++resets; }
+    };
+    auto listener = XiMake<Listener>();
+    items->AddClient(XiDbClient(listener.Get()), XiDbRow(), XiExpr(), 16);
+    ASSERT_TRUE(db->Close(true));
+    EXPECT_EQ(listener->resets, 1);
+    ASSERT_TRUE(Open(db, "shop"));
+    ASSERT_TRUE(db->Close(false));
+    EXPECT_EQ(listener->resets, 1);
+    items->RemoveClient(listener.Get());
+}
+
+} // namespace

@@ -32,17 +32,18 @@ protected:
 };
 
 TEST_F(DBaseFileTest, CreatedFileHasTheHeaderAndDescriptorLayout) {
-    XiHandle<XiDbDBaseDatabaseImp> wide = Define("Name( Wide )\n"
-                                                 "Table { Name( T )\n"
-                                                 "  Field { Name( Code ) DataType( String ) Length( 7 ) }\n"
-                                                 "  Field { Name( Note ) DataType( VarString ) Length( 300 ) }\n"
-                                                 "  Field { Name( Small ) DataType( ShortInt ) }\n"
-                                                 "  Field { Name( Big ) DataType( LongInt ) }\n"
-                                                 "  Field { Name( Ratio ) DataType( Float ) }\n"
-                                                 "  Field { Name( Amount ) DataType( Double ) }\n"
-                                                 "  Field { Name( Flag ) DataType( Boolean ) }\n"
-                                                 "  Field { Name( Sized ) DataType( LongInt ) Width( 4 ) }\n"
-                                                 "  Key { Part( Code ) } }\n");
+    XiHandle<XiDbDBaseDatabaseImp> wide =
+        Define("Name( Wide )\n"
+               "Table { Name( T )\n"
+               "  Field { Name( Code ) DataType( String ) Length( 7 ) }\n"
+               "  Field { Name( Note ) DataType( VarString ) Length( 300 ) }\n"
+               "  Field { Name( Small ) DataType( ShortInt ) }\n"
+               "  Field { Name( Big ) DataType( LongInt ) }\n"
+               "  Field { Name( Ratio ) DataType( Float ) }\n"
+               "  Field { Name( Amount ) DataType( Double ) }\n"
+               "  Field { Name( Flag ) DataType( Boolean ) }\n"
+               "  Field { Name( Sized ) DataType( LongInt ) Width( 4 ) }\n"
+               "  Key { Part( Code ) } }\n");
     ASSERT_TRUE(Create(wide, "wide")) << testing::PrintToString(Reports());
     ASSERT_TRUE(wide->Close(false));
     const Bytes b = ReadBytes("wide.dbf");
@@ -50,7 +51,7 @@ TEST_F(DBaseFileTest, CreatedFileHasTheHeaderAndDescriptorLayout) {
         const char* name;
         char type;
         int width;
-    } fields[] = {{"Code", 'C', 7},  {"Note", 'C', 80},   {"Small", 'N', 6}, {"Big", 'N', 11},
+    } fields[] = {{"Code", 'C', 7},   {"Note", 'C', 80},   {"Small", 'N', 6}, {"Big", 'N', 11},
                   {"Ratio", 'N', 10}, {"Amount", 'N', 18}, {"Flag", 'L', 5},  {"Sized", 'N', 4}};
     const int n = 8;
     int record = 1;
@@ -118,7 +119,11 @@ TEST_F(DBaseFileTest, ValuesComeBackAsStoredWhateverTheProcessLocale) {
         {"3", "  padded", nullptr, nullptr, {"3", "  padded", "", ""}, "3,padded,null,null"},
         {"-40", "x", "1e+100", "TRUE", {"-40", "x", "1e+100", "TRUE"}, "-40,x,1e+100,TRUE"},
         // Rounded to the digits its field holds.
-        {"5", "y", "-0.3333333333333333", "TRUE", {"5", "y", "-0.333333333333333", "TRUE"},
+        {"5",
+         "y",
+         "-0.3333333333333333",
+         "TRUE",
+         {"5", "y", "-0.333333333333333", "TRUE"},
          "5,y,-0.333333333333333,TRUE"},
     };
     const size_t widths[] = {11, 20, 18, 5};
@@ -165,7 +170,8 @@ TEST_F(DBaseFileTest, FieldsOfAHandWrittenFileReadByTheirTypeLetter) {
     // Names match without regard to case; N reads the leading number, C
     // blanks read null, L T/t/F and ?; another letter is read as a logical
     // (a date starting with 1 reads true, one starting with 2 null).
-    EXPECT_EQ(Walk(*Table(hand)), "1,Tea,TRUE,null\n2.5,null,null,null\n3,abc,FALSE,TRUE\n4,null,TRUE,null\n");
+    EXPECT_EQ(Walk(*Table(hand)),
+              "1,Tea,TRUE,null\n2.5,null,null,null\n3,abc,FALSE,TRUE\n4,null,TRUE,null\n");
 }
 
 TEST_F(DBaseFileTest, FilesThatDoNotHoldTheirFieldsAreRefused) {
@@ -175,13 +181,15 @@ TEST_F(DBaseFileTest, FilesThatDoNotHoldTheirFieldsAreRefused) {
         Bytes bytes;
     } cases[] = {
         {"widths beyond the record length", HandFile(two, {}, 20)},
-        {"version 2", [&] {
+        {"version 2",
+         [&] {
              Bytes b = HandFile(two, {});
              b[0] = 2;
              return b;
          }()},
         {"no fields", HandFile({}, {})},
-        {"short descriptors", [&] {
+        {"short descriptors",
+         [&] {
              Bytes b = HandFile(two, {});
              b.resize(40);
              return b;
@@ -192,8 +200,9 @@ TEST_F(DBaseFileTest, FilesThatDoNotHoldTheirFieldsAreRefused) {
         SCOPED_TRACE(k.name);
         errors->Clear();
         WriteBytes("odd.dbf", k.bytes);
-        auto odd = Define("Name( Odd ) Table { Name( T ) Field { Name( Id ) DataType( LongInt ) }\n"
-                          "  Field { Name( Label ) DataType( VarString ) Length( 20 ) } Key { Part( Id ) } }");
+        auto odd =
+            Define("Name( Odd ) Table { Name( T ) Field { Name( Id ) DataType( LongInt ) }\n"
+                   "  Field { Name( Label ) DataType( VarString ) Length( 20 ) } Key { Part( Id ) } }");
         EXPECT_FALSE(Open(odd, "odd"));
         EXPECT_EQ(Reports(), std::vector<std::string>{"210/2027 odd.dbf"});
         // Creating over it leaves the other program's file alone.
@@ -204,8 +213,8 @@ TEST_F(DBaseFileTest, FilesThatDoNotHoldTheirFieldsAreRefused) {
 
 TEST_F(DBaseFileTest, AppendsFollowTheCountedRecordsOverATrailingEndMarker) {
     const std::string first = " " + Pad("1", 11) + Pad("Tea", 20) + Pad("2", 18) + Pad("T", 5);
-    Bytes file = HandFile({{"ID", 'N', 11}, {"LABEL", 'C', 20}, {"PRICE", 'N', 18}, {"INSTOCK", 'L', 5}},
-                          {first});
+    Bytes file =
+        HandFile({{"ID", 'N', 11}, {"LABEL", 'C', 20}, {"PRICE", 'N', 18}, {"INSTOCK", 'L', 5}}, {first});
     const size_t end = file.size();
     file.push_back(0x1A);
     WriteBytes("shop.dbf", file);
@@ -236,7 +245,9 @@ TEST_F(DBaseFileTest, RefusedChangesLeaveRecordsAndIndexesAsTheyWere) {
         {"insert of a text longer than its field", true, {}, {"3", "123456789012345678901", "1", "TRUE"}},
         {"update to another record's key", false, {"1", "Tea", "2", "TRUE"}, {"2", "Tea", "2", "TRUE"}},
         {"update of an unknown key", false, {"9", "Tea", "2", "TRUE"}, {"9", "Tea", "2", "TRUE"}},
-        {"update with a text longer than its field", false, {"1", "Tea", "2", "TRUE"},
+        {"update with a text longer than its field",
+         false,
+         {"1", "Tea", "2", "TRUE"},
          {"1", "Aaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "2", "TRUE"}},
     };
     for (const Case& k : cases) {
@@ -276,9 +287,10 @@ TEST_F(DBaseFileTest, RecordsFlaggedDeletedAreNotDelivered) {
     auto record = [](char flag, const char* id, const char* label) {
         return std::string(1, flag) + Pad(id, 11) + Pad(label, 20) + Pad("1", 18) + Pad("T", 5);
     };
-    WriteBytes("shop.dbf", HandFile({{"ID", 'N', 11}, {"LABEL", 'C', 20}, {"PRICE", 'N', 18}, {"INSTOCK", 'L', 5}},
-                                    {record(' ', "1", "Tea"), record('*', "2", "Gone"), record(' ', "3", "Jam"),
-                                     record('*', "4", "Away")}));
+    WriteBytes("shop.dbf",
+               HandFile({{"ID", 'N', 11}, {"LABEL", 'C', 20}, {"PRICE", 'N', 18}, {"INSTOCK", 'L', 5}},
+                        {record(' ', "1", "Tea"), record('*', "2", "Gone"), record(' ', "3", "Jam"),
+                         record('*', "4", "Away")}));
     ASSERT_TRUE(Open(db, "shop"));
     int32_t count = -2;
     EXPECT_EQ(Walk(*items, nullptr, &count), "1,Tea,1,TRUE\n3,Jam,1,TRUE\n");

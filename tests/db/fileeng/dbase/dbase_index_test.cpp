@@ -40,7 +40,9 @@ bool ParseIndexFile(const Bytes& b, size_t nodesPerEntry, std::vector<Entry>& ou
         if (at + 2 > b.size())
             return false;
         const uint32_t length = Le(b, at, 2);
-        Entry entry{std::string(b.begin() + static_cast<long>(at + 2), b.begin() + static_cast<long>(at + 2 + length)), {}};
+        Entry entry{std::string(b.begin() + static_cast<long>(at + 2),
+                                b.begin() + static_cast<long>(at + 2 + length)),
+                    {}};
         at += 2 + length;
         for (size_t i = 0; i < nodesPerEntry; ++i, at += 10) {
             if (at + 10 > b.size())
@@ -98,8 +100,12 @@ protected:
 
 TEST_F(DBaseIndexTest, RepeatedKeysKeepEveryRecordInRecordOrder) {
     ASSERT_TRUE(Create(db, "people"));
-    Fill({{"1", "Bern", "40"}, {"2", "Aarau", "40"}, {"3", "Bern", "40"}, {"4", "Bern", "31"},
-          {"5", "Aarau", "40"}, {"6", "Chur", "40"}});
+    Fill({{"1", "Bern", "40"},
+          {"2", "Aarau", "40"},
+          {"3", "Bern", "40"},
+          {"4", "Bern", "31"},
+          {"5", "Aarau", "40"},
+          {"6", "Chur", "40"}});
     const std::string byTown = "2,Aarau,40\n5,Aarau,40\n4,Bern,31\n1,Bern,40\n3,Bern,40\n6,Chur,40\n";
     const std::string byAge = "1,Bern,40\n2,Aarau,40\n3,Bern,40\n5,Aarau,40\n6,Chur,40\n4,Bern,31\n";
     EXPECT_EQ(Walk(*people, ByTown), byTown);
@@ -169,11 +175,13 @@ TEST_F(DBaseIndexTest, AnIndexFileThatDoesNotFitIsRebuilt) {
         {"a position twice", [&](Bytes& dbx, Bytes&) { dbx[firstNode + 2] = dbx[firstNode + 12]; }, ""},
         {"an offset between records", [&](Bytes& dbx, Bytes&) { dbx[firstNode + 6] += 1; }, ""},
         {"an offset past the records", [&](Bytes& dbx, Bytes&) { dbx[firstNode + 7] = 0x7F; }, ""},
-        {"a record added by another program", [](Bytes&, Bytes& dbf) {
+        {"a record added by another program",
+         [](Bytes&, Bytes& dbf) {
              const std::string r = " " + Pad("0", 11) + Pad("Aarau", 12) + Pad("10", 11);
              dbf.insert(dbf.end(), r.begin(), r.end());
              dbf[4] = 4;
-         }, "0,Aarau,10\n"},
+         },
+         "0,Aarau,10\n"},
         {"an index the table no longer has", [&](Bytes& dbx, Bytes&) { dbx[4] = 'Q'; }, ""},
     };
     for (const Case& k : cases) {
@@ -196,7 +204,10 @@ TEST_F(DBaseIndexTest, AnIndexFileThatDoesNotFitIsRebuilt) {
 TEST_F(DBaseIndexTest, SearchesFindTheEdgesOfEqualKeys) {
     ASSERT_TRUE(Create(db, "people"));
     // ByTown positions: 0 Aarau 30, 1 Bern 20, 2 Bern 40, 3 Bern 40, 4 Chur 10
-    Fill({{"1", "Bern", "40"}, {"2", "Chur", "10"}, {"3", "Bern", "20"}, {"4", "Aarau", "30"},
+    Fill({{"1", "Bern", "40"},
+          {"2", "Chur", "10"},
+          {"3", "Bern", "20"},
+          {"4", "Aarau", "30"},
           {"5", "Bern", "40"}});
     XiDbDBaseFile* file = db->GetFile();
     struct Case {
@@ -259,7 +270,8 @@ TEST_F(DBaseIndexTest, TreesStayOrderedThroughManyInsertsAndUpdates) {
         });
         std::string text;
         for (size_t i : order)
-            text += std::to_string(model[i].id) + "," + model[i].town + "," + std::to_string(model[i].age) + "\n";
+            text +=
+                std::to_string(model[i].id) + "," + model[i].town + "," + std::to_string(model[i].age) + "\n";
         return text;
     };
     for (int32_t round = 0; round < 3; ++round) {

@@ -118,7 +118,9 @@ protected:
     }
 
     // A dBase database from definition text (the body of the database).
-    XiHandle<XiDbDBaseDatabaseImp> Define(const std::string& text) {
+    // With attach set the database and its table report to the fixture's
+    // receiver; else they keep their own.
+    XiHandle<XiDbDBaseDatabaseImp> Define(const std::string& text, bool attach = true) {
         auto stream = XiMake<XiResStringStreamImp>(XiString(text.c_str()), XiError(errors));
         auto parser = XiMake<XiResParseImp>(stream, XiError(errors), 0);
         XiResource reader = XiMake<XiResourceImp>(XiResStream(parser), XiResProperty(DatabaseSchema()),
@@ -126,10 +128,12 @@ protected:
         XiDbDatabase made;
         CreateDatabase(made, kXiDbTypeDBase, *reader, context, kXiDbLoadProject, XiString());
         EXPECT_TRUE(made.IsSet());
+        databases_.push_back(made);
+        if (!attach)
+            return XiHandle<XiDbDBaseDatabaseImp>(static_cast<XiDbDBaseDatabaseImp*>(made.Get()));
         made->SetErrorReceiver(errors);
         for (int32_t i = 0; i < made->GetTableCount(); ++i)
             made->TableAt(i)->SetErrorReceiver(errors);
-        databases_.push_back(made);
         return XiHandle<XiDbDBaseDatabaseImp>(static_cast<XiDbDBaseDatabaseImp*>(made.Get()));
     }
     static XiDbDBaseTableImp* Table(const XiHandle<XiDbDBaseDatabaseImp>& db) {
