@@ -5,6 +5,10 @@
 
 #include <strings.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <ctime>
@@ -71,7 +75,7 @@ void XiDbDBaseFile::SetCurrent(XiDbDBaseFile* file) noexcept {
 }
 
 XiDbDBaseFile::~XiDbDBaseFile() {
-    if (indexDirty_ && file_)
+    if (indexDirty_ && fd_ >= 0)
         WriteIndexFile();
     Close();
     if (g_current == this)
@@ -79,15 +83,41 @@ XiDbDBaseFile::~XiDbDBaseFile() {
 }
 
 void XiDbDBaseFile::Close() {
-    if (file_)
-        std::fclose(file_);
-    file_ = nullptr;
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+}
+
+int64_t XiDbDBaseFile::ReadAt(int64_t offset, void* bytes, size_t length) const {
+    size_t done = 0;
+    while (done < length) {
+        const ssize_t n = ::pread(fd_, static_cast<char*>(bytes) + done, length - done, offset + done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<int64_t>(done);
+}
+
+bool XiDbDBaseFile::WriteAt(int64_t offset, const void* bytes, size_t length) const {
+    size_t done = 0;
+    while (done < length) {
+        const ssize_t n = ::pwrite(fd_, static_cast<const char*>(bytes) + done, length - done, offset + done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
 }
 
 // --- opening ---------------------------------------------------------------------
 
 bool XiDbDBaseFile::ReadHeader() {
-    if (std::fread(header_, 1, kHeaderSize, file_) != static_cast<size_t>(kHeaderSize))
+    if (ReadAt(0, header_, kHeaderSize) != kHeaderSize)
         return false;
     const int32_t version = header_[0] & 7;
     if (version != 3 && version != 4 && version != 5)
@@ -109,11 +139,12 @@ bool XiDbDBaseFile::ReadDescriptors(int32_t count) {
     int32_t position = 1;
     uint8_t bytes[kDescriptorSize];
     for (int32_t i = 0; i < count; ++i) {
-        if (std::fread(bytes, 1, 1, file_) != 1)
+        const int64_t at = kHeaderSize + static_cast<int64_t>(i) * kDescriptorSize;
+        if (ReadAt(at, bytes, 1) != 1)
             return false;
         if (bytes[0] == kTerminator)
             break;
-        if (std::fread(bytes + 1, 1, kDescriptorSize - 1, file_) != static_cast<size_t>(kDescriptorSize - 1))
+        if (ReadAt(at + 1, bytes + 1, kDescriptorSize - 1) != kDescriptorSize - 1)
             return false;
         Field field{};
         std::memcpy(field.name, bytes, kMaxNameLength);
@@ -136,13 +167,16 @@ void XiDbDBaseFile::MapTableFields() {
 
 void XiDbDBaseFile::CountDeleted() {
     deletedCount_ = 0;
-    if (recordCount_ <= 0 || recordLength_ <= 0 || std::fseek(file_, dataOffset_, SEEK_SET) != 0)
+    if (recordCount_ <= 0 || recordLength_ <= 0)
         return;
     std::vector<uint8_t> chunk(static_cast<size_t>(recordLength_) * 512);
     int32_t left = recordCount_;
+    int64_t at = dataOffset_;
     while (left > 0) {
         const int32_t n = left < 512 ? left : 512;
-        const size_t got = std::fread(chunk.data(), 1, static_cast<size_t>(n) * recordLength_, file_);
+        const size_t got =
+            static_cast<size_t>(ReadAt(at, chunk.data(), static_cast<size_t>(n) * recordLength_));
+        at += static_cast<int64_t>(got);
         const int32_t whole = static_cast<int32_t>(got / static_cast<size_t>(recordLength_));
         for (int32_t i = 0; i < whole; ++i)
             deletedCount_ += chunk[static_cast<size_t>(i) * recordLength_] == '*' ? 1 : 0;
@@ -154,10 +188,13 @@ void XiDbDBaseFile::CountDeleted() {
 
 bool XiDbDBaseFile::Open(const XiString& path, XiDbTableImp& table) {
     Close();
+    for (CacheEntry& entry : cache_)
+        entry.offset = -1;
+    blockFill_ = 0;
     path_ = path;
     table_ = &table;
-    file_ = std::fopen(FilePath(path, ".dbf").c_str(), "r+b");
-    if (!file_)
+    fd_ = ::open(FilePath(path, ".dbf").c_str(), O_RDWR | O_CLOEXEC);
+    if (fd_ < 0)
         return false;
     if (!ReadHeader()) {
         Close();
@@ -228,9 +265,7 @@ bool XiDbDBaseFile::WriteHeader() {
     header_[2] = static_cast<uint8_t>(local.tm_mon + 1);
     header_[3] = static_cast<uint8_t>(local.tm_mday);
     Put32(header_ + 4, static_cast<uint32_t>(recordCount_));
-    return std::fseek(file_, 0, SEEK_SET) == 0 &&
-           std::fwrite(header_, 1, kHeaderSize, file_) == static_cast<size_t>(kHeaderSize) &&
-           std::fflush(file_) == 0;
+    return fd_ >= 0 && WriteAt(0, header_, kHeaderSize);
 }
 
 XiDbDBaseFile::CacheEntry* XiDbDBaseFile::FindCached(int32_t offset) {
@@ -244,7 +279,7 @@ XiDbDBaseFile::CacheEntry* XiDbDBaseFile::FindCached(int32_t offset) {
 }
 
 const uint8_t* XiDbDBaseFile::ReadRecord(int32_t offset) {
-    if (!file_ || offset < dataOffset_)
+    if (fd_ < 0 || offset < dataOffset_)
         return nullptr;
     CacheEntry* victim = nullptr;
     int32_t fewest = 1000;
@@ -265,8 +300,7 @@ const uint8_t* XiDbDBaseFile::ReadRecord(int32_t offset) {
     }
     std::vector<uint8_t>& bytes = victim->bytes;
     bytes.resize(static_cast<size_t>(recordLength_));
-    if (std::fseek(file_, offset, SEEK_SET) != 0 ||
-        std::fread(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
+    if (!ReadThroughBlock(offset, bytes.data())) {
         Forget(victim->offset); // its bytes are overwritten
         return nullptr;
     }
@@ -280,6 +314,23 @@ const uint8_t* XiDbDBaseFile::ReadRecord(int32_t offset) {
         --entry.hits;
     }
     return victim->bytes.data();
+}
+
+bool XiDbDBaseFile::ReadThroughBlock(int32_t offset, uint8_t* bytes) {
+    const int64_t length = recordLength_;
+    if (offset < blockStart_ || offset + length > blockStart_ + static_cast<int64_t>(blockFill_)) {
+        // Records are mostly read in runs of neighbours (a walk of an index
+        // whose order follows the file): one read serves the records after.
+        if (block_.empty())
+            block_.resize(kBlockSize > static_cast<size_t>(length) ? kBlockSize
+                                                                   : static_cast<size_t>(length));
+        blockStart_ = offset;
+        blockFill_ = static_cast<size_t>(ReadAt(offset, block_.data(), block_.size()));
+        if (static_cast<int64_t>(blockFill_) < length)
+            return false;
+    }
+    std::memcpy(bytes, block_.data() + (offset - blockStart_), static_cast<size_t>(length));
+    return true;
 }
 
 void XiDbDBaseFile::Forget(int32_t offset) {
@@ -300,8 +351,11 @@ void XiDbDBaseFile::Forget(int32_t offset) {
 
 bool XiDbDBaseFile::WriteRecord(int32_t offset, const uint8_t* bytes) {
     const size_t length = static_cast<size_t>(recordLength_);
-    const bool written = file_ && std::fseek(file_, offset, SEEK_SET) == 0 &&
-                         std::fwrite(bytes, 1, length, file_) == length && std::fflush(file_) == 0;
+    const bool written = fd_ >= 0 && WriteAt(offset, bytes, length);
+    // The read-ahead block keeps showing the file.
+    const int64_t end = offset + static_cast<int64_t>(length);
+    if (end > blockStart_ && offset < blockStart_ + static_cast<int64_t>(blockFill_))
+        blockFill_ = 0;
     if (CacheEntry* entry = FindCached(offset)) {
         if (written)
             std::memcpy(entry->bytes.data(), bytes, length);

@@ -13,9 +13,10 @@
 #include "db/fileeng/dbase/dbase_tree.h"
 
 // The open table file of a dBase database: "<path>.dbf", read and written in
-// place, with its header and field descriptors in memory, a cache of
-// recently read records and the table's loaded index trees, which are saved
-// to "<path>.dbx" when the file is destroyed and an index changed.
+// place (each write goes to the file at once), with its header and field
+// descriptors in memory, a cache of recently read records and the table's
+// loaded index trees, which are saved to "<path>.dbx" when the file is
+// destroyed and an index changed.
 //
 // Table file, little-endian:
 //
@@ -133,11 +134,17 @@ private:
         std::vector<uint8_t> bytes;
     };
     static constexpr int32_t kCacheSlots = 60;
+    static constexpr size_t kBlockSize = 64 * 1024;
 
+    // Bytes read at the offset (fewer at the end of the file).
+    int64_t ReadAt(int64_t offset, void* bytes, size_t length) const;
+    [[nodiscard]] bool WriteAt(int64_t offset, const void* bytes, size_t length) const;
     bool ReadHeader();
     bool ReadDescriptors(int32_t count);
     void MapTableFields();
     void CountDeleted();
+    // One record at the offset into the bytes, through the read-ahead block.
+    bool ReadThroughBlock(int32_t offset, uint8_t* bytes);
     CacheEntry* FindCached(int32_t offset);
     void Forget(int32_t offset);
     // Writes the column's text into its field; false when it does not fit.
@@ -151,7 +158,10 @@ private:
     void Close();
 
     CacheEntry cache_[kCacheSlots];
-    FILE* file_ = nullptr;
+    std::vector<uint8_t> block_; // read-ahead: the file's bytes from blockStart_ on
+    int64_t blockStart_ = 0;
+    size_t blockFill_ = 0; // bytes of block_ that hold the file; 0 none
+    int fd_ = -1;          // the table file, open for reading and writing; writes go straight to it
     uint8_t header_[32] = {};
     std::vector<Field> fields_;
     std::vector<int32_t> fieldMap_; // table field position -> descriptor, -1 none

@@ -69,9 +69,8 @@ void XiDbDBaseFile::BuildIndex(XiDbDBaseIndex& index) {
     for (int32_t first = 0; first < recordCount_; first += kChunk) {
         const int32_t n = std::min(kChunk, recordCount_ - first);
         const int64_t at = dataOffset_ + static_cast<int64_t>(first) * recordLength_;
-        if (std::fseek(file_, static_cast<long>(at), SEEK_SET) != 0)
-            break;
-        const size_t got = std::fread(chunk.data(), 1, static_cast<size_t>(n) * recordLength_, file_);
+        const size_t got =
+            static_cast<size_t>(ReadAt(at, chunk.data(), static_cast<size_t>(n) * recordLength_));
         const int32_t whole = static_cast<int32_t>(got / static_cast<size_t>(recordLength_));
         for (int32_t i = 0; i < whole; ++i)
             (void)index.GetTree().Insert(static_cast<int32_t>(at + static_cast<int64_t>(i) * recordLength_),
