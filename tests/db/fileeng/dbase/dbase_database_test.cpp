@@ -173,6 +173,28 @@ TEST_F(DBaseDatabaseTest, RangesOverAnEmptyTableOrAClosedDatabase) {
     EXPECT_EQ(Reports(), (std::vector<std::string>{"210/2122", "210/2122", "210/2122", "210/2122"}));
 }
 
+TEST_F(DBaseDatabaseTest, EachOperationWorksOnItsOwnDatabasesFile) {
+    Fill();
+    auto other = Define(kShop);
+    XiDbDBaseTableImp* others = Table(other);
+    ASSERT_TRUE(Create(other, "other"));
+    ASSERT_TRUE(Insert(*others, {"7", "Fig", "9"}));
+    XiDbRange range;
+    items->CreateRange(range, XiMake<XiDbRangeArgumentsImp>());
+    XiDbRowGroupImp out(*items);
+    ASSERT_TRUE(range->MoveFirst(out));
+    // The other database's operations in between do not move this range.
+    ASSERT_TRUE(Insert(*others, {"8", "Gum", "9"}));
+    EXPECT_EQ(Walk(*others), "7,Fig,9\n8,Gum,9\n");
+    ASSERT_TRUE(range->MoveNext(out));
+    EXPECT_EQ(Text(*out.GetFirstRow(), 1), "Bean");
+    EXPECT_EQ(items->GetRecordCount(), 5);
+    EXPECT_EQ(others->GetRecordCount(), 2);
+    ASSERT_TRUE(Insert(*items, {"6", "Ham", "1"}));
+    EXPECT_EQ(Walk(*others), "7,Fig,9\n8,Gum,9\n");
+    EXPECT_EQ(items->GetRecordCount(), 6);
+}
+
 TEST_F(DBaseDatabaseTest, ClosingWithNoticesTellsTheTablesClients) {
     Fill();
     struct Listener : XiDbClientImp {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <functional>
 
 #include "tests/db/fileeng/dbase/dbase_test_support.h"
 
@@ -172,6 +173,78 @@ TEST_F(DBaseFileTest, FieldsOfAHandWrittenFileReadByTheirTypeLetter) {
     // (a date starting with 1 reads true, one starting with 2 null).
     EXPECT_EQ(Walk(*Table(hand)),
               "1,Tea,TRUE,null\n2.5,null,null,null\n3,abc,FALSE,TRUE\n4,null,TRUE,null\n");
+}
+
+TEST_F(DBaseFileTest, HeadersOfOtherWritersAreReadByTheirOwnLengths) {
+    const std::vector<HandField> fields{{"ID", 'N', 4}, {"LABEL", 'C', 6}};
+    const std::vector<std::string> records{" " + Pad("1", 4) + Pad("Tea", 6),
+                                           " " + Pad("2", 4) + Pad("Jam", 6)};
+    struct Case {
+        const char* name;
+        std::function<Bytes()> make;
+        bool opens;
+    } cases[] = {
+        {"as this engine writes it", [&] { return HandFile(fields, records); }, true},
+        {"version 4",
+         [&] {
+             Bytes b = HandFile(fields, records);
+             b[0] = 4;
+             return b;
+         },
+         true},
+        {"version 5 with a memo flag",
+         [&] {
+             Bytes b = HandFile(fields, records);
+             b[0] = 0x85;
+             return b;
+         },
+         true},
+        {"a padding byte after the terminator",
+         [&] {
+             Bytes b = HandFile(fields, {});
+             b.push_back(0);
+             b[8] += 1;
+             b[4] = 2;
+             for (const std::string& r : records)
+                 b.insert(b.end(), r.begin(), r.end());
+             return b;
+         },
+         true},
+        {"the terminator before the counted descriptors",
+         [&] {
+             Bytes b = HandFile(fields, {});
+             b.insert(b.end(), 32, 0); // room for a third descriptor that is not there
+             b[8] += 32;
+             b[4] = 2;
+             for (const std::string& r : records)
+                 b.insert(b.end(), r.begin(), r.end());
+             return b;
+         },
+         true},
+        {"version 0x30",
+         [&] {
+             Bytes b = HandFile(fields, records);
+             b[0] = 0x30;
+             return b;
+         },
+         false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        errors->Clear();
+        WriteBytes("other.dbf", k.make());
+        std::remove("other.dbx");
+        auto other =
+            Define("Name( Other ) Table { Name( T ) Field { Name( Id ) DataType( LongInt ) }\n"
+                   "  Field { Name( Label ) DataType( VarString ) Length( 6 ) } Key { Part( Id ) } }");
+        ASSERT_EQ(Open(other, "other"), k.opens) << testing::PrintToString(Reports());
+        if (!k.opens)
+            continue;
+        EXPECT_EQ(Walk(*Table(other)), "1,Tea\n2,Jam\n");
+        ASSERT_TRUE(Insert(*Table(other), {"3", "Oil"}));
+        EXPECT_EQ(Walk(*Table(other)), "1,Tea\n2,Jam\n3,Oil\n");
+        ASSERT_TRUE(other->Close(false));
+    }
 }
 
 TEST_F(DBaseFileTest, FilesThatDoNotHoldTheirFieldsAreRefused) {
