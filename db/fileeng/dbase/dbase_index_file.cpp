@@ -122,6 +122,11 @@ bool XiDbDBaseFile::LoadIndexEntries(FILE* in, long size) {
     uint16_t count = 0;
     if (!Read16(in, count))
         return true;
+    // Every entry holds one node per counted record: a file too short for
+    // one of them does not fit (and nothing is allocated for a count that a
+    // damaged header makes huge).
+    if (count > 0 && static_cast<int64_t>(recordCount_) * static_cast<int64_t>(kStoredNodeSize) > size)
+        return false;
     const int32_t low = dataOffset_;
     const int64_t high = dataOffset_ + static_cast<int64_t>(recordCount_) * recordLength_;
     std::vector<uint8_t> bytes(static_cast<size_t>(recordCount_) * kStoredNodeSize);
