@@ -56,9 +56,10 @@ protected:
 };
 
 TEST_F(KfsDatabaseTest, KindsDifferInTableClassSearchAndSets) {
-    const std::string text = std::string(kShop) +
-                             "Table { Name( Orders ) Field { Name( No ) DataType( LongInt ) } Key { Part( No ) } }\n"
-                             "Set { Name( ItemOrders ) Owner( Items ) Member( Orders ) }\n";
+    const std::string text =
+        std::string(kShop) +
+        "Table { Name( Orders ) Field { Name( No ) DataType( LongInt ) } Key { Part( No ) } }\n"
+        "Set { Name( ItemOrders ) Owner( Items ) Member( Orders ) }\n";
     struct Case {
         const char* name;
         int32_t kind;
