@@ -236,8 +236,13 @@ bool XiDbKFS2DatabaseImp::ConvertOldFormat(const XiString& path, const XiHandleB
         return false;
     }
     ok = LoadTables(api, *target, progressHandle);
+    // Closing clears the receiver: what loading reported is kept aside.
+    XiError loading(new XiErrorGroupImp(0));
+    (void)GetErrorReceiver()->ForwardTo(loading);
     ok = api.close() != 0 && ok;
     ok = target->Close(true) && ok;
+    if (loading->GetCode() != 0)
+        (void)loading->ForwardTo(GetErrorReceiver());
     target->SetOpenMode(copyMode);
     if (ok && DeleteDatabase(base) && MoveDatabase(newSet, base))
         return true;
