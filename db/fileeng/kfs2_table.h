@@ -112,6 +112,8 @@ public:
     int32_t IndexPosition(const XiDbIndexImp& index) const;
 
 protected:
+    // OpenStorage, or 210/2122 to the table and the database.
+    bool EnsureStorage();
     // Rules in which the older kind's table differs:
     // a stored DateTime, Date or Time text is null only when empty or all
     // zeros (a shorter text is read as far as it goes) ...
@@ -122,7 +124,6 @@ protected:
 
 private:
     template <class... A> bool Fail(int32_t code, int32_t messageId, const A&... args);
-    bool EnsureStorage();
     bool MakeBuffers();
     void FreeBuffers();
     void ClearBuffers(const XiDbIndexImp& index, int32_t from);

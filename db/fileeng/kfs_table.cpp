@@ -25,7 +25,7 @@ void XiDbKFSTableImp::CreateRange(XiHandle<XiDbRangeImp>& out,
 }
 
 int32_t XiDbKFSTableImp::GetRecordCount() {
-    if (!OpenStorage() || !GetFieldBuffers())
+    if (!EnsureStorage())
         return -1;
     MakeDatabaseCurrent();
     if (GetIndexCount() == 0)

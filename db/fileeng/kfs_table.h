@@ -33,7 +33,7 @@ public:
     bool SupportsSearch() const override { return false; }
     void CreateRange(XiHandle<XiDbRangeImp>& out, const XiHandle<XiDbRangeArgumentsImp>& arguments) override;
     // The records under compound key 0, counted afresh; -1 when the storage
-    // cannot be opened.
+    // cannot be opened (210/2122 to the table and the database).
     int32_t GetRecordCount() override;
 
 private:
