@@ -124,7 +124,11 @@ void XiDbKFSTableRangeImp::SetUpAggregates(const XiDbSortOrder& grouping,
     aggregates_ = XiMake<XiDbAggregateListImp>();
     for (int32_t a = 0; a < aggregates.GetCount(); ++a) {
         XiDbAggregateImp* aggregate = aggregates.At(a);
+        const int32_t columns = result->GetColumnCount();
         aggregate->AddResultColumn(*result);
+        if (result->GetColumnCount() == columns)
+            continue; // an argument that did not bind gives no column to fill
+
         hasAverage_ = hasAverage_ || aggregate->GetKind() == kXiAggregateAvg;
         aggregates_->Add(XiDbAggregate(aggregate));
     }

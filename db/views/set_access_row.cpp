@@ -2,6 +2,8 @@
 
 #include "db/views/set_access_row.h"
 
+#include <cassert>
+
 #include "core/expr/expr_node.h"
 #include "db/core/range.h"
 #include "db/core/row_group.h"
@@ -19,6 +21,7 @@ bool XiDbSetAccessRowImp::DependsOn(const XiDbAccessRowImp* row) const {
 }
 
 XiDbAccessRow XiDbSetAccessRowImp::Clone(XiDbAccessRowImp* newParent, XiDbRowGroupImp& group) {
+    assert(GetTable());
     XiDbAccessRow copy(new XiDbSetAccessRowImp(GetName(), newParent, set_, *GetTable()));
     (void)group.AddAccessRow(copy, XiError());
     return copy;

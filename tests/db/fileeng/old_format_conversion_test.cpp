@@ -2,9 +2,12 @@
 // for the old engine's library: the nine functions answer from a file set of
 // the current engine, as the old library answers from its own files.
 
+#include <map>
+
 #include "db/fileeng/kfs2_conversion.h"
 #include "db/fileeng/old_engine.h"
 #include "db/fileeng/storage/kfs.h"
+#include "project/project.h"
 #include "tests/db/fileeng/fileeng_test_support.h"
 
 namespace {
@@ -227,6 +230,75 @@ TEST_F(ConversionTest, AFailureLeavesTheOldFilesAsTheyWereAndNothingElse) {
         ASSERT_EQ(kfs_remove_files("shop"), 1);
         SetOldEngineLoader(LoadFake, ReleaseFake);
     }
+}
+
+// A project without files that serves one conversion list (keyword 2195)
+// and database schemas (keyword 2192) from texts.
+class TextProject : public XiResProjectImp {
+public:
+    TextProject(const XiError& errors, XiResVariableContext scope)
+        : XiResProjectImp(XiString("app.qnp"), errors, XiString(), XiString(), XiString(), XiString()),
+          scope_(scope) {}
+    void GetResource(XiResource& out, const XiString& name, int32_t typeId, const XiString& typeName,
+                     uint8_t flag) override {
+        auto found = texts.find(std::to_string(typeId) + ":" + name.c_str());
+        if (found == texts.end()) {
+            XiResProjectImp::GetResource(out, name, typeId, typeName, flag);
+            return;
+        }
+        XiError errors(XiMake<XiErrorImp>());
+        auto stream = XiMake<XiResStringStreamImp>(XiString(found->second.c_str()), errors);
+        auto parser = XiMake<XiResParseImp>(stream, errors, 0);
+        out = XiMake<XiResourceImp>(
+            XiResStream(parser),
+            XiResProperty(typeId == 2195 ? ListSchema() : fileengtest::FileDatabaseSchema()), scope_, errors,
+            nullptr, 0, 1, 1);
+    }
+    static XiHandle<XiResCompositePropertyImp> ListSchema() {
+        auto conversion = dbtest::Group("Conversion", 2174);
+        conversion->AddProperty(dbtest::Simple("Schema", 2172, kXiKindName), 0);
+        auto root = dbtest::Group("Conversions", 2195);
+        root->AddProperty(XiResProperty(conversion), 0);
+        return root;
+    }
+    std::map<std::string, std::string> texts; // "keyword:name" -> text
+
+private:
+    XiResVariableContext scope_;
+};
+
+TEST_F(ConversionTest, AnotherStoredVersionLoadsIntoTheDatabaseOfThatVersion) {
+    const std::string stored = Definition("Shop", "0", "", false);
+    MakeOldDatabase(stored);
+    auto project = XiMake<TextProject>(XiError(errors), definitions);
+    project->texts["2195:ShopConversions"] = "Conversion{Schema(ShopV0)}";
+    project->texts["2192:ShopV0"] = stored;
+    struct Case {
+        const char* name;
+        const char* conversion;
+        bool converted;
+        std::vector<std::string> codes;
+    } cases[] = {
+        {"no conversion named", "", false, {"212/2101"}},
+        {"a conversion of no such version", "Missing", false, {"212/2101"}},
+        {"the stored version's schema", "ShopConversions", true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto db = DefineOld(Definition("Shop", "1", "", true));
+        ClearErrors();
+        EXPECT_EQ(db->ConvertOldFormat(XiString("shop"), XiHandleBase(), XiString(), XiString(), project,
+                                       XiString(c.conversion), XiHandle<XiExprContextImp>(definitions.Get())),
+                  c.converted);
+        EXPECT_EQ(Codes(), c.codes);
+        EXPECT_EQ(AnySetFile("shopOld"), c.converted);
+    }
+    // The converted set is one of the stored version: its own definition opens it.
+    auto v0 = DefineOld(stored);
+    ASSERT_TRUE(v0->Open(XiString("shop"), XiString(), XiString(), XiString()))
+        << ::testing::PrintToString(Codes());
+    EXPECT_EQ(Labels(*v0, "Items"), (std::vector<std::string>{"pen", "ink", "pen"}));
+    EXPECT_TRUE(v0->Close(true));
 }
 
 } // namespace
