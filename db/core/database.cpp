@@ -390,9 +390,9 @@ bool XiDbDatabaseImp::ExecuteConversion(const XiHandleBase&, const XiDbDatabase&
     return false;
 }
 
-bool XiDbDatabaseImp::ConvertOldFormat(const XiString&, const XiHandleBase&, const XiString&,
-                                       const XiHandle<XiDbContextImp>&, const XiError&, XiDbDatabase&,
-                                       int32_t) {
+bool XiDbDatabaseImp::ConvertOldFormat(const XiString&, const XiHandleBase&, const XiString&, const XiString&,
+                                       const XiHandleBase&, const XiString&,
+                                       const XiHandle<XiExprContextImp>&) {
     return false;
 }
 

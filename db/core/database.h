@@ -211,10 +211,15 @@ public:
     // Carries a conversion plan out on this (old) database; false here.
     virtual bool ExecuteConversion(const XiHandleBase& plan, const XiHandle<XiDbDatabaseImp>& newDatabase,
                                    const XiHandleBase& progress);
-    // Converts an old-format database; false here.
-    virtual bool ConvertOldFormat(const XiString& resourceName, const XiHandleBase& project,
-                                  const XiString& version, const XiHandle<XiDbContextImp>& context,
-                                  const XiError& errors, XiHandle<XiDbDatabaseImp>& out, int32_t flags);
+    // Converts the database of an older engine generation at the path into
+    // storage of this engine under the same path (progress: optional
+    // progress object; openArgument and a3 go to Create; definitions, the
+    // conversion name and argument choose another target when the stored
+    // version differs). False here.
+    virtual bool ConvertOldFormat(const XiString& path, const XiHandleBase& progress,
+                                  const XiString& openArgument, const XiString& a3,
+                                  const XiHandleBase& definitions, const XiString& conversionName,
+                                  const XiHandle<XiExprContextImp>& conversionArgument);
     // Binds the integrity checks and post-change processing of every table;
     // answers false.
     virtual bool BindTables();

@@ -41,6 +41,25 @@ public:
         (void)group;
         out.Reset();
     }
+    // Links the member row's record to the owner row's record; false here.
+    virtual bool AddMember(const XiDbRowImp& ownerRow, const XiDbRowImp& memberRow) {
+        (void)ownerRow;
+        (void)memberRow;
+        return false;
+    }
+    // Unlinks them; false here.
+    virtual bool RemoveMember(const XiDbRowImp& ownerRow, const XiDbRowImp& memberRow) {
+        (void)ownerRow;
+        (void)memberRow;
+        return false;
+    }
+    // The owner record of the member row's record into the out row; false
+    // here and when the record has no owner.
+    virtual bool GetOwner(const XiDbRowImp& memberRow, XiDbRowImp& ownerRow) {
+        (void)memberRow;
+        (void)ownerRow;
+        return false;
+    }
     // Unties a member record from its owner record; true here.
     virtual bool Disconnect(const XiDbRowImp& ownerRow, const XiDbRowImp& memberRow) {
         (void)ownerRow;

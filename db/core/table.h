@@ -95,6 +95,8 @@ public:
     virtual bool GetEngineSwitch() const;
     // True for SQL, newer file-database, unresolved and server-held tables.
     virtual bool IsExtendedKind() const { return false; }
+    // The table answers searches through its engine; false here.
+    virtual bool SupportsSearch() const { return false; }
     virtual bool IsAvailable() const { return true; }
     // Also hands the receiver to the integrity checks.
     virtual void SetErrorReceiver(const XiError& receiver);

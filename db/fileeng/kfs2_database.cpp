@@ -34,6 +34,14 @@ void MakeKFS2Database(XiDbDatabase& out, XiResourceImp& reader, const XiHandle<X
 XiDbKFS2DatabaseImp::XiDbKFS2DatabaseImp(const XiString& name, const XiHandle<XiDbContextImp>& context)
     : XiDbDatabaseImp(name, context, kXiDbLoadProject) {}
 
+XiDbKFS2DatabaseImp::XiDbKFS2DatabaseImp(const XiString& name, const XiHandle<XiDbContextImp>& context,
+                                         int32_t loadMode)
+    : XiDbDatabaseImp(name, context, loadMode) {}
+
+bool XiDbKFS2DatabaseImp::IsOwnTable(const XiDbTableImp& table) const {
+    return table.IsKindOf(XiDbKFS2TableImp::StaticTypeId());
+}
+
 XiDbKFS2DatabaseImp::XiDbKFS2DatabaseImp(XiResourceImp& reader, const XiHandle<XiDbContextImp>& context,
                                          int32_t loadMode, const XiString& name)
     : XiDbDatabaseImp(XiString("database"), context, loadMode) {
@@ -149,6 +157,8 @@ bool XiDbKFS2DatabaseImp::OpenStorage(const XiString& path, const XiString&, con
     if (!IsCopyMode())
         kfs_set_write_through(1);
     CurDbName() = path;
+    if (IsOlderKind() && kfs_was_converted())
+        SetChanged(true);
     if (PrepareFileSet())
         return true;
     (void)CloseStorage();
@@ -189,7 +199,7 @@ bool XiDbKFS2DatabaseImp::CheckInfoRecord(int16_t infoType) {
 bool XiDbKFS2DatabaseImp::CheckTableKeys() {
     for (int32_t i = 0; i < GetTableCount(); ++i) {
         auto* table = TableAt(i);
-        if (!table->IsKindOf(XiDbKFS2TableImp::StaticTypeId()))
+        if (!IsOwnTable(*table))
             continue;
         if (!static_cast<XiDbKFS2TableImp*>(table)->CheckKeyLengths(nullptr)) {
             ReportError(table->GetErrorReceiver()->GetCode(), table->GetErrorReceiver()->GetMessage());
@@ -248,8 +258,7 @@ bool XiDbKFS2DatabaseImp::CheckTables(const XiHandleBase& argument) {
     bool ok = true;
     for (int32_t i = 0; i < GetTableCount(); ++i) {
         XiDbTableImp* table = TableAt(i);
-        if (table->IsKindOf(XiDbKFS2TableImp::StaticTypeId()) &&
-            !static_cast<XiDbKFS2TableImp*>(table)->CompareStoredSchema(receiver))
+        if (IsOwnTable(*table) && !static_cast<XiDbKFS2TableImp*>(table)->CompareStoredSchema(receiver))
             ok = false;
     }
     return ok;

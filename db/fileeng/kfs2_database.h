@@ -10,9 +10,11 @@
 #include "db/core/database.h"
 
 class XiDbContextImp;
+class XiExprContextImp;
 class XiDbKFS2TableImp;
 class XiDbKFS2ConversionImp;
 class XiDbKFS2ProgressImp;
+struct OldEngineApi;
 
 // The database of the newer own file-database engine, kind "Quorvantel"
 // (type code 1). One database is one storage-engine file set (base.idx,
@@ -93,8 +95,26 @@ public:
     // Process teardown: empties curDbName and releases the query rule set.
     static void ReleaseStatics();
 
-private:
+    // Converts the older engine generation's database at the path into a
+    // file set of this engine under the same path; the old files stay as a
+    // copy beside it (path + "Old"). Every failure leaves the files at the
+    // path as they were and removes the copy and the new set.
+    bool ConvertOldFormat(const XiString& path, const XiHandleBase& progress, const XiString& openArgument,
+                          const XiString& a3, const XiHandleBase& definitions, const XiString& conversionName,
+                          const XiHandle<XiExprContextImp>& conversionArgument) override;
+
+protected:
+    // For the older kind, which reads its definition itself.
+    XiDbKFS2DatabaseImp(const XiString& name, const XiHandle<XiDbContextImp>& context, int32_t loadMode);
+    // The tables that the engine operations of this kind work on.
+    virtual bool IsOwnTable(const XiDbTableImp& table) const;
+    // The older kind: opening an old-layout data file marks the database
+    // changed, copy failures have codes of their own, an upgrade purges no
+    // dangling references and keeps a referenced table's error to itself.
+    virtual bool IsOlderKind() const { return false; }
     template <class... A> bool Report(int32_t code, int32_t messageId, const A&... args);
+
+private:
     void ReadDefinition(XiResourceImp& reader, const XiHandle<XiDbContextImp>& context, int32_t loadMode);
     bool ReadKfs2Property(XiResourceImp& reader, const XiHandle<XiDbContextImp>& context, int32_t loadMode);
     bool OpenLockFile();
@@ -107,6 +127,9 @@ private:
     bool OpenEngineSet(const XiString& base, const XiString& reportPath);
     bool CopyFileWithRetry(const XiString& source, const XiString& destination);
     bool IsOwnFileSet(const XiString& path);
+    // The records of the old copy into the target's tables of this kind.
+    bool LoadTables(const OldEngineApi& api, XiDbDatabaseImp& target, const XiHandleBase& progress);
+    bool LoadTable(const OldEngineApi& api, XiDbDatabaseImp& target, XiDbKFS2TableImp& table);
     bool UpgradeTable(const XiDbKFS2ConversionImp& plan, XiDbDatabaseImp& newDatabase,
                       XiDbKFS2TableImp& table, XiDbKFS2ProgressImp* progress);
     void SelectWorkingSet();

@@ -115,7 +115,11 @@ bool XiDbKFS2DatabaseImp::CopyDatabase(const XiString& from, const XiString& to)
         // Every destination file made so far goes, the one cut short too.
         for (int32_t j = i; j >= 0; --j)
             (void)plat::DeleteFile(WithExtension(target, kExtensions[j]).c_str());
-        return Report(kKfs2ErrFiles, kKfs2MsgCopyFailed, source, target);
+        // The older kind tells a failed definition file from a later one.
+        const int32_t code = !IsOlderKind() ? int32_t(kKfs2ErrFiles)
+                             : i == 0       ? int32_t(kKfsErrCopyDefinition)
+                                            : int32_t(kKfsErrCopyLater);
+        return Report(code, kKfs2MsgCopyFailed, source, target);
     }
     return true;
 }

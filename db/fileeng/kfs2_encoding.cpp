@@ -123,23 +123,35 @@ int32_t ParseFormatted(const std::string& text) {
     return static_cast<int32_t>(std::strtol(text.c_str() + at, nullptr, 10));
 }
 
-void DecodeDateTime(const std::string& text, int32_t code, XiValueImp& value) {
+// A part of a date text that may end early: the digits present, 0 beyond.
+int32_t DigitsOrZero(const std::string& text, size_t at, size_t n) {
+    return at < text.size() ? Digits(text, at, n) : 0;
+}
+
+bool DateTextIsNull(const std::string& text, size_t wanted, bool lenient) {
+    if (lenient)
+        return text.empty() || (text.size() == wanted && text.find_first_not_of('0') == std::string::npos);
+    return text.size() < wanted || !AllDigits(text, wanted) || text.find_first_not_of('0') >= wanted;
+}
+
+void DecodeDateTime(const std::string& text, int32_t code, XiValueImp& value, bool lenient) {
     const size_t wanted = code == kXiTypeDate ? 8 : code == kXiTypeTime ? 9 : 17;
-    if (text.size() < wanted || !AllDigits(text, wanted) || text.find_first_not_of('0') >= wanted) {
+    if (DateTextIsNull(text, wanted, lenient)) {
         value.SetNull(true);
         return;
     }
     XiHandle<XiDateTimeImp> when;
     if (code == kXiTypeTime) {
-        when = XiHandle<XiDateTimeImp>(new XiDateTimeImp(1900, 1, 1, Digits(text, 0, 2), Digits(text, 2, 2),
-                                                         Digits(text, 4, 2), Digits(text, 6, 3)));
+        when = XiHandle<XiDateTimeImp>(new XiDateTimeImp(1900, 1, 1, DigitsOrZero(text, 0, 2),
+                                                         DigitsOrZero(text, 2, 2), DigitsOrZero(text, 4, 2),
+                                                         DigitsOrZero(text, 6, 3)));
         when->SetDateNull(true);
     } else {
         const bool withTime = code == kXiTypeDateTime;
-        when = XiHandle<XiDateTimeImp>(
-            new XiDateTimeImp(Digits(text, 0, 4), Digits(text, 4, 2), Digits(text, 6, 2),
-                              withTime ? Digits(text, 8, 2) : 0, withTime ? Digits(text, 10, 2) : 0,
-                              withTime ? Digits(text, 12, 2) : 0, withTime ? Digits(text, 14, 3) : 0));
+        when = XiHandle<XiDateTimeImp>(new XiDateTimeImp(
+            DigitsOrZero(text, 0, 4), DigitsOrZero(text, 4, 2), DigitsOrZero(text, 6, 2),
+            withTime ? DigitsOrZero(text, 8, 2) : 0, withTime ? DigitsOrZero(text, 10, 2) : 0,
+            withTime ? DigitsOrZero(text, 12, 2) : 0, withTime ? DigitsOrZero(text, 14, 3) : 0));
         if (!withTime)
             when->SetTimeNull(true);
     }
@@ -271,7 +283,7 @@ void XiDbKFS2TableImp::DecodeValue(int32_t field, KfsArray** buffers, XiValueImp
     case kXiTypeDateTime:
     case kXiTypeDate:
     case kXiTypeTime:
-        DecodeDateTime(TextOf(buffer), code, value);
+        DecodeDateTime(TextOf(buffer), code, value, lenientDateTexts_);
         return;
     case kXiTypeBinary:
         // Only the null form itself is null: a two-byte blob is data.

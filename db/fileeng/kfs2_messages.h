@@ -17,6 +17,16 @@ enum XiDbKFS2ErrorCode : int32_t {
     kKfs2ErrKeyLength = 215, // a key longer than the engine packs
 };
 
+// The older kind's codes of a failed copy of a file set.
+enum XiDbKFSErrorCode : int32_t {
+    kKfsErrCopyDefinition = 201, // the ".def" file could not be copied
+    kKfsErrCopyLater = 208,      // a later file; the copies made were removed
+    kKfsErrNoLibrary = 209,      // the older engine's library cannot be loaded
+};
+
+// Message of a library that cannot be loaded (library file name).
+inline constexpr int32_t kKfsMsgNoLibrary = 705;
+
 enum XiDbKFS2MessageId : int32_t {
     kKfs2MsgNoCatalogue = 2025,      // no argument
     kKfs2MsgCannotOpen = 2027,       // file path

@@ -345,7 +345,7 @@ bool XiDbKFS2TableImp::MoveOneRecord(XiDbKFS2TableImp& target, int16_t oldType, 
     if (target.InsertRecord(newRow, true))
         return true;
     // A record already stored as it would be stored now counts as moved.
-    if (target.GetIndexCount() > 0) {
+    if (!strictRestructure_ && target.GetIndexCount() > 0) {
         XiDbIndex first;
         target.GetIndex(first, 0);
         XiDbRow found(new XiDbRowImp(newRow));

@@ -50,6 +50,7 @@ public:
     // --- the table interface ---
     bool IsOpen() const override;
     bool IsExtendedKind() const override { return true; }
+    bool SupportsSearch() const override { return true; }
     void CreateRange(XiHandle<XiDbRangeImp>& out, const XiHandle<XiDbRangeArgumentsImp>& arguments) override;
     // -1 on failure; kept until a change makes it unknown.
     int32_t GetRecordCount() override;
@@ -107,15 +108,26 @@ public:
     // Drop, rename or restructure by the item.
     bool ApplySchemaChange(const XiDbKFS2TableChangeImp& change);
     static bool MatchesStoredDescriptor(const KfsFieldDesc& descriptor, const XiDbFieldImp& field);
+    // The position of the index (by name) in the index list; -1 when absent.
+    int32_t IndexPosition(const XiDbIndexImp& index) const;
+
+protected:
+    // OpenStorage, or 210/2122 to the table and the database.
+    bool EnsureStorage();
+    // Rules in which the older kind's table differs:
+    // a stored DateTime, Date or Time text is null only when empty or all
+    // zeros (a shorter text is read as far as it goes) ...
+    bool lenientDateTexts_ = false;
+    // ... and a restructure accepts no failed insert, not even of a record
+    // already stored as it would be now.
+    bool strictRestructure_ = false;
 
 private:
     template <class... A> bool Fail(int32_t code, int32_t messageId, const A&... args);
-    bool EnsureStorage();
     bool MakeBuffers();
     void FreeBuffers();
     void ClearBuffers(const XiDbIndexImp& index, int32_t from);
     [[nodiscard]] bool EncodeParts(const XiDbIndexImp& index, const XiDbRowImp& key, int32_t partCount);
-    int32_t IndexPosition(const XiDbIndexImp& index) const;
     bool FirstAddress(int mode, uint8_t code, uint32_t& address);
     bool NumberSequentialKey(XiDbRowImp& row, bool keepGivenKey);
     bool DeleteCatalogueEntry(uint32_t& typeNumber);

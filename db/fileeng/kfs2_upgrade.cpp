@@ -58,9 +58,10 @@ bool XiDbKFS2DatabaseImp::ExecuteConversion(const XiHandleBase& planHandle, cons
     MakeCurrent();
     for (int32_t i = 0; i < GetTableCount(); ++i) {
         XiDbTableImp* table = TableAt(i);
-        if (!table->IsKindOf(XiDbKFS2TableImp::StaticTypeId()))
+        if (!IsOwnTable(*table))
             continue;
-        static_cast<XiDbKFS2TableImp*>(table)->PurgeDanglingReferences();
+        if (!IsOlderKind())
+            static_cast<XiDbKFS2TableImp*>(table)->PurgeDanglingReferences();
         pendingTables_.Append(XiDbTable(table));
     }
     const int32_t total = GetTableCount();
@@ -116,7 +117,8 @@ bool XiDbKFS2DatabaseImp::UpgradeTable(const XiDbKFS2ConversionImp& plan, XiDbDa
                 first->GetErrorReceiver()->Clear();
                 if (!UpgradeTable(plan, newDatabase, *static_cast<XiDbKFS2TableImp*>(first.Get()),
                                   progress)) {
-                    first->GetErrorReceiver()->ForwardTo(table.GetErrorReceiver());
+                    if (!IsOlderKind())
+                        first->GetErrorReceiver()->ForwardTo(table.GetErrorReceiver());
                     return false;
                 }
                 break;

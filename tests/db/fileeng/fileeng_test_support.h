@@ -16,6 +16,8 @@
 #include "db/fileeng/kfs2_database.h"
 #include "db/fileeng/kfs2_files.h"
 #include "db/fileeng/kfs2_table.h"
+#include "db/fileeng/kfs_database.h"
+#include "db/fileeng/kfs_table.h"
 #include "tests/db/core/db_test_support.h"
 
 namespace fileengtest {
@@ -25,6 +27,12 @@ inline XiHandle<XiResCompositePropertyImp> FileDatabaseSchema() {
     root->AddProperty(dbtest::Simple("Name", 2011, kXiKindName), 0);
     root->AddProperty(dbtest::Simple("Version", 2171, kXiKindString), 0);
     root->AddProperty(XiResProperty(dbtest::TableSchemaAs("Table", 2033)), 0);
+    auto set = dbtest::Group("Set", 2064);
+    set->AddProperty(dbtest::Simple("Name", 2011, kXiKindName), 0);
+    set->AddProperty(dbtest::Simple("Owner", 2058, kXiKindName), 0);
+    set->AddProperty(dbtest::Simple("Member", 2059, kXiKindName), 0);
+    set->AddProperty(dbtest::Simple("FirstFlag", 2060, kXiKindBoolean), 0);
+    root->AddProperty(XiResProperty(set), 0);
     return root;
 }
 
@@ -49,6 +57,7 @@ protected:
         definitions->SetParent(context);
         ClearDatabaseTypes();
         RegisterKFS2Database(kXiDbTypeFile);
+        RegisterKFSDatabase(kXiDbTypeFileOld);
         SetKfs2RetryWait(+[](int32_t ms) { Waits().push_back(ms); });
         Waits().clear();
     }
@@ -67,13 +76,20 @@ protected:
         return waits;
     }
     // A database of the newer kind from definition text.
-    XiHandle<XiDbKFS2DatabaseImp> Define(const std::string& text) {
+    XiHandle<XiDbKFS2DatabaseImp> Define(const std::string& text) { return DefineKind(text, kXiDbTypeFile); }
+    // A database of the older kind from definition text.
+    XiHandle<XiDbKFSDatabaseImp> DefineOld(const std::string& text) {
+        XiHandle<XiDbKFS2DatabaseImp> made = DefineKind(text, kXiDbTypeFileOld);
+        return XiHandle<XiDbKFSDatabaseImp>(static_cast<XiDbKFSDatabaseImp*>(made.Get()));
+    }
+    // A database of the kind (type code) from definition text.
+    XiHandle<XiDbKFS2DatabaseImp> DefineKind(const std::string& text, int32_t kind) {
         auto stream = XiMake<XiResStringStreamImp>(XiString(text.c_str()), XiError(errors));
         auto parser = XiMake<XiResParseImp>(stream, XiError(errors), 0);
         XiResource reader = XiMake<XiResourceImp>(XiResStream(parser), XiResProperty(FileDatabaseSchema()),
                                                   definitions, XiError(errors), nullptr, 0, 1, 1);
         XiDbDatabase made;
-        CreateDatabase(made, kXiDbTypeFile, *reader, context, kXiDbLoadProject, XiString());
+        CreateDatabase(made, kind, *reader, context, kXiDbLoadProject, XiString());
         EXPECT_TRUE(made.IsSet());
         made->SetErrorReceiver(errors);
         for (int32_t i = 0; i < made->GetTableCount(); ++i)
