@@ -8,8 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "core/expr/expr_binary.h"
+#include "core/expr/expr_identifier.h"
+#include "core/expr/expr_variable.h"
 #include "core/xin_services.h"
 #include "db/core/access_row.h"
+#include "db/query/index_scan_pipe.h"
 #include "db/query/pipe.h"
 #include "tests/db/fileeng/fileeng_test_support.h"
 
@@ -23,6 +27,35 @@ inline std::vector<std::string>& LogLines() {
 inline void KeepLine(const XiString& line) {
     LogLines().push_back(line.c_str());
 }
+
+// Passes its input on and counts how often it was read.
+class CountingPipe : public XiDbPipeImp {
+    XI_TYPE_OWN(CountingPipe)
+
+public:
+    explicit CountingPipe(const XiDbPipe& input) : input_(input) {}
+    int32_t GetCount() override { return input_->GetCount(); }
+    void GetSortOrder(XiDbSortOrder& out) override { input_->GetSortOrder(out); }
+    void AddAttribute(const XiHandle<XiDbArrayPositionImp>& position) override {
+        input_->AddAttribute(position);
+    }
+    void First(XiDbRecord& out) override {
+        ++firsts;
+        input_->First(out);
+    }
+    void Next(XiDbRecord& out) override {
+        ++nexts;
+        input_->Next(out);
+    }
+    void MakeNullRecord(XiDbRecord& out) override { input_->MakeNullRecord(out); }
+    void Dump(int32_t depth) override { input_->Dump(depth); }
+
+    int32_t firsts = 0;
+    int32_t nexts = 0;
+
+private:
+    XiDbPipe input_;
+};
 
 // T (row index 0): Id, Name, Num, Amount; key Id; index I on Num, N on Name.
 // U (row index 1): Id, Ref, Tag; key Id; index ByRef on Ref, RefTag on (Ref, Tag).
@@ -88,6 +121,14 @@ protected:
         for (auto [row, column] : positions)
             order->AddOrderColumn(XiMake<XiDbOrderColumnImp>(At(row, column), false));
         return order;
+    }
+    // Every record of the table in the index's order, at the row index.
+    static XiDbPipe ScanOf(XiDbKFS2TableImp& table, int32_t rowIndex, const char* index) {
+        return XiDbPipe(new XiDbKFSIndexScanPipeImp(table, rowIndex, IndexOf(table, index)));
+    }
+    // An expression reading the row group's column at the position.
+    XiExpr ColumnExpr(int32_t row, int32_t column) const {
+        return XiExpr(new XiExprVariableImp(group->GetColumn(*At(row, column))->GetVariable(), 0));
     }
     // The text of the record's value at the position: "null", "-" when the
     // record does not answer.
