@@ -1,5 +1,7 @@
 // The filter and the memory sort pipe over index scans of a real table.
 
+#include <cmath>
+
 #include "db/query/filter_pipe.h"
 #include "db/query/memory_sort_pipe.h"
 #include "tests/db/query/query_test_support.h"
@@ -103,6 +105,17 @@ TEST_F(MemorySortTest, OrdersTextsWithoutCaseNullsFirstAndKeepsTies) {
         EXPECT_EQ(Drain(*sort, {{0, 0}}), c.ids);
         EXPECT_EQ(sort->GetCount(), 5);
     }
+}
+
+TEST_F(MemorySortTest, ValuesThatCannotBeOrderedAreAllKeptInArrivalOrder) {
+    for (const char* id : {"1", "2", "3"}) {
+        XiDbRow row = Row(*t, {id, id, id, nullptr});
+        (void)row->ColumnAt(3)->GetValue()->AssignFrom(XiValue(std::nan("")));
+        ASSERT_TRUE(Insert(*t, *row));
+    }
+    auto sort = Sort(ScanOf(*t, 0, "Primary"), Order({{0, 3}}));
+    sort->AddAttribute(At(0, 0));
+    EXPECT_EQ(Drain(*sort, {{0, 0}}), (Texts{"1", "2", "3"}));
 }
 
 TEST_F(MemorySortTest, ReadsTheInputOnceAndReplaysIt) {

@@ -1,6 +1,7 @@
 // The merge join and the nested-loops joins over index scans of real tables.
 
 #include <algorithm>
+#include <cmath>
 
 #include "db/query/loops_join_pipe.h"
 #include "db/query/merge_join_pipe.h"
@@ -82,6 +83,18 @@ const JoinCase kCases[] = {
      false,
      {"a,x", "b,y"},
      false},
+    {"inner 1, 2 against 2, 2, 3",
+     {{"a", "1"}, {"b", "2"}},
+     {{"2", "x"}, {"2", "y"}, {"3", "z"}},
+     false,
+     {"b,x", "b,y"},
+     true},
+    {"outer 1, 2 against 2, 2, 3",
+     {{"a", "1"}, {"b", "2"}},
+     {{"2", "x"}, {"2", "y"}, {"3", "z"}},
+     true,
+     {"a,null", "b,x", "b,y"},
+     true},
     {"runs between gaps",
      {{"a", "1"}, {"b", "3"}, {"c", "3"}, {"d", "5"}},
      {{"2", "w"}, {"3", "x"}, {"3", "y"}, {"4", "z"}, {"5", "v"}},
@@ -112,6 +125,33 @@ TEST_F(JoinTest, AnEmptyOuterSideEndsWithoutReadingTheOther) {
         join->Next(r);
         EXPECT_TRUE(r.IsEmpty());
         EXPECT_EQ(right->firsts, 0) << method;
+    }
+}
+
+TEST_F(JoinTest, KeysThatCannotBeOrderedJoinNothingAndTheWalkEnds) {
+    // Amounts that are not numbers cannot be ordered against each other.
+    for (const char* id : {"1", "2"}) {
+        XiDbRow row = Row(*t, {id, id, id, nullptr});
+        (void)row->ColumnAt(3)->GetValue()->AssignFrom(XiValue(std::nan("")));
+        ASSERT_TRUE(Insert(*t, *row));
+    }
+    XiDbPipe stored = ScanOf(*t, 0, "I");
+    stored->AddAttribute(At(0, 3));
+    XiDbRecord r;
+    stored->First(r);
+    ASSERT_TRUE(r.IsSet());
+    ASSERT_TRUE(std::isnan(XiDbRecordValue(*r, *At(0, 3)).AsDouble()));
+    for (Method method : {kMerge, kLoops}) {
+        SCOPED_TRACE(method == kMerge ? "merge" : "loops");
+        // T.Amount against itself, T read a second time as row 1.
+        XiDbPipe left = ScanOf(*t, 0, "I"), right = ScanOf(*t, 1, "I");
+        XiDbPipe join =
+            method == kMerge
+                ? XiDbPipe(new XiDbMergeJoinPipeImp(left, right, Order({{0, 3}}), Order({{1, 3}}), true))
+                : XiDbPipe(new XiDbLoopsJoinPipeImp(left, right, Order({{0, 3}}), Order({{1, 3}}), true));
+        join->AddAttribute(At(0, 1));
+        join->AddAttribute(At(1, 1));
+        EXPECT_EQ(Drain(*join, {{0, 1}, {1, 1}}), (Texts{"1,null", "2,null"}));
     }
 }
 
