@@ -242,6 +242,21 @@ TEST_F(IndexJoinTest, EveryJoinPairIsCheckedNotOnlyTheIndexParts) {
     EXPECT_EQ(Drain(*join, {{0, 1}, {1, 2}}), (Texts{"x,x", std::string("q,") + kMissing}));
 }
 
+TEST_F(IndexJoinTest, TheKeyIsTakenWholeBeforeTheSharedBuffersAreWritten) {
+    // The outer records pair T with every record of U read as row 2, not yet
+    // loaded: taking the Tag of row 2 reads U into the buffers the key is
+    // written to, so it must come before any key part is written.
+    Load({{"a", "9"}}, {{"5", "y"}, {"9", "y"}});
+    XiDbPipe cross(new XiDbLoopsJoinPipeImp(ScanOf(*t, 0, "Primary"), ScanOf(*u, 2, "Primary"), Order({}),
+                                            Order({}), false));
+    auto join = XiMake<XiDbKFSLoopsIndexJoinPipeImp>(cross, *u, 1, IndexOf(*u, "RefTag"),
+                                                     Order({{0, 2}, {2, 2}}), Order({{1, 1}, {1, 2}}), false);
+    join->AddAttribute(At(0, 1));
+    join->AddAttribute(At(2, 0));
+    join->AddAttribute(At(1, 0));
+    EXPECT_EQ(Drain(*join, {{0, 1}, {2, 0}, {1, 0}}), (Texts{"a,2,3", "a,3,3"}));
+}
+
 TEST_F(IndexJoinTest, AnIndexPartWithoutAJoinPairFindsNothing) {
     Load({{"a", "2"}}, {{"2", "x"}});
     for (bool outer : {false, true}) {
