@@ -32,16 +32,15 @@ CWinThread::~CWinThread() {
     if (current_thread == this) {
         current_thread = nullptr;
     }
-    delete m_start;
 }
 
 BOOL CWinThread::CreateThread(DWORD flags) {
     if (m_start != nullptr) {
         return FALSE;
     }
-    m_start = new Start;
+    m_start = std::make_shared<Start>();
     m_start->resumed = !(flags & CREATE_SUSPENDED);
-    Start* start = m_start;
+    std::shared_ptr<Start> start = m_start;
     std::thread([this, start] {
         current_thread = this;
         m_nThreadID = GetCurrentThreadId();
@@ -62,9 +61,8 @@ BOOL CWinThread::CreateThread(DWORD flags) {
         }
         current_thread = nullptr;
         if (m_bAutoDelete) {
-            m_start = nullptr;
-            delete this;
-            delete start; // nobody waits for an auto-deleting thread
+            m_start.reset();
+            delete this; // nobody waits for an auto-deleting thread
             return;
         }
         std::lock_guard<std::mutex> lock(start->mu);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "platform/mfc_wnd.h"
 
 // The application object and threads of the framework.
@@ -53,7 +55,9 @@ protected:
 
 private:
     struct Start;
-    Start* m_start = nullptr; // the running thread's start and end signals
+    // The running thread's start and end signals, shared with the thread: it
+    // still unlocks them after its creator has seen the end and gone.
+    std::shared_ptr<Start> m_start;
     POINT m_ptLastMouse{-1, -1};
     UINT m_lastMouseMessage = 0;
 };
