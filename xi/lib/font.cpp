@@ -154,6 +154,10 @@ void XiFontSetDefault(const XiFontHandle& font) {
     Default().font = font;
 }
 
+void XiFontDefaultInit(const XiFontHandle& font) {
+    Default().font = font;
+}
+
 bool XiFontDefaultIsSetByApp() {
     return Default().set_by_app;
 }

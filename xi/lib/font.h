@@ -54,6 +54,8 @@ XiFontHandle& XiFontGet(XiFontHandle& out, int32_t family, int32_t size, bool bo
 void XiFontGetDefault(XiFontHandle& out);
 // Makes font the default font and marks it as chosen by the application.
 void XiFontSetDefault(const XiFontHandle& font);
+// Makes font the default font without marking it as the application's choice.
+void XiFontDefaultInit(const XiFontHandle& font);
 // True once the application has chosen the default font.
 bool XiFontDefaultIsSetByApp();
 void XiFontReleaseDefault();
