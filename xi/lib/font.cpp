@@ -163,6 +163,7 @@ bool XiFontDefaultIsSetByApp() {
 }
 
 void XiFontReleaseDefault() {
+    Default().set_by_app = false;
     Default().font.Reset();
 }
 

@@ -58,6 +58,7 @@ void XiFontSetDefault(const XiFontHandle& font);
 void XiFontDefaultInit(const XiFontHandle& font);
 // True once the application has chosen the default font.
 bool XiFontDefaultIsSetByApp();
+// Empties the default font; the next initialisation chooses it again.
 void XiFontReleaseDefault();
 // The shared font without native record that new objects copy as their
 // initial font (made on first use); XiFontReleaseEmpty lets it go.

@@ -278,14 +278,14 @@ void AfterCreationEvent(XiObj* itf) {
 
 void Deliver(DeferredNode* n) {
     XiObj* itf = n->itf;
-    if (!itf || !XiItfAlive(itf))
-        return; // its interface is gone: nothing may touch it
+    if (!itf || !XiItfAlive(itf) || XiItfDataOf(itf)->destroy_requested)
+        return; // its interface is gone or going: nothing may reach it
     if (n->event.type == kXiEventListRequest)
         return; // a list request goes to the list's manager, which has none to serve here
     XiEventCallbackDispatch(itf, &n->event);
     if (n->event.type != kXiEventCreate)
         return;
-    if (!XiItfAlive(itf)) {
+    if (!XiItfAlive(itf) || XiItfDataOf(itf)->destroy_requested) {
         for (DeferredNode* rest = n->next; rest; rest = rest->next) {
             if (rest->itf == itf)
                 rest->itf = nullptr;
@@ -325,6 +325,7 @@ void XiItfDestroy(XiObj* itf) {
         return;
     XiObjBitmapRelease(d->bitmap);
     d->bitmap = nullptr;
+    d->destroy_requested = 1;
     if (!d->window) {
         Finish(itf, false);
         return;

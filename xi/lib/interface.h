@@ -126,6 +126,7 @@ struct XiItfData {
     uint16_t pixel_units;
     int32_t create_state; // 0 creating, 2 created, 1 creation event delivered
     uint16_t destroyed;
+    uint16_t destroy_requested; // its window's destruction is under way
     int32_t initial_focus;
     uint16_t repaint_after_create;
     char* help_file;
