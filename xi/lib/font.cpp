@@ -154,11 +154,16 @@ void XiFontSetDefault(const XiFontHandle& font) {
     Default().font = font;
 }
 
+void XiFontDefaultInit(const XiFontHandle& font) {
+    Default().font = font;
+}
+
 bool XiFontDefaultIsSetByApp() {
     return Default().set_by_app;
 }
 
 void XiFontReleaseDefault() {
+    Default().set_by_app = false;
     Default().font.Reset();
 }
 

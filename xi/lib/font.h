@@ -54,8 +54,11 @@ XiFontHandle& XiFontGet(XiFontHandle& out, int32_t family, int32_t size, bool bo
 void XiFontGetDefault(XiFontHandle& out);
 // Makes font the default font and marks it as chosen by the application.
 void XiFontSetDefault(const XiFontHandle& font);
+// Makes font the default font without marking it as the application's choice.
+void XiFontDefaultInit(const XiFontHandle& font);
 // True once the application has chosen the default font.
 bool XiFontDefaultIsSetByApp();
+// Empties the default font; the next initialisation chooses it again.
 void XiFontReleaseDefault();
 // The shared font without native record that new objects copy as their
 // initial font (made on first use); XiFontReleaseEmpty lets it go.
