@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/mfc_wnd.h"
 #include "xi/lib/geometry.h"
 #include "xi/lib/interface.h"
 #include "xi/lib/lib_init.h"
@@ -267,13 +268,8 @@ void CreateContainer(XiObj* obj, XiObjDef* def, uint16_t in_list) {
         return;
     obj->data = c;
     BothRects(obj->itf, cd->rect, cd->pixel_rect, &c->rect, &c->fu_rect);
-    c->option = cd->option;
     c->next_cid = cd->next_cid;
-    c->orientation = cd->orientation;
-    c->given_height = cd->given_height;
-    c->given_width = cd->given_width;
-    c->overflow_ok = cd->overflow_ok;
-    c->count = def->nbr_children;
+    XiContainerInit(c, cd, def->nbr_children);
     int32_t longest = 0;
     for (int16_t i = 0; i < def->nbr_children; ++i) {
         const XiObjDef* child = def->children[i];
@@ -586,12 +582,20 @@ void DeleteChildren(XiObj* obj) {
         DeleteObject(obj->children[i], true);
 }
 
+// A native button's event core frees the window's record when the window
+// goes, so the window is destroyed directly: XinWindowDestroy would free
+// the record a second time.
+void DestroyNativeButton(XinWindow* window) {
+    if (window->native)
+        window->native->DestroyWindow();
+}
+
 void DeleteButton(XiObj* obj) {
     auto* b = static_cast<XiBtnData*>(obj->data);
     if (!b)
         return;
     if (b->window && !g_window_dying)
-        XinWindowDestroy(b->window);
+        DestroyNativeButton(b->window);
     else if (!b->window)
         InvalidateIn(obj, b->rect);
     b->window = nullptr;

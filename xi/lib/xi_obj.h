@@ -172,10 +172,12 @@ struct XiBtnData {
 struct XiContainerDef {
     XiRect rect;
     XiRect pixel_rect;
-    uint32_t option;
+    uint32_t orientation; // 0 one row, 1 one column, 2 grid by rows, 3 grid by columns
     int32_t next_cid;
-    int16_t orientation, given_height, given_width; // the three layout values
-    uint16_t overflow_ok;
+    int16_t given_height, given_width; // button size in pixels, 0 computed
+    uint16_t no_gap;                   // buttons touch (packed)
+    uint16_t overflow_ok;              // buttons that do not fit are no error
+    uint32_t second_id;
 };
 
 struct XiFormDef {
