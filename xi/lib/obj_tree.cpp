@@ -6,6 +6,7 @@
 #include "xi/lib/interface.h"
 #include "xi/lib/lib_init.h"
 #include "xi/lib/obj_services.h"
+#include "xi/lib/object_events.h"
 #include "xi/lib/preferences.h"
 #include "xi/lib/xi_obj.h"
 #include "xin/app.h"
@@ -434,6 +435,8 @@ void CreateField(XiObj* obj, XiObjDef* def) {
     f->attrib = fd->attrib;
     f->next_cid = fd->next_cid;
     f->font = fd->font;
+    f->font_set = fd->font.IsSet() ? 1 : 0;
+    XiFieldEditorCreate(obj, fd);
     InvalidateIn(obj, f->rect);
     XiObjAddChild(obj, -1);
     ChildrenRejected(obj, def, kXiErrFieldChildren);
@@ -631,8 +634,10 @@ bool DeleteByType(XiObj* obj) {
         return true;
     case XIT_FIELD:
         InvalidateIn(obj, *xi_get_rect(obj, &r));
-        if (auto* f = static_cast<XiFieldData*>(obj->data))
+        if (auto* f = static_cast<XiFieldData*>(obj->data)) {
+            XiFieldEditorDelete(obj, g_window_dying);
             f->font.Reset();
+        }
         return true;
     case XIT_LINE:
         DeleteLine(obj);

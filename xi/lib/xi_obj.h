@@ -16,6 +16,7 @@
 // are counted and released explicitly on deletion. GUI thread only.
 
 struct XI_BITMAP;
+struct STX_RECORD;
 struct XinWindow;
 struct XiItfData;
 
@@ -277,6 +278,10 @@ struct XiFieldDef {
     uint32_t attrib;
     int32_t next_cid;
     XiFontHandle font;
+    uint16_t buf_size; // 0: 256
+    uint16_t border_3d;
+    uint16_t auto_tab;
+    XiColor fore_color, back_color; // 0 black, 0 white
 };
 struct XiFieldData {
     XiRect rect;
@@ -285,6 +290,7 @@ struct XiFieldData {
     int32_t next_cid;
     XiFontHandle font;
     uint16_t font_set;
+    STX_RECORD* stx; // the field's editor box
 };
 struct XiListDef {
     XiRect rect;
