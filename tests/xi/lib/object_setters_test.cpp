@@ -1,6 +1,7 @@
 #include "platform/test_answerer.h"
 #include "tests/xi/lib/xi_lib_fixture.h"
 #include "xi/lib/object_setters.h"
+#include "xi/lib/text/field.h"
 
 namespace xi_test {
 namespace {
@@ -58,6 +59,21 @@ TEST_F(ObjectSettersTest, ColourPartsByType) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         xi_color_set(Child(itf, row.child), row.part, ++next);
+        EXPECT_EQ(*row.slot, next);
+    }
+    XiObjDef* field_def = Keep(ItfDef());
+    XiObj* field = xi_create(itf, FieldDef(field_def, 7, {70, 10, 90, 100}));
+    STX_RECORD* stx = static_cast<XiFieldData*>(field->data)->stx;
+    ASSERT_NE(stx, nullptr);
+    const Row field_rows[] = {
+        {"field part 0: its text colour", 0, 0, &stx->fore_color},
+        {"field part 1: its back colour", 0, 1, &stx->back_color},
+        {"field part 4: its focused text colour", 0, 4, &stx->active_fore_color},
+        {"field part 8: its focused back colour", 0, 8, &stx->active_back_color},
+    };
+    for (const Row& row : field_rows) {
+        SCOPED_TRACE(row.name);
+        xi_color_set(field, row.part, ++next);
         EXPECT_EQ(*row.slot, next);
     }
     const XiColor before = line->back_color;
