@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "xi/lib/font.h"
+#include "xi/lib/geometry.h"
 #include "xi/lib/preferences.h"
 #include "xin/app.h"
 
@@ -17,21 +18,12 @@ int32_t Pref(int32_t index) {
     return static_cast<int32_t>(xi_get_pref(index));
 }
 
-// Form units to pixels with the interface's character size: a character
-// cell is 8 units each way.
-void FormToPixels(XiObj* /*itf*/, int32_t* v, int32_t* h) {
-    XiFontHandle font;
-    XiFontGetDefault(font);
-    CXinFont* xin = font.IsEmpty() ? nullptr : font->GetXinFont();
-    if (!xin) {
-        return;
-    }
-    int32_t leading = 0, ascent = 0, descent = 0;
-    font->GetMetrics(&leading, &ascent, &descent);
-    const int32_t char_height = leading + ascent + descent + 6;
-    const int32_t char_width = XinFontCharWidthGet(xin);
-    *v = Word(*v * char_height / 8);
-    *h = Word(*h * char_width / 8);
+// Form units to pixels with the interface's character cell (8 units each way).
+void FormToPixels(XiObj* itf, int32_t* v, int32_t* h) {
+    XiPoint p{*v, *h};
+    XiFuToPixels(itf, &p, 1);
+    *v = p.vertical;
+    *h = p.horizontal;
 }
 
 bool IsZero(const XiRect& r) {
