@@ -6,6 +6,7 @@
 #include "xi/lib/font.h"
 #include "xi/lib/geometry.h"
 #include "xi/lib/preferences.h"
+#include "xi/lib/xi_obj.h"
 #include "xin/app.h"
 
 namespace {
@@ -179,4 +180,33 @@ void xi_container_layout_buttons(XiContainerLayout* l, XiObj* itf, const XiConta
     xi_container_size(l, itf, longest);
     for (int32_t i = 0; i < count; ++i)
         xi_container_button_rect(l, &out[i], i);
+}
+
+void xi_container_layout(XiContainerLayout* l, XiObj* container, const XiRect* area) {
+    int32_t longest = 0;
+    XiBtnData* last = nullptr;
+    for (int16_t i = 0; i < container->nbr_children; ++i) {
+        XiObj* button = container->children[i];
+        auto* data = button->type == XIT_BTN ? static_cast<XiBtnData*>(button->data) : nullptr;
+        if (!data)
+            continue;
+        longest = std::max(longest, data->text ? static_cast<int32_t>(std::strlen(data->text)) : 0);
+        for (const XI_BITMAP* b :
+             {data->bitmap_up, data->bitmap_down, data->bitmap_disabled, data->bitmap_hover})
+            xi_container_add_bitmap(l, b);
+        last = data;
+    }
+    l->area = *area;
+    if (last)
+        l->style = static_cast<uint32_t>(last->kind);
+    xi_container_size(l, container->itf, longest);
+    int32_t index = 0;
+    for (int16_t i = 0; i < container->nbr_children; ++i) {
+        XiObj* button = container->children[i];
+        if (button->type != XIT_BTN || !button->data)
+            continue;
+        auto* data = static_cast<XiBtnData*>(button->data);
+        xi_container_button_rect(l, &data->rect, index++);
+        XiMoveNativeChildren(button);
+    }
 }
