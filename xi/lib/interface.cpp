@@ -5,7 +5,9 @@
 #include "xi/lib/geometry.h"
 #include "xi/lib/lib_init.h"
 #include "xi/lib/obj_services.h"
+#include "xi/lib/object_events.h"
 #include "xi/lib/preferences.h"
+#include "xi/lib/text/field.h"
 #include "xin/geometry.h"
 #include "xin/main_frame.h"
 #include "xin/scroll_clipboard.h"
@@ -498,6 +500,10 @@ void xi_event(XinWindow* window, XinEvent* event) {
     XiEventCallbackDispatch(itf, &e);
     if (!XiItfAlive(itf))
         return;
+    if (!e.refused)
+        XiFieldsEvent(itf, event);
+    if (!XiItfAlive(itf))
+        return;
     if (XiItfDataOf(itf)->create_state == 2)
         XiFlushDeferredEvents();
 }
@@ -539,7 +545,19 @@ int16_t xi_focus_move(XiObj* obj, int16_t flag1, int16_t flag2, int16_t flag3, i
     XiItfData* d = obj ? XiItfDataOf(obj->itf) : nullptr;
     if (!d)
         return 0;
+    if (d->focus == obj)
+        return 1;
+    if (d->focus && d->focus->type == XIT_FIELD) {
+        STX_RECORD* old = static_cast<XiFieldData*>(d->focus->data)->stx;
+        if (old && old->focused)
+            stx_focus_set(old, 0);
+    }
     d->focus = obj;
     obj->key_state = 1;
+    if (obj->type == XIT_FIELD) {
+        STX_RECORD* stx = static_cast<XiFieldData*>(obj->data)->stx;
+        if (stx && !stx->focused)
+            stx_focus_set(stx, 1);
+    }
     return 1;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/geometry.h"
+#include "xi/lib/button_container.h"
 #include "xi/lib/xi_obj.h"
 
 // What the object tree uses of the XI bitmaps and of the button-container
@@ -14,22 +15,19 @@ void XiObjBitmapRelease(XI_BITMAP* bitmap);
 // The drop-down bitmap from the file (null when it cannot be loaded).
 XI_BITMAP* XiObjDropDownLoad(const char* file);
 
-// The data record of a button container: its rectangles, its buttons' kind
-// and the layout of their cells.
+// The data record of a button container: its rectangles and the layout of
+// its buttons' cells.
 struct XiContainerData {
     XiRect rect;    // pixels
     XiRect fu_rect; // form units
-    uint32_t option;
     int32_t next_cid;
-    int16_t orientation, given_height, given_width;
-    uint16_t overflow_ok;
-    int16_t count;   // buttons the layout was made for
     int32_t kind;    // the buttons' kind
     uint16_t packed; // buttons touch each other
-    int32_t widest_bitmap, tallest_bitmap;
-    int32_t cell_height, cell_width, v_pitch, h_pitch, rows, columns;
+    XiContainerLayout layout;
 };
 
+// Starts the layout for the definition and the number of buttons.
+void XiContainerInit(XiContainerData* c, const XiContainerDef* def, int16_t count);
 // Grows the bitmap accounting of the container by one bitmap.
 void XiContainerAddBitmap(XiContainerData* c, XI_BITMAP* bitmap);
 // Lays the cells out for the interface's cell and the longest button text.

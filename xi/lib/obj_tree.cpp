@@ -1,10 +1,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/mfc_wnd.h"
 #include "xi/lib/geometry.h"
 #include "xi/lib/interface.h"
 #include "xi/lib/lib_init.h"
 #include "xi/lib/obj_services.h"
+#include "xi/lib/object_events.h"
 #include "xi/lib/preferences.h"
 #include "xi/lib/xi_obj.h"
 #include "xin/app.h"
@@ -267,13 +269,8 @@ void CreateContainer(XiObj* obj, XiObjDef* def, uint16_t in_list) {
         return;
     obj->data = c;
     BothRects(obj->itf, cd->rect, cd->pixel_rect, &c->rect, &c->fu_rect);
-    c->option = cd->option;
     c->next_cid = cd->next_cid;
-    c->orientation = cd->orientation;
-    c->given_height = cd->given_height;
-    c->given_width = cd->given_width;
-    c->overflow_ok = cd->overflow_ok;
-    c->count = def->nbr_children;
+    XiContainerInit(c, cd, def->nbr_children);
     int32_t longest = 0;
     for (int16_t i = 0; i < def->nbr_children; ++i) {
         const XiObjDef* child = def->children[i];
@@ -438,6 +435,8 @@ void CreateField(XiObj* obj, XiObjDef* def) {
     f->attrib = fd->attrib;
     f->next_cid = fd->next_cid;
     f->font = fd->font;
+    f->font_set = fd->font.IsSet() ? 1 : 0;
+    XiFieldEditorCreate(obj, fd);
     InvalidateIn(obj, f->rect);
     XiObjAddChild(obj, -1);
     ChildrenRejected(obj, def, kXiErrFieldChildren);
@@ -586,12 +585,20 @@ void DeleteChildren(XiObj* obj) {
         DeleteObject(obj->children[i], true);
 }
 
+// A native button's event core frees the window's record when the window
+// goes, so the window is destroyed directly: XinWindowDestroy would free
+// the record a second time.
+void DestroyNativeButton(XinWindow* window) {
+    if (window->native)
+        window->native->DestroyWindow();
+}
+
 void DeleteButton(XiObj* obj) {
     auto* b = static_cast<XiBtnData*>(obj->data);
     if (!b)
         return;
     if (b->window && !g_window_dying)
-        XinWindowDestroy(b->window);
+        DestroyNativeButton(b->window);
     else if (!b->window)
         InvalidateIn(obj, b->rect);
     b->window = nullptr;
@@ -627,8 +634,10 @@ bool DeleteByType(XiObj* obj) {
         return true;
     case XIT_FIELD:
         InvalidateIn(obj, *xi_get_rect(obj, &r));
-        if (auto* f = static_cast<XiFieldData*>(obj->data))
+        if (auto* f = static_cast<XiFieldData*>(obj->data)) {
+            XiFieldEditorDelete(obj, g_window_dying);
             f->font.Reset();
+        }
         return true;
     case XIT_LINE:
         DeleteLine(obj);

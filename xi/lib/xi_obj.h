@@ -16,6 +16,7 @@
 // are counted and released explicitly on deletion. GUI thread only.
 
 struct XI_BITMAP;
+struct STX_RECORD;
 struct XinWindow;
 struct XiItfData;
 
@@ -172,10 +173,12 @@ struct XiBtnData {
 struct XiContainerDef {
     XiRect rect;
     XiRect pixel_rect;
-    uint32_t option;
+    uint32_t orientation; // 0 one row, 1 one column, 2 grid by rows, 3 grid by columns
     int32_t next_cid;
-    int16_t orientation, given_height, given_width; // the three layout values
-    uint16_t overflow_ok;
+    int16_t given_height, given_width; // button size in pixels, 0 computed
+    uint16_t no_gap;                   // buttons touch (packed)
+    uint16_t overflow_ok;              // buttons that do not fit are no error
+    uint32_t second_id;
 };
 
 struct XiFormDef {
@@ -275,6 +278,10 @@ struct XiFieldDef {
     uint32_t attrib;
     int32_t next_cid;
     XiFontHandle font;
+    uint16_t buf_size; // 0: 256
+    uint16_t border_3d;
+    uint16_t auto_tab;
+    XiColor fore_color, back_color; // 0 black, 0 white
 };
 struct XiFieldData {
     XiRect rect;
@@ -283,6 +290,7 @@ struct XiFieldData {
     int32_t next_cid;
     XiFontHandle font;
     uint16_t font_set;
+    STX_RECORD* stx; // the field's editor box
 };
 struct XiListDef {
     XiRect rect;

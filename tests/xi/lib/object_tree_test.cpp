@@ -237,3 +237,57 @@ TEST_F(ObjectTreeTest, LabelLinksWhicheverIsCreatedSecond) {
 
 } // namespace
 } // namespace xi_test
+
+namespace xi_test {
+namespace {
+
+using ButtonCreationTest = XiLibTest;
+
+TEST_F(ButtonCreationTest, ContainerButtonsTakeTheirLayoutCells) {
+    XiObjDef* def = ItfDef();
+    XiObjDef* box = ContainerDef(def, 10, {10, 10, 40, 400});
+    static_cast<XiContainerDef*>(box->type_def)->no_gap = 1;
+    for (int i = 0; i < 3; ++i)
+        ButtonDef(box, 11 + i, kXiBtnPush, "Button", {});
+    XiObj* itf = Make(def);
+    XiObj* c = Child(itf, 0);
+    ASSERT_EQ(c->nbr_children, 3);
+    std::vector<XiRect> cells;
+    for (int i = 0; i < 3; ++i) {
+        auto* b = static_cast<XiBtnData*>(Child(c, i)->data);
+        EXPECT_EQ(b->packed, 1);
+        cells.push_back(b->rect);
+    }
+    EXPECT_EQ(cells[0].top, 10);
+    EXPECT_EQ(cells[0].left, 10);
+    EXPECT_GT(cells[1].left, cells[0].left);
+    EXPECT_EQ(cells[2].left - cells[1].left, cells[1].left - cells[0].left);
+    EXPECT_EQ(cells[1].left, cells[0].right) << "packed buttons touch";
+    EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(ButtonCreationTest, NativeButtonsGetWindowsOfTheirKind) {
+    XiObjDef* def = ItfDef();
+    XiObjDef* check = ButtonDef(def, 5, kXiBtnCheck, "Check", {10, 10, 30, 100});
+    auto* cd = static_cast<XiBtnDef*>(check->type_def);
+    cd->native_mode = 2;
+    cd->checked = 1;
+    XiObjDef* push = ButtonDef(def, 6, kXiBtnPush, "Off", {40, 10, 60, 100});
+    static_cast<XiBtnDef*>(push->type_def)->native_mode = 0; // preference 35 is 1
+    static_cast<XiBtnDef*>(push->type_def)->attrib = kXiAttrVisible;
+    XiObj* itf = Make(def);
+    auto* c = static_cast<XiBtnData*>(Child(itf, 0)->data);
+    auto* p = static_cast<XiBtnData*>(Child(itf, 1)->data);
+    ASSERT_NE(c->window, nullptr);
+    ASSERT_NE(p->window, nullptr);
+    EXPECT_EQ(c->window->kind, XinKindCheckBox);
+    EXPECT_EQ(p->window->kind, XinKindButton);
+    EXPECT_EQ(c->window->native->SendMessage(plat::BM_GETCHECK, 0, 0), 1) << "starts checked";
+    EXPECT_FALSE(plat::IsWindowEnabled(p->window->native->GetSafeHwnd())) << "without attribute 1";
+    xi_delete(Child(itf, 1));
+    plat::PumpUntilIdle();
+    EXPECT_EQ(itf->nbr_children, 1);
+}
+
+} // namespace
+} // namespace xi_test
