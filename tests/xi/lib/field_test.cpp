@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/gdi.h"
+#include "tests/xi/lib/xi_lib_fixture.h"
 #include "tests/xin/xin_fixture.h"
 #include "xi/lib/drawing.h"
 #include "xi/lib/font.h"
@@ -336,6 +337,39 @@ TEST_F(FieldPixelTest, PasswordFieldDrawsOneHashACharacter) {
     }
     EXPECT_GT(inked, 0);
     EXPECT_STREQ(stx_get_text(a, nullptr, 0), "wiki") << "the mask is only drawn";
+}
+
+class FieldObjectTest : public xi_test::XiLibTest {};
+
+// The focus editor of a window is the editor of its interface's focus field;
+// a field taking the focus stops the editing of the one before it.
+TEST_F(FieldObjectTest, TheFocusEditorFollowsTheFocusField) {
+    XiObjDef* def = xi_test::ItfDef();
+    xi_test::FieldDef(def, 5, {20, 10, 40, 150});
+    xi_test::FieldDef(def, 6, {60, 10, 80, 150});
+    XiObj* itf = Make(def);
+    ASSERT_NE(itf, nullptr);
+    XinWindow* window = XiItfDataOf(itf)->window;
+    STX_RECORD* first = static_cast<XiFieldData*>(Child(itf, 0)->data)->stx;
+    STX_RECORD* second = static_cast<XiFieldData*>(Child(itf, 1)->data)->stx;
+    EXPECT_EQ(xi_text_focus_get(window), nullptr);
+    auto click = [&](STX_RECORD* s) {
+        XinEvent down = XinEventMake(XinEventMouseDown);
+        down.v.mouse.v = (s->rect.top + s->rect.bottom) / 2;
+        down.v.mouse.h = s->rect.left + 5;
+        XinEvent up = down;
+        up.type = XinEventMouseUp;
+        xi_event(window, &down);
+        xi_event(window, &up);
+    };
+    click(first);
+    EXPECT_EQ(xi_text_focus_get(window), stx_get_text_editor(first));
+    EXPECT_EQ(stx_focus_txt(window), first->text);
+    click(second);
+    EXPECT_EQ(xi_text_focus_get(window), stx_get_text_editor(second));
+    EXPECT_EQ(first->text->editing, 0);
+    EXPECT_EQ(second->text->editing, 1);
+    EXPECT_TRUE(xi_test::Errors().empty());
 }
 
 } // namespace

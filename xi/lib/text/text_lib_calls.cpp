@@ -4,6 +4,7 @@
 #include "xi/lib/geometry.h"
 #include "xi/lib/interface.h"
 #include "xi/lib/preferences.h"
+#include "xi/lib/text/field.h"
 #include "xi/lib/text/text_editor_internal.h"
 #include "xi/lib/xi_obj.h"
 #include "xin/geometry.h"
@@ -67,9 +68,14 @@ void ScrollObjSet(XiObj*) {
     // The interface keeps no record of the object being scrolled yet.
 }
 
-XI_TEXT* FocusEditor(XinWindow*) {
-    // Field objects do not yet hold their field record, nor lists their cell editor.
-    return nullptr;
+XI_TEXT* FocusEditor(XinWindow* window) {
+    const XiItfData* d = XiItfDataOf(XiItfFromWindow(window));
+    const XiObj* focus = d ? d->focus : nullptr;
+    // A list's focus cell (type 8) has no editor here until lists exist.
+    if (!focus || focus->type != XIT_FIELD || !focus->data)
+        return nullptr;
+    const STX_RECORD* stx = static_cast<const XiFieldData*>(focus->data)->stx;
+    return stx ? stx_get_text_editor(stx) : nullptr;
 }
 
 void FormToPixels(XinWindow* window, int32_t* v, int32_t* h) {
