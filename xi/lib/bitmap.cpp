@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "xi/lib/lib_init.h"
 #include "xin/app.h"
 #include "xin/drawing.h"
 #include "xin/geometry.h"
@@ -177,4 +178,9 @@ void xi_bitmap_draw(const XI_BITMAP* b, XinWindow* w, const XiRect* rect, const 
         xi_bitmap_tiles(r, s.width, s.height, clip, DrawTile, &draw);
     }
     XinWindowClipSet(w, nullptr);
+}
+
+void xi_init_once() {
+    if (!XiIsInitialised())
+        XiInit();
 }

@@ -53,6 +53,10 @@ using XiTileVisit = void (*)(const XiRect& tile, void* context);
 void xi_bitmap_tiles(const XiRect& rect, int32_t w, int32_t h, const XiRect* clip, XiTileVisit visit,
                      void* context);
 
+// The first call runs the library's set-up (default font, the drop-down
+// bitmap); later calls do nothing.
+void xi_init_once();
+
 // The names other parts of the library call.
 inline XI_BITMAP* XiBitmapLoad(const char* name, const char* directory, uint32_t mode, uint16_t map_colors) {
     return xi_bitmap_create(name, directory, mode, map_colors);

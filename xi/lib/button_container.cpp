@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "xi/lib/font.h"
+#include "xi/lib/geometry.h"
 #include "xi/lib/preferences.h"
+#include "xi/lib/xi_obj.h"
 #include "xin/app.h"
 
 namespace {
@@ -17,21 +19,12 @@ int32_t Pref(int32_t index) {
     return static_cast<int32_t>(xi_get_pref(index));
 }
 
-// Form units to pixels with the interface's character size: a character
-// cell is 8 units each way.
-void FormToPixels(XiObj* /*itf*/, int32_t* v, int32_t* h) {
-    XiFontHandle font;
-    XiFontGetDefault(font);
-    CXinFont* xin = font.IsEmpty() ? nullptr : font->GetXinFont();
-    if (!xin) {
-        return;
-    }
-    int32_t leading = 0, ascent = 0, descent = 0;
-    font->GetMetrics(&leading, &ascent, &descent);
-    const int32_t char_height = leading + ascent + descent + 6;
-    const int32_t char_width = XinFontCharWidthGet(xin);
-    *v = Word(*v * char_height / 8);
-    *h = Word(*h * char_width / 8);
+// Form units to pixels with the interface's character cell (8 units each way).
+void FormToPixels(XiObj* itf, int32_t* v, int32_t* h) {
+    XiPoint p{*v, *h};
+    XiFuToPixels(itf, &p, 1);
+    *v = p.vertical;
+    *h = p.horizontal;
 }
 
 bool IsZero(const XiRect& r) {
@@ -187,4 +180,33 @@ void xi_container_layout_buttons(XiContainerLayout* l, XiObj* itf, const XiConta
     xi_container_size(l, itf, longest);
     for (int32_t i = 0; i < count; ++i)
         xi_container_button_rect(l, &out[i], i);
+}
+
+void xi_container_layout(XiContainerLayout* l, XiObj* container, const XiRect* area) {
+    int32_t longest = 0;
+    XiBtnData* last = nullptr;
+    for (int16_t i = 0; i < container->nbr_children; ++i) {
+        XiObj* button = container->children[i];
+        auto* data = button->type == XIT_BTN ? static_cast<XiBtnData*>(button->data) : nullptr;
+        if (!data)
+            continue;
+        longest = std::max(longest, data->text ? static_cast<int32_t>(std::strlen(data->text)) : 0);
+        for (const XI_BITMAP* b :
+             {data->bitmap_up, data->bitmap_down, data->bitmap_disabled, data->bitmap_hover})
+            xi_container_add_bitmap(l, b);
+        last = data;
+    }
+    l->area = *area;
+    if (last)
+        l->style = static_cast<uint32_t>(last->kind);
+    xi_container_size(l, container->itf, longest);
+    int32_t index = 0;
+    for (int16_t i = 0; i < container->nbr_children; ++i) {
+        XiObj* button = container->children[i];
+        if (button->type != XIT_BTN || !button->data)
+            continue;
+        auto* data = static_cast<XiBtnData*>(button->data);
+        xi_container_button_rect(l, &data->rect, index++);
+        XiMoveNativeChildren(button);
+    }
 }

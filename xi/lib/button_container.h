@@ -65,6 +65,9 @@ void xi_container_button_rect(const XiContainerLayout* layout, XiRect* out, int3
 // The height the buttons need in rows, the width they need in columns.
 int32_t xi_container_height(const XiContainerLayout* layout);
 int32_t xi_container_width(const XiContainerLayout* layout);
+// Sizes and places every button of the container object in area (pixels):
+// their bitmaps, the last one's kind as style, the longest text.
+void xi_container_layout(XiContainerLayout* layout, XiObj* container, const XiRect* area);
 // Sizes every button: their bitmaps, the last one's kind as style, the
 // longest text; out receives count rectangles.
 void xi_container_layout_buttons(XiContainerLayout* layout, XiObj* itf, const XiContainerButton* buttons,

@@ -3,10 +3,12 @@
 #include <vector>
 
 #include "platform/gdi.h"
+#include "tests/xi/lib/xi_lib_fixture.h"
 #include "tests/xin/xin_fixture.h"
 #include "xi/lib/bitmap.h"
 #include "xi/lib/button_container.h"
 #include "xi/lib/font.h"
+#include "xi/lib/lib_init.h"
 #include "xi/lib/preferences.h"
 #include "xin/drawing.h"
 #include "xin/fonts.h"
@@ -294,6 +296,44 @@ TEST_F(ButtonContainerTest, BitmapsWidenButtonsWithoutText) {
     EXPECT_EQ(l.height, 26);
     EXPECT_EQ(rects[1].left, l.h_pitch);
     xi_bitmap_release(b);
+}
+
+class ContainerObjectTest : public xi_test::XiLibTest {};
+
+// The buttons of a container object get their cells; five in a grid of two
+// columns fill three rows.
+TEST_F(ContainerObjectTest, ButtonsOfAContainerObjectGetTheirCells) {
+    xi_init_once();
+    EXPECT_TRUE(XiIsInitialised());
+    XiObjDef* def = xi_test::ItfDef();
+    XiObjDef* box = xi_test::ContainerDef(def, 20, XiRect{10, 10, 200, 300});
+    for (int i = 0; i < 5; ++i)
+        xi_test::ButtonDef(box, 21 + i, kXiBtnDrawn4, "Go", XiRect{0, 0, 10, 10});
+    XiObj* itf = Make(def);
+    ASSERT_NE(itf, nullptr);
+    XiObj* container = Child(itf, 0);
+    ASSERT_EQ(container->nbr_children, 5);
+
+    XiContainerDefData layout_def{kXiContainerGridByRows, 0, 12, 40, 1, 0};
+    XiContainerLayout probe;
+    const XiRect none{}, wide{0, 0, 1000, 1000};
+    xi_container_layout_init(&probe, &layout_def, &none, &wide, 1);
+    xi_container_size(&probe, itf, 2);
+    const int32_t w = probe.width, h = probe.height;
+    ASSERT_GT(w, 0);
+
+    XiContainerLayout l;
+    const XiRect area{10, 10, 10 + 4 * h, 10 + 2 * w + w / 2};
+    xi_container_layout_init(&l, &layout_def, &none, &area, 5);
+    xi_container_layout(&l, container, &area);
+    EXPECT_EQ(l.style, static_cast<uint32_t>(kXiBtnDrawn4)) << "the buttons' kind is the style";
+    EXPECT_EQ(l.rows, 3);
+    const XiRect& fifth = static_cast<XiBtnData*>(Child(container, 4)->data)->rect;
+    EXPECT_EQ(fifth.top, 10 + 2 * h);
+    EXPECT_EQ(fifth.left, 10);
+    const XiRect& fourth = static_cast<XiBtnData*>(Child(container, 3)->data)->rect;
+    EXPECT_EQ(fourth.left, 10 + w);
+    EXPECT_TRUE(xi_test::Errors().empty());
 }
 
 } // namespace

@@ -329,7 +329,8 @@ void stx_set_colors(STX_RECORD* s) {
 void stx_draw(STX_RECORD* s, uint16_t /*update_only*/) {
     if (!s->window || !RectNeedsPaint(s->window, &s->rect))
         return;
-    XinWindowDrawOpen(s->window);
+    // Every call below takes the window's drawing for itself, or joins the
+    // paint or drawing already open.
     if (Visible(s)) {
         if (s->attrib & kStxFrame) {
             const uint32_t frame = !(s->attrib & kStxFocusFrame) ? s->fore_color
@@ -346,7 +347,6 @@ void stx_draw(STX_RECORD* s, uint16_t /*update_only*/) {
         if (ButtonShown(s))
             DrawFieldButton(s->xi_obj);
     }
-    XinWindowDrawClose(s->window);
 }
 
 int32_t stx_event(STX_RECORD* s, XinEvent* e) {

@@ -1,12 +1,17 @@
-#include "xi/lib/preferences.h"
-#include "xi/lib/text/text_editor_internal.h"
-#include "xin/drawing.h"
-#include "xin/focus.h"
-#include "xin/geometry.h"
-
 #include <algorithm>
 
-// The editor's calls into the rest of the XI library, in one place.
+#include "xi/lib/drawing.h"
+#include "xi/lib/geometry.h"
+#include "xi/lib/interface.h"
+#include "xi/lib/preferences.h"
+#include "xi/lib/text/field.h"
+#include "xi/lib/text/text_editor_internal.h"
+#include "xi/lib/xi_obj.h"
+#include "xin/geometry.h"
+
+// The editor's and the field manager's calls into the rest of the XI
+// library, in one place. Windows without an interface (an editor on a bare
+// window) draw in window coordinates and have no caret record.
 
 namespace xi_text_internal {
 
@@ -15,81 +20,78 @@ intptr_t Pref(int32_t index) {
 }
 
 uint32_t OwnerAttrib(XiObj* owner) {
-    (void)owner;
-    return 0;
+    return XiObjAttrib(owner);
 }
 
 bool ItfClosing(XiObj* itf) {
-    (void)itf;
-    return false;
+    return itf && xi_itf_closing_is(itf);
 }
 
 void ClipSet(XinWindow* window, const XiRect* rect) {
-    if (!rect) {
-        XinWindowClipSet(window, nullptr);
-        return;
-    }
-    XiRect r = *rect;
-    if (r.right == r.left)
-        r.right = r.left + 1;
-    if (r.top > r.bottom)
-        r.top = r.bottom;
-    XinWindowClipSet(window, &r);
+    XiClipSet(window, rect);
 }
 
 void DrawTextAt(XinWindow* window, const XiFontHandle& font, int32_t h, int32_t v, const char* chars,
                 int32_t length) {
-    XinWindowTextDraw(window, !font.IsEmpty() ? font->GetXinFont() : nullptr, h, v, chars, length);
+    XiDrawText(window, font.IsEmpty() ? nullptr : font->GetXinFont(), h, v, chars, length);
 }
 
 void RectDraw(XinWindow* window, const XiRect* rect) {
     if (rect->bottom > rect->top && rect->right > rect->left)
-        XinWindowRectDraw(window, rect);
+        XiDrawRect(window, rect);
 }
 
 void RectScroll(XinWindow* window, const XiRect* rect, int32_t dh, int32_t dv) {
-    XinRect r{rect->top, rect->left, rect->bottom, rect->right};
+    if (dh == 0 && dv == 0)
+        return;
+    XiRect r = *rect;
+    XiToWindowRect(window, &r);
     XinWindowRectScroll(window, &r, dh, dv);
 }
 
+// The interface's drawing brackets would end a paint or drawing already open
+// (they restart the window's drawing), so the editor brackets nothing: each
+// drawing call joins whatever drawing is open, and the editor hides and
+// shows its caret itself.
 void DrawSuspend(XinWindow*) {}
 void DrawResume(XinWindow*) {}
 
-void CaretOn(XinWindow* window, int32_t h, int32_t v, int32_t height, const XiRect*) {
-    XinWindowCaretOn(window, h, v - height);
+void CaretOn(XinWindow* window, int32_t h, int32_t v, int32_t height, const XiRect* clip) {
+    XiCaretOn(window, h, v, height, clip);
 }
 
 void CaretOff(XinWindow* window) {
-    XinWindowCaretOff(window);
+    XiCaretOff(window);
 }
 
-void ScrollObjSet(XiObj*) {}
-
-XI_TEXT* FocusEditor(XinWindow*) {
-    return nullptr;
+void ScrollObjSet(XiObj*) {
+    // The interface keeps no record of the object being scrolled yet.
 }
 
-} // namespace xi_text_internal
-
-namespace xi_text_internal {
-
-void FormToPixels(XinWindow*, int32_t* v, int32_t* h) {
-    XiFontHandle font;
-    XiFontGetDefault(font);
-    CXinFont* xin = font.IsEmpty() ? nullptr : font->GetXinFont();
-    if (!xin)
-        return;
-    int32_t leading = 0, ascent = 0, descent = 0;
-    font->GetMetrics(&leading, &ascent, &descent);
-    *v = static_cast<int16_t>(*v * (leading + ascent + descent + 6) / 8);
-    *h = static_cast<int16_t>(*h * XinFontCharWidthGet(xin) / 8);
+XI_TEXT* FocusEditor(XinWindow* window) {
+    const XiItfData* d = XiItfDataOf(XiItfFromWindow(window));
+    const XiObj* focus = d ? d->focus : nullptr;
+    // A list's focus cell (type 8) has no editor here until lists exist.
+    if (!focus || focus->type != XIT_FIELD || !focus->data)
+        return nullptr;
+    const STX_RECORD* stx = static_cast<const XiFieldData*>(focus->data)->stx;
+    return stx ? stx_get_text_editor(stx) : nullptr;
 }
 
-XiObj* ItfOf(XiObj*) {
-    return nullptr;
+void FormToPixels(XinWindow* window, int32_t* v, int32_t* h) {
+    XiPoint p{*v, *h};
+    XiFuToPixels(XiItfFromWindow(window), &p, 1);
+    *v = p.vertical;
+    *h = p.horizontal;
 }
 
-void ItfMarkChanged(XiObj*) {}
+XiObj* ItfOf(XiObj* object) {
+    return object ? object->itf : nullptr;
+}
+
+void ItfMarkChanged(XiObj*) {
+    // The interface data has no text-changed flag yet.
+}
 
 uint32_t ItfFrameColor(XiObj*, uint32_t fallback) {
     return fallback;
@@ -97,41 +99,15 @@ uint32_t ItfFrameColor(XiObj*, uint32_t fallback) {
 
 void Draw3DRect(XinWindow* window, const XiRect* rect, uint16_t sunken, int32_t bevel, uint32_t light,
                 uint32_t face, uint32_t shadow) {
-    light = light ? light : static_cast<uint32_t>(Pref(25));
-    face = face ? face : static_cast<uint32_t>(Pref(26));
-    shadow = shadow ? shadow : static_cast<uint32_t>(Pref(27));
-    XinPen hollow;
-    hollow.pattern = 0;
-    XinWindowPenSet(window, &hollow);
-    XinBrush brush;
-    brush.pattern = 1;
-    brush.color = face;
-    XinWindowBrushSet(window, &brush);
-    XinWindowRectDraw(window, rect);
-    const uint32_t top_left = sunken ? shadow : light, bottom_right = sunken ? light : shadow;
-    for (int32_t i = 0; i < std::max(1, bevel); ++i) {
-        const XiRect r{rect->top + i, rect->left + i, rect->bottom - 1 - i, rect->right - 1 - i};
-        XinPen pen;
-        pen.pattern = 1;
-        pen.color = top_left;
-        XinWindowPenSet(window, &pen);
-        XiPoint a{r.bottom, r.left}, b{r.top, r.left}, c{r.top, r.right};
-        XinWindowMoveTo(window, &a);
-        XinWindowLineTo(window, &b);
-        XinWindowLineTo(window, &c);
-        pen.color = bottom_right;
-        XinWindowPenSet(window, &pen);
-        XiPoint d{r.bottom, r.right}, e{r.bottom, r.left};
-        XinWindowMoveTo(window, &c);
-        XinWindowLineTo(window, &d);
-        XinWindowLineTo(window, &e);
-    }
+    XiDraw3DRect(window, rect, sunken != 0, bevel, light, face, shadow, true);
 }
 
-void DrawFieldButton(XiObj*) {}
+void DrawFieldButton(XiObj*) {
+    // Drawn by the object layer once fields hold their button.
+}
 
-bool RectNeedsPaint(XinWindow*, const XiRect*) {
-    return true;
+bool RectNeedsPaint(XinWindow* window, const XiRect* rect) {
+    return XiRectNeedsPaint(window, rect);
 }
 
 bool DrawingDeferred(XinWindow*) {
