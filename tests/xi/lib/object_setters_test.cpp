@@ -47,13 +47,13 @@ TEST_F(ObjectSettersTest, ColourPartsByType) {
         int32_t part;
         const XiColor* slot;
     } const rows[] = {
-        {"line part 12 is its fore colour", 0, 12, &line->fore_color},
-        {"line part 1", 0, 1, &line->back_color},
-        {"rect part 2", 1, 2, &rect->color2},
-        {"rect part 3", 1, 3, &rect->color3},
-        {"text part 0", 2, 0, &text->fore_color},
-        {"button part 9", 3, 9, &button->color9},
-        {"button part 1", 3, 1, &button->colors[1]},
+        {"line colour part 12 is its fore colour", 0, 12, &line->fore_color},
+        {"line colour part 1", 0, 1, &line->back_color},
+        {"rect colour part 2", 1, 2, &rect->color2},
+        {"rect colour part 3", 1, 3, &rect->color3},
+        {"text colour part 0", 2, 0, &text->fore_color},
+        {"button colour part 9", 3, 9, &button->color9},
+        {"button colour part 1", 3, 1, &button->colors[1]},
     };
     XiColor next = 0x102030;
     for (const Row& row : rows) {
@@ -66,10 +66,10 @@ TEST_F(ObjectSettersTest, ColourPartsByType) {
     STX_RECORD* stx = static_cast<XiFieldData*>(field->data)->stx;
     ASSERT_NE(stx, nullptr);
     const Row field_rows[] = {
-        {"field part 0: its text colour", 0, 0, &stx->fore_color},
-        {"field part 1: its back colour", 0, 1, &stx->back_color},
-        {"field part 4: its focused text colour", 0, 4, &stx->active_fore_color},
-        {"field part 8: its focused back colour", 0, 8, &stx->active_back_color},
+        {"field colour part 0: its text colour", 0, 0, &stx->fore_color},
+        {"field colour part 1: its back colour", 0, 1, &stx->back_color},
+        {"field colour part 4: its focused text colour", 0, 4, &stx->active_fore_color},
+        {"field colour part 8: its focused back colour", 0, 8, &stx->active_back_color},
     };
     for (const Row& row : field_rows) {
         SCOPED_TRACE(row.name);
