@@ -1093,10 +1093,8 @@ void XiItfRelayout(XiObj* obj) {
     }
     case XIT_FIELD: {
         auto* f = static_cast<XiFieldData*>(obj->data);
-        if (!f->font_set) {
-            f->rect = f->fu_rect;
-            XiFuToPixelsRect(itf, &f->rect);
-        }
+        if (!f->font_set)
+            XiFieldEditorRelayout(obj);
         break;
     }
     case XIT_LINE: {

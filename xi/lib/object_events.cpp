@@ -1,5 +1,6 @@
 #include "xi/lib/object_events.h"
 
+#include "xi/lib/geometry.h"
 #include "xi/lib/preferences.h"
 #include "xi/lib/text/field.h"
 
@@ -90,6 +91,19 @@ void XiFieldEditorDelete(XiObj* field, bool window_dying) {
         f->stx->focused = 0;
     stx_delete(f->stx);
     f->stx = nullptr;
+}
+
+void XiFieldEditorRelayout(XiObj* field) {
+    auto* f = static_cast<XiFieldData*>(field->data);
+    f->rect = f->fu_rect;
+    XiFuToPixelsRect(field->itf, &f->rect);
+    if (!f->stx)
+        return;
+    if (const XiItfData* d = XiItfDataOf(field->itf))
+        stx_set_font(f->stx, d->font);
+    XiRect button{};
+    stx_set_rect(XiObjWindow(field), f->stx, &f->rect, &button);
+    f->rect = f->stx->rect;
 }
 
 bool XiFieldsEvent(XiObj* itf, XinEvent* event) {

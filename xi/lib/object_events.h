@@ -15,6 +15,9 @@
 void XiFieldEditorCreate(XiObj* field, const XiFieldDef* def);
 // Deletes the field's editor box; while its window dies nothing is redrawn.
 void XiFieldEditorDelete(XiObj* field, bool window_dying);
+// Places a field without a font of its own again with the interface's
+// font, from its form-unit rectangle.
+void XiFieldEditorRelayout(XiObj* field);
 // Hands a native event of the interface's window to its fields; true when
 // one of them handled it.
 bool XiFieldsEvent(XiObj* itf, XinEvent* event);

@@ -1,6 +1,7 @@
 #include "tests/xi/lib/xi_lib_fixture.h"
 #include "xi/lib/geometry.h"
 #include "xi/lib/object_setters.h"
+#include "xi/lib/text/field.h"
 #include "xin/geometry.h"
 
 namespace xi_test {
@@ -170,7 +171,11 @@ TEST_F(RelayoutTest, InterfaceFontChangeRecomputesPixelGeometry) {
     static_cast<XiBtnDef*>(b->type_def)->rect = {8, 8, 24, 80};
     XiObjDef* r = RectDef(def, 6, {});
     static_cast<XiRectDef*>(r->type_def)->rect = {32, 16, 48, 64};
+    XiObjDef* field = FieldDef(def, 7, {});
+    static_cast<XiFieldDef*>(field->type_def)->rect = {64, 8, 72, 120};
     XiObj* itf = Make(def);
+    const int32_t field_height = static_cast<XiFieldData*>(Child(itf, 2)->data)->rect.bottom -
+                                 static_cast<XiFieldData*>(Child(itf, 2)->data)->rect.top;
     XiFontHandle big;
     XiFontGet(big, 3, 20, false, false, false);
     xi_font_set(itf, big);
@@ -185,6 +190,9 @@ TEST_F(RelayoutTest, InterfaceFontChangeRecomputesPixelGeometry) {
     XiFuToPixelsRect(itf, &rect_expected);
     EXPECT_EQ(static_cast<XiRectData*>(Child(itf, 1)->data)->rect.bottom, rect_expected.bottom);
     EXPECT_EQ(CountEvents(itf, kXiEventMoved), 1) << "the rect hears it moved";
+    auto* f = static_cast<XiFieldData*>(Child(itf, 2)->data);
+    EXPECT_GT(f->rect.bottom - f->rect.top, field_height) << "the field takes the larger font";
+    EXPECT_EQ(f->stx->font.Get(), big.Get());
 }
 
 } // namespace
