@@ -357,14 +357,14 @@ TEST_F(TextEditorTest, ScrollBarThumbWheelAndProportion) {
     EXPECT_EQ(t->last_position, 500);
 
     XinEvent wheel = XinEventMake(XinEventMouseWheel);
-    wheel.v.wheel.delta = -120;
-    xi_text_event(t, &wheel, 0, nullptr);
-    EXPECT_EQ(t->first_line, 6) << "down by 3, no further than the last page";
-    wheel.v.wheel.delta = 120;
-    xi_text_event(t, &wheel, 0, nullptr);
-    xi_text_event(t, &wheel, 0, nullptr);
-    xi_text_event(t, &wheel, 0, nullptr);
-    EXPECT_EQ(t->first_line, 0);
+    struct Notch {
+        int32_t delta, first_line;
+    } const notches[] = {{120, 2}, {120, 0}, {0, 0}, {-120, 3}, {-120, 6}, {-120, 6}};
+    for (const Notch& n : notches) {
+        wheel.v.wheel.delta = n.delta;
+        EXPECT_EQ(xi_text_event(t, &wheel, 0, nullptr), 1);
+        EXPECT_EQ(t->first_line, n.first_line) << "after a notch of " << n.delta;
+    }
 
     XI_TEXT* few = Make(true, 10, 4, 200, true);
     xi_text_set(few, "a\nb\nc");
