@@ -261,7 +261,7 @@ void Finish(XiObj* itf, bool registered) {
     XiObjBitmapRelease(d->bitmap);
     d->bitmap = nullptr;
     d->font.Reset();
-    if (itf->parent)
+    if (itf->parent && XiObjChildIndex(itf) < itf->parent->nbr_children)
         XiObjRemoveChild(itf);
     XiTreeFree(itf);
 }

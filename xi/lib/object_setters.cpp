@@ -6,6 +6,7 @@
 #include "xi/lib/interface.h"
 #include "xi/lib/lib_init.h"
 #include "xi/lib/obj_services.h"
+#include "xi/lib/text/field.h"
 #include "xin/tips_mdi.h"
 #include "xin/xin.h"
 
@@ -87,6 +88,17 @@ XiColor* ColorSlot(XiObj* obj, int32_t part) {
     case XIT_TEXT: {
         auto* t = static_cast<XiTextData*>(obj->data);
         return part == 0 || part == 12 ? &t->fore_color : part == 1 ? &t->back_color : nullptr;
+    }
+    case XIT_FIELD: {
+        STX_RECORD* stx = static_cast<XiFieldData*>(obj->data)->stx;
+        if (!stx)
+            return nullptr;
+        uint32_t* parts[] = {&stx->fore_color,          &stx->back_color,
+                             &stx->border_light_color,  &stx->border_dark_color,
+                             &stx->active_fore_color,   &stx->disabled_fore_color,
+                             &stx->disabled_back_color, nullptr,
+                             &stx->active_back_color};
+        return part >= 0 && part <= 8 ? parts[part] : nullptr;
     }
     default:
         return nullptr;
@@ -179,6 +191,8 @@ void xi_font_set(XiObj* obj, const XiFontHandle& font) {
         auto* f = static_cast<XiFieldData*>(obj->data);
         f->font = font;
         f->font_set = 1;
+        if (f->stx)
+            stx_set_font(f->stx, font);
         InvalidateObj(obj);
         break;
     }
@@ -212,6 +226,8 @@ void xi_color_set(XiObj* obj, int32_t part, XiColor color) {
     XiColor* slot = ColorSlot(obj, part);
     if (!slot || !StoreColor(slot, color))
         return;
+    if (obj->type == XIT_FIELD)
+        stx_set_colors(static_cast<XiFieldData*>(obj->data)->stx);
     InvalidateColored(obj);
     if (obj->type == XIT_BTN) {
         auto* b = static_cast<XiBtnData*>(obj->data);

@@ -1,6 +1,7 @@
 #include "tests/xi/lib/xi_lib_fixture.h"
 #include "xi/lib/geometry.h"
 #include "xi/lib/object_setters.h"
+#include "xin/geometry.h"
 
 namespace xi_test {
 namespace {
@@ -184,6 +185,57 @@ TEST_F(RelayoutTest, InterfaceFontChangeRecomputesPixelGeometry) {
     XiFuToPixelsRect(itf, &rect_expected);
     EXPECT_EQ(static_cast<XiRectData*>(Child(itf, 1)->data)->rect.bottom, rect_expected.bottom);
     EXPECT_EQ(CountEvents(itf, kXiEventMoved), 1) << "the rect hears it moved";
+}
+
+} // namespace
+} // namespace xi_test
+
+namespace xi_test {
+namespace {
+
+TEST_F(ScrollTest, FocusedObjectScrollsIntoViewWithItsMargin) {
+    XiObj* itf = Scrollable();
+    XiItfData* d = XiItfDataOf(itf);
+    XiObjDef* below = Keep(ItfDef());
+    XiObj* target = xi_create(itf, RectDef(below, 9, {400, 10, 420, 60}));
+    ASSERT_NE(target, nullptr);
+    d->pos_v = 0;
+    d->offset_v = 0;
+    Events().clear();
+    XiObjScrollIntoView(target);
+    XiRect client{};
+    XinWindowClientRectGet(d->window, &client);
+    XiRect r = static_cast<XiRectData*>(target->data)->rect;
+    XiToWindowRect(d->window, &r);
+    EXPECT_GT(d->pos_v, 0);
+    EXPECT_LE(r.bottom, client.bottom) << "now visible";
+    EXPECT_GE(r.top, 0);
+    EXPECT_EQ(CountEvents(itf, kXiEventScroll), 2);
+    // Scrolling to a form or the interface itself does nothing.
+    const int32_t pos = d->pos_v;
+    XiObjScrollIntoView(itf);
+    EXPECT_EQ(d->pos_v, pos);
+}
+
+TEST_F(ScrollTest, CaretIsHiddenWhileDrawingAndShownAtItsTranslatedPlace) {
+    XiObj* itf = Scrollable();
+    XiItfData* d = XiItfDataOf(itf);
+    d->offset_v = 16;
+    d->window->caret_shown = 1; // as the window's focus has made it
+    XiCaretOn(d->window, 30, 100, 12, nullptr);
+    EXPECT_EQ(d->caret.on, 1);
+    EXPECT_EQ(d->window->caret_v, 84);
+    XiDrawBegin(d->window);
+    EXPECT_EQ(d->caret.suspend, 1);
+    XiCaretOn(d->window, 40, 110, 12, nullptr); // remembered, not shown while suspended
+    EXPECT_EQ(d->window->caret_h, 30);
+    XiDrawEnd(d->window);
+    EXPECT_EQ(d->caret.suspend, 0);
+    EXPECT_EQ(d->window->caret_h, 40);
+    EXPECT_EQ(d->window->caret_v, 94);
+    XiCaretOff(d->window);
+    EXPECT_EQ(d->caret.on, 0);
+    d->offset_v = 0;
 }
 
 } // namespace

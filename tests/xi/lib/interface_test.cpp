@@ -3,6 +3,7 @@
 #include "tests/xi/lib/xi_lib_fixture.h"
 #include "xi/lib/geometry.h"
 #include "xin/geometry.h"
+#include "xin/window_create.h"
 
 namespace xi_test {
 namespace {
@@ -184,6 +185,77 @@ TEST_F(InterfaceTest, OperationsQueueOnTheInterface) {
     EXPECT_EQ(XiItfDataOf(itf)->operations->GetCount(), 1);
     XiOperationQueueRun(XiItfDataOf(itf)->operations);
     EXPECT_EQ(runs, 1);
+}
+
+} // namespace
+} // namespace xi_test
+
+namespace xi_test {
+namespace {
+
+using AttachTest = XiLibTest;
+
+TEST_F(AttachTest, AnInterfaceAttachesToAnExistingWindow) {
+    XiRect wanted{0, 0, 100, 200};
+    XinWindowDef wd{};
+    wd.kind = 0;
+    wd.style = 2;
+    wd.rect = &wanted;
+    wd.title = "host";
+    wd.visible = 1;
+    wd.enabled = 1;
+    wd.title_bar = 1;
+    wd.handler = xi_event;
+    wd.parent = XinWindowMainFrameGet();
+    XinWindow* host = nullptr;
+    ASSERT_EQ(XinWindowCreate(&host, &wd), 1);
+    ASSERT_NE(host, nullptr);
+    EXPECT_FALSE(XiItfWindowKnown(host)) << "no interface was being created";
+    XiObjDef* def = ItfDef();
+    auto* id = static_cast<XiItfDef*>(def->type_def);
+    id->attach_window = host;
+    RectDef(def, 5, {0, 0, 30, 40});
+    XiObj* itf = Make(def, false);
+    ASSERT_NE(itf, nullptr);
+    XiItfData* d = XiItfDataOf(itf);
+    EXPECT_EQ(d->window, host);
+    EXPECT_EQ(XiItfFromWindow(host), itf);
+    EXPECT_EQ(d->create_state, 2);
+    EXPECT_EQ(d->repaint_after_create, 1);
+    EXPECT_EQ(itf->nbr_children, 1);
+    XiFlushDeferredEvents();
+    EXPECT_EQ(CountEvents(itf, kXiEventCreate), 1);
+    EXPECT_EQ(d->repaint_after_create, 0);
+    EXPECT_EQ(XiItfAtPoint({2000, 2000}), nullptr);
+    XiRect outer{};
+    XinWindowRectGet(host, &outer);
+    EXPECT_EQ(XiItfAtPoint({outer.top + 1, outer.left + 1}), itf);
+    xi_delete(itf);
+    plat::PumpUntilIdle();
+    EXPECT_FALSE(XiItfAlive(itf));
+    EXPECT_EQ(CountEvents(itf, kXiEventDestroy), 1);
+}
+
+} // namespace
+} // namespace xi_test
+
+namespace xi_test {
+namespace {
+
+using FailedCreationTest = XiLibTest;
+
+TEST_F(FailedCreationTest, AWindowThatCannotBeMadeGivesNullAndADestroyEvent) {
+    XiObjDef* def = ItfDef();
+    auto* id = static_cast<XiItfDef*>(def->type_def);
+    id->type_set = 1;
+    id->window_type = 4; // a docking window, which this native layer does not make
+    RectDef(def, 5, {0, 0, 10, 10});
+    const int32_t registered = XiItfRegisteredCount();
+    EXPECT_EQ(Make(def), nullptr);
+    EXPECT_EQ(XiItfRegisteredCount(), registered);
+    ASSERT_EQ(Events().size(), 1u);
+    EXPECT_EQ(Events()[0].type, kXiEventDestroy);
+    EXPECT_EQ(XiDeferredEventCount(), 0);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/test_answerer.h"
 #include "tests/xi/lib/xi_lib_fixture.h"
 #include "xi/lib/object_setters.h"
+#include "xi/lib/text/field.h"
 
 namespace xi_test {
 namespace {
@@ -46,18 +47,33 @@ TEST_F(ObjectSettersTest, ColourPartsByType) {
         int32_t part;
         const XiColor* slot;
     } const rows[] = {
-        {"line part 12 is its fore colour", 0, 12, &line->fore_color},
-        {"line part 1", 0, 1, &line->back_color},
-        {"rect part 2", 1, 2, &rect->color2},
-        {"rect part 3", 1, 3, &rect->color3},
-        {"text part 0", 2, 0, &text->fore_color},
-        {"button part 9", 3, 9, &button->color9},
-        {"button part 1", 3, 1, &button->colors[1]},
+        {"line colour part 12 is its fore colour", 0, 12, &line->fore_color},
+        {"line colour part 1", 0, 1, &line->back_color},
+        {"rect colour part 2", 1, 2, &rect->color2},
+        {"rect colour part 3", 1, 3, &rect->color3},
+        {"text colour part 0", 2, 0, &text->fore_color},
+        {"button colour part 9", 3, 9, &button->color9},
+        {"button colour part 1", 3, 1, &button->colors[1]},
     };
     XiColor next = 0x102030;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         xi_color_set(Child(itf, row.child), row.part, ++next);
+        EXPECT_EQ(*row.slot, next);
+    }
+    XiObjDef* field_def = Keep(ItfDef());
+    XiObj* field = xi_create(itf, FieldDef(field_def, 7, {70, 10, 90, 100}));
+    STX_RECORD* stx = static_cast<XiFieldData*>(field->data)->stx;
+    ASSERT_NE(stx, nullptr);
+    const Row field_rows[] = {
+        {"field colour part 0: its text colour", 0, 0, &stx->fore_color},
+        {"field colour part 1: its back colour", 0, 1, &stx->back_color},
+        {"field colour part 4: its focused text colour", 0, 4, &stx->active_fore_color},
+        {"field colour part 8: its focused back colour", 0, 8, &stx->active_back_color},
+    };
+    for (const Row& row : field_rows) {
+        SCOPED_TRACE(row.name);
+        xi_color_set(field, row.part, ++next);
         EXPECT_EQ(*row.slot, next);
     }
     const XiColor before = line->back_color;

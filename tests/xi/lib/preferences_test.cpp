@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "xi/lib/preferences.h"
+#include "xin/scroll_clipboard.h"
 
 namespace {
 
@@ -49,6 +50,22 @@ TEST_F(PreferencesTest, IndexOutsideTheTableReadsZeroAndWritesNothing) {
     }
     for (int32_t i = 0; i < kXiPrefCount; ++i)
         EXPECT_EQ(xi_get_pref(i), before[i]) << "entry " << i;
+}
+
+} // namespace
+
+namespace {
+
+TEST(SystemPreferencesTest, RefreshTakesColoursAndBarSizesFromTheSystem) {
+    XiPrefsReset();
+    XiRefreshSystemPrefs();
+    EXPECT_EQ(xi_get_pref(kXiPrefFace), static_cast<intptr_t>(XinColorSystemGet(2)));
+    EXPECT_EQ(xi_get_pref(kXiPrefItfBack3D), static_cast<intptr_t>(XinColorSystemGet(2)));
+    EXPECT_EQ(xi_get_pref(kXiPrefHighlight), static_cast<intptr_t>(XinColorSystemGet(3)));
+    EXPECT_EQ(xi_get_pref(kXiPrefDisabledText), static_cast<intptr_t>(XinColorSystemGet(6)));
+    EXPECT_EQ(xi_get_pref(kXiPrefVBarWidth), XinMetricGet(3));
+    EXPECT_EQ(xi_get_pref(kXiPrefHBarHeight), XinMetricGet(2));
+    XiPrefsReset();
 }
 
 } // namespace
