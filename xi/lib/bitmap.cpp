@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "xi/lib/geometry.h"
 #include "xi/lib/lib_init.h"
 #include "xin/app.h"
 #include "xin/drawing.h"
@@ -164,8 +165,15 @@ void xi_bitmap_draw(const XI_BITMAP* b, XinWindow* w, const XiRect* rect, const 
                     uint16_t visible_only) {
     if (!b || !rect)
         return;
-    XinWindowClipSet(w, clip);
-    const XiRect r = *rect;
+    // XI coordinates: the interface's scroll offsets apply to all of them.
+    XiClipSet(w, clip);
+    XiRect r = *rect;
+    XiToWindowRect(w, &r);
+    XiRect window_clip{};
+    if (clip) {
+        window_clip = *clip;
+        XiToWindowRect(w, &window_clip);
+    }
     const uint32_t mode = b->image ? b->mode : kXiBitmapNatural;
     if (mode == kXiBitmapNatural || mode == kXiBitmapPlain) {
         DrawNatural(b, w, r);
@@ -175,9 +183,9 @@ void xi_bitmap_draw(const XI_BITMAP* b, XinWindow* w, const XiRect* rect, const 
     } else {
         const ImageSize s = SizeOf(b);
         TileDraw draw{b, w, visible_only != 0};
-        xi_bitmap_tiles(r, s.width, s.height, clip, DrawTile, &draw);
+        xi_bitmap_tiles(r, s.width, s.height, clip ? &window_clip : nullptr, DrawTile, &draw);
     }
-    XinWindowClipSet(w, nullptr);
+    XiClipSet(w, nullptr);
 }
 
 void xi_init_once() {

@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,38 @@ TEST_F(TextEditorTest, TypingWrapsAndStopsAtTheMaximumLines) {
     EXPECT_EQ(t->line_count, 2);
     EXPECT_EQ(std::string(t->text).substr(0, 10), "aaaa bbbb ");
     EXPECT_LE(t->sel_end, static_cast<int32_t>(std::string(t->text).size()));
+}
+
+// Typing and deleting re-break only around the edit; the lines must come
+// out as a fresh break of the same text would give them.
+TEST_F(TextEditorTest, LinesAfterEditsMatchAFreshBreak) {
+    XI_TEXT* t = Make(true, 8, 4, 400);
+    XI_TEXT* fresh = Make(true, 8, 4, 400);
+    xi_text_set(t, "one two three four\nfive six seven eight nine ten eleven twelve");
+    xi_text_edit_start(t);
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    const char typed[] = "ab \r";
+    t->enter_new_line = 1;
+    for (int step = 0; step < 300; ++step) {
+        const int32_t len = static_cast<int32_t>(std::strlen(t->text));
+        const int32_t at = static_cast<int32_t>(next(static_cast<uint32_t>(len + 1)));
+        xi_text_selection_set(t, at, at, at, 1, 1, 1);
+        const uint32_t what = next(6);
+        if (what == 0)
+            Key(t, 8);
+        else if (what == 1)
+            Key(t, 0x7F);
+        else
+            Key(t, static_cast<uint8_t>(typed[next(4)]));
+        xi_text_set(fresh, t->text);
+        ASSERT_EQ(Starts(t), Starts(fresh)) << "step " << step << ": \"" << t->text << "\"";
+        for (int32_t i = 0; i < t->line_count; ++i)
+            ASSERT_EQ(t->lines[i].width, fresh->lines[i].width) << "step " << step << ", line " << i;
+    }
 }
 
 TEST_F(TextEditorTest, MovementKeysWithAndWithoutShift) {
@@ -357,14 +390,14 @@ TEST_F(TextEditorTest, ScrollBarThumbWheelAndProportion) {
     EXPECT_EQ(t->last_position, 500);
 
     XinEvent wheel = XinEventMake(XinEventMouseWheel);
-    wheel.v.wheel.delta = -120;
-    xi_text_event(t, &wheel, 0, nullptr);
-    EXPECT_EQ(t->first_line, 6) << "down by 3, no further than the last page";
-    wheel.v.wheel.delta = 120;
-    xi_text_event(t, &wheel, 0, nullptr);
-    xi_text_event(t, &wheel, 0, nullptr);
-    xi_text_event(t, &wheel, 0, nullptr);
-    EXPECT_EQ(t->first_line, 0);
+    struct Notch {
+        int32_t delta, first_line;
+    } const notches[] = {{120, 2}, {120, 0}, {0, 0}, {-120, 3}, {-120, 6}, {-120, 6}};
+    for (const Notch& n : notches) {
+        wheel.v.wheel.delta = n.delta;
+        EXPECT_EQ(xi_text_event(t, &wheel, 0, nullptr), 1);
+        EXPECT_EQ(t->first_line, n.first_line) << "after a notch of " << n.delta;
+    }
 
     XI_TEXT* few = Make(true, 10, 4, 200, true);
     xi_text_set(few, "a\nb\nc");

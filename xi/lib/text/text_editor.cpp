@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "xi/lib/text/text_editor_internal.h"
 #include "xi/lib/tree_memory.h"
@@ -270,14 +271,41 @@ int32_t BreakLine(XI_TEXT* t, int32_t pos, int32_t paragraph, int32_t estimate, 
     return next;
 }
 
-void WrapAll(XI_TEXT* t) {
-    t->line_count = 0;
+// The old lines an incremental re-break may take over: those that start
+// after the edit, moved by delta.
+struct OldLines {
+    std::vector<XiTextLine> lines;
+    int32_t from = 0; // the first old line that may be taken over
+    int32_t delta = 0, offset = 0;
+};
+
+// Takes over the old lines from the one that starts where a new line would
+// (at or after the edit); false when there is none.
+bool TakeOver(XI_TEXT* t, const OldLines& old, int32_t pos) {
+    if (pos < old.offset)
+        return false;
+    const int32_t lowest = std::max(old.offset, old.offset - old.delta);
+    for (size_t j = static_cast<size_t>(old.from); j < old.lines.size(); ++j) {
+        const XiTextLine& l = old.lines[j];
+        if (l.start < lowest || l.start + old.delta != pos)
+            continue;
+        for (size_t k = j; k < old.lines.size(); ++k)
+            if (!AddLine(t, old.lines[k].start + old.delta, old.lines[k].width))
+                return true;
+        return true;
+    }
+    return false;
+}
+
+// Breaks the text from pos on into lines after the ones kept.
+void WrapFrom(XI_TEXT* t, int32_t pos, const OldLines* old) {
     Measure(t);
     const int32_t average = AverageCharWidth(t);
     const int32_t estimate = std::max(1, average > 0 ? t->text_width / average : 1);
     const int32_t len = Length(t);
-    int32_t pos = 0;
     while (pos < len) {
+        if (old && TakeOver(t, *old, pos))
+            break;
         const char* nl =
             static_cast<const char*>(std::memchr(t->text + pos, '\n', static_cast<size_t>(len - pos)));
         const int32_t paragraph = nl ? static_cast<int32_t>(nl - (t->text + pos)) : len - pos;
@@ -309,12 +337,26 @@ void WrapAll(XI_TEXT* t) {
 
 } // namespace
 
-void xi_text_wrap(XI_TEXT* t, int32_t /*line*/, int32_t /*delta*/, int32_t /*offset*/) {
-    // Every edit re-breaks from the start: the lines before an edit come out
-    // the same, and the drawing compares lines with the saved state anyway.
+void xi_text_wrap(XI_TEXT* t, int32_t line, int32_t delta, int32_t offset) {
     if (!t->text)
         Reserve(t, 1, false);
-    WrapAll(t);
+    // A limit on the lines can move the cut anywhere: those texts break anew.
+    if (line < 0 || line >= t->line_count || t->max_lines > 0) {
+        t->line_count = 0;
+        WrapFrom(t, 0, nullptr);
+        return;
+    }
+    // An edit on a line can change where the line above it breaks, not
+    // the ones before; the lines after the edit come back once a new line
+    // starts where an old one did.
+    OldLines old;
+    old.lines.assign(t->lines, t->lines + t->line_count);
+    old.from = line;
+    old.delta = delta;
+    old.offset = offset;
+    const int32_t keep = std::max(0, line - 1);
+    t->line_count = keep;
+    WrapFrom(t, old.lines[static_cast<size_t>(keep)].start, &old);
 }
 
 XI_TEXT* xi_text_create(XinWindow* window, int32_t width, const XiFontHandle& font, void* parent,
@@ -529,8 +571,8 @@ void xi_text_insert(XI_TEXT* t, const char* value) {
     const int32_t caret = std::min(static_cast<int32_t>(at) + inserted, Length(t));
     if (t->editing) {
         t->sel_start = t->sel_end = t->anchor = caret;
-        const int32_t line = t->multi_line ? LineOf(t, old_start) : 0;
-        xi_text_update(t, 1, 1, line, inserted - (len - Length(t) + inserted), old_start);
+        // A replaced selection may hide a line start: the lines break anew.
+        xi_text_update(t, 1, 1, -1, 0, old_start);
     } else {
         t->sel_start = t->sel_end = t->anchor = caret;
         if (t->multi_line)
