@@ -8,6 +8,8 @@
 #include "xin/event.h"
 #include "xin/main_frame.h"
 #include "xin/window_record.h"
+#include "xin/tips_mdi.h"
+#include "xin/window_ops.h"
 
 // The native layer's calls under the names its callers above use, where
 // those differ from the native layer's own.
@@ -38,3 +40,12 @@ inline void XinThemeLibraryLoad() {
     XinThemeLoad();
 }
 inline int32_t& XinAppQuitFlag = XinQuitRequested;
+// Registers Alt + the character as a hot key of the window (letters and
+// digits only; others are ignored).
+inline void XinWindowMnemonicAdd(XinWindow* window, char character) {
+    XinWindowHotKeyAdd(window, character);
+}
+// Checks the checked window of the group (null: none) and unchecks the others.
+inline void XinRadioGroupSet(const XinWindow* checked, XinWindow* const* windows, int32_t count) {
+    XinRadioGroupCheck(checked, windows, count);
+}

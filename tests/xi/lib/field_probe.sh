@@ -1,0 +1,56 @@
+#!/bin/bash
+# Starts Xvfb on a display of its own and runs the field probe there; clicks
+# into the field, types "abc", BackSpace and Shift+Left with xdotool. The
+# probe must end with the text "ab" and the selection 1..2, and the screen
+# read back must show the selected character in exchanged colours.
+# Exits 77 (skipped) when the X tools are missing or Xvfb does not start.
+probe="$1"
+for tool in Xvfb xwininfo xdotool; do
+    command -v "$tool" >/dev/null || { echo "skip: $tool missing"; exit 77; }
+done
+work=$(mktemp -d)
+trap 'kill $xvfb $probe_pid 2>/dev/null; rm -rf "$work"' EXIT
+exec 3>"$work/displayfd"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+exec 3>&-
+for _ in $(seq 50); do
+    [ -s "$work/displayfd" ] && break
+    sleep 0.1
+done
+display=$(head -n1 "$work/displayfd")
+[ -n "$display" ] || { echo "skip: Xvfb did not start"; exit 77; }
+export DISPLAY=":$display" QT_QPA_PLATFORM=xcb
+unset QT_QPA_PLATFORMTHEME
+"$probe" >"$work/out" 2>"$work/probe.err" &
+probe_pid=$!
+for _ in $(seq 100); do
+    xwininfo -root -tree 2>/dev/null | grep -q '"XI-Field-Probe"' && grep -q '^field' "$work/out" && break
+    sleep 0.1
+done
+grep -q '^field' "$work/out" || { echo "probe window not found"; cat "$work/probe.err"; exit 1; }
+sleep 0.3
+read -r _ x y < <(grep '^field' "$work/out")
+xdotool mousemove "$x" "$y" click 1
+sleep 0.2
+xdotool type --delay 50 abc
+xdotool key --delay 50 BackSpace shift+Left
+for _ in $(seq 50); do
+    kill -0 $probe_pid 2>/dev/null || break
+    sleep 0.1
+done
+wait $probe_pid
+last=$(grep '^text' "$work/out" | tail -n1)
+if [ "$last" != "text ab 1 2" ]; then
+    echo "expected: text ab 1 2"
+    echo "got:      $last"
+    cat "$work/out" "$work/probe.err"
+    exit 1
+fi
+read -r _ selected plain < <(grep '^grab' "$work/out")
+if [ -z "$selected" ] || [ "$selected" -le "$plain" ] || [ "$selected" -lt 20 ]; then
+    echo "expected the selected cell mostly in the text colour: selected $selected, plain $plain"
+    cat "$work/out"
+    exit 1
+fi
+echo "ok: $last; grab $selected $plain"

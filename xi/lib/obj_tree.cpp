@@ -1,0 +1,1131 @@
+#include <algorithm>
+#include <cstring>
+
+#include "platform/mfc_wnd.h"
+#include "xi/lib/geometry.h"
+#include "xi/lib/interface.h"
+#include "xi/lib/lib_init.h"
+#include "xi/lib/obj_services.h"
+#include "xi/lib/object_events.h"
+#include "xi/lib/preferences.h"
+#include "xi/lib/xi_obj.h"
+#include "xin/app.h"
+#include "xin/button.h"
+#include "xin/geometry.h"
+#include "xin/tips_mdi.h"
+#include "xin/window_ops.h"
+#include "xin/xin.h"
+
+namespace {
+
+// Set while an interface's window is being destroyed: its child windows die
+// with it and nothing is left to invalidate.
+bool g_window_dying = false;
+
+constexpr int32_t kCheckBoxSize = 13;
+constexpr int32_t kRadioHeight = 12;
+constexpr int32_t kLabelGap = 5;
+constexpr int32_t kLabelInset = 18;
+
+bool IsZero(const XiRect& r) {
+    return r.top == 0 && r.left == 0 && r.bottom == 0 && r.right == 0;
+}
+
+bool IsZero(const XiPoint& a, const XiPoint& b) {
+    return a.vertical == 0 && a.horizontal == 0 && b.vertical == 0 && b.horizontal == 0;
+}
+
+XiRect Union(const XiRect& a, const XiRect& b) {
+    if (IsZero(a))
+        return b;
+    if (IsZero(b))
+        return a;
+    return {std::min(a.top, b.top), std::min(a.left, b.left), std::max(a.bottom, b.bottom),
+            std::max(a.right, b.right)};
+}
+
+XiRect Bounds(const XiPoint& a, const XiPoint& b) {
+    return {std::min(a.vertical, b.vertical), std::min(a.horizontal, b.horizontal),
+            std::max(a.vertical, b.vertical), std::max(a.horizontal, b.horizontal)};
+}
+
+// Both rectangles of an object from its definition: the pixel one when any
+// of its values is set (then converted to form units), else the form-unit one
+// converted to pixels.
+void BothRects(XiObj* itf, const XiRect& fu, const XiRect& px, XiRect* out_px, XiRect* out_fu) {
+    if (!IsZero(px)) {
+        *out_px = px;
+        *out_fu = px;
+        XiPixelsToFuRect(itf, out_fu);
+        return;
+    }
+    *out_fu = fu;
+    *out_px = fu;
+    XiFuToPixelsRect(itf, out_px);
+}
+
+void InvalidateIn(XiObj* obj, const XiRect& r) {
+    if (!g_window_dying)
+        XiInvalidate(XiObjWindow(obj), &r);
+}
+
+bool GrowChildren(XiObj* parent) {
+    const int32_t capacity = XiObjChildCapacity(parent);
+    if (parent->nbr_children < capacity)
+        return true;
+    const uint32_t bytes = static_cast<uint32_t>((capacity + kXiChildStep) * sizeof(XiObj*));
+    void* grown = parent->children ? XiTreeRealloc(parent->children, bytes) : XiTreeAlloc(bytes, parent);
+    if (!grown)
+        return false;
+    parent->children = static_cast<XiObj**>(grown);
+    return true;
+}
+
+// Puts "&" before the occurrence-th appearance of the mnemonic (bytes
+// compared exactly); an occurrence of 0 or past the last inserts nothing.
+void CopyWithMarker(char* out, const char* text, uint8_t mnemonic, uint16_t occurrence) {
+    int32_t seen = 0;
+    for (const char* p = text; *p; ++p) {
+        if (mnemonic && static_cast<uint8_t>(*p) == mnemonic && ++seen == occurrence)
+            *out++ = '&';
+        *out++ = *p;
+    }
+    *out = '\0';
+}
+
+void MnemonicRegister(XiObj* obj, uint8_t mnemonic) {
+    if (mnemonic)
+        XinWindowMnemonicAdd(XiObjWindow(obj), static_cast<char>(mnemonic));
+}
+
+bool ChildrenRejected(XiObj* obj, const XiObjDef* def, int32_t code) {
+    (void)obj;
+    if (def->nbr_children <= 0)
+        return false;
+    XiError(code);
+    return true;
+}
+
+// --- buttons -------------------------------------------------------------
+
+void ButtonCopyDef(XiBtnData* b, const XiBtnDef* bd, XiObj* obj) {
+    b->kind = bd->kind;
+    b->next_cid = bd->next_cid;
+    b->attrib = bd->attrib;
+    b->icon_rid = bd->icon_rid;
+    b->icon_ptr = bd->icon_ptr;
+    b->icon_extra = bd->icon_extra;
+    b->draw_option3 = bd->draw_option3;
+    b->draw_option4 = bd->draw_option4;
+    b->default_button = bd->default_button;
+    b->cancel_button = bd->cancel_button;
+    std::memcpy(b->colors, bd->colors, sizeof b->colors);
+    b->native_mode = bd->native_mode;
+    b->draw_option5 = bd->draw_option5;
+    b->checked = bd->checked;
+    b->mnemonic = bd->mnemonic;
+    b->mnemonic_occurrence = bd->mnemonic_occurrence;
+    b->draw_option6 = bd->thick_border ? 1 : bd->draw_option6;
+    b->color9 = bd->color9;
+    b->thick_border = bd->thick_border;
+    b->bitmap_down = XiObjBitmapRef(bd->bitmap_down);
+    b->bitmap_up = XiObjBitmapRef(bd->bitmap_up);
+    b->bitmap_disabled = XiObjBitmapRef(bd->bitmap_disabled);
+    b->bitmap_hover = XiObjBitmapRef(bd->bitmap_hover);
+    b->font = bd->font;
+    b->hover_sound = XiTreeStrDup(bd->hover_sound, obj);
+    b->text_left = bd->text_left;
+}
+
+void ButtonText(XiBtnData* b, const XiBtnDef* bd, XiObj* obj) {
+    const char* text = bd->text ? bd->text : "";
+    b->text = static_cast<char*>(XiTreeAlloc(static_cast<uint32_t>(std::strlen(text) + 2), obj));
+    if (!b->text)
+        return;
+    const bool marked = bd->kind <= kXiBtnRadio && bd->mnemonic;
+    CopyWithMarker(b->text, text, marked ? bd->mnemonic : 0, bd->mnemonic_occurrence);
+    MnemonicRegister(obj, bd->mnemonic);
+}
+
+void ButtonLabelLink(XiBtnData* b, const XiBtnDef* bd, XiObj* obj) {
+    if (bd->label_def) {
+        b->label_def = bd->label_def;
+        auto* td = static_cast<XiTextDef*>(bd->label_def->type_def);
+        td->label_of_obj = obj;
+        td->label_of_def = nullptr;
+    } else if (bd->label_obj) {
+        b->label_obj = bd->label_obj;
+        auto* td = static_cast<XiTextData*>(bd->label_obj->data);
+        td->button_obj = obj;
+        td->button_def = nullptr;
+    }
+}
+
+// The box of a labelled check box or radio button, and its label's rectangle.
+void ButtonLabelBox(XiBtnData* b, XiObj* obj) {
+    const bool linked = b->label_def || b->label_obj;
+    if (!linked || (b->kind != kXiBtnCheck && b->kind != kXiBtnRadio))
+        return;
+    const XiRect full = b->rect;
+    b->hit_rect = full;
+    XiRect label = full;
+    if (b->text_left) {
+        b->rect.left = full.right - kCheckBoxSize;
+        b->hit_rect.left = b->rect.left - kLabelGap;
+        label.right -= kLabelInset;
+    } else {
+        b->rect.right = full.left + kCheckBoxSize;
+        b->hit_rect.right = b->rect.right + kLabelGap;
+        label.left += kLabelInset;
+    }
+    const int32_t box = b->kind == kXiBtnCheck ? kCheckBoxSize : kRadioHeight;
+    b->rect.top += (full.bottom - full.top - box) / 2;
+    b->rect.bottom = b->rect.top + box;
+    if (b->label_def) {
+        static_cast<XiTextDef*>(b->label_def->type_def)->pixel_rect = label;
+    } else {
+        auto* td = static_cast<XiTextData*>(b->label_obj->data);
+        td->rect = label;
+        td->fu_rect = label;
+        XiPixelsToFuRect(obj->itf, &td->fu_rect);
+    }
+}
+
+void ButtonPlace(XiBtnData* b, const XiBtnDef* bd, XiObj* obj, XiObj* parent) {
+    BothRects(obj->itf, bd->rect, bd->pixel_rect, &b->rect, &b->fu_rect);
+    if (parent && parent->type == XIT_CONTAINER) {
+        auto* c = static_cast<XiContainerData*>(parent->data);
+        b->rect = XiContainerCellRect(c, parent->nbr_children);
+        b->packed = c->packed;
+    } else {
+        if (b->rect.top == b->rect.bottom)
+            b->rect.bottom = b->rect.top + static_cast<int32_t>(xi_get_pref(kXiPrefButtonHeight));
+        b->packed = 0;
+    }
+    ButtonLabelBox(b, obj);
+}
+
+CXinFont* NativeFontFor(const XiBtnData* b, XiObj* itf) {
+    if (b->font.IsSet())
+        return b->font->GetXinFont();
+    const XiItfData* d = XiItfDataOf(itf);
+    if (d && d->font.IsSet())
+        return d->font->GetXinFont();
+    XiFontHandle def;
+    XiFontGetDefault(def);
+    return def.IsSet() ? def->GetXinFont() : nullptr;
+}
+
+void ButtonNative(XiBtnData* b, XiObj* obj) {
+    XinWindow* parent_window = XiObjWindow(obj);
+    if (!XiNativeButton(obj) || !parent_window) {
+        InvalidateIn(obj, b->rect);
+        return;
+    }
+    XinButtonOptions options;
+    options.text = b->text;
+    options.rect = b->rect;
+    XiToWindowRect(parent_window, &options.rect);
+    options.is_default = b->default_button != 0;
+    options.text_left = b->text_left != 0;
+    options.visible = (b->attrib & kXiAttrVisible) != 0;
+    options.id = obj->cid;
+    options.handler = parent_window->handler;
+    const int32_t native_kind = b->kind == kXiBtnCheck                                ? 6
+                                : (b->kind == kXiBtnRadio || b->kind == kXiBtnRadio2) ? 5
+                                                                                      : 4;
+    XinWindow* window = nullptr;
+    if (!XinButtonCreate(&window, parent_window, native_kind, options) || !window)
+        return;
+    b->window = window;
+    (void)NativeFontFor(b, obj->itf);
+    if (b->kind == kXiBtnCheck && b->checked)
+        XinButtonCheckSet(window, 1);
+    if (!(b->attrib & kXiAttrEnabled))
+        XinWindowEnable(window, 0);
+}
+
+void CreateButton(XiObj* obj, XiObjDef* def, XiObj* parent) {
+    auto* bd = static_cast<XiBtnDef*>(def->type_def);
+    auto* b = XiTreeNew<XiBtnData>(obj);
+    if (!b || !bd)
+        return;
+    obj->data = b;
+    ButtonCopyDef(b, bd, obj);
+    ButtonText(b, bd, obj);
+    ButtonLabelLink(b, bd, obj);
+    ButtonPlace(b, bd, obj, parent);
+    ButtonNative(b, obj);
+    XiObjAddChild(obj, -1);
+    ChildrenRejected(obj, def, kXiErrButtonChildren);
+}
+
+// --- containers, forms, groups --------------------------------------------
+
+void CreateContainer(XiObj* obj, XiObjDef* def, uint16_t in_list) {
+    auto* cd = static_cast<XiContainerDef*>(def->type_def);
+    auto* c = XiTreeNew<XiContainerData>(obj);
+    if (!c || !cd)
+        return;
+    obj->data = c;
+    BothRects(obj->itf, cd->rect, cd->pixel_rect, &c->rect, &c->fu_rect);
+    c->next_cid = cd->next_cid;
+    XiContainerInit(c, cd, def->nbr_children);
+    int32_t longest = 0;
+    for (int16_t i = 0; i < def->nbr_children; ++i) {
+        const XiObjDef* child = def->children[i];
+        if (child->type != XIT_BTN) {
+            XiError(kXiErrContainerNotButton);
+            return;
+        }
+        const auto* bd = static_cast<const XiBtnDef*>(child->type_def);
+        if (i == 0)
+            c->kind = bd->kind;
+        else if (bd->kind != c->kind) {
+            XiError(kXiErrContainerMixed);
+            return;
+        }
+        longest = std::max<int32_t>(longest, bd->text ? static_cast<int32_t>(std::strlen(bd->text)) : 0);
+        for (XI_BITMAP* bitmap : {bd->bitmap_up, bd->bitmap_down, bd->bitmap_disabled, bd->bitmap_hover})
+            XiContainerAddBitmap(c, bitmap);
+    }
+    XiContainerLayout(c, obj->itf, longest);
+    XiObjAddChild(obj, -1);
+    XiObjCreateChildren(def, obj, in_list);
+}
+
+void CreateForm(XiObj* obj, XiObjDef* def) {
+    auto* f = XiTreeNew<XiFormData>(obj);
+    if (!f)
+        return;
+    obj->data = f;
+    f->attrib = kXiAttrVisible | kXiAttrEnabled;
+    if (def->type_def)
+        f->next_cid = static_cast<XiFormDef*>(def->type_def)->next_cid;
+    XiObjAddChild(obj, -1);
+    XiObjCreateChildren(def, obj, 0);
+}
+
+void CreateGroup(XiObj* obj, XiObjDef* def, uint16_t in_list) {
+    auto* g = XiTreeNew<XiGroupData>(obj);
+    if (!g)
+        return;
+    obj->data = g;
+    const auto* gd = static_cast<const XiGroupDef*>(def->type_def);
+    const int32_t count = gd ? std::max(gd->count, 0) : 0;
+    g->count = count;
+    if (count > 0) {
+        g->cids = static_cast<int32_t*>(XiTreeAlloc(static_cast<uint32_t>(count * sizeof(int32_t)), obj));
+        if (g->cids && gd->cids)
+            std::memcpy(g->cids, gd->cids, count * sizeof(int32_t));
+    }
+    XiObjAddChild(obj, -1);
+    XiObjCreateChildren(def, obj, in_list);
+}
+
+// --- static objects --------------------------------------------------------
+
+void CreateLine(XiObj* obj, XiObjDef* def) {
+    auto* ld = static_cast<XiLineDef*>(def->type_def);
+    auto* l = XiTreeNew<XiLineData>(obj);
+    if (!l || !ld)
+        return;
+    obj->data = l;
+    l->fore_color = ld->fore_color;
+    l->back_color = ld->back_color;
+    l->option = ld->option;
+    l->attrib = ld->attrib;
+    if (IsZero(ld->pixel_point1, ld->pixel_point2)) {
+        l->point1 = ld->point1;
+        l->point2 = ld->point2;
+        l->pixel_point1 = ld->point1;
+        l->pixel_point2 = ld->point2;
+        XiFuToPixels(obj->itf, &l->pixel_point1, 1);
+        XiFuToPixels(obj->itf, &l->pixel_point2, 1);
+    } else {
+        l->pixel_point1 = ld->pixel_point1;
+        l->pixel_point2 = ld->pixel_point2;
+        l->point1 = ld->pixel_point1;
+        l->point2 = ld->pixel_point2;
+        XiPixelsToFu(obj->itf, &l->point1, 1);
+        XiPixelsToFu(obj->itf, &l->point2, 1);
+    }
+    InvalidateIn(obj, Bounds(l->pixel_point1, l->pixel_point2));
+    XiObjAddChild(obj, -1);
+    ChildrenRejected(obj, def, kXiErrLineChildren);
+}
+
+void CreateRect(XiObj* obj, XiObjDef* def) {
+    auto* rd = static_cast<XiRectDef*>(def->type_def);
+    auto* r = XiTreeNew<XiRectData>(obj);
+    if (!r || !rd)
+        return;
+    obj->data = r;
+    r->fore_color = rd->fore_color;
+    r->back_color = rd->back_color;
+    r->color2 = rd->color2;
+    r->color3 = rd->color3;
+    r->option = rd->option;
+    r->attrib = rd->attrib;
+    r->bitmap = XiObjBitmapRef(rd->bitmap);
+    BothRects(obj->itf, rd->rect, rd->pixel_rect, &r->rect, &r->fu_rect);
+    InvalidateIn(obj, r->rect);
+    XiObjAddChild(obj, -1);
+    ChildrenRejected(obj, def, kXiErrRectChildren);
+}
+
+void TextLabelLink(XiTextData* t, const XiTextDef* td, XiObj* obj) {
+    if (td->label_of_def) {
+        t->button_def = td->label_of_def;
+        auto* bd = static_cast<XiBtnDef*>(td->label_of_def->type_def);
+        bd->label_obj = obj;
+        bd->label_def = nullptr;
+    } else if (td->label_of_obj) {
+        t->button_obj = td->label_of_obj;
+        auto* b = static_cast<XiBtnData*>(td->label_of_obj->data);
+        b->label_obj = obj;
+        b->label_def = nullptr;
+    }
+}
+
+void CreateText(XiObj* obj, XiObjDef* def) {
+    auto* td = static_cast<XiTextDef*>(def->type_def);
+    auto* t = XiTreeNew<XiTextData>(obj);
+    if (!t || !td)
+        return;
+    obj->data = t;
+    BothRects(obj->itf, td->rect, td->pixel_rect, &t->rect, &t->fu_rect);
+    t->attrib = td->attrib;
+    t->font = XiFontEmpty();
+    if (td->font.IsSet())
+        t->font = td->font;
+    t->text = XiTreeStrDup(td->text ? td->text : "", obj);
+    t->fore_color = td->fore_color;
+    t->back_color = td->back_color;
+    t->mnemonic = static_cast<uint8_t>(td->mnemonic);
+    t->mnemonic_occurrence = td->mnemonic_occurrence;
+    TextLabelLink(t, td, obj);
+    InvalidateIn(obj, t->rect);
+    XiObjAddChild(obj, -1);
+    ChildrenRejected(obj, def, kXiErrTextChildren);
+}
+
+void CreateSelfDrawn(XiObj* obj, XiObjDef* def) {
+    auto* sd = static_cast<XiSelfDrawnDef*>(def->type_def);
+    auto* s = XiTreeNew<XiSelfDrawnData>(obj);
+    if (!s || !sd)
+        return;
+    obj->data = s;
+    s->attrib = sd->attrib;
+    s->next_cid = sd->next_cid;
+    BothRects(obj->itf, sd->rect, sd->pixel_rect, &s->rect, &s->fu_rect);
+    InvalidateIn(obj, s->rect);
+    XiObjAddChild(obj, -1);
+}
+
+// --- fields, lists, columns: their rectangles and place in the tree --------
+
+void CreateField(XiObj* obj, XiObjDef* def) {
+    auto* fd = static_cast<XiFieldDef*>(def->type_def);
+    auto* f = XiTreeNew<XiFieldData>(obj);
+    if (!f || !fd)
+        return;
+    obj->data = f;
+    BothRects(obj->itf, fd->rect, fd->pixel_rect, &f->rect, &f->fu_rect);
+    f->attrib = fd->attrib;
+    f->next_cid = fd->next_cid;
+    f->font = fd->font;
+    f->font_set = fd->font.IsSet() ? 1 : 0;
+    XiFieldEditorCreate(obj, fd);
+    InvalidateIn(obj, f->rect);
+    XiObjAddChild(obj, -1);
+    ChildrenRejected(obj, def, kXiErrFieldChildren);
+}
+
+void CreateList(XiObj* obj, XiObjDef* def) {
+    auto* ld = static_cast<XiListDef*>(def->type_def);
+    auto* l = XiTreeNew<XiListData>(obj);
+    if (!l || !ld)
+        return;
+    obj->data = l;
+    BothRects(obj->itf, ld->rect, ld->pixel_rect, &l->rect, &l->fu_rect);
+    l->attrib = ld->attrib;
+    XiObjAddChild(obj, -1);
+    XiObjCreateChildren(def, obj, 1);
+}
+
+void CreateColumn(XiObj* obj, XiObjDef* def, XiObj* parent) {
+    auto* cd = static_cast<XiColumnDef*>(def->type_def);
+    auto* c = XiTreeNew<XiColumnData>(obj);
+    if (!c)
+        return;
+    obj->data = c;
+    if (cd) {
+        c->width = cd->width;
+        c->attrib = cd->attrib;
+    }
+    obj->column = parent ? parent->nbr_children : 0;
+    XiObjAddChild(obj, -1);
+    ChildrenRejected(obj, def, kXiErrColumnChildren);
+}
+
+// --- creation steps --------------------------------------------------------
+
+void TooltipWindowAndRect(XiObj* obj, XinWindow** window, XiRect* rect) {
+    *window = XiObjWindow(obj);
+    xi_get_rect(obj, rect);
+    if (obj->type != XIT_BTN)
+        return;
+    auto* b = static_cast<XiBtnData*>(obj->data);
+    if (b && b->window) {
+        XiRectMove(rect, -rect->top, -rect->left);
+        *window = b->window;
+    }
+}
+
+void TooltipAdd(XiObj* obj) {
+    if (obj->type == XIT_COLUMN || obj->type == XIT_ITF || !obj->help || !*obj->help)
+        return;
+    if (!(XiObjAttrib(obj) & kXiAttrVisible))
+        return;
+    XinWindow* window = nullptr;
+    XiRect rect{};
+    TooltipWindowAndRect(obj, &window, &rect);
+    if (window)
+        XinWindowTooltipAdd(window, static_cast<uint32_t>(obj->cid), rect, obj->help);
+}
+
+void TooltipRemove(XiObj* obj) {
+    if (obj->type == XIT_COLUMN || obj->type == XIT_ITF || !obj->help)
+        return;
+    if (!(XiObjAttrib(obj) & kXiAttrVisible))
+        return;
+    XinWindow* window = nullptr;
+    XiRect rect{};
+    TooltipWindowAndRect(obj, &window, &rect);
+    if (window)
+        XinWindowTooltipRemove(window, static_cast<uint32_t>(obj->cid));
+}
+
+// Widens the interface's virtual size to hold the definition's rectangle.
+void GrowVirtualSize(XiObj* itf, XiObjDef* def) {
+    XiItfData* d = XiItfDataOf(itf);
+    if (!d)
+        return;
+    XiRect r{};
+    xi_get_def_rect(def, &r);
+    XiPixelsToFuRect(itf, &r);
+    d->virtual_width = std::max(d->virtual_width, r.right);
+    d->virtual_height = std::max(d->virtual_height, r.bottom);
+}
+
+// Allocates the object and fills what every type shares.
+XiObj* NewObject(XiObj* parent, const XiObjDef* def) {
+    XiObj* obj = XiTreeNew<XiObj>(parent);
+    if (!obj)
+        return nullptr;
+    obj->key_state = 1;
+    obj->parent = parent;
+    obj->cid = def->cid;
+    obj->type = def->type;
+    obj->app_data = def->app_data;
+    obj->app_data2 = def->app_data2;
+    obj->name = XiTreeStrDup(def->name, obj);
+    obj->help = XiTreeStrDup(def->help, obj);
+    return obj;
+}
+
+bool Dispatch(XiObj* obj, XiObjDef* def, XiObj* parent, uint16_t in_list) {
+    switch (def->type) {
+    case XIT_BTN:
+        CreateButton(obj, def, parent);
+        return true;
+    case XIT_CONTAINER:
+        CreateContainer(obj, def, in_list);
+        return true;
+    case XIT_FORM:
+        CreateForm(obj, def);
+        return true;
+    case XIT_FIELD:
+        CreateField(obj, def);
+        return true;
+    case XIT_GROUP:
+        CreateGroup(obj, def, in_list);
+        return true;
+    case XIT_LINE:
+        CreateLine(obj, def);
+        return true;
+    case XIT_RECT:
+        CreateRect(obj, def);
+        return true;
+    case XIT_TEXT:
+        CreateText(obj, def);
+        return true;
+    case XIT_COLUMN:
+        CreateColumn(obj, def, parent);
+        return true;
+    case XIT_LIST:
+        CreateList(obj, def);
+        return true;
+    case XIT_SELF_DRAWN:
+        CreateSelfDrawn(obj, def);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// --- deletion --------------------------------------------------------------
+
+int16_t DeleteObject(XiObj* obj, bool recursive);
+
+void DeleteChildren(XiObj* obj) {
+    // Each child releases what it holds; the memory goes with obj's free.
+    for (int16_t i = 0; i < obj->nbr_children; ++i)
+        DeleteObject(obj->children[i], true);
+}
+
+// A native button's event core frees the window's record when the window
+// goes, so the window is destroyed directly: XinWindowDestroy would free
+// the record a second time.
+void DestroyNativeButton(XinWindow* window) {
+    if (window->native)
+        window->native->DestroyWindow();
+}
+
+void DeleteButton(XiObj* obj) {
+    auto* b = static_cast<XiBtnData*>(obj->data);
+    if (!b)
+        return;
+    if (b->window && !g_window_dying)
+        DestroyNativeButton(b->window);
+    else if (!b->window)
+        InvalidateIn(obj, b->rect);
+    b->window = nullptr;
+    for (XI_BITMAP** bitmap : {&b->bitmap_up, &b->bitmap_down, &b->bitmap_disabled, &b->bitmap_hover}) {
+        XiObjBitmapRelease(*bitmap);
+        *bitmap = nullptr;
+    }
+    XiItfData* d = XiItfDataOf(obj->itf);
+    if (d && d->hover_button == obj)
+        d->hover_button = nullptr;
+    b->font.Reset();
+}
+
+void DeleteLine(XiObj* obj) {
+    auto* l = static_cast<XiLineData*>(obj->data);
+    if (!l)
+        return;
+    XiRect r = Bounds(l->pixel_point1, l->pixel_point2);
+    r = {r.top - 1, r.left - 1, r.bottom + 3, r.right + 3};
+    InvalidateIn(obj, r);
+}
+
+bool DeleteByType(XiObj* obj) {
+    XiRect r{};
+    switch (obj->type) {
+    case XIT_BTN:
+        DeleteButton(obj);
+        return true;
+    case XIT_CONTAINER:
+    case XIT_FORM:
+    case XIT_GROUP:
+        DeleteChildren(obj);
+        return true;
+    case XIT_FIELD:
+        InvalidateIn(obj, *xi_get_rect(obj, &r));
+        if (auto* f = static_cast<XiFieldData*>(obj->data)) {
+            XiFieldEditorDelete(obj, g_window_dying);
+            f->font.Reset();
+        }
+        return true;
+    case XIT_LINE:
+        DeleteLine(obj);
+        return true;
+    case XIT_RECT:
+        if (auto* rd = static_cast<XiRectData*>(obj->data)) {
+            InvalidateIn(obj, rd->rect);
+            XiObjBitmapRelease(rd->bitmap);
+            rd->bitmap = nullptr;
+        }
+        return true;
+    case XIT_TEXT:
+        if (auto* t = static_cast<XiTextData*>(obj->data)) {
+            InvalidateIn(obj, t->rect);
+            t->font.Reset();
+        }
+        return true;
+    case XIT_COLUMN:
+        return true;
+    case XIT_LIST:
+        DeleteChildren(obj);
+        return true;
+    case XIT_SELF_DRAWN:
+        InvalidateIn(obj, *xi_get_rect(obj, &r));
+        return true;
+    default:
+        XiError(kXiErrDeleteType);
+        return false;
+    }
+}
+
+int16_t DeleteObject(XiObj* obj, bool recursive) {
+    if (!obj)
+        return 0;
+    if (obj->type == XIT_ITF && !recursive) {
+        XiItfDelete(obj);
+        return 1;
+    }
+    if (XiItfData* d = XiItfDataOf(obj->itf)) {
+        if (d->focus == obj)
+            d->focus = obj->itf;
+        if (d->mouse_obj == obj)
+            d->mouse_obj = nullptr;
+    }
+    TooltipRemove(obj);
+    if (!DeleteByType(obj))
+        return 0;
+    if (recursive)
+        return 1;
+    XiObjRemoveChild(obj);
+    XiTreeFree(obj);
+    return 1;
+}
+
+} // namespace
+
+void XiError(int32_t code) {
+    XinError(code, 1, 0);
+}
+
+char* XiTreeStrDup(const char* text, void* parent) {
+    if (!text)
+        return nullptr;
+    const size_t n = std::strlen(text) + 1;
+    char* copy = static_cast<char*>(XiTreeAlloc(static_cast<uint32_t>(n), parent));
+    if (copy)
+        std::memcpy(copy, text, n);
+    return copy;
+}
+
+XiObj* xi_create(XiObj* parent, XiObjDef* def, uint16_t in_list) {
+    if (!def)
+        return nullptr;
+    if (!XiIsInitialised())
+        XiInit();
+    if (def->type != XIT_ITF && !parent) {
+        XiError(kXiErrCreateType);
+        return nullptr;
+    }
+    if (def->type == XIT_CELL || def->type == XIT_ROW || def->type < 0 || def->type > XIT_SELF_DRAWN) {
+        XiError(kXiErrCreateType);
+        return nullptr;
+    }
+    XiObj* obj = NewObject(parent, def);
+    if (!obj)
+        return nullptr;
+    if (def->type == XIT_ITF) {
+        obj->itf = obj;
+        if (!XiItfCreate(obj, def)) {
+            XiItfCreateFailed(obj);
+            return nullptr;
+        }
+        return obj;
+    }
+    obj->itf = parent->itf;
+    GrowVirtualSize(obj->itf, def);
+    Dispatch(obj, def, parent, in_list);
+    TooltipAdd(obj);
+    return obj;
+}
+
+int16_t xi_delete(XiObj* obj) {
+    return DeleteObject(obj, false);
+}
+
+void XiObjReleaseTree(XiObj* obj) {
+    if (!obj)
+        return;
+    const bool outer = g_window_dying;
+    g_window_dying = true;
+    if (obj->type == XIT_ITF) {
+        for (int16_t i = 0; i < obj->nbr_children; ++i)
+            DeleteObject(obj->children[i], true);
+    } else {
+        DeleteObject(obj, true);
+    }
+    g_window_dying = outer;
+}
+
+int32_t XiObjChildCapacity(const XiObj* obj) {
+    return (obj->nbr_children + kXiChildStep - 1) / kXiChildStep * kXiChildStep;
+}
+
+XiObj* XiObjAddChild(XiObj* obj, int32_t position) {
+    XiObj* parent = obj->parent;
+    if (!parent)
+        return nullptr;
+    if (!GrowChildren(parent))
+        return parent;
+    const int32_t n = parent->nbr_children;
+    const int32_t at = position < 0 || position > n ? n : position;
+    for (int32_t i = n; i > at; --i)
+        parent->children[i] = parent->children[i - 1];
+    parent->children[at] = obj;
+    parent->nbr_children = static_cast<int16_t>(n + 1);
+    return parent;
+}
+
+void XiObjCreateChildren(XiObjDef* def, XiObj* obj, uint16_t in_list) {
+    for (int16_t i = 0; i < def->nbr_children; ++i)
+        xi_create(obj, def->children[i], in_list);
+}
+
+void XiObjRemoveChild(XiObj* obj) {
+    XiObj* parent = obj->parent;
+    if (!parent)
+        return;
+    int32_t i = 0;
+    while (i < parent->nbr_children && parent->children[i] != obj)
+        ++i;
+    if (i == parent->nbr_children) {
+        XiError(kXiErrDeleteNotChild);
+        return;
+    }
+    for (; i + 1 < parent->nbr_children; ++i)
+        parent->children[i] = parent->children[i + 1];
+    parent->nbr_children = static_cast<int16_t>(parent->nbr_children - 1);
+}
+
+int32_t XiObjChildIndex(const XiObj* obj) {
+    if (obj->type == XIT_COLUMN)
+        return obj->column;
+    const XiObj* parent = obj->parent;
+    if (!parent)
+        return 0;
+    int32_t i = 0;
+    while (i < parent->nbr_children && parent->children[i] != obj)
+        ++i;
+    return i;
+}
+
+uint32_t XiObjAttrib(const XiObj* obj) {
+    if (!obj || !obj->data)
+        return 0;
+    switch (obj->type) {
+    case XIT_BTN:
+        return static_cast<const XiBtnData*>(obj->data)->attrib;
+    case XIT_FORM:
+        return static_cast<const XiFormData*>(obj->data)->attrib;
+    case XIT_FIELD:
+        return static_cast<const XiFieldData*>(obj->data)->attrib;
+    case XIT_LINE:
+        return static_cast<const XiLineData*>(obj->data)->attrib;
+    case XIT_RECT:
+        return static_cast<const XiRectData*>(obj->data)->attrib;
+    case XIT_TEXT:
+        return static_cast<const XiTextData*>(obj->data)->attrib;
+    case XIT_SELF_DRAWN:
+        return static_cast<const XiSelfDrawnData*>(obj->data)->attrib;
+    case XIT_LIST:
+        return static_cast<const XiListData*>(obj->data)->attrib;
+    case XIT_COLUMN:
+        return static_cast<const XiColumnData*>(obj->data)->attrib;
+    case XIT_CONTAINER:
+    case XIT_ITF:
+        return kXiAttrVisible | kXiAttrEnabled;
+    default:
+        return 0;
+    }
+}
+
+XiRect* xi_get_rect(XiObj* obj, XiRect* out) {
+    *out = XiRect{};
+    if (!obj)
+        return out;
+    switch (obj->type) {
+    case XIT_BTN:
+        *out = static_cast<XiBtnData*>(obj->data)->rect;
+        break;
+    case XIT_CONTAINER:
+        *out = static_cast<XiContainerData*>(obj->data)->rect;
+        break;
+    case XIT_FIELD:
+        *out = static_cast<XiFieldData*>(obj->data)->rect;
+        break;
+    case XIT_LINE: {
+        const auto* l = static_cast<XiLineData*>(obj->data);
+        *out = Bounds(l->pixel_point1, l->pixel_point2);
+        break;
+    }
+    case XIT_RECT:
+        *out = static_cast<XiRectData*>(obj->data)->rect;
+        break;
+    case XIT_TEXT:
+        *out = static_cast<XiTextData*>(obj->data)->rect;
+        break;
+    case XIT_SELF_DRAWN:
+        *out = static_cast<XiSelfDrawnData*>(obj->data)->rect;
+        break;
+    case XIT_LIST:
+        *out = static_cast<XiListData*>(obj->data)->rect;
+        break;
+    case XIT_FORM:
+    case XIT_GROUP:
+    case XIT_ITF:
+        for (int16_t i = 0; i < obj->nbr_children; ++i) {
+            XiRect child{};
+            *out = Union(*out, *xi_get_rect(obj->children[i], &child));
+        }
+        break;
+    case XIT_COLUMN:
+        break;
+    default:
+        XiError(kXiErrGetRectType);
+        break;
+    }
+    return out;
+}
+
+namespace {
+
+XiRect DefRectOf(const XiObjDef* def, const XiRect& fu, const XiRect& px) {
+    if (!IsZero(px))
+        return px;
+    XiFontHandle font;
+    XiDefFont(font, def);
+    XiPoint p[2] = {{fu.top, fu.left}, {fu.bottom, fu.right}};
+    XiFuToPixelsWithFont(font.Get(), p, 2);
+    return {p[0].vertical, p[0].horizontal, p[1].vertical, p[1].horizontal};
+}
+
+XiRect DefLineRect(const XiObjDef* def, const XiLineDef* ld) {
+    if (!IsZero(ld->pixel_point1, ld->pixel_point2))
+        return Bounds(ld->pixel_point1, ld->pixel_point2);
+    XiFontHandle font;
+    XiDefFont(font, def);
+    XiPoint p[2] = {ld->point1, ld->point2};
+    XiFuToPixelsWithFont(font.Get(), p, 2);
+    return Bounds(p[0], p[1]);
+}
+
+XiRect DefChildrenRect(XiObjDef* def) {
+    XiRect all{};
+    for (int16_t i = 0; i < def->nbr_children; ++i) {
+        XiRect child{};
+        all = Union(all, *xi_get_def_rect(def->children[i], &child));
+    }
+    return all;
+}
+
+XiRect DefItfRect(XiObjDef* def) {
+    XiRect r = DefChildrenRect(def);
+    const auto* id = static_cast<const XiItfDef*>(def->type_def);
+    const bool own = id && id->own_margins;
+    XiPoint margin{own ? id->margin_v : static_cast<int32_t>(xi_get_pref(kXiPrefItfMarginV)),
+                   own ? id->margin_h : static_cast<int32_t>(xi_get_pref(kXiPrefItfMarginH))};
+    XiFontHandle font;
+    XiDefFont(font, def);
+    XiFuToPixelsWithFont(font.Get(), &margin, 1);
+    r.bottom += margin.vertical;
+    r.right += margin.horizontal;
+    return r;
+}
+
+} // namespace
+
+XiRect* xi_get_def_rect(XiObjDef* def, XiRect* out) {
+    *out = XiRect{};
+    const void* td = def->type_def;
+    switch (def->type) {
+    case XIT_BTN:
+        if (td)
+            *out = DefRectOf(def, static_cast<const XiBtnDef*>(td)->rect,
+                             static_cast<const XiBtnDef*>(td)->pixel_rect);
+        break;
+    case XIT_CONTAINER:
+        if (td)
+            *out = DefRectOf(def, static_cast<const XiContainerDef*>(td)->rect,
+                             static_cast<const XiContainerDef*>(td)->pixel_rect);
+        break;
+    case XIT_FIELD:
+        if (td)
+            *out = DefRectOf(def, static_cast<const XiFieldDef*>(td)->rect,
+                             static_cast<const XiFieldDef*>(td)->pixel_rect);
+        break;
+    case XIT_RECT:
+        if (td)
+            *out = DefRectOf(def, static_cast<const XiRectDef*>(td)->rect,
+                             static_cast<const XiRectDef*>(td)->pixel_rect);
+        break;
+    case XIT_TEXT:
+        if (td)
+            *out = DefRectOf(def, static_cast<const XiTextDef*>(td)->rect,
+                             static_cast<const XiTextDef*>(td)->pixel_rect);
+        break;
+    case XIT_SELF_DRAWN:
+        if (td)
+            *out = DefRectOf(def, static_cast<const XiSelfDrawnDef*>(td)->rect,
+                             static_cast<const XiSelfDrawnDef*>(td)->pixel_rect);
+        break;
+    case XIT_LIST:
+        if (td)
+            *out = DefRectOf(def, static_cast<const XiListDef*>(td)->rect,
+                             static_cast<const XiListDef*>(td)->pixel_rect);
+        break;
+    case XIT_LINE:
+        if (td)
+            *out = DefLineRect(def, static_cast<const XiLineDef*>(td));
+        break;
+    case XIT_FORM:
+    case XIT_GROUP:
+        *out = DefChildrenRect(def);
+        break;
+    case XIT_ITF:
+        *out = DefItfRect(def);
+        break;
+    case XIT_COLUMN:
+        break;
+    default:
+        XiError(kXiErrDefRectType);
+        break;
+    }
+    return out;
+}
+
+void XiDefFont(XiFontHandle& out, const XiObjDef* def) {
+    for (const XiObjDef* d = def; d; d = d->parent) {
+        const void* td = d->type_def;
+        if (!td)
+            continue;
+        const XiFontHandle* own = nullptr;
+        switch (d->type) {
+        case XIT_FIELD:
+            own = &static_cast<const XiFieldDef*>(td)->font;
+            break;
+        case XIT_TEXT:
+            own = &static_cast<const XiTextDef*>(td)->font;
+            break;
+        case XIT_ITF:
+            own = &static_cast<const XiItfDef*>(td)->font;
+            break;
+        case XIT_LIST:
+            own = &static_cast<const XiListDef*>(td)->font;
+            break;
+        default:
+            break;
+        }
+        if (own && own->IsSet()) {
+            out = *own;
+            return;
+        }
+    }
+    XiFontGetDefault(out);
+}
+
+void XiDefFree(XiObjDef* def) {
+    if (!def)
+        return;
+    for (int16_t i = 0; i < def->nbr_children; ++i)
+        XiDefFree(def->children[i]);
+    if (void* td = def->type_def) {
+        switch (def->type) {
+        case XIT_BTN:
+            static_cast<XiBtnDef*>(td)->font.Reset();
+            break;
+        case XIT_TEXT:
+            static_cast<XiTextDef*>(td)->font.Reset();
+            break;
+        case XIT_FIELD:
+            static_cast<XiFieldDef*>(td)->font.Reset();
+            break;
+        case XIT_LIST:
+            static_cast<XiListDef*>(td)->font.Reset();
+            break;
+        case XIT_ITF:
+            static_cast<XiItfDef*>(td)->font.Reset();
+            break;
+        default:
+            break;
+        }
+    }
+    if (!def->parent)
+        XiTreeFree(def);
+}
+
+XinWindow* XiObjWindow(const XiObj* obj) {
+    const XiItfData* d = obj ? XiItfDataOf(obj->itf) : nullptr;
+    return d ? d->window : nullptr;
+}
+
+void XiItfRelayout(XiObj* obj) {
+    XiObj* itf = obj->itf;
+    switch (obj->type) {
+    case XIT_ITF:
+        XiItfMeasureCell(obj);
+        break;
+    case XIT_BTN: {
+        auto* b = static_cast<XiBtnData*>(obj->data);
+        if (obj->parent && obj->parent->type == XIT_CONTAINER)
+            break;
+        b->rect = b->fu_rect;
+        XiFuToPixelsRect(itf, &b->rect);
+        if (b->window) {
+            XiRect r = b->rect;
+            XiToWindowRect(XiObjWindow(obj), &r);
+            XinWindowRectSet(b->window, &r);
+        }
+        break;
+    }
+    case XIT_CONTAINER: {
+        auto* c = static_cast<XiContainerData*>(obj->data);
+        c->rect = c->fu_rect;
+        XiFuToPixelsRect(itf, &c->rect);
+        int32_t longest = 0;
+        for (int16_t i = 0; i < obj->nbr_children; ++i) {
+            const char* text = static_cast<XiBtnData*>(obj->children[i]->data)->text;
+            longest = std::max<int32_t>(longest, text ? static_cast<int32_t>(std::strlen(text)) : 0);
+        }
+        XiContainerLayout(c, itf, longest);
+        for (int16_t i = 0; i < obj->nbr_children; ++i)
+            static_cast<XiBtnData*>(obj->children[i]->data)->rect = XiContainerCellRect(c, i);
+        break;
+    }
+    case XIT_FIELD: {
+        auto* f = static_cast<XiFieldData*>(obj->data);
+        if (!f->font_set)
+            XiFieldEditorRelayout(obj);
+        break;
+    }
+    case XIT_LINE: {
+        auto* l = static_cast<XiLineData*>(obj->data);
+        l->pixel_point1 = l->point1;
+        l->pixel_point2 = l->point2;
+        XiFuToPixels(itf, &l->pixel_point1, 1);
+        XiFuToPixels(itf, &l->pixel_point2, 1);
+        break;
+    }
+    case XIT_RECT:
+    case XIT_TEXT:
+    case XIT_SELF_DRAWN: {
+        XiRect* px = obj->type == XIT_RECT   ? &static_cast<XiRectData*>(obj->data)->rect
+                     : obj->type == XIT_TEXT ? &static_cast<XiTextData*>(obj->data)->rect
+                                             : &static_cast<XiSelfDrawnData*>(obj->data)->rect;
+        *px = px[1]; // the form-unit rectangle follows the pixel one
+        XiFuToPixelsRect(itf, px);
+        if (obj->type != XIT_TEXT) {
+            XiEvent e{};
+            e.type = kXiEventMoved;
+            e.obj = obj;
+            e.v.moved.rect = *px;
+            XiToWindowRect(XiObjWindow(obj), &e.v.moved.rect);
+            XiEventCallbackDispatch(itf, &e);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    for (int16_t i = 0; i < obj->nbr_children; ++i)
+        XiItfRelayout(obj->children[i]);
+}

@@ -1,0 +1,129 @@
+#include "xi/lib/object_events.h"
+
+#include "xi/lib/geometry.h"
+#include "xi/lib/preferences.h"
+#include "xi/lib/text/field.h"
+
+namespace {
+
+constexpr uint16_t kDefaultBufSize = 256;
+
+STX_RECORD* EditorOf(const XiObj* obj) {
+    if (!obj || obj->type != XIT_FIELD || !obj->data)
+        return nullptr;
+    return static_cast<const XiFieldData*>(obj->data)->stx;
+}
+
+// The field tells its owner what happened; a wish for the focus moves it.
+void FieldCallback(STX_EVENT* event) {
+    if (event->type != kStxWantsFocus)
+        return;
+    XiObj* field = stx_get_field_obj(event->stx);
+    if (!field || !xi_focus_move(field, 1, 0, 0, 3))
+        event->refused = 1;
+}
+
+// The first field (depth first) whose editor handles a mouse press.
+bool PressField(XiObj* obj, XinEvent* event) {
+    if (STX_RECORD* stx = EditorOf(obj))
+        return stx_event(stx, event) != 0;
+    for (int16_t i = 0; i < obj->nbr_children; ++i) {
+        if (PressField(obj->children[i], event))
+            return true;
+    }
+    return false;
+}
+
+void PaintFields(XiObj* obj, XinEvent* event) {
+    if (STX_RECORD* stx = EditorOf(obj)) {
+        stx_event(stx, event);
+        return;
+    }
+    for (int16_t i = 0; i < obj->nbr_children; ++i)
+        PaintFields(obj->children[i], event);
+}
+
+} // namespace
+
+void XiFieldEditorCreate(XiObj* field, const XiFieldDef* def) {
+    auto* f = static_cast<XiFieldData*>(field->data);
+    XinWindow* window = XiObjWindow(field);
+    if (!window)
+        return;
+    STX_DEF sd{};
+    sd.id = static_cast<uint32_t>(field->cid);
+    sd.top = f->rect.top;
+    sd.left = f->rect.left;
+    sd.width = f->rect.right - f->rect.left;
+    sd.attrib = def->attrib;
+    sd.buf_size = def->buf_size ? def->buf_size : kDefaultBufSize;
+    if (def->font.IsSet())
+        sd.font = def->font;
+    else if (const XiItfData* d = XiItfDataOf(field->itf))
+        sd.font = d->font;
+    sd.fore_color = def->fore_color;
+    sd.back_color = def->back_color ? def->back_color : 0xFFFFFF;
+    sd.active_fore_color = sd.fore_color;
+    sd.active_back_color = sd.back_color;
+    sd.disabled_fore_color = static_cast<uint32_t>(xi_get_pref(kXiPrefDisabledText));
+    sd.disabled_back_color = sd.back_color;
+    sd.border_light_color = static_cast<uint32_t>(xi_get_pref(kXiPrefHighlight));
+    sd.border_dark_color = static_cast<uint32_t>(xi_get_pref(kXiPrefShadow));
+    sd.callback = FieldCallback;
+    sd.field_obj = field;
+    sd.xi_obj = field;
+    sd.parent = field;
+    sd.border_3d = def->border_3d;
+    sd.auto_tab = def->auto_tab;
+    XiRect button{};
+    f->stx = stx_create(window, &sd, &button);
+    if (f->stx)
+        f->rect = f->stx->rect;
+}
+
+void XiFieldEditorDelete(XiObj* field, bool window_dying) {
+    auto* f = static_cast<XiFieldData*>(field->data);
+    if (!f->stx)
+        return;
+    if (window_dying)
+        f->stx->window = nullptr; // nothing left to redraw
+    if (window_dying && f->stx->focused)
+        f->stx->focused = 0;
+    stx_delete(f->stx);
+    f->stx = nullptr;
+}
+
+void XiFieldEditorRelayout(XiObj* field) {
+    auto* f = static_cast<XiFieldData*>(field->data);
+    f->rect = f->fu_rect;
+    XiFuToPixelsRect(field->itf, &f->rect);
+    if (!f->stx)
+        return;
+    if (const XiItfData* d = XiItfDataOf(field->itf))
+        stx_set_font(f->stx, d->font);
+    XiRect button{};
+    stx_set_rect(XiObjWindow(field), f->stx, &f->rect, &button);
+    f->rect = f->stx->rect;
+}
+
+bool XiFieldsEvent(XiObj* itf, XinEvent* event) {
+    XiItfData* d = XiItfDataOf(itf);
+    if (!d)
+        return false;
+    switch (event->type) {
+    case XinEventUpdate:
+        PaintFields(itf, event);
+        return false;
+    case XinEventMouseDown:
+    case XinEventMouseDouble:
+        return PressField(itf, event);
+    case XinEventMouseUp:
+    case XinEventMouseMove:
+    case XinEventCharacter:
+        if (STX_RECORD* stx = EditorOf(d->focus))
+            return stx_event(stx, event) != 0;
+        return false;
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,354 @@
+#pragma once
+
+#include <cstdint>
+#include <new>
+
+#include "core/geometry.h"
+#include "xi/lib/font.h"
+#include "xi/lib/tree_memory.h"
+
+// The XI object tree: every visible thing of an interface window is an XI
+// object, a plain record in tree memory under its parent object, with its
+// type's data record, private texts and child array allocated under the
+// object, so freeing an object frees its whole subtree. Objects are made
+// from a tree of definition records (XiObjDef, also in tree memory) by
+// xi_create and removed by xi_delete. Fonts and bitmaps that records hold
+// are counted and released explicitly on deletion. GUI thread only.
+
+struct XI_BITMAP;
+struct STX_RECORD;
+struct XinWindow;
+struct XiItfData;
+
+using XiColor = uint32_t;
+
+enum XiObjType : int32_t {
+    XIT_BTN = 0,
+    XIT_CONTAINER = 1,
+    XIT_FORM = 2,
+    XIT_FIELD = 3,
+    XIT_GROUP = 4,
+    XIT_LINE = 5,
+    XIT_RECT = 6,
+    XIT_TEXT = 7,
+    XIT_CELL = 8,
+    XIT_COLUMN = 9,
+    XIT_ITF = 10,
+    XIT_LIST = 11,
+    XIT_ROW = 12,
+    XIT_SELF_DRAWN = 13,
+};
+
+// Attribute bits this family reads.
+constexpr uint32_t kXiAttrEnabled = 0x1;
+constexpr uint32_t kXiAttrVisible = 0x40;
+constexpr uint32_t kXiAttrPassword = 0x800;
+
+// Button kinds: 0 push, 1 check box, 2 radio, 3 second radio style, 4 and 5
+// always drawn by XI (5 also a radio).
+enum XiButtonKind : int32_t {
+    kXiBtnPush = 0,
+    kXiBtnCheck = 1,
+    kXiBtnRadio = 2,
+    kXiBtnRadio2 = 3,
+    kXiBtnDrawn4 = 4,
+    kXiBtnDrawn5 = 5,
+};
+
+// Error codes of the object tree.
+enum XiTreeError : int32_t {
+    kXiErrDeleteNotChild = 20001,
+    kXiErrContainerNotButton = 20012,
+    kXiErrContainerMixed = 20013,
+    kXiErrCreateType = 20016,
+    kXiErrDeleteType = 20017,
+    kXiErrDefRectType = 20019,
+    kXiErrGetRectType = 20021,
+    kXiErrRectChildren = 20050,
+    kXiErrLineChildren = 20051,
+    kXiErrButtonChildren = 20052,
+    kXiErrFieldChildren = 20053,
+    kXiErrTextChildren = 20055,
+    kXiErrColumnChildren = 20056,
+};
+
+// Children arrays grow in steps of this many slots.
+constexpr int16_t kXiChildStep = 10;
+
+struct XiObj {
+    int32_t cid;
+    XiObj* itf; // the owning interface; an interface points to itself
+    XiObj* parent;
+    int32_t type; // XiObjType
+    int16_t nbr_children;
+    XiObj** children; // creation order, under this object
+    uintptr_t app_data;
+    uintptr_t app_data2;
+    char* name;
+    char* help; // tool tip text
+    int32_t key_state;
+    void* data; // the type's data record
+    int32_t column;
+    uint32_t extra;
+};
+
+struct XiObjDef {
+    int32_t type;
+    int32_t cid;
+    XiObjDef* parent;
+    int16_t nbr_children;
+    XiObjDef** children;
+    uintptr_t app_data;
+    uintptr_t app_data2;
+    char* name;
+    char* help;
+    void* type_def;
+};
+
+struct XiBtnDef {
+    int32_t kind;
+    XiRect rect;       // form units
+    XiRect pixel_rect; // wins when non-zero
+    uint32_t attrib;
+    char* text;
+    int32_t next_cid;
+    uint16_t default_button, cancel_button;
+    uint32_t icon_rid, icon_ptr, icon_extra;
+    uint16_t draw_option3, draw_option4;
+    XI_BITMAP* bitmap_down;
+    XI_BITMAP* bitmap_up;
+    XI_BITMAP* bitmap_disabled;
+    uint16_t checked;
+    XiColor colors[4]; // 0 text, 1 face, 2 pressed text, 3 pressed face
+    uint16_t draw_option5;
+    int32_t native_mode; // 0 by preference 35, 1 drawn by XI, 2 native
+    uint8_t mnemonic;
+    uint16_t mnemonic_occurrence; // 1 = first
+    uint16_t draw_option6;
+    XiColor color9;
+    uint16_t thick_border;
+    XiFontHandle font;
+    XI_BITMAP* bitmap_hover;
+    char* hover_sound;
+    uint16_t text_left;
+    XiObjDef* label_def;
+    XiObj* label_obj;
+};
+
+struct XiBtnData {
+    int32_t kind;
+    int32_t next_cid;
+    uint32_t attrib;
+    uint32_t icon_rid, icon_ptr, icon_extra;
+    uint16_t draw_option3, draw_option4;
+    XI_BITMAP* bitmap_down;
+    XI_BITMAP* bitmap_up;
+    XI_BITMAP* bitmap_disabled;
+    XinWindow* window; // null for a drawn button
+    XiRect rect;       // pixels
+    XiRect fu_rect;
+    char* text; // with the mnemonic marker
+    XiColor colors[4];
+    int32_t native_mode;
+    uint16_t draw_option5;
+    uint16_t checked;
+    uint16_t pressed, captured;
+    uint16_t default_button, cancel_button;
+    uint16_t packed;
+    uint8_t mnemonic;
+    uint16_t mnemonic_occurrence;
+    uint16_t draw_option6;
+    XiColor color9;
+    uint16_t thick_border;
+    XiFontHandle font;
+    uint16_t hover;
+    XI_BITMAP* bitmap_hover;
+    char* hover_sound;
+    uint16_t text_left;
+    XiObjDef* label_def;
+    XiObj* label_obj;
+    XiRect hit_rect;
+};
+
+struct XiContainerDef {
+    XiRect rect;
+    XiRect pixel_rect;
+    uint32_t orientation; // 0 one row, 1 one column, 2 grid by rows, 3 grid by columns
+    int32_t next_cid;
+    int16_t given_height, given_width; // button size in pixels, 0 computed
+    uint16_t no_gap;                   // buttons touch (packed)
+    uint16_t overflow_ok;              // buttons that do not fit are no error
+    uint32_t second_id;
+};
+
+struct XiFormDef {
+    int32_t next_cid;
+};
+struct XiFormData {
+    XiObj* last_focus;
+    uint32_t attrib;
+    int32_t next_cid;
+};
+
+struct XiGroupDef {
+    int32_t count;
+    int32_t* cids;
+};
+struct XiGroupData {
+    int32_t count;
+    int32_t* cids;
+};
+
+struct XiLineDef {
+    XiPoint point1, point2; // form units
+    XiPoint pixel_point1, pixel_point2;
+    XiColor fore_color, back_color;
+    uint16_t option;
+    uint32_t attrib;
+};
+struct XiLineData {
+    XiPoint pixel_point1, pixel_point2;
+    XiPoint point1, point2;
+    XiColor fore_color, back_color;
+    uint16_t option;
+    uint32_t attrib;
+};
+
+struct XiRectDef {
+    XiRect rect;
+    XiRect pixel_rect;
+    XiColor fore_color, back_color, color2, color3;
+    uint32_t option;
+    XI_BITMAP* bitmap;
+    uint32_t attrib;
+};
+struct XiRectData {
+    XiRect rect; // pixels
+    XiRect fu_rect;
+    XiColor fore_color, back_color, color2, color3;
+    uint32_t option;
+    uint32_t attrib;
+    XI_BITMAP* bitmap;
+};
+
+struct XiTextDef {
+    XiRect rect;
+    XiRect pixel_rect;
+    uint32_t attrib;
+    char* text;
+    XiColor fore_color, back_color;
+    XiFontHandle font;
+    uint16_t mnemonic;
+    uint16_t mnemonic_occurrence;
+    XiObjDef* label_of_def;
+    XiObj* label_of_obj;
+};
+struct XiTextData {
+    XiRect rect;
+    XiRect fu_rect;
+    char* text;
+    uint32_t attrib;
+    XiFontHandle font;
+    XiColor fore_color, back_color;
+    uint16_t mnemonic;
+    uint16_t mnemonic_occurrence;
+    XiObjDef* button_def;
+    XiObj* button_obj;
+};
+
+struct XiSelfDrawnDef {
+    XiRect rect;
+    XiRect pixel_rect;
+    uint32_t attrib;
+    int32_t next_cid;
+};
+struct XiSelfDrawnData {
+    XiRect rect;
+    XiRect fu_rect;
+    uint32_t attrib;
+    int32_t next_cid;
+};
+
+// The least of fields, lists and columns that the tree needs: their
+// rectangles, attributes and fonts. Their editors and list managers are
+// made by their own creators.
+struct XiFieldDef {
+    XiRect rect;
+    XiRect pixel_rect;
+    uint32_t attrib;
+    int32_t next_cid;
+    XiFontHandle font;
+    uint16_t buf_size; // 0: 256
+    uint16_t border_3d;
+    uint16_t auto_tab;
+    XiColor fore_color, back_color; // 0 black, 0 white
+};
+struct XiFieldData {
+    XiRect rect;
+    XiRect fu_rect;
+    uint32_t attrib;
+    int32_t next_cid;
+    XiFontHandle font;
+    uint16_t font_set;
+    STX_RECORD* stx; // the field's editor box
+};
+struct XiListDef {
+    XiRect rect;
+    XiRect pixel_rect;
+    uint32_t attrib;
+    XiFontHandle font;
+};
+struct XiListData {
+    XiRect rect;
+    XiRect fu_rect;
+    uint32_t attrib;
+};
+struct XiColumnDef {
+    int32_t width;
+    uint32_t attrib;
+};
+struct XiColumnData {
+    int32_t width;
+    uint32_t attrib;
+};
+
+// A zero-filled record of type T in tree memory under parent, constructed
+// in place; null when memory runs out (the failure handler has run).
+template <class T> T* XiTreeNew(void* parent) {
+    void* block = XiTreeAlloc(sizeof(T), parent);
+    return block ? new (block) T() : nullptr;
+}
+
+// A private copy of text under parent (null for null).
+char* XiTreeStrDup(const char* text, void* parent);
+
+// Builds the objects of a definition tree under parent (null for an
+// interface at top level); in_list is 1 only when a list creates its
+// columns. The first call runs the XI initialisation. Null when an
+// interface cannot be created.
+XiObj* xi_create(XiObj* parent, XiObjDef* def, uint16_t in_list = 0);
+// Deletes the object with its subtree; 1, or 0 when a column's list refuses.
+int16_t xi_delete(XiObj* obj);
+
+// Inserts obj into its parent's children at position (-1 appends); the parent.
+XiObj* XiObjAddChild(XiObj* obj, int32_t position);
+void XiObjCreateChildren(XiObjDef* def, XiObj* obj, uint16_t in_list);
+// Error 20001 when obj is not among its parent's children.
+void XiObjRemoveChild(XiObj* obj);
+// Position among the parent's children (the count when absent); a column's
+// index is its column number.
+int32_t XiObjChildIndex(const XiObj* obj);
+// The child capacity of an object (slots allocated).
+int32_t XiObjChildCapacity(const XiObj* obj);
+
+// The object's attribute word (0 for types without one).
+uint32_t XiObjAttrib(const XiObj* obj);
+// The object's pixel rectangle in XI coordinates; error 20021 for a type
+// without one (cells and rows).
+XiRect* xi_get_rect(XiObj* obj, XiRect* out);
+// The pixel rectangle of a definition tree; error 20019 for a type without one.
+XiRect* xi_get_def_rect(XiObjDef* def, XiRect* out);
+
+// Raises one of the library's numbered errors (severity 1, fatal unless the
+// installed handler says go on).
+void XiError(int32_t code);
