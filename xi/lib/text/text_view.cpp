@@ -86,9 +86,14 @@ SavedTools ToolsBegin(XinWindow* w, uint32_t back) {
     return saved;
 }
 
+// The window's text mode cannot be read back: it returns to the normal
+// tools' transparent mode.
 void ToolsEnd(XinWindow* w, const SavedTools& saved) {
     XinWindowPenSet(w, &saved.pen);
     XinWindowBrushSet(w, &saved.brush);
+    XinDrawTools normal;
+    XinDrawToolsNormalGet(&normal);
+    XinWindowTextOpaqueSet(w, normal.opaque);
 }
 
 // Draws chars[0, len) at x with [sel_s, sel_e) in exchanged colours; the
