@@ -1,5 +1,9 @@
 #include "db/query/optimizer/rule.h"
 
+#include "db/query/optimizer/implementation_rules.h"
+#include "db/query/optimizer/join_rules.h"
+#include "db/query/optimizer/selection_rules.h"
+
 void XiDbOptRuleImp::Define(int32_t index, uint32_t mask, int32_t arity, const XiDbOptExpr& before,
                             const XiDbOptExpr& after) {
     index_ = index;
@@ -29,11 +33,56 @@ bool XiDbOptRuleImp::HasLogicalSubstitute() const {
     return !after_->Operator()->IsKindOf(XiDbOptPhysicalOpImp::StaticTypeId());
 }
 
+XiDbOptRuleSetImp::XiDbOptRuleSetImp() {
+    AppendStandardRules();
+}
+
+void XiDbOptRuleSetImp::AppendStandardRules() {
+    const XiDbOptRule rules[kRuleCount] = {
+        XiMake<XiDbOptRuleGetToFileScanImp>(),
+        XiMake<XiDbOptRuleSelectToFilterImp>(),
+        XiMake<XiDbOptRuleToPhysicalProjectImp>(),
+        XiMake<XiDbOptRuleEqToLoopsIndexImp>(),
+        XiMake<XiDbOptRuleEqToMergeImp>(),
+        XiMake<XiDbOptRuleEqToLoopsImp>(),
+        XiMake<XiDbOptRuleSortImp>(),
+        XiMake<XiDbOptRuleEqjoinCommuteImp>(),
+        XiMake<XiDbOptRuleEqjoinLtoRImp>(),
+        XiMake<XiDbOptRuleEqjoinRtoLImp>(),
+        XiMake<XiDbOptRuleExchangeImp>(),
+        XiMake<XiDbOptRuleToHashDuplicatesImp>(),
+        XiMake<XiDbOptRuleAlToHglImp>(),
+        XiMake<XiDbOptRuleAggThruEqjoinImp>(),
+        XiMake<XiDbOptRuleSelectSplitImp>(),
+        XiMake<XiDbOptRuleSelectCombineImp>(),
+        XiMake<XiDbOptRuleSelectCommuteImp>(),
+        XiMake<XiDbOptRuleSelectToIndexedImp>(),
+        XiMake<XiDbOptRuleSelectThruEqjoinImp>(),
+    };
+    for (int32_t i = 0; i < kRuleCount; ++i) {
+        assert(rules[i]->Index() == i && "a rule's index is its position");
+        rules_.Append(rules[i]);
+    }
+}
+
 XiHandle<XiDbOptRuleSetImp>& XiDbOptRuleSetImp::Instance() {
-    // The rule classes join the set with their own module; until then the
-    // set starts empty and tests fill it.
+    // Made on first use (the optimizer's start) and released by the exit
+    // routine or at process end.
     static XiHandle<XiDbOptRuleSetImp> instance = XiMake<XiDbOptRuleSetImp>();
     return instance;
+}
+
+void XiDbOptRuleSetImp::SetInstance(const XiHandle<XiDbOptRuleSetImp>& set) {
+    Instance() = set;
+}
+
+void ReleaseQueryRuleSet() {
+    XiDbOptRuleSetImp::SetInstance({});
+}
+
+void XiDbOptRuleSetImp::RestoreRulesForTest() {
+    rules_.RemoveAll();
+    AppendStandardRules();
 }
 
 void XiDbOptRuleSetImp::ReplaceRulesForTest(const XiHandleArray& rules) {
