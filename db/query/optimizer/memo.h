@@ -108,7 +108,8 @@ public:
                      const XiHandle<XiDbOptCostImp>& cost, bool done)
         : plan(plan), property(property), cost(cost), done(done ? 1 : 0) {}
 
-    // settled / more-search answers against an upper bound (see the search).
+    // settled: a plan within the bound. more: no plan yet, and the bound is
+    // larger than the one an earlier search found nothing within.
     bool Fits(const XiDbOptCostImp& bound, bool& more) const;
     // Recorded for exactly this order (kind, parts and directions).
     bool HasProperty(const XiDbOptPhysicalPropImp& p) const { return property->SameOrder(p); }
