@@ -83,6 +83,10 @@ public:
     int32_t GetFieldBufferCount() const noexcept { return fieldBufferCount_; }
     // kfs_read of the record into the field buffers.
     bool ReadRecordAt(uint32_t address);
+    // The index's position in the index list, found by its name (case
+    // ignored); the engine's code of the index is 240 plus it. -1 when the
+    // table has no index of that name.
+    int32_t FindIndexNumber(const XiDbIndexImp& index) const { return IndexPosition(index); }
     // The primary key's record of the row.
     bool LocateRecord(const XiDbRowImp& row, uint32_t& address);
     // Every key fits the engine's 250 bytes (with a row: VarString parts at

@@ -1,0 +1,112 @@
+// The index scan: every record of a table in the order of one index.
+
+#include "db/query/index_scan_pipe.h"
+
+#include "core/xin_services.h"
+#include "db/fileeng/kfs2_table.h"
+
+XiDbKFSIndexScanPipeImp::XiDbKFSIndexScanPipeImp(XiDbKFS2TableImp& table, int32_t rowIndex,
+                                                 const XiDbIndex& index)
+    : table_(&table), index_(index), rowIndex_(rowIndex) {}
+
+bool XiDbKFSIndexScanPipeImp::BuildList() {
+    const int32_t number = index_.IsSet() ? table_->FindIndexNumber(*index_) : -1;
+    if (number < 0 || !table_->GetFieldBuffers() || !list_.Renew())
+        return false;
+    // An empty key: every entry is greater or equal, so the walk from the
+    // last entry backward collects them all.
+    KfsArray** buffers = table_->GetFieldBuffers();
+    for (int32_t p = 0; p < index_->GetPartCount(); ++p) {
+        const int32_t field = index_->PartAt(p)->GetFieldPosition();
+        if (field >= 0 && field < table_->GetFieldBufferCount())
+            buffers[field]->count = 0;
+    }
+    table_->MakeDatabaseCurrent();
+    (void)kfs_scan_key(table_->GetTypeNumber(), kKfsScanGreaterEqual,
+                       static_cast<uint8_t>(kKfsCompoundBase + number), buffers, list_.Get(), 0);
+    return list_.GetCount() > 0;
+}
+
+bool XiDbKFSIndexScanPipeImp::Prepare() {
+    position_ = 0;
+    if (!table_->Open())
+        return false;
+    if (list_.IsPresent())
+        return list_.GetCount() > 0;
+    return BuildList();
+}
+
+void XiDbKFSIndexScanPipeImp::MakeRecord(XiDbRecord& out, int32_t at) {
+    out = XiDbRecord(new XiDbKFSRecordImp(*table_, rowIndex_, list_.At(at), requested_));
+}
+
+int32_t XiDbKFSIndexScanPipeImp::GetCount() {
+    if (!list_.IsPresent()) {
+        XiDbRecord dropped;
+        First(dropped);
+    }
+    return list_.GetCount();
+}
+
+void XiDbKFSIndexScanPipeImp::GetSortOrder(XiDbSortOrder& out) {
+    out = index_.IsSet() ? index_->MakeSortOrder(rowIndex_) : XiDbSortOrder(new XiDbSortOrderImp());
+}
+
+void XiDbKFSIndexScanPipeImp::AddAttribute(const XiHandle<XiDbArrayPositionImp>& position) {
+    if (position.IsEmpty() || position->GetRowIndex() != rowIndex_ || XiDbHasPosition(requested_, *position))
+        return;
+    requested_.Append(position);
+}
+
+void XiDbKFSIndexScanPipeImp::First(XiDbRecord& out) {
+    if (!Prepare()) {
+        out.Reset();
+        return;
+    }
+    position_ = list_.GetCount();
+    Next(out);
+}
+
+void XiDbKFSIndexScanPipeImp::Next(XiDbRecord& out) {
+    if (position_ <= 0 || !list_.IsPresent()) {
+        out.Reset();
+        return;
+    }
+    MakeRecord(out, --position_);
+}
+
+void XiDbKFSIndexScanPipeImp::Last(XiDbRecord& out) {
+    if (!Prepare()) {
+        out.Reset();
+        return;
+    }
+    position_ = -1;
+    Previous(out);
+}
+
+void XiDbKFSIndexScanPipeImp::Previous(XiDbRecord& out) {
+    if (!list_.IsPresent() || position_ >= list_.GetCount() - 1) {
+        out.Reset();
+        return;
+    }
+    MakeRecord(out, ++position_);
+}
+
+void XiDbKFSIndexScanPipeImp::RecordAt(XiDbRecord& out, int32_t index) {
+    const int32_t count = list_.GetCount();
+    if (!list_.IsPresent() || index < 0 || index >= count) {
+        out.Reset();
+        return;
+    }
+    position_ = count - 1 - index;
+    MakeRecord(out, position_);
+}
+
+void XiDbKFSIndexScanPipeImp::MakeNullRecord(XiDbRecord& out) {
+    out = XiDbRecord(new XiDbNullRecordImp(rowIndex_));
+}
+
+void XiDbKFSIndexScanPipeImp::Dump(int32_t depth) {
+    XinDebugLog("%sScan[%s,%d,%s]", XiDbPipeIndent(depth).c_str(), table_->GetName().c_str(), rowIndex_,
+                index_.IsSet() ? index_->GetName().c_str() : "");
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/array.h"
+#include "db/core/key.h"
+#include "db/query/pipe.h"
+
+class XiDbKFS2TableImp;
+
+// All records of one table of the newer file database in the order of one of
+// its indexes. The record numbers are collected in one walk of the index on
+// the first First (or GetCount, or Last) and kept for the pipe's life: later
+// First calls replay them, and records added afterwards are not seen. The
+// list holds the last entry in index order first, so the position counts
+// down as Next walks forward.
+//
+// States: no list (until the first successful walk) -> list built.
+class XiDbKFSIndexScanPipeImp : public XiDbPipeImp {
+    XI_TYPE_OWN(XiDbKFSIndexScanPipeImp)
+
+public:
+    XiDbKFSIndexScanPipeImp(XiDbKFS2TableImp& table, int32_t rowIndex, const XiDbIndex& index);
+
+    // Builds the list when it is absent; 0 when none could be built.
+    int32_t GetCount() override;
+    // The index's order for the row index.
+    void GetSortOrder(XiDbSortOrder& out) override;
+    // Positions of the pipe's row index only, each once.
+    void AddAttribute(const XiHandle<XiDbArrayPositionImp>& position) override;
+    void First(XiDbRecord& out) override;
+    void Next(XiDbRecord& out) override;
+    void MakeNullRecord(XiDbRecord& out) override;
+    // "Scan[table,row index,index]".
+    void Dump(int32_t depth) override;
+    // The last record in index order; Previous then walks back to the first.
+    void Last(XiDbRecord& out) override;
+    void Previous(XiDbRecord& out) override;
+    // Index 0 is the first record in index order; Next and Previous go on from it.
+    void RecordAt(XiDbRecord& out, int32_t index) override;
+
+private:
+    // Opens the table and builds the list when absent; false when there is
+    // nothing to yield.
+    bool Prepare();
+    bool BuildList();
+    void MakeRecord(XiDbRecord& out, int32_t at);
+
+    XiHandle<XiDbKFS2TableImp> table_;
+    XiDbIndex index_;
+    int32_t rowIndex_;            // access row of the table in the query
+    XiDbRecordNumberList list_;   // last in index order first
+    int32_t position_ = 0;        // list index of the current record
+    XiHandleArray requested_{10}; // XiDbArrayPositionImp the records convert
+};

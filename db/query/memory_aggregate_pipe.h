@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "db/core/row_group.h"
+#include "db/query/pipe.h"
+#include "db/query/sort_entry.h"
+#include "db/views/aggregate.h"
+
+// Groups its input's records by grouping columns and computes SUM, AVG, MIN,
+// MAX and COUNT per group. On first use (First or GetCount) it reads the whole
+// input, keeping one result row per group, then hands out one memory record
+// per group in ascending order of the grouping columns (texts without regard
+// to case: texts differing only in case share the group of the first).
+// Without grouping columns it yields exactly one record, the totals, also
+// for an empty input.
+//
+// A result row holds, in order: one column per grouping column (named by the
+// order column's text, of the grouping column's type and information), one
+// result column per aggregate, and, when an AVG is present without a COUNT,
+// the hidden LongInt column "QNAverageCount". A LongInt total wraps in 32
+// bits; an AVG over no records stays unset.
+//
+// States: not built -> built (for the pipe's life).
+class XiDbMemoryAggregatePipeImp : public XiDbPipeImp {
+    XI_TYPE_OWN(XiDbMemoryAggregatePipeImp)
+
+public:
+    // An empty group order means no grouping. REQUIRES: input, aggregates
+    // and row group set.
+    XiDbMemoryAggregatePipeImp(const XiDbPipe& input, const XiDbSortOrder& groupOrder,
+                               const XiHandle<XiDbAggregateListImp>& aggregates,
+                               const XiDbRowGroup& rowGroup);
+
+    int32_t GetCount() override;
+    // One ascending column (0, i) per grouping column.
+    void GetSortOrder(XiDbSortOrder& out) override { out = outputOrder_; }
+    // Every result record carries all its columns.
+    void AddAttribute(const XiHandle<XiDbArrayPositionImp>&) override {}
+    void First(XiDbRecord& out) override;
+    void Next(XiDbRecord& out) override { groups_.Next(out); }
+    void MakeNullRecord(XiDbRecord& out) override { input_->MakeNullRecord(out); }
+    // "Aggregate[Group(r,c ...) KIND(expression) ...]", then the input.
+    void Dump(int32_t depth) override;
+
+private:
+    void Build();
+    void MakeWorkRow();
+    // Adds the record to its group (or starts one) in the result rows.
+    void Accumulate(XiDbRecordImp& record, bool& first);
+    void UpdateAggregates(XiDbRowImp& current, bool isNew, const XiExprContext& context);
+    void FinishAverages();
+
+    XiDbPipe input_;
+    XiDbSortOrder groupOrder_; // grouping positions; texts name the result columns
+    XiHandle<XiDbAggregateListImp> aggregates_;
+    XiDbRowGroup rowGroup_;              // each input record is written here first
+    XiDbSortOrder outputOrder_;          // (0, i) per grouping column
+    uint8_t built_ = 0;                  // the input has been read
+    XiDbSortedRecordList groups_;        // one memory record per group
+    XiDbRow workRow_;                    // the shape of a result row; the new group's values
+    std::vector<int32_t> resultColumns_; // per aggregate its column in a result row, -1 none
+    int32_t countColumn_ = -1;           // hidden record count, -1 when absent
+    int32_t averageDivisor_ = -1;        // column holding n for AVG, -1 without AVG
+};

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/object.h"
+#include "core/string.h"
+#include "db/core/sort_order.h"
+#include "db/fileeng/storage/kfs_array.h"
+#include "db/query/record.h"
+
+// One step of an executing query plan. Pipes hand records upward one at a
+// time; a pipe holds its inputs through handles. The protocol every pipe
+// keeps and every caller relies on:
+//
+// 1. Before the first First the consumer calls AddAttribute for each column
+//    it will ask of the records. A pipe reading a table keeps the positions
+//    of its own row index; filters and sorts pass requests to their input;
+//    joins to both inputs (the index join keeps its inner table's own).
+// 2. First starts or restarts the pipe and yields the first record, Next the
+//    following ones. End of data is an empty record handle; once Next has
+//    yielded it, it keeps doing so until First is called again. Nothing is
+//    reported: a pipe that cannot read yields end of data.
+// 3. GetCount may be called at any time; -1 means the caller must count by
+//    fetching.
+// 4. CanScrollBack is false for every pipe, so callers keep what they fetched
+//    and never call Last, Previous or RecordAt (the index scan has them).
+// 5. Dump writes one line per pipe to the debug log, indented two spaces per
+//    depth, and its inputs at depth + 1.
+class XiDbPipeImp : public XiImp {
+public:
+    // The number of records the pipe yields; -1 when it cannot tell without
+    // reading its input through.
+    virtual int32_t GetCount() = 0;
+    // The order in which the records come out (may be empty).
+    virtual void GetSortOrder(XiDbSortOrder& out) = 0;
+    virtual bool CanScrollBack() { return false; }
+    // Asks the pipe to make its records answer the column.
+    virtual void AddAttribute(const XiHandle<XiDbArrayPositionImp>& position) = 0;
+    virtual void First(XiDbRecord& out) = 0;
+    virtual void Next(XiDbRecord& out) = 0;
+    // A record standing for a missing record of this pipe's output.
+    virtual void MakeNullRecord(XiDbRecord& out) = 0;
+    virtual void Dump(int32_t depth) = 0;
+    virtual void Last(XiDbRecord& out) { out.Reset(); }
+    virtual void Previous(XiDbRecord& out) { out.Reset(); }
+    virtual void RecordAt(XiDbRecord& out, int32_t index) {
+        (void)index;
+        out.Reset();
+    }
+};
+
+using XiDbPipe = XiHandle<XiDbPipeImp>;
+
+// The indentation of a dump line: two spaces per depth, none below 1.
+XiString XiDbPipeIndent(int32_t depth);
+
+// True when the list holds a position with the same row and column index.
+bool XiDbHasPosition(const XiHandleArray& positions, const XiDbArrayPositionImp& position);
+
+// Null mode 1 (null equal to null and below every value) over two values,
+// where a missing value counts as null; -1, 0, 1, or 2 for values that
+// cannot be ordered against each other.
+int32_t XiDbCompareNullsFirst(const XiValue& a, const XiValue& b);
+
+// The engine's list of 32-bit record numbers that a pipe owns: absent until
+// made, freed with its owner.
+class XiDbRecordNumberList {
+public:
+    XiDbRecordNumberList() = default;
+    ~XiDbRecordNumberList() { kfs_array_free(list_); }
+    XiDbRecordNumberList(const XiDbRecordNumberList&) = delete;
+    XiDbRecordNumberList& operator=(const XiDbRecordNumberList&) = delete;
+
+    // Frees the old list and makes a new, empty one; false when it cannot.
+    bool Renew();
+    bool IsPresent() const noexcept { return list_ != nullptr; }
+    // 0 while absent.
+    int32_t GetCount() const noexcept { return list_ ? list_->count : 0; }
+    // REQUIRES: 0 <= i < GetCount().
+    uint32_t At(int32_t i) const;
+    // For the engine's walks; null while absent.
+    KfsArray* Get() const noexcept { return list_; }
+
+private:
+    KfsArray* list_ = nullptr; // element size 4; owned
+};

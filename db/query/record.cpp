@@ -1,0 +1,127 @@
+// Records of executing queries: table records, memory, null and merge records.
+
+#include "db/query/record.h"
+
+#include "db/core/access_row.h"
+#include "db/fileeng/kfs2_table.h"
+
+namespace {
+
+// The row of the group's access row at the index; null outside the group.
+XiDbRowImp* AccessRowRow(XiDbRowGroupImp& group, int32_t rowIndex) {
+    if (rowIndex < 0 || rowIndex >= group.GetAccessRowCount())
+        return nullptr;
+    return group.AccessRowAt(rowIndex)->GetRow().Get();
+}
+
+} // namespace
+
+XiValue XiDbRecordValue(XiDbRecordImp& record, const XiDbArrayPositionImp& position) {
+    XiHandle<XiVariableImp> variable = record.GetVariable(position);
+    return variable.IsSet() ? XiValue(variable->GetValueHandle()) : XiValue();
+}
+
+// --- table records ---------------------------------------------------------------
+
+XiDbKFSRecordImp::XiDbKFSRecordImp(XiDbKFS2TableImp& table, int32_t rowIndex, uint32_t recordNumber,
+                                   const XiHandleArray& requestedColumns)
+    : table_(&table), rowIndex_(rowIndex), recordNumber_(recordNumber) {
+    for (int32_t i = 0; i < requestedColumns.GetCount(); ++i) {
+        const auto* position = requestedColumns.AtAs<XiDbArrayPositionImp>(i);
+        XiDbFieldImp* field = table.FieldAt(position->GetColumnIndex());
+        if (!field)
+            continue;
+        auto variable = XiMake<XiVariableImp>(field->GetName(), field->ValueType());
+        values_.Append(XiMake<XiDbRecordValueImp>(variable, field->GetPosition()));
+    }
+}
+
+bool XiDbKFSRecordImp::ReadIntoBuffers() {
+    table_->MakeDatabaseCurrent();
+    return table_->GetFieldBuffers() && table_->ReadRecordAt(recordNumber_);
+}
+
+void XiDbKFSRecordImp::Load() {
+    loaded_ = 1;
+    // A failed read converts whatever the buffers hold; without buffers the
+    // values stay as they were made.
+    (void)ReadIntoBuffers();
+    KfsArray** buffers = table_->GetFieldBuffers();
+    if (!buffers)
+        return;
+    for (int32_t i = 0; i < values_.GetCount(); ++i) {
+        const auto* value = values_.AtAs<XiDbRecordValueImp>(i);
+        if (value->GetFieldPosition() < table_->GetFieldBufferCount())
+            table_->DecodeValue(value->GetFieldPosition(), buffers, *value->GetVariable()->GetValueHandle());
+    }
+}
+
+XiHandle<XiVariableImp> XiDbKFSRecordImp::GetVariable(const XiDbArrayPositionImp& position) {
+    if (position.GetRowIndex() != rowIndex_)
+        return XiHandle<XiVariableImp>();
+    if (!loaded_)
+        Load();
+    for (int32_t i = 0; i < values_.GetCount(); ++i) {
+        const auto* value = values_.AtAs<XiDbRecordValueImp>(i);
+        if (value->GetFieldPosition() == position.GetColumnIndex())
+            return value->GetVariable();
+    }
+    return XiHandle<XiVariableImp>();
+}
+
+void XiDbKFSRecordImp::CopyToRowGroup(XiDbRowGroupImp& group) {
+    XiDbRowImp* row = AccessRowRow(group, rowIndex_);
+    if (!row)
+        return;
+    (void)ReadIntoBuffers();
+    if (table_->GetFieldBuffers())
+        table_->BuffersToRow(table_->GetFieldBuffers(), *row);
+}
+
+// --- memory records ----------------------------------------------------------------
+
+XiDbMemoryRecordImp::XiDbMemoryRecordImp(const XiDbRowImp& row) : row_(new XiDbRowImp(row)) {
+    row_->CopyValuesFrom(row);
+}
+
+XiHandle<XiVariableImp> XiDbMemoryRecordImp::GetVariable(const XiDbArrayPositionImp& position) {
+    if (position.GetRowIndex() != 0)
+        return XiHandle<XiVariableImp>();
+    const XiDbColumnImp* column = row_->ColumnAtOrNull(position.GetColumnIndex());
+    return column ? column->GetVariable() : XiHandle<XiVariableImp>();
+}
+
+void XiDbMemoryRecordImp::CopyToRowGroup(XiDbRowGroupImp& group) {
+    if (group.GetAccessRowCount() > 0)
+        group.AssignRow(*row_);
+}
+
+// --- null records --------------------------------------------------------------------
+
+XiHandle<XiVariableImp> XiDbNullRecordImp::GetVariable(const XiDbArrayPositionImp& position) {
+    if (position.GetRowIndex() != rowIndex_)
+        return XiHandle<XiVariableImp>();
+    return XiMake<XiVariableImp>(XiString(), XiSharedValueType(kXiTypeShortInt));
+}
+
+void XiDbNullRecordImp::CopyToRowGroup(XiDbRowGroupImp& group) {
+    if (XiDbRowImp* row = AccessRowRow(group, rowIndex_))
+        row->SetAllNull();
+}
+
+// --- merge records ---------------------------------------------------------------------
+
+XiDbMergeRecordImp::XiDbMergeRecordImp(const XiDbRecord& left, const XiDbRecord& right)
+    : left_(left), right_(right) {
+    assert(left.IsSet() && right.IsSet());
+}
+
+XiHandle<XiVariableImp> XiDbMergeRecordImp::GetVariable(const XiDbArrayPositionImp& position) {
+    XiHandle<XiVariableImp> answer = left_->GetVariable(position);
+    return answer.IsSet() ? answer : right_->GetVariable(position);
+}
+
+void XiDbMergeRecordImp::CopyToRowGroup(XiDbRowGroupImp& group) {
+    left_->CopyToRowGroup(group);
+    right_->CopyToRowGroup(group);
+}

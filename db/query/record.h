@@ -1,0 +1,150 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/array.h"
+#include "core/object.h"
+#include "core/values/value.h"
+#include "db/core/row.h"
+#include "db/core/row_group.h"
+#include "db/core/sort_order.h"
+
+class XiDbKFS2TableImp;
+
+// Records: what flows between the pipes of an executing query, one at a
+// time. A record answers the value of a column the query addresses by
+// (row index, column index) and writes itself into the row group through
+// which the caller sees the current row; the access row at position r of
+// that group is the one that records of row index r fill.
+//
+// Records are shared through handles and report no errors: a column the
+// record does not answer for gives an empty handle.
+class XiDbRecordImp : public XiImp {
+public:
+    // The variable holding the column's value in this record; empty when the
+    // column does not belong to this record.
+    virtual XiHandle<XiVariableImp> GetVariable(const XiDbArrayPositionImp& position) = 0;
+    // Writes this record's values into the group's access row of its row index.
+    virtual void CopyToRowGroup(XiDbRowGroupImp& group) = 0;
+};
+
+using XiDbRecord = XiHandle<XiDbRecordImp>;
+
+// The value of the column in the record; empty when the record does not
+// answer for the column.
+XiValue XiDbRecordValue(XiDbRecordImp& record, const XiDbArrayPositionImp& position);
+
+// One converted value of a table record: the field's position in its table
+// and the variable (named after the field, of its type) that holds it.
+class XiDbRecordValueImp : public XiImp {
+    XI_TYPE_OWN(XiDbRecordValueImp)
+
+public:
+    XiDbRecordValueImp(const XiHandle<XiVariableImp>& variable, int32_t fieldPosition)
+        : fieldPosition_(fieldPosition), variable_(variable) {}
+
+    int32_t GetFieldPosition() const noexcept { return fieldPosition_; }
+    const XiHandle<XiVariableImp>& GetVariable() const noexcept { return variable_; }
+
+private:
+    int32_t fieldPosition_;
+    XiHandle<XiVariableImp> variable_; // never empty
+};
+
+// One record of a table of the newer file database, read lazily. The values
+// of the requested columns are converted all at once on the first question
+// for this record's row index, so a later read of another record into the
+// table's shared field buffers leaves them as they are. CopyToRowGroup reads
+// the record again every time and writes every field.
+//
+// States: not loaded -> loaded (one way, on the first GetVariable of its row
+// index).
+class XiDbKFSRecordImp : public XiDbRecordImp {
+    XI_TYPE_OWN(XiDbKFSRecordImp)
+
+public:
+    // One value per requested position (XiDbArrayPositionImp), in list order,
+    // for the table's field at the position's column index; positions outside
+    // the table's fields are left out. Nothing is read here.
+    XiDbKFSRecordImp(XiDbKFS2TableImp& table, int32_t rowIndex, uint32_t recordNumber,
+                     const XiHandleArray& requestedColumns);
+
+    XiHandle<XiVariableImp> GetVariable(const XiDbArrayPositionImp& position) override;
+    void CopyToRowGroup(XiDbRowGroupImp& group) override;
+
+    uint32_t GetRecordNumber() const noexcept { return recordNumber_; }
+    int32_t GetRowIndex() const noexcept { return rowIndex_; }
+    bool IsLoaded() const noexcept { return loaded_ != 0; }
+
+private:
+    void Load();
+    // Reads the record into the table's field buffers; false when the table
+    // has no open storage or the engine refuses.
+    bool ReadIntoBuffers();
+
+    XiHandle<XiDbKFS2TableImp> table_; // its field buffers are shared by all its records
+    int32_t rowIndex_;                 // access row of the table in the query
+    uint32_t recordNumber_;            // the engine's address of the record
+    XiHandleArray values_{10};         // XiDbRecordValueImp per requested column
+    uint8_t loaded_ = 0;               // values converted from the engine record
+};
+
+// A record held in memory (a result of aggregation): a private copy of a row,
+// standing for row index 0. Later changes of the row it was made from do not
+// reach it.
+class XiDbMemoryRecordImp : public XiDbRecordImp {
+    XI_TYPE_OWN(XiDbMemoryRecordImp)
+
+public:
+    explicit XiDbMemoryRecordImp(const XiDbRowImp& row);
+
+    // Row index 0 only: the variable of the row's column at the column index.
+    XiHandle<XiVariableImp> GetVariable(const XiDbArrayPositionImp& position) override;
+    // The group's first access row takes the values; its dependents re-read.
+    void CopyToRowGroup(XiDbRowGroupImp& group) override;
+
+    // The record's own row; the aggregate pipe updates its group's totals in it.
+    XiDbRowImp& GetRow() const noexcept { return *row_; }
+
+private:
+    XiDbRow row_; // private copy, never empty
+};
+
+// The record standing for the missing side of an outer join at one row index.
+class XiDbNullRecordImp : public XiDbRecordImp {
+    XI_TYPE_OWN(XiDbNullRecordImp)
+
+public:
+    explicit XiDbNullRecordImp(int32_t rowIndex) noexcept : rowIndex_(rowIndex) {}
+
+    // For its row index: a new unnamed ShortInt variable whose value is unset,
+    // a new one on every call (consumers only compare and copy it).
+    XiHandle<XiVariableImp> GetVariable(const XiDbArrayPositionImp& position) override;
+    // Every column of the access row's row becomes null.
+    void CopyToRowGroup(XiDbRowGroupImp& group) override;
+
+private:
+    int32_t rowIndex_;
+};
+
+// The pair of records of the two inputs of a join: the left (outer) record,
+// then the right (inner) one; either may itself be a merge or a null record.
+class XiDbMergeRecordImp : public XiDbRecordImp {
+    XI_TYPE_OWN(XiDbMergeRecordImp)
+
+public:
+    // REQUIRES: both records set.
+    XiDbMergeRecordImp(const XiDbRecord& left, const XiDbRecord& right);
+
+    // The left part's answer, else the right part's.
+    XiHandle<XiVariableImp> GetVariable(const XiDbArrayPositionImp& position) override;
+    // The left part, then the right part.
+    void CopyToRowGroup(XiDbRowGroupImp& group) override;
+
+    const XiDbRecord& GetLeft() const noexcept { return left_; }
+    const XiDbRecord& GetRight() const noexcept { return right_; }
+
+private:
+    XiDbRecord left_;
+    XiDbRecord right_;
+};

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/skip_list.h"
+#include "db/core/row.h"
+#include "db/core/sort_order.h"
+#include "db/query/record.h"
+
+// The in-memory ordered record list that the memory sort and the memory
+// aggregate pipes share, and its two comparisons.
+//
+// Key values compare as a user of the data expects: texts (String and
+// VarString on the left) by the collation without regard to case, other
+// values in null mode 1 (null equal to null, below every value); a pair that
+// cannot be ordered counts as equal.
+
+// Key comparison of two values: -1, 0 or 1.
+int32_t XiDbCompareKeyValues(const XiValue& a, const XiValue& b);
+
+// One record of the list and the order by which it is compared. The arrival
+// number breaks ties, so records whose keys compare equal are all kept, in
+// the order they came.
+struct XiDbSortEntry {
+    XiDbRecord record;
+    XiDbSortOrder order;
+    uint32_t arrival;
+};
+
+// Entry against entry over the first entry's order (descending columns turn
+// the result round), ties by arrival.
+int XiDbCompareSortEntries(const void* item, const void* key);
+// Entry against a key row (XiDbRowImp): the entry record's value at (0, i)
+// against the row's column i for each column i of the entry's order; no
+// descending flags, no arrival.
+int XiDbCompareEntryToRow(const void* item, const void* key);
+
+// The list: entries in ascending order of XiDbCompareSortEntries, and one
+// read position. Owns its entries.
+class XiDbSortedRecordList {
+public:
+    XiDbSortedRecordList() = default;
+    ~XiDbSortedRecordList();
+    XiDbSortedRecordList(const XiDbSortedRecordList&) = delete;
+    XiDbSortedRecordList& operator=(const XiDbSortedRecordList&) = delete;
+
+    void Insert(const XiDbRecord& record, const XiDbSortOrder& order);
+    // The entry whose record's key equals the row's, or null.
+    XiDbSortEntry* FindByRow(const XiDbRowImp& row);
+    int32_t GetCount() const noexcept { return entries_.GetCount(); }
+
+    // A new read position on the first entry; its record or end of data.
+    void First(XiDbRecord& out);
+    // The next entry's record; end of data after the last and before First.
+    void Next(XiDbRecord& out);
+    // Every entry in order, for a pass over all of them.
+    template <class F> void ForEach(F&& visit) {
+        XiSkipListIterator walk(entries_);
+        for (bool more = walk.IsValid(); more; more = walk.Next())
+            visit(*static_cast<XiDbSortEntry*>(walk.Current()));
+    }
+
+private:
+    void Read(XiDbRecord& out) const;
+
+    std::vector<std::unique_ptr<XiDbSortEntry>> owned_; // every entry, in arrival order
+    XiSkipList entries_{16};                            // ordered; items point into owned_
+    std::unique_ptr<XiSkipListIterator> reader_;        // absent until the first First
+};

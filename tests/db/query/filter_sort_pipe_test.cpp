@@ -1,0 +1,143 @@
+// The filter and the memory sort pipe over index scans of a real table.
+
+#include "db/query/filter_pipe.h"
+#include "db/query/memory_sort_pipe.h"
+#include "tests/db/query/query_test_support.h"
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+class FilterPipeTest : public querytest::QueryTest {
+protected:
+    void SetUp() override {
+        QueryTest::SetUp();
+        Fill(*t, {{"1", "a", "10", nullptr}, {"2", "b", "20", nullptr}, {"3", "c", "30", nullptr}});
+    }
+    // T.Num <code> limit.
+    XiExpr NumIs(int32_t code, int32_t limit) const {
+        return XiExpr(
+            new XiExprBinaryImp(code, ColumnExpr(0, 2), XiExpr(new XiExprValueImp(XiValue(limit)))));
+    }
+};
+
+TEST_F(FilterPipeTest, PassesTheRecordsTheConditionHoldsForInInputOrder) {
+    struct Case {
+        const char* name;
+        int32_t code, limit;
+        Texts ids;
+    } cases[] = {
+        {"some", 21, 15, {"2", "3"}},
+        {"none", 21, 99, {}},
+        {"all", 20, 99, {"1", "2", "3"}},
+        {"middle", 22, 20, {"2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto input = XiMake<querytest::CountingPipe>(ScanOf(*t, 0, "I"));
+        XiDbFilterPipeImp filter(XiDbPipe(input.Get()), NumIs(c.code, c.limit), group);
+        filter.AddAttribute(At(0, 0));
+        EXPECT_EQ(Drain(filter, {{0, 0}}), c.ids);
+        EXPECT_EQ(filter.GetCount(), -1);
+        EXPECT_EQ(input->nexts, 3); // the input is read through in every case
+    }
+}
+
+TEST_F(FilterPipeTest, AYieldedRecordIsInTheRowGroupAndAnEmptyInputEndsAtOnce) {
+    XiDbFilterPipeImp filter(ScanOf(*t, 0, "I"), NumIs(21, 15), group);
+    XiDbRecord r;
+    filter.First(r);
+    ASSERT_TRUE(r.IsSet());
+    EXPECT_EQ(Text(*group->AccessRowAt(0)->GetRow(), 1), "b");
+    filter.Next(r);
+    EXPECT_EQ(Text(*group->AccessRowAt(0)->GetRow(), 1), "c");
+
+    XiDbFilterPipeImp empty(ScanOf(*u, 1, "ByRef"), NumIs(20, 99), group);
+    empty.First(r);
+    EXPECT_TRUE(r.IsEmpty());
+}
+
+TEST_F(FilterPipeTest, DumpWritesTheConditionThenTheInputOneDeeper) {
+    XiDbFilterPipeImp filter(ScanOf(*t, 0, "I"), NumIs(21, 15), group);
+    filter.Dump(0);
+    ASSERT_EQ(querytest::LogLines().size(), 2u);
+    EXPECT_EQ(querytest::LogLines()[0].rfind("Filter[", 0), 0u);
+    EXPECT_NE(querytest::LogLines()[0].find("Num > 15"), std::string::npos) << querytest::LogLines()[0];
+    EXPECT_EQ(querytest::LogLines()[1], "  Scan[T,0,I]");
+}
+
+class MemorySortTest : public querytest::QueryTest {
+protected:
+    XiHandle<XiDbMemorySortPipeImp> Sort(const XiDbPipe& input, const XiDbSortOrder& order) {
+        return XiMake<XiDbMemorySortPipeImp>(input, order);
+    }
+    static XiDbSortOrder Descending(XiDbSortOrder order, int32_t column) {
+        XiDbSortOrder out(new XiDbSortOrderImp());
+        for (int32_t i = 0; i < order->GetColumnCount(); ++i)
+            out->AddOrderColumn(XiMake<XiDbOrderColumnImp>(order->ColumnAt(i)->GetPosition(), i == column));
+        return out;
+    }
+};
+
+TEST_F(MemorySortTest, OrdersTextsWithoutCaseNullsFirstAndKeepsTies) {
+    Fill(*t, {{"1", "B", "2", nullptr},
+              {"2", "a", nullptr, nullptr},
+              {"3", "C", "1", nullptr},
+              {"4", "abc", "2", nullptr},
+              {"5", "ABC", nullptr, nullptr}});
+    struct Case {
+        const char* name;
+        XiDbSortOrder order;
+        Texts ids;
+    } cases[] = {
+        {"text without case, ties in arrival order", Order({{0, 1}}), {"2", "4", "5", "1", "3"}},
+        {"nulls first on a number", Order({{0, 2}, {0, 0}}), {"2", "5", "3", "1", "4"}},
+        {"descending number, then ascending text",
+         Descending(Order({{0, 2}, {0, 1}}), 0),
+         {"4", "1", "3", "2", "5"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto sort = Sort(ScanOf(*t, 0, "Primary"), c.order);
+        sort->AddAttribute(At(0, 0));
+        EXPECT_EQ(Drain(*sort, {{0, 0}}), c.ids);
+        EXPECT_EQ(sort->GetCount(), 5);
+    }
+}
+
+TEST_F(MemorySortTest, ReadsTheInputOnceAndReplaysIt) {
+    Fill(*t, {{"1", "b", "2", nullptr}, {"2", "a", "1", nullptr}});
+    auto input = XiMake<querytest::CountingPipe>(ScanOf(*t, 0, "Primary"));
+    auto sort = Sort(XiDbPipe(input.Get()), Order({{0, 1}}));
+    XiDbRecord r;
+    sort->Next(r);
+    EXPECT_TRUE(r.IsEmpty()); // before any First
+    EXPECT_EQ(sort->GetCount(), 2);
+    EXPECT_EQ(Drain(*sort, {{0, 1}}), (Texts{"a", "b"}));
+    EXPECT_EQ(Drain(*sort, {{0, 1}}), (Texts{"a", "b"}));
+    EXPECT_EQ(input->firsts, 1);
+    // The order columns were asked of the input.
+    sort->First(r);
+    EXPECT_EQ(ValueText(*r, 0, 1), "a");
+    XiDbSortOrder order;
+    sort->GetSortOrder(order);
+    EXPECT_EQ(order->GetColumnCount(), 1);
+}
+
+TEST_F(MemorySortTest, AnEmptyInputYieldsNothing) {
+    auto sort = Sort(ScanOf(*t, 0, "Primary"), Order({{0, 1}}));
+    XiDbRecord r;
+    sort->First(r);
+    EXPECT_TRUE(r.IsEmpty());
+    EXPECT_EQ(sort->GetCount(), 0);
+}
+
+TEST_F(MemorySortTest, DumpWritesTheOrderThenTheInput) {
+    XiDbSortOrder order(new XiDbSortOrderImp());
+    order->AddOrderColumn(XiMake<XiDbOrderColumnImp>(At(0, 2), false));
+    order->AddOrderColumn(XiMake<XiDbOrderColumnImp>(At(1, 0), true));
+    Sort(ScanOf(*t, 0, "I"), order)->Dump(1);
+    EXPECT_EQ(querytest::LogLines(), (Texts{"  Sort[(0,2)DESC(1,0)]", "    Scan[T,0,I]"}));
+}
+
+} // namespace

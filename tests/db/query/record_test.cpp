@@ -1,0 +1,101 @@
+// Records of executing queries over real file-database tables.
+
+#include "db/query/index_scan_pipe.h"
+#include "tests/db/query/query_test_support.h"
+
+namespace {
+
+class RecordTest : public querytest::QueryTest {
+protected:
+    void SetUp() override {
+        QueryTest::SetUp();
+        Fill(*t, {{"1", "one", "10", "1.5"}, {"2", "two", "20", nullptr}});
+        Fill(*u, {{"7", "1", "x"}});
+    }
+    // Table records of T in key order, answering every column of T.
+    std::vector<XiDbRecord> RecordsOfT() {
+        XiDbKFSIndexScanPipeImp scan(*t, 0, IndexAt(*t, 0));
+        for (int32_t c = 0; c < 4; ++c)
+            scan.AddAttribute(At(0, c));
+        std::vector<XiDbRecord> out;
+        XiDbRecord record;
+        for (scan.First(record); record.IsSet(); scan.Next(record))
+            out.push_back(record);
+        return out;
+    }
+};
+
+TEST_F(RecordTest, TableRecordsLoadOnceAndKeepTheirValues) {
+    std::vector<XiDbRecord> records = RecordsOfT();
+    ASSERT_EQ(records.size(), 2u);
+    auto* first = static_cast<XiDbKFSRecordImp*>(records[0].Get());
+    EXPECT_FALSE(first->IsLoaded()); // nothing read before a value is asked
+    EXPECT_EQ(ValueText(*first, 0, 1), "one");
+    EXPECT_TRUE(first->IsLoaded());
+    // Reading the other record into the shared buffers leaves the first alone.
+    EXPECT_EQ(ValueText(*records[1], 0, 1), "two");
+    EXPECT_EQ(ValueText(*records[1], 0, 3), "null");
+    struct Case {
+        int32_t row, column;
+        const char* text;
+    } cases[] = {{0, 0, "1"}, {0, 1, "one"}, {0, 2, "10"}, {1, 1, "-"}, {0, 9, "-"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.row) + "," + std::to_string(c.column));
+        EXPECT_EQ(ValueText(*first, c.row, c.column), c.text);
+    }
+}
+
+TEST_F(RecordTest, ATableRecordAnswersOnlyTheRequestedColumns) {
+    XiDbKFSIndexScanPipeImp scan(*t, 0, IndexAt(*t, 0));
+    scan.AddAttribute(At(0, 1));
+    XiDbRecord record;
+    scan.First(record);
+    ASSERT_TRUE(record.IsSet());
+    EXPECT_EQ(ValueText(*record, 0, 1), "one");
+    EXPECT_EQ(ValueText(*record, 0, 2), "-");
+}
+
+TEST_F(RecordTest, CopyToRowGroupWritesEveryFieldOfTheRecordsRow) {
+    std::vector<XiDbRecord> records = RecordsOfT();
+    ASSERT_EQ(records.size(), 2u);
+    (void)ValueText(*records[0], 0, 1); // loaded before the second is written
+    records[1]->CopyToRowGroup(*group);
+    EXPECT_EQ(Text(*group->AccessRowAt(0)->GetRow(), 1), "two");
+    EXPECT_EQ(Text(*group->AccessRowAt(0)->GetRow(), 3), "null");
+    records[0]->CopyToRowGroup(*group); // read again, whatever was loaded
+    EXPECT_EQ(Text(*group->AccessRowAt(0)->GetRow(), 2), "10");
+    EXPECT_EQ(XiValue(group->AccessRowAt(0)->GetRow()->ColumnAt(3)->GetValue()).AsDouble(), 1.5);
+}
+
+TEST_F(RecordTest, MergeWithANullRecordAnswersFreshUnsetShortIntsAndNullsItsRow) {
+    XiDbRecord left = RecordsOfT()[0];
+    XiDbRecord merge(new XiDbMergeRecordImp(left, XiDbRecord(new XiDbNullRecordImp(1))));
+    EXPECT_EQ(ValueText(*merge, 0, 1), "one"); // the left part first
+    XiHandle<XiVariableImp> a = merge->GetVariable(*At(1, 2));
+    XiHandle<XiVariableImp> b = merge->GetVariable(*At(1, 2));
+    ASSERT_TRUE(a.IsSet());
+    ASSERT_TRUE(b.IsSet());
+    EXPECT_FALSE(a.SameObject(b));
+    EXPECT_EQ(a->GetValueHandle()->GetTypeCode(), kXiTypeShortInt);
+    EXPECT_TRUE(merge->GetVariable(*At(2, 0)).IsEmpty()); // a third row index
+
+    XiDbRowImp& uRow = *group->AccessRowAt(1)->GetRow();
+    (void)uRow.ColumnAt(2)->GetValue()->AssignFrom(XiValue("kept?"));
+    merge->CopyToRowGroup(*group);
+    EXPECT_EQ(Text(*group->AccessRowAt(0)->GetRow(), 1), "one");
+    for (int32_t c = 0; c < uRow.GetColumnCount(); ++c)
+        EXPECT_EQ(Text(uRow, c), "null") << c;
+}
+
+TEST_F(RecordTest, AMemoryRecordIsAPrivateCopyAnsweringRowIndexZero) {
+    XiDbRow row = Row(*t, {"5", "five", "50", "2"});
+    XiDbRecord memory(new XiDbMemoryRecordImp(*row));
+    (void)row->ColumnAt(1)->GetValue()->AssignFrom(XiValue("changed"));
+    EXPECT_EQ(ValueText(*memory, 0, 1), "five");
+    EXPECT_EQ(ValueText(*memory, 1, 1), "-");
+    EXPECT_EQ(ValueText(*memory, 0, 7), "-");
+    memory->CopyToRowGroup(*group);
+    EXPECT_EQ(Text(*group->AccessRowAt(0)->GetRow(), 1), "five");
+}
+
+} // namespace
