@@ -1,0 +1,200 @@
+// The indexed filter: the records of an index range.
+
+#include "db/query/indexed_filter_pipe.h"
+
+#include "core/xin_services.h"
+#include "db/fileeng/kfs2_table.h"
+
+namespace {
+
+XiValue BoundAt(const XiHandleArray& values, int32_t part) {
+    if (part < 0 || part >= values.GetCount())
+        return XiValue();
+    return XiValue(XiHandle<XiValueImp>::Cast(values.At(part)));
+}
+
+void CopyValues(const XiHandleArray& from, XiHandleArray& to) {
+    for (int32_t i = 0; i < from.GetCount(); ++i)
+        to.Append(from.At(i));
+}
+
+} // namespace
+
+XiDbKFSIndexedFilterPipeImp::XiDbKFSIndexedFilterPipeImp(XiDbKFS2TableImp& table, int32_t rowIndex,
+                                                         const XiDbIndex& index,
+                                                         const XiHandleArray& startValues,
+                                                         const XiHandleArray& endValues, bool includeStart,
+                                                         bool includeEnd, int32_t boundDepth)
+    : table_(&table), index_(index), rowIndex_(rowIndex), includeStart_(includeStart ? 1 : 0),
+      includeEnd_(includeEnd ? 1 : 0) {
+    assert(index.IsSet());
+    CopyValues(startValues, start_);
+    CopyValues(endValues, end_);
+    depth_ = boundDepth < index_->GetPartCount() ? boundDepth : index_->GetPartCount() - 1;
+    // Every record answers its key parts without being asked.
+    for (int32_t p = 0; p <= depth_; ++p)
+        requested_.Append(XiMake<XiDbArrayPositionImp>(rowIndex_, index_->PartAt(p)->GetFieldPosition()));
+}
+
+XiValue XiDbKFSIndexedFilterPipeImp::StartAt(int32_t part) const {
+    return BoundAt(start_, part);
+}
+
+XiValue XiDbKFSIndexedFilterPipeImp::EndAt(int32_t part) const {
+    return BoundAt(end_, part);
+}
+
+XiValue XiDbKFSIndexedFilterPipeImp::PartValue(XiDbRecordImp& record, int32_t part) const {
+    return XiDbRecordValue(record, XiDbArrayPositionImp(rowIndex_, index_->PartAt(part)->GetFieldPosition()));
+}
+
+bool XiDbKFSIndexedFilterPipeImp::WriteKey(int& mode) {
+    KfsArray** buffers = table_->GetFieldBuffers();
+    for (int32_t p = 0; p < index_->GetPartCount(); ++p) {
+        const int32_t field = index_->PartAt(p)->GetFieldPosition();
+        if (field < 0 || field >= table_->GetFieldBufferCount())
+            return false;
+        buffers[field]->count = 0;
+    }
+    const XiValue start = StartAt(depth_), end = EndAt(depth_);
+    XiValue bound = start;
+    mode = includeStart_ ? kKfsScanGreaterEqual : kKfsScanGreater;
+    if (start.IsSet() && end.IsSet() && XiDbCompareNullsFirst(start, end) == 0) {
+        mode = kKfsScanEqual;
+        ascending_ = 1;
+    } else if (start.IsSet() && end.IsSet()) {
+        check_ = kEndBound;
+    } else if (end.IsSet()) {
+        bound = end;
+        mode = includeEnd_ ? kKfsScanLessEqual : kKfsScanLess;
+        ascending_ = 1;
+    } else if (!start.IsSet()) {
+        mode = kKfsScanGreaterEqual; // no bound at d: an empty part is below every stored one
+    }
+    if (check_ == kNoCheck && depth_ > 0 && !(start.IsSet() && end.IsSet()))
+        check_ = kPrefix;
+    for (int32_t p = 0; p <= depth_; ++p) {
+        const XiValue value = p < depth_ ? StartAt(p) : bound;
+        const XiDbFieldImp* field = table_->FieldAt(index_->PartAt(p)->GetFieldPosition());
+        if (value.IsSet() && !table_->EncodeValue(*value, *field->ValueType(), buffers[field->GetPosition()]))
+            return false;
+    }
+    return true;
+}
+
+bool XiDbKFSIndexedFilterPipeImp::BuildList() {
+    const int32_t number = table_->FindIndexNumber(*index_);
+    int mode = kKfsScanGreaterEqual;
+    if (number < 0 || !table_->GetFieldBuffers() || !list_.Renew() || !WriteKey(mode))
+        return false;
+    table_->MakeDatabaseCurrent();
+    // Without a bound part every part is empty and all of them are compared.
+    (void)kfs_scan_key(table_->GetTypeNumber(), mode, static_cast<uint8_t>(kKfsCompoundBase + number),
+                       table_->GetFieldBuffers(), list_.Get(), depth_ + 1);
+    return list_.GetCount() > 0;
+}
+
+int32_t XiDbKFSIndexedFilterPipeImp::GetCount() {
+    if (!list_.IsPresent()) {
+        XiDbRecord dropped;
+        First(dropped);
+    }
+    if (list_.GetCount() == 0)
+        return 0;
+    return check_ == kNoCheck ? list_.GetCount() : -1;
+}
+
+void XiDbKFSIndexedFilterPipeImp::AddAttribute(const XiHandle<XiDbArrayPositionImp>& position) {
+    if (position.IsEmpty() || position->GetRowIndex() != rowIndex_ || XiDbHasPosition(requested_, *position))
+        return;
+    requested_.Append(position);
+}
+
+void XiDbKFSIndexedFilterPipeImp::End(XiDbRecord& out) {
+    ended_ = 1;
+    out.Reset();
+}
+
+void XiDbKFSIndexedFilterPipeImp::First(XiDbRecord& out) {
+    ended_ = 0;
+    if (!table_->Open())
+        return End(out);
+    if (!list_.IsPresent() && !BuildList())
+        return End(out);
+    position_ = ascending_ ? -1 : list_.GetCount();
+    Next(out);
+}
+
+int32_t XiDbKFSIndexedFilterPipeImp::JudgePrefix(XiDbRecordImp& record) const {
+    for (int32_t p = 0; p < depth_; ++p) {
+        const int32_t c = XiDbCompareNullsFirst(PartValue(record, p), StartAt(p));
+        if (c != 0)
+            return c == -1 ? 0 : -1;
+    }
+    return 1;
+}
+
+int32_t XiDbKFSIndexedFilterPipeImp::JudgeEnd(XiDbRecordImp& record) const {
+    int32_t c = 0;
+    for (int32_t p = 0; p <= depth_ && c == 0; ++p) {
+        c = XiDbCompareNullsFirst(PartValue(record, p), EndAt(p));
+        if (p < depth_ && c != 0)
+            return -1;
+    }
+    if (includeEnd_)
+        return c == 1 ? -1 : 1;
+    return c == -1 ? 1 : -1;
+}
+
+int32_t XiDbKFSIndexedFilterPipeImp::Judge(XiDbRecordImp& record) const {
+    switch (check_) {
+    case kPrefix:
+        return JudgePrefix(record);
+    case kEndBound:
+        return JudgeEnd(record);
+    default:
+        return 1;
+    }
+}
+
+void XiDbKFSIndexedFilterPipeImp::Next(XiDbRecord& out) {
+    while (!ended_ && list_.IsPresent()) {
+        if (ascending_ ? position_ >= list_.GetCount() - 1 : position_ <= 0)
+            break;
+        position_ += ascending_ ? 1 : -1;
+        XiDbRecord record(new XiDbKFSRecordImp(*table_, rowIndex_, list_.At(position_), requested_));
+        const int32_t verdict = Judge(*record);
+        if (verdict < 0)
+            break;
+        if (verdict > 0) {
+            out = record;
+            return;
+        }
+    }
+    End(out);
+}
+
+void XiDbKFSIndexedFilterPipeImp::MakeNullRecord(XiDbRecord& out) {
+    out = XiDbRecord(new XiDbNullRecordImp(rowIndex_));
+}
+
+void XiDbKFSIndexedFilterPipeImp::Dump(int32_t depth) {
+    XiString bounds("( ");
+    for (int32_t p = 0; p < depth_; ++p) {
+        bounds += StartAt(p).AsString();
+        bounds += " ";
+    }
+    const XiValue start = StartAt(depth_), end = EndAt(depth_);
+    if (start.IsSet())
+        bounds += start.AsString();
+    bounds += "-";
+    if (end.IsSet())
+        bounds += end.AsString();
+    bounds += " )";
+    if (includeStart_)
+        bounds += " IncludeStart";
+    if (includeEnd_)
+        bounds += " IncludeEnd";
+    XinDebugLog("%sIndexedFilter[%s,%d,%s,%s]", XiDbPipeIndent(depth).c_str(), table_->GetName().c_str(),
+                rowIndex_, index_->GetName().c_str(), bounds.c_str());
+}
