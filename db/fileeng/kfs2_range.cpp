@@ -74,4 +74,15 @@ int32_t XiDbKFS2TableRangeImp::GetRecordCount(bool quick) {
     return count;
 }
 
-void ReleaseQueryRuleSet() {}
+namespace {
+void (*g_releaseRuleSet)() = nullptr;
+} // namespace
+
+void XiDbSetQueryRuleSetRelease(void (*release)()) {
+    g_releaseRuleSet = release;
+}
+
+void ReleaseQueryRuleSet() {
+    if (g_releaseRuleSet)
+        g_releaseRuleSet();
+}

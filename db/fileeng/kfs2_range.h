@@ -38,6 +38,7 @@ private:
     int32_t position_ = -1;           // of the last record delivered
 };
 
-// Releases the query optimizer's process-wide rule set; nothing while the
-// optimizer does not exist.
+// Releases the query optimizer's process-wide rule set through the release
+// that the optimizer registers when it makes the set; nothing before.
 void ReleaseQueryRuleSet();
+void XiDbSetQueryRuleSetRelease(void (*release)());

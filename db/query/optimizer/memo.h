@@ -82,6 +82,12 @@ public:
     XiHandle<XiExprImp> MakeExpression(const XiDbRowGroupImp& group) const {
         return op_->MakeExpression(group, inputs_);
     }
+    // The pipe of this plan node for the order (its operator's MakePipe over
+    // this multi-expression's input groups).
+    XiHandle<XiDbPipeImp> MakePipe(const XiHandle<XiDbRowGroupImp>& environment,
+                                   const XiDbOptPhysicalPropImp& required) const {
+        return op_->MakePipe(environment, required, inputs_);
+    }
     // The cost of the plan that the logical tree itself describes.
     XiHandle<XiDbOptCostImp> EstimateCost() const;
 
@@ -205,6 +211,10 @@ public:
     void Optimize(const XiHandle<XiDbOptPhysicalPropImp>& required);
     // The root group's winner for the order, or empty when it has no plan.
     XiDbOptMultiExpr WinningPlan(const XiDbOptPhysicalPropImp& required) const;
+    // The pipe tree of the winning plan over the query's row group; empty
+    // without a plan.
+    XiHandle<XiDbPipeImp> CopyOut(const XiHandle<XiDbRowGroupImp>& environment,
+                                  const XiDbOptPhysicalPropImp& required) const;
 
     XiDbOptGroup& RootGroup() noexcept { return root_; }
     const XiHandleArray& Groups() const noexcept { return groups_; }

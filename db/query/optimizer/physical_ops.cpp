@@ -1,12 +1,23 @@
 #include "db/query/optimizer/physical_ops.h"
 
 #include <cmath>
+#include <utility>
 
 #include "core/expr/expr_node.h"
 #include "core/xin_services.h"
 #include "db/core/key.h"
+#include "db/core/row_group.h"
 #include "db/core/sort_order.h"
 #include "db/core/table.h"
+#include "db/fileeng/kfs2_table.h"
+#include "db/query/filter_pipe.h"
+#include "db/query/index_scan_pipe.h"
+#include "db/query/indexed_filter_pipe.h"
+#include "db/query/loops_join_pipe.h"
+#include "db/query/memory_aggregate_pipe.h"
+#include "db/query/memory_sort_pipe.h"
+#include "db/query/merge_join_pipe.h"
+#include "db/query/optimizer/memo.h"
 #include "db/views/aggregate.h"
 
 namespace {
@@ -465,4 +476,172 @@ void XiDbOptMemoryAggregateOpImp::DumpLine(int32_t depth) const {
         text += part;
     }
     XinDebugLog("%sMemoryAggregate[%s]", IndentText(depth).c_str(), text.c_str());
+}
+
+// ---- pipes ----
+
+namespace {
+
+XiDbKFS2TableImp* FileTable(const XiHandle<XiDbTableImp>& table) {
+    if (table.IsNull() || !table->IsKindOf(XiDbKFS2TableImp::StaticTypeId()))
+        return nullptr;
+    return static_cast<XiDbKFS2TableImp*>(table.Get());
+}
+
+// An order of ascending columns on the attributes; a repeated position is
+// kept once.
+XiDbSortOrder KeyOrder(const XiHandleArray& attributes) {
+    auto order = XiMake<XiDbSortOrderImp>();
+    for (int32_t i = 0; i < attributes.GetCount(); ++i)
+        (void)order->AddOrderColumn(
+            XiMake<XiDbOrderColumnImp>(XiHandle<XiDbArrayPositionImp>::Cast(attributes.At(i)), false));
+    return order;
+}
+
+XiDbOptGroupImp* GroupAt(const XiPtrArray& groups, int32_t i) {
+    assert(i < groups.GetCount());
+    return static_cast<XiDbOptGroupImp*>(groups.At(i));
+}
+
+} // namespace
+
+XiDbPipe XiDbOptInputPipe(const XiDbOptOpImp& op, const XiDbRowGroup& environment,
+                          const XiDbOptPhysicalPropImp& required, const XiPtrArray& inputGroups, int32_t i) {
+    XiDbOptGroupImp& group = *GroupAt(inputGroups, i);
+    bool possible = true;
+    XiHandle<XiDbOptPhysicalPropImp> ri = op.InputRequirement(required, *group.LogicalPropRef(), i, possible);
+    if (ri.IsNull())
+        ri = NoOrder();
+    XiHandle<XiDbOptWinnerImp> winner = group.GetWinner(*ri);
+    if (winner.IsNull() || winner->plan.IsNull())
+        return {};
+    return winner->plan->MakePipe(environment, *ri);
+}
+
+XiDbPipe XiDbOptFileScanOpImp::MakePipe(const XiDbRowGroup&, const XiDbOptPhysicalPropImp&,
+                                        const XiPtrArray&) const {
+    XiDbKFS2TableImp* table = FileTable(table_);
+    if (!table || indexPosition_ < 0 || indexPosition_ >= table->GetIndexCount())
+        return {};
+    XiDbIndex index;
+    table->GetIndex(index, indexPosition_);
+    return XiMake<XiDbKFSIndexScanPipeImp>(*table, rowIndex_, index);
+}
+
+XiDbPipe XiDbOptIndexedFilterOpImp::MakePipe(const XiDbRowGroup&, const XiDbOptPhysicalPropImp&,
+                                             const XiPtrArray&) const {
+    XiDbKFS2TableImp* table = FileTable(table_);
+    if (!table || planIndex_.IsNull())
+        return {};
+    const XiDbOptPlanIndexImp& p = *planIndex_;
+    return XiMake<XiDbKFSIndexedFilterPipeImp>(*table, rowIndex_, p.index, p.startValues, p.endValues,
+                                               p.includeStart != 0, p.includeEnd != 0, p.boundDepth);
+}
+
+XiDbPipe XiDbOptFilterOpImp::MakePipe(const XiDbRowGroup& environment, const XiDbOptPhysicalPropImp& required,
+                                      const XiPtrArray& inputGroups) const {
+    XiDbPipe input = XiDbOptInputPipe(*this, environment, required, inputGroups, 0);
+    XiHandle<XiDbOptWinnerImp> predicate = GroupAt(inputGroups, 1)->GetWinner(*NoOrder());
+    if (input.IsNull() || predicate.IsNull() || predicate->plan.IsNull())
+        return {};
+    XiExpr condition = predicate->plan->MakeExpression(*environment);
+    // A condition that cannot be evaluated would pass rows it should drop.
+    if (condition.IsNull())
+        return {};
+    return XiMake<XiDbFilterPipeImp>(input, condition, environment);
+}
+
+XiDbPipe XiDbOptPhysicalProjectOpImp::MakePipe(const XiDbRowGroup& environment,
+                                               const XiDbOptPhysicalPropImp& required,
+                                               const XiPtrArray& inputGroups) const {
+    return XiDbOptInputPipe(*this, environment, required, inputGroups, 0);
+}
+
+bool XiDbOptBinaryJoinOpImp::MakeInputs(const XiDbRowGroup& environment,
+                                        const XiDbOptPhysicalPropImp& required, const XiPtrArray& inputGroups,
+                                        XiDbPipe pipes[2], XiDbSortOrder orders[2]) const {
+    pipes[0] = XiDbOptInputPipe(*this, environment, required, inputGroups, 0);
+    pipes[1] = XiDbOptInputPipe(*this, environment, required, inputGroups, 1);
+    if (pipes[0].IsNull() || pipes[1].IsNull())
+        return false;
+    orders[0] = KeyOrder(left_);
+    orders[1] = KeyOrder(right_);
+    // A right outer join is driven by its right input.
+    if (joinKind_ == 1) {
+        std::swap(pipes[0], pipes[1]);
+        std::swap(orders[0], orders[1]);
+    }
+    return true;
+}
+
+XiDbPipe XiDbOptLoopsJoinOpImp::MakePipe(const XiDbRowGroup& environment,
+                                         const XiDbOptPhysicalPropImp& required,
+                                         const XiPtrArray& inputGroups) const {
+    XiDbPipe pipes[2];
+    XiDbSortOrder orders[2];
+    if (!MakeInputs(environment, required, inputGroups, pipes, orders))
+        return {};
+    return XiMake<XiDbLoopsJoinPipeImp>(pipes[0], pipes[1], orders[0], orders[1], joinKind_ != 2);
+}
+
+XiDbPipe XiDbOptMergeJoinOpImp::MakePipe(const XiDbRowGroup& environment,
+                                         const XiDbOptPhysicalPropImp& required,
+                                         const XiPtrArray& inputGroups) const {
+    XiDbPipe pipes[2];
+    XiDbSortOrder orders[2];
+    if (!MakeInputs(environment, required, inputGroups, pipes, orders))
+        return {};
+    return XiMake<XiDbMergeJoinPipeImp>(pipes[0], pipes[1], orders[0], orders[1], joinKind_ != 2);
+}
+
+XiDbPipe XiDbOptLoopsIndexJoinOpImp::MakePipe(const XiDbRowGroup& environment,
+                                              const XiDbOptPhysicalPropImp& required,
+                                              const XiPtrArray& inputGroups) const {
+    XiDbKFS2TableImp* table = FileTable(innerTable_);
+    XiDbPipe outer = XiDbOptInputPipe(*this, environment, required, inputGroups, 0);
+    if (!table || index_.IsNull() || outer.IsNull())
+        return {};
+    return XiMake<XiDbKFSLoopsIndexJoinPipeImp>(outer, *table, innerRowIndex_, index_, KeyOrder(left_),
+                                                KeyOrder(right_), outer_ != 0);
+}
+
+XiDbPipe XiDbOptQSortOpImp::MakePipe(const XiDbRowGroup& environment, const XiDbOptPhysicalPropImp& required,
+                                     const XiPtrArray& inputGroups) const {
+    XiDbPipe input = XiDbOptInputPipe(*this, environment, required, inputGroups, 0);
+    if (input.IsNull())
+        return {};
+    auto order = XiMake<XiDbSortOrderImp>();
+    const XiDbOptKeyPropImp empty;
+    const XiDbOptKeyPropImp& key = required.Key().IsSet() ? *required.Key() : empty;
+    for (int32_t i = 0; i < key.PartCount(); ++i)
+        (void)order->AddOrderColumn(
+            XiMake<XiDbOrderColumnImp>(key.PartAt(i)->attribute, key.PartAt(i)->descending));
+    // The input's key breaks ties of the required order.
+    const XiHandle<XiDbOptKeyPropImp>& inputKey = GroupAt(inputGroups, 0)->LogicalPropRef()->Key();
+    for (int32_t i = 0; inputKey.IsSet() && i < inputKey->PartCount(); ++i) {
+        const XiDbOptKeyAttrImp& part = *inputKey->PartAt(i);
+        bool required_ = false;
+        for (int32_t j = 0; j < key.PartCount() && !required_; ++j)
+            required_ = key.PartAt(j)->attribute->SamePlace(*part.attribute);
+        if (!required_)
+            (void)order->AddOrderColumn(XiMake<XiDbOrderColumnImp>(part.attribute, part.descending != 0));
+    }
+    return XiMake<XiDbMemorySortPipeImp>(input, order);
+}
+
+XiDbPipe XiDbOptHashDuplicatesOpImp::MakePipe(const XiDbRowGroup&, const XiDbOptPhysicalPropImp&,
+                                              const XiPtrArray&) const {
+    // No query that compiles holds a duplicate removal; there is no pipe for it.
+    return {};
+}
+
+XiDbPipe XiDbOptMemoryAggregateOpImp::MakePipe(const XiDbRowGroup& environment,
+                                               const XiDbOptPhysicalPropImp& required,
+                                               const XiPtrArray& inputGroups) const {
+    XiDbPipe input = XiDbOptInputPipe(*this, environment, required, inputGroups, 0);
+    if (input.IsNull())
+        return {};
+    XiHandle<XiDbAggregateListImp> aggregates =
+        aggregates_.IsSet() ? aggregates_ : XiMake<XiDbAggregateListImp>();
+    return XiMake<XiDbMemoryAggregatePipeImp>(input, grouping_, aggregates, environment);
 }

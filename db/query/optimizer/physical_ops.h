@@ -10,6 +10,13 @@ class XiDbTableImp;
 class XiDbIndexImp;
 class XiDbSortOrderImp;
 class XiDbAggregateListImp;
+class XiDbRowGroupImp;
+
+// The pipe of input i of a plan node: the winner of its group for the order
+// the operator requires of it builds it; empty when there is none.
+XiHandle<XiDbPipeImp> XiDbOptInputPipe(const XiDbOptOpImp& op, const XiHandle<XiDbRowGroupImp>& environment,
+                                       const XiDbOptPhysicalPropImp& required, const XiPtrArray& inputGroups,
+                                       int32_t i);
 
 // The operators of a plan: how one step runs, what it costs alone, which
 // order it delivers and which order it asks of each input. Operators are
@@ -39,6 +46,9 @@ public:
                                        const XiHandleArray& inputs) const override;
     // Ordered by the index's parts at the scan's row.
     XiHandle<XiDbOptPhysicalPropImp> DeliveredPhysProp(const XiHandleArray& inputs) const override;
+    XiHandle<XiDbPipeImp> MakePipe(const XiHandle<XiDbRowGroupImp>& environment,
+                                   const XiDbOptPhysicalPropImp& required,
+                                   const XiPtrArray& inputGroups) const override;
     void DumpLine(int32_t depth) const override;
 
 private:
@@ -66,6 +76,9 @@ public:
     XiHandle<XiDbOptCostImp> LocalCost(const XiDbOptLogicalPropImp& own,
                                        const XiHandleArray& inputs) const override;
     XiHandle<XiDbOptPhysicalPropImp> DeliveredPhysProp(const XiHandleArray& inputs) const override;
+    XiHandle<XiDbPipeImp> MakePipe(const XiHandle<XiDbRowGroupImp>& environment,
+                                   const XiDbOptPhysicalPropImp& required,
+                                   const XiPtrArray& inputGroups) const override;
     void DumpLine(int32_t depth) const override;
 
 private:
@@ -90,6 +103,9 @@ public:
     XiHandle<XiDbOptPhysicalPropImp> InputRequirement(const XiDbOptPhysicalPropImp& required,
                                                       const XiDbOptLogicalPropImp& inputProp, int32_t input,
                                                       bool& possible) const override;
+    XiHandle<XiDbPipeImp> MakePipe(const XiHandle<XiDbRowGroupImp>& environment,
+                                   const XiDbOptPhysicalPropImp& required,
+                                   const XiPtrArray& inputGroups) const override;
     void DumpLine(int32_t depth) const override;
 };
 
@@ -110,6 +126,9 @@ public:
     XiHandle<XiDbOptPhysicalPropImp> InputRequirement(const XiDbOptPhysicalPropImp& required,
                                                       const XiDbOptLogicalPropImp& inputProp, int32_t input,
                                                       bool& possible) const override;
+    XiHandle<XiDbPipeImp> MakePipe(const XiHandle<XiDbRowGroupImp>& environment,
+                                   const XiDbOptPhysicalPropImp& required,
+                                   const XiPtrArray& inputGroups) const override;
     void DumpLine(int32_t depth) const override;
 
 private:
@@ -132,6 +151,11 @@ protected:
     XiDbOptBinaryJoinOpImp() : XiDbOptPhysicalOpImp(2) {}
     XiDbOptBinaryJoinOpImp(const XiHandleArray& left, const XiHandleArray& right, int32_t joinKind);
     void DumpAs(const char* name, int32_t depth) const;
+    // Both inputs' pipes and the two key orders, or false when an input has
+    // no plan.
+    bool MakeInputs(const XiHandle<XiDbRowGroupImp>& environment, const XiDbOptPhysicalPropImp& required,
+                    const XiPtrArray& inputGroups, XiHandle<XiDbPipeImp> pipes[2],
+                    XiHandle<XiDbSortOrderImp> orders[2]) const;
 
     int32_t joinKind_ = 2;
     XiHandleArray left_{10};  // XiDbArrayPositionImp of input 0
@@ -156,6 +180,9 @@ public:
     XiHandle<XiDbOptPhysicalPropImp> InputRequirement(const XiDbOptPhysicalPropImp& required,
                                                       const XiDbOptLogicalPropImp& inputProp, int32_t input,
                                                       bool& possible) const override;
+    XiHandle<XiDbPipeImp> MakePipe(const XiHandle<XiDbRowGroupImp>& environment,
+                                   const XiDbOptPhysicalPropImp& required,
+                                   const XiPtrArray& inputGroups) const override;
     void DumpLine(int32_t depth) const override { DumpAs("LoopsJoin", depth); }
 };
 
@@ -181,6 +208,9 @@ public:
     XiHandle<XiDbOptPhysicalPropImp> InputRequirement(const XiDbOptPhysicalPropImp& required,
                                                       const XiDbOptLogicalPropImp& inputProp, int32_t input,
                                                       bool& possible) const override;
+    XiHandle<XiDbPipeImp> MakePipe(const XiHandle<XiDbRowGroupImp>& environment,
+                                   const XiDbOptPhysicalPropImp& required,
+                                   const XiPtrArray& inputGroups) const override;
     void DumpLine(int32_t depth) const override { DumpAs("MergeJoin", depth); }
 };
 
@@ -213,6 +243,9 @@ public:
     XiHandle<XiDbOptPhysicalPropImp> InputRequirement(const XiDbOptPhysicalPropImp& required,
                                                       const XiDbOptLogicalPropImp& inputProp, int32_t input,
                                                       bool& possible) const override;
+    XiHandle<XiDbPipeImp> MakePipe(const XiHandle<XiDbRowGroupImp>& environment,
+                                   const XiDbOptPhysicalPropImp& required,
+                                   const XiPtrArray& inputGroups) const override;
     void DumpLine(int32_t depth) const override;
 
 private:
@@ -240,6 +273,9 @@ public:
     XiHandle<XiDbOptPhysicalPropImp> InputRequirement(const XiDbOptPhysicalPropImp& required,
                                                       const XiDbOptLogicalPropImp& inputProp, int32_t input,
                                                       bool& possible) const override;
+    XiHandle<XiDbPipeImp> MakePipe(const XiHandle<XiDbRowGroupImp>& environment,
+                                   const XiDbOptPhysicalPropImp& required,
+                                   const XiPtrArray& inputGroups) const override;
     void DumpLine(int32_t depth) const override;
 };
 
@@ -257,6 +293,9 @@ public:
     XiHandle<XiDbOptPhysicalPropImp> InputRequirement(const XiDbOptPhysicalPropImp& required,
                                                       const XiDbOptLogicalPropImp& inputProp, int32_t input,
                                                       bool& possible) const override;
+    XiHandle<XiDbPipeImp> MakePipe(const XiHandle<XiDbRowGroupImp>& environment,
+                                   const XiDbOptPhysicalPropImp& required,
+                                   const XiPtrArray& inputGroups) const override;
     void DumpLine(int32_t depth) const override;
 };
 
@@ -287,6 +326,9 @@ public:
     XiHandle<XiDbOptPhysicalPropImp> InputRequirement(const XiDbOptPhysicalPropImp& required,
                                                       const XiDbOptLogicalPropImp& inputProp, int32_t input,
                                                       bool& possible) const override;
+    XiHandle<XiDbPipeImp> MakePipe(const XiHandle<XiDbRowGroupImp>& environment,
+                                   const XiDbOptPhysicalPropImp& required,
+                                   const XiPtrArray& inputGroups) const override;
     void DumpLine(int32_t depth) const override;
 
 private:

@@ -1,5 +1,6 @@
 #include "db/query/optimizer/rule.h"
 
+#include "db/fileeng/kfs2_range.h"
 #include "db/query/optimizer/implementation_rules.h"
 #include "db/query/optimizer/join_rules.h"
 #include "db/query/optimizer/selection_rules.h"
@@ -65,19 +66,27 @@ void XiDbOptRuleSetImp::AppendStandardRules() {
     }
 }
 
+namespace {
+
+void ReleaseRuleSet() {
+    XiDbOptRuleSetImp::SetInstance({});
+}
+
+} // namespace
+
 XiHandle<XiDbOptRuleSetImp>& XiDbOptRuleSetImp::Instance() {
-    // Made on first use (the optimizer's start) and released by the exit
-    // routine or at process end.
-    static XiHandle<XiDbOptRuleSetImp> instance = XiMake<XiDbOptRuleSetImp>();
+    // Made on first use (the optimizer's start); the file database's
+    // ReleaseQueryRuleSet empties it at the run-time's exit, else it goes at
+    // process end.
+    static XiHandle<XiDbOptRuleSetImp> instance = [] {
+        XiDbSetQueryRuleSetRelease(&ReleaseRuleSet);
+        return XiMake<XiDbOptRuleSetImp>();
+    }();
     return instance;
 }
 
 void XiDbOptRuleSetImp::SetInstance(const XiHandle<XiDbOptRuleSetImp>& set) {
     Instance() = set;
-}
-
-void ReleaseQueryRuleSet() {
-    XiDbOptRuleSetImp::SetInstance({});
 }
 
 void XiDbOptRuleSetImp::RestoreRulesForTest() {

@@ -85,7 +85,3 @@ private:
 
     XiHandleArray rules_{10}; // XiDbOptRuleImp
 };
-
-// Releases the process-wide rule set (at the run-time's exit); later
-// optimizations find no rules and no plan.
-void ReleaseQueryRuleSet();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "db/query/optimizer/binding.h"
+#include "db/query/pipe.h"
 
 namespace {
 
@@ -77,6 +78,12 @@ XiDbOptMultiExpr XiDbOptSearchSpaceImp::WinningPlan(const XiDbOptPhysicalPropImp
         return {};
     XiHandle<XiDbOptWinnerImp> winner = root_->GetWinner(required);
     return winner.IsSet() ? winner->plan : XiDbOptMultiExpr();
+}
+
+XiHandle<XiDbPipeImp> XiDbOptSearchSpaceImp::CopyOut(const XiHandle<XiDbRowGroupImp>& environment,
+                                                     const XiDbOptPhysicalPropImp& required) const {
+    XiDbOptMultiExpr plan = WinningPlan(required);
+    return plan.IsSet() ? plan->MakePipe(environment, required) : XiHandle<XiDbPipeImp>();
 }
 
 void XiDbOptGroupImp::PushInputTasks(const XiHandle<XiDbOptContextImp>& context, const XiDbOptCost& epsilon) {

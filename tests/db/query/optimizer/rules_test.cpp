@@ -9,6 +9,7 @@
 #include "db/core/access_row.h"
 #include "db/core/row_group.h"
 #include "db/core/sort_order.h"
+#include "db/fileeng/kfs2_range.h"
 #include "db/query/optimizer/binding.h"
 #include "db/query/optimizer/implementation_rules.h"
 #include "db/query/optimizer/join_rules.h"
