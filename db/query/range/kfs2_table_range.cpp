@@ -80,12 +80,11 @@ void XiDbKFS2TableRangeImp::Open(const XiDbRangeArguments& arguments) {
     if (pipe_.IsSet()) {
         XiDbSortOrder delivered;
         pipe_->GetSortOrder(delivered);
-        if (sortOrder_.IsNull()) {
+        // A pipe order longer than the one asked for still meets it; its
+        // records that tie on the asked order are distinct records and all
+        // stay.
+        if (sortOrder_.IsNull())
             sortOrder_ = delivered;
-        } else if (delivered.IsSet() && sortOrder_->GetColumnCount() < delivered->GetColumnCount() &&
-                   sortOrder_->IsPrefixOf(*delivered)) {
-            skipDuplicates_ = 1;
-        }
         for (int32_t i = 0; sortOrder_.IsSet() && i < sortOrder_->GetColumnCount(); ++i)
             pipe_->AddAttribute(sortOrder_->ColumnAt(i)->GetPosition());
     }
@@ -118,15 +117,7 @@ void XiDbKFS2TableRangeImp::Fetch() {
     if (record.IsNull())
         exhausted_ = 1;
     else
-        (void)AppendFetched(record);
-}
-
-bool XiDbKFS2TableRangeImp::AppendFetched(const XiDbRecord& record) {
-    if (skipDuplicates_ && fetched_.GetCount() > 0 &&
-        Compare(&FromRecord, record.Get(), &FromRecord, At(fetched_.GetCount() - 1)) == 0)
-        return false;
-    fetched_.Append(record);
-    return true;
+        fetched_.Append(record);
 }
 
 bool XiDbKFS2TableRangeImp::FetchTo(int32_t index) {
@@ -143,7 +134,7 @@ void XiDbKFS2TableRangeImp::Deliver(XiDbRecordImp& record, XiDbRowGroupImp& out)
 int32_t XiDbKFS2TableRangeImp::GetRecordCount(bool quick) {
     if (pipe_.IsNull())
         return 0;
-    const int32_t n = skipDuplicates_ ? -1 : pipe_->GetCount();
+    const int32_t n = pipe_->GetCount();
     if (quick || n != -1)
         return n;
     while (!exhausted_)

@@ -17,10 +17,6 @@ class XiDbKFS2TableImp;
 // counts and seeks are served from that list and the query never runs
 // again. A moved-to record is written into the caller's row group.
 //
-// When the arguments' order is a strict prefix of the pipe's order, records
-// equal on every column of the arguments' order to the one kept before them
-// are dropped.
-//
 // States: not started (nothing fetched) -> reading -> exhausted (the pipe
 // answered end of data; from then on only the list is read). The position
 // is -1 until the first successful move or seek.
@@ -66,18 +62,16 @@ private:
     using ValueAt = XiValue (*)(const void* source, const XiDbArrayPositionImp& position);
     int32_t Compare(ValueAt a, const void* sa, ValueAt b, const void* sb) const;
     void Fetch();
-    bool AppendFetched(const XiDbRecord& record);
     // Fetches until the list holds more than index records; false at the end.
     bool FetchTo(int32_t index);
     XiDbRecordImp* At(int32_t i) const { return fetched_.AtAs<XiDbRecordImp>(i); }
     void Deliver(XiDbRecordImp& record, XiDbRowGroupImp& out) const;
     bool SeekKey(const XiDbRowImp& key, bool nearest, XiDbRowGroupImp& out);
 
-    XiDbKFS2TableImp* table_; // not counted
-    XiDbPipe pipe_;           // empty: the query has no plan
-    XiDbSortOrder sortOrder_; // the arguments' order, else the pipe's; may stay empty
-    int32_t position_ = -1;   // of the current record; -1 none
-    uint8_t skipDuplicates_ = 0;
+    XiDbKFS2TableImp* table_;     // not counted
+    XiDbPipe pipe_;               // empty: the query has no plan
+    XiDbSortOrder sortOrder_;     // the arguments' order, else the pipe's; may stay empty
+    int32_t position_ = -1;       // of the current record; -1 none
     uint8_t exhausted_ = 0;       // the pipe answered end of data
     XiHandleArray fetched_{1000}; // XiDbRecordImp in pipe order
     XiHandle<XiDbRowImp> aggregateRow_;
