@@ -1,9 +1,13 @@
 #include "db/query/range/query_builder.h"
 
+#include <string>
+
 #include "core/expr/expr_binary.h"
 #include "core/expr/expr_context.h"
 #include "core/expr/expr_identifier.h"
 #include "core/values/value.h"
+#include "core/values/value_type.h"
+#include "core/values/variable.h"
 #include "core/xin_services.h"
 #include "db/core/access_row.h"
 #include "db/core/row.h"
@@ -189,6 +193,10 @@ XiExpr XiDbKFS2QueryBuilder::PrepareFilter(const XiExpr& e) {
             break;
         (void)e->SetChild(i, PrepareFilter(child));
     }
+    if (code >= kCodeLessEqual && code <= kCodeNotEqual) {
+        PadToFormat(e, 0, 1);
+        PadToFormat(e, 1, 0);
+    }
     if (code == kCodeLike || code == kCodeExactly) {
         XiExpr pattern = Child(e, 1);
         if (pattern.IsSet()) {
@@ -199,6 +207,27 @@ XiExpr XiDbKFS2QueryBuilder::PrepareFilter(const XiExpr& e) {
         }
     }
     return e;
+}
+
+// A constant compared with a column whose type has a format text is padded
+// on the left with the format's characters up to the format's length (a
+// longer text keeps its last characters), as the column's values are
+// stored.
+void XiDbKFS2QueryBuilder::PadToFormat(const XiExpr& e, int32_t column, int32_t constant) const {
+    const XiExpr c = Child(e, column), k = Child(e, constant);
+    if (c.IsNull() || k.IsNull() || !c->IsAccessor() || !RefersToRowGroup(c) || RefersToRowGroup(k))
+        return;
+    XiHandle<XiVariableImp> variable;
+    c->GetVariable(variable, XiExprContext(rowGroup_->GetContext().Get()));
+    XiHandle<XiValueTypeImp> type = variable.IsSet() ? variable->GetValueType() : XiHandle<XiValueTypeImp>();
+    XiString format;
+    if (type.IsNull() || !type->GetFormat(format) || format.GetLength() == 0)
+        return;
+    XiValue value;
+    k->Evaluate(value, XiExprContext(rowGroup_->GetContext().Get()));
+    const std::string text = std::string(format.c_str()) + (value.IsSet() ? value.AsString().c_str() : "");
+    const std::string padded = text.substr(text.size() - static_cast<size_t>(format.GetLength()));
+    (void)e->SetChild(constant, XiExpr(new XiExprValueImp(XiValue(XiMake<XiValueImp>(padded.c_str())))));
 }
 
 XiExpr XiDbKFS2QueryBuilder::Probe(const XiExpr& e) {

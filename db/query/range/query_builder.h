@@ -39,6 +39,7 @@ public:
 private:
     XiExpr PrepareFilter(const XiExpr& e);
     bool RefersToRowGroup(const XiExpr& e) const;
+    void PadToFormat(const XiExpr& e, int32_t column, int32_t constant) const;
     bool DefinedIn(const XiExpr& e, int32_t row) const;
     // The access row and column of an accessor bound to a column of the
     // group; false for anything else.

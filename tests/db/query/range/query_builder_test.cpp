@@ -5,6 +5,7 @@
 
 #include "core/expr/expr_unary.h"
 #include "core/values/value.h"
+#include "db/core/domain.h"
 #include "db/query/optimizer/logical_ops.h"
 #include "db/query/range/query_builder.h"
 #include "tests/db/query/query_test_support.h"
@@ -169,6 +170,36 @@ TEST_F(QueryBuilderTest, JoinConditionsSplitIntoPairsAndFilters) {
     std::vector<std::string> records = Drain(*pipe, {{0, 0}, {1, 0}});
     std::sort(records.begin(), records.end());
     EXPECT_EQ(records, (std::vector<std::string>{"2,10", "3,12"}));
+}
+
+TEST_F(QueryBuilderTest, ConstantsComparedWithAFormattedColumnArePadded) {
+    auto domain = XiMake<XiDbDomainImp>(XiString("Code"), 5);
+    domain->SetFormatText(XiString("00000"));
+    XiDbTable coded(new dbtest::TestTable("D"));
+    ASSERT_TRUE(coded->AddField(XiMake<XiDbFieldImp>(XiString("C"), domain), true));
+    auto rows = XiMake<XiDbRowGroupImp>(*coded);
+    XiExpr c(new XiExprVariableImp(rows->GetColumn(*At(0, 0))->GetVariable(), 0));
+    struct Case {
+        const char* name;
+        XiExpr filter;
+        int32_t constant; // the input of the comparison that holds the constant
+        const char* text;
+    } cases[] = {
+        {"C == 42", Bin(22, c, Int(42)), 1, "00042"},
+        {"42 < C", Bin(20, Int(42), c), 0, "00042"},
+        {"a longer value keeps its last characters", Bin(21, c, Int(1234567)), 1, "34567"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        XiDbKFS2QueryBuilder query(*XiMake<XiDbRangeArgumentsImp>(k.filter, rows));
+        ASSERT_TRUE(query.Root().IsSet());
+        ASSERT_EQ(query.Root()->InputCount(), 2);
+        const XiDbOptExpr item = query.Root()->Input(1)->Input(k.constant);
+        ASSERT_TRUE(item->Operator()->IsKindOf(XiDbOptValueOpImp::StaticTypeId()));
+        XiString text;
+        static_cast<const XiDbOptValueOpImp&>(*item->Operator()).Value()->ToString(text);
+        EXPECT_STREQ(text.c_str(), k.text);
+    }
 }
 
 } // namespace
