@@ -31,6 +31,19 @@ private:
     XiDbAccessRowImp* parent_;
 };
 
+// A search row: joined by its key pairs (parent Id with its Ref) only when
+// a filter needs it.
+class SearchChild : public ChildRow {
+public:
+    using ChildRow::ChildRow;
+    bool IsSearch() const override { return true; }
+    void GetSearchPositions(int32_t parentRow, XiHandleArray& parentPositions, int32_t ownRow,
+                            XiHandleArray& ownPositions) const override {
+        parentPositions.Append(XiMake<XiDbArrayPositionImp>(parentRow, 0));
+        ownPositions.Append(XiMake<XiDbArrayPositionImp>(ownRow, 1));
+    }
+};
+
 XiExpr Lit(const XiValue& value) {
     return XiExpr(new XiExprValueImp(value));
 }
@@ -170,6 +183,28 @@ TEST_F(QueryBuilderTest, JoinConditionsSplitIntoPairsAndFilters) {
     std::vector<std::string> records = Drain(*pipe, {{0, 0}, {1, 0}});
     std::sort(records.begin(), records.end());
     EXPECT_EQ(records, (std::vector<std::string>{"2,10", "3,12"}));
+}
+
+TEST_F(QueryBuilderTest, SearchRowsJoinOnlyWhenAFilterNeedsThem) {
+    auto rows = XiMake<XiDbRowGroupImp>(*t);
+    ASSERT_TRUE(rows->AddAccessRow(XiDbAccessRow(new SearchChild("S", *u, rows->AccessRowAt(0))), XiError()));
+    XiExpr tag(new XiExprVariableImp(rows->GetColumn(*At(1, 2))->GetVariable(), 0));
+    XiExpr num(new XiExprVariableImp(rows->GetColumn(*At(0, 2))->GetVariable(), 0));
+
+    XiDbKFS2QueryBuilder unconstrained(*XiMake<XiDbRangeArgumentsImp>(Bin(21, num, Int(1)), rows));
+    EXPECT_EQ(JoinIn(unconstrained.Root()), nullptr);
+
+    XiDbKFS2QueryBuilder constrained(
+        *XiMake<XiDbRangeArgumentsImp>(Bin(22, tag, Lit(XiValue(XiMake<XiValueImp>("x")))), rows));
+    const XiDbOptEqJoinOpImp* join = JoinIn(constrained.Root());
+    ASSERT_NE(join, nullptr);
+    EXPECT_EQ(join->JoinKind(), 2);
+    EXPECT_TRUE(join->LeftAttributes().AtAs<XiDbArrayPositionImp>(0)->SamePlace(*At(0, 0)));
+    EXPECT_TRUE(join->RightAttributes().AtAs<XiDbArrayPositionImp>(0)->SamePlace(*At(1, 1)));
+    XiDbPipe pipe = constrained.RunOptimizer(false);
+    ASSERT_TRUE(pipe.IsSet());
+    pipe->AddAttribute(At(0, 0));
+    EXPECT_EQ(Drain(*pipe, {{0, 0}}), (std::vector<std::string>{"2"}));
 }
 
 TEST_F(QueryBuilderTest, ConstantsComparedWithAFormattedColumnArePadded) {
