@@ -6,10 +6,10 @@
 #include "db/fileeng/kfs2_table.h"
 #include "script/model/variable_context.h"
 
-XiDbKFS2TableRangeImp::XiDbKFS2TableRangeImp(XiDbKFS2TableImp& table, const XiDbRangeArguments& arguments)
+XiDbKFS2WalkRangeImp::XiDbKFS2WalkRangeImp(XiDbKFS2TableImp& table, const XiDbRangeArguments& arguments)
     : table_(&table), arguments_(arguments) {}
 
-bool XiDbKFS2TableRangeImp::Passes() const {
+bool XiDbKFS2WalkRangeImp::Passes() const {
     if (arguments_.IsEmpty() || arguments_->filter.IsEmpty())
         return true;
     XiValue value;
@@ -17,7 +17,7 @@ bool XiDbKFS2TableRangeImp::Passes() const {
     return value.IsSet() && !value->IsNull() && value.AsBoolean();
 }
 
-bool XiDbKFS2TableRangeImp::MoveFirst(XiDbRowGroupImp& out) {
+bool XiDbKFS2WalkRangeImp::MoveFirst(XiDbRowGroupImp& out) {
     auto& table = static_cast<XiDbKFS2TableImp&>(*table_);
     addresses_.clear();
     next_ = 0;
@@ -41,11 +41,11 @@ bool XiDbKFS2TableRangeImp::MoveFirst(XiDbRowGroupImp& out) {
     return Deliver(out);
 }
 
-bool XiDbKFS2TableRangeImp::MoveNext(XiDbRowGroupImp& out) {
+bool XiDbKFS2WalkRangeImp::MoveNext(XiDbRowGroupImp& out) {
     return Deliver(out);
 }
 
-bool XiDbKFS2TableRangeImp::Deliver(XiDbRowGroupImp& out) {
+bool XiDbKFS2WalkRangeImp::Deliver(XiDbRowGroupImp& out) {
     auto& table = static_cast<XiDbKFS2TableImp&>(*table_);
     XiDbRowGroupImp* group =
         arguments_.IsSet() && arguments_->rowGroup.IsSet() ? arguments_->rowGroup.Get() : &out;
@@ -64,7 +64,7 @@ bool XiDbKFS2TableRangeImp::Deliver(XiDbRowGroupImp& out) {
     return false;
 }
 
-int32_t XiDbKFS2TableRangeImp::GetRecordCount(bool quick) {
+int32_t XiDbKFS2WalkRangeImp::GetRecordCount(bool quick) {
     if (quick)
         return -1;
     XiDbRowGroupImp scratch(*table_);
@@ -74,4 +74,24 @@ int32_t XiDbKFS2TableRangeImp::GetRecordCount(bool quick) {
     return count;
 }
 
-void ReleaseQueryRuleSet() {}
+namespace {
+void (*g_releaseRuleSet)() = nullptr;
+XiDbKFS2RangeMaker g_rangeMaker = nullptr;
+} // namespace
+
+void XiDbSetKFS2RangeMaker(XiDbKFS2RangeMaker maker) {
+    g_rangeMaker = maker;
+}
+
+XiDbKFS2RangeMaker XiDbGetKFS2RangeMaker() {
+    return g_rangeMaker;
+}
+
+void XiDbSetQueryRuleSetRelease(void (*release)()) {
+    g_releaseRuleSet = release;
+}
+
+void ReleaseQueryRuleSet() {
+    if (g_releaseRuleSet)
+        g_releaseRuleSet();
+}

@@ -7,18 +7,25 @@
 
 class XiDbKFS2TableImp;
 
+// Makes the range of a table; the query layer registers the range over
+// compiled plans. Without one the tables use the walk below.
+using XiDbKFS2RangeMaker = void (*)(XiHandle<XiDbRangeImp>& out, XiDbKFS2TableImp& table,
+                                    const XiDbRangeArguments& arguments);
+void XiDbSetKFS2RangeMaker(XiDbKFS2RangeMaker maker);
+XiDbKFS2RangeMaker XiDbGetKFS2RangeMaker();
+
 // The range of the newer file database's tables, in its least form: it
 // walks the table's primary index in key order and delivers the records for
 // which the filter holds. The record addresses are taken when the walk
 // starts, so changes made between two moves neither repeat nor skip a
 // record; a record deleted meanwhile is passed over. The query optimizer
 // replaces the walk by compiled plans.
-class XiDbKFS2TableRangeImp : public XiDbRangeImp {
-    XI_TYPE_KIND(XiDbKFS2TableRangeImp, XiDbRangeImp)
+class XiDbKFS2WalkRangeImp : public XiDbRangeImp {
+    XI_TYPE_KIND(XiDbKFS2WalkRangeImp, XiDbRangeImp)
 
 public:
     // Holds the table while it lives.
-    XiDbKFS2TableRangeImp(XiDbKFS2TableImp& table, const XiDbRangeArguments& arguments);
+    XiDbKFS2WalkRangeImp(XiDbKFS2TableImp& table, const XiDbRangeArguments& arguments);
 
     // The number of records the filter passes; a full walk.
     int32_t GetRecordCount(bool quick) override;
@@ -38,6 +45,7 @@ private:
     int32_t position_ = -1;           // of the last record delivered
 };
 
-// Releases the query optimizer's process-wide rule set; nothing while the
-// optimizer does not exist.
+// Releases the query optimizer's process-wide rule set through the release
+// that the optimizer registers when it makes the set; nothing before.
 void ReleaseQueryRuleSet();
+void XiDbSetQueryRuleSetRelease(void (*release)());

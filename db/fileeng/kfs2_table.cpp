@@ -117,7 +117,11 @@ bool XiDbKFS2TableImp::IsOpen() const {
 
 void XiDbKFS2TableImp::CreateRange(XiHandle<XiDbRangeImp>& out,
                                    const XiHandle<XiDbRangeArgumentsImp>& arguments) {
-    out = XiHandle<XiDbRangeImp>(new XiDbKFS2TableRangeImp(*this, arguments));
+    if (XiDbKFS2RangeMaker maker = XiDbGetKFS2RangeMaker()) {
+        maker(out, *this, arguments);
+        return;
+    }
+    out = XiHandle<XiDbRangeImp>(new XiDbKFS2WalkRangeImp(*this, arguments));
 }
 
 // --- storage --------------------------------------------------------------------

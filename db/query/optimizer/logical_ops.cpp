@@ -334,23 +334,24 @@ bool XiDbOptAggregateOpImp::Equals(const XiDbOptOpImp& other) const {
 }
 
 XiHandle<XiDbOptLogicalPropImp> XiDbOptAggregateOpImp::DeriveLogicalProp(const XiHandleArray& inputs) const {
+    // The groups come out as result rows of row index 0: the grouping
+    // columns, then one column per aggregate. Orders above the aggregation
+    // name those columns, and the grouping columns are its key.
     const XiDbOptLogicalPropImp& l = InputProp(inputs, 0);
     auto prop = XiMake<XiDbOptLogicalPropImp>(l.Cardinality() * 0.7, 0.0);
-    XiHandleArray grouping(10);
-    GroupingAttributes(grouping);
-    prop->AddRowsOf(*l.Project(grouping));
-    auto groupKey = XiMake<XiDbOptKeyPropImp>();
-    for (int32_t i = 0; i < grouping.GetCount(); ++i)
-        groupKey->AppendPart(XiMake<XiDbOptKeyAttrImp>(XiDbOptAttribute::Cast(grouping.At(i)), false));
-    // The parts are compared as objects: L's key survives only without parts.
-    if (l.Key().IsSet() && groupKey->ContainsPartsOf(*l.Key()))
-        prop->SetKey(l.Key());
-    else
-        prop->SetKey(groupKey);
-    for (int32_t i = 0; l.GetForeignKey(i).IsSet(); ++i) {
-        if (l.GetForeignKey(i)->TargetsWithin(*groupKey))
-            prop->AddForeignKey(l.GetForeignKey(i));
+    const int32_t groups = groupOrder_.IsSet() ? groupOrder_->GetColumnCount() : 0;
+    const int32_t columns = groups + (aggregates_.IsSet() ? aggregates_->GetCount() : 0);
+    auto row = XiMake<XiDbOptLogicalRowImp>();
+    auto key = XiMake<XiDbOptKeyPropImp>();
+    for (int32_t i = 0; i < columns; ++i) {
+        auto attribute = XiMake<XiDbArrayPositionImp>(0, i);
+        row->Append(attribute);
+        if (i < groups)
+            key->AppendPart(XiMake<XiDbOptKeyAttrImp>(attribute, false));
     }
+    if (columns > 0)
+        prop->AddRow(row);
+    prop->SetKey(key);
     return prop;
 }
 

@@ -108,8 +108,10 @@ XiHandle<XiDbOptCostImp> XiDbOptMultiExprImp::EstimateCost() const {
 
 bool XiDbOptWinnerImp::Fits(const XiDbOptCostImp& bound, bool& more) const {
     if (plan.IsNull()) {
-        more = cost->Compare(bound) >= 0;
-        return more;
+        // A search within the recorded bound found nothing: only a larger
+        // bound can find a plan.
+        more = bound.Compare(*cost) > 0;
+        return false;
     }
     more = false;
     return bound.Compare(*cost) >= 0;

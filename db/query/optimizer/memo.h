@@ -82,6 +82,12 @@ public:
     XiHandle<XiExprImp> MakeExpression(const XiDbRowGroupImp& group) const {
         return op_->MakeExpression(group, inputs_);
     }
+    // The pipe of this plan node for the order (its operator's MakePipe over
+    // this multi-expression's input groups).
+    XiHandle<XiDbPipeImp> MakePipe(const XiHandle<XiDbRowGroupImp>& environment,
+                                   const XiDbOptPhysicalPropImp& required) const {
+        return op_->MakePipe(environment, required, inputs_);
+    }
     // The cost of the plan that the logical tree itself describes.
     XiHandle<XiDbOptCostImp> EstimateCost() const;
 
@@ -108,7 +114,8 @@ public:
                      const XiHandle<XiDbOptCostImp>& cost, bool done)
         : plan(plan), property(property), cost(cost), done(done ? 1 : 0) {}
 
-    // settled / more-search answers against an upper bound (see the search).
+    // settled: a plan within the bound. more: no plan yet, and the bound is
+    // larger than the one an earlier search found nothing within.
     bool Fits(const XiDbOptCostImp& bound, bool& more) const;
     // Recorded for exactly this order (kind, parts and directions).
     bool HasProperty(const XiDbOptPhysicalPropImp& p) const { return property->SameOrder(p); }
@@ -204,6 +211,10 @@ public:
     void Optimize(const XiHandle<XiDbOptPhysicalPropImp>& required);
     // The root group's winner for the order, or empty when it has no plan.
     XiDbOptMultiExpr WinningPlan(const XiDbOptPhysicalPropImp& required) const;
+    // The pipe tree of the winning plan over the query's row group; empty
+    // without a plan.
+    XiHandle<XiDbPipeImp> CopyOut(const XiHandle<XiDbRowGroupImp>& environment,
+                                  const XiDbOptPhysicalPropImp& required) const;
 
     XiDbOptGroup& RootGroup() noexcept { return root_; }
     const XiHandleArray& Groups() const noexcept { return groups_; }

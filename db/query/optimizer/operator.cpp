@@ -10,6 +10,7 @@
 #include "db/core/row.h"
 #include "db/core/row_group.h"
 #include "db/query/optimizer/memo.h"
+#include "db/query/pipe.h"
 
 uint32_t OptimizerHash(uint32_t key, uint32_t init) noexcept {
     constexpr uint32_t kGolden = 0x9E3779B9u;
@@ -76,6 +77,11 @@ XiHandle<XiDbOptPhysicalPropImp> XiDbOptOpImp::DeliveredPhysProp(const XiHandleA
 XiHandle<XiDbOptPhysicalPropImp> XiDbOptOpImp::InputRequirement(const XiDbOptPhysicalPropImp&,
                                                                 const XiDbOptLogicalPropImp&, int32_t,
                                                                 bool&) const {
+    return {};
+}
+
+XiHandle<XiDbPipeImp> XiDbOptOpImp::MakePipe(const XiHandle<XiDbRowGroupImp>&, const XiDbOptPhysicalPropImp&,
+                                             const XiPtrArray&) const {
     return {};
 }
 

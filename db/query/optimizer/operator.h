@@ -8,6 +8,7 @@
 #include "db/query/optimizer/properties.h"
 
 class XiDbOptGroupImp;
+class XiDbPipeImp;
 class XiDbRowGroupImp;
 class XiExprImp;
 class XiValueImp;
@@ -51,6 +52,14 @@ public:
     // multi-expression. Empty for every operator but the items.
     virtual XiHandle<XiExprImp> MakeExpression(const XiDbRowGroupImp& group,
                                                const XiPtrArray& inputGroups) const;
+    // The pipe of a plan node over the query's row group: physical operators
+    // build their own and ask the winners of their input groups (the
+    // XiDbOptGroupImp of the multi-expression) for the inputs' pipes, for the
+    // order they require of each. Empty for every other operator, and when an
+    // input has no plan.
+    virtual XiHandle<XiDbPipeImp> MakePipe(const XiHandle<XiDbRowGroupImp>& environment,
+                                           const XiDbOptPhysicalPropImp& required,
+                                           const XiPtrArray& inputGroups) const;
     // One line of the expression dump through XinDebugLog.
     virtual void DumpLine(int32_t depth) const = 0;
 

@@ -1,5 +1,10 @@
 #include "db/query/optimizer/rule.h"
 
+#include "db/fileeng/kfs2_range.h"
+#include "db/query/optimizer/implementation_rules.h"
+#include "db/query/optimizer/join_rules.h"
+#include "db/query/optimizer/selection_rules.h"
+
 void XiDbOptRuleImp::Define(int32_t index, uint32_t mask, int32_t arity, const XiDbOptExpr& before,
                             const XiDbOptExpr& after) {
     index_ = index;
@@ -29,11 +34,64 @@ bool XiDbOptRuleImp::HasLogicalSubstitute() const {
     return !after_->Operator()->IsKindOf(XiDbOptPhysicalOpImp::StaticTypeId());
 }
 
+XiDbOptRuleSetImp::XiDbOptRuleSetImp() {
+    AppendStandardRules();
+}
+
+void XiDbOptRuleSetImp::AppendStandardRules() {
+    const XiDbOptRule rules[kRuleCount] = {
+        XiMake<XiDbOptRuleGetToFileScanImp>(),
+        XiMake<XiDbOptRuleSelectToFilterImp>(),
+        XiMake<XiDbOptRuleToPhysicalProjectImp>(),
+        XiMake<XiDbOptRuleEqToLoopsIndexImp>(),
+        XiMake<XiDbOptRuleEqToMergeImp>(),
+        XiMake<XiDbOptRuleEqToLoopsImp>(),
+        XiMake<XiDbOptRuleSortImp>(),
+        XiMake<XiDbOptRuleEqjoinCommuteImp>(),
+        XiMake<XiDbOptRuleEqjoinLtoRImp>(),
+        XiMake<XiDbOptRuleEqjoinRtoLImp>(),
+        XiMake<XiDbOptRuleExchangeImp>(),
+        XiMake<XiDbOptRuleToHashDuplicatesImp>(),
+        XiMake<XiDbOptRuleAlToHglImp>(),
+        XiMake<XiDbOptRuleAggThruEqjoinImp>(),
+        XiMake<XiDbOptRuleSelectSplitImp>(),
+        XiMake<XiDbOptRuleSelectCombineImp>(),
+        XiMake<XiDbOptRuleSelectCommuteImp>(),
+        XiMake<XiDbOptRuleSelectToIndexedImp>(),
+        XiMake<XiDbOptRuleSelectThruEqjoinImp>(),
+    };
+    for (int32_t i = 0; i < kRuleCount; ++i) {
+        assert(rules[i]->Index() == i && "a rule's index is its position");
+        rules_.Append(rules[i]);
+    }
+}
+
+namespace {
+
+void ReleaseRuleSet() {
+    XiDbOptRuleSetImp::SetInstance({});
+}
+
+} // namespace
+
 XiHandle<XiDbOptRuleSetImp>& XiDbOptRuleSetImp::Instance() {
-    // The rule classes join the set with their own module; until then the
-    // set starts empty and tests fill it.
-    static XiHandle<XiDbOptRuleSetImp> instance = XiMake<XiDbOptRuleSetImp>();
+    // Made on first use (the optimizer's start); the file database's
+    // ReleaseQueryRuleSet empties it at the run-time's exit, else it goes at
+    // process end.
+    static XiHandle<XiDbOptRuleSetImp> instance = [] {
+        XiDbSetQueryRuleSetRelease(&ReleaseRuleSet);
+        return XiMake<XiDbOptRuleSetImp>();
+    }();
     return instance;
+}
+
+void XiDbOptRuleSetImp::SetInstance(const XiHandle<XiDbOptRuleSetImp>& set) {
+    Instance() = set;
+}
+
+void XiDbOptRuleSetImp::RestoreRulesForTest() {
+    rules_.RemoveAll();
+    AppendStandardRules();
 }
 
 void XiDbOptRuleSetImp::ReplaceRulesForTest(const XiHandleArray& rules) {

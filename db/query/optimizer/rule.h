@@ -64,8 +64,12 @@ class XiDbOptRuleSetImp : public XiImp {
 public:
     static constexpr int32_t kRuleCount = 19;
 
-    // The process-wide handle.
+    // The nineteen rules, rule i at position i.
+    XiDbOptRuleSetImp();
+
+    // The process-wide handle; empty once released.
     static XiHandle<XiDbOptRuleSetImp>& Instance();
+    static void SetInstance(const XiHandle<XiDbOptRuleSetImp>& set);
 
     int32_t Count() const noexcept { return rules_.GetCount(); }
     // REQUIRES: 0 <= i < Count().
@@ -73,7 +77,11 @@ public:
 
     // Test hook: replaces the rules by the given ones (index i at position i).
     void ReplaceRulesForTest(const XiHandleArray& rules);
+    // Test hook: the nineteen rules again.
+    void RestoreRulesForTest();
 
 private:
+    void AppendStandardRules();
+
     XiHandleArray rules_{10}; // XiDbOptRuleImp
 };

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "db/query/optimizer/binding.h"
+#include "db/query/pipe.h"
 
 namespace {
 
@@ -79,6 +80,12 @@ XiDbOptMultiExpr XiDbOptSearchSpaceImp::WinningPlan(const XiDbOptPhysicalPropImp
     return winner.IsSet() ? winner->plan : XiDbOptMultiExpr();
 }
 
+XiHandle<XiDbPipeImp> XiDbOptSearchSpaceImp::CopyOut(const XiHandle<XiDbRowGroupImp>& environment,
+                                                     const XiDbOptPhysicalPropImp& required) const {
+    XiDbOptMultiExpr plan = WinningPlan(required);
+    return plan.IsSet() ? plan->MakePipe(environment, required) : XiHandle<XiDbPipeImp>();
+}
+
 void XiDbOptGroupImp::PushInputTasks(const XiHandle<XiDbOptContextImp>& context, const XiDbOptCost& epsilon) {
     for (int32_t i = physical_.GetCount() - 1; i >= 0; --i) {
         const bool last = i == physical_.GetCount() - 1;
@@ -137,7 +144,8 @@ void XiDbOptTaskOptimizeGroupImp::Perform() {
     }
     group_->PushInputTasks(context_, epsilon_);
     XiHandle<XiDbOptRuleSetImp>& rules = XiDbOptRuleSetImp::Instance();
-    if (required->OrderKind() == XiDbOptPhysicalPropImp::kOrdered && !settled && rules->Count() > 6) {
+    if (required->OrderKind() == XiDbOptPhysicalPropImp::kOrdered && !settled && rules.IsSet() &&
+        rules->Count() > 6) {
         XiDbOptTaskStack::Push(XiMake<XiDbOptTaskApplyRuleImp>(context_, XiDbOptRule(rules->At(6)), first,
                                                                false, epsilon_, false));
     }
@@ -169,6 +177,8 @@ void XiDbOptTaskOptimizeExpressionImp::Perform() {
         int32_t promise;
     };
     std::vector<Move> moves;
+    if (XiDbOptRuleSetImp::Instance().IsNull())
+        return; // released: no rules, no plan
     const XiDbOptRuleSetImp& rules = *XiDbOptRuleSetImp::Instance();
     for (int32_t i = rules.Count() - 1; i >= 0; --i) {
         XiDbOptRuleImp* rule = rules.At(i);
@@ -240,6 +250,13 @@ void XiDbOptTaskApplyRuleImp::Perform() {
 
 // ---- OptimizeInputs ----
 
+int32_t XiDbOptTaskOptimizeInputsImp::PlanInputCount() const {
+    // A loops index join carries its inner table's group beyond its arity:
+    // the lookups read that table, so the group is neither costed nor
+    // searched as an input.
+    return m_->Arity() < m_->InputCount() ? m_->Arity() : m_->InputCount();
+}
+
 bool XiDbOptTaskOptimizeInputsImp::IsLeafGroup(int32_t i) const {
     return m_->Input(i)->FirstLogicalMultiExpr()->Operator()->IsKindOf(XiDbOptLeafOpImp::StaticTypeId());
 }
@@ -258,7 +275,7 @@ bool XiDbOptTaskOptimizeInputsImp::InputRequirement(int32_t i, XiHandle<XiDbOptP
 }
 
 XiDbOptCost XiDbOptTaskOptimizeInputsImp::Sum() const {
-    const double factor = m_->InputCount() > 0 ? m_->Input(0)->LogicalPropRef()->Cardinality() : 1.0;
+    const double factor = PlanInputCount() > 0 ? m_->Input(0)->LogicalPropRef()->Cardinality() : 1.0;
     auto total = XiMake<XiDbOptCostImp>(0.0);
     total->SetTotal(*local_, inputCosts_, factor);
     return total;
@@ -268,14 +285,14 @@ XiDbOptCost XiDbOptTaskOptimizeInputsImp::Sum() const {
 bool XiDbOptTaskOptimizeInputsImp::PrepareInputs() {
     XiDbOptGroupImp* group = m_->Group();
     auto zero = XiMake<XiDbOptCostImp>(0.0);
-    for (int32_t i = 0; i < m_->InputCount(); ++i) {
+    for (int32_t i = 0; i < PlanInputCount(); ++i) {
         inputProps_.Append(m_->Input(i)->LogicalPropRef());
         inputCosts_.Append(zero);
     }
     local_ = m_->Operator()->LocalCost(*group->LogicalPropRef(), inputProps_);
     if (local_.IsNull())
         local_ = XiMake<XiDbOptCostImp>(0.0);
-    for (int32_t i = 0; i < m_->InputCount(); ++i) {
+    for (int32_t i = 0; i < PlanInputCount(); ++i) {
         if (IsLeafGroup(i))
             continue;
         XiHandle<XiDbOptPhysicalPropImp> ri;
@@ -296,7 +313,7 @@ bool XiDbOptTaskOptimizeInputsImp::PrepareInputs() {
 bool XiDbOptTaskOptimizeInputsImp::CostRemainingInputs(bool& pushed) {
     pushed = false;
     const XiDbOptCostImp& bound = *context_->upperBound;
-    for (int32_t k = nextInput_; k < m_->InputCount(); ++k) {
+    for (int32_t k = nextInput_; k < PlanInputCount(); ++k) {
         if (IsLeafGroup(k))
             continue;
         XiHandle<XiDbOptPhysicalPropImp> rk;
@@ -381,7 +398,7 @@ void XiDbOptTaskOptimizeInputsImp::Perform() {
         return;
     const XiDbOptOpImp& op = *m_->Operator();
     const XiHandle<XiDbOptPhysicalPropImp>& required = context_->required;
-    if (m_->InputCount() == 0 && required->OrderKind() != XiDbOptPhysicalPropImp::kNoOrder &&
+    if (PlanInputCount() == 0 && required->OrderKind() != XiDbOptPhysicalPropImp::kNoOrder &&
         op.IsKindOf(XiDbOptPhysicalOpImp::StaticTypeId())) {
         XiHandleArray none(10);
         XiHandle<XiDbOptPhysicalPropImp> delivered = op.DeliveredPhysProp(none);

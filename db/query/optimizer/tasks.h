@@ -99,6 +99,7 @@ public:
     void Perform() override;
 
 private:
+    int32_t PlanInputCount() const;
     bool PrepareInputs();
     bool InputRequirement(int32_t i, XiHandle<XiDbOptPhysicalPropImp>& out) const;
     bool IsLeafGroup(int32_t i) const;

@@ -201,9 +201,12 @@ TEST(OptimizerMemo, FitsAndTestWinner) {
         double cost, bound;
         bool settled, more;
     } cases[] = {
-        {"no plan, infinite cost and bound", false, -1, -1, true, true},
-        {"no plan, cost at the bound", false, 5, 5, true, true},
-        {"no plan, cost below the bound", false, 2, 5, false, false},
+        // A winner without plan records a bound within which nothing was found.
+        {"no plan, infinite cost and bound: nothing to find", false, -1, -1, false, false},
+        {"no plan, cost at the bound: nothing to find", false, 5, 5, false, false},
+        {"no plan, cost over the bound: nothing to find", false, 8, 5, false, false},
+        {"no plan, cost below the bound: search again", false, 2, 5, false, true},
+        {"no plan, finite cost, infinite bound: search again", false, 2, -1, false, true},
         {"a plan within the bound", true, 2, 5, true, false},
         {"a plan over the bound", true, 6, 5, false, false},
         {"a plan under an infinite bound", true, 6, -1, true, false},

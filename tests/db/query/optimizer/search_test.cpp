@@ -101,12 +101,12 @@ private:
     int32_t promise_;
 };
 
-// Fills the process-wide rule set for one test and empties it after.
+// Fills the process-wide rule set for one test and restores the standard
+// rules after.
 class SearchTest : public ::testing::Test {
 protected:
     void TearDown() override {
-        XiHandleArray none(10);
-        XiDbOptRuleSetImp::Instance()->ReplaceRulesForTest(none);
+        XiDbOptRuleSetImp::Instance()->RestoreRulesForTest();
         XiDbOptSetEpsilonZeroForTest(false);
         XiDbOptTaskStack::performObserver = nullptr;
         Applied().clear();

@@ -1,0 +1,375 @@
+// Queries of the newer file database against SQLite 3 on the same data, both
+// on tmpfs (/dev/shm):
+//
+//   Customer  10,000 rows: Id (key), City (200 cities in mixed letter case)
+//   Order    200,000 rows: Id (key), Customer, Amount, Day; Day and Customer
+//            indexed (SQLite: the same indexes)
+//
+//   join      Order joined with Customer where the city is 'Paris', by Day
+//   group     SUM(Amount), COUNT(*) grouped by Customer
+//   range     Day in [100, 120)
+//   plan N    compiling and planning a chain of N joined rows (N = 1, 2, 4,
+//             6), against sqlite3_prepare_v2 of the same join
+//
+// Every query runs once and is read to its end; the results of both engines
+// are compared (row counts and sums) and the engine's time over SQLite's is
+// printed per query.
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "core/expr/expr_binary.h"
+#include "core/expr/expr_identifier.h"
+#include "core/expr/expr_variable.h"
+#include "core/values/value.h"
+#include "db/core/access_row.h"
+#include "db/query/range/kfs2_table_range.h"
+#include "db/query/range/query_builder.h"
+#include "db/views/aggregate.h"
+#include "tests/db/fileeng/fileeng_test_support.h"
+
+namespace {
+
+constexpr int32_t kCustomers = 10000;
+constexpr int32_t kOrders = 200000;
+constexpr int32_t kCities = 200;
+
+std::string CityOf(int32_t customer) {
+    const int32_t k = customer % kCities;
+    if (k == 0)
+        return "Paris";
+    char text[16];
+    std::snprintf(text, sizeof text, k % 3 == 0 ? "CITY%03d" : k % 3 == 1 ? "City%03d" : "city%03d", k);
+    return text;
+}
+
+int32_t CustomerOf(int32_t order) {
+    return 1 + static_cast<int32_t>((order * 7919LL) % kCustomers);
+}
+
+double AmountOf(int32_t order) {
+    return (order % 1000) * 0.5;
+}
+
+int32_t DayOf(int32_t order) {
+    return order % 365;
+}
+
+double Now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+struct Result {
+    int64_t rows = 0;
+    double sum = 0; // of ids, or of the aggregated amounts
+    double seconds = 0;
+};
+
+// An access row that follows a parent under a join condition.
+class ChildRow : public XiDbAccessRowImp {
+public:
+    ChildRow(const char* name, XiDbTableImp& table, XiDbAccessRowImp* parent)
+        : XiDbAccessRowImp(XiString(name), table), parent_(parent) {}
+    void GetParent(XiHandle<XiDbAccessRowImp>& out) const override {
+        out = XiHandle<XiDbAccessRowImp>(parent_);
+    }
+    void GetCondition(XiExpr& out) override { out = condition; }
+    bool DependsOn(const XiDbAccessRowImp* row) const override { return row == parent_; }
+    XiExpr condition;
+
+private:
+    XiDbAccessRowImp* parent_;
+};
+
+class FileDb : public fileengtest::FileDbTest {
+public:
+    using FileDbTest::Row;
+    void TestBody() override {}
+    // The files go into the folder (tmpfs), not the fixture's own.
+    bool Start(const char* folder) {
+        SetUp();
+        if (chdir(folder) != 0)
+            return false;
+        db = Define("Name( Shop ) Version( \"1\" )\n"
+                    "Table { Name( Customer )\n"
+                    "  Field { Name( Id ) DataType( LongInt ) }\n"
+                    "  Field { Name( City ) DataType( VarString ) Length( 20 ) }\n"
+                    "  Key { Part( Id ) } }\n"
+                    "Table { Name( Order )\n"
+                    "  Field { Name( Id ) DataType( LongInt ) }\n"
+                    "  Field { Name( Customer ) DataType( LongInt ) }\n"
+                    "  Field { Name( Amount ) DataType( Double ) }\n"
+                    "  Field { Name( Day ) DataType( LongInt ) }\n"
+                    "  Key { Part( Id ) }\n"
+                    "  Index { Name( ByDay ) Part( Day ) }\n"
+                    "  Index { Name( ByCustomer ) Part( Customer ) } }\n");
+        if (!db->Create(XiString("shop"), XiString(), XiString(), XiString()))
+            return false;
+        customer = Table(XiDbDatabase(db.Get()), "Customer");
+        order = Table(XiDbDatabase(db.Get()), "Order");
+        return Fill();
+    }
+    bool Fill() {
+        kfs_set_write_through(0);
+        (void)db->BeginTransaction(false);
+        for (int32_t i = 1; i <= kCustomers; ++i) {
+            const std::string id = std::to_string(i), city = CityOf(i);
+            if (!customer->InsertRecord(*Row(*customer, {id.c_str(), city.c_str()}), false))
+                return false;
+        }
+        for (int32_t j = 1; j <= kOrders; ++j) {
+            const std::string id = std::to_string(j), c = std::to_string(CustomerOf(j)),
+                              a = std::to_string(AmountOf(j)), d = std::to_string(DayOf(j));
+            if (!order->InsertRecord(*Row(*order, {id.c_str(), c.c_str(), a.c_str(), d.c_str()}), false))
+                return false;
+        }
+        (void)db->EndTransaction(true);
+        return true;
+    }
+    void Stop() {
+        customer = order = nullptr;
+        db = XiHandle<XiDbKFS2DatabaseImp>();
+        TearDown();
+    }
+
+    XiHandle<XiDbKFS2DatabaseImp> db;
+    XiDbKFS2TableImp* customer = nullptr;
+    XiDbKFS2TableImp* order = nullptr;
+};
+
+XiExpr Column(const XiDbRowGroup& group, int32_t row, int32_t column) {
+    return XiExpr(
+        new XiExprVariableImp(group->GetColumn(XiDbArrayPositionImp(row, column))->GetVariable(), 0));
+}
+
+XiExpr Literal(const XiValue& value) {
+    return XiExpr(new XiExprValueImp(value));
+}
+
+XiDbSortOrder OrderOn(int32_t row, int32_t column) {
+    auto order = XiMake<XiDbSortOrderImp>();
+    (void)order->AddOrderColumn(XiMake<XiDbOrderColumnImp>(XiMake<XiDbArrayPositionImp>(row, column), false));
+    return order;
+}
+
+// Reads a range to its end; the sum of the first access row's column 0.
+Result ReadRange(XiDbKFS2TableImp& table, const XiDbRangeArguments& arguments, double start) {
+    Result r;
+    XiDbRange range;
+    table.CreateRange(range, arguments);
+    XiDbRowGroupImp& rows = *arguments->rowGroup;
+    for (bool more = range->MoveFirst(rows); more; more = range->MoveNext(rows)) {
+        ++r.rows;
+        r.sum += rows.GetColumn(XiDbArrayPositionImp(0, 0))->GetValue().AsLongInt();
+    }
+    r.seconds = Now() - start;
+    return r;
+}
+
+Result KfsJoin(FileDb& f) {
+    const double start = Now();
+    auto rows = XiMake<XiDbRowGroupImp>(*f.order);
+    auto* child = new ChildRow("C", *f.customer, rows->AccessRowAt(0));
+    (void)rows->AddAccessRow(XiDbAccessRow(child), XiError());
+    child->condition = XiExpr(new XiExprBinaryImp(22, Column(rows, 0, 1), Column(rows, 1, 0)));
+    auto arguments = XiMake<XiDbRangeArgumentsImp>(
+        XiExpr(new XiExprBinaryImp(22, Column(rows, 1, 1), Literal(XiValue(XiMake<XiValueImp>("Paris"))))),
+        rows);
+    arguments->sortOrder = OrderOn(0, 3);
+    return ReadRange(*f.order, arguments, start);
+}
+
+Result KfsRange(FileDb& f) {
+    const double start = Now();
+    auto rows = XiMake<XiDbRowGroupImp>(*f.order);
+    XiExpr from(new XiExprBinaryImp(19, Column(rows, 0, 3), Literal(XiValue(XiMake<XiValueImp>(100)))));
+    XiExpr to(new XiExprBinaryImp(20, Column(rows, 0, 3), Literal(XiValue(XiMake<XiValueImp>(120)))));
+    return ReadRange(*f.order, XiMake<XiDbRangeArgumentsImp>(XiExpr(new XiExprBinaryImp(29, from, to)), rows),
+                     start);
+}
+
+// The grouped query through its pipe: rows are groups, the sum that of the
+// SUM column, and the COUNTs must add up to every order.
+Result KfsGroup(FileDb& f, int64_t& counted) {
+    const double start = Now();
+    auto rows = XiMake<XiDbRowGroupImp>(*f.order);
+    auto arguments = XiMake<XiDbRangeArgumentsImp>(XiExpr(), rows);
+    auto grouping = OrderOn(0, 1);
+    grouping->ColumnAt(0)->SetText(XiString("Customer"));
+    auto aggregates = XiMake<XiDbAggregateListImp>();
+    aggregates->Add(XiMake<XiDbAggregateImp>(XiString("Total"), 0, XiExpr(), Column(rows, 0, 2), false));
+    aggregates->Add(XiMake<XiDbAggregateImp>(XiString("N"), 4, XiExpr(), XiExpr(), false));
+    arguments->firstColumns = grouping;
+    arguments->secondColumns = aggregates;
+    XiDbKFS2QueryBuilder query(*arguments);
+    XiDbPipe pipe = query.RunOptimizer(false);
+    Result r;
+    counted = 0;
+    XiDbRecord record;
+    for (pipe->First(record); record.IsSet(); pipe->Next(record)) {
+        ++r.rows;
+        r.sum += XiDbRecordValue(*record, XiDbArrayPositionImp(0, 1)).AsDouble();
+        counted += XiDbRecordValue(*record, XiDbArrayPositionImp(0, 2)).AsLongInt();
+    }
+    r.seconds = Now() - start;
+    return r;
+}
+
+// Compiles and plans a chain of n customer rows, each following the one
+// before by Id, as often as fits in a fifth of a second.
+double KfsPlan(FileDb& f, int32_t n) {
+    auto rows = XiMake<XiDbRowGroupImp>(*f.customer);
+    for (int32_t i = 1; i < n; ++i) {
+        auto* child = new ChildRow(("C" + std::to_string(i)).c_str(), *f.customer, rows->AccessRowAt(i - 1));
+        (void)rows->AddAccessRow(XiDbAccessRow(child), XiError());
+        child->condition = XiExpr(new XiExprBinaryImp(22, Column(rows, i - 1, 0), Column(rows, i, 0)));
+    }
+    auto arguments = XiMake<XiDbRangeArgumentsImp>(XiExpr(), rows);
+    int32_t runs = 0;
+    const double start = Now();
+    do {
+        XiDbKFS2QueryBuilder query(*arguments);
+        if (query.RunOptimizer(false).IsNull())
+            return -1;
+        ++runs;
+    } while (Now() - start < 0.2);
+    return (Now() - start) / runs;
+}
+
+// --- SQLite ---------------------------------------------------------------------
+
+bool Exec(sqlite3* db, const char* sql) {
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+bool FillLite(sqlite3* db) {
+    if (!Exec(db, "PRAGMA synchronous=OFF") ||
+        !Exec(db, "CREATE TABLE customer(id INTEGER PRIMARY KEY, city TEXT)") ||
+        !Exec(db,
+              "CREATE TABLE orders(id INTEGER PRIMARY KEY, customer INTEGER, amount REAL, day INTEGER)") ||
+        !Exec(db, "CREATE INDEX by_day ON orders(day)") ||
+        !Exec(db, "CREATE INDEX by_customer ON orders(customer)") || !Exec(db, "BEGIN"))
+        return false;
+    sqlite3_stmt* c = nullptr;
+    sqlite3_stmt* o = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO customer VALUES(?, ?)", -1, &c, nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO orders VALUES(?, ?, ?, ?)", -1, &o, nullptr);
+    for (int32_t i = 1; i <= kCustomers; ++i) {
+        const std::string city = CityOf(i);
+        sqlite3_bind_int(c, 1, i);
+        sqlite3_bind_text(c, 2, city.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(c) != SQLITE_DONE)
+            return false;
+        sqlite3_reset(c);
+    }
+    for (int32_t j = 1; j <= kOrders; ++j) {
+        sqlite3_bind_int(o, 1, j);
+        sqlite3_bind_int(o, 2, CustomerOf(j));
+        sqlite3_bind_double(o, 3, AmountOf(j));
+        sqlite3_bind_int(o, 4, DayOf(j));
+        if (sqlite3_step(o) != SQLITE_DONE)
+            return false;
+        sqlite3_reset(o);
+    }
+    sqlite3_finalize(c);
+    sqlite3_finalize(o);
+    return Exec(db, "COMMIT") && Exec(db, "ANALYZE");
+}
+
+// Runs the query to its end: rows, the sum of column 0 (or of column 1 with
+// the count of column 2 added into counted).
+Result LiteQuery(sqlite3* db, const char* sql, bool grouped, int64_t* counted = nullptr) {
+    Result r;
+    const double start = Now();
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        ++r.rows;
+        if (grouped) {
+            r.sum += sqlite3_column_double(s, 1);
+            *counted += sqlite3_column_int64(s, 2);
+        } else {
+            r.sum += static_cast<double>(sqlite3_column_int64(s, 0));
+        }
+    }
+    sqlite3_finalize(s);
+    r.seconds = Now() - start;
+    return r;
+}
+
+double LitePlan(sqlite3* db, int32_t n) {
+    std::string sql = "SELECT c0.id FROM customer c0";
+    for (int32_t i = 1; i < n; ++i)
+        sql += " JOIN customer c" + std::to_string(i) + " ON c" + std::to_string(i - 1) + ".id = c" +
+               std::to_string(i) + ".id";
+    int32_t runs = 0;
+    const double start = Now();
+    do {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr) != SQLITE_OK)
+            return -1;
+        sqlite3_finalize(s);
+        ++runs;
+    } while (Now() - start < 0.2);
+    return (Now() - start) / runs;
+}
+
+void Report(const char* name, const Result& kfs, const Result& lite) {
+    const bool same =
+        kfs.rows == lite.rows && std::fabs(kfs.sum - lite.sum) <= 1e-6 * std::fabs(lite.sum) + 1e-6;
+    std::printf("  %-6s %9lld rows  %8.1f ms  SQLite %8.1f ms  ratio %6.2f  %s\n", name,
+                static_cast<long long>(kfs.rows), kfs.seconds * 1e3, lite.seconds * 1e3,
+                lite.seconds > 0 ? kfs.seconds / lite.seconds : 0.0,
+                same ? "results equal" : "RESULTS DIFFER");
+}
+
+} // namespace
+
+int main() {
+    char folder[] = "/dev/shm/qnqueryXXXXXX";
+    if (!mkdtemp(folder))
+        return 1;
+    FileDb f;
+    if (!f.Start(folder)) {
+        std::fprintf(stderr, "file database not made\n");
+        return 1;
+    }
+    XiDbRegisterKFS2TableRange();
+    sqlite3* lite = nullptr;
+    if (sqlite3_open((std::string(folder) + "/lite.sqlite").c_str(), &lite) != SQLITE_OK || !FillLite(lite)) {
+        std::fprintf(stderr, "SQLite database not made\n");
+        return 1;
+    }
+    std::printf("both databases in %s\n", folder);
+    Report("join", KfsJoin(f),
+           LiteQuery(lite,
+                     "SELECT o.id FROM orders o JOIN customer c ON o.customer = c.id WHERE c.city = 'Paris' "
+                     "ORDER BY o.day",
+                     false));
+    int64_t kfsCounted = 0, liteCounted = 0;
+    const Result kfsGroup = KfsGroup(f, kfsCounted);
+    const Result liteGroup = LiteQuery(
+        lite, "SELECT customer, SUM(amount), COUNT(*) FROM orders GROUP BY customer", true, &liteCounted);
+    Report("group", kfsGroup, liteGroup);
+    if (kfsCounted != liteCounted)
+        std::printf("  group counts differ: %lld against %lld\n", static_cast<long long>(kfsCounted),
+                    static_cast<long long>(liteCounted));
+    Report("range", KfsRange(f),
+           LiteQuery(lite, "SELECT id FROM orders WHERE day >= 100 AND day < 120", false));
+    for (int32_t n : {1, 2, 4, 6}) {
+        const double kfs = KfsPlan(f, n), sql = LitePlan(lite, n);
+        std::printf("  plan %d  %10.1f us  SQLite prepare %8.1f us  ratio %8.2f\n", n, kfs * 1e6, sql * 1e6,
+                    sql > 0 ? kfs / sql : 0.0);
+    }
+    sqlite3_close(lite);
+    (void)std::system((std::string("rm -rf ") + folder).c_str());
+    f.Stop();
+    return 0;
+}

@@ -1,0 +1,265 @@
+#include "db/query/optimizer/implementation_rules.h"
+
+#include "db/core/key.h"
+#include "db/core/table.h"
+#include "db/query/optimizer/logical_ops.h"
+#include "db/query/optimizer/physical_ops.h"
+
+XiDbOptExpr XiDbOptPatternLeaf(int32_t number) {
+    return XiMake<XiDbOptExprImp>(XiMake<XiDbOptLeafOpImp>(number));
+}
+
+XiDbOptExpr XiDbOptNode(const XiDbOptOp& op, const XiDbOptExpr& a, const XiDbOptExpr& b) {
+    return XiMake<XiDbOptExprImp>(op, a, b);
+}
+
+XiDbOptGroupImp* XiDbOptBoundGroup(const XiDbOptExprImp& leaf) {
+    assert(leaf.Operator()->IsKindOf(XiDbOptLeafOpImp::StaticTypeId()));
+    return static_cast<XiDbOptGroupImp*>(leaf.Operator()->LeafGroup().Get());
+}
+
+namespace {
+
+using Leaf = decltype(&XiDbOptPatternLeaf);
+constexpr Leaf L = &XiDbOptPatternLeaf;
+
+template <class T> const T& OpOf(const XiDbOptExprImp& e) {
+    assert(e.Operator()->IsKindOf(T::StaticTypeId()));
+    return static_cast<const T&>(*e.Operator());
+}
+
+// The index of the table at the position.
+XiDbIndex IndexAt(const XiDbTableImp& table, int32_t position) {
+    XiDbIndex index;
+    table.GetIndex(index, position);
+    return index;
+}
+
+// Whether some right attribute names the key column's field in the row.
+bool IsCovered(const XiDbIndexFieldImp& part, const XiHandleArray& right, int32_t rowIndex) {
+    for (int32_t i = 0; i < right.GetCount(); ++i) {
+        const XiDbArrayPositionImp* a = right.AtAs<XiDbArrayPositionImp>(i);
+        if (a->GetRowIndex() == rowIndex && a->GetColumnIndex() == part.GetFieldPosition())
+            return true;
+    }
+    return false;
+}
+
+// Every key column of the index is covered (an index without columns is).
+bool IsFullyCovered(const XiDbIndexImp& index, const XiHandleArray& right, int32_t rowIndex) {
+    for (XiHandleArrayConstIterator it = index.GetFieldIterator(); it.IsValid(); it.Next()) {
+        if (!IsCovered(*static_cast<const XiDbIndexFieldImp*>(it.Current().Get()), right, rowIndex))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// ---- 0: Get to file scan ----
+
+XiDbOptRuleGetToFileScanImp::XiDbOptRuleGetToFileScanImp() {
+    Define(0, 0, 0, XiDbOptNode(XiMake<XiDbOptGetOpImp>()), XiDbOptNode(XiMake<XiDbOptFileScanOpImp>()));
+}
+
+XiDbOptExpr XiDbOptRuleGetToFileScanImp::Substitute(const XiDbOptExprImp& binding,
+                                                    const XiDbOptPhysicalPropImp&, int32_t& more) const {
+    const auto& get = OpOf<XiDbOptGetOpImp>(binding);
+    const int32_t n = get.Table()->GetIndexCount();
+    // A scan follows an index; a table without one offers no scan.
+    if (n == 0) {
+        more = 0;
+        return {};
+    }
+    const int32_t position = more;
+    more = more + 1 >= n ? 0 : more + 1;
+    return XiDbOptNode(XiMake<XiDbOptFileScanOpImp>(get.Table(), get.RowIndex(), position));
+}
+
+// ---- 1: Select to filter ----
+
+XiDbOptRuleSelectToFilterImp::XiDbOptRuleSelectToFilterImp() {
+    Define(1, 0, 2, XiDbOptNode(XiMake<XiDbOptSelectOpImp>(), L(0), L(1)),
+           XiDbOptNode(XiMake<XiDbOptFilterOpImp>(), L(0), L(1)));
+}
+
+XiDbOptExpr XiDbOptRuleSelectToFilterImp::Substitute(const XiDbOptExprImp& binding,
+                                                     const XiDbOptPhysicalPropImp&, int32_t&) const {
+    return XiDbOptNode(XiMake<XiDbOptFilterOpImp>(), binding.Input(0), binding.Input(1));
+}
+
+// ---- 2: Project to physical project ----
+
+XiDbOptRuleToPhysicalProjectImp::XiDbOptRuleToPhysicalProjectImp() {
+    Define(2, 0, 1, XiDbOptNode(XiMake<XiDbOptProjectOpImp>(), L(0)),
+           XiDbOptNode(XiMake<XiDbOptPhysicalProjectOpImp>(), L(0)));
+}
+
+XiDbOptExpr XiDbOptRuleToPhysicalProjectImp::Substitute(const XiDbOptExprImp& binding,
+                                                        const XiDbOptPhysicalPropImp&, int32_t&) const {
+    const auto& project = OpOf<XiDbOptProjectOpImp>(binding);
+    return XiDbOptNode(XiMake<XiDbOptPhysicalProjectOpImp>(project.Attributes()), binding.Input(0));
+}
+
+// ---- 3: join to loops index join ----
+
+XiDbOptRuleEqToLoopsIndexImp::XiDbOptRuleEqToLoopsIndexImp() {
+    Define(3, 0, 1, XiDbOptNode(XiMake<XiDbOptEqJoinOpImp>(), L(0), XiDbOptNode(XiMake<XiDbOptGetOpImp>())),
+           XiDbOptNode(XiMake<XiDbOptLoopsIndexJoinOpImp>(), L(0)));
+}
+
+bool XiDbOptRuleEqToLoopsIndexImp::Condition(const XiDbOptExprImp& binding, const XiDbOptMultiExprImp&,
+                                             const XiDbOptContextImp&) const {
+    const auto& eq = OpOf<XiDbOptEqJoinOpImp>(binding);
+    const auto& get = OpOf<XiDbOptGetOpImp>(*binding.Input(1));
+    if (eq.RightAttributes().GetCount() == 0 || eq.JoinKind() == XiDbOptEqJoinOpImp::kRightOuter)
+        return false;
+    for (int32_t i = 0; i < get.Table()->GetIndexCount(); ++i) {
+        if (IsFullyCovered(*IndexAt(*get.Table(), i), eq.RightAttributes(), get.RowIndex()))
+            return true;
+    }
+    return false;
+}
+
+XiDbOptExpr XiDbOptRuleEqToLoopsIndexImp::Substitute(const XiDbOptExprImp& binding,
+                                                     const XiDbOptPhysicalPropImp&, int32_t&) const {
+    const auto& eq = OpOf<XiDbOptEqJoinOpImp>(binding);
+    const auto& get = OpOf<XiDbOptGetOpImp>(*binding.Input(1));
+    // Only an index whose every column is bound can be probed with the outer
+    // row's values; of those the longest narrows the lookup most.
+    XiDbIndex best;
+    for (int32_t i = 0; i < get.Table()->GetIndexCount(); ++i) {
+        XiDbIndex index = IndexAt(*get.Table(), i);
+        if (!IsFullyCovered(*index, eq.RightAttributes(), get.RowIndex()))
+            continue;
+        if (best.IsNull() || index->GetPartCount() > best->GetPartCount())
+            best = index;
+    }
+    assert(best.IsSet() && "the condition found a covered index");
+    auto join = XiMake<XiDbOptLoopsIndexJoinOpImp>(get.Table(), get.RowIndex(), best, eq.LeftAttributes(),
+                                                   eq.RightAttributes(),
+                                                   eq.JoinKind() == XiDbOptEqJoinOpImp::kLeftOuter);
+    return XiDbOptNode(join, binding.Input(0), binding.Input(1));
+}
+
+// ---- 4: join to merge join ----
+
+XiDbOptRuleEqToMergeImp::XiDbOptRuleEqToMergeImp() {
+    Define(4, 0, 2, XiDbOptNode(XiMake<XiDbOptEqJoinOpImp>(), L(0), L(1)),
+           XiDbOptNode(XiMake<XiDbOptMergeJoinOpImp>(), L(0), L(1)));
+}
+
+int32_t XiDbOptRuleEqToMergeImp::Promise(const XiDbOptOpImp& op, const XiDbOptContextImp&) const {
+    if (!op.IsKindOf(XiDbOptEqJoinOpImp::StaticTypeId()))
+        return 0;
+    return static_cast<const XiDbOptEqJoinOpImp&>(op).LeftAttributes().GetCount() > 0 ? 4 : 0;
+}
+
+XiDbOptExpr XiDbOptRuleEqToMergeImp::Substitute(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp&,
+                                                int32_t&) const {
+    const auto& eq = OpOf<XiDbOptEqJoinOpImp>(binding);
+    auto join = XiMake<XiDbOptMergeJoinOpImp>(eq.LeftAttributes(), eq.RightAttributes(), eq.JoinKind());
+    return XiDbOptNode(join, binding.Input(0), binding.Input(1));
+}
+
+// ---- 5: join to nested loops ----
+
+XiDbOptRuleEqToLoopsImp::XiDbOptRuleEqToLoopsImp() {
+    Define(5, 0, 2, XiDbOptNode(XiMake<XiDbOptEqJoinOpImp>(), L(0), L(1)),
+           XiDbOptNode(XiMake<XiDbOptLoopsJoinOpImp>(), L(0), L(1)));
+}
+
+XiDbOptExpr XiDbOptRuleEqToLoopsImp::Substitute(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp&,
+                                                int32_t&) const {
+    const auto& eq = OpOf<XiDbOptEqJoinOpImp>(binding);
+    auto join = XiMake<XiDbOptLoopsJoinOpImp>(eq.LeftAttributes(), eq.RightAttributes(), eq.JoinKind());
+    return XiDbOptNode(join, binding.Input(0), binding.Input(1));
+}
+
+// ---- 6: sort ----
+
+XiDbOptRuleSortImp::XiDbOptRuleSortImp() {
+    Define(6, 0, 1, L(0), XiDbOptNode(XiMake<XiDbOptQSortOpImp>(), L(0)));
+}
+
+int32_t XiDbOptRuleSortImp::Promise(const XiDbOptOpImp&, const XiDbOptContextImp& context) const {
+    return context.required->OrderKind() != XiDbOptPhysicalPropImp::kNoOrder ? 6 : 0;
+}
+
+XiDbOptExpr XiDbOptRuleSortImp::Substitute(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp&,
+                                           int32_t&) const {
+    return XiDbOptNode(XiMake<XiDbOptQSortOpImp>(), XiDbOptExpr(const_cast<XiDbOptExprImp*>(&binding)));
+}
+
+// ---- 11: duplicate removal ----
+
+XiDbOptRuleToHashDuplicatesImp::XiDbOptRuleToHashDuplicatesImp() {
+    Define(11, 0, 1, XiDbOptNode(XiMake<XiDbOptRemoveDuplicatesOpImp>(), L(0)),
+           XiDbOptNode(XiMake<XiDbOptHashDuplicatesOpImp>(), L(0)));
+}
+
+XiDbOptExpr XiDbOptRuleToHashDuplicatesImp::Substitute(const XiDbOptExprImp& binding,
+                                                       const XiDbOptPhysicalPropImp&, int32_t&) const {
+    return XiDbOptNode(XiMake<XiDbOptHashDuplicatesOpImp>(), binding.Input(0));
+}
+
+// ---- 12: aggregation to memory aggregate ----
+
+XiDbOptRuleAlToHglImp::XiDbOptRuleAlToHglImp() {
+    Define(12, 0, 1, XiDbOptNode(XiMake<XiDbOptAggregateOpImp>(), L(0)),
+           XiDbOptNode(XiMake<XiDbOptMemoryAggregateOpImp>(), L(0)));
+}
+
+XiDbOptExpr XiDbOptRuleAlToHglImp::Substitute(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp&,
+                                              int32_t&) const {
+    const auto& aggregate = OpOf<XiDbOptAggregateOpImp>(binding);
+    auto op = XiMake<XiDbOptMemoryAggregateOpImp>(aggregate.GroupOrder(), aggregate.Aggregates());
+    return XiDbOptNode(op, binding.Input(0));
+}
+
+// ---- 17: selection to indexed filter ----
+
+namespace {
+
+// The plan index of the table's index narrowed by the whole predicate, or
+// empty when the predicate does not make a usable range of it.
+XiHandle<XiDbOptPlanIndexImp> Applicable(const XiDbTableImp& table, int32_t position,
+                                         const XiDbOptGroupImp& predicate) {
+    auto plan = XiMake<XiDbOptPlanIndexImp>(IndexAt(table, position));
+    if (!predicate.FirstLogicalMultiExpr()->NarrowIndex(*plan) || !plan->IsUsable())
+        return {};
+    return plan;
+}
+
+} // namespace
+
+XiDbOptRuleSelectToIndexedImp::XiDbOptRuleSelectToIndexedImp() {
+    Define(17, 0, 1, XiDbOptNode(XiMake<XiDbOptSelectOpImp>(), XiDbOptNode(XiMake<XiDbOptGetOpImp>()), L(0)),
+           XiDbOptNode(XiMake<XiDbOptIndexedFilterOpImp>()));
+}
+
+bool XiDbOptRuleSelectToIndexedImp::Condition(const XiDbOptExprImp& binding, const XiDbOptMultiExprImp&,
+                                              const XiDbOptContextImp&) const {
+    const auto& get = OpOf<XiDbOptGetOpImp>(*binding.Input(0));
+    const XiDbOptGroupImp& predicate = *XiDbOptBoundGroup(*binding.Input(1));
+    for (int32_t i = 0; i < get.Table()->GetIndexCount(); ++i) {
+        if (Applicable(*get.Table(), i, predicate).IsSet())
+            return true;
+    }
+    return false;
+}
+
+XiDbOptExpr XiDbOptRuleSelectToIndexedImp::Substitute(const XiDbOptExprImp& binding,
+                                                      const XiDbOptPhysicalPropImp&, int32_t&) const {
+    const auto& get = OpOf<XiDbOptGetOpImp>(*binding.Input(0));
+    const XiDbOptGroupImp& predicate = *XiDbOptBoundGroup(*binding.Input(1));
+    XiHandle<XiDbOptPlanIndexImp> best;
+    for (int32_t i = 0; i < get.Table()->GetIndexCount(); ++i) {
+        XiHandle<XiDbOptPlanIndexImp> plan = Applicable(*get.Table(), i, predicate);
+        if (plan.IsSet() && (best.IsNull() || plan->IsDeeperThan(*best)))
+            best = plan;
+    }
+    if (best.IsNull())
+        return {};
+    return XiDbOptNode(XiMake<XiDbOptIndexedFilterOpImp>(get.Table(), get.RowIndex(), best));
+}

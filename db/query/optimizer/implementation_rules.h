@@ -1,0 +1,120 @@
+#pragma once
+
+#include "db/query/optimizer/rule.h"
+
+// The implementation rules: each turns a logical multi-expression into a
+// physical alternative over the same input groups. No rule keeps state; the
+// more counter belongs to the caller.
+
+// A Get becomes one file scan per index of its table, walked with the more
+// counter (a table without indexes gives none).
+class XiDbOptRuleGetToFileScanImp : public XiDbOptRuleImp {
+    XI_TYPE_KIND(XiDbOptRuleGetToFileScanImp, XiDbOptRuleImp)
+
+public:
+    XiDbOptRuleGetToFileScanImp();
+    int32_t Promise(const XiDbOptOpImp&, const XiDbOptContextImp&) const override { return 5; }
+    XiDbOptExpr Substitute(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp& required,
+                           int32_t& more) const override;
+};
+
+class XiDbOptRuleSelectToFilterImp : public XiDbOptRuleImp {
+    XI_TYPE_KIND(XiDbOptRuleSelectToFilterImp, XiDbOptRuleImp)
+
+public:
+    XiDbOptRuleSelectToFilterImp();
+    XiDbOptExpr Substitute(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp& required,
+                           int32_t& more) const override;
+};
+
+class XiDbOptRuleToPhysicalProjectImp : public XiDbOptRuleImp {
+    XI_TYPE_KIND(XiDbOptRuleToPhysicalProjectImp, XiDbOptRuleImp)
+
+public:
+    XiDbOptRuleToPhysicalProjectImp();
+    XiDbOptExpr Substitute(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp& required,
+                           int32_t& more) const override;
+};
+
+// A join whose right input reads a table becomes a loops index join when
+// some index of that table has every key column among the right join
+// attributes; a right outer join never does.
+class XiDbOptRuleEqToLoopsIndexImp : public XiDbOptRuleImp {
+    XI_TYPE_KIND(XiDbOptRuleEqToLoopsIndexImp, XiDbOptRuleImp)
+
+public:
+    XiDbOptRuleEqToLoopsIndexImp();
+    bool Condition(const XiDbOptExprImp& binding, const XiDbOptMultiExprImp& m,
+                   const XiDbOptContextImp& context) const override;
+    // Uses the covered index with the most key columns (the first of equals).
+    XiDbOptExpr Substitute(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp& required,
+                           int32_t& more) const override;
+};
+
+// Promise 4 for a join with attributes, else 0.
+class XiDbOptRuleEqToMergeImp : public XiDbOptRuleImp {
+    XI_TYPE_KIND(XiDbOptRuleEqToMergeImp, XiDbOptRuleImp)
+
+public:
+    XiDbOptRuleEqToMergeImp();
+    int32_t Promise(const XiDbOptOpImp& op, const XiDbOptContextImp& context) const override;
+    XiDbOptExpr Substitute(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp& required,
+                           int32_t& more) const override;
+};
+
+class XiDbOptRuleEqToLoopsImp : public XiDbOptRuleImp {
+    XI_TYPE_KIND(XiDbOptRuleEqToLoopsImp, XiDbOptRuleImp)
+
+public:
+    XiDbOptRuleEqToLoopsImp();
+    XiDbOptExpr Substitute(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp& required,
+                           int32_t& more) const override;
+};
+
+// Puts a sort over any group; promise 6 when an order is required, else 0.
+class XiDbOptRuleSortImp : public XiDbOptRuleImp {
+    XI_TYPE_KIND(XiDbOptRuleSortImp, XiDbOptRuleImp)
+
+public:
+    XiDbOptRuleSortImp();
+    int32_t Promise(const XiDbOptOpImp& op, const XiDbOptContextImp& context) const override;
+    XiDbOptExpr Substitute(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp& required,
+                           int32_t& more) const override;
+};
+
+class XiDbOptRuleToHashDuplicatesImp : public XiDbOptRuleImp {
+    XI_TYPE_KIND(XiDbOptRuleToHashDuplicatesImp, XiDbOptRuleImp)
+
+public:
+    XiDbOptRuleToHashDuplicatesImp();
+    XiDbOptExpr Substitute(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp& required,
+                           int32_t& more) const override;
+};
+
+class XiDbOptRuleAlToHglImp : public XiDbOptRuleImp {
+    XI_TYPE_KIND(XiDbOptRuleAlToHglImp, XiDbOptRuleImp)
+
+public:
+    XiDbOptRuleAlToHglImp();
+    XiDbOptExpr Substitute(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp& required,
+                           int32_t& more) const override;
+};
+
+// A selection over a Get becomes an indexed filter when its whole predicate
+// narrows some index of the table to a usable range (the deepest such).
+class XiDbOptRuleSelectToIndexedImp : public XiDbOptRuleImp {
+    XI_TYPE_KIND(XiDbOptRuleSelectToIndexedImp, XiDbOptRuleImp)
+
+public:
+    XiDbOptRuleSelectToIndexedImp();
+    bool Condition(const XiDbOptExprImp& binding, const XiDbOptMultiExprImp& m,
+                   const XiDbOptContextImp& context) const override;
+    XiDbOptExpr Substitute(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp& required,
+                           int32_t& more) const override;
+};
+
+// Pattern pieces shared by the rule families.
+XiDbOptExpr XiDbOptPatternLeaf(int32_t number);
+XiDbOptExpr XiDbOptNode(const XiDbOptOp& op, const XiDbOptExpr& a = {}, const XiDbOptExpr& b = {});
+// The group a bound leaf stands for.
+XiDbOptGroupImp* XiDbOptBoundGroup(const XiDbOptExprImp& leaf);

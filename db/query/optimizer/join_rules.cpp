@@ -1,0 +1,208 @@
+#include "db/query/optimizer/join_rules.h"
+
+#include "db/query/optimizer/implementation_rules.h"
+#include "db/query/optimizer/logical_ops.h"
+
+bool XiDbOptBelongsTo(const XiDbArrayPositionImp& attribute, const XiDbOptExprImp& leaf) {
+    return XiDbOptBoundGroup(leaf)->LogicalPropRef()->ContainsAttribute(attribute);
+}
+
+namespace {
+
+constexpr uint32_t kJoinRulesMask = 0x780; // rules 7, 8, 9, 10
+constexpr uint32_t kAssociateMask = 0x700; // rules 8, 9, 10
+
+XiDbOptExpr Leaf(int32_t number) {
+    return XiDbOptPatternLeaf(number);
+}
+
+XiDbOptExpr Join(const XiDbOptExpr& a, const XiDbOptExpr& b) {
+    return XiDbOptNode(XiMake<XiDbOptEqJoinOpImp>(), a, b);
+}
+
+const XiDbOptEqJoinOpImp& JoinOf(const XiDbOptExprImp& e) {
+    assert(e.Operator()->IsKindOf(XiDbOptEqJoinOpImp::StaticTypeId()));
+    return static_cast<const XiDbOptEqJoinOpImp&>(*e.Operator());
+}
+
+const XiDbArrayPositionImp& At(const XiHandleArray& list, int32_t i) {
+    return *list.AtAs<XiDbArrayPositionImp>(i);
+}
+
+void Append(const XiHandleArray& from, XiHandleArray& to) {
+    for (int32_t i = 0; i < from.GetCount(); ++i)
+        to.Append(from.At(i));
+}
+
+// Pair lists of a join being built.
+struct Pairs {
+    XiHandleArray left{10};
+    XiHandleArray right{10};
+
+    void Add(const XiHandleArray& l, const XiHandleArray& r, int32_t i) {
+        left.Append(l.At(i));
+        right.Append(r.At(i));
+    }
+    void AddAll(const XiDbOptEqJoinOpImp& join) {
+        Append(join.LeftAttributes(), left);
+        Append(join.RightAttributes(), right);
+    }
+    XiDbOptOp Make(int32_t kind) const { return XiMake<XiDbOptEqJoinOpImp>(left, right, kind); }
+};
+
+// Some attribute of the list belongs to the leaf's group.
+bool AnyBelongs(const XiHandleArray& list, const XiDbOptExprImp& leaf) {
+    for (int32_t i = 0; i < list.GetCount(); ++i) {
+        if (XiDbOptBelongsTo(At(list, i), leaf))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// ---- 7: commute ----
+
+XiDbOptRuleEqjoinCommuteImp::XiDbOptRuleEqjoinCommuteImp() {
+    Define(7, kJoinRulesMask, 2, Join(Leaf(0), Leaf(1)), Join(Leaf(1), Leaf(0)));
+}
+
+XiDbOptExpr XiDbOptRuleEqjoinCommuteImp::Substitute(const XiDbOptExprImp& binding,
+                                                    const XiDbOptPhysicalPropImp&, int32_t&) const {
+    const XiDbOptEqJoinOpImp& join = JoinOf(binding);
+    int32_t kind = XiDbOptEqJoinOpImp::kInner;
+    if (join.JoinKind() == XiDbOptEqJoinOpImp::kLeftOuter)
+        kind = XiDbOptEqJoinOpImp::kRightOuter;
+    else if (join.JoinKind() == XiDbOptEqJoinOpImp::kRightOuter)
+        kind = XiDbOptEqJoinOpImp::kLeftOuter;
+    auto op = XiMake<XiDbOptEqJoinOpImp>(join.RightAttributes(), join.LeftAttributes(), kind);
+    return XiDbOptNode(op, binding.Input(1), binding.Input(0));
+}
+
+// ---- 8: left to right ----
+
+XiDbOptRuleEqjoinLtoRImp::XiDbOptRuleEqjoinLtoRImp() {
+    Define(8, kAssociateMask, 3, Join(Join(Leaf(0), Leaf(1)), Leaf(2)),
+           Join(Leaf(0), Join(Leaf(1), Leaf(2))));
+}
+
+bool XiDbOptRuleEqjoinLtoRImp::Condition(const XiDbOptExprImp& binding, const XiDbOptMultiExprImp&,
+                                         const XiDbOptContextImp&) const {
+    return AnyBelongs(JoinOf(binding).LeftAttributes(), *binding.Input(0)->Input(1));
+}
+
+XiDbOptExpr XiDbOptRuleEqjoinLtoRImp::Substitute(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp&,
+                                                 int32_t&) const {
+    const XiDbOptEqJoinOpImp& top = JoinOf(binding);
+    const XiDbOptExprImp& lowExpr = *binding.Input(0);
+    const XiDbOptEqJoinOpImp& low = JoinOf(lowExpr);
+    const XiDbOptExprImp& b = *lowExpr.Input(1);
+    Pairs rest, moved;
+    rest.AddAll(low);
+    for (int32_t i = 0; i < top.LeftAttributes().GetCount(); ++i) {
+        const bool onB = XiDbOptBelongsTo(At(top.LeftAttributes(), i), b);
+        (onB ? moved : rest).Add(top.LeftAttributes(), top.RightAttributes(), i);
+    }
+    XiDbOptExpr lower = XiDbOptNode(moved.Make(top.JoinKind()), lowExpr.Input(1), binding.Input(1));
+    return XiDbOptNode(rest.Make(low.JoinKind()), lowExpr.Input(0), lower);
+}
+
+// ---- 9: right to left ----
+
+XiDbOptRuleEqjoinRtoLImp::XiDbOptRuleEqjoinRtoLImp() {
+    Define(9, kAssociateMask, 3, Join(Leaf(0), Join(Leaf(1), Leaf(2))),
+           Join(Join(Leaf(0), Leaf(1)), Leaf(2)));
+}
+
+bool XiDbOptRuleEqjoinRtoLImp::Condition(const XiDbOptExprImp& binding, const XiDbOptMultiExprImp&,
+                                         const XiDbOptContextImp&) const {
+    return AnyBelongs(JoinOf(binding).RightAttributes(), *binding.Input(1)->Input(0));
+}
+
+XiDbOptExpr XiDbOptRuleEqjoinRtoLImp::Substitute(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp&,
+                                                 int32_t&) const {
+    const XiDbOptEqJoinOpImp& top = JoinOf(binding);
+    const XiDbOptExprImp& lowExpr = *binding.Input(1);
+    const XiDbOptEqJoinOpImp& low = JoinOf(lowExpr);
+    const XiDbOptExprImp& b = *lowExpr.Input(0);
+    Pairs rest, moved;
+    rest.AddAll(low);
+    for (int32_t i = 0; i < top.RightAttributes().GetCount(); ++i) {
+        const bool onB = XiDbOptBelongsTo(At(top.RightAttributes(), i), b);
+        (onB ? moved : rest).Add(top.LeftAttributes(), top.RightAttributes(), i);
+    }
+    XiDbOptExpr lower = XiDbOptNode(moved.Make(top.JoinKind()), binding.Input(0), lowExpr.Input(0));
+    return XiDbOptNode(rest.Make(low.JoinKind()), lower, lowExpr.Input(1));
+}
+
+// ---- 10: exchange ----
+
+XiDbOptRuleExchangeImp::XiDbOptRuleExchangeImp() {
+    Define(10, kJoinRulesMask, 4, Join(Join(Leaf(0), Leaf(1)), Join(Leaf(2), Leaf(3))),
+           Join(Join(Leaf(0), Leaf(2)), Join(Leaf(1), Leaf(3))));
+}
+
+namespace {
+
+// Which of the top join's pairs link A with C (1), B with D (2), or neither (0).
+int32_t ExchangeKind(const XiDbOptExprImp& binding, int32_t i) {
+    const XiDbOptEqJoinOpImp& top = JoinOf(binding);
+    const XiDbOptExprImp& ab = *binding.Input(0);
+    const XiDbOptExprImp& cd = *binding.Input(1);
+    const XiDbArrayPositionImp& l = At(top.LeftAttributes(), i);
+    const XiDbArrayPositionImp& r = At(top.RightAttributes(), i);
+    if (XiDbOptBelongsTo(l, *ab.Input(0)) && XiDbOptBelongsTo(r, *cd.Input(0)))
+        return 1;
+    if (XiDbOptBelongsTo(l, *ab.Input(1)) && XiDbOptBelongsTo(r, *cd.Input(1)))
+        return 2;
+    return 0;
+}
+
+} // namespace
+
+bool XiDbOptRuleExchangeImp::Condition(const XiDbOptExprImp& binding, const XiDbOptMultiExprImp&,
+                                       const XiDbOptContextImp&) const {
+    const XiDbOptEqJoinOpImp& top = JoinOf(binding);
+    if (top.JoinKind() != XiDbOptEqJoinOpImp::kInner ||
+        JoinOf(*binding.Input(0)).JoinKind() != XiDbOptEqJoinOpImp::kInner ||
+        JoinOf(*binding.Input(1)).JoinKind() != XiDbOptEqJoinOpImp::kInner)
+        return false;
+    bool ac = false, bd = false;
+    for (int32_t i = 0; i < top.LeftAttributes().GetCount() && i < top.RightAttributes().GetCount(); ++i) {
+        const int32_t kind = ExchangeKind(binding, i);
+        ac = ac || kind == 1;
+        bd = bd || kind == 2;
+        if (ac && bd)
+            return true;
+    }
+    return false;
+}
+
+XiDbOptExpr XiDbOptRuleExchangeImp::Substitute(const XiDbOptExprImp& binding, const XiDbOptPhysicalPropImp&,
+                                               int32_t&) const {
+    const XiDbOptEqJoinOpImp& top = JoinOf(binding);
+    const XiDbOptExprImp& ab = *binding.Input(0);
+    const XiDbOptExprImp& cd = *binding.Input(1);
+    Pairs outer, ac, bd;
+    Append(JoinOf(ab).LeftAttributes(), outer.left);
+    Append(JoinOf(cd).LeftAttributes(), outer.left);
+    Append(JoinOf(ab).RightAttributes(), outer.right);
+    Append(JoinOf(cd).RightAttributes(), outer.right);
+    for (int32_t i = 0; i < top.LeftAttributes().GetCount() && i < top.RightAttributes().GetCount(); ++i) {
+        const int32_t kind = ExchangeKind(binding, i);
+        if (kind == 1) {
+            ac.Add(top.LeftAttributes(), top.RightAttributes(), i);
+        } else if (kind == 2) {
+            bd.Add(top.LeftAttributes(), top.RightAttributes(), i);
+        } else if (XiDbOptBelongsTo(At(top.LeftAttributes(), i), *ab.Input(1))) {
+            // A B-C pair: B now lies in the right input, C in the left one.
+            outer.Add(top.RightAttributes(), top.LeftAttributes(), i);
+        } else {
+            outer.Add(top.LeftAttributes(), top.RightAttributes(), i);
+        }
+    }
+    const int32_t inner = XiDbOptEqJoinOpImp::kInner;
+    XiDbOptExpr acJoin = XiDbOptNode(ac.Make(inner), ab.Input(0), cd.Input(0));
+    XiDbOptExpr bdJoin = XiDbOptNode(bd.Make(inner), ab.Input(1), cd.Input(1));
+    return XiDbOptNode(outer.Make(inner), acJoin, bdJoin);
+}

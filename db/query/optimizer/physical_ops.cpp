@@ -1,0 +1,647 @@
+#include "db/query/optimizer/physical_ops.h"
+
+#include <cmath>
+#include <utility>
+
+#include "core/expr/expr_node.h"
+#include "core/xin_services.h"
+#include "db/core/key.h"
+#include "db/core/row_group.h"
+#include "db/core/sort_order.h"
+#include "db/core/table.h"
+#include "db/fileeng/kfs2_table.h"
+#include "db/query/filter_pipe.h"
+#include "db/query/index_scan_pipe.h"
+#include "db/query/indexed_filter_pipe.h"
+#include "db/query/loops_join_pipe.h"
+#include "db/query/memory_aggregate_pipe.h"
+#include "db/query/memory_sort_pipe.h"
+#include "db/query/merge_join_pipe.h"
+#include "db/query/optimizer/memo.h"
+#include "db/views/aggregate.h"
+
+namespace {
+
+void CopyList(const XiHandleArray& from, XiHandleArray& to) {
+    for (int32_t i = 0; i < from.GetCount(); ++i)
+        to.Append(from.At(i));
+}
+
+// Pairwise equal up to the end of the shorter list.
+bool SamePrefix(const XiHandleArray& a, const XiHandleArray& b) {
+    const int32_t n = a.GetCount() < b.GetCount() ? a.GetCount() : b.GetCount();
+    for (int32_t i = 0; i < n; ++i) {
+        if (!a.AtAs<XiDbArrayPositionImp>(i)->SamePlace(*b.AtAs<XiDbArrayPositionImp>(i)))
+            return false;
+    }
+    return true;
+}
+
+double Rows(const XiHandleArray& inputs, int32_t i) {
+    assert(i < inputs.GetCount() && inputs.At(i).IsSet());
+    return inputs.AtAs<XiDbOptLogicalPropImp>(i)->Cardinality();
+}
+
+XiHandle<XiDbOptPhysicalPropImp> NoOrder() {
+    return XiMake<XiDbOptPhysicalPropImp>();
+}
+
+bool Ordered(const XiDbOptPhysicalPropImp& p) {
+    return p.OrderKind() != XiDbOptPhysicalPropImp::kNoOrder;
+}
+
+// The required property itself when the input has the key's columns (or no
+// order is asked); else impossible.
+XiHandle<XiDbOptPhysicalPropImp> PassOrder(const XiDbOptPhysicalPropImp& required,
+                                           const XiDbOptLogicalPropImp& inputProp, bool& possible) {
+    if (Ordered(required) && required.Key().IsSet() && !inputProp.ContainsKey(*required.Key())) {
+        possible = false;
+        return {};
+    }
+    possible = true;
+    return XiHandle<XiDbOptPhysicalPropImp>(const_cast<XiDbOptPhysicalPropImp*>(&required));
+}
+
+// An ordered property, ascending on the attributes.
+XiHandle<XiDbOptPhysicalPropImp> AscendingOn(const XiHandleArray& attributes) {
+    auto key = XiMake<XiDbOptKeyPropImp>();
+    for (int32_t i = 0; i < attributes.GetCount(); ++i)
+        key->AppendPart(XiMake<XiDbOptKeyAttrImp>(XiDbOptAttribute::Cast(attributes.At(i)), false));
+    return XiMake<XiDbOptPhysicalPropImp>(key, XiDbOptPhysicalPropImp::kOrdered);
+}
+
+bool AllAscending(const XiDbOptKeyPropImp& key) {
+    for (int32_t i = 0; i < key.PartCount(); ++i) {
+        if (key.PartAt(i)->descending)
+            return false;
+    }
+    return true;
+}
+
+XiString PairText(const XiHandleArray& left, const XiHandleArray& right) {
+    XiString text("");
+    const int32_t n = left.GetCount() < right.GetCount() ? left.GetCount() : right.GetCount();
+    for (int32_t i = 0; i < n; ++i) {
+        const XiDbArrayPositionImp* a = left.AtAs<XiDbArrayPositionImp>(i);
+        const XiDbArrayPositionImp* b = right.AtAs<XiDbArrayPositionImp>(i);
+        XiString part;
+        part.Format("(%d,%d)=(%d,%d) ", a->GetRowIndex(), a->GetColumnIndex(), b->GetRowIndex(),
+                    b->GetColumnIndex());
+        text += part;
+    }
+    return text;
+}
+
+const char* TableName(const XiHandle<XiDbTableImp>& table) {
+    return table.IsSet() ? table->GetName().c_str() : "";
+}
+
+const char* AggregateName(int32_t kind) {
+    static const char* const names[] = {"SUM", "AVG", "MIN", "MAX", "COUNT"};
+    return kind >= 0 && kind < 5 ? names[kind] : "";
+}
+
+} // namespace
+
+// ---- file scan ----
+
+XiDbOptFileScanOpImp::XiDbOptFileScanOpImp() : XiDbOptPhysicalOpImp(0) {}
+
+XiDbOptFileScanOpImp::XiDbOptFileScanOpImp(const XiHandle<XiDbTableImp>& table, int32_t rowIndex,
+                                           int32_t indexPosition)
+    : XiDbOptPhysicalOpImp(0), table_(table), rowIndex_(rowIndex), indexPosition_(indexPosition) {}
+
+XiDbOptFileScanOpImp::~XiDbOptFileScanOpImp() = default;
+
+uint32_t XiDbOptFileScanOpImp::Hash() const {
+    return OptimizerHash(static_cast<uint32_t>(indexPosition_),
+                         OptimizerHash(static_cast<uint32_t>(rowIndex_), 149));
+}
+
+XiDbOptOp XiDbOptFileScanOpImp::Copy() const {
+    return XiMake<XiDbOptFileScanOpImp>(table_, rowIndex_, indexPosition_);
+}
+
+bool XiDbOptFileScanOpImp::Equals(const XiDbOptOpImp& other) const {
+    if (!XiDbOptOpImp::Equals(other))
+        return false;
+    const auto& scan = static_cast<const XiDbOptFileScanOpImp&>(other);
+    return table_.Get() == scan.table_.Get() && indexPosition_ == scan.indexPosition_;
+}
+
+XiHandle<XiDbOptCostImp> XiDbOptFileScanOpImp::LocalCost(const XiDbOptLogicalPropImp& own,
+                                                         const XiHandleArray&) const {
+    return XiMake<XiDbOptCostImp>(own.Cardinality() * (CostRowRead + CostRowIo));
+}
+
+XiHandle<XiDbOptPhysicalPropImp> XiDbOptFileScanOpImp::DeliveredPhysProp(const XiHandleArray&) const {
+    assert(table_.IsSet() && indexPosition_ < table_->GetIndexCount());
+    XiDbIndex index;
+    table_->GetIndex(index, indexPosition_);
+    return XiMake<XiDbOptPhysicalPropImp>(*index, rowIndex_, XiDbOptPhysicalPropImp::kOrdered);
+}
+
+void XiDbOptFileScanOpImp::DumpLine(int32_t depth) const {
+    XiString indexName("");
+    if (table_.IsSet() && indexPosition_ >= 0 && indexPosition_ < table_->GetIndexCount()) {
+        XiDbIndex index;
+        table_->GetIndex(index, indexPosition_);
+        indexName = index->GetName();
+    }
+    XinDebugLog("%sFileScan[%s,%d,%s]", IndentText(depth).c_str(), TableName(table_), rowIndex_,
+                indexName.c_str());
+}
+
+// ---- indexed filter ----
+
+XiDbOptIndexedFilterOpImp::XiDbOptIndexedFilterOpImp() : XiDbOptPhysicalOpImp(0) {}
+
+XiDbOptIndexedFilterOpImp::XiDbOptIndexedFilterOpImp(const XiHandle<XiDbTableImp>& table, int32_t rowIndex,
+                                                     const XiHandle<XiDbOptPlanIndexImp>& planIndex)
+    : XiDbOptPhysicalOpImp(0), table_(table), rowIndex_(rowIndex), planIndex_(planIndex) {}
+
+XiDbOptIndexedFilterOpImp::~XiDbOptIndexedFilterOpImp() = default;
+
+XiDbOptOp XiDbOptIndexedFilterOpImp::Copy() const {
+    return XiMake<XiDbOptIndexedFilterOpImp>(table_, rowIndex_, planIndex_);
+}
+
+XiHandle<XiDbOptCostImp> XiDbOptIndexedFilterOpImp::LocalCost(const XiDbOptLogicalPropImp& own,
+                                                              const XiHandleArray&) const {
+    return XiMake<XiDbOptCostImp>(own.Cardinality() * (CostPredicate + CostRowIo));
+}
+
+XiHandle<XiDbOptPhysicalPropImp> XiDbOptIndexedFilterOpImp::DeliveredPhysProp(const XiHandleArray&) const {
+    assert(planIndex_.IsSet() && planIndex_->index.IsSet());
+    return XiMake<XiDbOptPhysicalPropImp>(*planIndex_->index, rowIndex_, XiDbOptPhysicalPropImp::kOrdered);
+}
+
+void XiDbOptIndexedFilterOpImp::DumpLine(int32_t depth) const {
+    XinDebugLog("%sIndexedFilter[%s,%d]", IndentText(depth).c_str(), TableName(table_), rowIndex_);
+}
+
+// ---- filter ----
+
+XiHandle<XiDbOptCostImp> XiDbOptFilterOpImp::LocalCost(const XiDbOptLogicalPropImp&,
+                                                       const XiHandleArray& inputs) const {
+    return XiMake<XiDbOptCostImp>(Rows(inputs, 0) * (CostPredicate + CostRowIo));
+}
+
+XiHandle<XiDbOptPhysicalPropImp> XiDbOptFilterOpImp::InputRequirement(const XiDbOptPhysicalPropImp& required,
+                                                                      const XiDbOptLogicalPropImp& inputProp,
+                                                                      int32_t input, bool& possible) const {
+    if (input == 1) {
+        possible = true;
+        return NoOrder();
+    }
+    return PassOrder(required, inputProp, possible);
+}
+
+void XiDbOptFilterOpImp::DumpLine(int32_t depth) const {
+    XinDebugLog("%sFilter[]", IndentText(depth).c_str());
+}
+
+// ---- physical project ----
+
+XiDbOptPhysicalProjectOpImp::XiDbOptPhysicalProjectOpImp(const XiHandleArray& attributes)
+    : XiDbOptPhysicalOpImp(1) {
+    CopyList(attributes, attributes_);
+}
+
+bool XiDbOptPhysicalProjectOpImp::Equals(const XiDbOptOpImp& other) const {
+    return XiDbOptOpImp::Equals(other) &&
+           SamePrefix(attributes_, static_cast<const XiDbOptPhysicalProjectOpImp&>(other).attributes_);
+}
+
+XiHandle<XiDbOptCostImp> XiDbOptPhysicalProjectOpImp::LocalCost(const XiDbOptLogicalPropImp& own,
+                                                                const XiHandleArray&) const {
+    return XiMake<XiDbOptCostImp>(own.Cardinality() * CostRowCopy);
+}
+
+XiHandle<XiDbOptPhysicalPropImp>
+XiDbOptPhysicalProjectOpImp::InputRequirement(const XiDbOptPhysicalPropImp& required,
+                                              const XiDbOptLogicalPropImp& inputProp, int32_t,
+                                              bool& possible) const {
+    return PassOrder(required, inputProp, possible);
+}
+
+void XiDbOptPhysicalProjectOpImp::DumpLine(int32_t depth) const {
+    XiString text("");
+    for (int32_t i = 0; i < attributes_.GetCount(); ++i) {
+        const XiDbArrayPositionImp* a = attributes_.AtAs<XiDbArrayPositionImp>(i);
+        XiString part;
+        part.Format("(%d,%d)", a->GetRowIndex(), a->GetColumnIndex());
+        text += part;
+    }
+    XinDebugLog("%sProject[%s]", IndentText(depth).c_str(), text.c_str());
+}
+
+// ---- two-input joins ----
+
+XiDbOptBinaryJoinOpImp::XiDbOptBinaryJoinOpImp(const XiHandleArray& left, const XiHandleArray& right,
+                                               int32_t joinKind)
+    : XiDbOptPhysicalOpImp(2), joinKind_(joinKind) {
+    CopyList(left, left_);
+    CopyList(right, right_);
+}
+
+bool XiDbOptBinaryJoinOpImp::Equals(const XiDbOptOpImp& other) const {
+    if (!XiDbOptOpImp::Equals(other))
+        return false;
+    const auto& join = static_cast<const XiDbOptBinaryJoinOpImp&>(other);
+    return joinKind_ == join.joinKind_ && SamePrefix(left_, join.left_) && SamePrefix(right_, join.right_);
+}
+
+void XiDbOptBinaryJoinOpImp::DumpAs(const char* name, int32_t depth) const {
+    XinDebugLog("%s%s[%s]", IndentText(depth).c_str(), name, PairText(left_, right_).c_str());
+}
+
+XiHandle<XiDbOptCostImp> XiDbOptLoopsJoinOpImp::LocalCost(const XiDbOptLogicalPropImp& own,
+                                                          const XiHandleArray& inputs) const {
+    return XiMake<XiDbOptCostImp>(
+        Rows(inputs, 0) * Rows(inputs, 1) * CostPredicate + own.Cardinality() * CostRowCopy, true);
+}
+
+XiHandle<XiDbOptPhysicalPropImp>
+XiDbOptLoopsJoinOpImp::InputRequirement(const XiDbOptPhysicalPropImp& required,
+                                        const XiDbOptLogicalPropImp& inputProp, int32_t input,
+                                        bool& possible) const {
+    // The pipe drives a right outer join by its right input.
+    const int32_t driving = joinKind_ == 1 ? 1 : 0;
+    if (input == driving)
+        return PassOrder(required, inputProp, possible);
+    possible = true;
+    return NoOrder();
+}
+
+XiHandle<XiDbOptCostImp> XiDbOptMergeJoinOpImp::LocalCost(const XiDbOptLogicalPropImp& own,
+                                                          const XiHandleArray& inputs) const {
+    return XiMake<XiDbOptCostImp>((Rows(inputs, 0) + Rows(inputs, 1)) * CostPredicate +
+                                  own.Cardinality() * CostRowCopy);
+}
+
+XiHandle<XiDbOptPhysicalPropImp> XiDbOptMergeJoinOpImp::DeliveredPhysProp(const XiHandleArray&) const {
+    XiHandleArray both(10);
+    CopyList(left_, both);
+    CopyList(right_, both);
+    return AscendingOn(both);
+}
+
+XiHandle<XiDbOptPhysicalPropImp>
+XiDbOptMergeJoinOpImp::InputRequirement(const XiDbOptPhysicalPropImp& required, const XiDbOptLogicalPropImp&,
+                                        int32_t input, bool& possible) const {
+    if (Ordered(required)) {
+        // A merge yields the kept side's rows in ascending join order; rows
+        // of the other side that found no partner come as nulls.
+        const XiDbOptKeyPropImp empty;
+        const XiDbOptKeyPropImp& key = required.Key().IsSet() ? *required.Key() : empty;
+        const bool onLeft = joinKind_ != 1 && key.MatchesAttributes(left_);
+        const bool onRight = joinKind_ != 0 && key.MatchesAttributes(right_);
+        if (!AllAscending(key) || (!onLeft && !onRight)) {
+            possible = false;
+            return {};
+        }
+    }
+    possible = true;
+    return AscendingOn(input == 0 ? left_ : right_);
+}
+
+// ---- loops index join ----
+
+XiDbOptLoopsIndexJoinOpImp::XiDbOptLoopsIndexJoinOpImp() : XiDbOptPhysicalOpImp(1) {}
+
+XiDbOptLoopsIndexJoinOpImp::XiDbOptLoopsIndexJoinOpImp(const XiHandle<XiDbTableImp>& innerTable,
+                                                       int32_t innerRowIndex,
+                                                       const XiHandle<XiDbIndexImp>& index,
+                                                       const XiHandleArray& left, const XiHandleArray& right,
+                                                       bool outer)
+    : XiDbOptPhysicalOpImp(1), outer_(outer ? 1 : 0), innerTable_(innerTable), index_(index),
+      innerRowIndex_(innerRowIndex) {
+    CopyList(left, left_);
+    CopyList(right, right_);
+}
+
+XiDbOptLoopsIndexJoinOpImp::~XiDbOptLoopsIndexJoinOpImp() = default;
+
+XiDbOptOp XiDbOptLoopsIndexJoinOpImp::Copy() const {
+    return XiMake<XiDbOptLoopsIndexJoinOpImp>(innerTable_, innerRowIndex_, index_, left_, right_,
+                                              outer_ != 0);
+}
+
+bool XiDbOptLoopsIndexJoinOpImp::Equals(const XiDbOptOpImp& other) const {
+    if (!XiDbOptOpImp::Equals(other))
+        return false;
+    const auto& join = static_cast<const XiDbOptLoopsIndexJoinOpImp&>(other);
+    return SamePrefix(left_, join.left_) && SamePrefix(right_, join.right_) &&
+           innerTable_.Get() == join.innerTable_.Get() && index_.Get() == join.index_.Get();
+}
+
+XiHandle<XiDbOptCostImp> XiDbOptLoopsIndexJoinOpImp::LocalCost(const XiDbOptLogicalPropImp& own,
+                                                               const XiHandleArray& inputs) const {
+    const double outer = Rows(inputs, 0);
+    double n = innerTable_.IsSet() ? static_cast<double>(innerTable_->GetRecordCount()) : 0.0;
+    if (n == -1.0)
+        n = 0.0;
+    double pages = std::ceil(n / RowsPerIndexPage);
+    if (outer < pages)
+        pages = outer;
+    if (own.Cardinality() < n)
+        n = own.Cardinality();
+    return XiMake<XiDbOptCostImp>(outer * CostIndexProbe + own.Cardinality() * (CostRowRead + CostRowCopy) +
+                                  (pages + n) * CostRowIo);
+}
+
+XiHandle<XiDbOptPhysicalPropImp>
+XiDbOptLoopsIndexJoinOpImp::InputRequirement(const XiDbOptPhysicalPropImp& required,
+                                             const XiDbOptLogicalPropImp& inputProp, int32_t input,
+                                             bool& possible) const {
+    if (input == 0)
+        return PassOrder(required, inputProp, possible);
+    possible = true;
+    return NoOrder();
+}
+
+void XiDbOptLoopsIndexJoinOpImp::DumpLine(int32_t depth) const {
+    XinDebugLog("%sLoopsIndexJoin[%s,%s,%d]", IndentText(depth).c_str(), PairText(left_, right_).c_str(),
+                TableName(innerTable_), innerRowIndex_);
+}
+
+// ---- sort ----
+
+XiHandle<XiDbOptCostImp> XiDbOptQSortOpImp::LocalCost(const XiDbOptLogicalPropImp& own,
+                                                      const XiHandleArray&) const {
+    double m = own.Cardinality();
+    if (m < 1.0)
+        m = 1.0;
+    return XiMake<XiDbOptCostImp>(CostCompareMove * (2.0 * m * std::log(m) / std::log(2.0)));
+}
+
+XiHandle<XiDbOptPhysicalPropImp> XiDbOptQSortOpImp::InputRequirement(const XiDbOptPhysicalPropImp& required,
+                                                                     const XiDbOptLogicalPropImp& inputProp,
+                                                                     int32_t, bool& possible) const {
+    if (!Ordered(required)) {
+        possible = false;
+        return {};
+    }
+    possible = required.Key().IsNull() || inputProp.ContainsKey(*required.Key());
+    return NoOrder();
+}
+
+void XiDbOptQSortOpImp::DumpLine(int32_t depth) const {
+    XinDebugLog("%sSort[]", IndentText(depth).c_str());
+}
+
+// ---- hash duplicates ----
+
+XiHandle<XiDbOptCostImp> XiDbOptHashDuplicatesOpImp::LocalCost(const XiDbOptLogicalPropImp&,
+                                                               const XiHandleArray& inputs) const {
+    return XiMake<XiDbOptCostImp>(Rows(inputs, 0) * CostCompareMove);
+}
+
+XiHandle<XiDbOptPhysicalPropImp>
+XiDbOptHashDuplicatesOpImp::InputRequirement(const XiDbOptPhysicalPropImp& required,
+                                             const XiDbOptLogicalPropImp&, int32_t, bool& possible) const {
+    possible = true;
+    return XiHandle<XiDbOptPhysicalPropImp>(const_cast<XiDbOptPhysicalPropImp*>(&required));
+}
+
+void XiDbOptHashDuplicatesOpImp::DumpLine(int32_t depth) const {
+    XinDebugLog("%sHashDuplicates[]", IndentText(depth).c_str());
+}
+
+// ---- memory aggregate ----
+
+XiDbOptMemoryAggregateOpImp::XiDbOptMemoryAggregateOpImp() : XiDbOptPhysicalOpImp(1) {}
+
+XiDbOptMemoryAggregateOpImp::XiDbOptMemoryAggregateOpImp(const XiHandle<XiDbSortOrderImp>& grouping,
+                                                         const XiHandle<XiDbAggregateListImp>& aggregates)
+    : XiDbOptPhysicalOpImp(1), grouping_(grouping), aggregates_(aggregates) {}
+
+XiDbOptMemoryAggregateOpImp::~XiDbOptMemoryAggregateOpImp() = default;
+
+XiDbOptOp XiDbOptMemoryAggregateOpImp::Copy() const {
+    return XiMake<XiDbOptMemoryAggregateOpImp>(grouping_, aggregates_);
+}
+
+int32_t XiDbOptMemoryAggregateOpImp::GroupCount() const {
+    return grouping_.IsSet() ? grouping_->GetColumnCount() : 0;
+}
+
+XiHandle<XiDbOptCostImp> XiDbOptMemoryAggregateOpImp::LocalCost(const XiDbOptLogicalPropImp& own,
+                                                                const XiHandleArray& inputs) const {
+    const double k = aggregates_.IsSet() ? aggregates_->GetCount() : 0;
+    return XiMake<XiDbOptCostImp>(Rows(inputs, 0) * (k * CostAggregateStep + CostCompareMove) +
+                                  own.Cardinality() * CostRowRead);
+}
+
+XiHandle<XiDbOptPhysicalPropImp> XiDbOptMemoryAggregateOpImp::DeliveredPhysProp(const XiHandleArray&) const {
+    auto key = XiMake<XiDbOptKeyPropImp>();
+    for (int32_t i = 0; i < GroupCount(); ++i)
+        key->AppendPart(XiMake<XiDbOptKeyAttrImp>(XiMake<XiDbArrayPositionImp>(0, i), false));
+    return XiMake<XiDbOptPhysicalPropImp>(key, XiDbOptPhysicalPropImp::kOrdered);
+}
+
+XiHandle<XiDbOptPhysicalPropImp>
+XiDbOptMemoryAggregateOpImp::InputRequirement(const XiDbOptPhysicalPropImp& required,
+                                              const XiDbOptLogicalPropImp&, int32_t, bool& possible) const {
+    // The groups come out in their own order whatever the input's order, so
+    // only that order (or a prefix of it) is met here.
+    possible = true;
+    if (Ordered(required) && required.Key().IsSet()) {
+        XiHandleArray none(10);
+        possible = required.Key()->IsPrefixOf(*DeliveredPhysProp(none)->Key());
+    }
+    return possible ? NoOrder() : XiHandle<XiDbOptPhysicalPropImp>();
+}
+
+void XiDbOptMemoryAggregateOpImp::DumpLine(int32_t depth) const {
+    XiString text("");
+    if (GroupCount() > 0) {
+        text += XiString("Group(");
+        for (int32_t i = 0; i < GroupCount(); ++i) {
+            const XiDbArrayPositionImp& a = *grouping_->ColumnAt(i)->GetPosition();
+            XiString part;
+            part.Format("%d,%d ", a.GetRowIndex(), a.GetColumnIndex());
+            text += part;
+        }
+        text += XiString(") ");
+    }
+    for (int32_t i = 0; aggregates_.IsSet() && i < aggregates_->GetCount(); ++i) {
+        const XiDbAggregateImp* aggregate = aggregates_->At(i);
+        XiString expression("");
+        if (aggregate->GetBound().IsSet())
+            aggregate->GetBound()->ToTextAs(expression, 0);
+        XiString part;
+        part.Format("%s(%s) ", AggregateName(aggregate->GetKind()), expression.c_str());
+        text += part;
+    }
+    XinDebugLog("%sMemoryAggregate[%s]", IndentText(depth).c_str(), text.c_str());
+}
+
+// ---- pipes ----
+
+namespace {
+
+XiDbKFS2TableImp* FileTable(const XiHandle<XiDbTableImp>& table) {
+    if (table.IsNull() || !table->IsKindOf(XiDbKFS2TableImp::StaticTypeId()))
+        return nullptr;
+    return static_cast<XiDbKFS2TableImp*>(table.Get());
+}
+
+// An order of ascending columns on the attributes; a repeated position is
+// kept once.
+XiDbSortOrder KeyOrder(const XiHandleArray& attributes) {
+    auto order = XiMake<XiDbSortOrderImp>();
+    for (int32_t i = 0; i < attributes.GetCount(); ++i)
+        (void)order->AddOrderColumn(
+            XiMake<XiDbOrderColumnImp>(XiHandle<XiDbArrayPositionImp>::Cast(attributes.At(i)), false));
+    return order;
+}
+
+XiDbOptGroupImp* GroupAt(const XiPtrArray& groups, int32_t i) {
+    assert(i < groups.GetCount());
+    return static_cast<XiDbOptGroupImp*>(groups.At(i));
+}
+
+} // namespace
+
+XiDbPipe XiDbOptInputPipe(const XiDbOptOpImp& op, const XiDbRowGroup& environment,
+                          const XiDbOptPhysicalPropImp& required, const XiPtrArray& inputGroups, int32_t i) {
+    XiDbOptGroupImp& group = *GroupAt(inputGroups, i);
+    bool possible = true;
+    XiHandle<XiDbOptPhysicalPropImp> ri = op.InputRequirement(required, *group.LogicalPropRef(), i, possible);
+    if (ri.IsNull())
+        ri = NoOrder();
+    XiHandle<XiDbOptWinnerImp> winner = group.GetWinner(*ri);
+    if (winner.IsNull() || winner->plan.IsNull())
+        return {};
+    return winner->plan->MakePipe(environment, *ri);
+}
+
+XiDbPipe XiDbOptFileScanOpImp::MakePipe(const XiDbRowGroup&, const XiDbOptPhysicalPropImp&,
+                                        const XiPtrArray&) const {
+    XiDbKFS2TableImp* table = FileTable(table_);
+    if (!table || indexPosition_ < 0 || indexPosition_ >= table->GetIndexCount())
+        return {};
+    XiDbIndex index;
+    table->GetIndex(index, indexPosition_);
+    return XiMake<XiDbKFSIndexScanPipeImp>(*table, rowIndex_, index);
+}
+
+XiDbPipe XiDbOptIndexedFilterOpImp::MakePipe(const XiDbRowGroup&, const XiDbOptPhysicalPropImp&,
+                                             const XiPtrArray&) const {
+    XiDbKFS2TableImp* table = FileTable(table_);
+    if (!table || planIndex_.IsNull())
+        return {};
+    const XiDbOptPlanIndexImp& p = *planIndex_;
+    return XiMake<XiDbKFSIndexedFilterPipeImp>(*table, rowIndex_, p.index, p.startValues, p.endValues,
+                                               p.includeStart != 0, p.includeEnd != 0, p.boundDepth);
+}
+
+XiDbPipe XiDbOptFilterOpImp::MakePipe(const XiDbRowGroup& environment, const XiDbOptPhysicalPropImp& required,
+                                      const XiPtrArray& inputGroups) const {
+    XiDbPipe input = XiDbOptInputPipe(*this, environment, required, inputGroups, 0);
+    XiHandle<XiDbOptWinnerImp> predicate = GroupAt(inputGroups, 1)->GetWinner(*NoOrder());
+    if (input.IsNull() || predicate.IsNull() || predicate->plan.IsNull())
+        return {};
+    XiExpr condition = predicate->plan->MakeExpression(*environment);
+    // A condition that cannot be evaluated would pass rows it should drop.
+    if (condition.IsNull())
+        return {};
+    return XiMake<XiDbFilterPipeImp>(input, condition, environment);
+}
+
+XiDbPipe XiDbOptPhysicalProjectOpImp::MakePipe(const XiDbRowGroup& environment,
+                                               const XiDbOptPhysicalPropImp& required,
+                                               const XiPtrArray& inputGroups) const {
+    return XiDbOptInputPipe(*this, environment, required, inputGroups, 0);
+}
+
+bool XiDbOptBinaryJoinOpImp::MakeInputs(const XiDbRowGroup& environment,
+                                        const XiDbOptPhysicalPropImp& required, const XiPtrArray& inputGroups,
+                                        XiDbPipe pipes[2], XiDbSortOrder orders[2]) const {
+    pipes[0] = XiDbOptInputPipe(*this, environment, required, inputGroups, 0);
+    pipes[1] = XiDbOptInputPipe(*this, environment, required, inputGroups, 1);
+    if (pipes[0].IsNull() || pipes[1].IsNull())
+        return false;
+    orders[0] = KeyOrder(left_);
+    orders[1] = KeyOrder(right_);
+    // A right outer join is driven by its right input.
+    if (joinKind_ == 1) {
+        std::swap(pipes[0], pipes[1]);
+        std::swap(orders[0], orders[1]);
+    }
+    return true;
+}
+
+XiDbPipe XiDbOptLoopsJoinOpImp::MakePipe(const XiDbRowGroup& environment,
+                                         const XiDbOptPhysicalPropImp& required,
+                                         const XiPtrArray& inputGroups) const {
+    XiDbPipe pipes[2];
+    XiDbSortOrder orders[2];
+    if (!MakeInputs(environment, required, inputGroups, pipes, orders))
+        return {};
+    return XiMake<XiDbLoopsJoinPipeImp>(pipes[0], pipes[1], orders[0], orders[1], joinKind_ != 2);
+}
+
+XiDbPipe XiDbOptMergeJoinOpImp::MakePipe(const XiDbRowGroup& environment,
+                                         const XiDbOptPhysicalPropImp& required,
+                                         const XiPtrArray& inputGroups) const {
+    XiDbPipe pipes[2];
+    XiDbSortOrder orders[2];
+    if (!MakeInputs(environment, required, inputGroups, pipes, orders))
+        return {};
+    return XiMake<XiDbMergeJoinPipeImp>(pipes[0], pipes[1], orders[0], orders[1], joinKind_ != 2);
+}
+
+XiDbPipe XiDbOptLoopsIndexJoinOpImp::MakePipe(const XiDbRowGroup& environment,
+                                              const XiDbOptPhysicalPropImp& required,
+                                              const XiPtrArray& inputGroups) const {
+    XiDbKFS2TableImp* table = FileTable(innerTable_);
+    XiDbPipe outer = XiDbOptInputPipe(*this, environment, required, inputGroups, 0);
+    if (!table || index_.IsNull() || outer.IsNull())
+        return {};
+    return XiMake<XiDbKFSLoopsIndexJoinPipeImp>(outer, *table, innerRowIndex_, index_, KeyOrder(left_),
+                                                KeyOrder(right_), outer_ != 0);
+}
+
+XiDbPipe XiDbOptQSortOpImp::MakePipe(const XiDbRowGroup& environment, const XiDbOptPhysicalPropImp& required,
+                                     const XiPtrArray& inputGroups) const {
+    XiDbPipe input = XiDbOptInputPipe(*this, environment, required, inputGroups, 0);
+    if (input.IsNull())
+        return {};
+    auto order = XiMake<XiDbSortOrderImp>();
+    const XiDbOptKeyPropImp empty;
+    const XiDbOptKeyPropImp& key = required.Key().IsSet() ? *required.Key() : empty;
+    for (int32_t i = 0; i < key.PartCount(); ++i)
+        (void)order->AddOrderColumn(
+            XiMake<XiDbOrderColumnImp>(key.PartAt(i)->attribute, key.PartAt(i)->descending));
+    // The input's key breaks ties of the required order.
+    const XiHandle<XiDbOptKeyPropImp>& inputKey = GroupAt(inputGroups, 0)->LogicalPropRef()->Key();
+    for (int32_t i = 0; inputKey.IsSet() && i < inputKey->PartCount(); ++i) {
+        const XiDbOptKeyAttrImp& part = *inputKey->PartAt(i);
+        bool required_ = false;
+        for (int32_t j = 0; j < key.PartCount() && !required_; ++j)
+            required_ = key.PartAt(j)->attribute->SamePlace(*part.attribute);
+        if (!required_)
+            (void)order->AddOrderColumn(XiMake<XiDbOrderColumnImp>(part.attribute, part.descending != 0));
+    }
+    return XiMake<XiDbMemorySortPipeImp>(input, order);
+}
+
+XiDbPipe XiDbOptHashDuplicatesOpImp::MakePipe(const XiDbRowGroup&, const XiDbOptPhysicalPropImp&,
+                                              const XiPtrArray&) const {
+    // No query that compiles holds a duplicate removal; there is no pipe for it.
+    return {};
+}
+
+XiDbPipe XiDbOptMemoryAggregateOpImp::MakePipe(const XiDbRowGroup& environment,
+                                               const XiDbOptPhysicalPropImp& required,
+                                               const XiPtrArray& inputGroups) const {
+    XiDbPipe input = XiDbOptInputPipe(*this, environment, required, inputGroups, 0);
+    if (input.IsNull())
+        return {};
+    XiHandle<XiDbAggregateListImp> aggregates =
+        aggregates_.IsSet() ? aggregates_ : XiMake<XiDbAggregateListImp>();
+    return XiMake<XiDbMemoryAggregatePipeImp>(input, grouping_, aggregates, environment);
+}

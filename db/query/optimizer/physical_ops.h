@@ -1,0 +1,339 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/array.h"
+#include "core/object.h"
+#include "db/query/optimizer/operator.h"
+
+class XiDbTableImp;
+class XiDbIndexImp;
+class XiDbSortOrderImp;
+class XiDbAggregateListImp;
+class XiDbRowGroupImp;
+
+// The pipe of input i of a plan node: the winner of its group for the order
+// the operator requires of it builds it; empty when there is none.
+XiHandle<XiDbPipeImp> XiDbOptInputPipe(const XiDbOptOpImp& op, const XiHandle<XiDbRowGroupImp>& environment,
+                                       const XiDbOptPhysicalPropImp& required, const XiPtrArray& inputGroups,
+                                       int32_t i);
+
+// The operators of a plan: how one step runs, what it costs alone, which
+// order it delivers and which order it asks of each input. Operators are
+// never changed after construction; copies share tables, indexes, plan
+// indexes and attribute objects. Attribute lists are compared pairwise up to
+// the end of the shorter list.
+
+// Reads a whole table in the order of one of its indexes.
+class XiDbOptFileScanOpImp : public XiDbOptPhysicalOpImp {
+    XI_TYPE_KIND(XiDbOptFileScanOpImp, XiDbOptPhysicalOpImp)
+
+public:
+    // The pattern form: no table, row and index position 0.
+    XiDbOptFileScanOpImp();
+    XiDbOptFileScanOpImp(const XiHandle<XiDbTableImp>& table, int32_t rowIndex, int32_t indexPosition);
+    ~XiDbOptFileScanOpImp() override;
+
+    const XiHandle<XiDbTableImp>& Table() const noexcept { return table_; }
+    int32_t RowIndex() const noexcept { return rowIndex_; }
+    int32_t IndexPosition() const noexcept { return indexPosition_; }
+
+    uint32_t Hash() const override;
+    XiDbOptOp Copy() const override;
+    // The same table object and index position; the row is not compared.
+    bool Equals(const XiDbOptOpImp& other) const override;
+    XiHandle<XiDbOptCostImp> LocalCost(const XiDbOptLogicalPropImp& own,
+                                       const XiHandleArray& inputs) const override;
+    // Ordered by the index's parts at the scan's row.
+    XiHandle<XiDbOptPhysicalPropImp> DeliveredPhysProp(const XiHandleArray& inputs) const override;
+    XiHandle<XiDbPipeImp> MakePipe(const XiHandle<XiDbRowGroupImp>& environment,
+                                   const XiDbOptPhysicalPropImp& required,
+                                   const XiPtrArray& inputGroups) const override;
+    void DumpLine(int32_t depth) const override;
+
+private:
+    XiHandle<XiDbTableImp> table_;
+    int32_t rowIndex_ = 0;
+    int32_t indexPosition_ = 0; // in the table's index list
+};
+
+// Reads the part of a table between the bounds of one index.
+class XiDbOptIndexedFilterOpImp : public XiDbOptPhysicalOpImp {
+    XI_TYPE_KIND(XiDbOptIndexedFilterOpImp, XiDbOptPhysicalOpImp)
+
+public:
+    XiDbOptIndexedFilterOpImp();
+    XiDbOptIndexedFilterOpImp(const XiHandle<XiDbTableImp>& table, int32_t rowIndex,
+                              const XiHandle<XiDbOptPlanIndexImp>& planIndex);
+    ~XiDbOptIndexedFilterOpImp() override;
+
+    const XiHandle<XiDbTableImp>& Table() const noexcept { return table_; }
+    int32_t RowIndex() const noexcept { return rowIndex_; }
+    const XiHandle<XiDbOptPlanIndexImp>& PlanIndex() const noexcept { return planIndex_; }
+
+    uint32_t Hash() const override { return OptimizerHash(static_cast<uint32_t>(rowIndex_), 211); }
+    XiDbOptOp Copy() const override;
+    XiHandle<XiDbOptCostImp> LocalCost(const XiDbOptLogicalPropImp& own,
+                                       const XiHandleArray& inputs) const override;
+    XiHandle<XiDbOptPhysicalPropImp> DeliveredPhysProp(const XiHandleArray& inputs) const override;
+    XiHandle<XiDbPipeImp> MakePipe(const XiHandle<XiDbRowGroupImp>& environment,
+                                   const XiDbOptPhysicalPropImp& required,
+                                   const XiPtrArray& inputGroups) const override;
+    void DumpLine(int32_t depth) const override;
+
+private:
+    XiHandle<XiDbTableImp> table_;
+    int32_t rowIndex_ = 0;
+    XiHandle<XiDbOptPlanIndexImp> planIndex_;
+};
+
+// Passes on the rows of input 0 for which the predicate of input 1 holds.
+class XiDbOptFilterOpImp : public XiDbOptPhysicalOpImp {
+    XI_TYPE_KIND(XiDbOptFilterOpImp, XiDbOptPhysicalOpImp)
+
+public:
+    XiDbOptFilterOpImp() : XiDbOptPhysicalOpImp(2) {}
+
+    uint32_t Hash() const override { return 197; }
+    XiDbOptOp Copy() const override { return XiMake<XiDbOptFilterOpImp>(); }
+    XiHandle<XiDbOptCostImp> LocalCost(const XiDbOptLogicalPropImp& own,
+                                       const XiHandleArray& inputs) const override;
+    // The rows keep their input's order: an order passes to input 0 when
+    // that input has its columns; the predicate needs none.
+    XiHandle<XiDbOptPhysicalPropImp> InputRequirement(const XiDbOptPhysicalPropImp& required,
+                                                      const XiDbOptLogicalPropImp& inputProp, int32_t input,
+                                                      bool& possible) const override;
+    XiHandle<XiDbPipeImp> MakePipe(const XiHandle<XiDbRowGroupImp>& environment,
+                                   const XiDbOptPhysicalPropImp& required,
+                                   const XiPtrArray& inputGroups) const override;
+    void DumpLine(int32_t depth) const override;
+};
+
+// A projection in the plan; it adds no step of its own.
+class XiDbOptPhysicalProjectOpImp : public XiDbOptPhysicalOpImp {
+    XI_TYPE_KIND(XiDbOptPhysicalProjectOpImp, XiDbOptPhysicalOpImp)
+
+public:
+    XiDbOptPhysicalProjectOpImp() : XiDbOptPhysicalOpImp(1) {}
+    explicit XiDbOptPhysicalProjectOpImp(const XiHandleArray& attributes);
+
+    const XiHandleArray& Attributes() const noexcept { return attributes_; }
+    uint32_t Hash() const override { return 191; }
+    XiDbOptOp Copy() const override { return XiMake<XiDbOptPhysicalProjectOpImp>(attributes_); }
+    bool Equals(const XiDbOptOpImp& other) const override;
+    XiHandle<XiDbOptCostImp> LocalCost(const XiDbOptLogicalPropImp& own,
+                                       const XiHandleArray& inputs) const override;
+    XiHandle<XiDbOptPhysicalPropImp> InputRequirement(const XiDbOptPhysicalPropImp& required,
+                                                      const XiDbOptLogicalPropImp& inputProp, int32_t input,
+                                                      bool& possible) const override;
+    XiHandle<XiDbPipeImp> MakePipe(const XiHandle<XiDbRowGroupImp>& environment,
+                                   const XiDbOptPhysicalPropImp& required,
+                                   const XiPtrArray& inputGroups) const override;
+    void DumpLine(int32_t depth) const override;
+
+private:
+    XiHandleArray attributes_{10}; // XiDbArrayPositionImp
+};
+
+// The two-input joins share their fields: a join kind (0 left outer, 1 right
+// outer, 2 inner) and the pairs of join attributes.
+class XiDbOptBinaryJoinOpImp : public XiDbOptPhysicalOpImp {
+    XI_TYPE_KIND(XiDbOptBinaryJoinOpImp, XiDbOptPhysicalOpImp)
+
+public:
+    int32_t JoinKind() const noexcept { return joinKind_; }
+    const XiHandleArray& LeftAttributes() const noexcept { return left_; }
+    const XiHandleArray& RightAttributes() const noexcept { return right_; }
+    // The same class, kind and pairs.
+    bool Equals(const XiDbOptOpImp& other) const override;
+
+protected:
+    XiDbOptBinaryJoinOpImp() : XiDbOptPhysicalOpImp(2) {}
+    XiDbOptBinaryJoinOpImp(const XiHandleArray& left, const XiHandleArray& right, int32_t joinKind);
+    void DumpAs(const char* name, int32_t depth) const;
+    // Both inputs' pipes and the two key orders, or false when an input has
+    // no plan.
+    bool MakeInputs(const XiHandle<XiDbRowGroupImp>& environment, const XiDbOptPhysicalPropImp& required,
+                    const XiPtrArray& inputGroups, XiHandle<XiDbPipeImp> pipes[2],
+                    XiHandle<XiDbSortOrderImp> orders[2]) const;
+
+    int32_t joinKind_ = 2;
+    XiHandleArray left_{10};  // XiDbArrayPositionImp of input 0
+    XiHandleArray right_{10}; // XiDbArrayPositionImp of input 1
+};
+
+// Nested loops over two inputs; the second input runs once per row of the
+// driving one (input 1 for a right outer join, else input 0), whose order
+// the output keeps.
+class XiDbOptLoopsJoinOpImp : public XiDbOptBinaryJoinOpImp {
+    XI_TYPE_KIND(XiDbOptLoopsJoinOpImp, XiDbOptBinaryJoinOpImp)
+
+public:
+    XiDbOptLoopsJoinOpImp() = default;
+    XiDbOptLoopsJoinOpImp(const XiHandleArray& left, const XiHandleArray& right, int32_t joinKind)
+        : XiDbOptBinaryJoinOpImp(left, right, joinKind) {}
+
+    uint32_t Hash() const override { return 157; }
+    XiDbOptOp Copy() const override { return XiMake<XiDbOptLoopsJoinOpImp>(left_, right_, joinKind_); }
+    XiHandle<XiDbOptCostImp> LocalCost(const XiDbOptLogicalPropImp& own,
+                                       const XiHandleArray& inputs) const override;
+    XiHandle<XiDbOptPhysicalPropImp> InputRequirement(const XiDbOptPhysicalPropImp& required,
+                                                      const XiDbOptLogicalPropImp& inputProp, int32_t input,
+                                                      bool& possible) const override;
+    XiHandle<XiDbPipeImp> MakePipe(const XiHandle<XiDbRowGroupImp>& environment,
+                                   const XiDbOptPhysicalPropImp& required,
+                                   const XiPtrArray& inputGroups) const override;
+    void DumpLine(int32_t depth) const override { DumpAs("LoopsJoin", depth); }
+};
+
+// Merges two inputs sorted ascending on their join attributes; the output
+// comes in the order of the side it keeps whole (left for a left outer
+// join, right for a right outer join, either for an inner join).
+class XiDbOptMergeJoinOpImp : public XiDbOptBinaryJoinOpImp {
+    XI_TYPE_KIND(XiDbOptMergeJoinOpImp, XiDbOptBinaryJoinOpImp)
+
+public:
+    XiDbOptMergeJoinOpImp() = default;
+    XiDbOptMergeJoinOpImp(const XiHandleArray& left, const XiHandleArray& right, int32_t joinKind)
+        : XiDbOptBinaryJoinOpImp(left, right, joinKind) {}
+
+    uint32_t Hash() const override { return 179; }
+    XiDbOptOp Copy() const override { return XiMake<XiDbOptMergeJoinOpImp>(left_, right_, joinKind_); }
+    XiHandle<XiDbOptCostImp> LocalCost(const XiDbOptLogicalPropImp& own,
+                                       const XiHandleArray& inputs) const override;
+    // The left attributes then the right ones, ascending.
+    XiHandle<XiDbOptPhysicalPropImp> DeliveredPhysProp(const XiHandleArray& inputs) const override;
+    // Each input sorted ascending on its own attributes; an order is met
+    // only when it is ascending on exactly the kept side's attributes.
+    XiHandle<XiDbOptPhysicalPropImp> InputRequirement(const XiDbOptPhysicalPropImp& required,
+                                                      const XiDbOptLogicalPropImp& inputProp, int32_t input,
+                                                      bool& possible) const override;
+    XiHandle<XiDbPipeImp> MakePipe(const XiHandle<XiDbRowGroupImp>& environment,
+                                   const XiDbOptPhysicalPropImp& required,
+                                   const XiPtrArray& inputGroups) const override;
+    void DumpLine(int32_t depth) const override { DumpAs("MergeJoin", depth); }
+};
+
+// Loops over the outer input (input 0) and looks the matching rows of the
+// inner table up through one of its indexes. Its expression carries the
+// inner table's group as input 1, which is no input of the plan (arity 1).
+class XiDbOptLoopsIndexJoinOpImp : public XiDbOptPhysicalOpImp {
+    XI_TYPE_KIND(XiDbOptLoopsIndexJoinOpImp, XiDbOptPhysicalOpImp)
+
+public:
+    XiDbOptLoopsIndexJoinOpImp();
+    XiDbOptLoopsIndexJoinOpImp(const XiHandle<XiDbTableImp>& innerTable, int32_t innerRowIndex,
+                               const XiHandle<XiDbIndexImp>& index, const XiHandleArray& left,
+                               const XiHandleArray& right, bool outer);
+    ~XiDbOptLoopsIndexJoinOpImp() override;
+
+    bool IsOuter() const noexcept { return outer_ != 0; }
+    const XiHandle<XiDbTableImp>& InnerTable() const noexcept { return innerTable_; }
+    const XiHandle<XiDbIndexImp>& Index() const noexcept { return index_; }
+    int32_t InnerRowIndex() const noexcept { return innerRowIndex_; }
+    const XiHandleArray& LeftAttributes() const noexcept { return left_; }
+    const XiHandleArray& RightAttributes() const noexcept { return right_; }
+
+    uint32_t Hash() const override { return OptimizerHash(static_cast<uint32_t>(innerRowIndex_), 167); }
+    XiDbOptOp Copy() const override;
+    // The pairs and the same table and index objects.
+    bool Equals(const XiDbOptOpImp& other) const override;
+    XiHandle<XiDbOptCostImp> LocalCost(const XiDbOptLogicalPropImp& own,
+                                       const XiHandleArray& inputs) const override;
+    XiHandle<XiDbOptPhysicalPropImp> InputRequirement(const XiDbOptPhysicalPropImp& required,
+                                                      const XiDbOptLogicalPropImp& inputProp, int32_t input,
+                                                      bool& possible) const override;
+    XiHandle<XiDbPipeImp> MakePipe(const XiHandle<XiDbRowGroupImp>& environment,
+                                   const XiDbOptPhysicalPropImp& required,
+                                   const XiPtrArray& inputGroups) const override;
+    void DumpLine(int32_t depth) const override;
+
+private:
+    uint8_t outer_ = 0; // outer rows without a match are kept, with a null inner row
+    XiHandle<XiDbTableImp> innerTable_;
+    XiHandle<XiDbIndexImp> index_;
+    int32_t innerRowIndex_ = 0;
+    XiHandleArray left_{10};  // XiDbArrayPositionImp of the outer input
+    XiHandleArray right_{10}; // XiDbArrayPositionImp of the inner table
+};
+
+// Sorts its input on the order required of it.
+class XiDbOptQSortOpImp : public XiDbOptPhysicalOpImp {
+    XI_TYPE_KIND(XiDbOptQSortOpImp, XiDbOptPhysicalOpImp)
+
+public:
+    XiDbOptQSortOpImp() : XiDbOptPhysicalOpImp(1) {}
+
+    uint32_t Hash() const override { return 227; }
+    XiDbOptOp Copy() const override { return XiMake<XiDbOptQSortOpImp>(); }
+    XiHandle<XiDbOptCostImp> LocalCost(const XiDbOptLogicalPropImp& own,
+                                       const XiHandleArray& inputs) const override;
+    // Only for an order on columns the input has; the input may come in any
+    // order.
+    XiHandle<XiDbOptPhysicalPropImp> InputRequirement(const XiDbOptPhysicalPropImp& required,
+                                                      const XiDbOptLogicalPropImp& inputProp, int32_t input,
+                                                      bool& possible) const override;
+    XiHandle<XiDbPipeImp> MakePipe(const XiHandle<XiDbRowGroupImp>& environment,
+                                   const XiDbOptPhysicalPropImp& required,
+                                   const XiPtrArray& inputGroups) const override;
+    void DumpLine(int32_t depth) const override;
+};
+
+// Drops repeated rows.
+class XiDbOptHashDuplicatesOpImp : public XiDbOptPhysicalOpImp {
+    XI_TYPE_KIND(XiDbOptHashDuplicatesOpImp, XiDbOptPhysicalOpImp)
+
+public:
+    XiDbOptHashDuplicatesOpImp() : XiDbOptPhysicalOpImp(1) {}
+
+    uint32_t Hash() const override { return 233; }
+    XiDbOptOp Copy() const override { return XiMake<XiDbOptHashDuplicatesOpImp>(); }
+    XiHandle<XiDbOptCostImp> LocalCost(const XiDbOptLogicalPropImp& own,
+                                       const XiHandleArray& inputs) const override;
+    XiHandle<XiDbOptPhysicalPropImp> InputRequirement(const XiDbOptPhysicalPropImp& required,
+                                                      const XiDbOptLogicalPropImp& inputProp, int32_t input,
+                                                      bool& possible) const override;
+    XiHandle<XiDbPipeImp> MakePipe(const XiHandle<XiDbRowGroupImp>& environment,
+                                   const XiDbOptPhysicalPropImp& required,
+                                   const XiPtrArray& inputGroups) const override;
+    void DumpLine(int32_t depth) const override;
+};
+
+// Groups its input in memory and yields one row per group, ascending on the
+// grouping columns. Its rows are result rows: column i of row 0 is grouping
+// column i, then one column per aggregate.
+class XiDbOptMemoryAggregateOpImp : public XiDbOptPhysicalOpImp {
+    XI_TYPE_KIND(XiDbOptMemoryAggregateOpImp, XiDbOptPhysicalOpImp)
+
+public:
+    XiDbOptMemoryAggregateOpImp();
+    // Shares both objects with the logical aggregation.
+    XiDbOptMemoryAggregateOpImp(const XiHandle<XiDbSortOrderImp>& grouping,
+                                const XiHandle<XiDbAggregateListImp>& aggregates);
+    ~XiDbOptMemoryAggregateOpImp() override;
+
+    const XiHandle<XiDbSortOrderImp>& Grouping() const noexcept { return grouping_; }
+    const XiHandle<XiDbAggregateListImp>& Aggregates() const noexcept { return aggregates_; }
+
+    uint32_t Hash() const override { return 241; }
+    XiDbOptOp Copy() const override;
+    XiHandle<XiDbOptCostImp> LocalCost(const XiDbOptLogicalPropImp& own,
+                                       const XiHandleArray& inputs) const override;
+    // Ascending on the result's grouping columns (0, 0), (0, 1), ...
+    XiHandle<XiDbOptPhysicalPropImp> DeliveredPhysProp(const XiHandleArray& inputs) const override;
+    // Meets no order or a prefix of the delivered one; the input may come in
+    // any order.
+    XiHandle<XiDbOptPhysicalPropImp> InputRequirement(const XiDbOptPhysicalPropImp& required,
+                                                      const XiDbOptLogicalPropImp& inputProp, int32_t input,
+                                                      bool& possible) const override;
+    XiHandle<XiDbPipeImp> MakePipe(const XiHandle<XiDbRowGroupImp>& environment,
+                                   const XiDbOptPhysicalPropImp& required,
+                                   const XiPtrArray& inputGroups) const override;
+    void DumpLine(int32_t depth) const override;
+
+private:
+    int32_t GroupCount() const;
+
+    XiHandle<XiDbSortOrderImp> grouping_;       // may be empty: no grouping
+    XiHandle<XiDbAggregateListImp> aggregates_; // XiDbAggregateImp
+};

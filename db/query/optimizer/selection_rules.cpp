@@ -1,0 +1,176 @@
+#include "db/query/optimizer/selection_rules.h"
+
+#include "db/core/sort_order.h"
+#include "db/query/optimizer/implementation_rules.h"
+#include "db/query/optimizer/join_rules.h"
+#include "db/query/optimizer/logical_ops.h"
+
+namespace {
+
+constexpr uint32_t kCombineMask = 0x8000; // rule 15
+constexpr uint32_t kSplitMask = 0x4000;   // rule 14
+
+XiDbOptExpr Leaf(int32_t number) {
+    return XiDbOptPatternLeaf(number);
+}
+
+XiDbOptExpr Select(const XiDbOptExpr& relation, const XiDbOptExpr& predicate) {
+    return XiDbOptNode(XiMake<XiDbOptSelectOpImp>(), relation, predicate);
+}
+
+XiDbOptExpr And(const XiDbOptExpr& a, const XiDbOptExpr& b) {
+    return XiDbOptNode(XiMake<XiDbOptComparisonOpImp>(kXiOptCodeAnd), a, b);
+}
+
+XiDbOptExpr Join(const XiDbOptExpr& a, const XiDbOptExpr& b) {
+    return XiDbOptNode(XiMake<XiDbOptEqJoinOpImp>(), a, b);
+}
+
+const XiDbOptEqJoinOpImp& JoinOf(const XiDbOptExprImp& e) {
+    assert(e.Operator()->IsKindOf(XiDbOptEqJoinOpImp::StaticTypeId()));
+    return static_cast<const XiDbOptEqJoinOpImp&>(*e.Operator());
+}
+
+bool HasObject(const XiHandleArray& list, const XiImp* object) {
+    for (int32_t i = 0; i < list.GetCount(); ++i) {
+        if (list.At(i).Get() == object)
+            return true;
+    }
+    return false;
+}
+
+void GroupingOf(const XiDbOptAggregateOpImp& aggregate, XiHandleArray& out) {
+    const XiHandle<XiDbSortOrderImp>& order = aggregate.GroupOrder();
+    for (int32_t i = 0; order.IsSet() && i < order->GetColumnCount(); ++i)
+        out.Append(order->ColumnAt(i)->GetPosition());
+}
+
+bool AllBelong(const XiHandleArray& list, const XiDbOptExprImp& leaf) {
+    for (int32_t i = 0; i < list.GetCount(); ++i) {
+        if (!XiDbOptBelongsTo(*list.AtAs<XiDbArrayPositionImp>(i), leaf))
+            return false;
+    }
+    return true;
+}
+
+bool AllObjectsIn(const XiHandleArray& list, const XiHandleArray& in) {
+    for (int32_t i = 0; i < list.GetCount(); ++i) {
+        if (!HasObject(in, list.At(i).Get()))
+            return false;
+    }
+    return true;
+}
+
+// A's key lies within the join's left attributes (as objects). Without a
+// key nothing says that a row of B meets at most one row of A.
+bool KeyCovered(const XiDbOptExprImp& a, const XiHandleArray& left) {
+    const XiHandle<XiDbOptKeyPropImp>& key = XiDbOptBoundGroup(a)->LogicalPropRef()->Key();
+    if (key.IsNull() || key->PartCount() == 0)
+        return false;
+    for (int32_t i = 0; i < key->PartCount(); ++i) {
+        if (!HasObject(left, key->PartAt(i)->attribute.Get()))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// ---- 13: aggregation through a join ----
+
+XiDbOptRuleAggThruEqjoinImp::XiDbOptRuleAggThruEqjoinImp() {
+    Define(13, 0, 2, XiDbOptNode(XiMake<XiDbOptAggregateOpImp>(), Join(Leaf(0), Leaf(1))),
+           Join(Leaf(0), XiDbOptNode(XiMake<XiDbOptAggregateOpImp>(), Leaf(1))));
+}
+
+bool XiDbOptRuleAggThruEqjoinImp::Condition(const XiDbOptExprImp& binding, const XiDbOptMultiExprImp&,
+                                            const XiDbOptContextImp&) const {
+    const auto& aggregate = static_cast<const XiDbOptAggregateOpImp&>(*binding.Operator());
+    const XiDbOptExprImp& joinExpr = *binding.Input(0);
+    const XiDbOptEqJoinOpImp& join = JoinOf(joinExpr);
+    const XiDbOptExprImp& a = *joinExpr.Input(0);
+    const XiDbOptExprImp& b = *joinExpr.Input(1);
+    XiHandleArray grouping(10);
+    GroupingOf(aggregate, grouping);
+    return join.JoinKind() == XiDbOptEqJoinOpImp::kInner && AllBelong(grouping, b) &&
+           AllBelong(aggregate.Attributes(), b) && AllObjectsIn(join.RightAttributes(), grouping) &&
+           KeyCovered(a, join.LeftAttributes());
+}
+
+XiDbOptExpr XiDbOptRuleAggThruEqjoinImp::Substitute(const XiDbOptExprImp& binding,
+                                                    const XiDbOptPhysicalPropImp&, int32_t&) const {
+    const XiDbOptExprImp& joinExpr = *binding.Input(0);
+    const XiDbOptEqJoinOpImp& join = JoinOf(joinExpr);
+    XiDbOptExpr grouped = XiDbOptNode(binding.Operator()->Copy(), joinExpr.Input(1));
+    auto op =
+        XiMake<XiDbOptEqJoinOpImp>(join.LeftAttributes(), join.RightAttributes(), XiDbOptEqJoinOpImp::kInner);
+    return XiDbOptNode(op, joinExpr.Input(0), grouped);
+}
+
+// ---- 14: split ----
+
+XiDbOptRuleSelectSplitImp::XiDbOptRuleSelectSplitImp() {
+    Define(14, kCombineMask, 3, Select(Leaf(0), And(Leaf(1), Leaf(2))),
+           Select(Select(Leaf(0), Leaf(1)), Leaf(2)));
+}
+
+bool XiDbOptRuleSelectSplitImp::Condition(const XiDbOptExprImp& binding, const XiDbOptMultiExprImp&,
+                                          const XiDbOptContextImp&) const {
+    const XiDbOptOpImp& op = *binding.Input(1)->Operator();
+    return op.IsKindOf(XiDbOptComparisonOpImp::StaticTypeId()) &&
+           static_cast<const XiDbOptComparisonOpImp&>(op).Code() == kXiOptCodeAnd;
+}
+
+XiDbOptExpr XiDbOptRuleSelectSplitImp::Substitute(const XiDbOptExprImp& binding,
+                                                  const XiDbOptPhysicalPropImp&, int32_t&) const {
+    const XiDbOptExprImp& conjunction = *binding.Input(1);
+    return Select(Select(binding.Input(0), conjunction.Input(0)), conjunction.Input(1));
+}
+
+// ---- 15: combine ----
+
+XiDbOptRuleSelectCombineImp::XiDbOptRuleSelectCombineImp() {
+    Define(15, kSplitMask, 3, Select(Select(Leaf(0), Leaf(1)), Leaf(2)),
+           Select(Leaf(0), And(Leaf(1), Leaf(2))));
+}
+
+XiDbOptExpr XiDbOptRuleSelectCombineImp::Substitute(const XiDbOptExprImp& binding,
+                                                    const XiDbOptPhysicalPropImp&, int32_t&) const {
+    const XiDbOptExprImp& inner = *binding.Input(0);
+    return Select(inner.Input(0), And(inner.Input(1), binding.Input(1)));
+}
+
+// ---- 16: commute ----
+
+XiDbOptRuleSelectCommuteImp::XiDbOptRuleSelectCommuteImp() {
+    Define(16, 0, 3, Select(Select(Leaf(0), Leaf(1)), Leaf(2)), Select(Select(Leaf(0), Leaf(2)), Leaf(1)));
+}
+
+XiDbOptExpr XiDbOptRuleSelectCommuteImp::Substitute(const XiDbOptExprImp& binding,
+                                                    const XiDbOptPhysicalPropImp&, int32_t&) const {
+    const XiDbOptExprImp& inner = *binding.Input(0);
+    return Select(Select(inner.Input(0), binding.Input(1)), inner.Input(1));
+}
+
+// ---- 18: selection through a join ----
+
+XiDbOptRuleSelectThruEqjoinImp::XiDbOptRuleSelectThruEqjoinImp() {
+    Define(18, 0, 3, Select(Join(Leaf(0), Leaf(1)), Leaf(2)), Join(Select(Leaf(0), Leaf(2)), Leaf(1)));
+}
+
+bool XiDbOptRuleSelectThruEqjoinImp::Condition(const XiDbOptExprImp& binding, const XiDbOptMultiExprImp&,
+                                               const XiDbOptContextImp&) const {
+    const XiDbOptExprImp& joinExpr = *binding.Input(0);
+    if (JoinOf(joinExpr).JoinKind() == XiDbOptEqJoinOpImp::kRightOuter)
+        return false;
+    XiDbOptGroupImp& a = *XiDbOptBoundGroup(*joinExpr.Input(0));
+    return XiDbOptBoundGroup(*binding.Input(1))->FirstLogicalMultiExpr()->IsBoundBy(*a.LogicalPropRef());
+}
+
+XiDbOptExpr XiDbOptRuleSelectThruEqjoinImp::Substitute(const XiDbOptExprImp& binding,
+                                                       const XiDbOptPhysicalPropImp&, int32_t&) const {
+    const XiDbOptExprImp& joinExpr = *binding.Input(0);
+    const XiDbOptEqJoinOpImp& join = JoinOf(joinExpr);
+    auto op = XiMake<XiDbOptEqJoinOpImp>(join.LeftAttributes(), join.RightAttributes(), join.JoinKind());
+    return XiDbOptNode(op, Select(joinExpr.Input(0), binding.Input(1)), joinExpr.Input(1));
+}

@@ -1,0 +1,250 @@
+#include "db/query/range/kfs2_table_range.h"
+
+#include "db/core/database.h"
+#include "db/core/row_group.h"
+#include "db/core/sort_order.h"
+#include "db/fileeng/kfs2_range.h"
+#include "db/fileeng/kfs2_table.h"
+#include "db/query/range/query_builder.h"
+#include "db/views/aggregate.h"
+
+namespace {
+
+XiValue FromRecord(const void* source, const XiDbArrayPositionImp& position) {
+    return XiDbRecordValue(*static_cast<XiDbRecordImp*>(const_cast<void*>(source)), position);
+}
+
+XiValue FromGroup(const void* source, const XiDbArrayPositionImp& position) {
+    XiDbColumn column = static_cast<const XiDbRowGroupImp*>(source)->GetColumn(position);
+    return column.IsSet() ? column->GetValue() : XiValue();
+}
+
+// A key row holds the order's columns at their column indexes.
+XiValue FromKey(const void* source, const XiDbArrayPositionImp& position) {
+    const XiDbColumnImp* column =
+        static_cast<const XiDbRowImp*>(source)->ColumnAtOrNull(position.GetColumnIndex());
+    return column ? column->GetValue() : XiValue();
+}
+
+bool IsNull(const XiValue& v) {
+    return v.IsEmpty() || v->IsNull();
+}
+
+// One order column: nulls first in both directions, texts without regard
+// to case, a descending column turned round; 2 for values that cannot be
+// compared.
+int32_t CompareValues(const XiValue& a, const XiValue& b, bool descending) {
+    if (IsNull(a))
+        return IsNull(b) ? 0 : -1;
+    if (IsNull(b))
+        return 1;
+    int32_t c = 0;
+    const int32_t type = a->GetTypeCode();
+    if (type == 0 || type == 1) {
+        const int sign = a.AsString().CompareString(b.AsString(), true);
+        c = sign < 0 ? -1 : sign > 0 ? 1 : 0;
+    } else {
+        c = a->Compare(b, 1);
+    }
+    if (descending && (c == 1 || c == -1))
+        c = -c;
+    return c;
+}
+
+void MakeRange(XiHandle<XiDbRangeImp>& out, XiDbKFS2TableImp& table, const XiDbRangeArguments& arguments) {
+    out = XiHandle<XiDbRangeImp>(new XiDbKFS2TableRangeImp(table, arguments));
+}
+
+} // namespace
+
+void XiDbRegisterKFS2TableRange() {
+    XiDbSetKFS2RangeMaker(&MakeRange);
+}
+
+XiDbKFS2TableRangeImp::XiDbKFS2TableRangeImp(XiDbKFS2TableImp& table, const XiDbRangeArguments& arguments)
+    : table_(&table) {
+    Open(arguments);
+    position_ = -1;
+    exhausted_ = 0;
+}
+
+XiDbKFS2TableRangeImp::~XiDbKFS2TableRangeImp() = default;
+
+void XiDbKFS2TableRangeImp::Open(const XiDbRangeArguments& arguments) {
+    if (arguments.IsNull() || arguments->rowGroup.IsNull())
+        return;
+    XiDbKFS2QueryBuilder query(*arguments);
+    sortOrder_ = arguments->sortOrder;
+    const XiDbDatabaseImp* database = table_->GetDatabase();
+    pipe_ = query.RunOptimizer(database && database->IsDebug());
+    if (pipe_.IsSet()) {
+        XiDbSortOrder delivered;
+        pipe_->GetSortOrder(delivered);
+        // A pipe order longer than the one asked for still meets it; its
+        // records that tie on the asked order are distinct records and all
+        // stay.
+        if (sortOrder_.IsNull())
+            sortOrder_ = delivered;
+        for (int32_t i = 0; sortOrder_.IsSet() && i < sortOrder_->GetColumnCount(); ++i)
+            pipe_->AddAttribute(sortOrder_->ColumnAt(i)->GetPosition());
+    }
+    auto aggregates = XiHandle<XiDbAggregateListImp>::Cast(arguments->secondColumns);
+    if (aggregates.IsNull() || !aggregates->IsKindOf(XiDbAggregateListImp::StaticTypeId()))
+        return;
+    aggregateRow_ = XiMake<XiDbRowImp>();
+    auto grouping = XiHandle<XiDbSortOrderImp>::Cast(arguments->firstColumns);
+    for (int32_t i = 0; grouping.IsSet() && grouping->IsKindOf(XiDbSortOrderImp::StaticTypeId()) &&
+                        i < grouping->GetColumnCount();
+         ++i) {
+        const XiDbOrderColumnImp& column = *grouping->ColumnAt(i);
+        XiDbColumn source = arguments->rowGroup->GetColumn(*column.GetPosition());
+        if (source.IsSet())
+            (void)aggregateRow_->AddColumn(column.GetText(), source->GetValue()->GetType(), false,
+                                           source->GetInfo());
+    }
+    for (int32_t i = 0; i < aggregates->GetCount(); ++i)
+        aggregates->At(i)->AddResultColumn(*aggregateRow_);
+}
+
+// ---- reading ----
+
+void XiDbKFS2TableRangeImp::Fetch() {
+    XiDbRecord record;
+    if (fetched_.GetCount() == 0)
+        pipe_->First(record);
+    else
+        pipe_->Next(record);
+    if (record.IsNull())
+        exhausted_ = 1;
+    else
+        fetched_.Append(record);
+}
+
+bool XiDbKFS2TableRangeImp::FetchTo(int32_t index) {
+    while (fetched_.GetCount() <= index && !exhausted_)
+        Fetch();
+    return fetched_.GetCount() > index;
+}
+
+void XiDbKFS2TableRangeImp::Deliver(XiDbRecordImp& record, XiDbRowGroupImp& out) const {
+    record.CopyToRowGroup(out);
+    out.RefreshExcept(table_->GetDatabase(), XiDbKFS2TableImp::StaticTypeId());
+}
+
+int32_t XiDbKFS2TableRangeImp::GetRecordCount(bool quick) {
+    if (pipe_.IsNull())
+        return 0;
+    const int32_t n = pipe_->GetCount();
+    if (quick || n != -1)
+        return n;
+    while (!exhausted_)
+        Fetch();
+    return fetched_.GetCount();
+}
+
+bool XiDbKFS2TableRangeImp::MoveFirst(XiDbRowGroupImp& out) {
+    if (pipe_.IsNull() || !FetchTo(0))
+        return false;
+    Deliver(*At(0), out);
+    position_ = 0;
+    return true;
+}
+
+bool XiDbKFS2TableRangeImp::MoveNext(XiDbRowGroupImp& out) {
+    // A fresh range starts its pipe here as Fetch does.
+    if (pipe_.IsNull() || !FetchTo(position_ + 1))
+        return false;
+    ++position_;
+    Deliver(*At(position_), out);
+    return true;
+}
+
+bool XiDbKFS2TableRangeImp::MoveLast(XiDbRowGroupImp& out) {
+    if (pipe_.IsNull())
+        return false;
+    while (!exhausted_)
+        Fetch();
+    position_ = fetched_.GetCount() - 1;
+    if (position_ < 0)
+        return false;
+    Deliver(*At(position_), out);
+    return true;
+}
+
+bool XiDbKFS2TableRangeImp::MovePrevious(XiDbRowGroupImp& out) {
+    if (position_ < 1)
+        return false;
+    --position_;
+    Deliver(*At(position_), out);
+    return true;
+}
+
+bool XiDbKFS2TableRangeImp::MoveTo(int32_t position, XiDbRowGroupImp& out) {
+    if (pipe_.IsNull() || position < 0 || !FetchTo(position))
+        return false;
+    position_ = position;
+    Deliver(*At(position), out);
+    return true;
+}
+
+// ---- order ----
+
+int32_t XiDbKFS2TableRangeImp::Compare(ValueAt a, const void* sa, ValueAt b, const void* sb) const {
+    for (int32_t i = 0; sortOrder_.IsSet() && i < sortOrder_->GetColumnCount(); ++i) {
+        const XiDbOrderColumnImp& column = *sortOrder_->ColumnAt(i);
+        const int32_t c =
+            CompareValues(a(sa, *column.GetPosition()), b(sb, *column.GetPosition()), column.IsDescending());
+        if (c != 0)
+            return c;
+    }
+    return 0;
+}
+
+int32_t XiDbKFS2TableRangeImp::CompareRows(const XiDbRowGroupImp& a, const XiDbRowGroupImp& b) const {
+    return Compare(&FromGroup, &a, &FromGroup, &b);
+}
+
+int32_t XiDbKFS2TableRangeImp::CompareRecords(int32_t first, int32_t second) {
+    if (pipe_.IsNull() || first < 0 || second < 0 || !FetchTo(first > second ? first : second))
+        return 2;
+    return Compare(&FromRecord, At(first), &FromRecord, At(second));
+}
+
+bool XiDbKFS2TableRangeImp::FindRecord(const XiDbRowImp& key, XiDbRowGroupImp& out) {
+    return pipe_.IsSet() && SeekKey(key, false, out);
+}
+
+bool XiDbKFS2TableRangeImp::Seek(const XiDbRowImp& key, XiDbRowGroupImp& out) {
+    return pipe_.IsSet() && SeekKey(key, true, out);
+}
+
+bool XiDbKFS2TableRangeImp::SeekKey(const XiDbRowImp& key, bool nearest, XiDbRowGroupImp& out) {
+    const int32_t n = GetRecordCount(false);
+    if (n <= 0)
+        return false;
+    int32_t low = 0, high = n - 1;
+    while (low <= high) {
+        const int32_t mid = (low + high) / 2;
+        if (!FetchTo(mid))
+            return false;
+        position_ = mid;
+        const int32_t c = Compare(&FromRecord, At(mid), &FromKey, &key);
+        if (c == 2)
+            return false; // values that cannot be ordered: not found
+        if (c == 0) {
+            Deliver(*At(mid), out);
+            return true;
+        }
+        if (c < 0)
+            low = mid + 1;
+        else
+            high = mid - 1;
+    }
+    if (!nearest)
+        return false;
+    while (Compare(&FromRecord, At(position_), &FromKey, &key) == -1 && position_ + 1 < n &&
+           FetchTo(position_ + 1))
+        ++position_;
+    Deliver(*At(position_), out);
+    return true;
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/array.h"
+#include "core/block_pool.h"
+#include "db/core/range.h"
+#include "db/core/row.h"
+#include "db/query/pipe.h"
+
+class XiDbKFS2TableImp;
+
+// The range of a table of the newer file database over compiled plans: the
+// arguments are compiled, the optimizer's cheapest plan becomes a tree of
+// pipes, and the range pulls records from its top pipe as the caller moves.
+// Pipes read forward only, so every record fetched is kept: backward moves,
+// counts and seeks are served from that list and the query never runs
+// again. A moved-to record is written into the caller's row group.
+//
+// States: not started (nothing fetched) -> reading -> exhausted (the pipe
+// answered end of data; from then on only the list is read). The position
+// is -1 until the first successful move or seek.
+class XiDbKFS2TableRangeImp : public XiDbRangeImp {
+    XI_TYPE_KIND(XiDbKFS2TableRangeImp, XiDbRangeImp)
+    XI_POOLED(XiDbKFS2TableRangeImp, 25)
+
+public:
+    // Opens the range: compiles and plans the arguments. The range must not
+    // outlive the table.
+    XiDbKFS2TableRangeImp(XiDbKFS2TableImp& table, const XiDbRangeArguments& arguments);
+    ~XiDbKFS2TableRangeImp() override;
+
+    void GetSortOrder(XiDbSortOrder& out) const override { out = sortOrder_; }
+    // For a grouped query the result columns (grouping columns, then one per
+    // aggregate); else empty.
+    void GetResultRow(XiHandle<XiDbRowImp>& out) const override { out = aggregateRow_; }
+    bool IsScrollable() const override { return true; }
+    void Open(const XiDbRangeArguments& arguments) override;
+    // Quick: -1 unless known without reading; else exact (may read all).
+    int32_t GetRecordCount(bool quick) override;
+    bool UsesResultSet() const override { return false; }
+    bool MoveFirst(XiDbRowGroupImp& out) override;
+    bool MoveNext(XiDbRowGroupImp& out) override;
+    int32_t GetPosition() const override { return position_; }
+    bool MoveLast(XiDbRowGroupImp& out) override;
+    bool MovePrevious(XiDbRowGroupImp& out) override;
+    // Binary search along the order for a record equal to the key row (its
+    // columns at the order's column indexes).
+    bool FindRecord(const XiDbRowImp& key, XiDbRowGroupImp& out) override;
+    bool MoveTo(int32_t position, XiDbRowGroupImp& out) override;
+    // The first record not below the key, or the last one.
+    bool Seek(const XiDbRowImp& key, XiDbRowGroupImp& out) override;
+    // The records at the two positions along the order; 2 when either is
+    // missing or they cannot be compared.
+    int32_t CompareRecords(int32_t first, int32_t second) override;
+    // The two row groups' current values along the order.
+    int32_t CompareRows(const XiDbRowGroupImp& a, const XiDbRowGroupImp& b) const;
+
+    int32_t FetchedCount() const noexcept { return fetched_.GetCount(); }
+
+private:
+    using ValueAt = XiValue (*)(const void* source, const XiDbArrayPositionImp& position);
+    int32_t Compare(ValueAt a, const void* sa, ValueAt b, const void* sb) const;
+    void Fetch();
+    // Fetches until the list holds more than index records; false at the end.
+    bool FetchTo(int32_t index);
+    XiDbRecordImp* At(int32_t i) const { return fetched_.AtAs<XiDbRecordImp>(i); }
+    void Deliver(XiDbRecordImp& record, XiDbRowGroupImp& out) const;
+    bool SeekKey(const XiDbRowImp& key, bool nearest, XiDbRowGroupImp& out);
+
+    XiDbKFS2TableImp* table_;     // not counted
+    XiDbPipe pipe_;               // empty: the query has no plan
+    XiDbSortOrder sortOrder_;     // the arguments' order, else the pipe's; may stay empty
+    int32_t position_ = -1;       // of the current record; -1 none
+    uint8_t exhausted_ = 0;       // the pipe answered end of data
+    XiHandleArray fetched_{1000}; // XiDbRecordImp in pipe order
+    XiHandle<XiDbRowImp> aggregateRow_;
+};
+
+// Lets the newer file database's tables make ranges of this kind.
+void XiDbRegisterKFS2TableRange();

@@ -1,0 +1,296 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/values/value.h"
+#include "core/xin_services.h"
+#include "db/core/access_row.h"
+#include "db/core/row_group.h"
+#include "db/query/optimizer/logical_ops.h"
+#include "db/query/optimizer/memo.h"
+#include "db/query/optimizer/physical_ops.h"
+#include "db/query/optimizer/rule.h"
+#include "db/query/optimizer/tasks.h"
+#include "tests/db/core/db_test_support.h"
+
+namespace {
+
+using dbtest::DbTest;
+
+XiDbOptAttribute Attr(int32_t row, int32_t column) {
+    return XiMake<XiDbArrayPositionImp>(row, column);
+}
+
+XiDbOptExpr E(const XiDbOptOp& op, const XiDbOptExpr& a = {}, const XiDbOptExpr& b = {}) {
+    return XiMake<XiDbOptExprImp>(op, a, b);
+}
+
+XiDbOptExpr Compare(int32_t code, int32_t row, int32_t column, int32_t value) {
+    return E(XiMake<XiDbOptComparisonOpImp>(code), E(XiMake<XiDbOptAttributeOpImp>(Attr(row, column))),
+             E(XiMake<XiDbOptValueOpImp>(XiMake<XiValueImp>(value))));
+}
+
+XiDbOptExpr And(const XiDbOptExpr& a, const XiDbOptExpr& b) {
+    return E(XiMake<XiDbOptComparisonOpImp>(kXiOptCodeAnd), a, b);
+}
+
+XiDbOptExpr Select(const XiDbOptExpr& relation, const XiDbOptExpr& predicate) {
+    return E(XiMake<XiDbOptSelectOpImp>(), relation, predicate);
+}
+
+XiDbOptExpr Join(int32_t leftRow, int32_t leftColumn, int32_t rightRow, int32_t rightColumn, int32_t kind,
+                 const XiDbOptExpr& a, const XiDbOptExpr& b) {
+    XiHandleArray l(10), r(10);
+    l.Append(Attr(leftRow, leftColumn));
+    r.Append(Attr(rightRow, rightColumn));
+    return E(XiMake<XiDbOptEqJoinOpImp>(l, r, kind), a, b);
+}
+
+XiHandle<XiDbOptPhysicalPropImp> OrderOn(std::vector<std::pair<int32_t, int32_t>> columns) {
+    if (columns.empty())
+        return XiMake<XiDbOptPhysicalPropImp>();
+    auto key = XiMake<XiDbOptKeyPropImp>();
+    for (auto [row, column] : columns)
+        key->AppendPart(XiMake<XiDbOptKeyAttrImp>(Attr(row, column), false));
+    return XiMake<XiDbOptPhysicalPropImp>(key, XiDbOptPhysicalPropImp::kOrdered);
+}
+
+class CountedTable : public dbtest::TestTable {
+public:
+    CountedTable(const XiDbTableImp& source, int32_t count) : TestTable(source), count(count) {}
+    int32_t GetRecordCount() override { return count; }
+    int32_t count;
+};
+
+// No order, as a shared object: operators hand a requirement on as it is.
+const XiDbOptPhysicalPropImp& NoOrder() {
+    static const XiHandle<XiDbOptPhysicalPropImp> none = XiMake<XiDbOptPhysicalPropImp>();
+    return *none;
+}
+
+bool IsItemGroup(XiDbOptGroupImp& g) {
+    return g.FirstLogicalMultiExpr()->Operator()->IsKindOf(XiDbOptItemOpImp::StaticTypeId());
+}
+
+int32_t PlanInputs(const XiDbOptMultiExprImp& m) {
+    return m.Arity() < m.InputCount() ? m.Arity() : m.InputCount();
+}
+
+// The cheapest plan the memo holds for the order, found by trying every
+// physical multi-expression with every input's cheapest plan: the search
+// with epsilon 0 must reach it.
+double Cheapest(XiDbOptGroupImp& g, const XiDbOptPhysicalPropImp& required, int32_t depth = 0);
+
+double CostOf(const XiDbOptMultiExprImp& m, const XiDbOptPhysicalPropImp& required, int32_t depth) {
+    const XiDbOptOpImp& op = *m.Operator();
+    XiHandleArray props(10), costs(10);
+    for (int32_t i = 0; i < PlanInputs(m); ++i)
+        props.Append(m.Input(i)->LogicalPropRef());
+    if (PlanInputs(m) == 0 && required.OrderKind() != XiDbOptPhysicalPropImp::kNoOrder) {
+        XiHandleArray none(10);
+        XiHandle<XiDbOptPhysicalPropImp> delivered = op.DeliveredPhysProp(none);
+        if (delivered.IsNull() || !required.IsSatisfiedBy(*delivered))
+            return INFINITY;
+    }
+    for (int32_t i = 0; i < PlanInputs(m); ++i) {
+        if (IsItemGroup(*m.Input(i))) {
+            costs.Append(XiMake<XiDbOptCostImp>(0.0));
+            continue;
+        }
+        bool possible = true;
+        XiHandle<XiDbOptPhysicalPropImp> ri =
+            op.InputRequirement(required, *props.AtAs<XiDbOptLogicalPropImp>(i), i, possible);
+        if (!possible)
+            return INFINITY;
+        const double c = Cheapest(*m.Input(i), ri.IsSet() ? *ri : NoOrder(), depth + 1);
+        if (std::isinf(c))
+            return INFINITY;
+        costs.Append(XiMake<XiDbOptCostImp>(c));
+    }
+    const double factor = PlanInputs(m) > 0 ? m.Input(0)->LogicalPropRef()->Cardinality() : 1.0;
+    XiDbOptCostImp total(0.0);
+    total.SetTotal(*op.LocalCost(*m.Group()->LogicalPropRef(), props), costs, factor);
+    return total.value;
+}
+
+double Cheapest(XiDbOptGroupImp& g, const XiDbOptPhysicalPropImp& required, int32_t depth) {
+    double best = INFINITY;
+    if (depth > 12)
+        return best;
+    for (int32_t i = 0; i < g.PhysicalList().GetCount(); ++i)
+        best = std::min(best, CostOf(*g.PhysicalList().AtAs<XiDbOptMultiExprImp>(i), required, depth));
+    return best;
+}
+
+// Orders (0: id, day, cust, amount; indexes id, day, cust), customers (1:
+// id, city; index id) and items (2: order, price; index order).
+class OptimizerPlans : public DbTest {
+protected:
+    void SetUp() override {
+        DbTest::SetUp();
+        XiDbTable order = ReadTable("Name( Order )\n"
+                                    "Field { Name( Id ) DataType( LongInt ) }\n"
+                                    "Field { Name( Day ) DataType( LongInt ) }\n"
+                                    "Field { Name( Cust ) DataType( LongInt ) }\n"
+                                    "Field { Name( Amount ) DataType( LongInt ) }\n"
+                                    "Index { Name( id ) Part( Id ) }\n"
+                                    "Index { Name( day ) Part( Day ) }\n"
+                                    "Index { Name( cust ) Part( Cust ) }\n");
+        XiDbTable customer = ReadTable("Name( Customer )\n"
+                                       "Field { Name( Id ) DataType( LongInt ) }\n"
+                                       "Field { Name( City ) DataType( LongInt ) }\n"
+                                       "Index { Name( cid ) Part( Id ) }\n");
+        XiDbTable item = ReadTable("Name( Item )\n"
+                                   "Field { Name( Order ) DataType( LongInt ) }\n"
+                                   "Field { Name( Price ) DataType( LongInt ) }\n"
+                                   "Index { Name( order ) Part( Order ) }\n");
+        tables = {XiDbTable(new CountedTable(*order, 1000)), XiDbTable(new CountedTable(*customer, 100)),
+                  XiDbTable(new CountedTable(*item, 3000))};
+        rows = XiMake<XiDbRowGroupImp>(*tables[0]);
+        ASSERT_TRUE(rows->AddAccessRow(XiMake<XiDbAccessRowImp>(XiString("C"), *tables[1]), XiError()));
+        ASSERT_TRUE(rows->AddAccessRow(XiMake<XiDbAccessRowImp>(XiString("I"), *tables[2]), XiError()));
+    }
+    void TearDown() override {
+        XiDbOptSetEpsilonZeroForTest(false);
+        DbTest::TearDown();
+    }
+
+    XiDbOptExpr Get(int32_t row) const { return E(XiMake<XiDbOptGetOpImp>(tables[row], row, rows)); }
+
+    // The winning plan as debug lines, inputs indented below their operator.
+    static std::vector<std::string> PlanLines(const XiDbOptMultiExprImp& m, const XiDbOptPhysicalPropImp& r,
+                                              int32_t depth = 0) {
+        static std::vector<std::string>* sink = nullptr;
+        std::vector<std::string> lines;
+        sink = &lines;
+        XinDebugLogSink previous =
+            XinSetDebugLogSink([](const XiString& line) { sink->push_back(line.c_str()); });
+        m.Operator()->DumpLine(depth);
+        XinSetDebugLogSink(previous);
+        for (int32_t i = 0; i < PlanInputs(m); ++i) {
+            XiDbOptGroupImp& input = *m.Input(i);
+            if (IsItemGroup(input))
+                continue;
+            bool possible = true;
+            XiHandle<XiDbOptPhysicalPropImp> ri =
+                m.Operator()->InputRequirement(r, *input.LogicalPropRef(), i, possible);
+            XiHandle<XiDbOptWinnerImp> winner = input.GetWinner(ri.IsSet() ? *ri : NoOrder());
+            if (winner.IsNull() || winner->plan.IsNull()) {
+                lines.push_back("no plan");
+                continue;
+            }
+            for (const std::string& line : PlanLines(*winner->plan, ri.IsSet() ? *ri : NoOrder(), depth + 1))
+                lines.push_back(line);
+        }
+        return lines;
+    }
+
+    std::vector<XiDbTable> tables;
+    XiDbRowGroup rows;
+};
+
+TEST_F(OptimizerPlans, ChosenPlans) {
+    struct Case {
+        const char* name;
+        XiDbOptExpr query;
+        std::vector<std::pair<int32_t, int32_t>> order;
+        std::vector<std::string> plan;
+    } cases[] = {
+        // The scans are costed last made first, and an equal cost keeps the
+        // first winner.
+        {"no order: the last index's scan", Get(0), {}, {"FileScan[Order,0,cust]"}},
+        {"order by day: the day index", Get(0), {{0, 1}}, {"FileScan[Order,0,day]"}},
+        {"order without an index: a sort over a scan",
+         Get(0),
+         {{0, 3}},
+         {"Sort[]", "  FileScan[Order,0,cust]"}},
+        {"day in [100, 120): the day range",
+         Select(Get(0), And(Compare(19, 0, 1, 100), Compare(20, 0, 1, 120))),
+         {},
+         {"IndexedFilter[Order,0]"}},
+        {"a predicate no index takes: a filter",
+         Select(Get(0), Compare(21, 0, 3, 50)),
+         {},
+         {"Filter[]", "  FileScan[Order,0,cust]"}},
+        {"grouping: a memory aggregate over a scan",
+         E(XiMake<XiDbOptAggregateOpImp>(XiHandle<XiDbSortOrderImp>(), XiHandle<XiDbAggregateListImp>(),
+                                         *rows),
+           Get(0)),
+         {},
+         {"MemoryAggregate[]", "  FileScan[Order,0,cust]"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiDbOptSearchSpaceImp space;
+        (void)space.CopyIn(*c.query, space.RootGroup());
+        XiHandle<XiDbOptPhysicalPropImp> required = OrderOn(c.order);
+        space.Optimize(required);
+        XiDbOptMultiExpr plan = space.WinningPlan(*required);
+        ASSERT_TRUE(plan.IsSet());
+        EXPECT_EQ(PlanLines(*plan, *required), c.plan);
+    }
+}
+
+TEST_F(OptimizerPlans, TheExhaustiveSearchFindsTheCheapestPlan) {
+    struct Case {
+        const char* name;
+        XiDbOptExpr query;
+        std::vector<std::pair<int32_t, int32_t>> order;
+    } cases[] = {
+        {"one row, filtered", Select(Get(0), Compare(21, 0, 1, 100)), {}},
+        {"two rows", Join(0, 2, 1, 0, 2, Get(0), Get(1)), {}},
+        {"two rows, left outer, ordered by day", Join(0, 2, 1, 0, 0, Get(0), Get(1)), {{0, 1}}},
+        {"two rows, ordered by the customer", Join(0, 2, 1, 0, 2, Get(0), Get(1)), {{1, 0}}},
+        {"three rows, filtered",
+         Select(Join(0, 0, 2, 0, 2, Join(0, 2, 1, 0, 2, Get(0), Get(1)), Get(2)), Compare(21, 1, 1, 7)),
+         {}},
+        {"three rows, ordered by day",
+         Join(0, 0, 2, 0, 0, Join(0, 2, 1, 0, 2, Get(0), Get(1)), Get(2)),
+         {{0, 1}}},
+    };
+    XiDbOptSetEpsilonZeroForTest(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiDbOptSearchSpaceImp space;
+        (void)space.CopyIn(*c.query, space.RootGroup());
+        XiHandle<XiDbOptPhysicalPropImp> required = OrderOn(c.order);
+        space.Optimize(required);
+        XiHandle<XiDbOptWinnerImp> winner = space.RootGroup()->GetWinner(*required);
+        ASSERT_TRUE(winner.IsSet() && winner->plan.IsSet());
+        const double cheapest = Cheapest(*space.RootGroup(), *required);
+        EXPECT_NEAR(winner->cost->value, cheapest, 1e-9 * cheapest);
+    }
+}
+
+TEST_F(OptimizerPlans, JoinsAreReorderedAndImplemented) {
+    XiDbOptSearchSpaceImp space;
+    (void)space.CopyIn(*Join(0, 2, 1, 0, 1, Get(0), Get(1)), space.RootGroup());
+    auto none = XiMake<XiDbOptPhysicalPropImp>();
+    space.Optimize(none);
+    XiDbOptGroupImp& root = *space.RootGroup();
+    bool commuted = false;
+    for (int32_t i = 0; i < root.LogicalList().GetCount(); ++i) {
+        const XiDbOptMultiExprImp& m = *root.LogicalList().AtAs<XiDbOptMultiExprImp>(i);
+        const auto& join = static_cast<const XiDbOptEqJoinOpImp&>(*m.Operator());
+        if (join.JoinKind() == XiDbOptEqJoinOpImp::kLeftOuter) {
+            commuted = true;
+            EXPECT_EQ(m.FiredRules() & 0x780u, 0x780u);
+        }
+    }
+    EXPECT_TRUE(commuted);
+    // The right outer join itself never becomes an index join; its commuted
+    // form (customers left outer orders) may.
+    for (int32_t i = 0; i < root.PhysicalList().GetCount(); ++i) {
+        const XiDbOptMultiExprImp& m = *root.PhysicalList().AtAs<XiDbOptMultiExprImp>(i);
+        if (!m.Operator()->IsKindOf(XiDbOptLoopsIndexJoinOpImp::StaticTypeId()))
+            continue;
+        const auto& join = static_cast<const XiDbOptLoopsIndexJoinOpImp&>(*m.Operator());
+        EXPECT_EQ(join.InnerRowIndex(), 0);
+        EXPECT_TRUE(join.IsOuter());
+    }
+    EXPECT_TRUE(space.WinningPlan(*none).IsSet());
+}
+
+} // namespace

@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/values/value.h"
+#include "db/fileeng/kfs2_range.h"
+#include "db/query/range/kfs2_table_range.h"
+#include "db/views/aggregate.h"
+#include "tests/db/query/query_test_support.h"
+
+namespace {
+
+using querytest::QueryTest;
+
+// T (row 0): Id, Name, Num, Amount; key Id; indexes I (Num), N (Name).
+class RangeTest : public QueryTest {
+protected:
+    void SetUp() override {
+        QueryTest::SetUp();
+        XiDbRegisterKFS2TableRange();
+        rows = XiMake<XiDbRowGroupImp>(*t);
+    }
+    void TearDown() override {
+        XiDbSetKFS2RangeMaker(nullptr);
+        rows.Reset();
+        QueryTest::TearDown();
+    }
+    void FillT(int32_t n) {
+        std::vector<std::vector<const char*>> records;
+        static const char* const ids[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9"};
+        for (int32_t i = 0; i < n; ++i)
+            records.push_back({ids[i], ids[i], ids[i], "1.0"});
+        Fill(*t, records);
+    }
+    // A range over T in the order of the columns (ascending unless marked).
+    XiHandle<XiDbKFS2TableRangeImp> RangeOver(std::vector<std::pair<int32_t, bool>> order = {{0, false}}) {
+        auto arguments = XiMake<XiDbRangeArgumentsImp>(XiExpr(), rows);
+        if (!order.empty()) {
+            arguments->sortOrder = XiMake<XiDbSortOrderImp>();
+            for (auto [column, descending] : order)
+                (void)arguments->sortOrder->AddOrderColumn(
+                    XiMake<XiDbOrderColumnImp>(At(0, column), descending));
+        }
+        XiDbRange range;
+        t->CreateRange(range, arguments);
+        EXPECT_TRUE(range.IsSet() && range->IsKindOf(XiDbKFS2TableRangeImp::StaticTypeId()));
+        return XiHandle<XiDbKFS2TableRangeImp>::Cast(range);
+    }
+    int32_t CurrentId() const { return rows->GetColumn(*At(0, 0))->GetValue().AsLongInt(); }
+    // A key row whose column 0 holds the id.
+    XiDbRow Key(int32_t id) const {
+        XiDbRow key(new XiDbRowImp(*t));
+        XiValue(key->ColumnAt(0)->GetValue()).AssignValue(XiValue(XiMake<XiValueImp>(id)));
+        return key;
+    }
+
+    XiDbRowGroup rows;
+};
+
+TEST_F(RangeTest, MovesServeTheKeptRecords) {
+    FillT(5);
+    auto range = RangeOver();
+    EXPECT_EQ(range->GetPosition(), -1);
+    struct Step {
+        const char* name;
+        std::function<bool()> move;
+        bool result;
+        int32_t position, id;
+    } steps[] = {
+        {"a fresh range's MoveNext starts the pipe", [&] { return range->MoveNext(*rows); }, true, 0, 1},
+        {"next", [&] { return range->MoveNext(*rows); }, true, 1, 2},
+        {"previous from the list", [&] { return range->MovePrevious(*rows); }, true, 0, 1},
+        {"previous at the first: false", [&] { return range->MovePrevious(*rows); }, false, 0, 1},
+        {"MoveTo(-1): false", [&] { return range->MoveTo(-1, *rows); }, false, 0, 1},
+        {"MoveTo(7) past the end: false", [&] { return range->MoveTo(7, *rows); }, false, 0, 1},
+        {"MoveTo(3) from the list", [&] { return range->MoveTo(3, *rows); }, true, 3, 4},
+        {"last", [&] { return range->MoveLast(*rows); }, true, 4, 5},
+        {"next after the last: false", [&] { return range->MoveNext(*rows); }, false, 4, 5},
+        {"first", [&] { return range->MoveFirst(*rows); }, true, 0, 1},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        EXPECT_EQ(s.move(), s.result);
+        EXPECT_EQ(range->GetPosition(), s.position);
+        EXPECT_EQ(CurrentId(), s.id);
+    }
+    EXPECT_EQ(range->GetRecordCount(false), 5);
+    EXPECT_EQ(range->FetchedCount(), 5);
+
+    auto fresh = RangeOver();
+    EXPECT_TRUE(fresh->MoveTo(2, *rows));
+    EXPECT_EQ(CurrentId(), 3);
+    EXPECT_EQ(fresh->FetchedCount(), 3);
+    auto last = RangeOver();
+    EXPECT_TRUE(last->MoveLast(*rows));
+    EXPECT_EQ(last->GetPosition(), 4);
+    EXPECT_EQ(last->GetRecordCount(false), 5);
+}
+
+TEST_F(RangeTest, AnEmptyTableHasNoRecords) {
+    auto range = RangeOver();
+    EXPECT_FALSE(range->MoveFirst(*rows));
+    EXPECT_EQ(range->GetRecordCount(false), 0);
+    EXPECT_FALSE(range->MoveLast(*rows));
+    EXPECT_EQ(range->GetPosition(), -1);
+    EXPECT_FALSE(range->Seek(*Key(1), *rows));
+    EXPECT_FALSE(range->FindRecord(*Key(1), *rows));
+}
+
+TEST_F(RangeTest, SeeksSearchAlongTheOrder) {
+    Fill(*t, {{"2", "b", "1", "1.0"}, {"4", "d", "1", "1.0"}, {"6", "f", "1", "1.0"}});
+    struct Case {
+        const char* name;
+        int32_t key;
+        bool nearest;
+        bool found;
+        int32_t id;
+    } cases[] = {
+        {"exact hit", 4, false, true, 4},
+        {"exact miss", 5, false, false, -1},
+        {"nearest between: the next", 3, true, true, 4},
+        {"nearest below all: the first", 1, true, true, 2},
+        {"nearest above all: the last", 9, true, true, 6},
+        {"nearest on a hit", 6, true, true, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto range = RangeOver();
+        const bool found =
+            c.nearest ? range->Seek(*Key(c.key), *rows) : range->FindRecord(*Key(c.key), *rows);
+        EXPECT_EQ(found, c.found);
+        if (c.found) {
+            EXPECT_EQ(CurrentId(), c.id);
+        }
+    }
+}
+
+TEST_F(RangeTest, RowsCompareAlongTheOrder) {
+    auto range = RangeOver({{1, false}});
+    auto other = XiMake<XiDbRowGroupImp>(*t);
+    auto Set = [](XiDbRowGroupImp& g, const char* text) {
+        XiValue value(g.GetColumn(*At(0, 1))->GetValue());
+        if (text)
+            value.AssignValue(XiValue(XiMake<XiValueImp>(text)));
+        else
+            value->SetNull(true);
+    };
+    struct Case {
+        const char* name;
+        const char* a;
+        const char* b;
+        int32_t ascending, descending;
+    } cases[] = {
+        {"letter case is ignored", "abc", "ABC", 0, 0},
+        {"a before b", "a", "b", -1, 1},
+        {"null first both ways", nullptr, "a", -1, -1},
+        {"nulls equal", nullptr, nullptr, 0, 0},
+    };
+    auto down = RangeOver({{1, true}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Set(*rows, c.a);
+        Set(*other, c.b);
+        EXPECT_EQ(range->CompareRows(*rows, *other), c.ascending);
+        EXPECT_EQ(down->CompareRows(*rows, *other), c.descending);
+    }
+}
+
+TEST_F(RangeTest, AnOrderShorterThanThePipesKeepsRecordsThatTieOnIt) {
+    auto db2 = Define("Name( P ) Version( \"1\" )\n"
+                      "Table { Name( P )\n"
+                      "  Field { Name( A ) DataType( LongInt ) }\n"
+                      "  Field { Name( B ) DataType( LongInt ) }\n"
+                      "  Key { Part( A ) Part( B ) } }\n");
+    ASSERT_TRUE(db2->Create(XiString("p"), XiString(), XiString(), XiString()));
+    XiDbKFS2TableImp* p = Table(XiDbDatabase(db2.Get()), "P");
+    Fill(*p, {{"1", "1"}, {"1", "2"}, {"2", "1"}});
+    auto pRows = XiMake<XiDbRowGroupImp>(*p);
+    struct Case {
+        const char* name;
+        std::vector<int32_t> order;
+        std::vector<std::string> records;
+    } cases[] = {
+        // The pipe delivers (A, B); records equal on A are distinct records.
+        {"order (A) over (A, B)", {0}, {"1,1", "1,2", "2,1"}},
+        {"order (A, B)", {0, 1}, {"1,1", "1,2", "2,1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto arguments = XiMake<XiDbRangeArgumentsImp>(XiExpr(), pRows);
+        arguments->sortOrder = XiMake<XiDbSortOrderImp>();
+        for (int32_t column : c.order)
+            (void)arguments->sortOrder->AddOrderColumn(XiMake<XiDbOrderColumnImp>(At(0, column), false));
+        XiDbRange range;
+        p->CreateRange(range, arguments);
+        std::vector<std::string> seen;
+        for (bool more = range->MoveFirst(*pRows); more; more = range->MoveNext(*pRows)) {
+            seen.push_back(std::string(pRows->GetColumn(*At(0, 0))->GetValue().AsString().c_str()) + "," +
+                           pRows->GetColumn(*At(0, 1))->GetValue().AsString().c_str());
+        }
+        EXPECT_EQ(seen, c.records);
+        EXPECT_EQ(range->GetRecordCount(false), static_cast<int32_t>(c.records.size()));
+    }
+}
+
+TEST_F(RangeTest, GroupedQueriesDescribeTheirResultAndDumpWithTheDebugFlag) {
+    FillT(3);
+    auto arguments = XiMake<XiDbRangeArgumentsImp>(XiExpr(), rows);
+    auto grouping = XiMake<XiDbSortOrderImp>();
+    auto column = XiMake<XiDbOrderColumnImp>(At(0, 2), false);
+    column->SetText(XiString("Num"));
+    (void)grouping->AddOrderColumn(column);
+    auto aggregates = XiMake<XiDbAggregateListImp>();
+    aggregates->Add(XiMake<XiDbAggregateImp>(XiString("Count"), 4, XiExpr(), XiExpr(), false));
+    arguments->firstColumns = grouping;
+    arguments->secondColumns = aggregates;
+    db->SetDebug(true);
+    querytest::LogLines().clear();
+    XiDbRange range;
+    t->CreateRange(range, arguments);
+    db->SetDebug(false);
+    std::vector<std::string> lines = querytest::LogLines();
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "****QUERY");
+    EXPECT_EQ(lines[1].rfind("Aggregate[", 0), 0u);
+    XiHandle<XiDbRowImp> result;
+    range->GetResultRow(result);
+    ASSERT_TRUE(result.IsSet());
+    ASSERT_EQ(result->GetColumnCount(), 2);
+    EXPECT_EQ(range->GetRecordCount(false), 3);
+}
+
+} // namespace

@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/expr/expr_unary.h"
+#include "core/values/value.h"
+#include "db/core/domain.h"
+#include "db/query/optimizer/logical_ops.h"
+#include "db/query/range/query_builder.h"
+#include "tests/db/query/query_test_support.h"
+
+namespace {
+
+using querytest::QueryTest;
+
+// An access row that follows a parent row under a join condition.
+class ChildRow : public XiDbAccessRowImp {
+public:
+    ChildRow(const char* name, XiDbTableImp& table, XiDbAccessRowImp* parent)
+        : XiDbAccessRowImp(XiString(name), table), parent_(parent) {}
+    void GetParent(XiHandle<XiDbAccessRowImp>& out) const override {
+        out = XiHandle<XiDbAccessRowImp>(parent_);
+    }
+    void GetCondition(XiExpr& out) override { out = condition; }
+    bool DependsOn(const XiDbAccessRowImp* row) const override { return row == parent_; }
+
+    XiExpr condition;
+
+private:
+    XiDbAccessRowImp* parent_;
+};
+
+// A search row: joined by its key pairs (parent Id with its Ref) only when
+// a filter needs it.
+class SearchChild : public ChildRow {
+public:
+    using ChildRow::ChildRow;
+    bool IsSearch() const override { return true; }
+    void GetSearchPositions(int32_t parentRow, XiHandleArray& parentPositions, int32_t ownRow,
+                            XiHandleArray& ownPositions) const override {
+        parentPositions.Append(XiMake<XiDbArrayPositionImp>(parentRow, 0));
+        ownPositions.Append(XiMake<XiDbArrayPositionImp>(ownRow, 1));
+    }
+};
+
+XiExpr Lit(const XiValue& value) {
+    return XiExpr(new XiExprValueImp(value));
+}
+
+XiExpr Int(int32_t n) {
+    return Lit(XiValue(XiMake<XiValueImp>(n)));
+}
+
+XiExpr Null() {
+    XiValue value(XiMake<XiValueImp>(0));
+    value->SetNull(true);
+    return Lit(value);
+}
+
+XiExpr Bin(int32_t code, const XiExpr& a, const XiExpr& b) {
+    return XiExpr(new XiExprBinaryImp(code, a, b));
+}
+
+// T (row 0: Id, Name, Num, Amount) and U (row 1: Id, Ref, Tag) following T
+// by T.Id == U.Ref.
+class QueryBuilderTest : public QueryTest {
+protected:
+    void SetUp() override {
+        QueryTest::SetUp();
+        Fill(*t, {{"1", "delta", "3", "1.5"}, {"2", "alpha", "1", "4.0"}, {"3", "charlie", "2", "0.5"}});
+        Fill(*u, {{"10", "2", "x"}, {"11", "2", "y"}, {"12", "3", "z"}});
+        joined = XiMake<XiDbRowGroupImp>(*t);
+        child = new ChildRow("U", *u, joined->AccessRowAt(0));
+        ASSERT_TRUE(joined->AddAccessRow(XiDbAccessRow(child), XiError()));
+        child->condition = Bin(22, Column(0, 0), Column(1, 1));
+    }
+    XiExpr Column(int32_t row, int32_t column) const {
+        return XiExpr(new XiExprVariableImp(joined->GetColumn(*At(row, column))->GetVariable(), 0));
+    }
+    XiDbRangeArguments Arguments(const XiExpr& filter) const {
+        return XiMake<XiDbRangeArgumentsImp>(filter, joined);
+    }
+    static const XiDbOptEqJoinOpImp* JoinIn(const XiDbOptExpr& e) {
+        if (e.IsNull())
+            return nullptr;
+        if (e->Operator()->IsKindOf(XiDbOptEqJoinOpImp::StaticTypeId()))
+            return static_cast<const XiDbOptEqJoinOpImp*>(e->Operator().Get());
+        return e->InputCount() > 0 ? JoinIn(e->Input(0)) : nullptr;
+    }
+
+    XiDbRowGroup joined;
+    ChildRow* child = nullptr;
+};
+
+TEST_F(QueryBuilderTest, FiltersDecideWhichRowsMustExist) {
+    struct Case {
+        const char* name;
+        XiExpr filter;
+        int32_t kind;
+    } cases[] = {
+        {"no filter: the child may be missing", XiExpr(), 0},
+        {"a filter on the parent only", Bin(21, Column(0, 2), Int(5)), 0},
+        {"x > 5 on the child", Bin(21, Column(1, 0), Int(5)), 2},
+        {"x != NULL", Bin(23, Column(1, 0), Null()), 2},
+        {"x == NULL", Bin(22, Column(1, 0), Null()), 0},
+        {"5 > x", Bin(21, Int(5), Column(1, 0)), 0},
+        {"5 < x", Bin(20, Int(5), Column(1, 0)), 2},
+        {"x >= 5", Bin(19, Column(1, 0), Int(5)), 2},
+        {"x >= y", Bin(19, Column(1, 0), Column(1, 2)), 0},
+        {"x == y", Bin(22, Column(1, 0), Column(0, 2)), 0},
+        {"NOT(x == 5) holds for a missing child",
+         XiExpr(new XiExprUnaryImp(9, Bin(22, Column(1, 0), Int(5)))), 0},
+        {"a conjunct on the child", Bin(29, Bin(21, Column(0, 2), Int(1)), Bin(22, Column(1, 2), Int(3))), 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiDbKFS2QueryBuilder query(*Arguments(c.filter));
+        const XiDbOptEqJoinOpImp* join = JoinIn(query.Root());
+        ASSERT_NE(join, nullptr);
+        EXPECT_EQ(join->JoinKind(), c.kind);
+        ASSERT_EQ(join->LeftAttributes().GetCount(), 1);
+        EXPECT_TRUE(join->LeftAttributes().AtAs<XiDbArrayPositionImp>(0)->SamePlace(*At(0, 0)));
+        EXPECT_TRUE(join->RightAttributes().AtAs<XiDbArrayPositionImp>(0)->SamePlace(*At(1, 1)));
+    }
+}
+
+TEST_F(QueryBuilderTest, OrdersAndDumps) {
+    // One table, no filter, no order.
+    XiDbKFS2QueryBuilder plain(*XiMake<XiDbRangeArgumentsImp>(XiExpr(), group));
+    EXPECT_EQ(plain.RequiredProperty()->OrderKind(), XiDbOptPhysicalPropImp::kNoOrder);
+    querytest::LogLines().clear();
+    XiDbPipe pipe = plain.RunOptimizer(true);
+    ASSERT_TRUE(pipe.IsSet());
+    std::vector<std::string> lines = querytest::LogLines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "****QUERY");
+    EXPECT_EQ(lines[1], "Get[T,0]");
+    EXPECT_EQ(lines[2], "****PIPE");
+    EXPECT_EQ(lines[3].rfind("Scan[T,0,", 0), 0u) << lines[3];
+
+    // A filter of constants only that is false delivers nothing.
+    XiDbKFS2QueryBuilder none(*XiMake<XiDbRangeArgumentsImp>(Bin(22, Int(1), Int(2)), group));
+    EXPECT_TRUE(none.Root().IsNull());
+    querytest::LogLines().clear();
+    EXPECT_TRUE(none.RunOptimizer(true).IsNull());
+    EXPECT_EQ(querytest::LogLines(), (std::vector<std::string>{"****QUERY", "<NULL>"}));
+    querytest::LogLines().clear();
+    EXPECT_TRUE(none.RunOptimizer(false).IsNull());
+    EXPECT_TRUE(querytest::LogLines().empty());
+
+    // Sort order (Num DESC, Name).
+    auto arguments = XiMake<XiDbRangeArgumentsImp>(XiExpr(), group);
+    arguments->sortOrder = XiMake<XiDbSortOrderImp>();
+    (void)arguments->sortOrder->AddOrderColumn(XiMake<XiDbOrderColumnImp>(At(0, 2), true));
+    (void)arguments->sortOrder->AddOrderColumn(XiMake<XiDbOrderColumnImp>(At(0, 1), false));
+    XiDbKFS2QueryBuilder ordered(*arguments);
+    const XiDbOptPhysicalPropImp& required = *ordered.RequiredProperty();
+    EXPECT_EQ(required.OrderKind(), XiDbOptPhysicalPropImp::kOrdered);
+    ASSERT_EQ(required.Key()->PartCount(), 2);
+    EXPECT_EQ(required.Key()->PartAt(0)->descending, 1);
+    EXPECT_EQ(required.Key()->PartAt(1)->descending, 0);
+    XiDbPipe sorted = ordered.RunOptimizer(false);
+    ASSERT_TRUE(sorted.IsSet());
+    sorted->AddAttribute(At(0, 0));
+    EXPECT_EQ(Drain(*sorted, {{0, 0}}), (std::vector<std::string>{"1", "3", "2"}));
+}
+
+TEST_F(QueryBuilderTest, JoinConditionsSplitIntoPairsAndFilters) {
+    // T.Id == U.Ref AND U.Tag != 'y': the pair joins, the term on U filters U.
+    child->condition = Bin(29, Bin(22, Column(1, 1), Column(0, 0)),
+                           Bin(23, Column(1, 2), Lit(XiValue(XiMake<XiValueImp>("y")))));
+    XiDbKFS2QueryBuilder query(*Arguments(Bin(21, Column(1, 0), Int(0))));
+    const XiDbOptEqJoinOpImp* join = JoinIn(query.Root());
+    ASSERT_NE(join, nullptr);
+    EXPECT_EQ(join->JoinKind(), 2);
+    EXPECT_TRUE(join->LeftAttributes().AtAs<XiDbArrayPositionImp>(0)->SamePlace(*At(0, 0)));
+    EXPECT_TRUE(join->RightAttributes().AtAs<XiDbArrayPositionImp>(0)->SamePlace(*At(1, 1)));
+    XiDbPipe pipe = query.RunOptimizer(false);
+    ASSERT_TRUE(pipe.IsSet());
+    pipe->AddAttribute(At(0, 0));
+    pipe->AddAttribute(At(1, 0));
+    std::vector<std::string> records = Drain(*pipe, {{0, 0}, {1, 0}});
+    std::sort(records.begin(), records.end());
+    EXPECT_EQ(records, (std::vector<std::string>{"2,10", "3,12"}));
+}
+
+TEST_F(QueryBuilderTest, SearchRowsJoinOnlyWhenAFilterNeedsThem) {
+    auto rows = XiMake<XiDbRowGroupImp>(*t);
+    ASSERT_TRUE(rows->AddAccessRow(XiDbAccessRow(new SearchChild("S", *u, rows->AccessRowAt(0))), XiError()));
+    XiExpr tag(new XiExprVariableImp(rows->GetColumn(*At(1, 2))->GetVariable(), 0));
+    XiExpr num(new XiExprVariableImp(rows->GetColumn(*At(0, 2))->GetVariable(), 0));
+
+    XiDbKFS2QueryBuilder unconstrained(*XiMake<XiDbRangeArgumentsImp>(Bin(21, num, Int(1)), rows));
+    EXPECT_EQ(JoinIn(unconstrained.Root()), nullptr);
+
+    XiDbKFS2QueryBuilder constrained(
+        *XiMake<XiDbRangeArgumentsImp>(Bin(22, tag, Lit(XiValue(XiMake<XiValueImp>("x")))), rows));
+    const XiDbOptEqJoinOpImp* join = JoinIn(constrained.Root());
+    ASSERT_NE(join, nullptr);
+    EXPECT_EQ(join->JoinKind(), 2);
+    EXPECT_TRUE(join->LeftAttributes().AtAs<XiDbArrayPositionImp>(0)->SamePlace(*At(0, 0)));
+    EXPECT_TRUE(join->RightAttributes().AtAs<XiDbArrayPositionImp>(0)->SamePlace(*At(1, 1)));
+    XiDbPipe pipe = constrained.RunOptimizer(false);
+    ASSERT_TRUE(pipe.IsSet());
+    pipe->AddAttribute(At(0, 0));
+    EXPECT_EQ(Drain(*pipe, {{0, 0}}), (std::vector<std::string>{"2"}));
+}
+
+TEST_F(QueryBuilderTest, ConstantsComparedWithAFormattedColumnArePadded) {
+    auto domain = XiMake<XiDbDomainImp>(XiString("Code"), 5);
+    domain->SetFormatText(XiString("00000"));
+    XiDbTable coded(new dbtest::TestTable("D"));
+    ASSERT_TRUE(coded->AddField(XiMake<XiDbFieldImp>(XiString("C"), domain), true));
+    auto rows = XiMake<XiDbRowGroupImp>(*coded);
+    XiExpr c(new XiExprVariableImp(rows->GetColumn(*At(0, 0))->GetVariable(), 0));
+    struct Case {
+        const char* name;
+        XiExpr filter;
+        int32_t constant; // the input of the comparison that holds the constant
+        const char* text;
+    } cases[] = {
+        {"C == 42", Bin(22, c, Int(42)), 1, "00042"},
+        {"42 < C", Bin(20, Int(42), c), 0, "00042"},
+        {"a longer value keeps its last characters", Bin(21, c, Int(1234567)), 1, "34567"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        XiDbKFS2QueryBuilder query(*XiMake<XiDbRangeArgumentsImp>(k.filter, rows));
+        ASSERT_TRUE(query.Root().IsSet());
+        ASSERT_EQ(query.Root()->InputCount(), 2);
+        const XiDbOptExpr item = query.Root()->Input(1)->Input(k.constant);
+        ASSERT_TRUE(item->Operator()->IsKindOf(XiDbOptValueOpImp::StaticTypeId()));
+        XiString text;
+        static_cast<const XiDbOptValueOpImp&>(*item->Operator()).Value()->ToString(text);
+        EXPECT_STREQ(text.c_str(), k.text);
+    }
+}
+
+} // namespace
