@@ -182,7 +182,11 @@ Result KfsJoin(FileDb& f) {
     auto arguments = XiMake<XiDbRangeArgumentsImp>(
         XiExpr(new XiExprBinaryImp(22, Column(rows, 1, 1), Literal(XiValue(XiMake<XiValueImp>("Paris"))))),
         rows);
+    // Completed by the unique id, as a view completes its order: a shorter
+    // order than the plan's would deliver one record per day.
     arguments->sortOrder = OrderOn(0, 3);
+    (void)arguments->sortOrder->AddOrderColumn(
+        XiMake<XiDbOrderColumnImp>(XiMake<XiDbArrayPositionImp>(0, 0), false));
     return ReadRange(*f.order, arguments, start);
 }
 
@@ -351,7 +355,7 @@ int main() {
     Report("join", KfsJoin(f),
            LiteQuery(lite,
                      "SELECT o.id FROM orders o JOIN customer c ON o.customer = c.id WHERE c.city = 'Paris' "
-                     "ORDER BY o.day",
+                     "ORDER BY o.day, o.id",
                      false));
     int64_t kfsCounted = 0, liteCounted = 0;
     const Result kfsGroup = KfsGroup(f, kfsCounted);

@@ -80,11 +80,13 @@ void XiDbKFS2TableRangeImp::Open(const XiDbRangeArguments& arguments) {
     if (pipe_.IsSet()) {
         XiDbSortOrder delivered;
         pipe_->GetSortOrder(delivered);
-        // A pipe order longer than the one asked for still meets it; its
-        // records that tie on the asked order are distinct records and all
-        // stay.
+        // Asked for a strict prefix of the pipe's order, the range delivers
+        // one record per distinct value of the asked order.
         if (sortOrder_.IsNull())
             sortOrder_ = delivered;
+        else if (delivered.IsSet() && sortOrder_->GetColumnCount() < delivered->GetColumnCount() &&
+                 sortOrder_->IsPrefixOf(delivered))
+            skipDuplicates_ = 1;
         for (int32_t i = 0; sortOrder_.IsSet() && i < sortOrder_->GetColumnCount(); ++i)
             pipe_->AddAttribute(sortOrder_->ColumnAt(i)->GetPosition());
     }
@@ -117,7 +119,15 @@ void XiDbKFS2TableRangeImp::Fetch() {
     if (record.IsNull())
         exhausted_ = 1;
     else
-        fetched_.Append(record);
+        (void)AppendFetched(record);
+}
+
+bool XiDbKFS2TableRangeImp::AppendFetched(const XiDbRecord& record) {
+    const int32_t n = fetched_.GetCount();
+    if (skipDuplicates_ && n > 0 && Compare(&FromRecord, record.Get(), &FromRecord, At(n - 1)) == 0)
+        return false;
+    fetched_.Append(record);
+    return true;
 }
 
 bool XiDbKFS2TableRangeImp::FetchTo(int32_t index) {
@@ -134,7 +144,7 @@ void XiDbKFS2TableRangeImp::Deliver(XiDbRecordImp& record, XiDbRowGroupImp& out)
 int32_t XiDbKFS2TableRangeImp::GetRecordCount(bool quick) {
     if (pipe_.IsNull())
         return 0;
-    const int32_t n = pipe_->GetCount();
+    const int32_t n = skipDuplicates_ ? -1 : pipe_->GetCount();
     if (quick || n != -1)
         return n;
     while (!exhausted_)

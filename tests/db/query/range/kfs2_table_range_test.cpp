@@ -168,7 +168,7 @@ TEST_F(RangeTest, RowsCompareAlongTheOrder) {
     }
 }
 
-TEST_F(RangeTest, AnOrderShorterThanThePipesKeepsRecordsThatTieOnIt) {
+TEST_F(RangeTest, AnOrderThatIsAStrictPrefixOfThePipesDeliversOneRecordPerValue) {
     auto db2 = Define("Name( P ) Version( \"1\" )\n"
                       "Table { Name( P )\n"
                       "  Field { Name( A ) DataType( LongInt ) }\n"
@@ -183,8 +183,8 @@ TEST_F(RangeTest, AnOrderShorterThanThePipesKeepsRecordsThatTieOnIt) {
         std::vector<int32_t> order;
         std::vector<std::string> records;
     } cases[] = {
-        // The pipe delivers (A, B); records equal on A are distinct records.
-        {"order (A) over (A, B)", {0}, {"1,1", "1,2", "2,1"}},
+        // The pipe delivers (A, B): asked for (A), the first record of each A.
+        {"order (A) over (A, B)", {0}, {"1,1", "2,1"}},
         {"order (A, B)", {0, 1}, {"1,1", "1,2", "2,1"}},
     };
     for (const Case& c : cases) {
