@@ -21,6 +21,9 @@ enum class TestQuestionKind {
     kColor,     // a colour dialog (items: the initial "RRGGBB"): answer "RRGGBB", "" cancels
     kFont,      // a font dialog: answer "face,height,weight,italic,underline", "" cancels
     kDate,      // a popup calendar (items: the initial "YYYY-MM-DD"): answer a date, "" cancels
+    kDialog,    // a dialog of a template (title: its caption; items: "<id> <text>" of each shown
+                // control): answer steps, one a line: "type <id> <text>" types into a control,
+                // "press <id>" clicks a shown, enabled button, "escape" and "return" are the keys
 };
 
 struct TestQuestion {
