@@ -14,6 +14,7 @@
 using namespace plat;
 
 int32_t XinAppInitialised = 0;
+const char* XinProfileName = nullptr;
 int32_t XinQuitRequested = 0;
 int32_t XinModalDepth = 0;
 int32_t XinPendingDepth = 0;

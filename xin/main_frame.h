@@ -114,6 +114,8 @@ extern int32_t XinPendingDepth;
 extern int32_t xin_started;
 extern int32_t frame_starting;
 extern plat::CWnd* activex_host;
+// The application profile name the host gives (bar state, dialog captions); null until set.
+extern const char* XinProfileName;
 
 // Field accessors of the main frame and the application object.
 void MainFrameEndSessionMarkSet(bool mark);

@@ -121,13 +121,47 @@ TEST_F(DialogsTest, FolderKeepsBackslashes) {
 
 TEST_F(DialogsTest, PromptKeepsWhatFitsAndCancelLeavesTheBuffer) {
     char buffer[10] = "default";
-    Answer("OK:abcdefghij");
+    Answer("type 1004 abcdefghij\npress 1"); // the default text was selected: typing replaces it
     EXPECT_EQ(XinDialogPrompt("Name?", buffer, sizeof buffer), buffer);
-    EXPECT_EQ(asked.items[0], "default");
+    EXPECT_EQ(asked.kind, TestQuestionKind::kDialog);
+    EXPECT_EQ(asked.items, (std::vector<std::string>{"1 OK", "2 Cancel", "1002 Name?", "1004 default"}));
     EXPECT_STREQ(buffer, "abcdefghi");
-    Answer("");
-    EXPECT_EQ(XinDialogPrompt("Name?", buffer, sizeof buffer), nullptr);
-    EXPECT_STREQ(buffer, "abcdefghi");
+    for (const char* answer : {"", "type 1004 zz\npress 2", "type 1004 zz\nescape"}) {
+        SCOPED_TRACE(answer);
+        Answer(answer);
+        EXPECT_EQ(XinDialogPrompt("Name?", buffer, sizeof buffer), nullptr);
+        EXPECT_STREQ(buffer, "abcdefghi");
+    }
+    char empty[4] = "";
+    Answer("press 1");
+    EXPECT_EQ(XinDialogPrompt("Name?", empty, sizeof empty), empty);
+    EXPECT_EQ(asked.items.back(), "1004 ");
+    EXPECT_STREQ(empty, "");
+}
+
+TEST_F(DialogsTest, PromptCaptionIsTheProfileNameElseTheFrameTitleElseTheTemplates) {
+    struct Row {
+        const char* name;
+        const char* profile;
+        bool frame;
+        const char* caption;
+    };
+    const Row rows[] = {{"profile name", "Sales", true, "Sales"},
+                        {"frame title", nullptr, true, "Main title"},
+                        {"empty profile name", "", true, "Main title"},
+                        {"neither", nullptr, false, "Dialog"}};
+    frame->stored_title = "Main title";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        XinProfileName = row.profile;
+        XinMainFrameSet(row.frame ? frame : nullptr);
+        char buffer[8] = "x";
+        Answer("");
+        EXPECT_EQ(XinDialogPrompt("Name?", buffer, sizeof buffer), nullptr);
+        EXPECT_EQ(asked.title, row.caption);
+    }
+    XinProfileName = nullptr;
+    XinMainFrameSet(frame);
 }
 
 TEST_F(DialogsTest, ColourFontAndDateChoices) {
