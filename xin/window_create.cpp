@@ -12,6 +12,8 @@
 #include "xin/window_ops.h"
 #include "xin/main_frame.h"
 #include "xin/popup_frame.h"
+#include "xin/animation.h"
+#include "xin/button.h"
 #include "xin/scroll_bar_create.h"
 #include "xin/window_classes.h"
 
@@ -308,8 +310,14 @@ int16_t XinWindowCreate(XinWindow** out, XinWindowDef* def) {
     }
     if (def->kind == 7 || def->kind == 8)
         return static_cast<int16_t>(XinScrollBarCreate(out, def));
+    if (def->kind >= 4 && def->kind <= 6)
+        return static_cast<int16_t>(XinButtonCreate(out, def));
+    if (def->kind == 14)
+        return static_cast<int16_t>(XinAnimationCreate(out, def));
+    if (def->kind == 15)
+        return static_cast<int16_t>(XinActiveXCreate(out, def));
     if (def->kind != 0)
-        return 0; // buttons, animations and ActiveX hosts are made through their own creators
+        return 0;
     if (def->popup_mode != 0)
         return static_cast<int16_t>(XinPopupWindowCreate(out, def));
     if (def->style == 0 || def->style == 1 || def->style == 6)
