@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "platform/input.h"
 #include "platform/tab_control.h"
+#include "platform/tool_tip.h"
 #include "platform/window.h"
+#include "xin/host_paint.h"
 #include "xin/tab_control.h"
 #include "xin_fixture.h"
 
@@ -173,6 +176,98 @@ TEST_F(XinTabControlTest, ToolTextsAndEraseAnnouncesThePageOnce) {
     plat::PumpUntilIdle();
     for (const auto& s : Log())
         EXPECT_NE(s.event.type, XinEventPrintUpdate);
+}
+
+TEST_F(XinTabControlTest, TheWideToolTextIsTheSameTipWidened) {
+    MakeDef(3);
+    const int32_t id = 3;
+    XinTabDefTooltipSet(def->tabs[0], std::string(100, 't').c_str());
+    XinTabDefTooltipSet(def->tabs[1], "caf\xe9 \x80");
+    ASSERT_EQ(XinTabControlCreate(DocRecord(), def), 1);
+    CXinTabControl* control = XinTabControlFind(DocRecord(), id);
+    struct Case {
+        const char* name;
+        uintptr_t index;
+        std::u16string want;
+    } cases[] = {{"cut to 79", 0, std::u16string(79, u't')},
+                 {"Windows-1252 letters", 1, u"caf\u00e9 \u20ac"},
+                 {"no tip", 2, u""},
+                 {"past the definition", 5, u""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        plat::NMTTDISPINFOW info;
+        info.hdr.code = plat::TTN_GETDISPINFOW;
+        info.hdr.idFrom = c.index;
+        info.szText[0] = u'x';
+        control->SendMessage(plat::WM_NOTIFY, 0, reinterpret_cast<plat::LPARAM>(&info));
+        ASSERT_EQ(info.lpszText, info.szText);
+        EXPECT_EQ(std::u16string(info.lpszText), c.want);
+    }
+}
+
+// What the host's themed tab painter was asked to draw.
+struct TabPart {
+    int32_t index;
+    std::string text;
+    XiRect rect;
+    int32_t flags;
+};
+std::vector<TabPart>& Parts() {
+    static std::vector<TabPart> parts;
+    return parts;
+}
+
+TEST_F(XinTabControlTest, WithThemesThePaneAndTabsGoToTheHostsPainterSelectedLast) {
+    XinThemeHooks hooks;
+    hooks.themes_available = [] { return int32_t{1}; };
+    hooks.tab_item_draw = [](XinWindow*, int32_t index, const char* text, const XiRect& rect, int32_t flags) {
+        Parts().push_back(TabPart{index, text ? text : "", rect, flags});
+        return int32_t{1};
+    };
+    const XinThemeHooks saved = XinThemeHooksSet(hooks);
+    plat::SetCursorPos(3000, 3000); // over no tab
+    struct Case {
+        const char* name;
+        uint32_t position;
+        int32_t orientation;
+    } cases[] = {{"top", 0, 0}, {"bottom", 1, 8}, {"left", 2, 16}, {"right", 3, 24}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeDef(6);
+        def->position = c.position;
+        XinTabDefEnabledSet(def->tabs[2], 0);
+        ASSERT_EQ(XinTabControlCreate(DocRecord(), def), 1);
+        CXinTabControl* control = XinTabControlFind(DocRecord(), 6);
+        control->SetCurSel(1);
+        plat::PumpUntilIdle();
+        Parts().clear();
+        control->Invalidate();
+        plat::PumpUntilIdle();
+        ASSERT_EQ(Parts().size(), 4u);
+        EXPECT_EQ(Parts()[0].index, -1);
+        EXPECT_EQ(Parts()[0].flags, c.orientation | 1);
+        std::vector<int32_t> order, flags;
+        for (size_t i = 1; i < Parts().size(); ++i) {
+            order.push_back(Parts()[i].index);
+            flags.push_back(Parts()[i].flags);
+        }
+        EXPECT_EQ(order, (std::vector<int32_t>{0, 2, 1}));
+        EXPECT_EQ(flags, (std::vector<int32_t>{c.orientation, c.orientation | 32, c.orientation | 2}));
+        EXPECT_EQ(Parts()[3].text, "Two");
+        plat::RECT item{};
+        control->GetItemRect(1, &item);
+        const XiRect& sel = Parts()[3].rect;
+        EXPECT_EQ(sel.left, item.left - 2);
+        EXPECT_EQ(sel.top, item.top - 2);
+        EXPECT_EQ(sel.bottom, item.bottom + 2 - (c.position == 0 ? 1 : 0));
+        control->GetItemRect(0, &item);
+        EXPECT_EQ(Parts()[1].rect.right, item.right + (c.position == 2 ? 1 : 0));
+        const int32_t id = 6;
+        XinTabControlDestroy(DocRecord(), &id);
+        XinTabControlDefFree(def);
+        def = nullptr;
+    }
+    XinThemeHooksSet(saved);
 }
 
 } // namespace
