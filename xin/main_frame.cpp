@@ -82,6 +82,12 @@ void XinFrameBase::MenuCommand(uint32_t id) {
     GetCore()->XinWCoreOnCommand(id);
 }
 
+BOOL XinFrameBase::PreTranslateMessage(MSG* msg) {
+    if (GetCore()->XinWCorePreTranslate(msg))
+        return TRUE;
+    return SECWorkbookWnd::PreTranslateMessage(msg);
+}
+
 LRESULT XinFrameBase::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
     XinWCore* core = GetCore();
     LRESULT result = 0;

@@ -49,6 +49,9 @@ public:
     // Every message goes to the event core first; what it does not claim
     // goes to the workbook frame.
     plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wparam, plat::LPARAM lparam) override;
+    // The accelerators of the frame's own menu (its event core's table),
+    // then the workbook frame's translation.
+    plat::BOOL PreTranslateMessage(plat::MSG* msg) override;
     // A menu, toolbar or accelerator command: the active document's core
     // first (unless it shows this frame's menu), then the frame's own.
     void MenuCommand(uint32_t id);

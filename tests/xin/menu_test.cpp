@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QtCore/Qt>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
 
+#include "platform/input.h"
+#include "platform/message_queue.h"
 #include "platform/test_answerer.h"
 #include "platform/window.h"
 #include "xin/menu.h"
@@ -165,6 +169,39 @@ TEST_F(XinMenuTest, WindowMenuOnlyWithSetupFlags) {
     EXPECT_EQ(plat::GetMenuItemCount(plat::GetSubMenu(bar, 2)), 1);
     XinMenuItemDestroy(one);
     XinMenuItemDestroy(list);
+    XinMenuFree(menu);
+}
+
+TEST_F(XinMenuTest, TheFramesAcceleratorsTurnKeysIntoItsCommands) {
+    CloseDocument();
+    XinMenu* menu = SampleMenu();
+    ASSERT_EQ(XinWindowMenuSet(frame_record, menu, 1), 1);
+    plat::SetFocus(frame->GetSafeHwnd());
+    struct Row {
+        const char* name;
+        int qt_key;
+        plat::UINT modifiers;
+        bool handled;
+    };
+    const Row rows[] = {{"Ctrl+O: Open", Qt::Key_O, plat::MOD_CONTROL, true},
+                        {"O alone", Qt::Key_O, 0, false},
+                        {"F2: its item is greyed", Qt::Key_F2, 0, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        plat::PumpUntilIdle();
+        Log().clear();
+        plat::test::InjectKey(frame->GetSafeHwnd(), row.qt_key, row.modifiers, true);
+        plat::MSG msg;
+        ASSERT_TRUE(plat::PeekMessage(&msg, nullptr, plat::WM_KEYDOWN, plat::WM_KEYDOWN, plat::PM_REMOVE));
+        EXPECT_EQ(frame->PreTranslateMessage(&msg) != 0, row.handled);
+        plat::test::InjectKey(frame->GetSafeHwnd(), row.qt_key, row.modifiers, false);
+        plat::PumpUntilIdle();
+        int commands = 0;
+        for (const auto& s : Log())
+            if (s.event.type == XinEventMenuCommand && s.event.v.command.tag == 101)
+                ++commands;
+        EXPECT_EQ(commands, row.handled ? 1 : 0);
+    }
     XinMenuFree(menu);
 }
 
