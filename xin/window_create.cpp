@@ -375,7 +375,7 @@ uint32_t XinDocWindowCreate(XinWindow** out, XinWindowDef* def) {
     if (def->center)
         CenterOnMainFrame(w);
     w->EnableWindow(def->enabled ? TRUE : FALSE);
-    w->SendMessage(WM_SETICON, 0, reinterpret_cast<LPARAM>(IconChoose(*def)));
+    w->SendMessage(WM_SETICON, 0, reinterpret_cast<LPARAM>(w->small_icon ? w->small_icon : IconChoose(*def)));
     if (def->visible) {
         int show = SW_SHOWNORMAL;
         if (def->start_minimized && def->title_bar)
