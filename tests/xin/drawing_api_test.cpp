@@ -216,3 +216,51 @@ TEST(XinSystemTables, MetricsColoursAndWildcards) {
 
 } // namespace
 } // namespace xin_test
+
+namespace xin_test {
+namespace {
+
+TEST_F(DrawingApiTest, ToolsReadBackWithThePatternBitmapOfAPatternBrush) {
+    XinDrawTools set;
+    set.pen = XinPen{3, 2, 0x102030};
+    set.brush = XinBrush{4, 0x405060};
+    set.raster_mode = 2;
+    set.fore_color = 0x0000FF;
+    set.back_color = 0x00FF00;
+    set.opaque = 1;
+    XinWindowDrawToolsSet(w, &set);
+    XinDrawTools got;
+    ASSERT_EQ(XinWindowDrawToolsGet(w, &got), &got);
+    EXPECT_EQ(got.pen.width, 3);
+    EXPECT_EQ(got.pen.pattern, 2);
+    EXPECT_EQ(got.pen.color, 0x102030u);
+    EXPECT_EQ(got.brush.pattern, 4);
+    EXPECT_EQ(got.brush.color, 0x405060u);
+    EXPECT_EQ(got.raster_mode, 2);
+    EXPECT_EQ(got.fore_color, 0x0000FFu);
+    EXPECT_EQ(got.back_color, 0x00FF00u);
+    EXPECT_EQ(got.opaque, 1);
+    EXPECT_EQ(got.pattern_bitmap, nullptr);
+
+    plat::CWnd* native = nullptr;
+    XIDC* xidc = XinWindowDrawContextGet(w, &native);
+    ASSERT_NE(xidc, nullptr);
+    plat::HBITMAP pattern = plat::CreateBitmap(8, 8, 1, 1, nullptr);
+    xidc->PatternBrushSet(pattern, false);
+    ASSERT_NE(XinWindowDrawToolsGet(w, &got), nullptr);
+    EXPECT_EQ(got.pattern_bitmap, pattern);
+    XinBrush solid{1, 0xFF0000};
+    XinWindowBrushSet(w, &solid); // a plain brush again: no pattern bitmap
+    XinWindowDrawToolsGet(w, &got);
+    EXPECT_EQ(got.pattern_bitmap, nullptr);
+    EXPECT_EQ(got.brush.color, 0xFF0000u);
+    plat::DeleteObject(pattern);
+
+    XinDrawTools untouched;
+    untouched.opaque = 7;
+    EXPECT_EQ(XinWindowDrawToolsGet(nullptr, &untouched), nullptr);
+    EXPECT_EQ(untouched.opaque, 7);
+}
+
+} // namespace
+} // namespace xin_test
