@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QImage>
+#include <QWidget>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -8,6 +12,7 @@
 #include "platform/tab_control.h"
 #include "platform/tool_tip.h"
 #include "platform/window.h"
+#include "xin/drawing.h"
 #include "xin/host_paint.h"
 #include "xin/tab_control.h"
 #include "xin_fixture.h"
@@ -268,6 +273,61 @@ TEST_F(XinTabControlTest, WithThemesThePaneAndTabsGoToTheHostsPainterSelectedLas
         def = nullptr;
     }
     XinThemeHooksSet(saved);
+}
+
+// Paints the page of a tab control red when its parent is asked to (event 44).
+void RedPageHandler(XinWindow* w, XinEvent* event) {
+    xin_test::LoggingHandler(w, event);
+    if (event->type != XinEventPrintUpdate)
+        return;
+    XinDrawTools tools;
+    tools.pen.pattern = 0;
+    tools.brush.color = 0xFF0000;
+    XinWindowDrawToolsSet(w, &tools);
+    const XiRect r{event->v.paint.top, event->v.paint.left, event->v.paint.bottom, event->v.paint.right};
+    XinWindowRectDraw(w, &r);
+}
+
+// The colour the screen shows at a point: the top-level surface under it, grabbed.
+plat::COLORREF ScreenColour(plat::POINT p) {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && widget->geometry().contains(p.x, p.y)) {
+            const QImage shown = widget->grab().toImage();
+            const QRgb c = shown.pixel(p.x - widget->geometry().left(), p.y - widget->geometry().top());
+            return plat::RGB(qRed(c), qGreen(c), qBlue(c));
+        }
+    }
+    return plat::CLR_INVALID;
+}
+
+TEST_F(XinTabControlTest, ThePageTheParentPaintsShowsInTheDisplayArea) {
+    MakeDef(3);
+    const int32_t id = 3;
+    DocRecord()->handler = RedPageHandler;
+    ASSERT_EQ(XinTabControlCreate(DocRecord(), def), 1);
+    CXinTabControl* control = XinTabControlFind(DocRecord(), id);
+    control->Invalidate();
+    plat::PumpUntilIdle();
+    plat::RECT page{};
+    ASSERT_TRUE(control->PageRectGet(&page));
+    plat::RECT tab{};
+    ASSERT_TRUE(control->GetItemRect(0, &tab));
+    struct Point {
+        const char* name;
+        int x, y;
+        bool red;
+    } points[] = {{"page middle", (page.left + page.right) / 2, (page.top + page.bottom) / 2, true},
+                  {"page corner", page.left + 1, page.top + 1, true},
+                  {"a tab", (tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2, false}};
+    for (const Point& p : points) {
+        SCOPED_TRACE(p.name);
+        plat::POINT screen{p.x, p.y};
+        plat::ClientToScreen(control->GetSafeHwnd(), &screen);
+        const plat::COLORREF shown = ScreenColour(screen);
+        EXPECT_NE(shown, plat::CLR_INVALID);
+        EXPECT_EQ(shown == plat::RGB(255, 0, 0), p.red);
+    }
+    DocRecord()->handler = xin_test::LoggingHandler;
 }
 
 } // namespace
