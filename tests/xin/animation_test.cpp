@@ -8,6 +8,7 @@
 
 #include "xin/animation.h"
 #include "xin/button.h"
+#include "xin/geometry.h"
 #include "xin/image_cache.h"
 #include "xin/window_create.h"
 #include "xin_fixture.h"
@@ -108,6 +109,53 @@ TEST_F(XinTest, WindowCreateHandsControlKindsToTheirCreators) {
     no_rect.parent = DocRecord();
     XinWindow* record = nullptr;
     EXPECT_EQ(XinWindowCreate(&record, &no_rect), 0);
+    XinImageCacheFree();
+    fs::remove_all(dir);
+}
+
+TEST_F(XinTest, AMovedAnimationLeavesItsOldPlaceInTheFaceColour) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("xin_move_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    FILE* f = std::fopen((dir / "clip.avi").c_str(), "wb");
+    std::fputs("RIFF", f);
+    std::fclose(f);
+    XinImageCacheInit();
+    XinImageCacheDirectorySet(dir.c_str());
+    struct Row {
+        const char* name;
+        uint32_t kind;
+        const char* title;
+        bool face;
+    };
+    const Row rows[] = {{"animation", 14, "clip.avi", true}, {"push button", 4, "Go", false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        XiRect rect{0, 0, 20, 20};
+        XinWindowDef def{};
+        def.kind = row.kind;
+        def.rect = &rect;
+        def.title = row.title;
+        def.visible = 1;
+        def.parent = DocRecord();
+        XinWindow* record = nullptr;
+        ASSERT_EQ(XinWindowCreate(&record, &def), 1);
+        plat::PumpUntilIdle();
+        plat::HDC dc = plat::GetDC(DocHwnd());
+        plat::RECT all{0, 0, 100, 100};
+        plat::FillRect(dc, &all, static_cast<plat::HBRUSH>(plat::GetStockObject(plat::BLACK_BRUSH)));
+        const XinRect to{40, 40, 60, 60};
+        XinWindowRectSet(record, &to);
+        EXPECT_EQ(plat::GetPixel(dc, 5, 5) == plat::GetSysColor(plat::COLOR_BTNFACE), row.face);
+        EXPECT_EQ(plat::GetPixel(dc, 30, 30), plat::RGB(0, 0, 0)); // outside the old place
+        plat::ReleaseDC(DocHwnd(), dc);
+        plat::RECT moved;
+        plat::GetWindowRect(record->native->GetSafeHwnd(), &moved);
+        plat::POINT origin{0, 0};
+        plat::ClientToScreen(DocHwnd(), &origin);
+        EXPECT_EQ(moved.left - origin.x, 40);
+        EXPECT_EQ(moved.top - origin.y, 40);
+    }
     XinImageCacheFree();
     fs::remove_all(dir);
 }
