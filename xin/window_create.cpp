@@ -11,6 +11,7 @@
 #include "xin/focus.h"
 #include "xin/window_ops.h"
 #include "xin/main_frame.h"
+#include "xin/menu.h"
 #include "xin/popup_frame.h"
 #include "xin/animation.h"
 #include "xin/button.h"
@@ -359,6 +360,10 @@ uint32_t XinDocWindowCreate(XinWindow** out, XinWindowDef* def) {
     record->uses_frame_menu = def->menu ? 0 : 1;
     record->has_system_menu = def->system_menu ? 1 : 0;
     record->minimizable = def->minimize_box ? 1 : 0;
+    // A menu of its own: the frame keeps a copy and builds it with its
+    // accelerators; without one the frame's menu shows.
+    if (def->menu)
+        XinWindowMenuSet(record, def->menu, 1);
     frame->DocumentWindowAdd(w);
     w->SetFocus();
     if (StartAndCheck(core, record))

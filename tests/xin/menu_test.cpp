@@ -11,6 +11,9 @@
 #include "platform/test_answerer.h"
 #include "platform/window.h"
 #include "xin/menu.h"
+#include "xin/menu_accelerator.h"
+#include "xin/window_classes.h"
+#include "xin/window_create.h"
 #include "xin_fixture.h"
 
 namespace {
@@ -201,6 +204,53 @@ TEST_F(XinMenuTest, TheFramesAcceleratorsTurnKeysIntoItsCommands) {
             if (s.event.type == XinEventMenuCommand && s.event.v.command.tag == 101)
                 ++commands;
         EXPECT_EQ(commands, row.handled ? 1 : 0);
+    }
+    XinMenuFree(menu);
+}
+
+TEST_F(XinMenuTest, ADocumentWithAMenuOfItsOwnKeepsACopyAndItsAccelerators) {
+    XinMenu* menu = XinMenuCreate(nullptr);
+    XinMenuItem* file = XinMenuItemCreate("&Tools", nullptr);
+    file->enabled = 1;
+    XinMenuItem* run = XinMenuItemCreate("&Run", nullptr);
+    run->tag = 301;
+    run->enabled = 1;
+    XinMenuItemAcceleratorAdd(run, 'r', 1, 0, 0);
+    XinMenuItemSubInsert(file, 0, run);
+    XinMenuItemInsert(menu, 0, file);
+    XinMenuItemDestroy(run);
+    XinMenuItemDestroy(file);
+    struct Row {
+        const char* name;
+        XinMenu* menu;
+        uint32_t uses_frame_menu;
+    };
+    const Row rows[] = {{"own menu", menu, 0}, {"the frame's", nullptr, 1}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        XiRect rect{20, 30, 120, 230};
+        XinWindowDef def{};
+        def.rect = &rect;
+        def.style = 2;
+        def.visible = def.enabled = 1;
+        def.handler = xin_test::LoggingHandler;
+        def.back_color = 0xFFFFFF;
+        def.title_bar = 1;
+        def.menu = row.menu;
+        XinWindow* w = nullptr;
+        ASSERT_EQ(XinWindowCreate(&w, &def), 1);
+        EXPECT_EQ(w->uses_frame_menu, row.uses_frame_menu);
+        auto* doc_frame = static_cast<CChildFrame*>(w->native);
+        if (!row.menu) {
+            EXPECT_EQ(doc_frame->menu_description, nullptr);
+            continue;
+        }
+        ASSERT_NE(doc_frame->menu_description, nullptr);
+        EXPECT_NE(doc_frame->menu_description, menu); // a copy
+        EXPECT_EQ(doc_frame->menu_description->items[0].children[0].tag, 301);
+        EXPECT_EQ(plat::GetMenuItemID(plat::GetSubMenu(doc_frame->menu.GetSafeHmenu(), 0), 0), 301u);
+        ASSERT_NE(doc_frame->accelerator_list.Get(), nullptr);
+        EXPECT_EQ(doc_frame->accelerator_list.Get()->At(0)->command, 301);
     }
     XinMenuFree(menu);
 }
