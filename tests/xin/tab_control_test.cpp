@@ -15,6 +15,7 @@
 #include "xin/drawing.h"
 #include "xin/host_paint.h"
 #include "xin/tab_control.h"
+#include "xin/tab_set.h"
 #include "xin_fixture.h"
 
 namespace {
@@ -328,6 +329,43 @@ TEST_F(XinTabControlTest, ThePageTheParentPaintsShowsInTheDisplayArea) {
         EXPECT_EQ(shown == plat::RGB(255, 0, 0), p.red);
     }
     DocRecord()->handler = xin_test::LoggingHandler;
+}
+
+TEST_F(XinTabControlTest, TabSetCallsMakeFillAndMeasureTheStrip) {
+    XinTabControlDef* set = XinTabSetCreate(9, XiRect{10, 10, 110, 210}, 0, 0);
+    ASSERT_NE(set, nullptr);
+    def = set; // freed by the fixture
+    XiRect insets{};
+    EXPECT_FALSE(XinTabSetGetDisplayRect(DocRecord(), set, &insets)); // no strip yet
+    EXPECT_EQ(XinTabSetGetSelected(DocRecord(), set), -1);
+    const char* texts[] = {"One", "Two"};
+    for (int32_t i = 0; i < 2; ++i) {
+        XinTabDef* tab = XinTabSetAddTab(set);
+        XinTabSetTabId(tab, i + 1);
+        XinTabSetTabText(tab, texts[i]);
+    }
+    XinTabSetTabEnabled(set->tabs[0], 0);
+    ASSERT_TRUE(XinTabSetInsertAll(DocRecord(), set));
+    EXPECT_EQ(XinTabControlFind(DocRecord(), 9)->Count(), 2);
+    EXPECT_EQ(XinTabSetGetSelected(DocRecord(), set), 2); // the first enabled one
+    ASSERT_TRUE(XinTabSetGetDisplayRect(DocRecord(), set, &insets));
+    EXPECT_GT(insets.top, 10); // below the row of tabs
+    EXPECT_GE(insets.left, 0);
+    EXPECT_LT(insets.left, 10);
+    EXPECT_GE(insets.bottom, 0);
+    EXPECT_LT(insets.bottom, 10);
+    EXPECT_GE(insets.right, 0);
+    EXPECT_LT(insets.right, 10);
+    XinTabSetEnableById(DocRecord(), set, 1, 1);
+    Log().clear();
+    XinTabSetSelect(DocRecord(), set, 1);
+    EXPECT_EQ(XinTabSetGetSelected(DocRecord(), set), 1);
+    ASSERT_EQ(Controls().size(), 1u);
+    EXPECT_EQ(Controls()[0].v.control.position, 0u);
+    XinTabSetRemoveAll(DocRecord(), set);
+    EXPECT_EQ(XinTabControlFind(DocRecord(), 9)->Count(), 0);
+    XinTabSetDestroy(DocRecord(), set);
+    EXPECT_EQ(XinTabControlFind(DocRecord(), 9), nullptr);
 }
 
 } // namespace
