@@ -7,7 +7,6 @@
 #include <QtWidgets/QFontDialog>
 #include <QtWidgets/QVBoxLayout>
 
-#include <QtWidgets/QInputDialog>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <cstdio>
@@ -78,24 +77,6 @@ int MessageDialogRun(HWND owner, const std::string& title, const std::string& te
         if (buttons[i] && box.clickedButton() == buttons[i])
             return static_cast<int>(i) + 1;
     return labels.empty() || !buttons[0] ? 1 : 0;
-}
-
-BOOL PromptDialogRun(HWND owner, const std::string& text, std::string* answer, size_t limit) {
-    (void)owner;
-    std::string reply;
-    if (Answered(TestQuestionKind::kPrompt, text, {*answer}, &reply)) {
-        if (reply.rfind("OK:", 0) != 0)
-            return FALSE;
-        *answer = reply.substr(3, limit);
-        return TRUE;
-    }
-    bool ok = false;
-    const QString typed =
-        QInputDialog::getText(nullptr, QString(), Q(text), QLineEdit::Normal, Q(*answer), &ok);
-    if (!ok)
-        return FALSE;
-    *answer = FromQ(typed).substr(0, limit);
-    return TRUE;
 }
 
 std::string FileDialogRun(HWND owner, const std::string& title, const std::string& filter,
