@@ -12,6 +12,7 @@
 #include "xin/focus.h"
 #include "xin/fonts.h"
 #include "xin/main_frame.h"
+#include "xin/popup_frame.h"
 #include "xin/prompt_dialog.h"
 #include "xin/small.h"
 
@@ -174,7 +175,8 @@ void XinDialogFilterBuild(const XinFileSpec* file, char* out, uint32_t capacity)
 int32_t XinDialogFile(const char* title, XinFileSpec* file, int16_t save) {
     if (!file)
         return 2;
-    HWND owner = Prepare();
+    CWnd* owner_window = PrepareOwner();
+    HWND owner = owner_window ? owner_window->GetSafeHwnd() : nullptr;
     char filter[1024];
     XinDialogFilterBuild(file, filter, sizeof filter);
     char directory[kXinFileSpecText];
@@ -182,6 +184,12 @@ int32_t XinDialogFile(const char* title, XinFileSpec* file, int16_t save) {
     directory[kXinFileSpecText - 1] = '\0';
     XinPathToBackslashes(directory);
     std::string chosen = FileDialogRun(owner, title ? title : "", filter, directory, file->name, save != 0);
+    // A popup that owned the chooser is shown again in front, with the focus.
+    if (owner_window && owner_window->IsKindOf(RUNTIME_CLASS(CChildPopup)) && owner_window->GetSafeHwnd()) {
+        owner_window->ShowWindow(SW_HIDE);
+        owner_window->ShowWindow(SW_SHOWNORMAL);
+        owner_window->SetFocus();
+    }
     if (chosen.empty())
         return 1;
     for (char& c : chosen)

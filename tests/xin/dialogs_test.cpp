@@ -2,10 +2,15 @@
 #include <string>
 
 #include "core/xin_services.h"
+#include "platform/input.h"
+#include "platform/message_queue.h"
 #include "platform/test_answerer.h"
+#include "platform/window.h"
 #include "tests/xin/xin_fixture.h"
 #include "xin/dialogs.h"
 #include "xin/fonts.h"
+#include "xin/window_create.h"
+#include "xin/window_ops.h"
 
 namespace xin_test {
 namespace {
@@ -110,6 +115,41 @@ TEST_F(DialogsTest, FileChoiceTooLongForTheRecordLeavesItUnchanged) {
         EXPECT_STREQ(file.name, "old.txt");
         EXPECT_STREQ(file.directory, "/old/");
     }
+}
+
+TEST_F(DialogsTest, APopupOwningTheFileChooserIsShownAgainWithTheFocus) {
+    XiRect rect{50, 50, 150, 250};
+    XinWindowDef def{};
+    def.rect = &rect;
+    def.style = 3;
+    def.popup_mode = 1;
+    def.visible = def.enabled = 1;
+    def.back_color = 0xFFFFFF;
+    def.handler = LoggingHandler;
+    XinWindow* popup = nullptr;
+    ASSERT_EQ(XinWindowCreate(&popup, &def), 1);
+    ASSERT_NE(popup, nullptr);
+    const HWND hwnd = popup->native->GetSafeHwnd();
+    App().m_pMainWnd = frame; // the running application: the focused window owns dialogs
+    for (const char* answer : {"/data/a.txt", ""}) {
+        SCOPED_TRACE(answer);
+        SetFocus(hwnd);
+        PumpUntilIdle();
+        HWND owner = nullptr;
+        SetTestAnswerer([&](const TestQuestion& q) {
+            owner = q.owner;
+            SetFocus(frame->GetSafeHwnd()); // the chooser took the focus
+            return std::string(answer);
+        });
+        XinFileSpec file{};
+        XinDialogFile("Open", &file, 0);
+        EXPECT_EQ(owner, hwnd);
+        EXPECT_TRUE(IsWindowVisible(hwnd));
+        EXPECT_EQ(GetFocus(), hwnd);
+    }
+    App().m_pMainWnd = nullptr;
+    XinWindowDestroy(popup);
+    PumpUntilIdle();
 }
 
 TEST_F(DialogsTest, FolderKeepsBackslashes) {
