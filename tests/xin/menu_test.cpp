@@ -314,6 +314,8 @@ TEST_F(XinMenuTest, TitledMenuSharedUnlessRebuilt) {
 }
 
 TEST_F(XinMenuTest, MaximizedDocumentShiftsTopLevelPositions) {
+    // The frame shows a document's own bar only when it has a window list.
+    XinMainWindowSetup = {1, 0};
     XinMenu* menu = SampleMenu();
     ASSERT_EQ(XinWindowMenuSet(DocRecord(), menu, 1), 1);
     XinWindow* record = DocRecord();
@@ -328,11 +330,9 @@ TEST_F(XinMenuTest, MaximizedDocumentShiftsTopLevelPositions) {
     record->has_system_menu = 1;
     doc->ShowWindow(plat::SW_MAXIMIZE);
     plat::PumpUntilIdle();
-    if (!plat::IsZoomed(doc->GetSafeHwnd()) || !plat::GetSubMenu(native, 0) ||
-        plat::GetMenuItemCount(native) != 3) {
-        XinMenuFree(menu);
-        GTEST_SKIP() << "the platform does not put the system menu into this bar";
-    }
+    ASSERT_TRUE(plat::IsZoomed(doc->GetSafeHwnd()));
+    ASSERT_EQ(plat::GetMenuItemCount(native), 4); // its system menu, File, Edit, Window
+    ASSERT_NE(plat::GetSubMenu(native, 0), nullptr);
     EXPECT_EQ(XinWindowMenuOffset(record), 1);
     ASSERT_EQ(XinWindowMenuItemLocate(record, 201, nullptr, &found_menu, &position), 1);
     EXPECT_EQ(found_menu, plat::GetSubMenu(native, 2));
