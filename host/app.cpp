@@ -1,10 +1,13 @@
 #include "host/app.h"
 
+#include "host/gen_dialog.h"
+
 #include "host/main_frame.h"
 #include "platform/message_queue.h"
 #include "platform/post_queue.h"
 #include "xi/lib/after_event.h"
 #include "xin/app.h"
+#include "xin/dialogs.h"
 
 using namespace plat;
 
@@ -99,6 +102,7 @@ bool CXINWaitThread::Started() {
 
 CMainFrame* XinHostStart(const char* title, XinEventHandler handler) {
     XinServicesInstall();
+    XinGenDialogInstall();
     XiLibInstallXinHooks();
     XinWaitThreadOpsSet(XinWaitThreadOps{WaitStart, WaitStop, WaitText, WaitProgress});
     auto* frame = new CMainFrame;
@@ -135,6 +139,7 @@ void XinHostStop() {
         XinWindowRecordDelete(task);
     }
     XinMainFrameSet(nullptr);
+    XinGenDialogRunnerSet(nullptr);
     XinRunning = 0;
     xin_started = 0;
 }

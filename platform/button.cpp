@@ -446,6 +446,7 @@ void RegisterControlClasses() {
     RegisterButtonClass();
     RegisterStaticClass();
     RegisterTabControlClass();
+    RegisterEditClass();
 }
 
 } // namespace detail

@@ -7,7 +7,6 @@
 #include <QtWidgets/QFontDialog>
 #include <QtWidgets/QVBoxLayout>
 
-#include <QtWidgets/QInputDialog>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <cstdio>
@@ -29,12 +28,13 @@ std::string FromQ(const QString& text) {
     return Cp1252FromUtf8(text.toStdString());
 }
 
-bool Answered(TestQuestionKind kind, const std::string& title, const std::vector<std::string>& items,
-              std::string* answer) {
+bool Answered(TestQuestionKind kind, HWND owner, const std::string& title,
+              const std::vector<std::string>& items, std::string* answer) {
     if (!HasTestAnswerer() && !IsTestMode())
         return false;
     TestQuestion question;
     question.kind = kind;
+    question.owner = owner;
     question.title = title;
     question.items = items;
     *answer = AskTestAnswerer(question);
@@ -57,9 +57,8 @@ QString QtFilters(const std::string& filter) {
 
 int MessageDialogRun(HWND owner, const std::string& title, const std::string& text,
                      const std::vector<std::string>& labels) {
-    (void)owner;
     std::string answer;
-    if (Answered(TestQuestionKind::kMessage, text, labels, &answer)) {
+    if (Answered(TestQuestionKind::kMessage, owner, text, labels, &answer)) {
         for (size_t i = 0; i < labels.size(); ++i)
             if (answer == std::to_string(i + 1) || (!labels[i].empty() && answer == labels[i]))
                 return static_cast<int>(i) + 1;
@@ -80,29 +79,11 @@ int MessageDialogRun(HWND owner, const std::string& title, const std::string& te
     return labels.empty() || !buttons[0] ? 1 : 0;
 }
 
-BOOL PromptDialogRun(HWND owner, const std::string& text, std::string* answer, size_t limit) {
-    (void)owner;
-    std::string reply;
-    if (Answered(TestQuestionKind::kPrompt, text, {*answer}, &reply)) {
-        if (reply.rfind("OK:", 0) != 0)
-            return FALSE;
-        *answer = reply.substr(3, limit);
-        return TRUE;
-    }
-    bool ok = false;
-    const QString typed =
-        QInputDialog::getText(nullptr, QString(), Q(text), QLineEdit::Normal, Q(*answer), &ok);
-    if (!ok)
-        return FALSE;
-    *answer = FromQ(typed).substr(0, limit);
-    return TRUE;
-}
-
 std::string FileDialogRun(HWND owner, const std::string& title, const std::string& filter,
                           const std::string& directory, const std::string& name, bool save) {
-    (void)owner;
     std::string answer;
-    if (Answered(TestQuestionKind::kFile, title, {filter, directory, name, save ? "save" : "open"}, &answer))
+    if (Answered(TestQuestionKind::kFile, owner, title, {filter, directory, name, save ? "save" : "open"},
+                 &answer))
         return answer;
     const QString start = Q(directory.empty() ? name : directory + "/" + name);
     const QString chosen = save ? QFileDialog::getSaveFileName(nullptr, Q(title), start, QtFilters(filter))
@@ -111,21 +92,19 @@ std::string FileDialogRun(HWND owner, const std::string& title, const std::strin
 }
 
 std::string FolderDialogRun(HWND owner, const std::string& title, const std::string& directory) {
-    (void)owner;
     std::string answer;
-    if (Answered(TestQuestionKind::kFile, title, {"", directory, "", "folder"}, &answer))
+    if (Answered(TestQuestionKind::kFile, owner, title, {"", directory, "", "folder"}, &answer))
         return answer;
     return FromQ(QFileDialog::getExistingDirectory(nullptr, Q(title), Q(directory)));
 }
 
 BOOL ColorDialogRun(HWND owner, COLORREF initial, COLORREF* chosen) {
-    (void)owner;
     char start[8];
     std::snprintf(start, sizeof start, "%02X%02X%02X", initial & 0xFF, (initial >> 8) & 0xFF,
                   (initial >> 16) & 0xFF);
     std::string answer;
     unsigned r = 0, g = 0, b = 0;
-    if (Answered(TestQuestionKind::kColor, "", {start}, &answer)) {
+    if (Answered(TestQuestionKind::kColor, owner, "", {start}, &answer)) {
         if (answer.size() != 6 || std::sscanf(answer.c_str(), "%2x%2x%2x", &r, &g, &b) != 3)
             return FALSE;
     } else {
@@ -140,9 +119,8 @@ BOOL ColorDialogRun(HWND owner, COLORREF initial, COLORREF* chosen) {
 }
 
 BOOL FontDialogRun(HWND owner, LOGFONT* font) {
-    (void)owner;
     std::string answer;
-    if (Answered(TestQuestionKind::kFont, "", {}, &answer)) {
+    if (Answered(TestQuestionKind::kFont, owner, "", {}, &answer)) {
         char face[LF_FACESIZE] = {};
         int height = 0, weight = 0, italic = 0, underline = 0;
         if (std::sscanf(answer.c_str(), "%31[^,],%d,%d,%d,%d", face, &height, &weight, &italic, &underline) !=
@@ -168,11 +146,10 @@ BOOL FontDialogRun(HWND owner, LOGFONT* font) {
 }
 
 BOOL DateDialogRun(HWND owner, int x, int y, int* year, int* month, int* day) {
-    (void)owner;
     char start[16];
     std::snprintf(start, sizeof start, "%04d-%02d-%02d", *year, *month, *day);
     std::string answer;
-    if (Answered(TestQuestionKind::kDate, "", {start}, &answer))
+    if (Answered(TestQuestionKind::kDate, owner, "", {start}, &answer))
         return !answer.empty() && std::sscanf(answer.c_str(), "%d-%d-%d", year, month, day) == 3 ? TRUE
                                                                                                  : FALSE;
     QDialog popup(nullptr, Qt::Popup);

@@ -6,8 +6,8 @@
 #include "platform/gdi.h"
 #include "platform/win_types.h"
 
-// Modal common dialogs: a message with up to three buttons, a one-line
-// prompt, and the file and folder choosers. Each asks the test answerer
+// Modal common dialogs: a message with up to three buttons (when the host
+// gives no message box of its own), and the file and folder choosers. Each asks the test answerer
 // first; in test mode without one nothing is chosen. Texts are
 // Windows-1252. GUI thread only.
 namespace plat {
@@ -15,8 +15,6 @@ namespace plat {
 // The number (1..3) of the button pressed among the non-empty labels; 0 when closed.
 int MessageDialogRun(HWND owner, const std::string& title, const std::string& text,
                      const std::vector<std::string>& labels);
-// TRUE with *answer when confirmed; the answer is cut to limit characters.
-BOOL PromptDialogRun(HWND owner, const std::string& text, std::string* answer, size_t limit);
 // The chosen path, "" when cancelled. filter is "description|pattern|...||".
 std::string FileDialogRun(HWND owner, const std::string& title, const std::string& filter,
                           const std::string& directory, const std::string& name, bool save);

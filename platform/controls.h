@@ -5,7 +5,10 @@
 
 // Standard controls: buttons (class "Button": push buttons, check boxes,
 // radio buttons, group boxes and owner-drawn buttons), static controls
-// (class "Static": texts, frames, rectangles, icons and bitmaps), the
+// (class "Static": texts, frames, rectangles, icons and bitmaps), edit
+// fields (class "Edit": one line scrolled sideways, or several lines that
+// break at line ends and wrap at words; typing stops at the limit of
+// EM_LIMITTEXT, 30000 at first; EN_CHANGE after each change), the
 // notification records that controls send to their parents, and mouse
 // tracking (WM_MOUSELEAVE).
 //
@@ -124,7 +127,26 @@ constexpr UINT STM_GETICON = 0x0171;
 constexpr UINT STM_SETIMAGE = 0x0172;
 constexpr UINT STM_GETIMAGE = 0x0173;
 
+// Edit styles, messages and notifications.
+constexpr DWORD ES_LEFT = 0x0;
+constexpr DWORD ES_MULTILINE = 0x4;
+constexpr DWORD ES_AUTOVSCROLL = 0x40;
+constexpr DWORD ES_AUTOHSCROLL = 0x80;
+constexpr DWORD ES_READONLY = 0x800;
+constexpr UINT EM_GETSEL = 0x00B0;
+constexpr UINT EM_SETSEL = 0x00B1;
+constexpr UINT EM_SCROLLCARET = 0x00B7;
+constexpr UINT EM_GETLINECOUNT = 0x00BA;
+constexpr UINT EM_REPLACESEL = 0x00C2;
+constexpr UINT EM_LIMITTEXT = 0x00C5;
+constexpr UINT EM_GETFIRSTVISIBLELINE = 0x00CE;
+constexpr UINT EM_SETREADONLY = 0x00CF;
+constexpr UINT EM_GETLIMITTEXT = 0x00D5;
+constexpr WORD EN_CHANGE = 0x0300;
+constexpr LRESULT DLGC_HASSETSEL = 0x0008;
+
 inline const char* const kButtonClass = "Button";
+inline const char* const kEditClass = "Edit";
 inline const char* const kStaticClass = "Static";
 
 // Mouse tracking: TME_LEAVE asks for one WM_MOUSELEAVE when the mouse next

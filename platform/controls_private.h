@@ -17,6 +17,7 @@ HFONT ControlFont(HFONT set);
 void RegisterButtonClass();
 void RegisterStaticClass();
 void RegisterTabControlClass();
+void RegisterEditClass();
 
 // The window's text.
 std::string TextOf(HWND hwnd);

@@ -184,6 +184,14 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
         return CopyText(*w, wparam, lparam);
     case WM_GETTEXTLENGTH:
         return static_cast<LRESULT>(w->text.size());
+    case WM_SETICON: {
+        HICON& slot = w->icons[wparam == ICON_BIG ? 1 : 0];
+        HICON old = slot;
+        slot = reinterpret_cast<HICON>(lparam);
+        return reinterpret_cast<LRESULT>(old);
+    }
+    case WM_GETICON:
+        return reinterpret_cast<LRESULT>(w->icons[wparam == ICON_BIG ? 1 : 0]);
     case WM_CLOSE:
         DestroyWindow(hwnd);
         return 0;

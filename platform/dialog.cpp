@@ -3,12 +3,15 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
+#include <string>
 
 #include "platform/cursor.h"
 #include "platform/input.h"
 #include "platform/message_queue.h"
+#include "platform/test_answerer.h"
 #include "platform/window_system.h"
 
 namespace plat {
@@ -46,6 +49,34 @@ const DialogTemplate kPrintAbort{
     8,
     {{101, kStaticClass, "Printing...", SS_CENTER, 8, 10, 144, 10},
      {IDCANCEL, kButtonClass, "Cancel", BS_DEFPUSHBUTTON | WS_TABSTOP, 55, 32, 50, 14}}};
+
+// The one-line prompt: a message, an edit field and OK, Cancel.
+const DialogTemplate kPrompt{
+    "Dialog",
+    WS_POPUP | WS_CAPTION | WS_SYSMENU,
+    329,
+    55,
+    "MS Sans Serif",
+    8,
+    {{IDOK, kButtonClass, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 272, 7, 50, 14},
+     {IDCANCEL, kButtonClass, "Cancel", kPush, 272, 30, 50, 14},
+     {1002, kStaticClass, "Generic Dialog", SS_LEFT, 7, 7, 255, 18},
+     {1004, kEditClass, "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 7, 30, 249, 14}}};
+
+// The message box: an icon, the message in a read-only box that scrolls,
+// and up to three buttons.
+const DialogTemplate kMessage{
+    "",
+    WS_POPUP | WS_CAPTION | WS_SYSMENU,
+    262,
+    104,
+    "MS Sans Serif",
+    8,
+    {{1001, kStaticClass, "", SS_ICON, 7, 7, 21, 20},
+     {1002, kEditClass, "", ES_MULTILINE | ES_READONLY | WS_BORDER | WS_VSCROLL, 35, 7, 220, 68},
+     {IDOK, kButtonClass, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 71, 83, 58, 14},
+     {1003, kButtonClass, "No", kPush, 134, 83, 58, 14},
+     {1000, kButtonClass, "Cancel", kPush, 197, 83, 58, 14}}};
 
 struct DialogData {
     DLGPROC proc = nullptr;
@@ -208,6 +239,63 @@ bool DialogKey(HWND dialog, const MSG& msg) {
     }
 }
 
+TestQuestion DialogQuestion(HWND dialog) {
+    TestQuestion q;
+    q.kind = TestQuestionKind::kDialog;
+    q.owner = GetWindow(dialog, GW_OWNER);
+    q.title = GetWindowTextString(dialog);
+    for (HWND h = GetWindow(dialog, GW_CHILD); h != nullptr; h = GetWindow(h, GW_HWNDNEXT)) {
+        if (IsWindowVisible(h) && static_cast<WORD>(GetDlgCtrlID(h)) != 0xFFFF) {
+            q.items.push_back(std::to_string(GetDlgCtrlID(h)) + " " + GetWindowTextString(h));
+        }
+    }
+    return q;
+}
+
+// One step of a test answer, done as a person would do it.
+void AnswerStep(HWND dialog, const std::string& step) {
+    if (step == "escape" || step == "return") {
+        HWND focus = GetFocus();
+        MSG key{focus && IsChild(dialog, focus) ? focus : dialog,
+                WM_KEYDOWN,
+                static_cast<WPARAM>(step == "escape" ? VK_ESCAPE : VK_RETURN),
+                1,
+                0,
+                {}};
+        IsDialogMessage(dialog, &key);
+        return;
+    }
+    const size_t space = step.find(' ');
+    const std::string verb = step.substr(0, space);
+    const std::string rest = space == std::string::npos ? "" : step.substr(space + 1);
+    const size_t id_end = rest.find(' ');
+    HWND item = GetDlgItem(dialog, std::atoi(rest.substr(0, id_end).c_str()));
+    if (item == nullptr || !IsWindowVisible(item) || !IsWindowEnabled(item)) {
+        return;
+    }
+    if (verb == "press") {
+        Command(dialog, GetDlgCtrlID(item));
+    } else if (verb == "type") {
+        SetFocus(item);
+        for (char c : id_end == std::string::npos ? std::string() : rest.substr(id_end + 1)) {
+            SendMessage(item, WM_CHAR, static_cast<uint8_t>(c), 1);
+        }
+    }
+}
+
+void AnswerDialog(HWND dialog) {
+    std::string answer = AskTestAnswerer(DialogQuestion(dialog));
+    size_t begin = 0;
+    while (begin < answer.size() && IsWindow(dialog)) {
+        size_t end = answer.find('\n', begin);
+        if (end == std::string::npos) {
+            end = answer.size();
+        }
+        AnswerStep(dialog, answer.substr(begin, end - begin));
+        begin = end + 1;
+    }
+}
+
 } // namespace
 
 const DialogTemplate* FindDialogTemplate(const char* name) {
@@ -215,7 +303,16 @@ const DialogTemplate* FindDialogTemplate(const char* name) {
         return nullptr;
     }
     if (IS_INTRESOURCE(name)) {
-        return reinterpret_cast<uintptr_t>(name) == 100 ? &kAbout : nullptr;
+        switch (reinterpret_cast<uintptr_t>(name)) {
+        case 100:
+            return &kAbout;
+        case 130:
+            return &kMessage;
+        case 137:
+            return &kPrompt;
+        default:
+            return nullptr;
+        }
     }
     return strcasecmp(name, "PRINTABORT") == 0 ? &kPrintAbort : nullptr;
 }
@@ -321,12 +418,20 @@ LRESULT CDialog::DoModal() {
         ::plat::EnableWindow(owner, FALSE);
     }
     ShowWindow(SW_SHOW);
+    if (HasTestAnswerer() || IsTestMode()) {
+        AnswerDialog(self);
+    }
     MSG msg;
     while (IsWindow(self) && !Dialogs()[self].ended) {
         if (IsTestMode()) {
+            // Nobody ended it: it is closed as by Escape, and when it
+            // refuses that, it ends with 0 (neither OK nor Cancel).
             PumpUntilIdle();
             if (IsWindow(self) && !Dialogs()[self].ended) {
-                EndDialog(self, IDCANCEL);
+                OnCancel();
+            }
+            if (IsWindow(self) && !Dialogs()[self].ended) {
+                EndDialog(self, 0);
             }
             continue;
         }

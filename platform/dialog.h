@@ -12,7 +12,10 @@
 //
 // Built-in templates: 100 (the About box: OK 1, black frame 2003, version
 // text 6699, web-address button 1006, fixed texts -1) and "PRINTABORT" (the
-// text 101 "Printing..." and Cancel 2).
+// text 101 "Printing..." and Cancel 2), 130 (the message box: icon 1001,
+// read-only multi-line text 1002 with a vertical bar, buttons 1 (OK, the
+// default), 1003 and 1000) and 137 (the prompt: OK 1, Cancel 2, message
+// text 1002 "Generic Dialog", one-line edit field 1004).
 namespace plat {
 
 using DLGPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
@@ -59,8 +62,10 @@ BOOL EndDialog(HWND dialog, LRESULT result);
 BOOL MapDialogRect(HWND dialog, RECT* rect);
 
 // The framework's dialog over a template. DoModal runs its own loop with
-// the owner disabled; in test mode a dialog nobody ended when the queue is
-// idle ends with IDCANCEL instead of waiting.
+// the owner disabled. With a test answerer (or in test mode) the answerer
+// is asked first (TestQuestionKind::kDialog) and its steps are done; in
+// test mode a dialog nobody ended when the queue is idle is closed as by
+// Escape (OnCancel), and ends with 0 when it refuses that.
 class CDialog : public CWnd {
     PLAT_DECLARE_DYNAMIC(CDialog)
 

@@ -111,6 +111,57 @@ HICON AppIcon() {
     return icon;
 }
 
+// The standard icons of message boxes: a disc with a sign on it,
+// transparent outside the disc.
+HICON SignIcon(COLORREF disc, COLORREF sign, const char* text) {
+    auto shape = [&](HDC dc, COLORREF fill, COLORREF ink, COLORREF outside, bool with_sign) {
+        Fill(dc, 32, 32, outside);
+        HBRUSH b = CreateSolidBrush(fill);
+        HGDIOBJ old_brush = SelectObject(dc, b);
+        HGDIOBJ old_pen = SelectObject(dc, GetStockObject(NULL_PEN));
+        Ellipse(dc, 1, 1, 32, 32);
+        SelectObject(dc, old_pen);
+        SelectObject(dc, old_brush);
+        DeleteObject(b);
+        if (!with_sign) {
+            return;
+        }
+        LOGFONT lf;
+        lf.lfHeight = -22;
+        lf.lfWeight = FW_BOLD;
+        std::strcpy(lf.lfFaceName, "Arial");
+        HFONT font = CreateFontIndirect(&lf);
+        HGDIOBJ old = SelectObject(dc, font);
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, ink);
+        RECT r{0, 0, 32, 32};
+        DrawText(dc, text, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        SelectObject(dc, old);
+        DeleteObject(font);
+    };
+    HBITMAP color = Draw(32, 32, [&](HDC dc) { shape(dc, disc, sign, 0, true); });
+    HBITMAP mask = Draw(32, 32, [&](HDC dc) { shape(dc, 0, 0, RGB(255, 255, 255), false); });
+    HICON icon = CreateIconFromBitmaps(color, mask);
+    DeleteObject(color);
+    DeleteObject(mask);
+    return icon;
+}
+
+HICON StandardIcon(uintptr_t id) {
+    switch (id) {
+    case IDI_HAND:
+        return SignIcon(RGB(200, 0, 0), RGB(255, 255, 255), "X");
+    case IDI_QUESTION:
+        return SignIcon(RGB(0, 64, 160), RGB(255, 255, 255), "?");
+    case IDI_EXCLAMATION:
+        return SignIcon(RGB(240, 200, 0), RGB(0, 0, 0), "!");
+    case IDI_ASTERISK:
+        return SignIcon(RGB(0, 64, 160), RGB(255, 255, 255), "i");
+    default:
+        return nullptr;
+    }
+}
+
 bool Named(const char* name, const char* builtin) {
     return !IS_INTRESOURCE(name) && strcasecmp(name, builtin) == 0;
 }
@@ -172,7 +223,10 @@ HANDLE LoadProgramImage(HINSTANCE, const char* name, UINT type, UINT) {
         return nullptr;
     }
     if (type == IMAGE_ICON) {
-        return Numbered(name, kIdAppIcon) ? AppIcon() : nullptr;
+        if (Numbered(name, kIdAppIcon)) {
+            return AppIcon();
+        }
+        return IS_INTRESOURCE(name) ? StandardIcon(reinterpret_cast<uintptr_t>(name)) : nullptr;
     }
     return type == IMAGE_BITMAP ? BuiltInBitmap(name) : nullptr;
 }

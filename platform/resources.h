@@ -16,6 +16,9 @@
 //                    elsewhere; AND-ed after it, the whitened pixels turn grey
 //   2002             348 x 100: the About box's banner
 //   icon 128         32 x 32: the program's icon
+//   icons IDI_HAND, IDI_QUESTION, IDI_EXCLAMATION, IDI_ASTERISK
+//                    32 x 32: the message boxes' stop, question,
+//                    exclamation and information signs
 //
 // Bitmaps are 24-bit DIB sections. LR_LOADMAP3DCOLORS maps the greys
 // 0x808080, 0xC0C0C0 and 0xDFDFDF to COLOR_BTNSHADOW, COLOR_BTNFACE and
@@ -25,6 +28,10 @@ namespace plat {
 
 constexpr uintptr_t kIdAboutBanner = 2002;
 constexpr uintptr_t kIdAppIcon = 128;
+constexpr uintptr_t IDI_HAND = 32513;
+constexpr uintptr_t IDI_QUESTION = 32514;
+constexpr uintptr_t IDI_EXCLAMATION = 32515;
+constexpr uintptr_t IDI_ASTERISK = 32516;
 
 // The built-in loader; null for a name the program has no picture of.
 HANDLE LoadProgramImage(HINSTANCE instance, const char* name, UINT type, UINT flags);

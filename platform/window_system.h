@@ -47,6 +47,7 @@ struct WindowData {
     RECT update;                // bounding rectangle of the update region, client coordinates
     Surface* surface = nullptr; // null for the desktop
     HMENU menu = nullptr;       // a top-level window's menu bar (destroyed with the window), or null
+    HICON icons[2] = {};        // WM_SETICON's small and big icon; not owned
 };
 
 // The margins between a window's outer rectangle and its client area.

@@ -46,3 +46,11 @@ uint32_t XinAnimationCreate(XinWindow** out, XinWindow* parent, const char* titl
     *out = record;
     return 1;
 }
+
+uint32_t XinAnimationCreate(XinWindow** out, XinWindowDef* def) {
+    *out = nullptr;
+    if (!def || !def->rect)
+        return 0;
+    return XinAnimationCreate(out, def->parent, def->title, *def->rect, def->visible != 0,
+                              static_cast<int32_t>(def->id), def->app_data);
+}

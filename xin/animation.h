@@ -5,6 +5,7 @@
 
 #include "core/geometry.h"
 #include "platform/mfc_wnd.h"
+#include "xin/window_create.h"
 #include "xin/window_record.h"
 
 // The window of an animation clip. This is its least form: it keeps the
@@ -30,3 +31,6 @@ public:
 // *out, 0 when the clip or the window cannot be had.
 uint32_t XinAnimationCreate(XinWindow** out, XinWindow* parent, const char* title, const XiRect& rect,
                             bool visible, int32_t id, uint32_t app_data);
+// The same from a window definition of kind 14 (the clip's name is its
+// title); 0 and *out null without a parent or a rectangle.
+uint32_t XinAnimationCreate(XinWindow** out, XinWindowDef* def);

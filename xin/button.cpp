@@ -199,3 +199,19 @@ uint32_t XinButtonCreate(XinWindow** out, XinWindow* parent, int32_t def_kind,
     *out = record;
     return 1;
 }
+
+uint32_t XinButtonCreate(XinWindow** out, XinWindowDef* def) {
+    *out = nullptr;
+    if (!def || !def->rect)
+        return 0;
+    XinButtonOptions o;
+    o.text = def->title;
+    o.rect = *def->rect;
+    o.drawn_by_xi = def->style == 6;
+    o.text_left = def->text_left != 0;
+    o.visible = def->visible != 0;
+    o.id = static_cast<int32_t>(def->id);
+    o.handler = def->handler;
+    o.app_data = def->app_data;
+    return XinButtonCreate(out, def->parent, static_cast<int32_t>(def->kind), o);
+}

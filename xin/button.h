@@ -4,8 +4,9 @@
 
 #include "core/geometry.h"
 #include "platform/controls.h"
-#include "xin/event_core.h"
 #include "xin/drawing_state.h"
+#include "xin/event_core.h"
+#include "xin/window_create.h"
 #include "xin/window_record.h"
 
 // The native window of an XI button: an owner-drawn push button, a radio
@@ -68,6 +69,14 @@ private:
 // record in *out, 0 on failure.
 uint32_t XinButtonCreate(XinWindow** out, XinWindow* parent, int32_t def_kind,
                          const XinButtonOptions& options);
+
+// The same from a window definition of kind 4, 5 or 6: the text is its
+// title, style code 6 means the XI layer always paints the button, and
+// visible, text_left, id, handler and app_data are taken as they stand. The
+// definition has no default, hover, colour or font words: such a button is
+// not the default one and reports hover only as a push button. 0 and *out
+// null without a parent or a rectangle.
+uint32_t XinButtonCreate(XinWindow** out, XinWindowDef* def);
 
 // ActiveX controls need a class identifier for their program id; without a
 // component system none is found, so nothing is made: 0, *out null.

@@ -11,8 +11,10 @@
 #include "xin/app.h"
 #include "xin/focus.h"
 #include "xin/fonts.h"
-#include "xin/small.h"
 #include "xin/main_frame.h"
+#include "xin/popup_frame.h"
+#include "xin/prompt_dialog.h"
+#include "xin/small.h"
 
 using namespace plat;
 
@@ -23,12 +25,16 @@ constexpr uint8_t kBullet = 149;
 
 // What every dialog does first: end the wait cursor, deliver a pending focus
 // loss, and find the owner.
-HWND Prepare(bool end_wait = true) {
+CWnd* PrepareOwner(bool end_wait = true) {
     if (end_wait)
         if (XinAppBase* app = XinAppGet())
             app->WaitCursorEnd();
     XinWindowFocusLeave(nullptr);
-    CWnd* owner = XinDialogParentGet();
+    return XinDialogParentGet();
+}
+
+HWND Prepare(bool end_wait = true) {
+    CWnd* owner = PrepareOwner(end_wait);
     return owner ? owner->GetSafeHwnd() : nullptr;
 }
 
@@ -45,11 +51,23 @@ std::string Label(const char* text) {
     return text ? text : "";
 }
 
-int RunMessage(const char* title, const char* b1, const char* b2, const char* b3) {
-    HWND owner = Prepare();
-    XinDialogTextPrepare();
+XinGenDialogRunner gen_dialog = nullptr; // the host's message dialog, or null
+
+const char* const kKindTitles[] = {"Question", "Information", "Warning", "Fatal error"};
+
+// Shows the dialog text buffer in the message dialog of kind (1..4).
+int RunKind(int32_t kind, CWnd* owner, const char* b1, const char* b2, const char* b3) {
+    if (gen_dialog)
+        return gen_dialog(kind, owner, XinDialogBuffer(), b1, b2, b3);
     std::vector<std::string> labels = {Label(b1), Label(b2), Label(b3)};
-    return MessageDialogRun(owner, title, XinDialogBuffer(), labels);
+    return MessageDialogRun(owner ? owner->GetSafeHwnd() : nullptr, kKindTitles[kind - 1], XinDialogBuffer(),
+                            labels);
+}
+
+int RunMessage(int32_t kind, const char* b1, const char* b2, const char* b3) {
+    CWnd* owner = PrepareOwner();
+    XinDialogTextPrepare();
+    return RunKind(kind, owner, b1, b2, b3);
 }
 
 int32_t HookedAsk(const char* b1, const char* b2, const char* b3, const XiString& message) {
@@ -108,13 +126,13 @@ int32_t XinDialogAskMessage(const char* b1, const char* b2, const char* b3, cons
     if (!buffer)
         return 0;
     std::snprintf(buffer, kFormatMax + 1, "%s", message);
-    const int code = RunMessage("Question", b1, b2, b3);
+    const int code = RunMessage(1, b1, b2, b3);
     return code >= 1 && code <= 3 ? code - 1 : 0;
 }
 
 int32_t XinDialogAskV(const char* b1, const char* b2, const char* b3, const char* format, va_list args) {
     FormatInto(format, args);
-    const int code = RunMessage("Question", b1, b2, b3);
+    const int code = RunMessage(1, b1, b2, b3);
     return code >= 1 && code <= 3 ? code - 1 : 0;
 }
 
@@ -123,7 +141,7 @@ void XinDialogNote(const char* format, ...) {
     va_start(args, format);
     FormatInto(format, args);
     va_end(args);
-    RunMessage("Information", nullptr, nullptr, nullptr);
+    RunMessage(2, nullptr, nullptr, nullptr);
 }
 
 void XinDialogWarning(const char* format, ...) {
@@ -131,7 +149,7 @@ void XinDialogWarning(const char* format, ...) {
     va_start(args, format);
     FormatInto(format, args);
     va_end(args);
-    RunMessage("Warning", nullptr, nullptr, nullptr);
+    RunMessage(3, nullptr, nullptr, nullptr);
 }
 
 void XinDialogFatal(const char* format, ...) {
@@ -141,8 +159,7 @@ void XinDialogFatal(const char* format, ...) {
     va_start(args, format);
     FormatInto(format, args);
     va_end(args);
-    CWnd* owner = XinDialogParentGet();
-    MessageDialogRun(owner ? owner->GetSafeHwnd() : nullptr, "Fatal error", XinDialogBuffer(), {""});
+    RunKind(4, PrepareOwner(false), nullptr, nullptr, nullptr);
     std::_Exit(0);
 }
 
@@ -158,7 +175,8 @@ void XinDialogFilterBuild(const XinFileSpec* file, char* out, uint32_t capacity)
 int32_t XinDialogFile(const char* title, XinFileSpec* file, int16_t save) {
     if (!file)
         return 2;
-    HWND owner = Prepare();
+    CWnd* owner_window = PrepareOwner();
+    HWND owner = owner_window ? owner_window->GetSafeHwnd() : nullptr;
     char filter[1024];
     XinDialogFilterBuild(file, filter, sizeof filter);
     char directory[kXinFileSpecText];
@@ -166,6 +184,12 @@ int32_t XinDialogFile(const char* title, XinFileSpec* file, int16_t save) {
     directory[kXinFileSpecText - 1] = '\0';
     XinPathToBackslashes(directory);
     std::string chosen = FileDialogRun(owner, title ? title : "", filter, directory, file->name, save != 0);
+    // A popup that owned the chooser is shown again in front, with the focus.
+    if (owner_window && owner_window->IsKindOf(RUNTIME_CLASS(CChildPopup)) && owner_window->GetSafeHwnd()) {
+        owner_window->ShowWindow(SW_HIDE);
+        owner_window->ShowWindow(SW_SHOWNORMAL);
+        owner_window->SetFocus();
+    }
     if (chosen.empty())
         return 1;
     for (char& c : chosen)
@@ -201,12 +225,9 @@ int32_t XinDialogFolder(const char* title, XinFileSpec* file) {
 char* XinDialogPrompt(const char* message, char* buffer, int32_t size) {
     if (!buffer || size < 1)
         return nullptr;
-    HWND owner = Prepare();
-    std::string answer = buffer;
-    if (!PromptDialogRun(owner, message ? message : "", &answer, static_cast<size_t>(size - 1)))
-        return nullptr;
-    std::memcpy(buffer, answer.c_str(), answer.size() + 1);
-    return buffer;
+    CXinPromptDialog dialog(PrepareOwner());
+    dialog.PromptSet(message, buffer, size);
+    return dialog.DoModal() == IDOK ? buffer : nullptr;
 }
 
 int16_t XinDialogColor(uint32_t initial, uint32_t* chosen) {
@@ -251,6 +272,12 @@ int32_t XinDialogDate(int16_t* day, int16_t* month, int16_t* year, int16_t h, in
     *month = static_cast<int16_t>(m);
     *year = static_cast<int16_t>(y);
     return 1;
+}
+
+XinGenDialogRunner XinGenDialogRunnerSet(XinGenDialogRunner runner) {
+    XinGenDialogRunner old = gen_dialog;
+    gen_dialog = runner;
+    return old;
 }
 
 void XinDialogsInstall() {

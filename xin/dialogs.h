@@ -9,6 +9,10 @@
 // buffer (at most 1024 characters of output, so even a doubled text fits).
 // Dialogs raise no XIN errors; their results say what happened. GUI thread only.
 
+namespace plat {
+class CWnd;
+}
+
 constexpr int kXinFileSpecText = 257;
 
 // The caller's record of a file or folder choice.
@@ -47,5 +51,13 @@ int16_t XinDialogColor(uint32_t initial, uint32_t* chosen);
 int32_t XinDialogFont(CXinFont* font);
 // Non-zero with the three words written when a date was chosen; 0 without main frame.
 int32_t XinDialogDate(int16_t* day, int16_t* month, int16_t* year, int16_t h, int16_t v);
+// The generic message dialog the host gives: kind 1 question, 2 information,
+// 3 warning, 4 fatal; the owner (or null), the message and the three button
+// labels (null each). Answers 1, 2 or 3 for the button that ended it.
+using XinGenDialogRunner = int32_t (*)(int32_t kind, plat::CWnd* owner, const char* message, const char* b1,
+                                       const char* b2, const char* b3);
+// Installs runner for the message dialogs (null: this layer's own message
+// box); answers the one installed before.
+XinGenDialogRunner XinGenDialogRunnerSet(XinGenDialogRunner runner);
 // Makes the core's XinDialogAsk show this layer's question dialog.
 void XinDialogsInstall();

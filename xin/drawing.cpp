@@ -69,6 +69,15 @@ XinDrawTools* XinDrawToolsNormalGet(XinDrawTools* out) {
     return out;
 }
 
+XinDrawTools* XinWindowDrawToolsGet(XinWindow* w, XinDrawTools* out) {
+    CWnd* native = nullptr;
+    XIDC* xidc = XinWindowDrawContextGet(w, &native);
+    if (!xidc || !out)
+        return nullptr;
+    *out = xidc->ToolsGet();
+    return out;
+}
+
 void XinWindowDrawToolsSet(XinWindow* w, const XinDrawTools* tools) {
     Held held(w);
     if (held.xidc())

@@ -18,6 +18,9 @@ extern plat::HBITMAP XinGrayingBitmap2;
 
 XIDC* XinWindowDrawContextGet(XinWindow* w, plat::CWnd** out_native);
 XinDrawTools* XinDrawToolsNormalGet(XinDrawTools* out);
+// The window's tools in *out, the pattern bitmap word included; null (and
+// *out untouched) without a drawing state.
+XinDrawTools* XinWindowDrawToolsGet(XinWindow* w, XinDrawTools* out);
 void XinWindowDrawToolsSet(XinWindow* w, const XinDrawTools* tools);
 void XinWindowPenSet(XinWindow* w, const XinPen* pen);
 void XinWindowBrushSet(XinWindow* w, const XinBrush* brush);

@@ -244,6 +244,18 @@ int32_t XIDC::ToolsSet(const XinDrawTools& tools) {
     return 1;
 }
 
+XinDrawTools XIDC::ToolsGet() const {
+    XinDrawTools tools;
+    tools.pen = pen_;
+    tools.brush = brush_;
+    tools.raster_mode = raster_mode_;
+    tools.fore_color = fore_color_;
+    tools.back_color = back_color_;
+    tools.opaque = opaque_;
+    tools.pattern_bitmap = pattern_bitmap_;
+    return tools;
+}
+
 int32_t XIDC::ClipSet(const XiRect* rect) {
     if (clip_active_) {
         DeleteObject(clip_region_);

@@ -35,6 +35,9 @@ struct XinDrawTools {
     uint32_t fore_color = 0x80000000u;
     uint32_t back_color = 0xFFFFFF;
     int16_t opaque = 0;
+    // Only in the copy XinWindowDrawToolsGet gives: the bitmap of a pattern
+    // brush, else null. Setting tools does not read it.
+    plat::HBITMAP pattern_bitmap = nullptr;
 };
 
 // The native colour of an XiColor word (red and blue exchanged, top byte dropped).
@@ -73,6 +76,8 @@ public:
     void WindowFontSet(plat::HFONT font) { window_font_ = font; }
     plat::HFONT WindowFontGet() const { return window_font_; }
     int32_t ToolsSet(const XinDrawTools& tools);
+    // The tools in use, the pattern brush's bitmap included.
+    XinDrawTools ToolsGet() const;
     // 0 while idle. A rectangle in XI order (top, left, bottom, right).
     int32_t ClipSet(const XiRect* rect);
     // The clip's bounding box in RECT order (left, top, right, bottom), zero without a clip.

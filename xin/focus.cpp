@@ -1,12 +1,15 @@
 #include "xin/focus.h"
 
+#include <algorithm>
+
 #include "platform/caret.h"
 #include "platform/hot_key.h"
 #include "platform/input.h"
 #include "platform/message_queue.h"
-#include "xin/event_core.h"
 #include "xin/drawing_state.h"
+#include "xin/event_core.h"
 #include "xin/main_frame.h"
+#include "xin/popup_frame.h"
 #include "xin/window_classes.h"
 
 using namespace plat;
@@ -196,18 +199,112 @@ void XinWindowCaretBlinkCheck(XinWindow* record, const RECT* rect) {
     }
 }
 
-void XinWindowCaretOff(XinWindow* record) {
-    if (record && record->caret_shown)
-        HideCaret(HwndOf(TargetOf(record)));
+namespace {
+
+bool IsActiveDocument(const XinWindow* record) {
+    XinFrameBase* frame = XinMainFrameGet();
+    return frame && record->native && frame->MDIGetActive() == record->native;
 }
 
-void XinWindowCaretOn(XinWindow* record, int32_t h, int32_t v) {
-    if (!record || !record->caret_shown)
+bool HasFocus(const CWnd* w) {
+    return HwndOf(w) && GetFocus() == HwndOf(w);
+}
+
+// May the record's window show a caret now?
+bool CaretAllowed(const XinWindow* record, CWnd* target) {
+    const int32_t k = record->kind;
+    if (k == XinKindDocument) {
+        XinFrameBase* frame = XinMainFrameGet();
+        return IsActiveDocument(record) && !XinPaneWindow && (!frame || frame->modal_popups.empty());
+    }
+    if (k == XinKindDockBar || k == XinKindChild || k == XinKindDockWindow)
+        return true;
+    return HasFocus(target);
+}
+
+// Is the focus on the record's window (or, for a focused control, on its parent)?
+bool FocusIsOn(const XinWindow* record) {
+    CWnd* focus = CWnd::FromHandle(GetFocus());
+    if (!focus)
+        return false;
+    if (focus == record->native)
+        return true;
+    const bool top =
+        focus->IsKindOf(RUNTIME_CLASS(CChildPopup)) || focus->IsKindOf(RUNTIME_CLASS(CChildFrame));
+    return !top && focus->GetParent() == record->native;
+}
+
+void CaretDrop(XinWindow* record) {
+    if (record->caret_shown)
+        XinWindowCaretHide(record);
+    if (record->caret_created)
+        DestroyCaret();
+    record->caret_shown = record->caret_created = record->caret_enabled = 0;
+}
+
+} // namespace
+
+void XinWindowCaretOn(XinWindow* record, int32_t h, int32_t v, int32_t height, int32_t spare,
+                      const XiRect* limit) {
+    (void)spare;
+    if (!record || !record->native)
+        return;
+    const int32_t k = record->kind;
+    if ((k == XinKindDockBar || k == XinKindChild) && record != XinPaneWindow)
+        return;
+    if (record->caret_shown)
+        return;
+    record->caret_enabled = 1;
+    if (limit) {
+        if (v > limit->bottom) {
+            height -= v - limit->bottom;
+            v = limit->bottom;
+        }
+        height = std::min(height, v - limit->top);
+    }
+    if (height < 1 || (limit && (h < limit->left || h > limit->right)))
         return;
     record->caret_h = h;
-    record->caret_v = v;
-    SetCaretPos(h, v);
-    ShowCaret(HwndOf(TargetOf(record)));
+    record->caret_v = v - height;
+    if (height != record->caret_height && record->caret_created) {
+        DestroyCaret();
+        record->caret_created = 0;
+    }
+    record->caret_height = height;
+    CWnd* target = TargetOf(record);
+    if (!CaretAllowed(record, target))
+        return;
+    if (!record->caret_created)
+        CreateCaret(HwndOf(target), nullptr, 0, height);
+    SetCaretPos(record->caret_h, record->caret_v);
+    ShowCaret(HwndOf(target));
+    record->caret_shown = record->caret_created = 1;
+}
+
+void XinWindowCaretOff(XinWindow* record) {
+    if (!record || !record->native)
+        return;
+    if (!record->caret_enabled) {
+        record->caret_shown = 0;
+        return;
+    }
+    const int32_t k = record->kind;
+    bool acts = true;
+    if (k == XinKindDocument) {
+        record->caret_enabled = 0;
+        acts = IsActiveDocument(record);
+    } else if (k == XinKindDockWindow) {
+        record->caret_enabled = 0;
+        acts = HasFocus(record->native);
+    } else if (k == XinKindDockBar || k == XinKindChild) {
+        if (record != XinPaneWindow)
+            return;
+    } else if (k != XinKindMainFrame && !FocusIsOn(record)) {
+        record->caret_enabled = 0;
+        acts = false;
+    }
+    if (acts)
+        CaretDrop(record);
 }
 
 CWnd* XinDialogParentGet() {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/geometry.h"
 #include "platform/mfc_wnd.h"
 #include "xin/window_record.h"
 
@@ -31,9 +32,15 @@ void XinWindowCaretHide(XinWindow* record);
 void XinWindowCaretBlinkCheck(XinWindow* record, const plat::RECT* rect);
 // The native window that owns a new XIN dialog.
 plat::CWnd* XinDialogParentGet();
-// The caret calls of the window operations: hide the caret keeping its
-// place, show it at a new place.
+// Shows the record's caret with its bottom at (h, v), height pixels tall,
+// cut to fit limit (null: no limit; top, left, bottom, right); spare is not
+// read. Nothing when the caret is already shown; the caret is enabled even
+// when the window cannot show it now (no focus): it shows when the focus
+// comes. A height below 1, or an h outside the limit, shows nothing.
+void XinWindowCaretOn(XinWindow* record, int32_t h, int32_t v, int32_t height, int32_t spare,
+                      const XiRect* limit);
+// Hides and destroys the record's caret and disables it, where the record's
+// window is the one that holds the caret (see the kinds' rules).
 void XinWindowCaretOff(XinWindow* record);
-void XinWindowCaretOn(XinWindow* record, int32_t h, int32_t v);
 // Clears every focus record; the window creators and tests start from here.
 void XinFocusReset();

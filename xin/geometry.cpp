@@ -144,7 +144,19 @@ void XinWindowRectSet(XinWindow* w, const XinRect* r) {
     const int left = r->left - (origin.x - wr.left), top = r->top - (origin.y - wr.top);
     const int right = r->right + (wr.right - (origin.x + cr.right));
     const int bottom = r->bottom + (wr.bottom - (origin.y + cr.bottom));
+    HWND parent = GetParent(hwnd);
+    RECT old = wr;
+    if (parent) {
+        ScreenToClient(parent, reinterpret_cast<POINT*>(&old.left));
+        ScreenToClient(parent, reinterpret_cast<POINT*>(&old.right));
+    }
     MoveWindow(hwnd, left, top, right - left, bottom - top, TRUE);
+    // An animation leaves its old place in the face colour of the controls.
+    if (w->kind == XinKindAnimation && parent) {
+        HDC dc = GetDC(parent);
+        FillRect(dc, &old, GetSysColorBrush(COLOR_BTNFACE));
+        ReleaseDC(parent, dc);
+    }
 }
 
 void XinWindowMinSizeSet(XinWindow* w, const XinPoint* size) {

@@ -49,8 +49,20 @@ int32_t XinStringCompareN(const char* a, const char* b, int32_t n) {
     return plat::XinStringCompareN(a ? a : "", b ? b : "", n);
 }
 
+namespace {
+
+XinThemeHooks theme_hooks;
+
+} // namespace
+
+XinThemeHooks XinThemeHooksSet(const XinThemeHooks& hooks) {
+    XinThemeHooks old = theme_hooks;
+    theme_hooks = hooks;
+    return old;
+}
+
 int32_t XinThemesAvailable() {
-    return 0;
+    return theme_hooks.themes_available ? theme_hooks.themes_available() : 0;
 }
 
 void XinVisualStylesLoad() {}
@@ -105,6 +117,7 @@ int32_t XinButtonFaceDraw(XinWindow* window, HDC dc, const XiRect& rect, const c
 
 int32_t XinTabItemDraw(XinWindow* window, int32_t index, const char* text, const XiRect& rect,
                        int32_t flags) {
-    (void)window, (void)index, (void)text, (void)rect, (void)flags;
-    return 0;
+    if (!XinThemesAvailable() || !theme_hooks.tab_item_draw)
+        return 0;
+    return theme_hooks.tab_item_draw(window, index, text, rect, flags);
 }

@@ -14,6 +14,7 @@
 using namespace plat;
 
 int32_t XinAppInitialised = 0;
+const char* XinProfileName = nullptr;
 int32_t XinQuitRequested = 0;
 int32_t XinModalDepth = 0;
 int32_t XinPendingDepth = 0;
@@ -79,6 +80,12 @@ void XinFrameBase::MenuCommand(uint32_t id) {
     if (child && record && record->uses_frame_menu == 0 && child->XinWCoreOnCommand(id))
         return;
     GetCore()->XinWCoreOnCommand(id);
+}
+
+BOOL XinFrameBase::PreTranslateMessage(MSG* msg) {
+    if (GetCore()->XinWCorePreTranslate(msg))
+        return TRUE;
+    return SECWorkbookWnd::PreTranslateMessage(msg);
 }
 
 LRESULT XinFrameBase::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {

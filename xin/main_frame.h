@@ -49,6 +49,9 @@ public:
     // Every message goes to the event core first; what it does not claim
     // goes to the workbook frame.
     plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wparam, plat::LPARAM lparam) override;
+    // The accelerators of the frame's own menu (its event core's table),
+    // then the workbook frame's translation.
+    plat::BOOL PreTranslateMessage(plat::MSG* msg) override;
     // A menu, toolbar or accelerator command: the active document's core
     // first (unless it shows this frame's menu), then the frame's own.
     void MenuCommand(uint32_t id);
@@ -114,6 +117,8 @@ extern int32_t XinPendingDepth;
 extern int32_t xin_started;
 extern int32_t frame_starting;
 extern plat::CWnd* activex_host;
+// The application profile name the host gives (bar state, dialog captions); null until set.
+extern const char* XinProfileName;
 
 // Field accessors of the main frame and the application object.
 void MainFrameEndSessionMarkSet(bool mark);

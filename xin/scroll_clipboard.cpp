@@ -9,6 +9,7 @@
 #include "platform/scroll_bar.h"
 #include "platform/window.h"
 #include "xin/app.h"
+#include "xin/image.h"
 #include "xin/small.h"
 #include "xin/main_frame.h"
 
@@ -201,12 +202,37 @@ void* XinClipboardGet(int32_t format, int32_t* size, XinClipboardBitmapCheck cal
     return result;
 }
 
+namespace {
+
+// The bitmap as a packed DIB (CF_DIB); nothing when it has no DIB form.
+void BitmapPut(CBitmap* bitmap) {
+    const uint32_t size = XinBitmapDIBSizeGet(bitmap, nullptr, nullptr);
+    if (size == 0)
+        return;
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, size);
+    void* target = block ? GlobalLock(block) : nullptr;
+    if (!target) {
+        if (block)
+            GlobalFree(block);
+        return;
+    }
+    XinBitmapDIBFill(bitmap, size, target);
+    GlobalUnlock(block);
+    SetClipboardData(CF_DIB, block);
+}
+
+} // namespace
+
 int32_t XinClipboardPut(int32_t format, int32_t size, const void* data) {
     if (!OpenClipboard(ClipboardOwner()))
         return 0;
     EmptyClipboard();
-    if (size <= 0 || !data || format != 0)
-        return CloseClipboard(); // bitmaps need the DIB functions; the program's format cannot be put
+    if (size <= 0 || !data || (format != 0 && format != 1))
+        return CloseClipboard(); // the program's own format cannot be put
+    if (format == 1) {
+        BitmapPut(static_cast<CBitmap*>(const_cast<void*>(data)));
+        return CloseClipboard();
+    }
     const auto* bytes = static_cast<const char*>(data);
     const size_t total = bytes[size - 1] == '\0' ? static_cast<size_t>(size) : static_cast<size_t>(size) + 1;
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, total);

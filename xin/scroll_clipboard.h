@@ -24,6 +24,9 @@ int16_t XinClipboardFormatAvailable(int32_t format);
 using XinClipboardBitmapCheck = int32_t (*)(const int32_t record[2]);
 // Text: a new XIN memory block (size = its length); bitmap: a CBitmap; else null.
 void* XinClipboardGet(int32_t format, int32_t* size, XinClipboardBitmapCheck callback, int32_t argument);
+// Empties the clipboard and puts text (format 0: size bytes, a zero added
+// when the last is none) or a bitmap (format 1: data is a CBitmap, put as a
+// packed DIB); nothing when size is 0 or less. The result of closing it.
 int32_t XinClipboardPut(int32_t format, int32_t size, const void* data);
 
 uint32_t XinColorSystemGet(int32_t index);

@@ -1,12 +1,15 @@
 #include "xin/tab_control.h"
 
 #include <cstring>
+#include <string>
 
 #include "platform/controls.h"
 #include "platform/input.h"
 #include "platform/message_queue.h"
+#include "platform/text_1252.h"
 #include "platform/tool_tip.h"
 #include "platform/window.h"
+#include "xin/host_paint.h"
 #include "xin/main_frame.h"
 
 using namespace plat;
@@ -228,16 +231,89 @@ void CXinTabControl::OnLeftDown(WPARAM flags, LPARAM point) {
             MAKELPARAM(static_cast<WORD>(hit.pt.x + rect.left), static_cast<WORD>(hit.pt.y + rect.top)));
 }
 
-void CXinTabControl::OnToolText(NMTTDISPINFOA* info) {
-    const auto index = static_cast<int32_t>(info->hdr.idFrom);
+std::string CXinTabControl::ToolText(int32_t index) const {
     const char* help = XinTabDefHelpAt(def_, index);
     if (help)
         MainFrameStatusTextSet(help);
     const char* tip = XinTabDefTooltipAt(def_, index);
+    return tip ? std::string(tip, strnlen(tip, kTabTipMax)) : std::string();
+}
+
+void CXinTabControl::OnToolText(NMTTDISPINFOA* info) {
+    const std::string tip = ToolText(static_cast<int32_t>(info->hdr.idFrom));
     info->lpszText = info->szText;
     std::memset(info->szText, 0, sizeof info->szText);
-    if (tip)
-        std::strncpy(info->szText, tip, kTabTipMax);
+    std::memcpy(info->szText, tip.data(), tip.size());
+}
+
+void CXinTabControl::OnToolTextW(NMTTDISPINFOW* info) {
+    const std::string tip = ToolText(static_cast<int32_t>(info->hdr.idFrom));
+    info->lpszText = info->szText;
+    std::memset(info->szText, 0, sizeof info->szText);
+    for (size_t i = 0; i < tip.size(); ++i)
+        info->szText[i] = static_cast<WCHAR>(UnicodeFrom1252(static_cast<unsigned char>(tip[i])));
+}
+
+// The themed look: the pane, then every tab but the selected one, then the
+// selected one over them, each through the host's tab painter.
+void CXinTabControl::PaintThemed() {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(GetSafeHwnd(), &ps);
+    GetXIDC()->BeginWithDC(dc);
+    const uint32_t position = def_ ? def_->position : 0;
+    const int32_t orientation = (position == 1 || position == 3 ? 8 : 0) | (position >= 2 ? 16 : 0);
+    RECT client{};
+    ::plat::GetClientRect(GetSafeHwnd(), &client);
+    RECT display = client;
+    AdjustRect(FALSE, &display);
+    RECT pane = client;
+    if (position == 1)
+        pane.bottom = display.bottom + 3;
+    else if (position == 2)
+        pane.left = display.left - 1;
+    else if (position == 3)
+        pane.right = display.right + 3;
+    else
+        pane.top = display.top - 2;
+    XinTabItemDraw(own_record_, -1, nullptr, XiRect{pane.top, pane.left, pane.bottom, pane.right},
+                   orientation | 1);
+    const int count = GetItemCount();
+    if (count > 0) {
+        TCHITTESTINFO hit;
+        GetCursorPos(&hit.pt);
+        ::plat::ScreenToClient(GetSafeHwnd(), &hit.pt);
+        const int hot = HitTest(&hit);
+        const int selected = GetCurSel();
+        for (int i = 0; i < count; ++i) {
+            if (i == selected)
+                continue;
+            RECT r{};
+            GetItemRect(i, &r);
+            if (position == 2)
+                r.right += 1;
+            const int32_t flags = orientation | (i == hot ? 4 : 0) | (XinTabDefEnabledAt(def_, i) ? 0 : 32);
+            DrawTab(i, r, flags);
+        }
+        RECT r{};
+        if (selected >= 0 && GetItemRect(selected, &r)) {
+            InflateRect(&r, 2, 2);
+            if (position == 0 || position > 3)
+                r.bottom -= 1;
+            DrawTab(selected, r, orientation | 2 | (XinTabDefEnabledAt(def_, selected) ? 0 : 32));
+        }
+    }
+    GetXIDC()->End(false);
+    EndPaint(GetSafeHwnd(), &ps);
+}
+
+void CXinTabControl::DrawTab(int index, const RECT& r, int32_t flags) {
+    char text[128] = {};
+    TCITEM item;
+    item.mask = TCIF_TEXT;
+    item.pszText = text;
+    item.cchTextMax = static_cast<int>(sizeof text);
+    GetItem(index, &item);
+    XinTabItemDraw(own_record_, index, text, XiRect{r.top, r.left, r.bottom, r.right}, flags);
 }
 
 LRESULT CXinTabControl::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
@@ -250,7 +326,23 @@ LRESULT CXinTabControl::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
             OnToolText(reinterpret_cast<NMTTDISPINFOA*>(lparam));
             return 0;
         }
+        if (head && head->code == TTN_GETDISPINFOW) {
+            OnToolTextW(reinterpret_cast<NMTTDISPINFOW*>(lparam));
+            return 0;
+        }
         break;
+    }
+    case WM_PAINT: {
+        // One guard for every tab control: a nested paint does nothing.
+        static bool painting = false;
+        if (painting)
+            return 0;
+        if (!XinThemesAvailable())
+            break;
+        painting = true;
+        PaintThemed();
+        painting = false;
+        return 0;
     }
     case WM_LBUTTONDOWN:
         OnLeftDown(wparam, lparam);

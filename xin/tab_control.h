@@ -1,12 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/image_list.h"
 #include "platform/tab_control.h"
-#include "xin/tab_defs.h"
-#include "xin/event_core.h"
 #include "xin/drawing_state.h"
+#include "xin/event_core.h"
+#include "xin/tab_defs.h"
 #include "xin/window_record.h"
 
 // The native window of an XI folder-tab control. Its tabs carry a text, an
@@ -17,6 +18,8 @@
 // A click on a disabled tab clears the selection-allowed flag, which the
 // parent's event core reads to refuse the change. Each erase cycle posts the
 // page rectangle once to the parent (6027) until the parent has painted it.
+// With the host's visual styles on, the control paints its pane and tabs
+// through the host's tab painter; otherwise it is drawn in the classic look.
 class CXinTabControl : public XinWCoreOwner, public plat::CTabCtrl, public XIDCOwner {
 public:
     CXinTabControl(plat::CWnd* parent, XinTabControlDef* def);
@@ -55,7 +58,12 @@ private:
     int IndexOf(int32_t param) const;
     plat::LRESULT OnErase(plat::HDC dc);
     void OnLeftDown(plat::WPARAM flags, plat::LPARAM point);
+    // The tip of tab index (cut to 79); its help text goes to the status line.
+    std::string ToolText(int32_t index) const;
     void OnToolText(plat::NMTTDISPINFOA* info);
+    void OnToolTextW(plat::NMTTDISPINFOW* info);
+    void PaintThemed();
+    void DrawTab(int index, const plat::RECT& r, int32_t flags);
 
     XinTabControlDef* def_;
     plat::CImageList images_;

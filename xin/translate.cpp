@@ -7,10 +7,10 @@
 #include "platform/cursor.h"
 #include "platform/gdi.h"
 #include "platform/input.h"
-#include "xin/focus.h"
 #include "xin/core_guard.h"
-#include "xin/event_core.h"
 #include "xin/drawing_state.h"
+#include "xin/event_core.h"
+#include "xin/focus.h"
 #include "xin/main_frame.h"
 
 using namespace plat;
@@ -464,7 +464,7 @@ int XinWCore::XinWCoreOnPaint(XIDC* xidc) {
     paint_rect = ps.rcPaint;
     xidc->paint_rect = paint_rect;
     const bool caret = record->caret_enabled && record->caret_shown;
-    const int32_t caret_h = record->caret_h, caret_v = record->caret_v;
+    const int32_t caret_h = record->caret_h, caret_v = record->caret_v, caret_height = record->caret_height;
     if (caret)
         XinWindowCaretOff(record);
     XinEvent event = XinEventMake(XinEventUpdate);
@@ -478,7 +478,7 @@ int XinWCore::XinWCoreOnPaint(XIDC* xidc) {
     if (!guard.core)
         return result; // the window and its drawing state went with the handler
     if (caret && record)
-        XinWindowCaretOn(record, caret_h, caret_v);
+        XinWindowCaretOn(record, caret_h, caret_v + caret_height, caret_height, 0, nullptr);
     ValidateRect(hwnd, &paint_rect);
     xidc->paint_rect = paint_rect;
     xidc->End(true);
@@ -493,7 +493,7 @@ int XinWCore::XinWCoreOnPrintPaint(XIDC* xidc, int32_t id, const RECT* rect) {
     paint_rect = *rect;
     xidc->paint_rect = paint_rect;
     const bool caret = record->caret_enabled && record->caret_shown;
-    const int32_t caret_h = record->caret_h, caret_v = record->caret_v;
+    const int32_t caret_h = record->caret_h, caret_v = record->caret_v, caret_height = record->caret_height;
     if (caret)
         XinWindowCaretOff(record);
     XinEvent event = XinEventMake(XinEventPrintUpdate);
@@ -508,7 +508,7 @@ int XinWCore::XinWCoreOnPrintPaint(XIDC* xidc, int32_t id, const RECT* rect) {
         return result;
     tab_controls.PagePainted(id);
     if (caret && record)
-        XinWindowCaretOn(record, caret_h, caret_v);
+        XinWindowCaretOn(record, caret_h, caret_v + caret_height, caret_height, 0, nullptr);
     paint_rect = saved;
     xidc->paint_rect = saved;
     return result;

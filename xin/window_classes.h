@@ -60,6 +60,7 @@ public:
     XinMenu* menu_description = nullptr; // private copy, null when none
     bool menu_named = false;             // the description names a shared menu
     int32_t style_code = 0;              // the window style code of the definition
+    plat::HICON small_icon = nullptr;    // set by XinWindowIconSet; shown again after the start event
 };
 
 class CChildWnd : public plat::CWnd, public XIDCOwner, public XinWCoreOwner {

@@ -11,7 +11,10 @@
 #include "xin/focus.h"
 #include "xin/window_ops.h"
 #include "xin/main_frame.h"
+#include "xin/menu.h"
 #include "xin/popup_frame.h"
+#include "xin/animation.h"
+#include "xin/button.h"
 #include "xin/scroll_bar_create.h"
 #include "xin/window_classes.h"
 
@@ -308,8 +311,14 @@ int16_t XinWindowCreate(XinWindow** out, XinWindowDef* def) {
     }
     if (def->kind == 7 || def->kind == 8)
         return static_cast<int16_t>(XinScrollBarCreate(out, def));
+    if (def->kind >= 4 && def->kind <= 6)
+        return static_cast<int16_t>(XinButtonCreate(out, def));
+    if (def->kind == 14)
+        return static_cast<int16_t>(XinAnimationCreate(out, def));
+    if (def->kind == 15)
+        return static_cast<int16_t>(XinActiveXCreate(out, def));
     if (def->kind != 0)
-        return 0; // buttons, animations and ActiveX hosts are made through their own creators
+        return 0;
     if (def->popup_mode != 0)
         return static_cast<int16_t>(XinPopupWindowCreate(out, def));
     if (def->style == 0 || def->style == 1 || def->style == 6)
@@ -351,6 +360,10 @@ uint32_t XinDocWindowCreate(XinWindow** out, XinWindowDef* def) {
     record->uses_frame_menu = def->menu ? 0 : 1;
     record->has_system_menu = def->system_menu ? 1 : 0;
     record->minimizable = def->minimize_box ? 1 : 0;
+    // A menu of its own: the frame keeps a copy and builds it with its
+    // accelerators; without one the frame's menu shows.
+    if (def->menu)
+        XinWindowMenuSet(record, def->menu, 1);
     frame->DocumentWindowAdd(w);
     w->SetFocus();
     if (StartAndCheck(core, record))
@@ -367,7 +380,7 @@ uint32_t XinDocWindowCreate(XinWindow** out, XinWindowDef* def) {
     if (def->center)
         CenterOnMainFrame(w);
     w->EnableWindow(def->enabled ? TRUE : FALSE);
-    w->SendMessage(WM_SETICON, 0, reinterpret_cast<LPARAM>(IconChoose(*def)));
+    w->SendMessage(WM_SETICON, 0, reinterpret_cast<LPARAM>(w->small_icon ? w->small_icon : IconChoose(*def)));
     if (def->visible) {
         int show = SW_SHOWNORMAL;
         if (def->start_minimized && def->title_bar)

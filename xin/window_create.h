@@ -11,8 +11,9 @@
 // ones with a loop of their own) and child windows of the MDI client (kind
 // 13). Every creator builds the native window, the record, attaches it to
 // the window's event core, runs the start event and shows the window.
-// Kinds that need later creators (docking, controls) create nothing and
-// fail. GUI thread only.
+// XinWindowCreate hands the control kinds (buttons 4..6, scroll bars 7 and
+// 8, animations 14, ActiveX 15) to their own creators; docking windows and
+// bars (styles 4 and 5) are not served: nothing is made. GUI thread only.
 
 struct XinMenu;
 

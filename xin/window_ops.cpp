@@ -8,7 +8,11 @@
 #include "platform/input.h"
 #include "platform/message_queue.h"
 #include "platform/window.h"
+#include "platform/resources.h"
 #include "xin/app.h"
+#include "xin/button.h"
+#include "xin/image.h"
+#include "xin/window_classes.h"
 #include "xin/focus.h"
 #include "xin/main_frame.h"
 
@@ -243,6 +247,36 @@ void XinWindowTitleSet(XinWindow* w, const char* text) {
         return;
     }
     SetWindowText(Hwnd(w), text ? text : "");
+}
+
+void XinWindowIconSet(XinWindow* w, const char* file, uint16_t set_window, uint16_t set_tab) {
+    if (!w || w->kind != XinKindDocument || !Hwnd(w))
+        return;
+    HICON icon = file && *file ? XinIconLoad(file) : XinAppIconGet();
+    if (!icon) {
+        static HICON program = LoadIcon(GetModuleHandle(nullptr), MAKEINTRESOURCE(kIdAppIcon));
+        icon = program;
+    }
+    auto* frame = dynamic_cast<CChildFrame*>(w->native);
+    if (set_window && frame) {
+        frame->small_icon = icon;
+        frame->SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+    }
+    XinFrameBase* main = XinMainFrameGet();
+    if (set_tab && frame && main && main->GetWorkbookMode())
+        main->SetTabIcon(frame, icon);
+}
+
+void XinButtonColorSet(XinWindow* w, int32_t which, uint32_t color) {
+    if (!w || (w->kind != XinKindButton && w->kind != XinKindRadio && w->kind != XinKindCheckBox))
+        return;
+    auto* button = dynamic_cast<CXinButton*>(w->native);
+    if (!button)
+        return;
+    if (which == 0)
+        button->TextColorSet(XinColorToNative(color));
+    else if (which == 1)
+        button->BackColorSet(XinColorToNative(color));
 }
 
 void XinWindowCursorSet(XinWindow* w, int32_t code) {

@@ -36,6 +36,15 @@ intptr_t XinWindowNativeObjectGet(XinWindow* w);
 const char* XinWindowTitleGet(XinWindow* w);
 void XinWindowTitleSet(XinWindow* w, const char* text);
 void XinWindowCursorSet(XinWindow* w, int32_t code);
+// A document window's icon: loaded from file when it names one, else the
+// application icon (XinAppIconSet), else the program's icon. With
+// set_window the window shows it (and keeps it for after its start event);
+// with set_tab its workbook tab does, when the frame shows workbook tabs.
+// Other kinds are not served.
+void XinWindowIconSet(XinWindow* w, const char* file, uint16_t set_window, uint16_t set_tab);
+// The text (which 0) or background (which 1) colour of a button, check box
+// or radio button (kinds 5, 6, 7), an XiColor; shown at the next paint.
+void XinButtonColorSet(XinWindow* w, int32_t which, uint32_t color);
 // Captures the mouse; with autoscroll, mouse moves repeat every 50 ms.
 void XinWindowMouseTrap(XinWindow* w, int16_t autoscroll);
 void XinWindowMouseRelease();

@@ -461,3 +461,133 @@ TEST_F(ControlsTest, ToolMessagesAddMoveRetextAndDeleteTools) {
 
 } // namespace
 } // namespace plat::testing
+
+namespace plat::testing {
+namespace {
+
+class EditTest : public ControlsTest {
+protected:
+    HWND Edit(DWORD style, int cx, int cy, const char* text) {
+        return Control(kEditClass, style | WS_BORDER, 10, 10, cx, cy, 1004, text);
+    }
+    static std::string Text(HWND edit) { return GetWindowTextString(edit); }
+    static std::pair<DWORD, DWORD> Sel(HWND edit) {
+        DWORD lo = 99, hi = 99;
+        SendMessage(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&lo), reinterpret_cast<LPARAM>(&hi));
+        return {lo, hi};
+    }
+};
+
+TEST_F(EditTest, TypingReplacesTheSelectionAndStopsAtTheLimit) {
+    struct Row {
+        const char* name;
+        const char* initial;
+        WPARAM limit; // 0: the first limit
+        int start, end;
+        const char* typed;
+        const char* expected;
+        DWORD caret;
+    };
+    const Row rows[] = {
+        {"ten typed, nine fit", "", 9, 0, 0, "abcdefghij", "abcdefghi", 9},
+        {"all selected is replaced", "default", 10, 0, -1, "xy", "xy", 2},
+        {"a reversed selection", "hello", 0, 4, 1, "A", "hAo", 2},
+        {"backspace before the caret", "abc", 0, 3, 3, "\b", "ab", 2},
+        {"backspace takes the selection", "abc", 0, 0, 2, "\b", "c", 0},
+        {"text over the limit takes no more", "abcdef", 3, 6, 6, "x", "abcdef", 6},
+        {"a full field still replaces", "abc", 3, 0, 1, "z", "zbc", 1},
+        {"control characters are not text", "ab", 0, 2, 2, "\x01\x1b", "ab", 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        HWND edit = Edit(ES_AUTOHSCROLL, 200, 20, row.initial);
+        if (row.limit) {
+            SendMessage(edit, EM_LIMITTEXT, row.limit, 0);
+        }
+        SendMessage(edit, EM_SETSEL, static_cast<WPARAM>(row.start), row.end);
+        Log().clear();
+        for (const char* c = row.typed; *c; ++c) {
+            SendMessage(edit, WM_CHAR, static_cast<uint8_t>(*c), 1);
+        }
+        EXPECT_EQ(Text(edit), row.expected);
+        EXPECT_EQ(Sel(edit), (std::pair<DWORD, DWORD>{row.caret, row.caret}));
+        const bool changed = std::string(row.expected) != row.initial;
+        EXPECT_EQ(Commands().empty(), !changed);
+        if (changed) {
+            EXPECT_EQ(Commands().back(), (std::pair<int, int>{1004, EN_CHANGE}));
+        }
+        DestroyWindow(edit);
+    }
+}
+
+TEST_F(EditTest, SelectionMessagesAndScrollingTheCaretIntoView) {
+    HWND edit = Edit(ES_AUTOHSCROLL, 40, 20, "a text much wider than its field");
+    const size_t length = Text(edit).size();
+    SendMessage(edit, EM_SETSEL, 0, -1);
+    EXPECT_EQ(Sel(edit), (std::pair<DWORD, DWORD>{0, static_cast<DWORD>(length)}));
+    SendMessage(edit, EM_SCROLLCARET, 0, 0);
+    EXPECT_GT(SendMessage(edit, EM_GETFIRSTVISIBLELINE, 0, 0), 0); // the caret (at the end) shows
+    SendMessage(edit, EM_SETSEL, static_cast<WPARAM>(-1), 0);      // no selection, caret kept
+    EXPECT_EQ(Sel(edit), (std::pair<DWORD, DWORD>{static_cast<DWORD>(length), static_cast<DWORD>(length)}));
+    SendMessage(edit, EM_SETSEL, 0, 0);
+    SendMessage(edit, EM_SCROLLCARET, 0, 0);
+    EXPECT_EQ(SendMessage(edit, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+    SendMessage(edit, EM_SETSEL, 500, 900); // past the end: the end
+    EXPECT_EQ(Sel(edit), (std::pair<DWORD, DWORD>{static_cast<DWORD>(length), static_cast<DWORD>(length)}));
+    EXPECT_EQ(SendMessage(edit, EM_GETLIMITTEXT, 0, 0), 30000);
+    SendMessage(edit, EM_LIMITTEXT, 0, 0); // 0: as many as memory allows
+    EXPECT_GT(SendMessage(edit, EM_GETLIMITTEXT, 0, 0), 30000);
+}
+
+TEST_F(EditTest, MultiLineFieldsBreakAtLineEndsAndWrapWords) {
+    struct Row {
+        const char* name;
+        const char* text;
+        int cx;
+        LRESULT lines;
+    };
+    const Row rows[] = {{"CR LF", "a\r\nb\r\nc", 200, 3},
+                        {"lone line feed", "a\nb", 200, 2},
+                        {"empty", "", 200, 1},
+                        {"trailing line end", "a\r\n", 200, 2},
+                        {"words wrap", "one two three four five six seven eight", 40, 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        HWND edit = Edit(ES_MULTILINE | ES_READONLY, row.cx, 100, row.text);
+        const LRESULT lines = SendMessage(edit, EM_GETLINECOUNT, 0, 0);
+        if (row.lines) {
+            EXPECT_EQ(lines, row.lines);
+        } else {
+            EXPECT_GT(lines, 3);
+        }
+        DestroyWindow(edit);
+    }
+    HWND ro = Edit(ES_MULTILINE | ES_READONLY, 100, 40, "fixed");
+    SendMessage(ro, WM_CHAR, 'x', 1);
+    EXPECT_EQ(Text(ro), "fixed"); // read-only: typing does nothing
+}
+
+TEST_F(EditTest, AFocusedSelectionIsDrawnHighlighted) {
+    HWND edit = Edit(ES_AUTOHSCROLL, 120, 20, "WWWW");
+    auto highlighted = [&] {
+        PumpUntilIdle();
+        HDC dc = GetDC(edit);
+        int n = 0;
+        for (int y = 0; y < 18; ++y) {
+            for (int x = 0; x < 118; ++x) {
+                n += GetPixel(dc, x, y) == GetSysColor(COLOR_HIGHLIGHT);
+            }
+        }
+        ReleaseDC(edit, dc);
+        return n;
+    };
+    SendMessage(edit, EM_SETSEL, 0, -1);
+    EXPECT_EQ(highlighted(), 0); // not focused
+    SetFocus(edit);
+    EXPECT_GT(highlighted(), 20);
+    SendMessage(edit, EM_SETSEL, 4, 4);
+    EXPECT_EQ(highlighted(), 0);
+}
+
+} // namespace
+} // namespace plat::testing

@@ -1,5 +1,7 @@
 #include "platform/dialog.h"
 
+#include "platform/test_answerer.h"
+
 #include "tests/platform/draw_fixture.h"
 
 namespace plat::testing {
@@ -88,6 +90,77 @@ TEST_F(DialogTest, AModalDialogEndsWithTheButtonChosen) {
     EXPECT_EQ(about.DoModal(), IDOK);
     EXPECT_EQ(about.text, "Version 1.0");
     EXPECT_EQ(about.m_hWnd, nullptr);
+}
+
+// The prompt template with a typed answer read back on OK.
+class Prompt : public CDialog {
+public:
+    explicit Prompt(CWnd* owner) : CDialog(MAKEINTRESOURCE(137), owner) {}
+    void OnOK() override {
+        typed = GetWindowTextString(GetDlgItemHwnd(1004));
+        CDialog::OnOK();
+    }
+    std::string typed;
+};
+
+// A dialog that Escape and the close box cannot end.
+class Stubborn : public CDialog {
+public:
+    Stubborn() : CDialog(MAKEINTRESOURCE(130)) {}
+    void OnCancel() override {}
+};
+
+TEST_F(DialogTest, TheAnswererIsAskedFirstAndItsStepsAreDoneAsTyped) {
+    CWnd owner;
+    owner.Attach(Frame());
+    struct Row {
+        const char* name;
+        const char* answer;
+        LRESULT result;
+        const char* typed;
+    };
+    const Row rows[] = {{"typed then OK", "type 1004 abc\npress 1", IDOK, "abc"},
+                        {"return presses the default button", "type 1004 xy\nreturn", IDOK, "xy"},
+                        {"escape cancels", "type 1004 xy\nescape", IDCANCEL, ""},
+                        {"no answer: closed as by escape", "", IDCANCEL, ""},
+                        {"an unknown item is skipped", "press 4711\npress 1", IDOK, ""}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TestQuestion asked;
+        bool owner_enabled = true;
+        SetTestAnswerer([&](const TestQuestion& q) {
+            asked = q;
+            owner_enabled = IsWindowEnabled(owner.m_hWnd);
+            return row.answer;
+        });
+        Prompt prompt(&owner);
+        EXPECT_EQ(prompt.DoModal(), row.result);
+        EXPECT_EQ(prompt.typed, row.typed);
+        EXPECT_EQ(asked.kind, TestQuestionKind::kDialog);
+        EXPECT_EQ(asked.title, "Dialog");
+        EXPECT_EQ(asked.items,
+                  (std::vector<std::string>{"1 OK", "2 Cancel", "1002 Generic Dialog", "1004 "}));
+        EXPECT_FALSE(owner_enabled);
+        EXPECT_TRUE(IsWindowEnabled(owner.m_hWnd));
+    }
+    SetTestAnswerer({});
+    Stubborn stubborn;
+    EXPECT_EQ(stubborn.DoModal(), 0); // refused Escape: ends with neither OK nor Cancel
+    owner.Detach();
+}
+
+TEST_F(DialogTest, TheMessageTemplateHasItsIconTextAndThreeButtons) {
+    HWND dlg = CreateDialog(nullptr, MAKEINTRESOURCE(130), nullptr, NotingDialogProc);
+    ASSERT_NE(dlg, nullptr);
+    for (int id : {1001, 1002, IDOK, 1003, 1000}) {
+        SCOPED_TRACE(id);
+        EXPECT_NE(GetDlgItem(dlg, id), nullptr);
+    }
+    const DWORD text = static_cast<DWORD>(GetWindowLong(GetDlgItem(dlg, 1002), GWL_STYLE));
+    EXPECT_EQ(text & (ES_MULTILINE | ES_READONLY | WS_VSCROLL), ES_MULTILINE | ES_READONLY | WS_VSCROLL);
+    EXPECT_EQ(SendMessage(GetDlgItem(dlg, IDOK), WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON,
+              DLGC_DEFPUSHBUTTON);
+    DestroyWindow(dlg);
 }
 
 } // namespace

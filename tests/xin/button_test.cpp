@@ -7,6 +7,9 @@
 #include "platform/message_queue.h"
 #include "platform/window.h"
 #include "xin/button.h"
+#include "xin/main_frame.h"
+#include "xin/window_classes.h"
+#include "xin/window_ops.h"
 #include "xin_fixture.h"
 
 namespace {
@@ -165,6 +168,56 @@ TEST_F(XinButtonTest, DrawnByTheXiLayerWhenItAnswersTheQuery) {
     EXPECT_EQ(plat::GetPixel(dc, 6, 6), plat::GetSysColor(plat::COLOR_BTNFACE));
     EXPECT_EQ(plat::GetPixel(dc, 0, 0), plat::GetSysColor(plat::COLOR_BTNHIGHLIGHT));
     plat::ReleaseDC(push->native->GetSafeHwnd(), dc);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(XinButtonTest, ColourSettersReachOnlyButtons) {
+    struct Row {
+        const char* name;
+        int32_t which;
+        uint32_t color; // XiColor
+        bool text;      // the text colour changes, else the background
+    };
+    const Row rows[] = {{"text", 0, 0x112233, true}, {"background", 1, 0x445566, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        XinWindow* record = Make(6);
+        auto* button = dynamic_cast<CXinButton*>(record->native);
+        ASSERT_NE(button, nullptr);
+        const plat::COLORREF text = button->text_color, back = button->back_color;
+        XinButtonColorSet(record, row.which, row.color);
+        const plat::COLORREF native = XinColorToNative(row.color);
+        EXPECT_EQ(button->text_color, row.text ? native : text);
+        EXPECT_EQ(button->back_color, row.text ? back : native);
+        EXPECT_EQ(button->back_set, !row.text);
+        XinButtonColorSet(record, 2, 0); // neither
+        EXPECT_EQ(button->text_color, row.text ? native : text);
+        XinWindowDetach(DocRecord(), record);
+        button->DestroyWindow();
+        plat::PumpUntilIdle();
+    }
+    XinButtonColorSet(DocRecord(), 0, 0x112233); // not a button: nothing
+    XinButtonColorSet(nullptr, 0, 0);
+}
+
+TEST_F(XinTest, IconSetServesDocumentWindows) {
+    auto* frame = dynamic_cast<CChildFrame*>(DocRecord()->native);
+    ASSERT_NE(frame, nullptr);
+    frame->SendMessage(plat::WM_SETICON, plat::ICON_SMALL, 0);
+    XinWindowIconSet(DocRecord(), nullptr, 0, 0); // neither the window nor its tab
+    EXPECT_EQ(frame->SendMessage(plat::WM_GETICON, plat::ICON_SMALL, 0), 0);
+    XinWindowIconSet(DocRecord(), "", 1, 1);
+    const auto icon =
+        reinterpret_cast<plat::HICON>(frame->SendMessage(plat::WM_GETICON, plat::ICON_SMALL, 0));
+    EXPECT_NE(icon, nullptr); // the program's icon: no application icon was set
+    EXPECT_EQ(frame->small_icon, icon);
+    plat::CWnd* main = XinMainFrameGet();
+    const plat::LRESULT before = main->SendMessage(plat::WM_GETICON, plat::ICON_SMALL, 0);
+    XinWindowIconSet(XinWindowMainFrameGet(), nullptr, 1, 0); // other kinds are not served
+    EXPECT_EQ(main->SendMessage(plat::WM_GETICON, plat::ICON_SMALL, 0), before);
 }
 
 } // namespace

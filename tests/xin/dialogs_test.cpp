@@ -2,10 +2,15 @@
 #include <string>
 
 #include "core/xin_services.h"
+#include "platform/input.h"
+#include "platform/message_queue.h"
 #include "platform/test_answerer.h"
+#include "platform/window.h"
 #include "tests/xin/xin_fixture.h"
 #include "xin/dialogs.h"
 #include "xin/fonts.h"
+#include "xin/window_create.h"
+#include "xin/window_ops.h"
 
 namespace xin_test {
 namespace {
@@ -112,6 +117,41 @@ TEST_F(DialogsTest, FileChoiceTooLongForTheRecordLeavesItUnchanged) {
     }
 }
 
+TEST_F(DialogsTest, APopupOwningTheFileChooserIsShownAgainWithTheFocus) {
+    XiRect rect{50, 50, 150, 250};
+    XinWindowDef def{};
+    def.rect = &rect;
+    def.style = 3;
+    def.popup_mode = 1;
+    def.visible = def.enabled = 1;
+    def.back_color = 0xFFFFFF;
+    def.handler = LoggingHandler;
+    XinWindow* popup = nullptr;
+    ASSERT_EQ(XinWindowCreate(&popup, &def), 1);
+    ASSERT_NE(popup, nullptr);
+    const HWND hwnd = popup->native->GetSafeHwnd();
+    App().m_pMainWnd = frame; // the running application: the focused window owns dialogs
+    for (const char* answer : {"/data/a.txt", ""}) {
+        SCOPED_TRACE(answer);
+        SetFocus(hwnd);
+        PumpUntilIdle();
+        HWND owner = nullptr;
+        SetTestAnswerer([&](const TestQuestion& q) {
+            owner = q.owner;
+            SetFocus(frame->GetSafeHwnd()); // the chooser took the focus
+            return std::string(answer);
+        });
+        XinFileSpec file{};
+        XinDialogFile("Open", &file, 0);
+        EXPECT_EQ(owner, hwnd);
+        EXPECT_TRUE(IsWindowVisible(hwnd));
+        EXPECT_EQ(GetFocus(), hwnd);
+    }
+    App().m_pMainWnd = nullptr;
+    XinWindowDestroy(popup);
+    PumpUntilIdle();
+}
+
 TEST_F(DialogsTest, FolderKeepsBackslashes) {
     XinFileSpec file{};
     Answer("/srv/projects");
@@ -121,13 +161,47 @@ TEST_F(DialogsTest, FolderKeepsBackslashes) {
 
 TEST_F(DialogsTest, PromptKeepsWhatFitsAndCancelLeavesTheBuffer) {
     char buffer[10] = "default";
-    Answer("OK:abcdefghij");
+    Answer("type 1004 abcdefghij\npress 1"); // the default text was selected: typing replaces it
     EXPECT_EQ(XinDialogPrompt("Name?", buffer, sizeof buffer), buffer);
-    EXPECT_EQ(asked.items[0], "default");
+    EXPECT_EQ(asked.kind, TestQuestionKind::kDialog);
+    EXPECT_EQ(asked.items, (std::vector<std::string>{"1 OK", "2 Cancel", "1002 Name?", "1004 default"}));
     EXPECT_STREQ(buffer, "abcdefghi");
-    Answer("");
-    EXPECT_EQ(XinDialogPrompt("Name?", buffer, sizeof buffer), nullptr);
-    EXPECT_STREQ(buffer, "abcdefghi");
+    for (const char* answer : {"", "type 1004 zz\npress 2", "type 1004 zz\nescape"}) {
+        SCOPED_TRACE(answer);
+        Answer(answer);
+        EXPECT_EQ(XinDialogPrompt("Name?", buffer, sizeof buffer), nullptr);
+        EXPECT_STREQ(buffer, "abcdefghi");
+    }
+    char empty[4] = "";
+    Answer("press 1");
+    EXPECT_EQ(XinDialogPrompt("Name?", empty, sizeof empty), empty);
+    EXPECT_EQ(asked.items.back(), "1004 ");
+    EXPECT_STREQ(empty, "");
+}
+
+TEST_F(DialogsTest, PromptCaptionIsTheProfileNameElseTheFrameTitleElseTheTemplates) {
+    struct Row {
+        const char* name;
+        const char* profile;
+        bool frame;
+        const char* caption;
+    };
+    const Row rows[] = {{"profile name", "Sales", true, "Sales"},
+                        {"frame title", nullptr, true, "Main title"},
+                        {"empty profile name", "", true, "Main title"},
+                        {"neither", nullptr, false, "Dialog"}};
+    frame->stored_title = "Main title";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        XinProfileName = row.profile;
+        XinMainFrameSet(row.frame ? frame : nullptr);
+        char buffer[8] = "x";
+        Answer("");
+        EXPECT_EQ(XinDialogPrompt("Name?", buffer, sizeof buffer), nullptr);
+        EXPECT_EQ(asked.title, row.caption);
+    }
+    XinProfileName = nullptr;
+    XinMainFrameSet(frame);
 }
 
 TEST_F(DialogsTest, ColourFontAndDateChoices) {

@@ -193,6 +193,44 @@ TEST_F(DrawingApiTest, ClipboardBitmapWhoseHeaderClaimsTooMuchIsRefused) {
     EXPECT_EQ(size, 0);
 }
 
+TEST_F(DrawingApiTest, ABitmapGoesOnTheClipboardAsAPackedDibAndComesBack) {
+    BITMAPINFO info{};
+    info.bmiHeader.biWidth = 3;
+    info.bmiHeader.biHeight = 2;
+    info.bmiHeader.biBitCount = 24;
+    void* bits = nullptr;
+    HBITMAP section = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(section, nullptr);
+    std::memset(bits, 0x40, 12); // row 0 (the bottom one)
+    std::memset(static_cast<uint8_t*>(bits) + 12, 0x80, 12);
+    CBitmap bitmap;
+    bitmap.Attach(section);
+    XinClipboardPut(0, 5, "hello");
+    XinClipboardPut(1, 0, &bitmap); // no size: the clipboard is only emptied
+    EXPECT_EQ(XinClipboardFormatAvailable(0), 0);
+    EXPECT_EQ(XinClipboardFormatAvailable(1), 0);
+    XinClipboardPut(1, 1, &bitmap);
+    EXPECT_EQ(XinClipboardFormatAvailable(1), 1);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    HGLOBAL block = GetClipboardData(CF_DIB);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(GlobalSize(block), 64u); // header 40, two rows of 12
+    CloseClipboard();
+    int32_t size = -1;
+    auto* back = static_cast<CBitmap*>(XinClipboardGet(1, &size, nullptr, 0));
+    ASSERT_NE(back, nullptr);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, back->GetSafeHandle());
+    EXPECT_EQ(GetPixel(dc, 0, 0), RGB(0x80, 0x80, 0x80)); // the top row
+    EXPECT_EQ(GetPixel(dc, 2, 1), RGB(0x40, 0x40, 0x40));
+    EXPECT_EQ(GetPixel(dc, 3, 1), CLR_INVALID); // three wide
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    back->DeleteObject();
+    delete back;
+    bitmap.DeleteObject();
+}
+
 TEST(XinSystemTables, MetricsColoursAndWildcards) {
     EXPECT_GE(XinMetricGet(3), 16);
     EXPECT_EQ(XinMetricGet(21), 0);
@@ -212,6 +250,54 @@ TEST(XinSystemTables, MetricsColoursAndWildcards) {
         SCOPED_TRACE(std::string(row.text) + " ~ " + row.pattern);
         EXPECT_EQ(XinWildcardMatch(row.text, row.pattern, row.case_flag), row.expected);
     }
+}
+
+} // namespace
+} // namespace xin_test
+
+namespace xin_test {
+namespace {
+
+TEST_F(DrawingApiTest, ToolsReadBackWithThePatternBitmapOfAPatternBrush) {
+    XinDrawTools set;
+    set.pen = XinPen{3, 2, 0x102030};
+    set.brush = XinBrush{4, 0x405060};
+    set.raster_mode = 2;
+    set.fore_color = 0x0000FF;
+    set.back_color = 0x00FF00;
+    set.opaque = 1;
+    XinWindowDrawToolsSet(w, &set);
+    XinDrawTools got;
+    ASSERT_EQ(XinWindowDrawToolsGet(w, &got), &got);
+    EXPECT_EQ(got.pen.width, 3);
+    EXPECT_EQ(got.pen.pattern, 2);
+    EXPECT_EQ(got.pen.color, 0x102030u);
+    EXPECT_EQ(got.brush.pattern, 4);
+    EXPECT_EQ(got.brush.color, 0x405060u);
+    EXPECT_EQ(got.raster_mode, 2);
+    EXPECT_EQ(got.fore_color, 0x0000FFu);
+    EXPECT_EQ(got.back_color, 0x00FF00u);
+    EXPECT_EQ(got.opaque, 1);
+    EXPECT_EQ(got.pattern_bitmap, nullptr);
+
+    plat::CWnd* native = nullptr;
+    XIDC* xidc = XinWindowDrawContextGet(w, &native);
+    ASSERT_NE(xidc, nullptr);
+    plat::HBITMAP pattern = plat::CreateBitmap(8, 8, 1, 1, nullptr);
+    xidc->PatternBrushSet(pattern, false);
+    ASSERT_NE(XinWindowDrawToolsGet(w, &got), nullptr);
+    EXPECT_EQ(got.pattern_bitmap, pattern);
+    XinBrush solid{1, 0xFF0000};
+    XinWindowBrushSet(w, &solid); // a plain brush again: no pattern bitmap
+    XinWindowDrawToolsGet(w, &got);
+    EXPECT_EQ(got.pattern_bitmap, nullptr);
+    EXPECT_EQ(got.brush.color, 0xFF0000u);
+    plat::DeleteObject(pattern);
+
+    XinDrawTools untouched;
+    untouched.opaque = 7;
+    EXPECT_EQ(XinWindowDrawToolsGet(nullptr, &untouched), nullptr);
+    EXPECT_EQ(untouched.opaque, 7);
 }
 
 } // namespace

@@ -87,5 +87,73 @@ TEST_F(XinTest, FocusIgnoredAfterAPopupLostItWhileTheApplicationWasInactive) {
     EXPECT_EQ(XinHotKeyOwner, nullptr);
 }
 
+TEST_F(XinTest, CaretOnPlacesItsBottomAtTheGivenPointInsideTheLimit) {
+    struct Row {
+        const char* name;
+        int32_t h, v, height;
+        bool has_limit;
+        XiRect limit; // top, left, bottom, right
+        bool shown;
+        int32_t top, shown_height;
+    };
+    const Row rows[] = {
+        {"no limit", 10, 30, 12, false, {}, true, 18, 12},
+        {"below the limit: cut at its bottom", 10, 30, 12, true, {0, 0, 25, 100}, true, 18, 7},
+        {"taller than the room above", 10, 30, 12, true, {22, 0, 100, 100}, true, 22, 8},
+        {"left of the limit", -1, 30, 12, true, {0, 0, 100, 100}, false, 0, 0},
+        {"right of the limit", 101, 30, 12, true, {0, 0, 100, 100}, false, 0, 0},
+        {"no height", 10, 30, 0, false, {}, false, 0, 0},
+        {"wholly below the limit", 10, 60, 5, true, {0, 0, 50, 100}, false, 0, 0},
+    };
+    XinWindow* record = DocRecord();
+    SetFocus(DocHwnd());
+    PumpUntilIdle();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        XinWindowCaretOn(record, row.h, row.v, row.height, 0, row.has_limit ? &row.limit : nullptr);
+        EXPECT_EQ(record->caret_enabled, 1u);
+        EXPECT_EQ(record->caret_shown, row.shown ? 1u : 0u);
+        CaretInfo info;
+        EXPECT_EQ(GetCaretInfo(&info) != 0, row.shown);
+        if (row.shown) {
+            EXPECT_EQ(info.hwnd, DocHwnd());
+            EXPECT_EQ(info.rect.left, row.h);
+            EXPECT_EQ(info.rect.top, row.top);
+            EXPECT_EQ(info.rect.bottom - info.rect.top, row.shown_height);
+            XinWindowCaretOn(record, 50, 50, 3, 0, nullptr); // already shown: nothing changes
+            EXPECT_EQ(record->caret_h, row.h);
+        }
+        XinWindowCaretOff(record);
+        EXPECT_EQ(record->caret_enabled, 0u);
+        EXPECT_EQ(record->caret_shown, 0u);
+        EXPECT_EQ(record->caret_created, 0u);
+        EXPECT_FALSE(GetCaretInfo(&info));
+    }
+}
+
+TEST_F(XinTest, APaintKeepsTheCaretWhereItWas) {
+    XinWindow* record = DocRecord();
+    SetFocus(DocHwnd());
+    PumpUntilIdle();
+    XinWindowCaretOn(record, 7, 20, 10, 0, nullptr);
+    ASSERT_EQ(record->caret_shown, 1u);
+    InvalidateRect(DocHwnd(), nullptr, TRUE);
+    PumpUntilIdle();
+    CaretInfo info;
+    ASSERT_TRUE(GetCaretInfo(&info));
+    EXPECT_EQ(record->caret_shown, 1u);
+    EXPECT_EQ(info.rect.left, 7);
+    EXPECT_EQ(info.rect.top, 10);
+    EXPECT_EQ(info.rect.bottom - info.rect.top, 10);
+    // A window without the focus keeps the caret enabled until the focus comes.
+    XinWindowCaretOff(record);
+    SetFocus(nullptr);
+    PumpUntilIdle();
+    XinWindow* frame_record = XinWindowMainFrameGet();
+    XinWindowCaretOn(frame_record, 3, 9, 9, 0, nullptr);
+    EXPECT_EQ(frame_record->caret_enabled, 1u);
+    EXPECT_EQ(frame_record->caret_shown, 0u);
+}
+
 } // namespace
 } // namespace xin_test

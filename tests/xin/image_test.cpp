@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "platform/gdi.h"
+#include "platform/image.h"
 #include "platform/message_queue.h"
 #include "xin/app.h"
+#include "xin/dib.h"
 #include "xin/host_paint.h"
 #include "xin/image.h"
-#include "xin/dib.h"
 
 namespace {
 
@@ -97,6 +98,42 @@ TEST_F(XinImageTest, SaveBmpWithResolution) {
     // A file that cannot be made is a failure.
     EXPECT_EQ(XinBitmapSave(bitmap, (dir / "missing" / "x.bmp").c_str(), 96), 0);
     EXPECT_EQ(XinBitmapSave(nullptr, (dir / "n.bmp").c_str(), 0), 0);
+    bitmap->DeleteObject();
+    delete bitmap;
+}
+
+TEST_F(XinImageTest, SaveOtherFormatsThroughTheImageWriter) {
+    plat::CBitmap* bitmap = Bitmap24(4, 3, 255, 0, 0); // blue
+    ASSERT_NE(bitmap, nullptr);
+    {
+        plat::HDC dc = plat::CreateCompatibleDC(nullptr);
+        plat::HGDIOBJ old = plat::SelectObject(dc, bitmap->GetSafeHandle());
+        plat::SetPixel(dc, 0, 0, plat::RGB(255, 0, 0)); // the top left one red
+        plat::SelectObject(dc, old);
+        plat::DeleteDC(dc);
+    }
+    const fs::path png = dir / "pic.png";
+    ASSERT_EQ(XinBitmapSave(bitmap, png.c_str(), 96), 1);
+    std::vector<uint8_t> bytes(fs::file_size(png));
+    FILE* f = std::fopen(png.c_str(), "rb");
+    ASSERT_EQ(std::fread(bytes.data(), 1, bytes.size(), f), bytes.size());
+    std::fclose(f);
+    ASSERT_GT(bytes.size(), 8u);
+    EXPECT_EQ(std::memcmp(bytes.data(), "\x89PNG\r\n\x1a\n", 8), 0);
+
+    auto back = static_cast<plat::HBITMAP>(
+        plat::LoadImage(nullptr, png.c_str(), plat::IMAGE_BITMAP, 0, 0, plat::LR_LOADFROMFILE));
+    ASSERT_NE(back, nullptr);
+    plat::HDC dc = plat::CreateCompatibleDC(nullptr);
+    plat::HGDIOBJ old = plat::SelectObject(dc, back);
+    EXPECT_EQ(plat::GetPixel(dc, 0, 0), plat::RGB(255, 0, 0));
+    EXPECT_EQ(plat::GetPixel(dc, 3, 2), plat::RGB(0, 0, 255));
+    EXPECT_EQ(plat::GetPixel(dc, 1, 0), plat::RGB(0, 0, 255));
+    plat::SelectObject(dc, old);
+    plat::DeleteDC(dc);
+    plat::DeleteObject(back);
+
+    EXPECT_EQ(XinBitmapSave(bitmap, (dir / "missing" / "x.png").c_str(), 0), 0);
     bitmap->DeleteObject();
     delete bitmap;
 }

@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <QtCore/Qt>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
 
+#include "platform/input.h"
+#include "platform/message_queue.h"
 #include "platform/test_answerer.h"
 #include "platform/window.h"
 #include "xin/menu.h"
+#include "xin/menu_accelerator.h"
+#include "xin/window_classes.h"
+#include "xin/window_create.h"
 #include "xin_fixture.h"
 
 namespace {
@@ -168,6 +175,86 @@ TEST_F(XinMenuTest, WindowMenuOnlyWithSetupFlags) {
     XinMenuFree(menu);
 }
 
+TEST_F(XinMenuTest, TheFramesAcceleratorsTurnKeysIntoItsCommands) {
+    CloseDocument();
+    XinMenu* menu = SampleMenu();
+    ASSERT_EQ(XinWindowMenuSet(frame_record, menu, 1), 1);
+    plat::SetFocus(frame->GetSafeHwnd());
+    struct Row {
+        const char* name;
+        int qt_key;
+        plat::UINT modifiers;
+        bool handled;
+    };
+    const Row rows[] = {{"Ctrl+O: Open", Qt::Key_O, plat::MOD_CONTROL, true},
+                        {"O alone", Qt::Key_O, 0, false},
+                        {"F2: its item is greyed", Qt::Key_F2, 0, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        plat::PumpUntilIdle();
+        Log().clear();
+        plat::test::InjectKey(frame->GetSafeHwnd(), row.qt_key, row.modifiers, true);
+        plat::MSG msg;
+        ASSERT_TRUE(plat::PeekMessage(&msg, nullptr, plat::WM_KEYDOWN, plat::WM_KEYDOWN, plat::PM_REMOVE));
+        EXPECT_EQ(frame->PreTranslateMessage(&msg) != 0, row.handled);
+        plat::test::InjectKey(frame->GetSafeHwnd(), row.qt_key, row.modifiers, false);
+        plat::PumpUntilIdle();
+        int commands = 0;
+        for (const auto& s : Log())
+            if (s.event.type == XinEventMenuCommand && s.event.v.command.tag == 101)
+                ++commands;
+        EXPECT_EQ(commands, row.handled ? 1 : 0);
+    }
+    XinMenuFree(menu);
+}
+
+TEST_F(XinMenuTest, ADocumentWithAMenuOfItsOwnKeepsACopyAndItsAccelerators) {
+    XinMenu* menu = XinMenuCreate(nullptr);
+    XinMenuItem* file = XinMenuItemCreate("&Tools", nullptr);
+    file->enabled = 1;
+    XinMenuItem* run = XinMenuItemCreate("&Run", nullptr);
+    run->tag = 301;
+    run->enabled = 1;
+    XinMenuItemAcceleratorAdd(run, 'r', 1, 0, 0);
+    XinMenuItemSubInsert(file, 0, run);
+    XinMenuItemInsert(menu, 0, file);
+    XinMenuItemDestroy(run);
+    XinMenuItemDestroy(file);
+    struct Row {
+        const char* name;
+        XinMenu* menu;
+        uint32_t uses_frame_menu;
+    };
+    const Row rows[] = {{"own menu", menu, 0}, {"the frame's", nullptr, 1}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        XiRect rect{20, 30, 120, 230};
+        XinWindowDef def{};
+        def.rect = &rect;
+        def.style = 2;
+        def.visible = def.enabled = 1;
+        def.handler = xin_test::LoggingHandler;
+        def.back_color = 0xFFFFFF;
+        def.title_bar = 1;
+        def.menu = row.menu;
+        XinWindow* w = nullptr;
+        ASSERT_EQ(XinWindowCreate(&w, &def), 1);
+        EXPECT_EQ(w->uses_frame_menu, row.uses_frame_menu);
+        auto* doc_frame = static_cast<CChildFrame*>(w->native);
+        if (!row.menu) {
+            EXPECT_EQ(doc_frame->menu_description, nullptr);
+            continue;
+        }
+        ASSERT_NE(doc_frame->menu_description, nullptr);
+        EXPECT_NE(doc_frame->menu_description, menu); // a copy
+        EXPECT_EQ(doc_frame->menu_description->items[0].children[0].tag, 301);
+        EXPECT_EQ(plat::GetMenuItemID(plat::GetSubMenu(doc_frame->menu.GetSafeHmenu(), 0), 0), 301u);
+        ASSERT_NE(doc_frame->accelerator_list.Get(), nullptr);
+        EXPECT_EQ(doc_frame->accelerator_list.Get()->At(0)->command, 301);
+    }
+    XinMenuFree(menu);
+}
+
 TEST_F(XinMenuTest, DisabledItemGreyedWithoutIdAndAccelerator) {
     CloseDocument();
     XinMenu* menu = SampleMenu();
@@ -227,6 +314,8 @@ TEST_F(XinMenuTest, TitledMenuSharedUnlessRebuilt) {
 }
 
 TEST_F(XinMenuTest, MaximizedDocumentShiftsTopLevelPositions) {
+    // The frame shows a document's own bar only when it has a window list.
+    XinMainWindowSetup = {1, 0};
     XinMenu* menu = SampleMenu();
     ASSERT_EQ(XinWindowMenuSet(DocRecord(), menu, 1), 1);
     XinWindow* record = DocRecord();
@@ -241,11 +330,9 @@ TEST_F(XinMenuTest, MaximizedDocumentShiftsTopLevelPositions) {
     record->has_system_menu = 1;
     doc->ShowWindow(plat::SW_MAXIMIZE);
     plat::PumpUntilIdle();
-    if (!plat::IsZoomed(doc->GetSafeHwnd()) || !plat::GetSubMenu(native, 0) ||
-        plat::GetMenuItemCount(native) != 3) {
-        XinMenuFree(menu);
-        GTEST_SKIP() << "the platform does not put the system menu into this bar";
-    }
+    ASSERT_TRUE(plat::IsZoomed(doc->GetSafeHwnd()));
+    ASSERT_EQ(plat::GetMenuItemCount(native), 4); // its system menu, File, Edit, Window
+    ASSERT_NE(plat::GetSubMenu(native, 0), nullptr);
     EXPECT_EQ(XinWindowMenuOffset(record), 1);
     ASSERT_EQ(XinWindowMenuItemLocate(record, 201, nullptr, &found_menu, &position), 1);
     EXPECT_EQ(found_menu, plat::GetSubMenu(native, 2));

@@ -1,12 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QImage>
+#include <QWidget>
+
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "platform/input.h"
 #include "platform/tab_control.h"
+#include "platform/tool_tip.h"
 #include "platform/window.h"
+#include "xin/drawing.h"
+#include "xin/host_paint.h"
 #include "xin/tab_control.h"
+#include "xin/tab_set.h"
 #include "xin_fixture.h"
 
 namespace {
@@ -173,6 +182,190 @@ TEST_F(XinTabControlTest, ToolTextsAndEraseAnnouncesThePageOnce) {
     plat::PumpUntilIdle();
     for (const auto& s : Log())
         EXPECT_NE(s.event.type, XinEventPrintUpdate);
+}
+
+TEST_F(XinTabControlTest, TheWideToolTextIsTheSameTipWidened) {
+    MakeDef(3);
+    const int32_t id = 3;
+    XinTabDefTooltipSet(def->tabs[0], std::string(100, 't').c_str());
+    XinTabDefTooltipSet(def->tabs[1], "caf\xe9 \x80");
+    ASSERT_EQ(XinTabControlCreate(DocRecord(), def), 1);
+    CXinTabControl* control = XinTabControlFind(DocRecord(), id);
+    struct Case {
+        const char* name;
+        uintptr_t index;
+        std::u16string want;
+    } cases[] = {{"cut to 79", 0, std::u16string(79, u't')},
+                 {"Windows-1252 letters", 1, u"caf\u00e9 \u20ac"},
+                 {"no tip", 2, u""},
+                 {"past the definition", 5, u""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        plat::NMTTDISPINFOW info;
+        info.hdr.code = plat::TTN_GETDISPINFOW;
+        info.hdr.idFrom = c.index;
+        info.szText[0] = u'x';
+        control->SendMessage(plat::WM_NOTIFY, 0, reinterpret_cast<plat::LPARAM>(&info));
+        ASSERT_EQ(info.lpszText, info.szText);
+        EXPECT_EQ(std::u16string(info.lpszText), c.want);
+    }
+}
+
+// What the host's themed tab painter was asked to draw.
+struct TabPart {
+    int32_t index;
+    std::string text;
+    XiRect rect;
+    int32_t flags;
+};
+std::vector<TabPart>& Parts() {
+    static std::vector<TabPart> parts;
+    return parts;
+}
+
+TEST_F(XinTabControlTest, WithThemesThePaneAndTabsGoToTheHostsPainterSelectedLast) {
+    XinThemeHooks hooks;
+    hooks.themes_available = [] { return int32_t{1}; };
+    hooks.tab_item_draw = [](XinWindow*, int32_t index, const char* text, const XiRect& rect, int32_t flags) {
+        Parts().push_back(TabPart{index, text ? text : "", rect, flags});
+        return int32_t{1};
+    };
+    const XinThemeHooks saved = XinThemeHooksSet(hooks);
+    plat::SetCursorPos(3000, 3000); // over no tab
+    struct Case {
+        const char* name;
+        uint32_t position;
+        int32_t orientation;
+    } cases[] = {{"top", 0, 0}, {"bottom", 1, 8}, {"left", 2, 16}, {"right", 3, 24}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeDef(6);
+        def->position = c.position;
+        XinTabDefEnabledSet(def->tabs[2], 0);
+        ASSERT_EQ(XinTabControlCreate(DocRecord(), def), 1);
+        CXinTabControl* control = XinTabControlFind(DocRecord(), 6);
+        control->SetCurSel(1);
+        plat::PumpUntilIdle();
+        Parts().clear();
+        control->Invalidate();
+        plat::PumpUntilIdle();
+        ASSERT_EQ(Parts().size(), 4u);
+        EXPECT_EQ(Parts()[0].index, -1);
+        EXPECT_EQ(Parts()[0].flags, c.orientation | 1);
+        std::vector<int32_t> order, flags;
+        for (size_t i = 1; i < Parts().size(); ++i) {
+            order.push_back(Parts()[i].index);
+            flags.push_back(Parts()[i].flags);
+        }
+        EXPECT_EQ(order, (std::vector<int32_t>{0, 2, 1}));
+        EXPECT_EQ(flags, (std::vector<int32_t>{c.orientation, c.orientation | 32, c.orientation | 2}));
+        EXPECT_EQ(Parts()[3].text, "Two");
+        plat::RECT item{};
+        control->GetItemRect(1, &item);
+        const XiRect& sel = Parts()[3].rect;
+        EXPECT_EQ(sel.left, item.left - 2);
+        EXPECT_EQ(sel.top, item.top - 2);
+        EXPECT_EQ(sel.bottom, item.bottom + 2 - (c.position == 0 ? 1 : 0));
+        control->GetItemRect(0, &item);
+        EXPECT_EQ(Parts()[1].rect.right, item.right + (c.position == 2 ? 1 : 0));
+        const int32_t id = 6;
+        XinTabControlDestroy(DocRecord(), &id);
+        XinTabControlDefFree(def);
+        def = nullptr;
+    }
+    XinThemeHooksSet(saved);
+}
+
+// Paints the page of a tab control red when its parent is asked to (event 44).
+void RedPageHandler(XinWindow* w, XinEvent* event) {
+    xin_test::LoggingHandler(w, event);
+    if (event->type != XinEventPrintUpdate)
+        return;
+    XinDrawTools tools;
+    tools.pen.pattern = 0;
+    tools.brush.color = 0xFF0000;
+    XinWindowDrawToolsSet(w, &tools);
+    const XiRect r{event->v.paint.top, event->v.paint.left, event->v.paint.bottom, event->v.paint.right};
+    XinWindowRectDraw(w, &r);
+}
+
+// The colour the screen shows at a point: the top-level surface under it, grabbed.
+plat::COLORREF ScreenColour(plat::POINT p) {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && widget->geometry().contains(p.x, p.y)) {
+            const QImage shown = widget->grab().toImage();
+            const QRgb c = shown.pixel(p.x - widget->geometry().left(), p.y - widget->geometry().top());
+            return plat::RGB(qRed(c), qGreen(c), qBlue(c));
+        }
+    }
+    return plat::CLR_INVALID;
+}
+
+TEST_F(XinTabControlTest, ThePageTheParentPaintsShowsInTheDisplayArea) {
+    MakeDef(3);
+    const int32_t id = 3;
+    DocRecord()->handler = RedPageHandler;
+    ASSERT_EQ(XinTabControlCreate(DocRecord(), def), 1);
+    CXinTabControl* control = XinTabControlFind(DocRecord(), id);
+    control->Invalidate();
+    plat::PumpUntilIdle();
+    plat::RECT page{};
+    ASSERT_TRUE(control->PageRectGet(&page));
+    plat::RECT tab{};
+    ASSERT_TRUE(control->GetItemRect(0, &tab));
+    struct Point {
+        const char* name;
+        int x, y;
+        bool red;
+    } points[] = {{"page middle", (page.left + page.right) / 2, (page.top + page.bottom) / 2, true},
+                  {"page corner", page.left + 1, page.top + 1, true},
+                  {"a tab", (tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2, false}};
+    for (const Point& p : points) {
+        SCOPED_TRACE(p.name);
+        plat::POINT screen{p.x, p.y};
+        plat::ClientToScreen(control->GetSafeHwnd(), &screen);
+        const plat::COLORREF shown = ScreenColour(screen);
+        EXPECT_NE(shown, plat::CLR_INVALID);
+        EXPECT_EQ(shown == plat::RGB(255, 0, 0), p.red);
+    }
+    DocRecord()->handler = xin_test::LoggingHandler;
+}
+
+TEST_F(XinTabControlTest, TabSetCallsMakeFillAndMeasureTheStrip) {
+    XinTabControlDef* set = XinTabSetCreate(9, XiRect{10, 10, 110, 210}, 0, 0);
+    ASSERT_NE(set, nullptr);
+    def = set; // freed by the fixture
+    XiRect insets{};
+    EXPECT_FALSE(XinTabSetGetDisplayRect(DocRecord(), set, &insets)); // no strip yet
+    EXPECT_EQ(XinTabSetGetSelected(DocRecord(), set), -1);
+    const char* texts[] = {"One", "Two"};
+    for (int32_t i = 0; i < 2; ++i) {
+        XinTabDef* tab = XinTabSetAddTab(set);
+        XinTabSetTabId(tab, i + 1);
+        XinTabSetTabText(tab, texts[i]);
+    }
+    XinTabSetTabEnabled(set->tabs[0], 0);
+    ASSERT_TRUE(XinTabSetInsertAll(DocRecord(), set));
+    EXPECT_EQ(XinTabControlFind(DocRecord(), 9)->Count(), 2);
+    EXPECT_EQ(XinTabSetGetSelected(DocRecord(), set), 2); // the first enabled one
+    ASSERT_TRUE(XinTabSetGetDisplayRect(DocRecord(), set, &insets));
+    EXPECT_GT(insets.top, 10); // below the row of tabs
+    EXPECT_GE(insets.left, 0);
+    EXPECT_LT(insets.left, 10);
+    EXPECT_GE(insets.bottom, 0);
+    EXPECT_LT(insets.bottom, 10);
+    EXPECT_GE(insets.right, 0);
+    EXPECT_LT(insets.right, 10);
+    XinTabSetEnableById(DocRecord(), set, 1, 1);
+    Log().clear();
+    XinTabSetSelect(DocRecord(), set, 1);
+    EXPECT_EQ(XinTabSetGetSelected(DocRecord(), set), 1);
+    ASSERT_EQ(Controls().size(), 1u);
+    EXPECT_EQ(Controls()[0].v.control.position, 0u);
+    XinTabSetRemoveAll(DocRecord(), set);
+    EXPECT_EQ(XinTabControlFind(DocRecord(), 9)->Count(), 0);
+    XinTabSetDestroy(DocRecord(), set);
+    EXPECT_EQ(XinTabControlFind(DocRecord(), 9), nullptr);
 }
 
 } // namespace

@@ -1,0 +1,115 @@
+#include "host/gen_dialog.h"
+
+#include "platform/controls.h"
+#include "platform/resources.h"
+#include "xin/dialogs.h"
+#include "xin/main_frame.h"
+
+using namespace plat;
+
+namespace {
+
+constexpr int kMessageTemplate = 130;
+constexpr int kIconItem = 1001;
+constexpr int kTextItem = 1002;
+constexpr int kButtonItems[3] = {IDOK, 1003, 1000};
+constexpr LRESULT kScrollFromLines = 8;
+
+uintptr_t IconOf(int32_t kind) {
+    switch (kind) {
+    case 1:
+        return IDI_QUESTION;
+    case 3:
+        return IDI_EXCLAMATION;
+    case 4:
+        return IDI_HAND;
+    default:
+        return IDI_ASTERISK;
+    }
+}
+
+// The setup's application name, else the main frame's caption, else empty.
+std::string Caption() {
+    if (XinProfileName && *XinProfileName)
+        return XinProfileName;
+    XinFrameBase* frame = XinMainFrameGet();
+    return frame && frame->GetSafeHwnd() ? frame->stored_title : std::string();
+}
+
+} // namespace
+
+CXinGenDialog::CXinGenDialog(int32_t kind, CWnd* parent)
+    : CDialog(MAKEINTRESOURCE(kMessageTemplate), parent), kind_(kind) {}
+
+CXinGenDialog::~CXinGenDialog() {
+    if (icon_)
+        DestroyIcon(icon_);
+}
+
+void CXinGenDialog::SetText(const char* message, const char* b1, const char* b2, const char* b3) {
+    message_ = message ? message : "";
+    const char* texts[3] = {b1, b2, b3};
+    for (int i = 0; i < 3; ++i)
+        button_[i] = texts[i] ? texts[i] : "";
+}
+
+void CXinGenDialog::ShowButtons() {
+    for (int i = 0; i < 3; ++i) {
+        HWND button = GetDlgItemHwnd(kButtonItems[i]);
+        if (kind_ != 1) {
+            if (i > 0)
+                ::plat::ShowWindow(button, SW_HIDE);
+            continue;
+        }
+        ::plat::SetWindowText(button, button_[i].c_str());
+        if (button_[i].empty())
+            ::plat::ShowWindow(button, SW_HIDE);
+    }
+    button_[1].clear();
+    button_[2].clear();
+}
+
+BOOL CXinGenDialog::OnInitDialog() {
+    CDialog::OnInitDialog();
+    if (!icon_)
+        icon_ = LoadIcon(nullptr, MAKEINTRESOURCE(IconOf(kind_)));
+    ::plat::SendMessage(GetDlgItemHwnd(kIconItem), STM_SETICON, reinterpret_cast<WPARAM>(icon_), 0);
+    HWND text = GetDlgItemHwnd(kTextItem);
+    ::plat::SetWindowText(text, message_.c_str());
+    if (::plat::SendMessage(text, EM_GETLINECOUNT, 0, 0) < kScrollFromLines) {
+        SetWindowLong(text, GWL_STYLE, GetWindowLong(text, GWL_STYLE) & ~static_cast<LONG>(WS_VSCROLL));
+        ::plat::SetWindowPos(text, nullptr, 0, 0, 0, 0,
+                             SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    }
+    ShowButtons();
+    SetWindowText(Caption().c_str());
+    return TRUE;
+}
+
+void CXinGenDialog::OnCancel() {
+    if (!button_[0].empty())
+        EndDialog(m_hWnd, 3);
+}
+
+LRESULT CXinGenDialog::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_COMMAND && lparam != 0 && HIWORD(wparam) == BN_CLICKED) {
+        for (int i = 0; i < 3; ++i) {
+            if (LOWORD(wparam) == kButtonItems[i]) {
+                EndDialog(m_hWnd, i + 1);
+                return 0;
+            }
+        }
+    }
+    return CDialog::WindowProc(message, wparam, lparam);
+}
+
+int32_t XinGenDialogRun(int32_t kind, CWnd* owner, const char* message, const char* b1, const char* b2,
+                        const char* b3) {
+    CXinGenDialog dialog(kind, owner);
+    dialog.SetText(message, b1, b2, b3);
+    return static_cast<int32_t>(dialog.DoModal());
+}
+
+void XinGenDialogInstall() {
+    XinGenDialogRunnerSet(XinGenDialogRun);
+}

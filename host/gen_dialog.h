@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/dialog.h"
+
+// The one modal message box of the program: question (1), information (2),
+// warning (3) or fatal message (4), an icon by kind, the message in a
+// read-only box (its scroll bar only from 8 lines on) and up to three
+// buttons. It ends with 1, 2 or 3 for the first (OK), second or third
+// button. Escape and the close box end a question that has a first-button
+// text with 3 and are refused otherwise, so every other message is closed
+// only by one of its buttons.
+class CXinGenDialog : public plat::CDialog {
+public:
+    CXinGenDialog(int32_t kind, plat::CWnd* parent);
+    ~CXinGenDialog() override;
+    CXinGenDialog(const CXinGenDialog&) = delete;
+    CXinGenDialog& operator=(const CXinGenDialog&) = delete;
+    // The message and the three button texts (null: empty).
+    void SetText(const char* message, const char* b1, const char* b2, const char* b3);
+    plat::BOOL OnInitDialog() override;
+    void OnCancel() override;
+    plat::LRESULT WindowProc(plat::UINT message, plat::WPARAM wparam, plat::LPARAM lparam) override;
+
+private:
+    void ShowButtons();
+
+    int32_t kind_;               // CXinGenDialogKind
+    std::string message_;        // shown in the text box
+    std::string button_[3];      // texts of buttons 1, 2 and 3
+    plat::HICON icon_ = nullptr; // owned; shown by the icon control
+};
+
+// Runs the dialog modally with the given texts; its result.
+int32_t XinGenDialogRun(int32_t kind, plat::CWnd* owner, const char* message, const char* b1, const char* b2,
+                        const char* b3);
+// Makes the native layer's message dialogs show this one.
+void XinGenDialogInstall();

@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/xin_services.h"
+#include "host/gen_dialog.h"
+#include "platform/controls.h"
+#include "platform/message_queue.h"
+#include "platform/test_answerer.h"
+#include "platform/window_system.h"
+#include "xi/classes/error_prompt.h"
+#include "xin/app.h"
+#include "xin/dialogs.h"
+#include "xin/main_frame.h"
+
+namespace {
+
+using namespace plat;
+
+// What the answerer saw of the open message box.
+struct Seen {
+    TestQuestion question;
+    bool scroll_bar = false;
+    bool icon = false;
+};
+
+class GenDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EnableTestMode();
+        XinServicesInstall();
+        XinGenDialogInstall();
+    }
+    void TearDown() override {
+        SetTestAnswerer({});
+        XinGenDialogRunnerSet(nullptr);
+        XinProfileName = nullptr;
+        XinSetHooks(XinHooks{});
+        test::ResetWindowSystem();
+    }
+    // Answers with answer; notes the question and the text box's bar.
+    void Answer(std::string answer) {
+        SetTestAnswerer([this, answer](const TestQuestion& q) {
+            seen.question = q;
+            HWND dialog = GetActiveWindow();
+            HWND text = GetDlgItem(dialog, 1002);
+            seen.scroll_bar = (GetWindowLong(text, GWL_STYLE) & WS_VSCROLL) != 0;
+            seen.icon = SendMessage(GetDlgItem(dialog, 1001), STM_GETICON, 0, 0) != 0;
+            return answer;
+        });
+    }
+    // The ids of the shown buttons.
+    std::vector<std::string> Buttons() const {
+        std::vector<std::string> out;
+        for (const std::string& item : seen.question.items) {
+            if (item.rfind("1001", 0) != 0 && item.rfind("1002", 0) != 0) {
+                out.push_back(item);
+            }
+        }
+        return out;
+    }
+    Seen seen;
+};
+
+TEST_F(GenDialogTest, ButtonsShownAndTheResultOfEachWayOfEnding) {
+    struct Row {
+        const char* name;
+        int32_t kind;
+        const char *b1, *b2, *b3;
+        const char* answer;
+        int32_t result;
+        std::vector<std::string> buttons;
+    };
+    const Row rows[] = {
+        {"question, first button", 1, "Yes", "No", "Later", "press 1", 1, {"1 Yes", "1003 No", "1000 Later"}},
+        {"question, second button",
+         1,
+         "Yes",
+         "No",
+         "Later",
+         "press 1003",
+         2,
+         {"1 Yes", "1003 No", "1000 Later"}},
+        {"question, third button",
+         1,
+         "Yes",
+         "No",
+         "Later",
+         "press 1000",
+         3,
+         {"1 Yes", "1003 No", "1000 Later"}},
+        {"only a first text: one button, Escape gives 3", 1, "Go", nullptr, nullptr, "escape", 3, {"1 Go"}},
+        {"no first text: Escape is refused",
+         1,
+         nullptr,
+         "No",
+         "Later",
+         "escape",
+         0,
+         {"1003 No", "1000 Later"}},
+        {"information: OK only", 2, "x", "y", "z", "press 1", 1, {"1 OK"}},
+        {"warning: a hidden button cannot be pressed",
+         3,
+         nullptr,
+         nullptr,
+         nullptr,
+         "press 1003",
+         0,
+         {"1 OK"}},
+        {"warning: Escape is refused", 3, nullptr, nullptr, nullptr, "escape", 0, {"1 OK"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Answer(row.answer);
+        EXPECT_EQ(XinGenDialogRun(row.kind, nullptr, "Message", row.b1, row.b2, row.b3), row.result);
+        EXPECT_EQ(seen.question.kind, TestQuestionKind::kDialog);
+        EXPECT_EQ(Buttons(), row.buttons);
+        EXPECT_TRUE(seen.icon);
+    }
+}
+
+TEST_F(GenDialogTest, TheScrollBarStaysFromEightLinesOn) {
+    struct Row {
+        const char* name;
+        const char* text;
+        bool bar;
+    };
+    const Row rows[] = {{"one line", "one", false},
+                        {"seven lines", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7", false},
+                        {"eight lines", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8", true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Answer("press 1");
+        EXPECT_EQ(XinGenDialogRun(2, nullptr, row.text, nullptr, nullptr, nullptr), 1);
+        EXPECT_EQ(seen.scroll_bar, row.bar);
+        ASSERT_FALSE(seen.question.items.empty());
+    }
+}
+
+TEST_F(GenDialogTest, CaptionIsTheProfileNameElseEmpty) {
+    Answer("press 1");
+    XinGenDialogRun(2, nullptr, "m", nullptr, nullptr, nullptr);
+    EXPECT_EQ(seen.question.title, "");
+    XinProfileName = "Sales";
+    XinGenDialogRun(2, nullptr, "m", nullptr, nullptr, nullptr);
+    EXPECT_EQ(seen.question.title, "Sales");
+}
+
+TEST_F(GenDialogTest, TheNativeLayersQuestionsAndTheErrorPromptUseIt) {
+    struct Row {
+        const char* answer;
+        int32_t ask;
+        uint16_t prompt; // 1 terminate
+    };
+    const Row rows[] = {{"press 1", 0, 0}, {"press 1003", 1, 1}, {"escape", 2, 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.answer);
+        Answer(row.answer);
+        EXPECT_EQ(XinDialogAsk("Continue", "Terminate", nullptr, "%s", "Go on?"), row.ask);
+        EXPECT_EQ(Buttons(), (std::vector<std::string>{"1 Continue", "1003 Terminate"}));
+        EXPECT_NE(std::find(seen.question.items.begin(), seen.question.items.end(), "1002 Go on?"),
+                  seen.question.items.end());
+        EXPECT_EQ(XinErrorPrompt(18043, 0, 0), row.prompt);
+    }
+    Answer("press 1");
+    XinDialogWarning("%s", "a\tb");
+    EXPECT_EQ(Buttons(), (std::vector<std::string>{"1 OK"}));
+    EXPECT_NE(std::find(seen.question.items.begin(), seen.question.items.end(), "1002 a  b"),
+              seen.question.items.end());
+}
+
+} // namespace

@@ -1,0 +1,62 @@
+#!/bin/bash
+# Starts Xvfb on a display of its own, runs the menu and tab probe there and
+# drives it with xdotool: Alt+F then O and Ctrl+O must each give the command
+# 101, the greyed item (Ctrl+W, Alt+F then C) nothing, and a click on the
+# second tab the change events 17 (changing 1) and 17 (changing 0, tab 2).
+# Exits 77 (skipped) when the X tools are missing or Xvfb does not start.
+probe="$1"
+for tool in Xvfb xwininfo xdotool; do
+    command -v "$tool" >/dev/null || { echo "skip: $tool missing"; exit 77; }
+done
+work=$(mktemp -d)
+trap 'kill $xvfb $probe_pid 2>/dev/null; rm -rf "$work"' EXIT
+exec 3>"$work/displayfd"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+exec 3>&-
+for _ in $(seq 50); do
+    [ -s "$work/displayfd" ] && break
+    sleep 0.1
+done
+display=$(head -n1 "$work/displayfd")
+[ -n "$display" ] || { echo "skip: Xvfb did not start"; exit 77; }
+export DISPLAY=":$display" QT_QPA_PLATFORM=xcb
+unset QT_QPA_PLATFORMTHEME
+"$probe" >"$work/events" 2>"$work/probe.err" &
+probe_pid=$!
+window=""
+for _ in $(seq 100); do
+    window=$(xwininfo -root -tree 2>/dev/null | grep '"XIN-Probe"' | head -n1 | awk '{print $1}')
+    [ -n "$window" ] && grep -q '^ready' "$work/events" && break
+    sleep 0.1
+done
+[ -n "$window" ] || { echo "probe window not found"; cat "$work/probe.err"; exit 1; }
+sleep 0.3
+read -r _ tx ty < <(grep '^ready' "$work/events")
+wx=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ {print $4}')
+wy=$(xwininfo -id "$window" | awk '/Absolute upper-left Y/ {print $4}')
+# The keys go where the pointer is: keep it inside the frame, off the tabs.
+xdotool mousemove $((wx + 500)) $((wy + 400))
+step() {
+    xdotool "$@"
+    sleep 0.4
+}
+step key alt+f
+step key o
+step key ctrl+o
+step key ctrl+w
+step key alt+f
+step key c
+step key Escape
+step key Escape
+step mousemove $((wx + tx)) $((wy + ty)) click 1
+sleep 0.5
+got=$(grep -E '^event (16|17)' "$work/events" | tr '\n' ';')
+want="event 16 101;event 16 101;event 17 13 1 1;event 17 13 0 2;"
+if [ "$got" != "$want" ]; then
+    echo "expected: $want"
+    echo "got:      $got"
+    cat "$work/events" "$work/probe.err"
+    exit 1
+fi
+echo "ok: $got"
