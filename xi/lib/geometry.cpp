@@ -613,6 +613,21 @@ void XiDrawBegin(XinWindow* window) {
         XinWindowCaretOff(window);
 }
 
+namespace {
+
+// Shows the native caret for the interface's caret at p (its bottom, in
+// interface coordinates), translated with its clip; an all-zero clip is none.
+void ShowNativeCaret(XinWindow* window, const XiItfData& d, XiPoint p) {
+    XiToWindowPoint(window, &p);
+    XiRect clip = d.caret.clip;
+    const bool clipped = clip.top != 0 || clip.left != 0 || clip.bottom != 0 || clip.right != 0;
+    if (clipped)
+        XiToWindowRect(window, &clip);
+    XinWindowCaretOn(window, p.horizontal, p.vertical, d.caret.height, 0, clipped ? &clip : nullptr);
+}
+
+} // namespace
+
 void XiDrawEnd(XinWindow* window) {
     XinWindowDrawClose(window);
     XiItfData* d = DataOfWindow(window);
@@ -626,8 +641,7 @@ void XiDrawEnd(XinWindow* window) {
         if (!XiVisiblePart(window, &at))
             return;
     }
-    XiToWindowPoint(window, &p);
-    XinWindowCaretOn(window, p.horizontal, p.vertical);
+    ShowNativeCaret(window, *d, p);
 }
 
 void XiCaretOn(XinWindow* window, int32_t h, int32_t v, int32_t height, const XiRect* clip) {
@@ -642,8 +656,7 @@ void XiCaretOn(XinWindow* window, int32_t h, int32_t v, int32_t height, const Xi
     if (d->caret.suspend)
         return;
     XiPoint p{v, h};
-    XiToWindowPoint(window, &p);
-    XinWindowCaretOn(window, p.horizontal, p.vertical);
+    ShowNativeCaret(window, *d, p);
 }
 
 void XiCaretOff(XinWindow* window) {

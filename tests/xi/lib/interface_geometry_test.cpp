@@ -229,10 +229,10 @@ TEST_F(ScrollTest, CaretIsHiddenWhileDrawingAndShownAtItsTranslatedPlace) {
     XiObj* itf = Scrollable();
     XiItfData* d = XiItfDataOf(itf);
     d->offset_v = 16;
-    d->window->caret_shown = 1; // as the window's focus has made it
+    // (h, v) is the caret's bottom: 100 scrolled by 16 is 84, the top 72.
     XiCaretOn(d->window, 30, 100, 12, nullptr);
     EXPECT_EQ(d->caret.on, 1);
-    EXPECT_EQ(d->window->caret_v, 84);
+    EXPECT_EQ(d->window->caret_v, 72);
     XiDrawBegin(d->window);
     EXPECT_EQ(d->caret.suspend, 1);
     XiCaretOn(d->window, 40, 110, 12, nullptr); // remembered, not shown while suspended
@@ -240,7 +240,7 @@ TEST_F(ScrollTest, CaretIsHiddenWhileDrawingAndShownAtItsTranslatedPlace) {
     XiDrawEnd(d->window);
     EXPECT_EQ(d->caret.suspend, 0);
     EXPECT_EQ(d->window->caret_h, 40);
-    EXPECT_EQ(d->window->caret_v, 94);
+    EXPECT_EQ(d->window->caret_v, 82);
     XiCaretOff(d->window);
     EXPECT_EQ(d->caret.on, 0);
     d->offset_v = 0;
