@@ -180,6 +180,10 @@ bool XiDbViewImp::GetRecordAt(int32_t index, XiDbRowGroup& out) {
     }
     if (!records_)
         return false;
+    // Records read out of the view's order would sit at other positions
+    // than the ones asked for: such a view reads everything first.
+    if (!fetchComplete_ && NeedsFullRead())
+        FetchAll();
     XiDbRowGroup own = GetRowGroup();
     while (index >= records_->LoadedCount() && range_.IsSet() && !fetchComplete_) {
         if (!ReadOne(*own))

@@ -145,6 +145,12 @@ TEST_F(ViewNavigationTest, AnOrderTheRangeDoesNotDeliverIsReadInFull) {
     EXPECT_GE(items->log.reads, 10);
     EXPECT_TRUE(view->IsFetchComplete());
     EXPECT_EQ(view->GetRecordCount(), 10);
+    // Positions count in the view's order, also on a fresh view.
+    XiDbView fresh = XiMake<XiDbViewImp>(*items);
+    fresh->SetSortOrder(OrderOn(0, true));
+    ASSERT_TRUE(fresh->GetRecordAt(1, out));
+    EXPECT_EQ(IdOf(out), "9");
+    EXPECT_EQ(Ids(fresh), "10 9 8 7 6 5 4 3 2 1");
 }
 
 TEST_F(ViewNavigationTest, AScrollableRangeIsNavigatedDirectly) {

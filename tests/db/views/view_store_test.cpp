@@ -11,8 +11,9 @@ using viewstest::ViewTest;
 
 // "row.column" of every order column.
 std::string OrderText(const XiDbView& view) {
-    return view->GetSortOrder().IsSet() ? XiDbSortOrderText(*view->GetSortOrder(), *view->GetRowGroup()).c_str()
-                                        : "";
+    return view->GetSortOrder().IsSet()
+               ? XiDbSortOrderText(*view->GetSortOrder(), *view->GetRowGroup()).c_str()
+               : "";
 }
 
 TEST_F(ViewTest, ANonUniqueOrderIsCompletedByTheSmallestUniqueIndex) {
@@ -24,10 +25,10 @@ TEST_F(ViewTest, ANonUniqueOrderIsCompletedByTheSmallestUniqueIndex) {
         std::vector<int32_t> order; // columns of the given order
         const char* completed;
     } cases[] = {
-        {{3}, "Parts.D,Parts.C"},        // the one-part unique index wins
-        {{0, 1}, "Parts.A,Parts.B"},     // the primary key is covered
-        {{3, 2}, "Parts.D,Parts.C"},     // the one-part index is covered
-        {{1}, "Parts.B,Parts.A"},        // one missing part of each: the first index wins
+        {{3}, "Parts.D,Parts.C"},    // the one-part unique index wins
+        {{0, 1}, "Parts.A,Parts.B"}, // the primary key is covered
+        {{3, 2}, "Parts.D,Parts.C"}, // the one-part index is covered
+        {{1}, "Parts.B,Parts.A"},    // one missing part of each: the first index wins
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.completed);
