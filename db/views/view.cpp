@@ -325,7 +325,7 @@ void ReportWithValue(XiResourceImp& reader, int32_t id, const XiString& value) {
 XiDbNoRecordsImp::XiDbNoRecordsImp(XiResourceImp& reader, const XiDbViewImp& view) {
     if (!reader.ExpectComposite())
         return;
-    while (reader.Next()) {
+    while (reader.NextInOrder()) {
         switch (reader.GetKeywordId()) {
         case 2185: {
             const XiString value = reader.GetName();

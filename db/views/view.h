@@ -351,6 +351,7 @@ protected:
 private:
     bool ReadSortOrder(XiResourceImp& reader);
     bool ReadAggregation(XiResourceImp& reader);
+    void ReadAggregationParts(XiResourceImp& reader);
     void ReadGroupColumn(XiResourceImp& reader, const XiString& column, const XiString& resultName);
     void BuildResultRow();
     bool ReadTable(XiResourceImp& reader, const XiResScope& context, XiDbDatabaseImp* database);

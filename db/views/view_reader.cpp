@@ -46,14 +46,23 @@ XiString AfterFirstDot(const XiString& name) {
     return XiString(dot ? dot + 1 : name.c_str());
 }
 
-// Passes over the contents of a current composite without a report.
+// Passes over the contents of a current composite without a report. View
+// definitions are walked in source order, where the order of properties
+// counts.
 void PassOver(XiResourceImp& reader) {
     if (reader.GetCurrent().IsEmpty() || reader.GetCurrent()->GetKind() != kXiKindComposite)
         return;
-    if (reader.Next()) {
+    if (reader.NextInOrder()) {
         reader.SkipRest();
-        reader.Next();
+        reader.NextInOrder();
     }
+}
+
+// A reader of its own over the current composite, so that the readers of
+// nested definitions walk it their way without moving the outer walk; the
+// outer reader then passes over the composite.
+XiResource SubReader(XiResourceImp& reader) {
+    return XiMake<XiResourceImp>(reader.GetCurrent(), reader.GetErrors());
 }
 
 void MakeFromFactory(XiHandleBase& out, XiString& name, XiResourceImp& reader, XiDbContextImp& context,
@@ -85,7 +94,7 @@ XiDbView XiDbViewImp::Create(XiResourceImp& reader, const XiResScope& context, X
     XiDbView view = XiMake<XiDbViewImp>();
     if (!reader.ExpectComposite())
         return view;
-    while (reader.Next()) {
+    while (reader.NextInOrder()) {
         const int32_t keyword = reader.GetKeywordId();
         if (keyword == kXiKwViewForeignKey && !view->IsKindOf(XiDbForeignKeyViewImp::StaticTypeId())) {
             view = XiMake<XiDbForeignKeyViewImp>(*view);
@@ -98,7 +107,7 @@ XiDbView XiDbViewImp::Create(XiResourceImp& reader, const XiResScope& context, X
             if (base.IsEmpty()) {
                 ReportId(reader, 2175, baseName);
                 reader.SkipRemaining();
-                reader.Next();
+                reader.NextInOrder();
                 return view;
             }
             view = XiDbView::Cast(base)->CreateSubView(view->namePrefix_, view->nameSuffix_);
@@ -169,7 +178,10 @@ bool XiDbViewImp::ReadDefinition(XiResourceImp& reader, const XiResScope& contex
         return true;
     }
     case kXiKwViewSortOrder:
-        return ReadSortOrder(reader);
+        if (reader.ExpectComposite())
+            ReadSortOrder(*SubReader(reader));
+        PassOver(reader);
+        return true;
     case kXiKwViewStorage: {
         const int32_t word = reader.GetKeyword();
         if (word == kXiKwViewStoreKeys)
@@ -193,7 +205,8 @@ bool XiDbViewImp::ReadDefinition(XiResourceImp& reader, const XiResScope& contex
             PassOver(reader);
             return true;
         }
-        XiDbReadRowGroupDefinition(*rowGroup_, reader, rowGroup_->AccessRowAt(0), context);
+        XiDbReadRowGroupDefinition(*rowGroup_, *SubReader(reader), rowGroup_->AccessRowAt(0), context);
+        PassOver(reader);
         return true;
     case kXiKwViewAggregation:
         return ReadAggregation(reader);
@@ -201,7 +214,8 @@ bool XiDbViewImp::ReadDefinition(XiResourceImp& reader, const XiResScope& contex
         recordLimit_ = reader.GetLong();
         return true;
     case kXiKwViewNoRecords:
-        noRecordsHandlers_.Append(XiMake<XiDbNoRecordsImp>(reader, *this));
+        noRecordsHandlers_.Append(XiMake<XiDbNoRecordsImp>(*SubReader(reader), *this));
+        PassOver(reader);
         return true;
     case kXiKwViewAlias:
         rowAlias_ = reader.GetName();
@@ -272,17 +286,16 @@ void XiDbViewImp::ReadSearchRow(XiResourceImp& reader, const XiResScope& context
         PassOver(reader);
         return;
     }
-    auto row = XiMake<XiDbSearchAccessRowImp>(rowGroup_->AccessRowAt(0), reader, context.Get());
+    auto row = XiMake<XiDbSearchAccessRowImp>(rowGroup_->AccessRowAt(0), *SubReader(reader), context.Get());
+    PassOver(reader);
     auto errors = XiMake<XiErrorImp>();
     if (!rowGroup_->AddAccessRow(XiDbAccessRow(row), XiError(errors)) && errors->GetCode() != 0)
         reader.ReportError(errors->GetMessage());
 }
 
 bool XiDbViewImp::ReadSortOrder(XiResourceImp& reader) {
-    if (!reader.ExpectComposite())
-        return true;
     sortOrder_ = XiMake<XiDbSortOrderImp>();
-    while (reader.Next()) {
+    while (reader.NextInOrder()) {
         const int32_t keyword = reader.GetKeywordId();
         if (keyword != kXiKwViewField && keyword != kXiKwViewDescending) {
             reader.ReportUnknownProperty();
@@ -341,8 +354,17 @@ bool XiDbViewImp::ReadAggregation(XiResourceImp& reader) {
     if (!reader.ExpectComposite())
         return true;
     storageMode_ = 1;
+    ReadAggregationParts(*SubReader(reader));
+    PassOver(reader);
+    BuildResultRow();
+    if (!HasAggregates())
+        ReportId(reader, 2133);
+    return true;
+}
+
+void XiDbViewImp::ReadAggregationParts(XiResourceImp& reader) {
     const XiResScope groupContext(rowGroup_->GetContext());
-    while (reader.Next()) {
+    while (reader.NextInOrder()) {
         const int32_t keyword = reader.GetKeywordId();
         int32_t kind = -1;
         for (int32_t k = kXiAggregateSum; k <= kXiAggregateCount; ++k)
@@ -351,7 +373,8 @@ bool XiDbViewImp::ReadAggregation(XiResourceImp& reader) {
         if (kind >= 0) {
             if (aggregates_.IsEmpty())
                 aggregates_ = XiMake<XiDbAggregateListImp>();
-            aggregates_->Add(XiMake<XiDbAggregateImp>(kind, reader, groupContext));
+            aggregates_->Add(XiMake<XiDbAggregateImp>(kind, *SubReader(reader), groupContext));
+            PassOver(reader);
             continue;
         }
         switch (keyword) {
@@ -369,7 +392,7 @@ bool XiDbViewImp::ReadAggregation(XiResourceImp& reader) {
             if (!reader.ExpectComposite())
                 break;
             XiString column, resultName;
-            while (reader.Next()) {
+            while (reader.NextInOrder()) {
                 if (reader.GetKeywordId() == kXiKwViewField)
                     column = reader.GetName();
                 else if (reader.GetKeywordId() == kXiKwViewName)
@@ -385,10 +408,6 @@ bool XiDbViewImp::ReadAggregation(XiResourceImp& reader) {
             reader.ReportUnknownProperty();
         }
     }
-    BuildResultRow();
-    if (!HasAggregates())
-        ReportId(reader, 2133);
-    return true;
 }
 
 void XiDbViewImp::BuildResultRow() {

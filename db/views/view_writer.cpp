@@ -70,7 +70,10 @@ void XiDbViewImp::WriteDefinition(XiResNodeBuilder& builder) const {
     }
     // The two filters stay apart, so that a written view reads back with both.
     WriteExpression(builder, kXiKwViewFilter, filterArgument_.Defined);
-    WriteExpression(builder, kXiKwViewUserFilter, bound_ ? userFilter_ : userFilterArgument_.Defined);
+    // The changeable filter as it stands; as defined while it is the bound
+    // form of its definition, so that the written names bind afresh.
+    const bool asDefined = !bound_ || userFilter_.SameObject(userFilterArgument_.Bound);
+    WriteExpression(builder, kXiKwViewUserFilter, asDefined ? userFilterArgument_.Defined : userFilter_);
     if (sortOrder_.IsSet()) {
         builder.AddProperty(kXiKwViewSortOrder, kXiKindComposite);
         for (int32_t i = 0; i < sortOrder_->GetColumnCount(); ++i) {

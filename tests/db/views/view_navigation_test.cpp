@@ -55,7 +55,7 @@ TEST_F(ViewNavigationTest, TheRecordLimitCutsTheListUntilItIsLifted) {
     EXPECT_EQ(view->GetRecordCount(), 3);
     EXPECT_FALSE(view->GetRecordAt(3, out));
     EXPECT_TRUE(view->IsFetchComplete());
-    EXPECT_EQ(Ids(view), "1 2 3");
+    EXPECT_EQ(RecordIds(view), "1 2 3");
     // Without limit the next read goes on from the range.
     view->SetRecordLimit(0);
     EXPECT_FALSE(view->IsFetchComplete());
@@ -132,7 +132,7 @@ TEST_F(ViewNavigationTest, ASuspendedViewStreamsAndRebuildsItsListAfterwards) {
     EXPECT_EQ(view->GetRecords()->GetCount(), 0);
     view->SetUpdatesSuspended(false);
     EXPECT_FALSE(view->IsReadThrough());
-    EXPECT_EQ(Ids(view), "1 2 3 4 5 6 7 8 9 10");
+    EXPECT_EQ(RecordIds(view), "1 2 3 4 5 6 7 8 9 10");
 }
 
 TEST_F(ViewNavigationTest, AnOrderTheRangeDoesNotDeliverIsReadInFull) {
@@ -150,7 +150,7 @@ TEST_F(ViewNavigationTest, AnOrderTheRangeDoesNotDeliverIsReadInFull) {
     fresh->SetSortOrder(OrderOn(0, true));
     ASSERT_TRUE(fresh->GetRecordAt(1, out));
     EXPECT_EQ(IdOf(out), "9");
-    EXPECT_EQ(Ids(fresh), "10 9 8 7 6 5 4 3 2 1");
+    EXPECT_EQ(RecordIds(fresh), "10 9 8 7 6 5 4 3 2 1");
 }
 
 TEST_F(ViewNavigationTest, AScrollableRangeIsNavigatedDirectly) {

@@ -47,9 +47,9 @@ TEST_F(ViewQueryTest, FiltersWaitForBindingAndALiteralTrueLeavesTheViewUnfiltere
     view->SetFilter(QtyIs(view, 1));
     EXPECT_TRUE(view->UserFilterRef().IsEmpty());
     EXPECT_TRUE(view->GetUserFilterArgument().Defined.IsSet());
-    EXPECT_EQ(Ids(view), "1 2 3 4 5 6");
+    EXPECT_EQ(RecordIds(view), "1 2 3 4 5 6");
     view->Bind(XiResScope(definitions));
-    EXPECT_EQ(Ids(view), "1 4");
+    EXPECT_EQ(RecordIds(view), "1 4");
     struct Case {
         const char* name;
         XiExpr filter;
@@ -66,7 +66,7 @@ TEST_F(ViewQueryTest, FiltersWaitForBindingAndALiteralTrueLeavesTheViewUnfiltere
         view->AddClient(XiDbClient(recorder));
         view->SetFilter(c.filter);
         EXPECT_EQ(view->GetFilter().IsEmpty(), c.unfiltered);
-        EXPECT_EQ(Ids(view), c.ids);
+        EXPECT_EQ(RecordIds(view), c.ids);
         EXPECT_EQ(recorder->events, std::vector<std::string>{"refresh0"});
         view->RemoveClient(recorder.Get());
     }
@@ -101,7 +101,7 @@ TEST_F(ViewQueryTest, APrefixOfTheSortOrderChangesNothing) {
     EXPECT_TRUE(recorder->events.empty());
     view->SetSortOrder(OrderOn(1, true));
     EXPECT_EQ(recorder->events, std::vector<std::string>{"refresh0"});
-    EXPECT_EQ(Ids(view), "3 2 1");
+    EXPECT_EQ(RecordIds(view), "3 2 1");
 }
 
 TEST_F(ViewQueryTest, ChangesMergeIntoTheListOrReachNobody) {
@@ -148,7 +148,7 @@ TEST_F(ViewQueryTest, ChangesMergeIntoTheListOrReachNobody) {
             events += e;
         EXPECT_EQ(events, c.events);
         EXPECT_EQ(view->GetRecords() ? view->GetRecords()->PendingCount() : 0, c.pending);
-        EXPECT_EQ(Ids(view), c.ids);
+        EXPECT_EQ(RecordIds(view), c.ids);
     }
 }
 
@@ -178,7 +178,7 @@ TEST_F(ViewQueryTest, ChangesTheListCannotPlaceInvalidateTheView) {
     Commit([&] { EXPECT_TRUE(items->InsertRecord(*ItemRow(3), true)); });
     EXPECT_FALSE(scrolling->HasRange());
     EXPECT_EQ(recorder->events, std::vector<std::string>{"refresh0"});
-    EXPECT_EQ(Ids(scrolling), "1 2 3");
+    EXPECT_EQ(RecordIds(scrolling), "1 2 3");
 }
 
 TEST_F(ViewQueryTest, ATableRefreshOrCloseStartsTheViewAfresh) {
@@ -209,7 +209,7 @@ TEST_F(ViewQueryTest, TheFilterDecidesWhetherAChangedContextConcernsTheView) {
     ASSERT_TRUE(bound.IsSet());
     view->Bind(XiResScope(scope));
     view->SetFilter(bound);
-    EXPECT_EQ(Ids(view), "2");
+    EXPECT_EQ(RecordIds(view), "2");
     auto other = XiMake<XiResVariableContextImp>();
     EXPECT_FALSE(view->NotifyChange(XiExprContext(other), XiExprContext(definitions)));
     EXPECT_TRUE(view->HasRange());

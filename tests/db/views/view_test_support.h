@@ -144,7 +144,7 @@ protected:
     }
     static std::string IdOf(const XiDbRowGroup& group) { return Text(*group->GetFirstRow(), 0); }
     // Ids of every record in view order, read by position.
-    static std::string Ids(const XiDbView& view) {
+    static std::string RecordIds(const XiDbView& view) {
         std::string out;
         XiDbRowGroup row;
         for (int32_t i = 0; view->GetRecordAt(i, row); ++i)
