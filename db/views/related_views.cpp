@@ -148,6 +148,9 @@ void XiDbSetViewImp::Invalidate() {
     arguments->firstColumns = groupBy_;
     arguments->secondColumns = aggregates_;
     range_->Open(arguments);
+    // The re-opened range is read from its first record again: a MoveNext
+    // would go on after whatever record the group last held.
+    rangeStarted_ = false;
 }
 
 void XiDbSetViewImp::EnsureOpen() {

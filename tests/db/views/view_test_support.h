@@ -16,6 +16,7 @@ namespace viewstest {
 struct RangeLog {
     int32_t reads = 0;  // MoveFirst and MoveNext calls
     int32_t ranges = 0; // ranges made
+    int32_t opens = 0;  // Open calls on made ranges
     XiExpr lastFilter;  // the filter of the last range's arguments
     bool lastSuspended = false;
 };
@@ -37,6 +38,10 @@ public:
         }
     }
     void GetSortOrder(XiDbSortOrder& out) const override { inner_->GetSortOrder(out); }
+    void Open(const XiDbRangeArguments& arguments) override {
+        ++log_.opens;
+        inner_->Open(arguments);
+    }
     bool IsScrollable() const override { return scrollable_; }
     int32_t GetRecordCount(bool) override { return scrollable_ ? static_cast<int32_t>(rows_.size()) : -1; }
     bool UsesResultSet() const override { return false; }
