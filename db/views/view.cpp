@@ -6,9 +6,12 @@
 #include "core/defs/resource_reader.h"
 #include "core/expr/expr_identifier.h"
 #include "core/message_text.h"
+#include "db/core/database.h"
 #include "db/core/db_context.h"
 #include "db/core/db_messages.h"
 #include "db/core/domain.h"
+#include "db/core/key.h"
+#include "db/core/memory_table.h"
 #include "db/core/table.h"
 
 // --- Construction ------------------------------------------------------------
@@ -373,4 +376,62 @@ void XiDbNoRecordsImp::Write(XiResNodeBuilder& builder) const {
     builder.AddProperty(2129, kXiKindName);
     (void)builder.SetValue(XiValue(second));
     builder.EndComposite(kXiKwViewNoRecords);
+}
+
+// --- Columns table -------------------------------------------------------------------
+
+namespace {
+
+// Field ids of the columns table: row index, column index, display text,
+// running number (the key), and a text left empty.
+constexpr int32_t kColumnsFieldIds[] = {3019, 3020, 3024, 3022, 3025};
+
+XiString ColumnDisplayText(const XiDbAccessRowImp& row, const XiDbColumnImp& column) {
+    const XiHandle<XiDbColumnInfoImp>& info = column.GetInfo();
+    if (info.IsSet() && !info->GetHeading().IsEmpty())
+        return info->GetHeading();
+    if (info.IsSet() && !info->GetDescription().IsEmpty())
+        return info->GetDescription();
+    XiString text = row.GetName();
+    text += ".";
+    text += XiDbShortColumnName(column);
+    return text;
+}
+
+} // namespace
+
+XiHandle<XiDbTableImp> XiDbViewImp::MakeColumnsTable() const {
+    XiDbTableImp* viewTable = GetTable();
+    XiDbDatabaseImp* database = viewTable ? viewTable->GetDatabase() : nullptr;
+    auto table = XiMake<XiDbMemoryTableImp>(XiString("Columns"), database, false);
+    XiDbField fields[5];
+    for (int32_t i = 0; i < 5; ++i) {
+        XiString name;
+        LookupString(name, kColumnsFieldIds[i]);
+        const int32_t type = i == 2 || i == 4 ? kXiTypeVarString : kXiTypeShortInt;
+        fields[i] = XiMake<XiDbFieldImp>(name, XiMake<XiDbDomainImp>(type));
+        (void)table->AddField(fields[i], false);
+    }
+    auto key = XiMake<XiDbKeyImp>(XiString("Primary"), false);
+    key->AddField(XiMake<XiDbIndexFieldImp>(fields[3], false));
+    (void)table->AddKey(key);
+    if (database && !database->BeginTransaction(false))
+        return table;
+    const XiDbRowGroup group = GetRowGroup();
+    int32_t number = 200;
+    for (int32_t i = 0; group.IsSet() && i < group->GetAccessRowCount(); ++i) {
+        const XiDbAccessRowImp& row = *group->AccessRowAt(i);
+        for (int32_t j = 0; row.GetRow().IsSet() && j < row.GetRow()->GetColumnCount(); ++j) {
+            XiDbRow record = XiMake<XiDbRowImp>(*table);
+            XiValue(record->ColumnAt(0)->GetValue()).AssignValue(XiValue(i));
+            XiValue(record->ColumnAt(1)->GetValue()).AssignValue(XiValue(j));
+            XiValue(record->ColumnAt(2)->GetValue())
+                .AssignValue(XiValue(ColumnDisplayText(row, *row.GetRow()->ColumnAt(j))));
+            XiValue(record->ColumnAt(3)->GetValue()).AssignValue(XiValue(number++));
+            (void)table->InsertRecord(*record, true);
+        }
+    }
+    if (database)
+        database->EndTransaction(true);
+    return table;
 }

@@ -210,6 +210,10 @@ public:
     const XiString& GetRowAlias() const noexcept { return rowAlias_; }
     const XiString& GetRecordName() const noexcept { return recordName_; }
     XiDbRange GetRange();
+    // A memory table "Columns" that lists every column of the row group for
+    // the sort dialog: row index, column index, display text and a running
+    // number from 200 as its key.
+    XiHandle<XiDbTableImp> MakeColumnsTable() const;
     void SetStorageMode(int32_t mode);
     int32_t GetStorageMode() const noexcept { return storageMode_; }
     void SetRegisterClient(bool flag);

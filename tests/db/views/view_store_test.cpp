@@ -135,4 +135,24 @@ TEST_F(ViewTest, AnAggregateOrderIsCompletedByItsGroupColumns) {
     EXPECT_EQ(view->GetKeyFields()->GetCount(), 2);
 }
 
+TEST_F(ViewTest, TheColumnsTableListsEveryColumnOfTheGroup) {
+    XiDbView view = XiMake<XiDbViewImp>(*items);
+    XiDbTable other =
+        Memory("Name(Codes) Field{Name(Code) DataType(LongInt) Heading(\"The code\")} Key{Part(Code)}");
+    ASSERT_TRUE(
+        view->GetRowGroup()->AddAccessRow(XiMake<XiDbAccessRowImp>(XiString("C"), *other), XiError()));
+    XiHandle<XiDbTableImp> columns = view->MakeColumnsTable();
+    EXPECT_STREQ(columns->GetName().c_str(), "Columns");
+    ASSERT_EQ(columns->GetFieldCount(), 5);
+    EXPECT_EQ(std::string(columns->FieldAt(3)->GetName().c_str()).substr(0, 5), "#3022");
+    XiDbView listed = XiMake<XiDbViewImp>(*columns);
+    std::string rows;
+    XiDbRowGroup row;
+    for (int32_t i = 0; listed->GetRecordAt(i, row); ++i) {
+        const XiDbRowImp& r = *row->GetFirstRow();
+        rows += Text(r, 0) + "/" + Text(r, 1) + "/" + Text(r, 2) + "/" + Text(r, 3) + " ";
+    }
+    EXPECT_EQ(rows, "0/0/Items.Id/200 0/1/Items.Label/201 0/2/Items.Qty/202 1/0/The code/203 ");
+}
+
 } // namespace
