@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "db/views/related_views.h"
+#include "db/views/set_definition.h"
 #include "tests/db/views/view_test_support.h"
 
 namespace {
 
+using dbtest::Keywords;
 using dbtest::Simple;
 using viewstest::CountingTable;
 using viewstest::ViewsTest;
@@ -159,6 +161,56 @@ TEST_F(RelatedViewTest, ASetViewKeepsItsRangeAndCopiesFollowTheSameSide) {
     errors->Clear();
     Make("Table(Orders) Set(Nope)");
     EXPECT_EQ(Ids(), std::vector<int32_t>{602});
+}
+
+TEST_F(RelatedViewTest, SetDefinitionsNameTablesFlagsAndModes) {
+    auto schema = XiMake<XiResCompositePropertyImp>(XiString("Set"), -1);
+    schema->AddProperty(Simple("Name", 2011, kXiKindName), 0);
+    schema->AddProperty(Simple("First", 2058, kXiKindName), 0);
+    schema->AddProperty(Simple("Second", 2059, kXiKindName), 0);
+    schema->AddProperty(Simple("FirstFlag", 2060, kXiKindBoolean), 0);
+    schema->AddProperty(Simple("SecondFlag", 2061, kXiKindBoolean), 0);
+    std::vector<std::pair<const char*, int32_t>> modes{
+        {"Restrict", 2035}, {"Cascade", 2036}, {"Disconnect", 2062}, {"Odd", 2999}};
+    schema->AddProperty(Keywords("FirstMode", 2072, modes), 0);
+    schema->AddProperty(Keywords("SecondMode", 2073, modes), 0);
+    struct Case {
+        const char* text;
+        bool members; // the second table was found
+        int32_t firstMode, secondMode;
+        bool firstFlag, secondFlag;
+        std::vector<int32_t> ids;
+    } cases[] = {
+        {"Name(S) First(People) Second(Orders) FirstMode(Cascade) SecondMode(Restrict)",
+         true,
+         1,
+         0,
+         true,
+         false,
+         {}},
+        {"Name(S) First(People) Second(Nope) FirstMode(Odd) FirstFlag(false) SecondFlag(true)",
+         false,
+         2,
+         2,
+         false,
+         true,
+         {602, 602}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        errors->Clear();
+        XiResource reader = Reader(c.text, schema);
+        XiHandle<XiDbSetImp> set = XiDbReadSetDefinition(*reader, *database);
+        ASSERT_TRUE(set.IsSet());
+        EXPECT_EQ(Ids(), c.ids);
+        EXPECT_STREQ(set->GetName().c_str(), "S");
+        EXPECT_EQ(set->GetOwnerTable(), people.Get());
+        EXPECT_EQ(set->GetMemberTable() != nullptr, c.members);
+        EXPECT_EQ(set->GetOwnerDeleteRule(), c.firstMode);
+        EXPECT_EQ(set->GetMemberDeleteRule(), c.secondMode);
+        EXPECT_EQ(set->GetFirstFlag(), c.firstFlag);
+        EXPECT_EQ(set->GetSecondFlag(), c.secondFlag);
+    }
 }
 
 } // namespace
