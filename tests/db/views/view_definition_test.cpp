@@ -2,6 +2,8 @@
 
 #include "core/defs/node.h"
 #include "core/defs/node_builder.h"
+#include "db/core/database_registry.h"
+#include "db/core/memory_table.h"
 #include "db/views/related_views.h"
 #include "tests/db/views/view_test_support.h"
 
@@ -52,6 +54,8 @@ XiHandle<XiResCompositePropertyImp> ViewSchema() {
     noRecords->AddProperty(Simple("First", 2185, kXiKindName), 0);
     noRecords->AddProperty(Simple("Second", 2129, kXiKindName), 0);
     root->AddProperty(XiResProperty(noRecords), 0);
+    root->AddProperty(XiResProperty(dbtest::TableSchemaAs("MemTable", 2078)), 0);
+    root->AddProperty(Simple("Files", 2226, kXiKindName), 0);
     auto search = Group("Search", 2200);
     search->AddProperty(Simple("Table", 2033, kXiKindName), 0);
     root->AddProperty(XiResProperty(search), 0);
@@ -288,6 +292,56 @@ TEST_F(ViewDefinitionTest, ViewListsFindByNameIgnoringCase) {
     list->SetAt(0, orders);
     EXPECT_TRUE(list->GetAt(0).SameObject(orders));
     EXPECT_EQ(list->GetCount(), 2);
+}
+
+TEST_F(ViewDefinitionTest, InlineTablesNeedADatabase) {
+    RegisterTableType(2078, MakeMemoryTable);
+    errors->Clear();
+    XiDbView view =
+        Make("Name(Here) MemTable{Name(Local) Field{Name(Id) DataType(LongInt)} Key{Part(Id)}} Limit(4)");
+    EXPECT_TRUE(Ids().empty());
+    ASSERT_NE(view->GetTable(), nullptr);
+    EXPECT_STREQ(view->GetTable()->GetName().c_str(), "Local");
+    EXPECT_EQ(RowName(view), "Here");
+    EXPECT_EQ(view->GetRecordLimit(), 4);
+    XiResource reader = Reader(
+        "MemTable{Name(Local) Field{Name(Id) DataType(LongInt)} Key{Part(Id)}} Limit(4)", ViewSchema());
+    XiDbView without = XiDbViewImp::Create(*reader, XiResScope(definitions), nullptr);
+    EXPECT_EQ(Ids(), (std::vector<int32_t>{2125, 2038}));
+    EXPECT_EQ(without->GetRecordLimit(), 0);
+    ClearTableTypes();
+}
+
+// A registered kind: a copy of the current view under another name.
+void MakeFileList(XiDbView& out, const XiDbView& current) {
+    out = XiMake<XiDbViewImp>(*current);
+    out->SetNameOnly(XiString("Files"));
+}
+
+TEST_F(ViewDefinitionTest, RegisteredKindsReplaceTheViewByTheirCode) {
+    XiDbView plain = Make("Table(Items) Files(x)");
+    EXPECT_STREQ(plain->GetName().c_str(), "Items");
+    XiDbViewImp::RegisterViewType(2226, &MakeFileList);
+    XiDbView made = Make("Table(Items) Files(x)");
+    EXPECT_STREQ(made->GetName().c_str(), "Files");
+    EXPECT_EQ(made->GetTable(), items.Get());
+    XiDbViewImp::ClearViewTypes();
+}
+
+TEST_F(ViewDefinitionTest, AnOddStorageKeywordAndAReferenceWithoutPointChangeNothing) {
+    XiDbView view =
+        Make("Table(Items) Storage(FirstRow) Storage(Odd) NoRecords{First(abc) Second(Items.Qty)}");
+    EXPECT_EQ(view->GetStorageMode(), 1);
+    XiResNodeBuilder builder(XiMake<XiResCompositePropertyImp>());
+    view->WriteDefinition(builder);
+    XiResNode node, entry, first;
+    builder.Root()->GetChild(node, 0);
+    node->GetChild(entry, node->GetChildCount() - 1);
+    ASSERT_EQ(entry->GetKeywordId(), 2184);
+    entry->GetChild(first, 0);
+    XiString text;
+    first->GetValueDisplayText(text);
+    EXPECT_STREQ(text.c_str(), ".abc");
 }
 
 } // namespace

@@ -239,4 +239,38 @@ TEST_F(ViewQueryTest, ClientsAreListedOncePerAdd) {
     EXPECT_EQ(recorder->events.size(), 1u);
 }
 
+TEST_F(ViewQueryTest, AnyChangeOfAnAggregateViewInvalidatesIt) {
+    Fill({1, 2, 3});
+    auto arguments = XiMake<XiDbAggregateViewArgsImp>();
+    arguments->name = XiString("Totals");
+    arguments->tableName = XiString("Items");
+    arguments->rowGroup = XiMake<XiDbRowGroupImp>(*items);
+    arguments->groupBy = OrderOn(2);
+    arguments->groupBy->ColumnAt(0)->SetText(XiString("Qty"));
+    arguments->aggregates = XiMake<XiDbAggregateListImp>();
+    arguments->aggregates->Add(
+        XiMake<XiDbAggregateImp>(XiString("N"), kXiAggregateCount, XiExpr(), XiExpr(), false));
+    XiDbView view = XiMake<XiDbViewImp>(*arguments, database.Get(), definitions.Get());
+    view->Bind(XiResScope(definitions));
+    view->AddClient(XiDbClient(recorder));
+    view->FetchAll();
+    ASSERT_TRUE(view->HasRange());
+    Commit([&] { EXPECT_TRUE(items->UpdateRecord(*ItemRow(2), *ItemRow(2, 0))); });
+    EXPECT_FALSE(view->HasRange());
+    EXPECT_EQ(recorder->events, std::vector<std::string>{"refresh1"});
+}
+
+TEST_F(ViewQueryTest, ChangesOutsideTheFilterNeverReachTheView) {
+    Fill({1, 2, 3});
+    XiDbView view = BoundView();
+    view->SetFilter(QtyIs(view, 1));
+    view->FetchAll();
+    recorder->events.clear();
+    Commit([&] { EXPECT_TRUE(items->InsertRecord(*ItemRow(5), true)); }); // qty 2
+    EXPECT_TRUE(recorder->events.empty());
+    Commit([&] { EXPECT_TRUE(items->InsertRecord(*ItemRow(7), true)); }); // qty 1
+    EXPECT_EQ(recorder->events, std::vector<std::string>{"insert"});
+    EXPECT_EQ(RecordIds(view), "1 7");
+}
+
 } // namespace
