@@ -21,6 +21,24 @@ XiExpr LiteralFalse() {
     return XiExpr(XiValue(false));
 }
 
+// Whether a node below the expression stands for a column variable of the row.
+bool UsesColumnOf(const XiExpr& expression, const XiDbRowImp& row) {
+    XiHandle<XiVariableImp> variable;
+    expression->GetVariable(variable, XiExprContext());
+    if (variable.IsSet())
+        for (int32_t i = 0; i < row.GetColumnCount(); ++i)
+            if (row.ColumnAt(i)->GetVariable().SameObject(variable))
+                return true;
+    for (int32_t i = 0;; ++i) {
+        XiExpr child;
+        expression->GetChild(child, i);
+        if (child.IsEmpty())
+            return false;
+        if (UsesColumnOf(child, row))
+            return true;
+    }
+}
+
 } // namespace
 
 // --- Foreign-key view --------------------------------------------------------
@@ -102,7 +120,7 @@ XiExpr XiDbForeignKeyViewImp::SplitClientFilter(const XiExpr& expression) const 
     }
     for (int32_t i = 1; rowGroup_.IsSet() && i < rowGroup_->GetAccessRowCount(); ++i) {
         const XiDbRow& row = rowGroup_->AccessRowAt(i)->GetRow();
-        if (row.IsSet() && expression->IsDefinedIn(XiExprContext(row->GetVariableContext())))
+        if (row.IsSet() && UsesColumnOf(expression, *row))
             return XiExpr();
     }
     return expression;

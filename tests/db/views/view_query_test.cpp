@@ -273,4 +273,23 @@ TEST_F(ViewQueryTest, ChangesOutsideTheFilterNeverReachTheView) {
     EXPECT_EQ(RecordIds(view), "1 7");
 }
 
+TEST_F(ViewQueryTest, TheCurrentRowIsReadAgainByItsKey) {
+    Fill({1, 2});
+    XiDbView view = BoundView();
+    XiDbRowGroup group = XiMake<XiDbRowGroupImp>(*items);
+    struct Case {
+        const char* order; // k: key order, l: label order
+        const char* id;
+        const char* label; // after the re-read
+    } cases[] = {{"k", "2", "stale"}, {"l", "2", "L2"}, {"l", "9", "null"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.order) + c.id);
+        view->SetSortOrder(*c.order == 'k' ? OrderOn(0) : OrderOn(1));
+        Set(*group->GetFirstRow(), 0, c.id);
+        Set(*group->GetFirstRow(), 1, "stale");
+        view->RereadCurrentRow(*group);
+        EXPECT_EQ(Text(*group->GetFirstRow(), 1), c.label);
+    }
+}
+
 } // namespace

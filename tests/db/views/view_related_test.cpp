@@ -128,6 +128,19 @@ TEST_F(RelatedViewTest, AForeignKeyViewCopiesItsKeyAndRefusesUnknownOnes) {
     EXPECT_TRUE(keyed.GetClientFilter().IsSet());
 }
 
+TEST_F(RelatedViewTest, TheTableTestsChangesOnlyAgainstTheFirstRowsConditions) {
+    XiResource reader =
+        Reader("Table(Orders) ForeignKey(Buyer) Filter(Orders.No > 1 && P2.Id == 1)", Schema());
+    XiDbView view = XiDbViewImp::Create(*reader, XiResScope(definitions), database.Get());
+    ASSERT_TRUE(
+        view->GetRowGroup()->AddAccessRow(XiMake<XiDbAccessRowImp>(XiString("P2"), *people), XiError()));
+    view->Bind(XiResScope(definitions));
+    ASSERT_TRUE(view->GetFilter().IsSet());
+    XiString text;
+    view->GetClientFilter()->ToTextAs(text, kXiTextScript);
+    EXPECT_STREQ(text.c_str(), "Orders.No > 1");
+}
+
 TEST_F(RelatedViewTest, ASetViewKeepsItsRangeAndCopiesFollowTheSameSide) {
     auto set = XiMake<AllMembers>(people.Get(), orders.Get());
     ASSERT_TRUE(orders->AddSet(set));
