@@ -208,6 +208,23 @@ XiDbRange XiDbViewImp::GetRange() {
     return range_;
 }
 
+void XiDbViewImp::SetRowValue(const XiString& rowName, const XiExpr& expression) {
+    for (int32_t i = 0; rowGroup_.IsSet() && i < rowGroup_->GetAccessRowCount(); ++i)
+        if (XiDbNamesEqual(rowGroup_->AccessRowAt(i)->GetName(), rowName)) {
+            rowGroup_->AccessRowAt(i)->SetExtraCondition(expression);
+            Invalidate();
+            return;
+        }
+}
+
+int32_t XiDbViewImp::ClearRowValues() {
+    if (rowGroup_.IsEmpty())
+        return 0;
+    for (int32_t i = 0; i < rowGroup_->GetAccessRowCount(); ++i)
+        rowGroup_->AccessRowAt(i)->SetExtraCondition(XiExpr());
+    return rowGroup_->GetAccessRowCount();
+}
+
 void XiDbViewImp::SetStorageMode(int32_t mode) {
     storageMode_ = resultRow_.IsSet() ? 1 : mode;
     Invalidate();

@@ -210,6 +210,11 @@ public:
     const XiString& GetRowAlias() const noexcept { return rowAlias_; }
     const XiString& GetRecordName() const noexcept { return recordName_; }
     XiDbRange GetRange();
+    // The access row of that name keeps the expression as its extra
+    // condition; the view invalidates. Nothing when no row has the name.
+    void SetRowValue(const XiString& rowName, const XiExpr& expression);
+    // Clears every access row's extra condition; the number of access rows.
+    int32_t ClearRowValues();
     // A memory table "Columns" that lists every column of the row group for
     // the sort dialog: row index, column index, display text and a running
     // number from 200 as its key.

@@ -34,6 +34,16 @@ void XiDbViewImp::BindFilters() {
         if (filterArgument_.Bind(groupContext, XiExprParser(parser)) && filterArgument_.Bound.IsSet())
             filter_ = XiDbIsLiteralTrue(filterArgument_.Bound) ? XiExpr() : filterArgument_.Bound;
     }
+    XiDbTableImp* table = GetTable();
+    if (table && table->GetRestriction().IsSet()) {
+        // The restriction names columns by the table's name.
+        ActionExpression restriction;
+        restriction.Set(table->GetRestriction());
+        auto parser =
+            XiMake<XiResExprParserImp>(groupContext, table->GetName(), rowGroup_->AccessRowAt(0)->GetName());
+        if (restriction.Bind(groupContext, XiExprParser(parser)) && restriction.Bound.IsSet())
+            filter_ = filter_.IsEmpty() ? restriction.Bound : (filter_ && restriction.Bound);
+    }
     if (userFilterArgument_.Defined.IsSet()) {
         auto parser = XiMake<XiResExprParserImp>(groupContext, true);
         if (userFilterArgument_.Bind(groupContext, XiExprParser(parser)) && userFilterArgument_.Bound.IsSet())

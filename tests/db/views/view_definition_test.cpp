@@ -2,6 +2,8 @@
 
 #include "core/defs/node.h"
 #include "core/defs/node_builder.h"
+#include "core/expr/expr_identifier.h"
+#include "core/values/value.h"
 #include "db/core/database_registry.h"
 #include "db/core/memory_table.h"
 #include "db/views/related_views.h"
@@ -342,6 +344,39 @@ TEST_F(ViewDefinitionTest, AnOddStorageKeywordAndAReferenceWithoutPointChangeNot
     XiString text;
     first->GetValueDisplayText(text);
     EXPECT_STREQ(text.c_str(), ".abc");
+}
+
+TEST_F(ViewDefinitionTest, ATableRestrictionJoinsTheFixedFilter) {
+    items->SetRestriction(XiExpr(new XiExprIdentifierImp(XiString("Items.Qty"))) ==
+                          XiExpr(XiValue(int32_t(1))));
+    struct Case {
+        const char* text;
+        const char* ids;
+    } cases[] = {
+        {"Name(V) Table(Items)", "1 4"},
+        {"Name(V) Table(Items) Filter(V.Id > 1)", "4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        XiDbView view = Make(c.text);
+        view->Bind(XiResScope(definitions));
+        EXPECT_EQ(RecordIds(view), c.ids);
+    }
+    items->SetRestriction(XiExpr());
+}
+
+TEST_F(ViewDefinitionTest, RowValuesBecomeTheRowsExtraCondition) {
+    XiDbView view = Make("Table(Items)");
+    XiDbRowGroup out;
+    ASSERT_TRUE(view->First(out));
+    const XiExpr condition(XiValue(true));
+    view->SetRowValue(XiString("Nope"), condition);
+    EXPECT_TRUE(view->HasRange());
+    view->SetRowValue(XiString("items"), condition);
+    EXPECT_FALSE(view->HasRange());
+    EXPECT_TRUE(view->GetRowGroup()->AccessRowAt(0)->GetExtraCondition().SameObject(condition));
+    EXPECT_EQ(view->ClearRowValues(), 1);
+    EXPECT_TRUE(view->GetRowGroup()->AccessRowAt(0)->GetExtraCondition().IsEmpty());
 }
 
 } // namespace
