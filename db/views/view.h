@@ -304,6 +304,9 @@ public:
 protected:
     // Shared by the constructors: the defaults and the table client.
     void InitDefaults();
+    // When the factory replaces a view by one of another kind: what the
+    // definition gave so far beyond the copy constructor's members.
+    void TakeDefinitionOf(const XiDbViewImp& source);
     // The sub-view readers share the locked-definition rule.
     static bool IsLockedKeyword(int32_t keyword) noexcept;
     // Range arguments with the filter given, the group, order, grouping,

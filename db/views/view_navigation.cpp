@@ -219,7 +219,7 @@ int32_t XiDbViewImp::GetRecordCount() {
         const int32_t count = range_.IsSet() ? range_->GetRecordCount(true) : -1;
         return count == -1 ? 0 : count;
     }
-    if (scrollable_) {
+    if (scrollable_ && range_.IsSet()) {
         const int32_t count = range_->GetRecordCount(false);
         return count + (records_ ? records_->PendingCount() : 0);
     }
@@ -300,7 +300,7 @@ int32_t XiDbViewImp::CompareRecords(const XiDbRowGroup& a, const XiDbRowGroup& b
         return 2;
     EnsureOpen();
     if (scrollable_)
-        return range_->CompareKeys(*a, *b);
+        return range_.IsSet() ? range_->CompareKeys(*a, *b) : 2;
     if (!records_)
         return 2;
     if (storageMode_ == 2 && resultRow_.IsEmpty())

@@ -86,6 +86,25 @@ void XiDbViewImp::RegisterWithContexts() {
     XiDbContextImp::SetViewFactory(&MakeFromFactory);
 }
 
+void XiDbViewImp::TakeDefinitionOf(const XiDbViewImp& source) {
+    rowAlias_ = source.rowAlias_;
+    recordName_ = source.recordName_;
+    namePrefix_ = source.namePrefix_;
+    nameSuffix_ = source.nameSuffix_;
+    storageMode_ = source.storageMode_;
+    filterSource_ = source.filterSource_;
+    userFilterSource_ = source.userFilterSource_;
+    filterArgument_.ErrorReceiver = source.filterArgument_.ErrorReceiver;
+    filterArgument_.SourceReference = source.filterArgument_.SourceReference;
+    userFilterArgument_.ErrorReceiver = source.userFilterArgument_.ErrorReceiver;
+    userFilterArgument_.SourceReference = source.userFilterArgument_.SourceReference;
+    for (int32_t i = 0; i < source.noRecordsHandlers_.GetCount(); ++i)
+        noRecordsHandlers_.Append(source.noRecordsHandlers_.At(i));
+    for (int32_t i = 0; i < source.ownTables_.GetCount(); ++i)
+        ownTables_.Append(source.ownTables_.At(i));
+    Prepare();
+}
+
 bool XiDbViewImp::IsLockedKeyword(int32_t keyword) noexcept {
     return keyword == kXiKwViewPrefix || keyword == kXiKwViewBase || keyword == kXiKwViewSuffix;
 }
@@ -97,9 +116,13 @@ XiDbView XiDbViewImp::Create(XiResourceImp& reader, const XiResScope& context, X
     while (reader.NextInOrder()) {
         const int32_t keyword = reader.GetKeywordId();
         if (keyword == kXiKwViewForeignKey && !view->IsKindOf(XiDbForeignKeyViewImp::StaticTypeId())) {
-            view = XiMake<XiDbForeignKeyViewImp>(*view);
+            XiDbView made = XiMake<XiDbForeignKeyViewImp>(*view);
+            made->TakeDefinitionOf(*view);
+            view = made;
         } else if (keyword == kXiKwViewSet && !view->IsKindOf(XiDbSetViewImp::StaticTypeId())) {
-            view = XiMake<XiDbSetViewImp>(*view);
+            XiDbView made = XiMake<XiDbSetViewImp>(*view);
+            made->TakeDefinitionOf(*view);
+            view = made;
         } else if (keyword == kXiKwViewBase) {
             const XiString baseName = reader.GetName();
             XiHandleBase base;

@@ -17,6 +17,8 @@ XiHandle<XiResCompositePropertyImp> Schema() {
              {"Name", 2011}, {"Table", 2033}, {"ForeignKey", 2042}, {"Set", 2064}, {"Prefix", 2220}})
         root->AddProperty(Simple(name, id, kXiKindName), 0);
     root->AddProperty(Simple("Filter", 2076, kXiKindExpression), 0);
+    root->AddProperty(Simple("Alias", 2196, kXiKindName), 0);
+    root->AddProperty(Keywords("Storage", 2108, {{"Keys", 2109}, {"FirstRow", 2110}}), 0);
     return root;
 }
 
@@ -107,6 +109,17 @@ TEST_F(RelatedViewTest, AForeignKeyViewFollowsEachParentInTurn) {
             EXPECT_EQ(keyed.GetParentRow().IsSet(), c.parents[i] != nullptr);
         }
     }
+}
+
+TEST_F(RelatedViewTest, BecomingAForeignKeyViewKeepsWhatWasReadBefore) {
+    XiDbView view = Make("Alias(O) Table(Orders) Storage(Keys) Prefix(Y) ForeignKey(Buyer)");
+    ASSERT_TRUE(view->IsKindOf(XiDbForeignKeyViewImp::StaticTypeId()));
+    EXPECT_STREQ(view->GetRowAlias().c_str(), "O");
+    EXPECT_EQ(view->GetStorageMode(), 0);
+    EXPECT_STREQ(view->NamePrefixRef().c_str(), "Y");
+    EXPECT_STREQ(view->GetRecordName().c_str(), "Orders");
+    static_cast<XiDbForeignKeyViewImp&>(*view).Requery(Person("1"));
+    EXPECT_EQ(Nos(view), "1 2");
 }
 
 TEST_F(RelatedViewTest, AForeignKeyViewCopiesItsKeyAndRefusesUnknownOnes) {
