@@ -237,15 +237,19 @@ void XiDbViewImp::FetchAll() {
     EnsureOpen();
     if (range_.IsEmpty() || !records_)
         return;
+    // Only a range that delivers the view's order can stop at the limit:
+    // otherwise the first records read need not be the first in the view.
+    const bool stopAtLimit = recordLimit_ > 0 && !NeedsFullRead();
     bool got = ReadOne(*scratch);
     while (got) {
         records_->Insert(MakeEntry(*scratch), XiDbLoadedRecordList::kLoaded);
-        if (recordLimit_ > 0 && records_->LoadedCount() == recordLimit_)
+        if (stopAtLimit && records_->LoadedCount() == recordLimit_)
             break;
         got = range_->MoveNext(*scratch);
     }
     fetchComplete_ = true;
     records_->SettleTail();
+    ApplyRecordLimit();
 }
 
 bool XiDbViewImp::NeedsFullRead() const {

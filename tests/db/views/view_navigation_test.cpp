@@ -151,6 +151,13 @@ TEST_F(ViewNavigationTest, AnOrderTheRangeDoesNotDeliverIsReadInFull) {
     ASSERT_TRUE(fresh->GetRecordAt(1, out));
     EXPECT_EQ(IdOf(out), "9");
     EXPECT_EQ(RecordIds(fresh), "10 9 8 7 6 5 4 3 2 1");
+    // A limit keeps the first records of the view's order.
+    XiDbView limited = XiMake<XiDbViewImp>(*items);
+    limited->SetSortOrder(OrderOn(0, true));
+    limited->SetRecordLimit(3);
+    ASSERT_TRUE(limited->Last(out));
+    EXPECT_EQ(IdOf(out), "8");
+    EXPECT_EQ(RecordIds(limited), "10 9 8");
 }
 
 TEST_F(ViewNavigationTest, AScrollableRangeIsNavigatedDirectly) {

@@ -292,4 +292,31 @@ TEST_F(ViewQueryTest, TheCurrentRowIsReadAgainByItsKey) {
     }
 }
 
+TEST_F(ViewQueryTest, ACopyTakesTheQueryUnboundAndAReplacedDefinitionBindsAgain) {
+    Fill({1, 2, 3, 4});
+    XiDbView view = BoundView();
+    view->SetFilter(QtyIs(view, 1));
+    view->SetSortOrder(OrderOn(0, true));
+    view->SetRecordLimit(1);
+    XiDbView copy = XiMake<XiDbViewImp>(*view);
+    EXPECT_FALSE(copy->IsBound());
+    EXPECT_TRUE(copy->GetUserFilterArgument().Defined.IsSet());
+    EXPECT_FALSE(copy->GetSortOrder().SameObject(view->GetSortOrder()));
+    EXPECT_EQ(copy->GetRecordLimit(), 1);
+    copy->Bind(XiResScope(definitions));
+    EXPECT_EQ(RecordIds(copy), "4");
+    // The copy shares the group: releasing the client of one leaves the other's.
+    EXPECT_EQ(items->GetClientCount(), 2);
+    copy->SetRegisterClient(false);
+    EXPECT_EQ(items->GetClientCount(), 1);
+    // A replaced definition is the only filter once the view is bound again.
+    view->ReplaceFilterDefinition(QtyIs(view, 0));
+    EXPECT_FALSE(view->IsBound());
+    EXPECT_TRUE(view->GetFixedFilter().IsEmpty());
+    EXPECT_TRUE(view->GetDefinedFilter().SameObject(view->GetUserFilterArgument().Defined));
+    view->Bind(XiResScope(definitions));
+    view->SetRecordLimit(0);
+    EXPECT_EQ(RecordIds(view), "3");
+}
+
 } // namespace
