@@ -233,11 +233,16 @@ void XiDbViewImp::SetStorageMode(int32_t mode) {
 
 void XiDbViewImp::SetRegisterClient(bool flag) {
     registerClient_ = flag;
-    if (!flag && clientRegistered_) {
-        if (rowGroup_.IsSet())
-            rowGroup_->DetachClient(tableClient_.Get());
-        clientRegistered_ = false;
-    }
+    if (!flag)
+        DetachTableClient();
+}
+
+void XiDbViewImp::DetachTableClient() {
+    if (!clientRegistered_)
+        return;
+    if (rowGroup_.IsSet())
+        rowGroup_->DetachClient(tableClient_.Get());
+    clientRegistered_ = false;
 }
 
 const XiHandleArray* XiDbViewImp::GetKeyFields() const {

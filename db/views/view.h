@@ -222,6 +222,9 @@ public:
     void SetStorageMode(int32_t mode);
     int32_t GetStorageMode() const noexcept { return storageMode_; }
     void SetRegisterClient(bool flag);
+    // Takes the table client off the group's tables (before the group is
+    // replaced); it registers again when the view is bound.
+    void DetachTableClient();
     void SetIgnoreSuspension(bool flag) noexcept { ignoreSuspension_ = flag; }
     void SetOrderByKey(bool flag) noexcept { orderByKey_ = flag; }
     bool IsOrderByKey() const noexcept { return orderByKey_; }

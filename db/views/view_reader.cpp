@@ -260,6 +260,7 @@ bool XiDbViewImp::ReadDefinition(XiResourceImp& reader, const XiResScope& contex
 }
 
 void XiDbViewImp::TakeNewGroup(XiDbTableImp& table, const XiResScope& context) {
+    DetachTableClient();
     rowGroup_ = XiMake<XiDbRowGroupImp>(table);
     if (context.IsSet())
         rowGroup_->GetContext()->SetParent(context);

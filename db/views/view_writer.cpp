@@ -108,6 +108,7 @@ void XiDbViewImp::CopyInto(XiDbViewImp& target, const XiString& prefix, const Xi
     const bool rename = !prefix.IsEmpty() || !suffix.IsEmpty();
     target.name_ = Derived(prefix, name_, suffix);
     target.rowAlias_ = rowAlias_;
+    target.DetachTableClient();
     target.rowGroup_ = XiMake<XiDbRowGroupImp>(*rowGroup_);
     XiStringArray from(10), to(10);
     if (rename) {

@@ -379,4 +379,20 @@ TEST_F(ViewDefinitionTest, RowValuesBecomeTheRowsExtraCondition) {
     EXPECT_TRUE(view->GetRowGroup()->AccessRowAt(0)->GetExtraCondition().IsEmpty());
 }
 
+TEST_F(ViewDefinitionTest, ANewTableTakesTheClientOffTheOldOne) {
+    XiDbTable other = Memory("Name(Other) Field{Name(Id) DataType(LongInt)} Key{Part(Id)}");
+    XiDbView view = XiMake<XiDbViewImp>(*other);
+    EXPECT_EQ(other->GetClientCount(), 1);
+    XiResource reader = Reader("Table(Items)", ViewSchema());
+    ASSERT_TRUE(reader->NextInOrder());
+    EXPECT_TRUE(view->ReadDefinition(*reader, XiResScope(definitions), database.Get()));
+    EXPECT_EQ(other->GetClientCount(), 0);
+    EXPECT_EQ(view->GetTable(), items.Get());
+    view->Bind(XiResScope(definitions));
+    view.Reset();
+    // The released view is no longer told of changes.
+    Commit([&] { EXPECT_TRUE(items->InsertRecord(*ItemRow(9), true)); });
+    EXPECT_EQ(items->GetClientCount(), 0);
+}
+
 } // namespace
