@@ -12,7 +12,7 @@ namespace {
 // Locked (derived) views take only the name prefix and suffix and the base.
 bool RefuseLocked(XiResourceImp& reader) {
     XiString message;
-    LookupString(message, 2176);
+    LookupString(message, kXiMsgViewLocked);
     reader.ReportError(message);
     return false;
 }

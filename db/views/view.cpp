@@ -355,13 +355,13 @@ XiDbNoRecordsImp::XiDbNoRecordsImp(XiResourceImp& reader, const XiDbViewImp& vie
         case 2185: {
             const XiString value = reader.GetName();
             if (!SplitReference(value, firstRow, firstColumn))
-                ReportWithValue(reader, 2114, value);
+                ReportWithValue(reader, kXiMsgViewNoFirstReference, value);
             break;
         }
         case 2129: {
             const XiString value = reader.GetName();
             if (!SplitReference(value, secondRow, secondColumn)) {
-                ReportWithValue(reader, 2113, value);
+                ReportWithValue(reader, kXiMsgViewNoReference, value);
                 break;
             }
             const XiDbRowGroup group = view.GetRowGroup();

@@ -52,6 +52,19 @@ enum XiDbViewKeyword : int32_t {
     kXiKwViewNamedGroupColumn = 2225,
 };
 
+// Message ids of view definitions; the texts come from the project's string
+// table.
+enum XiDbViewMessageId : int32_t {
+    kXiMsgViewNoRowGroup = 2038,       // a filter, aggregation or finished view without row group
+    kXiMsgViewNoReference = 2113,      // second no-records reference without a point (the text)
+    kXiMsgViewNoFirstReference = 2114, // first no-records reference without a point (the text)
+    kXiMsgViewNoDatabase = 2125,       // an inline table while no database is given
+    kXiMsgViewNoAggregate = 2133,      // an aggregation without aggregates
+    kXiMsgViewNoAggregates = 2134,     // the database does not aggregate
+    kXiMsgViewUnknownBase = 2175,      // base view name
+    kXiMsgViewLocked = 2176,           // a property a derived view does not take
+};
+
 // The column's name without its row qualifier.
 XiString XiDbShortColumnName(const XiDbColumnImp& column);
 // True for a literal node whose value is a Boolean true.

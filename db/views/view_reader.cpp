@@ -128,7 +128,7 @@ XiDbView XiDbViewImp::Create(XiResourceImp& reader, const XiResScope& context, X
             XiHandleBase base;
             XiDbContextImp::FindViewDefinitionFor(base, context.Get(), baseName);
             if (base.IsEmpty()) {
-                ReportId(reader, 2175, baseName);
+                ReportId(reader, kXiMsgViewUnknownBase, baseName);
                 reader.SkipRemaining();
                 reader.NextInOrder();
                 return view;
@@ -151,7 +151,7 @@ XiDbView XiDbViewImp::Create(XiResourceImp& reader, const XiResScope& context, X
             reader.ReportUnknownProperty();
     }
     if (view->GetRowGroup().IsEmpty())
-        ReportId(reader, 2038);
+        ReportId(reader, kXiMsgViewNoRowGroup);
     else if (view->rowGroup_.IsSet())
         view->rowGroup_->RebindFirstRowVariable();
     return view;
@@ -163,7 +163,7 @@ bool XiDbViewImp::ReadDefinition(XiResourceImp& reader, const XiResScope& contex
     const int32_t keyword = reader.GetKeywordId();
     if (definitionLocked_ && !IsLockedKeyword(keyword) && keyword != kXiKwViewFilter &&
         keyword != kXiKwViewUserFilter && keyword != kXiKwViewSortOrder && keyword != kXiKwViewLimit) {
-        ReportId(reader, 2176);
+        ReportId(reader, kXiMsgViewLocked);
         PassOver(reader);
         return true;
     }
@@ -197,7 +197,7 @@ bool XiDbViewImp::ReadDefinition(XiResourceImp& reader, const XiResScope& contex
         reader.MakeErrorReference(fixed ? filterSource_ : userFilterSource_);
         (fixed ? filterArgument_ : userFilterArgument_).Read(reader);
         if (rowGroup_.IsEmpty())
-            ReportId(reader, 2038);
+            ReportId(reader, kXiMsgViewNoRowGroup);
         return true;
     }
     case kXiKwViewSortOrder:
@@ -289,7 +289,7 @@ bool XiDbViewImp::ReadTable(XiResourceImp& reader, const XiResScope& context, Xi
 bool XiDbViewImp::ReadInlineTable(XiResourceImp& reader, const XiResScope& context,
                                   XiDbDatabaseImp* database) {
     if (!database) {
-        ReportId(reader, 2125);
+        ReportId(reader, kXiMsgViewNoDatabase);
         reader.SkipRemaining();
         return true;
     }
@@ -368,13 +368,13 @@ void XiDbViewImp::ReadGroupColumn(XiResourceImp& reader, const XiString& column,
 
 bool XiDbViewImp::ReadAggregation(XiResourceImp& reader) {
     if (rowGroup_.IsEmpty()) {
-        ReportId(reader, 2038);
+        ReportId(reader, kXiMsgViewNoRowGroup);
         reader.SkipRemaining();
         return true;
     }
     XiDbTableImp* table = GetTable();
     if (table && table->GetDatabase() && !table->GetDatabase()->SupportsAggregates())
-        ReportId(reader, 2134);
+        ReportId(reader, kXiMsgViewNoAggregates);
     if (!reader.ExpectComposite())
         return true;
     storageMode_ = 1;
@@ -382,7 +382,7 @@ bool XiDbViewImp::ReadAggregation(XiResourceImp& reader) {
     PassOver(reader);
     BuildResultRow();
     if (!HasAggregates())
-        ReportId(reader, 2133);
+        ReportId(reader, kXiMsgViewNoAggregate);
     return true;
 }
 
