@@ -160,6 +160,39 @@ TEST_F(ViewNavigationTest, AnOrderTheRangeDoesNotDeliverIsReadInFull) {
     EXPECT_EQ(RecordIds(limited), "10 9 8");
 }
 
+TEST_F(ViewNavigationTest, KeysOnAScrollableRangeGoToTheRange) {
+    items->scrollable = true;
+    Fill({10, 20, 30, 40});
+    XiDbView view = XiMake<XiDbViewImp>(*items);
+    struct Case {
+        const char* op;
+        int32_t key;
+        bool found;
+        const char* id;
+    } cases[] = {
+        {"next", 20, true, "30"}, {"next", 25, true, "30"}, {"next", 40, false, ""},
+        {"prev", 30, true, "20"}, {"prev", 25, true, "20"}, {"prev", 10, false, ""},
+        {"seek", 25, true, "30"}, {"find", 25, false, ""},  {"find", 40, true, "40"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.op) + " " + std::to_string(c.key));
+        XiDbRowGroup out;
+        const XiDbRowGroup key = Key(view, c.key);
+        const std::string op = c.op;
+        const bool found = op == "next"   ? view->Next(key, out)
+                           : op == "prev" ? view->Prev(key, out)
+                           : op == "seek" ? view->Seek(key, out)
+                                          : view->FindRecord(key, out);
+        EXPECT_EQ(found, c.found);
+        if (c.found) {
+            EXPECT_EQ(IdOf(out), c.id);
+        }
+    }
+    EXPECT_EQ(view->IndexOf(Key(view, 30)), 2);
+    EXPECT_EQ(view->CompareRecords(Key(view, 30), Key(view, 20)), 1);
+    EXPECT_EQ(view->GetRecords(), nullptr);
+}
+
 TEST_F(ViewNavigationTest, AScrollableRangeIsNavigatedDirectly) {
     items->scrollable = true;
     XiDbView view = TenItems();

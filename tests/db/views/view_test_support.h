@@ -57,6 +57,24 @@ public:
         return MoveTo(static_cast<int32_t>(rows_.size()) - 1, out);
     }
     int32_t GetPosition() const override { return position_; }
+    bool MovePrevious(XiDbRowGroupImp& out) override { return MoveTo(position_ - 1, out); }
+    // By the first column (the id), ascending.
+    bool FindRecord(const XiDbRowImp& key, XiDbRowGroupImp& out) override {
+        for (size_t i = 0; i < rows_.size(); ++i)
+            if (IdAt(*rows_[i]) == IdAt(key))
+                return MoveTo(static_cast<int32_t>(i), out);
+        return false;
+    }
+    bool Seek(const XiDbRowImp& key, XiDbRowGroupImp& out) override {
+        for (size_t i = 0; i < rows_.size(); ++i)
+            if (IdAt(*rows_[i]) >= IdAt(key))
+                return MoveTo(static_cast<int32_t>(i), out);
+        return false;
+    }
+    int32_t CompareKeys(const XiDbRowGroupImp& a, const XiDbRowGroupImp& b) override {
+        const int32_t x = IdAt(*a.GetFirstRow()), y = IdAt(*b.GetFirstRow());
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
     bool MoveTo(int32_t position, XiDbRowGroupImp& out) override {
         if (position < 0 || position >= static_cast<int32_t>(rows_.size()))
             return false;
@@ -66,6 +84,8 @@ public:
     }
 
 private:
+    static int32_t IdAt(const XiDbRowImp& row) { return row.ColumnAt(0)->GetValue().AsLongInt(); }
+
     XiDbRange inner_;
     RangeLog& log_;
     bool scrollable_;
