@@ -67,6 +67,10 @@ public:
     bool NextInOrder();
     // Passes over the rest of the current composite.
     void SkipRest();
+    // Ends the reading of the current node after a report that makes the
+    // rest useless: the current property is dropped and the next Next
+    // answers false.
+    void SkipRemaining() { SkipRest(); }
     // Stands on the root again.
     void Rewind();
     XiResKeywordId GetKeywordId() const;

@@ -149,3 +149,10 @@ void XiEscapeLiteralText(XiString& out, const char* text, int32_t length) {
         }
     }
 }
+
+bool XiExprContextImp::ExprRefersTo(const XiHandle<XiExprContextImp>& item, const XiExpr& expression,
+                                    const XiHandleBase&) {
+    if (expression.IsEmpty() || item.IsEmpty())
+        return false;
+    return expression->RefersTo(item);
+}

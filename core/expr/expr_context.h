@@ -43,6 +43,12 @@ public:
     const XiError& GetErrors();
     uint32_t GetKind() const noexcept { return kind_; }
 
+    // Whether the expression depends on the item, a context whose values
+    // changed: here, whether it names something of it; false for an empty
+    // expression. The argument is free for a derived context's own use.
+    virtual bool ExprRefersTo(const XiHandle<XiExprContextImp>& item, const XiExpr& expression,
+                              const XiHandleBase& argument);
+
 protected:
     // Shares the other's error collection handle as it stands.
     XiExprContextImp(const XiExprContextImp& other) noexcept

@@ -293,6 +293,8 @@ public:
     // A table made from the definition property by the table-type registry;
     // empty for a keyword without table kind. With resolve set the pending
     // references are reported afterwards. The table is not added.
+    // Whether ranges of the database's tables group and aggregate; true here.
+    virtual bool SupportsAggregates() const { return true; }
     void CreateTable(XiHandle<XiDbTableImp>& out, XiResourceImp& reader,
                      const XiHandle<XiDbContextImp>& context, bool resolve);
     // For a table just read: its own error, or 2082 when it has no primary

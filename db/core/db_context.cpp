@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "core/defs/resource_reader.h"
+#include "core/message_text.h"
 #include "db/core/db_messages.h"
 #include "db/core/table.h"
 
@@ -117,4 +119,50 @@ void XiDbContextImp::PreferredDatabaseFor(XiDbDatabase& out, const XiExprContext
     out.Reset();
     if (XiDbContextImp* context = FindDbContext(object))
         context->FindPreferredDatabase(out);
+}
+
+namespace {
+XiDbViewFactory viewFactory = nullptr;
+} // namespace
+
+void XiDbContextImp::SetViewFactory(XiDbViewFactory factory) noexcept {
+    viewFactory = factory;
+}
+
+void XiDbContextImp::AddViewDefinition(XiResourceImp& reader, XiDbDatabaseImp* owner) {
+    if (!viewFactory)
+        return;
+    XiHandleBase view;
+    XiString name;
+    viewFactory(view, name, reader, *this, owner);
+    if (view.IsEmpty())
+        return;
+    XiHandleBase known;
+    FindViewDefinition(known, name);
+    if (known.IsSet()) {
+        XiString message;
+        LookupString(message, 2180, name);
+        reader.ReportError(message);
+        return;
+    }
+    views_.Append(view);
+    viewNames_.Append(name);
+}
+
+void XiDbContextImp::FindViewDefinition(XiHandleBase& out, const XiString& name) const {
+    out.Reset();
+    for (int32_t i = 0; i < viewNames_.GetCount(); ++i)
+        if (viewNames_.At(i).CompareString(name, true) == 0) {
+            out = views_.At(i);
+            return;
+        }
+    if (const XiDbContextImp* parent = FindDbContext(GetParentPointer()))
+        parent->FindViewDefinition(out, name);
+}
+
+void XiDbContextImp::FindViewDefinitionFor(XiHandleBase& out, const XiExprContextImp* start,
+                                           const XiString& name) {
+    out.Reset();
+    if (XiDbContextImp* context = FindDbContext(start))
+        context->FindViewDefinition(out, name);
 }

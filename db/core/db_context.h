@@ -10,6 +10,14 @@
 #include "script/model/variable_context.h"
 
 class XiDbTableImp;
+class XiDbContextImp;
+class XiResourceImp;
+
+// Makes a view from the reader's current definition node (reader, the
+// context it is defined in, the owner's database or null) into out, with the
+// view's name. The view layer installs it.
+using XiDbViewFactory = void (*)(XiHandleBase& out, XiString& name, XiResourceImp& reader,
+                                 XiDbContextImp& context, XiDbDatabaseImp* database);
 
 // A database context: a scope that knows databases, under which definition
 // scopes are linked. Definitions find the nearest enclosing one to look up
@@ -82,6 +90,18 @@ public:
     static void PreferredDatabaseFor(XiDbDatabase& out, const XiExprContextImp* object);
     static void DefaultDatabaseFor(XiDbDatabase& out, const XiExprContextImp* object);
 
+    // Builds a view from the reader's current node through the installed
+    // factory and registers it under its name; a name already known here or
+    // in an enclosing database context reports 2180 at the node and the new
+    // view is dropped. Nothing without a factory.
+    void AddViewDefinition(XiResourceImp& reader, XiDbDatabaseImp* owner);
+    // The view of the name (case ignored) here, else in the nearest database
+    // context above; empty when none.
+    void FindViewDefinition(XiHandleBase& out, const XiString& name) const;
+    static void FindViewDefinitionFor(XiHandleBase& out, const XiExprContextImp* start, const XiString& name);
+    int32_t GetViewDefinitionCount() const noexcept { return views_.GetCount(); }
+    static void SetViewFactory(XiDbViewFactory factory) noexcept;
+
     // Appends the database (no test of its name).
     void AddDatabase(const XiDbDatabase& database) { databases_.Append(database); }
     // Takes the database out of the list; nothing when it is not there.
@@ -100,4 +120,6 @@ private:
     XiDbDatabaseImp* SplitQualified(const XiString& name, XiString& rest) const;
 
     XiHandleArray databases_{10}; // XiDbDatabaseImp, in the order added
+    XiHandleArray views_{10};     // view definitions, in registration order
+    XiStringArray viewNames_{10}; // their names, parallel to views_
 };

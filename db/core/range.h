@@ -33,6 +33,7 @@ public:
     uint8_t firstFlags[3] = {};   // free for a range kind's own meaning
     uint8_t secondFlags[3] = {};  // likewise
     XiHandleArray aggregates{10}; // the aggregates asked for with the records
+    XiHandleArray links{10};      // a view's no-records pairings, in order
 };
 
 using XiDbRangeArguments = XiHandle<XiDbRangeArgumentsImp>;
@@ -57,6 +58,9 @@ public:
     virtual void GetResultRow(XiHandle<XiDbRowImp>& out) const { out.Reset(); }
     virtual bool IsScrollable() const { return false; }
     virtual bool IsPositionless() const { return false; }
+    // True when the range has to be made again before it can deliver (the
+    // view then drops it); false here.
+    virtual bool NeedsRequery() const { return false; }
     // Prepares the result; nothing here.
     virtual void Open(const XiDbRangeArguments& arguments) { (void)arguments; }
     // The number of records; -1 when it is not available (quickly).
@@ -84,6 +88,13 @@ public:
     virtual int32_t CompareRecords(int32_t first, int32_t second) {
         (void)first;
         (void)second;
+        return 2;
+    }
+    // -1, 0 or 1 by the order of the records the two groups hold; 2: they
+    // cannot be compared (here).
+    virtual int32_t CompareKeys(const XiDbRowGroupImp& a, const XiDbRowGroupImp& b) {
+        (void)a;
+        (void)b;
         return 2;
     }
 

@@ -74,6 +74,12 @@ public:
     int32_t GetMemberDeleteRule() const noexcept { return memberRule_; }
     void SetOwnerDeleteRule(int32_t rule) noexcept { ownerRule_ = rule; }
     void SetMemberDeleteRule(int32_t rule) noexcept { memberRule_ = rule; }
+    // Two switches a set definition carries; their meaning lies with the
+    // concrete set. True and false after construction.
+    bool GetFirstFlag() const noexcept { return firstFlag_ != 0; }
+    bool GetSecondFlag() const noexcept { return secondFlag_ != 0; }
+    void SetFirstFlag(bool flag) noexcept { firstFlag_ = flag ? 1 : 0; }
+    void SetSecondFlag(bool flag) noexcept { secondFlag_ = flag ? 1 : 0; }
 
 private:
     XiString name_;
@@ -81,4 +87,6 @@ private:
     XiDbTableImp* member_; // not counted
     int32_t ownerRule_ = kXiDbSetDisconnect;
     int32_t memberRule_ = kXiDbSetDisconnect;
+    uint8_t firstFlag_ = 1;
+    uint8_t secondFlag_ = 0;
 };

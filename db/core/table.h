@@ -308,6 +308,10 @@ public:
     const XiString& GetQualifier() const noexcept { return qualifier_; }
     void SetQualifier(const XiString& text) { qualifier_ = text; }
     const XiString& GetViewText() const noexcept { return viewText_; }
+    // A condition every view of the table keeps to, naming columns by the
+    // table's name; empty when the table has none.
+    const XiExpr& GetRestriction() const noexcept { return restriction_; }
+    void SetRestriction(const XiExpr& condition) { restriction_ = condition; }
     void SetViewText(const XiString& text) { viewText_ = text; }
     int32_t GetClientCount() const noexcept;
 
@@ -358,6 +362,7 @@ private:
     uint8_t hidden_ = 0;
     XiString qualifier_;            // SQL schema qualifier
     XiString viewText_;             // SQL view created instead of a table
+    XiExpr restriction_;            // ANDed into the fixed filter of every view; may be empty
     XiHandleArray fields_{10};      // XiDbFieldImp
     XiHandleArray keys_{10};        // XiDbKeyImp, the first one primary
     XiHandleArray indexes_{10};     // XiDbIndexImp

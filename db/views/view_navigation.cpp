@@ -1,0 +1,339 @@
+// Reading a view record by record: directly from a scrollable range, read
+// through while suspended, or through the loaded-record list, fetching only
+// as many records as a request needs.
+
+#include "db/core/table.h"
+#include "db/views/view.h"
+
+namespace {
+
+bool IsPending(int32_t state) {
+    return state == XiDbLoadedRecordList::kPendingInsert || state == XiDbLoadedRecordList::kPendingDelete;
+}
+
+void EnsureTarget(XiDbRowGroup& out, const XiDbRowGroup& like) {
+    if (out.IsEmpty() && like.IsSet())
+        out = XiMake<XiDbRowGroupImp>(*like);
+}
+
+} // namespace
+
+bool XiDbViewImp::First(XiDbRowGroup& out) {
+    if (updatesSuspended_)
+        Invalidate();
+    EnsureOpen();
+    if (range_.IsEmpty())
+        return false;
+    if (scrollable_ || readThrough_) {
+        EnsureTarget(out, GetRowGroup());
+        if (readThrough_ && !scrollable_)
+            rangeStarted_ = true;
+        if (range_->MoveFirst(*out))
+            return true;
+        if (scrollable_ && range_->NeedsRequery())
+            RefreshClients(GetTable(), true);
+        return false;
+    }
+    return FirstFromList(out);
+}
+
+bool XiDbViewImp::FirstFromList(XiDbRowGroup& out) {
+    if (!records_)
+        return false;
+    XiDbRowGroup entry;
+    if (records_->First(entry) == XiDbLoadedRecordList::kLoaded)
+        return CopyEntryOut(entry, out);
+    if (fetchComplete_)
+        return false;
+    if (NeedsFullRead()) {
+        FetchAll();
+        return records_->First(entry) == XiDbLoadedRecordList::kLoaded && CopyEntryOut(entry, out);
+    }
+    EnsureTarget(out, GetRowGroup());
+    rangeStarted_ = true;
+    bool got = range_->MoveFirst(*out);
+    while (got) {
+        records_->Insert(MakeEntry(*out), XiDbLoadedRecordList::kLoaded);
+        if (records_->First(entry) == XiDbLoadedRecordList::kLoaded)
+            return CopyEntryOut(entry, out);
+        got = range_->MoveNext(*out);
+    }
+    fetchComplete_ = true;
+    records_->SettleTail();
+    return records_->First(entry) == XiDbLoadedRecordList::kLoaded && CopyEntryOut(entry, out);
+}
+
+bool XiDbViewImp::Next(const XiDbRowGroup& key, XiDbRowGroup& out) {
+    EnsureOpen();
+    if (range_.IsEmpty())
+        return false;
+    if (scrollable_) {
+        EnsureTarget(out, GetRowGroup());
+        XiDbRowGroup own = key.SameObject(out) ? XiMake<XiDbRowGroupImp>(*key) : key;
+        if (!readThrough_ && own.IsSet() && !range_->FindRecord(*own->GetFirstRow(), *out)) {
+            if (!range_->Seek(*own->GetFirstRow(), *out))
+                return false;
+            if (range_->CompareKeys(*own, *out) != 1)
+                return true;
+        }
+        if (range_->MoveNext(*out)) {
+            (void)range_->GetPosition();
+            return true;
+        }
+        if (range_->NeedsRequery())
+            RefreshClients(GetTable(), true);
+        return false;
+    }
+    if (readThrough_) {
+        EnsureTarget(out, GetRowGroup());
+        return range_->MoveNext(*out);
+    }
+    return NextFromList(key, out);
+}
+
+bool XiDbViewImp::NextFromList(const XiDbRowGroup& key, XiDbRowGroup& out) {
+    if (!records_ || key.IsEmpty() || !LocateEntry(*key, kLocateExact, XiDbRowGroup()))
+        return false;
+    XiDbRowGroup entry;
+    int32_t state = records_->Next(entry);
+    if (state == XiDbLoadedRecordList::kLoaded)
+        return CopyEntryOut(entry, out);
+    if (state != 0)
+        records_->Prev(entry);
+    if (fetchComplete_)
+        return false;
+    XiDbRowGroup scratch = XiMake<XiDbRowGroupImp>(*GetRowGroup());
+    for (;;) {
+        if (!ReadOne(*scratch)) {
+            fetchComplete_ = true;
+            records_->SettleTail();
+            state = records_->Next(entry);
+            return state == XiDbLoadedRecordList::kLoaded && CopyEntryOut(entry, out);
+        }
+        const int32_t before = records_->GetCount();
+        records_->Insert(MakeEntry(*scratch), XiDbLoadedRecordList::kLoaded);
+        if (records_->GetCount() == before)
+            continue;
+        ApplyRecordLimit();
+        // The insertion moved the cursor; stand on the key again.
+        if (records_->Find(XiMake<XiDbRowGroupImp>(*MakeEntry(*key)), XiDbRowGroup()) == 0)
+            return false;
+        state = records_->Next(entry);
+        if (state == XiDbLoadedRecordList::kLoaded)
+            return CopyEntryOut(entry, out);
+        if (state != 0)
+            records_->Prev(entry);
+        if (fetchComplete_)
+            return false;
+    }
+}
+
+bool XiDbViewImp::Prev(const XiDbRowGroup& key, XiDbRowGroup& out) {
+    if (updatesSuspended_)
+        return false;
+    EnsureOpen();
+    if (range_.IsEmpty() || key.IsEmpty())
+        return false;
+    if (scrollable_) {
+        EnsureTarget(out, GetRowGroup());
+        if (range_->FindRecord(*key->GetFirstRow(), *out))
+            return range_->MovePrevious(*out);
+        if (!range_->Seek(*key->GetFirstRow(), *out))
+            return false;
+        if (range_->CompareKeys(*key, *out) != -1)
+            return true;
+        return range_->MovePrevious(*out);
+    }
+    if (!records_ || !LocateEntry(*key, kLocateExact, XiDbRowGroup()))
+        return false;
+    XiDbRowGroup entry;
+    return records_->Prev(entry) == XiDbLoadedRecordList::kLoaded && CopyEntryOut(entry, out);
+}
+
+bool XiDbViewImp::Last(XiDbRowGroup& out) {
+    if (updatesSuspended_)
+        return false;
+    EnsureOpen();
+    if (range_.IsEmpty())
+        return false;
+    if (scrollable_) {
+        EnsureTarget(out, GetRowGroup());
+        return range_->MoveLast(*out);
+    }
+    if (!records_)
+        return false;
+    if (!fetchComplete_)
+        FetchAll();
+    XiDbRowGroup entry;
+    return records_->Last(entry) == XiDbLoadedRecordList::kLoaded && CopyEntryOut(entry, out);
+}
+
+bool XiDbViewImp::GetRecordAt(int32_t index, XiDbRowGroup& out) {
+    if (updatesSuspended_ || index < 0)
+        return false;
+    EnsureOpen();
+    if (range_.IsEmpty())
+        return false;
+    if (scrollable_) {
+        EnsureTarget(out, GetRowGroup());
+        return range_->MoveTo(index, *out);
+    }
+    if (!records_)
+        return false;
+    // Records read out of the view's order would sit at other positions
+    // than the ones asked for: such a view reads everything first.
+    if (!fetchComplete_ && NeedsFullRead())
+        FetchAll();
+    XiDbRowGroup own = GetRowGroup();
+    while (index >= records_->LoadedCount() && range_.IsSet() && !fetchComplete_) {
+        if (!ReadOne(*own))
+            break;
+        records_->Insert(MakeEntry(*own), XiDbLoadedRecordList::kLoaded);
+        if (ApplyRecordLimit())
+            break;
+    }
+    XiDbRowGroup entry;
+    if (records_->GetAt(index, entry) == 0)
+        return false;
+    return CopyEntryOut(entry, out);
+}
+
+int32_t XiDbViewImp::IndexOf(const XiDbRowGroup& key) {
+    if (updatesSuspended_ || key.IsEmpty())
+        return -1;
+    EnsureOpen();
+    if (range_.IsEmpty())
+        return -1;
+    if (scrollable_) {
+        XiDbRowGroup scratch = XiMake<XiDbRowGroupImp>(*GetRowGroup());
+        return range_->FindRecord(*key->GetFirstRow(), *scratch) ? range_->GetPosition() : -1;
+    }
+    if (!records_ || !LocateEntry(*key, kLocateExact, XiDbRowGroup()))
+        return -1;
+    return records_->CurrentIndex();
+}
+
+int32_t XiDbViewImp::GetRecordCount() {
+    EnsureOpen();
+    if (readThrough_) {
+        const int32_t count = range_.IsSet() ? range_->GetRecordCount(true) : -1;
+        return count == -1 ? 0 : count;
+    }
+    if (scrollable_ && range_.IsSet()) {
+        const int32_t count = range_->GetRecordCount(false);
+        return count + (records_ ? records_->PendingCount() : 0);
+    }
+    if (!records_)
+        return 0;
+    if (!fetchComplete_) {
+        int32_t count = -1;
+        if (range_.IsSet()) {
+            if (!StartFetch())
+                return 0;
+            count = range_->GetRecordCount(true);
+        }
+        if (count != -1) {
+            count += records_->PendingCount();
+            return recordLimit_ > 0 && count > recordLimit_ ? recordLimit_ : count;
+        }
+        FetchAll();
+    }
+    return records_->LoadedCount();
+}
+
+bool XiDbViewImp::FindRecord(const XiDbRowGroup& key, XiDbRowGroup& out) {
+    if (updatesSuspended_ || key.IsEmpty())
+        return false;
+    EnsureOpen();
+    if (range_.IsEmpty())
+        return false;
+    if (scrollable_) {
+        EnsureTarget(out, GetRowGroup());
+        return range_->FindRecord(*key->GetFirstRow(), *out);
+    }
+    if (readThrough_ || !records_ || !LocateEntry(*key, kLocateExact, XiDbRowGroup()))
+        return false;
+    XiDbRowGroup entry;
+    return records_->Current(entry) != 0 && CopyEntryOut(entry, out);
+}
+
+bool XiDbViewImp::Seek(const XiDbRowGroup& key, XiDbRowGroup& out) {
+    if (updatesSuspended_ || key.IsEmpty())
+        return false;
+    EnsureOpen();
+    if (range_.IsEmpty())
+        return false;
+    if (scrollable_) {
+        EnsureTarget(out, GetRowGroup());
+        return range_->Seek(*key->GetFirstRow(), *out);
+    }
+    if (!records_)
+        return false;
+    if (!LocateEntry(*key, kLocateNearest, XiDbRowGroup()))
+        return false;
+    // Stand on the entry equal to the key, else on the one after its place.
+    const XiDbRowGroup probe = XiMake<XiDbRowGroupImp>(*MakeEntry(*key));
+    XiDbRowGroup entry;
+    int32_t state = records_->Find(probe, XiDbRowGroup());
+    if (state != 0) {
+        if (IsPending(state))
+            return false;
+        records_->Current(entry);
+    } else {
+        // After a failed search the list stands before the key's place.
+        XiDbRowGroup before;
+        const int32_t following = records_->Prev(before) != 0 ? records_->CurrentIndex() + 1 : 0;
+        state = records_->GetAt(following, entry);
+    }
+    if (state == 0) {
+        EnsureTarget(out, GetRowGroup());
+        for (int32_t i = 0; i < out->GetAccessRowCount(); ++i)
+            if (out->AccessRowAt(i)->GetRow().IsSet())
+                out->AccessRowAt(i)->GetRow()->ResetColumns();
+        return true;
+    }
+    return CopyEntryOut(entry, out);
+}
+
+int32_t XiDbViewImp::CompareRecords(const XiDbRowGroup& a, const XiDbRowGroup& b) {
+    if (updatesSuspended_ || a.IsEmpty() || b.IsEmpty())
+        return 2;
+    EnsureOpen();
+    if (scrollable_)
+        return range_.IsSet() ? range_->CompareKeys(*a, *b) : 2;
+    if (!records_)
+        return 2;
+    if (storageMode_ == 2 && resultRow_.IsEmpty())
+        return records_->Compare(*a, *b);
+    XiDbRowGroup first = XiMake<XiDbRowGroupImp>(*MakeEntry(*a));
+    return records_->Compare(*first, *MakeEntry(*b));
+}
+
+bool XiDbViewImp::SetRecordLimit(int32_t limit) {
+    if (limit == 0 && recordLimit_ != 0)
+        fetchComplete_ = false;
+    recordLimit_ = limit;
+    return ApplyRecordLimit();
+}
+
+bool XiDbViewImp::ApplyRecordLimit() {
+    if (recordLimit_ == 0 || !records_ || records_->LoadedCount() <= recordLimit_)
+        return false;
+    const int32_t remembered = records_->CurrentIndex();
+    fetchComplete_ = true;
+    XiDbRowGroup entry;
+    if (records_->GetAt(recordLimit_, entry) == XiDbLoadedRecordList::kLoaded)
+        while (records_->GetCount() > recordLimit_ && records_->GetAt(recordLimit_, entry) != 0)
+            records_->RemoveCurrent();
+    if (remembered >= 0)
+        records_->GetAt(remembered, entry);
+    return true;
+}
+
+void XiDbViewImp::SetUpdatesSuspended(bool flag) {
+    updatesSuspended_ = flag;
+    if (readThrough_ && !flag && !scrollable_) {
+        readThrough_ = false;
+        Invalidate();
+    }
+}
