@@ -382,9 +382,12 @@ void XinWCore::XinWCoreOnDestroy() {
     XinWindowDetachFromParent(record);
     if (HWND hwnd = HwndOf(native); hwnd && XinWindowFromHwnd(hwnd) == record)
         SetWindowLongPtr(hwnd, GWL_USERDATA, 0);
-    if (record->nesting == 0)
+    // A record whose native is already cleared is being freed by the call
+    // that destroys the window (XinWindowDestroy of a control).
+    const bool freed_by_destroyer = record->native == nullptr;
+    if (!freed_by_destroyer && record->nesting == 0)
         XinWindowRecordDelete(record);
-    else
+    else if (!freed_by_destroyer)
         record->native = nullptr;
     XinWindow* const gone = record;
     record = nullptr;

@@ -45,6 +45,18 @@ protected:
     }
 };
 
+TEST_F(XinButtonTest, DestroyingAButtonThroughTheWindowCallsFreesItsRecordOnce) {
+    for (int32_t def_kind : {4, 5, 6}) {
+        SCOPED_TRACE(def_kind);
+        XinWindow* record = Make(def_kind);
+        ASSERT_NE(record, nullptr);
+        plat::HWND hwnd = record->native->GetSafeHwnd();
+        XinWindowDestroy(record); // the sanitizer reports a second free
+        plat::PumpUntilIdle();
+        EXPECT_FALSE(plat::IsWindow(hwnd));
+    }
+}
+
 TEST_F(XinButtonTest, StylesAndOneActivationPerClick) {
     struct Case {
         const char* name;

@@ -585,12 +585,8 @@ void DeleteChildren(XiObj* obj) {
         DeleteObject(obj->children[i], true);
 }
 
-// A native button's event core frees the window's record when the window
-// goes, so the window is destroyed directly: XinWindowDestroy would free
-// the record a second time.
 void DestroyNativeButton(XinWindow* window) {
-    if (window->native)
-        window->native->DestroyWindow();
+    XinWindowDestroy(window);
 }
 
 void DeleteButton(XiObj* obj) {
