@@ -1,6 +1,8 @@
 // How a view becomes a query on its first table, binds its expressions,
 // opens its range, and follows the changes its tables report.
 
+#include <vector>
+
 #include "core/values/value.h"
 #include "db/core/key.h"
 #include "db/core/table.h"
@@ -195,37 +197,45 @@ void XiDbViewImp::OnTablesReset() {
         RefreshClients(rowGroup_->AccessRowAt(i)->GetTable(), false);
 }
 
-// The clients may remove themselves while they are told; the loops hold each
-// client and re-read the count.
-void XiDbViewImp::RefreshClients(XiDbTableImp* table, bool flag) {
-    if (!table)
-        return;
-    for (int32_t i = 0; i < clients_.GetCount(); ++i) {
-        XiDbClient client(clients_.AtAs<XiDbClientImp>(i));
-        client->OnRefresh(*table, flag);
+namespace {
+
+// Tells every client registered when the notice starts and still registered
+// when its turn comes: a client may remove itself or another while told, and
+// removing one must not make the walk skip the next.
+template <class Tell>
+void TellClients(const XiHandleArray& clients, Tell tell) {
+    std::vector<XiDbClient> held;
+    held.reserve(static_cast<size_t>(clients.GetCount()));
+    for (int32_t i = 0; i < clients.GetCount(); ++i)
+        held.emplace_back(clients.AtAs<XiDbClientImp>(i));
+    for (const XiDbClient& client : held) {
+        bool registered = false;
+        for (int32_t i = 0; i < clients.GetCount() && !registered; ++i)
+            registered = clients.AtAs<XiDbClientImp>(i) == client.Get();
+        if (registered)
+            tell(*client);
     }
 }
 
+} // namespace
+
+void XiDbViewImp::RefreshClients(XiDbTableImp* table, bool flag) {
+    if (!table)
+        return;
+    TellClients(clients_, [&](XiDbClientImp& client) { client.OnRefresh(*table, flag); });
+}
+
 void XiDbViewImp::NotifyClientsInsert(XiDbTableImp& table, const XiDbRowImp& row) {
-    for (int32_t i = 0; i < clients_.GetCount(); ++i) {
-        XiDbClient client(clients_.AtAs<XiDbClientImp>(i));
-        client->OnInsert(table, row);
-    }
+    TellClients(clients_, [&](XiDbClientImp& client) { client.OnInsert(table, row); });
 }
 
 void XiDbViewImp::NotifyClientsUpdate(XiDbTableImp& table, const XiDbRowImp& oldRow,
                                       const XiDbRowImp& newRow) {
-    for (int32_t i = 0; i < clients_.GetCount(); ++i) {
-        XiDbClient client(clients_.AtAs<XiDbClientImp>(i));
-        client->OnUpdate(table, oldRow, newRow);
-    }
+    TellClients(clients_, [&](XiDbClientImp& client) { client.OnUpdate(table, oldRow, newRow); });
 }
 
 void XiDbViewImp::NotifyClientsDelete(XiDbTableImp& table, const XiDbRowImp& row) {
-    for (int32_t i = 0; i < clients_.GetCount(); ++i) {
-        XiDbClient client(clients_.AtAs<XiDbClientImp>(i));
-        client->OnDelete(table, row);
-    }
+    TellClients(clients_, [&](XiDbClientImp& client) { client.OnDelete(table, row); });
 }
 
 bool XiDbViewImp::NotifyChange(const XiExprContext& item, const XiExprContext& context) {

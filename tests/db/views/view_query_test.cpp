@@ -239,6 +239,41 @@ TEST_F(ViewQueryTest, ClientsAreListedOncePerAdd) {
     EXPECT_EQ(recorder->events.size(), 1u);
 }
 
+// A client that, when told of a refresh, removes a client from the view.
+class Remover : public Recorder {
+    XI_TYPE_KIND(Remover, Recorder)
+
+public:
+    void OnRefresh(XiDbTableImp& table, bool flag) override {
+        Recorder::OnRefresh(table, flag);
+        if (view && gone)
+            view->RemoveClient(gone);
+    }
+    XiDbViewImp* view = nullptr;
+    const XiDbClientImp* gone = nullptr;
+};
+
+TEST_F(ViewQueryTest, AClientRemovedWhileTheClientsAreToldNeitherSkipsNorReachesOthers) {
+    Fill({1});
+    XiDbView view = BoundView();
+    auto remover = XiMake<Remover>();
+    auto after = XiMake<Recorder>();
+    view->AddClient(XiDbClient(remover));
+    view->AddClient(XiDbClient(after));
+    remover->view = view.Get();
+    remover->gone = remover.Get(); // removes itself
+    view->Requery();
+    EXPECT_EQ(after->events, std::vector<std::string>{"refresh0"});
+    auto removed = XiMake<Recorder>();
+    view->AddClient(XiDbClient(remover));
+    view->AddClient(XiDbClient(removed));
+    remover->gone = removed.Get(); // removes the one after it
+    after->events.clear();
+    view->Requery();
+    EXPECT_TRUE(removed->events.empty());
+    EXPECT_EQ(after->events, std::vector<std::string>{"refresh0"});
+}
+
 TEST_F(ViewQueryTest, AnyChangeOfAnAggregateViewInvalidatesIt) {
     Fill({1, 2, 3});
     auto arguments = XiMake<XiDbAggregateViewArgsImp>();
