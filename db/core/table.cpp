@@ -207,6 +207,11 @@ void XiDbTableImp::FindForeignKey(XiDbForeignKey& out, const XiString& name) con
     out = at >= 0 ? XiDbForeignKey(foreignKeys_.AtAs<XiDbForeignKeyImp>(at)) : XiDbForeignKey();
 }
 
+void XiDbTableImp::FindSet(XiHandle<XiDbSetImp>& out, const XiString& name) const {
+    const int32_t at = XiDbFindByName<XiDbSetImp>(sets_, name);
+    out = at >= 0 ? XiHandle<XiDbSetImp>(sets_.AtAs<XiDbSetImp>(at)) : XiHandle<XiDbSetImp>();
+}
+
 void XiDbTableImp::FindFieldByAnyName(XiDbField& out, const XiString& name) const {
     FindField(out, name);
     for (int32_t i = 0; out.IsEmpty() && i < fields_.GetCount(); ++i)

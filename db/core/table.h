@@ -273,6 +273,8 @@ public:
     void FindKey(XiDbKey& out, const XiString& name) const;
     void FindIndex(XiDbIndex& out, const XiString& name) const;
     void FindForeignKey(XiDbForeignKey& out, const XiString& name) const;
+    // The table's set of that name (names compare as names do); empty when none.
+    void FindSet(XiHandle<XiDbSetImp>& out, const XiString& name) const;
 
     // --- Bookkeeping -------------------------------------------------------
 

@@ -194,12 +194,8 @@ bool XiDbSetViewImp::ReadDefinition(XiResourceImp& reader, const XiResScope& con
         return XiDbViewImp::ReadDefinition(reader, context, database);
     const XiString setName = reader.GetName();
     set_.Reset();
-    if (XiDbTableImp* table = GetTable()) {
-        XiHandleArrayConstIterator it = table->GetSetIterator();
-        for (bool more = it.First(); more && set_.IsEmpty(); more = it.Next())
-            if (XiDbNamesEqual(it.CurrentAs<XiDbSetImp>()->GetName(), setName))
-                set_ = XiHandle<XiDbSetImp>(it.CurrentAs<XiDbSetImp>());
-    }
+    if (XiDbTableImp* table = GetTable())
+        table->FindSet(set_, setName);
     if (set_.IsSet())
         onFirstTable_ = set_->GetOwnerTable() == GetTable();
     else

@@ -10,6 +10,7 @@
 #include "db/views/expression_row.h"
 #include "db/views/foreign_key_row.h"
 #include "db/views/search_row.h"
+#include "db/views/set_access_row.h"
 
 namespace {
 
@@ -66,6 +67,27 @@ void ReadToOne(Pending& at, XiResourceImp& reader) {
         return;
     }
     MakeCurrent(at, XiDbAccessRow(new XiDbForeignKeyAccessRowImp(at.name, *at.parent, key)));
+}
+
+// A row following the parent through its table's set of that name: over the
+// set's other table when the set starts at the parent's table.
+void ReadSetRow(Pending& at, XiResourceImp& reader) {
+    XiString name = reader.GetName();
+    if (!at.parent || !at.parent->GetTable())
+        return;
+    XiDbTableImp* parentTable = at.parent->GetTable();
+    XiHandle<XiDbSetImp> set;
+    parentTable->FindSet(set, name);
+    if (set.IsEmpty()) {
+        reader.ReportBadValue();
+        return;
+    }
+    XiDbTableImp* table = set->GetOwnerTable() == parentTable ? set->GetMemberTable() : set->GetOwnerTable();
+    if (!table) {
+        reader.ReportBadValue();
+        return;
+    }
+    MakeCurrent(at, XiDbAccessRow(new XiDbSetAccessRowImp(at.name, at.parent, set, *table)));
 }
 
 void ReadToMany(Pending& at, XiResourceImp& reader) {
@@ -201,8 +223,9 @@ void ReadProperty(Pending& at, XiResourceImp& reader) {
         return;
     case kXiKwRowSearch:
         return ReadSearch(at, reader);
+    case kXiKwRowSet:
+        return ReadSetRow(at, reader);
     default:
-        // Set rows (2064) and anything else are passed over.
         return;
     }
 }

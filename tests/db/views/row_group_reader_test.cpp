@@ -2,9 +2,11 @@
 
 #include "core/defs/node_builder.h"
 #include "db/core/row_group.h"
+#include "db/core/set.h"
 #include "db/views/expression_row.h"
 #include "db/views/foreign_key_row.h"
 #include "db/views/row_group_reader.h"
+#include "db/views/set_access_row.h"
 #include "tests/db/views/views_test_support.h"
 
 namespace {
@@ -25,6 +27,7 @@ void AddRowProperties(XiResCompositePropertyImp& row) {
     row.AddProperty(Simple("ForeignKey", 2042, kXiKindName), 0);
     row.AddProperty(Simple("Table", 2033, kXiKindName), 0);
     row.AddProperty(Simple("Condition", 2102, kXiKindExpression), 0);
+    row.AddProperty(Simple("Set", 2064, kXiKindName), 0);
     auto many = Group("ToMany", 2129);
     many->AddProperty(Simple("Table", 2033, kXiKindName), 0);
     many->AddProperty(Simple("ForeignKey", 2042, kXiKindName), 0);
@@ -121,6 +124,34 @@ TEST_F(RowGroupReaderTest, DefinitionsThatNameNothingAreReported) {
         }
         EXPECT_EQ(Ids(), c.ids);
         EXPECT_EQ(group->GetAccessRowCount(), 1);
+    }
+}
+
+TEST_F(RowGroupReaderTest, ASetRowFollowsTheParentTablesSetToItsOtherTable) {
+    ASSERT_TRUE(people->AddSet(XiMake<XiDbSetImp>(XiString("Buys"), people.Get(), orders.Get())));
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* table; // of the new row; null: no row, the value reported
+    } cases[] = {
+        {"owner side", "Name(Bought) Set(buys)", "Orders"},
+        {"unknown set", "Name(Bought) Set(Sells)", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        errors->Clear();
+        XiDbRowGroup group = Read(*people, c.text);
+        if (!c.table) {
+            EXPECT_EQ(group->GetAccessRowCount(), 1);
+            EXPECT_FALSE(Errors().empty());
+            continue;
+        }
+        ASSERT_EQ(group->GetAccessRowCount(), 2);
+        XiDbAccessRowImp* row = group->AccessRowAt(1);
+        EXPECT_TRUE(row->IsKindOf(XiDbSetAccessRowImp::StaticTypeId()));
+        EXPECT_EQ(std::string(row->GetName().c_str()), "Bought");
+        EXPECT_EQ(std::string(row->GetTable()->GetName().c_str()), c.table);
+        EXPECT_TRUE(row->DependsOn(group->AccessRowAt(0)));
     }
 }
 
