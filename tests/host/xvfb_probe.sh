@@ -4,23 +4,8 @@
 # report the press at that point, then menu updates around the release.
 # Exits 77 (skipped) when the X tools are missing or Xvfb does not start.
 probe="$1"
-for tool in Xvfb xwininfo xdotool; do
-    command -v "$tool" >/dev/null || { echo "skip: $tool missing"; exit 77; }
-done
-work=$(mktemp -d)
-trap 'kill $xvfb $probe_pid 2>/dev/null; rm -rf "$work"' EXIT
-exec 3>"$work/displayfd"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-exec 3>&-
-for _ in $(seq 50); do
-    [ -s "$work/displayfd" ] && break
-    sleep 0.1
-done
-display=$(head -n1 "$work/displayfd")
-[ -n "$display" ] || { echo "skip: Xvfb did not start"; exit 77; }
-export DISPLAY=":$display" QT_QPA_PLATFORM=xcb
-unset QT_QPA_PLATFORMTHEME
+xvfb_tools="Xvfb xwininfo xdotool"
+. "$(dirname "$0")/../xvfb_start.sh"
 "$probe" >"$work/events" 2>"$work/probe.err" &
 probe_pid=$!
 window=""

@@ -930,44 +930,48 @@ XiRect DefItfRect(XiObjDef* def) {
 
 } // namespace
 
+namespace {
+
+// The definition rectangle of a type definition that has a rect and a pixel rect.
+template <class Def>
+XiRect RectOfDef(const XiObjDef* def, const void* td) {
+    const auto* d = static_cast<const Def*>(td);
+    return DefRectOf(def, d->rect, d->pixel_rect);
+}
+
+} // namespace
+
 XiRect* xi_get_def_rect(XiObjDef* def, XiRect* out) {
     *out = XiRect{};
     const void* td = def->type_def;
     switch (def->type) {
     case XIT_BTN:
         if (td)
-            *out = DefRectOf(def, static_cast<const XiBtnDef*>(td)->rect,
-                             static_cast<const XiBtnDef*>(td)->pixel_rect);
+            *out = RectOfDef<XiBtnDef>(def, td);
         break;
     case XIT_CONTAINER:
         if (td)
-            *out = DefRectOf(def, static_cast<const XiContainerDef*>(td)->rect,
-                             static_cast<const XiContainerDef*>(td)->pixel_rect);
+            *out = RectOfDef<XiContainerDef>(def, td);
         break;
     case XIT_FIELD:
         if (td)
-            *out = DefRectOf(def, static_cast<const XiFieldDef*>(td)->rect,
-                             static_cast<const XiFieldDef*>(td)->pixel_rect);
+            *out = RectOfDef<XiFieldDef>(def, td);
         break;
     case XIT_RECT:
         if (td)
-            *out = DefRectOf(def, static_cast<const XiRectDef*>(td)->rect,
-                             static_cast<const XiRectDef*>(td)->pixel_rect);
+            *out = RectOfDef<XiRectDef>(def, td);
         break;
     case XIT_TEXT:
         if (td)
-            *out = DefRectOf(def, static_cast<const XiTextDef*>(td)->rect,
-                             static_cast<const XiTextDef*>(td)->pixel_rect);
+            *out = RectOfDef<XiTextDef>(def, td);
         break;
     case XIT_SELF_DRAWN:
         if (td)
-            *out = DefRectOf(def, static_cast<const XiSelfDrawnDef*>(td)->rect,
-                             static_cast<const XiSelfDrawnDef*>(td)->pixel_rect);
+            *out = RectOfDef<XiSelfDrawnDef>(def, td);
         break;
     case XIT_LIST:
         if (td)
-            *out = DefRectOf(def, static_cast<const XiListDef*>(td)->rect,
-                             static_cast<const XiListDef*>(td)->pixel_rect);
+            *out = RectOfDef<XiListDef>(def, td);
         break;
     case XIT_LINE:
         if (td)
