@@ -71,6 +71,14 @@ void BindOne(ActionExpression& member, const XiResScope& scope) {
 
 } // namespace
 
+void XiExprBuiltInCallImp::BindConstructorMembers(const XiExprContext& context) {
+    XiResScope scope = XiScopeOf(context);
+    XiExprContext parent;
+    if (scope.IsSet() && scope->GetParentPointer())
+        parent = XiExprContext(scope->GetParentPointer());
+    BindMembers(context, parent);
+}
+
 void XiExprBuiltInCallImp::BindMembers(const XiExprContext& self, const XiExprContext& members) {
     BindOne(self_, XiScopeOf(self));
     const XiResScope scope = XiScopeOf(members);

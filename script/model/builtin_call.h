@@ -46,6 +46,9 @@ protected:
 
     // Binds "this" in the first context and the members in the second.
     void BindMembers(const XiExprContext& self, const XiExprContext& members);
+    // Binds "this" in the context and the members in the scope around it: a
+    // constructor's arguments are read where the new object is made.
+    void BindConstructorMembers(const XiExprContext& context);
     bool AllPresent() const;
     // The object "this" yields in the context; empty when it yields none.
     XiHandle<XiValueObjectImp> EvaluateSelf(const XiExprContext& context);

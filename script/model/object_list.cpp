@@ -77,11 +77,7 @@ public:
 
     // The list being built in the context, the source in its parent.
     void Prepare(const XiExprContext& context) override {
-        XiResScope scope = XiScopeOf(context);
-        XiExprContext parent;
-        if (scope.IsSet() && scope->GetParentPointer())
-            parent = XiExprContext(scope->GetParentPointer());
-        BindMembers(context, parent);
+        BindConstructorMembers(context);
     }
     void Evaluate(XiValue& out, const XiExprContext& context) override {
         if (firstEvaluation_) {
