@@ -103,14 +103,7 @@ LRESULT XinFrameBase::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_SIZE:
     case WM_MOVE:
         result = SECWorkbookWnd::WindowProc(message, wparam, lparam);
-        if (message == WM_SETFOCUS)
-            core->XinWCoreOnSetFocus();
-        else if (message == WM_KILLFOCUS)
-            core->XinWCoreOnKillFocus(CWnd::FromHandle(reinterpret_cast<HWND>(wparam)));
-        else if (message == WM_SIZE)
-            core->XinWCoreOnSize(static_cast<UINT>(wparam), LOWORD(lparam), HIWORD(lparam));
-        else
-            core->XinWCoreOnMove(static_cast<SHORT>(LOWORD(lparam)), static_cast<SHORT>(HIWORD(lparam)));
+        (void)XinCoreWindowState(core, message, wparam, lparam);
         return result;
     case kXinMsgPosted1:
         core->XinWCorePosted1();

@@ -48,13 +48,9 @@ LRESULT CChildPopup::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
         core->XinWCoreOnSetFocus();
         return result;
     case WM_KILLFOCUS:
-        core->XinWCoreOnKillFocus(CWnd::FromHandle(reinterpret_cast<HWND>(wparam)));
-        return 0;
     case WM_SIZE:
-        core->XinWCoreOnSize(static_cast<UINT>(wparam), LOWORD(lparam), HIWORD(lparam));
-        return 0;
     case WM_MOVE:
-        core->XinWCoreOnMove(static_cast<SHORT>(LOWORD(lparam)), static_cast<SHORT>(HIWORD(lparam)));
+        (void)XinCoreWindowState(core, message, wparam, lparam);
         return 0;
     case WM_NCPAINT:
         if (style == 0 || style == 2 || style == 3)

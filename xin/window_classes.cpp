@@ -96,6 +96,25 @@ bool RouteCommand(CWnd* self, XinWCore* core, const XinRouteOptions& o, WPARAM w
 
 } // namespace
 
+bool XinCoreWindowState(XinWCore* core, UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+    case WM_SETFOCUS:
+        core->XinWCoreOnSetFocus();
+        return true;
+    case WM_KILLFOCUS:
+        core->XinWCoreOnKillFocus(CWnd::FromHandle(reinterpret_cast<HWND>(wparam)));
+        return true;
+    case WM_SIZE:
+        core->XinWCoreOnSize(static_cast<UINT>(wparam), LOWORD(lparam), HIWORD(lparam));
+        return true;
+    case WM_MOVE:
+        core->XinWCoreOnMove(static_cast<SHORT>(LOWORD(lparam)), static_cast<SHORT>(HIWORD(lparam)));
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool XinRouteMessage(CWnd* self, XinWCore* core, XIDC* xidc, const XinRouteOptions& o, UINT message,
                      WPARAM wparam, LPARAM lparam, LRESULT* result) {
     if (!core)
@@ -235,15 +254,15 @@ LRESULT CChildFrame::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
         return result;
     case WM_KILLFOCUS:
         result = SECWorksheetWnd::WindowProc(message, wparam, lparam);
-        core->XinWCoreOnKillFocus(CWnd::FromHandle(reinterpret_cast<HWND>(wparam)));
+        (void)XinCoreWindowState(core, message, wparam, lparam);
         return result;
     case WM_SIZE:
         result = SECWorksheetWnd::WindowProc(message, wparam, lparam);
-        core->XinWCoreOnSize(static_cast<UINT>(wparam), LOWORD(lparam), HIWORD(lparam));
+        (void)XinCoreWindowState(core, message, wparam, lparam);
         return result;
     case WM_MOVE:
         result = SECWorksheetWnd::WindowProc(message, wparam, lparam);
-        core->XinWCoreOnMove(static_cast<SHORT>(LOWORD(lparam)), static_cast<SHORT>(HIWORD(lparam)));
+        (void)XinCoreWindowState(core, message, wparam, lparam);
         return result;
     case WM_NCLBUTTONDOWN:
     case WM_NCRBUTTONDOWN:
@@ -325,13 +344,9 @@ LRESULT CChildWnd::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
         core->XinWCoreOnSetFocus();
         return result;
     case WM_KILLFOCUS:
-        core->XinWCoreOnKillFocus(CWnd::FromHandle(reinterpret_cast<HWND>(wparam)));
-        return 0;
     case WM_SIZE:
-        core->XinWCoreOnSize(static_cast<UINT>(wparam), LOWORD(lparam), HIWORD(lparam));
-        return 0;
     case WM_MOVE:
-        core->XinWCoreOnMove(static_cast<SHORT>(LOWORD(lparam)), static_cast<SHORT>(HIWORD(lparam)));
+        (void)XinCoreWindowState(core, message, wparam, lparam);
         return 0;
     case kXinMsgCloseRequest:
         core->XinWCoreOnCloseRequest();
@@ -369,10 +384,8 @@ LRESULT CDockClient::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
         core->XinWCoreOnSetFocus();
         return result;
     case WM_KILLFOCUS:
-        core->XinWCoreOnKillFocus(CWnd::FromHandle(reinterpret_cast<HWND>(wparam)));
-        return 0;
     case WM_MOVE:
-        core->XinWCoreOnMove(static_cast<SHORT>(LOWORD(lparam)), static_cast<SHORT>(HIWORD(lparam)));
+        (void)XinCoreWindowState(core, message, wparam, lparam);
         return 0;
     case WM_ERASEBKGND:
         return TRUE;
@@ -411,14 +424,7 @@ LRESULT CDockView::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_SIZE:
     case WM_MOVE:
         result = CView::WindowProc(message, wparam, lparam);
-        if (message == WM_SETFOCUS)
-            core->XinWCoreOnSetFocus();
-        else if (message == WM_KILLFOCUS)
-            core->XinWCoreOnKillFocus(CWnd::FromHandle(reinterpret_cast<HWND>(wparam)));
-        else if (message == WM_SIZE)
-            core->XinWCoreOnSize(static_cast<UINT>(wparam), LOWORD(lparam), HIWORD(lparam));
-        else
-            core->XinWCoreOnMove(static_cast<SHORT>(LOWORD(lparam)), static_cast<SHORT>(HIWORD(lparam)));
+        (void)XinCoreWindowState(core, message, wparam, lparam);
         return result;
     case kXinMsgCloseRequest: {
         core->XinWCoreOnCloseRequest();

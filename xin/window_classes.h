@@ -37,6 +37,9 @@ struct XinRouteOptions {
     bool query_end_session = true;
     bool sys_command = true;
 };
+// Hands a focus, size or move message to the core's handler of it; false
+// for any other message.
+bool XinCoreWindowState(XinWCore* core, plat::UINT message, plat::WPARAM wparam, plat::LPARAM lparam);
 bool XinRouteMessage(plat::CWnd* self, XinWCore* core, XIDC* xidc, const XinRouteOptions& options,
                      plat::UINT message, plat::WPARAM wparam, plat::LPARAM lparam, plat::LRESULT* result);
 
