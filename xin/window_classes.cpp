@@ -249,17 +249,8 @@ LRESULT CChildFrame::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
         core->XinWCoreOnClose();
         return 0;
     case WM_SETFOCUS:
-        result = SECWorksheetWnd::WindowProc(message, wparam, lparam);
-        core->XinWCoreOnSetFocus();
-        return result;
     case WM_KILLFOCUS:
-        result = SECWorksheetWnd::WindowProc(message, wparam, lparam);
-        (void)XinCoreWindowState(core, message, wparam, lparam);
-        return result;
     case WM_SIZE:
-        result = SECWorksheetWnd::WindowProc(message, wparam, lparam);
-        (void)XinCoreWindowState(core, message, wparam, lparam);
-        return result;
     case WM_MOVE:
         result = SECWorksheetWnd::WindowProc(message, wparam, lparam);
         (void)XinCoreWindowState(core, message, wparam, lparam);
