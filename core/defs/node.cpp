@@ -3,13 +3,13 @@
 #include <cstring>
 
 #include "core/blob.h"
-#include "core/output.h"
+#include "core/defs/scope.h"
 #include "core/defs/source_offset.h"
 #include "core/defs/stream.h"
-#include "core/message_text.h"
 #include "core/expr/expr_identifier.h"
+#include "core/message_text.h"
+#include "core/output.h"
 #include "core/values/value_type.h"
-#include "core/defs/scope.h"
 
 namespace {
 
@@ -36,6 +36,22 @@ int32_t ValueCodeOf(XiResPropertyKind kind) {
     }
 }
 
+// The type of a node's value by code. Node values only ever change by
+// conversion into their type, and no writer of type details (length,
+// decimals, name, element or class) works on a type it did not make, so the
+// nodes share one type object per code instead of making one each. Node
+// values keep types apart from those of evaluation results (see
+// XiSharedValueType): deep comparisons between the two stay as they were.
+// Held for the process's life, like the shared types of evaluation.
+XiValueType NodeValueType(int32_t code) {
+    static XiValueTypeImp* types[kXiTypeUnknown + 1] = {};
+    if (!types[code]) {
+        types[code] = new XiValueTypeImp(code);
+        XiBaseObject::AddRef(types[code]);
+    }
+    return XiValueType(types[code]);
+}
+
 bool SameBytes(const XiString& a, const XiString& b) {
     return a.GetLength() == b.GetLength() && std::memcmp(a.c_str(), b.c_str(), a.GetLength()) == 0;
 }
@@ -58,23 +74,25 @@ void XiResNodeImp::SetNodeCreatedHook(XiResNodeCreatedHook hook) noexcept {
 }
 
 XiResNodeImp::XiResNodeImp(const XiResProperty& property, int32_t order, bool isRoot)
-    : isRoot_(isRoot ? 1 : 0), property_(property), order_(order) {
+    : property_(property), order_(order), isRoot_(isRoot ? 1 : 0) {
     // The hook gets a handle to this node, which must not destroy it.
     IncRef();
     int32_t code = ValueCodeOf(property_->GetKind());
     if (code >= 0)
-        value_ = XiValue(XiValueType(new XiValueTypeImp(code)));
+        value_ = XiValue(NodeValueType(code));
     if (g_nodeCreatedHook)
         g_nodeCreatedHook(XiResNode(this));
     DecRef();
 }
 
 XiResNodeImp::~XiResNodeImp() {
-    XiHandleArray clients(10);
-    for (int32_t i = 0; i < clients_.GetCount(); ++i)
-        clients.Append(clients_.At(i));
-    for (int32_t i = 0; i < clients.GetCount(); ++i)
-        clients.AtAs<XiResNodeClientImp>(i)->NodeDestroyed();
+    if (extra_ && extra_->clients.GetCount() > 0) {
+        XiHandleArray clients(10);
+        for (int32_t i = 0; i < extra_->clients.GetCount(); ++i)
+            clients.Append(extra_->clients.At(i));
+        for (int32_t i = 0; i < clients.GetCount(); ++i)
+            clients.AtAs<XiResNodeClientImp>(i)->NodeDestroyed();
+    }
     for (int32_t i = 0; i < children_.GetCount(); ++i) {
         XiResNodeImp* child = ChildAt(i);
         if (child->parent_ == this)
@@ -355,13 +373,17 @@ bool XiResNodeImp::SetValue(const XiValue& value) {
         return true;
     // The old value is kept only for clients that may look at it.
     const bool listened = NoticeHasListener();
-    if (listened)
-        previousValue_ = XiValue(new XiValueImp(*value_));
+    if (!listened) {
+        value_.AssignValue(converted);
+        ClearSourceText();
+        return true;
+    }
+    XiValue& previous = MakeExtra().previousValue;
+    previous = XiValue(new XiValueImp(*value_));
     value_.AssignValue(converted);
     ClearSourceText();
-    if (listened)
-        SendNotice(kXiChangeValue, this, nullptr);
-    previousValue_.Reset();
+    SendNotice(kXiChangeValue, this, nullptr);
+    previous.Reset();
     return true;
 }
 
@@ -426,8 +448,8 @@ void XiResNodeImp::LinkContexts(XiResNodeImp* child) {
     if (!g_nodeCreatedHook)
         return;
     for (XiResNodeImp* node = this; node; node = node->parent_) {
-        if (node->context_.IsSet()) {
-            child->SetContextParent(node->context_);
+        if (node->extra_ && node->extra_->context.IsSet()) {
+            child->SetContextParent(node->extra_->context);
             return;
         }
     }
@@ -689,21 +711,24 @@ bool XiResNodeImp::WriteTo(const XiHandle<XiResOutputImp>& output, uint8_t write
 
 void XiResNodeImp::AddClient(const XiResNodeClient& client) {
     if (client.IsSet())
-        clients_.Append(client);
+        MakeExtra().clients.Append(client);
 }
 
 void XiResNodeImp::RemoveClient(const XiResNodeClientImp* client) {
-    for (int32_t i = 0; i < clients_.GetCount(); ++i) {
-        if (clients_.At(i).Get() == client) {
-            clients_.RemoveAt(i);
+    if (!extra_)
+        return;
+    XiHandleArray& clients = extra_->clients;
+    for (int32_t i = 0; i < clients.GetCount(); ++i) {
+        if (clients.At(i).Get() == client) {
+            clients.RemoveAt(i);
             return;
         }
     }
 }
 
 void XiResNodeImp::SetContextParent(const XiResScope& context) {
-    if (context_.IsSet()) {
-        context_->SetParent(context);
+    if (extra_ && extra_->context.IsSet()) {
+        extra_->context->SetParent(context);
         return;
     }
     for (int32_t i = 0; i < children_.GetCount(); ++i)
@@ -711,11 +736,15 @@ void XiResNodeImp::SetContextParent(const XiResScope& context) {
 }
 
 void XiResNodeImp::GetContext(XiResScope& out) const {
-    out = context_;
+    if (extra_)
+        out = extra_->context;
+    else
+        out.Reset();
 }
 
 void XiResNodeImp::SetContext(const XiResScope& context) {
-    context_ = context;
+    if (context.IsSet() || extra_)
+        MakeExtra().context = context;
 }
 
 void XiResNodeImp::ClearSourceReferences() {
@@ -729,5 +758,25 @@ void XiResNodeImp::SetSourceReference(const XiResErrorReference& reference) {
 }
 
 void XiResNodeImp::SetOffset(const XiResOffset& offset) {
-    offset_ = offset;
+    if (offset.IsSet() || extra_)
+        MakeExtra().offset = offset;
+}
+
+XiResNodeImp::Extra& XiResNodeImp::MakeExtra() {
+    if (!extra_)
+        extra_ = std::make_unique<Extra>();
+    return *extra_;
+}
+
+namespace {
+const XiValue kNoValue;
+const XiResOffset kNoOffset;
+} // namespace
+
+const XiValue& XiResNodeImp::GetPreviousValue() const noexcept {
+    return extra_ ? extra_->previousValue : kNoValue;
+}
+
+const XiResOffset& XiResNodeImp::GetOffset() const noexcept {
+    return extra_ ? extra_->offset : kNoOffset;
 }
