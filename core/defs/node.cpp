@@ -52,6 +52,30 @@ XiValueType NodeValueType(int32_t code) {
     return XiValueType(types[code]);
 }
 
+// True when converting the source into a value of the target's type gives
+// an exact copy of the source: the same plain code and the same decimals,
+// and no text with a zero byte inside (conversion would cut it there).
+bool ConvertsToItself(XiValueImp& source, const XiValueImp& target) {
+    const int32_t code = source.GetTypeCode();
+    if (code != target.GetTypeCode() || source.IsNull())
+        return false;
+    switch (code) {
+    case kXiTypeVarString: {
+        const char* text = source.GetText();
+        return text && std::strlen(text) + 1 == static_cast<size_t>(source.GetLength());
+    }
+    case kXiTypeShortInt:
+    case kXiTypeLongInt:
+    case kXiTypeBoolean:
+        return true;
+    case kXiTypeDouble:
+        return source.GetType()->GetDecimals() == target.GetType()->GetDecimals() &&
+               source.GetType()->GetGeneralFormat() == target.GetType()->GetGeneralFormat();
+    default:
+        return false;
+    }
+}
+
 bool SameBytes(const XiString& a, const XiString& b) {
     return a.GetLength() == b.GetLength() && std::memcmp(a.c_str(), b.c_str(), a.GetLength()) == 0;
 }
@@ -364,11 +388,17 @@ void XiResNodeImp::ClearSourceText() {
 bool XiResNodeImp::SetValue(const XiValue& value) {
     if (value_.IsEmpty() || value.IsEmpty())
         return false;
+    if (ConvertsToItself(*value, *value_))
+        return StoreValue(value);
     // Converted into a value of its own first, so that a value that does not
     // convert leaves the node as it was.
     XiValue converted(value_->GetType());
     if (!value->ConvertInto(converted))
         return false;
+    return StoreValue(converted);
+}
+
+bool XiResNodeImp::StoreValue(const XiValue& converted) {
     if (value_->Compare(converted, kXiNullsFirst) == 0)
         return true;
     // The old value is kept only for clients that may look at it.

@@ -212,6 +212,9 @@ private:
     void LinkContexts(XiResNodeImp* child);
     // Merges a notice into the held ones while batching.
     void MergePending(XiResNodeUpdate notice);
+    // Stores a value already in the node's type: nothing when equal, else
+    // the assignment with its notice.
+    bool StoreValue(const XiValue& converted);
     void ClearSourceText();
     void ExpressionText(XiString& out) const;
     void ValueText(XiString& out) const;
