@@ -36,22 +36,6 @@ int32_t ValueCodeOf(XiResPropertyKind kind) {
     }
 }
 
-// The type of a node's value by code. Node values only ever change by
-// conversion into their type, and no writer of type details (length,
-// decimals, name, element or class) works on a type it did not make, so the
-// nodes share one type object per code instead of making one each. Node
-// values keep types apart from those of evaluation results (see
-// XiSharedValueType): deep comparisons between the two stay as they were.
-// Held for the process's life, like the shared types of evaluation.
-XiValueType NodeValueType(int32_t code) {
-    static XiValueTypeImp* types[kXiTypeUnknown + 1] = {};
-    if (!types[code]) {
-        types[code] = new XiValueTypeImp(code);
-        XiBaseObject::AddRef(types[code]);
-    }
-    return XiValueType(types[code]);
-}
-
 // True when converting the source into a value of the target's type gives
 // an exact copy of the source: the same plain code and the same decimals,
 // and no text with a zero byte inside (conversion would cut it there).
@@ -103,7 +87,9 @@ XiResNodeImp::XiResNodeImp(const XiResProperty& property, int32_t order, bool is
     IncRef();
     int32_t code = ValueCodeOf(property_->GetKind());
     if (code >= 0)
-        value_ = XiValue(NodeValueType(code));
+        // Node values change only by conversion into their type: they share the
+        // reader's type object of the code.
+        value_ = XiValue(XiLiteralValueType(code));
     if (g_nodeCreatedHook)
         g_nodeCreatedHook(XiResNode(this));
     DecRef();
