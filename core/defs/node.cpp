@@ -419,7 +419,8 @@ bool XiResNodeImp::SetExpression(const XiExpr& expression) {
 bool XiResNodeImp::SetBinary(const XiHandle<XiBlobImp>& blob) {
     if (GetKind() != kXiKindBinary)
         return false;
-    blob_ = blob;
+    if (blob.IsSet() || extra_)
+        MakeExtra().blob = blob;
     ClearSourceText();
     SendNotice(kXiChangeValue, this, nullptr);
     return true;
@@ -700,7 +701,7 @@ bool XiResNodeImp::WriteTo(const XiHandle<XiResOutputImp>& output, uint8_t write
             return output->WriteStatement(property_, expression_);
         return output->WriteExpression(property_, expression_);
     case kXiKindBinary:
-        return output->WriteBinary(property_, blob_);
+        return output->WriteBinary(property_, GetBlob());
     case kXiKindComposite:
         break;
     default:
@@ -787,6 +788,7 @@ XiResNodeImp::Extra& XiResNodeImp::MakeExtra() {
 namespace {
 const XiValue kNoValue;
 const XiResOffset kNoOffset;
+const XiHandle<XiBlobImp> kNoBlob;
 } // namespace
 
 const XiValue& XiResNodeImp::GetPreviousValue() const noexcept {
@@ -795,4 +797,8 @@ const XiValue& XiResNodeImp::GetPreviousValue() const noexcept {
 
 const XiResOffset& XiResNodeImp::GetOffset() const noexcept {
     return extra_ ? extra_->offset : kNoOffset;
+}
+
+const XiHandle<XiBlobImp>& XiResNodeImp::GetBlob() const noexcept {
+    return extra_ ? extra_->blob : kNoBlob;
 }

@@ -181,7 +181,7 @@ public:
     const XiValue& GetValue() const noexcept { return value_; }
     const XiValue& GetPreviousValue() const noexcept;
     const XiExpr& GetExpression() const noexcept { return expression_; }
-    const XiHandle<XiBlobImp>& GetBlob() const noexcept { return blob_; }
+    const XiHandle<XiBlobImp>& GetBlob() const noexcept;
     const XiHandle<XiResOffsetImp>& GetOffset() const noexcept;
     void SetOffset(const XiHandle<XiResOffsetImp>& offset);
     int32_t GetOrder() const noexcept { return order_; }
@@ -220,11 +220,13 @@ private:
     void ValueText(XiString& out) const;
 
     // What only some nodes need: observers and their batching state, the
-    // place to read the node again, the scope it opens. Made on first use,
-    // so that the many plain nodes of a read project stay small.
+    // place to read the node again, the scope it opens, a binary value.
+    // Made on first use, so that the many plain nodes of a read project
+    // stay small.
     struct Extra {
         XiHandle<XiResOffsetImp> offset;  // where the node can be read again
         XiHandle<XiResScopeImp> context;  // the variable scope this node opens
+        XiHandle<XiBlobImp> blob;         // the value of a kind-10 node
         XiValue previousValue;            // the old value while a change is announced
         XiHandleArray clients{10};        // XiResNodeClientImp observers
         XiHandleArray pendingUpdates{10}; // XiResNodeUpdateImp held while batching
@@ -236,7 +238,6 @@ private:
     XiResProperty property_;                           // the definition; never empty
     XiValue value_;                                    // kinds 2 to 8; empty otherwise
     XiExpr expression_;                                // kind 9
-    XiHandle<XiBlobImp> blob_;                         // kind 10
     XiResChildList children_;                          // child nodes, sorted by order
     XiResNodeImp* parent_ = nullptr;                   // not counted; null for a root or detached node
     XiHandle<XiResErrorReferenceImp> sourceReference_; // where the node came from
