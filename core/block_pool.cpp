@@ -1,7 +1,7 @@
 #include "core/block_pool.h"
 
-#include <cassert>
 #include <algorithm>
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
 
@@ -46,6 +46,8 @@ void XiBlockPool::MarkNonFull(const Chunk* chunk, bool nonFull) noexcept {
 }
 
 void XiBlockPool::DeleteChunk(Chunk* chunk) noexcept {
+    if (lastFound_ == chunk)
+        lastFound_ = nullptr;
     MarkNonFull(chunk, false);
     bySequence_[chunk->sequence] = nullptr;
     auto at = std::lower_bound(byAddress_.begin(), byAddress_.end(), chunk,
@@ -60,13 +62,20 @@ XiBlockPool::Chunk* XiBlockPool::FindChunk(const void* block) const noexcept {
         return current_;
     if (first_->Holds(block))
         return first_;
+    // Blocks tend to come back in runs from one chunk (a tree released in
+    // the order it was built).
+    if (lastFound_ && lastFound_->Holds(block))
+        return lastFound_;
     const char* p = static_cast<const char*>(block);
     auto after = std::upper_bound(byAddress_.begin(), byAddress_.end(), p,
                                   [](const char* q, const Chunk* c) { return q < c->data; });
     if (after == byAddress_.begin())
         return nullptr;
     Chunk* c = *(after - 1);
-    return c->Holds(block) ? c : nullptr;
+    if (!c->Holds(block))
+        return nullptr;
+    lastFound_ = c;
+    return c;
 }
 
 XiBlockPool::XiBlockPool(uint32_t blockSize, int32_t blocksPerChunk)

@@ -125,6 +125,7 @@ private:
     // current one is the highest set bit below it, found without a walk.
     std::vector<Chunk*> bySequence_;
     std::vector<uint64_t> nonFull_;
+    mutable Chunk* lastFound_ = nullptr; // the chunk FindChunk last searched out
     uint64_t nextSequence_ = 0;
 
     static bool releaseMode_; // set by ReleaseAll: each Free may delete pools

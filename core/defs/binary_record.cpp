@@ -464,7 +464,7 @@ bool XiResBinaryStreamImp::ReadValue(const XiHandle<XiResNodeImp>& node, XiResPr
         XiString text;
         if (!GetString(text))
             return false;
-        return node->SetValue(XiValue(text));
+        return node->SetValue(XiValue(kXiLiteralType, text));
     }
     case kXiKindKeyword:
     case kXiKindInteger: {
@@ -477,7 +477,7 @@ bool XiResBinaryStreamImp::ReadValue(const XiHandle<XiResNodeImp>& node, XiResPr
         uint32_t number = 0;
         if (!GetU32(number))
             return false;
-        return node->SetValue(XiValue(static_cast<int32_t>(number)));
+        return node->SetValue(XiValue(kXiLiteralType, static_cast<int32_t>(number)));
     }
     case kXiKindDouble: {
         if (!Get(bytes, 8))
@@ -485,12 +485,12 @@ bool XiResBinaryStreamImp::ReadValue(const XiHandle<XiResNodeImp>& node, XiResPr
         const uint64_t bits = GetLE(bytes, 8);
         double number;
         std::memcpy(&number, &bits, sizeof number);
-        return node->SetValue(XiValue(number));
+        return node->SetValue(XiValue(kXiLiteralType, number));
     }
     case kXiKindBoolean:
         if (!Get(bytes, 1))
             return false;
-        return node->SetValue(XiValue(bytes[0] != 0));
+        return node->SetValue(XiValue(kXiLiteralType, bytes[0] != 0));
     case kXiKindExpression: {
         XiExpr expr;
         Decode(expr, context, parentDefinition, depth);
@@ -685,7 +685,7 @@ void XiResBinaryStreamImp::DecodeLeaf(XiExpr& out, uint8_t code, const XiHandle<
         return;
     case kXiRecordString:
         if (GetString(text))
-            out = Literal(XiValue(text));
+            out = Literal(XiValue(kXiLiteralType, text));
         return;
     case kXiRecordShortInt: {
         int16_t number = 0;
@@ -696,7 +696,7 @@ void XiResBinaryStreamImp::DecodeLeaf(XiExpr& out, uint8_t code, const XiHandle<
     case kXiRecordLongInt: {
         uint32_t number = 0;
         if (GetU32(number))
-            out = Literal(XiValue(static_cast<int32_t>(number)));
+            out = Literal(XiValue(kXiLiteralType, static_cast<int32_t>(number)));
         return;
     }
     case kXiRecordFloat: {
@@ -705,7 +705,7 @@ void XiResBinaryStreamImp::DecodeLeaf(XiExpr& out, uint8_t code, const XiHandle<
             return;
         float number;
         std::memcpy(&number, &bits, sizeof number);
-        out = Literal(XiValue(static_cast<double>(number)));
+        out = Literal(XiValue(kXiLiteralType, static_cast<double>(number)));
         return;
     }
     case kXiRecordDouble: {
@@ -714,12 +714,12 @@ void XiResBinaryStreamImp::DecodeLeaf(XiExpr& out, uint8_t code, const XiHandle<
         const uint64_t bits = GetLE(bytes, 8);
         double number;
         std::memcpy(&number, &bits, sizeof number);
-        out = Literal(XiValue(number));
+        out = Literal(XiValue(kXiLiteralType, number));
         return;
     }
     case kXiRecordBoolean:
         if (Get(bytes, 1))
-            out = Literal(XiValue(bytes[0] != 0));
+            out = Literal(XiValue(kXiLiteralType, bytes[0] != 0));
         return;
     case kXiRecordCallByName:
         DecodeCallByName(out, context, definition, depth);

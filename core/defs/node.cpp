@@ -3,13 +3,13 @@
 #include <cstring>
 
 #include "core/blob.h"
-#include "core/output.h"
+#include "core/defs/scope.h"
 #include "core/defs/source_offset.h"
 #include "core/defs/stream.h"
-#include "core/message_text.h"
 #include "core/expr/expr_identifier.h"
+#include "core/message_text.h"
+#include "core/output.h"
 #include "core/values/value_type.h"
-#include "core/defs/scope.h"
 
 namespace {
 
@@ -36,6 +36,30 @@ int32_t ValueCodeOf(XiResPropertyKind kind) {
     }
 }
 
+// True when converting the source into a value of the target's type gives
+// an exact copy of the source: the same plain code and the same decimals,
+// and no text with a zero byte inside (conversion would cut it there).
+bool ConvertsToItself(XiValueImp& source, const XiValueImp& target) {
+    const int32_t code = source.GetTypeCode();
+    if (code != target.GetTypeCode() || source.IsNull())
+        return false;
+    switch (code) {
+    case kXiTypeVarString: {
+        const char* text = source.GetText();
+        return text && std::strlen(text) + 1 == static_cast<size_t>(source.GetLength());
+    }
+    case kXiTypeShortInt:
+    case kXiTypeLongInt:
+    case kXiTypeBoolean:
+        return true;
+    case kXiTypeDouble:
+        return source.GetType()->GetDecimals() == target.GetType()->GetDecimals() &&
+               source.GetType()->GetGeneralFormat() == target.GetType()->GetGeneralFormat();
+    default:
+        return false;
+    }
+}
+
 bool SameBytes(const XiString& a, const XiString& b) {
     return a.GetLength() == b.GetLength() && std::memcmp(a.c_str(), b.c_str(), a.GetLength()) == 0;
 }
@@ -58,23 +82,27 @@ void XiResNodeImp::SetNodeCreatedHook(XiResNodeCreatedHook hook) noexcept {
 }
 
 XiResNodeImp::XiResNodeImp(const XiResProperty& property, int32_t order, bool isRoot)
-    : isRoot_(isRoot ? 1 : 0), property_(property), order_(order) {
+    : property_(property), order_(order), isRoot_(isRoot ? 1 : 0) {
     // The hook gets a handle to this node, which must not destroy it.
     IncRef();
     int32_t code = ValueCodeOf(property_->GetKind());
     if (code >= 0)
-        value_ = XiValue(XiValueType(new XiValueTypeImp(code)));
+        // Node values change only by conversion into their type: they share the
+        // reader's type object of the code.
+        value_ = XiValue(XiLiteralValueType(code));
     if (g_nodeCreatedHook)
         g_nodeCreatedHook(XiResNode(this));
     DecRef();
 }
 
 XiResNodeImp::~XiResNodeImp() {
-    XiHandleArray clients(10);
-    for (int32_t i = 0; i < clients_.GetCount(); ++i)
-        clients.Append(clients_.At(i));
-    for (int32_t i = 0; i < clients.GetCount(); ++i)
-        clients.AtAs<XiResNodeClientImp>(i)->NodeDestroyed();
+    if (extra_ && extra_->clients.GetCount() > 0) {
+        XiHandleArray clients(10);
+        for (int32_t i = 0; i < extra_->clients.GetCount(); ++i)
+            clients.Append(extra_->clients.At(i));
+        for (int32_t i = 0; i < clients.GetCount(); ++i)
+            clients.AtAs<XiResNodeClientImp>(i)->NodeDestroyed();
+    }
     for (int32_t i = 0; i < children_.GetCount(); ++i) {
         XiResNodeImp* child = ChildAt(i);
         if (child->parent_ == this)
@@ -346,22 +374,32 @@ void XiResNodeImp::ClearSourceText() {
 bool XiResNodeImp::SetValue(const XiValue& value) {
     if (value_.IsEmpty() || value.IsEmpty())
         return false;
+    if (ConvertsToItself(*value, *value_))
+        return StoreValue(value);
     // Converted into a value of its own first, so that a value that does not
     // convert leaves the node as it was.
     XiValue converted(value_->GetType());
     if (!value->ConvertInto(converted))
         return false;
+    return StoreValue(converted);
+}
+
+bool XiResNodeImp::StoreValue(const XiValue& converted) {
     if (value_->Compare(converted, kXiNullsFirst) == 0)
         return true;
     // The old value is kept only for clients that may look at it.
     const bool listened = NoticeHasListener();
-    if (listened)
-        previousValue_ = XiValue(new XiValueImp(*value_));
+    if (!listened) {
+        value_.AssignValue(converted);
+        ClearSourceText();
+        return true;
+    }
+    XiValue& previous = MakeExtra().previousValue;
+    previous = XiValue(new XiValueImp(*value_));
     value_.AssignValue(converted);
     ClearSourceText();
-    if (listened)
-        SendNotice(kXiChangeValue, this, nullptr);
-    previousValue_.Reset();
+    SendNotice(kXiChangeValue, this, nullptr);
+    previous.Reset();
     return true;
 }
 
@@ -381,7 +419,8 @@ bool XiResNodeImp::SetExpression(const XiExpr& expression) {
 bool XiResNodeImp::SetBinary(const XiHandle<XiBlobImp>& blob) {
     if (GetKind() != kXiKindBinary)
         return false;
-    blob_ = blob;
+    if (blob.IsSet() || extra_)
+        MakeExtra().blob = blob;
     ClearSourceText();
     SendNotice(kXiChangeValue, this, nullptr);
     return true;
@@ -426,8 +465,8 @@ void XiResNodeImp::LinkContexts(XiResNodeImp* child) {
     if (!g_nodeCreatedHook)
         return;
     for (XiResNodeImp* node = this; node; node = node->parent_) {
-        if (node->context_.IsSet()) {
-            child->SetContextParent(node->context_);
+        if (node->extra_ && node->extra_->context.IsSet()) {
+            child->SetContextParent(node->extra_->context);
             return;
         }
     }
@@ -662,7 +701,7 @@ bool XiResNodeImp::WriteTo(const XiHandle<XiResOutputImp>& output, uint8_t write
             return output->WriteStatement(property_, expression_);
         return output->WriteExpression(property_, expression_);
     case kXiKindBinary:
-        return output->WriteBinary(property_, blob_);
+        return output->WriteBinary(property_, GetBlob());
     case kXiKindComposite:
         break;
     default:
@@ -689,21 +728,24 @@ bool XiResNodeImp::WriteTo(const XiHandle<XiResOutputImp>& output, uint8_t write
 
 void XiResNodeImp::AddClient(const XiResNodeClient& client) {
     if (client.IsSet())
-        clients_.Append(client);
+        MakeExtra().clients.Append(client);
 }
 
 void XiResNodeImp::RemoveClient(const XiResNodeClientImp* client) {
-    for (int32_t i = 0; i < clients_.GetCount(); ++i) {
-        if (clients_.At(i).Get() == client) {
-            clients_.RemoveAt(i);
+    if (!extra_)
+        return;
+    XiHandleArray& clients = extra_->clients;
+    for (int32_t i = 0; i < clients.GetCount(); ++i) {
+        if (clients.At(i).Get() == client) {
+            clients.RemoveAt(i);
             return;
         }
     }
 }
 
 void XiResNodeImp::SetContextParent(const XiResScope& context) {
-    if (context_.IsSet()) {
-        context_->SetParent(context);
+    if (extra_ && extra_->context.IsSet()) {
+        extra_->context->SetParent(context);
         return;
     }
     for (int32_t i = 0; i < children_.GetCount(); ++i)
@@ -711,11 +753,15 @@ void XiResNodeImp::SetContextParent(const XiResScope& context) {
 }
 
 void XiResNodeImp::GetContext(XiResScope& out) const {
-    out = context_;
+    if (extra_)
+        out = extra_->context;
+    else
+        out.Reset();
 }
 
 void XiResNodeImp::SetContext(const XiResScope& context) {
-    context_ = context;
+    if (context.IsSet() || extra_)
+        MakeExtra().context = context;
 }
 
 void XiResNodeImp::ClearSourceReferences() {
@@ -729,5 +775,30 @@ void XiResNodeImp::SetSourceReference(const XiResErrorReference& reference) {
 }
 
 void XiResNodeImp::SetOffset(const XiResOffset& offset) {
-    offset_ = offset;
+    if (offset.IsSet() || extra_)
+        MakeExtra().offset = offset;
+}
+
+XiResNodeImp::Extra& XiResNodeImp::MakeExtra() {
+    if (!extra_)
+        extra_ = std::make_unique<Extra>();
+    return *extra_;
+}
+
+namespace {
+const XiValue kNoValue;
+const XiResOffset kNoOffset;
+const XiHandle<XiBlobImp> kNoBlob;
+} // namespace
+
+const XiValue& XiResNodeImp::GetPreviousValue() const noexcept {
+    return extra_ ? extra_->previousValue : kNoValue;
+}
+
+const XiResOffset& XiResNodeImp::GetOffset() const noexcept {
+    return extra_ ? extra_->offset : kNoOffset;
+}
+
+const XiHandle<XiBlobImp>& XiResNodeImp::GetBlob() const noexcept {
+    return extra_ ? extra_->blob : kNoBlob;
 }

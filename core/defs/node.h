@@ -1,15 +1,17 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "core/array.h"
+#include "core/block_pool.h"
 #include "core/defs/node_children.h"
 #include "core/defs/node_update.h"
 #include "core/defs/property_def.h"
 #include "core/error.h"
+#include "core/expr/expr_node.h"
 #include "core/object.h"
 #include "core/string.h"
-#include "core/expr/expr_node.h"
 #include "core/values/value.h"
 
 // Whether a node given to AddChild, InsertChildAfter or InsertChildAt is
@@ -51,6 +53,7 @@ using XiResNodeCreatedHook = void (*)(const XiResNode& node);
 // notice. Nodes are reference counted heap objects, used on the GUI thread.
 class XiResNodeImp : public XiImp {
     XI_TYPE_KIND(XiResNodeImp, XiImp)
+    XI_POOLED(XiResNodeImp, 300)
 
 public:
     // Makes the value object for the definition's kind (not yet set) and calls
@@ -105,7 +108,8 @@ public:
     // Writes the node through the writer; false as soon as a write fails. A
     // root is written without its own header unless writeRootHeader is set;
     // byPosition writes children in source order.
-    [[nodiscard]] virtual bool WriteTo(const XiHandle<XiResOutputImp>& output, uint8_t writeRootHeader, uint8_t byPosition);
+    [[nodiscard]] virtual bool WriteTo(const XiHandle<XiResOutputImp>& output, uint8_t writeRootHeader,
+                                       uint8_t byPosition);
     // Detaches every child, then leaves the parent (a parentless root sends
     // a kind-2 notice for itself).
     virtual void Delete();
@@ -148,8 +152,8 @@ public:
     void AddClient(const XiResNodeClient& client);
     // Removes the first entry holding the client; nothing when absent.
     void RemoveClient(const XiResNodeClientImp* client);
-    void SuppressUpdates() noexcept { suppressed_ = 1; }
-    void BeginUpdate() noexcept { ++updateDepth_; }
+    void SuppressUpdates() { MakeExtra().suppressed = 1; }
+    void BeginUpdate() { ++MakeExtra().updateDepth; }
     // Ends a suppression (one kind-6 notice) or a batch (the outermost one
     // delivers the held notices).
     void EndUpdate();
@@ -175,19 +179,19 @@ public:
     bool IsRoot() const noexcept { return isRoot_ != 0; }
     XiResNodeImp* GetParentPointer() const noexcept { return parent_; }
     const XiValue& GetValue() const noexcept { return value_; }
-    const XiValue& GetPreviousValue() const noexcept { return previousValue_; }
+    const XiValue& GetPreviousValue() const noexcept;
     const XiExpr& GetExpression() const noexcept { return expression_; }
-    const XiHandle<XiBlobImp>& GetBlob() const noexcept { return blob_; }
-    const XiHandle<XiResOffsetImp>& GetOffset() const noexcept { return offset_; }
+    const XiHandle<XiBlobImp>& GetBlob() const noexcept;
+    const XiHandle<XiResOffsetImp>& GetOffset() const noexcept;
     void SetOffset(const XiHandle<XiResOffsetImp>& offset);
     int32_t GetOrder() const noexcept { return order_; }
     void SetOrder(int32_t order) noexcept { order_ = order; }
     const XiString& GetRawSourceText() const noexcept { return sourceText_; }
     bool HasSourceText() const noexcept { return hasSourceText_ != 0; }
-    bool IsSuppressed() const noexcept { return suppressed_ != 0; }
-    int32_t GetUpdateDepth() const noexcept { return updateDepth_; }
-    int32_t GetPendingUpdateCount() const noexcept { return pendingUpdates_.GetCount(); }
-    int32_t GetClientCount() const noexcept { return clients_.GetCount(); }
+    bool IsSuppressed() const noexcept { return extra_ && extra_->suppressed != 0; }
+    int32_t GetUpdateDepth() const noexcept { return extra_ ? extra_->updateDepth : 0; }
+    int32_t GetPendingUpdateCount() const noexcept { return extra_ ? extra_->pendingUpdates.GetCount() : 0; }
+    int32_t GetClientCount() const noexcept { return extra_ ? extra_->clients.GetCount() : 0; }
     XiResNodeImp* ChildAt(int32_t index) const noexcept { return children_.At(index); }
 
     static XiResNodeCreatedHook GetNodeCreatedHook() noexcept;
@@ -208,29 +212,43 @@ private:
     void LinkContexts(XiResNodeImp* child);
     // Merges a notice into the held ones while batching.
     void MergePending(XiResNodeUpdate notice);
+    // Stores a value already in the node's type: nothing when equal, else
+    // the assignment with its notice.
+    bool StoreValue(const XiValue& converted);
     void ClearSourceText();
     void ExpressionText(XiString& out) const;
     void ValueText(XiString& out) const;
 
-    uint8_t isRoot_;                                   // stands for a whole file or message
+    // What only some nodes need: observers and their batching state, the
+    // place to read the node again, the scope it opens, a binary value.
+    // Made on first use, so that the many plain nodes of a read project
+    // stay small.
+    struct Extra {
+        XiHandle<XiResOffsetImp> offset;  // where the node can be read again
+        XiHandle<XiResScopeImp> context;  // the variable scope this node opens
+        XiHandle<XiBlobImp> blob;         // the value of a kind-10 node
+        XiValue previousValue;            // the old value while a change is announced
+        XiHandleArray clients{10};        // XiResNodeClientImp observers
+        XiHandleArray pendingUpdates{10}; // XiResNodeUpdateImp held while batching
+        int32_t updateDepth = 0;          // nesting depth of notice batching
+        uint8_t suppressed = 0;           // notices are dropped
+    };
+    Extra& MakeExtra();
+
     XiResProperty property_;                           // the definition; never empty
     XiValue value_;                                    // kinds 2 to 8; empty otherwise
     XiExpr expression_;                                // kind 9
-    XiHandle<XiBlobImp> blob_;                         // kind 10
     XiResChildList children_;                          // child nodes, sorted by order
     XiResNodeImp* parent_ = nullptr;                   // not counted; null for a root or detached node
-    XiHandle<XiResOffsetImp> offset_;                  // where the node can be read again
     XiHandle<XiResErrorReferenceImp> sourceReference_; // where the node came from
+    XiString sourceText_;                              // the value as written in the source
     int32_t order_;                                    // ordinal of the property within the parent's schema
-    XiHandle<XiResScopeImp> context_;        // the variable scope this node opens
-    XiValue previousValue_;                            // the old value while a change is announced
-    XiHandleArray clients_{10};                        // XiResNodeClientImp observers
+    int32_t childListHolds_ = 0;                       // child lists of nodes that hold this node
     uint16_t position_ = 0;                            // place among the siblings in source order
     uint16_t nextPosition_ = 0;                        // position of the next child linked
-    XiString sourceText_;                              // the value as written in the source
+    uint8_t isRoot_;                                   // stands for a whole file or message
     uint8_t hasSourceText_ = 0;                        // sourceText_ set and no value set since
-    uint8_t suppressed_ = 0;                           // notices are dropped
-    int32_t updateDepth_ = 0;                          // nesting depth of notice batching
-    XiHandleArray pendingUpdates_{10};                 // XiResNodeUpdateImp held while batching
-    int32_t childListHolds_ = 0;                       // child lists of nodes that hold this node
+    // Declared last so that it goes first: held notices and clients are let
+    // go of before the children.
+    std::unique_ptr<Extra> extra_; // null until a field of it is needed
 };

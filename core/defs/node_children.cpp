@@ -9,63 +9,74 @@ int32_t XiResChildList::OrderOf(const XiResNodeImp* child) noexcept {
     return child->order_;
 }
 
+XiResChildList::Store& XiResChildList::MakeStore() {
+    if (!store_)
+        store_ = std::make_unique<Store>();
+    return *store_;
+}
+
 void XiResChildList::AddOrdered(XiResNodeImp* child, int32_t order) {
+    Store& store = MakeStore();
     XiBaseObject::AddRef(child);
     ++child->childListHolds_;
     // In place at once while the children stay sorted by appending.
-    const bool inPlace = pendingOrders_.empty() && (slots_.empty() || OrderOf(slots_.back()) <= order);
-    slots_.push_back(child);
+    const bool inPlace =
+        store.pendingOrders.empty() && (store.slots.empty() || OrderOf(store.slots.back()) <= order);
+    store.slots.push_back(child);
     if (!inPlace)
-        pendingOrders_.push_back(order);
+        store.pendingOrders.push_back(order);
 }
 
 void XiResChildList::Settle() const {
-    const size_t pending = pendingOrders_.size();
-    const size_t sorted = slots_.size() - pending;
+    std::vector<XiResNodeImp*>& slots = store_->slots;
+    std::vector<int32_t>& pendingOrders = store_->pendingOrders;
+    const size_t pending = pendingOrders.size();
+    const size_t sorted = slots.size() - pending;
     std::vector<std::pair<int32_t, XiResNodeImp*>> noted(pending);
     for (size_t i = 0; i < pending; ++i)
-        noted[i] = {pendingOrders_[i], slots_[sorted + i]};
+        noted[i] = {pendingOrders[i], slots[sorted + i]};
     auto byOrder = [](const auto& a, const auto& b) { return a.first < b.first; };
     std::stable_sort(noted.begin(), noted.end(), byOrder);
     // Merging keeps the placed children before noted ones of equal order.
     std::vector<XiResNodeImp*> merged;
-    merged.reserve(slots_.size());
+    merged.reserve(slots.size());
     size_t i = 0, j = 0;
     while (i < sorted || j < pending) {
-        if (j == pending || (i < sorted && OrderOf(slots_[i]) <= noted[j].first))
-            merged.push_back(slots_[i++]);
+        if (j == pending || (i < sorted && OrderOf(slots[i]) <= noted[j].first))
+            merged.push_back(slots[i++]);
         else
             merged.push_back(noted[j++].second);
     }
-    slots_.swap(merged);
-    pendingOrders_.clear();
+    slots.swap(merged);
+    pendingOrders.clear();
 }
 
 void XiResChildList::InsertAt(XiResNodeImp* child, int32_t index) {
-    if (!pendingOrders_.empty())
-        Settle();
+    SettleIfNoted();
     assert(index >= 0 && index <= GetCount());
+    std::vector<XiResNodeImp*>& slots = MakeStore().slots;
     XiBaseObject::AddRef(child);
     ++child->childListHolds_;
-    slots_.insert(slots_.begin() + index, child);
+    slots.insert(slots.begin() + index, child);
 }
 
 void XiResChildList::RemoveAt(int32_t index) noexcept {
-    if (!pendingOrders_.empty())
-        Settle();
+    SettleIfNoted();
     assert(index >= 0 && index < GetCount());
-    XiResNodeImp* removed = slots_[static_cast<size_t>(index)];
-    slots_.erase(slots_.begin() + index);
+    std::vector<XiResNodeImp*>& slots = store_->slots;
+    XiResNodeImp* removed = slots[static_cast<size_t>(index)];
+    slots.erase(slots.begin() + index);
     --removed->childListHolds_;
     XiBaseObject::Release(removed);
 }
 
 void XiResChildList::Clear() noexcept {
-    if (!pendingOrders_.empty())
-        Settle();
+    if (!store_)
+        return;
+    SettleIfNoted();
     // Detached first: releasing a child may run code that looks at this list.
     std::vector<XiResNodeImp*> slots;
-    slots.swap(slots_);
+    slots.swap(store_->slots);
     for (XiResNodeImp* child : slots) {
         --child->childListHolds_;
         XiBaseObject::Release(child);

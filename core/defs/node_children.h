@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class XiResNodeImp;
@@ -25,13 +26,13 @@ public:
     XiResChildList(const XiResChildList&) = delete;
     XiResChildList& operator=(const XiResChildList&) = delete;
 
-    int32_t GetCount() const noexcept { return static_cast<int32_t>(slots_.size()); }
+    int32_t GetCount() const noexcept { return store_ ? static_cast<int32_t>(store_->slots.size()) : 0; }
     // REQUIRES: 0 <= index < GetCount().
     XiResNodeImp* At(int32_t index) const {
         assert(index >= 0 && index < GetCount());
-        if (!pendingOrders_.empty())
+        if (!store_->pendingOrders.empty())
             Settle();
-        return slots_[static_cast<size_t>(index)];
+        return store_->slots[static_cast<size_t>(index)];
     }
     // Adds a reference after every child whose order is not greater.
     void AddOrdered(XiResNodeImp* child, int32_t order);
@@ -48,6 +49,16 @@ private:
     void Settle() const;
     static int32_t OrderOf(const XiResNodeImp* child) noexcept;
 
-    mutable std::vector<XiResNodeImp*> slots_;   // the children; the last pendingOrders_.size() are noted
-    mutable std::vector<int32_t> pendingOrders_; // orders of the noted children, as added
+    // Most nodes are leaves: the storage is made with the first child.
+    struct Store {
+        std::vector<XiResNodeImp*> slots;   // the children; the last pendingOrders.size() are noted
+        std::vector<int32_t> pendingOrders; // orders of the noted children, as added
+    };
+    Store& MakeStore();
+    void SettleIfNoted() const {
+        if (store_ && !store_->pendingOrders.empty())
+            Settle();
+    }
+
+    std::unique_ptr<Store> store_; // null until the first child
 };

@@ -45,9 +45,12 @@ bool XiResNodeImp::NoticeHasListener() const {
     for (const XiResNodeImp* node = this; node; node = node->parent_) {
         if (node->ClassId() != XiResNodeImp::StaticTypeId())
             return true;
-        if (node->suppressed_)
+        const Extra* extra = node->extra_.get();
+        if (!extra)
+            continue;
+        if (extra->suppressed)
             return false;
-        if (node->updateDepth_ > 0 || node->clients_.GetCount() > 0)
+        if (extra->updateDepth > 0 || extra->clients.GetCount() > 0)
             return true;
     }
     return false;
@@ -63,9 +66,9 @@ void XiResNodeImp::SendNotice(uint32_t kind, XiResNodeImp* node, XiResNodeImp* r
 }
 
 void XiResNodeImp::Notify(const XiResNodeUpdate& notice) {
-    if (suppressed_)
+    if (IsSuppressed())
         return;
-    if (updateDepth_ < 1)
+    if (GetUpdateDepth() < 1)
         Deliver(notice);
     else
         MergePending(notice);
@@ -77,8 +80,8 @@ void XiResNodeImp::Deliver(const XiResNodeUpdate& notice) {
     // Notices caused by the clients' reactions are held back until the end.
     BeginUpdate();
     XiHandleArray clients(10);
-    for (int32_t i = 0; i < clients_.GetCount(); ++i)
-        clients.Append(clients_.At(i));
+    for (int32_t i = 0; i < extra_->clients.GetCount(); ++i)
+        clients.Append(extra_->clients.At(i));
     for (int32_t i = 0; i < clients.GetCount(); ++i) {
         auto* client = clients.AtAs<XiResNodeClientImp>(i);
         if (held->Via.IsSet() || client->GetMode() == 1)
@@ -94,28 +97,32 @@ void XiResNodeImp::Deliver(const XiResNodeUpdate& notice) {
 }
 
 void XiResNodeImp::EndUpdate() {
-    if (suppressed_) {
-        suppressed_ = 0;
+    if (!extra_)
+        return;
+    if (extra_->suppressed) {
+        extra_->suppressed = 0;
         Notify(NewNotice(kXiChangeEverything, this, this));
         return;
     }
-    if (updateDepth_ == 1) {
+    if (extra_->updateDepth == 1) {
         XiResNode self(this);
-        while (pendingUpdates_.GetCount() > 0) {
-            XiResNodeUpdate notice = XiResNodeUpdate::Cast(pendingUpdates_.At(0));
-            pendingUpdates_.RemoveAt(0);
+        XiHandleArray& pending = extra_->pendingUpdates;
+        while (pending.GetCount() > 0) {
+            XiResNodeUpdate notice = XiResNodeUpdate::Cast(pending.At(0));
+            pending.RemoveAt(0);
             Deliver(notice);
         }
     }
-    if (updateDepth_ > 0)
-        --updateDepth_;
+    if (extra_->updateDepth > 0)
+        --extra_->updateDepth;
 }
 
 void XiResNodeImp::MergePending(XiResNodeUpdate notice) {
+    XiHandleArray& heldNotices = MakeExtra().pendingUpdates;
     for (;;) {
         const uint32_t kind = notice->Kind;
         if (kind != kXiChangeChildAdded && kind != kXiChangeChildRemoved && kind != kXiChangeValue) {
-            pendingUpdates_.Append(notice);
+            heldNotices.Append(notice);
             return;
         }
         XiResNodeImp* node = notice->Node.Get();
@@ -123,8 +130,8 @@ void XiResNodeImp::MergePending(XiResNodeUpdate notice) {
             kind == kXiChangeChildRemoved ? notice->Parent.Get() : (node ? node->parent_ : nullptr);
         XiResNodeImp* target = nullptr;
         XiResNode targetVia; // counted: the notice that named it may be dropped
-        for (int32_t i = 0; i < pendingUpdates_.GetCount();) {
-            auto* pending = pendingUpdates_.AtAs<XiResNodeUpdateImp>(i);
+        for (int32_t i = 0; i < heldNotices.GetCount();) {
+            auto* pending = heldNotices.AtAs<XiResNodeUpdateImp>(i);
             XiResNodeImp* held = pending->Node.Get();
             XiResNodeImp* heldParent = held ? held->parent_ : nullptr;
             const bool heldAdded = pending->Kind == kXiChangeChildAdded;
@@ -140,7 +147,7 @@ void XiResNodeImp::MergePending(XiResNodeUpdate notice) {
                 }
             } else if (kind == kXiChangeChildRemoved) {
                 if (held && held == node) {
-                    pendingUpdates_.RemoveAt(i);
+                    heldNotices.RemoveAt(i);
                     if (heldAdded)
                         return; // added and removed within the batch: nothing happened
                     continue;
@@ -168,13 +175,13 @@ void XiResNodeImp::MergePending(XiResNodeUpdate notice) {
                 }
             }
             if (remove) {
-                pendingUpdates_.RemoveAt(i);
+                heldNotices.RemoveAt(i);
                 continue;
             }
             ++i;
         }
         if (!target) {
-            pendingUpdates_.Append(notice);
+            heldNotices.Append(notice);
             return;
         }
         XiResNodeUpdate merged =
@@ -187,14 +194,16 @@ void XiResNodeImp::NotifyReleased() {
     XiResNode self(this);
     for (int32_t i = 0; i < children_.GetCount(); ++i)
         ChildAt(i)->NotifyReleased();
+    if (!extra_ || extra_->clients.GetCount() == 0)
+        return;
     XiHandleArray clients(10);
-    for (int32_t i = 0; i < clients_.GetCount(); ++i)
-        clients.Append(clients_.At(i));
+    for (int32_t i = 0; i < extra_->clients.GetCount(); ++i)
+        clients.Append(extra_->clients.At(i));
     for (int32_t i = 0; i < clients.GetCount(); ++i) {
         auto* client = clients.AtAs<XiResNodeClientImp>(i);
         bool registered = false;
-        for (int32_t j = 0; j < clients_.GetCount() && !registered; ++j)
-            registered = clients_.At(j).Get() == client;
+        for (int32_t j = 0; j < extra_->clients.GetCount() && !registered; ++j)
+            registered = extra_->clients.At(j).Get() == client;
         if (registered)
             client->NodeUpdated(self, NewNotice(kXiChangeReleased, nullptr, nullptr));
     }

@@ -63,35 +63,54 @@ XiValueImp::XiValueImp(const XiHandle<XiValueTypeImp>& type) : type_(TypeOrUnkno
 
 XiValueImp::XiValueImp(const XiString& text) : XiValueImp(text.c_str()) {}
 
-XiValueImp::XiValueImp(const char* text) : type_(XiMake<XiValueTypeImp>(kXiTypeVarString)) {
-    size_t n = text ? std::strlen(text) : 0;
-    length_ = static_cast<int32_t>(n + 1);
-    data_.text = new char[n + 1];
-    if (n > 0)
-        std::memcpy(data_.text, text, n);
-    data_.text[n] = '\0';
-}
+XiValueImp::XiValueImp(const char* text)
+    : XiValueImp(XiMake<XiValueTypeImp>(kXiTypeVarString), text, text ? std::strlen(text) : 0) {}
 
 XiValueImp::XiValueImp(int16_t number) : type_(XiMake<XiValueTypeImp>(kXiTypeShortInt)), length_(2) {
     std::memset(&data_, 0, sizeof data_);
     data_.shortInt = number;
 }
 
-XiValueImp::XiValueImp(int32_t number) : type_(XiMake<XiValueTypeImp>(kXiTypeLongInt)), length_(4) {
-    std::memset(&data_, 0, sizeof data_);
-    data_.longInt = number;
-}
+XiValueImp::XiValueImp(int32_t number) : XiValueImp(XiMake<XiValueTypeImp>(kXiTypeLongInt), number) {}
 
 XiValueImp::XiValueImp(uint32_t number) : XiValueImp(static_cast<int32_t>(number)) {}
 
 XiValueImp::XiValueImp(uint16_t number) : XiValueImp(static_cast<int32_t>(number)) {}
 
-XiValueImp::XiValueImp(bool flag) : type_(XiMake<XiValueTypeImp>(kXiTypeBoolean)), length_(1) {
+XiValueImp::XiValueImp(bool flag) : XiValueImp(XiMake<XiValueTypeImp>(kXiTypeBoolean), flag) {}
+
+XiValueImp::XiValueImp(double number) : XiValueImp(XiMake<XiValueTypeImp>(kXiTypeDouble), number) {}
+
+XiValueImp::XiValueImp(XiLiteralTypeTag, const XiString& text)
+    : XiValueImp(XiLiteralValueType(kXiTypeVarString), text.c_str(), std::strlen(text.c_str())) {}
+
+XiValueImp::XiValueImp(XiLiteralTypeTag, int32_t number)
+    : XiValueImp(XiLiteralValueType(kXiTypeLongInt), number) {}
+
+XiValueImp::XiValueImp(XiLiteralTypeTag, bool flag) : XiValueImp(XiLiteralValueType(kXiTypeBoolean), flag) {}
+
+XiValueImp::XiValueImp(XiLiteralTypeTag, double number)
+    : XiValueImp(XiLiteralValueType(kXiTypeDouble), number) {}
+
+XiValueImp::XiValueImp(const XiHandle<XiValueTypeImp>& type, const char* text, size_t length)
+    : type_(type), length_(static_cast<int32_t>(length + 1)) {
+    data_.text = new char[length + 1];
+    if (length > 0)
+        std::memcpy(data_.text, text, length);
+    data_.text[length] = '\0';
+}
+
+XiValueImp::XiValueImp(const XiHandle<XiValueTypeImp>& type, int32_t number) : type_(type), length_(4) {
+    std::memset(&data_, 0, sizeof data_);
+    data_.longInt = number;
+}
+
+XiValueImp::XiValueImp(const XiHandle<XiValueTypeImp>& type, bool flag) : type_(type), length_(1) {
     std::memset(&data_, 0, sizeof data_);
     data_.boolean = flag ? 1 : 0;
 }
 
-XiValueImp::XiValueImp(double number) : type_(XiMake<XiValueTypeImp>(kXiTypeDouble)), length_(8) {
+XiValueImp::XiValueImp(const XiHandle<XiValueTypeImp>& type, double number) : type_(type), length_(8) {
     std::memset(&data_, 0, sizeof data_);
     data_.number = number;
 }
@@ -466,6 +485,11 @@ XiValue::XiValue(uint32_t number) : XiHandle<XiValueImp>(new XiValueImp(number))
 XiValue::XiValue(uint16_t number) : XiHandle<XiValueImp>(new XiValueImp(number)) {}
 XiValue::XiValue(bool flag) : XiHandle<XiValueImp>(new XiValueImp(flag)) {}
 XiValue::XiValue(double number) : XiHandle<XiValueImp>(new XiValueImp(number)) {}
+XiValue::XiValue(XiLiteralTypeTag tag, const XiString& text)
+    : XiHandle<XiValueImp>(new XiValueImp(tag, text)) {}
+XiValue::XiValue(XiLiteralTypeTag tag, int32_t number) : XiHandle<XiValueImp>(new XiValueImp(tag, number)) {}
+XiValue::XiValue(XiLiteralTypeTag tag, bool flag) : XiHandle<XiValueImp>(new XiValueImp(tag, flag)) {}
+XiValue::XiValue(XiLiteralTypeTag tag, double number) : XiHandle<XiValueImp>(new XiValueImp(tag, number)) {}
 XiValue::XiValue(const XiHandle<XiDateTimeImp>& dateTime) : XiHandle<XiValueImp>(new XiValueImp(dateTime)) {}
 
 XiValue& XiValue::AssignValue(const XiHandle<XiValueImp>& other) {

@@ -17,6 +17,14 @@ struct XiNullValueTag {
 };
 inline constexpr XiNullValueTag kXiNullValue{};
 
+// Selects the constructors of literal values: set values as the native
+// constructors make them, but of the type XiLiteralValueType gives for the
+// code instead of a new type each.
+struct XiLiteralTypeTag {
+    explicit XiLiteralTypeTag() = default;
+};
+inline constexpr XiLiteralTypeTag kXiLiteralType{};
+
 // Results of comparisons: -1, 0, 1, or this for a pair that cannot be compared
 // (or a null met in null mode 0).
 constexpr int32_t kXiNotComparable = 2;
@@ -56,6 +64,11 @@ public:
     explicit XiValueImp(uint16_t number);      // LongInt, zero-extended
     explicit XiValueImp(bool flag);            // Boolean
     explicit XiValueImp(double number);        // Double with 6 decimals
+    // The same four kinds of a literal: of the code's literal type.
+    XiValueImp(XiLiteralTypeTag, const XiString& text);
+    XiValueImp(XiLiteralTypeTag, int32_t number);
+    XiValueImp(XiLiteralTypeTag, bool flag);
+    XiValueImp(XiLiteralTypeTag, double number);
     // Time when the date part is null, else Date when the time part is null,
     // else DateTime; holds a copy of the date-time.
     explicit XiValueImp(const XiHandle<XiDateTimeImp>& dateTime);
@@ -165,6 +178,12 @@ private:
         XiHandle<XiBlobImp>* blob;          // Binary
     };
 
+    // The value of a native constructor: the type given, the data set.
+    XiValueImp(const XiHandle<XiValueTypeImp>& type, const char* text, size_t length);
+    XiValueImp(const XiHandle<XiValueTypeImp>& type, int32_t number);
+    XiValueImp(const XiHandle<XiValueTypeImp>& type, bool flag);
+    XiValueImp(const XiHandle<XiValueTypeImp>& type, double number);
+
     void InitData();
     void FreeData() noexcept;
     void CopyData(const XiValueImp& other);
@@ -220,6 +239,11 @@ public:
     explicit XiValue(uint16_t number);
     explicit XiValue(bool flag);
     explicit XiValue(double number);
+    // Literal values (see XiLiteralTypeTag).
+    XiValue(XiLiteralTypeTag tag, const XiString& text);
+    XiValue(XiLiteralTypeTag tag, int32_t number);
+    XiValue(XiLiteralTypeTag tag, bool flag);
+    XiValue(XiLiteralTypeTag tag, double number);
     explicit XiValue(const XiHandle<XiDateTimeImp>& dateTime);
 
     // Assigns the other value into the held value object in place (deep, with

@@ -170,3 +170,15 @@ XiValueType XiSharedValueType(int32_t typeCode) {
     }
     return XiValueType(shared[typeCode]);
 }
+
+XiValueType XiLiteralValueType(int32_t typeCode) {
+    // Held for the process's life, like the shared types of evaluation.
+    static XiValueTypeImp* shared[kXiTypeUnknown + 1] = {};
+    if (typeCode < 0 || typeCode > kXiTypeUnknown)
+        return XiValueType(new XiValueTypeImp(typeCode));
+    if (!shared[typeCode]) {
+        shared[typeCode] = new XiValueTypeImp(typeCode);
+        XiBaseObject::AddRef(shared[typeCode]);
+    }
+    return XiValueType(shared[typeCode]);
+}

@@ -122,3 +122,10 @@ using XiValueType = XiHandle<XiValueTypeImp>;
 // never changed: code that needs to set a length, decimals or a name makes a
 // type of its own. Another code gets a new type.
 XiValueType XiSharedValueType(int32_t typeCode);
+
+// One type object per code (0 .. 14) for the values a project's reader makes:
+// literals and the values of definition nodes. Kept apart from the types of
+// evaluation (XiSharedValueType), so that deep comparisons between the two
+// kinds stay as they are. Such a type is never changed: no writer of type
+// details works on a type it did not make itself.
+XiValueType XiLiteralValueType(int32_t typeCode);

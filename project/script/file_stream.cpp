@@ -162,11 +162,17 @@ bool XiResFileStreamImp::CloseInclude() {
 }
 
 void XiResFileStreamImp::GetReference(XiResErrorReference& out) {
-    if (current_)
-        out = XiMake<XiResFileReferenceImp>(current_->path, static_cast<uint32_t>(current_->line),
-                                            resourceName_);
-    else
+    if (!current_) {
         out = XiMake<XiResErrorReferenceImp>();
+        return;
+    }
+    // References are immutable: definitions on one line share one.
+    const uint32_t line = static_cast<uint32_t>(current_->line);
+    XiResFileReferenceImp* last = lastReference_.Get();
+    if (!last || last->GetLine() != line || !last->GetFileName().SharesBodyWith(current_->path) ||
+        !last->GetResourceName().SharesBodyWith(resourceName_))
+        lastReference_ = XiMake<XiResFileReferenceImp>(current_->path, line, resourceName_);
+    out = lastReference_;
 }
 
 void XiResFileStreamImp::GetOffset(XiResOffset& out) {

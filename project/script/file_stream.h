@@ -119,8 +119,9 @@ private:
         window_ = file ? &file->window : nullptr;
     }
 
-    XiString includePath_;             // directories searched, separated by ";" or ","
-    XiResOpenFile* current_ = nullptr; // the file being read; owned
-    XiPtrArray includeStack_{10};      // suspended files (XiResOpenFile, owned), innermost last
-    XiString resourceName_;            // handed to every file reference
+    XiString includePath_;                          // directories searched, separated by ";" or ","
+    XiResOpenFile* current_ = nullptr;              // the file being read; owned
+    XiPtrArray includeStack_{10};                   // suspended files (XiResOpenFile, owned), innermost last
+    XiString resourceName_;                         // handed to every file reference
+    XiHandle<XiResFileReferenceImp> lastReference_; // the latest reference, for the next one on its line
 };

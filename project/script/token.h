@@ -113,7 +113,7 @@ public:
     // looked at as text.
     const XiValue& GetValue() const {
         if (kind_ == kXiTokenName && value_.IsEmpty())
-            value_ = XiValue(name_);
+            value_ = XiValue(kXiLiteralType, name_);
         return value_;
     }
     // The value's text; empty without a value.
@@ -125,13 +125,13 @@ public:
         value_.Reset();
     }
 
-    // Each replaces the value handle by a new value object.
-    void SetValue(int32_t number) { value_ = XiValue(number); }
+    // Each replaces the value handle by a new literal value object.
+    void SetValue(int32_t number) { value_ = XiValue(kXiLiteralType, number); }
     // The long form of the numeric setter; also a LongInt value.
-    void SetLongValue(int32_t number) { value_ = XiValue(number); }
-    void SetValue(double number) { value_ = XiValue(number); }
-    void SetValue(bool flag) { value_ = XiValue(flag); }
-    void SetValue(const XiString& text) { value_ = XiValue(text); }
+    void SetLongValue(int32_t number) { value_ = XiValue(kXiLiteralType, number); }
+    void SetValue(double number) { value_ = XiValue(kXiLiteralType, number); }
+    void SetValue(bool flag) { value_ = XiValue(kXiLiteralType, flag); }
+    void SetValue(const XiString& text) { value_ = XiValue(kXiLiteralType, text); }
 
     bool IsKind(int32_t kind) const noexcept { return kind_ == kind; }
     bool IsOperator(int32_t code) const noexcept { return kind_ == kXiTokenOperator && code_ == code; }

@@ -105,6 +105,32 @@ TEST(BlockPoolTest, ManyChunksFreedInAnyOrderAllGoBackAndTrimToOne) {
         pool.Free(b);
 }
 
+TEST(BlockPoolTest, FreesAfterTrimDroppedTheChunkLastFreedIntoStillFindTheirChunks) {
+    XiBlockPool pool(16, 4);
+    std::vector<void*> oldest, rest;
+    for (int i = 0; i < 4; ++i)
+        oldest.push_back(pool.Alloc(16));
+    for (int i = 0; i < 4 * 5; ++i)
+        rest.push_back(pool.Alloc(16));
+    // The oldest chunk is emptied by frees that must search for it, then trimmed away.
+    for (void* b : oldest)
+        pool.Free(b);
+    pool.Trim();
+    EXPECT_EQ(pool.ChunkIndexOf(oldest[0]), -1);
+    // New chunks may take the old one's address; every block still goes home.
+    std::vector<void*> fresh;
+    for (int i = 0; i < 4 * 3; ++i)
+        fresh.push_back(pool.Alloc(16));
+    for (std::vector<void*>* list : {&rest, &fresh}) {
+        for (void* b : *list) {
+            ASSERT_GE(pool.ChunkIndexOf(b), 0);
+            pool.Free(b);
+        }
+    }
+    pool.Trim();
+    EXPECT_EQ(pool.GetChunkCount(), 1);
+}
+
 // A pooled class whose pool slot the tests can watch.
 struct Pooled {
     XI_POOLED(Pooled, 10)
