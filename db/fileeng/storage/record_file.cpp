@@ -511,8 +511,9 @@ KfsBlock* KfsBlockAt(KfsDataFile* file, int32_t number) {
     }
     if (number < 0 || number >= KfsBlockCount(file))
         return nullptr;
+    // Only the block's own bytes are read and copied; the buffer's tail
+    // beyond them is cleared (a miss is on every record read in index order).
     static thread_local uint8_t fresh[kKfsBlockMax];
-    std::memset(fresh, 0, kKfsBlockMax);
     int32_t got =
         plat::RawReadAt(file->datFd, static_cast<int64_t>(number) * file->blockSize, fresh, file->blockSize);
     if (got < 0)
@@ -524,7 +525,8 @@ KfsBlock* KfsBlockAt(KfsDataFile* file, int32_t number) {
         return nullptr;
     block->number = number;
     block->changed = false;
-    std::memcpy(block->bytes, fresh, kKfsBlockMax);
+    std::memcpy(block->bytes, fresh, static_cast<size_t>(file->blockSize));
+    std::memset(block->bytes + file->blockSize, 0, static_cast<size_t>(kKfsBlockMax - file->blockSize));
     return block;
 }
 
