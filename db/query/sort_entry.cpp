@@ -66,7 +66,7 @@ XiDbSortedRecordList::~XiDbSortedRecordList() {
     reader_.reset(); // let go of its node before the list goes
 }
 
-void XiDbSortedRecordList::Insert(const XiDbRecord& record, const XiDbSortOrder& order) {
+XiDbSortEntry* XiDbSortedRecordList::Insert(const XiDbRecord& record, const XiDbSortOrder& order) {
     XiDbSortEntry& entry =
         owned_.emplace_back(XiDbSortEntry{record, order, static_cast<uint32_t>(owned_.size()), {}});
     const int32_t n = order->GetColumnCount();
@@ -76,6 +76,7 @@ void XiDbSortedRecordList::Insert(const XiDbRecord& record, const XiDbSortOrder&
     const bool added = entries_.Insert(&entry, &XiDbCompareSortEntries);
     assert(added && "arrival numbers make every entry distinct");
     (void)added;
+    return &entry;
 }
 
 XiDbSortEntry* XiDbSortedRecordList::FindByRow(const XiDbRowImp& row) {

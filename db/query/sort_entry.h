@@ -50,7 +50,8 @@ public:
     XiDbSortedRecordList(const XiDbSortedRecordList&) = delete;
     XiDbSortedRecordList& operator=(const XiDbSortedRecordList&) = delete;
 
-    void Insert(const XiDbRecord& record, const XiDbSortOrder& order);
+    // The new entry; it stays where it is while the list lives.
+    XiDbSortEntry* Insert(const XiDbRecord& record, const XiDbSortOrder& order);
     // The entry whose record's key equals the row's, or null.
     XiDbSortEntry* FindByRow(const XiDbRowImp& row);
     int32_t GetCount() const noexcept { return entries_.GetCount(); }
