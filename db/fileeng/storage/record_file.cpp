@@ -705,10 +705,18 @@ int KfsReadRecord(KfsDataFile* file, const KfsTypeDefState& def, uint32_t addres
         if (values[f])
             values[f]->count = 0;
     }
+    int32_t field = 0;
+    // Most records are one chunk: read it where it was found.
+    Chunk first;
+    if (!FindChunk(file, address, first))
+        return 0;
+    if (first.last)
+        return ReadPieces(def, first.block->bytes, first.offset + 2, first.offset + first.length, values,
+                          field) &&
+               field == def.fieldCount;
     std::vector<uint32_t> chain;
     if (!CollectChain(file, address, chain))
         return 0;
-    int32_t field = 0;
     for (uint32_t at : chain) {
         Chunk chunk;
         if (!FindChunk(file, at, chunk))
