@@ -13,7 +13,8 @@
 //
 // Every query runs once and is read to its end; the results of both engines
 // are compared (row counts and sums) and the engine's time over SQLite's is
-// printed per query.
+// printed per query. With QN_BENCH_PLANS set, each query's plan goes to
+// stderr (the planning loops stay quiet).
 #include <sqlite3.h>
 
 #include <chrono>
@@ -29,6 +30,7 @@
 #include "core/expr/expr_identifier.h"
 #include "core/expr/expr_variable.h"
 #include "core/values/value.h"
+#include "core/xin_services.h"
 #include "db/core/access_row.h"
 #include "db/query/range/kfs2_table_range.h"
 #include "db/query/range/query_builder.h"
@@ -60,6 +62,10 @@ double AmountOf(int32_t order) {
 
 int32_t DayOf(int32_t order) {
     return order % 365;
+}
+
+void PrintLine(const XiString& line) {
+    std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 double Now() {
@@ -213,7 +219,7 @@ Result KfsGroup(FileDb& f, int64_t& counted) {
     arguments->firstColumns = grouping;
     arguments->secondColumns = aggregates;
     XiDbKFS2QueryBuilder query(*arguments);
-    XiDbPipe pipe = query.RunOptimizer(false);
+    XiDbPipe pipe = query.RunOptimizer(f.db->IsDebug());
     Result r;
     counted = 0;
     XiDbRecord record;
@@ -346,6 +352,10 @@ int main() {
         return 1;
     }
     XiDbRegisterKFS2TableRange();
+    if (std::getenv("QN_BENCH_PLANS")) {
+        XinSetDebugLogSink(&PrintLine);
+        f.db->SetDebug(true);
+    }
     sqlite3* lite = nullptr;
     if (sqlite3_open((std::string(folder) + "/lite.sqlite").c_str(), &lite) != SQLITE_OK || !FillLite(lite)) {
         std::fprintf(stderr, "SQLite database not made\n");
@@ -367,6 +377,7 @@ int main() {
                     static_cast<long long>(liteCounted));
     Report("range", KfsRange(f),
            LiteQuery(lite, "SELECT id FROM orders WHERE day >= 100 AND day < 120", false));
+    f.db->SetDebug(false);
     for (int32_t n : {1, 2, 4, 6}) {
         const double kfs = KfsPlan(f, n), sql = LitePlan(lite, n);
         std::printf("  plan %d  %10.1f us  SQLite prepare %8.1f us  ratio %8.2f\n", n, kfs * 1e6, sql * 1e6,

@@ -158,13 +158,18 @@ void XiDbMemoryAggregatePipeImp::Accumulate(XiDbRecordImp& record, bool& first) 
         XiDbColumn source = rowGroup_->GetColumn(*groupOrder_->ColumnAt(i)->GetPosition());
         Store(workRow_->ColumnAt(i)->GetValue(), source.IsSet() ? source->GetValue() : XiValue());
     }
-    XiDbSortEntry* group = groups_.FindByRow(*workRow_);
+    // Group keys are distinct, so the previous record's group, when its key
+    // matches, is the one the search would find.
+    XiDbSortEntry* group = lastGroup_ && XiDbCompareEntryToRow(lastGroup_, workRow_.Get()) == 0
+                               ? lastGroup_
+                               : groups_.FindByRow(*workRow_);
     if (group) {
+        lastGroup_ = group;
         UpdateAggregates(static_cast<XiDbMemoryRecordImp&>(*group->record).GetRow(), false, context);
         return;
     }
     UpdateAggregates(*workRow_, true, context);
-    groups_.Insert(XiDbRecord(new XiDbMemoryRecordImp(*workRow_)), outputOrder_);
+    lastGroup_ = groups_.Insert(XiDbRecord(new XiDbMemoryRecordImp(*workRow_)), outputOrder_);
 }
 
 void XiDbMemoryAggregatePipeImp::FinishAverages() {

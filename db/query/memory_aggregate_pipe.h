@@ -59,6 +59,7 @@ private:
     XiDbSortOrder outputOrder_;          // (0, i) per grouping column
     uint8_t built_ = 0;                  // the input has been read
     XiDbSortedRecordList groups_;        // one memory record per group
+    XiDbSortEntry* lastGroup_ = nullptr; // the group the previous record went to; inputs often come grouped
     XiDbRow workRow_;                    // the shape of a result row; the new group's values
     std::vector<int32_t> resultColumns_; // per aggregate its column in a result row, -1 none
     int32_t countColumn_ = -1;           // hidden record count, -1 when absent

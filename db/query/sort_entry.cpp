@@ -17,6 +17,15 @@ int32_t Sign(int value) {
     return value < 0 ? -1 : (value > 0 ? 1 : 0);
 }
 
+// The entry record's value at (0, i): its key value when its order column i
+// lies there (the aggregate's own order), else read from the record.
+XiValue KeyAt(const XiDbSortEntry& entry, int32_t i) {
+    const XiDbArrayPositionImp& position = *entry.order->ColumnAt(i)->GetPosition();
+    if (position.GetRowIndex() == 0 && position.GetColumnIndex() == i)
+        return entry.keys[static_cast<size_t>(i)];
+    return XiDbRecordValue(*entry.record, XiDbArrayPositionImp(0, i));
+}
+
 } // namespace
 
 int32_t XiDbCompareKeyValues(const XiValue& a, const XiValue& b) {
@@ -29,12 +38,11 @@ int32_t XiDbCompareKeyValues(const XiValue& a, const XiValue& b) {
 int XiDbCompareSortEntries(const void* item, const void* key) {
     const auto& a = *static_cast<const XiDbSortEntry*>(item);
     const auto& b = *static_cast<const XiDbSortEntry*>(key);
-    for (int32_t i = 0; i < a.order->GetColumnCount(); ++i) {
-        const XiDbOrderColumnImp* column = a.order->ColumnAt(i);
-        const XiDbArrayPositionImp& position = *column->GetPosition();
-        int32_t result =
-            XiDbCompareKeyValues(XiDbRecordValue(*a.record, position), XiDbRecordValue(*b.record, position));
-        if (column->IsDescending())
+    assert(a.keys.size() == b.keys.size());
+    const int32_t n = static_cast<int32_t>(a.keys.size());
+    for (int32_t i = 0; i < n; ++i) {
+        int32_t result = XiDbCompareKeyValues(a.keys[static_cast<size_t>(i)], b.keys[static_cast<size_t>(i)]);
+        if (result != 0 && a.order->ColumnAt(i)->IsDescending())
             result = -result;
         if (result != 0)
             return result;
@@ -47,8 +55,7 @@ int XiDbCompareEntryToRow(const void* item, const void* key) {
     const auto& row = *static_cast<const XiDbRowImp*>(key);
     for (int32_t i = 0; i < a.order->GetColumnCount(); ++i) {
         const XiDbColumnImp* column = row.ColumnAtOrNull(i);
-        const int32_t result = XiDbCompareKeyValues(XiDbRecordValue(*a.record, XiDbArrayPositionImp(0, i)),
-                                                    column ? column->GetValue() : XiValue());
+        const int32_t result = XiDbCompareKeyValues(KeyAt(a, i), column ? column->GetValue() : XiValue());
         if (result != 0)
             return result;
     }
@@ -59,12 +66,17 @@ XiDbSortedRecordList::~XiDbSortedRecordList() {
     reader_.reset(); // let go of its node before the list goes
 }
 
-void XiDbSortedRecordList::Insert(const XiDbRecord& record, const XiDbSortOrder& order) {
-    owned_.push_back(
-        std::make_unique<XiDbSortEntry>(XiDbSortEntry{record, order, static_cast<uint32_t>(owned_.size())}));
-    const bool added = entries_.Insert(owned_.back().get(), &XiDbCompareSortEntries);
+XiDbSortEntry* XiDbSortedRecordList::Insert(const XiDbRecord& record, const XiDbSortOrder& order) {
+    XiDbSortEntry& entry =
+        owned_.emplace_back(XiDbSortEntry{record, order, static_cast<uint32_t>(owned_.size()), {}});
+    const int32_t n = order->GetColumnCount();
+    entry.keys.reserve(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i)
+        entry.keys.push_back(XiDbRecordValue(*entry.record, *order->ColumnAt(i)->GetPosition()));
+    const bool added = entries_.Insert(&entry, &XiDbCompareSortEntries);
     assert(added && "arrival numbers make every entry distinct");
     (void)added;
+    return &entry;
 }
 
 XiDbSortEntry* XiDbSortedRecordList::FindByRow(const XiDbRowImp& row) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -22,11 +23,14 @@ int32_t XiDbCompareKeyValues(const XiValue& a, const XiValue& b);
 
 // One record of the list and the order by which it is compared. The arrival
 // number breaks ties, so records whose keys compare equal are all kept, in
-// the order they came.
+// the order they came. The record's values at the order's positions are
+// taken once, when the entry is made: a sort compares each entry many times,
+// and key values never change while the record is listed.
 struct XiDbSortEntry {
     XiDbRecord record;
     XiDbSortOrder order;
     uint32_t arrival;
+    std::vector<XiValue> keys; // per order column, the record's value
 };
 
 // Entry against entry over the first entry's order (descending columns turn
@@ -46,7 +50,8 @@ public:
     XiDbSortedRecordList(const XiDbSortedRecordList&) = delete;
     XiDbSortedRecordList& operator=(const XiDbSortedRecordList&) = delete;
 
-    void Insert(const XiDbRecord& record, const XiDbSortOrder& order);
+    // The new entry; it stays where it is while the list lives.
+    XiDbSortEntry* Insert(const XiDbRecord& record, const XiDbSortOrder& order);
     // The entry whose record's key equals the row's, or null.
     XiDbSortEntry* FindByRow(const XiDbRowImp& row);
     int32_t GetCount() const noexcept { return entries_.GetCount(); }
@@ -65,7 +70,7 @@ public:
 private:
     void Read(XiDbRecord& out) const;
 
-    std::vector<std::unique_ptr<XiDbSortEntry>> owned_; // every entry, in arrival order
-    XiSkipList entries_{16};                            // ordered; items point into owned_
-    std::unique_ptr<XiSkipListIterator> reader_;        // absent until the first First
+    std::deque<XiDbSortEntry> owned_;            // every entry, in arrival order; never moved
+    XiSkipList entries_{16};                     // ordered; items point into owned_
+    std::unique_ptr<XiSkipListIterator> reader_; // absent until the first First
 };

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -397,33 +398,46 @@ bool Holds(int mode, int c, const uint8_t* entry, const uint8_t* key) {
     }
 }
 
+// The entries from out[start] on, turned round.
+void Reverse(KfsArray* out, int32_t start) {
+    const int32_t size = out->elementSize;
+    uint8_t* low = out->data + static_cast<size_t>(start) * static_cast<size_t>(size);
+    uint8_t* high = out->data + static_cast<size_t>(out->count - 1) * static_cast<size_t>(size);
+    for (; low < high; low += size, high -= size)
+        std::swap_ranges(low, low + size, high);
+}
+
+// An upward scan lists the entries from the last of the index down to the
+// key. They are collected walking up from the key and then turned round: a
+// step down within a node has to walk the node from its start, a step up
+// does not.
 int Scan(int mode, Key& key, KfsArray* out, int partLimit) {
     int16_t type = KfsGetI16(key.bytes + 4);
     uint8_t code = key.bytes[6];
     int32_t start = out->count;
+    const bool upward = mode == kKfsScanGreaterEqual || mode == kKfsScanGreater;
     bool positioned;
     if (mode == kKfsScanLess || mode == kKfsScanLessEqual) {
         positioned = SeekFirst(type, code);
-    } else if (mode == kKfsScanGreaterEqual || mode == kKfsScanGreater) {
-        positioned = SeekLast(type, code);
     } else {
         Key probe = key;
         int found = kfs_tree_search(probe.bytes, &g_kfs.index, partLimit);
         positioned = found != kKfsTreeFailed && (mode != kKfsScanEqual || found == 0) && LoadCursor();
     }
-    bool backward = mode == kKfsScanGreaterEqual || mode == kKfsScanGreater;
     while (positioned && CursorIn(type, code)) {
         int c = KfsKeyCompare(g_kfs.cursorKey, key.bytes, partLimit);
-        if (!Holds(mode, c, g_kfs.cursorKey, key.bytes))
+        const bool holds = Holds(mode, c, g_kfs.cursorKey, key.bytes);
+        // Walking up, entries equal to the key come before those above it.
+        if (!holds && !(upward && c >= 0))
             break;
-        if (!kfs_array_append(out, 1, g_kfs.cursorKey)) {
+        if (holds && !kfs_array_append(out, 1, g_kfs.cursorKey)) {
             KfsSetError(kKfsErrorMemory);
             break;
         }
-        int moved = backward ? kfs_tree_prev(g_kfs.cursorKey, &g_kfs.index)
-                             : kfs_tree_next(g_kfs.cursorKey, &g_kfs.index);
-        positioned = moved == 0;
+        positioned = kfs_tree_next(g_kfs.cursorKey, &g_kfs.index) == 0;
     }
+    if (upward)
+        Reverse(out, start);
     return out->count > start ? 1 : 0;
 }
 

@@ -511,8 +511,9 @@ KfsBlock* KfsBlockAt(KfsDataFile* file, int32_t number) {
     }
     if (number < 0 || number >= KfsBlockCount(file))
         return nullptr;
+    // Only the block's own bytes are read and copied; the buffer's tail
+    // beyond them is cleared (a miss is on every record read in index order).
     static thread_local uint8_t fresh[kKfsBlockMax];
-    std::memset(fresh, 0, kKfsBlockMax);
     int32_t got =
         plat::RawReadAt(file->datFd, static_cast<int64_t>(number) * file->blockSize, fresh, file->blockSize);
     if (got < 0)
@@ -524,7 +525,8 @@ KfsBlock* KfsBlockAt(KfsDataFile* file, int32_t number) {
         return nullptr;
     block->number = number;
     block->changed = false;
-    std::memcpy(block->bytes, fresh, kKfsBlockMax);
+    std::memcpy(block->bytes, fresh, static_cast<size_t>(file->blockSize));
+    std::memset(block->bytes + file->blockSize, 0, static_cast<size_t>(kKfsBlockMax - file->blockSize));
     return block;
 }
 
@@ -703,10 +705,18 @@ int KfsReadRecord(KfsDataFile* file, const KfsTypeDefState& def, uint32_t addres
         if (values[f])
             values[f]->count = 0;
     }
+    int32_t field = 0;
+    // Most records are one chunk: read it where it was found.
+    Chunk first;
+    if (!FindChunk(file, address, first))
+        return 0;
+    if (first.last)
+        return ReadPieces(def, first.block->bytes, first.offset + 2, first.offset + first.length, values,
+                          field) &&
+               field == def.fieldCount;
     std::vector<uint32_t> chain;
     if (!CollectChain(file, address, chain))
         return 0;
-    int32_t field = 0;
     for (uint32_t at : chain) {
         Chunk chunk;
         if (!FindChunk(file, at, chunk))

@@ -112,6 +112,58 @@ TEST_F(KfsRecordsTest, ScanModes) {
     EXPECT_EQ(kfs_verify(), 1);
 }
 
+// Scans upward over an index spanning many nodes, with runs of equal keys
+// and another type's entries beside it: the list holds every entry at or
+// above the key, last entry first, as a walk down from the end gives it.
+TEST_F(KfsRecordsTest, UpwardScansOverManyNodes) {
+    int16_t type = DefineType({{kKfsTypeI32, 4 | kKfsIndexed}});
+    int16_t other = DefineType({{kKfsTypeI32, 4 | kKfsIndexed}});
+    for (int i = 0; i < 3000; ++i) {
+        Values v(1);
+        v.I32(0, (i * 37) % 100);
+        Insert(type, v);
+        Insert(other, v);
+    }
+    // The index in ascending order, read entry by entry.
+    std::vector<std::pair<int32_t, uint32_t>> ascending;
+    Values at(1);
+    for (int more = kfs_index_first(type, 0, at.get()[0], nullptr); more;
+         more = kfs_index_next(at.get()[0], nullptr)) {
+        uint32_t address = 0;
+        int16_t entryType = 0;
+        ASSERT_EQ(kfs_cursor_current(&entryType, nullptr, nullptr, nullptr, &address), 1);
+        if (entryType != type)
+            break;
+        ascending.emplace_back(at.AsI32(0), address);
+    }
+    ASSERT_EQ(ascending.size(), 3000u);
+    struct Case {
+        const char* name;
+        int mode;
+        int32_t key;
+    } cases[] = {
+        {"at or above a middle value", kKfsScanGreaterEqual, 37},
+        {"above a middle value", kKfsScanGreater, 37},
+        {"at or above the lowest", kKfsScanGreaterEqual, 0},
+        {"below every value", kKfsScanGreaterEqual, -5},
+        {"above the highest", kKfsScanGreater, 99},
+        {"at the highest", kKfsScanGreaterEqual, 99},
+        {"beyond every value", kKfsScanGreaterEqual, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint32_t> expected;
+        for (auto e = ascending.rbegin(); e != ascending.rend(); ++e)
+            if (c.mode == kKfsScanGreater ? e->first > c.key : e->first >= c.key)
+                expected.push_back(e->second);
+        Values key(1);
+        key.I32(0, c.key);
+        list_->count = 0;
+        EXPECT_EQ(kfs_scan_field(type, c.mode, 0, key.get()[0], nullptr, list_), expected.empty() ? 0 : 1);
+        EXPECT_EQ(Addresses(list_), expected);
+    }
+}
+
 TEST_F(KfsRecordsTest, CompoundKeyScanWithPartLimit) {
     int16_t type = DefineType({{kKfsTypeI32, 4}, {kKfsTypeI32, 4}}, {2 | kKfsKeyUnique}, {0, 1});
     std::map<std::pair<int, int>, uint32_t> at;
