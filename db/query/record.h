@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/array.h"
+#include "core/block_pool.h"
 #include "core/object.h"
 #include "core/values/value.h"
 #include "db/core/row.h"
@@ -38,6 +39,7 @@ XiValue XiDbRecordValue(XiDbRecordImp& record, const XiDbArrayPositionImp& posit
 // and the variable (named after the field, of its type) that holds it.
 class XiDbRecordValueImp : public XiImp {
     XI_TYPE_OWN(XiDbRecordValueImp)
+    XI_POOLED(XiDbRecordValueImp, 1000)
 
 public:
     XiDbRecordValueImp(const XiHandle<XiVariableImp>& variable, int32_t fieldPosition)
@@ -61,6 +63,7 @@ private:
 // index).
 class XiDbKFSRecordImp : public XiDbRecordImp {
     XI_TYPE_OWN(XiDbKFSRecordImp)
+    XI_POOLED(XiDbKFSRecordImp, 200)
 
 public:
     // One value per requested position (XiDbArrayPositionImp), in list order,
@@ -94,6 +97,7 @@ private:
 // reach it.
 class XiDbMemoryRecordImp : public XiDbRecordImp {
     XI_TYPE_OWN(XiDbMemoryRecordImp)
+    XI_POOLED(XiDbMemoryRecordImp, 200)
 
 public:
     explicit XiDbMemoryRecordImp(const XiDbRowImp& row);
@@ -113,6 +117,7 @@ private:
 // The record standing for the missing side of an outer join at one row index.
 class XiDbNullRecordImp : public XiDbRecordImp {
     XI_TYPE_OWN(XiDbNullRecordImp)
+    XI_POOLED(XiDbNullRecordImp, 50)
 
 public:
     explicit XiDbNullRecordImp(int32_t rowIndex) noexcept : rowIndex_(rowIndex) {}
@@ -131,6 +136,7 @@ private:
 // then the right (inner) one; either may itself be a merge or a null record.
 class XiDbMergeRecordImp : public XiDbRecordImp {
     XI_TYPE_OWN(XiDbMergeRecordImp)
+    XI_POOLED(XiDbMergeRecordImp, 200)
 
 public:
     // REQUIRES: both records set.
