@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/array.h"
+#include "core/block_pool.h"
 #include "db/query/optimizer/memo.h"
 
 class XiDbOptRuleImp;
@@ -17,6 +18,8 @@ class XiDbOptRuleImp;
 // States: 0 the current multi-expression is not matched yet; 1 a match is
 // current; 2 the current one has no further match.
 class XiDbOptBinding {
+    XI_POOLED(XiDbOptBinding, 100)
+
 public:
     // The top binding: exactly the multi-expression, under the rule's pattern.
     XiDbOptBinding(const XiDbOptMultiExpr& m, const XiDbOptRuleImp& rule);

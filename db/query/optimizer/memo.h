@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/array.h"
+#include "core/block_pool.h"
 #include "core/object.h"
 #include "db/query/optimizer/operator.h"
 #include "db/query/optimizer/properties.h"
@@ -14,6 +15,7 @@ class XiDbOptSearchSpaceImp;
 // and in which rules take and give expressions.
 class XiDbOptExprImp : public XiImp {
     XI_TYPE_OWN(XiDbOptExprImp)
+    XI_POOLED(XiDbOptExprImp, 200)
 
 public:
     // The inputs stop at the first empty handle.
@@ -39,6 +41,7 @@ using XiDbOptExpr = XiHandle<XiDbOptExprImp>;
 // One operator inside the memo; its inputs are groups. Owned by its group.
 class XiDbOptMultiExprImp : public XiImp {
     XI_TYPE_OWN(XiDbOptMultiExprImp)
+    XI_POOLED(XiDbOptMultiExprImp, 200)
 
 public:
     // Copies the operator and copies every input that is not a bound leaf
@@ -108,6 +111,7 @@ using XiDbOptMultiExpr = XiHandle<XiDbOptMultiExprImp>;
 // records the bound with which a search for the property started.
 class XiDbOptWinnerImp : public XiImp {
     XI_TYPE_OWN(XiDbOptWinnerImp)
+    XI_POOLED(XiDbOptWinnerImp, 200)
 
 public:
     XiDbOptWinnerImp(const XiDbOptMultiExpr& plan, const XiHandle<XiDbOptPhysicalPropImp>& property,
@@ -131,6 +135,7 @@ public:
 // property, lower bound and winners. Owned by the search space.
 class XiDbOptGroupImp : public XiImp {
     XI_TYPE_OWN(XiDbOptGroupImp)
+    XI_POOLED(XiDbOptGroupImp, 100)
 
 public:
     // REQUIRES: first is a logical or item multi-expression.

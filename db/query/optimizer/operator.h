@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/array.h"
+#include "core/block_pool.h"
 #include "core/object.h"
 #include "core/string.h"
 #include "db/query/optimizer/properties.h"
@@ -106,6 +107,7 @@ protected:
 // a bound expression.
 class XiDbOptLeafOpImp : public XiDbOptOpImp {
     XI_TYPE_KIND(XiDbOptLeafOpImp, XiDbOptOpImp)
+    XI_POOLED(XiDbOptLeafOpImp, 100)
 
 public:
     explicit XiDbOptLeafOpImp(int32_t leafIndex) : XiDbOptOpImp(0), leafIndex_(leafIndex) {}
@@ -126,6 +128,7 @@ private:
 
 class XiDbOptAttributeOpImp : public XiDbOptItemOpImp {
     XI_TYPE_KIND(XiDbOptAttributeOpImp, XiDbOptItemOpImp)
+    XI_POOLED(XiDbOptAttributeOpImp, 100)
 
 public:
     explicit XiDbOptAttributeOpImp(const XiDbOptAttribute& attribute)
@@ -151,6 +154,7 @@ private:
 
 class XiDbOptValueOpImp : public XiDbOptItemOpImp {
     XI_TYPE_KIND(XiDbOptValueOpImp, XiDbOptItemOpImp)
+    XI_POOLED(XiDbOptValueOpImp, 50)
 
 public:
     explicit XiDbOptValueOpImp(const XiHandle<XiValueImp>& value);
@@ -175,6 +179,7 @@ private:
 // operator code of the expression language.
 class XiDbOptComparisonOpImp : public XiDbOptItemOpImp {
     XI_TYPE_KIND(XiDbOptComparisonOpImp, XiDbOptItemOpImp)
+    XI_POOLED(XiDbOptComparisonOpImp, 50)
 
 public:
     // Arity 1 for codes 8, 9 and 10, 3 for 31, else 2.

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/array.h"
+#include "core/block_pool.h"
 #include "core/object.h"
 #include "db/query/optimizer/operator.h"
 
@@ -27,6 +28,7 @@ XiHandle<XiDbPipeImp> XiDbOptInputPipe(const XiDbOptOpImp& op, const XiHandle<Xi
 // Reads a whole table in the order of one of its indexes.
 class XiDbOptFileScanOpImp : public XiDbOptPhysicalOpImp {
     XI_TYPE_KIND(XiDbOptFileScanOpImp, XiDbOptPhysicalOpImp)
+    XI_POOLED(XiDbOptFileScanOpImp, 100)
 
 public:
     // The pattern form: no table, row and index position 0.
@@ -60,6 +62,7 @@ private:
 // Reads the part of a table between the bounds of one index.
 class XiDbOptIndexedFilterOpImp : public XiDbOptPhysicalOpImp {
     XI_TYPE_KIND(XiDbOptIndexedFilterOpImp, XiDbOptPhysicalOpImp)
+    XI_POOLED(XiDbOptIndexedFilterOpImp, 100)
 
 public:
     XiDbOptIndexedFilterOpImp();
@@ -90,6 +93,7 @@ private:
 // Passes on the rows of input 0 for which the predicate of input 1 holds.
 class XiDbOptFilterOpImp : public XiDbOptPhysicalOpImp {
     XI_TYPE_KIND(XiDbOptFilterOpImp, XiDbOptPhysicalOpImp)
+    XI_POOLED(XiDbOptFilterOpImp, 100)
 
 public:
     XiDbOptFilterOpImp() : XiDbOptPhysicalOpImp(2) {}
@@ -112,6 +116,7 @@ public:
 // A projection in the plan; it adds no step of its own.
 class XiDbOptPhysicalProjectOpImp : public XiDbOptPhysicalOpImp {
     XI_TYPE_KIND(XiDbOptPhysicalProjectOpImp, XiDbOptPhysicalOpImp)
+    XI_POOLED(XiDbOptPhysicalProjectOpImp, 100)
 
 public:
     XiDbOptPhysicalProjectOpImp() : XiDbOptPhysicalOpImp(1) {}
@@ -167,6 +172,7 @@ protected:
 // the output keeps.
 class XiDbOptLoopsJoinOpImp : public XiDbOptBinaryJoinOpImp {
     XI_TYPE_KIND(XiDbOptLoopsJoinOpImp, XiDbOptBinaryJoinOpImp)
+    XI_POOLED(XiDbOptLoopsJoinOpImp, 100)
 
 public:
     XiDbOptLoopsJoinOpImp() = default;
@@ -191,6 +197,7 @@ public:
 // join, right for a right outer join, either for an inner join).
 class XiDbOptMergeJoinOpImp : public XiDbOptBinaryJoinOpImp {
     XI_TYPE_KIND(XiDbOptMergeJoinOpImp, XiDbOptBinaryJoinOpImp)
+    XI_POOLED(XiDbOptMergeJoinOpImp, 100)
 
 public:
     XiDbOptMergeJoinOpImp() = default;
@@ -219,6 +226,7 @@ public:
 // inner table's group as input 1, which is no input of the plan (arity 1).
 class XiDbOptLoopsIndexJoinOpImp : public XiDbOptPhysicalOpImp {
     XI_TYPE_KIND(XiDbOptLoopsIndexJoinOpImp, XiDbOptPhysicalOpImp)
+    XI_POOLED(XiDbOptLoopsIndexJoinOpImp, 100)
 
 public:
     XiDbOptLoopsIndexJoinOpImp();
@@ -260,6 +268,7 @@ private:
 // Sorts its input on the order required of it.
 class XiDbOptQSortOpImp : public XiDbOptPhysicalOpImp {
     XI_TYPE_KIND(XiDbOptQSortOpImp, XiDbOptPhysicalOpImp)
+    XI_POOLED(XiDbOptQSortOpImp, 100)
 
 public:
     XiDbOptQSortOpImp() : XiDbOptPhysicalOpImp(1) {}
@@ -282,6 +291,7 @@ public:
 // Drops repeated rows.
 class XiDbOptHashDuplicatesOpImp : public XiDbOptPhysicalOpImp {
     XI_TYPE_KIND(XiDbOptHashDuplicatesOpImp, XiDbOptPhysicalOpImp)
+    XI_POOLED(XiDbOptHashDuplicatesOpImp, 100)
 
 public:
     XiDbOptHashDuplicatesOpImp() : XiDbOptPhysicalOpImp(1) {}
@@ -304,6 +314,7 @@ public:
 // column i, then one column per aggregate.
 class XiDbOptMemoryAggregateOpImp : public XiDbOptPhysicalOpImp {
     XI_TYPE_KIND(XiDbOptMemoryAggregateOpImp, XiDbOptPhysicalOpImp)
+    XI_POOLED(XiDbOptMemoryAggregateOpImp, 100)
 
 public:
     XiDbOptMemoryAggregateOpImp();

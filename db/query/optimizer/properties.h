@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/array.h"
+#include "core/block_pool.h"
 #include "core/object.h"
 #include "db/core/sort_order.h"
 
@@ -44,6 +45,7 @@ constexpr double InfiniteCost = -1.0;
 // One part of a key or order; both fields are read directly.
 class XiDbOptKeyAttrImp : public XiImp {
     XI_TYPE_OWN(XiDbOptKeyAttrImp)
+    XI_POOLED(XiDbOptKeyAttrImp, 200)
 
 public:
     XiDbOptKeyAttrImp(const XiDbOptAttribute& attribute, bool descending)
@@ -56,6 +58,7 @@ public:
 // A key or a sort order: parts in key order.
 class XiDbOptKeyPropImp : public XiImp {
     XI_TYPE_OWN(XiDbOptKeyPropImp)
+    XI_POOLED(XiDbOptKeyPropImp, 200)
 
 public:
     XiDbOptKeyPropImp() = default;
@@ -87,6 +90,7 @@ private:
 // A foreign-key relationship between two query rows.
 class XiDbOptForeignKeyPropImp : public XiImp {
     XI_TYPE_OWN(XiDbOptForeignKeyPropImp)
+    XI_POOLED(XiDbOptForeignKeyPropImp, 200)
 
 public:
     XiDbOptForeignKeyPropImp() = default;
@@ -115,6 +119,7 @@ private:
 // The attributes available from one query row; all share one row index.
 class XiDbOptLogicalRowImp : public XiImp {
     XI_TYPE_OWN(XiDbOptLogicalRowImp)
+    XI_POOLED(XiDbOptLogicalRowImp, 200)
 
 public:
     XiDbOptLogicalRowImp() = default;
@@ -136,6 +141,7 @@ private:
 // foreign keys, rows of attributes and selectivity (items only).
 class XiDbOptLogicalPropImp : public XiImp {
     XI_TYPE_OWN(XiDbOptLogicalPropImp)
+    XI_POOLED(XiDbOptLogicalPropImp, 200)
 
 public:
     XiDbOptLogicalPropImp(double cardinality, double selectivity)
@@ -179,6 +185,7 @@ private:
 // An order that a plan delivers or a context requires.
 class XiDbOptPhysicalPropImp : public XiImp {
     XI_TYPE_OWN(XiDbOptPhysicalPropImp)
+    XI_POOLED(XiDbOptPhysicalPropImp, 200)
 
 public:
     static constexpr int32_t kNoOrder = 0;
@@ -214,6 +221,7 @@ enum : int32_t {
 // are read directly by the indexed filter.
 class XiDbOptPlanIndexImp : public XiImp {
     XI_TYPE_OWN(XiDbOptPlanIndexImp)
+    XI_POOLED(XiDbOptPlanIndexImp, 200)
 
 public:
     // One unbounded entry per index part; no depth yet.
@@ -247,6 +255,7 @@ private:
 // A cost; the value -1 is infinite.
 class XiDbOptCostImp : public XiImp {
     XI_TYPE_OWN(XiDbOptCostImp)
+    XI_POOLED(XiDbOptCostImp, 200)
 
 public:
     explicit XiDbOptCostImp(double value, bool multiplyInputs = false)

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/array.h"
+#include "core/block_pool.h"
 #include "core/object.h"
 #include "db/query/optimizer/memo.h"
 #include "db/query/optimizer/rule.h"
@@ -40,6 +41,7 @@ struct XiDbOptTaskStack {
 // Optimizes a group for the context's order within its bound.
 class XiDbOptTaskOptimizeGroupImp : public XiDbOptTaskImp {
     XI_TYPE_KIND(XiDbOptTaskOptimizeGroupImp, XiDbOptTaskImp)
+    XI_POOLED(XiDbOptTaskOptimizeGroupImp, 200)
 
 public:
     XiDbOptTaskOptimizeGroupImp(const XiHandle<XiDbOptContextImp>& context, XiDbOptGroupImp* group,
@@ -56,6 +58,7 @@ private:
 // Starts the exploration of a group with transformation rules.
 class XiDbOptTaskExploreGroupImp : public XiDbOptTaskImp {
     XI_TYPE_KIND(XiDbOptTaskExploreGroupImp, XiDbOptTaskImp)
+    XI_POOLED(XiDbOptTaskExploreGroupImp, 200)
 
 public:
     XiDbOptTaskExploreGroupImp(const XiHandle<XiDbOptContextImp>& context, XiDbOptGroupImp* group,
@@ -72,6 +75,7 @@ private:
 // Schedules the rules that match a multi-expression, by promise.
 class XiDbOptTaskOptimizeExpressionImp : public XiDbOptTaskImp {
     XI_TYPE_KIND(XiDbOptTaskOptimizeExpressionImp, XiDbOptTaskImp)
+    XI_POOLED(XiDbOptTaskOptimizeExpressionImp, 200)
 
 public:
     XiDbOptTaskOptimizeExpressionImp(const XiHandle<XiDbOptContextImp>& context, const XiDbOptMultiExpr& m,
@@ -91,6 +95,7 @@ private:
 // records the plan as the group's winner when it qualifies.
 class XiDbOptTaskOptimizeInputsImp : public XiDbOptTaskImp {
     XI_TYPE_KIND(XiDbOptTaskOptimizeInputsImp, XiDbOptTaskImp)
+    XI_POOLED(XiDbOptTaskOptimizeInputsImp, 200)
 
 public:
     XiDbOptTaskOptimizeInputsImp(const XiHandle<XiDbOptContextImp>& context, const XiDbOptMultiExpr& m,
@@ -122,6 +127,7 @@ private:
 // condition gives substitutes, which join the multi-expression's group.
 class XiDbOptTaskApplyRuleImp : public XiDbOptTaskImp {
     XI_TYPE_KIND(XiDbOptTaskApplyRuleImp, XiDbOptTaskImp)
+    XI_POOLED(XiDbOptTaskApplyRuleImp, 200)
 
 public:
     XiDbOptTaskApplyRuleImp(const XiHandle<XiDbOptContextImp>& context, const XiDbOptRule& rule,
