@@ -11,18 +11,20 @@
 //   plan N    compiling and planning a chain of N joined rows (N = 1, 2, 4,
 //             6), against sqlite3_prepare_v2 of the same join
 //
-// Every query runs once and is read to its end; the results of both engines
-// are compared (row counts and sums) and the engine's time over SQLite's is
-// printed per query. With QN_BENCH_PLANS set, each query's plan goes to
-// stderr (the planning loops stay quiet).
+// Every query runs three times and is read to its end; the fastest run's
+// processor time counts. The results of both engines are compared (row counts
+// and sums) and the engine's time over SQLite's is printed per query. With
+// QN_BENCH_PLANS set, each query's plan goes to stderr (the planning loops
+// stay quiet).
 #include <sqlite3.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -68,8 +70,12 @@ void PrintLine(const XiString& line) {
     std::fprintf(stderr, "%s\n", line.c_str());
 }
 
+// The thread's processor time (user and system), which other programs
+// sharing the machine disturb far less than the wall clock.
 double Now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 struct Result {
@@ -331,6 +337,19 @@ double LitePlan(sqlite3* db, int32_t n) {
     return (Now() - start) / runs;
 }
 
+// The fastest of three runs, so that a busy machine disturbs the figures
+// less; every run must give the same rows and sum as the first.
+template <class F> Result Best(F&& run) {
+    Result best = run();
+    for (int32_t i = 1; i < 3; ++i) {
+        const Result again = run();
+        if (again.rows != best.rows || again.sum != best.sum)
+            return Result{-1, 0, 0};
+        best.seconds = std::min(best.seconds, again.seconds);
+    }
+    return best;
+}
+
 void Report(const char* name, const Result& kfs, const Result& lite) {
     const bool same =
         kfs.rows == lite.rows && std::fabs(kfs.sum - lite.sum) <= 1e-6 * std::fabs(lite.sum) + 1e-6;
@@ -362,21 +381,27 @@ int main() {
         return 1;
     }
     std::printf("both databases in %s\n", folder);
-    Report("join", KfsJoin(f),
-           LiteQuery(lite,
-                     "SELECT o.id FROM orders o JOIN customer c ON o.customer = c.id WHERE c.city = 'Paris' "
-                     "ORDER BY o.day, o.id",
-                     false));
+    Report("join", Best([&] { return KfsJoin(f); }), Best([&] {
+               return LiteQuery(
+                   lite,
+                   "SELECT o.id FROM orders o JOIN customer c ON o.customer = c.id WHERE c.city = "
+                   "'Paris' ORDER BY o.day, o.id",
+                   false);
+           }));
     int64_t kfsCounted = 0, liteCounted = 0;
-    const Result kfsGroup = KfsGroup(f, kfsCounted);
-    const Result liteGroup = LiteQuery(
-        lite, "SELECT customer, SUM(amount), COUNT(*) FROM orders GROUP BY customer", true, &liteCounted);
+    const Result kfsGroup = Best([&] { return KfsGroup(f, kfsCounted); });
+    const Result liteGroup = Best([&] {
+        liteCounted = 0;
+        return LiteQuery(lite, "SELECT customer, SUM(amount), COUNT(*) FROM orders GROUP BY customer", true,
+                         &liteCounted);
+    });
     Report("group", kfsGroup, liteGroup);
     if (kfsCounted != liteCounted)
         std::printf("  group counts differ: %lld against %lld\n", static_cast<long long>(kfsCounted),
                     static_cast<long long>(liteCounted));
-    Report("range", KfsRange(f),
-           LiteQuery(lite, "SELECT id FROM orders WHERE day >= 100 AND day < 120", false));
+    Report("range", Best([&] { return KfsRange(f); }), Best([&] {
+               return LiteQuery(lite, "SELECT id FROM orders WHERE day >= 100 AND day < 120", false);
+           }));
     f.db->SetDebug(false);
     for (int32_t n : {1, 2, 4, 6}) {
         const double kfs = KfsPlan(f, n), sql = LitePlan(lite, n);
