@@ -22,7 +22,7 @@ int32_t Sign(int value) {
 XiValue KeyAt(const XiDbSortEntry& entry, int32_t i) {
     const XiDbArrayPositionImp& position = *entry.order->ColumnAt(i)->GetPosition();
     if (position.GetRowIndex() == 0 && position.GetColumnIndex() == i)
-        return entry.keys[static_cast<size_t>(i)];
+        return entry.Key(i);
     return XiDbRecordValue(*entry.record, XiDbArrayPositionImp(0, i));
 }
 
@@ -38,10 +38,10 @@ int32_t XiDbCompareKeyValues(const XiValue& a, const XiValue& b) {
 int XiDbCompareSortEntries(const void* item, const void* key) {
     const auto& a = *static_cast<const XiDbSortEntry*>(item);
     const auto& b = *static_cast<const XiDbSortEntry*>(key);
-    assert(a.keys.size() == b.keys.size());
-    const int32_t n = static_cast<int32_t>(a.keys.size());
+    assert(a.keyCount == b.keyCount);
+    const int32_t n = a.keyCount;
     for (int32_t i = 0; i < n; ++i) {
-        int32_t result = XiDbCompareKeyValues(a.keys[static_cast<size_t>(i)], b.keys[static_cast<size_t>(i)]);
+        int32_t result = XiDbCompareKeyValues(a.Key(i), b.Key(i));
         if (result != 0 && a.order->ColumnAt(i)->IsDescending())
             result = -result;
         if (result != 0)
@@ -67,12 +67,15 @@ XiDbSortedRecordList::~XiDbSortedRecordList() {
 }
 
 XiDbSortEntry* XiDbSortedRecordList::Insert(const XiDbRecord& record, const XiDbSortOrder& order) {
-    XiDbSortEntry& entry =
-        owned_.emplace_back(XiDbSortEntry{record, order, static_cast<uint32_t>(owned_.size()), {}});
+    XiDbSortEntry& entry = owned_.emplace_back();
+    entry.record = record;
+    entry.order = order;
+    entry.arrival = static_cast<uint32_t>(owned_.size() - 1);
     const int32_t n = order->GetColumnCount();
-    entry.keys.reserve(static_cast<size_t>(n));
+    if (n > XiDbSortEntry::kInlineKeys)
+        entry.laterKeys.reserve(static_cast<size_t>(n - XiDbSortEntry::kInlineKeys));
     for (int32_t i = 0; i < n; ++i)
-        entry.keys.push_back(XiDbRecordValue(*entry.record, *order->ColumnAt(i)->GetPosition()));
+        entry.AddKey(XiDbRecordValue(*entry.record, *order->ColumnAt(i)->GetPosition()));
     const bool added = entries_.Insert(&entry, &XiDbCompareSortEntries);
     assert(added && "arrival numbers make every entry distinct");
     (void)added;

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/skip_list.h"
@@ -26,11 +28,30 @@ int32_t XiDbCompareKeyValues(const XiValue& a, const XiValue& b);
 // the order they came. The record's values at the order's positions are
 // taken once, when the entry is made: a sort compares each entry many times,
 // and key values never change while the record is listed.
+// The first few keys live in the entry itself, sparing most sorts an
+// allocation per record.
 struct XiDbSortEntry {
+    static constexpr int32_t kInlineKeys = 3;
+
     XiDbRecord record;
     XiDbSortOrder order;
-    uint32_t arrival;
-    std::vector<XiValue> keys; // per order column, the record's value
+    uint32_t arrival = 0;
+    int32_t keyCount = 0;
+    XiValue firstKeys[kInlineKeys]; // per order column, the record's value...
+    std::vector<XiValue> laterKeys; // ...and those past the first few
+
+    // REQUIRES: 0 <= i < keyCount.
+    const XiValue& Key(int32_t i) const {
+        assert(i >= 0 && i < keyCount);
+        return i < kInlineKeys ? firstKeys[i] : laterKeys[static_cast<size_t>(i - kInlineKeys)];
+    }
+    void AddKey(XiValue value) {
+        if (keyCount < kInlineKeys)
+            firstKeys[keyCount] = std::move(value);
+        else
+            laterKeys.push_back(std::move(value));
+        ++keyCount;
+    }
 };
 
 // Entry against entry over the first entry's order (descending columns turn
