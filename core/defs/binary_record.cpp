@@ -464,7 +464,7 @@ bool XiResBinaryStreamImp::ReadValue(const XiHandle<XiResNodeImp>& node, XiResPr
         XiString text;
         if (!GetString(text))
             return false;
-        return node->SetValue(XiValue(kXiLiteralType, text));
+        return node->AdoptValue(XiValue(kXiLiteralType, text));
     }
     case kXiKindKeyword:
     case kXiKindInteger: {
@@ -477,7 +477,7 @@ bool XiResBinaryStreamImp::ReadValue(const XiHandle<XiResNodeImp>& node, XiResPr
         uint32_t number = 0;
         if (!GetU32(number))
             return false;
-        return node->SetValue(XiValue(kXiLiteralType, static_cast<int32_t>(number)));
+        return node->AdoptValue(XiValue(kXiLiteralType, static_cast<int32_t>(number)));
     }
     case kXiKindDouble: {
         if (!Get(bytes, 8))
@@ -485,12 +485,12 @@ bool XiResBinaryStreamImp::ReadValue(const XiHandle<XiResNodeImp>& node, XiResPr
         const uint64_t bits = GetLE(bytes, 8);
         double number;
         std::memcpy(&number, &bits, sizeof number);
-        return node->SetValue(XiValue(kXiLiteralType, number));
+        return node->AdoptValue(XiValue(kXiLiteralType, number));
     }
     case kXiKindBoolean:
         if (!Get(bytes, 1))
             return false;
-        return node->SetValue(XiValue(kXiLiteralType, bytes[0] != 0));
+        return node->AdoptValue(XiValue(kXiLiteralType, bytes[0] != 0));
     case kXiKindExpression: {
         XiExpr expr;
         Decode(expr, context, parentDefinition, depth);

@@ -542,12 +542,50 @@ bool XiResBinaryBlockImp::Finish() {
     return !failed_;
 }
 
+namespace {
+
+// The records' fields are mostly a few bytes: fixed-size copies for those
+// instead of a call of the general copy.
+inline void CopySmall(uint8_t* to, const uint8_t* from, uint32_t count) noexcept {
+    switch (count) {
+    case 1:
+        *to = *from;
+        return;
+    case 2:
+        std::memcpy(to, from, 2);
+        return;
+    case 4:
+        std::memcpy(to, from, 4);
+        return;
+    case 5:
+        std::memcpy(to, from, 5);
+        return;
+    case 8:
+        std::memcpy(to, from, 8);
+        return;
+    default:
+        std::memcpy(to, from, count);
+    }
+}
+
+} // namespace
+
 bool XiResBinaryBlockImp::Read(void* buffer, uint32_t count) {
     if (writing_ || failed_ || store_.IsEmpty())
         return false;
     if (count == 0)
         return true;
     uint8_t* bytes = static_cast<uint8_t*>(buffer);
+    // Most reads lie inside the extent's copy and leave bytes in the extent.
+    if (count < static_cast<uint32_t>(std::max(readable_, 0)) && copyStart_ != kNone &&
+        copyWrites_ == store_->writes_ && position_ >= copyStart_ &&
+        position_ - copyStart_ + count <= copySize_) {
+        CopySmall(bytes, copy_.get() + (position_ - copyStart_), count);
+        position_ += count;
+        capacity_ -= static_cast<int32_t>(count);
+        readable_ -= static_cast<int32_t>(count);
+        return true;
+    }
     const uint32_t here = std::min<uint32_t>(count, readable_ > 0 ? static_cast<uint32_t>(readable_) : 0);
     if (here > 0) {
         if (!ReadInExtent(bytes, here)) {
@@ -581,9 +619,15 @@ bool XiResBinaryBlockImp::LoadExtentCopy() {
     copyStart_ = kNone;
     if (readable_ <= 0)
         return false;
-    copy_.resize(static_cast<size_t>(readable_));
-    if (!store_->ReadQuietly(position_, copy_.data(), static_cast<uint32_t>(readable_))) {
-        copy_.clear();
+    const size_t size = static_cast<size_t>(readable_);
+    if (size > copyCapacity_) {
+        // Not zeroed: the read fills every byte that is used.
+        copy_.reset(new uint8_t[size]);
+        copyCapacity_ = size;
+    }
+    copySize_ = size;
+    if (!store_->ReadQuietly(position_, copy_.get(), static_cast<uint32_t>(readable_))) {
+        copySize_ = 0;
         return false;
     }
     copyStart_ = position_;
@@ -594,10 +638,10 @@ bool XiResBinaryBlockImp::LoadExtentCopy() {
 bool XiResBinaryBlockImp::ReadInExtent(uint8_t* bytes, uint32_t count) {
     auto covered = [&] {
         return copyStart_ != kNone && copyWrites_ == store_->writes_ && position_ >= copyStart_ &&
-               position_ - copyStart_ + count <= copy_.size();
+               position_ - copyStart_ + count <= copySize_;
     };
     if (covered() || (LoadExtentCopy() && covered())) {
-        std::memcpy(bytes, copy_.data() + (position_ - copyStart_), count);
+        std::memcpy(bytes, copy_.get() + (position_ - copyStart_), count);
         return true;
     }
     return store_->Seek(position_, false) && store_->Read(bytes, count);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 #include <cstdio>
 
@@ -250,7 +251,9 @@ private:
     uint32_t loaded_ = 0;                           // extents loaded, bounded by the store
     bool failed_ = false;                           // a read or write failed
     bool finished_ = false;                         // a writing block has been finished
-    std::vector<uint8_t> copy_;                     // the rest of the current extent, read at once
+    std::unique_ptr<uint8_t[]> copy_;               // the rest of the current extent, read at once
+    size_t copySize_ = 0;                           // bytes of copy_ holding the extent
+    size_t copyCapacity_ = 0;                       // bytes allocated for copy_
     uint32_t copyStart_ = 0xFFFFFFFF;               // store position of copy_[0]; kNone: no copy
     uint32_t copyWrites_ = 0;                       // the store's writes when the copy was made
 };

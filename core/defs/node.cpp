@@ -384,6 +384,17 @@ bool XiResNodeImp::SetValue(const XiValue& value) {
     return StoreValue(converted);
 }
 
+bool XiResNodeImp::AdoptValue(XiValue&& value) {
+    if (value_.IsEmpty() || value.IsEmpty() || value->GetType().Get() != value_->GetType().Get() ||
+        !ConvertsToItself(*value, *value_) || NoticeHasListener())
+        return SetValue(value);
+    if (value_->Compare(value, kXiNullsFirst) == 0)
+        return true;
+    value_ = std::move(value);
+    ClearSourceText();
+    return true;
+}
+
 bool XiResNodeImp::StoreValue(const XiValue& converted) {
     if (value_->Compare(converted, kXiNullsFirst) == 0)
         return true;

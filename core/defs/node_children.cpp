@@ -22,6 +22,10 @@ void XiResChildList::AddOrdered(XiResNodeImp* child, int32_t order) {
     // In place at once while the children stay sorted by appending.
     const bool inPlace =
         store.pendingOrders.empty() && (store.slots.empty() || OrderOf(store.slots.back()) <= order);
+    // Most composites hold a handful of children: one allocation for them
+    // instead of growing through one, two and four.
+    if (store.slots.capacity() == 0)
+        store.slots.reserve(4);
     store.slots.push_back(child);
     if (!inPlace)
         store.pendingOrders.push_back(order);

@@ -303,7 +303,7 @@ bool XiResCharStreamImp::ParsePropertyValue(const XiResNode& node, const XiResSc
             return false;
         }
         // A keyword id always converts to the keyword kind.
-        (void)node->SetValue(XiValue(kXiLiteralType, static_cast<int32_t>(keyword->GetId())));
+        (void)node->AdoptValue(XiValue(kXiLiteralType, static_cast<int32_t>(keyword->GetId())));
         break;
     }
     case kXiKindString:

@@ -56,6 +56,46 @@ TEST_F(ProjectTableTest, StringResourcesStayInFront) {
     EXPECT_TRUE(project->HasResource(XiString("Z")));
 }
 
+TEST_F(ProjectTableTest, NamesAreFoundAsTheTextOrderCompares) {
+    XiResProject project = NewBinary("app.qnb");
+    for (const char* name : {"W00010", "W00001", "Order-Form", "Caf\xe9",
+                             "Stra\xdf"
+                             "e",
+                             "Line_2", "Ab"})
+        ASSERT_TRUE(project->AddResourceOfNewType(XiString(name), XiString(), 9, 0, XiString(), XiString()));
+    // Case is ignored, hyphens and apostrophes are passed over, an accent
+    // (also that of \xdf against "ss") and a longer or shorter name make a
+    // different name.
+    const struct {
+        const char* name;
+        int32_t index;
+    } cases[] = {
+        {"w00001", 1},
+        {"W00010", 0},
+        {"W0001", -1},
+        {"W000010", -1},
+        {"orderform", 2},
+        {"ORDER-FORM", 2},
+        {"Order'Form", 2},
+        {"Orderform2", -1},
+        {"CAF\xc9", 3},
+        {"Cafe", -1},
+        {"strasse", -1},
+        {"STRA\xdf"
+         "E",
+         4},
+        {"LINE_2", 5},
+        {"Line-_2", 5},
+        {"Line_3", -1},
+        {"A-b", 6},
+        {"Abc", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(project->FindResourceIndex(XiString(c.name)), c.index);
+    }
+}
+
 TEST_F(ProjectTableTest, ScriptResourcesLiveInTheirFiles) {
     fs::create_directories("app/sub");
     WriteText("app/strings.qnr", "String { Id( 9000 ) Text( \"nine\" ) }\n");
