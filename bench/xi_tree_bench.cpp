@@ -15,7 +15,7 @@
 #include "platform/window.h"
 #include "xi/lib/interface.h"
 #include "xi/lib/lib_init.h"
-#include "xi/lib/tree_memory.h"
+#include "xi/base/tree_memory.h"
 #include "xi/lib/xi_obj.h"
 #include "xin/app.h"
 #include "xin/focus.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "xi/lib/font.h"
+#include "xi/base/font.h"
 #include "xi/lib/geometry.h"
 #include "xi/lib/preferences.h"
 #include "xi/lib/xi_obj.h"

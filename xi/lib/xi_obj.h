@@ -4,8 +4,8 @@
 #include <new>
 
 #include "core/geometry.h"
-#include "xi/lib/font.h"
-#include "xi/lib/tree_memory.h"
+#include "xi/base/font.h"
+#include "xi/base/tree_memory.h"
 
 // The XI object tree: every visible thing of an interface window is an XI
 // object, a plain record in tree memory under its parent object, with its

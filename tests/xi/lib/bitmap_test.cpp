@@ -7,7 +7,7 @@
 #include "tests/xin/xin_fixture.h"
 #include "xi/lib/bitmap.h"
 #include "xi/lib/button_container.h"
-#include "xi/lib/font.h"
+#include "xi/base/font.h"
 #include "xi/lib/lib_init.h"
 #include "xi/lib/preferences.h"
 #include "xin/drawing.h"

@@ -11,7 +11,7 @@
 #include "platform/message_queue.h"
 #include "platform/screen_grab.h"
 #include "platform/window.h"
-#include "xi/lib/font.h"
+#include "xi/base/font.h"
 #include "xi/lib/text/field.h"
 #include "xin/app.h"
 #include "xin/main_frame.h"

@@ -7,11 +7,11 @@
 #include "tests/xi/lib/xi_lib_fixture.h"
 #include "tests/xin/xin_fixture.h"
 #include "xi/lib/drawing.h"
-#include "xi/lib/font.h"
+#include "xi/base/font.h"
 #include "xi/lib/geometry.h"
 #include "xi/lib/preferences.h"
 #include "xi/lib/text/field.h"
-#include "xi/lib/tree_memory.h"
+#include "xi/base/tree_memory.h"
 #include "xin/drawing.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <cstdlib>
 
 #include "tests/xin/xin_fixture.h"
-#include "xi/lib/font.h"
+#include "xi/base/font.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "tests/xin/xin_fixture.h"
-#include "xi/lib/font.h"
+#include "xi/base/font.h"
 #include "xi/lib/preferences.h"
 #include "xi/lib/text/text_editor.h"
 

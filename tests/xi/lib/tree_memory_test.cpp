@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/xin_services.h"
-#include "xi/lib/tree_memory.h"
+#include "xi/base/tree_memory.h"
 #include "xin/app.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "xi/lib/text/text_editor_internal.h"
-#include "xi/lib/tree_memory.h"
+#include "xi/base/tree_memory.h"
 #include "xin/app.h"
 #include "xin/drawing.h"
 #include "xin/geometry.h"

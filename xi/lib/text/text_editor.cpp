@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "xi/lib/text/text_editor_internal.h"
-#include "xi/lib/tree_memory.h"
+#include "xi/base/tree_memory.h"
 #include "xin/app.h"
 #include "xin/window_ops.h"
 

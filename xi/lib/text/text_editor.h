@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "core/geometry.h"
-#include "xi/lib/font.h"
+#include "xi/base/font.h"
 #include "xin/event.h"
 #include "xin/window_record.h"
 

@@ -7,6 +7,8 @@
 
 // What the editor's own files share: measuring, the line helpers, the saved
 // state of the edit in progress and the calls into the rest of the library.
+// Those calls are declared here and defined by the XI library above this
+// folder (xi/lib/text_lib_calls.cpp): the editor includes nothing of it.
 
 namespace xi_text_internal {
 

@@ -1,4 +1,4 @@
-#include "xi/lib/font.h"
+#include "xi/base/font.h"
 
 #include <algorithm>
 #include <vector>

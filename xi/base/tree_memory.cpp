@@ -1,4 +1,4 @@
-#include "xi/lib/tree_memory.h"
+#include "xi/base/tree_memory.h"
 
 #include <cassert>
 #include <cstring>
