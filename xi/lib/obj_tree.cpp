@@ -585,16 +585,12 @@ void DeleteChildren(XiObj* obj) {
         DeleteObject(obj->children[i], true);
 }
 
-void DestroyNativeButton(XinWindow* window) {
-    XinWindowDestroy(window);
-}
-
 void DeleteButton(XiObj* obj) {
     auto* b = static_cast<XiBtnData*>(obj->data);
     if (!b)
         return;
     if (b->window && !g_window_dying)
-        DestroyNativeButton(b->window);
+        XinWindowDestroy(b->window);
     else if (!b->window)
         InvalidateIn(obj, b->rect);
     b->window = nullptr;
