@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstring>
+#include <new>
 #include <ostream>
 
 #include "platform/collation.h"
@@ -14,6 +15,22 @@ char g_emptyText[1] = {'\0'};
 // Never from the pool and never freed: the one count it starts with is never
 // released, so the body outlives every string, also those of static objects.
 XiStringBody g_emptyBody{g_emptyText, 0, 0, 1};
+
+// Bodies of up to 128 bytes (text included) come from pools by size class;
+// larger ones from the heap.
+constexpr size_t kBodyClassBytes[] = {32, 48, 64, 96, 128};
+constexpr int kBodyClassCount = sizeof kBodyClassBytes / sizeof kBodyClassBytes[0];
+XiBlockPool* g_bodyPools[kBodyClassCount] = {};
+
+inline size_t BodyBytes(int32_t capacity) noexcept {
+    return sizeof(XiStringBody) + static_cast<size_t>(capacity) + 1;
+}
+inline int BodyClass(size_t bytes) noexcept {
+    int k = 0;
+    while (k < kBodyClassCount && bytes > kBodyClassBytes[k])
+        ++k;
+    return k; // kBodyClassCount: from the heap
+}
 
 constexpr size_t kScratchBytes = 1024;
 
@@ -57,8 +74,12 @@ XiString& XiString::operator=(const char* text) {
 }
 
 XiStringBody* XiString::NewBody(const char* text, int32_t length, int32_t capacity) {
-    XiStringBody* b = new XiStringBody;
-    b->text = new char[static_cast<size_t>(capacity) + 1];
+    const size_t bytes = BodyBytes(capacity);
+    const int k = BodyClass(bytes);
+    void* block = k < kBodyClassCount ? XiPooledAlloc(g_bodyPools[k], kBodyClassBytes[k], 0, bytes)
+                                      : ::operator new(bytes);
+    XiStringBody* b = ::new (block) XiStringBody;
+    b->text = reinterpret_cast<char*>(b + 1);
     if (length > 0)
         std::memcpy(b->text, text, static_cast<size_t>(length));
     b->text[length] = '\0';
@@ -71,18 +92,21 @@ XiStringBody* XiString::NewBody(const char* text, int32_t length, int32_t capaci
 void XiString::FreeBody(XiStringBody* body) noexcept {
     if (body == &g_emptyBody)
         return;
-    delete[] body->text;
-    delete body;
+    const size_t bytes = BodyBytes(body->capacity);
+    const int k = BodyClass(bytes);
+    if (k < kBodyClassCount)
+        XiPooledFree(g_bodyPools[k], kBodyClassBytes[k], body, bytes);
+    else
+        ::operator delete(body);
 }
 
 void XiString::Unshare() {
     XiStringBody* old = body_;
-    XiStringBody* b = new XiStringBody;
-    b->text = new char[static_cast<size_t>(old->capacity) + 1];
+    // The whole buffer is copied: its bytes past the length may be a direct
+    // write that SyncLength has not measured yet.
+    XiStringBody* b = NewBody(nullptr, 0, old->capacity);
     std::memcpy(b->text, old->text, static_cast<size_t>(old->capacity) + 1);
-    b->capacity = old->capacity;
     b->length = old->length;
-    b->count = 1;
     body_ = b;
     Drop(old);
 }
@@ -131,17 +155,11 @@ void XiString::Reserve(int32_t capacity, bool keep) {
     }
     if (capacity == body_->capacity)
         return;
-    char* text = new char[static_cast<size_t>(capacity) + 1];
-    int32_t length = 0;
-    if (keep) {
-        length = body_->length < capacity ? body_->length : capacity;
-        std::memcpy(text, body_->text, static_cast<size_t>(length));
-    }
-    text[length] = '\0';
-    delete[] body_->text;
-    body_->text = text;
-    body_->capacity = capacity;
-    body_->length = length;
+    // The body is private here, so it is replaced by one of the new size.
+    const int32_t length = keep ? std::min(body_->length, capacity) : 0;
+    XiStringBody* b = NewBody(body_->text, length, capacity);
+    FreeBody(body_);
+    body_ = b;
 }
 
 void XiString::SyncLength() {

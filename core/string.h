@@ -9,12 +9,11 @@
 #include "platform/collation.h"
 
 // Shared, counted body of a string. Invariant: length <= capacity and
-// text[length] is NUL (except between a direct write and SyncLength).
+// text[length] is NUL (except between a direct write and SyncLength). The
+// text follows the body in the same block (one allocation per string); the
+// block's size follows from the capacity, which changes only with a new block.
 struct XiStringBody {
-    XI_POOLED(XiStringBody, 1000)
-
-public:
-    char* text;       // heap buffer of capacity + 1 bytes
+    char* text;       // capacity + 1 bytes right behind the body
     int32_t capacity; // characters the buffer holds without the NUL
     int32_t length;   // characters before the NUL
     int32_t count;    // strings sharing the body

@@ -4,6 +4,7 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -27,11 +28,11 @@ TEST(StringTest, CapacityRoundsToWholeStepsOf64AboveTheLength) {
         EXPECT_EQ(XiStringBody::RoundCapacity(c.needed), c.rounded) << c.needed;
 
     XiString s(std::string(64, 'x').c_str());
-    EXPECT_EQ(s.GetCapacity(), 64);  // made from text: no rounding
+    EXPECT_EQ(s.GetCapacity(), 64); // made from text: no rounding
     s.AppendChar('y');
     EXPECT_EQ(s.GetCapacity(), 128);
     const char* buffer = s.c_str();
-    s.AppendText("more");  // spare room: no new buffer
+    s.AppendText("more"); // spare room: no new buffer
     EXPECT_EQ(s.c_str(), buffer);
     EXPECT_EQ(s.GetLength(), 69);
 }
@@ -84,6 +85,41 @@ TEST(StringTest, ReserveKeepsOrDropsTheText) {
     EXPECT_EQ(s.GetCapacity(), 100);
 }
 
+// The text lives in the body's own block, whose size class follows the
+// capacity: growing, shrinking and copying across every class boundary keeps
+// the text, and a copy taken before a write never sees it.
+TEST(StringTest, TextSurvivesEveryChangeOfTheBodysSize) {
+    XiString s;
+    std::string expected;
+    std::vector<std::pair<XiString, std::string>> copies;
+    for (int i = 0; i < 300; ++i) {
+        const char c = static_cast<char>('a' + i % 26);
+        s.AppendChar(c);
+        expected += c;
+        ASSERT_STREQ(s.c_str(), expected.c_str()) << i;
+        if (i % 7 == 0)
+            copies.emplace_back(s, expected);
+    }
+    for (const auto& [copy, text] : copies)
+        EXPECT_STREQ(copy.c_str(), text.c_str());
+    for (int32_t capacity : {200, 103, 104, 71, 72, 39, 40, 23, 24, 7, 8, 1, 0}) {
+        XiString t(expected.c_str());
+        XiString before = t;
+        t.Reserve(capacity, true);
+        EXPECT_EQ(t.GetCapacity(), capacity);
+        EXPECT_EQ(std::string(t.c_str()), expected.substr(0, static_cast<size_t>(capacity))) << capacity;
+        EXPECT_STREQ(before.c_str(), expected.c_str());
+    }
+    // A direct write past the length survives the copy made before SyncLength.
+    XiString direct;
+    direct.Reserve(30, false);
+    std::snprintf(direct.At(0), 31, "%s", "written directly");
+    XiString other = direct;
+    direct.MakeUnique();
+    direct.SyncLength();
+    EXPECT_STREQ(direct.c_str(), "written directly");
+}
+
 TEST(StringTest, AppendingAStringToItselfIsSafe) {
     XiString s("abc");
     s.Append(s);
@@ -128,10 +164,12 @@ TEST(StringTest, CompareOrdersLikeTheWindowsUserLocale) {
         int sign;
     };
     const Case cases[] = {
-        {"a", "A", false, -1},     {"A", "b", false, -1},     {"a", "A", true, 0},
-        {"abc", "ABD", true, -1},  {"", "a", false, -1},      {"x", "x", false, 0},
-        {"#", "1", false, -1},     {"9", "a", false, -1},     {"coop", "co-op", false, -1},
-        {"co-op", "cop", false, -1}, {"It's", "Its", false, 1}, {"\xE9t\xE9", "ete", false, 1},
+        {"a", "A", false, -1},         {"A", "b", false, -1},
+        {"a", "A", true, 0},           {"abc", "ABD", true, -1},
+        {"", "a", false, -1},          {"x", "x", false, 0},
+        {"#", "1", false, -1},         {"9", "a", false, -1},
+        {"coop", "co-op", false, -1},  {"co-op", "cop", false, -1},
+        {"It's", "Its", false, 1},     {"\xE9t\xE9", "ete", false, 1},
         {"\xE9t\xE9", "f", false, -1}, {"\xC9T\xC9", "\xE9t\xE9", true, 0},
     };
     for (const Case& c : cases) {
@@ -154,11 +192,21 @@ TEST(StringTest, WildcardMatchesTheWholeText) {
         bool match;
     };
     const Case cases[] = {
-        {"main.txt", "*.txt", 0, true}, {"main.txb", "*.txt", 0, false}, {"abc", "a?c", 0, true},
-        {"ac", "a?c", 0, false},        {"", "*", 0, true},              {"b", "*a", 0, false},
-        {"ab", "ab*", 0, true},         {"abcd", "*b*d", 0, true},       {"main.txt", "*.TXT", 1, true},
-        {"main.txt", "*.TXT", 0, false}, {"aXbXc", "*X?", 0, true},     {"aXbXc", "*X*c", 0, true},
-        {"abab", "*ab", 0, true},       {"abc", "", 0, false},           {"", "", 0, true},
+        {"main.txt", "*.txt", 0, true},
+        {"main.txb", "*.txt", 0, false},
+        {"abc", "a?c", 0, true},
+        {"ac", "a?c", 0, false},
+        {"", "*", 0, true},
+        {"b", "*a", 0, false},
+        {"ab", "ab*", 0, true},
+        {"abcd", "*b*d", 0, true},
+        {"main.txt", "*.TXT", 1, true},
+        {"main.txt", "*.TXT", 0, false},
+        {"aXbXc", "*X?", 0, true},
+        {"aXbXc", "*X*c", 0, true},
+        {"abab", "*ab", 0, true},
+        {"abc", "", 0, false},
+        {"", "", 0, true},
         {"x", "**?", 0, true},
     };
     for (const Case& c : cases)
@@ -179,7 +227,7 @@ TEST(StringTest, ReadHelpers) {
     EXPECT_EQ(out.str(), "needle in haystack");
     XiString mixed("Mixed\xC9");
     mixed.MakeLower();
-    EXPECT_STREQ(mixed.c_str(), "mixed\xC9");  // the C locale changes ASCII only
+    EXPECT_STREQ(mixed.c_str(), "mixed\xC9"); // the C locale changes ASCII only
 }
 
-}  // namespace
+} // namespace
