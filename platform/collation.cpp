@@ -7,6 +7,10 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define QN_COLLATE_AVX2 1
+#endif
 
 namespace plat {
 
@@ -247,9 +251,52 @@ int CompareIgnored(const Table& t, const char* a, const char* b) {
     }
 }
 
+size_t CommonPrefixSse(const char* a, const char* b, size_t n);
+
+#ifdef QN_COLLATE_AVX2
+// Bits of the thirty-two bytes at the offset that are equal and not NUL.
+__attribute__((target("avx2"))) inline uint32_t SameAvx2(const char* a, const char* b, size_t at) {
+    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + at));
+    const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + at));
+    const __m256i equal =
+        _mm256_andnot_si256(_mm256_cmpeq_epi8(x, _mm256_setzero_si256()), _mm256_cmpeq_epi8(x, y));
+    return static_cast<uint32_t>(_mm256_movemask_epi8(equal));
+}
+
+// Thirty-two bytes a step, on processors that have AVX2 (chosen at run time).
+__attribute__((target("avx2"))) size_t CommonPrefixAvx2(const char* a, const char* b, size_t n) {
+    size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        const uint32_t bits = SameAvx2(a, b, i);
+        if (bits != 0xFFFFFFFFu)
+            return i + static_cast<size_t>(__builtin_ctz(~bits));
+    }
+    if (i < n && n >= 32) {
+        // The last thirty-two bytes, overlapping bytes already known equal.
+        const uint32_t bits = SameAvx2(a, b, n - 32);
+        return bits == 0xFFFFFFFFu ? n : n - 32 + static_cast<size_t>(__builtin_ctz(~bits));
+    }
+    return i + CommonPrefixSse(a + i, b + i, n - i);
+}
+
+const bool kHasAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
+
 // Length of the common prefix of the first n bytes; it stops before a NUL,
-// where a C text ends. Sixteen bytes a step where SSE2 is there.
+// where a C text ends.
 size_t CommonPrefix(const char* a, const char* b, size_t n) {
+#ifdef QN_COLLATE_AVX2
+    if (kHasAvx2)
+        return CommonPrefixAvx2(a, b, n);
+#endif
+    return CommonPrefixSse(a, b, n);
+}
+
+// The same, sixteen bytes a step where SSE2 is there.
+size_t CommonPrefixSse(const char* a, const char* b, size_t n) {
     size_t i = 0;
 #ifdef __SSE2__
     // Bits of the sixteen bytes at the offset that are equal and not NUL.

@@ -122,4 +122,22 @@ TEST(StringOrderTest, LongTextsDifferingAtTheEnd) {
     }
 }
 
+// The common prefix is found many bytes a step: a difference or a NUL at any
+// place in a text of any length is seen, also in a step's overlapping tail.
+TEST(StringOrderTest, DifferenceOrNulAtEveryPlaceIsSeen) {
+    for (size_t n = 1; n <= 130; ++n) {
+        for (size_t at = 0; at < n; ++at) {
+            std::string a(n, 'q'), b(n, 'q');
+            b[at] = 'r';
+            ASSERT_LT(plat::Collate(a.data(), n, b.data(), n, false), 0) << n << " " << at;
+            ASSERT_GT(plat::Collate(b.data(), n, a.data(), n, true), 0) << n << " " << at;
+            // Both end at a NUL there: what follows it decides nothing.
+            a[at] = b[at] = '\0';
+            if (at + 1 < n)
+                b[at + 1] = 'r';
+            ASSERT_EQ(plat::Collate(a.data(), n, b.data(), n, false), 0) << n << " " << at;
+        }
+    }
+}
+
 } // namespace
