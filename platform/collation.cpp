@@ -345,6 +345,20 @@ int Collate(const char* a, size_t lengthA, const char* b, size_t lengthB, bool i
     return CompareIgnored(t, a, b);
 }
 
+uint64_t CollateHashIgnoringCase(const char* text) noexcept {
+    // FNV-1a over the weights the case-blind comparison looks at, in the
+    // order it meets them.
+    const Table& t = T();
+    Cursor c(text);
+    Weight w;
+    uint64_t h = 14695981039346656037ULL;
+    while (c.Next(t, &w)) {
+        h = (h ^ w.primary) * 1099511628211ULL;
+        h = (h ^ w.accent) * 1099511628211ULL;
+    }
+    return h;
+}
+
 int lstrcmpA(const char* a, const char* b) noexcept {
     return Collate(a, std::strlen(a), b, std::strlen(b), false);
 }

@@ -12,6 +12,7 @@
 //  4. the ignored hyphens and apostrophes.
 // The ignore-case form stops after level 2.
 #include <cstddef>
+#include <cstdint>
 
 namespace plat {
 
@@ -21,6 +22,10 @@ int lstrcmpiA(const char* a, const char* b) noexcept;
 // The same order for texts whose lengths are known (each NUL-terminated
 // at its length); ignoreCase as lstrcmpiA.
 int Collate(const char* a, size_t lengthA, const char* b, size_t lengthB, bool ignoreCase) noexcept;
+// A hash of the NUL-terminated text that is the same for every two texts
+// Collate finds equal with ignoreCase: it takes the base letters and their
+// accents, not their case nor the ignored characters.
+uint64_t CollateHashIgnoringCase(const char* text) noexcept;
 
 // Case mapping of the 1252 letters (ASCII and the accented Latin letters).
 unsigned char ToLower1252(unsigned char c) noexcept;

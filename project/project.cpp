@@ -5,8 +5,8 @@
 #include "core/defs/binary_record.h"
 #include "core/message_ids.h"
 #include "core/message_text.h"
-#include "platform/directory.h"
 #include "core/xin_services.h"
+#include "platform/directory.h"
 #include "project/project_file_stream.h"
 #include "project/project_schema.h"
 #include "project/script/text_parser.h"
@@ -314,11 +314,13 @@ bool XiResProjectImp::HandleProjectProperty(XiResourceImp& reader) {
             delete entry;
         } else {
             resources_.Append(entry);
+            resourceIndex_.Appended(resources_);
         }
         return true;
     }
     case kXiPkStringResource:
         resources_.Append(new XiResResourceEntry(reader, XiStringsSchema(), 1, 0));
+        resourceIndex_.Appended(resources_);
         return true;
     case kXiPkResourceKey:
         resourceKey_ = reader.GetString();

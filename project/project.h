@@ -11,6 +11,7 @@
 #include "core/object.h"
 #include "core/string.h"
 #include "project/resource_entry.h"
+#include "project/resource_name_index.h"
 #include "script/model/variable_context.h"
 
 class XiBlobImp;
@@ -37,8 +38,8 @@ public:
     // Opens the project file: a path without extension tries ".qnb", then
     // (when allowed) ".qnp", then the path itself.
     XiResProjectImp(const XiString& path, const XiError& errors, const XiString& scriptDefinitionVersion,
-                    const XiString& expectedVersion, const XiResScope& parentContext,
-                    uint8_t writable, uint8_t allowScriptProject, uint8_t resolvePropertyIds);
+                    const XiString& expectedVersion, const XiResScope& parentContext, uint8_t writable,
+                    uint8_t allowScriptProject, uint8_t resolvePropertyIds);
     // Creates a project: its directory (when missing), its script definition
     // and, with createFlag 1, an empty binary project file. Modified.
     XiResProjectImp(const XiString& path, const XiError& errors, const XiString& includePath,
@@ -86,7 +87,8 @@ public:
     XiError& ProviderErrors() override { return errors_; }
 
     // ---- Resources ----
-    [[nodiscard]] bool AddBitmap(const XiString& name, const XiHandle<XiBlobImp>& blob, const XiString& timestamp);
+    [[nodiscard]] bool AddBitmap(const XiString& name, const XiHandle<XiBlobImp>& blob,
+                                 const XiString& timestamp);
     bool RemoveBitmap(const XiString& name);
     bool SetResourceGeneratedBy(const XiString& name, const XiString& text);
     XiResProperty GetResourceDefinition(const XiString& name) const;
@@ -107,13 +109,14 @@ public:
                            XiString& timestamp) const;
     XiString GetResourceTimestamp(const XiString& name);
     int32_t FindResourceIndex(const XiString& name) const;
-    [[nodiscard]] bool AddResource(const XiString& name, const XiString& fileName, const XiString& rootDefinitionName,
-                     uint8_t isStringResource, const XiString& generatedBy, const XiString& directory);
+    [[nodiscard]] bool AddResource(const XiString& name, const XiString& fileName,
+                                   const XiString& rootDefinitionName, uint8_t isStringResource,
+                                   const XiString& generatedBy, const XiString& directory);
     [[nodiscard]] bool AddResourceOfNewType(const XiString& name, const XiString& fileName, int32_t keywordId,
-                              uint8_t isStringResource, const XiString& description,
-                              const XiString& resultType);
+                                            uint8_t isStringResource, const XiString& description,
+                                            const XiString& resultType);
     [[nodiscard]] bool WriteResource(const XiString& name, const XiResNode& node, const XiString& timestamp,
-                       uint8_t byPosition);
+                                     uint8_t byPosition);
     // Mode 1 of a script project also deletes the resource's file.
     bool RemoveResource(const XiString& name, int32_t mode);
     bool RenameResource(const XiString& name, const XiString& newName);
@@ -250,6 +253,7 @@ private:
     XiStringArray loadingStack_{10};                 // resources being read through ReadResourceAs
     XiStringArray sourceFiles_{10};                  // the project file and every script file read
     XiPtrArray resources_{10};                       // XiResResourceEntry, owned; string resources first
+    mutable XiResNameIndex resourceIndex_;           // resources_ by name; told of every change
     XiPtrArray bitmaps_{10};                         // XiResBitmapEntry, owned
     int32_t directoryDepth_ = 0;                     // nesting of EnterProjectDirectory
     bool directorySaved_ = false;                    // savedDirectory_ holds the directory to go back to

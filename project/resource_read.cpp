@@ -35,35 +35,8 @@ void XiResProjectImp::SetResourceReadHook(void (*hook)()) noexcept {
 
 // ---- lookup ----
 
-namespace {
-
-bool IsAsciiAlnum(unsigned char c) noexcept {
-    return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
-}
-
-// True when the two names certainly differ ignoring case: up to the first
-// difference both hold only ASCII letters and digits, each its own base
-// character in the ordering, so no later character can make them equal.
-// False leaves the question to the full comparison.
-bool DifferIgnoringCase(const XiString& a, const XiString& b) noexcept {
-    const auto* x = reinterpret_cast<const unsigned char*>(a.c_str());
-    const auto* y = reinterpret_cast<const unsigned char*>(b.c_str());
-    for (; IsAsciiAlnum(*x) && IsAsciiAlnum(*y); ++x, ++y) {
-        if ((*x | 0x20) != (*y | 0x20))
-            return true;
-    }
-    return false;
-}
-
-} // namespace
-
 int32_t XiResProjectImp::SearchTable(const XiString& name) const {
-    for (int32_t i = 0; i < resources_.GetCount(); ++i) {
-        const XiString& entryName = GetResourceEntry(i)->name;
-        if (!DifferIgnoringCase(entryName, name) && entryName.CompareString(name, true) == 0)
-            return i;
-    }
-    return -1;
+    return resourceIndex_.Find(resources_, name);
 }
 
 XiString XiResProjectImp::LookupName(const XiString& name) {
@@ -128,7 +101,7 @@ void XiResProjectImp::ReadResourceAs(XiResource& out, const XiString& name, cons
     if (loadingStack_.Find(looked) >= 0) {
         XiString message;
         LookupMessage(message, kXiMsgResourceBeingRead, looked,
-                       loadingStack_.At(loadingStack_.GetCount() - 1));
+                      loadingStack_.At(loadingStack_.GetCount() - 1));
         errors_->Report(kXiErrContent, message);
         return;
     }
@@ -311,6 +284,7 @@ void XiResProjectImp::DeleteResources() {
     for (int32_t i = 0; i < resources_.GetCount(); ++i)
         delete GetResourceEntry(i);
     resources_.RemoveAll();
+    resourceIndex_.Invalidate();
 }
 
 XiResProperty XiResProjectImp::GetResourceDefinition(const XiString& name) const {

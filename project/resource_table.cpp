@@ -125,10 +125,13 @@ int32_t XiResProjectImp::CountLeadingStringResources() const {
 }
 
 void XiResProjectImp::InsertEntry(XiResResourceEntry* entry) {
-    if (entry->isStringResource)
+    if (entry->isStringResource) {
         resources_.InsertAt(entry, CountLeadingStringResources());
-    else
+        resourceIndex_.Invalidate();
+    } else {
         resources_.Append(entry);
+        resourceIndex_.Appended(resources_);
+    }
     modified_ = 1;
 }
 
@@ -271,6 +274,7 @@ bool XiResProjectImp::RemoveResource(const XiString& name, int32_t mode) {
     }
     const int32_t index = SearchTable(name);
     delete static_cast<XiResResourceEntry*>(resources_.RemoveAt(index));
+    resourceIndex_.Invalidate();
     modified_ = 1;
     return true;
 }
@@ -280,6 +284,7 @@ bool XiResProjectImp::RenameResource(const XiString& name, const XiString& newNa
     if (!entry)
         return false;
     entry->name = newName;
+    resourceIndex_.Invalidate();
     return true;
 }
 

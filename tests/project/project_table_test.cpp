@@ -56,6 +56,28 @@ TEST_F(ProjectTableTest, StringResourcesStayInFront) {
     EXPECT_TRUE(project->HasResource(XiString("Z")));
 }
 
+// Every change of the table moves or renames entries under the name
+// lookup: after each, names are found at their new places only.
+TEST_F(ProjectTableTest, LookupFollowsRemovalRenamingAndInsertion) {
+    XiResProject project = NewBinary("app.qnb");
+    for (const char* name : {"One", "Two", "Three", "Four"})
+        ASSERT_TRUE(project->AddResourceOfNewType(XiString(name), XiString(), 9, 0, XiString(), XiString()));
+    auto indexes = [&] {
+        std::vector<int32_t> found;
+        for (const char* name : {"one", "two", "three", "four", "five", "strings"})
+            found.push_back(project->FindResourceIndex(XiString(name)));
+        return found;
+    };
+    ASSERT_TRUE(project->RemoveResource(XiString("TWO"), 0));
+    EXPECT_EQ(indexes(), (std::vector<int32_t>{0, -1, 1, 2, -1, -1}));
+    ASSERT_TRUE(project->RenameResource(XiString("four"), XiString("Five")));
+    EXPECT_EQ(indexes(), (std::vector<int32_t>{0, -1, 1, -1, 2, -1}));
+    ASSERT_TRUE(project->AddResourceOfNewType(XiString("Strings"), XiString(), 9, 1, XiString(), XiString()));
+    EXPECT_EQ(indexes(), (std::vector<int32_t>{1, -1, 2, -1, 3, 0}));
+    ASSERT_TRUE(project->AddResourceOfNewType(XiString("Two"), XiString(), 9, 0, XiString(), XiString()));
+    EXPECT_EQ(indexes(), (std::vector<int32_t>{1, 4, 2, -1, 3, 0}));
+}
+
 TEST_F(ProjectTableTest, NamesAreFoundAsTheTextOrderCompares) {
     XiResProject project = NewBinary("app.qnb");
     for (const char* name : {"W00010", "W00001", "Order-Form", "Caf\xe9",
