@@ -11,6 +11,7 @@ const XiString& NameAt(const XiPtrArray& entries, int32_t position) {
     return static_cast<const XiResResourceEntry*>(entries.At(position))->name;
 }
 
+#ifndef NDEBUG
 // The lookup the index stands for: the first equal name in table order.
 int32_t FindByWalk(const XiPtrArray& entries, const XiString& name) {
     for (int32_t i = 0; i < entries.GetCount(); ++i)
@@ -18,6 +19,7 @@ int32_t FindByWalk(const XiPtrArray& entries, const XiString& name) {
             return i;
     return -1;
 }
+#endif
 
 } // namespace
 
