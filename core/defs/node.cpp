@@ -60,6 +60,14 @@ bool ConvertsToItself(XiValueImp& source, const XiValueImp& target) {
     }
 }
 
+// The reader's type object of the code, which lives as long as the process.
+const XiValueTypeImp* LiteralTypeOf(int32_t code) {
+    static const XiValueTypeImp* types[kXiTypeUnknown + 1] = {};
+    if (!types[code])
+        types[code] = XiLiteralValueType(code).Get();
+    return types[code];
+}
+
 bool SameBytes(const XiString& a, const XiString& b) {
     return a.GetLength() == b.GetLength() && std::memcmp(a.c_str(), b.c_str(), a.GetLength()) == 0;
 }
@@ -393,7 +401,7 @@ bool XiResNodeImp::ReplacesPendingDefault(const XiValue& value) const {
     // code; a value of that type that converts to itself is not null, so it
     // differs, and assigning it to the default would give a copy of it.
     if (!valuePending_ || value.IsEmpty() ||
-        value->GetType().Get() != XiLiteralValueType(ValueCodeOf(property_->GetKind())).Get())
+        value->GetType().Get() != LiteralTypeOf(ValueCodeOf(property_->GetKind())))
         return false;
     return ConvertsToItself(*value, *value) && !NoticeHasListener();
 }
