@@ -471,7 +471,11 @@ bool XiResBinaryStreamImp::ReadValue(const XiHandle<XiResNodeImp>& node, XiResPr
         int16_t number = 0;
         if (!GetI16(number))
             return false;
-        return node->SetValue(XiValue(number));
+        // A keyword keeps the number as a LongInt, as the conversion of the
+        // 16-bit number would give.
+        if (kind == kXiKindKeyword)
+            return node->AdoptValue(XiValue(kXiLiteralType, static_cast<int32_t>(number)));
+        return node->AdoptValue(XiValue(kXiLiteralType, number));
     }
     case kXiKindLong: {
         uint32_t number = 0;

@@ -60,6 +60,14 @@ bool ConvertsToItself(XiValueImp& source, const XiValueImp& target) {
     }
 }
 
+// The reader's type object of the code, which lives as long as the process.
+const XiValueTypeImp* LiteralTypeOf(int32_t code) {
+    static const XiValueTypeImp* types[kXiTypeUnknown + 1] = {};
+    if (!types[code])
+        types[code] = XiLiteralValueType(code).Get();
+    return types[code];
+}
+
 bool SameBytes(const XiString& a, const XiString& b) {
     return a.GetLength() == b.GetLength() && std::memcmp(a.c_str(), b.c_str(), a.GetLength()) == 0;
 }
@@ -85,11 +93,9 @@ XiResNodeImp::XiResNodeImp(const XiResProperty& property, int32_t order, bool is
     : property_(property), order_(order), isRoot_(isRoot ? 1 : 0) {
     // The hook gets a handle to this node, which must not destroy it.
     IncRef();
-    int32_t code = ValueCodeOf(property_->GetKind());
-    if (code >= 0)
-        // Node values change only by conversion into their type: they share the
-        // reader's type object of the code.
-        value_ = XiValue(XiLiteralValueType(code));
+    // The default value is made on first use: a reader's fresh value mostly
+    // takes its place at once (AdoptValue).
+    valuePending_ = ValueCodeOf(property_->GetKind()) >= 0 ? 1 : 0;
     if (g_nodeCreatedHook)
         g_nodeCreatedHook(XiResNode(this));
     DecRef();
@@ -196,8 +202,8 @@ bool XiResNodeImp::CanAddTo(const XiResNodeImp& parent) const {
 // Texts.
 
 void XiResNodeImp::ValueText(XiString& out) const {
-    if (value_.IsSet())
-        value_.AsString(out);
+    if (Value().IsSet())
+        Value().AsString(out);
     else
         out.Empty();
 }
@@ -221,7 +227,7 @@ void XiResNodeImp::GetValueText(XiString& out) {
         out.Empty();
         return;
     case kXiKindKeyword:
-        property_->GetKeywordName(out, value_.IsSet() ? value_.AsInt() : 0);
+        property_->GetKeywordName(out, Value().IsSet() ? Value().AsInt() : 0);
         return;
     case kXiKindString: {
         XiString text;
@@ -234,13 +240,13 @@ void XiResNodeImp::GetValueText(XiString& out) {
         ValueText(out);
         return;
     case kXiKindBoolean:
-        LookupString(out, value_.IsSet() && value_.AsBoolean() ? 530 : 531);
+        LookupString(out, Value().IsSet() && Value().AsBoolean() ? 530 : 531);
         return;
     case kXiKindBinary:
         out.Empty();
         return;
     default:
-        if (value_.IsSet())
+        if (Value().IsSet())
             ValueText(out);
         else
             ExpressionText(out);
@@ -257,7 +263,7 @@ void XiResNodeImp::GetValueDisplayText(XiString& out) {
         ValueText(out);
         return;
     case kXiKindKeyword:
-        property_->GetKeywordName(out, value_.IsSet() ? value_.AsInt() : 0);
+        property_->GetKeywordName(out, Value().IsSet() ? Value().AsInt() : 0);
         return;
     case kXiKindExpression:
         ExpressionText(out);
@@ -356,9 +362,9 @@ bool XiResNodeImp::IsEqual(const XiResNodeImp& other) const {
             return expression_.IsEmpty() && other.expression_.IsEmpty();
         return expression_->IsEqual(other.expression_);
     }
-    if (value_.IsEmpty() || other.value_.IsEmpty())
-        return value_.IsEmpty() && other.value_.IsEmpty();
-    return value_->Compare(other.value_, kXiNullsFirst) == 0;
+    if (Value().IsEmpty() || other.Value().IsEmpty())
+        return Value().IsEmpty() && other.Value().IsEmpty();
+    return Value()->Compare(other.Value(), kXiNullsFirst) == 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -372,23 +378,46 @@ void XiResNodeImp::ClearSourceText() {
 }
 
 bool XiResNodeImp::SetValue(const XiValue& value) {
-    if (value_.IsEmpty() || value.IsEmpty())
+    if (ReplacesPendingDefault(value)) {
+        value_ = XiValue(new XiValueImp(*value));
+        valuePending_ = 0;
+        ClearSourceText();
+        return true;
+    }
+    if (Value().IsEmpty() || value.IsEmpty())
         return false;
-    if (ConvertsToItself(*value, *value_))
+    if (ConvertsToItself(*value, *Value()))
         return StoreValue(value);
     // Converted into a value of its own first, so that a value that does not
     // convert leaves the node as it was.
-    XiValue converted(value_->GetType());
+    XiValue converted(Value()->GetType());
     if (!value->ConvertInto(converted))
         return false;
     return StoreValue(converted);
 }
 
+bool XiResNodeImp::ReplacesPendingDefault(const XiValue& value) const {
+    // The default value not yet made is null and of the reader's type of the
+    // code; a value of that type that converts to itself is not null, so it
+    // differs, and assigning it to the default would give a copy of it.
+    if (!valuePending_ || value.IsEmpty() ||
+        value->GetType().Get() != LiteralTypeOf(ValueCodeOf(property_->GetKind())))
+        return false;
+    return ConvertsToItself(*value, *value) && !NoticeHasListener();
+}
+
 bool XiResNodeImp::AdoptValue(XiValue&& value) {
-    if (value_.IsEmpty() || value.IsEmpty() || value->GetType().Get() != value_->GetType().Get() ||
-        !ConvertsToItself(*value, *value_) || NoticeHasListener())
+    if (ReplacesPendingDefault(value)) {
+        value_ = std::move(value);
+        valuePending_ = 0;
+        ClearSourceText();
+        return true;
+    }
+    XiValue& own = Value();
+    if (own.IsEmpty() || value.IsEmpty() || value->GetType().Get() != own->GetType().Get() ||
+        !ConvertsToItself(*value, *own) || NoticeHasListener())
         return SetValue(value);
-    if (value_->Compare(value, kXiNullsFirst) == 0)
+    if (own->Compare(value, kXiNullsFirst) == 0)
         return true;
     value_ = std::move(value);
     ClearSourceText();
@@ -396,18 +425,18 @@ bool XiResNodeImp::AdoptValue(XiValue&& value) {
 }
 
 bool XiResNodeImp::StoreValue(const XiValue& converted) {
-    if (value_->Compare(converted, kXiNullsFirst) == 0)
+    if (Value()->Compare(converted, kXiNullsFirst) == 0)
         return true;
     // The old value is kept only for clients that may look at it.
     const bool listened = NoticeHasListener();
     if (!listened) {
-        value_.AssignValue(converted);
+        Value().AssignValue(converted);
         ClearSourceText();
         return true;
     }
     XiValue& previous = MakeExtra().previousValue;
-    previous = XiValue(new XiValueImp(*value_));
-    value_.AssignValue(converted);
+    previous = XiValue(new XiValueImp(*Value()));
+    Value().AssignValue(converted);
     ClearSourceText();
     SendNotice(kXiChangeValue, this, nullptr);
     previous.Reset();
@@ -449,16 +478,16 @@ void XiResNodeImp::SetDefaultValue() {
     switch (GetKind()) {
     case kXiKindName:
     case kXiKindString:
-        value_.AssignValue(XiValue("default_value"));
+        Value().AssignValue(XiValue("default_value"));
         return;
     case kXiKindKeyword:
-        value_.AssignValue(XiValue(static_cast<int32_t>(property_->GetDefaultKeywordId())));
+        Value().AssignValue(XiValue(static_cast<int32_t>(property_->GetDefaultKeywordId())));
         return;
     case kXiKindInteger:
     case kXiKindLong:
     case kXiKindDouble:
     case kXiKindBoolean:
-        value_.AssignValue(XiValue(static_cast<int32_t>(0)));
+        Value().AssignValue(XiValue(static_cast<int32_t>(0)));
         return;
     case kXiKindExpression:
         expression_ =
@@ -698,15 +727,15 @@ bool XiResNodeImp::WriteTo(const XiHandle<XiResOutputImp>& output, uint8_t write
         ValueText(text);
         return output->WriteString(property_, text);
     case kXiKindKeyword:
-        return output->WriteKeyword(property_, value_.AsLongInt());
+        return output->WriteKeyword(property_, Value().AsLongInt());
     case kXiKindInteger:
-        return output->WriteInteger(property_, static_cast<int16_t>(value_.AsInt()));
+        return output->WriteInteger(property_, static_cast<int16_t>(Value().AsInt()));
     case kXiKindLong:
-        return output->WriteLong(property_, value_.AsLong());
+        return output->WriteLong(property_, Value().AsLong());
     case kXiKindDouble:
-        return output->WriteDouble(property_, value_.AsDouble());
+        return output->WriteDouble(property_, Value().AsDouble());
     case kXiKindBoolean:
-        return output->WriteBoolean(property_, value_.AsBoolean() ? 1 : 0);
+        return output->WriteBoolean(property_, Value().AsBoolean() ? 1 : 0);
     case kXiKindExpression:
         if (GetKeywordId() == kXiKwStatement)
             return output->WriteStatement(property_, expression_);
@@ -788,6 +817,14 @@ void XiResNodeImp::SetSourceReference(const XiResErrorReference& reference) {
 void XiResNodeImp::SetOffset(const XiResOffset& offset) {
     if (offset.IsSet() || extra_)
         MakeExtra().offset = offset;
+}
+
+XiValue& XiResNodeImp::MakeDefaultValue() const {
+    // Node values change only by conversion into their type: they share the
+    // reader's type object of the code.
+    value_ = XiValue(XiLiteralValueType(ValueCodeOf(property_->GetKind())));
+    valuePending_ = 0;
+    return value_;
 }
 
 XiResNodeImp::Extra& XiResNodeImp::MakeExtra() {

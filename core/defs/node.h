@@ -182,7 +182,7 @@ public:
     XiResKeywordId GetKeywordId() const noexcept { return property_->GetId(); }
     bool IsRoot() const noexcept { return isRoot_ != 0; }
     XiResNodeImp* GetParentPointer() const noexcept { return parent_; }
-    const XiValue& GetValue() const noexcept { return value_; }
+    const XiValue& GetValue() const { return Value(); }
     const XiValue& GetPreviousValue() const noexcept;
     const XiExpr& GetExpression() const noexcept { return expression_; }
     const XiHandle<XiBlobImp>& GetBlob() const noexcept;
@@ -238,9 +238,16 @@ private:
         uint8_t suppressed = 0;           // notices are dropped
     };
     Extra& MakeExtra();
+    // The value, the default one of the kind made first when still pending.
+    XiValue& Value() const { return valuePending_ ? MakeDefaultValue() : value_; }
+    XiValue& MakeDefaultValue() const;
+    // True when the value can stand in for the default not yet made: the
+    // same result as the default with the value assigned, and nobody to
+    // tell of the change.
+    bool ReplacesPendingDefault(const XiValue& value) const;
 
     XiResProperty property_;                           // the definition; never empty
-    XiValue value_;                                    // kinds 2 to 8; empty otherwise
+    mutable XiValue value_;                            // kinds 2 to 8; empty otherwise (or while pending)
     XiExpr expression_;                                // kind 9
     XiResChildList children_;                          // child nodes, sorted by order
     XiResNodeImp* parent_ = nullptr;                   // not counted; null for a root or detached node
@@ -252,6 +259,7 @@ private:
     uint16_t nextPosition_ = 0;                        // position of the next child linked
     uint8_t isRoot_;                                   // stands for a whole file or message
     uint8_t hasSourceText_ = 0;                        // sourceText_ set and no value set since
+    mutable uint8_t valuePending_ = 0;                 // a kind with a value whose default is not made yet
     // Declared last so that it goes first: held notices and clients are let
     // go of before the children.
     std::unique_ptr<Extra> extra_; // null until a field of it is needed

@@ -1,6 +1,8 @@
 #include "core/defs/node_children.h"
 
 #include <algorithm>
+#include <cstring>
+#include <new>
 #include <utility>
 
 #include "core/defs/node.h"
@@ -9,33 +11,54 @@ int32_t XiResChildList::OrderOf(const XiResNodeImp* child) noexcept {
     return child->order_;
 }
 
-XiResChildList::Store& XiResChildList::MakeStore() {
-    if (!store_)
-        store_ = std::make_unique<Store>();
-    return *store_;
+XiResChildList::Store* XiResChildList::NewStore(int32_t capacity) {
+    void* raw = ::operator new(sizeof(Store) + sizeof(XiResNodeImp*) * static_cast<size_t>(capacity));
+    Store* store = new (raw) Store();
+    store->capacity = capacity;
+    return store;
+}
+
+void XiResChildList::DeleteStore(Store* store) noexcept {
+    store->~Store();
+    ::operator delete(store);
+}
+
+void XiResChildList::Reserve() {
+    // Most composites hold a handful of children: room for four at first,
+    // then doubling.
+    if (!store_) {
+        store_ = NewStore(4);
+        return;
+    }
+    if (store_->count < store_->capacity)
+        return;
+    Store* grown = NewStore(store_->capacity * 2);
+    grown->count = store_->count;
+    grown->pendingOrders = std::move(store_->pendingOrders);
+    std::memcpy(Slots(grown), Slots(store_), sizeof(XiResNodeImp*) * static_cast<size_t>(store_->count));
+    DeleteStore(store_);
+    store_ = grown;
 }
 
 void XiResChildList::AddOrdered(XiResNodeImp* child, int32_t order) {
-    Store& store = MakeStore();
+    Reserve();
+    Store& store = *store_;
     XiBaseObject::AddRef(child);
     ++child->childListHolds_;
     // In place at once while the children stay sorted by appending.
     const bool inPlace =
-        store.pendingOrders.empty() && (store.slots.empty() || OrderOf(store.slots.back()) <= order);
-    // Most composites hold a handful of children: one allocation for them
-    // instead of growing through one, two and four.
-    if (store.slots.capacity() == 0)
-        store.slots.reserve(4);
-    store.slots.push_back(child);
+        store.pendingOrders.empty() && (store.count == 0 || OrderOf(Slots(store_)[store.count - 1]) <= order);
+    Slots(store_)[store.count++] = child;
     if (!inPlace)
         store.pendingOrders.push_back(order);
 }
 
 void XiResChildList::Settle() const {
-    std::vector<XiResNodeImp*>& slots = store_->slots;
+    XiResNodeImp** slots = Slots(store_);
     std::vector<int32_t>& pendingOrders = store_->pendingOrders;
+    const size_t count = static_cast<size_t>(store_->count);
     const size_t pending = pendingOrders.size();
-    const size_t sorted = slots.size() - pending;
+    const size_t sorted = count - pending;
     std::vector<std::pair<int32_t, XiResNodeImp*>> noted(pending);
     for (size_t i = 0; i < pending; ++i)
         noted[i] = {pendingOrders[i], slots[sorted + i]};
@@ -43,7 +66,7 @@ void XiResChildList::Settle() const {
     std::stable_sort(noted.begin(), noted.end(), byOrder);
     // Merging keeps the placed children before noted ones of equal order.
     std::vector<XiResNodeImp*> merged;
-    merged.reserve(slots.size());
+    merged.reserve(count);
     size_t i = 0, j = 0;
     while (i < sorted || j < pending) {
         if (j == pending || (i < sorted && OrderOf(slots[i]) <= noted[j].first))
@@ -51,25 +74,31 @@ void XiResChildList::Settle() const {
         else
             merged.push_back(noted[j++].second);
     }
-    slots.swap(merged);
+    std::memcpy(slots, merged.data(), sizeof(XiResNodeImp*) * count);
     pendingOrders.clear();
 }
 
 void XiResChildList::InsertAt(XiResNodeImp* child, int32_t index) {
     SettleIfNoted();
     assert(index >= 0 && index <= GetCount());
-    std::vector<XiResNodeImp*>& slots = MakeStore().slots;
+    Reserve();
+    XiResNodeImp** slots = Slots(store_);
     XiBaseObject::AddRef(child);
     ++child->childListHolds_;
-    slots.insert(slots.begin() + index, child);
+    std::memmove(slots + index + 1, slots + index,
+                 sizeof(XiResNodeImp*) * static_cast<size_t>(store_->count - index));
+    slots[index] = child;
+    ++store_->count;
 }
 
 void XiResChildList::RemoveAt(int32_t index) noexcept {
     SettleIfNoted();
     assert(index >= 0 && index < GetCount());
-    std::vector<XiResNodeImp*>& slots = store_->slots;
-    XiResNodeImp* removed = slots[static_cast<size_t>(index)];
-    slots.erase(slots.begin() + index);
+    XiResNodeImp** slots = Slots(store_);
+    XiResNodeImp* removed = slots[index];
+    --store_->count;
+    std::memmove(slots + index, slots + index + 1,
+                 sizeof(XiResNodeImp*) * static_cast<size_t>(store_->count - index));
     --removed->childListHolds_;
     XiBaseObject::Release(removed);
 }
@@ -79,10 +108,12 @@ void XiResChildList::Clear() noexcept {
         return;
     SettleIfNoted();
     // Detached first: releasing a child may run code that looks at this list.
-    std::vector<XiResNodeImp*> slots;
-    slots.swap(store_->slots);
-    for (XiResNodeImp* child : slots) {
-        --child->childListHolds_;
-        XiBaseObject::Release(child);
+    Store* store = store_;
+    store_ = nullptr;
+    XiResNodeImp** slots = Slots(store);
+    for (int32_t i = 0; i < store->count; ++i) {
+        --slots[i]->childListHolds_;
+        XiBaseObject::Release(slots[i]);
     }
+    DeleteStore(store);
 }

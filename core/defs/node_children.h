@@ -26,13 +26,13 @@ public:
     XiResChildList(const XiResChildList&) = delete;
     XiResChildList& operator=(const XiResChildList&) = delete;
 
-    int32_t GetCount() const noexcept { return store_ ? static_cast<int32_t>(store_->slots.size()) : 0; }
+    int32_t GetCount() const noexcept { return store_ ? store_->count : 0; }
     // REQUIRES: 0 <= index < GetCount().
     XiResNodeImp* At(int32_t index) const {
         assert(index >= 0 && index < GetCount());
         if (!store_->pendingOrders.empty())
             Settle();
-        return store_->slots[static_cast<size_t>(index)];
+        return Slots(store_)[index];
     }
     // Adds a reference after every child whose order is not greater.
     void AddOrdered(XiResNodeImp* child, int32_t order);
@@ -49,16 +49,23 @@ private:
     void Settle() const;
     static int32_t OrderOf(const XiResNodeImp* child) noexcept;
 
-    // Most nodes are leaves: the storage is made with the first child.
+    // Most nodes are leaves: the storage is made with the first child. It is
+    // one heap block: this header, then the slots.
     struct Store {
-        std::vector<XiResNodeImp*> slots;   // the children; the last pendingOrders.size() are noted
+        int32_t count = 0;                  // the children; the last pendingOrders.size() are noted
+        int32_t capacity = 0;               // slots the block has room for
         std::vector<int32_t> pendingOrders; // orders of the noted children, as added
     };
-    Store& MakeStore();
+    static_assert(sizeof(Store) % alignof(XiResNodeImp*) == 0, "the slots follow the header");
+    static XiResNodeImp** Slots(Store* store) noexcept { return reinterpret_cast<XiResNodeImp**>(store + 1); }
+    static Store* NewStore(int32_t capacity);
+    static void DeleteStore(Store* store) noexcept;
+    // Room for one more child.
+    void Reserve();
     void SettleIfNoted() const {
         if (store_ && !store_->pendingOrders.empty())
             Settle();
     }
 
-    std::unique_ptr<Store> store_; // null until the first child
+    Store* store_ = nullptr; // null until the first child
 };

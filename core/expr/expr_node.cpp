@@ -56,25 +56,32 @@ bool XiExprImp::CanWriteTree(const XiExpr& root, XiString& why) {
 }
 
 void XiExprImp::ReleaseOperand(XiExpr& operand) noexcept {
-    // Operands whose destruction is pending; GUI thread only, like the nodes.
+    // Operands are released directly down to a fixed depth; deeper ones wait
+    // on a list that the outermost release works off, so that a deep tree
+    // never runs out of stack. GUI thread only, like the nodes.
+    constexpr int32_t kDirectDepth = 64;
     static std::vector<XiExpr> pending;
-    static bool releasing = false;
+    static int32_t depth = 0; // releases running in the calls above
     if (operand.IsEmpty())
         return;
     if (operand->GetRefCount() > 1) {
         operand.Reset();
         return;
     }
-    pending.push_back(std::move(operand));
-    if (releasing)
+    if (depth >= kDirectDepth) {
+        pending.push_back(std::move(operand));
         return;
-    releasing = true;
-    while (!pending.empty()) {
-        XiExpr last = std::move(pending.back());
-        pending.pop_back();
-        last.Reset();
     }
-    releasing = false;
+    ++depth;
+    operand.Reset();
+    if (depth == 1) {
+        while (!pending.empty()) {
+            XiExpr last = std::move(pending.back());
+            pending.pop_back();
+            last.Reset();
+        }
+    }
+    --depth;
 }
 
 void XiExprImp::GetType(XiValueType& out) const {

@@ -84,6 +84,12 @@ XiValueImp::XiValueImp(double number) : XiValueImp(XiMake<XiValueTypeImp>(kXiTyp
 XiValueImp::XiValueImp(XiLiteralTypeTag, const XiString& text)
     : XiValueImp(XiLiteralValueType(kXiTypeVarString), text.c_str(), std::strlen(text.c_str())) {}
 
+XiValueImp::XiValueImp(XiLiteralTypeTag, int16_t number)
+    : type_(XiLiteralValueType(kXiTypeShortInt)), length_(2) {
+    std::memset(&data_, 0, sizeof data_);
+    data_.shortInt = number;
+}
+
 XiValueImp::XiValueImp(XiLiteralTypeTag, int32_t number)
     : XiValueImp(XiLiteralValueType(kXiTypeLongInt), number) {}
 
@@ -94,7 +100,7 @@ XiValueImp::XiValueImp(XiLiteralTypeTag, double number)
 
 XiValueImp::XiValueImp(const XiHandle<XiValueTypeImp>& type, const char* text, size_t length)
     : type_(type), length_(static_cast<int32_t>(length + 1)) {
-    data_.text = new char[length + 1];
+    data_.text = NewTextBuffer(length + 1);
     if (length > 0)
         std::memcpy(data_.text, text, length);
     data_.text[length] = '\0';
@@ -170,7 +176,7 @@ void XiValueImp::InitData() {
     case kXiTypeVarString:
         if (length_ < 1)
             length_ = 1;
-        data_.text = new char[static_cast<size_t>(length_)];
+        data_.text = NewTextBuffer(static_cast<size_t>(length_));
         data_.text[0] = '\0';
         break;
     case kXiTypeDateTime:
@@ -214,7 +220,7 @@ void XiValueImp::FreeData() noexcept {
     switch (GetTypeCode()) {
     case kXiTypeString:
     case kXiTypeVarString:
-        delete[] data_.text;
+        DeleteTextBuffer(data_.text);
         break;
     case kXiTypeDateTime:
     case kXiTypeDate:
@@ -241,7 +247,7 @@ void XiValueImp::CopyData(const XiValueImp& other) {
     switch (GetTypeCode()) {
     case kXiTypeString:
     case kXiTypeVarString:
-        data_.text = new char[static_cast<size_t>(length_)];
+        data_.text = NewTextBuffer(static_cast<size_t>(length_));
         std::memcpy(data_.text, other.data_.text, static_cast<size_t>(length_));
         break;
     case kXiTypeDateTime:
@@ -275,10 +281,11 @@ void XiValueImp::CopyData(const XiValueImp& other) {
 void XiValueImp::ReplaceTextBuffer(int32_t size) {
     if (size < 1)
         size = 1;
-    char* buffer = new char[static_cast<size_t>(size)];
-    buffer[0] = '\0';
-    delete[] data_.text;
-    data_.text = buffer;
+    // The inline buffer serves any short size, so that the old buffer is
+    // let go of first.
+    DeleteTextBuffer(data_.text);
+    data_.text = NewTextBuffer(static_cast<size_t>(size));
+    data_.text[0] = '\0';
     length_ = size;
 }
 
@@ -487,6 +494,7 @@ XiValue::XiValue(bool flag) : XiHandle<XiValueImp>(new XiValueImp(flag)) {}
 XiValue::XiValue(double number) : XiHandle<XiValueImp>(new XiValueImp(number)) {}
 XiValue::XiValue(XiLiteralTypeTag tag, const XiString& text)
     : XiHandle<XiValueImp>(new XiValueImp(tag, text)) {}
+XiValue::XiValue(XiLiteralTypeTag tag, int16_t number) : XiHandle<XiValueImp>(new XiValueImp(tag, number)) {}
 XiValue::XiValue(XiLiteralTypeTag tag, int32_t number) : XiHandle<XiValueImp>(new XiValueImp(tag, number)) {}
 XiValue::XiValue(XiLiteralTypeTag tag, bool flag) : XiHandle<XiValueImp>(new XiValueImp(tag, flag)) {}
 XiValue::XiValue(XiLiteralTypeTag tag, double number) : XiHandle<XiValueImp>(new XiValueImp(tag, number)) {}

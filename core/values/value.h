@@ -64,8 +64,9 @@ public:
     explicit XiValueImp(uint16_t number);      // LongInt, zero-extended
     explicit XiValueImp(bool flag);            // Boolean
     explicit XiValueImp(double number);        // Double with 6 decimals
-    // The same four kinds of a literal: of the code's literal type.
+    // The same kinds of a literal: of the code's literal type.
     XiValueImp(XiLiteralTypeTag, const XiString& text);
+    XiValueImp(XiLiteralTypeTag, int16_t number); // ShortInt
     XiValueImp(XiLiteralTypeTag, int32_t number);
     XiValueImp(XiLiteralTypeTag, bool flag);
     XiValueImp(XiLiteralTypeTag, double number);
@@ -184,6 +185,14 @@ private:
     XiValueImp(const XiHandle<XiValueTypeImp>& type, bool flag);
     XiValueImp(const XiHandle<XiValueTypeImp>& type, double number);
 
+    // Text buffers of up to kInlineText bytes live in the value itself.
+    static constexpr int32_t kInlineText = 24;
+    char* NewTextBuffer(size_t size) { return size <= kInlineText ? inlineText_ : new char[size]; }
+    void DeleteTextBuffer(char* buffer) noexcept {
+        if (buffer != inlineText_)
+            delete[] buffer;
+    }
+
     void InitData();
     void FreeData() noexcept;
     void CopyData(const XiValueImp& other);
@@ -199,6 +208,7 @@ private:
     int32_t length_ = 0;            // bytes of the data buffer or fixed data
     int32_t elementCount_ = 0;      // Array elements
     Data data_;                     // by type code
+    char inlineText_[kInlineText];  // the text buffer of a short text
 };
 
 // Value-to-value conversion into the destination's own type, the operation
@@ -241,6 +251,7 @@ public:
     explicit XiValue(double number);
     // Literal values (see XiLiteralTypeTag).
     XiValue(XiLiteralTypeTag tag, const XiString& text);
+    XiValue(XiLiteralTypeTag tag, int16_t number); // ShortInt
     XiValue(XiLiteralTypeTag tag, int32_t number);
     XiValue(XiLiteralTypeTag tag, bool flag);
     XiValue(XiLiteralTypeTag tag, double number);

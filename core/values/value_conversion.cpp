@@ -399,6 +399,13 @@ bool ConvertValue(XiValueImp& source, XiValueImp& destination) {
     int32_t to = destination.GetTypeCode();
 
     if (IsTextCode(to)) {
+        // A text goes over as it stands, up to its first zero byte; the copy
+        // through a string is needed only when the source is the destination.
+        if (IsTextCode(from) && &source != &destination) {
+            const char* sourceText = source.GetText();
+            destination.StoreText(sourceText, static_cast<int32_t>(std::strlen(sourceText)));
+            return true;
+        }
         XiString text;
         if (!XiValueFormText(source, text)) {
             destination.SetNull(true);

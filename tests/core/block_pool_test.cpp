@@ -105,6 +105,42 @@ TEST(BlockPoolTest, ManyChunksFreedInAnyOrderAllGoBackAndTrimToOne) {
         pool.Free(b);
 }
 
+// Chunks up to 32 KiB are found by masking a block's address, larger ones by
+// a search: both find every block, whatever the order of the frees.
+TEST(BlockPoolTest, FreedBlocksFindTheirChunkForSmallFullAndOversizedChunks) {
+    struct Case {
+        uint32_t blockSize;
+        int32_t perChunk;
+    };
+    const Case cases[] = {{16, 3}, {40, 0}, {16000, 2}, {32000, 1}, {40000, 1}};
+    for (const Case& c : cases) {
+        XiBlockPool pool(c.blockSize, c.perChunk);
+        const int32_t count = pool.GetBlocksPerChunk() * 12;
+        std::vector<char*> blocks;
+        for (int32_t i = 0; i < count; ++i) {
+            char* p = static_cast<char*>(pool.Alloc(c.blockSize));
+            p[0] = 'a';
+            p[c.blockSize - 1] = 'z';
+            blocks.push_back(p);
+        }
+        EXPECT_EQ(pool.GetChunkCount(), 12) << c.blockSize;
+        for (size_t i = blocks.size() - 1; i > 0; --i)
+            std::swap(blocks[i], blocks[(i * 7919) % (i + 1)]);
+        for (size_t i = 0; i < blocks.size(); ++i) {
+            ASSERT_GE(pool.ChunkIndexOf(blocks[i]), 0) << c.blockSize;
+            pool.Free(blocks[i]);
+            // Reuse half of the freed blocks at once: each must come back whole.
+            if (i % 2 == 0) {
+                char* again = static_cast<char*>(pool.Alloc(c.blockSize));
+                ASSERT_GE(pool.ChunkIndexOf(again), 0);
+                pool.Free(again);
+            }
+        }
+        pool.Trim();
+        EXPECT_EQ(pool.GetChunkCount(), 1) << c.blockSize;
+    }
+}
+
 TEST(BlockPoolTest, FreesAfterTrimDroppedTheChunkLastFreedIntoStillFindTheirChunks) {
     XiBlockPool pool(16, 4);
     std::vector<void*> oldest, rest;

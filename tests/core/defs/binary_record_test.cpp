@@ -170,6 +170,7 @@ TEST_F(RecordTest, SelfDescribingRoundTrip) {
         {25, kXiKindLong, XiValue(static_cast<int32_t>(-2000000000))},
         {26, kXiKindDouble, XiValue(3.14159265358979)},
         {27, kXiKindBoolean, XiValue(true)},
+        {28, kXiKindKeyword, XiValue(static_cast<int32_t>(-5))},
     };
     for (const Simple& s : simples) {
         XiResNode node(new XiResNodeImp(Def(s.id, s.kind), 1, false));
@@ -265,6 +266,9 @@ TEST_F(RecordTest, SelfDescribingRoundTrip) {
         default:
             EXPECT_EQ(read->GetValue()->Compare(written->GetValue(), kXiNullsFirst), 0);
             EXPECT_STREQ(read->GetValue().AsString().c_str(), written->GetValue().AsString().c_str());
+            EXPECT_EQ(read->GetValue()->GetTypeCode(), written->GetValue()->GetTypeCode());
+            EXPECT_EQ(read->GetValue()->GetLength(), written->GetValue()->GetLength());
+            EXPECT_TRUE(read->GetValue()->GetType().SameObject(written->GetValue()->GetType()));
         }
     }
     // Orders follow the records, and each node names the binary file.

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
+#include <string>
 
 #include "core/defs/node.h"
 #include "core/defs/stream.h"
 #include "core/expr/expr_identifier.h"
 #include "core/defs/scope.h"
+#include "core/values/value_type.h"
 #include "tests/core/defs/defs_test_support.h"
 
 using namespace defstest;
@@ -218,6 +220,69 @@ TEST_F(NodeTest, ValueObjectsByKind) {
         ASSERT_TRUE(node->GetValue().IsSet()) << c.kind;
         EXPECT_EQ(node->GetValue()->GetTypeCode(), c.code) << c.kind;
         EXPECT_TRUE(node->GetValue()->IsNull()) << c.kind;
+    }
+}
+
+// A fresh node makes its default value only when it is needed: its first
+// value, set or adopted, gives the same node as on one whose default was
+// looked at first (value, type, length, source text), listened to or not.
+TEST_F(NodeTest, TheFirstValueGivesTheSameNodeWhetherTheDefaultWasMadeOrNot) {
+    struct Case {
+        const char* name;
+        XiResPropertyKind kind;
+        XiValue (*make)();
+    };
+    const Case cases[] = {
+        {"literal text", kXiKindString,
+         [] { return XiValue(kXiLiteralType, XiString("Field 1 of window 0")); }},
+        {"long literal text", kXiKindName,
+         [] { return XiValue(kXiLiteralType, XiString("a name well beyond the inline text room")); }},
+        {"empty literal text", kXiKindString, [] { return XiValue(kXiLiteralType, XiString("")); }},
+        {"text of its own type", kXiKindString, [] { return XiValue(XiString("own")); }},
+        {"literal number", kXiKindLong, [] { return XiValue(kXiLiteralType, int32_t(40020)); }},
+        {"literal zero", kXiKindKeyword, [] { return XiValue(kXiLiteralType, int32_t(0)); }},
+        {"number into a short", kXiKindInteger, [] { return XiValue(kXiLiteralType, int32_t(-7)); }},
+        {"literal double", kXiKindDouble, [] { return XiValue(kXiLiteralType, 2.5); }},
+        {"literal flag", kXiKindBoolean, [] { return XiValue(kXiLiteralType, true); }},
+        {"text into a number", kXiKindLong, [] { return XiValue(kXiLiteralType, XiString("12")); }},
+        {"text that does not convert", kXiKindDouble, [] { return XiValue(kXiLiteralType, XiString("x")); }},
+        {"null of the literal type", kXiKindLong,
+         [] { return XiValue(XiLiteralValueType(kXiTypeLongInt), kXiNullValue); }},
+    };
+    auto describe = [](const XiResNode& node) {
+        const XiValue& value = node->GetValue();
+        XiString text;
+        value.AsString(text);
+        std::string out = std::to_string(value->GetTypeCode()) + "/" + std::to_string(value->GetLength()) +
+                          "/" + std::to_string(value->IsNull()) + "/" + text.c_str() + "/" +
+                          node->GetRawSourceText().c_str() + "/" + std::to_string(node->HasSourceText());
+        out += value->GetType().Get() == XiLiteralValueType(value->GetTypeCode()).Get() ? "/literal type"
+                                                                                        : "/own";
+        return out;
+    };
+    for (const Case& c : cases) {
+        for (bool adopt : {false, true}) {
+            for (bool listened : {false, true}) {
+                SCOPED_TRACE(std::string(c.name) + (adopt ? ", adopted" : ", set") +
+                             (listened ? ", listened" : ""));
+                XiResProperty property = Prop("P", 1, c.kind);
+                XiResNode fresh = NodeOf(property);
+                XiResNode made = NodeOf(property);
+                std::vector<Seen> freshLog, madeLog;
+                if (listened) {
+                    fresh->AddClient(XiMake<RecordingClient>("f", &freshLog));
+                    made->AddClient(XiMake<RecordingClient>("m", &madeLog));
+                }
+                fresh->SetSourceText(XiString("as written"));
+                made->SetSourceText(XiString("as written"));
+                ASSERT_TRUE(made->GetValue().IsSet());
+                const bool freshResult = adopt ? fresh->AdoptValue(c.make()) : fresh->SetValue(c.make());
+                const bool madeResult = adopt ? made->AdoptValue(c.make()) : made->SetValue(c.make());
+                EXPECT_EQ(freshResult, madeResult);
+                EXPECT_EQ(describe(fresh), describe(made));
+                EXPECT_EQ(freshLog.size(), madeLog.size());
+            }
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "core/blob.h"
 #include "value_fixtures.h"
@@ -35,6 +36,42 @@ TEST(ValueTest, NativeConstructorsMakeSetValuesOfTheMatchingCode) {
     }
     EXPECT_EQ(XiValue(2.5)->GetType()->GetDecimals(), 6);
     EXPECT_EQ(XiValue(uint16_t{65535}).AsLongInt(), 65535);
+}
+
+// Short texts live in the value itself, longer ones in a buffer of their own:
+// texts on both sides of that limit go through construction, copies,
+// assignment in both directions, re-typing and self-assignment unchanged.
+TEST(ValueTest, TextsAroundTheInlineLimitKeepTheirBytesAndLengths) {
+    const std::string texts[] = {"",
+                                 "x",
+                                 std::string(22, 'a'),
+                                 std::string(23, 'b'),
+                                 std::string(24, 'c'),
+                                 std::string(25, 'd'),
+                                 std::string(100, 'e')};
+    for (const std::string& a : texts) {
+        for (const std::string& b : texts) {
+            SCOPED_TRACE(std::to_string(a.size()) + " then " + std::to_string(b.size()));
+            XiValue value(XiString(a.c_str()));
+            EXPECT_EQ(value->GetLength(), static_cast<int32_t>(a.size()) + 1);
+            EXPECT_EQ(std::string(value->GetText()), a);
+            XiValue copy(XiMake<XiValueImp>(*value));
+            EXPECT_NE(copy->GetText(), value->GetText());
+            value.AssignValue(XiValue(XiString(b.c_str())));
+            EXPECT_EQ(value->GetLength(), static_cast<int32_t>(b.size()) + 1);
+            EXPECT_EQ(std::string(value->GetText()), b);
+            EXPECT_EQ(std::string(copy->GetText()), a);
+            value.AssignValue(value); // the source is the destination
+            EXPECT_EQ(std::string(value->GetText()), b);
+            XiString text;
+            EXPECT_EQ(std::string(copy.AsString(text).c_str()), a);
+            copy->SetType(TypeOf(kXiTypeLongInt));
+            copy->SetType(TypeOf(kXiTypeVarString));
+            EXPECT_STREQ(copy->GetText(), "");
+            EXPECT_TRUE(copy->SetFromData(kXiTypeVarString, value->GetText()));
+            EXPECT_EQ(std::string(copy->GetText()), b);
+        }
+    }
 }
 
 TEST(ValueTest, DateConstructorChoosesTheCodeByNullParts) {
