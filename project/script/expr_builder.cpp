@@ -195,7 +195,7 @@ void XiResCharStreamImp::MakeBinaryNode(XiExpr& out, int32_t operatorCode, const
 }
 
 void XiResCharStreamImp::PushOperand(const XiExpr& operand) {
-    operands_.Append(operand);
+    operands_.push_back(operand);
 }
 
 bool XiResCharStreamImp::ShouldReduce(const XiTokenOperatorRow& stacked,
@@ -303,8 +303,8 @@ bool XiResCharStreamImp::ReduceOperators(int32_t& code, const XiString& subject)
 // when it cannot be applied.
 bool XiResCharStreamImp::ReduceTop(int32_t top) {
     const XiTokenOperatorRow& row = XiTokenOperatorTable(top);
-    const int32_t n = operands_.GetCount();
-    auto operand = [&](int32_t index) { return XiExpr(XiHandle<XiExprImp>::Cast(operands_.At(index))); };
+    const int32_t n = static_cast<int32_t>(operands_.size());
+    auto operand = [&](int32_t index) -> const XiExpr& { return operands_[static_cast<size_t>(index)]; };
     XiExpr node;
     // Each operator node adds at most one level to the tree, and the tree's
     // users (typing, text, comparison) recurse over its depth.
@@ -323,18 +323,17 @@ bool XiResCharStreamImp::ReduceTop(int32_t top) {
             return false;
         node = XiExpr(
             XiMake<XiExprTernaryImp>(kXiOpConditional, operand(n - 3), operand(n - 2), operand(n - 1)));
-        for (int32_t i = 0; i < 3; ++i)
-            operands_.RemoveAt(operands_.GetCount() - 1);
+        operands_.resize(operands_.size() - 3);
     } else if (row.unary) {
         if (n < 1)
             return false;
         node = MakeUnaryNode(row.operatorCode, operand(n - 1));
-        operands_.RemoveAt(n - 1);
+        operands_.pop_back();
     } else {
         if (n < 2)
             return false;
-        XiExpr left = operand(n - 2);
-        XiExpr right = operand(n - 1);
+        const XiExpr& left = operand(n - 2);
+        const XiExpr& right = operand(n - 1);
         if (row.operatorCode == kXiOpMember || row.operatorCode == kXiOpScope) {
             const char* text = row.operatorCode == kXiOpMember ? "." : "::";
             if (IsIdentifier(left) && IsIdentifier(right)) {
@@ -351,8 +350,7 @@ bool XiResCharStreamImp::ReduceTop(int32_t top) {
         } else {
             MakeBinaryNode(node, row.operatorCode, left, right);
         }
-        operands_.RemoveAt(n - 1);
-        operands_.RemoveAt(n - 2);
+        operands_.resize(operands_.size() - 2);
     }
     PushOperand(node);
     return true;
@@ -366,10 +364,8 @@ void XiResCharStreamImp::BuildExpression(XiExpr& out, const XiResScope& context,
         exprOperators_ = 0;
     exprState_ = 2;
     operators_.Clear();
-    operands_.RemoveAll();
-    auto lastOperand = [&]() {
-        return XiExpr(XiHandle<XiExprImp>::Cast(operands_.At(operands_.GetCount() - 1)));
-    };
+    operands_.clear();
+    auto lastOperand = [&]() -> const XiExpr& { return operands_.back(); };
     auto definedLiteral = [&](const XiString& name) {
         exprState_ = 1;
         PushOperand(XiExpr(XiValue(symbols_->FindPointer(name.c_str()) != nullptr)));
@@ -387,12 +383,12 @@ void XiResCharStreamImp::BuildExpression(XiExpr& out, const XiResScope& context,
             if (exprState_ == 1) {
                 Report(101, 633);
             } else if (exprState_ == 0) {
-                if (operands_.GetCount() == 0) {
+                if (operands_.empty()) {
                     Report(101, 728);
                     break;
                 }
                 XiExpr callee = lastOperand();
-                operands_.RemoveAt(operands_.GetCount() - 1);
+                operands_.pop_back();
                 if (inDirective && IsIdentifierNamed(callee, "defined")) {
                     if (ReadDirectiveName()) {
                         definedLiteral(token_->GetText());
@@ -425,9 +421,9 @@ void XiResCharStreamImp::BuildExpression(XiExpr& out, const XiResScope& context,
                 // dotted name is one operand.
                 int32_t code = kXiTokIndexOpen;
                 ReduceOperators(code, subject);
-                if (operands_.GetCount() > 0) {
+                if (!operands_.empty()) {
                     XiExpr callee = lastOperand();
-                    operands_.RemoveAt(operands_.GetCount() - 1);
+                    operands_.pop_back();
                     XiString name;
                     callee->TextInForm(name, 0);
                     XiExpr call;
@@ -446,13 +442,13 @@ void XiResCharStreamImp::BuildExpression(XiExpr& out, const XiResScope& context,
         default:
             if (exprState_ != 2) {
                 // An operand directly after an operand.
-                if (operands_.GetCount() == 0) {
+                if (operands_.empty()) {
                     Report(101, 728);
                     break;
                 }
                 XiExpr last = lastOperand();
                 if (inDirective && IsIdentifierNamed(last, "defined")) {
-                    operands_.RemoveAt(operands_.GetCount() - 1);
+                    operands_.pop_back();
                     definedLiteral(token_->GetText());
                     break;
                 }
@@ -483,7 +479,7 @@ void XiResCharStreamImp::BuildExpression(XiExpr& out, const XiResScope& context,
             break;
         // The name after "defined" is the symbol asked about, not its
         // replacement.
-        const bool definedOperand = inDirective && exprState_ == 0 && operands_.GetCount() > 0 &&
+        const bool definedOperand = inDirective && exprState_ == 0 && !operands_.empty() &&
                                     IsIdentifierNamed(lastOperand(), "defined");
         const bool savedNoExpand = noExpand_;
         if (definedOperand)
@@ -500,8 +496,8 @@ void XiResCharStreamImp::BuildExpression(XiExpr& out, const XiResScope& context,
             break;
         }
     }
-    if (operands_.GetCount() == 1)
-        out = XiExpr(XiHandle<XiExprImp>::Cast(operands_.At(0)));
+    if (operands_.size() == 1)
+        out = operands_[0];
     else
         Report(101, 606);
 }
@@ -519,9 +515,8 @@ void XiResCharStreamImp::BuildCall(XiExpr& out, const XiResScope& context, const
     ++callNesting_;
     // The reading of the call's value uses the builder again: its stacks
     // are kept aside and restored.
-    XiHandleArray savedOperands(10);
-    for (int32_t i = 0; i < operands_.GetCount(); ++i)
-        savedOperands.Append(operands_.At(i));
+    std::vector<XiExpr> savedOperands;
+    savedOperands.swap(operands_);
     XiIntStack savedOperators;
     savedOperators.TakeFrom(operators_);
 
@@ -572,9 +567,7 @@ void XiResCharStreamImp::BuildCall(XiExpr& out, const XiResScope& context, const
                                                    XiExpr(XiMake<XiExprIdentifierImp>(objectName)), call))
                   : call;
 
-    operands_.RemoveAll();
-    for (int32_t i = 0; i < savedOperands.GetCount(); ++i)
-        operands_.Append(savedOperands.At(i));
+    operands_.swap(savedOperands);
     operators_.TakeFrom(savedOperators);
     --callNesting_;
 }

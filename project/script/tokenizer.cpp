@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <climits>
 #include <cstring>
 
 #include "core/message_ids.h"
@@ -38,6 +39,17 @@ struct AsciiClasses {
     }
 };
 inline constexpr AsciiClasses kAscii{};
+
+// The bytes that a string literal's run in the window takes as they stand:
+// all but its end, escapes and the bytes that count lines.
+struct StringPlainBytes {
+    bool of[256];
+    constexpr StringPlainBytes() : of() {
+        for (int c = 0; c < 256; ++c)
+            of[c] = c != '"' && c != '\\' && c != '\n' && c != '\r';
+    }
+};
+inline constexpr StringPlainBytes kStringPlain{};
 
 inline bool IsSpace(int32_t c) noexcept {
     if (c >= 0 && c < 128)
@@ -154,6 +166,8 @@ bool XiResCharStreamImp::ReadToken(bool stopAtNewline) {
         while (token_->GetKind() == kXiTokenNone) {
             int32_t c;
             for (;;) {
+                int32_t blanks;
+                TakeRun(INT32_MAX, blanks, [](uint8_t b) { return b == ' ' || b == '\t'; });
                 c = ReadChar(false);
                 if (c == '\n') {
                     if (stopAtNewline) {
@@ -340,6 +354,16 @@ bool XiResCharStreamImp::ReadWord(bool stopAtNewline, bool expand) {
     char word[256];
     int32_t length = 0;
     while (length < 255) {
+        // The run of word characters in the window in one step; its end
+        // is left unread when it is an ordinary byte.
+        int32_t run;
+        const char* start = TakeRun(255 - length, run, [](uint8_t b) { return IsWordChar(b); });
+        if (run > 0) {
+            std::memcpy(word + length, start, static_cast<size_t>(run));
+            length += run;
+        }
+        if (length == 255 || NextIsWindowByte())
+            break;
         int32_t c = ReadChar(false);
         if (c == -1)
             break;
@@ -474,6 +498,12 @@ bool XiResCharStreamImp::ReadNumber() {
 bool XiResCharStreamImp::ReadString() {
     XiString text;
     for (;;) {
+        // Plain characters in the window in one step: without a backslash
+        // a raw character is itself, and '/' begins no comment in a string.
+        int32_t run;
+        const char* start = TakeRun(INT32_MAX, run, [](uint8_t b) { return kStringPlain.of[b]; });
+        if (run > 0)
+            text.AppendBytes(start, run);
         int32_t c = PeekChar(true);
         if (c == '"') {
             ReadChar(true);
