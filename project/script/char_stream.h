@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/array.h"
@@ -303,6 +304,9 @@ private:
     bool IsBeingExpanded(const XiResSymbolImp* symbol) const noexcept;
     void DropFinishedExpansions(int32_t pushedCount) noexcept;
     bool ReadOperator(int32_t c, bool stopAtNewline);
+    // The text of a word read: once the text has had some words, one body
+    // is shared by the recent words of the same spelling.
+    void WordText(XiString& out, const char* word, int32_t length);
     bool ReadCharConstant();
     void ReadCommentToken(int32_t second);
     void MakeToken(int32_t kind, int32_t code = 0);
@@ -344,6 +348,10 @@ protected:
     int32_t exprOperators_ = 0;         // operator nodes of the expression being built
     bool stop_ = false;                 // the resource parser cannot continue
     std::vector<Expansion> expansions_; // replacements being read, innermost last
+    static constexpr int32_t kWordsBeforeCache = 64;
+    static constexpr int32_t kWordCacheSize = 128;
+    int32_t wordsRead_ = 0;                 // words read without the cache, up to kWordsBeforeCache
+    std::unique_ptr<XiString[]> wordCache_; // kWordCacheSize recent word texts by hash; made on use
 };
 
 using XiResCharStream = XiHandle<XiResCharStreamImp>;

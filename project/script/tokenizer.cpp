@@ -4,6 +4,8 @@
 #include <charconv>
 #include <climits>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 #include "core/message_ids.h"
 #include "project/script/char_stream.h"
@@ -385,7 +387,8 @@ bool XiResCharStreamImp::ReadWord(bool stopAtNewline, bool expand) {
         }
         return true;
     }
-    XiString name(word, length);
+    XiString name;
+    WordText(name, word, length);
     if (expand && !noExpand_) {
         // Read from characters: every earlier replacement has been read.
         expansions_.clear();
@@ -398,8 +401,26 @@ bool XiResCharStreamImp::ReadWord(bool stopAtNewline, bool expand) {
             return true;
         }
     }
-    token_->SetName(name);
+    token_->SetName(std::move(name));
     return true;
+}
+
+void XiResCharStreamImp::WordText(XiString& out, const char* word, int32_t length) {
+    // A short text never repeats enough to pay for the table.
+    if (wordsRead_ < kWordsBeforeCache) {
+        ++wordsRead_;
+        out = XiString(word, length);
+        return;
+    }
+    if (!wordCache_)
+        wordCache_ = std::make_unique<XiString[]>(kWordCacheSize);
+    uint32_t hash = static_cast<uint32_t>(length);
+    for (int32_t i = 0; i < length; ++i)
+        hash = hash * 31u + static_cast<uint8_t>(word[i]);
+    XiString& cached = wordCache_[(hash ^ (hash >> 9)) % kWordCacheSize];
+    if (cached.GetLength() != length || std::memcmp(cached.c_str(), word, static_cast<size_t>(length)) != 0)
+        cached = XiString(word, length);
+    out = cached;
 }
 
 bool XiResCharStreamImp::ReadNumber() {
