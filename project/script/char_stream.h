@@ -349,9 +349,9 @@ protected:
     bool stop_ = false;                 // the resource parser cannot continue
     std::vector<Expansion> expansions_; // replacements being read, innermost last
     static constexpr int32_t kWordsBeforeCache = 64;
-    static constexpr int32_t kWordCacheSize = 128;
-    int32_t wordsRead_ = 0;                 // words read without the cache, up to kWordsBeforeCache
-    std::unique_ptr<XiString[]> wordCache_; // kWordCacheSize recent word texts by hash; made on use
+    static constexpr int32_t kWordCacheSize = 256; // the slots of WordSlot
+    int32_t wordsRead_ = 0;                        // words read without the cache, up to kWordsBeforeCache
+    std::unique_ptr<XiString[]> wordCache_;        // kWordCacheSize recent word texts by hash; made on use
 };
 
 using XiResCharStream = XiHandle<XiResCharStreamImp>;

@@ -1,5 +1,6 @@
 #include "project/script/tokenizer.h"
 
+#include <cassert>
 #include <cctype>
 #include <charconv>
 #include <climits>
@@ -70,6 +71,31 @@ inline bool IsWordChar(int32_t c) noexcept {
     if (c >= 0 && c < 128)
         return kAscii.of[c] & kWordClass;
     return c >= 0 && std::isalnum(static_cast<unsigned char>(c));
+}
+
+constexpr uint32_t kWordSlots = 256;
+
+// A word's slot in the word table: its length and a few of its bytes, the
+// last ones most, as names of one family differ at their ends.
+// REQUIRES: length > 0.
+inline uint32_t WordSlot(const char* word, int32_t length) noexcept {
+    assert(length > 0);
+    const auto at = [word](int32_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(word[i])); };
+    uint32_t hash = static_cast<uint32_t>(length) * 131u + at(0) * 31u + at(length / 2) * 7u;
+    hash = hash * 17u + at(length - 1);
+    if (length > 1)
+        hash = hash * 13u + at(length - 2);
+    return (hash ^ (hash >> 7)) % kWordSlots;
+}
+
+inline bool SameBytes(const XiString& text, const char* word, int32_t length) noexcept {
+    if (text.GetLength() != length)
+        return false;
+    const char* p = text.c_str();
+    for (int32_t i = length - 1; i >= 0; --i)
+        if (p[i] != word[i])
+            return false;
+    return true;
 }
 
 } // namespace
@@ -407,18 +433,16 @@ bool XiResCharStreamImp::ReadWord(bool stopAtNewline, bool expand) {
 
 void XiResCharStreamImp::WordText(XiString& out, const char* word, int32_t length) {
     // A short text never repeats enough to pay for the table.
-    if (wordsRead_ < kWordsBeforeCache) {
+    if (wordsRead_ < kWordsBeforeCache || length == 0) {
         ++wordsRead_;
         out = XiString(word, length);
         return;
     }
+    static_assert(kWordCacheSize == static_cast<int32_t>(kWordSlots));
     if (!wordCache_)
         wordCache_ = std::make_unique<XiString[]>(kWordCacheSize);
-    uint32_t hash = static_cast<uint32_t>(length);
-    for (int32_t i = 0; i < length; ++i)
-        hash = hash * 31u + static_cast<uint8_t>(word[i]);
-    XiString& cached = wordCache_[(hash ^ (hash >> 9)) % kWordCacheSize];
-    if (cached.GetLength() != length || std::memcmp(cached.c_str(), word, static_cast<size_t>(length)) != 0)
+    XiString& cached = wordCache_[WordSlot(word, length)];
+    if (!SameBytes(cached, word, length))
         cached = XiString(word, length);
     out = cached;
 }
