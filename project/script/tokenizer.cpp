@@ -194,9 +194,13 @@ bool XiResCharStreamImp::ReadToken(bool stopAtNewline) {
         while (token_->GetKind() == kXiTokenNone) {
             int32_t c;
             for (;;) {
-                int32_t blanks;
-                TakeRun(INT32_MAX, blanks, [](uint8_t b) { return b == ' ' || b == '\t'; });
                 c = ReadChar(false);
+                if (c == ' ' || c == '\t') {
+                    // The rest of the blanks in the window in one step.
+                    int32_t blanks;
+                    TakeRun(INT32_MAX, blanks, [](uint8_t b) { return b == ' ' || b == '\t'; });
+                    continue;
+                }
                 if (c == '\n') {
                     if (stopAtNewline) {
                         UngetChar(c);
@@ -379,18 +383,27 @@ void XiResCharStreamImp::ReadCommentToken(int32_t second) {
 }
 
 bool XiResCharStreamImp::ReadWord(bool stopAtNewline, bool expand) {
-    char word[256];
+    char buffer[256];
+    const char* word = buffer; // the word's characters: the buffer or the window
     int32_t length = 0;
     while (length < 255) {
         // The run of word characters in the window in one step; its end
         // is left unread when it is an ordinary byte.
         int32_t run;
         const char* start = TakeRun(255 - length, run, [](uint8_t b) { return IsWordChar(b); });
+        const bool ended = length + run == 255 || NextIsWindowByte();
+        if (ended && length == 0) {
+            // The whole word is in the window: it is used where it stands,
+            // before anything more is read.
+            word = start;
+            length = run;
+            break;
+        }
         if (run > 0) {
-            std::memcpy(word + length, start, static_cast<size_t>(run));
+            std::memcpy(buffer + length, start, static_cast<size_t>(run));
             length += run;
         }
-        if (length == 255 || NextIsWindowByte())
+        if (ended)
             break;
         int32_t c = ReadChar(false);
         if (c == -1)
@@ -399,9 +412,8 @@ bool XiResCharStreamImp::ReadWord(bool stopAtNewline, bool expand) {
             UngetChar(c);
             break;
         }
-        word[length++] = static_cast<char>(c);
+        buffer[length++] = static_cast<char>(c);
     }
-    word[length] = '\0';
 
     XiReservedWord reserved;
     if (XiFindReservedWord(word, length, reserved)) {
@@ -547,7 +559,9 @@ bool XiResCharStreamImp::ReadString() {
         // a raw character is itself, and '/' begins no comment in a string.
         int32_t run;
         const char* start = TakeRun(INT32_MAX, run, [](uint8_t b) { return kStringPlain.of[b]; });
-        if (run > 0)
+        if (run > 0 && text.GetLength() == 0)
+            text = XiString(start, run);
+        else if (run > 0)
             text.AppendBytes(start, run);
         int32_t c = PeekChar(true);
         if (c == '"') {
