@@ -61,9 +61,9 @@ protected:
 
 // Text that puts `piece` so that it starts `before` bytes ahead of the end
 // of the file buffer's first fill.
-std::string AtBufferEnd(const std::string& piece, size_t before) {
+std::string AtBufferEnd(const std::string& piece, size_t before, const std::string& lead = "// lead\n") {
     const size_t fill = sizeof(XiResOpenFile::buffer);
-    std::string text = "// lead\n";
+    std::string text = lead;
     while (text.size() < fill - before - 1)
         text += text.size() % 40 == 39 ? '\n' : ' ';
     return text + " " + piece;
@@ -98,6 +98,10 @@ TEST_F(WindowFastPathTest, RunsGiveWhatTheGeneralPathGives) {
         {"number across the buffer end", AtBufferEnd("123456 x", 3)},
         {"long word across the buffer end", AtBufferEnd(word255 + "tail", 100)},
         {"CR LF across the buffer end", AtBufferEnd("ab\r\ncd", 3)},
+        {"operators across the buffer end", AtBufferEnd("x<<=y a.5 b!=c", 3)},
+        {"number suffix across the buffer end", AtBufferEnd("12L 1.5e3 x", 2)},
+        {"macro call across the buffer end", AtBufferEnd("F(x) F (y)", 2, "#define F(a) a * 2\n")},
+        {"comment after a word at the buffer end", AtBufferEnd("abc/*c*/d abc//c\ne", 3)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
