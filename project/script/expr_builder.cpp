@@ -69,6 +69,13 @@ constexpr XiTokenOperatorRow kRows[kXiTokenCodeCount] = {
     {0, 15, false, false},  // 47 ","
 };
 
+// XiTokenOperatorTable, inline for the builder's own loops.
+inline const XiTokenOperatorRow& RowOf(int32_t tokenCode) noexcept {
+    if (tokenCode < 0 || tokenCode >= kXiTokenCodeCount)
+        return kRows[kXiTokParenMarker];
+    return kRows[tokenCode];
+}
+
 bool IsIdentifier(const XiExpr& node) {
     return node.HoldsKind<XiExprIdentifierImp>();
 }
@@ -99,9 +106,7 @@ XiExpr MakeUnaryNode(int32_t operatorCode, const XiExpr& operand) {
 } // namespace
 
 const XiTokenOperatorRow& XiTokenOperatorTable(int32_t tokenCode) noexcept {
-    if (tokenCode < 0 || tokenCode >= kXiTokenCodeCount)
-        return kRows[kXiTokParenMarker];
-    return kRows[tokenCode];
+    return RowOf(tokenCode);
 }
 
 void XiIntStack::Reserve(int32_t capacity) {
@@ -209,7 +214,9 @@ void XiResCharStreamImp::MakeOperand(XiExpr& out) {
     switch (token_->GetKind()) {
     case kXiTokenName: {
         XiString name = token_->GetText();
-        if (strcasecmp(name.c_str(), "NULL") == 0) {
+        // Most names differ from NULL in the first letter: no call for them.
+        const char first = name.c_str()[0];
+        if ((first == 'N' || first == 'n') && strcasecmp(name.c_str(), "NULL") == 0) {
             XiValue null(XiString(""));
             null->SetNull(true);
             out = XiExpr(null);
@@ -239,7 +246,7 @@ bool XiResCharStreamImp::ReduceOperators(int32_t& code, const XiString& subject)
         else if (code == kXiTokMinus)
             code = kXiTokUnaryMinus;
     }
-    const XiTokenOperatorRow* row = &XiTokenOperatorTable(code);
+    const XiTokenOperatorRow* row = &RowOf(code);
     // An expression that begins with a binary operator takes the subject
     // as its left operand.
     if (exprState_ == 2 && !row->unary && !subject.IsEmpty()) {
@@ -261,7 +268,7 @@ bool XiResCharStreamImp::ReduceOperators(int32_t& code, const XiString& subject)
             exprState_ = 1;
         } else if (code == kXiTokIncrement || code == kXiTokDecrement) {
             code = code == kXiTokIncrement ? kXiTokPostIncrement : kXiTokPostDecrement;
-            row = &XiTokenOperatorTable(code);
+            row = &RowOf(code);
         } else {
             return misplaced(row->operatorCode);
         }
@@ -275,7 +282,7 @@ bool XiResCharStreamImp::ReduceOperators(int32_t& code, const XiString& subject)
 
     while (!operators_.IsEmpty()) {
         const int32_t top = operators_.Top();
-        const XiTokenOperatorRow& topRow = XiTokenOperatorTable(top);
+        const XiTokenOperatorRow& topRow = RowOf(top);
         // An index bracket is a barrier for everything but its closing bracket.
         if (top == kXiTokIndexOpen && code != kXiTokIndexClose)
             return true;
@@ -302,7 +309,7 @@ bool XiResCharStreamImp::ReduceOperators(int32_t& code, const XiString& subject)
 // Applies the popped operator to the operands on top of the stack; false
 // when it cannot be applied.
 bool XiResCharStreamImp::ReduceTop(int32_t top) {
-    const XiTokenOperatorRow& row = XiTokenOperatorTable(top);
+    const XiTokenOperatorRow& row = RowOf(top);
     const int32_t n = static_cast<int32_t>(operands_.size());
     auto operand = [&](int32_t index) -> const XiExpr& { return operands_[static_cast<size_t>(index)]; };
     XiExpr node;
