@@ -196,6 +196,9 @@ public:
                             const XiResErrorReference& reference);
     void ParseValueExpression(XiExpr& out, const XiResScope& context, const XiString& subject,
                               bool endAllowed);
+    // A literal token that a ")" directly follows is the value by itself:
+    // its value into out, the ")" read. False, with nothing read, otherwise.
+    bool ReadLoneLiteral(XiValue& out);
     void SkipGroup();
     void SkipToClose(int32_t closeKind);
 
