@@ -75,17 +75,14 @@ inline bool IsWordChar(int32_t c) noexcept {
 
 constexpr uint32_t kWordSlots = 256;
 
-// A word's slot in the word table: its length and a few of its bytes, the
-// last ones most, as names of one family differ at their ends.
+// A word's slot in the word table: a multiplicative hash of all its bytes.
 // REQUIRES: length > 0.
 inline uint32_t WordSlot(const char* word, int32_t length) noexcept {
     assert(length > 0);
-    const auto at = [word](int32_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(word[i])); };
-    uint32_t hash = static_cast<uint32_t>(length) * 131u + at(0) * 31u + at(length / 2) * 7u;
-    hash = hash * 17u + at(length - 1);
-    if (length > 1)
-        hash = hash * 13u + at(length - 2);
-    return (hash ^ (hash >> 7)) % kWordSlots;
+    uint32_t hash = static_cast<uint32_t>(length);
+    for (int32_t i = 0; i < length; ++i)
+        hash = (hash ^ static_cast<uint8_t>(word[i])) * 16777619u;
+    return (hash ^ (hash >> 16)) % kWordSlots;
 }
 
 inline bool SameBytes(const XiString& text, const char* word, int32_t length) noexcept {
