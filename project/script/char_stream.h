@@ -196,9 +196,6 @@ public:
                             const XiResErrorReference& reference);
     void ParseValueExpression(XiExpr& out, const XiResScope& context, const XiString& subject,
                               bool endAllowed);
-    // A literal token that a ")" directly follows is the value by itself:
-    // its value into out, the ")" read. False, with nothing read, otherwise.
-    bool ReadLoneLiteral(XiValue& out);
     void SkipGroup();
     void SkipToClose(int32_t closeKind);
 
@@ -307,6 +304,9 @@ private:
     bool IsBeingExpanded(const XiResSymbolImp* symbol) const noexcept;
     void DropFinishedExpansions(int32_t pushedCount) noexcept;
     bool ReadOperator(int32_t c, bool stopAtNewline);
+    // A literal token that a ")" directly follows is the value by itself:
+    // its value into out, the ")" read. False, with nothing read, otherwise.
+    bool ReadLoneLiteral(XiValue& out);
     // The text of a word read: once the text has had some words, one body
     // is shared by the recent words of the same spelling.
     void WordText(XiString& out, const char* word, int32_t length);

@@ -41,15 +41,15 @@ struct XiResOpenFile {
     // starts a line and must be counted).
     void UpdateWindow() noexcept { window.fastLimit = atLineStart ? buffer : end; }
 
-    FILE* handle;            // the open file
-    XiString path;           // the path it was opened under
-    std::string canonical;   // the file's canonical path, to recognise it under any name
-    int32_t line = 1;        // the number of the line being read
-    uint8_t atLineStart = 0; // a newline was the last character read
-    char buffer[16384];      // bytes read ahead
-    XiResRawWindow window{buffer, buffer, buffer}; // the next byte in the buffer; what ReadChar may take
-    const char* end = buffer;                      // end of the bytes in the buffer
-    long bufferStart = 0;                          // file position of buffer[0]
+    FILE* handle;                          // the open file
+    XiString path;                         // the path it was opened under
+    std::string canonical;                 // the file's canonical path, to recognise it under any name
+    int32_t line = 1;                      // the number of the line being read
+    uint8_t atLineStart = 0;               // a newline was the last character read
+    char buffer[16384];                    // bytes read ahead
+    XiResRawWindow window{buffer, buffer}; // the next byte in the buffer; what ReadChar may take
+    const char* end = buffer;              // end of the bytes in the buffer
+    long bufferStart = 0;                  // file position of buffer[0]
 };
 
 // The paths that opening the name tries, in order: the name itself, then
