@@ -97,18 +97,15 @@ int32_t XiResCharStreamImp::ReadAfterSlash() {
     return '/';
 }
 
-void XiResCharStreamImp::UngetChar(int32_t c) {
+void XiResCharStreamImp::UngetCharSlow(int32_t c) {
     if (c == -1)
         return;
     pushedChar2_ = pushedChar_;
     pushedChar_ = c;
-    if (recording_ && recordedText_.GetLength() > 0)
-        recordedText_.Truncate(recordedText_.GetLength() - 1);
+    DropLastRecorded();
 }
 
-int32_t XiResCharStreamImp::PeekChar(bool raw) {
-    if (pushedChar_ != -1)
-        return pushedChar_;
+int32_t XiResCharStreamImp::PeekCharSlow(bool raw) {
     int32_t c = ReadChar(raw);
     UngetChar(c);
     return c;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/array.h"
@@ -24,9 +26,14 @@
 // [next, fastLimit). Line ends, carriage returns, '/' and the backslash still
 // go through ReadRawChar. A source that counts lines closes the window
 // (fastLimit at or below next) while a newline is the last byte read.
+//
+// Bytes before next, back to begin, are the source's last bytes in order:
+// UngetChar gives an ordinary byte back by stepping next back over it, so
+// that it is read again through the window.
 struct XiResRawWindow {
     const char* next = nullptr;      // the next byte of the source
     const char* fastLimit = nullptr; // ReadChar may take bytes directly up to here
+    const char* begin = nullptr;     // the first byte that next may step back to
 };
 
 // The bytes that ReadChar never takes through the window.
@@ -136,9 +143,29 @@ public:
         return ReadCharSlow(raw);
     }
     // Pushes a character back; two are kept. The end of input (-1) is not
-    // a character and is not pushed.
-    void UngetChar(int32_t c);
-    int32_t PeekChar(bool raw);
+    // a character and is not pushed. An ordinary byte that the window has
+    // just delivered is given back by stepping the window back over it.
+    void UngetChar(int32_t c) {
+        if (pushedChar_ == -1 && c >= 0 && !kXiSlowRawBytes.slow[c] && window_ &&
+            window_->next > window_->begin && window_->next <= window_->fastLimit &&
+            static_cast<uint8_t>(window_->next[-1]) == c) {
+            --window_->next;
+            DropLastRecorded();
+            return;
+        }
+        UngetCharSlow(c);
+    }
+    // The character that ReadChar would return next, left unread.
+    int32_t PeekChar(bool raw) {
+        if (pushedChar_ != -1)
+            return pushedChar_;
+        if (window_ && window_->next < window_->fastLimit) {
+            const auto c = static_cast<uint8_t>(*window_->next);
+            if (!kXiSlowRawBytes.slow[c])
+                return c;
+        }
+        return PeekCharSlow(raw);
+    }
     // True in conditional states 4 to 8 (tokens are dropped).
     bool IsSkipping() const noexcept { return condState_ > 3; }
     // The next node of the text; empty at the end or once parsing stopped.
@@ -233,6 +260,37 @@ protected:
 private:
     // ReadChar for pushed-back characters and through ReadRawChar.
     int32_t ReadCharSlow(bool raw);
+    void UngetCharSlow(int32_t c);
+    int32_t PeekCharSlow(bool raw);
+    // Takes up to max bytes from the window while accept(byte) holds, as
+    // ReadChar would deliver them (recorded when recording); the run ends
+    // before the first byte refused, at the window's end or with a
+    // character pushed back (then it is empty). Returns the run's start.
+    template <class Accept> const char* TakeRun(int32_t max, int32_t& count, Accept accept) {
+        count = 0;
+        if (pushedChar_ != -1 || !window_)
+            return nullptr;
+        const char* start = window_->next;
+        const std::ptrdiff_t available = window_->fastLimit - start;
+        const int32_t limit = available < max ? static_cast<int32_t>(available) : max;
+        int32_t n = 0;
+        while (n < limit && accept(static_cast<uint8_t>(start[n])))
+            ++n;
+        window_->next = start + n;
+        if (recording_ && n > 0)
+            recordedText_.AppendBytes(start, n);
+        count = n;
+        return start;
+    }
+    // True when ReadChar would next take an ordinary byte from the window.
+    bool NextIsWindowByte() const noexcept {
+        return pushedChar_ == -1 && window_ && window_->next < window_->fastLimit &&
+               !kXiSlowRawBytes.slow[static_cast<uint8_t>(*window_->next)];
+    }
+    void DropLastRecorded() {
+        if (recording_ && recordedText_.GetLength() > 0)
+            recordedText_.Truncate(recordedText_.GetLength() - 1);
+    }
     // After a '/' read raw: a comment as its blank or newline, else the '/'
     // (the character after it pushed back).
     int32_t ReadAfterSlash();
@@ -246,6 +304,12 @@ private:
     bool IsBeingExpanded(const XiResSymbolImp* symbol) const noexcept;
     void DropFinishedExpansions(int32_t pushedCount) noexcept;
     bool ReadOperator(int32_t c, bool stopAtNewline);
+    // A literal token that a ")" directly follows is the value by itself:
+    // its value into out, the ")" read. False, with nothing read, otherwise.
+    bool ReadLoneLiteral(XiValue& out);
+    // The text of a word read: once the text has had some words, one body
+    // is shared by the recent words of the same spelling.
+    void WordText(XiString& out, const char* word, int32_t length);
     bool ReadCharConstant();
     void ReadCommentToken(int32_t second);
     void MakeToken(int32_t kind, int32_t code = 0);
@@ -276,7 +340,7 @@ protected:
     XiIntStack condStack_{10};          // states of the enclosing groups
     bool noExpand_ = false;             // set while a #define line is read
     int32_t exprState_ = 2;             // what the expression builder expects next
-    XiHandleArray operands_{10};        // operand stack of the expression builder (XiExprImp)
+    std::vector<XiExpr> operands_;      // operand stack of the expression builder
     XiIntStack operators_;              // operator stack (token operator codes)
     int32_t depth_ = 0;                 // composites opened and not closed
     int32_t callNesting_ = 0;           // call statements being read, one inside the other
@@ -287,6 +351,10 @@ protected:
     int32_t exprOperators_ = 0;         // operator nodes of the expression being built
     bool stop_ = false;                 // the resource parser cannot continue
     std::vector<Expansion> expansions_; // replacements being read, innermost last
+    static constexpr int32_t kWordsBeforeCache = 64;
+    static constexpr int32_t kWordCacheSize = 256; // the slots of WordSlot
+    int32_t wordsRead_ = 0;                        // words read without the cache, up to kWordsBeforeCache
+    std::unique_ptr<XiString[]> wordCache_;        // kWordCacheSize recent word texts by hash; made on use
 };
 
 using XiResCharStream = XiHandle<XiResCharStreamImp>;

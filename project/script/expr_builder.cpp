@@ -69,6 +69,13 @@ constexpr XiTokenOperatorRow kRows[kXiTokenCodeCount] = {
     {0, 15, false, false},  // 47 ","
 };
 
+// XiTokenOperatorTable, inline for the builder's own loops.
+inline const XiTokenOperatorRow& RowOf(int32_t tokenCode) noexcept {
+    if (tokenCode < 0 || tokenCode >= kXiTokenCodeCount)
+        return kRows[kXiTokParenMarker];
+    return kRows[tokenCode];
+}
+
 bool IsIdentifier(const XiExpr& node) {
     return node.HoldsKind<XiExprIdentifierImp>();
 }
@@ -99,9 +106,7 @@ XiExpr MakeUnaryNode(int32_t operatorCode, const XiExpr& operand) {
 } // namespace
 
 const XiTokenOperatorRow& XiTokenOperatorTable(int32_t tokenCode) noexcept {
-    if (tokenCode < 0 || tokenCode >= kXiTokenCodeCount)
-        return kRows[kXiTokParenMarker];
-    return kRows[tokenCode];
+    return RowOf(tokenCode);
 }
 
 void XiIntStack::Reserve(int32_t capacity) {
@@ -195,7 +200,7 @@ void XiResCharStreamImp::MakeBinaryNode(XiExpr& out, int32_t operatorCode, const
 }
 
 void XiResCharStreamImp::PushOperand(const XiExpr& operand) {
-    operands_.Append(operand);
+    operands_.push_back(operand);
 }
 
 bool XiResCharStreamImp::ShouldReduce(const XiTokenOperatorRow& stacked,
@@ -209,7 +214,9 @@ void XiResCharStreamImp::MakeOperand(XiExpr& out) {
     switch (token_->GetKind()) {
     case kXiTokenName: {
         XiString name = token_->GetText();
-        if (strcasecmp(name.c_str(), "NULL") == 0) {
+        // Most names differ from NULL in the first letter: no call for them.
+        const char first = name.c_str()[0];
+        if ((first == 'N' || first == 'n') && strcasecmp(name.c_str(), "NULL") == 0) {
             XiValue null(XiString(""));
             null->SetNull(true);
             out = XiExpr(null);
@@ -239,7 +246,7 @@ bool XiResCharStreamImp::ReduceOperators(int32_t& code, const XiString& subject)
         else if (code == kXiTokMinus)
             code = kXiTokUnaryMinus;
     }
-    const XiTokenOperatorRow* row = &XiTokenOperatorTable(code);
+    const XiTokenOperatorRow* row = &RowOf(code);
     // An expression that begins with a binary operator takes the subject
     // as its left operand.
     if (exprState_ == 2 && !row->unary && !subject.IsEmpty()) {
@@ -261,7 +268,7 @@ bool XiResCharStreamImp::ReduceOperators(int32_t& code, const XiString& subject)
             exprState_ = 1;
         } else if (code == kXiTokIncrement || code == kXiTokDecrement) {
             code = code == kXiTokIncrement ? kXiTokPostIncrement : kXiTokPostDecrement;
-            row = &XiTokenOperatorTable(code);
+            row = &RowOf(code);
         } else {
             return misplaced(row->operatorCode);
         }
@@ -275,7 +282,7 @@ bool XiResCharStreamImp::ReduceOperators(int32_t& code, const XiString& subject)
 
     while (!operators_.IsEmpty()) {
         const int32_t top = operators_.Top();
-        const XiTokenOperatorRow& topRow = XiTokenOperatorTable(top);
+        const XiTokenOperatorRow& topRow = RowOf(top);
         // An index bracket is a barrier for everything but its closing bracket.
         if (top == kXiTokIndexOpen && code != kXiTokIndexClose)
             return true;
@@ -302,9 +309,9 @@ bool XiResCharStreamImp::ReduceOperators(int32_t& code, const XiString& subject)
 // Applies the popped operator to the operands on top of the stack; false
 // when it cannot be applied.
 bool XiResCharStreamImp::ReduceTop(int32_t top) {
-    const XiTokenOperatorRow& row = XiTokenOperatorTable(top);
-    const int32_t n = operands_.GetCount();
-    auto operand = [&](int32_t index) { return XiExpr(XiHandle<XiExprImp>::Cast(operands_.At(index))); };
+    const XiTokenOperatorRow& row = RowOf(top);
+    const int32_t n = static_cast<int32_t>(operands_.size());
+    auto operand = [&](int32_t index) -> const XiExpr& { return operands_[static_cast<size_t>(index)]; };
     XiExpr node;
     // Each operator node adds at most one level to the tree, and the tree's
     // users (typing, text, comparison) recurse over its depth.
@@ -323,18 +330,17 @@ bool XiResCharStreamImp::ReduceTop(int32_t top) {
             return false;
         node = XiExpr(
             XiMake<XiExprTernaryImp>(kXiOpConditional, operand(n - 3), operand(n - 2), operand(n - 1)));
-        for (int32_t i = 0; i < 3; ++i)
-            operands_.RemoveAt(operands_.GetCount() - 1);
+        operands_.resize(operands_.size() - 3);
     } else if (row.unary) {
         if (n < 1)
             return false;
         node = MakeUnaryNode(row.operatorCode, operand(n - 1));
-        operands_.RemoveAt(n - 1);
+        operands_.pop_back();
     } else {
         if (n < 2)
             return false;
-        XiExpr left = operand(n - 2);
-        XiExpr right = operand(n - 1);
+        const XiExpr& left = operand(n - 2);
+        const XiExpr& right = operand(n - 1);
         if (row.operatorCode == kXiOpMember || row.operatorCode == kXiOpScope) {
             const char* text = row.operatorCode == kXiOpMember ? "." : "::";
             if (IsIdentifier(left) && IsIdentifier(right)) {
@@ -351,8 +357,7 @@ bool XiResCharStreamImp::ReduceTop(int32_t top) {
         } else {
             MakeBinaryNode(node, row.operatorCode, left, right);
         }
-        operands_.RemoveAt(n - 1);
-        operands_.RemoveAt(n - 2);
+        operands_.resize(operands_.size() - 2);
     }
     PushOperand(node);
     return true;
@@ -366,10 +371,8 @@ void XiResCharStreamImp::BuildExpression(XiExpr& out, const XiResScope& context,
         exprOperators_ = 0;
     exprState_ = 2;
     operators_.Clear();
-    operands_.RemoveAll();
-    auto lastOperand = [&]() {
-        return XiExpr(XiHandle<XiExprImp>::Cast(operands_.At(operands_.GetCount() - 1)));
-    };
+    operands_.clear();
+    auto lastOperand = [&]() -> const XiExpr& { return operands_.back(); };
     auto definedLiteral = [&](const XiString& name) {
         exprState_ = 1;
         PushOperand(XiExpr(XiValue(symbols_->FindPointer(name.c_str()) != nullptr)));
@@ -387,12 +390,12 @@ void XiResCharStreamImp::BuildExpression(XiExpr& out, const XiResScope& context,
             if (exprState_ == 1) {
                 Report(101, 633);
             } else if (exprState_ == 0) {
-                if (operands_.GetCount() == 0) {
+                if (operands_.empty()) {
                     Report(101, 728);
                     break;
                 }
                 XiExpr callee = lastOperand();
-                operands_.RemoveAt(operands_.GetCount() - 1);
+                operands_.pop_back();
                 if (inDirective && IsIdentifierNamed(callee, "defined")) {
                     if (ReadDirectiveName()) {
                         definedLiteral(token_->GetText());
@@ -425,9 +428,9 @@ void XiResCharStreamImp::BuildExpression(XiExpr& out, const XiResScope& context,
                 // dotted name is one operand.
                 int32_t code = kXiTokIndexOpen;
                 ReduceOperators(code, subject);
-                if (operands_.GetCount() > 0) {
+                if (!operands_.empty()) {
                     XiExpr callee = lastOperand();
-                    operands_.RemoveAt(operands_.GetCount() - 1);
+                    operands_.pop_back();
                     XiString name;
                     callee->TextInForm(name, 0);
                     XiExpr call;
@@ -446,13 +449,13 @@ void XiResCharStreamImp::BuildExpression(XiExpr& out, const XiResScope& context,
         default:
             if (exprState_ != 2) {
                 // An operand directly after an operand.
-                if (operands_.GetCount() == 0) {
+                if (operands_.empty()) {
                     Report(101, 728);
                     break;
                 }
                 XiExpr last = lastOperand();
                 if (inDirective && IsIdentifierNamed(last, "defined")) {
-                    operands_.RemoveAt(operands_.GetCount() - 1);
+                    operands_.pop_back();
                     definedLiteral(token_->GetText());
                     break;
                 }
@@ -483,7 +486,7 @@ void XiResCharStreamImp::BuildExpression(XiExpr& out, const XiResScope& context,
             break;
         // The name after "defined" is the symbol asked about, not its
         // replacement.
-        const bool definedOperand = inDirective && exprState_ == 0 && operands_.GetCount() > 0 &&
+        const bool definedOperand = inDirective && exprState_ == 0 && !operands_.empty() &&
                                     IsIdentifierNamed(lastOperand(), "defined");
         const bool savedNoExpand = noExpand_;
         if (definedOperand)
@@ -500,8 +503,8 @@ void XiResCharStreamImp::BuildExpression(XiExpr& out, const XiResScope& context,
             break;
         }
     }
-    if (operands_.GetCount() == 1)
-        out = XiExpr(XiHandle<XiExprImp>::Cast(operands_.At(0)));
+    if (operands_.size() == 1)
+        out = operands_[0];
     else
         Report(101, 606);
 }
@@ -519,9 +522,8 @@ void XiResCharStreamImp::BuildCall(XiExpr& out, const XiResScope& context, const
     ++callNesting_;
     // The reading of the call's value uses the builder again: its stacks
     // are kept aside and restored.
-    XiHandleArray savedOperands(10);
-    for (int32_t i = 0; i < operands_.GetCount(); ++i)
-        savedOperands.Append(operands_.At(i));
+    std::vector<XiExpr> savedOperands;
+    savedOperands.swap(operands_);
     XiIntStack savedOperators;
     savedOperators.TakeFrom(operators_);
 
@@ -572,9 +574,7 @@ void XiResCharStreamImp::BuildCall(XiExpr& out, const XiResScope& context, const
                                                    XiExpr(XiMake<XiExprIdentifierImp>(objectName)), call))
                   : call;
 
-    operands_.RemoveAll();
-    for (int32_t i = 0; i < savedOperands.GetCount(); ++i)
-        operands_.Append(savedOperands.At(i));
+    operands_.swap(savedOperands);
     operators_.TakeFrom(savedOperators);
     --callNesting_;
 }

@@ -22,7 +22,10 @@ std::string CanonicalPath(const XiString& path) {
 } // namespace
 
 XiResOpenFile::XiResOpenFile(FILE* file, const XiString& filePath)
-    : handle(file), path(filePath), canonical(CanonicalPath(filePath)) {}
+    : handle(file), path(filePath), canonical(CanonicalPath(filePath)) {
+    // The buffer's bytes before the next one are the file's last bytes read.
+    window.begin = buffer;
+}
 
 XiResOpenFile::~XiResOpenFile() {
     if (handle)

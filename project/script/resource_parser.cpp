@@ -1,5 +1,6 @@
 #include "project/script/resource_parser.h"
 
+#include <cassert>
 #include <cctype>
 #include <cstdint>
 #include <strings.h>
@@ -226,6 +227,14 @@ bool XiResCharStreamImp::ParsePropertyValue(const XiResNode& node, const XiResSc
     // Folds the value expression and stores its constant value; the
     // builder has consumed the closing ")".
     auto constantValue = [&](XiStringId notConstant, XiStringId refused) {
+        XiValue alone;
+        if (ReadLoneLiteral(alone)) {
+            if (alone.IsEmpty() || !node->SetValue(alone)) {
+                ReportAt(reference, 101, refused, propertyName);
+                return false;
+            }
+            return true;
+        }
         XiExpr expression;
         ParseValueExpression(expression, context, XiString(), false);
         if (expression.IsEmpty())
@@ -336,6 +345,28 @@ bool XiResCharStreamImp::ParsePropertyValue(const XiResNode& node, const XiResSc
         ReportAt(reference, 101, 614);
         return false;
     }
+    return true;
+}
+
+bool XiResCharStreamImp::ReadLoneLiteral(XiValue& out) {
+    const int32_t kind = token_->GetKind();
+    if (kind != kXiTokenString && kind != kXiTokenInteger && kind != kXiTokenFloat && kind != kXiTokenBoolean)
+        return false;
+    // Only a ")" that is the very next byte of the window is sure to be the
+    // next token: no blank, comment, directive or replacement comes first.
+    if (pushedTokens_.GetCount() > 0 || !NextIsWindowByte() || *window_->next != ')')
+        return false;
+    // What the expression builder does for one literal operand, without
+    // the expression node: the same hooks and the same token read.
+    OnValueStart();
+    if (callNesting_ == 0)
+        exprOperators_ = 0;
+    out = token_->GetValue();
+    const bool closed = ReadToken(false);
+    assert(closed && token_->GetKind() == kXiTokenClose);
+    (void)closed;
+    exprState_ = 1;
+    OnValueEnd();
     return true;
 }
 

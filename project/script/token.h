@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "core/block_pool.h"
 #include "core/object.h"
@@ -102,7 +103,8 @@ public:
         kind_ = kXiTokenNone;
         value_.Reset();
         code_ = 0;
-        name_ = XiString();
+        if (name_.GetLength() != 0)
+            name_ = XiString();
     }
 
     int32_t GetKind() const noexcept { return kind_; }
@@ -122,6 +124,11 @@ public:
     void SetName(const XiString& word) {
         kind_ = kXiTokenName;
         name_ = word;
+        value_.Reset();
+    }
+    void SetName(XiString&& word) {
+        kind_ = kXiTokenName;
+        name_ = std::move(word);
         value_.Reset();
     }
 

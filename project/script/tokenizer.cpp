@@ -1,8 +1,12 @@
 #include "project/script/tokenizer.h"
 
+#include <cassert>
 #include <cctype>
 #include <charconv>
+#include <climits>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 #include "core/message_ids.h"
 #include "project/script/char_stream.h"
@@ -39,6 +43,17 @@ struct AsciiClasses {
 };
 inline constexpr AsciiClasses kAscii{};
 
+// The bytes that a string literal's run in the window takes as they stand:
+// all but its end, escapes and the bytes that count lines.
+struct StringPlainBytes {
+    bool of[256];
+    constexpr StringPlainBytes() : of() {
+        for (int c = 0; c < 256; ++c)
+            of[c] = c != '"' && c != '\\' && c != '\n' && c != '\r';
+    }
+};
+inline constexpr StringPlainBytes kStringPlain{};
+
 inline bool IsSpace(int32_t c) noexcept {
     if (c >= 0 && c < 128)
         return kAscii.of[c] & kSpaceClass;
@@ -56,6 +71,28 @@ inline bool IsWordChar(int32_t c) noexcept {
     if (c >= 0 && c < 128)
         return kAscii.of[c] & kWordClass;
     return c >= 0 && std::isalnum(static_cast<unsigned char>(c));
+}
+
+constexpr uint32_t kWordSlots = 256;
+
+// A word's slot in the word table: a multiplicative hash of all its bytes.
+// REQUIRES: length > 0.
+inline uint32_t WordSlot(const char* word, int32_t length) noexcept {
+    assert(length > 0);
+    uint32_t hash = static_cast<uint32_t>(length);
+    for (int32_t i = 0; i < length; ++i)
+        hash = (hash ^ static_cast<uint8_t>(word[i])) * 16777619u;
+    return (hash ^ (hash >> 16)) % kWordSlots;
+}
+
+inline bool SameBytes(const XiString& text, const char* word, int32_t length) noexcept {
+    if (text.GetLength() != length)
+        return false;
+    const char* p = text.c_str();
+    for (int32_t i = length - 1; i >= 0; --i)
+        if (p[i] != word[i])
+            return false;
+    return true;
 }
 
 } // namespace
@@ -155,6 +192,12 @@ bool XiResCharStreamImp::ReadToken(bool stopAtNewline) {
             int32_t c;
             for (;;) {
                 c = ReadChar(false);
+                if (c == ' ' || c == '\t') {
+                    // The rest of the blanks in the window in one step.
+                    int32_t blanks;
+                    TakeRun(INT32_MAX, blanks, [](uint8_t b) { return b == ' ' || b == '\t'; });
+                    continue;
+                }
                 if (c == '\n') {
                     if (stopAtNewline) {
                         UngetChar(c);
@@ -337,9 +380,28 @@ void XiResCharStreamImp::ReadCommentToken(int32_t second) {
 }
 
 bool XiResCharStreamImp::ReadWord(bool stopAtNewline, bool expand) {
-    char word[256];
+    char buffer[256];
+    const char* word = buffer; // the word's characters: the buffer or the window
     int32_t length = 0;
     while (length < 255) {
+        // The run of word characters in the window in one step; its end
+        // is left unread when it is an ordinary byte.
+        int32_t run;
+        const char* start = TakeRun(255 - length, run, [](uint8_t b) { return IsWordChar(b); });
+        const bool ended = length + run == 255 || NextIsWindowByte();
+        if (ended && length == 0) {
+            // The whole word is in the window: it is used where it stands,
+            // before anything more is read.
+            word = start;
+            length = run;
+            break;
+        }
+        if (run > 0) {
+            std::memcpy(buffer + length, start, static_cast<size_t>(run));
+            length += run;
+        }
+        if (ended)
+            break;
         int32_t c = ReadChar(false);
         if (c == -1)
             break;
@@ -347,9 +409,8 @@ bool XiResCharStreamImp::ReadWord(bool stopAtNewline, bool expand) {
             UngetChar(c);
             break;
         }
-        word[length++] = static_cast<char>(c);
+        buffer[length++] = static_cast<char>(c);
     }
-    word[length] = '\0';
 
     XiReservedWord reserved;
     if (XiFindReservedWord(word, length, reserved)) {
@@ -361,7 +422,8 @@ bool XiResCharStreamImp::ReadWord(bool stopAtNewline, bool expand) {
         }
         return true;
     }
-    XiString name(word, length);
+    XiString name;
+    WordText(name, word, length);
     if (expand && !noExpand_) {
         // Read from characters: every earlier replacement has been read.
         expansions_.clear();
@@ -374,8 +436,24 @@ bool XiResCharStreamImp::ReadWord(bool stopAtNewline, bool expand) {
             return true;
         }
     }
-    token_->SetName(name);
+    token_->SetName(std::move(name));
     return true;
+}
+
+void XiResCharStreamImp::WordText(XiString& out, const char* word, int32_t length) {
+    // A short text never repeats enough to pay for the table.
+    if (wordsRead_ < kWordsBeforeCache || length == 0) {
+        ++wordsRead_;
+        out = XiString(word, length);
+        return;
+    }
+    static_assert(kWordCacheSize == static_cast<int32_t>(kWordSlots));
+    if (!wordCache_)
+        wordCache_ = std::make_unique<XiString[]>(kWordCacheSize);
+    XiString& cached = wordCache_[WordSlot(word, length)];
+    if (!SameBytes(cached, word, length))
+        cached = XiString(word, length);
+    out = cached;
 }
 
 bool XiResCharStreamImp::ReadNumber() {
@@ -474,6 +552,14 @@ bool XiResCharStreamImp::ReadNumber() {
 bool XiResCharStreamImp::ReadString() {
     XiString text;
     for (;;) {
+        // Plain characters in the window in one step: without a backslash
+        // a raw character is itself, and '/' begins no comment in a string.
+        int32_t run;
+        const char* start = TakeRun(INT32_MAX, run, [](uint8_t b) { return kStringPlain.of[b]; });
+        if (run > 0 && text.GetLength() == 0)
+            text = XiString(start, run);
+        else if (run > 0)
+            text.AppendBytes(start, run);
         int32_t c = PeekChar(true);
         if (c == '"') {
             ReadChar(true);
