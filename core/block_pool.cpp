@@ -8,12 +8,6 @@
 namespace {
 constexpr uint32_t kMaxChunkBytes = 32000;
 constexpr size_t kChunkAlign = 16;
-// Chunks up to this size (header included) are aligned to their size.
-constexpr size_t kMaxAlignedChunk = 32768;
-
-size_t HeaderBytes(size_t sizeofChunk) {
-    return (sizeofChunk + kChunkAlign - 1) & ~(kChunkAlign - 1);
-}
 
 XiBlockPool* g_pools = nullptr; // head of the list of all pools
 } // namespace
@@ -22,12 +16,11 @@ bool XiBlockPool::releaseMode_ = false;
 
 XiBlockPool::Chunk* XiBlockPool::NewChunk(int32_t capacity) {
     const uint32_t blockSize = blockSize_;
-    size_t header = HeaderBytes(sizeof(Chunk));
+    size_t header = (sizeof(Chunk) + kChunkAlign - 1) & ~(kChunkAlign - 1);
     size_t bytes = static_cast<size_t>(blockSize) * static_cast<size_t>(capacity);
-    void* raw = ::operator new(header + bytes, std::align_val_t(chunkAlign_));
+    void* raw = ::operator new(header + bytes, std::align_val_t(kChunkAlign));
     Chunk* c = static_cast<Chunk*>(raw);
     c->next = nullptr;
-    c->pool = this;
     c->blockSize = blockSize;
     c->capacity = capacity;
     c->used = 0;
@@ -61,12 +54,7 @@ void XiBlockPool::DeleteChunk(Chunk* chunk) noexcept {
                                [](const Chunk* a, const Chunk* b) { return a->data < b->data; });
     if (at != byAddress_.end() && *at == chunk)
         byAddress_.erase(at);
-    ::operator delete(chunk, std::align_val_t(chunkAlign_));
-}
-
-XiBlockPool::Chunk* XiBlockPool::ChunkByAddress(const void* block) const noexcept {
-    Chunk* c = reinterpret_cast<Chunk*>(reinterpret_cast<uintptr_t>(block) & ~(chunkAlign_ - 1));
-    return c->pool == this && c->Holds(block) ? c : nullptr;
+    ::operator delete(chunk, std::align_val_t(kChunkAlign));
 }
 
 XiBlockPool::Chunk* XiBlockPool::FindChunk(const void* block) const noexcept {
@@ -96,13 +84,6 @@ XiBlockPool::XiBlockPool(uint32_t blockSize, int32_t blocksPerChunk)
         blocksPerChunk_ = static_cast<int32_t>(kMaxChunkBytes / blockSize_);
     if (blocksPerChunk_ < 1)
         blocksPerChunk_ = 1;
-    const size_t chunkBytes =
-        HeaderBytes(sizeof(Chunk)) + static_cast<size_t>(blockSize_) * static_cast<size_t>(blocksPerChunk_);
-    if (chunkBytes <= kMaxAlignedChunk) {
-        chunkAlign_ = kChunkAlign;
-        while (chunkAlign_ < chunkBytes)
-            chunkAlign_ *= 2;
-    }
     first_ = current_ = NewChunk(blocksPerChunk_);
     next_ = g_pools;
     g_pools = this;
@@ -111,7 +92,7 @@ XiBlockPool::XiBlockPool(uint32_t blockSize, int32_t blocksPerChunk)
 XiBlockPool::~XiBlockPool() {
     for (Chunk* c = first_; c;) {
         Chunk* n = c->next;
-        ::operator delete(c, std::align_val_t(chunkAlign_));
+        ::operator delete(c, std::align_val_t(kChunkAlign));
         c = n;
     }
     byAddress_.clear();
@@ -160,7 +141,7 @@ void* XiBlockPool::AllocSlow() {
 }
 
 void XiBlockPool::FreeSlow(void* block) {
-    Chunk* c = chunkAlign_ > kChunkAlign ? ChunkByAddress(block) : FindChunk(block);
+    Chunk* c = FindChunk(block);
     assert(c && "block freed into a pool it did not come from");
     if (!c)
         return; // not ours: a programming error, but never corrupt a chunk for it

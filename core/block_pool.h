@@ -9,11 +9,9 @@
 
 // Fixed-size block allocator for the many small objects of the system.
 // Blocks are carved from chunks of at most 32,000 bytes; free blocks are
-// chained by 16-bit offsets stored in their first two bytes. A chunk of up to
-// 32 KiB with its header lies on an address aligned to its size rounded up to
-// a power of two, so that a freed block finds its chunk by masking its
-// address. All pools are linked in one process-wide list so that they can be
-// trimmed together and released at exit. Used from the GUI thread only.
+// chained by 16-bit offsets stored in their first two bytes. All pools are
+// linked in one process-wide list so that they can be trimmed together and
+// released at exit. Used from the GUI thread only.
 class XiBlockPool {
 public:
     // Blocks per chunk of 0, or a chunk above 32,000 bytes, becomes
@@ -37,18 +35,7 @@ public:
     // REQUIRES: the block came from this pool's Alloc and is in use.
     void Free(void* block) {
         Chunk* c = current_;
-        if (chunkAlign_ > kMinChunkAlign) {
-            // A block of a chunk with room that lies at or after the current
-            // one in the list goes straight back; every other case may move
-            // the current chunk.
-            Chunk* home = reinterpret_cast<Chunk*>(reinterpret_cast<uintptr_t>(block) & ~(chunkAlign_ - 1));
-            assert(home->pool == this && home->Holds(block) &&
-                   "block freed into a pool it did not come from");
-            if (home->pool == this && c && home->sequence <= c->sequence && !home->Full() && !releaseMode_) {
-                home->Give(block);
-                return;
-            }
-        } else if (c && c->Holds(block) && !releaseMode_) {
+        if (c && c->Holds(block) && !releaseMode_) {
             c->Give(block);
             return;
         }
@@ -74,12 +61,9 @@ public:
     static bool InReleaseMode() noexcept;
 
 private:
-    static constexpr size_t kMinChunkAlign = 16; // the alignment of a chunk found by a search
-
     // One contiguous allocation: this header, then capacity x block size bytes.
     struct Chunk {
         Chunk* next;
-        const XiBlockPool* pool; // the owner, checked when a block finds its chunk by its address
         uint32_t blockSize;
         int32_t capacity;
         int32_t used;     // blocks ever carved from the untouched tail
@@ -124,9 +108,6 @@ private:
     Chunk* NewChunk(int32_t capacity);
     void DeleteChunk(Chunk* chunk) noexcept;
     Chunk* FindChunk(const void* block) const noexcept;
-    // The chunk of a block by its address (aligned chunks only); null when
-    // the chunk there is not one of this pool's.
-    Chunk* ChunkByAddress(const void* block) const noexcept;
     void MarkNonFull(const Chunk* chunk, bool nonFull) noexcept;
     void AdvancePastFull() noexcept;
     bool AllIdle() const noexcept;
@@ -150,7 +131,6 @@ private:
     static bool releaseMode_; // set by ReleaseAll: each Free may delete pools
     uint32_t blockSize_;
     int32_t blocksPerChunk_;
-    size_t chunkAlign_ = 16; // alignment of every chunk; above 16 a chunk is found by masking
 };
 
 // Class-specific allocation from a per-class pool made on first use. An object
