@@ -36,9 +36,12 @@ struct Timer {
 };
 
 std::mutex queue_mutex;
-std::map<DWORD, std::unique_ptr<ThreadQueue>> queues; // by thread id
-std::vector<Timer> timers;                            // guarded by queue_mutex
-uintptr_t next_timer_id = 0x7FFF0000;                 // ids of timers without a window
+// By thread id. Never destroyed: a detached thread (a worker whose creator
+// saw it end) may still run its thread-local clean-up, which removes its
+// queue here, while the process exits and destroys its statics.
+std::map<DWORD, std::unique_ptr<ThreadQueue>>& queues = *new std::map<DWORD, std::unique_ptr<ThreadQueue>>;
+std::vector<Timer> timers;            // guarded by queue_mutex
+uintptr_t next_timer_id = 0x7FFF0000; // ids of timers without a window
 std::atomic<DWORD> next_thread_id{1};
 std::atomic<DWORD> gui_thread{0};
 std::atomic<bool> test_mode{false};
