@@ -2,14 +2,14 @@
 # Sets the script reader's speed against a compiler front end's in one run:
 # for a 2 MB and a 40 MB input, writes the parse benchmark's project text and
 # the same data as Lua text, then times parsing the project into nodes and
-# `luac5.4 -p` (parse only) on the Lua text, each the best of three runs, and
+# `luac5.4 -p` (parse only) on the Lua text, each the best of five runs, and
 # prints both MB/s, their ratio, and the cost per MB at 40 MB against 2 MB.
 # Usage: bench/parse_anchor.sh [build dir]   (default build/release)
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 build="${1:-build/release}"
 anchor="$build/bench/parse_anchor"
-runs=3
+runs=5
 [ -x "$anchor" ] || { echo "parse_anchor.sh: $anchor is not built" >&2; exit 1; }
 command -v luac5.4 >/dev/null || { echo "parse_anchor.sh: luac5.4 is missing (Debian lua5.4)" >&2; exit 1; }
 work="$(mktemp -d /tmp/qn_parse_anchor.XXXXXX)"
