@@ -312,16 +312,6 @@ void XiResBinaryStreamImp::Damaged() {
         errors_->Report(kXiErrDamaged, message);
 }
 
-bool XiResBinaryStreamImp::Get(void* bytes, uint32_t count) {
-    if (damaged_)
-        return false;
-    if (!block_->Read(bytes, count)) {
-        Damaged();
-        return false;
-    }
-    return true;
-}
-
 bool XiResBinaryStreamImp::GetI16(int16_t& out) {
     uint8_t bytes[2];
     if (!Get(bytes, 2))

@@ -41,19 +41,25 @@ public:
     [[nodiscard]] bool WriteInclude(const XiString& fileName) override;
     [[nodiscard]] bool BeginComposite(const XiHandle<XiResBasePropertyImp>& definition) override;
     [[nodiscard]] bool EndComposite() override;
-    [[nodiscard]] bool WriteName(const XiHandle<XiResBasePropertyImp>& definition, const XiString& text) override;
-    [[nodiscard]] bool WriteString(const XiHandle<XiResBasePropertyImp>& definition, const XiString& text) override;
-    [[nodiscard]] bool WriteKeyword(const XiHandle<XiResBasePropertyImp>& definition, int32_t keyword) override;
-    [[nodiscard]] bool WriteInteger(const XiHandle<XiResBasePropertyImp>& definition, int16_t number) override;
+    [[nodiscard]] bool WriteName(const XiHandle<XiResBasePropertyImp>& definition,
+                                 const XiString& text) override;
+    [[nodiscard]] bool WriteString(const XiHandle<XiResBasePropertyImp>& definition,
+                                   const XiString& text) override;
+    [[nodiscard]] bool WriteKeyword(const XiHandle<XiResBasePropertyImp>& definition,
+                                    int32_t keyword) override;
+    [[nodiscard]] bool WriteInteger(const XiHandle<XiResBasePropertyImp>& definition,
+                                    int16_t number) override;
     [[nodiscard]] bool WriteLong(const XiHandle<XiResBasePropertyImp>& definition, int32_t number) override;
     [[nodiscard]] bool WriteDouble(const XiHandle<XiResBasePropertyImp>& definition, double number) override;
     [[nodiscard]] bool WriteBoolean(const XiHandle<XiResBasePropertyImp>& definition, uint8_t flag) override;
     // The blob's size, then its bytes.
     [[nodiscard]] bool WriteBinary(const XiHandle<XiResBasePropertyImp>& definition,
-                     const XiHandle<XiBlobImp>& blob) override;
+                                   const XiHandle<XiBlobImp>& blob) override;
     // An empty expression is the single code 13; any other writes itself.
-    [[nodiscard]] bool WriteExpression(const XiHandle<XiResBasePropertyImp>& definition, const XiExpr& expr) override;
-    [[nodiscard]] bool WriteStatement(const XiHandle<XiResBasePropertyImp>& definition, const XiExpr& expr) override;
+    [[nodiscard]] bool WriteExpression(const XiHandle<XiResBasePropertyImp>& definition,
+                                       const XiExpr& expr) override;
+    [[nodiscard]] bool WriteStatement(const XiHandle<XiResBasePropertyImp>& definition,
+                                      const XiExpr& expr) override;
     [[nodiscard]] bool WriteExprToken(uint8_t code, int32_t count, const uint8_t* bytes) override;
     // The count of the arguments, then each one's name and expression; an
     // argument without an expression fails the write.
@@ -150,7 +156,15 @@ private:
     bool ReadChildren(const XiHandle<XiResNodeImp>& node, const XiHandle<XiResScopeImp>& context,
                       int32_t depth);
 
-    bool Get(void* bytes, uint32_t count);
+    // count bytes of the block; false (and damaged) when they are not there.
+    bool Get(void* bytes, uint32_t count) {
+        if (damaged_)
+            return false;
+        if (block_->Read(bytes, count))
+            return true;
+        Damaged();
+        return false;
+    }
     bool GetString(XiString& out);
     bool GetU8(uint8_t& out) { return Get(&out, 1); }
     bool GetI16(int16_t& out);

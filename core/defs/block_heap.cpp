@@ -542,35 +542,7 @@ bool XiResBinaryBlockImp::Finish() {
     return !failed_;
 }
 
-namespace {
-
-// The records' fields are mostly a few bytes: fixed-size copies for those
-// instead of a call of the general copy.
-inline void CopySmall(uint8_t* to, const uint8_t* from, uint32_t count) noexcept {
-    switch (count) {
-    case 1:
-        *to = *from;
-        return;
-    case 2:
-        std::memcpy(to, from, 2);
-        return;
-    case 4:
-        std::memcpy(to, from, 4);
-        return;
-    case 5:
-        std::memcpy(to, from, 5);
-        return;
-    case 8:
-        std::memcpy(to, from, 8);
-        return;
-    default:
-        std::memcpy(to, from, count);
-    }
-}
-
-} // namespace
-
-bool XiResBinaryBlockImp::Read(void* buffer, uint32_t count) {
+bool XiResBinaryBlockImp::ReadGeneral(void* buffer, uint32_t count) {
     if (writing_ || failed_ || store_.IsEmpty())
         return false;
     if (count == 0)

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
-#include <cstdio>
 
 #include "core/defs/source_offset.h"
 #include "core/error.h"
@@ -203,7 +205,18 @@ public:
     XiResBinaryBlockImp& operator=(const XiResBinaryBlockImp&) = delete;
 
     // Reading blocks only: count bytes, or false (at the end, on damage).
-    bool Read(void* buffer, uint32_t count);
+    // Most reads are a record's few bytes inside the copy of the current
+    // extent, which leave bytes in it: those are copied here, without a call.
+    bool Read(void* buffer, uint32_t count) {
+        if (count - 1u < 8u && !writing_ && !failed_ && store_.IsSet() && CopyHolds(count)) {
+            CopySmall(static_cast<uint8_t*>(buffer), copy_.get() + (position_ - copyStart_), count);
+            position_ += count;
+            capacity_ -= static_cast<int32_t>(count);
+            readable_ -= static_cast<int32_t>(count);
+            return true;
+        }
+        return ReadGeneral(buffer, count);
+    }
     // Writing blocks only: false as soon as the store refuses a write.
     [[nodiscard]] bool Write(const void* buffer, uint32_t count);
     // Ends the writing now (the last extent's words, the rest freed); true
@@ -228,6 +241,37 @@ public:
 private:
     friend class XiResBinaryDataImp;
 
+    bool ReadGeneral(void* buffer, uint32_t count);
+    // True when the count bytes at position_ lie inside the current copy of
+    // the extent, which then still has bytes left.
+    bool CopyHolds(uint32_t count) const noexcept {
+        return count < static_cast<uint32_t>(std::max(readable_, 0)) &&
+               copyStart_ != XiResBinaryDataImp::kNone && copyWrites_ == store_->writes_ &&
+               position_ >= copyStart_ && position_ - copyStart_ + count <= copySize_;
+    }
+    // The records' fields are mostly a few bytes: fixed-size copies for those
+    // instead of a call of the general copy.
+    static void CopySmall(uint8_t* to, const uint8_t* from, uint32_t count) noexcept {
+        switch (count) {
+        case 1:
+            *to = *from;
+            return;
+        case 2:
+            std::memcpy(to, from, 2);
+            return;
+        case 4:
+            std::memcpy(to, from, 4);
+            return;
+        case 5:
+            std::memcpy(to, from, 5);
+            return;
+        case 8:
+            std::memcpy(to, from, 8);
+            return;
+        default:
+            std::memcpy(to, from, count);
+        }
+    }
     bool LoadExtent(uint32_t extent);
     bool TrimCurrent();
     // The store needs the end of the file: close the open-ended extent.

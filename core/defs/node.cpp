@@ -114,6 +114,8 @@ XiResNodeImp::~XiResNodeImp() {
         if (child->parent_ == this)
             child->parent_ = nullptr;
     }
+    if (listenerCounts_)
+        DropListenerCounts();
 }
 
 // ---------------------------------------------------------------------------
@@ -513,6 +515,7 @@ void XiResNodeImp::LinkContexts(XiResNodeImp* child) {
 }
 
 void XiResNodeImp::LinkChild(XiResNodeImp* child) {
+    CountOwnClassParent();
     child->parent_ = this;
     LinkContexts(child);
 }
@@ -767,8 +770,10 @@ bool XiResNodeImp::WriteTo(const XiHandle<XiResOutputImp>& output, uint8_t write
 // Links.
 
 void XiResNodeImp::AddClient(const XiResNodeClient& client) {
-    if (client.IsSet())
+    if (client.IsSet()) {
         MakeExtra().clients.Append(client);
+        RecountListener();
+    }
 }
 
 void XiResNodeImp::RemoveClient(const XiResNodeClientImp* client) {
@@ -778,6 +783,7 @@ void XiResNodeImp::RemoveClient(const XiResNodeClientImp* client) {
     for (int32_t i = 0; i < clients.GetCount(); ++i) {
         if (clients.At(i).Get() == client) {
             clients.RemoveAt(i);
+            RecountListener();
             return;
         }
     }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <typeinfo>
 
 #include "core/array.h"
 #include "core/block_pool.h"
@@ -157,7 +159,10 @@ public:
     // Removes the first entry holding the client; nothing when absent.
     void RemoveClient(const XiResNodeClientImp* client);
     void SuppressUpdates() { MakeExtra().suppressed = 1; }
-    void BeginUpdate() { ++MakeExtra().updateDepth; }
+    void BeginUpdate() {
+        ++MakeExtra().updateDepth;
+        RecountListener();
+    }
     // Ends a suppression (one kind-6 notice) or a batch (the outermost one
     // delivers the held notices).
     void EndUpdate();
@@ -206,11 +211,35 @@ private:
 
     // True when a change notice made here could reach anyone: a client on
     // the way up to the root, a batch that holds notices, or a node class
-    // with its own Notify. Without one, no notice is built at all.
-    bool NoticeHasListener() const;
+    // with its own Notify. Without one, no notice is built at all. While no
+    // node anywhere listens (the usual case while a project is read), it
+    // costs no walk up to the root.
+    bool NoticeHasListener() const {
+        if (listeningNodes_.load(std::memory_order_relaxed) == 0 && typeid(*this) == typeid(XiResNodeImp))
+            return false;
+        return NoticeReachesListener();
+    }
+    // The walk of NoticeHasListener.
+    bool NoticeReachesListener() const;
     // Builds a notice of the kind for the node (and the parent of a removal)
-    // and hands it to Notify.
-    void SendNotice(uint32_t kind, XiResNodeImp* node, XiResNodeImp* removedFrom);
+    // and hands it to Notify, when anyone can hear of it.
+    void SendNotice(uint32_t kind, XiResNodeImp* node, XiResNodeImp* removedFrom) {
+        if (NoticeHasListener())
+            SendNoticeNow(kind, node, removedFrom);
+    }
+    void SendNoticeNow(uint32_t kind, XiResNodeImp* node, XiResNodeImp* removedFrom);
+    // Keeps listeningNodes_ right after the clients or the batch depth changed.
+    void RecountListener();
+    // Counts this node once when it is of a class with its own Notify (it
+    // is about to be a parent, on the way of its children's notices).
+    void CountOwnClassParent();
+    // Takes what this node added to the count back (at its end).
+    void DropListenerCounts();
+
+    // Nodes that could take a notice: those with clients or a batch open,
+    // and parents of a node class of their own.
+    static std::atomic<int32_t> listeningNodes_;
+
     // Links an added child: parent pointer, source position and contexts.
     void LinkChild(XiResNodeImp* child);
     void LinkContexts(XiResNodeImp* child);
@@ -260,6 +289,7 @@ private:
     uint8_t isRoot_;                                   // stands for a whole file or message
     uint8_t hasSourceText_ = 0;                        // sourceText_ set and no value set since
     mutable uint8_t valuePending_ = 0;                 // a kind with a value whose default is not made yet
+    uint8_t listenerCounts_ = 0;                       // kXiCounted... bits: how this node adds to the count
     // Declared last so that it goes first: held notices and clients are let
     // go of before the children.
     std::unique_ptr<Extra> extra_; // null until a field of it is needed

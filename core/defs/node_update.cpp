@@ -28,6 +28,10 @@ bool IsAtOrAbove(const XiResNodeImp* ancestor, const XiResNodeImp* node) {
     return false;
 }
 
+// How a node adds to listeningNodes_.
+constexpr uint8_t kXiCountedListener = 1; // it has clients or batches notices
+constexpr uint8_t kXiCountedOwnClass = 2; // a parent of a class with its own Notify
+
 XiResNodeUpdate NewNotice(uint32_t kind, XiResNodeImp* node, XiResNodeImp* via) {
     XiResNodeUpdate notice = XiMake<XiResNodeUpdateImp>();
     notice->Change = kind;
@@ -39,7 +43,32 @@ XiResNodeUpdate NewNotice(uint32_t kind, XiResNodeImp* node, XiResNodeImp* via) 
 
 } // namespace
 
-bool XiResNodeImp::NoticeHasListener() const {
+std::atomic<int32_t> XiResNodeImp::listeningNodes_{0};
+
+void XiResNodeImp::RecountListener() {
+    const bool listens = extra_ && (extra_->updateDepth > 0 || extra_->clients.GetCount() > 0);
+    if (listens == ((listenerCounts_ & kXiCountedListener) != 0))
+        return;
+    listenerCounts_ ^= kXiCountedListener;
+    listeningNodes_.fetch_add(listens ? 1 : -1, std::memory_order_relaxed);
+}
+
+void XiResNodeImp::CountOwnClassParent() {
+    if ((listenerCounts_ & kXiCountedOwnClass) || typeid(*this) == typeid(XiResNodeImp))
+        return;
+    listenerCounts_ |= kXiCountedOwnClass;
+    listeningNodes_.fetch_add(1, std::memory_order_relaxed);
+}
+
+void XiResNodeImp::DropListenerCounts() {
+    const int32_t counted =
+        (listenerCounts_ & kXiCountedListener ? 1 : 0) + (listenerCounts_ & kXiCountedOwnClass ? 1 : 0);
+    listenerCounts_ = 0;
+    if (counted)
+        listeningNodes_.fetch_sub(counted, std::memory_order_relaxed);
+}
+
+bool XiResNodeImp::NoticeReachesListener() const {
     // Follows the way Notify and Deliver take: a suppressed node drops the
     // notice, a batching node keeps it, clients receive it, then the parent.
     for (const XiResNodeImp* node = this; node; node = node->parent_) {
@@ -56,9 +85,7 @@ bool XiResNodeImp::NoticeHasListener() const {
     return false;
 }
 
-void XiResNodeImp::SendNotice(uint32_t kind, XiResNodeImp* node, XiResNodeImp* removedFrom) {
-    if (!NoticeHasListener())
-        return;
+void XiResNodeImp::SendNoticeNow(uint32_t kind, XiResNodeImp* node, XiResNodeImp* removedFrom) {
     XiResNodeUpdate notice = NewNotice(kind, node, node);
     if (removedFrom)
         notice->Parent = XiResNode(removedFrom);
@@ -115,6 +142,7 @@ void XiResNodeImp::EndUpdate() {
     }
     if (extra_->updateDepth > 0)
         --extra_->updateDepth;
+    RecountListener();
 }
 
 void XiResNodeImp::MergePending(XiResNodeUpdate notice) {

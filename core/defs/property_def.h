@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -243,8 +244,42 @@ private:
     // Heterogeneous hashing, so that a lookup by a name's view copies nothing.
     struct NameHash {
         using is_transparent = void;
+        // Names are short: eight bytes at a time with one multiply each,
+        // the last ones read overlapping, is cheaper than the library's
+        // general byte hash.
         size_t operator()(std::string_view text) const noexcept {
-            return std::hash<std::string_view>{}(text);
+            const char* at = text.data();
+            const size_t size = text.size();
+            uint64_t hash = size * 0x9E3779B97F4A7C15ull;
+            if (size >= 8) {
+                size_t done = 0;
+                for (; done + 8 <= size; done += 8)
+                    hash = Mix(hash ^ Load(at + done, 8));
+                if (done < size)
+                    hash = Mix(hash ^ Load(at + size - 8, 8));
+            } else if (size >= 4) {
+                hash = Mix(hash ^ (Load(at, 4) << 32 | Load(at + size - 4, 4)));
+            } else if (size > 0) {
+                const uint64_t bytes = static_cast<uint8_t>(at[0]) | static_cast<uint8_t>(at[size / 2]) << 8 |
+                                       static_cast<uint8_t>(at[size - 1]) << 16;
+                hash = Mix(hash ^ bytes);
+            }
+            return static_cast<size_t>(hash);
+        }
+        static uint64_t Load(const char* at, size_t count) noexcept {
+            uint64_t word = 0;
+            if (count == 8) {
+                std::memcpy(&word, at, 8);
+            } else {
+                uint32_t half;
+                std::memcpy(&half, at, 4);
+                word = half;
+            }
+            return word;
+        }
+        static uint64_t Mix(uint64_t value) noexcept {
+            value *= 0xBF58476D1CE4E5B9ull;
+            return value ^ (value >> 31);
         }
     };
     // The children by their names spelt exactly as defined: most names in a

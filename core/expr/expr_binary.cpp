@@ -191,8 +191,10 @@ void XiExprBinaryImp::Simplify(XiExpr& out) {
         right_->Simplify(sr);
     // Assignments are never folded: their evaluation would write into a literal.
     if (IsLiteral(sl) && IsLiteral(sr) && operatorCode_ < kXiOpAssign) {
+        // The node checks itself when made; over two literals a second,
+        // deep check would answer the same.
         XiExpr folded(new XiExprBinaryImp(operatorCode_, sl, sr));
-        if (folded->TypeCheck(XiError())) {
+        if (folded->LastTypeCheck()) {
             XiValue value;
             folded->Evaluate(value, XiExprContext(new XiExprContextImp(1)));
             if (value.IsSet()) {

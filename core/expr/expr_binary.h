@@ -104,6 +104,8 @@ private:
     // assignment into the target variable, the result taking what it holds.
     void StoreResult(XiValue& result, const XiValue& value, const XiHandle<XiVariableImp>& target,
                      bool compound);
+    // StoreResult of a LongInt number.
+    void StoreLongInt(XiValue& result, int32_t number, const XiHandle<XiVariableImp>& target, bool compound);
     // Reports code and message id to the context's error collection.
     void ReportTo(const XiExprContext& context, int32_t code, int32_t messageId) const;
 

@@ -167,6 +167,15 @@ void XiExprBinaryImp::StoreResult(XiValue& result, const XiValue& value,
     result = stored;
 }
 
+void XiExprBinaryImp::StoreLongInt(XiValue& result, int32_t number, const XiHandle<XiVariableImp>& target,
+                                   bool compound) {
+    // A fresh LongInt result takes the number in place, without a value made
+    // only to be assigned.
+    if (!compound && result.IsSet() && result->StoreLongInt(number))
+        return;
+    StoreResult(result, XiValue(number), target, compound);
+}
+
 void XiExprBinaryImp::EvaluateIndex(XiValue& result, const XiExprContext& context) {
     const int32_t index = XiEvaluateOperand(right_, context).AsLongInt();
     const XiValue array = XiEvaluateOperand(left_, context);
@@ -256,7 +265,7 @@ void XiExprBinaryImp::EvaluateTimes(const XiExprContext& context, XiValue& resul
         return;
     const int32_t kind = NumericPromote(resultTypeCode_);
     if (kind == kXiTypeLongInt)
-        StoreResult(result, XiValue(WrapMultiply(left.AsLongInt(), right.AsLongInt())), target, compound);
+        StoreLongInt(result, WrapMultiply(left.AsLongInt(), right.AsLongInt()), target, compound);
     else if (kind == kXiTypeDouble)
         StoreResult(result, XiValue(left.AsDouble() * right.AsDouble()), target, compound);
 }
@@ -327,7 +336,7 @@ void XiExprBinaryImp::EvaluatePlus(const XiExprContext& context, XiValue& result
         return;
     }
     case kXiTypeLongInt:
-        StoreResult(result, XiValue(XiWrapAdd(left.AsLongInt(), right.AsLongInt())), target, compound);
+        StoreLongInt(result, XiWrapAdd(left.AsLongInt(), right.AsLongInt()), target, compound);
         return;
     case kXiTypeDouble:
         StoreResult(result, XiValue(left.AsDouble() + right.AsDouble()), target, compound);
@@ -381,7 +390,7 @@ void XiExprBinaryImp::EvaluateMinus(const XiExprContext& context, XiValue& resul
                                             DateTimeOf(right)->GetMillisecondOfDay());
             StoreResult(result, XiValue(ms), target, compound);
         } else {
-            StoreResult(result, XiValue(WrapSubtract(left.AsLongInt(), right.AsLongInt())), target, compound);
+            StoreLongInt(result, WrapSubtract(left.AsLongInt(), right.AsLongInt()), target, compound);
         }
         return;
     case kXiTypeDouble:

@@ -1,6 +1,8 @@
 #include "core/values/value.h"
 
 #include <cstring>
+#include <type_traits>
+#include <typeinfo>
 
 #include "core/blob.h"
 #include "core/date_time.h"
@@ -327,6 +329,21 @@ int32_t XiValueImp::GetTypeCode() const noexcept {
     return type_->GetTypeCode();
 }
 
+bool XiValueImp::PeekLongInt(int32_t& out) const noexcept {
+    if (null_ || GetTypeCode() != kXiTypeLongInt || typeid(*this) != typeid(XiValueImp))
+        return false;
+    out = data_.longInt;
+    return true;
+}
+
+bool XiValueImp::StoreLongInt(int32_t number) noexcept {
+    if (GetTypeCode() != kXiTypeLongInt || typeid(*this) != typeid(XiValueImp))
+        return false;
+    SetNull(false);
+    data_.longInt = number;
+    return true;
+}
+
 const char* XiValueImp::GetText() const noexcept {
     int32_t code = GetTypeCode();
     return (code == kXiTypeString || code == kXiTypeVarString) ? data_.text : nullptr;
@@ -515,6 +532,11 @@ template <class Integer> Integer AsInteger(const XiValue& handle, int32_t code) 
     if (handle.IsNull())
         return result;
     XiValueImp& value = *handle.Get();
+    if constexpr (std::is_same_v<Integer, int32_t>) {
+        int32_t number;
+        if (code == kXiTypeLongInt && value.PeekLongInt(number))
+            return number;
+    }
     if (value.GetTypeCode() == kXiTypeNumeric) {
         if (value.IsNull())
             return 0;

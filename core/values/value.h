@@ -113,6 +113,13 @@ public:
     int32_t GetTypeCode() const noexcept;
     const XiHandle<XiValueTypeImp>& GetType() const noexcept { return type_; }
     bool IsNull() const noexcept { return null_ != 0; }
+    // The number of a non-null LongInt value, read in place as a conversion
+    // to LongInt would give it; false for any other value.
+    bool PeekLongInt(int32_t& out) const noexcept;
+    // Assigning a LongInt to a LongInt value: the number stored in place,
+    // as the converting assignment would store it; false (nothing changed)
+    // for a value of any other type.
+    bool StoreLongInt(int32_t number) noexcept;
     bool IsInitialised() const noexcept { return initialised_ != 0; }
     // null = flag, and the value counts as initialised.
     void SetNull(bool flag) noexcept {

@@ -176,3 +176,81 @@ TEST_F(NoticeTest, ModeOneClientsAlsoGetNoticesWithoutVia) {
 }
 
 } // namespace
+
+// Nobody listening is the usual state while a project is read: notices then
+// cost nothing, and must reach whoever starts to listen later, anywhere
+// above the changed node.
+class QuietTreeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = XiMake<XiResNodeImp>(Composite("", -1), 1, true);
+        child_ = AddNode(root_, Composite("Box", 1));
+        leaf_ = AddNode(child_, value_);
+    }
+
+    XiResProperty value_ = Prop("Value", 2, kXiKindLong);
+    XiResNode root_, child_, leaf_;
+    std::vector<Seen> log_;
+};
+
+TEST_F(QuietTreeTest, ListenersAttachedLaterHearChangesBelowThemUntilTheyLeave) {
+    ASSERT_TRUE(leaf_->SetValue(XiValue(int32_t(1))));
+    XiResNodeClient client = XiMake<RecordingClient>("root", &log_);
+    root_->AddClient(client);
+    ASSERT_TRUE(leaf_->SetValue(XiValue(int32_t(2))));
+    AddNode(child_, value_);
+    ASSERT_EQ(log_.size(), 2u);
+    EXPECT_EQ(log_[0].node, leaf_.Get());
+    EXPECT_EQ(log_[1].via, child_.Get());
+    root_->RemoveClient(client.Get());
+    ASSERT_TRUE(leaf_->SetValue(XiValue(int32_t(3))));
+    EXPECT_EQ(log_.size(), 2u);
+}
+
+TEST_F(QuietTreeTest, ABatchWithoutClientsStillHoldsTheNotices) {
+    root_->BeginUpdate();
+    ASSERT_TRUE(leaf_->SetValue(XiValue(int32_t(4))));
+    EXPECT_EQ(root_->GetPendingUpdateCount(), 1);
+    root_->EndUpdate();
+    EXPECT_EQ(root_->GetPendingUpdateCount(), 0);
+    root_->BeginUpdate();
+    root_->EndUpdate();
+    ASSERT_TRUE(leaf_->SetValue(XiValue(int32_t(5))));
+    EXPECT_EQ(root_->GetPendingUpdateCount(), 0);
+}
+
+TEST_F(QuietTreeTest, AListenerOnADestroyedNodeLeavesTheOthersQuiet) {
+    {
+        XiResNode other = XiMake<XiResNodeImp>(Composite("", -1), 1, true);
+        other->AddClient(XiMake<RecordingClient>("other", &log_));
+        other->BeginUpdate();
+    }
+    ASSERT_TRUE(leaf_->SetValue(XiValue(int32_t(6))));
+    EXPECT_TRUE(log_.empty());
+    root_->AddClient(XiMake<RecordingClient>("root", &log_));
+    ASSERT_TRUE(leaf_->SetValue(XiValue(int32_t(7))));
+    EXPECT_EQ(log_.size(), 1u);
+}
+
+// A node class of its own that takes its children's notices itself.
+int g_ownNotices = 0;
+class OwnNotifyNode : public XiResNodeImp {
+    XI_TYPE_KIND(OwnNotifyNode, XiResNodeImp)
+
+public:
+    using XiResNodeImp::XiResNodeImp;
+    void Notify(const XiResNodeUpdate& notice) override {
+        ++g_ownNotices;
+        XiResNodeImp::Notify(notice);
+    }
+};
+
+TEST(OwnNotifyNodeTest, ItsOwnNotifyIsReachedWithNobodyElseListening) {
+    g_ownNotices = 0;
+    XiResProperty value = Prop("Value", 2, kXiKindLong);
+    XiResNode parent(new OwnNotifyNode(Composite("", -1), 1, true));
+    XiResNode child = AddNode(parent, value);
+    EXPECT_EQ(g_ownNotices, 1);
+    ASSERT_TRUE(child->SetValue(XiValue(int32_t(8))));
+    EXPECT_EQ(g_ownNotices, 2);
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -413,4 +414,40 @@ TEST(ValueTest, ValuesComeFromTheirPool) {
         std::min<int32_t>(1000, 32000 / static_cast<int32_t>(XiValueImp::PoolSlot()->GetBlockSize()));
     EXPECT_EQ(XiValueImp::PoolSlot()->GetBlocksPerChunk(), perChunk);
     EXPECT_GE(XiValueImp::PoolSlot()->ChunkIndexOf(value.Get()), 0);
+}
+
+// A LongInt value is read in place, other values by conversion: both must
+// give what the conversion gives, nulls 0.
+TEST(ValueTest, LongIntReadsMatchTheConversion) {
+    const int32_t numbers[] = {INT32_MIN, -1, 0, 7, INT32_MAX};
+    for (int32_t n : numbers) {
+        XiValue value(n);
+        int32_t peeked = 0, converted = 0;
+        ASSERT_TRUE(value->PeekLongInt(peeked));
+        ASSERT_TRUE(value->ConvertTo(kXiTypeLongInt, &converted, 0));
+        EXPECT_EQ(peeked, converted);
+        EXPECT_EQ(value.AsLongInt(), n);
+    }
+    XiValue null(TypeOf(kXiTypeLongInt));
+    int32_t unused = 0;
+    EXPECT_FALSE(null->PeekLongInt(unused));
+    EXPECT_EQ(null.AsLongInt(), 0);
+    EXPECT_FALSE(XiValue(int16_t{5})->PeekLongInt(unused));
+}
+
+// Storing a LongInt in place gives what the converting assignment gives; a
+// value of another type is left to that assignment.
+TEST(ValueTest, LongIntStoredInPlaceMatchesTheAssignment) {
+    for (int32_t n : {INT32_MIN, 0, 12, INT32_MAX}) {
+        XiValue inPlace(TypeOf(kXiTypeLongInt)), assigned(TypeOf(kXiTypeLongInt));
+        ASSERT_TRUE(inPlace->StoreLongInt(n));
+        assigned.AssignValue(XiValue(n));
+        EXPECT_FALSE(inPlace->IsNull());
+        EXPECT_EQ(inPlace->Compare(assigned, kXiNullsFirst), 0);
+        EXPECT_EQ(inPlace->GetLength(), assigned->GetLength());
+        EXPECT_EQ(inPlace.AsLongInt(), n);
+    }
+    XiValue shortValue(TypeOf(kXiTypeShortInt));
+    EXPECT_FALSE(shortValue->StoreLongInt(3));
+    EXPECT_TRUE(shortValue->IsNull());
 }
