@@ -13,12 +13,11 @@
 #include <benchmark/benchmark.h>
 #include <shapefil.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <map>
 #include <string>
 
+#include "bench/phase_timing.h"
 #include "tests/db/fileeng/dbase/dbase_test_support.h"
 
 namespace {
@@ -31,19 +30,9 @@ std::string LabelOf(int32_t key) {
     return text;
 }
 
-std::map<std::string, double>& Seconds() {
-    static std::map<std::string, double> seconds;
-    return seconds;
-}
-
+// Every phase handles all the records.
 template <typename Body> void TimeOnce(benchmark::State& state, const std::string& name, Body body) {
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        body(state);
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        state.SetIterationTime(took.count());
-        Seconds()[name] = took.count();
-    }
+    bench::TimeOnce(state, name, body);
     state.SetItemsProcessed(kRecords);
 }
 
@@ -172,13 +161,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("\nour time / shapelib's time\n");
-    for (const char* phase : {"append", "read"}) {
-        const auto ours = Seconds().find(std::string("ours/") + phase);
-        const auto shp = Seconds().find(std::string("shapelib/") + phase);
-        if (ours != Seconds().end() && shp != Seconds().end() && shp->second > 0)
-            std::printf("  %-7s %8.2f\n", phase, ours->second / shp->second);
-    }
+    bench::PrintRatios("our time / shapelib's time", "ours", "shapelib", {"append", "read"});
     Ours().Stop();
     return 0;
 }

@@ -18,13 +18,12 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <string>
 
+#include "bench/phase_timing.h"
 #include "db/fileeng/storage/kfs.h"
 #include "tests/db/fileeng/fileeng_test_support.h"
 
@@ -49,21 +48,7 @@ double FolderBytes(const std::string& prefix) {
     return total;
 }
 
-std::map<std::string, double>& Seconds() {
-    static std::map<std::string, double> seconds;
-    return seconds;
-}
-
-// Times the body once and records it under engine/phase.
-template <typename Body> void TimeOnce(benchmark::State& state, const std::string& name, Body body) {
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        body(state);
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        state.SetIterationTime(took.count());
-        Seconds()[name] = took.count();
-    }
-}
+using bench::TimeOnce;
 
 // --- the file database ----------------------------------------------------------------
 
@@ -360,13 +345,8 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("\nengine time / SQLite time\n");
-    for (const char* phase : {"insert", "lookup", "count", "update", "delete", "reopen", "reorg"}) {
-        const auto kfs = Seconds().find(std::string("kfs/") + phase);
-        const auto lite = Seconds().find(std::string("sqlite/") + phase);
-        if (kfs != Seconds().end() && lite != Seconds().end() && lite->second > 0)
-            std::printf("  %-7s %8.2f\n", phase, kfs->second / lite->second);
-    }
+    bench::PrintRatios("engine time / SQLite time", "kfs", "sqlite",
+                       {"insert", "lookup", "count", "update", "delete", "reopen", "reorg"});
     Kfs().Stop();
     return 0;
 }

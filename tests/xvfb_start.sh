@@ -20,3 +20,23 @@ display=$(head -n1 "$work/displayfd")
 [ -n "$display" ] || { echo "skip: Xvfb did not start"; exit 77; }
 export DISPLAY=":$display" QT_QPA_PLATFORM=xcb
 unset QT_QPA_PLATFORMTHEME
+
+# Waits up to ten seconds for the probe's window (titled as the third
+# argument, "XIN-Probe" without one) and for a line of the file that begins
+# with the marker; sets window_line (the window's xwininfo line), window (its
+# id), wx and wy (its place on the screen) and marker_line (the first such
+# line, empty when none came). Fails the test when the window does not come.
+xvfb_wait_probe() {
+    local output="$1" marker="$2" title="${3:-XIN-Probe}"
+    window_line=""
+    for _ in $(seq 100); do
+        window_line=$(xwininfo -root -tree 2>/dev/null | grep "\"$title\"" | head -n1)
+        [ -n "$window_line" ] && grep -q "^$marker" "$output" && break
+        sleep 0.1
+    done
+    [ -n "$window_line" ] || { echo "probe window not found"; cat "$work/probe.err"; exit 1; }
+    window=$(echo "$window_line" | awk '{print $1}')
+    marker_line=$(grep -m1 "^$marker" "$output" || true)
+    wx=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ {print $4}')
+    wy=$(xwininfo -id "$window" | awk '/Absolute upper-left Y/ {print $4}')
+}

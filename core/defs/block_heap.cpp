@@ -549,13 +549,8 @@ bool XiResBinaryBlockImp::ReadGeneral(void* buffer, uint32_t count) {
         return true;
     uint8_t* bytes = static_cast<uint8_t*>(buffer);
     // Most reads lie inside the extent's copy and leave bytes in the extent.
-    if (count < static_cast<uint32_t>(std::max(readable_, 0)) && copyStart_ != kNone &&
-        copyWrites_ == store_->writes_ && position_ >= copyStart_ &&
-        position_ - copyStart_ + count <= copySize_) {
-        CopySmall(bytes, copy_.get() + (position_ - copyStart_), count);
-        position_ += count;
-        capacity_ -= static_cast<int32_t>(count);
-        readable_ -= static_cast<int32_t>(count);
+    if (CopyHolds(count)) {
+        TakeFromCopy(bytes, count);
         return true;
     }
     const uint32_t here = std::min<uint32_t>(count, readable_ > 0 ? static_cast<uint32_t>(readable_) : 0);
@@ -564,9 +559,7 @@ bool XiResBinaryBlockImp::ReadGeneral(void* buffer, uint32_t count) {
             failed_ = true;
             return false;
         }
-        position_ += here;
-        capacity_ -= static_cast<int32_t>(here);
-        readable_ -= static_cast<int32_t>(here);
+        Advance(here);
     }
     if (readable_ <= 0 && !LoadExtent(next_)) {
         failed_ = true;
@@ -581,9 +574,7 @@ bool XiResBinaryBlockImp::ReadGeneral(void* buffer, uint32_t count) {
         failed_ = true;
         return false;
     }
-    position_ += rest;
-    capacity_ -= static_cast<int32_t>(rest);
-    readable_ -= static_cast<int32_t>(rest);
+    Advance(rest);
     return true;
 }
 

@@ -209,10 +209,7 @@ public:
     // extent, which leave bytes in it: those are copied here, without a call.
     bool Read(void* buffer, uint32_t count) {
         if (count - 1u < 8u && !writing_ && !failed_ && store_.IsSet() && CopyHolds(count)) {
-            CopySmall(static_cast<uint8_t*>(buffer), copy_.get() + (position_ - copyStart_), count);
-            position_ += count;
-            capacity_ -= static_cast<int32_t>(count);
-            readable_ -= static_cast<int32_t>(count);
+            TakeFromCopy(static_cast<uint8_t*>(buffer), count);
             return true;
         }
         return ReadGeneral(buffer, count);
@@ -248,6 +245,18 @@ private:
         return count < static_cast<uint32_t>(std::max(readable_, 0)) &&
                copyStart_ != XiResBinaryDataImp::kNone && copyWrites_ == store_->writes_ &&
                position_ >= copyStart_ && position_ - copyStart_ + count <= copySize_;
+    }
+    // Copies count bytes at position_ out of the extent's copy (CopyHolds
+    // must be true) and moves on past them.
+    void TakeFromCopy(uint8_t* to, uint32_t count) noexcept {
+        CopySmall(to, copy_.get() + (position_ - copyStart_), count);
+        Advance(count);
+    }
+    // Moves position_ on by count bytes read.
+    void Advance(uint32_t count) noexcept {
+        position_ += count;
+        capacity_ -= static_cast<int32_t>(count);
+        readable_ -= static_cast<int32_t>(count);
     }
     // The records' fields are mostly a few bytes: fixed-size copies for those
     // instead of a call of the general copy.

@@ -131,14 +131,11 @@ public:
     // The next character after push-back, comment removal (a block comment
     // reads as a blank, a line comment as a newline) and line joining.
     int32_t ReadChar(bool raw) {
-        if (pushedChar_ == -1 && window_ && window_->next < window_->fastLimit) {
-            const auto c = static_cast<uint8_t>(*window_->next);
-            if (!kXiSlowRawBytes.slow[c]) {
-                ++window_->next;
-                if (recording_)
-                    recordedText_.AppendChar(static_cast<char>(c));
-                return c;
-            }
+        if (NextIsWindowByte()) {
+            const auto c = static_cast<uint8_t>(*window_->next++);
+            if (recording_)
+                recordedText_.AppendChar(static_cast<char>(c));
+            return c;
         }
         return ReadCharSlow(raw);
     }
@@ -159,11 +156,8 @@ public:
     int32_t PeekChar(bool raw) {
         if (pushedChar_ != -1)
             return pushedChar_;
-        if (window_ && window_->next < window_->fastLimit) {
-            const auto c = static_cast<uint8_t>(*window_->next);
-            if (!kXiSlowRawBytes.slow[c])
-                return c;
-        }
+        if (NextIsWindowByte())
+            return static_cast<uint8_t>(*window_->next);
         return PeekCharSlow(raw);
     }
     // True in conditional states 4 to 8 (tokens are dropped).

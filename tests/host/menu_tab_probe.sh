@@ -9,17 +9,9 @@ xvfb_tools="Xvfb xwininfo xdotool"
 . "$(dirname "$0")/../xvfb_start.sh"
 "$probe" >"$work/events" 2>"$work/probe.err" &
 probe_pid=$!
-window=""
-for _ in $(seq 100); do
-    window=$(xwininfo -root -tree 2>/dev/null | grep '"XIN-Probe"' | head -n1 | awk '{print $1}')
-    [ -n "$window" ] && grep -q '^ready' "$work/events" && break
-    sleep 0.1
-done
-[ -n "$window" ] || { echo "probe window not found"; cat "$work/probe.err"; exit 1; }
+xvfb_wait_probe "$work/events" ready
 sleep 0.3
-read -r _ tx ty < <(grep '^ready' "$work/events")
-wx=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ {print $4}')
-wy=$(xwininfo -id "$window" | awk '/Absolute upper-left Y/ {print $4}')
+read -r _ tx ty <<<"$marker_line"
 # The keys go where the pointer is: keep it inside the frame, off the tabs.
 xdotool mousemove $((wx + 500)) $((wy + 400))
 step() {

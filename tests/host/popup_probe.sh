@@ -8,16 +8,10 @@ xvfb_tools="Xvfb xwininfo"
 . "$(dirname "$0")/../xvfb_start.sh"
 "$probe" >"$work/out" 2>"$work/probe.err" &
 probe_pid=$!
-line=""
-for _ in $(seq 100); do
-    line=$(xwininfo -root -tree 2>/dev/null | grep '"XIN-Probe"' | head -n1)
-    [ -n "$line" ] && grep -q '^shown' "$work/out" && break
-    sleep 0.1
-done
-[ -n "$line" ] || { echo "popup not found"; cat "$work/probe.err"; exit 1; }
-case "$line" in
-*" 300x200+"*) echo "ok: $line" ;;
-*) echo "expected 300x200: $line"; exit 1 ;;
+xvfb_wait_probe "$work/out" shown
+case "$window_line" in
+*" 300x200+"*) echo "ok: $window_line" ;;
+*) echo "expected 300x200: $window_line"; exit 1 ;;
 esac
 for _ in $(seq 50); do
     grep -q '^pixel' "$work/out" && break

@@ -5,8 +5,10 @@
 // and a reader that builds a table from definition text as a project gives it.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -16,10 +18,12 @@
 #include "core/error.h"
 #include "core/message_text.h"
 #include "db/core/database.h"
+#include "db/core/database_registry.h"
 #include "db/core/db_context.h"
 #include "db/core/field.h"
 #include "db/core/foreign_key.h"
 #include "db/core/key.h"
+#include "db/core/row.h"
 #include "db/core/table.h"
 #include "project/script/string_stream.h"
 #include "project/script/text_parser.h"
@@ -179,6 +183,115 @@ struct Reported {
     std::string args;
 };
 
+// Every message of the group with its code, id and arguments (from the
+// texts of IdTexts), in order.
+inline std::vector<Reported> ReportedOf(const XiHandle<XiErrorGroupImp>& errors) {
+    std::vector<Reported> out;
+    for (int32_t i = 0; i < errors->GetErrorCount(); ++i) {
+        std::string text = errors->GetErrorAt(i)->GetMessage().c_str();
+        size_t at = text.find('#');
+        int32_t id = -1;
+        std::string args;
+        if (at != std::string::npos) {
+            id = std::atoi(text.c_str() + at + 1);
+            size_t blank = text.find(' ', at);
+            if (blank != std::string::npos)
+                args = text.substr(blank + 1);
+            // Conversions without an argument stay as written.
+            while (args.size() >= 3 && args.compare(args.size() - 3, 3, "|%s") == 0)
+                args.resize(args.size() - 3);
+            if (args == "%s")
+                args.clear();
+        }
+        out.push_back({errors->GetErrorAt(i)->GetCode(), id, args});
+    }
+    return out;
+}
+
+// A reader over the definition text, standing on its root.
+inline XiResource ReaderOf(const std::string& text, const XiHandle<XiResCompositePropertyImp>& schema,
+                           const XiResVariableContext& definitions, const XiHandle<XiErrorGroupImp>& errors) {
+    auto stream = XiMake<XiResStringStreamImp>(XiString(text.c_str()), XiError(errors));
+    auto parser = XiMake<XiResParseImp>(stream, XiError(errors), 0);
+    return XiMake<XiResourceImp>(XiResStream(parser), XiResProperty(schema), definitions, XiError(errors),
+                                 nullptr, 0, 1, 1);
+}
+
+// A row of the table with the values in field order (null: nullptr).
+inline XiDbRow RowOf(XiDbTableImp& table, const std::vector<const char*>& values) {
+    XiDbRow row(new XiDbRowImp(table));
+    for (size_t i = 0; i < values.size(); ++i) {
+        XiDbColumnImp* column = row->ColumnAt(static_cast<int32_t>(i));
+        if (values[i])
+            (void)column->GetValue()->AssignFrom(XiValue(values[i]));
+        else
+            column->GetValue()->SetNull(true);
+    }
+    return row;
+}
+
+// Tests of database kinds that keep files: a fresh temporary folder made
+// current (removed at the end, also what the test made read-only), the id
+// texts, a database context with its definitions and no database kind
+// registered. Databases made from definition text live until the test ends.
+class ScratchDatabaseTest : public ::testing::Test {
+protected:
+    // The folder's name begins with the prefix.
+    explicit ScratchDatabaseTest(const char* prefix) : prefix_(prefix) {}
+
+    void SetUp() override {
+        ClearStringTable();
+        XiStringTableAppend(new IdTexts);
+        std::string pattern = "/tmp/" + prefix_ + "XXXXXX";
+        folder_ = mkdtemp(pattern.data());
+        char saved[4096];
+        saved_ = getcwd(saved, sizeof saved);
+        ASSERT_EQ(chdir(folder_.c_str()), 0);
+        errors = XiMake<XiErrorGroupImp>(0);
+        context = XiMake<XiDbContextImp>();
+        definitions = XiMake<XiResVariableContextImp>();
+        definitions->SetParent(context);
+        ClearDatabaseTypes();
+    }
+    void TearDown() override {
+        databases_.clear();
+        ClearDatabaseTypes();
+        XiDbTableImp::ClearGlobalNames();
+        ClearStringTable();
+        (void)chdir(saved_.c_str());
+        std::string command = "chmod -R u+w " + folder_ + " && rm -rf " + folder_;
+        (void)std::system(command.c_str());
+    }
+
+    // A database of the kind (type code) from definition text against the
+    // schema; with attach the database and its tables report to the
+    // fixture's group, else they keep their own receivers.
+    XiDbDatabase DefineDatabase(const std::string& text, const XiHandle<XiResCompositePropertyImp>& schema,
+                                int32_t kind, bool attach) {
+        XiResource reader = ReaderOf(text, schema, definitions, errors);
+        XiDbDatabase made;
+        CreateDatabase(made, kind, *reader, context, kXiDbLoadProject, XiString());
+        EXPECT_TRUE(made.IsSet());
+        databases_.push_back(made);
+        if (attach && made.IsSet()) {
+            made->SetErrorReceiver(errors);
+            for (int32_t i = 0; i < made->GetTableCount(); ++i)
+                made->TableAt(i)->SetErrorReceiver(errors);
+        }
+        return made;
+    }
+
+    XiHandle<XiErrorGroupImp> errors;
+    XiHandle<XiDbContextImp> context;
+    XiResVariableContext definitions;
+    std::string folder_;
+    std::string saved_;
+    std::vector<XiDbDatabase> databases_;
+
+private:
+    std::string prefix_;
+};
+
 // Every test: the id texts, a database in a database context (under which
 // definitions are read) and a group collecting every error.
 class DbTest : public ::testing::Test {
@@ -199,28 +312,7 @@ protected:
         ClearStringTable();
     }
 
-    std::vector<Reported> Errors() const {
-        std::vector<Reported> out;
-        for (int32_t i = 0; i < errors->GetErrorCount(); ++i) {
-            std::string text = errors->GetErrorAt(i)->GetMessage().c_str();
-            size_t at = text.find('#');
-            int32_t id = -1;
-            std::string args;
-            if (at != std::string::npos) {
-                id = std::atoi(text.c_str() + at + 1);
-                size_t blank = text.find(' ', at);
-                if (blank != std::string::npos)
-                    args = text.substr(blank + 1);
-                // Conversions without an argument stay as written.
-                while (args.size() >= 3 && args.compare(args.size() - 3, 3, "|%s") == 0)
-                    args.resize(args.size() - 3);
-                if (args == "%s")
-                    args.clear();
-            }
-            out.push_back({errors->GetErrorAt(i)->GetCode(), id, args});
-        }
-        return out;
-    }
+    std::vector<Reported> Errors() const { return ReportedOf(errors); }
     // The message ids reported, in order.
     std::vector<int32_t> Ids() const {
         std::vector<int32_t> ids;
@@ -231,10 +323,7 @@ protected:
 
     // A reader over the definition text, standing on its root.
     XiResource Reader(const char* text, const XiHandle<XiResCompositePropertyImp>& schema = TableSchema()) {
-        auto stream = XiMake<XiResStringStreamImp>(XiString(text), XiError(errors));
-        auto parser = XiMake<XiResParseImp>(stream, XiError(errors), 0);
-        return XiMake<XiResourceImp>(XiResStream(parser), XiResProperty(schema), definitions,
-                                     XiError(errors), nullptr, 0, 1, 1);
+        return ReaderOf(text, schema, definitions, errors);
     }
 
     // Builds a table from its definition text, the way a database reads its

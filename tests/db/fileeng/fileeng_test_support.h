@@ -41,21 +41,12 @@ inline bool FileExists(const std::string& path) {
     return stat(path.c_str(), &info) == 0;
 }
 
-class FileDbTest : public ::testing::Test {
+class FileDbTest : public dbtest::ScratchDatabaseTest {
 protected:
+    FileDbTest() : ScratchDatabaseTest("kfs2") {}
+
     void SetUp() override {
-        ClearStringTable();
-        XiStringTableAppend(new dbtest::IdTexts);
-        char pattern[] = "/tmp/kfs2XXXXXX";
-        folder_ = mkdtemp(pattern);
-        char saved[4096];
-        saved_ = getcwd(saved, sizeof saved);
-        ASSERT_EQ(chdir(folder_.c_str()), 0);
-        errors = XiMake<XiErrorGroupImp>(0);
-        context = XiMake<XiDbContextImp>();
-        definitions = XiMake<XiResVariableContextImp>();
-        definitions->SetParent(context);
-        ClearDatabaseTypes();
+        ScratchDatabaseTest::SetUp();
         RegisterKFS2Database(kXiDbTypeFile);
         RegisterKFSDatabase(kXiDbTypeFileOld);
         SetKfs2RetryWait(+[](int32_t ms) { Waits().push_back(ms); });
@@ -64,12 +55,7 @@ protected:
     void TearDown() override {
         databases_.clear();
         SetKfs2RetryWait(nullptr);
-        ClearDatabaseTypes();
-        XiDbTableImp::ClearGlobalNames();
-        ClearStringTable();
-        (void)chdir(saved_.c_str());
-        std::string command = "chmod -R u+w " + folder_ + " && rm -rf " + folder_;
-        (void)std::system(command.c_str());
+        ScratchDatabaseTest::TearDown();
     }
     static std::vector<int32_t>& Waits() {
         static std::vector<int32_t> waits;
@@ -84,17 +70,7 @@ protected:
     }
     // A database of the kind (type code) from definition text.
     XiHandle<XiDbKFS2DatabaseImp> DefineKind(const std::string& text, int32_t kind) {
-        auto stream = XiMake<XiResStringStreamImp>(XiString(text.c_str()), XiError(errors));
-        auto parser = XiMake<XiResParseImp>(stream, XiError(errors), 0);
-        XiResource reader = XiMake<XiResourceImp>(XiResStream(parser), XiResProperty(FileDatabaseSchema()),
-                                                  definitions, XiError(errors), nullptr, 0, 1, 1);
-        XiDbDatabase made;
-        CreateDatabase(made, kind, *reader, context, kXiDbLoadProject, XiString());
-        EXPECT_TRUE(made.IsSet());
-        made->SetErrorReceiver(errors);
-        for (int32_t i = 0; i < made->GetTableCount(); ++i)
-            made->TableAt(i)->SetErrorReceiver(errors);
-        databases_.push_back(made);
+        XiDbDatabase made = DefineDatabase(text, FileDatabaseSchema(), kind, true);
         return XiHandle<XiDbKFS2DatabaseImp>(static_cast<XiDbKFS2DatabaseImp*>(made.Get()));
     }
     static XiDbKFS2TableImp* Table(const XiDbDatabase& db, const char* name) {
@@ -102,24 +78,7 @@ protected:
         db->FindTable(table, XiString(name));
         return static_cast<XiDbKFS2TableImp*>(table.Get());
     }
-    std::vector<dbtest::Reported> Errors() const {
-        std::vector<dbtest::Reported> out;
-        for (int32_t i = 0; i < errors->GetErrorCount(); ++i) {
-            std::string text = errors->GetErrorAt(i)->GetMessage().c_str();
-            size_t at = text.find('#');
-            int32_t id = at == std::string::npos ? -1 : std::atoi(text.c_str() + at + 1);
-            std::string args;
-            size_t blank = at == std::string::npos ? std::string::npos : text.find(' ', at);
-            if (blank != std::string::npos)
-                args = text.substr(blank + 1);
-            while (args.size() >= 3 && args.compare(args.size() - 3, 3, "|%s") == 0)
-                args.resize(args.size() - 3);
-            if (args == "%s")
-                args.clear();
-            out.push_back({errors->GetErrorAt(i)->GetCode(), id, args});
-        }
-        return out;
-    }
+    std::vector<dbtest::Reported> Errors() const { return dbtest::ReportedOf(errors); }
     // "code/id" of every error, in order.
     std::vector<std::string> Codes() const {
         std::vector<std::string> out;
@@ -137,14 +96,7 @@ protected:
     }
     // A row of the table with the values in field order (null: nullptr).
     static XiDbRow Row(XiDbTableImp& table, std::vector<const char*> values) {
-        XiDbRow row(new XiDbRowImp(table));
-        for (size_t i = 0; i < values.size(); ++i) {
-            if (values[i])
-                (void)row->ColumnAt(static_cast<int32_t>(i))->GetValue()->AssignFrom(XiValue(values[i]));
-            else
-                row->ColumnAt(static_cast<int32_t>(i))->GetValue()->SetNull(true);
-        }
-        return row;
+        return dbtest::RowOf(table, values);
     }
     static std::string Text(const XiDbRowImp& row, int32_t column) {
         XiString text;
@@ -158,13 +110,6 @@ protected:
         (void)table.GetDatabase()->EndTransaction(true);
         return ok;
     }
-
-    XiHandle<XiErrorGroupImp> errors;
-    XiHandle<XiDbContextImp> context;
-    XiResVariableContext definitions;
-    std::string folder_;
-    std::string saved_;
-    std::vector<XiDbDatabase> databases_;
 };
 
 } // namespace fileengtest

@@ -9,13 +9,10 @@ xvfb_tools="Xvfb xwininfo xdotool"
 . "$(dirname "$0")/../../xvfb_start.sh"
 "$probe" >"$work/out" 2>"$work/probe.err" &
 probe_pid=$!
-for _ in $(seq 100); do
-    xwininfo -root -tree 2>/dev/null | grep -q '"XI-Field-Probe"' && grep -q '^field' "$work/out" && break
-    sleep 0.1
-done
-grep -q '^field' "$work/out" || { echo "probe window not found"; cat "$work/probe.err"; exit 1; }
+xvfb_wait_probe "$work/out" field XI-Field-Probe
+[ -n "$marker_line" ] || { echo "probe field not reported"; cat "$work/probe.err"; exit 1; }
 sleep 0.3
-read -r _ x y < <(grep '^field' "$work/out")
+read -r _ x y <<<"$marker_line"
 xdotool mousemove "$x" "$y" click 1
 sleep 0.2
 xdotool type --delay 50 abc

@@ -90,50 +90,20 @@ inline Bytes HandFile(const std::vector<HandField>& fields, const std::vector<st
     return b;
 }
 
-class DBaseTest : public ::testing::Test {
+class DBaseTest : public dbtest::ScratchDatabaseTest {
 protected:
+    DBaseTest() : ScratchDatabaseTest("dbase") {}
+
     void SetUp() override {
-        ClearStringTable();
-        XiStringTableAppend(new dbtest::IdTexts);
-        char pattern[] = "/tmp/dbaseXXXXXX";
-        folder_ = mkdtemp(pattern);
-        char saved[4096];
-        saved_ = getcwd(saved, sizeof saved);
-        ASSERT_EQ(chdir(folder_.c_str()), 0);
-        errors = XiMake<XiErrorGroupImp>(0);
-        context = XiMake<XiDbContextImp>();
-        definitions = XiMake<XiResVariableContextImp>();
-        definitions->SetParent(context);
-        ClearDatabaseTypes();
+        ScratchDatabaseTest::SetUp();
         RegisterDBaseDatabase(kXiDbTypeDBase);
-    }
-    void TearDown() override {
-        databases_.clear();
-        ClearDatabaseTypes();
-        XiDbTableImp::ClearGlobalNames();
-        ClearStringTable();
-        (void)chdir(saved_.c_str());
-        std::string command = "rm -rf " + folder_;
-        (void)std::system(command.c_str());
     }
 
     // A dBase database from definition text (the body of the database).
     // With attach set the database and its table report to the fixture's
     // receiver; else they keep their own.
     XiHandle<XiDbDBaseDatabaseImp> Define(const std::string& text, bool attach = true) {
-        auto stream = XiMake<XiResStringStreamImp>(XiString(text.c_str()), XiError(errors));
-        auto parser = XiMake<XiResParseImp>(stream, XiError(errors), 0);
-        XiResource reader = XiMake<XiResourceImp>(XiResStream(parser), XiResProperty(DatabaseSchema()),
-                                                  definitions, XiError(errors), nullptr, 0, 1, 1);
-        XiDbDatabase made;
-        CreateDatabase(made, kXiDbTypeDBase, *reader, context, kXiDbLoadProject, XiString());
-        EXPECT_TRUE(made.IsSet());
-        databases_.push_back(made);
-        if (!attach)
-            return XiHandle<XiDbDBaseDatabaseImp>(static_cast<XiDbDBaseDatabaseImp*>(made.Get()));
-        made->SetErrorReceiver(errors);
-        for (int32_t i = 0; i < made->GetTableCount(); ++i)
-            made->TableAt(i)->SetErrorReceiver(errors);
+        XiDbDatabase made = DefineDatabase(text, DatabaseSchema(), kXiDbTypeDBase, attach);
         return XiHandle<XiDbDBaseDatabaseImp>(static_cast<XiDbDBaseDatabaseImp*>(made.Get()));
     }
     static XiDbDBaseTableImp* Table(const XiHandle<XiDbDBaseDatabaseImp>& db) {
@@ -162,15 +132,7 @@ protected:
     }
     // A row of the table with the values in field order (null: nullptr).
     static XiDbRow Row(XiDbTableImp& table, std::vector<const char*> values) {
-        XiDbRow row(new XiDbRowImp(table));
-        for (size_t i = 0; i < values.size(); ++i) {
-            XiDbColumnImp* column = row->ColumnAt(static_cast<int32_t>(i));
-            if (values[i])
-                (void)column->GetValue()->AssignFrom(XiValue(values[i]));
-            else
-                column->GetValue()->SetNull(true);
-        }
-        return row;
+        return dbtest::RowOf(table, values);
     }
     static std::string Text(const XiDbRowImp& row, int32_t column) {
         const XiValue& value = row.ColumnAt(column)->GetValue();
@@ -229,13 +191,6 @@ protected:
     }
     static XiExpr Num(int32_t n) { return XiExpr(XiValue(n)); }
     static XiExpr Str(const char* text) { return XiExpr(XiValue(text)); }
-
-    XiHandle<XiErrorGroupImp> errors;
-    XiHandle<XiDbContextImp> context;
-    XiResVariableContext definitions;
-    std::string folder_;
-    std::string saved_;
-    std::vector<XiDbDatabase> databases_;
 };
 
 } // namespace dbasetest
