@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -298,6 +299,19 @@ private:
     bool IsBeingExpanded(const XiResSymbolImp* symbol) const noexcept;
     void DropFinishedExpansions(int32_t pushedCount) noexcept;
     bool ReadOperator(int32_t c, bool stopAtNewline);
+    // The next token's leading blanks and, when its first byte is in the
+    // window and plainly starts a word, number, string or one-byte token,
+    // the token itself (ok as ReadOperator would give it): as the general
+    // path reads them. False when the general path must read on; the blanks
+    // in the window are taken either way.
+    bool ReadWindowToken(bool stopAtNewline, bool& ok);
+    // Takes the window's next byte as ReadChar would. REQUIRES: NextIsWindowByte().
+    void TakeWindowByte() {
+        assert(NextIsWindowByte());
+        const char c = *window_->next++;
+        if (recording_)
+            recordedText_.AppendChar(c);
+    }
     // A literal token that a ")" directly follows is the value by itself:
     // its value into out, the ")" read. False, with nothing read, otherwise.
     bool ReadLoneLiteral(XiValue& out);
@@ -319,7 +333,9 @@ private:
     void MakeBinaryNode(XiExpr& out, int32_t operatorCode, const XiExpr& left, const XiExpr& right);
 
 protected:
-    XiResRawWindow* window_ = nullptr;  // the source's buffer for ReadChar's fast path; may be null
+    // The source's buffer for ReadChar's fast path; may be null. A source
+    // sets it only while it is open: ReadToken then does not ask IsOpen.
+    XiResRawWindow* window_ = nullptr;
     XiResToken token_;                  // the current token
     XiHandleArray pushedTokens_{10};    // given back; the last appended is read first
     int32_t pushedChar_ = '\n';         // next character of ReadChar; -1 for none

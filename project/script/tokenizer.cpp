@@ -54,6 +54,37 @@ struct StringPlainBytes {
 };
 inline constexpr StringPlainBytes kStringPlain{};
 
+// What the window's fast path does with a token's first byte. The bytes
+// it leaves to the general path begin operators of more than one byte,
+// directives, character constants and comments, or need the locale.
+enum : uint8_t { kStartOther = 0, kStartWord, kStartNumber, kStartString, kStartPunctuation };
+struct WindowStart {
+    uint8_t action = kStartOther;
+    uint8_t kind = 0; // token kind of a punctuation byte
+    uint8_t code = 0; // its operator code
+};
+struct WindowStarts {
+    WindowStart of[256];
+    constexpr WindowStarts() : of() {
+        for (int c = 0; c < 26; ++c)
+            of['A' + c].action = of['a' + c].action = kStartWord;
+        of['_'].action = kStartWord;
+        for (int c = '0'; c <= '9'; ++c)
+            of[c].action = kStartNumber;
+        of['"'].action = kStartString;
+        of['('] = {kStartPunctuation, kXiTokenOpen, 0};
+        of[')'] = {kStartPunctuation, kXiTokenClose, 0};
+        of['{'] = {kStartPunctuation, kXiTokenBegin, 0};
+        of['}'] = {kStartPunctuation, kXiTokenEnd, 0};
+        of['['] = {kStartPunctuation, static_cast<uint8_t>(kXiTokenOperator), static_cast<uint8_t>(kXiTokIndexOpen)};
+        of[']'] = {kStartPunctuation, static_cast<uint8_t>(kXiTokenOperator), static_cast<uint8_t>(kXiTokIndexClose)};
+        of['?'] = {kStartPunctuation, static_cast<uint8_t>(kXiTokenOperator), static_cast<uint8_t>(kXiTokQuestion)};
+        of[','] = {kStartPunctuation, static_cast<uint8_t>(kXiTokenOperator), static_cast<uint8_t>(kXiTokComma)};
+        of['~'] = {kStartPunctuation, static_cast<uint8_t>(kXiTokenOperator), static_cast<uint8_t>(kXiTokComplement)};
+    }
+};
+inline constexpr WindowStarts kWindowStarts{};
+
 inline bool IsSpace(int32_t c) noexcept {
     if (c >= 0 && c < 128)
         return kAscii.of[c] & kSpaceClass;
@@ -75,21 +106,53 @@ inline bool IsWordChar(int32_t c) noexcept {
 
 constexpr uint32_t kWordSlots = 256;
 
-// A word's slot in the word table: a multiplicative hash of all its bytes.
+inline uint64_t Load64(const char* p) noexcept {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline uint32_t Load32(const char* p) noexcept {
+    uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// A word's slot in the word table: a multiplicative hash of all its bytes,
+// taken eight at a time (the last piece overlapping the one before).
 // REQUIRES: length > 0.
 inline uint32_t WordSlot(const char* word, int32_t length) noexcept {
     assert(length > 0);
-    uint32_t hash = static_cast<uint32_t>(length);
-    for (int32_t i = 0; i < length; ++i)
-        hash = (hash ^ static_cast<uint8_t>(word[i])) * 16777619u;
-    return (hash ^ (hash >> 16)) % kWordSlots;
+    constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+    uint64_t hash = static_cast<uint64_t>(length);
+    if (length >= 8) {
+        for (int32_t i = 0; i + 8 < length; i += 8)
+            hash = (hash ^ Load64(word + i)) * kMultiplier;
+        hash = (hash ^ Load64(word + length - 8)) * kMultiplier;
+    } else if (length >= 4) {
+        const uint64_t ends = uint64_t{Load32(word)} << 32 | Load32(word + length - 4);
+        hash = (hash ^ ends) * kMultiplier;
+    } else {
+        const uint64_t bytes = static_cast<uint8_t>(word[0]) | static_cast<uint8_t>(word[length / 2]) << 8 |
+                               static_cast<uint8_t>(word[length - 1]) << 16;
+        hash = (hash ^ bytes) * kMultiplier;
+    }
+    return static_cast<uint32_t>(hash >> 56) % kWordSlots;
 }
 
+// The same bytes, compared a machine word at a time where the length allows.
 inline bool SameBytes(const XiString& text, const char* word, int32_t length) noexcept {
     if (text.GetLength() != length)
         return false;
     const char* p = text.c_str();
-    for (int32_t i = length - 1; i >= 0; --i)
+    if (length >= 8) {
+        for (int32_t i = 0; i + 8 < length; i += 8)
+            if (Load64(p + i) != Load64(word + i))
+                return false;
+        return Load64(p + length - 8) == Load64(word + length - 8);
+    }
+    if (length >= 4)
+        return Load32(p) == Load32(word) && Load32(p + length - 4) == Load32(word + length - 4);
+    for (int32_t i = 0; i < length; ++i)
         if (p[i] != word[i])
             return false;
     return true;
@@ -165,8 +228,50 @@ void XiResCharStreamImp::MakeToken(int32_t kind, int32_t code) {
     token_->SetCode(code);
 }
 
+// Inline in ReadToken, its only caller: a call of its own costs as much as
+// the work it saves.
+[[gnu::always_inline]] inline bool XiResCharStreamImp::ReadWindowToken(bool stopAtNewline, bool& ok) {
+    if (pushedChar_ != -1 || !window_)
+        return false;
+    const char* const start = window_->next;
+    const char* const limit = window_->fastLimit;
+    const char* p = start;
+    while (p < limit && (*p == ' ' || *p == '\t'))
+        ++p;
+    // The blanks are read whatever follows: as ReadChar would take them.
+    if (p != start) {
+        window_->next = p;
+        if (recording_)
+            for (const char* q = start; q < p; ++q)
+                recordedText_.AppendChar(*q);
+    }
+    // A closed window has its limit below next.
+    if (p >= limit)
+        return false;
+    const WindowStart& first = kWindowStarts.of[static_cast<uint8_t>(*p)];
+    switch (first.action) {
+    case kStartWord:
+        ReadWord(stopAtNewline, true);
+        return true;
+    case kStartNumber:
+        ok = ReadNumber();
+        return true;
+    case kStartString:
+        TakeWindowByte();
+        ok = ReadString();
+        return true;
+    case kStartPunctuation:
+        TakeWindowByte();
+        MakeToken(first.kind, first.code);
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool XiResCharStreamImp::ReadToken(bool stopAtNewline) {
-    if (!IsOpen())
+    // A source with a window is open (see window_).
+    if (!window_ && !IsOpen())
         return false;
     for (;;) {
         // Tokens given back come first; a name among them may be a symbol.
@@ -189,15 +294,13 @@ bool XiResCharStreamImp::ReadToken(bool stopAtNewline) {
         else
             token_ = XiMake<XiResTokenImp>();
         while (token_->GetKind() == kXiTokenNone) {
-            int32_t c;
+            bool ok = true;
             for (;;) {
-                c = ReadChar(false);
-                if (c == ' ' || c == '\t') {
-                    // The rest of the blanks in the window in one step.
-                    int32_t blanks;
-                    TakeRun(INT32_MAX, blanks, [](uint8_t b) { return b == ' ' || b == '\t'; });
-                    continue;
-                }
+                if (ReadWindowToken(stopAtNewline, ok))
+                    break;
+                const int32_t c = ReadChar(false);
+                if (c == ' ' || c == '\t')
+                    continue; // the rest of the blanks go through the window
                 if (c == '\n') {
                     if (stopAtNewline) {
                         UngetChar(c);
@@ -206,12 +309,14 @@ bool XiResCharStreamImp::ReadToken(bool stopAtNewline) {
                     atLineStart_ = true;
                     continue;
                 }
-                if (!IsSpace(c))
-                    break;
+                if (IsSpace(c))
+                    continue;
+                if (c == -1)
+                    return false;
+                ok = ReadOperator(c, stopAtNewline);
+                break;
             }
-            if (c == -1)
-                return false;
-            if (!ReadOperator(c, stopAtNewline))
+            if (!ok)
                 return false;
             if (!stopAtNewline && IsSkipping())
                 token_ = XiMake<XiResTokenImp>();
