@@ -305,6 +305,12 @@ private:
     // path reads them. False when the general path must read on; the blanks
     // in the window are taken either way.
     bool ReadWindowToken(bool stopAtNewline, bool& ok);
+    // A decimal integer of up to kMaxWindowDigits digits or a number with a
+    // fraction and no exponent, when the window holds it and the byte after
+    // it: read as ReadNumber's general path reads it. False, with nothing
+    // read, otherwise.
+    bool ReadWindowNumber();
+    static constexpr std::ptrdiff_t kMaxWindowDigits = 9;
     // Takes the window's next byte as ReadChar would. REQUIRES: NextIsWindowByte().
     void TakeWindowByte() {
         assert(NextIsWindowByte());
@@ -316,8 +322,14 @@ private:
     // its value into out, the ")" read. False, with nothing read, otherwise.
     bool ReadLoneLiteral(XiValue& out);
     // The text of a word read: once the text has had some words, one body
-    // is shared by the recent words of the same spelling.
-    void WordText(XiString& out, const char* word, int32_t length);
+    // is shared by the recent words of the same spelling. The reference is
+    // good until the next word is read.
+    const XiString& WordText(const char* word, int32_t length);
+    // False when ExpandMacro surely gives false for the name: most names
+    // are no symbol, and this answers them without a call.
+    bool MayExpand(const XiString& name) const noexcept {
+        return !IsSkipping() && symbols_->MayHold(name.c_str());
+    }
     bool ReadCharConstant();
     void ReadCommentToken(int32_t second);
     void MakeToken(int32_t kind, int32_t code = 0);
@@ -365,6 +377,7 @@ protected:
     static constexpr int32_t kWordCacheSize = 256; // the slots of WordSlot
     int32_t wordsRead_ = 0;                        // words read without the cache, up to kWordsBeforeCache
     std::unique_ptr<XiString[]> wordCache_;        // kWordCacheSize recent word texts by hash; made on use
+    XiString lastUncachedWord_;                    // the latest word text made outside the cache
 };
 
 using XiResCharStream = XiHandle<XiResCharStreamImp>;

@@ -91,8 +91,12 @@ public:
     XiResSymbol Find(const XiString& name) const;
     // The symbol's pointer without touching its count; null when none.
     // Most names asked for are no symbol: the filter answers those.
-    XiResSymbolImp* FindPointer(const char* name) const {
-        return MayHold(name) ? FindHashed(name) : nullptr;
+    XiResSymbolImp* FindPointer(const char* name) const { return MayHold(name) ? FindHashed(name) : nullptr; }
+    // False when the table surely holds no symbol of the name (by a filter
+    // of the names' first bytes); true when it may.
+    bool MayHold(const char* name) const noexcept {
+        const uint32_t bit = FilterBit(name);
+        return (filter_[bit >> 6] >> (bit & 63)) & 1u;
     }
     // False when the name was defined in this pass (the table unchanged).
     // A symbol of an earlier pass is replaced silently; clients are told of
@@ -115,22 +119,13 @@ public:
     static void SetCreationHook(CreationHook hook) noexcept;
 
 private:
-    // The filter's bit of a name: a hash of its first three bytes (fewer
-    // when it is shorter), read up to its first NUL as strcmp sees it.
+    // The filter's bit of a name: a hash of its first two bytes (one when
+    // it is shorter), read up to its first NUL as strcmp sees it.
     static uint32_t FilterBit(const char* name) noexcept {
         uint32_t key = static_cast<uint8_t>(name[0]);
-        if (key != 0 && name[1] != '\0') {
-            key = key << 8 | static_cast<uint8_t>(name[1]);
-            if (name[2] != '\0')
-                key = key << 8 | static_cast<uint8_t>(name[2]);
-        }
+        if (key != 0)
+            key |= static_cast<uint32_t>(static_cast<uint8_t>(name[1])) << 8;
         return (key * 0x9E3779B1u) >> (32 - kFilterBitsLog2);
-    }
-    // False when no symbol of the table has the name's filter bit, so
-    // none has the name; true asks the hash table.
-    bool MayHold(const char* name) const noexcept {
-        const uint32_t bit = FilterBit(name);
-        return (filter_[bit >> 6] >> (bit & 63)) & 1u;
     }
     void AddToFilter(const XiResSymbolImp* symbol) noexcept {
         const uint32_t bit = FilterBit(symbol->GetName().c_str());

@@ -98,13 +98,13 @@ public:
 
     XiResTokenImp& operator=(const XiResTokenImp&) = delete;
 
-    // Back to a new token's state: kind 0, no value, code 0, no name.
+    // Back to a new token's state: kind 0, no value, code 0. The old name
+    // stays until the next SetName replaces it: only a name token shows
+    // its name, and every name token is made by SetName.
     void Clear() noexcept {
         kind_ = kXiTokenNone;
         value_.Reset();
         code_ = 0;
-        if (name_.GetLength() != 0)
-            name_ = XiString();
     }
 
     int32_t GetKind() const noexcept { return kind_; }

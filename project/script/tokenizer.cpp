@@ -63,6 +63,9 @@ struct WindowStart {
     uint8_t kind = 0; // token kind of a punctuation byte
     uint8_t code = 0; // its operator code
 };
+constexpr WindowStart Punctuation(int32_t kind, int32_t code = 0) {
+    return {kStartPunctuation, static_cast<uint8_t>(kind), static_cast<uint8_t>(code)};
+}
 struct WindowStarts {
     WindowStart of[256];
     constexpr WindowStarts() : of() {
@@ -72,15 +75,15 @@ struct WindowStarts {
         for (int c = '0'; c <= '9'; ++c)
             of[c].action = kStartNumber;
         of['"'].action = kStartString;
-        of['('] = {kStartPunctuation, kXiTokenOpen, 0};
-        of[')'] = {kStartPunctuation, kXiTokenClose, 0};
-        of['{'] = {kStartPunctuation, kXiTokenBegin, 0};
-        of['}'] = {kStartPunctuation, kXiTokenEnd, 0};
-        of['['] = {kStartPunctuation, static_cast<uint8_t>(kXiTokenOperator), static_cast<uint8_t>(kXiTokIndexOpen)};
-        of[']'] = {kStartPunctuation, static_cast<uint8_t>(kXiTokenOperator), static_cast<uint8_t>(kXiTokIndexClose)};
-        of['?'] = {kStartPunctuation, static_cast<uint8_t>(kXiTokenOperator), static_cast<uint8_t>(kXiTokQuestion)};
-        of[','] = {kStartPunctuation, static_cast<uint8_t>(kXiTokenOperator), static_cast<uint8_t>(kXiTokComma)};
-        of['~'] = {kStartPunctuation, static_cast<uint8_t>(kXiTokenOperator), static_cast<uint8_t>(kXiTokComplement)};
+        of['('] = Punctuation(kXiTokenOpen);
+        of[')'] = Punctuation(kXiTokenClose);
+        of['{'] = Punctuation(kXiTokenBegin);
+        of['}'] = Punctuation(kXiTokenEnd);
+        of['['] = Punctuation(kXiTokenOperator, kXiTokIndexOpen);
+        of[']'] = Punctuation(kXiTokenOperator, kXiTokIndexClose);
+        of['?'] = Punctuation(kXiTokenOperator, kXiTokQuestion);
+        of[','] = Punctuation(kXiTokenOperator, kXiTokComma);
+        of['~'] = Punctuation(kXiTokenOperator, kXiTokComplement);
     }
 };
 inline constexpr WindowStarts kWindowStarts{};
@@ -156,6 +159,45 @@ inline bool SameBytes(const XiString& text, const char* word, int32_t length) no
         if (p[i] != word[i])
             return false;
     return true;
+}
+
+// The lengths of the reserved words by their first byte (either case): a
+// word whose length bit is clear is no reserved word.
+struct ReservedShapes {
+    uint32_t lengths[256];
+    constexpr ReservedShapes() : lengths() {
+        const struct {
+            char first;
+            int length;
+        } words[] = {{'A', 3}, {'C', 17}, {'E', 7}, {'F', 5}, {'L', 4}, {'N', 3}, {'O', 2}, {'T', 4}};
+        for (const auto& w : words)
+            lengths[static_cast<uint8_t>(w.first)] = lengths[static_cast<uint8_t>(w.first + 32)] =
+                1u << w.length;
+    }
+};
+inline constexpr ReservedShapes kReservedShapes{};
+
+inline bool MayBeReserved(const char* word, int32_t length) noexcept {
+    return length >= 2 && length < 32 &&
+           ((kReservedShapes.lengths[static_cast<uint8_t>(word[0])] >> length) & 1u);
+}
+
+// Word bytes by table: 1 for the ASCII word characters, 2 for the bytes above
+// 127 that the C runtime classifies in the current locale, 0 for the rest.
+struct WordBytes {
+    uint8_t of[256];
+    constexpr WordBytes() : of() {
+        for (int c = 0; c < 128; ++c)
+            of[c] = (kAscii.of[c] & kWordClass) ? 1 : 0;
+        for (int c = 128; c < 256; ++c)
+            of[c] = 2;
+    }
+};
+inline constexpr WordBytes kWordBytes{};
+
+inline bool IsWordByte(uint8_t b) noexcept {
+    const uint8_t k = kWordBytes.of[b];
+    return k == 1 || (k == 2 && std::isalnum(b));
 }
 
 } // namespace
@@ -282,7 +324,8 @@ bool XiResCharStreamImp::ReadToken(bool stopAtNewline) {
             if (token_->GetKind() != kXiTokenName)
                 return true;
             DropFinishedExpansions(index);
-            if (!ExpandMacro(stopAtNewline, token_->GetText()))
+            const XiString name = token_->GetText();
+            if (!MayExpand(name) || !ExpandMacro(stopAtNewline, name))
                 return true;
         }
 
@@ -492,7 +535,7 @@ bool XiResCharStreamImp::ReadWord(bool stopAtNewline, bool expand) {
         // The run of word characters in the window in one step; its end
         // is left unread when it is an ordinary byte.
         int32_t run;
-        const char* start = TakeRun(255 - length, run, [](uint8_t b) { return IsWordChar(b); });
+        const char* start = TakeRun(255 - length, run, [](uint8_t b) { return IsWordByte(b); });
         const bool ended = length + run == 255 || NextIsWindowByte();
         if (ended && length == 0) {
             // The whole word is in the window: it is used where it stands,
@@ -518,7 +561,7 @@ bool XiResCharStreamImp::ReadWord(bool stopAtNewline, bool expand) {
     }
 
     XiReservedWord reserved;
-    if (XiFindReservedWord(word, length, reserved)) {
+    if (MayBeReserved(word, length) && XiFindReservedWord(word, length, reserved)) {
         if (reserved.kind == kXiTokenBoolean) {
             MakeToken(kXiTokenBoolean);
             token_->SetValue(reserved.code != 0);
@@ -527,30 +570,35 @@ bool XiResCharStreamImp::ReadWord(bool stopAtNewline, bool expand) {
         }
         return true;
     }
-    XiString name;
-    WordText(name, word, length);
+    const XiString& text = WordText(word, length);
     if (expand && !noExpand_) {
         // Read from characters: every earlier replacement has been read.
         expansions_.clear();
         expansionTokens_ = 0;
         expansionCapped_ = false;
-        if (ExpandMacro(stopAtNewline, name)) {
-            // Replacement tokens, if any, are taken by ReadToken from the
-            // top of the pushed-back list; an empty one reads on.
-            token_ = XiMake<XiResTokenImp>();
+        if (MayExpand(text)) {
+            // A copy: reading the replacement may reuse the text's slot.
+            const XiString name = text;
+            if (ExpandMacro(stopAtNewline, name)) {
+                // Replacement tokens, if any, are taken by ReadToken from the
+                // top of the pushed-back list; an empty one reads on.
+                token_ = XiMake<XiResTokenImp>();
+                return true;
+            }
+            token_->SetName(name);
             return true;
         }
     }
-    token_->SetName(std::move(name));
+    token_->SetName(text);
     return true;
 }
 
-void XiResCharStreamImp::WordText(XiString& out, const char* word, int32_t length) {
+const XiString& XiResCharStreamImp::WordText(const char* word, int32_t length) {
     // A short text never repeats enough to pay for the table.
     if (wordsRead_ < kWordsBeforeCache || length == 0) {
         ++wordsRead_;
-        out = XiString(word, length);
-        return;
+        lastUncachedWord_ = XiString(word, length);
+        return lastUncachedWord_;
     }
     static_assert(kWordCacheSize == static_cast<int32_t>(kWordSlots));
     if (!wordCache_)
@@ -558,10 +606,59 @@ void XiResCharStreamImp::WordText(XiString& out, const char* word, int32_t lengt
     XiString& cached = wordCache_[WordSlot(word, length)];
     if (!SameBytes(cached, word, length))
         cached = XiString(word, length);
-    out = cached;
+    return cached;
+}
+
+bool XiResCharStreamImp::ReadWindowNumber() {
+    if (pushedChar_ != -1 || !window_)
+        return false;
+    const char* const start = window_->next;
+    const char* const limit = window_->fastLimit;
+    const char* p = start;
+    while (p < limit && IsDigit(*p))
+        ++p;
+    // Up to nine digits cannot wrap the general path's 32-bit sum.
+    const std::ptrdiff_t digits = p - start;
+    if (digits == 0 || digits > kMaxWindowDigits || p >= limit)
+        return false;
+    const bool fraction = *p == '.';
+    if (fraction) {
+        ++p;
+        while (p < limit && IsDigit(*p))
+            ++p;
+        if (p >= limit || p - start > kMaxWindowDigits * 2 + 1)
+            return false;
+    } else if (start[0] == '0' && digits > 1) {
+        return false; // octal, or digits that octal refuses
+    }
+    // The byte after the number must be one the window gives back unread,
+    // and one after which the general path reads no more of the number.
+    const uint8_t after = static_cast<uint8_t>(*p);
+    if (kXiSlowRawBytes.slow[after] || after == 'E' || after == 'e' ||
+        (!fraction && (after == 'x' || after == 'X' || after == 'L' || after == 'l')))
+        return false;
+    window_->next = p;
+    if (recording_)
+        for (const char* q = start; q < p; ++q)
+            recordedText_.AppendChar(*q);
+    if (fraction) {
+        double value = 0.0;
+        std::from_chars(start, p, value);
+        token_->SetKind(kXiTokenFloat);
+        token_->SetValue(value);
+        return true;
+    }
+    uint32_t value = 0;
+    for (const char* q = start; q < p; ++q)
+        value = value * 10u + static_cast<uint32_t>(*q - '0');
+    token_->SetKind(kXiTokenInteger);
+    token_->SetValue(static_cast<int32_t>(value));
+    return true;
 }
 
 bool XiResCharStreamImp::ReadNumber() {
+    if (ReadWindowNumber())
+        return true;
     token_->SetKind(kXiTokenNone);
     char text[512];
     int32_t length = 0;
