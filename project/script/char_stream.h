@@ -311,6 +311,10 @@ private:
     // read, otherwise.
     bool ReadWindowNumber();
     static constexpr std::ptrdiff_t kMaxWindowDigits = 9;
+    // A word of ASCII word bytes that the window holds with the byte after
+    // it, taken as ReadWord's general path takes it (the word where it
+    // stands). False, with nothing read, otherwise.
+    bool TakeWindowWord(const char*& word, int32_t& length);
     // Takes the window's next byte as ReadChar would. REQUIRES: NextIsWindowByte().
     void TakeWindowByte() {
         assert(NextIsWindowByte());

@@ -57,14 +57,22 @@ inline constexpr StringPlainBytes kStringPlain{};
 // What the window's fast path does with a token's first byte. The bytes
 // it leaves to the general path begin operators of more than one byte,
 // directives, character constants and comments, or need the locale.
-enum : uint8_t { kStartOther = 0, kStartWord, kStartNumber, kStartString, kStartPunctuation };
+enum : uint8_t { kStartOther = 0, kStartWord, kStartNumber, kStartString, kStartPunctuation, kStartOperator };
 struct WindowStart {
     uint8_t action = kStartOther;
-    uint8_t kind = 0; // token kind of a punctuation byte
-    uint8_t code = 0; // its operator code
+    uint8_t kind = 0;       // token kind of a punctuation or operator byte
+    uint8_t code = 0;       // its operator code
+    uint8_t longer[2] = {}; // the bytes after an operator byte that make a longer operator
 };
 constexpr WindowStart Punctuation(int32_t kind, int32_t code = 0) {
-    return {kStartPunctuation, static_cast<uint8_t>(kind), static_cast<uint8_t>(code)};
+    return {kStartPunctuation, static_cast<uint8_t>(kind), static_cast<uint8_t>(code), {0, 0}};
+}
+// An operator of one byte unless one of the longer bytes follows it.
+constexpr WindowStart Operator(int32_t code, char longer1, char longer2 = 0) {
+    return {kStartOperator,
+            static_cast<uint8_t>(kXiTokenOperator),
+            static_cast<uint8_t>(code),
+            {static_cast<uint8_t>(longer1), static_cast<uint8_t>(longer2)}};
 }
 struct WindowStarts {
     WindowStart of[256];
@@ -84,6 +92,18 @@ struct WindowStarts {
         of['?'] = Punctuation(kXiTokenOperator, kXiTokQuestion);
         of[','] = Punctuation(kXiTokenOperator, kXiTokComma);
         of['~'] = Punctuation(kXiTokenOperator, kXiTokComplement);
+        of['!'] = Operator(kXiTokNot, '=');
+        of['%'] = Operator(kXiTokRemainder, '=');
+        of['&'] = Operator(kXiTokBitAnd, '&', '=');
+        of['*'] = Operator(kXiTokMultiply, '=');
+        of['+'] = Operator(kXiTokPlus, '+', '=');
+        of['-'] = Operator(kXiTokMinus, '-', '=');
+        of[':'] = Operator(kXiTokColon, ':');
+        of['<'] = Operator(kXiTokLess, '<', '=');
+        of['='] = Operator(kXiTokAssign, '=');
+        of['>'] = Operator(kXiTokGreater, '=', '>');
+        of['^'] = Operator(kXiTokBitXor, '=');
+        of['|'] = Operator(kXiTokBitOr, '|', '=');
     }
 };
 inline constexpr WindowStarts kWindowStarts{};
@@ -291,24 +311,37 @@ void XiResCharStreamImp::MakeToken(int32_t kind, int32_t code) {
     if (p >= limit)
         return false;
     const WindowStart& first = kWindowStarts.of[static_cast<uint8_t>(*p)];
-    switch (first.action) {
-    case kStartWord:
+    // Tested in the order of their frequency in project texts.
+    if (first.action == kStartWord) {
         ReadWord(stopAtNewline, true);
         return true;
-    case kStartNumber:
-        ok = ReadNumber();
-        return true;
-    case kStartString:
-        TakeWindowByte();
-        ok = ReadString();
-        return true;
-    case kStartPunctuation:
+    }
+    if (first.action == kStartPunctuation) {
         TakeWindowByte();
         MakeToken(first.kind, first.code);
         return true;
-    default:
-        return false;
     }
+    if (first.action == kStartOperator) {
+        // The byte after it decides, when the window gives it back unread.
+        if (p + 1 >= limit)
+            return false;
+        const uint8_t after = static_cast<uint8_t>(p[1]);
+        if (kXiSlowRawBytes.slow[after] || after == first.longer[0] || after == first.longer[1])
+            return false;
+        TakeWindowByte();
+        MakeToken(first.kind, first.code);
+        return true;
+    }
+    if (first.action == kStartNumber) {
+        ok = ReadNumber();
+        return true;
+    }
+    if (first.action == kStartString) {
+        TakeWindowByte();
+        ok = ReadString();
+        return true;
+    }
+    return false;
 }
 
 bool XiResCharStreamImp::ReadToken(bool stopAtNewline) {
@@ -527,11 +560,34 @@ void XiResCharStreamImp::ReadCommentToken(int32_t second) {
     token_->SetValue(text);
 }
 
+[[gnu::always_inline]] inline bool XiResCharStreamImp::TakeWindowWord(const char*& word, int32_t& length) {
+    if (pushedChar_ != -1 || !window_)
+        return false;
+    const char* const start = window_->next;
+    const char* const limit = window_->fastLimit;
+    const char* p = start;
+    while (p < limit && kWordBytes.of[static_cast<uint8_t>(*p)] == 1)
+        ++p;
+    // The byte after the word must be one the window gives back unread.
+    if (p >= limit || p - start >= 255)
+        return false;
+    const uint8_t after = static_cast<uint8_t>(*p);
+    if (kWordBytes.of[after] != 0 || kXiSlowRawBytes.slow[after])
+        return false;
+    window_->next = p;
+    length = static_cast<int32_t>(p - start);
+    if (recording_ && length > 0)
+        recordedText_.AppendBytes(start, length);
+    word = start;
+    return true;
+}
+
 bool XiResCharStreamImp::ReadWord(bool stopAtNewline, bool expand) {
     char buffer[256];
     const char* word = buffer; // the word's characters: the buffer or the window
     int32_t length = 0;
-    while (length < 255) {
+    const bool inWindow = TakeWindowWord(word, length);
+    while (!inWindow && length < 255) {
         // The run of word characters in the window in one step; its end
         // is left unread when it is an ordinary byte.
         int32_t run;

@@ -15,7 +15,8 @@ using script_test::Describe;
 using script_test::ScriptTest;
 
 // The file stream read the general way only: no buffer window, so no token
-// starts, numbers or blanks are taken from the buffer directly.
+// starts, words, numbers, operators or blanks are taken from the buffer
+// directly.
 class GeneralPathFileStream : public XiResFileStreamImp {
 public:
     using XiResFileStreamImp::XiResFileStreamImp;
@@ -76,7 +77,7 @@ std::string AtBufferEnd(const std::string& piece, size_t before) {
     return text + piece;
 }
 
-TEST_F(TokenFastPathTest, TokenStartsAndNumbersGiveWhatTheGeneralPathGives) {
+TEST_F(TokenFastPathTest, TokenStartsNumbersAndOperatorsGiveWhatTheGeneralPathGives) {
     struct Case {
         const char* name;
         std::string text;
@@ -91,6 +92,10 @@ TEST_F(TokenFastPathTest, TokenStartsAndNumbersGiveWhatTheGeneralPathGives) {
         {"blanks before a join", "a  \\\n  b"},
         {"directive after blanks", "  #define N 5\n  N (N)"},
         {"hash inside a line", "a # b"},
+        {"operators before each kind of byte",
+         "a*b a* b a*=b a*\n b a*/*c*/b a*\\\nb a+-b a++b a+=b a-->b a&&b a&=b a& b a||b a|=b a|\tb "
+         "a<<=b a<< b a<b a<=b a>>=b a>>b a>=b a> b a==b a= b a!=b a! b a::b a: b a%b a%=b a^b a^=b x*"},
+        {"operator at the buffer end", AtBufferEnd("a*=b c*", 4)},
         {"decimal and octal integers", "0 7 10 017 08 09.5 00.5 0.5 1. 1.5.3"},
         {"integers of nine and more digits", "999999999 1000000000 4294967295 4294967296 32767 32768"},
         {"integers before each kind of byte", "1\n2/3 4//c\n5/*c*/6 7\\\n8 9\\x 10)11,12;13\xe9"},
