@@ -315,6 +315,8 @@ private:
     // it, taken as ReadWord's general path takes it (the word where it
     // stands). False, with nothing read, otherwise.
     bool TakeWindowWord(const char*& word, int32_t& length);
+    // ReadWord's body, inlined where the window path reads a word.
+    bool ReadWordHere(bool stopAtNewline, bool expand);
     // Takes the window's next byte as ReadChar would. REQUIRES: NextIsWindowByte().
     void TakeWindowByte() {
         assert(NextIsWindowByte());

@@ -290,6 +290,165 @@ void XiResCharStreamImp::MakeToken(int32_t kind, int32_t code) {
     token_->SetCode(code);
 }
 
+// Inline in ReadWordHere, its only caller.
+[[gnu::always_inline]] inline const XiString& XiResCharStreamImp::WordText(const char* word, int32_t length) {
+    // A short text never repeats enough to pay for the table.
+    if (wordsRead_ < kWordsBeforeCache || length == 0) {
+        ++wordsRead_;
+        lastUncachedWord_ = XiString(word, length);
+        return lastUncachedWord_;
+    }
+    static_assert(kWordCacheSize == static_cast<int32_t>(kWordSlots));
+    if (!wordCache_)
+        wordCache_ = std::make_unique<XiString[]>(kWordCacheSize);
+    XiString& cached = wordCache_[WordSlot(word, length)];
+    if (!SameBytes(cached, word, length))
+        cached = XiString(word, length);
+    return cached;
+}
+
+[[gnu::always_inline]] inline bool XiResCharStreamImp::TakeWindowWord(const char*& word, int32_t& length) {
+    if (pushedChar_ != -1 || !window_)
+        return false;
+    const char* const start = window_->next;
+    const char* const limit = window_->fastLimit;
+    const char* p = start;
+    while (p < limit && kWordBytes.of[static_cast<uint8_t>(*p)] == 1)
+        ++p;
+    // The byte after the word must be one the window gives back unread.
+    if (p >= limit || p - start >= 255)
+        return false;
+    const uint8_t after = static_cast<uint8_t>(*p);
+    if (kWordBytes.of[after] != 0 || kXiSlowRawBytes.slow[after])
+        return false;
+    window_->next = p;
+    length = static_cast<int32_t>(p - start);
+    if (recording_ && length > 0)
+        recordedText_.AppendBytes(start, length);
+    word = start;
+    return true;
+}
+
+// Inline in ReadToken's window path, where most words start, and in ReadWord.
+[[gnu::always_inline]] inline bool XiResCharStreamImp::ReadWordHere(bool stopAtNewline, bool expand) {
+    char buffer[256];
+    const char* word = buffer; // the word's characters: the buffer or the window
+    int32_t length = 0;
+    const bool inWindow = TakeWindowWord(word, length);
+    while (!inWindow && length < 255) {
+        // The run of word characters in the window in one step; its end
+        // is left unread when it is an ordinary byte.
+        int32_t run;
+        const char* start = TakeRun(255 - length, run, [](uint8_t b) { return IsWordByte(b); });
+        const bool ended = length + run == 255 || NextIsWindowByte();
+        if (ended && length == 0) {
+            // The whole word is in the window: it is used where it stands,
+            // before anything more is read.
+            word = start;
+            length = run;
+            break;
+        }
+        if (run > 0) {
+            std::memcpy(buffer + length, start, static_cast<size_t>(run));
+            length += run;
+        }
+        if (ended)
+            break;
+        int32_t c = ReadChar(false);
+        if (c == -1)
+            break;
+        if (!IsWordChar(c)) {
+            UngetChar(c);
+            break;
+        }
+        buffer[length++] = static_cast<char>(c);
+    }
+
+    XiReservedWord reserved;
+    if (MayBeReserved(word, length) && XiFindReservedWord(word, length, reserved)) {
+        if (reserved.kind == kXiTokenBoolean) {
+            MakeToken(kXiTokenBoolean);
+            token_->SetValue(reserved.code != 0);
+        } else {
+            MakeToken(kXiTokenOperator, reserved.code);
+        }
+        return true;
+    }
+    const XiString& text = WordText(word, length);
+    if (expand && !noExpand_) {
+        // Read from characters: every earlier replacement has been read.
+        expansions_.clear();
+        expansionTokens_ = 0;
+        expansionCapped_ = false;
+        if (MayExpand(text)) {
+            // A copy: reading the replacement may reuse the text's slot.
+            const XiString name = text;
+            if (ExpandMacro(stopAtNewline, name)) {
+                // Replacement tokens, if any, are taken by ReadToken from the
+                // top of the pushed-back list; an empty one reads on.
+                token_ = XiMake<XiResTokenImp>();
+                return true;
+            }
+            token_->SetName(name);
+            return true;
+        }
+    }
+    token_->SetName(text);
+    return true;
+}
+
+bool XiResCharStreamImp::ReadWord(bool stopAtNewline, bool expand) {
+    return ReadWordHere(stopAtNewline, expand);
+}
+
+// Inline in ReadToken's window path and in ReadNumber.
+[[gnu::always_inline]] inline bool XiResCharStreamImp::ReadWindowNumber() {
+    if (pushedChar_ != -1 || !window_)
+        return false;
+    const char* const start = window_->next;
+    const char* const limit = window_->fastLimit;
+    const char* p = start;
+    while (p < limit && IsDigit(*p))
+        ++p;
+    // Up to nine digits cannot wrap the general path's 32-bit sum.
+    const std::ptrdiff_t digits = p - start;
+    if (digits == 0 || digits > kMaxWindowDigits || p >= limit)
+        return false;
+    const bool fraction = *p == '.';
+    if (fraction) {
+        ++p;
+        while (p < limit && IsDigit(*p))
+            ++p;
+        if (p >= limit || p - start > kMaxWindowDigits * 2 + 1)
+            return false;
+    } else if (start[0] == '0' && digits > 1) {
+        return false; // octal, or digits that octal refuses
+    }
+    // The byte after the number must be one the window gives back unread,
+    // and one after which the general path reads no more of the number.
+    const uint8_t after = static_cast<uint8_t>(*p);
+    if (kXiSlowRawBytes.slow[after] || after == 'E' || after == 'e' ||
+        (!fraction && (after == 'x' || after == 'X' || after == 'L' || after == 'l')))
+        return false;
+    window_->next = p;
+    if (recording_)
+        for (const char* q = start; q < p; ++q)
+            recordedText_.AppendChar(*q);
+    if (fraction) {
+        double value = 0.0;
+        std::from_chars(start, p, value);
+        token_->SetKind(kXiTokenFloat);
+        token_->SetValue(value);
+        return true;
+    }
+    uint32_t value = 0;
+    for (const char* q = start; q < p; ++q)
+        value = value * 10u + static_cast<uint32_t>(*q - '0');
+    token_->SetKind(kXiTokenInteger);
+    token_->SetValue(static_cast<int32_t>(value));
+    return true;
+}
+
 // Inline in ReadToken, its only caller: a call of its own costs as much as
 // the work it saves.
 [[gnu::always_inline]] inline bool XiResCharStreamImp::ReadWindowToken(bool stopAtNewline, bool& ok) {
@@ -313,7 +472,7 @@ void XiResCharStreamImp::MakeToken(int32_t kind, int32_t code) {
     const WindowStart& first = kWindowStarts.of[static_cast<uint8_t>(*p)];
     // Tested in the order of their frequency in project texts.
     if (first.action == kStartWord) {
-        ReadWord(stopAtNewline, true);
+        ReadWordHere(stopAtNewline, true);
         return true;
     }
     if (first.action == kStartPunctuation) {
@@ -333,7 +492,7 @@ void XiResCharStreamImp::MakeToken(int32_t kind, int32_t code) {
         return true;
     }
     if (first.action == kStartNumber) {
-        ok = ReadNumber();
+        ok = ReadWindowNumber() || ReadNumber();
         return true;
     }
     if (first.action == kStartString) {
@@ -558,158 +717,6 @@ void XiResCharStreamImp::ReadCommentToken(int32_t second) {
     }
     MakeToken(kXiTokenComment);
     token_->SetValue(text);
-}
-
-[[gnu::always_inline]] inline bool XiResCharStreamImp::TakeWindowWord(const char*& word, int32_t& length) {
-    if (pushedChar_ != -1 || !window_)
-        return false;
-    const char* const start = window_->next;
-    const char* const limit = window_->fastLimit;
-    const char* p = start;
-    while (p < limit && kWordBytes.of[static_cast<uint8_t>(*p)] == 1)
-        ++p;
-    // The byte after the word must be one the window gives back unread.
-    if (p >= limit || p - start >= 255)
-        return false;
-    const uint8_t after = static_cast<uint8_t>(*p);
-    if (kWordBytes.of[after] != 0 || kXiSlowRawBytes.slow[after])
-        return false;
-    window_->next = p;
-    length = static_cast<int32_t>(p - start);
-    if (recording_ && length > 0)
-        recordedText_.AppendBytes(start, length);
-    word = start;
-    return true;
-}
-
-bool XiResCharStreamImp::ReadWord(bool stopAtNewline, bool expand) {
-    char buffer[256];
-    const char* word = buffer; // the word's characters: the buffer or the window
-    int32_t length = 0;
-    const bool inWindow = TakeWindowWord(word, length);
-    while (!inWindow && length < 255) {
-        // The run of word characters in the window in one step; its end
-        // is left unread when it is an ordinary byte.
-        int32_t run;
-        const char* start = TakeRun(255 - length, run, [](uint8_t b) { return IsWordByte(b); });
-        const bool ended = length + run == 255 || NextIsWindowByte();
-        if (ended && length == 0) {
-            // The whole word is in the window: it is used where it stands,
-            // before anything more is read.
-            word = start;
-            length = run;
-            break;
-        }
-        if (run > 0) {
-            std::memcpy(buffer + length, start, static_cast<size_t>(run));
-            length += run;
-        }
-        if (ended)
-            break;
-        int32_t c = ReadChar(false);
-        if (c == -1)
-            break;
-        if (!IsWordChar(c)) {
-            UngetChar(c);
-            break;
-        }
-        buffer[length++] = static_cast<char>(c);
-    }
-
-    XiReservedWord reserved;
-    if (MayBeReserved(word, length) && XiFindReservedWord(word, length, reserved)) {
-        if (reserved.kind == kXiTokenBoolean) {
-            MakeToken(kXiTokenBoolean);
-            token_->SetValue(reserved.code != 0);
-        } else {
-            MakeToken(kXiTokenOperator, reserved.code);
-        }
-        return true;
-    }
-    const XiString& text = WordText(word, length);
-    if (expand && !noExpand_) {
-        // Read from characters: every earlier replacement has been read.
-        expansions_.clear();
-        expansionTokens_ = 0;
-        expansionCapped_ = false;
-        if (MayExpand(text)) {
-            // A copy: reading the replacement may reuse the text's slot.
-            const XiString name = text;
-            if (ExpandMacro(stopAtNewline, name)) {
-                // Replacement tokens, if any, are taken by ReadToken from the
-                // top of the pushed-back list; an empty one reads on.
-                token_ = XiMake<XiResTokenImp>();
-                return true;
-            }
-            token_->SetName(name);
-            return true;
-        }
-    }
-    token_->SetName(text);
-    return true;
-}
-
-const XiString& XiResCharStreamImp::WordText(const char* word, int32_t length) {
-    // A short text never repeats enough to pay for the table.
-    if (wordsRead_ < kWordsBeforeCache || length == 0) {
-        ++wordsRead_;
-        lastUncachedWord_ = XiString(word, length);
-        return lastUncachedWord_;
-    }
-    static_assert(kWordCacheSize == static_cast<int32_t>(kWordSlots));
-    if (!wordCache_)
-        wordCache_ = std::make_unique<XiString[]>(kWordCacheSize);
-    XiString& cached = wordCache_[WordSlot(word, length)];
-    if (!SameBytes(cached, word, length))
-        cached = XiString(word, length);
-    return cached;
-}
-
-bool XiResCharStreamImp::ReadWindowNumber() {
-    if (pushedChar_ != -1 || !window_)
-        return false;
-    const char* const start = window_->next;
-    const char* const limit = window_->fastLimit;
-    const char* p = start;
-    while (p < limit && IsDigit(*p))
-        ++p;
-    // Up to nine digits cannot wrap the general path's 32-bit sum.
-    const std::ptrdiff_t digits = p - start;
-    if (digits == 0 || digits > kMaxWindowDigits || p >= limit)
-        return false;
-    const bool fraction = *p == '.';
-    if (fraction) {
-        ++p;
-        while (p < limit && IsDigit(*p))
-            ++p;
-        if (p >= limit || p - start > kMaxWindowDigits * 2 + 1)
-            return false;
-    } else if (start[0] == '0' && digits > 1) {
-        return false; // octal, or digits that octal refuses
-    }
-    // The byte after the number must be one the window gives back unread,
-    // and one after which the general path reads no more of the number.
-    const uint8_t after = static_cast<uint8_t>(*p);
-    if (kXiSlowRawBytes.slow[after] || after == 'E' || after == 'e' ||
-        (!fraction && (after == 'x' || after == 'X' || after == 'L' || after == 'l')))
-        return false;
-    window_->next = p;
-    if (recording_)
-        for (const char* q = start; q < p; ++q)
-            recordedText_.AppendChar(*q);
-    if (fraction) {
-        double value = 0.0;
-        std::from_chars(start, p, value);
-        token_->SetKind(kXiTokenFloat);
-        token_->SetValue(value);
-        return true;
-    }
-    uint32_t value = 0;
-    for (const char* q = start; q < p; ++q)
-        value = value * 10u + static_cast<uint32_t>(*q - '0');
-    token_->SetKind(kXiTokenInteger);
-    token_->SetValue(static_cast<int32_t>(value));
-    return true;
 }
 
 bool XiResCharStreamImp::ReadNumber() {
