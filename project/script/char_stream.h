@@ -317,6 +317,7 @@ private:
     bool TakeWindowWord(const char*& word, int32_t& length);
     // ReadWord's body, inlined where the window path reads a word.
     bool ReadWordHere(bool stopAtNewline, bool expand);
+    bool ReadWindowString();
     // Takes the window's next byte as ReadChar would. REQUIRES: NextIsWindowByte().
     void TakeWindowByte() {
         assert(NextIsWindowByte());

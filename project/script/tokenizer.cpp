@@ -449,6 +449,31 @@ bool XiResCharStreamImp::ReadWord(bool stopAtNewline, bool expand) {
     return true;
 }
 
+// Inline in ReadToken's window path: a string whose text and closing quote
+// the window holds, with no escape or line end in it, read as ReadString
+// reads it. False, with nothing read, otherwise.
+[[gnu::always_inline]] inline bool XiResCharStreamImp::ReadWindowString() {
+    if (pushedChar_ != -1 || !window_)
+        return false;
+    const char* const start = window_->next;
+    const char* const limit = window_->fastLimit;
+    const char* q = start;
+    while (q < limit && kStringPlain.of[static_cast<uint8_t>(*q)])
+        ++q;
+    if (q >= limit || *q != '"')
+        return false;
+    const int32_t run = static_cast<int32_t>(q - start);
+    window_->next = q + 1;
+    if (recording_) {
+        if (run > 0)
+            recordedText_.AppendBytes(start, run);
+        recordedText_.AppendChar('"');
+    }
+    MakeToken(kXiTokenString);
+    token_->SetValue(run > 0 ? XiString(start, run) : XiString());
+    return true;
+}
+
 // Inline in ReadToken, its only caller: a call of its own costs as much as
 // the work it saves.
 [[gnu::always_inline]] inline bool XiResCharStreamImp::ReadWindowToken(bool stopAtNewline, bool& ok) {
@@ -497,7 +522,7 @@ bool XiResCharStreamImp::ReadWord(bool stopAtNewline, bool expand) {
     }
     if (first.action == kStartString) {
         TakeWindowByte();
-        ok = ReadString();
+        ok = ReadWindowString() || ReadString();
         return true;
     }
     return false;

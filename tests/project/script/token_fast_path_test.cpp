@@ -77,7 +77,7 @@ std::string AtBufferEnd(const std::string& piece, size_t before) {
     return text + piece;
 }
 
-TEST_F(TokenFastPathTest, TokenStartsNumbersAndOperatorsGiveWhatTheGeneralPathGives) {
+TEST_F(TokenFastPathTest, TokenStartsWordsNumbersStringsAndOperatorsGiveWhatTheGeneralPathGives) {
     struct Case {
         const char* name;
         std::string text;
@@ -96,6 +96,9 @@ TEST_F(TokenFastPathTest, TokenStartsNumbersAndOperatorsGiveWhatTheGeneralPathGi
          "a*b a* b a*=b a*\n b a*/*c*/b a*\\\nb a+-b a++b a+=b a-->b a&&b a&=b a& b a||b a|=b a|\tb "
          "a<<=b a<< b a<b a<=b a>>=b a>>b a>=b a> b a==b a= b a!=b a! b a::b a: b a%b a%=b a^b a^=b x*"},
         {"operator at the buffer end", AtBufferEnd("a*=b c*", 4)},
+        {"strings of every shape",
+         "\"\" \"a\" \"a\\tb\" \"a/b//c/*d*/\" \"a\nb\" \"a\r\nb\" \"\xe9\"x\"\"\"y\""},
+        {"string at the buffer end", AtBufferEnd("\"abc\" \"de", 4)},
         {"decimal and octal integers", "0 7 10 017 08 09.5 00.5 0.5 1. 1.5.3"},
         {"integers of nine and more digits", "999999999 1000000000 4294967295 4294967296 32767 32768"},
         {"integers before each kind of byte", "1\n2/3 4//c\n5/*c*/6 7\\\n8 9\\x 10)11,12;13\xe9"},
