@@ -300,9 +300,10 @@ private:
     void DropFinishedExpansions(int32_t pushedCount) noexcept;
     bool ReadOperator(int32_t c, bool stopAtNewline);
     // The next token's leading blanks and, when its first byte is in the
-    // window and plainly starts a word, number, string or one-byte token,
-    // the token itself (ok as ReadOperator would give it): as the general
-    // path reads them. False when the general path must read on; the blanks
+    // window and plainly starts a word, number, string, one-byte token or
+    // an operator that the next byte shows to be of one byte, the token
+    // itself (ok as ReadOperator would give it): as the general path reads
+    // them. False when the general path must read on; the blanks
     // in the window are taken either way.
     bool ReadWindowToken(bool stopAtNewline, bool& ok);
     // A decimal integer of up to kMaxWindowDigits digits or a number with a
@@ -317,6 +318,9 @@ private:
     bool TakeWindowWord(const char*& word, int32_t& length);
     // ReadWord's body, inlined where the window path reads a word.
     bool ReadWordHere(bool stopAtNewline, bool expand);
+    // A string whose text and closing quote the window holds, without
+    // escapes or line ends, read as ReadString reads it after its opening
+    // quote. False, with nothing read, otherwise.
     bool ReadWindowString();
     // Takes the window's next byte as ReadChar would. REQUIRES: NextIsWindowByte().
     void TakeWindowByte() {
