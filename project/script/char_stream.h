@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -298,12 +299,48 @@ private:
     bool IsBeingExpanded(const XiResSymbolImp* symbol) const noexcept;
     void DropFinishedExpansions(int32_t pushedCount) noexcept;
     bool ReadOperator(int32_t c, bool stopAtNewline);
+    // The next token's leading blanks and, when its first byte is in the
+    // window and plainly starts a word, number, string, one-byte token or
+    // an operator that the next byte shows to be of one byte, the token
+    // itself (ok as ReadOperator would give it): as the general path reads
+    // them. False when the general path must read on; the blanks
+    // in the window are taken either way.
+    bool ReadWindowToken(bool stopAtNewline, bool& ok);
+    // A decimal integer of up to kMaxWindowDigits digits or a number with a
+    // fraction and no exponent, when the window holds it and the byte after
+    // it: read as ReadNumber's general path reads it. False, with nothing
+    // read, otherwise.
+    bool ReadWindowNumber();
+    static constexpr std::ptrdiff_t kMaxWindowDigits = 9;
+    // A word of ASCII word bytes that the window holds with the byte after
+    // it, taken as ReadWord's general path takes it (the word where it
+    // stands). False, with nothing read, otherwise.
+    bool TakeWindowWord(const char*& word, int32_t& length);
+    // ReadWord's body, inlined where the window path reads a word.
+    bool ReadWordHere(bool stopAtNewline, bool expand);
+    // A string whose text and closing quote the window holds, without
+    // escapes or line ends, read as ReadString reads it after its opening
+    // quote. False, with nothing read, otherwise.
+    bool ReadWindowString();
+    // Takes the window's next byte as ReadChar would. REQUIRES: NextIsWindowByte().
+    void TakeWindowByte() {
+        assert(NextIsWindowByte());
+        const char c = *window_->next++;
+        if (recording_)
+            recordedText_.AppendChar(c);
+    }
     // A literal token that a ")" directly follows is the value by itself:
     // its value into out, the ")" read. False, with nothing read, otherwise.
     bool ReadLoneLiteral(XiValue& out);
     // The text of a word read: once the text has had some words, one body
-    // is shared by the recent words of the same spelling.
-    void WordText(XiString& out, const char* word, int32_t length);
+    // is shared by the recent words of the same spelling. The reference is
+    // good until the next word is read.
+    const XiString& WordText(const char* word, int32_t length);
+    // False when ExpandMacro surely gives false for the name: most names
+    // are no symbol, and this answers them without a call.
+    bool MayExpand(const XiString& name) const noexcept {
+        return !IsSkipping() && symbols_->MayHold(name.c_str());
+    }
     bool ReadCharConstant();
     void ReadCommentToken(int32_t second);
     void MakeToken(int32_t kind, int32_t code = 0);
@@ -319,7 +356,9 @@ private:
     void MakeBinaryNode(XiExpr& out, int32_t operatorCode, const XiExpr& left, const XiExpr& right);
 
 protected:
-    XiResRawWindow* window_ = nullptr;  // the source's buffer for ReadChar's fast path; may be null
+    // The source's buffer for ReadChar's fast path; may be null. A source
+    // sets it only while it is open: ReadToken then does not ask IsOpen.
+    XiResRawWindow* window_ = nullptr;
     XiResToken token_;                  // the current token
     XiHandleArray pushedTokens_{10};    // given back; the last appended is read first
     int32_t pushedChar_ = '\n';         // next character of ReadChar; -1 for none
@@ -349,6 +388,7 @@ protected:
     static constexpr int32_t kWordCacheSize = 256; // the slots of WordSlot
     int32_t wordsRead_ = 0;                        // words read without the cache, up to kWordsBeforeCache
     std::unique_ptr<XiString[]> wordCache_;        // kWordCacheSize recent word texts by hash; made on use
+    XiString lastUncachedWord_;                    // the latest word text made outside the cache
 };
 
 using XiResCharStream = XiHandle<XiResCharStreamImp>;

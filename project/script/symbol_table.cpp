@@ -41,6 +41,7 @@ XiResSymbolTableImp::XiResSymbolTableImp(const XiResSymbolTableImp& other)
             continue;
         XiBaseObject::AddRef(symbol);
         byName_.emplace(KeyOf(symbol), symbol);
+        AddToFilter(symbol);
     }
     CallCreationHook();
 }
@@ -72,9 +73,7 @@ XiResSymbol XiResSymbolTableImp::Find(const XiString& name) const {
     return XiResSymbol(FindPointer(name.c_str()));
 }
 
-XiResSymbolImp* XiResSymbolTableImp::FindPointer(const char* name) const {
-    if (byName_.empty())
-        return nullptr;
+XiResSymbolImp* XiResSymbolTableImp::FindHashed(const char* name) const {
     auto found = byName_.find(std::string_view(name));
     return found == byName_.end() ? nullptr : found->second;
 }
@@ -92,6 +91,7 @@ bool XiResSymbolTableImp::Add(const XiResSymbol& symbol) {
         return false;
     XiBaseObject::AddRef(symbol.Get());
     byName_.emplace(KeyOf(symbol.Get()), symbol.Get());
+    AddToFilter(symbol.Get());
     Notify(true, symbol);
     return true;
 }
@@ -103,9 +103,17 @@ bool XiResSymbolTableImp::Remove(const XiString& name) {
     // Kept alive by this handle while the clients are told of it.
     XiResSymbol removed(static_cast<XiResSymbolImp*>(item));
     byName_.erase(KeyOf(removed.Get()));
+    RebuildFilter();
     ReleaseSymbol(item);
     Notify(false, removed);
     return true;
+}
+
+void XiResSymbolTableImp::RebuildFilter() noexcept {
+    for (uint64_t& word : filter_)
+        word = 0;
+    for (const auto& entry : byName_)
+        AddToFilter(entry.second);
 }
 
 void XiResSymbolTableImp::Notify(bool added, const XiResSymbol& symbol) {

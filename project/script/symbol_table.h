@@ -90,7 +90,14 @@ public:
     // The symbol of that name; empty when none.
     XiResSymbol Find(const XiString& name) const;
     // The symbol's pointer without touching its count; null when none.
-    XiResSymbolImp* FindPointer(const char* name) const;
+    // Most names asked for are no symbol: the filter answers those.
+    XiResSymbolImp* FindPointer(const char* name) const { return MayHold(name) ? FindHashed(name) : nullptr; }
+    // False when the table surely holds no symbol of the name (by a filter
+    // of the names' first bytes); true when it may.
+    bool MayHold(const char* name) const noexcept {
+        const uint32_t bit = FilterBit(name);
+        return (filter_[bit >> 6] >> (bit & 63)) & 1u;
+    }
     // False when the name was defined in this pass (the table unchanged).
     // A symbol of an earlier pass is replaced silently; clients are told of
     // the addition.
@@ -112,8 +119,25 @@ public:
     static void SetCreationHook(CreationHook hook) noexcept;
 
 private:
+    // The filter's bit of a name: a hash of its first two bytes (one when
+    // it is shorter), read up to its first NUL as strcmp sees it.
+    static uint32_t FilterBit(const char* name) noexcept {
+        uint32_t key = static_cast<uint8_t>(name[0]);
+        if (key != 0)
+            key |= static_cast<uint32_t>(static_cast<uint8_t>(name[1])) << 8;
+        return (key * 0x9E3779B1u) >> (32 - kFilterBitsLog2);
+    }
+    void AddToFilter(const XiResSymbolImp* symbol) noexcept {
+        const uint32_t bit = FilterBit(symbol->GetName().c_str());
+        filter_[bit >> 6] |= uint64_t{1} << (bit & 63);
+    }
+    // The filter anew from the symbols held (after a removal).
+    void RebuildFilter() noexcept;
+    XiResSymbolImp* FindHashed(const char* name) const;
     void CallCreationHook();
     void Notify(bool added, const XiResSymbol& symbol);
+
+    static constexpr uint32_t kFilterBitsLog2 = 8;
 
     XiString name_;                  // empty for a reader's own table
     mutable XiSkipList entries_{16}; // counted XiResSymbolImp*, by name
@@ -121,6 +145,8 @@ private:
     // it): every name token asks, so the lookup must not walk the list. The
     // views point into the symbols' own names, which never change.
     std::unordered_map<std::string_view, XiResSymbolImp*> byName_;
+    // Every symbol's FilterBit is set (a removal clears what no symbol keeps).
+    uint64_t filter_[(1u << kFilterBitsLog2) / 64] = {};
     XiHandleArray clients_{10}; // XiResSymbolTableClientImp
 };
 

@@ -1,9 +1,5 @@
 #include "project/script/token.h"
 
-XiString XiResTokenImp::GetText() const {
-    if (kind_ == kXiTokenName && value_.IsEmpty())
-        return name_;
-    if (value_.IsEmpty())
-        return XiString();
+XiString XiResTokenImp::ValueText() const {
     return value_.AsString();
 }

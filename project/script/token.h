@@ -98,13 +98,13 @@ public:
 
     XiResTokenImp& operator=(const XiResTokenImp&) = delete;
 
-    // Back to a new token's state: kind 0, no value, code 0, no name.
+    // Back to a new token's state: kind 0, no value, code 0. The old name
+    // stays until the next SetName replaces it: only a name token shows
+    // its name, and every name token is made by SetName.
     void Clear() noexcept {
         kind_ = kXiTokenNone;
         value_.Reset();
         code_ = 0;
-        if (name_.GetLength() != 0)
-            name_ = XiString();
     }
 
     int32_t GetKind() const noexcept { return kind_; }
@@ -118,8 +118,13 @@ public:
             value_ = XiValue(kXiLiteralType, name_);
         return value_;
     }
-    // The value's text; empty without a value.
-    XiString GetText() const;
+    // The value's text; empty without a value. Inline: a name's text is
+    // asked for at almost every token.
+    XiString GetText() const {
+        if (kind_ == kXiTokenName && value_.IsEmpty())
+            return name_;
+        return value_.IsEmpty() ? XiString() : ValueText();
+    }
     // Makes the token a name (kind 1) with the word as its text.
     void SetName(const XiString& word) {
         kind_ = kXiTokenName;
@@ -144,6 +149,8 @@ public:
     bool IsOperator(int32_t code) const noexcept { return kind_ == kXiTokenOperator && code_ == code; }
 
 private:
+    XiString ValueText() const;
+
     int32_t kind_ = kXiTokenNone; // XiTokenKind
     mutable XiValue value_;       // empty for brackets and operators; made late for names
     int32_t code_ = 0;            // XiTokenCode, meaningful for kind 11
