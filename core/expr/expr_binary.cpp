@@ -184,6 +184,10 @@ void XiExprBinaryImp::Bind(XiExpr& out, const XiExprParser& parser) {
 }
 
 void XiExprBinaryImp::Simplify(XiExpr& out) {
+    // Two number literals (the common "0 * 8") fold without the copies of
+    // the operands, the folded node and its context.
+    if (FoldNumbers(out, operatorCode_, left_, right_))
+        return;
     XiExpr sl, sr;
     if (left_.IsSet())
         left_->Simplify(sl);
@@ -191,6 +195,8 @@ void XiExprBinaryImp::Simplify(XiExpr& out) {
         right_->Simplify(sr);
     // Assignments are never folded: their evaluation would write into a literal.
     if (IsLiteral(sl) && IsLiteral(sr) && operatorCode_ < kXiOpAssign) {
+        if (FoldNumbers(out, operatorCode_, sl, sr))
+            return;
         // The node checks itself when made; over two literals a second,
         // deep check would answer the same.
         XiExpr folded(new XiExprBinaryImp(operatorCode_, sl, sr));
