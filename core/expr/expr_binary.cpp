@@ -1,6 +1,8 @@
 #include "core/expr/expr_binary.h"
 #include "core/expr/expr_variable.h"
 
+#include <utility>
+
 #include "core/expr/expr_identifier.h"
 #include "core/expr/expr_services.h"
 #include "core/message_text.h"
@@ -33,6 +35,11 @@ XiExpr BooleanLiteral(bool flag) {
 
 XiExprBinaryImp::XiExprBinaryImp(int32_t operatorCode, const XiExpr& left, const XiExpr& right)
     : operatorCode_(operatorCode), left_(left), right_(right) {
+    lastCheck_ = CheckTypes(XiError(), true) ? 1 : 0;
+}
+
+XiExprBinaryImp::XiExprBinaryImp(int32_t operatorCode, XiExpr&& left, XiExpr&& right)
+    : operatorCode_(operatorCode), left_(std::move(left)), right_(std::move(right)) {
     lastCheck_ = CheckTypes(XiError(), true) ? 1 : 0;
 }
 

@@ -26,6 +26,8 @@ public:
     // Stores the operator and both operands, then type-checks without a
     // receiver.
     XiExprBinaryImp(int32_t operatorCode, const XiExpr& left, const XiExpr& right);
+    // The same, taking over the operands' handles (a builder's stack slots).
+    XiExprBinaryImp(int32_t operatorCode, XiExpr&& left, XiExpr&& right);
     ~XiExprBinaryImp() override;
 
     int32_t GetTypeCode() const override;
