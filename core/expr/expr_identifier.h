@@ -41,6 +41,12 @@ public:
     void Rename(const XiStringArray& from, const XiStringArray& to) override;
 
     const XiString& GetName() const noexcept { return name_; }
+    // Appends the separator and the part to the name: the builder joins a
+    // dotted name in the node while no other holder sees it.
+    void AppendToName(const char* separator, const XiString& part) {
+        name_.AppendText(separator);
+        name_.Append(part);
+    }
 
 private:
     XiString name_; // as written, parts joined by dots

@@ -85,6 +85,12 @@ bool IsIdentifierNamed(const XiExpr& node, const char* name) {
     return IsIdentifier(node) && static_cast<XiExprIdentifierImp*>(node.Get())->GetName() == name;
 }
 
+// The stacked operator is applied before the incoming one is stacked.
+inline bool ReducesBefore(const XiTokenOperatorRow& stacked, const XiTokenOperatorRow& incoming) noexcept {
+    return incoming.precedence > stacked.precedence ||
+           (incoming.precedence == stacked.precedence && !stacked.rightAssoc);
+}
+
 const XiString& IdentifierName(const XiExpr& node) {
     return static_cast<XiExprIdentifierImp*>(node.Get())->GetName();
 }
@@ -148,8 +154,7 @@ void XiResCharStreamImp::PushOperand(const XiExpr& operand) {
 
 bool XiResCharStreamImp::ShouldReduce(const XiTokenOperatorRow& stacked,
                                       const XiTokenOperatorRow& incoming) noexcept {
-    return incoming.precedence > stacked.precedence ||
-           (incoming.precedence == stacked.precedence && !stacked.rightAssoc);
+    return ReducesBefore(stacked, incoming);
 }
 
 void XiResCharStreamImp::MakeOperand(XiExpr& out) {
@@ -174,7 +179,7 @@ void XiResCharStreamImp::MakeOperand(XiExpr& out) {
     case kXiTokenInteger:
     case kXiTokenFloat:
     case kXiTokenBoolean:
-        out = XiExpr(token_->GetValue());
+        out = XiExpr(new XiExprValueImp(token_->GetValue()));
         exprState_ = 1;
         return;
     default:
@@ -231,7 +236,7 @@ bool XiResCharStreamImp::ReduceOperators(int32_t& code, const XiString& subject)
             return true;
         if (code == kXiTokColon && top == kXiTokQuestion)
             return true;
-        if (!ShouldReduce(topRow, *row))
+        if (!ReducesBefore(topRow, *row))
             return true;
         operators_.Pop();
         if (topRow.operatorCode == 0) {
@@ -288,11 +293,16 @@ bool XiResCharStreamImp::ReduceTop(int32_t top) {
     if (row.operatorCode == kXiOpMember || row.operatorCode == kXiOpScope) {
         const char* text = row.operatorCode == kXiOpMember ? "." : "::";
         if (IsIdentifier(left) && IsIdentifier(right)) {
-            // A dotted name is one identifier.
-            XiString name = IdentifierName(left);
-            name.AppendText(text);
-            name.Append(IdentifierName(right));
-            left = XiExpr(new XiExprIdentifierImp(std::move(name)));
+            // A dotted name is one identifier, joined in the left one when
+            // only the stack holds it.
+            if (left->GetRefCount() == 1) {
+                static_cast<XiExprIdentifierImp*>(left.Get())->AppendToName(text, IdentifierName(right));
+            } else {
+                XiString name = IdentifierName(left);
+                name.AppendText(text);
+                name.Append(IdentifierName(right));
+                left = XiExpr(new XiExprIdentifierImp(std::move(name)));
+            }
         } else if (row.operatorCode == kXiOpMember) {
             left = XiExpr(new XiExprBinaryImp(kXiOpMember, std::move(left), std::move(right)));
         } else {
@@ -447,7 +457,7 @@ void XiResCharStreamImp::BuildExpression(XiExpr& out, const XiResScope& context,
         }
     }
     if (operands_.size() == 1)
-        out = operands_[0];
+        out = std::move(operands_[0]);
     else
         Report(101, 606);
 }
