@@ -232,8 +232,7 @@ void XiExprBinaryImp::Simplify(XiExpr& out) {
 }
 
 XiExprBinaryImp::~XiExprBinaryImp() {
-    ReleaseOperand(left_);
-    ReleaseOperand(right_);
+    ReleaseOperands(left_, right_);
 }
 
 bool XiExprBinaryImp::WriteBinary(const XiHandle<XiResOutputImp>& output) {
