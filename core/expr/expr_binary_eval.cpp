@@ -607,6 +607,12 @@ int32_t NumberFoldType(int32_t operatorCode, bool anyDouble) {
     }
 }
 
+// The LongInt read of a value, as AsLongInt gives it.
+int32_t LongIntOf(const XiValue& value) {
+    int32_t number;
+    return value->PeekLongInt(number) ? number : value.AsLongInt();
+}
+
 } // namespace
 
 // Each arm stores its number exactly as the matching arm of Evaluate does
@@ -623,26 +629,26 @@ bool XiExprBinaryImp::FoldNumbers(XiExpr& out, int32_t operatorCode, const XiExp
     if (code == kXiTypeUnknown)
         return false;
     if ((operatorCode == kXiOpDivide && right->AsDouble() == 0.0) ||
-        (operatorCode == kXiOpRemainder && right->AsLongInt() == 0))
+        (operatorCode == kXiOpRemainder && LongIntOf(*right) == 0))
         return false;
     const XiHandle<XiVariableImp> none;
     XiValue result = XiNewValueOfCode(code);
     switch (operatorCode) {
     case kXiOpMultiply:
         if (code == kXiTypeLongInt)
-            StoreLongInt(result, WrapMultiply(left->AsLongInt(), right->AsLongInt()), none, false);
+            StoreLongInt(result, WrapMultiply(LongIntOf(*left), LongIntOf(*right)), none, false);
         else
             StoreResult(result, XiValue(left->AsDouble() * right->AsDouble()), none, false);
         break;
     case kXiOpAdd:
         if (code == kXiTypeLongInt)
-            StoreLongInt(result, XiWrapAdd(left->AsLongInt(), right->AsLongInt()), none, false);
+            StoreLongInt(result, XiWrapAdd(LongIntOf(*left), LongIntOf(*right)), none, false);
         else
             StoreResult(result, XiValue(left->AsDouble() + right->AsDouble()), none, false);
         break;
     case kXiOpSubtract:
         if (code == kXiTypeLongInt)
-            StoreLongInt(result, WrapSubtract(left->AsLongInt(), right->AsLongInt()), none, false);
+            StoreLongInt(result, WrapSubtract(LongIntOf(*left), LongIntOf(*right)), none, false);
         else
             StoreResult(result, XiValue(left->AsDouble() - right->AsDouble()), none, false);
         break;
@@ -650,8 +656,8 @@ bool XiExprBinaryImp::FoldNumbers(XiExpr& out, int32_t operatorCode, const XiExp
         StoreResult(result, XiValue(left->AsDouble() / right->AsDouble()), none, false);
         break;
     case kXiOpRemainder: {
-        const int32_t divisor = right->AsLongInt();
-        StoreResult(result, XiValue(divisor == -1 ? 0 : left->AsLongInt() % divisor), none, false);
+        const int32_t divisor = LongIntOf(*right);
+        StoreResult(result, XiValue(divisor == -1 ? 0 : LongIntOf(*left) % divisor), none, false);
         break;
     }
     case kXiOpShiftLeft:
@@ -659,7 +665,7 @@ bool XiExprBinaryImp::FoldNumbers(XiExpr& out, int32_t operatorCode, const XiExp
     case kXiOpBitAnd:
     case kXiOpBitXor:
     case kXiOpBitOr:
-        StoreResult(result, XiValue(BitwiseResult(operatorCode, left->AsLongInt(), right->AsLongInt())), none,
+        StoreResult(result, XiValue(BitwiseResult(operatorCode, LongIntOf(*left), LongIntOf(*right))), none,
                     false);
         break;
     default: {

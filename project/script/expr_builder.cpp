@@ -423,14 +423,14 @@ void XiResCharStreamImp::BuildExpression(XiExpr& out, const XiResScope& context,
                     Report(101, 631, text.Mid(0, 50));
                 }
             } else {
-                XiExpr made;
-                MakeOperand(made);
-                // A token that makes no operand (a comment token) is an
-                // error, never an empty operand on the stack.
-                if (made.IsEmpty())
+                // Made in its stack slot. A token that makes no operand (a
+                // comment token) is an error, never an empty operand on the
+                // stack.
+                MakeOperand(operands_.emplace_back());
+                if (operands_.back().IsEmpty()) {
+                    operands_.pop_back();
                     Report(101, 728);
-                else
-                    operands_.push_back(std::move(made));
+                }
             }
             break;
         }
@@ -550,8 +550,10 @@ void XiResCharStreamImp::BuildAdHocCall(XiExpr& out, const XiResScope& context, 
             return;
         }
         const XiString argumentName = token_->GetText();
+        // The first argument meets a definition that has no properties yet.
         XiResProperty existing;
-        definition->FindPropertyByName(existing, argumentName, nullptr);
+        if (i > 1)
+            definition->FindPropertyByName(existing, argumentName, nullptr);
         if (existing.IsSet())
             Report(101, 661, argumentName);
         else
