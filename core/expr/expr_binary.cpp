@@ -1,6 +1,8 @@
 #include "core/expr/expr_binary.h"
 #include "core/expr/expr_variable.h"
 
+#include <utility>
+
 #include "core/expr/expr_identifier.h"
 #include "core/expr/expr_services.h"
 #include "core/message_text.h"
@@ -33,6 +35,11 @@ XiExpr BooleanLiteral(bool flag) {
 
 XiExprBinaryImp::XiExprBinaryImp(int32_t operatorCode, const XiExpr& left, const XiExpr& right)
     : operatorCode_(operatorCode), left_(left), right_(right) {
+    lastCheck_ = CheckTypes(XiError(), true) ? 1 : 0;
+}
+
+XiExprBinaryImp::XiExprBinaryImp(int32_t operatorCode, XiExpr&& left, XiExpr&& right)
+    : operatorCode_(operatorCode), left_(std::move(left)), right_(std::move(right)) {
     lastCheck_ = CheckTypes(XiError(), true) ? 1 : 0;
 }
 
@@ -184,6 +191,10 @@ void XiExprBinaryImp::Bind(XiExpr& out, const XiExprParser& parser) {
 }
 
 void XiExprBinaryImp::Simplify(XiExpr& out) {
+    // Two number literals (the common "0 * 8") fold without the copies of
+    // the operands, the folded node and its context.
+    if (FoldNumbers(out, operatorCode_, left_, right_))
+        return;
     XiExpr sl, sr;
     if (left_.IsSet())
         left_->Simplify(sl);
@@ -191,6 +202,8 @@ void XiExprBinaryImp::Simplify(XiExpr& out) {
         right_->Simplify(sr);
     // Assignments are never folded: their evaluation would write into a literal.
     if (IsLiteral(sl) && IsLiteral(sr) && operatorCode_ < kXiOpAssign) {
+        if (FoldNumbers(out, operatorCode_, sl, sr))
+            return;
         // The node checks itself when made; over two literals a second,
         // deep check would answer the same.
         XiExpr folded(new XiExprBinaryImp(operatorCode_, sl, sr));
@@ -219,8 +232,7 @@ void XiExprBinaryImp::Simplify(XiExpr& out) {
 }
 
 XiExprBinaryImp::~XiExprBinaryImp() {
-    ReleaseOperand(left_);
-    ReleaseOperand(right_);
+    ReleaseOperands(left_, right_);
 }
 
 bool XiExprBinaryImp::WriteBinary(const XiHandle<XiResOutputImp>& output) {

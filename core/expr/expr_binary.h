@@ -26,6 +26,8 @@ public:
     // Stores the operator and both operands, then type-checks without a
     // receiver.
     XiExprBinaryImp(int32_t operatorCode, const XiExpr& left, const XiExpr& right);
+    // The same, taking over the operands' handles (a builder's stack slots).
+    XiExprBinaryImp(int32_t operatorCode, XiExpr&& left, XiExpr&& right);
     ~XiExprBinaryImp() override;
 
     int32_t GetTypeCode() const override;
@@ -102,10 +104,17 @@ private:
     void EvaluateValueAssign(const XiExprContext& context, XiValue& result);
     // Stores an operator's value: into the result, or for a compound
     // assignment into the target variable, the result taking what it holds.
-    void StoreResult(XiValue& result, const XiValue& value, const XiHandle<XiVariableImp>& target,
-                     bool compound);
+    static void StoreResult(XiValue& result, const XiValue& value, const XiHandle<XiVariableImp>& target,
+                            bool compound);
     // StoreResult of a LongInt number.
-    void StoreLongInt(XiValue& result, int32_t number, const XiHandle<XiVariableImp>& target, bool compound);
+    static void StoreLongInt(XiValue& result, int32_t number, const XiHandle<XiVariableImp>& target,
+                             bool compound);
+    // The fold of two literals of LongInt or Double numbers (null or not)
+    // under an arithmetic, bitwise or comparison operator, straight into the
+    // literal that the folded node's Evaluate gives, without the node and its
+    // context. False, out untouched, for any other pair or operator and for a
+    // zero divisor (its report goes the general way).
+    static bool FoldNumbers(XiExpr& out, int32_t operatorCode, const XiExpr& left, const XiExpr& right);
     // Reports code and message id to the context's error collection.
     void ReportTo(const XiExprContext& context, int32_t code, int32_t messageId) const;
 

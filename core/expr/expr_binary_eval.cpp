@@ -70,6 +70,45 @@ int32_t TargetTypeCode(const XiHandle<XiVariableImp>& target) {
     return type.IsSet() ? type->GetTypeCode() : static_cast<int32_t>(kXiTypeUnknown);
 }
 
+// A shift or bitwise operator (plain or compound) on two numbers.
+int32_t BitwiseResult(int32_t operatorCode, int32_t l, int32_t r) {
+    switch (operatorCode) {
+    case kXiOpShiftLeft:
+    case kXiOpShiftLeftAssign:
+        // Only the count's low five bits count: a count of 33 shifts by 1.
+        return static_cast<int32_t>(static_cast<uint32_t>(l) << (r & 31));
+    case kXiOpShiftRight:
+    case kXiOpShiftRightAssign:
+        return l >> (r & 31); // arithmetic: the sign bit is copied
+    case kXiOpBitAnd:
+    case kXiOpBitAndAssign:
+        return l & r;
+    case kXiOpBitXor:
+    case kXiOpBitXorAssign:
+        return l ^ r;
+    default:
+        return l | r;
+    }
+}
+
+// The comparison's answer for a Compare result (not kXiNotComparable).
+bool ComparisonHolds(int32_t operatorCode, int32_t c) {
+    switch (operatorCode) {
+    case kXiOpLessEqual:
+        return c != 1;
+    case kXiOpGreaterEqual:
+        return c != -1;
+    case kXiOpLess:
+        return c == -1;
+    case kXiOpGreater:
+        return c == 1;
+    case kXiOpEqual:
+        return c == 0;
+    default:
+        return c != 0;
+    }
+}
+
 } // namespace
 
 void XiExprBinaryImp::Evaluate(XiValue& out, const XiExprContext& context) {
@@ -420,30 +459,7 @@ void XiExprBinaryImp::EvaluateBitwise(const XiExprContext& context, XiValue& res
     const int32_t r = right.AsLongInt();
     if (left.IsEmpty())
         return;
-    const int32_t l = left.AsLongInt();
-    int32_t value = 0;
-    switch (operatorCode_) {
-    case kXiOpShiftLeft:
-    case kXiOpShiftLeftAssign:
-        // Only the count's low five bits count: a count of 33 shifts by 1.
-        value = static_cast<int32_t>(static_cast<uint32_t>(l) << (r & 31));
-        break;
-    case kXiOpShiftRight:
-    case kXiOpShiftRightAssign:
-        value = l >> (r & 31); // arithmetic: the sign bit is copied
-        break;
-    case kXiOpBitAnd:
-    case kXiOpBitAndAssign:
-        value = l & r;
-        break;
-    case kXiOpBitXor:
-    case kXiOpBitXorAssign:
-        value = l ^ r;
-        break;
-    default:
-        value = l | r;
-        break;
-    }
+    const int32_t value = BitwiseResult(operatorCode_, left.AsLongInt(), r);
     StoreResult(result, XiValue(value), target, compound);
 }
 
@@ -453,27 +469,7 @@ void XiExprBinaryImp::EvaluateComparison(const XiExprContext& context, XiValue& 
     const int32_t c = left->Compare(right, NullModeOf(context));
     if (c == kXiNotComparable)
         return;
-    bool flag = false;
-    switch (operatorCode_) {
-    case kXiOpLessEqual:
-        flag = c != 1;
-        break;
-    case kXiOpGreaterEqual:
-        flag = c != -1;
-        break;
-    case kXiOpLess:
-        flag = c == -1;
-        break;
-    case kXiOpGreater:
-        flag = c == 1;
-        break;
-    case kXiOpEqual:
-        flag = c == 0;
-        break;
-    default:
-        flag = c != 0;
-        break;
-    }
+    const bool flag = ComparisonHolds(operatorCode_, c);
     result.AssignValue(XiValue(flag));
 }
 
@@ -566,4 +562,119 @@ void XiExprBinaryImp::EvaluateValueAssign(const XiExprContext& context, XiValue&
     if (old.IsSet())
         old->ReleaseScriptReference();
     result.AssignValue(XiValue(true));
+}
+
+namespace {
+
+// The value of a literal node of the plain class holding a LongInt or Double
+// number; null for any other operand.
+const XiValue* PlainNumberOf(const XiExpr& operand) {
+    if (operand.IsEmpty() || operand->ClassId() != XiExprValueImp::StaticTypeId())
+        return nullptr;
+    const XiValue& value = static_cast<const XiExprValueImp*>(operand.Get())->GetValue();
+    if (value.IsEmpty())
+        return nullptr;
+    const int32_t code = value->GetTypeCode();
+    return code == kXiTypeLongInt || code == kXiTypeDouble ? &value : nullptr;
+}
+
+// The result type the type rules give two LongInt or Double operands; Unknown
+// where they refuse the pair or the fold is left to the general path.
+int32_t NumberFoldType(int32_t operatorCode, bool anyDouble) {
+    switch (operatorCode) {
+    case kXiOpMultiply:
+    case kXiOpAdd:
+    case kXiOpSubtract:
+        return anyDouble ? kXiTypeDouble : kXiTypeLongInt;
+    case kXiOpDivide:
+        return kXiTypeDouble;
+    case kXiOpRemainder:
+    case kXiOpShiftLeft:
+    case kXiOpShiftRight:
+    case kXiOpBitAnd:
+    case kXiOpBitXor:
+    case kXiOpBitOr:
+        return anyDouble ? kXiTypeUnknown : kXiTypeLongInt;
+    case kXiOpLessEqual:
+    case kXiOpGreaterEqual:
+    case kXiOpLess:
+    case kXiOpGreater:
+    case kXiOpEqual:
+    case kXiOpNotEqual:
+        return kXiTypeBoolean;
+    default:
+        return kXiTypeUnknown;
+    }
+}
+
+// The LongInt read of a value, as AsLongInt gives it.
+int32_t LongIntOf(const XiValue& value) {
+    int32_t number;
+    return value->PeekLongInt(number) ? number : value.AsLongInt();
+}
+
+} // namespace
+
+// Each arm stores its number exactly as the matching arm of Evaluate does
+// for a plain (not compound) operator, so both paths give one value.
+bool XiExprBinaryImp::FoldNumbers(XiExpr& out, int32_t operatorCode, const XiExpr& leftOperand,
+                                  const XiExpr& rightOperand) {
+    const XiValue* left = PlainNumberOf(leftOperand);
+    const XiValue* right = left ? PlainNumberOf(rightOperand) : nullptr;
+    if (!right)
+        return false;
+    const bool anyDouble =
+        (*left)->GetTypeCode() == kXiTypeDouble || (*right)->GetTypeCode() == kXiTypeDouble;
+    const int32_t code = NumberFoldType(operatorCode, anyDouble);
+    if (code == kXiTypeUnknown)
+        return false;
+    if ((operatorCode == kXiOpDivide && right->AsDouble() == 0.0) ||
+        (operatorCode == kXiOpRemainder && LongIntOf(*right) == 0))
+        return false;
+    const XiHandle<XiVariableImp> none;
+    XiValue result = XiNewValueOfCode(code);
+    switch (operatorCode) {
+    case kXiOpMultiply:
+        if (code == kXiTypeLongInt)
+            StoreLongInt(result, WrapMultiply(LongIntOf(*left), LongIntOf(*right)), none, false);
+        else
+            StoreResult(result, XiValue(left->AsDouble() * right->AsDouble()), none, false);
+        break;
+    case kXiOpAdd:
+        if (code == kXiTypeLongInt)
+            StoreLongInt(result, XiWrapAdd(LongIntOf(*left), LongIntOf(*right)), none, false);
+        else
+            StoreResult(result, XiValue(left->AsDouble() + right->AsDouble()), none, false);
+        break;
+    case kXiOpSubtract:
+        if (code == kXiTypeLongInt)
+            StoreLongInt(result, WrapSubtract(LongIntOf(*left), LongIntOf(*right)), none, false);
+        else
+            StoreResult(result, XiValue(left->AsDouble() - right->AsDouble()), none, false);
+        break;
+    case kXiOpDivide:
+        StoreResult(result, XiValue(left->AsDouble() / right->AsDouble()), none, false);
+        break;
+    case kXiOpRemainder: {
+        const int32_t divisor = LongIntOf(*right);
+        StoreResult(result, XiValue(divisor == -1 ? 0 : LongIntOf(*left) % divisor), none, false);
+        break;
+    }
+    case kXiOpShiftLeft:
+    case kXiOpShiftRight:
+    case kXiOpBitAnd:
+    case kXiOpBitXor:
+    case kXiOpBitOr:
+        StoreResult(result, XiValue(BitwiseResult(operatorCode, LongIntOf(*left), LongIntOf(*right))), none,
+                    false);
+        break;
+    default: {
+        const int32_t c = (*left)->Compare(*right, kXiNullsFirst);
+        if (c != kXiNotComparable)
+            result.AssignValue(XiValue(ComparisonHolds(operatorCode, c)));
+        break;
+    }
+    }
+    out = XiExpr(result);
+    return true;
 }

@@ -85,14 +85,18 @@ bool XiExprBinaryImp::CheckTypes(const XiError& errors, bool shallow) {
         operatorCode_ == kXiOpMember && right_->IsKindOf(XiExprIdentifierImp::StaticTypeId());
     if (!CheckOperand(right_, errors, shallow) && !memberName)
         return false;
-    if (right_->GetTypeCode() == kXiExprTypeRunTime || left_->GetTypeCode() == kXiExprTypeRunTime) {
+    int32_t l = left_->GetTypeCode();
+    int32_t r = right_->GetTypeCode();
+    if (r == kXiExprTypeRunTime || l == kXiExprTypeRunTime) {
         resultTypeCode_ = kXiExprTypeRunTime;
         return true;
     }
-    ReplaceDateTexts();
-
-    const int32_t l = left_->GetTypeCode();
-    const int32_t r = right_->GetTypeCode();
+    // Only a comparison replaces a text literal operand (by a date).
+    if (IsComparison(operatorCode_)) {
+        ReplaceDateTexts();
+        l = left_->GetTypeCode();
+        r = right_->GetTypeCode();
+    }
     int32_t code = kXiTypeUnknown;
     switch (operatorCode_) {
     case kXiOpIndex: {

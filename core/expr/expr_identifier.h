@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 #include "core/block_pool.h"
 #include "core/expr/expr_node.h"
 #include "core/string.h"
@@ -14,6 +16,7 @@ class XiExprIdentifierImp : public XiExprImp {
 
 public:
     explicit XiExprIdentifierImp(const XiString& name) : name_(name) {}
+    explicit XiExprIdentifierImp(XiString&& name) noexcept : name_(std::move(name)) {}
     ~XiExprIdentifierImp() override = default;
 
     int32_t GetTypeCode() const override;
@@ -25,6 +28,8 @@ public:
     bool Equals(const XiExpr& other) const override;
     // False, nothing reported.
     bool TypeCheck(const XiError& errors) override;
+    // As TypeCheck, without making an empty receiver for it.
+    bool LastTypeCheck() override { return false; }
     // The parser's Resolve of this node.
     void Bind(XiExpr& out, const XiExprParser& parser) override;
     // An empty handle.
@@ -36,6 +41,12 @@ public:
     void Rename(const XiStringArray& from, const XiStringArray& to) override;
 
     const XiString& GetName() const noexcept { return name_; }
+    // Appends the separator and the part to the name: the builder joins a
+    // dotted name in the node while no other holder sees it.
+    void AppendToName(const char* separator, const XiString& part) {
+        name_.AppendText(separator);
+        name_.Append(part);
+    }
 
 private:
     XiString name_; // as written, parts joined by dots
@@ -64,7 +75,10 @@ public:
     // Another literal whose value compares equal with nulls first (null equals
     // null, differs from any value).
     bool Equals(const XiExpr& other) const override;
+    // True.
     bool TypeCheck(const XiError& errors) override;
+    // As TypeCheck, without making an empty receiver for it.
+    bool LastTypeCheck() override { return true; }
     // The same value object.
     void Evaluate(XiValue& out, const XiExprContext& context) override;
     // The record of the value's type; nulls as record 12. A value without a
@@ -84,4 +98,5 @@ private:
 // Writes one expression record whose payload is a text (u16 length, bytes).
 // False when the text does not fit a record (32,767 bytes at most) or the
 // output refuses it.
-[[nodiscard]] bool XiWriteTextRecord(const XiHandle<XiResOutputImp>& output, uint8_t code, const XiString& text);
+[[nodiscard]] bool XiWriteTextRecord(const XiHandle<XiResOutputImp>& output, uint8_t code,
+                                     const XiString& text);

@@ -55,33 +55,64 @@ bool XiExprImp::CanWriteTree(const XiExpr& root, XiString& why) {
     return true;
 }
 
-void XiExprImp::ReleaseOperand(XiExpr& operand) noexcept {
-    // Operands are released directly down to a fixed depth; deeper ones wait
-    // on a list that the outermost release works off, so that a deep tree
-    // never runs out of stack. GUI thread only, like the nodes.
-    constexpr int32_t kDirectDepth = 64;
+namespace {
+
+// Operands are released directly down to a fixed depth; deeper ones wait on
+// a list that the outermost release works off, so that a deep tree never
+// runs out of stack. GUI thread only, like the nodes.
+constexpr int32_t kDirectReleaseDepth = 64;
+int32_t g_releaseDepth = 0;     // releases running in the calls above
+bool g_releasesPending = false; // the list below holds operands
+
+std::vector<XiExpr>& PendingReleases() {
     static std::vector<XiExpr> pending;
-    static int32_t depth = 0; // releases running in the calls above
-    if (operand.IsEmpty())
+    return pending;
+}
+
+// Drops the operand, or puts it on the list when the release (counted in
+// the depth already) is too deep.
+inline void ReleaseAtDepth(XiExpr& operand) noexcept {
+    XiExprImp* node = operand.Get();
+    if (!node)
         return;
-    if (operand->GetRefCount() > 1) {
+    if (node->GetRefCount() > 1 || g_releaseDepth <= kDirectReleaseDepth) {
         operand.Reset();
         return;
     }
-    if (depth >= kDirectDepth) {
-        pending.push_back(std::move(operand));
-        return;
+    PendingReleases().push_back(std::move(operand));
+    g_releasesPending = true;
+}
+
+// The outermost release destroys the waiting operands, last first.
+void WorkOffPendingReleases() noexcept {
+    std::vector<XiExpr>& pending = PendingReleases();
+    while (!pending.empty()) {
+        XiExpr last = std::move(pending.back());
+        pending.pop_back();
+        last.Reset();
     }
-    ++depth;
-    operand.Reset();
-    if (depth == 1) {
-        while (!pending.empty()) {
-            XiExpr last = std::move(pending.back());
-            pending.pop_back();
-            last.Reset();
-        }
-    }
-    --depth;
+    g_releasesPending = false;
+}
+
+} // namespace
+
+void XiExprImp::ReleaseOperand(XiExpr& operand) noexcept {
+    ++g_releaseDepth;
+    ReleaseAtDepth(operand);
+    if (g_releaseDepth == 1 && g_releasesPending)
+        WorkOffPendingReleases();
+    --g_releaseDepth;
+}
+
+void XiExprImp::ReleaseOperands(XiExpr& first, XiExpr& second) noexcept {
+    ++g_releaseDepth;
+    ReleaseAtDepth(first);
+    if (g_releaseDepth == 1 && g_releasesPending)
+        WorkOffPendingReleases();
+    ReleaseAtDepth(second);
+    if (g_releaseDepth == 1 && g_releasesPending)
+        WorkOffPendingReleases();
+    --g_releaseDepth;
 }
 
 void XiExprImp::GetType(XiValueType& out) const {

@@ -198,6 +198,8 @@ protected:
     // one after the other, so that a deep tree is destroyed without one
     // nested destructor call per level.
     static void ReleaseOperand(XiExpr& operand) noexcept;
+    // ReleaseOperand of the first operand, then of the second.
+    static void ReleaseOperands(XiExpr& first, XiExpr& second) noexcept;
     // A handle to this node (one more reference).
     XiExpr Self() { return XiExpr(this); }
 };

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <strings.h>
+#include <utility>
 
 #include "core/defs/call_node.h"
 #include "core/defs/resource_reader.h"
@@ -84,6 +85,12 @@ bool IsIdentifierNamed(const XiExpr& node, const char* name) {
     return IsIdentifier(node) && static_cast<XiExprIdentifierImp*>(node.Get())->GetName() == name;
 }
 
+// The stacked operator is applied before the incoming one is stacked.
+inline bool ReducesBefore(const XiTokenOperatorRow& stacked, const XiTokenOperatorRow& incoming) noexcept {
+    return incoming.precedence > stacked.precedence ||
+           (incoming.precedence == stacked.precedence && !stacked.rightAssoc);
+}
+
 const XiString& IdentifierName(const XiExpr& node) {
     return static_cast<XiExprIdentifierImp*>(node.Get())->GetName();
 }
@@ -134,69 +141,11 @@ void XiIntStack::TakeFrom(XiIntStack& other) noexcept {
     other.count_ = 0;
 }
 
-// The operator builders of XiExpr cover the common operators; the others
-// are made with the node's constructor.
+// Every binary operator, the common ones of the XiExpr operator builders
+// included, is a node of the one binary class.
 void XiResCharStreamImp::MakeBinaryNode(XiExpr& out, int32_t operatorCode, const XiExpr& left,
                                         const XiExpr& right) {
-    switch (operatorCode) {
-    case kXiOpAdd:
-        out = left + right;
-        return;
-    case kXiOpSubtract:
-        out = left - right;
-        return;
-    case kXiOpMultiply:
-        out = left * right;
-        return;
-    case kXiOpDivide:
-        out = left / right;
-        return;
-    case kXiOpRemainder:
-        out = left % right;
-        return;
-    case kXiOpEqual:
-        out = left == right;
-        return;
-    case kXiOpNotEqual:
-        out = left != right;
-        return;
-    case kXiOpLessEqual:
-        out = left <= right;
-        return;
-    case kXiOpGreaterEqual:
-        out = left >= right;
-        return;
-    case kXiOpLess:
-        out = left < right;
-        return;
-    case kXiOpGreater:
-        out = left > right;
-        return;
-    case kXiOpAnd:
-        out = left && right;
-        return;
-    case kXiOpOr:
-        out = left || right;
-        return;
-    case kXiOpShiftLeft:
-        out = left << right;
-        return;
-    case kXiOpShiftRight:
-        out = left >> right;
-        return;
-    case kXiOpBitAnd:
-        out = left & right;
-        return;
-    case kXiOpBitXor:
-        out = left ^ right;
-        return;
-    case kXiOpBitOr:
-        out = left | right;
-        return;
-    default:
-        out = XiExpr(XiMake<XiExprBinaryImp>(operatorCode, left, right));
-        return;
-    }
+    out = XiExpr(new XiExprBinaryImp(operatorCode, left, right));
 }
 
 void XiResCharStreamImp::PushOperand(const XiExpr& operand) {
@@ -205,8 +154,7 @@ void XiResCharStreamImp::PushOperand(const XiExpr& operand) {
 
 bool XiResCharStreamImp::ShouldReduce(const XiTokenOperatorRow& stacked,
                                       const XiTokenOperatorRow& incoming) noexcept {
-    return incoming.precedence > stacked.precedence ||
-           (incoming.precedence == stacked.precedence && !stacked.rightAssoc);
+    return ReducesBefore(stacked, incoming);
 }
 
 void XiResCharStreamImp::MakeOperand(XiExpr& out) {
@@ -222,7 +170,7 @@ void XiResCharStreamImp::MakeOperand(XiExpr& out) {
             out = XiExpr(null);
             exprState_ = 1;
         } else {
-            out = XiExpr(XiMake<XiExprIdentifierImp>(name));
+            out = XiExpr(new XiExprIdentifierImp(std::move(name)));
             exprState_ = 0;
         }
         return;
@@ -231,7 +179,7 @@ void XiResCharStreamImp::MakeOperand(XiExpr& out) {
     case kXiTokenInteger:
     case kXiTokenFloat:
     case kXiTokenBoolean:
-        out = XiExpr(token_->GetValue());
+        out = XiExpr(new XiExprValueImp(token_->GetValue()));
         exprState_ = 1;
         return;
     default:
@@ -288,7 +236,7 @@ bool XiResCharStreamImp::ReduceOperators(int32_t& code, const XiString& subject)
             return true;
         if (code == kXiTokColon && top == kXiTokQuestion)
             return true;
-        if (!ShouldReduce(topRow, *row))
+        if (!ReducesBefore(topRow, *row))
             return true;
         operators_.Pop();
         if (topRow.operatorCode == 0) {
@@ -307,12 +255,10 @@ bool XiResCharStreamImp::ReduceOperators(int32_t& code, const XiString& subject)
 }
 
 // Applies the popped operator to the operands on top of the stack; false
-// when it cannot be applied.
+// when it cannot be applied. The new node takes the place of its operands.
 bool XiResCharStreamImp::ReduceTop(int32_t top) {
     const XiTokenOperatorRow& row = RowOf(top);
-    const int32_t n = static_cast<int32_t>(operands_.size());
-    auto operand = [&](int32_t index) -> const XiExpr& { return operands_[static_cast<size_t>(index)]; };
-    XiExpr node;
+    const size_t n = operands_.size();
     // Each operator node adds at most one level to the tree, and the tree's
     // users (typing, text, comparison) recurse over its depth.
     if (++exprOperators_ > kMaxExpressionOperators) {
@@ -328,38 +274,45 @@ bool XiResCharStreamImp::ReduceTop(int32_t top) {
         operators_.Pop();
         if (n < 3)
             return false;
-        node = XiExpr(
-            XiMake<XiExprTernaryImp>(kXiOpConditional, operand(n - 3), operand(n - 2), operand(n - 1)));
-        operands_.resize(operands_.size() - 3);
-    } else if (row.unary) {
+        XiExpr node(
+            new XiExprTernaryImp(kXiOpConditional, operands_[n - 3], operands_[n - 2], operands_[n - 1]));
+        operands_.resize(n - 3);
+        operands_.push_back(std::move(node));
+        return true;
+    }
+    if (row.unary) {
         if (n < 1)
             return false;
-        node = MakeUnaryNode(row.operatorCode, operand(n - 1));
-        operands_.pop_back();
-    } else {
-        if (n < 2)
-            return false;
-        const XiExpr& left = operand(n - 2);
-        const XiExpr& right = operand(n - 1);
-        if (row.operatorCode == kXiOpMember || row.operatorCode == kXiOpScope) {
-            const char* text = row.operatorCode == kXiOpMember ? "." : "::";
-            if (IsIdentifier(left) && IsIdentifier(right)) {
+        operands_.back() = MakeUnaryNode(row.operatorCode, operands_.back());
+        return true;
+    }
+    if (n < 2)
+        return false;
+    XiExpr& left = operands_[n - 2];
+    XiExpr& right = operands_[n - 1];
+    if (row.operatorCode == kXiOpMember || row.operatorCode == kXiOpScope) {
+        const char* text = row.operatorCode == kXiOpMember ? "." : "::";
+        if (IsIdentifier(left) && IsIdentifier(right)) {
+            // A dotted name is one identifier, joined in the left one when
+            // only the stack holds it.
+            if (left->GetRefCount() == 1) {
+                static_cast<XiExprIdentifierImp*>(left.Get())->AppendToName(text, IdentifierName(right));
+            } else {
                 XiString name = IdentifierName(left);
                 name.AppendText(text);
                 name.Append(IdentifierName(right));
-                node = XiExpr(XiMake<XiExprIdentifierImp>(name));
-            } else if (row.operatorCode == kXiOpMember) {
-                node = XiExpr(XiMake<XiExprBinaryImp>(kXiOpMember, left, right));
-            } else {
-                Report(101, 632, text);
-                return false;
+                left = XiExpr(new XiExprIdentifierImp(std::move(name)));
             }
+        } else if (row.operatorCode == kXiOpMember) {
+            left = XiExpr(new XiExprBinaryImp(kXiOpMember, std::move(left), std::move(right)));
         } else {
-            MakeBinaryNode(node, row.operatorCode, left, right);
+            Report(101, 632, text);
+            return false;
         }
-        operands_.resize(operands_.size() - 2);
+    } else {
+        left = XiExpr(new XiExprBinaryImp(row.operatorCode, std::move(left), std::move(right)));
     }
-    PushOperand(node);
+    operands_.pop_back();
     return true;
 }
 
@@ -470,14 +423,14 @@ void XiResCharStreamImp::BuildExpression(XiExpr& out, const XiResScope& context,
                     Report(101, 631, text.Mid(0, 50));
                 }
             } else {
-                XiExpr made;
-                MakeOperand(made);
-                // A token that makes no operand (a comment token) is an
-                // error, never an empty operand on the stack.
-                if (made.IsEmpty())
+                // Made in its stack slot. A token that makes no operand (a
+                // comment token) is an error, never an empty operand on the
+                // stack.
+                MakeOperand(operands_.emplace_back());
+                if (operands_.back().IsEmpty()) {
+                    operands_.pop_back();
                     Report(101, 728);
-                else
-                    PushOperand(made);
+                }
             }
             break;
         }
@@ -504,7 +457,7 @@ void XiResCharStreamImp::BuildExpression(XiExpr& out, const XiResScope& context,
         }
     }
     if (operands_.size() == 1)
-        out = operands_[0];
+        out = std::move(operands_[0]);
     else
         Report(101, 606);
 }
@@ -597,8 +550,10 @@ void XiResCharStreamImp::BuildAdHocCall(XiExpr& out, const XiResScope& context, 
             return;
         }
         const XiString argumentName = token_->GetText();
+        // The first argument meets a definition that has no properties yet.
         XiResProperty existing;
-        definition->FindPropertyByName(existing, argumentName, nullptr);
+        if (i > 1)
+            definition->FindPropertyByName(existing, argumentName, nullptr);
         if (existing.IsSet())
             Report(101, 661, argumentName);
         else

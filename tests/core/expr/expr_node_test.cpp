@@ -276,3 +276,54 @@ TEST(ExprChangedVariables, ObjectChangeIsNoMemberChange) {
 }
 
 } // namespace
+
+namespace {
+
+// A leaf that counts its destruction.
+class CountedLeaf : public XiExprImp {
+    XI_TYPE_KIND(CountedLeaf, XiExprImp)
+
+public:
+    explicit CountedLeaf(int* destroyed) : destroyed_(destroyed) {}
+    ~CountedLeaf() override { ++*destroyed_; }
+    int32_t GetTypeCode() const override { return kXiTypeLongInt; }
+    void RenderText(XiString& out, const XiExprTextInfo&) override { out = "leaf"; }
+    bool Equals(const XiExpr&) const override { return false; }
+    bool TypeCheck(const XiError&) override { return true; }
+    void Evaluate(XiValue& out, const XiExprContext&) override { out = XiValue(1); }
+    bool WriteBinary(const XiHandle<XiResOutputImp>&) override { return false; }
+    void Clone(XiExpr& out) const override { out = XiExpr(new CountedLeaf(destroyed_)); }
+
+private:
+    int* destroyed_;
+};
+
+TEST(ExprNode, TreesOfAnyShapeAndDepthAreReleasedWhole) {
+    const struct {
+        const char* name;
+        int depth;
+        bool leftDeep;
+    } cases[] = {
+        {"shallow", 10, true},
+        {"just past the direct depth", 66, true},
+        {"deep to the left", 100000, true},
+        {"deep to the right", 100000, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int destroyed = 0;
+        XiExpr shared(new CountedLeaf(&destroyed)); // also held here: must survive
+        {
+            XiExpr tree(new CountedLeaf(&destroyed));
+            for (int i = 0; i < c.depth; ++i) {
+                XiExpr leaf = i % 7 == 3 ? shared : XiExpr(new CountedLeaf(&destroyed));
+                tree = c.leftDeep ? Bin(kXiOpAdd, tree, leaf) : Bin(kXiOpAdd, leaf, tree);
+            }
+        }
+        const int sharedUses = (c.depth + 3) / 7;
+        EXPECT_EQ(destroyed, 1 + c.depth - sharedUses);
+        EXPECT_EQ(shared->GetRefCount(), 1);
+    }
+}
+
+} // namespace
