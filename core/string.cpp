@@ -12,9 +12,13 @@
 
 namespace {
 char g_emptyText[1] = {'\0'};
+} // namespace
+
 // Never from the pool and never freed: the one count it starts with is never
 // released, so the body outlives every string, also those of static objects.
-XiStringBody g_emptyBody{g_emptyText, 0, 0, 1};
+XiStringBody XiString::emptyBody_{g_emptyText, 0, 0, 1};
+
+namespace {
 
 // Bodies of up to 128 bytes (text included) come from pools by size class;
 // larger ones from the heap.
@@ -39,10 +43,6 @@ inline unsigned char Fold(char c) {
 }
 } // namespace
 
-XiString::XiString() noexcept : body_(&g_emptyBody) {
-    ++body_->count;
-}
-
 XiString::XiString(const char* text) {
     int32_t n = text ? static_cast<int32_t>(std::strlen(text)) : 0;
     body_ = NewBody(text, n, n);
@@ -50,22 +50,6 @@ XiString::XiString(const char* text) {
 
 XiString::XiString(const char* text, int32_t length) {
     body_ = NewBody(text, length, length);
-}
-
-XiString::XiString(XiString&& other) noexcept : body_(other.body_) {
-    other.body_ = &g_emptyBody;
-    ++g_emptyBody.count;
-}
-
-XiString& XiString::operator=(XiString&& other) noexcept {
-    if (this != &other) {
-        XiStringBody* old = body_;
-        body_ = other.body_;
-        other.body_ = &g_emptyBody;
-        ++g_emptyBody.count;
-        Drop(old);
-    }
-    return *this;
 }
 
 XiString& XiString::operator=(const char* text) {
@@ -90,7 +74,7 @@ XiStringBody* XiString::NewBody(const char* text, int32_t length, int32_t capaci
 }
 
 void XiString::FreeBody(XiStringBody* body) noexcept {
-    if (body == &g_emptyBody)
+    if (body == &emptyBody_)
         return;
     const size_t bytes = BodyBytes(body->capacity);
     const int k = BodyClass(bytes);
@@ -145,7 +129,7 @@ int32_t XiString::ToLong() const noexcept {
 
 void XiString::Reserve(int32_t capacity, bool keep) {
     MakeUnique();
-    if (body_ == &g_emptyBody) {
+    if (body_ == &emptyBody_) {
         // The shared empty body is never changed in place.
         if (capacity == 0)
             return;
@@ -172,7 +156,7 @@ void XiString::SyncLength() {
 
 void XiString::Empty() {
     MakeUnique();
-    if (body_ == &g_emptyBody)
+    if (body_ == &emptyBody_)
         return;
     body_->text[0] = '\0';
     body_->length = 0;
@@ -183,7 +167,7 @@ XiString& XiString::AppendBytes(const char* bytes, int32_t count) {
         return *this;
     MakeUnique();
     int32_t length = body_->length;
-    if (body_ == &g_emptyBody || length + count > body_->capacity) {
+    if (body_ == &emptyBody_ || length + count > body_->capacity) {
         // Growth by half the size at least, so that a text built by appends
         // is copied O(1) times per byte.
         const int64_t wanted = std::max<int64_t>(int64_t{length} + count, int64_t{body_->capacity} * 3 / 2);

@@ -28,12 +28,16 @@ struct XiStringBody {
 class XiString {
 public:
     // Shares the process-wide empty body.
-    XiString() noexcept;
+    XiString() noexcept : body_(&emptyBody_) { ++emptyBody_.count; }
     // New body holding a copy of the text; capacity equals its length.
     XiString(const char* text);
     XiString(const char* text, int32_t length);
     XiString(const XiString& other) noexcept : body_(other.body_) { ++body_->count; }
-    XiString(XiString&& other) noexcept;
+    // The other string is left empty.
+    XiString(XiString&& other) noexcept : body_(other.body_) {
+        other.body_ = &emptyBody_;
+        ++emptyBody_.count;
+    }
     ~XiString() { Drop(body_); }
 
     XiString& operator=(const XiString& other) noexcept {
@@ -43,7 +47,16 @@ public:
         Drop(old);
         return *this;
     }
-    XiString& operator=(XiString&& other) noexcept;
+    XiString& operator=(XiString&& other) noexcept {
+        if (this != &other) {
+            XiStringBody* old = body_;
+            body_ = other.body_;
+            other.body_ = &emptyBody_;
+            ++emptyBody_.count;
+            Drop(old);
+        }
+        return *this;
+    }
     XiString& operator=(const char* text);
 
     static XiString FromText(const char* text) { return XiString(text); }
@@ -148,5 +161,6 @@ private:
     static void FreeBody(XiStringBody* body) noexcept;
     void Unshare();
 
-    XiStringBody* body_; // never null
+    static XiStringBody emptyBody_; // shared by every empty string made without a text
+    XiStringBody* body_;            // never null
 };
