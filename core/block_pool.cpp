@@ -58,14 +58,14 @@ void XiBlockPool::DeleteChunk(Chunk* chunk) noexcept {
 }
 
 XiBlockPool::Chunk* XiBlockPool::FindChunk(const void* block) const noexcept {
+    // Blocks tend to come back in runs from one chunk (a tree released in
+    // the order it was built), and Free has tried the current chunk already.
+    if (lastFound_ && lastFound_->Holds(block))
+        return lastFound_;
     if (current_ && current_->Holds(block))
         return current_;
     if (first_->Holds(block))
         return first_;
-    // Blocks tend to come back in runs from one chunk (a tree released in
-    // the order it was built).
-    if (lastFound_ && lastFound_->Holds(block))
-        return lastFound_;
     const char* p = static_cast<const char*>(block);
     auto after = std::upper_bound(byAddress_.begin(), byAddress_.end(), p,
                                   [](const char* q, const Chunk* c) { return q < c->data; });
