@@ -42,7 +42,7 @@ class XiResFileReferenceImp : public XiResErrorReferenceImp {
 
 public:
     XiResFileReferenceImp(const XiString& fileName, uint32_t line, const XiString& resourceName)
-        : fileName_(fileName), line_(line), resourceName_(resourceName) {}
+        : line_(line), fileName_(fileName), resourceName_(resourceName) {}
 
     // "Error in line <line> of file <file>: <message>" (string 610), or with a
     // resource name "Error in resource <name>, line ..." (string 768); the
@@ -54,8 +54,10 @@ public:
     const XiString& GetResourceName() const noexcept { return resourceName_; }
 
 private:
-    XiString fileName_;     // the source file
+    // The line first: it fills the base's tail, so that a reference (one per
+    // line of a script read) takes 32 bytes instead of 40.
     uint32_t line_;         // line in that file
+    XiString fileName_;     // the source file
     XiString resourceName_; // the resource defined there; may be empty
 };
 

@@ -125,10 +125,11 @@ private:
         return shallow ? operand->LastTypeCheck() : operand->TypeCheck(errors);
     }
 
-    uint8_t lastCheck_ = 0;                   // the answer of the last TypeCheck
+    // The small fields first, packed behind the base: a node takes 48 bytes.
     int32_t resultTypeCode_ = kXiTypeUnknown; // XiExprTypeCode, set by TypeCheck
-    XiValueType resultType_;                  // named by index, member and object rules; else empty
     int32_t operatorCode_;                    // 1-44
+    uint8_t lastCheck_ = 0;                   // the answer of the last TypeCheck
+    XiValueType resultType_;                  // named by index, member and object rules; else empty
     XiExpr left_;                             // never empty in a well-formed node
     XiExpr right_;                            // a member access: normally the member's identifier
 };
