@@ -409,6 +409,9 @@ bool XiResNodeImp::ReplacesPendingDefault(const XiValue& value) const {
 }
 
 bool XiResNodeImp::AdoptValue(XiValue&& value) {
+    // A value another holder may still change or look at is copied.
+    if (value.IsSet() && value->GetRefCount() != 1)
+        return SetValue(value);
     if (ReplacesPendingDefault(value)) {
         value_ = std::move(value);
         valuePending_ = 0;

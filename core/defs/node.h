@@ -139,9 +139,10 @@ public:
     // type; false (nothing changed) when it does not convert. A different
     // value clears the source text and sends a kind-3 notice.
     [[nodiscard]] bool SetValue(const XiValue& value);
-    // SetValue for a value nobody else holds (a reader's fresh literal): one
+    // SetValue for a reader's fresh literal: when nobody else holds it, one
     // of the node's own type object that converts to itself is taken over
-    // instead of copied into the node's value. Same result and notices.
+    // instead of copied into the node's value (a value held elsewhere too
+    // goes through SetValue). Same result and notices.
     [[nodiscard]] bool AdoptValue(XiValue&& value);
     // Kind 9 only; an equal expression changes nothing.
     bool SetExpression(const XiExpr& expression);
