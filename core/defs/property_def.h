@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "core/array.h"
 #include "core/block_pool.h"
@@ -282,10 +282,22 @@ private:
             return value ^ (value >> 31);
         }
     };
-    // The children by their names spelt exactly as defined: most names in a
-    // project are, and a byte-equal name is the one child equal ignoring
-    // case; other spellings go to the ordered list.
-    std::unordered_map<std::string, XiResBasePropertyImp*, NameHash, std::equal_to<>> byExactName_;
+    // The children by their names spelt exactly as defined (up to a zero
+    // byte): most names in a project are, and a byte-equal name is the one
+    // child equal ignoring case; other spellings go to the ordered list.
+    // Open addressing with linear probing, at most half full, so that a
+    // lookup is one hash and mostly one slot.
+    struct ExactName {
+        uint64_t hash = 0;
+        size_t length = 0;                    // bytes of the key
+        XiString name;                        // the key, as defined when added
+        XiResBasePropertyImp* item = nullptr; // null for a free slot
+    };
+    XiResBasePropertyImp* FindExact(const char* text, size_t length) const noexcept;
+    void SetExact(const XiString& name, XiResBasePropertyImp* item);
+    void EraseExact(const XiString& name);
+    std::vector<ExactName> byExactName_; // empty, or a power of two of slots
+    size_t exactNameCount_ = 0;
 };
 
 // A keyword-valued definition: the set of keywords a node's value may name,
