@@ -109,11 +109,7 @@ XiResNodeImp::~XiResNodeImp() {
         for (int32_t i = 0; i < clients.GetCount(); ++i)
             clients.AtAs<XiResNodeClientImp>(i)->NodeDestroyed();
     }
-    for (int32_t i = 0; i < children_.GetCount(); ++i) {
-        XiResNodeImp* child = ChildAt(i);
-        if (child->parent_ == this)
-            child->parent_ = nullptr;
-    }
+    children_.UnlinkParent(this);
     if (listenerCounts_)
         DropListenerCounts();
 }
