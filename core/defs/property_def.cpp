@@ -230,7 +230,8 @@ XiResBasePropertyImp* XiResCompositePropertyImp::FindExact(const char* text, siz
         const ExactName& slot = byExactName_[i];
         if (!slot.item)
             return nullptr;
-        if (slot.hash == hash && slot.length == length && SameText(slot.name.c_str(), text, length))
+        if (slot.hash == static_cast<uint32_t>(hash) && slot.length == length &&
+            SameText(slot.name.c_str(), text, length))
             return slot.item;
     }
 }
@@ -239,9 +240,9 @@ void XiResCompositePropertyImp::SetExact(const XiString& name, XiResBaseProperty
     const char* text = name.c_str();
     const size_t length = std::strlen(text);
     const uint64_t hash = NameHash()(std::string_view(text, length));
-    if ((exactNameCount_ + 1) * 2 > byExactName_.size()) {
+    if ((exactNameCount_ + 1) * 4 > byExactName_.size() * 3) {
         std::vector<ExactName> old = std::move(byExactName_);
-        byExactName_.assign(old.empty() ? 16 : old.size() * 2, ExactName());
+        byExactName_.assign(old.empty() ? 4 : old.size() * 2, ExactName());
         exactNameCount_ = 0;
         for (ExactName& slot : old) {
             if (slot.item)
@@ -252,11 +253,12 @@ void XiResCompositePropertyImp::SetExact(const XiString& name, XiResBaseProperty
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
         ExactName& slot = byExactName_[i];
         if (!slot.item) {
-            slot = ExactName{hash, length, name, item};
+            slot = ExactName{static_cast<uint32_t>(hash), static_cast<uint32_t>(length), name, item};
             ++exactNameCount_;
             return;
         }
-        if (slot.hash == hash && slot.length == length && SameText(slot.name.c_str(), text, length)) {
+        if (slot.hash == static_cast<uint32_t>(hash) && slot.length == length &&
+            SameText(slot.name.c_str(), text, length)) {
             slot.item = item;
             return;
         }

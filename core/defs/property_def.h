@@ -285,11 +285,12 @@ private:
     // The children by their names spelt exactly as defined (up to a zero
     // byte): most names in a project are, and a byte-equal name is the one
     // child equal ignoring case; other spellings go to the ordered list.
-    // Open addressing with linear probing, at most half full, so that a
-    // lookup is one hash and mostly one slot.
+    // Open addressing with linear probing, at most three quarters full (most
+    // composites have few children: a call's definition has its arguments),
+    // so that a lookup is one hash and mostly one slot.
     struct ExactName {
-        uint64_t hash = 0;
-        size_t length = 0;                    // bytes of the key
+        uint32_t hash = 0;                    // the low half of the key's hash
+        uint32_t length = 0;                  // bytes of the key
         XiString name;                        // the key, as defined when added
         XiResBasePropertyImp* item = nullptr; // null for a free slot
     };
