@@ -39,7 +39,7 @@ int32_t ValueCodeOf(XiResPropertyKind kind) {
 // True when converting the source into a value of the target's type gives
 // an exact copy of the source: the same plain code and the same decimals,
 // and no text with a zero byte inside (conversion would cut it there).
-bool ConvertsToItself(XiValueImp& source, const XiValueImp& target) {
+bool ConvertsToType(XiValueImp& source, const XiValueTypeImp& target) {
     const int32_t code = source.GetTypeCode();
     if (code != target.GetTypeCode() || source.IsNull())
         return false;
@@ -53,11 +53,15 @@ bool ConvertsToItself(XiValueImp& source, const XiValueImp& target) {
     case kXiTypeBoolean:
         return true;
     case kXiTypeDouble:
-        return source.GetType()->GetDecimals() == target.GetType()->GetDecimals() &&
-               source.GetType()->GetGeneralFormat() == target.GetType()->GetGeneralFormat();
+        return source.GetType()->GetDecimals() == target.GetDecimals() &&
+               source.GetType()->GetGeneralFormat() == target.GetGeneralFormat();
     default:
         return false;
     }
+}
+
+bool ConvertsToItself(XiValueImp& source, const XiValueImp& target) {
+    return ConvertsToType(source, *target.GetType());
 }
 
 // The reader's type object of the code, which lives as long as the process.
@@ -382,6 +386,8 @@ bool XiResNodeImp::SetValue(const XiValue& value) {
         ClearSourceText();
         return true;
     }
+    if (valuePending_ && value.IsSet())
+        return ConvertIntoPending(value);
     if (Value().IsEmpty() || value.IsEmpty())
         return false;
     if (ConvertsToItself(*value, *Value()))
@@ -391,6 +397,26 @@ bool XiResNodeImp::SetValue(const XiValue& value) {
     XiValue converted(Value()->GetType());
     if (!value->ConvertInto(converted))
         return false;
+    return StoreValue(converted);
+}
+
+bool XiResNodeImp::ConvertIntoPending(const XiValue& value) {
+    const XiValueTypeImp* type = LiteralTypeOf(ValueCodeOf(property_->GetKind()));
+    if (ConvertsToType(*value, *type))
+        return StoreValue(value);
+    // The conversion into the type of the default not made yet; when it can
+    // stand in for the default, it is the value, else it is stored as usual.
+    XiValue converted(XiValueType(const_cast<XiValueTypeImp*>(type)));
+    if (!value->ConvertInto(converted)) {
+        (void)Value();
+        return false;
+    }
+    if (ReplacesPendingDefault(converted)) {
+        value_ = std::move(converted);
+        valuePending_ = 0;
+        ClearSourceText();
+        return true;
+    }
     return StoreValue(converted);
 }
 

@@ -275,6 +275,9 @@ private:
     // same result as the default with the value assigned, and nobody to
     // tell of the change.
     bool ReplacesPendingDefault(const XiValue& value) const;
+    // SetValue while the default is pending: the same steps, the default
+    // made only when the result is not taken over as the value.
+    bool ConvertIntoPending(const XiValue& value);
 
     XiResProperty property_;                           // the definition; never empty
     mutable XiValue value_;                            // kinds 2 to 8; empty otherwise (or while pending)

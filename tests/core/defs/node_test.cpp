@@ -2,9 +2,9 @@
 #include <string>
 
 #include "core/defs/node.h"
+#include "core/defs/scope.h"
 #include "core/defs/stream.h"
 #include "core/expr/expr_identifier.h"
-#include "core/defs/scope.h"
 #include "core/values/value_type.h"
 #include "tests/core/defs/defs_test_support.h"
 
@@ -248,6 +248,19 @@ TEST_F(NodeTest, TheFirstValueGivesTheSameNodeWhetherTheDefaultWasMadeOrNot) {
         {"text that does not convert", kXiKindDouble, [] { return XiValue(kXiLiteralType, XiString("x")); }},
         {"null of the literal type", kXiKindLong,
          [] { return XiValue(XiLiteralValueType(kXiTypeLongInt), kXiNullValue); }},
+        {"number of its own type into a short", kXiKindInteger, [] { return XiValue(int32_t(8)); }},
+        {"literal short into a long", kXiKindLong, [] { return XiValue(kXiLiteralType, int16_t(5)); }},
+        {"double into a long", kXiKindLong, [] { return XiValue(kXiLiteralType, 2.75); }},
+        {"number into a double", kXiKindDouble, [] { return XiValue(int32_t(3)); }},
+        {"number into text", kXiKindString, [] { return XiValue(kXiLiteralType, int32_t(-12)); }},
+        {"flag into a number", kXiKindLong, [] { return XiValue(kXiLiteralType, true); }},
+        {"null of its own type into a short", kXiKindInteger,
+         [] { return XiValue(XiMake<XiValueTypeImp>(kXiTypeLongInt), kXiNullValue); }},
+        {"literal held elsewhere too", kXiKindName,
+         [] {
+             static const XiValue held(kXiLiteralType, XiString("shared"));
+             return held;
+         }},
     };
     auto describe = [](const XiResNode& node) {
         const XiValue& value = node->GetValue();
@@ -284,6 +297,12 @@ TEST_F(NodeTest, TheFirstValueGivesTheSameNodeWhetherTheDefaultWasMadeOrNot) {
             }
         }
     }
+    // A value someone else holds is never taken over: the node has a copy.
+    const XiValue held(kXiLiteralType, XiString("kept apart"));
+    XiResNode node = NodeOf(Prop("P", 1, kXiKindName));
+    ASSERT_TRUE(node->AdoptValue(XiValue(held)));
+    EXPECT_NE(node->GetValue().Get(), held.Get());
+    EXPECT_EQ(held->GetRefCount(), 1);
 }
 
 TEST_F(NodeTest, ValueTextsByKind) {
