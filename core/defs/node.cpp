@@ -699,6 +699,8 @@ void XiResNodeImp::AddRequiredChildren() {
 }
 
 bool XiResNodeImp::CheckRequired(const XiError& errors, const XiHandle<XiResStreamImp>& stream) {
+    if (!property_->HasRequired())
+        return true;
     XiHandleArray missing(10);
     property_->CollectRequired(missing);
     for (int32_t i = 0; i < children_.GetCount(); ++i)

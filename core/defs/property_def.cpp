@@ -8,6 +8,18 @@
 #include "core/message_ids.h"
 #include "core/message_text.h"
 
+namespace {
+uint64_t g_requiredGeneration = 1;
+} // namespace
+
+uint64_t XiResRequiredGeneration() noexcept {
+    return g_requiredGeneration;
+}
+
+void XiResNoteRequiredChange() noexcept {
+    ++g_requiredGeneration;
+}
+
 // ---------------------------------------------------------------------------
 // The base definition: no kind, no keywords, no children.
 
@@ -65,6 +77,10 @@ void XiResBasePropertyImp::FindPropertyByName(XiResProperty& out, const XiString
 void XiResBasePropertyImp::CollectProperties(XiHandleArray&) const {}
 
 void XiResBasePropertyImp::CollectRequired(XiHandleArray&) const {}
+
+bool XiResBasePropertyImp::HasRequired() const {
+    return false;
+}
 
 void XiResBasePropertyImp::FindKeyword(XiResKeyword& out, const XiString&) const {
     out.Reset();
@@ -157,6 +173,7 @@ XiResCompositePropertyImp::~XiResCompositePropertyImp() {
 bool XiResCompositePropertyImp::AddProperty(const XiResProperty& definition, uint8_t sameOrdinal) {
     if (definition.IsEmpty())
         return false;
+    XiResNoteRequiredChange();
     // Includes that waited for a definition of this name are resolved first.
     for (int32_t i = 0; i < pending_.GetCount();) {
         auto* record = static_cast<PendingInclude*>(pending_.At(i));
@@ -309,6 +326,7 @@ bool XiResCompositePropertyImp::AddInclude(const XiResProperty& composite, int32
     auto* included = dynamic_cast<XiResCompositePropertyImp*>(composite.Get());
     if (composite.Get() == this || (included && included->Includes(this)))
         return false;
+    XiResNoteRequiredChange();
     auto* record = new Include{composite.Get(), ordinal};
     if (ordinal == 0)
         record->ordinal = nextOrdinal_++;
@@ -403,6 +421,18 @@ void XiResCompositePropertyImp::CollectProperties(XiHandleArray& out) const {
 
 void XiResCompositePropertyImp::CollectRequired(XiHandleArray& out) const {
     CollectInto(out, true);
+}
+
+bool XiResCompositePropertyImp::HasRequired() const {
+    // Asked for every composite node read: the schema seldom changes between.
+    const uint64_t generation = XiResRequiredGeneration();
+    if (requiredGeneration_ != generation) {
+        XiHandleArray required(4);
+        CollectRequired(required);
+        hasRequired_ = required.GetCount() > 0 ? 1 : 0;
+        requiredGeneration_ = generation;
+    }
+    return hasRequired_ != 0;
 }
 
 bool XiResCompositePropertyImp::Contains(const XiResBasePropertyImp* definition) const {

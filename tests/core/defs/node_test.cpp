@@ -440,6 +440,37 @@ TEST_F(NodeTest, RequiredChildrenAreCheckedAndFilledIn) {
     EXPECT_TRUE(second->CanAddTo(*node));
 }
 
+// The answer "nothing is required here" is kept between checks: every
+// change of the schema that makes a property required must be seen.
+TEST_F(NodeTest, RequiredCheckFollowsLaterSchemaChanges) {
+    XiHandle<XiResCompositePropertyImp> form = Composite("Form", 1);
+    XiResProperty name = Prop("Name", 2, kXiKindName);
+    form->AddProperty(name, 0);
+    XiHandle<XiResCompositePropertyImp> common = Composite("Common", 3);
+    XiResNode node = NodeOf(form);
+    XiHandle<XiErrorGroupImp> errors = XiMake<XiErrorGroupImp>(0);
+    XiResStream none;
+    auto check = [&] {
+        errors->Clear();
+        node->CheckRequired(errors, none);
+        return Errors(errors);
+    };
+    using Texts = std::vector<std::string>;
+    EXPECT_EQ(check(), Texts{});
+    name->SetRequired(true); // a flag set on a child already added
+    EXPECT_EQ(check(), Texts{"101: Missing Name in Form"});
+    name->SetRequired(false);
+    EXPECT_EQ(check(), Texts{});
+    XiResProperty tag = Prop("Tag", 4, kXiKindLong);
+    tag->SetRequired(true);
+    form->AddInclude(common, 0); // an include with nothing required yet
+    EXPECT_EQ(check(), Texts{});
+    common->AddProperty(tag, 0); // a required definition added to the include
+    EXPECT_EQ(check(), Texts{"101: Missing Tag in Form"});
+    ASSERT_TRUE(node->AddChild(NodeOf(tag), kXiLinkParent));
+    EXPECT_EQ(check(), Texts{});
+}
+
 TEST_F(NodeTest, DeleteDetachesChildrenAndLeavesTheParent) {
     XiResNode root = XiMake<XiResNodeImp>(Composite("", -1), 1, true);
     XiResNode box = AddNode(root, Composite("Box", 1));
