@@ -191,13 +191,7 @@ void XiResNodeImp::GetRoot(XiResNode& out) {
 }
 
 bool XiResNodeImp::CanAddTo(const XiResNodeImp& parent) const {
-    if (property_->IsRepeatable())
-        return true;
-    for (int32_t i = 0; i < parent.children_.GetCount(); ++i) {
-        if (parent.ChildAt(i)->property_.Get() == property_.Get())
-            return false;
-    }
-    return true;
+    return property_->IsRepeatable() || !parent.children_.HoldsProperty(property_.Get());
 }
 
 // ---------------------------------------------------------------------------
@@ -497,6 +491,15 @@ void XiResNodeImp::SetSourceText(const XiString& text) {
     if (SameBytes(text, sourceText_))
         return;
     sourceText_ = text;
+    hasSourceText_ = 1;
+    SendNotice(kXiChangeValue, this, nullptr);
+}
+
+void XiResNodeImp::SetSourceText(const char* text, int32_t length) {
+    if (sourceText_.GetLength() == length &&
+        std::memcmp(sourceText_.c_str(), text, static_cast<size_t>(length)) == 0)
+        return;
+    sourceText_ = XiString(text, length);
     hasSourceText_ = 1;
     SendNotice(kXiChangeValue, this, nullptr);
 }

@@ -150,6 +150,8 @@ public:
     bool SetBinary(const XiHandle<XiBlobImp>& blob);
     // Keeps the text as written; a different text sends a kind-3 notice.
     void SetSourceText(const XiString& text);
+    // The same for the first length bytes of a text.
+    void SetSourceText(const char* text, int32_t length);
     // Fills the value for the kind without any notice.
     void SetDefaultValue();
     // Inserts at a source position (children from it on move up one); the

@@ -162,3 +162,14 @@ void XiResChildList::UnlinkParent(const XiResNodeImp* owner) const noexcept {
             slots[i]->parent_ = nullptr;
     }
 }
+
+bool XiResChildList::HoldsProperty(const XiResBasePropertyImp* property) const noexcept {
+    if (!store_)
+        return false;
+    XiResNodeImp* const* slots = Slots(store_);
+    for (int32_t i = 0; i < store_->count; ++i) {
+        if (slots[i]->property_.Get() == property)
+            return true;
+    }
+    return false;
+}

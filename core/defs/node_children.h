@@ -7,6 +7,7 @@
 #include <vector>
 
 class XiResNodeImp;
+class XiResBasePropertyImp;
 
 // The children of a definition node: counted references kept sorted by
 // order, children of equal order in the order they were added. A reader
@@ -43,6 +44,8 @@ public:
     void RemoveAt(int32_t index) noexcept;
     // Lets go of every child, in order; the list is empty before the first release.
     void Clear() noexcept;
+    // True when a child has the definition.
+    bool HoldsProperty(const XiResBasePropertyImp* property) const noexcept;
     // Clears the parent pointer of every child that names the owner.
     void UnlinkParent(const XiResNodeImp* owner) const noexcept;
 

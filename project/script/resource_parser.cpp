@@ -198,7 +198,7 @@ bool XiResCharStreamImp::ParseProperty(const XiResProperty& def, const XiResScop
         }
         const int32_t length = recordedText_.GetLength();
         if (length > 2)
-            node->SetSourceText(recordedText_.Mid(0, length - 2));
+            node->SetSourceText(recordedText_.c_str(), length - 1);
         OnNodeEnd();
         gotNode = true;
         return true;
