@@ -39,7 +39,7 @@ int32_t ValueCodeOf(XiResPropertyKind kind) {
 // True when converting the source into a value of the target's type gives
 // an exact copy of the source: the same plain code and the same decimals,
 // and no text with a zero byte inside (conversion would cut it there).
-bool ConvertsToItself(XiValueImp& source, const XiValueImp& target) {
+bool ConvertsToType(XiValueImp& source, const XiValueTypeImp& target) {
     const int32_t code = source.GetTypeCode();
     if (code != target.GetTypeCode() || source.IsNull())
         return false;
@@ -53,11 +53,15 @@ bool ConvertsToItself(XiValueImp& source, const XiValueImp& target) {
     case kXiTypeBoolean:
         return true;
     case kXiTypeDouble:
-        return source.GetType()->GetDecimals() == target.GetType()->GetDecimals() &&
-               source.GetType()->GetGeneralFormat() == target.GetType()->GetGeneralFormat();
+        return source.GetType()->GetDecimals() == target.GetDecimals() &&
+               source.GetType()->GetGeneralFormat() == target.GetGeneralFormat();
     default:
         return false;
     }
+}
+
+bool ConvertsToItself(XiValueImp& source, const XiValueImp& target) {
+    return ConvertsToType(source, *target.GetType());
 }
 
 // The reader's type object of the code, which lives as long as the process.
@@ -109,11 +113,7 @@ XiResNodeImp::~XiResNodeImp() {
         for (int32_t i = 0; i < clients.GetCount(); ++i)
             clients.AtAs<XiResNodeClientImp>(i)->NodeDestroyed();
     }
-    for (int32_t i = 0; i < children_.GetCount(); ++i) {
-        XiResNodeImp* child = ChildAt(i);
-        if (child->parent_ == this)
-            child->parent_ = nullptr;
-    }
+    children_.UnlinkParent(this);
     if (listenerCounts_)
         DropListenerCounts();
 }
@@ -191,13 +191,7 @@ void XiResNodeImp::GetRoot(XiResNode& out) {
 }
 
 bool XiResNodeImp::CanAddTo(const XiResNodeImp& parent) const {
-    if (property_->IsRepeatable())
-        return true;
-    for (int32_t i = 0; i < parent.children_.GetCount(); ++i) {
-        if (parent.ChildAt(i)->property_.Get() == property_.Get())
-            return false;
-    }
-    return true;
+    return property_->IsRepeatable() || !parent.children_.HoldsProperty(property_.Get());
 }
 
 // ---------------------------------------------------------------------------
@@ -386,6 +380,8 @@ bool XiResNodeImp::SetValue(const XiValue& value) {
         ClearSourceText();
         return true;
     }
+    if (valuePending_ && value.IsSet())
+        return ConvertIntoPending(value);
     if (Value().IsEmpty() || value.IsEmpty())
         return false;
     if (ConvertsToItself(*value, *Value()))
@@ -395,6 +391,26 @@ bool XiResNodeImp::SetValue(const XiValue& value) {
     XiValue converted(Value()->GetType());
     if (!value->ConvertInto(converted))
         return false;
+    return StoreValue(converted);
+}
+
+bool XiResNodeImp::ConvertIntoPending(const XiValue& value) {
+    const XiValueTypeImp* type = LiteralTypeOf(ValueCodeOf(property_->GetKind()));
+    if (ConvertsToType(*value, *type))
+        return StoreValue(value);
+    // The conversion into the type of the default not made yet; when it can
+    // stand in for the default, it is the value, else it is stored as usual.
+    XiValue converted(XiValueType(const_cast<XiValueTypeImp*>(type)));
+    if (!value->ConvertInto(converted)) {
+        (void)Value();
+        return false;
+    }
+    if (ReplacesPendingDefault(converted)) {
+        value_ = std::move(converted);
+        valuePending_ = 0;
+        ClearSourceText();
+        return true;
+    }
     return StoreValue(converted);
 }
 
@@ -409,6 +425,9 @@ bool XiResNodeImp::ReplacesPendingDefault(const XiValue& value) const {
 }
 
 bool XiResNodeImp::AdoptValue(XiValue&& value) {
+    // A value another holder may still change or look at is copied.
+    if (value.IsSet() && value->GetRefCount() != 1)
+        return SetValue(value);
     if (ReplacesPendingDefault(value)) {
         value_ = std::move(value);
         valuePending_ = 0;
@@ -472,6 +491,15 @@ void XiResNodeImp::SetSourceText(const XiString& text) {
     if (SameBytes(text, sourceText_))
         return;
     sourceText_ = text;
+    hasSourceText_ = 1;
+    SendNotice(kXiChangeValue, this, nullptr);
+}
+
+void XiResNodeImp::SetSourceText(const char* text, int32_t length) {
+    if (sourceText_.GetLength() == length &&
+        std::memcmp(sourceText_.c_str(), text, static_cast<size_t>(length)) == 0)
+        return;
+    sourceText_ = XiString(text, length);
     hasSourceText_ = 1;
     SendNotice(kXiChangeValue, this, nullptr);
 }
@@ -674,6 +702,8 @@ void XiResNodeImp::AddRequiredChildren() {
 }
 
 bool XiResNodeImp::CheckRequired(const XiError& errors, const XiHandle<XiResStreamImp>& stream) {
+    if (!property_->HasRequired())
+        return true;
     XiHandleArray missing(10);
     property_->CollectRequired(missing);
     for (int32_t i = 0; i < children_.GetCount(); ++i)

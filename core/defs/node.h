@@ -139,9 +139,10 @@ public:
     // type; false (nothing changed) when it does not convert. A different
     // value clears the source text and sends a kind-3 notice.
     [[nodiscard]] bool SetValue(const XiValue& value);
-    // SetValue for a value nobody else holds (a reader's fresh literal): one
+    // SetValue for a reader's fresh literal: when nobody else holds it, one
     // of the node's own type object that converts to itself is taken over
-    // instead of copied into the node's value. Same result and notices.
+    // instead of copied into the node's value (a value held elsewhere too
+    // goes through SetValue). Same result and notices.
     [[nodiscard]] bool AdoptValue(XiValue&& value);
     // Kind 9 only; an equal expression changes nothing.
     bool SetExpression(const XiExpr& expression);
@@ -149,6 +150,8 @@ public:
     bool SetBinary(const XiHandle<XiBlobImp>& blob);
     // Keeps the text as written; a different text sends a kind-3 notice.
     void SetSourceText(const XiString& text);
+    // The same for the first length bytes of a text.
+    void SetSourceText(const char* text, int32_t length);
     // Fills the value for the kind without any notice.
     void SetDefaultValue();
     // Inserts at a source position (children from it on move up one); the
@@ -274,6 +277,9 @@ private:
     // same result as the default with the value assigned, and nobody to
     // tell of the change.
     bool ReplacesPendingDefault(const XiValue& value) const;
+    // SetValue while the default is pending: the same steps, the default
+    // made only when the result is not taken over as the value.
+    bool ConvertIntoPending(const XiValue& value);
 
     XiResProperty property_;                           // the definition; never empty
     mutable XiValue value_;                            // kinds 2 to 8; empty otherwise (or while pending)

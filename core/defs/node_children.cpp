@@ -5,36 +5,65 @@
 #include <new>
 #include <utility>
 
+#include "core/block_pool.h"
+
 #include "core/defs/node.h"
 
 int32_t XiResChildList::OrderOf(const XiResNodeImp* child) noexcept {
     return child->order_;
 }
 
+namespace {
+
+// The pooled capacities: a first store, and the one it grows into.
+constexpr int32_t kFirstCapacity = 4;
+constexpr int32_t kPooledCapacities[] = {kFirstCapacity, 2 * kFirstCapacity};
+XiBlockPool* g_storePools[2] = {nullptr, nullptr};
+
+int32_t PoolIndexOf(int32_t capacity) noexcept {
+    for (int32_t i = 0; i < 2; ++i) {
+        if (kPooledCapacities[i] == capacity)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
 XiResChildList::Store* XiResChildList::NewStore(int32_t capacity) {
-    void* raw = ::operator new(sizeof(Store) + sizeof(XiResNodeImp*) * static_cast<size_t>(capacity));
+    const size_t bytes = sizeof(Store) + sizeof(XiResNodeImp*) * static_cast<size_t>(capacity);
+    const int32_t pool = PoolIndexOf(capacity);
+    void* raw = pool >= 0 ? XiPooledAlloc(g_storePools[pool], bytes, 0, bytes) : ::operator new(bytes);
     Store* store = new (raw) Store();
     store->capacity = capacity;
     return store;
 }
 
 void XiResChildList::DeleteStore(Store* store) noexcept {
+    delete store->pendingOrders;
+    const int32_t capacity = store->capacity;
+    const size_t bytes = sizeof(Store) + sizeof(XiResNodeImp*) * static_cast<size_t>(capacity);
     store->~Store();
-    ::operator delete(store);
+    const int32_t pool = PoolIndexOf(capacity);
+    if (pool >= 0)
+        XiPooledFree(g_storePools[pool], bytes, store, bytes);
+    else
+        ::operator delete(store);
 }
 
 void XiResChildList::Reserve() {
     // Most composites hold a handful of children: room for four at first,
     // then doubling.
     if (!store_) {
-        store_ = NewStore(4);
+        store_ = NewStore(kFirstCapacity);
         return;
     }
     if (store_->count < store_->capacity)
         return;
     Store* grown = NewStore(store_->capacity * 2);
     grown->count = store_->count;
-    grown->pendingOrders = std::move(store_->pendingOrders);
+    grown->pendingOrders = store_->pendingOrders;
+    store_->pendingOrders = nullptr;
     std::memcpy(Slots(grown), Slots(store_), sizeof(XiResNodeImp*) * static_cast<size_t>(store_->count));
     DeleteStore(store_);
     store_ = grown;
@@ -46,16 +75,19 @@ void XiResChildList::AddOrdered(XiResNodeImp* child, int32_t order) {
     XiBaseObject::AddRef(child);
     ++child->childListHolds_;
     // In place at once while the children stay sorted by appending.
-    const bool inPlace =
-        store.pendingOrders.empty() && (store.count == 0 || OrderOf(Slots(store_)[store.count - 1]) <= order);
+    if (!store.pendingOrders && (store.count == 0 || OrderOf(Slots(store_)[store.count - 1]) <= order)) {
+        Slots(store_)[store.count++] = child;
+        return;
+    }
+    if (!store.pendingOrders)
+        store.pendingOrders = new std::vector<int32_t>();
+    store.pendingOrders->push_back(order);
     Slots(store_)[store.count++] = child;
-    if (!inPlace)
-        store.pendingOrders.push_back(order);
 }
 
 void XiResChildList::Settle() const {
     XiResNodeImp** slots = Slots(store_);
-    std::vector<int32_t>& pendingOrders = store_->pendingOrders;
+    std::vector<int32_t>& pendingOrders = *store_->pendingOrders;
     const size_t count = static_cast<size_t>(store_->count);
     const size_t pending = pendingOrders.size();
     const size_t sorted = count - pending;
@@ -75,7 +107,8 @@ void XiResChildList::Settle() const {
             merged.push_back(noted[j++].second);
     }
     std::memcpy(slots, merged.data(), sizeof(XiResNodeImp*) * count);
-    pendingOrders.clear();
+    delete store_->pendingOrders;
+    store_->pendingOrders = nullptr;
 }
 
 void XiResChildList::InsertAt(XiResNodeImp* child, int32_t index) {
@@ -111,9 +144,32 @@ void XiResChildList::Clear() noexcept {
     Store* store = store_;
     store_ = nullptr;
     XiResNodeImp** slots = Slots(store);
-    for (int32_t i = 0; i < store->count; ++i) {
+    const int32_t count = store->count;
+    for (int32_t i = 0; i < count; ++i) {
         --slots[i]->childListHolds_;
         XiBaseObject::Release(slots[i]);
     }
     DeleteStore(store);
+}
+
+void XiResChildList::UnlinkParent(const XiResNodeImp* owner) const noexcept {
+    if (!store_)
+        return;
+    SettleIfNoted();
+    XiResNodeImp** slots = Slots(store_);
+    for (int32_t i = 0; i < store_->count; ++i) {
+        if (slots[i]->parent_ == owner)
+            slots[i]->parent_ = nullptr;
+    }
+}
+
+bool XiResChildList::HoldsProperty(const XiResBasePropertyImp* property) const noexcept {
+    if (!store_)
+        return false;
+    XiResNodeImp* const* slots = Slots(store_);
+    for (int32_t i = 0; i < store_->count; ++i) {
+        if (slots[i]->property_.Get() == property)
+            return true;
+    }
+    return false;
 }

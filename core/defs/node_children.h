@@ -7,6 +7,7 @@
 #include <vector>
 
 class XiResNodeImp;
+class XiResBasePropertyImp;
 
 // The children of a definition node: counted references kept sorted by
 // order, children of equal order in the order they were added. A reader
@@ -30,7 +31,7 @@ public:
     // REQUIRES: 0 <= index < GetCount().
     XiResNodeImp* At(int32_t index) const {
         assert(index >= 0 && index < GetCount());
-        if (!store_->pendingOrders.empty())
+        if (store_->pendingOrders)
             Settle();
         return Slots(store_)[index];
     }
@@ -43,6 +44,10 @@ public:
     void RemoveAt(int32_t index) noexcept;
     // Lets go of every child, in order; the list is empty before the first release.
     void Clear() noexcept;
+    // True when a child has the definition.
+    bool HoldsProperty(const XiResBasePropertyImp* property) const noexcept;
+    // Clears the parent pointer of every child that names the owner.
+    void UnlinkParent(const XiResNodeImp* owner) const noexcept;
 
 private:
     // Puts the noted children in place.
@@ -50,11 +55,13 @@ private:
     static int32_t OrderOf(const XiResNodeImp* child) noexcept;
 
     // Most nodes are leaves: the storage is made with the first child. It is
-    // one heap block: this header, then the slots.
+    // one block: this header, then the slots; the small sizes most
+    // composites need come from pools.
     struct Store {
-        int32_t count = 0;                  // the children; the last pendingOrders.size() are noted
-        int32_t capacity = 0;               // slots the block has room for
-        std::vector<int32_t> pendingOrders; // orders of the noted children, as added
+        int32_t count = 0;    // the children; the last pendingOrders->size() are noted
+        int32_t capacity = 0; // slots the block has room for
+        std::vector<int32_t>* pendingOrders =
+            nullptr; // orders of the noted children, as added; null when none
     };
     static_assert(sizeof(Store) % alignof(XiResNodeImp*) == 0, "the slots follow the header");
     static XiResNodeImp** Slots(Store* store) noexcept { return reinterpret_cast<XiResNodeImp**>(store + 1); }
@@ -63,7 +70,7 @@ private:
     // Room for one more child.
     void Reserve();
     void SettleIfNoted() const {
-        if (store_ && !store_->pendingOrders.empty())
+        if (store_ && store_->pendingOrders)
             Settle();
     }
 

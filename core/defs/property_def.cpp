@@ -1,10 +1,24 @@
 #include "core/defs/property_def.h"
 
+#include <cstring>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
 #include "core/message_ids.h"
 #include "core/message_text.h"
+
+namespace {
+uint64_t g_requiredGeneration = 1;
+} // namespace
+
+uint64_t XiResRequiredGeneration() noexcept {
+    return g_requiredGeneration;
+}
+
+void XiResNoteRequiredChange() noexcept {
+    ++g_requiredGeneration;
+}
 
 // ---------------------------------------------------------------------------
 // The base definition: no kind, no keywords, no children.
@@ -63,6 +77,10 @@ void XiResBasePropertyImp::FindPropertyByName(XiResProperty& out, const XiString
 void XiResBasePropertyImp::CollectProperties(XiHandleArray&) const {}
 
 void XiResBasePropertyImp::CollectRequired(XiHandleArray&) const {}
+
+bool XiResBasePropertyImp::HasRequired() const {
+    return false;
+}
 
 void XiResBasePropertyImp::FindKeyword(XiResKeyword& out, const XiString&) const {
     out.Reset();
@@ -155,6 +173,7 @@ XiResCompositePropertyImp::~XiResCompositePropertyImp() {
 bool XiResCompositePropertyImp::AddProperty(const XiResProperty& definition, uint8_t sameOrdinal) {
     if (definition.IsEmpty())
         return false;
+    XiResNoteRequiredChange();
     // Includes that waited for a definition of this name are resolved first.
     for (int32_t i = 0; i < pending_.GetCount();) {
         auto* record = static_cast<PendingInclude*>(pending_.At(i));
@@ -179,11 +198,101 @@ bool XiResCompositePropertyImp::AddProperty(const XiResProperty& definition, uin
         // (a schema may include a composite that encloses it): a replaced
         // definition is kept for them as long as this composite lives.
         retired_.Append(XiResProperty(old));
-        byExactName_.erase(std::string(old->GetName().c_str()));
+        EraseExact(old->GetName());
         XiBaseObject::Release(static_cast<XiImp*>(old));
     }
-    byExactName_[std::string(item->GetName().c_str())] = item;
+    SetExact(item->GetName(), item);
     return true;
+}
+
+namespace {
+
+// Byte equality of two texts of one length, a word at a time (names are short).
+bool SameText(const char* a, const char* b, size_t length) noexcept {
+    auto word = [](const char* at) {
+        uint64_t w;
+        std::memcpy(&w, at, 8);
+        return w;
+    };
+    auto half = [](const char* at) {
+        uint32_t h;
+        std::memcpy(&h, at, 4);
+        return h;
+    };
+    if (length >= 8) {
+        size_t done = 0;
+        for (; done + 8 <= length; done += 8) {
+            if (word(a + done) != word(b + done))
+                return false;
+        }
+        return done == length || word(a + length - 8) == word(b + length - 8);
+    }
+    if (length >= 4)
+        return half(a) == half(b) && half(a + length - 4) == half(b + length - 4);
+    for (size_t i = 0; i < length; ++i) {
+        if (a[i] != b[i])
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+XiResBasePropertyImp* XiResCompositePropertyImp::FindExact(const char* text, size_t length) const noexcept {
+    if (byExactName_.empty())
+        return nullptr;
+    const uint64_t hash = NameHash()(std::string_view(text, length));
+    const size_t mask = byExactName_.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const ExactName& slot = byExactName_[i];
+        if (!slot.item)
+            return nullptr;
+        if (slot.hash == static_cast<uint32_t>(hash) && slot.length == length &&
+            SameText(slot.name.c_str(), text, length))
+            return slot.item;
+    }
+}
+
+void XiResCompositePropertyImp::SetExact(const XiString& name, XiResBasePropertyImp* item) {
+    const char* text = name.c_str();
+    const size_t length = std::strlen(text);
+    const uint64_t hash = NameHash()(std::string_view(text, length));
+    if ((exactNameCount_ + 1) * 4 > byExactName_.size() * 3) {
+        std::vector<ExactName> old = std::move(byExactName_);
+        byExactName_.assign(old.empty() ? 4 : old.size() * 2, ExactName());
+        exactNameCount_ = 0;
+        for (ExactName& slot : old) {
+            if (slot.item)
+                SetExact(slot.name, slot.item);
+        }
+    }
+    const size_t mask = byExactName_.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        ExactName& slot = byExactName_[i];
+        if (!slot.item) {
+            slot = ExactName{static_cast<uint32_t>(hash), static_cast<uint32_t>(length), name, item};
+            ++exactNameCount_;
+            return;
+        }
+        if (slot.hash == static_cast<uint32_t>(hash) && slot.length == length &&
+            SameText(slot.name.c_str(), text, length)) {
+            slot.item = item;
+            return;
+        }
+    }
+}
+
+void XiResCompositePropertyImp::EraseExact(const XiString& name) {
+    // Rare (a child replaced): the table is built again without the key.
+    const char* text = name.c_str();
+    const size_t length = std::strlen(text);
+    std::vector<ExactName> old = std::move(byExactName_);
+    byExactName_.clear();
+    exactNameCount_ = 0;
+    for (ExactName& slot : old) {
+        if (slot.item && !(slot.length == length && SameText(slot.name.c_str(), text, length)))
+            SetExact(slot.name, slot.item);
+    }
 }
 
 bool XiResCompositePropertyImp::Includes(const XiResBasePropertyImp* target) const {
@@ -217,6 +326,7 @@ bool XiResCompositePropertyImp::AddInclude(const XiResProperty& composite, int32
     auto* included = dynamic_cast<XiResCompositePropertyImp*>(composite.Get());
     if (composite.Get() == this || (included && included->Includes(this)))
         return false;
+    XiResNoteRequiredChange();
     auto* record = new Include{composite.Get(), ordinal};
     if (ordinal == 0)
         record->ordinal = nextOrdinal_++;
@@ -232,9 +342,16 @@ void XiResCompositePropertyImp::AddPendingInclude(const XiResProperty& composite
 }
 
 XiResBasePropertyImp* XiResCompositePropertyImp::ChildByName(const XiString& name) const {
-    auto exact = byExactName_.find(std::string_view(name.c_str()));
-    if (exact != byExactName_.end())
-        return exact->second;
+    const char* text = name.c_str();
+    const size_t length = static_cast<size_t>(name.GetLength());
+    if (XiResBasePropertyImp* exact = FindExact(text, length))
+        return exact;
+    // Keys end at a zero byte: a name with one inside matches up to it.
+    const size_t shorter = std::strlen(text);
+    if (shorter != length) {
+        if (XiResBasePropertyImp* exact = FindExact(text, shorter))
+            return exact;
+    }
     return static_cast<XiResBasePropertyImp*>(children_.Find(&name, CompareKeywordToName));
 }
 
@@ -304,6 +421,18 @@ void XiResCompositePropertyImp::CollectProperties(XiHandleArray& out) const {
 
 void XiResCompositePropertyImp::CollectRequired(XiHandleArray& out) const {
     CollectInto(out, true);
+}
+
+bool XiResCompositePropertyImp::HasRequired() const {
+    // Asked for every composite node read: the schema seldom changes between.
+    const uint64_t generation = XiResRequiredGeneration();
+    if (requiredGeneration_ != generation) {
+        XiHandleArray required(4);
+        CollectRequired(required);
+        hasRequired_ = required.GetCount() > 0 ? 1 : 0;
+        requiredGeneration_ = generation;
+    }
+    return hasRequired_ != 0;
 }
 
 bool XiResCompositePropertyImp::Contains(const XiResBasePropertyImp* definition) const {

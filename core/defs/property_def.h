@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "core/array.h"
 #include "core/block_pool.h"
@@ -34,6 +34,12 @@ enum XiResPropertyKind : int32_t {
 };
 
 using XiResProperty = XiHandle<XiResBasePropertyImp>;
+
+// Counts the changes that may change which properties a composite requires
+// (a definition added, an include, a required flag set), so that answers
+// drawn from a schema are kept until the next one.
+uint64_t XiResRequiredGeneration() noexcept;
+void XiResNoteRequiredChange() noexcept;
 
 // A property definition: a keyword that also says what kind of value its
 // nodes carry, whether it repeats or is required and, for a composite, which
@@ -91,6 +97,8 @@ public:
     virtual void CollectProperties(XiHandleArray& out) const;
     // The same, required properties only.
     virtual void CollectRequired(XiHandleArray& out) const;
+    // True when CollectRequired into an empty list gives any.
+    virtual bool HasRequired() const;
     // Keyword-valued definitions: the keyword of that name, or empty.
     virtual void FindKeyword(XiResKeyword& out, const XiString& name) const;
     // True for this composite, one it includes or one of its direct children.
@@ -112,7 +120,10 @@ public:
     bool IsRepeatable() const noexcept { return repeatable_ != 0; }
     void SetRepeatable(bool flag) noexcept { repeatable_ = flag ? 1 : 0; }
     bool IsRequired() const noexcept { return required_ != 0; }
-    void SetRequired(bool flag) noexcept { required_ = flag ? 1 : 0; }
+    void SetRequired(bool flag) noexcept {
+        required_ = flag ? 1 : 0;
+        XiResNoteRequiredChange();
+    }
     int32_t GetOrdinal() const noexcept { return ordinal_; }
     void SetOrdinal(int32_t ordinal) noexcept { ordinal_ = ordinal; }
     // The fields kept for the schema's users (keywords 21, 32, 35, 44), the
@@ -213,6 +224,7 @@ public:
     void FindPropertyByName(XiResProperty& out, const XiString& name, int32_t* ordinal) const override;
     void CollectProperties(XiHandleArray& out) const override;
     void CollectRequired(XiHandleArray& out) const override;
+    bool HasRequired() const override;
     bool Contains(const XiResBasePropertyImp* definition) const override;
     // Takes the type (4), a property list (29), child definitions (1) and
     // includes (6); other ids go to the base.
@@ -236,11 +248,13 @@ private:
     void CollectInto(XiHandleArray& out, bool requiredOnly) const;
     XiResBasePropertyImp* ChildByName(const XiString& name) const;
 
-    int32_t nextOrdinal_ = 1;         // the ordinal the next child or include receives
-    mutable XiSkipList children_{16}; // counted XiResBasePropertyImp*, by name ignoring case
-    XiPtrArray includes_{10};         // Include records, in the order added
-    XiPtrArray pending_{10};          // PendingInclude records (schema roots only)
-    XiHandleArray retired_{4};        // replaced children, kept for includes that name them
+    int32_t nextOrdinal_ = 1;                 // the ordinal the next child or include receives
+    mutable uint8_t hasRequired_ = 0;         // HasRequired's answer while requiredGeneration_ is current
+    mutable uint64_t requiredGeneration_ = 0; // XiResRequiredGeneration() when it was found; 0 for never
+    mutable XiSkipList children_{16};         // counted XiResBasePropertyImp*, by name ignoring case
+    XiPtrArray includes_{10};                 // Include records, in the order added
+    XiPtrArray pending_{10};                  // PendingInclude records (schema roots only)
+    XiHandleArray retired_{4};                // replaced children, kept for includes that name them
     // Heterogeneous hashing, so that a lookup by a name's view copies nothing.
     struct NameHash {
         using is_transparent = void;
@@ -282,10 +296,23 @@ private:
             return value ^ (value >> 31);
         }
     };
-    // The children by their names spelt exactly as defined: most names in a
-    // project are, and a byte-equal name is the one child equal ignoring
-    // case; other spellings go to the ordered list.
-    std::unordered_map<std::string, XiResBasePropertyImp*, NameHash, std::equal_to<>> byExactName_;
+    // The children by their names spelt exactly as defined (up to a zero
+    // byte): most names in a project are, and a byte-equal name is the one
+    // child equal ignoring case; other spellings go to the ordered list.
+    // Open addressing with linear probing, at most three quarters full (most
+    // composites have few children: a call's definition has its arguments),
+    // so that a lookup is one hash and mostly one slot.
+    struct ExactName {
+        uint32_t hash = 0;                    // the low half of the key's hash
+        uint32_t length = 0;                  // bytes of the key
+        XiString name;                        // the key, as defined when added
+        XiResBasePropertyImp* item = nullptr; // null for a free slot
+    };
+    XiResBasePropertyImp* FindExact(const char* text, size_t length) const noexcept;
+    void SetExact(const XiString& name, XiResBasePropertyImp* item);
+    void EraseExact(const XiString& name);
+    std::vector<ExactName> byExactName_; // empty, or a power of two of slots
+    size_t exactNameCount_ = 0;
 };
 
 // A keyword-valued definition: the set of keywords a node's value may name,

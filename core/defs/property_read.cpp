@@ -12,7 +12,7 @@ bool XiResBasePropertyImp::ReadDefinition(XiResourceImp& reader, const XiResProp
         repeatable_ = reader.GetBoolean() ? 1 : 0;
         return true;
     case kXiKwRequired:
-        required_ = reader.GetBoolean() ? 1 : 0;
+        SetRequired(reader.GetBoolean());
         return true;
     case kXiKwFlag21:
         flag21_ = reader.GetBoolean() ? 1 : 0;

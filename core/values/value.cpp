@@ -163,7 +163,7 @@ XiValueImp::XiValueImp(const XiValueImp& other)
 }
 
 XiValueImp::~XiValueImp() {
-    FreeData();
+    ReleaseData();
 }
 
 // ---- data by type code -----------------------------------------------------
@@ -219,6 +219,12 @@ void XiValueImp::InitData() {
 }
 
 void XiValueImp::FreeData() noexcept {
+    ReleaseData();
+    std::memset(&data_, 0, sizeof data_);
+    elementCount_ = 0;
+}
+
+void XiValueImp::ReleaseData() noexcept {
     switch (GetTypeCode()) {
     case kXiTypeString:
     case kXiTypeVarString:
@@ -241,8 +247,6 @@ void XiValueImp::FreeData() noexcept {
     default:
         break;
     }
-    std::memset(&data_, 0, sizeof data_);
-    elementCount_ = 0;
 }
 
 void XiValueImp::CopyData(const XiValueImp& other) {
@@ -325,10 +329,6 @@ void* XiValueImp::DataPointer() {
     }
 }
 
-int32_t XiValueImp::GetTypeCode() const noexcept {
-    return type_->GetTypeCode();
-}
-
 bool XiValueImp::PeekLongInt(int32_t& out) const noexcept {
     if (null_ || GetTypeCode() != kXiTypeLongInt || typeid(*this) != typeid(XiValueImp))
         return false;
@@ -342,11 +342,6 @@ bool XiValueImp::StoreLongInt(int32_t number) noexcept {
     SetNull(false);
     data_.longInt = number;
     return true;
-}
-
-const char* XiValueImp::GetText() const noexcept {
-    int32_t code = GetTypeCode();
-    return (code == kXiTypeString || code == kXiTypeVarString) ? data_.text : nullptr;
 }
 
 void XiValueImp::SetType(const XiHandle<XiValueTypeImp>& type) {

@@ -110,7 +110,7 @@ public:
     // count), objects through their own assignment, others by conversion.
     virtual void Assign(const XiHandle<XiValueImp>& source);
 
-    int32_t GetTypeCode() const noexcept;
+    int32_t GetTypeCode() const noexcept { return type_->GetTypeCode(); }
     const XiHandle<XiValueTypeImp>& GetType() const noexcept { return type_; }
     bool IsNull() const noexcept { return null_ != 0; }
     // The number of a non-null LongInt value, read in place as a conversion
@@ -152,7 +152,10 @@ public:
     XiHandle<XiDateTimeImp> GetDateTime() const;
 
     // Text values: the buffer (length bytes, zero-terminated); null otherwise.
-    const char* GetText() const noexcept;
+    const char* GetText() const noexcept {
+        const int32_t code = GetTypeCode();
+        return (code == kXiTypeString || code == kXiTypeVarString) ? data_.text : nullptr;
+    }
     // Numeric values: the stored number (the value times 10^decimals).
     double GetStoredNumber() const noexcept { return data_.number; }
     // Numeric values: the value itself, the stored number divided by 10^decimals.
@@ -202,6 +205,8 @@ private:
 
     void InitData();
     void FreeData() noexcept;
+    // What FreeData lets go of, without clearing the fields (the destructor).
+    void ReleaseData() noexcept;
     void CopyData(const XiValueImp& other);
     // Replaces a text buffer by one of the given size holding the empty text.
     void ReplaceTextBuffer(int32_t size);

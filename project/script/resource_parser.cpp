@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdint>
 #include <strings.h>
+#include <utility>
 
 #include "core/defs/scope.h"
 #include "core/expr/expr_identifier.h"
@@ -197,7 +198,7 @@ bool XiResCharStreamImp::ParseProperty(const XiResProperty& def, const XiResScop
         }
         const int32_t length = recordedText_.GetLength();
         if (length > 2)
-            node->SetSourceText(recordedText_.Mid(0, length - 2));
+            node->SetSourceText(recordedText_.c_str(), length - 1);
         OnNodeEnd();
         gotNode = true;
         return true;
@@ -229,7 +230,9 @@ bool XiResCharStreamImp::ParsePropertyValue(const XiResNode& node, const XiResSc
     auto constantValue = [&](XiStringId notConstant, XiStringId refused) {
         XiValue alone;
         if (ReadLoneLiteral(alone)) {
-            if (alone.IsEmpty() || !node->SetValue(alone)) {
+            // Mostly held by nobody else now that the token has moved on:
+            // then the node takes it over instead of a copy.
+            if (alone.IsEmpty() || !node->AdoptValue(std::move(alone))) {
                 ReportAt(reference, 101, refused, propertyName);
                 return false;
             }
@@ -276,8 +279,12 @@ bool XiResCharStreamImp::ParsePropertyValue(const XiResNode& node, const XiResSc
         }
         return true;
     case kXiKindName:
-        if ((tokenKind == kXiTokenString && IsNameText(token_->GetText())) || tokenKind == kXiTokenName) {
-            // A name or a name-like string always converts to a name.
+        if (tokenKind == kXiTokenName) {
+            // A name always converts to a name: a fresh value of its word,
+            // the token's own value object is not needed.
+            (void)node->AdoptValue(XiValue(kXiLiteralType, token_->GetText()));
+        } else if (tokenKind == kXiTokenString && IsNameText(token_->GetText())) {
+            // A name-like string too.
             (void)node->SetValue(token_->GetValue());
         } else {
             ReportAt(reference, 101, 607, propertyName);

@@ -2,9 +2,9 @@
 #include <string>
 
 #include "core/defs/node.h"
+#include "core/defs/scope.h"
 #include "core/defs/stream.h"
 #include "core/expr/expr_identifier.h"
-#include "core/defs/scope.h"
 #include "core/values/value_type.h"
 #include "tests/core/defs/defs_test_support.h"
 
@@ -248,6 +248,19 @@ TEST_F(NodeTest, TheFirstValueGivesTheSameNodeWhetherTheDefaultWasMadeOrNot) {
         {"text that does not convert", kXiKindDouble, [] { return XiValue(kXiLiteralType, XiString("x")); }},
         {"null of the literal type", kXiKindLong,
          [] { return XiValue(XiLiteralValueType(kXiTypeLongInt), kXiNullValue); }},
+        {"number of its own type into a short", kXiKindInteger, [] { return XiValue(int32_t(8)); }},
+        {"literal short into a long", kXiKindLong, [] { return XiValue(kXiLiteralType, int16_t(5)); }},
+        {"double into a long", kXiKindLong, [] { return XiValue(kXiLiteralType, 2.75); }},
+        {"number into a double", kXiKindDouble, [] { return XiValue(int32_t(3)); }},
+        {"number into text", kXiKindString, [] { return XiValue(kXiLiteralType, int32_t(-12)); }},
+        {"flag into a number", kXiKindLong, [] { return XiValue(kXiLiteralType, true); }},
+        {"null of its own type into a short", kXiKindInteger,
+         [] { return XiValue(XiMake<XiValueTypeImp>(kXiTypeLongInt), kXiNullValue); }},
+        {"literal held elsewhere too", kXiKindName,
+         [] {
+             static const XiValue held(kXiLiteralType, XiString("shared"));
+             return held;
+         }},
     };
     auto describe = [](const XiResNode& node) {
         const XiValue& value = node->GetValue();
@@ -284,6 +297,12 @@ TEST_F(NodeTest, TheFirstValueGivesTheSameNodeWhetherTheDefaultWasMadeOrNot) {
             }
         }
     }
+    // A value someone else holds is never taken over: the node has a copy.
+    const XiValue held(kXiLiteralType, XiString("kept apart"));
+    XiResNode node = NodeOf(Prop("P", 1, kXiKindName));
+    ASSERT_TRUE(node->AdoptValue(XiValue(held)));
+    EXPECT_NE(node->GetValue().Get(), held.Get());
+    EXPECT_EQ(held->GetRefCount(), 1);
 }
 
 TEST_F(NodeTest, ValueTextsByKind) {
@@ -419,6 +438,37 @@ TEST_F(NodeTest, RequiredChildrenAreCheckedAndFilledIn) {
     EXPECT_FALSE(second->CanAddTo(*node));
     title->SetRepeatable(true);
     EXPECT_TRUE(second->CanAddTo(*node));
+}
+
+// The answer "nothing is required here" is kept between checks: every
+// change of the schema that makes a property required must be seen.
+TEST_F(NodeTest, RequiredCheckFollowsLaterSchemaChanges) {
+    XiHandle<XiResCompositePropertyImp> form = Composite("Form", 1);
+    XiResProperty name = Prop("Name", 2, kXiKindName);
+    form->AddProperty(name, 0);
+    XiHandle<XiResCompositePropertyImp> common = Composite("Common", 3);
+    XiResNode node = NodeOf(form);
+    XiHandle<XiErrorGroupImp> errors = XiMake<XiErrorGroupImp>(0);
+    XiResStream none;
+    auto check = [&] {
+        errors->Clear();
+        node->CheckRequired(errors, none);
+        return Errors(errors);
+    };
+    using Texts = std::vector<std::string>;
+    EXPECT_EQ(check(), Texts{});
+    name->SetRequired(true); // a flag set on a child already added
+    EXPECT_EQ(check(), Texts{"101: Missing Name in Form"});
+    name->SetRequired(false);
+    EXPECT_EQ(check(), Texts{});
+    XiResProperty tag = Prop("Tag", 4, kXiKindLong);
+    tag->SetRequired(true);
+    form->AddInclude(common, 0); // an include with nothing required yet
+    EXPECT_EQ(check(), Texts{});
+    common->AddProperty(tag, 0); // a required definition added to the include
+    EXPECT_EQ(check(), Texts{"101: Missing Tag in Form"});
+    ASSERT_TRUE(node->AddChild(NodeOf(tag), kXiLinkParent));
+    EXPECT_EQ(check(), Texts{});
 }
 
 TEST_F(NodeTest, DeleteDetachesChildrenAndLeavesTheParent) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+#include <vector>
+
 #include "core/defs/node_builder.h"
 #include "core/defs/property_def.h"
 #include "core/defs/resource_reader.h"
@@ -88,6 +92,55 @@ TEST_F(SchemaTest, IncludedPropertiesTakeTheIncludesOrdinals) {
     text->CollectProperties(all);
     EXPECT_EQ(Names(all), (std::vector<std::string>{"Bold", "Face", "Size", "Color", "Value"}));
     EXPECT_EQ(all.AtAs<XiResBasePropertyImp>(0)->GetId(), 304);
+}
+
+// Names of every length the byte comparison treats apart (under four, four
+// to seven, eight, above eight), enough of them to grow the name table, found
+// as spelt, in another case, up to a zero byte inside, and after a
+// replacement by a name of another case.
+TEST_F(SchemaTest, NameLookupOverManyChildren) {
+    XiResProperty form = Composite("Form", 1);
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < 40; ++i) {
+        std::string name = "N" + std::to_string(i);
+        name += std::string(static_cast<size_t>(i % 19), static_cast<char>('a' + i % 26));
+        names.push_back(name);
+        ASSERT_TRUE(form->AddProperty(Prop(name.c_str(), 100 + i, kXiKindLong), 0));
+    }
+    for (int32_t i = 0; i < 40; ++i) {
+        const std::string& name = names[static_cast<size_t>(i)];
+        std::string upper = name;
+        for (char& c : upper)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        std::string withZero = name + std::string(1, '\0') + "x";
+        struct Case {
+            XiString text;
+            int32_t ordinal;
+        } cases[] = {
+            {XiString(name.c_str()), i + 1},
+            {XiString(upper.c_str()), i + 1},
+            {XiString(withZero.c_str(), static_cast<int32_t>(withZero.size())), i + 1},
+            {XiString((name + "z").c_str()), -100},
+            {XiString(name.substr(0, name.size() - 1).c_str()), -100},
+        };
+        for (const Case& c : cases) {
+            XiResProperty found;
+            int32_t ordinal = -100;
+            form->FindPropertyByName(found, c.text, &ordinal);
+            EXPECT_EQ(found.IsSet() ? ordinal : -100, c.ordinal) << name << " / " << c.text.c_str();
+        }
+    }
+    // "n7ggggggg" replaces "N7ggggggg": both spellings find the new one.
+    std::string other = names[7];
+    other[0] = 'n';
+    ASSERT_TRUE(form->AddProperty(Prop(other.c_str(), 500, kXiKindLong), 0));
+    for (const std::string& spelling : {names[7], other}) {
+        XiResProperty found;
+        form->FindPropertyByName(found, XiString(spelling.c_str()), nullptr);
+        ASSERT_TRUE(found.IsSet()) << spelling;
+        EXPECT_EQ(found->GetId(), 500) << spelling;
+    }
+    EXPECT_EQ(OrdinalByName(form, names[8].c_str()), 9);
 }
 
 TEST_F(SchemaTest, RequiredPropertiesComeFromIncludesToo) {
