@@ -156,7 +156,7 @@ XiValueImp::XiValueImp(const XiHandle<XiValueTypeImp>& type, XiNullValueTag) : t
 }
 
 XiValueImp::XiValueImp(const XiValueImp& other)
-    : XiImp(other), type_(other.type_), null_(other.null_), initialised_(1), length_(other.length_),
+    : XiImp(other), null_(other.null_), initialised_(1), type_(other.type_), length_(other.length_),
       elementCount_(other.elementCount_) {
     std::memset(&data_, 0, sizeof data_);
     CopyData(other);

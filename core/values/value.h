@@ -214,9 +214,10 @@ private:
     // buffer is first sized to the text).
     void StoreText(const char* text, int32_t textLength);
 
-    XiHandle<XiValueTypeImp> type_; // never empty
+    // The flags first: they fill the base's tail, so that a value takes 64 bytes.
     uint8_t null_ = 0;              // 1 = the value has no content
     uint8_t initialised_ = 1;       // 0 only after the null constructor
+    XiHandle<XiValueTypeImp> type_; // never empty
     int32_t length_ = 0;            // bytes of the data buffer or fixed data
     int32_t elementCount_ = 0;      // Array elements
     Data data_;                     // by type code
