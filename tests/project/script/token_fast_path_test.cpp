@@ -1,81 +1,14 @@
-#include "script_test_util.h"
-
-#include <unistd.h>
-
-#include <fstream>
 #include <map>
 #include <string>
 
-#include "project/script/file_stream.h"
+#include "fast_path_support.h"
 #include "project/script/symbol_table.h"
 
 namespace {
 
-using script_test::Describe;
-using script_test::ScriptTest;
-
-// The file stream read the general way only: no buffer window, so no token
-// starts, words, numbers, operators or blanks are taken from the buffer
-// directly.
-class GeneralPathFileStream : public XiResFileStreamImp {
-public:
-    using XiResFileStreamImp::XiResFileStreamImp;
-    bool ReadToken(bool stopAtNewline) override {
-        window_ = nullptr;
-        return XiResFileStreamImp::ReadToken(stopAtNewline);
-    }
-};
-
-// Each token with the line it ended on, the recorded text and the messages.
-std::string Transcript(XiResFileStreamImp& stream, const XiHandle<XiErrorGroupImp>& errors) {
-    std::string out;
-    stream.SetRecording(true);
-    while (stream.NextToken()) {
-        const XiResTokenImp& token = *stream.GetToken();
-        out += Describe(token) + "@" + std::to_string(stream.GetLine());
-        if (token.GetKind() == kXiTokenInteger || token.GetKind() == kXiTokenFloat)
-            out += "/" + std::to_string(token.GetValue()->GetTypeCode());
-        out += " ";
-    }
-    out += "|" + std::string(stream.GetRecordedText().c_str()) + "|";
-    for (int32_t i = 0; i < errors->GetErrorCount(); ++i)
-        out += std::string(" !") + errors->GetErrorAt(i)->GetMessage().c_str();
-    return out;
-}
-
-class TokenFastPathTest : public ScriptTest {
-protected:
-    void SetUp() override {
-        ScriptTest::SetUp();
-        char pattern[] = "/tmp/qn_token_fast_XXXXXX";
-        dir = mkdtemp(pattern);
-    }
-    void TearDown() override {
-        std::string command = "rm -rf '" + dir + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0);
-        ScriptTest::TearDown();
-    }
-    template <class Stream> std::string Read(const std::string& text) {
-        const std::string path = dir + "/t.txt";
-        std::ofstream(path, std::ios::binary) << text;
-        errors->Clear();
-        auto stream =
-            XiMake<Stream>(XiString(path.c_str()), XiString(), XiError(errors), XiHandleBase(), XiString());
-        return Transcript(*stream, errors);
-    }
-
-    std::string dir;
-};
-
-// Text whose piece starts `before` bytes ahead of the end of the file
-// buffer's first fill.
-std::string AtBufferEnd(const std::string& piece, size_t before) {
-    const size_t fill = sizeof(XiResOpenFile::buffer);
-    std::string text = "x\n";
-    while (text.size() < fill - before)
-        text += text.size() % 50 == 49 ? '\n' : ' ';
-    return text + piece;
-}
+using fast_path::AtBufferEnd;
+using GeneralPathFileStream = fast_path::WindowlessFileStream;
+using TokenFastPathTest = fast_path::FastPathTest;
 
 TEST_F(TokenFastPathTest, TokenStartsWordsNumbersStringsAndOperatorsGiveWhatTheGeneralPathGives) {
     struct Case {

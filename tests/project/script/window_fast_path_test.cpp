@@ -1,73 +1,10 @@
-#include "script_test_util.h"
-
-#include <unistd.h>
-
-#include <fstream>
-
-#include "project/script/file_stream.h"
+#include "fast_path_support.h"
 
 namespace {
 
-using script_test::Describe;
-using script_test::ScriptTest;
-
-// The file stream with its buffer window shut: every character goes the
-// general way (ReadRawChar, push-back), which the window's runs must match.
-class WindowlessFileStream : public XiResFileStreamImp {
-public:
-    using XiResFileStreamImp::XiResFileStreamImp;
-    bool ReadToken(bool stopAtNewline) override {
-        window_ = nullptr;
-        return XiResFileStreamImp::ReadToken(stopAtNewline);
-    }
-};
-
-// What a reader gives for a whole text: each token with the line it ended
-// on, then the text recorded while reading and the messages.
-std::string Transcript(XiResFileStreamImp& stream, const XiHandle<XiErrorGroupImp>& errors) {
-    std::string out;
-    stream.SetRecording(true);
-    while (stream.NextToken())
-        out += Describe(*stream.GetToken()) + "@" + std::to_string(stream.GetLine()) + " ";
-    out += "|" + std::string(stream.GetRecordedText().c_str()) + "|";
-    for (int32_t i = 0; i < errors->GetErrorCount(); ++i)
-        out += std::string(" !") + errors->GetErrorAt(i)->GetMessage().c_str();
-    return out;
-}
-
-class WindowFastPathTest : public ScriptTest {
-protected:
-    void SetUp() override {
-        ScriptTest::SetUp();
-        char pattern[] = "/tmp/qn_window_XXXXXX";
-        dir = mkdtemp(pattern);
-    }
-    void TearDown() override {
-        std::string command = "rm -rf '" + dir + "'";
-        EXPECT_EQ(std::system(command.c_str()), 0);
-        ScriptTest::TearDown();
-    }
-    template <class Stream> std::string Read(const std::string& text) {
-        const std::string path = dir + "/t.txt";
-        std::ofstream(path, std::ios::binary) << text;
-        errors->Clear();
-        auto stream =
-            XiMake<Stream>(XiString(path.c_str()), XiString(), XiError(errors), XiHandleBase(), XiString());
-        return Transcript(*stream, errors);
-    }
-
-    std::string dir;
-};
-
-// Text that puts `piece` so that it starts `before` bytes ahead of the end
-// of the file buffer's first fill.
-std::string AtBufferEnd(const std::string& piece, size_t before, const std::string& lead = "// lead\n") {
-    const size_t fill = sizeof(XiResOpenFile::buffer);
-    std::string text = lead;
-    while (text.size() < fill - before - 1)
-        text += text.size() % 40 == 39 ? '\n' : ' ';
-    return text + " " + piece;
-}
+using fast_path::AtBufferEnd;
+using fast_path::WindowlessFileStream;
+using WindowFastPathTest = fast_path::FastPathTest;
 
 TEST_F(WindowFastPathTest, RunsGiveWhatTheGeneralPathGives) {
     const std::string word255(255, 'w');
