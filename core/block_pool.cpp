@@ -141,7 +141,8 @@ void* XiBlockPool::AllocSlow() {
 }
 
 void XiBlockPool::FreeSlow(void* block) {
-    Chunk* c = FindChunk(block);
+    // Most often the chunk of the block freed before (see FindChunk).
+    Chunk* c = lastFound_ && lastFound_->Holds(block) ? lastFound_ : FindChunk(block);
     assert(c && "block freed into a pool it did not come from");
     if (!c)
         return; // not ours: a programming error, but never corrupt a chunk for it

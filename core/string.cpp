@@ -162,7 +162,7 @@ void XiString::Empty() {
     body_->length = 0;
 }
 
-XiString& XiString::AppendBytes(const char* bytes, int32_t count) {
+XiString& XiString::AppendBytesGrowing(const char* bytes, int32_t count) {
     if (count <= 0)
         return *this;
     MakeUnique();

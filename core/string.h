@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cstdarg>
 #include <cstdint>
+#include <cstring>
 #include <iosfwd>
 
 #include "core/block_pool.h"
@@ -114,7 +115,18 @@ public:
         body_->length = n;
         body_->text[n] = '\0';
     }
-    XiString& AppendBytes(const char* bytes, int32_t count);
+    // Inline while the body is private and has room (the shared empty body
+    // has none); else the general way, which grows the body.
+    XiString& AppendBytes(const char* bytes, int32_t count) {
+        XiStringBody* body = body_;
+        if (count > 0 && body->count == 1 && count <= body->capacity - body->length) {
+            std::memmove(body->text + body->length, bytes, static_cast<size_t>(count));
+            body->length += count;
+            body->text[body->length] = '\0';
+            return *this;
+        }
+        return AppendBytesGrowing(bytes, count);
+    }
     XiString& operator+=(const XiString& other) { return Append(other); }
     XiString& operator+=(const char* text) { return AppendText(text); }
     XiString& operator+=(char c) { return AppendChar(c); }
@@ -159,6 +171,7 @@ private:
             FreeBody(body);
     }
     static void FreeBody(XiStringBody* body) noexcept;
+    XiString& AppendBytesGrowing(const char* bytes, int32_t count);
     void Unshare();
 
     static XiStringBody emptyBody_; // shared by every empty string made without a text
