@@ -10,19 +10,15 @@
 #include "platform/collation.h"
 #include "platform/crt.h"
 
-namespace {
-char g_emptyText[1] = {'\0'};
-} // namespace
-
 // Never from the pool and never freed: the one count it starts with is never
 // released, so the body outlives every string, also those of static objects.
-XiStringBody XiString::emptyBody_{g_emptyText, 0, 0, 1};
+XiString::EmptyBody XiString::empty_{{0, 0, 1}, {'\0'}};
 
 namespace {
 
 // Bodies of up to 128 bytes (text included) come from pools by size class;
 // larger ones from the heap.
-constexpr size_t kBodyClassBytes[] = {32, 48, 64, 96, 128};
+constexpr size_t kBodyClassBytes[] = {24, 32, 48, 64, 96, 128};
 constexpr int kBodyClassCount = sizeof kBodyClassBytes / sizeof kBodyClassBytes[0];
 XiBlockPool* g_bodyPools[kBodyClassCount] = {};
 
@@ -63,10 +59,9 @@ XiStringBody* XiString::NewBody(const char* text, int32_t length, int32_t capaci
     void* block = k < kBodyClassCount ? XiPooledAlloc(g_bodyPools[k], kBodyClassBytes[k], 0, bytes)
                                       : ::operator new(bytes);
     XiStringBody* b = ::new (block) XiStringBody;
-    b->text = reinterpret_cast<char*>(b + 1);
     if (length > 0)
-        std::memcpy(b->text, text, static_cast<size_t>(length));
-    b->text[length] = '\0';
+        std::memcpy(b->Text(), text, static_cast<size_t>(length));
+    b->Text()[length] = '\0';
     b->capacity = capacity;
     b->length = length;
     b->count = 1;
@@ -74,7 +69,7 @@ XiStringBody* XiString::NewBody(const char* text, int32_t length, int32_t capaci
 }
 
 void XiString::FreeBody(XiStringBody* body) noexcept {
-    if (body == &emptyBody_)
+    if (body == &empty_.body)
         return;
     const size_t bytes = BodyBytes(body->capacity);
     const int k = BodyClass(bytes);
@@ -89,24 +84,24 @@ void XiString::Unshare() {
     // The whole buffer is copied: its bytes past the length may be a direct
     // write that SyncLength has not measured yet.
     XiStringBody* b = NewBody(nullptr, 0, old->capacity);
-    std::memcpy(b->text, old->text, static_cast<size_t>(old->capacity) + 1);
+    std::memcpy(b->Text(), old->Text(), static_cast<size_t>(old->capacity) + 1);
     b->length = old->length;
     body_ = b;
     Drop(old);
 }
 
 void XiString::WriteTo(std::ostream& out) const {
-    out << body_->text;
+    out << body_->Text();
 }
 
 const char* XiString::FindText(const char* text) const noexcept {
     if (!text)
         return nullptr;
-    return std::strstr(body_->text, text);
+    return std::strstr(body_->Text(), text);
 }
 
 int32_t XiString::ToLong() const noexcept {
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(body_->text);
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(body_->Text());
     while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
         ++p;
     bool negative = false;
@@ -129,7 +124,7 @@ int32_t XiString::ToLong() const noexcept {
 
 void XiString::Reserve(int32_t capacity, bool keep) {
     MakeUnique();
-    if (body_ == &emptyBody_) {
+    if (body_ == &empty_.body) {
         // The shared empty body is never changed in place.
         if (capacity == 0)
             return;
@@ -141,24 +136,24 @@ void XiString::Reserve(int32_t capacity, bool keep) {
         return;
     // The body is private here, so it is replaced by one of the new size.
     const int32_t length = keep ? std::min(body_->length, capacity) : 0;
-    XiStringBody* b = NewBody(body_->text, length, capacity);
+    XiStringBody* b = NewBody(body_->Text(), length, capacity);
     FreeBody(body_);
     body_ = b;
 }
 
 void XiString::SyncLength() {
-    body_->length = static_cast<int32_t>(strnlen(body_->text, static_cast<size_t>(body_->capacity) + 1));
+    body_->length = static_cast<int32_t>(strnlen(body_->Text(), static_cast<size_t>(body_->capacity) + 1));
     if (body_->length > body_->capacity) {
         body_->length = body_->capacity;
-        body_->text[body_->length] = '\0';
+        body_->Text()[body_->length] = '\0';
     }
 }
 
 void XiString::Empty() {
     MakeUnique();
-    if (body_ == &emptyBody_)
+    if (body_ == &empty_.body)
         return;
-    body_->text[0] = '\0';
+    body_->Text()[0] = '\0';
     body_->length = 0;
 }
 
@@ -167,13 +162,13 @@ XiString& XiString::AppendBytesGrowing(const char* bytes, int32_t count) {
         return *this;
     MakeUnique();
     int32_t length = body_->length;
-    if (body_ == &emptyBody_ || length + count > body_->capacity) {
+    if (body_ == &empty_.body || length + count > body_->capacity) {
         // Growth by half the size at least, so that a text built by appends
         // is copied O(1) times per byte.
         const int64_t wanted = std::max<int64_t>(int64_t{length} + count, int64_t{body_->capacity} * 3 / 2);
         const int32_t capacity =
             XiStringBody::RoundCapacity(static_cast<int32_t>(std::min<int64_t>(wanted, INT32_MAX - 128)));
-        if (bytes >= body_->text && bytes <= body_->text + length) {
+        if (bytes >= body_->Text() && bytes <= body_->Text() + length) {
             // Appending the string to itself: keep the source alive across the reserve.
             XiString self(*this);
             Reserve(capacity, true);
@@ -181,9 +176,9 @@ XiString& XiString::AppendBytesGrowing(const char* bytes, int32_t count) {
         }
         Reserve(capacity, true);
     }
-    std::memmove(body_->text + length, bytes, static_cast<size_t>(count));
+    std::memmove(body_->Text() + length, bytes, static_cast<size_t>(count));
     body_->length = length + count;
-    body_->text[body_->length] = '\0';
+    body_->Text()[body_->length] = '\0';
     return *this;
 }
 
@@ -195,14 +190,14 @@ XiString& XiString::AppendText(const char* text) {
 
 void XiString::MakeUpper() {
     MakeUnique();
-    for (char* p = body_->text; *p; ++p)
+    for (char* p = body_->Text(); *p; ++p)
         if (*p >= 'a' && *p <= 'z')
             *p = static_cast<char>(*p - 'a' + 'A');
 }
 
 void XiString::MakeLower() {
     MakeUnique();
-    for (char* p = body_->text; *p; ++p)
+    for (char* p = body_->Text(); *p; ++p)
         if (*p >= 'A' && *p <= 'Z')
             *p = static_cast<char>(*p - 'A' + 'a');
 }
@@ -232,17 +227,17 @@ XiString XiString::Mid(int32_t first, int32_t last) const {
         first = 0;
     if (last < first)
         return XiString();
-    return XiString(body_->text + first, last - first + 1);
+    return XiString(body_->Text() + first, last - first + 1);
 }
 
 XiString XiString::operator+(const XiString& other) const {
-    XiString result(body_->text, body_->length);
+    XiString result(body_->Text(), body_->length);
     result.Append(other);
     return result;
 }
 
 XiString XiString::PlusText(const char* text) const {
-    XiString result(body_->text, body_->length);
+    XiString result(body_->Text(), body_->length);
     result.AppendText(text);
     return result;
 }
@@ -250,13 +245,13 @@ XiString XiString::PlusText(const char* text) const {
 int XiString::Compare(const char* text, bool ignoreCase) const noexcept {
     if (!text)
         return IsEmpty() ? 0 : 1;
-    return ignoreCase ? plat::lstrcmpiA(body_->text, text) : plat::lstrcmpA(body_->text, text);
+    return ignoreCase ? plat::lstrcmpiA(body_->Text(), text) : plat::lstrcmpA(body_->Text(), text);
 }
 
 bool XiString::MatchWildcard(const XiString& pattern, int mode) const noexcept {
     const bool fold = (mode == 1);
     auto same = [fold](char a, char b) { return fold ? Fold(a) == Fold(b) : a == b; };
-    const char* t = body_->text;
+    const char* t = body_->Text();
     const char* p = pattern.c_str();
     const char* restartPattern = nullptr; // the remembered '*'
     const char* restartText = nullptr;

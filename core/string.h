@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <iosfwd>
@@ -14,10 +15,12 @@
 // text follows the body in the same block (one allocation per string); the
 // block's size follows from the capacity, which changes only with a new block.
 struct XiStringBody {
-    char* text;       // capacity + 1 bytes right behind the body
     int32_t capacity; // characters the buffer holds without the NUL
     int32_t length;   // characters before the NUL
     int32_t count;    // strings sharing the body
+
+    // The capacity + 1 bytes right behind the body.
+    char* Text() noexcept { return reinterpret_cast<char*>(this + 1); }
 
     // Capacity for a needed length n: the next whole multiple of 64 above n.
     static int32_t RoundCapacity(int32_t n) noexcept { return (n / 64 + 1) * 64; }
@@ -29,15 +32,15 @@ struct XiStringBody {
 class XiString {
 public:
     // Shares the process-wide empty body.
-    XiString() noexcept : body_(&emptyBody_) { ++emptyBody_.count; }
+    XiString() noexcept : body_(&empty_.body) { ++empty_.body.count; }
     // New body holding a copy of the text; capacity equals its length.
     XiString(const char* text);
     XiString(const char* text, int32_t length);
     XiString(const XiString& other) noexcept : body_(other.body_) { ++body_->count; }
     // The other string is left empty.
     XiString(XiString&& other) noexcept : body_(other.body_) {
-        other.body_ = &emptyBody_;
-        ++emptyBody_.count;
+        other.body_ = &empty_.body;
+        ++empty_.body.count;
     }
     ~XiString() { Drop(body_); }
 
@@ -52,8 +55,8 @@ public:
         if (this != &other) {
             XiStringBody* old = body_;
             body_ = other.body_;
-            other.body_ = &emptyBody_;
-            ++emptyBody_.count;
+            other.body_ = &empty_.body;
+            ++empty_.body.count;
             Drop(old);
         }
         return *this;
@@ -62,16 +65,16 @@ public:
 
     static XiString FromText(const char* text) { return XiString(text); }
 
-    const char* c_str() const noexcept { return body_->text; }
+    const char* c_str() const noexcept { return body_->Text(); }
     int32_t GetLength() const noexcept { return body_->length; }
     int32_t GetCapacity() const noexcept { return body_->capacity; }
-    bool IsEmpty() const noexcept { return body_->text[0] == '\0'; }
+    bool IsEmpty() const noexcept { return body_->Text()[0] == '\0'; }
     // Address of a character; write through it only after Reserve or MakeUnique.
-    char* At(int32_t index) const noexcept { return body_->text + index; }
+    char* At(int32_t index) const noexcept { return body_->Text() + index; }
     // REQUIRES: 0 <= index <= GetLength() (the terminating zero may be read).
     char operator[](int32_t index) const noexcept {
         assert(index >= 0 && index <= GetLength());
-        return body_->text[index];
+        return body_->Text()[index];
     }
     void WriteTo(std::ostream& out) const;
     // First occurrence of the other text, or null.
@@ -99,8 +102,8 @@ public:
     XiString& AppendChar(char c) {
         XiStringBody* body = body_;
         if (body->count == 1 && body->length < body->capacity) {
-            body->text[body->length++] = c;
-            body->text[body->length] = '\0';
+            body->Text()[body->length++] = c;
+            body->Text()[body->length] = '\0';
             return *this;
         }
         return AppendBytes(&c, 1);
@@ -113,16 +116,16 @@ public:
             return;
         MakeUnique();
         body_->length = n;
-        body_->text[n] = '\0';
+        body_->Text()[n] = '\0';
     }
     // Inline while the body is private and has room (the shared empty body
     // has none); else the general way, which grows the body.
     XiString& AppendBytes(const char* bytes, int32_t count) {
         XiStringBody* body = body_;
         if (count > 0 && body->count == 1 && count <= body->capacity - body->length) {
-            std::memmove(body->text + body->length, bytes, static_cast<size_t>(count));
+            std::memmove(body->Text() + body->length, bytes, static_cast<size_t>(count));
             body->length += count;
-            body->text[body->length] = '\0';
+            body->Text()[body->length] = '\0';
             return *this;
         }
         return AppendBytesGrowing(bytes, count);
@@ -152,7 +155,7 @@ public:
     int Compare(const char* text, bool ignoreCase) const noexcept;
     // The same order; the lengths of both strings are known, so neither is measured.
     int CompareString(const XiString& other, bool ignoreCase) const noexcept {
-        return plat::Collate(body_->text, static_cast<size_t>(body_->length), other.body_->text,
+        return plat::Collate(body_->Text(), static_cast<size_t>(body_->length), other.body_->Text(),
                              static_cast<size_t>(other.body_->length), ignoreCase);
     }
     bool operator==(const char* text) const noexcept { return Compare(text, false) == 0; }
@@ -174,6 +177,12 @@ private:
     XiString& AppendBytesGrowing(const char* bytes, int32_t count);
     void Unshare();
 
-    static XiStringBody emptyBody_; // shared by every empty string made without a text
-    XiStringBody* body_;            // never null
+    // The body of every empty string made without a text, and its text.
+    struct EmptyBody {
+        XiStringBody body;
+        char text[1];
+    };
+    static_assert(offsetof(EmptyBody, text) == sizeof(XiStringBody), "the empty text follows its body");
+    static EmptyBody empty_;
+    XiStringBody* body_; // never null
 };
