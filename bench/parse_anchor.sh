@@ -3,8 +3,9 @@
 # for a 2 MB and a 40 MB input, writes the parse benchmark's project text and
 # the same data as Lua text, then times parsing the project into nodes and
 # `luac5.4 -p` (parse only) on the Lua text and prints both MB/s, their ratio,
-# and the cost per MB at 40 MB against 2 MB. The two are timed in turns, five
-# rounds, and each keeps its best round: the load of a shared machine changes
+# and the cost per MB at 40 MB against 2 MB. The two are timed in turns (nine
+# rounds at 2 MB, where one run takes tens of milliseconds, five at 40 MB),
+# and each keeps its best round: the load of a shared machine changes
 # within seconds, and turns give both the same share of it. A round of the
 # reader is the better of two parses in one process (the second one on
 # memory the first has already touched); luac's round is one whole process.
@@ -39,7 +40,9 @@ for mb in 2 40; do
     qn_bytes=$(stat -c %s "$work/p.qnp")
     lua_bytes=$(stat -c %s "$work/p.lua")
     qn_s="" lua_s=""
-    for _ in $(seq "$runs"); do
+    rounds=$runs
+    [ "$mb" -le 2 ] && rounds=9
+    for _ in $(seq "$rounds"); do
         qn_s=$(min_time "$qn_s" "$("$anchor" parse "$work/p.qnp" 2)")
         lua_s=$(min_time "$lua_s" "$(time_once luac5.4 -p "$work/p.lua")")
     done
