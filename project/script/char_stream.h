@@ -198,7 +198,6 @@ public:
     void BuildExpression(XiExpr& out, const XiResScope& context, bool inDirective, bool endAllowed,
                          const XiString& subject);
     bool ReduceOperators(int32_t& code, const XiString& subject);
-    static bool ShouldReduce(const XiTokenOperatorRow& stacked, const XiTokenOperatorRow& incoming) noexcept;
     void MakeOperand(XiExpr& out);
     void BuildCall(XiExpr& out, const XiResScope& context, const XiString& name, int32_t openKind);
     void BuildAdHocCall(XiExpr& out, const XiResScope& context, const XiString& name);
@@ -353,7 +352,6 @@ private:
     void ReportNestingTooDeep(int32_t limit);
     bool ReduceTop(int32_t top);
     void PushOperand(const XiExpr& operand);
-    void MakeBinaryNode(XiExpr& out, int32_t operatorCode, const XiExpr& left, const XiExpr& right);
 
 protected:
     // The source's buffer for ReadChar's fast path; may be null. A source

@@ -141,20 +141,8 @@ void XiIntStack::TakeFrom(XiIntStack& other) noexcept {
     other.count_ = 0;
 }
 
-// Every binary operator, the common ones of the XiExpr operator builders
-// included, is a node of the one binary class.
-void XiResCharStreamImp::MakeBinaryNode(XiExpr& out, int32_t operatorCode, const XiExpr& left,
-                                        const XiExpr& right) {
-    out = XiExpr(new XiExprBinaryImp(operatorCode, left, right));
-}
-
 void XiResCharStreamImp::PushOperand(const XiExpr& operand) {
     operands_.push_back(operand);
-}
-
-bool XiResCharStreamImp::ShouldReduce(const XiTokenOperatorRow& stacked,
-                                      const XiTokenOperatorRow& incoming) noexcept {
-    return ReducesBefore(stacked, incoming);
 }
 
 void XiResCharStreamImp::MakeOperand(XiExpr& out) {
