@@ -24,7 +24,7 @@
 #include <string>
 
 #include "bench/phase_timing.h"
-#include "db/fileeng/storage/kfs.h"
+#include "db/storage/kfs.h"
 #include "tests/db/fileeng/fileeng_test_support.h"
 
 namespace {

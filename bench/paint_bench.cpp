@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/message_queue.h"
-#include "platform/mfc_gdi.h"
-#include "platform/window.h"
+#include "platform/window/message_queue.h"
+#include "platform/ui/mfc_gdi.h"
+#include "platform/window/window.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 
 #include "bench/project_text.h"
 #include "core/defs/resource_reader.h"
-#include "project/script/file_stream.h"
-#include "project/script/text_parser.h"
+#include "script/reader/file_stream.h"
+#include "script/reader/text_parser.h"
 #include "script/model/variable_context.h"
 
 namespace {

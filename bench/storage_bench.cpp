@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-#include "db/fileeng/storage/kfs.h"
+#include "db/storage/kfs.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/crt.h"
+#include "platform/os/crt.h"
 
 namespace {
 

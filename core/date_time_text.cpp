@@ -7,7 +7,7 @@
 #include <ctime>
 
 #include "core/date_time.h"
-#include "platform/crt.h"
+#include "platform/os/crt.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/crt.h"
+#include "platform/os/crt.h"
 
 namespace {
 

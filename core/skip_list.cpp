@@ -3,7 +3,7 @@
 #include <ctime>
 #include <new>
 
-#include "platform/crt.h"
+#include "platform/os/crt.h"
 
 namespace {
 bool g_randomSeeded = false;         // the random source is seeded once per process

@@ -7,8 +7,8 @@
 #include <new>
 #include <ostream>
 
-#include "platform/collation.h"
-#include "platform/crt.h"
+#include "platform/os/collation.h"
+#include "platform/os/crt.h"
 
 // Never from the pool and never freed: the one count it starts with is never
 // released, so the body outlives every string, also those of static objects.

@@ -8,7 +8,7 @@
 #include <iosfwd>
 
 #include "core/block_pool.h"
-#include "platform/collation.h"
+#include "platform/os/collation.h"
 
 // Shared, counted body of a string. Invariant: length <= capacity and
 // text[length] is NUL (except between a direct write and SyncLength). The

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/directory.h"
+#include "platform/os/directory.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include "host/gen_dialog.h"
 
 #include "host/main_frame.h"
-#include "platform/message_queue.h"
-#include "platform/post_queue.h"
+#include "platform/window/message_queue.h"
+#include "platform/os/post_queue.h"
 #include "xi/lib/after_event.h"
 #include "xin/app.h"
 #include "xin/dialogs.h"

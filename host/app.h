@@ -5,7 +5,7 @@
 #include <mutex>
 #include <string>
 
-#include "platform/mfc_app.h"
+#include "platform/ui/mfc_app.h"
 #include "xin/event.h"
 #include "xin/main_frame.h"
 

@@ -1,7 +1,7 @@
 #include "host/gen_dialog.h"
 
-#include "platform/controls.h"
-#include "platform/resources.h"
+#include "platform/ui/controls.h"
+#include "platform/gdi/resources.h"
 #include "xin/dialogs.h"
 #include "xin/main_frame.h"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/dialog.h"
+#include "platform/ui/dialog.h"
 
 // The one modal message box of the program: question (1), information (2),
 // warning (3) or fatal message (4), an icon by kind, the message in a

@@ -6,10 +6,10 @@
 #include "core/message_ids.h"
 #include "core/message_text.h"
 #include "core/xin_services.h"
-#include "platform/directory.h"
+#include "platform/os/directory.h"
 #include "project/project_file_stream.h"
 #include "project/project_schema.h"
-#include "project/script/text_parser.h"
+#include "script/reader/text_parser.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "core/error.h"
 #include "core/string.h"
-#include "project/script/file_stream.h"
+#include "script/reader/file_stream.h"
 
 class XiResProjectImp;
 

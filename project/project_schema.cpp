@@ -4,8 +4,8 @@
 #include "core/xin_services.h"
 #include "project/project.h"
 #include "project/resource_entry.h"
-#include "project/script/file_stream.h"
-#include "project/script/text_parser.h"
+#include "script/reader/file_stream.h"
+#include "script/reader/text_parser.h"
 #include "script/model/variable_context.h"
 
 namespace {

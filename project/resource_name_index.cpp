@@ -2,7 +2,7 @@
 
 #include <cassert>
 
-#include "platform/collation.h"
+#include "platform/os/collation.h"
 #include "project/resource_entry.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "core/defs/text_writer.h"
 #include "core/message_ids.h"
 #include "core/message_text.h"
-#include "platform/file_share.h"
+#include "platform/os/file_share.h"
 #include "project/project.h"
 #include "project/project_schema.h"
 

@@ -9,8 +9,8 @@
 #include "core/message_text.h"
 #include "project/project.h"
 #include "project/project_schema.h"
-#include "project/script/file_stream.h"
-#include "project/script/text_parser.h"
+#include "script/reader/file_stream.h"
+#include "script/reader/text_parser.h"
 
 namespace {
 

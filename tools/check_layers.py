@@ -6,6 +6,10 @@ mapped to a layer by its folder, as tools/layers.txt says; every quoted
 #include is resolved (first beside the including file, then from the
 repository root) and its layer must be the including file's own or one that
 layer uses. Unmapped files and unresolved includes are errors too.
+
+The order of the lines is checked as well: a subfolder stands below (after)
+the line of its nearest listed parent folder, and the README's Layout lists
+the module folders in the order of tools/layers.txt.
 """
 import os
 import re
@@ -20,6 +24,7 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
 def read_layers(path):
     folders, uses, order = {}, {}, []
+    listed = []  # folders in the order of their lines
     with open(path, encoding="utf-8") as f:
         for number, line in enumerate(f, 1):
             line = line.split("#", 1)[0].strip()
@@ -37,6 +42,7 @@ def read_layers(path):
                     sys.exit(f"{path}:{number}: error: {name} uses {used}, which is not listed above it")
             for folder in left.split():
                 folders[folder.strip("/")] = name
+                listed.append(folder.strip("/"))
             uses[name] = set(right.split())
             order.append(name)
     # Close the relation: a layer may use what the layers it uses may use.
@@ -46,7 +52,46 @@ def read_layers(path):
         for used in uses[name]:
             closed |= reach[used]
         reach[name] = closed
-    return folders, reach
+    return folders, reach, listed
+
+
+def order_errors(listed):
+    """A subfolder listed before its nearest listed parent folder."""
+    errors = []
+    position = {folder: i for i, folder in enumerate(listed)}
+    for i, folder in enumerate(listed):
+        parent = folder.split("/")[:-1]
+        while parent and "/".join(parent) not in position:
+            parent = parent[:-1]
+        if parent and position["/".join(parent)] > i:
+            errors.append(f"tools/layers.txt: error: {folder} is listed before its parent {'/'.join(parent)}")
+    return errors
+
+
+README_ENTRY = re.compile(r"^- `([a-z0-9_/]+)/`:")
+
+
+def readme_errors(listed):
+    """The README's Layout must name the module folders in the order of tools/layers.txt."""
+    path = os.path.join(ROOT, "README.md")
+    named, inside = [], False
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            if line.startswith("## "):
+                inside = line.strip() == "## Layout"
+                continue
+            if inside and line.startswith("Outside the layers"):
+                break
+            match = README_ENTRY.match(line) if inside else None
+            if match:
+                named.append(match.group(1))
+    modules = [folder for folder in listed if os.path.isdir(os.path.join(ROOT, folder))]
+    if named == modules:
+        return []
+    for i, (a, b) in enumerate(zip(named, modules)):
+        if a != b:
+            return [f"README.md: error: Layout entry {i + 1} is {a}, tools/layers.txt has {b} there"]
+    return [f"README.md: error: Layout names {len(named)} folders, tools/layers.txt lists {len(modules)}"]
 
 
 def layer_of(relpath, folders):
@@ -91,8 +136,11 @@ def resolve(relpath, target):
 
 
 def main():
-    folders, reach = read_layers(os.path.join(ROOT, "tools", "layers.txt"))
+    folders, reach, listed = read_layers(os.path.join(ROOT, "tools", "layers.txt"))
     errors = 0
+    for message in order_errors(listed) + readme_errors(listed):
+        print(message)
+        errors += 1
     checked = 0
     for relpath in source_files():
         checked += 1

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/geometry.h"
-#include "platform/mfc_wnd.h"
+#include "platform/ui/mfc_wnd.h"
 #include "xin/window_create.h"
 #include "xin/window_record.h"
 

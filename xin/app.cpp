@@ -6,10 +6,10 @@
 #include <unistd.h>
 
 #include "core/xin_services.h"
-#include "platform/cursor.h"
-#include "platform/message_queue.h"
-#include "platform/post_queue.h"
-#include "platform/shell.h"
+#include "platform/window/cursor.h"
+#include "platform/window/message_queue.h"
+#include "platform/os/post_queue.h"
+#include "platform/window/shell.h"
 #include "xin/dialogs.h"
 #include "xin/focus.h"
 #include "xin/window_ops.h"

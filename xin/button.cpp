@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "platform/input.h"
-#include "platform/message_queue.h"
-#include "platform/window.h"
+#include "platform/window/input.h"
+#include "platform/window/message_queue.h"
+#include "platform/window/window.h"
 #include "xin/host_paint.h"
 #include "xin/main_frame.h"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "core/geometry.h"
-#include "platform/controls.h"
+#include "platform/ui/controls.h"
 #include "xin/drawing_state.h"
 #include "xin/event_core.h"
 #include "xin/window_create.h"

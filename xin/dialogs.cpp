@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/xin_services.h"
-#include "platform/common_dialogs.h"
+#include "platform/ui/common_dialogs.h"
 #include "xin/app.h"
 #include "xin/focus.h"
 #include "xin/fonts.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/file_share.h"
+#include "platform/os/file_share.h"
 #include "xin/app.h"
 
 using namespace plat;

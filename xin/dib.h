@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/gdi.h"
+#include "platform/gdi/gdi.h"
 
 // Packed device-independent bitmaps: a BITMAPINFOHEADER (or the old 12-byte
 // BITMAPCOREHEADER), the colour table, then the pixel rows. The measuring

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/resources.h"
-#include "platform/window.h"
+#include "platform/gdi/resources.h"
+#include "platform/window/window.h"
 #include "xin/small.h"
 #include "xin/main_frame.h"
 

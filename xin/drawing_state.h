@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "core/geometry.h"
-#include "platform/gdi.h"
-#include "platform/mfc_wnd.h"
+#include "platform/gdi/gdi.h"
+#include "platform/ui/mfc_wnd.h"
 
 // The drawing state of one native window: the device context XIN drawing
 // uses now, the GDI objects made from the XIN drawing tools and the clip.

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "core/block_pool.h"
-#include "platform/cursor.h"
-#include "platform/input.h"
-#include "platform/menu.h"
+#include "platform/window/cursor.h"
+#include "platform/window/input.h"
+#include "platform/window/menu.h"
 #include "xin/focus.h"
 #include "xin/core_guard.h"
 #include "xin/main_frame.h"

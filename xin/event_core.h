@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/object.h"
-#include "platform/mfc_wnd.h"
-#include "platform/tool_tip.h"
+#include "platform/ui/mfc_wnd.h"
+#include "platform/ui/tool_tip.h"
 #include "xin/event.h"
 #include "xin/window_record.h"
 

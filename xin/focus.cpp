@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "platform/caret.h"
-#include "platform/hot_key.h"
-#include "platform/input.h"
-#include "platform/message_queue.h"
+#include "platform/window/caret.h"
+#include "platform/window/hot_key.h"
+#include "platform/window/input.h"
+#include "platform/window/message_queue.h"
 #include "xin/drawing_state.h"
 #include "xin/event_core.h"
 #include "xin/main_frame.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "core/geometry.h"
-#include "platform/mfc_wnd.h"
+#include "platform/ui/mfc_wnd.h"
 #include "xin/window_record.h"
 
 // The native layer's own record of which XI window has the keyboard focus:

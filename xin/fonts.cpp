@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/controls.h"
-#include "platform/window.h"
+#include "platform/ui/controls.h"
+#include "platform/window/window.h"
 #include "xin/app.h"
 #include "xin/small.h"
 #include "xin/main_frame.h"

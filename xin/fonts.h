@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "core/geometry.h"
-#include "platform/gdi.h"
-#include "platform/mfc_gdi.h"
+#include "platform/gdi/gdi.h"
+#include "platform/ui/mfc_gdi.h"
 #include "xin/window_record.h"
 
 // XIN fonts: a GDI font with its point size, the window it is mapped to and

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/input.h"
-#include "platform/message_queue.h"
-#include "platform/paint.h"
-#include "platform/window.h"
+#include "platform/window/input.h"
+#include "platform/window/message_queue.h"
+#include "platform/gdi/paint.h"
+#include "platform/window/window.h"
 #include "xin/focus.h"
 #include "xin/small.h"
 #include "xin/main_frame.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/string_compare.h"
+#include "platform/os/string_compare.h"
 
 using namespace plat;
 

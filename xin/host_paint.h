@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "core/geometry.h"
-#include "platform/gdi.h"
+#include "platform/gdi/gdi.h"
 #include "xin/window_record.h"
 
 // Comparisons and painters the host gives the native layer. There are no

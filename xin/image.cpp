@@ -6,9 +6,9 @@
 #include <strings.h>
 #include <vector>
 
-#include "platform/file_share.h"
-#include "platform/image.h"
-#include "platform/resources.h"
+#include "platform/os/file_share.h"
+#include "platform/gdi/image.h"
+#include "platform/gdi/resources.h"
 #include "xin/app.h"
 #include "xin/menu.h"
 #include "xin/image_cache.h"

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "platform/gdi.h"
-#include "platform/mfc_gdi.h"
+#include "platform/gdi/gdi.h"
+#include "platform/ui/mfc_gdi.h"
 
 // Images, icons and bitmaps of the XIN calls, over the image cache: loading
 // and releasing, packed DIBs to and from bitmaps, BMP files, the application

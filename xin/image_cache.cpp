@@ -7,8 +7,8 @@
 #include <memory>
 #include <strings.h>
 
-#include "platform/file_share.h"
-#include "platform/image.h"
+#include "platform/os/file_share.h"
+#include "platform/gdi/image.h"
 #include "xin/app.h"
 #include "xin/dib.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/gdi.h"
-#include "platform/mfc_gdi.h"
+#include "platform/gdi/gdi.h"
+#include "platform/ui/mfc_gdi.h"
 
 // The process-wide image cache: every bitmap and icon the native layer shows
 // is loaded through it. It finds image files along a search path or takes

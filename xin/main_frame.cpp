@@ -6,8 +6,8 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "platform/cursor.h"
-#include "platform/window.h"
+#include "platform/window/cursor.h"
+#include "platform/window/window.h"
 #include "xin/app.h"
 #include "xin/window_classes.h"
 

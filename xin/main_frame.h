@@ -5,8 +5,8 @@
 #include <string>
 
 #include "core/object.h"
-#include "platform/mfc_app.h"
-#include "platform/mfc_frame.h"
+#include "platform/ui/mfc_app.h"
+#include "platform/ui/mfc_frame.h"
 #include "xin/event_core.h"
 #include "xin/menu_accelerator.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/cursor.h"
-#include "platform/window.h"
+#include "platform/window/cursor.h"
+#include "platform/window/window.h"
 #include "xin/app.h"
 #include "xin/main_frame.h"
 #include "xin/window_classes.h"

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/menu.h"
+#include "platform/ui/mfc_menu.h"
 #include "xin/menu_accelerator.h"
 #include "xin/window_record.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "platform/window.h"
+#include "platform/window/window.h"
 
 plat::HACCEL CXinMenuAcceleratorListImp::TableCreate() const {
     const int32_t count = items_.GetCount();

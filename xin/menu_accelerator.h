@@ -4,7 +4,7 @@
 
 #include "core/array.h"
 #include "core/object.h"
-#include "platform/accelerator.h"
+#include "platform/window/accelerator.h"
 
 // Keyboard accelerators collected from a window's menu items, and the list
 // that a frame holds through a handle and turns into a native accelerator

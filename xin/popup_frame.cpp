@@ -1,7 +1,7 @@
 #include "xin/popup_frame.h"
 
-#include "platform/input.h"
-#include "platform/window.h"
+#include "platform/window/input.h"
+#include "platform/window/window.h"
 #include "xin/window_classes.h"
 
 using namespace plat;

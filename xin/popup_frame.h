@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "core/geometry.h"
-#include "platform/mfc_frame.h"
+#include "platform/ui/mfc_frame.h"
 #include "xin/event_core.h"
 #include "xin/drawing_state.h"
 

@@ -3,7 +3,7 @@
 #include <cassert>
 #include <cstring>
 
-#include "platform/controls.h"
+#include "platform/ui/controls.h"
 #include "xin/main_frame.h"
 
 using namespace plat;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/dialog.h"
+#include "platform/ui/dialog.h"
 
 // The one-line input dialog: a message, an edit field that starts with the
 // caller's text (all of it selected) and OK, Cancel. OK copies what was

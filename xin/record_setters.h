@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/scroll_bar.h"
+#include "platform/ui/scroll_bar.h"
 #include "xin/popup_frame.h"
 #include "xin/window_classes.h"
 #include "xin/window_record.h"

@@ -1,7 +1,7 @@
 #include "xin/scroll_bar_create.h"
 
-#include "platform/scroll_bar.h"
-#include "platform/window.h"
+#include "platform/ui/scroll_bar.h"
+#include "platform/window/window.h"
 #include "xin/main_frame.h"
 #include "xin/record_setters.h"
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/clipboard.h"
-#include "platform/gdi.h"
-#include "platform/mfc_gdi.h"
-#include "platform/scroll_bar.h"
-#include "platform/window.h"
+#include "platform/gdi/clipboard.h"
+#include "platform/gdi/gdi.h"
+#include "platform/ui/mfc_gdi.h"
+#include "platform/ui/scroll_bar.h"
+#include "platform/window/window.h"
 #include "xin/app.h"
 #include "xin/image.h"
 #include "xin/small.h"

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/mfc_wnd.h"
+#include "platform/ui/mfc_wnd.h"
 #include "xin/drawing_state.h"
 
 // Small services the other native-layer calls and a few callers above use.

@@ -3,12 +3,12 @@
 #include <cstring>
 #include <string>
 
-#include "platform/controls.h"
-#include "platform/input.h"
-#include "platform/message_queue.h"
-#include "platform/text_1252.h"
-#include "platform/tool_tip.h"
-#include "platform/window.h"
+#include "platform/ui/controls.h"
+#include "platform/window/input.h"
+#include "platform/window/message_queue.h"
+#include "platform/os/text_1252.h"
+#include "platform/ui/tool_tip.h"
+#include "platform/window/window.h"
 #include "xin/host_paint.h"
 #include "xin/main_frame.h"
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/image_list.h"
-#include "platform/tab_control.h"
+#include "platform/gdi/image_list.h"
+#include "platform/ui/tab_control.h"
 #include "xin/drawing_state.h"
 #include "xin/event_core.h"
 #include "xin/tab_defs.h"

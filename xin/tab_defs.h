@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "core/geometry.h"
-#include "platform/mfc_gdi.h"
+#include "platform/ui/mfc_gdi.h"
 
 // Definitions of folder-tab controls: one control definition with its tab
 // definitions in tab order. The XI side owns them (made here, freed with

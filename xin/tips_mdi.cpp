@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "platform/controls.h"
-#include "platform/mdi.h"
-#include "platform/window.h"
+#include "platform/ui/controls.h"
+#include "platform/window/mdi.h"
+#include "platform/window/window.h"
 #include "xin/event_core.h"
 #include "xin/main_frame.h"
 #include "xin/window_classes.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "core/geometry.h"
-#include "platform/tool_tip.h"
+#include "platform/ui/tool_tip.h"
 #include "xin/window_record.h"
 
 // Tool tips of XI controls, the check state of radio buttons and check

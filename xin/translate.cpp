@@ -3,10 +3,10 @@
 // buttons and the private messages of the native layer.
 #include <cstring>
 
-#include "platform/caret.h"
-#include "platform/cursor.h"
-#include "platform/gdi.h"
-#include "platform/input.h"
+#include "platform/window/caret.h"
+#include "platform/window/cursor.h"
+#include "platform/gdi/gdi.h"
+#include "platform/window/input.h"
 #include "xin/core_guard.h"
 #include "xin/drawing_state.h"
 #include "xin/event_core.h"

@@ -2,8 +2,8 @@
 
 #include "xin/menu.h"
 
-#include "platform/cursor.h"
-#include "platform/window.h"
+#include "platform/window/cursor.h"
+#include "platform/window/window.h"
 #include "xin/focus.h"
 #include "xin/main_frame.h"
 

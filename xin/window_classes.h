@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "platform/menu.h"
-#include "platform/mfc_frame.h"
+#include "platform/ui/mfc_menu.h"
+#include "platform/ui/mfc_frame.h"
 #include "xin/event_core.h"
 #include "xin/drawing_state.h"
 #include "xin/menu_accelerator.h"

@@ -3,12 +3,12 @@
 #include <cctype>
 #include <cstring>
 
-#include "platform/cursor.h"
-#include "platform/hot_key.h"
-#include "platform/input.h"
-#include "platform/message_queue.h"
-#include "platform/window.h"
-#include "platform/resources.h"
+#include "platform/window/cursor.h"
+#include "platform/window/hot_key.h"
+#include "platform/window/input.h"
+#include "platform/window/message_queue.h"
+#include "platform/window/window.h"
+#include "platform/gdi/resources.h"
 #include "xin/app.h"
 #include "xin/button.h"
 #include "xin/image.h"

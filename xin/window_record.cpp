@@ -3,9 +3,9 @@
 #include <cassert>
 #include <new>
 
-#include "platform/cursor.h"
-#include "platform/gdi.h"
-#include "platform/window.h"
+#include "platform/window/cursor.h"
+#include "platform/gdi/gdi.h"
+#include "platform/window/window.h"
 #include "xin/main_frame.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/gdi.h"
-#include "platform/mfc_wnd.h"
+#include "platform/gdi/gdi.h"
+#include "platform/ui/mfc_wnd.h"
 #include "xin/event.h"
 
 // The record of one native window that stands for an XI window or control.

@@ -6,7 +6,7 @@
 
 #include "core/message_ids.h"
 #include "core/message_text.h"
-#include "platform/file_share.h"
+#include "platform/os/file_share.h"
 
 namespace {
 

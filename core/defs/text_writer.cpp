@@ -9,7 +9,7 @@
 #include "core/expr/expr_context.h"
 #include "core/expr/expr_node.h"
 #include "core/message_text.h"
-#include "platform/crt.h"
+#include "platform/os/crt.h"
 
 XiResOutputTextImp::XiResOutputTextImp(const XiString& fileName, const XiError& errors, int32_t mode)
     : XiResOutputImp(errors) {

@@ -4,7 +4,7 @@
 
 #include "core/blob.h"
 #include "core/date_time.h"
-#include "platform/collation.h"
+#include "platform/os/collation.h"
 #include "core/values/value.h"
 #include "core/values/value_text.h"
 #include "core/values/variable.h"

@@ -8,8 +8,8 @@
 #include <limits>
 
 #include "core/date_time.h"
-#include "platform/collation.h"
-#include "platform/crt.h"
+#include "platform/os/collation.h"
+#include "platform/os/crt.h"
 #include "core/values/value.h"
 #include "core/values/value_type.h"
 

@@ -11,8 +11,8 @@
 #include "db/fileeng/kfs2_open_sets.h"
 #include "db/fileeng/kfs2_range.h"
 #include "db/fileeng/kfs2_table.h"
-#include "db/fileeng/storage/kfs.h"
-#include "platform/file_share.h"
+#include "db/storage/kfs.h"
+#include "platform/os/file_share.h"
 
 namespace {
 

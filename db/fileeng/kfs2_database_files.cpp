@@ -15,10 +15,10 @@
 #include "db/fileeng/kfs2_files.h"
 #include "db/fileeng/kfs2_messages.h"
 #include "db/fileeng/kfs2_open_sets.h"
-#include "db/fileeng/storage/kfs.h"
-#include "platform/file_list.h"
-#include "platform/file_move.h"
-#include "platform/file_share.h"
+#include "db/storage/kfs.h"
+#include "platform/os/file_list.h"
+#include "platform/os/file_move.h"
+#include "platform/os/file_share.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/file_move.h"
+#include "platform/os/file_move.h"
 
 namespace {
 

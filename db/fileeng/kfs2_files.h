@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "core/string.h"
-#include "db/fileeng/storage/kfs.h"
+#include "db/storage/kfs.h"
 
 // The conventions of the own file databases above the storage engine: the
 // base path of a file set, its two bookkeeping record types (the catalogue,

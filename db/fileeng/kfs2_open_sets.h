@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/string.h"
-#include "platform/string_compare.h"
+#include "platform/os/string_compare.h"
 
 // The base paths of the file sets that open databases of this process hold
 // in the engine. Routines that open a file set only to read it (the info

@@ -7,7 +7,7 @@
 #include "core/object.h"
 #include "core/string.h"
 #include "db/core/table.h"
-#include "db/fileeng/storage/kfs.h"
+#include "db/storage/kfs.h"
 
 class XiDbKFS2TableChangeImp;
 class XiValueTypeImp;

@@ -6,7 +6,7 @@
 #include "core/defs/resource_reader.h"
 #include "db/core/range.h"
 #include "db/core/set.h"
-#include "db/fileeng/storage/kfs_array.h"
+#include "db/storage/kfs_array.h"
 
 class XiDbDatabaseImp;
 class XiDbKFSTableImp;

@@ -6,7 +6,7 @@
 #include "core/block_pool.h"
 #include "db/core/index_match.h"
 #include "db/core/range.h"
-#include "db/fileeng/storage/kfs_array.h"
+#include "db/storage/kfs_array.h"
 #include "db/views/aggregate.h"
 #include "db/views/loaded_record_list.h"
 

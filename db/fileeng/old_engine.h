@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "db/fileeng/storage/kfs_array.h"
+#include "db/storage/kfs_array.h"
 
 // The engine library of the previous generation of file database, used only
 // to read a database of that generation when it is converted. Its functions

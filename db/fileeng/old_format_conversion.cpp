@@ -15,7 +15,7 @@
 #include "db/fileeng/kfs2_messages.h"
 #include "db/fileeng/kfs2_table.h"
 #include "db/fileeng/old_engine.h"
-#include "platform/library.h"
+#include "platform/os/library.h"
 #include "project/project.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "core/defs/resource_reader.h"
 #include "project/actions/project_open.h"
 #include "project/project.h"
-#include "project/script/text_source_value.h"
+#include "script/reader/text_source_value.h"
 #include "script/actions/live_objects.h"
 #include "script/actions/statement_results.h"
 #include "script/actions/statement_support.h"

@@ -9,7 +9,7 @@
 
 #include "core/defs/resource_reader.h"
 #include "core/xin_services.h"
-#include "platform/crt.h"
+#include "platform/os/crt.h"
 #include "project/actions/find_file_path.h"
 #include "project/project.h"
 #include "script/actions/statement_results.h"

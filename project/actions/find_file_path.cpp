@@ -3,7 +3,7 @@
 #include "core/defs/resource_reader.h"
 #include "core/xin_services.h"
 #include "project/project.h"
-#include "project/script/file_stream.h"
+#include "script/reader/file_stream.h"
 #include "script/actions/statement_results.h"
 #include "script/actions/statement_support.h"
 #include "script/model/action_errors.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "platform/crt.h"
+#include "platform/os/crt.h"
 #include "project/edit/edit_buffer.h"
 
 // ---- XiEditDescriptor ----

@@ -4,7 +4,7 @@
 #include "core/string.h"
 #include "project/edit/resource_info.h"
 #include "project/edit/source_file.h"
-#include "project/script/file_stream.h"
+#include "script/reader/file_stream.h"
 
 // A file stream that acts only on preprocessor directives, to learn which
 // files a resource's text includes without parsing it: every other line is

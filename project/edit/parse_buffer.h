@@ -8,7 +8,7 @@
 #include "core/error.h"
 #include "core/string.h"
 #include "project/edit/res_edit_buffer.h"
-#include "project/script/char_stream.h"
+#include "script/reader/char_stream.h"
 
 // One buffer being read by a parse buffer: the range of pieces, the piece
 // and character being read and the line count.

@@ -10,7 +10,7 @@
 #include "core/object.h"
 #include "core/string.h"
 #include "project/edit/edit_buffer.h"
-#include "project/script/symbol_table.h"
+#include "script/reader/symbol_table.h"
 
 class XiResEditBufferImp;
 class XiResFileImp;

@@ -11,8 +11,8 @@
 #include "core/message_ids.h"
 #include "core/message_text.h"
 #include "core/xin_services.h"
-#include "platform/file_share.h"
-#include "platform/file_watch.h"
+#include "platform/os/file_share.h"
+#include "platform/os/file_watch.h"
 #include "project/edit/resource_info.h"
 #include "project/project.h"
 

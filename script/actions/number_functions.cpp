@@ -4,7 +4,7 @@
 #include <ctime>
 
 #include "core/defs/resource_reader.h"
-#include "platform/crt.h"
+#include "platform/os/crt.h"
 #include "script/actions/statement_results.h"
 #include "script/actions/statement_support.h"
 #include "script/model/action_factory.h"

@@ -7,7 +7,7 @@
 #include "core/array.h"
 #include "core/string.h"
 #include "core/values/value.h"
-#include "platform/automation.h"
+#include "platform/automation/automation.h"
 #include "script/model/com_types.h"
 
 // The one process-wide automation dispatcher: the argument block of the call

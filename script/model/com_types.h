@@ -5,7 +5,7 @@
 #include "core/array.h"
 #include "core/object.h"
 #include "core/string.h"
-#include "platform/automation.h"
+#include "platform/automation/automation.h"
 
 class XiResCOMObjectStructureImp;
 

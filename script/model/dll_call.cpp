@@ -10,8 +10,8 @@
 
 #include "core/message_text.h"
 #include "core/values/variable.h"
-#include "platform/library.h"
-#include "platform/native_call.h"
+#include "platform/os/library.h"
+#include "platform/os/native_call.h"
 #include "script/model/action_errors.h"
 #include "script/model/dll_declaration.h"
 #include "script/model/variable_context.h"

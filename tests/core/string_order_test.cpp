@@ -12,7 +12,7 @@
 #include <string>
 
 #include "core/string.h"
-#include "platform/collation.h"
+#include "platform/os/collation.h"
 
 #ifndef QN_TEST_DATA_DIR
 #error "QN_TEST_DATA_DIR must name tests/data"

@@ -9,8 +9,8 @@
 
 #include "host/app.h"
 #include "host/main_frame.h"
-#include "platform/message_queue.h"
-#include "platform/window.h"
+#include "platform/window/message_queue.h"
+#include "platform/window/window.h"
 #include "xin/menu.h"
 #include "xin/tab_control.h"
 #include "xin/tab_defs.h"

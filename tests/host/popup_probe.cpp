@@ -6,9 +6,9 @@
 
 #include "host/app.h"
 #include "host/main_frame.h"
-#include "platform/message_queue.h"
-#include "platform/screen_grab.h"
-#include "platform/window.h"
+#include "platform/window/message_queue.h"
+#include "platform/gdi/screen_grab.h"
+#include "platform/window/window.h"
 #include "xin/drawing.h"
 #include "xin/window_create.h"
 

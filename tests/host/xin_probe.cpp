@@ -6,8 +6,8 @@
 
 #include "host/app.h"
 #include "host/main_frame.h"
-#include "platform/message_queue.h"
-#include "platform/window.h"
+#include "platform/window/message_queue.h"
+#include "platform/window/window.h"
 
 namespace {
 

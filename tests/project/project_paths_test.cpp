@@ -5,8 +5,8 @@
 
 #include <unistd.h>
 
-#include "platform/directory.h"
-#include "platform/file_share.h"
+#include "platform/os/directory.h"
+#include "platform/os/file_share.h"
 #include "core/xin_services.h"
 #include "project/project.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/message_text.h"
-#include "platform/automation.h"
+#include "platform/automation/automation.h"
 #include "script/model/com_class.h"
 #include "script/model/com_dispatcher.h"
 #include "tests/script/model/com_test_server.h"

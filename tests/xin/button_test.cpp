@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "platform/controls.h"
-#include "platform/input.h"
-#include "platform/message_queue.h"
-#include "platform/window.h"
+#include "platform/ui/controls.h"
+#include "platform/window/input.h"
+#include "platform/window/message_queue.h"
+#include "platform/window/window.h"
 #include "xin/button.h"
 #include "xin/main_frame.h"
 #include "xin/window_classes.h"

@@ -2,10 +2,10 @@
 #include <string>
 
 #include "core/xin_services.h"
-#include "platform/input.h"
-#include "platform/message_queue.h"
-#include "platform/test_answerer.h"
-#include "platform/window.h"
+#include "platform/window/input.h"
+#include "platform/window/message_queue.h"
+#include "platform/window/test_answerer.h"
+#include "platform/window/window.h"
 #include "tests/xin/xin_fixture.h"
 #include "xin/dialogs.h"
 #include "xin/fonts.h"

@@ -1,8 +1,8 @@
 #include <cstring>
 
-#include "platform/clipboard.h"
-#include "platform/gdi.h"
-#include "platform/scroll_bar.h"
+#include "platform/gdi/clipboard.h"
+#include "platform/gdi/gdi.h"
+#include "platform/ui/scroll_bar.h"
 #include "tests/xin/xin_fixture.h"
 #include "xin/drawing.h"
 #include "xin/fonts.h"

@@ -1,4 +1,4 @@
-#include "platform/gdi.h"
+#include "platform/gdi/gdi.h"
 #include "tests/xin/xin_fixture.h"
 #include "xin/small.h"
 #include "xin/drawing_state.h"

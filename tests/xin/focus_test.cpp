@@ -1,7 +1,7 @@
 #include <QtCore/qnamespace.h>
 
-#include "platform/caret.h"
-#include "platform/hot_key.h"
+#include "platform/window/caret.h"
+#include "platform/window/hot_key.h"
 #include "tests/xin/xin_fixture.h"
 
 namespace xin_test {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/gdi.h"
-#include "platform/message_queue.h"
+#include "platform/gdi/gdi.h"
+#include "platform/window/message_queue.h"
 #include "xin/app.h"
 #include "xin/image_cache.h"
 #include "xin/dib.h"

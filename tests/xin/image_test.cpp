@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/gdi.h"
-#include "platform/image.h"
-#include "platform/message_queue.h"
+#include "platform/gdi/gdi.h"
+#include "platform/gdi/image.h"
+#include "platform/window/message_queue.h"
 #include "xin/app.h"
 #include "xin/dib.h"
 #include "xin/host_paint.h"

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "platform/input.h"
-#include "platform/message_queue.h"
-#include "platform/test_answerer.h"
-#include "platform/window.h"
+#include "platform/window/input.h"
+#include "platform/window/message_queue.h"
+#include "platform/window/test_answerer.h"
+#include "platform/window/window.h"
 #include "xin/menu.h"
 #include "xin/menu_accelerator.h"
 #include "xin/window_classes.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/scroll_bar.h"
-#include "platform/window.h"
+#include "platform/ui/scroll_bar.h"
+#include "platform/window/window.h"
 #include "tests/xin/xin_fixture.h"
 #include "xin/button.h"
 #include "xin/record_setters.h"

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/input.h"
-#include "platform/tab_control.h"
-#include "platform/tool_tip.h"
-#include "platform/window.h"
+#include "platform/window/input.h"
+#include "platform/ui/tab_control.h"
+#include "platform/ui/tool_tip.h"
+#include "platform/window/window.h"
 #include "xin/drawing.h"
 #include "xin/host_paint.h"
 #include "xin/tab_control.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/message_queue.h"
+#include "platform/window/message_queue.h"
 #include "xin/tab_defs.h"
 #include "xin/image_cache.h"
 

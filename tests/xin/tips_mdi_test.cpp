@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/controls.h"
-#include "platform/window.h"
+#include "platform/ui/controls.h"
+#include "platform/window/window.h"
 #include "xin/tips_mdi.h"
 #include "xin_fixture.h"
 

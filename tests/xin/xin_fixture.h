@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "platform/input.h"
-#include "platform/message_queue.h"
+#include "platform/window/input.h"
+#include "platform/window/message_queue.h"
 #include "xin/app.h"
 #include "xin/focus.h"
 #include "xin/main_frame.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "core/geometry.h"
-#include "platform/mfc_gdi.h"
+#include "platform/ui/mfc_gdi.h"
 #include "xin/window_record.h"
 
 // The XI bitmap: a counted record around one image of the XIN image cache,

@@ -7,7 +7,7 @@
 #include "xi/lib/obj_services.h"
 #include "xi/lib/object_events.h"
 #include "xi/lib/preferences.h"
-#include "xi/lib/text/field.h"
+#include "xi/text/field.h"
 #include "xin/geometry.h"
 #include "xin/main_frame.h"
 #include "xin/scroll_clipboard.h"

@@ -2,7 +2,7 @@
 
 #include "xi/lib/geometry.h"
 #include "xi/lib/preferences.h"
-#include "xi/lib/text/field.h"
+#include "xi/text/field.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "xi/lib/interface.h"
 #include "xi/lib/lib_init.h"
 #include "xi/lib/obj_services.h"
-#include "xi/lib/text/field.h"
+#include "xi/text/field.h"
 #include "xin/tips_mdi.h"
 #include "xin/xin.h"
 

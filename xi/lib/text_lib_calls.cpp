@@ -4,8 +4,8 @@
 #include "xi/lib/geometry.h"
 #include "xi/lib/interface.h"
 #include "xi/lib/preferences.h"
-#include "xi/lib/text/field.h"
-#include "xi/lib/text/text_editor_internal.h"
+#include "xi/text/field.h"
+#include "xi/text/text_editor_internal.h"
 #include "xi/lib/xi_obj.h"
 #include "xin/geometry.h"
 

@@ -18,7 +18,7 @@
 #include "db/core/text_table.h"
 #include "db_test_support.h"
 #include "project/project.h"
-#include "project/script/file_stream.h"
+#include "script/reader/file_stream.h"
 
 namespace {
 

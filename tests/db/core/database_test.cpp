@@ -12,7 +12,7 @@
 #include "db/core/range.h"
 #include "db/core/unresolved.h"
 #include "db_test_support.h"
-#include "project/script/file_stream.h"
+#include "script/reader/file_stream.h"
 
 namespace {
 

@@ -25,8 +25,8 @@
 #include "db/core/key.h"
 #include "db/core/row.h"
 #include "db/core/table.h"
-#include "project/script/string_stream.h"
-#include "project/script/text_parser.h"
+#include "script/reader/string_stream.h"
+#include "script/reader/text_parser.h"
 #include "script/model/variable_context.h"
 
 namespace dbtest {

@@ -1,8 +1,8 @@
 // Opening, closing, locking and transactions of the newer file database.
 
 #include "db/core/client.h"
-#include "db/fileeng/storage/kfs.h"
-#include "platform/file_share.h"
+#include "db/storage/kfs.h"
+#include "platform/os/file_share.h"
 #include "tests/db/fileeng/fileeng_test_support.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 
 #include "db/core/memory_table.h"
-#include "platform/file_list.h"
-#include "platform/file_move.h"
+#include "platform/os/file_list.h"
+#include "platform/os/file_move.h"
 #include "tests/db/fileeng/fileeng_test_support.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "core/date_time.h"
 #include "db/fileeng/kfs_set.h"
-#include "db/fileeng/storage/kfs.h"
+#include "db/storage/kfs.h"
 #include "tests/db/fileeng/fileeng_test_support.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "db/fileeng/kfs2_conversion.h"
 #include "db/fileeng/old_engine.h"
-#include "db/fileeng/storage/kfs.h"
+#include "db/storage/kfs.h"
 #include "project/project.h"
 #include "tests/db/fileeng/fileeng_test_support.h"
 

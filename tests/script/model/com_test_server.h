@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/automation.h"
+#include "platform/automation/automation.h"
 
 namespace comtest {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/message_queue.h"
-#include "platform/window.h"
+#include "platform/window/message_queue.h"
+#include "platform/window/window.h"
 #include "tests/xi/classes/test_controls.h"
 #include "tests/xin/xin_fixture.h"
 #include "xi/classes/window.h"

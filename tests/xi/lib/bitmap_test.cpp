@@ -2,7 +2,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/gdi.h"
+#include "platform/gdi/gdi.h"
 #include "tests/xi/lib/xi_lib_fixture.h"
 #include "tests/xin/xin_fixture.h"
 #include "xi/lib/bitmap.h"

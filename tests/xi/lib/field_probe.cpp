@@ -8,11 +8,11 @@
 // grab, or after 15 seconds.
 #include <cstdio>
 
-#include "platform/message_queue.h"
-#include "platform/screen_grab.h"
-#include "platform/window.h"
+#include "platform/window/message_queue.h"
+#include "platform/gdi/screen_grab.h"
+#include "platform/window/window.h"
 #include "xi/base/font.h"
-#include "xi/lib/text/field.h"
+#include "xi/text/field.h"
 #include "xin/app.h"
 #include "xin/main_frame.h"
 #include "xin/window_create.h"

@@ -3,14 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/gdi.h"
+#include "platform/gdi/gdi.h"
 #include "tests/xi/lib/xi_lib_fixture.h"
 #include "tests/xin/xin_fixture.h"
 #include "xi/lib/drawing.h"
 #include "xi/base/font.h"
 #include "xi/lib/geometry.h"
 #include "xi/lib/preferences.h"
-#include "xi/lib/text/field.h"
+#include "xi/text/field.h"
 #include "xi/base/tree_memory.h"
 #include "xin/drawing.h"
 

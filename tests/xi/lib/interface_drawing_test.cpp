@@ -1,6 +1,6 @@
 #include <string>
 
-#include "platform/gdi.h"
+#include "platform/gdi/gdi.h"
 #include "tests/xi/lib/xi_lib_fixture.h"
 #include "xi/lib/drawing.h"
 #include "xi/lib/geometry.h"

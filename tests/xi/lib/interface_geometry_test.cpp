@@ -1,7 +1,7 @@
 #include "tests/xi/lib/xi_lib_fixture.h"
 #include "xi/lib/geometry.h"
 #include "xi/lib/object_setters.h"
-#include "xi/lib/text/field.h"
+#include "xi/text/field.h"
 #include "xin/geometry.h"
 
 namespace xi_test {

@@ -1,7 +1,7 @@
 #include <string>
 
 #include "tests/xi/lib/xi_lib_fixture.h"
-#include "xi/lib/text/field.h"
+#include "xi/text/field.h"
 
 namespace xi_test {
 namespace {

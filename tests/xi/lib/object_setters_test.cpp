@@ -1,7 +1,7 @@
-#include "platform/test_answerer.h"
+#include "platform/window/test_answerer.h"
 #include "tests/xi/lib/xi_lib_fixture.h"
 #include "xi/lib/object_setters.h"
-#include "xi/lib/text/field.h"
+#include "xi/text/field.h"
 
 namespace xi_test {
 namespace {

@@ -6,7 +6,7 @@
 #include "tests/xin/xin_fixture.h"
 #include "xi/base/font.h"
 #include "xi/lib/preferences.h"
-#include "xi/lib/text/text_editor.h"
+#include "xi/text/text_editor.h"
 
 namespace {
 

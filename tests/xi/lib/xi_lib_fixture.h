@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/window.h"
+#include "platform/window/window.h"
 #include "tests/xin/xin_fixture.h"
 #include "xi/lib/interface.h"
 #include "xi/lib/lib_init.h"

@@ -1,0 +1,181 @@
+#pragma once
+
+#include <cstdint>
+
+#include "db/storage/kfs_array.h"
+
+// The storage engine: the records, record types and indexes of one file
+// database in one set of files sharing a base path (base.idx index tree,
+// base.dat record blocks, base.inf block fill table, base.def record type
+// definitions, base.err verification report).
+//
+// Plain functions over one *current* file set: callers select the set with
+// kfs_open before each group of calls. Several sets may be open; switching
+// keeps each set's index cursor and current record type. Single-threaded.
+//
+// Results: 1 success, 0 failure; insert and update answer 3 when a unique
+// index already holds the value. The first cause of a failure is kept in the
+// error word (kfs_last_error), cleared at the start of every operation.
+//
+// A field value list is an array of KfsArray*, one per field of the record
+// type in field order, each holding the field's value bytes (a string's
+// bytes include its terminating zero). Callers own the arrays.
+
+// Error word codes.
+constexpr uint16_t kKfsErrorMemory = 1;
+constexpr uint16_t kKfsErrorNoType = 2;
+constexpr uint16_t kKfsErrorSeek = 3;
+constexpr uint16_t kKfsErrorArgument = 4;
+
+// Field types.
+constexpr uint8_t kKfsTypeI16 = 1;
+constexpr uint8_t kKfsTypeI32 = 2;
+constexpr uint8_t kKfsTypeDouble = 3;
+constexpr uint8_t kKfsTypeString = 4;
+constexpr uint8_t kKfsTypeBytes = 5;
+constexpr uint8_t kKfsTypeLinks = 6;
+
+// Field descriptor flags: bits 0-5 fixed size (0 variable), indexed, unique.
+constexpr uint8_t kKfsSizeMask = 0x3F;
+constexpr uint8_t kKfsIndexed = 0x40;
+constexpr uint8_t kKfsUnique = 0x80;
+// Compound keys: part-count byte bits 0-6 parts, bit 7 unique; the field
+// code of key k is 240 + k.
+constexpr uint8_t kKfsKeyUnique = 0x80;
+constexpr uint8_t kKfsCompoundBase = 240;
+constexpr int kKfsMaxKeys = 16;
+constexpr int kKfsMaxFields = 256;
+constexpr int16_t kKfsEndType = 32767;
+
+struct KfsTypeHeader {
+    uint16_t fieldCount; // at most 256
+    uint8_t parentType;  // 0 for none
+    uint8_t keyCount;    // compound keys, at most 16
+};
+
+struct KfsFieldDesc {
+    uint8_t type;  // kKfsType...
+    uint8_t flags; // size bits, kKfsIndexed, kKfsUnique
+};
+
+// Scan modes of kfs_scan_field and kfs_scan_key.
+enum KfsScanMode : int {
+    kKfsScanLess = 1,         // from the index's first entry, entry < key
+    kKfsScanLessEqual = 2,    // from the first entry, entry <= key
+    kKfsScanEqual = 3,        // from the key, entry = key
+    kKfsScanGreaterEqual = 4, // from the last entry backward, entry >= key
+    kKfsScanGreater = 5,      // from the last entry backward, entry > key
+    kKfsScanPrefix = 6,       // from the key, strings that begin with it
+};
+
+// Link operations.
+constexpr int kKfsLinkAdd = 1;
+constexpr int kKfsLinkRemove = 2;
+// Addresses one link entry holds at most.
+constexpr int32_t kKfsLinkMaxAddresses = 16382;
+
+// --- file sets ---
+
+// Makes the set of base (null: "db") current, opening it when it is not
+// open; with create, missing .idx and .def files are created (missing .inf
+// and .dat always are). 1, or 0 (the other open sets stay as they were).
+[[nodiscard]] int kfs_open(int create, const char* base);
+// Flushes and closes the current set; the one opened before it becomes
+// current. 1, or 0 when nothing is open or a step failed.
+[[nodiscard]] int kfs_close();
+// With write-through on, flushes every cache; 1, or 0 when a write failed.
+[[nodiscard]] int kfs_commit();
+// Write-through mode of the current set (off when a set is opened).
+void kfs_set_write_through(int on);
+// 1 when opening the current set converted its data file.
+int kfs_was_converted();
+uint16_t kfs_last_error();
+// 0, -1 (index or definition file missing or unreadable) or -3 (not a tree
+// file of version 11): the result of the last tree-file step of kfs_open.
+int kfs_last_open_error();
+// Drops unwritten changes and re-reads the headers; 0 when something was
+// written since the open.
+int kfs_discard();
+// Removes base's .idx, .dat, .inf and .def; 1 when all four went.
+int kfs_remove_files(const char* base);
+// 1 when the file can be opened for reading and writing.
+int kfs_file_exists(const char* path);
+
+// --- record types ---
+
+// Defines a record type with its compound keys (partCounts: one byte per
+// key; partFields: the field indexes of all parts). The new type number
+// (1 to 32766), or 0.
+int16_t kfs_define_type(const KfsTypeHeader* header, const KfsFieldDesc* fields, const uint8_t* partCounts,
+                        const uint16_t* partFields);
+// A type whose fields are the parent's followed by its own; no keys.
+int16_t kfs_define_derived_type(const KfsTypeHeader* header, const KfsFieldDesc* fields);
+// Copies the header and the descriptors (2 bytes per field); 1/0.
+int kfs_get_type(int16_t type, KfsTypeHeader* header, KfsFieldDesc* fields);
+// Makes the type current; 1, or 0 (error 2) when it is not defined.
+int kfs_select_type(int16_t type);
+
+// --- records ---
+
+// Stores a record and its index entries; 1, 3 (duplicate in a unique index:
+// nothing is left behind) or 0. *address receives the new address, -1 on
+// failure.
+[[nodiscard]] int kfs_insert(int16_t type, KfsArray** values, uint32_t* address);
+[[nodiscard]] int kfs_read(int16_t type, uint32_t address, KfsArray** values);
+// A null array keeps the stored value. 1, 3 or 0; nothing is changed unless
+// the result is 1. The address does not change.
+[[nodiscard]] int kfs_update(int16_t type, uint32_t address, KfsArray** values);
+// Null values: the stored ones are used. Nothing is changed unless 1.
+[[nodiscard]] int kfs_delete(int16_t type, uint32_t address, KfsArray** values);
+
+// Cursor on the first (last) entry of an index (a field index, or 240 + key
+// number); its value copied out when value or buffer is given (a buffer of
+// 256 bytes). 0 when the index is empty.
+int kfs_index_first(int16_t type, uint8_t fieldCode, KfsArray* value, uint8_t* buffer);
+int kfs_index_last(int16_t type, uint8_t fieldCode, KfsArray* value, uint8_t* buffer);
+// Steps within the cursor's index; 0 at its end.
+int kfs_index_next(KfsArray* value, uint8_t* buffer);
+int kfs_index_prev(KfsArray* value, uint8_t* buffer);
+// The cursor's entry; 0 on the end entry or an undefined type.
+int kfs_cursor_current(int16_t* type, uint8_t* fieldCode, KfsArray* value, uint8_t* buffer,
+                       uint32_t* address);
+// Reads the record of the cursor's entry with the current type.
+int kfs_read_current(KfsArray** values);
+
+// Appends to out (element size 4) the record addresses of the entries that
+// stand in the mode's relation to the key; 1 when something was appended.
+// The field scan takes a value array, or a raw value (fixed bytes, a
+// zero-terminated string, or a length byte and bytes), or neither (empty).
+int kfs_scan_field(int16_t type, int mode, int field, const KfsArray* value, const uint8_t* raw,
+                   KfsArray* out);
+// partLimit 0 compares all parts of the compound key.
+int kfs_scan_key(int16_t type, int mode, uint8_t fieldCode, KfsArray** values, KfsArray* out, int partLimit);
+// Deletes every record whose field value (compound key) equals the given
+// one; 1 when at least one went and nothing failed.
+int kfs_delete_by_field(int16_t type, int field, const KfsArray* value, const uint8_t* raw);
+int kfs_delete_by_key(int16_t type, uint8_t fieldCode, KfsArray** values);
+
+// --- links ---
+
+// Adds or removes links of an owner and members on both sides (the owner's
+// entry under setId, each member's under -setId); 1, or 0 with every record
+// as it was.
+int kfs_link(int op, int16_t setId, int16_t ownerType, uint32_t ownerAddress, int16_t memberType,
+             const KfsArray* members);
+// Finds the entry (setId, otherType) in a link field value; 1 when found,
+// its addresses appended to out. *position: the entry's byte position, or
+// where it would go.
+int kfs_link_members(int16_t setId, int16_t otherType, const KfsArray* fieldValue, KfsArray* out,
+                     int32_t* position);
+// Appends the addresses of the record's entries that match (0 matches any
+// owner-side set id, respectively any type).
+int kfs_link_query(int16_t setId, int16_t type, uint32_t address, int16_t otherType, KfsArray* out);
+
+// --- maintenance ---
+
+// Checks the definition tree, the index tree and the data file; 1 when
+// sound, else 0 with the first problem written to base.err.
+int kfs_verify();
+// Rewrites the data file compactly in index order (4096-byte blocks) and
+// re-addresses the index; 1, or 0 with files and index as they were.
+[[nodiscard]] int kfs_reorganize();

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "db/storage/record_file.h"
+#include "db/storage/record_types.h"
+#include "db/storage/tree_file.h"
+
+// The working state of the current file set, shared by the engine's files.
+// Exactly one exists; kfs_open saves it into the open-set table and loads
+// another set's copy. It is trivially copyable by design.
+
+// Indexes of the set's file names.
+enum KfsFileName { kKfsIdx = 0, kKfsDat, kKfsInf, kKfsErr, kKfsTrl, kKfsDef, kKfsNameCount };
+
+struct KfsContext {
+    uint8_t cursorKey[kKfsEntryMax + 16]; // the entry the index cursor is on
+    KfsTypeDefState typeDef;              // the type selected last
+    KfsTree index;                        // .idx
+    KfsTree defs;                         // .def
+    KfsDataFile data;                     // .dat and .inf
+    char* names[kKfsNameCount];           // owned copies
+};
+
+extern KfsContext g_kfs;
+
+// Resets the error word (every public operation starts with it).
+void KfsClearError();
+// Sets the error word while it is still 0.
+void KfsSetError(uint16_t code);
+// True when a set is open and its state is in g_kfs.
+bool KfsHaveSet();
+// The set's .err report stream (opened on the first problem); closed when
+// any set's names are freed.
+FILE*& KfsReportStream();
+void KfsCloseReport();
+
+// Selects the type of g_kfs; 1/0 with error 2.
+int KfsSelect(int16_t type);
+
+// A field value list with one empty array per field (element size 1);
+// null on memory shortage.
+KfsArray** KfsNewValueList(int fieldCount);
+void KfsFreeValueList(KfsArray** values, int fieldCount);

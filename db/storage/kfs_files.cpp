@@ -1,0 +1,278 @@
+#include <cstdlib>
+#include <cstring>
+
+#include "db/storage/kfs.h"
+#include "db/storage/kfs_bytes.h"
+#include "db/storage/kfs_context.h"
+#include "platform/os/raw_file.h"
+#include "platform/os/string_compare.h"
+
+KfsContext g_kfs;
+
+namespace {
+
+// One open set: its base path and the saved working state.
+struct KfsFileSet {
+    char* base;
+    KfsContext saved;
+};
+
+const char* const kExtensions[kKfsNameCount] = {".idx", ".dat", ".inf", ".err", ".trl", ".def"};
+
+uint16_t g_error = 0;
+int g_lastOpenError = 0;
+KfsArray* g_sets = nullptr; // KfsFileSet, while a set is open
+int32_t g_current = -1;     // index of the current set
+bool g_loaded = false;      // g_kfs holds the current set's state
+FILE* g_report = nullptr;
+
+KfsFileSet& SetAt(int32_t i) {
+    return *reinterpret_cast<KfsFileSet*>(kfs_array_at(g_sets, i));
+}
+
+void FreeNames(KfsContext& context) {
+    for (char*& name : context.names) {
+        std::free(name);
+        name = nullptr;
+    }
+    KfsCloseReport();
+}
+
+bool BuildNames(KfsContext& context, const char* base) {
+    size_t length = std::strlen(base);
+    for (int i = 0; i < kKfsNameCount; ++i) {
+        context.names[i] = static_cast<char*>(std::malloc(length + 5));
+        if (!context.names[i]) {
+            FreeNames(context);
+            return false;
+        }
+        std::memcpy(context.names[i], base, length);
+        std::memcpy(context.names[i] + length, kExtensions[i], 5);
+    }
+    return true;
+}
+
+void ClearWorking() {
+    std::memset(g_kfs.cursorKey, 0, sizeof g_kfs.cursorKey);
+    g_kfs.typeDef.type = 0;
+}
+
+// Opens (creating when asked) one tree file of the set.
+int OpenTree(const char* path, KfsTree* tree, bool create, KfsCompareFn compare, KfsEntrySizeFn size) {
+    if (!plat::RawCanOpen(path)) {
+        if (!create)
+            return -1;
+        uint8_t end[6];
+        KfsEndEntry(end);
+        if (kfs_tree_create(path, end, 6) != 0)
+            return -1;
+    }
+    return kfs_tree_open(path, tree, compare, size);
+}
+
+bool OpenFiles(bool create, const char* base) {
+    std::memset(&g_kfs, 0, sizeof g_kfs);
+    g_kfs.index.fd = g_kfs.defs.fd = -1;
+    g_kfs.data.datFd = g_kfs.data.infFd = -1;
+    if (!BuildNames(g_kfs, base)) {
+        KfsSetError(kKfsErrorMemory);
+        return false;
+    }
+    g_lastOpenError = OpenTree(g_kfs.names[kKfsIdx], &g_kfs.index, create, KfsKeyCompare, KfsKeySize);
+    if (g_lastOpenError == 0)
+        g_lastOpenError = OpenTree(g_kfs.names[kKfsDef], &g_kfs.defs, create, KfsDefCompare, KfsDefSize);
+    bool ok = g_lastOpenError == 0 && KfsDataOpen(&g_kfs.data, g_kfs.names[kKfsDat], g_kfs.names[kKfsInf]);
+    if (ok)
+        return true;
+    if (g_kfs.index.fd >= 0)
+        kfs_tree_close(&g_kfs.index);
+    if (g_kfs.defs.fd >= 0)
+        kfs_tree_close(&g_kfs.defs);
+    FreeNames(g_kfs);
+    return false;
+}
+
+// Removes entry i from the table; the one before it (or the new first)
+// becomes current, not loaded.
+void RemoveSet(int32_t i) {
+    std::free(SetAt(i).base);
+    kfs_array_remove(g_sets, i, 1);
+    g_loaded = false;
+    if (g_sets->count == 0) {
+        kfs_array_free(g_sets);
+        g_sets = nullptr;
+        g_current = -1;
+        return;
+    }
+    g_current = i > 0 ? i - 1 : 0;
+}
+
+} // namespace
+
+void KfsClearError() {
+    g_error = 0;
+}
+
+void KfsSetError(uint16_t code) {
+    if (g_error == 0)
+        g_error = code;
+}
+
+bool KfsHaveSet() {
+    if (g_current < 0)
+        return false;
+    if (!g_loaded) {
+        g_kfs = SetAt(g_current).saved;
+        g_loaded = true;
+    }
+    return true;
+}
+
+FILE*& KfsReportStream() {
+    return g_report;
+}
+
+void KfsCloseReport() {
+    if (g_report)
+        std::fclose(g_report);
+    g_report = nullptr;
+}
+
+KfsArray** KfsNewValueList(int fieldCount) {
+    auto** values = static_cast<KfsArray**>(std::calloc(fieldCount > 0 ? fieldCount : 1, sizeof(KfsArray*)));
+    if (!values) {
+        KfsSetError(kKfsErrorMemory);
+        return nullptr;
+    }
+    for (int f = 0; f < fieldCount; ++f) {
+        values[f] = kfs_array_new(1, 2);
+        if (!values[f]) {
+            KfsFreeValueList(values, fieldCount);
+            KfsSetError(kKfsErrorMemory);
+            return nullptr;
+        }
+    }
+    return values;
+}
+
+void KfsFreeValueList(KfsArray** values, int fieldCount) {
+    if (!values)
+        return;
+    for (int f = 0; f < fieldCount; ++f)
+        kfs_array_free(values[f]);
+    std::free(values);
+}
+
+int kfs_open(int create, const char* base) {
+    KfsClearError();
+    const char* name = base ? base : "db";
+    if (!g_sets) {
+        g_sets = kfs_array_new(sizeof(KfsFileSet), 2);
+        if (!g_sets) {
+            KfsSetError(kKfsErrorMemory);
+            return 0;
+        }
+    } else if (g_loaded) {
+        SetAt(g_current).saved = g_kfs;
+        ClearWorking();
+    }
+    for (int32_t i = g_sets->count - 1; i >= 0; --i) {
+        if (plat::XinStringCompare(SetAt(i).base, name) == 0) {
+            g_current = i;
+            g_kfs = SetAt(i).saved;
+            g_loaded = true;
+            return 1;
+        }
+    }
+    char* copy = static_cast<char*>(std::malloc(std::strlen(name) + 1));
+    if (!copy || !kfs_array_append(g_sets, 1, nullptr)) {
+        std::free(copy);
+        KfsSetError(kKfsErrorMemory);
+        g_loaded = false;
+        return 0;
+    }
+    std::strcpy(copy, name);
+    int32_t added = g_sets->count - 1;
+    std::memset(&SetAt(added), 0, sizeof(KfsFileSet));
+    SetAt(added).base = copy;
+    g_current = added;
+    if (OpenFiles(create != 0, name)) {
+        g_loaded = true;
+        return 1;
+    }
+    RemoveSet(added);
+    if (g_current >= 0)
+        KfsHaveSet();
+    return 0;
+}
+
+int kfs_close() {
+    KfsClearError();
+    if (!KfsHaveSet())
+        return 0;
+    RemoveSet(g_current);
+    bool ok =
+        kfs_tree_flush(&g_kfs.index) == 0 && KfsDataFlush(&g_kfs.data) && kfs_tree_flush(&g_kfs.defs) == 0;
+    ok = kfs_tree_close(&g_kfs.index) == 0 && ok;
+    ok = KfsDataClose(&g_kfs.data) && ok;
+    ok = kfs_tree_close(&g_kfs.defs) == 0 && ok;
+    FreeNames(g_kfs);
+    return ok ? 1 : 0;
+}
+
+int kfs_commit() {
+    KfsClearError();
+    if (!KfsHaveSet())
+        return 0;
+    if (!g_kfs.data.writeThrough)
+        return 1;
+    return kfs_tree_flush(&g_kfs.index) == 0 && KfsDataFlush(&g_kfs.data) && kfs_tree_flush(&g_kfs.defs) == 0;
+}
+
+void kfs_set_write_through(int on) {
+    if (KfsHaveSet())
+        g_kfs.data.writeThrough = on != 0;
+}
+
+int kfs_was_converted() {
+    return KfsHaveSet() && g_kfs.data.converted ? 1 : 0;
+}
+
+uint16_t kfs_last_error() {
+    return g_error;
+}
+
+int kfs_last_open_error() {
+    return g_lastOpenError;
+}
+
+int kfs_discard() {
+    KfsClearError();
+    if (!KfsHaveSet())
+        return 0;
+    if (g_kfs.index.wroteBlocks || g_kfs.defs.wroteBlocks || g_kfs.data.wroteBlocks)
+        return 0;
+    g_kfs.typeDef.type = 0;
+    return kfs_tree_reload(&g_kfs.index) && KfsDataReload(&g_kfs.data) && kfs_tree_reload(&g_kfs.defs);
+}
+
+int kfs_remove_files(const char* base) {
+    KfsClearError();
+    KfsContext names{};
+    if (!BuildNames(names, base ? base : "db"))
+        return 0;
+    const int order[] = {kKfsIdx, kKfsDat, kKfsInf, kKfsDef};
+    bool ok = true;
+    for (int i : order) {
+        if (!plat::RawRemove(names.names[i])) {
+            ok = false;
+            break;
+        }
+    }
+    FreeNames(names);
+    return ok ? 1 : 0;
+}
+
+int kfs_file_exists(const char* path) {
+    return path && plat::RawCanOpen(path) ? 1 : 0;
+}

@@ -1,0 +1,533 @@
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "db/storage/kfs.h"
+#include "db/storage/kfs_bytes.h"
+#include "db/storage/kfs_context.h"
+#include "db/storage/kfs_records.h"
+#include "platform/os/string_compare.h"
+
+namespace {
+
+struct Key {
+    uint8_t bytes[kKfsNodeBuffer];
+    int32_t length;
+};
+
+// A temporary field value list, freed on scope exit.
+class TempValues {
+public:
+    explicit TempValues(int count) : count_(count), values_(KfsNewValueList(count)) {}
+    ~TempValues() { KfsFreeValueList(values_, count_); }
+    TempValues(const TempValues&) = delete;
+    TempValues& operator=(const TempValues&) = delete;
+    KfsArray** get() const { return values_; }
+
+private:
+    int count_;
+    KfsArray** values_;
+};
+
+bool Begin(int16_t type) {
+    KfsClearError();
+    if (!KfsHaveSet()) {
+        KfsSetError(kKfsErrorArgument);
+        return false;
+    }
+    return KfsSelect(type) != 0;
+}
+
+// The field codes of the type's indexes: indexed fields, then compound keys.
+std::vector<uint8_t> IndexCodes(const KfsTypeDefState& def) {
+    std::vector<uint8_t> codes;
+    for (int f = 0; f < def.fieldCount; ++f) {
+        if (KfsFieldHasIndex(def, f))
+            codes.push_back(static_cast<uint8_t>(f));
+    }
+    for (int k = 0; k < def.keyCount; ++k)
+        codes.push_back(static_cast<uint8_t>(kKfsCompoundBase + k));
+    return codes;
+}
+
+bool IsUnique(const KfsTypeDefState& def, uint8_t code) {
+    if (code < kKfsCompoundBase)
+        return KfsFieldFlags(def, code) & kKfsUnique;
+    return KfsKeyPartCount(def, code - kKfsCompoundBase) & kKfsKeyUnique;
+}
+
+bool BuildKey(Key& key, const KfsTypeDefState& def, uint8_t code, KfsArray* const* values, uint32_t address,
+              int partLimit = 0) {
+    key.length =
+        code < kKfsCompoundBase
+            ? KfsBuildFieldKey(key.bytes, def, code, values[code], nullptr, address)
+            : KfsBuildCompoundKey(key.bytes, def, code - kKfsCompoundBase, values, address, partLimit);
+    return key.length > 0;
+}
+
+// Every key of a record; false (error 4) when a value does not fit a key.
+bool BuildKeys(std::vector<Key>& keys, const KfsTypeDefState& def, const std::vector<uint8_t>& codes,
+               KfsArray* const* values, uint32_t address) {
+    keys.resize(codes.size());
+    for (size_t i = 0; i < codes.size(); ++i) {
+        if (!BuildKey(keys[i], def, codes[i], values, address)) {
+            KfsSetError(kKfsErrorArgument);
+            return false;
+        }
+    }
+    return true;
+}
+
+// True when a unique index holds an entry equal to the key.
+int HasEqual(Key key) {
+    KfsPut32(key.bytes, kKfsNone);
+    return kfs_tree_search(key.bytes, &g_kfs.index, 0);
+}
+
+void DeleteKeys(const std::vector<Key>& keys, size_t count) {
+    for (size_t i = count; i-- > 0;)
+        kfs_tree_delete_exact(keys[i].bytes, &g_kfs.index);
+}
+
+void AddKeys(const std::vector<Key>& keys, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        kfs_tree_add_exact(keys[i].bytes, &g_kfs.index);
+}
+
+int InsertRecord(KfsArray* const* values, uint32_t* address) {
+    const KfsTypeDefState def = g_kfs.typeDef;
+    std::vector<uint8_t> codes = IndexCodes(def);
+    std::vector<Key> keys;
+    if (!BuildKeys(keys, def, codes, values, kKfsNone))
+        return 0;
+    uint32_t stored = KfsWriteRecord(&g_kfs.data, def, values, kKfsNone);
+    if (stored == kKfsNone)
+        return 0;
+    int result = 1;
+    size_t done = 0;
+    for (; done < keys.size(); ++done) {
+        Key& key = keys[done];
+        int found = kfs_tree_search(key.bytes, &g_kfs.index, 0);
+        if (found == kKfsTreeFailed) {
+            result = 0;
+            break;
+        }
+        if (found == 0 && IsUnique(def, codes[done])) {
+            result = 3;
+            break;
+        }
+        KfsPut32(key.bytes, stored);
+        if (kfs_tree_insert(key.bytes, &g_kfs.index) != 0) {
+            result = 0;
+            break;
+        }
+    }
+    if (result != 1) {
+        DeleteKeys(keys, done);
+        KfsDeleteRecord(&g_kfs.data, stored);
+        return result;
+    }
+    if (address)
+        *address = stored;
+    return 1;
+}
+
+} // namespace
+
+int KfsUpdateRecord(uint32_t address, KfsArray* const* values) {
+    const KfsTypeDefState def = g_kfs.typeDef;
+    TempValues old(def.fieldCount);
+    if (!old.get() || !KfsReadRecord(&g_kfs.data, def, address, old.get()))
+        return 0;
+    std::vector<KfsArray*> merged(def.fieldCount);
+    for (int f = 0; f < def.fieldCount; ++f)
+        merged[f] = values[f] ? values[f] : old.get()[f];
+    std::vector<uint8_t> codes = IndexCodes(def);
+    std::vector<Key> oldKeys;
+    std::vector<Key> newKeys;
+    if (!BuildKeys(oldKeys, def, codes, old.get(), address) ||
+        !BuildKeys(newKeys, def, codes, merged.data(), address))
+        return 0;
+    std::vector<size_t> changed;
+    for (size_t i = 0; i < codes.size(); ++i) {
+        if (oldKeys[i].length != newKeys[i].length ||
+            std::memcmp(oldKeys[i].bytes + 4, newKeys[i].bytes + 4,
+                        static_cast<size_t>(oldKeys[i].length - 4)) != 0)
+            changed.push_back(i);
+    }
+    // Everything is checked before anything is written.
+    for (size_t i : changed) {
+        uint8_t code = codes[i];
+        if (!IsUnique(def, code))
+            continue;
+        bool differs = code >= kKfsCompoundBase ||
+                       KfsValueChanged(KfsFieldType(def, code), old.get()[code], merged[code]);
+        if (differs && HasEqual(newKeys[i]) == 0)
+            return 3;
+    }
+    for (size_t i : changed) {
+        if (kfs_tree_find_exact(oldKeys[i].bytes, &g_kfs.index) != 0 ||
+            kfs_tree_find_exact(newKeys[i].bytes, &g_kfs.index) == 0)
+            return 0;
+    }
+    if (KfsRewriteRecord(&g_kfs.data, def, address, merged.data()) == kKfsNone)
+        return 0;
+    for (size_t n = 0; n < changed.size(); ++n) {
+        size_t i = changed[n];
+        bool removed = kfs_tree_delete_exact(oldKeys[i].bytes, &g_kfs.index) == 0;
+        if (removed && kfs_tree_add_exact(newKeys[i].bytes, &g_kfs.index) == 0)
+            continue;
+        // Put the indexes and the record back as they were.
+        if (removed)
+            kfs_tree_add_exact(oldKeys[i].bytes, &g_kfs.index);
+        for (size_t m = n; m-- > 0;) {
+            kfs_tree_delete_exact(newKeys[changed[m]].bytes, &g_kfs.index);
+            kfs_tree_add_exact(oldKeys[changed[m]].bytes, &g_kfs.index);
+        }
+        KfsRewriteRecord(&g_kfs.data, def, address, old.get());
+        return 0;
+    }
+    return 1;
+}
+
+int KfsDeleteRecordWithKeys(uint32_t address, KfsArray* const* values) {
+    const KfsTypeDefState def = g_kfs.typeDef;
+    TempValues stored(values ? 0 : def.fieldCount);
+    if (!values) {
+        if (!stored.get() || !KfsReadRecord(&g_kfs.data, def, address, stored.get()))
+            return 0;
+        values = stored.get();
+    }
+    std::vector<uint8_t> codes = IndexCodes(def);
+    std::vector<Key> keys;
+    if (!BuildKeys(keys, def, codes, values, address))
+        return 0;
+    for (const Key& key : keys) {
+        if (kfs_tree_find_exact(key.bytes, &g_kfs.index) != 0)
+            return 0;
+    }
+    if (!KfsRecordChainSound(&g_kfs.data, address))
+        return 0;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        if (kfs_tree_delete_exact(keys[i].bytes, &g_kfs.index) != 0) {
+            AddKeys(keys, i);
+            return 0;
+        }
+    }
+    if (!KfsDeleteRecord(&g_kfs.data, address)) {
+        AddKeys(keys, keys.size());
+        return 0;
+    }
+    return 1;
+}
+
+int kfs_insert(int16_t type, KfsArray** values, uint32_t* address) {
+    if (address)
+        *address = kKfsNone;
+    if (!Begin(type))
+        return 0;
+    if (!values) {
+        KfsSetError(kKfsErrorArgument);
+        return 0;
+    }
+    return InsertRecord(values, address);
+}
+
+int kfs_read(int16_t type, uint32_t address, KfsArray** values) {
+    if (!Begin(type))
+        return 0;
+    if (!values) {
+        KfsSetError(kKfsErrorArgument);
+        return 0;
+    }
+    return KfsReadRecord(&g_kfs.data, g_kfs.typeDef, address, values);
+}
+
+int kfs_update(int16_t type, uint32_t address, KfsArray** values) {
+    if (!Begin(type))
+        return 0;
+    if (!values) {
+        KfsSetError(kKfsErrorArgument);
+        return 0;
+    }
+    return KfsUpdateRecord(address, values);
+}
+
+int kfs_delete(int16_t type, uint32_t address, KfsArray** values) {
+    if (!Begin(type))
+        return 0;
+    return KfsDeleteRecordWithKeys(address, values);
+}
+
+// --- cursor ---
+
+namespace {
+
+// The cursor's entry into the cursor key; false on a read failure.
+bool LoadCursor() {
+    return kfs_tree_current(g_kfs.cursorKey, &g_kfs.index) >= 0;
+}
+
+bool CursorIn(int16_t type, uint8_t code) {
+    return !kfs_tree_is_end(&g_kfs.index, g_kfs.cursorKey) && KfsGetI16(g_kfs.cursorKey + 4) == type &&
+           g_kfs.cursorKey[6] == code;
+}
+
+// The cursor on the first entry of the index (type, code); false on a read
+// failure. The entry there may belong to another index.
+bool SeekFirst(int16_t type, uint8_t code) {
+    uint8_t key[kKfsNodeBuffer] = {};
+    KfsPut32(key, kKfsNone);
+    KfsPut16(key + 4, static_cast<uint16_t>(type));
+    key[6] = code;
+    return kfs_tree_search(key, &g_kfs.index, 0) != kKfsTreeFailed && LoadCursor();
+}
+
+bool SeekLast(int16_t type, uint8_t code) {
+    bool ok = code == 255 ? SeekFirst(static_cast<int16_t>(type + 1), 0)
+                          : SeekFirst(type, static_cast<uint8_t>(code + 1));
+    if (!ok)
+        return false;
+    if (kfs_tree_prev(g_kfs.cursorKey, &g_kfs.index) != 0)
+        std::memset(g_kfs.cursorKey, 0, 8); // nothing before: in no index
+    return true;
+}
+
+int CopyOut(KfsArray* value, uint8_t* buffer) {
+    KfsCopyKeyValue(g_kfs.typeDef, g_kfs.cursorKey, value, buffer);
+    return 1;
+}
+
+int StepIndex(bool forward, KfsArray* value, uint8_t* buffer) {
+    KfsClearError();
+    if (!KfsHaveSet() || !LoadCursor() || kfs_tree_is_end(&g_kfs.index, g_kfs.cursorKey))
+        return 0;
+    int16_t type = KfsGetI16(g_kfs.cursorKey + 4);
+    uint8_t code = g_kfs.cursorKey[6];
+    int moved =
+        forward ? kfs_tree_next(g_kfs.cursorKey, &g_kfs.index) : kfs_tree_prev(g_kfs.cursorKey, &g_kfs.index);
+    if (moved != 0 || !CursorIn(type, code) || !KfsSelect(type))
+        return 0;
+    return CopyOut(value, buffer);
+}
+
+} // namespace
+
+int kfs_index_first(int16_t type, uint8_t fieldCode, KfsArray* value, uint8_t* buffer) {
+    if (!Begin(type) || !SeekFirst(type, fieldCode) || !CursorIn(type, fieldCode))
+        return 0;
+    return CopyOut(value, buffer);
+}
+
+int kfs_index_last(int16_t type, uint8_t fieldCode, KfsArray* value, uint8_t* buffer) {
+    if (!Begin(type) || !SeekLast(type, fieldCode) || !CursorIn(type, fieldCode))
+        return 0;
+    return CopyOut(value, buffer);
+}
+
+int kfs_index_next(KfsArray* value, uint8_t* buffer) {
+    return StepIndex(true, value, buffer);
+}
+
+int kfs_index_prev(KfsArray* value, uint8_t* buffer) {
+    return StepIndex(false, value, buffer);
+}
+
+int kfs_cursor_current(int16_t* type, uint8_t* fieldCode, KfsArray* value, uint8_t* buffer,
+                       uint32_t* address) {
+    KfsClearError();
+    if (!KfsHaveSet() || !LoadCursor() || kfs_tree_is_end(&g_kfs.index, g_kfs.cursorKey))
+        return 0;
+    int16_t entryType = KfsGetI16(g_kfs.cursorKey + 4);
+    if (!KfsSelect(entryType))
+        return 0;
+    if (type)
+        *type = entryType;
+    if (fieldCode)
+        *fieldCode = g_kfs.cursorKey[6];
+    if (address)
+        *address = KfsGet32(g_kfs.cursorKey);
+    return CopyOut(value, buffer);
+}
+
+int kfs_read_current(KfsArray** values) {
+    KfsClearError();
+    if (!values) {
+        KfsSetError(kKfsErrorArgument);
+        return 0;
+    }
+    if (!KfsHaveSet() || !LoadCursor() || kfs_tree_is_end(&g_kfs.index, g_kfs.cursorKey) ||
+        !g_kfs.typeDef.type)
+        return 0;
+    return KfsReadRecord(&g_kfs.data, g_kfs.typeDef, KfsGet32(g_kfs.cursorKey), values);
+}
+
+// --- scans ---
+
+namespace {
+
+// The string of a key's value, terminated.
+void KeyString(const uint8_t* key, char* out) {
+    int n = key[7];
+    std::memcpy(out, key + 8, static_cast<size_t>(n));
+    out[n] = '\0';
+}
+
+bool Begins(const uint8_t* entry, const uint8_t* key) {
+    char entryText[kKfsKeyBytesMax + 1];
+    char keyText[kKfsKeyBytesMax + 1];
+    KeyString(entry, entryText);
+    KeyString(key, keyText);
+    return plat::XinStringCompareN(entryText, keyText, static_cast<int>(std::strlen(keyText))) == 0;
+}
+
+bool Holds(int mode, int c, const uint8_t* entry, const uint8_t* key) {
+    switch (mode) {
+    case kKfsScanLess:
+        return c < 0;
+    case kKfsScanLessEqual:
+        return c <= 0;
+    case kKfsScanEqual:
+        return c == 0;
+    case kKfsScanGreaterEqual:
+        return c >= 0;
+    case kKfsScanGreater:
+        return c > 0;
+    default:
+        return c >= 0 && Begins(entry, key);
+    }
+}
+
+// The entries from out[start] on, turned round.
+void Reverse(KfsArray* out, int32_t start) {
+    const int32_t size = out->elementSize;
+    uint8_t* low = out->data + static_cast<size_t>(start) * static_cast<size_t>(size);
+    uint8_t* high = out->data + static_cast<size_t>(out->count - 1) * static_cast<size_t>(size);
+    for (; low < high; low += size, high -= size)
+        std::swap_ranges(low, low + size, high);
+}
+
+// An upward scan lists the entries from the last of the index down to the
+// key. They are collected walking up from the key and then turned round: a
+// step down within a node has to walk the node from its start, a step up
+// does not.
+int Scan(int mode, Key& key, KfsArray* out, int partLimit) {
+    int16_t type = KfsGetI16(key.bytes + 4);
+    uint8_t code = key.bytes[6];
+    int32_t start = out->count;
+    const bool upward = mode == kKfsScanGreaterEqual || mode == kKfsScanGreater;
+    bool positioned;
+    if (mode == kKfsScanLess || mode == kKfsScanLessEqual) {
+        positioned = SeekFirst(type, code);
+    } else {
+        Key probe = key;
+        int found = kfs_tree_search(probe.bytes, &g_kfs.index, partLimit);
+        positioned = found != kKfsTreeFailed && (mode != kKfsScanEqual || found == 0) && LoadCursor();
+    }
+    while (positioned && CursorIn(type, code)) {
+        int c = KfsKeyCompare(g_kfs.cursorKey, key.bytes, partLimit);
+        const bool holds = Holds(mode, c, g_kfs.cursorKey, key.bytes);
+        // Walking up, entries equal to the key come before those above it.
+        if (!holds && !(upward && c >= 0))
+            break;
+        if (holds && !kfs_array_append(out, 1, g_kfs.cursorKey)) {
+            KfsSetError(kKfsErrorMemory);
+            break;
+        }
+        positioned = kfs_tree_next(g_kfs.cursorKey, &g_kfs.index) == 0;
+    }
+    if (upward)
+        Reverse(out, start);
+    return out->count > start ? 1 : 0;
+}
+
+bool ValidMode(int mode) {
+    return mode >= kKfsScanLess && mode <= kKfsScanPrefix;
+}
+
+} // namespace
+
+int kfs_scan_field(int16_t type, int mode, int field, const KfsArray* value, const uint8_t* raw,
+                   KfsArray* out) {
+    if (!Begin(type))
+        return 0;
+    const KfsTypeDefState& def = g_kfs.typeDef;
+    if (!out || !ValidMode(mode) || field < 0 || field > kKfsMaxSingleField || field >= def.fieldCount) {
+        KfsSetError(kKfsErrorArgument);
+        return 0;
+    }
+    if (mode == kKfsScanPrefix && KfsFieldType(def, field) != kKfsTypeString)
+        return 0;
+    Key key;
+    key.length = KfsBuildFieldKey(key.bytes, def, field, value, raw, kKfsNone);
+    if (key.length < 0) {
+        KfsSetError(kKfsErrorArgument);
+        return 0;
+    }
+    return Scan(mode, key, out, 0);
+}
+
+int kfs_scan_key(int16_t type, int mode, uint8_t fieldCode, KfsArray** values, KfsArray* out, int partLimit) {
+    if (!Begin(type))
+        return 0;
+    const KfsTypeDefState& def = g_kfs.typeDef;
+    if (!out || !values || !ValidMode(mode) || fieldCode < kKfsCompoundBase ||
+        fieldCode - kKfsCompoundBase >= def.keyCount) {
+        KfsSetError(kKfsErrorArgument);
+        return 0;
+    }
+    if (mode == kKfsScanPrefix)
+        return 0;
+    Key key;
+    if (!BuildKey(key, def, fieldCode, values, kKfsNone, partLimit)) {
+        KfsSetError(kKfsErrorArgument);
+        return 0;
+    }
+    return Scan(mode, key, out, partLimit);
+}
+
+namespace {
+
+// Deletes records found by an exact search for the key until none is left.
+int DeleteAllEqual(Key& key) {
+    int deleted = 0;
+    for (;;) {
+        Key probe = key;
+        int found = kfs_tree_search(probe.bytes, &g_kfs.index, 0);
+        if (found == kKfsTreeFailed)
+            return 0;
+        if (found != 0)
+            return deleted > 0 ? 1 : 0;
+        if (!KfsDeleteRecordWithKeys(KfsGet32(probe.bytes), nullptr))
+            return 0;
+        ++deleted;
+    }
+}
+
+} // namespace
+
+int kfs_delete_by_field(int16_t type, int field, const KfsArray* value, const uint8_t* raw) {
+    if (!Begin(type))
+        return 0;
+    const KfsTypeDefState& def = g_kfs.typeDef;
+    Key key;
+    if (field < 0 || field >= def.fieldCount ||
+        (key.length = KfsBuildFieldKey(key.bytes, def, field, value, raw, kKfsNone)) < 0) {
+        KfsSetError(kKfsErrorArgument);
+        return 0;
+    }
+    return DeleteAllEqual(key);
+}
+
+int kfs_delete_by_key(int16_t type, uint8_t fieldCode, KfsArray** values) {
+    if (!Begin(type))
+        return 0;
+    const KfsTypeDefState& def = g_kfs.typeDef;
+    Key key;
+    if (!values || fieldCode < kKfsCompoundBase || fieldCode - kKfsCompoundBase >= def.keyCount ||
+        !BuildKey(key, def, fieldCode, values, kKfsNone)) {
+        KfsSetError(kKfsErrorArgument);
+        return 0;
+    }
+    return DeleteAllEqual(key);
+}

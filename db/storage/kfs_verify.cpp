@@ -1,0 +1,355 @@
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "db/storage/kfs.h"
+#include "db/storage/kfs_bytes.h"
+#include "db/storage/kfs_context.h"
+#include "platform/os/file_share.h"
+#include "platform/os/raw_file.h"
+
+namespace {
+
+// Messages of the verification report.
+const char* const kBadPointer = "Record pointer is invalid";
+const char* const kBadNode = "Wrong rec/end/level";
+const char* const kOutOfOrder = "Entry is out of order or duplicate";
+const char* const kBadSeparator = "Inconsistent key on higher level";
+const char* const kBadEnd = "End of block incorrect";
+const char* const kBadFree = "Wrong data in free block";
+const char* const kBadFill = "Invalid block size";
+const char* const kNoBlock = "Can't retreive the block";
+const char* const kBadSlotCount = "Invalid number of records";
+const char* const kBadOffset = "Invalid record offset";
+const char* const kBadBlockNumber = "Invalid block number";
+const char* const kBadSlot = "Invalid offset number";
+const char* const kMissingOffset = "Missing record offset";
+const char* const kOddChunk = "Odd record size";
+const char* const kStrayChunk = "Mismatch of record and its offset";
+const char* const kChunkCount = "Mismatch of number of records and offsets";
+const char* const kInconsistent = "Data in block inconsistent";
+
+// Appends a problem to the set's report, opened on the first problem.
+bool Report(const char* message, int64_t block) {
+    FILE*& report = KfsReportStream();
+    if (!report && g_kfs.names[kKfsErr])
+        report = plat::OpenShared(g_kfs.names[kKfsErr], "w+", plat::kShareDenyNone);
+    if (report) {
+        std::fprintf(report, "%s Block Number %lld\n\n", message, static_cast<long long>(block));
+        std::fflush(report);
+    }
+    return false;
+}
+
+struct TreeCheck {
+    KfsTree* tree;
+    bool index;                        // the index tree: entries select their types
+    std::unordered_set<uint32_t> seen; // nodes checked, against cycles
+};
+
+bool SameKey(const KfsTree* tree, const uint8_t* a, const uint8_t* b) {
+    int la = tree->entrySize(a);
+    return tree->compare(a, b, 0) == 0 ||
+           (la == tree->entrySize(b) && std::memcmp(a + 4, b + 4, static_cast<size_t>(la - 4)) == 0);
+}
+
+bool CheckRecordAddress(uint32_t address);
+
+bool CheckNode(TreeCheck& check, uint32_t address, std::vector<uint8_t>& previous, const uint8_t* separator,
+               int level) {
+    KfsTree* tree = check.tree;
+    int64_t block = address / kKfsNodeSize;
+    if (!kfs_tree_valid_address(tree, address) || !check.seen.insert(address).second)
+        return Report(kBadPointer, block);
+    std::vector<uint8_t> node(kKfsNodeBuffer);
+    if (!kfs_tree_read_raw(tree, address, node.data()))
+        return Report(kBadPointer, block);
+    int32_t used = static_cast<int32_t>(KfsGet32(node.data() + 4));
+    if (KfsGet32(node.data()) != address || used < 1 || used > kKfsNodeRoom || node[8] != level)
+        return Report(kBadNode, block);
+    int32_t end = 10 + used;
+    int32_t pos = 10;
+    int32_t last = -1;
+    while (pos < end) {
+        const uint8_t* entry = node.data() + pos;
+        int size = tree->entrySize(entry);
+        if (size < 6 || pos + size > end)
+            return Report(kBadEnd, block);
+        int16_t type = KfsGetI16(entry + 4);
+        if (check.index && type >= 1 && type < kKfsEndType)
+            KfsSelect(type);
+        if (!previous.empty()) {
+            int c = tree->compare(previous.data(), entry, 0);
+            if (c > 0 || (c == 0 && std::memcmp(previous.data(), entry, 4) == 0))
+                return Report(kOutOfOrder, block);
+        }
+        uint32_t pointer = KfsGet32(entry);
+        if (pointer != kKfsNone && level > 0) {
+            if (!CheckNode(check, pointer, previous, entry, level - 1))
+                return false;
+        } else if (pointer != kKfsNone && check.index && !CheckRecordAddress(pointer)) {
+            return false;
+        }
+        previous.assign(entry, entry + size);
+        last = pos;
+        pos += size;
+    }
+    const uint8_t* lastEntry = node.data() + last;
+    bool endSeparator = kfs_tree_is_end(tree, separator);
+    if (endSeparator ? !kfs_tree_is_end(tree, lastEntry) : !SameKey(tree, separator, lastEntry))
+        return Report(kBadSeparator, block);
+    return true;
+}
+
+bool CheckFreeList(KfsTree* tree) {
+    std::unordered_set<uint32_t> seen;
+    std::vector<uint8_t> block(kKfsNodeBuffer);
+    for (uint32_t address = tree->freeHead; address != kKfsNone;) {
+        if (!kfs_tree_valid_address(tree, address) || !kfs_tree_read_raw(tree, address, block.data()))
+            return Report(kBadPointer, address / kKfsNodeSize);
+        if (!seen.insert(address).second || block[8] != 0xFF)
+            return Report(kBadFree, address / kKfsNodeSize);
+        address = KfsGet32(block.data());
+    }
+    return true;
+}
+
+bool VerifyTree(KfsTree* tree, bool index) {
+    TreeCheck check{tree, index, {}};
+    uint8_t end[6];
+    KfsEndEntry(end);
+    std::vector<uint8_t> previous;
+    return CheckNode(check, tree->root, previous, end, tree->height - 1) && CheckFreeList(tree);
+}
+
+bool CheckRecordAddress(uint32_t address) {
+    KfsDataFile* file = &g_kfs.data;
+    std::unordered_set<uint32_t> seen;
+    for (;;) {
+        int64_t number = address / static_cast<uint32_t>(file->blockSize);
+        int32_t slot = static_cast<int32_t>(address % static_cast<uint32_t>(file->blockSize));
+        if (number >= KfsBlockCount(file))
+            return Report(kBadBlockNumber, number);
+        KfsBlock* block = KfsBlockAt(file, static_cast<int32_t>(number));
+        if (!block)
+            return Report(kNoBlock, number);
+        int32_t slots = KfsGet16(block->bytes);
+        if (slot == 0 || slot > slots || 2 + 2 * slot > file->blockSize)
+            return Report(kBadSlot, number);
+        uint16_t offset = KfsGet16(block->bytes + 2 * slot);
+        if (offset == 0xFFFF)
+            return Report(kMissingOffset, number);
+        if (offset + 6 > file->blockSize)
+            return Report(kBadOffset, number);
+        if (KfsGetI16(block->bytes + offset) >= 0)
+            return true;
+        if (!seen.insert(address).second)
+            return Report(kInconsistent, number);
+        address = KfsGet32(block->bytes + offset + 2);
+    }
+}
+
+// The chunk area of a block, walked from the directory to the fill level.
+bool WalkChunks(const KfsBlock* block, int32_t fill, int32_t slots) {
+    std::unordered_set<int32_t> starts;
+    int32_t used = 0;
+    for (int32_t s = 1; s <= slots; ++s) {
+        uint16_t offset = KfsGet16(block->bytes + 2 * s);
+        if (offset != 0xFFFF) {
+            starts.insert(offset);
+            ++used;
+        }
+    }
+    int32_t chunks = 0;
+    for (int32_t pos = 2 + 2 * slots; pos < fill;) {
+        if (pos & 1)
+            return Report(kOddChunk, 0);
+        if (!starts.count(pos))
+            return Report(kStrayChunk, 0);
+        int16_t word = KfsGetI16(block->bytes + pos);
+        int32_t length = word < 0 ? -static_cast<int32_t>(word) : word;
+        if (length < 2 || pos + length > fill)
+            return Report(kOddChunk, 0);
+        ++chunks;
+        pos += length;
+    }
+    if (chunks != used)
+        return Report(kChunkCount, 0);
+    return true;
+}
+
+bool VerifyData() {
+    KfsDataFile* file = &g_kfs.data;
+    for (int32_t b = 0; b < KfsBlockCount(file); ++b) {
+        int32_t fill = KfsFillLevel(file, b);
+        if (fill > file->blockSize)
+            return Report(kBadFill, 0);
+        KfsBlock* block = KfsBlockAt(file, b);
+        if (!block)
+            return Report(kNoBlock, b);
+        int32_t slots = KfsGet16(block->bytes);
+        if (slots > file->blockSize / 2 || 2 + 2 * slots > file->blockSize)
+            return Report(kBadSlotCount, b);
+        for (int32_t s = 1; s <= slots; ++s) {
+            uint16_t offset = KfsGet16(block->bytes + 2 * s);
+            if (offset != 0xFFFF && (offset < 2 + 2 * slots || offset >= fill || (offset & 1)))
+                return Report(kBadOffset, b);
+        }
+        if (!WalkChunks(block, fill, slots))
+            return Report(kInconsistent, b);
+    }
+    return true;
+}
+
+} // namespace
+
+int kfs_verify() {
+    KfsClearError();
+    if (!KfsHaveSet()) {
+        KfsSetError(kKfsErrorArgument);
+        return 0;
+    }
+    bool sound = VerifyTree(&g_kfs.defs, false) && VerifyTree(&g_kfs.index, true) && VerifyData();
+    return sound ? 1 : 0;
+}
+
+// --- reorganisation ---
+
+namespace {
+
+std::string TempName(const char* name, const char* ending) {
+    std::string temp(name);
+    if (temp.size() >= 3)
+        temp.replace(temp.size() - 3, 3, ending);
+    return temp;
+}
+
+uint64_t MapKey(int16_t type, uint32_t address) {
+    return (static_cast<uint64_t>(static_cast<uint16_t>(type)) << 32) | address;
+}
+
+// Copies every record reached by its type's first index into the new data
+// file; the map takes old to new addresses. False leaves the index alone.
+bool CopyRecords(KfsDataFile* fresh, std::unordered_map<uint64_t, uint32_t>& moved) {
+    uint8_t entry[kKfsNodeBuffer];
+    if (kfs_tree_first(&g_kfs.index) != 0 || kfs_tree_current(entry, &g_kfs.index) < 0)
+        return false;
+    int16_t type = 0;
+    uint8_t copyCode = 0;
+    for (;;) {
+        if (kfs_tree_is_end(&g_kfs.index, entry))
+            return true;
+        int16_t entryType = KfsGetI16(entry + 4);
+        if (entryType != type) {
+            if (!KfsSelect(entryType))
+                return false;
+            type = entryType;
+            copyCode = entry[6];
+        }
+        uint32_t address = KfsGet32(entry);
+        uint64_t key = MapKey(type, address);
+        if (entry[6] == copyCode && !moved.count(key)) {
+            const KfsTypeDefState& def = g_kfs.typeDef;
+            KfsArray** values = KfsNewValueList(def.fieldCount);
+            bool ok = values && KfsReadRecord(&g_kfs.data, def, address, values);
+            uint32_t placed = ok ? KfsWriteRecord(fresh, def, values, kKfsNone) : kKfsNone;
+            KfsFreeValueList(values, def.fieldCount);
+            if (placed == kKfsNone)
+                return false;
+            moved[key] = placed;
+        } else if (!moved.count(key)) {
+            return false;
+        }
+        if (kfs_tree_next(entry, &g_kfs.index) != 0)
+            return false;
+    }
+}
+
+// Rewrites the index entries' addresses through the map (or back through
+// the saved old ones); false when a node could not be written.
+bool Readdress(const std::unordered_map<uint64_t, uint32_t>* moved, std::vector<uint32_t>& old, bool back) {
+    uint8_t entry[kKfsNodeBuffer];
+    if (kfs_tree_first(&g_kfs.index) != 0 || kfs_tree_current(entry, &g_kfs.index) < 0)
+        return false;
+    for (size_t i = 0; !kfs_tree_is_end(&g_kfs.index, entry); ++i) {
+        uint32_t address = KfsGet32(entry);
+        uint32_t target;
+        if (back) {
+            if (i >= old.size())
+                return true;
+            target = old[i];
+        } else {
+            old.push_back(address);
+            target = moved->at(MapKey(KfsGetI16(entry + 4), address));
+        }
+        if (target != address) {
+            KfsPut32(entry, target);
+            if (kfs_tree_overwrite_current(entry, &g_kfs.index) != 0)
+                return false;
+        }
+        if (kfs_tree_next(entry, &g_kfs.index) != 0)
+            return false;
+    }
+    return true;
+}
+
+void RemoveTemps(const std::string& dat, const std::string& inf) {
+    plat::RawRemove(dat.c_str());
+    plat::RawRemove(inf.c_str());
+}
+
+} // namespace
+
+int kfs_reorganize() {
+    KfsClearError();
+    if (!KfsHaveSet()) {
+        KfsSetError(kKfsErrorArgument);
+        return 0;
+    }
+    // The new data file is built under temporary names and swapped in only
+    // when every record and index entry has its new place; until then the
+    // old files and the index stay as they were.
+    std::string newDat = TempName(g_kfs.names[kKfsDat], "tmp");
+    std::string newInf = TempName(g_kfs.names[kKfsInf], "tmi");
+    RemoveTemps(newDat, newInf);
+    if (!KfsDataFlush(&g_kfs.data))
+        return 0;
+    KfsDataFile fresh;
+    if (!KfsDataOpen(&fresh, newDat.c_str(), newInf.c_str()))
+        return 0;
+    std::unordered_map<uint64_t, uint32_t> moved;
+    bool ok = CopyRecords(&fresh, moved) && KfsDataFlush(&fresh);
+    ok = KfsDataClose(&fresh) && ok;
+    std::vector<uint32_t> old;
+    if (ok && !Readdress(&moved, old, false)) {
+        Readdress(nullptr, old, true);
+        ok = false;
+    }
+    if (ok && !plat::RawRename(newInf.c_str(), g_kfs.names[kKfsInf])) {
+        Readdress(nullptr, old, true);
+        ok = false;
+    }
+    if (!ok) {
+        RemoveTemps(newDat, newInf);
+        return 0;
+    }
+    if (!plat::RawRename(newDat.c_str(), g_kfs.names[kKfsDat])) {
+        // Put the old fill table back under its name beside the old .dat.
+        plat::RawRemove(g_kfs.names[kKfsInf]);
+        int fd = plat::RawCreate(g_kfs.names[kKfsInf]);
+        if (fd >= 0) {
+            plat::RawClose(g_kfs.data.infFd);
+            g_kfs.data.infFd = fd;
+            g_kfs.data.writeThrough = false;
+            KfsDataFlush(&g_kfs.data);
+        }
+        Readdress(nullptr, old, true);
+        RemoveTemps(newDat, newInf);
+        return 0;
+    }
+    KfsDataClose(&g_kfs.data);
+    return KfsDataOpen(&g_kfs.data, g_kfs.names[kKfsDat], g_kfs.names[kKfsInf]);
+}

@@ -1,0 +1,784 @@
+#include "db/storage/record_file.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <unordered_set>
+#include <vector>
+
+#include "db/storage/kfs_bytes.h"
+#include "db/storage/kfs_context.h"
+#include "platform/os/raw_file.h"
+
+namespace {
+
+constexpr int32_t kInfHeader = 16;
+constexpr uint16_t kInfMarker = 0xFFFF;
+constexpr uint16_t kInfVersion = 2;
+constexpr int32_t kOldBlockSize = 1024;
+constexpr uint16_t kFreeSlot = 0xFFFF;
+constexpr int32_t kSlotGrowth = 5;
+constexpr int32_t kChainTrackAfter = 16; // chunks before a chain is checked for cycles
+
+int32_t Even(int32_t n) {
+    return (n + 1) & ~1;
+}
+
+KfsBlock* CacheAt(KfsDataFile* file, int32_t i) {
+    KfsBlock* block;
+    std::memcpy(&block, kfs_array_at(file->cache, i), sizeof block);
+    return block;
+}
+
+int32_t CacheFind(KfsDataFile* file, int32_t number) {
+    for (int32_t i = file->cache->count - 1; i >= 0; --i) {
+        if (CacheAt(file, i)->number == number)
+            return i;
+    }
+    return -1;
+}
+
+void MoveToNewest(KfsDataFile* file, int32_t i) {
+    if (i != file->cache->count - 1)
+        kfs_array_move(file->cache, i, file->cache->count - 1, 1);
+}
+
+// A failed positioned write is never retried elsewhere in the file: the
+// block stays changed in memory and the next flush reports the failure.
+bool WriteBlock(KfsDataFile* file, KfsBlock* block) {
+    file->wroteBlocks = true;
+    if (!plat::RawWriteAt(file->datFd, static_cast<int64_t>(block->number) * file->blockSize, block->bytes,
+                          file->blockSize)) {
+        file->writeFailed = true;
+        return false;
+    }
+    block->changed = false;
+    return true;
+}
+
+void SetFill(KfsDataFile* file, int32_t block, int32_t level) {
+    uint16_t v = static_cast<uint16_t>(level);
+    std::memcpy(kfs_array_at(file->fill, block), &v, 2);
+    if (!file->writeThrough)
+        return;
+    file->wroteBlocks = true;
+    uint8_t bytes[2];
+    KfsPut16(bytes, v);
+    if (!plat::RawWriteAt(file->infFd, file->tablePos + 2 * static_cast<int64_t>(block), bytes, 2))
+        file->writeFailed = true;
+}
+
+void WriteBlockCount(KfsDataFile* file) {
+    if (!file->writeThrough)
+        return;
+    file->wroteBlocks = true;
+    uint8_t bytes[4];
+    KfsPut32(bytes, static_cast<uint32_t>(file->fill->count));
+    if (!plat::RawWriteAt(file->infFd, file->countPos, bytes, 4))
+        file->writeFailed = true;
+}
+
+// A cache entry at the newest end: a new one, or the oldest unchanged entry
+// (the oldest, written first, when all are changed). Null on memory
+// shortage.
+KfsBlock* CacheSlot(KfsDataFile* file) {
+    if (file->cache->count < file->cacheLimit) {
+        auto* block = static_cast<KfsBlock*>(std::malloc(sizeof(KfsBlock)));
+        if (!block || !kfs_array_append(file->cache, 1, &block)) {
+            std::free(block);
+            KfsSetError(kKfsErrorMemory);
+            return nullptr;
+        }
+        return block;
+    }
+    int32_t victim = 0;
+    while (victim < file->cache->count && CacheAt(file, victim)->changed)
+        ++victim;
+    if (victim == file->cache->count) {
+        victim = 0;
+        WriteBlock(file, CacheAt(file, 0));
+    }
+    MoveToNewest(file, victim);
+    return CacheAt(file, file->cache->count - 1);
+}
+
+void FreeCache(KfsDataFile* file) {
+    if (!file->cache)
+        return;
+    for (int32_t i = 0; i < file->cache->count; ++i)
+        std::free(CacheAt(file, i));
+    kfs_array_free(file->cache);
+    file->cache = nullptr;
+}
+
+void DropChanged(KfsDataFile* file) {
+    for (int32_t i = file->cache->count - 1; i >= 0; --i) {
+        if (CacheAt(file, i)->changed) {
+            std::free(CacheAt(file, i));
+            kfs_array_remove(file->cache, i, 1);
+        }
+    }
+}
+
+bool WriteInf(KfsDataFile* file) {
+    uint8_t header[kInfHeader] = {};
+    KfsPut16(header, kInfMarker);
+    KfsPut16(header + 2, kInfVersion);
+    KfsPut32(header + 4, static_cast<uint32_t>(file->fill->count));
+    KfsPut16(header + 8, static_cast<uint16_t>(file->blockSize));
+    if (!plat::RawWriteAt(file->infFd, 0, header, kInfHeader))
+        return false;
+    if (file->fill->count == 0)
+        return true;
+    std::vector<uint8_t> table(2 * static_cast<size_t>(file->fill->count));
+    for (int32_t b = 0; b < file->fill->count; ++b)
+        KfsPut16(&table[2 * static_cast<size_t>(b)], KfsFillLevel(file, b));
+    return plat::RawWriteAt(file->infFd, kInfHeader, table.data(), static_cast<int32_t>(table.size()));
+}
+
+// Reads .inf into the fill table; nothing in it is trusted: a short file,
+// an unknown version or an unusable block size fail.
+bool ReadInf(KfsDataFile* file) {
+    int64_t size = plat::RawSize(file->infFd);
+    uint8_t head[kInfHeader] = {};
+    int32_t got = plat::RawReadAt(file->infFd, 0, head, kInfHeader);
+    if (got < 2)
+        return false;
+    bool old = KfsGet16(head) != kInfMarker;
+    int64_t count;
+    if (old) {
+        count = KfsGet16(head);
+        file->blockSize = kOldBlockSize;
+        file->tablePos = 2;
+    } else {
+        if (got < kInfHeader || KfsGet16(head + 2) != kInfVersion)
+            return false;
+        count = KfsGet32(head + 4);
+        file->blockSize = KfsGet16(head + 8);
+        file->tablePos = kInfHeader;
+    }
+    if (file->blockSize < 64 || file->blockSize > kKfsBlockMax || (file->blockSize & 1))
+        return false;
+    if (size < file->tablePos + 2 * count || count > INT32_MAX / 2)
+        return false;
+    kfs_array_free(file->fill);
+    file->fill = kfs_array_new(2, count > 10 ? static_cast<int32_t>(count) : 10);
+    if (!file->fill)
+        return false;
+    std::vector<uint8_t> table(2 * static_cast<size_t>(count) + 1);
+    if (count && plat::RawReadAt(file->infFd, file->tablePos, table.data(),
+                                 static_cast<int32_t>(2 * count)) != 2 * count)
+        return false;
+    for (int64_t b = 0; b < count; ++b) {
+        uint16_t v = KfsGet16(&table[2 * static_cast<size_t>(b)]);
+        if (!kfs_array_append(file->fill, 1, &v))
+            return false;
+    }
+    file->countPos = 4;
+    file->tablePos = kInfHeader;
+    if (old) {
+        file->converted = true;
+        return WriteInf(file);
+    }
+    return true;
+}
+
+// Where a record's chunk lies, checked against its block.
+struct Chunk {
+    KfsBlock* block;
+    int32_t slot;
+    int32_t offset;
+    int32_t length; // bytes, header included
+    bool last;
+    uint32_t next; // continued chunks: the next chunk's address
+};
+
+int32_t SlotCount(const KfsBlock* block) {
+    return KfsGet16(block->bytes);
+}
+uint16_t SlotOffset(const KfsBlock* block, int32_t slot) {
+    return KfsGet16(block->bytes + 2 * slot);
+}
+void SetSlot(KfsBlock* block, int32_t slot, uint16_t offset) {
+    KfsPut16(block->bytes + 2 * slot, offset);
+}
+
+bool FindChunk(KfsDataFile* file, uint32_t address, Chunk& chunk) {
+    if (address == kKfsNone)
+        return false;
+    int32_t number = static_cast<int32_t>(address / static_cast<uint32_t>(file->blockSize));
+    chunk.slot = static_cast<int32_t>(address % static_cast<uint32_t>(file->blockSize));
+    if (number >= KfsBlockCount(file))
+        return false;
+    chunk.block = KfsBlockAt(file, number);
+    if (!chunk.block)
+        return false;
+    int32_t slots = SlotCount(chunk.block);
+    int32_t fill = KfsFillLevel(file, number);
+    if (chunk.slot < 1 || chunk.slot > slots || 2 + 2 * slots > fill || fill > file->blockSize)
+        return false;
+    chunk.offset = SlotOffset(chunk.block, chunk.slot);
+    if (chunk.offset == kFreeSlot || (chunk.offset & 1) || chunk.offset < 2 + 2 * slots ||
+        chunk.offset + 2 > fill)
+        return false;
+    int16_t word = KfsGetI16(chunk.block->bytes + chunk.offset);
+    chunk.last = word >= 0;
+    chunk.length = chunk.last ? word : -static_cast<int32_t>(word);
+    if (chunk.length < (chunk.last ? 2 : 6) || chunk.offset + chunk.length > fill)
+        return false;
+    chunk.next = chunk.last ? kKfsNone : KfsGet32(chunk.block->bytes + chunk.offset + 2);
+    return true;
+}
+
+// The addresses of a record's chunks in chain order; false when the chain
+// is damaged or returns to a chunk it passed.
+bool CollectChain(KfsDataFile* file, uint32_t address, std::vector<uint32_t>& chain) {
+    std::unordered_set<uint32_t> seen;
+    for (;;) {
+        Chunk chunk;
+        if (!FindChunk(file, address, chunk))
+            return false;
+        if (chain.size() >= kChainTrackAfter && !seen.insert(address).second)
+            return false;
+        chain.push_back(address);
+        if (chunk.last)
+            return true;
+        if (chain.size() == kChainTrackAfter)
+            seen.insert(chain.begin(), chain.end());
+        address = chunk.next;
+    }
+}
+
+void RemoveChunk(KfsDataFile* file, const Chunk& chunk) {
+    int32_t number = chunk.block->number;
+    int32_t fill = KfsFillLevel(file, number);
+    uint8_t* bytes = chunk.block->bytes;
+    std::memmove(bytes + chunk.offset, bytes + chunk.offset + chunk.length,
+                 static_cast<size_t>(fill - chunk.offset - chunk.length));
+    int32_t slots = SlotCount(chunk.block);
+    for (int32_t s = 1; s <= slots; ++s) {
+        uint16_t off = SlotOffset(chunk.block, s);
+        if (off != kFreeSlot && off > chunk.offset)
+            SetSlot(chunk.block, s, static_cast<uint16_t>(off - chunk.length));
+    }
+    SetSlot(chunk.block, chunk.slot, kFreeSlot);
+    SetFill(file, number, fill - chunk.length);
+    chunk.block->changed = true;
+}
+
+void RemoveChain(KfsDataFile* file, const std::vector<uint32_t>& chain) {
+    for (uint32_t address : chain) {
+        Chunk chunk;
+        if (FindChunk(file, address, chunk))
+            RemoveChunk(file, chunk);
+    }
+}
+
+// Where the building of a record's chunks stands.
+struct Builder {
+    int32_t field = 0;  // the next field to place
+    int32_t offset = 0; // bytes of it already placed
+};
+
+const uint8_t* FieldData(KfsArray* const* values, int field, int32_t& length) {
+    const KfsArray* value = values[field];
+    length = value ? kfs_array_bytes(value) : 0;
+    return value ? value->data : nullptr;
+}
+
+// Builds the next chunk of at most capacity bytes into out; its length.
+int32_t BuildChunk(const KfsTypeDefState& def, KfsArray* const* values, Builder& at, int32_t capacity,
+                   uint8_t* out, bool& last) {
+    capacity &= ~1;
+    int32_t run = 6;
+    int32_t pos = 2;
+    while (at.field < def.fieldCount && run < capacity) {
+        int32_t length;
+        const uint8_t* data = FieldData(values, at.field, length);
+        int32_t fixed = KfsFieldFixedSize(def, at.field);
+        if (fixed) {
+            if (run + fixed > capacity)
+                break;
+            std::memcpy(out + pos, data, static_cast<size_t>(fixed));
+            pos += Even(fixed);
+            run += Even(fixed);
+            ++at.field;
+            continue;
+        }
+        int32_t remaining = length - at.offset;
+        if (run + 2 + remaining <= capacity) {
+            KfsPut16(out + pos, static_cast<uint16_t>(remaining + 2));
+            if (remaining)
+                std::memcpy(out + pos + 2, data + at.offset, static_cast<size_t>(remaining));
+            pos += Even(remaining + 2);
+            run += Even(remaining + 2);
+            ++at.field;
+            at.offset = 0;
+            continue;
+        }
+        int32_t room = capacity - run - 2;
+        if (room >= 2) {
+            KfsPut16(out + pos, static_cast<uint16_t>(-(room + 2)));
+            std::memcpy(out + pos + 2, data + at.offset, static_cast<size_t>(room));
+            pos += room + 2;
+            run += room + 2;
+            at.offset += room;
+        }
+        break;
+    }
+    last = at.field == def.fieldCount;
+    if (last) {
+        KfsPut16(out, static_cast<uint16_t>(run - 4));
+        return run - 4;
+    }
+    std::memmove(out + 6, out + 2, static_cast<size_t>(pos - 2));
+    KfsPut16(out, static_cast<uint16_t>(-run));
+    KfsPut32(out + 2, kKfsNone);
+    return run;
+}
+
+bool FixedSizesMatch(const KfsTypeDefState& def, KfsArray* const* values) {
+    for (int f = 0; f < def.fieldCount; ++f) {
+        int32_t fixed = KfsFieldFixedSize(def, f);
+        int32_t length;
+        FieldData(values, f, length);
+        if (fixed && length != fixed)
+            return false;
+    }
+    return true;
+}
+
+KfsBlock* NewBlock(KfsDataFile* file) {
+    int32_t number = KfsBlockCount(file);
+    if (static_cast<uint64_t>(number + 1) * static_cast<uint64_t>(file->blockSize) > kKfsNone)
+        return nullptr; // its addresses would not fit 32 bits
+    uint16_t fill = kKfsNewBlockFill;
+    if (!kfs_array_append(file->fill, 1, &fill)) {
+        KfsSetError(kKfsErrorMemory);
+        return nullptr;
+    }
+    KfsBlock* block = CacheSlot(file);
+    if (!block) {
+        --file->fill->count;
+        return nullptr;
+    }
+    block->number = number;
+    std::memset(block->bytes, 0, kKfsBlockMax);
+    KfsPut16(block->bytes, kSlotGrowth);
+    for (int32_t s = 1; s <= kSlotGrowth; ++s)
+        SetSlot(block, s, kFreeSlot);
+    if (!WriteBlock(file, block)) {
+        block->number = -1;
+        --file->fill->count;
+        return nullptr;
+    }
+    WriteBlockCount(file);
+    SetFill(file, number, kKfsNewBlockFill);
+    return block;
+}
+
+// A block with room for length bytes beside the reserve: the oldest cached
+// one, else the lowest-numbered, else a new one.
+KfsBlock* BlockWithRoom(KfsDataFile* file, int32_t length) {
+    for (int32_t i = 0; i < file->cache->count; ++i) {
+        KfsBlock* block = CacheAt(file, i);
+        if (block->number >= 0 &&
+            file->blockSize - KfsFillLevel(file, block->number) - kKfsBlockReserve >= length)
+            return block;
+    }
+    for (int32_t b = 0; b < KfsBlockCount(file); ++b) {
+        if (file->blockSize - KfsFillLevel(file, b) - kKfsBlockReserve >= length)
+            return KfsBlockAt(file, b);
+    }
+    return NewBlock(file);
+}
+
+// The lowest free slot of the block, growing the directory when none is.
+int32_t FreeSlot(KfsDataFile* file, KfsBlock* block) {
+    int32_t slots = SlotCount(block);
+    for (int32_t s = 1; s <= slots; ++s) {
+        if (SlotOffset(block, s) == kFreeSlot)
+            return s;
+    }
+    int32_t fill = KfsFillLevel(file, block->number);
+    int32_t start = 2 + 2 * slots;
+    int32_t grow = 2 * kSlotGrowth;
+    if (fill < start || fill + grow > file->blockSize)
+        return -1;
+    std::memmove(block->bytes + start + grow, block->bytes + start, static_cast<size_t>(fill - start));
+    for (int32_t s = 1; s <= slots; ++s)
+        SetSlot(block, s, static_cast<uint16_t>(SlotOffset(block, s) + grow));
+    for (int32_t s = slots + 1; s <= slots + kSlotGrowth; ++s)
+        SetSlot(block, s, kFreeSlot);
+    KfsPut16(block->bytes, static_cast<uint16_t>(slots + kSlotGrowth));
+    SetFill(file, block->number, fill + grow);
+    return slots + 1;
+}
+
+void AppendChunk(KfsDataFile* file, KfsBlock* block, int32_t slot, const uint8_t* chunk, int32_t length) {
+    int32_t fill = KfsFillLevel(file, block->number);
+    std::memcpy(block->bytes + fill, chunk, static_cast<size_t>(length));
+    SetSlot(block, slot, static_cast<uint16_t>(fill));
+    SetFill(file, block->number, fill + length);
+    block->changed = true;
+}
+
+// Places a chunk: at the given address's slot, or in a block with room.
+uint32_t PlaceChunk(KfsDataFile* file, const uint8_t* chunk, int32_t length, uint32_t address) {
+    if (address != kKfsNone) {
+        int32_t number = static_cast<int32_t>(address / static_cast<uint32_t>(file->blockSize));
+        int32_t slot = static_cast<int32_t>(address % static_cast<uint32_t>(file->blockSize));
+        KfsBlock* block = number < KfsBlockCount(file) ? KfsBlockAt(file, number) : nullptr;
+        if (!block || slot < 1 || slot > SlotCount(block) ||
+            KfsFillLevel(file, number) + length > file->blockSize)
+            return kKfsNone;
+        AppendChunk(file, block, slot, chunk, length);
+        return address;
+    }
+    KfsBlock* block = BlockWithRoom(file, length);
+    if (!block)
+        return kKfsNone;
+    int32_t slot = FreeSlot(file, block);
+    if (slot < 0)
+        return kKfsNone;
+    AppendChunk(file, block, slot, chunk, length);
+    return static_cast<uint32_t>(block->number) * static_cast<uint32_t>(file->blockSize) +
+           static_cast<uint32_t>(slot);
+}
+
+void LinkChunk(KfsDataFile* file, uint32_t previous, uint32_t next) {
+    Chunk chunk;
+    if (!FindChunk(file, previous, chunk))
+        return;
+    KfsPut32(chunk.block->bytes + chunk.offset + 2, next);
+    chunk.block->changed = true;
+}
+
+// Chunks placed by a failed write; the last of them still says "continued"
+// with no next address, so they are removed by address, not by chain.
+void Unplace(KfsDataFile* file, const std::vector<uint32_t>& placed) {
+    for (uint32_t address : placed) {
+        Chunk chunk;
+        if (FindChunk(file, address, chunk))
+            RemoveChunk(file, chunk);
+    }
+}
+
+bool AppendPiece(KfsArray* value, const uint8_t* data, int32_t length) {
+    if (!value)
+        return true;
+    if (kfs_array_append(value, length / value->elementSize, data))
+        return true;
+    KfsSetError(kKfsErrorMemory);
+    return false;
+}
+
+// Reads the pieces of one chunk into the values; false when they do not fit
+// the chunk or the type.
+bool ReadPieces(const KfsTypeDefState& def, const uint8_t* bytes, int32_t pos, int32_t end,
+                KfsArray* const* values, int32_t& field) {
+    while (pos < end) {
+        if (field >= def.fieldCount)
+            return false;
+        int32_t fixed = KfsFieldFixedSize(def, field);
+        if (fixed) {
+            if (pos + fixed > end || !AppendPiece(values[field], bytes + pos, fixed))
+                return false;
+            pos += Even(fixed);
+            ++field;
+            continue;
+        }
+        int16_t word = KfsGetI16(bytes + pos);
+        int32_t size = word < 0 ? -static_cast<int32_t>(word) : word;
+        if (size < 2 || pos + size > end || !AppendPiece(values[field], bytes + pos + 2, size - 2))
+            return false;
+        pos += Even(size);
+        if (word >= 0)
+            ++field;
+    }
+    return true;
+}
+
+} // namespace
+
+KfsBlock* KfsBlockAt(KfsDataFile* file, int32_t number) {
+    int32_t i = CacheFind(file, number);
+    if (i >= 0) {
+        if (file->cache->count == file->cacheLimit) {
+            MoveToNewest(file, i);
+            i = file->cache->count - 1;
+        }
+        return CacheAt(file, i);
+    }
+    if (number < 0 || number >= KfsBlockCount(file))
+        return nullptr;
+    // Only the block's own bytes are read and copied; the buffer's tail
+    // beyond them is cleared (a miss is on every record read in index order).
+    static thread_local uint8_t fresh[kKfsBlockMax];
+    int32_t got =
+        plat::RawReadAt(file->datFd, static_cast<int64_t>(number) * file->blockSize, fresh, file->blockSize);
+    if (got < 0)
+        KfsSetError(kKfsErrorSeek);
+    if (got != file->blockSize)
+        return nullptr;
+    KfsBlock* block = CacheSlot(file);
+    if (!block)
+        return nullptr;
+    block->number = number;
+    block->changed = false;
+    std::memcpy(block->bytes, fresh, static_cast<size_t>(file->blockSize));
+    std::memset(block->bytes + file->blockSize, 0, static_cast<size_t>(kKfsBlockMax - file->blockSize));
+    return block;
+}
+
+namespace {
+
+// Conversion: frees slots at odd offsets and brings the directory to the
+// highest used slot (at least 5).
+void NormaliseBlock(KfsDataFile* file, int32_t number) {
+    KfsBlock* block = KfsBlockAt(file, number);
+    if (!block)
+        return;
+    int32_t slots = SlotCount(block);
+    int32_t fill = KfsFillLevel(file, number);
+    int32_t start = 2 + 2 * slots;
+    if (fill > file->blockSize || start > fill)
+        return;
+    int32_t highest = kSlotGrowth;
+    for (int32_t s = 1; s <= slots; ++s) {
+        uint16_t off = SlotOffset(block, s);
+        if (off != kFreeSlot && (off & 1))
+            SetSlot(block, s, kFreeSlot);
+        else if (off != kFreeSlot && s > highest)
+            highest = s;
+    }
+    int32_t shift = 2 * (highest - slots);
+    if (shift > 0 && fill + shift > file->blockSize) {
+        highest = slots;
+        shift = 0;
+    }
+    if (shift != 0) {
+        std::memmove(block->bytes + start + shift, block->bytes + start, static_cast<size_t>(fill - start));
+        for (int32_t s = 1; s <= slots && s <= highest; ++s) {
+            uint16_t off = SlotOffset(block, s);
+            if (off != kFreeSlot)
+                SetSlot(block, s, static_cast<uint16_t>(off + shift));
+        }
+        for (int32_t s = slots + 1; s <= highest; ++s)
+            SetSlot(block, s, kFreeSlot);
+    }
+    KfsPut16(block->bytes, static_cast<uint16_t>(highest));
+    SetFill(file, number, fill + shift);
+    block->changed = true;
+}
+
+bool Block0HasOddSlot(KfsDataFile* file) {
+    KfsBlock* block = KfsBlockAt(file, 0);
+    if (!block)
+        return false;
+    int32_t slots = SlotCount(block);
+    if (2 + 2 * slots > file->blockSize)
+        return false;
+    for (int32_t s = 1; s <= slots; ++s) {
+        uint16_t off = SlotOffset(block, s);
+        if (off != kFreeSlot && (off & 1))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int KfsDataOpen(KfsDataFile* file, const char* datPath, const char* infPath) {
+    std::memset(file, 0, sizeof *file);
+    file->datFd = -1;
+    file->infFd = plat::RawOpen(infPath);
+    file->cacheLimit = kKfsDataCacheLimit;
+    file->countPos = 4;
+    file->tablePos = kInfHeader;
+    file->cache = kfs_array_new(sizeof(KfsBlock*), kKfsDataCacheLimit);
+    bool ok = file->cache != nullptr;
+    if (ok && file->infFd >= 0) {
+        ok = ReadInf(file);
+    } else if (ok) {
+        file->infFd = plat::RawCreate(infPath);
+        file->blockSize = 4096;
+        file->fill = kfs_array_new(2, 10);
+        ok = file->infFd >= 0 && file->fill && WriteInf(file);
+    }
+    if (ok) {
+        file->datFd = plat::RawOpen(datPath);
+        if (file->datFd < 0) {
+            int fd = plat::RawCreate(datPath);
+            ok = fd >= 0 && plat::RawClose(fd) == 0 && WriteInf(file);
+            file->datFd = ok ? plat::RawOpen(datPath) : -1;
+        }
+        ok = ok && file->datFd >= 0;
+    }
+    if (!ok) {
+        KfsDataClose(file);
+        return 0;
+    }
+    if (KfsBlockCount(file) > 0 && (file->converted || Block0HasOddSlot(file))) {
+        file->converted = true;
+        for (int32_t b = 0; b < KfsBlockCount(file); ++b)
+            NormaliseBlock(file, b);
+        if (!KfsDataFlush(file)) {
+            KfsDataClose(file);
+            return 0;
+        }
+    }
+    file->wroteBlocks = false;
+    return 1;
+}
+
+int KfsDataClose(KfsDataFile* file) {
+    bool ok = true;
+    if (file->datFd >= 0)
+        ok = plat::RawClose(file->datFd) == 0 && ok;
+    if (file->infFd >= 0)
+        ok = plat::RawClose(file->infFd) == 0 && ok;
+    file->datFd = file->infFd = -1;
+    FreeCache(file);
+    kfs_array_free(file->fill);
+    file->fill = nullptr;
+    return ok ? 1 : 0;
+}
+
+int KfsDataFlush(KfsDataFile* file) {
+    bool ok = file->writeThrough || WriteInf(file);
+    for (int32_t i = 0; i < file->cache->count; ++i) {
+        KfsBlock* block = CacheAt(file, i);
+        if (block->changed)
+            ok = WriteBlock(file, block) && ok;
+    }
+    ok = ok && !file->writeFailed;
+    file->writeFailed = false;
+    return ok ? 1 : 0;
+}
+
+int KfsDataReload(KfsDataFile* file) {
+    DropChanged(file);
+    file->writeFailed = false;
+    if (ReadInf(file))
+        return 1;
+    if (file->fill)
+        file->fill->count = 0;
+    return 0;
+}
+
+uint32_t KfsWriteRecord(KfsDataFile* file, const KfsTypeDefState& def, KfsArray* const* values,
+                        uint32_t address) {
+    if (!FixedSizesMatch(def, values))
+        return kKfsNone;
+    static thread_local uint8_t chunk[kKfsBlockMax];
+    std::vector<uint32_t> placed;
+    Builder at;
+    uint32_t previous = kKfsNone;
+    for (;;) {
+        int32_t capacity = file->blockSize - 22;
+        if (placed.empty() && address != kKfsNone) {
+            int32_t number = static_cast<int32_t>(address / static_cast<uint32_t>(file->blockSize));
+            capacity = number < KfsBlockCount(file) ? file->blockSize - KfsFillLevel(file, number) : 0;
+        }
+        if (capacity < 6) {
+            Unplace(file, placed);
+            return kKfsNone;
+        }
+        bool last;
+        int32_t length = BuildChunk(def, values, at, capacity, chunk, last);
+        uint32_t where = PlaceChunk(file, chunk, length, placed.empty() ? address : kKfsNone);
+        if (where == kKfsNone) {
+            Unplace(file, placed);
+            return kKfsNone;
+        }
+        if (previous != kKfsNone)
+            LinkChunk(file, previous, where);
+        placed.push_back(where);
+        previous = where;
+        if (last)
+            return placed.front();
+    }
+}
+
+int KfsReadRecord(KfsDataFile* file, const KfsTypeDefState& def, uint32_t address, KfsArray* const* values) {
+    for (int f = 0; f < def.fieldCount; ++f) {
+        if (values[f])
+            values[f]->count = 0;
+    }
+    int32_t field = 0;
+    // Most records are one chunk: read it where it was found.
+    Chunk first;
+    if (!FindChunk(file, address, first))
+        return 0;
+    if (first.last)
+        return ReadPieces(def, first.block->bytes, first.offset + 2, first.offset + first.length, values,
+                          field) &&
+               field == def.fieldCount;
+    std::vector<uint32_t> chain;
+    if (!CollectChain(file, address, chain))
+        return 0;
+    for (uint32_t at : chain) {
+        Chunk chunk;
+        if (!FindChunk(file, at, chunk))
+            return 0;
+        int32_t start = chunk.offset + (chunk.last ? 2 : 6);
+        if (!ReadPieces(def, chunk.block->bytes, start, chunk.offset + chunk.length, values, field))
+            return 0;
+        if (chunk.last != (field == def.fieldCount))
+            return 0;
+    }
+    return 1;
+}
+
+uint32_t KfsRewriteRecord(KfsDataFile* file, const KfsTypeDefState& def, uint32_t address,
+                          KfsArray* const* values) {
+    if (!FixedSizesMatch(def, values))
+        return kKfsNone;
+    Chunk old;
+    std::vector<uint32_t> chain;
+    if (!CollectChain(file, address, chain) || !FindChunk(file, address, old))
+        return kKfsNone;
+    int32_t room = file->blockSize - KfsFillLevel(file, old.block->number) + old.length;
+    if (room < 6)
+        return kKfsNone;
+    static thread_local uint8_t chunk[kKfsBlockMax];
+    Builder at;
+    bool last;
+    int32_t length = BuildChunk(def, values, at, room, chunk, last);
+    if (last && old.last) {
+        if (length == old.length) {
+            std::memcpy(old.block->bytes + old.offset, chunk, static_cast<size_t>(length));
+            old.block->changed = true;
+            return address;
+        }
+        RemoveChunk(file, old);
+        AppendChunk(file, old.block, old.slot, chunk, length);
+        return address;
+    }
+    // The chain goes before the new record is written; should the write
+    // fail, the old record is put back under its address.
+    KfsArray** saved = KfsNewValueList(def.fieldCount);
+    if (!saved || !KfsReadRecord(file, def, address, saved)) {
+        KfsFreeValueList(saved, def.fieldCount);
+        return kKfsNone;
+    }
+    RemoveChain(file, chain);
+    uint32_t result = KfsWriteRecord(file, def, values, address);
+    if (result == kKfsNone)
+        KfsWriteRecord(file, def, saved, address);
+    KfsFreeValueList(saved, def.fieldCount);
+    return result;
+}
+
+int KfsRecordChainSound(KfsDataFile* file, uint32_t address) {
+    std::vector<uint32_t> chain;
+    return CollectChain(file, address, chain) ? 1 : 0;
+}
+
+int KfsDeleteRecord(KfsDataFile* file, uint32_t address) {
+    std::vector<uint32_t> chain;
+    if (!CollectChain(file, address, chain))
+        return 0;
+    RemoveChain(file, chain);
+    return 1;
+}

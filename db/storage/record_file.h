@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstdint>
+
+#include "db/storage/kfs_array.h"
+#include "db/storage/record_types.h"
+
+// The record file (.dat: records in fixed-size blocks) and its companion
+// (.inf: block size, block count and the fill level of every block).
+//
+// .inf, current layout:
+//   offset  size          meaning
+//   0       2             0xFFFF, marker of this layout
+//   2       2             2, layout version
+//   4       4             number of blocks in .dat
+//   8       2             block size in bytes
+//   10      6             zero
+//   16      2 per block   fill level of block 0, 1, ...
+// .inf, old layout: 0 u16 block count (not 0xFFFF), 2 a u16 fill level per
+// block; block size 1024.
+//
+// .dat block b at b * blockSize:
+//   0       2             slot count n
+//   2       2 per slot    offset of a chunk, 0xFFFF free
+//   2+2n    to fill level chunks, packed, at even offsets
+// Chunk:
+//   0       2             i16 length word: >= 0 last chunk of its record and
+//                         its length; < 0 continued, -length with header
+//   2       4             continued chunks only: address of the next chunk
+//   2 / 6   rest          field pieces (fixed fields: their bytes; variable:
+//                         i16 piece length = data + 2, negated when the field
+//                         continues in the next chunk; odd pieces padded)
+// A record address is block * blockSize + slot (1 to n).
+
+constexpr int32_t kKfsBlockMax = 8192; // block buffers hold this much
+constexpr int32_t kKfsDataCacheLimit = 50;
+constexpr int32_t kKfsNewBlockFill = 12; // 5 free slots
+constexpr int32_t kKfsBlockReserve = 10; // room kept for directory growth
+
+struct KfsBlock {
+    int32_t number; // block number
+    bool changed;   // to be written
+    uint8_t bytes[kKfsBlockMax];
+};
+
+struct KfsDataFile {
+    int datFd; // -1 when closed
+    int infFd;
+    KfsArray* fill;  // u16 fill level per block
+    KfsArray* cache; // KfsBlock*, oldest first
+    int32_t cacheLimit;
+    bool writeThrough; // fill and count changes go to .inf at once
+    bool converted;    // opening converted the old layout
+    int32_t blockSize;
+    int32_t countPos; // offset of the block count in .inf
+    int32_t tablePos; // offset of the fill table in .inf
+    bool wroteBlocks; // something was written since the open
+    bool writeFailed; // a write failed since the last flush
+};
+
+// 1, or 0 (nothing left open). Missing files are created.
+int KfsDataOpen(KfsDataFile* file, const char* datPath, const char* infPath);
+// Closes both files and frees the caches; 1, or 0 when a close failed.
+int KfsDataClose(KfsDataFile* file);
+// Writes the .inf (write-through off) and every changed block; 1/0.
+int KfsDataFlush(KfsDataFile* file);
+// Drops changed blocks unwritten and reads .inf again; 1/0.
+int KfsDataReload(KfsDataFile* file);
+
+// Writes a record (address kKfsNone: a new one; else its first chunk goes
+// to that slot); the first chunk's address, or kKfsNone.
+uint32_t KfsWriteRecord(KfsDataFile* file, const KfsTypeDefState& def, KfsArray* const* values,
+                        uint32_t address);
+// Reads a record into the value list (null arrays skip their field); 1/0.
+int KfsReadRecord(KfsDataFile* file, const KfsTypeDefState& def, uint32_t address, KfsArray* const* values);
+// Rewrites a record in place; the address, or kKfsNone with the old record
+// unchanged when the new one cannot be placed.
+uint32_t KfsRewriteRecord(KfsDataFile* file, const KfsTypeDefState& def, uint32_t address,
+                          KfsArray* const* values);
+// Removes every chunk of the record's chain; 1, or 0 with nothing removed.
+int KfsDeleteRecord(KfsDataFile* file, uint32_t address);
+// 1 when the record's chain of chunks is sound (as a delete needs it).
+int KfsRecordChainSound(KfsDataFile* file, uint32_t address);
+
+// Verification: the cached copy of a block, null when it cannot be read.
+KfsBlock* KfsBlockAt(KfsDataFile* file, int32_t block);
+inline int32_t KfsBlockCount(const KfsDataFile* file) {
+    return file->fill->count;
+}
+inline uint16_t KfsFillLevel(const KfsDataFile* file, int32_t block) {
+    uint16_t v;
+    __builtin_memcpy(&v, kfs_array_at(file->fill, block), 2);
+    return v;
+}

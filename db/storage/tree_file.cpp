@@ -1,0 +1,856 @@
+#include "db/storage/tree_file.h"
+
+#include <cassert>
+#include <cstdlib>
+#include <cstring>
+
+#include "db/storage/kfs_bytes.h"
+#include "platform/os/raw_file.h"
+
+namespace {
+
+// Node buffers carry a little slack so that an entry-size routine may look
+// at an entry's fixed header even at the very end of a node.
+constexpr int32_t kBufferSize = kKfsNodeBuffer;
+constexpr int32_t kEntriesStart = 10;
+constexpr int32_t kHeaderFieldsSize = 1044; // from offset 4: height .. end entry
+constexpr int kMaxHeight = 250;
+
+struct NodeBuffer {
+    uint8_t bytes[kBufferSize];
+};
+
+uint32_t NodeAddress(const uint8_t* node) {
+    return KfsGet32(node);
+}
+int32_t NodeUsed(const uint8_t* node) {
+    return static_cast<int32_t>(KfsGet32(node + 4));
+}
+int32_t NodeEnd(const uint8_t* node) {
+    return kEntriesStart + NodeUsed(node);
+}
+void SetUsed(uint8_t* node, int32_t used) {
+    KfsPut32(node + 4, static_cast<uint32_t>(used));
+}
+
+KfsPathStep& Step(KfsTree* tree, int level) {
+    assert(level >= 0 && level < tree->path->count);
+    return *reinterpret_cast<KfsPathStep*>(kfs_array_at(tree->path, level));
+}
+
+uint8_t* CacheAt(KfsTree* tree, int32_t i) {
+    uint8_t* node;
+    std::memcpy(&node, kfs_array_at(tree->cache, i), sizeof node);
+    return node;
+}
+
+int32_t CacheFind(KfsTree* tree, uint32_t address) {
+    for (int32_t i = tree->cache->count - 1; i >= 0; --i) {
+        if (NodeAddress(CacheAt(tree, i)) == address)
+            return i;
+    }
+    return -1;
+}
+
+bool WriteBlock(KfsTree* tree, uint32_t address, const uint8_t* bytes) {
+    tree->wroteBlocks = true;
+    if (plat::RawWriteAt(tree->fd, address, bytes, kKfsNodeSize))
+        return true;
+    tree->writeFailed = true;
+    return false;
+}
+
+// Writes a cached node with its changed flag cleared.
+bool WriteNode(KfsTree* tree, uint8_t* node) {
+    node[9] = 0;
+    return WriteBlock(tree, NodeAddress(node), node);
+}
+
+void MoveToNewest(KfsTree* tree, int32_t i) {
+    if (i != tree->cache->count - 1)
+        kfs_array_move(tree->cache, i, tree->cache->count - 1, 1);
+}
+
+// A buffer for a new cache entry at the newest end: a fresh one, or the
+// buffer of the oldest unchanged entry (the oldest at all, written first,
+// when every entry is changed). Null when memory is short.
+uint8_t* CacheSlot(KfsTree* tree) {
+    if (tree->cache->count < tree->cacheLimit) {
+        auto* node = static_cast<uint8_t*>(std::calloc(1, kBufferSize));
+        if (!node)
+            return nullptr;
+        if (!kfs_array_append(tree->cache, 1, &node)) {
+            std::free(node);
+            return nullptr;
+        }
+        return node;
+    }
+    int32_t victim = 0;
+    while (victim < tree->cache->count && CacheAt(tree, victim)[9])
+        ++victim;
+    if (victim == tree->cache->count) {
+        victim = 0;
+        WriteNode(tree, CacheAt(tree, 0));
+    }
+    MoveToNewest(tree, victim);
+    return CacheAt(tree, tree->cache->count - 1);
+}
+
+void CacheDrop(KfsTree* tree, uint32_t address) {
+    int32_t i = CacheFind(tree, address);
+    if (i < 0)
+        return;
+    std::free(CacheAt(tree, i));
+    kfs_array_remove(tree->cache, i, 1);
+}
+
+// The entry sizes of a node read from the file must add up to its bytes in
+// use; a damaged node is never walked.
+bool NodeSound(const KfsTree* tree, const uint8_t* node) {
+    int32_t used = NodeUsed(node);
+    if (used < 1 || used > kKfsNodeRoom)
+        return false;
+    int32_t end = kEntriesStart + used;
+    for (int32_t pos = kEntriesStart; pos < end;) {
+        int size = tree->entrySize(node + pos);
+        if (size < 6 || pos + size > end)
+            return false;
+        pos += size;
+    }
+    return true;
+}
+
+bool ReadFromFile(KfsTree* tree, uint32_t address, int level, uint8_t* out) {
+    if (!kfs_tree_valid_address(tree, address))
+        return false;
+    std::memset(out, 0, kBufferSize);
+    if (plat::RawReadAt(tree->fd, address, out, kKfsNodeSize) != kKfsNodeSize)
+        return false;
+    KfsPut32(out, address);
+    out[8] = static_cast<uint8_t>(level);
+    out[9] = 0;
+    return NodeSound(tree, out);
+}
+
+// The cached copy of a node, read and added when missing. The pointer holds
+// until the next cache operation. Null when the node cannot be read.
+uint8_t* NodeAt(KfsTree* tree, uint32_t address, int level) {
+    int32_t i = CacheFind(tree, address);
+    if (i >= 0) {
+        if (tree->cache->count == tree->cacheLimit && address == tree->root) {
+            MoveToNewest(tree, i);
+            i = tree->cache->count - 1;
+        }
+        return CacheAt(tree, i);
+    }
+    NodeBuffer fresh;
+    if (!ReadFromFile(tree, address, level, fresh.bytes))
+        return nullptr;
+    uint8_t* slot = CacheSlot(tree);
+    if (!slot)
+        return nullptr;
+    std::memcpy(slot, fresh.bytes, kBufferSize);
+    return slot;
+}
+
+// A working copy of a node; sibling reads do not add to the cache.
+bool CopyNode(KfsTree* tree, uint32_t address, int level, uint8_t* out, bool addToCache) {
+    int32_t i = CacheFind(tree, address);
+    if (i >= 0) {
+        std::memcpy(out, CacheAt(tree, i), kBufferSize);
+        return true;
+    }
+    if (!addToCache)
+        return ReadFromFile(tree, address, level, out);
+    uint8_t* node = NodeAt(tree, address, level);
+    if (!node)
+        return false;
+    std::memcpy(out, node, kBufferSize);
+    return true;
+}
+
+// Stores a working copy: it replaces the cache copy (moved to the newest
+// end when the cache is full) or is added.
+bool StoreNode(KfsTree* tree, uint8_t* node) {
+    node[9] = 1;
+    int32_t i = CacheFind(tree, NodeAddress(node));
+    if (i >= 0) {
+        if (tree->cache->count == tree->cacheLimit) {
+            MoveToNewest(tree, i);
+            i = tree->cache->count - 1;
+        }
+        std::memcpy(CacheAt(tree, i), node, kBufferSize);
+        return true;
+    }
+    uint8_t* slot = CacheSlot(tree);
+    if (!slot)
+        return WriteNode(tree, node);
+    std::memcpy(slot, node, kBufferSize);
+    return true;
+}
+
+// Free blocks first, else a new block written at once; kKfsNone when the
+// file cannot grow (the block count is 16 bits and never wraps).
+uint32_t AllocBlock(KfsTree* tree) {
+    if (tree->freeHead != kKfsNone) {
+        uint32_t address = tree->freeHead;
+        uint8_t word[4];
+        if (!kfs_tree_valid_address(tree, address) || plat::RawReadAt(tree->fd, address, word, 4) != 4)
+            return kKfsNone;
+        uint32_t next = KfsGet32(word);
+        tree->freeHead = (next == kKfsNone || kfs_tree_valid_address(tree, next)) ? next : kKfsNone;
+        return address;
+    }
+    if (tree->blockCount >= kKfsTreeMaxBlocks)
+        return kKfsNone;
+    uint32_t address = static_cast<uint32_t>(tree->blockCount) * kKfsNodeSize;
+    uint8_t zero[kKfsNodeSize] = {};
+    if (!WriteBlock(tree, address, zero))
+        return kKfsNone;
+    ++tree->blockCount;
+    return address;
+}
+
+void ReleaseBlock(KfsTree* tree, uint32_t address) {
+    CacheDrop(tree, address);
+    uint8_t block[kKfsNodeSize] = {};
+    KfsPut32(block, tree->freeHead);
+    block[8] = 0xFF;
+    if (WriteBlock(tree, address, block))
+        tree->freeHead = address;
+}
+
+void InitNode(uint8_t* node, uint32_t address, int level) {
+    std::memset(node, 0, kBufferSize);
+    KfsPut32(node, address);
+    node[8] = static_cast<uint8_t>(level);
+}
+
+int32_t LastPos(const KfsTree* tree, const uint8_t* node) {
+    int32_t end = NodeEnd(node);
+    int32_t pos = kEntriesStart;
+    for (;;) {
+        int32_t next = pos + tree->entrySize(node + pos);
+        if (next >= end)
+            return pos;
+        pos = next;
+    }
+}
+
+int32_t PrevPos(const KfsTree* tree, const uint8_t* node, int32_t pos) {
+    int32_t at = kEntriesStart;
+    for (;;) {
+        int32_t next = at + tree->entrySize(node + at);
+        if (next >= pos)
+            return at;
+        at = next;
+    }
+}
+
+// Descends from the node on the given level to level 0 along first (or
+// last) entries, recording the path.
+bool DescendEdge(KfsTree* tree, int level, bool last) {
+    for (; level > 0; --level) {
+        KfsPathStep& step = Step(tree, level);
+        uint8_t* node = NodeAt(tree, step.node, level);
+        if (!node)
+            return false;
+        uint32_t child = KfsGet32(node + step.pos);
+        int32_t pos = kEntriesStart;
+        uint8_t* childNode = NodeAt(tree, child, level - 1);
+        if (!childNode)
+            return false;
+        if (last)
+            pos = LastPos(tree, childNode);
+        Step(tree, level - 1) = KfsPathStep{child, pos};
+    }
+    return true;
+}
+
+bool StepNext(KfsTree* tree, int level) {
+    KfsPathStep& step = Step(tree, level);
+    uint8_t* node = NodeAt(tree, step.node, level);
+    if (!node)
+        return false;
+    int32_t pos = step.pos + tree->entrySize(node + step.pos);
+    if (pos < NodeEnd(node)) {
+        step.pos = pos;
+        return true;
+    }
+    if (level + 1 >= tree->height || !StepNext(tree, level + 1))
+        return false;
+    Step(tree, level).pos = kEntriesStart;
+    uint8_t* parent = NodeAt(tree, Step(tree, level + 1).node, level + 1);
+    if (!parent)
+        return false;
+    Step(tree, level).node = KfsGet32(parent + Step(tree, level + 1).pos);
+    return NodeAt(tree, Step(tree, level).node, level) != nullptr;
+}
+
+bool StepPrev(KfsTree* tree, int level) {
+    KfsPathStep& step = Step(tree, level);
+    uint8_t* node = NodeAt(tree, step.node, level);
+    if (!node)
+        return false;
+    if (step.pos > kEntriesStart) {
+        step.pos = PrevPos(tree, node, step.pos);
+        return true;
+    }
+    if (level + 1 >= tree->height || !StepPrev(tree, level + 1))
+        return false;
+    uint8_t* parent = NodeAt(tree, Step(tree, level + 1).node, level + 1);
+    if (!parent)
+        return false;
+    uint32_t child = KfsGet32(parent + Step(tree, level + 1).pos);
+    uint8_t* childNode = NodeAt(tree, child, level);
+    if (!childNode)
+        return false;
+    Step(tree, level) = KfsPathStep{child, LastPos(tree, childNode)};
+    return true;
+}
+
+// Runs a cursor move and puts the path back when it fails, so that a
+// failed step leaves the cursor where it was.
+template <typename Move> bool Guarded(KfsTree* tree, Move move) {
+    KfsPathStep saved[kMaxHeight + 1];
+    int32_t count = tree->path->count;
+    std::memcpy(saved, tree->path->data, static_cast<size_t>(count) * sizeof(KfsPathStep));
+    if (move())
+        return true;
+    std::memcpy(tree->path->data, saved, static_cast<size_t>(count) * sizeof(KfsPathStep));
+    return false;
+}
+
+bool WriteHeader(KfsTree* tree) {
+    uint8_t header[4 + kHeaderFieldsSize] = {};
+    KfsPut32(header, kKfsTreeVersion);
+    KfsPut16(header + 4, static_cast<uint16_t>(tree->height));
+    KfsPut16(header + 6, tree->blockCount);
+    KfsPut32(header + 8, tree->root);
+    KfsPut32(header + 12, tree->freeHead);
+    std::memcpy(header + 16, tree->endEntry, kKfsEntryMax);
+    return plat::RawWriteAt(tree->fd, 0, header, sizeof header);
+}
+
+bool ReadHeader(KfsTree* tree) {
+    uint8_t fields[kHeaderFieldsSize];
+    if (plat::RawReadAt(tree->fd, 4, fields, kHeaderFieldsSize) != kHeaderFieldsSize)
+        return false;
+    tree->height = KfsGetI16(fields);
+    tree->blockCount = KfsGet16(fields + 2);
+    tree->root = KfsGet32(fields + 4);
+    tree->freeHead = KfsGet32(fields + 8);
+    std::memcpy(tree->endEntry, fields + 12, kKfsEntryMax);
+    tree->endLength = tree->entrySize(tree->endEntry);
+    if (tree->height < 1 || tree->height > kMaxHeight || tree->blockCount < 2)
+        return false;
+    if (tree->endLength < 6 || tree->endLength > kKfsEntryMax || !kfs_tree_valid_address(tree, tree->root))
+        return false;
+    if (tree->freeHead != kKfsNone && !kfs_tree_valid_address(tree, tree->freeHead))
+        tree->freeHead = kKfsNone;
+    if (!kfs_array_reserve(tree->path, tree->height - tree->path->count))
+        return false;
+    tree->path->count = tree->height;
+    return true;
+}
+
+void FreeCache(KfsTree* tree) {
+    if (!tree->cache)
+        return;
+    for (int32_t i = 0; i < tree->cache->count; ++i)
+        std::free(CacheAt(tree, i));
+    kfs_array_free(tree->cache);
+    tree->cache = nullptr;
+}
+
+void DropChanged(KfsTree* tree) {
+    for (int32_t i = tree->cache->count - 1; i >= 0; --i) {
+        if (CacheAt(tree, i)[9]) {
+            std::free(CacheAt(tree, i));
+            kfs_array_remove(tree->cache, i, 1);
+        }
+    }
+}
+
+int InsertAt(KfsTree* tree, int level, const uint8_t* entry, int32_t length, const uint8_t* prepared);
+
+// A new root above the old one: the separator, then the end entry pointing
+// to the old root. The path gains its top element, past the separator.
+int NewRoot(KfsTree* tree, const uint8_t* separator, int32_t length) {
+    if (tree->height >= kMaxHeight || !kfs_array_reserve(tree->path, 1))
+        return -1;
+    uint32_t address = AllocBlock(tree);
+    if (address == kKfsNone)
+        return -1;
+    NodeBuffer root;
+    InitNode(root.bytes, address, tree->height);
+    std::memcpy(root.bytes + kEntriesStart, separator, static_cast<size_t>(length));
+    std::memcpy(root.bytes + kEntriesStart + length, tree->endEntry, static_cast<size_t>(tree->endLength));
+    KfsPut32(root.bytes + kEntriesStart + length, tree->root);
+    SetUsed(root.bytes, length + tree->endLength);
+    StoreNode(tree, root.bytes);
+    KfsPathStep top{address, kEntriesStart + length};
+    [[maybe_unused]] int room = kfs_array_append(tree->path, 1, &top);
+    assert(room);
+    tree->root = address;
+    ++tree->height;
+    return 0;
+}
+
+// Splits the node (combined entries in work) into a new left block and the
+// old node; the cursor moves behind the inserted entry at byte q of work.
+int Split(KfsTree* tree, int level, const uint8_t* work, int32_t combined, int32_t q) {
+    int32_t half = combined / 2;
+    int32_t mStart = 0;
+    int32_t s = 0;
+    for (int32_t pos = 0; pos < half;) {
+        int32_t size = tree->entrySize(work + pos);
+        if (pos + size >= combined)
+            break; // the right part keeps at least one entry
+        mStart = pos;
+        s = pos + size;
+        pos = s;
+    }
+    assert(s > 0 && s < combined);
+    uint32_t left = AllocBlock(tree);
+    if (left == kKfsNone)
+        return -1;
+    uint8_t separator[kKfsEntryMax];
+    int32_t sepLength = s - mStart;
+    std::memcpy(separator, work + mStart, static_cast<size_t>(sepLength));
+    KfsPut32(separator, left);
+    uint32_t old = Step(tree, level).node;
+    int up = level + 1 < tree->height ? InsertAt(tree, level + 1, separator, sepLength, nullptr)
+                                      : NewRoot(tree, separator, sepLength);
+    if (up != 0) {
+        ReleaseBlock(tree, left);
+        return -1;
+    }
+    NodeBuffer node;
+    InitNode(node.bytes, left, level);
+    std::memcpy(node.bytes + kEntriesStart, work, static_cast<size_t>(s));
+    SetUsed(node.bytes, s);
+    StoreNode(tree, node.bytes);
+    InitNode(node.bytes, old, level);
+    std::memcpy(node.bytes + kEntriesStart, work + s, static_cast<size_t>(combined - s));
+    SetUsed(node.bytes, combined - s);
+    StoreNode(tree, node.bytes);
+    if (q < s) {
+        Step(tree, level) = KfsPathStep{left, kEntriesStart + q};
+        // The parent stands behind the separator; put it back on it.
+        return StepPrev(tree, level + 1) ? 0 : -1;
+    }
+    Step(tree, level) = KfsPathStep{old, kEntriesStart + q - s};
+    return 0;
+}
+
+// Inserts the entry at the level's path position (prepared: a working copy
+// of that node to use instead of the stored one). Afterwards the level's
+// position stands on the entry that followed the inserted one.
+int InsertAt(KfsTree* tree, int level, const uint8_t* entry, int32_t length, const uint8_t* prepared) {
+    KfsPathStep step = Step(tree, level);
+    NodeBuffer node;
+    if (prepared)
+        std::memcpy(node.bytes, prepared, kBufferSize);
+    else if (!CopyNode(tree, step.node, level, node.bytes, true))
+        return -1;
+    int32_t used = NodeUsed(node.bytes);
+    int32_t pos = step.pos;
+    int32_t tail = kEntriesStart + used - pos;
+    if (used + length <= kKfsNodeRoom) {
+        std::memmove(node.bytes + pos + length, node.bytes + pos, static_cast<size_t>(tail));
+        std::memcpy(node.bytes + pos, entry, static_cast<size_t>(length));
+        SetUsed(node.bytes, used + length);
+        StoreNode(tree, node.bytes);
+        Step(tree, level).pos = pos + length;
+        return 0;
+    }
+    uint8_t work[kKfsNodeRoom + kKfsEntryMax + 16] = {};
+    int32_t head = pos - kEntriesStart;
+    std::memcpy(work, node.bytes + kEntriesStart, static_cast<size_t>(head));
+    std::memcpy(work + head, entry, static_cast<size_t>(length));
+    std::memcpy(work + head + length, node.bytes + pos, static_cast<size_t>(tail));
+    return Split(tree, level, work, used + length, head + length);
+}
+
+int DeleteAt(KfsTree* tree, int level);
+
+// Replaces the entry at the level's path position; separators above are
+// replaced first while the entry is its node's last.
+int ReplaceAt(KfsTree* tree, int level, const uint8_t* entry, int32_t length) {
+    KfsPathStep step = Step(tree, level);
+    NodeBuffer node;
+    if (!CopyNode(tree, step.node, level, node.bytes, true))
+        return -1;
+    int32_t old = tree->entrySize(node.bytes + step.pos);
+    bool last = step.pos + old >= NodeEnd(node.bytes);
+    if (last && level + 1 < tree->height) {
+        uint8_t separator[kKfsEntryMax];
+        std::memcpy(separator, entry, static_cast<size_t>(length));
+        KfsPut32(separator, step.node);
+        if (ReplaceAt(tree, level + 1, separator, length) != 0)
+            return -1;
+    }
+    int32_t used = NodeUsed(node.bytes);
+    int32_t end = kEntriesStart + used;
+    std::memmove(node.bytes + step.pos, node.bytes + step.pos + old,
+                 static_cast<size_t>(end - step.pos - old));
+    SetUsed(node.bytes, used - old);
+    if (used - old + length <= kKfsNodeRoom) {
+        int32_t tail = kEntriesStart + used - old - step.pos;
+        std::memmove(node.bytes + step.pos + length, node.bytes + step.pos, static_cast<size_t>(tail));
+        std::memcpy(node.bytes + step.pos, entry, static_cast<size_t>(length));
+        SetUsed(node.bytes, used - old + length);
+        StoreNode(tree, node.bytes);
+        return 0;
+    }
+    if (InsertAt(tree, level, entry, length, node.bytes) != 0)
+        return -1;
+    return StepPrev(tree, level) ? 0 : -1;
+}
+
+// While the root holds only the end entry above level 0, its child becomes
+// the root.
+void CollapseRoot(KfsTree* tree) {
+    while (tree->height > 1) {
+        uint8_t* root = NodeAt(tree, tree->root, tree->height - 1);
+        if (!root || !kfs_tree_is_end(tree, root + kEntriesStart))
+            return;
+        uint32_t child = KfsGet32(root + kEntriesStart);
+        uint32_t old = tree->root;
+        tree->root = child;
+        --tree->height;
+        --tree->path->count;
+        ReleaseBlock(tree, old);
+    }
+}
+
+// Merges an underfull node (working copy) with a sibling under the same
+// parent when both fit one node; else stores it underfull.
+int Rebalance(KfsTree* tree, int level, uint8_t* node) {
+    KfsPathStep parentStep = Step(tree, level + 1);
+    NodeBuffer parent;
+    if (!CopyNode(tree, parentStep.node, level + 1, parent.bytes, true))
+        return -1;
+    int32_t used = NodeUsed(node);
+    NodeBuffer sibling;
+    if (parentStep.pos > kEntriesStart) {
+        int32_t prev = PrevPos(tree, parent.bytes, parentStep.pos);
+        uint32_t leftAddress = KfsGet32(parent.bytes + prev);
+        if (!CopyNode(tree, leftAddress, level, sibling.bytes, false))
+            return -1;
+        int32_t leftUsed = NodeUsed(sibling.bytes);
+        if (leftUsed + used <= kKfsNodeRoom) {
+            std::memmove(node + kEntriesStart + leftUsed, node + kEntriesStart, static_cast<size_t>(used));
+            std::memcpy(node + kEntriesStart, sibling.bytes + kEntriesStart, static_cast<size_t>(leftUsed));
+            SetUsed(node, leftUsed + used);
+            StoreNode(tree, node);
+            ReleaseBlock(tree, leftAddress);
+            Step(tree, level + 1).pos = prev;
+            return DeleteAt(tree, level + 1);
+        }
+    }
+    int32_t next = parentStep.pos + tree->entrySize(parent.bytes + parentStep.pos);
+    if (next < NodeEnd(parent.bytes)) {
+        uint32_t rightAddress = KfsGet32(parent.bytes + next);
+        if (!CopyNode(tree, rightAddress, level, sibling.bytes, false))
+            return -1;
+        int32_t rightUsed = NodeUsed(sibling.bytes);
+        if (rightUsed + used <= kKfsNodeRoom) {
+            std::memmove(sibling.bytes + kEntriesStart + used, sibling.bytes + kEntriesStart,
+                         static_cast<size_t>(rightUsed));
+            std::memcpy(sibling.bytes + kEntriesStart, node + kEntriesStart, static_cast<size_t>(used));
+            SetUsed(sibling.bytes, rightUsed + used);
+            StoreNode(tree, sibling.bytes);
+            ReleaseBlock(tree, NodeAddress(node));
+            return DeleteAt(tree, level + 1);
+        }
+    }
+    StoreNode(tree, node);
+    return 0;
+}
+
+// Removes the entry at the level's path position, then keeps the tree's
+// invariants: empty nodes go, separators follow a node's last entry,
+// underfull nodes merge, a root with a single child collapses.
+int DeleteAt(KfsTree* tree, int level) {
+    KfsPathStep step = Step(tree, level);
+    NodeBuffer node;
+    if (!CopyNode(tree, step.node, level, node.bytes, true))
+        return -1;
+    int32_t length = tree->entrySize(node.bytes + step.pos);
+    int32_t used = NodeUsed(node.bytes);
+    int32_t end = kEntriesStart + used;
+    std::memmove(node.bytes + step.pos, node.bytes + step.pos + length,
+                 static_cast<size_t>(end - step.pos - length));
+    used -= length;
+    SetUsed(node.bytes, used);
+    bool root = level == tree->height - 1;
+    if (root) {
+        if (used == 0)
+            return -1; // the end entry is never removed
+        StoreNode(tree, node.bytes);
+        CollapseRoot(tree);
+        return 0;
+    }
+    if (used == 0) {
+        ReleaseBlock(tree, step.node);
+        return DeleteAt(tree, level + 1);
+    }
+    if (step.pos >= kEntriesStart + used) {
+        uint8_t separator[kKfsEntryMax];
+        int32_t last = LastPos(tree, node.bytes);
+        int32_t sepLength = tree->entrySize(node.bytes + last);
+        std::memcpy(separator, node.bytes + last, static_cast<size_t>(sepLength));
+        KfsPut32(separator, step.node);
+        if (ReplaceAt(tree, level + 1, separator, sepLength) != 0)
+            return -1;
+    }
+    if (used < kKfsNodeUnderfull)
+        return Rebalance(tree, level, node.bytes);
+    StoreNode(tree, node.bytes);
+    return 0;
+}
+
+} // namespace
+
+bool kfs_tree_valid_address(const KfsTree* tree, uint32_t address) {
+    return address > 0 && address % kKfsNodeSize == 0 &&
+           address < static_cast<uint32_t>(tree->blockCount) * kKfsNodeSize;
+}
+
+bool kfs_tree_is_end(const KfsTree* tree, const uint8_t* entry) {
+    return tree->entrySize(entry) == tree->endLength &&
+           std::memcmp(entry + 4, tree->endEntry + 4, static_cast<size_t>(tree->endLength - 4)) == 0;
+}
+
+int kfs_tree_create(const char* path, const uint8_t* endEntry, int32_t endLength) {
+    if (endLength < 6 || endLength > kKfsEntryMax)
+        return -1;
+    int fd = plat::RawCreate(path);
+    if (fd < 0)
+        return -1;
+    uint8_t block[kKfsNodeSize] = {};
+    KfsPut32(block, kKfsTreeVersion);
+    KfsPut16(block + 4, 1);
+    KfsPut16(block + 6, 2);
+    KfsPut32(block + 8, kKfsNodeSize);
+    KfsPut32(block + 12, kKfsNone);
+    std::memcpy(block + 16, endEntry, static_cast<size_t>(endLength));
+    bool ok = plat::RawWriteAt(fd, 0, block, kKfsNodeSize);
+    uint8_t leaf[kKfsNodeSize] = {};
+    KfsPut32(leaf, kKfsNodeSize);
+    KfsPut32(leaf + 4, static_cast<uint32_t>(endLength));
+    std::memcpy(leaf + kEntriesStart, endEntry, static_cast<size_t>(endLength));
+    KfsPut32(leaf + kEntriesStart, kKfsNone);
+    ok = ok && plat::RawWriteAt(fd, kKfsNodeSize, leaf, kKfsNodeSize);
+    ok = plat::RawClose(fd) == 0 && ok;
+    return ok ? 0 : -1;
+}
+
+int kfs_tree_open(const char* path, KfsTree* tree, KfsCompareFn compare, KfsEntrySizeFn entrySize) {
+    std::memset(tree, 0, sizeof *tree);
+    tree->fd = plat::RawOpen(path);
+    if (tree->fd < 0)
+        return -1;
+    uint8_t word[4];
+    if (plat::RawReadAt(tree->fd, 0, word, 4) != 4 || KfsGet32(word) != kKfsTreeVersion) {
+        plat::RawClose(tree->fd);
+        tree->fd = -1;
+        return -3;
+    }
+    tree->compare = compare;
+    tree->entrySize = entrySize;
+    tree->cacheLimit = kKfsTreeCacheLimit;
+    tree->cache = kfs_array_new(sizeof(uint8_t*), kKfsTreeCacheLimit);
+    tree->path = kfs_array_new(sizeof(KfsPathStep), 4);
+    if (!tree->cache || !tree->path || !ReadHeader(tree) || kfs_tree_first(tree) != 0) {
+        FreeCache(tree);
+        kfs_array_free(tree->path);
+        tree->path = nullptr;
+        plat::RawClose(tree->fd);
+        tree->fd = -1;
+        return -1;
+    }
+    return 0;
+}
+
+int kfs_tree_flush(KfsTree* tree) {
+    bool ok = WriteHeader(tree);
+    for (int32_t i = 0; i < tree->cache->count; ++i) {
+        uint8_t* node = CacheAt(tree, i);
+        if (node[9])
+            ok = WriteNode(tree, node) && ok;
+    }
+    ok = ok && !tree->writeFailed;
+    tree->writeFailed = false;
+    return ok ? 0 : -1;
+}
+
+int kfs_tree_close(KfsTree* tree) {
+    if (tree->fd < 0)
+        return -1;
+    bool ok = WriteHeader(tree);
+    FreeCache(tree);
+    kfs_array_free(tree->path);
+    tree->path = nullptr;
+    ok = plat::RawClose(tree->fd) == 0 && ok;
+    tree->fd = -1;
+    return ok ? 0 : -1;
+}
+
+int kfs_tree_reload(KfsTree* tree) {
+    DropChanged(tree);
+    tree->writeFailed = false;
+    if (!ReadHeader(tree))
+        return 0;
+    return kfs_tree_first(tree) == 0 ? 1 : 0;
+}
+
+int kfs_tree_first(KfsTree* tree) {
+    Step(tree, tree->height - 1) = KfsPathStep{tree->root, kEntriesStart};
+    if (!NodeAt(tree, tree->root, tree->height - 1))
+        return -1;
+    return Guarded(tree, [&] { return DescendEdge(tree, tree->height - 1, false); }) ? 0 : -1;
+}
+
+int kfs_tree_end(KfsTree* tree) {
+    uint8_t* root = NodeAt(tree, tree->root, tree->height - 1);
+    if (!root)
+        return -1;
+    Step(tree, tree->height - 1) = KfsPathStep{tree->root, LastPos(tree, root)};
+    return DescendEdge(tree, tree->height - 1, true) ? 0 : -1;
+}
+
+int kfs_tree_search(uint8_t* key, KfsTree* tree, int parts) {
+    if (kfs_tree_is_end(tree, key))
+        return kfs_tree_end(tree) == 0 ? 1 : kKfsTreeFailed;
+    uint32_t address = tree->root;
+    int result = 1;
+    for (int level = tree->height - 1; level >= 0; --level) {
+        uint8_t* node = NodeAt(tree, address, level);
+        if (!node)
+            return kKfsTreeFailed;
+        int32_t end = NodeEnd(node);
+        int32_t pos = kEntriesStart;
+        int32_t last = pos;
+        for (; pos < end; pos += tree->entrySize(node + pos)) {
+            last = pos;
+            result = tree->compare(key, node + pos, parts);
+            if (result <= 0)
+                break;
+        }
+        if (pos >= end) {
+            if (level == 0)
+                return kKfsTreeFailed; // no entry ends the level: a damaged tree
+            pos = last;
+        }
+        Step(tree, level) = KfsPathStep{address, pos};
+        if (level > 0)
+            address = KfsGet32(node + pos);
+        else if (result == 0)
+            std::memcpy(key, node + pos, 4);
+    }
+    return result == 0 ? 0 : -1;
+}
+
+int kfs_tree_current(uint8_t* buffer, KfsTree* tree) {
+    KfsPathStep step = Step(tree, 0);
+    uint8_t* node = NodeAt(tree, step.node, 0);
+    if (!node)
+        return -1;
+    int32_t length = tree->entrySize(node + step.pos);
+    std::memcpy(buffer, node + step.pos, static_cast<size_t>(length));
+    return length;
+}
+
+int kfs_tree_next(uint8_t* buffer, KfsTree* tree) {
+    uint8_t current[kKfsEntryMax + 16];
+    if (kfs_tree_current(current, tree) < 0 || kfs_tree_is_end(tree, current))
+        return -2;
+    if (!Guarded(tree, [&] { return StepNext(tree, 0); }))
+        return -2;
+    return kfs_tree_current(buffer, tree) < 0 ? -2 : 0;
+}
+
+int kfs_tree_prev(uint8_t* buffer, KfsTree* tree) {
+    if (!Guarded(tree, [&] { return StepPrev(tree, 0); }))
+        return -2;
+    return kfs_tree_current(buffer, tree) < 0 ? -2 : 0;
+}
+
+int kfs_tree_overwrite_current(const uint8_t* entry, KfsTree* tree) {
+    KfsPathStep step = Step(tree, 0);
+    NodeBuffer node;
+    if (!CopyNode(tree, step.node, 0, node.bytes, true))
+        return -1;
+    int32_t length = tree->entrySize(node.bytes + step.pos);
+    if (length != tree->entrySize(entry))
+        return -1;
+    std::memcpy(node.bytes + step.pos, entry, static_cast<size_t>(length));
+    StoreNode(tree, node.bytes);
+    return 0;
+}
+
+int kfs_tree_insert(const uint8_t* entry, KfsTree* tree) {
+    int32_t length = tree->entrySize(entry);
+    if (length < 6 || length > kKfsEntryMax)
+        return -1;
+    return InsertAt(tree, 0, entry, length, nullptr);
+}
+
+int kfs_tree_find_exact(const uint8_t* entry, KfsTree* tree) {
+    uint8_t key[kKfsEntryMax + 16];
+    int32_t length = tree->entrySize(entry);
+    std::memcpy(key, entry, static_cast<size_t>(length));
+    int result = kfs_tree_search(key, tree, 0);
+    if (result == kKfsTreeFailed)
+        return -1;
+    uint8_t current[kKfsEntryMax + 16];
+    if (kfs_tree_current(current, tree) < 0)
+        return -1;
+    // An entry of an empty value never compares equal, yet it is the same
+    // key when its bytes are the same: the walk accepts either.
+    for (;;) {
+        bool sameKey = tree->compare(entry, current, 0) == 0 ||
+                       (tree->entrySize(current) == length &&
+                        std::memcmp(entry + 4, current + 4, static_cast<size_t>(length - 4)) == 0);
+        if (!sameKey)
+            return -1;
+        if (std::memcmp(entry, current, 4) == 0)
+            return 0;
+        if (kfs_tree_next(current, tree) != 0)
+            return -1;
+    }
+}
+
+int kfs_tree_delete_exact(const uint8_t* entry, KfsTree* tree) {
+    if (kfs_tree_find_exact(entry, tree) != 0)
+        return -1;
+    return kfs_tree_delete_current(tree);
+}
+
+int kfs_tree_add_exact(const uint8_t* entry, KfsTree* tree) {
+    if (kfs_tree_find_exact(entry, tree) == 0)
+        return -1;
+    return kfs_tree_insert(entry, tree);
+}
+
+int kfs_tree_delete_current(KfsTree* tree) {
+    uint8_t current[kKfsEntryMax + 16];
+    if (kfs_tree_current(current, tree) < 0 || kfs_tree_is_end(tree, current))
+        return -1;
+    return DeleteAt(tree, 0);
+}
+
+bool kfs_tree_read_raw(KfsTree* tree, uint32_t address, uint8_t* buffer) {
+    std::memset(buffer, 0, kBufferSize);
+    int32_t i = CacheFind(tree, address);
+    if (i >= 0) {
+        std::memcpy(buffer, CacheAt(tree, i), kKfsNodeSize);
+        buffer[9] = 0;
+        return true;
+    }
+    return kfs_tree_valid_address(tree, address) &&
+           plat::RawReadAt(tree->fd, address, buffer, kKfsNodeSize) == kKfsNodeSize;
+}

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <cstdint>
+
+#include "db/storage/kfs_array.h"
+
+// A tree file: a B+-tree of 4096-byte nodes whose entries are byte strings
+// that begin with a u32 pointer (a record address in a leaf, a child node's
+// address above). The tree does not interpret keys: the opener supplies the
+// comparison and the entry-size routines. Used for the index file and the
+// definition file of a file set.
+//
+// Header block (block 0):
+//   offset  size  meaning
+//   0       4     version word, 11
+//   4       2     height (levels; 1 when the root is a leaf), i16
+//   6       2     number of blocks, block 0 included, u16
+//   8       4     address of the root node
+//   12      4     address of the first free block, -1 when none
+//   16      1032  the end entry given at creation, then unused
+// Node:
+//   0       4     the node's own address
+//   4       4     bytes of entries in use, 1 to 4086
+//   8       1     level: 0 for leaves
+//   9       1     0 on disk (changed flag in the cache)
+//   10      ...   entries, back to back, ascending
+// Free block: offset 0 the next free address (-1 ends), offset 8 0xFF.
+//
+// Each entry of a higher node is a copy of its child's last entry with the
+// child's address as pointer; the last entry of each level's rightmost node
+// is the end entry, which compares greater than every key.
+//
+// The cursor is a path from the root to a leaf entry (element 0 the leaf).
+// After an insertion it stands on the entry behind the inserted one; after
+// a deletion it stands nowhere defined and callers search again.
+
+constexpr int32_t kKfsNodeSize = 4096;
+constexpr int32_t kKfsNodeRoom = 4086;      // bytes of entries a node holds
+constexpr int32_t kKfsNodeUnderfull = 2043; // below this a node is merged
+constexpr int32_t kKfsEntryMax = 1032;      // the longest entry
+// A node buffer: the node and room for one more entry header to be looked
+// at by the size routines at the very end of a node.
+constexpr int32_t kKfsNodeBuffer = kKfsNodeSize + kKfsEntryMax + 16;
+constexpr uint32_t kKfsTreeVersion = 11;
+constexpr int32_t kKfsTreeCacheLimit = 50;
+constexpr uint16_t kKfsTreeMaxBlocks = 0xFFFF;
+// Search result when a node could not be read.
+constexpr int kKfsTreeFailed = -100;
+
+// compare(a, b, parts): negative, 0 or positive; parts 0 means all parts.
+using KfsCompareFn = int (*)(const uint8_t* a, const uint8_t* b, int parts);
+// Bytes of the entry at the pointer.
+using KfsEntrySizeFn = int (*)(const uint8_t* entry);
+
+struct KfsPathStep {
+    uint32_t node; // address of the node on this level
+    int32_t pos;   // byte position of the entry in the node (from 10)
+};
+
+struct KfsTree {
+    int fd;                   // descriptor, -1 when closed
+    KfsArray* cache;          // node buffers (uint8_t*), oldest first
+    int32_t cacheLimit;       // 50
+    KfsArray* path;           // KfsPathStep per level; element 0 the cursor
+    KfsCompareFn compare;     // key order
+    KfsEntrySizeFn entrySize; // entry lengths
+    int16_t height;           // header fields from offset 4
+    uint16_t blockCount;
+    uint32_t root;
+    uint32_t freeHead;
+    uint8_t endEntry[kKfsEntryMax];
+    int32_t endLength; // bytes of the end entry
+    bool wroteBlocks;  // some block was written since the open
+    bool writeFailed;  // some node write failed since the last flush
+};
+
+// Creates a new tree file holding only the end entry; 0, or -1 when the file
+// exists or cannot be written.
+int kfs_tree_create(const char* path, const uint8_t* endEntry, int32_t endLength);
+// Opens the file into tree; 0, -1 cannot open or read (or a damaged
+// header), -3 the version word is not 11. The cursor is on the first entry.
+int kfs_tree_open(const char* path, KfsTree* tree, KfsCompareFn compare, KfsEntrySizeFn entrySize);
+// Writes the header and every changed node; 0, or -1 when a write failed.
+int kfs_tree_flush(KfsTree* tree);
+// Writes the header, frees the cache and closes; 0 or -1.
+int kfs_tree_close(KfsTree* tree);
+// Drops changed nodes unwritten and reads the header again; 1 or 0.
+int kfs_tree_reload(KfsTree* tree);
+
+// 0 exact match (key's pointer receives the entry's); negative: the cursor
+// is on the first greater entry; kKfsTreeFailed when a node is unreadable.
+// The end entry as key puts the cursor on the end entry and answers 1.
+int kfs_tree_search(uint8_t* key, KfsTree* tree, int parts);
+// Cursor on the first entry / on the end entry; 0, or -1 on a read failure.
+int kfs_tree_first(KfsTree* tree);
+int kfs_tree_end(KfsTree* tree);
+// Moves the cursor and copies the new entry into buffer; 0, or -2 when
+// there is no further entry (or a read failed).
+int kfs_tree_next(uint8_t* buffer, KfsTree* tree);
+int kfs_tree_prev(uint8_t* buffer, KfsTree* tree);
+// Copies the cursor's entry into buffer (kKfsEntryMax bytes); its length,
+// or -1.
+int kfs_tree_current(uint8_t* buffer, KfsTree* tree);
+// True when the entry has the end entry's key.
+bool kfs_tree_is_end(const KfsTree* tree, const uint8_t* entry);
+// Replaces the cursor's entry by one of the same length; 0 or -1.
+int kfs_tree_overwrite_current(const uint8_t* entry, KfsTree* tree);
+// Inserts the entry at the cursor; 0, or -1 when a block or memory for a
+// split could not be had (the tree is then unchanged).
+int kfs_tree_insert(const uint8_t* entry, KfsTree* tree);
+// 0: the cursor stands on an entry with the same key and pointer; -1 not.
+int kfs_tree_find_exact(const uint8_t* entry, KfsTree* tree);
+// 0 deleted; -1 not found or the end entry.
+int kfs_tree_delete_exact(const uint8_t* entry, KfsTree* tree);
+// 0 inserted behind the entries of an equal key; -1 present or failed.
+int kfs_tree_add_exact(const uint8_t* entry, KfsTree* tree);
+// 0 deleted; -1 the cursor is on the end entry or a step failed.
+int kfs_tree_delete_current(KfsTree* tree);
+
+// Verification: a copy of the block as stored (the cache's copy when it
+// holds one) into a buffer of kKfsNodeBuffer bytes, without touching the
+// cache; false when it cannot be read.
+bool kfs_tree_read_raw(KfsTree* tree, uint32_t address, uint8_t* buffer);
+// True when the address names a block of the file other than the header.
+bool kfs_tree_valid_address(const KfsTree* tree, uint32_t address);

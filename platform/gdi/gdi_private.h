@@ -1,0 +1,186 @@
+#pragma once
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <QRegion>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gdi/gdi.h"
+
+// Private to the drawing layer's own files: the objects behind the handles
+// of gdi.h. Each handle is the address of one of these, checked against the
+// set of live objects before use.
+namespace plat::gdi {
+
+// Pixels that contexts draw into: a window's backing store or a bitmap. At
+// most one QPainter is open on them; the context that used it last has its
+// state (clip, origin) applied, so consecutive calls of one context cost no
+// state changes.
+struct Bitmap;
+struct Canvas {
+    QImage image;
+    std::unique_ptr<QPainter> painter;
+    const void* applied = nullptr; // the context whose state the painter holds
+    int bits = 32;                 // the depth callers see (GetObject, GetDIBits)
+    Bitmap* bitmap = nullptr;      // the bitmap these pixels belong to, if any
+    uint64_t font_serial = 0;      // the font the painter holds (Font::serial), 0: unknown
+    // Closes the painter (before the image is read as a whole, resized or
+    // copied into itself); a DIB section's rows then get the pixels drawn.
+    void Flush();
+};
+
+enum class Kind : uint8_t {
+    kPen = 1,
+    kBrush = 2,
+    kDC = 3,
+    kPalette = 5,
+    kFont = 6,
+    kBitmap = 7,
+    kRegion = 8
+};
+
+struct Object {
+    explicit Object(Kind k) : kind(k) {}
+    virtual ~Object() = default;
+    Kind kind;
+    bool stock = false;
+    int selected = 0; // contexts that hold it
+};
+
+struct Pen : Object {
+    Pen() : Object(Kind::kPen) {}
+    int style = PS_SOLID;
+    int width = 1;
+    COLORREF color = 0;
+};
+
+struct Brush : Object {
+    Brush() : Object(Kind::kBrush) {}
+    UINT style = BS_SOLID;
+    int hatch = 0;
+    COLORREF color = 0;
+    QImage pattern;    // 8 x 8: hatch mask (Mono) or the pattern bitmap's copy
+    bool mono = false; // the pattern takes the text and back colours
+    COLORREF sys = 0;  // for system colour brushes
+};
+
+struct Font : Object {
+    Font() : Object(Kind::kFont) {}
+    LOGFONT lf;
+    uint64_t serial = 0; // unique for the run: painters remember fonts by it
+    QFont qfont;
+    std::unique_ptr<QFontMetrics> metrics;
+    TEXTMETRIC tm;
+};
+
+struct Bitmap : Object {
+    Bitmap() : Object(Kind::kBitmap) { canvas.bitmap = this; }
+    Canvas canvas;
+    bool dib = false;          // a DIB section: bits is the caller's view of the pixels
+    std::vector<uint8_t> bits; // the DIB section's packed rows, kept in step with the canvas
+    BITMAPINFOHEADER header;   // the DIB section's format
+    std::vector<RGBQUAD> colors;
+    // The DIB section's rows are the truth while the caller may write them;
+    // they are read back into the canvas before drawing from or into it.
+    void SyncFromBits();
+    void SyncToBits();
+};
+
+struct Region : Object {
+    Region() : Object(Kind::kRegion) {}
+    QRegion region;
+};
+
+struct Palette : Object {
+    Palette() : Object(Kind::kPalette) {}
+    std::vector<PALETTEENTRY> entries;
+};
+
+enum class DcKind : uint8_t { kClient, kWindow, kMemory, kScreen };
+
+// One device context.
+struct DC {
+    DcKind kind = DcKind::kMemory;
+    HWND hwnd = nullptr;
+    Canvas* canvas = nullptr; // null: draws nothing (the screen, a window without pixels)
+    QPoint device_origin;     // where logical (0, 0) lies in the canvas, before the origins
+    QRegion area;             // where the context may draw at all, device coordinates
+    QRegion clip;             // its own clip, device coordinates (valid when has_clip)
+    bool has_clip = false;
+    POINT viewport_org; // SetViewportOrgEx
+    POINT window_org;   // SetWindowOrgEx
+    POINT pos;          // MoveToEx / LineTo
+    POINT brush_org;
+    Pen* pen = nullptr;
+    Brush* brush = nullptr;
+    Font* font = nullptr;
+    Bitmap* bitmap = nullptr; // memory contexts
+    Palette* palette = nullptr;
+    int rop2 = R2_COPYPEN;
+    int bk_mode = OPAQUE;
+    COLORREF bk_color = 0xFFFFFF;
+    COLORREF text_color = 0;
+    UINT text_align = 0;
+    int stretch_mode = BLACKONWHITE;
+    struct Saved;
+    std::vector<std::shared_ptr<Saved>> saved;
+
+    // Logical (0, 0) in device pixels.
+    QPoint Offset() const {
+        return device_origin + QPoint(viewport_org.x - window_org.x, viewport_org.y - window_org.y);
+    }
+    // The painter with this context's clip and origin, or null when the
+    // context has no pixels or nothing of it is visible.
+    QPainter* Painter();
+    void Invalidate() {
+        if (canvas && canvas->applied == this) {
+            canvas->applied = nullptr;
+        }
+    }
+};
+
+// Handles.
+DC* ToDC(HDC hdc);
+Object* ToObject(HGDIOBJ h);
+template <class T> T* As(HGDIOBJ h, Kind k) {
+    Object* o = ToObject(h);
+    return o && o->kind == k ? static_cast<T*>(o) : nullptr;
+}
+HDC MakeDC(std::unique_ptr<DC> dc);
+// Contexts on these pixels draw nothing from now on (their window is gone).
+void DetachCanvas(const Canvas* canvas);
+void FreeDC(DC* dc);
+template <class T> T* Register(std::unique_ptr<T> o);
+
+QColor ToQColor(COLORREF c);
+COLORREF FromQRgb(QRgb c);
+// The QPainter composition of a pen raster operation.
+QPainter::CompositionMode PenMode(int rop2);
+// The brush that fills with this object in this context, brush origin set.
+QBrush MakeQBrush(const DC& dc, const Brush& b);
+void SetDefaultFont(DC& dc);
+Font* StockFont(int index);
+const Font& CurrentFont(const DC& dc);
+QString ToQString(const char* text, int count);
+
+// Bitmaps and packed DIBs (dib.cpp).
+HBITMAP BitmapFromImage(const QImage& image, int bits);
+QImage ImageOfBitmap(HBITMAP bitmap);
+int DepthOfBitmap(HBITMAP bitmap);
+// A packed DIB (header, colour table, rows) to pixels; null for a DIB this
+// layer cannot read (compressed, bad sizes).
+QImage ImageFromPackedDib(const uint8_t* data, size_t size);
+std::vector<uint8_t> PackedDibFromImage(const QImage& image, int bits);
+
+// Backing stores (paint.cpp).
+Canvas* BackingOf(HWND hwnd, bool create);
+void ForgetBacking(HWND hwnd);
+// After drawing into a window's backing store: shows it.
+void MarkDirty(HWND hwnd);
+
+} // namespace plat::gdi

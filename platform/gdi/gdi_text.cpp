@@ -1,0 +1,459 @@
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/gdi/gdi_private.h"
+#include "platform/os/text_1252.h"
+#include "platform/window/window_system.h"
+
+namespace plat {
+namespace gdi {
+namespace {
+
+// The em size in pixels that gives a cell (ascent + descent) of the height.
+int EmForCell(QFont f, int cell) {
+    f.setPixelSize(1000);
+    QFontMetricsF m(f);
+    double ratio = (m.ascent() + m.descent()) / 1000.0;
+    return std::max(1, static_cast<int>(std::lround(cell / (ratio > 0 ? ratio : 1.0))));
+}
+
+QFont MakeQFont(const LOGFONT& lf) {
+    detail::EnsureApplication();
+    std::string face(lf.lfFaceName, strnlen(lf.lfFaceName, LF_FACESIZE));
+    QFont f(QString::fromStdString(Utf8From1252(face.empty() ? "Arial" : face)));
+    switch (lf.lfPitchAndFamily & 0xF0) {
+    case FF_ROMAN:
+        f.setStyleHint(QFont::Serif);
+        break;
+    case FF_SWISS:
+        f.setStyleHint(QFont::SansSerif);
+        break;
+    case FF_MODERN:
+        f.setStyleHint(QFont::TypeWriter);
+        break;
+    default:
+        break;
+    }
+    f.setFixedPitch((lf.lfPitchAndFamily & 0x3) == FIXED_PITCH);
+    f.setWeight(static_cast<QFont::Weight>(std::clamp(lf.lfWeight == 0 ? FW_NORMAL : lf.lfWeight, 100, 900)));
+    f.setItalic(lf.lfItalic != 0);
+    f.setUnderline(lf.lfUnderline != 0);
+    f.setStrikeOut(lf.lfStrikeOut != 0);
+    f.setKerning(false);
+    f.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::NoSubpixelAntialias));
+    f.setHintingPreference(QFont::PreferFullHinting);
+    int h = lf.lfHeight;
+    f.setPixelSize(h < 0 ? -h : (h > 0 ? EmForCell(f, h) : 16));
+    return f;
+}
+
+void Measure(Font& font) {
+    font.metrics = std::make_unique<QFontMetrics>(font.qfont);
+    const QFontMetrics& m = *font.metrics;
+    TEXTMETRIC& tm = font.tm;
+    tm.tmAscent = m.ascent();
+    tm.tmDescent = m.descent();
+    tm.tmHeight = tm.tmAscent + tm.tmDescent;
+    tm.tmInternalLeading = std::max(0, tm.tmHeight - font.qfont.pixelSize());
+    tm.tmExternalLeading = std::max(0, m.leading());
+    tm.tmAveCharWidth = m.averageCharWidth();
+    tm.tmMaxCharWidth = m.maxWidth();
+    tm.tmWeight = font.lf.lfWeight == 0 ? FW_NORMAL : font.lf.lfWeight;
+    tm.tmItalic = font.lf.lfItalic;
+    tm.tmUnderlined = font.lf.lfUnderline;
+    tm.tmStruckOut = font.lf.lfStrikeOut;
+    // The low bit set means a variable pitch, the way callers test it.
+    tm.tmPitchAndFamily = static_cast<BYTE>((font.lf.lfPitchAndFamily & 0xF0) |
+                                            (m.horizontalAdvance('i') != m.horizontalAdvance('W') ? 1 : 0));
+    tm.tmCharSet = font.lf.lfCharSet;
+}
+
+Font* NewFont(const LOGFONT& lf) {
+    static uint64_t serial = 0;
+    auto f = std::make_unique<Font>();
+    f->serial = ++serial;
+    f->lf = lf;
+    f->qfont = MakeQFont(lf);
+    Measure(*f);
+    return Register(std::move(f));
+}
+
+LOGFONT Stock(const char* face, int height, int weight, BYTE pitch) {
+    LOGFONT lf;
+    std::strncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
+    lf.lfHeight = height;
+    lf.lfWeight = weight;
+    lf.lfPitchAndFamily = pitch;
+    return lf;
+}
+
+struct Line {
+    QString text;
+    int width = -1; // -1 until measured
+};
+
+// Removes the prefix marks: "&x" underlines x, "&&" is one '&'.
+QString StripPrefix(const QString& in, int* underline) {
+    QString out;
+    *underline = -1;
+    for (int i = 0; i < in.size(); ++i) {
+        if (in[i] == '&' && i + 1 < in.size()) {
+            ++i;
+            if (in[i] != '&') {
+                *underline = static_cast<int>(out.size());
+            }
+        }
+        out += in[i];
+    }
+    return out;
+}
+
+std::vector<Line> BreakLines(const QString& text, const QFontMetrics& m, UINT format, int width) {
+    std::vector<Line> lines;
+    auto add = [&](const QString& s) { lines.push_back(Line{s, -1}); };
+    if (format & DT_SINGLELINE) {
+        if (!text.contains('\n') && !text.contains('\r')) {
+            add(text);
+            return lines;
+        }
+        QString s = text;
+        s.replace(QLatin1String("\r\n"), QLatin1String(" ")).replace('\n', ' ').replace('\r', ' ');
+        add(s);
+        return lines;
+    }
+    QString normal = text;
+    normal.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace('\r', '\n');
+    for (const QString& para : normal.split('\n')) {
+        if (!(format & DT_WORDBREAK)) {
+            add(para);
+            continue;
+        }
+        QString current;
+        for (const QString& word : para.split(' ')) {
+            QString candidate = current.isEmpty() ? word : current + ' ' + word;
+            if (!current.isEmpty() && m.horizontalAdvance(candidate) > width) {
+                add(current);
+                current = word;
+            } else {
+                current = candidate;
+            }
+        }
+        add(current);
+    }
+    return lines;
+}
+
+QString Ellipsize(const QString& s, const QFontMetrics& m, int width) {
+    if (m.horizontalAdvance(s) <= width) {
+        return s;
+    }
+    QString out = s;
+    while (!out.isEmpty() && m.horizontalAdvance(out + QLatin1String("...")) > width) {
+        out.chop(1);
+    }
+    return out + QLatin1String("...");
+}
+
+// Draws one run of text with its cell's top-left at (x, top), the
+// background box first in OPAQUE mode.
+void DrawRun(QPainter* p, const DC& dc, const Font& font, int x, int top, const QString& s, int width) {
+    if (dc.bk_mode == OPAQUE) {
+        p->setCompositionMode(QPainter::CompositionMode_Source);
+        p->fillRect(QRect(x, top, width, font.tm.tmHeight), ToQColor(dc.bk_color));
+    }
+    p->setCompositionMode(dc.rop2 == R2_COPYPEN ? QPainter::CompositionMode_SourceOver : PenMode(dc.rop2));
+    if (dc.canvas->font_serial != font.serial) {
+        p->setFont(font.qfont);
+        dc.canvas->font_serial = font.serial;
+    }
+    p->setPen(ToQColor(dc.text_color));
+    p->drawText(QPoint(x, top + font.tm.tmAscent), s);
+}
+
+} // namespace
+
+Font* StockFont(int index) {
+    static Font* fonts[DEFAULT_GUI_FONT + 1] = {};
+    if (index < ANSI_FIXED_FONT || index > DEFAULT_GUI_FONT) {
+        return nullptr;
+    }
+    if (fonts[index] == nullptr) {
+        LOGFONT lf = index == ANSI_FIXED_FONT ? Stock("Courier New", -13, FW_NORMAL, FF_MODERN | FIXED_PITCH)
+                     : index == SYSTEM_FONT   ? Stock("Arial", -13, FW_BOLD, FF_SWISS | VARIABLE_PITCH)
+                     : index == DEFAULT_GUI_FONT ? Stock("Arial", -11, FW_NORMAL, FF_SWISS | VARIABLE_PITCH)
+                                                 : Stock("Arial", -13, FW_NORMAL, FF_SWISS | VARIABLE_PITCH);
+        fonts[index] = NewFont(lf);
+        fonts[index]->stock = true;
+    }
+    return fonts[index];
+}
+
+void SetDefaultFont(DC& dc) {
+    dc.font = StockFont(SYSTEM_FONT);
+}
+
+const Font& CurrentFont(const DC& dc) {
+    return dc.font ? *dc.font : *StockFont(SYSTEM_FONT);
+}
+
+QString ToQString(const char* text, int count) {
+    if (text == nullptr) {
+        return QString();
+    }
+    qsizetype n = count < 0 ? static_cast<qsizetype>(std::strlen(text)) : count;
+    // 1252 is Latin-1 except in 0x80-0x9F: convert as Latin-1, then mend
+    // those few characters.
+    QString out = QString::fromLatin1(text, n);
+    for (qsizetype i = 0; i < n; ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80 && c <= 0x9F) {
+            out[i] = QChar(static_cast<char16_t>(UnicodeFrom1252(c)));
+        }
+    }
+    return out;
+}
+
+} // namespace gdi
+
+using namespace gdi;
+
+int MulDiv(int a, int b, int c) {
+    if (c == 0) {
+        return -1;
+    }
+    int64_t num = static_cast<int64_t>(a) * b;
+    int64_t half = (c < 0 ? -static_cast<int64_t>(c) : c) / 2;
+    bool negative = (num < 0) != (c < 0);
+    int64_t q = ((num < 0 ? -num : num) + half) / (c < 0 ? -static_cast<int64_t>(c) : c);
+    q = negative ? -q : q;
+    if (q > INT32_MAX || q < INT32_MIN) {
+        return -1;
+    }
+    return static_cast<int>(q);
+}
+
+BOOL SystemParametersInfo(UINT action, UINT, void* out, UINT) {
+    if (action != SPI_GETNONCLIENTMETRICS || out == nullptr) {
+        return FALSE;
+    }
+    auto* m = static_cast<NONCLIENTMETRICS*>(out);
+    if (m->cbSize != sizeof(NONCLIENTMETRICS)) {
+        return FALSE;
+    }
+    *m = NONCLIENTMETRICS{};
+    LOGFONT normal = Stock("Arial", -12, FW_NORMAL, FF_SWISS | VARIABLE_PITCH);
+    m->lfCaptionFont = Stock("Arial", -12, FW_BOLD, FF_SWISS | VARIABLE_PITCH);
+    m->lfSmCaptionFont = m->lfCaptionFont;
+    m->lfMenuFont = normal;
+    m->lfStatusFont = normal;
+    m->lfMessageFont = normal;
+    return TRUE;
+}
+
+HFONT CreateFontIndirect(const LOGFONT* lf) {
+    if (lf == nullptr) {
+        return nullptr;
+    }
+    return reinterpret_cast<HFONT>(static_cast<Object*>(NewFont(*lf)));
+}
+
+BOOL GetTextMetrics(HDC hdc, TEXTMETRIC* out) {
+    DC* dc = ToDC(hdc);
+    if (dc == nullptr || out == nullptr) {
+        return FALSE;
+    }
+    *out = CurrentFont(*dc).tm;
+    return TRUE;
+}
+
+int GetTextFace(HDC hdc, int size, char* out) {
+    DC* dc = ToDC(hdc);
+    if (dc == nullptr || out == nullptr || size <= 0) {
+        return 0;
+    }
+    const LOGFONT& lf = CurrentFont(*dc).lf;
+    size_t n = std::min(strnlen(lf.lfFaceName, LF_FACESIZE), static_cast<size_t>(size - 1));
+    std::memcpy(out, lf.lfFaceName, n);
+    out[n] = '\0';
+    return static_cast<int>(n);
+}
+
+BOOL GetTextExtentPoint32(HDC hdc, const char* text, int count, SIZE* out) {
+    DC* dc = ToDC(hdc);
+    if (dc == nullptr || out == nullptr || count < 0 || (text == nullptr && count > 0)) {
+        return FALSE;
+    }
+    const Font& f = CurrentFont(*dc);
+    out->cx = count == 0 ? 0 : f.metrics->horizontalAdvance(ToQString(text, count));
+    out->cy = f.tm.tmHeight;
+    return TRUE;
+}
+
+BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* r, const char* text, UINT count,
+                const int* dx) {
+    DC* dc = ToDC(hdc);
+    if (dc == nullptr || (text == nullptr && count > 0)) {
+        return FALSE;
+    }
+    QPainter* p = dc->Painter();
+    if (p == nullptr) {
+        return TRUE;
+    }
+    const Font& f = CurrentFont(*dc);
+    QString s = ToQString(text, static_cast<int>(count));
+    int width = 0;
+    if (dx) {
+        for (UINT i = 0; i < count; ++i) {
+            width += dx[i];
+        }
+    } else {
+        width = s.isEmpty() ? 0 : f.metrics->horizontalAdvance(s);
+    }
+    int left = x, top = y;
+    if ((dc->text_align & TA_CENTER) == TA_CENTER) {
+        left -= width / 2;
+    } else if (dc->text_align & TA_RIGHT) {
+        left -= width;
+    }
+    if ((dc->text_align & TA_BASELINE) == TA_BASELINE) {
+        top -= f.tm.tmAscent;
+    } else if (dc->text_align & TA_BOTTOM) {
+        top -= f.tm.tmHeight;
+    }
+    QRect box = r ? QRect(QPoint(r->left, r->top), QPoint(r->right - 1, r->bottom - 1)) : QRect();
+    if ((options & ETO_OPAQUE) && r) {
+        p->setCompositionMode(QPainter::CompositionMode_Source);
+        p->fillRect(box, ToQColor(dc->bk_color));
+    }
+    bool clipped = (options & ETO_CLIPPED) && r;
+    if (clipped) {
+        p->save();
+        p->setClipRect(box, Qt::IntersectClip);
+    }
+    int saved_mode = dc->bk_mode;
+    if (options & ETO_OPAQUE) {
+        dc->bk_mode = TRANSPARENT;
+    }
+    if (dx == nullptr) {
+        DrawRun(p, *dc, f, left, top, s, width);
+    } else {
+        int pos = left;
+        for (UINT i = 0; i < count && i < static_cast<UINT>(s.size()); ++i) {
+            DrawRun(p, *dc, f, pos, top, s.mid(static_cast<qsizetype>(i), 1), dx[i]);
+            pos += dx[i];
+        }
+    }
+    dc->bk_mode = saved_mode;
+    if (clipped) {
+        p->restore();
+        dc->canvas->font_serial = 0;
+    }
+    return TRUE;
+}
+
+BOOL TextOut(HDC hdc, int x, int y, const char* text, int count) {
+    if (count < 0) {
+        return FALSE;
+    }
+    DC* dc = ToDC(hdc);
+    if (dc == nullptr) {
+        return FALSE;
+    }
+    const Font& f = CurrentFont(*dc);
+    if (f.lf.lfEscapement == 0) {
+        return ExtTextOut(hdc, x, y, 0, nullptr, text, static_cast<UINT>(count), nullptr);
+    }
+    QPainter* p = dc->Painter();
+    if (p == nullptr) {
+        return TRUE;
+    }
+    // Turned text: the cell's top-left corner stays at (x, y).
+    p->save();
+    p->translate(x, y);
+    p->rotate(-f.lf.lfEscapement / 10.0);
+    QString s = ToQString(text, count);
+    DrawRun(p, *dc, f, 0, 0, s, f.metrics->horizontalAdvance(s));
+    p->restore();
+    dc->canvas->font_serial = 0;
+    return TRUE;
+}
+
+int DrawText(HDC hdc, const char* text, int count, RECT* r, UINT format) {
+    DC* dc = ToDC(hdc);
+    if (dc == nullptr || r == nullptr || text == nullptr) {
+        return 0;
+    }
+    const Font& f = CurrentFont(*dc);
+    const QFontMetrics& m = *f.metrics;
+    int underline = -1;
+    QString s = ToQString(text, count);
+    if (!(format & DT_NOPREFIX)) {
+        s = StripPrefix(s, &underline);
+    }
+    if (format & DT_EXPANDTABS) {
+        s.replace('\t', QString(8, ' '));
+    }
+    int width = r->right - r->left;
+    std::vector<Line> lines = BreakLines(s, m, format, width);
+    if ((format & DT_END_ELLIPSIS) && (format & DT_SINGLELINE) && !lines.empty()) {
+        lines[0].text = Ellipsize(lines[0].text, m, width);
+    }
+    // Widths are measured only where something needs them.
+    bool need_width =
+        (format & (DT_CALCRECT | DT_CENTER | DT_RIGHT)) || dc->bk_mode == OPAQUE || underline >= 0;
+    if (need_width) {
+        for (Line& l : lines) {
+            l.width = m.horizontalAdvance(l.text);
+        }
+    }
+    int line_h = f.tm.tmHeight;
+    int height = static_cast<int>(lines.size()) * line_h;
+    if (format & DT_CALCRECT) {
+        int widest = 0;
+        for (const Line& l : lines) {
+            widest = std::max(widest, l.width);
+        }
+        r->right = r->left + widest;
+        r->bottom = r->top + height;
+        return height;
+    }
+    int top = r->top;
+    if (format & DT_SINGLELINE) {
+        if (format & DT_VCENTER) {
+            top = r->top + (r->bottom - r->top - line_h) / 2;
+        } else if (format & DT_BOTTOM) {
+            top = r->bottom - line_h;
+        }
+    }
+    QPainter* p = dc->Painter();
+    if (p == nullptr) {
+        return top - r->top + height;
+    }
+    bool clip = !(format & DT_NOCLIP);
+    if (clip) {
+        // The context's own clip comes back at its next call.
+        p->setClipRect(QRect(QPoint(r->left, r->top), QPoint(r->right - 1, r->bottom - 1)),
+                       Qt::IntersectClip);
+        dc->Invalidate();
+    }
+    int y = top;
+    for (const Line& l : lines) {
+        int x = r->left;
+        if (format & DT_CENTER) {
+            x = r->left + (width - l.width) / 2;
+        } else if (format & DT_RIGHT) {
+            x = r->right - l.width;
+        }
+        DrawRun(p, *dc, f, x, y, l.text, l.width);
+        if (underline >= 0 && &l == &lines.front() && underline < l.text.size()) {
+            int ux = x + m.horizontalAdvance(l.text.left(underline));
+            int uw = m.horizontalAdvance(l.text.mid(underline, 1));
+            p->fillRect(QRect(ux, y + f.tm.tmAscent + 1, uw, 1), ToQColor(dc->text_color));
+        }
+        y += line_h;
+    }
+    return top - r->top + height;
+}
+
+} // namespace plat

@@ -1,0 +1,178 @@
+#include "platform/os/file_share.h"
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace plat {
+
+namespace {
+
+bool Exists(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+int FoldAscii(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c;
+}
+
+bool EqualsIgnoringCase(const char* a, const char* b) {
+    for (; *a && *b; ++a, ++b) {
+        if (FoldAscii(static_cast<unsigned char>(*a)) != FoldAscii(static_cast<unsigned char>(*b)))
+            return false;
+    }
+    return *a == *b;
+}
+
+// The entry of the directory whose name equals the component without regard
+// to case; an exact match wins over a folded one. Empty when none.
+std::string FindEntry(const std::string& directory, const std::string& component) {
+    DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
+    if (!dir)
+        return std::string();
+    std::string found;
+    while (struct dirent* entry = ::readdir(dir)) {
+        if (std::strcmp(entry->d_name, component.c_str()) == 0) {
+            found = entry->d_name;
+            break;
+        }
+        if (found.empty() && EqualsIgnoringCase(entry->d_name, component.c_str()))
+            found = entry->d_name;
+    }
+    ::closedir(dir);
+    return found;
+}
+
+std::string Join(const std::string& directory, const std::string& name) {
+    if (directory.empty())
+        return name;
+    if (directory.back() == '/')
+        return directory + name;
+    return directory + "/" + name;
+}
+
+} // namespace
+
+std::string ResolvePath(const char* path) {
+    std::string normal(path ? path : "");
+    for (char& c : normal) {
+        if (c == '\\')
+            c = '/';
+    }
+    if (normal.empty() || Exists(normal))
+        return normal;
+
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= normal.size()) {
+        size_t slash = normal.find('/', start);
+        if (slash == std::string::npos)
+            slash = normal.size();
+        parts.push_back(normal.substr(start, slash - start));
+        start = slash + 1;
+    }
+
+    // A leading '/' gives an empty first part: the walk starts at the root.
+    std::string resolved = normal[0] == '/' ? "/" : "";
+    bool matching = true; // cleared once a component matches nothing
+    for (size_t i = normal[0] == '/' ? 1 : 0; i < parts.size(); ++i) {
+        const std::string& part = parts[i];
+        if (part.empty()) {
+            // "a//b" reads as "a/b"; a final '/' stays.
+            if (i + 1 == parts.size() && !resolved.empty() && resolved.back() != '/')
+                resolved += '/';
+            continue;
+        }
+        const std::string candidate = Join(resolved, part);
+        if (!matching || part == "." || part == ".." || Exists(candidate)) {
+            resolved = candidate;
+            continue;
+        }
+        const std::string entry = FindEntry(resolved, part);
+        if (entry.empty()) {
+            matching = false;
+            resolved = candidate;
+        } else {
+            resolved = Join(resolved, entry);
+        }
+    }
+    return resolved;
+}
+
+FILE* OpenShared(const char* path, const char* mode, int share) {
+    if (!path || !mode || !*mode)
+        return nullptr;
+    const bool plus = std::strchr(mode, '+') != nullptr;
+    int flags = 0;
+    bool truncate = false;
+    switch (mode[0]) {
+    case 'r':
+        flags = plus ? O_RDWR : O_RDONLY;
+        break;
+    case 'w':
+        flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT;
+        truncate = true;
+        break;
+    default:
+        errno = EINVAL;
+        return nullptr;
+    }
+    const std::string resolved = ResolvePath(path);
+    const int fd = ::open(resolved.c_str(), flags | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return nullptr;
+
+    const bool writes = (flags & (O_RDWR | O_WRONLY)) != 0;
+    if (share != kShareDenyNone) {
+        const int lock = (share == kShareDenyReadWrite || writes) ? LOCK_EX : LOCK_SH;
+        if (::flock(fd, lock | LOCK_NB) != 0) {
+            const int saved = errno;
+            ::close(fd);
+            errno = saved;
+            return nullptr;
+        }
+    }
+    if (truncate && ::ftruncate(fd, 0) != 0) {
+        const int saved = errno;
+        ::close(fd);
+        errno = saved;
+        return nullptr;
+    }
+    FILE* file = ::fdopen(fd, plus ? (mode[0] == 'r' ? "r+b" : "w+b") : (mode[0] == 'r' ? "rb" : "wb"));
+    if (!file) {
+        const int saved = errno;
+        ::close(fd);
+        errno = saved;
+    }
+    return file;
+}
+
+bool CanAccess(const char* path, bool write) {
+    const std::string resolved = ResolvePath(path);
+    return ::access(resolved.c_str(), write ? W_OK : R_OK) == 0;
+}
+
+bool GetModificationTime(const char* path, long long& seconds) {
+    struct stat st;
+    if (::stat(ResolvePath(path).c_str(), &st) != 0)
+        return false;
+    seconds = static_cast<long long>(st.st_mtime);
+    return true;
+}
+
+bool DeleteFile(const char* path) {
+    return ::unlink(ResolvePath(path).c_str()) == 0;
+}
+
+bool ReplaceFile(const char* from, const char* to) {
+    return ::rename(ResolvePath(from).c_str(), ResolvePath(to).c_str()) == 0;
+}
+
+} // namespace plat

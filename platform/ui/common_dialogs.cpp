@@ -1,0 +1,168 @@
+#include "platform/ui/common_dialogs.h"
+
+#include <QtWidgets/QCalendarWidget>
+#include <QtWidgets/QColorDialog>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QFontDialog>
+#include <QtWidgets/QVBoxLayout>
+
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/gdi/gdi.h"
+#include "platform/window/message_queue.h"
+#include "platform/window/test_answerer.h"
+#include "platform/os/text_1252.h"
+
+namespace plat {
+namespace {
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(Utf8From1252(text));
+}
+
+std::string FromQ(const QString& text) {
+    return Cp1252FromUtf8(text.toStdString());
+}
+
+bool Answered(TestQuestionKind kind, HWND owner, const std::string& title,
+              const std::vector<std::string>& items, std::string* answer) {
+    if (!HasTestAnswerer() && !IsTestMode())
+        return false;
+    TestQuestion question;
+    question.kind = kind;
+    question.owner = owner;
+    question.title = title;
+    question.items = items;
+    *answer = AskTestAnswerer(question);
+    return true;
+}
+
+// "desc|pattern|desc|pattern||" as Qt name filters.
+QString QtFilters(const std::string& filter) {
+    QStringList parts = Q(filter).split('|');
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].isEmpty())
+            break;
+        out << parts[i] + " (" + QString(parts[i + 1]).replace(';', ' ') + ")";
+    }
+    return out.join(";;");
+}
+
+} // namespace
+
+int MessageDialogRun(HWND owner, const std::string& title, const std::string& text,
+                     const std::vector<std::string>& labels) {
+    std::string answer;
+    if (Answered(TestQuestionKind::kMessage, owner, text, labels, &answer)) {
+        for (size_t i = 0; i < labels.size(); ++i)
+            if (answer == std::to_string(i + 1) || (!labels[i].empty() && answer == labels[i]))
+                return static_cast<int>(i) + 1;
+        return 0;
+    }
+    QMessageBox box;
+    box.setWindowTitle(Q(title));
+    box.setText(Q(text));
+    std::vector<QAbstractButton*> buttons;
+    for (const std::string& label : labels)
+        buttons.push_back(label.empty() ? nullptr : box.addButton(Q(label), QMessageBox::AcceptRole));
+    if (buttons.empty() || !buttons[0])
+        box.addButton(QMessageBox::Ok);
+    box.exec();
+    for (size_t i = 0; i < buttons.size(); ++i)
+        if (buttons[i] && box.clickedButton() == buttons[i])
+            return static_cast<int>(i) + 1;
+    return labels.empty() || !buttons[0] ? 1 : 0;
+}
+
+std::string FileDialogRun(HWND owner, const std::string& title, const std::string& filter,
+                          const std::string& directory, const std::string& name, bool save) {
+    std::string answer;
+    if (Answered(TestQuestionKind::kFile, owner, title, {filter, directory, name, save ? "save" : "open"},
+                 &answer))
+        return answer;
+    const QString start = Q(directory.empty() ? name : directory + "/" + name);
+    const QString chosen = save ? QFileDialog::getSaveFileName(nullptr, Q(title), start, QtFilters(filter))
+                                : QFileDialog::getOpenFileName(nullptr, Q(title), start, QtFilters(filter));
+    return FromQ(chosen);
+}
+
+std::string FolderDialogRun(HWND owner, const std::string& title, const std::string& directory) {
+    std::string answer;
+    if (Answered(TestQuestionKind::kFile, owner, title, {"", directory, "", "folder"}, &answer))
+        return answer;
+    return FromQ(QFileDialog::getExistingDirectory(nullptr, Q(title), Q(directory)));
+}
+
+BOOL ColorDialogRun(HWND owner, COLORREF initial, COLORREF* chosen) {
+    char start[8];
+    std::snprintf(start, sizeof start, "%02X%02X%02X", initial & 0xFF, (initial >> 8) & 0xFF,
+                  (initial >> 16) & 0xFF);
+    std::string answer;
+    unsigned r = 0, g = 0, b = 0;
+    if (Answered(TestQuestionKind::kColor, owner, "", {start}, &answer)) {
+        if (answer.size() != 6 || std::sscanf(answer.c_str(), "%2x%2x%2x", &r, &g, &b) != 3)
+            return FALSE;
+    } else {
+        const QColor c =
+            QColorDialog::getColor(QColor(initial & 0xFF, (initial >> 8) & 0xFF, (initial >> 16) & 0xFF));
+        if (!c.isValid())
+            return FALSE;
+        r = c.red(), g = c.green(), b = c.blue();
+    }
+    *chosen = RGB(r, g, b);
+    return TRUE;
+}
+
+BOOL FontDialogRun(HWND owner, LOGFONT* font) {
+    std::string answer;
+    if (Answered(TestQuestionKind::kFont, owner, "", {}, &answer)) {
+        char face[LF_FACESIZE] = {};
+        int height = 0, weight = 0, italic = 0, underline = 0;
+        if (std::sscanf(answer.c_str(), "%31[^,],%d,%d,%d,%d", face, &height, &weight, &italic, &underline) !=
+            5)
+            return FALSE;
+        std::memcpy(font->lfFaceName, face, sizeof face);
+        font->lfHeight = height;
+        font->lfWeight = weight;
+        font->lfItalic = static_cast<BYTE>(italic);
+        font->lfUnderline = static_cast<BYTE>(underline);
+        return TRUE;
+    }
+    bool ok = false;
+    const QFont f = QFontDialog::getFont(&ok);
+    if (!ok)
+        return FALSE;
+    std::snprintf(font->lfFaceName, LF_FACESIZE, "%s", FromQ(f.family()).c_str());
+    font->lfHeight = -f.pixelSize() > 0 ? -f.pixelSize() : -(f.pointSize() * 96 / 72);
+    font->lfWeight = f.bold() ? 700 : 400;
+    font->lfItalic = f.italic() ? 1 : 0;
+    font->lfUnderline = f.underline() ? 1 : 0;
+    return TRUE;
+}
+
+BOOL DateDialogRun(HWND owner, int x, int y, int* year, int* month, int* day) {
+    char start[16];
+    std::snprintf(start, sizeof start, "%04d-%02d-%02d", *year, *month, *day);
+    std::string answer;
+    if (Answered(TestQuestionKind::kDate, owner, "", {start}, &answer))
+        return !answer.empty() && std::sscanf(answer.c_str(), "%d-%d-%d", year, month, day) == 3 ? TRUE
+                                                                                                 : FALSE;
+    QDialog popup(nullptr, Qt::Popup);
+    auto* calendar = new QCalendarWidget(&popup);
+    (new QVBoxLayout(&popup))->addWidget(calendar);
+    calendar->setSelectedDate(QDate(*year, *month, *day));
+    QObject::connect(calendar, &QCalendarWidget::activated, &popup, &QDialog::accept);
+    popup.move(x, y);
+    if (popup.exec() != QDialog::Accepted)
+        return FALSE;
+    const QDate d = calendar->selectedDate();
+    *year = d.year(), *month = d.month(), *day = d.day();
+    return TRUE;
+}
+
+} // namespace plat

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+#include "platform/ui/controls.h"
+
+// Private to the control classes' own files: what they share of drawing.
+namespace plat::detail {
+
+// The classic raised edge of a push button or tab (white and light grey
+// outside-in on the top and left, black and dark grey on the bottom and
+// right); pressed draws it sunken. Answers r less the edge.
+RECT DrawButtonEdge(HDC dc, RECT r, bool pressed);
+// The font a control draws with: the one given by WM_SETFONT, else the
+// message font.
+HFONT ControlFont(HFONT set);
+void RegisterButtonClass();
+void RegisterStaticClass();
+void RegisterTabControlClass();
+void RegisterEditClass();
+
+// The window's text.
+std::string TextOf(HWND hwnd);
+
+} // namespace plat::detail

@@ -1,0 +1,556 @@
+#include "script/reader/expr_builder.h"
+
+#include <cstring>
+#include <strings.h>
+#include <utility>
+
+#include "core/defs/call_node.h"
+#include "core/defs/resource_reader.h"
+#include "core/expr/expr_binary.h"
+#include "core/expr/expr_conditional.h"
+#include "core/expr/expr_convert.h"
+#include "core/expr/expr_identifier.h"
+#include "core/expr/expr_unary.h"
+#include "core/values/operator_tables.h"
+#include "script/reader/char_stream.h"
+#include "script/reader/resource_parser.h"
+#include "script/reader/text_parser.h"
+#include "script/model/expr_parser.h"
+
+namespace {
+
+constexpr XiTokenOperatorRow kRows[kXiTokenCodeCount] = {
+    {43, 0, false, false},  // 0 "::"
+    {1, 1, false, false},   // 1 "["
+    {0, 15, false, false},  // 2 "]"
+    {2, 1, false, false},   // 3 "."
+    {3, 1, false, true},    // 4 postfix "++"
+    {4, 1, false, true},    // 5 postfix "--"
+    {5, 2, true, true},     // 6 prefix "++"
+    {6, 2, true, true},     // 7 prefix "--"
+    {7, 2, true, true},     // 8 unary "+"
+    {8, 2, true, true},     // 9 unary "-"
+    {9, 2, true, true},     // 10 "!"
+    {10, 2, true, true},    // 11 "~"
+    {45, 2, true, true},    // 12 CONVERTTOVARIABLE
+    {11, 3, false, false},  // 13 "*"
+    {12, 3, false, false},  // 14 "/"
+    {13, 3, false, false},  // 15 "%"
+    {14, 4, false, false},  // 16 "+"
+    {15, 4, false, false},  // 17 "-"
+    {16, 5, false, false},  // 18 "<<"
+    {17, 5, false, false},  // 19 ">>"
+    {20, 6, false, false},  // 20 "<"
+    {18, 6, false, false},  // 21 "<="
+    {21, 6, false, false},  // 22 ">"
+    {19, 6, false, false},  // 23 ">="
+    {22, 7, false, false},  // 24 "=="
+    {23, 7, false, false},  // 25 "!="
+    {24, 7, false, false},  // 26 LIKE
+    {25, 7, false, false},  // 27 EXACTLY
+    {26, 8, false, false},  // 28 "&"
+    {27, 9, false, false},  // 29 "^"
+    {28, 10, false, false}, // 30 "|"
+    {29, 11, false, false}, // 31 "&&", AND
+    {30, 12, false, false}, // 32 "||", OR
+    {31, 13, true, false},  // 33 "?"
+    {31, 13, true, false},  // 34 ":"
+    {32, 14, true, false},  // 35 "="
+    {33, 14, true, false},  // 36 "*="
+    {34, 14, true, false},  // 37 "/="
+    {35, 14, true, false},  // 38 "%="
+    {36, 14, true, false},  // 39 "+="
+    {37, 14, true, false},  // 40 "-="
+    {38, 14, true, false},  // 41 "<<="
+    {39, 14, true, false},  // 42 ">>="
+    {40, 14, true, false},  // 43 "&="
+    {41, 14, true, false},  // 44 "^="
+    {42, 14, true, false},  // 45 "|="
+    {0, 15, false, false},  // 46 opening-parenthesis marker
+    {0, 15, false, false},  // 47 ","
+};
+
+// XiTokenOperatorTable, inline for the builder's own loops.
+inline const XiTokenOperatorRow& RowOf(int32_t tokenCode) noexcept {
+    if (tokenCode < 0 || tokenCode >= kXiTokenCodeCount)
+        return kRows[kXiTokParenMarker];
+    return kRows[tokenCode];
+}
+
+bool IsIdentifier(const XiExpr& node) {
+    return node.HoldsKind<XiExprIdentifierImp>();
+}
+
+bool IsIdentifierNamed(const XiExpr& node, const char* name) {
+    return IsIdentifier(node) && static_cast<XiExprIdentifierImp*>(node.Get())->GetName() == name;
+}
+
+// The stacked operator is applied before the incoming one is stacked.
+inline bool ReducesBefore(const XiTokenOperatorRow& stacked, const XiTokenOperatorRow& incoming) noexcept {
+    return incoming.precedence > stacked.precedence ||
+           (incoming.precedence == stacked.precedence && !stacked.rightAssoc);
+}
+
+const XiString& IdentifierName(const XiExpr& node) {
+    return static_cast<XiExprIdentifierImp*>(node.Get())->GetName();
+}
+
+XiExpr MakeUnaryNode(int32_t operatorCode, const XiExpr& operand) {
+    switch (operatorCode) {
+    case kXiOpNegate:
+        return -operand;
+    case kXiOpNot:
+        return !operand;
+    case kXiOpComplement:
+        return ~operand;
+    case kXiOpConvertToVariable:
+        return XiExpr(XiMake<XiExprConvertToVariableImp>(operand));
+    default:
+        return XiExpr(XiMake<XiExprUnaryImp>(operatorCode, operand));
+    }
+}
+
+} // namespace
+
+const XiTokenOperatorRow& XiTokenOperatorTable(int32_t tokenCode) noexcept {
+    return RowOf(tokenCode);
+}
+
+void XiIntStack::Reserve(int32_t capacity) {
+    if (capacity <= capacity_)
+        return;
+    int32_t* data = new int32_t[capacity];
+    for (int32_t i = 0; i < count_; ++i)
+        data[i] = data_[i];
+    delete[] data_;
+    data_ = data;
+    capacity_ = capacity;
+}
+
+void XiIntStack::Grow() {
+    Reserve(capacity_ + step_);
+}
+
+void XiIntStack::TakeFrom(XiIntStack& other) noexcept {
+    delete[] data_;
+    data_ = other.data_;
+    capacity_ = other.capacity_;
+    count_ = other.count_;
+    other.data_ = nullptr;
+    other.capacity_ = 0;
+    other.count_ = 0;
+}
+
+void XiResCharStreamImp::PushOperand(const XiExpr& operand) {
+    operands_.push_back(operand);
+}
+
+void XiResCharStreamImp::MakeOperand(XiExpr& out) {
+    out.Reset();
+    switch (token_->GetKind()) {
+    case kXiTokenName: {
+        XiString name = token_->GetText();
+        // Most names differ from NULL in the first letter: no call for them.
+        const char first = name.c_str()[0];
+        if ((first == 'N' || first == 'n') && strcasecmp(name.c_str(), "NULL") == 0) {
+            XiValue null(XiString(""));
+            null->SetNull(true);
+            out = XiExpr(null);
+            exprState_ = 1;
+        } else {
+            out = XiExpr(new XiExprIdentifierImp(std::move(name)));
+            exprState_ = 0;
+        }
+        return;
+    }
+    case kXiTokenString:
+    case kXiTokenInteger:
+    case kXiTokenFloat:
+    case kXiTokenBoolean:
+        out = XiExpr(new XiExprValueImp(token_->GetValue()));
+        exprState_ = 1;
+        return;
+    default:
+        return;
+    }
+}
+
+bool XiResCharStreamImp::ReduceOperators(int32_t& code, const XiString& subject) {
+    if (exprState_ == 2) {
+        if (code == kXiTokPlus)
+            code = kXiTokUnaryPlus;
+        else if (code == kXiTokMinus)
+            code = kXiTokUnaryMinus;
+    }
+    const XiTokenOperatorRow* row = &RowOf(code);
+    // An expression that begins with a binary operator takes the subject
+    // as its left operand.
+    if (exprState_ == 2 && !row->unary && !subject.IsEmpty()) {
+        PushOperand(XiExpr(XiMake<XiExprIdentifierImp>(subject)));
+        exprState_ = 0;
+    }
+    auto misplaced = [&](int32_t operatorCode) {
+        XiString text;
+        GetOperatorText(text, 0, operatorCode);
+        Report(101, 632, text);
+        return false;
+    };
+    if (exprState_ != 2) {
+        if (code == kXiTokParenMarker) {
+            exprState_ = 1;
+        } else if (!row->unary) {
+            exprState_ = 2;
+        } else if (!row->rightAssoc) {
+            exprState_ = 1;
+        } else if (code == kXiTokIncrement || code == kXiTokDecrement) {
+            code = code == kXiTokIncrement ? kXiTokPostIncrement : kXiTokPostDecrement;
+            row = &RowOf(code);
+        } else {
+            return misplaced(row->operatorCode);
+        }
+    } else if (!(row->unary && row->rightAssoc)) {
+        if (code == kXiTokParenMarker) {
+            Report(101, 634);
+            return false;
+        }
+        return misplaced(row->operatorCode);
+    }
+
+    while (!operators_.IsEmpty()) {
+        const int32_t top = operators_.Top();
+        const XiTokenOperatorRow& topRow = RowOf(top);
+        // An index bracket is a barrier for everything but its closing bracket.
+        if (top == kXiTokIndexOpen && code != kXiTokIndexClose)
+            return true;
+        if (code == kXiTokColon && top == kXiTokQuestion)
+            return true;
+        if (!ReducesBefore(topRow, *row))
+            return true;
+        operators_.Pop();
+        if (topRow.operatorCode == 0) {
+            if (code == kXiTokParenMarker)
+                return true;
+            continue;
+        }
+        if (!ReduceTop(top))
+            return false;
+        if (topRow.operatorCode == kXiOpIndex) {
+            exprState_ = 1;
+            return false;
+        }
+    }
+    return true;
+}
+
+// Applies the popped operator to the operands on top of the stack; false
+// when it cannot be applied. The new node takes the place of its operands.
+bool XiResCharStreamImp::ReduceTop(int32_t top) {
+    const XiTokenOperatorRow& row = RowOf(top);
+    const size_t n = operands_.size();
+    // Each operator node adds at most one level to the tree, and the tree's
+    // users (typing, text, comparison) recurse over its depth.
+    if (++exprOperators_ > kMaxExpressionOperators) {
+        if (exprOperators_ == kMaxExpressionOperators + 1)
+            ReportNestingTooDeep(kMaxExpressionOperators);
+        return false;
+    }
+    if (row.operatorCode == kXiOpConditional && top == kXiTokColon) {
+        if (operators_.IsEmpty() || operators_.Top() != kXiTokQuestion) {
+            Report(101, 641);
+            return false;
+        }
+        operators_.Pop();
+        if (n < 3)
+            return false;
+        XiExpr node(
+            new XiExprTernaryImp(kXiOpConditional, operands_[n - 3], operands_[n - 2], operands_[n - 1]));
+        operands_.resize(n - 3);
+        operands_.push_back(std::move(node));
+        return true;
+    }
+    if (row.unary) {
+        if (n < 1)
+            return false;
+        operands_.back() = MakeUnaryNode(row.operatorCode, operands_.back());
+        return true;
+    }
+    if (n < 2)
+        return false;
+    XiExpr& left = operands_[n - 2];
+    XiExpr& right = operands_[n - 1];
+    if (row.operatorCode == kXiOpMember || row.operatorCode == kXiOpScope) {
+        const char* text = row.operatorCode == kXiOpMember ? "." : "::";
+        if (IsIdentifier(left) && IsIdentifier(right)) {
+            // A dotted name is one identifier, joined in the left one when
+            // only the stack holds it.
+            if (left->GetRefCount() == 1) {
+                static_cast<XiExprIdentifierImp*>(left.Get())->AppendToName(text, IdentifierName(right));
+            } else {
+                XiString name = IdentifierName(left);
+                name.AppendText(text);
+                name.Append(IdentifierName(right));
+                left = XiExpr(new XiExprIdentifierImp(std::move(name)));
+            }
+        } else if (row.operatorCode == kXiOpMember) {
+            left = XiExpr(new XiExprBinaryImp(kXiOpMember, std::move(left), std::move(right)));
+        } else {
+            Report(101, 632, text);
+            return false;
+        }
+    } else {
+        left = XiExpr(new XiExprBinaryImp(row.operatorCode, std::move(left), std::move(right)));
+    }
+    operands_.pop_back();
+    return true;
+}
+
+void XiResCharStreamImp::BuildExpression(XiExpr& out, const XiResScope& context, bool inDirective,
+                                         bool endAllowed, const XiString& subject) {
+    out.Reset();
+    int32_t depth = 1;
+    if (callNesting_ == 0)
+        exprOperators_ = 0;
+    exprState_ = 2;
+    operators_.Clear();
+    operands_.clear();
+    auto lastOperand = [&]() -> const XiExpr& { return operands_.back(); };
+    auto definedLiteral = [&](const XiString& name) {
+        exprState_ = 1;
+        PushOperand(XiExpr(XiValue(symbols_->FindPointer(name.c_str()) != nullptr)));
+    };
+
+    for (;;) {
+        switch (token_->GetKind()) {
+        case kXiTokenOperator: {
+            int32_t code = token_->GetCode();
+            if (ReduceOperators(code, subject))
+                operators_.Push(code);
+            break;
+        }
+        case kXiTokenOpen:
+            if (exprState_ == 1) {
+                Report(101, 633);
+            } else if (exprState_ == 0) {
+                if (operands_.empty()) {
+                    Report(101, 728);
+                    break;
+                }
+                XiExpr callee = lastOperand();
+                operands_.pop_back();
+                if (inDirective && IsIdentifierNamed(callee, "defined")) {
+                    if (ReadDirectiveName()) {
+                        definedLiteral(token_->GetText());
+                        if (!ReadToken(inDirective) || token_->GetKind() != kXiTokenClose)
+                            Report(101, 634);
+                    }
+                } else {
+                    XiString name;
+                    callee->TextInForm(name, 0);
+                    XiExpr call;
+                    BuildCall(call, context, name, kXiTokenOpen);
+                    if (call.IsSet())
+                        PushOperand(call);
+                }
+            } else {
+                ++depth;
+                operators_.Push(kXiTokParenMarker);
+                exprState_ = 2;
+            }
+            break;
+        case kXiTokenClose: {
+            int32_t code = kXiTokParenMarker;
+            ReduceOperators(code, subject);
+            --depth;
+            break;
+        }
+        case kXiTokenBegin:
+            if (exprState_ == 0) {
+                // Applies the stacked member and scope operators, so that a
+                // dotted name is one operand.
+                int32_t code = kXiTokIndexOpen;
+                ReduceOperators(code, subject);
+                if (!operands_.empty()) {
+                    XiExpr callee = lastOperand();
+                    operands_.pop_back();
+                    XiString name;
+                    callee->TextInForm(name, 0);
+                    XiExpr call;
+                    BuildCall(call, context, name, kXiTokenBegin);
+                    if (call.IsSet())
+                        PushOperand(call);
+                }
+                exprState_ = 1;
+            } else {
+                Report(101, 630);
+            }
+            break;
+        case kXiTokenEnd:
+            Report(101, 622);
+            break;
+        default:
+            if (exprState_ != 2) {
+                // An operand directly after an operand.
+                if (operands_.empty()) {
+                    Report(101, 728);
+                    break;
+                }
+                XiExpr last = lastOperand();
+                if (inDirective && IsIdentifierNamed(last, "defined")) {
+                    operands_.pop_back();
+                    definedLiteral(token_->GetText());
+                    break;
+                }
+                XiExpr made;
+                MakeOperand(made);
+                exprState_ = 1;
+                if (made.IsEmpty()) {
+                    Report(101, 728);
+                } else {
+                    XiString text;
+                    made->TextInForm(text, 0);
+                    Report(101, 631, text.Mid(0, 50));
+                }
+            } else {
+                // Made in its stack slot. A token that makes no operand (a
+                // comment token) is an error, never an empty operand on the
+                // stack.
+                MakeOperand(operands_.emplace_back());
+                if (operands_.back().IsEmpty()) {
+                    operands_.pop_back();
+                    Report(101, 728);
+                }
+            }
+            break;
+        }
+
+        if (depth == 0)
+            break;
+        // The name after "defined" is the symbol asked about, not its
+        // replacement.
+        const bool definedOperand = inDirective && exprState_ == 0 && !operands_.empty() &&
+                                    IsIdentifierNamed(lastOperand(), "defined");
+        const bool savedNoExpand = noExpand_;
+        if (definedOperand)
+            noExpand_ = true;
+        const bool more = ReadToken(inDirective);
+        noExpand_ = savedNoExpand;
+        if (!more) {
+            if (!endAllowed) {
+                Report(101, 606);
+                return;
+            }
+            int32_t code = kXiTokParenMarker;
+            ReduceOperators(code, subject);
+            break;
+        }
+    }
+    if (operands_.size() == 1)
+        out = std::move(operands_[0]);
+    else
+        Report(101, 606);
+}
+
+void XiResCharStreamImp::BuildCall(XiExpr& out, const XiResScope& context, const XiString& name,
+                                   int32_t openKind) {
+    out.Reset();
+    // Each call statement reads its value with a reader of its own, which
+    // nests on the stack: the nesting is bounded as composites are.
+    if (callNesting_ >= kMaxNesting) {
+        ReportNestingTooDeep(kMaxNesting);
+        stop_ = true;
+        return;
+    }
+    ++callNesting_;
+    // The reading of the call's value uses the builder again: its stacks
+    // are kept aside and restored.
+    std::vector<XiExpr> savedOperands;
+    savedOperands.swap(operands_);
+    XiIntStack savedOperators;
+    savedOperators.TakeFrom(operators_);
+
+    const char* dot = std::strrchr(name.c_str(), '.');
+    XiString objectName;
+    XiString callName = name;
+    XiResProperty definition;
+    if (dot) {
+        objectName = XiString(name.c_str(), static_cast<int32_t>(dot - name.c_str()));
+        callName = XiString(dot + 1);
+    } else if (context.IsSet()) {
+        context->FindDefinition(definition, name);
+    }
+
+    XiExpr call;
+    if (definition.IsEmpty()) {
+        if (openKind == kXiTokenOpen) {
+            Report(101, 612);
+            SkipToClose(kXiTokenClose);
+        } else {
+            BuildAdHocCall(call, context, callName);
+        }
+    } else if (openKind == kXiTokenBegin) {
+        if (definition->GetKind() != kXiKindComposite) {
+            Report(101, 613);
+        } else {
+            ++depth_;
+            XiResParse parser = XiMake<XiResParseImp>(XiResCharStream(this), errors_, 0);
+            auto* provider = dynamic_cast<XiResResourceProvider*>(owner_);
+            XiResourceImp reader(XiResStream(parser), definition, context, errors_, provider, 0, 1, 0);
+            call = XiExpr(XiMake<XiExprGenericFunctionImp>(callName, reader.GetRoot(), 1));
+        }
+    } else if (definition->GetKind() == kXiKindComposite) {
+        Report(101, 612);
+    } else {
+        XiResNode node = XiMake<XiResNodeImp>(definition, 1, false);
+        XiResErrorReference reference;
+        GetReference(reference);
+        node->SetSourceReference(reference);
+        if (!NextToken())
+            Report(101, 606);
+        else if (ParsePropertyValue(node, context, reference))
+            call = XiExpr(XiMake<XiExprGenericFunctionImp>(callName, node, 1));
+    }
+
+    if (call.IsSet())
+        out = dot ? XiExpr(XiMake<XiExprBinaryImp>(kXiOpMember,
+                                                   XiExpr(XiMake<XiExprIdentifierImp>(objectName)), call))
+                  : call;
+
+    operands_.swap(savedOperands);
+    operators_.TakeFrom(savedOperators);
+    --callNesting_;
+}
+
+void XiResCharStreamImp::BuildAdHocCall(XiExpr& out, const XiResScope& context, const XiString& name) {
+    out.Reset();
+    auto definition = XiMake<XiResCompositePropertyImp>(name, kXiKwAdHocCall);
+    XiResNode callNode = XiMake<XiResNodeImp>(XiResProperty(definition), definition->GetOrdinal(), false);
+    for (int32_t i = 1;; ++i) {
+        if (!NextToken()) {
+            Report(101, 606);
+            return;
+        }
+        if (token_->GetKind() == kXiTokenEnd) {
+            out = XiExpr(XiMake<XiExprGenericFunctionImp>(name, callNode, 0));
+            return;
+        }
+        if (token_->GetKind() != kXiTokenName) {
+            Report(101, 615);
+            return;
+        }
+        const XiString argumentName = token_->GetText();
+        // The first argument meets a definition that has no properties yet.
+        XiResProperty existing;
+        if (i > 1)
+            definition->FindPropertyByName(existing, argumentName, nullptr);
+        if (existing.IsSet())
+            Report(101, 661, argumentName);
+        else
+            definition->AddProperty(XiMake<XiResPropertyImp>(argumentName, i, kXiKindExpression), 0);
+        PushBackToken();
+        XiResNode argument;
+        bool gotNode = false;
+        if (!ParseProperty(XiResProperty(definition), context, argument, gotNode, false) || !gotNode)
+            return;
+        callNode->AddChild(argument, kXiLinkParent);
+    }
+}

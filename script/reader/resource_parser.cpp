@@ -1,0 +1,423 @@
+#include "script/reader/resource_parser.h"
+
+#include <cassert>
+#include <cctype>
+#include <cstdint>
+#include <strings.h>
+#include <utility>
+
+#include "core/defs/scope.h"
+#include "core/expr/expr_identifier.h"
+#include "core/message_ids.h"
+#include "script/reader/char_stream.h"
+
+namespace {
+
+// A letter or "_", then letters, digits or "_".
+bool IsNameText(const XiString& text) {
+    const char* p = text.c_str();
+    if (!(std::isalpha(static_cast<unsigned char>(*p)) || *p == '_'))
+        return false;
+    for (++p; *p; ++p)
+        if (!(std::isalnum(static_cast<unsigned char>(*p)) || *p == '_'))
+            return false;
+    return true;
+}
+
+} // namespace
+
+void XiResCharStreamImp::StopParsing(XiStringId id) {
+    ReportOr(101, id);
+    XiString text;
+    LookupMessage(text, kXiMsgCannotContinue);
+    if (errors_.IsSet())
+        errors_->Report(107, text);
+    stop_ = true;
+    OnSyntaxError();
+}
+
+void XiResCharStreamImp::ReportNestingTooDeep(int32_t limit) {
+    XiString count;
+    count.Format("%d", static_cast<int>(limit));
+    XiString text;
+    LookupMessage(text, kXiMsgNestingTooDeep, count);
+    ReportText(101, text);
+}
+
+bool XiResCharStreamImp::ParseProperty(const XiResProperty& def, const XiResScope& context, XiResNode& node,
+                                       bool& gotNode, bool recordReference) {
+    gotNode = false;
+    XiResOffset offset;
+    if (recordReference)
+        GetOffset(offset);
+    if (!NextToken()) {
+        if (depth_ == 0)
+            return true;
+        ReportOr(101, kXiMsgPropertyIncomplete);
+        stop_ = true;
+        return false;
+    }
+    XiResErrorReference reference;
+    GetReference(reference);
+
+    if (token_->GetKind() == kXiTokenEnd) {
+        if (depth_ == 0) {
+            ReportAt(reference, 101, 622);
+            OnSyntaxError();
+            return false;
+        }
+        --depth_;
+        OnCompositeEnd();
+        return true;
+    }
+    if (token_->GetKind() != kXiTokenName) {
+        StopParsing(kXiMsgExpectedPropertyName);
+        return false;
+    }
+
+    const XiString name = token_->GetText();
+    XiResProperty property;
+    int32_t ordinal = 0;
+    def->FindPropertyByName(property, name, &ordinal);
+    if (property.IsEmpty() && strcasecmp(name.c_str(), "IncludeResource") == 0) {
+        auto include =
+            XiMake<XiResPropertyImp>(XiString("IncludeResource"), kXiKwIncludeResource, kXiKindName);
+        include->SetRepeatable(true);
+        include->SetHidden(true);
+        include->SetCodeFlag(true);
+        property = include;
+        ordinal = 0;
+    }
+
+    if (property.IsEmpty()) {
+        bool statements = def->GetId() == kXiKwStatementComposite;
+        if (!statements && context.IsSet()) {
+            const XiResProperty& actions = context->GetActionsSchema();
+            const XiResProperty& types = context->GetDataTypeSchema();
+            statements = (actions.IsSet() && def->Contains(actions.Get())) ||
+                         (types.IsSet() && def->Contains(types.Get()));
+        }
+        if (!statements) {
+            ReportOr(101, kXiMsgNotAProperty, name, def->GetName());
+            SkipGroup();
+            OnSyntaxError();
+            return false;
+        }
+        // A call statement: the name, "{", arguments, "}".
+        if (!NextToken()) {
+            ReportOr(101, kXiMsgPropertyIncomplete);
+            stop_ = true;
+            OnSyntaxError();
+            return false;
+        }
+        if (token_->GetKind() == kXiTokenOpen) {
+            ReportAt(reference, 101, 601, name, def->GetName());
+            SkipToClose(kXiTokenClose);
+            OnSyntaxError();
+            return false;
+        }
+        if (token_->GetKind() != kXiTokenBegin) {
+            StopParsing(612);
+            return false;
+        }
+        OnValueStart();
+        XiExpr call;
+        BuildAdHocCall(call, context, name);
+        OnValueEnd();
+        if (call.IsEmpty())
+            return true;
+        XiResProperty holder;
+        int32_t holderOrdinal = 0;
+        def->FindPropertyById(holder, kXiKwCallStatement, &holderOrdinal);
+        if (holder.IsEmpty())
+            def->FindPropertyById(holder, kXiKwCallStatementOld, &holderOrdinal);
+        if (holder.IsEmpty()) {
+            ReportOr(101, kXiMsgNotAProperty, name, def->GetName());
+            SkipGroup();
+            OnSyntaxError();
+            return false;
+        }
+        node = XiMake<XiResNodeImp>(holder, holderOrdinal, false);
+        node->SetExpression(call);
+        node->SetSourceReference(reference);
+        OnNodeStart(node);
+        gotNode = true;
+        return true;
+    }
+
+    if (!NextToken()) {
+        ReportOr(101, kXiMsgPropertyIncomplete);
+        stop_ = true;
+        return false;
+    }
+    node = XiMake<XiResNodeImp>(property, ordinal, false);
+    if (offset.IsSet()) {
+        offset->SetDefinition(def);
+        node->SetOffset(offset);
+    }
+    node->SetSourceReference(reference);
+
+    const int32_t kind = token_->GetKind();
+    if (property->GetKind() == kXiKindComposite) {
+        if (kind == kXiTokenBegin && depth_ >= kMaxNesting) {
+            ReportNestingTooDeep(kMaxNesting);
+            stop_ = true;
+            return false;
+        }
+        if (kind == kXiTokenBegin) {
+            ++depth_;
+            OnNodeStart(node);
+            gotNode = true;
+            return true;
+        }
+        if (kind == kXiTokenOpen) {
+            ReportAt(reference, 101, 600, name);
+            SkipToClose(kXiTokenClose);
+            OnSyntaxError();
+            return false;
+        }
+        StopParsing(612);
+        return false;
+    }
+
+    if (kind == kXiTokenOpen) {
+        OnNodeStart(node);
+        recordedText_.Empty();
+        recording_ = true;
+        if (!NextToken()) {
+            ReportOr(101, kXiMsgPropertyIncomplete);
+            stop_ = true;
+            recording_ = false;
+            return false;
+        }
+        const bool ok = ParsePropertyValue(node, context, reference);
+        recording_ = false;
+        if (!ok) {
+            OnSyntaxError();
+            return false;
+        }
+        const int32_t length = recordedText_.GetLength();
+        if (length > 2)
+            node->SetSourceText(recordedText_.c_str(), length - 1);
+        OnNodeEnd();
+        gotNode = true;
+        return true;
+    }
+    if (kind == kXiTokenBegin) {
+        if (def->GetId() == kXiKwAdHocCall)
+            ReportAt(reference, 101, 676, name, def->GetName());
+        else
+            ReportAt(reference, 101, 619, name);
+        SkipToClose(kXiTokenEnd);
+        OnSyntaxError();
+        return false;
+    }
+    StopParsing(613);
+    return false;
+}
+
+bool XiResCharStreamImp::ParsePropertyValue(const XiResNode& node, const XiResScope& context,
+                                            const XiResErrorReference& reference) {
+    const XiResProperty& property = node->GetProperty();
+    const XiString& propertyName = property->GetName();
+    const int32_t tokenKind = token_->GetKind();
+    auto skipUnlessClosed = [&]() {
+        if (token_->GetKind() != kXiTokenClose)
+            SkipToClose(kXiTokenClose);
+    };
+    // Folds the value expression and stores its constant value; the
+    // builder has consumed the closing ")".
+    auto constantValue = [&](XiStringId notConstant, XiStringId refused) {
+        XiValue alone;
+        if (ReadLoneLiteral(alone)) {
+            // Mostly held by nobody else now that the token has moved on:
+            // then the node takes it over instead of a copy.
+            if (alone.IsEmpty() || !node->AdoptValue(std::move(alone))) {
+                ReportAt(reference, 101, refused, propertyName);
+                return false;
+            }
+            return true;
+        }
+        XiExpr expression;
+        ParseValueExpression(expression, context, XiString(), false);
+        if (expression.IsEmpty())
+            return false;
+        // A plain literal folds to itself and evaluates to its own value:
+        // stored without the folded copy and the evaluation.
+        if (expression->ClassId() == XiExprValueImp::StaticTypeId()) {
+            const XiValue& literal = static_cast<XiExprValueImp*>(expression.Get())->GetValue();
+            if (literal.IsEmpty() || !node->SetValue(literal)) {
+                ReportAt(reference, 101, refused, propertyName);
+                return false;
+            }
+            return true;
+        }
+        XiExpr folded;
+        expression->CopyHandle(folded);
+        if (folded.IsEmpty() || !folded->IsConstant()) {
+            ReportAt(reference, 101, notConstant, propertyName);
+            return false;
+        }
+        XiValue value;
+        if (context.IsSet())
+            folded->Evaluate(value, XiExprContext(context));
+        else
+            folded->Evaluate(value, XiMake<XiExprContextImp>(1u));
+        if (value.IsEmpty() || !node->SetValue(value)) {
+            ReportAt(reference, 101, refused, propertyName);
+            return false;
+        }
+        return true;
+    };
+
+    switch (property->GetKind()) {
+    case kXiKindNone:
+        if (tokenKind != kXiTokenClose) {
+            ReportAt(reference, 101, 614);
+            SkipToClose(kXiTokenClose);
+            return false;
+        }
+        return true;
+    case kXiKindName:
+        if (tokenKind == kXiTokenName) {
+            // A name always converts to a name: a fresh value of its word,
+            // the token's own value object is not needed.
+            (void)node->AdoptValue(XiValue(kXiLiteralType, token_->GetText()));
+        } else if (tokenKind == kXiTokenString && IsNameText(token_->GetText())) {
+            // A name-like string too.
+            (void)node->SetValue(token_->GetValue());
+        } else {
+            ReportAt(reference, 101, 607, propertyName);
+            skipUnlessClosed();
+            return false;
+        }
+        break;
+    case kXiKindKeyword: {
+        if (tokenKind == kXiTokenInteger) {
+            // A value without a name, as the writer puts it: its number.
+            const int32_t number = token_->GetValue().AsLongInt();
+            if (number < INT16_MIN || number > INT16_MAX) {
+                ReportAt(reference, 101, 607, propertyName);
+                skipUnlessClosed();
+                return false;
+            }
+            // A 16-bit number always converts to the keyword kind.
+            (void)node->SetValue(XiValue(number));
+            break;
+        }
+        if (tokenKind != kXiTokenName) {
+            ReportAt(reference, 101, 607, propertyName);
+            skipUnlessClosed();
+            return false;
+        }
+        XiResKeyword keyword;
+        const XiString word = token_->GetText();
+        property->FindKeyword(keyword, word);
+        if (keyword.IsEmpty()) {
+            ReportAt(reference, 101, 624, word, propertyName);
+            SkipToClose(kXiTokenClose);
+            return false;
+        }
+        // A keyword id always converts to the keyword kind.
+        (void)node->AdoptValue(XiValue(kXiLiteralType, static_cast<int32_t>(keyword->GetId())));
+        break;
+    }
+    case kXiKindString:
+        if (tokenKind != kXiTokenString) {
+            ReportAt(reference, 101, 609, propertyName);
+            skipUnlessClosed();
+            return false;
+        }
+        return constantValue(609, 680);
+    case kXiKindInteger:
+    case kXiKindLong:
+    case kXiKindDouble:
+    case kXiKindBoolean:
+        return constantValue(608, 623);
+    case kXiKindExpression: {
+        XiExpr expression;
+        if (tokenKind != kXiTokenClose)
+            ParseValueExpression(expression, context, XiString(), false);
+        node->SetExpression(expression);
+        return true;
+    }
+    default:
+        break;
+    }
+    if (!NextToken()) {
+        ReportOr(101, kXiMsgPropertyIncomplete);
+        return false;
+    }
+    if (token_->GetKind() != kXiTokenClose) {
+        ReportAt(reference, 101, 614);
+        return false;
+    }
+    return true;
+}
+
+bool XiResCharStreamImp::ReadLoneLiteral(XiValue& out) {
+    const int32_t kind = token_->GetKind();
+    if (kind != kXiTokenString && kind != kXiTokenInteger && kind != kXiTokenFloat && kind != kXiTokenBoolean)
+        return false;
+    // Only a ")" that is the very next byte of the window is sure to be the
+    // next token: no blank, comment, directive or replacement comes first.
+    if (pushedTokens_.GetCount() > 0 || !NextIsWindowByte() || *window_->next != ')')
+        return false;
+    // What the expression builder does for one literal operand, without
+    // the expression node: the same hooks and the same token read.
+    OnValueStart();
+    if (callNesting_ == 0)
+        exprOperators_ = 0;
+    out = token_->GetValue();
+    const bool closed = ReadToken(false);
+    assert(closed && token_->GetKind() == kXiTokenClose);
+    (void)closed;
+    exprState_ = 1;
+    OnValueEnd();
+    return true;
+}
+
+void XiResCharStreamImp::ParseValueExpression(XiExpr& out, const XiResScope& context, const XiString& subject,
+                                              bool endAllowed) {
+    OnValueStart();
+    BuildExpression(out, context, false, endAllowed, subject);
+    OnValueEnd();
+}
+
+void XiResCharStreamImp::SkipGroup() {
+    if (!NextToken())
+        return;
+    if (token_->GetKind() == kXiTokenOpen)
+        SkipToClose(kXiTokenClose);
+    else if (token_->GetKind() == kXiTokenBegin)
+        SkipToClose(kXiTokenEnd);
+}
+
+void XiResCharStreamImp::SkipToClose(int32_t closeKind) {
+    int32_t parens = 0;
+    int32_t braces = 0;
+    while (NextToken()) {
+        switch (token_->GetKind()) {
+        case kXiTokenOpen:
+            ++parens;
+            break;
+        case kXiTokenBegin:
+            ++braces;
+            break;
+        case kXiTokenClose:
+            if (parens > 0)
+                --parens;
+            else if (braces == 0 && closeKind == kXiTokenClose)
+                return;
+            break;
+        case kXiTokenEnd:
+            if (braces > 0)
+                --braces;
+            else if (parens == 0 && closeKind == kXiTokenEnd)
+                return;
+            break;
+        default:
+            break;
+        }
+    }
+}

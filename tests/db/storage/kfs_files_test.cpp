@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "db/storage/kfs_context.h"
+#include "kfs_test_util.h"
+
+namespace {
+
+using KfsFilesTest = KfsTest;
+
+bool Exists(const std::string& p) {
+    return std::filesystem::exists(p);
+}
+
+TEST_F(KfsFilesTest, OpeningCreatesOrRefusesTheFiles) {
+    std::string base = Path("a");
+    EXPECT_EQ(kfs_open(0, base.c_str()), 0);
+    EXPECT_EQ(kfs_last_open_error(), -1);
+    EXPECT_FALSE(Exists(base + ".inf"));
+    ASSERT_EQ(kfs_open(1, base.c_str()), 1);
+    for (const char* ext : {".idx", ".def", ".inf", ".dat"})
+        EXPECT_TRUE(Exists(base + ext)) << ext;
+    EXPECT_FALSE(Exists(base + ".err"));
+    ASSERT_EQ(kfs_close(), 1);
+    std::filesystem::remove(base + ".inf");
+    std::filesystem::remove(base + ".dat");
+    ASSERT_EQ(kfs_open(0, base.c_str()), 1) << "missing data files are made whatever create says";
+    EXPECT_TRUE(Exists(base + ".inf") && Exists(base + ".dat"));
+    ASSERT_EQ(kfs_close(), 1);
+    PatchBytes(base + ".def", 0, {10, 0, 0, 0});
+    EXPECT_EQ(kfs_open(0, base.c_str()), 0);
+    EXPECT_EQ(kfs_last_open_error(), -3);
+    EXPECT_EQ(kfs_close(), 0) << "nothing is open";
+}
+
+TEST_F(KfsFilesTest, NullBaseMeansDb) {
+    auto saved = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+    ASSERT_EQ(kfs_open(1, nullptr), 1);
+    EXPECT_EQ(kfs_close(), 1);
+    std::filesystem::current_path(saved);
+    EXPECT_TRUE(Exists(Path("db.idx")) && Exists(Path("db.dat")));
+}
+
+TEST_F(KfsFilesTest, SetsSwitchWithTheirCursorAndType) {
+    ASSERT_EQ(kfs_open(1, Path("one").c_str()), 1);
+    int16_t type = DefineType({{kKfsTypeI32, 4 | kKfsIndexed}});
+    for (int v : {5, 9}) {
+        Values in(1);
+        in.I32(0, v);
+        uint32_t a;
+        ASSERT_EQ(kfs_insert(type, in.get(), &a), 1);
+    }
+    ASSERT_EQ(kfs_index_last(type, 0, nullptr, nullptr), 1);
+    ASSERT_EQ(kfs_open(1, Path("two").c_str()), 1);
+    EXPECT_EQ(kfs_select_type(1), 0) << "the other set has no types";
+    ASSERT_EQ(kfs_open(1, Path("three").c_str()), 1);
+    ASSERT_EQ(kfs_open(0, Path("one").c_str()), 1);
+    EXPECT_EQ(g_kfs.typeDef.type, type);
+    Values cur(1);
+    uint32_t address;
+    ASSERT_EQ(kfs_cursor_current(nullptr, nullptr, cur.get()[0], nullptr, &address), 1);
+    EXPECT_EQ(cur.AsI32(0), 9);
+    ASSERT_EQ(kfs_open(0, Path("two").c_str()), 1);
+    ASSERT_EQ(kfs_open(0, (Path("two")).c_str()), 1);
+    ASSERT_EQ(kfs_close(), 1); // closes two: the one opened before it becomes current
+    EXPECT_EQ(kfs_select_type(type), 1) << "one is current again";
+    ASSERT_EQ(kfs_close(), 1);
+    ASSERT_EQ(kfs_close(), 1);
+    EXPECT_EQ(kfs_close(), 0);
+}
+
+TEST_F(KfsFilesTest, CommitWritesOnlyInWriteThroughMode) {
+    std::string base = Path("c");
+    ASSERT_EQ(kfs_open(1, base.c_str()), 1);
+    int16_t type = DefineType({{kKfsTypeI32, 4 | kKfsIndexed}});
+    auto before = ReadBytes(base + ".idx");
+    auto dat = ReadBytes(base + ".dat");
+    Values in(1);
+    in.I32(0, 1);
+    uint32_t a;
+    ASSERT_EQ(kfs_insert(type, in.get(), &a), 1);
+    EXPECT_EQ(kfs_commit(), 1);
+    EXPECT_EQ(ReadBytes(base + ".idx"), before);
+    kfs_set_write_through(1);
+    ASSERT_EQ(kfs_insert(type, in.get(), &a), 1);
+    EXPECT_EQ(kfs_commit(), 1);
+    EXPECT_NE(ReadBytes(base + ".idx"), before);
+    std::vector<uint8_t> inf = ReadBytes(base + ".inf");
+    ASSERT_EQ(inf.size(), 18u) << "the fill entry went to .inf at once";
+    EXPECT_EQ(inf[16], 12 + 2 * 6) << "two chunks of 6 bytes";
+    EXPECT_EQ(kfs_discard(), 0) << "written changes cannot be discarded";
+}
+
+TEST_F(KfsFilesTest, FailedWritesFailCommitAndClose) {
+    std::string base = Path("w");
+    ASSERT_EQ(kfs_open(1, base.c_str()), 1);
+    int16_t type = DefineType({{kKfsTypeI32, 4}});
+    kfs_set_write_through(1);
+    Values in(1);
+    in.I32(0, 1);
+    uint32_t a;
+    ASSERT_EQ(kfs_insert(type, in.get(), &a), 1);
+    // Swap the data file for one opened read-only: every write now fails.
+    int readOnly = ::open((base + ".dat").c_str(), O_RDONLY);
+    ASSERT_GE(readOnly, 0);
+    int writable = g_kfs.data.datFd;
+    g_kfs.data.datFd = readOnly;
+    EXPECT_EQ(kfs_commit(), 0);
+    ASSERT_EQ(kfs_insert(type, in.get(), &a), 1);
+    EXPECT_EQ(kfs_close(), 0);
+    ::close(writable);
+}
+
+TEST_F(KfsFilesTest, DiscardDropsUnwrittenChanges) {
+    std::string base = Path("d");
+    ASSERT_EQ(kfs_open(1, base.c_str()), 1);
+    ASSERT_EQ(kfs_close(), 1);
+    ASSERT_EQ(kfs_open(0, base.c_str()), 1);
+    int16_t type = DefineType({{kKfsTypeI32, 4 | kKfsIndexed}});
+    ASSERT_EQ(type, 1);
+    ASSERT_EQ(kfs_discard(), 1);
+    EXPECT_EQ(kfs_select_type(1), 0);
+    ASSERT_EQ(kfs_close(), 1);
+    EXPECT_EQ(kfs_remove_files(base.c_str()), 1);
+    EXPECT_FALSE(Exists(base + ".idx"));
+    EXPECT_EQ(kfs_remove_files(base.c_str()), 0);
+    EXPECT_EQ(kfs_file_exists((base + ".idx").c_str()), 0);
+}
+
+} // namespace

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "db/storage/kfs_bytes.h"
+#include "db/storage/kfs_context.h"
+#include "kfs_test_util.h"
+
+namespace {
+
+class KfsVerifyTest : public KfsTest {
+protected:
+    std::string Text(const std::string& path) {
+        auto bytes = ReadBytes(path);
+        return std::string(bytes.begin(), bytes.end());
+    }
+    // A set with two blocks of records of one indexed i32 and a text.
+    int16_t Fill(const std::string& base, int count, int textLength) {
+        EXPECT_EQ(kfs_open(1, base.c_str()), 1);
+        int16_t type =
+            DefineType({{kKfsTypeI32, 4 | kKfsIndexed | kKfsUnique}, {kKfsTypeString, kKfsIndexed}});
+        for (int i = 0; i < count; ++i) {
+            Values v(2);
+            v.I32(0, i).Text(1,
+                             std::string(static_cast<size_t>(textLength), static_cast<char>('a' + i % 26)));
+            uint32_t a;
+            EXPECT_EQ(kfs_insert(type, v.get(), &a), 1);
+            addresses_.push_back(a);
+        }
+        return type;
+    }
+    std::vector<uint32_t> addresses_;
+};
+
+TEST_F(KfsVerifyTest, SoundSetWritesNoReport) {
+    std::string base = Path("v");
+    Fill(base, 500, 40);
+    EXPECT_EQ(kfs_verify(), 1);
+    EXPECT_FALSE(std::filesystem::exists(base + ".err"));
+}
+
+TEST_F(KfsVerifyTest, DamagedBlocksAreReported) {
+    struct Case {
+        const char* name;
+        size_t offset; // into block 1 of .dat
+        std::vector<uint8_t> bytes;
+        const char* report;
+    } cases[] = {
+        {"odd slot offset", 2, {0x0F}, "Invalid record offset Block Number 1\n\n"},
+        {"chunk no slot names",
+         0,
+         {},
+         "Mismatch of record and its offset Block Number 0\n\n"
+         "Data in block inconsistent Block Number 1\n\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string base = Path(c.name[0] == 'o' ? "odd" : "stray");
+        Fill(base, 200, 40);
+        ASSERT_EQ(kfs_close(), 1);
+        std::vector<uint8_t> dat = ReadBytes(base + ".dat");
+        ASSERT_GE(dat.size(), 8192u);
+        uint8_t* block = dat.data() + 4096;
+        if (c.bytes.empty()) {
+            // A chunk behind the last one that no slot names.
+            std::vector<uint8_t> inf = ReadBytes(base + ".inf");
+            uint16_t fill = KfsGet16(&inf[18]);
+            KfsPut16(block + fill, 4);
+            KfsPut16(&inf[18], static_cast<uint16_t>(fill + 4));
+            WriteBytes(base + ".inf", inf);
+        } else {
+            uint16_t offset = KfsGet16(block + 2);
+            KfsPut16(block + 2, static_cast<uint16_t>(offset | 1));
+        }
+        WriteBytes(base + ".dat", dat);
+        ASSERT_EQ(kfs_open(0, base.c_str()), 1);
+        EXPECT_EQ(kfs_verify(), 0);
+        ASSERT_EQ(kfs_close(), 1);
+        EXPECT_EQ(Text(base + ".err"), c.report);
+        addresses_.clear();
+    }
+}
+
+TEST_F(KfsVerifyTest, CyclicChainIsReportedAndNeverWalkedForever) {
+    std::string base = Path("cycle");
+    ASSERT_EQ(kfs_open(1, base.c_str()), 1);
+    int16_t type = DefineType({{kKfsTypeString, kKfsIndexed}});
+    Values v(1);
+    v.Text(0, std::string(200, 'c'));
+    uint32_t small;
+    ASSERT_EQ(kfs_insert(type, v.get(), &small), 1);
+    ASSERT_EQ(kfs_close(), 1);
+    // Turn the small record into a continued chunk pointing at itself.
+    std::vector<uint8_t> dat = ReadBytes(base + ".dat");
+    uint16_t offset = KfsGet16(dat.data() + 2);
+    int16_t length = KfsGetI16(dat.data() + offset);
+    KfsPut16(dat.data() + offset, static_cast<uint16_t>(-length));
+    KfsPut32(dat.data() + offset + 2, small);
+    WriteBytes(base + ".dat", dat);
+    ASSERT_EQ(kfs_open(0, base.c_str()), 1);
+    Values out(1);
+    EXPECT_EQ(kfs_read(type, small, out.get()), 0);
+    EXPECT_EQ(kfs_delete(type, small, nullptr), 0);
+    EXPECT_EQ(kfs_verify(), 0);
+    ASSERT_EQ(kfs_close(), 1);
+    EXPECT_EQ(Text(base + ".err"), "Data in block inconsistent Block Number 0\n\n");
+}
+
+TEST_F(KfsVerifyTest, ReorganiseCompactsAndKeepsEveryIndex) {
+    std::string base = Path("r");
+    // Blocks of 1024 bytes: a .inf made before the first open.
+    WriteBytes(base + ".inf", {0xFF, 0xFF, 2, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0});
+    int16_t type = Fill(base, 400, 30);
+    EXPECT_EQ(g_kfs.data.blockSize, 1024);
+    for (size_t i = 0; i < addresses_.size(); ++i) {
+        if (i % 5) {
+            ASSERT_EQ(kfs_delete(type, addresses_[i], nullptr), 1);
+        }
+    }
+    ASSERT_EQ(kfs_commit(), 1);
+    ASSERT_EQ(kfs_reorganize(), 1);
+    EXPECT_EQ(g_kfs.data.blockSize, 4096);
+    EXPECT_EQ(kfs_verify(), 1);
+    for (int i = 0; i < 400; i += 5) {
+        SCOPED_TRACE(i);
+        Values key(2);
+        key.I32(0, i).Text(1, std::string(30, static_cast<char>('a' + i % 26)));
+        KfsArray* list = kfs_array_new(4, 4);
+        ASSERT_EQ(kfs_scan_field(type, kKfsScanEqual, 0, key.get()[0], nullptr, list), 1);
+        Values out(2);
+        ASSERT_EQ(kfs_read(type, Addresses(list)[0], out.get()), 1);
+        EXPECT_EQ(out.AsI32(0), i);
+        list->count = 0;
+        ASSERT_EQ(kfs_scan_field(type, kKfsScanEqual, 1, key.get()[1], nullptr, list), 1);
+        EXPECT_NE(std::find(Addresses(list).begin(), Addresses(list).end(), Addresses(list)[0]),
+                  Addresses(list).end());
+        kfs_array_free(list);
+    }
+    ASSERT_EQ(kfs_close(), 1);
+    EXPECT_EQ(ReadBytes(base + ".dat").size(), 4096u) << "80 records fit one block";
+    EXPECT_FALSE(std::filesystem::exists(base + ".tmp"));
+    ASSERT_EQ(kfs_open(0, base.c_str()), 1);
+    EXPECT_EQ(kfs_verify(), 1);
+}
+
+TEST_F(KfsVerifyTest, FailedReorganiseLeavesFilesAndIndex) {
+    std::string base = Path("f");
+    int16_t type = Fill(base, 50, 10);
+    ASSERT_EQ(kfs_close(), 1);
+    // Damage one record: the reorganisation cannot read it.
+    std::vector<uint8_t> dat = ReadBytes(base + ".dat");
+    KfsPut16(dat.data() + KfsGet16(dat.data() + 2 * 7), 1);
+    WriteBytes(base + ".dat", dat);
+    ASSERT_EQ(kfs_open(0, base.c_str()), 1);
+    EXPECT_EQ(kfs_reorganize(), 0);
+    ASSERT_EQ(kfs_close(), 1);
+    EXPECT_EQ(ReadBytes(base + ".dat"), dat);
+    ASSERT_EQ(kfs_open(0, base.c_str()), 1);
+    Values out(2);
+    EXPECT_EQ(kfs_read(type, addresses_[0], out.get()), 1);
+    EXPECT_EQ(out.AsI32(0), 0);
+}
+
+} // namespace

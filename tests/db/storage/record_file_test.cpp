@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include "db/storage/kfs_bytes.h"
+#include "db/storage/kfs_context.h"
+#include "kfs_test_util.h"
+
+namespace {
+
+class RecordFileTest : public KfsTest {
+protected:
+    void Open(const char* base = "db") { ASSERT_EQ(kfs_open(1, Path(base).c_str()), 1); }
+    KfsBlock* Block(int32_t b) { return KfsBlockAt(&g_kfs.data, b); }
+};
+
+TEST_F(RecordFileTest, FirstRecordLandsInBlockZeroSlotOne) {
+    Open();
+    int16_t type = DefineType({{kKfsTypeString, 0}});
+    Values v(1);
+    v.Text(0, "abc");
+    uint32_t address;
+    ASSERT_EQ(kfs_insert(type, v.get(), &address), 1);
+    EXPECT_EQ(address, 1u);
+    std::vector<uint8_t> expected = {5,    0,    12, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                     0xFF, 0xFF, 8,  0, 6,    0,    'a',  'b',  'c',  0};
+    KfsBlock* block = Block(0);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(block->bytes, block->bytes + 20), expected);
+    EXPECT_EQ(KfsFillLevel(&g_kfs.data, 0), 20);
+    ASSERT_EQ(kfs_close(), 1);
+    std::vector<uint8_t> inf = ReadBytes(Path("db.inf"));
+    std::vector<uint8_t> head = {0xFF, 0xFF, 2, 0, 1, 0, 0, 0, 0, 0x10, 0, 0, 0, 0, 0, 0, 20, 0};
+    EXPECT_EQ(inf, head);
+    EXPECT_EQ(ReadBytes(Path("db.dat")).size(), 4096u);
+}
+
+TEST_F(RecordFileTest, LargeRecordsChainAndReadBack) {
+    Open();
+    int16_t type = DefineType({{kKfsTypeI32, 4}, {kKfsTypeString, 0}, {kKfsTypeBytes, 0}});
+    struct Case {
+        const char* name;
+        size_t text;
+        size_t bytes;
+    } cases[] = {{"fills one chunk", 4059, 0},
+                 {"one byte more chains", 4060, 0},
+                 {"three blocks", 9000, 300},
+                 {"split field boundary", 4070, 4070}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Values in(3);
+        std::string text(c.text, 'q');
+        for (size_t i = 0; i < text.size(); ++i)
+            text[i] = static_cast<char>('a' + i % 26);
+        std::vector<uint8_t> bytes(c.bytes);
+        for (size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = static_cast<uint8_t>(i * 7);
+        in.I32(0, 42).Text(1, text).Bytes(2, bytes.data(), static_cast<int32_t>(bytes.size()));
+        uint32_t address;
+        ASSERT_EQ(kfs_insert(type, in.get(), &address), 1);
+        Values out(3);
+        ASSERT_EQ(kfs_read(type, address, out.get()), 1);
+        EXPECT_EQ(out.AsI32(0), 42);
+        EXPECT_EQ(out.AsText(1), in.AsText(1));
+        EXPECT_EQ(out.AsBytes(2), bytes);
+    }
+    EXPECT_EQ(kfs_verify(), 1);
+}
+
+TEST_F(RecordFileTest, SlotsGrowAndShrinkBackToTheEmptyBlock) {
+    Open();
+    int16_t type = DefineType({{kKfsTypeI32, 4}});
+    std::vector<uint32_t> addresses;
+    for (int i = 0; i < 6; ++i) {
+        Values v(1);
+        v.I32(0, i);
+        uint32_t address;
+        ASSERT_EQ(kfs_insert(type, v.get(), &address), 1);
+        addresses.push_back(address);
+    }
+    KfsBlock* block = Block(0);
+    EXPECT_EQ(KfsGet16(block->bytes), 10);
+    EXPECT_EQ(KfsGet16(block->bytes + 2), 22) << "the first chunk moved up by 10";
+    EXPECT_EQ(addresses.back(), 6u);
+    for (uint32_t a : addresses)
+        ASSERT_EQ(kfs_delete(type, a, nullptr), 1);
+    EXPECT_EQ(KfsFillLevel(&g_kfs.data, 0), 22) << "directories never shrink";
+    Values v(1);
+    EXPECT_EQ(kfs_read(type, addresses[0], v.get()), 0);
+}
+
+TEST_F(RecordFileTest, GrowingARecordKeepsItsAddress) {
+    Open();
+    int16_t type = DefineType({{kKfsTypeString, 0}});
+    std::vector<uint32_t> addresses;
+    for (int i = 0; i < 40; ++i) {
+        Values v(1);
+        v.Text(0, std::string(90, static_cast<char>('a' + i % 26)));
+        uint32_t address;
+        ASSERT_EQ(kfs_insert(type, v.get(), &address), 1);
+        addresses.push_back(address);
+    }
+    Values big(1);
+    big.Text(0, std::string(3000, 'Z'));
+    ASSERT_EQ(kfs_update(type, addresses[3], big.get()), 1);
+    Values out(1);
+    ASSERT_EQ(kfs_read(type, addresses[3], out.get()), 1);
+    EXPECT_EQ(out.AsText(0), big.AsText(0));
+    ASSERT_EQ(kfs_read(type, addresses[4], out.get()), 1);
+    EXPECT_EQ(out.AsText(0), std::string(90, 'e') + '\0');
+    EXPECT_EQ(kfs_verify(), 1);
+}
+
+TEST_F(RecordFileTest, RewriteWithoutRoomForItsFirstChunkChangesNothing) {
+    Open();
+    int16_t type = DefineType({{kKfsTypeString, 0}});
+    Values empty(1);
+    uint32_t address;
+    ASSERT_EQ(kfs_insert(type, empty.get(), &address), 1);
+    ASSERT_EQ(kfs_close(), 1);
+    PatchBytes(Path("db.inf"), 16, {0x00, 0x10}); // block 0 claims to be full
+    Open();
+    Values big(1);
+    big.Text(0, std::string(100, 'x'));
+    EXPECT_EQ(kfs_update(type, address, big.get()), 0);
+    Values out(1);
+    ASSERT_EQ(kfs_read(type, address, out.get()), 1);
+    EXPECT_EQ(kfs_array_bytes(out.get()[0]), 0);
+}
+
+TEST_F(RecordFileTest, UntrustedInfFilesAreRefused) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> inf;
+    } cases[] = {
+        {"version 3", {0xFF, 0xFF, 3, 0, 0, 0, 0, 0, 0, 0x10, 0, 0, 0, 0, 0, 0}},
+        {"block size over 8192", {0xFF, 0xFF, 2, 0, 0, 0, 0, 0, 0x02, 0x20, 0, 0, 0, 0, 0, 0}},
+        {"fewer fill entries than blocks", {0xFF, 0xFF, 2, 0, 3, 0, 0, 0, 0, 0x10, 0, 0, 0, 0, 0, 0, 12, 0}},
+        {"empty", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string base = Path("bad");
+        WriteBytes(base + ".inf", c.inf);
+        EXPECT_EQ(kfs_open(1, base.c_str()), 0);
+        kfs_remove_files(base.c_str());
+    }
+}
+
+TEST_F(RecordFileTest, OldInfLayoutIsConverted) {
+    // An old-layout set: block size 1024, one block holding one record of
+    // one i32 field in slot 1, and a 3-slot directory.
+    std::vector<uint8_t> dat(1024, 0);
+    dat[0] = 3;
+    KfsPut16(&dat[2], 8);
+    KfsPut16(&dat[4], 0xFFFF);
+    KfsPut16(&dat[6], 0xFFFF);
+    KfsPut16(&dat[8], 6); // last chunk of 6 bytes
+    KfsPut32(&dat[10], 77);
+    WriteBytes(Path("old.dat"), dat);
+    WriteBytes(Path("old.inf"), {1, 0, 14, 0});
+    ASSERT_EQ(kfs_open(1, Path("old").c_str()), 1);
+    EXPECT_EQ(kfs_was_converted(), 1);
+    EXPECT_EQ(g_kfs.data.blockSize, 1024);
+    int16_t type = DefineType({{kKfsTypeI32, 4}});
+    Values out(1);
+    ASSERT_EQ(kfs_read(type, 1, out.get()), 1) << "slot 1 moved with the grown directory";
+    EXPECT_EQ(out.AsI32(0), 77);
+    std::vector<uint8_t> inf = ReadBytes(Path("old.inf"));
+    std::vector<uint8_t> expected = {0xFF, 0xFF, 2, 0, 1, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 18, 0};
+    EXPECT_EQ(inf, expected);
+    EXPECT_EQ(kfs_verify(), 1);
+}
+
+} // namespace

@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "db/storage/kfs_bytes.h"
+#include "db/storage/tree_file.h"
+#include "kfs_test_util.h"
+
+namespace {
+
+// Test entries: pointer, tag (32767: the end entry), key length, pad, key.
+int TestSize(const uint8_t* e) {
+    return KfsGetI16(e + 4) == 32767 ? 6 : (8 + e[6] + 1) & ~1;
+}
+
+int TestCompare(const uint8_t* a, const uint8_t* b, int) {
+    int16_t ta = KfsGetI16(a + 4), tb = KfsGetI16(b + 4);
+    if (ta != tb)
+        return ta < tb ? -1 : 1;
+    if (ta == 32767)
+        return 0;
+    int n = std::min(a[6], b[6]);
+    int c = std::memcmp(a + 8, b + 8, static_cast<size_t>(n));
+    if (c)
+        return c;
+    return a[6] - b[6];
+}
+
+std::vector<uint8_t> Entry(const std::string& key, uint32_t pointer) {
+    std::vector<uint8_t> e(kKfsNodeBuffer, 0);
+    KfsPut32(e.data(), pointer);
+    e[6] = static_cast<uint8_t>(key.size());
+    std::memcpy(e.data() + 8, key.data(), key.size());
+    return e;
+}
+
+std::string KeyOf(const uint8_t* e) {
+    return std::string(reinterpret_cast<const char*>(e + 8), e[6]);
+}
+
+const uint8_t kEnd[6] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F};
+
+class TreeFileTest : public KfsTest {
+protected:
+    void SetUp() override {
+        KfsTest::SetUp();
+        path_ = Path("t.idx");
+        ASSERT_EQ(kfs_tree_create(path_.c_str(), kEnd, 6), 0);
+        ASSERT_EQ(kfs_tree_open(path_.c_str(), &tree_, TestCompare, TestSize), 0);
+    }
+    void TearDown() override {
+        if (tree_.fd >= 0) {
+            kfs_tree_flush(&tree_);
+            kfs_tree_close(&tree_);
+        }
+        KfsTest::TearDown();
+    }
+    // Inserts at the searched place (before equal keys).
+    int Insert(const std::string& key, uint32_t pointer) {
+        auto e = Entry(key, pointer);
+        auto probe = e;
+        if (kfs_tree_search(probe.data(), &tree_, 0) == kKfsTreeFailed)
+            return -1;
+        return kfs_tree_insert(e.data(), &tree_);
+    }
+    // Every (key, pointer) from first to end.
+    std::vector<std::pair<std::string, uint32_t>> Walk() {
+        std::vector<std::pair<std::string, uint32_t>> out;
+        uint8_t e[kKfsNodeBuffer];
+        EXPECT_EQ(kfs_tree_first(&tree_), 0);
+        EXPECT_GT(kfs_tree_current(e, &tree_), 0);
+        while (!kfs_tree_is_end(&tree_, e)) {
+            out.emplace_back(KeyOf(e), KfsGet32(e));
+            if (kfs_tree_next(e, &tree_) != 0)
+                break;
+        }
+        return out;
+    }
+    std::string path_;
+    KfsTree tree_{};
+};
+
+TEST_F(TreeFileTest, NewFileHoldsHeaderAndEndLeaf) {
+    kfs_tree_close(&tree_);
+    std::vector<uint8_t> bytes = ReadBytes(path_);
+    ASSERT_EQ(bytes.size(), 8192u);
+    std::vector<uint8_t> head = {0x0B, 0,    0,    0,    1,    0,    2,    0,    0,    0x10, 0,
+                                 0,    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F};
+    EXPECT_TRUE(std::equal(head.begin(), head.end(), bytes.begin()));
+    std::vector<uint8_t> leaf = {0, 0x10, 0, 0, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    std::fill(leaf.begin() + 10, leaf.end(), 0xFF);
+    leaf[15] = 0x7F;
+    EXPECT_TRUE(std::equal(leaf.begin(), leaf.end(), bytes.begin() + 4096));
+    EXPECT_EQ(kfs_tree_create(path_.c_str(), kEnd, 6), -1) << "an existing file is not overwritten";
+}
+
+TEST_F(TreeFileTest, OpenRefusesMissingAndForeignFiles) {
+    KfsTree other{};
+    EXPECT_EQ(kfs_tree_open(Path("missing.idx").c_str(), &other, TestCompare, TestSize), -1);
+    WriteBytes(Path("v12.idx"), std::vector<uint8_t>(8192, 0));
+    PatchBytes(Path("v12.idx"), 0, {12, 0, 0, 0});
+    EXPECT_EQ(kfs_tree_open(Path("v12.idx").c_str(), &other, TestCompare, TestSize), -3);
+    WriteBytes(Path("short.idx"), {11, 0});
+    EXPECT_EQ(kfs_tree_open(Path("short.idx").c_str(), &other, TestCompare, TestSize), -3);
+}
+
+TEST_F(TreeFileTest, RootSplitsAndCollapses) {
+    std::string pad(200, 'x');
+    int i = 0;
+    while (tree_.height == 1) {
+        char key[8];
+        std::snprintf(key, sizeof key, "%05d", i);
+        ASSERT_EQ(Insert(key + pad, static_cast<uint32_t>(i)), 0);
+        ++i;
+    }
+    EXPECT_EQ(tree_.height, 2);
+    EXPECT_EQ(tree_.blockCount, 4);
+    uint8_t root[kKfsNodeBuffer];
+    ASSERT_TRUE(kfs_tree_read_raw(&tree_, tree_.root, root));
+    int32_t used = static_cast<int32_t>(KfsGet32(root + 4));
+    EXPECT_EQ(used, TestSize(root + 10) + 6) << "separator then end entry";
+    // Delete everything: the tree falls back to one level.
+    for (int k = 0; k < i; ++k) {
+        char key[8];
+        std::snprintf(key, sizeof key, "%05d", k);
+        auto e = Entry(key + pad, static_cast<uint32_t>(k));
+        ASSERT_EQ(kfs_tree_delete_exact(e.data(), &tree_), 0) << k;
+    }
+    EXPECT_EQ(tree_.height, 1);
+    EXPECT_TRUE(Walk().empty());
+    // Released blocks are reused before the file grows.
+    uint16_t blocks = tree_.blockCount;
+    ASSERT_NE(tree_.freeHead, kKfsNone);
+    for (int k = 0; k < i; ++k)
+        ASSERT_EQ(Insert(std::to_string(k) + pad, 1), 0);
+    EXPECT_EQ(tree_.blockCount, blocks);
+}
+
+TEST_F(TreeFileTest, CursorAfterInsertAndSearchResults) {
+    ASSERT_EQ(Insert("b", 1), 0);
+    ASSERT_EQ(Insert("d", 2), 0);
+    ASSERT_EQ(Insert("c", 3), 0);
+    uint8_t e[kKfsNodeBuffer];
+    ASSERT_GT(kfs_tree_current(e, &tree_), 0);
+    EXPECT_EQ(KeyOf(e), "d") << "the cursor stands behind the inserted entry";
+    auto probe = Entry("c", 0);
+    EXPECT_EQ(kfs_tree_search(probe.data(), &tree_, 0), 0);
+    EXPECT_EQ(KfsGet32(probe.data()), 3u) << "an exact match hands out the pointer";
+    probe = Entry("zz", 0);
+    EXPECT_LT(kfs_tree_search(probe.data(), &tree_, 0), 0);
+    ASSERT_GT(kfs_tree_current(e, &tree_), 0);
+    EXPECT_TRUE(kfs_tree_is_end(&tree_, e));
+    EXPECT_EQ(kfs_tree_next(e, &tree_), -2);
+    EXPECT_EQ(kfs_tree_prev(e, &tree_), 0);
+    EXPECT_EQ(KeyOf(e), "d");
+    auto dup = Entry("c", 3);
+    EXPECT_EQ(kfs_tree_add_exact(dup.data(), &tree_), -1);
+    uint8_t endEntry[kKfsNodeBuffer] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F};
+    EXPECT_EQ(kfs_tree_delete_exact(endEntry, &tree_), -1);
+}
+
+TEST_F(TreeFileTest, RandomOperationsMatchAModel) {
+    std::mt19937 rng(28);
+    std::multimap<std::string, uint32_t> model;
+    for (int step = 0; step < 6000; ++step) {
+        int op = static_cast<int>(rng() % 10);
+        if (op < 6 || model.empty()) {
+            std::string key = std::to_string(rng() % 3000) + std::string(rng() % 60, 'k');
+            uint32_t pointer = static_cast<uint32_t>(step);
+            auto e = Entry(key, pointer);
+            ASSERT_EQ(kfs_tree_add_exact(e.data(), &tree_), 0);
+            model.emplace(key, pointer);
+        } else {
+            auto it = model.begin();
+            std::advance(it, static_cast<long>(rng() % model.size()));
+            auto e = Entry(it->first, it->second);
+            ASSERT_EQ(kfs_tree_delete_exact(e.data(), &tree_), 0);
+            model.erase(it);
+        }
+        if (step % 1000 == 999) {
+            auto walked = Walk();
+            std::vector<std::pair<std::string, uint32_t>> expected(model.begin(), model.end());
+            ASSERT_EQ(walked, expected) << "after step " << step;
+        }
+    }
+    // The same contents after a flush and a fresh open, with a tiny cache.
+    ASSERT_EQ(kfs_tree_flush(&tree_), 0);
+    ASSERT_EQ(kfs_tree_close(&tree_), 0);
+    ASSERT_EQ(kfs_tree_open(path_.c_str(), &tree_, TestCompare, TestSize), 0);
+    tree_.cacheLimit = 3;
+    std::vector<std::pair<std::string, uint32_t>> expected(model.begin(), model.end());
+    EXPECT_EQ(Walk(), expected);
+    EXPECT_GE(tree_.height, 2);
+}
+
+TEST_F(TreeFileTest, FullFileRefusesToGrowInsteadOfWrapping) {
+    std::string pad(200, 'y');
+    int i = 0;
+    // Fill the root leaf until one more entry would split it.
+    for (;; ++i) {
+        uint8_t leaf[kKfsNodeBuffer];
+        ASSERT_TRUE(kfs_tree_read_raw(&tree_, tree_.root, leaf));
+        if (KfsGet32(leaf + 4) + 210 > static_cast<uint32_t>(kKfsNodeRoom))
+            break;
+        ASSERT_EQ(Insert(std::to_string(1000 + i) + pad, 1), 0);
+    }
+    tree_.blockCount = kKfsTreeMaxBlocks;
+    auto before = Walk();
+    EXPECT_EQ(Insert("0" + pad, 2), -1);
+    EXPECT_EQ(tree_.blockCount, kKfsTreeMaxBlocks);
+    EXPECT_EQ(tree_.height, 1);
+    EXPECT_EQ(Walk(), before);
+    tree_.blockCount = 2;
+}
+
+TEST_F(TreeFileTest, FailedWritesFailTheFlush) {
+    ASSERT_EQ(Insert("a", 1), 0);
+    int fd = tree_.fd;
+    tree_.fd = -1; // every write now fails
+    EXPECT_EQ(kfs_tree_flush(&tree_), -1);
+    tree_.fd = fd;
+    EXPECT_EQ(kfs_tree_flush(&tree_), 0);
+}
+
+} // namespace

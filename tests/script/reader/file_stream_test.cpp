@@ -1,0 +1,142 @@
+#include "script_test_util.h"
+
+#include <unistd.h>
+
+#include <fstream>
+
+#include "core/defs/resource_reader.h"
+#include "script/reader/file_stream.h"
+#include "script/reader/text_parser.h"
+
+namespace {
+
+using script_test::AllTokens;
+using script_test::ScriptTest;
+using Pairs = std::vector<std::pair<int32_t, int32_t>>;
+
+std::vector<std::string> Candidates(const char* name, const char* path) {
+    XiStringArray out(10);
+    XiIncludeCandidates(XiString(name), XiString(path), out);
+    std::vector<std::string> list;
+    for (int32_t i = 0; i < out.GetCount(); ++i)
+        list.push_back(out.At(i).c_str());
+    return list;
+}
+
+TEST(IncludePath, CandidatesInOrder) {
+    using List = std::vector<std::string>;
+    EXPECT_EQ(Candidates("a.txt", "inc;x;lib"), (List{"a.txt", "inc/a.txt", "a.txt", "lib/a.txt"}));
+    EXPECT_EQ(Candidates("a.txt", "inc;x"), (List{"a.txt", "inc/a.txt", "x/a.txt"}));
+    EXPECT_EQ(Candidates("a.txt", "lib/,inc"), (List{"a.txt", "lib/a.txt", "inc/a.txt"}));
+    EXPECT_EQ(Candidates("a.txt", ""), (List{"a.txt"}));
+    EXPECT_EQ(Candidates("", "inc"), (List{}));
+}
+
+class FileStreamTest : public ScriptTest {
+protected:
+    void SetUp() override {
+        ScriptTest::SetUp();
+        char pattern[] = "/tmp/qn_script_XXXXXX";
+        dir = mkdtemp(pattern);
+    }
+    void TearDown() override {
+        std::string command = "rm -rf '" + dir + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        ScriptTest::TearDown();
+    }
+    std::string Write(const std::string& name, const std::string& text) {
+        std::string path = dir + "/" + name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    XiHandle<XiResFileStreamImp> Open(const std::string& path) {
+        return XiMake<XiResFileStreamImp>(XiString(path.c_str()), XiString(dir.c_str()), XiError(errors),
+                                          XiHandleBase(), XiString());
+    }
+
+    std::string dir;
+};
+
+TEST_F(FileStreamTest, MessagesNameTheIncludedFileAndItsLines) {
+    Write("b.txt", "b1\n@\n");
+    std::string main = Write("main.qnp", "#include \"b.txt\"\nm1\n\n@ m2");
+    auto stream = Open(main);
+    EXPECT_EQ(AllTokens(*stream), "n:b1 n:m1 n:m2");
+    auto reported = Errors();
+    ASSERT_EQ(reported.size(), 2u);
+    EXPECT_EQ(reported[0].text, "Error in line 2 of file " + dir + "/b.txt: Illegal character 0x40 ('@')");
+    EXPECT_EQ(reported[1].text, "Error in line 4 of file " + main + ": Illegal character 0x40 ('@')");
+}
+
+TEST_F(FileStreamTest, WindowsLineEndsReadLikeUnixOnes) {
+    const std::string unix = "Name(1)\n#define X \\\n  2\nX \"a\nb\" // c\n\n@\n";
+    std::string crlf;
+    for (char c : unix)
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    auto first = Open(Write("unix.qnp", unix));
+    auto second = Open(Write("dos.qnp", crlf));
+    const std::string tokens = AllTokens(*first);
+    EXPECT_EQ(tokens, "n:Name ( i:1 ) i:2 s:a\nb");
+    EXPECT_EQ(AllTokens(*second), tokens);
+    auto reported = Errors();
+    ASSERT_EQ(reported.size(), 2u);
+    EXPECT_EQ(reported[0].text.substr(0, 14), "Error in line ");
+    // The same line for both files: 7.
+    EXPECT_EQ(reported[0].text.substr(0, 16), "Error in line 7 ");
+    EXPECT_EQ(reported[1].text.substr(0, 16), "Error in line 7 ");
+}
+
+TEST_F(FileStreamTest, MissingFile) {
+    auto stream = Open(dir + "/none.qnp");
+    EXPECT_FALSE(stream->IsOpen());
+    EXPECT_FALSE(stream->NextToken());
+    EXPECT_EQ(Codes(), (Pairs{{102, 605}}));
+}
+
+TEST_F(FileStreamTest, IncludeCyclesAreFoundWhateverTheSpelling) {
+    mkdir((dir + "/sub").c_str(), 0755);
+    Write("b.txt", "b\n#include \"sub/../a.txt\"\nb2\n");
+    std::string a = Write("a.txt", "a\n#include \"./a.txt\"\n#include \"b.txt\"\na2\n");
+    auto stream = Open(a);
+    EXPECT_EQ(AllTokens(*stream), "n:a n:b n:b2 n:a2");
+    EXPECT_EQ(Codes(), (Pairs{{101, 739}, {109, 559}, {101, 739}, {109, 559}}));
+}
+
+TEST_F(FileStreamTest, IncludeNestingIsCapped) {
+    const int32_t files = XiResFileStreamImp::kMaxIncludeDepth + 5;
+    for (int32_t i = 0; i < files; ++i)
+        Write("f" + std::to_string(i) + ".txt", "#include \"f" + std::to_string(i + 1) + ".txt\"\n");
+    auto stream = Open(dir + "/f0.txt");
+    EXPECT_EQ(AllTokens(*stream), "");
+    auto reported = Errors();
+    ASSERT_EQ(reported.size(), 2u);
+    EXPECT_NE(reported[0].text.find("Include files nested more than 64 deep: \"f65.txt\" is not read."),
+              std::string::npos);
+    EXPECT_EQ(reported[1].id, 559);
+}
+
+TEST_F(FileStreamTest, NodesCanBeReadAgainFromTheirOffsets) {
+    auto root = XiMake<XiResCompositePropertyImp>(XiString("Root"), -1);
+    auto a = XiMake<XiResPropertyImp>(XiString("A"), 1, kXiKindInteger);
+    a->SetRepeatable(true);
+    root->AddProperty(XiResProperty(a), 0);
+    root->AddProperty(XiMake<XiResPropertyImp>(XiString("B"), 2, kXiKindString), 0);
+    std::string path = Write("r.qnp", "A(1)\r\nB(\"second\")\r\nA(3)\r\n");
+    XiResNode tree;
+    {
+        auto parser = XiMake<XiResParseImp>(XiResCharStream(Open(path)), XiError(errors), 1);
+        XiResourceImp reader(XiResStream(parser), XiResProperty(root), XiMake<XiResScopeImp>(),
+                             XiError(errors), nullptr, 0, 0, 1);
+        tree = reader.GetRoot();
+    }
+    ASSERT_TRUE(Codes().empty()) << Errors()[0].text;
+    XiResNode b;
+    tree->FindChild(b, 2);
+    ASSERT_TRUE(b.IsSet() && b->GetOffset().IsSet());
+    XiResNode again;
+    b->GetOffset()->ReadAgain(again);
+    ASSERT_TRUE(again.IsSet());
+    EXPECT_STREQ(again->GetValue().AsString().c_str(), "second");
+}
+
+} // namespace

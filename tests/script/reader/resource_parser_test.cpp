@@ -1,0 +1,205 @@
+#include "script_test_util.h"
+
+#include "core/defs/call_node.h"
+#include "core/defs/resource_reader.h"
+#include "script/reader/text_parser.h"
+#include "script/model/expr_parser.h"
+
+namespace {
+
+using script_test::ScriptTest;
+using script_test::Tree;
+using Pairs = std::vector<std::pair<int32_t, int32_t>>;
+
+XiResProperty Simple(const char* name, XiResKeywordId id, XiResPropertyKind kind) {
+    return XiMake<XiResPropertyImp>(XiString(name), id, kind);
+}
+
+// Root { Name(integer) Window { Title Width Height Ratio Visible Expr Kind Ident Data Flag }
+//        Actions { Statement } } — Actions holds call statements.
+struct Schema {
+    Schema() {
+        root = XiMake<XiResCompositePropertyImp>(XiString("Root"), -1);
+        window = XiMake<XiResCompositePropertyImp>(XiString("Window"), 100);
+        window->SetRepeatable(true);
+        window->AddProperty(Simple("Title", 101, kXiKindString), 0);
+        window->AddProperty(Simple("Width", 102, kXiKindInteger), 0);
+        window->AddProperty(Simple("Height", 103, kXiKindLong), 0);
+        window->AddProperty(Simple("Ratio", 104, kXiKindDouble), 0);
+        window->AddProperty(Simple("Visible", 105, kXiKindBoolean), 0);
+        window->AddProperty(Simple("Expr", 106, kXiKindExpression), 0);
+        auto kind = XiMake<XiResKeywordPropertyImp>(XiString("Kind"), 107);
+        kind->AddKeyword(XiMake<XiResKeywordImp>(XiString("Big"), 1));
+        kind->AddKeyword(XiMake<XiResKeywordImp>(XiString("Small"), 2));
+        window->AddProperty(XiResProperty(kind), 0);
+        window->AddProperty(Simple("Ident", 108, kXiKindName), 0);
+        window->AddProperty(Simple("Data", 109, kXiKindBinary), 0);
+        window->AddProperty(Simple("Flag", 110, kXiKindNone), 0);
+        actions = XiMake<XiResCompositePropertyImp>(XiString("Actions"), 1043);
+        actions->AddProperty(Simple("Statement", 1045, kXiKindExpression), 0);
+        root->AddProperty(Simple("Name", 200, kXiKindInteger), 0);
+        root->AddProperty(XiResProperty(window), 0);
+        root->AddProperty(XiResProperty(actions), 0);
+    }
+    XiHandle<XiResCompositePropertyImp> root;
+    XiHandle<XiResCompositePropertyImp> window;
+    XiHandle<XiResCompositePropertyImp> actions;
+};
+
+class ResourceParserTest : public ScriptTest {
+protected:
+    // The text read as a whole tree under the root definition.
+    XiResNode Read(const char* text) {
+        stream = Stream(text);
+        auto parser = XiMake<XiResParseImp>(stream, XiError(errors), 0);
+        XiResourceImp reader(XiResStream(parser), XiResProperty(schema.root), XiMake<XiResScopeImp>(),
+                             XiError(errors), nullptr, 0, 1, 1);
+        return reader.GetRoot();
+    }
+    // The first top-level node of the text, read with ReadNode.
+    XiResNode First(const char* text) {
+        stream = Stream(text);
+        return stream->ReadNode(XiResProperty(schema.root), XiResScope(), false);
+    }
+
+    Schema schema;
+    XiHandle<XiResCharStreamImp> stream;
+};
+
+TEST_F(ResourceParserTest, ValuesByKind) {
+    XiResNode root = Read("Name(1 + 2)\n"
+                          "Window {\n"
+                          "  Title(\"T\" + \"x\") Width(10) Height(40000) Ratio(1.5) Visible(TRUE)\n"
+                          "  Expr(a * 2) Kind(small) Ident(\"abc\") Data(blob) Flag()\n"
+                          "}\n");
+    ASSERT_TRUE(Codes().empty()) << Errors()[0].text;
+    ASSERT_EQ(root->GetChildCount(), 2);
+    XiResNodeImp* name = root->ChildAt(0);
+    EXPECT_EQ(name->GetKeywordId(), 200);
+    EXPECT_EQ(name->GetValue().AsLongInt(), 3);
+    XiResNodeImp* window = root->ChildAt(1);
+    ASSERT_EQ(window->GetChildCount(), 10);
+    auto child = [&](XiResKeywordId id) {
+        XiResNode out;
+        window->FindChild(out, id);
+        return out;
+    };
+    EXPECT_STREQ(child(101)->GetValue().AsString().c_str(), "Tx");
+    EXPECT_EQ(child(102)->GetValue().AsLongInt(), 10);
+    EXPECT_EQ(child(103)->GetValue().AsLongInt(), 40000);
+    EXPECT_DOUBLE_EQ(child(104)->GetValue().AsDouble(), 1.5);
+    EXPECT_TRUE(child(105)->GetValue().AsBoolean());
+    EXPECT_EQ(Tree(child(106)->GetExpression()), "*(a,2)");
+    EXPECT_EQ(child(107)->GetValue().AsLongInt(), 2);
+    EXPECT_STREQ(child(108)->GetValue().AsString().c_str(), "abc");
+    EXPECT_TRUE(child(109).IsSet());
+    EXPECT_TRUE(child(110).IsSet());
+}
+
+// A keyword value without a name is written by its number and read back so.
+TEST_F(ResourceParserTest, KeywordValuesByNumber) {
+    XiResNode root = Read("Window { Kind(77) } Window { Kind(2) }");
+    ASSERT_TRUE(Codes().empty()) << Errors()[0].text;
+    ASSERT_EQ(root->GetChildCount(), 2);
+    EXPECT_EQ(root->ChildAt(0)->ChildAt(0)->GetValue().AsLongInt(), 77);
+    EXPECT_EQ(root->ChildAt(1)->ChildAt(0)->GetValue().AsLongInt(), 2);
+}
+
+TEST_F(ResourceParserTest, SourceTextIsKeptForLongerValues) {
+    XiResNode root = Read("Name(10) Window { Width(5) Height( 7 ) }");
+    ASSERT_TRUE(Codes().empty()) << Errors()[0].text;
+    EXPECT_STREQ(root->ChildAt(0)->GetRawSourceText().c_str(), "10");
+    XiResNodeImp* window = root->ChildAt(1);
+    EXPECT_FALSE(window->ChildAt(0)->HasSourceText());
+    EXPECT_STREQ(window->ChildAt(1)->GetRawSourceText().c_str(), " 7 ");
+}
+
+TEST_F(ResourceParserTest, ValueErrors) {
+    struct Case {
+        const char* text;
+        Pairs codes;
+    } cases[] = {
+        {"Window { Kind(Huge) }", {{101, 624}}},
+        {"Window { Kind(70000) }", {{101, 607}}},
+        {"Window { Kind(\"Big\") }", {{101, 607}}},
+        {"Window { Ident(\"a b\") }", {{101, 607}}},
+        {"Window { Ident(1) }", {{101, 607}}},
+        {"Window { Title(5) }", {{101, 609}}},
+        {"Window { Width(x) }", {{101, 608}}},
+        {"Window { Data(a b) }", {{101, 614}, {101, 615}, {107, 621}}},
+        {"Window { Flag(1) }", {{101, 614}}},
+        {"Window { Width{ 1 } }", {{101, 619}}},
+        {"Window ( 1 ) Name(1)", {{101, 600}}},
+        {"Other(1) Name(2)", {{101, 601}}},
+        {"} Name(1)", {{101, 622}}},
+    };
+    for (const Case& c : cases) {
+        errors->Clear();
+        Read(c.text);
+        EXPECT_EQ(Codes(), c.codes) << c.text;
+    }
+}
+
+TEST_F(ResourceParserTest, ReadingGoesOnAfterAValueError) {
+    XiResNode root = Read("Window { Width(x) Height(4) } Name(6)");
+    EXPECT_EQ(Codes(), (Pairs{{101, 608}}));
+    XiResNode window, name;
+    root->FindChild(window, 100);
+    root->FindChild(name, 200);
+    ASSERT_TRUE(window.IsSet() && name.IsSet());
+    EXPECT_EQ(window->GetChildCount(), 1);
+    EXPECT_EQ(name->GetValue().AsLongInt(), 6);
+}
+
+TEST_F(ResourceParserTest, ErrorsThatStopTheParser) {
+    struct Case {
+        const char* text;
+        Pairs codes;
+    } cases[] = {
+        {"Window { Title(\"x\")", {{101, 611}}},
+        {"Window { 5 }", {{101, 615}, {107, 621}}},
+        {"Window Name(1)", {{101, 612}, {107, 621}}},
+        {"Name 1", {{101, 613}, {107, 621}}},
+    };
+    for (const Case& c : cases) {
+        errors->Clear();
+        Read(c.text);
+        EXPECT_EQ(Codes(), c.codes) << c.text;
+        EXPECT_TRUE(stream->IsStopped()) << c.text;
+        EXPECT_TRUE(stream->ReadNode(XiResProperty(schema.root), XiResScope(), false).IsEmpty());
+    }
+}
+
+TEST_F(ResourceParserTest, FirstNodeAndEmptyTexts) {
+    XiResNode name = First("#define X 4\nName(X * 2)");
+    ASSERT_TRUE(name.IsSet());
+    EXPECT_EQ(name->GetValue().AsLongInt(), 8);
+    EXPECT_TRUE(First("").IsEmpty());
+    EXPECT_TRUE(First("#define A\n").IsEmpty());
+    EXPECT_TRUE(Codes().empty());
+}
+
+TEST_F(ResourceParserTest, IncludeResourceAndCallStatements) {
+    XiResNode include = First("includeresource(Other)");
+    ASSERT_TRUE(include.IsSet());
+    EXPECT_EQ(include->GetKeywordId(), 1101);
+    EXPECT_STREQ(include->GetValue().AsString().c_str(), "Other");
+
+    XiResNode root = Read("Actions { DoIt{ A(1) B(x + 1) } }");
+    ASSERT_TRUE(Codes().empty()) << Errors()[0].text;
+    ASSERT_EQ(root->GetChildCount(), 1);
+    XiResNodeImp* actions = root->ChildAt(0);
+    ASSERT_EQ(actions->GetChildCount(), 1);
+    XiResNodeImp* statement = actions->ChildAt(0);
+    EXPECT_EQ(statement->GetKeywordId(), 1045);
+    ASSERT_TRUE(statement->GetExpression().HoldsKind<XiExprGenericFunctionImp>());
+    auto* call = static_cast<XiExprGenericFunctionImp*>(statement->GetExpression().Get());
+    EXPECT_STREQ(call->GetName().c_str(), "DoIt");
+    EXPECT_EQ(call->GetCallNode()->GetChildCount(), 2);
+
+    errors->Clear();
+    Read("Actions { DoIt(1) }");
+    EXPECT_EQ(Codes(), (Pairs{{101, 601}}));
+}
+
+} // namespace
