@@ -1,5 +1,6 @@
 #pragma once
 
+#include "xi/classes/change_list.h"
 #include "xi/classes/control.h"
 #include "xin/window_record.h"
 
@@ -12,8 +13,9 @@ class XiWindowImp;
 //
 // This base keeps the word of its window definition that names the native
 // window in which the interface lives; window constructors set it with
-// AttachWindowId. The definition words, creation, focus, layout and the
-// change list are added as the XI class layer grows. GUI thread only.
+// AttachWindowId, and the change list behind undo and redo. The definition
+// words, creation, focus and layout are added as the XI class layer grows.
+// GUI thread only.
 class XiInterfaceImp : public XiControlImp {
     XI_TYPE_OWN(XiInterfaceImp)
 
@@ -23,6 +25,13 @@ public:
     // The native window named by AttachWindowId; null before.
     XinWindow* GetDefinitionNativeWindow() const noexcept { return definitionNativeWindow_; }
 
+    // The change list behind the edit menu's undo and redo: AddChange drops
+    // the undone changes and appends delta; ClearChanges empties it.
+    void AddChange(const XiHandle<XiDeltaImp>& delta) { changes_.Add(delta); }
+    void ClearChanges() { changes_.Clear(); }
+    XiChangeList& GetChanges() noexcept { return changes_; }
+
 private:
     XinWindow* definitionNativeWindow_ = nullptr; // not owned: the window's native window
+    XiChangeList changes_;                        // undoable changes, oldest first
 };
