@@ -5,6 +5,7 @@
 #include "core/geometry.h"
 #include "core/object.h"
 
+class XiHookImp;
 class XiInterfaceImp;
 
 // The base of every control, of the interface and of the list parts.
@@ -16,7 +17,8 @@ class XiInterfaceImp;
 // C-level XI records and the event operations are added here as the XI
 // class layer grows; kinds derive from this class and override what they
 // answer themselves. Until the base reads them from its XI records, each
-// kind answers FindById and GetRect.
+// kind answers FindById and GetRect, and a kind with children answers
+// GetChildCount, GetChild and its children's Remove.
 //
 // Ownership: a parent owns its children through their handles, so the link
 // back to the parent is a plain pointer that keeps nothing alive; whoever
@@ -39,6 +41,20 @@ public:
     // The interface that holds the control: the root of its parent chain
     // when that is an interface. Empty while the control is detached.
     virtual void GetInterface(XiHandle<XiInterfaceImp>& out) const;
+    // The number of children, and the child at index (empty when index is
+    // not below the count). The base has none.
+    virtual int32_t GetChildCount() const { return 0; }
+    virtual void GetChild(XiHandle<XiControlImp>& out, int32_t index) const {
+        (void)index;
+        out.Reset();
+    }
+    // A new hook of the requested hook type for this control, owned by the
+    // caller's handle; empty when the control has no hook of that type (as
+    // in the base). Every call makes a new hook.
+    virtual void CreateHook(XiHandle<XiHookImp>& out, XiTypeId hookType) {
+        (void)hookType;
+        out.Reset();
+    }
 
     virtual bool HasAttributeBit1() const { return HasAttribute(1); }
     // A new handle to the parent; empty at the root.
@@ -52,6 +68,9 @@ public:
     virtual void SetDetached(bool detached) { detached_ = detached; }
     // False; data-bound fields and cells answer their own flag.
     virtual bool GetStateFlag() const { return false; }
+    // Takes the control out of its parent, which releases the reference it
+    // held. The base has no parent's children to leave.
+    virtual void Remove() {}
 
 private:
     XiControlImp* parent_ = nullptr; // not counted; null at the root

@@ -44,8 +44,7 @@ struct XiFocusEvent {
 // shared hover text; a mouse-move handler sets it for the position under the
 // mouse, and the dispatcher hands it to the native layer.
 struct XiMouseEvent {
-    XiMouseEvent(const XiPoint& at, bool shift_down, bool control_down, int16_t button_number,
-                 int16_t delta);
+    XiMouseEvent(const XiPoint& at, bool shift_down, bool control_down, int16_t button_number, int16_t delta);
 
     // The text shown for the position under the mouse (empty for none).
     void SetHoverText(const XiString& text);
