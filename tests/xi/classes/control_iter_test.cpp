@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <vector>
 
 #include "tests/xi/classes/test_controls.h"
@@ -19,24 +18,11 @@ public:
     Node(int32_t id, std::vector<int32_t>* destroyed) : id_(id), destroyed_(destroyed) {}
     ~Node() override { destroyed_->push_back(id_); }
 
-    void Add(const XiHandle<XiControlImp>& child) {
-        children_.push_back(child);
-        child->SetParent(XiHandle<XiControlImp>(this));
-    }
-    void Drop(const XiControlImp* child) {
-        auto it = std::find_if(children_.begin(), children_.end(),
-                               [child](const XiHandle<XiControlImp>& c) { return c.Get() == child; });
-        if (it != children_.end())
-            children_.erase(it); // may destroy the child
-    }
+    void Add(const XiHandle<XiControlImp>& child) { children_.Add(this, child); }
+    void Drop(const XiControlImp* child) { children_.Drop(child); }
 
-    int32_t GetChildCount() const override { return static_cast<int32_t>(children_.size()); }
-    void GetChild(XiHandle<XiControlImp>& out, int32_t index) const override {
-        if (index >= 0 && index < GetChildCount())
-            out = children_[static_cast<size_t>(index)];
-        else
-            out.Reset();
-    }
+    int32_t GetChildCount() const override { return children_.Count(); }
+    void GetChild(XiHandle<XiControlImp>& out, int32_t index) const override { children_.Get(out, index); }
     void Remove() override {
         XiHandle<XiControlImp> parent = GetParent();
         if (parent.IsNull())
@@ -55,7 +41,7 @@ public:
 private:
     int32_t id_;
     std::vector<int32_t>* destroyed_;
-    std::vector<XiHandle<XiControlImp>> children_;
+    xi_test::TestChildren children_;
 };
 
 // The hook of a Node: passes a visit down the tree to every child that has

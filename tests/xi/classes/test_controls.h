@@ -25,16 +25,31 @@ private:
     XiRect rect_;
 };
 
-class TestInterface : public XiInterfaceImp {
-    XI_TYPE_KIND(TestInterface, XiInterfaceImp)
-
+// Children held the way a parent holds them, one reference each, for the
+// kinds below and those of single tests.
+class TestChildren {
 public:
-    // The interface holds the control and becomes its parent.
-    void Add(const XiHandle<XiControlImp>& control) {
-        children_.push_back(control);
-        control->SetParent(XiHandle<XiControlImp>(this));
+    void Add(XiControlImp* parent, const XiHandle<XiControlImp>& child) {
+        children_.push_back(child);
+        child->SetParent(XiHandle<XiControlImp>(parent));
     }
-    void FindById(XiHandle<XiControlImp>& out, int32_t id) override {
+    // Gives up the reference to child (which may destroy it).
+    void Drop(const XiControlImp* child) {
+        for (auto it = children_.begin(); it != children_.end(); ++it) {
+            if (it->Get() == child) {
+                children_.erase(it);
+                return;
+            }
+        }
+    }
+    int32_t Count() const { return static_cast<int32_t>(children_.size()); }
+    void Get(XiHandle<XiControlImp>& out, int32_t index) const {
+        if (index >= 0 && index < Count())
+            out = children_[static_cast<size_t>(index)];
+        else
+            out.Reset();
+    }
+    void FindById(XiHandle<XiControlImp>& out, int32_t id) const {
         out.Reset();
         for (const XiHandle<XiControlImp>& child : children_) {
             child->FindById(out, id);
@@ -42,10 +57,24 @@ public:
                 return;
         }
     }
-    void GetRect(XiRect& out) const override { out = {}; }
 
 private:
     std::vector<XiHandle<XiControlImp>> children_;
+};
+
+class TestInterface : public XiInterfaceImp {
+    XI_TYPE_KIND(TestInterface, XiInterfaceImp)
+
+public:
+    // The interface holds the control and becomes its parent.
+    void Add(const XiHandle<XiControlImp>& control) { children_.Add(this, control); }
+    void FindById(XiHandle<XiControlImp>& out, int32_t id) override { children_.FindById(out, id); }
+    void GetRect(XiRect& out) const override { out = {}; }
+    int32_t GetChildCount() const override { return children_.Count(); }
+    void GetChild(XiHandle<XiControlImp>& out, int32_t index) const override { children_.Get(out, index); }
+
+private:
+    TestChildren children_;
 };
 
 } // namespace xi_test
