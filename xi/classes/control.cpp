@@ -14,6 +14,23 @@ void XiControlImp::GetInterface(XiHandle<XiInterfaceImp>& out) const {
         out.FromPointer(static_cast<XiInterfaceImp*>(const_cast<XiControlImp*>(root)));
 }
 
+void XiControlImp::FindById(XiHandle<XiControlImp>& out, int32_t id) {
+    if (GetId() == id) {
+        out.FromPointer(this);
+        return;
+    }
+    out.Reset();
+    XiHandle<XiControlImp> child;
+    for (int32_t i = 0; i < GetChildCount(); ++i) {
+        GetChild(child, i);
+        if (child.IsNull())
+            continue;
+        child->FindById(out, id);
+        if (out.IsSet())
+            return;
+    }
+}
+
 void XiControlImp::SetAttribute(uint32_t mask, bool on) {
     attributes_ = on ? (attributes_ | mask) : (attributes_ & ~mask);
 }

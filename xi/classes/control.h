@@ -7,6 +7,12 @@
 
 class XiHookImp;
 class XiInterfaceImp;
+
+// Focus kinds of the control classes.
+constexpr int32_t kXiFocusSelf = 0;      // takes the focus itself
+constexpr int32_t kXiFocusContainer = 1; // holds controls that take it
+constexpr int32_t kXiFocusList = 2;      // a list, which takes it as a whole
+constexpr int32_t kXiFocusNone = 3;      // not in the focus order
 struct XiCellRequest;
 struct XiCommandEvent;
 struct XiDropEvent;
@@ -63,9 +69,12 @@ public:
     XiControlImp(const XiControlImp&) = delete;
     XiControlImp& operator=(const XiControlImp&) = delete;
 
-    // The control with the given id in this control or below it; empty
-    // when none. Containers of controls answer it for their whole tree.
-    virtual void FindById(XiHandle<XiControlImp>& out, int32_t id) = 0;
+    // The control with the given id in this control or below it, depth
+    // first, this control before its children; empty when none.
+    virtual void FindById(XiHandle<XiControlImp>& out, int32_t id);
+    // The control id (0 until one is given or handed out).
+    virtual int32_t GetId() const { return id_; }
+    virtual void SetId(int32_t id) { id_ = id; }
     // The control's attribute word (bit 1 enabled, bit 64 shown).
     virtual uint32_t GetAttributes() const { return attributes_; }
     // True when the attribute word has any bit of the mask set.
@@ -114,6 +123,39 @@ public:
     virtual bool IsSelfDrawn() const { return false; }
     // False; the runtime's data-bound kinds answer their own.
     virtual bool IsModified() const { return false; }
+
+    // The focus order. Focusable controls carry the id of the control that
+    // takes the focus after them (0: not linked). BuildTabOrder, run on the
+    // root of a tree before it is created, checks the explicit ids (one
+    // that names the root or no control of the tree is reported and
+    // cleared) and links every other control after its neighbour: a
+    // control that takes the focus to the next sibling that does (entering
+    // a container at its first child; in a container, the next child, and
+    // after the last the container's own next), a container or list to the
+    // next container or list. Controls held by a layout box are left to the
+    // box.
+    virtual int32_t GetNextFocusId() const { return nextFocusId_; }
+    virtual void SetNextFocusId(int32_t id) { nextFocusId_ = id; }
+    // kXiFocusSelf, kXiFocusContainer, kXiFocusList or kXiFocusNone (the base).
+    virtual int32_t GetFocusKind() const { return kXiFocusNone; }
+    // The own id when the control takes the focus itself or is a list; -1
+    // otherwise.
+    virtual int32_t FirstTabStop();
+    // Links a control that takes the focus (or a list) to id unless it is
+    // linked already, and answers its own id; other controls answer id. A
+    // container calls it on its children from the last to the first, each
+    // time with the previous answer, to link them into a ring.
+    virtual int32_t LinkTabOrder(int32_t id);
+    virtual void BuildTabOrder();
+    // The control that takes the focus after this one among its siblings;
+    // empty without a parent.
+    void FindNextFocusSibling(XiHandle<XiControlImp>& out);
+    // The next container or list among the siblings, wrapping around, at
+    // the latest this control; empty without a parent.
+    void FindNextFocusContainer(XiHandle<XiControlImp>& out);
+    // Set by a layout box on the controls it holds: it links them itself.
+    void SetInLayoutBox(bool in) noexcept { inLayoutBox_ = in; }
+    bool IsInLayoutBox() const noexcept { return inLayoutBox_; }
 
     // Events passed to the owner. Those that name a control hand the owner
     // this control in its place; the others pass the record unchanged.
@@ -227,8 +269,15 @@ protected:
     void ForEachChild(void (XiControlImp::*operation)());
 
 private:
+    // Clears an explicit next-focus id that names the root of the tree or
+    // no control in it, reporting which.
+    void CheckExplicitFocusId();
+
     XiControlImp* owner_ = nullptr;  // not counted; hears this control's events
     XiControlImp* parent_ = nullptr; // not counted; null at the root
     bool detached_ = false;          // set while the control is taken out of its interface
-    uint32_t attributes_ = 0;        // the attribute word until the control has its XI records
+    bool inLayoutBox_ = false;       // a layout box holds the control and links its focus
+    int32_t id_ = 0;                 // the control id until the control has its XI records
+    int32_t nextFocusId_ = 0;        // the next-focus id, the same way
+    uint32_t attributes_ = 0;        // the attribute word, the same way
 };

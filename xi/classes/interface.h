@@ -6,6 +6,11 @@
 
 class XiWindowImp;
 
+// XIN errors of the interface's reports (severity 0).
+constexpr int32_t kXiErrDuplicateId = 18117;      // a control id used twice
+constexpr int32_t kXiErrMissingFocusId = 18118;   // a next-focus id naming no control
+constexpr int32_t kXiErrFocusIdNamesRoot = 18119; // a next-focus id naming the interface itself
+
 // The control container of one window: the root of the window's control
 // tree, itself a control. It answers for the window's controls by id
 // (FindById), which the window asks when it looks a control up; until the
@@ -24,6 +29,13 @@ public:
     void AttachWindowId(const XiWindowImp& window);
     // The native window named by AttachWindowId; null before.
     XinWindow* GetDefinitionNativeWindow() const noexcept { return definitionNativeWindow_; }
+
+    // Reports a control id used twice in the interface (18117).
+    virtual void ReportDuplicateId(int32_t id);
+    // Reports the explicit next-focus id next of control id, which names no
+    // control (18118) or the interface itself (18119).
+    virtual void ReportMissingFocusId(int32_t id, int32_t next);
+    virtual void ReportFocusRootError(int32_t id, int32_t next);
 
     // The change list behind the edit menu's undo and redo: AddChange drops
     // the undone changes and appends delta; ClearChanges empties it.

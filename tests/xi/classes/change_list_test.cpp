@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/window/message_queue.h"
 #include "platform/window/shell.h"
 #include "tests/xi/classes/test_controls.h"
 #include "xi/classes/change_list.h"
@@ -39,6 +40,9 @@ private:
 
 class ChangeListTest : public testing::Test {
 protected:
+    // Beeps are counted, not sounded.
+    void SetUp() override { plat::EnableTestMode(); }
+
     // Adds changes named "1", "2", ... and answers the last one.
     LoggedDelta* AddChanges(int n) {
         LoggedDelta* last = nullptr;

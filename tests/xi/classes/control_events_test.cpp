@@ -33,10 +33,18 @@ public:
     bool OnEvent40(const XiHandle<XiControlImp>& c, XiEvent40Record&) override { return Log("40", c); }
     bool OnEvent39(const XiHandle<XiControlImp>& c, XiEvent39Record&) override { return Log("39", c); }
     bool OnEvent38(const XiHandle<XiControlImp>& c, XiEvent38Record&) override { return Log("38", c); }
-    bool OnRecordRequest19(const XiHandle<XiControlImp>& c, XiRecordRequest&) override { return Log("19", c); }
-    bool OnRecordRequest20(const XiHandle<XiControlImp>& c, XiRecordRequest&) override { return Log("20", c); }
-    bool OnRecordRequest21(const XiHandle<XiControlImp>& c, XiRecordRequest&) override { return Log("21", c); }
-    bool OnRecordRequest23(const XiHandle<XiControlImp>& c, XiRecordRequest&) override { return Log("23", c); }
+    bool OnRecordRequest19(const XiHandle<XiControlImp>& c, XiRecordRequest&) override {
+        return Log("19", c);
+    }
+    bool OnRecordRequest20(const XiHandle<XiControlImp>& c, XiRecordRequest&) override {
+        return Log("20", c);
+    }
+    bool OnRecordRequest21(const XiHandle<XiControlImp>& c, XiRecordRequest&) override {
+        return Log("21", c);
+    }
+    bool OnRecordRequest23(const XiHandle<XiControlImp>& c, XiRecordRequest&) override {
+        return Log("23", c);
+    }
     void OnEvent22(const XiHandle<XiControlImp>& c, XiEvent22Record& r) override {
         r.result = 7;
         Log("22", c);
@@ -58,17 +66,8 @@ public:
 private:
     // Logs the operation with the id of the control it names.
     bool Log(const char* op, const XiHandle<XiControlImp>& control) {
-        log.push_back(std::string(op) + ":" + (control.IsSet() ? std::to_string(IdOf(control)) : "none"));
+        log.push_back(std::string(op) + ":" + (control.IsSet() ? std::to_string(control->GetId()) : "none"));
         return answer;
-    }
-    static int32_t IdOf(const XiHandle<XiControlImp>& control) {
-        for (int32_t id = 1; id < 100; ++id) {
-            XiHandle<XiControlImp> out;
-            control->FindById(out, id);
-            if (out.IsSet())
-                return id;
-        }
-        return 0;
     }
 };
 

@@ -15,8 +15,8 @@ class Node : public XiControlImp {
     XI_TYPE_OWN(Node)
 
 public:
-    Node(int32_t id, std::vector<int32_t>* destroyed) : id_(id), destroyed_(destroyed) {}
-    ~Node() override { destroyed_->push_back(id_); }
+    Node(int32_t id, std::vector<int32_t>* destroyed) : destroyed_(destroyed) { SetId(id); }
+    ~Node() override { destroyed_->push_back(GetId()); }
 
     void Add(const XiHandle<XiControlImp>& child) { children_.Add(this, child); }
     void Drop(const XiControlImp* child) { children_.Drop(child); }
@@ -31,15 +31,11 @@ public:
         static_cast<Node*>(parent.Get())->Drop(this);
     }
     inline void CreateHook(XiHandle<XiHookImp>& out, XiTypeId hookType) override;
-    void FindById(XiHandle<XiControlImp>& out, int32_t id) override {
-        out.FromPointer(id == id_ ? this : nullptr);
-    }
     void GetRect(XiRect& out) const override { out = {}; }
 
-    int32_t Id() const { return id_; }
+    int32_t Id() const { return GetId(); }
 
 private:
-    int32_t id_;
     std::vector<int32_t>* destroyed_;
     xi_test::TestChildren children_;
 };

@@ -14,14 +14,10 @@ class TestControl : public XiControlImp {
     XI_TYPE_OWN(TestControl)
 
 public:
-    explicit TestControl(int32_t id = 0, XiRect rect = {}) : id_(id), rect_(rect) {}
-    void FindById(XiHandle<XiControlImp>& out, int32_t id) override {
-        out.FromPointer(id == id_ ? this : nullptr);
-    }
+    explicit TestControl(int32_t id = 0, XiRect rect = {}) : rect_(rect) { SetId(id); }
     void GetRect(XiRect& out) const override { out = rect_; }
 
 private:
-    int32_t id_;
     XiRect rect_;
 };
 
@@ -49,14 +45,6 @@ public:
         else
             out.Reset();
     }
-    void FindById(XiHandle<XiControlImp>& out, int32_t id) const {
-        out.Reset();
-        for (const XiHandle<XiControlImp>& child : children_) {
-            child->FindById(out, id);
-            if (out.IsSet())
-                return;
-        }
-    }
 
 private:
     std::vector<XiHandle<XiControlImp>> children_;
@@ -68,7 +56,6 @@ class TestInterface : public XiInterfaceImp {
 public:
     // The interface holds the control and becomes its parent.
     void Add(const XiHandle<XiControlImp>& control) { children_.Add(this, control); }
-    void FindById(XiHandle<XiControlImp>& out, int32_t id) override { children_.FindById(out, id); }
     void GetRect(XiRect& out) const override { out = {}; }
     int32_t GetChildCount() const override { return children_.Count(); }
     void GetChild(XiHandle<XiControlImp>& out, int32_t index) const override { children_.Get(out, index); }
