@@ -5,7 +5,39 @@
 #include "core/geometry.h"
 #include "core/object.h"
 
+class XiHookImp;
 class XiInterfaceImp;
+
+// Focus kinds of the control classes.
+constexpr int32_t kXiFocusSelf = 0;      // takes the focus itself
+constexpr int32_t kXiFocusContainer = 1; // holds controls that take it
+constexpr int32_t kXiFocusList = 2;      // a list, which takes it as a whole
+constexpr int32_t kXiFocusNone = 3;      // not in the focus order
+struct XiCellRequest;
+struct XiCommandEvent;
+struct XiDropEvent;
+struct XiEvent;
+struct XiEvent22Record;
+struct XiEvent34Record;
+struct XiEvent35Record;
+struct XiEvent38Record;
+struct XiEvent39Record;
+struct XiEvent40Record;
+struct XiEvent41Record;
+struct XiEvent42Record;
+struct XiEvent45Record;
+struct XiEvent48Record;
+struct XiFocusEvent;
+struct XiKeyEvent;
+struct XiMouseEvent;
+struct XiMoveEvent;
+struct XiNotify37Record;
+struct XiNotifyEvent;
+struct XiRecordRequest;
+struct XiRectEvent;
+struct XiRowEventRecord;
+struct XiSizeEvent;
+struct XiTimerEvent;
 
 // The base of every control, of the interface and of the list parts.
 //
@@ -13,23 +45,36 @@ class XiInterfaceImp;
 // link to the parent, the detached flag, the attribute word with its bit 1
 // (enabled), the rectangle and the interface that holds the control. The
 // control tree with counted children, ids, visibility, layout words, the
-// C-level XI records and the event operations are added here as the XI
-// class layer grows; kinds derive from this class and override what they
-// answer themselves. Until the base reads them from its XI records, each
-// kind answers FindById and GetRect.
+// C-level XI records are added here as the XI class layer grows; kinds derive from this class and override
+// what they answer themselves. Until the base reads them from its XI records, each kind answers FindById and
+// GetRect, and a kind with children answers GetChildCount, GetChild and its children's Remove.
+//
+// Event operations: the window hands each event about one control to that
+// control's operation (focus, keys, changes, selection, list requests),
+// which passes it to the control's owner when it has one and otherwise
+// answers a default; painting, mouse, size and timer events go to the
+// controls in turn, and the self-drawn kinds take them. A false answer
+// refuses the event (the C-level layer then skips its default), except that
+// mouse handlers answer true when they took the event. Kinds override what
+// they handle themselves.
 //
 // Ownership: a parent owns its children through their handles, so the link
 // back to the parent is a plain pointer that keeps nothing alive; whoever
-// removes a child from its parent clears the link. GUI thread only.
+// removes a child from its parent clears the link. The owner is a plain
+// pointer too: a compound control that owns a part must outlive it (it
+// holds the part). GUI thread only.
 class XiControlImp : public XiImp {
 public:
     XiControlImp() = default;
     XiControlImp(const XiControlImp&) = delete;
     XiControlImp& operator=(const XiControlImp&) = delete;
 
-    // The control with the given id in this control or below it; empty
-    // when none. Containers of controls answer it for their whole tree.
-    virtual void FindById(XiHandle<XiControlImp>& out, int32_t id) = 0;
+    // The control with the given id in this control or below it, depth
+    // first, this control before its children; empty when none.
+    virtual void FindById(XiHandle<XiControlImp>& out, int32_t id);
+    // The control id (0 until one is given or handed out).
+    virtual int32_t GetId() const { return id_; }
+    virtual void SetId(int32_t id) { id_ = id; }
     // The control's attribute word (bit 1 enabled, bit 64 shown).
     virtual uint32_t GetAttributes() const { return attributes_; }
     // True when the attribute word has any bit of the mask set.
@@ -39,6 +84,20 @@ public:
     // The interface that holds the control: the root of its parent chain
     // when that is an interface. Empty while the control is detached.
     virtual void GetInterface(XiHandle<XiInterfaceImp>& out) const;
+    // The number of children, and the child at index (empty when index is
+    // not below the count). The base has none.
+    virtual int32_t GetChildCount() const { return 0; }
+    virtual void GetChild(XiHandle<XiControlImp>& out, int32_t index) const {
+        (void)index;
+        out.Reset();
+    }
+    // A new hook of the requested hook type for this control, owned by the
+    // caller's handle; empty when the control has no hook of that type (as
+    // in the base). Every call makes a new hook.
+    virtual void CreateHook(XiHandle<XiHookImp>& out, XiTypeId hookType) {
+        (void)hookType;
+        out.Reset();
+    }
 
     virtual bool HasAttributeBit1() const { return HasAttribute(1); }
     // A new handle to the parent; empty at the root.
@@ -52,9 +111,173 @@ public:
     virtual void SetDetached(bool detached) { detached_ = detached; }
     // False; data-bound fields and cells answer their own flag.
     virtual bool GetStateFlag() const { return false; }
+    // Takes the control out of its parent, which releases the reference it
+    // held. The base has no parent's children to leave.
+    virtual void Remove() {}
+
+    // The control that hears this control's events; empty for none.
+    virtual void GetOwner(XiHandle<XiControlImp>& out) const { out.FromPointer(owner_); }
+    // Links the handle's object as the owner without taking a reference.
+    virtual void SetOwner(const XiHandle<XiControlImp>& owner) { owner_ = owner.Get(); }
+    // False; the kinds that paint themselves answer true.
+    virtual bool IsSelfDrawn() const { return false; }
+    // False; the runtime's data-bound kinds answer their own.
+    virtual bool IsModified() const { return false; }
+
+    // The focus order. Focusable controls carry the id of the control that
+    // takes the focus after them (0: not linked). BuildTabOrder, run on the
+    // root of a tree before it is created, checks the explicit ids (one
+    // that names the root or no control of the tree is reported and
+    // cleared) and links every other control after its neighbour: a
+    // control that takes the focus to the next sibling that does (entering
+    // a container at its first child; in a container, the next child, and
+    // after the last the container's own next), a container or list to the
+    // next container or list. Controls held by a layout box are left to the
+    // box.
+    virtual int32_t GetNextFocusId() const { return nextFocusId_; }
+    virtual void SetNextFocusId(int32_t id) { nextFocusId_ = id; }
+    // kXiFocusSelf, kXiFocusContainer, kXiFocusList or kXiFocusNone (the base).
+    virtual int32_t GetFocusKind() const { return kXiFocusNone; }
+    // The own id when the control takes the focus itself or is a list; -1
+    // otherwise.
+    virtual int32_t FirstTabStop();
+    // Links a control that takes the focus (or a list) to id unless it is
+    // linked already, and answers its own id; other controls answer id. A
+    // container calls it on its children from the last to the first, each
+    // time with the previous answer, to link them into a ring.
+    virtual int32_t LinkTabOrder(int32_t id);
+    virtual void BuildTabOrder();
+    // The control that takes the focus after this one among its siblings;
+    // empty without a parent.
+    void FindNextFocusSibling(XiHandle<XiControlImp>& out);
+    // The next container or list among the siblings, wrapping around, at
+    // the latest this control; empty without a parent.
+    void FindNextFocusContainer(XiHandle<XiControlImp>& out);
+    // Set by a layout box on the controls it holds: it links them itself.
+    void SetInLayoutBox(bool in) noexcept { inLayoutBox_ = in; }
+    bool IsInLayoutBox() const noexcept { return inLayoutBox_; }
+
+    // Events passed to the owner. Those that name a control hand the owner
+    // this control in its place; the others pass the record unchanged.
+    // Without owner: the focus may leave and arrive, keys, row events and
+    // events 38 to 40 are accepted, record requests refused, tab changes
+    // allowed; event 22 answers 50; the rest do nothing.
+    virtual bool OnLoseFocus(XiFocusEvent& record) { return owner_ ? owner_->OnLoseFocus(record) : true; }
+    virtual bool OnGetFocus(const XiHandle<XiControlImp>& control);
+    virtual void OnSelect(const XiHandle<XiControlImp>& control);
+    virtual void OnActivate(const XiHandle<XiControlImp>& control);
+    virtual bool OnChar(const XiHandle<XiControlImp>& control, XiKeyEvent& record);
+    virtual void OnChange(const XiHandle<XiControlImp>& control);
+    virtual bool OnRowEvent(const XiHandle<XiControlImp>& control, XiRowEventRecord& record);
+    virtual bool OnEvent40(const XiHandle<XiControlImp>& control, XiEvent40Record& record);
+    virtual bool OnEvent39(const XiHandle<XiControlImp>& control, XiEvent39Record& record);
+    virtual bool OnEvent38(const XiHandle<XiControlImp>& control, XiEvent38Record& record);
+    virtual bool OnRecordRequest19(const XiHandle<XiControlImp>& control, XiRecordRequest& record);
+    virtual bool OnRecordRequest20(const XiHandle<XiControlImp>& control, XiRecordRequest& record);
+    virtual bool OnRecordRequest21(const XiHandle<XiControlImp>& control, XiRecordRequest& record);
+    virtual bool OnRecordRequest23(const XiHandle<XiControlImp>& control, XiRecordRequest& record);
+    virtual void OnEvent22(const XiHandle<XiControlImp>& control, XiEvent22Record& record);
+    virtual void OnCellRequest(const XiHandle<XiControlImp>& control, XiCellRequest& record);
+    virtual void OnEvent34(const XiHandle<XiControlImp>& control, XiEvent34Record& record);
+    // Not passed to the owner: nothing.
+    virtual void OnEvent35(XiEvent35Record& record) { (void)record; }
+    virtual bool OnTabChange(XiNotifyEvent& record) { return owner_ ? owner_->OnTabChange(record) : true; }
+    // A menu command that the interface hands to its focus control: nothing.
+    virtual void OnCommand(const XiHandle<XiControlImp>& control, XiCommandEvent& record) {
+        (void)control;
+        (void)record;
+    }
+    virtual void OnEvent41(const XiHandle<XiControlImp>& control, XiEvent41Record& record);
+
+    // Events with a fixed base behaviour.
+    // A context menu asked for over the control: the interface's answer
+    // (an interface asked directly does nothing itself).
+    virtual void OnEvent42(XiEvent42Record& record);
+    // May the dragged data drop here, and the drop itself: false (not taken).
+    virtual bool CanDrop(XiDropEvent& record) {
+        (void)record;
+        return false;
+    }
+    virtual void OnDrop31() {}
+    virtual bool Drop(XiDropEvent& record) {
+        (void)record;
+        return false;
+    }
+    virtual bool OnEvent45(XiEvent45Record& record) {
+        (void)record;
+        return true;
+    }
+    virtual void OnEvent47(uintptr_t word) { (void)word; }
+    // Native notifications offered to every control until one takes it.
+    virtual bool OnNotify36(uint16_t value) {
+        (void)value;
+        return false;
+    }
+    virtual bool OnNotify37(XiNotify37Record& record) {
+        (void)record;
+        return false;
+    }
+    // Passed on to every child in order.
+    virtual void UpdateBinding();
+    virtual void OnEvent10_41();
+    // Mouse events for the self-drawn controls in turn: true takes the
+    // event and ends the walk; the base takes none.
+    virtual bool OnMouseUp(XiMouseEvent& record) {
+        (void)record;
+        return false;
+    }
+    virtual bool OnMouseDown(XiMouseEvent& record) {
+        (void)record;
+        return false;
+    }
+    virtual bool OnMouseDoubleClick(XiMouseEvent& record) {
+        (void)record;
+        return false;
+    }
+    virtual bool OnMouseMove(XiMouseEvent& record) {
+        (void)record;
+        return false;
+    }
+    virtual bool OnMouseWheel(XiMouseEvent& record) {
+        (void)record;
+        return false;
+    }
+    virtual bool OnHoverElapsed(const XiPoint& point) {
+        (void)point;
+        return false;
+    }
+    virtual void OnSize(XiSizeEvent& record) { (void)record; }
+    virtual void OnEvent46(XiRectEvent& record) { (void)record; }
+    virtual void OnMove(XiMoveEvent& record) { (void)record; }
+    virtual bool OnHelp() { return false; }
+    virtual bool OnTimer(XiTimerEvent& record) {
+        (void)record;
+        return false;
+    }
+    virtual void OnRawEvent(XiEvent& event) { (void)event; }
+    virtual void OnWindowActive(bool active) { (void)active; }
+    virtual void OnWindowDestroy() {}
+    virtual void OnEvent48(XiEvent48Record& record) { (void)record; }
+    // Asked of every self-drawn control before its window closes; false
+    // keeps the window open.
+    virtual bool CanClose() { return true; }
+
+protected:
+    // A new handle on this control, for the length of one forwarded call.
+    XiHandle<XiControlImp> Self() { return XiHandle<XiControlImp>(this); }
+    // Calls the operation on every child in order.
+    void ForEachChild(void (XiControlImp::*operation)());
 
 private:
+    // Clears an explicit next-focus id that names the root of the tree or
+    // no control in it, reporting which.
+    void CheckExplicitFocusId();
+
+    XiControlImp* owner_ = nullptr;  // not counted; hears this control's events
     XiControlImp* parent_ = nullptr; // not counted; null at the root
     bool detached_ = false;          // set while the control is taken out of its interface
-    uint32_t attributes_ = 0;        // the attribute word until the control has its XI records
+    bool inLayoutBox_ = false;       // a layout box holds the control and links its focus
+    int32_t id_ = 0;                 // the control id until the control has its XI records
+    int32_t nextFocusId_ = 0;        // the next-focus id, the same way
+    uint32_t attributes_ = 0;        // the attribute word, the same way
 };

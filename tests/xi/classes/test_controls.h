@@ -14,15 +14,40 @@ class TestControl : public XiControlImp {
     XI_TYPE_OWN(TestControl)
 
 public:
-    explicit TestControl(int32_t id = 0, XiRect rect = {}) : id_(id), rect_(rect) {}
-    void FindById(XiHandle<XiControlImp>& out, int32_t id) override {
-        out.FromPointer(id == id_ ? this : nullptr);
-    }
+    explicit TestControl(int32_t id = 0, XiRect rect = {}) : rect_(rect) { SetId(id); }
     void GetRect(XiRect& out) const override { out = rect_; }
 
 private:
-    int32_t id_;
     XiRect rect_;
+};
+
+// Children held the way a parent holds them, one reference each, for the
+// kinds below and those of single tests.
+class TestChildren {
+public:
+    void Add(XiControlImp* parent, const XiHandle<XiControlImp>& child) {
+        children_.push_back(child);
+        child->SetParent(XiHandle<XiControlImp>(parent));
+    }
+    // Gives up the reference to child (which may destroy it).
+    void Drop(const XiControlImp* child) {
+        for (auto it = children_.begin(); it != children_.end(); ++it) {
+            if (it->Get() == child) {
+                children_.erase(it);
+                return;
+            }
+        }
+    }
+    int32_t Count() const { return static_cast<int32_t>(children_.size()); }
+    void Get(XiHandle<XiControlImp>& out, int32_t index) const {
+        if (index >= 0 && index < Count())
+            out = children_[static_cast<size_t>(index)];
+        else
+            out.Reset();
+    }
+
+private:
+    std::vector<XiHandle<XiControlImp>> children_;
 };
 
 class TestInterface : public XiInterfaceImp {
@@ -30,22 +55,13 @@ class TestInterface : public XiInterfaceImp {
 
 public:
     // The interface holds the control and becomes its parent.
-    void Add(const XiHandle<XiControlImp>& control) {
-        children_.push_back(control);
-        control->SetParent(XiHandle<XiControlImp>(this));
-    }
-    void FindById(XiHandle<XiControlImp>& out, int32_t id) override {
-        out.Reset();
-        for (const XiHandle<XiControlImp>& child : children_) {
-            child->FindById(out, id);
-            if (out.IsSet())
-                return;
-        }
-    }
+    void Add(const XiHandle<XiControlImp>& control) { children_.Add(this, control); }
     void GetRect(XiRect& out) const override { out = {}; }
+    int32_t GetChildCount() const override { return children_.Count(); }
+    void GetChild(XiHandle<XiControlImp>& out, int32_t index) const override { children_.Get(out, index); }
 
 private:
-    std::vector<XiHandle<XiControlImp>> children_;
+    TestChildren children_;
 };
 
 } // namespace xi_test
