@@ -5,6 +5,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "db/storage/kfs.h"
 #include "db/storage/kfs_bytes.h"
 #include "db/storage/kfs_context.h"
 #include "platform/os/raw_file.h"
@@ -58,6 +59,7 @@ bool WriteBlock(KfsDataFile* file, KfsBlock* block) {
 void SetFill(KfsDataFile* file, int32_t block, int32_t level) {
     uint16_t v = static_cast<uint16_t>(level);
     std::memcpy(kfs_array_at(file->fill, block), &v, 2);
+    file->infChanged = true;
     if (!file->writeThrough)
         return;
     file->wroteBlocks = true;
@@ -68,6 +70,7 @@ void SetFill(KfsDataFile* file, int32_t block, int32_t level) {
 }
 
 void WriteBlockCount(KfsDataFile* file) {
+    file->infChanged = true;
     if (!file->writeThrough)
         return;
     file->wroteBlocks = true;
@@ -136,8 +139,9 @@ bool WriteInf(KfsDataFile* file) {
 }
 
 // Reads .inf into the fill table; nothing in it is trusted: a short file,
-// an unknown version or an unusable block size fail.
-bool ReadInf(KfsDataFile* file) {
+// an unknown version, an unusable block size or a fill level past the block
+// fail.
+bool ReadInfTable(KfsDataFile* file) {
     int64_t size = plat::RawSize(file->infFd);
     uint8_t head[kInfHeader] = {};
     int32_t got = plat::RawReadAt(file->infFd, 0, head, kInfHeader);
@@ -170,7 +174,7 @@ bool ReadInf(KfsDataFile* file) {
         return false;
     for (int64_t b = 0; b < count; ++b) {
         uint16_t v = KfsGet16(&table[2 * static_cast<size_t>(b)]);
-        if (!kfs_array_append(file->fill, 1, &v))
+        if (v > file->blockSize || !kfs_array_append(file->fill, 1, &v))
             return false;
     }
     file->countPos = 4;
@@ -180,6 +184,13 @@ bool ReadInf(KfsDataFile* file) {
         return WriteInf(file);
     }
     return true;
+}
+
+bool ReadInf(KfsDataFile* file) {
+    if (ReadInfTable(file))
+        return true;
+    file->damagedInf = true;
+    return false;
 }
 
 // Where a record's chunk lies, checked against its block.
@@ -202,9 +213,21 @@ void SetSlot(KfsBlock* block, int32_t slot, uint16_t offset) {
     KfsPut16(block->bytes + 2 * slot, offset);
 }
 
+bool LocateChunk(KfsDataFile* file, uint32_t address, Chunk& chunk);
+
+// A chunk that an address names must be there: anything else is damage
+// (an index or a chain pointing outside the file or at a free slot, a
+// length word past its block).
 bool FindChunk(KfsDataFile* file, uint32_t address, Chunk& chunk) {
     if (address == kKfsNone)
         return false;
+    if (LocateChunk(file, address, chunk))
+        return true;
+    file->damagedDat = true;
+    return false;
+}
+
+bool LocateChunk(KfsDataFile* file, uint32_t address, Chunk& chunk) {
     int32_t number = static_cast<int32_t>(address / static_cast<uint32_t>(file->blockSize));
     chunk.slot = static_cast<int32_t>(address % static_cast<uint32_t>(file->blockSize));
     if (number >= KfsBlockCount(file))
@@ -237,8 +260,10 @@ bool CollectChain(KfsDataFile* file, uint32_t address, std::vector<uint32_t>& ch
         Chunk chunk;
         if (!FindChunk(file, address, chunk))
             return false;
-        if (chain.size() >= kChainTrackAfter && !seen.insert(address).second)
+        if (chain.size() >= kChainTrackAfter && !seen.insert(address).second) {
+            file->damagedDat = true; // a chain that loops
             return false;
+        }
         chain.push_back(address);
         if (chunk.last)
             return true;
@@ -498,6 +523,14 @@ bool ReadPieces(const KfsTypeDefState& def, const uint8_t* bytes, int32_t pos, i
     return true;
 }
 
+// A record whose pieces do not fit its chunks or its type (unless memory
+// ran short); always 0.
+int PiecesDamaged(KfsDataFile* file) {
+    if (kfs_last_error() != kKfsErrorMemory)
+        file->damagedDat = true;
+    return 0;
+}
+
 } // namespace
 
 KfsBlock* KfsBlockAt(KfsDataFile* file, int32_t number) {
@@ -518,8 +551,10 @@ KfsBlock* KfsBlockAt(KfsDataFile* file, int32_t number) {
         plat::RawReadAt(file->datFd, static_cast<int64_t>(number) * file->blockSize, fresh, file->blockSize);
     if (got < 0)
         KfsSetError(kKfsErrorSeek);
-    if (got != file->blockSize)
+    if (got != file->blockSize) {
+        file->damagedDat = true; // a block the fill table counts is not in the file
         return nullptr;
+    }
     KfsBlock* block = CacheSlot(file);
     if (!block)
         return nullptr;
@@ -597,22 +632,32 @@ int KfsDataOpen(KfsDataFile* file, const char* datPath, const char* infPath) {
     file->tablePos = kInfHeader;
     file->cache = kfs_array_new(sizeof(KfsBlock*), kKfsDataCacheLimit);
     bool ok = file->cache != nullptr;
+    file->datFd = plat::RawOpen(datPath);
     if (ok && file->infFd >= 0) {
         ok = ReadInf(file);
+    } else if (ok && file->datFd >= 0 && plat::RawSize(file->datFd) > 0) {
+        ok = false; // records without their fill table: nothing is created
+        file->damagedInf = true;
     } else if (ok) {
         file->infFd = plat::RawCreate(infPath);
         file->blockSize = 4096;
         file->fill = kfs_array_new(2, 10);
         ok = file->infFd >= 0 && file->fill && WriteInf(file);
     }
-    if (ok) {
-        file->datFd = plat::RawOpen(datPath);
-        if (file->datFd < 0) {
-            int fd = plat::RawCreate(datPath);
-            ok = fd >= 0 && plat::RawClose(fd) == 0 && WriteInf(file);
-            file->datFd = ok ? plat::RawOpen(datPath) : -1;
-        }
+    if (ok && file->datFd < 0 && KfsBlockCount(file) > 0) {
+        ok = false; // a fill table of blocks that are gone
+        file->damagedDat = true;
+    } else if (ok && file->datFd < 0) {
+        int fd = plat::RawCreate(datPath);
+        ok = fd >= 0 && plat::RawClose(fd) == 0 && WriteInf(file);
+        file->datFd = ok ? plat::RawOpen(datPath) : -1;
         ok = ok && file->datFd >= 0;
+    }
+    // A new block is written before .inf counts it, so .dat may be longer
+    // than the count says, never shorter.
+    if (ok && plat::RawSize(file->datFd) < static_cast<int64_t>(KfsBlockCount(file)) * file->blockSize) {
+        ok = false;
+        file->damagedDat = true;
     }
     if (!ok) {
         KfsDataClose(file);
@@ -628,6 +673,7 @@ int KfsDataOpen(KfsDataFile* file, const char* datPath, const char* infPath) {
         }
     }
     file->wroteBlocks = false;
+    file->infChanged = false;
     return 1;
 }
 
@@ -645,7 +691,9 @@ int KfsDataClose(KfsDataFile* file) {
 }
 
 int KfsDataFlush(KfsDataFile* file) {
-    bool ok = file->writeThrough || WriteInf(file);
+    bool ok = file->writeThrough || !file->infChanged || WriteInf(file);
+    if (ok)
+        file->infChanged = false;
     for (int32_t i = 0; i < file->cache->count; ++i) {
         KfsBlock* block = CacheAt(file, i);
         if (block->changed)
@@ -710,10 +758,12 @@ int KfsReadRecord(KfsDataFile* file, const KfsTypeDefState& def, uint32_t addres
     Chunk first;
     if (!FindChunk(file, address, first))
         return 0;
-    if (first.last)
-        return ReadPieces(def, first.block->bytes, first.offset + 2, first.offset + first.length, values,
-                          field) &&
-               field == def.fieldCount;
+    if (first.last) {
+        if (ReadPieces(def, first.block->bytes, first.offset + 2, first.offset + first.length, values, field) &&
+            field == def.fieldCount)
+            return 1;
+        return PiecesDamaged(file);
+    }
     std::vector<uint32_t> chain;
     if (!CollectChain(file, address, chain))
         return 0;
@@ -722,10 +772,9 @@ int KfsReadRecord(KfsDataFile* file, const KfsTypeDefState& def, uint32_t addres
         if (!FindChunk(file, at, chunk))
             return 0;
         int32_t start = chunk.offset + (chunk.last ? 2 : 6);
-        if (!ReadPieces(def, chunk.block->bytes, start, chunk.offset + chunk.length, values, field))
-            return 0;
-        if (chunk.last != (field == def.fieldCount))
-            return 0;
+        if (!ReadPieces(def, chunk.block->bytes, start, chunk.offset + chunk.length, values, field) ||
+            chunk.last != (field == def.fieldCount))
+            return PiecesDamaged(file);
     }
     return 1;
 }
