@@ -264,8 +264,13 @@ bool XiDbKFSTableRangeImp::Fetch() {
         std::memcpy(&address, kfs_array_at(addresses_, at), 4);
         if (ascending_)
             ++next_;
-        if (!table.ReadRecordAt(address))
+        if (!table.ReadRecordAt(address)) {
+            if (!table.CheckSound()) {
+                next_ = -1; // a damaged set: the range ends with the table's error
+                return false;
+            }
             continue; // deleted since the scan
+        }
         table.BuffersToRow(table.GetFieldBuffers(), *recordRow_);
         rowGroup_->AccessRowAt(0)->UpdateDependents();
         if (checkEnd_ && PastEnd()) {

@@ -213,43 +213,48 @@ void SetSlot(KfsBlock* block, int32_t slot, uint16_t offset) {
     KfsPut16(block->bytes + 2 * slot, offset);
 }
 
-bool LocateChunk(KfsDataFile* file, uint32_t address, Chunk& chunk);
+enum class Located { kFound, kFreeSlot, kDamaged };
+Located LocateChunk(KfsDataFile* file, uint32_t address, Chunk& chunk);
 
-// A chunk that an address names must be there: anything else is damage
-// (an index or a chain pointing outside the file or at a free slot, a
-// length word past its block).
-bool FindChunk(KfsDataFile* file, uint32_t address, Chunk& chunk) {
+// A chunk that an address names must be there: anything else is damage (a
+// block past the end of the file, a slot beyond the directory, an offset
+// or a length word past its block), except a free slot at the start of a
+// record, which is a record deleted since its address was taken.
+bool FindChunk(KfsDataFile* file, uint32_t address, Chunk& chunk, bool recordStart = false) {
     if (address == kKfsNone)
         return false;
-    if (LocateChunk(file, address, chunk))
+    Located found = LocateChunk(file, address, chunk);
+    if (found == Located::kFound)
         return true;
-    file->damagedDat = true;
+    if (found == Located::kDamaged || !recordStart)
+        file->damagedDat = true;
     return false;
 }
 
-bool LocateChunk(KfsDataFile* file, uint32_t address, Chunk& chunk) {
+Located LocateChunk(KfsDataFile* file, uint32_t address, Chunk& chunk) {
     int32_t number = static_cast<int32_t>(address / static_cast<uint32_t>(file->blockSize));
     chunk.slot = static_cast<int32_t>(address % static_cast<uint32_t>(file->blockSize));
     if (number >= KfsBlockCount(file))
-        return false;
+        return Located::kDamaged;
     chunk.block = KfsBlockAt(file, number);
     if (!chunk.block)
-        return false;
+        return Located::kDamaged;
     int32_t slots = SlotCount(chunk.block);
     int32_t fill = KfsFillLevel(file, number);
     if (chunk.slot < 1 || chunk.slot > slots || 2 + 2 * slots > fill || fill > file->blockSize)
-        return false;
+        return Located::kDamaged;
     chunk.offset = SlotOffset(chunk.block, chunk.slot);
-    if (chunk.offset == kFreeSlot || (chunk.offset & 1) || chunk.offset < 2 + 2 * slots ||
-        chunk.offset + 2 > fill)
-        return false;
+    if (chunk.offset == kFreeSlot)
+        return Located::kFreeSlot;
+    if ((chunk.offset & 1) || chunk.offset < 2 + 2 * slots || chunk.offset + 2 > fill)
+        return Located::kDamaged;
     int16_t word = KfsGetI16(chunk.block->bytes + chunk.offset);
     chunk.last = word >= 0;
     chunk.length = chunk.last ? word : -static_cast<int32_t>(word);
     if (chunk.length < (chunk.last ? 2 : 6) || chunk.offset + chunk.length > fill)
-        return false;
+        return Located::kDamaged;
     chunk.next = chunk.last ? kKfsNone : KfsGet32(chunk.block->bytes + chunk.offset + 2);
-    return true;
+    return Located::kFound;
 }
 
 // The addresses of a record's chunks in chain order; false when the chain
@@ -258,7 +263,7 @@ bool CollectChain(KfsDataFile* file, uint32_t address, std::vector<uint32_t>& ch
     std::unordered_set<uint32_t> seen;
     for (;;) {
         Chunk chunk;
-        if (!FindChunk(file, address, chunk))
+        if (!FindChunk(file, address, chunk, chain.empty()))
             return false;
         if (chain.size() >= kChainTrackAfter && !seen.insert(address).second) {
             file->damagedDat = true; // a chain that loops
@@ -756,7 +761,7 @@ int KfsReadRecord(KfsDataFile* file, const KfsTypeDefState& def, uint32_t addres
     int32_t field = 0;
     // Most records are one chunk: read it where it was found.
     Chunk first;
-    if (!FindChunk(file, address, first))
+    if (!FindChunk(file, address, first, true))
         return 0;
     if (first.last) {
         if (ReadPieces(def, first.block->bytes, first.offset + 2, first.offset + first.length, values, field) &&
