@@ -764,7 +764,8 @@ int KfsReadRecord(KfsDataFile* file, const KfsTypeDefState& def, uint32_t addres
     if (!FindChunk(file, address, first, true))
         return 0;
     if (first.last) {
-        if (ReadPieces(def, first.block->bytes, first.offset + 2, first.offset + first.length, values, field) &&
+        if (ReadPieces(def, first.block->bytes, first.offset + 2, first.offset + first.length, values,
+                       field) &&
             field == def.fieldCount)
             return 1;
         return PiecesDamaged(file);

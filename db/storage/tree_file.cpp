@@ -126,8 +126,8 @@ bool NodeSound(const KfsTree* tree, const uint8_t* node) {
 bool ReadFromFile(KfsTree* tree, uint32_t address, int level, uint8_t* out) {
     std::memset(out, 0, kBufferSize);
     if (!kfs_tree_valid_address(tree, address) ||
-        plat::RawReadAt(tree->fd, address, out, kKfsNodeSize) != kKfsNodeSize || NodeAddress(out) != address ||
-        out[8] != static_cast<uint8_t>(level) || !NodeSound(tree, out)) {
+        plat::RawReadAt(tree->fd, address, out, kKfsNodeSize) != kKfsNodeSize ||
+        NodeAddress(out) != address || out[8] != static_cast<uint8_t>(level) || !NodeSound(tree, out)) {
         tree->damaged = true;
         return false;
     }

@@ -69,10 +69,10 @@ struct KfsTree {
     uint32_t root;
     uint32_t freeHead;
     uint8_t endEntry[kKfsEntryMax];
-    int32_t endLength; // bytes of the end entry
-    bool wroteBlocks;  // some block was written since the open
-    bool writeFailed;  // some node write failed since the last flush
-    bool damaged;      // something read from the file did not fit the format
+    int32_t endLength;      // bytes of the end entry
+    bool wroteBlocks;       // some block was written since the open
+    bool writeFailed;       // some node write failed since the last flush
+    bool damaged;           // something read from the file did not fit the format
     uint8_t diskHeader[16]; // the header's first 16 bytes as the file holds them
 };
 
