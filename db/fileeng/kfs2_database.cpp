@@ -132,9 +132,24 @@ void XiDbKFS2DatabaseImp::ReleaseLockFile() {
 bool XiDbKFS2DatabaseImp::OpenEngineSet(const XiString& base, const XiString& reportPath) {
     if (kfs_open(0, base.c_str()) == 1)
         return true;
+    return ReportOpenFailure(reportPath);
+}
+
+bool XiDbKFS2DatabaseImp::ReportOpenFailure(const XiString& reportPath) {
     if (kfs_last_open_error() == -3)
         return Report(kKfs2ErrTreeFile, kKfs2MsgWrongTreeVersion, reportPath);
-    return Report(kKfs2ErrAccess, kKfs2MsgCannotOpen, reportPath);
+    // A damaged file is named itself, so that the user knows which one.
+    const XiString damaged(kfs_damaged_path());
+    return Report(kKfs2ErrAccess, kKfs2MsgCannotOpen, damaged.IsEmpty() ? reportPath : damaged);
+}
+
+bool XiDbKFS2DatabaseImp::ReportDamage() {
+    const XiString finding(kfs_verify_finding());
+    const XiString path(kfs_damaged_path());
+    if (finding.IsEmpty())
+        return Report(kKfs2ErrAccess, kKfs2MsgCannotOpen, path);
+    ReportError(kKfs2ErrAccess, finding + XiString(": ") + path);
+    return false;
 }
 
 bool XiDbKFS2DatabaseImp::OpenStorage(const XiString& path, const XiString&, const XiString&, const XiString&,
@@ -146,12 +161,13 @@ bool XiDbKFS2DatabaseImp::OpenStorage(const XiString& path, const XiString&, con
         ReleaseLockFile();
         return Report(kKfs2ErrFiles, kKfs2MsgPathTooLong, base);
     }
+    // Only a set that this open creates is given its catalogue and info type
+    // without further ado; an existing one is read before anything is
+    // written into it.
+    const bool fresh = !kfs_file_exists((base + ".idx").c_str()) && !kfs_file_exists((base + ".def").c_str());
     if (kfs_open(create ? 1 : 0, base.c_str()) != 1) {
-        const bool version = kfs_last_open_error() == -3;
         ReleaseLockFile();
-        if (version)
-            return Report(kKfs2ErrTreeFile, kKfs2MsgWrongTreeVersion, GetFileName());
-        return Report(kKfs2ErrAccess, kKfs2MsgCannotOpen, GetFileName());
+        return ReportOpenFailure(GetFileName());
     }
     Kfs2OpenSets::Add(base);
     if (!IsCopyMode())
@@ -159,19 +175,31 @@ bool XiDbKFS2DatabaseImp::OpenStorage(const XiString& path, const XiString&, con
     CurDbName() = path;
     if (IsOlderKind() && kfs_was_converted())
         SetChanged(true);
-    if (PrepareFileSet())
+    if (PrepareFileSet(fresh) && (!kfs_is_damaged() || ReportDamage()))
         return true;
     (void)CloseStorage();
     return false;
 }
 
-bool XiDbKFS2DatabaseImp::PrepareFileSet() {
+bool XiDbKFS2DatabaseImp::MayCreateInFileSet(bool fresh) {
+    if (fresh)
+        return true;
+    // An existing set without them: written into only when all of it is
+    // sound (a damaged catalogue reads as a missing one).
+    if (kfs_is_damaged() || kfs_verify() != 1)
+        return ReportDamage();
+    return true;
+}
+
+bool XiDbKFS2DatabaseImp::PrepareFileSet(bool fresh) {
     KfsTypeHeader header;
     KfsFieldDesc fields[kKfsMaxFields];
-    if (kfs_get_type(1, &header, fields) != 1 && CreateCatalogueType() != 1)
-        return Report(kKfs2ErrAccess, kKfs2MsgNoCatalogue);
+    if (kfs_get_type(1, &header, fields) != 1 && (!MayCreateInFileSet(fresh) || CreateCatalogueType() != 1))
+        return kfs_is_damaged() ? false : Report(kKfs2ErrAccess, kKfs2MsgNoCatalogue);
     int16_t infoType = LookupTypeNumber(kKfs2InfoTypeName, nullptr);
     if (infoType == 0) {
+        if (!MayCreateInFileSet(fresh))
+            return false;
         infoType = CreateInfoType();
         if (infoType == 0)
             return Report(kKfs2ErrAccess, kKfs2MsgNoCatalogue);
@@ -180,7 +208,19 @@ bool XiDbKFS2DatabaseImp::PrepareFileSet() {
     }
     if (kfs_index_first(infoType, 0, nullptr, nullptr) != 1)
         return Report(kKfs2ErrAccess, kKfs2MsgNoInfoRecord, GetFileName());
-    return CheckInfoRecord(infoType) && CheckTableKeys();
+    return CheckInfoRecord(infoType) && CheckTableKeys() && (fresh || FindTableTypes());
+}
+
+bool XiDbKFS2DatabaseImp::FindTableTypes() {
+    // One catalogue lookup per table: a damaged catalogue is found now, not
+    // by the first write that would create the table's type anew.
+    for (int32_t i = 0; i < GetTableCount(); ++i) {
+        if (IsOwnTable(*TableAt(i)))
+            (void)LookupTypeNumber(TableAt(i)->GetName().c_str(), nullptr);
+        if (kfs_is_damaged())
+            return ReportDamage();
+    }
+    return true;
 }
 
 bool XiDbKFS2DatabaseImp::CheckInfoRecord(int16_t infoType) {
@@ -214,12 +254,23 @@ bool XiDbKFS2DatabaseImp::CloseStorage() {
     bool ok = true;
     for (int32_t i = 0; i < GetTableCount(); ++i) {
         XiDbTableImp* table = TableAt(i);
+        // A table that reports into the database's own receiver closes into
+        // a receiver of its own, so that what the database reported (the
+        // cause of a refused open among it) stays for the caller.
+        const XiError shared = table->GetErrorReceiver();
+        const bool own = shared.Get() != GetErrorReceiver().Get();
+        if (!own)
+            table->SetErrorReceiver(XiMake<XiErrorGroupImp>(0));
         table->GetErrorReceiver()->Clear();
-        if (table->Close())
+        const bool closed = table->Close();
+        const XiError receiver = table->GetErrorReceiver();
+        if (!own)
+            table->SetErrorReceiver(shared);
+        if (closed)
             continue;
         ok = false;
-        if (table->GetErrorReceiver()->GetCode() != 0)
-            table->GetErrorReceiver()->ForwardTo(GetErrorReceiver());
+        if (receiver->GetCode() != 0)
+            receiver->ForwardTo(GetErrorReceiver());
         else
             Report(kKfs2ErrFiles, kKfs2MsgTableClose, table->GetName());
     }
@@ -239,7 +290,10 @@ bool XiDbKFS2DatabaseImp::CheckFiles() {
     if (!IsOpen())
         return false;
     MakeCurrent();
-    return kfs_verify() == 1;
+    if (kfs_verify() == 1)
+        return true;
+    // From now on the set refuses writes (the engine keeps the finding).
+    return ReportDamage();
 }
 
 bool XiDbKFS2DatabaseImp::Compress() {
@@ -275,11 +329,16 @@ bool XiDbKFS2DatabaseImp::BeginEngineTransaction(bool bulk) {
 bool XiDbKFS2DatabaseImp::CommitEngineTransaction(bool notify) {
     if (GetEngineLevelCount() == 0)
         return false;
+    bool written = true;
     if (GetEngineLevelCount() == 1 && IsOpen()) {
         MakeCurrent();
-        (void)kfs_commit();
+        written = kfs_commit() == 1;
     }
-    return XiDbDatabaseImp::CommitEngineTransaction(notify);
+    const bool ok = XiDbDatabaseImp::CommitEngineTransaction(notify);
+    if (written)
+        return ok;
+    // The rows are not in the files: the commit does not answer true.
+    return Report(kKfs2ErrFiles, kKfs2MsgEngineClose);
 }
 
 bool XiDbKFS2DatabaseImp::RollbackEngineTransaction() {

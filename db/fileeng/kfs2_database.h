@@ -119,10 +119,22 @@ private:
     bool ReadKfs2Property(XiResourceImp& reader, const XiHandle<XiDbContextImp>& context, int32_t loadMode);
     bool OpenLockFile();
     void ReleaseLockFile();
-    // Steps of OpenStorage after the engine opened the set.
-    bool PrepareFileSet();
+    // Steps of OpenStorage after the engine opened the set (fresh: this open
+    // created it).
+    bool PrepareFileSet(bool fresh);
+    // True when the catalogue or the info type may be created in the set;
+    // an existing set must verify first (reported when it does not).
+    bool MayCreateInFileSet(bool fresh);
+    // The engine's reason of a failed open, naming the damaged file if any.
+    bool ReportOpenFailure(const XiString& reportPath);
+    // The damage the engine found in the current set (the verification
+    // finding and the file); false.
+    bool ReportDamage();
     bool CheckInfoRecord(int16_t infoType);
     bool CheckTableKeys();
+    // Looks each table's record type up in the catalogue; false (reported)
+    // when that finds the set damaged.
+    bool FindTableTypes();
     // Opens a set at the base; reports like Open.
     bool OpenEngineSet(const XiString& base, const XiString& reportPath);
     bool CopyFileWithRetry(const XiString& source, const XiString& destination);

@@ -188,8 +188,13 @@ bool XiDbKFS2TableImp::CreateStorage() {
         FreeBuffers();
         return false;
     }
-    if (!AddCatalogueEntry(GetName().c_str(), typeNumber_))
+    if (!AddCatalogueEntry(GetName().c_str(), typeNumber_)) {
+        // Without its catalogue entry the type would hold rows that no later
+        // open finds: the table stays unusable instead.
+        FreeBuffers();
+        typeNumber_ = 0;
         return false;
+    }
     MarkChanged();
     return true;
 }
@@ -201,6 +206,10 @@ bool XiDbKFS2TableImp::OpenStorage() {
     if (typeNumber_ != 0)
         return true;
     typeNumber_ = LookupTypeNumber(GetName().c_str(), nullptr);
+    // A catalogue that cannot be read is not a missing entry: the type is
+    // never made again beside the one the damage hides.
+    if (typeNumber_ == 0 && kfs_is_damaged() == 1)
+        return false;
     if (typeNumber_ == 0)
         return CreateStorage();
     if (MakeBuffers())
@@ -214,6 +223,8 @@ bool XiDbKFS2TableImp::EnsureStorage() {
         return true;
     if (OpenStorage() && fieldBuffers_)
         return true;
+    if (!CheckSound())
+        return false;
     Fail(kKfs2ErrAccess, kKfs2MsgClosed);
     if (GetDatabase()) {
         XiString text;
@@ -236,7 +247,18 @@ bool XiDbKFS2TableImp::Close() {
 }
 
 bool XiDbKFS2TableImp::ReadRecordAt(uint32_t address) {
-    return kfs_read(typeNumber_, address, fieldBuffers_) == 1;
+    if (kfs_read(typeNumber_, address, fieldBuffers_) == 1)
+        return true;
+    for (int32_t i = 0; fieldBuffers_ && i < fieldBufferCount_; ++i)
+        fieldBuffers_[i]->count = 0;
+    return false;
+}
+
+bool XiDbKFS2TableImp::CheckSound() {
+    MakeDatabaseCurrent();
+    if (kfs_is_damaged() != 1)
+        return true;
+    return Fail(kKfs2ErrAccess, kKfs2MsgCannotOpen, XiString(kfs_damaged_path()));
 }
 
 void XiDbKFS2TableImp::ClearBuffers(const XiDbIndexImp& index, int32_t from) {

@@ -82,8 +82,12 @@ public:
     int16_t GetTypeNumber() const noexcept { return typeNumber_; }
     KfsArray** GetFieldBuffers() const noexcept { return fieldBuffers_; }
     int32_t GetFieldBufferCount() const noexcept { return fieldBufferCount_; }
-    // kfs_read of the record into the field buffers.
+    // kfs_read of the record into the field buffers; on failure the buffers
+    // are emptied, so that nothing of another record is taken for it.
     bool ReadRecordAt(uint32_t address);
+    // False, with the damaged file reported (210, the file's path), once the
+    // engine has found this table's file set damaged; true otherwise.
+    bool CheckSound();
     // The index's position in the index list, found by its name (case
     // ignored); the engine's code of the index is 240 plus it. -1 when the
     // table has no index of that name.

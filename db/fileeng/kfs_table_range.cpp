@@ -264,8 +264,13 @@ bool XiDbKFSTableRangeImp::Fetch() {
         std::memcpy(&address, kfs_array_at(addresses_, at), 4);
         if (ascending_)
             ++next_;
-        if (!table.ReadRecordAt(address))
+        if (!table.ReadRecordAt(address)) {
+            if (!table.CheckSound()) {
+                next_ = -1; // a damaged set: the range ends with the table's error
+                return false;
+            }
             continue; // deleted since the scan
+        }
         table.BuffersToRow(table.GetFieldBuffers(), *recordRow_);
         rowGroup_->AccessRowAt(0)->UpdateDependents();
         if (checkEnd_ && PastEnd()) {
@@ -387,20 +392,31 @@ bool XiDbKFSTableRangeImp::SameGroup() const {
 }
 
 void XiDbKFSTableRangeImp::ZeroAggregates(XiDbRowImp& result) {
-    for (int32_t a = 0; a < aggregates_->GetCount(); ++a)
-        if (XiDbColumnImp* column = result.ColumnAtOrNull(groupColumns_ + a))
+    for (int32_t a = 0; a < aggregates_->GetCount(); ++a) {
+        XiDbColumnImp* column = result.ColumnAtOrNull(groupColumns_ + a);
+        if (!column)
+            continue;
+        if (aggregates_->At(a)->GetKind() == kXiAggregateCount)
             (void)column->GetValue()->AssignFrom(XiValue(int32_t(0)));
+        else
+            column->GetValue()->SetNull(true);
+    }
+    valueCounts_[&result].assign(static_cast<size_t>(aggregates_->GetCount()), 0);
 }
 
-void XiDbKFSTableRangeImp::Fold(XiDbRowImp& result, bool first) {
+void XiDbKFSTableRangeImp::Fold(XiDbRowImp& result) {
     const XiExprContext context(rowGroup_->GetContext().Get());
+    std::vector<int32_t>& counts = valueCounts_[&result];
+    counts.resize(static_cast<size_t>(aggregates_->GetCount()));
     for (int32_t a = 0; a < aggregates_->GetCount(); ++a) {
         const XiDbAggregateImp* aggregate = aggregates_->At(a);
         XiDbColumnImp* column = result.ColumnAtOrNull(groupColumns_ + a);
         if (!column)
             continue;
         const XiValue& held = column->GetValue();
-        if (aggregate->GetKind() == kXiAggregateCount) {
+        // COUNT without an argument counts records; every other aggregate
+        // takes the argument's value, and a null is no value.
+        if (aggregate->GetKind() == kXiAggregateCount && aggregate->GetBound().IsEmpty()) {
             AddInto(held, XiValue(int32_t(1)));
             continue;
         }
@@ -408,21 +424,26 @@ void XiDbKFSTableRangeImp::Fold(XiDbRowImp& result, bool first) {
             continue;
         XiValue value;
         aggregate->GetBound()->Evaluate(value, context);
-        if (value.IsEmpty())
+        if (value.IsEmpty() || value->IsNull())
             continue;
+        ++counts[static_cast<size_t>(a)];
         switch (aggregate->GetKind()) {
+        case kXiAggregateCount:
+            AddInto(held, XiValue(int32_t(1)));
+            break;
         case kXiAggregateSum:
         case kXiAggregateAvg:
-            AddInto(held, value);
+            if (held->IsNull())
+                (void)held->AssignFrom(value);
+            else
+                AddInto(held, value);
             break;
         case kXiAggregateMin:
-            // A null is no value: it neither starts nor lowers the minimum.
-            if (!value->IsNull() && (first || held->IsNull() || held->Compare(value, kXiNullsFirst) == 1))
+            if (held->IsNull() || held->Compare(value, kXiNullsFirst) == 1)
                 (void)held->AssignFrom(value);
             break;
         case kXiAggregateMax:
-            // The group's first value starts the maximum, as it does the minimum.
-            if (!value->IsNull() && (first || held->IsNull() || held->Compare(value, kXiNullsFirst) == -1))
+            if (held->IsNull() || held->Compare(value, kXiNullsFirst) == -1)
                 (void)held->AssignFrom(value);
             break;
         default:
@@ -431,14 +452,17 @@ void XiDbKFSTableRangeImp::Fold(XiDbRowImp& result, bool first) {
     }
 }
 
-void XiDbKFSTableRangeImp::FinishAverages(XiDbRowImp& result, int32_t count) {
-    if (count <= 1)
+void XiDbKFSTableRangeImp::FinishAverages(XiDbRowImp& result) {
+    const auto found = valueCounts_.find(&result);
+    if (found == valueCounts_.end())
         return;
     for (int32_t a = 0; a < aggregates_->GetCount(); ++a) {
-        if (aggregates_->At(a)->GetKind() != kXiAggregateAvg)
-            continue;
+        const int32_t n =
+            a < static_cast<int32_t>(found->second.size()) ? found->second[static_cast<size_t>(a)] : 0;
+        if (aggregates_->At(a)->GetKind() != kXiAggregateAvg || n <= 1)
+            continue; // no value leaves null, one value is its own average
         if (XiDbColumnImp* column = result.ColumnAtOrNull(groupColumns_ + a))
-            (void)column->GetValue()->AssignFrom(XiValue(column->GetValue().AsDouble() / count));
+            (void)column->GetValue()->AssignFrom(XiValue(column->GetValue().AsDouble() / n));
     }
 }
 
@@ -451,10 +475,10 @@ void XiDbKFSTableRangeImp::AggregateOneGroup() {
             groupsDone_ = false;
             break;
         }
-        Fold(*resultRow_, count == 0);
+        Fold(*resultRow_);
         ++count;
     } while (Fetch());
-    FinishAverages(*resultRow_, count);
+    FinishAverages(*resultRow_);
 }
 
 void XiDbKFSTableRangeImp::AggregateAll() {
@@ -463,22 +487,24 @@ void XiDbKFSTableRangeImp::AggregateAll() {
     aggregated_ = true;
     while (Fetch()) {
         CopyGroupValues();
+        // A new group goes in first, so that its values are folded into the
+        // row the list keeps (the counts of values are kept by that row).
         if (groups_->Find(aggregateGroup_, XiDbRowGroup()) == 0) {
             ZeroAggregates(*resultRow_);
-            Fold(*resultRow_, true);
             (void)groups_->Insert(aggregateGroup_, XiDbLoadedRecordList::kLoaded);
-            continue;
+            if (groups_->Find(aggregateGroup_, XiDbRowGroup()) == 0)
+                continue;
         }
         XiDbRowGroup entry;
-        if (groups_->Current(entry) != 0)
-            Fold(*entry->GetFirstRow(), false);
+        if (groups_->Current(entry) == 0)
+            continue;
+        if (valueCounts_.find(entry->GetFirstRow().Get()) == valueCounts_.end())
+            ZeroAggregates(*entry->GetFirstRow());
+        Fold(*entry->GetFirstRow());
     }
     if (!hasAverage_)
         return;
     XiDbRowGroup entry;
-    for (int32_t state = groups_->First(entry); state != 0; state = groups_->Next(entry)) {
-        const XiDbRowImp& row = *entry->GetFirstRow();
-        const int32_t count = row.ColumnAt(row.GetColumnCount() - 1)->GetValue().AsLongInt();
-        FinishAverages(*entry->GetFirstRow(), count);
-    }
+    for (int32_t state = groups_->First(entry); state != 0; state = groups_->Next(entry))
+        FinishAverages(*entry->GetFirstRow());
 }

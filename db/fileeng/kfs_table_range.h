@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include "core/block_pool.h"
 #include "db/core/index_match.h"
@@ -67,24 +69,29 @@ private:
     bool Passes() const;
     void CopyGroupValues();
     bool SameGroup() const;
+    // Starts a group: COUNT columns 0, the others null (no value yet).
     void ZeroAggregates(XiDbRowImp& result);
-    void Fold(XiDbRowImp& result, bool first);
+    // Folds the record's values into the group's row; nulls are skipped.
+    void Fold(XiDbRowImp& result);
     void AggregateOneGroup();
     void AggregateAll();
-    void FinishAverages(XiDbRowImp& result, int32_t count);
+    // Divides each AVG by the number of values it met.
+    void FinishAverages(XiDbRowImp& result);
     static void CopyOut(XiDbRowGroupImp& out, const XiDbRowGroupImp& from);
 
-    XiHandle<XiDbTableImp> table_;                 // an XiDbKFSTableImp
-    std::unique_ptr<XiDbIndexMatch> match_;        // the chosen index and its bounds; null without indexes
-    XiDbRow recordRow_;                            // first row of the row group
-    XiDbRowGroup rowGroup_;                        // records are read into it
-    XiDbRowGroup aggregateGroup_;                  // one row "aggregates" over the result row
-    XiDbRow resultRow_;                            // the aggregate row
-    XiDbSortOrder sortOrder_;                      // what the range delivers
-    XiDbSortOrder groupOrder_;                     // the grouping; empty without
-    XiHandle<XiDbAggregateListImp> aggregates_;    // own list; empty without aggregates
-    int32_t groupColumns_ = 0;                     // leading grouping columns of the result row
-    bool hasAverage_ = false;                      // some aggregate is an AVG
+    XiHandle<XiDbTableImp> table_;              // an XiDbKFSTableImp
+    std::unique_ptr<XiDbIndexMatch> match_;     // the chosen index and its bounds; null without indexes
+    XiDbRow recordRow_;                         // first row of the row group
+    XiDbRowGroup rowGroup_;                     // records are read into it
+    XiDbRowGroup aggregateGroup_;               // one row "aggregates" over the result row
+    XiDbRow resultRow_;                         // the aggregate row
+    XiDbSortOrder sortOrder_;                   // what the range delivers
+    XiDbSortOrder groupOrder_;                  // the grouping; empty without
+    XiHandle<XiDbAggregateListImp> aggregates_; // own list; empty without aggregates
+    int32_t groupColumns_ = 0;                  // leading grouping columns of the result row
+    bool hasAverage_ = false;                   // some aggregate is an AVG
+    // Per group row, per aggregate: the non-null values folded in.
+    std::unordered_map<const XiDbRowImp*, std::vector<int32_t>> valueCounts_;
     std::unique_ptr<XiDbLoadedRecordList> groups_; // groups in group order, when the index does not give it
     bool aggregated_ = false;                      // groups_ is filled
     bool groupsDone_ = false;                      // streaming used up the records

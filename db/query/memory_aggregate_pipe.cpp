@@ -108,34 +108,44 @@ void XiDbMemoryAggregatePipeImp::MakeWorkRow() {
 }
 
 void XiDbMemoryAggregatePipeImp::UpdateAggregates(XiDbRowImp& current, bool isNew,
-                                                  const XiExprContext& context) {
+                                                  const XiExprContext& context,
+                                                  std::vector<uint8_t>& counted) {
+    counted.assign(static_cast<size_t>(aggregates_->GetCount()), 0);
     for (int32_t a = 0; a < aggregates_->GetCount(); ++a) {
         const int32_t at = resultColumns_[static_cast<size_t>(a)];
         if (at < 0)
             continue;
         const XiDbAggregateImp& aggregate = *aggregates_->At(a);
         const XiValue& c = current.ColumnAt(at)->GetValue();
-        switch (aggregate.GetKind()) {
+        const int32_t kind = aggregate.GetKind();
+        if (kind < kXiAggregateSum || kind > kXiAggregateCount)
+            continue;
+        if (isNew)
+            Store(c, kind == kXiAggregateCount ? XiValue(int32_t{0}) : XiValue());
+        // COUNT without an expression counts records; every other kind looks
+        // at the value, and a null is no value.
+        const XiValue v = Evaluate(aggregate, context);
+        const bool none = aggregate.GetBound().IsSet() && (v.IsEmpty() || v->IsNull());
+        if (none || (kind != kXiAggregateCount && v.IsEmpty()))
+            continue;
+        counted[static_cast<size_t>(a)] = 1;
+        switch (kind) {
         case kXiAggregateSum:
         case kXiAggregateAvg:
-            if (isNew)
-                Store(c, XiValue(int32_t{0}));
-            Add(c, Evaluate(aggregate, context));
+            if (c->IsNull())
+                Store(c, v);
+            else
+                Add(c, v);
             break;
         case kXiAggregateMin:
         case kXiAggregateMax: {
-            XiValue v = Evaluate(aggregate, context);
-            const int32_t replaceWhen = aggregate.GetKind() == kXiAggregateMin ? 1 : -1;
-            if (isNew || XiDbCompareNullsFirst(c, v) == replaceWhen)
+            const int32_t replaceWhen = kind == kXiAggregateMin ? 1 : -1;
+            if (c->IsNull() || XiDbCompareNullsFirst(c, v) == replaceWhen)
                 Store(c, v);
             break;
         }
-        case kXiAggregateCount:
-            if (isNew)
-                Store(c, XiValue(int32_t{0}));
+        default: // COUNT
             Store(c, XiValue(WrappingSum(c.AsLongInt(), 1)));
-            break;
-        default:
             break;
         }
     }
@@ -145,12 +155,23 @@ void XiDbMemoryAggregatePipeImp::UpdateAggregates(XiDbRowImp& current, bool isNe
     }
 }
 
+void XiDbMemoryAggregatePipeImp::CountValues(const XiDbRowImp& row, const std::vector<uint8_t>& counted) {
+    if (averageDivisor_ < 0)
+        return;
+    std::vector<int32_t>& n = valueCounts_[&row];
+    n.resize(counted.size());
+    for (size_t a = 0; a < counted.size(); ++a)
+        n[a] += counted[a];
+}
+
 void XiDbMemoryAggregatePipeImp::Accumulate(XiDbRecordImp& record, bool& first) {
     record.CopyToRowGroup(*rowGroup_);
     XiExprContext context(workRow_->GetVariableContext());
+    std::vector<uint8_t> counted;
     const int32_t grouping = groupOrder_->GetColumnCount();
     if (grouping == 0) {
-        UpdateAggregates(*workRow_, first, context);
+        UpdateAggregates(*workRow_, first, context, counted);
+        CountValues(*workRow_, counted);
         first = false;
         return;
     }
@@ -165,11 +186,14 @@ void XiDbMemoryAggregatePipeImp::Accumulate(XiDbRecordImp& record, bool& first) 
                                : groups_.FindByRow(*workRow_);
     if (group) {
         lastGroup_ = group;
-        UpdateAggregates(static_cast<XiDbMemoryRecordImp&>(*group->record).GetRow(), false, context);
+        XiDbRowImp& row = static_cast<XiDbMemoryRecordImp&>(*group->record).GetRow();
+        UpdateAggregates(row, false, context, counted);
+        CountValues(row, counted);
         return;
     }
-    UpdateAggregates(*workRow_, true, context);
+    UpdateAggregates(*workRow_, true, context, counted);
     lastGroup_ = groups_.Insert(XiDbRecord(new XiDbMemoryRecordImp(*workRow_)), outputOrder_);
+    CountValues(static_cast<XiDbMemoryRecordImp&>(*lastGroup_->record).GetRow(), counted);
 }
 
 void XiDbMemoryAggregatePipeImp::FinishAverages() {
@@ -177,12 +201,16 @@ void XiDbMemoryAggregatePipeImp::FinishAverages() {
         return;
     groups_.ForEach([this](XiDbSortEntry& entry) {
         XiDbRowImp& row = static_cast<XiDbMemoryRecordImp&>(*entry.record).GetRow();
-        const int32_t n = XiValue(row.ColumnAt(averageDivisor_)->GetValue()).AsLongInt();
-        if (n == 0)
-            return; // nothing to divide: the average stays unset
+        // The totals row of an ungrouped pipe was counted as the work row.
+        auto found = valueCounts_.find(groupOrder_->GetColumnCount() == 0 ? workRow_.Get() : &row);
+        if (found == valueCounts_.end())
+            return; // no values: the averages stay null
         for (int32_t a = 0; a < aggregates_->GetCount(); ++a) {
             const int32_t at = resultColumns_[static_cast<size_t>(a)];
             if (at < 0 || aggregates_->At(a)->GetKind() != kXiAggregateAvg)
+                continue;
+            const int32_t n = found->second[static_cast<size_t>(a)];
+            if (n == 0)
                 continue;
             XiValue sum = row.ColumnAt(at)->GetValue();
             sum.AssignValue(XiValue(sum.AsDouble() / n));

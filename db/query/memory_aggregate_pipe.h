@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "db/core/row_group.h"
@@ -20,7 +21,10 @@
 // order column's text, of the grouping column's type and information), one
 // result column per aggregate, and, when an AVG is present without a COUNT,
 // the hidden LongInt column "QNAverageCount". A LongInt total wraps in 32
-// bits; an AVG over no records stays unset.
+// bits. Nulls are no values: SUM, AVG, MIN and MAX are taken over the
+// non-null values (AVG divides by their number), COUNT of an expression
+// counts its non-null values (COUNT without one counts records), and a
+// group that holds no value gives null (COUNT 0).
 //
 // States: not built -> built (for the pipe's life).
 class XiDbMemoryAggregatePipeImp : public XiDbPipeImp {
@@ -49,7 +53,12 @@ private:
     void MakeWorkRow();
     // Adds the record to its group (or starts one) in the result rows.
     void Accumulate(XiDbRecordImp& record, bool& first);
-    void UpdateAggregates(XiDbRowImp& current, bool isNew, const XiExprContext& context);
+    // Folds the record's values into the row; counted[a] is set when
+    // aggregate a met a value (not null).
+    void UpdateAggregates(XiDbRowImp& current, bool isNew, const XiExprContext& context,
+                          std::vector<uint8_t>& counted);
+    // Adds counted to the row's numbers of values.
+    void CountValues(const XiDbRowImp& row, const std::vector<uint8_t>& counted);
     void FinishAverages();
 
     XiDbPipe input_;
@@ -64,4 +73,7 @@ private:
     std::vector<int32_t> resultColumns_; // per aggregate its column in a result row, -1 none
     int32_t countColumn_ = -1;           // hidden record count, -1 when absent
     int32_t averageDivisor_ = -1;        // column holding n for AVG, -1 without AVG
+    // Per result row, per aggregate: the non-null values folded in (AVG's
+    // divisor). Rows of groups live as long as the pipe.
+    std::unordered_map<const XiDbRowImp*, std::vector<int32_t>> valueCounts_;
 };

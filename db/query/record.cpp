@@ -43,8 +43,9 @@ bool XiDbKFSRecordImp::ReadIntoBuffers() {
 
 void XiDbKFSRecordImp::Load() {
     loaded_ = 1;
-    // A failed read converts whatever the buffers hold; without buffers the
-    // values stay as they were made.
+    // A failed read leaves the buffers empty (the values come out null, and
+    // the range that hands the record out sees the table's damage); without
+    // buffers the values stay as they were made.
     (void)ReadIntoBuffers();
     KfsArray** buffers = table_->GetFieldBuffers();
     if (!buffers)

@@ -26,6 +26,11 @@ constexpr uint16_t kKfsErrorMemory = 1;
 constexpr uint16_t kKfsErrorNoType = 2;
 constexpr uint16_t kKfsErrorSeek = 3;
 constexpr uint16_t kKfsErrorArgument = 4;
+// Something read from a file of the set does not fit the format (a block or
+// record past the end of its file, a chain that leaves the file or loops, a
+// header that does not match its kind, a length past its block), or the
+// set failed verification. The read fails; the set then refuses writes.
+constexpr uint16_t kKfsErrorDamaged = 5;
 
 // Field types.
 constexpr uint8_t kKfsTypeI16 = 1;
@@ -93,6 +98,16 @@ uint16_t kfs_last_error();
 // 0, -1 (index or definition file missing or unreadable) or -3 (not a tree
 // file of version 11): the result of the last tree-file step of kfs_open.
 int kfs_last_open_error();
+// 1 when the current set was found damaged (kKfsErrorDamaged): every write
+// operation then answers 0 with that error, and closing writes only what
+// was changed before.
+int kfs_is_damaged();
+// The path of the file found damaged by the current set's reads, by its
+// last verification or by the last failed kfs_open; "" when none.
+const char* kfs_damaged_path();
+// The text of the last verification problem (as written to base.err), ""
+// when the last verification found none.
+const char* kfs_verify_finding();
 // Drops unwritten changes and re-reads the headers; 0 when something was
 // written since the open.
 int kfs_discard();

@@ -21,6 +21,7 @@ struct KfsContext {
     KfsTree defs;                         // .def
     KfsDataFile data;                     // .dat and .inf
     char* names[kKfsNameCount];           // owned copies
+    int8_t verifyFinding;                 // 1 + file of a verification finding, 0 none
 };
 
 extern KfsContext g_kfs;
@@ -35,6 +36,14 @@ bool KfsHaveSet();
 // any set's names are freed.
 FILE*& KfsReportStream();
 void KfsCloseReport();
+
+// The file of the current set found damaged (kKfsIdx, kKfsDat, kKfsInf,
+// kKfsDef), or -1 while nothing read from the set failed to fit.
+int KfsDamagedFile();
+// True (with error 5) when the current set is damaged: writes are refused.
+bool KfsRefuseDamaged();
+// Records a verification finding of the file: the set counts as damaged.
+void KfsNoteFinding(int fileName, const char* text);
 
 // Selects the type of g_kfs; 1/0 with error 2.
 int KfsSelect(int16_t type);

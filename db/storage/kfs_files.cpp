@@ -1,5 +1,6 @@
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "db/storage/kfs.h"
 #include "db/storage/kfs_bytes.h"
@@ -25,6 +26,8 @@ KfsArray* g_sets = nullptr; // KfsFileSet, while a set is open
 int32_t g_current = -1;     // index of the current set
 bool g_loaded = false;      // g_kfs holds the current set's state
 FILE* g_report = nullptr;
+std::string g_damagedPath; // the file named by the last damage finding
+std::string g_finding;     // the last verification problem
 
 KfsFileSet& SetAt(int32_t i) {
     return *reinterpret_cast<KfsFileSet*>(kfs_array_at(g_sets, i));
@@ -70,6 +73,27 @@ int OpenTree(const char* path, KfsTree* tree, bool create, KfsCompareFn compare,
     return kfs_tree_open(path, tree, compare, size);
 }
 
+// The file of the context found damaged, -1 when none.
+int DamagedFileOf(const KfsContext& context) {
+    if (context.verifyFinding > 0)
+        return context.verifyFinding - 1;
+    if (context.index.damaged)
+        return kKfsIdx;
+    if (context.defs.damaged)
+        return kKfsDef;
+    if (context.data.damagedInf)
+        return kKfsInf;
+    if (context.data.damagedDat)
+        return kKfsDat;
+    return -1;
+}
+
+void NoteDamagedPath(const KfsContext& context) {
+    int file = DamagedFileOf(context);
+    if (file >= 0 && context.names[file])
+        g_damagedPath = context.names[file];
+}
+
 bool OpenFiles(bool create, const char* base) {
     std::memset(&g_kfs, 0, sizeof g_kfs);
     g_kfs.index.fd = g_kfs.defs.fd = -1;
@@ -84,6 +108,7 @@ bool OpenFiles(bool create, const char* base) {
     bool ok = g_lastOpenError == 0 && KfsDataOpen(&g_kfs.data, g_kfs.names[kKfsDat], g_kfs.names[kKfsInf]);
     if (ok)
         return true;
+    NoteDamagedPath(g_kfs);
     if (g_kfs.index.fd >= 0)
         kfs_tree_close(&g_kfs.index);
     if (g_kfs.defs.fd >= 0)
@@ -128,6 +153,22 @@ bool KfsHaveSet() {
     return true;
 }
 
+int KfsDamagedFile() {
+    return DamagedFileOf(g_kfs);
+}
+
+bool KfsRefuseDamaged() {
+    if (KfsDamagedFile() < 0)
+        return false;
+    KfsSetError(kKfsErrorDamaged);
+    return true;
+}
+
+void KfsNoteFinding(int fileName, const char* text) {
+    g_kfs.verifyFinding = static_cast<int8_t>(fileName + 1);
+    g_finding = text;
+}
+
 FILE*& KfsReportStream() {
     return g_report;
 }
@@ -163,8 +204,23 @@ void KfsFreeValueList(KfsArray** values, int fieldCount) {
     std::free(values);
 }
 
+int kfs_is_damaged() {
+    return KfsHaveSet() && KfsDamagedFile() >= 0 ? 1 : 0;
+}
+
+const char* kfs_damaged_path() {
+    if (KfsHaveSet())
+        NoteDamagedPath(g_kfs);
+    return g_damagedPath.c_str();
+}
+
+const char* kfs_verify_finding() {
+    return g_finding.c_str();
+}
+
 int kfs_open(int create, const char* base) {
     KfsClearError();
+    g_damagedPath.clear();
     const char* name = base ? base : "db";
     if (!g_sets) {
         g_sets = kfs_array_new(sizeof(KfsFileSet), 2);

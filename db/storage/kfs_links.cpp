@@ -162,6 +162,8 @@ int kfs_link(int op, int16_t setId, int16_t ownerType, uint32_t ownerAddress, in
         KfsSetError(kKfsErrorArgument);
         return 0;
     }
+    if (KfsRefuseDamaged())
+        return 0;
     std::vector<int32_t> given(static_cast<size_t>(members->count));
     if (members->count)
         std::memcpy(given.data(), members->data, 4 * static_cast<size_t>(members->count));

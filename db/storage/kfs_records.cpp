@@ -38,6 +38,11 @@ bool Begin(int16_t type) {
     return KfsSelect(type) != 0;
 }
 
+// As Begin, for the operations that write: a damaged set refuses them.
+bool BeginWrite(int16_t type) {
+    return Begin(type) && !KfsRefuseDamaged();
+}
+
 // The field codes of the type's indexes: indexed fields, then compound keys.
 std::vector<uint8_t> IndexCodes(const KfsTypeDefState& def) {
     std::vector<uint8_t> codes;
@@ -224,7 +229,7 @@ int KfsDeleteRecordWithKeys(uint32_t address, KfsArray* const* values) {
 int kfs_insert(int16_t type, KfsArray** values, uint32_t* address) {
     if (address)
         *address = kKfsNone;
-    if (!Begin(type))
+    if (!BeginWrite(type))
         return 0;
     if (!values) {
         KfsSetError(kKfsErrorArgument);
@@ -240,11 +245,15 @@ int kfs_read(int16_t type, uint32_t address, KfsArray** values) {
         KfsSetError(kKfsErrorArgument);
         return 0;
     }
-    return KfsReadRecord(&g_kfs.data, g_kfs.typeDef, address, values);
+    if (KfsReadRecord(&g_kfs.data, g_kfs.typeDef, address, values))
+        return 1;
+    if (KfsDamagedFile() >= 0)
+        KfsSetError(kKfsErrorDamaged);
+    return 0;
 }
 
 int kfs_update(int16_t type, uint32_t address, KfsArray** values) {
-    if (!Begin(type))
+    if (!BeginWrite(type))
         return 0;
     if (!values) {
         KfsSetError(kKfsErrorArgument);
@@ -254,7 +263,7 @@ int kfs_update(int16_t type, uint32_t address, KfsArray** values) {
 }
 
 int kfs_delete(int16_t type, uint32_t address, KfsArray** values) {
-    if (!Begin(type))
+    if (!BeginWrite(type))
         return 0;
     return KfsDeleteRecordWithKeys(address, values);
 }
@@ -402,6 +411,8 @@ bool Holds(int mode, int c, const uint8_t* entry, const uint8_t* key) {
 void Reverse(KfsArray* out, int32_t start) {
     const int32_t size = out->elementSize;
     uint8_t* low = out->data + static_cast<size_t>(start) * static_cast<size_t>(size);
+    if (out->count - start < 2)
+        return; // nothing to turn (and no last element of an empty list)
     uint8_t* high = out->data + static_cast<size_t>(out->count - 1) * static_cast<size_t>(size);
     for (; low < high; low += size, high -= size)
         std::swap_ranges(low, low + size, high);
@@ -507,7 +518,7 @@ int DeleteAllEqual(Key& key) {
 } // namespace
 
 int kfs_delete_by_field(int16_t type, int field, const KfsArray* value, const uint8_t* raw) {
-    if (!Begin(type))
+    if (!BeginWrite(type))
         return 0;
     const KfsTypeDefState& def = g_kfs.typeDef;
     Key key;
@@ -520,7 +531,7 @@ int kfs_delete_by_field(int16_t type, int field, const KfsArray* value, const ui
 }
 
 int kfs_delete_by_key(int16_t type, uint8_t fieldCode, KfsArray** values) {
-    if (!Begin(type))
+    if (!BeginWrite(type))
         return 0;
     const KfsTypeDefState& def = g_kfs.typeDef;
     Key key;

@@ -91,7 +91,7 @@ int KfsSelect(int16_t type) {
 
 int16_t kfs_define_type(const KfsTypeHeader* header, const KfsFieldDesc* fields, const uint8_t* partCounts,
                         const uint16_t* partFields) {
-    if (!Begin())
+    if (!Begin() || KfsRefuseDamaged())
         return 0;
     if (!header || !fields || header->parentType != 0 || header->fieldCount == 0 ||
         header->fieldCount > kKfsMaxFields || header->keyCount > kKfsMaxKeys ||
@@ -125,7 +125,7 @@ int16_t kfs_define_type(const KfsTypeHeader* header, const KfsFieldDesc* fields,
 }
 
 int16_t kfs_define_derived_type(const KfsTypeHeader* header, const KfsFieldDesc* fields) {
-    if (!Begin())
+    if (!Begin() || KfsRefuseDamaged())
         return 0;
     if (!header || !fields) {
         KfsSetError(kKfsErrorArgument);

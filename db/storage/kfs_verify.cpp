@@ -32,13 +32,20 @@ const char* const kStrayChunk = "Mismatch of record and its offset";
 const char* const kChunkCount = "Mismatch of number of records and offsets";
 const char* const kInconsistent = "Data in block inconsistent";
 
-// Appends a problem to the set's report, opened on the first problem.
+// The file whose structure is being checked.
+int g_checkedFile = kKfsDef;
+
+// Appends a problem to the set's report, opened on the first problem; the
+// set then counts as damaged, and the problem is kept for the caller.
 bool Report(const char* message, int64_t block) {
+    char line[160];
+    std::snprintf(line, sizeof line, "%s Block Number %lld", message, static_cast<long long>(block));
+    KfsNoteFinding(g_checkedFile, line);
     FILE*& report = KfsReportStream();
     if (!report && g_kfs.names[kKfsErr])
         report = plat::OpenShared(g_kfs.names[kKfsErr], "w+", plat::kShareDenyNone);
     if (report) {
-        std::fprintf(report, "%s Block Number %lld\n\n", message, static_cast<long long>(block));
+        std::fprintf(report, "%s\n\n", line);
         std::fflush(report);
     }
     return false;
@@ -212,7 +219,15 @@ int kfs_verify() {
         KfsSetError(kKfsErrorArgument);
         return 0;
     }
-    bool sound = VerifyTree(&g_kfs.defs, false) && VerifyTree(&g_kfs.index, true) && VerifyData();
+    KfsNoteFinding(-1, "");
+    g_checkedFile = kKfsDef;
+    bool sound = VerifyTree(&g_kfs.defs, false);
+    g_checkedFile = kKfsIdx;
+    sound = sound && VerifyTree(&g_kfs.index, true);
+    g_checkedFile = kKfsDat;
+    sound = sound && VerifyData();
+    if (!sound)
+        KfsSetError(kKfsErrorDamaged);
     return sound ? 1 : 0;
 }
 
@@ -309,6 +324,8 @@ int kfs_reorganize() {
         KfsSetError(kKfsErrorArgument);
         return 0;
     }
+    if (KfsRefuseDamaged())
+        return 0;
     // The new data file is built under temporary names and swapped in only
     // when every record and index entry has its new place; until then the
     // old files and the index stay as they were.

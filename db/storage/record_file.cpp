@@ -5,6 +5,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "db/storage/kfs.h"
 #include "db/storage/kfs_bytes.h"
 #include "db/storage/kfs_context.h"
 #include "platform/os/raw_file.h"
@@ -58,6 +59,7 @@ bool WriteBlock(KfsDataFile* file, KfsBlock* block) {
 void SetFill(KfsDataFile* file, int32_t block, int32_t level) {
     uint16_t v = static_cast<uint16_t>(level);
     std::memcpy(kfs_array_at(file->fill, block), &v, 2);
+    file->infChanged = true;
     if (!file->writeThrough)
         return;
     file->wroteBlocks = true;
@@ -68,6 +70,7 @@ void SetFill(KfsDataFile* file, int32_t block, int32_t level) {
 }
 
 void WriteBlockCount(KfsDataFile* file) {
+    file->infChanged = true;
     if (!file->writeThrough)
         return;
     file->wroteBlocks = true;
@@ -136,8 +139,9 @@ bool WriteInf(KfsDataFile* file) {
 }
 
 // Reads .inf into the fill table; nothing in it is trusted: a short file,
-// an unknown version or an unusable block size fail.
-bool ReadInf(KfsDataFile* file) {
+// an unknown version, an unusable block size or a fill level past the block
+// fail.
+bool ReadInfTable(KfsDataFile* file) {
     int64_t size = plat::RawSize(file->infFd);
     uint8_t head[kInfHeader] = {};
     int32_t got = plat::RawReadAt(file->infFd, 0, head, kInfHeader);
@@ -170,7 +174,7 @@ bool ReadInf(KfsDataFile* file) {
         return false;
     for (int64_t b = 0; b < count; ++b) {
         uint16_t v = KfsGet16(&table[2 * static_cast<size_t>(b)]);
-        if (!kfs_array_append(file->fill, 1, &v))
+        if (v > file->blockSize || !kfs_array_append(file->fill, 1, &v))
             return false;
     }
     file->countPos = 4;
@@ -180,6 +184,13 @@ bool ReadInf(KfsDataFile* file) {
         return WriteInf(file);
     }
     return true;
+}
+
+bool ReadInf(KfsDataFile* file) {
+    if (ReadInfTable(file))
+        return true;
+    file->damagedInf = true;
+    return false;
 }
 
 // Where a record's chunk lies, checked against its block.
@@ -202,31 +213,48 @@ void SetSlot(KfsBlock* block, int32_t slot, uint16_t offset) {
     KfsPut16(block->bytes + 2 * slot, offset);
 }
 
-bool FindChunk(KfsDataFile* file, uint32_t address, Chunk& chunk) {
+enum class Located { kFound, kFreeSlot, kDamaged };
+Located LocateChunk(KfsDataFile* file, uint32_t address, Chunk& chunk);
+
+// A chunk that an address names must be there: anything else is damage (a
+// block past the end of the file, a slot beyond the directory, an offset
+// or a length word past its block), except a free slot at the start of a
+// record, which is a record deleted since its address was taken.
+bool FindChunk(KfsDataFile* file, uint32_t address, Chunk& chunk, bool recordStart = false) {
     if (address == kKfsNone)
         return false;
+    Located found = LocateChunk(file, address, chunk);
+    if (found == Located::kFound)
+        return true;
+    if (found == Located::kDamaged || !recordStart)
+        file->damagedDat = true;
+    return false;
+}
+
+Located LocateChunk(KfsDataFile* file, uint32_t address, Chunk& chunk) {
     int32_t number = static_cast<int32_t>(address / static_cast<uint32_t>(file->blockSize));
     chunk.slot = static_cast<int32_t>(address % static_cast<uint32_t>(file->blockSize));
     if (number >= KfsBlockCount(file))
-        return false;
+        return Located::kDamaged;
     chunk.block = KfsBlockAt(file, number);
     if (!chunk.block)
-        return false;
+        return Located::kDamaged;
     int32_t slots = SlotCount(chunk.block);
     int32_t fill = KfsFillLevel(file, number);
     if (chunk.slot < 1 || chunk.slot > slots || 2 + 2 * slots > fill || fill > file->blockSize)
-        return false;
+        return Located::kDamaged;
     chunk.offset = SlotOffset(chunk.block, chunk.slot);
-    if (chunk.offset == kFreeSlot || (chunk.offset & 1) || chunk.offset < 2 + 2 * slots ||
-        chunk.offset + 2 > fill)
-        return false;
+    if (chunk.offset == kFreeSlot)
+        return Located::kFreeSlot;
+    if ((chunk.offset & 1) || chunk.offset < 2 + 2 * slots || chunk.offset + 2 > fill)
+        return Located::kDamaged;
     int16_t word = KfsGetI16(chunk.block->bytes + chunk.offset);
     chunk.last = word >= 0;
     chunk.length = chunk.last ? word : -static_cast<int32_t>(word);
     if (chunk.length < (chunk.last ? 2 : 6) || chunk.offset + chunk.length > fill)
-        return false;
+        return Located::kDamaged;
     chunk.next = chunk.last ? kKfsNone : KfsGet32(chunk.block->bytes + chunk.offset + 2);
-    return true;
+    return Located::kFound;
 }
 
 // The addresses of a record's chunks in chain order; false when the chain
@@ -235,10 +263,12 @@ bool CollectChain(KfsDataFile* file, uint32_t address, std::vector<uint32_t>& ch
     std::unordered_set<uint32_t> seen;
     for (;;) {
         Chunk chunk;
-        if (!FindChunk(file, address, chunk))
+        if (!FindChunk(file, address, chunk, chain.empty()))
             return false;
-        if (chain.size() >= kChainTrackAfter && !seen.insert(address).second)
+        if (chain.size() >= kChainTrackAfter && !seen.insert(address).second) {
+            file->damagedDat = true; // a chain that loops
             return false;
+        }
         chain.push_back(address);
         if (chunk.last)
             return true;
@@ -498,6 +528,14 @@ bool ReadPieces(const KfsTypeDefState& def, const uint8_t* bytes, int32_t pos, i
     return true;
 }
 
+// A record whose pieces do not fit its chunks or its type (unless memory
+// ran short); always 0.
+int PiecesDamaged(KfsDataFile* file) {
+    if (kfs_last_error() != kKfsErrorMemory)
+        file->damagedDat = true;
+    return 0;
+}
+
 } // namespace
 
 KfsBlock* KfsBlockAt(KfsDataFile* file, int32_t number) {
@@ -518,8 +556,10 @@ KfsBlock* KfsBlockAt(KfsDataFile* file, int32_t number) {
         plat::RawReadAt(file->datFd, static_cast<int64_t>(number) * file->blockSize, fresh, file->blockSize);
     if (got < 0)
         KfsSetError(kKfsErrorSeek);
-    if (got != file->blockSize)
+    if (got != file->blockSize) {
+        file->damagedDat = true; // a block the fill table counts is not in the file
         return nullptr;
+    }
     KfsBlock* block = CacheSlot(file);
     if (!block)
         return nullptr;
@@ -597,22 +637,32 @@ int KfsDataOpen(KfsDataFile* file, const char* datPath, const char* infPath) {
     file->tablePos = kInfHeader;
     file->cache = kfs_array_new(sizeof(KfsBlock*), kKfsDataCacheLimit);
     bool ok = file->cache != nullptr;
+    file->datFd = plat::RawOpen(datPath);
     if (ok && file->infFd >= 0) {
         ok = ReadInf(file);
+    } else if (ok && file->datFd >= 0 && plat::RawSize(file->datFd) > 0) {
+        ok = false; // records without their fill table: nothing is created
+        file->damagedInf = true;
     } else if (ok) {
         file->infFd = plat::RawCreate(infPath);
         file->blockSize = 4096;
         file->fill = kfs_array_new(2, 10);
         ok = file->infFd >= 0 && file->fill && WriteInf(file);
     }
-    if (ok) {
-        file->datFd = plat::RawOpen(datPath);
-        if (file->datFd < 0) {
-            int fd = plat::RawCreate(datPath);
-            ok = fd >= 0 && plat::RawClose(fd) == 0 && WriteInf(file);
-            file->datFd = ok ? plat::RawOpen(datPath) : -1;
-        }
+    if (ok && file->datFd < 0 && KfsBlockCount(file) > 0) {
+        ok = false; // a fill table of blocks that are gone
+        file->damagedDat = true;
+    } else if (ok && file->datFd < 0) {
+        int fd = plat::RawCreate(datPath);
+        ok = fd >= 0 && plat::RawClose(fd) == 0 && WriteInf(file);
+        file->datFd = ok ? plat::RawOpen(datPath) : -1;
         ok = ok && file->datFd >= 0;
+    }
+    // A new block is written before .inf counts it, so .dat may be longer
+    // than the count says, never shorter.
+    if (ok && plat::RawSize(file->datFd) < static_cast<int64_t>(KfsBlockCount(file)) * file->blockSize) {
+        ok = false;
+        file->damagedDat = true;
     }
     if (!ok) {
         KfsDataClose(file);
@@ -628,6 +678,7 @@ int KfsDataOpen(KfsDataFile* file, const char* datPath, const char* infPath) {
         }
     }
     file->wroteBlocks = false;
+    file->infChanged = false;
     return 1;
 }
 
@@ -645,7 +696,9 @@ int KfsDataClose(KfsDataFile* file) {
 }
 
 int KfsDataFlush(KfsDataFile* file) {
-    bool ok = file->writeThrough || WriteInf(file);
+    bool ok = file->writeThrough || !file->infChanged || WriteInf(file);
+    if (ok)
+        file->infChanged = false;
     for (int32_t i = 0; i < file->cache->count; ++i) {
         KfsBlock* block = CacheAt(file, i);
         if (block->changed)
@@ -708,12 +761,15 @@ int KfsReadRecord(KfsDataFile* file, const KfsTypeDefState& def, uint32_t addres
     int32_t field = 0;
     // Most records are one chunk: read it where it was found.
     Chunk first;
-    if (!FindChunk(file, address, first))
+    if (!FindChunk(file, address, first, true))
         return 0;
-    if (first.last)
-        return ReadPieces(def, first.block->bytes, first.offset + 2, first.offset + first.length, values,
-                          field) &&
-               field == def.fieldCount;
+    if (first.last) {
+        if (ReadPieces(def, first.block->bytes, first.offset + 2, first.offset + first.length, values,
+                       field) &&
+            field == def.fieldCount)
+            return 1;
+        return PiecesDamaged(file);
+    }
     std::vector<uint32_t> chain;
     if (!CollectChain(file, address, chain))
         return 0;
@@ -722,10 +778,9 @@ int KfsReadRecord(KfsDataFile* file, const KfsTypeDefState& def, uint32_t addres
         if (!FindChunk(file, at, chunk))
             return 0;
         int32_t start = chunk.offset + (chunk.last ? 2 : 6);
-        if (!ReadPieces(def, chunk.block->bytes, start, chunk.offset + chunk.length, values, field))
-            return 0;
-        if (chunk.last != (field == def.fieldCount))
-            return 0;
+        if (!ReadPieces(def, chunk.block->bytes, start, chunk.offset + chunk.length, values, field) ||
+            chunk.last != (field == def.fieldCount))
+            return PiecesDamaged(file);
     }
     return 1;
 }

@@ -56,13 +56,22 @@ struct KfsDataFile {
     int32_t tablePos; // offset of the fill table in .inf
     bool wroteBlocks; // something was written since the open
     bool writeFailed; // a write failed since the last flush
+    bool infChanged;  // the fill table or block count differs from .inf
+    bool damagedDat;  // something read from .dat did not fit the format
+    bool damagedInf;  // .inf does not fit the format or .dat
 };
 
-// 1, or 0 (nothing left open). Missing files are created.
+// 1, or 0 (nothing left open; damagedDat or damagedInf tells a damaged
+// file from one that cannot be opened). Missing files are created, but a
+// missing .dat beside an .inf that counts blocks, or a missing .inf beside
+// a .dat that holds blocks, is damage and nothing is created. A .dat
+// shorter than block count x block size, or a fill level past the block
+// size, fails the open too; nothing is written then.
 int KfsDataOpen(KfsDataFile* file, const char* datPath, const char* infPath);
 // Closes both files and frees the caches; 1, or 0 when a close failed.
 int KfsDataClose(KfsDataFile* file);
-// Writes the .inf (write-through off) and every changed block; 1/0.
+// Writes the .inf (write-through off, when it changed) and every changed
+// block; 1/0.
 int KfsDataFlush(KfsDataFile* file);
 // Drops changed blocks unwritten and reads .inf again; 1/0.
 int KfsDataReload(KfsDataFile* file);

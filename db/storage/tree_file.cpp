@@ -120,16 +120,19 @@ bool NodeSound(const KfsTree* tree, const uint8_t* node) {
     return true;
 }
 
+// A node as the file holds it; it must name its own address and the level
+// it is reached at (a free block, a zeroed block or a pointer into another
+// level never passes), and its entries must fill it exactly.
 bool ReadFromFile(KfsTree* tree, uint32_t address, int level, uint8_t* out) {
-    if (!kfs_tree_valid_address(tree, address))
-        return false;
     std::memset(out, 0, kBufferSize);
-    if (plat::RawReadAt(tree->fd, address, out, kKfsNodeSize) != kKfsNodeSize)
+    if (!kfs_tree_valid_address(tree, address) ||
+        plat::RawReadAt(tree->fd, address, out, kKfsNodeSize) != kKfsNodeSize ||
+        NodeAddress(out) != address || out[8] != static_cast<uint8_t>(level) || !NodeSound(tree, out)) {
+        tree->damaged = true;
         return false;
-    KfsPut32(out, address);
-    out[8] = static_cast<uint8_t>(level);
+    }
     out[9] = 0;
-    return NodeSound(tree, out);
+    return true;
 }
 
 // The cached copy of a node, read and added when missing. The pointer holds
@@ -198,7 +201,11 @@ uint32_t AllocBlock(KfsTree* tree) {
         if (!kfs_tree_valid_address(tree, address) || plat::RawReadAt(tree->fd, address, word, 4) != 4)
             return kKfsNone;
         uint32_t next = KfsGet32(word);
-        tree->freeHead = (next == kKfsNone || kfs_tree_valid_address(tree, next)) ? next : kKfsNone;
+        if (next != kKfsNone && !kfs_tree_valid_address(tree, next)) {
+            tree->damaged = true; // a free list that leaves the file
+            return kKfsNone;
+        }
+        tree->freeHead = next;
         return address;
     }
     if (tree->blockCount >= kKfsTreeMaxBlocks)
@@ -329,7 +336,14 @@ bool WriteHeader(KfsTree* tree) {
     KfsPut32(header + 8, tree->root);
     KfsPut32(header + 12, tree->freeHead);
     std::memcpy(header + 16, tree->endEntry, kKfsEntryMax);
-    return plat::RawWriteAt(tree->fd, 0, header, sizeof header);
+    // An unchanged header is not written again: a set that was only read
+    // stays byte for byte and time for time as it was.
+    if (std::memcmp(header, tree->diskHeader, sizeof tree->diskHeader) == 0)
+        return true;
+    if (!plat::RawWriteAt(tree->fd, 0, header, sizeof header))
+        return false;
+    std::memcpy(tree->diskHeader, header, sizeof tree->diskHeader);
+    return true;
 }
 
 bool ReadHeader(KfsTree* tree) {
@@ -347,7 +361,13 @@ bool ReadHeader(KfsTree* tree) {
     if (tree->endLength < 6 || tree->endLength > kKfsEntryMax || !kfs_tree_valid_address(tree, tree->root))
         return false;
     if (tree->freeHead != kKfsNone && !kfs_tree_valid_address(tree, tree->freeHead))
-        tree->freeHead = kKfsNone;
+        return false;
+    // Blocks are written before the header counts them, so a file may be
+    // longer than its count says, never shorter.
+    if (plat::RawSize(tree->fd) < static_cast<int64_t>(tree->blockCount) * kKfsNodeSize)
+        return false;
+    KfsPut32(tree->diskHeader, kKfsTreeVersion);
+    std::memcpy(tree->diskHeader + 4, fields, sizeof tree->diskHeader - 4);
     if (!kfs_array_reserve(tree->path, tree->height - tree->path->count))
         return false;
     tree->path->count = tree->height;
@@ -665,6 +685,7 @@ int kfs_tree_open(const char* path, KfsTree* tree, KfsCompareFn compare, KfsEntr
     tree->cache = kfs_array_new(sizeof(uint8_t*), kKfsTreeCacheLimit);
     tree->path = kfs_array_new(sizeof(KfsPathStep), 4);
     if (!tree->cache || !tree->path || !ReadHeader(tree) || kfs_tree_first(tree) != 0) {
+        tree->damaged = tree->cache && tree->path;
         FreeCache(tree);
         kfs_array_free(tree->path);
         tree->path = nullptr;

@@ -69,18 +69,23 @@ struct KfsTree {
     uint32_t root;
     uint32_t freeHead;
     uint8_t endEntry[kKfsEntryMax];
-    int32_t endLength; // bytes of the end entry
-    bool wroteBlocks;  // some block was written since the open
-    bool writeFailed;  // some node write failed since the last flush
+    int32_t endLength;      // bytes of the end entry
+    bool wroteBlocks;       // some block was written since the open
+    bool writeFailed;       // some node write failed since the last flush
+    bool damaged;           // something read from the file did not fit the format
+    uint8_t diskHeader[16]; // the header's first 16 bytes as the file holds them
 };
 
 // Creates a new tree file holding only the end entry; 0, or -1 when the file
 // exists or cannot be written.
 int kfs_tree_create(const char* path, const uint8_t* endEntry, int32_t endLength);
 // Opens the file into tree; 0, -1 cannot open or read (or a damaged
-// header), -3 the version word is not 11. The cursor is on the first entry.
+// header, or a file shorter than its block count says: damaged is then
+// set), -3 the version word is not 11. The cursor is on the first entry.
+// Nothing is written.
 int kfs_tree_open(const char* path, KfsTree* tree, KfsCompareFn compare, KfsEntrySizeFn entrySize);
-// Writes the header and every changed node; 0, or -1 when a write failed.
+// Writes the header (only when it changed) and every changed node; 0, or -1
+// when a write failed.
 int kfs_tree_flush(KfsTree* tree);
 // Writes the header, frees the cache and closes; 0 or -1.
 int kfs_tree_close(KfsTree* tree);

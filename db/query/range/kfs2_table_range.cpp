@@ -80,13 +80,11 @@ void XiDbKFS2TableRangeImp::Open(const XiDbRangeArguments& arguments) {
     if (pipe_.IsSet()) {
         XiDbSortOrder delivered;
         pipe_->GetSortOrder(delivered);
-        // Asked for a strict prefix of the pipe's order, the range delivers
-        // one record per distinct value of the asked order.
+        // An order that is a strict prefix of the pipe's is met by the pipe's
+        // own order: every record comes, records equal in the asked order
+        // stay next to each other.
         if (sortOrder_.IsNull())
             sortOrder_ = delivered;
-        else if (delivered.IsSet() && sortOrder_->GetColumnCount() < delivered->GetColumnCount() &&
-                 sortOrder_->IsPrefixOf(delivered))
-            skipDuplicates_ = 1;
         for (int32_t i = 0; sortOrder_.IsSet() && i < sortOrder_->GetColumnCount(); ++i)
             pipe_->AddAttribute(sortOrder_->ColumnAt(i)->GetPosition());
     }
@@ -116,18 +114,10 @@ void XiDbKFS2TableRangeImp::Fetch() {
         pipe_->First(record);
     else
         pipe_->Next(record);
-    if (record.IsNull())
+    if (record.IsNull() || !table_->CheckSound())
         exhausted_ = 1;
     else
-        (void)AppendFetched(record);
-}
-
-bool XiDbKFS2TableRangeImp::AppendFetched(const XiDbRecord& record) {
-    const int32_t n = fetched_.GetCount();
-    if (skipDuplicates_ && n > 0 && Compare(&FromRecord, record.Get(), &FromRecord, At(n - 1)) == 0)
-        return false;
-    fetched_.Append(record);
-    return true;
+        fetched_.Append(record);
 }
 
 bool XiDbKFS2TableRangeImp::FetchTo(int32_t index) {
@@ -136,15 +126,22 @@ bool XiDbKFS2TableRangeImp::FetchTo(int32_t index) {
     return fetched_.GetCount() > index;
 }
 
-void XiDbKFS2TableRangeImp::Deliver(XiDbRecordImp& record, XiDbRowGroupImp& out) const {
+bool XiDbKFS2TableRangeImp::Deliver(XiDbRecordImp& record, XiDbRowGroupImp& out) {
     record.CopyToRowGroup(out);
+    // A record that could not be read is never handed out as data; the
+    // range ends there with the table's error.
+    if (!table_->CheckSound()) {
+        exhausted_ = 1;
+        return false;
+    }
     out.RefreshExcept(table_->GetDatabase(), XiDbKFS2TableImp::StaticTypeId());
+    return true;
 }
 
 int32_t XiDbKFS2TableRangeImp::GetRecordCount(bool quick) {
     if (pipe_.IsNull())
         return 0;
-    const int32_t n = skipDuplicates_ ? -1 : pipe_->GetCount();
+    const int32_t n = pipe_->GetCount();
     if (quick || n != -1)
         return n;
     while (!exhausted_)
@@ -155,9 +152,8 @@ int32_t XiDbKFS2TableRangeImp::GetRecordCount(bool quick) {
 bool XiDbKFS2TableRangeImp::MoveFirst(XiDbRowGroupImp& out) {
     if (pipe_.IsNull() || !FetchTo(0))
         return false;
-    Deliver(*At(0), out);
     position_ = 0;
-    return true;
+    return Deliver(*At(0), out);
 }
 
 bool XiDbKFS2TableRangeImp::MoveNext(XiDbRowGroupImp& out) {
@@ -165,8 +161,7 @@ bool XiDbKFS2TableRangeImp::MoveNext(XiDbRowGroupImp& out) {
     if (pipe_.IsNull() || !FetchTo(position_ + 1))
         return false;
     ++position_;
-    Deliver(*At(position_), out);
-    return true;
+    return Deliver(*At(position_), out);
 }
 
 bool XiDbKFS2TableRangeImp::MoveLast(XiDbRowGroupImp& out) {
@@ -177,24 +172,21 @@ bool XiDbKFS2TableRangeImp::MoveLast(XiDbRowGroupImp& out) {
     position_ = fetched_.GetCount() - 1;
     if (position_ < 0)
         return false;
-    Deliver(*At(position_), out);
-    return true;
+    return Deliver(*At(position_), out);
 }
 
 bool XiDbKFS2TableRangeImp::MovePrevious(XiDbRowGroupImp& out) {
     if (position_ < 1)
         return false;
     --position_;
-    Deliver(*At(position_), out);
-    return true;
+    return Deliver(*At(position_), out);
 }
 
 bool XiDbKFS2TableRangeImp::MoveTo(int32_t position, XiDbRowGroupImp& out) {
     if (pipe_.IsNull() || position < 0 || !FetchTo(position))
         return false;
     position_ = position;
-    Deliver(*At(position), out);
-    return true;
+    return Deliver(*At(position), out);
 }
 
 // ---- order ----
@@ -241,10 +233,8 @@ bool XiDbKFS2TableRangeImp::SeekKey(const XiDbRowImp& key, bool nearest, XiDbRow
         const int32_t c = Compare(&FromRecord, At(mid), &FromKey, &key);
         if (c == 2)
             return false; // values that cannot be ordered: not found
-        if (c == 0) {
-            Deliver(*At(mid), out);
-            return true;
-        }
+        if (c == 0)
+            return Deliver(*At(mid), out);
         if (c < 0)
             low = mid + 1;
         else
@@ -255,6 +245,5 @@ bool XiDbKFS2TableRangeImp::SeekKey(const XiDbRowImp& key, bool nearest, XiDbRow
     while (Compare(&FromRecord, At(position_), &FromKey, &key) == -1 && position_ + 1 < n &&
            FetchTo(position_ + 1))
         ++position_;
-    Deliver(*At(position_), out);
-    return true;
+    return Deliver(*At(position_), out);
 }

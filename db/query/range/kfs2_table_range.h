@@ -64,11 +64,10 @@ private:
     void Fetch();
     // Fetches until the list holds more than index records; false at the end.
     bool FetchTo(int32_t index);
-    // Appends the record unless duplicates are skipped and it equals the last
-    // one kept on every column of the order; false when it was dropped.
-    bool AppendFetched(const XiDbRecord& record);
     XiDbRecordImp* At(int32_t i) const { return fetched_.AtAs<XiDbRecordImp>(i); }
-    void Deliver(XiDbRecordImp& record, XiDbRowGroupImp& out) const;
+    // Copies the record into the group; false (the range ends) when it
+    // could not be read.
+    bool Deliver(XiDbRecordImp& record, XiDbRowGroupImp& out);
     bool SeekKey(const XiDbRowImp& key, bool nearest, XiDbRowGroupImp& out);
 
     XiDbKFS2TableImp* table_;     // not counted
@@ -76,7 +75,6 @@ private:
     XiDbSortOrder sortOrder_;     // the arguments' order, else the pipe's; may stay empty
     int32_t position_ = -1;       // of the current record; -1 none
     uint8_t exhausted_ = 0;       // the pipe answered end of data
-    uint8_t skipDuplicates_ = 0;  // the asked order is a strict prefix of the pipe's
     XiHandleArray fetched_{1000}; // XiDbRecordImp in pipe order
     XiHandle<XiDbRowImp> aggregateRow_;
 };

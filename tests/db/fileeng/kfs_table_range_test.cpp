@@ -92,7 +92,9 @@ protected:
                     continue; // the hidden count of averages
                 const XiValue& value = row.ColumnAt(i)->GetValue();
                 char piece[64];
-                if (value->GetTypeCode() == kXiTypeDouble)
+                if (value->IsNull())
+                    piece[0] = '\0'; // as SQLite prints a null
+                else if (value->GetTypeCode() == kXiTypeDouble)
                     std::snprintf(piece, sizeof piece, "%.6f", value.AsDouble());
                 else
                     std::snprintf(piece, sizeof piece, "%d", static_cast<int>(value.AsLongInt()));
@@ -103,12 +105,12 @@ protected:
         return out;
     }
     // SQLite's answer to the query over the same rows, one line per row.
-    static std::vector<std::string> Sqlite(const std::string& query) {
+    static std::vector<std::string> Sqlite(const std::string& query, const std::string& extra = "") {
         std::ofstream script("query.sql");
         script << "CREATE TABLE T(a INTEGER, b INTEGER, c INTEGER PRIMARY KEY, d REAL);\n";
         for (int32_t i = 0; i < kRows; ++i)
             script << "INSERT INTO T VALUES(" << A(i) << "," << B(i) << "," << i << "," << D(i) << ");\n";
-        script << query << ";\n";
+        script << extra << query << ";\n";
         script.close();
         EXPECT_EQ(std::system("sqlite3 -batch -noheader -separator '|' :memory: < query.sql > answer.txt"),
                   0);
@@ -242,6 +244,44 @@ TEST_F(KfsRangeTest, AggregatesAgreeWithSqlite) {
         EXPECT_TRUE(range->UsesResultSet());
         EXPECT_EQ(Rows(*range), Sqlite(k.query));
         EXPECT_EQ(range->GetRecordCount(false), k.count);
+    }
+}
+
+TEST_F(KfsRangeTest, NullsAreNoValuesForAnyAggregateAsInSql) {
+    // Rows with a null d: some in group a = 1, and a group a = 9 of nulls only.
+    (void)db->BeginTransaction(false);
+    for (int32_t c : {100, 101, 102}) {
+        XiDbRow row(new XiDbRowImp(*table));
+        (void)row->ColumnAt(0)->GetValue()->AssignFrom(XiValue(c == 100 ? 1 : 9));
+        (void)row->ColumnAt(1)->GetValue()->AssignFrom(XiValue(c));
+        (void)row->ColumnAt(2)->GetValue()->AssignFrom(XiValue(c));
+        ASSERT_TRUE(table->InsertRecord(*row, false));
+    }
+    (void)db->EndTransaction(true);
+    const std::string extra = "INSERT INTO T VALUES(1,100,100,NULL),(9,101,101,NULL),(9,102,102,NULL);\n";
+    const std::vector<XiDbAggregate> aggregates = {
+        Aggregate("lo", kXiAggregateMin, 3),  Aggregate("hi", kXiAggregateMax, 3),
+        Aggregate("s", kXiAggregateSum, 3),   Aggregate("avg", kXiAggregateAvg, 3),
+        Aggregate("c", kXiAggregateCount, 3), Aggregate("n", kXiAggregateCount, -1)};
+    // SQLite's printf turns a null into 0: a null is printed as nothing.
+    std::string columns;
+    for (const char* f : {"MIN(d)", "MAX(d)", "SUM(d)", "AVG(d)"})
+        columns += std::string("iif(") + f + " IS NULL, '', printf('%.6f', " + f + ")), ";
+    columns += "COUNT(d), COUNT(*)";
+    struct Case {
+        const char* name;
+        int32_t groupColumn;
+        std::string query;
+    } cases[] = {
+        {"by the index's leading column", 0, "SELECT a, " + columns + " FROM T GROUP BY a ORDER BY a"},
+        {"by a column no index leads with", 1,
+         "SELECT b, " + columns + " FROM T WHERE b > 90 GROUP BY b ORDER BY b"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const XiExpr filter = k.groupColumn == 1 ? Col(1) > Num(90) : XiExpr();
+        XiDbRange range = Make(Aggregating(filter, k.groupColumn, aggregates));
+        EXPECT_EQ(Rows(*range), Sqlite(k.query, extra));
     }
 }
 

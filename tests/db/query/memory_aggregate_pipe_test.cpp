@@ -112,14 +112,19 @@ TEST_F(MemoryAggregateTest, WithoutGroupingOneRecordOfTotalsAlsoForAnEmptyInput)
     EXPECT_EQ(Drain(*totals, {{0, 0}, {0, 1}}), (Texts{"10,2"}));
 }
 
-TEST_F(MemoryAggregateTest, MinimumTakesANullMaximumPassesItOver) {
+TEST_F(MemoryAggregateTest, NullsAreNoValuesForAnyAggregateAsInSql) {
     Fill(*t, {{"1", "x", "5", nullptr},
               {"2", "x", nullptr, nullptr},
               {"3", "x", "9", nullptr},
-              {"4", "y", "3", nullptr}});
+              {"4", "y", "3", nullptr},
+              {"5", "z", nullptr, nullptr}});
+    // MIN, MAX, SUM, AVG, COUNT(column), COUNT(*): what SQL answers on these rows.
     auto pipe =
-        Pipe(GroupBy({1}), {Aggregate("Lo", kXiAggregateMin, 2), Aggregate("Hi", kXiAggregateMax, 2)});
-    EXPECT_EQ(Drain(*pipe, {{0, 0}, {0, 1}, {0, 2}}), (Texts{"x,null,9", "y,3,3"}));
+        Pipe(GroupBy({1}), {Aggregate("Lo", kXiAggregateMin, 2), Aggregate("Hi", kXiAggregateMax, 2),
+                            Aggregate("S", kXiAggregateSum, 2), Aggregate("A", kXiAggregateAvg, 2),
+                            Aggregate("C", kXiAggregateCount, 2), Aggregate("N", kXiAggregateCount, -1)});
+    EXPECT_EQ(Drain(*pipe, {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}, {0, 6}}),
+              (Texts{"x,5,9,14,7,2,3", "y,3,3,3,3,1,1", "z,null,null,null,null,0,1"}));
 }
 
 TEST_F(MemoryAggregateTest, ALongIntSumWrapsIn32Bits) {

@@ -133,3 +133,53 @@ TEST_F(KfsFilesTest, DiscardDropsUnwrittenChanges) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(KfsFilesTest, DamageIsNamedReadsFailAndTheSetRefusesWritesAndKeepsItsBytes) {
+    const std::string base = Path("d");
+    ASSERT_EQ(kfs_open(1, base.c_str()), 1);
+    const int16_t type = DefineType({{kKfsTypeI32, 4 | kKfsIndexed}, {kKfsTypeString, 0}});
+    ASSERT_NE(type, 0);
+    uint32_t first = 0, address = 0;
+    for (int i = 0; i < 3; ++i) {
+        Values v(2);
+        v.I32(0, i).Text(1, "record " + std::to_string(i));
+        ASSERT_EQ(kfs_insert(type, v.get(), i == 0 ? &first : &address), 1);
+    }
+    ASSERT_EQ(kfs_close(), 1);
+    const std::vector<uint8_t> dat = ReadBytes(base + ".dat");
+
+    // Cut .dat: the open compares its size with the block count and refuses.
+    WriteBytes(base + ".dat", std::vector<uint8_t>(dat.begin(), dat.begin() + 100));
+    EXPECT_EQ(kfs_open(0, base.c_str()), 0);
+    EXPECT_EQ(std::string(kfs_damaged_path()), base + ".dat");
+    EXPECT_EQ(ReadBytes(base + ".dat").size(), 100u);
+
+    // A record whose length word runs past its block: the read fails with
+    // error 5, every write is refused, and closing writes nothing.
+    std::vector<uint8_t> broken = dat;
+    const size_t offset = broken[2] | broken[3] << 8; // slot 1 of block 0
+    broken[offset + 1] = 0x7F;
+    WriteBytes(base + ".dat", broken);
+    const std::vector<uint8_t> inf = ReadBytes(base + ".inf"), idx = ReadBytes(base + ".idx");
+    ASSERT_EQ(kfs_open(0, base.c_str()), 1);
+    kfs_set_write_through(1);
+    EXPECT_EQ(kfs_is_damaged(), 0);
+    Values out(2);
+    EXPECT_EQ(kfs_read(type, first, out.get()), 0);
+    EXPECT_EQ(kfs_last_error(), kKfsErrorDamaged);
+    EXPECT_EQ(kfs_is_damaged(), 1);
+    EXPECT_EQ(std::string(kfs_damaged_path()), base + ".dat");
+    Values more(2);
+    more.I32(0, 9).Text(1, "refused");
+    EXPECT_EQ(kfs_insert(type, more.get(), &address), 0);
+    EXPECT_EQ(kfs_last_error(), kKfsErrorDamaged);
+    EXPECT_EQ(kfs_delete(type, address, nullptr), 0);
+    EXPECT_EQ(kfs_close(), 1);
+    EXPECT_EQ(ReadBytes(base + ".dat"), broken);
+    EXPECT_EQ(ReadBytes(base + ".inf"), inf);
+    EXPECT_EQ(ReadBytes(base + ".idx"), idx);
+}
+
+} // namespace

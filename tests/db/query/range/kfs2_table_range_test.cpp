@@ -168,7 +168,7 @@ TEST_F(RangeTest, RowsCompareAlongTheOrder) {
     }
 }
 
-TEST_F(RangeTest, AnOrderThatIsAStrictPrefixOfThePipesDeliversOneRecordPerValue) {
+TEST_F(RangeTest, AnOrderThatIsAStrictPrefixOfThePipesDeliversEveryRecordInOrder) {
     auto db2 = Define("Name( P ) Version( \"1\" )\n"
                       "Table { Name( P )\n"
                       "  Field { Name( A ) DataType( LongInt ) }\n"
@@ -176,16 +176,16 @@ TEST_F(RangeTest, AnOrderThatIsAStrictPrefixOfThePipesDeliversOneRecordPerValue)
                       "  Key { Part( A ) Part( B ) } }\n");
     ASSERT_TRUE(db2->Create(XiString("p"), XiString(), XiString(), XiString()));
     XiDbKFS2TableImp* p = Table(XiDbDatabase(db2.Get()), "P");
-    Fill(*p, {{"1", "1"}, {"1", "2"}, {"2", "1"}});
+    Fill(*p, {{"2", "1"}, {"1", "2"}, {"1", "1"}, {"2", "3"}});
     auto pRows = XiMake<XiDbRowGroupImp>(*p);
     struct Case {
         const char* name;
         std::vector<int32_t> order;
         std::vector<std::string> records;
     } cases[] = {
-        // The pipe delivers (A, B): asked for (A), the first record of each A.
-        {"order (A) over (A, B)", {0}, {"1,1", "2,1"}},
-        {"order (A, B)", {0, 1}, {"1,1", "1,2", "2,1"}},
+        // The pipe delivers (A, B): asked for (A), still every record.
+        {"order (A) over (A, B)", {0}, {"1,1", "1,2", "2,1", "2,3"}},
+        {"order (A, B)", {0, 1}, {"1,1", "1,2", "2,1", "2,3"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
