@@ -2,38 +2,51 @@
 // LongInt key, a VarString(20) and a Double (shapelib: an integer field of
 // width 11, a text field of width 20, a double field of width 18).
 //
-//   append    100,000 records, keys ascending (our engine: the table's
-//             inserts in one transaction level, with the primary index
-//             kept; every record and the header written through)
-//   read      every record by its position in key order (shapelib: by
-//             record number), all three fields
+//   append    100,000 records, keys ascending, into a new table
+//   read      every record, all three fields
 //
-// Each phase runs once, in order. After the run, our time over shapelib's
-// is printed for each phase.
+// The two sides take turns over the rounds and each phase keeps its best
+// round. Why the two sides do the same work, and where they do not:
+//   durability  both write every record to the file as it is appended and
+//               neither calls fsync; the engine also rewrites the header
+//               after every insertion and keeps the table's primary index,
+//               which shapelib has no counterpart for: the append does
+//               more work on the engine's side
+//   reading     the engine reads by position in key order (through the
+//               index), shapelib by record number; the keys ascend, so both
+//               read the records in the same order
+//   values      rows are built from values on both sides
+//   results     every phase answers a checksum of the keys, texts and
+//               numbers it wrote or read, and both sides must give the same
+//               one in every round
 #include <benchmark/benchmark.h>
 #include <shapefil.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
-#include "bench/phase_timing.h"
+#include "bench/paired_benchmark.h"
 #include "tests/db/fileeng/dbase/dbase_test_support.h"
 
 namespace {
 
+using bench::kCheckStart;
+using bench::MixValue;
+using bench::Round;
+
 constexpr int32_t kRecords = 100000;
 
-std::string LabelOf(int32_t key) {
-    char text[32];
-    std::snprintf(text, sizeof text, "label-%08d", key * 7 % kRecords);
-    return text;
+void LabelOf(int32_t key, char* out, size_t size) {
+    std::snprintf(out, size, "label-%08d", key * 7 % kRecords);
 }
 
-// Every phase handles all the records.
-template <typename Body> void TimeOnce(benchmark::State& state, const std::string& name, Body body) {
-    bench::TimeOnce(state, name, body);
-    state.SetItemsProcessed(kRecords);
+uint64_t MixRecord(uint64_t sum, int64_t id, const char* label, double price) {
+    sum = MixValue(sum, id);
+    sum = bench::Mix(sum, label, std::strlen(label));
+    return MixValue(sum, price);
 }
 
 // The test fixture gives the temporary folder, the message texts and the
@@ -61,107 +74,98 @@ public:
     XiDbDBaseTableImp* items = nullptr;
 };
 
-DBase& Ours() {
-    static DBase* fixture = [] {
-        auto* made = new DBase;
-        made->Start();
-        return made;
-    }();
-    return *fixture;
-}
-
-void OursAppend(benchmark::State& state) {
-    DBase& f = Ours();
-    if (!f.db->Create(XiString("shop"), XiString(), XiString(), XiString()))
-        return state.SkipWithError("create failed");
-    TimeOnce(state, "ours/append", [&](benchmark::State& s) {
+std::vector<Round> OurRound(DBase& f, int round) {
+    const XiString path(("shop" + std::to_string(round)).c_str());
+    if (!f.db->Create(path, XiString(), XiString(), XiString()))
+        return std::vector<Round>(2, Round{0, 0, false});
+    std::vector<Round> phases;
+    char label[32];
+    phases.push_back(bench::TimeRound([&] {
+        uint64_t sum = kCheckStart;
+        XiDbRow row(new XiDbRowImp(*f.items));
         (void)f.db->BeginTransaction(false);
         for (int32_t i = 1; i <= kRecords; ++i) {
-            const std::string id = std::to_string(i), label = LabelOf(i), price = std::to_string(i * 0.25);
-            XiDbRow row = DBase::Row(*f.items, {id.c_str(), label.c_str(), price.c_str()});
-            if (!f.items->InsertRecord(*row, true))
-                return s.SkipWithError("insert failed");
+            LabelOf(i, label, sizeof label);
+            const double price = i * 0.25;
+            (void)row->ColumnAt(0)->GetValue()->SetFromData(kXiTypeLongInt, &i);
+            (void)row->ColumnAt(1)->GetValue()->SetFromData(kXiTypeVarString, label);
+            (void)row->ColumnAt(2)->GetValue()->SetFromData(kXiTypeDouble, &price);
+            if (f.items->InsertRecord(*row, true))
+                sum = MixRecord(sum, i, label, price);
         }
         (void)f.db->EndTransaction(true);
-    });
-}
-
-void OursRead(benchmark::State& state) {
-    DBase& f = Ours();
-    TimeOnce(state, "ours/read", [&](benchmark::State& s) {
+        return sum;
+    }));
+    phases.push_back(bench::TimeRound([&] {
         f.db->MakeCurrent();
         XiDbDBaseFile* file = XiDbDBaseFile::Current();
         const XiString primary("Primary");
         XiDbRowImp row(*f.items);
-        int64_t sum = 0;
+        uint64_t sum = kCheckStart;
         for (int32_t i = 0; i < kRecords; ++i) {
             if (file->ReadRecordAt(primary, i, row) < 0)
-                return s.SkipWithError("read failed");
-            sum += XiValue(row.ColumnAt(0)->GetValue()).AsLongInt();
+                return MixValue(sum, -1);
+            sum = MixRecord(sum, row.ColumnAt(0)->GetValue().AsLongInt(),
+                            row.ColumnAt(1)->GetValue()->GetText(), row.ColumnAt(2)->GetValue().AsDouble());
         }
-        if (sum != static_cast<int64_t>(kRecords) * (kRecords + 1) / 2)
-            s.SkipWithError("wrong records");
-    });
+        return sum;
+    }));
     if (!f.db->Close(false))
-        state.SkipWithError("close failed");
+        phases.back().ok = false;
+    return phases;
 }
 
-DBFHandle& Shp() {
-    static DBFHandle handle = nullptr;
-    return handle;
-}
-
-void ShpAppend(benchmark::State& state) {
-    DBFHandle h = DBFCreate("shp.dbf");
+std::vector<Round> ShapelibRound(int round) {
+    const std::string path = "shp" + std::to_string(round) + ".dbf";
+    DBFHandle h = DBFCreate(path.c_str());
     if (!h || DBFAddField(h, "Id", FTInteger, 11, 0) < 0 || DBFAddField(h, "Label", FTString, 20, 0) < 0 ||
-        DBFAddField(h, "Price", FTDouble, 18, 6) < 0)
-        return state.SkipWithError("create failed");
-    Shp() = h;
-    TimeOnce(state, "shapelib/append", [&](benchmark::State& s) {
+        DBFAddField(h, "Price", FTDouble, 18, 6) < 0) {
+        if (h)
+            DBFClose(h);
+        return std::vector<Round>(2, Round{0, 0, false});
+    }
+    std::vector<Round> phases;
+    char label[32];
+    phases.push_back(bench::TimeRound([&] {
+        uint64_t sum = kCheckStart;
         for (int32_t i = 1; i <= kRecords; ++i) {
             const int record = DBFGetRecordCount(h);
-            const std::string label = LabelOf(i);
-            if (!DBFWriteIntegerAttribute(h, record, 0, i) ||
-                !DBFWriteStringAttribute(h, record, 1, label.c_str()) ||
-                !DBFWriteDoubleAttribute(h, record, 2, i * 0.25))
-                return s.SkipWithError("write failed");
+            LabelOf(i, label, sizeof label);
+            const double price = i * 0.25;
+            if (DBFWriteIntegerAttribute(h, record, 0, i) && DBFWriteStringAttribute(h, record, 1, label) &&
+                DBFWriteDoubleAttribute(h, record, 2, price))
+                sum = MixRecord(sum, i, label, price);
         }
-    });
-}
-
-void ShpRead(benchmark::State& state) {
-    DBFHandle h = Shp();
-    TimeOnce(state, "shapelib/read", [&](benchmark::State& s) {
-        int64_t sum = 0;
-        double prices = 0;
+        return sum;
+    }));
+    phases.push_back(bench::TimeRound([&] {
+        uint64_t sum = kCheckStart;
         for (int32_t i = 0; i < kRecords; ++i) {
-            sum += DBFReadIntegerAttribute(h, i, 0);
-            benchmark::DoNotOptimize(DBFReadStringAttribute(h, i, 1));
-            prices += DBFReadDoubleAttribute(h, i, 2);
+            const int64_t id = DBFReadIntegerAttribute(h, i, 0);
+            // The text is valid until the next read of the record's fields.
+            uint64_t withLabel = MixValue(sum, id);
+            const char* text = DBFReadStringAttribute(h, i, 1);
+            withLabel = bench::Mix(withLabel, text, std::strlen(text));
+            sum = MixValue(withLabel, DBFReadDoubleAttribute(h, i, 2));
         }
-        benchmark::DoNotOptimize(prices);
-        if (sum != static_cast<int64_t>(kRecords) * (kRecords + 1) / 2)
-            s.SkipWithError("wrong records");
-    });
+        return sum;
+    }));
     DBFClose(h);
+    return phases;
 }
 
-void Once(benchmark::internal::Benchmark* b) {
-    b->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+void DBaseAgainstShapelib(benchmark::State& state) {
+    DBase f;
+    f.Start();
+    int ourRound = 0, shpRound = 0;
+    const std::vector<bench::Paired> paired = bench::RunPairedPhases(
+        [&] { return OurRound(f, ++ourRound); }, [&] { return ShapelibRound(++shpRound); });
+    f.Stop();
+    bench::Report(state, "shapelib", {{"dBase append (keeps an index)", "-"}, {"dBase read", "-"}}, paired);
 }
 
-BENCHMARK(OursAppend)->Apply(Once);
-BENCHMARK(OursRead)->Apply(Once);
-BENCHMARK(ShpAppend)->Apply(Once);
-BENCHMARK(ShpRead)->Apply(Once);
+BENCHMARK(DBaseAgainstShapelib)->Apply(bench::Once);
 
 } // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    bench::PrintRatios("our time / shapelib's time", "ours", "shapelib", {"append", "read"});
-    Ours().Stop();
-    return 0;
-}
+BENCHMARK_MAIN();

@@ -2,53 +2,87 @@
 // LongInt key, an indexed VarString(40) and a Double (SQLite: an integer
 // primary key, a text column with an index, a real column).
 //
-//   insert    100,000 records in one transaction level (the key numbered by
-//             the engine), the engine with write-through off, SQLite with
-//             synchronous=OFF and one transaction
+//   insert    100,000 records in one transaction (the key numbered by the
+//             database)
 //   lookup    100,000 records by their key, read in full
-//   count     the number of records
-//   update    every tenth record gets a new text and number, in one level
-//   delete    every tenth record (other ones) goes, in one level
-//   reopen    close and open the files again
-//   reorg     reorganise the files (SQLite: VACUUM); counters: the sizes of
-//             the files before and after
+//   update    every tenth record gets a new text and number, in one
+//             transaction
+//   delete    every tenth record (other ones) goes, in one transaction
+//   reopen    close and open the files again, and read one record
+//   reorg     reorganise the files (SQLite: VACUUM)
 //
-// Each phase runs once, in order, on the files the phase before left. After
-// the run, the engine's time over SQLite's is printed for each phase.
+// A round makes a new database and runs every phase in order on the files
+// the phase before left; the two sides take turns over the rounds and each
+// phase keeps its best round. A count is not timed: the database keeps its
+// count, where SQLite walks its tree, so the two would not do the same work;
+// the counts only check the phases.
+//
+// Why the two sides do the same work:
+//   durability    the database runs as it opens itself (write-through on;
+//                 the end of the outermost transaction writes what changed,
+//                 no journal, no fsync); SQLite with synchronous=OFF and
+//                 journal_mode=MEMORY (COMMIT writes every changed page, no
+//                 journal file, no fsync)
+//   cache         SQLite's page cache holds as many 4 KiB pages as the
+//                 engine's index and record caches hold blocks (the engine's
+//                 definition cache holds the schema, which SQLite keeps
+//                 outside its page cache)
+//   transactions  each writing phase is one transaction on both sides; the
+//                 SQLite lookups run in one read transaction with one
+//                 prepared statement, as the database reads without taking
+//                 a lock per record
+//   values        rows are built from values on both sides (number, text,
+//                 number), not from text on one
+//   results       every phase answers a checksum of the keys, texts and
+//                 numbers it read or of the records it changed, and both
+//                 sides must give the same one in every round
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
+#include <cstring>
 #include <string>
+#include <vector>
 
-#include "bench/phase_timing.h"
-#include "db/storage/kfs.h"
+#include "bench/paired_benchmark.h"
+#include "db/storage/record_file.h"
+#include "db/storage/tree_file.h"
 #include "tests/db/fileeng/fileeng_test_support.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using bench::kCheckStart;
+using bench::MixValue;
+using bench::Round;
 
 constexpr int32_t kRecords = 100000;
 constexpr int32_t kEvery = 10; // updates and deletes touch one record in kEvery
+constexpr int32_t kCachePages = kKfsTreeCacheLimit + kKfsDataCacheLimit;
+const std::vector<bench::Measure> kPhases = {
+    {"file database insert", ">= 1.0"}, {"file database lookup", ">= 1.0"}, {"file database update", "-"},
+    {"file database delete", "-"},      {"file database reopen", "-"},      {"file database reorg", "-"}};
+const size_t kPhaseCount = kPhases.size();
 
-std::string LabelOf(int32_t key) {
-    char text[48];
-    std::snprintf(text, sizeof text, "%08d:label-of-record-%08d", key, key * 7 % kRecords);
-    return text;
+void LabelOf(int32_t key, char* out, size_t size) {
+    std::snprintf(out, size, "%08d:label-of-record-%08d", key, key * 7 % kRecords);
+}
+void UpdatedLabelOf(int32_t key, char* out, size_t size) {
+    std::snprintf(out, size, "updated-%08d:label-of-rec", key);
+}
+double PriceOf(int32_t key) {
+    return key * 0.25;
+}
+int32_t LookupKey(int32_t i) {
+    return 1 + static_cast<int32_t>((i * 7919LL) % kRecords);
 }
 
-double FolderBytes(const std::string& prefix) {
-    double total = 0;
-    for (const auto& entry : fs::directory_iterator(fs::current_path()))
-        if (entry.path().filename().string().rfind(prefix, 0) == 0)
-            total += static_cast<double>(entry.file_size());
-    return total;
+// The checksum step of one record read in full, the same on both sides.
+uint64_t MixRecord(uint64_t sum, int64_t id, const char* label, double price) {
+    sum = MixValue(sum, id);
+    sum = bench::Mix(sum, label, std::strlen(label));
+    return MixValue(sum, price);
 }
-
-using bench::TimeOnce;
 
 // --- the file database ----------------------------------------------------------------
 
@@ -56,9 +90,8 @@ using bench::TimeOnce;
 // database built from definition text.
 class FileDb : public fileengtest::FileDbTest {
 public:
-    using FileDbTest::Row;
     void TestBody() override {}
-    void Start() {
+    bool Start() {
         SetUp();
         db = Define("Name( Shop ) Version( \"1\" )\n"
                     "Table { Name( Items )\n"
@@ -68,16 +101,23 @@ public:
                     "  Key { Part( Id ) Sequential( TRUE ) }\n"
                     "  Index { Name( ByLabel ) Part( Label ) } }\n");
         items = Table(XiDbDatabase(db.Get()), "Items");
+        if (!items)
+            return false;
         items->GetIndex(primary, 0);
+        return primary.IsSet();
     }
     void Stop() {
         items = nullptr;
         db = XiHandle<XiDbKFS2DatabaseImp>();
         TearDown();
     }
-    XiDbRow KeyRow(int32_t key) const { return Row(*items, {std::to_string(key).c_str(), nullptr, nullptr}); }
-    bool Find(int32_t key, XiDbRowImp& out) const {
-        return items->FindRecord(primary, *KeyRow(key), out, XiHandleBase());
+    bool Find(int32_t key, XiDbRowImp& keyRow, XiDbRowImp& out) const {
+        (void)keyRow.ColumnAt(0)->GetValue()->SetFromData(kXiTypeLongInt, &key);
+        return items->FindRecord(primary, keyRow, out, XiHandleBase());
+    }
+    static uint64_t MixRow(uint64_t sum, const XiDbRowImp& row) {
+        return MixRecord(sum, row.ColumnAt(0)->GetValue().AsLongInt(), row.ColumnAt(1)->GetValue()->GetText(),
+                         row.ColumnAt(2)->GetValue().AsDouble());
     }
 
     XiHandle<XiDbKFS2DatabaseImp> db;
@@ -85,167 +125,89 @@ public:
     XiDbIndex primary;
 };
 
-FileDb& Kfs() {
-    static FileDb* fixture = [] {
-        auto* made = new FileDb;
-        made->Start();
-        return made;
-    }();
-    return *fixture;
-}
+// One round of the database: every phase on a new file set.
+std::vector<Round> DatabaseRound(FileDb& f, int round) {
+    std::vector<Round> phases;
+    const XiString path(("shop" + std::to_string(round)).c_str());
+    if (!f.db->Create(path, XiString(), XiString(), XiString()))
+        return std::vector<Round>(kPhaseCount, Round{0, 0, false});
+    XiDbKFS2TableImp& table = *f.items;
+    XiDbRow row(new XiDbRowImp(table)), keyRow(new XiDbRowImp(table)), found(new XiDbRowImp(table));
+    char label[64];
 
-void KfsInsert(benchmark::State& state) {
-    FileDb& f = Kfs();
-    if (!f.db->Create(XiString("shop"), XiString(), XiString(), XiString()))
-        return state.SkipWithError("create failed");
-    kfs_set_write_through(0);
-    TimeOnce(state, "kfs/insert", [&](benchmark::State& s) {
+    phases.push_back(bench::TimeRound([&] {
+        uint64_t inserted = 0;
         (void)f.db->BeginTransaction(false);
         for (int32_t i = 1; i <= kRecords; ++i) {
-            const std::string label = LabelOf(i);
-            const std::string price = std::to_string(i * 0.25);
-            XiDbRow row = FileDb::Row(*f.items, {nullptr, label.c_str(), price.c_str()});
-            if (!f.items->InsertRecord(*row, false))
-                return s.SkipWithError("insert failed");
+            LabelOf(i, label, sizeof label);
+            const double price = PriceOf(i);
+            row->ColumnAt(0)->GetValue()->SetNull(true);
+            (void)row->ColumnAt(1)->GetValue()->SetFromData(kXiTypeVarString, label);
+            (void)row->ColumnAt(2)->GetValue()->SetFromData(kXiTypeDouble, &price);
+            inserted += table.InsertRecord(*row, false) ? 1 : 0;
         }
         (void)f.db->EndTransaction(true);
-    });
-}
+        return MixValue(MixValue(kCheckStart, inserted), int64_t{table.GetRecordCount()});
+    }));
 
-void KfsLookup(benchmark::State& state) {
-    FileDb& f = Kfs();
-    TimeOnce(state, "kfs/lookup", [&](benchmark::State& s) {
-        XiDbRow found(new XiDbRowImp(*f.items));
-        for (int32_t i = 0; i < kRecords; ++i) {
-            const int32_t key = 1 + static_cast<int32_t>((i * 7919LL) % kRecords);
-            if (!f.Find(key, *found))
-                return s.SkipWithError("lookup failed");
-        }
-    });
-}
+    phases.push_back(bench::TimeRound([&] {
+        uint64_t sum = kCheckStart;
+        for (int32_t i = 0; i < kRecords; ++i)
+            sum = f.Find(LookupKey(i), *keyRow, *found) ? FileDb::MixRow(sum, *found) : MixValue(sum, -1);
+        return sum;
+    }));
 
-void KfsCount(benchmark::State& state) {
-    FileDb& f = Kfs();
-    TimeOnce(state, "kfs/count", [&](benchmark::State& s) {
-        if (f.items->GetRecordCount() != kRecords)
-            s.SkipWithError("wrong count");
-    });
-}
-
-void KfsUpdate(benchmark::State& state) {
-    FileDb& f = Kfs();
-    TimeOnce(state, "kfs/update", [&](benchmark::State& s) {
-        XiDbRow found(new XiDbRowImp(*f.items));
+    phases.push_back(bench::TimeRound([&] {
+        uint64_t changed = 0;
+        const double price = 1.5;
         (void)f.db->BeginTransaction(false);
         for (int32_t key = 1; key <= kRecords; key += kEvery) {
-            if (!f.Find(key, *found))
-                return s.SkipWithError("update lookup failed");
-            const std::string id = std::to_string(key), label = "updated-" + LabelOf(key).substr(0, 30);
-            XiDbRow changed = FileDb::Row(*f.items, {id.c_str(), label.c_str(), "1.5"});
-            if (!f.items->UpdateRecord(*found, *changed))
-                return s.SkipWithError("update failed");
+            if (!f.Find(key, *keyRow, *found))
+                continue;
+            UpdatedLabelOf(key, label, sizeof label);
+            (void)row->ColumnAt(0)->GetValue()->SetFromData(kXiTypeLongInt, &key);
+            (void)row->ColumnAt(1)->GetValue()->SetFromData(kXiTypeVarString, label);
+            (void)row->ColumnAt(2)->GetValue()->SetFromData(kXiTypeDouble, &price);
+            changed += table.UpdateRecord(*found, *row) ? 1 : 0;
         }
         (void)f.db->EndTransaction(true);
-    });
-}
+        return MixValue(kCheckStart, changed);
+    }));
 
-void KfsDelete(benchmark::State& state) {
-    FileDb& f = Kfs();
-    TimeOnce(state, "kfs/delete", [&](benchmark::State& s) {
-        XiDbRow found(new XiDbRowImp(*f.items));
+    phases.push_back(bench::TimeRound([&] {
+        uint64_t deleted = 0;
         (void)f.db->BeginTransaction(false);
-        for (int32_t key = 2; key <= kRecords; key += kEvery) {
-            if (!f.Find(key, *found) || !f.items->DeleteRecord(*found, XiHandleBase()))
-                return s.SkipWithError("delete failed");
-        }
+        for (int32_t key = 2; key <= kRecords; key += kEvery)
+            deleted += f.Find(key, *keyRow, *found) && table.DeleteRecord(*found, XiHandleBase()) ? 1 : 0;
         (void)f.db->EndTransaction(true);
-    });
-}
+        return MixValue(MixValue(kCheckStart, deleted), int64_t{table.GetRecordCount()});
+    }));
 
-void KfsReopen(benchmark::State& state) {
-    FileDb& f = Kfs();
-    TimeOnce(state, "kfs/reopen", [&](benchmark::State& s) {
-        if (!f.db->Close(false) || !f.db->Open(XiString("shop"), XiString(), XiString(), XiString()))
-            return s.SkipWithError("reopen failed");
-        kfs_set_write_through(0);
-        if (f.items->GetRecordCount() != kRecords - kRecords / kEvery)
-            s.SkipWithError("wrong count after reopen");
-    });
-}
+    phases.push_back(bench::TimeRound([&] {
+        if (!f.db->Close(false) || !f.db->Open(path, XiString(), XiString(), XiString()))
+            return MixValue(kCheckStart, -1);
+        return f.Find(1, *keyRow, *found) ? FileDb::MixRow(kCheckStart, *found) : MixValue(kCheckStart, -2);
+    }));
 
-void KfsReorganise(benchmark::State& state) {
-    FileDb& f = Kfs();
-    const double before = FolderBytes("shop.");
-    TimeOnce(state, "kfs/reorg", [&](benchmark::State& s) {
-        if (!f.db->Compress())
-            s.SkipWithError("reorganise failed");
-    });
+    phases.push_back(bench::TimeRound([&] { return MixValue(kCheckStart, f.db->Compress() ? 1 : 0); }));
+    // The reorganised files still hold every record left.
+    phases.back().check = MixValue(phases.back().check, int64_t{table.GetRecordCount()});
     if (!f.db->Close(false))
-        state.SkipWithError("close failed");
-    state.counters["bytes_before"] = before;
-    state.counters["bytes_after"] = FolderBytes("shop.");
+        phases.back().ok = false;
+    return phases;
 }
 
 // --- SQLite ---------------------------------------------------------------------------
-
-struct Lite {
-    sqlite3* db = nullptr;
-    std::string path;
-};
-
-Lite& Sql() {
-    static Lite lite;
-    return lite;
-}
 
 bool Exec(sqlite3* db, const char* sql) {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-bool OpenLite(Lite& l) {
-    return sqlite3_open(l.path.c_str(), &l.db) == SQLITE_OK && Exec(l.db, "PRAGMA synchronous=OFF");
-}
-
-void SqlInsert(benchmark::State& state) {
-    Lite& l = Sql();
-    Kfs(); // the current folder is the temporary one
-    l.path = (fs::current_path() / "lite.sqlite").string();
-    if (!OpenLite(l) ||
-        !Exec(l.db, "CREATE TABLE items(id INTEGER PRIMARY KEY, label VARCHAR(40), price REAL);"
-                    "CREATE INDEX by_label ON items(label)"))
-        return state.SkipWithError("create failed");
-    TimeOnce(state, "sqlite/insert", [&](benchmark::State& s) {
-        sqlite3_stmt* insert = nullptr;
-        Exec(l.db, "BEGIN");
-        sqlite3_prepare_v2(l.db, "INSERT INTO items(label, price) VALUES(?, ?)", -1, &insert, nullptr);
-        for (int32_t i = 1; i <= kRecords; ++i) {
-            const std::string label = LabelOf(i);
-            sqlite3_bind_text(insert, 1, label.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_double(insert, 2, i * 0.25);
-            if (sqlite3_step(insert) != SQLITE_DONE)
-                s.SkipWithError("insert failed");
-            sqlite3_reset(insert);
-        }
-        sqlite3_finalize(insert);
-        Exec(l.db, "COMMIT");
-    });
-}
-
-void SqlLookup(benchmark::State& state) {
-    Lite& l = Sql();
-    TimeOnce(state, "sqlite/lookup", [&](benchmark::State& s) {
-        sqlite3_stmt* find = nullptr;
-        sqlite3_prepare_v2(l.db, "SELECT id, label, price FROM items WHERE id = ?", -1, &find, nullptr);
-        for (int32_t i = 0; i < kRecords; ++i) {
-            sqlite3_bind_int(find, 1, 1 + static_cast<int32_t>((i * 7919LL) % kRecords));
-            if (sqlite3_step(find) != SQLITE_ROW)
-                s.SkipWithError("lookup failed");
-            benchmark::DoNotOptimize(sqlite3_column_text(find, 1));
-            benchmark::DoNotOptimize(sqlite3_column_double(find, 2));
-            sqlite3_reset(find);
-        }
-        sqlite3_finalize(find);
-    });
+bool OpenLite(const std::string& path, sqlite3*& db) {
+    const std::string cache = "PRAGMA cache_size=" + std::to_string(kCachePages);
+    return sqlite3_open(path.c_str(), &db) == SQLITE_OK && Exec(db, "PRAGMA page_size=4096") &&
+           Exec(db, "PRAGMA synchronous=OFF") && Exec(db, "PRAGMA journal_mode=MEMORY") &&
+           Exec(db, cache.c_str());
 }
 
 int64_t LiteCount(sqlite3* db) {
@@ -256,97 +218,139 @@ int64_t LiteCount(sqlite3* db) {
     return n;
 }
 
-void SqlCount(benchmark::State& state) {
-    Lite& l = Sql();
-    TimeOnce(state, "sqlite/count", [&](benchmark::State& s) {
-        if (LiteCount(l.db) != kRecords)
-            s.SkipWithError("wrong count");
-    });
+uint64_t MixLiteRow(uint64_t sum, sqlite3_stmt* s) {
+    return MixRecord(sum, sqlite3_column_int64(s, 0),
+                     reinterpret_cast<const char*>(sqlite3_column_text(s, 1)), sqlite3_column_double(s, 2));
 }
 
-// Runs the statement over every tenth key from first, in one transaction.
-void EveryTenth(benchmark::State& s, sqlite3* db, const char* sql, int32_t first, bool withText) {
-    sqlite3_stmt* change = nullptr;
-    Exec(db, "BEGIN");
-    sqlite3_prepare_v2(db, sql, -1, &change, nullptr);
-    for (int32_t key = first; key <= kRecords; key += kEvery) {
-        int index = 1;
-        std::string label;
-        if (withText) {
-            label = "updated-" + LabelOf(key).substr(0, 30);
-            sqlite3_bind_text(change, index++, label.c_str(), -1, SQLITE_TRANSIENT);
-        }
-        sqlite3_bind_int(change, index, key);
-        if (sqlite3_step(change) != SQLITE_DONE || sqlite3_changes(db) != 1)
-            s.SkipWithError("change failed");
-        sqlite3_reset(change);
+// One statement prepared for a phase, finalised at its end.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    sqlite3_stmt* get() const { return stmt_; }
+    // Steps to the end; true when the statement changed one row.
+    bool ChangedOne(sqlite3* db) {
+        const bool one = sqlite3_step(stmt_) == SQLITE_DONE && sqlite3_changes(db) == 1;
+        sqlite3_reset(stmt_);
+        return one;
     }
-    sqlite3_finalize(change);
-    Exec(db, "COMMIT");
+
+private:
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+uint64_t LiteFind(sqlite3_stmt* find, int32_t key, uint64_t sum) {
+    sqlite3_bind_int(find, 1, key);
+    sum = sqlite3_step(find) == SQLITE_ROW ? MixLiteRow(sum, find) : MixValue(sum, -1);
+    sqlite3_reset(find);
+    return sum;
 }
 
-void SqlUpdate(benchmark::State& state) {
-    Lite& l = Sql();
-    TimeOnce(state, "sqlite/update", [&](benchmark::State& s) {
-        EveryTenth(s, l.db, "UPDATE items SET label = ?, price = 1.5 WHERE id = ?", 1, true);
-    });
+const char* const kFind = "SELECT id, label, price FROM items WHERE id = ?";
+
+std::vector<Round> SqliteRound(int round) {
+    std::vector<Round> phases;
+    const std::string path = "lite" + std::to_string(round) + ".sqlite";
+    sqlite3* db = nullptr;
+    if (!OpenLite(path, db) ||
+        !Exec(db, "CREATE TABLE items(id INTEGER PRIMARY KEY, label VARCHAR(40), price REAL);"
+                  "CREATE INDEX by_label ON items(label)")) {
+        sqlite3_close(db);
+        return std::vector<Round>(kPhaseCount, Round{0, 0, false});
+    }
+    char label[64];
+
+    phases.push_back(bench::TimeRound([&] {
+        uint64_t inserted = 0;
+        Exec(db, "BEGIN");
+        {
+            Statement insert(db, "INSERT INTO items(label, price) VALUES(?, ?)");
+            for (int32_t i = 1; i <= kRecords; ++i) {
+                LabelOf(i, label, sizeof label);
+                sqlite3_bind_text(insert.get(), 1, label, -1, SQLITE_STATIC);
+                sqlite3_bind_double(insert.get(), 2, PriceOf(i));
+                inserted += insert.ChangedOne(db) ? 1 : 0;
+            }
+        }
+        Exec(db, "COMMIT");
+        return MixValue(MixValue(kCheckStart, inserted), LiteCount(db));
+    }));
+
+    phases.push_back(bench::TimeRound([&] {
+        uint64_t sum = kCheckStart;
+        Exec(db, "BEGIN");
+        {
+            Statement find(db, kFind);
+            for (int32_t i = 0; i < kRecords; ++i)
+                sum = LiteFind(find.get(), LookupKey(i), sum);
+        }
+        Exec(db, "COMMIT");
+        return sum;
+    }));
+
+    phases.push_back(bench::TimeRound([&] {
+        uint64_t changed = 0;
+        Exec(db, "BEGIN");
+        {
+            Statement update(db, "UPDATE items SET label = ?, price = ? WHERE id = ?");
+            for (int32_t key = 1; key <= kRecords; key += kEvery) {
+                UpdatedLabelOf(key, label, sizeof label);
+                sqlite3_bind_text(update.get(), 1, label, -1, SQLITE_STATIC);
+                sqlite3_bind_double(update.get(), 2, 1.5);
+                sqlite3_bind_int(update.get(), 3, key);
+                changed += update.ChangedOne(db) ? 1 : 0;
+            }
+        }
+        Exec(db, "COMMIT");
+        return MixValue(kCheckStart, changed);
+    }));
+
+    phases.push_back(bench::TimeRound([&] {
+        uint64_t deleted = 0;
+        Exec(db, "BEGIN");
+        {
+            Statement remove(db, "DELETE FROM items WHERE id = ?");
+            for (int32_t key = 2; key <= kRecords; key += kEvery) {
+                sqlite3_bind_int(remove.get(), 1, key);
+                deleted += remove.ChangedOne(db) ? 1 : 0;
+            }
+        }
+        Exec(db, "COMMIT");
+        return MixValue(MixValue(kCheckStart, deleted), LiteCount(db));
+    }));
+
+    phases.push_back(bench::TimeRound([&] {
+        if (sqlite3_close(db) != SQLITE_OK || !OpenLite(path, db))
+            return MixValue(kCheckStart, -1);
+        Statement find(db, kFind);
+        return LiteFind(find.get(), 1, kCheckStart);
+    }));
+
+    phases.push_back(bench::TimeRound([&] { return MixValue(kCheckStart, Exec(db, "VACUUM") ? 1 : 0); }));
+    phases.back().check = MixValue(phases.back().check, LiteCount(db));
+    if (sqlite3_close(db) != SQLITE_OK)
+        phases.back().ok = false;
+    return phases;
 }
 
-void SqlDelete(benchmark::State& state) {
-    Lite& l = Sql();
-    TimeOnce(state, "sqlite/delete",
-             [&](benchmark::State& s) { EveryTenth(s, l.db, "DELETE FROM items WHERE id = ?", 2, false); });
+// --- the pairing ----------------------------------------------------------------------
+
+void FileDatabaseAgainstSqlite(benchmark::State& state) {
+    FileDb f;
+    if (!f.Start())
+        return state.SkipWithError("the database was not defined");
+    int ourRound = 0, liteRound = 0;
+    const std::vector<bench::Paired> paired = bench::RunPairedPhases(
+        [&] { return DatabaseRound(f, ++ourRound); }, [&] { return SqliteRound(++liteRound); });
+    f.Stop();
+    bench::Report(state, "SQLite", kPhases, paired);
 }
 
-void SqlReopen(benchmark::State& state) {
-    Lite& l = Sql();
-    TimeOnce(state, "sqlite/reopen", [&](benchmark::State& s) {
-        sqlite3_close(l.db);
-        if (!OpenLite(l) || LiteCount(l.db) != kRecords - kRecords / kEvery)
-            s.SkipWithError("reopen failed");
-    });
-}
-
-void SqlReorganise(benchmark::State& state) {
-    Lite& l = Sql();
-    const double before = FolderBytes("lite.");
-    TimeOnce(state, "sqlite/reorg", [&](benchmark::State& s) {
-        if (!Exec(l.db, "VACUUM"))
-            s.SkipWithError("vacuum failed");
-    });
-    sqlite3_close(l.db);
-    l.db = nullptr;
-    state.counters["bytes_before"] = before;
-    state.counters["bytes_after"] = FolderBytes("lite.");
-}
-
-void Once(benchmark::internal::Benchmark* b) {
-    b->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-}
-
-BENCHMARK(KfsInsert)->Apply(Once);
-BENCHMARK(KfsLookup)->Apply(Once);
-BENCHMARK(KfsCount)->Apply(Once);
-BENCHMARK(KfsUpdate)->Apply(Once);
-BENCHMARK(KfsDelete)->Apply(Once);
-BENCHMARK(KfsReopen)->Apply(Once);
-BENCHMARK(KfsReorganise)->Apply(Once);
-BENCHMARK(SqlInsert)->Apply(Once);
-BENCHMARK(SqlLookup)->Apply(Once);
-BENCHMARK(SqlCount)->Apply(Once);
-BENCHMARK(SqlUpdate)->Apply(Once);
-BENCHMARK(SqlDelete)->Apply(Once);
-BENCHMARK(SqlReopen)->Apply(Once);
-BENCHMARK(SqlReorganise)->Apply(Once);
+BENCHMARK(FileDatabaseAgainstSqlite)->Apply(bench::Once);
 
 } // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    bench::PrintRatios("engine time / SQLite time", "kfs", "sqlite",
-                       {"insert", "lookup", "count", "update", "delete", "reopen", "reorg"});
-    Kfs().Stop();
-    return 0;
-}
+BENCHMARK_MAIN();

@@ -1,7 +1,7 @@
 // The reader's half of bench/parse_anchor.sh.
 //   parse_anchor write <bytes> <project path> <lua path>: writes both texts
-//   parse_anchor parse <project path> <runs>: parses the project text that
-//     often and prints the best time in seconds (releasing the tree excluded)
+//   parse_anchor parse <project path>: parses the project text once, cold,
+//     releases the tree and prints the seconds of both
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -9,9 +9,9 @@
 
 #include "bench/project_text.h"
 #include "core/defs/resource_reader.h"
+#include "script/model/variable_context.h"
 #include "script/reader/file_stream.h"
 #include "script/reader/text_parser.h"
-#include "script/model/variable_context.h"
 
 namespace {
 
@@ -29,32 +29,34 @@ int Write(int64_t bytes, const char* projectPath, const char* luaPath) {
     return 0;
 }
 
-// One parse of the file into nodes; seconds, or a negative value on errors.
+// One parse of the file into nodes and the release of the tree; seconds, or
+// a negative value on errors.
 double ParseOnce(const char* path, const XiResProperty& schema) {
     XiError errors = XiMake<XiErrorImp>();
     auto start = std::chrono::steady_clock::now();
-    auto stream = XiMake<XiResFileStreamImp>(XiString(path), XiString(), errors, XiHandleBase(), XiString());
-    auto parser = XiMake<XiResParseImp>(XiResCharStream(stream), errors, 0);
-    auto reader = XiMake<XiResourceImp>(XiResStream(parser), schema, XiMake<XiResVariableContextImp>(),
-                                        errors, nullptr, 0, 1, 1);
+    bool parsed = false;
+    {
+        auto stream =
+            XiMake<XiResFileStreamImp>(XiString(path), XiString(), errors, XiHandleBase(), XiString());
+        auto parser = XiMake<XiResParseImp>(XiResCharStream(stream), errors, 0);
+        auto reader = XiMake<XiResourceImp>(XiResStream(parser), schema, XiMake<XiResVariableContextImp>(),
+                                            errors, nullptr, 0, 1, 1);
+        parsed = errors->GetCode() == 0 && reader->GetRoot()->GetChildCount() > 0;
+    }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (errors->GetCode() != 0 || reader->GetRoot()->GetChildCount() == 0) {
+    if (!parsed) {
         std::fprintf(stderr, "parse_anchor: %s\n", errors->GetMessage().c_str());
         return -1;
     }
     return seconds;
 }
 
-int Parse(const char* path, int runs) {
+int Parse(const char* path) {
     XiResProperty schema = bench::MakeSchema();
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        double seconds = ParseOnce(path, schema);
-        if (seconds < 0)
-            return 1;
-        best = seconds < best ? seconds : best;
-    }
-    std::printf("%.6f\n", best);
+    const double seconds = ParseOnce(path, schema);
+    if (seconds < 0)
+        return 1;
+    std::printf("%.6f\n", seconds);
     return 0;
 }
 
@@ -63,8 +65,8 @@ int Parse(const char* path, int runs) {
 int main(int argc, char** argv) {
     if (argc == 5 && std::strcmp(argv[1], "write") == 0)
         return Write(std::atoll(argv[2]), argv[3], argv[4]);
-    if (argc == 4 && std::strcmp(argv[1], "parse") == 0)
-        return Parse(argv[2], std::atoi(argv[3]));
-    std::fprintf(stderr, "usage: parse_anchor write <bytes> <project> <lua> | parse <project> <runs>\n");
+    if (argc == 3 && std::strcmp(argv[1], "parse") == 0)
+        return Parse(argv[2]);
+    std::fprintf(stderr, "usage: parse_anchor write <bytes> <project> <lua> | parse <project>\n");
     return 2;
 }

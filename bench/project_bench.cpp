@@ -2,17 +2,23 @@
 // forms whose fields carry texts, numbers and expressions) in its two forms:
 // the script project (.qnp with one file per window) and the binary project
 // (.qnb). Opening reads the project node and then every resource; saving
-// writes every resource and the project node again.
+// writes every resource and the project node again. Speeds count the bytes
+// read: the window files of the script project, the .qnb file of the
+// binary one. The best opening of each form also goes to the closing table
+// of tools/run-bench.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/paired.h"
 #include "core/message_text.h"
 #include "project/project.h"
 
@@ -194,25 +200,39 @@ const Generated& Project() {
     return generated;
 }
 
-void Open(benchmark::State& state, const char* file) {
+// The bytes an opening reads: the window files of the script project, the
+// whole binary file.
+int64_t BytesRead(const Generated& generated, const std::string& path, bool binary) {
+    return binary ? static_cast<int64_t>(fs::file_size(path)) : generated.bytes;
+}
+
+void Open(benchmark::State& state, const char* file, bool binary, const char* measure, const char* goal) {
     const Generated& generated = Project();
     const std::string path = generated.directory + "/" + file;
+    const int64_t bytes = BytesRead(generated, path, binary);
     int64_t properties = 0;
+    double best = 0;
     for (auto _ : state) {
+        const double start = bench::ProcessSeconds();
         XiError errors(new XiErrorImp());
         XiResProject project = OpenProject(path, errors, 0);
         properties = ReadAll(*project);
+        const double took = bench::ProcessSeconds() - start;
+        best = best == 0 ? took : std::min(best, took);
         if (errors->GetCode() != 0)
             state.SkipWithError(errors->GetMessage().c_str());
     }
     state.counters["windows"] = generated.windows;
     state.counters["properties"] = static_cast<double>(properties);
-    state.SetBytesProcessed(state.iterations() * generated.bytes);
+    state.SetBytesProcessed(state.iterations() * bytes);
+    if (best > 0)
+        bench::RecordFigure(measure, static_cast<double>(bytes) / 1e6 / best, "MB/s", goal);
 }
 
-void Save(benchmark::State& state, const char* file) {
+void Save(benchmark::State& state, const char* file, bool binary) {
     const Generated& generated = Project();
     const std::string path = generated.directory + "/" + file;
+    const int64_t bytes = BytesRead(generated, path, binary);
     for (auto _ : state) {
         state.PauseTiming();
         XiError errors(new XiErrorImp());
@@ -225,20 +245,20 @@ void Save(benchmark::State& state, const char* file) {
         project.Reset();
         state.ResumeTiming();
     }
-    state.SetBytesProcessed(state.iterations() * generated.bytes);
+    state.SetBytesProcessed(state.iterations() * bytes);
 }
 
 void BM_OpenScriptProject(benchmark::State& state) {
-    Open(state, "app.qnp");
+    Open(state, "app.qnp", false, "open script project", ">= 35");
 }
 void BM_OpenBinaryProject(benchmark::State& state) {
-    Open(state, "app.qnb");
+    Open(state, "app.qnb", true, "open binary project", ">= 80");
 }
 void BM_SaveScriptProject(benchmark::State& state) {
-    Save(state, "app.qnp");
+    Save(state, "app.qnp", false);
 }
 void BM_SaveBinaryProject(benchmark::State& state) {
-    Save(state, "app.qnb");
+    Save(state, "app.qnb", true);
 }
 
 BENCHMARK(BM_OpenScriptProject)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -7,15 +7,31 @@
 //
 //   join      Order joined with Customer where the city is 'Paris', by Day
 //   group     SUM(Amount), COUNT(*) grouped by Customer
-//   range     Day in [100, 120)
+//   range     Day in [100, 120), reading Id and Amount (not in the index)
+//   range ix  the same range, reading Id and Day (SQLite answers it from the
+//             index alone)
 //   plan N    compiling and planning a chain of N joined rows (N = 1, 2, 4,
 //             6), against sqlite3_prepare_v2 of the same join
 //
-// Every query runs three times and is read to its end; the fastest run's
-// processor time counts. The results of both engines are compared (row counts
-// and sums) and the engine's time over SQLite's is printed per query. With
-// QN_BENCH_PLANS set, each query's plan goes to stderr (the planning loops
-// stay quiet).
+// The two sides take turns over the rounds and each keeps its fastest
+// round, in processor time. With QN_BENCH_PLANS set, each query's plan goes
+// to stderr (the planning loops stay quiet).
+//
+// Why the two sides do the same work:
+//   durability    nothing is timed that writes; the file database is filled
+//                 as it opens itself, SQLite with synchronous=OFF and
+//                 journal_mode=MEMORY
+//   cache         SQLite's page cache holds as many 4 KiB pages as the
+//                 engine's index and record caches hold blocks; both files
+//                 are on tmpfs
+//   columns       both sides read the same columns of every row: the join
+//                 the order's Id and Amount, the group its Customer sums,
+//                 the ranges Id with a column outside the index (Amount) and
+//                 once more with the indexed one (Day)
+//   results       every round answers a checksum of its row count and the
+//                 sums of what it read, and both sides must give the same
+//                 one in every round; the planning rounds answer whether
+//                 every plan was made
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -28,6 +44,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/paired.h"
 #include "core/expr/expr_binary.h"
 #include "core/expr/expr_identifier.h"
 #include "core/expr/expr_variable.h"
@@ -36,6 +53,8 @@
 #include "db/core/access_row.h"
 #include "db/query/range/kfs2_table_range.h"
 #include "db/query/range/query_builder.h"
+#include "db/storage/record_file.h"
+#include "db/storage/tree_file.h"
 #include "db/views/aggregate.h"
 #include "tests/db/fileeng/fileeng_test_support.h"
 
@@ -44,6 +63,7 @@ namespace {
 constexpr int32_t kCustomers = 10000;
 constexpr int32_t kOrders = 200000;
 constexpr int32_t kCities = 200;
+constexpr int32_t kCachePages = kKfsTreeCacheLimit + kKfsDataCacheLimit;
 
 std::string CityOf(int32_t customer) {
     const int32_t k = customer % kCities;
@@ -78,11 +98,24 @@ double Now() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+// What a query read: its rows and the sums of two columns (amounts
+// doubled, which makes them whole numbers: no rounding depends on order).
 struct Result {
     int64_t rows = 0;
-    double sum = 0; // of ids, or of the aggregated amounts
+    int64_t first = 0;
+    int64_t second = 0;
     double seconds = 0;
+    bench::Round AsRound() const {
+        bench::Round r;
+        r.seconds = seconds;
+        r.check = bench::MixValue(bench::MixValue(bench::MixValue(bench::kCheckStart, rows), first), second);
+        return r;
+    }
 };
+
+int64_t Doubled(double amount) {
+    return static_cast<int64_t>(std::llround(amount * 2));
+}
 
 // An access row that follows a parent under a join condition.
 class ChildRow : public XiDbAccessRowImp {
@@ -129,7 +162,6 @@ public:
         return Fill();
     }
     bool Fill() {
-        kfs_set_write_through(0);
         (void)db->BeginTransaction(false);
         for (int32_t i = 1; i <= kCustomers; ++i) {
             const std::string id = std::to_string(i), city = CityOf(i);
@@ -171,15 +203,19 @@ XiDbSortOrder OrderOn(int32_t row, int32_t column) {
     return order;
 }
 
-// Reads a range to its end; the sum of the first access row's column 0.
-Result ReadRange(XiDbKFS2TableImp& table, const XiDbRangeArguments& arguments, double start) {
+// Reads a range to its end: the sums of two columns of the first access row
+// (the second one's amounts doubled when amounts is set).
+Result ReadRange(XiDbKFS2TableImp& table, const XiDbRangeArguments& arguments, int32_t second, bool amounts,
+                 double start) {
     Result r;
     XiDbRange range;
     table.CreateRange(range, arguments);
     XiDbRowGroupImp& rows = *arguments->rowGroup;
     for (bool more = range->MoveFirst(rows); more; more = range->MoveNext(rows)) {
         ++r.rows;
-        r.sum += rows.GetColumn(XiDbArrayPositionImp(0, 0))->GetValue().AsLongInt();
+        r.first += rows.GetColumn(XiDbArrayPositionImp(0, 0))->GetValue().AsLongInt();
+        const XiValue& value = rows.GetColumn(XiDbArrayPositionImp(0, second))->GetValue();
+        r.second += amounts ? Doubled(value.AsDouble()) : value.AsLongInt();
     }
     r.seconds = Now() - start;
     return r;
@@ -199,21 +235,22 @@ Result KfsJoin(FileDb& f) {
     arguments->sortOrder = OrderOn(0, 3);
     (void)arguments->sortOrder->AddOrderColumn(
         XiMake<XiDbOrderColumnImp>(XiMake<XiDbArrayPositionImp>(0, 0), false));
-    return ReadRange(*f.order, arguments, start);
+    return ReadRange(*f.order, arguments, 2, true, start);
 }
 
-Result KfsRange(FileDb& f) {
+// Day in [100, 120): Id and the column second (Amount 2, Day 3).
+Result KfsRange(FileDb& f, int32_t second) {
     const double start = Now();
     auto rows = XiMake<XiDbRowGroupImp>(*f.order);
     XiExpr from(new XiExprBinaryImp(19, Column(rows, 0, 3), Literal(XiValue(XiMake<XiValueImp>(100)))));
     XiExpr to(new XiExprBinaryImp(20, Column(rows, 0, 3), Literal(XiValue(XiMake<XiValueImp>(120)))));
     return ReadRange(*f.order, XiMake<XiDbRangeArgumentsImp>(XiExpr(new XiExprBinaryImp(29, from, to)), rows),
-                     start);
+                     second, second == 2, start);
 }
 
-// The grouped query through its pipe: rows are groups, the sum that of the
-// SUM column, and the COUNTs must add up to every order.
-Result KfsGroup(FileDb& f, int64_t& counted) {
+// The grouped query through its pipe: rows are groups, the sums those of
+// the SUM column (doubled) and of the COUNTs.
+Result KfsGroup(FileDb& f) {
     const double start = Now();
     auto rows = XiMake<XiDbRowGroupImp>(*f.order);
     auto arguments = XiMake<XiDbRangeArgumentsImp>(XiExpr(), rows);
@@ -227,12 +264,11 @@ Result KfsGroup(FileDb& f, int64_t& counted) {
     XiDbKFS2QueryBuilder query(*arguments);
     XiDbPipe pipe = query.RunOptimizer(f.db->IsDebug());
     Result r;
-    counted = 0;
     XiDbRecord record;
     for (pipe->First(record); record.IsSet(); pipe->Next(record)) {
         ++r.rows;
-        r.sum += XiDbRecordValue(*record, XiDbArrayPositionImp(0, 1)).AsDouble();
-        counted += XiDbRecordValue(*record, XiDbArrayPositionImp(0, 2)).AsLongInt();
+        r.first += Doubled(XiDbRecordValue(*record, XiDbArrayPositionImp(0, 1)).AsDouble());
+        r.second += XiDbRecordValue(*record, XiDbArrayPositionImp(0, 2)).AsLongInt();
     }
     r.seconds = Now() - start;
     return r;
@@ -266,7 +302,9 @@ bool Exec(sqlite3* db, const char* sql) {
 }
 
 bool FillLite(sqlite3* db) {
-    if (!Exec(db, "PRAGMA synchronous=OFF") ||
+    const std::string cache = "PRAGMA cache_size=" + std::to_string(kCachePages);
+    if (!Exec(db, "PRAGMA page_size=4096") || !Exec(db, "PRAGMA synchronous=OFF") ||
+        !Exec(db, "PRAGMA journal_mode=MEMORY") || !Exec(db, cache.c_str()) ||
         !Exec(db, "CREATE TABLE customer(id INTEGER PRIMARY KEY, city TEXT)") ||
         !Exec(db,
               "CREATE TABLE orders(id INTEGER PRIMARY KEY, customer INTEGER, amount REAL, day INTEGER)") ||
@@ -299,21 +337,18 @@ bool FillLite(sqlite3* db) {
     return Exec(db, "COMMIT") && Exec(db, "ANALYZE");
 }
 
-// Runs the query to its end: rows, the sum of column 0 (or of column 1 with
-// the count of column 2 added into counted).
-Result LiteQuery(sqlite3* db, const char* sql, bool grouped, int64_t* counted = nullptr) {
+// Runs the query to its end: rows and the sums of its first two columns
+// (one of them amounts, doubled: column amounts, or -1).
+Result LiteQuery(sqlite3* db, const char* sql, int amounts) {
     Result r;
     const double start = Now();
     sqlite3_stmt* s = nullptr;
     sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
     while (sqlite3_step(s) == SQLITE_ROW) {
         ++r.rows;
-        if (grouped) {
-            r.sum += sqlite3_column_double(s, 1);
-            *counted += sqlite3_column_int64(s, 2);
-        } else {
-            r.sum += static_cast<double>(sqlite3_column_int64(s, 0));
-        }
+        int64_t* sums[] = {&r.first, &r.second};
+        for (int c = 0; c < 2; ++c)
+            *sums[c] += c == amounts ? Doubled(sqlite3_column_double(s, c)) : sqlite3_column_int64(s, c);
     }
     sqlite3_finalize(s);
     r.seconds = Now() - start;
@@ -337,26 +372,15 @@ double LitePlan(sqlite3* db, int32_t n) {
     return (Now() - start) / runs;
 }
 
-// The fastest of three runs, so that a busy machine disturbs the figures
-// less; every run must give the same rows and sum as the first.
-template <class F> Result Best(F&& run) {
-    Result best = run();
-    for (int32_t i = 1; i < 3; ++i) {
-        const Result again = run();
-        if (again.rows != best.rows || again.sum != best.sum)
-            return Result{-1, 0, 0};
-        best.seconds = std::min(best.seconds, again.seconds);
-    }
-    return best;
+// A planning round: the time of one plan, negative when one failed.
+bench::Round PlanRound(double seconds) {
+    return bench::Round{seconds, 1, seconds >= 0};
 }
 
-void Report(const char* name, const Result& kfs, const Result& lite) {
-    const bool same =
-        kfs.rows == lite.rows && std::fabs(kfs.sum - lite.sum) <= 1e-6 * std::fabs(lite.sum) + 1e-6;
-    std::printf("  %-6s %9lld rows  %8.1f ms  SQLite %8.1f ms  ratio %6.2f  %s\n", name,
-                static_cast<long long>(kfs.rows), kfs.seconds * 1e3, lite.seconds * 1e3,
-                lite.seconds > 0 ? kfs.seconds / lite.seconds : 0.0,
-                same ? "results equal" : "RESULTS DIFFER");
+// Both sides in turns, the fastest round of each kept.
+template <class Ours, class Peer> void Pair(const char* measure, const char* goal, Ours ours, Peer peer) {
+    bench::Record(measure, "SQLite",
+                  bench::RunPaired([&] { return ours().AsRound(); }, [&] { return peer().AsRound(); }), goal);
 }
 
 } // namespace
@@ -381,32 +405,31 @@ int main() {
         return 1;
     }
     std::printf("both databases in %s\n", folder);
-    Report("join", Best([&] { return KfsJoin(f); }), Best([&] {
-               return LiteQuery(
-                   lite,
-                   "SELECT o.id FROM orders o JOIN customer c ON o.customer = c.id WHERE c.city = "
-                   "'Paris' ORDER BY o.day, o.id",
-                   false);
-           }));
-    int64_t kfsCounted = 0, liteCounted = 0;
-    const Result kfsGroup = Best([&] { return KfsGroup(f, kfsCounted); });
-    const Result liteGroup = Best([&] {
-        liteCounted = 0;
-        return LiteQuery(lite, "SELECT customer, SUM(amount), COUNT(*) FROM orders GROUP BY customer", true,
-                         &liteCounted);
-    });
-    Report("group", kfsGroup, liteGroup);
-    if (kfsCounted != liteCounted)
-        std::printf("  group counts differ: %lld against %lld\n", static_cast<long long>(kfsCounted),
-                    static_cast<long long>(liteCounted));
-    Report("range", Best([&] { return KfsRange(f); }), Best([&] {
-               return LiteQuery(lite, "SELECT id FROM orders WHERE day >= 100 AND day < 120", false);
-           }));
+    Pair(
+        "query join", ">= 1.0", [&] { return KfsJoin(f); },
+        [&] {
+            return LiteQuery(
+                lite,
+                "SELECT o.id, o.amount FROM orders o JOIN customer c ON o.customer = c.id WHERE c.city = "
+                "'Paris' ORDER BY o.day, o.id",
+                1);
+        });
+    Pair(
+        "query group", ">= 1.0", [&] { return KfsGroup(f); },
+        [&] { return LiteQuery(lite, "SELECT SUM(amount), COUNT(*) FROM orders GROUP BY customer", 0); });
+    Pair(
+        "query range", ">= 1.0", [&] { return KfsRange(f, 2); },
+        [&] { return LiteQuery(lite, "SELECT id, amount FROM orders WHERE day >= 100 AND day < 120", 1); });
+    Pair(
+        "query range, index columns", "-", [&] { return KfsRange(f, 3); },
+        [&] { return LiteQuery(lite, "SELECT id, day FROM orders WHERE day >= 100 AND day < 120", -1); });
     f.db->SetDebug(false);
     for (int32_t n : {1, 2, 4, 6}) {
-        const double kfs = KfsPlan(f, n), sql = LitePlan(lite, n);
-        std::printf("  plan %d  %10.1f us  SQLite prepare %8.1f us  ratio %8.2f\n", n, kfs * 1e6, sql * 1e6,
-                    sql > 0 ? kfs / sql : 0.0);
+        const std::string measure = "plan of " + std::to_string(n) + " rows (SQLite prepare)";
+        bench::Record(measure, "SQLite",
+                      bench::RunPaired([&] { return PlanRound(KfsPlan(f, n)); },
+                                       [&] { return PlanRound(LitePlan(lite, n)); }),
+                      "-");
     }
     sqlite3_close(lite);
     (void)std::system((std::string("rm -rf ") + folder).c_str());

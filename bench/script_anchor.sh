@@ -1,23 +1,61 @@
 #!/usr/bin/env bash
-# Runs the interpreter benchmark and the same four programs in Lua 5.4, and
-# prints ns per iteration of both and their ratio.
+# Runs the interpreter's four programs and the same programs in Lua 5.4 in
+# turns, and prints the nanoseconds per iteration of both and their ratio
+# (Lua's time over the project's: above 1 the project is faster).
+#
+# Why the two sides do the same work: each program computes the same result
+# in the same steps (B3 concatenates two variables on both sides), which
+# both check (script_bench compares s, the Lua program asserts it; a side
+# that fails marks the pairing); reading and compiling the program is
+# outside the time on both sides; both report the same statistic: processor
+# time of the fastest of the same number of runs, over rounds in which the
+# side that starts changes.
+# Usage: bench/script_anchor.sh [build dir]   (default build/release)
+# With QN_BENCH_TABLE set, each pairing is appended to that file as well
+# (the format of bench/paired.h).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
-bench=build/release/bench/script_bench
-json=$(mktemp)
-trap 'rm -f "$json"' EXIT
-"$bench" --benchmark_min_time=0.5 --benchmark_format=json >"$json" 2>/dev/null
+build="${1:-build/release}"
+bench="$build/bench/script_bench"
+rounds=3 # rounds per side, each a process
+runs=3   # runs of the program in each process
+[ -x "$bench" ] || { echo "script_anchor.sh: $bench is not built" >&2; exit 1; }
+command -v lua5.4 >/dev/null || { echo "script_anchor.sh: lua5.4 is missing (Debian lua5.4)" >&2; exit 1; }
+
+# The smaller of two figures; "fail" when either is.
+min_of() {
+    if [ -z "$1" ]; then echo "$2"; elif [ "$1" = fail ] || [ "$2" = fail ]; then echo fail
+    else awk -v a="$1" -v b="$2" 'BEGIN { print (b < a) ? b : a }'; fi
+}
+ours_round() { "$bench" --round "$1" "$runs" 2>/dev/null || echo fail; }
+lua_round() { lua5.4 bench/lua/run.lua "bench/lua/$1.lua" "$runs" 2>/dev/null || echo fail; }
+
 printf '%-12s %14s %14s %8s\n' program "qncorvel ns" "lua ns" ratio
-for pair in B1_Loop:b1_loop B2_Calls:b2_calls B3_Strings:b3_strings B4_Fib:b4_fib; do
-    name=${pair%%:*}
-    file=${pair##*:}
-    ours=$(/usr/bin/python3 -c "
-import json, sys
-for b in json.load(open('$json'))['benchmarks']:
-    if b['name'] == '$name':
-        print('%.1f' % (b['ns_per_iteration'] * 1e9))
-")
-    lua=$(lua5.4 bench/lua/run.lua "bench/lua/$file.lua" 5)
-    ratio=$(/usr/bin/python3 -c "print('%.1f' % ($ours / $lua))")
-    printf '%-12s %14s %14s %8s\n' "$name" "$ours" "$lua" "$ratio"
+for entry in "B1_Loop:b1_loop:interpreter B1 loop:>= 0.5" "B2_Calls:b2_calls:interpreter B2 calls:>= 0.5" \
+    "B3_Strings:b3_strings:interpreter B3 concatenation:>= 1.0" "B4_Fib:b4_fib:interpreter B4 fib:>= 0.5"; do
+    IFS=: read -r name file measure goal <<<"$entry"
+    ours="" lua=""
+    for round in $(seq "$rounds"); do
+        if [ $((round % 2)) -eq 1 ]; then
+            ours=$(min_of "$ours" "$(ours_round "$name")")
+            lua=$(min_of "$lua" "$(lua_round "$file")")
+        else
+            lua=$(min_of "$lua" "$(lua_round "$file")")
+            ours=$(min_of "$ours" "$(ours_round "$name")")
+        fi
+    done
+    if [ "$ours" = fail ] || [ "$lua" = fail ]; then
+        printf '%-12s %14s %14s %8s\n' "$name" "$ours" "$lua" "FAILED"
+        answers=differ
+        [ "$ours" = fail ] && ours=0
+        [ "$lua" = fail ] && lua=0
+    else
+        printf '%-12s %14s %14s %8s\n' "$name" "$ours" "$lua" \
+            "$(awk -v o="$ours" -v l="$lua" 'BEGIN { printf "%.3f", l / o }')"
+        answers=same
+    fi
+    if [ -n "${QN_BENCH_TABLE:-}" ]; then
+        awk -v m="$measure" -v o="$ours" -v l="$lua" -v g="$goal" -v a="$answers" \
+            'BEGIN { printf "%s\tLua 5.4\t%.9g\t%.9g\t%s\t%s\n", m, l * 1e-9, o * 1e-9, g, a }' >>"$QN_BENCH_TABLE"
+    fi
 done

@@ -1,11 +1,19 @@
 // The interpreter benchmark: four programs read from script text, made and
 // bound once; only their execution is timed. bench/lua/ holds the same
-// programs in Lua, which bench/script_anchor.sh runs beside these.
+// programs in Lua, which bench/script_anchor.sh runs beside these in turns:
+//   script_bench --round NAME RUNS
+// runs the program RUNS times and prints the processor nanoseconds per
+// iteration of the fastest run, the statistic bench/lua/run.lua prints.
 
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "tests/script_run/statement_runner.h"
 
@@ -28,9 +36,11 @@ constexpr const char* kCalls = "Function { Name(add) Argument { Name(a) Type(Lon
                                "While { Break(i >= 100000) Do(s = add{ a(s) b(i) } % 1000003) Do(i++) }";
 constexpr int64_t kCallIterations = 100000;
 
-// B3: string concatenation and a pattern test.
+// B3: string concatenation and a pattern test. The texts are variables, as
+// the Lua program's are locals: two literals would be folded into one when
+// the script is read.
 constexpr const char* kStrings = "Do(s = 0) Do(i = 0) "
-                                 "While { Break(i >= 100000) Do(t = \"ab\" + \"cd\") "
+                                 "While { Break(i >= 100000) Do(t = ab + cd) "
                                  "If { Condition(t LIKE \"ab*\") Then { Do(s = s + 1) } } Do(i++) }";
 constexpr int64_t kStringIterations = 100000;
 
@@ -41,42 +51,110 @@ constexpr const char* kFib =
     "Return(fib{ n(n - 1) } + fib{ n(n - 2) }) } }\n"
     "Do(s = fib{ n(18) })";
 
-void Run(benchmark::State& state, const char* script, int64_t iterations, int32_t expected) {
-    StatementRunner run;
-    run.Declare("s", kXiTypeLongInt);
-    run.Declare("i", kXiTypeLongInt);
-    run.Declare("t", kXiTypeVarString);
-    if (!run.Load(script) || !run.ErrorIds().empty()) {
-        state.SkipWithError(("script did not load: " + run.ErrorIds()).c_str());
-        return;
-    }
-    for (auto _ : state)
-        benchmark::DoNotOptimize(run.Run());
-    const int32_t result = run.Value("s").AsLongInt();
-    if (result != expected) {
-        std::fprintf(stderr, "s = %d, expected %d\n", result, expected);
-        state.SkipWithError("wrong result");
-    }
-    state.counters["ns_per_iteration"] =
-        benchmark::Counter(static_cast<double>(iterations),
-                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
+// A program made and bound, with its iterations and the expected value of s.
+struct Program {
+    const char* name;
+    const char* script;
+    int64_t iterations;
+    int32_t expected;
+};
 
-void B1_Loop(benchmark::State& state) {
-    Run(state, kLoop, kLoopIterations, kLoopResult);
-}
-void B2_Calls(benchmark::State& state) {
+int32_t CallsResult() {
     // s = (s + i) % 1000003 over i = 0 .. 99999.
     int64_t s = 0;
     for (int64_t i = 0; i < kCallIterations; ++i)
         s = (s + i) % 1000003;
-    Run(state, kCalls, kCallIterations, static_cast<int32_t>(s));
+    return static_cast<int32_t>(s);
+}
+
+const Program kPrograms[] = {
+    {"B1_Loop", kLoop, kLoopIterations, kLoopResult},
+    {"B2_Calls", kCalls, kCallIterations, CallsResult()},
+    {"B3_Strings", kStrings, kStringIterations, static_cast<int32_t>(kStringIterations)},
+    {"B4_Fib", kFib, 1, 2584},
+};
+
+// Declares the programs' variables and loads the script; false with the
+// error ids on failure.
+bool Load(StatementRunner& run, const Program& program, std::string& errors) {
+    run.Declare("s", kXiTypeLongInt);
+    run.Declare("i", kXiTypeLongInt);
+    run.Declare("t", kXiTypeVarString);
+    run.Declare("ab", kXiTypeVarString, "ab");
+    run.Declare("cd", kXiTypeVarString, "cd");
+    const bool loaded = run.Load(program.script);
+    errors = run.ErrorIds();
+    return loaded && errors.empty();
+}
+
+bool Checked(const StatementRunner& run, const Program& program) {
+    const int32_t result = run.Value("s").AsLongInt();
+    if (result == program.expected)
+        return true;
+    std::fprintf(stderr, "%s: s = %d, expected %d\n", program.name, result, program.expected);
+    return false;
+}
+
+void Run(benchmark::State& state, const Program& program) {
+    StatementRunner run;
+    std::string errors;
+    if (!Load(run, program, errors)) {
+        state.SkipWithError(("script did not load: " + errors).c_str());
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(run.Run());
+    if (!Checked(run, program))
+        state.SkipWithError("wrong result");
+    state.counters["ns_per_iteration"] =
+        benchmark::Counter(static_cast<double>(program.iterations),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+double ProcessSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// One round of the anchor script: the fastest of the runs, in processor
+// nanoseconds per iteration; 1 when the program fails.
+int Round(const char* name, int runs) {
+    for (const Program& program : kPrograms) {
+        if (std::strcmp(program.name, name) != 0)
+            continue;
+        StatementRunner run;
+        std::string errors;
+        if (!Load(run, program, errors)) {
+            std::fprintf(stderr, "%s did not load: %s\n", name, errors.c_str());
+            return 1;
+        }
+        double best = 1e30;
+        for (int i = 0; i < runs; ++i) {
+            const double start = ProcessSeconds();
+            (void)run.Run();
+            best = std::min(best, ProcessSeconds() - start);
+            if (!Checked(run, program))
+                return 1;
+        }
+        std::printf("%.1f\n", best * 1e9 / static_cast<double>(program.iterations));
+        return 0;
+    }
+    std::fprintf(stderr, "no program %s\n", name);
+    return 1;
+}
+
+void B1_Loop(benchmark::State& state) {
+    Run(state, kPrograms[0]);
+}
+void B2_Calls(benchmark::State& state) {
+    Run(state, kPrograms[1]);
 }
 void B3_Strings(benchmark::State& state) {
-    Run(state, kStrings, kStringIterations, static_cast<int32_t>(kStringIterations));
+    Run(state, kPrograms[2]);
 }
 void B4_Fib(benchmark::State& state) {
-    Run(state, kFib, 1, 2584);
+    Run(state, kPrograms[3]);
 }
 
 } // namespace
@@ -85,4 +163,14 @@ BENCHMARK(B1_Loop)->Unit(benchmark::kMillisecond);
 BENCHMARK(B2_Calls)->Unit(benchmark::kMillisecond);
 BENCHMARK(B3_Strings)->Unit(benchmark::kMillisecond);
 BENCHMARK(B4_Fib)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--round") == 0)
+        return Round(argv[2], std::atoi(argv[3]));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -2,22 +2,38 @@
 // a unique i32 key and a 40-byte text (SQLite: an integer primary key and a
 // text column).
 //
-//   insert  all records in shuffled key order, then close (the engine with
-//           write-through off; SQLite with synchronous=OFF, one transaction,
-//           prepared statements); counters: the peak resident growth from
-//           the open to the close, and the sizes of the files left behind
-//   lookup  one record by its key, read in full
-//   scan    1,000 records in key order from a random start, read in full
+//   insert  all records in shuffled key order into new files, then close
+//   lookup  100,000 records by random keys, read in full
+//   scan    200 runs of 1,000 records in key order from random starts, read
+//           in full
 //
-// Each side inserts once; the lookups and scans open the files written by
-// the insert anew. Everything lives in one temporary folder removed at exit.
-// After the run, the engine's time over SQLite's is printed for each pair.
+// The two sides take turns over the rounds and each keeps its best round;
+// every round inserts into new files, and the lookups and scans open the
+// files that round wrote. The first round also prints the peak resident
+// growth of each insert and the sizes of the files it left. Everything
+// lives in one temporary folder removed at exit.
+//
+// Why the two sides do the same work:
+//   durability    the engine runs as the file database opens it
+//                 (write-through on, a commit at the end that writes what
+//                 changed, no journal, no fsync); SQLite with
+//                 synchronous=OFF and journal_mode=MEMORY (COMMIT writes
+//                 every changed page, no journal file, no fsync)
+//   cache         SQLite's page cache holds as many 4 KiB pages as the
+//                 engine's index and record caches hold blocks
+//   transactions  the insert is one transaction on both sides (the engine's
+//                 commit and close, SQLite's COMMIT and close); the lookups
+//                 and scans of SQLite run in one read transaction with one
+//                 prepared statement, as the engine reads without a lock
+//   columns       both sides read the key and the whole text of every record
+//   results       every round answers a checksum of the keys and texts it
+//                 read (the insert: of the records stored), and both sides
+//                 must give the same one in every round
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <malloc.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -25,27 +41,35 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/paired_benchmark.h"
 #include "db/storage/kfs.h"
+#include "db/storage/record_file.h"
+#include "db/storage/tree_file.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
+using bench::kCheckStart;
+using bench::MixValue;
+using bench::Round;
+
 constexpr int32_t kRecords = 1000000;
 constexpr int kTextBytes = 40;
+constexpr int32_t kLookups = 100000;
+constexpr int32_t kScans = 200;
 constexpr int32_t kScanLength = 1000;
-constexpr size_t kProbes = 1 << 16; // random keys and starts, used in turn
+constexpr int32_t kCachePages = kKfsTreeCacheLimit + kKfsDataCacheLimit;
 constexpr double kMiB = 1024.0 * 1024.0;
 
 // --- shared data ---
 
 // The 40-byte text of a key: the key in decimal, then letters that follow
-// from it, so that a read can be checked against the key.
+// from it.
 void TextOf(int32_t key, char* out) {
     uint32_t digits = static_cast<uint32_t>(key);
     for (int i = 7; i >= 0; --i, digits /= 10)
@@ -54,6 +78,11 @@ void TextOf(int32_t key, char* out) {
     for (int i = 9; i < kTextBytes; ++i)
         out[i] = static_cast<char>('a' + (static_cast<uint32_t>(key) * 7 + i * 13) % 26);
     out[kTextBytes] = '\0';
+}
+
+// The checksum step of one record read: its key and its text.
+uint64_t MixRecord(uint64_t sum, int64_t key, const void* text, size_t length) {
+    return bench::Mix(MixValue(sum, key), text, length);
 }
 
 struct Data {
@@ -76,20 +105,13 @@ Data& Shared() {
         std::shuffle(d.insertKeys.begin(), d.insertKeys.end(), rng);
         std::uniform_int_distribution<int32_t> anyKey(0, kRecords - 1);
         std::uniform_int_distribution<int32_t> anyStart(0, kRecords - kScanLength);
-        for (size_t i = 0; i < kProbes; ++i) {
+        for (int32_t i = 0; i < kLookups; ++i)
             d.lookupKeys.push_back(anyKey(rng));
+        for (int32_t i = 0; i < kScans; ++i)
             d.scanStarts.push_back(anyStart(rng));
-        }
         return d;
     }();
     return data;
-}
-
-std::string EngineBase() {
-    return Shared().dir + "/engine";
-}
-std::string SqlitePath() {
-    return Shared().dir + "/sqlite.db";
 }
 
 // A field of /proc/self/status in bytes ("VmRSS:", "VmHWM:"); 0 when absent.
@@ -168,62 +190,62 @@ public:
         arrays_[0]->count = arrays_[1]->count = 0;
         return kfs_array_append(arrays_[0], 4, k) && kfs_array_append(arrays_[1], kTextBytes + 1, text);
     }
-    // True when the values read are the record of key.
-    bool Holds(int32_t key) const {
-        char text[kTextBytes + 1];
-        TextOf(key, text);
-        return arrays_[0]->count == 4 && GetI32(arrays_[0]->data) == key &&
-               arrays_[1]->count == kTextBytes + 1 &&
-               std::memcmp(arrays_[1]->data, text, kTextBytes + 1) == 0;
+    // The record read, mixed into the checksum (the text without its zero).
+    uint64_t Mix(uint64_t sum) const {
+        const size_t length = arrays_[1]->count > 0 ? static_cast<size_t>(arrays_[1]->count) - 1 : 0;
+        return MixRecord(sum, GetI32(arrays_[0]->data), arrays_[1]->data, length);
     }
-    int32_t Key() const { return GetI32(arrays_[0]->data); }
 
 private:
     KfsArray* arrays_[kEngineFieldCount];
 };
 
-// The engine's record type: the first one defined in a new set.
-int16_t g_engineType = 0;
-bool g_engineBuilt = false;
-
-struct InsertFigures {
-    double residentGrowth = 0;
-    double fileBytes = 0;
-    double indexBytes = 0;
-    double dataBytes = 0;
-};
-
-bool EngineInsertAll(InsertFigures& figures) {
-    const Data& data = Shared();
-    ResidentGrowth growth;
-    if (kfs_open(1, EngineBase().c_str()) != 1)
-        return false;
-    kfs_set_write_through(0);
-    KfsTypeHeader header{kEngineFieldCount, 0, 0};
-    g_engineType = kfs_define_type(&header, kEngineFields, nullptr, nullptr);
-    bool ok = g_engineType != 0;
-    EngineValues values;
-    char text[kTextBytes + 1];
-    for (int32_t i = 0; ok && i < kRecords; ++i) {
-        int32_t key = data.insertKeys[i];
-        TextOf(key, text);
-        uint32_t address;
-        ok = values.Set(key, text) && kfs_insert(g_engineType, values.get(), &address) == 1;
-    }
-    ok = kfs_close() == 1 && ok;
-    figures.residentGrowth = growth.Peak();
-    const std::string base = EngineBase();
-    figures.indexBytes = FileBytes(base + ".idx");
-    figures.dataBytes = FileBytes(base + ".dat");
-    figures.fileBytes =
-        figures.indexBytes + figures.dataBytes + FileBytes(base + ".inf") + FileBytes(base + ".def");
-    g_engineBuilt = ok;
-    return ok;
+std::string EngineBase(int round) {
+    return Shared().dir + "/engine" + std::to_string(round);
 }
 
-bool EngineEnsureBuilt() {
-    InsertFigures unused;
-    return g_engineBuilt || EngineInsertAll(unused);
+// Opens the set as the file database does: write-through on.
+bool EngineOpen(int create, const std::string& base) {
+    if (kfs_open(create, base.c_str()) != 1)
+        return false;
+    kfs_set_write_through(1);
+    return true;
+}
+
+// The engine's record type: the first one defined in a new set.
+int16_t g_engineType = 0;
+
+Round EngineInsert(int round) {
+    const Data& data = Shared();
+    ResidentGrowth growth;
+    Round r = bench::TimeRound([&] {
+        if (!EngineOpen(1, EngineBase(round)))
+            return MixValue(kCheckStart, -1);
+        KfsTypeHeader header{kEngineFieldCount, 0, 0};
+        g_engineType = kfs_define_type(&header, kEngineFields, nullptr, nullptr);
+        EngineValues values;
+        char text[kTextBytes + 1];
+        uint64_t sum = kCheckStart;
+        for (int32_t i = 0; g_engineType != 0 && i < kRecords; ++i) {
+            const int32_t key = data.insertKeys[i];
+            TextOf(key, text);
+            uint32_t address;
+            if (values.Set(key, text) && kfs_insert(g_engineType, values.get(), &address) == 1)
+                sum = MixRecord(sum, key, text, kTextBytes);
+        }
+        const bool closed = kfs_commit() == 1 && kfs_close() == 1;
+        return closed ? sum : MixValue(sum, -2);
+    });
+    if (round == 1) {
+        const std::string base = EngineBase(round);
+        std::printf("engine insert: resident peak %.1f MiB, files %.1f MiB (.idx %.1f, .dat %.1f)\n",
+                    growth.Peak() / kMiB,
+                    (FileBytes(base + ".idx") + FileBytes(base + ".dat") + FileBytes(base + ".inf") +
+                     FileBytes(base + ".def")) /
+                        kMiB,
+                    FileBytes(base + ".idx") / kMiB, FileBytes(base + ".dat") / kMiB);
+    }
+    return r;
 }
 
 // Positions the index cursor on key and reads its record; false when the
@@ -237,97 +259,70 @@ bool EngineFind(int32_t key, KfsArray* found, EngineValues& values) {
     return kfs_read(g_engineType, GetI32(found->data), values.get()) == 1;
 }
 
-void BM_EngineInsert(benchmark::State& state) {
-    InsertFigures figures;
-    for (auto _ : state) {
-        if (g_engineBuilt || !EngineInsertAll(figures))
-            state.SkipWithError("engine insert failed");
-    }
-    state.SetItemsProcessed(kRecords);
-    state.counters["rss_peak_MiB"] = figures.residentGrowth / kMiB;
-    state.counters["files_MiB"] = figures.fileBytes / kMiB;
-    state.counters["idx_MiB"] = figures.indexBytes / kMiB;
-    state.counters["dat_MiB"] = figures.dataBytes / kMiB;
-}
-
-void BM_EngineLookup(benchmark::State& state) {
-    const Data& data = Shared();
-    if (!EngineEnsureBuilt() || kfs_open(0, EngineBase().c_str()) != 1) {
-        state.SkipWithError("engine files missing");
-        return;
-    }
+// Opens the round's files, times the reads, closes.
+template <typename Reads> Round EngineReads(int round, Reads reads) {
+    if (!EngineOpen(0, EngineBase(round)))
+        return Round{0, 0, false};
     KfsArray* found = kfs_array_new(4, 4);
     EngineValues values;
-    size_t i = 0;
-    for (auto _ : state) {
-        int32_t key = data.lookupKeys[i++ % kProbes];
-        if (!EngineFind(key, found, values) || !values.Holds(key)) {
-            state.SkipWithError("engine lookup missed");
-            break;
-        }
-    }
+    Round r = bench::TimeRound([&] { return reads(found, values); });
     kfs_array_free(found);
     if (kfs_close() != 1)
-        state.SkipWithError("engine close failed");
-    state.SetItemsProcessed(state.iterations());
+        r.ok = false;
+    return r;
 }
 
-// Reads the record at the cursor, then steps; the keys read are summed.
-bool EngineScan(int32_t start, KfsArray* found, EngineValues& values, int64_t& sum) {
-    if (!EngineFind(start, found, values))
-        return false;
-    sum += values.Key();
-    // The search for the start left the cursor on the entry behind it.
-    for (int32_t n = 1; n < kScanLength; ++n) {
-        if (!kfs_read_current(values.get()))
-            return false;
-        sum += values.Key();
-        if (n + 1 < kScanLength && !kfs_index_next(nullptr, nullptr))
-            return false;
-    }
-    return values.Holds(start + kScanLength - 1);
+Round EngineLookup(int round) {
+    return EngineReads(round, [](KfsArray* found, EngineValues& values) {
+        uint64_t sum = kCheckStart;
+        for (int32_t key : Shared().lookupKeys)
+            sum = EngineFind(key, found, values) ? values.Mix(sum) : MixValue(sum, -1);
+        return sum;
+    });
 }
 
-void BM_EngineScan(benchmark::State& state) {
-    const Data& data = Shared();
-    if (!EngineEnsureBuilt() || kfs_open(0, EngineBase().c_str()) != 1) {
-        state.SkipWithError("engine files missing");
-        return;
-    }
-    KfsArray* found = kfs_array_new(4, 4);
-    EngineValues values;
-    size_t i = 0;
-    for (auto _ : state) {
-        int32_t start = data.scanStarts[i++ % kProbes];
-        int64_t sum = 0;
-        if (!EngineScan(start, found, values, sum) ||
-            sum != int64_t{kScanLength} * start + int64_t{kScanLength} * (kScanLength - 1) / 2) {
-            state.SkipWithError("engine scan went wrong");
-            break;
+Round EngineScan(int round) {
+    return EngineReads(round, [](KfsArray* found, EngineValues& values) {
+        uint64_t sum = kCheckStart;
+        for (int32_t start : Shared().scanStarts) {
+            if (!EngineFind(start, found, values))
+                return MixValue(sum, -1);
+            sum = values.Mix(sum);
+            // The search for the start left the cursor on the entry behind it.
+            for (int32_t n = 1; n < kScanLength; ++n) {
+                if (!kfs_read_current(values.get()))
+                    return MixValue(sum, -2);
+                sum = values.Mix(sum);
+                if (n + 1 < kScanLength && !kfs_index_next(nullptr, nullptr))
+                    return MixValue(sum, -3);
+            }
         }
-    }
-    kfs_array_free(found);
-    if (kfs_close() != 1)
-        state.SkipWithError("engine close failed");
-    state.SetItemsProcessed(state.iterations() * kScanLength);
+        return sum;
+    });
 }
 
 // --- SQLite ---
 
-bool g_sqliteBuilt = false;
+std::string SqlitePath(int round) {
+    return Shared().dir + "/sqlite" + std::to_string(round) + ".db";
+}
 
 // A connection with its statements, finalised and closed on scope exit.
 class Sqlite {
 public:
     explicit Sqlite(const std::string& path) {
+        const std::string cache = "PRAGMA cache_size=" + std::to_string(kCachePages);
         if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-            SQLITE_OK)
+                SQLITE_OK ||
+            !Exec("PRAGMA page_size=4096") || !Exec("PRAGMA synchronous=OFF") ||
+            !Exec("PRAGMA journal_mode=MEMORY") || !Exec(cache.c_str()))
             Close();
     }
     ~Sqlite() { Close(); }
     Sqlite(const Sqlite&) = delete;
     Sqlite& operator=(const Sqlite&) = delete;
 
+    bool IsOpen() const { return db_ != nullptr; }
     bool Exec(const char* sql) {
         return db_ && sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
     }
@@ -353,146 +348,112 @@ private:
     std::vector<sqlite3_stmt*> statements_;
 };
 
-bool SqliteInsertAll(InsertFigures& figures) {
+Round SqliteInsert(int round) {
     const Data& data = Shared();
     ResidentGrowth growth;
-    Sqlite db(SqlitePath());
-    bool ok = db.Exec("PRAGMA synchronous=OFF") &&
-              db.Exec("CREATE TABLE r(k INTEGER PRIMARY KEY, t TEXT NOT NULL)") && db.Exec("BEGIN");
-    sqlite3_stmt* insert = db.Prepare("INSERT INTO r(k, t) VALUES(?1, ?2)");
-    ok = ok && insert;
-    char text[kTextBytes + 1];
-    for (int32_t i = 0; ok && i < kRecords; ++i) {
-        int32_t key = data.insertKeys[i];
-        TextOf(key, text);
-        sqlite3_bind_int(insert, 1, key);
-        sqlite3_bind_text(insert, 2, text, kTextBytes, SQLITE_STATIC);
-        ok = sqlite3_step(insert) == SQLITE_DONE && sqlite3_reset(insert) == SQLITE_OK;
-    }
-    ok = ok && db.Exec("COMMIT");
-    ok = db.Close() && ok;
-    figures.residentGrowth = growth.Peak();
-    figures.fileBytes = FileBytes(SqlitePath());
-    g_sqliteBuilt = ok;
-    return ok;
-}
-
-bool SqliteEnsureBuilt() {
-    InsertFigures unused;
-    return g_sqliteBuilt || SqliteInsertAll(unused);
-}
-
-bool SqliteRowIs(sqlite3_stmt* stmt, int32_t key) {
-    char text[kTextBytes + 1];
-    TextOf(key, text);
-    const unsigned char* t = sqlite3_column_text(stmt, 1);
-    return sqlite3_column_int(stmt, 0) == key && sqlite3_column_bytes(stmt, 1) == kTextBytes &&
-           std::memcmp(t, text, kTextBytes) == 0;
-}
-
-void BM_SqliteInsert(benchmark::State& state) {
-    InsertFigures figures;
-    for (auto _ : state) {
-        if (g_sqliteBuilt || !SqliteInsertAll(figures))
-            state.SkipWithError("SQLite insert failed");
-    }
-    state.SetItemsProcessed(kRecords);
-    state.counters["rss_peak_MiB"] = figures.residentGrowth / kMiB;
-    state.counters["files_MiB"] = figures.fileBytes / kMiB;
-}
-
-void BM_SqliteLookup(benchmark::State& state) {
-    const Data& data = Shared();
-    if (!SqliteEnsureBuilt()) {
-        state.SkipWithError("SQLite file missing");
-        return;
-    }
-    Sqlite db(SqlitePath());
-    sqlite3_stmt* select = db.Prepare("SELECT k, t FROM r WHERE k = ?1");
-    if (!select) {
-        state.SkipWithError("SQLite prepare failed");
-        return;
-    }
-    size_t i = 0;
-    for (auto _ : state) {
-        int32_t key = data.lookupKeys[i++ % kProbes];
-        sqlite3_bind_int(select, 1, key);
-        bool ok = sqlite3_step(select) == SQLITE_ROW && SqliteRowIs(select, key);
-        sqlite3_reset(select);
-        if (!ok) {
-            state.SkipWithError("SQLite lookup missed");
-            break;
+    Round r = bench::TimeRound([&] {
+        Sqlite db(SqlitePath(round));
+        if (!db.Exec("CREATE TABLE r(k INTEGER PRIMARY KEY, t TEXT NOT NULL)") || !db.Exec("BEGIN"))
+            return MixValue(kCheckStart, -1);
+        sqlite3_stmt* insert = db.Prepare("INSERT INTO r(k, t) VALUES(?1, ?2)");
+        char text[kTextBytes + 1];
+        uint64_t sum = kCheckStart;
+        for (int32_t i = 0; insert && i < kRecords; ++i) {
+            const int32_t key = data.insertKeys[i];
+            TextOf(key, text);
+            sqlite3_bind_int(insert, 1, key);
+            sqlite3_bind_text(insert, 2, text, kTextBytes, SQLITE_STATIC);
+            if (sqlite3_step(insert) == SQLITE_DONE)
+                sum = MixRecord(sum, key, text, kTextBytes);
+            sqlite3_reset(insert);
         }
-    }
-    state.SetItemsProcessed(state.iterations());
+        const bool closed = db.Exec("COMMIT") && db.Close();
+        return closed ? sum : MixValue(sum, -2);
+    });
+    if (round == 1)
+        std::printf("SQLite insert: resident peak %.1f MiB, file %.1f MiB\n", growth.Peak() / kMiB,
+                    FileBytes(SqlitePath(round)) / kMiB);
+    return r;
 }
 
-void BM_SqliteScan(benchmark::State& state) {
-    const Data& data = Shared();
-    if (!SqliteEnsureBuilt()) {
-        state.SkipWithError("SQLite file missing");
-        return;
-    }
-    Sqlite db(SqlitePath());
-    sqlite3_stmt* select = db.Prepare("SELECT k, t FROM r WHERE k >= ?1 ORDER BY k LIMIT ?2");
-    if (!select) {
-        state.SkipWithError("SQLite prepare failed");
-        return;
-    }
-    sqlite3_bind_int(select, 2, kScanLength);
-    size_t i = 0;
-    for (auto _ : state) {
-        int32_t start = data.scanStarts[i++ % kProbes];
-        sqlite3_bind_int(select, 1, start);
-        int64_t sum = 0;
-        int32_t rows = 0;
-        for (; sqlite3_step(select) == SQLITE_ROW; ++rows) {
-            sum += sqlite3_column_int(select, 0);
-            benchmark::DoNotOptimize(sqlite3_column_text(select, 1));
-        }
-        sqlite3_reset(select);
-        if (rows != kScanLength ||
-            sum != int64_t{kScanLength} * start + int64_t{kScanLength} * (kScanLength - 1) / 2) {
-            state.SkipWithError("SQLite scan went wrong");
-            break;
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * kScanLength);
+uint64_t MixLiteRow(uint64_t sum, sqlite3_stmt* s) {
+    return MixRecord(sum, sqlite3_column_int(s, 0), sqlite3_column_text(s, 1),
+                     static_cast<size_t>(sqlite3_column_bytes(s, 1)));
 }
 
-BENCHMARK(BM_EngineInsert)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_SqliteInsert)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_EngineLookup)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_SqliteLookup)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_EngineScan)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_SqliteScan)->Unit(benchmark::kMicrosecond)->UseRealTime();
+// Opens the round's file, prepares the statement, times the reads inside
+// one read transaction, closes.
+template <typename Reads> Round SqliteReads(int round, const char* sql, Reads reads) {
+    Sqlite db(SqlitePath(round));
+    sqlite3_stmt* select = db.Prepare(sql);
+    if (!select)
+        return Round{0, 0, false};
+    Round r = bench::TimeRound([&] {
+        db.Exec("BEGIN");
+        const uint64_t sum = reads(select);
+        db.Exec("COMMIT");
+        return sum;
+    });
+    if (!db.Close())
+        r.ok = false;
+    return r;
+}
 
-// The console report, followed by the engine's time over SQLite's for each
-// measurement that ran on both sides.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration && run.iterations > 0)
-                seconds_[run.run_name.function_name] = run.real_accumulated_time / run.iterations;
+Round SqliteLookup(int round) {
+    return SqliteReads(round, "SELECT k, t FROM r WHERE k = ?1", [](sqlite3_stmt* select) {
+        uint64_t sum = kCheckStart;
+        for (int32_t key : Shared().lookupKeys) {
+            sqlite3_bind_int(select, 1, key);
+            sum = sqlite3_step(select) == SQLITE_ROW ? MixLiteRow(sum, select) : MixValue(sum, -1);
+            sqlite3_reset(select);
         }
-    }
-    void Finalize() override {
-        for (const char* what : {"Insert", "Lookup", "Scan"}) {
-            auto engine = seconds_.find(std::string("BM_Engine") + what);
-            auto sqlite = seconds_.find(std::string("BM_Sqlite") + what);
-            if (engine != seconds_.end() && sqlite != seconds_.end() && sqlite->second > 0)
-                GetOutputStream() << what << ": engine/SQLite time " << engine->second / sqlite->second
-                                  << "\n";
-        }
-        ConsoleReporter::Finalize();
-    }
+        return sum;
+    });
+}
 
-private:
-    std::map<std::string, double> seconds_;
-};
+Round SqliteScan(int round) {
+    return SqliteReads(round, "SELECT k, t FROM r WHERE k >= ?1 ORDER BY k LIMIT ?2",
+                       [](sqlite3_stmt* select) {
+                           uint64_t sum = kCheckStart;
+                           sqlite3_bind_int(select, 2, kScanLength);
+                           for (int32_t start : Shared().scanStarts) {
+                               sqlite3_bind_int(select, 1, start);
+                               while (sqlite3_step(select) == SQLITE_ROW)
+                                   sum = MixLiteRow(sum, select);
+                               sqlite3_reset(select);
+                           }
+                           return sum;
+                       });
+}
+
+// --- the pairing ---
+
+// One round of a side: insert, lookups and scans on that round's files.
+// The files go at the round's end.
+std::vector<Round> EngineRound(int round) {
+    std::vector<Round> phases{EngineInsert(round), EngineLookup(round), EngineScan(round)};
+    (void)kfs_remove_files(EngineBase(round).c_str());
+    return phases;
+}
+std::vector<Round> SqliteRound(int round) {
+    std::vector<Round> phases{SqliteInsert(round), SqliteLookup(round), SqliteScan(round)};
+    std::error_code ec;
+    fs::remove(SqlitePath(round), ec);
+    return phases;
+}
+
+void StorageEngineAgainstSqlite(benchmark::State& state) {
+    int engineRound = 0, sqliteRound = 0;
+    const std::vector<bench::Paired> paired = bench::RunPairedPhases(
+        [&] { return EngineRound(++engineRound); }, [&] { return SqliteRound(++sqliteRound); });
+    bench::Report(state, "SQLite",
+                  {{"storage insert 1M", ">= 1.0"},
+                   {"storage lookup x100k", ">= 1.0"},
+                   {"storage scan 200x1000", ">= 1.0"}},
+                  paired);
+}
+
+BENCHMARK(StorageEngineAgainstSqlite)->Apply(bench::Once);
 
 } // namespace
 
@@ -504,8 +465,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "storage_bench: no temporary folder\n");
         return 1;
     }
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     fs::remove_all(Shared().dir);
     return 0;

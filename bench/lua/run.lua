@@ -1,4 +1,5 @@
--- Runs one program file repeatedly and prints the nanoseconds per iteration.
+-- Runs one program file repeatedly and prints the processor nanoseconds per
+-- iteration of the fastest run (the statistic script_bench --round prints).
 local file, repeats = arg[1], tonumber(arg[2] or "5")
 local chunk = assert(loadfile(file))
 local best = math.huge
