@@ -233,7 +233,9 @@ inline XiDbRow RowOf(XiDbTableImp& table, const std::vector<const char*>& values
 // Tests of database kinds that keep files: a fresh temporary folder made
 // current (removed at the end, also what the test made read-only), the id
 // texts, a database context with its definitions and no database kind
-// registered. Databases made from definition text live until the test ends.
+// registered. Databases made from definition text live until the test ends;
+// every database the test or its fixture holds is released before the folder
+// is left.
 class ScratchDatabaseTest : public ::testing::Test {
 protected:
     // The folder's name begins with the prefix.
@@ -255,9 +257,19 @@ protected:
     }
     void TearDown() override {
         databases_.clear();
+        definitions.Reset();
+        context.Reset();
+        errors.Reset();
         ClearDatabaseTypes();
         XiDbTableImp::ClearGlobalNames();
         ClearStringTable();
+    }
+    // The folder is left only here, after the derived fixture's members are
+    // gone too: a database saves its files by relative path when it is
+    // released, and none may land in the folder the tests started in.
+    ~ScratchDatabaseTest() override {
+        if (saved_.empty())
+            return;
         (void)chdir(saved_.c_str());
         std::string command = "chmod -R u+w " + folder_ + " && rm -rf " + folder_;
         (void)std::system(command.c_str());
