@@ -25,9 +25,9 @@
 #include "db/core/key.h"
 #include "db/core/row.h"
 #include "db/core/table.h"
+#include "script/model/variable_context.h"
 #include "script/reader/string_stream.h"
 #include "script/reader/text_parser.h"
-#include "script/model/variable_context.h"
 
 namespace dbtest {
 
@@ -304,6 +304,12 @@ private:
     std::string prefix_;
 };
 
+// How DbTest::ReadInto reads a table's fields.
+struct ReadOptions {
+    bool unqualified = true;           // the fields' unqualified flag
+    bool fieldsTakeGlobalName = false; // the table's global name, else none
+};
+
 // Every test: the id texts, a database in a database context (under which
 // definitions are read) and a group collecting every error.
 class DbTest : public ::testing::Test {
@@ -339,10 +345,17 @@ protected:
     }
 
     // Builds a table from its definition text, the way a database reads its
-    // tables: every field, key, index and foreign key added in order, the
-    // table's errors in the test's group. The table joins the database.
+    // tables (ReadInto). The table joins the database.
     XiDbTable ReadTable(const char* text, bool unqualified = true) {
         XiDbTable table(new TestTable("", database.Get()));
+        ReadInto(table, text, {.unqualified = unqualified, .fieldsTakeGlobalName = !emptyTableGlobalName});
+        return table;
+    }
+
+    // Reads the definition text into the table: every field, key, index and
+    // foreign key added in order, the table's errors in the test's group, an
+    // unknown property reported. The table joins the database.
+    void ReadInto(const XiDbTable& table, const char* text, ReadOptions options = {}) {
         table->SetErrorReceiver(errors);
         XiResource reader = Reader(text);
         while (reader->NextInOrder()) {
@@ -354,8 +367,9 @@ protected:
                 table->SetGlobalName(reader->GetName());
                 break;
             case 2026: {
-                XiString global = emptyTableGlobalName ? XiString() : table->GetGlobalName();
-                XiDbField field(new XiDbFieldImp(*reader, database.Get(), global, definitions, unqualified));
+                XiString global = options.fieldsTakeGlobalName ? table->GetGlobalName() : XiString();
+                XiDbField field(
+                    new XiDbFieldImp(*reader, database.Get(), global, definitions, options.unqualified));
                 (void)table->AddField(field, true);
                 break;
             }
@@ -374,7 +388,6 @@ protected:
             }
         }
         EXPECT_TRUE(database->AddTable(table));
-        return table;
     }
 
     XiHandle<XiErrorGroupImp> errors;
