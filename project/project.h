@@ -211,11 +211,6 @@ private:
     int32_t SearchTable(const XiString& name) const;
     static XiString LookupName(const XiString& name);
     XiResResourceEntry* FindEntry(const XiString& name) const;
-    // The reader of a script file of the project: a file stream on the
-    // file and a definition parser over it.
-    void ReadScriptFile(XiResource& out, const XiString& fileName, const XiString& resourceName,
-                        const XiResProperty& definition, const XiError& streamErrors, uint8_t flag,
-                        XiString* sourceName);
     void ReadEntry(XiResource& out, const XiString& name, int32_t count, const int32_t* typeIds,
                    const XiString& typeName, uint8_t flag, bool anyType, bool keepDirectory);
     int32_t CountLeadingStringResources() const;

@@ -173,7 +173,6 @@ private:
     int DispatchMouse(uint32_t type, int32_t x, int32_t y, uint16_t button);
     void PressFocusPrepare(plat::UINT message, bool wheel);
     void StatusHelpText(const char* help_text);
-    XinWindow* Refreshed();
     int SendSimple(uint32_t type);
 };
 

@@ -131,10 +131,8 @@ XiHandle<XiValueObjectDefImp> XiValueTypeImp::GetClassDef() const {
     return XiHandle<XiValueObjectDefImp>(classDef_);
 }
 
-int32_t XiValueTypeImp::DataSize() const {
-    switch (typeCode_) {
-    case kXiTypeString:
-        return length_ + 1;
+int32_t XiValueTypeImp::ScalarDataSize(int32_t typeCode) noexcept {
+    switch (typeCode) {
     case kXiTypeShortInt:
         return 2;
     case kXiTypeLongInt:
@@ -145,6 +143,15 @@ int32_t XiValueTypeImp::DataSize() const {
         return 8;
     case kXiTypeBoolean:
         return 1;
+    default:
+        return 0;
+    }
+}
+
+int32_t XiValueTypeImp::DataSize() const {
+    switch (typeCode_) {
+    case kXiTypeString:
+        return length_ + 1;
     case kXiTypeDateTime:
     case kXiTypeDate:
     case kXiTypeTime:
@@ -154,14 +161,16 @@ int32_t XiValueTypeImp::DataSize() const {
     case kXiTypeObject:
         return classDef_ ? classDef_->GetDataSize() : 0;
     default:
-        return 0;
+        return ScalarDataSize(typeCode_);
     }
 }
 
-XiValueType XiSharedValueType(int32_t typeCode) {
-    // Held for the process's life: a new type per value would only cost an
-    // allocation and a release.
-    static XiValueTypeImp* shared[kXiTypeUnknown + 1] = {};
+namespace {
+
+// The type of the code from the table of one type per code, made on first
+// use and held for the process's life: a new type per value would only cost
+// an allocation and a release. A code outside the table gets a new type.
+XiValueType TypeOfCodeIn(XiValueTypeImp* (&shared)[kXiTypeUnknown + 1], int32_t typeCode) {
     if (typeCode < 0 || typeCode > kXiTypeUnknown)
         return XiValueType(new XiValueTypeImp(typeCode));
     if (!shared[typeCode]) {
@@ -169,16 +178,16 @@ XiValueType XiSharedValueType(int32_t typeCode) {
         XiBaseObject::AddRef(shared[typeCode]);
     }
     return XiValueType(shared[typeCode]);
+}
+
+} // namespace
+
+XiValueType XiSharedValueType(int32_t typeCode) {
+    static XiValueTypeImp* shared[kXiTypeUnknown + 1] = {};
+    return TypeOfCodeIn(shared, typeCode);
 }
 
 XiValueType XiLiteralValueType(int32_t typeCode) {
-    // Held for the process's life, like the shared types of evaluation.
     static XiValueTypeImp* shared[kXiTypeUnknown + 1] = {};
-    if (typeCode < 0 || typeCode > kXiTypeUnknown)
-        return XiValueType(new XiValueTypeImp(typeCode));
-    if (!shared[typeCode]) {
-        shared[typeCode] = new XiValueTypeImp(typeCode);
-        XiBaseObject::AddRef(shared[typeCode]);
-    }
-    return XiValueType(shared[typeCode]);
+    return TypeOfCodeIn(shared, typeCode);
 }

@@ -97,6 +97,9 @@ public:
     // for Object, 0 for VarString, Binary, Unknown and any other code.
     int32_t DataSize() const;
 
+    // Bytes of a number or flag of the code: 2 for ShortInt, 4 for LongInt
+    // and Float, 8 for Double and Numeric, 1 for Boolean; 0 for any other code.
+    static int32_t ScalarDataSize(int32_t typeCode) noexcept;
     // The default display width of a code at a given length.
     static int32_t DefaultDisplayWidth(int32_t typeCode, int32_t length) noexcept;
 

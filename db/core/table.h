@@ -352,6 +352,14 @@ private:
                          const XiHandleBase& extra);
     // Rolls the database's current transaction back (restrict rules).
     void RollBackCurrent();
+    // Walks the foreign keys that refer to this table for the parent row,
+    // each under its rule (the key's delete or update rule). Under Restrict a
+    // referencing record reports the key's text, rolls the transaction back
+    // and ends the walk with false; under any other rule act(key, child
+    // table, rule, record) is called for each referencing record.
+    template <class Act>
+    bool WalkReferencing(const XiDbRowImp& parentRow, int32_t (XiDbForeignKeyImp::*ruleOf)() const noexcept,
+                         Act act);
     // Drops the registrations marked removed; not while delivering.
     void PurgeRemovedClients();
 

@@ -56,6 +56,43 @@ std::vector<XiDbRow> ChildrenOf(const XiDbForeignKeyImp& foreignKey, XiDbTableIm
                         firstOnly);
 }
 
+// A record that refers to a parent whose primary key changed, rewritten
+// through its table: under SetNull its parts become null, else each takes
+// the new value of the matching primary-key part.
+void FollowKeyChange(const XiDbForeignKeyImp& foreignKey, XiDbTableImp& child, int32_t rule,
+                     const XiDbRowImp& record, const XiDbKeyImp& primary, const XiDbRowImp& newRow) {
+    XiDbRow changed = CopyRow(record);
+    for (int32_t p = 0; p < foreignKey.GetPartCount(); ++p) {
+        XiDbColumnImp* target = changed->ColumnAtOrNull(foreignKey.PartAt(p)->GetFieldPosition());
+        if (!target)
+            continue;
+        if (rule == kXiDbRuleSetNull) {
+            target->GetValue()->SetNull(true);
+        } else if (p < primary.GetPartCount()) {
+            const XiDbColumnImp* source = newRow.ColumnAtOrNull(primary.PartAt(p)->GetFieldPosition());
+            if (source)
+                target->GetValue()->Assign(source->GetValue());
+        }
+    }
+    (void)child.UpdateRecord(record, *changed);
+}
+
+// A record that refers to a deleted parent: deleted too under Cascade, else
+// rewritten with its parts null.
+void FollowParentDelete(const XiDbForeignKeyImp& foreignKey, XiDbTableImp& child, int32_t rule,
+                        const XiDbRowImp& record) {
+    if (rule == kXiDbRuleCascade) {
+        (void)child.DeleteRecord(record, XiHandleBase());
+        return;
+    }
+    XiDbRow cleared = CopyRow(record);
+    for (int32_t p = 0; p < foreignKey.GetPartCount(); ++p) {
+        if (XiDbColumnImp* target = cleared->ColumnAtOrNull(foreignKey.PartAt(p)->GetFieldPosition()))
+            target->GetValue()->SetNull(true);
+    }
+    (void)child.UpdateRecord(record, *cleared);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -252,6 +289,33 @@ bool XiDbTableImp::CheckKeysNotNull(const XiDbRowImp& row) {
 // ---------------------------------------------------------------------------
 // Referential actions.
 
+template <class Act>
+bool XiDbTableImp::WalkReferencing(const XiDbRowImp& parentRow,
+                                   int32_t (XiDbForeignKeyImp::*ruleOf)() const noexcept, Act act) {
+    // The walk works on a copy: a cascade may change the list of keys.
+    XiHandleArray referencing(10);
+    for (int32_t i = 0; i < referencing_.GetCount(); ++i)
+        referencing.Append(referencing_.At(i));
+    for (int32_t i = 0; i < referencing.GetCount(); ++i) {
+        XiDbForeignKeyImp* foreignKey = referencing.AtAs<XiDbForeignKeyImp>(i);
+        XiDbTableImp* child = foreignKey->GetOwningTable();
+        if (!child)
+            continue;
+        const int32_t rule = (foreignKey->*ruleOf)();
+        std::vector<XiDbRow> children = ChildrenOf(*foreignKey, *child, parentRow, rule == kXiDbRuleRestrict);
+        if (rule == kXiDbRuleRestrict) {
+            if (children.empty())
+                continue;
+            ReportError(kXiDbErrChange, foreignKey->GetRestrictMessage());
+            RollBackCurrent();
+            return false;
+        }
+        for (const XiDbRow& record : children)
+            act(*foreignKey, *child, rule, *record);
+    }
+    return true;
+}
+
 bool XiDbTableImp::CascadeKeyUpdate(const XiDbRowImp& oldRow, const XiDbRowImp& newRow) {
     if (!ChecksReferences() || EngineKeepsReferences())
         return true;
@@ -267,81 +331,17 @@ bool XiDbTableImp::CascadeKeyUpdate(const XiDbRowImp& oldRow, const XiDbRowImp& 
     }
     if (!changed)
         return true;
-    // The walk works on a copy: a cascade may change the list of keys.
-    XiHandleArray referencing(10);
-    for (int32_t i = 0; i < referencing_.GetCount(); ++i)
-        referencing.Append(referencing_.At(i));
-    for (int32_t i = 0; i < referencing.GetCount(); ++i) {
-        XiDbForeignKeyImp* foreignKey = referencing.AtAs<XiDbForeignKeyImp>(i);
-        XiDbTableImp* child = foreignKey->GetOwningTable();
-        if (!child)
-            continue;
-        const int32_t rule = foreignKey->GetUpdateRule();
-        std::vector<XiDbRow> children = ChildrenOf(*foreignKey, *child, oldRow, rule == kXiDbRuleRestrict);
-        if (rule == kXiDbRuleRestrict) {
-            if (children.empty())
-                continue;
-            ReportError(kXiDbErrChange, foreignKey->GetRestrictMessage());
-            RollBackCurrent();
-            return false;
-        }
-        for (const XiDbRow& record : children) {
-            XiDbRow changedRecord = CopyRow(*record);
-            for (int32_t p = 0; p < foreignKey->GetPartCount(); ++p) {
-                XiDbColumnImp* target =
-                    changedRecord->ColumnAtOrNull(foreignKey->PartAt(p)->GetFieldPosition());
-                if (!target)
-                    continue;
-                if (rule == kXiDbRuleSetNull) {
-                    target->GetValue()->SetNull(true);
-                } else if (p < primary->GetPartCount()) {
-                    const XiDbColumnImp* source =
-                        newRow.ColumnAtOrNull(primary->PartAt(p)->GetFieldPosition());
-                    if (source)
-                        target->GetValue()->Assign(source->GetValue());
-                }
-            }
-            (void)child->UpdateRecord(*record, *changedRecord);
-        }
-    }
-    return true;
+    return WalkReferencing(oldRow, &XiDbForeignKeyImp::GetUpdateRule,
+                           [&](const XiDbForeignKeyImp& foreignKey, XiDbTableImp& child, int32_t rule,
+                               const XiDbRowImp& record) {
+                               FollowKeyChange(foreignKey, child, rule, record, *primary, newRow);
+                           });
 }
 
 bool XiDbTableImp::CascadeDelete(const XiDbRowImp& row) {
     if (!ChecksReferences() || EngineKeepsReferences())
         return true;
-    XiHandleArray referencing(10);
-    for (int32_t i = 0; i < referencing_.GetCount(); ++i)
-        referencing.Append(referencing_.At(i));
-    for (int32_t i = 0; i < referencing.GetCount(); ++i) {
-        XiDbForeignKeyImp* foreignKey = referencing.AtAs<XiDbForeignKeyImp>(i);
-        XiDbTableImp* child = foreignKey->GetOwningTable();
-        if (!child)
-            continue;
-        const int32_t rule = foreignKey->GetDeleteRule();
-        std::vector<XiDbRow> children = ChildrenOf(*foreignKey, *child, row, rule == kXiDbRuleRestrict);
-        if (rule == kXiDbRuleRestrict) {
-            if (children.empty())
-                continue;
-            ReportError(kXiDbErrChange, foreignKey->GetRestrictMessage());
-            RollBackCurrent();
-            return false;
-        }
-        for (const XiDbRow& record : children) {
-            if (rule == kXiDbRuleCascade) {
-                (void)child->DeleteRecord(*record, XiHandleBase());
-                continue;
-            }
-            XiDbRow cleared = CopyRow(*record);
-            for (int32_t p = 0; p < foreignKey->GetPartCount(); ++p) {
-                if (XiDbColumnImp* target =
-                        cleared->ColumnAtOrNull(foreignKey->PartAt(p)->GetFieldPosition()))
-                    target->GetValue()->SetNull(true);
-            }
-            (void)child->UpdateRecord(*record, *cleared);
-        }
-    }
-    return true;
+    return WalkReferencing(row, &XiDbForeignKeyImp::GetDeleteRule, FollowParentDelete);
 }
 
 bool XiDbTableImp::ApplySetRules(const XiDbRowImp& row) {

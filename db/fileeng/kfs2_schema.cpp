@@ -20,28 +20,6 @@
 
 namespace {
 
-KfsFieldDesc Expected(const XiValueTypeImp& type) {
-    XiString format;
-    switch (type.GetTypeCode()) {
-    case kXiTypeShortInt:
-        return {kKfsTypeI16, 2};
-    case kXiTypeLongInt:
-        return XiDbKFS2FormatOf(type, format) ? KfsFieldDesc{kKfsTypeString, 0}
-                                              : KfsFieldDesc{kKfsTypeI32, 4};
-    case kXiTypeFloat:
-        return {kKfsTypeBytes, 4};
-    case kXiTypeDouble:
-    case kXiTypeNumeric:
-        return {kKfsTypeDouble, 8};
-    case kXiTypeBoolean:
-        return {kKfsTypeString, 2};
-    case kXiTypeBinary:
-        return {kKfsTypeBytes, 0};
-    default:
-        return {kKfsTypeString, 0};
-    }
-}
-
 std::vector<uint32_t> AllAddresses(int16_t type, KfsArray** buffers) {
     std::vector<uint32_t> addresses;
     KfsArray* found = kfs_array_new(4, 64);
@@ -105,7 +83,7 @@ bool XiDbKFS2TableImp::MatchesStoredDescriptor(const KfsFieldDesc& descriptor, c
     const int32_t code = field.ValueType()->GetTypeCode();
     if (code == kXiTypeArray || code == kXiTypeObject || code == kXiTypeUnknown)
         return true;
-    const KfsFieldDesc expected = Expected(*field.ValueType());
+    const KfsFieldDesc expected = XiDbKFS2DescriptorOf(*field.ValueType());
     return descriptor.type == expected.type &&
            (descriptor.flags & kKfsSizeMask) == (expected.flags & kKfsSizeMask);
 }

@@ -35,8 +35,9 @@ private:
     KfsArray* list_;
 };
 
-// The engine descriptor of a field's value type.
-KfsFieldDesc DescriptorOf(const XiValueTypeImp& type) {
+} // namespace
+
+KfsFieldDesc XiDbKFS2DescriptorOf(const XiValueTypeImp& type) {
     XiString format;
     switch (type.GetTypeCode()) {
     case kXiTypeShortInt:
@@ -64,9 +65,11 @@ KfsFieldDesc DescriptorOf(const XiValueTypeImp& type) {
     }
 }
 
+namespace {
+
 // What a part adds to a compound key when the record type is defined.
 int32_t DefinedPartBytes(const XiValueTypeImp& type) {
-    const KfsFieldDesc descriptor = DescriptorOf(type);
+    const KfsFieldDesc descriptor = XiDbKFS2DescriptorOf(type);
     if ((descriptor.flags & kKfsSizeMask) != 0)
         return descriptor.flags & kKfsSizeMask;
     XiString format;
@@ -158,7 +161,7 @@ bool XiDbKFS2TableImp::CreateStorage() {
         return false;
     std::vector<KfsFieldDesc> descriptors;
     for (int32_t i = 0; i < fields; ++i)
-        descriptors.push_back(DescriptorOf(*FieldAt(i)->ValueType()));
+        descriptors.push_back(XiDbKFS2DescriptorOf(*FieldAt(i)->ValueType()));
     if (fieldBufferCount_ > fields)
         descriptors.push_back({kKfsTypeLinks, 0});
     std::vector<uint8_t> partCounts;

@@ -158,5 +158,10 @@ template <class... A> bool XiDbKFS2TableImp::Fail(int32_t code, int32_t messageI
     return false;
 }
 
+// The engine descriptor that stores a field of the value type: its type and
+// fixed size (0: sized by the record). Array, Object and Unknown store as
+// nothing.
+KfsFieldDesc XiDbKFS2DescriptorOf(const XiValueTypeImp& type);
+
 // A value type's format text, when it has one (formatted LongInt storage).
 bool XiDbKFS2FormatOf(const XiValueTypeImp& type, XiString& format);

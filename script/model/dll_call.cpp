@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/message_text.h"
+#include "core/values/value_type.h"
 #include "core/values/variable.h"
 #include "platform/os/library.h"
 #include "platform/os/native_call.h"
@@ -30,20 +31,8 @@ bool IsText(int32_t code) {
 // Bytes of the buffer of a number or flag of the code; a type without a
 // native form gets a pointer's worth of zeros.
 int32_t FixedSize(int32_t code) {
-    switch (code) {
-    case kXiTypeShortInt:
-        return 2;
-    case kXiTypeLongInt:
-    case kXiTypeFloat:
-        return 4;
-    case kXiTypeDouble:
-    case kXiTypeNumeric:
-        return 8;
-    case kXiTypeBoolean:
-        return 1;
-    default:
-        return static_cast<int32_t>(sizeof(void*));
-    }
+    const int32_t size = XiValueTypeImp::ScalarDataSize(code);
+    return size != 0 ? size : static_cast<int32_t>(sizeof(void*));
 }
 
 NativeType ValueType(int32_t code) {

@@ -344,7 +344,6 @@ private:
     void ReadCommentToken(int32_t second);
     void MakeToken(int32_t kind, int32_t code = 0);
     void DropRestOfLine();
-    bool ParseCondition(XiExpr& out);
     bool TestCondition(const XiExpr& condition, bool& truth);
     bool ReadMacroArguments(bool stopAtNewline, const XiResSymbolImp& symbol, XiResSymbolTable& arguments);
     void StopParsing(XiStringId id);

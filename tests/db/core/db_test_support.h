@@ -25,9 +25,9 @@
 #include "db/core/key.h"
 #include "db/core/row.h"
 #include "db/core/table.h"
+#include "script/model/variable_context.h"
 #include "script/reader/string_stream.h"
 #include "script/reader/text_parser.h"
-#include "script/model/variable_context.h"
 
 namespace dbtest {
 
@@ -233,7 +233,9 @@ inline XiDbRow RowOf(XiDbTableImp& table, const std::vector<const char*>& values
 // Tests of database kinds that keep files: a fresh temporary folder made
 // current (removed at the end, also what the test made read-only), the id
 // texts, a database context with its definitions and no database kind
-// registered. Databases made from definition text live until the test ends.
+// registered. Databases made from definition text live until the test ends;
+// every database the test or its fixture holds is released before the folder
+// is left.
 class ScratchDatabaseTest : public ::testing::Test {
 protected:
     // The folder's name begins with the prefix.
@@ -255,9 +257,19 @@ protected:
     }
     void TearDown() override {
         databases_.clear();
+        definitions.Reset();
+        context.Reset();
+        errors.Reset();
         ClearDatabaseTypes();
         XiDbTableImp::ClearGlobalNames();
         ClearStringTable();
+    }
+    // The folder is left only here, after the derived fixture's members are
+    // gone too: a database saves its files by relative path when it is
+    // released, and none may land in the folder the tests started in.
+    ~ScratchDatabaseTest() override {
+        if (saved_.empty())
+            return;
         (void)chdir(saved_.c_str());
         std::string command = "chmod -R u+w " + folder_ + " && rm -rf " + folder_;
         (void)std::system(command.c_str());
@@ -290,6 +302,12 @@ protected:
 
 private:
     std::string prefix_;
+};
+
+// How DbTest::ReadInto reads a table's fields.
+struct ReadOptions {
+    bool unqualified = true;           // the fields' unqualified flag
+    bool fieldsTakeGlobalName = false; // the table's global name, else none
 };
 
 // Every test: the id texts, a database in a database context (under which
@@ -327,10 +345,17 @@ protected:
     }
 
     // Builds a table from its definition text, the way a database reads its
-    // tables: every field, key, index and foreign key added in order, the
-    // table's errors in the test's group. The table joins the database.
+    // tables (ReadInto). The table joins the database.
     XiDbTable ReadTable(const char* text, bool unqualified = true) {
         XiDbTable table(new TestTable("", database.Get()));
+        ReadInto(table, text, {.unqualified = unqualified, .fieldsTakeGlobalName = !emptyTableGlobalName});
+        return table;
+    }
+
+    // Reads the definition text into the table: every field, key, index and
+    // foreign key added in order, the table's errors in the test's group, an
+    // unknown property reported. The table joins the database.
+    void ReadInto(const XiDbTable& table, const char* text, ReadOptions options = {}) {
         table->SetErrorReceiver(errors);
         XiResource reader = Reader(text);
         while (reader->NextInOrder()) {
@@ -342,8 +367,9 @@ protected:
                 table->SetGlobalName(reader->GetName());
                 break;
             case 2026: {
-                XiString global = emptyTableGlobalName ? XiString() : table->GetGlobalName();
-                XiDbField field(new XiDbFieldImp(*reader, database.Get(), global, definitions, unqualified));
+                XiString global = options.fieldsTakeGlobalName ? table->GetGlobalName() : XiString();
+                XiDbField field(
+                    new XiDbFieldImp(*reader, database.Get(), global, definitions, options.unqualified));
                 (void)table->AddField(field, true);
                 break;
             }
@@ -362,7 +388,6 @@ protected:
             }
         }
         EXPECT_TRUE(database->AddTable(table));
-        return table;
     }
 
     XiHandle<XiErrorGroupImp> errors;

@@ -60,35 +60,8 @@ protected:
     // A memory table of the database from definition text.
     XiDbTable Memory(const char* text, bool ignoreCase = false) {
         XiDbTable table(new XiDbMemoryTableImp(XiString(), database.Get(), ignoreCase));
-        Fill(table, text);
+        ReadInto(table, text);
         return table;
-    }
-    void Fill(const XiDbTable& table, const char* text) {
-        table->SetErrorReceiver(errors);
-        XiResource reader = Reader(text);
-        while (reader->NextInOrder()) {
-            switch (reader->GetKeywordId()) {
-            case 2011:
-                table->SetName(reader->GetName());
-                break;
-            case 2026:
-                (void)table->AddField(
-                    XiDbField(new XiDbFieldImp(*reader, database.Get(), XiString(), definitions, true)),
-                    true);
-                break;
-            case 2041:
-                (void)table->AddKey(XiDbKey(new XiDbKeyImp(*reader, *table)));
-                break;
-            case 2030:
-                (void)table->AddIndex(XiDbIndex(new XiDbIndexImp(*reader, *table)));
-                break;
-            case 2042:
-                (void)table->AddForeignKey(
-                    XiDbForeignKey(new XiDbForeignKeyImp(*reader, *table, database.Get(), definitions)));
-                break;
-            }
-        }
-        EXPECT_TRUE(database->AddTable(table));
     }
     // A row of the table with the values (null for nullptr).
     static XiDbRow Row(XiDbTableImp& table, std::initializer_list<const char*> values) {

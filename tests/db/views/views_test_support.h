@@ -13,33 +13,7 @@ protected:
     // The table's kind may be a memory table of the test's own.
     template <class Table = XiDbMemoryTableImp> XiDbTable Memory(const char* text, bool ignoreCase = false) {
         XiDbTable table(new Table(XiString(), database.Get(), ignoreCase));
-        table->SetErrorReceiver(errors);
-        XiResource reader = Reader(text);
-        while (reader->NextInOrder()) {
-            switch (reader->GetKeywordId()) {
-            case 2011:
-                table->SetName(reader->GetName());
-                break;
-            case 2026:
-                (void)table->AddField(
-                    XiDbField(new XiDbFieldImp(*reader, database.Get(), XiString(), definitions, true)),
-                    true);
-                break;
-            case 2041:
-                (void)table->AddKey(XiDbKey(new XiDbKeyImp(*reader, *table)));
-                break;
-            case 2030:
-                (void)table->AddIndex(XiDbIndex(new XiDbIndexImp(*reader, *table)));
-                break;
-            case 2042:
-                (void)table->AddForeignKey(
-                    XiDbForeignKey(new XiDbForeignKeyImp(*reader, *table, database.Get(), definitions)));
-                break;
-            default:
-                reader->ReportUnknownProperty();
-            }
-        }
-        EXPECT_TRUE(database->AddTable(table));
+        ReadInto(table, text);
         return table;
     }
     // Sets column i of the row to the text (nullptr: null), converted.
