@@ -1,6 +1,5 @@
 #include "script/reader/file_stream.h"
 
-
 #include <climits>
 #include <cstdlib>
 #include <cstring>

@@ -12,8 +12,8 @@
 #include "platform/gdi/gdi.h"
 #include "platform/window/message_queue.h"
 #include "xin/app.h"
-#include "xin/image_cache.h"
 #include "xin/dib.h"
+#include "xin/image_cache.h"
 
 namespace {
 
@@ -290,7 +290,9 @@ TEST_F(ImageCacheTest, BitmapsClaimingMoreThanTheirBytesAreRefusedAtOnce) {
         SCOPED_TRACE(c.name);
         ResolverName() = "claims.bmp";
         ResolverBytes() = c.bytes;
-        quick([] { return XinImageCacheLoad("claims.bmp", kXinImageBitmap, 0, 1, nullptr, nullptr) == nullptr; });
+        quick([] {
+            return XinImageCacheLoad("claims.bmp", kXinImageBitmap, 0, 1, nullptr, nullptr) == nullptr;
+        });
         if (DibRead32(c.bytes.data() + 30) != kXinRleCompression)
             continue;
         // The same packed DIB expanded on its own.
@@ -313,7 +315,8 @@ TEST_F(ImageCacheTest, BitmapsClaimingMoreThanTheirBytesAreRefusedAtOnce) {
     };
     for (const File& f : files) {
         SCOPED_TRACE(f.name);
-        std::vector<uint8_t> bytes = BmpFile(f.width, f.height, 8, 2, 2, std::vector<uint8_t>(1024 - 62, 0x11));
+        std::vector<uint8_t> bytes =
+            BmpFile(f.width, f.height, 8, 2, 2, std::vector<uint8_t>(1024 - 62, 0x11));
         bytes[28] = static_cast<uint8_t>(f.bits), bytes[29] = static_cast<uint8_t>(f.bits >> 8);
         Put32(bytes, 34, f.size_image);
         const fs::path p = root / "claims.bmp";

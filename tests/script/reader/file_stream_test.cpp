@@ -107,8 +107,9 @@ TEST_F(FileStreamTest, IncludeCyclesAreFoundWhateverTheSpelling) {
 
 TEST_F(FileStreamTest, DevicesAndPipesAreRefusedUnderAnySpelling) {
     ASSERT_EQ(mkfifo((dir + "/pipe").c_str(), 0600), 0);
-    for (const std::string& name : {std::string("/dev/zero"), std::string("/Dev/zero"), std::string("/DEV/ZERO"),
-                                    dir + "/pipe", dir + "/PIPE", std::string("PiPe")}) {
+    for (const std::string& name :
+         {std::string("/dev/zero"), std::string("/Dev/zero"), std::string("/DEV/ZERO"), dir + "/pipe",
+          dir + "/PIPE", std::string("PiPe")}) {
         SCOPED_TRACE(name);
         errors->Clear();
         std::string main = Write("main.qnp", "#include \"" + name + "\"\nafter\n");
