@@ -196,7 +196,7 @@ CBitmap* BitmapFromStoredDib(const uint8_t* data, uint32_t size, uint32_t flags)
     const bool compressed = DibRead32(&header[16]) == kXinRleCompression;
     const uint32_t packed = compressed ? DibRead32(&header[36]) : image;
     const uint64_t held = compressed ? RleMaxExpansion(packed) : packed;
-    if (size - pixels_at < packed || image > held || static_cast<uint64_t>(room) > held ||
+    if (image == 0 || size - pixels_at < packed || image > held || static_cast<uint64_t>(room) > held ||
         (compressed && image <= packed))
         return nullptr;
     std::vector<uint8_t> pixels(image, 0);
