@@ -8,8 +8,8 @@ namespace plat {
 namespace gdi {
 namespace {
 
-// Rows of the bitmaps this layer holds: at most 2^28 pixels of 32 bits, so
-// the product is far inside 64 bits.
+// Bytes of a row padded to 4 bytes. Widths come from 32-bit fields and bit
+// counts from 16-bit ones, so the product is far inside 64 bits.
 int64_t RowBytes(int64_t width, int64_t bits) {
     return (width * bits + 31) / 32 * 4;
 }
