@@ -1,5 +1,7 @@
 #include "fuzz/fuzz_entries.h"
 
+#include "fuzz/fuzz_support.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,61 +28,6 @@
 #include "script/reader/text_parser.h"
 
 namespace {
-
-// The private directory of the process; made on first use, removed at exit.
-std::string gDirectory;
-
-void RemoveDirectory() {
-    if (gDirectory.empty())
-        return;
-    const std::string command = "rm -rf '" + gDirectory + "'";
-    if (std::system(command.c_str()) != 0)
-        std::fprintf(stderr, "fuzz: could not remove %s\n", gDirectory.c_str());
-}
-
-const std::string& Directory() {
-    if (!gDirectory.empty())
-        return gDirectory;
-    char pattern[] = "/tmp/qn_fuzz_XXXXXX";
-    if (!::mkdtemp(pattern))
-        std::abort();
-    gDirectory = pattern;
-    std::atexit(RemoveDirectory);
-    return gDirectory;
-}
-
-void WriteFile(const std::string& path, const void* data, size_t size) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        std::abort();
-    if (size > 0 && std::fwrite(data, 1, size, file) != size)
-        std::abort();
-    std::fclose(file);
-}
-
-// Makes the private directory current for the life of the object and puts
-// the message-text table back to empty before and after.
-class InDirectory {
-public:
-    InDirectory() {
-        char* saved = ::getcwd(nullptr, 0);
-        saved_ = saved ? saved : "/";
-        std::free(saved);
-        if (::chdir(Directory().c_str()) != 0)
-            std::abort();
-        ClearStringTable();
-    }
-    ~InDirectory() {
-        ClearStringTable();
-        if (::chdir(saved_.c_str()) != 0)
-            std::abort();
-    }
-    InDirectory(const InDirectory&) = delete;
-    InDirectory& operator=(const InDirectory&) = delete;
-
-private:
-    std::string saved_;
-};
 
 // Walks every node a reader gives (the walk enters composites itself).
 void WalkAll(XiResourceImp& reader) {
@@ -172,26 +119,14 @@ std::vector<std::string> SplitSections(const uint8_t* data, size_t size) {
     return parts;
 }
 
-// With QN_FUZZ_VERBOSE set, the reports of an input go to stderr.
-void ShowErrors(const XiHandle<XiErrorGroupImp>& errors) {
-    if (!std::getenv("QN_FUZZ_VERBOSE"))
-        return;
-    const int32_t count = errors->GetErrorCount();
-    for (int32_t i = 0; i < count && i < 20; ++i)
-        std::fprintf(stderr, "%d: %s\n", errors->GetErrorAt(i)->GetCode(),
-                     errors->GetErrorAt(i)->GetMessage().c_str());
-    if (count > 20)
-        std::fprintf(stderr, "... %d reports in all\n", count);
-}
-
 } // namespace
 
 int FuzzScriptText(const uint8_t* data, size_t size) {
-    InDirectory here;
+    InFuzzDirectory here;
     ::mkdir("inc", 0700);
     static const char kInclude[] = "Version( \"2\" )\n#define INCLUDED 1\n";
-    WriteFile("inc/small.qni", kInclude, sizeof kInclude - 1);
-    WriteFile("input.qnp", data, size);
+    WriteFuzzFile("inc/small.qni", kInclude, sizeof kInclude - 1);
+    WriteFuzzFile("input.qnp", data, size);
     XiHandle<XiErrorGroupImp> errors(new XiErrorGroupImp(0));
     XiResource reader;
     {
@@ -203,13 +138,13 @@ int FuzzScriptText(const uint8_t* data, size_t size) {
     }
     WriteAsText(reader->GetRoot(), errors);
     WalkAll(*reader);
-    ShowErrors(errors);
+    ShowFuzzErrors(errors);
     return 0;
 }
 
 int FuzzBinaryProject(const uint8_t* data, size_t size) {
-    InDirectory here;
-    WriteFile("input.qnb", data, size);
+    InFuzzDirectory here;
+    WriteFuzzFile("input.qnb", data, size);
     for (int pass = 0; pass < 2; ++pass) {
         XiHandle<XiErrorGroupImp> errors(new XiErrorGroupImp(0));
         XiResProject project(new XiResProjectImp(XiString("input.qnb"), errors, XiString(), XiString(),
@@ -224,7 +159,7 @@ int FuzzBinaryProject(const uint8_t* data, size_t size) {
         }
         if (pass == 0 && errors->GetCode() == 0)
             (void)project->Save();
-        ShowErrors(errors);
+        ShowFuzzErrors(errors);
     }
     return 0;
 }
@@ -273,7 +208,7 @@ int FuzzBinaryRecord(const uint8_t* data, size_t size) {
     store->OpenBlock(again, written->GetFirstPosition());
     XiHandle<XiResBinaryStreamImp> second(new XiResBinaryStreamImp(again, errors, 0, (mode >> 1) & 1));
     ReadRecords(*second, schema);
-    ShowErrors(errors);
+    ShowFuzzErrors(errors);
     return 0;
 }
 
@@ -322,12 +257,12 @@ int FuzzValueText(const uint8_t* data, size_t size) {
 }
 
 int FuzzScriptProject(const uint8_t* data, size_t size) {
-    InDirectory here;
+    InFuzzDirectory here;
     static const char* const kNames[] = {"app.qnp", "defs.qnr", "strings.qnr", "main.qnw"};
     const std::vector<std::string> parts = SplitSections(data, size);
     for (size_t i = 0; i < 4; ++i) {
         const std::string text = i < parts.size() ? parts[i] : std::string();
-        WriteFile(kNames[i], text.data(), text.size());
+        WriteFuzzFile(kNames[i], text.data(), text.size());
     }
     XiHandle<XiErrorGroupImp> errors(new XiErrorGroupImp(0));
     XiResProject project(new XiResProjectImp(XiString("app.qnp"), errors, XiString(), XiString(),
@@ -340,7 +275,7 @@ int FuzzScriptProject(const uint8_t* data, size_t size) {
             WalkAll(*reader);
         }
     }
-    ShowErrors(errors);
+    ShowFuzzErrors(errors);
     return 0;
 }
 
@@ -349,9 +284,14 @@ FuzzEntry FindFuzzEntry(const char* name) {
         const char* name;
         FuzzEntry entry;
     } kEntries[] = {
-        {"script_text", FuzzScriptText},       {"binary_project", FuzzBinaryProject},
-        {"binary_record", FuzzBinaryRecord},   {"value_text", FuzzValueText},
+        {"script_text", FuzzScriptText},
+        {"binary_project", FuzzBinaryProject},
+        {"binary_record", FuzzBinaryRecord},
+        {"value_text", FuzzValueText},
         {"script_project", FuzzScriptProject},
+        {"dbase", FuzzDBase},
+        {"bitmaps", FuzzBitmaps},
+        {"edit_buffer", FuzzEditBuffer},
     };
     for (const auto& e : kEntries) {
         if (std::strcmp(e.name, name) == 0)

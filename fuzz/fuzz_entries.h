@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // Entry functions of the fuzz targets. Each takes one input of any bytes,
 // runs a reader of the system over it and returns 0; none may crash, hang
@@ -35,7 +36,35 @@ int FuzzValueText(const uint8_t* data, size_t size);
 // definition, its string definitions and one resource file.
 int FuzzScriptProject(const uint8_t* data, size_t size);
 
+// A dBase table: the input holds the index file's length (u16, little-
+// endian), the index file ("shop.dbx") and the table file ("shop.dbf") of a
+// table with a field of every stored type and three indexes. The table is
+// opened, walked in the order of each index, searched, given an insert and
+// two updates, closed and opened again.
+int FuzzDBase(const uint8_t* data, size_t size);
+
+// Bitmaps and icons; the first byte picks the reader of the rest: a bitmap
+// of the image cache (BMP, stored compressed or not, other formats), an icon
+// file of the image cache, the compression of a bitmap file for storing and
+// its expansion, the expansion of a packed DIB, an old bitmap file made
+// current, a bitmap file read for its palette, or one image of an icon file
+// and a picture through the platform.
+int FuzzBitmaps(const uint8_t* data, size_t size);
+
+// The edit buffer as a differential target: the input is a sequence of
+// steps (insertions of a piece, typing, deletions, appends, undo, redo)
+// applied to a buffer and to a plain string; the two must hold the same
+// text after each step, and undo and redo must succeed exactly when the
+// string's history allows them.
+int FuzzEditBuffer(const uint8_t* data, size_t size);
+
 // The entry of a target by its name (script_text, binary_project,
-// binary_record, value_text, script_project); null when none.
+// binary_record, value_text, script_project, dbase, bitmaps, edit_buffer);
+// null when none.
 using FuzzEntry = int (*)(const uint8_t*, size_t);
 FuzzEntry FindFuzzEntry(const char* name);
+
+// Writes a seed of the dBase target into the folder (an absolute path): a
+// table created through the engine with the rows (values in field order,
+// null for a null value), its indexes built and saved. False on a failure.
+bool MakeDBaseSeed(const char* folder, const char* name, const std::vector<std::vector<const char*>>& rows);

@@ -1,14 +1,23 @@
-// Writes the binary project seeds of the fuzz corpus into the folder given:
-// a project made from script text and saved in binary form, and one whose
-// script definition names the project itself.
+// Writes the seeds of the fuzz corpora that the system's own API makes into
+// the corpora folder given: binary projects (binary_project/: a project made
+// from script text and saved in binary form, and one whose script
+// definition names the project itself), dBase tables (dbase/: created and
+// filled through the engine) and stored bitmaps (bitmaps/: bitmap files
+// compressed for storing by the image cache).
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "core/error.h"
 #include "core/message_text.h"
+#include "fuzz/fuzz_entries.h"
 #include "project/project.h"
+#include "xin/app.h"
+#include "xin/dib.h"
+#include "xin/image_cache.h"
 
 namespace {
 
@@ -51,14 +60,118 @@ bool MakeProject(const fs::path& path, const std::string& definitions) {
     return project->Save() && errors->GetCode() == 0;
 }
 
+// dBase tables with a field of every stored type: empty, a few rows, rows
+// with nulls and repeated index keys, and enough rows for a deeper tree.
+bool MakeDBaseSeeds(const fs::path& folder) {
+    fs::create_directories(folder);
+    using Rows = std::vector<std::vector<const char*>>;
+    const Rows few{{"1", "Tea", "T1", "12.5", "0.25", "3", "100.5", "TRUE"},
+                   {"2", "Jam", "J2", "-3", "1e-3", "-7", "0", "FALSE"},
+                   {"3", "Oil", "O3", "7", "2", "12", "-42.125", "TRUE"}};
+    const Rows nulls{{"1", "Bern", nullptr, "1", nullptr, "5", nullptr, nullptr},
+                     {"2", "Bern", "B", nullptr, "3.5", "5", "7", "FALSE"},
+                     {"3", nullptr, nullptr, "1", nullptr, nullptr, nullptr, "TRUE"},
+                     {"4", "Aarau", "A", "1", "1", "5", "1", "TRUE"}};
+    static std::vector<std::string> texts;
+    Rows many;
+    for (int i = 0; i < 60; ++i) {
+        texts.push_back(std::to_string((i * 37) % 61));
+        texts.push_back("L" + std::to_string((i * 7) % 13));
+    }
+    for (int i = 0; i < 60; ++i)
+        many.push_back({texts[2 * i].c_str(), texts[2 * i + 1].c_str(), "M", texts[2 * i].c_str(), "0.5", "1",
+                        texts[2 * i].c_str(), i % 2 ? "TRUE" : "FALSE"});
+    return MakeDBaseSeed(folder.c_str(), "seed_empty", {}) &&
+           MakeDBaseSeed(folder.c_str(), "seed_few", few) &&
+           MakeDBaseSeed(folder.c_str(), "seed_nulls_and_repeats", nulls) &&
+           MakeDBaseSeed(folder.c_str(), "seed_many", many);
+}
+
+void Put32(std::string& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        b[at + static_cast<size_t>(i)] = static_cast<char>(v >> (8 * i));
+}
+
+// A bitmap file: file header, information header, colours, pixel rows.
+std::string BmpFile(int32_t width, int32_t height, uint16_t bits, uint32_t colors,
+                    const std::string& pixels) {
+    std::string b(14 + 40 + 4 * colors, '\0');
+    b[0] = 'B', b[1] = 'M';
+    Put32(b, 2, static_cast<uint32_t>(b.size() + pixels.size()));
+    Put32(b, 10, static_cast<uint32_t>(b.size()));
+    Put32(b, 14, 40);
+    Put32(b, 18, static_cast<uint32_t>(width));
+    Put32(b, 22, static_cast<uint32_t>(height));
+    b[26] = 1;
+    b[28] = static_cast<char>(bits);
+    Put32(b, 34, static_cast<uint32_t>(pixels.size()));
+    Put32(b, 46, colors);
+    for (uint32_t i = 0; i < colors; ++i)
+        Put32(b, 54 + 4 * i, 0x00C0C0C0u * (i % 2) + 0x10 * i);
+    return b + pixels;
+}
+
+// The file as the image cache stores it (compressed when that is shorter).
+std::string Stored(const std::string& file) {
+    auto* block = static_cast<uint8_t*>(XinMemoryAlloc(static_cast<uint32_t>(file.size())));
+    std::memcpy(block, file.data(), file.size());
+    uint32_t size = 0;
+    uint8_t* stored = XinBmpCompress(block, static_cast<uint32_t>(file.size()), &size);
+    std::string out = stored ? std::string(reinterpret_cast<const char*>(stored), size) : std::string();
+    XinMemoryFree(stored);
+    return out;
+}
+
+// Bitmaps for each reader of the bitmap target (the first byte picks it).
+bool MakeBitmapSeeds(const fs::path& folder) {
+    fs::create_directories(folder);
+    const std::string rgb = BmpFile(3, 2, 24, 0,
+                                    std::string("\x10\x20\x30\x40\x50\x60\x70\x80\x90\0\0\0"
+                                                "\xa0\xb0\xc0\xd0\xe0\xf0\x01\x02\x03\0\0\0",
+                                                24));
+    const std::string runs = BmpFile(16, 8, 8, 4, std::string(64, '\1') + std::string(64, '\2'));
+    const std::string stored = Stored(runs);
+    const std::string mono = BmpFile(8, 2, 1, 2, std::string("\xaa\0\0\0\x55\0\0\0", 8));
+    // An icon file of one 4 x 4 image of 32 bits: directory, then the image
+    // with twice the height and its mask rows.
+    std::string image(40, '\0');
+    Put32(image, 0, 40), Put32(image, 4, 4), Put32(image, 8, 8);
+    image[12] = 1, image[14] = 32;
+    image += std::string(4 * 4 * 4, '\x7f') + std::string(4 * 4, '\0');
+    std::string icon("\0\0\1\0\1\0", 6);
+    std::string entry(16, '\0');
+    entry[0] = 4, entry[1] = 4, entry[4] = 1, entry[6] = 32;
+    Put32(entry, 8, static_cast<uint32_t>(image.size()));
+    Put32(entry, 12, 6 + 16);
+    icon += entry + image;
+    struct Seed {
+        const char* name;
+        char mode;
+        std::string bytes;
+    } seeds[] = {
+        {"seed_bitmap_24_bits", 0, rgb}, {"seed_stored_compressed", 0, stored},
+        {"seed_stored_1_bit", 0, mono},  {"seed_icon_file", 1, icon},
+        {"seed_to_compress", 2, runs},   {"seed_packed_to_expand", 3, stored.substr(14)},
+        {"seed_palette_file", 5, runs},  {"seed_icon_image", 6, image},
+    };
+    bool ok = stored.size() > 14 && static_cast<uint8_t>(stored[30]) == kXinRleCompression;
+    for (const Seed& seed : seeds) {
+        std::ofstream out(folder / seed.name, std::ios::trunc | std::ios::binary);
+        out << seed.mode << seed.bytes;
+        ok = ok && out.good();
+    }
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+        std::fprintf(stderr, "usage: %s CORPORA_FOLDER\n", argv[0]);
         return 2;
     }
-    const fs::path out = fs::absolute(argv[1]);
+    const fs::path corpora = fs::absolute(argv[1]);
+    const fs::path out = corpora / "binary_project";
     const fs::path work = fs::temp_directory_path() / "qn_fuzz_seeds";
     fs::remove_all(work);
     fs::create_directories(work);
@@ -90,5 +203,13 @@ int main(int argc, char** argv) {
     ClearStringTable();
     fs::current_path(out);
     fs::remove_all(work);
+    if (!MakeDBaseSeeds(corpora / "dbase")) {
+        std::fprintf(stderr, "the dBase seeds could not be made\n");
+        ok = false;
+    }
+    if (!MakeBitmapSeeds(corpora / "bitmaps")) {
+        std::fprintf(stderr, "the bitmap seeds could not be made\n");
+        ok = false;
+    }
     return ok ? 0 : 1;
 }

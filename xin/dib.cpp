@@ -1,5 +1,7 @@
 #include "xin/dib.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,9 +41,8 @@ uint32_t DibStoredColorCount(uint32_t clr_used, uint16_t bit_count) {
 }
 
 uint32_t DibImageSize(uint16_t bit_count, int32_t width, int32_t height) {
-    const int64_t row = ((static_cast<int64_t>(bit_count) * width + 31) & ~int64_t{31}) / 8;
-    const int64_t size = row * (height < 0 ? -static_cast<int64_t>(height) : height);
-    return size < 0 || size > 0x7FFFFFFF ? 0 : static_cast<uint32_t>(size);
+    const int64_t size = DibPixelBytes(width, height, bit_count);
+    return size < 0 ? 0 : static_cast<uint32_t>(size);
 }
 
 uint32_t DibColorCount(const void* header) {
@@ -71,7 +72,8 @@ const uint8_t* DibBits(const void* header) {
 }
 
 int32_t DibRowWidth(const BITMAPINFOHEADER* header) {
-    return (header->biWidth * header->biPlanes * header->biBitCount + 31) / 32 * 4;
+    const int64_t row = DibPixelBytes(header->biWidth, 1, int64_t{header->biPlanes} * header->biBitCount);
+    return row < 0 ? 0 : static_cast<int32_t>(row);
 }
 
 HPALETTE DibPaletteCreate(const void* dib) {
@@ -121,7 +123,18 @@ uint8_t* DibFileRead(const char* path, uint32_t* size) {
                                             static_cast<int32_t>(DibRead32(block + 8))));
     const uint32_t image = DibRead32(block + 20);
     const uint64_t total = uint64_t{kInfoHeaderSize} + 4 * colors + image;
-    if (total > 0x7FFFFFFF)
+    // The pixel data is read from the offset the file header gives, else
+    // after the colour table; it must be there before room is made for it,
+    // and uncompressed rows must fill what the width and height claim.
+    const uint32_t offset = DibRead32(file_header + 10);
+    const uint64_t pixels_at = offset ? offset : kFileHeaderSize + total - image;
+    const int64_t rows = DibPixelBytes(static_cast<int32_t>(DibRead32(block + 4)),
+                                       static_cast<int32_t>(DibRead32(block + 8)), bits);
+    const bool uncompressed = DibRead32(block + 16) == BI_RGB;
+    struct stat status;
+    if (total > 0x7FFFFFFF || ::fstat(fileno(f), &status) != 0 || rows < 0 ||
+        pixels_at + image > static_cast<uint64_t>(status.st_size) ||
+        (uncompressed && pixels_at + static_cast<uint64_t>(rows) > static_cast<uint64_t>(status.st_size)))
         return FailRead(f, block);
     auto* grown = static_cast<uint8_t*>(XinMemoryRealloc(block, static_cast<uint32_t>(total)));
     if (!grown)
@@ -129,7 +142,6 @@ uint8_t* DibFileRead(const char* path, uint32_t* size) {
     block = grown;
     if (!ReadExactly(f, block + kInfoHeaderSize, 4 * colors))
         return FailRead(f, block);
-    const uint32_t offset = DibRead32(file_header + 10);
     if (offset != 0 && std::fseek(f, offset, SEEK_SET) != 0)
         return FailRead(f, block);
     uint8_t* pixels = block + kInfoHeaderSize + 4 * colors;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <strings.h>
@@ -106,6 +107,11 @@ bool RleExpand(const uint8_t* in, uint32_t in_size, uint8_t* out, uint32_t out_s
     return true;
 }
 
+// The most bytes that packed bytes of pairs expand to: 255 for every pair.
+uint64_t RleMaxExpansion(uint32_t packed) {
+    return uint64_t{packed} / 2 * 255;
+}
+
 std::vector<uint8_t> RleEncode(const uint8_t* p, uint32_t n) {
     std::vector<uint8_t> out;
     uint32_t i = 0;
@@ -182,19 +188,24 @@ CBitmap* BitmapFromStoredDib(const uint8_t* data, uint32_t size, uint32_t flags)
         Map3dColors(&header[kInfoHeader], colors);
     const uint32_t offset = DibRead32(data + 10);
     const uint32_t pixels_at = offset ? offset : table_at + 4 * colors;
-    if (pixels_at > size)
+    const int64_t room = DibPixelBytes(width, height, bits);
+    if (pixels_at > size || room < 0)
+        return nullptr;
+    // The rows the bitmap claims must come from the bytes the file holds
+    // (after expansion for a compressed one) before anything is made.
+    const bool compressed = DibRead32(&header[16]) == kXinRleCompression;
+    const uint32_t packed = compressed ? DibRead32(&header[36]) : image;
+    const uint64_t held = compressed ? RleMaxExpansion(packed) : packed;
+    if (image == 0 || size - pixels_at < packed || image > held || static_cast<uint64_t>(room) > held ||
+        (compressed && image <= packed))
         return nullptr;
     std::vector<uint8_t> pixels(image, 0);
-    if (DibRead32(&header[16]) == kXinRleCompression) {
-        const uint32_t packed = DibRead32(&header[36]);
-        if (image <= packed || size - pixels_at < packed ||
-            !RleExpand(data + pixels_at, packed, pixels.data(), image))
+    if (compressed) {
+        if (!RleExpand(data + pixels_at, packed, pixels.data(), image))
             return nullptr;
         DibWrite32(&header[36], 0);
         DibWrite32(&header[16], 0);
     } else {
-        if (size - pixels_at < image)
-            return nullptr;
         std::memcpy(pixels.data(), data + pixels_at, image);
     }
     void* section_bits = nullptr;
@@ -204,8 +215,7 @@ CBitmap* BitmapFromStoredDib(const uint8_t* data, uint32_t size, uint32_t flags)
     ReleaseDC(nullptr, screen);
     if (!section || !section_bits)
         return section ? (DeleteObject(section), nullptr) : nullptr;
-    const uint32_t room = DibImageSize(bits, width, height);
-    std::memcpy(section_bits, pixels.data(), image < room ? image : room);
+    std::memcpy(section_bits, pixels.data(), std::min<size_t>(image, static_cast<size_t>(room)));
     return BitmapWrap(section);
 }
 
@@ -515,8 +525,11 @@ uint8_t* XinBmpDecompress(uint8_t* block, uint32_t size, uint32_t* out_size) {
     const uint64_t table_end = kInfoHeader + 4 * uint64_t{colors};
     const uint32_t image = DibRead32(block + 20);
     const uint32_t packed = DibRead32(block + 36);
-    if (colors > 256 || table_end > size || size - table_end < packed || image <= packed ||
-        table_end + image > 0x7FFFFFFF) {
+    const int64_t room = DibPixelBytes(static_cast<int32_t>(DibRead32(block + 4)),
+                                       static_cast<int32_t>(DibRead32(block + 8)), DibRead16(block + 14));
+    const uint64_t held = RleMaxExpansion(packed);
+    if (colors > 256 || table_end > size || size - table_end < packed || image <= packed || image > held ||
+        room < 0 || static_cast<uint64_t>(room) > held || table_end + image > 0x7FFFFFFF) {
         XinMemoryFree(block);
         return nullptr;
     }

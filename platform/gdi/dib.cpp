@@ -8,8 +8,10 @@ namespace plat {
 namespace gdi {
 namespace {
 
-int RowBytes(int width, int bits) {
-    return ((width * bits + 31) / 32) * 4;
+// Bytes of a row padded to 4 bytes. Widths come from 32-bit fields and bit
+// counts from 16-bit ones, so the product is far inside 64 bits.
+int64_t RowBytes(int64_t width, int64_t bits) {
+    return (width * bits + 31) / 32 * 4;
 }
 
 // Bitmaps above this many pixels are refused rather than left to fail
@@ -18,6 +20,11 @@ constexpr int64_t kMaxPixels = int64_t{1} << 28;
 
 bool SizeOk(int width, int height) {
     return width >= 0 && height >= 0 && static_cast<int64_t>(width) * height <= kMaxPixels;
+}
+
+// The pixel rows of the bitmap fit what this layer holds.
+bool BytesOk(int width, int height, int bits) {
+    return SizeOk(width, height) && DibPixelBytes(width, height, bits) >= 0;
 }
 
 bool ValidDepth(int bits) {
@@ -150,7 +157,7 @@ void WritePixel(uint8_t* row, int x, int bits, const std::vector<RGBQUAD>& color
 // Rows of a packed DIB (bottom-up for a positive height) to image rows.
 void DecodeRows(const uint8_t* bits, int width, int height, int depth, const std::vector<RGBQUAD>& colors,
                 bool bottom_up, int first_line, int lines, QImage* image) {
-    int stride = RowBytes(width, depth);
+    const int64_t stride = RowBytes(width, depth);
     for (int i = 0; i < lines; ++i) {
         int dib_row = first_line + i;
         int y = bottom_up ? height - 1 - dib_row : dib_row;
@@ -168,7 +175,7 @@ void DecodeRows(const uint8_t* bits, int width, int height, int depth, const std
 void EncodeRows(const QImage& image, int depth, const std::vector<RGBQUAD>& colors, bool bottom_up,
                 int first_line, int lines, uint8_t* bits) {
     int width = image.width(), height = image.height();
-    int stride = RowBytes(width, depth);
+    const int64_t stride = RowBytes(width, depth);
     for (int i = 0; i < lines; ++i) {
         int dib_row = first_line + i;
         int y = bottom_up ? height - 1 - dib_row : dib_row;
@@ -264,7 +271,7 @@ QImage ImageFromPackedDib(const uint8_t* data, size_t size) {
     int height = std::abs(h.biHeight);
     size_t colors = static_cast<size_t>(ColorCount(h));
     size_t offset = h.biSize + colors * sizeof(RGBQUAD);
-    size_t need = offset + static_cast<size_t>(RowBytes(h.biWidth, h.biBitCount)) * height;
+    size_t need = offset + static_cast<size_t>(RowBytes(h.biWidth, h.biBitCount) * height);
     if (size < need) {
         return QImage();
     }
@@ -301,6 +308,16 @@ std::vector<uint8_t> PackedDibFromImage(const QImage& image, int bits) {
 } // namespace gdi
 
 using namespace gdi;
+
+int64_t DibPixelBytes(int64_t width, int64_t height, int64_t bits) {
+    if (width < 0 || bits < 0 || bits > 0xFFFF || width > kMaxDibBytes)
+        return -1;
+    const int64_t row = RowBytes(width, bits);
+    const int64_t rows = height < -kMaxDibBytes ? kMaxDibBytes + 1 : height < 0 ? -height : height;
+    if (row > 0 && rows > kMaxDibBytes / row)
+        return -1;
+    return row * rows;
+}
 
 HDC CreateCompatibleDC(HDC) {
     static Bitmap* stock = [] {
@@ -366,7 +383,8 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, v
     }
     const BITMAPINFOHEADER& h = info->bmiHeader;
     if (h.biSize < 40 || h.biWidth <= 0 || h.biHeight == 0 || h.biHeight == INT32_MIN ||
-        !SizeOk(h.biWidth, std::abs(h.biHeight)) || h.biCompression != BI_RGB || !ValidDepth(h.biBitCount)) {
+        h.biCompression != BI_RGB || !ValidDepth(h.biBitCount) ||
+        !BytesOk(h.biWidth, std::abs(h.biHeight), h.biBitCount)) {
         return nullptr;
     }
     Bitmap* b = NewBitmap(h.biWidth, std::abs(h.biHeight), h.biBitCount);

@@ -407,6 +407,12 @@ BOOL GetTextExtentPoint32(HDC hdc, const char* text, int count, SIZE* out);
 BOOL GetTextMetrics(HDC hdc, TEXTMETRIC* out);
 int GetTextFace(HDC hdc, int size, char* out);
 
+// The bytes of a DIB's pixel rows, each padded to 4 bytes, for the width,
+// the height (either sign) and the bits a pixel, counted without overflow;
+// -1 for a negative width or bit count, or more than kMaxDibBytes.
+int64_t DibPixelBytes(int64_t width, int64_t height, int64_t bits);
+constexpr int64_t kMaxDibBytes = 0x7FFFFFFF;
+
 // Bitmaps. A compatible bitmap has 32 bits a pixel for a window or screen
 // context, the depth of the selected bitmap for a memory context; bitmaps
 // keep the depth they were made with (1, 4, 8, 16, 24 or 32).

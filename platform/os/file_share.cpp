@@ -106,6 +106,32 @@ std::string ResolvePath(const char* path) {
     return resolved;
 }
 
+namespace {
+
+// Closes the descriptor keeping errno; null.
+FILE* CloseKeepingError(int fd) {
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return nullptr;
+}
+
+// The stream over an open descriptor once its sharing lock is held (and a
+// file to be emptied is emptied); null, the descriptor closed, otherwise.
+FILE* StreamUnderLock(int fd, int share, bool writes, bool truncate, const char* stream_mode) {
+    if (share != kShareDenyNone) {
+        const int lock = (share == kShareDenyReadWrite || writes) ? LOCK_EX : LOCK_SH;
+        if (::flock(fd, lock | LOCK_NB) != 0)
+            return CloseKeepingError(fd);
+    }
+    if (truncate && ::ftruncate(fd, 0) != 0)
+        return CloseKeepingError(fd);
+    FILE* file = ::fdopen(fd, stream_mode);
+    return file ? file : CloseKeepingError(fd);
+}
+
+} // namespace
+
 FILE* OpenShared(const char* path, const char* mode, int share) {
     if (!path || !mode || !*mode)
         return nullptr;
@@ -128,30 +154,35 @@ FILE* OpenShared(const char* path, const char* mode, int share) {
     const int fd = ::open(resolved.c_str(), flags | O_CLOEXEC, 0666);
     if (fd < 0)
         return nullptr;
-
     const bool writes = (flags & (O_RDWR | O_WRONLY)) != 0;
-    if (share != kShareDenyNone) {
-        const int lock = (share == kShareDenyReadWrite || writes) ? LOCK_EX : LOCK_SH;
-        if (::flock(fd, lock | LOCK_NB) != 0) {
-            const int saved = errno;
-            ::close(fd);
-            errno = saved;
-            return nullptr;
-        }
-    }
-    if (truncate && ::ftruncate(fd, 0) != 0) {
-        const int saved = errno;
-        ::close(fd);
-        errno = saved;
+    return StreamUnderLock(fd, share, writes, truncate,
+                           plus ? (mode[0] == 'r' ? "r+b" : "w+b") : (mode[0] == 'r' ? "rb" : "wb"));
+}
+
+FILE* OpenRegularForReading(const char* path, int share, bool* not_regular) {
+    if (not_regular)
+        *not_regular = false;
+    if (!path)
         return nullptr;
+    // Opened without waiting, so that a pipe with no writer does not block
+    // the opening itself; the check is on what was opened, so no other
+    // spelling or link of a device gets through.
+    const int fd = ::open(ResolvePath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return nullptr;
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return CloseKeepingError(fd);
+    if (!S_ISREG(st.st_mode)) {
+        if (not_regular)
+            *not_regular = true;
+        errno = EINVAL;
+        return CloseKeepingError(fd);
     }
-    FILE* file = ::fdopen(fd, plus ? (mode[0] == 'r' ? "r+b" : "w+b") : (mode[0] == 'r' ? "rb" : "wb"));
-    if (!file) {
-        const int saved = errno;
-        ::close(fd);
-        errno = saved;
-    }
-    return file;
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status < 0 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0)
+        return CloseKeepingError(fd);
+    return StreamUnderLock(fd, share, false, false, "rb");
 }
 
 bool CanAccess(const char* path, bool write) {

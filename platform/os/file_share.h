@@ -36,6 +36,13 @@ std::string ResolvePath(const char* path);
 // opened or locked (errno tells why: EWOULDBLOCK for a sharing conflict).
 FILE* OpenShared(const char* path, const char* mode, int share);
 
+// OpenShared(path, "rb", share) of a regular file only: the file actually
+// opened is checked, whatever name or link reached it, and a device, pipe
+// or directory is refused without waiting on it. Null when the file cannot
+// be opened; *not_regular (when given) tells whether it exists but is no
+// regular file.
+FILE* OpenRegularForReading(const char* path, int share, bool* not_regular);
+
 // True when the (resolved) path may be read, or written when write is set.
 bool CanAccess(const char* path, bool write);
 

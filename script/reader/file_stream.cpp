@@ -1,7 +1,5 @@
 #include "script/reader/file_stream.h"
 
-#include <sys/stat.h>
-
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -103,15 +101,16 @@ void XiResFileStreamImp::GetFileName(XiString& out) {
 
 bool XiResFileStreamImp::TryOpen(const XiString& path) {
     // Only regular files are read: a device never ends ("/dev/zero") and
-    // a pipe may block the opening itself.
-    struct stat status;
-    if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+    // a pipe may block the reading. The file opened is what is checked, as
+    // the path reaches it under any letter case.
+    bool notRegular = false;
+    FILE* file = plat::OpenRegularForReading(path.c_str(), plat::kShareDenyNone, &notRegular);
+    if (notRegular) {
         XiString text;
         LookupMessage(text, kXiMsgIncludeNotAFile, path);
         ReportText(102, text);
         return false;
     }
-    FILE* file = plat::OpenShared(path.c_str(), "rb", plat::kShareDenyNone);
     if (!file)
         return false;
     SetCurrent(new XiResOpenFile(file, path));

@@ -1,17 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/gdi/gdi.h"
 #include "platform/window/message_queue.h"
 #include "xin/app.h"
-#include "xin/image_cache.h"
 #include "xin/dib.h"
+#include "xin/image_cache.h"
 
 namespace {
 
@@ -258,6 +260,75 @@ TEST_F(ImageCacheTest, BuiltInUnlessResolverHasItAndReferenceCounts) {
     // Nothing found: no entry.
     EXPECT_EQ(XinImageCacheLoad("missing.bmp", kXinImageBitmap, 0, 1, nullptr, nullptr), nullptr);
     EXPECT_EQ(XinImageCacheGet()->entries.size(), 1u);
+}
+
+TEST_F(ImageCacheTest, BitmapsClaimingMoreThanTheirBytesAreRefusedAtOnce) {
+    XinImageResolverSet(TestResolver);
+    // A kilobyte claiming 16384 x 16384 pixels of 8 bits (2^28 bytes).
+    auto claiming = [](uint32_t compression, uint32_t size_image, uint32_t packed) {
+        std::vector<uint8_t> b = BmpFile(16384, 16384, 8, 2, 2, std::vector<uint8_t>(1024 - 62, 0x11));
+        Put32(b, 30, compression);
+        Put32(b, 34, size_image);
+        Put32(b, 50, packed);
+        return b;
+    };
+    const auto quick = [](const std::function<bool()>& refused) {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_TRUE(refused());
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(10));
+    };
+    struct Stored {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } stored[] = {
+        {"rows the file does not hold", claiming(0, 900, 0)},
+        {"an image size the file does not hold", claiming(0, 0x7FFF0000, 0)},
+        {"more than the packed pairs expand to", claiming(kXinRleCompression, 1 << 28, 900)},
+        {"rows past what the packed pairs expand to", claiming(kXinRleCompression, 2000, 900)},
+    };
+    for (const Stored& c : stored) {
+        SCOPED_TRACE(c.name);
+        ResolverName() = "claims.bmp";
+        ResolverBytes() = c.bytes;
+        quick([] {
+            return XinImageCacheLoad("claims.bmp", kXinImageBitmap, 0, 1, nullptr, nullptr) == nullptr;
+        });
+        if (DibRead32(c.bytes.data() + 30) != kXinRleCompression)
+            continue;
+        // The same packed DIB expanded on its own.
+        const std::vector<uint8_t> dib(c.bytes.begin() + 14, c.bytes.end());
+        quick([&] {
+            uint32_t out_size = 0;
+            return XinBmpDecompress(Block(dib), static_cast<uint32_t>(dib.size()), &out_size) == nullptr;
+        });
+    }
+    struct File {
+        const char* name;
+        int32_t width, height;
+        uint16_t bits;
+        uint32_t size_image;
+    } files[] = {
+        {"an image size past 64 bits", INT32_MAX, INT32_MAX, 0xFFFF, 0},
+        {"a row past 32 bits", INT32_MAX, 1, 32, 0},
+        {"an image size the file does not hold", 16, 16, 8, 0x7FFF0000},
+        {"rows the file does not hold", 16384, 16384, 8, 900},
+    };
+    for (const File& f : files) {
+        SCOPED_TRACE(f.name);
+        std::vector<uint8_t> bytes =
+            BmpFile(f.width, f.height, 8, 2, 2, std::vector<uint8_t>(1024 - 62, 0x11));
+        bytes[28] = static_cast<uint8_t>(f.bits), bytes[29] = static_cast<uint8_t>(f.bits >> 8);
+        Put32(bytes, 34, f.size_image);
+        const fs::path p = root / "claims.bmp";
+        FILE* out = std::fopen(p.c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), out);
+        std::fclose(out);
+        quick([&] {
+            uint32_t size = 0;
+            return DibFileRead(p.c_str(), &size) == nullptr;
+        });
+    }
 }
 
 TEST_F(ImageCacheTest, IconDirectoryCheckedAgainstItsBlock) {

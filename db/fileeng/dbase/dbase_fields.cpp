@@ -31,6 +31,11 @@ double LeadingNumber(const char* first, const char* last) {
     return negative ? -value : value;
 }
 
+bool HoldsValue(const XiDbColumnImp& column) {
+    const XiValue& value = column.GetValue();
+    return !value.IsEmpty() && !value->IsNull();
+}
+
 XiValue NullOf(XiValue value) {
     value->SetNull(true);
     return value;
@@ -149,8 +154,8 @@ bool XiDbDBaseFile::RowToRecord(const XiDbRowImp& row, uint8_t* bytes) const {
     for (int32_t i = 0; i < row.GetColumnCount(); ++i) {
         const XiDbColumnImp* column = row.ColumnAt(i);
         const int32_t descriptor = DescriptorOfColumn(row, i);
-        if (descriptor >= 0 && !WriteColumn(*column, descriptor, bytes))
-            return false;
+        if (descriptor >= 0 ? !WriteColumn(*column, descriptor, bytes) : HoldsValue(*column))
+            return false; // a value with no field to hold it would be lost
     }
     return true;
 }

@@ -6,8 +6,10 @@
 #include <strings.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -23,6 +25,8 @@ XiDbDBaseFile* g_current = nullptr;
 constexpr int32_t kHeaderSize = 32;
 constexpr int32_t kDescriptorSize = 32;
 constexpr uint8_t kTerminator = 0x0D;
+constexpr uint8_t kEndOfFile = 0x1A;
+constexpr int32_t kMaxFieldWidth = 255;
 constexpr int32_t kMaxNameLength = 11;
 
 uint16_t Get16(const uint8_t* p) {
@@ -131,7 +135,37 @@ bool XiDbDBaseFile::ReadHeader() {
     // Records start where the header says, which for a file of this engine
     // is right after the terminator.
     dataOffset_ = headerLength;
-    return ReadDescriptors((headerLength - kHeaderSize - 1) / kDescriptorSize);
+    return ReadDescriptors((headerLength - kHeaderSize - 1) / kDescriptorSize) && CountFitsSize();
+}
+
+bool XiDbDBaseFile::CountFitsSize() const {
+    // A count the file does not hold would make appends land far past the
+    // records (and every reader walk blank ones); a count short of the file
+    // would have appends overwrite records. One end-of-file marker may
+    // follow the records.
+    struct stat status;
+    if (::fstat(fd_, &status) != 0)
+        return false;
+    const int64_t expected = dataOffset_ + static_cast<int64_t>(recordCount_) * recordLength_;
+    if (status.st_size == expected)
+        return true;
+    uint8_t last = 0;
+    return status.st_size == expected + 1 && ReadAt(expected, &last, 1) == 1 && last == kEndOfFile;
+}
+
+// Whether a descriptor's type letter is one this engine reads and writes,
+// with a width it can hold.
+bool XiDbDBaseFile::KnownField(const Field& field) {
+    if (field.name[0] == '\0')
+        return false;
+    switch (field.type) {
+    case 'C':
+    case 'N':
+    case 'L':
+        return field.width >= 1 && field.width <= kMaxFieldWidth;
+    default:
+        return false;
+    }
 }
 
 bool XiDbDBaseFile::ReadDescriptors(int32_t count) {
@@ -152,11 +186,14 @@ bool XiDbDBaseFile::ReadDescriptors(int32_t count) {
         field.type = static_cast<char>(bytes[11]);
         field.width = bytes[16];
         field.position = position;
+        // A shifted or damaged descriptor would have values written into
+        // the wrong bytes or read back as another type.
+        if (!KnownField(field) || FindDescriptor(XiString(field.name)) >= 0)
+            return false;
         position += field.width;
         fields_.push_back(field);
     }
-    // A width sum beyond the record length would read past every record.
-    return !fields_.empty() && position <= recordLength_;
+    return !fields_.empty() && position == recordLength_;
 }
 
 void XiDbDBaseFile::MapTableFields() {
@@ -169,7 +206,8 @@ void XiDbDBaseFile::CountDeleted() {
     deletedCount_ = 0;
     if (recordCount_ <= 0 || recordLength_ <= 0)
         return;
-    std::vector<uint8_t> chunk(static_cast<size_t>(recordLength_) * 512);
+    // No larger than the records the file holds.
+    std::vector<uint8_t> chunk(static_cast<size_t>(recordLength_) * std::min(recordCount_, 512));
     int32_t left = recordCount_;
     int64_t at = dataOffset_;
     while (left > 0) {

@@ -54,8 +54,11 @@ public:
 
     // Opens "<path>.dbf" for the table and loads "<path>.dbx" when it fits
     // the table file. False for a missing or unreadable file, a version
-    // other than 3, 4 or 5, no fields, short descriptors, or field widths
-    // beyond the record length.
+    // other than 3, 4 or 5, no fields, short descriptors, a descriptor with
+    // an empty or repeated name, a type letter other than C, N and L or a
+    // width of 0, field widths that do not add up to the record length, or
+    // a record count that the file's size does not hold (header length +
+    // count x record length, one end-of-file byte 0x1A allowed).
     [[nodiscard]] bool Open(const XiString& path, XiDbTableImp& table);
     // Writes an empty table file with one field per table field and opens
     // it. False with no fields, a field whose type has no dBase field, a
@@ -133,6 +136,7 @@ private:
         int16_t hits = 0;
         std::vector<uint8_t> bytes;
     };
+    static bool KnownField(const Field& field);
     static constexpr int32_t kCacheSlots = 60;
     static constexpr size_t kBlockSize = 64 * 1024;
 
@@ -141,6 +145,8 @@ private:
     [[nodiscard]] bool WriteAt(int64_t offset, const void* bytes, size_t length) const;
     bool ReadHeader();
     bool ReadDescriptors(int32_t count);
+    // The header's record count agrees with the file's size.
+    bool CountFitsSize() const;
     void MapTableFields();
     void CountDeleted();
     // One record at the offset into the bytes, through the read-ahead block.

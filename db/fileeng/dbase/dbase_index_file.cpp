@@ -65,7 +65,7 @@ XiDbDBaseIndex* XiDbDBaseFile::FindIndex(const XiString& name) {
 
 void XiDbDBaseFile::BuildIndex(XiDbDBaseIndex& index) {
     constexpr int32_t kChunk = 256;
-    std::vector<uint8_t> chunk(static_cast<size_t>(recordLength_) * kChunk);
+    std::vector<uint8_t> chunk(static_cast<size_t>(recordLength_) * std::min(kChunk, recordCount_));
     for (int32_t first = 0; first < recordCount_; first += kChunk) {
         const int32_t n = std::min(kChunk, recordCount_ - first);
         const int64_t at = dataOffset_ + static_cast<int64_t>(first) * recordLength_;
@@ -122,19 +122,23 @@ bool XiDbDBaseFile::LoadIndexEntries(FILE* in, long size) {
     uint16_t count = 0;
     if (!Read16(in, count))
         return true;
-    // Every entry holds one node per counted record: a file too short for
-    // one of them does not fit (and nothing is allocated for a count that a
-    // damaged header makes huge).
-    if (count > 0 && static_cast<int64_t>(recordCount_) * static_cast<int64_t>(kStoredNodeSize) > size)
+    // Every entry holds one node per counted record. Each length read from
+    // the file is checked against the bytes left to hold it before anything
+    // is allocated for it, so a damaged file costs no more than its size.
+    const int64_t entryNodes = static_cast<int64_t>(recordCount_) * static_cast<int64_t>(kStoredNodeSize);
+    const auto left = [&] { return static_cast<int64_t>(size) - static_cast<int64_t>(std::ftell(in)); };
+    if (count == 0)
+        return left() == 0;
+    if (static_cast<int64_t>(count) * (2 + entryNodes) > left())
         return false;
     const int32_t low = dataOffset_;
     const int64_t high = dataOffset_ + static_cast<int64_t>(recordCount_) * recordLength_;
-    std::vector<uint8_t> bytes(static_cast<size_t>(recordCount_) * kStoredNodeSize);
+    std::vector<uint8_t> bytes(static_cast<size_t>(entryNodes));
     std::vector<XiDbDBaseStoredNode> nodes(static_cast<size_t>(recordCount_));
     for (uint16_t e = 0; e < count; ++e) {
         uint16_t length = 0;
         std::string name;
-        if (!Read16(in, length))
+        if (!Read16(in, length) || length + entryNodes > left())
             return false;
         name.resize(length);
         if (std::fread(name.data(), 1, length, in) != length)

@@ -145,6 +145,27 @@ TEST_F(DrawTest, BadBitmapRequestsAreRefused) {
     EXPECT_TRUE(QGuiApplication::clipboard()->image().isNull());
 }
 
+TEST(DibPixelBytes, CountedWithoutOverflow) {
+    struct Case {
+        const char* name;
+        int64_t width, height, bits, bytes;
+    } cases[] = {
+        {"rows padded to 4 bytes", 3, 2, 24, 24},
+        {"one bit", 33, 1, 1, 8},
+        {"top-down", 5, -3, 8, 24},
+        {"no rows", 7, 0, 32, 0},
+        {"the largest size", 4, 0x7FFFFFFF / 16, 32, 0x7FFFFFFF / 16 * 16},
+        {"a row past 32 bits", int64_t{1} << 30, 1, 32, -1},
+        {"an image past 64 bits", 0x7FFFFFFF, 0x7FFFFFFF, 0xFFFF, -1},
+        {"the lowest height", 1, INT32_MIN, 8, -1},
+        {"a negative width", -1, 1, 8, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DibPixelBytes(c.width, c.height, c.bits), c.bytes);
+    }
+}
+
 TEST_F(DrawTest, PngAndBmpFilesKeepPixelsAndDepth) {
     auto dir = std::filesystem::temp_directory_path() / ("qn_img_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);

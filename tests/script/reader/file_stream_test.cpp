@@ -1,6 +1,9 @@
 #include "script_test_util.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include <fstream>
 
@@ -100,6 +103,24 @@ TEST_F(FileStreamTest, IncludeCyclesAreFoundWhateverTheSpelling) {
     auto stream = Open(a);
     EXPECT_EQ(AllTokens(*stream), "n:a n:b n:b2 n:a2");
     EXPECT_EQ(Codes(), (Pairs{{101, 739}, {109, 559}, {101, 739}, {109, 559}}));
+}
+
+TEST_F(FileStreamTest, DevicesAndPipesAreRefusedUnderAnySpelling) {
+    ASSERT_EQ(mkfifo((dir + "/pipe").c_str(), 0600), 0);
+    for (const std::string& name :
+         {std::string("/dev/zero"), std::string("/Dev/zero"), std::string("/DEV/ZERO"), dir + "/pipe",
+          dir + "/PIPE", std::string("PiPe")}) {
+        SCOPED_TRACE(name);
+        errors->Clear();
+        std::string main = Write("main.qnp", "#include \"" + name + "\"\nafter\n");
+        const auto start = std::chrono::steady_clock::now();
+        auto stream = Open(main);
+        EXPECT_EQ(AllTokens(*stream), "n:after");
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        auto reported = Errors();
+        ASSERT_FALSE(reported.empty());
+        EXPECT_EQ(reported[0].id, 9005) << reported[0].text;
+    }
 }
 
 TEST_F(FileStreamTest, IncludeNestingIsCapped) {

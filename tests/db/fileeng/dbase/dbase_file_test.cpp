@@ -1,5 +1,6 @@
 // The table file: its layout, value conversion, appending and rewriting.
 
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
@@ -155,24 +156,32 @@ TEST_F(DBaseFileTest, ValuesComeBackAsStoredWhateverTheProcessLocale) {
 }
 
 TEST_F(DBaseFileTest, FieldsOfAHandWrittenFileReadByTheirTypeLetter) {
-    auto record = [](const char* id, const char* label, const char* ok, const char* when) {
-        return " " + Pad(id, 4) + Pad(label, 6) + Pad(ok, 1) + Pad(when, 8);
+    auto record = [](const char* id, const char* label, const char* ok) {
+        return " " + Pad(id, 4) + Pad(label, 6) + Pad(ok, 1);
     };
-    WriteBytes("hand.dbf", HandFile({{"ID", 'N', 4}, {"LABEL", 'C', 6}, {"OK", 'L', 1}, {"WHEN", 'D', 8}},
-                                    {record(" 1", "Tea", "T", "20240101"), record("2.50", "   ", "?", ""),
-                                     record("3", " abc", "F", "19991231"), record(" 4x", "", "t", "")}));
+    WriteBytes("hand.dbf", HandFile({{"ID", 'N', 4}, {"LABEL", 'C', 6}, {"OK", 'L', 1}},
+                                    {record(" 1", "Tea", "T"), record("2.50", "   ", "?"),
+                                     record("3", " abc", "F"), record(" 4x", "", "t")}));
     auto hand = Define("Name( Hand ) Table { Name( T )\n"
                        "  Field { Name( id ) DataType( Double ) }\n"
                        "  Field { Name( Label ) DataType( VarString ) Length( 6 ) }\n"
                        "  Field { Name( Ok ) DataType( Boolean ) }\n"
-                       "  Field { Name( When ) DataType( Boolean ) }\n"
                        "  Key { Part( id ) } }\n");
     ASSERT_TRUE(Open(hand, "hand")) << testing::PrintToString(Reports());
     // Names match without regard to case; N reads the leading number, C
-    // blanks read null, L T/t/F and ?; another letter is read as a logical
-    // (a date starting with 1 reads true, one starting with 2 null).
-    EXPECT_EQ(Walk(*Table(hand)),
-              "1,Tea,TRUE,null\n2.5,null,null,null\n3,abc,FALSE,TRUE\n4,null,TRUE,null\n");
+    // blanks read null, L T/t/F and ?.
+    EXPECT_EQ(Walk(*Table(hand)), "1,Tea,TRUE\n2.5,null,null\n3,abc,FALSE\n4,null,TRUE\n");
+}
+
+TEST_F(DBaseFileTest, ValuesForFieldsTheFileLacksAreRefusedNotDropped) {
+    WriteBytes("shop.dbf", HandFile({{"ID", 'N', 11}, {"LABEL", 'C', 20}}, {}));
+    ASSERT_TRUE(Open(db, "shop"));
+    ASSERT_TRUE(Insert(*items, {"1", "Tea", nullptr, nullptr}));
+    const Bytes before = ReadBytes("shop.dbf");
+    EXPECT_FALSE(Insert(*items, {"2", "Jam", "3.5", nullptr}));
+    EXPECT_FALSE(Update(*items, {"1", "Tea", nullptr, nullptr}, {"1", "Tea", nullptr, "TRUE"}));
+    EXPECT_EQ(ReadBytes("shop.dbf"), before);
+    EXPECT_EQ(Walk(*items), "1,Tea,null,null\n");
 }
 
 TEST_F(DBaseFileTest, HeadersOfOtherWritersAreReadByTheirOwnLengths) {
@@ -268,6 +277,36 @@ TEST_F(DBaseFileTest, FilesThatDoNotHoldTheirFieldsAreRefused) {
              return b;
          }()},
         {"a short header", Bytes{3, 0, 0}},
+        {"widths short of the record length", HandFile(two, {}, 40)},
+        {"an empty name", HandFile({{"ID", 'N', 11}, {"", 'C', 20}}, {})},
+        {"a name twice", HandFile({{"ID", 'N', 11}, {"id", 'C', 20}}, {})},
+        {"a width of 0", HandFile({{"ID", 'N', 11}, {"LABEL", 'C', 0}, {"MORE", 'C', 20}}, {})},
+        {"an unknown type letter", HandFile({{"ID", 'N', 11}, {"LABEL", 'D', 20}}, {})},
+        {"descriptors shifted by a byte",
+         [&] {
+             Bytes b = HandFile(two, {});
+             b.erase(b.begin() + 32); // "D" and a type letter of 0
+             b.push_back(0x0D);
+             return b;
+         }()},
+        {"a record count past the records",
+         [&] {
+             Bytes b = HandFile(two, {" " + Pad("1", 11) + Pad("Tea", 20)});
+             b[4] = 0x00, b[5] = 0x00, b[6] = 0x40; // 4 194 304 records
+             return b;
+         }()},
+        {"bytes after the counted records",
+         [&] {
+             Bytes b = HandFile(two, {" " + Pad("1", 11) + Pad("Tea", 20)});
+             b.insert(b.end(), {' ', '2'});
+             return b;
+         }()},
+        {"a record count short of the records",
+         [&] {
+             Bytes b = HandFile(two, {" " + Pad("1", 11) + Pad("Tea", 20)});
+             b[4] = 0;
+             return b;
+         }()},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -282,6 +321,22 @@ TEST_F(DBaseFileTest, FilesThatDoNotHoldTheirFieldsAreRefused) {
         EXPECT_FALSE(Create(odd, "odd"));
         EXPECT_EQ(ReadBytes("odd.dbf"), k.bytes);
     }
+}
+
+TEST_F(DBaseFileTest, AHugeRecordCountIsRefusedBeforeTheIndexFileIsRead) {
+    // Two bytes of index file: no entries, which once let a record count of
+    // two thousand million through to the allocation of every entry's nodes.
+    Bytes b = HandFile({{"ID", 'N', 11}, {"LABEL", 'C', 20}}, {});
+    b[4] = 0xFF, b[5] = 0xFF, b[6] = 0xFF, b[7] = 0x7F;
+    WriteBytes("huge.dbf", b);
+    WriteBytes("huge.dbx", Bytes{0, 0});
+    auto huge = Define("Name( Huge ) Table { Name( T ) Field { Name( Id ) DataType( LongInt ) }\n"
+                       "  Field { Name( Label ) DataType( VarString ) Length( 20 ) } Key { Part( Id ) } }");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(Open(huge, "huge"));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_EQ(Reports(), std::vector<std::string>{"210/2027 huge.dbf"});
+    EXPECT_EQ(ReadBytes("huge.dbf"), b);
 }
 
 TEST_F(DBaseFileTest, AppendsFollowTheCountedRecordsOverATrailingEndMarker) {
