@@ -408,6 +408,7 @@ public:
     void SetContextFlag(uint8_t* flag) noexcept { contextFlag_ = flag; }
     uint8_t* GetContextFlag() const noexcept { return contextFlag_; }
     bool GetSystemTableOption() const noexcept { return systemTables_ != 0; }
+    void SetSystemTableOption(bool flag) noexcept { systemTables_ = flag ? 1 : 0; }
     // Whether the tables of the definition are checked against the storage
     // at open; on from construction.
     bool IsTableCheckOn() const noexcept { return tableCheck_ != 0; }

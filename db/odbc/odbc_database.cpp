@@ -235,13 +235,6 @@ void XiDbODBCDatabaseImp::ReportStatementDiagnostic(XiDbODBCDatabaseImp& databas
     ReportDiagnostic(database, SQL_HANDLE_STMT, statement, kXiOdbcErrDriver);
 }
 
-template <class... A> bool XiDbODBCDatabaseImp::Fail(int32_t code, int32_t messageId, const A&... args) {
-    XiString text;
-    LookupString(text, messageId, args...);
-    ReportError(code, text);
-    return false;
-}
-
 bool XiDbODBCDatabaseImp::FailWithText(int32_t code, const XiString& text) {
     ReportError(code, text);
     return false;

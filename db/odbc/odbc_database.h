@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "core/message_text.h"
 #include "db/core/database.h"
 #include "db/odbc/driver_manager.h"
 #include "db/odbc/sql_dialect.h"
@@ -181,6 +182,13 @@ private:
     XiString sequenceOwner_; // owner of the sequence table when not the user's
     XiString informationOwner_;
 };
+
+template <class... A> bool XiDbODBCDatabaseImp::Fail(int32_t code, int32_t messageId, const A&... args) {
+    XiString text;
+    LookupString(text, messageId, args...);
+    ReportError(code, text);
+    return false;
+}
 
 // Registers the creator of ODBC databases under the code (2) and maps the
 // library names "odbc32" and "odbccp32" to the system's unixODBC libraries
