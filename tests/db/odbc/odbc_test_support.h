@@ -18,9 +18,11 @@
 #include "core/message_text.h"
 #include "core/xin_services.h"
 #include "db/core/client.h"
+#include "db/core/database_registry.h"
 #include "db/core/table.h"
 #include "db/odbc/odbc_database.h"
 #include "platform/os/library.h"
+#include "tests/db/core/db_test_support.h"
 
 namespace odbctest {
 
@@ -245,6 +247,28 @@ inline SQLULEN ConnectAttribute(SQLHDBC connection, SQLINTEGER attribute) {
 inline void FreeConnection(SQLHDBC connection) {
     XiDbODBCDriverManager::Api().Disconnect(connection);
     XiDbODBCDriverManager::Api().FreeHandle(SQL_HANDLE_DBC, connection);
+}
+
+} // namespace odbctest
+
+namespace odbctest {
+
+// An ODBC database read from definition text through the registry (type 2).
+inline XiHandle<XiDbODBCDatabaseImp> FromDefinition(const char* text) {
+    auto errors = XiMake<XiErrorGroupImp>(0);
+    auto definitions = XiMake<XiResVariableContextImp>();
+    XiResource reader = dbtest::ReaderOf(text, dbtest::DatabaseSchema(), definitions, errors);
+    XiDbDatabase made;
+    CreateDatabase(made, kXiDbTypeOdbc, *reader, XiHandle<XiDbContextImp>(), kXiDbLoadProject, XiString());
+    EXPECT_EQ(errors->GetErrorCount(), 0);
+    return XiHandle<XiDbODBCDatabaseImp>(static_cast<XiDbODBCDatabaseImp*>(made.Get()));
+}
+
+// The statements and texts written to the debug log since the last clear.
+inline std::vector<std::string> TakeLog() {
+    std::vector<std::string> lines;
+    lines.swap(LogLines());
+    return lines;
 }
 
 } // namespace odbctest
