@@ -66,13 +66,15 @@ void SplitDataSourcePath(const XiString& path, XiString& folder, XiString& file)
 XiString AbsoluteFolder(const XiString& folder) {
     auto isSeparator = [](char c) { return c == '\\' || c == '/'; };
     const int32_t n = folder.GetLength();
-    if ((n > 1 && folder[1] == ':') || (n > 0 && isSeparator(folder[0])) || (n > 1 && isSeparator(folder[1])))
+    const bool dotted = n > 0 && folder[0] == '.';
+    if (!dotted && ((n > 1 && folder[1] == ':') || (n > 0 && isSeparator(folder[0])) ||
+                    (n > 1 && isSeparator(folder[1]))))
         return folder;
     XiString current;
     if (!XinDirectoryGetCurrent(current))
         return folder;
     XiString out;
-    if (n > 0 && folder[0] == '.')
+    if (dotted)
         out.Format("%s\\%s", current.c_str(), folder.c_str());
     else if (current.GetLength() > 1 && current[1] == ':')
         out.Format("%s%s", current.Mid(0, 1).c_str(), folder.c_str());

@@ -211,4 +211,77 @@ TEST_F(OdbcTest, DeletingAnAccessDatabaseRemovesOnlyTheFileItsDataSourceNames) {
     }
 }
 
+// The Access set-up through an installer that records its calls.
+class RecordedInstallerTest : public OdbcTest {
+protected:
+    void SetUp() override {
+        OdbcTest::SetUp();
+        plat::SetLibraryPath("odbccp32", QN_RECORDING_INSTALLER);
+        void* installer = plat::LoadLibraryA("odbccp32");
+        ASSERT_NE(installer, nullptr) << plat::LastLibraryError();
+        calls =
+            reinterpret_cast<const char* (*)()>(plat::GetProcAddress(installer, "QnRecordedInstallerCalls"));
+        clear = reinterpret_cast<void (*)()>(plat::GetProcAddress(installer, "QnClearInstallerCalls"));
+        ASSERT_TRUE(calls && clear);
+        clear();
+    }
+    void TearDown() override {
+        plat::SetLibraryPath("odbccp32", "libodbcinst.so.2");
+        OdbcTest::TearDown();
+    }
+    const char* (*calls)() = nullptr;
+    void (*clear)() = nullptr;
+};
+
+TEST_F(RecordedInstallerTest, AccessDataSourcesAreRegisteredWithTheirFileAndFolder) {
+    const std::string f = Folder();
+    const std::string common = "config 1 Microsoft Access Driver (*.mdb) DSN=sales.mdb|";
+    struct Case {
+        std::string source;
+        bool fileExists;
+        std::string folder; // DefaultDir
+        std::string path;   // DBQ and DatabaseFile
+    };
+    const Case cases[] = {
+        {f + "/sales", false, f, f + "/sales.mdb"},
+        {"sales", false, f, f + "/sales.mdb"},
+        {".\\db\\sales", false, f + "\\.\\db", f + "\\.\\db/sales.mdb"},
+        {f + "/sales", true, f, f + "/sales.mdb"},
+    };
+    MapSqlite(2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        std::filesystem::remove(f + "/sales.mdb");
+        if (c.fileExists)
+            WriteFile(f + "/sales.mdb", "");
+        clear();
+        XiHandle<XiDbODBCDatabaseImp> db = NewDatabase();
+        db->SetDialect(2);
+        // The registered data source "sales.mdb" of the set-up connects to
+        // the SQLite driver, counted as Access here.
+        EXPECT_TRUE(db->Create(XiString(c.source.c_str()), XiString(), XiString("secret"), XiString()))
+            << Error(*db);
+        const std::string attributes = "DBQ=" + c.path + "|DefaultDir=" + c.folder +
+                                       "|DatabaseName=db|DatabaseFile=" + c.path + "|UID=|FIL=MS Access;";
+        std::string expected;
+        if (!c.fileExists)
+            expected += common + attributes + "|CREATE_DB=\"" + c.path + "\" General\n";
+        expected += common + attributes + "\n";
+        EXPECT_EQ(calls(), expected);
+        (void)db->Close(false);
+    }
+}
+
+TEST_F(OdbcTest, AccessFileCreationFailsWithoutTheDriversSetUp) {
+    MapSqlite(2);
+    XiHandle<XiDbODBCDatabaseImp> db = NewDatabase();
+    db->SetDialect(2);
+    EXPECT_FALSE(db->Create(XiString("sales"), XiString(), XiString(), XiString()));
+    EXPECT_EQ(db->GetErrorReceiver()->GetCode(), 210);
+    EXPECT_NE(std::string(db->GetErrorReceiver()->GetMessage().c_str()).find("Data source name not found"),
+              std::string::npos)
+        << Error(*db);
+    EXPECT_FALSE(std::filesystem::exists(Folder() + "/sales.mdb"));
+}
+
 } // namespace
