@@ -303,10 +303,20 @@ TEST_F(MariaDbTest, OpenSetsReadCommittedAndTransactionsEndOnTheServer) {
     ASSERT_TRUE(db->ExecuteStatement(XiString("INSERT INTO t VALUES (1)")));
     EXPECT_EQ(QueryText(other, "SELECT count(*) FROM t"), "0");
     EXPECT_TRUE(db->AbortTransaction());
+    // A nested level asks for repeatable read; the end of the whole
+    // transaction returns to read committed.
     ASSERT_TRUE(db->BeginTransaction(false));
     ASSERT_TRUE(db->InTransaction(true));
     ASSERT_TRUE(db->ExecuteStatement(XiString("INSERT INTO t VALUES (2)")));
+    ASSERT_TRUE(db->BeginTransaction(false));
+    EXPECT_EQ(ConnectAttribute(connection, SQL_ATTR_TXN_ISOLATION),
+              static_cast<SQLULEN>(SQL_TXN_REPEATABLE_READ));
     EXPECT_TRUE(db->EndTransaction(true));
+    EXPECT_EQ(QueryText(other, "SELECT count(*) FROM t"), "0");
+    EXPECT_TRUE(db->EndTransaction(true));
+    EXPECT_EQ(ConnectAttribute(connection, SQL_ATTR_TXN_ISOLATION),
+              static_cast<SQLULEN>(SQL_TXN_READ_COMMITTED));
+    EXPECT_EQ(ConnectAttribute(connection, SQL_ATTR_AUTOCOMMIT), static_cast<SQLULEN>(SQL_AUTOCOMMIT_ON));
     EXPECT_EQ(QueryText(other, "SELECT coalesce(group_concat(a), '') FROM t"), "2");
     FreeConnection(other);
     EXPECT_TRUE(db->Close(false));

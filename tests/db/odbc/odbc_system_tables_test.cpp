@@ -119,8 +119,34 @@ TEST_F(OdbcTest, AnEarlierDriverMessageDoesNotEndTheOpen) {
     MapSqlite(4);
     XiHandle<XiDbODBCDatabaseImp> db = FromDefinition("Name( S ) Version( \"1\" )");
     ASSERT_TRUE(db->Open(XiString("lite"), XiString("qn"), XiString(), XiString())) << Error(*db);
+    EXPECT_EQ(db->GetErrorReceiver()->GetCode(), 206) << Error(*db);
     EXPECT_EQ(QueryText(db->GetConnection().connection, "SELECT version FROM QuorvantelInformation"), "1");
     EXPECT_TRUE(db->Close(false));
+}
+
+TEST_F(OdbcTest, LogAtOpenLogsTheOpenOnly) {
+    struct Case {
+        const char* definition;
+        bool logOn;      // the statement log before Open
+        bool loggedOpen; // the Open's statements were logged
+    };
+    const Case cases[] = {
+        {"Name( S ) OpenDebug( TRUE )", false, true},
+        {"Name( S )", false, false},
+        {"Name( S )", true, true},
+    };
+    MapSqlite(6);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.definition << " log " << c.logOn);
+        std::filesystem::remove(Folder() + "/lite.db");
+        XiHandle<XiDbODBCDatabaseImp> db = FromDefinition(c.definition);
+        db->SetDebug(c.logOn);
+        TakeLog();
+        ASSERT_TRUE(db->Open(XiString("lite"), XiString("qn"), XiString(), XiString())) << Error(*db);
+        EXPECT_EQ(TakeLog().empty(), !c.loggedOpen);
+        EXPECT_EQ(db->IsDebug(), c.logOn);
+        EXPECT_TRUE(db->Close(false));
+    }
 }
 
 TEST_F(OdbcTest, ServerOfTheDataSourceFromTheUsersSettingsThenTheSystems) {

@@ -4,6 +4,7 @@
 
 #include <odbcinst.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -37,13 +38,22 @@ void QnClearInstallerCalls() {
     Calls().clear();
 }
 
+// The list of installed drivers, longer than a first guess at its size:
+// three hundred drivers before the Access driver. A buffer too small gets
+// what fits, as the platform's installer answers.
 BOOL SQLGetInstalledDrivers(LPSTR buffer, WORD size, WORD* used) {
-    static const char kList[] = "SQLite3\0Microsoft Access Driver (*.mdb)\0";
-    if (size < sizeof kList)
+    std::string list;
+    for (int i = 0; i < 300; ++i)
+        list += "Some Other ODBC Driver " + std::to_string(i) + '\0';
+    list += "Microsoft Access Driver (*.mdb)";
+    list += '\0';
+    if (size == 0)
         return 0;
-    memcpy(buffer, kList, sizeof kList);
+    const size_t copied = std::min(list.size(), static_cast<size_t>(size) - 1);
+    memcpy(buffer, list.data(), copied);
+    buffer[copied] = 0;
     if (used)
-        *used = sizeof kList - 1;
+        *used = static_cast<WORD>(copied);
     return 1;
 }
 
