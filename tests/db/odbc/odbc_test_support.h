@@ -143,10 +143,10 @@ public:
     static std::string UserDataSources() {
         const std::string f = Folder();
         return "[lite]\nDriver=SQLite3\nDatabase=" + f +
-               "/lite.db\nServer=alpha\n\n"
+               "/lite.db\nServer=alpha\nSyncPragma=OFF\n\n"
                "[litefk]\nDriver=SQLite3\nDatabase=" +
                f +
-               "/lite.db\nFKSupport=1\n\n"
+               "/lite.db\nFKSupport=1\nSyncPragma=OFF\n\n"
                "[both]\nDriver=SQLite3\nDatabase=" +
                f +
                "/both.db\nServer=gamma\n\n"
