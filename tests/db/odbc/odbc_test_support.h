@@ -261,6 +261,9 @@ inline XiHandle<XiDbODBCDatabaseImp> FromDefinition(const char* text) {
     XiDbDatabase made;
     CreateDatabase(made, kXiDbTypeOdbc, *reader, XiHandle<XiDbContextImp>(), kXiDbLoadProject, XiString());
     EXPECT_EQ(errors->GetErrorCount(), 0);
+    // The registered creator of type 2 makes an ODBC database.
+    EXPECT_TRUE(made.IsSet() && made->IsKindOf(XiDbODBCDatabaseImp::TypeId()));
+    EXPECT_EQ(made.IsSet() ? made->GetDatabaseType() : -1, kXiDbTypeOdbc);
     return XiHandle<XiDbODBCDatabaseImp>(static_cast<XiDbODBCDatabaseImp*>(made.Get()));
 }
 
