@@ -312,6 +312,9 @@ bool XiDbODBCDatabaseImp::OpenExtraConnection(SQLHDBC& out) {
 bool XiDbODBCDatabaseImp::OpenStorage(const XiString& dataSource, const XiString& user,
                                       const XiString& password, const XiString& catalog, bool create) {
     StatementLogScope logScope(*this);
+    // A connection kept by a Close that a table refused is ended first.
+    if (connection_->connection != SQL_NULL_HDBC)
+        EndConnection();
     if (Connect(dataSource, user, password, catalog, create))
         return true;
     if (connection_->connection != SQL_NULL_HDBC)
@@ -444,8 +447,10 @@ bool XiDbODBCDatabaseImp::CloseStorage() {
     }
     if (failed)
         return false;
-    if (InTransaction(false))
-        (void)AbortTransaction();
+    // Every open level goes: a connection left in a transaction would keep
+    // its changes undecided until the driver's disconnect.
+    while (InTransaction(false) && AbortTransaction()) {
+    }
     EndConnection();
     UnbindDriverManager();
     ClearOpenFlag();

@@ -131,7 +131,10 @@ TEST_F(OdbcTransactionTest, NestedBulkBeginAfterAPlainOneIsRefused) {
 TEST_F(OdbcTransactionTest, ClosingRollsAnOpenTransactionBack) {
     ASSERT_TRUE(db->BeginTransaction(false));
     Write(5, *tables[0]);
+    ASSERT_TRUE(db->BeginTransaction(false));
+    ASSERT_TRUE(db->BeginTransaction(false));
     EXPECT_TRUE(db->Close(false));
+    EXPECT_FALSE(db->InTransaction(false));
     ASSERT_TRUE(db->Open(XiString(dsn), XiString("qn"), XiString(), XiString())) << Error(*db);
     EXPECT_EQ(Committed(), "");
     EXPECT_EQ(Autocommit(), SQL_AUTOCOMMIT_ON);
