@@ -106,6 +106,8 @@ void XiDbDatabaseImp::Initialise(const XiString& name) {
     conversionLoad_ = 0;
     checkGlobalNames_ = 1;
     writeProtected_ = engineOption_ = maintenance_ = 0;
+    tableCheck_ = 1;
+    referenceOption_ = 0;
     contextFlag_ = nullptr;
 }
 

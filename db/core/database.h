@@ -228,6 +228,11 @@ public:
     virtual bool AllowsAccessRowOption() const { return false; }
     // The SQL engine's kind of driver (4: the SQL Server driver); 0 here.
     virtual int32_t GetDriverKind() const { return 0; }
+    // The SQL dialect of a database definition; the SQL engine keeps it,
+    // every other engine ignores it.
+    virtual void SetDialect(int32_t code) { (void)code; }
+    // Nulls sort before every value; false here.
+    virtual bool NullsFirst() const { return false; }
     virtual bool CheckFiles() { return true; }
     virtual bool Compress() { return true; }
     virtual bool CheckTables(const XiHandleBase& argument) {
@@ -403,6 +408,24 @@ public:
     void SetContextFlag(uint8_t* flag) noexcept { contextFlag_ = flag; }
     uint8_t* GetContextFlag() const noexcept { return contextFlag_; }
     bool GetSystemTableOption() const noexcept { return systemTables_ != 0; }
+    void SetSystemTableOption(bool flag) noexcept { systemTables_ = flag ? 1 : 0; }
+    // Whether the tables of the definition are checked against the storage
+    // at open; on from construction.
+    bool IsTableCheckOn() const noexcept { return tableCheck_ != 0; }
+    void SetTableCheck(bool flag) noexcept { tableCheck_ = flag ? 1 : 0; }
+    // The reference option of the OpenDatabase action; false from
+    // construction.
+    bool HasReferenceOption() const noexcept { return referenceOption_ != 0; }
+    void SetReferenceOption(bool flag) noexcept { referenceOption_ = flag ? 1 : 0; }
+    // The schema of the connected user: the open argument (the user name)
+    // while open, else empty.
+    XiString GetSchemaName() const { return GetOpenArgument(); }
+    // The names of the SQL engine's sequence and information tables as its
+    // statements use them; empty here.
+    const XiString& GetSequenceTableName() const noexcept { return sequenceTable_; }
+    void SetSequenceTableName(const XiString& name) { sequenceTable_ = name; }
+    const XiString& GetInformationTableName() const noexcept { return informationTable_; }
+    void SetInformationTableName(const XiString& name) { informationTable_ = name; }
     bool IsConversionLoad() const noexcept { return conversionLoad_ != 0; }
     bool ChecksGlobalNames() const noexcept { return checkGlobalNames_ != 0; }
     void SetEngineOption(bool flag) noexcept { engineOption_ = flag ? 1 : 0; }
@@ -419,6 +442,9 @@ public:
         open_ = 1;
     }
     void ClearOpenFlag() noexcept { open_ = 0; }
+    // For an engine whose opening steps run statements that need the open
+    // flag before the open protocol sets it.
+    void SetOpenFlag() noexcept { open_ = 1; }
 
     // Every member to its initial value, with the name.
     void Initialise(const XiString& name);
@@ -431,6 +457,8 @@ protected:
     // For an engine's destructor: closes the storage through the engine's
     // own CloseStorage while it is open.
     void CloseOnDestroy();
+    // The bulk request stored with the engine levels open now.
+    bool IsEngineBulk() const noexcept { return engineBulk_ != 0; }
     // For placeholders: the context-only base without the hidden default.
     void RegisterWith(const XiHandle<XiDbContextImp>& context);
     // Reads every property of the reader's composite node with ReadProperty.
@@ -490,6 +518,10 @@ private:
     uint8_t writeProtected_ = 0;     // changes are skipped
     uint8_t engineOption_ = 0;       // set by the OpenDatabase action
     uint8_t maintenance_ = 0;        // set by the file check and compress actions
+    uint8_t tableCheck_ = 1;         // tables checked against the storage at open
+    uint8_t referenceOption_ = 0;    // set by the OpenDatabase action
+    XiString sequenceTable_;         // SQL engines: the sequence table as named in statements
+    XiString informationTable_;      // SQL engines: the information table as named in statements
 
     // Transactions. States: no level; deferred levels (deferredCount_ > 0,
     // engineCount_ == 0); engine levels (engineCount_ > 0, deferredCount_

@@ -1,0 +1,325 @@
+// ODBC databases against real PostgreSQL and MariaDB servers that the test
+// run starts once (see odbc_servers.py): driver detection, owners in
+// schemas, system tables found under another owner, the catalog, the
+// isolation level and transactions on a server.
+
+#include <algorithm>
+#include <functional>
+#include <map>
+
+#include "tests/db/odbc/odbc_test_support.h"
+
+namespace {
+
+using namespace odbctest;
+
+std::map<std::string, std::string> ServerState() {
+    std::map<std::string, std::string> state;
+    std::ifstream in(std::string(QN_ODBC_SERVERS) + "/servers.txt");
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t equals = line.find('=');
+        if (equals != std::string::npos)
+            state[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+    return state;
+}
+
+// A database name of the running test, so that tests running side by side
+// on one server do not meet.
+std::string TestDatabaseName() {
+    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    const size_t hash = std::hash<std::string>()(name) % 100000;
+    return "qn_" + name.substr(0, 40) + "_" + std::to_string(hash);
+}
+
+class ServerTest : public OdbcTest {
+protected:
+    // Runs statements on the server's administration data source.
+    bool Administer(const char* adminDsn, const std::vector<std::string>& statements) {
+        XiDbAddDriverFile(XiString(driverFile), driverDialect);
+        XiHandle<XiDbODBCDatabaseImp> admin = NewDatabase();
+        admin->SetSystemTableOption(false);
+        if (!admin->Open(XiString(adminDsn), XiString("qn"), XiString(), XiString())) {
+            ADD_FAILURE() << Error(*admin);
+            return false;
+        }
+        bool ok = true;
+        for (const std::string& statement : statements) {
+            if (!admin->ExecuteStatement(XiString(statement.c_str()))) {
+                ADD_FAILURE() << statement << ": " << Error(*admin);
+                ok = false;
+            }
+        }
+        (void)admin->Close(false);
+        return ok;
+    }
+    std::string database;
+    const char* driverFile = "";
+    int32_t driverDialect = 0;
+};
+
+class PostgresTest : public ServerTest {
+protected:
+    void SetUp() override {
+        OdbcTest::SetUp();
+        const auto state = ServerState();
+        ODBC_REQUIRE(state.count("pg") && state.at("pg") == "ok", "PostgreSQL server of the test run");
+        ODBC_REQUIRE(HaveDriver("psqlodbca.so"), "PostgreSQL ODBC driver");
+        database = TestDatabaseName();
+        const std::string port = state.at("pg_port");
+        auto source = [&](const char* dsn, const std::string& db) {
+            return std::string("[") + dsn + "]\nDriver=PostgreSQL\nServername=127.0.0.1\nPort=" + port +
+                   "\nDatabase=" + db + "\n\n";
+        };
+        WriteFile(UserIni(), OdbcEnvironment::UserDataSources() + source("pgadmin", "postgres") +
+                                 source("pg", database));
+        // The PostgreSQL driver counted as a driver of dialect 6, whose
+        // column types PostgreSQL takes.
+        driverFile = "psqlodbca.so";
+        driverDialect = 6;
+        XiDbAddDriverFile(XiString(driverFile), driverDialect);
+        created = Administer("pgadmin", {"DROP DATABASE IF EXISTS " + database + " WITH (FORCE)",
+                                         "CREATE DATABASE " + database});
+        ASSERT_TRUE(created);
+    }
+    void TearDown() override {
+        if (created)
+            (void)Administer("pgadmin", {"DROP DATABASE IF EXISTS " + database + " WITH (FORCE)"});
+        OdbcTest::TearDown();
+    }
+    bool created = false;
+};
+
+TEST_F(PostgresTest, TheUnmappedDriverIsRefusedNamingItsFile) {
+    XiDbClearDriverFiles();
+    XiHandle<XiDbODBCDatabaseImp> db = NewDatabase();
+    EXPECT_FALSE(db->Open(XiString("pg"), XiString("qn"), XiString(), XiString()));
+    EXPECT_EQ(Error(*db), "210: unknown driver psqlodbca.so");
+    EXPECT_FALSE(db->IsOpen());
+    EXPECT_EQ(db->GetConnection().connection, static_cast<SQLHDBC>(nullptr));
+}
+
+TEST_F(PostgresTest, OwnerSearchFindsTheOneSchemaThatCanBeRead) {
+    ASSERT_TRUE(
+        Administer("pg", {"CREATE SCHEMA s1", "CREATE SCHEMA s2", "CREATE TABLE s1.\"Twin\" (c INTEGER)",
+                          "CREATE TABLE s2.\"Twin\" (c INTEGER)", "CREATE TABLE s1.\"Single\" (c INTEGER)"}));
+    XiHandle<XiDbODBCDatabaseImp> db = NewDatabase();
+    ASSERT_TRUE(db->Open(XiString("pg"), XiString("qn"), XiString(), XiString())) << Error(*db);
+    struct Case {
+        const char* table;
+        XiDbOwnerSearch answer;
+        const char* owner;
+    };
+    const Case cases[] = {
+        {"Twin", XiDbOwnerSearch::kNotFound, "-"},
+        {"Single", XiDbOwnerSearch::kFound, "s1"},
+        {"QuorvantelSequence", XiDbOwnerSearch::kFound, "public"},
+        {"Nowhere", XiDbOwnerSearch::kNotFound, "-"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        XiString owner("-");
+        EXPECT_EQ(db->FindTableOwner(XiString(c.table), owner, XiString("c")), c.answer);
+        EXPECT_STREQ(owner.c_str(), c.owner);
+    }
+    EXPECT_TRUE(db->Close(false));
+}
+
+TEST_F(PostgresTest, SystemTablesUnderAnotherOwnerAreNamedByOwnerAndName) {
+    ASSERT_TRUE(
+        Administer("pg", {"CREATE SCHEMA dbo",
+                          "CREATE TABLE dbo.\"QuorvantelSequence\" (\"table_name\" CHAR(40), "
+                          "\"last_seq\" INTEGER)",
+                          "CREATE TABLE dbo.\"QuorvantelInfo\" (\"id\" INTEGER, \"version\" VARCHAR(40))",
+                          "INSERT INTO dbo.\"QuorvantelInfo\" VALUES (1, '5')"}));
+    XiHandle<XiDbODBCDatabaseImp> db = FromDefinition("Name( S ) Version( \"5\" )");
+    db->SetDebug(true);
+    TakeLog();
+    ASSERT_TRUE(db->Open(XiString("pg"), XiString("qn"), XiString(), XiString())) << Error(*db);
+    EXPECT_EQ(TakeLog(), std::vector<std::string>{
+                             "SELECT \"version\" FROM \"dbo\".\"QuorvantelInfo\" WHERE \"id\" = 1"});
+    EXPECT_STREQ(db->GetStoredVersion().c_str(), "5");
+    EXPECT_STREQ(db->GetSequenceTableName().c_str(), "dbo.QuorvantelSequence");
+    EXPECT_STREQ(db->GetInformationTableName().c_str(), "dbo.QuorvantelInfo");
+    EXPECT_TRUE(db->Close(false));
+}
+
+TEST_F(PostgresTest, OpenSetsReadCommittedOverTheServersDefault) {
+    ASSERT_TRUE(Administer(
+        "pg", {"ALTER DATABASE " + database + " SET default_transaction_isolation = 'serializable'"}));
+    XiHandle<XiDbODBCDatabaseImp> db = NewDatabase();
+    ASSERT_TRUE(db->Open(XiString("pg"), XiString("qn"), XiString(), XiString())) << Error(*db);
+    SQLHDBC connection = db->GetConnection().connection;
+    EXPECT_EQ(ConnectAttribute(connection, SQL_ATTR_TXN_ISOLATION),
+              static_cast<SQLULEN>(SQL_TXN_READ_COMMITTED));
+    EXPECT_EQ(QueryText(connection, "SHOW transaction_isolation"), "read committed");
+    EXPECT_TRUE(db->Close(false));
+}
+
+TEST_F(PostgresTest, CommitIsSeenByOthersOnlyAtTheOutermostLevelAndARefusedOneRollsBack) {
+    ASSERT_TRUE(
+        Administer("pg", {"CREATE TABLE parent (id INTEGER PRIMARY KEY)",
+                          "CREATE TABLE child (pid INTEGER REFERENCES parent (id) DEFERRABLE INITIALLY "
+                          "DEFERRED)",
+                          "CREATE TABLE t (a INTEGER)"}));
+    XiHandle<XiDbODBCDatabaseImp> db = NewDatabase();
+    ASSERT_TRUE(db->Open(XiString("pg"), XiString("qn"), XiString(), XiString())) << Error(*db);
+    XiHandle<ProbeTable> table(new ProbeTable("t", db.Get()));
+    ASSERT_TRUE(db->AddTable(XiHandle<XiDbTableImp>(table.Get())));
+    SQLHDBC other = SQL_NULL_HDBC;
+    ASSERT_TRUE(db->OpenExtraConnection(other)) << Error(*db);
+    auto write = [&](const char* sql) {
+        ASSERT_TRUE(db->InTransaction(true));
+        ASSERT_TRUE(db->ExecuteStatement(XiString(sql))) << Error(*db);
+        db->LogChange(new XiDbChangeEntry(kXiDbChangeInsert, XiHandle<XiDbTableImp>(table.Get()), XiDbRow(),
+                                          XiDbRow(), XiHandleBase()));
+    };
+
+    ASSERT_TRUE(db->BeginTransaction(false));
+    write("INSERT INTO t VALUES (1)");
+    ASSERT_TRUE(db->BeginTransaction(false));
+    write("INSERT INTO t VALUES (2)");
+    EXPECT_TRUE(db->EndTransaction(true));
+    EXPECT_EQ(QueryText(other, "SELECT count(*) FROM t"), "0");
+    EXPECT_TRUE(db->EndTransaction(true));
+    EXPECT_EQ(QueryText(other, "SELECT count(*) FROM t"), "2");
+
+    table->told.clear();
+    ASSERT_TRUE(db->BeginTransaction(false));
+    write("INSERT INTO t VALUES (3)");
+    write("INSERT INTO child VALUES (42)");
+    EXPECT_FALSE(db->EndTransaction(true));
+    EXPECT_EQ(db->GetErrorReceiver()->GetCode(), 206);
+    EXPECT_EQ(ConnectAttribute(db->GetConnection().connection, SQL_ATTR_AUTOCOMMIT),
+              static_cast<SQLULEN>(SQL_AUTOCOMMIT_ON));
+    EXPECT_EQ(table->told, std::vector<uint32_t>{kXiDbChangeTable});
+    EXPECT_EQ(QueryText(other, "SELECT count(*) FROM t"), "2");
+    ASSERT_TRUE(db->ExecuteStatement(XiString("INSERT INTO t VALUES (4)")));
+    EXPECT_EQ(QueryText(other, "SELECT count(*) FROM t"), "3");
+    FreeConnection(other);
+    EXPECT_TRUE(db->Close(false));
+}
+
+class MariaDbTest : public ServerTest {
+protected:
+    void SetUp() override {
+        OdbcTest::SetUp();
+        const auto state = ServerState();
+        ODBC_REQUIRE(state.count("my") && state.at("my") == "ok", "MariaDB server of the test run");
+        ODBC_REQUIRE(HaveDriver("libmaodbc.so"), "MariaDB ODBC driver");
+        database = TestDatabaseName();
+        auto source = [&](const char* dsn, const std::string& db) {
+            return std::string("[") + dsn + "]\nDriver=MariaDB\nSocket=" + state.at("my_socket") +
+                   "\nDatabase=" + db + "\n\n";
+        };
+        WriteFile(UserIni(),
+                  OdbcEnvironment::UserDataSources() + source("myadmin", "mysql") + source("my", database));
+        driverFile = "libmaodbc.so";
+        driverDialect = 10;
+        XiDbAddDriverFile(XiString(driverFile), driverDialect);
+        created = Administer("myadmin", {"DROP DATABASE IF EXISTS " + database, "CREATE DATABASE " + database,
+                                         "DROP DATABASE IF EXISTS " + database + "_2",
+                                         "CREATE DATABASE " + database + "_2"});
+        ASSERT_TRUE(created);
+    }
+    void TearDown() override {
+        if (created)
+            (void)Administer("myadmin", {"DROP DATABASE IF EXISTS " + database,
+                                         "DROP DATABASE IF EXISTS " + database + "_2"});
+        OdbcTest::TearDown();
+    }
+    bool created = false;
+};
+
+TEST_F(MariaDbTest, SystemTablesInBackQuotesAndTheStoredVersion) {
+    XiHandle<XiDbODBCDatabaseImp> db = FromDefinition("Name( S ) Version( \"3\" )");
+    db->SetDebug(true);
+    TakeLog();
+    ASSERT_TRUE(db->Open(XiString("my"), XiString("qn"), XiString(), XiString())) << Error(*db);
+    EXPECT_EQ(TakeLog(),
+              (std::vector<std::string>{
+                  "CREATE TABLE `QuorvantelSequence` (`table_name` LONG VARCHAR, `last_seq` INTEGER )",
+                  "CREATE TABLE `QuorvantelInformation` ( `id` INTEGER, `version` LONG VARCHAR )",
+                  "SELECT `version` FROM `QuorvantelInformation` WHERE `id` = 1",
+                  "INSERT INTO `QuorvantelInformation` VALUES( 1, '3' )"}));
+    EXPECT_EQ(db->GetQuoteChar(), '`');
+    EXPECT_TRUE(db->Close(false));
+
+    // Found again through the catalogue and a probe, the version read.
+    ASSERT_TRUE(db->Open(XiString("my"), XiString("qn"), XiString(), XiString())) << Error(*db);
+    EXPECT_STREQ(db->GetStoredVersion().c_str(), "3");
+    EXPECT_STREQ(db->GetSequenceTableName().c_str(), "QuorvantelSequence");
+    EXPECT_TRUE(db->Close(false));
+
+    XiHandle<XiDbODBCDatabaseImp> newer = FromDefinition("Name( S ) Version( \"4\" )");
+    EXPECT_FALSE(newer->Open(XiString("my"), XiString("qn"), XiString(), XiString()));
+    EXPECT_EQ(Error(*newer), "212: version of my is '3', not '4'");
+}
+
+TEST_F(MariaDbTest, CatalogIsUsedAsAQuotedName) {
+    struct Case {
+        std::string catalog;
+        std::string error; // empty: opens
+    };
+    const Case cases[] = {
+        {database + "_2", ""},
+        {"no_such_catalog", "210: no catalog no_such_catalog"},
+        {"a`b; DROP DATABASE " + database, "210: no catalog a`b; DROP DATABASE " + database},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.catalog);
+        XiHandle<XiDbODBCDatabaseImp> db = NewDatabase();
+        const bool opened = db->Open(XiString("my"), XiString("qn"), XiString(), XiString(c.catalog.c_str()));
+        EXPECT_EQ(opened, c.error.empty()) << Error(*db);
+        if (!opened) {
+            EXPECT_EQ(Error(*db), c.error);
+            continue;
+        }
+        EXPECT_EQ(QueryText(db->GetConnection().connection, "SELECT DATABASE()"), c.catalog);
+        EXPECT_TRUE(db->Close(false));
+    }
+    // The database named inside the refused catalog is still there.
+    XiHandle<XiDbODBCDatabaseImp> db = NewDatabase();
+    EXPECT_TRUE(db->Open(XiString("my"), XiString("qn"), XiString(), XiString())) << Error(*db);
+    EXPECT_TRUE(db->Close(false));
+}
+
+TEST_F(MariaDbTest, OpenSetsReadCommittedAndTransactionsEndOnTheServer) {
+    ASSERT_TRUE(Administer("my", {"CREATE TABLE t (a INTEGER) ENGINE=InnoDB"}));
+    XiHandle<XiDbODBCDatabaseImp> db = NewDatabase();
+    ASSERT_TRUE(db->Open(XiString("my"), XiString("qn"), XiString(), XiString())) << Error(*db);
+    SQLHDBC connection = db->GetConnection().connection;
+    EXPECT_EQ(ConnectAttribute(connection, SQL_ATTR_TXN_ISOLATION),
+              static_cast<SQLULEN>(SQL_TXN_READ_COMMITTED));
+    EXPECT_EQ(QueryText(connection, "SELECT @@tx_isolation"), "READ-COMMITTED");
+    SQLHDBC other = SQL_NULL_HDBC;
+    ASSERT_TRUE(db->OpenExtraConnection(other)) << Error(*db);
+
+    ASSERT_TRUE(db->BeginTransaction(false));
+    ASSERT_TRUE(db->InTransaction(true));
+    ASSERT_TRUE(db->ExecuteStatement(XiString("INSERT INTO t VALUES (1)")));
+    EXPECT_EQ(QueryText(other, "SELECT count(*) FROM t"), "0");
+    EXPECT_TRUE(db->AbortTransaction());
+    // A nested level asks for repeatable read; the end of the whole
+    // transaction returns to read committed.
+    ASSERT_TRUE(db->BeginTransaction(false));
+    ASSERT_TRUE(db->InTransaction(true));
+    ASSERT_TRUE(db->ExecuteStatement(XiString("INSERT INTO t VALUES (2)")));
+    ASSERT_TRUE(db->BeginTransaction(false));
+    EXPECT_EQ(ConnectAttribute(connection, SQL_ATTR_TXN_ISOLATION),
+              static_cast<SQLULEN>(SQL_TXN_REPEATABLE_READ));
+    EXPECT_TRUE(db->EndTransaction(true));
+    EXPECT_EQ(QueryText(other, "SELECT count(*) FROM t"), "0");
+    EXPECT_TRUE(db->EndTransaction(true));
+    EXPECT_EQ(ConnectAttribute(connection, SQL_ATTR_TXN_ISOLATION),
+              static_cast<SQLULEN>(SQL_TXN_READ_COMMITTED));
+    EXPECT_EQ(ConnectAttribute(connection, SQL_ATTR_AUTOCOMMIT), static_cast<SQLULEN>(SQL_AUTOCOMMIT_ON));
+    EXPECT_EQ(QueryText(other, "SELECT coalesce(group_concat(a), '') FROM t"), "2");
+    FreeConnection(other);
+    EXPECT_TRUE(db->Close(false));
+}
+
+} // namespace

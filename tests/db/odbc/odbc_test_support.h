@@ -1,0 +1,277 @@
+#pragma once
+
+// What the ODBC tests share: a private unixODBC set-up in a temporary folder
+// (drivers in its odbcinst.ini, user data sources in its own odbc.ini,
+// system ones beside odbcinst.ini), message texts that show their
+// arguments, the debug log caught in memory, a table that records what it is
+// told, and direct reads over a connection.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/message_text.h"
+#include "core/xin_services.h"
+#include "db/core/client.h"
+#include "db/core/database_registry.h"
+#include "db/core/table.h"
+#include "db/odbc/odbc_database.h"
+#include "platform/os/library.h"
+#include "tests/db/core/db_test_support.h"
+
+namespace odbctest {
+
+inline const char* kDriverFolder = "/usr/lib/x86_64-linux-gnu/odbc";
+
+// Whether a missing server or driver fails the test instead of skipping it.
+inline bool MustHaveEverything() {
+    const char* ci = std::getenv("CI");
+    return ci && std::string(ci) == "true";
+}
+
+#define ODBC_REQUIRE(condition, what)                                                                        \
+    do {                                                                                                     \
+        if (!(condition)) {                                                                                  \
+            if (odbctest::MustHaveEverything())                                                              \
+                FAIL() << "missing: " << (what);                                                             \
+            GTEST_SKIP() << "missing: " << (what);                                                           \
+        }                                                                                                    \
+    } while (0)
+
+inline bool HaveDriver(const char* file) {
+    return std::filesystem::exists(std::string(kDriverFolder) + "/" + file);
+}
+
+// Texts of the message ids the tests read, with their arguments visible.
+class TestTexts : public XiStringSet {
+public:
+    XiString Answer(XiStringId id) override {
+        switch (id) {
+        case 705:
+            return XiString("cannot load %s");
+        case 2101:
+            return XiString("version of %s is '%s', not '%s'");
+        case 2162:
+            return XiString("table %s not opened");
+        case 2179:
+            return XiString("unknown driver %s");
+        case 2196:
+            return XiString("no catalog %s");
+        default:
+            return XiString();
+        }
+    }
+};
+
+inline std::string& Folder() {
+    static std::string folder;
+    return folder;
+}
+
+inline std::string UserIni() {
+    return Folder() + "/user-odbc.ini";
+}
+
+inline std::string SystemIni() {
+    return Folder() + "/odbc.ini";
+}
+
+inline void WriteFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::trunc);
+    out << text;
+}
+
+inline std::string ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The debug log's lines.
+inline std::vector<std::string>& LogLines() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+inline void CatchLog(const XiString& line) {
+    LogLines().emplace_back(line.c_str());
+}
+
+// Made once per process: the folder, the drivers and the data sources that
+// the tests name. Each test program's process runs one test under ctest;
+// run by hand, the tests share the set-up and each starts on fresh files.
+class OdbcEnvironment : public testing::Environment {
+public:
+    void SetUp() override {
+        char pattern[] = "/tmp/qn-odbc-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        Folder() = pattern;
+        const std::string drivers = std::string(kDriverFolder);
+        WriteFile(Folder() + "/odbcinst.ini", "[SQLite3]\nDriver=" + drivers +
+                                                  "/libsqlite3odbc.so\nDontDLClose=1\n\n"
+                                                  "[Pervasive ODBC Client Interface]\nDriver=" +
+                                                  drivers +
+                                                  "/libsqlite3odbc.so\nDontDLClose=1\n\n"
+                                                  "[Microsoft Access Driver (*.mdb)]\nDriver=" +
+                                                  drivers +
+                                                  "/libsqlite3odbc.so\nDontDLClose=1\n\n"
+                                                  "[PostgreSQL]\nDriver=" +
+                                                  drivers +
+                                                  "/psqlodbca.so\nDontDLClose=1\n\n"
+                                                  "[MariaDB]\nDriver=" +
+                                                  drivers + "/libmaodbc.so\nDontDLClose=1\n");
+        WriteFile(UserIni(), UserDataSources());
+        WriteFile(SystemIni(), "[system_only]\nDriver=SQLite3\nDatabase=" + Folder() +
+                                   "/system.db\nServer=beta\n\n"
+                                   "[both]\nDriver=SQLite3\nDatabase=" +
+                                   Folder() + "/both.db\nServer=delta\n");
+        setenv("ODBCSYSINI", Folder().c_str(), 1);
+        setenv("ODBCINI", UserIni().c_str(), 1);
+        XiStringTableAppend(new TestTexts());
+        RegisterODBCDatabase(kXiDbTypeOdbc);
+    }
+    void TearDown() override {
+        ClearStringTable();
+        std::error_code ignored;
+        std::filesystem::remove_all(Folder(), ignored);
+    }
+
+    static std::string UserDataSources() {
+        const std::string f = Folder();
+        return "[lite]\nDriver=SQLite3\nDatabase=" + f +
+               "/lite.db\nServer=alpha\nSyncPragma=OFF\n\n"
+               "[litefk]\nDriver=SQLite3\nDatabase=" +
+               f +
+               "/lite.db\nFKSupport=1\nSyncPragma=OFF\n\n"
+               "[both]\nDriver=SQLite3\nDatabase=" +
+               f +
+               "/both.db\nServer=gamma\n\n"
+               "[noserver]\nDriver=SQLite3\nDatabase=" +
+               f +
+               "/noserver.db\n\n"
+               "[sales.mdb]\nDriver=Microsoft Access Driver (*.mdb)\nDBQ=" +
+               f + "/data/real.mdb\n\n";
+    }
+};
+
+// A table that opens and closes as told and records the kinds of the
+// changes it is told of.
+class ProbeTable : public XiDbTableImp {
+    XI_TYPE_KIND(ProbeTable, XiDbTableImp)
+
+public:
+    ProbeTable(const char* name, XiDbDatabaseImp* database) : XiDbTableImp(XiString(name), database) {}
+    bool Open() override { return opens; }
+    bool Close() override {
+        if (!closes && closeError)
+            ReportError(closeError, XiString("cannot close"));
+        return closes;
+    }
+    void NotifyChange(const XiDbChangeEntry& entry) override { told.push_back(entry.kind); }
+    void CreateRange(XiHandle<XiDbRangeImp>& out, const XiHandle<XiDbRangeArgumentsImp>&) override {
+        out = XiHandle<XiDbRangeImp>();
+    }
+
+    bool opens = true;
+    bool closes = true;
+    int32_t closeError = 0;
+    std::vector<uint32_t> told;
+};
+
+// The fixture of the SQLite tests: a fresh database file, the debug log
+// caught, the further driver files cleared.
+class OdbcTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::remove(Folder() + "/lite.db");
+        WriteFile(UserIni(), OdbcEnvironment::UserDataSources());
+        XiDbClearDriverFiles();
+        LogLines().clear();
+        XinSetDebugLogSink(CatchLog);
+        ASSERT_EQ(chdir(Folder().c_str()), 0);
+    }
+    void TearDown() override {
+        XinSetDebugLogSink(nullptr);
+        XiDbClearDriverFiles();
+    }
+
+    static XiHandle<XiDbODBCDatabaseImp> NewDatabase() {
+        return XiHandle<XiDbODBCDatabaseImp>(
+            new XiDbODBCDatabaseImp(XiString("db"), XiHandle<XiDbContextImp>()));
+    }
+    // The SQLite driver counted as a driver of the dialect.
+    static void MapSqlite(int32_t dialect) { XiDbAddDriverFile(XiString("sqlite3odbc.so"), dialect); }
+
+    static std::string Error(const XiDbDatabaseImp& db) {
+        return std::to_string(db.GetErrorReceiver()->GetCode()) + ": " +
+               db.GetErrorReceiver()->GetMessage().c_str();
+    }
+};
+
+// Runs a statement on a connection and answers the first column of its
+// first row as text; "<error>" when it fails, "<none>" without a row.
+inline std::string QueryText(SQLHDBC connection, const char* sql) {
+    const XiDbODBCEntryPoints& api = XiDbODBCDriverManager::Api();
+    SQLHSTMT statement = SQL_NULL_HSTMT;
+    if (api.AllocHandle(SQL_HANDLE_STMT, connection, &statement) != SQL_SUCCESS)
+        return "<error>";
+    std::string result = "<error>";
+    if (SQL_SUCCEEDED(
+            api.ExecDirect(statement, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql)), SQL_NTS))) {
+        result = "<none>";
+        if (SQL_SUCCEEDED(api.Fetch(statement))) {
+            char buffer[512] = {0};
+            SQLLEN indicator = 0;
+            api.GetData(statement, 1, SQL_C_CHAR, buffer, sizeof buffer, &indicator);
+            result = indicator == SQL_NULL_DATA ? "<null>" : buffer;
+        }
+    }
+    api.FreeHandle(SQL_HANDLE_STMT, statement);
+    return result;
+}
+
+// A connection attribute read through the loaded driver manager itself.
+inline SQLULEN ConnectAttribute(SQLHDBC connection, SQLINTEGER attribute) {
+    using Get = SQLRETURN (*)(SQLHDBC, SQLINTEGER, SQLPOINTER, SQLINTEGER, SQLINTEGER*);
+    auto get = reinterpret_cast<Get>(plat::GetProcAddress(plat::LoadLibraryA("odbc32"), "SQLGetConnectAttr"));
+    SQLULEN value = 0;
+    if (!get || !SQL_SUCCEEDED(get(connection, attribute, &value, 0, nullptr)))
+        return static_cast<SQLULEN>(-1);
+    return value;
+}
+
+inline void FreeConnection(SQLHDBC connection) {
+    XiDbODBCDriverManager::Api().Disconnect(connection);
+    XiDbODBCDriverManager::Api().FreeHandle(SQL_HANDLE_DBC, connection);
+}
+
+} // namespace odbctest
+
+namespace odbctest {
+
+// An ODBC database read from definition text through the registry (type 2).
+inline XiHandle<XiDbODBCDatabaseImp> FromDefinition(const char* text) {
+    auto errors = XiMake<XiErrorGroupImp>(0);
+    auto definitions = XiMake<XiResVariableContextImp>();
+    XiResource reader = dbtest::ReaderOf(text, dbtest::DatabaseSchema(), definitions, errors);
+    XiDbDatabase made;
+    CreateDatabase(made, kXiDbTypeOdbc, *reader, XiHandle<XiDbContextImp>(), kXiDbLoadProject, XiString());
+    EXPECT_EQ(errors->GetErrorCount(), 0);
+    // The registered creator of type 2 makes an ODBC database.
+    EXPECT_TRUE(made.IsSet() && made->IsKindOf(XiDbODBCDatabaseImp::TypeId()));
+    EXPECT_EQ(made.IsSet() ? made->GetDatabaseType() : -1, kXiDbTypeOdbc);
+    return XiHandle<XiDbODBCDatabaseImp>(static_cast<XiDbODBCDatabaseImp*>(made.Get()));
+}
+
+// The statements and texts written to the debug log since the last clear.
+inline std::vector<std::string> TakeLog() {
+    std::vector<std::string> lines;
+    lines.swap(LogLines());
+    return lines;
+}
+
+} // namespace odbctest
