@@ -83,7 +83,7 @@ XiResFileStreamImp::XiResFileStreamImp(const XiString& fileName, const XiString&
     if (errors.IsSet()) {
         XiString text;
         LookupMessage(text, kXiMsgCannotOpenFile, fileName);
-        errors->Report(102, text);
+        errors->Report(kXiErrNotFound, text);
     }
 }
 
@@ -108,7 +108,7 @@ bool XiResFileStreamImp::TryOpen(const XiString& path) {
     if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
         XiString text;
         LookupMessage(text, kXiMsgIncludeNotAFile, path);
-        ReportText(102, text);
+        ReportText(kXiErrNotFound, text);
         return false;
     }
     FILE* file = plat::OpenShared(path.c_str(), "rb", plat::kShareDenyNone);
@@ -132,7 +132,7 @@ bool XiResFileStreamImp::OpenInclude(const XiString& fileName) {
         XiString text;
         text.Format("Include files nested more than %d deep: \"%s\" is not read.",
                     static_cast<int>(kMaxIncludeDepth), fileName.c_str());
-        ReportText(101, text);
+        ReportText(kXiErrContent, text);
         return false;
     }
     XiResOpenFile* includer = current_;
@@ -149,7 +149,7 @@ bool XiResFileStreamImp::OpenInclude(const XiString& fileName) {
         delete current_;
         SetCurrent(includer);
         includeStack_.RemoveAt(includeStack_.GetCount() - 1);
-        Report(101, 739);
+        Report(kXiErrContent, 739);
         return false;
     }
     return true;
