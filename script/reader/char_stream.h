@@ -411,8 +411,12 @@ private:
     // The operand on top of the stack replaced by a call of it.
     void CallLastOperand(const XiResScope& context, int32_t openKind);
     // An operand token where an operator is expected: reported (631, 728),
-    // except the name after "defined" in a directive.
-    void RefuseOperandAfterOperand(bool inDirective);
+    // except the name after "defined" in a directive and a name after a
+    // word that ends with its dot.
+    void ReadOperandAfterOperand(bool inDirective);
+    // A name after an identifier that ends with a dot ("o. m", the blank
+    // ending the first word) joins it; false when the two do not fit.
+    bool JoinAfterDot();
 
 protected:
     // The source's buffer for ReadChar's fast path; may be null. A source

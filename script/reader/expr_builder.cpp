@@ -128,7 +128,9 @@ void XiIntStack::Reserve(int32_t capacity) {
 }
 
 void XiIntStack::Grow() {
-    Reserve(capacity_ + step_);
+    // Geometric beyond the first steps: a stack of n values is copied O(n)
+    // times in all, not O(n) times per step.
+    Reserve(capacity_ + (capacity_ > step_ ? capacity_ : step_));
 }
 
 void XiIntStack::TakeFrom(XiIntStack& other) noexcept {
@@ -369,7 +371,7 @@ void XiResCharStreamImp::BuildExpression(XiExpr& out, const XiResScope& context,
             if (exprState_ == 2)
                 PushOperandToken();
             else
-                RefuseOperandAfterOperand(inDirective);
+                ReadOperandAfterOperand(inDirective);
             break;
         }
 
@@ -431,6 +433,26 @@ void XiResCharStreamImp::ReadCallBegin(const XiResScope& context, const XiString
     exprState_ = 1;
 }
 
+bool XiResCharStreamImp::JoinAfterDot() {
+    if (exprState_ != 0 || token_->GetKind() != kXiTokenName || !IsIdentifier(operands_.back()))
+        return false;
+    XiExpr& left = operands_.back();
+    const XiString& name = IdentifierName(left);
+    if (name.GetLength() == 0 || name[name.GetLength() - 1] != '.')
+        return false;
+    // The blank between the two words stays in the name, as it was written;
+    // resolving the name passes over one blank beside its dot.
+    if (left->GetRefCount() == 1) {
+        static_cast<XiExprIdentifierImp*>(left.Get())->AppendToName(" ", token_->GetText());
+    } else {
+        XiString joined = name;
+        joined.AppendText(" ");
+        joined.Append(token_->GetText());
+        left = XiExpr(new XiExprIdentifierImp(std::move(joined)));
+    }
+    return true;
+}
+
 void XiResCharStreamImp::CallLastOperand(const XiResScope& context, int32_t openKind) {
     XiExpr callee = operands_.back();
     operands_.pop_back();
@@ -442,7 +464,7 @@ void XiResCharStreamImp::CallLastOperand(const XiResScope& context, int32_t open
         PushOperand(call);
 }
 
-void XiResCharStreamImp::RefuseOperandAfterOperand(bool inDirective) {
+void XiResCharStreamImp::ReadOperandAfterOperand(bool inDirective) {
     if (operands_.empty()) {
         Report(kXiErrContent, 728);
         return;
@@ -452,6 +474,8 @@ void XiResCharStreamImp::RefuseOperandAfterOperand(bool inDirective) {
         PushDefinedLiteral(token_->GetText());
         return;
     }
+    if (JoinAfterDot())
+        return;
     XiExpr made;
     MakeOperand(made);
     exprState_ = 1;
@@ -487,8 +511,11 @@ void XiResCharStreamImp::BuildCall(XiExpr& out, const XiResScope& context, const
     XiString callName = name;
     XiResProperty definition;
     if (dot) {
-        objectName = XiString(name.c_str(), static_cast<int32_t>(dot - name.c_str()));
-        callName = XiString(dot + 1);
+        // One blank on either side of the dot is not part of the names, as
+        // when a dotted name is resolved.
+        const char* objectEnd = dot > name.c_str() && dot[-1] == ' ' ? dot - 1 : dot;
+        objectName = XiString(name.c_str(), static_cast<int32_t>(objectEnd - name.c_str()));
+        callName = XiString(dot[1] == ' ' ? dot + 2 : dot + 1);
     } else if (context.IsSet()) {
         context->FindDefinition(definition, name);
     }
