@@ -166,6 +166,14 @@ void XiExprUnaryImp::Bind(XiExpr& out, const XiExprParser& parser) {
 }
 
 void XiExprUnaryImp::Simplify(XiExpr& out) {
+    // Mostly a node over an operand of another kind: no run to collect.
+    if (operand_.IsEmpty() || operand_->ClassId() != StaticTypeId()) {
+        XiExpr s;
+        if (operand_.IsSet())
+            operand_->Simplify(s);
+        SimplifyOver(s, true, out);
+        return;
+    }
     // A run of unary operators (a long row of signs) is folded in a loop
     // from its innermost node outwards, each node once: no recursion over
     // the run, and no type check of the whole run at every level.
