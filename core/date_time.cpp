@@ -377,9 +377,13 @@ void XiDateTimeImp::SetDateFromDayNumber(int64_t dayNumber) noexcept {
 }
 
 int32_t XiDateTimeImp::GetDayNumber() const noexcept {
+    return Narrow(GetWideDayNumber());
+}
+
+int64_t XiDateTimeImp::GetWideDayNumber() const noexcept {
     if (dateNull_)
         return 0;
-    return Narrow(DayNumberOf(year_, month_, day_));
+    return DayNumberOf(year_, month_, day_);
 }
 
 int32_t XiDateTimeImp::GetDayOfYear() const noexcept {
@@ -543,12 +547,13 @@ void XiDateTimeImp::SubtractInPlace(const XiDurationImp& duration) noexcept {
 }
 
 XiDuration XiDateTimeImp::Difference(const XiDateTimeImp& other) const {
-    // Day numbers far apart overflow 32 bits when subtracted; the span is
-    // computed in 64 and held at the most a duration can count.
-    const int64_t span = int64_t{GetDayNumber()} - int64_t{other.GetDayNumber()};
-    const int32_t days = span > INT32_MAX   ? INT32_MAX
-                         : span < INT32_MIN ? INT32_MIN
-                                            : static_cast<int32_t>(span);
+    // Day numbers of far years do not fit 32 bits, nor does the span
+    // between them: a span that a duration cannot count is refused rather
+    // than wrapped into a wrong one.
+    const int64_t span = GetWideDayNumber() - other.GetWideDayNumber();
+    if (span > INT32_MAX || span < INT32_MIN)
+        return XiDuration();
+    const auto days = static_cast<int32_t>(span);
     if (timeNull_ && !other.timeNull_)
         return XiMake<XiDurationImp>(days, -other.hour_, -other.minute_, -other.second_, -other.millisecond_);
     if (other.timeNull_ && !timeNull_)

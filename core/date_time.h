@@ -150,6 +150,9 @@ public:
     // Day number of the date, day of the year (1-366) and day of the week
     // (0 = Sunday); a null date has day number 0 and day of the year 0.
     int32_t GetDayNumber() const noexcept;
+    // The same day number without narrowing to 32 bits: the years far from
+    // ours that a date can hold name day numbers beyond them.
+    int64_t GetWideDayNumber() const noexcept;
     int32_t GetDayOfYear() const noexcept;
     int32_t GetDayOfWeek() const noexcept;
     // Milliseconds since midnight; -1 for a null time.
@@ -185,7 +188,8 @@ public:
     void AddInPlace(const XiDurationImp& duration) noexcept;
     void SubtractInPlace(const XiDurationImp& duration) noexcept;
     // The span from other to this value. A null time on one side counts the
-    // other side's time from midnight.
+    // other side's time from midnight. Empty when the days between the two
+    // dates are more than a span can count (32 bits).
     XiDuration Difference(const XiDateTimeImp& other) const;
 
     // Text of the value by the pattern (an empty pattern: the date format for

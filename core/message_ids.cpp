@@ -45,6 +45,7 @@ constexpr XiMessageDefault kDefaults[] = {
     {kXiMsgScriptDefinitionCycle, "Script definition '%s' is already being loaded: it names itself."},
     {kXiMsgMacroExpansionTooLong, "The expansion of macro '%s' is longer than %s tokens; it is left out."},
     {kXiMsgIncludeNotAFile, "'%s' is not a regular file and cannot be included."},
+    {kXiMsgDaySpanTooLarge, "The dates %s and %s lie too many days apart for a number of days."},
 };
 
 } // namespace

@@ -44,6 +44,7 @@ inline constexpr XiStringId kXiMsgNestingTooDeep = 9002;
 inline constexpr XiStringId kXiMsgScriptDefinitionCycle = 9003;
 inline constexpr XiStringId kXiMsgMacroExpansionTooLong = 9004;
 inline constexpr XiStringId kXiMsgIncludeNotAFile = 9005;
+inline constexpr XiStringId kXiMsgDaySpanTooLarge = 9006;
 
 // One row of the table of default texts.
 struct XiMessageDefault {

@@ -227,6 +227,11 @@ void XiResProjectImp::ApplyScriptDefinition(XiResourceImp& reader, const XiStrin
         reader.ReportError(message);
     }
     rootSchema_->Renumber();
+    // The statements and data types of the definition serve the project's
+    // own script from here on: a built-in called inside an expression is
+    // read by its definition.
+    (void)SetActionsDefinition(XiString("Actions"));
+    (void)SetVariableTypeDefinition(XiString("ResVariableDataType"));
 }
 
 void XiResProjectImp::LoadStringResources() {

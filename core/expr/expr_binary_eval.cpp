@@ -10,6 +10,7 @@
 #include "core/expr/expr_identifier.h"
 #include "core/expr/expr_services.h"
 #include "core/expr/expr_type_rules.h"
+#include "core/message_ids.h"
 #include "core/message_text.h"
 #include "core/values/operator_tables.h"
 #include "core/values/variable.h"
@@ -40,6 +41,15 @@ XiDateTime DateTimeOf(const XiValue& value) {
     if (dateTime.IsEmpty())
         dateTime = XiDateTime(new XiDateTimeImp());
     return dateTime;
+}
+
+// Reports that two dates lie more days apart than a LongInt counts.
+void ReportDaySpanTooLarge(const XiExprContext& context, const XiValue& left, const XiValue& right) {
+    if (context.IsEmpty())
+        return;
+    XiString message;
+    LookupMessage(message, kXiMsgDaySpanTooLarge, left.AsString(), right.AsString());
+    context->GetErrors()->Report(1, message);
 }
 
 // The date moved by a number of days, as a value of the date's own kind.
@@ -420,10 +430,15 @@ void XiExprBinaryImp::EvaluateMinus(const XiExprContext& context, XiValue& resul
     switch (kind) {
     case kXiTypeLongInt:
         if (leftCode == kXiTypeDate || leftCode == kXiTypeDateTime) {
-            // Whole days between the dates; the times do not count.
-            const int32_t days =
-                WrapSubtract(DateTimeOf(left)->GetDayNumber(), DateTimeOf(right)->GetDayNumber());
-            StoreResult(result, XiValue(days), target, compound);
+            // Whole days between the dates; the times do not count. Dates
+            // of far years can lie more days apart than a LongInt counts:
+            // refused, never wrapped into a wrong count.
+            const int64_t days = DateTimeOf(left)->GetWideDayNumber() - DateTimeOf(right)->GetWideDayNumber();
+            if (days > INT32_MAX || days < INT32_MIN) {
+                ReportDaySpanTooLarge(context, left, right);
+                return;
+            }
+            StoreResult(result, XiValue(static_cast<int32_t>(days)), target, compound);
         } else if (leftCode == kXiTypeTime) {
             const int32_t ms = WrapSubtract(DateTimeOf(left)->GetMillisecondOfDay(),
                                             DateTimeOf(right)->GetMillisecondOfDay());

@@ -1,6 +1,7 @@
 #include "core/expr/expr_unary.h"
 
 #include <cstring>
+#include <vector>
 
 #include "core/expr/expr_binary.h"
 #include "core/expr/expr_identifier.h"
@@ -165,10 +166,41 @@ void XiExprUnaryImp::Bind(XiExpr& out, const XiExprParser& parser) {
 }
 
 void XiExprUnaryImp::Simplify(XiExpr& out) {
+    // Mostly a node over an operand of another kind: no run to collect.
+    if (operand_.IsEmpty() || operand_->ClassId() != StaticTypeId()) {
+        XiExpr s;
+        if (operand_.IsSet())
+            operand_->Simplify(s);
+        SimplifyOver(s, true, out);
+        return;
+    }
+    // A run of unary operators (a long row of signs) is folded in a loop
+    // from its innermost node outwards, each node once: no recursion over
+    // the run, and no type check of the whole run at every level.
+    std::vector<XiExprUnaryImp*> run{this};
+    for (;;) {
+        const XiExpr& next = run.back()->operand_;
+        if (next.IsEmpty() || next->ClassId() != StaticTypeId())
+            break;
+        run.push_back(static_cast<XiExprUnaryImp*>(next.Get()));
+    }
     XiExpr s;
-    if (operand_.IsSet())
-        operand_->Simplify(s);
-    if (s.IsSet() && s->IsKindOf(XiExprValueImp::StaticTypeId()) && TypeCheck(XiError())) {
+    if (run.back()->operand_.IsSet())
+        run.back()->operand_->Simplify(s);
+    // The innermost node checks its operand afresh; each node above it
+    // takes the answer that the node below has just given.
+    bool innermost = true;
+    for (auto node = run.rbegin(); node != run.rend(); ++node) {
+        XiExpr folded;
+        (*node)->SimplifyOver(s, innermost, folded);
+        s = std::move(folded);
+        innermost = false;
+    }
+    out = std::move(s);
+}
+
+void XiExprUnaryImp::SimplifyOver(const XiExpr& s, bool checkOperand, XiExpr& out) {
+    if (s.IsSet() && s->IsKindOf(XiExprValueImp::StaticTypeId()) && CheckOverOperand(checkOperand)) {
         XiExpr folded(new XiExprUnaryImp(operatorCode_, s));
         XiValue value;
         folded->Evaluate(value, XiExprContext(new XiExprContextImp(1)));
@@ -197,6 +229,13 @@ void XiExprUnaryImp::Simplify(XiExpr& out) {
         }
     }
     out = XiExpr(new XiExprUnaryImp(operatorCode_, s));
+}
+
+bool XiExprUnaryImp::CheckOverOperand(bool checkOperand) {
+    if (checkOperand)
+        return TypeCheck(XiError());
+    lastCheck_ = CheckTypes(XiError(), true) ? 1 : 0;
+    return lastCheck_ != 0;
 }
 
 void XiExprUnaryImp::Evaluate(XiValue& out, const XiExprContext& context) {

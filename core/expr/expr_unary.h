@@ -52,6 +52,12 @@ public:
 protected:
     // The body of TypeCheck; shallow takes the operands' kept answers.
     bool CheckTypes(const XiError& errors, bool shallow);
+    // One step of Simplify: this node over its operand already simplified
+    // to s. checkOperand: the operand is type-checked afresh, else its kept
+    // answer is taken (the node below has just been checked).
+    void SimplifyOver(const XiExpr& s, bool checkOperand, XiExpr& out);
+    // TypeCheck, with the operand's kept answer unless checkOperand.
+    bool CheckOverOperand(bool checkOperand);
     // The operand's check, fresh or (shallow) as it was kept.
     static bool CheckOperand(const XiExpr& operand, const XiError& errors, bool shallow) {
         return shallow ? operand->LastTypeCheck() : operand->TypeCheck(errors);

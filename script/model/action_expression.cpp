@@ -76,8 +76,13 @@ bool ActionExpression::Bind(const XiResScope& context, const XiHandle<XiExprPars
         const XiError& contextErrors = context->GetErrors();
         contextErrors->Clear();
         Bound->Prepare(XiExprContext(context));
-        if (contextErrors->GetCode() != 0)
+        // Reported here with the expression's position, and only here: an
+        // error left in the context would be reported again, without
+        // position, when an evaluation puts it aside and back.
+        if (contextErrors->GetCode() != 0) {
             ReportError(contextErrors->GetMessage());
+            contextErrors->Clear();
+        }
     }
     if (Bound.IsEmpty() || resolveErrors->GetCode() != 0) {
         if (resolveErrors->GetCode() != 0) {

@@ -177,8 +177,7 @@ void XiResArgumentImp::ResolveClassName(const XiResVariableContext& context) {
     if (variable_)
         return;
     if (className_.IsEmpty()) {
-        if (type_.IsEmpty())
-            ReportToContext(context, kMsgUnknownClass, className_);
+        ReportToContext(context, kMsgUnknownClass, className_);
         return;
     }
     XiResClassDef classDef;

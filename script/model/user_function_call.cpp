@@ -166,11 +166,16 @@ ExecuteStatus XiResActionUserFunctionImp::Execute(const XiResVariableContext& co
 
 int32_t XiResActionUserFunctionImp::PassArguments(const XiHandleArray& formals,
                                                   const XiResVariableContext& scope,
-                                                  const XiResVariableContext& runtime, int32_t stopAfter) {
+                                                  const XiResVariableContext& runtime, int32_t first,
+                                                  int32_t end) {
     int32_t failure = 0;
     const int32_t pairs = std::min(argumentCount_, std::min(actuals_.GetCount(), formals.GetCount()));
-    for (int32_t i = 0; i < pairs && i < stopAfter; ++i)
-        FormalAt(formals, i)->PassActual(XiExpr(ActualAt(actuals_, i)), scope, runtime, failure);
+    for (int32_t i = first; i < pairs && i < end; ++i) {
+        int32_t status = 0;
+        FormalAt(formals, i)->PassActual(XiExpr(ActualAt(actuals_, i)), scope, runtime, status);
+        if (failure == 0)
+            failure = status;
+    }
     return failure;
 }
 
@@ -214,7 +219,7 @@ void XiResActionUserFunctionImp::ReportMissingReturn(const XiValue& result, Exec
 ExecuteStatus XiResActionUserFunctionImp::PlainCall(const XiResVariableContext& context,
                                                     const XiValue& result) {
     localContext_->SetOuterContext(context);
-    const int32_t failure = PassArguments(formals_, localContext_, context, argumentCount_);
+    const int32_t failure = PassArguments(formals_, localContext_, context, 0, argumentCount_);
     if (failure == 0) {
         const ExecuteStatus status = body_->Execute(localContext_, result);
         ReportMissingReturn(result, status);
@@ -263,7 +268,7 @@ ExecuteStatus XiResActionUserFunctionImp::RecursiveCall(const XiResVariableConte
     XiHandleArray formals(10);
     MakeFreshScope(scope, formals, false);
     scope->SetOuterContext(context);
-    if (PassArguments(formals, scope, context, argumentCount_) == 0)
+    if (PassArguments(formals, scope, context, 0, argumentCount_) == 0)
         (void)RunFreshBody(bodyNode_, scope, context, result);
     UndoArguments(formals, scope, context);
     scope->SetParent(XiResScope());
@@ -277,7 +282,9 @@ ExecuteStatus XiResActionUserFunctionImp::MethodCall(const XiResVariableContext&
     MakeFreshScope(scope, formals, true);
     scope->SetOuterContext(context);
     ExecuteStatus status = kXiExecuteGoOn;
-    int32_t failure = PassArguments(formals, scope, context, 1);
+    // The object first: a value that does not suit the class is reported
+    // before the other arguments are evaluated.
+    int32_t failure = PassArguments(formals, scope, context, 0, 1);
     XiResArgumentImp* self = formals.GetCount() > 0 ? FormalAt(formals, 0) : nullptr;
     XiExprImp* objectExpression = ActualAt(actuals_, 0);
     if (failure == kXiPassRefused) {
@@ -293,7 +300,9 @@ ExecuteStatus XiResActionUserFunctionImp::MethodCall(const XiResVariableContext&
         scope->SetParent(XiResScope());
         return kXiExecuteAbort;
     }
-    failure = PassArguments(formals, scope, context, argumentCount_) | failure;
+    const int32_t rest = PassArguments(formals, scope, context, 1, argumentCount_);
+    if (failure == 0)
+        failure = rest;
     XiResVariableImp* thisVariable = self ? self->GetVariable() : nullptr;
     const XiValue thisValue = thisVariable ? thisVariable->GetValueHandle() : XiValue();
     XiHandle<XiValueObjectImp> object;

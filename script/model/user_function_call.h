@@ -50,9 +50,11 @@ protected:
 
 private:
     bool IsConstructorOrDestructor() const;
-    // Passes every pair; the failure word is only ever raised.
+    // Passes the pairs from first up to (not including) end, each actual
+    // evaluated once; the failure code of the first pair that failed, 0
+    // when none did.
     int32_t PassArguments(const XiHandleArray& formals, const XiHandle<XiResVariableContextImp>& scope,
-                          const XiHandle<XiResVariableContextImp>& runtime, int32_t stopAfter);
+                          const XiHandle<XiResVariableContextImp>& runtime, int32_t first, int32_t end);
     void UndoArguments(const XiHandleArray& formals, const XiHandle<XiResVariableContextImp>& scope,
                        const XiHandle<XiResVariableContextImp>& runtime);
     // A fresh scope beside the local one, holding copies of the formals.

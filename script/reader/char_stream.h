@@ -298,6 +298,13 @@ private:
     bool IsBeingExpanded(const XiResSymbolImp* symbol) const noexcept;
     void DropFinishedExpansions(int32_t pushedCount) noexcept;
     bool ReadOperator(int32_t c, bool stopAtNewline);
+    // The operator code of a token whose first byte c the window's table
+    // marks as an operator's, the bytes after c that make a longer one read.
+    int32_t ReadOperatorCode(int32_t c);
+    // Reads the next character when it is the wanted one.
+    bool TakeCharIf(int32_t wanted);
+    // After a '/': a comment token, "/=" or "/".
+    void ReadSlashToken();
     // The next token's leading blanks and, when its first byte is in the
     // window and plainly starts a word, number, string, one-byte token or
     // an operator that the next byte shows to be of one byte, the token
@@ -347,10 +354,68 @@ private:
     bool TestCondition(const XiExpr& condition, bool& truth);
     bool ReadMacroArguments(bool stopAtNewline, const XiResSymbolImp& symbol, XiResSymbolTable& arguments);
     void StopParsing(XiStringId id);
+    // ---- Steps of ParseProperty and ParsePropertyValue ----
+    // Reports that the text ends inside a property (101, 611) and stops.
+    void StopIncomplete();
+    // A "}" read: the innermost composite ends; refused (622) outside any.
+    bool CloseComposite(const XiResErrorReference& reference);
+    // The property of def with the name, or the hidden IncludeResource
+    // property that every composite takes; property stays empty otherwise.
+    void FindPropertyOrInclude(const XiResProperty& def, const XiString& name, XiResProperty& property,
+                               int32_t& ordinal);
+    // True when a name that is no property of def may be a call statement.
+    bool TakesStatements(const XiResProperty& def, const XiResScope& context) const;
+    // Reports the name as no property of def (601), skips its group; false.
+    bool RefuseUnknownProperty(const XiResProperty& def, const XiString& name);
+    // A name that is no property of def: a call statement into node, where
+    // def takes statements.
+    bool ParseCallStatement(const XiResProperty& def, const XiResScope& context, const XiString& name,
+                            const XiResErrorReference& reference, XiResNode& node, bool& gotNode);
+    // The token after a composite property's name: its "{" opens it.
+    bool OpenComposite(XiResNode& node, const XiString& name, const XiResErrorReference& reference,
+                       bool& gotNode);
+    // The token after a simple property's name: its "(" starts the value.
+    bool ParseSimpleProperty(const XiResProperty& def, const XiResScope& context, XiResNode& node,
+                             const XiString& name, const XiResErrorReference& reference, bool& gotNode);
+    // The value after its "(", its source text recorded into the node.
+    bool ParseRecordedValue(XiResNode& node, const XiResScope& context, const XiResErrorReference& reference,
+                            bool& gotNode);
+    // Reports the value as not of the property's kind (the id with the
+    // property's name) and skips to its ")"; false.
+    bool RefuseValue(const XiResNode& node, const XiResErrorReference& reference, XiStringId id);
+    // The value of a name property, or of a keyword property.
+    bool StoreNameValue(const XiResNode& node, const XiResErrorReference& reference);
+    bool StoreKeywordValue(const XiResNode& node, const XiResErrorReference& reference);
+    // Folds the value expression and stores its constant value (notConstant
+    // when it has none, refused when the node does not take it); the
+    // closing ")" is read.
+    bool StoreConstantValue(const XiResNode& node, const XiResScope& context,
+                            const XiResErrorReference& reference, XiStringId notConstant, XiStringId refused);
     // Reports (101) that the text nests beyond the limit.
     void ReportNestingTooDeep(int32_t limit);
     bool ReduceTop(int32_t top);
     void PushOperand(const XiExpr& operand);
+    // ---- Steps of BuildExpression ----
+    // The current token as an operand on the stack (728 when it makes none).
+    void PushOperandToken();
+    // The next token of the expression; the name after "defined" in a
+    // directive is read unexpanded.
+    bool ReadExpressionToken(bool inDirective);
+    // Whether the symbol is defined, as a literal operand.
+    void PushDefinedLiteral(const XiString& name);
+    // A "(" after an operand: a call of it, or defined(name) in a directive.
+    void ReadCallOpen(const XiResScope& context, bool inDirective);
+    // A "{" in an expression: a call statement of the operand before it.
+    void ReadCallBegin(const XiResScope& context, const XiString& subject);
+    // The operand on top of the stack replaced by a call of it.
+    void CallLastOperand(const XiResScope& context, int32_t openKind);
+    // An operand token where an operator is expected: reported (631, 728),
+    // except the name after "defined" in a directive and a name after a
+    // word that ends with its dot.
+    void ReadOperandAfterOperand(bool inDirective);
+    // A name after an identifier that ends with a dot ("o. m", the blank
+    // ending the first word) joins it; false when the two do not fit.
+    bool JoinAfterDot();
 
 protected:
     // The source's buffer for ReadChar's fast path; may be null. A source

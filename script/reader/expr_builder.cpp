@@ -12,10 +12,10 @@
 #include "core/expr/expr_identifier.h"
 #include "core/expr/expr_unary.h"
 #include "core/values/operator_tables.h"
+#include "script/model/expr_parser.h"
 #include "script/reader/char_stream.h"
 #include "script/reader/resource_parser.h"
 #include "script/reader/text_parser.h"
-#include "script/model/expr_parser.h"
 
 namespace {
 
@@ -128,7 +128,9 @@ void XiIntStack::Reserve(int32_t capacity) {
 }
 
 void XiIntStack::Grow() {
-    Reserve(capacity_ + step_);
+    // Geometric beyond the first steps: a stack of n values is copied O(n)
+    // times in all, not O(n) times per step.
+    Reserve(capacity_ + (capacity_ > step_ ? capacity_ : step_));
 }
 
 void XiIntStack::TakeFrom(XiIntStack& other) noexcept {
@@ -192,7 +194,7 @@ bool XiResCharStreamImp::ReduceOperators(int32_t& code, const XiString& subject)
     auto misplaced = [&](int32_t operatorCode) {
         XiString text;
         GetOperatorText(text, 0, operatorCode);
-        Report(101, 632, text);
+        Report(kXiErrContent, 632, text);
         return false;
     };
     if (exprState_ != 2) {
@@ -210,7 +212,7 @@ bool XiResCharStreamImp::ReduceOperators(int32_t& code, const XiString& subject)
         }
     } else if (!(row->unary && row->rightAssoc)) {
         if (code == kXiTokParenMarker) {
-            Report(101, 634);
+            Report(kXiErrContent, 634);
             return false;
         }
         return misplaced(row->operatorCode);
@@ -256,7 +258,7 @@ bool XiResCharStreamImp::ReduceTop(int32_t top) {
     }
     if (row.operatorCode == kXiOpConditional && top == kXiTokColon) {
         if (operators_.IsEmpty() || operators_.Top() != kXiTokQuestion) {
-            Report(101, 641);
+            Report(kXiErrContent, 641);
             return false;
         }
         operators_.Pop();
@@ -294,7 +296,7 @@ bool XiResCharStreamImp::ReduceTop(int32_t top) {
         } else if (row.operatorCode == kXiOpMember) {
             left = XiExpr(new XiExprBinaryImp(kXiOpMember, std::move(left), std::move(right)));
         } else {
-            Report(101, 632, text);
+            Report(kXiErrContent, 632, text);
             return false;
         }
     } else {
@@ -302,6 +304,29 @@ bool XiResCharStreamImp::ReduceTop(int32_t top) {
     }
     operands_.pop_back();
     return true;
+}
+
+// Made in its stack slot. A token that makes no operand (a comment token)
+// is an error, never an empty operand on the stack.
+inline void XiResCharStreamImp::PushOperandToken() {
+    MakeOperand(operands_.emplace_back());
+    if (operands_.back().IsEmpty()) {
+        operands_.pop_back();
+        Report(kXiErrContent, 728);
+    }
+}
+
+inline bool XiResCharStreamImp::ReadExpressionToken(bool inDirective) {
+    // The name after "defined" is the symbol asked about, not its
+    // replacement.
+    const bool definedOperand = inDirective && exprState_ == 0 && !operands_.empty() &&
+                                IsIdentifierNamed(operands_.back(), "defined");
+    const bool savedNoExpand = noExpand_;
+    if (definedOperand)
+        noExpand_ = true;
+    const bool more = ReadToken(inDirective);
+    noExpand_ = savedNoExpand;
+    return more;
 }
 
 void XiResCharStreamImp::BuildExpression(XiExpr& out, const XiResScope& context, bool inDirective,
@@ -313,11 +338,6 @@ void XiResCharStreamImp::BuildExpression(XiExpr& out, const XiResScope& context,
     exprState_ = 2;
     operators_.Clear();
     operands_.clear();
-    auto lastOperand = [&]() -> const XiExpr& { return operands_.back(); };
-    auto definedLiteral = [&](const XiString& name) {
-        exprState_ = 1;
-        PushOperand(XiExpr(XiValue(symbols_->FindPointer(name.c_str()) != nullptr)));
-    };
 
     for (;;) {
         switch (token_->GetKind()) {
@@ -328,33 +348,11 @@ void XiResCharStreamImp::BuildExpression(XiExpr& out, const XiResScope& context,
             break;
         }
         case kXiTokenOpen:
-            if (exprState_ == 1) {
-                Report(101, 633);
-            } else if (exprState_ == 0) {
-                if (operands_.empty()) {
-                    Report(101, 728);
-                    break;
-                }
-                XiExpr callee = lastOperand();
-                operands_.pop_back();
-                if (inDirective && IsIdentifierNamed(callee, "defined")) {
-                    if (ReadDirectiveName()) {
-                        definedLiteral(token_->GetText());
-                        if (!ReadToken(inDirective) || token_->GetKind() != kXiTokenClose)
-                            Report(101, 634);
-                    }
-                } else {
-                    XiString name;
-                    callee->TextInForm(name, 0);
-                    XiExpr call;
-                    BuildCall(call, context, name, kXiTokenOpen);
-                    if (call.IsSet())
-                        PushOperand(call);
-                }
-            } else {
+            if (exprState_ == 2) {
                 ++depth;
                 operators_.Push(kXiTokParenMarker);
-                exprState_ = 2;
+            } else {
+                ReadCallOpen(context, inDirective);
             }
             break;
         case kXiTokenClose: {
@@ -364,79 +362,24 @@ void XiResCharStreamImp::BuildExpression(XiExpr& out, const XiResScope& context,
             break;
         }
         case kXiTokenBegin:
-            if (exprState_ == 0) {
-                // Applies the stacked member and scope operators, so that a
-                // dotted name is one operand.
-                int32_t code = kXiTokIndexOpen;
-                ReduceOperators(code, subject);
-                if (!operands_.empty()) {
-                    XiExpr callee = lastOperand();
-                    operands_.pop_back();
-                    XiString name;
-                    callee->TextInForm(name, 0);
-                    XiExpr call;
-                    BuildCall(call, context, name, kXiTokenBegin);
-                    if (call.IsSet())
-                        PushOperand(call);
-                }
-                exprState_ = 1;
-            } else {
-                Report(101, 630);
-            }
+            ReadCallBegin(context, subject);
             break;
         case kXiTokenEnd:
-            Report(101, 622);
+            Report(kXiErrContent, 622);
             break;
         default:
-            if (exprState_ != 2) {
-                // An operand directly after an operand.
-                if (operands_.empty()) {
-                    Report(101, 728);
-                    break;
-                }
-                XiExpr last = lastOperand();
-                if (inDirective && IsIdentifierNamed(last, "defined")) {
-                    operands_.pop_back();
-                    definedLiteral(token_->GetText());
-                    break;
-                }
-                XiExpr made;
-                MakeOperand(made);
-                exprState_ = 1;
-                if (made.IsEmpty()) {
-                    Report(101, 728);
-                } else {
-                    XiString text;
-                    made->TextInForm(text, 0);
-                    Report(101, 631, text.Mid(0, 50));
-                }
-            } else {
-                // Made in its stack slot. A token that makes no operand (a
-                // comment token) is an error, never an empty operand on the
-                // stack.
-                MakeOperand(operands_.emplace_back());
-                if (operands_.back().IsEmpty()) {
-                    operands_.pop_back();
-                    Report(101, 728);
-                }
-            }
+            if (exprState_ == 2)
+                PushOperandToken();
+            else
+                ReadOperandAfterOperand(inDirective);
             break;
         }
 
         if (depth == 0)
             break;
-        // The name after "defined" is the symbol asked about, not its
-        // replacement.
-        const bool definedOperand = inDirective && exprState_ == 0 && !operands_.empty() &&
-                                    IsIdentifierNamed(lastOperand(), "defined");
-        const bool savedNoExpand = noExpand_;
-        if (definedOperand)
-            noExpand_ = true;
-        const bool more = ReadToken(inDirective);
-        noExpand_ = savedNoExpand;
-        if (!more) {
+        if (!ReadExpressionToken(inDirective)) {
             if (!endAllowed) {
-                Report(101, 606);
+                Report(kXiErrContent, 606);
                 return;
             }
             int32_t code = kXiTokParenMarker;
@@ -447,7 +390,102 @@ void XiResCharStreamImp::BuildExpression(XiExpr& out, const XiResScope& context,
     if (operands_.size() == 1)
         out = std::move(operands_[0]);
     else
-        Report(101, 606);
+        Report(kXiErrContent, 606);
+}
+
+void XiResCharStreamImp::PushDefinedLiteral(const XiString& name) {
+    exprState_ = 1;
+    PushOperand(XiExpr(XiValue(symbols_->FindPointer(name.c_str()) != nullptr)));
+}
+
+void XiResCharStreamImp::ReadCallOpen(const XiResScope& context, bool inDirective) {
+    if (exprState_ == 1) {
+        Report(kXiErrContent, 633);
+        return;
+    }
+    if (operands_.empty()) {
+        Report(kXiErrContent, 728);
+        return;
+    }
+    if (inDirective && IsIdentifierNamed(operands_.back(), "defined")) {
+        operands_.pop_back();
+        if (ReadDirectiveName()) {
+            PushDefinedLiteral(token_->GetText());
+            if (!ReadToken(inDirective) || token_->GetKind() != kXiTokenClose)
+                Report(kXiErrContent, 634);
+        }
+        return;
+    }
+    CallLastOperand(context, kXiTokenOpen);
+}
+
+void XiResCharStreamImp::ReadCallBegin(const XiResScope& context, const XiString& subject) {
+    if (exprState_ != 0) {
+        Report(kXiErrContent, 630);
+        return;
+    }
+    // Applies the stacked member and scope operators, so that a dotted name
+    // is one operand.
+    int32_t code = kXiTokIndexOpen;
+    ReduceOperators(code, subject);
+    if (!operands_.empty())
+        CallLastOperand(context, kXiTokenBegin);
+    exprState_ = 1;
+}
+
+bool XiResCharStreamImp::JoinAfterDot() {
+    if (exprState_ != 0 || token_->GetKind() != kXiTokenName || !IsIdentifier(operands_.back()))
+        return false;
+    XiExpr& left = operands_.back();
+    const XiString& name = IdentifierName(left);
+    if (name.GetLength() == 0 || name[name.GetLength() - 1] != '.')
+        return false;
+    // The blank between the two words stays in the name, as it was written;
+    // resolving the name passes over one blank beside its dot.
+    if (left->GetRefCount() == 1) {
+        static_cast<XiExprIdentifierImp*>(left.Get())->AppendToName(" ", token_->GetText());
+    } else {
+        XiString joined = name;
+        joined.AppendText(" ");
+        joined.Append(token_->GetText());
+        left = XiExpr(new XiExprIdentifierImp(std::move(joined)));
+    }
+    return true;
+}
+
+void XiResCharStreamImp::CallLastOperand(const XiResScope& context, int32_t openKind) {
+    XiExpr callee = operands_.back();
+    operands_.pop_back();
+    XiString name;
+    callee->TextInForm(name, 0);
+    XiExpr call;
+    BuildCall(call, context, name, openKind);
+    if (call.IsSet())
+        PushOperand(call);
+}
+
+void XiResCharStreamImp::ReadOperandAfterOperand(bool inDirective) {
+    if (operands_.empty()) {
+        Report(kXiErrContent, 728);
+        return;
+    }
+    if (inDirective && IsIdentifierNamed(operands_.back(), "defined")) {
+        operands_.pop_back();
+        PushDefinedLiteral(token_->GetText());
+        return;
+    }
+    if (JoinAfterDot())
+        return;
+    XiExpr made;
+    MakeOperand(made);
+    exprState_ = 1;
+    if (made.IsEmpty()) {
+        Report(kXiErrContent, 728);
+    } else {
+        XiString text;
+        made->TextInForm(text, 0);
+        Report(kXiErrContent, 631, text.Mid(0, 50));
+    }
 }
 
 void XiResCharStreamImp::BuildCall(XiExpr& out, const XiResScope& context, const XiString& name,
@@ -473,8 +511,11 @@ void XiResCharStreamImp::BuildCall(XiExpr& out, const XiResScope& context, const
     XiString callName = name;
     XiResProperty definition;
     if (dot) {
-        objectName = XiString(name.c_str(), static_cast<int32_t>(dot - name.c_str()));
-        callName = XiString(dot + 1);
+        // One blank on either side of the dot is not part of the names, as
+        // when a dotted name is resolved.
+        const char* objectEnd = dot > name.c_str() && dot[-1] == ' ' ? dot - 1 : dot;
+        objectName = XiString(name.c_str(), static_cast<int32_t>(objectEnd - name.c_str()));
+        callName = XiString(dot[1] == ' ' ? dot + 2 : dot + 1);
     } else if (context.IsSet()) {
         context->FindDefinition(definition, name);
     }
@@ -482,14 +523,14 @@ void XiResCharStreamImp::BuildCall(XiExpr& out, const XiResScope& context, const
     XiExpr call;
     if (definition.IsEmpty()) {
         if (openKind == kXiTokenOpen) {
-            Report(101, 612);
+            Report(kXiErrContent, 612);
             SkipToClose(kXiTokenClose);
         } else {
             BuildAdHocCall(call, context, callName);
         }
     } else if (openKind == kXiTokenBegin) {
         if (definition->GetKind() != kXiKindComposite) {
-            Report(101, 613);
+            Report(kXiErrContent, 613);
         } else {
             ++depth_;
             XiResParse parser = XiMake<XiResParseImp>(XiResCharStream(this), errors_, 0);
@@ -498,14 +539,14 @@ void XiResCharStreamImp::BuildCall(XiExpr& out, const XiResScope& context, const
             call = XiExpr(XiMake<XiExprGenericFunctionImp>(callName, reader.GetRoot(), 1));
         }
     } else if (definition->GetKind() == kXiKindComposite) {
-        Report(101, 612);
+        Report(kXiErrContent, 612);
     } else {
         XiResNode node = XiMake<XiResNodeImp>(definition, 1, false);
         XiResErrorReference reference;
         GetReference(reference);
         node->SetSourceReference(reference);
         if (!NextToken())
-            Report(101, 606);
+            Report(kXiErrContent, 606);
         else if (ParsePropertyValue(node, context, reference))
             call = XiExpr(XiMake<XiExprGenericFunctionImp>(callName, node, 1));
     }
@@ -526,7 +567,7 @@ void XiResCharStreamImp::BuildAdHocCall(XiExpr& out, const XiResScope& context, 
     XiResNode callNode = XiMake<XiResNodeImp>(XiResProperty(definition), definition->GetOrdinal(), false);
     for (int32_t i = 1;; ++i) {
         if (!NextToken()) {
-            Report(101, 606);
+            Report(kXiErrContent, 606);
             return;
         }
         if (token_->GetKind() == kXiTokenEnd) {
@@ -534,7 +575,7 @@ void XiResCharStreamImp::BuildAdHocCall(XiExpr& out, const XiResScope& context, 
             return;
         }
         if (token_->GetKind() != kXiTokenName) {
-            Report(101, 615);
+            Report(kXiErrContent, kXiMsgExpectedPropertyName);
             return;
         }
         const XiString argumentName = token_->GetText();
@@ -543,7 +584,7 @@ void XiResCharStreamImp::BuildAdHocCall(XiExpr& out, const XiResScope& context, 
         if (i > 1)
             definition->FindPropertyByName(existing, argumentName, nullptr);
         if (existing.IsSet())
-            Report(101, 661, argumentName);
+            Report(kXiErrContent, 661, argumentName);
         else
             definition->AddProperty(XiMake<XiResPropertyImp>(argumentName, i, kXiKindExpression), 0);
         PushBackToken();

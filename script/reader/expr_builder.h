@@ -6,8 +6,9 @@
 
 // A growable stack of 32-bit values: the operator stack of the expression
 // builder and the conditional-state stack of the preprocessor. Storage is
-// made on the first push (one step of values) and grows by one step when a
-// push finds it full. Pop and Top trust the caller to test IsEmpty first.
+// made on the first push (one step of values) and grows when a push finds it
+// full: by one step while it holds up to one step, then by its own size. Pop and Top trust the caller to test
+// IsEmpty first.
 class XiIntStack {
 public:
     explicit XiIntStack(int32_t step = 50) noexcept : step_(step) {}

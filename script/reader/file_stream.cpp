@@ -81,7 +81,7 @@ XiResFileStreamImp::XiResFileStreamImp(const XiString& fileName, const XiString&
     if (errors.IsSet()) {
         XiString text;
         LookupMessage(text, kXiMsgCannotOpenFile, fileName);
-        errors->Report(102, text);
+        errors->Report(kXiErrNotFound, text);
     }
 }
 
@@ -108,7 +108,7 @@ bool XiResFileStreamImp::TryOpen(const XiString& path) {
     if (notRegular) {
         XiString text;
         LookupMessage(text, kXiMsgIncludeNotAFile, path);
-        ReportText(102, text);
+        ReportText(kXiErrNotFound, text);
         return false;
     }
     if (!file)
@@ -131,7 +131,7 @@ bool XiResFileStreamImp::OpenInclude(const XiString& fileName) {
         XiString text;
         text.Format("Include files nested more than %d deep: \"%s\" is not read.",
                     static_cast<int>(kMaxIncludeDepth), fileName.c_str());
-        ReportText(101, text);
+        ReportText(kXiErrContent, text);
         return false;
     }
     XiResOpenFile* includer = current_;
@@ -148,7 +148,7 @@ bool XiResFileStreamImp::OpenInclude(const XiString& fileName) {
         delete current_;
         SetCurrent(includer);
         includeStack_.RemoveAt(includeStack_.GetCount() - 1);
-        Report(101, 739);
+        Report(kXiErrContent, 739);
         return false;
     }
     return true;

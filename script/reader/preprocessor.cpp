@@ -29,12 +29,12 @@ bool XiResCharStreamImp::ReadDirectiveName() {
     token_ = XiMake<XiResTokenImp>();
     int32_t c = PeekChar(false);
     if (c == '\n' || c == -1 || !(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) {
-        Report(109, 560);
+        Report(kXiErrLexical, 560);
         return false;
     }
     ReadWord(true, false);
     if (token_->GetKind() != kXiTokenName) {
-        Report(109, 560);
+        Report(kXiErrLexical, 560);
         return false;
     }
     return true;
@@ -42,7 +42,7 @@ bool XiResCharStreamImp::ReadDirectiveName() {
 
 void XiResCharStreamImp::ParseDirective() {
     if (!ReadDirectiveName()) {
-        Report(109, 557, token_->GetText());
+        Report(kXiErrLexical, 557, token_->GetText());
         DropRestOfLine();
         OnSyntaxError();
         return;
@@ -90,7 +90,7 @@ void XiResCharStreamImp::ParseDirective() {
             condState_ = kXiCondElseTaken;
             break;
         default:
-            Report(109, 564);
+            Report(kXiErrLexical, 564);
             break;
         }
     } else if (std::strcmp(word, "endif") == 0) {
@@ -98,13 +98,13 @@ void XiResCharStreamImp::ParseDirective() {
     } else if (std::strcmp(word, "include") == 0) {
         ok = ParseInclude(includeFailed);
     } else {
-        Report(109, 557, name);
+        Report(kXiErrLexical, 557, name);
         ok = false;
     }
 
     token_ = XiMake<XiResTokenImp>();
     if (ok && ReadToken(true)) {
-        Report(109, 581);
+        Report(kXiErrLexical, 581);
         ok = false;
     }
     DropRestOfLine();
@@ -134,7 +134,7 @@ bool XiResCharStreamImp::ParseDefine(bool& redefined) {
         bool first = true;
         for (;;) {
             if (!ReadToken(true)) {
-                Report(109, 560);
+                Report(kXiErrLexical, 560);
                 result = false;
                 break;
             }
@@ -144,13 +144,13 @@ bool XiResCharStreamImp::ParseDefine(bool& redefined) {
                 break;
             first = false;
             if (token_->GetKind() != kXiTokenName) {
-                Report(109, 560);
+                Report(kXiErrLexical, 560);
                 result = false;
                 break;
             }
             symbol->AddParameter(token_->GetText());
             if (!ReadToken(true)) {
-                Report(109, 562);
+                Report(kXiErrLexical, 562);
                 result = false;
                 break;
             }
@@ -158,7 +158,7 @@ bool XiResCharStreamImp::ParseDefine(bool& redefined) {
                 break;
             if (token_->IsOperator(kXiTokComma))
                 continue;
-            Report(109, 562);
+            Report(kXiErrLexical, 562);
             result = false;
             break;
         }
@@ -172,7 +172,7 @@ bool XiResCharStreamImp::ParseDefine(bool& redefined) {
         symbol->AddToken(token_);
 
     if (!symbols_->Add(symbol)) {
-        Report(109, 561, name);
+        Report(kXiErrLexical, 561, name);
         redefined = true;
     }
     return result;
@@ -182,7 +182,7 @@ bool XiResCharStreamImp::TestCondition(const XiExpr& condition, bool& truth) {
     XiExpr folded;
     condition->CopyHandle(folded);
     if (folded.IsEmpty() || !folded->IsConstant()) {
-        Report(101, 563);
+        Report(kXiErrContent, 563);
         return false;
     }
     XiValue value;
@@ -193,7 +193,7 @@ bool XiResCharStreamImp::TestCondition(const XiExpr& condition, bool& truth) {
 
 bool XiResCharStreamImp::ParseIf() {
     if (!ReadToken(true)) {
-        Report(109, 563);
+        Report(kXiErrLexical, 563);
         return false;
     }
     XiExpr condition;
@@ -219,7 +219,7 @@ bool XiResCharStreamImp::ParseElif() {
     condState_ = kXiCondOutside;
     if (!ReadToken(true)) {
         condState_ = saved;
-        Report(109, 563);
+        Report(kXiErrLexical, 563);
         return false;
     }
     XiExpr condition;
@@ -231,7 +231,7 @@ bool XiResCharStreamImp::ParseElif() {
         if (condState_ == kXiCondDone || condState_ == kXiCondInSkipped)
             condState_ = kXiCondDone;
         else
-            Report(109, 578);
+            Report(kXiErrLexical, 578);
         return true;
     }
     bool truth = false;
@@ -248,7 +248,7 @@ bool XiResCharStreamImp::ParseElif() {
     case kXiCondDone:
         break;
     default:
-        Report(109, 578);
+        Report(kXiErrLexical, 578);
         break;
     }
     return true;
@@ -256,23 +256,23 @@ bool XiResCharStreamImp::ParseElif() {
 
 bool XiResCharStreamImp::ParseInclude(bool& failed) {
     if (!ReadToken(true)) {
-        Report(109, 579);
+        Report(kXiErrLexical, 579);
         return false;
     }
     if (token_->GetKind() != kXiTokenString) {
-        Report(109, 580);
+        Report(kXiErrLexical, 580);
         return false;
     }
     if (IsSkipping())
         return true;
     const XiString fileName = token_->GetText();
     if (ReadToken(true)) {
-        Report(109, 581);
+        Report(kXiErrLexical, 581);
         return false;
     }
     ReadChar(false);
     if (!OpenInclude(fileName)) {
-        Report(109, 559, fileName);
+        Report(kXiErrLexical, 559, fileName);
         failed = true;
     }
     // The directive line ends here; the included text begins a new line.
@@ -286,7 +286,7 @@ void XiResCharStreamImp::PushCondState() {
 
 void XiResCharStreamImp::PopCondState() {
     if (condStack_.IsEmpty()) {
-        Report(109, 565);
+        Report(kXiErrLexical, 565);
         return;
     }
     condState_ = condStack_.Pop();
@@ -331,7 +331,7 @@ bool XiResCharStreamImp::ReadMacroArguments(bool stopAtNewline, const XiResSymbo
             else if (token_->GetKind() == kXiTokenClose)
                 --depth;
         }
-        Report(109, 552);
+        Report(kXiErrLexical, 552);
         return false;
     }
     arguments = XiMake<XiResSymbolTableImp>(XiString());
@@ -359,11 +359,11 @@ bool XiResCharStreamImp::ReadMacroArguments(bool stopAtNewline, const XiResSymbo
             break;
     }
     if (closed && i < count - 1) {
-        Report(109, 551);
+        Report(kXiErrLexical, 551);
         return false;
     }
     if (i == count) {
-        Report(109, 552);
+        Report(kXiErrLexical, 552);
         return false;
     }
     return true;
@@ -391,12 +391,12 @@ bool XiResCharStreamImp::ExpandMacro(bool stopAtNewline, const XiString& name) {
         expansions_.push_back({symbol.Get(), base});
     } else {
         if (!ReadToken(stopAtNewline)) {
-            Report(109, 550);
+            Report(kXiErrLexical, 550);
             return true;
         }
         if (token_->GetKind() != kXiTokenOpen) {
             // The token after the name is kept: only the name is dropped.
-            Report(109, 550);
+            Report(kXiErrLexical, 550);
             PushBackToken();
             return true;
         }
@@ -436,7 +436,7 @@ bool XiResCharStreamImp::ExpandMacro(bool stopAtNewline, const XiString& name) {
         limit.Format("%d", static_cast<int>(kMaxExpansionTokens));
         XiString text;
         LookupMessage(text, kXiMsgMacroExpansionTooLong, name, limit);
-        ReportText(109, text);
+        ReportText(kXiErrLexical, text);
         expansionCapped_ = true;
         const int32_t keep = expansions_.empty() ? before : std::min(before, expansions_.front().base);
         while (pushedTokens_.GetCount() > keep)

@@ -27,13 +27,18 @@ bool IsNameText(const XiString& text) {
 } // namespace
 
 void XiResCharStreamImp::StopParsing(XiStringId id) {
-    ReportOr(101, id);
+    ReportOr(kXiErrContent, id);
     XiString text;
     LookupMessage(text, kXiMsgCannotContinue);
     if (errors_.IsSet())
-        errors_->Report(107, text);
+        errors_->Report(kXiErrParser, text);
     stop_ = true;
     OnSyntaxError();
+}
+
+void XiResCharStreamImp::StopIncomplete() {
+    ReportOr(kXiErrContent, kXiMsgPropertyIncomplete);
+    stop_ = true;
 }
 
 void XiResCharStreamImp::ReportNestingTooDeep(int32_t limit) {
@@ -41,7 +46,7 @@ void XiResCharStreamImp::ReportNestingTooDeep(int32_t limit) {
     count.Format("%d", static_cast<int>(limit));
     XiString text;
     LookupMessage(text, kXiMsgNestingTooDeep, count);
-    ReportText(101, text);
+    ReportText(kXiErrContent, text);
 }
 
 bool XiResCharStreamImp::ParseProperty(const XiResProperty& def, const XiResScope& context, XiResNode& node,
@@ -53,23 +58,14 @@ bool XiResCharStreamImp::ParseProperty(const XiResProperty& def, const XiResScop
     if (!NextToken()) {
         if (depth_ == 0)
             return true;
-        ReportOr(101, kXiMsgPropertyIncomplete);
-        stop_ = true;
+        StopIncomplete();
         return false;
     }
     XiResErrorReference reference;
     GetReference(reference);
 
-    if (token_->GetKind() == kXiTokenEnd) {
-        if (depth_ == 0) {
-            ReportAt(reference, 101, 622);
-            OnSyntaxError();
-            return false;
-        }
-        --depth_;
-        OnCompositeEnd();
-        return true;
-    }
+    if (token_->GetKind() == kXiTokenEnd)
+        return CloseComposite(reference);
     if (token_->GetKind() != kXiTokenName) {
         StopParsing(kXiMsgExpectedPropertyName);
         return false;
@@ -78,76 +74,12 @@ bool XiResCharStreamImp::ParseProperty(const XiResProperty& def, const XiResScop
     const XiString name = token_->GetText();
     XiResProperty property;
     int32_t ordinal = 0;
-    def->FindPropertyByName(property, name, &ordinal);
-    if (property.IsEmpty() && strcasecmp(name.c_str(), "IncludeResource") == 0) {
-        auto include =
-            XiMake<XiResPropertyImp>(XiString("IncludeResource"), kXiKwIncludeResource, kXiKindName);
-        include->SetRepeatable(true);
-        include->SetHidden(true);
-        include->SetCodeFlag(true);
-        property = include;
-        ordinal = 0;
-    }
-
-    if (property.IsEmpty()) {
-        bool statements = def->GetId() == kXiKwStatementComposite;
-        if (!statements && context.IsSet()) {
-            const XiResProperty& actions = context->GetActionsSchema();
-            const XiResProperty& types = context->GetDataTypeSchema();
-            statements = (actions.IsSet() && def->Contains(actions.Get())) ||
-                         (types.IsSet() && def->Contains(types.Get()));
-        }
-        if (!statements) {
-            ReportOr(101, kXiMsgNotAProperty, name, def->GetName());
-            SkipGroup();
-            OnSyntaxError();
-            return false;
-        }
-        // A call statement: the name, "{", arguments, "}".
-        if (!NextToken()) {
-            ReportOr(101, kXiMsgPropertyIncomplete);
-            stop_ = true;
-            OnSyntaxError();
-            return false;
-        }
-        if (token_->GetKind() == kXiTokenOpen) {
-            ReportAt(reference, 101, 601, name, def->GetName());
-            SkipToClose(kXiTokenClose);
-            OnSyntaxError();
-            return false;
-        }
-        if (token_->GetKind() != kXiTokenBegin) {
-            StopParsing(612);
-            return false;
-        }
-        OnValueStart();
-        XiExpr call;
-        BuildAdHocCall(call, context, name);
-        OnValueEnd();
-        if (call.IsEmpty())
-            return true;
-        XiResProperty holder;
-        int32_t holderOrdinal = 0;
-        def->FindPropertyById(holder, kXiKwCallStatement, &holderOrdinal);
-        if (holder.IsEmpty())
-            def->FindPropertyById(holder, kXiKwCallStatementOld, &holderOrdinal);
-        if (holder.IsEmpty()) {
-            ReportOr(101, kXiMsgNotAProperty, name, def->GetName());
-            SkipGroup();
-            OnSyntaxError();
-            return false;
-        }
-        node = XiMake<XiResNodeImp>(holder, holderOrdinal, false);
-        node->SetExpression(call);
-        node->SetSourceReference(reference);
-        OnNodeStart(node);
-        gotNode = true;
-        return true;
-    }
+    FindPropertyOrInclude(def, name, property, ordinal);
+    if (property.IsEmpty())
+        return ParseCallStatement(def, context, name, reference, node, gotNode);
 
     if (!NextToken()) {
-        ReportOr(101, kXiMsgPropertyIncomplete);
-        stop_ = true;
+        StopIncomplete();
         return false;
     }
     node = XiMake<XiResNodeImp>(property, ordinal, false);
@@ -156,58 +88,129 @@ bool XiResCharStreamImp::ParseProperty(const XiResProperty& def, const XiResScop
         node->SetOffset(offset);
     }
     node->SetSourceReference(reference);
+    if (property->GetKind() == kXiKindComposite)
+        return OpenComposite(node, name, reference, gotNode);
+    return ParseSimpleProperty(def, context, node, name, reference, gotNode);
+}
 
-    const int32_t kind = token_->GetKind();
-    if (property->GetKind() == kXiKindComposite) {
-        if (kind == kXiTokenBegin && depth_ >= kMaxNesting) {
-            ReportNestingTooDeep(kMaxNesting);
-            stop_ = true;
-            return false;
-        }
-        if (kind == kXiTokenBegin) {
-            ++depth_;
-            OnNodeStart(node);
-            gotNode = true;
-            return true;
-        }
-        if (kind == kXiTokenOpen) {
-            ReportAt(reference, 101, 600, name);
-            SkipToClose(kXiTokenClose);
-            OnSyntaxError();
-            return false;
-        }
+bool XiResCharStreamImp::CloseComposite(const XiResErrorReference& reference) {
+    if (depth_ == 0) {
+        ReportAt(reference, kXiErrContent, 622);
+        OnSyntaxError();
+        return false;
+    }
+    --depth_;
+    OnCompositeEnd();
+    return true;
+}
+
+void XiResCharStreamImp::FindPropertyOrInclude(const XiResProperty& def, const XiString& name,
+                                               XiResProperty& property, int32_t& ordinal) {
+    def->FindPropertyByName(property, name, &ordinal);
+    if (property.IsSet() || strcasecmp(name.c_str(), "IncludeResource") != 0)
+        return;
+    auto include = XiMake<XiResPropertyImp>(XiString("IncludeResource"), kXiKwIncludeResource, kXiKindName);
+    include->SetRepeatable(true);
+    include->SetHidden(true);
+    include->SetCodeFlag(true);
+    property = include;
+    ordinal = 0;
+}
+
+bool XiResCharStreamImp::TakesStatements(const XiResProperty& def, const XiResScope& context) const {
+    if (def->GetId() == kXiKwStatementComposite)
+        return true;
+    if (context.IsEmpty())
+        return false;
+    const XiResProperty& actions = context->GetActionsSchema();
+    const XiResProperty& types = context->GetDataTypeSchema();
+    return (actions.IsSet() && def->Contains(actions.Get())) || (types.IsSet() && def->Contains(types.Get()));
+}
+
+bool XiResCharStreamImp::RefuseUnknownProperty(const XiResProperty& def, const XiString& name) {
+    ReportOr(kXiErrContent, kXiMsgNotAProperty, name, def->GetName());
+    SkipGroup();
+    OnSyntaxError();
+    return false;
+}
+
+bool XiResCharStreamImp::ParseCallStatement(const XiResProperty& def, const XiResScope& context,
+                                            const XiString& name, const XiResErrorReference& reference,
+                                            XiResNode& node, bool& gotNode) {
+    if (!TakesStatements(def, context))
+        return RefuseUnknownProperty(def, name);
+    // A call statement: the name, "{", arguments, "}".
+    if (!NextToken()) {
+        StopIncomplete();
+        OnSyntaxError();
+        return false;
+    }
+    if (token_->GetKind() == kXiTokenOpen) {
+        ReportAt(reference, kXiErrContent, kXiMsgNotAProperty, name, def->GetName());
+        SkipToClose(kXiTokenClose);
+        OnSyntaxError();
+        return false;
+    }
+    if (token_->GetKind() != kXiTokenBegin) {
         StopParsing(612);
         return false;
     }
+    OnValueStart();
+    XiExpr call;
+    BuildAdHocCall(call, context, name);
+    OnValueEnd();
+    if (call.IsEmpty())
+        return true;
+    XiResProperty holder;
+    int32_t holderOrdinal = 0;
+    def->FindPropertyById(holder, kXiKwCallStatement, &holderOrdinal);
+    if (holder.IsEmpty())
+        def->FindPropertyById(holder, kXiKwCallStatementOld, &holderOrdinal);
+    if (holder.IsEmpty())
+        return RefuseUnknownProperty(def, name);
+    node = XiMake<XiResNodeImp>(holder, holderOrdinal, false);
+    node->SetExpression(call);
+    node->SetSourceReference(reference);
+    OnNodeStart(node);
+    gotNode = true;
+    return true;
+}
 
-    if (kind == kXiTokenOpen) {
+bool XiResCharStreamImp::OpenComposite(XiResNode& node, const XiString& name,
+                                       const XiResErrorReference& reference, bool& gotNode) {
+    const int32_t kind = token_->GetKind();
+    if (kind == kXiTokenBegin && depth_ >= kMaxNesting) {
+        ReportNestingTooDeep(kMaxNesting);
+        stop_ = true;
+        return false;
+    }
+    if (kind == kXiTokenBegin) {
+        ++depth_;
         OnNodeStart(node);
-        recordedText_.Empty();
-        recording_ = true;
-        if (!NextToken()) {
-            ReportOr(101, kXiMsgPropertyIncomplete);
-            stop_ = true;
-            recording_ = false;
-            return false;
-        }
-        const bool ok = ParsePropertyValue(node, context, reference);
-        recording_ = false;
-        if (!ok) {
-            OnSyntaxError();
-            return false;
-        }
-        const int32_t length = recordedText_.GetLength();
-        if (length > 2)
-            node->SetSourceText(recordedText_.c_str(), length - 1);
-        OnNodeEnd();
         gotNode = true;
         return true;
     }
+    if (kind == kXiTokenOpen) {
+        ReportAt(reference, kXiErrContent, 600, name);
+        SkipToClose(kXiTokenClose);
+        OnSyntaxError();
+        return false;
+    }
+    StopParsing(612);
+    return false;
+}
+
+bool XiResCharStreamImp::ParseSimpleProperty(const XiResProperty& def, const XiResScope& context,
+                                             XiResNode& node, const XiString& name,
+                                             const XiResErrorReference& reference, bool& gotNode) {
+    const int32_t kind = token_->GetKind();
+    if (kind == kXiTokenOpen)
+        return ParseRecordedValue(node, context, reference, gotNode);
     if (kind == kXiTokenBegin) {
         if (def->GetId() == kXiKwAdHocCall)
-            ReportAt(reference, 101, 676, name, def->GetName());
+            ReportAt(reference, kXiErrContent, 676, name, def->GetName());
         else
-            ReportAt(reference, 101, 619, name);
+            ReportAt(reference, kXiErrContent, 619, name);
         SkipToClose(kXiTokenEnd);
         OnSyntaxError();
         return false;
@@ -216,127 +219,60 @@ bool XiResCharStreamImp::ParseProperty(const XiResProperty& def, const XiResScop
     return false;
 }
 
+bool XiResCharStreamImp::ParseRecordedValue(XiResNode& node, const XiResScope& context,
+                                            const XiResErrorReference& reference, bool& gotNode) {
+    OnNodeStart(node);
+    recordedText_.Empty();
+    recording_ = true;
+    if (!NextToken()) {
+        StopIncomplete();
+        recording_ = false;
+        return false;
+    }
+    const bool ok = ParsePropertyValue(node, context, reference);
+    recording_ = false;
+    if (!ok) {
+        OnSyntaxError();
+        return false;
+    }
+    const int32_t length = recordedText_.GetLength();
+    if (length > 2)
+        node->SetSourceText(recordedText_.c_str(), length - 1);
+    OnNodeEnd();
+    gotNode = true;
+    return true;
+}
+
 bool XiResCharStreamImp::ParsePropertyValue(const XiResNode& node, const XiResScope& context,
                                             const XiResErrorReference& reference) {
-    const XiResProperty& property = node->GetProperty();
-    const XiString& propertyName = property->GetName();
-    const int32_t tokenKind = token_->GetKind();
-    auto skipUnlessClosed = [&]() {
-        if (token_->GetKind() != kXiTokenClose)
-            SkipToClose(kXiTokenClose);
-    };
-    // Folds the value expression and stores its constant value; the
-    // builder has consumed the closing ")".
-    auto constantValue = [&](XiStringId notConstant, XiStringId refused) {
-        XiValue alone;
-        if (ReadLoneLiteral(alone)) {
-            // Mostly held by nobody else now that the token has moved on:
-            // then the node takes it over instead of a copy.
-            if (alone.IsEmpty() || !node->AdoptValue(std::move(alone))) {
-                ReportAt(reference, 101, refused, propertyName);
-                return false;
-            }
-            return true;
-        }
-        XiExpr expression;
-        ParseValueExpression(expression, context, XiString(), false);
-        if (expression.IsEmpty())
-            return false;
-        // A plain literal folds to itself and evaluates to its own value:
-        // stored without the folded copy and the evaluation.
-        if (expression->ClassId() == XiExprValueImp::StaticTypeId()) {
-            const XiValue& literal = static_cast<XiExprValueImp*>(expression.Get())->GetValue();
-            if (literal.IsEmpty() || !node->SetValue(literal)) {
-                ReportAt(reference, 101, refused, propertyName);
-                return false;
-            }
-            return true;
-        }
-        XiExpr folded;
-        expression->CopyHandle(folded);
-        if (folded.IsEmpty() || !folded->IsConstant()) {
-            ReportAt(reference, 101, notConstant, propertyName);
-            return false;
-        }
-        XiValue value;
-        if (context.IsSet())
-            folded->Evaluate(value, XiExprContext(context));
-        else
-            folded->Evaluate(value, XiMake<XiExprContextImp>(1u));
-        if (value.IsEmpty() || !node->SetValue(value)) {
-            ReportAt(reference, 101, refused, propertyName);
-            return false;
-        }
-        return true;
-    };
-
-    switch (property->GetKind()) {
+    switch (node->GetProperty()->GetKind()) {
     case kXiKindNone:
-        if (tokenKind != kXiTokenClose) {
-            ReportAt(reference, 101, 614);
+        if (token_->GetKind() != kXiTokenClose) {
+            ReportAt(reference, kXiErrContent, 614);
             SkipToClose(kXiTokenClose);
             return false;
         }
         return true;
     case kXiKindName:
-        if (tokenKind == kXiTokenName) {
-            // A name always converts to a name: a fresh value of its word,
-            // the token's own value object is not needed.
-            (void)node->AdoptValue(XiValue(kXiLiteralType, token_->GetText()));
-        } else if (tokenKind == kXiTokenString && IsNameText(token_->GetText())) {
-            // A name-like string too.
-            (void)node->SetValue(token_->GetValue());
-        } else {
-            ReportAt(reference, 101, 607, propertyName);
-            skipUnlessClosed();
+        if (!StoreNameValue(node, reference))
             return false;
-        }
         break;
-    case kXiKindKeyword: {
-        if (tokenKind == kXiTokenInteger) {
-            // A value without a name, as the writer puts it: its number.
-            const int32_t number = token_->GetValue().AsLongInt();
-            if (number < INT16_MIN || number > INT16_MAX) {
-                ReportAt(reference, 101, 607, propertyName);
-                skipUnlessClosed();
-                return false;
-            }
-            // A 16-bit number always converts to the keyword kind.
-            (void)node->SetValue(XiValue(number));
-            break;
-        }
-        if (tokenKind != kXiTokenName) {
-            ReportAt(reference, 101, 607, propertyName);
-            skipUnlessClosed();
+    case kXiKindKeyword:
+        if (!StoreKeywordValue(node, reference))
             return false;
-        }
-        XiResKeyword keyword;
-        const XiString word = token_->GetText();
-        property->FindKeyword(keyword, word);
-        if (keyword.IsEmpty()) {
-            ReportAt(reference, 101, 624, word, propertyName);
-            SkipToClose(kXiTokenClose);
-            return false;
-        }
-        // A keyword id always converts to the keyword kind.
-        (void)node->AdoptValue(XiValue(kXiLiteralType, static_cast<int32_t>(keyword->GetId())));
         break;
-    }
     case kXiKindString:
-        if (tokenKind != kXiTokenString) {
-            ReportAt(reference, 101, 609, propertyName);
-            skipUnlessClosed();
-            return false;
-        }
-        return constantValue(609, 680);
+        if (token_->GetKind() != kXiTokenString)
+            return RefuseValue(node, reference, 609);
+        return StoreConstantValue(node, context, reference, 609, 680);
     case kXiKindInteger:
     case kXiKindLong:
     case kXiKindDouble:
     case kXiKindBoolean:
-        return constantValue(608, 623);
+        return StoreConstantValue(node, context, reference, 608, 623);
     case kXiKindExpression: {
         XiExpr expression;
-        if (tokenKind != kXiTokenClose)
+        if (token_->GetKind() != kXiTokenClose)
             ParseValueExpression(expression, context, XiString(), false);
         node->SetExpression(expression);
         return true;
@@ -345,11 +281,108 @@ bool XiResCharStreamImp::ParsePropertyValue(const XiResNode& node, const XiResSc
         break;
     }
     if (!NextToken()) {
-        ReportOr(101, kXiMsgPropertyIncomplete);
+        ReportOr(kXiErrContent, kXiMsgPropertyIncomplete);
         return false;
     }
     if (token_->GetKind() != kXiTokenClose) {
-        ReportAt(reference, 101, 614);
+        ReportAt(reference, kXiErrContent, 614);
+        return false;
+    }
+    return true;
+}
+
+bool XiResCharStreamImp::RefuseValue(const XiResNode& node, const XiResErrorReference& reference,
+                                     XiStringId id) {
+    ReportAt(reference, kXiErrContent, id, node->GetProperty()->GetName());
+    if (token_->GetKind() != kXiTokenClose)
+        SkipToClose(kXiTokenClose);
+    return false;
+}
+
+bool XiResCharStreamImp::StoreNameValue(const XiResNode& node, const XiResErrorReference& reference) {
+    const int32_t tokenKind = token_->GetKind();
+    if (tokenKind == kXiTokenName) {
+        // A name always converts to a name: a fresh value of its word,
+        // the token's own value object is not needed.
+        (void)node->AdoptValue(XiValue(kXiLiteralType, token_->GetText()));
+        return true;
+    }
+    if (tokenKind == kXiTokenString && IsNameText(token_->GetText())) {
+        // A name-like string too.
+        (void)node->SetValue(token_->GetValue());
+        return true;
+    }
+    return RefuseValue(node, reference, 607);
+}
+
+bool XiResCharStreamImp::StoreKeywordValue(const XiResNode& node, const XiResErrorReference& reference) {
+    const int32_t tokenKind = token_->GetKind();
+    if (tokenKind == kXiTokenInteger) {
+        // A value without a name, as the writer puts it: its number.
+        const int32_t number = token_->GetValue().AsLongInt();
+        if (number < INT16_MIN || number > INT16_MAX)
+            return RefuseValue(node, reference, 607);
+        // A 16-bit number always converts to the keyword kind.
+        (void)node->SetValue(XiValue(number));
+        return true;
+    }
+    if (tokenKind != kXiTokenName)
+        return RefuseValue(node, reference, 607);
+    const XiResProperty& property = node->GetProperty();
+    XiResKeyword keyword;
+    const XiString word = token_->GetText();
+    property->FindKeyword(keyword, word);
+    if (keyword.IsEmpty()) {
+        ReportAt(reference, kXiErrContent, 624, word, property->GetName());
+        SkipToClose(kXiTokenClose);
+        return false;
+    }
+    // A keyword id always converts to the keyword kind.
+    (void)node->AdoptValue(XiValue(kXiLiteralType, static_cast<int32_t>(keyword->GetId())));
+    return true;
+}
+
+bool XiResCharStreamImp::StoreConstantValue(const XiResNode& node, const XiResScope& context,
+                                            const XiResErrorReference& reference, XiStringId notConstant,
+                                            XiStringId refused) {
+    const XiString& propertyName = node->GetProperty()->GetName();
+    XiValue alone;
+    if (ReadLoneLiteral(alone)) {
+        // Mostly held by nobody else now that the token has moved on:
+        // then the node takes it over instead of a copy.
+        if (alone.IsEmpty() || !node->AdoptValue(std::move(alone))) {
+            ReportAt(reference, kXiErrContent, refused, propertyName);
+            return false;
+        }
+        return true;
+    }
+    XiExpr expression;
+    ParseValueExpression(expression, context, XiString(), false);
+    if (expression.IsEmpty())
+        return false;
+    // A plain literal folds to itself and evaluates to its own value:
+    // stored without the folded copy and the evaluation.
+    if (expression->ClassId() == XiExprValueImp::StaticTypeId()) {
+        const XiValue& literal = static_cast<XiExprValueImp*>(expression.Get())->GetValue();
+        if (literal.IsEmpty() || !node->SetValue(literal)) {
+            ReportAt(reference, kXiErrContent, refused, propertyName);
+            return false;
+        }
+        return true;
+    }
+    XiExpr folded;
+    expression->CopyHandle(folded);
+    if (folded.IsEmpty() || !folded->IsConstant()) {
+        ReportAt(reference, kXiErrContent, notConstant, propertyName);
+        return false;
+    }
+    XiValue value;
+    if (context.IsSet())
+        folded->Evaluate(value, XiExprContext(context));
+    else
+        folded->Evaluate(value, XiMake<XiExprContextImp>(1u));
+    if (value.IsEmpty() || !node->SetValue(value)) {
+        ReportAt(reference, kXiErrContent, refused, propertyName);
         return false;
     }
     return true;

@@ -588,72 +588,39 @@ bool XiResCharStreamImp::ReadToken(bool stopAtNewline) {
     }
 }
 
+// Inline in the operator steps: most calls are one peek.
+[[gnu::always_inline]] inline bool XiResCharStreamImp::TakeCharIf(int32_t wanted) {
+    if (PeekChar(false) != wanted)
+        return false;
+    ReadChar(false);
+    return true;
+}
+
 // Dispatches on the first character of a token; false ends ReadToken with false.
 bool XiResCharStreamImp::ReadOperator(int32_t c, bool stopAtNewline) {
-    auto next = [this](int32_t wanted) {
-        if (PeekChar(false) != wanted)
-            return false;
-        ReadChar(false);
+    assert(c >= 0 && c < 256);
+    // The bytes of one-byte tokens and the first bytes of operators are
+    // those that the window's table marks.
+    const WindowStart& start = kWindowStarts.of[c];
+    if (start.action == kStartPunctuation) {
+        MakeToken(start.kind, start.code);
         return true;
-    };
+    }
+    if (start.action == kStartOperator) {
+        MakeToken(kXiTokenOperator, ReadOperatorCode(c));
+        return true;
+    }
     switch (c) {
     case '#':
         if (atLineStart_)
             ParseDirective();
         else
-            Report(109, 554, c, c);
+            Report(kXiErrLexical, kXiMsgIllegalCharacter, c, c);
         return true;
     case '"':
         return ReadString();
     case '\'':
         return ReadCharConstant();
-    case '(':
-        MakeToken(kXiTokenOpen);
-        return true;
-    case ')':
-        MakeToken(kXiTokenClose);
-        return true;
-    case '{':
-        MakeToken(kXiTokenBegin);
-        return true;
-    case '}':
-        MakeToken(kXiTokenEnd);
-        return true;
-    case '[':
-        MakeToken(kXiTokenOperator, kXiTokIndexOpen);
-        return true;
-    case ']':
-        MakeToken(kXiTokenOperator, kXiTokIndexClose);
-        return true;
-    case '?':
-        MakeToken(kXiTokenOperator, kXiTokQuestion);
-        return true;
-    case ',':
-        MakeToken(kXiTokenOperator, kXiTokComma);
-        return true;
-    case '~':
-        MakeToken(kXiTokenOperator, kXiTokComplement);
-        return true;
-    case '!':
-        MakeToken(kXiTokenOperator, next('=') ? kXiTokNotEqual : kXiTokNot);
-        return true;
-    case '%':
-        MakeToken(kXiTokenOperator, next('=') ? kXiTokRemainderAssign : kXiTokRemainder);
-        return true;
-    case '&':
-        MakeToken(kXiTokenOperator, next('&') ? kXiTokAnd : next('=') ? kXiTokBitAndAssign : kXiTokBitAnd);
-        return true;
-    case '*':
-        MakeToken(kXiTokenOperator, next('=') ? kXiTokMultiplyAssign : kXiTokMultiply);
-        return true;
-    case '+':
-        MakeToken(kXiTokenOperator, next('+') ? kXiTokIncrement : next('=') ? kXiTokPlusAssign : kXiTokPlus);
-        return true;
-    case '-':
-        MakeToken(kXiTokenOperator, next('-')   ? kXiTokDecrement
-                                    : next('=') ? kXiTokMinusAssign
-                                                : kXiTokMinus);
-        return true;
     case '.':
         if (IsDigit(PeekChar(false))) {
             UngetChar(c);
@@ -661,41 +628,8 @@ bool XiResCharStreamImp::ReadOperator(int32_t c, bool stopAtNewline) {
         }
         MakeToken(kXiTokenOperator, kXiTokDot);
         return true;
-    case '/': {
-        int32_t second = PeekChar(false);
-        if (second == '*' || second == '/') {
-            ReadChar(false);
-            ReadCommentToken(second);
-        } else {
-            MakeToken(kXiTokenOperator, next('=') ? kXiTokDivideAssign : kXiTokDivide);
-        }
-        return true;
-    }
-    case ':':
-        MakeToken(kXiTokenOperator, next(':') ? kXiTokScope : kXiTokColon);
-        return true;
-    case '<':
-        if (next('<'))
-            MakeToken(kXiTokenOperator, next('=') ? kXiTokShiftLeftAssign : kXiTokShiftLeft);
-        else
-            MakeToken(kXiTokenOperator, next('=') ? kXiTokLessEqual : kXiTokLess);
-        return true;
-    case '=':
-        MakeToken(kXiTokenOperator, next('=') ? kXiTokEqual : kXiTokAssign);
-        return true;
-    case '>':
-        if (next('='))
-            MakeToken(kXiTokenOperator, kXiTokGreaterEqual);
-        else if (next('>'))
-            MakeToken(kXiTokenOperator, next('=') ? kXiTokShiftRightAssign : kXiTokShiftRight);
-        else
-            MakeToken(kXiTokenOperator, kXiTokGreater);
-        return true;
-    case '^':
-        MakeToken(kXiTokenOperator, next('=') ? kXiTokBitXorAssign : kXiTokBitXor);
-        return true;
-    case '|':
-        MakeToken(kXiTokenOperator, next('|') ? kXiTokOr : next('=') ? kXiTokBitOrAssign : kXiTokBitOr);
+    case '/':
+        ReadSlashToken();
         return true;
     default:
         break;
@@ -709,8 +643,56 @@ bool XiResCharStreamImp::ReadOperator(int32_t c, bool stopAtNewline) {
         UngetChar(c);
         return ReadNumber();
     }
-    ReportOr(109, kXiMsgIllegalCharacter, c, c);
+    ReportOr(kXiErrLexical, kXiMsgIllegalCharacter, c, c);
     return true;
+}
+
+int32_t XiResCharStreamImp::ReadOperatorCode(int32_t first) {
+    switch (first) {
+    case '!':
+        return TakeCharIf('=') ? kXiTokNotEqual : kXiTokNot;
+    case '%':
+        return TakeCharIf('=') ? kXiTokRemainderAssign : kXiTokRemainder;
+    case '&':
+        return TakeCharIf('&') ? kXiTokAnd : TakeCharIf('=') ? kXiTokBitAndAssign : kXiTokBitAnd;
+    case '*':
+        return TakeCharIf('=') ? kXiTokMultiplyAssign : kXiTokMultiply;
+    case '+':
+        return TakeCharIf('+') ? kXiTokIncrement : TakeCharIf('=') ? kXiTokPlusAssign : kXiTokPlus;
+    case '-':
+        return TakeCharIf('-') ? kXiTokDecrement : TakeCharIf('=') ? kXiTokMinusAssign : kXiTokMinus;
+    case ':':
+        return TakeCharIf(':') ? kXiTokScope : kXiTokColon;
+    case '<':
+        if (TakeCharIf('<'))
+            return TakeCharIf('=') ? kXiTokShiftLeftAssign : kXiTokShiftLeft;
+        return TakeCharIf('=') ? kXiTokLessEqual : kXiTokLess;
+    case '=':
+        return TakeCharIf('=') ? kXiTokEqual : kXiTokAssign;
+    case '>':
+        if (TakeCharIf('='))
+            return kXiTokGreaterEqual;
+        if (TakeCharIf('>'))
+            return TakeCharIf('=') ? kXiTokShiftRightAssign : kXiTokShiftRight;
+        return kXiTokGreater;
+    case '^':
+        return TakeCharIf('=') ? kXiTokBitXorAssign : kXiTokBitXor;
+    case '|':
+        return TakeCharIf('|') ? kXiTokOr : TakeCharIf('=') ? kXiTokBitOrAssign : kXiTokBitOr;
+    default:
+        assert(false && "not the first byte of an operator");
+        return kXiTokNot;
+    }
+}
+
+void XiResCharStreamImp::ReadSlashToken() {
+    const int32_t second = PeekChar(false);
+    if (second == '*' || second == '/') {
+        ReadChar(false);
+        ReadCommentToken(second);
+        return;
+    }
+    MakeToken(kXiTokenOperator, TakeCharIf('=') ? kXiTokDivideAssign : kXiTokDivide);
 }
 
 void XiResCharStreamImp::ReadCommentToken(int32_t second) {
@@ -719,7 +701,7 @@ void XiResCharStreamImp::ReadCommentToken(int32_t second) {
         for (;;) {
             int32_t c = ReadChar(false);
             if (c == -1) {
-                Report(109, 577);
+                Report(kXiErrLexical, 577);
                 break;
             }
             if (c == '*' && PeekChar(false) == '/') {
@@ -779,7 +761,7 @@ bool XiResCharStreamImp::ReadNumber() {
                 }
                 if (c != '.' && c != 'E' && c != 'e') {
                     text[length] = '\0';
-                    Report(109, 667, static_cast<const char*>(text));
+                    Report(kXiErrLexical, 667, static_cast<const char*>(text));
                     UngetChar(c);
                     return false;
                 }
@@ -858,7 +840,7 @@ bool XiResCharStreamImp::ReadString() {
             return true;
         }
         if (c == -1) {
-            Report(109, 710);
+            Report(kXiErrLexical, 710);
             return false;
         }
         text.AppendChar(static_cast<char>(ReadEscapedChar()));
@@ -869,7 +851,7 @@ bool XiResCharStreamImp::ReadCharConstant() {
     MakeToken(kXiTokenInteger);
     token_->SetValue(static_cast<int32_t>(static_cast<int8_t>(ReadEscapedChar())));
     if (PeekChar(false) != '\'') {
-        Report(109, 666);
+        Report(kXiErrLexical, 666);
         return false;
     }
     ReadChar(false);

@@ -365,6 +365,22 @@ TEST(DateTimeArithmetic, Difference) {
     EXPECT_EQ(again->Compare(later), 0);
 }
 
+TEST(DateTimeArithmetic, DifferencesOfFarYears) {
+    const XiDateTimeImp last(2147483647, 12, 31, -1, -1, -1, -1);
+    const XiDateTimeImp ours(2024, 1, 1, -1, -1, -1, -1);
+    // 365.2425 days a year: the day number is far beyond 32 bits.
+    EXPECT_EQ(last.GetWideDayNumber() - ours.GetWideDayNumber(), int64_t{784351557053});
+    // More days than a span counts: refused, never a span of the wrong sign.
+    EXPECT_TRUE(last.Difference(ours).IsEmpty());
+    EXPECT_TRUE(ours.Difference(last).IsEmpty());
+    // A span just below the limit is given exactly.
+    const XiDateTimeImp far(5879000, 1, 1, -1, -1, -1, -1);
+    const XiDuration span = far.Difference(ours);
+    ASSERT_TRUE(span.IsSet());
+    EXPECT_EQ(span->GetDays(), far.GetWideDayNumber() - ours.GetWideDayNumber());
+    EXPECT_GT(span->GetDays(), 0);
+}
+
 TEST(Duration, NormalizeKeepsSignsTogether) {
     struct Case {
         int32_t in[5];

@@ -88,6 +88,7 @@ std::string SheetProject(const std::string& resource) {
            "  Property { Name( Box ) Id( 1202 ) Type( Composite ) Repeatable( True )\n"
            "    Property { Name( Box ) Id( 1202 ) Type( Composite ) Repeatable( True ) } }\n"
            "  Property { Name( Note ) Id( 1203 ) Type( String ) Repeatable( True ) }\n"
+           "  Property { Name( Size ) Id( 1204 ) Type( Long ) }\n"
            "}\n"
            "Property { Name( Frame ) Id( 1300 ) Type( Composite )\n"
            "  Property { Name( Width ) Id( 1301 ) Type( Long ) } }\n"
@@ -126,6 +127,9 @@ const Generated kGenerated[] = {
      [] { return SheetProject(Repeat("Box {\n", 50000) + Repeat("}\n", 50000)); }, 10.0},
     {"ManyUnaryMinus", "script_project",
      [] { return SheetProject("Formula( " + Repeat("-", 50000) + "1 )\n"); }, 10.0},
+    // The same on a property whose value is folded to a constant.
+    {"ManyUnaryMinusFolded", "script_project",
+     [] { return SheetProject("Size( " + Repeat("- ", 50000) + "1 )\n"); }, 10.0},
     {"LongOperatorChain", "script_project",
      [] { return SheetProject("Formula( 1" + Repeat(" + 1", 40000) + " )\n"); }, 10.0},
     {"NestedCallStatements", "script_project",

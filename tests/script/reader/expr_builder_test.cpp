@@ -45,6 +45,8 @@ TEST_F(ExprBuilderTest, PrecedenceAndGrouping) {
         {"a LIKE b", "LIKE(a,b)"},
         {"(a + b", "+(a,b)"},
         {"x y", "x"},
+        {"o. m + 1", "+(o. m,1)"},
+        {"o. m. n", "o. m. n"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Tree(Build(c.text)), c.tree) << c.text;
