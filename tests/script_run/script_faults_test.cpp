@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -266,26 +267,30 @@ TEST(ArgumentTest, AnEmptyClassNameIsReportedWhateverTheType) {
     }
 }
 
-// The best of three runs, in seconds.
+// Processor time of this thread for one read of the script, in seconds:
+// steadier than the wall clock on a loaded machine.
 double SecondsToRead(const std::string& script) {
-    double best = 1e9;
-    for (int i = 0; i < 3; ++i) {
-        StatementRunner run;
-        const auto start = std::chrono::steady_clock::now();
-        EXPECT_TRUE(run.Load(script.c_str()));
-        const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-        EXPECT_EQ(run.ErrorIds(), "");
-        best = std::min(best, spent.count());
-    }
-    return best;
+    StatementRunner run;
+    timespec start{}, end{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+    EXPECT_TRUE(run.Load(script.c_str()));
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+    EXPECT_EQ(run.ErrorIds(), "");
+    return static_cast<double>(end.tv_sec - start.tv_sec) + (end.tv_nsec - start.tv_nsec) * 1e-9;
 }
 
 // Folding a row of signs on a property that is not an expression takes
-// each sign once: twice the signs take about twice the time.
+// each sign once: twice the signs take about twice the time. The two sizes
+// are read in turns and each keeps its best round.
 TEST(FoldingTest, ARowOfSignsFoldsInLinearTime) {
     auto script = [](int signs) { return "Variable { Name(s) Type(String) Length(" + Signs(signs) + "3) }"; };
-    const double ten = SecondsToRead(script(10000));
-    const double twenty = SecondsToRead(script(20000));
+    const std::string short_row = script(10000);
+    const std::string long_row = script(20000);
+    double ten = 1e9, twenty = 1e9;
+    for (int round = 0; round < 4; ++round) {
+        ten = std::min(ten, SecondsToRead(short_row));
+        twenty = std::min(twenty, SecondsToRead(long_row));
+    }
     EXPECT_LT(twenty, 2.5 * ten) << ten << " s for 10000 signs, " << twenty << " s for 20000";
 }
 
