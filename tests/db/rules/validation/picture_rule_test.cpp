@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/xin_services.h"
 #include "db/rules/validation/picture_rule.h"
 #include "tests/db/rules/validation/validation_test_support.h"
 
@@ -95,6 +96,19 @@ TEST_F(PictureTest, NumbersShowThroughThePicture) {
         SCOPED_TRACE(std::string(c.picture) + " " + c.value);
         EXPECT_EQ(Shown(c.picture, c.value), c.shown);
     }
+}
+
+TEST_F(PictureTest, TheRegionalCurrencySymbolEndsWhereTheDigitsDo) {
+    XinHooks hooks = XinSetHooks(XinHooks{});
+    XinHooks euro = hooks;
+    euro.currencySymbol = [] { return XiString("EUR"); };
+    XinSetHooks(euro);
+    EXPECT_EQ(Shown("$$$$9.99", "12.5"), "EUR12.50");
+    EXPECT_EQ(Shown("$$$$$9.99", "12.5"), " EUR12.50");
+    // Cut to the positions left of it.
+    EXPECT_EQ(Shown("$$9.99", "12.5"), "R12.50");
+    EXPECT_EQ(Shown("****9.99", "2.5"), "*EUR2.50");
+    XinSetHooks(hooks);
 }
 
 TEST_F(PictureTest, NullsShowAsZeroWhenEditedAndBlankWhenFormattedUnderTheOption) {
