@@ -36,6 +36,14 @@ bool XinDirectorySetCurrent(const char* directory) {
     return plat::SetCurrentDir(directory);
 }
 
+XiString XinCurrencySymbol() {
+    if (!Hooks().currencySymbol)
+        return XiString("$");
+    XiString symbol = Hooks().currencySymbol();
+    symbol.Truncate(4);
+    return symbol;
+}
+
 void XinCursorWaitBegin() {
     if (Hooks().cursorWaitBegin)
         Hooks().cursorWaitBegin();

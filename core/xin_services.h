@@ -5,8 +5,9 @@
 #include "core/string.h"
 
 // What the core and the project layer use of the native (XIN) layer before
-// that layer exists: the directory calls, which are real, and four services
-// of the GUI (wait cursor, event posting, question dialog, debug output),
+// that layer exists: the directory calls, which are real, and services of
+// the GUI (wait cursor, event posting, question dialog, debug output,
+// currency symbol),
 // which call replaceable hooks. The native layer installs its own hooks when
 // it starts; until then the defaults below stand in.
 
@@ -29,6 +30,12 @@ void XinPostEvent22();
 // shown); answers the button pressed, 0 to 2 (0 also when closed).
 int32_t XinDialogAsk(const char* button1, const char* button2, const char* button3, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
+// The system's warning sound (answers the system's result). Declared here
+// for the layers below the native layer, which defines it.
+int32_t XinBeep();
+// The user's regional currency symbol (at most four characters): what the
+// native layer's regional reader hooked in answers, "$" until it does.
+XiString XinCurrencySymbol();
 // printf-style text into the shared debug output.
 void XinDebugFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
@@ -40,13 +47,15 @@ using XinDebugLogSink = void (*)(const XiString& line);
 XinDebugLogSink XinSetDebugLogSink(XinDebugLogSink sink);
 
 // The replaceable services. A null member restores that service's default:
-// no cursor change, no event, answer 0 without asking, debug text to stderr.
+// no cursor change, no event, answer 0 without asking, debug text to stderr,
+// "$" as the currency symbol.
 struct XinHooks {
     void (*cursorWaitBegin)() = nullptr;
     void (*postEvent22)() = nullptr;
     int32_t (*dialogAsk)(const char* button1, const char* button2, const char* button3,
                          const XiString& message) = nullptr;
     void (*debugText)(const XiString& text) = nullptr;
+    XiString (*currencySymbol)() = nullptr;
 };
 
 // Installs the hooks (copied); returns the ones installed before.

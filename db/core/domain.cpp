@@ -12,7 +12,8 @@ XiDbDomainImp::Formatter& FormatterSlot() {
 XiDbDomainImp::XiDbDomainImp(const XiDbDomainImp& other)
     : XiValueTypeImp(other.GetName(), other.GetTypeCode(), other.GetDecimals()),
       validateDef_(other.validateDef_), defaultValue_(other.defaultValue_), format_(other.format_),
-      number_(other.number_), firstSwitch_(other.firstSwitch_), secondSwitch_(other.secondSwitch_) {
+      number_(other.number_), firstSwitch_(other.firstSwitch_), secondSwitch_(other.secondSwitch_),
+      pictureFlag_(other.pictureFlag_) {
     SetTypeCode(other.GetTypeCode());
     SetLength(other.GetLength());
     SetDecimals(other.GetDecimals());

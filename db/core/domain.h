@@ -79,6 +79,10 @@ public:
     void SetNumber(int32_t number) noexcept { number_ = number; }
     bool GetFirstSwitch() const noexcept { return firstSwitch_ != 0; }
     void SetFirstSwitch(bool flag) noexcept { firstSwitch_ = flag ? 1 : 0; }
+    // The rule read for the domain is a picture (a display attribute of the
+    // fields that show it).
+    bool GetPictureFlag() const noexcept { return pictureFlag_ != 0; }
+    void SetPictureFlag(bool flag) noexcept { pictureFlag_ = flag ? 1 : 0; }
     bool GetSecondSwitch() const noexcept { return secondSwitch_ != 0; }
     void SetSecondSwitch(bool flag) noexcept { secondSwitch_ = flag ? 1 : 0; }
     void AddColor(const XiHandle<XiDbDomainColorImp>& color) { colors_.Append(color); }
@@ -105,6 +109,7 @@ private:
     int32_t number_ = 0;
     uint8_t firstSwitch_ = 0;
     uint8_t secondSwitch_ = 0;
+    uint8_t pictureFlag_ = 0;
     XiHandleArray colors_{10}; // XiDbDomainColorImp in definition order
 };
 

@@ -8,6 +8,11 @@
 
 namespace {
 
+XiDbDomainRuleReader& RuleReaderSlot() {
+    static XiDbDomainRuleReader reader = nullptr;
+    return reader;
+}
+
 enum XiDbDomainKeyword : int32_t {
     kXiKwDomainName = 2011,
     kXiKwDomainType = 2012,
@@ -138,7 +143,8 @@ void ReadProperty(XiDbDomainImp& domain, XiResourceImp& reader, Deferred& deferr
         return;
     default:
         // Validation definitions are read by the layer that owns them.
-        reader.ReportUnknownProperty();
+        if (!RuleReaderSlot() || !RuleReaderSlot()(domain, reader))
+            reader.ReportUnknownProperty();
     }
 }
 
@@ -160,6 +166,10 @@ void XiDbReadDomainDefinition(XiDbDomain& out, XiResourceImp& reader, XiDbDataba
     if (deferred.initial.IsSet())
         domain->SetInitialValue(deferred.initial);
     out = domain;
+}
+
+void XiDbSetDomainRuleReader(XiDbDomainRuleReader reader) {
+    RuleReaderSlot() = reader;
 }
 
 void XiDbInstallViewReaders() {

@@ -13,6 +13,12 @@ class XiResourceImp;
 void XiDbReadDomainDefinition(XiDbDomain& out, XiResourceImp& reader, XiDbDatabaseImp& database,
                               const XiHandle<XiExprContextImp>& context);
 
+// Reads a validation property at the reader into the domain's rules; false
+// when the property is no validation rule. Installed by the rule layer; until
+// then every such property is reported as unknown.
+using XiDbDomainRuleReader = bool (*)(XiDbDomainImp& domain, XiResourceImp& reader);
+void XiDbSetDomainRuleReader(XiDbDomainRuleReader reader);
+
 // Installs the readers of this layer into the database core (the domain
 // reader); the program's registration calls it once at start-up.
 void XiDbInstallViewReaders();

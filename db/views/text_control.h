@@ -21,6 +21,12 @@ public:
     // A yes/no state of an on-screen control; nothing off screen.
     virtual void SetFlag(bool) {}
     virtual void SetMaxLength(int32_t length) = 0;
+    // Told before an editing rule changes the text (true: it changes);
+    // nothing off screen.
+    virtual void MarkChanged(bool) {}
+    // An on-screen control that moves on to the next one once its mask is
+    // full; never off screen.
+    virtual bool IsAutoTab() const { return false; }
 };
 
 // An off-screen text: no selection (always 0 to 0), no flag, no length limit.

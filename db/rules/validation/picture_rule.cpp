@@ -1,0 +1,481 @@
+#include "db/rules/validation/picture_rule.h"
+
+#include <algorithm>
+
+#include "core/xin_services.h"
+#include "db/rules/validation/character_class.h"
+#include "db/rules/validation/edit_support.h"
+
+namespace {
+
+using namespace xivalid;
+
+// The decimal and thousands characters that the display shows.
+constexpr char kPoint = '.';
+constexpr char kComma = ',';
+
+bool IsDigitChar(char c) {
+    return c >= '0' && c <= '9';
+}
+
+int32_t Size(const std::string& text) {
+    return static_cast<int32_t>(text.size());
+}
+
+int32_t DotOf(const std::string& raw) {
+    const size_t dot = raw.find(kPoint);
+    return dot == std::string::npos ? Size(raw) : static_cast<int32_t>(dot);
+}
+
+XiDbValidatePictureImp* PictureValidator(XiDbValidateImp& validator) {
+    return validator.IsKindOf(XiDbValidatePictureImp::StaticTypeId())
+               ? static_cast<XiDbValidatePictureImp*>(&validator)
+               : nullptr;
+}
+
+// Adds one to the last digit of the text, carrying leftwards; a carry out
+// of the first digit puts a "1" in front.
+void RoundUp(std::string& digits) {
+    for (int32_t i = Size(digits) - 1; i >= 0; --i) {
+        char& d = digits[static_cast<size_t>(i)];
+        if (d != '9') {
+            ++d;
+            return;
+        }
+        d = '0';
+    }
+    digits.insert(digits.begin(), '1');
+}
+
+} // namespace
+
+// --- the definition -------------------------------------------------------
+
+XiDbValidateDefPictureImp::XiDbValidateDefPictureImp(XiResourceImp& reader) {
+    expression_.Set(reader.GetValue());
+}
+
+void XiDbValidateDefPictureImp::SetPictureText(const XiString& picture) {
+    picture_ = picture;
+    RecomputeDecimalIndex();
+}
+
+void XiDbValidateDefPictureImp::RecomputeDecimalIndex() {
+    const char* point = std::strchr(picture_.c_str(), kPoint);
+    decimalIndex_ = point ? static_cast<int32_t>(point - picture_.c_str()) : picture_.GetLength();
+}
+
+bool XiDbValidateDefPictureImp::HasSignPosition() const {
+    const int32_t length = picture_.GetLength();
+    if (length == 0)
+        return false;
+    const char first = picture_[0];
+    const char last = picture_[length - 1];
+    return first == '(' || first == '+' || first == '-' || last == ')' || last == '+' || last == '-' ||
+           last == 'R';
+}
+
+std::string XiDbValidateDefPictureImp::FormatRaw(const std::string& raw, bool& full) const {
+    const std::string picture(picture_.c_str(), static_cast<size_t>(picture_.GetLength()));
+    const int32_t length = Size(picture);
+    if (raw.empty() && ShowNullAsBlank()) {
+        full = false;
+        return std::string();
+    }
+    full = true;
+    // The number: sign, whole digits without leading zeros, fraction digits.
+    size_t i = 0;
+    while (i < raw.size() && raw[i] == ' ')
+        ++i;
+    const bool negative = i < raw.size() && raw[i] == '-';
+    if (negative)
+        ++i;
+    while (i < raw.size() && (raw[i] == '0' || raw[i] == ' '))
+        ++i;
+    std::string whole;
+    std::string fraction;
+    while (i < raw.size() && IsDigitChar(raw[i]))
+        whole += raw[i++];
+    if (i < raw.size() && raw[i] == kPoint)
+        for (++i; i < raw.size() && IsDigitChar(raw[i]); ++i)
+            fraction += raw[i];
+
+    const int32_t point = DotOf(picture);
+    int32_t shownFraction = 0;
+    for (int32_t p = point + 1; p < length; ++p)
+        shownFraction +=
+            (picture[static_cast<size_t>(p)] == '9' || picture[static_cast<size_t>(p)] == 'Z') ? 1 : 0;
+    if (shownFraction < Size(fraction)) {
+        const bool up = fraction[static_cast<size_t>(shownFraction)] >= '5';
+        fraction.resize(static_cast<size_t>(shownFraction));
+        if (up) {
+            std::string digits = whole + fraction;
+            RoundUp(digits);
+            whole = digits.substr(0, digits.size() - fraction.size());
+            fraction = digits.substr(whole.size());
+        }
+    }
+
+    std::string out(static_cast<size_t>(length), ' ');
+    if (point < length)
+        out[static_cast<size_t>(point)] = kPoint;
+    // The fraction part, left to right.
+    size_t nextFraction = 0;
+    for (int32_t p = point + 1; p < length; ++p) {
+        char& shown = out[static_cast<size_t>(p)];
+        const char c = picture[static_cast<size_t>(p)];
+        const bool marker =
+            (c == 'C' || c == 'D') && p + 1 < length && picture[static_cast<size_t>(p + 1)] == 'R';
+        if (c == '9' || c == 'Z') {
+            shown = nextFraction < fraction.size() ? fraction[nextFraction++] : (c == '9' ? '0' : ' ');
+        } else if (c == '+') {
+            shown = negative ? '-' : '+';
+        } else if (c == '-') {
+            shown = negative ? '-' : ' ';
+        } else if (c == ')') {
+            shown = negative ? ')' : ' ';
+        } else if (c == '%') {
+            shown = '%';
+        } else if (marker) {
+            const char* text = negative ? "CR" : (c == 'D' ? "DR" : "  ");
+            shown = text[0];
+            out[static_cast<size_t>(++p)] = text[1];
+        }
+    }
+    // The whole part, right to left.
+    int32_t digitsLeft = Size(whole);
+    bool symbolPlaced = false;
+    const XiString currency = XinCurrencySymbol();
+    for (int32_t p = point - 1; p >= 0; --p) {
+        char& shown = out[static_cast<size_t>(p)];
+        char c = picture[static_cast<size_t>(p)];
+        const bool digit = digitsLeft > 0;
+        if (c == kComma) {
+            if (digit || (p > 0 && picture[static_cast<size_t>(p - 1)] == '9')) {
+                shown = kComma;
+                continue;
+            }
+            // With no digits left the separator stands for the character before it.
+            c = p > 0 ? picture[static_cast<size_t>(p - 1)] : ' ';
+        }
+        switch (c) {
+        case '9':
+        case 'Z':
+            if (digit) {
+                shown = whole[static_cast<size_t>(--digitsLeft)];
+            } else {
+                shown = c == '9' ? '0' : ' ';
+                full = false;
+            }
+            break;
+        case '$':
+        case '*':
+        case '+':
+        case '-':
+        case '(':
+            if (digit) {
+                shown = whole[static_cast<size_t>(--digitsLeft)];
+            } else if (symbolPlaced) {
+                shown = c == '*' ? '*' : ' ';
+                full = false;
+            } else {
+                symbolPlaced = true;
+                if (c == '$' || c == '*') {
+                    // The symbol ends here, cut to the positions on the left.
+                    int32_t at = p;
+                    for (int32_t s = currency.GetLength() - 1; s >= 0 && at >= 0; --s, --at)
+                        out[static_cast<size_t>(at)] = currency[s];
+                    p = at + 1;
+                } else if (c == '+') {
+                    shown = negative ? '-' : '+';
+                } else {
+                    shown = negative ? c : ' ';
+                    full = full && negative;
+                }
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return out;
+}
+
+bool XiDbValidateDefPictureImp::IsDefinedIn(int32_t, const XiExprContext& object) const {
+    return expression_.IsDefinedIn(object);
+}
+
+bool XiDbValidateDefPictureImp::RefersTo(const XiExprContext& context, const XiExprContext& object) const {
+    return expression_.RefersTo(context, object);
+}
+
+void XiDbValidateDefPictureImp::Prepare(const XiResScope& context) {
+    if (expression_.Evaluate(picture_, context, GetErrors()))
+        RecomputeDecimalIndex();
+}
+
+void XiDbValidateDefPictureImp::CreateValidator(XiDbValidate& out, const XiDbTextControl& control) {
+    out = XiDbValidate(new XiDbValidatePictureImp(XiHandle<XiDbValidateDefPictureImp>(this), control));
+}
+
+XiString& XiDbValidateDefPictureImp::Format(XiString& out, const XiValue& value) const {
+    bool full = false;
+    const std::string text = FormatRaw(TextOf(value), full);
+    out = XiString(text.c_str(), Size(text));
+    return out;
+}
+
+void XiDbValidateDefPictureImp::GetValue(XiDbValidateImp& validator, XiValue& out) {
+    if (XiDbValidatePictureImp* own = PictureValidator(validator))
+        own->TakeValue(out);
+    else
+        XiDbValidateDefImp::GetValue(validator, out);
+}
+
+void XiDbValidateDefPictureImp::SetValue(XiDbValidateImp& validator, const XiValue& value) {
+    if (XiDbValidatePictureImp* own = PictureValidator(validator))
+        own->ShowValue(value);
+    else
+        XiDbValidateDefImp::SetValue(validator, value);
+}
+
+void XiDbValidateDefPictureImp::Begin(XiDbValidateImp& validator) {
+    if (XiDbValidatePictureImp* own = PictureValidator(validator))
+        own->Start();
+    else
+        XiDbValidateDefImp::Begin(validator);
+}
+
+bool XiDbValidateDefPictureImp::FilterKey(XiDbValidateImp& validator, uint8_t flag, int32_t& key) {
+    XiDbValidatePictureImp* own = PictureValidator(validator);
+    return own ? own->Filter(flag, key) : true;
+}
+
+// --- the validator --------------------------------------------------------
+
+std::string XiDbValidatePictureImp::Formatted() {
+    bool full = false;
+    std::string text = Picture().FormatRaw(raw_, full);
+    full_ = full ? 1 : 0;
+    return text;
+}
+
+void XiDbValidatePictureImp::Show(int32_t start, int32_t end) {
+    const std::string text = Formatted();
+    Control().SetText(XiString(text.c_str(), Size(text)));
+    Control().SetSelection(start, end);
+}
+
+int32_t XiDbValidatePictureImp::RawIndex(int32_t position) const {
+    const XiString& picture = Picture().GetPictureText();
+    const int32_t point = Picture().GetDecimalIndex();
+    const int32_t dot = DotOf(raw_);
+    if (position > point)
+        return std::min(dot + (position - point), Size(raw_));
+    int32_t index = dot;
+    for (int32_t p = std::max(position, 0); p < point && p < picture.GetLength(); ++p)
+        index -= picture[p] == kComma ? 0 : 1;
+    return index;
+}
+
+bool XiDbValidatePictureImp::Type(int32_t key, int32_t& caret, bool& changed) {
+    const XiString& picture = Picture().GetPictureText();
+    const int32_t length = picture.GetLength();
+    const int32_t point = Picture().GetDecimalIndex();
+    const bool negative = !raw_.empty() && raw_[0] == '-';
+    bool backspace = key == kKeyBackspace;
+    if (IsDeleteKey(key)) {
+        // Only a character after the caret can be deleted.
+        const int32_t dot = DotOf(raw_);
+        const int32_t index = caret > point ? dot + (caret - point) : RawIndex(caret);
+        if (index < 0 || index >= Size(raw_))
+            return true;
+        ++caret;
+        backspace = true;
+    }
+    if (backspace) {
+        const int32_t index = RawIndex(caret);
+        if (index < 1)
+            return true;
+        changed = true;
+        if (caret != point + 1) {
+            Control().MarkChanged(true);
+            raw_.erase(static_cast<size_t>(index - 1), 1);
+        }
+        if (caret > point)
+            --caret;
+        return true;
+    }
+    if (key >= 256 || !xivalid::IsPrintable(key))
+        return false;
+    changed = false;
+    if (key == '-') {
+        if (!negative && !full_ && Picture().HasSignPosition()) {
+            Control().MarkChanged(true);
+            raw_.insert(raw_.begin(), '-');
+        }
+        changed = true;
+        return true;
+    }
+    if (key == '+') {
+        if (negative) {
+            Control().MarkChanged(true);
+            raw_.erase(0, 1);
+        }
+        changed = true;
+        return true;
+    }
+    if (RawIndex(caret) < 0) {
+        if (raw_.empty()) {
+            caret = point;
+        } else {
+            while (RawIndex(caret) < 0 && caret < point)
+                ++caret;
+            changed = true;
+        }
+        if (RawIndex(caret) < 0)
+            return true;
+    }
+    const int32_t index = RawIndex(caret);
+    if (key == kPoint) {
+        if (caret == point && point < length && picture[point] == kPoint) {
+            if (raw_.find(kPoint) == std::string::npos) {
+                Control().MarkChanged(true);
+                raw_ += kPoint;
+            }
+            ++caret;
+            changed = true;
+        }
+    } else if (xivalid::IsDigit(key)) {
+        if (caret <= point) {
+            if (full_) {
+                if (beep_)
+                    XinBeep();
+                return true;
+            }
+            raw_.insert(static_cast<size_t>(index), 1, static_cast<char>(key));
+        } else {
+            if (caret >= length) {
+                if (beep_)
+                    XinBeep();
+                return true;
+            }
+            if (raw_.find(kPoint) == std::string::npos)
+                raw_ += kPoint;
+            const int32_t target = DotOf(raw_) + (caret - point);
+            while (Size(raw_) < target)
+                raw_ += '0';
+            raw_.insert(static_cast<size_t>(target), 1, static_cast<char>(key));
+            ++caret;
+        }
+        changed = true;
+    } else if (key == ' ') {
+        changed = true;
+    }
+    if (changed)
+        Control().MarkChanged(true);
+    return true;
+}
+
+int32_t XiDbValidatePictureImp::DeleteRange(int32_t start, int32_t end) {
+    const int32_t point = Picture().GetDecimalIndex();
+    Control().MarkChanged(true);
+    const int32_t a = std::max(RawIndex(start), 0);
+    const int32_t b = std::max(RawIndex(end), 0);
+    const int32_t dot = raw_.find(kPoint) == std::string::npos ? -1 : DotOf(raw_);
+    std::string kept = raw_.substr(0, static_cast<size_t>(std::min(a, Size(raw_))));
+    if (b <= Size(raw_)) {
+        // The point comes back only when the range took it away.
+        if (end > point && dot >= a && dot < b)
+            kept += kPoint;
+        kept += raw_.substr(static_cast<size_t>(b));
+    }
+    raw_ = kept;
+    int32_t caret = start;
+    if (start < point)
+        caret = std::min(end, point);
+    (void)Formatted();
+    return caret;
+}
+
+bool XiDbValidatePictureImp::Filter(uint8_t flag, int32_t& key) {
+    const int32_t length = Picture().GetPictureText().GetLength();
+    if (key == kKeyEscape) {
+        raw_ = saved_;
+        Show(0, length);
+        return false;
+    }
+    int32_t start = 0;
+    int32_t end = 0;
+    Control().GetSelection(start, end);
+    bool changed = false;
+    if (start == end) {
+        if (!flag) {
+            if (!Type(key, start, changed))
+                return true;
+            end = start;
+        }
+    } else {
+        changed = true;
+        // Caret keys move the selection; with the flag set nothing else changes it.
+        const bool typing = !MoveSelection(key, length, start, end) && !flag;
+        if (typing && (key == kKeyBackspace || IsDeleteKey(key))) {
+            start = end = DeleteRange(start, end);
+        } else if (typing && key < 256 && xivalid::IsPrintable(key)) {
+            const std::string before = raw_;
+            const int32_t was = start;
+            int32_t caret = DeleteRange(start, end);
+            bool typed = false;
+            if (!Type(key, caret, typed))
+                return true;
+            if (!typed) {
+                raw_ = before;
+                caret = was;
+            }
+            start = end = caret;
+        }
+    }
+    if (changed)
+        Show(start, end);
+    if (full_ && Control().IsAutoTab()) {
+        key = kKeyTab;
+        return true;
+    }
+    return false;
+}
+
+void XiDbValidatePictureImp::ShowValue(const XiValue& value) {
+    Picture().RecomputeDecimalIndex();
+    std::string text = TextOf(value);
+    const size_t first = text.find_first_not_of(' ');
+    text = first == std::string::npos ? std::string()
+                                      : text.substr(first, text.find_last_not_of(' ') - first + 1);
+    if (text.find(kPoint) == std::string::npos)
+        text += kPoint;
+    raw_ = text;
+    const std::string shown = Formatted();
+    Control().SetText(XiString(shown.c_str(), Size(shown)));
+    saved_ = raw_;
+}
+
+void XiDbValidatePictureImp::TakeValue(XiValue& out) {
+    const XiValue text(XiString(raw_.c_str(), Size(raw_)));
+    if (out.IsEmpty())
+        out = text;
+    else
+        out.AssignValue(text);
+}
+
+void XiDbValidatePictureImp::Start() {
+    int32_t start = 0;
+    int32_t end = 0;
+    Control().GetSelection(start, end);
+    if (start == 0 && end == 0) {
+        const int32_t point = Picture().GetDecimalIndex();
+        Control().SetSelection(point, point);
+    }
+}
+
+void XiDbValidatePictureImp::ConvertText(const XiString& text, const XiValue& value) {
+    TypeIntoScratch(*this, text, value);
+}
