@@ -239,7 +239,15 @@ TEST_F(MariaDbTest, SystemTablesInBackQuotesAndTheStoredVersion) {
     db->SetDebug(true);
     TakeLog();
     ASSERT_TRUE(db->Open(XiString("my"), XiString("qn"), XiString(), XiString())) << Error(*db);
-    EXPECT_EQ(TakeLog(),
+    // Tests running beside this one make the same tables in their own
+    // databases on this server; the owner search lists those too, probes
+    // each and rejects it (a SELECT and the driver's refusal in the log).
+    // Those lines depend on what runs beside, so they are left out here.
+    std::vector<std::string> log = TakeLog();
+    std::erase_if(log, [](const std::string& line) {
+        return line.rfind("SELECT * FROM `QuorvantelSequence` WHERE", 0) == 0 || line.rfind("[ma-", 0) == 0;
+    });
+    EXPECT_EQ(log,
               (std::vector<std::string>{
                   "CREATE TABLE `QuorvantelSequence` (`table_name` LONG VARCHAR, `last_seq` INTEGER )",
                   "CREATE TABLE `QuorvantelInformation` ( `id` INTEGER, `version` LONG VARCHAR )",
