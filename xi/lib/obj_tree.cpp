@@ -862,12 +862,14 @@ XiRect* xi_get_rect(XiObj* obj, XiRect* out) {
     case XIT_LIST:
         *out = static_cast<XiListData*>(obj->data)->rect;
         break;
-    case XIT_FORM:
     case XIT_GROUP:
+        return nullptr; // a group has members, not a place
+    case XIT_FORM:
     case XIT_ITF:
         for (int16_t i = 0; i < obj->nbr_children; ++i) {
             XiRect child{};
-            *out = Union(*out, *xi_get_rect(obj->children[i], &child));
+            if (xi_get_rect(obj->children[i], &child))
+                *out = Union(*out, child);
         }
         break;
     case XIT_COLUMN:
@@ -1112,10 +1114,11 @@ void XiItfRelayout(XiObj* obj) {
         if (obj->type != XIT_TEXT) {
             XiEvent e{};
             e.type = kXiEventMoved;
-            e.obj = obj;
+            e.obj = XiObjWord(obj);
             e.v.moved.rect = *px;
             XiToWindowRect(XiObjWindow(obj), &e.v.moved.rect);
-            XiEventCallbackDispatch(itf, &e);
+            if (!XiEventCallbackDispatch(itf, &e))
+                return;
         }
         break;
     }

@@ -1,5 +1,6 @@
 #include "xi/lib/object_events.h"
 
+#include "xi/lib/focus.h"
 #include "xi/lib/geometry.h"
 #include "xi/lib/preferences.h"
 #include "xi/text/field.h"
@@ -8,12 +9,6 @@ namespace {
 
 constexpr uint16_t kDefaultBufSize = 256;
 
-STX_RECORD* EditorOf(const XiObj* obj) {
-    if (!obj || obj->type != XIT_FIELD || !obj->data)
-        return nullptr;
-    return static_cast<const XiFieldData*>(obj->data)->stx;
-}
-
 // The field tells its owner what happened; a wish for the focus moves it.
 void FieldCallback(STX_EVENT* event) {
     if (event->type != kStxWantsFocus)
@@ -21,26 +16,6 @@ void FieldCallback(STX_EVENT* event) {
     XiObj* field = stx_get_field_obj(event->stx);
     if (!field || !xi_focus_move(field, 1, 0, 0, 3))
         event->refused = 1;
-}
-
-// The first field (depth first) whose editor handles a mouse press.
-bool PressField(XiObj* obj, XinEvent* event) {
-    if (STX_RECORD* stx = EditorOf(obj))
-        return stx_event(stx, event) != 0;
-    for (int16_t i = 0; i < obj->nbr_children; ++i) {
-        if (PressField(obj->children[i], event))
-            return true;
-    }
-    return false;
-}
-
-void PaintFields(XiObj* obj, XinEvent* event) {
-    if (STX_RECORD* stx = EditorOf(obj)) {
-        stx_event(stx, event);
-        return;
-    }
-    for (int16_t i = 0; i < obj->nbr_children; ++i)
-        PaintFields(obj->children[i], event);
 }
 
 } // namespace
@@ -104,26 +79,4 @@ void XiFieldEditorRelayout(XiObj* field) {
     XiRect button{};
     stx_set_rect(XiObjWindow(field), f->stx, &f->rect, &button);
     f->rect = f->stx->rect;
-}
-
-bool XiFieldsEvent(XiObj* itf, XinEvent* event) {
-    XiItfData* d = XiItfDataOf(itf);
-    if (!d)
-        return false;
-    switch (event->type) {
-    case XinEventUpdate:
-        PaintFields(itf, event);
-        return false;
-    case XinEventMouseDown:
-    case XinEventMouseDouble:
-        return PressField(itf, event);
-    case XinEventMouseUp:
-    case XinEventMouseMove:
-    case XinEventCharacter:
-        if (STX_RECORD* stx = EditorOf(d->focus))
-            return stx_event(stx, event) != 0;
-        return false;
-    default:
-        return false;
-    }
 }

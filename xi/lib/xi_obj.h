@@ -197,6 +197,7 @@ struct XiGroupDef {
 struct XiGroupData {
     int32_t count;
     int32_t* cids;
+    XiObj** members; // the last answer of xi_get_obj_members, or null
 };
 
 struct XiLineDef {
@@ -291,6 +292,7 @@ struct XiFieldData {
     XiFontHandle font;
     uint16_t font_set;
     STX_RECORD* stx; // the field's editor box
+    char* start_text; // its text when it last took the focus (null: none)
 };
 struct XiListDef {
     XiRect rect;

@@ -1,0 +1,422 @@
+#include "xi/lib/access.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "xi/lib/focus.h"
+#include "xi/lib/geometry.h"
+#include "xi/lib/interface.h"
+#include "xi/lib/lib_init.h"
+#include "xi/lib/preferences.h"
+#include "xi/text/field.h"
+#include "xin/app.h"
+#include "xin/tips_mdi.h"
+#include "xin/window_ops.h"
+
+namespace {
+
+STX_RECORD* Editor(const XiObj* obj) {
+    return obj && obj->type == XIT_FIELD ? static_cast<const XiFieldData*>(obj->data)->stx : nullptr;
+}
+
+// Copies at most size - 1 characters and a zero; nothing for size 0.
+void CopyOut(char* buffer, int32_t size, const char* text) {
+    if (!buffer || size <= 0)
+        return;
+    int32_t i = 0;
+    for (; text && text[i] && i < size - 1; ++i)
+        buffer[i] = text[i];
+    buffer[i] = '\0';
+}
+
+bool HasSelectionType(const XiObj* obj) {
+    return obj->type == XIT_FIELD || obj->type == XIT_CELL;
+}
+
+void InvalidateRect(XiObj* obj, XiRect r) {
+    XiInvalidate(XiObjWindow(obj), &r);
+}
+
+uint32_t* AttribSlot(XiObj* obj) {
+    switch (obj->type) {
+    case XIT_BTN:
+        return &static_cast<XiBtnData*>(obj->data)->attrib;
+    case XIT_FORM:
+        return &static_cast<XiFormData*>(obj->data)->attrib;
+    case XIT_FIELD:
+        return &static_cast<XiFieldData*>(obj->data)->attrib;
+    case XIT_LINE:
+        return &static_cast<XiLineData*>(obj->data)->attrib;
+    case XIT_RECT:
+        return &static_cast<XiRectData*>(obj->data)->attrib;
+    case XIT_TEXT:
+        return &static_cast<XiTextData*>(obj->data)->attrib;
+    case XIT_SELF_DRAWN:
+        return &static_cast<XiSelfDrawnData*>(obj->data)->attrib;
+    case XIT_LIST:
+        return &static_cast<XiListData*>(obj->data)->attrib;
+    case XIT_COLUMN:
+        return &static_cast<XiColumnData*>(obj->data)->attrib;
+    default:
+        return nullptr;
+    }
+}
+
+void HideFocus(XiObj* obj, uint32_t attrib) {
+    XiItfData* d = XiItfDataOf(obj->itf);
+    if ((attrib & kXiAttrVisible) || !d || d->focus != obj || d->checking)
+        return;
+    XiObj* next = xi_focus_neighbour(obj, 2, 0);
+    if (!next || next == obj)
+        next = obj->itf;
+    xi_focus_set(next, 0);
+}
+
+void Tooltip(XiObj* obj, uint32_t changed, uint32_t attrib) {
+    if (obj->type == XIT_COLUMN || obj->type == XIT_ITF || !(changed & kXiAttrVisible) || !obj->help ||
+        !obj->help[0])
+        return;
+    XinWindow* window = XiObjWindow(obj);
+    XiRect r{};
+    xi_get_rect(obj, &r);
+    if (obj->type == XIT_BTN) {
+        if (XinWindow* own = static_cast<XiBtnData*>(obj->data)->window) {
+            XiRectMove(&r, -r.top, -r.left);
+            window = own;
+        }
+    }
+    if (!window)
+        return;
+    if (attrib & kXiAttrVisible)
+        XinWindowTooltipAdd(window, static_cast<uint32_t>(obj->cid), r, obj->help);
+    else
+        XinWindowTooltipRemove(window, static_cast<uint32_t>(obj->cid));
+}
+
+void SetButtonAttrib(XiObj* obj, uint32_t attrib, uint32_t changed) {
+    auto* b = static_cast<XiBtnData*>(obj->data);
+    if (XiNativeButton(obj) && b->window) {
+        if (changed & kXiAttrVisible) {
+            XinWindowVisibleSet(b->window, (attrib & kXiAttrVisible) ? 1 : 0);
+            InvalidateRect(obj, b->rect);
+        }
+        if (changed & kXiAttrEnabled)
+            XinWindowEnable(b->window, (attrib & kXiAttrEnabled) ? 1 : 0);
+    } else if (changed & kXiAttrVisible) {
+        XiRect r = b->rect;
+        if (b->kind == kXiBtnRadio2)
+            r.bottom += 2;
+        InvalidateRect(obj, r);
+    }
+    b->attrib = attrib;
+    if (b->label_obj)
+        xi_set_attrib(b->label_obj, attrib);
+}
+
+XiRect LineBox(const XiLineData* l) {
+    XiRect r{std::min(l->pixel_point1.vertical, l->pixel_point2.vertical),
+             std::min(l->pixel_point1.horizontal, l->pixel_point2.horizontal),
+             std::max(l->pixel_point1.vertical, l->pixel_point2.vertical),
+             std::max(l->pixel_point1.horizontal, l->pixel_point2.horizontal)};
+    r.top -= 1;
+    r.left -= 1;
+    r.bottom += 3;
+    r.right += 3;
+    return r;
+}
+
+XiObj* FindObj(XiObj* obj, int32_t cid, bool* passed_group) {
+    if (obj->cid == cid)
+        return obj;
+    if (obj->type == XIT_GROUP || obj->type == XIT_CELL || obj->type == XIT_ROW) {
+        if (xi_get_pref(kXiPrefGetObjWarning))
+            XiError(kXiErrGetObjCid);
+        *passed_group = true;
+        return nullptr;
+    }
+    for (int16_t i = 0; i < obj->nbr_children; ++i) {
+        if (XiObj* found = FindObj(obj->children[i], cid, passed_group))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+uint32_t xi_get_attrib(XiObj* obj) {
+    if (!obj)
+        return 0;
+    switch (obj->type) {
+    case XIT_CONTAINER:
+    case XIT_ITF:
+        return kXiAttrVisible | kXiAttrEnabled;
+    case XIT_GROUP:
+        return 0;
+    case XIT_FIELD:
+        if (STX_RECORD* stx = Editor(obj))
+            return stx_get_attrib(stx);
+        return XiObjAttrib(obj);
+    case XIT_BTN:
+    case XIT_FORM:
+    case XIT_LINE:
+    case XIT_RECT:
+    case XIT_TEXT:
+    case XIT_SELF_DRAWN:
+    case XIT_LIST:
+    case XIT_COLUMN:
+        return XiObjAttrib(obj);
+    default:
+        XiError(kXiErrGetAttrib);
+        return 0;
+    }
+}
+
+void xi_set_attrib(XiObj* obj, uint32_t attrib) {
+    if (!obj)
+        return;
+    if (obj->type == XIT_FORM || obj->type == XIT_GROUP || obj->type == XIT_ITF)
+        return;
+    uint32_t* slot = AttribSlot(obj);
+    if (!slot) {
+        XiError(kXiErrSetAttrib);
+        return;
+    }
+    const uint32_t changed = xi_get_attrib(obj) ^ attrib;
+    HideFocus(obj, attrib);
+    Tooltip(obj, changed, attrib);
+    switch (obj->type) {
+    case XIT_BTN:
+        SetButtonAttrib(obj, attrib, changed);
+        return;
+    case XIT_FIELD: {
+        *slot = attrib;
+        if (STX_RECORD* stx = Editor(obj))
+            stx_set_attrib(stx, attrib);
+        if (changed & kXiAttrVisible)
+            InvalidateRect(obj, static_cast<XiFieldData*>(obj->data)->rect);
+        return;
+    }
+    case XIT_LINE:
+        *slot = attrib;
+        if (changed & kXiAttrVisible)
+            InvalidateRect(obj, LineBox(static_cast<XiLineData*>(obj->data)));
+        return;
+    default: {
+        *slot = attrib;
+        XiRect r{};
+        if ((changed & kXiAttrVisible) && xi_get_rect(obj, &r))
+            InvalidateRect(obj, r);
+        return;
+    }
+    }
+}
+
+const char* xi_get_text(XiObj* obj, char* buffer, int32_t size) {
+    if (!obj)
+        return nullptr;
+    const char* text = nullptr;
+    switch (obj->type) {
+    case XIT_BTN:
+        text = static_cast<XiBtnData*>(obj->data)->text;
+        break;
+    case XIT_FIELD:
+        if (STX_RECORD* stx = Editor(obj))
+            text = stx_get_text(stx, nullptr, 0);
+        break;
+    case XIT_TEXT:
+        text = static_cast<XiTextData*>(obj->data)->text;
+        break;
+    case XIT_ITF: {
+        XinWindow* window = XiObjWindow(obj);
+        text = window ? XinWindowTitleGet(window) : nullptr;
+        break;
+    }
+    case XIT_ROW:
+        XiError(kXiErrGetTextRow);
+        return nullptr;
+    case XIT_FORM:
+    case XIT_GROUP:
+    case XIT_LIST:
+        CopyOut(buffer, size, "");
+        return nullptr;
+    default:
+        break;
+    }
+    if (text)
+        CopyOut(buffer, size, text);
+    return text;
+}
+
+void xi_set_text(XiObj* obj, const char* text) {
+    if (!obj)
+        return;
+    if (obj->type == XIT_ROW) {
+        XiError(kXiErrSetTextRow);
+        return;
+    }
+    XiItfData* d = XiItfDataOf(obj->itf);
+    if (d && d->focus == obj)
+        d->edit_flag = 0;
+    const char* now = xi_get_text(obj, nullptr, 0);
+    if (!text)
+        text = "";
+    if (now && std::strcmp(now, text) == 0)
+        return;
+    switch (obj->type) {
+    case XIT_BTN: {
+        auto* b = static_cast<XiBtnData*>(obj->data);
+        char* old = b->text;
+        b->text = XiTreeStrDup(text, obj);
+        if (old)
+            XiTreeFree(old);
+        if (b->window)
+            XinWindowTitleSet(b->window, b->text);
+        else if (b->attrib & kXiAttrVisible)
+            InvalidateRect(obj, b->rect);
+        return;
+    }
+    case XIT_FIELD:
+        if (STX_RECORD* stx = Editor(obj))
+            stx_set_text(stx, text);
+        return;
+    case XIT_TEXT: {
+        auto* t = static_cast<XiTextData*>(obj->data);
+        char* old = t->text;
+        t->text = XiTreeStrDup(text, obj);
+        if (old)
+            XiTreeFree(old);
+        if (t->attrib & kXiAttrVisible)
+            InvalidateRect(obj, t->rect);
+        return;
+    }
+    case XIT_ITF:
+        if (XinWindow* window = XiObjWindow(obj))
+            XinWindowTitleSet(window, text);
+        return;
+    default:
+        return;
+    }
+}
+
+void xi_get_sel(XiObj* obj, int32_t* start, int32_t* stop) {
+    *start = *stop = 0;
+    if (!obj)
+        return;
+    if (!HasSelectionType(obj)) {
+        XiError(kXiErrGetSel);
+        return;
+    }
+    const XiItfData* d = XiItfDataOf(obj->itf);
+    if (!d || !xi_focus_same(d->focus, obj))
+        return;
+    if (STX_RECORD* stx = Editor(obj))
+        stx_get_sel(stx, start, stop);
+}
+
+void xi_set_sel(XiObj* obj, int32_t start, int32_t stop) {
+    if (!obj)
+        return;
+    if (!HasSelectionType(obj)) {
+        XiError(kXiErrSetSel);
+        return;
+    }
+    xi_focus_set_quiet(obj);
+    if (STX_RECORD* stx = Editor(obj))
+        stx_set_sel(stx, start, stop);
+}
+
+XiObj* xi_get_obj(XiObj* parent, int32_t cid) {
+    if (!parent)
+        return nullptr;
+    bool passed = false;
+    return FindObj(parent, cid, &passed);
+}
+
+XiObj** xi_get_obj_members(XiObj* obj, int32_t* count) {
+    *count = 0;
+    if (!obj)
+        return nullptr;
+    if (obj->type != XIT_GROUP) {
+        *count = obj->nbr_children;
+        return obj->children;
+    }
+    auto* g = static_cast<XiGroupData*>(obj->data);
+    if (g->members)
+        XiTreeFree(g->members);
+    g->members = static_cast<XiObj**>(XiTreeAlloc(sizeof(XiObj*) * static_cast<uint32_t>(g->count + 1), obj));
+    if (!g->members)
+        return nullptr;
+    for (int32_t i = 0; i < g->count; ++i) {
+        if (XiObj* member = xi_get_obj(obj->itf, g->cids[i]))
+            g->members[(*count)++] = member;
+    }
+    return g->members;
+}
+
+XiObj* xi_get_focus(XiObj* itf) {
+    if (!itf) {
+        XinWindow* active = XinWindowGetActive();
+        itf = active ? XiItfFromWindow(active) : nullptr;
+    }
+    const XiItfData* d = XiItfDataOf(itf);
+    return d ? d->focus : nullptr;
+}
+
+XiObj* xi_get_focus_target(XiObj* itf) {
+    const XiItfData* d = XiItfDataOf(itf);
+    return d ? d->change_target : nullptr;
+}
+
+XinWindow* xi_get_window(XiObj* obj) {
+    return XiObjWindow(obj);
+}
+
+uintptr_t xi_get_app_data(XiObj* obj) {
+    return obj ? obj->app_data : 0;
+}
+
+void xi_set_cursor(XiObj* itf, int32_t cursor) {
+    XiItfData* d = XiItfDataOf(itf);
+    if (!d || d->cursor_lock)
+        return;
+    XinWindowCursorSet(d->window, cursor);
+    d->cursor = cursor;
+    d->cursor_set = 1;
+}
+
+void xi_set_cursor_lock(XiObj* itf, int32_t cursor, uint16_t lock) {
+    XiItfData* d = XiItfDataOf(itf);
+    if (!d)
+        return;
+    d->cursor_lock = lock;
+    if (lock && cursor != d->cursor) {
+        XinWindowCursorSet(d->window, cursor);
+        d->cursor = cursor;
+    }
+}
+
+void xi_group_add_member(XiObj* group, int32_t cid) {
+    if (!group || group->type != XIT_GROUP)
+        return;
+    auto* g = static_cast<XiGroupData*>(group->data);
+    auto* grown = static_cast<int32_t*>(XiTreeAlloc(sizeof(int32_t) * static_cast<uint32_t>(g->count + 1), group));
+    if (!grown)
+        return;
+    for (int32_t i = 0; i < g->count; ++i)
+        grown[i] = g->cids[i];
+    grown[g->count] = cid;
+    g->cids = grown; // the old array stays in the group's tree memory until the group goes
+    ++g->count;
+}
+
+void xi_set_buf_size(XiObj* obj, int32_t size) {
+    if (!obj)
+        return;
+    if (obj->type == XIT_FORM || obj->type == XIT_LIST) {
+        for (int16_t i = 0; i < obj->nbr_children; ++i)
+            xi_set_buf_size(obj->children[i], size);
+        return;
+    }
+    if (STX_RECORD* stx = Editor(obj))
+        stx_set_buf_size(stx, size);
+}

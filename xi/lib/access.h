@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+
+#include "xi/lib/xi_obj.h"
+
+// The flat calls through which programs read and change XI objects once
+// they exist: attribute words, texts, selections, the search by control id,
+// the focus and the cursor. Each call checks the object's type and raises
+// its numbered error (XinError, severity 1) for a type it does not serve;
+// when the error handler lets the call return, it answers as its comment
+// says. GUI thread only.
+
+constexpr int32_t kXiErrGetAttrib = 20018;
+constexpr int32_t kXiErrGetSel = 20022;
+constexpr int32_t kXiErrGetTextRow = 20023;
+constexpr int32_t kXiErrSetAttrib = 20027;
+constexpr int32_t kXiErrSetSel = 20028;
+constexpr int32_t kXiErrSetTextRow = 20029;
+constexpr int32_t kXiErrGetObjCid = 30207;
+
+// The attribute word: 65 for containers and interfaces, 0 for groups;
+// error 20018 and 0 for another type code.
+uint32_t xi_get_attrib(XiObj* obj);
+// Stores the attribute word and redraws what it changes; hiding the focus
+// moves the focus on. Error 20027 for a container or another type code.
+void xi_set_attrib(XiObj* obj, uint32_t attrib);
+// The object's text (null when none); with a buffer, at most size - 1
+// characters and a zero are copied (nothing for size 0). Error 20023 for a row.
+const char* xi_get_text(XiObj* obj, char* buffer, int32_t size);
+// Sets the text; an equal text changes nothing. Error 20029 for a row.
+void xi_set_text(XiObj* obj, const char* text);
+// The selection of the focus field (0, 0 without the focus). Error 20022
+// for the types without a selection.
+void xi_get_sel(XiObj* obj, int32_t* start, int32_t* stop);
+// Gives a field the focus quietly and sets its selection. Error 20028 for
+// the types without a selection.
+void xi_set_sel(XiObj* obj, int32_t start, int32_t stop);
+// The first object of parent's subtree with the control id; groups, cells
+// and rows are not searched into. Null when none.
+XiObj* xi_get_obj(XiObj* parent, int32_t cid);
+// The children array (count out); for a group its member objects.
+XiObj** xi_get_obj_members(XiObj* obj, int32_t* count);
+// The focus object of the interface (null: of the active window's).
+XiObj* xi_get_focus(XiObj* itf);
+// The object a running focus change moves to, else null.
+XiObj* xi_get_focus_target(XiObj* itf);
+XinWindow* xi_get_window(XiObj* obj);
+uintptr_t xi_get_app_data(XiObj* obj);
+// Sets the window cursor unless locked and marks it set during this move.
+void xi_set_cursor(XiObj* itf, int32_t cursor);
+// Stores the lock; locking sets the cursor when it differs.
+void xi_set_cursor_lock(XiObj* itf, int32_t cursor, uint16_t lock);
+// Appends a control id to a group's members (other types: nothing).
+void xi_group_add_member(XiObj* group, int32_t cid);
+// The buffer size of a field's text (forms pass it to their children).
+void xi_set_buf_size(XiObj* obj, int32_t size);

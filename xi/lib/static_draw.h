@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/geometry.h"
+#include "xi/lib/xi_obj.h"
+
+// Painting of the objects XI draws itself: buttons (in the classic look:
+// themes are not available here), lines, rects and static texts, and the
+// interface's background. Called during the paint of the interface window
+// (inside XiDrawBegin/XiDrawEnd) and for single redraws. GUI thread only.
+
+struct XiButtonDrawState {
+    uint8_t enabled, focused, pressed;
+};
+
+void XiItfPaintBackground(XiObj* itf);
+void XiLineDraw(XiObj* line);
+void XiRectDraw(XiObj* rect);
+void XiTextDraw(XiObj* text);
+// Draws a button drawn by XI in its current state.
+void XiButtonDraw(XiObj* button);
+// Draws the button into rect with the given state (a native button's
+// owner-drawn face).
+void XiButtonDrawInto(XiObj* button, const XiRect& rect, const XiButtonDrawState& state);
+// Redraws the interface's default button and the focus button (their
+// marking follows whether the focus takes the Enter key itself).
+void XiDefaultButtonsRedraw(XiObj* itf);
+// Redraws a hovered button without (or with) its hover look.
+void XiButtonHoverRedraw(XiObj* button, bool hover);
