@@ -106,7 +106,7 @@ int32_t OwnHandling(XiObj* obj, XinEvent* ev, bool* bubble) {
 int32_t Children(XiObj* obj, XinEvent* ev, uint16_t to_children, XiObj* itf) {
     for (int16_t i = 0; i < obj->nbr_children; ++i) {
         const int32_t r = XiObjEvent(obj->children[i], ev, to_children);
-        if (!XiItfAlive(itf))
+        if (!XiItfLive(itf))
             return r;
         if (r)
             return r;
@@ -156,7 +156,7 @@ void ContextClick(XiObj* itf, XinEvent* ev) {
         obj = itf;
     if (obj->type == XIT_FIELD || obj->type == XIT_COLUMN) {
         XiObjEvent(itf, ev, 1);
-        if (!XiItfAlive(itf))
+        if (!XiItfLive(itf))
             return;
     }
     XiEvent e{};
@@ -194,7 +194,7 @@ void Paint(XiObj* itf, XinEvent* ev) {
     if (d->paint_obj) {
         XiObj* obj = d->paint_obj;
         XiObjEvent(obj, ev, 0);
-        if (XiItfAlive(itf))
+        if (XiItfLive(itf))
             XiItfDataOf(itf)->paint_obj = nullptr;
         return;
     }
@@ -242,7 +242,7 @@ void Handle(XiObj* itf, XinWindow* window, XinEvent* ev) {
         XiEvent e{};
         e.type = kXiEventCloseRequest;
         e.obj = XiObjWord(itf);
-        if (XiEventCallbackDispatch(itf, &e) && XiItfAlive(itf) && !e.refused)
+        if (XiEventCallbackDispatch(itf, &e) && XiItfLive(itf) && !e.refused)
             xi_delete(itf);
         break;
     }
@@ -263,7 +263,7 @@ void Handle(XiObj* itf, XinWindow* window, XinEvent* ev) {
             ListEvent(list, ev);
         else if (d->mouse_obj)
             XiObjEvent(d->mouse_obj, ev, 0);
-        if (XiItfAlive(itf)) {
+        if (XiItfLive(itf)) {
             d->mouse_obj = nullptr;
             d->mouse_locked = 0;
             XiEditMenuUpdate();
@@ -276,7 +276,7 @@ void Handle(XiObj* itf, XinWindow* window, XinEvent* ev) {
             XiObjEvent(d->mouse_obj, ev, 0);
         } else if (!d->mouse_down) {
             const int32_t r = XiObjEvent(itf, ev, 1);
-            if (XiItfAlive(itf))
+            if (XiItfLive(itf))
                 SetCursor(d, r);
         }
         break;
@@ -303,7 +303,7 @@ void Handle(XiObj* itf, XinWindow* window, XinEvent* ev) {
             break;
         if (XiItfWindowKnown(window) && d->focus)
             XiObjEvent(d->focus, ev, 0);
-        if (XiItfAlive(itf))
+        if (XiItfLive(itf))
             XiEditMenuCommand(itf, ev);
         break;
     }
@@ -350,6 +350,7 @@ int32_t XiEventCallbackDispatch(XiObj* itf, XiEvent* event) {
     XiItfData* d = XiItfDataOf(itf);
     if (!d)
         return 0;
+    const uint16_t was_dying = d->destroy_requested;
     ++d->nesting;
     XinWindowEventsNotify(d->window, 1);
     if (d->callback)
@@ -358,6 +359,8 @@ int32_t XiEventCallbackDispatch(XiObj* itf, XiEvent* event) {
         return 0; // gone while the callback ran: nothing of it may be touched
     XinWindowEventsNotify(d->window, 0);
     --d->nesting;
+    if (d->destroy_requested && !was_dying)
+        return 0; // its window is going: the destroy event finishes it
     if (d->nesting > 0 || !d->closing)
         return 1;
     d->closing = 0;
@@ -373,7 +376,7 @@ int32_t XiObjEventSend(XiObj* itf, int32_t type, XiObj* obj) {
 }
 
 void XiPostEventSend(XiObj* itf, XinEvent* ev) {
-    if (!XiItfAlive(itf) || ev->post_sent)
+    if (!XiItfLive(itf) || ev->post_sent)
         return;
     XiEvent e{};
     SendCopy(itf, kXiEventXinPost, ev, &e);
@@ -415,16 +418,16 @@ int32_t XiObjEvent(XiObj* obj, XinEvent* ev, uint16_t to_children) {
         d->hover_button = nullptr;
     }
     int32_t r = OwnHandling(obj, ev, &bubble);
-    if (!XiItfAlive(itf))
+    if (!XiItfLive(itf))
         return r;
     if (!r && to_children && obj->type != XIT_GROUP && obj->type != XIT_LIST) {
         r = Children(obj, ev, to_children, itf);
-        if (!XiItfAlive(itf))
+        if (!XiItfLive(itf))
             return r;
     }
     if (is_itf && ev->type == XinEventMouseMove && hover && hover != XiItfDataOf(obj)->hover_button)
         XiButtonHoverRedraw(hover, false);
-    if (!bubble || r || ev->type == XinEventUpdate || !parent || !XiItfAlive(itf))
+    if (!bubble || r || ev->type == XinEventUpdate || !parent || !XiItfLive(itf))
         return r;
     return XiObjEvent(parent, ev, 0);
 }
@@ -443,6 +446,8 @@ void xi_event(XinWindow* window, XinEvent* ev) {
             return;
     }
     XiItfData* d = XiItfDataOf(itf);
+    if (d->destroy_requested && ev->type != XinEventDestroy)
+        return; // a window being destroyed hears only of its destruction
     if (ev->type == XinEventMouseMove)
         d->cursor_set = 0;
     XiEvent pre{};
@@ -466,7 +471,7 @@ void xi_event(XinWindow* window, XinEvent* ev) {
     if (XiItfScrollEvent(window, ev)) {
         if (d->create_state == 2 && !d->frame_modal) {
             XiFlushDeferredEvents();
-            if (!XiItfAlive(itf))
+            if (!XiItfLive(itf))
                 return;
             d->create_state = 1;
             if (d->repaint_after_create) {
@@ -490,7 +495,7 @@ void xi_event(XinWindow* window, XinEvent* ev) {
         } else {
             Handle(itf, window, ev);
         }
-        if (!XiItfAlive(itf))
+        if (!XiItfLive(itf))
             return;
     }
     if (ev->type == XinEventUpdate) {

@@ -314,11 +314,11 @@ bool Check(XiObj* itf, XiObj* old, XiObj** target_io, uint16_t send_events, uint
     d->checking = 1;
     const uint16_t range_before = d->enter_range_active;
     if (send_events && !LeaveEvents(itf, old, target, reason)) {
-        if (XiItfAlive(itf))
+        if (XiItfLive(itf))
             d->checking = 0;
         return false;
     }
-    if (!XiItfAlive(itf))
+    if (!XiItfLive(itf))
         return false;
     if (d->enter_range_active && !range_before) {
         if (XiObj* from = xi_get_obj(itf, d->enter_range_from))
@@ -348,11 +348,11 @@ bool Check(XiObj* itf, XiObj* old, XiObj** target_io, uint16_t send_events, uint
     d->enter_range_left = 0;
     d->entering = 1;
     if (send_events && !EnterEvents(itf, old, target, reason)) {
-        if (XiItfAlive(itf))
+        if (XiItfLive(itf))
             d->entering = 0;
         return false;
     }
-    if (!XiItfAlive(itf))
+    if (!XiItfLive(itf))
         return false;
     d->entering = 0;
     *target_io = target;
@@ -422,7 +422,7 @@ XiFocusRequest* TakePending(XiItfData* d) {
 
 // Runs the queued requests in order; false when one of them fails.
 bool RunPending(XiObj* itf) {
-    while (XiItfAlive(itf)) {
+    while (XiItfLive(itf)) {
         XiFocusRequest* r = TakePending(XiItfDataOf(itf));
         if (!r)
             return true;
@@ -440,7 +440,7 @@ void SendDone(XiObj* itf, int32_t reason) {
 }
 
 void RunOperations(XiObj* itf) {
-    if (!XiItfAlive(itf))
+    if (!XiItfLive(itf))
         return;
     XiItfData* d = XiItfDataOf(itf);
     if (d->operations)
@@ -448,18 +448,18 @@ void RunOperations(XiObj* itf) {
 }
 
 int16_t Refused(XiObj* itf, uint16_t send_events, int32_t reason) {
-    if (!XiItfAlive(itf))
+    if (!XiItfLive(itf))
         return 0;
     XiItfData* d = XiItfDataOf(itf);
     d->checking = 0;
     d->change_target = nullptr;
     if (send_events)
         SendDone(itf, reason);
-    if (!XiItfAlive(itf))
+    if (!XiItfLive(itf))
         return 0;
     xi_focus_activate(d->focus);
     RunOperations(itf);
-    if (!XiItfAlive(itf))
+    if (!XiItfLive(itf))
         return 0;
     d->focus_idle = 1;
     if (d->old_unmarked) {
@@ -607,7 +607,7 @@ int16_t xi_focus_move(XiObj* target, uint16_t send_events, uint16_t redirect, in
     RunOperations(itf);
     if (!top_level)
         return 1;
-    if (!XiItfAlive(itf))
+    if (!XiItfLive(itf))
         return 0;
     if (!RunPending(itf))
         return 0;
@@ -647,9 +647,9 @@ int16_t xi_focus_check(XiObj* itf) {
     d->change_target = focus;
     bool refused = false;
     bool ok = Send(itf, kXiEventFieldLeave, focus, 0, &refused) && !refused;
-    if (ok && XiItfAlive(itf))
+    if (ok && XiItfLive(itf))
         ok = Send(itf, kXiEventFieldEnter, focus, 0, &refused) && !refused;
-    if (!XiItfAlive(itf))
+    if (!XiItfLive(itf))
         return 0;
     d->edit_flag = 0;
     d->checking = 0;

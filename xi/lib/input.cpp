@@ -55,7 +55,7 @@ XiRect HitRect(XiObj* button) {
 bool Activate(XiObj* obj) {
     XiObj* itf = obj->itf;
     const int32_t cid = obj->cid;
-    if (!XiObjEventSend(itf, kXiEventButton, obj) || !XiItfAlive(itf))
+    if (!XiObjEventSend(itf, kXiEventButton, obj) || !XiItfLive(itf))
         return false;
     return xi_get_obj(itf, cid) == obj;
 }
@@ -169,7 +169,7 @@ int32_t MoveTo(XiObj* itf, XiObj* old, XiObj* next, uint16_t redirect, int32_t d
         return 0;
     const bool old_cell = old && old->type == XIT_CELL;
     const int16_t moved = xi_focus_move(next, 1, redirect, direction, reason);
-    if (!XiItfAlive(itf))
+    if (!XiItfLive(itf))
         return 1;
     XiItfData* d = XiItfDataOf(itf);
     if (moved && d->enter_range_active) {
@@ -376,10 +376,12 @@ int32_t XiFieldKeySequence(XiObj* field, XinEvent* ev) {
         field->cid == d->sequence_target)
         return 0;
     STX_RECORD* stx = static_cast<XiFieldData*>(field->data)->stx;
-    if (!stx || !XiFieldUnchanged(field))
-        return 0;
     const int32_t key = ev->v.key.key;
     const int32_t state = field->key_state;
+    // Only a field still showing its text starts a sequence; the characters
+    // of a running one are typed into it and taken back on Enter.
+    if (!stx || (state <= 1 && !XiFieldUnchanged(field)))
+        return 0;
     if ((key == kKeyEnter || key == kKeyLineFeed) && state >= 2 && state <= 4) {
         XinEvent escape = *ev;
         escape.v.key.key = kKeyEscape;
@@ -402,7 +404,7 @@ int32_t XiFieldKeySequence(XiObj* field, XinEvent* ev) {
     else if (state == 3 && key == '.')
         field->key_state = 4;
     else
-        field->key_state = 0;
+        field->key_state = state == 0 ? 1 : 0;
     return 0;
 }
 

@@ -398,6 +398,10 @@ bool XiItfAlive(const XiObj* itf) {
     return false;
 }
 
+bool XiItfLive(const XiObj* itf) {
+    return XiItfAlive(itf) && !XiItfDataOf(itf)->destroy_requested;
+}
+
 XiObj* XiItfAtPoint(const XiPoint& point) {
     for (RegistryNode* n = g_registry; n; n = n->next) {
         XiRect r{};

@@ -158,6 +158,9 @@ void XiItfUnregister(XinWindow* window);
 XiObj* XiItfFromWindow(const XinWindow* window);
 bool XiItfWindowKnown(const XinWindow* window);
 bool XiItfAlive(const XiObj* itf);
+// Registered and its window's destruction not under way: the interface may
+// still be worked on (what runs after a callback checks this).
+bool XiItfLive(const XiObj* itf);
 // The first registered interface whose window rectangle holds the point.
 XiObj* XiItfAtPoint(const XiPoint& point);
 // The number of registered interfaces.
