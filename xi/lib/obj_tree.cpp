@@ -3,6 +3,7 @@
 
 #include "platform/ui/mfc_wnd.h"
 #include "xi/lib/geometry.h"
+#include "xi/lib/def_builders.h"
 #include "xi/lib/interface.h"
 #include "xi/lib/lib_init.h"
 #include "xi/lib/obj_services.h"
@@ -431,7 +432,10 @@ void CreateField(XiObj* obj, XiObjDef* def) {
     if (!f || !fd)
         return;
     obj->data = f;
-    BothRects(obj->itf, fd->rect, fd->pixel_rect, &f->rect, &f->fu_rect);
+    XiRect px = fd->pixel_rect;
+    if (IsZero(px) && IsZero(fd->rect))
+        xi_get_def_rect(def, &px); // placed by its position and width
+    BothRects(obj->itf, fd->rect, px, &f->rect, &f->fu_rect);
     f->attrib = fd->attrib;
     f->next_cid = fd->next_cid;
     f->font = fd->font;
@@ -907,13 +911,17 @@ XiRect DefChildrenRect(XiObjDef* def) {
     XiRect all{};
     for (int16_t i = 0; i < def->nbr_children; ++i) {
         XiRect child{};
-        all = Union(all, *xi_get_def_rect(def->children[i], &child));
+        if (xi_get_def_rect(def->children[i], &child))
+            all = Union(all, child);
     }
     return all;
 }
 
 XiRect DefItfRect(XiObjDef* def) {
     XiRect r = DefChildrenRect(def);
+    r.top = r.left = 0; // the window's client area starts at its corner
+    if (XiDefPixelUnits(def))
+        return r;
     const auto* id = static_cast<const XiItfDef*>(def->type_def);
     const bool own = id && id->own_margins;
     XiPoint margin{own ? id->margin_v : static_cast<int32_t>(xi_get_pref(kXiPrefItfMarginV)),
@@ -923,6 +931,141 @@ XiRect DefItfRect(XiObjDef* def) {
     XiFuToPixelsWithFont(font.Get(), &margin, 1);
     r.bottom += margin.vertical;
     r.right += margin.horizontal;
+    return r;
+}
+
+// The character cell of the definition's font: (height of 8 units, width of 8 units).
+XiPoint DefCell(const XiObjDef* def) {
+    XiFontHandle font;
+    XiDefFont(font, def);
+    XiPoint cell{8, 8};
+    XiFuToPixelsWithFont(font.Get(), &cell, 1);
+    return cell;
+}
+
+XiPoint DefPoint(const XiObjDef* def, int32_t v, int32_t h) {
+    XiFontHandle font;
+    XiDefFont(font, def);
+    XiPoint p{v, h};
+    XiFuToPixelsWithFont(font.Get(), &p, 1);
+    return p;
+}
+
+const XiObjDef* ItfOfDef(const XiObjDef* def) {
+    while (def && def->type != XIT_ITF)
+        def = def->parent;
+    return def;
+}
+
+bool DefInPixels(const XiObjDef* def) {
+    const XiObjDef* itf = ItfOfDef(def);
+    return itf ? XiDefPixelUnits(itf) : xi_get_pref(kXiPrefPixelUnits) != 0;
+}
+
+// The width a field's button adds to its definition rectangle.
+void AddFieldButton(const XiObjDef* def, const XiFieldDef* fd, XiRect* r) {
+    const XiPoint cell = DefCell(def);
+    const int32_t ch = cell.vertical, cw = cell.horizontal;
+    if (cw <= 0)
+        return;
+    int32_t b = (ch * 8 / cw) * 83 / 100;
+    int32_t c = b + b / 6;
+    c = (c + 8) / 8 * 8;
+    b = b * cw / 8;
+    c = c * cw / 8;
+    r->right += b;
+    if (fd->button_left) {
+        r->right += fd->def_button_width ? fd->def_button_width : c - b;
+        return;
+    }
+    if (fd->def_button_width) {
+        r->right += fd->def_button_width;
+        return;
+    }
+    r->right += c - b;
+    r->right = ((r->right * 8 / cw) + 8) / 8 * 8 * cw / 8;
+}
+
+XiRect DefFieldRect(const XiObjDef* def, const XiFieldDef* fd) {
+    if (!IsZero(fd->pixel_rect))
+        return fd->pixel_rect;
+    XiRect r{};
+    if (!IsZero(fd->rect)) {
+        r = DefRectOf(def, fd->rect, XiRect{});
+    } else {
+        if (fd->pix_top || fd->pix_left) {
+            r.top = fd->pix_top;
+            r.left = fd->pix_left;
+        } else {
+            const XiPoint p = DefPoint(def, fd->pos_v, fd->pos_h);
+            r.top = p.vertical;
+            r.left = p.horizontal;
+        }
+        const int32_t w = fd->pix_width ? 16 : fd->width;
+        const XiPoint size = DefPoint(def, 8, w);
+        r.bottom = r.top + (fd->pix_height ? fd->pix_height : size.vertical);
+        r.right = fd->pix_width ? r.left + fd->pix_width + size.horizontal : r.left + size.horizontal + 4;
+    }
+    if (fd->has_button)
+        AddFieldButton(def, fd, &r);
+    return r;
+}
+
+XiRect DefColumnRect(const XiObjDef* def, const XiColumnDef* cd) {
+    XiRect r{};
+    if (cd->pix_width) {
+        r.right = cd->pix_width;
+        return r;
+    }
+    if (DefInPixels(def)) {
+        r.right = cd->width * DefCell(def).horizontal;
+        return r;
+    }
+    r.right = DefPoint(def, 0, cd->width).horizontal;
+    return r;
+}
+
+// The rows' bottom is the list manager's; without one, the list's height.
+XiRect DefListRect(const XiObjDef* def, const XiListDef* ld) {
+    if (!IsZero(ld->rect) || !IsZero(ld->pixel_rect))
+        return DefRectOf(def, ld->rect, ld->pixel_rect);
+    const bool pixels = DefInPixels(def);
+    XiRect r{};
+    int32_t width = 0, height = 0;
+    if (pixels) {
+        r.top = ld->pos_v;
+        r.left = ld->pos_h;
+        width = ld->width;
+        height = ld->height;
+    } else {
+        if (ld->pix_top || ld->pix_left) {
+            r.top = ld->pix_top;
+            r.left = ld->pix_left;
+        } else {
+            const XiPoint p = DefPoint(def, ld->pos_v, ld->pos_h);
+            r.top = p.vertical;
+            r.left = p.horizontal;
+        }
+        width = ld->pix_width ? ld->pix_width : DefPoint(def, 0, ld->width).horizontal;
+        height = ld->pix_height ? ld->pix_height : DefPoint(def, ld->height, 0).vertical;
+    }
+    if (width == 0) {
+        int32_t sum = 0;
+        for (int16_t i = 0; i < def->nbr_children; ++i) {
+            XiRect c{};
+            xi_get_def_rect(def->children[i], &c);
+            sum += c.right - c.left + (i == 0 ? 2 * static_cast<int32_t>(xi_get_pref(kXiPrefCellMargin))
+                                              : 2 * static_cast<int32_t>(xi_get_pref(kXiPrefCellMargin)) + 1);
+        }
+        r.right = r.left + sum + 4;
+    } else {
+        r.right = r.left + width + 4;
+    }
+    r.bottom = r.top + height;
+    if (ld->v_scroll_bar)
+        r.right += static_cast<int32_t>(xi_get_pref(kXiPrefListBarGap) + xi_get_pref(kXiPrefVBarWidth));
+    if (ld->width || ld->pix_width)
+        r.bottom += static_cast<int32_t>(xi_get_pref(kXiPrefHBarHeight));
     return r;
 }
 
@@ -944,8 +1087,11 @@ XiRect* xi_get_def_rect(XiObjDef* def, XiRect* out) {
     const void* td = def->type_def;
     switch (def->type) {
     case XIT_BTN:
-        if (td)
+        if (td) {
             *out = RectOfDef<XiBtnDef>(def, td);
+            if (out->bottom == out->top)
+                out->bottom = out->top + static_cast<int32_t>(xi_get_pref(kXiPrefButtonHeight));
+        }
         break;
     case XIT_CONTAINER:
         if (td)
@@ -953,7 +1099,7 @@ XiRect* xi_get_def_rect(XiObjDef* def, XiRect* out) {
         break;
     case XIT_FIELD:
         if (td)
-            *out = RectOfDef<XiFieldDef>(def, td);
+            *out = DefFieldRect(def, static_cast<const XiFieldDef*>(td));
         break;
     case XIT_RECT:
         if (td)
@@ -969,20 +1115,23 @@ XiRect* xi_get_def_rect(XiObjDef* def, XiRect* out) {
         break;
     case XIT_LIST:
         if (td)
-            *out = RectOfDef<XiListDef>(def, td);
+            *out = DefListRect(def, static_cast<const XiListDef*>(td));
         break;
     case XIT_LINE:
         if (td)
             *out = DefLineRect(def, static_cast<const XiLineDef*>(td));
         break;
     case XIT_FORM:
-    case XIT_GROUP:
         *out = DefChildrenRect(def);
         break;
+    case XIT_GROUP:
+        return nullptr;
     case XIT_ITF:
         *out = DefItfRect(def);
         break;
     case XIT_COLUMN:
+        if (td)
+            *out = DefColumnRect(def, static_cast<const XiColumnDef*>(td));
         break;
     default:
         XiError(kXiErrDefRectType);
@@ -1022,33 +1171,7 @@ void XiDefFont(XiFontHandle& out, const XiObjDef* def) {
 }
 
 void XiDefFree(XiObjDef* def) {
-    if (!def)
-        return;
-    for (int16_t i = 0; i < def->nbr_children; ++i)
-        XiDefFree(def->children[i]);
-    if (void* td = def->type_def) {
-        switch (def->type) {
-        case XIT_BTN:
-            static_cast<XiBtnDef*>(td)->font.Reset();
-            break;
-        case XIT_TEXT:
-            static_cast<XiTextDef*>(td)->font.Reset();
-            break;
-        case XIT_FIELD:
-            static_cast<XiFieldDef*>(td)->font.Reset();
-            break;
-        case XIT_LIST:
-            static_cast<XiListDef*>(td)->font.Reset();
-            break;
-        case XIT_ITF:
-            static_cast<XiItfDef*>(td)->font.Reset();
-            break;
-        default:
-            break;
-        }
-    }
-    if (!def->parent)
-        XiTreeFree(def);
+    xi_def_free(def);
 }
 
 XinWindow* XiObjWindow(const XiObj* obj) {

@@ -170,15 +170,15 @@ struct XiBtnData {
     XiRect hit_rect;
 };
 
+// The container part: its buttons are laid out in its rectangle.
 struct XiContainerDef {
-    XiRect rect;
-    XiRect pixel_rect;
+    XiRect rect;          // form units
+    XiRect pixel_rect;    // wins when non-zero
     uint32_t orientation; // 0 one row, 1 one column, 2 grid by rows, 3 grid by columns
-    int32_t next_cid;
-    int16_t given_height, given_width; // button size in pixels, 0 computed
+    int32_t next_cid;     // the second id: tab-order link
+    int16_t given_height, given_width; // button size in form units, 0 computed
     uint16_t no_gap;                   // buttons touch (packed)
     uint16_t overflow_ok;              // buttons that do not fit are no error
-    uint32_t second_id;
 };
 
 struct XiFormDef {
@@ -270,19 +270,39 @@ struct XiSelfDrawnData {
     int32_t next_cid;
 };
 
-// The least of fields, lists and columns that the tree needs: their
-// rectangles, attributes and fonts. Their editors and list managers are
-// made by their own creators.
+// The field part, in the order the builders fill it. Positions and sizes
+// are form units unless the interface uses pixels. A field's place: the
+// pixel rectangle when set, else the form-unit rectangle when set, else
+// the position (or the pixel top and left) and the width.
 struct XiFieldDef {
-    XiRect rect;
-    XiRect pixel_rect;
+    int32_t pos_v, pos_h;
+    uint16_t width; // 8 per character
+    int32_t pix_top, pix_left;
+    int16_t pix_width;        // 0: from the width
+    int16_t def_button_width; // pixels, for the definition rectangle; 0 computed
+    XiRect rect;              // form units; all 0 = none
     uint32_t attrib;
-    int32_t next_cid;
-    XiFontHandle font;
+    int32_t next_cid; // the second id: tab-order link
     uint16_t buf_size; // 0: 256
-    uint16_t border_3d;
+    XiColor back_color, fore_color;
+    XiColor disabled_fore_color, disabled_back_color;
+    XiColor active_fore_color, active_back_color;
+    XiColor border_light_color, border_dark_color;
+    uint16_t has_button, button_left;
+    uint32_t button_kind;
+    uint32_t word;
+    XI_BITMAP* bitmap; // counted
+    uint16_t border_3d, border_2;
     uint16_t auto_tab;
-    XiColor fore_color, back_color; // 0 black, 0 white
+    uint16_t editor_scroll_bar;
+    uint16_t enter_in_field;
+    uint16_t growable;
+    uint32_t mnemonic;
+    int32_t button_width; // pixels; 0 as wide as high
+    uint32_t max_lines;
+    int32_t pix_height; // 0: one line
+    XiFontHandle font;
+    XiRect pixel_rect; // a pixel placement given directly; wins when non-zero
 };
 struct XiFieldData {
     XiRect rect;
@@ -294,20 +314,73 @@ struct XiFieldData {
     STX_RECORD* stx; // the field's editor box
     char* start_text; // its text when it last took the focus (null: none)
 };
+// The list part, in the order the builders fill it; its children are the
+// column definitions in column order.
 struct XiListDef {
-    XiRect rect;
-    XiRect pixel_rect;
+    int32_t pos_v, pos_h;
+    uint16_t height, width; // width 0: as wide as the columns
+    int32_t pix_top, pix_left;
+    int16_t pix_height, pix_width;
     uint32_t attrib;
+    XiColor back_color, fore_color;
+    XiColor disabled_fore_color, disabled_back_color;
+    XiColor active_fore_color, active_back_color;
+    XiColor fill_color, line_color; // 0: the system colours 2 and 7
+    XiColor selected_fore_color, selected_back_color;
+    uint16_t no_heading, one_row, v_scroll_bar, resize_columns, move_columns;
+    uint16_t data_word1;
+    int16_t fixed_columns;
+    int32_t next_cid; // the second id: tab-order link
+    int16_t min_row_height, min_heading_height, no_horizontal_rules, no_vertical_rules;
+    uint32_t data_word2;
+    int32_t first_hscroll_column;
+    uint16_t drop_columns_out, range_select, follow_window;
     XiFontHandle font;
+    uint32_t sync_list_id;
+    uint16_t row_frame, frame_current_row;
+    XiColor row_frame_color;
+    int16_t frame_focus_column;
+    XiColor column_frame_color;
+    uint32_t max_lines;
+    uint16_t single_select, single_column_select, swap_selected_colors, drag_rows, drop_scroll, ole_drag,
+        button_focus_cell_only;
+    int32_t search_column_id;
+    uint16_t unread_flag, resize_pending;
+    uint16_t data_word3;
+    uint32_t hscroll_bar_id; // below 1: the list's id + 6000
+    XI_BITMAP* bitmap;       // counted
+    uint32_t font_given;
+    XiRect rect, pixel_rect; // a placement given directly (form units, pixels)
 };
 struct XiListData {
     XiRect rect;
     XiRect fu_rect;
     uint32_t attrib;
 };
+// The column part, in the order the builders fill it.
 struct XiColumnDef {
-    int32_t width;
     uint32_t attrib;
+    uint16_t order; // place among the siblings when position is 0
+    uint16_t width; // form units, 8 per character (characters with pixel units)
+    uint16_t min_width, max_width;
+    uint16_t pix_width; // 0: from the width
+    uint16_t buf_size;
+    char* heading;
+    uint16_t heading_centered;
+    XiColor heading_back_color, heading_fore_color;
+    uint16_t look[4];
+    int16_t position; // index before which it goes; 0 by order
+    XiFontHandle font;
+    uint32_t icon;
+    int16_t icon_h_offset, icon_v_offset;
+    XI_BITMAP* bitmap; // counted
+    uint16_t cell_setting, no_heading_paint;
+    uint16_t hidden, v_center, v_bottom, multi_line, editor_scroll_bar;
+    uint16_t auto_tab;
+    uint16_t enter_in_cell;
+    uint16_t growable;
+    uint32_t heading_icon_placement;
+    uint32_t bitmap_placement;
 };
 struct XiColumnData {
     int32_t width;
