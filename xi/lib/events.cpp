@@ -216,6 +216,7 @@ void DrawRequest(XiObj* itf, XinEvent* ev) {
     state.enabled = r.enabled;
     state.focused = r.focused;
     state.pressed = r.pressed;
+    state.outer = 1;
     XiButtonDrawInto(obj, rect, state);
 }
 

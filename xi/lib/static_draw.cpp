@@ -36,31 +36,101 @@ void SetPen(XinWindow* w, XiColor color) {
     XinWindowPenSet(w, &pen);
 }
 
-// The face of a button: its own face colour, except one that equals its
-// text colour (the text would vanish), which gives the classic grey.
-XiColor FaceOf(const XiBtnData* b, bool pressed) {
-    const XiColor text = b->colors[pressed ? 2 : 0];
-    const XiColor face = b->colors[pressed ? 3 : 1];
-    if (face == 0 || face == text)
-        return face == 0 && text != 0 ? Pref(kXiPrefFace) : kClassicFace;
-    return face;
+// 0x80000000 stands for black in colour words.
+XiColor Solid(XiColor c) {
+    return c == 0x80000000u ? 0 : c;
+}
+
+void Frame(XinWindow* w, const XiRect& r, XiColor color) {
+    SetPen(w, Solid(color));
+    XinBrush hollow{};
+    hollow.pattern = 0;
+    XinWindowBrushSet(w, &hollow);
+    XiDrawRect(w, &r);
+}
+
+// Edges of a raised body: light top and left, a dark inner and a darker
+// outer bottom and right.
+void RaisedEdges(XinWindow* w, const XiRect& r) {
+    SetPen(w, Solid(Pref(kXiPrefHighlight)));
+    XiMoveTo(w, r.bottom - 1, r.left);
+    XiLineTo(w, r.top, r.left);
+    XiLineTo(w, r.top, r.right - 1);
+    SetPen(w, Solid(Pref(kXiPrefShadow)));
+    XiMoveTo(w, r.bottom - 2, r.left + 1);
+    XiLineTo(w, r.bottom - 2, r.right - 2);
+    XiLineTo(w, r.top, r.right - 2);
+    SetPen(w, Solid(Pref(kXiPrefDarkEdge)));
+    XiMoveTo(w, r.bottom - 1, r.left);
+    XiLineTo(w, r.bottom - 1, r.right - 1);
+    XiLineTo(w, r.top - 1, r.right - 1);
+}
+
+bool FocusTakesEnter(const XiObj* itf) {
+    const XiItfData* d = XiItfDataOf(itf);
+    return d && XiTakesEnter(d->focus);
 }
 
 void DrawPush(XinWindow* w, XiObj* obj, const XiBtnData* b, const XiRect& r, const XiButtonDrawState& s) {
-    const XiColor face = FaceOf(b, s.pressed);
-    XiDraw3DRect(w, &r, s.pressed != 0, b->thick_border ? 2 : 1, Pref(kXiPrefHighlight), face, Pref(kXiPrefShadow),
-                 true);
-    if (b->default_button || s.focused)
-        XiDrawFrames(w, &r, 1, 0x000000);
-    if (!b->text)
-        return;
-    XinWindowColorTextForeSet(w, s.enabled ? b->colors[s.pressed ? 2 : 0] : Pref(kXiPrefDisabledText));
-    XinWindowTextOpaqueSet(w, 0);
-    XiRect tr = r;
-    if (s.pressed)
-        XiRectMove(&tr, 1, 1);
-    XiDrawTextInRect(w, FontOf(b->font, obj->itf), b->text, &tr, nullptr, 0x10000 | 0x2000 | kVisible, 0, -1,
-                     b->mnemonic, b->mnemonic_occurrence, nullptr, 0, nullptr);
+    const bool looks_down = s.pressed || b->checked;
+    const bool down_colours = s.pressed || (b->checked && b->kind == kXiBtnDrawn5);
+    const XiColor text = down_colours && b->colors[2] ? b->colors[2]
+                         : b->colors[0]                ? b->colors[0]
+                                                       : XinColorSystemGet(8);
+    const XiColor behind = XiBackColorAt(obj->itf, r.top, r.left);
+    XiColor face = down_colours && b->colors[3] ? b->colors[3] : b->colors[1];
+    if (!face)
+        face = behind ? behind : Pref(kXiPrefFace);
+    if (!b->bitmap_up)
+        XiFillRect(w, &r, behind ? behind : Pref(kXiPrefFace));
+    XiColor fill = face;
+    if ((s.enabled && face == text) || (!s.enabled && face == Pref(kXiPrefDisabledText)))
+        fill = face != Pref(kXiPrefFace) ? Pref(kXiPrefFace) : (face == kClassicFace ? 0xFFFFFF : kClassicFace);
+    if (!b->draw_option6) {
+        if (s.outer)
+            Frame(w, r, face);
+        XiRect in = r;
+        XiRectGrow(&in, -1);
+        Frame(w, in, face);
+    }
+    XiRect body = r;
+    if (b->packed)
+        XiRectGrow(&body, -static_cast<int32_t>(xi_get_pref(kXiPrefPackedInset)));
+    else if (!b->thick_border)
+        XiRectGrow(&body, -3);
+    const bool default_shown = b->default_button && !FocusTakesEnter(obj->itf);
+    if (!b->thick_border) {
+        if (!looks_down) {
+            RaisedEdges(w, body);
+            XiRect inside{body.top + 1, body.left + 1, body.bottom - 2, body.right - 2};
+            XiFillRect(w, &inside, fill);
+        } else {
+            XiFillRect(w, &body, fill);
+            if (!default_shown && !s.focused)
+                Frame(w, body, 0);
+        }
+    }
+    if (b->text) {
+        XinWindowColorTextForeSet(w, s.enabled ? text : Pref(kXiPrefDisabledText));
+        XinWindowColorTextBackSet(w, fill);
+        XinWindowTextOpaqueSet(w, b->bitmap_up ? 0 : 1);
+        XiRect tr = body;
+        if (looks_down) {
+            tr.top += 2;
+            XiRectMove(&tr, 0, 1);
+        }
+        XiDrawTextInRect(w, FontOf(b->font, obj->itf), b->text, &tr, nullptr, 0x12040, 0, -1, b->mnemonic,
+                         b->mnemonic_occurrence, nullptr, 0, nullptr);
+    }
+    if (s.outer && !b->draw_option6) {
+        XiRect ring = r;
+        XiRectGrow(&ring, 1);
+        Frame(w, ring, s.focused || default_shown ? Pref(kXiPrefDarkEdge) : face);
+    }
+    if (s.focused && !b->icon_rid && !b->bitmap_up) {
+        XiRect dots{r.top + 3, r.left + 3, r.bottom - 3, r.right - 3};
+        XiDrawDottedRect(w, &dots, text);
+    }
 }
 
 void DrawCheck(XinWindow* w, XiObj* obj, const XiBtnData* b, const XiRect& r, const XiButtonDrawState& s) {
@@ -121,10 +191,35 @@ void Invalidate(XiObj* button) {
 
 } // namespace
 
+XiColor XiBackColorAt(XiObj* itf, int32_t v, int32_t h) {
+    const XiItfData* d = XiItfDataOf(itf);
+    if (!d)
+        return 0;
+    XiColor color = d->back_color;
+    const XiPoint p{v, h};
+    const XiRect* taken = nullptr;
+    for (int16_t i = 0; i < itf->nbr_children; ++i) {
+        const XiObj* child = itf->children[i];
+        if (child->type != XIT_RECT)
+            continue;
+        const auto* rd = static_cast<const XiRectData*>(child->data);
+        if (!XiPointInRect(&rd->rect, &p))
+            continue;
+        XiRect both{};
+        if (taken && !(XiRectIntersect(&both, &rd->rect, taken) && both.top == rd->rect.top &&
+                       both.left == rd->rect.left && both.bottom == rd->rect.bottom && both.right == rd->rect.right))
+            continue;
+        taken = &rd->rect;
+        if (rd->back_color)
+            color = rd->back_color;
+    }
+    return color;
+}
+
 void XiItfPaintBackground(XiObj* itf) {
     XiItfData* d = XiItfDataOf(itf);
-    if (!d || !d->window)
-        return;
+    if (!d || !d->window || (!d->back_color && !d->bitmap))
+        return; // nothing to paint it with
     XiRect client{};
     XinWindowClientRectGet(d->window, &client);
     XiPoint a{0, 0};
@@ -158,13 +253,9 @@ void XiRectDraw(XiObj* rect) {
         XiBitmapDraw(d->bitmap, w, &r, nullptr, 0);
         return;
     }
-    if (d->back_color)
-        XiFillRect(w, &d->rect, d->back_color);
-    SetPen(w, d->fore_color);
-    XinBrush hollow{};
-    hollow.pattern = 0;
-    XinWindowBrushSet(w, &hollow);
-    XiDrawRect(w, &d->rect);
+    XiFillRect(w, &d->rect, d->back_color ? d->back_color : XinColorSystemGet(1));
+    if (d->option != 5)
+        Frame(w, d->rect, d->fore_color);
 }
 
 void XiTextDraw(XiObj* text) {
@@ -190,6 +281,7 @@ void XiButtonDraw(XiObj* button) {
     s.enabled = (b->attrib & kXiAttrEnabled) != 0;
     s.focused = d && d->focus == button;
     s.pressed = b->pressed;
+    s.outer = 1;
     DrawButton(button, b->rect, s);
 }
 

@@ -12,7 +12,12 @@
 
 struct XiButtonDrawState {
     uint8_t enabled, focused, pressed;
+    uint8_t outer; // the ring outside the button too
 };
+
+// The colour behind a point: the interface's background, or the back
+// colour of the innermost rect object holding it.
+XiColor XiBackColorAt(XiObj* itf, int32_t v, int32_t h);
 
 void XiItfPaintBackground(XiObj* itf);
 void XiLineDraw(XiObj* line);
