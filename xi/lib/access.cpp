@@ -7,6 +7,7 @@
 #include "xi/lib/geometry.h"
 #include "xi/lib/interface.h"
 #include "xi/lib/lib_init.h"
+#include "xi/lib/list_events.h"
 #include "xi/lib/preferences.h"
 #include "xi/text/field.h"
 #include "xin/app.h"
@@ -419,4 +420,58 @@ void xi_set_buf_size(XiObj* obj, int32_t size) {
     }
     if (STX_RECORD* stx = Editor(obj))
         stx_set_buf_size(stx, size);
+}
+
+namespace {
+
+// The list manager of a list; the error for anything else.
+LM ListOrError(XiObj* obj, int32_t error) {
+    if (!obj || obj->type != XIT_LIST) {
+        XiError(error);
+        return nullptr;
+    }
+    return XiListLm(obj);
+}
+
+} // namespace
+
+int32_t xi_get_list_info(XiObj* list) {
+    LM lm = ListOrError(list, kXiErrListInfo);
+    return lm ? lm_get_nbr_recs(lm) : 0;
+}
+
+int32_t xi_get_rec_at_row(XiObj* list, int32_t row) {
+    LM lm = ListOrError(list, kXiErrListInfo);
+    return lm ? lm_get_rec_at_row(lm, row) : 0;
+}
+
+int32_t xi_get_row_of_rec(XiObj* list, int32_t record) {
+    LM lm = ListOrError(list, kXiErrListInfo);
+    return lm ? lm_get_row_of_rec(lm, record) : -1;
+}
+
+void xi_scroll_internal(XiObj* list, int32_t lines, int32_t percent) {
+    LM lm = ListOrError(list, kXiErrScrollInternal);
+    if (!lm)
+        return;
+    static_cast<XiListData*>(list->data)->scrolled = 1;
+    LmScrollRequest request{};
+    request.lm = lm;
+    request.lines = lines;
+    request.percent = percent;
+    request.flag = 1;
+    lm_scroll(&request);
+}
+
+void xi_scroll(XiObj* list, int32_t lines, int32_t percent) {
+    xi_scroll_internal(list, lines, percent);
+}
+
+void xi_scroll_lines(XiObj* list, int32_t lines) {
+    xi_scroll_internal(list, lines, 0);
+}
+
+int32_t xi_insert_row(XiObj* list, int32_t record, int32_t option) {
+    LM lm = ListOrError(list, kXiErrInsertRow);
+    return lm ? lm_insert_row(lm, record, option) : -1;
 }

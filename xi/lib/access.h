@@ -55,3 +55,24 @@ void xi_set_cursor_lock(XiObj* itf, int32_t cursor, uint16_t lock);
 void xi_group_add_member(XiObj* group, int32_t cid);
 // The buffer size of a field's text (forms pass it to their children).
 void xi_set_buf_size(XiObj* obj, int32_t size);
+
+// List calls. Each raises its error for an object that is not a list (or
+// row) and then returns without touching it.
+constexpr int32_t kXiErrListInfo = 20020;
+constexpr int32_t kXiErrScrollRec = 20024;
+constexpr int32_t kXiErrInsertRow = 20026;
+constexpr int32_t kXiErrScrollInternal = 20037;
+
+// The number of records in the list's buffer (0 for a non-list).
+int32_t xi_get_list_info(XiObj* list);
+// The record of a buffered row, 0 when none.
+int32_t xi_get_rec_at_row(XiObj* list, int32_t row);
+// The buffer row of a record, -1 when none.
+int32_t xi_get_row_of_rec(XiObj* list, int32_t record);
+// Marks the list scrolled by the program and scrolls it: lines, or 1001
+// page up, 1002 page down, 1003 to the percent, 1004 to the end.
+void xi_scroll_internal(XiObj* list, int32_t lines, int32_t percent);
+void xi_scroll(XiObj* list, int32_t lines, int32_t percent);
+void xi_scroll_lines(XiObj* list, int32_t lines);
+// Inserts a row for the record; its buffer row, -1 when refused.
+int32_t xi_insert_row(XiObj* list, int32_t record, int32_t option);

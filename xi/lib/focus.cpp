@@ -5,6 +5,7 @@
 #include "xi/lib/geometry.h"
 #include "xi/lib/interface.h"
 #include "xi/lib/lib_init.h"
+#include "xi/lib/list_events.h"
 #include "xi/lib/obj_services.h"
 #include "xi/lib/preferences.h"
 #include "xi/lib/static_draw.h"
@@ -32,6 +33,67 @@ bool FieldShown(const XiObj* obj) {
     return stx && (stx_get_attrib(stx) & kVisibleEnabled) == kVisibleEnabled;
 }
 
+bool ColumnUsable(const XiObj* column) {
+    const uint32_t a = XiObjAttrib(column);
+    return (a & kXiAttrEnabled) && !(a & kXiAttrNoCellFocus);
+}
+
+bool ListHasUsableColumn(const XiObj* list) {
+    for (int16_t i = 0; i < list->nbr_children; ++i) {
+        if (list->children[i]->type == XIT_COLUMN && ColumnUsable(list->children[i]))
+            return true;
+    }
+    return false;
+}
+
+// A list stands for a cell of it: the focus cell's column when usable (else
+// the next usable one), in its row (the first row when that has no record).
+// Null without columns; the interface without rows or usable columns.
+XiObj* ResolveList(XiObj* list) {
+    if (list->nbr_children == 0)
+        return nullptr;
+    LM lm = XiListLm(list);
+    const int32_t rows = lm_get_nbr_recs(lm);
+    if (rows == 0)
+        return list->itf;
+    const XiObj* focus = static_cast<XiListData*>(list->data)->focus_cell;
+    const int32_t n = list->nbr_children;
+    for (int32_t k = 0; k < n; ++k) {
+        const int32_t c = (focus->column + k) % n;
+        if (!ColumnUsable(list->children[c]))
+            continue;
+        int32_t row = XiCellRow(focus);
+        if (row < 0 || row >= rows)
+            row = 0;
+        return XiListCell(list, row, c, 0);
+    }
+    return list->itf;
+}
+
+// What a focusable list or column stands for in a search: a cell.
+XiObj* CellFor(XiObj* obj) {
+    if (obj->type == XIT_COLUMN)
+        return XiListCell(obj->parent, 0, obj->column, 0);
+    if (obj->type == XIT_LIST) {
+        XiObj* cell = ResolveList(obj);
+        return cell && cell->type == XIT_CELL ? cell : nullptr;
+    }
+    return obj;
+}
+
+bool ColumnFocusable(const XiObj* column) {
+    const XiObj* list = column->parent;
+    return list && list->type == XIT_LIST && Shown(list) && Shown(column) && ColumnUsable(column) &&
+           lm_get_nbr_recs(XiListLm(list)) > 0;
+}
+
+// Whether obj lies in the interface (a cell by its list).
+bool InItf(XiObj* itf, const XiObj* obj) {
+    if (obj && obj->type == XIT_CELL)
+        obj = obj->parent;
+    return obj == itf || XiInTree(itf, obj);
+}
+
 bool Focusable(const XiObj* obj) {
     switch (obj->type) {
     case XIT_BTN:
@@ -41,6 +103,10 @@ bool Focusable(const XiObj* obj) {
         return FieldShown(obj);
     case XIT_CELL:
         return true;
+    case XIT_COLUMN:
+        return ColumnFocusable(obj);
+    case XIT_LIST:
+        return Shown(obj) && CellFor(const_cast<XiObj*>(obj)) != nullptr;
     default:
         return false;
     }
@@ -77,7 +143,7 @@ bool Matches(const XiObj* obj, int32_t mode, int32_t key) {
 
 XiObj* Search(XiObj* obj, int32_t mode, int32_t key) {
     if (Matches(obj, mode, key))
-        return obj;
+        return mode == kXiFocusFirst ? CellFor(obj) : obj;
     if (mode == kXiFocusFirst ? !Searched(obj) : obj->type == XIT_GROUP)
         return nullptr;
     for (int16_t i = 0; i < obj->nbr_children; ++i) {
@@ -136,7 +202,7 @@ XiObj* Forward(XiObj* obj, int32_t direction, int32_t key) {
         current = next;
         if (next->type == XIT_FIELD ? !FieldShown(next) : !Shown(next))
             continue;
-        if (next->type == XIT_LIST)
+        if (next->type == XIT_LIST && !ListHasUsableColumn(next))
             continue;
         if (key != kKeyDown && IsRadioInContainer(next) && FirstShownChild(next->parent) != next)
             continue;
@@ -170,7 +236,8 @@ XiObj* Backward(XiObj* obj, int32_t direction, int32_t key) {
         if (!first_reached)
             first_reached = prev;
         current = prev;
-        if ((prev->type == XIT_FIELD ? !FieldShown(prev) : !Shown(prev)) || prev->type == XIT_LIST)
+        if ((prev->type == XIT_FIELD ? !FieldShown(prev) : !Shown(prev)) ||
+            (prev->type == XIT_LIST && !ListHasUsableColumn(prev)))
             continue;
         if (prev->type == XIT_FORM) {
             XiObj* child = FirstShownChild(prev);
@@ -208,10 +275,23 @@ XiObj* Resolve(XiObj* target) {
             target = last ? last : FirstShownChild(target);
             continue;
         }
+        if (target->type == XIT_LIST) {
+            if (!Shown(target))
+                XinError(kXiErrHiddenTarget, 0, 0);
+            target = ResolveList(target);
+            continue;
+        }
         break;
     }
     if (!target)
         return nullptr;
+    if (target->type == XIT_CELL) {
+        if (XiCellRow(target) < 0 || XiCellRow(target) >= lm_get_nbr_recs(XiListLm(target->parent)))
+            return target->itf; // a cell of no record
+        if (!Shown(target->parent))
+            XinError(kXiErrHiddenCell, 0, 0);
+        return target;
+    }
     const bool hidden = target->type == XIT_FIELD ? !FieldShown(target) : !Shown(target);
     if ((target->type == XIT_BTN || target->type == XIT_FIELD || target->type == XIT_LIST) && hidden)
         XinError(kXiErrHiddenTarget, 0, 0);
@@ -247,18 +327,108 @@ bool GroupHolds(const XiObj* group, int32_t cid) {
 
 // Group events for leaving (5) or entering (6) obj when other is the
 // object on the other side; false when one was refused or the interface died.
+// The control id a group holds for an object: a cell counts as its column.
+int32_t GroupCid(const XiObj* obj) {
+    if (obj && obj->type == XIT_CELL && obj->parent && obj->column >= 0 && obj->column < obj->parent->nbr_children)
+        return obj->parent->children[obj->column]->cid;
+    return obj ? obj->cid : 0;
+}
+
 bool GroupEvents(XiObj* itf, int32_t type, XiObj* obj, XiObj* other, int32_t reason) {
-    if (!XiInTree(itf, obj))
+    if (!InItf(itf, obj))
         return true;
+    const int32_t cid = GroupCid(obj), other_cid = GroupCid(other);
+    const bool rows_differ = obj->type == XIT_CELL && other && other->type == XIT_CELL &&
+                             XiCellRow(obj) != XiCellRow(other);
     for (int16_t i = 0; i < itf->nbr_children; ++i) {
         XiObj* g = itf->children[i];
-        if (g->type != XIT_GROUP || !GroupHolds(g, obj->cid) || (other && GroupHolds(g, other->cid)))
+        if (g->type != XIT_GROUP || !GroupHolds(g, cid) || (other && GroupHolds(g, other_cid) && !rows_differ))
             continue;
         bool refused = false;
         if (!Send(itf, type, g, reason, &refused) || refused)
             return false;
     }
     return true;
+}
+
+// Whether obj is the list or one of its cells.
+bool InList(const XiObj* obj, const XiObj* list) {
+    return obj && (obj == list || (obj->type == XIT_CELL && obj->parent == list));
+}
+
+XiObj* ColumnOf(const XiObj* cell) {
+    const XiObj* list = cell->parent;
+    return cell->column >= 0 && cell->column < list->nbr_children ? list->children[cell->column] : nullptr;
+}
+
+// A row object that lives for one event.
+XiObj RowObject(const XiObj* cell) {
+    XiObj row{};
+    row.itf = cell->itf;
+    row.parent = cell->parent;
+    row.type = XIT_ROW;
+    row.cid = cell->cid;
+    row.extra = cell->extra;
+    row.app_data2 = cell->app_data2;
+    return row;
+}
+
+bool SendOk(XiObj* itf, int32_t type, XiObj* obj, int32_t reason) {
+    bool refused = false;
+    return Send(itf, type, obj, reason, &refused) && !refused;
+}
+
+bool LeaveCell(XiObj* itf, XiObj* old, XiObj* target, int32_t reason) {
+    XiObj* list = old->parent;
+    const bool same_list = target && target->type == XIT_CELL && target->parent == list;
+    const bool column_change = !same_list || target->column != old->column;
+    const bool row_change = !same_list || XiCellRow(target) != XiCellRow(old);
+    XiObj* column = ColumnOf(old);
+    if (!SendOk(itf, kXiEventCellLeave, old, reason))
+        return false;
+    if (column_change && column && !SendOk(itf, kXiEventColumnLeave, column, reason)) {
+        SendOk(itf, kXiEventCellEnter, old, reason);
+        return false;
+    }
+    if (!GroupEvents(itf, kXiEventGroupLeave, old, target, reason)) {
+        if (column)
+            SendOk(itf, kXiEventColumnEnter, column, reason);
+        SendOk(itf, kXiEventCellEnter, old, reason);
+        return false;
+    }
+    if (row_change) {
+        XiObj row = RowObject(old);
+        if (!SendOk(itf, kXiEventRowLeave, &row, reason)) {
+            if (column_change && column)
+                SendOk(itf, kXiEventColumnEnter, column, reason);
+            SendOk(itf, kXiEventCellEnter, old, reason);
+            return false;
+        }
+    }
+    if (!InList(target, list))
+        return SendOk(itf, kXiEventListLeave, list, reason);
+    return true;
+}
+
+bool EnterCell(XiObj* itf, XiObj* old, XiObj* target, int32_t reason) {
+    XiObj* list = target->parent;
+    const bool same_list = old && old->type == XIT_CELL && old->parent == list;
+    if (!InList(old, list) && !SendOk(itf, kXiEventListEnter, list, reason))
+        return false;
+    if (!same_list || XiCellRow(old) != XiCellRow(target)) {
+        XiObj row = RowObject(target);
+        if (!SendOk(itf, kXiEventRowEnter, &row, reason))
+            return false;
+    }
+    const int32_t r = XiCellRow(target);
+    if (r < 0 || r >= lm_get_nbr_recs(XiListLm(list)))
+        return false;
+    if (!GroupEvents(itf, kXiEventGroupEnter, target, old, reason))
+        return false;
+    XiObj* column = ColumnOf(target);
+    if ((!same_list || old->column != target->column) && column && !SendOk(itf, kXiEventColumnEnter, column, reason))
+        return false;
+    return SendOk(itf, kXiEventCellEnter, target, reason);
 }
 
 bool LeaveEvents(XiObj* itf, XiObj* old, XiObj* target, int32_t reason) {
@@ -276,6 +446,14 @@ bool LeaveEvents(XiObj* itf, XiObj* old, XiObj* target, int32_t reason) {
     }
     case XIT_SELF_DRAWN:
         return Send(itf, kXiEventSelfDrawnLeave, old, reason, &refused) && !refused;
+    case XIT_CELL:
+        return LeaveCell(itf, old, target, reason);
+    case XIT_LIST:
+        if (!GroupEvents(itf, kXiEventGroupLeave, old, target, reason))
+            return false;
+        if (!InList(target, old))
+            return Send(itf, kXiEventListLeave, old, reason, &refused) && !refused;
+        return true;
     case XIT_ITF:
         return true;
     default:
@@ -296,6 +474,12 @@ bool EnterEvents(XiObj* itf, XiObj* old, XiObj* target, int32_t reason) {
     }
     case XIT_SELF_DRAWN:
         return Send(itf, kXiEventSelfDrawnEnter, target, reason, &refused) && !refused;
+    case XIT_CELL:
+        return EnterCell(itf, old, target, reason);
+    case XIT_LIST:
+        if (!InList(old, target) && (!Send(itf, kXiEventListEnter, target, reason, &refused) || refused))
+            return false;
+        return GroupEvents(itf, kXiEventGroupEnter, target, old, reason);
     case XIT_ITF:
         return true;
     default:
@@ -324,8 +508,8 @@ bool Check(XiObj* itf, XiObj* old, XiObj** target_io, uint16_t send_events, uint
         if (XiObj* from = xi_get_obj(itf, d->enter_range_from))
             target = Resolve(from);
     }
-    const bool old_there = XiInTree(itf, old);
-    if (!target || !XiInTree(itf, target))
+    const bool old_there = InItf(itf, old);
+    if (!target || !InItf(itf, target))
         target = old_there ? xi_focus_neighbour(old, 0, 0) : itf;
     if (!target)
         return false;
@@ -346,6 +530,8 @@ bool Check(XiObj* itf, XiObj* old, XiObj** target_io, uint16_t send_events, uint
             target = again;
     }
     d->enter_range_left = 0;
+    if (target->type == XIT_CELL && XiCellRow(target) >= lm_get_nbr_recs(XiListLm(target->parent)))
+        target = itf; // no current record
     d->entering = 1;
     if (send_events && !EnterEvents(itf, old, target, reason)) {
         if (XiItfLive(itf))
@@ -397,6 +583,11 @@ void CarryOut(XiObj* itf, XiObj* old, XiObj* target) {
     if (target->type == XIT_FIELD) {
         if (XiObj* form = FormOf(target))
             static_cast<XiFormData*>(form->data)->last_focus = target;
+    }
+    if (target->type == XIT_CELL) {
+        auto* l = static_cast<XiListData*>(target->parent->data);
+        l->focus_cell = target;
+        lm_focus_cell_set(l->lm, XiCellRow(target), target->column);
     }
     if (d->old_unmarked == old)
         d->old_unmarked = nullptr;
@@ -594,7 +785,7 @@ int16_t xi_focus_move(XiObj* target, uint16_t send_events, uint16_t redirect, in
     d->checking = 0;
     d->change_target = nullptr;
     xi_focus_activate(resolved);
-    if (XiInTree(itf, old) && TakesEnterEither(old, resolved))
+    if (InItf(itf, old) && TakesEnterEither(old, resolved))
         XiDefaultButtonsRedraw(itf);
     if (top_level) {
         d->change_phase = 2;
@@ -680,8 +871,8 @@ bool xi_focus_same(const XiObj* a, const XiObj* b) {
         return true;
     if (!a || !b || a->type != XIT_CELL || b->type != XIT_CELL)
         return false;
-    return a->parent == b->parent && a->app_data == b->app_data && a->column == b->column &&
-           a->extra == b->extra;
+    return a->parent == b->parent && a->extra == b->extra && a->column == b->column &&
+           a->app_data2 == b->app_data2;
 }
 
 void xi_focus_activate(XiObj* obj) {

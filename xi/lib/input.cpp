@@ -13,6 +13,7 @@
 #include "xi/lib/static_draw.h"
 #include "xi/text/field.h"
 #include "xin/help_sound.h"
+#include "xin/scroll_clipboard.h"
 #include "xin/geometry.h"
 #include "xin/window_ops.h"
 
@@ -283,6 +284,39 @@ int32_t ItfKeys(XiObj* itf, XinEvent* ev) {
     return AltMnemonic(itf, ev) ? 1 : 0;
 }
 
+// A list's own vertical scroll bar moves it by lines, pages or to a percent;
+// a thumb at the very end (position plus proportion 100) goes to the end.
+void ScrollList(XiObj* list, const XinEvent* ev) {
+    const auto& c = ev->v.control;
+    switch (c.action) {
+    case XinScrollLineUp:
+        xi_scroll(list, -1, 0);
+        return;
+    case XinScrollLineDown:
+        xi_scroll(list, 1, 0);
+        return;
+    case XinScrollPageUp:
+        xi_scroll(list, 1001, 0);
+        return;
+    case XinScrollPageDown:
+        xi_scroll(list, 1002, 0);
+        return;
+    case XinScrollThumbTrack:
+        return; // lists here do not scroll while the thumb is dragged
+    case XinScrollThumb: {
+        const int32_t p = c.position;
+        const int32_t q = c.record ? XinScrollBarPageGet(c.record, 1) : 0;
+        if (p + q == 100)
+            xi_scroll(list, 1004, 0);
+        else
+            xi_scroll(list, 1003, p);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
 } // namespace
 
 int32_t XiEventKeyCode(const XinEvent* ev) {
@@ -429,7 +463,10 @@ void XiControlEvent(XiObj* itf, XinWindow*, XinEvent* ev) {
         if (Btn(obj)->kind != kXiBtnPush && !xi_focus_set(obj, 3))
             return;
         Activate(obj);
+        return;
     }
+    if (obj->type == XIT_LIST)
+        ScrollList(obj, ev);
 }
 
 void XiWheelEvent(XiObj* itf, XinEvent* ev) {

@@ -6,6 +6,7 @@
 #include "xi/lib/def_builders.h"
 #include "xi/lib/interface.h"
 #include "xi/lib/lib_init.h"
+#include "xi/lib/list_events.h"
 #include "xi/lib/obj_services.h"
 #include "xi/lib/object_events.h"
 #include "xi/lib/preferences.h"
@@ -446,16 +447,77 @@ void CreateField(XiObj* obj, XiObjDef* def) {
     ChildrenRejected(obj, def, kXiErrFieldChildren);
 }
 
+void InitCellRing(XiObj* list, XiListData* l) {
+    for (XiObj& cell : l->cell_ring) {
+        cell = *list;
+        cell.parent = list;
+        cell.type = XIT_CELL;
+        cell.nbr_children = 0;
+        cell.children = nullptr;
+        cell.data = nullptr;
+        cell.column = 0;
+        cell.extra = 0;     // row
+        cell.app_data2 = 0; // kind
+    }
+    l->focus_cell = &l->cell_ring[0];
+    l->ring_next = 1;
+}
+
+// A list that follows its window reaches the window's bottom.
+void FillWindow(XiObj* list, XiListData* l, const XiListDef* ld, XiObjDef* def) {
+    XinWindow* window = XiObjWindow(list);
+    if (!ld->follow_window || !list->parent || !window)
+        return;
+    XiRect client{}, own{};
+    XinWindowClientRectGet(window, &client);
+    xi_get_def_rect(def, &own);
+    l->rect.bottom = l->rect.top + std::max(client.bottom - l->rect.top, own.bottom - own.top);
+}
+
 void CreateList(XiObj* obj, XiObjDef* def) {
     auto* ld = static_cast<XiListDef*>(def->type_def);
     auto* l = XiTreeNew<XiListData>(obj);
     if (!l || !ld)
         return;
     obj->data = l;
-    BothRects(obj->itf, ld->rect, ld->pixel_rect, &l->rect, &l->fu_rect);
+    XiRect px = ld->pixel_rect;
+    if (IsZero(px) && IsZero(ld->rect))
+        xi_get_def_rect(def, &px);
+    BothRects(obj->itf, ld->rect, px, &l->rect, &l->fu_rect);
     l->attrib = ld->attrib;
+    l->next_cid = ld->next_cid;
+    l->v_scroll_bar = ld->v_scroll_bar;
+    if (ld->font.IsSet())
+        l->font = ld->font;
+    FillWindow(obj, l, ld, def);
+    LmDef lmd{};
+    lmd.owner = obj;
+    lmd.rect = l->rect;
+    lmd.attrib = ld->attrib;
+    lmd.char_width = XiCharWidth(obj->itf);
+    lmd.fixed_columns = ld->fixed_columns;
+    lmd.callback = XiLmCallback;
+    l->lm = lm_create(XiObjWindow(obj), &lmd);
+    InitCellRing(obj, l);
     XiObjAddChild(obj, -1);
     XiObjCreateChildren(def, obj, 1);
+}
+
+// The place of a new column: by position, else after the columns of lower sort key.
+int32_t ColumnIndex(XiObj* list, const XiColumnDef* cd) {
+    if (cd->position != 0)
+        return std::min<int32_t>(cd->position, list->nbr_children);
+    int32_t index = 0;
+    for (int16_t i = 0; i < list->nbr_children; ++i) {
+        const XiObj* c = list->children[i];
+        if (c->type != XIT_COLUMN) {
+            XiError(kXiErrListChild);
+            continue;
+        }
+        if (static_cast<const XiColumnData*>(c->data)->sort_key < static_cast<int16_t>(cd->order))
+            ++index;
+    }
+    return index;
 }
 
 void CreateColumn(XiObj* obj, XiObjDef* def, XiObj* parent) {
@@ -464,12 +526,21 @@ void CreateColumn(XiObj* obj, XiObjDef* def, XiObj* parent) {
     if (!c)
         return;
     obj->data = c;
-    if (cd) {
-        c->width = cd->width;
-        c->attrib = cd->attrib;
+    if (!cd || !parent || parent->type != XIT_LIST) {
+        XiObjAddChild(obj, -1);
+        return;
     }
-    obj->column = parent ? parent->nbr_children : 0;
-    XiObjAddChild(obj, -1);
+    const int32_t cw = XiCharWidth(obj->itf);
+    if (!cd->pix_width)
+        cd->pix_width = static_cast<uint16_t>(XiPixelUnits(obj->itf) ? cd->width * cw : cd->width * cw / 8);
+    c->width = cd->pix_width;
+    c->attrib = cd->attrib;
+    c->sort_key = static_cast<int16_t>(cd->order);
+    const int32_t index = ColumnIndex(parent, cd);
+    XiObjAddChild(obj, index);
+    for (int16_t i = 0; i < parent->nbr_children; ++i)
+        parent->children[i]->column = i;
+    lm_create_column(static_cast<XiListData*>(parent->data)->lm, index, cd->attrib, c->width, cd->heading);
     ChildrenRejected(obj, def, kXiErrColumnChildren);
 }
 
@@ -653,9 +724,16 @@ bool DeleteByType(XiObj* obj) {
         return true;
     case XIT_COLUMN:
         return true;
-    case XIT_LIST:
+    case XIT_LIST: {
         DeleteChildren(obj);
+        auto* l = static_cast<XiListData*>(obj->data);
+        if (l) {
+            lm_delete(l->lm);
+            l->lm = nullptr;
+            l->font.Reset();
+        }
         return true;
+    }
     case XIT_SELF_DRAWN:
         InvalidateIn(obj, *xi_get_rect(obj, &r));
         return true;
@@ -672,8 +750,12 @@ int16_t DeleteObject(XiObj* obj, bool recursive) {
         XiItfDelete(obj);
         return 1;
     }
+    XiObj* list = obj->type == XIT_COLUMN && obj->parent && obj->parent->type == XIT_LIST ? obj->parent : nullptr;
+    if (list && !recursive && !lm_delete_column(static_cast<XiListData*>(list->data)->lm, obj->column))
+        return 0; // the list manager keeps the column
     if (XiItfData* d = XiItfDataOf(obj->itf)) {
-        if (d->focus == obj)
+        const bool own_cell = d->focus && d->focus->type == XIT_CELL && d->focus->parent == obj;
+        if (d->focus == obj || own_cell)
             d->focus = obj->itf;
         if (d->mouse_obj == obj)
             d->mouse_obj = nullptr;
@@ -685,6 +767,10 @@ int16_t DeleteObject(XiObj* obj, bool recursive) {
         return 1;
     XiObjRemoveChild(obj);
     XiTreeFree(obj);
+    if (list) {
+        for (int16_t i = 0; i < list->nbr_children; ++i)
+            list->children[i]->column = i;
+    }
     return 1;
 }
 
@@ -823,10 +909,17 @@ uint32_t XiObjAttrib(const XiObj* obj) {
         return static_cast<const XiTextData*>(obj->data)->attrib;
     case XIT_SELF_DRAWN:
         return static_cast<const XiSelfDrawnData*>(obj->data)->attrib;
-    case XIT_LIST:
-        return static_cast<const XiListData*>(obj->data)->attrib;
-    case XIT_COLUMN:
-        return static_cast<const XiColumnData*>(obj->data)->attrib;
+    case XIT_LIST: {
+        const auto* l = static_cast<const XiListData*>(obj->data);
+        return l->lm ? lm_get_attrib(l->lm, kLmList, 0, 0) : l->attrib;
+    }
+    case XIT_COLUMN: {
+        const XiListData* l = obj->parent && obj->parent->type == XIT_LIST
+                                  ? static_cast<const XiListData*>(obj->parent->data)
+                                  : nullptr;
+        return l && l->lm ? lm_get_attrib(l->lm, kLmColumn, obj->column, 0)
+                          : static_cast<const XiColumnData*>(obj->data)->attrib;
+    }
     case XIT_CONTAINER:
     case XIT_ITF:
         return kXiAttrVisible | kXiAttrEnabled;

@@ -6,6 +6,7 @@
 #include "core/geometry.h"
 #include "xi/base/font.h"
 #include "xi/base/tree_memory.h"
+#include "xi/list/list_manager.h"
 
 // The XI object tree: every visible thing of an interface window is an XI
 // object, a plain record in tree memory under its parent object, with its
@@ -43,6 +44,7 @@ enum XiObjType : int32_t {
 constexpr uint32_t kXiAttrEnabled = 0x1;
 constexpr uint32_t kXiAttrVisible = 0x40;
 constexpr uint32_t kXiAttrPassword = 0x800;
+constexpr uint32_t kXiAttrNoCellFocus = 0x4000; // on a column: its cells take no focus
 
 // Button kinds: 0 push, 1 check box, 2 radio, 3 second radio style, 4 and 5
 // always drawn by XI (5 also a radio).
@@ -70,6 +72,7 @@ enum XiTreeError : int32_t {
     kXiErrFieldChildren = 20053,
     kXiErrTextChildren = 20055,
     kXiErrColumnChildren = 20056,
+    kXiErrListChild = 20015,
 };
 
 // Children arrays grow in steps of this many slots.
@@ -352,10 +355,24 @@ struct XiListDef {
     uint32_t font_given;
     XiRect rect, pixel_rect; // a placement given directly (form units, pixels)
 };
+// A list's data. Its cells are not objects of the tree: the list keeps a
+// ring of six cell objects (type cell, parent the list, the row in extra,
+// the column in column, the kind in app_data2), and every cell handed out
+// takes the next slot in turn (starting after the focus cell, passing over
+// the interface's focus), so at most six are valid at a time.
+constexpr int32_t kXiCellRing = 6;
 struct XiListData {
     XiRect rect;
     XiRect fu_rect;
     uint32_t attrib;
+    int32_t next_cid;
+    uint16_t v_scroll_bar;
+    LM lm;
+    XiObj* focus_cell; // one of cell_ring
+    XiObj cell_ring[kXiCellRing];
+    int32_t ring_next; // the slot the next cell handed out takes
+    uint16_t scrolled; // scrolled by the program
+    XiFontHandle font;
 };
 // The column part, in the order the builders fill it.
 struct XiColumnDef {
@@ -385,6 +402,7 @@ struct XiColumnDef {
 struct XiColumnData {
     int32_t width;
     uint32_t attrib;
+    int16_t sort_key;
 };
 
 // A zero-filled record of type T in tree memory under parent, constructed
