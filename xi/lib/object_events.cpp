@@ -1,5 +1,7 @@
 #include "xi/lib/object_events.h"
 
+#include <algorithm>
+
 #include "xi/lib/focus.h"
 #include "xi/lib/geometry.h"
 #include "xi/lib/preferences.h"
@@ -49,6 +51,10 @@ void XiFieldEditorCreate(XiObj* field, const XiFieldDef* def) {
     sd.xi_obj = field;
     sd.parent = field;
     sd.border_3d = def->border_3d;
+    sd.has_button = def->has_button;
+    sd.button_left = def->button_left;
+    sd.button_kind = def->button_kind;
+    sd.button_width = def->button_width;
     sd.auto_tab = def->auto_tab;
     XiRect button{};
     f->stx = stx_create(window, &sd, &button);
@@ -79,4 +85,35 @@ void XiFieldEditorRelayout(XiObj* field) {
     XiRect button{};
     stx_set_rect(XiObjWindow(field), f->stx, &f->rect, &button);
     f->rect = f->stx->rect;
+}
+
+void XiFieldButtonRect(int32_t cw, int32_t ch, int32_t bh, bool inside, bool text_moves, int32_t button_width,
+                       int32_t spacing, XiRect* field, XiRect* button) {
+    if (cw <= 0)
+        return;
+    int32_t bw = button_width > 0 ? std::max(button_width, 6) : (ch * 8 / cw) * 83 / 100;
+    const int32_t g = bw / 6;
+    int32_t step = (bw + g + 8) / 8 * 8;
+    if (button_width <= 0)
+        bw = bw * cw / 8;
+    step = step * cw / 8;
+    const int32_t width = field->right - field->left;
+    button->top = field->top;
+    button->bottom = field->top + bh;
+    if (inside) {
+        button->left = field->left;
+        button->right = button->left + bw;
+        if (text_moves)
+            field->left = spacing ? button->right + spacing : field->left + step;
+        return;
+    }
+    const int32_t x = field->left + width;
+    if (spacing) {
+        button->left = x + spacing;
+        button->right = button->left + bw;
+        return;
+    }
+    // The button's right edge stands on the next whole character past the step.
+    button->right = ((x + step) * 8 / cw / 8 + 1) * 8 * cw / 8;
+    button->left = button->right - bw;
 }
