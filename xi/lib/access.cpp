@@ -8,10 +8,12 @@
 #include "xi/lib/interface.h"
 #include "xi/lib/lib_init.h"
 #include "xi/lib/list_events.h"
+#include "xi/lib/obj_services.h"
 #include "xi/lib/preferences.h"
 #include "xi/text/field.h"
 #include "xin/app.h"
 #include "xin/tips_mdi.h"
+#include "xin/geometry.h"
 #include "xin/window_ops.h"
 
 namespace {
@@ -474,4 +476,119 @@ void xi_scroll_lines(XiObj* list, int32_t lines) {
 int32_t xi_insert_row(XiObj* list, int32_t record, int32_t option) {
     LM lm = ListOrError(list, kXiErrInsertRow);
     return lm ? lm_insert_row(lm, record, option) : -1;
+}
+
+namespace {
+
+XiRect* OwnRect(XiObj* obj) {
+    switch (obj->type) {
+    case XIT_BTN:
+        return &static_cast<XiBtnData*>(obj->data)->rect;
+    case XIT_CONTAINER:
+        return &static_cast<XiContainerData*>(obj->data)->rect;
+    case XIT_RECT:
+        return &static_cast<XiRectData*>(obj->data)->rect;
+    case XIT_TEXT:
+        return &static_cast<XiTextData*>(obj->data)->rect;
+    case XIT_SELF_DRAWN:
+        return &static_cast<XiSelfDrawnData*>(obj->data)->rect;
+    case XIT_LIST:
+        return &static_cast<XiListData*>(obj->data)->rect;
+    case XIT_FIELD:
+        return &static_cast<XiFieldData*>(obj->data)->rect;
+    default:
+        return nullptr;
+    }
+}
+
+bool SameRect(const XiRect& a, const XiRect& b) {
+    return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
+}
+
+} // namespace
+
+void xi_set_rect_only(XiObj* obj, const XiRect* rect) {
+    if (!obj)
+        return;
+    if (obj->type == XIT_LINE) {
+        auto* l = static_cast<XiLineData*>(obj->data);
+        l->pixel_point1 = XiPoint{rect->top, rect->left};
+        l->pixel_point2 = XiPoint{rect->bottom, rect->right};
+        return;
+    }
+    XiRect* own = OwnRect(obj);
+    if (!own) {
+        XiError(kXiErrSetRect);
+        return;
+    }
+    if (obj->help && obj->help[0]) {
+        if (XinWindow* w = XiObjWindow(obj))
+            XinWindowTooltipUpdate(w, static_cast<uint32_t>(obj->cid), *rect, obj->help);
+    }
+    *own = *rect;
+    switch (obj->type) {
+    case XIT_BTN:
+        if (XinWindow* native = static_cast<XiBtnData*>(obj->data)->window) {
+            XiRect r = *rect;
+            XiToWindowRect(XiObjWindow(obj), &r);
+            XinWindowRectSet(native, &r);
+        }
+        break;
+    case XIT_FIELD:
+        if (STX_RECORD* stx = Editor(obj)) {
+            XiRect button{};
+            stx_set_rect(XiObjWindow(obj), stx, rect, &button);
+            *own = stx->rect;
+        }
+        break;
+    case XIT_LIST:
+        lm_set_rect(XiListLm(obj), rect);
+        break;
+    default:
+        break;
+    }
+}
+
+void xi_set_rect(XiObj* obj, const XiRect* rect, uint16_t redraw) {
+    if (!obj)
+        return;
+    XiRect before{};
+    const bool had = redraw && xi_get_rect(obj, &before) != nullptr;
+    xi_set_rect_only(obj, rect);
+    if (!had || !(xi_get_attrib(obj) & kXiAttrVisible))
+        return;
+    XiRect after{};
+    xi_get_rect(obj, &after);
+    if (SameRect(before, after))
+        return;
+    InvalidateRect(obj, before);
+    InvalidateRect(obj, after);
+}
+
+void xi_column_set_pixel_width(XiObj* column, int32_t pixels) {
+    if (!column || column->type != XIT_COLUMN || !column->parent) {
+        XiError(kXiErrColumnWidth);
+        return;
+    }
+    static_cast<XiColumnData*>(column->data)->width = pixels;
+    lm_set_column_width(XiListLm(column->parent), column->column, pixels);
+}
+
+void xi_column_set_width(XiObj* column, int32_t width) {
+    if (!column || column->type != XIT_COLUMN || !column->parent) {
+        XiError(kXiErrColumnWidth);
+        return;
+    }
+    const int32_t cw = XiCharWidth(column->itf);
+    xi_column_set_pixel_width(column, XiPixelUnits(column->itf) ? width * cw : width * cw / 8);
+}
+
+void xi_set_fixed_columns(XiObj* list, int32_t count) {
+    if (LM lm = ListOrError(list, kXiErrSetFixed))
+        lm_set_fixed_columns(lm, count);
+}
+
+int32_t xi_get_fixed_columns(XiObj* list) {
+    LM lm = ListOrError(list, kXiErrGetFixed);
+    return lm ? lm_get_fixed_columns(lm) : 0;
 }

@@ -76,3 +76,20 @@ void xi_scroll(XiObj* list, int32_t lines, int32_t percent);
 void xi_scroll_lines(XiObj* list, int32_t lines);
 // Inserts a row for the record; its buffer row, -1 when refused.
 int32_t xi_insert_row(XiObj* list, int32_t record, int32_t option);
+constexpr int32_t kXiErrColumnWidth = 20010;
+constexpr int32_t kXiErrSetFixed = 20031;
+constexpr int32_t kXiErrGetFixed = 20038;
+constexpr int32_t kXiErrSetRect = 20032;
+
+// Gives the object a new pixel rectangle (a line its two points); error
+// 20032 for forms, groups, cells, columns, interfaces and rows.
+void xi_set_rect_only(XiObj* obj, const XiRect* rect);
+// The same; with redraw, a visible object whose rectangle changed is
+// invalidated at its old and its new place.
+void xi_set_rect(XiObj* obj, const XiRect* rect, uint16_t redraw);
+// A column's width in pixels; error 20010 for another type.
+void xi_column_set_pixel_width(XiObj* column, int32_t pixels);
+// A column's width in characters (pixel units) or form units.
+void xi_column_set_width(XiObj* column, int32_t width);
+void xi_set_fixed_columns(XiObj* list, int32_t count);
+int32_t xi_get_fixed_columns(XiObj* list);

@@ -256,6 +256,24 @@ void lm_set_text(LM lm, const char* text, int32_t row, int32_t column, int16_t) 
         lm->rows[row].texts[column] = Dup(text, lm);
 }
 
+void lm_set_column_width(LM lm, int32_t column, int32_t pixels) {
+    if (ColumnOk(lm, column))
+        lm->columns[column].width = pixels;
+}
+
+int32_t lm_get_column_width(LM lm, int32_t column) {
+    return ColumnOk(lm, column) ? lm->columns[column].width : 0;
+}
+
+void lm_set_fixed_columns(LM lm, int32_t count) {
+    if (lm)
+        lm->fixed_columns = std::clamp(count, 0, lm->nbr_columns);
+}
+
+int32_t lm_get_fixed_columns(LM lm) {
+    return lm ? lm->fixed_columns : 0;
+}
+
 void lm_focus_cell_set(LM lm, int32_t row, int32_t column) {
     if (!lm)
         return;

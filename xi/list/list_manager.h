@@ -78,6 +78,12 @@ void lm_set_rect(LM lm, const XiRect* rect);
 // A cell's text (row kLmHeadingRow: the heading), copied when a buffer is given.
 const char* lm_get_text(LM lm, char* buffer, int32_t size, int32_t row, int32_t column, int16_t kind);
 void lm_set_text(LM lm, const char* text, int32_t row, int32_t column, int16_t kind);
+// A column's width in pixels.
+void lm_set_column_width(LM lm, int32_t column, int32_t pixels);
+int32_t lm_get_column_width(LM lm, int32_t column);
+// The number of fixed columns, at most the number of columns.
+void lm_set_fixed_columns(LM lm, int32_t count);
+int32_t lm_get_fixed_columns(LM lm);
 void lm_focus_cell_set(LM lm, int32_t row, int32_t column);
 void lm_focus_cell_get(LM lm, int32_t* row, int32_t* column);
 // Keeps the request as the last one and answers 0.

@@ -126,5 +126,34 @@ TEST_F(AccessTest, TheSearchByIdPassesGroupsAndWarnsOfThemWhenAsked) {
     EXPECT_EQ(count, 1);
 }
 
+TEST_F(AccessTest, NewRectanglesByType) {
+    XiObjDef* def = ItfDef();
+    TextDef(def, 40, "Label", {10, 10, 30, 100});
+    LineDef(def, 41, {50, 10}, {50, 200});
+    FormDef(def, 42);
+    XiObj* itf = Make(def);
+    const XiRect to{60, 20, 90, 150};
+    struct Row {
+        const char* name;
+        int32_t cid;
+        XiRect expected;
+    } rows[] = {{"a text takes it", 40, to}, {"a line: its two points", 41, to}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        XiObj* obj = xi_get_obj(itf, row.cid);
+        xi_set_rect(obj, &to, 1);
+        XiRect r{};
+        xi_get_rect(obj, &r);
+        EXPECT_EQ(r.top, row.expected.top);
+        EXPECT_EQ(r.left, row.expected.left);
+        EXPECT_EQ(r.bottom, row.expected.bottom);
+        EXPECT_EQ(r.right, row.expected.right);
+    }
+    EXPECT_TRUE(Errors().empty());
+    xi_set_rect(xi_get_obj(itf, 42), &to, 0);
+    xi_set_rect_only(itf, &to);
+    EXPECT_EQ(Errors(), (std::vector<int32_t>{kXiErrSetRect, kXiErrSetRect}));
+}
+
 } // namespace
 } // namespace xi_test

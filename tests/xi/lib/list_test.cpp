@@ -4,6 +4,7 @@
 #include "xi/lib/access.h"
 #include "xi/lib/def_builders.h"
 #include "xi/lib/focus.h"
+#include "xi/lib/geometry.h"
 #include "xi/lib/list_events.h"
 #include "xin/geometry.h"
 
@@ -143,6 +144,24 @@ TEST_F(ListTest, TheListsScrollBarScrollsByLinesPagesAndThumb) {
     EXPECT_EQ(xi_insert_row(&fake, 7, 0), -1);
     EXPECT_EQ(Errors(), (std::vector<int32_t>{kXiErrScrollInternal, kXiErrListInfo, kXiErrInsertRow}))
         << "a non-list is refused, not worked on";
+}
+
+TEST_F(ListTest, ColumnWidthsAndFixedColumns) {
+    XiObj* itf = MakeList({1, 2}, 1);
+    XiObj* list = xi_get_obj(itf, 10);
+    XiObj* column = list->children[1];
+    XiItfDataOf(itf)->pixel_units = 0;
+    const int32_t cw = XiCharWidth(itf);
+    xi_column_set_width(column, 80); // form units: ten characters
+    EXPECT_EQ(lm_get_column_width(XiListLm(list), 1), 80 * cw / 8);
+    XiItfDataOf(itf)->pixel_units = 1;
+    xi_column_set_width(column, 3); // characters
+    EXPECT_EQ(lm_get_column_width(XiListLm(list), 1), 3 * cw);
+    xi_set_fixed_columns(list, 5);
+    EXPECT_EQ(xi_get_fixed_columns(list), 2) << "at most the number of columns";
+    xi_column_set_width(list, 3);
+    xi_set_fixed_columns(itf, 1);
+    EXPECT_EQ(Errors(), (std::vector<int32_t>{kXiErrColumnWidth, kXiErrSetFixed}));
 }
 
 } // namespace
