@@ -168,6 +168,10 @@ uint32_t xi_get_attrib(XiObj* obj) {
     case XIT_LIST:
     case XIT_COLUMN:
         return XiObjAttrib(obj);
+    case XIT_CELL:
+        return lm_get_attrib(XiListLm(obj->parent), kLmCell, XiCellRow(obj), obj->column);
+    case XIT_ROW:
+        return lm_get_attrib(XiListLm(obj->parent), kLmRow, XiCellRow(obj), 0);
     default:
         XiError(kXiErrGetAttrib);
         return 0;
@@ -179,6 +183,11 @@ void xi_set_attrib(XiObj* obj, uint32_t attrib) {
         return;
     if (obj->type == XIT_FORM || obj->type == XIT_GROUP || obj->type == XIT_ITF)
         return;
+    if (obj->type == XIT_CELL || obj->type == XIT_ROW) {
+        const int32_t part = obj->type == XIT_CELL ? kLmCell : kLmRow;
+        lm_set_attrib(XiListLm(obj->parent), part, XiCellRow(obj), obj->column, attrib, 0);
+        return;
+    }
     uint32_t* slot = AttribSlot(obj);
     if (!slot) {
         XiError(kXiErrSetAttrib);
@@ -203,6 +212,15 @@ void xi_set_attrib(XiObj* obj, uint32_t attrib) {
         *slot = attrib;
         if (changed & kXiAttrVisible)
             InvalidateRect(obj, LineBox(static_cast<XiLineData*>(obj->data)));
+        return;
+    case XIT_LIST:
+        *slot = attrib;
+        lm_set_attrib(XiListLm(obj), kLmList, 0, 0, attrib, 0);
+        return;
+    case XIT_COLUMN:
+        *slot = attrib;
+        if (obj->parent)
+            lm_set_attrib(XiListLm(obj->parent), kLmColumn, obj->column, 0, attrib, 0);
         return;
     default: {
         *slot = attrib;
@@ -234,6 +252,13 @@ const char* xi_get_text(XiObj* obj, char* buffer, int32_t size) {
         text = window ? XinWindowTitleGet(window) : nullptr;
         break;
     }
+    case XIT_CELL:
+        text = lm_get_text(XiListLm(obj->parent), nullptr, 0, XiCellRow(obj), obj->column, 0);
+        break;
+    case XIT_COLUMN:
+        text = obj->parent ? lm_get_text(XiListLm(obj->parent), nullptr, 0, kLmHeadingRow, obj->column, 0)
+                           : nullptr;
+        break;
     case XIT_ROW:
         XiError(kXiErrGetTextRow);
         return nullptr;
@@ -295,6 +320,13 @@ void xi_set_text(XiObj* obj, const char* text) {
     case XIT_ITF:
         if (XinWindow* window = XiObjWindow(obj))
             XinWindowTitleSet(window, text);
+        return;
+    case XIT_CELL:
+        lm_set_text(XiListLm(obj->parent), text, XiCellRow(obj), obj->column, 0);
+        return;
+    case XIT_COLUMN:
+        if (obj->parent)
+            lm_set_text(XiListLm(obj->parent), text, kLmHeadingRow, obj->column, 0);
         return;
     default:
         return;

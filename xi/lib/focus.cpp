@@ -807,20 +807,27 @@ int16_t xi_focus_move(XiObj* target, uint16_t send_events, uint16_t redirect, in
     return 1;
 }
 
-int16_t xi_focus_set(XiObj* obj, int32_t reason) {
+namespace {
+
+// Hidden objects and cells of columns that refuse the focus take none.
+bool MayTakeFocus(const XiObj* obj) {
     if (!obj)
-        return 0;
-    if (obj->type != XIT_ITF && obj->type != XIT_CELL && !(XiObjAttrib(obj) & kXiAttrVisible))
-        return 0;
-    return xi_focus_move(obj, 1, 0, 0, reason);
+        return false;
+    if (obj->type == XIT_CELL) {
+        const XiObj* column = ColumnOf(obj);
+        return !column || !(XiObjAttrib(column) & kXiAttrNoCellFocus);
+    }
+    return obj->type == XIT_ITF || (XiObjAttrib(obj) & kXiAttrVisible);
+}
+
+} // namespace
+
+int16_t xi_focus_set(XiObj* obj, int32_t reason) {
+    return MayTakeFocus(obj) ? xi_focus_move(obj, 1, 0, 0, reason) : 0;
 }
 
 int16_t xi_focus_set_quiet(XiObj* obj) {
-    if (!obj)
-        return 0;
-    if (obj->type != XIT_ITF && obj->type != XIT_CELL && !(XiObjAttrib(obj) & kXiAttrVisible))
-        return 0;
-    return xi_focus_move(obj, 0, 0, 0, 0);
+    return MayTakeFocus(obj) ? xi_focus_move(obj, 0, 0, 0, 0) : 0;
 }
 
 int16_t xi_focus_check(XiObj* itf) {

@@ -146,6 +146,25 @@ TEST_F(ListTest, TheListsScrollBarScrollsByLinesPagesAndThumb) {
         << "a non-list is refused, not worked on";
 }
 
+TEST_F(ListTest, CellsAndColumnsKeepTheirTextsAndAttributesInTheListManager) {
+    XiObj* itf = MakeList({1, 2}, 2);
+    XiObj* list = xi_get_obj(itf, 10);
+    XiObj* cell = XiListCell(list, 1, 1);
+    xi_set_text(cell, "cell text");
+    EXPECT_STREQ(xi_get_text(XiListCell(list, 1, 1), nullptr, 0), "cell text");
+    EXPECT_EQ(xi_get_text(XiListCell(list, 0, 1), nullptr, 0), nullptr);
+    XiObj* column = list->children[0];
+    EXPECT_STREQ(xi_get_text(column, nullptr, 0), "k1");
+    xi_set_text(column, "Name");
+    EXPECT_STREQ(lm_get_text(XiListLm(list), nullptr, 0, kLmHeadingRow, 0, 0), "Name");
+    xi_set_attrib(column, kXiAttrVisible | kXiAttrEnabled | kXiAttrNoCellFocus);
+    EXPECT_EQ(lm_get_attrib(XiListLm(list), kLmColumn, 0, 0), kXiAttrVisible | kXiAttrEnabled | kXiAttrNoCellFocus);
+    EXPECT_EQ(xi_focus_set(XiListCell(list, 0, 0), 0), 0) << "a column with 0x4000 takes no focus";
+    ASSERT_TRUE(xi_focus_set(list, 0));
+    EXPECT_EQ(xi_get_focus(itf)->column, 1) << "the list gives its first usable column";
+    EXPECT_TRUE(Errors().empty());
+}
+
 TEST_F(ListTest, ColumnWidthsAndFixedColumns) {
     XiObj* itf = MakeList({1, 2}, 1);
     XiObj* list = xi_get_obj(itf, 10);
