@@ -479,7 +479,18 @@ void XiWheelEvent(XiObj* itf, XinEvent* ev) {
     XiToXiPoint(d->window, &p);
     for (int16_t i = 0; i < itf->nbr_children; ++i) {
         XiObj* child = itf->children[i];
-        if (child->type != XIT_FORM || !(xi_get_attrib(child) & kXiAttrVisible))
+        if (!(xi_get_attrib(child) & kXiAttrVisible))
+            continue;
+        if (child->type == XIT_LIST) {
+            XiRect r{};
+            xi_get_rect(child, &r);
+            if (XiPointInRect(&r, &p)) {
+                const int32_t rows = static_cast<int32_t>(xi_get_pref(kXiPrefWheelRows));
+                xi_scroll(child, w.delta >= 0 ? -rows : rows, 0);
+            }
+            continue;
+        }
+        if (child->type != XIT_FORM)
             continue;
         for (int16_t j = 0; j < child->nbr_children; ++j) {
             XiObj* f = child->children[j];

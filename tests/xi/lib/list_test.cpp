@@ -165,6 +165,32 @@ TEST_F(ListTest, CellsAndColumnsKeepTheirTextsAndAttributesInTheListManager) {
     EXPECT_TRUE(Errors().empty());
 }
 
+TEST_F(ListTest, TheWheelScrollsTheListUnderThePointerOnlyWithoutModifiers) {
+    XiObj* itf = MakeList({1}, 3);
+    XiObj* list = xi_get_obj(itf, 10);
+    XinWindow* w = XiItfDataOf(itf)->window;
+    struct Row {
+        const char* name;
+        int32_t delta;
+        uint16_t control;
+        int32_t lines; // of the last scroll request
+    } rows[] = {{"up for a non-negative delta", 120, 0, -1},
+                {"down for a negative one", -120, 0, 1},
+                {"a modifier held: nothing", 120, 1, 1}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        XiPoint p{60, 20}; // inside the list, in the window
+        XinWindowPointsTranslate(w, nullptr, &p, 1);
+        XinEvent e = XinEventMake(XinEventMouseWheel);
+        e.v.wheel.delta = row.delta;
+        e.v.wheel.control = row.control;
+        e.v.wheel.v = p.vertical;
+        e.v.wheel.h = p.horizontal;
+        xi_event(w, &e);
+        EXPECT_EQ(lm_last_scroll(XiListLm(list))->lines, row.lines);
+    }
+}
+
 TEST_F(ListTest, ColumnWidthsAndFixedColumns) {
     XiObj* itf = MakeList({1, 2}, 1);
     XiObj* list = xi_get_obj(itf, 10);
