@@ -71,8 +71,8 @@ int32_t OwnHandling(XiObj* obj, XinEvent* ev, bool* bubble) {
         if (ev->type == XinEventUpdate)
             XiLineDraw(obj);
         return 0;
-    case XIT_RECT:
-        if (ev->type == XinEventUpdate)
+    case XIT_RECT: // the interface's own rects are painted before its other children
+        if (ev->type == XinEventUpdate && obj->parent && obj->parent->type != XIT_ITF)
             XiRectDraw(obj);
         return 0;
     case XIT_TEXT:
@@ -413,6 +413,8 @@ int32_t XiObjEvent(XiObj* obj, XinEvent* ev, uint16_t to_children) {
     bool bubble = false;
     const bool is_itf = obj->type == XIT_ITF;
     XiObj* hover = nullptr;
+    if (is_itf && ev->type == XinEventUpdate)
+        XiItfRectsDraw(obj);
     if (is_itf && ev->type == XinEventMouseMove) {
         XiItfData* d = XiItfDataOf(obj);
         hover = d->hover_button;

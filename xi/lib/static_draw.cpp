@@ -233,6 +233,33 @@ void XiItfPaintBackground(XiObj* itf) {
         XiFillRect(d->window, &r, d->back_color);
 }
 
+void XiItfRectsDraw(XiObj* itf) {
+    XiObj* order[256];
+    int32_t n = 0;
+    for (int16_t i = 0; i < itf->nbr_children && n < 256; ++i) {
+        XiObj* r = itf->children[i];
+        if (r->type != XIT_RECT)
+            continue;
+        const XiRect& box = static_cast<const XiRectData*>(r->data)->rect;
+        int32_t at = n;
+        for (int32_t k = 0; k < n; ++k) {
+            const XiRect& earlier = static_cast<const XiRectData*>(order[k]->data)->rect;
+            XiRect both{};
+            if (XiRectIntersect(&both, &box, &earlier) && both.top == earlier.top && both.left == earlier.left &&
+                both.bottom == earlier.bottom && both.right == earlier.right) {
+                at = k; // it encloses an earlier one: painted before it
+                break;
+            }
+        }
+        for (int32_t k = n; k > at; --k)
+            order[k] = order[k - 1];
+        order[at] = r;
+        ++n;
+    }
+    for (int32_t k = 0; k < n; ++k)
+        XiRectDraw(order[k]);
+}
+
 void XiLineDraw(XiObj* line) {
     const auto* l = static_cast<const XiLineData*>(line->data);
     XinWindow* w = XiObjWindow(line);

@@ -20,6 +20,8 @@ struct XiButtonDrawState {
 XiColor XiBackColorAt(XiObj* itf, int32_t v, int32_t h);
 
 void XiItfPaintBackground(XiObj* itf);
+// The interface's own rects, each enclosing one before those it encloses.
+void XiItfRectsDraw(XiObj* itf);
 void XiLineDraw(XiObj* line);
 void XiRectDraw(XiObj* rect);
 void XiTextDraw(XiObj* text);

@@ -45,10 +45,11 @@ TEST_F(StaticDrawTest, APushButtonsFaceStaysVisibleAgainstItsText) {
 
 TEST_F(StaticDrawTest, RectsAndTheBackgroundBehindThem) {
     XiObjDef* def = ItfDef();
-    XiObjDef* outer = RectDef(def, 5, {10, 10, 100, 200});
-    static_cast<XiRectDef*>(outer->type_def)->back_color = 0x0000FF;
+    // The inner rect comes first among the children: it is still painted on top.
     XiObjDef* inner = RectDef(def, 6, {30, 30, 60, 80});
     static_cast<XiRectDef*>(inner->type_def)->back_color = 0x00FF00;
+    XiObjDef* outer = RectDef(def, 5, {10, 10, 100, 200});
+    static_cast<XiRectDef*>(outer->type_def)->back_color = 0x0000FF;
     XiObj* itf = Make(def);
     struct Row {
         const char* name;
