@@ -133,30 +133,58 @@ void DrawPush(XinWindow* w, XiObj* obj, const XiBtnData* b, const XiRect& r, con
     }
 }
 
+// A check mark of two-pixel strokes: a short one down from 7 pixels above
+// the box's bottom, 2 from its left, and a long one rising to the right.
+void CheckMark(XinWindow* w, const XiRect& box, XiColor color) {
+    XinPen pen{};
+    pen.width = 2;
+    pen.color = Solid(color);
+    XinWindowPenSet(w, &pen);
+    const int32_t v0 = box.bottom - 7, h0 = box.left + 2;
+    const int32_t low_v = box.bottom - 4, low_h = h0 + 3;
+    const int32_t rise = std::min(low_v - (box.top + 3), (box.right - 4) - low_h);
+    XiMoveTo(w, v0, h0);
+    XiLineTo(w, low_v, low_h);
+    XiLineTo(w, low_v - rise, low_h + rise);
+}
+
 void DrawCheck(XinWindow* w, XiObj* obj, const XiBtnData* b, const XiRect& r, const XiButtonDrawState& s) {
-    const int32_t box = std::min(r.bottom - r.top, 13);
-    XiRect mark{r.top + (r.bottom - r.top - box) / 2, r.left, 0, r.left + box};
-    mark.bottom = mark.top + box;
+    const int32_t side = std::max(r.bottom - r.top - 4, 0);
+    const XiRect box{r.top, r.left, r.top + side, r.left + side};
+    const XiColor behind = XiBackColorAt(obj->itf, r.top, r.left);
+    const XiColor text = b->colors[0] ? b->colors[0] : XinColorSystemGet(8);
     const bool radio = b->kind == kXiBtnRadio || b->kind == kXiBtnRadio2 || b->kind == kXiBtnDrawn5;
-    if (radio)
-        XiDrawDiamond(w, &mark, true, false, true, 0xFFFFFF);
-    else
-        XiDraw3DRect(w, &mark, true, 2, Pref(kXiPrefHighlight), 0xFFFFFF, Pref(kXiPrefShadow), true);
-    if (b->checked) {
-        XiRect in = mark;
-        XiRectGrow(&in, -3);
-        XiFillRect(w, &in, s.enabled ? 0x000000 : Pref(kXiPrefDisabledText));
+    const XiColor mark = !s.enabled ? Pref(kXiPrefDisabledText) : b->color9 ? b->color9 : XinColorSystemGet(5);
+    if (radio) {
+        XiDrawDiamonds(w, &box, b->checked != 0, s.pressed != 0, s.pressed ? 2 : 1,
+                       s.pressed ? b->colors[0] : 0);
+        if (b->checked) {
+            XiRect dot = box;
+            XiRectGrow(&dot, -4);
+            const XiColor c = !s.enabled ? Pref(kXiPrefDisabledText) : b->colors[0] ? b->colors[0] : 0;
+            XiDrawDiamond(w, &dot, false, true, true, c);
+        }
+    } else if (s.pressed) {
+        XiDrawFrames(w, &box, 2, mark);
+    } else {
+        XiDraw3DRect(w, &box, false, 1, 0, 0, 0, true);
     }
+    if (!radio && b->checked)
+        CheckMark(w, box, mark);
     if (!b->text)
         return;
     XiRect tr = r;
-    tr.left = mark.right + 3;
-    XinWindowColorTextForeSet(w, s.enabled ? b->colors[0] : Pref(kXiPrefDisabledText));
+    tr.left = box.right + side / 2;
+    XinWindowColorTextForeSet(w, s.enabled ? text : Pref(kXiPrefDisabledText));
+    XinWindowColorTextBackSet(w, behind);
     XinWindowTextOpaqueSet(w, 0);
     XiDrawTextInRect(w, FontOf(b->font, obj->itf), b->text, &tr, nullptr, 0x2000 | kVisible, 0, -1, b->mnemonic,
                      b->mnemonic_occurrence, nullptr, 0, nullptr);
-    if (s.focused)
-        XiDrawDottedRect(w, &tr, 0x000000);
+    if (s.focused) {
+        XiRect dots = r;
+        dots.left = box.right + side / 4;
+        XiDrawDottedRect(w, &dots, text);
+    }
 }
 
 void DrawButton(XiObj* obj, const XiRect& r, const XiButtonDrawState& s) {

@@ -43,6 +43,34 @@ TEST_F(StaticDrawTest, APushButtonsFaceStaysVisibleAgainstItsText) {
     }
 }
 
+TEST_F(StaticDrawTest, ACheckedCheckBoxShowsItsMark) {
+    struct Row {
+        const char* name;
+        uint16_t checked;
+        bool marked;
+    } rows[] = {{"checked", 1, true}, {"unchecked", 0, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        XiObjDef* def = ItfDef();
+        XiObjDef* b = ButtonDef(def, 7, kXiBtnCheck, nullptr, {10, 10, 34, 150});
+        static_cast<XiBtnDef*>(b->type_def)->checked = row.checked;
+        static_cast<XiBtnDef*>(b->type_def)->color9 = 0xFF0000;
+        XiObj* itf = Make(def);
+        XinWindow* w = XiItfDataOf(itf)->window;
+        XinEvent paint = XinEventMake(XinEventUpdate);
+        xi_event(w, &paint);
+        ASSERT_EQ(XinWindowDrawOpen(w), 1);
+        plat::HDC dc = XinWindowDrawContextGet(w, nullptr)->DC();
+        int red = 0;
+        for (int v = 10; v < 30; ++v) // the box: 20 pixels square at the left
+            for (int h = 10; h < 30; ++h)
+                red += XinColorToNative(plat::GetPixel(dc, h, v)) == 0xFF0000;
+        XinWindowDrawClose(w);
+        EXPECT_EQ(red > 10, row.marked) << red;
+        xi_delete(itf);
+    }
+}
+
 TEST_F(StaticDrawTest, RectsAndTheBackgroundBehindThem) {
     XiObjDef* def = ItfDef();
     // The inner rect comes first among the children: it is still painted on top.
