@@ -617,8 +617,12 @@ bool RunPending(XiObj* itf) {
         XiFocusRequest* r = TakePending(XiItfDataOf(itf));
         if (!r)
             return true;
-        const XiFocusRequest copy = *r;
+        XiFocusRequest copy = *r;
+        const bool cell = r->target == &r->cell;
         XiTreeFree(r);
+        if (cell) // a cell of the ring again, as it was asked for
+            copy.target = XiListCell(copy.cell.parent, XiCellRow(&copy.cell), copy.cell.column,
+                                     static_cast<uint32_t>(copy.cell.app_data2));
         if (!xi_focus_move(copy.target, copy.send_events, copy.redirect, copy.direction, copy.reason))
             return false;
     }
@@ -672,7 +676,11 @@ void Queue(XiObj* itf, XiObj* target, uint16_t send_events, uint16_t redirect, i
     auto* r = XiTreeNew<XiFocusRequest>(itf);
     if (!r)
         return;
-    *r = XiFocusRequest{target, send_events, redirect, direction, reason, nullptr};
+    *r = XiFocusRequest{target, XiObj{}, send_events, redirect, direction, reason, nullptr};
+    if (target->type == XIT_CELL) {
+        r->cell = *target;
+        r->target = &r->cell;
+    }
     XiFocusRequest** link = &d->pending;
     while (*link)
         link = &(*link)->next;

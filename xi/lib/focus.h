@@ -18,7 +18,8 @@
 // (change_phase 1) -> running queued requests (change_phase 2) -> idle.
 
 struct XiFocusRequest {
-    XiObj* target;
+    XiObj* target; // for a cell: cell, the request's own copy (cells are transient)
+    XiObj cell;
     uint16_t send_events, redirect;
     int32_t direction, reason;
     XiFocusRequest* next;

@@ -103,6 +103,26 @@ TEST_F(ListTest, MovingBetweenRowsOfAColumnSendsCellAndRowEvents) {
                                           kXiEventCellEnter}));
 }
 
+TEST_F(ListTest, ACellAskedForDuringAChangeIsKeptUntilItRuns) {
+    XiObj* itf = MakeList({1}, 8);
+    XiObj* list = xi_get_obj(itf, 10);
+    ASSERT_TRUE(xi_focus_set(XiListCell(list, 1, 0), 0));
+    static XiObj* s_list = nullptr;
+    static int s_asked = 0;
+    s_list = list;
+    s_asked = 0;
+    Reaction() = [](XiObj*, XiEvent* e) {
+        if (e->type != kXiEventCellLeave || s_asked++)
+            return;
+        EXPECT_EQ(xi_focus_set(XiListCell(s_list, 7, 0), 0), 1); // queued
+        for (int i = 0; i < 12; ++i) // the ring turns over twice meanwhile
+            XiListCell(s_list, 0, 0);
+    };
+    ASSERT_TRUE(xi_focus_set(XiListCell(list, 3, 0), 0));
+    Reaction() = nullptr;
+    EXPECT_EQ(XiCellRow(xi_get_focus(itf)), 7);
+}
+
 TEST_F(ListTest, AListWithoutRowsLeavesTheFocusOnTheInterface) {
     XiObj* itf = MakeList({1}, 0);
     XiObj* list = xi_get_obj(itf, 10);
