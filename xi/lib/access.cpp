@@ -624,3 +624,52 @@ int32_t xi_get_fixed_columns(XiObj* list) {
     LM lm = ListOrError(list, kXiErrGetFixed);
     return lm ? lm_get_fixed_columns(lm) : 0;
 }
+
+namespace {
+
+LM RowListOrError(XiObj* row) {
+    if (!row || row->type != XIT_ROW || !row->parent || row->parent->type != XIT_LIST) {
+        XiError(kXiErrDeleteRow);
+        return nullptr;
+    }
+    return XiListLm(row->parent);
+}
+
+// Rows after the deleted one move up: so does a focus cell there.
+void FollowDeletion(XiObj* list, int32_t row) {
+    XiItfData* d = XiItfDataOf(list->itf);
+    XiObj* focus = d ? d->focus : nullptr;
+    if (focus && focus->type == XIT_CELL && focus->parent == list && XiCellRow(focus) > row)
+        focus->extra = static_cast<uint32_t>(XiCellRow(focus) - 1);
+}
+
+} // namespace
+
+void xi_delete_row(XiObj* row) {
+    LM lm = RowListOrError(row);
+    if (!lm)
+        return;
+    XiObj* list = row->parent;
+    const int32_t r = XiCellRow(row);
+    XiItfData* d = XiItfDataOf(list->itf);
+    XiObj* focus = d ? d->focus : nullptr;
+    if (focus && focus->type == XIT_CELL && focus->parent == list && XiCellRow(focus) == r) {
+        const int32_t rows = lm_get_nbr_recs(lm);
+        const int32_t other = r + 1 < rows ? r + 1 : r - 1;
+        XiObj* target = other >= 0 ? XiListCell(list, other, focus->column, 0) : list->itf;
+        if (!xi_focus_set_quiet(target))
+            xi_focus_set_quiet(list->itf);
+    }
+    if (!XiItfLive(list->itf))
+        return;
+    lm_delete_row(lm, r);
+    FollowDeletion(list, r);
+}
+
+void xi_delete_row_quiet(XiObj* row) {
+    LM lm = RowListOrError(row);
+    if (!lm)
+        return;
+    lm_delete_row(lm, XiCellRow(row));
+    FollowDeletion(row->parent, XiCellRow(row));
+}

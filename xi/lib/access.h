@@ -93,3 +93,11 @@ void xi_column_set_pixel_width(XiObj* column, int32_t pixels);
 void xi_column_set_width(XiObj* column, int32_t width);
 void xi_set_fixed_columns(XiObj* list, int32_t count);
 int32_t xi_get_fixed_columns(XiObj* list);
+constexpr int32_t kXiErrDeleteRow = 20025;
+
+// Deletes a row of a list (the row object names the list as its parent and
+// the row in extra), moving the focus off it first: to the same column of
+// the next row, else of the row before, else to the interface.
+void xi_delete_row(XiObj* row);
+// The same without focus handling.
+void xi_delete_row_quiet(XiObj* row);

@@ -123,6 +123,36 @@ TEST_F(ListTest, ACellAskedForDuringAChangeIsKeptUntilItRuns) {
     EXPECT_EQ(XiCellRow(xi_get_focus(itf)), 7);
 }
 
+TEST_F(ListTest, DeletingTheFocusRowMovesTheFocusToTheNextRow) {
+    XiObj* itf = MakeList({1, 2}, 3);
+    XiObj* list = xi_get_obj(itf, 10);
+    auto row_of = [&](int32_t r) {
+        XiObj row{};
+        row.itf = itf;
+        row.parent = list;
+        row.type = XIT_ROW;
+        row.extra = static_cast<uint32_t>(r);
+        return row;
+    };
+    ASSERT_TRUE(xi_focus_set(XiListCell(list, 1, 1), 0));
+    XiObj second = row_of(1);
+    xi_delete_row(&second);
+    EXPECT_EQ(xi_get_list_info(list), 2);
+    XiObj* focus = xi_get_focus(itf);
+    ASSERT_EQ(focus->type, XIT_CELL);
+    EXPECT_EQ(XiCellRow(focus), 1) << "the next row, moved up into the deleted one's place";
+    EXPECT_EQ(focus->column, 1);
+    EXPECT_EQ(xi_get_rec_at_row(list, 1), 102);
+    XiObj last = row_of(1);
+    xi_delete_row(&last); // the last row: the focus goes to the row before
+    EXPECT_EQ(XiCellRow(xi_get_focus(itf)), 0);
+    XiObj only = row_of(0);
+    xi_delete_row(&only);
+    EXPECT_EQ(xi_get_focus(itf), itf) << "no row left";
+    xi_delete_row(list);
+    EXPECT_EQ(Errors(), std::vector<int32_t>{kXiErrDeleteRow});
+}
+
 TEST_F(ListTest, AListWithoutRowsLeavesTheFocusOnTheInterface) {
     XiObj* itf = MakeList({1}, 0);
     XiObj* list = xi_get_obj(itf, 10);
