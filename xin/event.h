@@ -102,7 +102,8 @@ struct XinActiveXArg {
 
 struct XinEvent {
     uint32_t type;
-    uint16_t refused; // a handler that leaves it set after an input event stops the menu-update broadcast
+    uint16_t refused;   // a handler that leaves it set after an input event stops the menu-update broadcast
+    uint16_t post_sent; // the XI layer has sent this event's post-event to the interface's callback
     union {
         struct {
             int32_t v, h;
@@ -115,6 +116,7 @@ struct XinEvent {
         } wheel;
         struct {
             uint16_t key, shift, control, alt;
+            uint16_t consumed; // a mnemonic took the key
         } key;
         struct {
             uint16_t active;

@@ -667,8 +667,16 @@ void XinWindowMenuItemEnable(XinWindow* w, int32_t tag, uint16_t enabled) {
     CMenu* menu = XinWindowNativeMenuGet(w);
     XinFrameBase* frame = XinMainFrameGet();
     if (menu && frame && menu->GetSafeHmenu() == GetMenu(frame->GetSafeHwnd())) {
-        EnableMenuItem(native, static_cast<UINT>(position),
-                       MF_BYPOSITION | (enabled ? MF_ENABLED : MF_GRAYED));
+        if (enabled && item->child_count == 0) {
+            // A leaf built greyed carries no command id: picking it would send
+            // nothing, so it gets its tag back along with its enabled state.
+            const UINT checked = item->checkable && item->checked ? MF_CHECKED : 0;
+            ModifyMenu(native, static_cast<UINT>(position), MF_BYPOSITION | MF_STRING | checked,
+                       static_cast<uintptr_t>(static_cast<intptr_t>(item->tag)), item->text);
+        } else {
+            EnableMenuItem(native, static_cast<UINT>(position),
+                           MF_BYPOSITION | (enabled ? MF_ENABLED : MF_GRAYED));
+        }
         DrawMenuBar(frame->GetSafeHwnd());
     }
     XiHandle<CXinMenuAcceleratorListImp>* list = AcceleratorListOf(w);
@@ -693,8 +701,8 @@ int32_t XinWindowPopupMenuTrack(XinWindow* w, const XinMenu* menu, XinPoint poin
     if (XinAppBase* app = XinAppGet())
         app->WaitCursorEnd();
     SetCursor(LoadCursor(nullptr, reinterpret_cast<const char*>(IDC_ARROW)));
-    const BOOL chosen = TrackPopupMenu(popup.GetSafeHmenu(), TPM_RIGHTBUTTON | TPM_RETURNCMD, point.h,
-                                       point.v, 0, w->native->GetSafeHwnd(), nullptr);
+    const BOOL chosen = TrackPopupMenu(popup.GetSafeHmenu(), TPM_RIGHTBUTTON | TPM_RETURNCMD, point.horizontal,
+                                       point.vertical, 0, w->native->GetSafeHwnd(), nullptr);
     g_tracked = nullptr;
     popup.DestroyMenu();
     const int32_t command = static_cast<int32_t>(chosen);
@@ -713,7 +721,7 @@ int32_t XinWindowPopupMenuTrack(XinWindow* w, const XinMenu* menu, XinPoint poin
 int32_t XinWindowMenuPopup(XinWindow* w, const XinMenu* menu, XinPoint point) {
     if (!w || !w->native)
         return 0;
-    POINT p{point.h, point.v};
+    POINT p{point.horizontal, point.vertical};
     ClientToScreen(w->native->GetSafeHwnd(), &p);
     return XinWindowPopupMenuTrack(w, menu, XinPoint{p.y, p.x});
 }

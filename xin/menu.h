@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/ui/mfc_menu.h"
+#include "xin/geometry.h"
 #include "xin/menu_accelerator.h"
 #include "xin/window_record.h"
 
@@ -43,14 +44,6 @@ struct XinMenu {
 };
 
 constexpr int32_t kXinWindowMenuTag = 32100;
-
-#ifndef QN_XIN_POINT_DEFINED
-#define QN_XIN_POINT_DEFINED
-// A point of the XIN calls: vertical, then horizontal.
-struct XinPoint {
-    int32_t v, h;
-};
-#endif
 
 // The host's main-window set-up words read by the menu builder.
 struct XinMainWindowSetupRecord {

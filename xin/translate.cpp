@@ -630,7 +630,7 @@ int XinWCore::XinWCoreButtonInput(bool is_key, uint32_t key, uint32_t id_or_type
         const bool letter = (key >= 'A' && key <= 'Z') || (key >= 'a' && key <= 'z');
         const bool mapped = XinKeyMap(&k);
         event = XinEventMake(mapped || (k.control && letter) ? XinEventCharacter : XinEventKeyDown);
-        event.v.key = {static_cast<uint16_t>(k.key), k.shift, k.control, k.alt};
+        event.v.key = {static_cast<uint16_t>(k.key), k.shift, k.control, k.alt, 0};
     }
     return XinWCoreDispatchToParent(&event);
 }

@@ -48,6 +48,8 @@ void XinButtonColorSet(XinWindow* w, int32_t which, uint32_t color);
 // Captures the mouse; with autoscroll, mouse moves repeat every 50 ms.
 void XinWindowMouseTrap(XinWindow* w, int16_t autoscroll);
 void XinWindowMouseRelease();
+// Called around every XI callback with 1 before and 0 after; nothing to do here.
+inline void XinWindowEventsNotify(XinWindow*, int16_t) {}
 // The new timer's id, or -1 without native window.
 int32_t XinWindowTimerCreate(XinWindow* w, int32_t interval_ms);
 void XinWindowTimerKill(XinWindow* w, int32_t id);

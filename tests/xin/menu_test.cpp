@@ -279,6 +279,21 @@ TEST_F(XinMenuTest, DisabledItemGreyedWithoutIdAndAccelerator) {
     EXPECT_EQ(XinWindowMenuItemIsEnabled(frame_record, 102), 1);
     EXPECT_FALSE(plat::GetMenuState(file, 2, plat::MF_BYPOSITION) & plat::MF_GRAYED);
     EXPECT_TRUE(list->At(1)->active);
+    EXPECT_EQ(plat::GetMenuItemID(file, 2), 102u);
+    // Picking the once-greyed item now sends its command.
+    plat::SetTestAnswerer([](const plat::TestQuestion& q) {
+        return q.kind == plat::TestQuestionKind::kMenuBar ? std::string("File/Save") : std::string();
+    });
+    plat::SetFocus(frame->GetSafeHwnd());
+    plat::PumpUntilIdle();
+    Log().clear();
+    plat::test::InjectKey(frame->GetSafeHwnd(), Qt::Key_F, plat::MOD_ALT, true);
+    plat::test::InjectKey(frame->GetSafeHwnd(), Qt::Key_F, plat::MOD_ALT, false);
+    plat::PumpUntilIdle();
+    plat::SetTestAnswerer(nullptr);
+    EXPECT_EQ(std::count_if(Log().begin(), Log().end(),
+                            [](const auto& s) { return s.event.type == 16 && s.event.v.command.tag == 102; }),
+              1);
     // Checks: a checkable item changes, a plain one does not.
     XinWindowMenuItemCheck(frame_record, 201, 0);
     EXPECT_EQ(XinWindowMenuItemIsChecked(frame_record, 201), 0);

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "xi/lib/edit_menu.h"
 #include "xin/event_core.h"
 
 namespace {
@@ -16,6 +17,7 @@ std::vector<XiAfterEventStep>& Steps() {
 void XiAfterEventUpdate() {
     for (XiAfterEventStep step : Steps())
         step();
+    XiEditMenuUpdate();
 }
 
 void XiAfterEventStepAdd(XiAfterEventStep step) {

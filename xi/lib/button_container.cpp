@@ -70,18 +70,18 @@ bool Overflows(XiContainerLayout* l, int32_t w, int32_t h, int32_t width_slack, 
 
 } // namespace
 
-void xi_container_layout_init(XiContainerLayout* l, const XiContainerDefData* def, const XiRect* rect,
+void xi_container_layout_init(XiContainerLayout* l, const XiContainerDef* def, const XiRect* rect,
                               const XiRect* area, int16_t count) {
     *l = XiContainerLayout{};
     l->rect = *rect;
     l->area = *area;
     l->count = count;
     l->orientation = def->orientation;
-    l->second_id = def->second_id;
+    l->second_id = static_cast<uint32_t>(def->next_cid);
     l->given_height = def->given_height;
     l->given_width = def->given_width;
-    l->no_gap = def->no_gap;
-    l->overflow_ok = def->overflow_ok;
+    l->no_gap = static_cast<int16_t>(def->no_gap);
+    l->overflow_ok = static_cast<int16_t>(def->overflow_ok);
     l->style = 6;
 }
 

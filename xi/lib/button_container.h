@@ -4,8 +4,7 @@
 
 #include "core/geometry.h"
 #include "xi/lib/bitmap.h"
-
-struct XiObj;
+#include "xi/lib/xi_obj.h"
 
 // The layout of the buttons of a container object: one row, one column or
 // a grid filled row by row or column by column, sized from the buttons'
@@ -19,15 +18,6 @@ enum XiContainerOrientation : uint32_t {
 };
 
 constexpr int32_t kXinErrorButtonsDoNotFit = 18540;
-
-// What the layout takes from the container's definition.
-struct XiContainerDefData {
-    uint32_t orientation;
-    uint32_t second_id;
-    int16_t given_height, given_width; // form units, 0 = computed
-    int16_t no_gap;                    // buttons touch
-    int16_t overflow_ok;               // buttons that do not fit are no error
-};
 
 struct XiContainerLayout {
     XiRect rect;          // the container in form units
@@ -53,7 +43,7 @@ struct XiContainerButton {
     uint32_t kind;               // the first word of the button's data
 };
 
-void xi_container_layout_init(XiContainerLayout* layout, const XiContainerDefData* def, const XiRect* rect,
+void xi_container_layout_init(XiContainerLayout* layout, const XiContainerDef* def, const XiRect* rect,
                               const XiRect* area, int16_t count);
 // Grows widest_bitmap and tallest_bitmap by one bitmap with its margin.
 void xi_container_add_bitmap(XiContainerLayout* layout, const XI_BITMAP* bitmap);

@@ -125,7 +125,7 @@ void PlaceBar(XiItfData* d, bool vertical, bool wanted) {
 void SendScroll(XiObj* itf, uint16_t before, int32_t dh, int32_t dv) {
     XiEvent e{};
     e.type = kXiEventScroll;
-    e.obj = itf;
+    e.obj = XiObjWord(itf);
     e.v.scroll.before = before;
     e.v.scroll.dh = dh;
     e.v.scroll.dv = dv;
@@ -518,10 +518,11 @@ void XiMoveNativeChildren(XiObj* obj) {
     case XIT_SELF_DRAWN: {
         XiEvent e{};
         e.type = kXiEventMoved;
-        e.obj = obj;
+        e.obj = XiObjWord(obj);
         xi_get_rect(obj, &e.v.moved.rect);
         XiToWindowRect(d->window, &e.v.moved.rect);
-        XiEventCallbackDispatch(obj->itf, &e);
+        if (!XiEventCallbackDispatch(obj->itf, &e))
+            return;
         break;
     }
     default:

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "xi/lib/focus.h"
 #include "xi/lib/geometry.h"
 #include "xi/lib/lib_init.h"
 #include "xi/lib/obj_services.h"
-#include "xi/lib/object_events.h"
 #include "xi/lib/preferences.h"
 #include "xi/text/field.h"
 #include "xin/geometry.h"
@@ -131,6 +131,7 @@ XiItfData* NewItfData(XiObj* itf, const XiItfDef* id) {
     d->focus = itf;
     d->create_state = 0;
     d->focus_idle = 1;
+    d->row_insert_mark = -1;
     d->operations = XiOperationQueueNew();
     d->menu_window = id->menu_window;
     d->initial_focus = id->initial_focus;
@@ -152,7 +153,7 @@ void SetFont(XiObj* itf, XiItfData* d, const XiItfDef* id, const XiRect& window_
 void QueueCreationEvent(XiObj* itf) {
     XiEvent e{};
     e.type = kXiEventCreate;
-    e.obj = itf;
+    e.obj = XiObjWord(itf);
     XiDeferEvent(e, itf);
 }
 
@@ -250,7 +251,7 @@ void Finish(XiObj* itf, bool registered) {
     XiObjReleaseTree(itf);
     XiEvent e{};
     e.type = kXiEventDestroy;
-    e.obj = itf;
+    e.obj = XiObjWord(itf);
     if (d->callback)
         d->callback(itf, &e);
     if (registered && d->window && XiItfWindowKnown(d->window))
@@ -269,7 +270,7 @@ void Finish(XiObj* itf, bool registered) {
 void AfterCreationEvent(XiObj* itf) {
     XiItfData* d = XiItfDataOf(itf);
     d->create_state = 1;
-    XiObj* first = xi_focus_search(itf, 3);
+    XiObj* first = xi_focus_search(itf, kXiFocusInitial);
     if (d->repaint_after_create) {
         d->repaint_after_create = 0;
         XiInvalidate(d->window, nullptr);
@@ -397,6 +398,10 @@ bool XiItfAlive(const XiObj* itf) {
     return false;
 }
 
+bool XiItfLive(const XiObj* itf) {
+    return XiItfAlive(itf) && !XiItfDataOf(itf)->destroy_requested;
+}
+
 XiObj* XiItfAtPoint(const XiPoint& point) {
     for (RegistryNode* n = g_registry; n; n = n->next) {
         XiRect r{};
@@ -466,46 +471,15 @@ bool xi_itf_destroyed_is(XiObj* itf) {
     return d->destroyed != 0;
 }
 
-void XiEventCallbackDispatch(XiObj* itf, XiEvent* event) {
-    XiItfData* d = XiItfDataOf(itf);
-    if (!d || !d->callback)
-        return;
-    ++d->nesting;
-    d->callback(itf, event);
-    if (!XiItfAlive(itf))
-        return; // gone while the callback ran (or not yet registered)
-    --d->nesting;
-    if (d->nesting == 0 && d->closing) {
-        d->closing = 0;
-        XiItfDestroy(itf);
-    }
+bool XiItfCompletePendingCreation(XinWindow* window) {
+    if (!g_pending.itf || XiItfWindowKnown(window))
+        return false;
+    CreationEvent(window);
+    return true;
 }
 
-void xi_event(XinWindow* window, XinEvent* event) {
-    if (event->type == XinEventCreate && g_pending.itf && !XiItfWindowKnown(window)) {
-        CreationEvent(window);
-        return;
-    }
-    XiObj* itf = XiItfFromWindow(window);
-    if (!itf || !XiItfScrollEvent(window, event))
-        return;
-    if (event->type == XinEventDestroy) {
-        Finish(itf, true);
-        return;
-    }
-    XiEvent e{};
-    e.type = kXiEventXinPre;
-    e.obj = itf;
-    e.v.xin_event = *event;
-    XiEventCallbackDispatch(itf, &e);
-    if (!XiItfAlive(itf))
-        return;
-    if (!e.refused)
-        XiFieldsEvent(itf, event);
-    if (!XiItfAlive(itf))
-        return;
-    if (XiItfDataOf(itf)->create_state == 2)
-        XiFlushDeferredEvents();
+void XiItfFinish(XiObj* itf) {
+    Finish(itf, true);
 }
 
 void XiOperationQueueAdd(XiObj* itf, const XiHandle<XiOperationImp>& operation) {
@@ -523,41 +497,4 @@ int32_t XiUniqueId(XiObj* itf) {
     const int32_t id = d->id_counter;
     d->id_counter = static_cast<int32_t>(static_cast<uint32_t>(id) + 1u);
     return id;
-}
-
-XiObj* xi_focus_search(XiObj* itf, int32_t mode) {
-    (void)mode;
-    XiItfData* d = XiItfDataOf(itf);
-    if (!d || !d->initial_focus)
-        return nullptr;
-    for (int16_t i = 0; i < itf->nbr_children; ++i) {
-        if (itf->children[i]->cid == d->initial_focus)
-            return itf->children[i];
-    }
-    return nullptr;
-}
-
-int16_t xi_focus_move(XiObj* obj, int16_t flag1, int16_t flag2, int16_t flag3, int32_t reason) {
-    (void)flag1;
-    (void)flag2;
-    (void)flag3;
-    (void)reason;
-    XiItfData* d = obj ? XiItfDataOf(obj->itf) : nullptr;
-    if (!d)
-        return 0;
-    if (d->focus == obj)
-        return 1;
-    if (d->focus && d->focus->type == XIT_FIELD) {
-        STX_RECORD* old = static_cast<XiFieldData*>(d->focus->data)->stx;
-        if (old && old->focused)
-            stx_focus_set(old, 0);
-    }
-    d->focus = obj;
-    obj->key_state = 1;
-    if (obj->type == XIT_FIELD) {
-        STX_RECORD* stx = static_cast<XiFieldData*>(obj->data)->stx;
-        if (stx && !stx->focused)
-            stx_focus_set(stx, 1);
-    }
-    return 1;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "xi/lib/operation.h"
+#include "xi/lib/xi_event.h"
 #include "xi/lib/xi_obj.h"
 #include "xin/event.h"
 
@@ -19,38 +20,7 @@
 // from the window's creation event (or the attachment) to its destroy
 // event; only registered interfaces are alive. GUI thread only.
 
-struct XiEvent;
 using XiItfCallback = void (*)(XiObj* itf, XiEvent* event);
-
-// XI event types this family sends or reads.
-enum XiEventType : int32_t {
-    kXiEventScroll = 9,
-    kXiEventXinPre = 10,
-    kXiEventXinPost = 11,
-    kXiEventCreate = 12,
-    kXiEventDestroy = 15,
-    kXiEventListRequest = 34,
-    kXiEventMoved = 46,
-};
-
-struct XiEvent {
-    int32_t type;
-    uint16_t refused;
-    XiObj* obj;
-    union {
-        XinEvent xin_event; // types 10, 11
-        struct {
-            uint16_t before; // 1 before the scroll, 0 after it
-            int32_t dh, dv;  // pixels
-        } scroll;
-        struct {
-            XiRect rect; // window coordinates
-        } moved;
-        struct {
-            int32_t record;
-        } list;
-    } v;
-};
 
 struct XiItfDef {
     XiItfCallback callback;
@@ -143,7 +113,24 @@ struct XiItfData {
     int32_t pos_v, pos_h;
     int32_t visible_height, visible_width;
     XiOperationQueue* operations;
-    uint16_t focus_idle;
+    // Focus changes (see focus.h).
+    uint16_t focus_idle;      // 1 when no top-level focus change runs
+    uint16_t checking;        // a focus change or check is asking the callback
+    XiObj* change_target;     // the object being checked or entered
+    uint16_t edit_flag;       // cleared by each focus change and focus check
+    int32_t row_insert_mark;  // -1, or the row the application inserted during leave events
+    uint16_t enter_range_active;
+    int32_t enter_range_from, enter_range_to, enter_range_target;
+    uint16_t enter_range_left; // Enter jumped out of the range
+    int32_t last_key;
+    int32_t change_phase;     // 0 idle, 1 carrying out a change, 2 running queued requests
+    XiObj* old_unmarked;      // the old focus whose marking a queued request removed
+    struct XiFocusRequest* pending; // requests made while a change ran, oldest first
+    uint16_t entering;        // the enter events are being sent
+    uint16_t pasting;         // a paste feeds characters through xi_event
+    uint16_t cut_copy_shown;  // edit-menu state last shown: cut and copy enabled
+    uint16_t paste_shown;     // paste enabled
+    uint16_t undo_shown, undo_available, redo_shown, redo_available;
 };
 
 constexpr int32_t kXiErrUnregistered = 20004;
@@ -171,6 +158,9 @@ void XiItfUnregister(XinWindow* window);
 XiObj* XiItfFromWindow(const XinWindow* window);
 bool XiItfWindowKnown(const XinWindow* window);
 bool XiItfAlive(const XiObj* itf);
+// Registered and its window's destruction not under way: the interface may
+// still be worked on (what runs after a callback checks this).
+bool XiItfLive(const XiObj* itf);
 // The first registered interface whose window rectangle holds the point.
 XiObj* XiItfAtPoint(const XiPoint& point);
 // The number of registered interfaces.
@@ -186,21 +176,25 @@ int32_t XiDeferredEventCount();
 bool xi_itf_closing_is(XiObj* itf);
 bool xi_itf_destroyed_is(XiObj* itf);
 
-// Hands the event to the interface's callback, counting the nesting; when
-// the outermost callback returns on a closing interface it is destroyed.
-void XiEventCallbackDispatch(XiObj* itf, XiEvent* event);
-// The handler of interface windows: creation and destroy events, scroll
-// pre-handling, and every other event to the callback as a pre-event.
+// Hands the event to the interface's callback, counting the nesting. 0 when
+// the interface is gone on the way out (left the registry during the
+// callback, or destroyed when the outermost callback returned on a closing
+// interface): the caller must then leave the interface alone; 1 otherwise.
+int32_t XiEventCallbackDispatch(XiObj* itf, XiEvent* event);
+// The handler of interface windows: every native event of the window goes
+// to the callback as a pre-event, through XI's own handling, then as one
+// post-event (events.h). Window null means the active window.
 void xi_event(XinWindow* window, XinEvent* event);
+
+// Completes an interface creation waiting for this window's creation
+// event; false when none waits.
+bool XiItfCompletePendingCreation(XinWindow* window);
+// The destroy event of the interface's window: everything it holds is
+// released, event 15 sent, the window unregistered and the tree freed.
+void XiItfFinish(XiObj* itf);
 
 // Appends the operation to the interface's queue.
 void XiOperationQueueAdd(XiObj* itf, const XiHandle<XiOperationImp>& operation);
-
-// The least of focus movement that creation needs: the object that gets the
-// focus first (the child named by initial_focus; null when none), and a move
-// of the interface's focus to obj (1; 0 for an object without interface).
-XiObj* xi_focus_search(XiObj* itf, int32_t mode);
-int16_t xi_focus_move(XiObj* obj, int16_t flag1, int16_t flag2, int16_t flag3, int32_t reason);
 
 // The interface's next internal id (65538 upward, restarting there when not above 65535).
 int32_t XiUniqueId(XiObj* itf);

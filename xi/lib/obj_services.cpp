@@ -32,14 +32,7 @@ XI_BITMAP* XiObjDropDownLoad(const char* file) {
 }
 
 void XiContainerInit(XiContainerData* c, const XiContainerDef* def, int16_t count) {
-    XiContainerDefData layout_def{};
-    layout_def.orientation = def->orientation;
-    layout_def.second_id = def->second_id;
-    layout_def.given_height = def->given_height;
-    layout_def.given_width = def->given_width;
-    layout_def.no_gap = static_cast<int16_t>(def->no_gap);
-    layout_def.overflow_ok = static_cast<int16_t>(def->overflow_ok);
-    xi_container_layout_init(&c->layout, &layout_def, &c->fu_rect, &c->rect, count);
+    xi_container_layout_init(&c->layout, def, &c->fu_rect, &c->rect, count);
     c->packed = def->no_gap;
 }
 

@@ -3,8 +3,10 @@
 
 #include "platform/ui/mfc_wnd.h"
 #include "xi/lib/geometry.h"
+#include "xi/lib/def_builders.h"
 #include "xi/lib/interface.h"
 #include "xi/lib/lib_init.h"
+#include "xi/lib/list_events.h"
 #include "xi/lib/obj_services.h"
 #include "xi/lib/object_events.h"
 #include "xi/lib/preferences.h"
@@ -431,7 +433,10 @@ void CreateField(XiObj* obj, XiObjDef* def) {
     if (!f || !fd)
         return;
     obj->data = f;
-    BothRects(obj->itf, fd->rect, fd->pixel_rect, &f->rect, &f->fu_rect);
+    XiRect px = fd->pixel_rect;
+    if (IsZero(px) && IsZero(fd->rect))
+        xi_get_def_rect(def, &px); // placed by its position and width
+    BothRects(obj->itf, fd->rect, px, &f->rect, &f->fu_rect);
     f->attrib = fd->attrib;
     f->next_cid = fd->next_cid;
     f->font = fd->font;
@@ -442,16 +447,77 @@ void CreateField(XiObj* obj, XiObjDef* def) {
     ChildrenRejected(obj, def, kXiErrFieldChildren);
 }
 
+void InitCellRing(XiObj* list, XiListData* l) {
+    for (XiObj& cell : l->cell_ring) {
+        cell = *list;
+        cell.parent = list;
+        cell.type = XIT_CELL;
+        cell.nbr_children = 0;
+        cell.children = nullptr;
+        cell.data = nullptr;
+        cell.column = 0;
+        cell.extra = 0;     // row
+        cell.app_data2 = 0; // kind
+    }
+    l->focus_cell = &l->cell_ring[0];
+    l->ring_next = 1;
+}
+
+// A list that follows its window reaches the window's bottom.
+void FillWindow(XiObj* list, XiListData* l, const XiListDef* ld, XiObjDef* def) {
+    XinWindow* window = XiObjWindow(list);
+    if (!ld->follow_window || !list->parent || !window)
+        return;
+    XiRect client{}, own{};
+    XinWindowClientRectGet(window, &client);
+    xi_get_def_rect(def, &own);
+    l->rect.bottom = l->rect.top + std::max(client.bottom - l->rect.top, own.bottom - own.top);
+}
+
 void CreateList(XiObj* obj, XiObjDef* def) {
     auto* ld = static_cast<XiListDef*>(def->type_def);
     auto* l = XiTreeNew<XiListData>(obj);
     if (!l || !ld)
         return;
     obj->data = l;
-    BothRects(obj->itf, ld->rect, ld->pixel_rect, &l->rect, &l->fu_rect);
+    XiRect px = ld->pixel_rect;
+    if (IsZero(px) && IsZero(ld->rect))
+        xi_get_def_rect(def, &px);
+    BothRects(obj->itf, ld->rect, px, &l->rect, &l->fu_rect);
     l->attrib = ld->attrib;
+    l->next_cid = ld->next_cid;
+    l->v_scroll_bar = ld->v_scroll_bar;
+    if (ld->font.IsSet())
+        l->font = ld->font;
+    FillWindow(obj, l, ld, def);
+    LmDef lmd{};
+    lmd.owner = obj;
+    lmd.rect = l->rect;
+    lmd.attrib = ld->attrib;
+    lmd.char_width = XiCharWidth(obj->itf);
+    lmd.fixed_columns = ld->fixed_columns;
+    lmd.callback = XiLmCallback;
+    l->lm = lm_create(XiObjWindow(obj), &lmd);
+    InitCellRing(obj, l);
     XiObjAddChild(obj, -1);
     XiObjCreateChildren(def, obj, 1);
+}
+
+// The place of a new column: by position, else after the columns of lower sort key.
+int32_t ColumnIndex(XiObj* list, const XiColumnDef* cd) {
+    if (cd->position != 0)
+        return std::min<int32_t>(cd->position, list->nbr_children);
+    int32_t index = 0;
+    for (int16_t i = 0; i < list->nbr_children; ++i) {
+        const XiObj* c = list->children[i];
+        if (c->type != XIT_COLUMN) {
+            XiError(kXiErrListChild);
+            continue;
+        }
+        if (static_cast<const XiColumnData*>(c->data)->sort_key < static_cast<int16_t>(cd->order))
+            ++index;
+    }
+    return index;
 }
 
 void CreateColumn(XiObj* obj, XiObjDef* def, XiObj* parent) {
@@ -460,12 +526,21 @@ void CreateColumn(XiObj* obj, XiObjDef* def, XiObj* parent) {
     if (!c)
         return;
     obj->data = c;
-    if (cd) {
-        c->width = cd->width;
-        c->attrib = cd->attrib;
+    if (!cd || !parent || parent->type != XIT_LIST) {
+        XiObjAddChild(obj, -1);
+        return;
     }
-    obj->column = parent ? parent->nbr_children : 0;
-    XiObjAddChild(obj, -1);
+    const int32_t cw = XiCharWidth(obj->itf);
+    if (!cd->pix_width)
+        cd->pix_width = static_cast<uint16_t>(XiPixelUnits(obj->itf) ? cd->width * cw : cd->width * cw / 8);
+    c->width = cd->pix_width;
+    c->attrib = cd->attrib;
+    c->sort_key = static_cast<int16_t>(cd->order);
+    const int32_t index = ColumnIndex(parent, cd);
+    XiObjAddChild(obj, index);
+    for (int16_t i = 0; i < parent->nbr_children; ++i)
+        parent->children[i]->column = i;
+    lm_create_column(static_cast<XiListData*>(parent->data)->lm, index, cd->attrib, c->width, cd->heading);
     ChildrenRejected(obj, def, kXiErrColumnChildren);
 }
 
@@ -649,9 +724,16 @@ bool DeleteByType(XiObj* obj) {
         return true;
     case XIT_COLUMN:
         return true;
-    case XIT_LIST:
+    case XIT_LIST: {
         DeleteChildren(obj);
+        auto* l = static_cast<XiListData*>(obj->data);
+        if (l) {
+            lm_delete(l->lm);
+            l->lm = nullptr;
+            l->font.Reset();
+        }
         return true;
+    }
     case XIT_SELF_DRAWN:
         InvalidateIn(obj, *xi_get_rect(obj, &r));
         return true;
@@ -668,8 +750,12 @@ int16_t DeleteObject(XiObj* obj, bool recursive) {
         XiItfDelete(obj);
         return 1;
     }
+    XiObj* list = obj->type == XIT_COLUMN && obj->parent && obj->parent->type == XIT_LIST ? obj->parent : nullptr;
+    if (list && !recursive && !lm_delete_column(static_cast<XiListData*>(list->data)->lm, obj->column))
+        return 0; // the list manager keeps the column
     if (XiItfData* d = XiItfDataOf(obj->itf)) {
-        if (d->focus == obj)
+        const bool own_cell = d->focus && d->focus->type == XIT_CELL && d->focus->parent == obj;
+        if (d->focus == obj || own_cell)
             d->focus = obj->itf;
         if (d->mouse_obj == obj)
             d->mouse_obj = nullptr;
@@ -681,6 +767,10 @@ int16_t DeleteObject(XiObj* obj, bool recursive) {
         return 1;
     XiObjRemoveChild(obj);
     XiTreeFree(obj);
+    if (list) {
+        for (int16_t i = 0; i < list->nbr_children; ++i)
+            list->children[i]->column = i;
+    }
     return 1;
 }
 
@@ -819,10 +909,17 @@ uint32_t XiObjAttrib(const XiObj* obj) {
         return static_cast<const XiTextData*>(obj->data)->attrib;
     case XIT_SELF_DRAWN:
         return static_cast<const XiSelfDrawnData*>(obj->data)->attrib;
-    case XIT_LIST:
-        return static_cast<const XiListData*>(obj->data)->attrib;
-    case XIT_COLUMN:
-        return static_cast<const XiColumnData*>(obj->data)->attrib;
+    case XIT_LIST: {
+        const auto* l = static_cast<const XiListData*>(obj->data);
+        return l->lm ? lm_get_attrib(l->lm, kLmList, 0, 0) : l->attrib;
+    }
+    case XIT_COLUMN: {
+        const XiListData* l = obj->parent && obj->parent->type == XIT_LIST
+                                  ? static_cast<const XiListData*>(obj->parent->data)
+                                  : nullptr;
+        return l && l->lm ? lm_get_attrib(l->lm, kLmColumn, obj->column, 0)
+                          : static_cast<const XiColumnData*>(obj->data)->attrib;
+    }
     case XIT_CONTAINER:
     case XIT_ITF:
         return kXiAttrVisible | kXiAttrEnabled;
@@ -862,12 +959,14 @@ XiRect* xi_get_rect(XiObj* obj, XiRect* out) {
     case XIT_LIST:
         *out = static_cast<XiListData*>(obj->data)->rect;
         break;
-    case XIT_FORM:
     case XIT_GROUP:
+        return nullptr; // a group has members, not a place
+    case XIT_FORM:
     case XIT_ITF:
         for (int16_t i = 0; i < obj->nbr_children; ++i) {
             XiRect child{};
-            *out = Union(*out, *xi_get_rect(obj->children[i], &child));
+            if (xi_get_rect(obj->children[i], &child))
+                *out = Union(*out, child);
         }
         break;
     case XIT_COLUMN:
@@ -905,13 +1004,17 @@ XiRect DefChildrenRect(XiObjDef* def) {
     XiRect all{};
     for (int16_t i = 0; i < def->nbr_children; ++i) {
         XiRect child{};
-        all = Union(all, *xi_get_def_rect(def->children[i], &child));
+        if (xi_get_def_rect(def->children[i], &child))
+            all = Union(all, child);
     }
     return all;
 }
 
 XiRect DefItfRect(XiObjDef* def) {
     XiRect r = DefChildrenRect(def);
+    r.top = r.left = 0; // the window's client area starts at its corner
+    if (XiDefPixelUnits(def))
+        return r;
     const auto* id = static_cast<const XiItfDef*>(def->type_def);
     const bool own = id && id->own_margins;
     XiPoint margin{own ? id->margin_v : static_cast<int32_t>(xi_get_pref(kXiPrefItfMarginV)),
@@ -921,6 +1024,141 @@ XiRect DefItfRect(XiObjDef* def) {
     XiFuToPixelsWithFont(font.Get(), &margin, 1);
     r.bottom += margin.vertical;
     r.right += margin.horizontal;
+    return r;
+}
+
+// The character cell of the definition's font: (height of 8 units, width of 8 units).
+XiPoint DefCell(const XiObjDef* def) {
+    XiFontHandle font;
+    XiDefFont(font, def);
+    XiPoint cell{8, 8};
+    XiFuToPixelsWithFont(font.Get(), &cell, 1);
+    return cell;
+}
+
+XiPoint DefPoint(const XiObjDef* def, int32_t v, int32_t h) {
+    XiFontHandle font;
+    XiDefFont(font, def);
+    XiPoint p{v, h};
+    XiFuToPixelsWithFont(font.Get(), &p, 1);
+    return p;
+}
+
+const XiObjDef* ItfOfDef(const XiObjDef* def) {
+    while (def && def->type != XIT_ITF)
+        def = def->parent;
+    return def;
+}
+
+bool DefInPixels(const XiObjDef* def) {
+    const XiObjDef* itf = ItfOfDef(def);
+    return itf ? XiDefPixelUnits(itf) : xi_get_pref(kXiPrefPixelUnits) != 0;
+}
+
+// The width a field's button adds to its definition rectangle.
+void AddFieldButton(const XiObjDef* def, const XiFieldDef* fd, XiRect* r) {
+    const XiPoint cell = DefCell(def);
+    const int32_t ch = cell.vertical, cw = cell.horizontal;
+    if (cw <= 0)
+        return;
+    int32_t b = (ch * 8 / cw) * 83 / 100;
+    int32_t c = b + b / 6;
+    c = (c + 8) / 8 * 8;
+    b = b * cw / 8;
+    c = c * cw / 8;
+    r->right += b;
+    if (fd->button_left) {
+        r->right += fd->def_button_width ? fd->def_button_width : c - b;
+        return;
+    }
+    if (fd->def_button_width) {
+        r->right += fd->def_button_width;
+        return;
+    }
+    r->right += c - b;
+    r->right = ((r->right * 8 / cw) + 8) / 8 * 8 * cw / 8;
+}
+
+XiRect DefFieldRect(const XiObjDef* def, const XiFieldDef* fd) {
+    if (!IsZero(fd->pixel_rect))
+        return fd->pixel_rect;
+    XiRect r{};
+    if (!IsZero(fd->rect)) {
+        r = DefRectOf(def, fd->rect, XiRect{});
+    } else {
+        if (fd->pix_top || fd->pix_left) {
+            r.top = fd->pix_top;
+            r.left = fd->pix_left;
+        } else {
+            const XiPoint p = DefPoint(def, fd->pos_v, fd->pos_h);
+            r.top = p.vertical;
+            r.left = p.horizontal;
+        }
+        const int32_t w = fd->pix_width ? 16 : fd->width;
+        const XiPoint size = DefPoint(def, 8, w);
+        r.bottom = r.top + (fd->pix_height ? fd->pix_height : size.vertical);
+        r.right = fd->pix_width ? r.left + fd->pix_width + size.horizontal : r.left + size.horizontal + 4;
+    }
+    if (fd->has_button)
+        AddFieldButton(def, fd, &r);
+    return r;
+}
+
+XiRect DefColumnRect(const XiObjDef* def, const XiColumnDef* cd) {
+    XiRect r{};
+    if (cd->pix_width) {
+        r.right = cd->pix_width;
+        return r;
+    }
+    if (DefInPixels(def)) {
+        r.right = cd->width * DefCell(def).horizontal;
+        return r;
+    }
+    r.right = DefPoint(def, 0, cd->width).horizontal;
+    return r;
+}
+
+// The rows' bottom is the list manager's; without one, the list's height.
+XiRect DefListRect(const XiObjDef* def, const XiListDef* ld) {
+    if (!IsZero(ld->rect) || !IsZero(ld->pixel_rect))
+        return DefRectOf(def, ld->rect, ld->pixel_rect);
+    const bool pixels = DefInPixels(def);
+    XiRect r{};
+    int32_t width = 0, height = 0;
+    if (pixels) {
+        r.top = ld->pos_v;
+        r.left = ld->pos_h;
+        width = ld->width;
+        height = ld->height;
+    } else {
+        if (ld->pix_top || ld->pix_left) {
+            r.top = ld->pix_top;
+            r.left = ld->pix_left;
+        } else {
+            const XiPoint p = DefPoint(def, ld->pos_v, ld->pos_h);
+            r.top = p.vertical;
+            r.left = p.horizontal;
+        }
+        width = ld->pix_width ? ld->pix_width : DefPoint(def, 0, ld->width).horizontal;
+        height = ld->pix_height ? ld->pix_height : DefPoint(def, ld->height, 0).vertical;
+    }
+    if (width == 0) {
+        int32_t sum = 0;
+        for (int16_t i = 0; i < def->nbr_children; ++i) {
+            XiRect c{};
+            xi_get_def_rect(def->children[i], &c);
+            sum += c.right - c.left + (i == 0 ? 2 * static_cast<int32_t>(xi_get_pref(kXiPrefCellMargin))
+                                              : 2 * static_cast<int32_t>(xi_get_pref(kXiPrefCellMargin)) + 1);
+        }
+        r.right = r.left + sum + 4;
+    } else {
+        r.right = r.left + width + 4;
+    }
+    r.bottom = r.top + height;
+    if (ld->v_scroll_bar)
+        r.right += static_cast<int32_t>(xi_get_pref(kXiPrefListBarGap) + xi_get_pref(kXiPrefVBarWidth));
+    if (ld->width || ld->pix_width)
+        r.bottom += static_cast<int32_t>(xi_get_pref(kXiPrefHBarHeight));
     return r;
 }
 
@@ -942,8 +1180,11 @@ XiRect* xi_get_def_rect(XiObjDef* def, XiRect* out) {
     const void* td = def->type_def;
     switch (def->type) {
     case XIT_BTN:
-        if (td)
+        if (td) {
             *out = RectOfDef<XiBtnDef>(def, td);
+            if (out->bottom == out->top)
+                out->bottom = out->top + static_cast<int32_t>(xi_get_pref(kXiPrefButtonHeight));
+        }
         break;
     case XIT_CONTAINER:
         if (td)
@@ -951,7 +1192,7 @@ XiRect* xi_get_def_rect(XiObjDef* def, XiRect* out) {
         break;
     case XIT_FIELD:
         if (td)
-            *out = RectOfDef<XiFieldDef>(def, td);
+            *out = DefFieldRect(def, static_cast<const XiFieldDef*>(td));
         break;
     case XIT_RECT:
         if (td)
@@ -967,20 +1208,23 @@ XiRect* xi_get_def_rect(XiObjDef* def, XiRect* out) {
         break;
     case XIT_LIST:
         if (td)
-            *out = RectOfDef<XiListDef>(def, td);
+            *out = DefListRect(def, static_cast<const XiListDef*>(td));
         break;
     case XIT_LINE:
         if (td)
             *out = DefLineRect(def, static_cast<const XiLineDef*>(td));
         break;
     case XIT_FORM:
-    case XIT_GROUP:
         *out = DefChildrenRect(def);
         break;
+    case XIT_GROUP:
+        return nullptr;
     case XIT_ITF:
         *out = DefItfRect(def);
         break;
     case XIT_COLUMN:
+        if (td)
+            *out = DefColumnRect(def, static_cast<const XiColumnDef*>(td));
         break;
     default:
         XiError(kXiErrDefRectType);
@@ -1020,33 +1264,7 @@ void XiDefFont(XiFontHandle& out, const XiObjDef* def) {
 }
 
 void XiDefFree(XiObjDef* def) {
-    if (!def)
-        return;
-    for (int16_t i = 0; i < def->nbr_children; ++i)
-        XiDefFree(def->children[i]);
-    if (void* td = def->type_def) {
-        switch (def->type) {
-        case XIT_BTN:
-            static_cast<XiBtnDef*>(td)->font.Reset();
-            break;
-        case XIT_TEXT:
-            static_cast<XiTextDef*>(td)->font.Reset();
-            break;
-        case XIT_FIELD:
-            static_cast<XiFieldDef*>(td)->font.Reset();
-            break;
-        case XIT_LIST:
-            static_cast<XiListDef*>(td)->font.Reset();
-            break;
-        case XIT_ITF:
-            static_cast<XiItfDef*>(td)->font.Reset();
-            break;
-        default:
-            break;
-        }
-    }
-    if (!def->parent)
-        XiTreeFree(def);
+    xi_def_free(def);
 }
 
 XinWindow* XiObjWindow(const XiObj* obj) {
@@ -1112,10 +1330,11 @@ void XiItfRelayout(XiObj* obj) {
         if (obj->type != XIT_TEXT) {
             XiEvent e{};
             e.type = kXiEventMoved;
-            e.obj = obj;
+            e.obj = XiObjWord(obj);
             e.v.moved.rect = *px;
             XiToWindowRect(XiObjWindow(obj), &e.v.moved.rect);
-            XiEventCallbackDispatch(itf, &e);
+            if (!XiEventCallbackDispatch(itf, &e))
+                return;
         }
         break;
     }

@@ -1,5 +1,8 @@
 #include "xi/lib/object_events.h"
 
+#include <algorithm>
+
+#include "xi/lib/focus.h"
 #include "xi/lib/geometry.h"
 #include "xi/lib/preferences.h"
 #include "xi/text/field.h"
@@ -8,12 +11,6 @@ namespace {
 
 constexpr uint16_t kDefaultBufSize = 256;
 
-STX_RECORD* EditorOf(const XiObj* obj) {
-    if (!obj || obj->type != XIT_FIELD || !obj->data)
-        return nullptr;
-    return static_cast<const XiFieldData*>(obj->data)->stx;
-}
-
 // The field tells its owner what happened; a wish for the focus moves it.
 void FieldCallback(STX_EVENT* event) {
     if (event->type != kStxWantsFocus)
@@ -21,26 +18,6 @@ void FieldCallback(STX_EVENT* event) {
     XiObj* field = stx_get_field_obj(event->stx);
     if (!field || !xi_focus_move(field, 1, 0, 0, 3))
         event->refused = 1;
-}
-
-// The first field (depth first) whose editor handles a mouse press.
-bool PressField(XiObj* obj, XinEvent* event) {
-    if (STX_RECORD* stx = EditorOf(obj))
-        return stx_event(stx, event) != 0;
-    for (int16_t i = 0; i < obj->nbr_children; ++i) {
-        if (PressField(obj->children[i], event))
-            return true;
-    }
-    return false;
-}
-
-void PaintFields(XiObj* obj, XinEvent* event) {
-    if (STX_RECORD* stx = EditorOf(obj)) {
-        stx_event(stx, event);
-        return;
-    }
-    for (int16_t i = 0; i < obj->nbr_children; ++i)
-        PaintFields(obj->children[i], event);
 }
 
 } // namespace
@@ -74,6 +51,10 @@ void XiFieldEditorCreate(XiObj* field, const XiFieldDef* def) {
     sd.xi_obj = field;
     sd.parent = field;
     sd.border_3d = def->border_3d;
+    sd.has_button = def->has_button;
+    sd.button_left = def->button_left;
+    sd.button_kind = def->button_kind;
+    sd.button_width = def->button_width;
     sd.auto_tab = def->auto_tab;
     XiRect button{};
     f->stx = stx_create(window, &sd, &button);
@@ -106,24 +87,33 @@ void XiFieldEditorRelayout(XiObj* field) {
     f->rect = f->stx->rect;
 }
 
-bool XiFieldsEvent(XiObj* itf, XinEvent* event) {
-    XiItfData* d = XiItfDataOf(itf);
-    if (!d)
-        return false;
-    switch (event->type) {
-    case XinEventUpdate:
-        PaintFields(itf, event);
-        return false;
-    case XinEventMouseDown:
-    case XinEventMouseDouble:
-        return PressField(itf, event);
-    case XinEventMouseUp:
-    case XinEventMouseMove:
-    case XinEventCharacter:
-        if (STX_RECORD* stx = EditorOf(d->focus))
-            return stx_event(stx, event) != 0;
-        return false;
-    default:
-        return false;
+void XiFieldButtonRect(int32_t cw, int32_t ch, int32_t bh, bool inside, bool text_moves, int32_t button_width,
+                       int32_t spacing, XiRect* field, XiRect* button) {
+    if (cw <= 0)
+        return;
+    int32_t bw = button_width > 0 ? std::max(button_width, 6) : (ch * 8 / cw) * 83 / 100;
+    const int32_t g = bw / 6;
+    int32_t step = (bw + g + 8) / 8 * 8;
+    if (button_width <= 0)
+        bw = bw * cw / 8;
+    step = step * cw / 8;
+    const int32_t width = field->right - field->left;
+    button->top = field->top;
+    button->bottom = field->top + bh;
+    if (inside) {
+        button->left = field->left;
+        button->right = button->left + bw;
+        if (text_moves)
+            field->left = spacing ? button->right + spacing : field->left + step;
+        return;
     }
+    const int32_t x = field->left + width;
+    if (spacing) {
+        button->left = x + spacing;
+        button->right = button->left + bw;
+        return;
+    }
+    // The button's right edge stands on the next whole character past the step.
+    button->right = ((x + step) * 8 / cw / 8 + 1) * 8 * cw / 8;
+    button->left = button->right - bw;
 }

@@ -5,11 +5,9 @@
 #include "xi/lib/interface.h"
 #include "xi/lib/xi_obj.h"
 
-// The least of XI's own handling of native events and of the fields'
-// editors: a field gets its editor box when it is created, loses it when it
-// is deleted, and an interface's native events reach its fields (paints all
-// of them, mouse presses the one under the pointer, other mouse events and
-// keys the focus field). A field asking for the focus gets it. GUI thread only.
+// The editor boxes of fields: a field gets its editor box when it is
+// created and loses it when it is deleted; a field whose editor asks for
+// the focus gets it. GUI thread only.
 
 // Makes the editor box of a new field from its definition.
 void XiFieldEditorCreate(XiObj* field, const XiFieldDef* def);
@@ -18,6 +16,11 @@ void XiFieldEditorDelete(XiObj* field, bool window_dying);
 // Places a field without a font of its own again with the interface's
 // font, from its form-unit rectangle.
 void XiFieldEditorRelayout(XiObj* field);
-// Hands a native event of the interface's window to its fields; true when
-// one of them handled it.
-bool XiFieldsEvent(XiObj* itf, XinEvent* event);
+
+// The geometry of a field's button, for a character cell cw x ch pixels and
+// a button bh pixels high. field is the field's pixel rectangle (it moves
+// when an inside button pushes the text right); the button's rectangle goes
+// to *button. button_width below 1 takes the default width; spacing 0 the
+// default gap. text_moves: the text gives way to an inside button.
+void XiFieldButtonRect(int32_t cw, int32_t ch, int32_t bh, bool inside, bool text_moves, int32_t button_width,
+                       int32_t spacing, XiRect* field, XiRect* button);

@@ -6,6 +6,7 @@
 #include "core/geometry.h"
 #include "xi/base/font.h"
 #include "xi/base/tree_memory.h"
+#include "xi/list/list_manager.h"
 
 // The XI object tree: every visible thing of an interface window is an XI
 // object, a plain record in tree memory under its parent object, with its
@@ -43,6 +44,7 @@ enum XiObjType : int32_t {
 constexpr uint32_t kXiAttrEnabled = 0x1;
 constexpr uint32_t kXiAttrVisible = 0x40;
 constexpr uint32_t kXiAttrPassword = 0x800;
+constexpr uint32_t kXiAttrNoCellFocus = 0x4000; // on a column: its cells take no focus
 
 // Button kinds: 0 push, 1 check box, 2 radio, 3 second radio style, 4 and 5
 // always drawn by XI (5 also a radio).
@@ -70,6 +72,7 @@ enum XiTreeError : int32_t {
     kXiErrFieldChildren = 20053,
     kXiErrTextChildren = 20055,
     kXiErrColumnChildren = 20056,
+    kXiErrListChild = 20015,
 };
 
 // Children arrays grow in steps of this many slots.
@@ -170,15 +173,15 @@ struct XiBtnData {
     XiRect hit_rect;
 };
 
+// The container part: its buttons are laid out in its rectangle.
 struct XiContainerDef {
-    XiRect rect;
-    XiRect pixel_rect;
+    XiRect rect;          // form units
+    XiRect pixel_rect;    // wins when non-zero
     uint32_t orientation; // 0 one row, 1 one column, 2 grid by rows, 3 grid by columns
-    int32_t next_cid;
-    int16_t given_height, given_width; // button size in pixels, 0 computed
+    int32_t next_cid;     // the second id: tab-order link
+    int16_t given_height, given_width; // button size in form units, 0 computed
     uint16_t no_gap;                   // buttons touch (packed)
     uint16_t overflow_ok;              // buttons that do not fit are no error
-    uint32_t second_id;
 };
 
 struct XiFormDef {
@@ -197,6 +200,7 @@ struct XiGroupDef {
 struct XiGroupData {
     int32_t count;
     int32_t* cids;
+    XiObj** members; // the last answer of xi_get_obj_members, or null
 };
 
 struct XiLineDef {
@@ -269,19 +273,39 @@ struct XiSelfDrawnData {
     int32_t next_cid;
 };
 
-// The least of fields, lists and columns that the tree needs: their
-// rectangles, attributes and fonts. Their editors and list managers are
-// made by their own creators.
+// The field part, in the order the builders fill it. Positions and sizes
+// are form units unless the interface uses pixels. A field's place: the
+// pixel rectangle when set, else the form-unit rectangle when set, else
+// the position (or the pixel top and left) and the width.
 struct XiFieldDef {
-    XiRect rect;
-    XiRect pixel_rect;
+    int32_t pos_v, pos_h;
+    uint16_t width; // 8 per character
+    int32_t pix_top, pix_left;
+    int16_t pix_width;        // 0: from the width
+    int16_t def_button_width; // pixels, for the definition rectangle; 0 computed
+    XiRect rect;              // form units; all 0 = none
     uint32_t attrib;
-    int32_t next_cid;
-    XiFontHandle font;
+    int32_t next_cid; // the second id: tab-order link
     uint16_t buf_size; // 0: 256
-    uint16_t border_3d;
+    XiColor back_color, fore_color;
+    XiColor disabled_fore_color, disabled_back_color;
+    XiColor active_fore_color, active_back_color;
+    XiColor border_light_color, border_dark_color;
+    uint16_t has_button, button_left;
+    uint32_t button_kind;
+    uint32_t word;
+    XI_BITMAP* bitmap; // counted
+    uint16_t border_3d, border_2;
     uint16_t auto_tab;
-    XiColor fore_color, back_color; // 0 black, 0 white
+    uint16_t editor_scroll_bar;
+    uint16_t enter_in_field;
+    uint16_t growable;
+    uint32_t mnemonic;
+    int32_t button_width; // pixels; 0 as wide as high
+    uint32_t max_lines;
+    int32_t pix_height; // 0: one line
+    XiFontHandle font;
+    XiRect pixel_rect; // a pixel placement given directly; wins when non-zero
 };
 struct XiFieldData {
     XiRect rect;
@@ -291,25 +315,94 @@ struct XiFieldData {
     XiFontHandle font;
     uint16_t font_set;
     STX_RECORD* stx; // the field's editor box
+    char* start_text; // its text when it last took the focus (null: none)
 };
+// The list part, in the order the builders fill it; its children are the
+// column definitions in column order.
 struct XiListDef {
-    XiRect rect;
-    XiRect pixel_rect;
+    int32_t pos_v, pos_h;
+    uint16_t height, width; // width 0: as wide as the columns
+    int32_t pix_top, pix_left;
+    int16_t pix_height, pix_width;
     uint32_t attrib;
+    XiColor back_color, fore_color;
+    XiColor disabled_fore_color, disabled_back_color;
+    XiColor active_fore_color, active_back_color;
+    XiColor fill_color, line_color; // 0: the system colours 2 and 7
+    XiColor selected_fore_color, selected_back_color;
+    uint16_t no_heading, one_row, v_scroll_bar, resize_columns, move_columns;
+    uint16_t data_word1;
+    int16_t fixed_columns;
+    int32_t next_cid; // the second id: tab-order link
+    int16_t min_row_height, min_heading_height, no_horizontal_rules, no_vertical_rules;
+    uint32_t data_word2;
+    int32_t first_hscroll_column;
+    uint16_t drop_columns_out, range_select, follow_window;
     XiFontHandle font;
+    uint32_t sync_list_id;
+    uint16_t row_frame, frame_current_row;
+    XiColor row_frame_color;
+    int16_t frame_focus_column;
+    XiColor column_frame_color;
+    uint32_t max_lines;
+    uint16_t single_select, single_column_select, swap_selected_colors, drag_rows, drop_scroll, ole_drag,
+        button_focus_cell_only;
+    int32_t search_column_id;
+    uint16_t unread_flag, resize_pending;
+    uint16_t data_word3;
+    uint32_t hscroll_bar_id; // below 1: the list's id + 6000
+    XI_BITMAP* bitmap;       // counted
+    uint32_t font_given;
+    XiRect rect, pixel_rect; // a placement given directly (form units, pixels)
 };
+// A list's data. Its cells are not objects of the tree: the list keeps a
+// ring of six cell objects (type cell, parent the list, the row in extra,
+// the column in column, the kind in app_data2), and every cell handed out
+// takes the next slot in turn (starting after the focus cell, passing over
+// the interface's focus), so at most six are valid at a time.
+constexpr int32_t kXiCellRing = 6;
 struct XiListData {
     XiRect rect;
     XiRect fu_rect;
     uint32_t attrib;
+    int32_t next_cid;
+    uint16_t v_scroll_bar;
+    LM lm;
+    XiObj* focus_cell; // one of cell_ring
+    XiObj cell_ring[kXiCellRing];
+    int32_t ring_next; // the slot the next cell handed out takes
+    uint16_t scrolled; // scrolled by the program
+    XiFontHandle font;
 };
+// The column part, in the order the builders fill it.
 struct XiColumnDef {
-    int32_t width;
     uint32_t attrib;
+    uint16_t order; // place among the siblings when position is 0
+    uint16_t width; // form units, 8 per character (characters with pixel units)
+    uint16_t min_width, max_width;
+    uint16_t pix_width; // 0: from the width
+    uint16_t buf_size;
+    char* heading;
+    uint16_t heading_centered;
+    XiColor heading_back_color, heading_fore_color;
+    uint16_t look[4];
+    int16_t position; // index before which it goes; 0 by order
+    XiFontHandle font;
+    uint32_t icon;
+    int16_t icon_h_offset, icon_v_offset;
+    XI_BITMAP* bitmap; // counted
+    uint16_t cell_setting, no_heading_paint;
+    uint16_t hidden, v_center, v_bottom, multi_line, editor_scroll_bar;
+    uint16_t auto_tab;
+    uint16_t enter_in_cell;
+    uint16_t growable;
+    uint32_t heading_icon_placement;
+    uint32_t bitmap_placement;
 };
 struct XiColumnData {
     int32_t width;
     uint32_t attrib;
+    int16_t sort_key;
 };
 
 // A zero-filled record of type T in tree memory under parent, constructed

@@ -218,7 +218,7 @@ protected:
     }
     // A layout of count buttons of the given size (form units) in area.
     static XiContainerLayout Sized(uint32_t orientation, int16_t count, XiRect area, bool no_gap = true) {
-        XiContainerDefData def{orientation, 0, 12, 40, static_cast<int16_t>(no_gap ? 1 : 0), 0};
+        XiContainerDef def{{}, {}, orientation, 0, 12, 40, static_cast<uint16_t>(no_gap ? 1 : 0), 0};
         XiContainerLayout l;
         const XiRect fu{0, 0, 0, 0};
         xi_container_layout_init(&l, &def, &fu, &area, count);
@@ -261,7 +261,7 @@ TEST_F(ButtonContainerTest, ButtonsThatDoNotFitAreReportedUnlessAllowed) {
     EXPECT_EQ(l.columns, 1);
 
     g_error_code = 0;
-    XiContainerDefData def{kXiContainerGridByRows, 0, 12, 40, 1, 1};
+    XiContainerDef def{{}, {}, kXiContainerGridByRows, 0, 12, 40, 1, 1};
     XiContainerLayout ok;
     const XiRect fu{}, area{0, 0, 1000, probe.width / 2};
     xi_container_layout_init(&ok, &def, &fu, &area, 3);
@@ -283,7 +283,7 @@ TEST_F(ButtonContainerTest, ATooNarrowRowSqueezesItsButtons) {
 TEST_F(ButtonContainerTest, BitmapsWidenButtonsWithoutText) {
     XI_BITMAP* b = xi_bitmap_create("tile.bmp", dir.c_str(), kXiBitmapNatural, 0);
     ASSERT_NE(b, nullptr);
-    XiContainerDefData def{kXiContainerRow, 0, 0, 0, 0, 0};
+    XiContainerDef def{{}, {}, kXiContainerRow, 0, 0, 0, 0, 0};
     XiContainerLayout l;
     const XiRect fu{}, area{0, 0, 100, 500};
     xi_container_layout_init(&l, &def, &fu, &area, 2);
@@ -314,7 +314,7 @@ TEST_F(ContainerObjectTest, ButtonsOfAContainerObjectGetTheirCells) {
     XiObj* container = Child(itf, 0);
     ASSERT_EQ(container->nbr_children, 5);
 
-    XiContainerDefData layout_def{kXiContainerGridByRows, 0, 12, 40, 1, 0};
+    XiContainerDef layout_def{{}, {}, kXiContainerGridByRows, 0, 12, 40, 1, 0};
     XiContainerLayout probe;
     const XiRect none{}, wide{0, 0, 1000, 1000};
     xi_container_layout_init(&probe, &layout_def, &none, &wide, 1);

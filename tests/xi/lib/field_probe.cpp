@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "platform/window/message_queue.h"
+#include "tests/xi/lib/probe_frame.h"
 #include "platform/gdi/screen_grab.h"
 #include "platform/window/window.h"
 #include "xi/base/font.h"
@@ -70,31 +71,11 @@ void GiveUp(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
     plat::PostQuitMessage(2);
 }
 
-bool StartFrame() {
-    XinServicesInstall();
-    auto* frame = new XinFrameBase;
-    XinMainFrameSet(frame);
-    XinAppInitialised = 1;
-    if (!frame->Create(nullptr, "XI-Field-Main", plat::WS_OVERLAPPEDWINDOW, plat::RECT{40, 40, 640, 440}))
-        return false;
-    if (plat::CWinApp* app = plat::AfxGetApp())
-        app->m_pMainWnd = frame;
-    XinWindow* record = XinWindowRecordNew(frame, XinKindMainFrame);
-    frame->GetCore()->XinWCoreAttach(record, 0, true, 0, false);
-    XinWindowSignatureSet(record, kXinWindowSignature);
-    XinWindowStore(record);
-    frame->GetCore()->XinWCoreStart();
-    xin_started = 1;
-    frame->ShowWindow(plat::SW_SHOW);
-    frame->UpdateWindow();
-    return true;
-}
-
 } // namespace
 
 int main() {
     XinAppBase app("XI-Field-Probe");
-    if (!StartFrame())
+    if (!ProbeFrameStart("XI-Field-Main"))
         return 1;
     XiRect rect{100, 100, 200, 400};
     XinWindowDef def{};

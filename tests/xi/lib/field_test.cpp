@@ -352,7 +352,8 @@ TEST_F(FieldObjectTest, TheFocusEditorFollowsTheFocusField) {
     XinWindow* window = XiItfDataOf(itf)->window;
     STX_RECORD* first = static_cast<XiFieldData*>(Child(itf, 0)->data)->stx;
     STX_RECORD* second = static_cast<XiFieldData*>(Child(itf, 1)->data)->stx;
-    EXPECT_EQ(xi_text_focus_get(window), nullptr);
+    // The first focusable object takes the focus when the interface is made.
+    EXPECT_EQ(xi_text_focus_get(window), stx_get_text_editor(first));
     auto click = [&](STX_RECORD* s) {
         XinEvent down = XinEventMake(XinEventMouseDown);
         down.v.mouse.v = (s->rect.top + s->rect.bottom) / 2;
@@ -362,11 +363,9 @@ TEST_F(FieldObjectTest, TheFocusEditorFollowsTheFocusField) {
         xi_event(window, &down);
         xi_event(window, &up);
     };
-    click(first);
-    EXPECT_EQ(xi_text_focus_get(window), stx_get_text_editor(first));
-    EXPECT_EQ(stx_focus_txt(window), first->text);
     click(second);
     EXPECT_EQ(xi_text_focus_get(window), stx_get_text_editor(second));
+    EXPECT_EQ(stx_focus_txt(window), second->text);
     EXPECT_EQ(first->text->editing, 0);
     EXPECT_EQ(second->text->editing, 1);
     EXPECT_TRUE(xi_test::Errors().empty());

@@ -30,7 +30,9 @@ inline uint16_t RecordError(int32_t code, int32_t, int32_t) {
 struct SeenEvent {
     XiObj* itf;
     int32_t type;
-    uint32_t xin_type;
+    uint32_t xin_type; // of pre- and post-events
+    XiObj* obj;
+    int32_t value;
 };
 
 inline std::vector<SeenEvent>& Events() {
@@ -45,9 +47,28 @@ inline void (*&Reaction())(XiObj*, XiEvent*) {
 }
 
 inline void LoggingCallback(XiObj* itf, XiEvent* event) {
-    Events().push_back({itf, event->type, event->type == kXiEventXinPre ? event->v.xin_event.type : 0});
+    const bool native = event->type == kXiEventXinPre || event->type == kXiEventXinPost;
+    Events().push_back(
+        {itf, event->type, native ? event->v.xin_event.type : 0, XiEventObj(event), event->value});
     if (Reaction())
         Reaction()(itf, event);
+}
+
+// Made-up native events, as the event core builds them.
+inline XinEvent MouseEvent(uint32_t type, int32_t v, int32_t h, uint16_t button = 0) {
+    XinEvent e = XinEventMake(type);
+    e.v.mouse.v = v;
+    e.v.mouse.h = h;
+    e.v.mouse.button = button;
+    return e;
+}
+
+inline XinEvent CharEvent(uint16_t key, uint16_t shift = 0, uint16_t alt = 0) {
+    XinEvent e = XinEventMake(XinEventCharacter);
+    e.v.key.key = key;
+    e.v.key.shift = shift;
+    e.v.key.alt = alt;
+    return e;
 }
 
 // Definition records built directly in tree memory, as the builders do.

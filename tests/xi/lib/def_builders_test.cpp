@@ -1,0 +1,159 @@
+#include <functional>
+
+#include "tests/xi/lib/xi_lib_fixture.h"
+#include "xi/lib/access.h"
+#include "xi/lib/def_builders.h"
+#include "xi/lib/geometry.h"
+
+namespace xi_test {
+namespace {
+
+using DefBuildersTest = XiLibTest;
+
+const XiRect kRect{8, 8, 24, 80};
+
+TEST_F(DefBuildersTest, AMisplacedNodeIsReportedAndNothingIsBuilt) {
+    XiObjDef* itf = Keep(xi_create_itf_def(1, LoggingCallback, nullptr, nullptr, 0));
+    XiObjDef* form = xi_add_form_def(itf, 2, 2);
+    XiObjDef* list = xi_add_list_def(itf, 3, 0, 0, 40, 65, 0, 0, 0, 0, 0, 3);
+    ASSERT_NE(form, nullptr);
+    ASSERT_NE(list, nullptr);
+    const XiPoint a{0, 0}, b{0, 40};
+    const int32_t one[] = {2};
+    struct Row {
+        const char* name;
+        XiObjDef* parent;
+        std::function<XiObjDef*(XiObjDef*)> build;
+        int32_t error;
+    } rows[] = {
+        {"form under a form", form, [](XiObjDef* p) { return xi_add_form_def(p, 9, 9); }, kXiErrFormParent},
+        {"line under a form", form, [&](XiObjDef* p) { return xi_add_line_def(p, 9, &a, &b, 65, 0, 0, 0); },
+         kXiErrLineParent},
+        {"list under a form", form,
+         [](XiObjDef* p) { return xi_add_list_def(p, 9, 0, 0, 10, 65, 0, 0, 0, 0, 0, 9); }, kXiErrListParent},
+        {"column under the interface", itf,
+         [](XiObjDef* p) { return xi_add_column_def(p, 9, 65, 10, 80, 20, "H"); }, kXiErrColumnParent},
+        {"field under the interface", itf,
+         [](XiObjDef* p) { return xi_add_field_def(p, 9, 0, 0, 80, 65, 9, 20, 0, 0, 0, 0, 0); },
+         kXiErrFieldParent},
+        {"container under a form", form,
+         [](XiObjDef* p) { return xi_add_container_def(p, 9, &kRect, 0, 9, 0); }, kXiErrContainerParent},
+        {"button under a form", form,
+         [](XiObjDef* p) { return xi_add_button_def(p, 9, &kRect, 65, "B", 9); }, kXiErrButtonParent},
+        {"text under a list", list, [](XiObjDef* p) { return xi_add_text_def(p, 9, &kRect, 65, "T"); },
+         kXiErrTextParent},
+        {"rect under a form", form, [](XiObjDef* p) { return xi_add_rect_def(p, 9, &kRect, 65, 0, 0); },
+         kXiErrRectParent},
+        {"self-drawn under a list", list, [](XiObjDef* p) { return xi_add_self_drawn_def(p, 9, &kRect, 65); },
+         kXiErrRectParent},
+        {"group under a form", form, [&](XiObjDef* p) { return xi_add_group_def(p, 9, 1, one); },
+         kXiErrGroupParent},
+        {"group of no members", itf, [&](XiObjDef* p) { return xi_add_group_def(p, 9, 0, one); },
+         kXiErrGroupEmpty},
+        {"field buffer size 0, even under a wrong parent", itf,
+         [](XiObjDef* p) { return xi_add_field_def(p, 9, 0, 0, 80, 65, 9, 0, 0, 0, 0, 0, 0); },
+         kXiErrFieldBufSize},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Errors().clear();
+        const int16_t before = row.parent->nbr_children;
+        EXPECT_EQ(row.build(row.parent), nullptr);
+        EXPECT_EQ(Errors(), std::vector<int32_t>{row.error});
+        EXPECT_EQ(row.parent->nbr_children, before);
+    }
+}
+
+TEST_F(DefBuildersTest, ABuiltTreeMakesItsObjects) {
+    XiObjDef* def = xi_create_itf_def(1, LoggingCallback, nullptr, const_cast<char*>("Built"), 77);
+    XiObjDef* form = xi_add_form_def(def, 2, 2);
+    for (int32_t i = 0; i < 11; ++i) // the eleventh child grows the array past ten slots
+        ASSERT_NE(xi_add_field_def(form, 10 + i, 8 + 24 * i, 8, 80, 65, 10 + i, 20, 0, 0, 0, 0, 0), nullptr);
+    ASSERT_NE(xi_add_button_def(def, 30, nullptr, 65, "OK", 30), nullptr);
+    const int32_t members[] = {10, 11};
+    ASSERT_NE(xi_add_group_def(def, 40, 2, members), nullptr);
+    ASSERT_EQ(form->nbr_children, 11);
+    EXPECT_EQ(form->children[10]->cid, 20);
+    XiObj* itf = Make(def);
+    ASSERT_NE(itf, nullptr);
+    EXPECT_EQ(itf->app_data, 77u);
+    XiObj* field = xi_get_obj(itf, 20);
+    ASSERT_NE(field, nullptr);
+    XiRect r{};
+    xi_get_rect(field, &r);
+    XiPoint at{8 + 24 * 10, 8};
+    XiFuToPixels(itf, &at, 1);
+    EXPECT_EQ(r.left, at.horizontal);
+    int32_t count = 0;
+    xi_get_obj_members(xi_get_obj(itf, 40), &count);
+    EXPECT_EQ(count, 2);
+    EXPECT_STREQ(xi_get_text(itf, nullptr, 0), "Built");
+    EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(DefBuildersTest, DefinitionRectangles) {
+    XiObjDef* def = Keep(xi_create_itf_def(1, LoggingCallback, nullptr, nullptr, 0));
+    auto* id = static_cast<XiItfDef*>(def->type_def);
+    id->pixel_units = 1; // rectangles in pixels: the arithmetic shows plainly
+    XiObjDef* flat = xi_add_button_def(def, 2, nullptr, 65, "Flat", 2);
+    static_cast<XiBtnDef*>(flat->type_def)->pixel_rect = {10, 20, 10, 60};
+    for (int32_t i = 0; i < 3; ++i) {
+        XiObjDef* b = xi_add_button_def(def, 3 + i, nullptr, 65, "B", 3 + i);
+        static_cast<XiBtnDef*>(b->type_def)->pixel_rect = {30 + 30 * i, 40, 50 + 30 * i, 140};
+    }
+    const int32_t member[] = {2};
+    XiObjDef* group = xi_add_group_def(def, 9, 1, member);
+    XiRect r{};
+    xi_get_def_rect(flat, &r);
+    EXPECT_EQ(r.bottom - r.top, 12) << "a zero-height button gets preference 46";
+    EXPECT_EQ(xi_get_def_rect(group, &r), nullptr);
+    xi_get_def_rect(def, &r);
+    EXPECT_EQ(r.top, 0) << "from the corner";
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.right, 140) << "no margins in pixels";
+    EXPECT_EQ(r.bottom, 110);
+    id->pixel_units = 0; // form units: the margins of preferences 38 and 39 are added
+    XiRect fu{};
+    xi_get_def_rect(def, &fu);
+    XiFontHandle font;
+    XiFontGetDefault(font);
+    XiPoint margin{static_cast<int32_t>(xi_get_pref(kXiPrefItfMarginV)),
+                   static_cast<int32_t>(xi_get_pref(kXiPrefItfMarginH))};
+    XiFuToPixelsWithFont(font.Get(), &margin, 1);
+    EXPECT_EQ(fu.bottom, 110 + margin.vertical);
+    EXPECT_EQ(fu.right, 140 + margin.horizontal);
+    EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(DefBuildersTest, OneDefaultButtonPerInterfaceAndDefinitionsOfLiveObjects) {
+    XiObjDef* def = ItfDef();
+    ButtonDef(def, 2, kXiBtnPush, "One", {10, 10, 30, 90});
+    XiObjDef* box = ContainerDef(def, 3, {40, 10, 80, 200});
+    ButtonDef(box, 4, kXiBtnPush, "Two", {0, 0, 0, 0});
+    TextDef(def, 5, "Caption", {90, 10, 110, 120});
+    XiObj* itf = Make(def);
+    XiObj* one = xi_get_obj(itf, 2);
+    XiObj* two = xi_get_obj(itf, 4);
+    EXPECT_EQ(xi_button_set_default(one, 1), 1);
+    EXPECT_EQ(xi_button_set_default(two, 1), 1);
+    EXPECT_EQ(static_cast<XiBtnData*>(one->data)->default_button, 0);
+    EXPECT_EQ(static_cast<XiBtnData*>(two->data)->default_button, 1);
+    EXPECT_EQ(xi_button_set_default(xi_get_obj(itf, 5), 1), 0);
+    EXPECT_EQ(xi_button_set_default(nullptr, 1), 0);
+
+    XiObjDef* again = xi_get_def(xi_get_obj(itf, 5));
+    ASSERT_NE(again, nullptr);
+    auto* td = static_cast<XiTextDef*>(again->type_def);
+    EXPECT_STREQ(td->text, "Caption");
+    XiRect r{};
+    xi_get_def_rect(again, &r);
+    XiRect live{};
+    xi_get_rect(xi_get_obj(itf, 5), &live);
+    EXPECT_EQ(r.top, live.top);
+    EXPECT_EQ(r.right, live.right);
+    xi_def_free(again);
+    EXPECT_EQ(xi_get_def(box ? xi_get_obj(itf, 3) : nullptr), nullptr) << "containers are not described";
+}
+
+} // namespace
+} // namespace xi_test

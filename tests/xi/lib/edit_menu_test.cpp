@@ -1,0 +1,119 @@
+#include "platform/gdi/clipboard.h"
+#include "tests/xi/lib/xi_lib_fixture.h"
+#include "xi/lib/access.h"
+#include "xi/lib/edit_menu.h"
+#include "xi/lib/focus.h"
+#include "xi/text/field.h"
+#include "xin/menu.h"
+#include "xin/scroll_clipboard.h"
+#include "xin/window_ops.h"
+
+namespace xi_test {
+namespace {
+
+class EditMenuTest : public XiLibTest {
+protected:
+    void SetUp() override {
+        XiLibTest::SetUp();
+        doc->DestroyWindow(); // without the fixture's document the frame shows its own bar
+        plat::PumpUntilIdle();
+        doc = nullptr;
+        menu = XinMenuCreate(nullptr);
+        XinMenuItem* edit = XinMenuItemCreate("&Edit", nullptr);
+        edit->enabled = 1;
+        const struct {
+            const char* text;
+            int32_t tag;
+        } items[] = {{"Cu&t", kXiTagCut}, {"&Copy", kXiTagCopy}, {"&Paste", kXiTagPaste}, {"C&lear", kXiTagClear}};
+        int32_t i = 0;
+        for (const auto& item : items) {
+            XinMenuItem* it = XinMenuItemCreate(item.text, nullptr);
+            it->tag = item.tag; // built greyed
+            XinMenuItemSubInsert(edit, i++, it);
+            XinMenuItemDestroy(it);
+        }
+        XinMenuItemInsert(menu, 0, edit);
+        XinMenuItemDestroy(edit);
+        ASSERT_EQ(XinWindowMenuSet(frame_record, menu, 1), 1);
+        if (plat::OpenClipboard(nullptr)) {
+            plat::EmptyClipboard();
+            plat::CloseClipboard();
+        }
+    }
+    void TearDown() override {
+        XinMenuFree(menu);
+        XiLibTest::TearDown();
+    }
+    XiObj* MakeWithField(XiObj** field) {
+        XiObjDef* def = ItfDef();
+        auto* id = static_cast<XiItfDef*>(def->type_def);
+        id->edit_menu = 1;
+        id->menu_window = reinterpret_cast<uintptr_t>(frame_record);
+        XiObjDef* f = FieldDef(def, 5, {20, 10, 40, 200});
+        static_cast<XiFieldDef*>(f->type_def)->attrib |= 0x2;
+        XiObj* itf = Make(def);
+        *field = xi_get_obj(itf, 5);
+        XinWindowActivate(XiItfDataOf(itf)->window);
+        plat::PumpUntilIdle();
+        return itf;
+    }
+    bool On(int32_t tag) const { return XinWindowMenuItemIsEnabled(frame_record, tag) != 0; }
+    void Command(XiObj* itf, int32_t tag) {
+        XinEvent e = XinEventMake(XinEventMenuCommand);
+        e.v.command.tag = static_cast<uint32_t>(tag);
+        xi_event(XiItfDataOf(itf)->window, &e);
+    }
+    XinMenu* menu = nullptr;
+};
+
+TEST_F(EditMenuTest, TheItemsFollowTheSelectionAndTheClipboard) {
+    XiObj* field = nullptr;
+    XiObj* itf = MakeWithField(&field);
+    if (XinWindowGetActive() != XiItfDataOf(itf)->window)
+        GTEST_SKIP() << "the window system gives no active window";
+    ASSERT_EQ(xi_get_focus(itf), field);
+    xi_set_text(field, "copy me");
+    XiEditMenuUpdate();
+    EXPECT_FALSE(On(kXiTagCopy));
+    EXPECT_FALSE(On(kXiTagPaste)) << "the clipboard is empty";
+    xi_set_sel(field, 0, 4);
+    XiEditMenuUpdate();
+    EXPECT_TRUE(On(kXiTagCut));
+    EXPECT_TRUE(On(kXiTagCopy));
+    EXPECT_TRUE(On(kXiTagClear));
+    Command(itf, kXiTagCopy);
+    EXPECT_TRUE(On(kXiTagPaste)) << "after a copy the clipboard holds text";
+    // Paste replaces the selection with the copied "copy".
+    xi_set_sel(field, 5, 7);
+    Command(itf, kXiTagPaste);
+    EXPECT_STREQ(xi_get_text(field, nullptr, 0), "copy copy");
+    EXPECT_EQ(XiItfDataOf(itf)->pasting, 0);
+}
+
+TEST_F(EditMenuTest, ClearAndCutDeleteOnlyASelection) {
+    struct Row {
+        const char* name;
+        int32_t tag, start, stop;
+        const char* after;
+        bool on_clipboard;
+    } rows[] = {{"clear without a selection sends nothing", kXiTagClear, 3, 3, "abcdef", false},
+                {"clear deletes the selection", kXiTagClear, 1, 3, "adef", false},
+                {"cut copies and deletes", kXiTagCut, 0, 2, "cdef", true}};
+    XiObj* field = nullptr;
+    XiObj* itf = MakeWithField(&field);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        xi_set_text(field, "abcdef");
+        xi_set_sel(field, row.start, row.stop);
+        const int chars_before = CountEvents(itf, kXiEventXinPre);
+        Command(itf, row.tag);
+        EXPECT_STREQ(xi_get_text(field, nullptr, 0), row.after);
+        if (row.start == row.stop) {
+            EXPECT_EQ(CountEvents(itf, kXiEventXinPre) - chars_before, 1) << "only the menu command itself";
+        }
+        EXPECT_EQ(XinClipboardFormatAvailable(0) != 0, row.on_clipboard);
+    }
+}
+
+} // namespace
+} // namespace xi_test

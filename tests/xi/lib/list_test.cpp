@@ -1,0 +1,263 @@
+#include <algorithm>
+
+#include "tests/xi/lib/xi_lib_fixture.h"
+#include "xi/lib/access.h"
+#include "xi/lib/def_builders.h"
+#include "xi/lib/focus.h"
+#include "xi/lib/geometry.h"
+#include "xi/lib/list_events.h"
+#include "xin/geometry.h"
+
+namespace xi_test {
+namespace {
+
+class ListTest : public XiLibTest {
+protected:
+    // An interface in pixels with a list (cid 10) of columns by sort key,
+    // rows records 100, 101, ...
+    XiObj* MakeList(std::initializer_list<uint16_t> sort_keys, int32_t rows, uint16_t follow_window = 0) {
+        XiRect rect{0, 0, 400, 300};
+        XiObjDef* def = xi_create_itf_def(1, LoggingCallback, &rect, nullptr, 0);
+        static_cast<XiItfDef*>(def->type_def)->pixel_units = 1;
+        XiObjDef* list = xi_add_list_def(def, 10, 40, 10, 100, 65, 0, 0, 0, 0, 0, 10);
+        static_cast<XiListDef*>(list->type_def)->follow_window = follow_window;
+        int32_t cid = 20;
+        for (uint16_t key : sort_keys) {
+            char heading[8];
+            std::snprintf(heading, sizeof heading, "k%d", key);
+            xi_add_column_def(list, cid++, 65, key, 5, 20, heading);
+        }
+        XiObj* itf = Make(def);
+        XiObj* l = xi_get_obj(itf, 10);
+        for (int32_t r = 0; r < rows; ++r)
+            xi_insert_row(l, 100 + r, 0);
+        return itf;
+    }
+};
+
+TEST_F(ListTest, ColumnsStandByTheirSortKeys) {
+    XiObj* itf = MakeList({1, 3, 7, 5}, 0);
+    XiObj* list = xi_get_obj(itf, 10);
+    ASSERT_EQ(list->nbr_children, 4);
+    const int32_t want[] = {20, 21, 23, 22}; // the key 5 column (cid 23) lands at index 2
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(list->children[i]->cid, want[i]);
+        EXPECT_EQ(list->children[i]->column, i);
+    }
+    EXPECT_STREQ(lm_get_text(XiListLm(list), nullptr, 0, kLmHeadingRow, 2, 0), "k5");
+    EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(ListTest, TheSeventhCellObjectReusesTheFirstRingSlot) {
+    XiObj* itf = MakeList({1}, 3);
+    XiObj* list = xi_get_obj(itf, 10);
+    auto* l = static_cast<XiListData*>(list->data);
+    std::vector<XiObj*> cells{l->focus_cell}; // the first cell object is the ring's first
+    for (int i = 0; i < 6; ++i)
+        cells.push_back(XiListCell(list, i % 3, 0));
+    EXPECT_EQ(cells[6], &l->cell_ring[0]);
+    for (int i = 1; i < 6; ++i)
+        EXPECT_EQ(cells[i], &l->cell_ring[i]);
+    EXPECT_EQ(XiCellRow(cells[6]), 2);
+}
+
+TEST_F(ListTest, AListThatFollowsItsWindowReachesItsBottom) {
+    XiObj* itf = MakeList({1}, 0, 1);
+    XiRect client{}, r{};
+    XinWindowClientRectGet(XiItfDataOf(itf)->window, &client);
+    xi_get_rect(xi_get_obj(itf, 10), &r);
+    EXPECT_EQ(r.top, 40);
+    EXPECT_EQ(r.bottom, client.bottom) << "a 400-pixel client gives 360 from 40";
+}
+
+TEST_F(ListTest, MovingBetweenRowsOfAColumnSendsCellAndRowEvents) {
+    XiObj* itf = MakeList({1, 2}, 8);
+    XiObj* list = xi_get_obj(itf, 10);
+    ASSERT_TRUE(xi_focus_set(XiListCell(list, 5, 0), 0));
+    EXPECT_EQ(xi_get_focus(itf)->type, XIT_CELL);
+    const size_t from = Events().size();
+    ASSERT_TRUE(xi_focus_set(XiListCell(list, 6, 0), 3));
+    std::vector<int32_t> seen;
+    for (size_t i = from; i < Events().size(); ++i) {
+        if (Events()[i].type >= kXiEventCellLeave && Events()[i].type <= kXiEventListEnter)
+            seen.push_back(Events()[i].type);
+    }
+    EXPECT_EQ(seen, (std::vector<int32_t>{kXiEventCellLeave, kXiEventRowLeave, kXiEventRowEnter,
+                                          kXiEventCellEnter}));
+    XiObj* focus = xi_get_focus(itf);
+    EXPECT_EQ(XiCellRow(focus), 6);
+    int32_t row = -1, column = -1;
+    lm_focus_cell_get(XiListLm(list), &row, &column);
+    EXPECT_EQ(row, 6);
+    EXPECT_EQ(column, 0);
+    // A column change in the same row: column events, no row events.
+    const size_t again = Events().size();
+    ASSERT_TRUE(xi_focus_set(XiListCell(list, 6, 1), 3));
+    seen.clear();
+    for (size_t i = again; i < Events().size(); ++i) {
+        if (Events()[i].type >= kXiEventCellLeave && Events()[i].type <= kXiEventListEnter)
+            seen.push_back(Events()[i].type);
+    }
+    EXPECT_EQ(seen, (std::vector<int32_t>{kXiEventCellLeave, kXiEventColumnLeave, kXiEventColumnEnter,
+                                          kXiEventCellEnter}));
+}
+
+TEST_F(ListTest, ACellAskedForDuringAChangeIsKeptUntilItRuns) {
+    XiObj* itf = MakeList({1}, 8);
+    XiObj* list = xi_get_obj(itf, 10);
+    ASSERT_TRUE(xi_focus_set(XiListCell(list, 1, 0), 0));
+    static XiObj* s_list = nullptr;
+    static int s_asked = 0;
+    s_list = list;
+    s_asked = 0;
+    Reaction() = [](XiObj*, XiEvent* e) {
+        if (e->type != kXiEventCellLeave || s_asked++)
+            return;
+        EXPECT_EQ(xi_focus_set(XiListCell(s_list, 7, 0), 0), 1); // queued
+        for (int i = 0; i < 12; ++i) // the ring turns over twice meanwhile
+            XiListCell(s_list, 0, 0);
+    };
+    ASSERT_TRUE(xi_focus_set(XiListCell(list, 3, 0), 0));
+    Reaction() = nullptr;
+    EXPECT_EQ(XiCellRow(xi_get_focus(itf)), 7);
+}
+
+TEST_F(ListTest, DeletingTheFocusRowMovesTheFocusToTheNextRow) {
+    XiObj* itf = MakeList({1, 2}, 3);
+    XiObj* list = xi_get_obj(itf, 10);
+    auto row_of = [&](int32_t r) {
+        XiObj row{};
+        row.itf = itf;
+        row.parent = list;
+        row.type = XIT_ROW;
+        row.extra = static_cast<uint32_t>(r);
+        return row;
+    };
+    ASSERT_TRUE(xi_focus_set(XiListCell(list, 1, 1), 0));
+    XiObj second = row_of(1);
+    xi_delete_row(&second);
+    EXPECT_EQ(xi_get_list_info(list), 2);
+    XiObj* focus = xi_get_focus(itf);
+    ASSERT_EQ(focus->type, XIT_CELL);
+    EXPECT_EQ(XiCellRow(focus), 1) << "the next row, moved up into the deleted one's place";
+    EXPECT_EQ(focus->column, 1);
+    EXPECT_EQ(xi_get_rec_at_row(list, 1), 102);
+    XiObj last = row_of(1);
+    xi_delete_row(&last); // the last row: the focus goes to the row before
+    EXPECT_EQ(XiCellRow(xi_get_focus(itf)), 0);
+    XiObj only = row_of(0);
+    xi_delete_row(&only);
+    EXPECT_EQ(xi_get_focus(itf), itf) << "no row left";
+    xi_delete_row(list);
+    EXPECT_EQ(Errors(), std::vector<int32_t>{kXiErrDeleteRow});
+}
+
+TEST_F(ListTest, AListWithoutRowsLeavesTheFocusOnTheInterface) {
+    XiObj* itf = MakeList({1}, 0);
+    XiObj* list = xi_get_obj(itf, 10);
+    xi_focus_set(list, 0);
+    EXPECT_EQ(xi_get_focus(itf), itf);
+    xi_insert_row(list, 100, 0);
+    ASSERT_TRUE(xi_focus_set(list, 0));
+    EXPECT_EQ(xi_get_focus(itf)->type, XIT_CELL);
+    EXPECT_EQ(xi_get_focus(itf)->parent, list);
+}
+
+TEST_F(ListTest, TheListsScrollBarScrollsByLinesPagesAndThumb) {
+    XiObj* itf = MakeList({1}, 3);
+    XiObj* list = xi_get_obj(itf, 10);
+    struct Row {
+        const char* name;
+        int32_t action, position;
+        int32_t lines, percent;
+    } rows[] = {{"line down", XinScrollLineDown, 0, 1, 0},
+                {"page up", XinScrollPageUp, 0, 1001, 0},
+                {"thumb at 40", XinScrollThumb, 40, 1003, 40},
+                {"thumb at the end (p + q = 100)", XinScrollThumb, 100, 1004, 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        XinEvent e = XinEventMake(XinEventControl);
+        e.v.control.id = 10;
+        e.v.control.action = row.action;
+        e.v.control.position = static_cast<uint16_t>(row.position);
+        xi_event(XiItfDataOf(itf)->window, &e);
+        const LmScrollRequest* last = lm_last_scroll(XiListLm(list));
+        EXPECT_EQ(last->lines, row.lines);
+        EXPECT_EQ(last->percent, row.percent);
+    }
+    EXPECT_EQ(static_cast<XiListData*>(list->data)->scrolled, 1);
+    XiObj fake{}; // no data record: a call that went on with it would crash
+    fake.type = XIT_TEXT;
+    xi_scroll(&fake, 1, 0);
+    EXPECT_EQ(xi_get_list_info(&fake), 0);
+    EXPECT_EQ(xi_insert_row(&fake, 7, 0), -1);
+    EXPECT_EQ(Errors(), (std::vector<int32_t>{kXiErrScrollInternal, kXiErrListInfo, kXiErrInsertRow}))
+        << "a non-list is refused, not worked on";
+}
+
+TEST_F(ListTest, CellsAndColumnsKeepTheirTextsAndAttributesInTheListManager) {
+    XiObj* itf = MakeList({1, 2}, 2);
+    XiObj* list = xi_get_obj(itf, 10);
+    XiObj* cell = XiListCell(list, 1, 1);
+    xi_set_text(cell, "cell text");
+    EXPECT_STREQ(xi_get_text(XiListCell(list, 1, 1), nullptr, 0), "cell text");
+    EXPECT_EQ(xi_get_text(XiListCell(list, 0, 1), nullptr, 0), nullptr);
+    XiObj* column = list->children[0];
+    EXPECT_STREQ(xi_get_text(column, nullptr, 0), "k1");
+    xi_set_text(column, "Name");
+    EXPECT_STREQ(lm_get_text(XiListLm(list), nullptr, 0, kLmHeadingRow, 0, 0), "Name");
+    xi_set_attrib(column, kXiAttrVisible | kXiAttrEnabled | kXiAttrNoCellFocus);
+    EXPECT_EQ(lm_get_attrib(XiListLm(list), kLmColumn, 0, 0), kXiAttrVisible | kXiAttrEnabled | kXiAttrNoCellFocus);
+    EXPECT_EQ(xi_focus_set(XiListCell(list, 0, 0), 0), 0) << "a column with 0x4000 takes no focus";
+    ASSERT_TRUE(xi_focus_set(list, 0));
+    EXPECT_EQ(xi_get_focus(itf)->column, 1) << "the list gives its first usable column";
+    EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(ListTest, TheWheelScrollsTheListUnderThePointerOnlyWithoutModifiers) {
+    XiObj* itf = MakeList({1}, 3);
+    XiObj* list = xi_get_obj(itf, 10);
+    XinWindow* w = XiItfDataOf(itf)->window;
+    struct Row {
+        const char* name;
+        int32_t delta;
+        uint16_t control;
+        int32_t lines; // of the last scroll request
+    } rows[] = {{"up for a non-negative delta", 120, 0, -1},
+                {"down for a negative one", -120, 0, 1},
+                {"a modifier held: nothing", 120, 1, 1}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        XiPoint p{60, 20}; // inside the list, in the window
+        XinWindowPointsTranslate(w, nullptr, &p, 1);
+        XinEvent e = XinEventMake(XinEventMouseWheel);
+        e.v.wheel.delta = row.delta;
+        e.v.wheel.control = row.control;
+        e.v.wheel.v = p.vertical;
+        e.v.wheel.h = p.horizontal;
+        xi_event(w, &e);
+        EXPECT_EQ(lm_last_scroll(XiListLm(list))->lines, row.lines);
+    }
+}
+
+TEST_F(ListTest, ColumnWidthsAndFixedColumns) {
+    XiObj* itf = MakeList({1, 2}, 1);
+    XiObj* list = xi_get_obj(itf, 10);
+    XiObj* column = list->children[1];
+    XiItfDataOf(itf)->pixel_units = 0;
+    const int32_t cw = XiCharWidth(itf);
+    xi_column_set_width(column, 80); // form units: ten characters
+    EXPECT_EQ(lm_get_column_width(XiListLm(list), 1), 80 * cw / 8);
+    XiItfDataOf(itf)->pixel_units = 1;
+    xi_column_set_width(column, 3); // characters
+    EXPECT_EQ(lm_get_column_width(XiListLm(list), 1), 3 * cw);
+    xi_set_fixed_columns(list, 5);
+    EXPECT_EQ(xi_get_fixed_columns(list), 2) << "at most the number of columns";
+    xi_column_set_width(list, 3);
+    xi_set_fixed_columns(itf, 1);
+    EXPECT_EQ(Errors(), (std::vector<int32_t>{kXiErrColumnWidth, kXiErrSetFixed}));
+}
+
+} // namespace
+} // namespace xi_test

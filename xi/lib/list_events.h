@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+
+#include "xi/lib/xi_obj.h"
+
+// Lists' cells and the list manager's reports. A cell object is taken from
+// the list's ring of six, in the slot after the focus cell.
+
+// A cell object of the list for (row, column, kind).
+XiObj* XiListCell(XiObj* list, int32_t row, int32_t column, uint32_t kind = 0);
+// The row and column of a cell object.
+inline int32_t XiCellRow(const XiObj* cell) {
+    return static_cast<int32_t>(cell->extra);
+}
+// The list manager of a list object (null for anything else).
+LM XiListLm(const XiObj* list);
+// The list manager's callback: its events become XI events of the list's interface.
+void XiLmCallback(LmEvent* event);
+
+constexpr int32_t kXiErrUnknownLmEvent = 20009;

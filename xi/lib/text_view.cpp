@@ -1,0 +1,191 @@
+#include "xi/lib/text_view.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "xin/app.h"
+#include "xin/focus.h"
+#include "xin/fonts.h"
+#include "xin/geometry.h"
+#include "xin/scroll_clipboard.h"
+
+XiTextViewState::XiTextViewState() : back_color(XinColorSystemGet(1)) {
+    XiFontGetDefault(font);
+}
+
+XiTextViewState::~XiTextViewState() {
+    delete[] lines;
+}
+
+int32_t XiTextViewState::LineStart(int32_t index) const {
+    if (!lines || count <= 0)
+        return 0;
+    index = std::min(index, capacity - 1);
+    index = std::min(index, count - 1);
+    return lines[std::max(index, 0)];
+}
+
+int32_t XiTextViewState::LineIndexOf(int32_t offset) const {
+    if (!lines || count <= 0 || offset < lines[0] || offset > lines[count - 1])
+        return -1;
+    for (int32_t i = 0; i + 1 < count; ++i) {
+        if (offset < lines[i + 1])
+            return i;
+    }
+    return -1;
+}
+
+void XiTextViewState::InvalidateLines(XinWindow* window, int32_t first, int32_t last) const {
+    if (!window)
+        return;
+    XiRect band = rect;
+    if (first != -1)
+        band.top = rect.top + first * line_height;
+    if (last != -1)
+        band.bottom = rect.top + (last + 1) * line_height;
+    XinWindowRectInvalidate(window, &band);
+}
+
+void XiTextViewState::ShowStatus(XinWindow* window, int32_t first_line) const {
+    char text[64];
+    std::snprintf(text, sizeof text, "Line %d, Col %d%s", caret_line + first_line + 1, caret_col,
+                  read_only ? "  READONLY" : "");
+    XinWindowStatusTextSet(window, text);
+}
+
+void XiTextViewState::SetCaret(int32_t offset, int32_t line, int32_t column, int32_t preferred,
+                               XinWindow* window, int32_t first_line) {
+    caret_offset = offset;
+    caret_line = line;
+    caret_col = column;
+    preferred_col = preferred;
+    ShowStatus(window, first_line);
+}
+
+void XiTextViewState::SetReadOnly(bool flag, XinWindow* window, int32_t first_line) {
+    if ((read_only != 0) == flag)
+        return;
+    read_only = flag ? 1 : 0;
+    ShowStatus(window, first_line);
+}
+
+void XiTextViewState::EnsureCapacity(int32_t n) {
+    if (capacity >= n)
+        return;
+    delete[] lines;
+    lines = new int32_t[static_cast<size_t>(n)];
+    capacity = n;
+}
+
+void XiTextViewState::EnterLineStart() {
+    if (count >= capacity || (count > 0 && lines[count - 1] == layout_offset))
+        return;
+    lines[count++] = layout_offset;
+}
+
+void XiTextViewState::BeginLayout(int32_t first_line, int32_t first_col) {
+    layout_offset = 0;
+    if (!font.IsSet())
+        XiFontGetDefault(font);
+    leading = ascent = descent = char_width = 0;
+    if (font.IsSet()) {
+        font->GetMetrics(&leading, &ascent, &descent);
+        char_width = XinFontTextWidthGet(font->GetXinFont(), "X", 1);
+    }
+    line_height = leading + ascent + descent;
+    count = 0;
+    line_start_x = pen_x = rect.left - first_col * char_width;
+    pen_y = rect.top - first_line * line_height;
+    EnsureCapacity((line_height > 0 ? (rect.bottom - rect.top) / line_height : 0) + 2);
+    if (pen_y >= rect.top)
+        EnterLineStart();
+}
+
+bool XiTextViewState::NextLine() {
+    pen_x = line_start_x;
+    pen_y += line_height;
+    if (pen_y >= rect.top)
+        EnterLineStart();
+    return pen_y < rect.bottom;
+}
+
+void XiTextViewState::ClearSelection(XinWindow* window) {
+    if (sel_start == -1)
+        return;
+    const int32_t first = LineIndexOf(sel_start);
+    const int32_t last = LineIndexOf(sel_end);
+    anchor = sel_start = sel_end = -1;
+    InvalidateLines(window, first, last);
+}
+
+void XiTextViewState::InvalidateBetween(XinWindow* window, int32_t a, int32_t b) const {
+    if (a == b)
+        return;
+    const int32_t lo = std::min(a, b), hi = std::max(a, b);
+    InvalidateLines(window, LineIndexOf(lo), LineIndexOf(hi));
+}
+
+void XiTextViewState::Select(XinWindow* window, int32_t from, int32_t pos, int32_t other) {
+    if (anchor == -1) {
+        if (from == pos)
+            return;
+        anchor = from;
+    }
+    if (pos == anchor) {
+        ClearSelection(window);
+        return;
+    }
+    const int32_t far = other == -1 ? anchor : other;
+    const bool had = sel_start != -1;
+    const int32_t old_start = sel_start, old_end = sel_end;
+    if (pos < anchor) {
+        sel_start = pos;
+        sel_end = far;
+    } else {
+        sel_start = far;
+        sel_end = pos;
+    }
+    if (!had) {
+        InvalidateLines(window, LineIndexOf(sel_start), LineIndexOf(sel_end));
+        return;
+    }
+    InvalidateBetween(window, old_start, sel_start);
+    InvalidateBetween(window, old_end, sel_end);
+}
+
+void XiTextViewState::ShowCaret(XinWindow* window, int32_t first_col) {
+    HideCaret(window);
+    caret_shown = 1;
+    if (!focused || !caret_enabled)
+        return;
+    const int32_t h = (caret_col - first_col) * char_width + rect.left;
+    const int32_t v = (caret_line + 1) * line_height + rect.top;
+    XinWindowCaretOn(window, h, v, line_height, 0, &rect);
+}
+
+void XiTextViewState::HideCaret(XinWindow* window) {
+    if (!caret_shown || !caret_enabled)
+        return;
+    caret_shown = 0;
+    XinWindowCaretOff(window);
+}
+
+void XiTextViewState::SetFocused(bool flag, XinWindow* window, int32_t first_col) {
+    if ((focused != 0) == flag)
+        return;
+    focused = flag ? 1 : 0;
+    if (flag)
+        ShowCaret(window, first_col);
+    else
+        HideCaret(window);
+}
+
+void XiTextViewState::SetCaretEnabled(bool flag, XinWindow* window, int32_t first_col) {
+    if ((caret_enabled != 0) == flag)
+        return;
+    if (!flag)
+        HideCaret(window);
+    caret_enabled = flag ? 1 : 0;
+    if (flag)
+        ShowCaret(window, first_col);
+}
