@@ -1,6 +1,7 @@
 #include "db/query/optimizer/memo.h"
 
 #include "db/query/optimizer/logical_ops.h"
+#include "db/query/optimizer/physical_ops.h"
 
 // ---- expressions ----
 
@@ -82,6 +83,30 @@ bool XiDbOptMultiExprImp::NarrowIndex(XiDbOptPlanIndexImp& plan) const {
     return static_cast<const XiDbOptItemOpImp&>(*op_).NarrowIndex(plan, inputs_);
 }
 
+namespace {
+
+// An equality join on attributes can always run as a merge of its two inputs
+// sorted on their join attributes: each input is read once. Its nested
+// loops, the estimate of the logical join, read the inner input once per
+// outer row; with that alone, half the estimate of a join of two large tables
+// would take the first complete plan of any kind as good enough.
+double MergeEstimate(const XiDbOptEqJoinOpImp& join, const XiDbOptLogicalPropImp& own,
+                     const XiHandleArray& props, const XiHandleArray& costs) {
+    const XiDbOptMergeJoinOpImp merge(join.LeftAttributes(), join.RightAttributes(), join.JoinKind());
+    const XiDbOptQSortOpImp sort;
+    const XiHandleArray none(10);
+    double total = merge.LocalCost(own, props)->value;
+    for (int32_t i = 0; i < 2; ++i) {
+        const double input = costs.AtAs<XiDbOptCostImp>(i)->value;
+        if (input == InfiniteCost)
+            return InfiniteCost;
+        total += input + sort.LocalCost(*props.AtAs<XiDbOptLogicalPropImp>(i), none)->value;
+    }
+    return total;
+}
+
+} // namespace
+
 XiHandle<XiDbOptCostImp> XiDbOptMultiExprImp::EstimateCost() const {
     XiHandleArray props(10);
     XiHandleArray costs(10);
@@ -101,6 +126,14 @@ XiHandle<XiDbOptCostImp> XiDbOptMultiExprImp::EstimateCost() const {
         return total;
     const double factor = InputCount() > 0 ? Input(0)->LogicalPropRef()->Cardinality() : 1.0;
     total->SetTotal(*local, costs, factor);
+    if (op_->IsKindOf(XiDbOptEqJoinOpImp::StaticTypeId()) && InputCount() == 2) {
+        const auto& join = static_cast<const XiDbOptEqJoinOpImp&>(*op_);
+        if (join.LeftAttributes().GetCount() > 0) {
+            const double merge = MergeEstimate(join, *group_->LogicalPropRef(), props, costs);
+            if (merge != InfiniteCost && (total->value == InfiniteCost || merge < total->value))
+                total->value = merge;
+        }
+    }
     return total;
 }
 

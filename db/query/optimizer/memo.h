@@ -169,8 +169,10 @@ public:
     // settled / more-search for the context's order and bound.
     bool TestWinner(const XiDbOptContextImp& context, bool& more) const;
     // Pushes a costing task per physical multi-expression, the last first;
-    // the first pushed (performed last) carries the last flag.
-    void PushInputTasks(const XiHandle<XiDbOptContextImp>& context, const XiHandle<XiDbOptCostImp>& epsilon);
+    // the first pushed (performed last) carries the last flag unless a task
+    // pushed before them completes the group.
+    void PushInputTasks(const XiHandle<XiDbOptContextImp>& context, const XiHandle<XiDbOptCostImp>& epsilon,
+                        bool completes = true);
 
     // Logical and item operators go to the logical list.
     static bool IsKindOfLogicalOrItem(const XiDbOptOpImp& op);

@@ -86,9 +86,10 @@ XiHandle<XiDbPipeImp> XiDbOptSearchSpaceImp::CopyOut(const XiHandle<XiDbRowGroup
     return plan.IsSet() ? plan->MakePipe(environment, required) : XiHandle<XiDbPipeImp>();
 }
 
-void XiDbOptGroupImp::PushInputTasks(const XiHandle<XiDbOptContextImp>& context, const XiDbOptCost& epsilon) {
+void XiDbOptGroupImp::PushInputTasks(const XiHandle<XiDbOptContextImp>& context, const XiDbOptCost& epsilon,
+                                     bool completes) {
     for (int32_t i = physical_.GetCount() - 1; i >= 0; --i) {
-        const bool last = i == physical_.GetCount() - 1;
+        const bool last = completes && i == physical_.GetCount() - 1;
         XiDbOptTaskStack::Push(XiMake<XiDbOptTaskOptimizeInputsImp>(
             context, XiDbOptMultiExpr::Cast(physical_.At(i)), epsilon, last));
     }
@@ -142,13 +143,17 @@ void XiDbOptTaskOptimizeGroupImp::Perform() {
         XiDbOptTaskStack::Push(XiMake<XiDbOptTaskOptimizeGroupImp>(unordered, group_.Get(), epsilon_, true));
         return;
     }
-    group_->PushInputTasks(context_, epsilon_);
+    // The sort enforcer comes after the plans the group already has: a plan
+    // that delivers the order itself is costed first, so that a sort over
+    // it is never taken at once as good enough when it is only dearer. The
+    // enforcer's task then completes the group.
     XiHandle<XiDbOptRuleSetImp>& rules = XiDbOptRuleSetImp::Instance();
-    if (required->OrderKind() == XiDbOptPhysicalPropImp::kOrdered && !settled && rules.IsSet() &&
-        rules->Count() > 6) {
+    const bool enforce = required->OrderKind() == XiDbOptPhysicalPropImp::kOrdered && !settled &&
+                         rules.IsSet() && rules->Count() > 6;
+    if (enforce)
         XiDbOptTaskStack::Push(XiMake<XiDbOptTaskApplyRuleImp>(context_, XiDbOptRule(rules->At(6)), first,
-                                                               false, epsilon_, false));
-    }
+                                                               false, epsilon_, true));
+    group_->PushInputTasks(context_, epsilon_, !enforce);
     if (!settled)
         group_->SetWinner(
             XiMake<XiDbOptWinnerImp>(XiDbOptMultiExpr(), required, context_->upperBound, false));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -185,6 +186,45 @@ TEST(OptimizerMemo, WinnersMatchTheirOrderExactly) {
     EXPECT_EQ(g->Winners().GetCount(), 2);
     EXPECT_EQ(g->GetWinner(*onA)->cost->value, 2.0);
     EXPECT_TRUE(g->GetWinner(XiDbOptPhysicalPropImp()).IsNull());
+}
+
+// An equality join is estimated by the cheaper of its nested loops (the
+// inner input once per outer row) and a merge of both inputs sorted; a join
+// without pairs has only the loops.
+TEST(OptimizerMemo, AJoinIsEstimatedByItsCheaperWay) {
+    const auto sort = [](double m) { return m < 1 ? 0.0 : CostCompareMove * 2 * m * std::log2(m); };
+    const auto loops = [](double a, double b, double out) {
+        return a * b * CostPredicate + out * CostRowCopy + a + a * b;
+    };
+    const auto merge = [&](double a, double b, double out) {
+        return (a + b) * CostPredicate + out * CostRowCopy + a + b + sort(a) + sort(b);
+    };
+    struct Case {
+        const char* name;
+        double left, right;
+        int32_t pairs;
+        double expected;
+    } cases[] = {
+        {"1000 with 2000: the merge", 1000, 2000, 1, merge(1000, 2000, 2)},
+        {"200000 with 10000: the merge", 200000, 10000, 1, merge(200000, 10000, 20)},
+        {"one row with one row: the loops", 1, 1, 1, loops(1, 1, 1)},
+        {"no pairs, 30 with 40: the loops", 30, 40, 0, loops(30, 40, 1200)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiHandleArray left(10), right(10);
+        for (int32_t i = 0; i < c.pairs; ++i) {
+            left.Append(XiMake<XiDbArrayPositionImp>(0, i));
+            right.Append(XiMake<XiDbArrayPositionImp>(1, i));
+        }
+        XiDbOptSearchSpaceImp space;
+        XiDbOptGroup g;
+        auto join = space.CopyIn(*E(XiMake<XiDbOptEqJoinOpImp>(left, right, XiDbOptEqJoinOpImp::kInner),
+                                    Relation(c.left, 1), Relation(c.right, 2)),
+                                 g);
+        ASSERT_TRUE(join.IsSet());
+        EXPECT_NEAR(join->EstimateCost()->value, c.expected, 1e-9 * c.expected);
+    }
 }
 
 TEST(OptimizerMemo, FitsAndTestWinner) {

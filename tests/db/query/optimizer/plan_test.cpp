@@ -210,6 +210,18 @@ TEST_F(OptimizerPlans, ChosenPlans) {
          Select(Get(0), And(Compare(19, 0, 1, 100), Compare(20, 0, 1, 120))),
          {},
          {"IndexedFilter[Order,0]"}},
+        {"id in [100, 120) by id: the id range delivers the order",
+         Select(Get(0), And(Compare(19, 0, 0, 100), Compare(20, 0, 0, 120))),
+         {{0, 0}},
+         {"IndexedFilter[Order,0]"}},
+        {"day in [100, 120) by day: the day range delivers the order",
+         Select(Get(0), And(Compare(19, 0, 1, 100), Compare(20, 0, 1, 120))),
+         {{0, 1}},
+         {"IndexedFilter[Order,0]"}},
+        {"day in [100, 120) by amount: a sort over the range",
+         Select(Get(0), And(Compare(19, 0, 1, 100), Compare(20, 0, 1, 120))),
+         {{0, 3}},
+         {"Sort[]", "  IndexedFilter[Order,0]"}},
         {"a predicate no index takes: a filter",
          Select(Get(0), Compare(21, 0, 3, 50)),
          {},
@@ -225,6 +237,38 @@ TEST_F(OptimizerPlans, ChosenPlans) {
         SCOPED_TRACE(c.name);
         XiDbOptSearchSpaceImp space;
         (void)space.CopyIn(*c.query, space.RootGroup());
+        XiHandle<XiDbOptPhysicalPropImp> required = OrderOn(c.order);
+        space.Optimize(required);
+        XiDbOptMultiExpr plan = space.WinningPlan(*required);
+        ASSERT_TRUE(plan.IsSet());
+        EXPECT_EQ(PlanLines(*plan, *required), c.plan);
+    }
+}
+
+// Orders of many customers, the customers of one city: the few customers
+// are read first and their orders looked up through the orders' customer
+// index, whether or not the result is to be sorted afterwards.
+TEST_F(OptimizerPlans, AnEqualityJoinOnAnIndexedColumnLooksItsRowsUp) {
+    static_cast<CountedTable*>(tables[0].Get())->count = 200000;
+    static_cast<CountedTable*>(tables[1].Get())->count = 10000;
+    const std::vector<std::string> lookups = {"LoopsIndexJoin[(1,0)=(0,2) ,Order,0]", "  Filter[]",
+                                              "    FileScan[Customer,1,cid]"};
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int32_t, int32_t>> order;
+        std::vector<std::string> plan;
+    } cases[] = {
+        {"no order", {}, lookups},
+        {"by day and id: sorted after the lookups",
+         {{0, 1}, {0, 0}},
+         {"Sort[]", "  LoopsIndexJoin[(1,0)=(0,2) ,Order,0]", "    Filter[]",
+          "      FileScan[Customer,1,cid]"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiDbOptSearchSpaceImp space;
+        (void)space.CopyIn(*Select(Join(0, 2, 1, 0, 2, Get(0), Get(1)), Compare(22, 1, 1, 7)),
+                           space.RootGroup());
         XiHandle<XiDbOptPhysicalPropImp> required = OrderOn(c.order);
         space.Optimize(required);
         XiDbOptMultiExpr plan = space.WinningPlan(*required);
