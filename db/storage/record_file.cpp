@@ -8,6 +8,7 @@
 #include "db/storage/kfs.h"
 #include "db/storage/kfs_bytes.h"
 #include "db/storage/kfs_context.h"
+#include "db/storage/kfs_journal.h"
 #include "platform/os/raw_file.h"
 
 namespace {
@@ -47,8 +48,8 @@ void MoveToNewest(KfsDataFile* file, int32_t i) {
 // block stays changed in memory and the next flush reports the failure.
 bool WriteBlock(KfsDataFile* file, KfsBlock* block) {
     file->wroteBlocks = true;
-    if (!plat::RawWriteAt(file->datFd, static_cast<int64_t>(block->number) * file->blockSize, block->bytes,
-                          file->blockSize)) {
+    if (!KfsWriteAt(file->journal, kKfsDat, file->datFd,
+                    static_cast<int64_t>(block->number) * file->blockSize, block->bytes, file->blockSize)) {
         file->writeFailed = true;
         return false;
     }
@@ -65,7 +66,8 @@ void SetFill(KfsDataFile* file, int32_t block, int32_t level) {
     file->wroteBlocks = true;
     uint8_t bytes[2];
     KfsPut16(bytes, v);
-    if (!plat::RawWriteAt(file->infFd, file->tablePos + 2 * static_cast<int64_t>(block), bytes, 2))
+    if (!KfsWriteAt(file->journal, kKfsInf, file->infFd, file->tablePos + 2 * static_cast<int64_t>(block),
+                    bytes, 2))
         file->writeFailed = true;
 }
 
@@ -76,7 +78,7 @@ void WriteBlockCount(KfsDataFile* file) {
     file->wroteBlocks = true;
     uint8_t bytes[4];
     KfsPut32(bytes, static_cast<uint32_t>(file->fill->count));
-    if (!plat::RawWriteAt(file->infFd, file->countPos, bytes, 4))
+    if (!KfsWriteAt(file->journal, kKfsInf, file->infFd, file->countPos, bytes, 4))
         file->writeFailed = true;
 }
 
@@ -128,14 +130,15 @@ bool WriteInf(KfsDataFile* file) {
     KfsPut16(header + 2, kInfVersion);
     KfsPut32(header + 4, static_cast<uint32_t>(file->fill->count));
     KfsPut16(header + 8, static_cast<uint16_t>(file->blockSize));
-    if (!plat::RawWriteAt(file->infFd, 0, header, kInfHeader))
+    if (!KfsWriteAt(file->journal, kKfsInf, file->infFd, 0, header, kInfHeader))
         return false;
     if (file->fill->count == 0)
         return true;
     std::vector<uint8_t> table(2 * static_cast<size_t>(file->fill->count));
     for (int32_t b = 0; b < file->fill->count; ++b)
         KfsPut16(&table[2 * static_cast<size_t>(b)], KfsFillLevel(file, b));
-    return plat::RawWriteAt(file->infFd, kInfHeader, table.data(), static_cast<int32_t>(table.size()));
+    return KfsWriteAt(file->journal, kKfsInf, file->infFd, kInfHeader, table.data(),
+                      static_cast<int32_t>(table.size()));
 }
 
 // Reads .inf into the fill table; nothing in it is trusted: a short file,
@@ -628,7 +631,7 @@ bool Block0HasOddSlot(KfsDataFile* file) {
 
 } // namespace
 
-int KfsDataOpen(KfsDataFile* file, const char* datPath, const char* infPath) {
+int KfsDataOpen(KfsDataFile* file, const char* datPath, const char* infPath, KfsJournal* journal) {
     std::memset(file, 0, sizeof *file);
     file->datFd = -1;
     file->infFd = plat::RawOpen(infPath);
@@ -668,6 +671,9 @@ int KfsDataOpen(KfsDataFile* file, const char* datPath, const char* infPath) {
         KfsDataClose(file);
         return 0;
     }
+    // Files created just now are not journaled: undoing would leave them
+    // empty rather than new.
+    file->journal = journal;
     if (KfsBlockCount(file) > 0 && (file->converted || Block0HasOddSlot(file))) {
         file->converted = true;
         for (int32_t b = 0; b < KfsBlockCount(file); ++b)

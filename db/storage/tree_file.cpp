@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "db/storage/kfs_bytes.h"
+#include "db/storage/kfs_journal.h"
 #include "platform/os/raw_file.h"
 
 namespace {
@@ -54,7 +55,7 @@ int32_t CacheFind(KfsTree* tree, uint32_t address) {
 
 bool WriteBlock(KfsTree* tree, uint32_t address, const uint8_t* bytes) {
     tree->wroteBlocks = true;
-    if (plat::RawWriteAt(tree->fd, address, bytes, kKfsNodeSize))
+    if (KfsWriteAt(tree->journal, tree->journalFile, tree->fd, address, bytes, kKfsNodeSize))
         return true;
     tree->writeFailed = true;
     return false;
@@ -340,7 +341,7 @@ bool WriteHeader(KfsTree* tree) {
     // stays byte for byte and time for time as it was.
     if (std::memcmp(header, tree->diskHeader, sizeof tree->diskHeader) == 0)
         return true;
-    if (!plat::RawWriteAt(tree->fd, 0, header, sizeof header))
+    if (!KfsWriteAt(tree->journal, tree->journalFile, tree->fd, 0, header, sizeof header))
         return false;
     std::memcpy(tree->diskHeader, header, sizeof tree->diskHeader);
     return true;
