@@ -351,7 +351,7 @@ FuzzEntry FindFuzzEntry(const char* name) {
     } kEntries[] = {
         {"script_text", FuzzScriptText},       {"binary_project", FuzzBinaryProject},
         {"binary_record", FuzzBinaryRecord},   {"value_text", FuzzValueText},
-        {"script_project", FuzzScriptProject},
+        {"script_project", FuzzScriptProject}, {"file_database", FuzzFileDatabase},
     };
     for (const auto& e : kEntries) {
         if (std::strcmp(e.name, name) == 0)

@@ -35,7 +35,12 @@ int FuzzValueText(const uint8_t* data, size_t size);
 // definition, its string definitions and one resource file.
 int FuzzScriptProject(const uint8_t* data, size_t size);
 
+// The four files of a file set (each a u32 length and its bytes, in the
+// order .idx, .dat, .inf, .def): opened, every index of every record type
+// scanned with its records read, verified and closed.
+int FuzzFileDatabase(const uint8_t* data, size_t size);
+
 // The entry of a target by its name (script_text, binary_project,
-// binary_record, value_text, script_project); null when none.
+// binary_record, value_text, script_project, file_database); null when none.
 using FuzzEntry = int (*)(const uint8_t*, size_t);
 FuzzEntry FindFuzzEntry(const char* name);
