@@ -182,9 +182,11 @@ bool ReadInfTable(KfsDataFile* file) {
     }
     file->countPos = 4;
     file->tablePos = kInfHeader;
+    // An old layout is rewritten by the conversion, once the blocks have
+    // been read and found to fit it; nothing is written while reading.
     if (old) {
         file->converted = true;
-        return WriteInf(file);
+        file->infChanged = true;
     }
     return true;
 }
@@ -614,6 +616,27 @@ void NormaliseBlock(KfsDataFile* file, int32_t number) {
     block->changed = true;
 }
 
+// What a conversion may rewrite: every block can be read, its directory
+// lies inside its fill level and every used even offset points into its
+// chunk area (odd offsets are the slots the conversion frees).
+bool BlocksFitOldLayout(KfsDataFile* file) {
+    for (int32_t b = 0; b < KfsBlockCount(file); ++b) {
+        KfsBlock* block = KfsBlockAt(file, b);
+        if (!block)
+            return false;
+        int32_t slots = SlotCount(block);
+        int32_t fill = KfsFillLevel(file, b);
+        if (2 + 2 * slots > fill)
+            return false;
+        for (int32_t s = 1; s <= slots; ++s) {
+            uint16_t off = SlotOffset(block, s);
+            if (off != kFreeSlot && !(off & 1) && (off < 2 + 2 * slots || off >= fill))
+                return false;
+        }
+    }
+    return true;
+}
+
 bool Block0HasOddSlot(KfsDataFile* file) {
     KfsBlock* block = KfsBlockAt(file, 0);
     if (!block)
@@ -674,7 +697,16 @@ int KfsDataOpen(KfsDataFile* file, const char* datPath, const char* infPath, Kfs
     // Files created just now are not journaled: undoing would leave them
     // empty rather than new.
     file->journal = journal;
-    if (KfsBlockCount(file) > 0 && (file->converted || Block0HasOddSlot(file))) {
+    // An odd slot in block 0 beside a current .inf marks a set whose
+    // conversion was cut short, which has the old block size; in a set of
+    // any other block size it is damage, and nothing is converted.
+    bool convert = file->converted || (KfsBlockCount(file) > 0 && Block0HasOddSlot(file));
+    if (convert && ((!file->converted && file->blockSize != kOldBlockSize) || !BlocksFitOldLayout(file))) {
+        file->damagedDat = true;
+        KfsDataClose(file);
+        return 0;
+    }
+    if (convert) {
         file->converted = true;
         for (int32_t b = 0; b < KfsBlockCount(file); ++b)
             NormaliseBlock(file, b);
