@@ -27,6 +27,9 @@ struct KfsContext {
 };
 
 extern KfsContext g_kfs;
+// False only where a benchmark measures what the checks of sizes, fill
+// levels and nodes read from the files cost (kfs_set_read_checks).
+extern bool g_kfsReadChecks;
 
 // Resets the error word (every public operation starts with it).
 void KfsClearError();

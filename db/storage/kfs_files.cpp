@@ -10,6 +10,7 @@
 #include "platform/os/string_compare.h"
 
 KfsContext g_kfs;
+bool g_kfsReadChecks = true;
 
 namespace {
 
@@ -317,6 +318,10 @@ int KfsFlushAll() {
 void kfs_set_write_through(int on) {
     if (KfsHaveSet())
         g_kfs.data.writeThrough = on != 0;
+}
+
+void kfs_set_read_checks(int on) {
+    g_kfsReadChecks = on != 0;
 }
 
 int kfs_was_restored() {

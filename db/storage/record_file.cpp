@@ -177,7 +177,7 @@ bool ReadInfTable(KfsDataFile* file) {
         return false;
     for (int64_t b = 0; b < count; ++b) {
         uint16_t v = KfsGet16(&table[2 * static_cast<size_t>(b)]);
-        if (v > file->blockSize || !kfs_array_append(file->fill, 1, &v))
+        if ((g_kfsReadChecks && v > file->blockSize) || !kfs_array_append(file->fill, 1, &v))
             return false;
     }
     file->countPos = 4;
@@ -686,7 +686,8 @@ int KfsDataOpen(KfsDataFile* file, const char* datPath, const char* infPath, Kfs
     }
     // A new block is written before .inf counts it, so .dat may be longer
     // than the count says, never shorter.
-    if (ok && plat::RawSize(file->datFd) < static_cast<int64_t>(KfsBlockCount(file)) * file->blockSize) {
+    if (ok && g_kfsReadChecks &&
+        plat::RawSize(file->datFd) < static_cast<int64_t>(KfsBlockCount(file)) * file->blockSize) {
         ok = false;
         file->damagedDat = true;
     }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "db/storage/kfs_bytes.h"
+#include "db/storage/kfs_context.h"
 #include "db/storage/kfs_journal.h"
 #include "platform/os/raw_file.h"
 
@@ -128,7 +129,8 @@ bool ReadFromFile(KfsTree* tree, uint32_t address, int level, uint8_t* out) {
     std::memset(out, 0, kBufferSize);
     if (!kfs_tree_valid_address(tree, address) ||
         plat::RawReadAt(tree->fd, address, out, kKfsNodeSize) != kKfsNodeSize ||
-        NodeAddress(out) != address || out[8] != static_cast<uint8_t>(level) || !NodeSound(tree, out)) {
+        (g_kfsReadChecks &&
+         (NodeAddress(out) != address || out[8] != static_cast<uint8_t>(level) || !NodeSound(tree, out)))) {
         tree->damaged = true;
         return false;
     }
@@ -361,11 +363,11 @@ bool ReadHeader(KfsTree* tree) {
         return false;
     if (tree->endLength < 6 || tree->endLength > kKfsEntryMax || !kfs_tree_valid_address(tree, tree->root))
         return false;
-    if (tree->freeHead != kKfsNone && !kfs_tree_valid_address(tree, tree->freeHead))
+    if (g_kfsReadChecks && tree->freeHead != kKfsNone && !kfs_tree_valid_address(tree, tree->freeHead))
         return false;
     // Blocks are written before the header counts them, so a file may be
     // longer than its count says, never shorter.
-    if (plat::RawSize(tree->fd) < static_cast<int64_t>(tree->blockCount) * kKfsNodeSize)
+    if (g_kfsReadChecks && plat::RawSize(tree->fd) < static_cast<int64_t>(tree->blockCount) * kKfsNodeSize)
         return false;
     KfsPut32(tree->diskHeader, kKfsTreeVersion);
     std::memcpy(tree->diskHeader + 4, fields, sizeof tree->diskHeader - 4);
