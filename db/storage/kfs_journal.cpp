@@ -14,6 +14,8 @@ struct KfsJournal {
     std::string path;
     int fd = -1;
     int64_t end = 0;                    // bytes of entries since the last commit
+    uint32_t generation = 1;            // of the entries being saved
+    std::vector<uint8_t> entries;       // the entries of one write, reused
     bool sized[kKfsNameCount] = {};     // the file's length is saved
     int64_t length[kKfsNameCount] = {}; // and what it was
     // (offset << 3 | file) -> the longest region saved at that offset
@@ -23,7 +25,7 @@ struct KfsJournal {
 namespace {
 
 constexpr uint8_t kMarker[4] = {'Q', 'T', 'J', '1'};
-constexpr int32_t kHeader = 24;
+constexpr int32_t kHeader = 28;
 constexpr uint8_t kKindBytes = 0;
 constexpr uint8_t kKindLength = 1;
 
@@ -56,8 +58,8 @@ bool KnownFile(int file) {
 }
 
 // Appends one entry to the buffer.
-void AddEntry(std::vector<uint8_t>& out, int file, uint8_t kind, int64_t value, const uint8_t* bytes,
-              int32_t n) {
+void AddEntry(std::vector<uint8_t>& out, uint32_t generation, int file, uint8_t kind, int64_t value,
+              const uint8_t* bytes, int32_t n) {
     size_t at = out.size();
     out.resize(at + kHeader + static_cast<size_t>(n));
     uint8_t* p = out.data() + at;
@@ -67,10 +69,11 @@ void AddEntry(std::vector<uint8_t>& out, int file, uint8_t kind, int64_t value, 
     p[6] = p[7] = 0;
     Put64(p + 8, static_cast<uint64_t>(value));
     KfsPut32(p + 16, static_cast<uint32_t>(n));
-    KfsPut32(p + 20, 0);
-    if (n > 0)
+    KfsPut32(p + 20, generation);
+    KfsPut32(p + 24, 0);
+    if (n > 0 && bytes)
         std::memcpy(p + kHeader, bytes, static_cast<size_t>(n));
-    KfsPut32(p + 20, CheckValue(p, kHeader + static_cast<size_t>(n)));
+    KfsPut32(p + 24, CheckValue(p, kHeader + static_cast<size_t>(n)));
 }
 
 bool OpenJournal(KfsJournal* journal) {
@@ -94,22 +97,27 @@ bool Save(KfsJournal* journal, int file, int fd, int64_t offset, int32_t n) {
     auto found = journal->saved.find(key);
     if (found != journal->saved.end() && found->second >= n)
         return true;
-    std::vector<uint8_t> entries;
+    std::vector<uint8_t>& entries = journal->entries;
+    entries.clear();
     if (!journal->sized[file]) {
         int64_t length = plat::RawSize(fd);
         if (length < 0)
             return false;
-        AddEntry(entries, file, kKindLength, length, nullptr, 0);
+        AddEntry(entries, journal->generation, file, kKindLength, length, nullptr, 0);
         journal->length[file] = length;
     }
     int64_t kept = journal->length[file] - offset;
     if (kept > n)
         kept = n;
     if (kept > 0) {
-        std::vector<uint8_t> old(static_cast<size_t>(kept));
-        if (plat::RawReadAt(fd, offset, old.data(), static_cast<int32_t>(kept)) != kept)
+        // The bytes are read straight into the entry.
+        size_t at = entries.size();
+        AddEntry(entries, journal->generation, file, kKindBytes, offset, nullptr, static_cast<int32_t>(kept));
+        uint8_t* p = entries.data() + at;
+        if (plat::RawReadAt(fd, offset, p + kHeader, static_cast<int32_t>(kept)) != kept)
             return false;
-        AddEntry(entries, file, kKindBytes, offset, old.data(), static_cast<int32_t>(kept));
+        KfsPut32(p + 24, 0);
+        KfsPut32(p + 24, CheckValue(p, kHeader + static_cast<size_t>(kept)));
     }
     if (!entries.empty()) {
         if (!OpenJournal(journal) || !plat::RawWriteAt(journal->fd, journal->end, entries.data(),
@@ -134,18 +142,16 @@ struct Entry {
 std::vector<Entry> ReadEntries(const std::vector<uint8_t>& image) {
     std::vector<Entry> entries;
     size_t pos = 0;
+    uint32_t generation = image.size() >= static_cast<size_t>(kHeader) ? KfsGet32(image.data() + 20) : 0;
     while (image.size() - pos >= static_cast<size_t>(kHeader)) {
         const uint8_t* p = image.data() + pos;
         uint32_t count = KfsGet32(p + 16);
         if (std::memcmp(p, kMarker, 4) != 0 || !KnownFile(p[4]) || p[5] > kKindLength ||
-            count > image.size() - pos - kHeader)
+            count > image.size() - pos - kHeader || KfsGet32(p + 20) != generation)
             break;
-        uint8_t head[kHeader];
-        std::memcpy(head, p, kHeader);
-        KfsPut32(head + 20, 0);
-        std::vector<uint8_t> whole(head, head + kHeader);
-        whole.insert(whole.end(), p + kHeader, p + kHeader + count);
-        if (CheckValue(whole.data(), whole.size()) != KfsGet32(p + 20))
+        std::vector<uint8_t> whole(p, p + kHeader + count);
+        KfsPut32(whole.data() + 24, 0);
+        if (CheckValue(whole.data(), whole.size()) != KfsGet32(p + 24))
             break;
         int64_t value = static_cast<int64_t>(Get64(p + 8));
         if (value < 0 || (p[5] == kKindLength && count != 0))
@@ -203,8 +209,12 @@ bool KfsJournalCommit(KfsJournal* journal) {
         sized = false;
     if (journal->end == 0)
         return true;
+    // Cheaper than cutting the file: the old entries stay, of a generation
+    // that no longer counts.
     journal->end = 0;
-    return plat::RawTruncate(journal->fd, 0);
+    ++journal->generation;
+    const uint8_t cleared[4] = {};
+    return plat::RawWriteAt(journal->fd, 0, cleared, 4);
 }
 
 void KfsJournalClose(KfsJournal* journal, bool flushed) {

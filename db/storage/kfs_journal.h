@@ -5,8 +5,8 @@
 // The rollback journal of a file set (its ".trl" file). Before a region of
 // one of the set's files is written for the first time since the last
 // commit, the bytes it holds (and, at the file's first write, the file's
-// length) are appended to the journal; a commit empties the journal once
-// every changed node, block and fill level is in the files. A journal that
+// length) are appended to the journal; a commit ends the journal once every
+// changed node, block and fill level is in the files. A journal that
 // still holds entries when the set is opened was left by a writer that was
 // stopped between two commits: the open writes the saved bytes back, cuts
 // the files to their saved lengths and removes it, so the set is as the
@@ -23,9 +23,13 @@
 //   6   2  zero
 //   8   8  kind 0: offset of the bytes; kind 1: the length
 //   16  4  bytes that follow (kind 0)
-//   20  4  check value of the entry (computed with this field 0) and its bytes
-// A short or mismatching entry ends the journal: it was being written when
-// the writer stopped, so the region it saves was not yet written.
+//   20  4  generation: the commit the entry belongs to
+//   24  4  check value of the entry (computed with this field 0) and its bytes
+// A commit clears the first entry's marker, and the next changes are saved
+// over the old entries with the next generation; the journal's entries are
+// the whole ones from offset 0 that share the first one's generation. A
+// short or mismatching entry ends it: it was being written when the writer
+// stopped, so the region it saves was not yet written.
 
 struct KfsJournal;
 
@@ -37,8 +41,8 @@ KfsJournal* KfsJournalNew(const char* path);
 // writing failed (the file is then not written).
 [[nodiscard]] bool KfsWriteAt(KfsJournal* journal, int file, int fd, int64_t offset, const void* bytes,
                               int32_t n);
-// The set's files hold everything written: the journal is emptied. False
-// when it could not be.
+// The set's files hold everything written: the journal ends. False when it
+// could not be ended.
 bool KfsJournalCommit(KfsJournal* journal);
 // Closes and frees the journal. Its file is removed when the set was
 // flushed whole (or nothing was saved) and kept otherwise, for the next
