@@ -310,8 +310,13 @@ int kfs_commit() {
 }
 
 int KfsFlushAll() {
-    bool ok =
-        kfs_tree_flush(&g_kfs.index) == 0 && KfsDataFlush(&g_kfs.data) && kfs_tree_flush(&g_kfs.defs) == 0;
+    // One journal write saves what the three flushes replace.
+    KfsJournalGather(g_kfs.journal);
+    kfs_tree_presave(&g_kfs.index);
+    KfsDataPresave(&g_kfs.data);
+    kfs_tree_presave(&g_kfs.defs);
+    bool ok = KfsJournalWriteGathered(g_kfs.journal) && kfs_tree_flush(&g_kfs.index) == 0 &&
+              KfsDataFlush(&g_kfs.data) && kfs_tree_flush(&g_kfs.defs) == 0;
     return ok && KfsJournalCommit(g_kfs.journal) ? 1 : 0;
 }
 

@@ -15,7 +15,9 @@ struct KfsJournal {
     int fd = -1;
     int64_t end = 0;                    // bytes of entries since the last commit
     uint32_t generation = 1;            // of the entries being saved
-    std::vector<uint8_t> entries;       // the entries of one write, reused
+    std::vector<uint8_t> entries;       // entries not yet written, reused
+    bool gathering = false;             // saves wait for KfsJournalWriteGathered
+    bool failed = false;                // a gathered save failed: nothing more is written
     bool sized[kKfsNameCount] = {};     // the file's length is saved
     int64_t length[kKfsNameCount] = {}; // and what it was
     // (offset << 3 | file) -> the longest region saved at that offset
@@ -90,6 +92,18 @@ bool OpenJournal(KfsJournal* journal) {
     return journal->fd >= 0;
 }
 
+bool WriteEntries(KfsJournal* journal) {
+    std::vector<uint8_t>& entries = journal->entries;
+    if (entries.empty())
+        return true;
+    if (!OpenJournal(journal) ||
+        !plat::RawWriteAt(journal->fd, journal->end, entries.data(), static_cast<int32_t>(entries.size())))
+        return false;
+    journal->end += static_cast<int64_t>(entries.size());
+    entries.clear();
+    return true;
+}
+
 // Saves what the write will replace, unless it is saved already or lies
 // beyond the file's committed length (cutting the file undoes it).
 bool Save(KfsJournal* journal, int file, int fd, int64_t offset, int32_t n) {
@@ -98,7 +112,8 @@ bool Save(KfsJournal* journal, int file, int fd, int64_t offset, int32_t n) {
     if (found != journal->saved.end() && found->second >= n)
         return true;
     std::vector<uint8_t>& entries = journal->entries;
-    entries.clear();
+    if (!journal->gathering)
+        entries.clear();
     if (!journal->sized[file]) {
         int64_t length = plat::RawSize(fd);
         if (length < 0)
@@ -119,12 +134,8 @@ bool Save(KfsJournal* journal, int file, int fd, int64_t offset, int32_t n) {
         KfsPut32(p + 24, 0);
         KfsPut32(p + 24, CheckValue(p, kHeader + static_cast<size_t>(kept)));
     }
-    if (!entries.empty()) {
-        if (!OpenJournal(journal) || !plat::RawWriteAt(journal->fd, journal->end, entries.data(),
-                                                       static_cast<int32_t>(entries.size())))
-            return false;
-        journal->end += static_cast<int64_t>(entries.size());
-    }
+    if (!journal->gathering && !WriteEntries(journal))
+        return false;
     journal->sized[file] = true;
     journal->saved[key] = n;
     return true;
@@ -196,9 +207,30 @@ KfsJournal* KfsJournalNew(const char* path) {
 }
 
 bool KfsWriteAt(KfsJournal* journal, int file, int fd, int64_t offset, const void* bytes, int32_t n) {
-    if (journal && !Save(journal, file, fd, offset, n))
+    if (journal && (journal->failed || !Save(journal, file, fd, offset, n)))
         return false;
     return plat::RawWriteAt(fd, offset, bytes, n);
+}
+
+void KfsJournalGather(KfsJournal* journal) {
+    if (journal) {
+        journal->entries.clear();
+        journal->gathering = true;
+    }
+}
+
+void KfsJournalSave(KfsJournal* journal, int file, int fd, int64_t offset, int32_t n) {
+    if (journal && !journal->failed && !Save(journal, file, fd, offset, n))
+        journal->failed = true;
+}
+
+bool KfsJournalWriteGathered(KfsJournal* journal) {
+    if (!journal)
+        return true;
+    journal->gathering = false;
+    if (!journal->failed && !WriteEntries(journal))
+        journal->failed = true;
+    return !journal->failed;
 }
 
 bool KfsJournalCommit(KfsJournal* journal) {

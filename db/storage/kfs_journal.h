@@ -41,6 +41,15 @@ KfsJournal* KfsJournalNew(const char* path);
 // writing failed (the file is then not written).
 [[nodiscard]] bool KfsWriteAt(KfsJournal* journal, int file, int fd, int64_t offset, const void* bytes,
                               int32_t n);
+// Several writes saved with one write of the journal: between
+// KfsJournalGather and KfsJournalWriteGathered, KfsJournalSave collects
+// what the writes that follow will replace. A failed save or journal write
+// leaves the journal refusing every further write of the set (until it is
+// closed and undone by the next open); KfsJournalWriteGathered then
+// answers false.
+void KfsJournalGather(KfsJournal* journal);
+void KfsJournalSave(KfsJournal* journal, int file, int fd, int64_t offset, int32_t n);
+bool KfsJournalWriteGathered(KfsJournal* journal);
 // The set's files hold everything written: the journal ends. False when it
 // could not be ended.
 bool KfsJournalCommit(KfsJournal* journal);

@@ -734,6 +734,20 @@ int KfsDataClose(KfsDataFile* file) {
     return ok ? 1 : 0;
 }
 
+void KfsDataPresave(KfsDataFile* file) {
+    if (!file->writeThrough && file->infChanged) {
+        KfsJournalSave(file->journal, kKfsInf, file->infFd, 0, kInfHeader);
+        if (file->fill->count > 0)
+            KfsJournalSave(file->journal, kKfsInf, file->infFd, kInfHeader, 2 * file->fill->count);
+    }
+    for (int32_t i = 0; i < file->cache->count; ++i) {
+        KfsBlock* block = CacheAt(file, i);
+        if (block->changed)
+            KfsJournalSave(file->journal, kKfsDat, file->datFd,
+                           static_cast<int64_t>(block->number) * file->blockSize, file->blockSize);
+    }
+}
+
 int KfsDataFlush(KfsDataFile* file) {
     bool ok = file->writeThrough || !file->infChanged || WriteInf(file);
     if (ok)

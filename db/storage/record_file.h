@@ -76,6 +76,8 @@ int KfsDataClose(KfsDataFile* file);
 // Writes the .inf (write-through off, when it changed) and every changed
 // block; 1/0.
 int KfsDataFlush(KfsDataFile* file);
+// Saves into the journal what KfsDataFlush will replace.
+void KfsDataPresave(KfsDataFile* file);
 // Drops changed blocks unwritten and reads .inf again; 1/0.
 int KfsDataReload(KfsDataFile* file);
 

@@ -331,17 +331,26 @@ template <typename Move> bool Guarded(KfsTree* tree, Move move) {
     return false;
 }
 
-bool WriteHeader(KfsTree* tree) {
-    uint8_t header[4 + kHeaderFieldsSize] = {};
+constexpr int32_t kHeaderSize = 4 + kHeaderFieldsSize;
+
+// The header as the tree's fields give it; true when it differs from the
+// file's.
+bool BuildHeader(const KfsTree* tree, uint8_t* header) {
+    std::memset(header, 0, kHeaderSize);
     KfsPut32(header, kKfsTreeVersion);
     KfsPut16(header + 4, static_cast<uint16_t>(tree->height));
     KfsPut16(header + 6, tree->blockCount);
     KfsPut32(header + 8, tree->root);
     KfsPut32(header + 12, tree->freeHead);
     std::memcpy(header + 16, tree->endEntry, kKfsEntryMax);
+    return std::memcmp(header, tree->diskHeader, sizeof tree->diskHeader) != 0;
+}
+
+bool WriteHeader(KfsTree* tree) {
+    uint8_t header[kHeaderSize];
     // An unchanged header is not written again: a set that was only read
     // stays byte for byte and time for time as it was.
-    if (std::memcmp(header, tree->diskHeader, sizeof tree->diskHeader) == 0)
+    if (!BuildHeader(tree, header))
         return true;
     if (!KfsWriteAt(tree->journal, tree->journalFile, tree->fd, 0, header, sizeof header))
         return false;
@@ -697,6 +706,17 @@ int kfs_tree_open(const char* path, KfsTree* tree, KfsCompareFn compare, KfsEntr
         return -1;
     }
     return 0;
+}
+
+void kfs_tree_presave(KfsTree* tree) {
+    uint8_t header[kHeaderSize];
+    if (BuildHeader(tree, header))
+        KfsJournalSave(tree->journal, tree->journalFile, tree->fd, 0, kHeaderSize);
+    for (int32_t i = 0; i < tree->cache->count; ++i) {
+        uint8_t* node = CacheAt(tree, i);
+        if (node[9])
+            KfsJournalSave(tree->journal, tree->journalFile, tree->fd, NodeAddress(node), kKfsNodeSize);
+    }
 }
 
 int kfs_tree_flush(KfsTree* tree) {

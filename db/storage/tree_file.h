@@ -91,6 +91,8 @@ int kfs_tree_open(const char* path, KfsTree* tree, KfsCompareFn compare, KfsEntr
 // Writes the header (only when it changed) and every changed node; 0, or -1
 // when a write failed.
 int kfs_tree_flush(KfsTree* tree);
+// Saves into the journal what kfs_tree_flush will replace.
+void kfs_tree_presave(KfsTree* tree);
 // Writes the header, frees the cache and closes; 0 or -1.
 int kfs_tree_close(KfsTree* tree);
 // Drops changed nodes unwritten and reads the header again; 1 or 0.
