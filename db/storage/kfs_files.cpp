@@ -105,7 +105,11 @@ bool OpenFiles(bool create, const char* base) {
         return false;
     }
     // A writer stopped between two commits left its journal: the set is
-    // brought back to its last commit before anything of it is read.
+    // brought back to its last commit before anything of it is read. A
+    // journal without its trees belongs to a set that is gone, never to
+    // the one created now.
+    if (!plat::RawCanOpen(g_kfs.names[kKfsIdx]) && !plat::RawCanOpen(g_kfs.names[kKfsDef]))
+        plat::RawRemove(g_kfs.names[kKfsTrl]);
     int undone = KfsJournalRecover(g_kfs.names);
     g_kfs.restored = undone == 1;
     g_kfs.journal = undone >= 0 ? KfsJournalNew(g_kfs.names[kKfsTrl]) : nullptr;
@@ -368,6 +372,8 @@ int kfs_remove_files(const char* base) {
             break;
         }
     }
+    if (ok)
+        plat::RawRemove(names.names[kKfsTrl]); // a journal left by a stopped writer, if any
     FreeNames(names);
     return ok ? 1 : 0;
 }

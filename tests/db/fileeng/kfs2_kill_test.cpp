@@ -162,6 +162,33 @@ TEST_F(Kfs2KillTest, AWriterStoppedBeforeItsCommitIsUndoneByTheNextOpenWhichSays
     }
 }
 
+TEST_F(Kfs2KillTest, AJournalLeftBesideRemovedFilesIsNeverAppliedToANewSet) {
+    MakeLog();
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(20);
+        auto db = Define(kLog);
+        _exit(Open(db) && InsertBatch(*db, 0, 20, true) && InsertBatch(*db, 20, 700, false) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(fileengtest::FileExists("log.trl"));
+    for (const char* file : kSetFiles)
+        fs::remove(file);
+    fs::remove("log.lck");
+    auto db = Define(kLog);
+    ClearErrors();
+    ASSERT_TRUE(db->Create(XiString("log"), XiString(), XiString(), XiString()));
+    EXPECT_FALSE(Undone());
+    EXPECT_TRUE(InsertBatch(*db, 0, 5, true));
+    EXPECT_EQ(Serials(*db), Range(5));
+    EXPECT_TRUE(db->CheckFiles());
+    EXPECT_TRUE(db->Close(false));
+}
+
 TEST_F(Kfs2KillTest, AWriterKilledAtRandomMomentsLosesNoCommittedRowAndKeepsNoOther) {
     MakeLog();
     std::mt19937 random(46);
