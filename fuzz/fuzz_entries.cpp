@@ -292,6 +292,7 @@ FuzzEntry FindFuzzEntry(const char* name) {
         {"dbase", FuzzDBase},
         {"bitmaps", FuzzBitmaps},
         {"edit_buffer", FuzzEditBuffer},
+        {"file_database", FuzzFileDatabase},
     };
     for (const auto& e : kEntries) {
         if (std::strcmp(e.name, name) == 0)

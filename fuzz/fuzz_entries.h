@@ -58,9 +58,14 @@ int FuzzBitmaps(const uint8_t* data, size_t size);
 // string's history allows them.
 int FuzzEditBuffer(const uint8_t* data, size_t size);
 
+// The four files of a file set (each a u32 length and its bytes, in the
+// order .idx, .dat, .inf, .def): opened, every index of every record type
+// scanned with its records read, verified and closed.
+int FuzzFileDatabase(const uint8_t* data, size_t size);
+
 // The entry of a target by its name (script_text, binary_project,
-// binary_record, value_text, script_project, dbase, bitmaps, edit_buffer);
-// null when none.
+// binary_record, value_text, script_project, dbase, bitmaps, edit_buffer,
+// file_database); null when none.
 using FuzzEntry = int (*)(const uint8_t*, size_t);
 FuzzEntry FindFuzzEntry(const char* name);
 

@@ -175,6 +175,13 @@ bool XiDbKFS2DatabaseImp::OpenStorage(const XiString& path, const XiString&, con
     CurDbName() = path;
     if (IsOlderKind() && kfs_was_converted())
         SetChanged(true);
+    // Not a failure: the user learns that the last changes before an
+    // interruption are gone.
+    if (kfs_was_restored())
+        ReportError(
+            kKfs2ErrAccess,
+            XiString("Changes that were not committed when the database was last interrupted were undone: ") +
+                base);
     if (PrepareFileSet(fresh) && (!kfs_is_damaged() || ReportDamage()))
         return true;
     (void)CloseStorage();

@@ -131,6 +131,8 @@ bool XiDbKFS2DatabaseImp::DeleteDatabase(const XiString& path) {
         if (Exists(file) && !plat::DeleteFile(file.c_str()))
             return Report(kKfs2ErrFiles, kKfs2MsgDeleteFile, file, static_cast<int32_t>(errno));
     }
+    // A journal left by a stopped writer goes with its set.
+    (void)plat::DeleteFile(WithExtension(base, ".trl").c_str());
     return true;
 }
 

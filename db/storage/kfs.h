@@ -94,6 +94,13 @@ constexpr int32_t kKfsLinkMaxAddresses = 16382;
 void kfs_set_write_through(int on);
 // 1 when opening the current set converted its data file.
 int kfs_was_converted();
+// For benchmarks only: 0 skips the checks that what an open and a node read
+// take from the files fits them (file sizes, fill levels, node structure);
+// 1, the default, checks. Damaged files are then read as they come.
+void kfs_set_read_checks(int on);
+// 1 when opening the current set undid the changes that a writer stopped
+// between two commits had made (the set is as its last commit left it).
+int kfs_was_restored();
 uint16_t kfs_last_error();
 // 0, -1 (index or definition file missing or unreadable) or -3 (not a tree
 // file of version 11): the result of the last tree-file step of kfs_open.

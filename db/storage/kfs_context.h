@@ -22,9 +22,14 @@ struct KfsContext {
     KfsDataFile data;                     // .dat and .inf
     char* names[kKfsNameCount];           // owned copies
     int8_t verifyFinding;                 // 1 + file of a verification finding, 0 none
+    KfsJournal* journal;                  // .trl, owned; shared by the three controls
+    bool restored;                        // opening undid an interrupted writer's changes
 };
 
 extern KfsContext g_kfs;
+// False only where a benchmark measures what the checks of sizes, fill
+// levels and nodes read from the files cost (kfs_set_read_checks).
+extern bool g_kfsReadChecks;
 
 // Resets the error word (every public operation starts with it).
 void KfsClearError();
@@ -44,6 +49,10 @@ int KfsDamagedFile();
 bool KfsRefuseDamaged();
 // Records a verification finding of the file: the set counts as damaged.
 void KfsNoteFinding(int fileName, const char* text);
+
+// Writes every changed node, block and fill level of the set and then
+// empties its journal; 1/0 (the journal is kept when a write failed).
+int KfsFlushAll();
 
 // Selects the type of g_kfs; 1/0 with error 2.
 int KfsSelect(int16_t type);

@@ -5,10 +5,12 @@
 #include "db/storage/kfs.h"
 #include "db/storage/kfs_bytes.h"
 #include "db/storage/kfs_context.h"
+#include "db/storage/kfs_journal.h"
 #include "platform/os/raw_file.h"
 #include "platform/os/string_compare.h"
 
 KfsContext g_kfs;
+bool g_kfsReadChecks = true;
 
 namespace {
 
@@ -102,10 +104,30 @@ bool OpenFiles(bool create, const char* base) {
         KfsSetError(kKfsErrorMemory);
         return false;
     }
+    // A writer stopped between two commits left its journal: the set is
+    // brought back to its last commit before anything of it is read. A
+    // journal without its trees belongs to a set that is gone, never to
+    // the one created now.
+    if (!plat::RawCanOpen(g_kfs.names[kKfsIdx]) && !plat::RawCanOpen(g_kfs.names[kKfsDef]))
+        plat::RawRemove(g_kfs.names[kKfsTrl]);
+    int undone = KfsJournalRecover(g_kfs.names);
+    g_kfs.restored = undone == 1;
+    g_kfs.journal = undone >= 0 ? KfsJournalNew(g_kfs.names[kKfsTrl]) : nullptr;
+    if (!g_kfs.journal) {
+        if (undone < 0)
+            g_damagedPath = g_kfs.names[kKfsTrl];
+        KfsSetError(undone < 0 ? kKfsErrorDamaged : kKfsErrorMemory);
+        FreeNames(g_kfs);
+        return false;
+    }
     g_lastOpenError = OpenTree(g_kfs.names[kKfsIdx], &g_kfs.index, create, KfsKeyCompare, KfsKeySize);
     if (g_lastOpenError == 0)
         g_lastOpenError = OpenTree(g_kfs.names[kKfsDef], &g_kfs.defs, create, KfsDefCompare, KfsDefSize);
-    bool ok = g_lastOpenError == 0 && KfsDataOpen(&g_kfs.data, g_kfs.names[kKfsDat], g_kfs.names[kKfsInf]);
+    g_kfs.index.journal = g_kfs.defs.journal = g_kfs.journal;
+    g_kfs.index.journalFile = kKfsIdx;
+    g_kfs.defs.journalFile = kKfsDef;
+    bool ok = g_lastOpenError == 0 &&
+              KfsDataOpen(&g_kfs.data, g_kfs.names[kKfsDat], g_kfs.names[kKfsInf], g_kfs.journal);
     if (ok)
         return true;
     NoteDamagedPath(g_kfs);
@@ -113,6 +135,8 @@ bool OpenFiles(bool create, const char* base) {
         kfs_tree_close(&g_kfs.index);
     if (g_kfs.defs.fd >= 0)
         kfs_tree_close(&g_kfs.defs);
+    KfsJournalClose(g_kfs.journal, false);
+    g_kfs.journal = nullptr;
     FreeNames(g_kfs);
     return false;
 }
@@ -269,9 +293,13 @@ int kfs_close() {
     RemoveSet(g_current);
     bool ok =
         kfs_tree_flush(&g_kfs.index) == 0 && KfsDataFlush(&g_kfs.data) && kfs_tree_flush(&g_kfs.defs) == 0;
+    // Closing writes the tree headers once more (only when they changed);
+    // the journal goes only after that.
     ok = kfs_tree_close(&g_kfs.index) == 0 && ok;
     ok = KfsDataClose(&g_kfs.data) && ok;
     ok = kfs_tree_close(&g_kfs.defs) == 0 && ok;
+    KfsJournalClose(g_kfs.journal, ok);
+    g_kfs.journal = nullptr;
     FreeNames(g_kfs);
     return ok ? 1 : 0;
 }
@@ -282,12 +310,31 @@ int kfs_commit() {
         return 0;
     if (!g_kfs.data.writeThrough)
         return 1;
-    return kfs_tree_flush(&g_kfs.index) == 0 && KfsDataFlush(&g_kfs.data) && kfs_tree_flush(&g_kfs.defs) == 0;
+    return KfsFlushAll();
+}
+
+int KfsFlushAll() {
+    // One journal write saves what the three flushes replace.
+    KfsJournalGather(g_kfs.journal);
+    kfs_tree_presave(&g_kfs.index);
+    KfsDataPresave(&g_kfs.data);
+    kfs_tree_presave(&g_kfs.defs);
+    bool ok = KfsJournalWriteGathered(g_kfs.journal) && kfs_tree_flush(&g_kfs.index) == 0 &&
+              KfsDataFlush(&g_kfs.data) && kfs_tree_flush(&g_kfs.defs) == 0;
+    return ok && KfsJournalCommit(g_kfs.journal) ? 1 : 0;
 }
 
 void kfs_set_write_through(int on) {
     if (KfsHaveSet())
         g_kfs.data.writeThrough = on != 0;
+}
+
+void kfs_set_read_checks(int on) {
+    g_kfsReadChecks = on != 0;
+}
+
+int kfs_was_restored() {
+    return KfsHaveSet() && g_kfs.restored ? 1 : 0;
 }
 
 int kfs_was_converted() {
@@ -325,6 +372,8 @@ int kfs_remove_files(const char* base) {
             break;
         }
     }
+    if (ok)
+        plat::RawRemove(names.names[kKfsTrl]); // a journal left by a stopped writer, if any
     FreeNames(names);
     return ok ? 1 : 0;
 }

@@ -332,7 +332,9 @@ int kfs_reorganize() {
     std::string newDat = TempName(g_kfs.names[kKfsDat], "tmp");
     std::string newInf = TempName(g_kfs.names[kKfsInf], "tmi");
     RemoveTemps(newDat, newInf);
-    if (!KfsDataFlush(&g_kfs.data))
+    // The journal cannot undo a swap of files: the set is committed before
+    // and after it.
+    if (!KfsFlushAll())
         return 0;
     KfsDataFile fresh;
     if (!KfsDataOpen(&fresh, newDat.c_str(), newInf.c_str()))
@@ -368,5 +370,7 @@ int kfs_reorganize() {
         return 0;
     }
     KfsDataClose(&g_kfs.data);
-    return KfsDataOpen(&g_kfs.data, g_kfs.names[kKfsDat], g_kfs.names[kKfsInf]);
+    if (!KfsDataOpen(&g_kfs.data, g_kfs.names[kKfsDat], g_kfs.names[kKfsInf], g_kfs.journal))
+        return 0;
+    return KfsFlushAll();
 }

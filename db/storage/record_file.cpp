@@ -8,6 +8,7 @@
 #include "db/storage/kfs.h"
 #include "db/storage/kfs_bytes.h"
 #include "db/storage/kfs_context.h"
+#include "db/storage/kfs_journal.h"
 #include "platform/os/raw_file.h"
 
 namespace {
@@ -47,8 +48,8 @@ void MoveToNewest(KfsDataFile* file, int32_t i) {
 // block stays changed in memory and the next flush reports the failure.
 bool WriteBlock(KfsDataFile* file, KfsBlock* block) {
     file->wroteBlocks = true;
-    if (!plat::RawWriteAt(file->datFd, static_cast<int64_t>(block->number) * file->blockSize, block->bytes,
-                          file->blockSize)) {
+    if (!KfsWriteAt(file->journal, kKfsDat, file->datFd,
+                    static_cast<int64_t>(block->number) * file->blockSize, block->bytes, file->blockSize)) {
         file->writeFailed = true;
         return false;
     }
@@ -65,7 +66,8 @@ void SetFill(KfsDataFile* file, int32_t block, int32_t level) {
     file->wroteBlocks = true;
     uint8_t bytes[2];
     KfsPut16(bytes, v);
-    if (!plat::RawWriteAt(file->infFd, file->tablePos + 2 * static_cast<int64_t>(block), bytes, 2))
+    if (!KfsWriteAt(file->journal, kKfsInf, file->infFd, file->tablePos + 2 * static_cast<int64_t>(block),
+                    bytes, 2))
         file->writeFailed = true;
 }
 
@@ -76,7 +78,7 @@ void WriteBlockCount(KfsDataFile* file) {
     file->wroteBlocks = true;
     uint8_t bytes[4];
     KfsPut32(bytes, static_cast<uint32_t>(file->fill->count));
-    if (!plat::RawWriteAt(file->infFd, file->countPos, bytes, 4))
+    if (!KfsWriteAt(file->journal, kKfsInf, file->infFd, file->countPos, bytes, 4))
         file->writeFailed = true;
 }
 
@@ -128,14 +130,15 @@ bool WriteInf(KfsDataFile* file) {
     KfsPut16(header + 2, kInfVersion);
     KfsPut32(header + 4, static_cast<uint32_t>(file->fill->count));
     KfsPut16(header + 8, static_cast<uint16_t>(file->blockSize));
-    if (!plat::RawWriteAt(file->infFd, 0, header, kInfHeader))
+    if (!KfsWriteAt(file->journal, kKfsInf, file->infFd, 0, header, kInfHeader))
         return false;
     if (file->fill->count == 0)
         return true;
     std::vector<uint8_t> table(2 * static_cast<size_t>(file->fill->count));
     for (int32_t b = 0; b < file->fill->count; ++b)
         KfsPut16(&table[2 * static_cast<size_t>(b)], KfsFillLevel(file, b));
-    return plat::RawWriteAt(file->infFd, kInfHeader, table.data(), static_cast<int32_t>(table.size()));
+    return KfsWriteAt(file->journal, kKfsInf, file->infFd, kInfHeader, table.data(),
+                      static_cast<int32_t>(table.size()));
 }
 
 // Reads .inf into the fill table; nothing in it is trusted: a short file,
@@ -174,14 +177,16 @@ bool ReadInfTable(KfsDataFile* file) {
         return false;
     for (int64_t b = 0; b < count; ++b) {
         uint16_t v = KfsGet16(&table[2 * static_cast<size_t>(b)]);
-        if (v > file->blockSize || !kfs_array_append(file->fill, 1, &v))
+        if ((g_kfsReadChecks && v > file->blockSize) || !kfs_array_append(file->fill, 1, &v))
             return false;
     }
     file->countPos = 4;
     file->tablePos = kInfHeader;
+    // An old layout is rewritten by the conversion, once the blocks have
+    // been read and found to fit it; nothing is written while reading.
     if (old) {
         file->converted = true;
-        return WriteInf(file);
+        file->infChanged = true;
     }
     return true;
 }
@@ -611,6 +616,27 @@ void NormaliseBlock(KfsDataFile* file, int32_t number) {
     block->changed = true;
 }
 
+// What a conversion may rewrite: every block can be read, its directory
+// lies inside its fill level and every used even offset points into its
+// chunk area (odd offsets are the slots the conversion frees).
+bool BlocksFitOldLayout(KfsDataFile* file) {
+    for (int32_t b = 0; b < KfsBlockCount(file); ++b) {
+        KfsBlock* block = KfsBlockAt(file, b);
+        if (!block)
+            return false;
+        int32_t slots = SlotCount(block);
+        int32_t fill = KfsFillLevel(file, b);
+        if (2 + 2 * slots > fill)
+            return false;
+        for (int32_t s = 1; s <= slots; ++s) {
+            uint16_t off = SlotOffset(block, s);
+            if (off != kFreeSlot && !(off & 1) && (off < 2 + 2 * slots || off >= fill))
+                return false;
+        }
+    }
+    return true;
+}
+
 bool Block0HasOddSlot(KfsDataFile* file) {
     KfsBlock* block = KfsBlockAt(file, 0);
     if (!block)
@@ -628,7 +654,7 @@ bool Block0HasOddSlot(KfsDataFile* file) {
 
 } // namespace
 
-int KfsDataOpen(KfsDataFile* file, const char* datPath, const char* infPath) {
+int KfsDataOpen(KfsDataFile* file, const char* datPath, const char* infPath, KfsJournal* journal) {
     std::memset(file, 0, sizeof *file);
     file->datFd = -1;
     file->infFd = plat::RawOpen(infPath);
@@ -660,7 +686,8 @@ int KfsDataOpen(KfsDataFile* file, const char* datPath, const char* infPath) {
     }
     // A new block is written before .inf counts it, so .dat may be longer
     // than the count says, never shorter.
-    if (ok && plat::RawSize(file->datFd) < static_cast<int64_t>(KfsBlockCount(file)) * file->blockSize) {
+    if (ok && g_kfsReadChecks &&
+        plat::RawSize(file->datFd) < static_cast<int64_t>(KfsBlockCount(file)) * file->blockSize) {
         ok = false;
         file->damagedDat = true;
     }
@@ -668,7 +695,19 @@ int KfsDataOpen(KfsDataFile* file, const char* datPath, const char* infPath) {
         KfsDataClose(file);
         return 0;
     }
-    if (KfsBlockCount(file) > 0 && (file->converted || Block0HasOddSlot(file))) {
+    // Files created just now are not journaled: undoing would leave them
+    // empty rather than new.
+    file->journal = journal;
+    // An odd slot in block 0 beside a current .inf marks a set whose
+    // conversion was cut short, which has the old block size; in a set of
+    // any other block size it is damage, and nothing is converted.
+    bool convert = file->converted || (KfsBlockCount(file) > 0 && Block0HasOddSlot(file));
+    if (convert && ((!file->converted && file->blockSize != kOldBlockSize) || !BlocksFitOldLayout(file))) {
+        file->damagedDat = true;
+        KfsDataClose(file);
+        return 0;
+    }
+    if (convert) {
         file->converted = true;
         for (int32_t b = 0; b < KfsBlockCount(file); ++b)
             NormaliseBlock(file, b);
@@ -693,6 +732,20 @@ int KfsDataClose(KfsDataFile* file) {
     kfs_array_free(file->fill);
     file->fill = nullptr;
     return ok ? 1 : 0;
+}
+
+void KfsDataPresave(KfsDataFile* file) {
+    if (!file->writeThrough && file->infChanged) {
+        KfsJournalSave(file->journal, kKfsInf, file->infFd, 0, kInfHeader);
+        if (file->fill->count > 0)
+            KfsJournalSave(file->journal, kKfsInf, file->infFd, kInfHeader, 2 * file->fill->count);
+    }
+    for (int32_t i = 0; i < file->cache->count; ++i) {
+        KfsBlock* block = CacheAt(file, i);
+        if (block->changed)
+            KfsJournalSave(file->journal, kKfsDat, file->datFd,
+                           static_cast<int64_t>(block->number) * file->blockSize, file->blockSize);
+    }
 }
 
 int KfsDataFlush(KfsDataFile* file) {

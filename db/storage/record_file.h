@@ -5,6 +5,8 @@
 #include "db/storage/kfs_array.h"
 #include "db/storage/record_types.h"
 
+struct KfsJournal;
+
 // The record file (.dat: records in fixed-size blocks) and its companion
 // (.inf: block size, block count and the fill level of every block).
 //
@@ -52,13 +54,14 @@ struct KfsDataFile {
     bool writeThrough; // fill and count changes go to .inf at once
     bool converted;    // opening converted the old layout
     int32_t blockSize;
-    int32_t countPos; // offset of the block count in .inf
-    int32_t tablePos; // offset of the fill table in .inf
-    bool wroteBlocks; // something was written since the open
-    bool writeFailed; // a write failed since the last flush
-    bool infChanged;  // the fill table or block count differs from .inf
-    bool damagedDat;  // something read from .dat did not fit the format
-    bool damagedInf;  // .inf does not fit the format or .dat
+    int32_t countPos;    // offset of the block count in .inf
+    int32_t tablePos;    // offset of the fill table in .inf
+    bool wroteBlocks;    // something was written since the open
+    bool writeFailed;    // a write failed since the last flush
+    bool infChanged;     // the fill table or block count differs from .inf
+    bool damagedDat;     // something read from .dat did not fit the format
+    bool damagedInf;     // .inf does not fit the format or .dat
+    KfsJournal* journal; // saves what writes replace; null: written as they come
 };
 
 // 1, or 0 (nothing left open; damagedDat or damagedInf tells a damaged
@@ -67,12 +70,14 @@ struct KfsDataFile {
 // a .dat that holds blocks, is damage and nothing is created. A .dat
 // shorter than block count x block size, or a fill level past the block
 // size, fails the open too; nothing is written then.
-int KfsDataOpen(KfsDataFile* file, const char* datPath, const char* infPath);
+int KfsDataOpen(KfsDataFile* file, const char* datPath, const char* infPath, KfsJournal* journal = nullptr);
 // Closes both files and frees the caches; 1, or 0 when a close failed.
 int KfsDataClose(KfsDataFile* file);
 // Writes the .inf (write-through off, when it changed) and every changed
 // block; 1/0.
 int KfsDataFlush(KfsDataFile* file);
+// Saves into the journal what KfsDataFlush will replace.
+void KfsDataPresave(KfsDataFile* file);
 // Drops changed blocks unwritten and reads .inf again; 1/0.
 int KfsDataReload(KfsDataFile* file);
 

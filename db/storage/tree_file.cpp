@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "db/storage/kfs_bytes.h"
+#include "db/storage/kfs_context.h"
+#include "db/storage/kfs_journal.h"
 #include "platform/os/raw_file.h"
 
 namespace {
@@ -54,7 +56,7 @@ int32_t CacheFind(KfsTree* tree, uint32_t address) {
 
 bool WriteBlock(KfsTree* tree, uint32_t address, const uint8_t* bytes) {
     tree->wroteBlocks = true;
-    if (plat::RawWriteAt(tree->fd, address, bytes, kKfsNodeSize))
+    if (KfsWriteAt(tree->journal, tree->journalFile, tree->fd, address, bytes, kKfsNodeSize))
         return true;
     tree->writeFailed = true;
     return false;
@@ -127,7 +129,8 @@ bool ReadFromFile(KfsTree* tree, uint32_t address, int level, uint8_t* out) {
     std::memset(out, 0, kBufferSize);
     if (!kfs_tree_valid_address(tree, address) ||
         plat::RawReadAt(tree->fd, address, out, kKfsNodeSize) != kKfsNodeSize ||
-        NodeAddress(out) != address || out[8] != static_cast<uint8_t>(level) || !NodeSound(tree, out)) {
+        (g_kfsReadChecks &&
+         (NodeAddress(out) != address || out[8] != static_cast<uint8_t>(level) || !NodeSound(tree, out)))) {
         tree->damaged = true;
         return false;
     }
@@ -328,19 +331,28 @@ template <typename Move> bool Guarded(KfsTree* tree, Move move) {
     return false;
 }
 
-bool WriteHeader(KfsTree* tree) {
-    uint8_t header[4 + kHeaderFieldsSize] = {};
+constexpr int32_t kHeaderSize = 4 + kHeaderFieldsSize;
+
+// The header as the tree's fields give it; true when it differs from the
+// file's.
+bool BuildHeader(const KfsTree* tree, uint8_t* header) {
+    std::memset(header, 0, kHeaderSize);
     KfsPut32(header, kKfsTreeVersion);
     KfsPut16(header + 4, static_cast<uint16_t>(tree->height));
     KfsPut16(header + 6, tree->blockCount);
     KfsPut32(header + 8, tree->root);
     KfsPut32(header + 12, tree->freeHead);
     std::memcpy(header + 16, tree->endEntry, kKfsEntryMax);
+    return std::memcmp(header, tree->diskHeader, sizeof tree->diskHeader) != 0;
+}
+
+bool WriteHeader(KfsTree* tree) {
+    uint8_t header[kHeaderSize];
     // An unchanged header is not written again: a set that was only read
     // stays byte for byte and time for time as it was.
-    if (std::memcmp(header, tree->diskHeader, sizeof tree->diskHeader) == 0)
+    if (!BuildHeader(tree, header))
         return true;
-    if (!plat::RawWriteAt(tree->fd, 0, header, sizeof header))
+    if (!KfsWriteAt(tree->journal, tree->journalFile, tree->fd, 0, header, sizeof header))
         return false;
     std::memcpy(tree->diskHeader, header, sizeof tree->diskHeader);
     return true;
@@ -360,11 +372,11 @@ bool ReadHeader(KfsTree* tree) {
         return false;
     if (tree->endLength < 6 || tree->endLength > kKfsEntryMax || !kfs_tree_valid_address(tree, tree->root))
         return false;
-    if (tree->freeHead != kKfsNone && !kfs_tree_valid_address(tree, tree->freeHead))
+    if (g_kfsReadChecks && tree->freeHead != kKfsNone && !kfs_tree_valid_address(tree, tree->freeHead))
         return false;
     // Blocks are written before the header counts them, so a file may be
     // longer than its count says, never shorter.
-    if (plat::RawSize(tree->fd) < static_cast<int64_t>(tree->blockCount) * kKfsNodeSize)
+    if (g_kfsReadChecks && plat::RawSize(tree->fd) < static_cast<int64_t>(tree->blockCount) * kKfsNodeSize)
         return false;
     KfsPut32(tree->diskHeader, kKfsTreeVersion);
     std::memcpy(tree->diskHeader + 4, fields, sizeof tree->diskHeader - 4);
@@ -694,6 +706,17 @@ int kfs_tree_open(const char* path, KfsTree* tree, KfsCompareFn compare, KfsEntr
         return -1;
     }
     return 0;
+}
+
+void kfs_tree_presave(KfsTree* tree) {
+    uint8_t header[kHeaderSize];
+    if (BuildHeader(tree, header))
+        KfsJournalSave(tree->journal, tree->journalFile, tree->fd, 0, kHeaderSize);
+    for (int32_t i = 0; i < tree->cache->count; ++i) {
+        uint8_t* node = CacheAt(tree, i);
+        if (node[9])
+            KfsJournalSave(tree->journal, tree->journalFile, tree->fd, NodeAddress(node), kKfsNodeSize);
+    }
 }
 
 int kfs_tree_flush(KfsTree* tree) {

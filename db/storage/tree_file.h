@@ -4,6 +4,8 @@
 
 #include "db/storage/kfs_array.h"
 
+struct KfsJournal;
+
 // A tree file: a B+-tree of 4096-byte nodes whose entries are byte strings
 // that begin with a u32 pointer (a record address in a leaf, a child node's
 // address above). The tree does not interpret keys: the opener supplies the
@@ -74,6 +76,8 @@ struct KfsTree {
     bool writeFailed;       // some node write failed since the last flush
     bool damaged;           // something read from the file did not fit the format
     uint8_t diskHeader[16]; // the header's first 16 bytes as the file holds them
+    KfsJournal* journal;    // saves what writes replace; null: written as they come
+    int8_t journalFile;     // the file's name index in the journal
 };
 
 // Creates a new tree file holding only the end entry; 0, or -1 when the file
@@ -87,6 +91,8 @@ int kfs_tree_open(const char* path, KfsTree* tree, KfsCompareFn compare, KfsEntr
 // Writes the header (only when it changed) and every changed node; 0, or -1
 // when a write failed.
 int kfs_tree_flush(KfsTree* tree);
+// Saves into the journal what kfs_tree_flush will replace.
+void kfs_tree_presave(KfsTree* tree);
 // Writes the header, frees the cache and closes; 0 or -1.
 int kfs_tree_close(KfsTree* tree);
 // Drops changed nodes unwritten and reads the header again; 1 or 0.

@@ -67,6 +67,16 @@ int64_t RawSize(int fd) noexcept {
     return static_cast<int64_t>(st.st_size);
 }
 
+bool RawTruncate(int fd, int64_t length) noexcept {
+    if (fd < 0 || length < 0)
+        return false;
+    int rc;
+    do
+        rc = ::ftruncate(fd, static_cast<off_t>(length));
+    while (rc != 0 && errno == EINTR);
+    return rc == 0;
+}
+
 bool RawRemove(const char* path) noexcept {
     std::string resolved = ResolvePath(path);
     return ::unlink(resolved.c_str()) == 0;

@@ -23,6 +23,8 @@ int32_t RawReadAt(int fd, int64_t offset, void* buffer, int32_t n) noexcept;
 [[nodiscard]] bool RawWriteAt(int fd, int64_t offset, const void* buffer, int32_t n) noexcept;
 // The length of the open file, -1 on failure.
 int64_t RawSize(int fd) noexcept;
+// Cuts or extends the open file to the length; false when it cannot.
+bool RawTruncate(int fd, int64_t length) noexcept;
 
 // Removes the file; false when it cannot.
 bool RawRemove(const char* path) noexcept;

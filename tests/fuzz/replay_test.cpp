@@ -21,7 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const kTargets[] = {"script_text",    "binary_project", "binary_record", "value_text",
-                                "script_project", "dbase",          "bitmaps",       "edit_buffer"};
+                                "script_project", "dbase",          "bitmaps",       "edit_buffer",
+                                "file_database"};
 
 fs::path DataDirectory() {
     return fs::path(QN_SOURCE_DIR) / "tests" / "data" / "fuzz";

@@ -168,6 +168,9 @@ TEST_F(Kfs2DamageTest, EveryDamagedCopyIsRefusedOrFailsItsReadsAndStaysAsItWas) 
              FlipAt(b, 4096 + slot + 1, 0x40);
          }},
         {"inf fill level", "shop.inf", [](std::string& b) { FlipAt(b, 16 + 3, 0x40); }},
+        // An odd slot offset in block 0 is what an old data file shows: in
+        // a set of current blocks it is damage, never a reason to convert.
+        {"dat slot offset of block 0 made odd", "shop.dat", [](std::string& b) { FlipAt(b, 2, 0x01); }},
         // Block headers zeroed.
         {"idx root node header", "shop.idx",
          [](std::string& b) {

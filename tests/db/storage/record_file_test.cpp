@@ -170,4 +170,56 @@ TEST_F(RecordFileTest, OldInfLayoutIsConverted) {
     EXPECT_EQ(kfs_verify(), 1);
 }
 
+TEST_F(RecordFileTest, AConversionIsDoneOnlyWhereTheWholeDataFileFitsTheOldLayout) {
+    // One 1024-byte block: slot 1 a record of one i32 field, slot 2 odd
+    // (freed by the conversion), slot 3 free.
+    std::vector<uint8_t> dat(1024, 0);
+    dat[0] = 3;
+    KfsPut16(&dat[2], 8);
+    KfsPut16(&dat[4], 15);
+    KfsPut16(&dat[6], 0xFFFF);
+    KfsPut16(&dat[8], 6);
+    KfsPut32(&dat[10], 77);
+    const std::vector<uint8_t> oldInf = {1, 0, 14, 0};
+    const std::vector<uint8_t> currentInf = {0xFF, 0xFF, 2, 0, 1, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 14, 0};
+    std::vector<uint8_t> bigBlocks = currentInf;
+    bigBlocks[9] = 0x10; // 4096-byte blocks: a current set, whose odd slot is damage
+    std::vector<uint8_t> bigDat = dat;
+    bigDat.resize(4096);
+    std::vector<uint8_t> directoryPastFill = dat;
+    directoryPastFill[0] = 9; // 9 slots end behind the fill level 14
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> inf, dat;
+        bool converted;
+    } cases[] = {
+        {"old .inf", oldInf, dat, true},
+        {"current .inf of 1024-byte blocks: a conversion cut short", currentInf, dat, true},
+        {"current .inf of 4096-byte blocks", bigBlocks, bigDat, false},
+        {"old .inf, a directory past the fill level", oldInf, directoryPastFill, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string base = Path("set");
+        kfs_remove_files(base.c_str());
+        WriteBytes(base + ".dat", c.dat);
+        WriteBytes(base + ".inf", c.inf);
+        if (!c.converted) {
+            EXPECT_EQ(kfs_open(1, base.c_str()), 0);
+            EXPECT_EQ(kfs_damaged_path(), base + ".dat");
+            EXPECT_EQ(ReadBytes(base + ".dat"), c.dat);
+            EXPECT_EQ(ReadBytes(base + ".inf"), c.inf);
+            continue;
+        }
+        ASSERT_EQ(kfs_open(1, base.c_str()), 1);
+        EXPECT_EQ(kfs_was_converted(), 1);
+        int16_t type = DefineType({{kKfsTypeI32, 4}});
+        Values out(1);
+        ASSERT_EQ(kfs_read(type, 1, out.get()), 1);
+        EXPECT_EQ(out.AsI32(0), 77);
+        EXPECT_EQ(kfs_verify(), 1);
+        EXPECT_EQ(kfs_close(), 1);
+    }
+}
+
 } // namespace

@@ -1,0 +1,281 @@
+#include "db/storage/kfs_journal.h"
+
+#include <cstring>
+#include <new>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "db/storage/kfs_bytes.h"
+#include "db/storage/kfs_context.h"
+#include "platform/os/raw_file.h"
+
+struct KfsJournal {
+    std::string path;
+    int fd = -1;
+    int64_t end = 0;                    // bytes of entries since the last commit
+    uint32_t generation = 1;            // of the entries being saved
+    std::vector<uint8_t> entries;       // entries not yet written, reused
+    bool gathering = false;             // saves wait for KfsJournalWriteGathered
+    bool failed = false;                // a gathered save failed: nothing more is written
+    bool sized[kKfsNameCount] = {};     // the file's length is saved
+    int64_t length[kKfsNameCount] = {}; // and what it was
+    // (offset << 3 | file) -> the longest region saved at that offset
+    std::unordered_map<uint64_t, int32_t> saved;
+};
+
+namespace {
+
+constexpr uint8_t kMarker[4] = {'Q', 'T', 'J', '1'};
+constexpr int32_t kHeader = 28;
+constexpr uint8_t kKindBytes = 0;
+constexpr uint8_t kKindLength = 1;
+
+void Put64(uint8_t* p, uint64_t v) {
+    KfsPut32(p, static_cast<uint32_t>(v));
+    KfsPut32(p + 4, static_cast<uint32_t>(v >> 32));
+}
+
+uint64_t Get64(const uint8_t* p) {
+    return KfsGet32(p) | (static_cast<uint64_t>(KfsGet32(p + 4)) << 32);
+}
+
+// Enough to tell a whole entry from one cut short or never finished.
+uint32_t CheckValue(const uint8_t* p, size_t n) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        h = (h ^ w) * 0x100000001b3ull;
+        h ^= h >> 29;
+    }
+    for (; i < n; ++i)
+        h = (h ^ p[i]) * 0x100000001b3ull;
+    return static_cast<uint32_t>(h ^ (h >> 32));
+}
+
+bool KnownFile(int file) {
+    return file == kKfsIdx || file == kKfsDat || file == kKfsInf || file == kKfsDef;
+}
+
+// Appends one entry to the buffer.
+void AddEntry(std::vector<uint8_t>& out, uint32_t generation, int file, uint8_t kind, int64_t value,
+              const uint8_t* bytes, int32_t n) {
+    size_t at = out.size();
+    out.resize(at + kHeader + static_cast<size_t>(n));
+    uint8_t* p = out.data() + at;
+    std::memcpy(p, kMarker, 4);
+    p[4] = static_cast<uint8_t>(file);
+    p[5] = kind;
+    p[6] = p[7] = 0;
+    Put64(p + 8, static_cast<uint64_t>(value));
+    KfsPut32(p + 16, static_cast<uint32_t>(n));
+    KfsPut32(p + 20, generation);
+    KfsPut32(p + 24, 0);
+    if (n > 0 && bytes)
+        std::memcpy(p + kHeader, bytes, static_cast<size_t>(n));
+    KfsPut32(p + 24, CheckValue(p, kHeader + static_cast<size_t>(n)));
+}
+
+bool OpenJournal(KfsJournal* journal) {
+    if (journal->fd >= 0)
+        return true;
+    journal->fd = plat::RawCreate(journal->path.c_str());
+    if (journal->fd < 0) {
+        journal->fd = plat::RawOpen(journal->path.c_str());
+        if (journal->fd >= 0 && !plat::RawTruncate(journal->fd, 0)) {
+            plat::RawClose(journal->fd);
+            journal->fd = -1;
+        }
+    }
+    return journal->fd >= 0;
+}
+
+bool WriteEntries(KfsJournal* journal) {
+    std::vector<uint8_t>& entries = journal->entries;
+    if (entries.empty())
+        return true;
+    if (!OpenJournal(journal) ||
+        !plat::RawWriteAt(journal->fd, journal->end, entries.data(), static_cast<int32_t>(entries.size())))
+        return false;
+    journal->end += static_cast<int64_t>(entries.size());
+    entries.clear();
+    return true;
+}
+
+// Saves what the write will replace, unless it is saved already or lies
+// beyond the file's committed length (cutting the file undoes it).
+bool Save(KfsJournal* journal, int file, int fd, int64_t offset, int32_t n) {
+    uint64_t key = static_cast<uint64_t>(offset) << 3 | static_cast<uint64_t>(file);
+    auto found = journal->saved.find(key);
+    if (found != journal->saved.end() && found->second >= n)
+        return true;
+    std::vector<uint8_t>& entries = journal->entries;
+    if (!journal->gathering)
+        entries.clear();
+    if (!journal->sized[file]) {
+        int64_t length = plat::RawSize(fd);
+        if (length < 0)
+            return false;
+        AddEntry(entries, journal->generation, file, kKindLength, length, nullptr, 0);
+        journal->length[file] = length;
+    }
+    int64_t kept = journal->length[file] - offset;
+    if (kept > n)
+        kept = n;
+    if (kept > 0) {
+        // The bytes are read straight into the entry.
+        size_t at = entries.size();
+        AddEntry(entries, journal->generation, file, kKindBytes, offset, nullptr, static_cast<int32_t>(kept));
+        uint8_t* p = entries.data() + at;
+        if (plat::RawReadAt(fd, offset, p + kHeader, static_cast<int32_t>(kept)) != kept)
+            return false;
+        KfsPut32(p + 24, 0);
+        KfsPut32(p + 24, CheckValue(p, kHeader + static_cast<size_t>(kept)));
+    }
+    if (!journal->gathering && !WriteEntries(journal))
+        return false;
+    journal->sized[file] = true;
+    journal->saved[key] = n;
+    return true;
+}
+
+struct Entry {
+    int file;
+    uint8_t kind;
+    int64_t value;
+    size_t bytes; // position of the saved bytes in the journal's image
+    int32_t count;
+};
+
+// The whole entries at the journal's start.
+std::vector<Entry> ReadEntries(const std::vector<uint8_t>& image) {
+    std::vector<Entry> entries;
+    size_t pos = 0;
+    uint32_t generation = image.size() >= static_cast<size_t>(kHeader) ? KfsGet32(image.data() + 20) : 0;
+    while (image.size() - pos >= static_cast<size_t>(kHeader)) {
+        const uint8_t* p = image.data() + pos;
+        uint32_t count = KfsGet32(p + 16);
+        if (std::memcmp(p, kMarker, 4) != 0 || !KnownFile(p[4]) || p[5] > kKindLength ||
+            count > image.size() - pos - kHeader || KfsGet32(p + 20) != generation)
+            break;
+        std::vector<uint8_t> whole(p, p + kHeader + count);
+        KfsPut32(whole.data() + 24, 0);
+        if (CheckValue(whole.data(), whole.size()) != KfsGet32(p + 24))
+            break;
+        int64_t value = static_cast<int64_t>(Get64(p + 8));
+        if (value < 0 || (p[5] == kKindLength && count != 0))
+            break;
+        entries.push_back({p[4], p[5], value, pos + kHeader, static_cast<int32_t>(count)});
+        pos += kHeader + count;
+    }
+    return entries;
+}
+
+// Undoes the entries, last first: the earliest entry of a byte holds what
+// the last commit left there, and a file's length entry precedes its bytes.
+bool Undo(char* const* names, const std::vector<Entry>& entries, const std::vector<uint8_t>& image) {
+    int fds[kKfsNameCount];
+    for (int& fd : fds)
+        fd = -1;
+    bool ok = true;
+    for (size_t i = entries.size(); ok && i-- > 0;) {
+        const Entry& e = entries[i];
+        if (fds[e.file] < 0)
+            fds[e.file] = plat::RawOpen(names[e.file]);
+        if (fds[e.file] < 0)
+            ok = false;
+        else if (e.kind == kKindBytes)
+            ok = plat::RawWriteAt(fds[e.file], e.value, image.data() + e.bytes, e.count);
+        else
+            ok = plat::RawTruncate(fds[e.file], e.value);
+    }
+    for (int fd : fds)
+        if (fd >= 0)
+            ok = plat::RawClose(fd) == 0 && ok;
+    return ok;
+}
+
+} // namespace
+
+KfsJournal* KfsJournalNew(const char* path) {
+    auto* journal = new (std::nothrow) KfsJournal;
+    if (journal)
+        journal->path = path;
+    return journal;
+}
+
+bool KfsWriteAt(KfsJournal* journal, int file, int fd, int64_t offset, const void* bytes, int32_t n) {
+    if (journal && (journal->failed || !Save(journal, file, fd, offset, n)))
+        return false;
+    return plat::RawWriteAt(fd, offset, bytes, n);
+}
+
+void KfsJournalGather(KfsJournal* journal) {
+    if (journal) {
+        journal->entries.clear();
+        journal->gathering = true;
+    }
+}
+
+void KfsJournalSave(KfsJournal* journal, int file, int fd, int64_t offset, int32_t n) {
+    if (journal && !journal->failed && !Save(journal, file, fd, offset, n))
+        journal->failed = true;
+}
+
+bool KfsJournalWriteGathered(KfsJournal* journal) {
+    if (!journal)
+        return true;
+    journal->gathering = false;
+    if (!journal->failed && !WriteEntries(journal))
+        journal->failed = true;
+    return !journal->failed;
+}
+
+bool KfsJournalCommit(KfsJournal* journal) {
+    if (!journal)
+        return true;
+    journal->saved.clear();
+    for (bool& sized : journal->sized)
+        sized = false;
+    if (journal->end == 0)
+        return true;
+    // Cheaper than cutting the file: the old entries stay, of a generation
+    // that no longer counts.
+    journal->end = 0;
+    ++journal->generation;
+    const uint8_t cleared[4] = {};
+    return plat::RawWriteAt(journal->fd, 0, cleared, 4);
+}
+
+void KfsJournalClose(KfsJournal* journal, bool flushed) {
+    if (!journal)
+        return;
+    if (journal->fd >= 0) {
+        plat::RawClose(journal->fd);
+        if (flushed || journal->end == 0)
+            plat::RawRemove(journal->path.c_str());
+    }
+    delete journal;
+}
+
+int KfsJournalRecover(char* const* names) {
+    int fd = plat::RawOpen(names[kKfsTrl]);
+    if (fd < 0)
+        return 0;
+    int64_t size = plat::RawSize(fd);
+    std::vector<uint8_t> image(size > 0 ? static_cast<size_t>(size) : 0);
+    bool read = size >= 0 && size <= INT32_MAX &&
+                plat::RawReadAt(fd, 0, image.data(), static_cast<int32_t>(image.size())) == size;
+    plat::RawClose(fd);
+    if (!read)
+        return -1;
+    std::vector<Entry> entries = ReadEntries(image);
+    if (!entries.empty() && !Undo(names, entries, image))
+        return -1;
+    // Removed only once everything is back: an open stopped while undoing
+    // undoes again.
+    plat::RawRemove(names[kKfsTrl]);
+    return entries.empty() ? 0 : 1;
+}

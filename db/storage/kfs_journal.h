@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+
+// The rollback journal of a file set (its ".trl" file). Before a region of
+// one of the set's files is written for the first time since the last
+// commit, the bytes it holds (and, at the file's first write, the file's
+// length) are appended to the journal; a commit ends the journal once every
+// changed node, block and fill level is in the files. A journal that
+// still holds entries when the set is opened was left by a writer that was
+// stopped between two commits: the open writes the saved bytes back, cuts
+// the files to their saved lengths and removes it, so the set is as the
+// last commit left it.
+//
+// The journal is written before the region it saves, both through the
+// operating system's cache: a killed process leaves both, in that order, so
+// no sync is needed to undo what it wrote (a power cut is not covered).
+//
+// Entry, little-endian, back to back from offset 0:
+//   0   4  marker "QTJ1"
+//   4   1  file: index of the set's file name (0 .idx, 1 .dat, 2 .inf, 5 .def)
+//   5   1  kind: 0 saved bytes, 1 the file's length
+//   6   2  zero
+//   8   8  kind 0: offset of the bytes; kind 1: the length
+//   16  4  bytes that follow (kind 0)
+//   20  4  generation: the commit the entry belongs to
+//   24  4  check value of the entry (computed with this field 0) and its bytes
+// A commit clears the first entry's marker, and the next changes are saved
+// over the old entries with the next generation; the journal's entries are
+// the whole ones from offset 0 that share the first one's generation. A
+// short or mismatching entry ends it: it was being written when the writer
+// stopped, so the region it saves was not yet written.
+
+struct KfsJournal;
+
+// A journal for the path; it is created by the first write. Null when
+// memory is short.
+KfsJournal* KfsJournalNew(const char* path);
+// Writes n bytes at the offset of the set's file (name index, descriptor):
+// with a journal, what they replace is saved first. False when saving or
+// writing failed (the file is then not written).
+[[nodiscard]] bool KfsWriteAt(KfsJournal* journal, int file, int fd, int64_t offset, const void* bytes,
+                              int32_t n);
+// Several writes saved with one write of the journal: between
+// KfsJournalGather and KfsJournalWriteGathered, KfsJournalSave collects
+// what the writes that follow will replace. A failed save or journal write
+// leaves the journal refusing every further write of the set (until it is
+// closed and undone by the next open); KfsJournalWriteGathered then
+// answers false.
+void KfsJournalGather(KfsJournal* journal);
+void KfsJournalSave(KfsJournal* journal, int file, int fd, int64_t offset, int32_t n);
+bool KfsJournalWriteGathered(KfsJournal* journal);
+// The set's files hold everything written: the journal ends. False when it
+// could not be ended.
+bool KfsJournalCommit(KfsJournal* journal);
+// Closes and frees the journal. Its file is removed when the set was
+// flushed whole (or nothing was saved) and kept otherwise, for the next
+// open to undo.
+void KfsJournalClose(KfsJournal* journal, bool flushed);
+// At open, with the set's file names: 0 no journal to undo, 1 the set was
+// brought back to its last commit, -1 a file could not be brought back.
+int KfsJournalRecover(char* const* names);
