@@ -353,7 +353,7 @@ void XiExprBinaryImp::EvaluateRemainder(const XiExprContext& context, XiValue& r
         return;
     // Any number modulo -1 is 0; the division itself would overflow for INT_MIN.
     const int32_t remainder = divisor == -1 ? 0 : left.AsLongInt() % divisor;
-    StoreResult(result, XiValue(remainder), target, compound);
+    StoreLongInt(result, remainder, target, compound);
 }
 
 void XiExprBinaryImp::EvaluatePlus(const XiExprContext& context, XiValue& result, bool compound) {
