@@ -290,11 +290,16 @@ std::vector<XiValueType> ArgumentTypes(const XiHandleArray& formals) {
     return types;
 }
 
+// The same type object, or Object types of the same class: a method's
+// "this" is given a type of its own class for every call.
 bool SameTypes(const std::vector<XiValueType>& a, const std::vector<XiValueType>& b) {
     if (a.size() != b.size())
         return false;
     for (size_t i = 0; i < a.size(); ++i) {
-        if (!a[i].SameObject(b[i]))
+        if (a[i].SameObject(b[i]))
+            continue;
+        if (a[i].IsEmpty() || b[i].IsEmpty() || a[i]->GetTypeCode() != kXiTypeObject ||
+            b[i]->GetTypeCode() != kXiTypeObject || a[i]->GetClassDefPointer() != b[i]->GetClassDefPointer())
             return false;
     }
     return true;
