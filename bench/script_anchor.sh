@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Runs the interpreter's four programs and the same programs in Lua 5.4 in
+# Runs the interpreter's six programs and the same programs in Lua 5.4 in
 # turns, and prints the nanoseconds per iteration of both and their ratio
 # (Lua's time over the project's: above 1 the project is faster).
 #
 # Why the two sides do the same work: each program computes the same result
-# in the same steps (B3 concatenates two variables on both sides), which
+# in the same steps (B3 concatenates two variables on both sides; in B5 the
+# row is a class instance here and a table in Lua, each with the same four
+# fields, and the handler a function without arguments that sets two
+# variables outside it; in B6 the object is a class instance here and a
+# table with a metatable in Lua, its method changing a field), which
 # both check (script_bench compares s, the Lua program asserts it; a side
 # that fails marks the pairing); reading and compiling the program is
 # outside the time on both sides; both report the same statistic: processor
@@ -32,7 +36,9 @@ lua_round() { lua5.4 bench/lua/run.lua "bench/lua/$1.lua" "$runs" 2>/dev/null ||
 
 printf '%-12s %14s %14s %8s\n' program "qncorvel ns" "lua ns" ratio
 for entry in "B1_Loop:b1_loop:interpreter B1 loop:>= 0.5" "B2_Calls:b2_calls:interpreter B2 calls:>= 0.5" \
-    "B3_Strings:b3_strings:interpreter B3 concatenation:>= 1.0" "B4_Fib:b4_fib:interpreter B4 fib:>= 0.5"; do
+    "B3_Strings:b3_strings:interpreter B3 concatenation:>= 1.0" "B4_Fib:b4_fib:interpreter B4 fib:>= 0.5" \
+    "B5_Handler:b5_handler:interpreter B5 form event handler:-" \
+    "B6_Methods:b6_methods:interpreter B6 method calls:-"; do
     IFS=: read -r name file measure goal <<<"$entry"
     ours="" lua=""
     for round in $(seq "$rounds"); do

@@ -1,4 +1,4 @@
-// The interpreter benchmark: four programs read from script text, made and
+// The interpreter benchmark: six programs read from script text, made and
 // bound once; only their execution is timed. bench/lua/ holds the same
 // programs in Lua, which bench/script_anchor.sh runs beside these in turns:
 //   script_bench --round NAME RUNS
@@ -51,6 +51,33 @@ constexpr const char* kFib =
     "Return(fib{ n(n - 1) } + fib{ n(n - 2) }) } }\n"
     "Do(s = fib{ n(18) })";
 
+// B5: a form's event handler: it reads fields of a row, compares them,
+// builds a text and sets two values; the loop changes one field before each
+// event and tests the text the handler set.
+constexpr const char* kHandler =
+    "Class { Name(Row) Variable { Name(name) Type(VarString) } Variable { Name(qty) Type(LongInt) } "
+    "Variable { Name(price) Type(LongInt) } Variable { Name(status) Type(VarString) } "
+    "Constructor { Body { Do(name = \"Widget\") Do(qty = 3) Do(price = 250) Do(status = \"open\") } } }\n"
+    "Variable { Name(row) New(Row{ }) }\n"
+    "Function { Name(onChange) Body { Do(total = row.qty * row.price) "
+    "If { Condition(row.status == \"open\" && total > 500) Then { Do(label = row.name + \": \" + row.status) "
+    "} "
+    "Else { Do(label = row.name) } } } }\n"
+    "Do(s = 0) Do(i = 0) "
+    "While { Break(i >= 100000) Do(row.qty = i % 10) Do(onChange{ }) "
+    "If { Condition(label LIKE \"Widget:*\") Then { Do(s = s + 1) } } Do(i++) }";
+constexpr int64_t kHandlerIterations = 100000;
+
+// B6: a method of a class instance called in a loop.
+constexpr const char* kMethods =
+    "Class { Name(Counter) Variable { Name(n) Type(LongInt) } Constructor { Body { Do(n = 0) } } "
+    "Method { Name(add) Argument { Name(x) Type(LongInt) } Result { Type(LongInt) } "
+    "Body { Do(n = n + x) Return(n) } } }\n"
+    "Variable { Name(c) New(Counter{ }) }\n"
+    "Do(s = 0) Do(i = 0) "
+    "While { Break(i >= 100000) Do(s = c.add{ x(i % 7) } % 1000003) Do(i++) }";
+constexpr int64_t kMethodIterations = 100000;
+
 // A program made and bound, with its iterations and the expected value of s.
 struct Program {
     const char* name;
@@ -67,11 +94,31 @@ int32_t CallsResult() {
     return static_cast<int32_t>(s);
 }
 
+int32_t HandlerResult() {
+    // The text starts with "Widget:" when qty * 250 > 500, qty = i % 10.
+    int32_t s = 0;
+    for (int64_t i = 0; i < kHandlerIterations; ++i)
+        s += (i % 10) * 250 > 500 ? 1 : 0;
+    return s;
+}
+
+int32_t MethodsResult() {
+    // n sums i % 7; s is the last n modulo 1000003.
+    int64_t n = 0, s = 0;
+    for (int64_t i = 0; i < kMethodIterations; ++i) {
+        n += i % 7;
+        s = n % 1000003;
+    }
+    return static_cast<int32_t>(s);
+}
+
 const Program kPrograms[] = {
     {"B1_Loop", kLoop, kLoopIterations, kLoopResult},
     {"B2_Calls", kCalls, kCallIterations, CallsResult()},
     {"B3_Strings", kStrings, kStringIterations, static_cast<int32_t>(kStringIterations)},
     {"B4_Fib", kFib, 1, 2584},
+    {"B5_Handler", kHandler, kHandlerIterations, HandlerResult()},
+    {"B6_Methods", kMethods, kMethodIterations, MethodsResult()},
 };
 
 // Declares the programs' variables and loads the script; false with the
@@ -82,6 +129,8 @@ bool Load(StatementRunner& run, const Program& program, std::string& errors) {
     run.Declare("t", kXiTypeVarString);
     run.Declare("ab", kXiTypeVarString, "ab");
     run.Declare("cd", kXiTypeVarString, "cd");
+    run.Declare("total", kXiTypeLongInt);
+    run.Declare("label", kXiTypeVarString);
     const bool loaded = run.Load(program.script);
     errors = run.ErrorIds();
     return loaded && errors.empty();
@@ -156,6 +205,12 @@ void B3_Strings(benchmark::State& state) {
 void B4_Fib(benchmark::State& state) {
     Run(state, kPrograms[3]);
 }
+void B5_Handler(benchmark::State& state) {
+    Run(state, kPrograms[4]);
+}
+void B6_Methods(benchmark::State& state) {
+    Run(state, kPrograms[5]);
+}
 
 } // namespace
 
@@ -163,6 +218,8 @@ BENCHMARK(B1_Loop)->Unit(benchmark::kMillisecond);
 BENCHMARK(B2_Calls)->Unit(benchmark::kMillisecond);
 BENCHMARK(B3_Strings)->Unit(benchmark::kMillisecond);
 BENCHMARK(B4_Fib)->Unit(benchmark::kMillisecond);
+BENCHMARK(B5_Handler)->Unit(benchmark::kMillisecond);
+BENCHMARK(B6_Methods)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--round") == 0)

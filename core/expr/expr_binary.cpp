@@ -1,6 +1,7 @@
 #include "core/expr/expr_binary.h"
 #include "core/expr/expr_variable.h"
 
+#include <typeinfo>
 #include <utility>
 
 #include "core/expr/expr_identifier.h"
@@ -305,8 +306,14 @@ void XiExprBinaryImp::GetOrCreateVariable(XiHandle<XiVariableImp>& out, const Xi
 
 void XiExprBinaryImp::MemberNameText(XiString& out) const {
     out.Empty();
-    if (right_.IsSet())
-        right_->ToText(out, XiExprTextInfo(new XiExprTextInfoImp(kXiTextScript, true)));
+    if (right_.IsEmpty())
+        return;
+    // A plain identifier's script text is its name.
+    if (typeid(*right_.Get()) == typeid(XiExprIdentifierImp)) {
+        out = static_cast<const XiExprIdentifierImp*>(right_.Get())->GetName();
+        return;
+    }
+    right_->ToText(out, XiExprTextInfo(new XiExprTextInfoImp(kXiTextScript, true)));
 }
 
 void XiExprBinaryImp::FindMemberVariable(XiHandle<XiVariableImp>& out,

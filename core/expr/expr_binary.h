@@ -125,11 +125,17 @@ private:
         return shallow ? operand->LastTypeCheck() : operand->TypeCheck(errors);
     }
 
-    // The small fields first, packed behind the base: a node takes 48 bytes.
+    // A fresh result value of the type code: the node's spare one put back
+    // into the state of a new value when no one else holds it any more
+    // (fixed-size number and Boolean results), else a new one.
+    XiValue FreshResult();
+
+    // The small fields first, packed behind the base: a node takes 56 bytes.
     int32_t resultTypeCode_ = kXiTypeUnknown; // XiExprTypeCode, set by TypeCheck
     int32_t operatorCode_;                    // 1-44
     uint8_t lastCheck_ = 0;                   // the answer of the last TypeCheck
     XiValueType resultType_;                  // named by index, member and object rules; else empty
     XiExpr left_;                             // never empty in a well-formed node
     XiExpr right_;                            // a member access: normally the member's identifier
+    XiValue spare_;                           // the last fresh result; not copied
 };

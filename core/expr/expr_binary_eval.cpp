@@ -75,6 +75,13 @@ void SetStoredTime(XiValue& stored, int32_t milliseconds) {
 }
 
 // The type code of the value a compound assignment's target holds.
+// A Boolean result takes the flag in place; any other is assigned from it.
+void StoreBoolean(XiValue& result, bool flag) {
+    if (result.IsSet() && result->StoreBoolean(flag))
+        return;
+    result.AssignValue(XiValue(flag));
+}
+
 int32_t TargetTypeCode(const XiHandle<XiVariableImp>& target) {
     const XiValueType type = target->GetValueType();
     return type.IsSet() ? type->GetTypeCode() : static_cast<int32_t>(kXiTypeUnknown);
@@ -131,7 +138,7 @@ void XiExprBinaryImp::Evaluate(XiValue& out, const XiExprContext& context) {
         return;
     XiValue result;
     if (resultTypeCode_ != kXiTypeObject)
-        result = XiNewValueOfCode(resultTypeCode_);
+        result = FreshResult();
     if (left_.IsEmpty() || right_.IsEmpty()) {
         out = result;
         return;
@@ -203,6 +210,18 @@ void XiExprBinaryImp::Evaluate(XiValue& out, const XiExprContext& context) {
         break; // not a binary operator: the fresh value
     }
     out = result;
+}
+
+XiValue XiExprBinaryImp::FreshResult() {
+    // Held only here: the caller of the last evaluation has let it go.
+    if (spare_.IsSet() && spare_->GetRefCount() == 1 &&
+        spare_->GetType().Get() == XiSharedValueType(resultTypeCode_).Get() && spare_->ResetToFresh())
+        return spare_;
+    XiValue fresh = XiNewValueOfCode(resultTypeCode_);
+    const int32_t code = resultTypeCode_;
+    if (code == kXiTypeLongInt || code == kXiTypeShortInt || code == kXiTypeBoolean || code == kXiTypeDouble)
+        spare_ = fresh;
+    return fresh;
 }
 
 void XiExprBinaryImp::StoreResult(XiValue& result, const XiValue& value,
@@ -353,7 +372,7 @@ void XiExprBinaryImp::EvaluateRemainder(const XiExprContext& context, XiValue& r
         return;
     // Any number modulo -1 is 0; the division itself would overflow for INT_MIN.
     const int32_t remainder = divisor == -1 ? 0 : left.AsLongInt() % divisor;
-    StoreResult(result, XiValue(remainder), target, compound);
+    StoreLongInt(result, remainder, target, compound);
 }
 
 void XiExprBinaryImp::EvaluatePlus(const XiExprContext& context, XiValue& result, bool compound) {
@@ -481,17 +500,21 @@ void XiExprBinaryImp::EvaluateBitwise(const XiExprContext& context, XiValue& res
 void XiExprBinaryImp::EvaluateComparison(const XiExprContext& context, XiValue& result) {
     const XiValue left = XiEvaluateOperand(left_, context);
     const XiValue right = XiEvaluateOperand(right_, context);
-    const int32_t c = left->Compare(right, NullModeOf(context));
+    // Two LongInt numbers (neither null) order as their comparison would.
+    int32_t a = 0, b = 0;
+    const int32_t c = left->PeekLongInt(a) && right->PeekLongInt(b)
+                          ? (a < b ? -1 : (a > b ? 1 : 0))
+                          : left->Compare(right, NullModeOf(context));
     if (c == kXiNotComparable)
         return;
     const bool flag = ComparisonHolds(operatorCode_, c);
-    result.AssignValue(XiValue(flag));
+    StoreBoolean(result, flag);
 }
 
 void XiExprBinaryImp::EvaluatePattern(const XiExprContext& context, XiValue& result) {
     const XiString pattern = XiEvaluateOperand(right_, context).AsString();
     const XiString text = XiEvaluateOperand(left_, context).AsString();
-    result.AssignValue(XiValue(text.MatchWildcard(pattern, operatorCode_ == kXiOpLike ? 1 : 0)));
+    StoreBoolean(result, text.MatchWildcard(pattern, operatorCode_ == kXiOpLike ? 1 : 0));
 }
 
 void XiExprBinaryImp::EvaluateLogic(const XiExprContext& context, XiValue& result) {
@@ -500,7 +523,7 @@ void XiExprBinaryImp::EvaluateLogic(const XiExprContext& context, XiValue& resul
     // AND looks at the right only when the left is true, OR only when it is false.
     if (flag == isAnd)
         flag = XiEvaluateOperand(right_, context).AsBoolean();
-    result.AssignValue(XiValue(flag));
+    StoreBoolean(result, flag);
 }
 
 void XiExprBinaryImp::EvaluateAssign(const XiExprContext& context, XiValue& result) {

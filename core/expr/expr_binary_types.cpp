@@ -23,8 +23,9 @@ bool IsLiteral(const XiExpr& expr) {
 bool IsNullLiteral(const XiExpr& expr) {
     if (!IsLiteral(expr))
         return false;
+    // A literal gives its value whatever the context.
     XiValue value;
-    expr->Evaluate(value, XiExprContext(new XiExprContextImp(1)));
+    expr->Evaluate(value, XiExprContext());
     return value.IsEmpty() || value->IsNull();
 }
 

@@ -37,9 +37,12 @@ int32_t OppositeComparison(int32_t code) {
 
 // Adds delta (+1 or -1) to the value object itself, by the result type.
 void Step(XiValue& value, int32_t resultType, int32_t delta) {
-    if (resultType == kXiTypeLongInt)
-        value.AssignValue(XiValue(XiWrapAdd(value.AsLongInt(), delta)));
-    else if (resultType == kXiTypeDouble)
+    if (resultType == kXiTypeLongInt) {
+        const int32_t number = XiWrapAdd(value.AsLongInt(), delta);
+        if (value.IsSet() && value->StoreLongInt(number))
+            return;
+        value.AssignValue(XiValue(number));
+    } else if (resultType == kXiTypeDouble)
         value.AssignValue(XiValue(value.AsDouble() + delta));
 }
 

@@ -344,6 +344,29 @@ bool XiValueImp::StoreLongInt(int32_t number) noexcept {
     return true;
 }
 
+bool XiValueImp::StoreBoolean(bool flag) noexcept {
+    if (GetTypeCode() != kXiTypeBoolean || typeid(*this) != typeid(XiValueImp))
+        return false;
+    SetNull(false);
+    data_.boolean = flag ? 1 : 0;
+    return true;
+}
+
+bool XiValueImp::ResetToFresh() noexcept {
+    const int32_t code = GetTypeCode();
+    if ((code != kXiTypeLongInt && code != kXiTypeShortInt && code != kXiTypeBoolean &&
+         code != kXiTypeDouble) ||
+        typeid(*this) != typeid(XiValueImp))
+        return false;
+    // As the constructor from a type leaves it.
+    std::memset(&data_, 0, sizeof data_);
+    length_ = type_->DataSize();
+    elementCount_ = 0;
+    initialised_ = 1;
+    null_ = type_->GetInitiallyNull() ? 1 : 0;
+    return true;
+}
+
 void XiValueImp::SetType(const XiHandle<XiValueTypeImp>& type) {
     // The new type may be reachable only through the data about to be freed
     // (an element's type), so it is held before anything is released.
@@ -453,6 +476,10 @@ void XiValueImp::Assign(const XiHandle<XiValueImp>& source) {
     if (source.IsNull())
         return;
     XiValueImp& from = *source;
+    // A LongInt into a LongInt stores the number as the conversion would.
+    int32_t number = 0;
+    if (from.PeekLongInt(number) && StoreLongInt(number))
+        return;
     int32_t fromCode = from.GetTypeCode();
     int32_t ownCode = GetTypeCode();
     // A value keeps its kind: array and object sources go element by element

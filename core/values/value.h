@@ -120,6 +120,13 @@ public:
     // as the converting assignment would store it; false (nothing changed)
     // for a value of any other type.
     bool StoreLongInt(int32_t number) noexcept;
+    // The same for a Boolean stored into a Boolean value.
+    bool StoreBoolean(bool flag) noexcept;
+    // Puts a value of a fixed-size number or Boolean type back into the
+    // state a value just made of its type has (its default content, null as
+    // the type says), so that it can serve again instead of a new one; false
+    // (nothing changed) for any other value.
+    bool ResetToFresh() noexcept;
     bool IsInitialised() const noexcept { return initialised_ != 0; }
     // null = flag, and the value counts as initialised.
     void SetNull(bool flag) noexcept {

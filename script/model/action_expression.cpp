@@ -25,7 +25,8 @@ void ActionExpression::Set(const XiExpr& expression) {
 }
 
 bool ActionExpression::IsEvaluable() const {
-    return Bound.IsSet() && Bound->TypeCheck(XiError());
+    // A checked expression's types cannot have changed since binding.
+    return Bound.IsSet() && (Checked || Bound->TypeCheck(XiError()));
 }
 
 void ActionExpression::Release() {

@@ -29,7 +29,8 @@ struct ActionExpression {
     // Defined and Bound both become the expression (empty empties the argument).
     void Set(const XiExpr& expression);
     bool IsEmpty() const noexcept { return Bound.IsEmpty(); }
-    // True when Bound is set and type-checks with no error receiver.
+    // True when Bound is set and type-checks with no error receiver (checked
+    // when it was bound, for a Checked expression).
     bool IsEvaluable() const;
     // Simplifies the defined expression and resolves its names into Bound;
     // with no resolver given one is made over the context. False (reported

@@ -55,7 +55,10 @@ void XiResActionGroupImp::Bind(const XiResVariableContext& context) {
 }
 
 ExecuteStatus XiResActionGroupImp::Execute(const XiResVariableContext& context, const XiValue& result) {
-    localScope_->SetParent(context);
+    // Linked anew only when the parent changes: relinking to the same parent
+    // searches its list of children for nothing.
+    if (localScope_->GetParentPointer() != context.Get())
+        localScope_->SetParent(context);
     localScope_->InitialiseVariables();
     localScope_->Register();
     for (int32_t i = 0; i < statements_.GetCount(); ++i) {

@@ -247,16 +247,122 @@ void XiResActionUserFunctionImp::MakeFreshScope(XiResVariableContext& scope, XiH
     }
 }
 
-ExecuteStatus XiResActionUserFunctionImp::RunFreshBody(const XiResNode& bodyNode,
-                                                       const XiResVariableContext& scope,
+std::unique_ptr<XiResActionUserFunctionImp::Frame> XiResActionUserFunctionImp::TakeFrame(bool method) {
+    std::vector<std::unique_ptr<Frame>>& idle = idleFrames_[method ? 1 : 0];
+    if (idle.empty()) {
+        auto frame = std::make_unique<Frame>();
+        MakeFreshScope(frame->scope, frame->formals, method);
+        return frame;
+    }
+    std::unique_ptr<Frame> frame = std::move(idle.back());
+    idle.pop_back();
+    frame->scope->SetMethodContext(method || localContext_->IsMethodContext());
+    XiResScopeImp* parent = localContext_->GetParentPointer();
+    if (frame->scope->GetParentPointer() != parent)
+        frame->scope->SetParent(XiResScope(parent));
+    return frame;
+}
+
+void XiResActionUserFunctionImp::KeepFrame(std::unique_ptr<Frame> frame, bool method) {
+    // A kept scope stays among its parent's children, which only the
+    // parent's destruction walks (and unlinks it then): linking it anew at
+    // every call would search that list twice.
+    if (frame->body.IsSet())
+        idleFrames_[method ? 1 : 0].push_back(std::move(frame));
+    else
+        frame->scope->SetParent(XiResScope());
+}
+
+namespace {
+
+// The type objects of the formals' values as passed: what binding a body
+// against them depends on (a by-reference argument carries its caller's).
+std::vector<XiValueType> ArgumentTypes(const XiHandleArray& formals) {
+    std::vector<XiValueType> types;
+    types.reserve(static_cast<size_t>(formals.GetCount()));
+    for (int32_t i = 0; i < formals.GetCount(); ++i) {
+        XiResVariableImp* variable = formals.AtAs<XiResArgumentImp>(i)->GetVariable();
+        if (variable && variable->GetValueHandle().IsSet())
+            types.push_back(variable->GetValueHandle()->GetType());
+        else
+            types.emplace_back();
+    }
+    return types;
+}
+
+// The same type object, or Object types of the same class: a method's
+// "this" is given a type of its own class for every call.
+bool SameTypes(const std::vector<XiValueType>& a, const std::vector<XiValueType>& b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i].SameObject(b[i]))
+            continue;
+        if (a[i].IsEmpty() || b[i].IsEmpty() || a[i]->GetTypeCode() != kXiTypeObject ||
+            b[i]->GetTypeCode() != kXiTypeObject || a[i]->GetClassDefPointer() != b[i]->GetClassDefPointer())
+            return false;
+    }
+    return true;
+}
+
+// Whether nothing has been reported to the receiver since its state was
+// taken: a group counts its errors, a plain receiver keeps the last code.
+struct QuietCheck {
+    explicit QuietCheck(const XiError& receiver) : receiver_(receiver) {
+        if (receiver_.IsEmpty())
+            return;
+        code_ = receiver_->GetCode();
+        if (receiver_.HoldsKind<XiErrorGroupImp>())
+            count_ = static_cast<XiErrorGroupImp*>(receiver_.Get())->GetErrorCount();
+    }
+    bool StillQuiet() const {
+        if (receiver_.IsEmpty())
+            return true;
+        if (receiver_.HoldsKind<XiErrorGroupImp>())
+            return static_cast<XiErrorGroupImp*>(receiver_.Get())->GetErrorCount() == count_ &&
+                   receiver_->GetCode() == code_;
+        return code_ == 0 && receiver_->GetCode() == 0;
+    }
+
+private:
+    XiError receiver_;
+    int32_t code_ = 0;
+    int32_t count_ = 0;
+};
+
+} // namespace
+
+ExecuteStatus XiResActionUserFunctionImp::RunFreshBody(Frame& frame, const XiResNode& bodyNode,
+                                                       const XiHandle<XiValueObjectDefImp>& objectClass,
                                                        const XiResVariableContext& runtime,
                                                        const XiValue& result) {
-    XiResourceImp reader(bodyNode, runtime.IsSet() ? runtime->GetErrors() : XiError());
+    const XiResVariableContext& scope = frame.scope;
+    std::vector<XiValueType> types = ArgumentTypes(frame.formals);
+    if (frame.body.IsSet() && frame.bodyNode.SameObject(bodyNode) &&
+        frame.objectClass.SameObject(objectClass) && SameTypes(frame.argumentTypes, types)) {
+        const ExecuteStatus status = frame.body->Execute(scope, result);
+        ReportMissingReturn(result, status);
+        return status;
+    }
+    frame.body.Reset();
+    const XiError errors = runtime.IsSet() ? runtime->GetErrors() : XiError();
+    XiError notes;
+    GetActionNoteErrors(notes);
+    const QuietCheck errorsQuiet(errors), notesQuiet(notes), scopeQuiet(scope->GetErrors());
+    XiResourceImp reader(bodyNode, errors);
     XiResAction body;
     MakeGroupAction(body, reader, scope);
     if (body.IsEmpty())
         return kXiExecuteGoOn;
     body->Bind(scope);
+    // A build that reported something is not kept: building again reports
+    // it again, as every such call does.
+    if (errors.IsSet() && errorsQuiet.StillQuiet() && notesQuiet.StillQuiet() && scopeQuiet.StillQuiet()) {
+        frame.body = body;
+        frame.bodyNode = bodyNode;
+        frame.objectClass = objectClass;
+        frame.argumentTypes = std::move(types);
+    }
     const ExecuteStatus status = body->Execute(scope, result);
     ReportMissingReturn(result, status);
     return status;
@@ -264,22 +370,21 @@ ExecuteStatus XiResActionUserFunctionImp::RunFreshBody(const XiResNode& bodyNode
 
 ExecuteStatus XiResActionUserFunctionImp::RecursiveCall(const XiResVariableContext& context,
                                                         const XiValue& result) {
-    XiResVariableContext scope;
-    XiHandleArray formals(10);
-    MakeFreshScope(scope, formals, false);
+    std::unique_ptr<Frame> frame = TakeFrame(false);
+    const XiResVariableContext scope = frame->scope;
     scope->SetOuterContext(context);
-    if (PassArguments(formals, scope, context, 0, argumentCount_) == 0)
-        (void)RunFreshBody(bodyNode_, scope, context, result);
-    UndoArguments(formals, scope, context);
-    scope->SetParent(XiResScope());
+    if (PassArguments(frame->formals, scope, context, 0, argumentCount_) == 0)
+        (void)RunFreshBody(*frame, bodyNode_, XiHandle<XiValueObjectDefImp>(), context, result);
+    UndoArguments(frame->formals, scope, context);
+    KeepFrame(std::move(frame), false);
     return kXiExecuteGoOn;
 }
 
 ExecuteStatus XiResActionUserFunctionImp::MethodCall(const XiResVariableContext& context,
                                                      const XiValue& result) {
-    XiResVariableContext scope;
-    XiHandleArray formals(10);
-    MakeFreshScope(scope, formals, true);
+    std::unique_ptr<Frame> frame = TakeFrame(true);
+    const XiResVariableContext scope = frame->scope;
+    const XiHandleArray& formals = frame->formals;
     scope->SetOuterContext(context);
     ExecuteStatus status = kXiExecuteGoOn;
     // The object first: a value that does not suit the class is reported
@@ -297,7 +402,7 @@ ExecuteStatus XiResActionUserFunctionImp::MethodCall(const XiResVariableContext&
         ReportRunTime(context, kMsgObjectUnsuited, Qualified(cls ? cls->Name() : XiString(), name_),
                       ObjectText(actuals_));
         UndoArguments(formals, scope, context);
-        scope->SetParent(XiResScope());
+        KeepFrame(std::move(frame), true);
         return kXiExecuteAbort;
     }
     const int32_t rest = PassArguments(formals, scope, context, 1, argumentCount_);
@@ -312,17 +417,16 @@ ExecuteStatus XiResActionUserFunctionImp::MethodCall(const XiResVariableContext&
         ReportRunTime(context, kMsgObjectMissing, ObjectText(actuals_));
         status = kXiExecuteAbort;
     } else if (failure == 0) {
-        status = RunMethod(object, self, thisValue, scope, context, result);
+        status = RunMethod(object, self, thisValue, *frame, context, result);
     }
     UndoArguments(formals, scope, context);
-    scope->SetParent(XiResScope());
+    KeepFrame(std::move(frame), true);
     return status;
 }
 
 ExecuteStatus XiResActionUserFunctionImp::RunMethod(const XiHandle<XiValueObjectImp>& object,
                                                     XiResArgumentImp* self, const XiValue& thisValue,
-                                                    const XiResVariableContext& scope,
-                                                    const XiResVariableContext& context,
+                                                    Frame& frame, const XiResVariableContext& context,
                                                     const XiValue& result) {
     XiHandle<XiValueObjectDefImp> held;
     object->GetClass(held);
@@ -350,7 +454,7 @@ ExecuteStatus XiResActionUserFunctionImp::RunMethod(const XiHandle<XiValueObject
     }
     const XiValueType savedType = thisValue->GetType();
     thisValue->ReplaceType(XiObjectTypeOf(held.Get()));
-    (void)RunFreshBody(bodyNode, scope, context, result);
+    (void)RunFreshBody(frame, bodyNode, held, context, result);
     thisValue->ReplaceType(savedType);
     return kXiExecuteGoOn;
 }

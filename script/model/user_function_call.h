@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "core/array.h"
 #include "core/defs/node.h"
@@ -9,6 +11,7 @@
 class XiResourceImp;
 class XiResArgumentImp;
 class XiValueObjectImp;
+class XiValueObjectDefImp;
 
 // The call of a script function: the statement a function-call node runs.
 // It shares the function's local scope, argument objects (its own copies of
@@ -17,6 +20,11 @@ class XiValueObjectImp;
 // while the body runs (recursion) and a method call build the body afresh
 // from its node in a fresh scope. A plain or recursive call answers 0
 // whatever the body answered; a method call 3 after its failures.
+// A fresh scope and the body built in it are kept for the next call of the
+// same kind once the body ran, as long as building it reported nothing: a
+// later build from the same node, for an object of the same class and
+// arguments of the same types, would give the same bound body, and the body
+// re-initialises its locals whenever it runs.
 class XiResActionUserFunctionImp : public XiResActionImp {
     XI_TYPE_KIND(XiResActionUserFunctionImp, XiResActionImp)
 
@@ -57,27 +65,50 @@ private:
                           const XiHandle<XiResVariableContextImp>& runtime, int32_t first, int32_t end);
     void UndoArguments(const XiHandleArray& formals, const XiHandle<XiResVariableContextImp>& scope,
                        const XiHandle<XiResVariableContextImp>& runtime);
+    // A fresh scope, the copies of the formals declared in it, and the body
+    // last built there with what it was built for.
+    struct Frame {
+        XiHandle<XiResVariableContextImp> scope;
+        XiHandleArray formals{10};
+        XiResAction body; // empty until a clean build
+        // What the body was built for, held so that no other object can take
+        // their place: the node it was read from, the class "this" held and
+        // the formals' value types.
+        XiResNode bodyNode;
+        XiHandle<XiValueObjectDefImp> objectClass;
+        std::vector<XiValueType> argumentTypes;
+    };
     // A fresh scope beside the local one, holding copies of the formals.
     void MakeFreshScope(XiHandle<XiResVariableContextImp>& scope, XiHandleArray& formals, bool method);
-    // Builds, binds and runs a body from the node in the scope.
-    ExecuteStatus RunFreshBody(const XiResNode& bodyNode, const XiHandle<XiResVariableContextImp>& scope,
+    // An idle frame of the kind (method or recursive call) with its scope
+    // linked as a fresh one is; a new one when none is idle.
+    std::unique_ptr<Frame> TakeFrame(bool method);
+    // Keeps the frame for the next call when it holds a body; otherwise
+    // unlinks its scope and drops it.
+    void KeepFrame(std::unique_ptr<Frame> frame, bool method);
+    // Runs the frame's body when it was built for the same node, class and
+    // argument types; otherwise builds, binds and runs a body from the node in
+    // the frame's scope, and keeps it when building reported nothing.
+    ExecuteStatus RunFreshBody(Frame& frame, const XiResNode& bodyNode,
+                               const XiHandle<XiValueObjectDefImp>& objectClass,
                                const XiHandle<XiResVariableContextImp>& runtime, const XiValue& result);
     ExecuteStatus PlainCall(const XiHandle<XiResVariableContextImp>& context, const XiValue& result);
     ExecuteStatus RecursiveCall(const XiHandle<XiResVariableContextImp>& context, const XiValue& result);
     ExecuteStatus MethodCall(const XiHandle<XiResVariableContextImp>& context, const XiValue& result);
     ExecuteStatus RunMethod(const XiHandle<XiValueObjectImp>& object, XiResArgumentImp* self,
-                            const XiValue& thisValue, const XiHandle<XiResVariableContextImp>& scope,
+                            const XiValue& thisValue, Frame& frame,
                             const XiHandle<XiResVariableContextImp>& context, const XiValue& result);
     void ReportMissingReturn(const XiValue& result, ExecuteStatus status);
 
-    XiHandleArray actuals_{10};                      // XiExprImp per position (empty where none)
-    XiHandleArray formals_{10};                      // this call's copies of XiResArgumentImp
-    XiHandle<XiResVariableContextImp> localContext_; // the function's, shared
-    XiResActionImp* body_;                           // the function's body; not counted
-    uint8_t methodCall_ = 0;                         // call mode 1 or 2
-    uint8_t qualified_ = 0;                          // call mode 2
-    int32_t argumentCount_;                          // position of the last argument
-    XiString name_;                                  // the function's name
-    XiResNode bodyNode_;                             // to build the body afresh
-    uint8_t missingBodyReported_ = 0;                // 771 reported once
+    XiHandleArray actuals_{10};                         // XiExprImp per position (empty where none)
+    XiHandleArray formals_{10};                         // this call's copies of XiResArgumentImp
+    XiHandle<XiResVariableContextImp> localContext_;    // the function's, shared
+    XiResActionImp* body_;                              // the function's body; not counted
+    uint8_t methodCall_ = 0;                            // call mode 1 or 2
+    uint8_t qualified_ = 0;                             // call mode 2
+    int32_t argumentCount_;                             // position of the last argument
+    XiString name_;                                     // the function's name
+    XiResNode bodyNode_;                                // to build the body afresh
+    uint8_t missingBodyReported_ = 0;                   // 771 reported once
+    std::vector<std::unique_ptr<Frame>> idleFrames_[2]; // recursive, method calls
 };

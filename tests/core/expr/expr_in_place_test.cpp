@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+#include "core/expr/expr_type_rules.h"
+#include "tests/core/expr/expr_test_support.h"
+
+// Numbers and flags stored in place, and result values used again, against
+// the general paths they stand for.
+
+using namespace exprtest;
+
+namespace {
+
+// What a reader can see of a value.
+std::string Describe(const XiValue& value) {
+    if (value.IsEmpty())
+        return "empty";
+    XiString text;
+    value->ToString(text);
+    return std::to_string(value->GetTypeCode()) + (value->IsNull() ? " null" : " set") +
+           (value->IsInitialised() ? " init " : " uninit ") + std::to_string(value->GetLength()) + " " +
+           text.c_str();
+}
+
+// A LongInt source, or a null one.
+XiValue LongSource(int32_t n, bool null) {
+    XiValue value = XiNewValueOfCode(kXiTypeLongInt);
+    value.AssignValue(XiValue(n));
+    if (null)
+        value->SetNull(true);
+    return value;
+}
+
+TEST(InPlace, AssignmentAgreesWithTheConvertingAssignment) {
+    struct Case {
+        int32_t target;
+        int32_t number;
+        bool null;
+    } cases[] = {
+        {kXiTypeLongInt, 42, false},   {kXiTypeLongInt, INT_MIN, false}, {kXiTypeLongInt, INT_MAX, false},
+        {kXiTypeLongInt, 5, true},     {kXiTypeShortInt, 70000, false},  {kXiTypeDouble, -3, false},
+        {kXiTypeVarString, 12, false}, {kXiTypeBoolean, 0, false},
+    };
+    for (const Case& c : cases) {
+        const XiValue source = LongSource(c.number, c.null);
+        XiValue fast = XiNewValueOfCode(c.target);
+        XiValue general = XiNewValueOfCode(c.target);
+        fast->Assign(source);
+        ConvertValue(source, general);
+        EXPECT_EQ(Describe(fast), Describe(general)) << c.target << " " << c.number << " " << c.null;
+    }
+}
+
+TEST(InPlace, FlagsAgreeWithAssigningABoolean) {
+    for (bool flag : {true, false}) {
+        for (bool startNull : {true, false}) {
+            XiValue fast = XiNewValueOfCode(kXiTypeBoolean);
+            XiValue general = XiNewValueOfCode(kXiTypeBoolean);
+            fast->SetNull(startNull);
+            general->SetNull(startNull);
+            ASSERT_TRUE(fast->StoreBoolean(flag));
+            general.AssignValue(XiValue(flag));
+            EXPECT_EQ(Describe(fast), Describe(general)) << flag << startNull;
+        }
+    }
+    EXPECT_FALSE(XiNewValueOfCode(kXiTypeLongInt)->StoreBoolean(true));
+}
+
+TEST(InPlace, AResetValueIsLikeANewOne) {
+    for (int32_t code : {kXiTypeLongInt, kXiTypeShortInt, kXiTypeBoolean, kXiTypeDouble}) {
+        XiValue used = XiNewValueOfCode(code);
+        used.AssignValue(XiValue(7));
+        ASSERT_TRUE(used->ResetToFresh());
+        EXPECT_EQ(Describe(used), Describe(XiNewValueOfCode(code))) << code;
+    }
+    XiValue text = XiNewValueOfCode(kXiTypeVarString);
+    text.AssignValue(XiValue("abc"));
+    EXPECT_FALSE(text->ResetToFresh());
+    EXPECT_EQ(Describe(text), "1 set init 4 abc");
+}
+
+TEST(InPlace, ComparisonsOfNumbersAgreeWithTheGeneralComparison) {
+    struct Case {
+        int32_t left;
+        int32_t right;
+        bool leftNull;
+    } cases[] = {
+        {1, 2, false},  {2, 1, false}, {3, 3, false}, {INT_MIN, INT_MAX, false}, {INT_MAX, INT_MIN, false},
+        {-1, 0, false}, {4, 4, true},
+    };
+    const int32_t operators[] = {kXiOpLess,         kXiOpLessEqual, kXiOpGreater,
+                                 kXiOpGreaterEqual, kXiOpEqual,     kXiOpNotEqual};
+    for (const Case& c : cases) {
+        for (int32_t op : operators) {
+            const XiValue left = LongSource(c.left, c.leftNull);
+            const XiValue right = LongSource(c.right, false);
+            // Through the node, with LongInt operands...
+            const XiValue fast = Eval(Bin(op, XiExpr(left), XiExpr(right)));
+            // ...and with the right operand a Double of the same number,
+            // which takes the general comparison.
+            const XiValue general = Eval(Bin(op, XiExpr(left), Lit(static_cast<double>(c.right))));
+            EXPECT_EQ(Describe(fast), Describe(general)) << op << " " << c.left << " " << c.right;
+        }
+    }
+}
+
+TEST(InPlace, AHeldResultIsNotTakenByTheNextEvaluation) {
+    XiHandle<XiVariableImp> x = Variable("x", kXiTypeLongInt, "1");
+    const XiExprContext context = Context();
+    const XiExpr sum = Bin(kXiOpAdd, Var(x), Lit(10));
+    const XiExpr less = Bin(kXiOpLess, Var(x), Lit(2));
+    const XiValue first = Eval(sum, context);
+    const XiValue firstFlag = Eval(less, context);
+    x->GetValueHandle()->Assign(XiValue(5));
+    const XiValue second = Eval(sum, context);
+    const XiValue secondFlag = Eval(less, context);
+    EXPECT_FALSE(first.SameObject(second));
+    EXPECT_EQ(first.AsLongInt(), 11);
+    EXPECT_EQ(second.AsLongInt(), 15);
+    EXPECT_TRUE(firstFlag.AsBoolean());
+    EXPECT_FALSE(secondFlag.AsBoolean());
+    // A result changed and let go: the next one starts as a new value.
+    {
+        XiValue dropped = Eval(sum, context);
+        dropped->SetNull(true);
+    }
+    EXPECT_EQ(Describe(Eval(sum, context)), Describe(second));
+}
+
+TEST(InPlace, IncrementsAgreeWithAssigningTheNumber) {
+    for (int32_t start : {0, 41, INT_MAX, INT_MIN}) {
+        for (int32_t op : {kXiOpPreIncrement, kXiOpPostDecrement}) {
+            XiHandle<XiVariableImp> x = Variable("x", kXiTypeLongInt, "0");
+            x->GetValueHandle()->Assign(XiValue(start));
+            (void)Eval(Un(op, Var(x)), Context());
+            const int32_t expected = op == kXiOpPreIncrement ? XiWrapAdd(start, 1) : XiWrapAdd(start, -1);
+            EXPECT_EQ(Describe(x->GetValueHandle()), Describe(LongSource(expected, false))) << start << op;
+        }
+    }
+}
+
+} // namespace
