@@ -1,22 +1,22 @@
 #include "xin/window_create.h"
 
 #include "core/xin_services.h"
-#include "platform/window/cursor.h"
 #include "platform/gdi/gdi.h"
-#include "platform/window/input.h"
-#include "platform/window/message_queue.h"
 #include "platform/gdi/resources.h"
 #include "platform/ui/scroll_bar.h"
+#include "platform/window/cursor.h"
+#include "platform/window/input.h"
+#include "platform/window/message_queue.h"
 #include "platform/window/window.h"
+#include "xin/animation.h"
+#include "xin/button.h"
 #include "xin/focus.h"
-#include "xin/window_ops.h"
 #include "xin/main_frame.h"
 #include "xin/menu.h"
 #include "xin/popup_frame.h"
-#include "xin/animation.h"
-#include "xin/button.h"
 #include "xin/scroll_bar_create.h"
 #include "xin/window_classes.h"
+#include "xin/window_ops.h"
 
 using namespace plat;
 
@@ -78,15 +78,25 @@ void CenterOnMainFrame(CWnd* w) {
 
 // Moves the window so that its client area covers r (r in the coordinates
 // the window is placed in).
-void ClientOnto(CWnd* w, const XiRect& r) {
+void ClientOnto(CWnd* w, const XiRect& r, bool keep_inside = false) {
     RECT wr, cr;
     w->GetWindowRect(&wr);
     w->GetClientRect(&cr);
     POINT origin{0, 0};
     ClientToScreen(w->GetSafeHwnd(), &origin);
-    const int left = r.left - (origin.x - wr.left), top = r.top - (origin.y - wr.top);
-    const int right = r.right + (wr.right - (origin.x + cr.right));
-    const int bottom = r.bottom + (wr.bottom - (origin.y + cr.bottom));
+    int left = r.left - (origin.x - wr.left), top = r.top - (origin.y - wr.top);
+    int right = r.right + (wr.right - (origin.x + cr.right));
+    int bottom = r.bottom + (wr.bottom - (origin.y + cr.bottom));
+    // A frame above or left of its parent's client area would hide its
+    // caption there: it moves in, keeping its size, as the fit does.
+    if (keep_inside && top < 0) {
+        bottom -= top;
+        top = 0;
+    }
+    if (keep_inside && left < 0) {
+        right -= left;
+        left = 0;
+    }
     MoveWindow(w->GetSafeHwnd(), left, top, right - left, bottom - top, TRUE);
 }
 
@@ -349,7 +359,7 @@ uint32_t XinDocWindowCreate(XinWindow** out, XinWindowDef* def) {
     // The frame this platform draws may differ from the metrics the fit
     // assumed: the client area is what the caller asked for.
     if (!default_place && !def->start_maximized && !def->start_minimized && !follow)
-        ClientOnto(w, wanted);
+        ClientOnto(w, wanted, true);
     XinWCore* core = w->GetCore();
     XinWindow* record = RecordBuild(w, core, *def, XinKindDocument, def->title_bar != 0,
                                     static_cast<int32_t>(def->popup_mode));
