@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -74,8 +76,18 @@ private:
     std::vector<XinTabEntry> entries_;
 };
 
-// The per-window toolbar states: the names of the toolbars the window shows.
-std::vector<std::string> ToolbarStateListBuild(const char* names);
+// The per-window state of one toolbar the window shows: the three state
+// words of each of its buttons.
+struct XinToolbarState {
+    std::string name;
+    std::vector<std::array<uint16_t, 3>> states;
+};
+// One entry per line of names that names a toolbar of the main frame, with
+// the initial states of its buttons.
+std::vector<XinToolbarState> ToolbarStateListBuild(const char* names);
+// Saves (restore false) or restores the window's states into the toolbars
+// and shows or hides them for owner.
+void ToolbarStatesApply(std::vector<XinToolbarState>& list, bool restore, XinWindow* owner, bool keep);
 
 // The per-window event core. A native window class hands each message to an
 // operation of its core; the core turns it into an XinEvent for the handler
@@ -158,7 +170,7 @@ public:
     bool context_help = false;
     bool help_mode = false;
     bool swallow_click = false;
-    std::vector<std::string> toolbars;
+    std::vector<XinToolbarState> toolbars;
     plat::CWnd* dropdown = nullptr;
     plat::CWnd* parent = nullptr;
     plat::CWnd* native = nullptr;
