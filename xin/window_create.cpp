@@ -1,5 +1,7 @@
 #include "xin/window_create.h"
 
+#include "xin/dock_bar.h"
+
 #include "core/xin_services.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/resources.h"
@@ -333,8 +335,10 @@ int16_t XinWindowCreate(XinWindow** out, XinWindowDef* def) {
         return static_cast<int16_t>(XinPopupWindowCreate(out, def));
     if (def->style == 0 || def->style == 1 || def->style == 6)
         return static_cast<int16_t>(XinChildWindowCreate(out, def));
-    if (def->style == 4 || def->style == 5)
-        return 0; // docking windows and bars
+    if (def->style == 5)
+        return static_cast<int16_t>(XinDockBarCreate(out, def));
+    if (def->style == 4)
+        return 0; // docking windows are not built on this platform yet
     return static_cast<int16_t>(XinDocWindowCreate(out, def));
 }
 
@@ -513,5 +517,105 @@ uint32_t XinChildWindowCreate(XinWindow** out, XinWindowDef* def) {
     *out = record;
     if (def->popup_mode == 2)
         return ModalRun(out, *def, false);
+    return 1;
+}
+
+// The alignment mask of a definition's allowed sides.
+static DWORD XinDockSidesMask(int32_t sides) {
+    if (sides < 0 || (sides & 16))
+        return CBRS_ALIGN_ANY;
+    DWORD mask = 0;
+    if (sides & 1)
+        mask |= CBRS_ALIGN_TOP;
+    if (sides & 8)
+        mask |= CBRS_ALIGN_RIGHT;
+    if (sides & 2)
+        mask |= CBRS_ALIGN_BOTTOM;
+    if (sides & 4)
+        mask |= CBRS_ALIGN_LEFT;
+    return mask;
+}
+
+uint32_t XinDockBarCreate(XinWindow** out, XinWindowDef* def) {
+    XinFrameBase* frame = XinMainFrameGet();
+    if (!frame || !def->rect)
+        return 0;
+    XinWindowDefRectFit(def);
+    const XiRect r = *def->rect;
+    // An id that another bar of the frame holds gives way to the next free one.
+    UINT id = def->id;
+    auto taken = [&](UINT wanted) {
+        for (CControlBar* bar : frame->m_listControlBars)
+            if (static_cast<UINT>(bar->GetDlgCtrlID()) == wanted)
+                return true;
+        return false;
+    };
+    while (taken(id))
+        ++id;
+    const bool horizontal = def->dock_side == 1 || def->dock_side == 2;
+    auto* bar = new CChildDock;
+    if (!bar->Create(frame, def->title ? def->title : "", horizontal ? 0xA014u : 0x5014u, id)) {
+        delete bar;
+        return 0;
+    }
+    bar->EnableDocking(XinDockSidesMask(def->dock_sides));
+    const int32_t width = r.right - r.left, height = r.bottom - r.top;
+    switch (def->dock_side) {
+    case 0:
+        bar->m_szFloat = SIZE{width == 0 ? 300 : width, height == 0 ? 300 : height};
+        bar->FloatAt(POINT{r.left, r.top});
+        break;
+    case 1:
+    case 2:
+        bar->m_szHorz.cy = height;
+        bar->DockAt(def->dock_side == 1 ? CBRS_ALIGN_TOP : CBRS_ALIGN_BOTTOM);
+        break;
+    case 8:
+        bar->m_szVert.cx = width;
+        bar->DockAt(CBRS_ALIGN_RIGHT);
+        break;
+    default:
+        bar->m_szVert.cx = width;
+        bar->DockAt(CBRS_ALIGN_LEFT);
+        break;
+    }
+    CDockClient* client = &bar->client;
+    XinWCore* core = client->GetCore();
+    HBRUSH brush = CreateSolidBrush(NativeColor(def->back_color));
+    XinWindow* record = brush ? XinWindowRecordNew(client, XinKindDockBar) : nullptr;
+    if (!record) {
+        if (brush)
+            DeleteObject(brush);
+        bar->DestroyWindow();
+        return 0;
+    }
+    core->XinWCoreAttach(record, 0, true, 0, false);
+    XinPaneWindow = record;
+    record->back_color = def->back_color;
+    record->back_brush = brush;
+    XinWindowSignatureSet(record, kXinWindowSignature);
+    record->handler = def->handler;
+    record->uses_frame_menu = 0;
+    record->bar_flag = XinBarFlag;
+    record->cursor = LoadCursor(nullptr, reinterpret_cast<const char*>(IDC_ARROW));
+    XinWindowStore(record);
+    record->app_data = def->app_data;
+    if (StartAndCheck(core, record))
+        return 1;
+    SizeEvent(client, core);
+    if (!record->alive)
+        return 0;
+    XinWindowFocusLeave(record);
+    if (def->title)
+        client->SetWindowText(def->title);
+    client->EnableWindow(def->enabled ? TRUE : FALSE);
+    OwnScrollBars(client, *def);
+    frame->DockBarAdd(bar);
+    bar->ShowWindow(def->visible ? SW_SHOW : SW_HIDE);
+    frame->RecalcLayout();
+    client->UpdateWindow();
+    client->SetFocus();
+    client->Invalidate();
+    *out = record;
     return 1;
 }

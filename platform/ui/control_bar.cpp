@@ -168,6 +168,94 @@ LRESULT CStatusBar::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
     return CControlBar::WindowProc(message, wparam, lparam);
 }
 
+// ---- bar with a client window
+
+BOOL SECControlBar::Create(CWnd* frame, const char* title, DWORD style, UINT id) {
+    if (!CreateBar(frame, id, style)) {
+        return FALSE;
+    }
+    SetWindowText(title ? title : "");
+    return TRUE;
+}
+
+RECT SECControlBar::GetInsideRect() const {
+    RECT c;
+    GetClientRect(&c);
+    RECT r{c.left + 2, c.top + kCaption + 2, c.right - 2, c.bottom - 2};
+    r.right = std::max(r.right, r.left);
+    r.bottom = std::max(r.bottom, r.top);
+    return r;
+}
+
+RECT SECControlBar::CloseBoxRect() const {
+    RECT c;
+    GetClientRect(&c);
+    return RECT{c.right - kCaption, c.top + 2, c.right - 2, c.top + kCaption};
+}
+
+void SECControlBar::DockAt(DWORD align) {
+    m_dwStyle = (m_dwStyle & ~(CBRS_ALIGN_ANY | CBRS_FLOATING)) | (align & CBRS_ALIGN_ANY);
+    if (auto* f = dynamic_cast<CFrameWnd*>(GetParent())) {
+        f->RecalcLayout();
+    }
+    OnBarStateChanged();
+}
+
+int SECControlBar::Thickness() const {
+    if (IsFloating()) {
+        return m_szFloat.cy;
+    }
+    return (m_dwStyle & (CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM)) ? m_szHorz.cy : m_szVert.cx;
+}
+
+int SECControlBar::Length() const {
+    return IsFloating() ? m_szFloat.cx : 0;
+}
+
+void SECControlBar::PaintCaption() {
+    HDC dc = GetDC(m_hWnd);
+    RECT c;
+    GetClientRect(&c);
+    RECT caption{c.left, c.top, c.right, c.top + kCaption + 2};
+    FillRect(dc, &caption, GetSysColorBrush(COLOR_BTNFACE));
+    RECT line{c.left + 2, c.top + kCaption / 2, c.right - kCaption - 2, c.top + kCaption / 2 + 2};
+    Sunken(dc, line);
+    RECT box = CloseBoxRect();
+    Raised(dc, box);
+    HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNTEXT));
+    HGDIOBJ old = SelectObject(dc, pen);
+    MoveToEx(dc, box.left + 3, box.top + 3, nullptr);
+    LineTo(dc, box.right - 3, box.bottom - 3);
+    MoveToEx(dc, box.right - 4, box.top + 3, nullptr);
+    LineTo(dc, box.left + 2, box.bottom - 3);
+    SelectObject(dc, old);
+    DeleteObject(pen);
+    ReleaseDC(m_hWnd, dc);
+}
+
+LRESULT SECControlBar::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+    case WM_PAINT: {
+        LRESULT r = CControlBar::WindowProc(message, wparam, lparam);
+        PaintCaption();
+        return r;
+    }
+    case WM_LBUTTONUP: {
+        RECT box = CloseBoxRect();
+        if (PtInRect(&box, POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)})) {
+            ShowWindow(SW_HIDE);
+            if (auto* f = dynamic_cast<CFrameWnd*>(GetParent())) {
+                f->RecalcLayout();
+            }
+            return 0;
+        }
+        return CControlBar::WindowProc(message, wparam, lparam);
+    }
+    default:
+        return CControlBar::WindowProc(message, wparam, lparam);
+    }
+}
+
 // ---- toolbar
 
 BOOL SECCustomToolBar::Create(CWnd* frame, UINT id, const char* title) {

@@ -87,6 +87,34 @@ private:
     std::vector<Pane> m_panes; // pane 0 stretches; its width is not used
 };
 
+// A bar that holds one client window: a small caption with a close box
+// at its top, and three sizes of its own (docked along the top or bottom,
+// along the left or right, floating). The close box hides the bar.
+class SECControlBar : public CControlBar {
+public:
+    static constexpr int kCaption = 14;
+    // Creates the bar under frame with the title and the bar style.
+    BOOL Create(CWnd* frame, const char* title, DWORD style, UINT id);
+    // Where the client window goes, in the bar's client coordinates.
+    RECT GetInsideRect() const;
+    // The close box, in the bar's client coordinates.
+    RECT CloseBoxRect() const;
+    // Docks the bar at the side of align (CBRS_ALIGN_*), in the frame's list order.
+    void DockAt(DWORD align);
+    int Thickness() const override;
+    int Length() const override;
+    // The bar was floated or docked.
+    virtual void OnBarStateChanged() {}
+    LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
+
+    SIZE m_szHorz{200, 100};  // docked at the top or bottom: its height counts
+    SIZE m_szVert{150, 200};  // docked at the left or right: its width counts
+    SIZE m_szFloat{300, 300}; // floating
+
+private:
+    void PaintCaption();
+};
+
 // A toolbar of image buttons that send WM_COMMAND with their command to the
 // frame; separators are gaps. Check buttons keep TBBS_CHECKED themselves.
 class SECCustomToolBar : public CControlBar {
