@@ -148,4 +148,6 @@ bool MainFrameCloseAll();
 bool MainFrameHasDocuments();
 void MainFrameToolbarOwnerSet(XinWCore* core);
 void MainFrameToolbarButtonCheck(uint32_t command, int32_t mode);
+// Stores the enabled word of the toolbar button of command; nothing when no toolbar has it.
+void MainFrameToolbarButtonEnable(uint32_t command, uint16_t enabled);
 void MainFrameMenuBarRebuild(int32_t flag);

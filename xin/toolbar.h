@@ -65,7 +65,6 @@ int32_t MainFrameToolbarImagesApply(const char* name);
 void MainFrameToolbarDestroy(const char* name);
 // The description holding command, with the button's place in *index; null for none.
 CXinToolBar* MainFrameCommandToolbarFind(uint32_t command, int32_t* index);
-void MainFrameToolbarButtonEnable(uint32_t command, uint16_t enabled);
 void MainFrameStatusBarShow(int16_t show);
 void MainFrameToolbarStateLoad();
 void MainFrameDockingStateLoad(XinWindow** windows);
