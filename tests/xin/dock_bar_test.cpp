@@ -132,3 +132,39 @@ TEST_F(DockBarTest, TheCloseBoxHidesTheBarAndTellsTheWindow) {
 
 } // namespace
 } // namespace xin_test
+
+namespace xin_test {
+namespace {
+
+TEST_F(DockBarTest, ShowTitleAndDestroyActOnTheWholeBar) {
+    XiRect r{0, 0, 100, 150};
+    XinWindow* w = Bar(&r, 8);
+    ASSERT_NE(w, nullptr);
+    CChildDock* bar = BarOf(w);
+    ASSERT_EQ(frame->dock_bars.front(), bar);
+    RECT client, fr;
+    frame->GetClientRect(&fr);
+    XinWindowVisibleSet(w, 0);
+    EXPECT_FALSE(bar->IsWindowVisible());
+    XinMdiClientGet()->GetWindowRect(&client);
+    EXPECT_EQ(client.right - client.left, fr.right);
+    XinWindowVisibleSet(w, 1);
+    EXPECT_TRUE(bar->IsWindowVisible());
+    XinMdiClientGet()->GetWindowRect(&client);
+    EXPECT_EQ(client.right - client.left, fr.right - bar->m_szVert.cx);
+
+    XinWindowTitleSet(w, "Tools");
+    EXPECT_EQ(bar->GetWindowText(), "Tools");
+    EXPECT_STREQ(XinWindowTitleGet(w), "Tools");
+
+    HWND hwnd = bar->GetSafeHwnd();
+    XinWindowDestroy(w);
+    PumpUntilIdle();
+    EXPECT_FALSE(IsWindow(hwnd));
+    EXPECT_TRUE(frame->dock_bars.empty());
+    XinMdiClientGet()->GetWindowRect(&client);
+    EXPECT_EQ(client.right - client.left, fr.right);
+}
+
+} // namespace
+} // namespace xin_test
