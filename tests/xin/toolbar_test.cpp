@@ -10,6 +10,7 @@
 #include "platform/window/window.h"
 #include "tests/xin/xin_fixture.h"
 #include "xin/image_cache.h"
+#include "xin/menu.h"
 #include "xin/toolbar.h"
 
 namespace xin_test {
@@ -227,6 +228,22 @@ TEST_F(ToolbarTest, StatusBarShowsTheLineAndASecondPaneOfTheTextsWidth) {
     EXPECT_EQ(client.bottom, sb.top);
     XinStatusBarShow(0);
     EXPECT_FALSE(bar->IsWindowVisible());
+}
+
+} // namespace
+} // namespace xin_test
+
+namespace xin_test {
+namespace {
+
+TEST_F(ToolbarTest, EnablingAMenuItemEnablesItsToolbarButton) {
+    XinToolbarDef* def = Make("menu", 1, 1);
+    ASSERT_EQ(Add(def, 501, 4), 1);
+    XinWindowMenuItemEnable(DocRecord(), 501, 0);
+    EXPECT_EQ(def->buttons[0].state[1], 0);
+    EXPECT_NE(MainFrameToolbarGet("menu")->toolbar->GetButtonStyle(0) & TBBS_DISABLED, 0u);
+    XinWindowMenuItemEnable(DocRecord(), 501, 1);
+    EXPECT_EQ(def->buttons[0].state[1], 1);
 }
 
 } // namespace
