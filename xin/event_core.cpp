@@ -6,8 +6,8 @@
 #include "platform/window/cursor.h"
 #include "platform/window/input.h"
 #include "platform/window/menu.h"
-#include "xin/focus.h"
 #include "xin/core_guard.h"
+#include "xin/focus.h"
 #include "xin/main_frame.h"
 #include "xin/window_classes.h"
 
@@ -77,25 +77,6 @@ XinTabEntry* XinTabRegistry::Find(int32_t id) {
 void XinTabRegistry::PagePainted(int32_t id) {
     if (XinTabEntry* entry = Find(id))
         XinTabEntryPageDone(entry);
-}
-
-std::vector<std::string> ToolbarStateListBuild(const char* names) {
-    std::vector<std::string> out;
-    if (!names)
-        return out;
-    std::string current;
-    for (const char* p = names;; ++p) {
-        if (*p == '\n' || *p == '\0') {
-            if (!current.empty())
-                out.push_back(current);
-            current.clear();
-            if (*p == '\0')
-                break;
-        } else {
-            current += *p;
-        }
-    }
-    return out;
 }
 
 XinWCore* XinWCoreOfWindow(CWnd* window) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -7,6 +9,7 @@
 #include "core/object.h"
 #include "platform/ui/mfc_wnd.h"
 #include "platform/ui/tool_tip.h"
+#include "platform/window/drag_drop.h"
 #include "xin/event.h"
 #include "xin/window_record.h"
 
@@ -27,19 +30,44 @@ constexpr plat::UINT kXinTcnSelChanging = 0xFDD8;
 constexpr plat::UINT kXinTcnSelChange = 0xFDD9;
 constexpr plat::UINT kXinNotify1101 = 1101;
 
-// The OLE drop target of a window; drag and drop itself arrives later, this
-// keeps the registration and the record it reports for.
-class CXinOLEDDManager {
+// The drop target of a window: drags offering the program's own format
+// ("QN Corvel Data") or plain text become drag events 28 (enter), 29
+// (over), 30 (drop) and 31 (leave) for the XI handler, whose reply accepts
+// (non-zero) or refuses each phase. A right-button drag asks on drop
+// whether to move or copy. States: idle, entered (after an accepted enter),
+// back to idle after the drop or the leave.
+class CXinOLEDDManager : public plat::DropTarget {
 public:
-    void DropTargetRegister(plat::CWnd* native) { registered_ = native; }
-    void DropTargetRevoke() { registered_ = nullptr; }
+    static constexpr plat::UINT kMenuCancel = 1000, kMenuMove = 1001, kMenuCopy = 1002;
+    CXinOLEDDManager();
+    ~CXinOLEDDManager() override;
+    CXinOLEDDManager(const CXinOLEDDManager&) = delete;
+    CXinOLEDDManager& operator=(const CXinOLEDDManager&) = delete;
+
+    plat::BOOL DropTargetRegister(plat::CWnd* native);
+    void DropTargetRevoke();
     void RecordSet(XinWindow* record) { record_ = record; }
     plat::CWnd* Registered() const { return registered_; }
 
+    plat::DWORD OnDragEnter(plat::HWND hwnd, const plat::DragData& data, plat::DWORD keys,
+                            plat::POINT client) override;
+    plat::DWORD OnDragOver(plat::HWND hwnd, const plat::DragData& data, plat::DWORD keys,
+                           plat::POINT client) override;
+    plat::BOOL OnDrop(plat::HWND hwnd, const plat::DragData& data, plat::DWORD effect,
+                      plat::POINT client) override;
+    void OnDragLeave(plat::HWND hwnd) override;
+
 private:
+    bool Offers(const plat::DragData& data) const;
+    uint16_t Notify(const plat::DragData* data, uint32_t type, plat::POINT at, uint16_t copy);
+
     plat::CWnd* registered_ = nullptr; // the window it is registered on
-    XinWindow* record_ = nullptr;
+    XinWindow* record_ = nullptr;      // drops are ignored while null
+    bool entered_ = false;
+    bool right_button_ = false;
 };
+// The number of the program's own clipboard format, 0 until the first drop target registers it.
+extern uint16_t XinOwnClipboardFormat;
 
 // The tab controls a window owns, found by their control id. Tab controls
 // register here when they are made; until then the registry holds none.
@@ -74,8 +102,18 @@ private:
     std::vector<XinTabEntry> entries_;
 };
 
-// The per-window toolbar states: the names of the toolbars the window shows.
-std::vector<std::string> ToolbarStateListBuild(const char* names);
+// The per-window state of one toolbar the window shows: the three state
+// words of each of its buttons.
+struct XinToolbarState {
+    std::string name;
+    std::vector<std::array<uint16_t, 3>> states;
+};
+// One entry per line of names that names a toolbar of the main frame, with
+// the initial states of its buttons.
+std::vector<XinToolbarState> ToolbarStateListBuild(const char* names);
+// Saves (restore false) or restores the window's states into the toolbars
+// and shows or hides them for owner.
+void ToolbarStatesApply(std::vector<XinToolbarState>& list, bool restore, XinWindow* owner, bool keep);
 
 // The per-window event core. A native window class hands each message to an
 // operation of its core; the core turns it into an XinEvent for the handler
@@ -158,7 +196,7 @@ public:
     bool context_help = false;
     bool help_mode = false;
     bool swallow_click = false;
-    std::vector<std::string> toolbars;
+    std::vector<XinToolbarState> toolbars;
     plat::CWnd* dropdown = nullptr;
     plat::CWnd* parent = nullptr;
     plat::CWnd* native = nullptr;

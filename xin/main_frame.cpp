@@ -9,12 +9,14 @@
 #include "platform/window/cursor.h"
 #include "platform/window/window.h"
 #include "xin/app.h"
+#include "xin/toolbar.h"
 #include "xin/window_classes.h"
 
 using namespace plat;
 
 int32_t XinAppInitialised = 0;
 const char* XinProfileName = nullptr;
+uint16_t XinBarFlag = 0;
 int32_t XinQuitRequested = 0;
 int32_t XinModalDepth = 0;
 int32_t XinPendingDepth = 0;
@@ -36,6 +38,8 @@ XinFrameBase::XinFrameBase() {
 }
 
 XinFrameBase::~XinFrameBase() {
+    for (CXinToolBar* bar : toolbar_list)
+        delete bar;
     XinMenuDestroy(menu);
     if (g_frame == this) {
         g_frame = nullptr;

@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "core/object.h"
+#include "platform/ui/control_bar.h"
 #include "platform/ui/mfc_app.h"
 #include "platform/ui/mfc_frame.h"
 #include "xin/event_core.h"
@@ -38,11 +40,14 @@ public:
 
     // Hooks of the host; the defaults do what needs no bars or menus.
     virtual void MenuBarRebuild(int32_t flag) { XinMainFrameMenuBarBuild(flag); }
-    virtual void ToolbarButtonCheck(uint32_t command, int32_t mode) { (void)command, (void)mode; }
-    virtual void ToolbarOwnerSwitch(XinWCore* from, XinWCore* to) { (void)from, (void)to; }
+    // Mode 0 checks, 1 unchecks, 2 toggles the toolbar button of command.
+    virtual void ToolbarButtonCheck(uint32_t command, int32_t mode);
+    // Saves the states of from's toolbars and hides them, then restores
+    // to's and shows them.
+    virtual void ToolbarOwnerSwitch(XinWCore* from, XinWCore* to);
     virtual void KeyIndicatorsUpdate() {}
-    virtual void StatusLineShow(const char* text) { status_line = text; }
-    virtual void StatusPaneShow(const char* text) { status_pane = text; }
+    virtual void StatusLineShow(const char* text);
+    virtual void StatusPaneShow(const char* text);
     // The status text of a command: the idle text for 57345 and for every
     // command without a help text of its own.
     void GetMessageString(plat::UINT id, std::string& text) const override;
@@ -76,8 +81,11 @@ public:
     XinWCore* toolbar_owner = nullptr;
     char start_directory[260] = {}; // current directory when the frame was made
     std::string stored_title;
-    std::string status_line; // what the status line shows now
-    std::string status_pane; // the second pane's text ("" hidden)
+    std::string status_line;                      // what the status line shows now
+    std::string status_pane;                      // the second pane's text ("" hidden)
+    std::vector<class CXinToolBar*> toolbar_list; // owned, in creation order
+    plat::CStatusBar* status_bar = nullptr;       // the window deletes itself
+    bool status_bar_shown = true;
 
 protected:
     plat::SECWorkbookClientWnd* CreateClientWnd() override;
@@ -119,6 +127,8 @@ extern int32_t frame_starting;
 extern plat::CWnd* activex_host;
 // The application profile name the host gives (bar state, dialog captions); null until set.
 extern const char* XinProfileName;
+// Copied into new toolbar definitions and docking-bar records.
+extern uint16_t XinBarFlag;
 
 // Field accessors of the main frame and the application object.
 void MainFrameEndSessionMarkSet(bool mark);
@@ -138,4 +148,6 @@ bool MainFrameCloseAll();
 bool MainFrameHasDocuments();
 void MainFrameToolbarOwnerSet(XinWCore* core);
 void MainFrameToolbarButtonCheck(uint32_t command, int32_t mode);
+// Stores the enabled word of the toolbar button of command; nothing when no toolbar has it.
+void MainFrameToolbarButtonEnable(uint32_t command, uint16_t enabled);
 void MainFrameMenuBarRebuild(int32_t flag);

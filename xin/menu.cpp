@@ -656,6 +656,7 @@ void XinWindowMenuItemCheck(XinWindow* w, int32_t tag, uint16_t checked) {
 }
 
 void XinWindowMenuItemEnable(XinWindow* w, int32_t tag, uint16_t enabled) {
+    MainFrameToolbarButtonEnable(static_cast<uint32_t>(tag), enabled);
     XinMenuItem* item = nullptr;
     HMENU native = nullptr;
     int32_t position = 0;

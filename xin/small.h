@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "platform/ui/mfc_gdi.h"
 #include "platform/ui/mfc_wnd.h"
 #include "xin/drawing_state.h"
 
@@ -28,14 +29,36 @@ void XinClockStart();
 uint32_t XinClockElapsed();
 void XinAboutBoxShow();
 
+struct XinWindow;
+
+// One toolbar button: its command, kind (4 push, 5 radio, 6 check, 12
+// separator), images of the image cache (not owned), texts (XIN memory
+// blocks) and its three state words (the second is enabled, the third
+// checked), now and as given when it was added.
 struct XinToolbarButtonDef {
+    uint32_t command = 0;
+    uint32_t kind = 0;
+    plat::CBitmap* image = nullptr;
+    plat::CBitmap* image_pressed = nullptr;
     char* tooltip = nullptr;     // XIN memory block or null
     char* status_text = nullptr; // XIN memory block or null
+    uint16_t state[3] = {};
+    uint16_t initial_state[3] = {};
 };
+// A toolbar as the XI side sees it; the main frame holds it from creation
+// to destruction and finds it by name.
 struct XinToolbarDef {
     char* name = nullptr;
-    XinToolbarButtonDef* buttons = nullptr;
+    uint16_t shown_at_start = 0;
+    uint16_t window_owned = 0; // created hidden: hidden only for its owner
+    XinWindow* owner = nullptr;
     int32_t button_count = 0;
+    int32_t allowed_sides = 0; // 16: every side
+    int32_t initial_side = 0;  // 0 floating, 1 top, 2 bottom, 4 left, 8 right, 16 top and any side
+    int32_t row = 0;
+    int32_t column = 0;
+    uint16_t bar_flag = 0; // 0: hidden before the bar state is saved
+    XinToolbarButtonDef* buttons = nullptr;
 };
 // Frees the button texts, the buttons, the name and the record (XIN memory blocks).
 void XinToolbarDefFree(XinToolbarDef* def);

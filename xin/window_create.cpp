@@ -1,22 +1,24 @@
 #include "xin/window_create.h"
 
+#include "xin/dock_bar.h"
+
 #include "core/xin_services.h"
-#include "platform/window/cursor.h"
 #include "platform/gdi/gdi.h"
-#include "platform/window/input.h"
-#include "platform/window/message_queue.h"
 #include "platform/gdi/resources.h"
 #include "platform/ui/scroll_bar.h"
+#include "platform/window/cursor.h"
+#include "platform/window/input.h"
+#include "platform/window/message_queue.h"
 #include "platform/window/window.h"
+#include "xin/animation.h"
+#include "xin/button.h"
 #include "xin/focus.h"
-#include "xin/window_ops.h"
 #include "xin/main_frame.h"
 #include "xin/menu.h"
 #include "xin/popup_frame.h"
-#include "xin/animation.h"
-#include "xin/button.h"
 #include "xin/scroll_bar_create.h"
 #include "xin/window_classes.h"
+#include "xin/window_ops.h"
 
 using namespace plat;
 
@@ -78,15 +80,25 @@ void CenterOnMainFrame(CWnd* w) {
 
 // Moves the window so that its client area covers r (r in the coordinates
 // the window is placed in).
-void ClientOnto(CWnd* w, const XiRect& r) {
+void ClientOnto(CWnd* w, const XiRect& r, bool keep_inside = false) {
     RECT wr, cr;
     w->GetWindowRect(&wr);
     w->GetClientRect(&cr);
     POINT origin{0, 0};
     ClientToScreen(w->GetSafeHwnd(), &origin);
-    const int left = r.left - (origin.x - wr.left), top = r.top - (origin.y - wr.top);
-    const int right = r.right + (wr.right - (origin.x + cr.right));
-    const int bottom = r.bottom + (wr.bottom - (origin.y + cr.bottom));
+    int left = r.left - (origin.x - wr.left), top = r.top - (origin.y - wr.top);
+    int right = r.right + (wr.right - (origin.x + cr.right));
+    int bottom = r.bottom + (wr.bottom - (origin.y + cr.bottom));
+    // A frame above or left of its parent's client area would hide its
+    // caption there: it moves in, keeping its size, as the fit does.
+    if (keep_inside && top < 0) {
+        bottom -= top;
+        top = 0;
+    }
+    if (keep_inside && left < 0) {
+        right -= left;
+        left = 0;
+    }
     MoveWindow(w->GetSafeHwnd(), left, top, right - left, bottom - top, TRUE);
 }
 
@@ -323,8 +335,10 @@ int16_t XinWindowCreate(XinWindow** out, XinWindowDef* def) {
         return static_cast<int16_t>(XinPopupWindowCreate(out, def));
     if (def->style == 0 || def->style == 1 || def->style == 6)
         return static_cast<int16_t>(XinChildWindowCreate(out, def));
-    if (def->style == 4 || def->style == 5)
-        return 0; // docking windows and bars
+    if (def->style == 5)
+        return static_cast<int16_t>(XinDockBarCreate(out, def));
+    if (def->style == 4)
+        return 0; // docking windows are not built on this platform yet
     return static_cast<int16_t>(XinDocWindowCreate(out, def));
 }
 
@@ -349,7 +363,7 @@ uint32_t XinDocWindowCreate(XinWindow** out, XinWindowDef* def) {
     // The frame this platform draws may differ from the metrics the fit
     // assumed: the client area is what the caller asked for.
     if (!default_place && !def->start_maximized && !def->start_minimized && !follow)
-        ClientOnto(w, wanted);
+        ClientOnto(w, wanted, true);
     XinWCore* core = w->GetCore();
     XinWindow* record = RecordBuild(w, core, *def, XinKindDocument, def->title_bar != 0,
                                     static_cast<int32_t>(def->popup_mode));
@@ -503,5 +517,105 @@ uint32_t XinChildWindowCreate(XinWindow** out, XinWindowDef* def) {
     *out = record;
     if (def->popup_mode == 2)
         return ModalRun(out, *def, false);
+    return 1;
+}
+
+// The alignment mask of a definition's allowed sides.
+static DWORD XinDockSidesMask(int32_t sides) {
+    if (sides < 0 || (sides & 16))
+        return CBRS_ALIGN_ANY;
+    DWORD mask = 0;
+    if (sides & 1)
+        mask |= CBRS_ALIGN_TOP;
+    if (sides & 8)
+        mask |= CBRS_ALIGN_RIGHT;
+    if (sides & 2)
+        mask |= CBRS_ALIGN_BOTTOM;
+    if (sides & 4)
+        mask |= CBRS_ALIGN_LEFT;
+    return mask;
+}
+
+uint32_t XinDockBarCreate(XinWindow** out, XinWindowDef* def) {
+    XinFrameBase* frame = XinMainFrameGet();
+    if (!frame || !def->rect)
+        return 0;
+    XinWindowDefRectFit(def);
+    const XiRect r = *def->rect;
+    // An id that another bar of the frame holds gives way to the next free one.
+    UINT id = def->id;
+    auto taken = [&](UINT wanted) {
+        for (CControlBar* bar : frame->m_listControlBars)
+            if (static_cast<UINT>(bar->GetDlgCtrlID()) == wanted)
+                return true;
+        return false;
+    };
+    while (taken(id))
+        ++id;
+    const bool horizontal = def->dock_side == 1 || def->dock_side == 2;
+    auto* bar = new CChildDock;
+    if (!bar->Create(frame, def->title ? def->title : "", horizontal ? 0xA014u : 0x5014u, id)) {
+        delete bar;
+        return 0;
+    }
+    bar->EnableDocking(XinDockSidesMask(def->dock_sides));
+    const int32_t width = r.right - r.left, height = r.bottom - r.top;
+    switch (def->dock_side) {
+    case 0:
+        bar->m_szFloat = SIZE{width == 0 ? 300 : width, height == 0 ? 300 : height};
+        bar->FloatAt(POINT{r.left, r.top});
+        break;
+    case 1:
+    case 2:
+        bar->m_szHorz.cy = height;
+        bar->DockAt(def->dock_side == 1 ? CBRS_ALIGN_TOP : CBRS_ALIGN_BOTTOM);
+        break;
+    case 8:
+        bar->m_szVert.cx = width;
+        bar->DockAt(CBRS_ALIGN_RIGHT);
+        break;
+    default:
+        bar->m_szVert.cx = width;
+        bar->DockAt(CBRS_ALIGN_LEFT);
+        break;
+    }
+    CDockClient* client = &bar->client;
+    XinWCore* core = client->GetCore();
+    HBRUSH brush = CreateSolidBrush(NativeColor(def->back_color));
+    XinWindow* record = brush ? XinWindowRecordNew(client, XinKindDockBar) : nullptr;
+    if (!record) {
+        if (brush)
+            DeleteObject(brush);
+        bar->DestroyWindow();
+        return 0;
+    }
+    core->XinWCoreAttach(record, 0, true, 0, false);
+    XinPaneWindow = record;
+    record->back_color = def->back_color;
+    record->back_brush = brush;
+    XinWindowSignatureSet(record, kXinWindowSignature);
+    record->handler = def->handler;
+    record->uses_frame_menu = 0;
+    record->bar_flag = XinBarFlag;
+    record->cursor = LoadCursor(nullptr, reinterpret_cast<const char*>(IDC_ARROW));
+    XinWindowStore(record);
+    record->app_data = def->app_data;
+    if (StartAndCheck(core, record))
+        return 1;
+    SizeEvent(client, core);
+    if (!record->alive)
+        return 0;
+    XinWindowFocusLeave(record);
+    if (def->title)
+        client->SetWindowText(def->title);
+    client->EnableWindow(def->enabled ? TRUE : FALSE);
+    OwnScrollBars(client, *def);
+    frame->DockBarAdd(bar);
+    bar->ShowWindow(def->visible ? SW_SHOW : SW_HIDE);
+    frame->RecalcLayout();
+    client->UpdateWindow();
+    client->SetFocus();
+    client->Invalidate();
+    *out = record;
     return 1;
 }

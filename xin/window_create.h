@@ -69,3 +69,5 @@ uint32_t XinChildWindowStyle(const XinWindowDef& def);
 
 // The name of the window class every XI window uses (registered on first use).
 const char* XinWindowClassName();
+// A docking bar of the main frame holding the XI window (record kind 9).
+uint32_t XinDockBarCreate(XinWindow** out, XinWindowDef* def);

@@ -3,18 +3,18 @@
 #include <cctype>
 #include <cstring>
 
+#include "platform/gdi/resources.h"
 #include "platform/window/cursor.h"
 #include "platform/window/hot_key.h"
 #include "platform/window/input.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/window.h"
-#include "platform/gdi/resources.h"
 #include "xin/app.h"
 #include "xin/button.h"
-#include "xin/image.h"
-#include "xin/window_classes.h"
 #include "xin/focus.h"
+#include "xin/image.h"
 #include "xin/main_frame.h"
+#include "xin/window_classes.h"
 
 using namespace plat;
 
@@ -56,6 +56,12 @@ void PopupOwnerRestore(XinWindow* w) {
     }
 }
 
+// The docking bar that holds a docking-bar record's client window, or null.
+CWnd* DockBarOf(const XinWindow* w) {
+    auto* client = w && w->kind == XinKindDockBar ? dynamic_cast<CDockClient*>(w->native) : nullptr;
+    return client ? client->dock_bar : nullptr;
+}
+
 void CloseWindow(XinWindow* w) {
     if (w->nesting == 0) {
         w->native->SendMessage(kXinMsgCloseRequest, 0, 0);
@@ -73,6 +79,22 @@ void DestroyTopLevel(XinWindow* w) {
         XinFrameBase::ListRemove(frame->documents, w->native);
     if (frame && w->kind == XinKindChild)
         XinFrameBase::ListRemove(frame->children, w->native);
+    if (w->kind == XinKindDockBar) {
+        CWnd* bar = DockBarOf(w);
+        if (frame && bar)
+            XinFrameBase::ListRemove(frame->dock_bars, bar);
+        if (bar && w->nesting == 0) {
+            bar->DestroyWindow();
+            if (frame)
+                frame->RecalcLayout();
+            return;
+        }
+        if (bar) {
+            bar->PostMessage(kXinMsgCloseRequest, 0, 0);
+            w->alive = 0;
+            return;
+        }
+    }
     CloseWindow(w);
 }
 
@@ -151,8 +173,16 @@ void XinWindowRaise(XinWindow* w) {
 }
 
 void XinWindowVisibleSet(XinWindow* w, int16_t show) {
-    if (Served(w) && Hwnd(w))
-        ShowWindow(Hwnd(w), show ? SW_SHOW : SW_HIDE);
+    if (!Served(w) || !Hwnd(w))
+        return;
+    // A docking bar is shown or hidden as a whole, and the frame makes room.
+    if (CWnd* bar = DockBarOf(w)) {
+        bar->ShowWindow(show ? SW_SHOW : SW_HIDE);
+        if (XinFrameBase* frame = XinMainFrameGet())
+            frame->RecalcLayout();
+        return;
+    }
+    ShowWindow(Hwnd(w), show ? SW_SHOW : SW_HIDE);
 }
 
 int32_t XinWindowStateGet(XinWindow* w) {
@@ -231,7 +261,8 @@ const char* XinWindowTitleGet(XinWindow* w) {
     char* buffer = XinDialogBuffer();
     if (!buffer)
         return nullptr;
-    const std::string title = GetWindowTextString(Hwnd(w));
+    CWnd* bar = DockBarOf(w);
+    const std::string title = GetWindowTextString(bar ? bar->GetSafeHwnd() : Hwnd(w));
     const size_t n = std::min<size_t>(title.size(), kTitleMax);
     std::memcpy(buffer, title.data(), n);
     buffer[n] = '\0';
@@ -245,6 +276,10 @@ void XinWindowTitleSet(XinWindow* w, const char* text) {
         if (w->kind == XinKindDockWindow)
             XinWindowPendingTextSet(w, text);
         return;
+    }
+    if (CWnd* bar = DockBarOf(w)) {
+        bar->SetWindowText(text ? text : "");
+        bar->Invalidate();
     }
     SetWindowText(Hwnd(w), text ? text : "");
 }

@@ -1,5 +1,7 @@
 #include "platform/gdi/clipboard.h"
 
+#include "platform/window/drag_drop.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
@@ -300,6 +302,7 @@ UINT RegisterClipboardFormat(const char* name) {
     UINT id = c.next_id++;
     c.names[key] = id;
     c.ids[id] = name;
+    DragFormatMimeSet(id, MimeOf(id).toStdString());
     return id;
 }
 

@@ -1,9 +1,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <utility>
 
-#include "platform/window/cursor.h"
 #include "platform/gdi/gdi.h"
+#include "platform/window/cursor.h"
 #include "platform/window/input.h"
 #include "platform/window/menu_system.h"
 #include "platform/window/message_queue.h"
@@ -86,9 +87,63 @@ LRESULT HitTest(const WindowData& w, POINT screen) {
         }
     }
     if ((w.style & WS_CAPTION) == WS_CAPTION && screen.y < client.top && screen.y >= client.top - m.top) {
+        POINT at{screen.x - wr.left, screen.y - wr.top};
+        for (int button : {HTSYSMENU, HTMINBUTTON, HTMAXBUTTON, HTCLOSE}) {
+            RECT b = CaptionButtonRect(w, button);
+            if (PtInRect(&b, at)) {
+                return button;
+            }
+        }
         return HTCAPTION;
     }
     return HTBORDER;
+}
+
+// A caption button acts on release over the button it was pressed on, as
+// its system command.
+struct CaptionPress {
+    HWND hwnd = nullptr;
+    int hit = HTNOWHERE;
+};
+
+CaptionPress& Pressed() {
+    static CaptionPress pressed;
+    return pressed;
+}
+
+bool IsCaptionButton(WPARAM hit) {
+    return hit == HTSYSMENU || hit == HTMINBUTTON || hit == HTMAXBUTTON || hit == HTCLOSE;
+}
+
+void CaptionButtonRelease(const WindowData& w, WPARAM hit, LPARAM lparam) {
+    CaptionPress pressed = std::exchange(Pressed(), CaptionPress{});
+    if (pressed.hwnd != w.hwnd || pressed.hit != static_cast<int>(hit) || !IsCaptionButton(hit)) {
+        return;
+    }
+    WPARAM command = 0;
+    switch (hit) {
+    case HTCLOSE:
+        command = SC_CLOSE;
+        break;
+    case HTMINBUTTON:
+        command = SC_MINIMIZE;
+        break;
+    case HTMAXBUTTON:
+        command = w.show_state == ShowState::kMaximized ? SC_RESTORE : SC_MAXIMIZE;
+        break;
+    default: {
+        RECT b = CaptionButtonRect(w, HTSYSMENU);
+        RECT wr;
+        GetWindowRect(w.hwnd, &wr);
+        command =
+            static_cast<WPARAM>(TrackPopupMenu(GetSystemMenu(w.hwnd, FALSE), TPM_RETURNCMD | TPM_NONOTIFY,
+                                               wr.left + b.left, wr.top + b.bottom, 0, w.hwnd, nullptr));
+        break;
+    }
+    }
+    if (command != 0) {
+        SendMessage(w.hwnd, WM_SYSCOMMAND, command, lparam);
+    }
 }
 
 uintptr_t CursorForHit(int hit) {
@@ -219,12 +274,22 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
         PaintNonClient(hwnd);
         return 0;
     case WM_NCLBUTTONDOWN:
+        Pressed() = IsCaptionButton(wparam) ? CaptionPress{hwnd, static_cast<int>(wparam)} : CaptionPress{};
         if (wparam == HTVSCROLL || wparam == HTHSCROLL) {
             OwnScrollBarPress(hwnd, static_cast<int>(wparam),
                               POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
         }
         return 0;
+    case WM_NCLBUTTONDBLCLK:
+        if (wparam == HTSYSMENU) {
+            Pressed() = CaptionPress{};
+            SendMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, lparam);
+        }
+        return 0;
     case WM_NCLBUTTONUP:
+        CaptionButtonRelease(*w, wparam, lparam);
+        OwnScrollBarTrack(true, POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
+        return 0;
     case WM_NCMOUSEMOVE:
         OwnScrollBarTrack(message == WM_NCLBUTTONUP, POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
         return 0;

@@ -1,15 +1,17 @@
 #include "platform/ui/mfc_frame.h"
 
+#include "platform/ui/control_bar.h"
+
 #include <algorithm>
 #include <map>
 
+#include "platform/gdi/resources.h"
+#include "platform/ui/mfc_app.h"
+#include "platform/ui/mfc_gdi.h"
+#include "platform/ui/tab_control.h"
 #include "platform/window/accelerator.h"
 #include "platform/window/input.h"
 #include "platform/window/menu.h"
-#include "platform/ui/mfc_app.h"
-#include "platform/ui/mfc_gdi.h"
-#include "platform/gdi/resources.h"
-#include "platform/ui/tab_control.h"
 
 namespace plat {
 
@@ -97,14 +99,54 @@ BOOL CFrameWnd::Create(const char* class_name, const char* title, DWORD style, c
     return CreateEx(ex_style, class_name, title, style, rect, parent, 0);
 }
 
+RECT CFrameWnd::RepositionBars() {
+    RECT r;
+    GetClientRect(&r);
+    std::vector<CControlBar*> bars = m_listControlBars;
+    // The status bar takes the bottom edge before any docked toolbar.
+    std::stable_partition(bars.begin(), bars.end(), [](CControlBar* b) {
+        return b->GetDlgCtrlID() == static_cast<int>(AFX_IDW_STATUS_BAR);
+    });
+    for (CControlBar* bar : bars) {
+        if (!bar->IsWindowVisible()) {
+            continue;
+        }
+        HWND h = bar->GetSafeHwnd();
+        DWORD style = bar->GetBarStyle();
+        int t = bar->Thickness();
+        if (bar->IsFloating()) {
+            POINT p = bar->FloatPoint();
+            ::plat::MoveWindow(h, p.x, p.y, bar->Length(), t, TRUE);
+            ::plat::SetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        } else if (style & CBRS_ALIGN_TOP) {
+            ::plat::MoveWindow(h, r.left, r.top, r.right - r.left, t, TRUE);
+            r.top += t;
+        } else if (style & CBRS_ALIGN_BOTTOM) {
+            ::plat::MoveWindow(h, r.left, r.bottom - t, r.right - r.left, t, TRUE);
+            r.bottom -= t;
+        } else if (style & CBRS_ALIGN_LEFT) {
+            ::plat::MoveWindow(h, r.left, r.top, t, r.bottom - r.top, TRUE);
+            r.left += t;
+        } else if (style & CBRS_ALIGN_RIGHT) {
+            ::plat::MoveWindow(h, r.right - t, r.top, t, r.bottom - r.top, TRUE);
+            r.right -= t;
+        } else { // no side yet: the top
+            ::plat::MoveWindow(h, r.left, r.top, r.right - r.left, t, TRUE);
+            r.top += t;
+        }
+        r.bottom = std::max(r.bottom, r.top);
+        r.right = std::max(r.right, r.left);
+    }
+    return r;
+}
+
 void CFrameWnd::RecalcLayout() {
+    RECT r = RepositionBars();
     HWND pane = GetDlgItem(m_hWnd, static_cast<int>(AFX_IDW_PANE_FIRST));
     if (pane == nullptr) {
         return;
     }
-    RECT r;
-    GetClientRect(&r);
-    ::plat::MoveWindow(pane, 0, 0, r.right, r.bottom, TRUE);
+    ::plat::MoveWindow(pane, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
 }
 
 void CFrameWnd::SetActiveView(CView* view) {
@@ -247,10 +289,9 @@ CFrameWnd* CMDIFrameWnd::GetActiveFrame() {
 }
 
 void CMDIFrameWnd::RecalcLayout() {
+    RECT r = RepositionBars();
     if (IsWindow(m_hWndMDIClient)) {
-        RECT r;
-        GetClientRect(&r);
-        ::plat::MoveWindow(m_hWndMDIClient, 0, 0, r.right, r.bottom, TRUE);
+        ::plat::MoveWindow(m_hWndMDIClient, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
     }
 }
 
@@ -478,11 +519,10 @@ void SECWorkbookWnd::RecalcLayout() {
         CMDIFrameWnd::RecalcLayout();
         return;
     }
-    RECT r;
-    GetClientRect(&r);
-    int strip = std::min(static_cast<int>(r.bottom), kSheetTabHeight);
-    ::plat::MoveWindow(m_hWndMDIClient, 0, 0, r.right, r.bottom - strip, TRUE);
-    ::plat::MoveWindow(m_pTabs->m_hWnd, 0, r.bottom - strip, r.right, strip, TRUE);
+    RECT r = RepositionBars();
+    int strip = std::min(static_cast<int>(r.bottom - r.top), kSheetTabHeight);
+    ::plat::MoveWindow(m_hWndMDIClient, r.left, r.top, r.right - r.left, r.bottom - r.top - strip, TRUE);
+    ::plat::MoveWindow(m_pTabs->m_hWnd, r.left, r.bottom - strip, r.right - r.left, strip, TRUE);
 }
 
 void SECWorkbookWnd::UpdateSheetTabs() {

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "platform/gdi/image_list.h"
-#include "platform/window/mdi.h"
 #include "platform/ui/mfc_wnd.h"
+#include "platform/window/mdi.h"
 
 // Frames and views of the application framework, and the workbook frame
 // of the docking toolkit built on them.
@@ -80,7 +80,13 @@ public:
     BOOL PreTranslateMessage(MSG* msg) override;
     void PostNcDestroy() override { delete this; }
 
-    HACCEL m_hAccelTable = nullptr; // translated by PreTranslateMessage; not owned
+    // Places the docked bars along the client area's sides (in list order,
+    // outermost first; the status bar always at the bottom edge) and the
+    // floating ones at their points; answers the rectangle they leave.
+    RECT RepositionBars();
+
+    std::vector<class CControlBar*> m_listControlBars; // the frame's bars, not owned
+    HACCEL m_hAccelTable = nullptr;                    // translated by PreTranslateMessage; not owned
     HMENU m_hMenuDefault = nullptr; // the bar shown when no document has its own; not owned
 
 protected:

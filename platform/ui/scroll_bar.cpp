@@ -4,8 +4,8 @@
 #include <map>
 
 #include "platform/gdi/gdi.h"
-#include "platform/window/message_queue.h"
 #include "platform/gdi/paint.h"
+#include "platform/window/message_queue.h"
 #include "platform/window/window_system.h"
 
 namespace plat {
@@ -380,6 +380,53 @@ void ResetScrollBars() {
     tracking = Tracking{};
 }
 
+// One caption button: a raised face with its glyph drawn in lines.
+void PaintCaptionButton(HDC dc, const WindowData& w, int hit) {
+    RECT b = CaptionButtonRect(w, hit);
+    if (IsRectEmpty(&b)) {
+        return;
+    }
+    if (hit == HTSYSMENU) {
+        if (w.icons[0] != nullptr) {
+            DrawIcon(dc, b.left, b.top, w.icons[0]);
+        } else {
+            RECT mark{b.left + 2, b.top + 2, b.right - 2, b.bottom - 2};
+            FillRect(dc, &mark, GetSysColorBrush(COLOR_BTNFACE));
+        }
+        return;
+    }
+    FillRect(dc, &b, GetSysColorBrush(COLOR_BTNFACE));
+    FrameRect(dc, &b, GetSysColorBrush(COLOR_BTNSHADOW));
+    HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNTEXT));
+    HGDIOBJ old = SelectObject(dc, pen);
+    int inset = std::max((b.right - b.left) / 4, 2);
+    RECT g{b.left + inset, b.top + inset, b.right - inset, b.bottom - inset};
+    switch (hit) {
+    case HTCLOSE:
+        MoveToEx(dc, g.left, g.top, nullptr);
+        LineTo(dc, g.right, g.bottom);
+        MoveToEx(dc, g.right - 1, g.top, nullptr);
+        LineTo(dc, g.left - 1, g.bottom);
+        break;
+    case HTMINBUTTON:
+        MoveToEx(dc, g.left, g.bottom - 1, nullptr);
+        LineTo(dc, g.right, g.bottom - 1);
+        break;
+    default: // maximize, or restore while maximized
+        if (w.show_state == ShowState::kMaximized) {
+            OffsetRect(&g, 1, -1);
+            FrameRect(dc, &g, GetSysColorBrush(COLOR_BTNTEXT));
+            OffsetRect(&g, -2, 2);
+        }
+        FrameRect(dc, &g, GetSysColorBrush(COLOR_BTNTEXT));
+        MoveToEx(dc, g.left, g.top + 1, nullptr);
+        LineTo(dc, g.right, g.top + 1);
+        break;
+    }
+    SelectObject(dc, old);
+    DeleteObject(pen);
+}
+
 // Non-client painting: the border, the client edge, a child's caption and
 // the window's own bars, in the margins that the window layer measures.
 void PaintNonClient(HWND hwnd) {
@@ -412,6 +459,19 @@ void PaintNonClient(HWND hwnd) {
         HGDIOBJ old = SelectObject(dc, GetStockObject(SYSTEM_FONT));
         RECT text = cap;
         text.left += 4;
+        for (int button : {HTSYSMENU, HTMINBUTTON, HTMAXBUTTON, HTCLOSE}) {
+            PaintCaptionButton(dc, *w, button);
+        }
+        RECT sys = CaptionButtonRect(*w, HTSYSMENU);
+        if (!IsRectEmpty(&sys)) {
+            text.left = sys.right + 4;
+        }
+        for (int button : {HTMINBUTTON, HTMAXBUTTON, HTCLOSE}) {
+            RECT b = CaptionButtonRect(*w, button);
+            if (!IsRectEmpty(&b)) {
+                text.right = std::min(text.right, b.left - 2);
+            }
+        }
         DrawText(dc, w->text.c_str(), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
         SelectObject(dc, old);
         r.top += h;

@@ -324,6 +324,10 @@ void RegisterSystemClasses() {
     WNDCLASS wc;
     wc.style = CS_DBLCLKS;
     wc.lpfnWndProc = MdiClientProc;
+    // The empty workspace shows the application-workspace system colour
+    // (the colour index plus one names its brush).
+    constexpr uintptr_t kAppWorkspaceBrush = 12 + 1;
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(kAppWorkspaceBrush);
     wc.lpszClassName = kMdiClientClass;
     RegisterClass(&wc);
 }

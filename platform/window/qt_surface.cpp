@@ -3,6 +3,8 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -10,11 +12,12 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include "platform/os/text_1252.h"
+#include "platform/window/drag_drop.h"
 #include "platform/window/hot_key.h"
 #include "platform/window/input.h"
 #include "platform/window/menu_system.h"
 #include "platform/window/message_queue.h"
-#include "platform/os/text_1252.h"
 #include "platform/window/window_system.h"
 
 namespace plat::detail {
@@ -216,6 +219,49 @@ Surface::Surface(HWND hwnd, QWidget* parent, bool top_level, bool frameless)
     setMouseTracking(true);
     setFocusPolicy(top_level ? Qt::StrongFocus : Qt::NoFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setAcceptDrops(true);
+}
+
+// A drag over the surface goes to the registered window under it; the
+// window system is told the action the target chose.
+void Surface::OnDrag(QEvent* e) {
+    const WindowData* self = Find(hwnd_);
+    POINT origin = SurfaceOrigin(*self);
+    if (e->type() == QEvent::DragLeave) {
+        DragDispatch(hwnd_, DragPhase::kLeave, nullptr, 0, origin);
+        return;
+    }
+    auto* de = static_cast<QDropEvent*>(e);
+    QPoint local = de->position().toPoint();
+    POINT screen{origin.x + local.x(), origin.y + local.y()};
+    DWORD keys = static_cast<DWORD>(ButtonsOf(de->buttons()));
+    UINT modifiers = ModifiersOf(de->modifiers());
+    if (modifiers & MOD_SHIFT) {
+        keys |= MK_SHIFT;
+    }
+    if (modifiers & MOD_CONTROL) {
+        keys |= MK_CONTROL;
+    }
+    DragPhase phase = e->type() == QEvent::DragEnter  ? DragPhase::kEnter
+                      : e->type() == QEvent::DragMove ? DragPhase::kOver
+                                                      : DragPhase::kDrop;
+    DWORD effect = DragDispatch(hwnd_, phase, de->mimeData(), keys, screen);
+    if (phase == DragPhase::kEnter) {
+        // Moves keep coming while the pointer is over the surface, even
+        // after a refused enter; the target answers each of them.
+        de->setDropAction(effect == DROPEFFECT_NONE  ? Qt::IgnoreAction
+                          : effect & DROPEFFECT_COPY ? Qt::CopyAction
+                                                     : Qt::MoveAction);
+        de->accept();
+        return;
+    }
+    if (phase == DragPhase::kDrop ? effect != 0 : effect != DROPEFFECT_NONE) {
+        de->setDropAction(phase == DragPhase::kOver && (effect & DROPEFFECT_COPY) ? Qt::CopyAction
+                                                                                  : Qt::MoveAction);
+        de->accept();
+    } else {
+        de->ignore();
+    }
 }
 
 bool Surface::event(QEvent* e) {
@@ -231,6 +277,12 @@ bool Surface::event(QEvent* e) {
         return true;
     case QEvent::Wheel:
         OnWheel(e);
+        return true;
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::DragLeave:
+        OnDrag(e);
         return true;
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
@@ -617,6 +669,51 @@ BOOL InjectMouse(HWND hwnd, MouseAction action, int x, int y, WPARAM button, UIN
     QMouseEvent e(type, local, global, b, injected_buttons, QtModifiers(modifiers));
     QCoreApplication::sendEvent(s, &e);
     return TRUE;
+}
+
+DWORD InjectDrag(HWND hwnd, detail::DragPhase phase, int x, int y, const QMimeData* mime, WPARAM buttons,
+                 UINT modifiers) {
+    QPointF local, global;
+    Surface* s = SurfaceAt(hwnd, x, y, &local, &global);
+    if (s == nullptr) {
+        return DROPEFFECT_NONE;
+    }
+    Qt::MouseButtons qt_buttons;
+    if (buttons & MK_LBUTTON) {
+        qt_buttons |= Qt::LeftButton;
+    }
+    if (buttons & MK_RBUTTON) {
+        qt_buttons |= Qt::RightButton;
+    }
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+    auto answer = [](const QDropEvent& e) -> DWORD {
+        if (!e.isAccepted() || e.dropAction() == Qt::IgnoreAction) {
+            return DROPEFFECT_NONE;
+        }
+        return e.dropAction() == Qt::CopyAction ? DROPEFFECT_COPY : DROPEFFECT_MOVE;
+    };
+    switch (phase) {
+    case detail::DragPhase::kEnter: {
+        QDragEnterEvent e(local.toPoint(), actions, mime, qt_buttons, QtModifiers(modifiers));
+        QCoreApplication::sendEvent(s, &e);
+        return answer(e);
+    }
+    case detail::DragPhase::kOver: {
+        QDragMoveEvent e(local.toPoint(), actions, mime, qt_buttons, QtModifiers(modifiers));
+        QCoreApplication::sendEvent(s, &e);
+        return answer(e);
+    }
+    case detail::DragPhase::kDrop: {
+        QDropEvent e(local, actions, mime, qt_buttons, QtModifiers(modifiers));
+        QCoreApplication::sendEvent(s, &e);
+        return e.isAccepted() ? 1 : 0;
+    }
+    default: {
+        QDragLeaveEvent e;
+        QCoreApplication::sendEvent(s, &e);
+        return DROPEFFECT_NONE;
+    }
+    }
 }
 
 BOOL InjectClick(HWND hwnd, int x, int y, WPARAM button, bool double_click) {

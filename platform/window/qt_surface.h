@@ -29,6 +29,7 @@ protected:
 private:
     void OnMouse(QEvent* e);
     void OnWheel(QEvent* e);
+    void OnDrag(QEvent* e);
     void OnKey(QEvent* e);
     void OnGeometry();
 

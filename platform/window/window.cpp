@@ -128,6 +128,40 @@ Margins MarginsOf(const WindowData& w) {
     return m;
 }
 
+RECT CaptionButtonRect(const WindowData& w, int hit) {
+    RECT none{0, 0, 0, 0};
+    if ((w.style & WS_CAPTION) != WS_CAPTION || !(w.style & WS_SYSMENU)) {
+        return none;
+    }
+    Margins m = MarginsOf(w);
+    int frame = m.left;
+    if (w.ex_style & WS_EX_CLIENTEDGE) {
+        frame -= GetSystemMetrics(SM_CXEDGE);
+    }
+    int h = GetSystemMetrics((w.ex_style & WS_EX_TOOLWINDOW) ? SM_CYSMCAPTION : SM_CYCAPTION);
+    int size = std::max(h - 4, 1);
+    int width = w.rect.right - w.rect.left;
+    int top = frame + (h - size) / 2;
+    if (hit == HTSYSMENU) {
+        return RECT{frame + 2, top, frame + 2 + size, top + size};
+    }
+    // From the right: close, then maximize and minimize when the style has them.
+    int right = width - frame - 2;
+    for (int code : {HTCLOSE, HTMAXBUTTON, HTMINBUTTON}) {
+        bool present = code == HTCLOSE || (code == HTMAXBUTTON && (w.style & WS_MAXIMIZEBOX)) ||
+                       (code == HTMINBUTTON && (w.style & WS_MINIMIZEBOX));
+        if (!present) {
+            continue;
+        }
+        RECT r{right - size, top, right, top + size};
+        if (code == hit) {
+            return r;
+        }
+        right -= size + (code == HTCLOSE ? 2 : 0);
+    }
+    return none;
+}
+
 RECT ClientRectInParent(const WindowData& w) {
     Margins m = MarginsOf(w);
     RECT r{w.rect.left + m.left, w.rect.top + m.top, w.rect.right - m.right, w.rect.bottom - m.bottom};

@@ -98,6 +98,9 @@ bool IsTopLevel(const WindowData& w);
 Margins MarginsOf(const WindowData& w);
 // The client rectangle in the window's own parent's client coordinates.
 RECT ClientRectInParent(const WindowData& w);
+// The caption button that hit code HTSYSMENU, HTMINBUTTON, HTMAXBUTTON or
+// HTCLOSE names, in window coordinates; empty when the style has none.
+RECT CaptionButtonRect(const WindowData& w, int hit);
 // The screen position of the client area's origin.
 POINT ClientOriginOnScreen(const WindowData& w);
 // The menu strip at the top of a top-level window's surface (menu_bar.cpp):

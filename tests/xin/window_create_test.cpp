@@ -1,11 +1,12 @@
+#include "platform/gdi/gdi.h"
 #include "platform/window/hot_key.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/window.h"
 #include "tests/xin/xin_fixture.h"
 #include "xin/geometry.h"
-#include "xin/window_ops.h"
 #include "xin/record_setters.h"
 #include "xin/window_create.h"
+#include "xin/window_ops.h"
 
 namespace xin_test {
 namespace {
@@ -329,6 +330,124 @@ TEST_F(WindowCreateTest, RecordSettersSignExtendAndLookUp) {
     EXPECT_EQ(XinWindowNativeLookup(w), doc);
     CChildFrameStyleSet(doc, 3);
     EXPECT_EQ(doc->style_code, 3);
+}
+
+} // namespace
+} // namespace xin_test
+
+namespace xin_test {
+namespace {
+
+using namespace plat;
+
+// The screen point of a document's caption button, found by hit-testing its caption row.
+bool CaptionButtonPoint(HWND hwnd, int hit, POINT* out) {
+    RECT wr;
+    GetWindowRect(hwnd, &wr);
+    for (int y = wr.top; y < wr.top + 40; ++y) {
+        for (int x = wr.right - 1; x >= wr.left; --x) {
+            if (SendMessage(hwnd, WM_NCHITTEST, 0, MakePointLParam(x, y)) == hit) {
+                *out = POINT{x, y};
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+TEST_F(WindowCreateTest, DocumentCaptionStaysInsideTheWorkspace) {
+    for (int32_t top : {-10, 0, 40}) {
+        SCOPED_TRACE(top);
+        XiRect rect{top, 30, top + 100, 230};
+        XinWindowDef def = Def(&rect, 2, 0);
+        def.title_bar = 1;
+        XinWindow* w = nullptr;
+        ASSERT_EQ(XinWindowCreate(&w, &def), 1);
+        RECT outer;
+        w->native->GetWindowRect(&outer);
+        POINT origin{0, 0};
+        ClientToScreen(XinMdiClientGet()->GetSafeHwnd(), &origin);
+        EXPECT_GE(outer.top, origin.y);
+        POINT caption;
+        ASSERT_TRUE(CaptionButtonPoint(w->native->GetSafeHwnd(), HTCAPTION, &caption));
+        EXPECT_GE(caption.y, origin.y);
+        XinRect client{};
+        XinWindowClientRectGet(w, &client);
+        EXPECT_EQ(client.bottom, 100);
+        if (top > 0) { // room enough: the client area is where it was asked
+            POINT c{0, 0};
+            ClientToScreen(w->native->GetSafeHwnd(), &c);
+            EXPECT_EQ(c.y - origin.y, top);
+        }
+    }
+}
+
+TEST_F(WindowCreateTest, CaptionButtonsAnswerTheirHitCodesAndCommands) {
+    struct Case {
+        const char* name;
+        bool minimize_box, refuse; // refuse: the handler keeps the window on its close event
+        int hit;
+        int state_after; // 0 normal, 1 minimized, 2 maximized, -1 closed
+    };
+    const Case cases[] = {
+        {"close", false, false, HTCLOSE, -1},
+        {"close refused", false, true, HTCLOSE, 0},
+        {"maximize", false, false, HTMAXBUTTON, 2},
+        {"minimize", true, false, HTMINBUTTON, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiRect rect{20, 30, 120, 230};
+        XinWindowDef def = Def(&rect, 2, 0);
+        def.title_bar = 1;
+        def.system_menu = 1;
+        def.minimize_box = c.minimize_box ? 1 : 0;
+        XinWindow* w = nullptr;
+        ASSERT_EQ(XinWindowCreate(&w, &def), 1);
+        PumpUntilIdle();
+        HWND hwnd = w->native->GetSafeHwnd();
+        POINT sys;
+        EXPECT_TRUE(CaptionButtonPoint(hwnd, HTSYSMENU, &sys));
+        POINT at;
+        ASSERT_TRUE(CaptionButtonPoint(hwnd, c.hit, &at));
+        static bool refuse;
+        refuse = c.refuse;
+        // As the interface layer does: a close it does not refuse destroys the window.
+        Reaction() = [](XinWindow* target, XinEvent* e) {
+            if (e->type == 6 && !refuse)
+                XinWindowDestroy(target);
+        };
+        Log().clear();
+        ScreenToClient(hwnd, &at);
+        ASSERT_TRUE(test::InjectClick(hwnd, at.x, at.y, MK_LBUTTON, false));
+        PumpUntilIdle();
+        Reaction() = nullptr;
+        bool closing = false;
+        for (const Seen& s : Log())
+            closing = closing || s.event.type == 6;
+        EXPECT_EQ(closing, c.hit == HTCLOSE);
+        if (c.state_after < 0) {
+            EXPECT_FALSE(IsWindow(hwnd));
+            continue;
+        }
+        ASSERT_TRUE(IsWindow(hwnd));
+        EXPECT_EQ(XinWindowStateGet(w), c.state_after);
+    }
+}
+
+TEST_F(WindowCreateTest, WorkspaceShowsTheApplicationWorkspaceColour) {
+    doc->DestroyWindow();
+    PumpUntilIdle();
+    CWnd* client = XinMdiClientGet();
+    ASSERT_NE(client, nullptr);
+    client->Invalidate();
+    PumpUntilIdle();
+    RECT r;
+    client->GetClientRect(&r);
+    HDC dc = GetDC(client->GetSafeHwnd());
+    for (POINT p : {POINT{1, 1}, POINT{r.right / 2, r.bottom / 2}, POINT{r.right - 2, r.bottom - 2}})
+        EXPECT_EQ(GetPixel(dc, p.x, p.y), GetSysColor(COLOR_APPWORKSPACE));
+    ReleaseDC(client->GetSafeHwnd(), dc);
 }
 
 } // namespace
