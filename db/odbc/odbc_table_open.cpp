@@ -305,6 +305,10 @@ bool XiDbODBCDatabaseImp::CheckTable(XiDbODBCTableImp& table) {
         }
     }
     const bool inOwnSchema = SQL_SUCCEEDED(api.Fetch(statement.Get()));
+    // A driver without schemas names none: the table then needs no owner.
+    XiString listedSchema;
+    if (inOwnSchema)
+        (void)ReadText(statement.Get(), 2, listedSchema);
     statement.Free();
     if (inOwnSchema) {
         bool failed = false;
@@ -314,7 +318,7 @@ bool XiDbODBCDatabaseImp::CheckTable(XiDbODBCTableImp& table) {
         }
         if (failed)
             return false;
-        if (dialect_ != kXiDialectMySql)
+        if (dialect_ != kXiDialectMySql && !listedSchema.IsEmpty())
             table.SetQualifier(schema);
         return true;
     }
