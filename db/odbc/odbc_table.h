@@ -7,6 +7,7 @@
 #include "db/odbc/odbc_field.h"
 #include "db/odbc/sql_table.h"
 
+class XiDbCvtTableImp;
 class XiDbODBCDatabaseImp;
 class XiExprContextImp;
 
@@ -82,6 +83,11 @@ public:
     XiString PrimaryKeyClause() const;
     XiString ForeignKeyClause(const XiDbForeignKeyImp& foreignKey) const;
     XiString CreateIndexStatement(const XiDbIndexImp& index) const;
+    // The ALTER statements that turn this (old) table into the item's new
+    // one: indexes and foreign keys dropped, columns dropped, renamed and
+    // added, the table renamed, foreign keys and indexes made again. Runs
+    // step by step; the first failing statement ends it (false).
+    bool AlterWithStatements(const XiDbCvtTableImp& item);
     // An INSERT that writes a given value into the server's identity
     // column: wrapped on SQL Server, unchanged elsewhere.
     XiString WrapIdentityInsert(const XiString& text) const;

@@ -8,6 +8,7 @@
 #include "core/blob.h"
 #include "core/date_time.h"
 #include "core/expr/expr_builders.h"
+#include "db/core/conversion.h"
 #include "db/core/domain.h"
 #include "db/odbc/odbc_database.h"
 #include "db/odbc/odbc_field.h"
@@ -319,6 +320,87 @@ TEST(OdbcFields, BuffersByValueType) {
         EXPECT_EQ(field.GetCType(), c.cType);
         EXPECT_EQ(field.GetBufferSize(), c.size);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A copy of a table that records its statements instead of running them.
+class RecordingTable : public XiDbODBCTableImp {
+public:
+    explicit RecordingTable(const XiDbTableImp& source) : XiDbODBCTableImp(source) {}
+    bool ExecuteStatement(const XiString& statement) override {
+        statements.emplace_back(statement.c_str());
+        return statements.size() != failAt;
+    }
+    std::vector<std::string> statements;
+    size_t failAt = 0; // 1-based; 0: none fails
+};
+
+const char* kOld = "Table{ Name( P ) Field{ Name( Id ) DataType( LongInt ) } Key{ Part( Id ) } }"
+                   "Table{ Name( T ) Field{ Name( K ) DataType( LongInt ) } Field{ Name( A ) DataType( LongInt ) }"
+                   " Field{ Name( B ) DataType( LongInt ) } Key{ Part( K ) } Index{ Name( ByA ) Part( A ) }"
+                   " ForeignKey{ Name( fk ) Part( A ) Table( P ) } }";
+const char* kNew = "Table{ Name( P ) Field{ Name( Id ) DataType( LongInt ) } Key{ Part( Id ) } }"
+                   "Table{ Name( U ) Field{ Name( K ) DataType( LongInt ) } Field{ Name( A2 ) DataType( LongInt ) }"
+                   " Field{ Name( C ) DataType( LongInt ) AllowNull( False ) } Key{ Part( K ) }"
+                   " Index{ Name( ByA ) Part( A2 ) } ForeignKey{ Name( fk ) Part( A2 ) Table( P ) } }";
+
+std::vector<std::string> AlterTexts(int32_t dialect, size_t failAt = 0) {
+    Schema old = SchemaOf(dialect, kOld);
+    Schema now = SchemaOf(dialect, kNew);
+    XiDbODBCTableImp* oldTable = old.Table("T");
+    XiDbODBCTableImp* newTable = now.Table("U");
+    XiHandle<RecordingTable> recorder(new RecordingTable(*oldTable));
+    recorder->SetQuoteText(oldTable->GetQuoteText());
+    auto errors = XiMake<XiErrorGroupImp>(0);
+    XiDbConversionImp plan(XiHandle<XiDbConversionDefImp>(), XiDbDatabase(old.db.Get()), XiDbDatabase(now.db.Get()),
+                           XiError(errors));
+    XiDbCvtTableImp item(0, XiDbTable(recorder.Get()), XiDbTable(newTable), plan);
+    auto field = [](XiDbTableImp* table, const char* name) {
+        XiDbField out;
+        if (table)
+            table->FindField(out, XiString(name));
+        return out;
+    };
+    item.AddFieldConversion(XiMake<XiDbCvtFieldImp>(1, field(recorder.Get(), "B"), XiDbField(), XiExpr()));
+    item.AddFieldConversion(XiMake<XiDbCvtFieldImp>(3, field(recorder.Get(), "A"), field(newTable, "A2"), XiExpr()));
+    item.AddFieldConversion(XiMake<XiDbCvtFieldImp>(2, XiDbField(), field(newTable, "C"), XiExpr()));
+    recorder->failAt = failAt;
+    const bool ok = recorder->AlterWithStatements(item);
+    EXPECT_EQ(ok, failAt == 0);
+    if (ok) {
+        EXPECT_STREQ(recorder->GetName().c_str(), "U");
+    }
+    return recorder->statements;
+}
+
+TEST(SqlDdl, AlterWritesOneStatementPerObjectInTheDialectsForms) {
+    EXPECT_EQ(AlterTexts(10), (std::vector<std::string>{
+                                  "ALTER TABLE `T` DROP INDEX `ByA`",
+                                  "ALTER TABLE `T` DROP FOREIGN KEY `fk`",
+                                  "ALTER TABLE `T` DROP COLUMN `B`",
+                                  "ALTER TABLE `T` RENAME COLUMN `A` TO `A2`",
+                                  "ALTER TABLE `T` ADD `C` INTEGER NOT NULL",
+                                  "ALTER TABLE `T` RENAME TO `U`",
+                                  "ALTER TABLE `U` ADD  CONSTRAINT `fk` FOREIGN KEY (`A2`) REFERENCES `P`(`Id`) ON DELETE RESTRICT ON UPDATE RESTRICT",
+                                  "CREATE INDEX `ByA` ON `U` (`A2`)",
+                              }));
+    EXPECT_EQ(AlterTexts(4), (std::vector<std::string>{
+                                 "DROP INDEX \"T\".\"TByA\"",
+                                 "ALTER TABLE \"T\" DROP CONSTRAINT \"Tfk\"",
+                                 "ALTER TABLE \"T\" DROP COLUMN \"B\"",
+                                 "sp_rename 'T.A', 'A2', 'COLUMN'",
+                                 "ALTER TABLE \"T\" ADD \"C\" int",
+                                 "ALTER TABLE \"T\" DROP CONSTRAINT TPrimaryKey",
+                                 "sp_rename 'T', 'U'",
+                                 "ALTER TABLE \"U\" ADD CONSTRAINT UPrimaryKey PRIMARY KEY(\"K\")",
+                                 "ALTER TABLE \"U\" ADD  CONSTRAINT \"Ufk\" FOREIGN KEY (\"A2\") REFERENCES \"P\"(\"Id\")",
+                                 "CREATE INDEX \"UByA\" ON \"U\" (\"A2\")",
+                             }));
+    // The first failing statement ends the alteration.
+    EXPECT_EQ(AlterTexts(6, 3).size(), 3u);
 }
 
 } // namespace
