@@ -256,3 +256,74 @@ TEST_F(OdbcTableTest, OverLongTextFailsTheReadAndTableCheckOffStillMaps) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(OdbcTableTest, IdentityKeyIsNotReadBackAfterAFailedInsert) {
+    MapSqlite(4);
+    const char* orders = "Table{ Name( Ord ) Field{ Name( No ) DataType( LongInt ) }"
+                         " Field{ Name( Item ) DataType( VarString ) Length( 10 ) } Key{ Part( No ) Identity( True ) } }";
+    ASSERT_TRUE(OpenDefinition(orders)) << Error(*db);
+    XiDbODBCTableImp* table = Table("Ord");
+    // On SQL Server the server numbers the key: the Sequential flag goes.
+    EXPECT_TRUE(table->PrimaryKey()->IsIdentity());
+    EXPECT_FALSE(table->PrimaryKey()->IsSequential());
+    ASSERT_TRUE(db->ExecuteStatement(XiString("INSERT INTO Ord VALUES (5, 'first')")));
+    XiDbRowImp row(*table);
+    Set(row, 0, XiValue(int32_t{5}));
+    Set(row, 1, XiValue("again"));
+    db->SetDebug(true);
+    TakeLog();
+    EXPECT_FALSE(Insert(*table, row, true)); // the key 5 is taken
+    EXPECT_FALSE(Contains(TakeLog(), "SELECT @@IDENTITY"));
+    EXPECT_EQ(row.ColumnAt(0)->GetValue().AsLongInt(), 5);
+}
+
+TEST_F(OdbcTableTest, DateTimesReadWithAnyFractionAndUnreadableOnesAsNull) {
+    const char* times = "Table{ Name( Tm ) Field{ Name( K ) DataType( LongInt ) }"
+                        " Field{ Name( At ) DataType( DateTime ) } Key{ Part( K ) } }";
+    MapSqlite(7);
+    ASSERT_TRUE(OpenDefinition(times)) << Error(*db);
+    struct Case {
+        const char* stored;
+        int32_t millisecond; // -1: null
+    };
+    const Case cases[] = {
+        {"2024-01-02 03:04:05", 0},      {"2024-01-02 03:04:05.25", 250}, {"2024-01-02 03:04:05.123456", 123},
+        {"2024-01-02 03:04:05.7", 700},  {"not a date", -1},
+    };
+    XiDbODBCTableImp* table = Table("Tm");
+    XiDbIndex primary;
+    table->GetIndex(primary, 0);
+    int32_t k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        ++k;
+        ASSERT_TRUE(db->ExecuteStatement(
+            XiString(("INSERT INTO Tm VALUES (" + std::to_string(k) + ", '" + c.stored + "')").c_str())));
+        XiDbRowImp key(*table);
+        Set(key, 0, XiValue(k));
+        XiDbRowImp read(*table);
+        ASSERT_TRUE(table->FindRecord(primary, key, read, XiHandleBase()));
+        const XiValue& value = read.ColumnAt(1)->GetValue();
+        if (c.millisecond < 0) {
+            EXPECT_TRUE(value->IsNull());
+            continue;
+        }
+        ASSERT_FALSE(value->IsNull());
+        XiHandle<XiDateTimeImp> at = value->GetDateTime();
+        EXPECT_EQ(at->GetSecond(), 5);
+        EXPECT_EQ(at->GetMillisecond(), c.millisecond);
+    }
+}
+
+TEST_F(OdbcTableTest, CopiedTableKeepsItsBinaryFlag) {
+    auto source = NewDatabase();
+    XiDbODBCTableImp table(XiString("B"), source.Get());
+    ASSERT_TRUE(table.AddField(XiMake<XiDbFieldImp>(XiString("Data"), XiMake<XiValueTypeImp>(kXiTypeBinary)), true));
+    EXPECT_TRUE(table.HasBinaryField());
+    XiDbODBCTableImp copy(table);
+    EXPECT_TRUE(copy.HasBinaryField());
+}
+
+} // namespace
