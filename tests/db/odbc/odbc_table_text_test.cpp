@@ -404,3 +404,28 @@ TEST(SqlDdl, AlterWritesOneStatementPerObjectInTheDialectsForms) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(SqlDdl, CreateTableWritesNotNullOnlyWhereTheDialectTakesIt) {
+    struct Case {
+        int32_t dialect;
+        const char* create;
+    };
+    const Case cases[] = {
+        {6, "CREATE TABLE \"Sales\" (\"Region\" CHAR(4) NOT NULL,\"Number\" INTEGER NOT NULL,\"Note\" LONGVARCHAR,"
+            " CONSTRAINT PrimaryKey PRIMARY KEY (\"Region\",\"Number\"))"},
+        {10, "CREATE TABLE `Sales` (`Region` CHAR(4),`Number` INTEGER,`Note` LONG VARCHAR,"
+             "PRIMARY KEY(`Region`,`Number`))"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dialect);
+        Schema schema = SchemaOf(c.dialect, kSales);
+        XiHandle<RecordingTable> table(new RecordingTable(*schema.Table("Sales")));
+        table->SetQuoteText(schema.Table("Sales")->GetQuoteText());
+        EXPECT_TRUE(table->CreateStorage());
+        EXPECT_EQ(table->statements, std::vector<std::string>{c.create});
+    }
+}
+
+} // namespace
