@@ -18,6 +18,12 @@
 #include "db/odbc/odbc_table.h"
 #include "tests/db/odbc/odbc_test_support.h"
 
+// The drivers keep what they allocate while connecting; a leak check at exit
+// says nothing about the measurement, and its slow unwinder would distort it.
+extern "C" const char* __asan_default_options() {
+    return "detect_leaks=0";
+}
+
 namespace {
 
 using namespace odbctest;
