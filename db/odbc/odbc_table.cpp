@@ -37,8 +37,11 @@ XiDbODBCTableImp::XiDbODBCTableImp(const XiDbTableImp& source) : XiDbAbstractSql
             binaryField_ = 1;
 }
 
+// A table being destroyed has no listeners left to tell: it only lets its
+// connection go, as Close does.
 XiDbODBCTableImp::~XiDbODBCTableImp() {
-    (void)Close();
+    opened_ = 0;
+    connection_ = SQL_NULL_HDBC;
 }
 
 void XiDbODBCTableImp::InitTexts() {
