@@ -53,6 +53,7 @@ public:
     // Setting true needs exactly one ShortInt or LongInt part, else false and
     // nothing changes; clearing always succeeds. Sequential is not touched.
     [[nodiscard]] bool SetIdentity(bool flag);
+    void SetSequential(bool flag) noexcept { sequential_ = flag ? 1 : 0; }
 
     void AddField(const XiDbIndexField& part) { parts_.Append(part); }
     XiHandleArrayConstIterator GetFieldIterator() const noexcept {

@@ -2,6 +2,7 @@
 // registration and further connections.
 
 #include "db/odbc/odbc_database.h"
+#include "db/odbc/odbc_table.h"
 
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "core/message_text.h"
+#include "db/core/db_context.h"
 #include "core/xin_services.h"
 #include "db/core/database_registry.h"
 #include "db/core/field.h"
@@ -17,6 +19,8 @@
 #include "platform/os/library.h"
 
 namespace {
+
+constexpr int32_t kTableKeyword = 2033; // a table of the definition
 
 void MakeODBCDatabase(XiDbDatabase& out, XiResourceImp& reader, const XiHandle<XiDbContextImp>& context,
                       int32_t loadMode, const XiString& name) {
@@ -103,7 +107,17 @@ XiDbODBCDatabaseImp::XiDbODBCDatabaseImp(XiResourceImp& reader, const XiHandle<X
     : XiDbDatabaseImp(XiString("database"), context, loadMode), connection_(new XiDbODBCConnection()) {
     IncRef();
     InitialiseFields();
-    ReadDefinitionNode(reader, context, loadMode);
+    if (reader.ExpectComposite()) {
+        while (reader.NextInOrder()) {
+            if (reader.GetKeywordId() == kTableKeyword) {
+                XiHandle<XiDbTableImp> table(
+                    new XiDbODBCTableImp(reader, this, XiHandle<XiExprContextImp>(context.Get())));
+                (void)AddDefinedTable(reader, table);
+            } else if (!ReadProperty(reader, context, loadMode)) {
+                reader.ReportUnknownProperty();
+            }
+        }
+    }
     FinishDefinition(context, name);
     DecRef();
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/message_text.h"
 #include "db/core/database.h"
@@ -11,6 +12,7 @@
 
 class XiDbContextImp;
 class XiDbFieldImp;
+class XiDbODBCTableImp;
 
 // The per-database record of the ODBC binding: the connection handle and
 // whether this database holds a reference to each library.
@@ -111,6 +113,14 @@ public:
     // privileges.
     XiDbOwnerSearch FindTableOwner(const XiString& table, XiString& owner, const XiString& column);
 
+    // Looks the table up in the data source (its owner's schema, the
+    // user's, any readable one), compares its columns with the fields,
+    // fixes the table's owner, and creates it when it is nowhere.
+    bool CheckTable(XiDbODBCTableImp& table);
+    // Appends the schemas in which a table of the name is readable; false
+    // only when the connection failed.
+    bool FindTableSchemas(const XiDbTableImp& table, XiStringArray& schemas);
+
     // The identifier between two quote characters, an inner one doubled.
     XiString QuoteIdentifier(const XiString& name) const;
     // The quoted name, after the quoted owner and "." when there is one.
@@ -153,6 +163,16 @@ private:
     bool RegisterDataSource(const char* driver, const XiString& dsn, const std::string& attributes);
     bool ApplyDriverDialect(const XiString& driverFile);
     bool EnsureSystemTables();
+    // The schemas under which the connected user can read a table of the
+    // name: by the privileges the driver lists, else every schema that
+    // lists it and answers a probe over the column; false when a catalogue
+    // call failed (reported).
+    bool CollectReadableSchemas(const XiString& name, const XiString& column, std::vector<XiString>& out);
+    // One comparison of the table with the schema's columns; the notes go
+    // to the log at once, or wait in the lists (then the first failing
+    // field ends the comparison).
+    bool CompareTable(const XiDbTableImp& table, const XiString& schema, const XiString& tableName,
+                      XiStringArray* failures, XiStringArray* lengths, bool& failed);
     bool ReadStoredVersion();
     // Disconnects and frees the connection handle.
     void EndConnection();

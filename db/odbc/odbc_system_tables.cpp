@@ -7,69 +7,20 @@
 #include <vector>
 
 #include "core/message_text.h"
+#include "db/core/table.h"
 #include "db/odbc/odbc_database.h"
 #include "db/odbc/odbc_messages.h"
+#include "db/odbc/odbc_statement.h"
+
+using odbcdetail::ReadText;
+using odbcdetail::Sql;
+using odbcdetail::Statement;
 
 namespace {
 
 constexpr const char* kSequenceTable = "QuorvantelSequence";
 constexpr const char* kInformationTable = "QuorvantelInformation";
 constexpr const char* kPervasiveInformationTable = "QuorvantelInfo";
-
-SQLCHAR* Sql(const XiString& text) {
-    return reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str()));
-}
-
-// A statement handle freed on every way out.
-class Statement {
-public:
-    Statement() = default;
-    ~Statement() { Free(); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    bool Allocate(SQLHDBC connection) {
-        Free();
-        return XiDbODBCDriverManager::Api().AllocHandle(SQL_HANDLE_STMT, connection, &handle_) == SQL_SUCCESS;
-    }
-    void Free() {
-        if (handle_ != SQL_NULL_HSTMT)
-            (void)XiDbODBCDriverManager::Api().FreeHandle(SQL_HANDLE_STMT, handle_);
-        handle_ = SQL_NULL_HSTMT;
-    }
-    SQLHSTMT Get() const noexcept { return handle_; }
-
-private:
-    SQLHSTMT handle_ = SQL_NULL_HSTMT;
-};
-
-// Reads a column of the current row as text, however long; false when the
-// driver refuses. A null column reads as the empty text with null set.
-bool ReadText(SQLHSTMT statement, SQLUSMALLINT column, XiString& out, bool* null = nullptr) {
-    out = XiString();
-    if (null)
-        *null = false;
-    char buffer[500];
-    for (;;) {
-        SQLLEN indicator = 0;
-        buffer[0] = 0;
-        const SQLRETURN rc = XiDbODBCDriverManager::Api().GetData(statement, column, SQL_C_CHAR, buffer,
-                                                                  sizeof buffer, &indicator);
-        if (rc == SQL_NO_DATA)
-            return true;
-        if (!SQL_SUCCEEDED(rc))
-            return false;
-        if (indicator == SQL_NULL_DATA) {
-            if (null)
-                *null = true;
-            return true;
-        }
-        out += buffer;
-        if (rc == SQL_SUCCESS)
-            return true;
-        // Truncated: the rest follows in the next call.
-    }
-}
 
 // Byte for byte.
 bool SameText(const XiString& a, const XiString& b) {
@@ -212,16 +163,40 @@ bool XiDbODBCDatabaseImp::ReadStoredVersion() {
 
 XiDbOwnerSearch XiDbODBCDatabaseImp::FindTableOwner(const XiString& tableName, XiString& owner,
                                                     const XiString& column) {
-    const XiDbODBCEntryPoints& api = XiDbODBCDriverManager::Api();
     XiString name = tableName;
     if (dialect_ == kXiDialectDb2)
         name.MakeUpper();
+    std::vector<XiString> candidates;
+    if (!CollectReadableSchemas(name, column, candidates))
+        return XiDbOwnerSearch::kFailed;
+    if (candidates.size() != 1)
+        return XiDbOwnerSearch::kNotFound;
+    if (dialect_ != kXiDialectMySql || !SameText(candidates[0], GetSchemaName()))
+        owner = candidates[0];
+    return XiDbOwnerSearch::kFound;
+}
+
+bool XiDbODBCDatabaseImp::FindTableSchemas(const XiDbTableImp& table, XiStringArray& schemas) {
+    XiString name = table.GetName();
+    if (dialect_ == kXiDialectDb2)
+        name.MakeUpper();
+    const XiDbFieldImp* first = table.FieldAt(0);
+    std::vector<XiString> candidates;
+    if (!CollectReadableSchemas(name, first ? first->GetName() : XiString(), candidates))
+        return false;
+    for (const XiString& schema : candidates)
+        schemas.Append(schema);
+    return true;
+}
+
+bool XiDbODBCDatabaseImp::CollectReadableSchemas(const XiString& name, const XiString& column,
+                                                 std::vector<XiString>& candidates) {
+    const XiDbODBCEntryPoints& api = XiDbODBCDriverManager::Api();
     Statement statement;
     if (!statement.Allocate(connection_->connection)) {
         ReportConnectionDiagnostic(*this, connection_->connection);
-        return XiDbOwnerSearch::kFailed;
+        return false;
     }
-    std::vector<XiString> candidates;
     bool fallback = dialect_ == kXiDialectMySql;
     if (!fallback) {
         const SQLRETURN rc = api.TablePrivileges(statement.Get(), nullptr, 0, nullptr, 0, Sql(name), SQL_NTS);
@@ -243,7 +218,7 @@ XiDbOwnerSearch XiDbODBCDatabaseImp::FindTableOwner(const XiString& tableName, X
             if (XiDbODBCReadDiagnostic(SQL_HANDLE_STMT, statement.Get(), state, text)) {
                 if (strcmp(state.c_str(), "IM001") != 0 && strcmp(state.c_str(), "HYC00") != 0) {
                     ReportStatementDiagnostic(*this, statement.Get());
-                    return XiDbOwnerSearch::kFailed;
+                    return false;
                 }
                 fallback = true;
             }
@@ -252,12 +227,12 @@ XiDbOwnerSearch XiDbODBCDatabaseImp::FindTableOwner(const XiString& tableName, X
     if (fallback) {
         if (!statement.Allocate(connection_->connection)) {
             ReportConnectionDiagnostic(*this, connection_->connection);
-            return XiDbOwnerSearch::kFailed;
+            return false;
         }
         if (api.Tables(statement.Get(), nullptr, 0, nullptr, 0, Sql(name), SQL_NTS, nullptr, 0) !=
             SQL_SUCCESS) {
             ReportStatementDiagnostic(*this, statement.Get());
-            return XiDbOwnerSearch::kFailed;
+            return false;
         }
         std::vector<XiString> listed;
         while (api.Fetch(statement.Get()) == SQL_SUCCESS) {
@@ -278,11 +253,7 @@ XiDbOwnerSearch XiDbODBCDatabaseImp::FindTableOwner(const XiString& tableName, X
                 candidates.push_back(candidate);
         }
     }
-    if (candidates.size() != 1)
-        return XiDbOwnerSearch::kNotFound;
-    if (dialect_ != kXiDialectMySql || !SameText(candidates[0], GetSchemaName()))
-        owner = candidates[0];
-    return XiDbOwnerSearch::kFound;
+    return true;
 }
 
 // --- Data-source settings ---------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 
+#include "db/odbc/odbc_table.h"
 #include "tests/db/odbc/odbc_test_support.h"
 
 namespace {
@@ -328,6 +329,70 @@ TEST_F(MariaDbTest, OpenSetsReadCommittedAndTransactionsEndOnTheServer) {
     EXPECT_EQ(QueryText(other, "SELECT coalesce(group_concat(a), '') FROM t"), "2");
     FreeConnection(other);
     EXPECT_TRUE(db->Close(false));
+}
+
+} // namespace
+
+namespace {
+
+using namespace odbctest;
+
+// A table over one LongInt column c, keyed by it, made without definition.
+XiHandle<XiDbODBCTableImp> TableOverC(const char* name, XiDbODBCDatabaseImp& db) {
+    XiHandle<XiDbODBCTableImp> table(new XiDbODBCTableImp(XiString(name), &db));
+    XiDbField field = XiMake<XiDbFieldImp>(XiString("c"), XiMake<XiValueTypeImp>(kXiTypeLongInt));
+    EXPECT_TRUE(table->AddField(field, true));
+    auto key = XiMake<XiDbKeyImp>(XiString("k"), false);
+    key->AddField(XiMake<XiDbIndexFieldImp>(field, false));
+    EXPECT_TRUE(table->AddKey(XiDbKey(key)));
+    return table;
+}
+
+std::string TableError(const XiDbTableImp* table) {
+    return table ? std::to_string(table->GetErrorReceiver()->GetCode()) + ": " +
+                       table->GetErrorReceiver()->GetMessage().c_str()
+                 : "<no table>";
+}
+
+TEST_F(PostgresTest, TablesAreFoundInTheirSchemasAndComparedByTheirDataTypes) {
+    ASSERT_TRUE(Administer("pg", {"CREATE SCHEMA s1", "CREATE SCHEMA s2",
+                                  "CREATE TABLE s1.\"Single\" (\"c\" INTEGER, \"t\" CHAR(10))",
+                                  "CREATE TABLE s1.\"Twin\" (c INTEGER)", "CREATE TABLE s2.\"Twin\" (c INTEGER)",
+                                  "DROP ROLE IF EXISTS bob", "CREATE ROLE bob LOGIN",
+                                  "GRANT USAGE ON SCHEMA s1, s2 TO bob",
+                                  "GRANT SELECT ON s1.\"Twin\", s2.\"Twin\" TO bob"}));
+    // Found only in s1: the owner becomes s1 although the server names the
+    // types int4 and bpchar.
+    XiHandle<XiDbODBCDatabaseImp> db =
+        FromDefinition("Name( S ) Table{ Name( Single ) Field{ Name( c ) DataType( LongInt ) }"
+                       " Field{ Name( t ) DataType( String ) Length( 10 ) } Key{ Part( c ) } }");
+    db->SetDebug(true);
+    ASSERT_TRUE(db->Open(XiString("pg"), XiString("qn"), XiString(), XiString())) << Error(*db);
+    XiDbTable single;
+    db->FindTable(single, XiString("Single"));
+    ASSERT_TRUE(single.IsSet());
+    EXPECT_STREQ(single->GetQualifier().c_str(), "s1");
+    TakeLog();
+    EXPECT_EQ(single->GetRecordCount(), 0);
+    EXPECT_EQ(TakeLog(), std::vector<std::string>{"SELECT COUNT(*) FROM \"s1\".\"Single\""});
+    EXPECT_TRUE(db->Close(false));
+
+    // An owner that does not hold the table: 2163 on the table, nothing made.
+    db = FromDefinition("Name( S ) Table{ Name( Ghost ) Qualifier( \"s2\" ) Field{ Name( c ) DataType( LongInt ) }"
+                        " Key{ Part( c ) } }");
+    EXPECT_FALSE(db->Open(XiString("pg"), XiString("qn"), XiString(), XiString()));
+    XiDbTable ghost;
+    db->FindTable(ghost, XiString("Ghost"));
+    EXPECT_EQ(TableError(ghost.Get()), "210: table Ghost not in s2");
+
+    // Readable by bob in two schemas: 2135, the table is not opened.
+    XiHandle<XiDbODBCDatabaseImp> bobs = NewDatabase();
+    bobs->SetSystemTableOption(false);
+    ASSERT_TRUE(bobs->Open(XiString("pg"), XiString("bob"), XiString(), XiString())) << Error(*bobs);
+    XiHandle<XiDbODBCTableImp> twin = TableOverC("Twin", *bobs);
+    EXPECT_FALSE(twin->Open());
+    EXPECT_EQ(Error(*bobs), "210: table Twin in several schemas");
+    EXPECT_TRUE(bobs->Close(false));
 }
 
 } // namespace

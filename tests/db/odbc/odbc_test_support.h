@@ -60,6 +60,16 @@ public:
             return XiString("table %s not opened");
         case 2179:
             return XiString("unknown driver %s");
+        case 2135:
+            return XiString("table %s in several schemas");
+        case 2163:
+            return XiString("table %s not in %s");
+        case 2204:
+            return XiString("type of %s.%s.%s.%s: expected %s, found %s");
+        case 2205:
+            return XiString("length of %s.%s.%s.%s: field %s, column %s");
+        case 2206:
+            return XiString("no column %s.%s.%s.%s");
         case 2196:
             return XiString("no catalog %s");
         default:

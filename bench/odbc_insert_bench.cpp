@@ -1,0 +1,142 @@
+// Rows per second of inserts into an ODBC table through InsertRecord, in one
+// transaction, against a bare loop over the same driver that prepares one
+// INSERT with markers and binds and executes it per row. SQLite on a file in
+// a memory-backed folder; PostgreSQL too when QN_BENCH_PG names a data
+// source line ("Servername=...\nPort=...\nDatabase=...") of a running
+// server. Median of five runs each. One run, not a Google Benchmark program.
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "db/odbc/odbc_table.h"
+#include "tests/db/odbc/odbc_test_support.h"
+
+// The drivers keep what they allocate while connecting; a leak check at exit
+// says nothing about the measurement, and its slow unwinder would distort it.
+extern "C" const char* __asan_default_options() {
+    return "detect_leaks=0";
+}
+
+namespace {
+
+using namespace odbctest;
+constexpr int kRows = 100000;
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Rows per second through the table's record insert.
+double ThroughTable(const char* dsn) {
+    XiHandle<XiDbODBCDatabaseImp> db =
+        FromDefinition("Name( B ) Table{ Name( Rows ) Field{ Name( K ) DataType( LongInt ) }"
+                       " Field{ Name( Name ) DataType( VarString ) Length( 20 ) }"
+                       " Field{ Name( Amount ) DataType( Double ) } Key{ Part( K ) } }");
+    if (!db->Open(XiString(dsn), XiString("qn"), XiString(), XiString())) {
+        std::fprintf(stderr, "open %s failed: %s\n", dsn, db->GetErrorReceiver()->GetMessage().c_str());
+        std::exit(1);
+    }
+    (void)db->ExecuteStatement(XiString("DELETE FROM \"Rows\""));
+    XiDbTable table;
+    db->FindTable(table, XiString("Rows"));
+    XiDbRowImp row(*table);
+    const auto start = std::chrono::steady_clock::now();
+    (void)db->BeginTransaction(false);
+    for (int i = 0; i < kRows; ++i) {
+        XiValue(row.ColumnAt(0)->GetValue()).AssignValue(XiValue(int32_t{i}));
+        XiValue(row.ColumnAt(1)->GetValue()).AssignValue(XiValue("name"));
+        XiValue(row.ColumnAt(2)->GetValue()).AssignValue(XiValue(i * 0.5));
+        if (!table->InsertRecord(row, false)) {
+            std::fprintf(stderr, "insert failed: %s\n", table->GetErrorReceiver()->GetMessage().c_str());
+            std::exit(1);
+        }
+    }
+    (void)db->EndTransaction(false);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    (void)db->Close(false);
+    return kRows / seconds;
+}
+
+// Rows per second of the bare prepared loop on the same connection kind.
+double BareLoop(const char* dsn) {
+    XiHandle<XiDbODBCDatabaseImp> db = FromDefinition("Name( B )");
+    if (!db->Open(XiString(dsn), XiString("qn"), XiString(), XiString()))
+        std::exit(1);
+    (void)db->ExecuteStatement(XiString("DELETE FROM \"Rows\""));
+    const XiDbODBCEntryPoints& api = XiDbODBCDriverManager::Api();
+    SQLHDBC connection = db->GetConnection().connection;
+    SQLHSTMT statement = SQL_NULL_HSTMT;
+    (void)api.AllocHandle(SQL_HANDLE_STMT, connection, &statement);
+    const auto start = std::chrono::steady_clock::now();
+    (void)api.SetConnectAttr(connection, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
+    SQLCHAR text[] = "INSERT INTO \"Rows\" (\"K\",\"Name\",\"Amount\") VALUES (?,?,?)";
+    (void)api.Prepare(statement, text, SQL_NTS);
+    SQLINTEGER key = 0;
+    char name[21] = "name";
+    double amount = 0;
+    SQLLEN nameLength = SQL_NTS;
+    (void)api.BindParameter(statement, 1, SQL_PARAM_INPUT, SQL_C_LONG, SQL_INTEGER, 0, 0, &key, 0, nullptr);
+    (void)api.BindParameter(statement, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 20, 0, name, 21, &nameLength);
+    (void)api.BindParameter(statement, 3, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &amount, 0, nullptr);
+    for (int i = 0; i < kRows; ++i) {
+        key = i;
+        amount = i * 0.5;
+        if (!SQL_SUCCEEDED(api.Execute(statement)))
+            std::exit(1);
+    }
+    (void)api.Transact(XiDbODBCDriverManager::GetEnvironment(), connection, SQL_COMMIT);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    (void)api.SetConnectAttr(connection, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+    (void)api.FreeHandle(SQL_HANDLE_STMT, statement);
+    (void)db->Close(false);
+    return kRows / seconds;
+}
+
+void Compare(const char* label, const char* dsn) {
+    std::vector<double> table, bare;
+    for (int run = 0; run < 5; ++run) {
+        table.push_back(ThroughTable(dsn));
+        bare.push_back(BareLoop(dsn));
+    }
+    const double t = Median(table), b = Median(bare);
+    std::printf("%-10s InsertRecord %10.0f rows/s   bare loop %10.0f rows/s   ratio %.2f\n", label, t, b, t / b);
+}
+
+} // namespace
+
+int main() {
+    const char* shm = std::filesystem::exists("/dev/shm") ? "/dev/shm/qn-odbc-bench-XXXXXX" : "/tmp/qn-odbc-bench-XXXXXX";
+    std::string pattern(shm);
+    if (!mkdtemp(pattern.data()))
+        return 1;
+    const std::string folder = pattern;
+    const std::string drivers = kDriverFolder;
+    WriteFile(folder + "/odbcinst.ini", "[SQLite3]\nDriver=" + drivers + "/libsqlite3odbc.so\nDontDLClose=1\n\n"
+                                        "[PostgreSQL]\nDriver=" + drivers + "/psqlodbca.so\nDontDLClose=1\n");
+    std::string sources = "[lite]\nDriver=SQLite3\nDatabase=" + folder + "/bench.db\nSyncPragma=OFF\n\n";
+    const char* pg = std::getenv("QN_BENCH_PG");
+    if (pg)
+        sources += std::string("[pg]\nDriver=PostgreSQL\n") + pg + "\n\n";
+    WriteFile(folder + "/odbc.ini", sources);
+    setenv("ODBCSYSINI", folder.c_str(), 1);
+    setenv("ODBCINI", (folder + "/odbc.ini").c_str(), 1);
+    RegisterODBCDatabase(kXiDbTypeOdbc);
+    XiDbAddDriverFile(XiString("sqlite3odbc.so"), 7);
+    XiDbAddDriverFile(XiString("psqlodbca.so"), 6);
+    Compare("SQLite", "lite");
+    if (pg)
+        Compare("PostgreSQL", "pg");
+    else
+        std::printf("PostgreSQL: set QN_BENCH_PG to the data-source lines of a running server\n");
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    return 0;
+}

@@ -1,0 +1,132 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/defs/resource_reader.h"
+#include "db/odbc/driver_manager.h"
+#include "db/odbc/odbc_field.h"
+#include "db/odbc/sql_table.h"
+
+class XiDbCvtTableImp;
+class XiDbODBCDatabaseImp;
+class XiExprContextImp;
+
+// The table of an ODBC database. The real table lives in the data source:
+// opening checks it against the definition (or creates it) and maps each
+// field to its column; the row statements of the SQL base run on the
+// database's connection, Binary values bound as parameters; reads bind the
+// result columns to the fields' buffers. Statements live for one operation.
+//
+// Primary keys are numbered by the dialect: an Identity key by the server
+// on SQL Server, every other Sequential key through the sequence table,
+// whose number is drawn in a short transaction of its own when none is
+// open.
+class XiDbODBCTableImp : public XiDbAbstractSqlTableImp {
+    XI_TYPE_KIND(XiDbODBCTableImp, XiDbAbstractSqlTableImp)
+
+public:
+    XiDbODBCTableImp(const XiString& name, XiDbODBCDatabaseImp* database);
+    XiDbODBCTableImp(XiResourceImp& reader, XiDbODBCDatabaseImp* database,
+                     const XiHandle<XiExprContextImp>& context);
+    // The copy takes its Binary flag from its fields.
+    explicit XiDbODBCTableImp(const XiDbTableImp& source);
+    ~XiDbODBCTableImp() override;
+
+    static XiTypeId TypeId() noexcept { return StaticTypeId(); }
+
+    // --- The table's operations ----------------------------------------------
+
+    bool IsOpen() const override;
+    [[nodiscard]] bool AddField(const XiDbField& field, bool checkDuplicates) override;
+    // Sets the dialect's outer-join options on the arguments; the range
+    // over the table is not made here yet (empty).
+    void CreateRange(XiHandle<XiDbRangeImp>& out, const XiHandle<XiDbRangeArgumentsImp>& arguments) override;
+    int32_t GetRecordCount() override;
+    // CREATE TABLE (or the definition's own creation statement) and the
+    // indexes; a failing index drops the table again.
+    bool CreateStorage() override;
+    // Makes the table ready: patterns and quote from the database, key
+    // numbering by dialect, the table check when it is on, the columns
+    // mapped. Once it succeeded it answers true at once.
+    bool Open() override;
+    bool Close() override;
+    bool FindRecord(const XiDbIndex& index, const XiDbRowImp& key, XiDbRowImp& out,
+                    const XiHandleBase& extra) override;
+    bool FindRecordAlt(const XiDbIndex&, const XiDbRowImp&, XiDbRowImp&, const XiHandleBase&) override {
+        return false;
+    }
+    bool EngineKeepsReferences() const override;
+    bool InsertPhysical(XiDbRowImp& row, bool keepGivenKey) override;
+
+    bool ExecuteStatement(const XiString& statement) override;
+    bool ExecuteInsert(const XiString& statement, XiDbRowImp& row, bool keepGivenKey) override;
+    bool ExecuteUpdate(const XiString& statement, const XiDbRowImp& oldRow, const XiDbRowImp& newRow) override;
+
+    // Reads the record whose key parts hold the key row's values; with the
+    // notify flag a missing record is told to the clients as deleted.
+    bool ReadRecord(const XiHandleArray& keyParts, const XiDbRowImp& keyRow, XiDbRowImp& out, bool notify);
+
+    // --- Statements ----------------------------------------------------------
+
+    // Allocates and prepares a statement: on the table's connection with a
+    // keyset cursor, or on the given connection forward-only where the
+    // database gives ranges connections of their own.
+    bool PrepareStatement(const XiString& text, SQLHSTMT& out, SQLHDBC connection);
+    void ReportStatementError(SQLHSTMT statement);
+    void ReportConnectionError();
+    static void FreeStatement(SQLHSTMT statement);
+    bool HasBinaryField() const noexcept { return binaryField_ != 0; }
+    bool SupportsFetchScroll() const;
+
+    // --- DDL -----------------------------------------------------------------
+
+    XiString PrimaryKeyClause() const;
+    XiString ForeignKeyClause(const XiDbForeignKeyImp& foreignKey) const;
+    XiString CreateIndexStatement(const XiDbIndexImp& index) const;
+    // The ALTER statements that turn this (old) table into the item's new
+    // one: indexes and foreign keys dropped, columns dropped, renamed and
+    // added, the table renamed, foreign keys and indexes made again. Runs
+    // step by step; the first failing statement ends it (false).
+    bool AlterWithStatements(const XiDbCvtTableImp& item);
+    // An INSERT that writes a given value into the server's identity
+    // column: wrapped on SQL Server, unchanged elsewhere.
+    XiString WrapIdentityInsert(const XiString& text) const;
+
+    // --- Columns -------------------------------------------------------------
+
+    // Gives every field its column number in the data source; true when all
+    // have one.
+    bool MapColumns();
+    void CollectTableFields(XiDbODBCFieldList& list) const;
+    void CollectRowFields(XiDbODBCFieldList& list, const XiDbRowImp& row) const;
+    void BindColumns(SQLHSTMT statement, XiDbODBCFieldList& list, int32_t firstColumn);
+    bool ReadRow(SQLHSTMT statement, XiDbRowImp& row, XiDbODBCFieldList& list, int32_t firstColumn);
+
+    SQLHDBC GetConnectionHandle() const noexcept { return connection_; }
+    bool IsStorageOpen() const noexcept { return opened_ != 0; }
+
+private:
+    void InitTexts();
+    XiDbODBCDatabaseImp* Database() const;
+    // 210/2122 to the table and the database.
+    void ReportClosed();
+    // The driver's text of the handle's first record as 206 to the table
+    // (and the database unless tableOnly).
+    void ReportDiagnostic(SQLSMALLINT type, SQLHANDLE handle, bool tableOnly);
+    // Runs the prepared statement and reads column 1 as a number.
+    enum class NumberRead { kRead, kNone, kFailed };
+    NumberRead ReadNumber(const XiString& text, int32_t& out, bool strictExecute);
+    // The highest key + 1, or 1; false when the statement failed.
+    bool NextFromMax(const XiDbFieldImp& keyField, int32_t& out);
+    // Steps of the sequence numbering; false when a statement failed.
+    bool NumberFromSequence(XiDbRowImp& row, bool keepGivenKey);
+    // Binds the Binary values: of the row, or of the new row where it
+    // differs from the old one.
+    bool BindBinaryValues(SQLHSTMT statement, const XiDbRowImp& row, const XiDbRowImp* oldRow,
+                          std::vector<SQLLEN>& lengths);
+    bool RunWithBinaries(const XiString& text, const XiDbRowImp& row, const XiDbRowImp* oldRow);
+
+    SQLHDBC connection_ = SQL_NULL_HDBC;
+    uint8_t opened_ = 0;
+    uint8_t binaryField_ = 0;
+};

@@ -1,0 +1,292 @@
+// Row statements of SQL tables: INSERT, UPDATE and DELETE texts with the
+// values written as literals of the database's dialect.
+
+#include "db/odbc/sql_table.h"
+
+#include "core/message_text.h"
+#include "db/core/database.h"
+#include "db/core/domain.h"
+#include "db/odbc/odbc_messages.h"
+#include "db/odbc/sql_text.h"
+
+namespace {
+
+constexpr uint32_t kAllRowsDeleted = 8; // change kind of DeleteAll
+
+} // namespace
+
+XiDbAbstractSqlTableImp::XiDbAbstractSqlTableImp(const XiString& name, XiDbDatabaseImp* database)
+    : XiDbTableImp(name, database) {
+    InitTexts();
+}
+
+XiDbAbstractSqlTableImp::XiDbAbstractSqlTableImp(XiDbDatabaseImp* database) : XiDbTableImp(database) {
+    InitTexts();
+}
+
+XiDbAbstractSqlTableImp::XiDbAbstractSqlTableImp(const XiDbTableImp& source) : XiDbTableImp(source) {
+    InitTexts();
+}
+
+XiDbAbstractSqlTableImp::~XiDbAbstractSqlTableImp() = default;
+
+void XiDbAbstractSqlTableImp::InitTexts() {
+    quote_.Empty();
+    quote_.AppendChar(GetDatabase() ? GetDatabase()->GetQuoteChar() : '"');
+}
+
+XiString XiDbAbstractSqlTableImp::Quoted(const XiString& name) const {
+    const char q = quote_.IsEmpty() ? '"' : quote_[0];
+    XiString out;
+    out.AppendChar(q);
+    for (int32_t i = 0; i < name.GetLength(); ++i) {
+        if (name[i] == q)
+            out.AppendChar(q);
+        out.AppendChar(name[i]);
+    }
+    out.AppendChar(q);
+    return out;
+}
+
+XiString XiDbAbstractSqlTableImp::QualifiedName() const {
+    if (GetQualifier().IsEmpty())
+        return Quoted(GetName());
+    XiString out = Quoted(GetQualifier());
+    out.AppendChar('.');
+    out += Quoted(GetName());
+    return out;
+}
+
+XiString XiDbAbstractSqlTableImp::PlainName() const {
+    if (GetQualifier().IsEmpty())
+        return GetName();
+    XiString out = GetQualifier();
+    out.AppendChar('.');
+    out += GetName();
+    return out;
+}
+
+void XiDbAbstractSqlTableImp::AppendLiteral(XiString& out, const XiValueImp& value) const {
+    if (value.IsNull()) {
+        out += "NULL";
+        return;
+    }
+    const int32_t dialect = XiDbSqlDialectOf(GetDatabase());
+    XiString text;
+    const_cast<XiValueImp&>(value).ToString(text);
+    switch (value.GetTypeCode()) {
+    case kXiTypeString:
+    case kXiTypeVarString:
+        XiDbAppendSqlString(out, text.c_str(), text.GetLength(), dialect);
+        return;
+    case kXiTypeLongInt: {
+        XiString format;
+        if (value.GetType().IsSet() && value.GetType()->GetFormat(format) && !format.IsEmpty()) {
+            // The digits right-aligned over the format; extra leading digits
+            // fall off.
+            XiString joined = format;
+            joined += text;
+            const int32_t n = format.GetLength();
+            const XiString shown = joined.Mid(joined.GetLength() - n, joined.GetLength());
+            XiDbAppendSqlString(out, shown.c_str(), shown.GetLength(), dialect);
+            return;
+        }
+        out += text;
+        return;
+    }
+    case kXiTypeBoolean:
+        out += XiValue(XiHandle<XiValueImp>(const_cast<XiValueImp*>(&value))).AsBoolean() ? trueLiteral_
+                                                                                           : falseLiteral_;
+        return;
+    case kXiTypeDateTime:
+    case kXiTypeDate:
+    case kXiTypeTime:
+        if (GetDatabase()) {
+            XiDbAppendSqlDateTime(out, value, *GetDatabase());
+            return;
+        }
+        XiDbAppendSqlString(out, text.c_str(), text.GetLength(), dialect);
+        return;
+    case kXiTypeBinary:
+        out.AppendChar('?');
+        return;
+    default:
+        out += text;
+        return;
+    }
+}
+
+void XiDbAbstractSqlTableImp::AppendKeyCondition(XiString& out, const XiHandleArray& parts,
+                                                 const XiDbRowImp& row) const {
+    for (int32_t i = 0; i < parts.GetCount(); ++i) {
+        const XiDbIndexFieldImp* part = parts.AtAs<XiDbIndexFieldImp>(i);
+        if (i > 0)
+            out += " AND ";
+        out += Quoted(part->GetField()->GetName());
+        out.AppendChar('=');
+        const XiDbColumnImp* column = row.ColumnAtOrNull(part->GetFieldPosition());
+        if (column)
+            AppendLiteral(out, *column->GetValue());
+        else
+            out += "NULL";
+    }
+}
+
+int32_t XiDbAbstractSqlTableImp::LeftOutPosition(bool keepGivenKey) const {
+    const XiDbKeyImp* key = PrimaryKey();
+    if (keepGivenKey || !key || !key->IsIdentity() || key->GetPartCount() == 0)
+        return -1;
+    return key->PartAt(0)->GetFieldPosition();
+}
+
+XiString XiDbAbstractSqlTableImp::InsertText(const XiDbRowImp& row, bool keepGivenKey) const {
+    const int32_t leftOut = LeftOutPosition(keepGivenKey);
+    XiString text("INSERT INTO ");
+    text += QualifiedName();
+    text += " (";
+    bool first = true;
+    for (int32_t i = 0; i < GetFieldCount(); ++i) {
+        if (i == leftOut)
+            continue;
+        if (!first)
+            text.AppendChar(',');
+        first = false;
+        text += Quoted(FieldAt(i)->GetName());
+    }
+    text += ") VALUES (";
+    first = true;
+    for (int32_t i = 0; i < row.GetColumnCount(); ++i) {
+        if (i == leftOut)
+            continue;
+        if (!first)
+            text.AppendChar(',');
+        first = false;
+        AppendLiteral(text, *row.ColumnAt(i)->GetValue());
+    }
+    text.AppendChar(')');
+    return text;
+}
+
+bool XiDbAbstractSqlTableImp::UpdateText(XiString& out, const XiDbRowImp& oldRow,
+                                         const XiDbRowImp& newRow) const {
+    out.Empty();
+    if (GetIndexCount() == 0)
+        return false;
+    XiString set;
+    const int32_t count = newRow.GetColumnCount() < oldRow.GetColumnCount() ? newRow.GetColumnCount()
+                                                                           : oldRow.GetColumnCount();
+    for (int32_t i = 0; i < count; ++i) {
+        const XiValue& now = newRow.ColumnAt(i)->GetValue();
+        if (now->Compare(oldRow.ColumnAt(i)->GetValue(), kXiNullsFirst) == 0)
+            continue;
+        if (!set.IsEmpty())
+            set.AppendChar(',');
+        set += Quoted(newRow.ColumnAt(i)->GetName());
+        set.AppendChar('=');
+        AppendLiteral(set, *now);
+    }
+    if (set.IsEmpty())
+        return true;
+    XiDbIndex index;
+    GetIndex(index, 0);
+    out = "UPDATE ";
+    out += QualifiedName();
+    out += " SET ";
+    out += set;
+    out += " WHERE ";
+    AppendKeyCondition(out, index->GetParts(), oldRow);
+    return true;
+}
+
+bool XiDbAbstractSqlTableImp::DeleteText(XiString& out, const XiDbRowImp& row) const {
+    out.Empty();
+    if (GetIndexCount() == 0)
+        return false;
+    XiDbIndex index;
+    GetIndex(index, 0);
+    out = "DELETE FROM ";
+    out += QualifiedName();
+    out += " WHERE ";
+    AppendKeyCondition(out, index->GetParts(), row);
+    return true;
+}
+
+void XiDbAbstractSqlTableImp::ReportNoIndex() {
+    XiString text;
+    text.Format("table %s has no index to name a row by", GetName().c_str());
+    ReportError(kXiOdbcErrDriver, text);
+}
+
+bool XiDbAbstractSqlTableImp::DeleteAll() {
+    XiString text("DELETE FROM ");
+    text += QualifiedName();
+    if (!ExecuteStatement(text))
+        return false;
+    XiDbChangeEntry entry(kAllRowsDeleted, XiHandle<XiDbTableImp>(this), nullptr, nullptr, XiHandleBase());
+    NotifyChange(entry);
+    if (GetDatabase())
+        GetDatabase()->SetChanged(true);
+    return true;
+}
+
+bool XiDbAbstractSqlTableImp::InsertPhysical(XiDbRowImp& row, bool keepGivenKey) {
+    (void)Open();
+    return ExecuteInsert(InsertText(row, keepGivenKey), row, keepGivenKey);
+}
+
+bool XiDbAbstractSqlTableImp::UpdatePhysical(const XiDbRowImp& oldRow, XiDbRowImp& newRow) {
+    (void)Open();
+    XiString text;
+    if (!UpdateText(text, oldRow, newRow)) {
+        ReportNoIndex();
+        return false;
+    }
+    if (text.IsEmpty())
+        return true;
+    return ExecuteUpdate(text, oldRow, newRow);
+}
+
+bool XiDbAbstractSqlTableImp::DeletePhysical(const XiDbRowImp& row) {
+    (void)Open();
+    XiString text;
+    if (!DeleteText(text, row)) {
+        ReportNoIndex();
+        return false;
+    }
+    return ExecuteStatement(text);
+}
+
+bool XiDbAbstractSqlTableImp::ExecuteInsert(const XiString& statement, XiDbRowImp&, bool) {
+    return ExecuteStatement(statement);
+}
+
+bool XiDbAbstractSqlTableImp::ExecuteUpdate(const XiString& statement, const XiDbRowImp&, const XiDbRowImp&) {
+    return ExecuteStatement(statement);
+}
+
+bool XiDbAbstractSqlTableImp::PrepareReferencedTables() {
+    if (preparing_) {
+        XiString text;
+        LookupString(text, 2116, GetName());
+        ReportError(kXiOdbcErrDriver, text);
+        return false;
+    }
+    preparing_ = 1;
+    XiDbDatabaseImp* database = GetDatabase();
+    if (database && database->HasReferenceOption() && XiDbSqlDialectOf(database) == 4) {
+        preparing_ = 0;
+        return true;
+    }
+    XiHandleArrayConstIterator it = GetForeignKeyIterator();
+    for (bool more = it.First(); more; more = it.Next()) {
+        XiDbTableImp* referenced = it.CurrentAs<XiDbForeignKeyImp>()->ReferencedTable();
+        if (!referenced || referenced == this)
+            continue;
+        if (!referenced->Open()) {
+            preparing_ = 0;
+            return false;
+        }
+    }
+    preparing_ = 0;
+    return true;
+}

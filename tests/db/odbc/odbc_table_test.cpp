@@ -1,0 +1,329 @@
+// ODBC tables on a real SQLite data source: created by the table check,
+// written through the record operations, read back through bound columns,
+// numbered from the sequence table, and checked again on reopening.
+
+#include <string>
+#include <vector>
+
+#include "core/blob.h"
+#include "core/date_time.h"
+#include "db/core/row.h"
+#include "db/odbc/odbc_table.h"
+#include "tests/db/odbc/odbc_test_support.h"
+
+namespace {
+
+using namespace odbctest;
+
+void Set(XiDbRowImp& row, int32_t column, const XiValue& value) {
+    XiValue(row.ColumnAt(column)->GetValue()).AssignValue(value);
+}
+
+bool Contains(const std::vector<std::string>& lines, const std::string& part) {
+    for (const std::string& line : lines)
+        if (line.find(part) != std::string::npos)
+            return true;
+    return false;
+}
+
+class OdbcTableTest : public OdbcTest {
+protected:
+    void SetUp() override {
+        OdbcTest::SetUp();
+        MapSqlite(6);
+    }
+    void TearDown() override {
+        if (db.IsSet())
+            (void)db->Close(false);
+        db = XiHandle<XiDbODBCDatabaseImp>();
+        OdbcTest::TearDown();
+    }
+
+    // Opens the definition's database on the SQLite data source with the
+    // statement log on; the log of the Open is kept in opened.
+    bool OpenDefinition(const std::string& tables) {
+        if (db.IsSet())
+            (void)db->Close(false);
+        db = FromDefinition(("Name( S ) " + tables).c_str());
+        db->SetDebug(true);
+        TakeLog();
+        const bool ok = db->Open(XiString("lite"), XiString("qn"), XiString(), XiString());
+        opened = TakeLog();
+        return ok;
+    }
+    XiDbODBCTableImp* Table(const char* name) const {
+        XiDbTable table;
+        db->FindTable(table, XiString(name));
+        return table.IsSet() ? static_cast<XiDbODBCTableImp*>(table.Get()) : nullptr;
+    }
+    bool Insert(XiDbTableImp& table, XiDbRowImp& row, bool keep = false) {
+        if (!db->BeginTransaction(false))
+            return false;
+        const bool ok = table.InsertRecord(row, keep);
+        return db->EndTransaction(true) && ok;
+    }
+    std::string Query(const char* sql) { return QueryText(db->GetConnection().connection, sql); }
+
+    XiHandle<XiDbODBCDatabaseImp> db;
+    std::vector<std::string> opened;
+};
+
+const char* kNotes =
+    "Table{ Name( Notes ) Field{ Name( K ) DataType( LongInt ) }"
+    " Field{ Name( Title ) DataType( String ) Length( 10 ) AllowNull( False ) }"
+    " Field{ Name( Body ) DataType( VarString ) Length( 0 ) } Field{ Name( Flag ) DataType( Boolean ) }"
+    " Field{ Name( Day ) DataType( Date ) } Field{ Name( Data ) DataType( Binary ) }"
+    " Key{ Part( K ) } Index{ Name( ByTitle ) Part( Title ) } }";
+
+TEST_F(OdbcTableTest, CreatedTableIsWrittenReadBackAndPassesItsOwnCheck) {
+    MapSqlite(7); // a dialect with a Binary column type
+    ASSERT_TRUE(OpenDefinition(kNotes)) << Error(*db) << testing::PrintToString(opened);
+    EXPECT_TRUE(Contains(opened, "CREATE TABLE \"Notes\" (\"K\" INTEGER NOT NULL,\"Title\" CHAR(10) NOT NULL,"
+                                 "\"Body\" LONG VARCHAR,\"Flag\" CHAR(1),\"Day\" DATE,\"Data\" image,"
+                                 "PRIMARY KEY(\"K\"))"))
+        << testing::PrintToString(opened);
+    EXPECT_TRUE(Contains(opened, "CREATE INDEX \"ByTitle\" ON \"Notes\" (\"Title\")"));
+    XiDbODBCTableImp* notes = Table("Notes");
+    ASSERT_NE(notes, nullptr);
+    EXPECT_TRUE(notes->GetQualifier().IsEmpty()); // SQLite names no schema
+
+    XiDbRowImp row(*notes);
+    Set(row, 0, XiValue(int32_t{1}));
+    Set(row, 1, XiValue("O'Brien"));
+    Set(row, 2, XiValue("a\\b"));
+    Set(row, 3, XiValue(true));
+    auto day = XiMake<XiDateTimeImp>();
+    day->SetYear(2024);
+    day->SetMonth(2);
+    day->SetDay(29);
+    Set(row, 4, XiValue(day));
+    std::string bytes(3000, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 7);
+    XiValue binary(XiMake<XiValueTypeImp>(kXiTypeBinary));
+    binary->SetBlob(XiMake<XiBlobImp>(3000u, bytes.data()));
+    Set(row, 5, binary);
+    ASSERT_TRUE(Insert(*notes, row)) << notes->GetErrorReceiver()->GetMessage().c_str();
+    EXPECT_EQ(notes->GetRecordCount(), 1);
+    // The backslash is stored once, so a key condition over it finds it.
+    EXPECT_EQ(Query("SELECT K FROM Notes WHERE Body = 'a\\b'"), "1");
+
+    XiDbRowImp key(*notes);
+    Set(key, 0, XiValue(int32_t{1}));
+    XiDbRowImp read(*notes);
+    XiDbIndex primary;
+    notes->GetIndex(primary, 0);
+    ASSERT_TRUE(notes->FindRecord(primary, key, read, XiHandleBase()))
+        << notes->GetErrorReceiver()->GetMessage().c_str();
+    EXPECT_EQ(read.ColumnAt(0)->GetValue().AsLongInt(), 1);
+    EXPECT_STREQ(read.ColumnAt(1)->GetValue().AsString().c_str(), "O'Brien");
+    EXPECT_STREQ(read.ColumnAt(2)->GetValue().AsString().c_str(), "a\\b");
+    EXPECT_TRUE(read.ColumnAt(3)->GetValue().AsBoolean());
+    XiHandle<XiDateTimeImp> readDay = read.ColumnAt(4)->GetValue()->GetDateTime();
+    ASSERT_TRUE(readDay.IsSet());
+    EXPECT_EQ(readDay->GetYear() * 10000 + readDay->GetMonth() * 100 + readDay->GetDay(), 20240229);
+    XiHandle<XiBlobImp> blob = read.ColumnAt(5)->GetValue()->GetBlob();
+    ASSERT_TRUE(blob.IsSet());
+    ASSERT_EQ(blob->GetSize(), 3000u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(blob->GetData()), 3000), bytes);
+
+    // Update one column, then delete: the row is named by its key.
+    XiDbRowImp changed(read);
+    for (int32_t i = 0; i < read.GetColumnCount(); ++i)
+        Set(changed, i, read.ColumnAt(i)->GetValue());
+    Set(changed, 1, XiValue("x'y"));
+    db->SetDebug(true);
+    TakeLog();
+    ASSERT_TRUE(db->BeginTransaction(false));
+    ASSERT_TRUE(notes->UpdateRecord(read, changed)) << notes->GetErrorReceiver()->GetMessage().c_str();
+    ASSERT_TRUE(db->EndTransaction(true));
+    EXPECT_TRUE(Contains(TakeLog(), "UPDATE \"Notes\" SET \"Title\"='x''y' WHERE \"K\"=1"));
+    EXPECT_EQ(Query("SELECT Title FROM Notes"), "x'y");
+    ASSERT_TRUE(db->BeginTransaction(false));
+    ASSERT_TRUE(notes->DeleteRecord(changed, XiHandleBase()));
+    ASSERT_TRUE(db->EndTransaction(true));
+    EXPECT_EQ(notes->GetRecordCount(), 0);
+
+    // Reopened, the table our CREATE made passes the check unchanged.
+    ASSERT_TRUE(OpenDefinition(kNotes)) << Error(*db);
+    EXPECT_FALSE(Contains(opened, "CREATE TABLE")) << testing::PrintToString(opened);
+    for (int32_t i = 0; i < Table("Notes")->GetFieldCount(); ++i)
+        EXPECT_EQ(Table("Notes")->FieldAt(i)->GetBackEndColumn(), i + 1);
+}
+
+TEST_F(OdbcTableTest, SequenceNumbersGoOnAfterTheHighestKey) {
+    const char* seq = "Table{ Name( Seq ) Field{ Name( K ) DataType( LongInt ) }"
+                      " Field{ Name( V ) DataType( VarString ) Length( 10 ) } Key{ Part( K ) Sequential( True ) } }";
+    ASSERT_TRUE(OpenDefinition(seq)) << Error(*db);
+    for (int i = 1; i <= 41; ++i)
+        ASSERT_TRUE(db->ExecuteStatement(XiString(("INSERT INTO Seq VALUES (" + std::to_string(i) + ", 'old')").c_str())));
+    XiDbODBCTableImp* table = Table("Seq");
+    struct Step {
+        const char* name;
+        int32_t given; // 0: none
+        bool keep;
+        int32_t key;   // the key the row gets
+        const char* last;
+    };
+    const Step steps[] = {
+        {"first insert creates the sequence row", 0, false, 42, "42"},
+        {"next insert counts on", 0, false, 43, "43"},
+        {"a lower given key leaves the row", 10, true, 10, "43"},
+        {"a higher given key raises the row", 100, true, 100, "100"},
+        {"a given key without keep is numbered", 7, false, 101, "101"},
+    };
+    // (The rows 1..41 hold keys up to 41; 10 is taken away first.)
+    ASSERT_TRUE(db->ExecuteStatement(XiString("DELETE FROM Seq WHERE K = 10")));
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        XiDbRowImp row(*table);
+        if (s.given)
+            Set(row, 0, XiValue(s.given));
+        Set(row, 1, XiValue("new"));
+        ASSERT_TRUE(Insert(*table, row, s.keep)) << table->GetErrorReceiver()->GetMessage().c_str();
+        EXPECT_EQ(row.ColumnAt(0)->GetValue().AsLongInt(), s.key);
+        EXPECT_EQ(Query("SELECT last_seq FROM QuorvantelSequence WHERE table_name = 'Seq'"), s.last);
+    }
+    EXPECT_EQ(Query("SELECT count(*) FROM Seq"), "45");
+}
+
+TEST_F(OdbcTableTest, FailingIndexDropsTheNewTableAgain) {
+    // SQLite's index names are the database's: the second "ByX" fails.
+    const std::string a = "Table{ Name( A ) Field{ Name( K ) DataType( LongInt ) } Key{ Part( K ) }"
+                          " Index{ Name( ByX ) Part( K ) } }";
+    const std::string b = "Table{ Name( B ) Field{ Name( K ) DataType( LongInt ) } Key{ Part( K ) }"
+                          " Index{ Name( ByX ) Part( K ) } }";
+    MapSqlite(8); // DB2 writes the bare index name
+    EXPECT_FALSE(OpenDefinition(a + b));
+    EXPECT_TRUE(Contains(opened, "DROP TABLE \"B\"")) << testing::PrintToString(opened);
+    ASSERT_TRUE(OpenDefinition(a)) << Error(*db);
+    EXPECT_EQ(Query("SELECT count(*) FROM sqlite_master WHERE name = 'B'"), "0");
+}
+
+TEST_F(OdbcTableTest, TableCheckComparesColumnsWithTheFields) {
+    struct Case {
+        const char* name;
+        const char* existing; // the data source's table
+        const char* fields;
+        bool opens;
+        const char* note; // a part of the debug log; empty: none expected
+    };
+    const Case cases[] = {
+        {"a length difference is a note only", "CREATE TABLE L (K INTEGER, S CHAR(50))",
+         "Field{ Name( S ) DataType( String ) Length( 40 ) }", true, "length of S.qn.L.S: field 40, column 50"},
+        {"a synonym of the type matches by its data type", "CREATE TABLE L (K INT, S VARCHAR(8))",
+         "Field{ Name( S ) DataType( VarString ) Length( 8 ) }", true, ""},
+        {"another type fails", "CREATE TABLE L (K INTEGER, S INTEGER)",
+         "Field{ Name( S ) DataType( String ) Length( 10 ) }", false, "type of S.qn.L.S: expected CHAR, found INTEGER"},
+        {"a missing column fails", "CREATE TABLE L (K INTEGER)", "Field{ Name( S ) DataType( String ) Length( 10 ) }",
+         false, "no column S.qn.L.S"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(OpenDefinition(""));
+        ASSERT_TRUE(db->ExecuteStatement(XiString("DROP TABLE IF EXISTS L")));
+        ASSERT_TRUE(db->ExecuteStatement(XiString(c.existing)));
+        const std::string table =
+            std::string("Table{ Name( L ) Field{ Name( K ) DataType( LongInt ) } ") + c.fields + " Key{ Part( K ) } }";
+        EXPECT_EQ(OpenDefinition(table), c.opens) << Error(*db);
+        EXPECT_FALSE(Contains(opened, "CREATE TABLE"));
+        if (*c.note) {
+            EXPECT_TRUE(Contains(opened, c.note)) << testing::PrintToString(opened);
+        }
+    }
+}
+
+TEST_F(OdbcTableTest, OverLongTextFailsTheReadAndTableCheckOffStillMaps) {
+    const char* shortText = "Table{ Name( Sh ) Field{ Name( K ) DataType( LongInt ) }"
+                            " Field{ Name( V ) DataType( VarString ) Length( 5 ) } Key{ Part( K ) } }";
+    ASSERT_TRUE(OpenDefinition(shortText)) << Error(*db);
+    ASSERT_TRUE(db->ExecuteStatement(XiString("INSERT INTO Sh VALUES (1, 'much too long a text')")));
+    XiDbODBCTableImp* table = Table("Sh");
+    XiDbRowImp key(*table);
+    Set(key, 0, XiValue(int32_t{1}));
+    XiDbRowImp read(*table);
+    XiDbIndex primary;
+    table->GetIndex(primary, 0);
+    EXPECT_FALSE(table->FindRecord(primary, key, read, XiHandleBase()));
+    EXPECT_EQ(table->GetErrorReceiver()->GetCode(), 206);
+
+    // Without the check a field that has no column still fails the open.
+    (void)db->Close(false);
+    db = FromDefinition("Name( S ) Table{ Name( Sh ) Field{ Name( K ) DataType( LongInt ) }"
+                        " Field{ Name( Gone ) DataType( LongInt ) } Key{ Part( K ) } }");
+    db->SetTableCheck(false);
+    EXPECT_FALSE(db->Open(XiString("lite"), XiString("qn"), XiString(), XiString()));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OdbcTableTest, IdentityKeyIsNotReadBackAfterAFailedInsert) {
+    MapSqlite(4);
+    const char* orders = "Table{ Name( Ord ) Field{ Name( No ) DataType( LongInt ) }"
+                         " Field{ Name( Item ) DataType( VarString ) Length( 10 ) } Key{ Part( No ) Identity( True ) } }";
+    ASSERT_TRUE(OpenDefinition(orders)) << Error(*db);
+    XiDbODBCTableImp* table = Table("Ord");
+    // On SQL Server the server numbers the key: the Sequential flag goes.
+    EXPECT_TRUE(table->PrimaryKey()->IsIdentity());
+    EXPECT_FALSE(table->PrimaryKey()->IsSequential());
+    ASSERT_TRUE(db->ExecuteStatement(XiString("INSERT INTO Ord VALUES (5, 'first')")));
+    XiDbRowImp row(*table);
+    Set(row, 0, XiValue(int32_t{5}));
+    Set(row, 1, XiValue("again"));
+    db->SetDebug(true);
+    TakeLog();
+    EXPECT_FALSE(Insert(*table, row, true)); // the key 5 is taken
+    EXPECT_FALSE(Contains(TakeLog(), "SELECT @@IDENTITY"));
+    EXPECT_EQ(row.ColumnAt(0)->GetValue().AsLongInt(), 5);
+}
+
+TEST_F(OdbcTableTest, DateTimesReadWithAnyFractionAndUnreadableOnesAsNull) {
+    const char* times = "Table{ Name( Tm ) Field{ Name( K ) DataType( LongInt ) }"
+                        " Field{ Name( At ) DataType( DateTime ) } Key{ Part( K ) } }";
+    MapSqlite(7);
+    ASSERT_TRUE(OpenDefinition(times)) << Error(*db);
+    struct Case {
+        const char* stored;
+        int32_t millisecond; // -1: null
+    };
+    const Case cases[] = {
+        {"2024-01-02 03:04:05", 0},      {"2024-01-02 03:04:05.25", 250}, {"2024-01-02 03:04:05.123456", 123},
+        {"2024-01-02 03:04:05.7", 700},  {"not a date", -1},
+    };
+    XiDbODBCTableImp* table = Table("Tm");
+    XiDbIndex primary;
+    table->GetIndex(primary, 0);
+    int32_t k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        ++k;
+        ASSERT_TRUE(db->ExecuteStatement(
+            XiString(("INSERT INTO Tm VALUES (" + std::to_string(k) + ", '" + c.stored + "')").c_str())));
+        XiDbRowImp key(*table);
+        Set(key, 0, XiValue(k));
+        XiDbRowImp read(*table);
+        ASSERT_TRUE(table->FindRecord(primary, key, read, XiHandleBase()));
+        const XiValue& value = read.ColumnAt(1)->GetValue();
+        if (c.millisecond < 0) {
+            EXPECT_TRUE(value->IsNull());
+            continue;
+        }
+        ASSERT_FALSE(value->IsNull());
+        XiHandle<XiDateTimeImp> at = value->GetDateTime();
+        EXPECT_EQ(at->GetSecond(), 5);
+        EXPECT_EQ(at->GetMillisecond(), c.millisecond);
+    }
+}
+
+TEST_F(OdbcTableTest, CopiedTableKeepsItsBinaryFlag) {
+    auto source = NewDatabase();
+    XiDbODBCTableImp table(XiString("B"), source.Get());
+    ASSERT_TRUE(table.AddField(XiMake<XiDbFieldImp>(XiString("Data"), XiMake<XiValueTypeImp>(kXiTypeBinary)), true));
+    EXPECT_TRUE(table.HasBinaryField());
+    XiDbODBCTableImp copy(table);
+    EXPECT_TRUE(copy.HasBinaryField());
+}
+
+} // namespace
