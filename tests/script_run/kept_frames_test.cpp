@@ -15,21 +15,8 @@
 namespace {
 
 using scriptrun::IdsOf;
+using scriptrun::SinkCapture;
 using scriptrun::StatementRunner;
-
-// Collects what reaches the process-wide receiver while it lives.
-class SinkCapture {
-public:
-    SinkCapture() : before_(XiErrorSink()), sink_(XiMake<XiErrorGroupImp>(0)) {
-        SetErrorSink(XiError(sink_));
-    }
-    ~SinkCapture() { SetErrorSink(before_); }
-    std::string Ids() const { return IdsOf(sink_); }
-
-private:
-    XiError before_;
-    XiHandle<XiErrorGroupImp> sink_;
-};
 
 constexpr const char* kShapes =
     "Class { Name(Base) Variable { Name(m) Type(LongInt) } Constructor { Body { Do(m = 1) } } "

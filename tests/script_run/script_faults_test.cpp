@@ -34,21 +34,8 @@
 namespace {
 
 using scriptrun::IdsOf;
+using scriptrun::SinkCapture;
 using scriptrun::StatementRunner;
-
-// Collects what reaches the process-wide receiver while it lives.
-class SinkCapture {
-public:
-    SinkCapture() : before_(XiErrorSink()), sink_(XiMake<XiErrorGroupImp>(0)) {
-        SetErrorSink(XiError(sink_));
-    }
-    ~SinkCapture() { SetErrorSink(before_); }
-    std::string Ids() const { return IdsOf(sink_); }
-
-private:
-    XiError before_;
-    XiHandle<XiErrorGroupImp> sink_;
-};
 
 constexpr const char* kInc = "Function { Name(inc) Argument { Name(x) Type(LongInt) ByReference(TRUE) } "
                              "Body { Do(x = x + 1) } }\n";

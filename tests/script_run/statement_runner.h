@@ -72,4 +72,18 @@ private:
 // "code/id" items joined by blanks.
 std::string IdsOf(const XiHandle<XiErrorGroupImp>& errors);
 
+// Collects what reaches the process-wide receiver while it lives.
+class SinkCapture {
+public:
+    SinkCapture() : before_(XiErrorSink()), sink_(XiMake<XiErrorGroupImp>(0)) {
+        SetErrorSink(XiError(sink_));
+    }
+    ~SinkCapture() { SetErrorSink(before_); }
+    std::string Ids() const { return IdsOf(sink_); }
+
+private:
+    XiError before_;
+    XiHandle<XiErrorGroupImp> sink_;
+};
+
 } // namespace scriptrun
