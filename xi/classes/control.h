@@ -4,9 +4,21 @@
 
 #include "core/geometry.h"
 #include "core/object.h"
+#include "core/string.h"
+#include "xi/lib/xi_obj.h"
 
 class XiHookImp;
 class XiInterfaceImp;
+
+// XIN errors of the control base (severity 0, the control id as argument).
+constexpr int32_t kXiErrNoAttributeWord = 18101;   // GetAttributes: the type has none
+constexpr int32_t kXiErrNoTextWord = 18102;        // GetText: the type has none
+constexpr int32_t kXiErrNoAttributeToSet = 18104;  // setting attributes: the type has none
+constexpr int32_t kXiErrNoTextToSet = 18105;       // SetText: the type has none
+constexpr int32_t kXiErrNoDefinitionWord = 18106;  // SetDef...: the type has no such word
+constexpr int32_t kXiErrDefinitionCreated = 18107; // SetDef...: already created
+constexpr int32_t kXiErrNoPixelWord = 18108;       // SetPixel...: the type has no such word
+constexpr int32_t kXiErrPixelCreated = 18109;      // SetPixel...: already created
 
 // Focus kinds of the control classes.
 constexpr int32_t kXiFocusSelf = 0;      // takes the focus itself
@@ -66,19 +78,62 @@ struct XiTimerEvent;
 class XiControlImp : public XiImp {
 public:
     XiControlImp() = default;
+    // A control over its definition record (may be null), which then names
+    // this control in its application-data word.
+    explicit XiControlImp(XiObjDef* definition) { SetDefinition(definition); }
+    // A root that was never created frees its definition tree; children's
+    // definitions belong to their parent's tree. The C-level object is never
+    // deleted here.
+    ~XiControlImp() override;
     XiControlImp(const XiControlImp&) = delete;
     XiControlImp& operator=(const XiControlImp&) = delete;
 
     // The control with the given id in this control or below it, depth
     // first, this control before its children; empty when none.
     virtual void FindById(XiHandle<XiControlImp>& out, int32_t id);
+    // Two paths: before creation a control reads and edits its definition
+    // record, once created its C-level object. Asked for a part its type
+    // does not have, it reports a XIN error (severity 0, the control id as
+    // argument) and changes nothing. A control with neither record (a kind
+    // that keeps no C-level records) keeps its id and attribute word itself.
+
+    // True once the C-level object exists.
+    virtual bool IsCreated() const { return object_ != nullptr; }
+    XiObjDef* GetDefinition() const noexcept { return definition_; }
+    XiObj* GetCObject() const noexcept { return object_; }
+    // Stores the definition and writes this control into its
+    // application-data word.
+    void SetDefinition(XiObjDef* definition);
+    // Binds the control to its C-level object, dropping the definition, and
+    // each child object to the control its application-data word names.
+    virtual void AttachCObject(XiObj* object);
+
     // The control id (0 until one is given or handed out).
-    virtual int32_t GetId() const { return id_; }
-    virtual void SetId(int32_t id) { id_ = id; }
-    // The control's attribute word (bit 1 enabled, bit 64 shown).
-    virtual uint32_t GetAttributes() const { return attributes_; }
+    virtual int32_t GetId() const;
+    virtual void SetId(int32_t id);
+    // The control's attribute word (bit 1 enabled, bit 64 shown); 18101 and
+    // 0 before creation for a type without one.
+    virtual uint32_t GetAttributes() const;
     // True when the attribute word has any bit of the mask set.
-    virtual bool HasAttribute(uint32_t mask) const { return (GetAttributes() & mask) != 0; }
+    virtual bool HasAttributes(uint32_t mask) const { return (GetAttributes() & mask) != 0; }
+    bool HasAttribute(uint32_t mask) const { return HasAttributes(mask); }
+    // The text (empty when none); 18102 before creation for a type without one.
+    virtual void GetText(XiString& out) const;
+    // Replaces the text; before creation a copy goes into the definition
+    // tree's memory (18105 for a type without text).
+    virtual void SetText(const XiString& text);
+    // One word of the definition's rectangle (for fields and lists: of the
+    // position point, top and left only); before creation only, else 18107;
+    // 18106 for a type without that word.
+    virtual void SetDefTop(int32_t value) { SetDefWord(0, false, value); }
+    virtual void SetDefLeft(int32_t value) { SetDefWord(1, false, value); }
+    virtual void SetDefBottom(int32_t value) { SetDefWord(2, false, value); }
+    virtual void SetDefRight(int32_t value) { SetDefWord(3, false, value); }
+    // The same for the pixel rectangle (or point): 18108 and 18109.
+    virtual void SetPixelTop(int32_t value) { SetDefWord(0, true, value); }
+    virtual void SetPixelLeft(int32_t value) { SetDefWord(1, true, value); }
+    virtual void SetPixelBottom(int32_t value) { SetDefWord(2, true, value); }
+    virtual void SetPixelRight(int32_t value) { SetDefWord(3, true, value); }
     // The control's rectangle in the coordinates of its window.
     virtual void GetRect(XiRect& out) const = 0;
     // The interface that holds the control: the root of its parent chain
@@ -99,13 +154,17 @@ public:
         out.Reset();
     }
 
-    virtual bool HasAttributeBit1() const { return HasAttribute(1); }
+    virtual bool HasAttributeBit1() const { return HasAttributes(1); }
     // A new handle to the parent; empty at the root.
     virtual XiHandle<XiControlImp> GetParent() const { return XiHandle<XiControlImp>(parent_); }
     virtual bool IsDetached() const { return detached_; }
-    // Sets (on) or clears (off) the mask's bits, leaving the others.
-    virtual void SetAttribute(uint32_t mask, bool on);
-    virtual void SetAttributeBit1(bool on) { SetAttribute(1, on); }
+    // Sets (on) or clears (off) the mask's bits, leaving the others; 18104
+    // before creation for a type without an attribute word.
+    virtual void SetAttributeBits(uint32_t mask, bool on);
+    void SetAttribute(uint32_t mask, bool on) { SetAttributeBits(mask, on); }
+    // Replaces the whole attribute word (18104 as above).
+    virtual void SetAttributes(uint32_t attributes);
+    virtual void SetAttributeBit1(bool on) { SetAttributeBits(1, on); }
     // Links the handle's object as the parent without taking a reference.
     virtual void SetParent(const XiHandle<XiControlImp>& parent) { parent_ = parent.Get(); }
     virtual void SetDetached(bool detached) { detached_ = detached; }
@@ -269,15 +328,23 @@ protected:
     void ForEachChild(void (XiControlImp::*operation)());
 
 private:
+    // The definition's attribute word by type; null for types without one.
+    uint32_t* DefAttributes() const;
+    // Writes word index (top, left, bottom, right) of the definition's
+    // rectangle or pixel rectangle, reporting a created control or a type
+    // without that word.
+    void SetDefWord(int32_t index, bool pixels, int32_t value);
     // Clears an explicit next-focus id that names the root of the tree or
     // no control in it, reporting which.
     void CheckExplicitFocusId();
 
+    XiObjDef* definition_ = nullptr; // before creation; its tree belongs to the root control
+    XiObj* object_ = nullptr;        // once created; owned by the C-level library
     XiControlImp* owner_ = nullptr;  // not counted; hears this control's events
     XiControlImp* parent_ = nullptr; // not counted; null at the root
     bool detached_ = false;          // set while the control is taken out of its interface
     bool inLayoutBox_ = false;       // a layout box holds the control and links its focus
-    int32_t id_ = 0;                 // the control id until the control has its XI records
+    int32_t id_ = 0;                 // the control id of a control without XI records
     int32_t nextFocusId_ = 0;        // the next-focus id, the same way
     uint32_t attributes_ = 0;        // the attribute word, the same way
 };
