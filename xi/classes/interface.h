@@ -2,6 +2,7 @@
 
 #include "xi/classes/change_list.h"
 #include "xi/classes/control.h"
+#include "xi/classes/id_list.h"
 #include "xin/window_record.h"
 
 class XiWindowImp;
@@ -25,6 +26,11 @@ class XiInterfaceImp : public XiControlImp {
     XI_TYPE_OWN(XiInterfaceImp)
 
 public:
+    XiInterfaceImp() = default;
+    // An interface over its C-level interface definition, whose tree it owns
+    // until created.
+    explicit XiInterfaceImp(XiObjDef* definition) : XiControlImp(definition) {}
+
     // Makes the window's native window the one the interface is created in.
     void AttachWindowId(const XiWindowImp& window);
     // The native window named by AttachWindowId; null before.
@@ -43,7 +49,11 @@ public:
     void ClearChanges() { changes_.Clear(); }
     XiChangeList& GetChanges() noexcept { return changes_; }
 
+    // The ids that the interface's controls use; ids handed out start at 1.
+    XiIdListImp& GetIdList() noexcept { return *ids_; }
+
 private:
     XinWindow* definitionNativeWindow_ = nullptr; // not owned: the window's native window
     XiChangeList changes_;                        // undoable changes, oldest first
+    XiHandle<XiIdListImp> ids_ = XiMake<XiIdListImp>(1);
 };
