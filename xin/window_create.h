@@ -36,7 +36,7 @@ struct XinWindowDef {
     XinWindow* parent;
     XinMenu* menu;
     uint32_t icon_res;
-    uint32_t app_data;
+    uintptr_t app_data; // pointer-wide: the class layer keeps the owning control here
     XinEventHandler handler;
     uint32_t back_color;
     int16_t no_maximize_box, own_scroll_bar, center, native_flag;

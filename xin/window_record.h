@@ -68,7 +68,7 @@ struct XinWindow {
     int32_t min_track_width, min_track_height;
     std::string status_text;
     plat::CWnd* native; // null for the task record and once the window is gone
-    uint32_t app_data;
+    uintptr_t app_data; // pointer-wide: the class layer keeps addresses here
     uint16_t signature;
     void* print_job;
     XinWindow* attached_next; // owner: head of the attached list; member: the next member
@@ -96,10 +96,10 @@ inline plat::CWnd* XinWindowGetNative(const XinWindow* record) {
 inline int32_t XinWindowGetKind(const XinWindow* record) {
     return record->kind;
 }
-inline int32_t XinWindowAppDataRead(const XinWindow* record) {
-    return static_cast<int32_t>(record->app_data);
+inline uintptr_t XinWindowAppDataRead(const XinWindow* record) {
+    return record->app_data;
 }
-inline void XinWindowAppDataWrite(XinWindow* record, uint32_t word) {
+inline void XinWindowAppDataWrite(XinWindow* record, uintptr_t word) {
     record->app_data = word;
 }
 inline void* XinWindowPrintJobGet(const XinWindow* record) {

@@ -12,6 +12,9 @@ namespace {
 
 using xin_test::XinTest;
 
+// An address above 4 GiB, as the class layer stores its owning control.
+constexpr uintptr_t kAppData = (uintptr_t{0x12345} << 32) | 77;
+
 class XinScrollBarCreateTest : public XinTest {
 protected:
     XinWindow* Make(XinWindow* parent, uint32_t kind, int16_t visible, int16_t own) {
@@ -22,7 +25,7 @@ protected:
         def.parent = parent;
         def.visible = visible;
         def.own_scroll_bar = own;
-        def.app_data = 77;
+        def.app_data = kAppData;
         XinWindow* record = nullptr;
         EXPECT_EQ(XinWindowCreate(&record, &def), 1);
         return record;
@@ -44,7 +47,7 @@ TEST_F(XinScrollBarCreateTest, OrientationStyleAndRecordByKind) {
         EXPECT_EQ(r->kind, XinKindScrollBar);
         EXPECT_EQ(r->native_class, c.native_class);
         EXPECT_EQ(r->signature, kXinWindowSignature);
-        EXPECT_EQ(r->app_data, 77u);
+        EXPECT_EQ(r->app_data, kAppData) << "the whole pointer-wide word";
         EXPECT_EQ(r->handler, nullptr);
         auto* bar = static_cast<CXinScrollBar*>(r->native);
         EXPECT_EQ(bar->horizontal, c.horizontal);

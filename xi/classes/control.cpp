@@ -1,16 +1,26 @@
 #include "xi/classes/control.h"
 
 #include "xi/classes/event_records.h"
+#include "xi/classes/id_list.h"
 #include "xi/classes/interface.h"
+#include "xi/lib/access.h"
+#include "xi/lib/def_builders.h"
+#include "xi/lib/interface.h"
+#include "xi/lib/obj_services.h"
+#include "xin/app.h"
 
 void XiControlImp::GetInterface(XiHandle<XiInterfaceImp>& out) const {
     out.Reset();
     if (detached_)
         return;
     const XiControlImp* root = this;
-    while (root->parent_)
-        root = root->parent_;
-    if (root->IsKindOf(XiInterfaceImp::StaticTypeId()))
+    if (object_) {
+        root = object_->itf ? ControlOf(object_->itf->app_data) : nullptr;
+    } else {
+        for (XiHandle<XiControlImp> up = root->GetParent(); up.IsSet(); up = root->GetParent())
+            root = up.Get();
+    }
+    if (root && root->IsKindOf(XiInterfaceImp::StaticTypeId()))
         out.FromPointer(static_cast<XiInterfaceImp*>(const_cast<XiControlImp*>(root)));
 }
 
@@ -29,10 +39,6 @@ void XiControlImp::FindById(XiHandle<XiControlImp>& out, int32_t id) {
         if (out.IsSet())
             return;
     }
-}
-
-void XiControlImp::SetAttribute(uint32_t mask, bool on) {
-    attributes_ = on ? (attributes_ | mask) : (attributes_ & ~mask);
 }
 
 // Events passed to the owner with this control in place of the one named.
@@ -137,4 +143,496 @@ void XiControlImp::UpdateBinding() {
 
 void XiControlImp::OnEvent10_41() {
     ForEachChild(&XiControlImp::OnEvent10_41);
+}
+
+// The records of the two paths.
+
+namespace {
+
+template <class T> T* PartOf(const XiObjDef* def) {
+    return static_cast<T*>(def->type_def);
+}
+
+void Report(int32_t code, const XiControlImp& control) {
+    XinError(code, 0, control.GetId());
+}
+
+} // namespace
+
+XiControlImp::~XiControlImp() {
+    if ((!definition_ && !object_) || (object_ && detached_))
+        return;
+    // The references AddChild took, last child first; the children's
+    // definitions stay in this tree until it is freed below.
+    for (int32_t i = XiControlImp::GetChildCount() - 1; i >= 0; --i) {
+        XiObjDef* def = object_ ? nullptr : definition_->children[i];
+        XiControlImp* child = ControlOf(object_ ? object_->children[i]->app_data : def->app_data);
+        if (child)
+            XiBaseObject::Release(child);
+    }
+    if (definition_ && !definition_->parent) {
+        XiObjDef* tree = definition_;
+        definition_ = nullptr;
+        xi_def_free(tree);
+    }
+}
+
+void XiControlImp::SetDefinition(XiObjDef* definition) {
+    definition_ = definition;
+    if (definition)
+        definition->app_data = reinterpret_cast<uintptr_t>(this);
+}
+
+void XiControlImp::AttachCObject(XiObj* object) {
+    object_ = object;
+    SetDefinition(nullptr);
+    if (!object)
+        return;
+    for (int16_t i = 0; i < object->nbr_children; ++i) {
+        XiObj* child = object->children[i];
+        if (child && child->app_data)
+            reinterpret_cast<XiControlImp*>(child->app_data)->AttachCObject(child);
+    }
+}
+
+int32_t XiControlImp::GetId() const {
+    if (object_)
+        return object_->cid;
+    return definition_ ? definition_->cid : id_;
+}
+
+void XiControlImp::SetId(int32_t id) {
+    if (object_)
+        object_->cid = id;
+    else if (definition_)
+        definition_->cid = id;
+    else
+        id_ = id;
+}
+
+uint32_t* XiControlImp::DefAttributes() const {
+    switch (definition_->type) {
+    case XIT_BTN:
+        return &PartOf<XiBtnDef>(definition_)->attrib;
+    case XIT_FIELD:
+        return &PartOf<XiFieldDef>(definition_)->attrib;
+    case XIT_LINE:
+        return &PartOf<XiLineDef>(definition_)->attrib;
+    case XIT_RECT:
+        return &PartOf<XiRectDef>(definition_)->attrib;
+    case XIT_TEXT:
+        return &PartOf<XiTextDef>(definition_)->attrib;
+    case XIT_COLUMN:
+        return &PartOf<XiColumnDef>(definition_)->attrib;
+    case XIT_LIST:
+        return &PartOf<XiListDef>(definition_)->attrib;
+    case XIT_SELF_DRAWN:
+        return &PartOf<XiSelfDrawnDef>(definition_)->attrib;
+    default:
+        return nullptr;
+    }
+}
+
+uint32_t XiControlImp::GetAttributes() const {
+    if (object_)
+        return xi_get_attrib(object_);
+    if (!definition_)
+        return attributes_;
+    if (const uint32_t* word = DefAttributes())
+        return *word;
+    Report(kXiErrNoAttributeWord, *this);
+    return 0;
+}
+
+void XiControlImp::SetAttributes(uint32_t attributes) {
+    if (object_) {
+        xi_set_attrib(object_, attributes);
+    } else if (!definition_) {
+        attributes_ = attributes;
+    } else if (uint32_t* word = DefAttributes()) {
+        *word = attributes;
+    } else {
+        Report(kXiErrNoAttributeToSet, *this);
+    }
+}
+
+void XiControlImp::SetAttributeBits(uint32_t mask, bool on) {
+    uint32_t current = 0;
+    if (object_) {
+        current = xi_get_attrib(object_);
+    } else if (!definition_) {
+        current = attributes_;
+    } else if (const uint32_t* word = DefAttributes()) {
+        current = *word;
+    } else {
+        Report(kXiErrNoAttributeToSet, *this);
+        return;
+    }
+    SetAttributes(on ? (current | mask) : (current & ~mask));
+}
+
+namespace {
+
+// The definition's text slot by type; null for types without text.
+char** DefText(XiObjDef* def) {
+    switch (def->type) {
+    case XIT_BTN:
+        return &PartOf<XiBtnDef>(def)->text;
+    case XIT_TEXT:
+        return &PartOf<XiTextDef>(def)->text;
+    case XIT_COLUMN:
+        return &PartOf<XiColumnDef>(def)->heading;
+    case XIT_ITF:
+        return &PartOf<XiItfDef>(def)->title;
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+void XiControlImp::GetText(XiString& out) const {
+    if (object_) {
+        const char* text = xi_get_text(object_, nullptr, 0);
+        out = XiString(text ? text : "");
+        return;
+    }
+    out = XiString("");
+    if (!definition_)
+        return;
+    if (char** slot = DefText(definition_)) {
+        if (*slot)
+            out = XiString(*slot);
+        return;
+    }
+    Report(kXiErrNoTextWord, *this);
+}
+
+void XiControlImp::SetText(const XiString& text) {
+    if (object_) {
+        xi_set_text(object_, text.c_str());
+        return;
+    }
+    if (!definition_)
+        return;
+    char** slot = DefText(definition_);
+    if (!slot) {
+        Report(kXiErrNoTextToSet, *this);
+        return;
+    }
+    // The copy lives in the definition tree's memory and goes with it.
+    if (char* copy = XiTreeStrDup(text.c_str(), definition_))
+        *slot = copy;
+}
+
+void XiControlImp::SetDefWord(int32_t index, bool pixels, int32_t value) {
+    if (object_) {
+        Report(pixels ? kXiErrPixelCreated : kXiErrDefinitionCreated, *this);
+        return;
+    }
+    if (!definition_)
+        return;
+    int32_t* word = nullptr;
+    auto rectWord = [index](XiRect& r) -> int32_t* {
+        int32_t* words[] = {&r.top, &r.left, &r.bottom, &r.right};
+        return words[index];
+    };
+    auto pointWord = [index](XiPoint& from, XiPoint& to) -> int32_t* {
+        int32_t* words[] = {&from.vertical, &from.horizontal, &to.vertical, &to.horizontal};
+        return words[index];
+    };
+    switch (definition_->type) {
+    case XIT_BTN: {
+        auto* part = PartOf<XiBtnDef>(definition_);
+        word = rectWord(pixels ? part->pixel_rect : part->rect);
+        break;
+    }
+    case XIT_CONTAINER: {
+        auto* part = PartOf<XiContainerDef>(definition_);
+        word = rectWord(pixels ? part->pixel_rect : part->rect);
+        break;
+    }
+    case XIT_RECT: {
+        auto* part = PartOf<XiRectDef>(definition_);
+        word = rectWord(pixels ? part->pixel_rect : part->rect);
+        break;
+    }
+    case XIT_TEXT: {
+        auto* part = PartOf<XiTextDef>(definition_);
+        word = rectWord(pixels ? part->pixel_rect : part->rect);
+        break;
+    }
+    case XIT_SELF_DRAWN: {
+        auto* part = PartOf<XiSelfDrawnDef>(definition_);
+        word = rectWord(pixels ? part->pixel_rect : part->rect);
+        break;
+    }
+    case XIT_LINE: {
+        auto* part = PartOf<XiLineDef>(definition_);
+        word = pixels ? pointWord(part->pixel_point1, part->pixel_point2)
+                      : pointWord(part->point1, part->point2);
+        break;
+    }
+    case XIT_FIELD:
+        if (index < 2) {
+            auto* part = PartOf<XiFieldDef>(definition_);
+            word = pixels ? (index == 0 ? &part->pix_top : &part->pix_left)
+                          : (index == 0 ? &part->pos_v : &part->pos_h);
+        }
+        break;
+    case XIT_LIST:
+        if (index < 2) {
+            auto* part = PartOf<XiListDef>(definition_);
+            word = pixels ? (index == 0 ? &part->pix_top : &part->pix_left)
+                          : (index == 0 ? &part->pos_v : &part->pos_h);
+        }
+        break;
+    default:
+        break;
+    }
+    if (!word) {
+        Report(pixels ? kXiErrNoPixelWord : kXiErrNoDefinitionWord, *this);
+        return;
+    }
+    *word = value;
+}
+
+// The control tree over the XI records.
+
+XiHandle<XiControlImp> XiControlImp::GetParent() const {
+    XiHandle<XiControlImp> out;
+    if (creationParent_)
+        out.FromPointer(ControlOf(creationParent_->app_data));
+    else if (object_)
+        out.FromPointer(object_->parent ? ControlOf(object_->parent->app_data) : nullptr);
+    else if (definition_)
+        out.FromPointer(definition_->parent ? ControlOf(definition_->parent->app_data) : nullptr);
+    else
+        out.FromPointer(parent_);
+    return out;
+}
+
+int32_t XiControlImp::GetChildCount() const {
+    if (object_)
+        return object_->nbr_children;
+    return definition_ ? definition_->nbr_children : 0;
+}
+
+void XiControlImp::GetChild(XiHandle<XiControlImp>& out, int32_t index) const {
+    out.Reset();
+    if (index < 0 || index >= GetChildCount())
+        return;
+    if (object_)
+        out.FromPointer(ControlOf(object_->children[index]->app_data));
+    else if (definition_)
+        out.FromPointer(ControlOf(definition_->children[index]->app_data));
+}
+
+void XiControlImp::AddChild(const XiHandle<XiControlImp>& child) {
+    XiControlImp* c = child.Get();
+    if (!c)
+        return;
+    if (!IsCreated() && c->IsCreated()) {
+        // A created child has no definition to join this control's tree.
+        XinError(kXiErrAddCreatedChild, 0, c->GetId());
+        return;
+    }
+    if (!IsCreated() && (!definition_ || !c->definition_))
+        return;              // nothing to link the child's records into
+    XiBaseObject::AddRef(c); // the parent's reference
+    if (IsCreated()) {
+        if (!c->IsCreated())
+            c->Create(XiHandle<XiControlImp>(this));
+        return;
+    }
+    XiObjDef* def = c->definition_;
+    def->parent = definition_;
+    xi_tree_reparent(def, definition_);
+    const int16_t count = static_cast<int16_t>(definition_->nbr_children + 1);
+    void* block = definition_->children ? xi_tree_realloc(definition_->children,
+                                                          sizeof(XiObjDef*) * static_cast<uint32_t>(count))
+                                        : xi_tree_malloc(sizeof(XiObjDef*), definition_);
+    if (!block) {
+        // Out of tree memory (the failure handler has run): the child stays out.
+        def->parent = nullptr;
+        XiBaseObject::Release(c);
+        return;
+    }
+    definition_->children = static_cast<XiObjDef**>(block);
+    definition_->children[count - 1] = def;
+    definition_->nbr_children = count;
+}
+
+void XiControlImp::Remove() {
+    if (!definition_ && !object_)
+        return;
+    XiHandle<XiControlImp> parent = GetParent();
+    if (parent.IsNull())
+        return;
+    if (!object_) {
+        XiObjDef* from = definition_->parent;
+        for (int16_t i = 0; i < from->nbr_children; ++i) {
+            if (from->children[i] != definition_)
+                continue;
+            for (int16_t j = i; j + 1 < from->nbr_children; ++j)
+                from->children[j] = from->children[j + 1];
+            --from->nbr_children;
+            break;
+        }
+        XiObjDef* tree = definition_;
+        definition_ = nullptr;
+        tree->parent = nullptr;
+        xi_def_free(tree);
+    } else {
+        if (xi_delete(object_) == 0)
+            return;
+        object_ = nullptr;
+    }
+    XiBaseObject::Release(this); // the reference AddChild took; may destroy this control
+}
+
+bool XiControlImp::RegisterIds(const XiHandle<XiInterfaceImp>& interface) {
+    if (interface.IsNull())
+        return false;
+    bool ok = true;
+    if (!idsRegistered_) {
+        const int32_t id = GetId();
+        if (id > 0 && !interface->GetIdList().Add(id)) {
+            interface->ReportDuplicateId(id);
+            ok = false;
+        }
+        idsRegistered_ = ok;
+    }
+    XiHandle<XiControlImp> child;
+    for (int32_t i = 0; i < GetChildCount(); ++i) {
+        GetChild(child, i);
+        if (child.IsSet() && !child->RegisterIds(interface))
+            ok = false;
+    }
+    return ok;
+}
+
+void XiControlImp::AssignIds(XiIdListImp& ids) {
+    if (GetId() <= 0)
+        SetId(ids.TakeNext());
+    XiHandle<XiControlImp> child;
+    for (int32_t i = 0; i < GetChildCount(); ++i) {
+        GetChild(child, i);
+        if (child.IsSet())
+            child->AssignIds(ids);
+    }
+}
+
+bool XiControlImp::Create(const XiHandle<XiControlImp>& parent) {
+    if (IsCreated())
+        return true;
+    if (parent.IsSet() && !parent->IsCreated()) {
+        XinError(kXiErrParentNotCreated, 0, GetId());
+        return false;
+    }
+    if (!definition_)
+        return false;
+    XiHandle<XiInterfaceImp> itf;
+    if (IsKindOf(XiInterfaceImp::StaticTypeId()))
+        itf.FromPointer(static_cast<XiInterfaceImp*>(this));
+    else if (parent.IsSet())
+        parent->GetInterface(itf);
+    if (itf.IsNull() || !RegisterIds(itf))
+        return false;
+    AssignIds(itf->GetIdList());
+    if (parent.IsNull())
+        BuildTabOrder();
+    else
+        creationParent_ = parent->object_;
+    XiHandle<XiControlImp> keepAlive(this); // binding may run callbacks
+    XiObjDef* kept = definition_;
+    XiObj* made = xi_create(creationParent_, kept, 0);
+    if (!made) {
+        creationParent_ = nullptr;
+        return false;
+    }
+    // An interface binds again when its window delivers the first event;
+    // binding at once keeps the tree answering in between.
+    AttachCObject(made);
+    // The definitions are spent: the objects answer from now on.
+    creationParent_ = nullptr;
+    definition_ = nullptr;
+    xi_def_free(kept);
+    return true;
+}
+
+int32_t* XiControlImp::NextFocusSlot() const {
+    if (object_) {
+        void* data = object_->data;
+        switch (object_->type) {
+        case XIT_BTN:
+            return &static_cast<XiBtnData*>(data)->next_cid;
+        case XIT_CONTAINER:
+            return &static_cast<XiContainerData*>(data)->next_cid;
+        case XIT_FORM:
+            return &static_cast<XiFormData*>(data)->next_cid;
+        case XIT_FIELD:
+            return &static_cast<XiFieldData*>(data)->next_cid;
+        case XIT_LIST:
+            return &static_cast<XiListData*>(data)->next_cid;
+        case XIT_SELF_DRAWN:
+            return &static_cast<XiSelfDrawnData*>(data)->next_cid;
+        default:
+            return nullptr;
+        }
+    }
+    switch (definition_->type) {
+    case XIT_BTN:
+        return &PartOf<XiBtnDef>(definition_)->next_cid;
+    case XIT_CONTAINER:
+        return &PartOf<XiContainerDef>(definition_)->next_cid;
+    case XIT_FORM:
+        return &PartOf<XiFormDef>(definition_)->next_cid;
+    case XIT_FIELD:
+        return &PartOf<XiFieldDef>(definition_)->next_cid;
+    case XIT_LIST:
+        return &PartOf<XiListDef>(definition_)->next_cid;
+    case XIT_SELF_DRAWN:
+        return &PartOf<XiSelfDrawnDef>(definition_)->next_cid;
+    default:
+        return nullptr;
+    }
+}
+
+int32_t XiControlImp::GetNextFocusId() const {
+    if (!object_ && !definition_)
+        return nextFocusId_;
+    if (const int32_t* slot = NextFocusSlot())
+        return *slot;
+    return object_ ? -1 : 0;
+}
+
+void XiControlImp::SetNextFocusId(int32_t id) {
+    if (!object_ && !definition_)
+        nextFocusId_ = id;
+    else if (int32_t* slot = NextFocusSlot())
+        *slot = id;
+}
+
+void XiControlImp::SetShown(bool shown) {
+    if (shown_ == shown)
+        return;
+    shown_ = shown;
+    if (containerShown_)
+        ApplyVisibility(shown);
+}
+
+void XiControlImp::SetContainerShown(bool shown) {
+    if (containerShown_ == shown)
+        return;
+    containerShown_ = shown;
+    ApplyVisibility(shown && shown_);
+}
+
+void XiControlImp::GetRect(XiRect& out) const {
+    out = {};
+    if (object_)
+        xi_get_rect(object_, &out);
+    else if (definition_)
+        xi_get_def_rect(definition_, &out);
 }

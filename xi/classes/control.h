@@ -4,9 +4,24 @@
 
 #include "core/geometry.h"
 #include "core/object.h"
+#include "core/string.h"
+#include "xi/lib/xi_obj.h"
 
 class XiHookImp;
+class XiIdListImp;
 class XiInterfaceImp;
+
+// XIN errors of the control base (severity 0, the control id as argument).
+constexpr int32_t kXiErrNoAttributeWord = 18101;   // GetAttributes: the type has none
+constexpr int32_t kXiErrNoTextWord = 18102;        // GetText: the type has none
+constexpr int32_t kXiErrNoAttributeToSet = 18104;  // setting attributes: the type has none
+constexpr int32_t kXiErrNoTextToSet = 18105;       // SetText: the type has none
+constexpr int32_t kXiErrNoDefinitionWord = 18106;  // SetDef...: the type has no such word
+constexpr int32_t kXiErrDefinitionCreated = 18107; // SetDef...: already created
+constexpr int32_t kXiErrNoPixelWord = 18108;       // SetPixel...: the type has no such word
+constexpr int32_t kXiErrPixelCreated = 18109;      // SetPixel...: already created
+constexpr int32_t kXiErrAddCreatedChild = 18110;   // AddChild: a created child to a control not created
+constexpr int32_t kXiErrParentNotCreated = 18116;  // Create: the parent is not created
 
 // Focus kinds of the control classes.
 constexpr int32_t kXiFocusSelf = 0;      // takes the focus itself
@@ -66,31 +81,94 @@ struct XiTimerEvent;
 class XiControlImp : public XiImp {
 public:
     XiControlImp() = default;
+    // A control over its definition record (may be null), which then names
+    // this control in its application-data word.
+    explicit XiControlImp(XiObjDef* definition) { SetDefinition(definition); }
+    // A root that was never created frees its definition tree; children's
+    // definitions belong to their parent's tree. The C-level object is never
+    // deleted here.
+    ~XiControlImp() override;
     XiControlImp(const XiControlImp&) = delete;
     XiControlImp& operator=(const XiControlImp&) = delete;
 
     // The control with the given id in this control or below it, depth
     // first, this control before its children; empty when none.
     virtual void FindById(XiHandle<XiControlImp>& out, int32_t id);
+    // Two paths: before creation a control reads and edits its definition
+    // record, once created its C-level object. Asked for a part its type
+    // does not have, it reports a XIN error (severity 0, the control id as
+    // argument) and changes nothing. A control with neither record (a kind
+    // that keeps no C-level records) keeps its id and attribute word itself.
+
+    // True once the C-level object exists.
+    virtual bool IsCreated() const { return object_ != nullptr; }
+    XiObjDef* GetDefinition() const noexcept { return definition_; }
+    XiObj* GetCObject() const noexcept { return object_; }
+    // Stores the definition and writes this control into its
+    // application-data word.
+    void SetDefinition(XiObjDef* definition);
+    // Binds the control to its C-level object, dropping the definition, and
+    // each child object to the control its application-data word names.
+    virtual void AttachCObject(XiObj* object);
+
     // The control id (0 until one is given or handed out).
-    virtual int32_t GetId() const { return id_; }
-    virtual void SetId(int32_t id) { id_ = id; }
-    // The control's attribute word (bit 1 enabled, bit 64 shown).
-    virtual uint32_t GetAttributes() const { return attributes_; }
+    virtual int32_t GetId() const;
+    virtual void SetId(int32_t id);
+    // The control's attribute word (bit 1 enabled, bit 64 shown); 18101 and
+    // 0 before creation for a type without one.
+    virtual uint32_t GetAttributes() const;
     // True when the attribute word has any bit of the mask set.
-    virtual bool HasAttribute(uint32_t mask) const { return (GetAttributes() & mask) != 0; }
+    virtual bool HasAttributes(uint32_t mask) const { return (GetAttributes() & mask) != 0; }
+    bool HasAttribute(uint32_t mask) const { return HasAttributes(mask); }
+    // The text (empty when none); 18102 before creation for a type without one.
+    virtual void GetText(XiString& out) const;
+    // Replaces the text; before creation a copy goes into the definition
+    // tree's memory (18105 for a type without text).
+    virtual void SetText(const XiString& text);
+    // One word of the definition's rectangle (for fields and lists: of the
+    // position point, top and left only); before creation only, else 18107;
+    // 18106 for a type without that word.
+    virtual void SetDefTop(int32_t value) { SetDefWord(0, false, value); }
+    virtual void SetDefLeft(int32_t value) { SetDefWord(1, false, value); }
+    virtual void SetDefBottom(int32_t value) { SetDefWord(2, false, value); }
+    virtual void SetDefRight(int32_t value) { SetDefWord(3, false, value); }
+    // The same for the pixel rectangle (or point): 18108 and 18109.
+    virtual void SetPixelTop(int32_t value) { SetDefWord(0, true, value); }
+    virtual void SetPixelLeft(int32_t value) { SetDefWord(1, true, value); }
+    virtual void SetPixelBottom(int32_t value) { SetDefWord(2, true, value); }
+    virtual void SetPixelRight(int32_t value) { SetDefWord(3, true, value); }
     // The control's rectangle in the coordinates of its window.
-    virtual void GetRect(XiRect& out) const = 0;
+    // The XI object's rectangle once created, else the definition's in
+    // pixels; empty without either.
+    virtual void GetRect(XiRect& out) const;
     // The interface that holds the control: the root of its parent chain
     // when that is an interface. Empty while the control is detached.
     virtual void GetInterface(XiHandle<XiInterfaceImp>& out) const;
     // The number of children, and the child at index (empty when index is
-    // not below the count). The base has none.
-    virtual int32_t GetChildCount() const { return 0; }
-    virtual void GetChild(XiHandle<XiControlImp>& out, int32_t index) const {
-        (void)index;
-        out.Reset();
-    }
+    // not below the count): those of the XI object once created, else of
+    // the definition; none without either.
+    virtual int32_t GetChildCount() const;
+    virtual void GetChild(XiHandle<XiControlImp>& out, int32_t index) const;
+    // Takes a reference to the child (the parent's, given back by Remove or
+    // the destructor). Created: a child not yet created is created under
+    // this control's object. Not created: the child's definition becomes
+    // the last of this definition's children. A created child cannot join a
+    // control that is not created: that is reported (18110) and nothing
+    // changes.
+    virtual void AddChild(const XiHandle<XiControlImp>& child);
+    // Turns the tree below this control into XI objects under the parent's
+    // object (none for a root): registers the explicit ids (a duplicate
+    // makes it answer false with nothing created), hands out the missing
+    // ones, links the focus order at the root, creates and binds every
+    // control, then frees the definitions. True once created; false also
+    // when the parent is not created (18116).
+    virtual bool Create(const XiHandle<XiControlImp>& parent);
+    // Registers the positive ids of this control and its children with the
+    // interface's id list; false when one is in use (the interface reports
+    // it, and that control is tried again next time).
+    virtual bool RegisterIds(const XiHandle<XiInterfaceImp>& interface);
+    // Gives every control of the tree without a positive id the next free one.
+    virtual void AssignIds(XiIdListImp& ids);
     // A new hook of the requested hook type for this control, owned by the
     // caller's handle; empty when the control has no hook of that type (as
     // in the base). Every call makes a new hook.
@@ -99,21 +177,27 @@ public:
         out.Reset();
     }
 
-    virtual bool HasAttributeBit1() const { return HasAttribute(1); }
+    virtual bool HasAttributeBit1() const { return HasAttributes(1); }
     // A new handle to the parent; empty at the root.
-    virtual XiHandle<XiControlImp> GetParent() const { return XiHandle<XiControlImp>(parent_); }
+    virtual XiHandle<XiControlImp> GetParent() const;
     virtual bool IsDetached() const { return detached_; }
-    // Sets (on) or clears (off) the mask's bits, leaving the others.
-    virtual void SetAttribute(uint32_t mask, bool on);
-    virtual void SetAttributeBit1(bool on) { SetAttribute(1, on); }
+    // Sets (on) or clears (off) the mask's bits, leaving the others; 18104
+    // before creation for a type without an attribute word.
+    virtual void SetAttributeBits(uint32_t mask, bool on);
+    void SetAttribute(uint32_t mask, bool on) { SetAttributeBits(mask, on); }
+    // Replaces the whole attribute word (18104 as above).
+    virtual void SetAttributes(uint32_t attributes);
+    virtual void SetAttributeBit1(bool on) { SetAttributeBits(1, on); }
     // Links the handle's object as the parent without taking a reference.
     virtual void SetParent(const XiHandle<XiControlImp>& parent) { parent_ = parent.Get(); }
     virtual void SetDetached(bool detached) { detached_ = detached; }
     // False; data-bound fields and cells answer their own flag.
     virtual bool GetStateFlag() const { return false; }
-    // Takes the control out of its parent, which releases the reference it
-    // held. The base has no parent's children to leave.
-    virtual void Remove() {}
+    // Takes the control out of its parent (its definition out of the
+    // parent's children, or its XI object deleted) and gives back the
+    // parent's reference, which may destroy the control. Nothing without a
+    // record or a parent, or when the XI object cannot be deleted.
+    virtual void Remove();
 
     // The control that hears this control's events; empty for none.
     virtual void GetOwner(XiHandle<XiControlImp>& out) const { out.FromPointer(owner_); }
@@ -134,8 +218,10 @@ public:
     // after the last the container's own next), a container or list to the
     // next container or list. Controls held by a layout box are left to the
     // box.
-    virtual int32_t GetNextFocusId() const { return nextFocusId_; }
-    virtual void SetNextFocusId(int32_t id) { nextFocusId_ = id; }
+    // Kept in the definition or the object's data by type; once created a
+    // type without one answers -1.
+    virtual int32_t GetNextFocusId() const;
+    virtual void SetNextFocusId(int32_t id);
     // kXiFocusSelf, kXiFocusContainer, kXiFocusList or kXiFocusNone (the base).
     virtual int32_t GetFocusKind() const { return kXiFocusNone; }
     // The own id when the control takes the focus itself or is a list; -1
@@ -262,22 +348,46 @@ public:
     // keeps the window open.
     virtual bool CanClose() { return true; }
 
+    // Visibility: the control's own wish and its container's; the XI
+    // attribute bit 64 follows both.
+    virtual bool IsVisible() const { return shown_ && containerShown_; }
+    virtual void SetShown(bool shown);
+    virtual void SetContainerShown(bool shown);
+    virtual void ApplyVisibility(bool shown) { SetAttributeBits(kXiAttrVisible, shown); }
+
 protected:
+    // The control that an XI record's application-data word names.
+    static XiControlImp* ControlOf(uintptr_t word) { return reinterpret_cast<XiControlImp*>(word); }
     // A new handle on this control, for the length of one forwarded call.
     XiHandle<XiControlImp> Self() { return XiHandle<XiControlImp>(this); }
     // Calls the operation on every child in order.
     void ForEachChild(void (XiControlImp::*operation)());
 
 private:
+    // The definition's attribute word by type; null for types without one.
+    uint32_t* DefAttributes() const;
+    // The next-focus slot of the definition or object by type; null for
+    // types without one.
+    int32_t* NextFocusSlot() const;
+    // Writes word index (top, left, bottom, right) of the definition's
+    // rectangle or pixel rectangle, reporting a created control or a type
+    // without that word.
+    void SetDefWord(int32_t index, bool pixels, int32_t value);
     // Clears an explicit next-focus id that names the root of the tree or
     // no control in it, reporting which.
     void CheckExplicitFocusId();
 
-    XiControlImp* owner_ = nullptr;  // not counted; hears this control's events
-    XiControlImp* parent_ = nullptr; // not counted; null at the root
-    bool detached_ = false;          // set while the control is taken out of its interface
-    bool inLayoutBox_ = false;       // a layout box holds the control and links its focus
-    int32_t id_ = 0;                 // the control id until the control has its XI records
-    int32_t nextFocusId_ = 0;        // the next-focus id, the same way
-    uint32_t attributes_ = 0;        // the attribute word, the same way
+    XiObjDef* definition_ = nullptr;  // before creation; its tree belongs to the root control
+    XiObj* object_ = nullptr;         // once created; owned by the C-level library
+    XiObj* creationParent_ = nullptr; // the parent's object while Create runs
+    bool shown_ = true;               // the control's own visibility
+    bool containerShown_ = true;      // false while a container hides it
+    bool idsRegistered_ = false;      // its own id is in the interface's id list
+    XiControlImp* owner_ = nullptr;   // not counted; hears this control's events
+    XiControlImp* parent_ = nullptr;  // not counted; null at the root
+    bool detached_ = false;           // set while the control is taken out of its interface
+    bool inLayoutBox_ = false;        // a layout box holds the control and links its focus
+    int32_t id_ = 0;                  // the control id of a control without XI records
+    int32_t nextFocusId_ = 0;         // the next-focus id of a control without XI records
+    uint32_t attributes_ = 0;         // the attribute word, the same way
 };

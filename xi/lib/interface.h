@@ -34,7 +34,7 @@ struct XiItfDef {
     uintptr_t menu_window;
     uint32_t attach_resize;
     uint16_t edit_menu;
-    XiColor back_color;
+    uint32_t back_color;
     uint16_t system_back;
     uint16_t scrollable;
     uint16_t frame_single;
@@ -80,7 +80,7 @@ struct XiItfData {
     uint16_t edit_menu;
     uint16_t paste_state;
     uint32_t cut_copy_state;
-    XiColor back_color;
+    uint32_t back_color;
     uint16_t system_back, frame_single, enter_as_tab;
     XI_BITMAP* bitmap;
     uint16_t frame_modal;

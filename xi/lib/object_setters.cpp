@@ -61,7 +61,7 @@ void UncheckOthers(XiObj* obj) {
     g_unchecking_group = false;
 }
 
-bool StoreColor(XiColor* slot, XiColor color) {
+bool StoreColor(uint32_t* slot, XiColor color) {
     if (*slot == color)
         return false;
     *slot = color;
@@ -70,7 +70,7 @@ bool StoreColor(XiColor* slot, XiColor color) {
 
 // The colour slot of a part for the types whose colours live in this
 // library's records; null for parts without one.
-XiColor* ColorSlot(XiObj* obj, int32_t part) {
+uint32_t* ColorSlot(XiObj* obj, int32_t part) {
     switch (obj->type) {
     case XIT_BTN: {
         auto* b = static_cast<XiBtnData*>(obj->data);
@@ -82,7 +82,7 @@ XiColor* ColorSlot(XiObj* obj, int32_t part) {
     }
     case XIT_RECT: {
         auto* r = static_cast<XiRectData*>(obj->data);
-        XiColor* parts[] = {&r->fore_color, &r->back_color, &r->color2, &r->color3};
+        uint32_t* parts[] = {&r->fore_color, &r->back_color, &r->color2, &r->color3};
         return part >= 0 && part <= 3 ? parts[part] : part == 12 ? &r->fore_color : nullptr;
     }
     case XIT_TEXT: {
@@ -223,7 +223,7 @@ void xi_color_set(XiObj* obj, int32_t part, XiColor color) {
             XiInvalidate(d->window, nullptr);
         return;
     }
-    XiColor* slot = ColorSlot(obj, part);
+    uint32_t* slot = ColorSlot(obj, part);
     if (!slot || !StoreColor(slot, color))
         return;
     if (obj->type == XIT_FIELD)

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr XiColor kClassicFace = 0xC0C0C0;
+constexpr uint32_t kClassicFace = 0xC0C0C0;
 constexpr uint32_t kVisible = kXiAttrVisible;
 
 CXinFont* FontOf(const XiFontHandle& own, const XiObj* itf) {
@@ -26,8 +26,8 @@ CXinFont* FontOf(const XiFontHandle& own, const XiObj* itf) {
     return d && d->font.IsSet() ? d->font->GetXinFont() : nullptr;
 }
 
-XiColor Pref(int32_t index) {
-    return static_cast<XiColor>(xi_get_pref(index));
+uint32_t Pref(int32_t index) {
+    return static_cast<uint32_t>(xi_get_pref(index));
 }
 
 void SetPen(XinWindow* w, XiColor color) {
@@ -37,7 +37,7 @@ void SetPen(XinWindow* w, XiColor color) {
 }
 
 // 0x80000000 stands for black in colour words.
-XiColor Solid(XiColor c) {
+uint32_t Solid(uint32_t c) {
     return c == 0x80000000u ? 0 : c;
 }
 
@@ -74,16 +74,16 @@ bool FocusTakesEnter(const XiObj* itf) {
 void DrawPush(XinWindow* w, XiObj* obj, const XiBtnData* b, const XiRect& r, const XiButtonDrawState& s) {
     const bool looks_down = s.pressed || b->checked;
     const bool down_colours = s.pressed || (b->checked && b->kind == kXiBtnDrawn5);
-    const XiColor text = down_colours && b->colors[2] ? b->colors[2]
+    const uint32_t text = down_colours && b->colors[2] ? b->colors[2]
                          : b->colors[0]                ? b->colors[0]
                                                        : XinColorSystemGet(8);
-    const XiColor behind = XiBackColorAt(obj->itf, r.top, r.left);
-    XiColor face = down_colours && b->colors[3] ? b->colors[3] : b->colors[1];
+    const uint32_t behind = XiBackColorAt(obj->itf, r.top, r.left);
+    uint32_t face = down_colours && b->colors[3] ? b->colors[3] : b->colors[1];
     if (!face)
         face = behind ? behind : Pref(kXiPrefFace);
     if (!b->bitmap_up)
         XiFillRect(w, &r, behind ? behind : Pref(kXiPrefFace));
-    XiColor fill = face;
+    uint32_t fill = face;
     if ((s.enabled && face == text) || (!s.enabled && face == Pref(kXiPrefDisabledText)))
         fill = face != Pref(kXiPrefFace) ? Pref(kXiPrefFace) : (face == kClassicFace ? 0xFFFFFF : kClassicFace);
     if (!b->draw_option6) {
@@ -151,17 +151,17 @@ void CheckMark(XinWindow* w, const XiRect& box, XiColor color) {
 void DrawCheck(XinWindow* w, XiObj* obj, const XiBtnData* b, const XiRect& r, const XiButtonDrawState& s) {
     const int32_t side = std::max(r.bottom - r.top - 4, 0);
     const XiRect box{r.top, r.left, r.top + side, r.left + side};
-    const XiColor behind = XiBackColorAt(obj->itf, r.top, r.left);
-    const XiColor text = b->colors[0] ? b->colors[0] : XinColorSystemGet(8);
+    const uint32_t behind = XiBackColorAt(obj->itf, r.top, r.left);
+    const uint32_t text = b->colors[0] ? b->colors[0] : XinColorSystemGet(8);
     const bool radio = b->kind == kXiBtnRadio || b->kind == kXiBtnRadio2 || b->kind == kXiBtnDrawn5;
-    const XiColor mark = !s.enabled ? Pref(kXiPrefDisabledText) : b->color9 ? b->color9 : XinColorSystemGet(5);
+    const uint32_t mark = !s.enabled ? Pref(kXiPrefDisabledText) : b->color9 ? b->color9 : XinColorSystemGet(5);
     if (radio) {
         XiDrawDiamonds(w, &box, b->checked != 0, s.pressed != 0, s.pressed ? 2 : 1,
                        s.pressed ? b->colors[0] : 0);
         if (b->checked) {
             XiRect dot = box;
             XiRectGrow(&dot, -4);
-            const XiColor c = !s.enabled ? Pref(kXiPrefDisabledText) : b->colors[0] ? b->colors[0] : 0;
+            const uint32_t c = !s.enabled ? Pref(kXiPrefDisabledText) : b->colors[0] ? b->colors[0] : 0;
             XiDrawDiamond(w, &dot, false, true, true, c);
         }
     } else if (s.pressed) {

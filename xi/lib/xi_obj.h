@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <new>
 
+#include "core/color.h"
 #include "core/geometry.h"
 #include "xi/base/font.h"
 #include "xi/base/tree_memory.h"
@@ -21,7 +22,9 @@ struct STX_RECORD;
 struct XinWindow;
 struct XiItfData;
 
-using XiColor = uint32_t;
+// The records keep their colours as XiColor words (uint32_t), not as XiColor
+// values: records are zero-filled, and a zero colour word means "not set"
+// to the code that reads them, while a fresh XiColor holds the default colour.
 
 enum XiObjType : int32_t {
     XIT_BTN = 0,
@@ -122,13 +125,13 @@ struct XiBtnDef {
     XI_BITMAP* bitmap_up;
     XI_BITMAP* bitmap_disabled;
     uint16_t checked;
-    XiColor colors[4]; // 0 text, 1 face, 2 pressed text, 3 pressed face
+    uint32_t colors[4]; // 0 text, 1 face, 2 pressed text, 3 pressed face
     uint16_t draw_option5;
     int32_t native_mode; // 0 by preference 35, 1 drawn by XI, 2 native
     uint8_t mnemonic;
     uint16_t mnemonic_occurrence; // 1 = first
     uint16_t draw_option6;
-    XiColor color9;
+    uint32_t color9;
     uint16_t thick_border;
     XiFontHandle font;
     XI_BITMAP* bitmap_hover;
@@ -151,7 +154,7 @@ struct XiBtnData {
     XiRect rect;       // pixels
     XiRect fu_rect;
     char* text; // with the mnemonic marker
-    XiColor colors[4];
+    uint32_t colors[4];
     int32_t native_mode;
     uint16_t draw_option5;
     uint16_t checked;
@@ -161,7 +164,7 @@ struct XiBtnData {
     uint8_t mnemonic;
     uint16_t mnemonic_occurrence;
     uint16_t draw_option6;
-    XiColor color9;
+    uint32_t color9;
     uint16_t thick_border;
     XiFontHandle font;
     uint16_t hover;
@@ -206,14 +209,14 @@ struct XiGroupData {
 struct XiLineDef {
     XiPoint point1, point2; // form units
     XiPoint pixel_point1, pixel_point2;
-    XiColor fore_color, back_color;
+    uint32_t fore_color, back_color;
     uint16_t option;
     uint32_t attrib;
 };
 struct XiLineData {
     XiPoint pixel_point1, pixel_point2;
     XiPoint point1, point2;
-    XiColor fore_color, back_color;
+    uint32_t fore_color, back_color;
     uint16_t option;
     uint32_t attrib;
 };
@@ -221,7 +224,7 @@ struct XiLineData {
 struct XiRectDef {
     XiRect rect;
     XiRect pixel_rect;
-    XiColor fore_color, back_color, color2, color3;
+    uint32_t fore_color, back_color, color2, color3;
     uint32_t option;
     XI_BITMAP* bitmap;
     uint32_t attrib;
@@ -229,7 +232,7 @@ struct XiRectDef {
 struct XiRectData {
     XiRect rect; // pixels
     XiRect fu_rect;
-    XiColor fore_color, back_color, color2, color3;
+    uint32_t fore_color, back_color, color2, color3;
     uint32_t option;
     uint32_t attrib;
     XI_BITMAP* bitmap;
@@ -240,7 +243,7 @@ struct XiTextDef {
     XiRect pixel_rect;
     uint32_t attrib;
     char* text;
-    XiColor fore_color, back_color;
+    uint32_t fore_color, back_color;
     XiFontHandle font;
     uint16_t mnemonic;
     uint16_t mnemonic_occurrence;
@@ -253,7 +256,7 @@ struct XiTextData {
     char* text;
     uint32_t attrib;
     XiFontHandle font;
-    XiColor fore_color, back_color;
+    uint32_t fore_color, back_color;
     uint16_t mnemonic;
     uint16_t mnemonic_occurrence;
     XiObjDef* button_def;
@@ -287,10 +290,10 @@ struct XiFieldDef {
     uint32_t attrib;
     int32_t next_cid; // the second id: tab-order link
     uint16_t buf_size; // 0: 256
-    XiColor back_color, fore_color;
-    XiColor disabled_fore_color, disabled_back_color;
-    XiColor active_fore_color, active_back_color;
-    XiColor border_light_color, border_dark_color;
+    uint32_t back_color, fore_color;
+    uint32_t disabled_fore_color, disabled_back_color;
+    uint32_t active_fore_color, active_back_color;
+    uint32_t border_light_color, border_dark_color;
     uint16_t has_button, button_left;
     uint32_t button_kind;
     uint32_t word;
@@ -325,11 +328,11 @@ struct XiListDef {
     int32_t pix_top, pix_left;
     int16_t pix_height, pix_width;
     uint32_t attrib;
-    XiColor back_color, fore_color;
-    XiColor disabled_fore_color, disabled_back_color;
-    XiColor active_fore_color, active_back_color;
-    XiColor fill_color, line_color; // 0: the system colours 2 and 7
-    XiColor selected_fore_color, selected_back_color;
+    uint32_t back_color, fore_color;
+    uint32_t disabled_fore_color, disabled_back_color;
+    uint32_t active_fore_color, active_back_color;
+    uint32_t fill_color, line_color; // 0: the system colours 2 and 7
+    uint32_t selected_fore_color, selected_back_color;
     uint16_t no_heading, one_row, v_scroll_bar, resize_columns, move_columns;
     uint16_t data_word1;
     int16_t fixed_columns;
@@ -341,9 +344,9 @@ struct XiListDef {
     XiFontHandle font;
     uint32_t sync_list_id;
     uint16_t row_frame, frame_current_row;
-    XiColor row_frame_color;
+    uint32_t row_frame_color;
     int16_t frame_focus_column;
-    XiColor column_frame_color;
+    uint32_t column_frame_color;
     uint32_t max_lines;
     uint16_t single_select, single_column_select, swap_selected_colors, drag_rows, drop_scroll, ole_drag,
         button_focus_cell_only;
@@ -384,7 +387,7 @@ struct XiColumnDef {
     uint16_t buf_size;
     char* heading;
     uint16_t heading_centered;
-    XiColor heading_back_color, heading_fore_color;
+    uint32_t heading_back_color, heading_fore_color;
     uint16_t look[4];
     int16_t position; // index before which it goes; 0 by order
     XiFontHandle font;

@@ -45,7 +45,7 @@ TEST_F(ObjectSettersTest, ColourPartsByType) {
         const char* name;
         int child;
         int32_t part;
-        const XiColor* slot;
+        const uint32_t* slot;
     } const rows[] = {
         {"line colour part 12 is its fore colour", 0, 12, &line->fore_color},
         {"line colour part 1", 0, 1, &line->back_color},
@@ -55,7 +55,7 @@ TEST_F(ObjectSettersTest, ColourPartsByType) {
         {"button colour part 9", 3, 9, &button->color9},
         {"button colour part 1", 3, 1, &button->colors[1]},
     };
-    XiColor next = 0x102030;
+    uint32_t next = 0x102030;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         xi_color_set(Child(itf, row.child), row.part, ++next);
