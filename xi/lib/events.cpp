@@ -201,7 +201,7 @@ void Paint(XiObj* itf, XinEvent* ev) {
     d->paint_all = 0;
     XinWindow* window = d->window;
     XiDrawBegin(window);
-    XiItfPaintBackground(itf);
+    XiItfBackgroundPaint(itf);
     XiObjEvent(itf, ev, 1);
     XiDrawEnd(window);
 }

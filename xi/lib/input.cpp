@@ -12,9 +12,9 @@
 #include "xi/lib/preferences.h"
 #include "xi/lib/static_draw.h"
 #include "xi/text/field.h"
+#include "xin/geometry.h"
 #include "xin/help_sound.h"
 #include "xin/scroll_clipboard.h"
-#include "xin/geometry.h"
 #include "xin/window_ops.h"
 
 namespace {
@@ -62,6 +62,8 @@ bool Activate(XiObj* obj) {
 }
 
 void Redraw(XiObj* button) {
+    if (XiButtonRedrawDeferred(button, Btn(button), Btn(button)->rect))
+        return;
     XinWindow* w = XiObjWindow(button);
     XiDrawBegin(w);
     XiButtonDraw(button);
@@ -192,7 +194,8 @@ int32_t Navigate(XiObj* obj, XinEvent* ev) {
         return 0;
     if (ev->type == XinEventKeyDown) {
         const int32_t k = ev->v.key.key;
-        if ((k != kKeyEnter && k != kKeyLineFeed) || !d->enter_as_tab || !d->focus || d->focus->type == XIT_BTN)
+        if ((k != kKeyEnter && k != kKeyLineFeed) || !d->enter_as_tab || !d->focus ||
+            d->focus->type == XIT_BTN)
             return 0;
         ev->type = XinEventCharacter;
         ev->v.key.key = static_cast<uint16_t>(xi_get_pref(kXiPrefNextFieldKey) & 0xFFFF);

@@ -2,8 +2,8 @@
 #include <cstring>
 
 #include "platform/ui/mfc_wnd.h"
-#include "xi/lib/geometry.h"
 #include "xi/lib/def_builders.h"
+#include "xi/lib/geometry.h"
 #include "xi/lib/interface.h"
 #include "xi/lib/lib_init.h"
 #include "xi/lib/list_events.h"
@@ -441,6 +441,7 @@ void CreateField(XiObj* obj, XiObjDef* def) {
     f->next_cid = fd->next_cid;
     f->font = fd->font;
     f->font_set = fd->font.IsSet() ? 1 : 0;
+    f->button_bitmap = XiObjBitmapRef(fd->bitmap);
     XiFieldEditorCreate(obj, fd);
     InvalidateIn(obj, f->rect);
     XiObjAddChild(obj, -1);
@@ -704,6 +705,8 @@ bool DeleteByType(XiObj* obj) {
         if (auto* f = static_cast<XiFieldData*>(obj->data)) {
             XiFieldEditorDelete(obj, g_window_dying);
             f->font.Reset();
+            XiObjBitmapRelease(f->button_bitmap);
+            f->button_bitmap = nullptr;
         }
         return true;
     case XIT_LINE:
@@ -750,7 +753,8 @@ int16_t DeleteObject(XiObj* obj, bool recursive) {
         XiItfDelete(obj);
         return 1;
     }
-    XiObj* list = obj->type == XIT_COLUMN && obj->parent && obj->parent->type == XIT_LIST ? obj->parent : nullptr;
+    XiObj* list =
+        obj->type == XIT_COLUMN && obj->parent && obj->parent->type == XIT_LIST ? obj->parent : nullptr;
     if (list && !recursive && !lm_delete_column(static_cast<XiListData*>(list->data)->lm, obj->column))
         return 0; // the list manager keeps the column
     if (XiItfData* d = XiItfDataOf(obj->itf)) {
@@ -1147,8 +1151,9 @@ XiRect DefListRect(const XiObjDef* def, const XiListDef* ld) {
         for (int16_t i = 0; i < def->nbr_children; ++i) {
             XiRect c{};
             xi_get_def_rect(def->children[i], &c);
-            sum += c.right - c.left + (i == 0 ? 2 * static_cast<int32_t>(xi_get_pref(kXiPrefCellMargin))
-                                              : 2 * static_cast<int32_t>(xi_get_pref(kXiPrefCellMargin)) + 1);
+            sum += c.right - c.left +
+                   (i == 0 ? 2 * static_cast<int32_t>(xi_get_pref(kXiPrefCellMargin))
+                           : 2 * static_cast<int32_t>(xi_get_pref(kXiPrefCellMargin)) + 1);
         }
         r.right = r.left + sum + 4;
     } else {
@@ -1167,8 +1172,7 @@ XiRect DefListRect(const XiObjDef* def, const XiListDef* ld) {
 namespace {
 
 // The definition rectangle of a type definition that has a rect and a pixel rect.
-template <class Def>
-XiRect RectOfDef(const XiObjDef* def, const void* td) {
+template <class Def> XiRect RectOfDef(const XiObjDef* def, const void* td) {
     const auto* d = static_cast<const Def*>(td);
     return DefRectOf(def, d->rect, d->pixel_rect);
 }
