@@ -490,6 +490,7 @@ void CreateList(XiObj* obj, XiObjDef* def) {
     l->v_scroll_bar = ld->v_scroll_bar;
     if (ld->font.IsSet())
         l->font = ld->font;
+    l->button_bitmap = XiObjBitmapRef(ld->bitmap);
     FillWindow(obj, l, ld, def);
     LmDef lmd{};
     lmd.owner = obj;
@@ -734,6 +735,8 @@ bool DeleteByType(XiObj* obj) {
             lm_delete(l->lm);
             l->lm = nullptr;
             l->font.Reset();
+            XiObjBitmapRelease(l->button_bitmap);
+            l->button_bitmap = nullptr;
         }
         return true;
     }

@@ -317,7 +317,7 @@ struct XiFieldData {
     STX_RECORD* stx;          // the field's editor box
     char* start_text;         // its text when it last took the focus (null: none)
     XI_BITMAP* button_bitmap; // counted; null: the drop-down bitmap
-    uint16_t button_pressed;
+    uint16_t button_pressed, button_captured;
     uint8_t button_hover;
 };
 // The list part, in the order the builders fill it; its children are the
@@ -376,6 +376,10 @@ struct XiListData {
     int32_t ring_next; // the slot the next cell handed out takes
     uint16_t scrolled; // scrolled by the program
     XiFontHandle font;
+    // The corner button beside the headings (empty rectangle: none).
+    XiRect button_rect;
+    XI_BITMAP* button_bitmap;
+    uint16_t button_pressed, button_captured;
 };
 // The column part, in the order the builders fill it.
 struct XiColumnDef {
