@@ -427,6 +427,18 @@ void CreateSelfDrawn(XiObj* obj, XiObjDef* def) {
 
 // --- fields, lists, columns: their rectangles and place in the tree --------
 
+// A copy of a field's or list's part kept with the object; its font and
+// bitmap stay with the object's own data.
+template <class Def> Def* KeptPart(const Def& part, XiObj* obj) {
+    Def* kept = XiTreeNew<Def>(obj);
+    if (!kept)
+        return nullptr;
+    *kept = part;
+    kept->font.Reset();
+    kept->bitmap = nullptr;
+    return kept;
+}
+
 void CreateField(XiObj* obj, XiObjDef* def) {
     auto* fd = static_cast<XiFieldDef*>(def->type_def);
     auto* f = XiTreeNew<XiFieldData>(obj);
@@ -442,6 +454,7 @@ void CreateField(XiObj* obj, XiObjDef* def) {
     f->font = fd->font;
     f->font_set = fd->font.IsSet() ? 1 : 0;
     f->button_bitmap = XiObjBitmapRef(fd->bitmap);
+    f->made_from = KeptPart(*fd, obj);
     XiFieldEditorCreate(obj, fd);
     InvalidateIn(obj, f->rect);
     XiObjAddChild(obj, -1);
@@ -491,6 +504,7 @@ void CreateList(XiObj* obj, XiObjDef* def) {
     if (ld->font.IsSet())
         l->font = ld->font;
     l->button_bitmap = XiObjBitmapRef(ld->bitmap);
+    l->made_from = KeptPart(*ld, obj);
     FillWindow(obj, l, ld, def);
     LmDef lmd{};
     lmd.owner = obj;
@@ -538,6 +552,12 @@ void CreateColumn(XiObj* obj, XiObjDef* def, XiObj* parent) {
     c->width = cd->pix_width;
     c->attrib = cd->attrib;
     c->sort_key = static_cast<int16_t>(cd->order);
+    c->made_from = XiTreeNew<XiColumnDef>(obj);
+    if (c->made_from) {
+        *c->made_from = *cd;
+        c->made_from->heading = nullptr; // the list manager keeps the heading
+        c->made_from->bitmap = XiObjBitmapRef(cd->bitmap);
+    }
     const int32_t index = ColumnIndex(parent, cd);
     XiObjAddChild(obj, index);
     for (int16_t i = 0; i < parent->nbr_children; ++i)
@@ -727,6 +747,11 @@ bool DeleteByType(XiObj* obj) {
         }
         return true;
     case XIT_COLUMN:
+        if (auto* c = static_cast<XiColumnData*>(obj->data); c && c->made_from) {
+            c->made_from->font.Reset();
+            XiObjBitmapRelease(c->made_from->bitmap);
+            c->made_from = nullptr;
+        }
         return true;
     case XIT_LIST: {
         DeleteChildren(obj);

@@ -319,6 +319,7 @@ struct XiFieldData {
     XI_BITMAP* button_bitmap; // counted; null: the drop-down bitmap
     uint16_t button_pressed, button_captured;
     uint8_t button_hover;
+    XiFieldDef* made_from; // the part it was made from (no font, no bitmap), for xi_get_def
 };
 // The list part, in the order the builders fill it; its children are the
 // column definitions in column order.
@@ -380,6 +381,7 @@ struct XiListData {
     XiRect button_rect;
     XI_BITMAP* button_bitmap;
     uint16_t button_pressed, button_captured;
+    XiListDef* made_from; // the part it was made from (no font, no bitmap), for xi_get_def
 };
 // The column part, in the order the builders fill it.
 struct XiColumnDef {
@@ -410,6 +412,7 @@ struct XiColumnData {
     int32_t width;
     uint32_t attrib;
     int16_t sort_key;
+    XiColumnDef* made_from; // the part it was made from (its font and bitmap counted), for xi_get_def
 };
 
 // A zero-filled record of type T in tree memory under parent, constructed
