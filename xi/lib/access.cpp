@@ -12,8 +12,8 @@
 #include "xi/lib/preferences.h"
 #include "xi/text/field.h"
 #include "xin/app.h"
-#include "xin/tips_mdi.h"
 #include "xin/geometry.h"
+#include "xin/tips_mdi.h"
 #include "xin/window_ops.h"
 
 namespace {
@@ -434,7 +434,8 @@ void xi_group_add_member(XiObj* group, int32_t cid) {
     if (!group || group->type != XIT_GROUP)
         return;
     auto* g = static_cast<XiGroupData*>(group->data);
-    auto* grown = static_cast<int32_t*>(XiTreeAlloc(sizeof(int32_t) * static_cast<uint32_t>(g->count + 1), group));
+    auto* grown =
+        static_cast<int32_t*>(XiTreeAlloc(sizeof(int32_t) * static_cast<uint32_t>(g->count + 1), group));
     if (!grown)
         return;
     for (int32_t i = 0; i < g->count; ++i)
@@ -504,6 +505,23 @@ void xi_scroll(XiObj* list, int32_t lines, int32_t percent) {
 void xi_scroll_lines(XiObj* list, int32_t lines) {
     xi_scroll_internal(list, lines, 0);
 }
+
+namespace {
+
+// Marks the list scrolled by the program and scrolls it to the record.
+int32_t ScrollToRecord(LM lm, const XiScrollRecArgs& args, LmScrollRequest* request) {
+    static_cast<XiListData*>(args.list->data)->scrolled = 1;
+    request->lm = lm;
+    request->lines = 1003;
+    request->record_given = 1;
+    request->flag = args.flag;
+    request->record = static_cast<uint32_t>(args.record);
+    request->color = args.color;
+    request->attrib = args.attrib;
+    return lm_scroll(request);
+}
+
+} // namespace
 
 int32_t xi_insert_row(XiObj* list, int32_t record, int32_t option) {
     LM lm = ListOrError(list, kXiErrInsertRow);
@@ -672,4 +690,115 @@ void xi_delete_row_quiet(XiObj* row) {
         return;
     lm_delete_row(lm, XiCellRow(row));
     FollowDeletion(row->parent, XiCellRow(row));
+}
+
+XiRect* xi_get_rect_scaled(XiObj* obj, XiRect* out, const XiRect* from, const XiRect* to) {
+    XiRect* r = xi_get_rect(obj, out);
+    if (!r || !obj || obj->type != XIT_LIST || !from || !to)
+        return r;
+    // A size of 0 to scale from would divide by zero: that side stays.
+    if (from->bottom)
+        r->bottom = static_cast<int32_t>(int64_t{r->bottom} * to->bottom / from->bottom);
+    if (from->right)
+        r->right = static_cast<int32_t>(int64_t{r->right} * to->right / from->right);
+    return r;
+}
+
+void XiObjFontGet(XiFontHandle& out, const XiObj* obj) {
+    out.Reset();
+    if (!obj || !obj->data)
+        return;
+    switch (obj->type) {
+    case XIT_BTN:
+        out = static_cast<const XiBtnData*>(obj->data)->font;
+        break;
+    case XIT_FIELD:
+        out = static_cast<const XiFieldData*>(obj->data)->font;
+        break;
+    case XIT_TEXT:
+        out = static_cast<const XiTextData*>(obj->data)->font;
+        break;
+    case XIT_LIST:
+        out = static_cast<const XiListData*>(obj->data)->font;
+        break;
+    case XIT_ITF:
+        out = XiItfDataOf(obj)->font;
+        break;
+    default:
+        break;
+    }
+}
+
+XiRect* XiColumnHeadingRect(XiObj* column, XiRect* out) {
+    *out = XiRect{};
+    if (!column || column->type != XIT_COLUMN || !column->parent || column->parent->type != XIT_LIST)
+        return out;
+    return lm_get_rect(XiListLm(column->parent), kLmHeading, column->column, out);
+}
+
+XiRect* XiFieldTextRect(XiObj* field, XiRect* out) {
+    const STX_RECORD* stx = field && field->type == XIT_FIELD ? Editor(field) : nullptr;
+    if (!stx)
+        return xi_get_rect(field, out);
+    *out = stx->text_rect;
+    if (stx->button_left && stx->button_rect.right > stx->button_rect.left)
+        out->left = stx->button_rect.left; // from the left-hand button on
+    return out;
+}
+
+int32_t xi_scroll_rec(XiObj* list, int32_t record, uint32_t color, uint32_t attrib) {
+    LM lm = ListOrError(list, kXiErrScrollRec);
+    if (!lm)
+        return 0;
+    XiScrollRecArgs args{};
+    args.list = list;
+    args.record = record;
+    args.color = color;
+    args.attrib = attrib;
+    args.flag = 1;
+    LmScrollRequest request{};
+    ScrollToRecord(lm, args, &request);
+    return request.lines;
+}
+
+int32_t xi_scroll_rec_args(XiScrollRecArgs* args) {
+    LM lm = args ? ListOrError(args->list, kXiErrScrollRec) : nullptr;
+    if (!lm)
+        return 0;
+    LmScrollRequest request{};
+    return ScrollToRecord(lm, *args, &request);
+}
+
+void xi_list_rows_reset(XiObj* list) {
+    if (LM lm = ListOrError(list, kXiErrScrollInternal))
+        lm_rows_reset(lm);
+}
+
+void xi_list_search_option(XiObj* list, uint16_t option) {
+    if (LM lm = ListOrError(list, kXiErrScrollInternal))
+        lm_set_search_option(lm, option);
+}
+
+void xi_list_search(XiObj* list, const char* text) {
+    if (LM lm = ListOrError(list, kXiErrScrollInternal))
+        lm_search(lm, text);
+}
+
+void xi_list_mouse_reset(XiObj* list) {
+    if (list && list->type == XIT_LIST)
+        lm_mouse_down_set(XiListLm(list), 0);
+}
+
+void xi_set_row_cell_word(XiObj* obj, uintptr_t value) {
+    if (!obj || !obj->parent || obj->parent->type != XIT_LIST)
+        return;
+    LM lm = XiListLm(obj->parent);
+    const int32_t row = static_cast<int32_t>(obj->extra);
+    if (obj->type == XIT_CELL) {
+        // Rows are not laid out here: the list stands for the cell's place.
+        if (lm_set_row_cell_word(lm, kLmCell, row, obj->column, value))
+            InvalidateRect(obj->parent, static_cast<XiListData*>(obj->parent->data)->rect);
+    } else if (obj->type == XIT_ROW) {
+        lm_set_row_cell_word(lm, kLmRow, row, 0, value);
+    }
 }

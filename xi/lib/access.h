@@ -76,6 +76,36 @@ void xi_scroll(XiObj* list, int32_t lines, int32_t percent);
 void xi_scroll_lines(XiObj* list, int32_t lines);
 // Inserts a row for the record; its buffer row, -1 when refused.
 int32_t xi_insert_row(XiObj* list, int32_t record, int32_t option);
+// Marks the list scrolled by the program and scrolls to the record; the
+// request's line word (error 20024 for a non-list).
+int32_t xi_scroll_rec(XiObj* list, int32_t record, uint32_t color, uint32_t attrib);
+struct XiScrollRecArgs {
+    XiObj* list;
+    int32_t record;
+    uint32_t color, attrib;
+    uint16_t flag;
+};
+// The same with the caller's flag; the list manager's answer.
+int32_t xi_scroll_rec_args(XiScrollRecArgs* args);
+// Clears the pending mark of every buffered row (error 20037 for a non-list).
+void xi_list_rows_reset(XiObj* list);
+// The list manager's search option, and a search with a text (error 20037
+// for a non-list).
+void xi_list_search_option(XiObj* list, uint16_t option);
+void xi_list_search(XiObj* list, const char* text);
+// Clears the list manager's mouse-down mark.
+void xi_list_mouse_reset(XiObj* list);
+// Stores the program's word of a row or cell in the list manager.
+void xi_set_row_cell_word(XiObj* obj, uintptr_t value);
+
+// As xi_get_rect; a list's bottom and right are scaled by to / from.
+XiRect* xi_get_rect_scaled(XiObj* obj, XiRect* out, const XiRect* from, const XiRect* to);
+// A copy of the object's font handle; empty for types without a font.
+void XiObjFontGet(XiFontHandle& out, const XiObj* obj);
+// The heading rectangle of a column.
+XiRect* XiColumnHeadingRect(XiObj* column, XiRect* out);
+// A field's text area, from a left-hand button on; other types as xi_get_rect.
+XiRect* XiFieldTextRect(XiObj* field, XiRect* out);
 constexpr int32_t kXiErrColumnWidth = 20010;
 constexpr int32_t kXiErrSetFixed = 20031;
 constexpr int32_t kXiErrGetFixed = 20038;

@@ -1,8 +1,14 @@
 #include "xi/lib/def_builders.h"
 
+#include <algorithm>
+
 #include "xi/lib/geometry.h"
+#include "xi/lib/interface.h"
 #include "xi/lib/lib_init.h"
+#include "xi/lib/list_events.h"
 #include "xi/lib/obj_services.h"
+#include "xi/list/list_manager.h"
+#include "xi/text/field.h"
 #include "xin/app.h"
 
 namespace {
@@ -236,11 +242,38 @@ XiObjDef* DefOfField(XiObj* obj) {
     if (!def)
         return nullptr;
     const auto* f = static_cast<const XiFieldData*>(obj->data);
+    if (f->made_from)
+        *fd = *f->made_from; // what no record below holds: the words given at creation
+    fd->pix_top = fd->pix_left = 0;
+    fd->pix_width = fd->def_button_width = 0;
+    fd->max_lines = 0;
+    fd->pix_height = 0;
     fd->rect = f->fu_rect;
     fd->pixel_rect = f->rect;
     fd->attrib = f->attrib;
     fd->next_cid = f->next_cid;
     fd->font = f->font;
+    fd->bitmap = XiObjBitmapRef(f->button_bitmap);
+    if (const STX_RECORD* s = f->stx) {
+        fd->attrib = s->attrib;
+        fd->buf_size = s->buf_size;
+        fd->back_color = s->back_color;
+        fd->fore_color = s->fore_color;
+        fd->disabled_fore_color = s->disabled_fore_color;
+        fd->disabled_back_color = s->disabled_back_color;
+        fd->active_fore_color = s->active_fore_color;
+        fd->active_back_color = s->active_back_color;
+        fd->border_light_color = s->border_light_color;
+        fd->border_dark_color = s->border_dark_color;
+        fd->has_button = s->has_button;
+        fd->button_left = s->button_left;
+        fd->button_kind = s->button_kind;
+        fd->border_3d = s->border_3d;
+        fd->border_2 = s->border_2;
+        fd->auto_tab = s->auto_tab;
+        fd->editor_scroll_bar = s->editor_scroll_bar;
+        fd->button_width = s->button_width;
+    }
     return def;
 }
 
@@ -250,9 +283,23 @@ XiObjDef* DefOfColumn(XiObj* obj, XiObjDef* parent) {
     if (!def)
         return nullptr;
     const auto* c = static_cast<const XiColumnData*>(obj->data);
-    cd->attrib = c->attrib;
+    if (c->made_from) {
+        *cd = *c->made_from;
+        cd->bitmap = XiObjBitmapRef(c->made_from->bitmap);
+    }
+    const XiObj* list = obj->parent && obj->parent->type == XIT_LIST ? obj->parent : nullptr;
+    LM lm = list ? XiListLm(list) : nullptr;
+    const bool pixels = XiPixelUnits(obj->itf);
+    const int32_t cw = std::max<int32_t>(XiCharWidth(obj->itf), 1);
+    const int32_t width = lm ? lm_get_column_width(lm, obj->column) : c->width;
+    cd->attrib = lm ? lm_get_attrib(lm, kLmColumn, obj->column, 0) : c->attrib;
     cd->order = static_cast<uint16_t>(obj->column * 10);
-    cd->width = static_cast<uint16_t>(c->width);
+    cd->width = static_cast<uint16_t>(pixels ? width / cw : width / cw * 8);
+    if (pixels)
+        cd->min_width = cd->max_width = 0;
+    cd->pix_width = static_cast<uint16_t>(width);
+    cd->position = 0;
+    cd->heading = Copy(lm ? lm_get_text(lm, nullptr, 0, kLmHeadingRow, obj->column, 0) : nullptr, def);
     return def;
 }
 
@@ -262,9 +309,27 @@ XiObjDef* DefOfList(XiObj* obj) {
     if (!def)
         return nullptr;
     const auto* l = static_cast<const XiListData*>(obj->data);
+    if (l->made_from)
+        *ld = *l->made_from; // what no record below holds: the words given at creation
+    ld->pix_top = ld->pix_left = 0;
+    ld->data_word2 = 0;
+    ld->swap_selected_colors = ld->drag_rows = ld->drop_scroll = ld->ole_drag = 0;
+    ld->single_column_select = ld->button_focus_cell_only = 0;
+    ld->search_column_id = 0;
+    ld->unread_flag = ld->resize_pending = ld->data_word3 = 0;
+    ld->hscroll_bar_id = 0;
+    ld->font_given = 0;
     ld->rect = l->fu_rect;
     ld->pixel_rect = l->rect;
     ld->attrib = l->attrib;
+    ld->next_cid = l->next_cid;
+    ld->v_scroll_bar = l->v_scroll_bar;
+    ld->font = l->font;
+    ld->bitmap = XiObjBitmapRef(l->button_bitmap);
+    if (LM lm = XiListLm(obj)) {
+        ld->attrib = lm_get_attrib(lm, kLmList, 0, 0);
+        ld->fixed_columns = static_cast<int16_t>(lm_get_fixed_columns(lm));
+    }
     for (int16_t i = 0; i < obj->nbr_children; ++i) {
         if (obj->children[i]->type == XIT_COLUMN && !DefOfColumn(obj->children[i], def)) {
             xi_def_free(def);
@@ -364,7 +429,8 @@ XiObjDef* xi_add_column_def(XiObjDef* list, int32_t cid, uint32_t attrib, uint16
 
 XiObjDef* xi_add_field_def(XiObjDef* form, int32_t cid, int32_t v, int32_t h, uint16_t width, uint32_t attrib,
                            int32_t next_cid, uint16_t buf_size, XiColor fore_color, XiColor back_color,
-                           XiColor disabled_fore_color, XiColor disabled_back_color, XiColor active_fore_color) {
+                           XiColor disabled_fore_color, XiColor disabled_back_color,
+                           XiColor active_fore_color) {
     if (buf_size < 1) {
         XiError(kXiErrFieldBufSize);
         return nullptr;
@@ -405,8 +471,8 @@ XiObjDef* xi_add_container_def(XiObjDef* itf, int32_t cid, const XiRect* rect, u
     return def;
 }
 
-XiObjDef* xi_add_button_def(XiObjDef* parent, int32_t cid, const XiRect* rect, uint32_t attrib, const char* text,
-                            int32_t next_cid) {
+XiObjDef* xi_add_button_def(XiObjDef* parent, int32_t cid, const XiRect* rect, uint32_t attrib,
+                            const char* text, int32_t next_cid) {
     if (!ParentOk(parent, {XIT_ITF, XIT_CONTAINER}, kXiErrButtonParent))
         return nullptr;
     XiBtnDef* bd = nullptr;

@@ -7,6 +7,7 @@
 #include "xi/lib/input.h"
 #include "xi/lib/interface.h"
 #include "xi/lib/lib_init.h"
+#include "xi/lib/list_events.h"
 #include "xi/lib/preferences.h"
 #include "xi/lib/static_draw.h"
 #include "xi/text/field.h"
@@ -24,10 +25,12 @@ STX_RECORD* FieldEditor(const XiObj* obj) {
     return obj->type == XIT_FIELD && obj->data ? static_cast<const XiFieldData*>(obj->data)->stx : nullptr;
 }
 
-// The list manager of lists is not part of this library's share yet: a
-// list handles nothing and its children are never visited.
-int32_t ListEvent(XiObj*, XinEvent*) {
-    return 0;
+// A list's corner button, else its list manager; its children (columns)
+// are never visited.
+int32_t ListEvent(XiObj* list, XinEvent* ev) {
+    if (int32_t r = XiListButtonEvent(list, ev))
+        return r;
+    return lm_event(list->itf, XiListLm(list), ev);
 }
 
 int32_t FieldEvent(XiObj* field, XinEvent* ev) {
@@ -201,7 +204,7 @@ void Paint(XiObj* itf, XinEvent* ev) {
     d->paint_all = 0;
     XinWindow* window = d->window;
     XiDrawBegin(window);
-    XiItfPaintBackground(itf);
+    XiItfBackgroundPaint(itf);
     XiObjEvent(itf, ev, 1);
     XiDrawEnd(window);
 }

@@ -12,9 +12,9 @@
 #include "xi/lib/preferences.h"
 #include "xi/lib/static_draw.h"
 #include "xi/text/field.h"
+#include "xin/geometry.h"
 #include "xin/help_sound.h"
 #include "xin/scroll_clipboard.h"
-#include "xin/geometry.h"
 #include "xin/window_ops.h"
 
 namespace {
@@ -62,6 +62,8 @@ bool Activate(XiObj* obj) {
 }
 
 void Redraw(XiObj* button) {
+    if (XiButtonRedrawDeferred(button, Btn(button), Btn(button)->rect))
+        return;
     XinWindow* w = XiObjWindow(button);
     XiDrawBegin(w);
     XiButtonDraw(button);
@@ -192,7 +194,8 @@ int32_t Navigate(XiObj* obj, XinEvent* ev) {
         return 0;
     if (ev->type == XinEventKeyDown) {
         const int32_t k = ev->v.key.key;
-        if ((k != kKeyEnter && k != kKeyLineFeed) || !d->enter_as_tab || !d->focus || d->focus->type == XIT_BTN)
+        if ((k != kKeyEnter && k != kKeyLineFeed) || !d->enter_as_tab || !d->focus ||
+            d->focus->type == XIT_BTN)
             return 0;
         ev->type = XinEventCharacter;
         ev->v.key.key = static_cast<uint16_t>(xi_get_pref(kXiPrefNextFieldKey) & 0xFFFF);
@@ -368,8 +371,141 @@ bool XiButtonEvent(XiObj* button, XinEvent* ev, int32_t* result) {
     }
 }
 
-int32_t XiFieldButtonEvent(XiObj*, XinEvent*) {
-    return 0; // fields are made without buttons here
+namespace {
+
+// The press, capture and release cycle shared by the buttons of fields and
+// lists: pressed follows the pointer while captured, and a release inside
+// activates.
+struct SmallButton {
+    XiObj* obj;
+    XinWindow* window;
+    XiRect hit;
+    uint16_t* pressed;
+    uint16_t* captured;
+    void (*draw)(XiObj* obj);
+};
+
+bool SmallButtonPress(const SmallButton& b, XinEvent* ev) {
+    if (!Shown(b.obj) || !Inside(b.hit, ev))
+        return false;
+    *b.pressed = 1;
+    *b.captured = 1;
+    XiDrawBegin(b.window); // closed by the release
+    b.draw(b.obj);
+    XiMouseTrapSet(b.obj);
+    XinWindowMouseTrap(b.window, 0);
+    return true;
+}
+
+// False when the button was not captured; *activate says whether the
+// release was inside.
+bool SmallButtonRelease(const SmallButton& b, XinEvent* ev, bool* activate) {
+    *activate = false;
+    if (!*b.captured)
+        return false;
+    *b.captured = 0;
+    XinWindowMouseRelease();
+    *b.pressed = 0;
+    b.draw(b.obj);
+    XiDrawEnd(b.window);
+    *activate = Inside(b.hit, ev);
+    return true;
+}
+
+bool SmallButtonMove(const SmallButton& b, XinEvent* ev) {
+    if (!*b.captured)
+        return false;
+    const uint16_t inside = Inside(b.hit, ev) ? 1 : 0;
+    if (*b.pressed != inside) {
+        *b.pressed = inside;
+        b.draw(b.obj);
+    }
+    return true;
+}
+
+void DrawFieldButtonNow(XiObj* field) {
+    XiFieldButtonDraw(field);
+}
+
+void DrawListButtonNow(XiObj* list) {
+    const auto* l = static_cast<const XiListData*>(list->data);
+    XiListButtonDraw(XiObjWindow(list), l->button_rect, l->button_pressed != 0, l->button_bitmap);
+}
+
+} // namespace
+
+int32_t XiFieldButtonEvent(XiObj* field, XinEvent* ev) {
+    auto* f = static_cast<XiFieldData*>(field->data);
+    const STX_RECORD* stx = f ? f->stx : nullptr;
+    XinWindow* w = XiObjWindow(field);
+    if (!stx || !w || !stx->has_button || XiRectIsEmpty(&stx->button_rect))
+        return 0;
+    SmallButton b{field, w, stx->button_rect, &f->button_pressed, &f->button_captured, DrawFieldButtonNow};
+    XiRectGrow(&b.hit, 1);
+    bool activate = false;
+    switch (ev->type) {
+    case XinEventMouseDown:
+    case XinEventMouseDouble:
+        return SmallButtonPress(b, ev) ? 1 : 0;
+    case XinEventMouseUp: {
+        if (!SmallButtonRelease(b, ev, &activate))
+            return 0;
+        XiObj* itf = field->itf;
+        if (activate && xi_focus_set(field, 3) && XiItfLive(itf))
+            XiObjEventSend(itf, kXiEventButton, field);
+        return 1;
+    }
+    case XinEventMouseMove: {
+        if (SmallButtonMove(b, ev))
+            return 1;
+        const uint8_t inside = Inside(b.hit, ev) ? 1 : 0;
+        if (f->button_hover == inside)
+            return 0;
+        f->button_hover = inside;
+        // The trap lets the button hear the pointer leave it.
+        if (inside)
+            XinWindowMouseTrap(w, 0);
+        else
+            XinWindowMouseRelease();
+        DrawFieldButtonNow(field);
+        return 0;
+    }
+    case XinEventCharacter:
+        if (XiEventKeyCode(ev) != static_cast<int32_t>(xi_get_pref(kXiPrefButtonKey)))
+            return 0;
+        XiObjEventSend(field->itf, kXiEventButton, field);
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+int32_t XiListButtonEvent(XiObj* list, XinEvent* ev) {
+    auto* l = static_cast<XiListData*>(list->data);
+    XinWindow* w = XiObjWindow(list);
+    if (!l || !w || XiRectIsEmpty(&l->button_rect) || !(l->attrib & kXiAttrVisible))
+        return 0;
+    SmallButton b{list, w, l->button_rect, &l->button_pressed, &l->button_captured, DrawListButtonNow};
+    bool activate = false;
+    switch (ev->type) {
+    case XinEventUpdate:
+        if (XiRectNeedsPaint(w, &l->button_rect))
+            DrawListButtonNow(list);
+        return 0;
+    case XinEventMouseDown:
+    case XinEventMouseDouble:
+        return SmallButtonPress(b, ev) ? 1 : 0;
+    case XinEventMouseUp:
+        if (!SmallButtonRelease(b, ev, &activate))
+            return 0;
+        if (activate)
+            XiObjEventSend(list->itf, kXiEventButton, list);
+        return 1;
+    case XinEventMouseMove:
+        return SmallButtonMove(b, ev) ? 1 : 0;
+    default:
+        return 0;
+    }
 }
 
 int32_t XiFormKeyEvent(XiObj* obj, XinEvent* ev) {

@@ -19,7 +19,11 @@ int32_t XiEventKeyCode(const XinEvent* ev);
 
 // A button's own handling; false when the event is left to form navigation.
 bool XiButtonEvent(XiObj* button, XinEvent* ev, int32_t* result);
+// A field's button: press, capture and release (event 13 when released
+// inside and the field takes the focus), hover, and the button key.
 int32_t XiFieldButtonEvent(XiObj* field, XinEvent* ev);
+// A list's corner button: press, capture and release (event 13 for the list).
+int32_t XiListButtonEvent(XiObj* list, XinEvent* ev);
 int32_t XiFormKeyEvent(XiObj* obj, XinEvent* ev);
 int32_t XiSelfDrawnKeyEvent(XiObj* obj, XinEvent* ev);
 int32_t XiItfEvent(XiObj* itf, XinEvent* ev);

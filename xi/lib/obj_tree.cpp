@@ -2,8 +2,8 @@
 #include <cstring>
 
 #include "platform/ui/mfc_wnd.h"
-#include "xi/lib/geometry.h"
 #include "xi/lib/def_builders.h"
+#include "xi/lib/geometry.h"
 #include "xi/lib/interface.h"
 #include "xi/lib/lib_init.h"
 #include "xi/lib/list_events.h"
@@ -427,6 +427,18 @@ void CreateSelfDrawn(XiObj* obj, XiObjDef* def) {
 
 // --- fields, lists, columns: their rectangles and place in the tree --------
 
+// A copy of a field's or list's part kept with the object; its font and
+// bitmap stay with the object's own data.
+template <class Def> Def* KeptPart(const Def& part, XiObj* obj) {
+    Def* kept = XiTreeNew<Def>(obj);
+    if (!kept)
+        return nullptr;
+    *kept = part;
+    kept->font.Reset();
+    kept->bitmap = nullptr;
+    return kept;
+}
+
 void CreateField(XiObj* obj, XiObjDef* def) {
     auto* fd = static_cast<XiFieldDef*>(def->type_def);
     auto* f = XiTreeNew<XiFieldData>(obj);
@@ -441,6 +453,8 @@ void CreateField(XiObj* obj, XiObjDef* def) {
     f->next_cid = fd->next_cid;
     f->font = fd->font;
     f->font_set = fd->font.IsSet() ? 1 : 0;
+    f->button_bitmap = XiObjBitmapRef(fd->bitmap);
+    f->made_from = KeptPart(*fd, obj);
     XiFieldEditorCreate(obj, fd);
     InvalidateIn(obj, f->rect);
     XiObjAddChild(obj, -1);
@@ -489,6 +503,8 @@ void CreateList(XiObj* obj, XiObjDef* def) {
     l->v_scroll_bar = ld->v_scroll_bar;
     if (ld->font.IsSet())
         l->font = ld->font;
+    l->button_bitmap = XiObjBitmapRef(ld->bitmap);
+    l->made_from = KeptPart(*ld, obj);
     FillWindow(obj, l, ld, def);
     LmDef lmd{};
     lmd.owner = obj;
@@ -536,6 +552,12 @@ void CreateColumn(XiObj* obj, XiObjDef* def, XiObj* parent) {
     c->width = cd->pix_width;
     c->attrib = cd->attrib;
     c->sort_key = static_cast<int16_t>(cd->order);
+    c->made_from = XiTreeNew<XiColumnDef>(obj);
+    if (c->made_from) {
+        *c->made_from = *cd;
+        c->made_from->heading = nullptr; // the list manager keeps the heading
+        c->made_from->bitmap = XiObjBitmapRef(cd->bitmap);
+    }
     const int32_t index = ColumnIndex(parent, cd);
     XiObjAddChild(obj, index);
     for (int16_t i = 0; i < parent->nbr_children; ++i)
@@ -704,6 +726,8 @@ bool DeleteByType(XiObj* obj) {
         if (auto* f = static_cast<XiFieldData*>(obj->data)) {
             XiFieldEditorDelete(obj, g_window_dying);
             f->font.Reset();
+            XiObjBitmapRelease(f->button_bitmap);
+            f->button_bitmap = nullptr;
         }
         return true;
     case XIT_LINE:
@@ -723,6 +747,11 @@ bool DeleteByType(XiObj* obj) {
         }
         return true;
     case XIT_COLUMN:
+        if (auto* c = static_cast<XiColumnData*>(obj->data); c && c->made_from) {
+            c->made_from->font.Reset();
+            XiObjBitmapRelease(c->made_from->bitmap);
+            c->made_from = nullptr;
+        }
         return true;
     case XIT_LIST: {
         DeleteChildren(obj);
@@ -731,6 +760,8 @@ bool DeleteByType(XiObj* obj) {
             lm_delete(l->lm);
             l->lm = nullptr;
             l->font.Reset();
+            XiObjBitmapRelease(l->button_bitmap);
+            l->button_bitmap = nullptr;
         }
         return true;
     }
@@ -750,7 +781,8 @@ int16_t DeleteObject(XiObj* obj, bool recursive) {
         XiItfDelete(obj);
         return 1;
     }
-    XiObj* list = obj->type == XIT_COLUMN && obj->parent && obj->parent->type == XIT_LIST ? obj->parent : nullptr;
+    XiObj* list =
+        obj->type == XIT_COLUMN && obj->parent && obj->parent->type == XIT_LIST ? obj->parent : nullptr;
     if (list && !recursive && !lm_delete_column(static_cast<XiListData*>(list->data)->lm, obj->column))
         return 0; // the list manager keeps the column
     if (XiItfData* d = XiItfDataOf(obj->itf)) {
@@ -1147,8 +1179,9 @@ XiRect DefListRect(const XiObjDef* def, const XiListDef* ld) {
         for (int16_t i = 0; i < def->nbr_children; ++i) {
             XiRect c{};
             xi_get_def_rect(def->children[i], &c);
-            sum += c.right - c.left + (i == 0 ? 2 * static_cast<int32_t>(xi_get_pref(kXiPrefCellMargin))
-                                              : 2 * static_cast<int32_t>(xi_get_pref(kXiPrefCellMargin)) + 1);
+            sum += c.right - c.left +
+                   (i == 0 ? 2 * static_cast<int32_t>(xi_get_pref(kXiPrefCellMargin))
+                           : 2 * static_cast<int32_t>(xi_get_pref(kXiPrefCellMargin)) + 1);
         }
         r.right = r.left + sum + 4;
     } else {
@@ -1167,8 +1200,7 @@ XiRect DefListRect(const XiObjDef* def, const XiListDef* ld) {
 namespace {
 
 // The definition rectangle of a type definition that has a rect and a pixel rect.
-template <class Def>
-XiRect RectOfDef(const XiObjDef* def, const void* td) {
+template <class Def> XiRect RectOfDef(const XiObjDef* def, const void* td) {
     const auto* d = static_cast<const Def*>(td);
     return DefRectOf(def, d->rect, d->pixel_rect);
 }

@@ -40,12 +40,16 @@ void XiFieldEditorCreate(XiObj* field, const XiFieldDef* def) {
         sd.font = d->font;
     sd.fore_color = def->fore_color;
     sd.back_color = def->back_color ? def->back_color : 0xFFFFFF;
-    sd.active_fore_color = sd.fore_color;
-    sd.active_back_color = sd.back_color;
-    sd.disabled_fore_color = static_cast<uint32_t>(xi_get_pref(kXiPrefDisabledText));
-    sd.disabled_back_color = sd.back_color;
-    sd.border_light_color = static_cast<uint32_t>(xi_get_pref(kXiPrefHighlight));
-    sd.border_dark_color = static_cast<uint32_t>(xi_get_pref(kXiPrefShadow));
+    // Colours the definition leaves at 0 follow the field's own and the preferences.
+    auto given = [](uint32_t c, uint32_t otherwise) { return c ? c : otherwise; };
+    sd.active_fore_color = given(def->active_fore_color, sd.fore_color);
+    sd.active_back_color = given(def->active_back_color, sd.back_color);
+    sd.disabled_fore_color =
+        given(def->disabled_fore_color, static_cast<uint32_t>(xi_get_pref(kXiPrefDisabledText)));
+    sd.disabled_back_color = given(def->disabled_back_color, sd.back_color);
+    sd.border_light_color =
+        given(def->border_light_color, static_cast<uint32_t>(xi_get_pref(kXiPrefHighlight)));
+    sd.border_dark_color = given(def->border_dark_color, static_cast<uint32_t>(xi_get_pref(kXiPrefShadow)));
     sd.callback = FieldCallback;
     sd.field_obj = field;
     sd.xi_obj = field;

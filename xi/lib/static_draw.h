@@ -19,7 +19,12 @@ struct XiButtonDrawState {
 // colour of the innermost rect object holding it.
 XiColor XiBackColorAt(XiObj* itf, int32_t v, int32_t h);
 
-void XiItfPaintBackground(XiObj* itf);
+// Paints the interface's background (its colour or bitmap) around the
+// opaque objects; nothing without either.
+void XiItfBackgroundPaint(XiObj* itf);
+// The background, limited to clip when given, in the cells of the grid of
+// the covering objects' edges that meet none of them.
+void XiBackgroundFill(XiObj* itf, const XiRect* clip);
 // The interface's own rects, each enclosing one before those it encloses.
 void XiItfRectsDraw(XiObj* itf);
 void XiLineDraw(XiObj* line);
@@ -30,6 +35,13 @@ void XiButtonDraw(XiObj* button);
 // Draws the button into rect with the given state (a native button's
 // owner-drawn face).
 void XiButtonDrawInto(XiObj* button, const XiRect& rect, const XiButtonDrawState& state);
+// For tabs and buttons with draw option 5: invalidates the inside of rect,
+// updates the window and answers true (the caller then does not draw).
+bool XiButtonRedrawDeferred(XiObj* button, const XiBtnData* b, const XiRect& rect);
+// A field's button: its own bitmap, else the drop-down bitmap.
+void XiFieldButtonDraw(XiObj* field);
+// A list's corner button: a framed body with its bitmap, else a plus sign.
+void XiListButtonDraw(XinWindow* w, const XiRect& rect, bool pressed, XI_BITMAP* bitmap);
 // Redraws the interface's default button and the focus button (their
 // marking follows whether the focus takes the Enter key itself).
 void XiDefaultButtonsRedraw(XiObj* itf);

@@ -4,9 +4,10 @@
 #include "xi/lib/geometry.h"
 #include "xi/lib/interface.h"
 #include "xi/lib/preferences.h"
+#include "xi/lib/static_draw.h"
+#include "xi/lib/xi_obj.h"
 #include "xi/text/field.h"
 #include "xi/text/text_editor_internal.h"
-#include "xi/lib/xi_obj.h"
 #include "xin/geometry.h"
 
 // The editor's and the field manager's calls into the rest of the XI
@@ -102,8 +103,9 @@ void Draw3DRect(XinWindow* window, const XiRect* rect, uint16_t sunken, int32_t 
     XiDraw3DRect(window, rect, sunken != 0, bevel, light, face, shadow, true);
 }
 
-void DrawFieldButton(XiObj*) {
-    // Drawn by the object layer once fields hold their button.
+void DrawFieldButton(XiObj* field) {
+    if (field && field->type == XIT_FIELD)
+        XiFieldButtonDraw(field);
 }
 
 bool RectNeedsPaint(XinWindow* window, const XiRect* rect) {

@@ -178,10 +178,10 @@ struct XiBtnData {
 
 // The container part: its buttons are laid out in its rectangle.
 struct XiContainerDef {
-    XiRect rect;          // form units
-    XiRect pixel_rect;    // wins when non-zero
-    uint32_t orientation; // 0 one row, 1 one column, 2 grid by rows, 3 grid by columns
-    int32_t next_cid;     // the second id: tab-order link
+    XiRect rect;                       // form units
+    XiRect pixel_rect;                 // wins when non-zero
+    uint32_t orientation;              // 0 one row, 1 one column, 2 grid by rows, 3 grid by columns
+    int32_t next_cid;                  // the second id: tab-order link
     int16_t given_height, given_width; // button size in form units, 0 computed
     uint16_t no_gap;                   // buttons touch (packed)
     uint16_t overflow_ok;              // buttons that do not fit are no error
@@ -288,7 +288,7 @@ struct XiFieldDef {
     int16_t def_button_width; // pixels, for the definition rectangle; 0 computed
     XiRect rect;              // form units; all 0 = none
     uint32_t attrib;
-    int32_t next_cid; // the second id: tab-order link
+    int32_t next_cid;  // the second id: tab-order link
     uint16_t buf_size; // 0: 256
     uint32_t back_color, fore_color;
     uint32_t disabled_fore_color, disabled_back_color;
@@ -317,8 +317,12 @@ struct XiFieldData {
     int32_t next_cid;
     XiFontHandle font;
     uint16_t font_set;
-    STX_RECORD* stx; // the field's editor box
-    char* start_text; // its text when it last took the focus (null: none)
+    STX_RECORD* stx;          // the field's editor box
+    char* start_text;         // its text when it last took the focus (null: none)
+    XI_BITMAP* button_bitmap; // counted; null: the drop-down bitmap
+    uint16_t button_pressed, button_captured;
+    uint8_t button_hover;
+    XiFieldDef* made_from; // the part it was made from (no font, no bitmap), for xi_get_def
 };
 // The list part, in the order the builders fill it; its children are the
 // column definitions in column order.
@@ -376,6 +380,11 @@ struct XiListData {
     int32_t ring_next; // the slot the next cell handed out takes
     uint16_t scrolled; // scrolled by the program
     XiFontHandle font;
+    // The corner button beside the headings (empty rectangle: none).
+    XiRect button_rect;
+    XI_BITMAP* button_bitmap;
+    uint16_t button_pressed, button_captured;
+    XiListDef* made_from; // the part it was made from (no font, no bitmap), for xi_get_def
 };
 // The column part, in the order the builders fill it.
 struct XiColumnDef {
@@ -406,6 +415,7 @@ struct XiColumnData {
     int32_t width;
     uint32_t attrib;
     int16_t sort_key;
+    XiColumnDef* made_from; // the part it was made from (its font and bitmap counted), for xi_get_def
 };
 
 // A zero-filled record of type T in tree memory under parent, constructed

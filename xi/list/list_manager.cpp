@@ -15,6 +15,8 @@ struct LmRowRec {
     int32_t record;
     uint32_t attrib;
     char** texts; // one per column, null when none
+    uintptr_t word;
+    uintptr_t* cell_words; // one per column, made on first use
 };
 
 struct LM_RECORD {
@@ -31,6 +33,9 @@ struct LM_RECORD {
     LmRowRec* rows;
     int32_t focus_row, focus_column;
     LmScrollRequest last_scroll;
+    uint16_t search_option;
+    char* search_text; // 100 bytes, made on first search
+    uint16_t mouse_down;
 };
 
 namespace {
@@ -108,6 +113,17 @@ void lm_create_column(LM lm, int32_t index, uint32_t attrib, int32_t width, cons
             texts[i] = texts[i - 1];
         texts[index] = nullptr;
         row.texts = texts;
+        if (!row.cell_words)
+            continue;
+        uintptr_t* words = Grow(row.cell_words, lm->nbr_columns - 1, lm);
+        if (!words) {
+            row.cell_words = nullptr; // the words are lost rather than misplaced
+            continue;
+        }
+        for (int32_t i = lm->nbr_columns - 1; i > index; --i)
+            words[i] = words[i - 1];
+        words[index] = 0;
+        row.cell_words = words;
     }
 }
 
@@ -117,8 +133,12 @@ int16_t lm_delete_column(LM lm, int32_t index) {
     for (int32_t i = index; i + 1 < lm->nbr_columns; ++i)
         lm->columns[i] = lm->columns[i + 1];
     for (int32_t r = 0; r < lm->nbr_rows; ++r) {
-        for (int32_t i = index; i + 1 < lm->nbr_columns; ++i)
-            lm->rows[r].texts[i] = lm->rows[r].texts[i + 1];
+        LmRowRec& row = lm->rows[r];
+        for (int32_t i = index; i + 1 < lm->nbr_columns; ++i) {
+            row.texts[i] = row.texts[i + 1];
+            if (row.cell_words)
+                row.cell_words[i] = row.cell_words[i + 1];
+        }
     }
     --lm->nbr_columns;
     return 1;
@@ -152,10 +172,10 @@ int32_t lm_insert_row(LM lm, int32_t record, int32_t) {
         return -1;
     lm->rows = grown;
     LmRowRec& row = lm->rows[lm->nbr_rows];
-    row = LmRowRec{record, 0, nullptr};
+    row = LmRowRec{record, 0, nullptr, 0, nullptr};
     if (lm->nbr_columns > 0) {
-        row.texts = static_cast<char**>(
-            XiTreeAlloc(sizeof(char*) * static_cast<uint32_t>(lm->nbr_columns), lm));
+        row.texts =
+            static_cast<char**>(XiTreeAlloc(sizeof(char*) * static_cast<uint32_t>(lm->nbr_columns), lm));
     }
     return lm->nbr_rows++;
 }
@@ -299,4 +319,77 @@ const LmScrollRequest* lm_last_scroll(LM lm) {
 
 int32_t lm_event(void*, LM, XinEvent*) {
     return 0;
+}
+
+void lm_rows_reset(LM lm) {
+    for (int32_t r = 0; lm && r < lm->nbr_rows; ++r)
+        lm->rows[r].attrib &= ~kLmRowPending;
+}
+
+void lm_set_search_option(LM lm, uint16_t option) {
+    if (lm)
+        lm->search_option = option;
+}
+
+uint16_t lm_get_search_option(LM lm) {
+    return lm ? lm->search_option : 0;
+}
+
+void lm_search(LM lm, const char* text) {
+    if (!lm)
+        return;
+    if (!lm->search_text) {
+        lm->search_text = static_cast<char*>(XiTreeAlloc(kLmSearchSize, lm));
+        if (!lm->search_text)
+            return;
+    }
+    int32_t n = 0;
+    for (; text && text[n] && n < kLmSearchSize - 1; ++n)
+        lm->search_text[n] = text[n];
+    lm->search_text[n] = 0;
+}
+
+const char* lm_search_text(LM lm) {
+    return lm && lm->search_text ? lm->search_text : "";
+}
+
+uint16_t lm_mouse_down(LM lm) {
+    return lm ? lm->mouse_down : 0;
+}
+
+void lm_mouse_down_set(LM lm, uint16_t down) {
+    if (lm)
+        lm->mouse_down = down;
+}
+
+bool lm_set_row_cell_word(LM lm, int32_t part, int32_t row, int32_t column, uintptr_t value) {
+    if (!RowOk(lm, row))
+        return false;
+    LmRowRec& r = lm->rows[row];
+    if (part == kLmRow) {
+        const bool changed = r.word != value;
+        r.word = value;
+        return changed;
+    }
+    if (part != kLmCell || !ColumnOk(lm, column))
+        return false;
+    if (!r.cell_words) {
+        r.cell_words = static_cast<uintptr_t*>(
+            XiTreeAlloc(sizeof(uintptr_t) * static_cast<uint32_t>(lm->nbr_columns), lm));
+        if (!r.cell_words)
+            return false;
+        std::fill(r.cell_words, r.cell_words + lm->nbr_columns, uintptr_t{0});
+    }
+    const bool changed = r.cell_words[column] != value;
+    r.cell_words[column] = value;
+    return changed;
+}
+
+uintptr_t lm_get_row_cell_word(LM lm, int32_t part, int32_t row, int32_t column) {
+    if (!RowOk(lm, row))
+        return 0;
+    const LmRowRec& r = lm->rows[row];
+    if (part == kLmRow)
+        return r.word;
+    return part == kLmCell && ColumnOk(lm, column) && r.cell_words ? r.cell_words[column] : 0;
 }

@@ -89,5 +89,21 @@ void lm_focus_cell_get(LM lm, int32_t* row, int32_t* column);
 // Keeps the request as the last one and answers 0.
 int32_t lm_scroll(LmScrollRequest* request);
 const LmScrollRequest* lm_last_scroll(LM lm);
+// Clears the pending mark (0x1000) of every buffered row.
+constexpr uint32_t kLmRowPending = 0x1000;
+void lm_rows_reset(LM lm);
+// The search: its option and the text (at most 99 characters kept).
+constexpr int32_t kLmSearchSize = 100;
+void lm_set_search_option(LM lm, uint16_t option);
+uint16_t lm_get_search_option(LM lm);
+void lm_search(LM lm, const char* text);
+const char* lm_search_text(LM lm);
+// Whether a mouse button went down in the list and is not yet released.
+uint16_t lm_mouse_down(LM lm);
+void lm_mouse_down_set(LM lm, uint16_t down);
+// The program's word of a row (part kLmRow) or a cell (kLmCell); the
+// setter answers whether the word changed.
+bool lm_set_row_cell_word(LM lm, int32_t part, int32_t row, int32_t column, uintptr_t value);
+uintptr_t lm_get_row_cell_word(LM lm, int32_t part, int32_t row, int32_t column);
 // The list's handling of a native event: nothing here yet (0).
 int32_t lm_event(void* itf, LM lm, XinEvent* event);

@@ -155,5 +155,50 @@ TEST_F(AccessTest, NewRectanglesByType) {
     EXPECT_EQ(Errors(), (std::vector<int32_t>{kXiErrSetRect, kXiErrSetRect}));
 }
 
+TEST_F(AccessTest, ObjectFontsAndFieldTextAreas) {
+    XiObjDef* def = ItfDef();
+    XiObjDef* text = TextDef(def, 40, "Label", {10, 10, 30, 100});
+    XiFontGet(static_cast<XiTextDef*>(text->type_def)->font, 2, 14, true, false, false);
+    LineDef(def, 41, {50, 10}, {50, 200});
+    XiObjDef* form = FormDef(def, 42);
+    struct Side {
+        int32_t cid;
+        uint16_t left;
+    } sides[] = {{43, 0}, {44, 1}};
+    for (const Side& side : sides) {
+        auto* fd = static_cast<XiFieldDef*>(
+            FieldDef(form, side.cid, {60 + 30 * side.left, 10, 80 + 30 * side.left, 150})->type_def);
+        fd->has_button = 1;
+        fd->button_left = side.left;
+        fd->button_kind = 1;
+    }
+    XiObj* itf = Make(def);
+
+    XiFontHandle font;
+    XiObjFontGet(font, xi_get_obj(itf, 40));
+    ASSERT_TRUE(font.IsSet());
+    EXPECT_EQ(font->GetSize(), 14);
+    EXPECT_TRUE(font->IsBold());
+    XiObjFontGet(font, xi_get_obj(itf, 41));
+    EXPECT_TRUE(font.IsEmpty()) << "a line has no font";
+
+    // The text area: beside a right-hand button, from a left-hand one on.
+    for (const Side& side : sides) {
+        SCOPED_TRACE(side.left ? "left-hand button" : "right-hand button");
+        XiObj* field = xi_get_obj(itf, side.cid);
+        const STX_RECORD* stx = static_cast<const XiFieldData*>(field->data)->stx;
+        XiRect r{};
+        XiFieldTextRect(field, &r);
+        EXPECT_EQ(r.left, side.left ? stx->button_rect.left : stx->text_rect.left);
+        EXPECT_EQ(r.right, stx->text_rect.right);
+        EXPECT_LE(r.right, side.left ? r.right : stx->button_rect.left);
+    }
+    XiRect line{}, as_field{};
+    XiFieldTextRect(xi_get_obj(itf, 41), &as_field);
+    xi_get_rect(xi_get_obj(itf, 41), &line);
+    EXPECT_EQ(as_field.right, line.right) << "other types: their rectangle";
+    EXPECT_TRUE(Errors().empty());
+}
+
 } // namespace
 } // namespace xi_test

@@ -4,6 +4,7 @@
 #include "xi/lib/access.h"
 #include "xi/lib/def_builders.h"
 #include "xi/lib/geometry.h"
+#include "xi/lib/list_events.h"
 
 namespace xi_test {
 namespace {
@@ -38,8 +39,8 @@ TEST_F(DefBuildersTest, AMisplacedNodeIsReportedAndNothingIsBuilt) {
          kXiErrFieldParent},
         {"container under a form", form,
          [](XiObjDef* p) { return xi_add_container_def(p, 9, &kRect, 0, 9, 0); }, kXiErrContainerParent},
-        {"button under a form", form,
-         [](XiObjDef* p) { return xi_add_button_def(p, 9, &kRect, 65, "B", 9); }, kXiErrButtonParent},
+        {"button under a form", form, [](XiObjDef* p) { return xi_add_button_def(p, 9, &kRect, 65, "B", 9); },
+         kXiErrButtonParent},
         {"text under a list", list, [](XiObjDef* p) { return xi_add_text_def(p, 9, &kRect, 65, "T"); },
          kXiErrTextParent},
         {"rect under a form", form, [](XiObjDef* p) { return xi_add_rect_def(p, 9, &kRect, 65, 0, 0); },
@@ -153,6 +154,85 @@ TEST_F(DefBuildersTest, OneDefaultButtonPerInterfaceAndDefinitionsOfLiveObjects)
     EXPECT_EQ(r.right, live.right);
     xi_def_free(again);
     EXPECT_EQ(xi_get_def(box ? xi_get_obj(itf, 3) : nullptr), nullptr) << "containers are not described";
+}
+
+TEST_F(DefBuildersTest, FieldsListsAndColumnsAreDescribedFromTheirLiveState) {
+    XiRect rect{0, 0, 400, 300};
+    XiObjDef* def = xi_create_itf_def(1, LoggingCallback, &rect, nullptr, 0);
+    static_cast<XiItfDef*>(def->type_def)->pixel_units = 1;
+    XiObjDef* form = xi_add_form_def(def, 2, 0);
+    XiObjDef* field =
+        xi_add_field_def(form, 5, 10, 10, 120, 0x41, 6, 40, 0x000080, 0xFFFF00, 0x808080, 0xC0C0C0, 0xFF0000);
+    auto* fd = static_cast<XiFieldDef*>(field->type_def);
+    fd->has_button = 1;
+    fd->button_kind = 1;
+    fd->auto_tab = 1;
+    fd->enter_in_field = 1;
+    fd->word = 0x1234;
+    XiObjDef* list = xi_add_list_def(def, 10, 60, 10, 100, 0x41, 0x000080, 0xFFFFFF, 0, 0, 0, 11);
+    auto* ld = static_cast<XiListDef*>(list->type_def);
+    ld->single_select = 1;
+    ld->drag_rows = 1; // not described
+    ld->row_frame_color = 0x00FF00;
+    XiObjDef* column = xi_add_column_def(list, 20, 0x41, 1, 5, 30, "Name");
+    static_cast<XiColumnDef*>(column->type_def)->look[2] = 7;
+    xi_add_column_def(list, 21, 0x41, 2, 3, 10, "Age");
+    XiObj* itf = Make(def);
+    XiObj* list_obj = xi_get_obj(itf, 10);
+    xi_set_text(list_obj->children[0], "Full name");
+    xi_set_fixed_columns(list_obj, 1);
+
+    XiObjDef* f = xi_get_def(xi_get_obj(itf, 5));
+    ASSERT_NE(f, nullptr);
+    const auto* got = static_cast<const XiFieldDef*>(f->type_def);
+    EXPECT_EQ(got->buf_size, 40);
+    EXPECT_EQ(got->back_color, 0xFFFF00u);
+    EXPECT_EQ(got->fore_color, 0x000080u);
+    EXPECT_EQ(got->active_back_color, 0xFFFF00u) << "the back colour again";
+    EXPECT_EQ(got->active_fore_color, 0xFF0000u);
+    EXPECT_EQ(got->has_button, 1);
+    EXPECT_EQ(got->button_kind, 1u);
+    EXPECT_EQ(got->auto_tab, 1);
+    EXPECT_EQ(got->enter_in_field, 1);
+    EXPECT_EQ(got->word, 0x1234u);
+    EXPECT_EQ(got->next_cid, 6);
+    xi_def_free(f);
+
+    XiObjDef* l = xi_get_def(list_obj);
+    ASSERT_NE(l, nullptr);
+    const auto* lgot = static_cast<const XiListDef*>(l->type_def);
+    EXPECT_EQ(lgot->single_select, 1);
+    EXPECT_EQ(lgot->drag_rows, 0);
+    EXPECT_EQ(lgot->row_frame_color, 0x00FF00u);
+    EXPECT_EQ(lgot->fixed_columns, 1);
+    EXPECT_EQ(lgot->next_cid, 11);
+    ASSERT_EQ(l->nbr_children, 2);
+    struct Row {
+        const char* heading;
+        uint16_t order, width, buf_size, look2;
+    } rows[] = {{"Full name", 0, 5, 30, 7}, {"Age", 10, 3, 10, 0}};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(rows[i].heading);
+        const auto* c = static_cast<const XiColumnDef*>(l->children[i]->type_def);
+        EXPECT_STREQ(c->heading, rows[i].heading) << "the live heading";
+        EXPECT_EQ(c->order, rows[i].order);
+        EXPECT_EQ(c->width, rows[i].width) << "characters: the interface uses pixels";
+        EXPECT_EQ(c->pix_width, lm_get_column_width(XiListLm(list_obj), i));
+        EXPECT_EQ(c->buf_size, rows[i].buf_size);
+        EXPECT_EQ(c->look[2], rows[i].look2);
+    }
+    // The description makes the list again.
+    xi_delete(list_obj);
+    ASSERT_EQ(xi_get_obj(itf, 10), nullptr);
+    xi_create(itf, l);
+    xi_def_free(l);
+    XiObj* again = xi_get_obj(itf, 10);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->nbr_children, 2);
+    EXPECT_STREQ(xi_get_text(again->children[0], nullptr, 0), "Full name");
+    EXPECT_EQ(xi_get_fixed_columns(again), 1);
+    EXPECT_EQ(static_cast<XiListData*>(again->data)->next_cid, 11);
+    EXPECT_TRUE(Errors().empty());
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <string>
 
 #include "tests/xi/lib/xi_lib_fixture.h"
 #include "xi/lib/access.h"
@@ -115,7 +116,7 @@ TEST_F(ListTest, ACellAskedForDuringAChangeIsKeptUntilItRuns) {
         if (e->type != kXiEventCellLeave || s_asked++)
             return;
         EXPECT_EQ(xi_focus_set(XiListCell(s_list, 7, 0), 0), 1); // queued
-        for (int i = 0; i < 12; ++i) // the ring turns over twice meanwhile
+        for (int i = 0; i < 12; ++i)                             // the ring turns over twice meanwhile
             XiListCell(s_list, 0, 0);
     };
     ASSERT_TRUE(xi_focus_set(XiListCell(list, 3, 0), 0));
@@ -208,7 +209,8 @@ TEST_F(ListTest, CellsAndColumnsKeepTheirTextsAndAttributesInTheListManager) {
     xi_set_text(column, "Name");
     EXPECT_STREQ(lm_get_text(XiListLm(list), nullptr, 0, kLmHeadingRow, 0, 0), "Name");
     xi_set_attrib(column, kXiAttrVisible | kXiAttrEnabled | kXiAttrNoCellFocus);
-    EXPECT_EQ(lm_get_attrib(XiListLm(list), kLmColumn, 0, 0), kXiAttrVisible | kXiAttrEnabled | kXiAttrNoCellFocus);
+    EXPECT_EQ(lm_get_attrib(XiListLm(list), kLmColumn, 0, 0),
+              kXiAttrVisible | kXiAttrEnabled | kXiAttrNoCellFocus);
     EXPECT_EQ(xi_focus_set(XiListCell(list, 0, 0), 0), 0) << "a column with 0x4000 takes no focus";
     ASSERT_TRUE(xi_focus_set(list, 0));
     EXPECT_EQ(xi_get_focus(itf)->column, 1) << "the list gives its first usable column";
@@ -257,6 +259,82 @@ TEST_F(ListTest, ColumnWidthsAndFixedColumns) {
     xi_column_set_width(list, 3);
     xi_set_fixed_columns(itf, 1);
     EXPECT_EQ(Errors(), (std::vector<int32_t>{kXiErrColumnWidth, kXiErrSetFixed}));
+}
+
+TEST_F(ListTest, RowAndCellWordsSearchAndResetsLiveInTheListManager) {
+    XiObj* itf = MakeList({1, 2}, 3);
+    XiObj* list = xi_get_obj(itf, 10);
+    LM lm = XiListLm(list);
+    XiObj row{};
+    row.itf = itf;
+    row.parent = list;
+    row.type = XIT_ROW;
+    row.extra = 2;
+    xi_set_row_cell_word(&row, 77);
+    xi_set_row_cell_word(XiListCell(list, 1, 1), 55);
+    EXPECT_EQ(lm_get_row_cell_word(lm, kLmRow, 2, 0), 77u);
+    EXPECT_EQ(lm_get_row_cell_word(lm, kLmCell, 1, 1), 55u);
+    EXPECT_EQ(lm_get_row_cell_word(lm, kLmCell, 1, 0), 0u);
+    // A column inserted before the cell keeps the word with its cell.
+    lm_create_column(lm, 0, 0, 20, "new");
+    EXPECT_EQ(lm_get_row_cell_word(lm, kLmCell, 1, 2), 55u);
+    lm_delete_column(lm, 0);
+    EXPECT_EQ(lm_get_row_cell_word(lm, kLmCell, 1, 1), 55u);
+
+    for (int32_t r = 0; r < 3; ++r)
+        lm_set_attrib(lm, kLmRow, r, 0, kLmRowPending | 0x40, 0);
+    xi_list_rows_reset(list);
+    for (int32_t r = 0; r < 3; ++r)
+        EXPECT_EQ(lm_get_attrib(lm, kLmRow, r, 0), 0x40u) << r;
+
+    xi_list_search_option(list, 3);
+    const std::string long_text(150, 'x');
+    xi_list_search(list, long_text.c_str());
+    EXPECT_EQ(lm_get_search_option(lm), 3);
+    EXPECT_EQ(std::string(lm_search_text(lm)), long_text.substr(0, 99)) << "99 characters are kept";
+
+    lm_mouse_down_set(lm, 1);
+    xi_list_mouse_reset(list);
+    EXPECT_EQ(lm_mouse_down(lm), 0);
+
+    EXPECT_EQ(xi_scroll_rec(list, 101, 0, 0), 1003);
+    EXPECT_EQ(lm_last_scroll(lm)->record, 101u);
+    EXPECT_EQ(lm_last_scroll(lm)->record_given, 1);
+    XiScrollRecArgs args{list, 102, 0, 0, 7};
+    xi_scroll_rec_args(&args);
+    EXPECT_EQ(lm_last_scroll(lm)->flag, 7);
+    EXPECT_EQ(static_cast<XiListData*>(list->data)->scrolled, 1);
+    EXPECT_TRUE(Errors().empty());
+
+    // Each of them refuses a non-list with its error and touches nothing.
+    xi_list_rows_reset(itf);
+    xi_list_search(itf, "a");
+    xi_list_search_option(itf, 1);
+    xi_scroll_rec(itf, 1, 0, 0);
+    xi_list_mouse_reset(itf); // no error
+    EXPECT_EQ(Errors(), (std::vector<int32_t>{kXiErrScrollInternal, kXiErrScrollInternal,
+                                              kXiErrScrollInternal, kXiErrScrollRec}));
+}
+
+TEST_F(ListTest, ScaledRectsAndHeadingRects) {
+    XiObj* itf = MakeList({1, 2}, 0);
+    XiObj* list = xi_get_obj(itf, 10);
+    XiRect plain{}, scaled{};
+    xi_get_rect(list, &plain);
+    const XiRect from{0, 0, 100, 200}, to{0, 0, 150, 100};
+    xi_get_rect_scaled(list, &scaled, &from, &to);
+    EXPECT_EQ(scaled.top, plain.top);
+    EXPECT_EQ(scaled.bottom, plain.bottom * 150 / 100);
+    EXPECT_EQ(scaled.right, plain.right * 100 / 200);
+    const XiRect zero{};
+    xi_get_rect_scaled(list, &scaled, &zero, &to);
+    EXPECT_EQ(scaled.bottom, plain.bottom) << "nothing to scale from: unscaled";
+
+    XiRect first{}, second{};
+    XiColumnHeadingRect(list->children[0], &first);
+    XiColumnHeadingRect(list->children[1], &second);
+    EXPECT_EQ(first.right, second.left) << "headings side by side";
+    EXPECT_EQ(second.right - second.left, lm_get_column_width(XiListLm(list), 1));
 }
 
 } // namespace
