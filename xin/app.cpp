@@ -14,6 +14,7 @@
 #include "xin/focus.h"
 #include "xin/window_ops.h"
 #include "xin/main_frame.h"
+#include "xin/regional.h"
 
 using namespace plat;
 
@@ -302,6 +303,7 @@ void XinServicesInstall() {
     XinSetHooks(hooks);
     XinDialogsInstall();
     XinWindowOpsInstall();
+    XinRegionalInstall();
     g_gui_thread = GetCurrentThreadId();
     SetPostWakeup(WakeGuiThread);
 }
