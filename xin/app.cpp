@@ -15,6 +15,7 @@
 #include "xin/window_ops.h"
 #include "xin/main_frame.h"
 #include "xin/regional.h"
+#include "xin/system_services.h"
 
 using namespace plat;
 
@@ -304,6 +305,7 @@ void XinServicesInstall() {
     XinDialogsInstall();
     XinWindowOpsInstall();
     XinRegionalInstall();
+    XinDebugLogInstall();
     g_gui_thread = GetCurrentThreadId();
     SetPostWakeup(WakeGuiThread);
 }
