@@ -14,6 +14,8 @@
 #include "xin/focus.h"
 #include "xin/window_ops.h"
 #include "xin/main_frame.h"
+#include "xin/regional.h"
+#include "xin/system_services.h"
 
 using namespace plat;
 
@@ -302,6 +304,8 @@ void XinServicesInstall() {
     XinSetHooks(hooks);
     XinDialogsInstall();
     XinWindowOpsInstall();
+    XinRegionalInstall();
+    XinDebugLogInstall();
     g_gui_thread = GetCurrentThreadId();
     SetPostWakeup(WakeGuiThread);
 }

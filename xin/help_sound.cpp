@@ -1,7 +1,24 @@
 #include "xin/help_sound.h"
 
+#include "platform/window/shell.h"
+#include "xin/app.h"
+#include "xin/image_cache.h"
+
 void XinHelpShow(XinWindow*, const char*) {}
 
 void XinHelpFileShow(XinWindow*, const char*, const char*) {}
 
-void XinSoundPlay(const char*, int16_t) {}
+void XinSoundPlay(const char* sound, int16_t loop) {
+    char* path = XinFileFind(sound, 1);
+    if (!path)
+        return;
+    plat::DWORD flags = plat::SND_FILENAME | plat::SND_NOWAIT | plat::SND_ASYNC;
+    if (loop)
+        flags |= plat::SND_LOOP;
+    plat::PlaySound(path, nullptr, flags);
+    XinMemoryFree(path);
+}
+
+int32_t XinSoundStop() {
+    return plat::PlaySound(nullptr, nullptr, 0);
+}

@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "platform/os/file_share.h"
-#include "platform/window/message_queue.h"
 #include "platform/os/text_1252.h"
+#include "platform/window/message_queue.h"
 
 namespace plat {
 namespace {
@@ -55,6 +55,10 @@ BOOL MessageBeep(UINT) {
         QApplication::beep();
     }
     return TRUE;
+}
+
+BOOL PlaySound(const char* sound, void*, DWORD) {
+    return sound ? FALSE : TRUE;
 }
 
 namespace test {
