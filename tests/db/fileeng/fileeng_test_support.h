@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,20 @@ inline XiHandle<XiResCompositePropertyImp> FileDatabaseSchema() {
     set->AddProperty(dbtest::Simple("FirstFlag", 2060, kXiKindBoolean), 0);
     root->AddProperty(XiResProperty(set), 0);
     return root;
+}
+
+// The whole bytes of a file ("" when it cannot be read).
+inline std::string FileContents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The bytes of each of a file set's four files, to compare before and after.
+inline std::vector<std::string> FileSetBytes(const char* const (&files)[4]) {
+    std::vector<std::string> out;
+    for (const char* file : files)
+        out.push_back(FileContents(file));
+    return out;
 }
 
 inline bool FileExists(const std::string& path) {

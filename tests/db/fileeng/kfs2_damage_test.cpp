@@ -30,18 +30,7 @@ const char* kShop = "Name( Shop ) Version( \"1.0\" )\n"
 
 const char* const kSetFiles[] = {"shop.idx", "shop.dat", "shop.inf", "shop.def"};
 
-std::string Contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The four files' bytes, to compare before and after.
-std::vector<std::string> SetBytes() {
-    std::vector<std::string> out;
-    for (const char* file : kSetFiles)
-        out.push_back(Contents(file));
-    return out;
-}
+std::vector<std::string> SetBytes() { return fileengtest::FileSetBytes(kSetFiles); }
 
 void CopyFixture(const char* name) {
     for (const char* file : kSetFiles) {

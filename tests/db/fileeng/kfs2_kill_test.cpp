@@ -33,17 +33,8 @@ const char* kLog = "Name( Log ) Version( \"1.0\" )\n"
 
 const char* const kSetFiles[] = {"log.idx", "log.dat", "log.inf", "log.def"};
 
-std::string Contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::vector<std::string> SetBytes() {
-    std::vector<std::string> out;
-    for (const char* file : kSetFiles)
-        out.push_back(Contents(file));
-    return out;
-}
+using fileengtest::FileContents;
+std::vector<std::string> SetBytes() { return fileengtest::FileSetBytes(kSetFiles); }
 
 // Rows of one transaction: a few to a few dozen, of varying lengths, so
 // that commits touch new blocks, split nodes and rewrite fill levels.
@@ -134,7 +125,7 @@ TEST_F(Kfs2KillTest, AWriterStoppedBeforeItsCommitIsUndoneByTheNextOpenWhichSays
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     std::vector<std::string> committed;
     for (const char* file : kSetFiles)
-        committed.push_back(Contents((fs::path(snapshot) / file).string()));
+        committed.push_back(FileContents((fs::path(snapshot) / file).string()));
     ASSERT_FALSE(SetBytes() == committed) << "the stopped writer wrote nothing: the case shows nothing";
     EXPECT_TRUE(fileengtest::FileExists("log.trl"));
     fs::remove("log.lck");
