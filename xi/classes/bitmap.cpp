@@ -2,7 +2,9 @@
 
 #include "core/defs/resource_reader.h"
 #include "xi/classes/xi_calls.h"
+#include "xin/app.h"
 #include "xin/scroll_clipboard.h"
+#include "xin/system_services.h"
 
 namespace {
 
@@ -164,4 +166,11 @@ bool XiResBitmapImp::RefersTo(const XiExprContext& object, const XiExprContext& 
     if (!XiBitmapImp::GetFileName().IsEmpty() || context.IsNull() || expression_.Bound.IsNull())
         return false;
     return context->ExprRefersTo(object, expression_.Bound, XiHandleBase());
+}
+
+bool XiImageFileFound(const XiString& file, const XiString& directory) {
+    XinImageBaseDirectorySet(directory.c_str());
+    char* path = XinImageGet(file.c_str(), 1);
+    XinMemoryFree(path);
+    return path != nullptr;
 }

@@ -109,7 +109,8 @@ public:
     // The image record, loaded from the expression's value in the run-time
     // context when the name is not fixed; may be null.
     XI_BITMAP* GetImage(const XiExprContext& context);
-    XI_BITMAP* GetImage() override { return GetImage(XiExprContext()); }
+    // The record as it stands, without evaluating (what drawing shows).
+    using XiBitmapImp::GetImage;
     // The fixed name; when there is none, the expression's value (nothing is
     // loaded).
     XiString GetFileName(const XiExprContext& context);
@@ -126,3 +127,7 @@ private:
 
     ActionExpression expression_; // the file name; empty after a failed Bind
 };
+
+// Whether the image cache finds the picture file in the directory (a probe:
+// nothing is loaded).
+bool XiImageFileFound(const XiString& file, const XiString& directory);

@@ -6,8 +6,6 @@
 #include "script/model/variable_context.h"
 #include "xi/classes/bitmap.h"
 #include "xi/classes/control.h"
-#include "xin/app.h"
-#include "xin/system_services.h"
 
 namespace {
 
@@ -261,15 +259,6 @@ bool ReadFontDefinition(XiResourceImp& node, XiFontHandle& out) {
 
 namespace {
 
-// Whether the image cache finds the file in the directory; the answer is
-// only a probe.
-bool ImageFound(const XiString& file, const XiString& directory) {
-    XinImageBaseDirectorySet(directory.c_str());
-    char* path = XinImageGet(file.c_str(), 1);
-    XinMemoryFree(path);
-    return path != nullptr;
-}
-
 int32_t PlacementOf(int32_t keyword) {
     switch (keyword) {
     case kXiKwPlaceOffset:
@@ -360,7 +349,7 @@ void ReadBitmapDefinition(XiResourceImp& node, const XiString& directory, XiHand
         switch (node.GetKeywordId()) {
         case kXiKwBitmapFile: {
             const XiString file = node.GetString();
-            if (!ImageFound(file, directory)) {
+            if (!XiImageFileFound(file, directory)) {
                 node.ReportInvalidValue();
                 node.SkipRest();
                 load = false;

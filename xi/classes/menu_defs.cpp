@@ -2,9 +2,8 @@
 
 #include "core/defs/resource_reader.h"
 #include "core/message_text.h"
+#include "xi/classes/bitmap.h"
 #include "xi/classes/id_list.h"
-#include "xin/app.h"
-#include "xin/system_services.h"
 #include "xin/toolbar.h"
 
 namespace {
@@ -16,14 +15,6 @@ void TakeExplicitId(int32_t& current, int32_t id, XiIdListImp& ids) {
         (void)ids.Remove(current);
     current = id;
     (void)ids.Add(id);
-}
-
-// Whether the image cache finds the picture in the directory.
-bool PictureFound(const XiString& file, const XiString& directory) {
-    XinImageBaseDirectorySet(directory.c_str());
-    char* path = XinImageGet(file.c_str(), 1);
-    XinMemoryFree(path);
-    return path != nullptr;
 }
 
 int32_t SideBit(int32_t keyword) {
@@ -262,7 +253,7 @@ XiResToolBarButtonImp::XiResToolBarButtonImp(XiResourceImp& node, int32_t kind, 
             case kXiKwButtonBitmap2: {
                 const bool second = node.GetKeywordId() == kXiKwButtonBitmap2;
                 XiString file = node.GetString();
-                if (!PictureFound(file, GetDirectory())) {
+                if (!XiImageFileFound(file, GetDirectory())) {
                     node.ReportInvalidValue();
                     file = XiString();
                 }

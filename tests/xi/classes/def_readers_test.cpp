@@ -147,6 +147,14 @@ TEST_F(ControlReaderTest, AnExpressionThatDoesNotBindLeavesTheText) {
     EXPECT_FALSE(errors->GetErrorCount() == 0) << "the expression reports why";
 }
 
+// A schema in which the font and bitmap properties hold plain numbers.
+XiHandle<XiResCompositePropertyImp> FlatSchema() {
+    auto root = Group("Root", 1);
+    Add(root, Simple("Font", 1555, kXiKindInteger));
+    Add(root, Simple("Bitmap", 1556, kXiKindInteger));
+    return root;
+}
+
 // Fonts -----------------------------------------------------------------
 
 class FontReaderTest : public ResourceTest {
@@ -226,6 +234,18 @@ TEST_F(FontReaderTest, StartingFromTheDefaultFontTakesWhatIsNotGiven) {
     EXPECT_FALSE(changed->IsItalic());
 }
 
+TEST_F(FontReaderTest, AValueThatIsNoCompositeIsReportedAndTheDefaultsUsed) {
+    XiResource reader = First("Font(3)", FlatSchema());
+    XiFontHandle font;
+    EXPECT_TRUE(ReadFontDefinition(*reader, font));
+    ASSERT_TRUE(font.IsSet());
+    XiFontHandle defaults;
+    XiFontGet(defaults, 0, 0, false, false, false);
+    EXPECT_EQ(font->GetFamily(), defaults->GetFamily());
+    EXPECT_EQ(font->GetSize(), defaults->GetSize());
+    EXPECT_EQ(IdsOf(errors), std::vector<int32_t>{600});
+}
+
 // Bitmaps ---------------------------------------------------------------
 
 class BitmapReaderTest : public ResourceTest {
@@ -291,6 +311,14 @@ TEST_F(BitmapReaderTest, OutcomesOfOneComposite) {
         EXPECT_EQ(bitmap->XiBitmapImp::GetImage() != nullptr, c.loaded);
         EXPECT_EQ(bitmap->GetPlacement(), c.placement);
     }
+}
+
+TEST_F(BitmapReaderTest, AValueThatIsNoCompositeIsReportedAndMakesNoBitmap) {
+    XiResource reader = First("Bitmap(3)", FlatSchema());
+    XiHandle<XiBitmapImp> bitmap;
+    ReadBitmapDefinition(*reader, Dir(), bitmap, true);
+    EXPECT_TRUE(bitmap.IsNull());
+    EXPECT_EQ(IdsOf(errors), std::vector<int32_t>{600});
 }
 
 TEST_F(BitmapReaderTest, WithoutTheLoadFlagNothingIsLoaded) {

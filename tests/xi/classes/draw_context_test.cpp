@@ -9,6 +9,7 @@
 #include "xi/classes/window.h"
 #include "xi/lib/geometry.h"
 #include "xin/drawing.h"
+#include "xin/event_core.h"
 #include "xin/fonts.h"
 #include "xin/geometry.h"
 #include "xin/scroll_clipboard.h"
@@ -204,6 +205,58 @@ TEST_F(DrawContextTest, MeasuringNeedsAFontMappedToAWindow) {
     EXPECT_TRUE(context.MeasureTextInRect(font, rect, 3, 0, text, -1));
     EXPECT_GT(rect.bottom, 30) << "grown to fit the wrapped lines";
     EXPECT_LE(rect.right, 150);
+}
+
+TEST_F(DrawContextTest, NeedsPaintTestsTheRectangleInWindowCoordinatesEdgesIncluded) {
+    ScrollTo(100, 40);
+    XiDrawContext context(window);
+    auto* owner = dynamic_cast<XinWCoreOwner*>(w->native);
+    ASSERT_NE(owner, nullptr);
+    plat::RECT& paint = owner->GetCore()->paint_rect;
+    struct Case {
+        const char* name;
+        XiRect rect; // interface coordinates
+        bool needs;
+    } const cases[] = {
+        {"inside", {60, 120, 70, 130}, true},
+        {"touching the corner", {90, 150, 100, 160}, true},
+        {"outside after the origin", {0, 0, 5, 5}, false},
+        {"beyond", {91, 151, 100, 160}, false},
+    };
+    paint = plat::RECT{10, 10, 50, 50};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(context.NeedsPaint(c.rect), c.needs);
+    }
+    paint = plat::RECT{0, 0, 0, 0};
+    for (const Case& c : cases)
+        EXPECT_TRUE(context.NeedsPaint(c.rect)) << c.name << ": no paint in progress";
+    ScrollTo(0, 0);
+}
+
+TEST_F(DrawContextTest, WithoutAWindowNothingIsDrawnAndNothingBreaks) {
+    XiFontHandle font = Font();
+    XiHandle<XiBitmapImp> bitmap = XiMake<XiBitmapImp>(XiString("tile.bmp"), Dir(), 0);
+    bitmap->Load();
+    for (XiDrawContext context : {XiDrawContext(), XiDrawContext(XiMake<XiWindowImp>(nullptr))}) {
+        EXPECT_EQ(context.GetXinWindow(), nullptr);
+        context.SetPen(XiDrawPen().Set(kRed, kXiPenSolid, 2));
+        context.SetClipRect(XiRect{0, 0, 5, 5});
+        EXPECT_TRUE(context.GetClipRect().IsNull());
+        EXPECT_FALSE(context.SetFont(font));
+        context.DrawLine(Pt(0, 0), Pt(10, 10), 0);
+        context.DrawLine(Pt(0, 0), Pt(10, 10), 1);
+        context.Draw3DRect(XiRect{0, 0, 10, 10}, XiDrawContext::kXiFrameRaised, kRed);
+        context.Draw3DDiamond(XiRect{0, 0, 9, 9}, true);
+        context.DrawPolygon({Pt(0, 0), Pt(5, 5), Pt(0, 5)});
+        context.DrawBitmap(*bitmap, XiRect{0, 0, 20, 20});
+        context.FillWindow(kRed);
+        context.DrawText(font, Pt(10, 10), "x", -1);
+        context.DrawTextInRect(font, XiRect{0, 0, 20, 20}, 3, 0, "x", -1);
+        context.ScrollRect(XiRect{0, 0, 20, 20}, 1, 1);
+        context.Update();
+    }
+    EXPECT_EQ(Snapshot(), std::vector<XiColor>(120 * 80, kWhite));
 }
 
 // Bitmaps drawn through a context ---------------------------------------
