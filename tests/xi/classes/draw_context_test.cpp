@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "platform/gdi/gdi.h"
@@ -93,6 +94,47 @@ TEST_F(DrawContextTest, InterfaceCoordinatesLessTheOriginOfItsConstruction) {
     EXPECT_EQ(after.GetClipRect(),
               (XiRect{client.top + 40, client.left + 100, client.bottom + 40, client.right + 100}));
     ScrollTo(0, 0);
+}
+
+TEST_F(DrawContextTest, ShapesTakeEveryPointToTheWindow) {
+    const XiRect r{10, 10, 50, 70};
+    const XiPoint a{10, 40}, b{30, 70};
+    const XiPoint corners[] = {{10, 10}, {60, 30}, {20, 90}};
+    const XiPoint shift{40, 100}; // the scroll origin, v then h
+    auto moved = [&](const XiPoint& p) { return p.Add(shift); };
+    struct Case {
+        const char* name;
+        std::function<void()> direct;
+        std::function<void(XiDrawContext&)> scrolled;
+    } const cases[] = {
+        {"ellipse", [&] { XinWindowOvalDraw(w, &r); },
+         [&](XiDrawContext& c) { c.DrawEllipse(r.AddPoint(shift)); }},
+        {"arc", [&] { XinWindowArcDraw(w, &r, &a, &b); },
+         [&](XiDrawContext& c) { c.DrawArc(r.AddPoint(shift), moved(a), moved(b)); }},
+        {"pie", [&] { XinWindowPieDraw(w, &r, &a, &b); },
+         [&](XiDrawContext& c) { c.DrawPie(r.AddPoint(shift), moved(a), moved(b)); }},
+        {"polygon", [&] { XinWindowPolygonDraw(w, corners, 3); },
+         [&](XiDrawContext& c) {
+             c.DrawPolygon({moved(corners[0]), moved(corners[1]), moved(corners[2])});
+         }},
+    };
+    const XinPen pen{1, kXiPenSolid, kRed};
+    const XinBrush brush{kXiBrushSolid, kBlue};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Clear();
+        XinWindowPenSet(w, &pen);
+        XinWindowBrushSet(w, &brush);
+        c.direct();
+        const std::vector<XiColor> expected = Snapshot();
+        ASSERT_NE(expected, std::vector<XiColor>(expected.size(), kWhite));
+        Clear();
+        ScrollTo(100, 40);
+        XiDrawContext context(window);
+        c.scrolled(context);
+        ScrollTo(0, 0);
+        EXPECT_EQ(Snapshot(), expected);
+    }
 }
 
 TEST_F(DrawContextTest, ClipRectangleAndItsRemoval) {
