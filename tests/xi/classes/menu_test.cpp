@@ -189,10 +189,18 @@ TEST_F(MenuTest, ToolbarNamesAreUniqueIgnoringCase) {
     XinToolbarDef* made = XinToolbarGet("Main");
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->allowed_sides, 16) << "sides below 0 allow every side";
+    ASSERT_TRUE(menu->AddToolBar(XiString("Tools"), 4, 4, 0, 0, false));
+    menu->ShowToolBars(false, window);
+    EXPECT_EQ(MainFrameToolbarGet("Main")->shown, 0);
+    EXPECT_EQ(MainFrameToolbarGet("Tools")->shown, 0);
+    menu->ShowToolBars(true, window);
+    EXPECT_EQ(MainFrameToolbarGet("Main")->shown, 1);
+    EXPECT_EQ(MainFrameToolbarGet("Tools")->shown, 1);
 
     menu->DestroyToolBars();
     EXPECT_EQ(menu->GetToolBarCount(), 0);
     EXPECT_EQ(XinToolbarGet("Main"), nullptr);
+    EXPECT_EQ(XinToolbarGet("Tools"), nullptr);
     EXPECT_TRUE(other->AddToolBar(XiString("Main"), 3, 2, 0, 0, true)) << "the name is free again";
 }
 
