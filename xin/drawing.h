@@ -55,3 +55,10 @@ void XinWindowTextAngleDraw(XinWindow* w, CXinFont* font, int32_t h, int32_t v, 
                             const char* text, int32_t length);
 void XinWindowTextRectDraw(XinWindow* w, CXinFont* font, const XiRect* r, int32_t horizontal,
                            int32_t vertical, const char* text, int32_t length);
+
+// Text turned clockwise by angle whole degrees (the native escapement is
+// (360 - angle) * 10 tenths of a degree); angle 0 is XinWindowTextDraw.
+inline void XinWindowTextRotatedDraw(XinWindow* w, CXinFont* font, int32_t h, int32_t v, int32_t angle,
+                                     const char* text, int32_t length) {
+    XinWindowTextAngleDraw(w, font, h, v, angle, text, length);
+}

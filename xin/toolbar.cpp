@@ -501,7 +501,7 @@ void MainFrameBarStateSave() {
 
 XinToolbarDef* XinToolbarCreate(const char* name, int32_t sides, int32_t side, int32_t row, int32_t column,
                                 int16_t hidden) {
-    if (!XinMainFrameGet() || !name || MainFrameToolbarDefinitionGet(name))
+    if (!XinMainFrameGet() || !name || !*name || MainFrameToolbarDefinitionGet(name))
         return nullptr;
     auto* def = static_cast<XinToolbarDef*>(XinMemoryAllocZero(sizeof(XinToolbarDef)));
     if (!def)

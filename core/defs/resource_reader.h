@@ -98,6 +98,8 @@ public:
     void ReportUnknownProperty();
     // Message 602 with the value and the property's name.
     void ReportBadValue();
+    // The same report under the name the XI class layer's readers use.
+    void ReportInvalidValue() { ReportBadValue(); }
     // Code 101 with the message, decorated by the last node's reference.
     void ReportError(const XiString& message);
     // The code and message as they are, without position.

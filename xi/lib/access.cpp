@@ -133,7 +133,7 @@ XiObj* FindObj(XiObj* obj, int32_t cid, bool* passed_group) {
         return obj;
     if (obj->type == XIT_GROUP || obj->type == XIT_CELL || obj->type == XIT_ROW) {
         if (xi_get_pref(kXiPrefGetObjWarning))
-            XiError(kXiErrGetObjCid);
+            XiLibError(kXiErrGetObjCid);
         *passed_group = true;
         return nullptr;
     }
@@ -173,7 +173,7 @@ uint32_t xi_get_attrib(XiObj* obj) {
     case XIT_ROW:
         return lm_get_attrib(XiListLm(obj->parent), kLmRow, XiCellRow(obj), 0);
     default:
-        XiError(kXiErrGetAttrib);
+        XiLibError(kXiErrGetAttrib);
         return 0;
     }
 }
@@ -190,7 +190,7 @@ void xi_set_attrib(XiObj* obj, uint32_t attrib) {
     }
     uint32_t* slot = AttribSlot(obj);
     if (!slot) {
-        XiError(kXiErrSetAttrib);
+        XiLibError(kXiErrSetAttrib);
         return;
     }
     const uint32_t changed = xi_get_attrib(obj) ^ attrib;
@@ -260,7 +260,7 @@ const char* xi_get_text(XiObj* obj, char* buffer, int32_t size) {
                            : nullptr;
         break;
     case XIT_ROW:
-        XiError(kXiErrGetTextRow);
+        XiLibError(kXiErrGetTextRow);
         return nullptr;
     case XIT_FORM:
     case XIT_GROUP:
@@ -279,7 +279,7 @@ void xi_set_text(XiObj* obj, const char* text) {
     if (!obj)
         return;
     if (obj->type == XIT_ROW) {
-        XiError(kXiErrSetTextRow);
+        XiLibError(kXiErrSetTextRow);
         return;
     }
     XiItfData* d = XiItfDataOf(obj->itf);
@@ -338,7 +338,7 @@ void xi_get_sel(XiObj* obj, int32_t* start, int32_t* stop) {
     if (!obj)
         return;
     if (!HasSelectionType(obj)) {
-        XiError(kXiErrGetSel);
+        XiLibError(kXiErrGetSel);
         return;
     }
     const XiItfData* d = XiItfDataOf(obj->itf);
@@ -352,7 +352,7 @@ void xi_set_sel(XiObj* obj, int32_t start, int32_t stop) {
     if (!obj)
         return;
     if (!HasSelectionType(obj)) {
-        XiError(kXiErrSetSel);
+        XiLibError(kXiErrSetSel);
         return;
     }
     xi_focus_set_quiet(obj);
@@ -462,7 +462,7 @@ namespace {
 // The list manager of a list; the error for anything else.
 LM ListOrError(XiObj* obj, int32_t error) {
     if (!obj || obj->type != XIT_LIST) {
-        XiError(error);
+        XiLibError(error);
         return nullptr;
     }
     return XiListLm(obj);
@@ -568,7 +568,7 @@ void xi_set_rect_only(XiObj* obj, const XiRect* rect) {
     }
     XiRect* own = OwnRect(obj);
     if (!own) {
-        XiError(kXiErrSetRect);
+        XiLibError(kXiErrSetRect);
         return;
     }
     if (obj->help && obj->help[0]) {
@@ -617,7 +617,7 @@ void xi_set_rect(XiObj* obj, const XiRect* rect, uint16_t redraw) {
 
 void xi_column_set_pixel_width(XiObj* column, int32_t pixels) {
     if (!column || column->type != XIT_COLUMN || !column->parent) {
-        XiError(kXiErrColumnWidth);
+        XiLibError(kXiErrColumnWidth);
         return;
     }
     static_cast<XiColumnData*>(column->data)->width = pixels;
@@ -626,7 +626,7 @@ void xi_column_set_pixel_width(XiObj* column, int32_t pixels) {
 
 void xi_column_set_width(XiObj* column, int32_t width) {
     if (!column || column->type != XIT_COLUMN || !column->parent) {
-        XiError(kXiErrColumnWidth);
+        XiLibError(kXiErrColumnWidth);
         return;
     }
     const int32_t cw = XiCharWidth(column->itf);
@@ -647,7 +647,7 @@ namespace {
 
 LM RowListOrError(XiObj* row) {
     if (!row || row->type != XIT_ROW || !row->parent || row->parent->type != XIT_LIST) {
-        XiError(kXiErrDeleteRow);
+        XiLibError(kXiErrDeleteRow);
         return nullptr;
     }
     return XiListLm(row->parent);

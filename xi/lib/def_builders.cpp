@@ -34,7 +34,7 @@ bool ParentOk(const XiObjDef* parent, std::initializer_list<int32_t> types, int3
         if (parent && parent->type == t)
             return true;
     }
-    XiError(error);
+    XiLibError(error);
     return false;
 }
 
@@ -432,7 +432,7 @@ XiObjDef* xi_add_field_def(XiObjDef* form, int32_t cid, int32_t v, int32_t h, ui
                            XiColor disabled_fore_color, XiColor disabled_back_color,
                            XiColor active_fore_color) {
     if (buf_size < 1) {
-        XiError(kXiErrFieldBufSize);
+        XiLibError(kXiErrFieldBufSize);
         return nullptr;
     }
     if (!ParentOk(form, {XIT_FORM}, kXiErrFieldParent))
@@ -531,7 +531,7 @@ XiObjDef* xi_add_group_def(XiObjDef* itf, int32_t cid, int32_t count, const int3
     if (!ParentOk(itf, {XIT_ITF}, kXiErrGroupParent))
         return nullptr;
     if (count < 1) {
-        XiError(kXiErrGroupEmpty);
+        XiLibError(kXiErrGroupEmpty);
         return nullptr;
     }
     XiGroupDef* gd = nullptr;

@@ -182,7 +182,7 @@ XiObj* Forward(XiObj* obj, int32_t direction, int32_t key) {
     for (;;) {
         int32_t link = 0;
         if (!XiFocusLink(current, &link)) {
-            XiError(kXiErrNoLink);
+            XiLibError(kXiErrNoLink);
             return nullptr;
         }
         int32_t cid = link;
@@ -262,7 +262,7 @@ XiObj* Resolve(XiObj* target) {
     for (int guard = 0; target && guard < 64; ++guard) {
         if (target->type == XIT_CONTAINER) {
             if (target->nbr_children == 0) {
-                XiError(kXiErrEmptyContainer);
+                XiLibError(kXiErrEmptyContainer);
                 return nullptr;
             }
             XiObj* button = FirstShownChild(target);
@@ -726,7 +726,7 @@ bool XiTakesEnter(const XiObj* obj) {
 
 XiObj* xi_focus_search(XiObj* root, int32_t mode, int32_t key) {
     if (mode < kXiFocusFirst || mode > kXiFocusInitial) {
-        XiError(kXiErrFocusMode);
+        XiLibError(kXiErrFocusMode);
         return nullptr;
     }
     if (!root)
@@ -908,5 +908,5 @@ void xi_focus_activate(XiObj* obj) {
 void XiFocusOwnerCheck(XiObj* itf) {
     const XiItfData* d = XiItfDataOf(itf);
     if (d && d->focus && d->focus->itf != itf)
-        XiError(kXiErrFocusOwner);
+        XiLibError(kXiErrFocusOwner);
 }

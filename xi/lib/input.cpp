@@ -521,7 +521,7 @@ int32_t XiItfEvent(XiObj* itf, XinEvent* ev) {
     if (!d || !d->focus)
         return 0;
     if (d->focus->itf != itf) {
-        XiError(kXiErrFocusOwner);
+        XiLibError(kXiErrFocusOwner);
         return 0;
     }
     if (ev->type == XinEventCharacter)

@@ -368,7 +368,7 @@ void XiItfUnregister(XinWindow* window) {
         link = &(*link)->next;
     RegistryNode* n = *link;
     if (!n) {
-        XiError(kXiErrUnregistered);
+        XiLibError(kXiErrUnregistered);
         return;
     }
     *link = n->next;
@@ -456,7 +456,7 @@ int32_t XiDeferredEventCount() {
 bool xi_itf_closing_is(XiObj* itf) {
     const XiItfData* d = XiItfDataOf(itf);
     if (!d) {
-        XiError(kXiErrNotInterface);
+        XiLibError(kXiErrNotInterface);
         return false;
     }
     return d->closing != 0;
@@ -465,7 +465,7 @@ bool xi_itf_closing_is(XiObj* itf) {
 bool xi_itf_destroyed_is(XiObj* itf) {
     const XiItfData* d = XiItfDataOf(itf);
     if (!d) {
-        XiError(kXiErrNotInterface);
+        XiLibError(kXiErrNotInterface);
         return false;
     }
     return d->destroyed != 0;

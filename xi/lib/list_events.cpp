@@ -58,7 +58,7 @@ void XiLmCallback(LmEvent* e) {
     if (!l)
         return;
     if (e->type < 0 || e->type > 20) {
-        XiError(kXiErrUnknownLmEvent);
+        XiLibError(kXiErrUnknownLmEvent);
         return;
     }
     if (e->type == 3 || e->type == 6) {

@@ -104,7 +104,7 @@ bool ChildrenRejected(XiObj* obj, const XiObjDef* def, int32_t code) {
     (void)obj;
     if (def->nbr_children <= 0)
         return false;
-    XiError(code);
+    XiLibError(code);
     return true;
 }
 
@@ -277,14 +277,14 @@ void CreateContainer(XiObj* obj, XiObjDef* def, uint16_t in_list) {
     for (int16_t i = 0; i < def->nbr_children; ++i) {
         const XiObjDef* child = def->children[i];
         if (child->type != XIT_BTN) {
-            XiError(kXiErrContainerNotButton);
+            XiLibError(kXiErrContainerNotButton);
             return;
         }
         const auto* bd = static_cast<const XiBtnDef*>(child->type_def);
         if (i == 0)
             c->kind = bd->kind;
         else if (bd->kind != c->kind) {
-            XiError(kXiErrContainerMixed);
+            XiLibError(kXiErrContainerMixed);
             return;
         }
         longest = std::max<int32_t>(longest, bd->text ? static_cast<int32_t>(std::strlen(bd->text)) : 0);
@@ -527,7 +527,7 @@ int32_t ColumnIndex(XiObj* list, const XiColumnDef* cd) {
     for (int16_t i = 0; i < list->nbr_children; ++i) {
         const XiObj* c = list->children[i];
         if (c->type != XIT_COLUMN) {
-            XiError(kXiErrListChild);
+            XiLibError(kXiErrListChild);
             continue;
         }
         if (static_cast<const XiColumnData*>(c->data)->sort_key < static_cast<int16_t>(cd->order))
@@ -769,7 +769,7 @@ bool DeleteByType(XiObj* obj) {
         InvalidateIn(obj, *xi_get_rect(obj, &r));
         return true;
     default:
-        XiError(kXiErrDeleteType);
+        XiLibError(kXiErrDeleteType);
         return false;
     }
 }
@@ -808,7 +808,7 @@ int16_t DeleteObject(XiObj* obj, bool recursive) {
 
 } // namespace
 
-void XiError(int32_t code) {
+void XiLibError(int32_t code) {
     XinError(code, 1, 0);
 }
 
@@ -828,11 +828,11 @@ XiObj* xi_create(XiObj* parent, XiObjDef* def, uint16_t in_list) {
     if (!XiIsInitialised())
         XiInit();
     if (def->type != XIT_ITF && !parent) {
-        XiError(kXiErrCreateType);
+        XiLibError(kXiErrCreateType);
         return nullptr;
     }
     if (def->type == XIT_CELL || def->type == XIT_ROW || def->type < 0 || def->type > XIT_SELF_DRAWN) {
-        XiError(kXiErrCreateType);
+        XiLibError(kXiErrCreateType);
         return nullptr;
     }
     XiObj* obj = NewObject(parent, def);
@@ -903,7 +903,7 @@ void XiObjRemoveChild(XiObj* obj) {
     while (i < parent->nbr_children && parent->children[i] != obj)
         ++i;
     if (i == parent->nbr_children) {
-        XiError(kXiErrDeleteNotChild);
+        XiLibError(kXiErrDeleteNotChild);
         return;
     }
     for (; i + 1 < parent->nbr_children; ++i)
@@ -1004,7 +1004,7 @@ XiRect* xi_get_rect(XiObj* obj, XiRect* out) {
     case XIT_COLUMN:
         break;
     default:
-        XiError(kXiErrGetRectType);
+        XiLibError(kXiErrGetRectType);
         break;
     }
     return out;
@@ -1259,7 +1259,7 @@ XiRect* xi_get_def_rect(XiObjDef* def, XiRect* out) {
             *out = DefColumnRect(def, static_cast<const XiColumnDef*>(td));
         break;
     default:
-        XiError(kXiErrDefRectType);
+        XiLibError(kXiErrDefRectType);
         break;
     }
     return out;

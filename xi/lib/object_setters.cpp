@@ -37,7 +37,7 @@ bool IsRadio(int32_t kind) {
 void NativeRadioGroupSet(XiObj* obj, int16_t state) {
     XiObj* container = obj->parent;
     if (container->nbr_children > kXiMaxNativeRadios) {
-        XiError(kXiErrTooManyRadios);
+        XiLibError(kXiErrTooManyRadios);
         return;
     }
     std::vector<XinWindow*> windows;
@@ -126,7 +126,7 @@ void xi_set_icon(XiObj* obj, XI_BITMAP* bitmap) {
     else if (obj && obj->type == XIT_RECT)
         slot = &static_cast<XiRectData*>(obj->data)->bitmap;
     if (!slot) {
-        XiError(kXiErrSetIcon);
+        XiLibError(kXiErrSetIcon);
         return;
     }
     XI_BITMAP* old = *slot;
@@ -137,7 +137,7 @@ void xi_set_icon(XiObj* obj, XI_BITMAP* bitmap) {
 
 void xi_set_bitmap(XiObj* obj, uint32_t pointer, uint32_t id) {
     if (!obj || obj->type != XIT_BTN) {
-        XiError(kXiErrSetIcon);
+        XiLibError(kXiErrSetIcon);
         return;
     }
     auto* b = static_cast<XiBtnData*>(obj->data);
@@ -148,7 +148,7 @@ void xi_set_bitmap(XiObj* obj, uint32_t pointer, uint32_t id) {
 
 void xi_mnemonic_set(XiObj* obj, uint8_t character, uint16_t occurrence) {
     if (!obj) {
-        XiError(kXiErrMnemonicType);
+        XiLibError(kXiErrMnemonicType);
         return;
     }
     switch (obj->type) {
@@ -167,7 +167,7 @@ void xi_mnemonic_set(XiObj* obj, uint8_t character, uint16_t occurrence) {
         break;
     }
     default:
-        XiError(kXiErrMnemonicType);
+        XiLibError(kXiErrMnemonicType);
         return;
     }
     if (character)

@@ -457,4 +457,4 @@ XiRect* xi_get_def_rect(XiObjDef* def, XiRect* out);
 
 // Raises one of the library's numbered errors (severity 1, fatal unless the
 // installed handler says go on).
-void XiError(int32_t code);
+void XiLibError(int32_t code);
