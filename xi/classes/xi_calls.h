@@ -4,8 +4,11 @@
 
 #include "core/color.h"
 #include "core/geometry.h"
+#include "xi/lib/access.h"
 #include "xi/lib/bitmap.h"
+#include "xi/lib/focus.h"
 #include "xi/lib/geometry.h"
+#include "xi/lib/interface.h"
 #include "xi/lib/object_setters.h"
 #include "xi/lib/xi_obj.h"
 #include "xin/drawing.h"
@@ -34,6 +37,32 @@ inline void xi_set_checked(XiObj* obj, int16_t checked) {
 }
 inline int16_t xi_is_checked(const XiObj* obj) {
     return xi_checked_get(obj);
+}
+
+// The object's font (empty for a type without one).
+inline void xi_get_font(XiFontHandle& out, const XiObj* obj) {
+    XiObjFontGet(out, obj);
+}
+// Stores the object's tool-tip text (none for null) and keeps its native
+// tool tip in step while the object is shown.
+void xi_set_tooltip(XiObj* obj, const char* text);
+
+// Focus: a move that asks the objects concerned (hidden objects are
+// refused; argument is the reason handed to them), a quiet one, and whether
+// a focus change of the object's interface is under way.
+inline bool xi_move_focus(XiObj* obj, int32_t argument) {
+    return xi_focus_set(obj, argument) != 0;
+}
+inline void xi_set_focus(XiObj* obj) {
+    xi_focus_set_quiet(obj);
+}
+inline bool xi_is_focus_moving(const XiObj* obj) {
+    const XiItfData* d = obj ? XiItfDataOf(obj->itf) : nullptr;
+    return d && (!d->focus_idle || d->checking);
+}
+// The events queued while an interface was being created.
+inline void xi_dispatch_queued_events() {
+    XiFlushDeferredEvents();
 }
 
 // Images: the library's bitmap record. The 3-D colour mapping flag is the

@@ -5,6 +5,7 @@
 
 #include "xi/classes/control.h"
 #include "xi/classes/interface.h"
+#include "xi/lib/def_builders.h"
 
 // Small kinds over the control and interface bases: a control with an id
 // and a rectangle, and an interface that finds the controls put into it.
@@ -54,6 +55,8 @@ class TestInterface : public XiInterfaceImp {
     XI_TYPE_KIND(TestInterface, XiInterfaceImp)
 
 public:
+    // Over an interface definition of its own, which it frees.
+    TestInterface() : XiInterfaceImp(xi_create_itf_def(0, nullptr, nullptr, nullptr, 0)) {}
     // The interface holds the control and becomes its parent.
     void Add(const XiHandle<XiControlImp>& control) { children_.Add(this, control); }
     void GetRect(XiRect& out) const override { out = {}; }
