@@ -206,7 +206,7 @@ void XiControlImp::AttachCObject(XiObj* object) {
 int32_t XiControlImp::GetId() const {
     if (object_)
         return object_->cid;
-    return definition_ ? definition_->cid : id_;
+    return definition_ ? definition_->cid : 0;
 }
 
 void XiControlImp::SetId(int32_t id) {
@@ -214,8 +214,6 @@ void XiControlImp::SetId(int32_t id) {
         object_->cid = id;
     else if (definition_)
         definition_->cid = id;
-    else
-        id_ = id;
 }
 
 uint32_t* XiControlImp::DefAttributes() const {
@@ -245,7 +243,7 @@ uint32_t XiControlImp::GetAttributes() const {
     if (object_)
         return xi_get_attrib(object_);
     if (!definition_)
-        return attributes_;
+        return 0;
     if (const uint32_t* word = DefAttributes())
         return *word;
     Report(kXiErrNoAttributeWord, *this);
@@ -256,7 +254,7 @@ void XiControlImp::SetAttributes(uint32_t attributes) {
     if (object_) {
         xi_set_attrib(object_, attributes);
     } else if (!definition_) {
-        attributes_ = attributes;
+        return;
     } else if (uint32_t* word = DefAttributes()) {
         *word = attributes;
     } else {
@@ -269,7 +267,7 @@ void XiControlImp::SetAttributeBits(uint32_t mask, bool on) {
     if (object_) {
         current = xi_get_attrib(object_);
     } else if (!definition_) {
-        current = attributes_;
+        return;
     } else if (const uint32_t* word = DefAttributes()) {
         current = *word;
     } else {
@@ -411,12 +409,12 @@ XiHandle<XiControlImp> XiControlImp::GetParent() const {
     XiHandle<XiControlImp> out;
     if (creationParent_)
         out.FromPointer(ControlOf(creationParent_->app_data));
-    else if (object_)
-        out.FromPointer(object_->parent ? ControlOf(object_->parent->app_data) : nullptr);
-    else if (definition_)
-        out.FromPointer(definition_->parent ? ControlOf(definition_->parent->app_data) : nullptr);
+    else if (object_ && object_->parent)
+        out.FromPointer(ControlOf(object_->parent->app_data));
+    else if (definition_ && definition_->parent)
+        out.FromPointer(ControlOf(definition_->parent->app_data));
     else
-        out.FromPointer(parent_);
+        out.FromPointer(parent_); // a root, or a parent that links its children itself
     return out;
 }
 
@@ -613,7 +611,7 @@ int32_t* XiControlImp::NextFocusSlot() const {
 
 int32_t XiControlImp::GetNextFocusId() const {
     if (!object_ && !definition_)
-        return nextFocusId_;
+        return 0;
     if (const int32_t* slot = NextFocusSlot())
         return *slot;
     return object_ ? -1 : 0;
@@ -621,8 +619,8 @@ int32_t XiControlImp::GetNextFocusId() const {
 
 void XiControlImp::SetNextFocusId(int32_t id) {
     if (!object_ && !definition_)
-        nextFocusId_ = id;
-    else if (int32_t* slot = NextFocusSlot())
+        return;
+    if (int32_t* slot = NextFocusSlot())
         *slot = id;
 }
 

@@ -70,13 +70,12 @@ struct XiLayoutSizes {
 
 // The base of every control, of the interface and of the list parts.
 //
-// This is the part of the base that every kind relies on from the start: the
-// link to the parent, the detached flag, the attribute word with its bit 1
-// (enabled), the rectangle and the interface that holds the control. The
-// control tree with counted children, ids, visibility, layout words, the
-// C-level XI records are added here as the XI class layer grows; kinds derive from this class and override
-// what they answer themselves. Until the base reads them from its XI records, each kind answers FindById and
-// GetRect, and a kind with children answers GetChildCount, GetChild and its children's Remove.
+// A control stands for one C-level XI object. Until created it owns a
+// definition record that its setters fill; Create turns the definition tree
+// into XI objects, after which the control answers from its object. The base
+// keeps the control tree with counted children, ids, visibility, the layout
+// words, the owner and the focus links; kinds derive from it and override
+// what they answer themselves.
 //
 // Event operations: the window hands each event about one control to that
 // control's operation (focus, keys, changes, selection, list requests),
@@ -115,8 +114,8 @@ public:
     // Two paths: before creation a control reads and edits its definition
     // record, once created its C-level object. Asked for a part its type
     // does not have, it reports a XIN error (severity 0, the control id as
-    // argument) and changes nothing. A control with neither record (a kind
-    // that keeps no C-level records) keeps its id and attribute word itself.
+    // argument) and changes nothing. A control with neither record answers
+    // id 0 and no attributes and keeps nothing.
 
     // True once the C-level object exists.
     virtual bool IsCreated() const { return object_ != nullptr; }
@@ -247,7 +246,8 @@ public:
     // Replaces the whole attribute word (18104 as above).
     virtual void SetAttributes(uint32_t attributes);
     virtual void SetAttributeBit1(bool on) { SetAttributeBits(1, on); }
-    // Links the handle's object as the parent without taking a reference.
+    // Links the handle's object as the parent without taking a reference;
+    // the records' parent, when they name one, wins.
     virtual void SetParent(const XiHandle<XiControlImp>& parent) { parent_ = parent.Get(); }
     virtual void SetDetached(bool detached) { detached_ = detached; }
     // False; data-bound fields and cells answer their own flag.
@@ -499,10 +499,7 @@ private:
     bool layoutReserve_ = false;      // a box counts the control even while hidden
     int32_t verticalAlignment_ = 0;
     int32_t horizontalAlignment_ = 0;
-    XiLayoutSizes sizes_;     // filled by MeasureLayout
-    int32_t labelWidth_ = 0;  // label column of horizontal boxes
-    XiRect layoutRect_{};     // stored by ArrangeLayout
-    int32_t id_ = 0;          // the control id of a control without XI records
-    int32_t nextFocusId_ = 0; // the next-focus id of a control without XI records
-    uint32_t attributes_ = 0; // the attribute word, the same way
+    XiLayoutSizes sizes_;    // filled by MeasureLayout
+    int32_t labelWidth_ = 0; // label column of horizontal boxes
+    XiRect layoutRect_{};    // stored by ArrangeLayout
 };
