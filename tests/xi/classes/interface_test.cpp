@@ -9,6 +9,7 @@
 #include "xi/classes/event_records.h"
 #include "xi/classes/interface.h"
 #include "xi/classes/interface_events.h"
+#include "xi/classes/list_hook.h"
 #include "xi/classes/window.h"
 #include "xi/lib/bitmap.h"
 #include "xi/lib/interface.h"
@@ -305,6 +306,73 @@ TEST_F(InterfaceClassTest, DetachingLetsGoOfTheTreeAndLeavesTheObjectsAlone) {
     EXPECT_EQ(obj->nbr_children, 1) << "the objects stay for the window to delete";
     // The handles here are the last references: the leak checker sees the
     // parents' references given back once.
+}
+
+// A list whose one column makes a control for each cell it is asked about,
+// and which makes one for each row.
+class CellColumn : public XiColumnImp {
+    XI_TYPE_KIND(CellColumn, XiColumnImp)
+
+public:
+    void MakeCell(XiHandle<XiControlImp>& out, XiObj* cell) override {
+        asked = cell;
+        out = made;
+    }
+    XiObj* asked = nullptr;
+    XiHandle<XiControlImp> made = XiMake<Plain>(nullptr);
+};
+
+class RowList : public XiListImp {
+    XI_TYPE_KIND(RowList, XiListImp)
+
+public:
+    int32_t GetChildCount() const override { return 1; }
+    void GetChild(XiHandle<XiControlImp>& out, int32_t index) const override {
+        out.Reset();
+        if (index == 0)
+            out.FromPointer(column.Get());
+    }
+    void MakeRow(XiHandle<XiControlImp>& out, XiObj* row) override {
+        asked = row;
+        out = made;
+    }
+    XiHandle<CellColumn> column = XiMake<CellColumn>();
+    XiObj* asked = nullptr;
+    XiHandle<XiControlImp> made = XiMake<Plain>(nullptr);
+};
+
+TEST_F(InterfaceClassTest, AFocusCellOrRowIsTheControlItsListMakesForIt) {
+    CreateIt();
+    // Cells and rows are records the list hands out, never bound to a
+    // control; made up here around a list object that names its control.
+    auto list = XiMake<RowList>();
+    XiObj listObj{};
+    listObj.type = XIT_LIST;
+    listObj.app_data = reinterpret_cast<uintptr_t>(list.Get());
+    XiObj cell{};
+    cell.type = XIT_CELL;
+    cell.parent = &listObj;
+    cell.column = 0;
+    XiObj row = cell;
+    row.type = XIT_ROW;
+
+    XiItfData* data = XiItfDataOf(itf->GetCObject());
+    XiObj* const kept = data->focus;
+    XiHandle<XiControlImp> focus;
+    data->focus = &cell;
+    itf->GetFocusControl(focus);
+    EXPECT_EQ(focus.Get(), list->column->made.Get());
+    EXPECT_EQ(list->column->asked, &cell);
+    data->focus = &row;
+    itf->GetFocusControl(focus);
+    EXPECT_EQ(focus.Get(), list->made.Get());
+    cell.column = 3; // no such column
+    data->focus = &cell;
+    itf->GetFocusControl(focus);
+    EXPECT_TRUE(focus.IsNull());
+    data->focus = kept;
+    itf->GetFocusControl(focus);
+    EXPECT_TRUE(focus.IsNull()) << "the interface itself holds the focus";
 }
 
 } // namespace
