@@ -1,5 +1,7 @@
 #include "xi/classes/xi_calls.h"
 
+#include "xi/lib/geometry.h"
+#include "xin/focus.h"
 #include "xin/tips_mdi.h"
 
 namespace {
@@ -44,4 +46,28 @@ void xi_set_tooltip(XiObj* obj, const char* text) {
         XinWindowTooltipAdd(window, id, rect, obj->help);
     else if (had)
         XinWindowTooltipRemove(window, id);
+}
+
+void xi_draw_rect_frame(XinWindow* window, const XiRect* rect, int32_t width) {
+    XiRect ring = *rect;
+    for (int32_t i = 0; i < width && ring.bottom > ring.top && ring.right > ring.left; ++i) {
+        XiDrawRect(window, &ring);
+        ring = ring.Inflate(-1);
+    }
+}
+
+void xi_caret_suspend(XinWindow* window) {
+    XiItfData* d = XiItfDataOf(XiItfFromWindow(window));
+    if (d && ++d->caret.suspend == 1 && d->caret.on)
+        XinWindowCaretOff(window);
+}
+
+void xi_caret_resume(XinWindow* window) {
+    XiItfData* d = XiItfDataOf(XiItfFromWindow(window));
+    if (!d || d->caret.suspend == 0)
+        return;
+    if (--d->caret.suspend == 0 && d->caret.on) {
+        const XiRect clip = d->caret.clip; // all zero: none
+        XiCaretOn(window, d->caret.h, d->caret.v, d->caret.height, &clip);
+    }
 }
