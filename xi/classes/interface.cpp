@@ -122,11 +122,6 @@ XinWindow* XiInterfaceImp::GetWindowHandle() const {
     return obj ? xi_get_window(obj) : nullptr;
 }
 
-void XiInterfaceImp::SetRect(const XiRect& rect, bool redraw) {
-    (void)redraw;
-    rect_ = rect;
-}
-
 void XiInterfaceImp::FillCallbackRecord(XiCallbackRecord& record) const {
     record.itf = GetCObject();
     record.callback = XiInterfaceEventHandler;

@@ -84,7 +84,7 @@ public:
     // The native window of the created interface; null before.
     XinWindow* GetWindowHandle() const;
     // The interface's window rectangle (the zero rectangle: none given).
-    void SetRect(const XiRect& rect, bool redraw) override;
+    void SetDefinitionRect(const XiRect& rect) noexcept { rect_ = rect; }
     const XiRect& GetDefinitionRect() const noexcept { return rect_; }
     // Set by the runtime for a window that opens below a rectangle.
     void SetAnchored(bool anchored) noexcept { anchored_ = anchored; }

@@ -181,7 +181,7 @@ TEST_F(InterfaceClassTest, ANewInterfaceHasTheDefaultWordsAndItsSettersEditThem)
 TEST_F(InterfaceClassTest, CreatedInItsWindowTheFirstEventBindsTheTree) {
     auto fresh = XiMake<XiInterfaceImp>(int32_t{4});
     fresh->SetFrameKind(3);
-    fresh->SetRect({40, 50, 240, 450}, false);
+    fresh->SetDefinitionRect({40, 50, 240, 450});
     XiHandle<XiWindowImp> window = XiMake<XiWindowImp>(XiHandle<XiInterfaceImp>(fresh));
     ASSERT_TRUE(fresh->CreateIn(*window));
     made.push_back(fresh->GetCObject());
