@@ -92,7 +92,9 @@ void XiInterfaceImp::OnFirstEvent(XiObj* itf) {
 }
 
 void XiInterfaceImp::DetachTree() {
-    if (!GetDefinition() && !GetCObject())
+    // Only a created tree: controls not yet created give their children's
+    // references back themselves, so detaching them would give them twice.
+    if (!GetCObject())
         return;
     XiHandleArray subtree(10);
     XiHandle<XiControlImp> child;

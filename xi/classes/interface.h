@@ -76,8 +76,9 @@ public:
     // The window's first event: binds the tree to the C-level objects and
     // delivers the events queued while it was created.
     virtual void OnFirstEvent(XiObj* itf);
-    // After the native window is destroyed: every control of the tree is
-    // marked detached and given back, and the interface forgets its object.
+    // After the native window is destroyed: every control of the created
+    // tree is marked detached and given back, and the interface forgets its
+    // object. Nothing before creation.
     void DetachTree();
     // The window that holds the interface; empty before CreateIn.
     void GetWindow(XiHandle<XiWindowImp>& out) const;

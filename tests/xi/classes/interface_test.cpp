@@ -294,6 +294,8 @@ TEST_F(InterfaceClassTest, DetachingLetsGoOfTheTreeAndLeavesTheObjectsAlone) {
     auto field = XiMake<Plain>(FieldDef(nullptr, 3, {}));
     itf->AddChild(XiHandle<XiControlImp>(form.Get()));
     form->AddChild(XiHandle<XiControlImp>(field.Get()));
+    itf->DetachTree();
+    EXPECT_FALSE(form->IsDetached() || itf->IsDetached()) << "nothing to detach before creation";
     CreateIt();
     XiObj* obj = itf->GetCObject();
     made.push_back(obj);
