@@ -115,6 +115,18 @@ void XiInterfaceImp::DetachTree() {
     AttachCObject(nullptr);
 }
 
+void XiInterfaceImp::ReleaseChildObjects() {
+    XiObjDef* def = GetDefinition();
+    for (int16_t i = 0; def && i < def->nbr_children; ++i) {
+        XiObjDef* child = def->children[i];
+        XiControlImp* control = ControlOf(child->app_data);
+        if (!control)
+            continue;
+        child->app_data = 0; // before the release, which may destroy the control
+        XiBaseObject::Release(control);
+    }
+}
+
 void XiInterfaceImp::GetWindow(XiHandle<XiWindowImp>& out) const {
     out.FromPointer(window_);
 }

@@ -80,6 +80,9 @@ public:
     // tree is marked detached and given back, and the interface forgets its
     // object. Nothing before creation.
     void DetachTree();
+    // Before creation: every child definition that names its control gives
+    // that control the reference back and names none from then on.
+    void ReleaseChildObjects();
     // The window that holds the interface; empty before CreateIn.
     void GetWindow(XiHandle<XiWindowImp>& out) const;
     // The native window of the created interface; null before.

@@ -377,5 +377,20 @@ TEST_F(InterfaceClassTest, AFocusCellOrRowIsTheControlItsListMakesForIt) {
     EXPECT_TRUE(focus.IsNull()) << "the interface itself holds the focus";
 }
 
+TEST_F(InterfaceClassTest, ReleasingTheChildObjectsGivesEachItsReferenceOnce) {
+    auto kept = XiMake<Plain>(ButtonDef(nullptr, 2, kXiBtnPush, "k", {}));
+    itf->AddChild(XiHandle<XiControlImp>(kept.Get()));
+    itf->AddChild(XiMake<Plain>(TextDef(nullptr, 3, "t", {}))); // held by the interface alone
+    itf->ReleaseChildObjects();
+    EXPECT_EQ(itf->GetChildCount(), 2) << "the definitions stay in the tree";
+    XiHandle<XiControlImp> child;
+    itf->GetChild(child, 0);
+    EXPECT_TRUE(child.IsNull()) << "no control is named any more";
+    EXPECT_EQ(kept->GetId(), 2) << "a control held elsewhere lives on";
+    itf->ReleaseChildObjects(); // nothing left to give back
+    // The interface's destructor finds no control to give a reference back
+    // to: the address checker would see a second release.
+}
+
 } // namespace
 } // namespace xi_test
