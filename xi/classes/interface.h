@@ -112,10 +112,11 @@ public:
     // The style of the runtime's main window: a resizable frame, maximised,
     // with minimise box and title bar.
     void SetMainWindowStyle();
-    // Before creation only (nothing after): the title and the second text
-    // (copies in the definition's memory), the window's icon file (once
+    // Before creation only (nothing after): the title (a copy in the
+    // definition's memory), the second text, the window's icon file (once
     // created the window's icon is set from it), the two size words and
-    // word B.
+    // word B. The words the C-level definition has no room for are kept
+    // with the interface (GetWindowWords).
     void SetTitle(const XiString& title);
     void SetTextB(const XiString& text);
     void SetIconFile(const XiString& file);
