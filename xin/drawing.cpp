@@ -64,8 +64,8 @@ XIDC* XinWindowDrawContextGet(XinWindow* w, CWnd** out_native) {
     return owner->GetXIDC();
 }
 
-XinDrawTools* XinDrawToolsNormalGet(XinDrawTools* out) {
-    *out = XinDrawTools{};
+XiDrawTools* XinDrawToolsNormalGet(XiDrawTools* out) {
+    *out = XiDrawTools{};
     return out;
 }
 
@@ -78,19 +78,19 @@ XinDrawTools* XinWindowDrawToolsGet(XinWindow* w, XinDrawTools* out) {
     return out;
 }
 
-void XinWindowDrawToolsSet(XinWindow* w, const XinDrawTools* tools) {
+void XinWindowDrawToolsSet(XinWindow* w, const XiDrawTools* tools) {
     Held held(w);
     if (held.xidc())
         held.xidc()->ToolsSet(*tools);
 }
 
-void XinWindowPenSet(XinWindow* w, const XinPen* pen) {
+void XinWindowPenSet(XinWindow* w, const XiDrawPen* pen) {
     Held held(w);
     if (held.xidc())
         held.xidc()->PenSet(*pen, true);
 }
 
-void XinWindowBrushSet(XinWindow* w, const XinBrush* brush) {
+void XinWindowBrushSet(XinWindow* w, const XiDrawBrush* brush) {
     Held held(w);
     if (held.xidc())
         held.xidc()->BrushSet(*brush, true);
@@ -226,7 +226,7 @@ void XinWindowRectGray(XinWindow* w, const XiRect* r) {
     HDC dc = held.dc();
     if (!dc)
         return;
-    const XinBrush saved = held.xidc()->Brush();
+    const XiDrawBrush saved = held.xidc()->Brush();
     const int cx = r->right - r->left, cy = r->bottom - r->top;
     held.xidc()->PatternBrushSet(XinGrayingBitmap1, true);
     PatBlt(dc, r->left, r->top, cx, cy, 0x00FA0089); // destination OR pattern

@@ -17,13 +17,13 @@ extern plat::HBITMAP XinGrayingBitmap1;
 extern plat::HBITMAP XinGrayingBitmap2;
 
 XIDC* XinWindowDrawContextGet(XinWindow* w, plat::CWnd** out_native);
-XinDrawTools* XinDrawToolsNormalGet(XinDrawTools* out);
+XiDrawTools* XinDrawToolsNormalGet(XiDrawTools* out);
 // The window's tools in *out, the pattern bitmap word included; null (and
 // *out untouched) without a drawing state.
 XinDrawTools* XinWindowDrawToolsGet(XinWindow* w, XinDrawTools* out);
-void XinWindowDrawToolsSet(XinWindow* w, const XinDrawTools* tools);
-void XinWindowPenSet(XinWindow* w, const XinPen* pen);
-void XinWindowBrushSet(XinWindow* w, const XinBrush* brush);
+void XinWindowDrawToolsSet(XinWindow* w, const XiDrawTools* tools);
+void XinWindowPenSet(XinWindow* w, const XiDrawPen* pen);
+void XinWindowBrushSet(XinWindow* w, const XiDrawBrush* brush);
 void XinWindowColorTextForeSet(XinWindow* w, uint32_t color);
 void XinWindowColorTextBackSet(XinWindow* w, uint32_t color);
 void XinWindowTextOpaqueSet(XinWindow* w, int16_t opaque);

@@ -148,8 +148,8 @@ void XIDC::DropObject(HGDIOBJ* object, HGDIOBJ* saved) {
     *saved = nullptr;
 }
 
-int32_t XIDC::PenSet(const XinPen& pen, bool only_if_changed) {
-    XinPen wanted = pen;
+int32_t XIDC::PenSet(const XiDrawPen& pen, bool only_if_changed) {
+    XiDrawPen wanted = pen;
     if (wanted.pattern == 0)
         wanted.width = 2;
     if (only_if_changed && wanted.pattern == pen_.pattern && wanted.width == pen_.width &&
@@ -163,7 +163,7 @@ int32_t XIDC::PenSet(const XinPen& pen, bool only_if_changed) {
     return 1;
 }
 
-int32_t XIDC::BrushSet(const XinBrush& brush, bool only_if_changed) {
+int32_t XIDC::BrushSet(const XiDrawBrush& brush, bool only_if_changed) {
     if (only_if_changed && !pattern_bitmap_ && brush.pattern == brush_.pattern &&
         brush.color == brush_.color && brush_object_)
         return 1;
@@ -234,7 +234,7 @@ void XIDC::FontSet(HFONT font) {
     font_ = nullptr;
 }
 
-int32_t XIDC::ToolsSet(const XinDrawTools& tools) {
+int32_t XIDC::ToolsSet(const XiDrawTools& tools) {
     PenSet(tools.pen, true);
     BrushSet(tools.brush, true);
     ForeColorSet(tools.fore_color, true);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/draw_tools.h"
 #include "core/geometry.h"
 #include "platform/gdi/gdi.h"
 #include "platform/ui/mfc_wnd.h"
@@ -17,26 +18,9 @@
 // States: idle (no context, nesting 0) -> drawing (context held, nesting >= 1)
 // -> idle on the last or a forced End.
 
-struct XinPen {
-    int16_t width = 1;
-    int32_t pattern = 1; // 0 hollow, 1 solid, 2 dashed, others solid
-    uint32_t color = 0x80000000u;
-};
-
-struct XinBrush {
-    int32_t pattern = 1; // 0 hollow, 1 solid, 2..7 hatches
-    uint32_t color = 0x80000000u;
-};
-
-struct XinDrawTools {
-    XinPen pen;
-    XinBrush brush;
-    int32_t raster_mode = 0;
-    uint32_t fore_color = 0x80000000u;
-    uint32_t back_color = 0xFFFFFF;
-    int16_t opaque = 0;
-    // Only in the copy XinWindowDrawToolsGet gives: the bitmap of a pattern
-    // brush, else null. Setting tools does not read it.
+// The tools as XinWindowDrawToolsGet hands them out, with the bitmap of a
+// pattern brush (else null) beside them. Setting tools does not read it.
+struct XinDrawTools : XiDrawTools {
     plat::HBITMAP pattern_bitmap = nullptr;
 };
 
@@ -65,8 +49,8 @@ public:
     int32_t Nesting() const { return nesting_; }
     plat::HDC DC() const { return dc_; }
 
-    int32_t PenSet(const XinPen& pen, bool only_if_changed);
-    int32_t BrushSet(const XinBrush& brush, bool only_if_changed);
+    int32_t PenSet(const XiDrawPen& pen, bool only_if_changed);
+    int32_t BrushSet(const XiDrawBrush& brush, bool only_if_changed);
     int32_t PatternBrushSet(plat::HBITMAP bitmap, bool only_if_changed);
     void ForeColorSet(uint32_t color, bool only_if_changed);
     void BackColorSet(uint32_t color, bool only_if_changed);
@@ -75,7 +59,7 @@ public:
     void FontSet(plat::HFONT font);
     void WindowFontSet(plat::HFONT font) { window_font_ = font; }
     plat::HFONT WindowFontGet() const { return window_font_; }
-    int32_t ToolsSet(const XinDrawTools& tools);
+    int32_t ToolsSet(const XiDrawTools& tools);
     // The tools in use, the pattern brush's bitmap included.
     XinDrawTools ToolsGet() const;
     // 0 while idle. A rectangle in XI order (top, left, bottom, right).
@@ -83,8 +67,8 @@ public:
     // The clip's bounding box in RECT order (left, top, right, bottom), zero without a clip.
     int32_t ClipGet(plat::RECT* out) const;
 
-    const XinPen& Pen() const { return pen_; }
-    const XinBrush& Brush() const { return brush_; }
+    const XiDrawPen& Pen() const { return pen_; }
+    const XiDrawBrush& Brush() const { return brush_; }
     int32_t RasterMode() const { return raster_mode_; }
     plat::POINT pen_position{0, 0}; // of move-to and line-to drawing
     plat::RECT paint_rect{};        // the current paint rectangle, set by the event core
@@ -97,8 +81,8 @@ private:
 
     plat::HDC dc_ = nullptr;      // the context in use; null while idle
     plat::HWND source_ = nullptr; // the window whose context was taken; null for a given one
-    XinPen pen_;
-    XinBrush brush_;
+    XiDrawPen pen_;
+    XiDrawBrush brush_;
     int32_t raster_mode_ = 0;
     uint32_t fore_color_ = 0x80000000u;
     uint32_t back_color_ = 0xFFFFFF;

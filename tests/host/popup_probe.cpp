@@ -20,7 +20,7 @@ void Quiet(XinWindow*, XinEvent*) {}
 void PopupHandler(XinWindow* w, XinEvent* event) {
     if (event->type != XinEventUpdate)
         return;
-    XinDrawTools tools;
+    XiDrawTools tools;
     tools.pen.pattern = 0;
     tools.brush.color = 0xFF0000;
     XinWindowDrawToolsSet(w, &tools);

@@ -58,7 +58,7 @@ TEST_F(DrawingApiTest, LineGoingRightAndUpIsRaisedByOnePixel) {
 
 TEST_F(DrawingApiTest, NotXorOutlineDrawnTwiceRestoresTheWindow) {
     const XiRect r{10, 10, 40, 60};
-    XinDrawTools tools;
+    XiDrawTools tools;
     tools.brush.pattern = 0;
     XinWindowDrawToolsSet(w, &tools);
     XinWindowDrawModeSet(w, 1);
@@ -70,7 +70,7 @@ TEST_F(DrawingApiTest, NotXorOutlineDrawnTwiceRestoresTheWindow) {
 }
 
 TEST_F(DrawingApiTest, HollowPenFillsWithTheBrushWithoutBorder) {
-    XinDrawTools tools;
+    XiDrawTools tools;
     tools.pen.pattern = 0;
     tools.brush.color = 0xFF0000;
     XinWindowDrawToolsSet(w, &tools);
@@ -259,13 +259,13 @@ namespace xin_test {
 namespace {
 
 TEST_F(DrawingApiTest, ToolsReadBackWithThePatternBitmapOfAPatternBrush) {
-    XinDrawTools set;
-    set.pen = XinPen{3, 2, 0x102030};
-    set.brush = XinBrush{4, 0x405060};
+    XiDrawTools set;
+    set.pen = XiDrawPen{3, 2, 0x102030};
+    set.brush = XiDrawBrush{4, 0x405060};
     set.raster_mode = 2;
     set.fore_color = 0x0000FF;
     set.back_color = 0x00FF00;
-    set.opaque = 1;
+    set.opaque = true;
     XinWindowDrawToolsSet(w, &set);
     XinDrawTools got;
     ASSERT_EQ(XinWindowDrawToolsGet(w, &got), &got);
@@ -277,7 +277,7 @@ TEST_F(DrawingApiTest, ToolsReadBackWithThePatternBitmapOfAPatternBrush) {
     EXPECT_EQ(got.raster_mode, 2);
     EXPECT_EQ(got.fore_color, 0x0000FFu);
     EXPECT_EQ(got.back_color, 0x00FF00u);
-    EXPECT_EQ(got.opaque, 1);
+    EXPECT_TRUE(got.opaque);
     EXPECT_EQ(got.pattern_bitmap, nullptr);
 
     plat::CWnd* native = nullptr;
@@ -287,7 +287,7 @@ TEST_F(DrawingApiTest, ToolsReadBackWithThePatternBitmapOfAPatternBrush) {
     xidc->PatternBrushSet(pattern, false);
     ASSERT_NE(XinWindowDrawToolsGet(w, &got), nullptr);
     EXPECT_EQ(got.pattern_bitmap, pattern);
-    XinBrush solid{1, 0xFF0000};
+    XiDrawBrush solid{1, 0xFF0000};
     XinWindowBrushSet(w, &solid); // a plain brush again: no pattern bitmap
     XinWindowDrawToolsGet(w, &got);
     EXPECT_EQ(got.pattern_bitmap, nullptr);
@@ -295,9 +295,11 @@ TEST_F(DrawingApiTest, ToolsReadBackWithThePatternBitmapOfAPatternBrush) {
     plat::DeleteObject(pattern);
 
     XinDrawTools untouched;
-    untouched.opaque = 7;
+    untouched.opaque = true;
+    untouched.raster_mode = 7;
     EXPECT_EQ(XinWindowDrawToolsGet(nullptr, &untouched), nullptr);
-    EXPECT_EQ(untouched.opaque, 7);
+    EXPECT_TRUE(untouched.opaque);
+    EXPECT_EQ(untouched.raster_mode, 7);
 }
 
 } // namespace

@@ -35,14 +35,14 @@ protected:
 
 TEST_F(DrawingStateTest, ToolsSetWhileIdleAreSelectedByTheNextBegin) {
     XIDC xidc;
-    xidc.PenSet(XinPen{1, 1, 0xFF0000}, true);
+    xidc.PenSet(XiDrawPen{1, 1, 0xFF0000}, true);
     xidc.BeginWithDC(dc);
     Line(xidc, 5);
     EXPECT_EQ(GetPixel(dc, 10, 5), RGB(255, 0, 0));
-    xidc.PenSet(XinPen{1, 1, 0x80000000u}, true);
+    xidc.PenSet(XiDrawPen{1, 1, 0x80000000u}, true);
     Line(xidc, 8);
     EXPECT_EQ(GetPixel(dc, 10, 8), RGB(0, 0, 0));
-    xidc.PenSet(XinPen{1, 3, 0x00FF00}, true); // pattern 3 draws solid
+    xidc.PenSet(XiDrawPen{1, 3, 0x00FF00}, true); // pattern 3 draws solid
     Line(xidc, 11);
     EXPECT_EQ(GetPixel(dc, 10, 11), RGB(0, 255, 0));
     xidc.End(false);
@@ -50,7 +50,7 @@ TEST_F(DrawingStateTest, ToolsSetWhileIdleAreSelectedByTheNextBegin) {
 
 TEST_F(DrawingStateTest, HollowPenIsTwoWideAndNestedBeginsKeepTheContext) {
     XIDC xidc;
-    xidc.PenSet(XinPen{1, 0, 0}, true);
+    xidc.PenSet(XiDrawPen{1, 0, 0}, true);
     EXPECT_EQ(xidc.Pen().width, 2);
     xidc.BeginWithDC(dc);
     xidc.BeginWithDC(dc);

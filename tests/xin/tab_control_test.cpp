@@ -281,7 +281,7 @@ void RedPageHandler(XinWindow* w, XinEvent* event) {
     xin_test::LoggingHandler(w, event);
     if (event->type != XinEventPrintUpdate)
         return;
-    XinDrawTools tools;
+    XiDrawTools tools;
     tools.pen.pattern = 0;
     tools.brush.color = 0xFF0000;
     XinWindowDrawToolsSet(w, &tools);

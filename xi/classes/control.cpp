@@ -1,8 +1,13 @@
 #include "xi/classes/control.h"
 
+#include <algorithm>
+#include <initializer_list>
+#include <utility>
+
 #include "xi/classes/event_records.h"
 #include "xi/classes/id_list.h"
 #include "xi/classes/interface.h"
+#include "xi/classes/xi_calls.h"
 #include "xi/lib/access.h"
 #include "xi/lib/def_builders.h"
 #include "xi/lib/interface.h"
@@ -25,17 +30,20 @@ void XiControlImp::GetInterface(XiHandle<XiInterfaceImp>& out) const {
 }
 
 void XiControlImp::FindById(XiHandle<XiControlImp>& out, int32_t id) {
-    if (GetId() == id) {
+    if (GetId() == id)
         out.FromPointer(this);
-        return;
-    }
+    else
+        SearchChildren(out, id, &XiControlImp::FindById);
+}
+
+void XiControlImp::SearchChildren(XiHandle<XiControlImp>& out, int32_t id, Finder find) {
     out.Reset();
     XiHandle<XiControlImp> child;
     for (int32_t i = 0; i < GetChildCount(); ++i) {
         GetChild(child, i);
         if (child.IsNull())
             continue;
-        child->FindById(out, id);
+        (child.Get()->*find)(out, id);
         if (out.IsSet())
             return;
     }
@@ -198,7 +206,7 @@ void XiControlImp::AttachCObject(XiObj* object) {
 int32_t XiControlImp::GetId() const {
     if (object_)
         return object_->cid;
-    return definition_ ? definition_->cid : id_;
+    return definition_ ? definition_->cid : 0;
 }
 
 void XiControlImp::SetId(int32_t id) {
@@ -206,8 +214,6 @@ void XiControlImp::SetId(int32_t id) {
         object_->cid = id;
     else if (definition_)
         definition_->cid = id;
-    else
-        id_ = id;
 }
 
 uint32_t* XiControlImp::DefAttributes() const {
@@ -237,7 +243,7 @@ uint32_t XiControlImp::GetAttributes() const {
     if (object_)
         return xi_get_attrib(object_);
     if (!definition_)
-        return attributes_;
+        return 0;
     if (const uint32_t* word = DefAttributes())
         return *word;
     Report(kXiErrNoAttributeWord, *this);
@@ -248,7 +254,7 @@ void XiControlImp::SetAttributes(uint32_t attributes) {
     if (object_) {
         xi_set_attrib(object_, attributes);
     } else if (!definition_) {
-        attributes_ = attributes;
+        return;
     } else if (uint32_t* word = DefAttributes()) {
         *word = attributes;
     } else {
@@ -261,7 +267,7 @@ void XiControlImp::SetAttributeBits(uint32_t mask, bool on) {
     if (object_) {
         current = xi_get_attrib(object_);
     } else if (!definition_) {
-        current = attributes_;
+        return;
     } else if (const uint32_t* word = DefAttributes()) {
         current = *word;
     } else {
@@ -403,12 +409,12 @@ XiHandle<XiControlImp> XiControlImp::GetParent() const {
     XiHandle<XiControlImp> out;
     if (creationParent_)
         out.FromPointer(ControlOf(creationParent_->app_data));
-    else if (object_)
-        out.FromPointer(object_->parent ? ControlOf(object_->parent->app_data) : nullptr);
-    else if (definition_)
-        out.FromPointer(definition_->parent ? ControlOf(definition_->parent->app_data) : nullptr);
+    else if (object_ && object_->parent)
+        out.FromPointer(ControlOf(object_->parent->app_data));
+    else if (definition_ && definition_->parent)
+        out.FromPointer(ControlOf(definition_->parent->app_data));
     else
-        out.FromPointer(parent_);
+        out.FromPointer(parent_); // a root, or a parent that links its children itself
     return out;
 }
 
@@ -558,6 +564,10 @@ bool XiControlImp::Create(const XiHandle<XiControlImp>& parent) {
     creationParent_ = nullptr;
     definition_ = nullptr;
     xi_def_free(kept);
+    // Built in an existing native window, the interface hears no first
+    // event of a new window: what creation queued is delivered now.
+    if (IsKindOf(XiInterfaceImp::StaticTypeId()) && static_cast<XiInterfaceImp*>(this)->UsesNativeWindow())
+        xi_dispatch_queued_events();
     return true;
 }
 
@@ -601,7 +611,7 @@ int32_t* XiControlImp::NextFocusSlot() const {
 
 int32_t XiControlImp::GetNextFocusId() const {
     if (!object_ && !definition_)
-        return nextFocusId_;
+        return 0;
     if (const int32_t* slot = NextFocusSlot())
         return *slot;
     return object_ ? -1 : 0;
@@ -609,8 +619,8 @@ int32_t XiControlImp::GetNextFocusId() const {
 
 void XiControlImp::SetNextFocusId(int32_t id) {
     if (!object_ && !definition_)
-        nextFocusId_ = id;
-    else if (int32_t* slot = NextFocusSlot())
+        return;
+    if (int32_t* slot = NextFocusSlot())
         *slot = id;
 }
 
@@ -620,6 +630,13 @@ void XiControlImp::SetShown(bool shown) {
     shown_ = shown;
     if (containerShown_)
         ApplyVisibility(shown);
+    if (IsCreated()) {
+        // Boxes close or open the place the control took.
+        XiHandle<XiInterfaceImp> itf;
+        GetInterface(itf);
+        if (itf.IsSet())
+            itf->Relayout();
+    }
 }
 
 void XiControlImp::SetContainerShown(bool shown) {
@@ -635,4 +652,303 @@ void XiControlImp::GetRect(XiRect& out) const {
         xi_get_rect(object_, &out);
     else if (definition_)
         xi_get_def_rect(definition_, &out);
+}
+
+void XiControlImp::GetDefinedRect(XiRect& out) const {
+    out = {};
+    if (object_) {
+        if (object_->type == XIT_ITF)
+            xi_get_itf_form_rect(object_, &out);
+        else
+            Report(kXiErrNoDefinedRect, *this);
+        return;
+    }
+    if (!definition_)
+        return;
+    // Spanned by two points: the corners are the smaller and the larger words.
+    auto span = [&out](const XiPoint& a, const XiPoint& b) {
+        out = XiRect{std::min(a.vertical, b.vertical), std::min(a.horizontal, b.horizontal),
+                     std::max(a.vertical, b.vertical), std::max(a.horizontal, b.horizontal)};
+    };
+    switch (definition_->type) {
+    case XIT_BTN:
+        out = PartOf<XiBtnDef>(definition_)->rect;
+        break;
+    case XIT_CONTAINER:
+        out = PartOf<XiContainerDef>(definition_)->rect;
+        break;
+    case XIT_RECT:
+        out = PartOf<XiRectDef>(definition_)->rect;
+        break;
+    case XIT_TEXT:
+        out = PartOf<XiTextDef>(definition_)->rect;
+        break;
+    case XIT_SELF_DRAWN:
+        out = PartOf<XiSelfDrawnDef>(definition_)->rect;
+        break;
+    case XIT_LINE: {
+        const auto* part = PartOf<XiLineDef>(definition_);
+        span(part->point1, part->point2);
+        break;
+    }
+    case XIT_FIELD: {
+        // The position and the end of the field's one line.
+        const auto* part = PartOf<XiFieldDef>(definition_);
+        span(XiPoint{part->pos_v, part->pos_h}, XiPoint{part->pos_v, part->pos_h + part->width});
+        break;
+    }
+    case XIT_LIST: {
+        const auto* part = PartOf<XiListDef>(definition_);
+        span(XiPoint{part->pos_v, part->pos_h},
+             XiPoint{part->pos_v + part->height, part->pos_h + part->width});
+        break;
+    }
+    default:
+        Report(kXiErrNoDefinedRect, *this);
+        break;
+    }
+}
+
+bool XiControlImp::HasDescendant(const XiHandle<XiControlImp>& control) const {
+    if (control.IsNull())
+        return false;
+    XiHandle<XiControlImp> child;
+    for (int32_t i = 0; i < GetChildCount(); ++i) {
+        GetChild(child, i);
+        if (child.IsSet() && (child.Get() == control.Get() || child->HasDescendant(control)))
+            return true;
+    }
+    return false;
+}
+
+void XiControlImp::FindByInnerId(XiHandle<XiControlImp>& out, int32_t id) {
+    SearchChildren(out, id, &XiControlImp::FindByInnerId);
+}
+
+void XiControlImp::FindByIdDeep(XiHandle<XiControlImp>& out, int32_t id) {
+    if (GetId() == id)
+        out.FromPointer(this);
+    else
+        SearchChildren(out, id, &XiControlImp::FindByIdDeep);
+}
+
+void XiControlImp::CollectSubtree(XiHandleArray& out) {
+    if (!definition_ && !object_)
+        return;
+    out.Append(Self());
+    XiHandle<XiControlImp> child;
+    for (int32_t i = GetChildCount() - 1; i >= 0; --i) {
+        GetChild(child, i);
+        if (child.IsSet())
+            child->CollectSubtree(out);
+    }
+}
+
+void XiControlImp::Refresh() {
+    if (IsCreated())
+        ForEachChild(&XiControlImp::Refresh);
+}
+
+void XiControlImp::GetFocusTarget(XiHandle<XiControlImp>& out, const XiHandle<XiControlImp>& parent) {
+    (void)parent;
+    out.FromPointer(this);
+}
+
+// Texts of the common record.
+
+namespace {
+
+XiString TextOrEmpty(const char* text) {
+    return XiString(text ? text : "");
+}
+
+} // namespace
+
+void XiControlImp::GetHelpText(XiString& out) const {
+    out = TextOrEmpty(object_ ? object_->name : definition_ ? definition_->name : nullptr);
+}
+
+void XiControlImp::GetToolTip(XiString& out) const {
+    out = TextOrEmpty(object_ ? object_->help : definition_ ? definition_->help : nullptr);
+}
+
+void XiControlImp::SetHelpText(const XiString& text) {
+    if (object_)
+        object_->name = XiTreeStrDup(text.c_str(), object_);
+    else if (definition_)
+        definition_->name = XiTreeStrDup(text.c_str(), definition_);
+}
+
+void XiControlImp::SetToolTip(const XiString& text) {
+    if (object_)
+        xi_set_tooltip(object_, text.c_str());
+    else if (definition_)
+        definition_->help = XiTreeStrDup(text.c_str(), definition_);
+}
+
+// Colours, pictures, rectangles and fonts.
+
+namespace {
+
+// The definition's colour word of a part; null for a part the type does not
+// have. known is false for a type without colours.
+uint32_t* DefColor(XiObjDef* def, int32_t part, bool& known) {
+    known = true;
+    auto pick = [part](std::initializer_list<std::pair<int32_t, uint32_t*>> words) -> uint32_t* {
+        for (const auto& [p, word] : words)
+            if (p == part)
+                return word;
+        return nullptr;
+    };
+    switch (def->type) {
+    case XIT_BTN: {
+        auto* b = PartOf<XiBtnDef>(def);
+        return pick({{0, &b->colors[0]},
+                     {1, &b->colors[1]},
+                     {9, &b->color9},
+                     {10, &b->colors[2]},
+                     {11, &b->colors[3]}});
+    }
+    case XIT_FIELD: {
+        auto* f = PartOf<XiFieldDef>(def);
+        return pick({{0, &f->fore_color},
+                     {1, &f->back_color},
+                     {2, &f->border_light_color},
+                     {3, &f->border_dark_color},
+                     {4, &f->active_fore_color},
+                     {5, &f->disabled_fore_color},
+                     {6, &f->disabled_back_color},
+                     {8, &f->active_back_color}});
+    }
+    case XIT_LINE: {
+        auto* l = PartOf<XiLineDef>(def);
+        return pick({{0, &l->fore_color}, {1, &l->back_color}});
+    }
+    case XIT_RECT: {
+        auto* r = PartOf<XiRectDef>(def);
+        return pick({{0, &r->fore_color}, {1, &r->back_color}, {2, &r->color2}, {3, &r->color3}});
+    }
+    case XIT_TEXT: {
+        auto* t = PartOf<XiTextDef>(def);
+        return pick({{0, &t->fore_color}, {1, &t->back_color}});
+    }
+    case XIT_ITF:
+        return pick({{1, &PartOf<XiItfDef>(def)->back_color}});
+    case XIT_LIST: {
+        auto* l = PartOf<XiListDef>(def);
+        return pick({{0, &l->fore_color},
+                     {1, &l->back_color},
+                     {4, &l->active_fore_color},
+                     {5, &l->disabled_fore_color},
+                     {6, &l->disabled_back_color},
+                     {7, &l->line_color},
+                     {8, &l->active_back_color},
+                     {10, &l->selected_fore_color},
+                     {11, &l->selected_back_color}});
+    }
+    default:
+        known = false;
+        return nullptr;
+    }
+}
+
+// The definition's font slot by type; null for types without a font.
+const XiFontHandle* DefFont(const XiObjDef* def) {
+    switch (def->type) {
+    case XIT_BTN:
+        return &PartOf<XiBtnDef>(def)->font;
+    case XIT_FIELD:
+        return &PartOf<XiFieldDef>(def)->font;
+    case XIT_TEXT:
+        return &PartOf<XiTextDef>(def)->font;
+    case XIT_COLUMN:
+        return &PartOf<XiColumnDef>(def)->font;
+    case XIT_ITF:
+        return &PartOf<XiItfDef>(def)->font;
+    case XIT_LIST:
+        return &PartOf<XiListDef>(def)->font;
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+void XiControlImp::SetColor(int32_t part, XiColor color) {
+    if (object_) {
+        xi_set_color(object_, part, color);
+        return;
+    }
+    if (!definition_)
+        return;
+    bool known = false;
+    if (uint32_t* word = DefColor(definition_, part, known))
+        *word = color;
+    else if (!known)
+        Report(kXiErrNoColorToSet, *this);
+}
+
+void XiControlImp::SetBitmap(uint32_t bitmap) {
+    if (object_)
+        xi_set_bitmap(object_, bitmap, bitmap);
+}
+
+void XiControlImp::SetRect(const XiRect& rect, bool redraw) {
+    if (object_)
+        xi_set_rect(object_, &rect, redraw ? 1 : 0);
+}
+
+void XiControlImp::GetEffectiveFont(XiFontHandle& out) const {
+    out.Reset();
+    XiHandle<XiControlImp> hold; // keeps the control asked alive
+    for (const XiControlImp* c = this; c; hold = c->GetParent(), c = hold.Get()) {
+        if (c->object_) {
+            xi_get_font(out, c->object_);
+        } else if (c->definition_) {
+            if (const XiFontHandle* font = DefFont(c->definition_))
+                out = *font;
+        }
+        if (out.IsSet())
+            return;
+    }
+    XiFontGetDefault(out);
+}
+
+int32_t XiControlImp::GetIndexInParent() const {
+    return object_ ? XiObjChildIndex(object_) : -1;
+}
+
+// Focus.
+
+bool XiControlImp::CObjectMoveFocus(int32_t argument) {
+    return object_ && xi_move_focus(object_, argument);
+}
+
+void XiControlImp::CObjectSetFocus() {
+    if (object_)
+        xi_set_focus(object_);
+}
+
+bool XiControlImp::MoveFocus(int32_t argument) {
+    if (!IsCreated())
+        return false;
+    XiHandle<XiInterfaceImp> itf;
+    GetInterface(itf);
+    return itf.IsSet() && itf->MoveFocusTo(Self(), argument);
+}
+
+void XiControlImp::SetFocus() {
+    if (!IsCreated())
+        return;
+    XiHandle<XiInterfaceImp> itf;
+    GetInterface(itf);
+    if (itf.IsSet())
+        itf->SetFocusTo(Self());
+}
+
+void XiControlImp::RequestCells() {
+    // The list manager has no call yet to fetch a part's data again; once
+    // created there is nothing to do until it has one.
+    if (!IsCreated())
+        Report(kXiErrCellsNotCreated, *this);
 }

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "core/array.h"
+#include "core/color.h"
 #include "core/geometry.h"
 #include "core/object.h"
 #include "core/string.h"
@@ -10,10 +12,12 @@
 class XiHookImp;
 class XiIdListImp;
 class XiInterfaceImp;
+class XiWindowImp;
 
 // XIN errors of the control base (severity 0, the control id as argument).
 constexpr int32_t kXiErrNoAttributeWord = 18101;   // GetAttributes: the type has none
 constexpr int32_t kXiErrNoTextWord = 18102;        // GetText: the type has none
+constexpr int32_t kXiErrNoDefinedRect = 18103;     // GetDefinedRect: created, or no rectangle
 constexpr int32_t kXiErrNoAttributeToSet = 18104;  // setting attributes: the type has none
 constexpr int32_t kXiErrNoTextToSet = 18105;       // SetText: the type has none
 constexpr int32_t kXiErrNoDefinitionWord = 18106;  // SetDef...: the type has no such word
@@ -21,6 +25,8 @@ constexpr int32_t kXiErrDefinitionCreated = 18107; // SetDef...: already created
 constexpr int32_t kXiErrNoPixelWord = 18108;       // SetPixel...: the type has no such word
 constexpr int32_t kXiErrPixelCreated = 18109;      // SetPixel...: already created
 constexpr int32_t kXiErrAddCreatedChild = 18110;   // AddChild: a created child to a control not created
+constexpr int32_t kXiErrNoColorToSet = 18114;      // SetColor: the type has no colours
+constexpr int32_t kXiErrCellsNotCreated = 18115;   // RequestCells before creation
 constexpr int32_t kXiErrParentNotCreated = 18116;  // Create: the parent is not created
 
 // Focus kinds of the control classes.
@@ -54,15 +60,22 @@ struct XiRowEventRecord;
 struct XiSizeEvent;
 struct XiTimerEvent;
 
+// The size words that a control's measuring fills for the layout, in pixels;
+// a maximum of 0 means no limit.
+struct XiLayoutSizes {
+    int32_t preferred_width = 0, preferred_height = 0;
+    int32_t minimum_width = 0, minimum_height = 0;
+    int32_t maximum_width = 0, maximum_height = 0;
+};
+
 // The base of every control, of the interface and of the list parts.
 //
-// This is the part of the base that every kind relies on from the start: the
-// link to the parent, the detached flag, the attribute word with its bit 1
-// (enabled), the rectangle and the interface that holds the control. The
-// control tree with counted children, ids, visibility, layout words, the
-// C-level XI records are added here as the XI class layer grows; kinds derive from this class and override
-// what they answer themselves. Until the base reads them from its XI records, each kind answers FindById and
-// GetRect, and a kind with children answers GetChildCount, GetChild and its children's Remove.
+// A control stands for one C-level XI object. Until created it owns a
+// definition record that its setters fill; Create turns the definition tree
+// into XI objects, after which the control answers from its object. The base
+// keeps the control tree with counted children, ids, visibility, the layout
+// words, the owner and the focus links; kinds derive from it and override
+// what they answer themselves.
 //
 // Event operations: the window hands each event about one control to that
 // control's operation (focus, keys, changes, selection, list requests),
@@ -94,11 +107,15 @@ public:
     // The control with the given id in this control or below it, depth
     // first, this control before its children; empty when none.
     virtual void FindById(XiHandle<XiControlImp>& out, int32_t id);
+    // The control that owns the native control with the id, asked of the
+    // children in order; the base never matches itself (the kinds that own
+    // a native control answer for its id).
+    virtual void FindByInnerId(XiHandle<XiControlImp>& out, int32_t id);
     // Two paths: before creation a control reads and edits its definition
     // record, once created its C-level object. Asked for a part its type
     // does not have, it reports a XIN error (severity 0, the control id as
-    // argument) and changes nothing. A control with neither record (a kind
-    // that keeps no C-level records) keeps its id and attribute word itself.
+    // argument) and changes nothing. A control with neither record answers
+    // id 0 and no attributes and keeps nothing.
 
     // True once the C-level object exists.
     virtual bool IsCreated() const { return object_ != nullptr; }
@@ -141,6 +158,13 @@ public:
     // The XI object's rectangle once created, else the definition's in
     // pixels; empty without either.
     virtual void GetRect(XiRect& out) const;
+    // The area that answers input (the base: GetRect).
+    virtual void GetInnerRect(XiRect& out) const { GetRect(out); }
+    // The rectangle as defined: before creation the definition's rectangle
+    // (or the one spanned by its two points); once created only an
+    // interface answers (its client area in form units). Otherwise 18103
+    // and the empty rectangle.
+    virtual void GetDefinedRect(XiRect& out) const;
     // The interface that holds the control: the root of its parent chain
     // when that is an interface. Empty while the control is detached.
     virtual void GetInterface(XiHandle<XiInterfaceImp>& out) const;
@@ -149,6 +173,8 @@ public:
     // the definition; none without either.
     virtual int32_t GetChildCount() const;
     virtual void GetChild(XiHandle<XiControlImp>& out, int32_t index) const;
+    // True when control is a child of this control or below one.
+    virtual bool HasDescendant(const XiHandle<XiControlImp>& control) const;
     // Takes a reference to the child (the parent's, given back by Remove or
     // the destructor). Created: a child not yet created is created under
     // this control's object. Not created: the child's definition becomes
@@ -178,6 +204,38 @@ public:
     }
 
     virtual bool HasAttributeBit1() const { return HasAttributes(1); }
+    virtual bool IsEnabled() const { return HasAttributes(kXiAttrEnabled); }
+    virtual void SetEnabled(bool on) { SetAttributeBits(kXiAttrEnabled, on); }
+    // The help text and the tool-tip text (the two texts every record
+    // carries), of the object once created, else of the definition; empty
+    // when none.
+    virtual void GetHelpText(XiString& out) const;
+    virtual void GetToolTip(XiString& out) const;
+    // Before creation a copy goes into the definition tree's memory; once
+    // created the help text goes into the object's memory and the tool tip
+    // to the object, which shows it.
+    virtual void SetHelpText(const XiString& text);
+    virtual void SetToolTip(const XiString& text);
+    // The area where the control shows its content (the base: GetRect).
+    virtual void GetClientRect(XiRect& out) const { GetRect(out); }
+    // One colour part: once created the object's (a row's colour first for
+    // a row); before creation the definition's word for that part, other
+    // parts of the type ignored; 18114 for a type without colours.
+    virtual void SetColor(int32_t part, XiColor color);
+    // The picture word of a created button (nothing before creation).
+    virtual void SetBitmap(uint32_t bitmap);
+    // Moves a created control (nothing before creation).
+    virtual void SetRect(const XiRect& rect, bool redraw);
+    // Nothing: the kinds that show text keep their font.
+    virtual void SetFont(const XiFontHandle& font) { (void)font; }
+    // Moves the focus here through the interface; true when the control
+    // has it afterwards. False before creation.
+    virtual bool MoveFocus(int32_t argument);
+    // Gives the created control the focus without asking anybody.
+    virtual void SetFocus();
+    // Has the list manager fetch the data of a created list, row, column or
+    // cell again; 18115 before creation.
+    virtual void RequestCells();
     // A new handle to the parent; empty at the root.
     virtual XiHandle<XiControlImp> GetParent() const;
     virtual bool IsDetached() const { return detached_; }
@@ -188,7 +246,8 @@ public:
     // Replaces the whole attribute word (18104 as above).
     virtual void SetAttributes(uint32_t attributes);
     virtual void SetAttributeBit1(bool on) { SetAttributeBits(1, on); }
-    // Links the handle's object as the parent without taking a reference.
+    // Links the handle's object as the parent without taking a reference;
+    // the records' parent, when they name one, wins.
     virtual void SetParent(const XiHandle<XiControlImp>& parent) { parent_ = parent.Get(); }
     virtual void SetDetached(bool detached) { detached_ = detached; }
     // False; data-bound fields and cells answer their own flag.
@@ -198,6 +257,53 @@ public:
     // parent's reference, which may destroy the control. Nothing without a
     // record or a parent, or when the XI object cannot be deleted.
     virtual void Remove();
+    // Appends this control (when it has a record) and then the subtrees of
+    // its children, the last child first.
+    virtual void CollectSubtree(XiHandleArray& out);
+    // Has every child of a created control refresh; the lists read their
+    // data again.
+    virtual void Refresh();
+    // As FindById; the kinds with items of their own search those too.
+    virtual void FindByIdDeep(XiHandle<XiControlImp>& out, int32_t id);
+    // The control that stands for this one in its parent's focus and
+    // layout: the control itself; compound kinds answer what they built.
+    virtual void GetFocusTarget(XiHandle<XiControlImp>& out, const XiHandle<XiControlImp>& parent);
+
+    // The two-pass layout. Measuring fills the size words (the base leaves
+    // them); arranging stores the layout rectangle (the base stores none);
+    // ApplyStoredRect moves the control there.
+    virtual void MeasureLayout(const XiHandle<XiWindowImp>& window) { (void)window; }
+    virtual void ArrangeLayout(const XiRect& rect, bool flag) {
+        (void)rect;
+        (void)flag;
+    }
+    virtual void ApplyStoredRect() { SetRect(layoutRect_, true); }
+    virtual void SetLabelWidth(int32_t width) { labelWidth_ = width; }
+    int32_t GetLabelWidth() const noexcept { return labelWidth_; }
+    XiLayoutSizes& GetLayoutSizes() noexcept { return sizes_; }
+    const XiLayoutSizes& GetLayoutSizes() const noexcept { return sizes_; }
+    const XiRect& GetLayoutRect() const noexcept { return layoutRect_; }
+    void SetLayoutRect(const XiRect& rect) noexcept { layoutRect_ = rect; }
+    // Where a control smaller than its layout rectangle sits: 1 at the end,
+    // 2 centred, otherwise at the start.
+    int32_t GetVerticalAlignment() const noexcept { return verticalAlignment_; }
+    int32_t GetHorizontalAlignment() const noexcept { return horizontalAlignment_; }
+    void SetVerticalAlignment(int32_t alignment) noexcept { verticalAlignment_ = alignment; }
+    void SetHorizontalAlignment(int32_t alignment) noexcept { horizontalAlignment_ = alignment; }
+    // A box counts a hidden child that reserves its place.
+    bool HasLayoutReserve() const noexcept { return layoutReserve_; }
+    void SetLayoutReserve(bool reserve) noexcept { layoutReserve_ = reserve; }
+
+    // The font the control shows text in: the first font of this control
+    // or one above it, else the default XI font.
+    void GetEffectiveFont(XiFontHandle& out) const;
+    // The created object's place among its parent's children (the count
+    // when it is not among them); -1 before creation.
+    int32_t GetIndexInParent() const;
+    // The C-level focus calls on the created object: a move that asks the
+    // controls concerned (false when refused or hidden), and a quiet one.
+    bool CObjectMoveFocus(int32_t argument);
+    void CObjectSetFocus();
 
     // The control that hears this control's events; empty for none.
     virtual void GetOwner(XiHandle<XiControlImp>& out) const { out.FromPointer(owner_); }
@@ -362,6 +468,9 @@ protected:
     XiHandle<XiControlImp> Self() { return XiHandle<XiControlImp>(this); }
     // Calls the operation on every child in order.
     void ForEachChild(void (XiControlImp::*operation)());
+    // The first answer of find asked of each child in order; empty when none.
+    using Finder = void (XiControlImp::*)(XiHandle<XiControlImp>&, int32_t);
+    void SearchChildren(XiHandle<XiControlImp>& out, int32_t id, Finder find);
 
 private:
     // The definition's attribute word by type; null for types without one.
@@ -387,7 +496,10 @@ private:
     XiControlImp* parent_ = nullptr;  // not counted; null at the root
     bool detached_ = false;           // set while the control is taken out of its interface
     bool inLayoutBox_ = false;        // a layout box holds the control and links its focus
-    int32_t id_ = 0;                  // the control id of a control without XI records
-    int32_t nextFocusId_ = 0;         // the next-focus id of a control without XI records
-    uint32_t attributes_ = 0;         // the attribute word, the same way
+    bool layoutReserve_ = false;      // a box counts the control even while hidden
+    int32_t verticalAlignment_ = 0;
+    int32_t horizontalAlignment_ = 0;
+    XiLayoutSizes sizes_;    // filled by MeasureLayout
+    int32_t labelWidth_ = 0; // label column of horizontal boxes
+    XiRect layoutRect_{};    // stored by ArrangeLayout
 };

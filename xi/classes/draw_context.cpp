@@ -10,44 +10,8 @@
 
 namespace {
 
-// The native layer keeps its own records of the drawing state; these copy
-// between them and the class layer's, field by field.
-XinPen ToXin(const XiDrawPen& pen) {
-    XinPen out;
-    out.width = pen.width;
-    out.pattern = pen.pattern;
-    out.color = pen.color;
-    return out;
-}
-
-XinBrush ToXin(const XiDrawBrush& brush) {
-    XinBrush out;
-    out.pattern = brush.pattern;
-    out.color = brush.color;
-    return out;
-}
-
-XinDrawTools ToXin(const XiDrawTools& tools) {
-    XinDrawTools out;
-    out.pen = ToXin(tools.pen);
-    out.brush = ToXin(tools.brush);
-    out.raster_mode = tools.raster_mode;
-    out.fore_color = tools.fore_color;
-    out.back_color = tools.back_color;
-    out.opaque = tools.opaque ? 1 : 0;
-    return out;
-}
-
-XiDrawTools FromXin(const XinDrawTools& tools) {
-    XiDrawTools out;
-    out.pen.Set(tools.pen.color, tools.pen.pattern, tools.pen.width);
-    out.brush.Set(tools.brush.color, tools.brush.pattern);
-    out.raster_mode = tools.raster_mode;
-    out.fore_color = tools.fore_color;
-    out.back_color = tools.back_color;
-    out.opaque = tools.opaque != 0;
-    return out;
-}
+// The native layer's tools are the class layer's with a pattern bitmap beside them.
+XiDrawTools FromXin(const XinDrawTools& tools) { return tools; }
 
 CXinFont* XinFontOf(const XiFontHandle& font) {
     return font.IsSet() ? font->GetXinFont() : nullptr;
@@ -102,18 +66,15 @@ XiDrawTools XiDrawContext::GetDrawTools() const {
 }
 
 void XiDrawContext::SetDrawTools(const XiDrawTools& tools) {
-    const XinDrawTools native = ToXin(tools);
-    XinWindowDrawToolsSet(GetXinWindow(), &native);
+    XinWindowDrawToolsSet(GetXinWindow(), &tools);
 }
 
 void XiDrawContext::SetPen(const XiDrawPen& pen) {
-    const XinPen native = ToXin(pen);
-    XinWindowPenSet(GetXinWindow(), &native);
+    XinWindowPenSet(GetXinWindow(), &pen);
 }
 
 void XiDrawContext::SetBrush(const XiDrawBrush& brush) {
-    const XinBrush native = ToXin(brush);
-    XinWindowBrushSet(GetXinWindow(), &native);
+    XinWindowBrushSet(GetXinWindow(), &brush);
 }
 
 void XiDrawContext::SetDrawMode(int32_t mode) {

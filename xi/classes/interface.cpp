@@ -1,15 +1,144 @@
 #include "xi/classes/interface.h"
 
+#include <algorithm>
+
 #include "xi/classes/event_records.h"
+#include "xi/classes/interface_events.h"
+#include "xi/classes/list_hook.h"
 #include "xi/classes/window.h"
+#include "xi/classes/xi_calls.h"
 #include "xi/lib/access.h"
 #include "xi/lib/bitmap.h"
+#include "xi/lib/def_builders.h"
 #include "xi/lib/geometry.h"
 #include "xi/lib/interface.h"
+#include "xi/lib/obj_services.h"
+#include "xi/lib/preferences.h"
 #include "xin/app.h"
+#include "xin/geometry.h"
+#include "xin/main_frame.h"
+#include "xin/menu.h"
+#include "xin/window_ops.h"
+
+XiTypeId XiBoxTypeId() noexcept {
+    static const XiTypeId id = XiNextTypeId();
+    return id;
+}
+
+XiInterfaceImp::XiInterfaceImp(int32_t id)
+    : XiControlImp(xi_create_itf_def(id, XiInterfaceEventHandler, nullptr, nullptr, 0)) {
+    if (XiItfDef* words = Words()) {
+        words->parent_window = XinWindowMainFrameGet();
+        words->type_set = 1;
+        words->window_type = 3; // window type 1: a fixed frame
+        words->win_flag1 = 1;   // the system menu
+        words->margin_h = xi_get_pref(kXiPrefItfMarginH);
+        words->margin_v = xi_get_pref(kXiPrefItfMarginV);
+    }
+    SetEditMenuUpdates(true);
+}
+
+XiInterfaceImp::~XiInterfaceImp() {
+    // The C-level interface may outlive this object (its window goes
+    // later): its events must no longer name it.
+    if (XiObj* obj = GetCObject())
+        obj->app_data = 0;
+    firstFocus_.Reset();
+    if (menu_)
+        XinMenuFree(menu_);
+}
 
 void XiInterfaceImp::AttachWindowId(const XiWindowImp& window) {
-    definitionNativeWindow_ = window.GetNativeWindow();
+    if (XiItfDef* words = Words())
+        words->parent_window = window.GetNativeWindow();
+}
+
+XinWindow* XiInterfaceImp::GetDefinitionNativeWindow() const {
+    const XiItfDef* words = Words();
+    return words ? words->parent_window : nullptr;
+}
+
+// Creation and the window.
+
+bool XiInterfaceImp::CreateIn(XiWindowImp& window) {
+    if (IsCreated())
+        return true;
+    BeforeCreate();
+    window_ = &window;
+    XiItfDef* words = Words();
+    if (!words)
+        return false;
+    if (!rect_.IsNull()) {
+        if (!words->rect)
+            words->rect = XiTreeNew<XiRect>(GetDefinition());
+        if (words->rect)
+            *words->rect = rect_;
+    }
+    modalFrame_ = frameKind_ == 3;
+    windowType_ = GetWindowType(); // the definition goes with creation
+    awaitingFirstEvent_ = true;
+    if (!Create(XiHandle<XiControlImp>())) {
+        awaitingFirstEvent_ = false;
+        return false;
+    }
+    return true;
+}
+
+void XiInterfaceImp::OnFirstEvent(XiObj* itf) {
+    awaitingFirstEvent_ = false;
+    if (itf && itf != GetCObject())
+        AttachCObject(itf);
+    xi_dispatch_queued_events();
+}
+
+void XiInterfaceImp::DetachTree() {
+    // Only a created tree: controls not yet created give their children's
+    // references back themselves, so detaching them would give them twice.
+    if (!GetCObject())
+        return;
+    XiHandleArray subtree(10);
+    XiHandle<XiControlImp> child;
+    for (int32_t i = GetChildCount() - 1; i >= 0; --i) {
+        GetChild(child, i);
+        if (child.IsSet())
+            child->CollectSubtree(subtree);
+    }
+    child.Reset();
+    // Each collected control gives back the reference its parent held; the
+    // array keeps them alive until all are marked.
+    for (int32_t i = 0; i < subtree.GetCount(); ++i) {
+        XiControlImp* control = subtree.AtAs<XiControlImp>(i);
+        control->SetDetached(true);
+        XiBaseObject::Release(control);
+    }
+    SetDetached(true);
+    AttachCObject(nullptr);
+}
+
+void XiInterfaceImp::ReleaseChildObjects() {
+    XiObjDef* def = GetDefinition();
+    for (int16_t i = 0; def && i < def->nbr_children; ++i) {
+        XiObjDef* child = def->children[i];
+        XiControlImp* control = ControlOf(child->app_data);
+        if (!control)
+            continue;
+        child->app_data = 0; // before the release, which may destroy the control
+        XiBaseObject::Release(control);
+    }
+}
+
+void XiInterfaceImp::GetWindow(XiHandle<XiWindowImp>& out) const {
+    out.FromPointer(window_);
+}
+
+XinWindow* XiInterfaceImp::GetWindowHandle() const {
+    XiObj* obj = GetCObject();
+    return obj ? xi_get_window(obj) : nullptr;
+}
+
+void XiInterfaceImp::FillCallbackRecord(XiCallbackRecord& record) const {
+    record.itf = GetCObject();
+    record.callback = XiInterfaceEventHandler;
 }
 
 void XiInterfaceImp::ReportDuplicateId(int32_t id) {
@@ -85,6 +214,96 @@ void XiInterfaceImp::SetStyleDefault(int32_t bits) {
     styleDefault_ = bits;
     if (styleFlags_ != -1)
         SetStyleFlags(bits);
+}
+
+void XiInterfaceImp::SetMainWindowStyle() {
+    if (XiItfDef* words = Words()) {
+        words->window_type = 2; // window type 0: a resizable frame
+        words->type_set = 1;
+    }
+    words_.maximized = 1;
+    words_.minimize_box = 1;
+    words_.title_bar = 1;
+    words_.frame_words[1] = 0;
+    words_.frame_words[2] = 0;
+    words_.frame_words[3] = 1;
+}
+
+void XiInterfaceImp::SetTitle(const XiString& title) {
+    if (XiItfDef* words = Words())
+        words->title = XiTreeStrDup(title.c_str(), GetDefinition());
+}
+
+void XiInterfaceImp::SetTextB(const XiString& text) {
+    if (Words())
+        words_.text_b = text;
+}
+
+void XiInterfaceImp::SetIconFile(const XiString& file) {
+    if (IsCreated()) {
+        if (XinWindow* window = GetWindowHandle())
+            XinWindowIconSet(window, file.IsEmpty() ? nullptr : file.c_str(), 1, 0);
+        return;
+    }
+    if (Words())
+        words_.icon_file = file;
+}
+
+void XiInterfaceImp::SetSizeA(int32_t value) {
+    if (XiItfDef* words = Words()) {
+        words->own_margins = 1;
+        words->margin_h = value;
+    }
+}
+
+void XiInterfaceImp::SetSizeB(int32_t value) {
+    if (XiItfDef* words = Words()) {
+        words->own_margins = 1;
+        words->margin_v = value;
+    }
+}
+
+void XiInterfaceImp::SetValueB(uint32_t word) {
+    if (Words())
+        words_.value_b = word;
+}
+
+void XiInterfaceImp::AddText(const XiString& text) {
+    texts_.Append(text);
+    words_.text = words_.text.IsEmpty() ? text : words_.text + XiString("\n") + text;
+}
+
+void XiInterfaceImp::SetDefinitionFlag(bool on) {
+    if (XiItfDef* words = Words())
+        words->win_flag1 = on;
+}
+
+void XiInterfaceImp::SetMenu(const XinMenu* menu) {
+    XinMenu* copy = menu ? XinMenuCopy(menu) : nullptr;
+    if (menu_)
+        XinMenuFree(menu_);
+    menu_ = copy;
+}
+
+void XiInterfaceImp::SetCursor(int32_t cursor) {
+    if (XiObj* obj = GetCObject())
+        xi_set_cursor(obj, cursor);
+    else
+        XinError(kXiErrCursorNotCreated, 0, GetId());
+}
+
+void XiInterfaceImp::SetOptionF(bool on) {
+    if (IsCreated())
+        optionF_ = on;
+    else
+        XinError(kXiErrCursorNotCreated, 0, GetId());
+}
+
+void XiInterfaceImp::SetFont(const XiFontHandle& font) {
+    if (XiObj* obj = GetCObject())
+        xi_set_font(obj, font);
+    else if (XiItfDef* words = Words())
+        words->font = font;
 }
 
 void XiInterfaceImp::SetEditMenuUpdates(bool on) {
@@ -208,12 +427,212 @@ XiRect XiInterfaceImp::PixelRectToFormUnits(const XiRect& rect) {
 
 // Focus and edit commands.
 
-void XiInterfaceImp::GetFocusControl(XiHandle<XiControlImp>& out) const {
+namespace {
+
+// The control that stands for a C-level object: a cell's through its
+// column, a row's through its list, the others' by their data word.
+void ControlForObject(XiHandle<XiControlImp>& out, XiObj* obj) {
     out.Reset();
+    if (!obj)
+        return;
+    if (obj->type != XIT_CELL && obj->type != XIT_ROW) {
+        out.FromPointer(reinterpret_cast<XiControlImp*>(obj->app_data));
+        return;
+    }
+    XiObj* list = obj->parent;
+    auto* owner = list ? reinterpret_cast<XiControlImp*>(list->app_data) : nullptr;
+    if (!owner)
+        return;
+    if (obj->type == XIT_ROW) {
+        if (owner->IsKindOf(XiListImp::StaticTypeId()))
+            static_cast<XiListImp*>(owner)->MakeRow(out, obj);
+        return;
+    }
+    XiHandle<XiControlImp> column;
+    owner->GetChild(column, obj->column);
+    if (column.IsSet() && column->IsKindOf(XiColumnImp::StaticTypeId()))
+        static_cast<XiColumnImp*>(column.Get())->MakeCell(out, obj);
+}
+
+} // namespace
+
+void XiInterfaceImp::GetFocusControl(XiHandle<XiControlImp>& out) const {
     XiObj* obj = GetCObject();
     XiObj* focus = obj ? xi_get_focus(obj) : nullptr;
-    if (focus && focus != obj)
-        out.FromPointer(ControlOf(focus->app_data));
+    ControlForObject(out, focus != obj ? focus : nullptr);
+}
+
+void XiInterfaceImp::GetFocusControl2(XiHandle<XiControlImp>& out) const {
+    XiObj* obj = GetCObject();
+    ControlForObject(out, obj ? xi_get_focus_target(obj) : nullptr);
+}
+
+void XiInterfaceImp::GetFirstFocusControl(XiHandle<XiControlImp>& out) const {
+    if (firstFocus_.IsSet())
+        out = firstFocus_;
+    else
+        GetFocusControl(out);
+}
+
+int32_t XiInterfaceImp::GetFocusId() const {
+    XiObj* obj = GetCObject();
+    if (!obj) {
+        const XiItfDef* words = Words();
+        return words ? words->initial_focus : 0;
+    }
+    const XiObj* first = xi_focus_search(obj, kXiFocusInitial);
+    return first && first != obj ? first->cid : 0;
+}
+
+bool XiInterfaceImp::IsFocusMoving() const {
+    XiObj* obj = GetCObject();
+    if (!obj)
+        return false;
+    return focusMoving_ || xi_is_focus_moving(obj);
+}
+
+bool XiInterfaceImp::MoveFocusTo(const XiHandle<XiControlImp>& control, int32_t argument) {
+    XiObj* obj = GetCObject();
+    if (!obj || control.IsNull())
+        return false;
+    if (control->GetCObject() && xi_get_focus(obj) == control->GetCObject())
+        return true;
+    XiHandle<XiControlImp> focus;
+    GetFocusControl(focus);
+    focusMoving_ = true;
+    bool moved = false;
+    if (focus.IsSet() && focus->IsSelfDrawn()) {
+        XiFocusEvent leaving{focus, argument};
+        if (focus->OnLoseFocus(leaving)) {
+            moved = control->CObjectMoveFocus(argument);
+            if (!moved)
+                focus->OnGetFocus(focus);
+        }
+    } else {
+        moved = control->CObjectMoveFocus(argument);
+    }
+    focusMoving_ = false;
+    return moved;
+}
+
+void XiInterfaceImp::SetFocusTo(const XiHandle<XiControlImp>& control) {
+    if (control.IsSet())
+        control->CObjectSetFocus();
+}
+
+bool XiInterfaceImp::CanLeaveFocus() {
+    XiHandle<XiControlImp> focus;
+    GetFocusControl(focus);
+    if (focus.IsNull() || IsFocusMoving())
+        return true;
+    return xi_focus_check(GetCObject()) != 0;
+}
+
+bool XiInterfaceImp::CanLeaveFocusByMove() {
+    XiHandle<XiControlImp> focus;
+    GetFocusControl(focus);
+    if (focus.IsNull() || IsFocusMoving())
+        return true;
+    return MoveFocus(0) && focus->MoveFocus(0);
+}
+
+int32_t XiInterfaceImp::NextFreeId() {
+    XiHandle<XiControlImp> found;
+    do {
+        ++idCounter_;
+        FindById(found, idCounter_);
+    } while (found.IsSet());
+    return idCounter_;
+}
+
+void XiInterfaceImp::QueueOperation(const XiHandle<XiOperationImp>& operation) {
+    if (XiObj* obj = GetCObject())
+        XiOperationQueueAdd(obj, operation);
+}
+
+bool XiInterfaceImp::OnChar(const XiHandle<XiControlImp>& control, XiKeyEvent& record) {
+    (void)control;
+    XiHandle<XiControlImp> focus;
+    GetFocusControl(focus);
+    if (focus.IsSet() && focus->IsSelfDrawn())
+        return focus->OnChar(focus, record);
+    return true;
+}
+
+void XiInterfaceImp::SetActive(bool active) {
+    XiHandle<XiControlImp> focus;
+    GetFocusControl(focus);
+    if (focus.IsSet())
+        focus->OnWindowActive(active);
+}
+
+// Layout.
+
+template <class Fn> void XiInterfaceImp::ForEachTopBox(Fn fn) {
+    XiHandle<XiControlImp> child;
+    for (int32_t i = 0; i < GetChildCount(); ++i) {
+        GetChild(child, i);
+        if (child.IsSet() && child->IsKindOf(XiBoxTypeId()) && !child->IsInLayoutBox())
+            fn(*child);
+    }
+}
+
+void XiInterfaceImp::MeasureLayout(const XiHandle<XiWindowImp>& window) {
+    XiLayoutSizes& own = GetLayoutSizes();
+    own = {};
+    bool widthLimited = true, heightLimited = true;
+    ForEachTopBox([&](XiControlImp& box) {
+        box.MeasureLayout(window);
+        XiRect r;
+        box.GetRect(r);
+        const XiLayoutSizes& s = box.GetLayoutSizes();
+        own.preferred_width = std::max(own.preferred_width, s.preferred_width + r.left);
+        own.minimum_width = std::max(own.minimum_width, s.minimum_width + r.left);
+        own.maximum_width = std::max(own.maximum_width, s.maximum_width + r.left);
+        own.preferred_height = std::max(own.preferred_height, s.preferred_height + r.top);
+        own.minimum_height = std::max(own.minimum_height, s.minimum_height + r.top);
+        own.maximum_height = std::max(own.maximum_height, s.maximum_height + r.top);
+        widthLimited = widthLimited && s.maximum_width != 0;
+        heightLimited = heightLimited && s.maximum_height != 0;
+    });
+    if (!widthLimited)
+        own.maximum_width = 0;
+    if (!heightLimited)
+        own.maximum_height = 0;
+}
+
+void XiInterfaceImp::ArrangeLayout(const XiRect& rect, bool flag) {
+    (void)flag;
+    ForEachTopBox([&rect](XiControlImp& box) {
+        XiRect r;
+        box.GetRect(r);
+        r.bottom = rect.bottom - rect.top;
+        r.right = rect.right - rect.left;
+        box.ArrangeLayout(r, false);
+    });
+    ForEachTopBox([](XiControlImp& box) { box.ApplyStoredRect(); });
+}
+
+void XiInterfaceImp::Relayout() {
+    if (layoutDeferred_) {
+        layoutPending_ = true;
+        return;
+    }
+    XiHandle<XiWindowImp> window;
+    GetWindow(window);
+    MeasureLayout(window);
+    XiRect client{};
+    if (XinWindow* native = GetWindowHandle())
+        XinWindowClientRectGet(native, &client);
+    ArrangeLayout(client, false);
+}
+
+void XiInterfaceImp::ResumeLayout() {
+    layoutDeferred_ = false;
+    if (layoutPending_) {
+        layoutPending_ = false;
+        Relayout();
+    }
 }
 
 void XiInterfaceImp::OnCommand(const XiHandle<XiControlImp>& control, XiCommandEvent& record) {

@@ -577,8 +577,12 @@ void XiInterfaceEventHandler(XiObj* c_itf, XiEvent* event) {
     XiHandle<XiWindowImp> w(itf.IsSet() ? itf->GetWindow() : nullptr);
     if (w.IsSet()) {
         const bool nativeFocus = event->type == kNative && event->v.xin_event.type == XinEventFocus;
-        if (event->type != kNativeDone && !nativeFocus && XiWindowImp::ClearWindowBeingCreated(w.Get()))
-            XiInterfaceFirstEvent(*itf, c_itf);
+        if (event->type != kNativeDone && !nativeFocus) {
+            if (XiWindowImp::ClearWindowBeingCreated(w.Get()))
+                XiInterfaceFirstEvent(*itf, c_itf);
+            else if (itf->IsAwaitingFirstEvent())
+                itf->OnFirstEvent(c_itf); // created in its window through CreateIn
+        }
         if (XiApplication* app = XiApplication::Get())
             app->PreviewEvent(w, *event);
         Dispatch(*w, *itf, c_itf, *event);

@@ -55,10 +55,10 @@ void DrawNatural(const XI_BITMAP* b, XinWindow* w, const XiRect& r) {
     Copy(b, w, XiRect{r.top + y, r.left + x, r.top + y + ih, r.left + x + iw}, XiRect{0, 0, ih, iw});
     if (b->mode != kXiBitmapNatural)
         return;
-    XinPen pen;
+    XiDrawPen pen;
     pen.pattern = 0;
     XinWindowPenSet(w, &pen);
-    XinBrush brush;
+    XiDrawBrush brush;
     brush.pattern = 1;
     brush.color = b->back_color;
     XinWindowBrushSet(w, &brush);

@@ -21,14 +21,14 @@ XiColor Or(XiColor color, int32_t pref) {
 }
 
 void SolidPen(XinWindow* w, XiColor color) {
-    const XinPen pen{1, 1, color};
+    const XiDrawPen pen{1, 1, color};
     XinWindowPenSet(w, &pen);
 }
 
 // Fills [top, bottom) x [left, right) in window coordinates.
 void FillWindowRect(XinWindow* w, const XiRect& r, XiColor color) {
-    const XinPen hollow{0, 0, 0xFFFFFF};
-    const XinBrush brush{1, color};
+    const XiDrawPen hollow{0, 0, 0xFFFFFF};
+    const XiDrawBrush brush{1, color};
     XinWindowPenSet(w, &hollow);
     XinWindowBrushSet(w, &brush);
     XinWindowRectDraw(w, &r);

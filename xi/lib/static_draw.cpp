@@ -44,7 +44,7 @@ uint32_t Pref(int32_t index) {
 }
 
 void SetPen(XinWindow* w, uint32_t color) {
-    XinPen pen{};
+    XiDrawPen pen{};
     pen.color = color;
     XinWindowPenSet(w, &pen);
 }
@@ -56,7 +56,7 @@ uint32_t Solid(uint32_t c) {
 
 void Frame(XinWindow* w, const XiRect& r, uint32_t color) {
     SetPen(w, Solid(color));
-    XinBrush hollow{};
+    XiDrawBrush hollow{};
     hollow.pattern = 0;
     XinWindowBrushSet(w, &hollow);
     XiDrawRect(w, &r);
@@ -190,7 +190,7 @@ void DrawPush(XinWindow* w, XiObj* obj, const XiBtnData* b, const XiRect& r, con
 // A check mark of two-pixel strokes: a short one down from 7 pixels above
 // the box's bottom, 2 from its left, and a long one rising to the right.
 void CheckMark(XinWindow* w, const XiRect& box, uint32_t color) {
-    XinPen pen{};
+    XiDrawPen pen{};
     pen.width = 2;
     pen.color = Solid(color);
     XinWindowPenSet(w, &pen);
@@ -461,10 +461,10 @@ void Edges(std::vector<int32_t>& edges) {
 }
 
 void SetBrush(XinWindow* w, uint32_t color) {
-    XinPen hollow{};
+    XiDrawPen hollow{};
     hollow.pattern = 0;
     XinWindowPenSet(w, &hollow);
-    XinBrush brush{};
+    XiDrawBrush brush{};
     brush.pattern = 1;
     brush.color = Solid(color);
     XinWindowBrushSet(w, &brush);
@@ -667,7 +667,7 @@ void XiListButtonDraw(XinWindow* w, const XiRect& rect, bool pressed, XI_BITMAP*
         const int32_t left = r.left + (r.right - r.left - side) / 2;
         const int32_t top = r.top + (pressed ? 1 : 0);
         const int32_t mid_v = top + side / 2, mid_h = left + side / 2;
-        XinPen pen{};
+        XiDrawPen pen{};
         pen.width = 2;
         pen.color = 0;
         XinWindowPenSet(w, &pen);

@@ -92,22 +92,22 @@ void EditorOptions(STX_RECORD* s) {
 }
 
 void DrawFrame(STX_RECORD* s, uint32_t colour) {
-    XinPen pen;
+    XiDrawPen pen;
     pen.width = 1;
     pen.pattern = 1;
     pen.color = colour;
     XinWindowPenSet(s->window, &pen);
-    XinBrush brush;
+    XiDrawBrush brush;
     brush.pattern = 0;
     XinWindowBrushSet(s->window, &brush);
     XinWindowRectDraw(s->window, &s->rect);
 }
 
 void FillInside(STX_RECORD* s, uint32_t colour) {
-    XinPen pen;
+    XiDrawPen pen;
     pen.pattern = 0;
     XinWindowPenSet(s->window, &pen);
-    XinBrush brush;
+    XiDrawBrush brush;
     brush.pattern = 1;
     brush.color = colour;
     XinWindowBrushSet(s->window, &brush);
@@ -126,7 +126,7 @@ void DrawBorder(STX_RECORD* s) {
     Draw3DRect(s->window, &r, s->border_3d, static_cast<int32_t>(Pref(58)), s->border_light_color,
                s->back_color, s->border_dark_color);
     const uint32_t dark = s->border_dark_color ? s->border_dark_color : static_cast<uint32_t>(Pref(26));
-    XinPen pen;
+    XiDrawPen pen;
     pen.pattern = 1;
     pen.color = dark;
     XinWindowPenSet(s->window, &pen);

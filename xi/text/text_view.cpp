@@ -55,7 +55,7 @@ XiRect Intersect(const XiRect& a, const XiRect& b) {
 void Fill(XinWindow* w, const XiRect& r, uint32_t colour) {
     if (IsEmpty(r))
         return;
-    XinBrush brush;
+    XiDrawBrush brush;
     brush.pattern = 1;
     brush.color = colour;
     XinWindowBrushSet(w, &brush);
@@ -63,8 +63,8 @@ void Fill(XinWindow* w, const XiRect& r, uint32_t colour) {
 }
 
 struct SavedTools {
-    XinPen pen;
-    XinBrush brush;
+    XiDrawPen pen;
+    XiDrawBrush brush;
 };
 
 SavedTools ToolsBegin(XinWindow* w, uint32_t back) {
@@ -73,11 +73,11 @@ SavedTools ToolsBegin(XinWindow* w, uint32_t back) {
         saved.pen = dc->Pen();
         saved.brush = dc->Brush();
     }
-    XinPen pen;
+    XiDrawPen pen;
     pen.width = 1;
     pen.pattern = 0;
     XinWindowPenSet(w, &pen);
-    XinBrush brush;
+    XiDrawBrush brush;
     brush.pattern = 1;
     brush.color = back;
     XinWindowBrushSet(w, &brush);
@@ -91,7 +91,7 @@ SavedTools ToolsBegin(XinWindow* w, uint32_t back) {
 void ToolsEnd(XinWindow* w, const SavedTools& saved) {
     XinWindowPenSet(w, &saved.pen);
     XinWindowBrushSet(w, &saved.brush);
-    XinDrawTools normal;
+    XiDrawTools normal;
     XinDrawToolsNormalGet(&normal);
     XinWindowTextOpaqueSet(w, normal.opaque);
 }
@@ -198,7 +198,7 @@ void DrawSingle(XI_TEXT* t, const XiRect& area) {
 void DrawScrollBarStrip(XI_TEXT* t) {
     const int32_t from = t->rect.left + t->text_width;
     const int32_t to = t->scroll_bar ? from + 3 : t->rect.right;
-    XinPen pen;
+    XiDrawPen pen;
     pen.pattern = 1;
     pen.color = t->current_back;
     XinWindowPenSet(t->window, &pen);

@@ -18,7 +18,7 @@ class FocusNode : public XiControlImp {
     XI_TYPE_OWN(FocusNode)
 
 public:
-    FocusNode(int32_t id, int32_t kind) : kind_(kind) { SetId(id); }
+    FocusNode(int32_t id, int32_t kind) : XiControlImp(xi_test::OwnDefinition(id)), kind_(kind) {}
     void Add(const XiHandle<XiControlImp>& child) { children_.Add(this, child); }
     int32_t GetFocusKind() const override { return kind_; }
     int32_t GetChildCount() const override { return children_.Count(); }

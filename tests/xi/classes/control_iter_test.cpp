@@ -15,7 +15,8 @@ class Node : public XiControlImp {
     XI_TYPE_OWN(Node)
 
 public:
-    Node(int32_t id, std::vector<int32_t>* destroyed) : destroyed_(destroyed) { SetId(id); }
+    Node(int32_t id, std::vector<int32_t>* destroyed)
+        : XiControlImp(xi_test::OwnDefinition(id)), destroyed_(destroyed) {}
     ~Node() override { destroyed_->push_back(GetId()); }
 
     void Add(const XiHandle<XiControlImp>& child) { children_.Add(this, child); }

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "tests/xi/lib/xi_lib_fixture.h"
+#include "tests/xi/classes/interface_fixture.h"
 #include "xi/classes/control.h"
 #include "xi/classes/interface.h"
 #include "xi/lib/access.h"
@@ -48,12 +48,7 @@ TEST_F(ControlRecordsTest, BeforeCreationTheDefinitionIsReadAndEditedByType) {
     EXPECT_EQ(root->GetDefinition()->nbr_children, 5);
     EXPECT_EQ(button->parent, root->GetDefinition());
 
-    struct Case {
-        const char* name;
-        std::function<void()> act;
-        std::function<bool()> holds;
-        int32_t error; // 0: none
-    } const cases[] = {
+    RunStateCases({
         {"text of a button goes into the definition", [&] { buttonC->SetText("Cancel"); },
          [&] { return TextOf(*buttonC) == "Cancel"; }, 0},
         {"a container has no text to set", [&] { boxC->SetText("x"); }, [] { return true; },
@@ -78,14 +73,7 @@ TEST_F(ControlRecordsTest, BeforeCreationTheDefinitionIsReadAndEditedByType) {
          [&] { return static_cast<XiContainerDef*>(box->type_def)->rect.left == 16; }, 0},
         {"the id is the definition's", [&] { buttonC->SetId(55); },
          [&] { return button->cid == 55 && buttonC->GetId() == 55; }, 0},
-    };
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.name);
-        Errors().clear();
-        k.act();
-        EXPECT_TRUE(k.holds());
-        EXPECT_EQ(Errors(), k.error ? std::vector<int32_t>{k.error} : std::vector<int32_t>{});
-    }
+    });
     EXPECT_FALSE(buttonC->IsCreated());
 }
 
@@ -114,19 +102,12 @@ TEST_F(ControlRecordsTest, OnceCreatedTheObjectAnswersAndTheDefinitionWordsAreCl
 }
 
 // The created path: an interface over a definition tree built by AddChild.
-class ControlTreeTest : public XiLibTest {
+class ControlTreeTest : public InterfaceTreeTest {
 protected:
-    void TearDown() override {
-        if (itf.IsSet() && itf->GetCObject())
-            made.push_back(itf->GetCObject()); // deleted with the window by the fixture
-        itf.Reset();
-        XiLibTest::TearDown();
-    }
     XiHandle<RecordControl> Button(int32_t id, XiRect rect) {
         return XiMake<RecordControl>(ButtonDef(nullptr, id, kXiBtnPush, "b", rect));
     }
     void Add(const XiHandle<RecordControl>& child) { itf->AddChild(XiHandle<XiControlImp>(child.Get())); }
-    XiHandle<XiInterfaceImp> itf = XiMake<XiInterfaceImp>(ItfDef());
 };
 
 TEST_F(ControlTreeTest, CreationRegistersExplicitIdsHandsOutTheOthersAndBindsTheTree) {

@@ -118,8 +118,8 @@ TEST_F(DrawContextTest, ShapesTakeEveryPointToTheWindow) {
              c.DrawPolygon({moved(corners[0]), moved(corners[1]), moved(corners[2])});
          }},
     };
-    const XinPen pen{1, kXiPenSolid, kRed};
-    const XinBrush brush{kXiBrushSolid, kBlue};
+    const XiDrawPen pen = XiDrawPen{}.Set(kRed, kXiPenSolid, 1);
+    const XiDrawBrush brush = XiDrawBrush{}.Set(kBlue, kXiBrushSolid);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Clear();

@@ -5,16 +5,29 @@
 
 #include "xi/classes/control.h"
 #include "xi/classes/interface.h"
+#include "xi/lib/def_builders.h"
 
-// Small kinds over the control and interface bases: a control with an id
-// and a rectangle, and an interface that finds the controls put into it.
+// Small kinds over the control and interface bases, each over a definition
+// of its own: a control with an id and a rectangle, and an interface that
+// finds the controls put into it.
 namespace xi_test {
+
+// A definition of its own for a test kind: a self-drawn rectangle, which
+// carries an id, an attribute word and a next-focus id. The control that
+// takes it frees it (it has no parent).
+inline XiObjDef* OwnDefinition(int32_t id) {
+    auto* def = XiTreeNew<XiObjDef>(nullptr);
+    def->type = XIT_SELF_DRAWN;
+    def->cid = id;
+    def->type_def = XiTreeNew<XiSelfDrawnDef>(def);
+    return def;
+}
 
 class TestControl : public XiControlImp {
     XI_TYPE_OWN(TestControl)
 
 public:
-    explicit TestControl(int32_t id = 0, XiRect rect = {}) : rect_(rect) { SetId(id); }
+    explicit TestControl(int32_t id = 0, XiRect rect = {}) : XiControlImp(OwnDefinition(id)), rect_(rect) {}
     void GetRect(XiRect& out) const override { out = rect_; }
 
 private:
@@ -54,6 +67,8 @@ class TestInterface : public XiInterfaceImp {
     XI_TYPE_KIND(TestInterface, XiInterfaceImp)
 
 public:
+    // Over an interface definition of its own, which it frees.
+    TestInterface() : XiInterfaceImp(xi_create_itf_def(0, nullptr, nullptr, nullptr, 0)) {}
     // The interface holds the control and becomes its parent.
     void Add(const XiHandle<XiControlImp>& control) { children_.Add(this, control); }
     void GetRect(XiRect& out) const override { out = {}; }
