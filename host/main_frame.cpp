@@ -25,6 +25,7 @@ PLAT_IMPLEMENT_DYNAMIC(CMainFrame, SECWorkbookWnd)
 namespace {
 
 constexpr int kHitMenu = 5;
+constexpr UINT kXiCommandLast = 55000;
 constexpr UINT kHelpCommand = 57670;
 constexpr UINT kAboutCommand = 57664;
 constexpr UINT kFileNew = 57600, kFileOpen = 57601, kPrintSetup = 57606;
@@ -128,6 +129,41 @@ void CMainFrame::GetMessageString(UINT id, std::string& text) const {
     }
     if (text.empty())
         text = idle_text;
+}
+
+BOOL CMainFrame::OnUpdateCmdUI(CCmdUI* ui) {
+    constexpr UINT kCloseAll = 32768;
+    if (ui->m_nID > kXiCommandLast && ui->m_nID != kCloseAll)
+        return SECWorkbookWnd::OnUpdateCmdUI(ui);
+    const XinWindow* active = XinWindowFromNative(MDIGetActive());
+    const bool own_menu = active && (active->kind == XinKindDocument || active->kind == XinKindDockWindow) &&
+                          !active->uses_frame_menu;
+    const XinWindow* owner = own_menu ? active : XinWindowMainFrameGet();
+    const XinMenuItem* item = XinWindowMenuItemFind(owner, static_cast<int32_t>(ui->m_nID));
+    if (!item || item->separator)
+        return SECWorkbookWnd::OnUpdateCmdUI(ui);
+    ui->Enable(item->enabled && !(!own_menu && ui->m_nID == kCloseAll) ? TRUE : FALSE);
+    if (item->checkable)
+        ui->SetCheck(item->checked ? 1 : 0);
+    return TRUE;
+}
+
+HMENU CMainFrame::GetWindowMenuPopup(HMENU bar) {
+    for (CWnd* document : documents) {
+        const XinWindow* record = XinWindowFromNative(document);
+        CMenu* native = record ? XinWindowNativeMenuGet(record) : nullptr;
+        const XinMenu* menu = record ? XinWindowMenuGetRecord(record) : nullptr;
+        if (!native || !menu || native->GetSafeHmenu() != bar)
+            continue;
+        // The builder may have added a window list of its own in front.
+        const int32_t extra = GetMenuItemCount(bar) == menu->count + 1 ? 1 : 0;
+        for (int32_t i = 0; i < menu->count; ++i) {
+            if (menu->items[i].tag == kXinWindowMenuTag)
+                return GetSubMenu(bar, i + extra);
+        }
+        break;
+    }
+    return SECWorkbookWnd::GetWindowMenuPopup(bar);
 }
 
 void CMainFrame::RecalcLayout() {
@@ -376,6 +412,8 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
         if (lparam != 0)
             break;
         const UINT id = LOWORD(wparam);
+        if (id <= kXiCommandLast)
+            break; // the XI menu commands of the base
         if (id >= kBarMenuToolbar && id <= 65000) {
             BarMenuCommand(id);
             return 0;

@@ -40,6 +40,13 @@ public:
     // A request while the layout runs only asks for another round; once the
     // layout settles, the attached windows follow a move of the client area.
     void RecalcLayout() override;
+    // Items 0 to 55000 of an opening popup: enabled and checked as their XI
+    // menu item (of the active document, else the frame's own menu, where
+    // closing every document, 32768, is greyed).
+    plat::BOOL OnUpdateCmdUI(plat::CCmdUI* ui) override;
+    // For the bar of a document's XI menu: the popup of its window-list item
+    // (32100); else the framework's choice.
+    plat::HMENU GetWindowMenuPopup(plat::HMENU bar) override;
     // The status bar's second pane (33000) shows texts only with the
     // set-up's extra-pane flag.
     void StatusPaneShow(const char* text) override;

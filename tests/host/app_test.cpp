@@ -141,6 +141,17 @@ TEST_F(AppTest, StyleLosesTheBoxesTheSetupTurnsOff) {
     }
 }
 
+TEST_F(AppTest, ExitGivesBackTheMainWindowClass) {
+    SetupFresh("Leaving");
+    ASSERT_TRUE(Start({"qncorvel"}));
+    WNDCLASS wc;
+    EXPECT_TRUE(GetClassInfo(TestApp().m_hInstance, "Leaving", &wc));
+    HostReset();
+    TestApp().ExitInstance();
+    EXPECT_FALSE(GetClassInfo(TestApp().m_hInstance, "Leaving", &wc));
+    EXPECT_TRUE(TestApp().main_class_name.empty());
+}
+
 TEST_F(AppTest, AQuitAskedDuringTheStartActsAtALaterPass) {
     SetupFresh("Quitter");
     on_start = [](XinEvent*) {

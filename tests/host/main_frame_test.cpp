@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,11 +12,13 @@
 #include "platform/window/menu.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/qt_host.h"
+#include "platform/window/test_answerer.h"
 #include "platform/window/window.h"
 #include "tests/host/host_support.h"
 #include "xin/app.h"
 #include "xin/menu.h"
 #include "xin/toolbar.h"
+#include "xin/window_classes.h"
 #include "xin/xin.h"
 
 namespace {
@@ -301,6 +304,97 @@ TEST_F(MainFrameTest, ARefusingDocumentStopsClosingEveryDocument) {
     EXPECT_EQ(refuses->asked, 1); // asked once, then the closing stopped
     EXPECT_FALSE(MainFrameCloseAll());
     EXPECT_EQ(refuses->asked, 2);
+}
+
+// An XI menu: "&File" (Sort 300, checkable and checked; Close all 32768),
+// and a window-list item 32100 with an item of its own (Tile 500).
+XinMenu* SampleMenu() {
+    XinMenu* menu = XinMenuCreate(nullptr);
+    XinMenuItem* file = XinMenuItemCreate("&File", nullptr);
+    file->enabled = 1;
+    XinMenuItem* sort = XinMenuItemCreate("&Sort", nullptr);
+    sort->tag = 300;
+    sort->enabled = sort->checkable = sort->checked = 1;
+    XinMenuItem* close_all = XinMenuItemCreate("Close &all", nullptr);
+    close_all->tag = 32768;
+    close_all->enabled = 1;
+    XinMenuItemSubInsert(file, 0, sort);
+    XinMenuItemSubInsert(file, 1, close_all);
+    XinMenuItem* window = XinMenuItemCreate("&Window", nullptr);
+    window->tag = kXinWindowMenuTag;
+    window->enabled = 1;
+    XinMenuItem* tile = XinMenuItemCreate("&Tile", nullptr);
+    tile->tag = 500;
+    tile->enabled = 1;
+    XinMenuItemSubInsert(window, 0, tile);
+    XinMenuItemInsert(menu, 0, file);
+    XinMenuItemInsert(menu, 1, window);
+    for (XinMenuItem* item : {sort, close_all, file, tile, window})
+        XinMenuItemDestroy(item);
+    return menu;
+}
+
+TEST_F(MainFrameTest, OpeningPopupsShowTheXiMenuState) {
+    CMainFrame* frame = StartPlain();
+    ASSERT_NE(frame, nullptr);
+    XinMenu* menu = SampleMenu();
+    XinWindow* record = XinWindowMainFrameGet();
+    ASSERT_EQ(XinWindowMenuSet(record, menu, 1), 1);
+    XinMenuFree(menu);
+    HMENU file = GetSubMenu(GetMenu(frame->GetSafeHwnd()), 0);
+    ASSERT_NE(file, nullptr);
+    auto states = [&] {
+        frame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(file), 0);
+        std::string out;
+        for (int i = 0; i < 2; ++i) {
+            const UINT state = GetMenuState(file, static_cast<UINT>(i), MF_BYPOSITION);
+            out += state & MF_GRAYED ? 'g' : 'e';
+            out += state & MF_CHECKED ? 'x' : '-';
+        }
+        return out;
+    };
+    // Without a document closing every document is greyed.
+    EXPECT_EQ(states(), "exg-");
+    XinWindowMenuItemCheck(record, 300, 0); // the XI side's state, not yet the native item's
+    EXPECT_EQ(states(), "e-g-");
+}
+
+TEST_F(MainFrameTest, ADocumentsWindowListIsItsOwnWindowMenuItem) {
+    CMainFrame* frame = StartPlain();
+    ASSERT_NE(frame, nullptr);
+    auto* document = new CChildFrame;
+    ASSERT_TRUE(document->Create(nullptr, "doc", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW,
+                                 RECT{10, 10, 310, 210}, frame));
+    XinWindow* record = XinWindowRecordNew(document, XinKindDocument);
+    document->GetCore()->XinWCoreAttach(record, 0, true, 0, false);
+    XinWindowSignatureSet(record, kXinWindowSignature);
+    record->handler = NotingHandler;
+    XinWindowStore(record);
+    frame->DocumentWindowAdd(document);
+    XinMenu* menu = SampleMenu();
+    ASSERT_EQ(XinWindowMenuSet(record, menu, 1), 1);
+    XinMenuFree(menu);
+    HMENU bar = XinWindowNativeMenuGet(record)->GetSafeHmenu();
+    const int extra = GetMenuItemCount(bar) == 3 ? 1 : 0;
+    HMENU window = frame->GetWindowMenuPopup(bar);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window, GetSubMenu(bar, 1 + extra));
+    EXPECT_EQ(GetMenuItemID(window, 0), 500u);
+}
+
+TEST_F(MainFrameTest, TheAboutCommandShowsTheAboutBoxModally) {
+    CMainFrame* frame = StartPlain();
+    ASSERT_NE(frame, nullptr);
+    TestQuestion asked;
+    SetTestAnswerer([&asked](const TestQuestion& q) {
+        asked = q;
+        return std::string("press 1");
+    });
+    Command(frame, 57664);
+    SetTestAnswerer({});
+    EXPECT_EQ(asked.kind, TestQuestionKind::kDialog);
+    EXPECT_EQ(asked.title, "About Frame");
+    EXPECT_NE(std::find(asked.items.begin(), asked.items.end(), "6699 Version 0.1"), asked.items.end());
 }
 
 TEST_F(MainFrameTest, QuitClosesTheDocumentsAndTheFrame) {
