@@ -166,6 +166,46 @@ TEST_F(MainFrameTest, BarMenuListsTheBarsWithTheirStateAndTogglesThem) {
     EXPECT_EQ(frame->SendMessage(CMainFrame::kToolbarShow, 65007, 1), 0);
 }
 
+TEST_F(MainFrameTest, ARightClickOnABarOpensTheBarMenu) {
+    CMainFrame* frame = StartPlain();
+    ASSERT_NE(frame, nullptr);
+    Toolbar("Edit", 200, "", "");
+    CXinToolBar* bar = MainFrameToolbarGet("Edit");
+    ASSERT_TRUE(bar && bar->toolbar);
+    std::vector<std::string> offered;
+    SetTestAnswerer([&offered](const TestQuestion& q) {
+        offered = q.items;
+        return std::string("64000");
+    });
+    struct Row {
+        const char* name;
+        HWND hwnd;
+        UINT message;
+        WPARAM hit;
+        bool opens;
+    };
+    const Row rows[] = {{"the client area", frame->GetSafeHwnd(), WM_RBUTTONUP, 0, false},
+                        {"a toolbar", bar->toolbar->GetSafeHwnd(), WM_RBUTTONUP, 0, true},
+                        {"the menu area", frame->GetSafeHwnd(), WM_NCRBUTTONUP, 5, true},
+                        {"the caption", frame->GetSafeHwnd(), WM_NCRBUTTONUP, 2, false}};
+    bool visible = true;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        offered.clear();
+        MSG msg{};
+        msg.hwnd = row.hwnd;
+        msg.message = row.message;
+        msg.wParam = row.hit;
+        EXPECT_EQ(frame->PreTranslateMessage(&msg) != 0, row.opens);
+        PumpUntilIdle();
+        if (row.opens)
+            visible = !visible; // the answer toggles the first toolbar
+        EXPECT_EQ(!offered.empty(), row.opens);
+        EXPECT_EQ(bar->toolbar->IsWindowVisible() != 0, visible);
+    }
+    SetTestAnswerer({});
+}
+
 TEST_F(MainFrameTest, ToolbarCommandsSetTheirButtonsAndReachTheXiSide) {
     CMainFrame* frame = StartPlain();
     ASSERT_NE(frame, nullptr);
