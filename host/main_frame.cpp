@@ -5,6 +5,7 @@
 
 #include "host/app.h"
 #include "host/qt_dispatch.h"
+#include "platform/os/text_1252.h"
 #include "platform/ui/control_bar.h"
 #include "platform/ui/tool_tip.h"
 #include "platform/window/input.h"
@@ -26,6 +27,8 @@ namespace {
 
 constexpr int kHitMenu = 5;
 constexpr UINT kXiCommandLast = 55000;
+constexpr int kIndicatorCount = 4;
+constexpr int kIndicatorWidth = 36;
 constexpr UINT kHelpCommand = 57670;
 constexpr UINT kAboutCommand = 57664;
 constexpr UINT kFileNew = 57600, kFileOpen = 57601, kPrintSetup = 57606;
@@ -225,12 +228,12 @@ void CMainFrame::CaptionSet(const char* text, bool store_default) {
 
 int CMainFrame::OnCreate() {
     const XinSystemSetup& setup = XinSystemSetupGet();
-    // With a status bar, waits show their texts there instead of a wait dialog.
-    if (setup.status_bar && MainFrameStatusBarCreate()) {
+    extra_pane = setup.extra_status_pane != 0;
+    if (setup.status_bar && StatusBarCreate()) {
         has_status_bar = true;
+        // With a status bar, waits show their texts there instead of a wait dialog.
         status_bar_wait_mode = true;
     }
-    extra_pane = setup.extra_status_pane != 0;
     if (setup.workbook_mode)
         SetWorkbookMode(true);
     return 0;
@@ -264,6 +267,42 @@ HMENU CMainFrame::BarMenuBuild() const {
     AppendMenu(menu, MF_STRING, kBarMenuCustomize, "&Toolbars");
     AppendMenu(menu, MF_STRING, kBarMenuCustomize, "&Customize...");
     return menu;
+}
+
+// The status line, the pane 33000 when the set-up asks for it, then the
+// key indicators CAP, EXT, NUM and SCRL.
+CStatusBar* CMainFrame::StatusBarCreate() {
+    if (status_bar)
+        return status_bar;
+    auto* bar = new CStatusBar;
+    const int first_indicator = IndicatorFirst();
+    if (!bar->Create(this, first_indicator + kIndicatorCount)) {
+        delete bar;
+        return nullptr;
+    }
+    for (int i = 0; i < kIndicatorCount; ++i)
+        bar->SetPaneWidth(first_indicator + i, kIndicatorWidth);
+    status_bar = bar;
+    bar->SetPaneText(0, idle_text.c_str());
+    KeyIndicatorsUpdate();
+    RecalcLayout();
+    return bar;
+}
+
+void CMainFrame::KeyIndicatorsUpdate() {
+    if (!status_bar)
+        return;
+    // CAP, EXT, NUM, SCRL; no key switches the extended selection here.
+    struct Indicator {
+        int key;
+        const char* text;
+    };
+    const Indicator indicators[kIndicatorCount] = {
+        {VK_CAPITAL, "CAP"}, {0, "EXT"}, {VK_NUMLOCK, "NUM"}, {VK_SCROLL, "SCRL"}};
+    for (int i = 0; i < kIndicatorCount; ++i) {
+        const bool on = indicators[i].key && (GetKeyState(indicators[i].key) & 1);
+        status_bar->SetPaneText(IndicatorFirst() + i, on ? indicators[i].text : "");
+    }
 }
 
 void CMainFrame::BarMenuTrack(POINT screen) {
@@ -403,6 +442,16 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
             auto* info = reinterpret_cast<NMTTDISPINFOA*>(lparam);
             const std::string tip = ToolTipText(static_cast<uint32_t>(header->idFrom));
             std::memcpy(info->szText, tip.c_str(), tip.size() + 1);
+            info->lpszText = info->szText;
+            return 0;
+        }
+        if (header && header->code == TTN_NEEDTEXTW) {
+            auto* info = reinterpret_cast<NMTTDISPINFOW*>(lparam);
+            const std::string tip = ToolTipText(static_cast<uint32_t>(header->idFrom));
+            size_t n = 0;
+            for (unsigned char c : tip)
+                info->szText[n++] = static_cast<WCHAR>(UnicodeFrom1252(c));
+            info->szText[n] = 0;
             info->lpszText = info->szText;
             return 0;
         }

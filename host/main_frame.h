@@ -47,6 +47,8 @@ public:
     // For the bar of a document's XI menu: the popup of its window-list item
     // (32100); else the framework's choice.
     plat::HMENU GetWindowMenuPopup(plat::HMENU bar) override;
+    // The key indicator panes show CAP, NUM and SCRL while those keys are on.
+    void KeyIndicatorsUpdate() override;
     // The status bar's second pane (33000) shows texts only with the
     // set-up's extra-pane flag.
     void StatusPaneShow(const char* text) override;
@@ -75,6 +77,8 @@ public:
 
 private:
     int OnCreate();
+    plat::CStatusBar* StatusBarCreate();
+    int IndicatorFirst() const { return extra_pane ? 2 : 1; }
     void BarMenuCommand(uint32_t id);
     void ActiveDocumentCommand(uint32_t id);
     bool EditCommand(uint32_t id);

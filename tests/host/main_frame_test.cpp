@@ -9,6 +9,7 @@
 
 #include "platform/ui/mfc_frame.h"
 #include "platform/ui/tool_tip.h"
+#include "platform/window/input.h"
 #include "platform/window/menu.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/qt_host.h"
@@ -91,6 +92,31 @@ TEST_F(MainFrameTest, FrameRectangleOfTheSetupUnlessItsBottomIsZero) {
         RECT r;
         frame->GetWindowRect(&r);
         EXPECT_EQ(r.left == 20 && r.top == 30 && r.right == 420 && r.bottom == 330, row.placed);
+        HostReset();
+    }
+}
+
+TEST_F(MainFrameTest, StatusBarPanesAndKeyIndicators) {
+    constexpr int kQtKeyCapsLock = 0x01000024;
+    for (uint16_t extra : {0, 1}) {
+        SCOPED_TRACE(extra);
+        XinSystemSetup& setup = SetupFresh("Panes");
+        setup.status_bar = 1;
+        setup.extra_status_pane = extra;
+        CMainFrame* frame = Start(setup);
+        ASSERT_NE(frame, nullptr);
+        ASSERT_NE(frame->status_bar, nullptr);
+        EXPECT_EQ(frame->status_bar->GetDlgCtrlID(), 59393);
+        XinWindowStatusTextSet(XinWindowMainFrameGet(), "3 rows");
+        // Only the extra pane takes the window's status text.
+        EXPECT_EQ(frame->status_bar->GetPaneText(1), extra ? "3 rows" : "");
+        const int caps = extra ? 2 : 1;
+        for (const char* expected : {"CAP", ""}) {
+            ASSERT_TRUE(test::InjectKey(frame->GetSafeHwnd(), kQtKeyCapsLock, 0, true));
+            ASSERT_TRUE(test::InjectKey(frame->GetSafeHwnd(), kQtKeyCapsLock, 0, false));
+            PumpUntilIdle();
+            EXPECT_EQ(frame->status_bar->GetPaneText(caps), expected);
+        }
         HostReset();
     }
 }
@@ -238,6 +264,15 @@ TEST_F(MainFrameTest, ToolTipOfAButtonIsCutTo79Characters) {
     info.hdr.idFrom = 999;
     frame->SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&info));
     EXPECT_STREQ(info.lpszText, "");
+    // The wide request gets the same text.
+    NMTTDISPINFOW wide;
+    wide.hdr = NMHDR{nullptr, 200, TTN_NEEDTEXTW};
+    frame->SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&wide));
+    size_t length = 0;
+    while (wide.lpszText[length] == 'x')
+        ++length;
+    EXPECT_EQ(length, 79u);
+    EXPECT_EQ(wide.lpszText[length], 0);
 }
 
 TEST_F(MainFrameTest, EditCommandsReachTheXiSideAndTheFocusedQtEdit) {
