@@ -158,6 +158,17 @@ TEST_F(MainFrameTest, BarMenuListsTheBarsWithTheirStateAndTogglesThem) {
     setup.status_bar = 1;
     CMainFrame* frame = Start(setup);
     ASSERT_NE(frame, nullptr);
+    // Docking bars in creation order: a titled one, one without a title
+    // (not listed, but it keeps its place), a hidden one.
+    std::vector<SECControlBar*> docks;
+    for (const char* title : {"Tools", "", "Notes"}) {
+        auto* bar = new SECControlBar;
+        ASSERT_TRUE(
+            bar->Create(frame, title, CBRS_ALIGN_LEFT, 0xE900 + 100 + static_cast<UINT>(docks.size())));
+        frame->DockBarAdd(bar);
+        docks.push_back(bar);
+    }
+    docks[2]->ShowWindow(SW_HIDE);
     Toolbar("Edit", 200, "", "");
     Toolbar("Format", 210, "", "");
     XinToolbarShow("Format", 0, nullptr);
@@ -169,21 +180,25 @@ TEST_F(MainFrameTest, BarMenuListsTheBarsWithTheirStateAndTogglesThem) {
             GetMenuString(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
             const UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
             const UINT id = GetMenuItemID(menu, i);
+            if (state & MF_SEPARATOR) {
+                out.push_back("-");
+                continue;
+            }
             out.push_back(std::to_string(id) + (state & MF_CHECKED ? " [x] " : " [ ] ") + text);
         }
         DestroyMenu(menu);
         return out;
     };
-    EXPECT_EQ(items(),
-              (std::vector<std::string>{"64000 [x] Edit", "64001 [ ] Format", "64998 [x] &Status Bar",
-                                        "64999 [ ] &Toolbars", "64999 [ ] &Customize..."}));
-    Command(frame, 64000);
-    Command(frame, 64001);
-    Command(frame, 64998);
-    Command(frame, 64999); // no customise sheet here: nothing changes
-    EXPECT_EQ(items(),
-              (std::vector<std::string>{"64000 [ ] Edit", "64001 [x] Format", "64998 [ ] &Status Bar",
-                                        "64999 [ ] &Toolbars", "64999 [ ] &Customize..."}));
+    EXPECT_EQ(items(), (std::vector<std::string>{"64500 [x] Tools", "64502 [ ] Notes", "-", "64000 [x] Edit",
+                                                 "64001 [ ] Format", "64998 [x] &Status Bar",
+                                                 "64999 [ ] &Toolbars", "64999 [ ] &Customize..."}));
+    for (UINT command : {64000u, 64001u, 64998u, 64500u, 64502u, 64999u}) // 64999: no sheet, nothing changes
+        Command(frame, command);
+    EXPECT_EQ(items(), (std::vector<std::string>{"64500 [ ] Tools", "64502 [x] Notes", "-", "64000 [ ] Edit",
+                                                 "64001 [x] Format", "64998 [ ] &Status Bar",
+                                                 "64999 [ ] &Toolbars", "64999 [ ] &Customize..."}));
+    EXPECT_FALSE(docks[0]->IsWindowVisible());
+    EXPECT_TRUE(docks[2]->IsWindowVisible());
     // The toolbar queries by bar id: 65000 is the first toolbar.
     EXPECT_EQ(frame->SendMessage(CMainFrame::kToolbarQuery, 65000, 0), 0);
     EXPECT_EQ(frame->SendMessage(CMainFrame::kToolbarShow, 65000, 1), 1);
