@@ -11,6 +11,7 @@
 #include "platform/window/window.h"
 #include "tests/host/host_support.h"
 #include "xin/app.h"
+#include "xin/window_classes.h"
 #include "xin/xin.h"
 
 namespace {
@@ -223,6 +224,26 @@ std::vector<Move>& Moves() {
 void PaneHandler(XinWindow* window, XinEvent* event) {
     if (event->type == XinEventMouseMove)
         Moves().push_back(Move{static_cast<int>(window->control_id), event->v.mouse.h, event->v.mouse.v});
+}
+
+TEST_F(AppTest, AnIdlePassBringsTheNewestDocumentForwardWhenTheClientHoldsTheFocusAlone) {
+    SetupFresh("Forward");
+    ASSERT_TRUE(Start({"qncorvel"}));
+    PumpUntilIdle();
+    XinFrameBase* frame = XinMainFrameGet();
+    CChildFrame* made[2] = {};
+    for (CChildFrame*& document : made) {
+        document = new CChildFrame;
+        ASSERT_TRUE(
+            document->Create(nullptr, "doc", WS_CHILD | WS_OVERLAPPEDWINDOW, RECT{10, 10, 310, 210}, frame));
+        frame->DocumentWindowAdd(document);
+        ShowWindow(document->GetSafeHwnd(), SW_SHOWNOACTIVATE);
+    }
+    ASSERT_EQ(frame->MDIGetActive(), nullptr); // shown without activation
+    SetFocus(XinMdiClientGet()->GetSafeHwnd());
+    TestApp().OnIdle(0);
+    EXPECT_EQ(frame->MDIGetActive(), made[1]); // the newest
+    EXPECT_EQ(GetFocus(), made[1]->GetSafeHwnd());
 }
 
 TEST_F(AppTest, TheWaitCursorsEndReplaysAMouseMoveIntoTheWindowUnderTheXiSide) {
