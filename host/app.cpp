@@ -1,13 +1,28 @@
 #include "host/app.h"
 
-#include "host/gen_dialog.h"
+#include <strings.h>
 
+#include <cstring>
+
+#include "host/gen_dialog.h"
 #include "host/main_frame.h"
-#include "platform/window/message_queue.h"
+#include "host/wait_dialog.h"
+#include "platform/gdi/resources.h"
 #include "platform/os/post_queue.h"
+#include "platform/os/suspended_process.h"
+#include "platform/window/cursor.h"
+#include "platform/window/input.h"
+#include "platform/window/message_queue.h"
+#include "platform/window/single_instance.h"
+#include "platform/window/window.h"
+#include "xi/classes/error_prompt.h"
 #include "xi/lib/after_event.h"
 #include "xin/app.h"
 #include "xin/dialogs.h"
+#include "xin/image.h"
+#include "xin/image_cache.h"
+#include "xin/window_classes.h"
+#include "xin/xin.h"
 
 using namespace plat;
 
@@ -15,125 +30,324 @@ int32_t XinRunning = 0;
 
 namespace {
 
-void* WaitStart() {
-    auto* thread = new CXINWaitThread;
-    if (!thread->CreateThread(CREATE_SUSPENDED)) {
-        delete thread;
-        return nullptr;
-    }
-    thread->ResumeThread();
-    return thread;
+constexpr UINT kMainClassStyle = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
+constexpr int kIconResource = 128;
+constexpr char kDefaultKey[] = "VUROZA";
+
+// What an ordinary start made that the process keeps until it ends.
+XinDocTemplate g_doc_template;
+
+char* TextCopy(const char* text) {
+    const size_t n = std::strlen(text);
+    auto* copy = new char[n + 1];
+    std::memcpy(copy, text, n + 1);
+    return copy;
 }
 
-void WaitStop(void* handle) {
-    auto* thread = static_cast<CXINWaitThread*>(handle);
-    PostThreadMessage(thread->m_nThreadID, WM_QUIT, 0, 0);
-    thread->WaitForExit(INFINITE);
-    delete thread;
+// The first copy of the program, asked to come forward by a second one:
+// restore its frame and bring its newest popup (else the frame) to the front.
+void ComeForward() {
+    XinFrameBase* frame = XinMainFrameGet();
+    if (!frame || !frame->GetSafeHwnd())
+        return;
+    if (IsIconic(frame->GetSafeHwnd()))
+        ShowWindow(frame->GetSafeHwnd(), SW_RESTORE);
+    CWnd* popup = frame->modal_popups.empty() ? frame : frame->modal_popups.front();
+    SetForegroundWindow(popup->GetSafeHwnd());
 }
 
-void WaitText(void* handle, const char* text) {
-    static_cast<CXINWaitThread*>(handle)->SetText(text);
-}
-void WaitProgress(void* handle, int32_t done, int32_t total) {
-    static_cast<CXINWaitThread*>(handle)->SetProgress(done, total);
+// The window that a replayed mouse move goes to (see OnIdle), or null.
+CWnd* ReplayTarget() {
+    XinWindow* child = XinFocusedChildWindow;
+    if (child && child->cursor && child->native &&
+        (child->kind == XinKindDockBar || child->kind == XinKindChild || child->kind == XinKindDockWindow))
+        return child->native;
+    XinFrameBase* frame = XinMainFrameGet();
+    if (frame && !frame->modal_popups.empty())
+        return frame->modal_popups.front();
+    XinWindow* control = XinFocusedControlWindow;
+    if (control && control->cursor && control->native && control->kind == XinKindDocument)
+        return control->native;
+    return nullptr;
 }
 
 } // namespace
 
+CVUROZAApp::CVUROZAApp(const char* name) : XinAppBase(name) {}
+
 CVUROZAApp::~CVUROZAApp() {
-    if (exit_thread)
-        exit_thread->ResumeThread();
-}
-
-BOOL CVUROZAApp::OnIdle(LONG count) {
-    if (count == 0) {
-        WaitCursorEnd();
-        DrainGuiPosts();
-        XinFrameBase* frame = XinMainFrameGet();
-        if (frame && XinQuitRequested)
-            PostMessage(frame->GetSafeHwnd(), kXinMsgCloseRequest, 0, 0);
-        if (frame && frame->full_repaint_pending) {
-            frame->full_repaint_pending = false;
-            InvalidateRect(frame->GetSafeHwnd(), nullptr, TRUE);
-        }
+    ArgumentsFree();
+    for (CBitmap*& bitmap : graying_) {
+        if (bitmap)
+            XinImageRelease(bitmap);
+        bitmap = nullptr;
     }
-    return XinAppBase::OnIdle(count);
+    XinImageCacheFree();
+    XinPrinterHooksFree();
+    // Last: the new process may start only once this one has let go of its files.
+    if (SuspendedProcess* restart = XinAppRestartThreadTake()) {
+        restart->Resume();
+        delete restart;
+    }
 }
 
-BOOL CXINWaitThread::InitInstance() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    started_ = true;
-    return TRUE;
+void CVUROZAApp::CommandLineSet(int argc, char** argv) {
+    argc_ = argc;
+    argv_ = argv;
 }
 
-int CXINWaitThread::ExitInstance() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    started_ = false;
-    return CWinThread::ExitInstance();
+bool CVUROZAApp::OleStart() {
+    // No OLE on this platform: its initialisation and the framework's both succeed.
+    return true;
 }
 
-void CXINWaitThread::SetText(const char* text) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    text_ = text ? text : "";
+bool CVUROZAApp::Automation() const {
+    for (int i = 1; i < argc_; ++i) {
+        const char* a = argv_[i];
+        if (!a || (a[0] != '/' && a[0] != '-'))
+            continue;
+        if (strcasecmp(a + 1, "Embedding") == 0 || strcasecmp(a + 1, "Automation") == 0)
+            return true;
+    }
+    return false;
 }
 
-void CXINWaitThread::SetProgress(int32_t done, int32_t total) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    done_ = done;
-    total_ = total;
+void CVUROZAApp::ArgumentsCopy() {
+    XinSystemSetup& setup = XinSystemSetupGet();
+    ArgumentsFree();
+    setup.argc = argc_;
+    setup.argv = new char*[static_cast<size_t>(argc_) + 1];
+    for (int i = 0; i < argc_; ++i)
+        setup.argv[i] = TextCopy(argv_[i] ? argv_[i] : "");
+    setup.argv[argc_] = nullptr;
 }
 
-std::string CXINWaitThread::Text() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return text_;
+void CVUROZAApp::ArgumentsFree() {
+    XinSystemSetup& setup = XinSystemSetupGet();
+    if (!setup.argv)
+        return;
+    for (int i = 0; i < setup.argc; ++i)
+        delete[] setup.argv[i];
+    delete[] setup.argv;
+    setup.argv = nullptr;
+    setup.argc = 0;
 }
 
-void CXINWaitThread::Progress(int32_t* done, int32_t* total) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    *done = done_;
-    *total = total_;
+bool CVUROZAApp::MainClassRegister() {
+    WNDCLASS wc;
+    wc.style = kMainClassStyle;
+    wc.lpfnWndProc = DefWindowProc;
+    wc.hInstance = m_hInstance;
+    wc.hIcon = XinAppIconGet() ? XinAppIconGet() : icon_;
+    wc.hCursor = LoadCursor(nullptr, MAKEINTRESOURCE(IDC_ARROW));
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(COLOR_WINDOW + 1));
+    wc.lpszClassName = main_class_name.c_str();
+    UnregisterClass(wc.lpszClassName, m_hInstance); // a class left by an earlier start of this process
+    return RegisterClass(&wc) != 0;
 }
 
-bool CXINWaitThread::Started() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return started_;
-}
-
-CMainFrame* XinHostStart(const char* title, XinEventHandler handler) {
-    XinServicesInstall();
-    XinGenDialogInstall();
-    XiLibInstallXinHooks();
-    XinWaitThreadOpsSet(XinWaitThreadOps{WaitStart, WaitStop, WaitText, WaitProgress});
+CMainFrame* CVUROZAApp::FrameCreate() {
+    const XinSystemSetup& setup = XinSystemSetupGet();
+    DWORD style = WS_OVERLAPPEDWINDOW;
+    if (!setup.minimize_box)
+        style &= ~WS_MINIMIZEBOX;
+    if (!setup.system_menu)
+        style &= ~WS_SYSMENU;
     auto* frame = new CMainFrame;
+    frame->class_name = main_class_name;
     XinMainFrameSet(frame);
-    XinRunning = 1;
-    XinAppInitialised = 1;
-    if (!frame->Create(nullptr, title, WS_OVERLAPPEDWINDOW, RECT{40, 40, 840, 640})) {
+    if (!frame->Create(main_class_name.c_str(), "", style, CFrameWnd::rectDefault)) {
+        // A frame whose window was never made is deleted by its own failure path.
         XinMainFrameSet(nullptr);
-        XinRunning = 0;
         return nullptr;
     }
-    if (CWinApp* app = AfxGetApp())
-        app->m_pMainWnd = frame;
-    XinWindow* record = XinWindowRecordNew(frame, XinKindMainFrame);
-    frame->GetCore()->XinWCoreAttach(record, 0, true, 0, false);
-    XinWindowSignatureSet(record, kXinWindowSignature);
-    record->handler = handler;
-    XinWindowStore(record);
-    XinWindowTaskSet(XinWindowRecordNew(nullptr, XinKindTask));
-    frame_starting = 1;
-    frame->GetCore()->XinWCoreStart();
-    frame_starting = 0;
-    xin_started = 1;
-    frame->ShowWindow(SW_SHOW);
-    frame->UpdateWindow();
     return frame;
 }
 
+void CVUROZAApp::FrameShow(CMainFrame* frame) {
+    const XinSystemSetup& setup = XinSystemSetupGet();
+    if (setup.start_maximized) {
+        frame->ShowWindow(SW_SHOWMAXIMIZED);
+        frame->UpdateWindow();
+    } else if (!setup.start_minimized) {
+        frame->ShowWindow(show_command);
+        frame->UpdateWindow();
+    } else {
+        frame->ShowWindow(SW_SHOWMINIMIZED);
+    }
+}
+
+bool CVUROZAApp::StartEventSend(CMainFrame* frame) {
+    XinAppInStartup = 1;
+    XinCursorWaitStart();
+    XinAppStarting = 1;
+    const int32_t answer = XinWindowStart(frame->GetCore());
+    XinAppStarting = 0;
+    XinAppInStartup = 0;
+    return answer != 0;
+}
+
+BOOL CVUROZAApp::InitInstance() {
+    // The native layer's services and the host's dialogs serve from the start on.
+    XinServicesInstall();
+    XinGenDialogInstall();
+    XinWaitDialogInstall();
+    XiLibInstallXinHooks();
+
+    if (!OleStart())
+        return FALSE;
+    if (Automation()) {
+        class_factories_registered = true;
+        automation_start = true;
+        return TRUE;
+    }
+    class_factories_registered = true; // the registry entries: nothing to write here
+    doc_template = &g_doc_template;
+    XinSystemSetup& setup = XinSystemSetupGet();
+    ArgumentsCopy();
+    setup.start_flag = 1;
+    XinImageCacheInit();
+    graying_[0] = XinImageLoad("GRAYING_BMP", "", 1, 0, 0);
+    graying_[1] = XinImageLoad("GRAYING2_BMP", "", 1, 0, 0);
+    help_cookie = XinHelpInitialize();
+    if (register_types)
+        register_types(&setup);
+    if (!XinAppIconGet() && !icon_)
+        icon_ = LoadIcon(m_hInstance, MAKEINTRESOURCE(kIconResource));
+    main_class_name = setup.app_name ? setup.app_name : "";
+    if (setup.single_instance && !SingleInstanceClaim(main_class_name.c_str(), [] {
+            // Runs inside the event loop's Qt work: the frame moves once the loop drains.
+            PostToGuiThread(ComeForward);
+        }))
+        return FALSE;
+    if (!MainClassRegister())
+        return FALSE;
+    registry_key = setup.app_name && *setup.app_name ? setup.app_name : kDefaultKey;
+    XinProfileName = setup.app_name && *setup.app_name ? setup.app_name : nullptr;
+
+    CMainFrame* frame = FrameCreate();
+    if (!frame)
+        return FALSE;
+    m_pMainWnd = frame;
+    char folder[260];
+    if (XinDirectoryGetProgram(folder, sizeof folder - 1))
+        program_directory = std::string(folder) + "/";
+    frame->program_directory = program_directory;
+
+    XinWindow* record = XinWindowRecordNew(frame, XinKindMainFrame);
+    if (!record)
+        return FALSE;
+    frame->GetCore()->XinWCoreAttach(record, 0, true, 0, false);
+    XinWindowSignatureSet(record, kXinWindowSignature);
+    XinWindowStore(record);
+    XinWindow* task = XinWindowRecordNew(nullptr, XinKindTask);
+    if (!task)
+        return FALSE;
+    XinWindowTaskSet(task);
+    if (!XinErrorHandlerGet())
+        XinErrorHandlerSet(XinErrorPrompt);
+    XinTimerCounter = 0;
+    record->handler = setup.handler;
+    XinRunning = 1;
+    XinAppInitialised = 1;
+    XinAppReady = 1;
+
+    FrameShow(frame);
+    frame->CaptionSet(setup.title ? setup.title : "", true);
+    if (!StartEventSend(frame))
+        return FALSE;
+    frame->full_repaint_pending = true;
+    return TRUE;
+}
+
+int CVUROZAApp::Run() {
+    const int exit_code = XinAppBase::Run(); // ExitInstance's answer
+    const int loop_code = static_cast<int>(m_msgCur.wParam);
+    return loop_code != 0 ? loop_code : exit_code;
+}
+
+void CVUROZAApp::MouseMoveReplay() {
+    CWnd* target = ReplayTarget();
+    XinWCore* core = XinWCoreOfWindow(target);
+    if (!core)
+        return;
+    POINT at{0, 0};
+    GetCursorPos(&at);
+    ScreenToClient(target->GetSafeHwnd(), &at);
+    replaying = 1;
+    core->XinWCoreOnMouse(WM_MOUSEMOVE, 0, at.x, at.y);
+    replaying = 0;
+}
+
+void CVUROZAApp::DocumentBringForward(CMainFrame* frame) {
+    if (frame->MDIGetActive() || frame->documents.empty())
+        return;
+    CWnd* client = XinMdiClientGet();
+    if (!client || GetFocus() != client->GetSafeHwnd())
+        return;
+    auto* document = dynamic_cast<CChildFrame*>(frame->documents.front());
+    if (!document)
+        return;
+    frame->MDIActivate(document);
+    BringWindowToTop(document->GetSafeHwnd());
+    SetFocus(document->GetSafeHwnd());
+}
+
+BOOL CVUROZAApp::OnIdle(LONG count) {
+    const BOOL more = XinAppBase::OnIdle(count);
+    DrainGuiPosts();
+    if (wait_cursor_shown) {
+        WaitCursorEnd();
+        SetCursor(LoadCursor(nullptr, MAKEINTRESOURCE(IDC_ARROW)));
+        MouseMoveReplay();
+    }
+    auto* frame = dynamic_cast<CMainFrame*>(XinMainFrameGet());
+    if (frame && frame->full_repaint_pending) {
+        frame->full_repaint_pending = false;
+        InvalidateRect(frame->GetSafeHwnd(), nullptr, TRUE);
+    }
+    if (frame)
+        DocumentBringForward(frame);
+    if (frame && XinAppQuitFlag)
+        PostMessage(frame->GetSafeHwnd(), kXinMsgCloseRequest, 0, 0);
+    return more;
+}
+
+int CVUROZAApp::ExitInstance() {
+    XinHelpUninitialize(help_cookie);
+    help_cookie = 0;
+    SingleInstanceRelease();
+    if (!main_class_name.empty()) {
+        UnregisterClass(main_class_name.c_str(), m_hInstance);
+        main_class_name.clear();
+    }
+    return XinAppBase::ExitInstance();
+}
+
+CVUROZAApp* XinHostApp() {
+    return dynamic_cast<CVUROZAApp*>(AfxGetApp());
+}
+
+CMainFrame* XinHostStart(const char* title, XinEventHandler handler) {
+    CVUROZAApp* app = XinHostApp();
+    if (!app)
+        return nullptr;
+    XinSystemSetup& setup = XinSystemSetupGet();
+    setup.title = title;
+    setup.app_name = title;
+    setup.handler = handler;
+    setup.system_menu = 1;
+    setup.minimize_box = 1;
+    if (!app->InitInstance())
+        return nullptr;
+    return dynamic_cast<CMainFrame*>(XinMainFrameGet());
+}
+
 void XinHostStop() {
-    if (XinFrameBase* frame = XinMainFrameGet())
+    if (XinFrameBase* frame = XinMainFrameGet()) {
+        frame->closing = true;
         frame->DestroyWindow();
+    }
     if (XinWindow* task = XinWindowTaskGet()) {
         XinWindowTaskSet(nullptr);
         XinWindowRecordDelete(task);
@@ -141,5 +355,10 @@ void XinHostStop() {
     XinMainFrameSet(nullptr);
     XinGenDialogRunnerSet(nullptr);
     XinRunning = 0;
-    xin_started = 0;
+    XinAppReady = 0;
+    XinAppStarting = 0;
+    XinAppInStartup = 0;
+    XinAppQuitFlag = 0;
+    XinProfileName = nullptr;
+    SingleInstanceRelease();
 }

@@ -1,9 +1,10 @@
 #include "host/gen_dialog.h"
 
-#include "platform/ui/controls.h"
 #include "platform/gdi/resources.h"
+#include "platform/ui/controls.h"
 #include "xin/dialogs.h"
 #include "xin/main_frame.h"
+#include "xin/system_setup.h"
 
 using namespace plat;
 
@@ -28,10 +29,10 @@ uintptr_t IconOf(int32_t kind) {
     }
 }
 
-// The setup's application name, else the main frame's caption, else empty.
+// The set-up's application name, else the main frame's caption, else empty.
 std::string Caption() {
-    if (XinProfileName && *XinProfileName)
-        return XinProfileName;
+    if (const char* name = XinSystemSetupGet().app_name; name && *name)
+        return name;
     XinFrameBase* frame = XinMainFrameGet();
     return frame && frame->GetSafeHwnd() ? frame->stored_title : std::string();
 }

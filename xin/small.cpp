@@ -79,8 +79,6 @@ uint32_t XinClockElapsed() {
     return static_cast<uint32_t>((seconds - g_clock_seconds) * 1000 + millis - g_clock_millis);
 }
 
-void XinAboutBoxShow() {} // the About dialog arrives with the program's dialog resources
-
 void XinToolbarDefFree(XinToolbarDef* def) {
     if (!def)
         return;

@@ -2,14 +2,16 @@
 
 #include <cstdint>
 
+#include "core/xin_services.h"
 #include "xin/app.h"
-#include "xin/focus.h"
-#include "xin/small.h"
 #include "xin/event.h"
+#include "xin/focus.h"
 #include "xin/main_frame.h"
-#include "xin/window_record.h"
+#include "xin/small.h"
+#include "xin/system_setup.h"
 #include "xin/tips_mdi.h"
 #include "xin/window_ops.h"
+#include "xin/window_record.h"
 
 // The native layer's calls under the names its callers above use, where
 // those differ from the native layer's own.
@@ -49,3 +51,22 @@ inline void XinWindowMnemonicAdd(XinWindow* window, char character) {
 inline void XinRadioGroupSet(const XinWindow* checked, XinWindow* const* windows, int32_t count) {
     XinRadioGroupCheck(checked, windows, count);
 }
+
+// The server connection closed (event 38) and server messages waiting
+// (event 39), posted to the main frame.
+inline void XinPostServerClosed() {
+    XinPostEvent38();
+}
+inline void XinPostServerMessage() {
+    XinPostEvent39();
+}
+// The start event is being sent (the main frame's quit waits meanwhile).
+inline int32_t& XinAppStarting = frame_starting;
+// The main frame has started and the XI side is not torn down yet.
+inline int32_t& XinAppReady = xin_started;
+inline void XinCursorWaitStart() {
+    XinCursorWaitBegin();
+}
+// The focused pane window (kinds 9, 13, 14) and document window (kind 1).
+inline XinWindow*& XinFocusedChildWindow = XinPaneWindow;
+inline XinWindow*& XinFocusedControlWindow = XinFocusFrame;

@@ -447,6 +447,7 @@ void RegisterControlClasses() {
     RegisterStaticClass();
     RegisterTabControlClass();
     RegisterEditClass();
+    RegisterProgressClass();
 }
 
 } // namespace detail

@@ -148,6 +148,16 @@ constexpr LRESULT DLGC_HASSETSEL = 0x0008;
 inline const char* const kButtonClass = "Button";
 inline const char* const kEditClass = "Edit";
 inline const char* const kStaticClass = "Static";
+// A progress bar (class "msctls_progress32"): a bar filled in proportion to
+// its position within its range (0 to 100 at first; the position stays in
+// the range). PBM_SETRANGE32 (low, high) and PBM_SETPOS answer the old
+// values; PBM_GETRANGE answers the low end for a non-zero wParam, else the
+// high end.
+inline const char* const kProgressClass = "msctls_progress32";
+constexpr UINT PBM_SETPOS = 0x0402;
+constexpr UINT PBM_SETRANGE32 = 0x0406;
+constexpr UINT PBM_GETRANGE = 0x0407;
+constexpr UINT PBM_GETPOS = 0x0408;
 
 // Mouse tracking: TME_LEAVE asks for one WM_MOUSELEAVE when the mouse next
 // leaves the window's client area (its input goes to another window, or

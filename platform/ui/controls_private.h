@@ -18,6 +18,7 @@ void RegisterButtonClass();
 void RegisterStaticClass();
 void RegisterTabControlClass();
 void RegisterEditClass();
+void RegisterProgressClass();
 
 // The window's text.
 std::string TextOf(HWND hwnd);

@@ -63,6 +63,19 @@ const DialogTemplate kPrompt{
      {1002, kStaticClass, "Generic Dialog", SS_LEFT, 7, 7, 255, 18},
      {1004, kEditClass, "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 7, 30, 249, 14}}};
 
+// The wait dialog of long transfers: a text, and a progress bar with its
+// text that stay hidden until the first progress.
+const DialogTemplate kWait{
+    "Network Transfer In Progress",
+    WS_POPUP | WS_CAPTION,
+    212,
+    74,
+    "MS Sans Serif",
+    8,
+    {{1004, kStaticClass, "Transferring...", SS_LEFT, 7, 7, 198, 18},
+     {1011, kProgressClass, "", 0, 7, 32, 198, 10},
+     {1012, kStaticClass, "", SS_CENTER, 7, 48, 198, 10}}};
+
 // The message box: an icon, the message in a read-only box that scrolls,
 // and up to three buttons.
 const DialogTemplate kMessage{
@@ -310,6 +323,8 @@ const DialogTemplate* FindDialogTemplate(const char* name) {
             return &kMessage;
         case 137:
             return &kPrompt;
+        case 143:
+            return &kWait;
         default:
             return nullptr;
         }

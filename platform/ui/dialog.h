@@ -14,7 +14,9 @@
 // text 6699, web-address button 1006, fixed texts -1) and "PRINTABORT" (the
 // text 101 "Printing..." and Cancel 2), 130 (the message box: icon 1001,
 // read-only multi-line text 1002 with a vertical bar, buttons 1 (OK, the
-// default), 1003 and 1000) and 137 (the prompt: OK 1, Cancel 2, message
+// default), 1003 and 1000), 143 (the wait dialog "Network Transfer In
+// Progress": text 1004 "Transferring...", progress bar 1011 and its text
+// 1012) and 137 (the prompt: OK 1, Cancel 2, message
 // text 1002 "Generic Dialog", one-line edit field 1004).
 namespace plat {
 

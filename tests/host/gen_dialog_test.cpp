@@ -13,6 +13,7 @@
 #include "xin/app.h"
 #include "xin/dialogs.h"
 #include "xin/main_frame.h"
+#include "xin/system_setup.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ protected:
     void TearDown() override {
         SetTestAnswerer({});
         XinGenDialogRunnerSet(nullptr);
-        XinProfileName = nullptr;
+        XinSystemSetupGet().app_name = nullptr;
         XinSetHooks(XinHooks{});
         test::ResetWindowSystem();
     }
@@ -138,11 +139,11 @@ TEST_F(GenDialogTest, TheScrollBarStaysFromEightLinesOn) {
     }
 }
 
-TEST_F(GenDialogTest, CaptionIsTheProfileNameElseEmpty) {
+TEST_F(GenDialogTest, CaptionIsTheApplicationNameElseEmpty) {
     Answer("press 1");
     XinGenDialogRun(2, nullptr, "m", nullptr, nullptr, nullptr);
     EXPECT_EQ(seen.question.title, "");
-    XinProfileName = "Sales";
+    XinSystemSetupGet().app_name = "Sales";
     XinGenDialogRun(2, nullptr, "m", nullptr, nullptr, nullptr);
     EXPECT_EQ(seen.question.title, "Sales");
 }

@@ -3,9 +3,10 @@
 #include "core/xin_services.h"
 #include "host/app.h"
 #include "host/main_frame.h"
-#include "platform/window/message_queue.h"
 #include "platform/os/post_queue.h"
+#include "platform/window/message_queue.h"
 #include "platform/window/test_answerer.h"
+#include "tests/host/host_support.h"
 #include "xi/classes/error_prompt.h"
 #include "xi/classes/error_text.h"
 #include "xin/app.h"
@@ -14,36 +15,25 @@ namespace {
 
 using namespace plat;
 
-std::vector<uint32_t>& Events() {
-    static std::vector<uint32_t> events;
-    return events;
-}
-
-void Handler(XinWindow*, XinEvent* event) {
-    Events().push_back(event->type);
+std::vector<uint32_t> Events() {
+    std::vector<uint32_t> types;
+    for (const SeenEvent& e : SeenEvents())
+        types.push_back(e.type);
+    return types;
 }
 
 class HostTest : public ::testing::Test {
 protected:
-    static CVUROZAApp& App() {
-        static CVUROZAApp app("host-test");
-        return app;
-    }
+    static CVUROZAApp& App() { return TestApp(); }
     void SetUp() override {
         EnableTestMode();
         App();
-        frame = XinHostStart("host", Handler);
+        frame = XinHostStart("host", NotingHandler);
         ASSERT_NE(frame, nullptr);
         PumpUntilIdle();
-        Events().clear();
+        SeenEvents().clear();
     }
-    void TearDown() override {
-        XinHostStop();
-        test::ResetWindowSystem();
-        XinServicesInstall();
-        XinSetHooks(XinHooks{});
-        SetPostWakeup(nullptr);
-    }
+    void TearDown() override { HostReset(); }
     CMainFrame* frame = nullptr;
 };
 

@@ -6,8 +6,8 @@
 
 #include "host/app.h"
 #include "host/main_frame.h"
-#include "platform/window/message_queue.h"
 #include "platform/gdi/screen_grab.h"
+#include "platform/window/message_queue.h"
 #include "platform/window/window.h"
 #include "xin/drawing.h"
 #include "xin/window_create.h"
