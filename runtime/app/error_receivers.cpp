@@ -1,0 +1,24 @@
+#include "runtime/app/error_receivers.h"
+
+#include "core/message_text.h"
+#include "core/xin_services.h"
+#include "runtime/app/application_base.h"
+#include "xin/dialogs.h"
+
+bool XiCvErrorDialogImp::Report(int32_t code, const XiString& message) {
+    XiErrorImp::Report(code, message);
+    XiString continueText, cancelText;
+    LookupStringOr(continueText, kXiStrContinue, "Continue");
+    LookupStringOr(cancelText, kXiStrCancel, "Cancel");
+    XiCvApplicationBase* application = XiCvApplicationBase::Get();
+    const int32_t chosen =
+        application ? application->Ask(continueText.c_str(), cancelText.c_str(), nullptr, message)
+                    : XinDialogAsk(continueText.c_str(), cancelText.c_str(), nullptr, "%s", message.c_str());
+    return chosen == 0;
+}
+
+bool XiCvErrorNoteImp::Report(int32_t code, const XiString& message) {
+    XiErrorImp::Report(code, message);
+    XinDialogNote("%s", message.c_str());
+    return true;
+}

@@ -1,0 +1,196 @@
+#include <string>
+#include <vector>
+
+#include "runtime/app/application.h"
+#include "script/model/function_def.h"
+#include "tests/runtime/app/runtime_test_support.h"
+
+namespace runtimetest {
+namespace {
+
+class ApplicationTest : public RuntimeTest {
+protected:
+    int32_t CollectedCount() const { return application->GetCollectHandler()->GetErrorCount(); }
+};
+
+TEST_F(ApplicationTest, AFreshApplicationHasItsDefaults) {
+    EXPECT_EQ(XiCvApplication::Get(), application);
+    EXPECT_STREQ(application->GetVersionText().c_str(), "0.30");
+    EXPECT_STREQ(application->GetProjectBaseName().c_str(), "project");
+    EXPECT_EQ(application->GetFirstNumber(), 335);
+    EXPECT_EQ(application->GetSecondNumber(), 332);
+    const uint8_t expected[6] = {0, 0, 1, 0, 1, 1};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(application->GetWindowOptions()[i], expected[i]) << "window option " << i;
+    EXPECT_TRUE(application->IsSaveAllowed());
+    EXPECT_TRUE(application->IsWatchingFiles());
+    EXPECT_TRUE(application->GetRootContext().IsSet());
+    // Functions called by scripts run in fresh execution contexts.
+    XiHandle<XiResVariableContextImp> local;
+    XiResFunctionDefImp::MakeLocalContext(local);
+    EXPECT_TRUE(local.HoldsKind<XiCvContextImp>());
+}
+
+TEST_F(ApplicationTest, ErrorsBeforeAnyGuardWaitForTheFirstFlush) {
+    application->ReportError(101, XiString("early"));
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(CollectedCount(), 1);
+    EXPECT_TRUE(application->FlushCollectedErrors());
+    EXPECT_EQ(asked, (std::vector<std::string>{"early"}));
+    EXPECT_EQ(CollectedCount(), 0);
+    // A flush with nothing collected asks nothing.
+    EXPECT_TRUE(application->FlushCollectedErrors());
+    EXPECT_EQ(asked.size(), 1u);
+}
+
+TEST_F(ApplicationTest, NestedGuardsCollectUntilTheOutermostEnds) {
+    {
+        XiCvErrorCollectGuard outer;
+        {
+            XiCvErrorCollectGuard inner;
+            application->ReportError(101, XiString("inner"));
+        }
+        EXPECT_EQ(application->GetCollectDepth(), 1);
+        EXPECT_TRUE(application->GetCurrentHandler().SameObject(application->GetCollectHandler()));
+        application->ReportError(101, XiString("outer"));
+    }
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(CollectedCount(), 2);
+    EXPECT_TRUE(application->GetCurrentHandler().SameObject(application->GetDialogHandler()));
+    // With no guard open, an error is shown at once.
+    application->ReportError(101, XiString("now"));
+    EXPECT_EQ(asked, (std::vector<std::string>{"now"}));
+}
+
+TEST_F(ApplicationTest, CancelInAFlushStopsTheDialogsAndAnswersFalse) {
+    struct Row {
+        const char* name;
+        std::vector<std::string> answers;
+        std::vector<std::string> shown;
+        bool result;
+    };
+    // The buttons are "Continue" (1) and "Cancel" (2).
+    const Row rows[] = {
+        {"cancel at the second", {"1", "2"}, {"one", "two"}, false},
+        {"cancel at the first", {"2"}, {"one"}, false},
+        {"continue to the end", {"1", "1", "1"}, {"one", "two", "three"}, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        asked.clear();
+        answers = row.answers;
+        {
+            XiCvErrorCollectGuard guard;
+            for (const char* text : {"one", "two", "three"})
+                application->ReportError(101, XiString(text));
+        }
+        EXPECT_EQ(application->FlushCollectedErrors(), row.result);
+        EXPECT_EQ(asked, row.shown);
+        ASSERT_GE(buttons.size(), 2u);
+        EXPECT_EQ(buttons[0].rfind("#3004", 0), 0u) << buttons[0];
+        EXPECT_EQ(buttons[1].rfind("#2036", 0), 0u) << buttons[1];
+        EXPECT_EQ(CollectedCount(), 0);
+    }
+}
+
+TEST_F(ApplicationTest, ProjectsAreFoundByTheTextBeforeTheFirstPoint) {
+    auto main = XiMake<SchemaProject>("main.qnp", errors, dbtest::DatabaseSchema());
+    auto alpha = XiMake<SchemaProject>("lib/alpha.qnp", errors, dbtest::DatabaseSchema());
+    application->SetMainProject(main);
+    XiHandle<XiResProjectImp> found;
+    application->FindProjectOf(found, XiString("alpha.beta"));
+    EXPECT_TRUE(found.SameObject(main)) << "no project alpha is loaded";
+    application->AddLoadedProject(alpha);
+    struct Row {
+        const char* name;
+        const XiResProjectImp* expected;
+    };
+    const Row rows[] = {{"Alpha.beta", main.Get()},
+                        {"alpha.beta", alpha.Get()},
+                        {"alpha.beta.gamma", alpha.Get()},
+                        {"beta", main.Get()},
+                        {"", main.Get()},
+                        {"gamma.beta", main.Get()}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        application->FindProjectOf(found, XiString(row.name));
+        EXPECT_EQ(found.Get(), row.expected);
+    }
+}
+
+TEST_F(ApplicationTest, QualifiedNamesFollowTheDisplayFlags) {
+    struct Row {
+        bool first, second;
+        const char* expected;
+    };
+    // The item's project keeps no text for it here.
+    const Row rows[] = {{false, false, ""},
+                        {true, false, " [Orders]"},
+                        {false, true, " [Orders]"},
+                        {true, true, " [Orders]"}};
+    application->SetMainProject(XiMake<SchemaProject>("main.qnp", errors, dbtest::DatabaseSchema()));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.first) + std::to_string(row.second));
+        application->SetDisplayFlags(row.first, row.second);
+        XiString out;
+        application->GetQualifiedName(out, XiString("Orders"));
+        EXPECT_STREQ(out.c_str(), row.expected);
+    }
+}
+
+// A close action that answers its status and sets its result value.
+class CloseAction : public XiResActionImp {
+    XI_TYPE_KIND(CloseAction, XiResActionImp)
+
+public:
+    CloseAction(ExecuteStatus status, bool value) : status_(status), value_(value) {}
+    ExecuteStatus Execute(const XiHandle<XiResVariableContextImp>&, const XiValue& result) override {
+        ++runs;
+        if (result.IsSet())
+            XiValue(result).AssignValue(XiValue(value_));
+        return status_;
+    }
+    void Clone(XiHandle<XiResActionImp>& out) const override { out = XiMake<CloseAction>(status_, value_); }
+    int runs = 0;
+
+private:
+    ExecuteStatus status_;
+    bool value_;
+};
+
+TEST_F(ApplicationTest, TheCloseActionMayRefuseTheQuit) {
+    struct Row {
+        const char* name;
+        ExecuteStatus status;
+        bool value;
+        bool quits;
+    };
+    const Row rows[] = {{"goes on", kXiExecuteGoOn, false, true},
+                        {"returns true", kXiExecuteReturn, true, true},
+                        {"returns false", kXiExecuteReturn, false, false},
+                        {"aborts", kXiExecuteAbort, true, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto action = XiMake<CloseAction>(row.status, row.value);
+        application->SetCloseAction(action);
+        EXPECT_EQ(application->CanQuit(), row.quits);
+        EXPECT_EQ(action->runs, 1);
+        // Without asking, the close action is not run.
+        EXPECT_TRUE(application->CloseWithPrompt(false, XiString(), false));
+        EXPECT_EQ(action->runs, 1);
+    }
+}
+
+TEST_F(ApplicationTest, SavingNeedsPermissionAndADatabase) {
+    EXPECT_FALSE(application->SaveDatabase(XiDbDatabase(), XiString()));
+    application->SetSaveAllowed(false);
+    EXPECT_FALSE(application->SaveDatabase(XiDbDatabase(), XiString()));
+    // Unregistering nothing, or a database that is not open, succeeds.
+    EXPECT_TRUE(application->UnregisterDatabase(XiDbDatabase()));
+    XiDbDatabase work;
+    Root().GetWorkDatabase(work);
+    EXPECT_TRUE(application->UnregisterDatabase(work));
+}
+
+} // namespace
+} // namespace runtimetest
