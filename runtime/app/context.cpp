@@ -26,6 +26,17 @@ const XiExprContextImp* NextOf(const XiExprContextImp* object, bool dynamic) {
     return static_cast<const XiResScopeImp*>(object)->GetParentPointer();
 }
 
+// A column's own name: its variable is named after the row, a point and
+// the column.
+XiString ColumnName(const XiDbColumnImp& column, const XiString& rowName) {
+    const XiString& name = column.GetName();
+    const int32_t length = rowName.GetLength();
+    if (name.GetLength() > length && name.c_str()[length] == '.' &&
+        XiString(name.c_str(), length).CompareString(rowName, true) == 0)
+        return XiString(name.c_str() + length + 1);
+    return name;
+}
+
 void WriteName(XiResNodeBuilder& builder, const XiString& name) {
     builder.BeginNode(kXiKwScopeName);
     (void)builder.SetValue(XiValue(name));
@@ -215,7 +226,7 @@ void XiCvContextImp::WriteVariables(XiResNodeBuilder& builder) {
                 for (int32_t k = 0; k < row.GetRow()->GetColumnCount(); ++k) {
                     const XiDbColumnImp& column = *row.GetRow()->ColumnAt(k);
                     builder.BeginNode(kXiKwScopeColumn);
-                    WriteName(builder, column.GetName());
+                    WriteName(builder, ColumnName(column, row.GetName()));
                     builder.BeginNode(kXiKwScopeValue);
                     (void)builder.SetValue(column.GetValue());
                     builder.EndComposite(kXiKwScopeColumn);

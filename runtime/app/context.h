@@ -103,9 +103,15 @@ public:
     XiDbDatabaseImp* FindDatabase(const XiString& name) const override;
     // "database.item" in the named database; a plain name from the fallback
     // when it has it, else from the work database.
-    void FindDomain(XiDbDomain& out, const XiString& name, XiDbDatabaseImp* fallback);
+    void FindDomain(XiDbDomain& out, const XiString& name, XiDbDatabaseImp* fallback) const;
     void FindTable(XiHandle<XiDbTableImp>& out, const XiString& name,
                    XiDbDatabaseImp* fallback) const override;
+    // Definitions read in the context look tables and domains up the same way.
+    void LookupTable(XiHandle<XiDbTableImp>& out, const XiString& name,
+                     XiDbDatabaseImp* database) const override {
+        FindTable(out, name, database);
+    }
+    void LookupDomain(XiDbDomain& out, const XiString& name, XiDbDatabaseImp* database) const override;
     // The work database's domains keep an earlier domain of the same name.
     void AddDomain(const XiDbDomain& domain) override;
     void AddTableToDefault(const XiHandle<XiDbTableImp>& table) override;

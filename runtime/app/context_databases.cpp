@@ -98,11 +98,15 @@ void FindQualified(const XiCvContextImp& context, Out& out, const XiString& name
 }
 } // namespace
 
-void XiCvContextImp::FindDomain(XiDbDomain& out, const XiString& name, XiDbDatabaseImp* fallback) {
+void XiCvContextImp::FindDomain(XiDbDomain& out, const XiString& name, XiDbDatabaseImp* fallback) const {
     FindQualified(*this, out, name, fallback,
                   [](const XiDbDatabaseImp& database, XiDbDomain& found, const XiString& item) {
                       database.FindDomain(found, item);
                   });
+}
+
+void XiCvContextImp::LookupDomain(XiDbDomain& out, const XiString& name, XiDbDatabaseImp* database) const {
+    FindDomain(out, name, database);
 }
 
 void XiCvContextImp::FindTable(XiHandle<XiDbTableImp>& out, const XiString& name,

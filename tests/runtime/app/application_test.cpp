@@ -93,6 +93,79 @@ TEST_F(ApplicationTest, CancelInAFlushStopsTheDialogsAndAnswersFalse) {
     }
 }
 
+TEST_F(ApplicationTest, AnErrorHandlerOfTheCallerReplacesTheDialogs) {
+    auto handler = XiMake<XiErrorGroupImp>(0);
+    application->SetErrorHandler(handler);
+    auto other = XiMake<XiErrorImp>();
+    other->Report(213, XiString("old format"));
+    application->ReportErrorObject(other);
+    {
+        XiCvErrorCollectGuard guard;
+        application->ReportError(101, XiString("collected"));
+    }
+    ASSERT_EQ(handler->GetErrorCount(), 1);
+    EXPECT_EQ(handler->GetErrorAt(0)->GetCode(), 213);
+    EXPECT_TRUE(application->FlushCollectedErrors());
+    EXPECT_EQ(handler->GetErrorCount(), 2);
+    EXPECT_TRUE(asked.empty());
+}
+
+TEST_F(ApplicationTest, DatabaseActionsNameADatabaseOfTheContext) {
+    auto root = XiMake<XiResCompositePropertyImp>(XiString("DatabaseAction"), -1);
+    root->AddProperty(XiResProperty(dbtest::Group("Actions", 3294)), 0);
+    root->AddProperty(dbtest::Simple("Database", 3494, kXiKindName), 0);
+    root->AddProperty(dbtest::Simple("Color", 2300, kXiKindInteger), 0);
+    XiDbDatabase shop(new XiDbDatabaseImp(
+        XiString("Shop"), XiHandle<XiDbContextImp>(application->GetRootContext()), kXiDbLoadProject));
+    struct Row {
+        const char* text;
+        const char* name;
+        std::vector<int32_t> ids;
+    };
+    const Row rows[] = {
+        {"Database(shop)", "shop", {}}, {"Database(Nope)", "Nope", {602}}, {"Actions{} Color(1)", "", {618}}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        errors->Clear();
+        XiCvDatabaseAction record;
+        application->ReadDatabaseAction(record, *dbtest::ReaderOf(row.text, root, definitions, errors),
+                                        application->GetRootContext(), true);
+        EXPECT_STREQ(record.databaseName.c_str(), row.name);
+        EXPECT_EQ(record.flag, 1);
+        std::vector<int32_t> ids;
+        for (const dbtest::Reported& reported : dbtest::ReportedOf(errors))
+            ids.push_back(reported.id);
+        EXPECT_EQ(ids, row.ids);
+    }
+}
+
+std::vector<std::pair<int32_t, bool>>& MenuCalls() {
+    static std::vector<std::pair<int32_t, bool>> calls;
+    return calls;
+}
+
+TEST_F(ApplicationTest, TheDefaultDatabasesChangedStateIsAnnouncedWhenItChanges) {
+    XiCvApplicationHooks hooks;
+    hooks.enableMenuCommandInAllWindows = [](int32_t command, bool state) {
+        MenuCalls().push_back({command, state});
+    };
+    const XiCvApplicationHooks previous = SetApplicationHooks(hooks);
+    MenuCalls().clear();
+    XiDbDatabase work;
+    Root().GetWorkDatabase(work);
+    work->SetWorkFlag(true);
+    application->UpdateDatabaseChangedState();
+    EXPECT_TRUE(MenuCalls().empty());
+    work->SetChanged(true);
+    application->UpdateDatabaseChangedState();
+    application->UpdateDatabaseChangedState();
+    work->SetChanged(false);
+    application->UpdateDatabaseChangedState();
+    SetApplicationHooks(previous);
+    const std::vector<std::pair<int32_t, bool>> expected = {{0, true}, {1, false}, {0, false}, {1, true}};
+    EXPECT_EQ(MenuCalls(), expected);
+}
+
 TEST_F(ApplicationTest, ProjectsAreFoundByTheTextBeforeTheFirstPoint) {
     auto main = XiMake<SchemaProject>("main.qnp", errors, dbtest::DatabaseSchema());
     auto alpha = XiMake<SchemaProject>("lib/alpha.qnp", errors, dbtest::DatabaseSchema());

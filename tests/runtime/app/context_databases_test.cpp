@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "db/core/unresolved.h"
 #include "db/fileeng/kfs2_database.h"
 #include "db/views/view.h"
 #include "runtime/app/context.h"
@@ -239,6 +240,33 @@ TEST_F(ContextDatabasesTest, ADefinitionWithoutSchemaOrEngineMakesNoDatabase) {
     EXPECT_EQ(application->GetCollectHandler()->GetErrorAt(0)->GetCode(), 206);
     // Records without a database fail the open check.
     EXPECT_FALSE(Root().OpenDatabases(XiError()));
+}
+
+TEST_F(ContextDatabasesTest, PlaceholdersAreReportedAtStartAndReplacedByARealEngine) {
+    RegisterUnresolvedDatabase(kXiDbTypeUnresolved);
+    Root().AddDatabaseDefinition(*Definition("Name(Shop) Engine(Unresolved) ConversionSource(\"shop\")"));
+    Root().AddDatabaseDefinition(*Definition("Name(Missing) Engine(KFS2)"));
+    Root().AddDatabaseDefinition(*Definition("Name(Stock) Engine(KFS2)"));
+    XiDbDatabase placeholder = Root().DefinitionAt(0)->database;
+    ASSERT_TRUE(placeholder.IsSet());
+    ASSERT_TRUE(placeholder->IsUnresolved());
+    auto receiver = XiMake<XiErrorGroupImp>(0);
+    Root().CheckUnresolvedDatabases(receiver);
+    ASSERT_EQ(receiver->GetErrorCount(), 1);
+    EXPECT_EQ(receiver->GetErrorAt(0)->GetCode(), 106);
+    EXPECT_EQ(std::string(receiver->GetErrorAt(0)->GetMessage().c_str()).rfind("#3156 Shop", 0), 0u);
+    // The placeholder takes a real engine; its record follows.
+    EXPECT_FALSE(Root().ReplaceDatabase(placeholder.Get(), kXiDbTypeFile)) << "the source has no files yet";
+    XiDbDatabase replaced = Root().DefinitionAt(0)->database;
+    ASSERT_TRUE(replaced.IsSet());
+    EXPECT_TRUE(replaced->IsKindOf(XiDbKFS2DatabaseImp::StaticTypeId()));
+    EXPECT_EQ(Root().DefinitionAt(0)->engineType, kXiDbTypeFile);
+    EXPECT_EQ(Root().FindDatabase(XiString("shop")), replaced.Get());
+    XiString lookupName;
+    int32_t engine = -1;
+    Root().FindDatabaseDefinition(placeholder.Get(), lookupName, engine);
+    EXPECT_EQ(engine, 0) << "no record holds the placeholder any more";
+    EXPECT_FALSE(Root().ReplaceDatabase(placeholder.Get(), kXiDbTypeFile));
 }
 
 TEST_F(ContextDatabasesTest, AnInlineTableOffersItsDatabaseOnlyWhenNoDefaultExists) {

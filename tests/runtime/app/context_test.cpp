@@ -169,6 +169,21 @@ TEST_F(ContextTest, CopiedVariablesBecomeScopesOverCopiedRows) {
     EXPECT_GE(target->FindVariable(XiString("Items"), false), 0);
 }
 
+TEST_F(ContextTest, TheOwningInterfaceDecidesWhetherActionsMayProceed) {
+    XiCvContextHooks hooks;
+    hooks.interfaceMayProceed = [](XiCvInterfaceImp*) { return false; };
+    const XiCvContextHooks previous = SetContextHooks(hooks);
+    auto local = XiMake<XiResVariableContextImp>();
+    local->SetParent(window);
+    auto nested = XiMake<XiCvContextImp>();
+    nested->SetParent(local);
+    EXPECT_FALSE(window->MayProceed());
+    EXPECT_FALSE(nested->MayProceed()) << "asks up its parents";
+    EXPECT_TRUE(Root().MayProceed()) << "the root without interface";
+    SetContextHooks(previous);
+    EXPECT_TRUE(window->MayProceed()) << "no focus check installed";
+}
+
 TEST_F(ContextTest, ChangePassRequestsAreKeptOnce) {
     window->RequestChangePass();
     window->RequestChangePass();
