@@ -28,6 +28,8 @@ constexpr int32_t kXiCmdDatabaseSave = 0;
 constexpr int32_t kXiCmdDatabaseRevert = 1;
 constexpr int32_t kXiCmdDatabaseClose = 2;
 constexpr int32_t kXiCmdDatabaseOpen = 3;
+// The answer of a file package request without a server.
+constexpr int32_t kXiStrNoFilePackage = 3164;
 // The system's application-workspace colour.
 constexpr int32_t kXinColorWorkspace = 0;
 
@@ -326,8 +328,16 @@ bool XiCvApplication::ConvertDatabase(XiDbDatabaseImp& database, const XiString&
 }
 
 void XiCvApplication::RunDatabaseActions(const XiString& databaseName, int32_t kind) {
-    (void)databaseName;
-    (void)kind;
+    for (int32_t i = 0; i < databaseActions_.GetCount(); ++i) {
+        const XiCvDatabaseAction& record = *static_cast<XiCvDatabaseAction*>(databaseActions_.At(i));
+        if (record.flag != kind || !record.databaseName.Equals(databaseName))
+            continue;
+        const XiDbDatabaseImp* database = FindDatabaseOf(rootContext_.Get(), databaseName);
+        const bool open = database && database->IsOpen();
+        if (record.action.IsSet() && open == (kind == 1))
+            (void)record.action->Execute(XiResVariableContext(rootContext_), XiValue());
+        return;
+    }
 }
 
 // --- Closing -------------------------------------------------------------------------
@@ -370,6 +380,28 @@ void XiCvApplication::Shutdown() {
         applicationHooks.clearCurrentMenu();
     XiCvApplicationBase::Shutdown();
     rootContext_->CloseAndForgetDatabases();
+}
+
+// --- Slots of later parts ---------------------------------------------------------------
+
+void XiCvApplication::GetName(XiString& out) const {
+    out = mainProject_.IsSet() ? ProjectName(*mainProject_) : XiString();
+}
+
+void XiCvApplication::OnCommand(int32_t command) {
+    if (menuBar_.IsSet() && applicationHooks.dispatchCommand)
+        applicationHooks.dispatchCommand(menuBar_, command, rootContext_);
+    ProcessPendingRequests();
+}
+
+void XiCvApplication::OnPostedEvent() {
+    ProcessPendingRequests();
+}
+
+void XiCvApplication::RequestFilePackage(XiString& out, const XiString& name, const XiString& stamp) {
+    (void)name;
+    (void)stamp;
+    LookupString(out, kXiStrNoFilePackage);
 }
 
 // --- Frame, menus, server ------------------------------------------------------------

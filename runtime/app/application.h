@@ -22,7 +22,7 @@ class XiResourceImp;
 struct XiCvDatabaseAction {
     XiString databaseName;
     XiResAction action; // may be empty
-    uint8_t flag = 0;
+    uint8_t flag = 0;   // the kind: 1 runs for an open database, 0 for a missing or closed one
 };
 
 // One watched project file, owned by the application's list. Watching
@@ -129,8 +129,11 @@ public:
     // open check's.
     bool ConvertDatabase(XiDbDatabaseImp& database, const XiString& source, const XiString& text1,
                          const XiString& text2, const XiString& description, int32_t mode);
-    // The database actions of the kind for the database's name; no kind is
-    // run yet.
+    // Keeps a database action read from the Application definition.
+    void AddDatabaseAction(XiCvDatabaseAction* action) { databaseActions_.Append(action); }
+    // Runs the first database action of the database's name (exact
+    // comparison) and the kind: kind 1 runs while the database is open,
+    // kind 0 while it is missing or closed.
     void RunDatabaseActions(const XiString& databaseName, int32_t kind);
 
     // --- Closing ------------------------------------------------------------------
@@ -142,6 +145,54 @@ public:
     // Saving before the application closes; true here.
     virtual bool SaveBeforeClose(bool flag, const XiString& text);
     void Shutdown() override;
+
+    // --- Slots that later parts of the runtime fill; their defaults ------------------
+
+    // The main project's name; empty without one.
+    virtual void GetName(XiString& out) const;
+    // A command event: the menu bar dispatches its id with the root context,
+    // then the pending-request pass runs.
+    virtual void OnCommand(int32_t command);
+    // The task window's posted event: the pending-request pass.
+    virtual void OnPostedEvent();
+    // The pending-request pass; nothing is pending before the restart pass exists.
+    virtual void ProcessPendingRequests() {}
+    virtual void OnMove() {}
+    virtual bool SupportsTestMode() const { return true; }
+    // Without a server session: nothing is sent and nothing arrives.
+    virtual void SendServerMessage(const XiResNode& message) { (void)message; }
+    virtual void ReceiveServerMessage(XiResNode& out) { out.Reset(); }
+    virtual void RequestServerMessage(XiResNode& out, const XiResNode& message) {
+        (void)message;
+        out.Reset();
+    }
+    virtual bool HasServerSession() const { return false; }
+    virtual void GetServerOption(XiString& out, int32_t which) const {
+        (void)which;
+        out = XiString();
+    }
+    // The text of string 3164.
+    virtual void RequestFilePackage(XiString& out, const XiString& name, const XiString& stamp);
+    virtual void SignalDatabaseChange() {}
+    virtual bool IsClient() const { return true; }
+    // Reports and system tables use their own parent context: empty here.
+    virtual void GetReportContext(XiCvContext& out) const { out.Reset(); }
+    virtual bool GetReportQueryOption() const { return reportOption_ != 0; }
+    virtual void GetEditorText(XiString& out, int32_t which) const {
+        (void)which;
+        out = XiString();
+    }
+    virtual bool QueryFieldHook(int32_t a, int32_t b) const {
+        (void)a;
+        (void)b;
+        return false;
+    }
+    virtual bool QueryEditorHook(int32_t a) const {
+        (void)a;
+        return false;
+    }
+    // Called after the first window of the start; nothing here.
+    virtual void OnStartComplete() {}
 
     // --- Frame, menus, server -----------------------------------------------------
 

@@ -220,6 +220,18 @@ public:
     void BindScopes();
     // True when some scope that is not calculated has a changed row.
     bool AnyScopeModified() const;
+    // The first scope whose first access row has exactly the name (the first
+    // scope for an empty name) takes a copy of the view named after the row
+    // and bound here; without a view its view is cleared.
+    void PassViewToScope(const XiString& rowName, const XiDbView& view);
+    // Every scope's first access row updates its dependent rows.
+    void RefreshScopes();
+    // Takes the client off the table of every access row of every scope.
+    void RemoveTableClient(const XiDbClientImp* client);
+    // A record of the table changed: the rows that held it (compared along
+    // the primary key) are written back or reset; false when a row holding
+    // it could do neither.
+    bool OnRecordChanged(const XiDbTableImp& table, const XiDbRowImp& record);
     int32_t GetRowScopeCount() const noexcept { return rowScopes_.GetCount(); }
     // REQUIRES: 0 <= index < GetRowScopeCount().
     XiCvScopeEntry* RowScopeAt(int32_t index) const noexcept {

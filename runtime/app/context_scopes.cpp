@@ -2,6 +2,7 @@
 
 #include "core/defs/resource_reader.h"
 #include "core/message_text.h"
+#include "db/core/key.h"
 #include "db/core/table.h"
 #include "db/views/expression_row.h"
 #include "db/views/related_views.h"
@@ -301,6 +302,68 @@ bool XiCvContextImp::AnyScopeModified() const {
         if (!RowScopeAt(i)->calculated && RowScopeAt(i)->rowGroup->HasChangedRows())
             return true;
     return false;
+}
+
+void XiCvContextImp::PassViewToScope(const XiString& rowName, const XiDbView& view) {
+    XiCvScopeEntry* scope = nullptr;
+    for (int32_t i = 0; !scope && i < GetRowScopeCount(); ++i) {
+        const XiDbRowGroupImp& group = *RowScopeAt(i)->rowGroup;
+        if (rowName.IsEmpty() ||
+            (group.GetAccessRowCount() > 0 && group.AccessRowAt(0)->GetName().Equals(rowName)))
+            scope = RowScopeAt(i);
+    }
+    if (!scope)
+        return;
+    if (view.IsEmpty()) {
+        scope->view.Reset();
+        return;
+    }
+    scope->view = XiMake<XiDbViewImp>(*view);
+    scope->view->SetName(rowName);
+    scope->view->Bind(XiResScope(this));
+}
+
+void XiCvContextImp::RefreshScopes() {
+    for (int32_t i = 0; i < GetRowScopeCount(); ++i)
+        RowScopeAt(i)->rowGroup->Refresh();
+}
+
+void XiCvContextImp::RemoveTableClient(const XiDbClientImp* client) {
+    for (int32_t i = 0; i < GetRowScopeCount(); ++i) {
+        const XiDbRowGroupImp& group = *RowScopeAt(i)->rowGroup;
+        for (int32_t j = 0; j < group.GetAccessRowCount(); ++j)
+            if (XiDbTableImp* table = group.AccessRowAt(j)->GetTable())
+                table->RemoveClient(client);
+    }
+}
+
+bool XiCvContextImp::OnRecordChanged(const XiDbTableImp& table, const XiDbRowImp& record) {
+    XiDbKey key;
+    table.GetPrimaryKey(key);
+    if (key.IsEmpty())
+        return true;
+    bool result = true;
+    for (int32_t i = 0; i < GetRowScopeCount(); ++i) {
+        XiCvScopeEntry& scope = *RowScopeAt(i);
+        if (scope.calculated)
+            continue;
+        for (int32_t j = 0; j < scope.rowGroup->GetAccessRowCount(); ++j) {
+            XiDbAccessRowImp& row = *scope.rowGroup->AccessRowAt(j);
+            if (row.GetTable() != &table || row.GetSavedRow().IsEmpty() ||
+                row.GetSavedRow()->CompareByKeyParts(key->GetFieldIterator(), record) != 0)
+                continue;
+            XiDbRowGroup found;
+            if (scope.view.IsSet() && scope.view->Seek(scope.rowGroup, found)) {
+                scope.rowGroup->WriteBack();
+            } else if (row.GetFlag()) {
+                row.GetRow()->ResetColumns();
+                row.GetSavedRow()->ResetColumns();
+            } else {
+                result = false;
+            }
+        }
+    }
+    return result;
 }
 
 // --- Binding --------------------------------------------------------------------------------

@@ -254,6 +254,40 @@ TEST_F(ApplicationTest, TheCloseActionMayRefuseTheQuit) {
     }
 }
 
+TEST_F(ApplicationTest, DatabaseActionsRunByTheirDatabasesOpenState) {
+    XiDbDatabase shop(new XiDbDatabaseImp(
+        XiString("Shop"), XiHandle<XiDbContextImp>(application->GetRootContext()), kXiDbLoadProject));
+    auto whenClosed = XiMake<CloseAction>(kXiExecuteGoOn, true);
+    auto whenOpen = XiMake<CloseAction>(kXiExecuteGoOn, true);
+    auto later = XiMake<CloseAction>(kXiExecuteGoOn, true);
+    application->AddDatabaseAction(new XiCvDatabaseAction{XiString("Shop"), whenClosed, 0});
+    application->AddDatabaseAction(new XiCvDatabaseAction{XiString("Shop"), whenOpen, 1});
+    application->AddDatabaseAction(new XiCvDatabaseAction{XiString("Shop"), later, 0});
+    application->RunDatabaseActions(XiString("Shop"), 0);
+    application->RunDatabaseActions(XiString("Shop"), 1);
+    application->RunDatabaseActions(XiString("shop"), 0);
+    EXPECT_EQ(whenClosed->runs, 1);
+    EXPECT_EQ(whenOpen->runs, 0) << "the database is not open";
+    EXPECT_EQ(later->runs, 0) << "only the first match runs";
+}
+
+TEST_F(ApplicationTest, WithoutAServerTheServerHooksAnswerNothing) {
+    EXPECT_FALSE(application->HasServerSession());
+    EXPECT_TRUE(application->IsClient());
+    EXPECT_TRUE(application->SupportsTestMode());
+    XiResNode node;
+    application->ReceiveServerMessage(node);
+    EXPECT_TRUE(node.IsEmpty());
+    XiString text;
+    application->RequestFilePackage(text, XiString("a"), XiString("b"));
+    EXPECT_EQ(std::string(text.c_str()).rfind("#3164", 0), 0u);
+    application->GetName(text);
+    EXPECT_STREQ(text.c_str(), "");
+    application->SetMainProject(XiMake<SchemaProject>("apps/main.qnp", errors, dbtest::DatabaseSchema()));
+    application->GetName(text);
+    EXPECT_STREQ(text.c_str(), "main");
+}
+
 TEST_F(ApplicationTest, SavingNeedsPermissionAndADatabase) {
     EXPECT_FALSE(application->SaveDatabase(XiDbDatabase(), XiString()));
     application->SetSaveAllowed(false);

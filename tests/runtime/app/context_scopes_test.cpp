@@ -146,8 +146,54 @@ TEST_F(ContextScopesTest, TableClientsAreRegisteredAndRemovedWithTheScope) {
     EXPECT_EQ(items->GetClientCount(), before + 1);
     EXPECT_TRUE(window->PopRowScope(group.Get(), client.Get()));
     EXPECT_EQ(items->GetClientCount(), before);
+    window->PushRowScope(group, XiDbView(), client, XiError(), XiResAction());
+    window->RemoveTableClient(client.Get());
+    EXPECT_EQ(items->GetClientCount(), before);
     // The row variable stays.
     EXPECT_GE(window->FindVariable(XiString("Items"), false), 0);
+}
+
+TEST_F(ContextScopesTest, AChangedRecordResetsTheRowsThatHoldIt) {
+    struct Row {
+        const char* name;
+        bool flag;
+        int32_t changedId;
+        bool result;
+        bool reset;
+    };
+    const Row rows[] = {{"held, flag set", true, 4, true, true},
+                        {"held, flag clear", false, 4, false, false},
+                        {"another record", true, 5, true, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto context = XiMake<XiCvContextImp>();
+        XiDbRowGroup group = GroupOf("Items", *items);
+        XiDbAccessRowImp& accessRow = *group->AccessRowAt(0);
+        accessRow.SetFlag(row.flag);
+        XiValue(accessRow.GetRow()->ColumnAt(0)->GetValue()).AssignValue(XiValue(int32_t{4}));
+        context->PushRowScope(group, XiDbView(), XiDbClient(), XiError(), XiResAction());
+        XiDbRow record(new XiDbRowImp(*items));
+        XiValue(record->ColumnAt(0)->GetValue()).AssignValue(XiValue(row.changedId));
+        EXPECT_EQ(context->OnRecordChanged(*items, *record), row.result);
+        EXPECT_EQ(accessRow.GetRow()->ColumnAt(0)->GetValue()->IsNull(), row.reset);
+    }
+}
+
+TEST_F(ContextScopesTest, AViewIsHandedToTheScopeOfItsRowName) {
+    XiDbRowGroup group = GroupOf("Items", *items);
+    window->PushRowScope(group, XiDbView(), XiDbClient(), XiError(), XiResAction());
+    auto view = XiMake<XiDbViewImp>(*items);
+    view->SetName(XiString("Source"));
+    window->PassViewToScope(XiString("items"), view);
+    EXPECT_TRUE(window->RowScopeAt(0)->view.IsEmpty()) << "the row name is compared with case";
+    window->PassViewToScope(XiString("Items"), view);
+    const XiDbView& passed = window->RowScopeAt(0)->view;
+    ASSERT_TRUE(passed.IsSet());
+    EXPECT_FALSE(passed.SameObject(view));
+    EXPECT_STREQ(passed->GetName().c_str(), "Items");
+    EXPECT_STREQ(view->GetName().c_str(), "Source");
+    window->PassViewToScope(XiString(), XiDbView());
+    EXPECT_TRUE(window->RowScopeAt(0)->view.IsEmpty());
 }
 
 TEST_F(ContextScopesTest, DefinitionsWriteEveryRowWithItsColumns) {
