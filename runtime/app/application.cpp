@@ -10,6 +10,7 @@
 #include "script/model/action_errors.h"
 #include "script/model/action_group.h"
 #include "script/model/function_def.h"
+#include "xin/drawing.h"
 #include "xin/event_core.h"
 #include "xin/geometry.h"
 #include "xin/main_frame.h"
@@ -30,6 +31,8 @@ constexpr int32_t kXiCmdDatabaseClose = 2;
 constexpr int32_t kXiCmdDatabaseOpen = 3;
 // The answer of a file package request without a server.
 constexpr int32_t kXiStrNoFilePackage = 3164;
+// The window option (third) that enables painting the frame's background.
+constexpr int32_t kPaintBackgroundOption = 2;
 // The system's application-workspace colour.
 constexpr int32_t kXinColorWorkspace = 0;
 
@@ -147,7 +150,7 @@ void XiCvApplication::EndCollectErrors() {
 }
 
 bool XiCvApplication::FlushCollectedErrors() {
-    if (collectHandler_->GetCode() == 0 && collectHandler_->GetErrorCount() == 0)
+    if (collectHandler_->GetCode() == 0)
         return true;
     // The collected errors are taken out first, so that what the dialogs
     // report while they are shown is not shown again.
@@ -408,8 +411,23 @@ void XiCvApplication::RequestFilePackage(XiString& out, const XiString& name, co
 
 void XiCvApplication::OnPaint(const XiRect& rect) {
     XiCvApplicationBase::OnPaint(rect);
-    // Painting the frame's background (bitmap or colour) needs the class
-    // layer's drawing context, which the stand-in base does not give.
+    if (!windowOptions_[kPaintBackgroundOption])
+        return;
+    XinWindow* frame = XinWindowMainFrameGet();
+    if (!frame)
+        return;
+    // A background bitmap is drawn through the class layer's bitmaps, which
+    // the stand-in base does not hold: the colour fills the frame.
+    XinRect area;
+    XinWindowClientRectGet(frame, &area);
+    XinDrawTools tools;
+    XinDrawToolsNormalGet(&tools);
+    tools.pen.pattern = 0; // no outline
+    tools.brush.pattern = 1;
+    tools.brush.color = backgroundColor_;
+    XinWindowDrawToolsSet(frame, &tools);
+    XinWindowClipSet(frame, &area);
+    XinWindowRectDraw(frame, &area);
 }
 
 void XiCvApplication::OnSize() {

@@ -114,6 +114,10 @@ XiCvContextImp::XiCvContextImp() = default;
 XiCvContextImp::~XiCvContextImp() {
     if (XiCvApplication* application = XiCvApplication::Get())
         application->WithdrawChangePass(this);
+    // A database that outlives its root no longer reads the root's trim flag.
+    for (int32_t i = 0; i < GetDatabaseCount(); ++i)
+        if (DatabaseAt(i)->GetContextFlag() == &trimFlag_)
+            DatabaseAt(i)->SetContextFlag(nullptr);
     DestroyEntries(rowScopes_);
     DestroyEntries(viewScopes_);
     for (int32_t i = 0; i < snapshot_.GetCount(); ++i)

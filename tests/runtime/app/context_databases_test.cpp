@@ -122,6 +122,15 @@ TEST_F(ContextDatabasesTest, TheDatabasesTableDescribesNameAndTimestamp) {
     EXPECT_STREQ(key->GetName().c_str(), "Primary");
 }
 
+TEST_F(ContextDatabasesTest, ADatabaseOutlivingItsRootForgetsTheTrimFlag) {
+    auto root = XiMake<XiCvContextImp>();
+    XiDbDatabase kept(
+        new XiDbDatabaseImp(XiString("Kept"), XiHandle<XiDbContextImp>(root), kXiDbLoadProject));
+    ASSERT_EQ(kept->GetContextFlag(), &root->TrimTrailingBlanksRef());
+    root.Reset();
+    EXPECT_EQ(kept->GetContextFlag(), nullptr);
+}
+
 TEST_F(ContextDatabasesTest, WorkAndSystemDatabasesAreMadeOnce) {
     XiDbDatabase first, second;
     Root().GetWorkDatabase(first);
@@ -226,6 +235,11 @@ TEST_F(ContextDatabasesTest, OpeningChecksTheStoredFilesOfEachDefinition) {
     EXPECT_TRUE(Root().OpenDatabases(handler));
     EXPECT_TRUE(shop->IsOpen());
     EXPECT_EQ(handler->GetErrorCount(), 0);
+    // Saving under its own name and as another name; the copy is a file set of its own.
+    EXPECT_TRUE(application->SaveDatabase(shop, XiString()));
+    EXPECT_TRUE(application->SaveDatabase(shop, XiString("copy")));
+    EXPECT_STREQ(shop->GetFileName().c_str(), "copy");
+    EXPECT_TRUE(shop->IsOpen());
     EXPECT_TRUE(Root().SaveDatabases());
 }
 
