@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "runtime/app/application.h"
+#include "script/model/action_errors.h"
 #include "script/model/function_def.h"
 #include "tests/runtime/app/runtime_test_support.h"
 
@@ -29,6 +30,12 @@ TEST_F(ApplicationTest, AFreshApplicationHasItsDefaults) {
     XiHandle<XiResVariableContextImp> local;
     XiResFunctionDefImp::MakeLocalContext(local);
     EXPECT_TRUE(local.HoldsKind<XiCvContextImp>());
+}
+
+TEST_F(ApplicationTest, ActionNotesAreShownAsNotes) {
+    ReportActionNote(106, XiString("the note"));
+    EXPECT_EQ(asked, (std::vector<std::string>{"the note"}));
+    EXPECT_TRUE(application->FlushCollectedErrors()) << "notes are not collected";
 }
 
 TEST_F(ApplicationTest, ErrorsBeforeAnyGuardWaitForTheFirstFlush) {

@@ -153,9 +153,17 @@ TEST_F(ContextDatabasesTest, WorkAndSystemDatabasesAreMadeOnce) {
     EXPECT_TRUE(none.IsEmpty());
     Root().GetDatabase(none, Root().GetDatabaseCount());
     EXPECT_TRUE(none.IsEmpty());
-    // Every database holds the root's trim flag.
-    Root().SetTrimTrailingBlanks(true);
-    EXPECT_EQ(*first->GetContextFlag(), 1);
+    // The flags live at the root: a window context reads and sets the root's.
+    auto window = XiMake<XiCvContextImp>();
+    window->SetParent(application->GetRootContext());
+    window->SetTrimTrailingBlanks(true);
+    EXPECT_EQ(*first->GetContextFlag(), 1) << "every database holds the root's trim flag";
+    window->SetResolveFlag(true);
+    EXPECT_TRUE(Root().GetResolveFlag());
+    EXPECT_TRUE(Root().UsesQualifiedLookup()) << "databases keep their pending references for the root";
+    XiDbDatabase windowWork;
+    window->GetWorkDatabase(windowWork);
+    EXPECT_TRUE(windowWork.SameObject(first));
 }
 
 TEST_F(ContextDatabasesTest, QualifiedTableNamesSplitAtTheFirstPoint) {
