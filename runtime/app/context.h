@@ -194,7 +194,8 @@ public:
 
     // Appends a scope and gives each access row with a row a variable of its
     // name (a taken name is reported as 101/3080 when a receiver is given);
-    // registers the table client on each row's last-read copy.
+    // registers the table client on each row's last-read copy. Nothing for
+    // an empty group.
     void PushRowScope(const XiDbRowGroup& group, const XiDbView& view, const XiDbClient& tableClient,
                       const XiError& errors, const XiResAction& listener);
     // A scope of one access row (a taken name is refused silently).

@@ -71,6 +71,8 @@ bool GroupHasName(const XiDbRowGroupImp& group, const XiString& name) {
 void XiCvContextImp::PushRowScope(const XiDbRowGroup& group, const XiDbView& view,
                                   const XiDbClient& tableClient, const XiError& errors,
                                   const XiResAction& listener) {
+    if (group.IsEmpty())
+        return; // a scope always has rows
     auto* entry = new XiCvScopeEntry;
     entry->rowGroup = group;
     entry->view = view;
@@ -103,6 +105,8 @@ void XiCvContextImp::PushRowScope(const XiDbRowGroup& group, const XiDbView& vie
 
 void XiCvContextImp::PushSingleRowScope(const XiDbAccessRow& row, const XiDbView& view, bool calculated,
                                         const XiDbClient& viewClient) {
+    if (row.IsEmpty())
+        return;
     auto* entry = new XiCvScopeEntry;
     entry->rowGroup = XiMake<XiDbRowGroupImp>(row);
     entry->view = view;
