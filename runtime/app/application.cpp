@@ -125,7 +125,8 @@ XiCvApplication* XiCvApplication::Get() noexcept {
 // --- Errors -----------------------------------------------------------------------
 
 void XiCvApplication::ReportError(int32_t code, const XiString& message) {
-    currentHandler_->Report(code, message);
+    if (currentHandler_.IsSet()) // an empty handler given by SetErrorHandler drops the error
+        currentHandler_->Report(code, message);
 }
 
 void XiCvApplication::ReportErrorObject(const XiError& error) {
