@@ -287,7 +287,8 @@ void XinError(int32_t code, int32_t severity, int32_t argument) {
     if (!answer)
         return;
     SetCursor(LoadCursor(nullptr, reinterpret_cast<const char*>(IDC_WAIT)));
-    _exit(0);
+    // Ended by an error: the status must say so to whoever started the process.
+    _exit(kXinErrorExitStatus);
 }
 
 void XinErrorHandlerSet(XinErrorHandler handler) {

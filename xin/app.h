@@ -64,7 +64,9 @@ void XinWaitThreadOpsSet(const XinWaitThreadOps& ops);
 int32_t XinWaitDepth();
 
 // The error entry: the handler's answer (its low 16 bits), or 1 for
-// severity 1 without a handler, ends the process with code 0 at once.
+// severity 1 without a handler, ends the process at once with the exit
+// status kXinErrorExitStatus.
+constexpr int kXinErrorExitStatus = 1;
 using XinErrorHandler = uint16_t (*)(int32_t code, int32_t severity, int32_t argument);
 void XinError(int32_t code, int32_t severity, int32_t argument);
 void XinErrorHandlerSet(XinErrorHandler handler);

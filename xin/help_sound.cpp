@@ -4,10 +4,6 @@
 #include "xin/app.h"
 #include "xin/image_cache.h"
 
-void XinHelpShow(XinWindow*, const char*) {}
-
-void XinHelpFileShow(XinWindow*, const char*, const char*) {}
-
 void XinSoundPlay(const char* sound, int16_t loop) {
     char* path = XinFileFind(sound, 1);
     if (!path)

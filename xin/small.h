@@ -15,12 +15,13 @@ void XinPathToSlashes(char* text);
 void XinPathToBackslashes(char* text);
 int16_t XinCharEqual(char a, char b, int16_t case_sensitive);
 
-// The file-list request: after its pattern, whether directories are listed
-// and whether only directories are.
+// The file-list request: after its pattern, whether directories are listed,
+// whether only directories are, and whether drives are listed instead.
 struct XinFileListSpec {
     const char* pattern = nullptr;
     int16_t include_directories = 0;
     int16_t directories_only = 0;
+    int16_t drives = 0;
 };
 int16_t XinFileListFilter(const XinFileListSpec* list, uint32_t attributes);
 // The screen's work-area bar; 0 when the desktop reports none.

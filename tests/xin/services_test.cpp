@@ -11,14 +11,14 @@ namespace {
 
 using namespace plat;
 
-TEST(XinErrorTest, SeverityOneWithoutHandlerEndsTheProcessWithZero) {
+TEST(XinErrorTest, SeverityOneWithoutHandlerEndsTheProcessWithAFailure) {
     EXPECT_EXIT(
         {
             XinErrorHandlerSet(nullptr);
             XinError(20097, 1, 0);
             _exit(3);
         },
-        ::testing::ExitedWithCode(0), "");
+        ::testing::ExitedWithCode(kXinErrorExitStatus), "");
 }
 
 TEST(XinErrorTest, HandlerAnswersCountByTheirLowSixteenBits) {
@@ -32,7 +32,7 @@ TEST(XinErrorTest, HandlerAnswersCountByTheirLowSixteenBits) {
             XinError(30207, 0, 0);
             _exit(3);
         },
-        ::testing::ExitedWithCode(0), "");
+        ::testing::ExitedWithCode(kXinErrorExitStatus), "");
     SUCCEED();
 }
 

@@ -140,4 +140,24 @@ private:
     XinWindow* definitionNativeWindow_ = nullptr; // not owned: the window's native window
     XiChangeList changes_;                        // undoable changes, oldest first
     XiHandle<XiIdListImp> ids_ = XiMake<XiIdListImp>(1);
+
+    // The window link and the placement that the window reads when it
+    // creates the interface.
+public:
+    // The window that holds the interface (not counted: the window holds
+    // the interface); null until the interface is created in a window.
+    XiWindowImp* GetWindow() const noexcept { return window_; }
+    void SetWindow(XiWindowImp* window) noexcept { window_ = window; }
+    // Set for a window that opens below a control: a rectangle with area is
+    // then the anchor below which the window opens.
+    bool IsAnchored() const noexcept { return anchored_; }
+    void SetAnchored(bool anchored) noexcept { anchored_ = anchored; }
+    // The interface's rectangle in pixels; the zero rectangle means none given.
+    const XiRect& GetItfRect() const noexcept { return itfRect_; }
+    void SetItfRect(const XiRect& rect) noexcept { itfRect_ = rect; }
+
+private:
+    XiWindowImp* window_ = nullptr;
+    bool anchored_ = false;
+    XiRect itfRect_{};
 };

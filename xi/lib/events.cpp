@@ -13,6 +13,7 @@
 #include "xi/text/field.h"
 #include "xin/app.h"
 #include "xin/drawing.h"
+#include "xin/files_help.h"
 #include "xin/help_sound.h"
 #include "xin/main_frame.h"
 #include "xin/window_ops.h"
@@ -187,7 +188,7 @@ void Help(XiObj* itf, XiObj* obj) {
     if (!topic)
         topic = NameOf(itf);
     if (d->help_file && d->help_file[0] && topic)
-        XinHelpFileShow(d->window, topic, d->help_file);
+        XinHelpKeywordShow(d->window, topic, d->help_file);
     else
         XinHelpShow(d->window, topic);
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/geometry.h"
+#include "core/object.h"
 #include "xin/event.h"
 
 // The XI event record that the library hands to an interface's callback.
@@ -72,6 +73,83 @@ struct XiEvent {
         struct {
             int32_t record;
         } list;
+
+        // The bodies of the field editor's and the list manager's further
+        // events, as the class layer's dispatcher reads and answers them.
+        // Words the list manager passes through are pointer-wide; of the
+        // 16-bit flags only the low byte counts.
+        struct {
+            int32_t key; // the handler may change it
+            uint16_t shift, control, alt, fourth;
+        } key; // types 0, 14
+        struct {
+            uintptr_t first, second; // second in and out
+            uint16_t value;
+            uintptr_t third; // in and out
+            uint32_t color;  // in and out
+            uint8_t flag;
+        } record; // types 19, 20, 21, 23 (first only for 21 and 23)
+        struct {
+            uintptr_t word;
+            uint16_t result; // out
+            uint16_t flag;
+            uintptr_t result_word; // out
+        } event22;
+        struct {
+            char* text;    // the list's buffer; a handler's longer text gets a new one
+            uint16_t size; // the buffer's size, with the terminating zero
+            uintptr_t first;
+            uint16_t value;
+            uint32_t attrib;
+            void* bitmap; // out: a native bitmap
+            uintptr_t second;
+            uint32_t color1, color2;
+            XiHandleBase* object; // out: receives the object a handler hands back
+            uint16_t align1, align2;
+            uint16_t value2;
+            uint16_t align3;
+            uintptr_t third;
+            void* bitmap2; // out, when the handler gave one
+            char* tip;     // out: a copy in XIN memory, or null
+        } cell;            // type 24
+        struct {
+            uintptr_t first, second;
+            uintptr_t result; // out
+        } event35;
+        struct {
+            uint16_t flags[4];
+            uint16_t flag5;
+            uintptr_t word;
+        } row; // type 36
+        struct {
+            uintptr_t word;
+        } event38;
+        struct {
+            uintptr_t first, second;
+            uint16_t value;
+        } event39;
+        struct {
+            int32_t child; // the list's child index
+            uintptr_t unused1, unused2;
+            uintptr_t first, second;
+        } event40;
+        struct {
+            XiObj* list;
+            uintptr_t first, second;
+            uint16_t flags[4];
+        } event41;
+        struct {
+            const char* text;
+            uintptr_t word;
+            uint16_t flag;
+        } event45;
+        struct {
+            uintptr_t word;
+        } event47;
+        struct {
+            uintptr_t word;
+            uint16_t flag;
+        } event48;
     } v;
 };
 

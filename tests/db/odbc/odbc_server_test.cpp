@@ -242,11 +242,13 @@ TEST_F(MariaDbTest, SystemTablesInBackQuotesAndTheStoredVersion) {
     ASSERT_TRUE(db->Open(XiString("my"), XiString("qn"), XiString(), XiString())) << Error(*db);
     // Tests running beside this one make the same tables in their own
     // databases on this server; the owner search lists those too, probes
-    // each and rejects it (a SELECT and the driver's refusal in the log).
+    // each and rejects it (a SELECT and the driver's refusal in the log), for
+    // either system table.
     // Those lines depend on what runs beside, so they are left out here.
     std::vector<std::string> log = TakeLog();
     std::erase_if(log, [](const std::string& line) {
-        return line.rfind("SELECT * FROM `QuorvantelSequence` WHERE", 0) == 0 || line.rfind("[ma-", 0) == 0;
+        return line.rfind("SELECT * FROM `QuorvantelSequence` WHERE", 0) == 0 ||
+               line.rfind("SELECT * FROM `QuorvantelInformation` WHERE", 0) == 0 || line.rfind("[ma-", 0) == 0;
     });
     EXPECT_EQ(log,
               (std::vector<std::string>{
