@@ -14,7 +14,7 @@
 #include "xi/lib/preferences.h"
 #include "xin/app.h"
 #include "xin/geometry.h"
-#include "xin/help_sound.h"
+#include "xin/files_help.h"
 #include "xin/main_frame.h"
 #include "xin/scroll_clipboard.h"
 #include "xin/window_ops.h"
