@@ -75,7 +75,7 @@ XiCvApplicationHooks SetApplicationHooks(const XiCvApplicationHooks& hooks) {
     return previous;
 }
 
-XiCvApplication::XiCvApplication() : XiCvApplicationBase(XiString(), XiString()) {
+XiCvApplication::XiCvApplication() {
     theApplication = this;
     versionText_ = XiString("0.30");
     projectBaseName_ = XiString("project");
@@ -382,23 +382,24 @@ bool XiCvApplication::SaveBeforeClose(bool flag, const XiString& text) {
 void XiCvApplication::Shutdown() {
     if (applicationHooks.clearCurrentMenu)
         applicationHooks.clearCurrentMenu();
-    XiCvApplicationBase::Shutdown();
+    XiApplication::Shutdown();
     rootContext_->CloseAndForgetDatabases();
 }
 
 // --- Slots of later parts ---------------------------------------------------------------
 
-void XiCvApplication::GetName(XiString& out) const {
-    out = mainProject_.IsSet() ? ProjectName(*mainProject_) : XiString();
+XiString XiCvApplication::GetName(int32_t kind) {
+    (void)kind;
+    return mainProject_.IsSet() ? ProjectName(*mainProject_) : XiString();
 }
 
-void XiCvApplication::OnCommand(int32_t command) {
+void XiCvApplication::OnEvent(XiCommandEvent& command) {
     if (menuBar_.IsSet() && applicationHooks.dispatchCommand)
-        applicationHooks.dispatchCommand(menuBar_, command, rootContext_);
+        applicationHooks.dispatchCommand(menuBar_, command.tag, rootContext_);
     ProcessPendingRequests();
 }
 
-void XiCvApplication::OnPostedEvent() {
+void XiCvApplication::AfterEvent() {
     ProcessPendingRequests();
 }
 
@@ -410,15 +411,15 @@ void XiCvApplication::RequestFilePackage(XiString& out, const XiString& name, co
 
 // --- Frame, menus, server ------------------------------------------------------------
 
-void XiCvApplication::OnPaint(const XiRect& rect) {
-    XiCvApplicationBase::OnPaint(rect);
+void XiCvApplication::OnPaint(XiRectEvent& rect) {
+    XiApplication::OnPaint(rect);
     if (!windowOptions_[kPaintBackgroundOption])
         return;
     XinWindow* frame = XinWindowMainFrameGet();
     if (!frame)
         return;
     // A background bitmap is drawn through the class layer's bitmaps, which
-    // the stand-in base does not hold: the colour fills the frame.
+    // do not exist yet: the colour fills the frame.
     XinRect area;
     XinWindowClientRectGet(frame, &area);
     XinDrawTools tools;
@@ -431,7 +432,8 @@ void XiCvApplication::OnPaint(const XiRect& rect) {
     XinWindowRectDraw(frame, &area);
 }
 
-void XiCvApplication::OnSize() {
+void XiCvApplication::OnSize(XiSizeEvent& size) {
+    (void)size;
     // A background bitmap is drawn again at the new size; no bitmap can be
     // held before the class layer's bitmaps exist.
     if (bitmaps_[0].IsSet())

@@ -9,8 +9,8 @@
 #include "core/string.h"
 #include "db/core/database.h"
 #include "project/project.h"
-#include "runtime/app/application_base.h"
 #include "runtime/app/context.h"
+#include "runtime/app/xi_application.h"
 #include "script/model/action.h"
 #include "script/model/action_expression.h"
 #include "xi/base/font.h"
@@ -63,7 +63,7 @@ XiCvApplicationHooks SetApplicationHooks(const XiCvApplicationHooks& hooks);
 // is collected too and waits for the first flush.
 //
 // GUI thread only.
-class XiCvApplication : public XiCvApplicationBase {
+class XiCvApplication : public XiApplication {
 public:
     XiCvApplication();
     ~XiCvApplication() override;
@@ -149,15 +149,16 @@ public:
     // --- Slots that later parts of the runtime fill; their defaults ------------------
 
     // The main project's name; empty without one.
-    virtual void GetName(XiString& out) const;
+    XiString GetName(int32_t kind) override;
     // A command event: the menu bar dispatches its id with the root context,
-    // then the pending-request pass runs.
-    virtual void OnCommand(int32_t command);
+    // then the pending-request pass runs; the class layer's own handling of
+    // the quit command is not run.
+    void OnEvent(XiCommandEvent& command) override;
     // The task window's posted event: the pending-request pass.
-    virtual void OnPostedEvent();
+    void AfterEvent() override;
     // The pending-request pass; nothing is pending before the restart pass exists.
     virtual void ProcessPendingRequests() {}
-    virtual void OnMove() {}
+    void OnMove(XiMoveEvent& move) override { (void)move; }
     virtual bool SupportsTestMode() const { return true; }
     // Without a server session: nothing is sent and nothing arrives.
     virtual void SendServerMessage(const XiResNode& message) { (void)message; }
@@ -196,8 +197,10 @@ public:
 
     // --- Frame, menus, server -----------------------------------------------------
 
-    void OnPaint(const XiRect& rect) override;
-    void OnSize() override;
+    // Paints the frame's background when the third window option is on.
+    void OnPaint(XiRectEvent& rect) override;
+    // A held background bitmap is painted again at the new size.
+    void OnSize(XiSizeEvent& size) override;
     bool HasMenuGroup(int32_t id) const;
     void AddMenuGroup(const XiHandleBase& group, int32_t id);
     void SetDefaultFont(const XiFontHandle& font);

@@ -5,6 +5,7 @@
 #include "script/model/action_errors.h"
 #include "script/model/function_def.h"
 #include "tests/runtime/app/runtime_test_support.h"
+#include "xin/xin.h"
 
 namespace runtimetest {
 namespace {
@@ -278,6 +279,29 @@ TEST_F(ApplicationTest, DatabaseActionsRunByTheirDatabasesOpenState) {
     EXPECT_EQ(later->runs, 0) << "only the first match runs";
 }
 
+std::vector<int32_t>& Dispatched() {
+    static std::vector<int32_t> commands;
+    return commands;
+}
+
+TEST_F(ApplicationTest, CommandsGoToTheMenuBarNotToTheQuitPath) {
+    XiCvApplicationHooks hooks;
+    hooks.dispatchCommand = [](const XiHandleBase&, int32_t command, const XiCvContext& context) {
+        EXPECT_EQ(context.Get(), &XiCvApplication::Get()->GetRootContext().operator*());
+        Dispatched().push_back(command);
+    };
+    const XiCvApplicationHooks previous = SetApplicationHooks(hooks);
+    Dispatched().clear();
+    XiCommandEvent quit;
+    quit.tag = kXiCommandQuit;
+    application->OnEvent(quit); // no menu bar: nothing to dispatch to
+    application->SetMenuBar(XiHandleBase(new XiErrorImp));
+    application->OnEvent(quit);
+    SetApplicationHooks(previous);
+    EXPECT_EQ(Dispatched(), (std::vector<int32_t>{kXiCommandQuit}));
+    EXPECT_EQ(XinAppQuitFlag, 0) << "the class layer's quit is not run";
+}
+
 TEST_F(ApplicationTest, WithoutAServerTheServerHooksAnswerNothing) {
     EXPECT_FALSE(application->HasServerSession());
     EXPECT_TRUE(application->IsClient());
@@ -288,11 +312,9 @@ TEST_F(ApplicationTest, WithoutAServerTheServerHooksAnswerNothing) {
     XiString text;
     application->RequestFilePackage(text, XiString("a"), XiString("b"));
     EXPECT_EQ(std::string(text.c_str()).rfind("#3164", 0), 0u);
-    application->GetName(text);
-    EXPECT_STREQ(text.c_str(), "");
+    EXPECT_STREQ(application->GetName(0).c_str(), "");
     application->SetMainProject(XiMake<SchemaProject>("apps/main.qnp", errors, dbtest::DatabaseSchema()));
-    application->GetName(text);
-    EXPECT_STREQ(text.c_str(), "main");
+    EXPECT_STREQ(application->GetName(0).c_str(), "main");
 }
 
 TEST_F(ApplicationTest, SavingNeedsPermissionAndADatabase) {
