@@ -209,6 +209,9 @@ public:
     bool PopRowScope(const XiDbRowGroupImp* group, const XiDbClientImp* tableClient);
     // Reads a row-scope definition at the reader's composite and pushes it.
     void ReadRowScope(XiResourceImp& reader, const XiDbClient& tableClient);
+    // Reads a structure definition: a class (3024) whose members are the
+    // fields (2026) of the definition, and an Object variable of its name.
+    void ReadStructure(XiResourceImp& reader);
     // The lookups of the scopes, oldest first, names case ignored. An empty
     // name means the only scope when there is exactly one.
     void FindRowGroup(XiDbRowGroup& out, const XiString& name) const;

@@ -2,6 +2,7 @@
 
 #include "core/defs/resource_reader.h"
 #include "core/message_text.h"
+#include "db/core/field.h"
 #include "db/core/key.h"
 #include "db/core/table.h"
 #include "db/views/expression_row.h"
@@ -25,6 +26,8 @@ enum XiCvScopeKeyword : int32_t {
     kXiKwScopeListener = 3918,
     kXiKwScopeFlag = 2194,
     kXiKwScopeDependent = 2130,
+    kXiKwStructureName = 3024,
+    kXiKwStructureField = 2026,
 };
 
 // Messages of the row scopes.
@@ -232,6 +235,38 @@ void XiCvContextImp::ReadRowScope(XiResourceImp& reader, const XiDbClient& table
     PushRowScope(group, view, tableClient, XiError(errors), listener);
     if (errors->GetCode() != 0)
         reader.ReportError(errors->GetMessage());
+}
+
+void XiCvContextImp::ReadStructure(XiResourceImp& reader) {
+    if (!reader.ExpectComposite())
+        return;
+    XiHandle<XiResClassDefImp> structure;
+    XiDbDatabase database;
+    GetDefaultDatabaseOf(database, this);
+    while (reader.NextInOrder()) {
+        switch (reader.GetKeywordId()) {
+        case kXiKwStructureName:
+            structure = XiMake<XiResClassDefImp>(reader.GetName());
+            break;
+        case kXiKwStructureField: {
+            if (structure.IsEmpty()) {
+                reader.ReportUnknownProperty(); // no class to hold the field yet
+                break;
+            }
+            auto field = XiMake<XiDbFieldImp>(reader, database.Get(), XiString(), XiExprContext(this), true);
+            (void)structure->MemberContext()->AddVariable(
+                XiMake<XiResVariableImp>(field->GetName(), XiValueType(field->ValueType())), false);
+            break;
+        }
+        default:
+            reader.ReportUnknownProperty();
+            break;
+        }
+    }
+    if (structure.IsEmpty())
+        return;
+    (void)AddVariable(XiMake<XiResVariableImp>(structure->Name(), structure->GetOwnType()), false);
+    (void)AddClass(XiResClassDef(structure), false);
 }
 
 // --- Lookups --------------------------------------------------------------------------------

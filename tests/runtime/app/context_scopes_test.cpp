@@ -3,6 +3,7 @@
 
 #include "core/defs/node_builder.h"
 #include "runtime/app/context.h"
+#include "script/model/class_def.h"
 #include "tests/runtime/app/runtime_test_support.h"
 
 namespace runtimetest {
@@ -194,6 +195,37 @@ TEST_F(ContextScopesTest, AViewIsHandedToTheScopeOfItsRowName) {
     EXPECT_STREQ(view->GetName().c_str(), "Source");
     window->PassViewToScope(XiString(), XiDbView());
     EXPECT_TRUE(window->RowScopeAt(0)->view.IsEmpty());
+}
+
+TEST_F(ContextScopesTest, StructuresDeclareAClassAndAnObjectVariable) {
+    auto field = Group("Field", 2026);
+    field->AddProperty(Simple("Name", 2011, kXiKindName), 0);
+    field->AddProperty(dbtest::Keywords("DataType", 2012, {{"LongInt", 2002}, {"VarString", 2009}}), 0);
+    auto schema = XiMake<XiResCompositePropertyImp>(XiString("Structure"), -1);
+    schema->AddProperty(Simple("ClassName", 3024, kXiKindName), 0);
+    schema->AddProperty(XiResProperty(field), 0);
+    window->ReadStructure(*dbtest::ReaderOf(
+        "ClassName(Point) Field{Name(X) DataType(LongInt)} Field{Name(Label) DataType(VarString)}", schema,
+        definitions, errors));
+    EXPECT_TRUE(Ids().empty());
+    XiResClassDef point;
+    window->FindClass(point, XiString("Point"));
+    ASSERT_TRUE(point.IsSet());
+    const XiResVariableContext& members = static_cast<XiResClassDefImp*>(point.Get())->MemberContext();
+    ASSERT_EQ(members->GetVariableCount(), 2);
+    EXPECT_STREQ(members->VariablePointerAt(0)->GetName().c_str(), "X");
+    EXPECT_EQ(members->VariablePointerAt(0)->GetValueType()->GetTypeCode(), kXiTypeLongInt);
+    const int32_t index = window->FindVariable(XiString("point"), false);
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(window->VariablePointerAt(index)->GetValueType()->GetTypeCode(), kXiTypeObject);
+    // A field before the class name has nothing to belong to.
+    errors->Clear();
+    window->ReadStructure(
+        *dbtest::ReaderOf("Field{Name(X) DataType(LongInt)} ClassName(Early)", schema, definitions, errors));
+    EXPECT_EQ(Ids(), (std::vector<int32_t>{618}));
+    window->FindClass(point, XiString("Early"));
+    ASSERT_TRUE(point.IsSet());
+    EXPECT_EQ(static_cast<XiResClassDefImp*>(point.Get())->MemberContext()->GetVariableCount(), 0);
 }
 
 TEST_F(ContextScopesTest, DefinitionsWriteEveryRowWithItsColumns) {
