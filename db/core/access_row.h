@@ -131,6 +131,7 @@ public:
     const XiExpr& GetExtraCondition() const noexcept { return extraCondition_; }
     void SetExtraCondition(const XiExpr& condition) { extraCondition_ = condition; }
     bool GetFlag() const noexcept { return flag_ != 0; }
+    void SetFlag(bool flag) noexcept { flag_ = flag ? 1 : 0; }
 
     // A key field with its expression read from the reader's property.
     void AddKeyPair(const XiDbField& field, XiResourceImp& reader);

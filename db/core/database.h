@@ -327,6 +327,8 @@ public:
     // False (the domain dropped) when a domain of that name is present.
     [[nodiscard]] bool AddDomain(const XiDbDomain& domain);
     int32_t GetDomainCount() const noexcept { return domains_.GetCount(); }
+    // REQUIRES: 0 <= index < GetDomainCount().
+    XiDbDomainImp* DomainAt(int32_t index) const noexcept { return domains_.AtAs<XiDbDomainImp>(index); }
     // False when a set of that name is present; else both linked tables
     // get the set too.
     [[nodiscard]] bool AddSet(const XiHandle<XiDbSetImp>& set);

@@ -70,7 +70,13 @@ public:
     virtual void GetDatabasesTable(XiHandle<XiDbTableImp>& out) const { out.Reset(); }
     // A second switch of the outermost runtime context; none (null) here.
     virtual void SetSecondSwitch(bool) {}
-    virtual bool* GetSecondSwitch() { return nullptr; }
+    virtual uint8_t* GetSecondSwitch() { return nullptr; }
+
+    // --- For the runtime context ---------------------------------------------
+    // The database of an inline table offered as the context's default: the
+    // runtime context takes it only when it has no default of its own;
+    // nothing here.
+    virtual void AdoptDefaultDatabase(XiDbDatabaseImp& database) { (void)database; }
 
     // The nearest database context of the context or of its enclosing
     // scopes; null when none.
@@ -100,19 +106,26 @@ public:
     void FindViewDefinition(XiHandleBase& out, const XiString& name) const;
     static void FindViewDefinitionFor(XiHandleBase& out, const XiExprContextImp* start, const XiString& name);
     int32_t GetViewDefinitionCount() const noexcept { return views_.GetCount(); }
+    // REQUIRES: 0 <= index < GetViewDefinitionCount().
+    const XiHandleBase& ViewDefinitionAt(int32_t index) const noexcept { return views_.At(index); }
     static void SetViewFactory(XiDbViewFactory factory) noexcept;
 
     // Appends the database (no test of its name).
-    void AddDatabase(const XiDbDatabase& database) { databases_.Append(database); }
+    virtual void AddDatabase(const XiDbDatabase& database) { databases_.Append(database); }
     // Takes the database out of the list; nothing when it is not there.
     void RemoveDatabase(const XiDbDatabaseImp* database);
     // The database of that name (case ignored), or null.
-    XiDbDatabaseImp* FindDatabase(const XiString& name) const;
+    virtual XiDbDatabaseImp* FindDatabase(const XiString& name) const;
     int32_t GetDatabaseCount() const noexcept { return databases_.GetCount(); }
     // REQUIRES: 0 <= index < GetDatabaseCount().
     XiDbDatabaseImp* DatabaseAt(int32_t index) const noexcept {
         return databases_.AtAs<XiDbDatabaseImp>(index);
     }
+
+protected:
+    // The base of a derived context's copy: variables and definitions as
+    // the variable context copies them; no databases, no view definitions.
+    XiDbContextImp(const XiDbContextImp& other) : XiResVariableContextImp(other) {}
 
 private:
     // Splits "database.name" when the part before the first dot names a

@@ -298,6 +298,10 @@ bool XiDbViewImp::ReadInlineTable(XiResourceImp& reader, const XiResScope& conte
     database->CreateTable(table, reader, dbContext, false);
     if (table.IsEmpty())
         return false;
+    // The table's database becomes the context's default, unless the
+    // context has a default already: a default is never displaced.
+    if (dbContext.IsSet())
+        dbContext->AdoptDefaultDatabase(table->GetDatabase() ? *table->GetDatabase() : *database);
     ownTables_.Append(table);
     TakeNewGroup(*table, context);
     return true;

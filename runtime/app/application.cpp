@@ -1,0 +1,481 @@
+#include "runtime/app/application.h"
+
+#include <cstring>
+
+#include "core/defs/resource_reader.h"
+#include "core/message_text.h"
+#include "platform/window/message_queue.h"
+#include "runtime/app/error_receivers.h"
+#include "runtime/app/reader_steps.h"
+#include "script/model/action_errors.h"
+#include "script/model/action_group.h"
+#include "script/model/function_def.h"
+#include "xin/drawing.h"
+#include "xin/event_core.h"
+#include "xin/geometry.h"
+#include "xin/main_frame.h"
+#include "xin/scroll_clipboard.h"
+
+namespace {
+
+XiCvApplication* theApplication = nullptr;
+XiCvApplicationHooks applicationHooks;
+
+// Keywords of a database action of the Application definition.
+constexpr int32_t kXiKwDatabaseActionGroup = 3294;
+constexpr int32_t kXiKwDatabaseActionName = 3494;
+// The built-in menu commands the database state switches.
+constexpr int32_t kXiCmdDatabaseSave = 0;
+constexpr int32_t kXiCmdDatabaseRevert = 1;
+constexpr int32_t kXiCmdDatabaseClose = 2;
+constexpr int32_t kXiCmdDatabaseOpen = 3;
+// The answer of a file package request without a server.
+constexpr int32_t kXiStrNoFilePackage = 3164;
+// The window option (third) that enables painting the frame's background.
+constexpr int32_t kPaintBackgroundOption = 2;
+// The system's application-workspace colour.
+constexpr int32_t kXinColorWorkspace = 0;
+
+// Every function called by a script runs in a fresh execution context.
+void MakeExecutionContext(XiHandle<XiResVariableContextImp>& out) {
+    out = XiMake<XiCvContextImp>();
+}
+
+// A project's name: its file name without folder and extension.
+XiString ProjectName(const XiResProjectImp& project) {
+    const char* path = project.GetFileName().c_str();
+    const char* slash = std::strrchr(path, '/');
+    const char* start = slash ? slash + 1 : path;
+    const char* dot = std::strrchr(start, '.');
+    return XiString(start, static_cast<int32_t>(dot ? dot - start : std::strlen(start)));
+}
+
+// The text the project keeps for the resource of the name; empty when none.
+XiString ResourceText(const XiResProjectImp& project, const XiString& name) {
+    const int32_t index = project.FindResourceIndex(name);
+    return index < 0 ? XiString() : project.GetResourceEntry(index)->generatedBy;
+}
+
+void PostToMainFrame(plat::UINT message) {
+    if (XinFrameBase* frame = XinMainFrameGet())
+        if (frame->GetSafeHwnd())
+            plat::PostMessage(frame->GetSafeHwnd(), message, 0, 0);
+}
+
+// One process-wide guard per closing operation against re-entry of the
+// close action.
+uint8_t closeActionRunning = 0;
+uint8_t promptActionRunning = 0;
+
+} // namespace
+
+XiCvApplicationHooks SetApplicationHooks(const XiCvApplicationHooks& hooks) {
+    const XiCvApplicationHooks previous = applicationHooks;
+    applicationHooks = hooks;
+    return previous;
+}
+
+XiCvApplication::XiCvApplication() {
+    theApplication = this;
+    versionText_ = XiString("0.30");
+    projectBaseName_ = XiString("project");
+    backgroundColor_ = XinColorSystemGet(kXinColorWorkspace);
+    dialogHandler_ = XiMake<XiCvErrorDialogImp>();
+    collectHandler_ = XiMake<XiErrorGroupImp>(0);
+    currentHandler_ = collectHandler_;
+    rootContext_ = XiMake<XiCvContextImp>();
+    SetActionNoteErrors(XiError(XiMake<XiCvErrorNoteImp>()));
+    SetActionErrors(XiMake<XiErrorImp>());
+    // The runtime argument keeps the script model's default until the
+    // runtime services build it.
+    XiResFunctionDefImp::SetLocalContextMaker(MakeExecutionContext);
+    // No zip library exists yet: attaching it for the process and the
+    // thread is nothing.
+}
+
+XiCvApplication::~XiCvApplication() {
+    (void)CloseAllWindows();
+    for (int32_t i = 0; i < watchedFiles_.GetCount(); ++i)
+        delete static_cast<XiCvWatchedFile*>(watchedFiles_.At(i));
+    watchedFiles_.RemoveAll();
+    menuBar_.Reset();
+    startAction_.Reset();
+    closeAction_.Reset();
+    testActions_.Reset();
+    for (int32_t i = 0; i < databaseActions_.GetCount(); ++i)
+        delete static_cast<XiCvDatabaseAction*>(databaseActions_.At(i));
+    databaseActions_.RemoveAll();
+    changePassContexts_.RemoveAll();
+    if (rootContext_.IsSet())
+        rootContext_->ReleaseVariables();
+    rootContext_.Reset();
+    GlobalLookupScopeRef().Reset();
+    // Detaching the zip library is nothing, as attaching was.
+    XiResFunctionDefImp::SetLocalContextMaker(nullptr);
+    SetActionNoteErrors(XiError());
+    SetActionErrors(XiError());
+    if (theApplication == this)
+        theApplication = nullptr;
+}
+
+XiCvApplication* XiCvApplication::Get() noexcept {
+    return theApplication;
+}
+
+// --- Errors -----------------------------------------------------------------------
+
+void XiCvApplication::ReportError(int32_t code, const XiString& message) {
+    if (currentHandler_.IsSet()) // an empty handler given by SetErrorHandler drops the error
+        currentHandler_->Report(code, message);
+}
+
+void XiCvApplication::ReportErrorObject(const XiError& error) {
+    if (error.IsSet())
+        ReportError(error->GetCode(), error->GetMessage());
+}
+
+void XiCvApplication::SetErrorHandler(const XiError& receiver) {
+    dialogHandler_ = receiver;
+    currentHandler_ = receiver;
+}
+
+void XiCvApplication::BeginCollectErrors() {
+    if (++collectDepth_ == 1)
+        currentHandler_ = collectHandler_;
+}
+
+void XiCvApplication::EndCollectErrors() {
+    assert(collectDepth_ > 0 && "more ends than begins");
+    if (--collectDepth_ == 0)
+        currentHandler_ = dialogHandler_;
+}
+
+bool XiCvApplication::FlushCollectedErrors() {
+    if (collectHandler_->GetCode() == 0)
+        return true;
+    // The collected errors are taken out first, so that what the dialogs
+    // report while they are shown is not shown again.
+    const bool accepted = collectHandler_->ForwardTo(dialogHandler_);
+    collectHandler_->Clear();
+    return accepted;
+}
+
+// --- Projects -------------------------------------------------------------------------
+
+void XiCvApplication::FindProjectOf(XiHandle<XiResProjectImp>& out, const XiString& name) const {
+    out = mainProject_;
+    const char* dot = std::strchr(name.c_str(), '.');
+    if (!dot)
+        return;
+    const XiString projectName(name.c_str(), static_cast<int32_t>(dot - name.c_str()));
+    for (int32_t i = 0; i < loadedProjects_.GetCount(); ++i) {
+        XiResProjectImp* project = loadedProjects_.AtAs<XiResProjectImp>(i);
+        if (ProjectName(*project).Equals(projectName)) {
+            out = XiHandle<XiResProjectImp>(project);
+            return;
+        }
+    }
+}
+
+void XiCvApplication::GetQualifiedName(XiString& out, const XiString& item) const {
+    out = XiString();
+    const bool first = displayFlags_[0] != 0, second = displayFlags_[1] != 0;
+    if (!first && !second)
+        return;
+    XiHandle<XiResProjectImp> project;
+    FindProjectOf(project, item);
+    const XiString text = project.IsSet() ? ResourceText(*project, item) : XiString();
+    if (!text.IsEmpty() && second && !first)
+        out = XiString(" [") + text + XiString("]");
+    else if (!text.IsEmpty() && first && second)
+        out = XiString(" [") + item + XiString("-") + text + XiString("]");
+    else
+        out = XiString(" [") + item + XiString("]");
+}
+
+void XiCvApplication::SetMainProject(const XiHandle<XiResProjectImp>& project) {
+    mainProject_ = project;
+    for (int32_t i = 0; i < loadedProjects_.GetCount(); ++i)
+        if (loadedProjects_.At(i).SameObject(project))
+            return;
+    loadedProjects_.InsertAt(project, 0);
+}
+
+void XiCvApplication::AddLoadedProject(const XiHandle<XiResProjectImp>& project) {
+    loadedProjects_.Append(project);
+}
+
+void XiCvApplication::WatchProjectSources(const XiResourceImp& definition) {
+    (void)definition;
+}
+
+void XiCvApplication::WatchFile(const XiString& folder, const XiString& file) {
+    (void)folder;
+    (void)file;
+}
+
+void XiCvApplication::RequestRestart(const XiString& file, const XiString& folder) {
+    (void)file;
+    (void)folder;
+}
+
+// --- Databases --------------------------------------------------------------------------
+
+void XiCvApplication::GetDefaultDatabase(XiDbDatabase& out) const {
+    rootContext_->GetDefaultDatabase(out);
+}
+
+void XiCvApplication::ReadDatabaseAction(XiCvDatabaseAction& record, XiResourceImp& reader,
+                                         const XiCvContext& context, bool flag) {
+    record.databaseName = XiString();
+    record.action.Reset();
+    record.flag = flag ? 1 : 0;
+    if (!reader.ExpectComposite())
+        return;
+    while (reader.NextInOrder()) {
+        switch (reader.GetKeywordId()) {
+        case kXiKwDatabaseActionGroup:
+            MakeGroupAction(record.action, reader, XiResVariableContext(context));
+            break;
+        case kXiKwDatabaseActionName:
+            record.databaseName = reader.GetName();
+            if (!record.databaseName.IsEmpty() && !FindDatabaseOf(context.Get(), record.databaseName))
+                reader.ReportBadValue();
+            break;
+        default:
+            reader.ReportUnknownProperty();
+            break;
+        }
+    }
+}
+
+void XiCvApplication::BindDatabaseAction(XiCvDatabaseAction& record, const XiCvContext& context) {
+    if (record.action.IsSet())
+        record.action->Bind(XiResVariableContext(context));
+}
+
+void XiCvApplication::EnableMenuCommand(int32_t command, bool state) const {
+    if (applicationHooks.enableMenuCommandInAllWindows)
+        applicationHooks.enableMenuCommandInAllWindows(command, state);
+}
+
+void XiCvApplication::RefreshMenuBar() const {
+    if (menuBar_.IsSet() && applicationHooks.refreshMenuBar)
+        applicationHooks.refreshMenuBar(menuBar_);
+}
+
+void XiCvApplication::UpdateDatabaseChangedState() {
+    XiDbDatabase database;
+    GetDefaultDatabase(database);
+    if (database.IsEmpty())
+        return;
+    const uint8_t changed = database->IsChanged() ? 1 : 0;
+    if (changed == databaseChanged_)
+        return;
+    databaseChanged_ = changed;
+    EnableMenuCommand(kXiCmdDatabaseSave, changed != 0);
+    EnableMenuCommand(kXiCmdDatabaseRevert, changed == 0);
+}
+
+bool XiCvApplication::SaveDatabase(const XiDbDatabase& given, const XiString& name) {
+    if (!saveAllowed_)
+        return false;
+    XiDbDatabase database = given;
+    if (database.IsEmpty())
+        GetDefaultDatabase(database);
+    if (database.IsEmpty())
+        return false;
+    // Saving under the database's own file name is a save as that name.
+    const bool saved = database->SaveAs(name.IsEmpty() ? database->GetFileName() : name);
+    if (saved) {
+        RefreshMenuBar();
+        UpdateDatabaseChangedState();
+    }
+    return saved;
+}
+
+bool XiCvApplication::UnregisterDatabase(const XiDbDatabase& given) {
+    XiDbDatabase database = given;
+    if (database.IsEmpty())
+        GetDefaultDatabase(database);
+    if (database.IsEmpty() || !database->IsOpen())
+        return true;
+    const bool done = database->Unregister();
+    RunDatabaseActions(database->GetName(), 0);
+    if (done && menuBar_.IsSet()) {
+        XiDbDatabase defaultDatabase;
+        GetDefaultDatabase(defaultDatabase);
+        if (defaultDatabase.SameObject(database)) {
+            EnableMenuCommand(kXiCmdDatabaseClose, false);
+            EnableMenuCommand(kXiCmdDatabaseOpen, true);
+            EnableMenuCommand(kXiCmdDatabaseSave, false);
+            EnableMenuCommand(kXiCmdDatabaseRevert, true);
+        }
+        RefreshMenuBar();
+    }
+    return done;
+}
+
+bool XiCvApplication::CloseDatabase(const XiDbDatabase& database, bool save) {
+    if (database.IsEmpty())
+        return true;
+    return save ? database->Close(true) : database->CloseDiscard(true);
+}
+
+bool XiCvApplication::ConvertDatabase(XiDbDatabaseImp& database, const XiString& source,
+                                      const XiString& text1, const XiString& text2,
+                                      const XiString& description, int32_t mode) {
+    (void)mode;
+    if (database.IsOpen())
+        return true;
+    return database.Open(source, text1, text2, description);
+}
+
+void XiCvApplication::RunDatabaseActions(const XiString& databaseName, int32_t kind) {
+    for (int32_t i = 0; i < databaseActions_.GetCount(); ++i) {
+        const XiCvDatabaseAction& record = *static_cast<XiCvDatabaseAction*>(databaseActions_.At(i));
+        if (record.flag != kind || !record.databaseName.Equals(databaseName))
+            continue;
+        const XiDbDatabaseImp* database = FindDatabaseOf(rootContext_.Get(), databaseName);
+        const bool open = database && database->IsOpen();
+        if (record.action.IsSet() && open == (kind == 1))
+            (void)record.action->Execute(XiResVariableContext(rootContext_), XiValue());
+        return;
+    }
+}
+
+// --- Closing -------------------------------------------------------------------------
+
+bool XiCvApplication::RunClose(uint8_t& reentry, bool runAction, bool flag, const XiString& text) {
+    if (closing_)
+        return false;
+    closing_ = 1;
+    if (runAction && closeAction_.IsSet() && !reentry) {
+        reentry = 1;
+        XiValue result(true);
+        const ExecuteStatus status = closeAction_->Execute(XiResVariableContext(rootContext_), result);
+        reentry = 0;
+        if ((status == kXiExecuteReturn && !result.AsBoolean()) || status == kXiExecuteAbort) {
+            closing_ = 0;
+            return false;
+        }
+    }
+    const bool answer = CloseAllWindows() && SaveBeforeClose(flag, text);
+    closing_ = 0;
+    return answer;
+}
+
+bool XiCvApplication::CanQuit() {
+    return RunClose(closeActionRunning, true, false, XiString());
+}
+
+bool XiCvApplication::CloseWithPrompt(bool flag, const XiString& text, bool ask) {
+    return RunClose(promptActionRunning, ask, flag, text);
+}
+
+bool XiCvApplication::SaveBeforeClose(bool flag, const XiString& text) {
+    (void)flag;
+    (void)text;
+    return true;
+}
+
+void XiCvApplication::Shutdown() {
+    if (applicationHooks.clearCurrentMenu)
+        applicationHooks.clearCurrentMenu();
+    XiApplication::Shutdown();
+    rootContext_->CloseAndForgetDatabases();
+}
+
+// --- Slots of later parts ---------------------------------------------------------------
+
+XiString XiCvApplication::GetName(int32_t kind) {
+    (void)kind;
+    return mainProject_.IsSet() ? ProjectName(*mainProject_) : XiString();
+}
+
+void XiCvApplication::OnEvent(XiCommandEvent& command) {
+    if (menuBar_.IsSet() && applicationHooks.dispatchCommand)
+        applicationHooks.dispatchCommand(menuBar_, command.tag, rootContext_);
+    ProcessPendingRequests();
+}
+
+void XiCvApplication::AfterEvent() {
+    ProcessPendingRequests();
+}
+
+void XiCvApplication::RequestFilePackage(XiString& out, const XiString& name, const XiString& stamp) {
+    (void)name;
+    (void)stamp;
+    LookupString(out, kXiStrNoFilePackage);
+}
+
+// --- Frame, menus, server ------------------------------------------------------------
+
+void XiCvApplication::OnPaint(XiRectEvent& rect) {
+    XiApplication::OnPaint(rect);
+    if (!windowOptions_[kPaintBackgroundOption])
+        return;
+    XinWindow* frame = XinWindowMainFrameGet();
+    if (!frame)
+        return;
+    // A background bitmap is drawn through the class layer's bitmaps, which
+    // do not exist yet: the colour fills the frame.
+    XinRect area;
+    XinWindowClientRectGet(frame, &area);
+    XinDrawTools tools;
+    XinDrawToolsNormalGet(&tools);
+    tools.pen.pattern = 0; // no outline
+    tools.brush.pattern = 1;
+    tools.brush.color = backgroundColor_;
+    XinWindowDrawToolsSet(frame, &tools);
+    XinWindowClipSet(frame, &area);
+    XinWindowRectDraw(frame, &area);
+}
+
+void XiCvApplication::OnSize(XiSizeEvent& size) {
+    (void)size;
+    // A background bitmap is drawn again at the new size; no bitmap can be
+    // held before the class layer's bitmaps exist.
+    if (bitmaps_[0].IsSet())
+        if (XinWindow* frame = XinWindowMainFrameGet())
+            XinWindowRectInvalidate(frame, nullptr);
+}
+
+bool XiCvApplication::HasMenuGroup(int32_t id) const {
+    for (int32_t i = 0; i < menuGroupIds_.GetCount(); ++i)
+        if (static_cast<int32_t>(reinterpret_cast<intptr_t>(menuGroupIds_.At(i))) == id)
+            return true;
+    return false;
+}
+
+void XiCvApplication::AddMenuGroup(const XiHandleBase& group, int32_t id) {
+    menuGroups_.Append(group);
+    menuGroupIds_.Append(reinterpret_cast<void*>(static_cast<intptr_t>(id)));
+}
+
+void XiCvApplication::SetDefaultFont(const XiFontHandle& font) {
+    XiFontSetDefault(font);
+}
+
+void XiCvApplication::PostServerClosed() {
+    PostToMainFrame(kXinMsgPosted1);
+}
+
+void XiCvApplication::PostServerMessage() {
+    PostToMainFrame(kXinMsgPosted2);
+}
+
+void XiCvApplication::RequestChangePass(XiCvContextImp* context) {
+    for (int32_t i = 0; i < changePassContexts_.GetCount(); ++i)
+        if (changePassContexts_.AtAs<XiCvContextImp>(i) == context)
+            return;
+    changePassContexts_.Append(XiCvContext(context));
+}
+
+void XiCvApplication::WithdrawChangePass(const XiCvContextImp* context) {
+    for (int32_t i = 0; i < changePassContexts_.GetCount(); ++i)
+        if (changePassContexts_.AtAs<XiCvContextImp>(i) == context) {
+            changePassContexts_.RemoveAt(i);
+            return;
+        }
+}

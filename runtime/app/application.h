@@ -1,0 +1,320 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/array.h"
+#include "core/error.h"
+#include "core/geometry.h"
+#include "core/object.h"
+#include "core/string.h"
+#include "db/core/database.h"
+#include "project/project.h"
+#include "runtime/app/context.h"
+#include "runtime/app/xi_application.h"
+#include "script/model/action.h"
+#include "script/model/action_expression.h"
+#include "xi/base/font.h"
+
+class XiResourceImp;
+
+// One database-bound action of the Application definition: the database's
+// name, the action group and a flag. Owned by the application's list.
+struct XiCvDatabaseAction {
+    XiString databaseName;
+    XiResAction action; // may be empty
+    uint8_t flag = 0;   // the kind: 1 runs for an open database, 0 for a missing or closed one
+};
+
+// One watched project file, owned by the application's list. Watching
+// itself (the change notification and its routine) is the restart pass's.
+struct XiCvWatchedFile {
+    XiString folder;              // the folder that is watched
+    XiString file;                // the file name inside the folder
+    void* notification = nullptr; // the directory watcher's registration, or null
+    int32_t size = 0;             // the file's size when last seen
+    int32_t modified = 0;         // low 32 bits of its modification time when last seen
+};
+
+// What the layers above runtime/app give the application (menus, windows,
+// the database actions): they install their services from their
+// registration functions; until then each does nothing.
+struct XiCvApplicationHooks {
+    // Sets a built-in menu command in the menu bar of every open window.
+    void (*enableMenuCommandInAllWindows)(int32_t command, bool state) = nullptr;
+    // The menu bar refreshes its items for a window object over the main frame.
+    void (*refreshMenuBar)(const XiHandleBase& menuBar) = nullptr;
+    // Dispatches a command id of the menu bar with the context.
+    void (*dispatchCommand)(const XiHandleBase& menuBar, int32_t command,
+                            const XiCvContext& context) = nullptr;
+    // Clears the process-wide current menu.
+    void (*clearCurrentMenu)() = nullptr;
+};
+XiCvApplicationHooks SetApplicationHooks(const XiCvApplicationHooks& hooks);
+
+// The runtime application: the one process-wide object that holds the
+// projects of a run, the root execution context, the application's menu bar
+// and start objects, and the error handlers through which start-up and
+// loading errors reach the user.
+//
+// Errors go to the current handler. Collection nests: while the depth is
+// above 0 the collect handler (an error group without limit) is current,
+// otherwise the dialog handler. At construction the collect handler is
+// current with depth 0, so that everything reported before the first guard
+// is collected too and waits for the first flush.
+//
+// GUI thread only.
+class XiCvApplication : public XiApplication {
+public:
+    XiCvApplication();
+    ~XiCvApplication() override;
+
+    // The application object; null when none exists.
+    static XiCvApplication* Get() noexcept;
+
+    // --- Errors ---------------------------------------------------------------
+
+    // The current handler's report.
+    void ReportError(int32_t code, const XiString& message);
+    // Reports the other receiver's code and message through the current handler.
+    void ReportErrorObject(const XiError& error);
+    // The receiver becomes both the dialog handler and the current handler.
+    void SetErrorHandler(const XiError& receiver);
+    void BeginCollectErrors();
+    void EndCollectErrors();
+    // Shows what the collect handler holds, in the order reported, through
+    // the dialog handler and empties it; false when the user cancelled
+    // (the errors after it are not shown), true otherwise.
+    [[nodiscard]] bool FlushCollectedErrors();
+    const XiError& GetDialogHandler() const noexcept { return dialogHandler_; }
+    const XiHandle<XiErrorGroupImp>& GetCollectHandler() const noexcept { return collectHandler_; }
+    const XiError& GetCurrentHandler() const noexcept { return currentHandler_; }
+    int32_t GetCollectDepth() const noexcept { return collectDepth_; }
+
+    // --- Projects ---------------------------------------------------------------
+
+    // The loaded project whose name is the text before the first point of
+    // the qualified name (exact comparison); the main project otherwise.
+    void FindProjectOf(XiHandle<XiResProjectImp>& out, const XiString& name) const;
+    // " [..]" naming where the item comes from; empty with both display flags clear.
+    void GetQualifiedName(XiString& out, const XiString& item) const;
+    // Makes the project the main project and the first loaded one.
+    void SetMainProject(const XiHandle<XiResProjectImp>& project);
+    void AddLoadedProject(const XiHandle<XiResProjectImp>& project);
+    const XiHandle<XiResProjectImp>& GetMainProject() const noexcept { return mainProject_; }
+    // Registers the source files of a definition for watching; the watcher
+    // is the restart pass's, which is not built: nothing happens.
+    void WatchProjectSources(const XiResourceImp& definition);
+    void WatchFile(const XiString& folder, const XiString& file);
+    void RequestRestart(const XiString& file, const XiString& folder);
+
+    // --- Databases --------------------------------------------------------------
+
+    const XiCvContext& GetRootContext() const noexcept { return rootContext_; }
+    void GetDefaultDatabase(XiDbDatabase& out) const;
+    // A record of the Application definition's database actions read from
+    // the reader's composite (3294 the action group, 3494 the database name).
+    void ReadDatabaseAction(XiCvDatabaseAction& record, XiResourceImp& reader, const XiCvContext& context,
+                            bool flag);
+    void BindDatabaseAction(XiCvDatabaseAction& record, const XiCvContext& context);
+    // Announces a changed state of the default database to the menus.
+    void UpdateDatabaseChangedState();
+    // Saves the database (the default one when empty) under its name or,
+    // with a name, as that name. False while saving is not allowed.
+    [[nodiscard]] bool SaveDatabase(const XiDbDatabase& database, const XiString& name);
+    [[nodiscard]] bool UnregisterDatabase(const XiDbDatabase& database);
+    // Closes the database, with save keeping its changes; the answer of the close.
+    bool CloseDatabase(const XiDbDatabase& database, bool save);
+    // Whether a stored database matches its source; the conversion of a
+    // database whose version differs is not built, so the answer is the
+    // open check's.
+    bool ConvertDatabase(XiDbDatabaseImp& database, const XiString& source, const XiString& text1,
+                         const XiString& text2, const XiString& description, int32_t mode);
+    // Keeps a database action read from the Application definition.
+    void AddDatabaseAction(XiCvDatabaseAction* action) { databaseActions_.Append(action); }
+    // Runs the first database action of the database's name (exact
+    // comparison) and the kind: kind 1 runs while the database is open,
+    // kind 0 while it is missing or closed.
+    void RunDatabaseActions(const XiString& databaseName, int32_t kind);
+
+    // --- Closing ------------------------------------------------------------------
+
+    // Asked by the task window's close event.
+    [[nodiscard]] bool CanQuit();
+    // As CanQuit, the close action run only when ask is set.
+    [[nodiscard]] bool CloseWithPrompt(bool flag, const XiString& text, bool ask);
+    // Saving before the application closes; true here.
+    virtual bool SaveBeforeClose(bool flag, const XiString& text);
+    void Shutdown() override;
+
+    // --- Slots that later parts of the runtime fill; their defaults ------------------
+
+    // The main project's name; empty without one.
+    XiString GetName(int32_t kind) override;
+    // A command event: the menu bar dispatches its id with the root context,
+    // then the pending-request pass runs; the class layer's own handling of
+    // the quit command is not run.
+    void OnEvent(XiCommandEvent& command) override;
+    // The task window's posted event: the pending-request pass.
+    void AfterEvent() override;
+    // The pending-request pass; nothing is pending before the restart pass exists.
+    virtual void ProcessPendingRequests() {}
+    void OnMove(XiMoveEvent& move) override { (void)move; }
+    virtual bool SupportsTestMode() const { return true; }
+    // Without a server session: nothing is sent and nothing arrives.
+    virtual void SendServerMessage(const XiResNode& message) { (void)message; }
+    virtual void ReceiveServerMessage(XiResNode& out) { out.Reset(); }
+    virtual void RequestServerMessage(XiResNode& out, const XiResNode& message) {
+        (void)message;
+        out.Reset();
+    }
+    virtual bool HasServerSession() const { return false; }
+    virtual void GetServerOption(XiString& out, int32_t which) const {
+        (void)which;
+        out = XiString();
+    }
+    // The text of string 3164.
+    virtual void RequestFilePackage(XiString& out, const XiString& name, const XiString& stamp);
+    virtual void SignalDatabaseChange() {}
+    virtual bool IsClient() const { return true; }
+    // Reports and system tables use their own parent context: empty here.
+    virtual void GetReportContext(XiCvContext& out) const { out.Reset(); }
+    virtual bool GetReportQueryOption() const { return reportOption_ != 0; }
+    virtual void GetEditorText(XiString& out, int32_t which) const {
+        (void)which;
+        out = XiString();
+    }
+    virtual bool QueryFieldHook(int32_t a, int32_t b) const {
+        (void)a;
+        (void)b;
+        return false;
+    }
+    virtual bool QueryEditorHook(int32_t a) const {
+        (void)a;
+        return false;
+    }
+    // Called after the first window of the start; nothing here.
+    virtual void OnStartComplete() {}
+
+    // --- Frame, menus, server -----------------------------------------------------
+
+    // Paints the frame's background when the third window option is on.
+    void OnPaint(XiRectEvent& rect) override;
+    // A held background bitmap is painted again at the new size.
+    void OnSize(XiSizeEvent& size) override;
+    bool HasMenuGroup(int32_t id) const;
+    void AddMenuGroup(const XiHandleBase& group, int32_t id);
+    void SetDefaultFont(const XiFontHandle& font);
+    static void PostServerClosed();
+    static void PostServerMessage();
+    // The contexts that asked for the next change pass.
+    void RequestChangePass(XiCvContextImp* context);
+    void WithdrawChangePass(const XiCvContextImp* context);
+    int32_t GetChangePassCount() const noexcept { return changePassContexts_.GetCount(); }
+
+    // --- Settings of the Application definition ----------------------------------
+
+    const XiString& GetVersionText() const noexcept { return versionText_; }
+    const XiString& GetProjectBaseName() const noexcept { return projectBaseName_; }
+    int32_t GetFirstNumber() const noexcept { return numbers_[0]; }
+    int32_t GetSecondNumber() const noexcept { return numbers_[1]; }
+    const uint8_t* GetWindowOptions() const noexcept { return windowOptions_; }
+    void SetWindowOption(int32_t index, bool on) noexcept { windowOptions_[index] = on ? 1 : 0; }
+    void SetDisplayFlags(bool first, bool second) noexcept {
+        displayFlags_[0] = first ? 1 : 0;
+        displayFlags_[1] = second ? 1 : 0;
+    }
+    void SetSaveAllowed(bool on) noexcept { saveAllowed_ = on ? 1 : 0; }
+    bool IsSaveAllowed() const noexcept { return saveAllowed_ != 0; }
+    bool IsWatchingFiles() const noexcept { return watchFiles_ != 0; }
+    void SetCloseAction(const XiResAction& action) { closeAction_ = action; }
+    void SetMenuBar(const XiHandleBase& menuBar) { menuBar_ = menuBar; }
+    void SetBackgroundBitmap(const XiHandleBase& bitmap) { bitmaps_[0] = bitmap; }
+    uint32_t GetBackgroundColor() const noexcept { return backgroundColor_; }
+
+private:
+    // Shared by CanQuit and CloseWithPrompt: the close action (when asked),
+    // the windows, then SaveBeforeClose.
+    bool RunClose(uint8_t& reentry, bool runAction, bool flag, const XiString& text);
+    void EnableMenuCommand(int32_t command, bool state) const;
+    void RefreshMenuBar() const;
+
+    XiString furtherTexts_[2]; // Application-definition texts
+    XiString projectText_;     // string 3129 once the main project opened
+    XiString menuBarName_;     // the main project's menu bar resource
+    XiString projectBaseName_; // base name the main project is opened under
+    uint8_t multiProject_ = 0; // look for numbered project copies
+    XiHandle<XiResProjectImp> mainProject_;
+    XiHandleBase menuBar_;     // the runtime menu bar (windows layer)
+    XiString versionText_;     // handed to every project opened
+    XiString expectedVersion_; // stays empty: any version is accepted
+    XiString title_;
+    uint8_t databaseChanged_ = 0;      // last announced changed state of the default database
+    uint8_t displayFlags_[2] = {0, 0}; // used by GetQualifiedName
+    uint8_t setupFlag_ = 1;
+    uint8_t windowOptions_[6] = {0, 0, 1, 0, 1, 1}; // third: paint the frame background
+    XiString startWindowName_;
+    XiCvContext rootContext_;
+    XiError dialogHandler_;                    // shows errors
+    XiHandle<XiErrorGroupImp> collectHandler_; // collects while collecting
+    XiError currentHandler_;                   // where ReportError sends
+    int32_t collectDepth_ = 0;                 // nesting of error collection
+    int32_t numbers_[2] = {335, 332};
+    XiResAction startAction_;
+    XiResAction closeAction_;
+    XiHandleBase bitmaps_[4];      // the first is the frame's background bitmap
+    uint32_t backgroundColor_ = 0; // 0xRRGGBB; the system's application-workspace colour
+    uint8_t flag_ = 0;
+    uint8_t startFlag_ = 0; // start actions run only when set
+    uint8_t passRunning_ = 0, passWanted_ = 0;
+    uint8_t saveAllowed_ = 1;
+    ActionExpression helpFile_;
+    uint8_t optionFlag_ = 1;
+    uint8_t firstFlag_ = 0;
+    uint8_t projectGiven_ = 0, thirdFlag_ = 0, closing_ = 0;
+    XiHandleArray changePassContexts_{10}; // XiCvContextImp that asked for a change pass
+    int32_t optionWord_ = 0;
+    uint8_t watchFiles_ = 1;
+    XiPtrArray watchedFiles_{10}; // owned XiCvWatchedFile
+    uint8_t restartPending_ = 0;
+    XiString restartFile_, restartFolder_;
+    XiStringArray programArguments_{10};
+    XiHandleArray menuGroups_{10}; // groups of the Application definition
+    XiPtrArray menuGroupIds_{10};  // their ids, parallel to menuGroups_ (stored as intptr_t)
+    uint8_t reportOption_ = 0, secondOption_ = 0;
+    XiStringArray commandLineActions_{10};
+    uint8_t projectReplaced_ = 1;
+    XiHandleBase furtherHandle_;
+    XiString furtherText_;
+    XiHandleBase furtherHandles_[3];
+    uint8_t testMode_ = 0;
+    XiHandle<XiResProjectImp> testProject_;
+    XiHandleBase testMenuBar_;
+    XiString testMenuBarName_;
+    XiResAction testActions_;
+    XiHandleBase testController_;
+    XiHandleBase testPopupMenu_;
+    XiString testPopupMenuName_;
+    XiStringArray startImportsExports_{10};
+    XiHandleBase taskInterface_;
+    XiPtrArray databaseActions_{10};   // owned XiCvDatabaseAction
+    XiHandleArray loadedProjects_{10}; // XiResProjectImp, the main project first
+};
+
+// A scope object around a start-up step: errors are collected while it
+// lives; the dialog handler is current again once the outermost guard ends.
+class XiCvErrorCollectGuard {
+public:
+    XiCvErrorCollectGuard() : application_(XiCvApplication::Get()) {
+        if (application_)
+            application_->BeginCollectErrors();
+    }
+    ~XiCvErrorCollectGuard() {
+        if (application_)
+            application_->EndCollectErrors();
+    }
+    XiCvErrorCollectGuard(const XiCvErrorCollectGuard&) = delete;
+    XiCvErrorCollectGuard& operator=(const XiCvErrorCollectGuard&) = delete;
+
+private:
+    XiCvApplication* application_; // the application when the guard began
+};

@@ -1,0 +1,28 @@
+#include "runtime/app/error_receivers.h"
+
+#include "core/message_text.h"
+#include "core/xin_services.h"
+#include "runtime/app/xi_application.h"
+#include "xin/dialogs.h"
+
+bool XiCvErrorDialogImp::Report(int32_t code, const XiString& message) {
+    XiErrorImp::Report(code, message);
+    XiString continueText, cancelText;
+    LookupStringOr(continueText, kXiStrContinue, "Continue");
+    LookupStringOr(cancelText, kXiStrCancel, "Cancel");
+    XiApplication* application = XiApplication::Get();
+    const int32_t chosen =
+        application
+            ? application->Ask(continueText.c_str(), cancelText.c_str(), nullptr, "%s", message.c_str())
+            : XinDialogAsk(continueText.c_str(), cancelText.c_str(), nullptr, "%s", message.c_str());
+    return chosen == 0;
+}
+
+bool XiCvErrorNoteImp::Report(int32_t code, const XiString& message) {
+    XiErrorImp::Report(code, message);
+    if (XiApplication* application = XiApplication::Get())
+        application->Note("%s", message.c_str());
+    else
+        XinDialogNote("%s", message.c_str());
+    return true;
+}

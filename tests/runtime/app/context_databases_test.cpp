@@ -1,0 +1,323 @@
+#include <string>
+#include <vector>
+
+#include "db/core/unresolved.h"
+#include "db/fileeng/kfs2_database.h"
+#include "db/views/view.h"
+#include "runtime/app/context.h"
+#include "tests/db/fileeng/fileeng_test_support.h"
+#include "tests/runtime/app/runtime_test_support.h"
+
+namespace runtimetest {
+namespace {
+
+using dbtest::Group;
+using dbtest::Keywords;
+using dbtest::Simple;
+
+// The database definitions of a project as these tests write them.
+XiHandle<XiResCompositePropertyImp> DefinitionSchema() {
+    auto root = XiMake<XiResCompositePropertyImp>(XiString("DatabaseDefinition"), -1);
+    root->AddProperty(Simple("Name", 3057, kXiKindName), 0);
+    root->AddProperty(Simple("ConversionSource", 3058, kXiKindString), 0);
+    root->AddProperty(Keywords("Engine", 3222,
+                               {{"KFS2", 3628},
+                                {"KFS", 3149},
+                                {"Plain", 3629},
+                                {"Server", 3856},
+                                {"Unresolved", 3849},
+                                {"Elsewhere", 3999}}),
+                      0);
+    root->AddProperty(Simple("LookupName", 3431, kXiKindName), 0);
+    root->AddProperty(Simple("Default", 3059, kXiKindBoolean), 0);
+    root->AddProperty(Simple("OpenMode", 3988, kXiKindBoolean), 0);
+    root->AddProperty(Simple("TableCheck", 3474, kXiKindBoolean), 0);
+    root->AddProperty(Simple("Hidden", 2206, kXiKindBoolean), 0);
+    root->AddProperty(Simple("Description", 2011, kXiKindString), 0);
+    root->AddProperty(Keywords("Dialect", 3490, {{"Pervasive", 3887}, {"Access", 3491}, {"Nowhere", 3000}}),
+                      0);
+    return root;
+}
+
+class ContextDatabasesTest : public RuntimeTest {
+protected:
+    void SetUp() override {
+        RuntimeTest::SetUp();
+        RegisterKFS2Database(kXiDbTypeFile);
+        project = XiMake<SchemaProject>("main.qnp", errors, fileengtest::FileDatabaseSchema());
+        application->SetMainProject(project);
+        for (const char* name : {"Shop", "Stock", "Store"})
+            project->schemas[name] = std::string("Name(") + name +
+                                     ") Table{Name(Items) Field{Name(Id) DataType(LongInt)} Key{Part(Id)}}";
+    }
+    void TearDown() override {
+        project.Reset();
+        RuntimeTest::TearDown();
+    }
+    XiResource Definition(const std::string& text) {
+        return dbtest::ReaderOf(text, DefinitionSchema(), definitions, errors);
+    }
+    XiCvDatabaseDefinition Read(const std::string& text) {
+        XiCvDatabaseDefinition record;
+        record.Read(*Definition(text));
+        return record;
+    }
+    XiHandle<SchemaProject> project;
+};
+
+TEST_F(ContextDatabasesTest, EngineAndDialectKeywordsFillTheRecord) {
+    struct Row {
+        const char* text;
+        int32_t engine;
+        bool openMode;
+        int32_t dialect;
+        bool variant;
+        std::vector<dbtest::Reported> reported;
+    };
+    const Row rows[] = {
+        {"Engine(KFS2)", kXiDbTypeFile, true, 0, false, {}},
+        {"Engine(KFS)", kXiDbTypeFileOld, true, 0, false, {}},
+        {"Engine(Server)", kXiDbTypeNetwork, false, 0, false, {}},
+        {"Engine(Unresolved)", kXiDbTypeUnresolved, false, 0, false, {}},
+        {"Engine(Server) Engine(Elsewhere)", kXiDbTypeNetwork, false, 0, false, {{101, 602, ""}}},
+        {"Dialect(Pervasive)", 0, false, 6, true, {}},
+        {"Dialect(Access)", 0, false, 2, false, {}},
+        {"Dialect(Access) Dialect(Nowhere)", 0, false, 2, false, {{101, 602, ""}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        errors->Clear();
+        XiCvDatabaseDefinition record = Read(row.text);
+        EXPECT_EQ(record.engineType, row.engine);
+        EXPECT_EQ(record.openMode != 0, row.openMode);
+        EXPECT_EQ(record.dialect, row.dialect);
+        EXPECT_EQ(record.engineInterface != 0, row.variant);
+        const std::vector<dbtest::Reported> reported = dbtest::ReportedOf(errors);
+        ASSERT_EQ(reported.size(), row.reported.size());
+        for (size_t i = 0; i < reported.size(); ++i)
+            EXPECT_EQ(reported[i].id, row.reported[i].id);
+    }
+    XiCvDatabaseDefinition plain = Read("Name(Shop) Description(\"the shop\") Hidden(true)");
+    EXPECT_STREQ(plain.name.c_str(), "Shop");
+    EXPECT_STREQ(plain.description.c_str(), "the shop");
+    EXPECT_EQ(plain.tableCheck, 1) << "on when absent";
+    EXPECT_EQ(plain.hidden, 1);
+}
+
+TEST_F(ContextDatabasesTest, TheDatabasesTableDescribesNameAndTimestamp) {
+    XiHandle<XiDbTableImp> table;
+    Root().CreateDatabasesTable(table);
+    ASSERT_TRUE(table.IsSet());
+    EXPECT_STREQ(table->GetName().c_str(), "Databases");
+    EXPECT_EQ(table->GetDatabase(), nullptr);
+    ASSERT_EQ(table->GetFieldCount(), 2);
+    EXPECT_STREQ(table->FieldAt(0)->GetName().c_str(), "Name");
+    EXPECT_EQ(table->FieldAt(0)->ValueType()->GetTypeCode(), kXiTypeString);
+    EXPECT_EQ(table->FieldAt(0)->ValueType()->GetLength(), 8);
+    EXPECT_STREQ(table->FieldAt(1)->GetName().c_str(), "Timestamp");
+    EXPECT_EQ(table->FieldAt(1)->ValueType()->GetTypeCode(), kXiTypeDateTime);
+    XiDbKey key;
+    table->GetPrimaryKey(key);
+    ASSERT_TRUE(key.IsSet());
+    EXPECT_STREQ(key->GetName().c_str(), "Primary");
+}
+
+TEST_F(ContextDatabasesTest, ADatabaseOutlivingItsRootForgetsTheTrimFlag) {
+    auto root = XiMake<XiCvContextImp>();
+    XiDbDatabase kept(
+        new XiDbDatabaseImp(XiString("Kept"), XiHandle<XiDbContextImp>(root), kXiDbLoadProject));
+    ASSERT_EQ(kept->GetContextFlag(), &root->TrimTrailingBlanksRef());
+    root.Reset();
+    EXPECT_EQ(kept->GetContextFlag(), nullptr);
+}
+
+TEST_F(ContextDatabasesTest, WorkAndSystemDatabasesAreMadeOnce) {
+    XiDbDatabase first, second;
+    Root().GetWorkDatabase(first);
+    Root().GetWorkDatabase(second);
+    ASSERT_TRUE(first.IsSet());
+    EXPECT_TRUE(first.SameObject(second));
+    EXPECT_EQ(Root().GetDatabaseCount(), 1);
+    Root().CreateSystemDatabase();
+    Root().CreateSystemDatabase();
+    int systems = 0;
+    for (int32_t i = 0; i < Root().GetDatabaseCount(); ++i)
+        if (Root().DatabaseAt(i)->GetName().Equals(XiString("QNSystem"))) {
+            ++systems;
+            EXPECT_TRUE(Root().DatabaseAt(i)->IsHidden());
+        }
+    EXPECT_EQ(systems, 1);
+    EXPECT_EQ(Root().GetDefinitionCount(), 1);
+    XiDbDatabase none;
+    Root().GetDatabase(none, -1);
+    EXPECT_TRUE(none.IsEmpty());
+    Root().GetDatabase(none, Root().GetDatabaseCount());
+    EXPECT_TRUE(none.IsEmpty());
+    // The flags live at the root: a window context reads and sets the root's.
+    auto window = XiMake<XiCvContextImp>();
+    window->SetParent(application->GetRootContext());
+    window->SetTrimTrailingBlanks(true);
+    EXPECT_EQ(*first->GetContextFlag(), 1) << "every database holds the root's trim flag";
+    window->SetResolveFlag(true);
+    EXPECT_TRUE(Root().GetResolveFlag());
+    EXPECT_TRUE(Root().UsesQualifiedLookup()) << "databases keep their pending references for the root";
+    XiDbDatabase windowWork;
+    window->GetWorkDatabase(windowWork);
+    EXPECT_TRUE(windowWork.SameObject(first));
+}
+
+TEST_F(ContextDatabasesTest, QualifiedTableNamesSplitAtTheFirstPoint) {
+    XiDbDatabase work;
+    Root().GetWorkDatabase(work);
+    auto shop = XiDbDatabase(new XiDbDatabaseImp(
+        XiString("Shop"), XiHandle<XiDbContextImp>(application->GetRootContext()), kXiDbLoadProject));
+    ASSERT_TRUE(shop->AddTable(MemoryTable("Items", {"Id"}, shop.Get())));
+    ASSERT_TRUE(shop->AddTable(MemoryTable("a.b", {"Id"}, shop.Get())));
+    ASSERT_TRUE(work->AddTable(MemoryTable("Local", {"Id"}, work.Get())));
+    auto fallback = XiDbDatabase(new XiDbDatabaseImp(XiString("Fallback")));
+    ASSERT_TRUE(fallback->AddTable(MemoryTable("Local", {"Id"}, fallback.Get())));
+    auto window = XiMake<XiCvContextImp>();
+    window->SetParent(application->GetRootContext());
+    struct Row {
+        const char* name;
+        XiDbDatabaseImp* fallback;
+        XiDbDatabaseImp* expected; // the database of the table found, null for none
+    };
+    const Row rows[] = {{"SHOP.items", nullptr, shop.Get()},
+                        {"Shop.a.b", nullptr, shop.Get()},
+                        {"Local", fallback.Get(), fallback.Get()},
+                        {"Local", nullptr, work.Get()},
+                        {"Items", nullptr, nullptr},
+                        {"Nowhere.Items", nullptr, nullptr}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        XiHandle<XiDbTableImp> table;
+        FindTableOf(table, window.Get(), XiString(row.name), row.fallback);
+        ASSERT_EQ(table.IsSet(), row.expected != nullptr);
+        if (table.IsSet()) {
+            EXPECT_EQ(table->GetDatabase(), row.expected);
+        }
+    }
+}
+
+TEST_F(ContextDatabasesTest, ALaterDefinitionDisplacesTheDefaultOnlyWhenItAsks) {
+    Root().SetDefaultDatabaseDefinition(*Definition("Name(Shop) Engine(KFS2) Default(true)"));
+    XiDbDatabase shop;
+    Root().GetDefaultDatabase(shop);
+    ASSERT_TRUE(shop.IsSet());
+    EXPECT_STREQ(shop->GetName().c_str(), "Shop");
+    EXPECT_TRUE(shop->IsKindOf(XiDbKFS2DatabaseImp::StaticTypeId()));
+    EXPECT_TRUE(shop->GetRequestedCopyMode()) << "the engine keyword sets the open mode";
+    Root().SetDefaultDatabaseDefinition(*Definition("Name(Stock) Engine(KFS2)"));
+    XiDbDatabase found;
+    Root().GetDefaultDatabase(found);
+    EXPECT_TRUE(found.SameObject(shop));
+    Root().SetDefaultDatabaseDefinition(*Definition("Name(Store) Engine(KFS2) Default(true)"));
+    Root().GetDefaultDatabase(found);
+    EXPECT_STREQ(found->GetName().c_str(), "Store");
+    EXPECT_FALSE(shop->IsWorkDatabase());
+    EXPECT_TRUE(GlobalLookupScopeRef().SameObject(found));
+    // A window context without its own default answers the root's.
+    auto window = XiMake<XiCvContextImp>();
+    window->SetParent(application->GetRootContext());
+    XiDbDatabase windowDefault;
+    GetDefaultDatabaseOf(windowDefault, window.Get());
+    EXPECT_TRUE(windowDefault.SameObject(found));
+    EXPECT_EQ(Root().GetDefinitionCount(), 3);
+}
+
+TEST_F(ContextDatabasesTest, OpeningChecksTheStoredFilesOfEachDefinition) {
+    Root().AddDatabaseDefinition(*Definition("Name(Shop) Engine(KFS2) ConversionSource(\"shop\")"));
+    ASSERT_EQ(Root().GetDefinitionCount(), 1);
+    XiDbDatabase shop = Root().DefinitionAt(0)->database;
+    ASSERT_TRUE(shop.IsSet());
+    auto handler = XiMake<XiErrorGroupImp>(0);
+    EXPECT_FALSE(Root().OpenDatabases(handler)) << "no files yet";
+    EXPECT_GT(handler->GetErrorCount(), 0);
+    EXPECT_FALSE(shop->IsOpen());
+    // Once the files exist the database opens.
+    shop->GetErrorReceiver()->Clear();
+    ASSERT_TRUE(shop->Create(XiString("shop"), XiString(), XiString(), XiString()));
+    ASSERT_TRUE(shop->Close(true));
+    handler->Clear();
+    EXPECT_TRUE(Root().OpenDatabases(handler));
+    EXPECT_TRUE(shop->IsOpen());
+    EXPECT_EQ(handler->GetErrorCount(), 0);
+    // Saving under its own name and as another name; the copy is a file set of its own.
+    EXPECT_TRUE(application->SaveDatabase(shop, XiString()));
+    EXPECT_TRUE(application->SaveDatabase(shop, XiString("copy")));
+    EXPECT_STREQ(shop->GetFileName().c_str(), "copy");
+    EXPECT_TRUE(shop->IsOpen());
+    EXPECT_TRUE(Root().SaveDatabases());
+}
+
+TEST_F(ContextDatabasesTest, ADefinitionWithoutSchemaOrEngineMakesNoDatabase) {
+    Root().AddDatabaseDefinition(*Definition("Name(Missing) Engine(KFS2)"));
+    ASSERT_EQ(Root().GetDefinitionCount(), 1);
+    EXPECT_TRUE(Root().DefinitionAt(0)->database.IsEmpty()) << "no schema resource";
+    application->GetCollectHandler()->Clear();
+    Root().AddDatabaseDefinition(*Definition("Name(Shop) Engine(Server)"));
+    EXPECT_TRUE(Root().DefinitionAt(1)->database.IsEmpty()) << "no engine registered for the code";
+    ASSERT_EQ(application->GetCollectHandler()->GetErrorCount(), 1);
+    EXPECT_EQ(application->GetCollectHandler()->GetErrorAt(0)->GetCode(), 206);
+    // Records without a database fail the open check.
+    EXPECT_FALSE(Root().OpenDatabases(XiError()));
+}
+
+TEST_F(ContextDatabasesTest, PlaceholdersAreReportedAtStartAndReplacedByARealEngine) {
+    RegisterUnresolvedDatabase(kXiDbTypeUnresolved);
+    Root().AddDatabaseDefinition(*Definition("Name(Shop) Engine(Unresolved) ConversionSource(\"shop\")"));
+    Root().AddDatabaseDefinition(*Definition("Name(Missing) Engine(KFS2)"));
+    Root().AddDatabaseDefinition(*Definition("Name(Stock) Engine(KFS2)"));
+    XiDbDatabase placeholder = Root().DefinitionAt(0)->database;
+    ASSERT_TRUE(placeholder.IsSet());
+    ASSERT_TRUE(placeholder->IsUnresolved());
+    auto receiver = XiMake<XiErrorGroupImp>(0);
+    Root().CheckUnresolvedDatabases(receiver);
+    ASSERT_EQ(receiver->GetErrorCount(), 1);
+    EXPECT_EQ(receiver->GetErrorAt(0)->GetCode(), 106);
+    EXPECT_EQ(std::string(receiver->GetErrorAt(0)->GetMessage().c_str()).rfind("#3156 Shop", 0), 0u);
+    // The placeholder takes a real engine; its record follows.
+    EXPECT_FALSE(Root().ReplaceDatabase(placeholder.Get(), kXiDbTypeFile)) << "the source has no files yet";
+    XiDbDatabase replaced = Root().DefinitionAt(0)->database;
+    ASSERT_TRUE(replaced.IsSet());
+    EXPECT_TRUE(replaced->IsKindOf(XiDbKFS2DatabaseImp::StaticTypeId()));
+    EXPECT_EQ(Root().DefinitionAt(0)->engineType, kXiDbTypeFile);
+    EXPECT_EQ(Root().FindDatabase(XiString("shop")), replaced.Get());
+    XiString lookupName;
+    int32_t engine = -1;
+    Root().FindDatabaseDefinition(placeholder.Get(), lookupName, engine);
+    EXPECT_EQ(engine, 0) << "no record holds the placeholder any more";
+    EXPECT_FALSE(Root().ReplaceDatabase(placeholder.Get(), kXiDbTypeFile));
+}
+
+TEST_F(ContextDatabasesTest, AnInlineTableOffersItsDatabaseOnlyWhenNoDefaultExists) {
+    RegisterTableType(2078, MakeMemoryTable);
+    auto viewSchema = XiMake<XiResCompositePropertyImp>(XiString("View"), -1);
+    viewSchema->AddProperty(Simple("Name", 2011, kXiKindName), 0);
+    viewSchema->AddProperty(XiResProperty(dbtest::TableSchemaAs("MemTable", 2078)), 0);
+    const std::string text =
+        "Name(Here) MemTable{Name(Local) Field{Name(Id) DataType(LongInt)} Key{Part(Id)}}";
+    auto window = XiMake<XiCvContextImp>();
+    window->SetParent(application->GetRootContext());
+    auto inline1 = XiDbDatabase(new XiDbDatabaseImp(XiString("Inline")));
+    XiDbView view = XiDbViewImp::Create(*dbtest::ReaderOf(text, viewSchema, definitions, errors),
+                                        XiResScope(window), inline1.Get());
+    ASSERT_NE(view->GetTable(), nullptr);
+    XiDbDatabase found;
+    window->GetDefaultDatabase(found);
+    EXPECT_TRUE(found.SameObject(inline1)) << "the context had no default";
+    // A second inline table's database does not displace it.
+    auto inline2 = XiDbDatabase(new XiDbDatabaseImp(XiString("Other")));
+    view = XiDbViewImp::Create(*dbtest::ReaderOf(text, viewSchema, definitions, errors), XiResScope(window),
+                               inline2.Get());
+    window->GetDefaultDatabase(found);
+    EXPECT_TRUE(found.SameObject(inline1));
+    EXPECT_FALSE(inline2->IsWorkDatabase());
+    view.Reset();
+    window.Reset();
+    ClearTableTypes();
+}
+
+} // namespace
+} // namespace runtimetest
