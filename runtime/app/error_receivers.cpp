@@ -2,7 +2,8 @@
 
 #include "core/message_text.h"
 #include "core/xin_services.h"
-#include "runtime/app/xi_application.h"
+#include "xi/classes/application.h"
+#include "xi/classes/event_records.h"
 #include "xin/dialogs.h"
 
 bool XiCvErrorDialogImp::Report(int32_t code, const XiString& message) {
