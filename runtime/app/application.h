@@ -10,11 +10,11 @@
 #include "db/core/database.h"
 #include "project/project.h"
 #include "runtime/app/context.h"
-#include "xi/classes/application.h"
-#include "xi/classes/event_records.h"
 #include "script/model/action.h"
 #include "script/model/action_expression.h"
 #include "xi/base/font.h"
+#include "xi/classes/application.h"
+#include "xi/classes/event_records.h"
 
 class XiResourceImp;
 
