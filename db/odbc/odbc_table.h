@@ -38,8 +38,8 @@ public:
 
     bool IsOpen() const override;
     [[nodiscard]] bool AddField(const XiDbField& field, bool checkDuplicates) override;
-    // Sets the dialect's outer-join options on the arguments; the range
-    // over the table is not made here yet (empty).
+    // Sets the dialect's outer-join options on the arguments and makes the
+    // ODBC range over them.
     void CreateRange(XiHandle<XiDbRangeImp>& out, const XiHandle<XiDbRangeArgumentsImp>& arguments) override;
     int32_t GetRecordCount() override;
     // CREATE TABLE (or the definition's own creation statement) and the
@@ -60,7 +60,8 @@ public:
 
     bool ExecuteStatement(const XiString& statement) override;
     bool ExecuteInsert(const XiString& statement, XiDbRowImp& row, bool keepGivenKey) override;
-    bool ExecuteUpdate(const XiString& statement, const XiDbRowImp& oldRow, const XiDbRowImp& newRow) override;
+    bool ExecuteUpdate(const XiString& statement, const XiDbRowImp& oldRow,
+                       const XiDbRowImp& newRow) override;
 
     // Reads the record whose key parts hold the key row's values; with the
     // notify flag a missing record is told to the clients as deleted.
@@ -80,6 +81,9 @@ public:
 
     // --- DDL -----------------------------------------------------------------
 
+    // Names written bare into a statement (constraint names): only letters,
+    // digits and "_" pass, so that a name cannot end the clause.
+    static XiString BareName(const XiString& name);
     XiString PrimaryKeyClause() const;
     XiString ForeignKeyClause(const XiDbForeignKeyImp& foreignKey) const;
     XiString CreateIndexStatement(const XiDbIndexImp& index) const;
@@ -88,6 +92,12 @@ public:
     // added, the table renamed, foreign keys and indexes made again. Runs
     // step by step; the first failing statement ends it (false).
     bool AlterWithStatements(const XiDbCvtTableImp& item);
+    // Whether this dialect's statements can carry the item out; false with
+    // a message (empty when none says more) before anything changes.
+    bool CheckConversion(const XiDbCvtTableImp& item, XiString& message);
+    // Carries the item out: rename, drop, drop of a rebuilt table or view
+    // (made again by the new schema's opening), or the ALTER statements.
+    bool ApplyConversion(const XiDbCvtTableImp& item, const XiString& user, const XiString& password);
     // An INSERT that writes a given value into the server's identity
     // column: wrapped on SQL Server, unchanged elsewhere.
     XiString WrapIdentityInsert(const XiString& text) const;
@@ -108,6 +118,9 @@ public:
 private:
     void InitTexts();
     XiDbODBCDatabaseImp* Database() const;
+    // SQL Server's schema changes need its administration objects, which
+    // this platform lacks: 210 to the table, false.
+    bool RefuseWithoutAdministration();
     // 210/2122 to the table and the database.
     void ReportClosed();
     // The driver's text of the handle's first record as 206 to the table
