@@ -11,6 +11,7 @@
 #include "db/odbc/odbc_database.h"
 #include "db/odbc/odbc_messages.h"
 #include "db/odbc/odbc_table.h"
+#include "db/odbc/sql_server_admin.h"
 #include "db/odbc/sql_text.h"
 
 namespace {
@@ -161,11 +162,11 @@ bool XiDbODBCTableImp::CheckConversion(const XiDbCvtTableImp& item, XiString& me
     message.Empty();
     const int32_t dialect = Database() ? Database()->GetDialect() : 0;
     if (item.GetKind() != kXiCvtConvert)
-        return true;
+        return dialect != kXiDialectSqlServer || XiDbHasSqlServerAdministration();
     if (dialect == kXiDialectSqlServer) {
-        // Its changes go through the server's administration objects,
-        // which this platform does not have: refused before anything runs.
-        return item.RecreatesView();
+        // Its changes go through the server's administration objects;
+        // without them the item is refused before anything runs.
+        return item.RecreatesView() || XiDbHasSqlServerAdministration();
     }
     if (item.RecreatesView()) {
         const std::string kind = CreatedKind(GetViewText());
@@ -228,7 +229,7 @@ bool XiDbODBCTableImp::ApplyConversion(const XiDbCvtTableImp& item, const XiStri
     switch (item.GetKind()) {
     case kXiCvtRename: {
         if (dialect == kXiDialectSqlServer)
-            return RefuseWithoutAdministration();
+            return RenameWithDmo(item, user, password);
         const XiDbTableImp* newTable = item.GetNewTable().Get();
         if (!newTable)
             return false;
@@ -258,7 +259,7 @@ bool XiDbODBCTableImp::ApplyConversion(const XiDbCvtTableImp& item, const XiStri
     }
     case kXiCvtDrop:
         if (dialect == kXiDialectSqlServer)
-            return RefuseWithoutAdministration();
+            return DropWithDmo(user, password);
         return ExecuteStatement(XiString("DROP TABLE ") + Quoted(GetName()));
     case kXiCvtConvert:
         if (item.RecreatesView()) {
@@ -270,7 +271,7 @@ bool XiDbODBCTableImp::ApplyConversion(const XiDbCvtTableImp& item, const XiStri
             return false;
         }
         if (dialect == kXiDialectSqlServer)
-            return RefuseWithoutAdministration();
+            return AlterWithDmo(item, user, password);
         return AlterWithStatements(item);
     default:
         return false;

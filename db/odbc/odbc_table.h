@@ -9,6 +9,7 @@
 
 class XiDbCvtTableImp;
 class XiDbODBCDatabaseImp;
+class XiDbSqlServerAdminSession;
 class XiExprContextImp;
 
 // The table of an ODBC database. The real table lives in the data source:
@@ -98,6 +99,21 @@ public:
     // Carries the item out: rename, drop, drop of a rebuilt table or view
     // (made again by the new schema's opening), or the ALTER statements.
     bool ApplyConversion(const XiDbCvtTableImp& item, const XiString& user, const XiString& password);
+    // SQL Server's changes through its administration objects (when the
+    // platform can reach them): rename, removal, and a changed table's
+    // three passes; failures of the objects report their description (206).
+    bool RenameWithDmo(const XiDbCvtTableImp& item, const XiString& user, const XiString& password);
+    bool DropWithDmo(const XiString& user, const XiString& password);
+    bool AlterWithDmo(const XiDbCvtTableImp& item, const XiString& user, const XiString& password);
+    // Removes every index of this table that holds the field (the primary
+    // key commits the pass so far); the removed ones are listed.
+    bool DropIndexesOfColumn(XiDbSqlServerAdminSession& session, const XiDbFieldImp* field, int32_t table,
+                             std::vector<XiDbIndex>& out);
+    // Puts the listed indexes back with SQL statements.
+    bool RecreateIndexes(const std::vector<XiDbIndex>& indexes);
+    // The table's name for the administration objects: owner "." name
+    // without quotes, or the name.
+    XiString SqlServerName() const;
     // An INSERT that writes a given value into the server's identity
     // column: wrapped on SQL Server, unchanged elsewhere.
     XiString WrapIdentityInsert(const XiString& text) const;
@@ -121,6 +137,8 @@ private:
     // SQL Server's schema changes need its administration objects, which
     // this platform lacks: 210 to the table, false.
     bool RefuseWithoutAdministration();
+    bool ConnectAdmin(XiDbSqlServerAdminSession& session, const XiString& user, const XiString& password,
+                      int32_t& server, int32_t& database);
     // 210/2122 to the table and the database.
     void ReportClosed();
     // The driver's text of the handle's first record as 206 to the table
