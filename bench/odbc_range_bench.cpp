@@ -31,7 +31,7 @@ namespace {
 using namespace odbctest;
 constexpr int kRows = 100000;
 const char* kSchema = "Name( B ) Table{ Name( Wide ) Field{ Name( K ) DataType( LongInt ) }"
-                      " Field{ Name( Name ) DataType( VarString ) Length( 20 ) }"
+                      " Field{ Name( Name ) DataType( String ) Length( 20 ) }"
                       " Field{ Name( Amount ) DataType( Double ) } Field{ Name( Count ) DataType( LongInt ) }"
                       " Key{ Part( K ) } }";
 
@@ -50,6 +50,23 @@ XiHandle<XiDbODBCDatabaseImp> OpenDatabase(const char* dsn) {
 }
 
 void Fill(const char* dsn) {
+    {
+        // In types every server takes, before the table check sees it.
+        XiHandle<XiDbODBCDatabaseImp> bare = FromDefinition("Name( B )");
+        if (!bare->Open(XiString(dsn), XiString("qn"), XiString(), XiString()))
+            std::exit(1);
+        // A server's table goes into the user's own schema, where the table
+        // check looks first.
+        const bool server = std::string(dsn) != "lite";
+        if (server)
+            (void)bare->ExecuteStatement(XiString("CREATE SCHEMA IF NOT EXISTS qn"));
+        const std::string create =
+            std::string("CREATE TABLE IF NOT EXISTS ") + (server ? "qn." : "") +
+            "\"Wide\" (\"K\" INTEGER PRIMARY KEY, \"Name\" CHAR(20), \"Amount\" DOUBLE PRECISION,"
+            " \"Count\" INTEGER)";
+        (void)bare->ExecuteStatement(XiString(create.c_str()));
+        (void)bare->Close(false);
+    }
     XiHandle<XiDbODBCDatabaseImp> db = OpenDatabase(dsn);
     (void)db->ExecuteStatement(XiString("DELETE FROM \"Wide\""));
     const XiDbODBCEntryPoints& api = XiDbODBCDriverManager::Api();
@@ -101,7 +118,8 @@ double ThroughRange(const char* dsn, bool forwardOnly, std::string& text) {
         ++rows;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (rows != kRows) {
-        std::fprintf(stderr, "range read %d rows\n", rows);
+        std::fprintf(stderr, "range read %d rows: %s\n", rows,
+                     table->GetErrorReceiver()->GetMessage().c_str());
         std::exit(1);
     }
     text = static_cast<XiDbAbstractSqlTableRangeImp*>(range.Get())->GetQueryText().c_str();

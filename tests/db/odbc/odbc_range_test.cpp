@@ -271,4 +271,30 @@ TEST_F(OdbcRangeTest, RowsDeletedByOthersWhileTheRangeIsOpen) {
     EXPECT_EQ(Forward(*Range(Arguments(XiExpr(XiValue(true))))), (std::vector<int32_t>{1, 3}));
 }
 
+TEST_F(OdbcRangeTest, ForwardOnlyOverBinaryColumnsOnSqlServerScrolls) {
+    (void)db->Close(false);
+    MapSqlite(4);
+    for (const bool binary : {false, true}) {
+        SCOPED_TRACE(binary ? "with a Binary field" : "without");
+        std::filesystem::remove(Folder() + "/lite.db");
+        XiHandle<XiDbODBCDatabaseImp> server = FromDefinition(
+            binary
+                ? "Name( S ) Table{ Name( Blobs ) Field{ Name( K ) DataType( LongInt ) }"
+                  " Field{ Name( Data ) DataType( Binary ) } Key{ Part( K ) } }"
+                : "Name( S ) Table{ Name( Blobs ) Field{ Name( K ) DataType( LongInt ) } Key{ Part( K ) } }");
+        ASSERT_TRUE(server->Open(XiString("lite"), XiString("qn"), XiString(), XiString())) << Error(*server);
+        XiDbTable blobs;
+        server->FindTable(blobs, XiString("Blobs"));
+        auto arguments =
+            XiMake<XiDbRangeArgumentsImp>(XiExpr(XiValue(true)), XiMake<XiDbRowGroupImp>(*blobs));
+        arguments->SetForwardOnly();
+        XiDbRange range;
+        blobs->CreateRange(range, arguments);
+        ASSERT_TRUE(range.IsSet());
+        EXPECT_EQ(range->IsScrollable(), binary);
+        range.Reset();
+        EXPECT_TRUE(server->Close(false));
+    }
+}
+
 } // namespace
