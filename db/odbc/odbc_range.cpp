@@ -279,7 +279,14 @@ bool XiDbODBCTableRangeImp::HasFailed() const {
 }
 
 bool XiDbODBCTableRangeImp::MoveFirst(XiDbRowGroupImp& out) {
-    if (!Usable() || !ExecuteAndBind())
+    if (!Usable())
+        return false;
+    if (forwardOnly_ && executed_ && position_ != 0) {
+        // A forward-only cursor cannot go back: the statement runs again.
+        CloseStatement();
+        ExecuteQuery(GetQueryText());
+    }
+    if (!ExecuteAndBind())
         return false;
     if (Database() && Database()->GetDialect() == kXiDialectDb2)
         (void)GetRecordCount(true);
@@ -490,7 +497,10 @@ bool XiDbODBCTableRangeImp::Seek(const XiDbRowImp& key, XiDbRowGroupImp& out) {
     return Search(key, out, true);
 }
 
-bool XiDbODBCTableRangeImp::Search(const XiDbRowImp& key, XiDbRowGroupImp& out, bool nearest) {
+bool XiDbODBCTableRangeImp::Search(const XiDbRowImp& given, XiDbRowGroupImp& out, bool nearest) {
+    // The key may be the target's own row, which every read overwrites.
+    XiDbRowImp key(given);
+    key.CopyValuesFrom(given);
     if (recordCount_ == -1)
         (void)GetRecordCount(false);
     const int32_t count = recordCount_;

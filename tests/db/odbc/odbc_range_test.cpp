@@ -132,6 +132,8 @@ TEST_F(OdbcRangeTest, ForwardOnlyRangeReadsOnePassAndRefusesTheRest) {
     XiDbRange range = Range(arguments);
     EXPECT_FALSE(range->IsScrollable());
     EXPECT_EQ(Forward(*range), (std::vector<int32_t>{1, 2}));
+    // A second pass starts at the first row again.
+    EXPECT_EQ(Forward(*range), (std::vector<int32_t>{1, 2}));
     EXPECT_EQ(range->GetPosition(), -1);
     EXPECT_EQ(range->GetRecordCount(false), -1);
     EXPECT_FALSE(range->MoveLast(*group));
@@ -185,7 +187,8 @@ TEST_F(OdbcRangeTest, FindKeyAndNearestFollowTheServersOrderOfCaseAndNulls) {
             previous.CopyFrom(*group);
             first = false;
         }
-        XiDbRowImp key(*items);
+        // The key stands in the row that receives the rows read.
+        XiDbRowImp& key = *group->GetFirstRow();
         Set(key, 1, XiValue(c.key));
         const bool found = c.nearest ? range->Seek(key, *group) : range->FindRecord(key, *group);
         EXPECT_EQ(found, c.found);
