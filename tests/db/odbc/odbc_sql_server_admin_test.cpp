@@ -79,17 +79,22 @@ protected:
             ADD_FAILURE() << Error(*old);
             return false;
         }
+        old->SetDebug(true);
+        TakeLog();
         XiHandle<XiDbODBCDatabaseImp> target =
             FromDefinition(("Name( S ) Version( \"2\" )" + newTables).c_str());
         auto plan =
             XiMake<XiDbConversionImp>(XiHandle<XiDbConversionDefImp>(), XiDbDatabase(old.Get()),
                                       XiDbDatabase(target.Get()), XiError(XiMake<XiErrorGroupImp>(0)));
-        return old->ExecuteConversion(XiHandleBase(plan), XiHandle<XiDbDatabaseImp>(target.Get()),
-                                      XiHandleBase());
+        const bool ok = old->ExecuteConversion(XiHandleBase(plan), XiHandle<XiDbDatabaseImp>(target.Get()),
+                                               XiHandleBase());
+        log = TakeLog();
+        return ok;
     }
 
     std::vector<std::string> calls;
     XiHandle<XiDbODBCDatabaseImp> old;
+    std::vector<std::string> log; // the statements run through ODBC
 };
 
 TEST_F(SqlServerAdminTest, AddedColumnsTakeDefaultsByTypeInTheFirstPassOnly) {
@@ -113,6 +118,19 @@ TEST_F(SqlServerAdminTest, AddedColumnsTakeDefaultsByTypeInTheFirstPassOnly) {
         // Nothing to remove or add afterwards.
         "#3 BeginAlter()", "#3 CancelAlter()", "#3 BeginAlter()", "#3 CancelAlter()"};
     EXPECT_EQ(calls, expected);
+}
+
+TEST_F(SqlServerAdminTest, AKeyFieldOfAnotherTypeTakesThePrimaryKeyDownAndPutsItBack) {
+    // SQLite cannot add the constraint back; SQL Server runs the same text.
+    EXPECT_FALSE(Convert(" Table{ Name( Items ) Field{ Name( K ) DataType( ShortInt ) } Key{ Part( K ) } }"));
+    EXPECT_EQ(calls, (std::vector<std::string>{
+                         "new SQLServer #1", "#1 Connect(alpha,qn,)", "#1 Databases[lite] #2",
+                         "#2 Tables[Items] #3", "#3 BeginAlter()",
+                         // Taking the key away commits the pass so far.
+                         "#3 Keys.Remove ItemsPrimaryKey", "#3 DoAlter()", "#3 BeginAlter()",
+                         "#3 Columns[K] #4", "#4 AlterDataType(smallint,-1,-1,-1)", "#4 AllowNulls(0)"}));
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front(), "ALTER TABLE \"Items\" ADD  CONSTRAINT ItemsPrimaryKey PRIMARY KEY(\"K\")");
 }
 
 TEST_F(SqlServerAdminTest, ADroppedTableIsRemovedByItsServerName) {
