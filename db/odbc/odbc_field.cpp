@@ -221,6 +221,10 @@ bool XiDbODBCField::ReadValue(SQLHSTMT statement, int32_t column, const XiHandle
     default:
         if (!buffer)
             break;
+        if (cType_ == SQL_C_CHAR && value->GetTypeCode() == kXiTypeString) {
+            (void)value->SetFromData(kXiTypeVarString, text);
+            return true;
+        }
         if (cType_ == SQL_C_CHAR) {
             XiValue(value).AssignValue(XiValue(XiString(text)));
             return true;
