@@ -123,6 +123,12 @@ TEST_F(OdbcRangeTest, ScrollableRangeMovesCountsAndKeepsItsPosition) {
     EXPECT_EQ(Name(), "b");
     EXPECT_FALSE(range->MoveTo(7, *group));
     EXPECT_FALSE(range->HasFailed());
+
+    // Opened again, with another order: a new statement and new bindings.
+    XiDbRangeArguments again = Arguments(XiExpr(XiValue(true)));
+    again->sortOrder = ByName(true);
+    range->Open(again);
+    EXPECT_EQ(Forward(*range), (std::vector<int32_t>{4, 3, 2, 1}));
 }
 
 TEST_F(OdbcRangeTest, ForwardOnlyRangeReadsOnePassAndRefusesTheRest) {

@@ -268,7 +268,7 @@ TEST_F(SelectTextTest, ConstantFiltersAndBooleanColumns) {
     }
 }
 
-TEST_F(SelectTextTest, NoRecordsSearchRowsSelectedColumns) {
+TEST_F(SelectTextTest, NoRecordsAndSearchRowsAddConditions) {
     auto blocked = XiMake<XiDbNoRecordsImp>();
     blocked->firstRow = "Orders";
     blocked->firstColumn = "CustNo";
@@ -304,6 +304,18 @@ TEST_F(SelectTextTest, GroupingAggregatesAndTheirOrder) {
     EXPECT_EQ(Text(6, arguments), head + " ORDER BY \"Total\" DESC");
     // Access repeats the aggregate (its flag comes from the table).
     EXPECT_EQ(Text(2, arguments), head + " ORDER BY SUM(\"Orders\".\"Amount\") DESC");
+
+    // Without grouping: no ORDER BY, one result column per aggregate.
+    XiDbRangeArguments ungrouped = Arguments(XiExpr());
+    ungrouped->secondColumns = aggregates;
+    EXPECT_EQ(Text(6, ungrouped),
+              "SELECT SUM(\"Orders\".\"Amount\") AS \"Total\",COUNT(*) AS \"Orders\" FROM \"Orders\"");
+    XiDbRange single;
+    Table("Orders")->CreateRange(single, ungrouped);
+    XiDbRow singleResult;
+    single->GetResultRow(singleResult);
+    ASSERT_TRUE(singleResult.IsSet());
+    EXPECT_EQ(singleResult->GetColumnCount(), 2);
 
     XiDbRange range;
     Table("Orders")->CreateRange(range, arguments);
