@@ -34,6 +34,23 @@ public:
     uint8_t secondFlags[3] = {};  // likewise
     XiHandleArray aggregates{10}; // the aggregates asked for with the records
     XiHandleArray links{10};      // a view's no-records pairings, in order
+
+    // --- The flags of SQL ranges, by name ------------------------------------
+    //
+    // An SQL table sets the join forms of its dialect before it makes a
+    // range; the view sets forward-only for a one-pass read.
+    void SetUpperCasePatterns(bool flag = true) noexcept { firstFlags[0] = flag ? 1 : 0; }
+    bool IsUpperCasePatterns() const noexcept { return firstFlags[0] != 0; }
+    void SetOuterKeyword(bool flag = true) noexcept { firstFlags[1] = flag ? 1 : 0; }
+    bool IsOuterKeyword() const noexcept { return firstFlags[1] != 0; }
+    void SetLeftJoin(bool flag = true) noexcept { firstFlags[2] = flag ? 1 : 0; }
+    bool IsLeftJoin() const noexcept { return firstFlags[2] != 0; }
+    void SetLeftOuterJoin(bool flag = true) noexcept { secondFlags[0] = flag ? 1 : 0; }
+    bool IsLeftOuterJoin() const noexcept { return secondFlags[0] != 0; }
+    void SetForwardOnly(bool flag = true) noexcept { secondFlags[1] = flag ? 1 : 0; }
+    bool IsForwardOnly() const noexcept { return secondFlags[1] != 0; }
+    void SetAggregateOrder(bool flag = true) noexcept { secondFlags[2] = flag ? 1 : 0; }
+    bool IsAggregateOrder() const noexcept { return secondFlags[2] != 0; }
 };
 
 using XiDbRangeArguments = XiHandle<XiDbRangeArgumentsImp>;
@@ -58,6 +75,9 @@ public:
     virtual void GetResultRow(XiHandle<XiDbRowImp>& out) const { out.Reset(); }
     virtual bool IsScrollable() const { return false; }
     virtual bool IsPositionless() const { return false; }
+    // True once the range can deliver no more rows (a row came back in
+    // error, or its query could not be written); false here.
+    virtual bool HasFailed() const { return false; }
     // True when the range has to be made again before it can deliver (the
     // view then drops it); false here.
     virtual bool NeedsRequery() const { return false; }

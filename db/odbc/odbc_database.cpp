@@ -10,9 +10,9 @@
 #include <string>
 
 #include "core/message_text.h"
-#include "db/core/db_context.h"
 #include "core/xin_services.h"
 #include "db/core/database_registry.h"
+#include "db/core/db_context.h"
 #include "db/core/field.h"
 #include "db/core/table.h"
 #include "db/odbc/odbc_messages.h"
@@ -444,6 +444,7 @@ bool XiDbODBCDatabaseImp::ApplyDriverDialect(const XiString& driverFile) {
     if (found.dateTimePattern)
         dateTimeFormat_ = XiString(found.dateTimePattern);
     quote_ = found.quote;
+    orderRules_ = XiDbSqlOrderRulesOf(driverFile, dialect_);
     if (found.sharesConnection && wasUnknown)
         ownConnections_ = 0;
     return true;

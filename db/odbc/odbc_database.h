@@ -68,7 +68,8 @@ public:
     char GetQuoteChar() const override { return quote_; }
     // Stores the code; a code other than 0 also fixes it.
     void SetDialect(int32_t code) override;
-    bool NullsFirst() const override { return true; }
+    // Whether the server orders nulls below every value (by its driver).
+    bool NullsFirst() const override { return orderRules_.nullsLow; }
     bool Reopen() override { return true; }
     [[nodiscard]] bool SaveAs(const XiString& path) override;
     bool CopyDatabase(const XiString& from, const XiString& to) override;
@@ -79,6 +80,20 @@ public:
     // Access only: removes the data source named after the path text's last
     // component and deletes the file its DBQ setting names.
     bool DeleteDatabase(const XiString& path) override;
+    // Empties the table and lists the names of the machine's data sources
+    // into its first column; false only when the driver manager cannot be
+    // loaded.
+    bool ListTables(const XiHandleBase& argument) override;
+    // Closes the database and removes the data source named after the last
+    // part of its path; false on SQL Server and Oracle, whose data sources
+    // are not the project's.
+    bool Unregister() override;
+    // Converts this (old-schema, open) database's tables to the plan's new
+    // schema: every table is checked first (a refusal changes nothing,
+    // 210 with 2165 or 2170), then converted in table order; the new
+    // version is written last.
+    bool ExecuteConversion(const XiHandleBase& plan, const XiHandle<XiDbDatabaseImp>& newDatabase,
+                           const XiHandleBase& progress) override;
     // Runs the text on the connection; SQL_NO_DATA counts as success.
     bool ExecuteStatement(const XiString& statement) override;
     [[nodiscard]] bool OpenStorage(const XiString& dataSource, const XiString& user, const XiString& password,
@@ -137,6 +152,10 @@ public:
     XiString GetDateTimeFormat() const { return dateTimeFormat_; }
     bool UsesOwnConnections() const noexcept { return ownConnections_ != 0; }
     bool CanGetDataOnBoundColumns() const noexcept { return dataOnBoundColumns_ != 0; }
+    // How the server orders the rows of a SELECT (set from the driver at
+    // Open); ranges compare and search by it.
+    const XiDbSqlOrderRules& GetOrderRules() const noexcept { return orderRules_; }
+    void SetOrderRules(const XiDbSqlOrderRules& rules) noexcept { orderRules_ = rules; }
     XiDbODBCConnection& GetConnection() noexcept { return *connection_; }
     const XiDbODBCConnection& GetConnection() const noexcept { return *connection_; }
     // The version read from the information table at the last Open.
@@ -193,6 +212,7 @@ private:
     uint8_t engineInterface_ = 0;                    // Pervasive: the engine interface driver
     uint8_t ownConnections_ = 1;                     // each range opens a connection of its own
     uint8_t dataOnBoundColumns_ = 0;                 // SQLGetData allowed on bound columns
+    XiDbSqlOrderRules orderRules_{false, true};      // the server's order of texts and nulls
     XiString timeFormat_;                            // literal patterns, set by the dialect
     XiString dateFormat_;
     XiString dateTimeFormat_;

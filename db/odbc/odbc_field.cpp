@@ -188,8 +188,8 @@ bool XiDbODBCField::ReadValue(SQLHSTMT statement, int32_t column, const XiHandle
             break;
         if (binding->indicator == SQL_NO_TOTAL || binding->indicator + 1 > bufferSize_)
             return false; // the text was cut
-        XiValue(value).AssignValue(XiValue(XiString(text)));
-        return true;
+        // Straight into the value's own buffer: no value made per row.
+        return value->SetFromData(kXiTypeVarString, text);
     case kXiTypeBoolean:
         if (!buffer)
             break;
@@ -221,6 +221,10 @@ bool XiDbODBCField::ReadValue(SQLHSTMT statement, int32_t column, const XiHandle
     default:
         if (!buffer)
             break;
+        if (cType_ == SQL_C_CHAR && value->GetTypeCode() == kXiTypeString) {
+            (void)value->SetFromData(kXiTypeVarString, text);
+            return true;
+        }
         if (cType_ == SQL_C_CHAR) {
             XiValue(value).AssignValue(XiValue(XiString(text)));
             return true;
@@ -242,8 +246,8 @@ bool XiDbODBCField::ReadBinary(SQLHSTMT statement, int32_t column, XiDbODBCField
         } else if (total > bufferSize_) {
             blob->Allocate(static_cast<uint32_t>(total));
             SQLLEN got = 0;
-            if (api.GetData(statement, static_cast<SQLUSMALLINT>(column), SQL_C_BINARY, blob->GetData(), total,
-                            &got) != SQL_SUCCESS)
+            if (api.GetData(statement, static_cast<SQLUSMALLINT>(column), SQL_C_BINARY, blob->GetData(),
+                            total, &got) != SQL_SUCCESS)
                 return false;
         } else {
             return false; // a length the driver does not give
@@ -255,7 +259,8 @@ bool XiDbODBCField::ReadBinary(SQLHSTMT statement, int32_t column, XiDbODBCField
     // it is read in pieces until it has no more.
     uint8_t first = 0;
     SQLLEN length = 0;
-    SQLRETURN rc = api.GetData(statement, static_cast<SQLUSMALLINT>(column), SQL_C_BINARY, &first, 1, &length);
+    SQLRETURN rc =
+        api.GetData(statement, static_cast<SQLUSMALLINT>(column), SQL_C_BINARY, &first, 1, &length);
     if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO)
         return false;
     if (length == SQL_NULL_DATA) {
@@ -274,8 +279,8 @@ bool XiDbODBCField::ReadBinary(SQLHSTMT statement, int32_t column, XiDbODBCField
             if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO)
                 return false;
             const size_t n = got == SQL_NO_TOTAL || got > static_cast<SQLLEN>(sizeof piece) ? sizeof piece
-                             : got < 0                                                    ? 0
-                                                                                          : static_cast<size_t>(got);
+                             : got < 0                                                      ? 0
+                                       : static_cast<size_t>(got);
             bytes.insert(bytes.end(), piece, piece + n);
             if (rc == SQL_SUCCESS)
                 break;

@@ -7,6 +7,7 @@
 #include "db/core/database.h"
 #include "db/odbc/odbc_database.h"
 #include "db/odbc/odbc_messages.h"
+#include "db/odbc/odbc_range.h"
 
 namespace {
 
@@ -71,8 +72,33 @@ bool XiDbODBCTableImp::AddField(const XiDbField& field, bool checkDuplicates) {
     return true;
 }
 
-void XiDbODBCTableImp::CreateRange(XiHandle<XiDbRangeImp>& out, const XiHandle<XiDbRangeArgumentsImp>&) {
+void XiDbODBCTableImp::CreateRange(XiHandle<XiDbRangeImp>& out,
+                                   const XiHandle<XiDbRangeArgumentsImp>& arguments) {
     out.Reset();
+    if (arguments.IsEmpty() || arguments->rowGroup.IsEmpty())
+        return;
+    // The outer-join form of the dialect; the others write links in WHERE.
+    switch (Database() ? Database()->GetDialect() : 0) {
+    case kXiDialectInformix:
+        arguments->SetOuterKeyword();
+        break;
+    case kXiDialectAsa7:
+    case kXiDialectAsa8:
+        arguments->SetLeftOuterJoin();
+        break;
+    case kXiDialectPervasive:
+    case kXiDialectSqlServer:
+    case kXiDialectDb2:
+    case kXiDialectAccess:
+    case kXiDialectMySql:
+        arguments->SetLeftJoin();
+        break;
+    default:
+        break;
+    }
+    if (Database() && Database()->GetDialect() == kXiDialectAccess)
+        arguments->SetAggregateOrder();
+    out = XiHandle<XiDbRangeImp>(new XiDbODBCTableRangeImp(*this, arguments));
 }
 
 bool XiDbODBCTableImp::EngineKeepsReferences() const {
@@ -194,7 +220,8 @@ bool XiDbODBCTableImp::BindBinaryValues(SQLHSTMT statement, const XiDbRowImp& ro
         void* data = blob.IsSet() && blob->GetData() ? blob->GetData() : &empty;
         lengths[parameter - 1] = count;
         if (api.BindParameter(statement, parameter, SQL_PARAM_INPUT, SQL_C_BINARY, SQL_LONGVARBINARY,
-                              static_cast<SQLULEN>(count), 0, data, count, &lengths[parameter - 1]) != SQL_SUCCESS) {
+                              static_cast<SQLULEN>(count), 0, data, count,
+                              &lengths[parameter - 1]) != SQL_SUCCESS) {
             ReportStatementError(statement);
             return false;
         }
@@ -203,7 +230,8 @@ bool XiDbODBCTableImp::BindBinaryValues(SQLHSTMT statement, const XiDbRowImp& ro
     return true;
 }
 
-bool XiDbODBCTableImp::RunWithBinaries(const XiString& text, const XiDbRowImp& row, const XiDbRowImp* oldRow) {
+bool XiDbODBCTableImp::RunWithBinaries(const XiString& text, const XiDbRowImp& row,
+                                       const XiDbRowImp* oldRow) {
     SQLHSTMT statement = SQL_NULL_HSTMT;
     if (!PrepareStatement(text, statement, SQL_NULL_HDBC))
         return false;

@@ -9,6 +9,7 @@
 
 class XiDbCvtTableImp;
 class XiDbODBCDatabaseImp;
+class XiDbSqlServerAdminSession;
 class XiExprContextImp;
 
 // The table of an ODBC database. The real table lives in the data source:
@@ -38,8 +39,8 @@ public:
 
     bool IsOpen() const override;
     [[nodiscard]] bool AddField(const XiDbField& field, bool checkDuplicates) override;
-    // Sets the dialect's outer-join options on the arguments; the range
-    // over the table is not made here yet (empty).
+    // Sets the dialect's outer-join options on the arguments and makes the
+    // ODBC range over them.
     void CreateRange(XiHandle<XiDbRangeImp>& out, const XiHandle<XiDbRangeArgumentsImp>& arguments) override;
     int32_t GetRecordCount() override;
     // CREATE TABLE (or the definition's own creation statement) and the
@@ -60,7 +61,8 @@ public:
 
     bool ExecuteStatement(const XiString& statement) override;
     bool ExecuteInsert(const XiString& statement, XiDbRowImp& row, bool keepGivenKey) override;
-    bool ExecuteUpdate(const XiString& statement, const XiDbRowImp& oldRow, const XiDbRowImp& newRow) override;
+    bool ExecuteUpdate(const XiString& statement, const XiDbRowImp& oldRow,
+                       const XiDbRowImp& newRow) override;
 
     // Reads the record whose key parts hold the key row's values; with the
     // notify flag a missing record is told to the clients as deleted.
@@ -80,6 +82,9 @@ public:
 
     // --- DDL -----------------------------------------------------------------
 
+    // Names written bare into a statement (constraint names): only letters,
+    // digits and "_" pass, so that a name cannot end the clause.
+    static XiString BareName(const XiString& name);
     XiString PrimaryKeyClause() const;
     XiString ForeignKeyClause(const XiDbForeignKeyImp& foreignKey) const;
     XiString CreateIndexStatement(const XiDbIndexImp& index) const;
@@ -88,6 +93,27 @@ public:
     // added, the table renamed, foreign keys and indexes made again. Runs
     // step by step; the first failing statement ends it (false).
     bool AlterWithStatements(const XiDbCvtTableImp& item);
+    // Whether this dialect's statements can carry the item out; false with
+    // a message (empty when none says more) before anything changes.
+    bool CheckConversion(const XiDbCvtTableImp& item, XiString& message);
+    // Carries the item out: rename, drop, drop of a rebuilt table or view
+    // (made again by the new schema's opening), or the ALTER statements.
+    bool ApplyConversion(const XiDbCvtTableImp& item, const XiString& user, const XiString& password);
+    // SQL Server's changes through its administration objects (when the
+    // platform can reach them): rename, removal, and a changed table's
+    // three passes; failures of the objects report their description (206).
+    bool RenameWithDmo(const XiDbCvtTableImp& item, const XiString& user, const XiString& password);
+    bool DropWithDmo(const XiString& user, const XiString& password);
+    bool AlterWithDmo(const XiDbCvtTableImp& item, const XiString& user, const XiString& password);
+    // Removes every index of this table that holds the field (the primary
+    // key commits the pass so far); the removed ones are listed.
+    bool DropIndexesOfColumn(XiDbSqlServerAdminSession& session, const XiDbFieldImp* field, int32_t table,
+                             std::vector<XiDbIndex>& out);
+    // Puts the listed indexes back with SQL statements.
+    bool RecreateIndexes(const std::vector<XiDbIndex>& indexes);
+    // The table's name for the administration objects: owner "." name
+    // without quotes, or the name.
+    XiString SqlServerName() const;
     // An INSERT that writes a given value into the server's identity
     // column: wrapped on SQL Server, unchanged elsewhere.
     XiString WrapIdentityInsert(const XiString& text) const;
@@ -108,6 +134,11 @@ public:
 private:
     void InitTexts();
     XiDbODBCDatabaseImp* Database() const;
+    // SQL Server's schema changes need its administration objects, which
+    // this platform lacks: 210 to the table, false.
+    bool RefuseWithoutAdministration();
+    bool ConnectAdmin(XiDbSqlServerAdminSession& session, const XiString& user, const XiString& password,
+                      int32_t& server, int32_t& database);
     // 210/2122 to the table and the database.
     void ReportClosed();
     // The driver's text of the handle's first record as 206 to the table

@@ -30,16 +30,8 @@ XiString DoubleQuoted(const XiString& name) {
     return out;
 }
 
-// Names written bare into the statement (constraint names): only letters,
-// digits and "_" pass, so that a name cannot end the clause.
 XiString Bare(const XiString& name) {
-    XiString out;
-    for (int32_t i = 0; i < name.GetLength(); ++i) {
-        const char c = name[i];
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')
-            out.AppendChar(c);
-    }
-    return out;
+    return XiDbODBCTableImp::BareName(name);
 }
 
 bool WritesNotNull(int32_t dialect) {
@@ -60,6 +52,16 @@ void AppendRule(XiString& out, const char* head, int32_t rule) {
 }
 
 } // namespace
+
+XiString XiDbODBCTableImp::BareName(const XiString& name) {
+    XiString out;
+    for (int32_t i = 0; i < name.GetLength(); ++i) {
+        const char c = name[i];
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')
+            out.AppendChar(c);
+    }
+    return out;
+}
 
 XiString XiDbODBCTableImp::PrimaryKeyClause() const {
     const XiDbKeyImp* key = PrimaryKey();

@@ -28,7 +28,8 @@ SQLCHAR* SchemaArgument(const XiString& schema) {
 // blank, then at " identity".
 XiString CutTypeName(const XiString& name, bool cutIdentity) {
     int32_t end = 0;
-    while (end < name.GetLength() && (std::isalpha(static_cast<unsigned char>(name[end])) || name[end] == ' '))
+    while (end < name.GetLength() &&
+           (std::isalpha(static_cast<unsigned char>(name[end])) || name[end] == ' '))
         ++end;
     XiString out = end > 0 ? name.Mid(0, end - 1) : XiString();
     if (cutIdentity) {
@@ -127,9 +128,14 @@ bool XiDbODBCTableImp::MapColumns() {
     if (!statement.Allocate(connection))
         return false;
     XiString name = GetName();
-    const XiString schema = GetQualifier().IsEmpty() ? database->GetSchemaName() : GetQualifier();
-    if (api.Columns(statement.Get(), nullptr, 0, SchemaArgument(schema), static_cast<SQLSMALLINT>(schema.GetLength()),
-                    Sql(name), SQL_NTS, nullptr, 0) != SQL_SUCCESS) {
+    // MySQL has databases where others have schemas: its columns are asked
+    // for without one (the connection's database holds the table).
+    XiString schema = GetQualifier().IsEmpty() ? database->GetSchemaName() : GetQualifier();
+    if (database->GetDialect() == kXiDialectMySql)
+        schema.Empty();
+    if (api.Columns(statement.Get(), nullptr, 0, SchemaArgument(schema),
+                    static_cast<SQLSMALLINT>(schema.GetLength()), Sql(name), SQL_NTS, nullptr,
+                    0) != SQL_SUCCESS) {
         statement.Free();
         XiStringArray schemas(10);
         (void)database->FindTableSchemas(*this, schemas);
@@ -138,8 +144,8 @@ bool XiDbODBCTableImp::MapColumns() {
             if (!statement.Allocate(connection))
                 return false;
             found = api.Columns(statement.Get(), nullptr, 0, Sql(schemas.At(i)),
-                                static_cast<SQLSMALLINT>(schemas.At(i).GetLength()), Sql(name), SQL_NTS, nullptr,
-                                0) == SQL_SUCCESS;
+                                static_cast<SQLSMALLINT>(schemas.At(i).GetLength()), Sql(name), SQL_NTS,
+                                nullptr, 0) == SQL_SUCCESS;
         }
         if (!found)
             return false;
@@ -173,8 +179,9 @@ bool XiDbODBCDatabaseImp::CompareTable(const XiDbTableImp& table, const XiString
         ReportConnectionDiagnostic(*this, connection_->connection);
         return false;
     }
-    if (api.Columns(statement.Get(), nullptr, 0, SchemaArgument(schema), static_cast<SQLSMALLINT>(schema.GetLength()),
-                    Sql(tableName), SQL_NTS, nullptr, 0) != SQL_SUCCESS) {
+    if (api.Columns(statement.Get(), nullptr, 0, SchemaArgument(schema),
+                    static_cast<SQLSMALLINT>(schema.GetLength()), Sql(tableName), SQL_NTS, nullptr,
+                    0) != SQL_SUCCESS) {
         ReportStatementDiagnostic(*this, statement.Get());
         return false;
     }
@@ -217,12 +224,13 @@ bool XiDbODBCDatabaseImp::CompareTable(const XiDbTableImp& table, const XiString
             XiString baseName;
             const XiString typeText = GetColumnTypeText(*field, &baseName);
             const XiString expected = CutTypeName(typeText.Mid(1, typeText.GetLength() - 1), false);
-            const bool matches = expected.CompareString(found->typeName, true) == 0 ||
-                                 (!baseName.IsEmpty() && baseName.CompareString(found->typeName, true) == 0) ||
-                                 (field->ValueType().IsSet() && DataTypeFits(*field->ValueType(), found->dataType));
+            const bool matches =
+                expected.CompareString(found->typeName, true) == 0 ||
+                (!baseName.IsEmpty() && baseName.CompareString(found->typeName, true) == 0) ||
+                (field->ValueType().IsSet() && DataTypeFits(*field->ValueType(), found->dataType));
             if (!matches) {
-                note(failures, Note(kXiOdbcMsgTypeDiffers, database, schema, tableName, field->GetName(), expected,
-                                    found->typeName));
+                note(failures, Note(kXiOdbcMsgTypeDiffers, database, schema, tableName, field->GetName(),
+                                    expected, found->typeName));
                 failed = true;
             } else if (field->ValueType()->GetTypeCode() == kXiTypeString &&
                        field->ValueType()->GetLength() != found->size) {
@@ -275,8 +283,8 @@ bool XiDbODBCDatabaseImp::CheckTable(XiDbODBCTableImp& table) {
         return catalogueFailed(SQL_NULL_HSTMT);
 
     if (!owner.IsEmpty()) {
-        if (api.Tables(statement.Get(), nullptr, 0, Sql(owner), static_cast<SQLSMALLINT>(owner.GetLength()), Sql(name),
-                       SQL_NTS, nullptr, 0) != SQL_SUCCESS)
+        if (api.Tables(statement.Get(), nullptr, 0, Sql(owner), static_cast<SQLSMALLINT>(owner.GetLength()),
+                       Sql(name), SQL_NTS, nullptr, 0) != SQL_SUCCESS)
             return catalogueFailed(statement.Get());
         const bool found = SQL_SUCCEEDED(api.Fetch(statement.Get()));
         statement.Free();
@@ -289,15 +297,17 @@ bool XiDbODBCDatabaseImp::CheckTable(XiDbODBCTableImp& table) {
     }
 
     const XiString schema = GetSchemaName();
-    if (api.Tables(statement.Get(), nullptr, 0, SchemaArgument(schema), static_cast<SQLSMALLINT>(schema.GetLength()),
-                   Sql(name), SQL_NTS, nullptr, 0) != SQL_SUCCESS) {
+    if (api.Tables(statement.Get(), nullptr, 0, SchemaArgument(schema),
+                   static_cast<SQLSMALLINT>(schema.GetLength()), Sql(name), SQL_NTS, nullptr,
+                   0) != SQL_SUCCESS) {
         XiString state, text;
         if (XiDbODBCReadDiagnostic(SQL_HANDLE_STMT, statement.Get(), state, text)) {
             if (state.Compare("HYC00", false) != 0)
                 return catalogueFailed(statement.Get());
             if (!statement.Allocate(connection_->connection))
                 return catalogueFailed(SQL_NULL_HSTMT);
-            if (api.Tables(statement.Get(), nullptr, 0, nullptr, 0, Sql(name), SQL_NTS, nullptr, 0) != SQL_SUCCESS)
+            if (api.Tables(statement.Get(), nullptr, 0, nullptr, 0, Sql(name), SQL_NTS, nullptr, 0) !=
+                SQL_SUCCESS)
                 return catalogueFailed(statement.Get());
             const bool exists = SQL_SUCCEEDED(api.Fetch(statement.Get()));
             statement.Free();

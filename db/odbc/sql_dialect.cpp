@@ -148,6 +148,32 @@ void XiDbAddDriverFile(const XiString& driverFileName, int32_t dialect) {
     FurtherDrivers().push_back({driverFileName, dialect});
 }
 
+XiDbSqlOrderRules XiDbSqlOrderRulesOf(const XiString& driverFileName, int32_t dialect) {
+    // Drivers whose servers order by bytes (SQLite's BINARY collation,
+    // PostgreSQL in the C locale) or by case-blind collations (MariaDB).
+    static const struct {
+        const char* fileName;
+        XiDbSqlOrderRules rules;
+    } kDrivers[] = {
+        {"sqlite3odbc.so", {true, true}}, {"libsqlite3odbc.so", {true, true}},
+        {"psqlodbca.so", {true, false}},  {"psqlodbcw.so", {true, false}},
+        {"libmaodbc.so", {false, true}},  {"libmyodbc.so", {false, true}},
+    };
+    for (const auto& driver : kDrivers)
+        if (SameName(driverFileName, driver.fileName))
+            return driver.rules;
+    switch (dialect) {
+    case kXiDialectOracle:
+    case kXiDialectDb2:
+        return {true, false};
+    case kXiDialectInformix:
+    case kXiDialectPervasive:
+        return {true, true};
+    default:
+        return {false, true};
+    }
+}
+
 void XiDbClearDriverFiles() {
     FurtherDrivers().clear();
 }

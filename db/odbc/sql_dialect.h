@@ -48,6 +48,20 @@ bool XiDbFindDriverDialect(const XiString& driverFileName, XiDbSqlDriverDialect&
 void XiDbAddDriverFile(const XiString& driverFileName, int32_t dialect);
 void XiDbClearDriverFiles();
 
+// How a data source orders the rows of a SELECT: whether texts compare
+// with regard to letter case (byte by byte) or without, and whether nulls
+// order below every value (so first ascending, last descending) or above.
+// A range's client-side comparisons must agree with the server's order, or
+// a binary search over the rows misses them.
+struct XiDbSqlOrderRules {
+    bool caseSensitive;
+    bool nullsLow;
+};
+
+// The rules of the driver file when the driver is one whose server order is
+// known (SQLite, PostgreSQL, MariaDB/MySQL), else those of the dialect.
+XiDbSqlOrderRules XiDbSqlOrderRulesOf(const XiString& driverFileName, int32_t dialect);
+
 // The driver name under which a data source of the dialect is registered;
 // null for dialects without one (0, 5, 10).
 const char* XiDbSqlRegistrationDriver(int32_t dialect, bool engineInterface);

@@ -250,12 +250,11 @@ TEST_F(MariaDbTest, SystemTablesInBackQuotesAndTheStoredVersion) {
         return line.rfind("SELECT * FROM `QuorvantelSequence` WHERE", 0) == 0 ||
                line.rfind("SELECT * FROM `QuorvantelInformation` WHERE", 0) == 0 || line.rfind("[ma-", 0) == 0;
     });
-    EXPECT_EQ(log,
-              (std::vector<std::string>{
-                  "CREATE TABLE `QuorvantelSequence` (`table_name` LONG VARCHAR, `last_seq` INTEGER )",
-                  "CREATE TABLE `QuorvantelInformation` ( `id` INTEGER, `version` LONG VARCHAR )",
-                  "SELECT `version` FROM `QuorvantelInformation` WHERE `id` = 1",
-                  "INSERT INTO `QuorvantelInformation` VALUES( 1, '3' )"}));
+    EXPECT_EQ(log, (std::vector<std::string>{
+                       "CREATE TABLE `QuorvantelSequence` (`table_name` LONG VARCHAR, `last_seq` INTEGER )",
+                       "CREATE TABLE `QuorvantelInformation` ( `id` INTEGER, `version` LONG VARCHAR )",
+                       "SELECT `version` FROM `QuorvantelInformation` WHERE `id` = 1",
+                       "INSERT INTO `QuorvantelInformation` VALUES( 1, '3' )"}));
     EXPECT_EQ(db->GetQuoteChar(), '`');
     EXPECT_TRUE(db->Close(false));
 
@@ -359,9 +358,9 @@ std::string TableError(const XiDbTableImp* table) {
 TEST_F(PostgresTest, TablesAreFoundInTheirSchemasAndComparedByTheirDataTypes) {
     ASSERT_TRUE(Administer("pg", {"CREATE SCHEMA s1", "CREATE SCHEMA s2",
                                   "CREATE TABLE s1.\"Single\" (\"c\" INTEGER, \"t\" CHAR(10))",
-                                  "CREATE TABLE s1.\"Twin\" (c INTEGER)", "CREATE TABLE s2.\"Twin\" (c INTEGER)",
-                                  "DROP ROLE IF EXISTS bob", "CREATE ROLE bob LOGIN",
-                                  "GRANT USAGE ON SCHEMA s1, s2 TO bob",
+                                  "CREATE TABLE s1.\"Twin\" (c INTEGER)",
+                                  "CREATE TABLE s2.\"Twin\" (c INTEGER)", "DROP ROLE IF EXISTS bob",
+                                  "CREATE ROLE bob LOGIN", "GRANT USAGE ON SCHEMA s1, s2 TO bob",
                                   "GRANT SELECT ON s1.\"Twin\", s2.\"Twin\" TO bob"}));
     // Found only in s1: the owner becomes s1 although the server names the
     // types int4 and bpchar.
@@ -380,8 +379,9 @@ TEST_F(PostgresTest, TablesAreFoundInTheirSchemasAndComparedByTheirDataTypes) {
     EXPECT_TRUE(db->Close(false));
 
     // An owner that does not hold the table: 2163 on the table, nothing made.
-    db = FromDefinition("Name( S ) Table{ Name( Ghost ) Qualifier( \"s2\" ) Field{ Name( c ) DataType( LongInt ) }"
-                        " Key{ Part( c ) } }");
+    db = FromDefinition(
+        "Name( S ) Table{ Name( Ghost ) Qualifier( \"s2\" ) Field{ Name( c ) DataType( LongInt ) }"
+        " Key{ Part( c ) } }");
     EXPECT_FALSE(db->Open(XiString("pg"), XiString("qn"), XiString(), XiString()));
     XiDbTable ghost;
     db->FindTable(ghost, XiString("Ghost"));
@@ -398,3 +398,77 @@ TEST_F(PostgresTest, TablesAreFoundInTheirSchemasAndComparedByTheirDataTypes) {
 }
 
 } // namespace
+
+namespace {
+
+// Rows of mixed case and a null (in a table made on the server, with the
+// text a plain VARCHAR), read through a range ordered by the text:
+// the range's comparison agrees with the server's order in every step, and
+// the binary search finds each text.
+void SearchMixedCase(XiDbODBCDatabaseImp& db, const std::vector<const char*>& mustFind) {
+    XiDbTable found;
+    db.FindTable(found, XiString("Words"));
+    ASSERT_TRUE(found.IsSet());
+    XiDbTableImp& words = *found;
+    ASSERT_TRUE(db.BeginTransaction(false));
+    const char* texts[] = {"ABC", "abc", nullptr, "abd", "Abc", "b"};
+    for (int32_t i = 0; i < 6; ++i) {
+        XiDbRowImp row(words);
+        XiValue(row.ColumnAt(0)->GetValue()).AssignValue(XiValue(i + 1));
+        if (texts[i])
+            XiValue(row.ColumnAt(1)->GetValue()).AssignValue(XiValue(texts[i]));
+        else
+            XiValue(row.ColumnAt(1)->GetValue())->SetNull(true);
+        ASSERT_TRUE(words.InsertRecord(row, true)) << words.GetErrorReceiver()->GetMessage().c_str();
+    }
+    ASSERT_TRUE(db.EndTransaction(true));
+    for (const bool descending : {false, true}) {
+        SCOPED_TRACE(descending ? "descending" : "ascending");
+        auto group = XiMake<XiDbRowGroupImp>(words);
+        auto arguments = XiMake<XiDbRangeArgumentsImp>(XiExpr(XiValue(true)), group);
+        arguments->sortOrder = XiMake<XiDbSortOrderImp>();
+        (void)arguments->sortOrder->AddOrderColumn(
+            XiMake<XiDbOrderColumnImp>(XiMake<XiDbArrayPositionImp>(0, 1), descending));
+        XiDbRange range;
+        words.CreateRange(range, arguments);
+        ASSERT_TRUE(range.IsSet());
+        XiDbRowGroupImp previous(*group);
+        int32_t rows = 0;
+        for (bool more = range->MoveFirst(*group); more; more = range->MoveNext(*group), ++rows) {
+            if (rows > 0) {
+                EXPECT_NE(range->CompareKeys(previous, *group), 1) << rows;
+            }
+            previous.CopyFrom(*group);
+        }
+        EXPECT_EQ(rows, 6);
+        for (const char* text : mustFind) {
+            XiDbRowImp key(words);
+            XiValue(key.ColumnAt(1)->GetValue()).AssignValue(XiValue(text));
+            EXPECT_TRUE(range->FindRecord(key, *group)) << text;
+            EXPECT_STRCASEEQ(group->GetFirstRow()->ColumnAt(1)->GetValue().AsString().c_str(), text);
+        }
+    }
+}
+
+const char* kWords = "Name( S ) Table{ Name( Words ) Field{ Name( K ) DataType( LongInt ) }"
+                     " Field{ Name( W ) DataType( VarString ) Length( 20 ) } Key{ Part( K ) } }";
+
+} // namespace
+
+TEST_F(PostgresTest, FindKeyFollowsTheServersOrderOfCaseAndNulls) {
+    ASSERT_TRUE(Administer("pg", {"CREATE TABLE \"Words\" (\"K\" INTEGER PRIMARY KEY, \"W\" VARCHAR(20))"}));
+    XiHandle<XiDbODBCDatabaseImp> db = FromDefinition(kWords);
+    db->SetTableCheck(false);
+    ASSERT_TRUE(db->Open(XiString("pg"), XiString("qn"), XiString(), XiString())) << Error(*db);
+    SearchMixedCase(*db, {"abc", "ABC", "Abc", "b"});
+    EXPECT_TRUE(db->Close(false));
+}
+
+TEST_F(MariaDbTest, FindKeyFollowsTheServersOrderOfCaseAndNulls) {
+    ASSERT_TRUE(Administer("my", {"CREATE TABLE `Words` (`K` INTEGER PRIMARY KEY, `W` VARCHAR(20))"}));
+    XiHandle<XiDbODBCDatabaseImp> db = FromDefinition(kWords);
+    db->SetTableCheck(false);
+    ASSERT_TRUE(db->Open(XiString("my"), XiString("qn"), XiString(), XiString())) << Error(*db);
+    SearchMixedCase(*db, {"abc", "abd", "b"});
+    EXPECT_TRUE(db->Close(false));
+}

@@ -17,6 +17,7 @@
 
 #include "core/message_text.h"
 #include "core/xin_services.h"
+#include "db/core/access_row.h"
 #include "db/core/client.h"
 #include "db/core/database_registry.h"
 #include "db/core/table.h"
@@ -72,6 +73,14 @@ public:
             return XiString("no column %s.%s.%s.%s");
         case 2196:
             return XiString("no catalog %s");
+        case 2165:
+            return XiString("conversion refused");
+        case 2168:
+            return XiString("field %s of %s changed");
+        case 2169:
+            return XiString("field %s of %s added before others");
+        case 2170:
+            return XiString("conversion refused: %s");
         default:
             return XiString();
         }
@@ -166,6 +175,27 @@ public:
                "[sales.mdb]\nDriver=Microsoft Access Driver (*.mdb)\nDBQ=" +
                f + "/data/real.mdb\n\n";
     }
+};
+
+// An access row that follows a parent row under a link condition (the
+// condition is set once the row is in its group, as it names the row's own
+// columns).
+class LinkedRow : public XiDbAccessRowImp {
+public:
+    LinkedRow(const char* name, XiDbTableImp& table, XiDbAccessRowImp* parent)
+        : XiDbAccessRowImp(XiString(name), table), parent_(parent) {}
+    void GetParent(XiHandle<XiDbAccessRowImp>& out) const override {
+        out = XiHandle<XiDbAccessRowImp>(parent_);
+    }
+    void GetCondition(XiExpr& out) override { out = condition; }
+    bool DependsOn(const XiDbAccessRowImp* row) const override {
+        return row == parent_ || (parent_ && parent_->DependsOn(row));
+    }
+
+    XiExpr condition;
+
+private:
+    XiDbAccessRowImp* parent_;
 };
 
 // A table that opens and closes as told and records the kinds of the

@@ -1,0 +1,599 @@
+// The ODBC range: running the SELECT statement, fetching and positioning,
+// counting, and the binary search over the ordered rows.
+
+#include "db/odbc/odbc_range.h"
+
+#include <cstring>
+
+#include "core/message_text.h"
+#include "db/core/access_row.h"
+#include "db/core/database.h"
+#include "db/odbc/odbc_database.h"
+#include "db/odbc/odbc_messages.h"
+#include "db/odbc/odbc_table.h"
+
+namespace {
+
+constexpr SQLSMALLINT kCursorRowCount = -1249; // SQL_DIAG_CURSOR_ROW_COUNT
+
+// Bytes, or bytes with ASCII letters folded to upper case.
+int32_t CompareTexts(const XiString& a, const XiString& b, bool withCase) {
+    const int32_t n = a.GetLength() < b.GetLength() ? a.GetLength() : b.GetLength();
+    for (int32_t i = 0; i < n; ++i) {
+        unsigned char x = static_cast<unsigned char>(a.c_str()[i]);
+        unsigned char y = static_cast<unsigned char>(b.c_str()[i]);
+        if (!withCase) {
+            if (x >= 'a' && x <= 'z')
+                x = static_cast<unsigned char>(x - 'a' + 'A');
+            if (y >= 'a' && y <= 'z')
+                y = static_cast<unsigned char>(y - 'a' + 'A');
+        }
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    if (a.GetLength() == b.GetLength())
+        return 0;
+    return a.GetLength() < b.GetLength() ? -1 : 1;
+}
+
+bool IsText(const XiValue& value) {
+    const int32_t code = value->GetTypeCode();
+    return code == kXiTypeString || code == kXiTypeVarString;
+}
+
+} // namespace
+
+XiDbODBCTableRangeImp::XiDbODBCTableRangeImp(XiDbODBCTableImp& table, const XiDbRangeArguments& arguments)
+    : XiDbAbstractSqlTableRangeImp(table) {
+    forwardOnly_ = arguments->IsForwardOnly();
+    if (forwardOnly_ && Database() && Database()->GetDialect() == kXiDialectSqlServer &&
+        arguments->rowGroup.IsSet()) {
+        // SQL Server reads long binary columns only through a scrollable
+        // cursor.
+        for (int32_t i = 0; i < arguments->rowGroup->GetAccessRowCount(); ++i) {
+            XiDbTableImp* rowTable = arguments->rowGroup->AccessRowAt(i)->GetTable();
+            if (rowTable && rowTable->IsKindOf(XiDbODBCTableImp::TypeId()) &&
+                static_cast<XiDbODBCTableImp*>(rowTable)->HasBinaryField())
+                forwardOnly_ = 0;
+        }
+    }
+    Open(arguments);
+}
+
+XiDbODBCTableRangeImp::~XiDbODBCTableRangeImp() {
+    const bool open = Database() && Database()->IsOpen();
+    if (statement_ != SQL_NULL_HSTMT && open) {
+        for (auto& list : fieldLists_)
+            for (int32_t i = 0; i < list->GetCount(); ++i)
+                list->At(i)->Unbind(statement_);
+    }
+    fieldLists_.clear();
+    if (statement_ != SQL_NULL_HSTMT && open)
+        XiDbODBCTableImp::FreeStatement(statement_);
+    statement_ = SQL_NULL_HSTMT;
+    if (extraConnection_ != SQL_NULL_HDBC) {
+        const XiDbODBCEntryPoints& api = XiDbODBCDriverManager::Api();
+        (void)api.Disconnect(extraConnection_);
+        (void)api.FreeHandle(SQL_HANDLE_DBC, extraConnection_);
+        extraConnection_ = SQL_NULL_HDBC;
+    }
+}
+
+XiDbODBCTableImp& XiDbODBCTableRangeImp::OdbcTable() const {
+    return *static_cast<XiDbODBCTableImp*>(Table());
+}
+
+XiDbODBCDatabaseImp* XiDbODBCTableRangeImp::Database() const {
+    XiDbDatabaseImp* database = Table()->GetDatabase();
+    return database && database->IsKindOf(XiDbODBCDatabaseImp::TypeId())
+               ? static_cast<XiDbODBCDatabaseImp*>(database)
+               : nullptr;
+}
+
+bool XiDbODBCTableRangeImp::ComparesWithCase() const {
+    return Database() && Database()->GetOrderRules().caseSensitive;
+}
+
+bool XiDbODBCTableRangeImp::NullsLow() const {
+    return !Database() || Database()->GetOrderRules().nullsLow;
+}
+
+// --- Statement ----------------------------------------------------------------------
+
+void XiDbODBCTableRangeImp::ExecuteQuery(const XiString& text) {
+    XiDbODBCDatabaseImp* database = Database();
+    if (!database)
+        return;
+    SQLHDBC on = SQL_NULL_HDBC;
+    if (forwardOnly_ && database->UsesOwnConnections()) {
+        // One extra connection at most; a second opening keeps it.
+        if (extraConnection_ == SQL_NULL_HDBC && !database->OpenExtraConnection(extraConnection_)) {
+            extraConnection_ = SQL_NULL_HDBC;
+            return;
+        }
+        on = extraConnection_;
+    }
+    if (!OdbcTable().PrepareStatement(text, statement_, on)) {
+        statement_ = SQL_NULL_HSTMT;
+        return;
+    }
+    SQLULEN cursor = SQL_CURSOR_KEYSET_DRIVEN;
+    if (XiDbODBCDriverManager::Api().GetStmtAttr(statement_, SQL_ATTR_CURSOR_TYPE, &cursor, 0, nullptr) ==
+            SQL_SUCCESS &&
+        cursor == SQL_CURSOR_FORWARD_ONLY)
+        forwardOnly_ = 1;
+}
+
+void XiDbODBCTableRangeImp::CloseStatement() {
+    if (statement_ != SQL_NULL_HSTMT) {
+        for (auto& list : fieldLists_)
+            for (int32_t i = 0; i < list->GetCount(); ++i)
+                list->At(i)->Unbind(statement_);
+        for (auto& field : ResultFields())
+            static_cast<XiDbODBCField*>(field.get())->Unbind(statement_);
+        XiDbODBCTableImp::FreeStatement(statement_);
+    }
+    fieldLists_.clear();
+    listRows_.clear();
+    statement_ = SQL_NULL_HSTMT;
+    executed_ = 0;
+}
+
+std::unique_ptr<XiDbAbstractSqlField>
+XiDbODBCTableRangeImp::MakeResultField(const XiHandle<XiValueTypeImp>& type) {
+    return std::make_unique<XiDbODBCField>(type, Database(), -1);
+}
+
+bool XiDbODBCTableRangeImp::ExecuteAndBind() {
+    if (statement_ == SQL_NULL_HSTMT)
+        return false;
+    if (executed_)
+        return true;
+    executed_ = 1;
+    if (!IsScrollable())
+        forwardOnly_ = 1;
+    const XiDbODBCEntryPoints& api = XiDbODBCDriverManager::Api();
+    rowStatus_ = SQL_ROW_SUCCESS;
+    (void)api.SetStmtAttr(statement_, SQL_ATTR_ROW_STATUS_PTR, &rowStatus_, 0);
+    const SQLRETURN rc = api.Execute(statement_);
+    if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) {
+        OdbcTable().ReportStatementError(statement_);
+        return false;
+    }
+    recordCount_ = -1;
+    position_ = 0;
+    if (IsAggregateQuery()) {
+        for (size_t i = 0; i < ResultFields().size(); ++i)
+            if (!static_cast<XiDbODBCField*>(ResultFields()[i].get())
+                     ->Bind(statement_, static_cast<int32_t>(i) + 1))
+                OdbcTable().ReportStatementError(statement_);
+        return true;
+    }
+    const XiDbRowGroup& group = RowGroup();
+    int32_t column = 1;
+    for (int32_t r = 0; r < group->GetAccessRowCount(); ++r) {
+        XiDbAccessRowImp* row = group->AccessRowAt(r);
+        XiDbTableImp* table = row->GetTable();
+        if (row->IsSearch() || !table || table->GetDatabase() != Table()->GetDatabase() ||
+            !table->IsKindOf(XiDbODBCTableImp::TypeId()))
+            continue;
+        auto* odbc = static_cast<XiDbODBCTableImp*>(table);
+        auto list = std::make_unique<XiDbODBCFieldList>();
+        if (row->HasFieldList() && row->GetRow().IsSet()) {
+            // The select list names the row's columns in order.
+            for (int32_t c = 0; c < row->GetRow()->GetColumnCount(); ++c) {
+                const XiDbFieldImp* field =
+                    odbc->FieldAt(odbc->FindFieldIndex(row->GetRow()->ColumnAt(c)->GetName()));
+                list->Append(new XiDbODBCField(field ? field->ValueType()
+                                                     : row->GetRow()->ColumnAt(c)->GetValue()->GetType(),
+                                               Database(), -1));
+            }
+        } else {
+            odbc->CollectTableFields(*list);
+        }
+        odbc->BindColumns(statement_, *list, column);
+        column += list->GetCount();
+        fieldLists_.push_back(std::move(list));
+        listRows_.push_back(r);
+    }
+    return true;
+}
+
+bool XiDbODBCTableRangeImp::ReadInto(XiDbRowGroupImp& out) {
+    if (IsAggregateQuery()) {
+        const XiDbRow& row = out.GetFirstRow();
+        if (row.IsEmpty())
+            return false;
+        for (size_t i = 0; i < ResultFields().size() && static_cast<int32_t>(i) < row->GetColumnCount();
+             ++i) {
+            if (!static_cast<XiDbODBCField*>(ResultFields()[i].get())
+                     ->ReadValue(statement_, static_cast<int32_t>(i) + 1,
+                                 row->ColumnAt(static_cast<int32_t>(i))->GetValue())) {
+                OdbcTable().ReportStatementError(statement_);
+                return false;
+            }
+        }
+        return true;
+    }
+    int32_t column = 1;
+    bool ok = true;
+    size_t read = 0;
+    for (; read < fieldLists_.size(); ++read) {
+        const int32_t r = listRows_[read];
+        if (r >= out.GetAccessRowCount() || out.AccessRowAt(r)->GetRow().IsEmpty()) {
+            ok = false;
+            break;
+        }
+        XiDbAccessRowImp* row = out.AccessRowAt(r);
+        auto* table = static_cast<XiDbODBCTableImp*>(RowGroup()->AccessRowAt(r)->GetTable());
+        if (!table->ReadRow(statement_, *row->GetRow(), *fieldLists_[read], column)) {
+            ok = false;
+            break;
+        }
+        column += fieldLists_[read]->GetCount();
+    }
+    if (!ok || static_cast<int32_t>(fieldLists_.size()) < out.GetAccessRowCount())
+        out.Refresh();
+    return ok;
+}
+
+XiDbODBCTableRangeImp::Fetched XiDbODBCTableRangeImp::Fetch(SQLSMALLINT orientation, SQLLEN offset) {
+    const XiDbODBCEntryPoints& api = XiDbODBCDriverManager::Api();
+    rowStatus_ = SQL_ROW_SUCCESS;
+    const SQLRETURN rc =
+        forwardOnly_ ? api.Fetch(statement_) : api.FetchScroll(statement_, orientation, offset);
+    if (rc == SQL_NO_DATA)
+        return Fetched::kNone;
+    if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) {
+        OdbcTable().ReportStatementError(statement_);
+        return Fetched::kError;
+    }
+    if (rowStatus_ == SQL_ROW_DELETED)
+        return Fetched::kDeleted;
+    if (rowStatus_ == SQL_ROW_SUCCESS || rowStatus_ == SQL_ROW_SUCCESS_WITH_INFO)
+        return Fetched::kRow;
+    if (rowStatus_ == SQL_ROW_ERROR && rc == SQL_SUCCESS_WITH_INFO) {
+        OdbcTable().ReportStatementError(statement_);
+        return Fetched::kRow;
+    }
+    failed_ = 1;
+    return Fetched::kError;
+}
+
+XiDbODBCTableRangeImp::Fetched XiDbODBCTableRangeImp::FetchAt(int32_t index) {
+    return Fetch(SQL_FETCH_ABSOLUTE, index + 1);
+}
+
+bool XiDbODBCTableRangeImp::Usable() const {
+    return !failed_ && !HasFailed() && Table()->IsOpen();
+}
+
+// --- Moves ------------------------------------------------------------------------
+
+bool XiDbODBCTableRangeImp::IsScrollable() const {
+    return !forwardOnly_ && OdbcTable().SupportsFetchScroll();
+}
+
+bool XiDbODBCTableRangeImp::HasFailed() const {
+    return failed_ != 0 || XiDbAbstractSqlTableRangeImp::HasFailed();
+}
+
+bool XiDbODBCTableRangeImp::MoveFirst(XiDbRowGroupImp& out) {
+    if (!Usable())
+        return false;
+    if (forwardOnly_ && executed_ && position_ != 0) {
+        // A forward-only cursor cannot go back: the statement runs again.
+        CloseStatement();
+        ExecuteQuery(GetQueryText());
+    }
+    if (!ExecuteAndBind())
+        return false;
+    if (Database() && Database()->GetDialect() == kXiDialectDb2)
+        (void)GetRecordCount(true);
+    switch (Fetch(SQL_FETCH_FIRST, 0)) {
+    case Fetched::kDeleted:
+        position_ = 1;
+        return MoveNext(out);
+    case Fetched::kRow:
+        break;
+    case Fetched::kNone:
+        position_ = 1;
+        return false;
+    default:
+        return false;
+    }
+    const bool read = ReadInto(out);
+    (void)GetRecordCount(true);
+    position_ = 1;
+    return read;
+}
+
+bool XiDbODBCTableRangeImp::MoveNext(XiDbRowGroupImp& out) {
+    if (!Usable() || statement_ == SQL_NULL_HSTMT || !executed_)
+        return false;
+    for (;;) {
+        const Fetched fetched = Fetch(SQL_FETCH_NEXT, 0);
+        if (fetched == Fetched::kError)
+            return false;
+        ++position_;
+        if (fetched == Fetched::kNone)
+            return false;
+        if (fetched == Fetched::kRow)
+            break;
+    }
+    const bool read = ReadInto(out);
+    (void)GetRecordCount(true);
+    return read;
+}
+
+bool XiDbODBCTableRangeImp::MoveLast(XiDbRowGroupImp& out) {
+    if (forwardOnly_ || !Usable() || !ExecuteAndBind())
+        return false;
+    const Fetched fetched = Fetch(SQL_FETCH_LAST, 0);
+    if (fetched == Fetched::kDeleted) {
+        position_ = GetRecordCount(false);
+        return MovePrevious(out);
+    }
+    if (fetched != Fetched::kRow)
+        return false;
+    const bool read = ReadInto(out);
+    position_ = GetRecordCount(false);
+    return read;
+}
+
+bool XiDbODBCTableRangeImp::MovePrevious(XiDbRowGroupImp& out) {
+    if (forwardOnly_ || !Usable() || !executed_)
+        return false;
+    for (;;) {
+        const Fetched fetched = Fetch(SQL_FETCH_PRIOR, 0);
+        if (fetched == Fetched::kError)
+            return false;
+        if (fetched == Fetched::kNone) {
+            position_ = 0;
+            return false;
+        }
+        --position_;
+        if (fetched == Fetched::kRow)
+            break;
+    }
+    const bool read = ReadInto(out);
+    (void)GetRecordCount(true);
+    return read;
+}
+
+bool XiDbODBCTableRangeImp::MoveTo(int32_t position, XiDbRowGroupImp& out) {
+    if (forwardOnly_ || !Usable() || !ExecuteAndBind())
+        return false;
+    const Fetched fetched = FetchAt(position);
+    if (fetched == Fetched::kDeleted)
+        failed_ = 1;
+    if (fetched != Fetched::kRow)
+        return false;
+    position_ = position + 1;
+    return ReadInto(out);
+}
+
+int32_t XiDbODBCTableRangeImp::GetPosition() const {
+    return forwardOnly_ || HasFailed() ? -1 : position_ - 1;
+}
+
+int32_t XiDbODBCTableRangeImp::GetRecordCount(bool quick) {
+    if (forwardOnly_)
+        return -1;
+    if (recordCount_ != -1)
+        return recordCount_;
+    if (HasFailed())
+        return -1;
+    if (!Table()->Open()) {
+        XiString text;
+        LookupString(text, kXiOdbcMsgClosed);
+        Table()->ReportError(kXiOdbcErrConnection, text);
+        if (Table()->GetDatabase())
+            Table()->GetDatabase()->ReportError(kXiOdbcErrConnection, text);
+        return -1;
+    }
+    if (!executed_ && !ExecuteAndBind())
+        return -1;
+    if (statement_ == SQL_NULL_HSTMT)
+        return -1;
+    const XiDbODBCEntryPoints& api = XiDbODBCDriverManager::Api();
+    SQLLEN rows = 0;
+    if (api.RowCount(statement_, &rows) == SQL_SUCCESS && rows > 0) {
+        recordCount_ = static_cast<int32_t>(rows);
+        return recordCount_;
+    }
+    SQLINTEGER cursorRows = 0;
+    if (api.GetDiagField(SQL_HANDLE_STMT, statement_, 0, kCursorRowCount, &cursorRows, SQL_IS_INTEGER,
+                         nullptr) == SQL_SUCCESS &&
+        cursorRows > 0) {
+        recordCount_ = cursorRows;
+        return recordCount_;
+    }
+    if (quick)
+        return -1;
+    // The rows are walked once; the cursor then stands after the last one.
+    int32_t count = 0;
+    for (Fetched fetched = Fetch(SQL_FETCH_FIRST, 0); fetched != Fetched::kNone;
+         fetched = Fetch(SQL_FETCH_NEXT, 0)) {
+        if (fetched == Fetched::kError)
+            break;
+        ++count;
+    }
+    recordCount_ = count;
+    position_ = count + 1;
+    return count;
+}
+
+// --- Comparing and searching ----------------------------------------------------------
+
+int32_t XiDbODBCTableRangeImp::CompareKeys(const XiDbRowGroupImp& a, const XiDbRowGroupImp& b) {
+    return Compare(a, &b, nullptr);
+}
+
+int32_t XiDbODBCTableRangeImp::Compare(const XiDbRowGroupImp& a, const XiDbRowGroupImp* b,
+                                       const XiDbRowImp* key) const {
+    XiDbSortOrder order;
+    GetSortOrder(order);
+    if (order.IsEmpty() || order->GetColumnCount() == 0) {
+        if (!IsAggregateQuery())
+            return 0;
+        const XiDbRow& first = a.GetFirstRow();
+        const XiDbRowImp* other = key ? key : (b ? b->GetFirstRow().Get() : nullptr);
+        return first.IsSet() && other ? first->Compare(*other) : 2;
+    }
+    const bool withCase = ComparesWithCase();
+    const bool nullsLow = NullsLow();
+    for (int32_t i = 0; i < order->GetColumnCount(); ++i) {
+        const XiDbOrderColumnImp& entry = *order->ColumnAt(i);
+        const XiDbArrayPositionImp& position = *entry.GetPosition();
+        XiDbColumn left = a.GetColumn(position);
+        XiDbColumn right;
+        if (key) {
+            if (position.GetRowIndex() != 0)
+                continue;
+            XiDbColumnImp* column = key->ColumnAtOrNull(position.GetColumnIndex());
+            right = XiDbColumn(column);
+        } else {
+            right = b->GetColumn(position);
+        }
+        if (left.IsEmpty() || right.IsEmpty())
+            return 2;
+        const XiValue& x = left->GetValue();
+        const XiValue& y = right->GetValue();
+        int32_t result = 0;
+        if (x->IsNull() || y->IsNull()) {
+            if (x->IsNull() && y->IsNull())
+                continue;
+            // Nulls stand where the server puts them: below or above every
+            // value, so that a descending column turns them round as well.
+            result = x->IsNull() == nullsLow ? -1 : 1;
+        } else if (IsText(x) && IsText(y)) {
+            XiString p, q;
+            x->ToString(p);
+            y->ToString(q);
+            result = CompareTexts(p, q, withCase);
+        } else {
+            result = x->Compare(y, kXiNullsFirst);
+            if (result != -1 && result != 0 && result != 1)
+                return result;
+        }
+        if (entry.IsDescending())
+            result = -result;
+        if (result != 0)
+            return result;
+    }
+    return 0;
+}
+
+bool XiDbODBCTableRangeImp::FindRecord(const XiDbRowImp& key, XiDbRowGroupImp& out) {
+    if (forwardOnly_ || HasFailed())
+        return false;
+    return Search(key, out, false);
+}
+
+bool XiDbODBCTableRangeImp::Seek(const XiDbRowImp& key, XiDbRowGroupImp& out) {
+    if (forwardOnly_ || HasFailed())
+        return false;
+    return Search(key, out, true);
+}
+
+bool XiDbODBCTableRangeImp::Search(const XiDbRowImp& given, XiDbRowGroupImp& out, bool nearest) {
+    // The key may be the target's own row, which every read overwrites.
+    XiDbRowImp key(given);
+    key.CopyValuesFrom(given);
+    if (recordCount_ == -1)
+        (void)GetRecordCount(false);
+    const int32_t count = recordCount_;
+    if (count <= 0 || HasFailed())
+        return false;
+    // The current row first: often the one asked for.
+    bool deleted = false;
+    if (position_ == 0 || position_ == count + 1) {
+        if (!MoveFirst(out))
+            return false;
+    } else {
+        const Fetched fetched = FetchAt(position_ - 1);
+        if (fetched == Fetched::kError || fetched == Fetched::kNone)
+            return false;
+        deleted = fetched == Fetched::kDeleted;
+        if (!deleted && !ReadInto(out))
+            return false;
+    }
+    int32_t lower = 0, upper = count - 1;
+    int32_t below = -1, above = -1; // nearest known rows under and over the key
+    if (!deleted) {
+        const int32_t c = Compare(out, nullptr, &key);
+        if (c == 0)
+            return true;
+        if (c == 1) {
+            upper = position_ - 2;
+            above = position_ - 1;
+        } else if (c == -1) {
+            lower = position_;
+            below = position_ - 1;
+        } else {
+            return false;
+        }
+    }
+    while (lower <= upper) {
+        int32_t middle = (lower + upper) / 2;
+        Fetched fetched = FetchAt(middle);
+        // Deleted rows are stepped over: upward first, then downward.
+        for (int32_t step = middle; fetched == Fetched::kDeleted && step < upper;) {
+            middle = ++step;
+            fetched = FetchAt(middle);
+        }
+        for (int32_t step = (lower + upper) / 2; fetched == Fetched::kDeleted && step > lower;) {
+            middle = --step;
+            fetched = FetchAt(middle);
+        }
+        if (fetched == Fetched::kError || fetched == Fetched::kNone)
+            return false;
+        if (fetched == Fetched::kDeleted) {
+            const int32_t to = above >= 0 ? above : below;
+            if (to < 0 || FetchAt(to) != Fetched::kRow)
+                return false;
+            position_ = to + 1;
+            return ReadInto(out) && nearest;
+        }
+        position_ = middle + 1;
+        if (!ReadInto(out))
+            return false;
+        const int32_t c = Compare(out, nullptr, &key);
+        if (c == 0)
+            return true;
+        if (c == -1) {
+            below = middle;
+            lower = middle + 1;
+        } else if (c == 1) {
+            above = middle;
+            upper = middle - 1;
+        } else {
+            return false;
+        }
+    }
+    if (!nearest)
+        return false;
+    // Forward to the first row not below the key; the walk goes back to
+    // where it began when the rows end first.
+    const int32_t start = position_;
+    while (Compare(out, nullptr, &key) == -1) {
+        Fetched fetched = Fetch(SQL_FETCH_NEXT, 0);
+        while (fetched == Fetched::kDeleted) {
+            ++position_;
+            fetched = Fetch(SQL_FETCH_NEXT, 0);
+        }
+        if (fetched == Fetched::kError)
+            return false;
+        if (fetched == Fetched::kNone) {
+            position_ = start;
+            if (FetchAt(start - 1) != Fetched::kRow)
+                return false;
+            return ReadInto(out);
+        }
+        ++position_;
+        if (!ReadInto(out))
+            return false;
+    }
+    return true;
+}

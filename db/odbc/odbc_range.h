@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/block_pool.h"
+#include "db/odbc/driver_manager.h"
+#include "db/odbc/odbc_field.h"
+#include "db/odbc/sql_range.h"
+
+class XiDbODBCTableImp;
+class XiDbODBCDatabaseImp;
+
+// The range over a table of an ODBC database: the SELECT statement on a
+// statement of its own (a forward-only one on a connection of its own where
+// the database gives ranges one), its result columns bound to the access
+// rows of the row group, rows fetched forward or by scrolling. The range
+// keeps the position (1 for the first row, count + 1 after the last) and the
+// row count once known; it searches the ordered rows by binary search,
+// comparing texts and nulls as the server orders them.
+//
+// A row that comes back in error makes the range failed: every move answers
+// false from then on. A forward-only range answers -1 for the position and
+// the count and refuses every move but MoveFirst and MoveNext.
+class XiDbODBCTableRangeImp : public XiDbAbstractSqlTableRangeImp {
+    XI_TYPE_KIND(XiDbODBCTableRangeImp, XiDbAbstractSqlTableRangeImp)
+    XI_POOLED(XiDbODBCTableRangeImp, 25)
+
+public:
+    // Opens the range at once (the statement is run by the first move).
+    XiDbODBCTableRangeImp(XiDbODBCTableImp& table, const XiDbRangeArguments& arguments);
+    ~XiDbODBCTableRangeImp() override;
+
+    bool IsScrollable() const override;
+    bool HasFailed() const override;
+    int32_t GetRecordCount(bool quick) override;
+    bool MoveFirst(XiDbRowGroupImp& out) override;
+    bool MoveNext(XiDbRowGroupImp& out) override;
+    int32_t GetPosition() const override;
+    bool MoveLast(XiDbRowGroupImp& out) override;
+    bool MovePrevious(XiDbRowGroupImp& out) override;
+    // The row whose order columns (of the first access row) equal the key's.
+    bool FindRecord(const XiDbRowImp& key, XiDbRowGroupImp& out) override;
+    bool MoveTo(int32_t position, XiDbRowGroupImp& out) override;
+    // The first row that is not below the key; the last row when every row
+    // is below it.
+    bool Seek(const XiDbRowImp& key, XiDbRowGroupImp& out) override;
+    int32_t CompareKeys(const XiDbRowGroupImp& a, const XiDbRowGroupImp& b) override;
+
+    bool ExecuteAndBind() override;
+    void CloseStatement() override;
+    void ExecuteQuery(const XiString& text) override;
+    std::unique_ptr<XiDbAbstractSqlField> MakeResultField(const XiHandle<XiValueTypeImp>& type) override;
+
+    // Where the texts compare by case and nulls stand, as the range uses it.
+    bool ComparesWithCase() const;
+    bool NullsLow() const;
+
+private:
+    XiDbODBCTableImp& OdbcTable() const;
+    XiDbODBCDatabaseImp* Database() const;
+    // Reads the fetched row into the group; false when a read failed.
+    bool ReadInto(XiDbRowGroupImp& out);
+    // The outcome of a fetch: a usable row, a deleted one, none, or an
+    // error (reported; a row in error makes the range failed).
+    enum class Fetched { kRow, kDeleted, kNone, kError };
+    Fetched Fetch(SQLSMALLINT orientation, SQLLEN offset);
+    // The row at index (from 0) fetched absolutely.
+    Fetched FetchAt(int32_t index);
+    bool Usable() const;
+    // -1, 0, 1 of the order columns; 2: not comparable. With a key row only
+    // the order columns of the first access row count.
+    int32_t Compare(const XiDbRowGroupImp& a, const XiDbRowGroupImp* b, const XiDbRowImp* key) const;
+    bool Search(const XiDbRowImp& key, XiDbRowGroupImp& out, bool nearest);
+
+    SQLHSTMT statement_ = SQL_NULL_HSTMT;
+    uint8_t executed_ = 0;
+    int32_t position_ = 0;
+    uint8_t forwardOnly_ = 0;
+    SQLUSMALLINT rowStatus_ = SQL_ROW_SUCCESS;
+    int32_t recordCount_ = -1;
+    uint8_t failed_ = 0;
+    std::vector<std::unique_ptr<XiDbODBCFieldList>> fieldLists_; // one per access row read
+    std::vector<int32_t> listRows_;                              // the access row of each list
+    SQLHDBC extraConnection_ = SQL_NULL_HDBC;
+};
