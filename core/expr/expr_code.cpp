@@ -5,6 +5,8 @@
 
 #include "core/expr/expr_code.h"
 
+#include <typeinfo>
+
 #include "core/expr/expr_binary.h"
 #include "core/expr/expr_identifier.h"
 #include "core/expr/expr_type_rules.h"
@@ -22,13 +24,15 @@ int32_t Wrap(uint32_t number) {
     return static_cast<int32_t>(number);
 }
 
-bool IsClass(const XiExprImp& node, XiTypeId id) {
-    return node.ClassId() == id;
+// The node is of exactly that class: a class deriving from it may evaluate
+// its own way (and need not declare a type id of its own).
+template <class Node> bool IsClass(const XiExprImp& node) {
+    return typeid(node) == typeid(Node);
 }
 
 // A plain variable node: what the compact form reads and writes.
 const XiExprVariableImp* PlainVariable(const XiExprImp& node) {
-    if (!IsClass(node, XiExprVariableImp::StaticTypeId()))
+    if (!IsClass<XiExprVariableImp>(node))
         return nullptr;
     const auto& variable = static_cast<const XiExprVariableImp&>(node);
     return variable.GetKind() == XiExprVariableImp::kPlain ? &variable : nullptr;
@@ -205,8 +209,8 @@ bool XiExprCode::Compile(const XiExpr& root) {
 
 bool XiExprCode::CompileRoot(const XiExprImp& node) {
     const int32_t op = node.GetOperatorCode();
-    const bool binary = IsClass(node, XiExprBinaryImp::StaticTypeId());
-    const bool unary = IsClass(node, XiExprUnaryImp::StaticTypeId());
+    const bool binary = IsClass<XiExprBinaryImp>(node);
+    const bool unary = IsClass<XiExprUnaryImp>(node);
     if (binary && (op == kXiOpAssign || CompoundOperator(op) != kXiOpNone)) {
         const XiExpr target = ChildOf(node, 0), source = ChildOf(node, 1);
         if (target.IsEmpty() || source.IsEmpty() || !PlainVariable(*target.Get()) ||
@@ -241,12 +245,12 @@ bool XiExprCode::CompileOperand(const XiExprImp& node, int32_t depth) {
         Append(kLoad, 0, &node);
         return true;
     }
-    if (IsClass(node, XiExprValueImp::StaticTypeId())) {
+    if (IsClass<XiExprValueImp>(node)) {
         Append(kLiteral, 0, &node);
         return true;
     }
     const int32_t op = node.GetOperatorCode();
-    if (IsClass(node, XiExprUnaryImp::StaticTypeId())) {
+    if (IsClass<XiExprUnaryImp>(node)) {
         const XiExpr operand = ChildOf(node, 0);
         if (operand.IsEmpty())
             return false;
@@ -265,7 +269,7 @@ bool XiExprCode::CompileOperand(const XiExprImp& node, int32_t depth) {
         Append(step);
         return true;
     }
-    if (!IsClass(node, XiExprBinaryImp::StaticTypeId()))
+    if (!IsClass<XiExprBinaryImp>(node))
         return false;
     const XiExpr left = ChildOf(node, 0), right = ChildOf(node, 1);
     if (left.IsEmpty() || right.IsEmpty())

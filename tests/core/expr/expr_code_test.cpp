@@ -34,6 +34,17 @@ public:
     int sets = 0;
 };
 
+// A variable node that evaluates its own way, without a type id of its own.
+class OwnNode : public XiExprVariableImp {
+public:
+    explicit OwnNode(const XiHandle<XiVariableImp>& variable) : XiExprVariableImp(variable, kPlain) {}
+    // Not of the base's pool: the node is larger.
+    static void* operator new(size_t size) { return ::operator new(size); }
+    static void operator delete(void* p) { ::operator delete(p); }
+    void Evaluate(XiValue& out, const XiExprContext&) override { out = XiValue(7); }
+    int32_t padding = 0;
+};
+
 // a and b of a row, made twice: once for each path.
 struct Operand {
     int32_t code;
@@ -216,6 +227,7 @@ TEST(ExprCode, TakesOnlyWhatItCanAnswer) {
         {"IncrementInsideAnOperand", Bin(kXiOpAdd, Un(kXiOpPostIncrement, Var(a)), Lit(1))},
         {"Conditional", Cond(Bin(kXiOpLess, Var(a), Lit(2)), Lit(1), Lit(2))},
         {"Unbound", Bin(kXiOpAdd, Name("x"), Lit(1))},
+        {"ANodeOfADerivedClass", Bin(kXiOpAdd, XiExpr(new OwnNode(a)), Lit(1))},
     };
     for (const Case& c : cases) {
         XiExprCode code;
