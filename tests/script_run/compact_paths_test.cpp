@@ -55,6 +55,32 @@ const Row kRows[] = {
      "Do(r = f{ k(200) }) Do(n = 0) While { Break(n >= 3) Do(r = r + f{ k(n) }) Do(n++) }",
      false},
     {"AnUnresolvedNameInALoop", "Do(n = 0) While { Break(n >= 2) Do(r = r + nosuch) Do(n++) }", true},
+    {"AReturnConvertsIntoTheResultType",
+     "Function { Name(g) Argument { Name(k) Type(LongInt) } Result { Type(Double) } Body { Return(k * 2) } "
+     "}\n"
+     "Function { Name(w) Argument { Name(k) Type(LongInt) } Result { Type(ShortInt) } Body { Return(k * 2) } "
+     "}\n"
+     "Do(d = g{ k(21) }) Do(h = w{ k(40000) }) Do(r = w{ k(7) })",
+     false},
+    {"ArgumentsConvertIntoTheirTypes",
+     "Function { Name(f2) Argument { Name(a) Type(ShortInt) } Argument { Name(b) Type(Double) } "
+     "Argument { Name(c) Type(VarString) } Result { Type(LongInt) } Body { Do(d = b) Do(t = c) Return(a + 1) "
+     "} }\n"
+     "Do(n = 0) While { Break(n >= 2) Do(r = r + f2{ a(n + 70000 * n) b(n + 1) c(n * 5) }) Do(n++) }",
+     false},
+    // An expression is no variable to pass by reference: reported when bound.
+    {"ByReferenceArgumentsChangeTheCallersVariable",
+     "Function { Name(bump) Argument { Name(x) Type(LongInt) ByReference(TRUE) } Body { Do(x = x + 1) } }\n"
+     "Do(n = 0) While { Break(n >= 3) Do(bump{ x(r) }) Do(bump{ x(r + 10) }) Do(n++) }",
+     true},
+    // Binding reports on the declaration and the call without arguments, the
+    // same on both paths; the run goes on.
+    {"NullAndOmittedArguments",
+     "Function { Name(id) Argument { Name(x) Type(LongInt) } Result { Type(LongInt) } Body { Return(x + 0) } "
+     "}\n"
+     "Variable { Name(u) Type(LongInt) } Do(r = id{ x(u + 1) }) Do(i = id{ x(u) }) Do(z = id{ }) Do(n = id{ "
+     "x(5) })",
+     true},
     {"AbortOnAFalseCondition", "Do(n = 0) While { Do(n++) Abort(n < 3) }", false},
 };
 
