@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <typeinfo>
 #include <vector>
 
 #include "core/object.h"
@@ -119,6 +120,11 @@ public:
     virtual void Clone(XiHandle<XiVariableImp>& out);
     // Reshapes an array value to the element counts, outermost first; nothing here.
     virtual void ApplyDimensions(const std::vector<int32_t>& counts);
+    // True when GetValue and SetValue are the plain ones of this class: the
+    // own value handle given out, and assigned into as it stands. Each class
+    // that keeps them answers for itself alone, so that a class deriving
+    // from it (which may override them) answers false until it says so.
+    virtual bool HasPlainAccess() const noexcept { return typeid(*this) == typeid(XiVariableImp); }
 
     // Rebinds the variable to another value object (no conversion).
     void SetValueHandle(const XiHandle<XiValueImp>& value) { value_ = value; }

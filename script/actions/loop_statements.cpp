@@ -62,6 +62,9 @@ ExecuteStatus XiResActionDoImp::Execute(const XiResVariableContext& context, con
     XiValidateFocus(context);
     if (expression_.IsEmpty())
         return kXiExecuteGoOn;
+    int32_t number = 0;
+    if (expression_.RunCompact(number, context.Get()))
+        return kXiExecuteGoOn;
     XiValue discarded;
     expression_.Evaluate(discarded, context, false);
     return kXiExecuteGoOn;

@@ -69,6 +69,13 @@ ExecuteStatus XiResActionReturnImp::Execute(const XiResVariableContext& context,
             result->SetNull(true);
         return kXiExecuteReturn;
     }
+    // A pure LongInt value goes straight into a LongInt result, as the
+    // assignment below would store it; anything else takes the general way,
+    // which computes the pure value again.
+    int32_t number = 0;
+    if (result.IsSet() && value_.Code.GetTypeCode() == kXiTypeLongInt && !value_.Code.HasSideEffect() &&
+        value_.RunCompact(number, context.Get()) && result->StoreLongInt(number))
+        return kXiExecuteReturn;
     XiValue value;
     value_.Evaluate(value, XiExprContext(context), true);
     if (value.IsSet() && result.IsEmpty()) {

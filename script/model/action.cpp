@@ -19,6 +19,10 @@ int32_t XiResActionImp::GetResultTypeCode() const noexcept {
 }
 
 void XiValidateFocus(const XiResVariableContext& context) {
-    if (context.IsSet())
-        (void)context->ValidateFocus();
+    // Contexts of the plain class only ask their parent: the first one of
+    // another class answers for the whole chain.
+    if (context.IsEmpty())
+        return;
+    if (XiResVariableContextImp* target = context->FocusTarget())
+        (void)target->ValidateFocus();
 }

@@ -22,6 +22,7 @@ void ActionExpression::Set(const XiExpr& expression) {
     Defined = expression;
     Bound = expression;
     Checked = false;
+    Code.Clear();
 }
 
 bool ActionExpression::IsEvaluable() const {
@@ -62,6 +63,7 @@ bool ActionExpression::Bind(const XiResScope& context, const XiHandle<XiExprPars
     }
     Unresolved = false;
     Checked = false;
+    Code.Clear();
     XiHandle<XiExprParserImp> parser = resolver;
     if (parser.IsEmpty())
         parser = XiMake<XiResExprParserImp>(context, false);
@@ -101,6 +103,8 @@ bool ActionExpression::Bind(const XiResScope& context, const XiHandle<XiExprPars
     XiError fresh = XiMake<XiErrorImp>();
     if (Bound->TypeCheck(fresh)) {
         Checked = !Bound->ContainsConvertToVariable();
+        if (Checked)
+            (void)Code.Compile(Bound);
         return true;
     }
     if (fresh->GetCode() != 0)

@@ -3,6 +3,7 @@
 #include "core/defs/scope.h"
 #include "core/defs/stream.h"
 #include "core/error.h"
+#include "core/expr/expr_code.h"
 #include "core/expr/expr_node.h"
 #include "core/string.h"
 #include "core/values/value.h"
@@ -48,6 +49,18 @@ struct ActionExpression {
     // before the evaluation is pending again after it. Unless references are
     // kept, Release follows the evaluation.
     XiValue& Evaluate(XiValue& out, const XiExprContext& context, bool keepReferences);
+    // The compact form's run of Bound, when it has one: the number (a flag
+    // 0 or 1) into out and true, with what Evaluate would leave behind. False
+    // when Bound must be evaluated the general way: no compact form, an
+    // error pending in the context (the general path reports it again), or
+    // values the compact form does not take.
+    bool RunCompact(int32_t& out, XiExprContextImp* context) {
+        if (!Code.IsSet() || Code.GetRoot() != Bound.Get())
+            return false;
+        if (context && context->GetErrors()->GetCode() != 0)
+            return false;
+        return Code.Run(out);
+    }
     // Evaluates (references released) and deep-assigns the value into the
     // target, which keeps its type; false when there is no value.
     bool EvaluateInto(const XiExprContext& context, const XiValue& target);
@@ -67,4 +80,7 @@ struct ActionExpression {
     // node, so its types cannot change between evaluations: evaluation then
     // does not check it again.
     bool Checked = false;
+    // The compact form of a checked Bound; empty when it has none. A copy
+    // starts empty, as its Bound is unbound.
+    XiExprCode Code;
 };

@@ -286,6 +286,15 @@ void XiResArgumentImp::PassActual(const XiExpr& actual, const XiResVariableConte
     variable_->SetValue(ignored, value);
 }
 
+bool XiResArgumentImp::PassNumber(int32_t number, bool hasType) {
+    if (typeid(*this) != typeid(XiResArgumentImp) || !variable_ || byReference_ ||
+        (type_.IsSet() && type_->GetTypeCode() == kXiTypeObject) ||
+        !Accepts(kXiTypeLongInt, nullptr, hasType) || !variable_->HasPlainAccess())
+        return false;
+    XiValueImp* own = variable_->GetValueHandle().Get();
+    return own && own->StoreLongInt(number);
+}
+
 void XiResArgumentImp::PassObject(const XiValue& value) {
     XiValue own = variable_->GetValueHandle();
     XiHandle<XiValueObjectImp> held = own->GetObject();

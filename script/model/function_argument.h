@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <typeinfo>
 
 #include "core/expr/expr_node.h"
 #include "core/object.h"
@@ -57,6 +58,14 @@ public:
     // only ever raised).
     virtual void PassActual(const XiExpr& actual, const XiHandle<XiResVariableContextImp>& context,
                             const XiHandle<XiResVariableContextImp>& runtime, int32_t& status);
+    // What PassActual does with an actual whose value is the non-null
+    // LongInt number, done without the value: the number stored into the
+    // variable as its plain assignment stores it. False, nothing changed,
+    // whenever PassActual would do anything else (another class of argument
+    // or variable, by reference, an Object or refused type, another type of
+    // value held); the caller then passes the actual the general way.
+    // hasType: whether the actual expression names a type.
+    bool PassNumber(int32_t number, bool hasType);
     // Gives the variable its own value back after a by-reference call.
     virtual void RestoreVariable(const XiExpr& actual, const XiHandle<XiResVariableContextImp>& context,
                                  const XiHandle<XiResVariableContextImp>& runtime);

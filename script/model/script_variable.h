@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <typeinfo>
 #include <vector>
 
 #include "core/expr/expr_node.h"
@@ -61,6 +62,8 @@ public:
     void Clone(XiHandle<XiVariableImp>& out) override;
     // Resizes each nesting level to the next count, outermost first.
     void ApplyDimensions(const std::vector<int32_t>& counts) override;
+    // The plain access of the base, for this class alone.
+    bool HasPlainAccess() const noexcept override { return typeid(*this) == typeid(XiResVariableImp); }
     // Appends this variable to the list when its value differs from the other
     // variable's (a saved copy); true then.
     virtual bool AppendIfChanged(XiChangedVariableList& list, const XiHandle<XiVariableImp>& other);

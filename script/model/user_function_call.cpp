@@ -150,6 +150,15 @@ void XiResActionUserFunctionImp::Bind(const XiResVariableContext& context) {
         }
         actuals_.At(i) = actual;
     }
+    actualCodes_.clear();
+    actualCodes_.resize(static_cast<size_t>(pairs));
+    for (int32_t i = 0; i < pairs; ++i) {
+        const XiExpr actual(actuals_.AtAs<XiExprImp>(i));
+        XiExprCode& code = actualCodes_[static_cast<size_t>(i)];
+        // Only a pure number: its general pass may follow a compact run.
+        if (code.Compile(actual) && (code.GetTypeCode() != kXiTypeLongInt || code.HasSideEffect()))
+            code.Clear();
+    }
 }
 
 ExecuteStatus XiResActionUserFunctionImp::Execute(const XiResVariableContext& context,
@@ -172,11 +181,26 @@ int32_t XiResActionUserFunctionImp::PassArguments(const XiHandleArray& formals,
     const int32_t pairs = std::min(argumentCount_, std::min(actuals_.GetCount(), formals.GetCount()));
     for (int32_t i = first; i < pairs && i < end; ++i) {
         int32_t status = 0;
-        FormalAt(formals, i)->PassActual(XiExpr(ActualAt(actuals_, i)), scope, runtime, status);
+        XiExprImp* actual = ActualAt(actuals_, i);
+        if (PassCompact(FormalAt(formals, i), actual, i))
+            continue;
+        FormalAt(formals, i)->PassActual(XiExpr(actual), scope, runtime, status);
         if (failure == 0)
             failure = status;
     }
     return failure;
+}
+
+bool XiResActionUserFunctionImp::PassCompact(XiResArgumentImp* formal, XiExprImp* actual, int32_t index) {
+    if (static_cast<size_t>(index) >= actualCodes_.size())
+        return false;
+    const XiExprCode& code = actualCodes_[static_cast<size_t>(index)];
+    int32_t number = 0;
+    if (!code.IsSet() || code.GetRoot() != actual || !code.Run(number))
+        return false;
+    XiValueType type;
+    actual->GetType(type);
+    return formal->PassNumber(number, type.IsSet());
 }
 
 void XiResActionUserFunctionImp::UndoArguments(const XiHandleArray& formals,

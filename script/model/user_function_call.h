@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/array.h"
+#include "core/expr/expr_code.h"
 #include "core/defs/node.h"
 #include "script/model/action.h"
 
@@ -63,6 +64,9 @@ private:
     // when none did.
     int32_t PassArguments(const XiHandleArray& formals, const XiHandle<XiResVariableContextImp>& scope,
                           const XiHandle<XiResVariableContextImp>& runtime, int32_t first, int32_t end);
+    // Passes a pure LongInt actual through its compact form; false when the
+    // general pass must run instead.
+    bool PassCompact(XiResArgumentImp* formal, XiExprImp* actual, int32_t index);
     void UndoArguments(const XiHandleArray& formals, const XiHandle<XiResVariableContextImp>& scope,
                        const XiHandle<XiResVariableContextImp>& runtime);
     // A fresh scope, the copies of the formals declared in it, and the body
@@ -101,6 +105,7 @@ private:
     void ReportMissingReturn(const XiValue& result, ExecuteStatus status);
 
     XiHandleArray actuals_{10};                         // XiExprImp per position (empty where none)
+    std::vector<XiExprCode> actualCodes_;               // the actuals' compact forms, by position
     XiHandleArray formals_{10};                         // this call's copies of XiResArgumentImp
     XiHandle<XiResVariableContextImp> localContext_;    // the function's, shared
     XiResActionImp* body_;                              // the function's body; not counted

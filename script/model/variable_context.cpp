@@ -108,6 +108,7 @@ XiResVariableContextImp::XiResVariableContextImp(const XiResVariableContextImp& 
 }
 
 XiResVariableContextImp::~XiResVariableContextImp() {
+    NextLinkGeneration();
     for (int32_t i = 0; i < GetChildCount(); ++i) {
         XiResScopeImp* child = GetChildAt(i);
         if (child->IsKindOf(StaticTypeId())) {
@@ -123,7 +124,28 @@ void XiResVariableContextImp::Clone(XiHandle<XiExprContextImp>& out) {
     out = XiHandle<XiExprContextImp>(new XiResVariableContextImp(*this));
 }
 
+uint32_t& XiResVariableContextImp::LinkGeneration() noexcept {
+    static uint32_t generation = 1;
+    return generation;
+}
+
+void XiResVariableContextImp::NextLinkGeneration() noexcept {
+    uint32_t& generation = LinkGeneration();
+    if (++generation == 0)
+        generation = 1;
+}
+
+XiResVariableContextImp* XiResVariableContextImp::FindFocusTarget() noexcept {
+    XiResVariableContextImp* context = this;
+    while (context && context->ClassId() == StaticTypeId())
+        context = context->GetParentContext();
+    focusTarget_ = context;
+    focusGeneration_ = CurrentLinkGeneration();
+    return context;
+}
+
 void XiResVariableContextImp::ParentChanged(XiResScopeImp* parent) {
+    NextLinkGeneration();
     outer_ =
         parent && parent->IsKindOf(StaticTypeId()) ? static_cast<XiResVariableContextImp*>(parent) : nullptr;
 }
@@ -151,6 +173,8 @@ void XiResVariableContextImp::CopyVariablesTo(const XiResVariableContext& target
 }
 
 void XiResVariableContextImp::InitialiseVariables() {
+    if (variables_.GetCount() == 0)
+        return;
     const XiResVariableContext self(this);
     for (int pass = 0; pass < 2; ++pass) {
         const bool objects = pass == 1;

@@ -68,6 +68,14 @@ public:
     virtual void InitialiseVariables();
     // The parent's answer; true at the root.
     virtual bool ValidateFocus();
+    // The first context, from this one up the chain of parent contexts,
+    // whose class is not this one (and so may validate the focus its own
+    // way); null when there is none. Calling its ValidateFocus does what
+    // calling this one's does, without the walk of the plain ones: the answer
+    // is kept until a context anywhere is relinked or destroyed.
+    XiResVariableContextImp* FocusTarget() noexcept {
+        return focusGeneration_ == CurrentLinkGeneration() ? focusTarget_ : FindFocusTarget();
+    }
     // Writes every variable as a declaration node with its current value.
     virtual void WriteVariables(XiResNodeBuilder& builder);
     virtual void Register();
@@ -131,10 +139,18 @@ public:
 
 protected:
     XiResVariableContextImp(const XiResVariableContextImp& other);
-    // The outer context follows the parent.
-    void ParentChanged(XiResScopeImp* parent) override;
+    // The outer context follows the parent. Final: the kept focus targets
+    // rely on every relinking passing here.
+    void ParentChanged(XiResScopeImp* parent) final;
 
 private:
+    // Counts the relinkings and destructions of contexts; a kept focus
+    // target is good while the count has not moved. Never 0.
+    static uint32_t& LinkGeneration() noexcept;
+    static uint32_t CurrentLinkGeneration() noexcept { return LinkGeneration(); }
+    static void NextLinkGeneration() noexcept;
+    XiResVariableContextImp* FindFocusTarget() noexcept;
+
     XiHandleArray types_{10};                  // XiValueTypeImp: named types
     XiHandleArray variables_{10};              // XiVariableImp, in declaration order
     XiHandleArray functions_{10};              // XiResFunctionDefImp
@@ -144,6 +160,8 @@ private:
     XiResClassDefImp* ownerClass_ = nullptr;   // class whose member scope this is; not counted
     XiResVariableContextImp* outer_ = nullptr; // context this one runs for; not counted
     uint8_t hasThis_ = 0;                      // variable 0 is "this" of a method or class scope
+    uint32_t focusGeneration_ = 0;                // the link generation focusTarget_ is good for
+    XiResVariableContextImp* focusTarget_ = nullptr; // see FocusTarget; not counted
 };
 
 using XiResVariableContext = XiHandle<XiResVariableContextImp>;

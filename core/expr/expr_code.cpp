@@ -1,0 +1,425 @@
+// The compact form of LongInt and Boolean expressions. Each step does what
+// the matching node's evaluation does for operands that pass the step's
+// checks; see expr_binary_eval.cpp and expr_unary.cpp for the general forms
+// it must agree with.
+
+#include "core/expr/expr_code.h"
+
+#include <typeinfo>
+
+#include "core/expr/expr_binary.h"
+#include "core/expr/expr_identifier.h"
+#include "core/expr/expr_type_rules.h"
+#include "core/expr/expr_unary.h"
+#include "core/expr/expr_variable.h"
+#include "core/values/operator_tables.h"
+#include "core/values/variable.h"
+
+namespace {
+
+// Numbers of the stack; a deeper tree takes the general path.
+constexpr int32_t kMaxStack = 32;
+
+int32_t Wrap(uint32_t number) {
+    return static_cast<int32_t>(number);
+}
+
+// The node is of exactly that class: a class deriving from it may evaluate
+// its own way (and need not declare a type id of its own).
+template <class Node> bool IsClass(const XiExprImp& node) {
+    return typeid(node) == typeid(Node);
+}
+
+// A plain variable node: what the compact form reads and writes.
+const XiExprVariableImp* PlainVariable(const XiExprImp& node) {
+    if (!IsClass<XiExprVariableImp>(node))
+        return nullptr;
+    const auto& variable = static_cast<const XiExprVariableImp&>(node);
+    return variable.GetKind() == XiExprVariableImp::kPlain ? &variable : nullptr;
+}
+
+XiExpr ChildOf(const XiExprImp& node, int32_t index) {
+    XiExpr child;
+    node.GetChild(child, index);
+    return child;
+}
+
+// The value object the variable node designates now; null when none.
+XiValueImp* ValueOf(const XiExprImp* node) {
+    const XiHandle<XiVariableImp>& variable =
+        static_cast<const XiExprVariableImp*>(node)->GetVariableHandle();
+    return variable->GetValueHandle().Get();
+}
+
+// The value object of a variable whose assignment is the plain one; null
+// when it has another access or no value.
+XiValueImp* PlainStoreOf(const XiExprImp* node) {
+    const XiHandle<XiVariableImp>& variable =
+        static_cast<const XiExprVariableImp*>(node)->GetVariableHandle();
+    return variable->HasPlainAccess() ? variable->GetValueHandle().Get() : nullptr;
+}
+
+bool IsArithmetic(int32_t code) {
+    switch (code) {
+    case kXiOpMultiply:
+    case kXiOpRemainder:
+    case kXiOpAdd:
+    case kXiOpSubtract:
+    case kXiOpShiftLeft:
+    case kXiOpShiftRight:
+    case kXiOpBitAnd:
+    case kXiOpBitXor:
+    case kXiOpBitOr:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsComparison(int32_t code) {
+    return code >= kXiOpLessEqual && code <= kXiOpNotEqual;
+}
+
+// The plain operator of a compound assignment; kXiOpNone for "/=" (a Double
+// quotient) and any other code.
+int32_t CompoundOperator(int32_t code) {
+    switch (code) {
+    case kXiOpMultiplyAssign:
+        return kXiOpMultiply;
+    case kXiOpRemainderAssign:
+        return kXiOpRemainder;
+    case kXiOpAddAssign:
+        return kXiOpAdd;
+    case kXiOpSubtractAssign:
+        return kXiOpSubtract;
+    case kXiOpShiftLeftAssign:
+        return kXiOpShiftLeft;
+    case kXiOpShiftRightAssign:
+        return kXiOpShiftRight;
+    case kXiOpBitAndAssign:
+        return kXiOpBitAnd;
+    case kXiOpBitXorAssign:
+        return kXiOpBitXor;
+    case kXiOpBitOrAssign:
+        return kXiOpBitOr;
+    default:
+        return kXiOpNone;
+    }
+}
+
+// An arithmetic operator on two numbers as the binary node computes it:
+// 32-bit wrap-around, a shift count's low five bits, any number modulo -1
+// giving 0. False for a remainder by 0, which the node reports.
+bool Arithmetic(int32_t op, int32_t l, int32_t r, int32_t& out) {
+    const auto ul = static_cast<uint32_t>(l), ur = static_cast<uint32_t>(r);
+    switch (op) {
+    case kXiOpMultiply:
+        out = Wrap(ul * ur);
+        return true;
+    case kXiOpRemainder:
+        if (r == 0)
+            return false;
+        out = r == -1 ? 0 : l % r;
+        return true;
+    case kXiOpAdd:
+        out = Wrap(ul + ur);
+        return true;
+    case kXiOpSubtract:
+        out = Wrap(ul - ur);
+        return true;
+    case kXiOpShiftLeft:
+        out = Wrap(ul << (r & 31));
+        return true;
+    case kXiOpShiftRight:
+        out = l >> (r & 31);
+        return true;
+    case kXiOpBitAnd:
+        out = l & r;
+        return true;
+    case kXiOpBitXor:
+        out = l ^ r;
+        return true;
+    default:
+        out = l | r;
+        return true;
+    }
+}
+
+} // namespace
+
+enum XiExprCode::Op : uint8_t {
+    kLoad,    // a plain variable's number
+    kLiteral, // a literal's number
+    kAdd,
+    kSubtract,
+    kMultiply,
+    kRemainder,
+    kArithmetic, // operand: the operator (shifts and bitwise)
+    kNegate,
+    kComplement,
+    kNot,
+    kLessEqual,
+    kGreaterEqual,
+    kLess,
+    kGreater,
+    kEqual,
+    kNotEqual,
+    kAndJump,  // the left flag: false stays and ends the operator, true is dropped
+    kOrJump,   // the left flag: true stays and ends the operator, false is dropped
+    kAssign,   // the number into a plain variable
+    kCompound, // operand: the plain operator; the target's number with the right one
+    kPostIncrement,
+    kPostDecrement,
+    kPreIncrement,
+    kPreDecrement,
+};
+
+namespace {
+
+bool& Enabled() {
+    static bool enabled = true;
+    return enabled;
+}
+
+} // namespace
+
+void XiExprCode::SetEnabled(bool flag) noexcept {
+    Enabled() = flag;
+}
+
+bool XiExprCode::IsEnabled() noexcept {
+    return Enabled();
+}
+
+bool XiExprCode::Compile(const XiExpr& root) {
+    Clear();
+    maxDepth_ = 0;
+    sideEffect_ = false;
+    if (root.IsEmpty() || !Enabled())
+        return false;
+    const int32_t code = root->GetTypeCode();
+    if ((code != kXiTypeLongInt && code != kXiTypeBoolean) || !CompileRoot(*root.Get())) {
+        Clear();
+        return false;
+    }
+    typeCode_ = code;
+    root_ = root.Get();
+    return true;
+}
+
+bool XiExprCode::CompileRoot(const XiExprImp& node) {
+    const int32_t op = node.GetOperatorCode();
+    const bool binary = IsClass<XiExprBinaryImp>(node);
+    const bool unary = IsClass<XiExprUnaryImp>(node);
+    if (binary && (op == kXiOpAssign || CompoundOperator(op) != kXiOpNone)) {
+        const XiExpr target = ChildOf(node, 0), source = ChildOf(node, 1);
+        if (target.IsEmpty() || source.IsEmpty() || !PlainVariable(*target.Get()) ||
+            node.GetTypeCode() != kXiTypeLongInt || source->GetTypeCode() != kXiTypeLongInt ||
+            !CompileOperand(*source.Get(), 0))
+            return false;
+        sideEffect_ = true;
+        Append(op == kXiOpAssign ? kAssign : kCompound, CompoundOperator(op), target.Get());
+        return true;
+    }
+    if (unary && op >= kXiOpPostIncrement && op <= kXiOpPreDecrement) {
+        const XiExpr target = ChildOf(node, 0);
+        if (target.IsEmpty() || !PlainVariable(*target.Get()) || node.GetTypeCode() != kXiTypeLongInt)
+            return false;
+        static constexpr Op kSteps[] = {kPostIncrement, kPostDecrement, kPreIncrement, kPreDecrement};
+        sideEffect_ = true;
+        maxDepth_ = 1;
+        Append(kSteps[op - kXiOpPostIncrement], 0, target.Get());
+        return true;
+    }
+    return CompileOperand(node, 0);
+}
+
+bool XiExprCode::CompileOperand(const XiExprImp& node, int32_t depth) {
+    if (depth >= kMaxStack)
+        return false;
+    if (depth + 1 > maxDepth_)
+        maxDepth_ = depth + 1;
+    const int32_t code = node.GetTypeCode();
+    if (PlainVariable(node)) {
+        // Read as a LongInt at run time; another type takes the general path.
+        Append(kLoad, 0, &node);
+        return true;
+    }
+    if (IsClass<XiExprValueImp>(node)) {
+        Append(kLiteral, 0, &node);
+        return true;
+    }
+    const int32_t op = node.GetOperatorCode();
+    if (IsClass<XiExprUnaryImp>(node)) {
+        const XiExpr operand = ChildOf(node, 0);
+        if (operand.IsEmpty())
+            return false;
+        const int32_t operandCode = operand->GetTypeCode();
+        Op step;
+        if (op == kXiOpNegate && code == kXiTypeLongInt && operandCode == kXiTypeLongInt)
+            step = kNegate;
+        else if (op == kXiOpComplement && code == kXiTypeLongInt && operandCode == kXiTypeLongInt)
+            step = kComplement;
+        else if (op == kXiOpNot && code == kXiTypeBoolean && operandCode == kXiTypeBoolean)
+            step = kNot;
+        else
+            return false;
+        if (!CompileOperand(*operand.Get(), depth))
+            return false;
+        Append(step);
+        return true;
+    }
+    if (!IsClass<XiExprBinaryImp>(node))
+        return false;
+    const XiExpr left = ChildOf(node, 0), right = ChildOf(node, 1);
+    if (left.IsEmpty() || right.IsEmpty())
+        return false;
+    const int32_t leftCode = left->GetTypeCode(), rightCode = right->GetTypeCode();
+    if (op == kXiOpAnd || op == kXiOpOr) {
+        if (code != kXiTypeBoolean || leftCode != kXiTypeBoolean || rightCode != kXiTypeBoolean ||
+            !CompileOperand(*left.Get(), depth))
+            return false;
+        const size_t jump = steps_.size();
+        Append(op == kXiOpAnd ? kAndJump : kOrJump);
+        if (!CompileOperand(*right.Get(), depth))
+            return false;
+        steps_[jump].operand = static_cast<int32_t>(steps_.size());
+        return true;
+    }
+    const bool arithmetic = IsArithmetic(op) && code == kXiTypeLongInt;
+    const bool comparison = IsComparison(op) && code == kXiTypeBoolean;
+    if ((!arithmetic && !comparison) || leftCode != kXiTypeLongInt || rightCode != kXiTypeLongInt)
+        return false;
+    if (!CompileOperand(*left.Get(), depth) || !CompileOperand(*right.Get(), depth + 1))
+        return false;
+    if (op == kXiOpAdd)
+        Append(kAdd);
+    else if (op == kXiOpSubtract)
+        Append(kSubtract);
+    else if (op == kXiOpMultiply)
+        Append(kMultiply);
+    else if (op == kXiOpRemainder)
+        Append(kRemainder);
+    else if (arithmetic)
+        Append(kArithmetic, op);
+    else
+        Append(static_cast<Op>(kLessEqual + (op - kXiOpLessEqual)));
+    return true;
+}
+
+bool XiExprCode::Run(int32_t& out) const {
+    int32_t stack[kMaxStack];
+    int32_t top = -1; // index of the top number
+    const Step* const begin = steps_.data();
+    const Step* const end = begin + steps_.size();
+    for (const Step* step = begin; step != end; ++step) {
+        switch (step->op) {
+        case kLoad: {
+            const XiValueImp* value = ValueOf(step->node);
+            if (!value || !value->PeekLongInt(stack[++top]))
+                return false;
+            break;
+        }
+        case kLiteral: {
+            const XiValueImp* value = static_cast<const XiExprValueImp*>(step->node)->GetValue().Get();
+            if (!value || !value->PeekLongInt(stack[++top]))
+                return false;
+            break;
+        }
+        case kAdd:
+            --top;
+            stack[top] = XiWrapAdd(stack[top], stack[top + 1]);
+            break;
+        case kSubtract:
+            --top;
+            stack[top] = Wrap(static_cast<uint32_t>(stack[top]) - static_cast<uint32_t>(stack[top + 1]));
+            break;
+        case kMultiply:
+            --top;
+            stack[top] = Wrap(static_cast<uint32_t>(stack[top]) * static_cast<uint32_t>(stack[top + 1]));
+            break;
+        case kRemainder: {
+            const int32_t divisor = stack[top--];
+            if (divisor == 0)
+                return false; // reported by the general path
+            stack[top] = divisor == -1 ? 0 : stack[top] % divisor;
+            break;
+        }
+        case kArithmetic:
+            --top;
+            if (!Arithmetic(step->operand, stack[top], stack[top + 1], stack[top]))
+                return false;
+            break;
+        case kNegate:
+            stack[top] = Wrap(0u - static_cast<uint32_t>(stack[top]));
+            break;
+        case kComplement:
+            stack[top] = ~stack[top];
+            break;
+        case kNot:
+            stack[top] = stack[top] ? 0 : 1;
+            break;
+        case kLessEqual:
+            --top;
+            stack[top] = stack[top] <= stack[top + 1];
+            break;
+        case kGreaterEqual:
+            --top;
+            stack[top] = stack[top] >= stack[top + 1];
+            break;
+        case kLess:
+            --top;
+            stack[top] = stack[top] < stack[top + 1];
+            break;
+        case kGreater:
+            --top;
+            stack[top] = stack[top] > stack[top + 1];
+            break;
+        case kEqual:
+            --top;
+            stack[top] = stack[top] == stack[top + 1];
+            break;
+        case kNotEqual:
+            --top;
+            stack[top] = stack[top] != stack[top + 1];
+            break;
+        case kAndJump:
+        case kOrJump:
+            // AND looks at the right only when the left is true, OR only when it is false.
+            if ((stack[top] != 0) != (step->op == kAndJump)) {
+                step = begin + step->operand - 1;
+                break;
+            }
+            --top;
+            break;
+        case kAssign: {
+            XiValueImp* target = PlainStoreOf(step->node);
+            if (!target || !target->StoreLongInt(stack[top]))
+                return false;
+            break;
+        }
+        case kCompound: {
+            XiValueImp* target = PlainStoreOf(step->node);
+            int32_t current = 0;
+            if (!target || !target->PeekLongInt(current) ||
+                !Arithmetic(step->operand, current, stack[top], stack[top]) ||
+                !target->StoreLongInt(stack[top]))
+                return false;
+            break;
+        }
+        default: { // the increments and decrements
+            XiValueImp* target = ValueOf(step->node);
+            int32_t current = 0;
+            if (!target || !target->PeekLongInt(current))
+                return false;
+            const bool up = step->op == kPostIncrement || step->op == kPreIncrement;
+            const int32_t moved = XiWrapAdd(current, up ? 1 : -1);
+            (void)target->StoreLongInt(moved);
+            stack[++top] = step->op == kPostIncrement || step->op == kPostDecrement ? current : moved;
+            break;
+        }
+        }
+    }
+    out = stack[top];
+    return true;
+}

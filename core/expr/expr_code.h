@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/expr/expr_node.h"
+
+class XiValueImp;
+
+// The compact form of a bound expression tree over LongInt numbers and
+// Boolean flags: plain variables and literals, the arithmetic, shift,
+// bitwise, comparison and logical operators, and at the root one side
+// effect on a plain variable (assignment, compound assignment, increment or
+// decrement). It runs as a flat list of steps over a small stack of numbers,
+// reading and writing the numbers where the variables keep them, without a
+// value handle per node.
+//
+// The code answers exactly what the tree's own evaluation would answer, and
+// it answers only while it can: every step checks what the tree's nodes
+// would check (a variable holding a non-null LongInt of the plain value
+// class, a variable of a class that stores through the plain assignment, a
+// divisor that is not 0). When a check fails, Run answers false before any
+// side effect, and the caller evaluates the tree the general way; it then
+// computes the same pure operands again and makes the report the general
+// path makes. Nothing of the compact form reports.
+//
+// The code holds plain pointers to the tree's nodes: the tree must outlive
+// it and must not change after Compile (Bind, SetChild); whoever holds both
+// compiles again or clears the code when the tree is replaced.
+class XiExprCode {
+public:
+    XiExprCode() = default;
+    // A copy is empty: it would point into another tree.
+    XiExprCode(const XiExprCode&) noexcept {}
+    XiExprCode& operator=(const XiExprCode&) = delete;
+
+    // The compact form of the tree; false (the code empty) when a node is
+    // outside it, or while compact forms are switched off.
+    bool Compile(const XiExpr& root);
+    // Whether Compile makes compact forms (on at start). Tests switch them
+    // off to run the same script the general way and compare.
+    static void SetEnabled(bool flag) noexcept;
+    static bool IsEnabled() noexcept;
+    void Clear() noexcept {
+        steps_.clear();
+        root_ = nullptr;
+        typeCode_ = kXiTypeUnknown;
+    }
+    bool IsSet() const noexcept { return root_ != nullptr; }
+    // The tree compiled; null when empty.
+    const XiExprImp* GetRoot() const noexcept { return root_; }
+    // The root's type code: LongInt or Boolean.
+    int32_t GetTypeCode() const noexcept { return typeCode_; }
+    // True when the root changes a variable.
+    bool HasSideEffect() const noexcept { return sideEffect_; }
+
+    // Runs the code: the result's number (a flag is 0 or 1) into out and
+    // true; false, nothing changed, when the general path must run instead.
+    // REQUIRES: IsSet().
+    bool Run(int32_t& out) const;
+
+private:
+    enum Op : uint8_t;
+    struct Step {
+        Op op;
+        int32_t operand;       // jump target, or the operator of a compound assignment
+        const XiExprImp* node; // the variable or literal node read or written
+    };
+
+    // Appends the steps of a pure operand; false outside the compact form.
+    bool CompileOperand(const XiExprImp& node, int32_t depth);
+    bool CompileRoot(const XiExprImp& node);
+    void Append(Op op, int32_t operand = 0, const XiExprImp* node = nullptr) {
+        steps_.push_back(Step{op, operand, node});
+    }
+
+    std::vector<Step> steps_;
+    const XiExprImp* root_ = nullptr;
+    int32_t typeCode_ = kXiTypeUnknown;
+    int32_t maxDepth_ = 0;
+    bool sideEffect_ = false;
+};

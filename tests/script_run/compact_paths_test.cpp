@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/expr/expr_code.h"
+#include "tests/script_run/statement_runner.h"
+
+// Statements whose arguments run in the compact form against the same
+// scripts run the general way: the same values, the same reports, in loops,
+// across recursion, where numbers wrap, where values convert into other
+// types and where an operation fails on one turn and not on another.
+
+namespace {
+
+using scriptrun::SinkCapture;
+using scriptrun::StatementRunner;
+
+struct Row {
+    const char* name;
+    const char* script;
+    bool reports; // the run reports something (else it must not)
+};
+
+void PrintTo(const Row& row, std::ostream* out) {
+    *out << row.name;
+}
+
+const Row kRows[] = {
+    {"NumbersWrapInALoop",
+     "Do(i = 2147483600) Do(n = 0) While { Break(n >= 100) Do(i = i + 1) Do(r -= 3) Do(n++) } "
+     "Do(r = r * 65537) Do(z = 0 - 2147483647) Do(z--) Do(z--)",
+     false},
+    {"ARemainderByZeroReportsAtEveryTurn",
+     "Do(n = 0) While { Break(n >= 3) Do(r = 5 % z) Do(r += 1) Do(n++) }", true},
+    {"TheDivisorIsZeroOnOneTurnOnly", "Do(n = 0) While { Break(n >= 4) Do(r = r + 12 % (n - 2)) Do(n++) }",
+     true},
+    {"ValuesConvertIntoOtherTypes",
+     "Do(n = 0) While { Break(n >= 3) Do(d = n * 3) Do(h = n * 20000) Do(t = n + 1) Do(n++) }", true},
+    {"LocalsStartNullAtEveryTurn",
+     "Do(n = 0) While { Variable { Name(k) Type(LongInt) } Break(n >= 3) Do(k = k + 5) Do(r = r + k) Do(k++) "
+     "Do(k = n + 1) Do(k++) Do(r = r + k) Do(n++) }",
+     false},
+    {"ShortCircuitSkipsTheFailingSide",
+     "Do(n = 0) While { Break(n >= 3) If { Condition(z != 0 && 10 % z == 1) Then { Do(r = 99) } "
+     "Else { Do(r = r + 1) } } If { Condition(n == 1 || 10 % z == 1) Then { Do(r = r * 2) } } Do(n++) }",
+     true},
+    {"ContinueAndNestedLoops",
+     "Do(n = 0) While { Break(n >= 6) Do(n++) Continue(n % 2 == 0) Do(i = 0) "
+     "While { Break(i >= n) Do(r += i * n) Do(i++) } }",
+     false},
+    {"RecursionRunsCompactBodiesAtEveryDepth",
+     "Function { Name(f) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { If { Condition(k < 1) Then { Return(0) } } Return(k % 7 + f{ k(k - 1) }) } }\n"
+     "Do(r = f{ k(200) }) Do(n = 0) While { Break(n >= 3) Do(r = r + f{ k(n) }) Do(n++) }",
+     false},
+    {"AnUnresolvedNameInALoop", "Do(n = 0) While { Break(n >= 2) Do(r = r + nosuch) Do(n++) }", true},
+    {"AReturnConvertsIntoTheResultType",
+     "Function { Name(g) Argument { Name(k) Type(LongInt) } Result { Type(Double) } Body { Return(k * 2) } "
+     "}\n"
+     "Function { Name(w) Argument { Name(k) Type(LongInt) } Result { Type(ShortInt) } Body { Return(k * 2) } "
+     "}\n"
+     "Do(d = g{ k(21) }) Do(h = w{ k(40000) }) Do(r = w{ k(7) })",
+     false},
+    {"ArgumentsConvertIntoTheirTypes",
+     "Function { Name(f2) Argument { Name(a) Type(ShortInt) } Argument { Name(b) Type(Double) } "
+     "Argument { Name(c) Type(VarString) } Result { Type(LongInt) } Body { Do(d = b) Do(t = c) Return(a + 1) "
+     "} }\n"
+     "Do(n = 0) While { Break(n >= 2) Do(r = r + f2{ a(n + 70000 * n) b(n + 1) c(n * 5) }) Do(n++) }",
+     false},
+    // An expression is no variable to pass by reference: reported when bound.
+    {"ByReferenceArgumentsChangeTheCallersVariable",
+     "Function { Name(bump) Argument { Name(x) Type(LongInt) ByReference(TRUE) } Body { Do(x = x + 1) } }\n"
+     "Do(n = 0) While { Break(n >= 3) Do(bump{ x(r) }) Do(bump{ x(r + 10) }) Do(n++) }",
+     true},
+    // Binding reports on the declaration and the call without arguments, the
+    // same on both paths; the run goes on.
+    {"NullAndOmittedArguments",
+     "Function { Name(id) Argument { Name(x) Type(LongInt) } Result { Type(LongInt) } Body { Return(x + 0) } "
+     "}\n"
+     "Variable { Name(u) Type(LongInt) } Do(r = id{ x(u + 1) }) Do(i = id{ x(u) }) Do(z = id{ }) Do(n = id{ "
+     "x(5) })",
+     true},
+    {"AbortOnAFalseCondition", "Do(n = 0) While { Do(n++) Abort(n < 3) }", false},
+};
+
+// What a run leaves: every variable's text and every report.
+std::string Outcome(bool compact, const Row& row, bool& reported) {
+    XiExprCode::SetEnabled(compact);
+    StatementRunner run;
+    for (const char* name : {"r", "i", "n", "z"})
+        run.Declare(name, kXiTypeLongInt, "0");
+    run.Declare("d", kXiTypeDouble, "0");
+    run.Declare("h", kXiTypeShortInt, "0");
+    run.Declare("t", kXiTypeVarString, "");
+    std::string outcome;
+    {
+        SinkCapture capture;
+        outcome = std::to_string(run.LoadAndRun(row.script));
+        outcome += " sink:" + capture.Ids();
+    }
+    XiExprCode::SetEnabled(true);
+    for (const char* name : {"r", "i", "n", "z", "d", "h", "t"}) {
+        const XiValue value = run.Value(name);
+        outcome += std::string(" ") + name + "=" + (value->IsNull() ? "null" : value.AsString().c_str());
+    }
+    reported = !run.ErrorIds().empty() || !run.NoteIds().empty();
+    return outcome + " errors:" + run.ErrorIds() + " notes:" + run.NoteIds();
+}
+
+class CompactPathsTest : public ::testing::TestWithParam<Row> {};
+
+TEST_P(CompactPathsTest, AnswersAsTheGeneralPath) {
+    const Row& row = GetParam();
+    bool reported = false, compactReported = false;
+    const std::string general = Outcome(false, row, reported);
+    EXPECT_EQ(Outcome(true, row, compactReported), general);
+    EXPECT_EQ(reported, row.reports) << general;
+}
+
+INSTANTIATE_TEST_SUITE_P(Statements, CompactPathsTest, ::testing::ValuesIn(kRows),
+                         [](const ::testing::TestParamInfo<Row>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
