@@ -1,5 +1,6 @@
 #include "db/storage/tree_file.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,16 @@ struct NodeBuffer {
     uint8_t bytes[kBufferSize];
 };
 
+// A cache buffer holds the node buffer and behind it the positions of the
+// node's entries: a count (-1 until a search needs them) and the positions
+// in order, so that a search halves its way through the node instead of
+// comparing every entry. The positions are dropped whenever the buffer
+// takes other bytes; they never reach the file.
+constexpr int32_t kMaxEntries = kKfsNodeRoom / 6 + 1;
+constexpr int32_t kPositionsAt = kBufferSize;
+constexpr int32_t kCacheBufferSize = kPositionsAt + 4 + 2 * kMaxEntries;
+static_assert(kPositionsAt % 4 == 0);
+
 uint32_t NodeAddress(const uint8_t* node) {
     return KfsGet32(node);
 }
@@ -38,6 +49,39 @@ void SetUsed(uint8_t* node, int32_t used) {
 KfsPathStep& Step(KfsTree* tree, int level) {
     assert(level >= 0 && level < tree->path->count);
     return *reinterpret_cast<KfsPathStep*>(kfs_array_at(tree->path, level));
+}
+
+void ForgetPositions(uint8_t* slot) {
+    const int32_t none = -1;
+    std::memcpy(slot + kPositionsAt, &none, 4);
+}
+
+// The positions of a cached node's entries (computed on the first call
+// after the node's bytes changed); their number goes to count.
+const uint16_t* EntryPositions(const KfsTree* tree, uint8_t* slot, int32_t& count) {
+    auto* positions = reinterpret_cast<uint16_t*>(slot + kPositionsAt + 4);
+    std::memcpy(&count, slot + kPositionsAt, 4);
+    if (count >= 0)
+        return positions;
+    count = 0;
+    const int32_t end = NodeEnd(slot);
+    for (int32_t pos = kEntriesStart; pos < end && count < kMaxEntries; ++count) {
+        positions[count] = static_cast<uint16_t>(pos);
+        const int size = tree->entrySize(slot + pos);
+        if (size < 1)
+            break; // a damaged node (read unchecked) is walked no further
+        pos += size;
+    }
+    std::memcpy(slot + kPositionsAt, &count, 4);
+    return positions;
+}
+
+// The position of the entry before the one at pos in a cached node.
+int32_t CachedPrevPos(const KfsTree* tree, uint8_t* slot, int32_t pos) {
+    int32_t count;
+    const uint16_t* positions = EntryPositions(tree, slot, count);
+    const uint16_t* at = std::lower_bound(positions, positions + count, static_cast<uint16_t>(pos));
+    return at == positions ? kEntriesStart : *(at - 1);
 }
 
 uint8_t* CacheAt(KfsTree* tree, int32_t i) {
@@ -78,7 +122,7 @@ void MoveToNewest(KfsTree* tree, int32_t i) {
 // when every entry is changed). Null when memory is short.
 uint8_t* CacheSlot(KfsTree* tree) {
     if (tree->cache->count < tree->cacheLimit) {
-        auto* node = static_cast<uint8_t*>(std::calloc(1, kBufferSize));
+        auto* node = static_cast<uint8_t*>(std::calloc(1, kCacheBufferSize));
         if (!node)
             return nullptr;
         if (!kfs_array_append(tree->cache, 1, &node)) {
@@ -126,7 +170,8 @@ bool NodeSound(const KfsTree* tree, const uint8_t* node) {
 // it is reached at (a free block, a zeroed block or a pointer into another
 // level never passes), and its entries must fill it exactly.
 bool ReadFromFile(KfsTree* tree, uint32_t address, int level, uint8_t* out) {
-    std::memset(out, 0, kBufferSize);
+    // The read fills the node; only the slack behind it needs clearing.
+    std::memset(out + kKfsNodeSize, 0, kBufferSize - kKfsNodeSize);
     if (!kfs_tree_valid_address(tree, address) ||
         plat::RawReadAt(tree->fd, address, out, kKfsNodeSize) != kKfsNodeSize ||
         (g_kfsReadChecks &&
@@ -149,13 +194,16 @@ uint8_t* NodeAt(KfsTree* tree, uint32_t address, int level) {
         }
         return CacheAt(tree, i);
     }
-    NodeBuffer fresh;
-    if (!ReadFromFile(tree, address, level, fresh.bytes))
-        return nullptr;
+    // Read straight into the newest slot; a failed read gives the slot up.
     uint8_t* slot = CacheSlot(tree);
     if (!slot)
         return nullptr;
-    std::memcpy(slot, fresh.bytes, kBufferSize);
+    ForgetPositions(slot);
+    if (!ReadFromFile(tree, address, level, slot)) {
+        std::free(slot);
+        kfs_array_remove(tree->cache, tree->cache->count - 1, 1);
+        return nullptr;
+    }
     return slot;
 }
 
@@ -186,12 +234,14 @@ bool StoreNode(KfsTree* tree, uint8_t* node) {
             i = tree->cache->count - 1;
         }
         std::memcpy(CacheAt(tree, i), node, kBufferSize);
+        ForgetPositions(CacheAt(tree, i));
         return true;
     }
     uint8_t* slot = CacheSlot(tree);
     if (!slot)
         return WriteNode(tree, node);
     std::memcpy(slot, node, kBufferSize);
+    ForgetPositions(slot);
     return true;
 }
 
@@ -303,7 +353,7 @@ bool StepPrev(KfsTree* tree, int level) {
     if (!node)
         return false;
     if (step.pos > kEntriesStart) {
-        step.pos = PrevPos(tree, node, step.pos);
+        step.pos = CachedPrevPos(tree, node, step.pos);
         return true;
     }
     if (level + 1 >= tree->height || !StepPrev(tree, level + 1))
@@ -775,20 +825,26 @@ int kfs_tree_search(uint8_t* key, KfsTree* tree, int parts) {
         uint8_t* node = NodeAt(tree, address, level);
         if (!node)
             return kKfsTreeFailed;
-        int32_t end = NodeEnd(node);
-        int32_t pos = kEntriesStart;
-        int32_t last = pos;
-        for (; pos < end; pos += tree->entrySize(node + pos)) {
-            last = pos;
-            result = tree->compare(key, node + pos, parts);
-            if (result <= 0)
-                break;
+        // The first entry not below the key: entries stand in key order.
+        int32_t count;
+        const uint16_t* positions = EntryPositions(tree, node, count);
+        int32_t low = 0;
+        int32_t high = count;
+        int found = 1;
+        while (low < high) {
+            const int32_t middle = low + (high - low) / 2;
+            const int c = tree->compare(key, node + positions[middle], parts);
+            if (c <= 0) {
+                high = middle;
+                found = c;
+            } else {
+                low = middle + 1;
+            }
         }
-        if (pos >= end) {
-            if (level == 0)
-                return kKfsTreeFailed; // no entry ends the level: a damaged tree
-            pos = last;
-        }
+        if (count == 0 || (low == count && level == 0))
+            return kKfsTreeFailed; // no entry ends the level: a damaged tree
+        int32_t pos = positions[low < count ? low : count - 1];
+        result = low < count ? found : 1;
         Step(tree, level) = KfsPathStep{address, pos};
         if (level > 0)
             address = KfsGet32(node + pos);
