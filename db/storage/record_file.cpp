@@ -554,23 +554,24 @@ KfsBlock* KfsBlockAt(KfsDataFile* file, int32_t number) {
     }
     if (number < 0 || number >= KfsBlockCount(file))
         return nullptr;
-    // Only the block's own bytes are read and copied; the buffer's tail
-    // beyond them is cleared (a miss is on every record read in index order).
-    static thread_local uint8_t fresh[kKfsBlockMax];
-    int32_t got =
-        plat::RawReadAt(file->datFd, static_cast<int64_t>(number) * file->blockSize, fresh, file->blockSize);
-    if (got < 0)
-        KfsSetError(kKfsErrorSeek);
-    if (got != file->blockSize) {
-        file->damagedDat = true; // a block the fill table counts is not in the file
-        return nullptr;
-    }
+    // Read straight into the newest slot (a miss is on every record read in
+    // index order); the buffer's tail beyond the block is cleared. A failed
+    // read gives the slot up.
     KfsBlock* block = CacheSlot(file);
     if (!block)
         return nullptr;
+    int32_t got = plat::RawReadAt(file->datFd, static_cast<int64_t>(number) * file->blockSize, block->bytes,
+                                  file->blockSize);
+    if (got != file->blockSize) {
+        if (got < 0)
+            KfsSetError(kKfsErrorSeek);
+        file->damagedDat = true; // a block the fill table counts is not in the file
+        std::free(block);
+        kfs_array_remove(file->cache, file->cache->count - 1, 1);
+        return nullptr;
+    }
     block->number = number;
     block->changed = false;
-    std::memcpy(block->bytes, fresh, static_cast<size_t>(file->blockSize));
     std::memset(block->bytes + file->blockSize, 0, static_cast<size_t>(kKfsBlockMax - file->blockSize));
     return block;
 }

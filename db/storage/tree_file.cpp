@@ -76,6 +76,26 @@ const uint16_t* EntryPositions(const KfsTree* tree, uint8_t* slot, int32_t& coun
     return positions;
 }
 
+// The positions after an entry of the given length went in at pos (where
+// an entry stood) of a cached node.
+void InsertPosition(uint8_t* slot, int32_t pos, int32_t length) {
+    int32_t count;
+    std::memcpy(&count, slot + kPositionsAt, 4);
+    if (count < 0)
+        return;
+    if (count >= kMaxEntries) {
+        ForgetPositions(slot);
+        return;
+    }
+    auto* positions = reinterpret_cast<uint16_t*>(slot + kPositionsAt + 4);
+    uint16_t* at = std::lower_bound(positions, positions + count, static_cast<uint16_t>(pos));
+    for (uint16_t* p = positions + count; p > at; --p)
+        *p = static_cast<uint16_t>(p[-1] + length);
+    *at = static_cast<uint16_t>(pos);
+    ++count;
+    std::memcpy(slot + kPositionsAt, &count, 4);
+}
+
 // The position of the entry before the one at pos in a cached node.
 int32_t CachedPrevPos(const KfsTree* tree, uint8_t* slot, int32_t pos) {
     int32_t count;
@@ -151,31 +171,43 @@ void CacheDrop(KfsTree* tree, uint32_t address) {
 }
 
 // The entry sizes of a node read from the file must add up to its bytes in
-// use; a damaged node is never walked.
-bool NodeSound(const KfsTree* tree, const uint8_t* node) {
+// use; a damaged node is never walked. A cache buffer (slot) gets the
+// positions of the entries from the same walk.
+bool NodeSound(const KfsTree* tree, uint8_t* node, bool slot) {
     int32_t used = NodeUsed(node);
     if (used < 1 || used > kKfsNodeRoom)
         return false;
+    auto* positions = reinterpret_cast<uint16_t*>(node + kPositionsAt + 4);
     int32_t end = kEntriesStart + used;
-    for (int32_t pos = kEntriesStart; pos < end;) {
+    int32_t count = 0;
+    for (int32_t pos = kEntriesStart; pos < end; ++count) {
         int size = tree->entrySize(node + pos);
         if (size < 6 || pos + size > end)
             return false;
+        if (slot)
+            positions[count] = static_cast<uint16_t>(pos); // at most 4086 / 6 entries fit
         pos += size;
     }
+    if (slot)
+        std::memcpy(node + kPositionsAt, &count, 4);
     return true;
 }
 
 // A node as the file holds it; it must name its own address and the level
 // it is reached at (a free block, a zeroed block or a pointer into another
-// level never passes), and its entries must fill it exactly.
-bool ReadFromFile(KfsTree* tree, uint32_t address, int level, uint8_t* out) {
+// level never passes), and its entries must fill it exactly. A cache
+// buffer (slot) comes with the positions of its entries, or without any.
+bool ReadFromFile(KfsTree* tree, uint32_t address, int level, uint8_t* out, bool slot = false) {
     // The read fills the node; only the slack behind it needs clearing.
     std::memset(out + kKfsNodeSize, 0, kBufferSize - kKfsNodeSize);
+    if (slot)
+        ForgetPositions(out);
     if (!kfs_tree_valid_address(tree, address) ||
         plat::RawReadAt(tree->fd, address, out, kKfsNodeSize) != kKfsNodeSize ||
-        (g_kfsReadChecks &&
-         (NodeAddress(out) != address || out[8] != static_cast<uint8_t>(level) || !NodeSound(tree, out)))) {
+        (g_kfsReadChecks && (NodeAddress(out) != address || out[8] != static_cast<uint8_t>(level) ||
+                             !NodeSound(tree, out, slot)))) {
+        if (slot)
+            ForgetPositions(out);
         tree->damaged = true;
         return false;
     }
@@ -198,8 +230,7 @@ uint8_t* NodeAt(KfsTree* tree, uint32_t address, int level) {
     uint8_t* slot = CacheSlot(tree);
     if (!slot)
         return nullptr;
-    ForgetPositions(slot);
-    if (!ReadFromFile(tree, address, level, slot)) {
+    if (!ReadFromFile(tree, address, level, slot, true)) {
         std::free(slot);
         kfs_array_remove(tree->cache, tree->cache->count - 1, 1);
         return nullptr;
@@ -531,6 +562,26 @@ int Split(KfsTree* tree, int level, const uint8_t* work, int32_t combined, int32
 // position stands on the entry that followed the inserted one.
 int InsertAt(KfsTree* tree, int level, const uint8_t* entry, int32_t length, const uint8_t* prepared) {
     KfsPathStep step = Step(tree, level);
+    if (!prepared) {
+        // An entry that fits goes into the cached node where it stands, as
+        // StoreNode would leave it, without a working copy.
+        uint8_t* cached = NodeAt(tree, step.node, level);
+        if (!cached)
+            return -1;
+        int32_t used = NodeUsed(cached);
+        if (used + length <= kKfsNodeRoom) {
+            std::memmove(cached + step.pos + length, cached + step.pos,
+                         static_cast<size_t>(kEntriesStart + used - step.pos));
+            std::memcpy(cached + step.pos, entry, static_cast<size_t>(length));
+            SetUsed(cached, used + length);
+            InsertPosition(cached, step.pos, length);
+            cached[9] = 1;
+            if (tree->cache->count == tree->cacheLimit)
+                MoveToNewest(tree, CacheFind(tree, step.node));
+            Step(tree, level).pos = step.pos + length;
+            return 0;
+        }
+    }
     NodeBuffer node;
     if (prepared)
         std::memcpy(node.bytes, prepared, kBufferSize);
