@@ -25,18 +25,34 @@ int32_t Even(int32_t n) {
     return (n + 1) & ~1;
 }
 
-KfsBlock* CacheAt(KfsDataFile* file, int32_t i) {
+// A cache element: the block and its number, kept beside the pointer so
+// that a lookup reads no block.
+struct CacheEntry {
     KfsBlock* block;
-    std::memcpy(&block, kfs_array_at(file->cache, i), sizeof block);
-    return block;
+    int32_t number;
+};
+
+CacheEntry& EntryAt(KfsDataFile* file, int32_t i) {
+    return *reinterpret_cast<CacheEntry*>(kfs_array_at(file->cache, i));
+}
+
+KfsBlock* CacheAt(KfsDataFile* file, int32_t i) {
+    return EntryAt(file, i).block;
 }
 
 int32_t CacheFind(KfsDataFile* file, int32_t number) {
     for (int32_t i = file->cache->count - 1; i >= 0; --i) {
-        if (CacheAt(file, i)->number == number)
+        if (EntryAt(file, i).number == number)
             return i;
     }
     return -1;
+}
+
+// Numbers the block of the newest cache entry (the one CacheSlot gave).
+void NumberNewest(KfsDataFile* file, int32_t number) {
+    CacheEntry& entry = EntryAt(file, file->cache->count - 1);
+    entry.block->number = number;
+    entry.number = number;
 }
 
 void MoveToNewest(KfsDataFile* file, int32_t i) {
@@ -88,7 +104,8 @@ void WriteBlockCount(KfsDataFile* file) {
 KfsBlock* CacheSlot(KfsDataFile* file) {
     if (file->cache->count < file->cacheLimit) {
         auto* block = static_cast<KfsBlock*>(std::malloc(sizeof(KfsBlock)));
-        if (!block || !kfs_array_append(file->cache, 1, &block)) {
+        const CacheEntry entry{block, -1};
+        if (!block || !kfs_array_append(file->cache, 1, &entry)) {
             std::free(block);
             KfsSetError(kKfsErrorMemory);
             return nullptr;
@@ -396,13 +413,13 @@ KfsBlock* NewBlock(KfsDataFile* file) {
         --file->fill->count;
         return nullptr;
     }
-    block->number = number;
+    NumberNewest(file, number);
     std::memset(block->bytes, 0, kKfsBlockMax);
     KfsPut16(block->bytes, kSlotGrowth);
     for (int32_t s = 1; s <= kSlotGrowth; ++s)
         SetSlot(block, s, kFreeSlot);
     if (!WriteBlock(file, block)) {
-        block->number = -1;
+        NumberNewest(file, -1);
         --file->fill->count;
         return nullptr;
     }
@@ -570,7 +587,7 @@ KfsBlock* KfsBlockAt(KfsDataFile* file, int32_t number) {
         kfs_array_remove(file->cache, file->cache->count - 1, 1);
         return nullptr;
     }
-    block->number = number;
+    NumberNewest(file, number);
     block->changed = false;
     std::memset(block->bytes + file->blockSize, 0, static_cast<size_t>(kKfsBlockMax - file->blockSize));
     return block;
@@ -662,7 +679,7 @@ int KfsDataOpen(KfsDataFile* file, const char* datPath, const char* infPath, Kfs
     file->cacheLimit = kKfsDataCacheLimit;
     file->countPos = 4;
     file->tablePos = kInfHeader;
-    file->cache = kfs_array_new(sizeof(KfsBlock*), kKfsDataCacheLimit);
+    file->cache = kfs_array_new(sizeof(CacheEntry), kKfsDataCacheLimit);
     bool ok = file->cache != nullptr;
     file->datFd = plat::RawOpen(datPath);
     if (ok && file->infFd >= 0) {

@@ -104,15 +104,24 @@ int32_t CachedPrevPos(const KfsTree* tree, uint8_t* slot, int32_t pos) {
     return at == positions ? kEntriesStart : *(at - 1);
 }
 
-uint8_t* CacheAt(KfsTree* tree, int32_t i) {
+// A cache element: the buffer and the address of the node it holds, kept
+// beside the pointer so that a lookup reads no buffer.
+struct CacheEntry {
     uint8_t* node;
-    std::memcpy(&node, kfs_array_at(tree->cache, i), sizeof node);
-    return node;
+    uint32_t address;
+};
+
+CacheEntry& EntryAt(KfsTree* tree, int32_t i) {
+    return *reinterpret_cast<CacheEntry*>(kfs_array_at(tree->cache, i));
+}
+
+uint8_t* CacheAt(KfsTree* tree, int32_t i) {
+    return EntryAt(tree, i).node;
 }
 
 int32_t CacheFind(KfsTree* tree, uint32_t address) {
     for (int32_t i = tree->cache->count - 1; i >= 0; --i) {
-        if (NodeAddress(CacheAt(tree, i)) == address)
+        if (EntryAt(tree, i).address == address)
             return i;
     }
     return -1;
@@ -145,7 +154,8 @@ uint8_t* CacheSlot(KfsTree* tree) {
         auto* node = static_cast<uint8_t*>(std::calloc(1, kCacheBufferSize));
         if (!node)
             return nullptr;
-        if (!kfs_array_append(tree->cache, 1, &node)) {
+        const CacheEntry entry{node, kKfsNone};
+        if (!kfs_array_append(tree->cache, 1, &entry)) {
             std::free(node);
             return nullptr;
         }
@@ -159,6 +169,7 @@ uint8_t* CacheSlot(KfsTree* tree) {
         WriteNode(tree, CacheAt(tree, 0));
     }
     MoveToNewest(tree, victim);
+    EntryAt(tree, tree->cache->count - 1).address = kKfsNone; // until the caller fills it
     return CacheAt(tree, tree->cache->count - 1);
 }
 
@@ -235,6 +246,7 @@ uint8_t* NodeAt(KfsTree* tree, uint32_t address, int level) {
         kfs_array_remove(tree->cache, tree->cache->count - 1, 1);
         return nullptr;
     }
+    EntryAt(tree, tree->cache->count - 1).address = address;
     return slot;
 }
 
@@ -273,6 +285,7 @@ bool StoreNode(KfsTree* tree, uint8_t* node) {
         return WriteNode(tree, node);
     std::memcpy(slot, node, kBufferSize);
     ForgetPositions(slot);
+    EntryAt(tree, tree->cache->count - 1).address = NodeAddress(node);
     return true;
 }
 
@@ -795,7 +808,7 @@ int kfs_tree_open(const char* path, KfsTree* tree, KfsCompareFn compare, KfsEntr
     tree->compare = compare;
     tree->entrySize = entrySize;
     tree->cacheLimit = kKfsTreeCacheLimit;
-    tree->cache = kfs_array_new(sizeof(uint8_t*), kKfsTreeCacheLimit);
+    tree->cache = kfs_array_new(sizeof(CacheEntry), kKfsTreeCacheLimit);
     tree->path = kfs_array_new(sizeof(KfsPathStep), 4);
     if (!tree->cache || !tree->path || !ReadHeader(tree) || kfs_tree_first(tree) != 0) {
         tree->damaged = tree->cache && tree->path;
