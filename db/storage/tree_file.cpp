@@ -8,9 +8,16 @@
 #include "db/storage/kfs_bytes.h"
 #include "db/storage/kfs_context.h"
 #include "db/storage/kfs_journal.h"
+#include "db/storage/record_types.h"
 #include "platform/os/raw_file.h"
 
 namespace {
+
+// The size of the entry by the tree's routine; the index keys' routine is
+// called directly, so that the walks through a node inline it.
+inline int EntrySize(const KfsTree* tree, const uint8_t* entry) {
+    return tree->entrySize == KfsKeySize ? KfsKeySize(entry) : tree->entrySize(entry);
+}
 
 // Node buffers carry a little slack so that an entry-size routine may look
 // at an entry's fixed header even at the very end of a node.
@@ -67,7 +74,7 @@ const uint16_t* EntryPositions(const KfsTree* tree, uint8_t* slot, int32_t& coun
     const int32_t end = NodeEnd(slot);
     for (int32_t pos = kEntriesStart; pos < end && count < kMaxEntries; ++count) {
         positions[count] = static_cast<uint16_t>(pos);
-        const int size = tree->entrySize(slot + pos);
+        const int size = EntrySize(tree, slot + pos);
         if (size < 1)
             break; // a damaged node (read unchecked) is walked no further
         pos += size;
@@ -192,7 +199,7 @@ bool NodeSound(const KfsTree* tree, uint8_t* node, bool slot) {
     int32_t end = kEntriesStart + used;
     int32_t count = 0;
     for (int32_t pos = kEntriesStart; pos < end; ++count) {
-        int size = tree->entrySize(node + pos);
+        int size = EntrySize(tree, node + pos);
         if (size < 6 || pos + size > end)
             return false;
         if (slot)
@@ -334,7 +341,7 @@ int32_t LastPos(const KfsTree* tree, const uint8_t* node) {
     int32_t end = NodeEnd(node);
     int32_t pos = kEntriesStart;
     for (;;) {
-        int32_t next = pos + tree->entrySize(node + pos);
+        int32_t next = pos + EntrySize(tree, node + pos);
         if (next >= end)
             return pos;
         pos = next;
@@ -344,7 +351,7 @@ int32_t LastPos(const KfsTree* tree, const uint8_t* node) {
 int32_t PrevPos(const KfsTree* tree, const uint8_t* node, int32_t pos) {
     int32_t at = kEntriesStart;
     for (;;) {
-        int32_t next = at + tree->entrySize(node + at);
+        int32_t next = at + EntrySize(tree, node + at);
         if (next >= pos)
             return at;
         at = next;
@@ -376,7 +383,7 @@ bool StepNext(KfsTree* tree, int level) {
     uint8_t* node = NodeAt(tree, step.node, level);
     if (!node)
         return false;
-    int32_t pos = step.pos + tree->entrySize(node + step.pos);
+    int32_t pos = step.pos + EntrySize(tree, node + step.pos);
     if (pos < NodeEnd(node)) {
         step.pos = pos;
         return true;
@@ -461,7 +468,7 @@ bool ReadHeader(KfsTree* tree) {
     tree->root = KfsGet32(fields + 4);
     tree->freeHead = KfsGet32(fields + 8);
     std::memcpy(tree->endEntry, fields + 12, kKfsEntryMax);
-    tree->endLength = tree->entrySize(tree->endEntry);
+    tree->endLength = EntrySize(tree, tree->endEntry);
     if (tree->height < 1 || tree->height > kMaxHeight || tree->blockCount < 2)
         return false;
     if (tree->endLength < 6 || tree->endLength > kKfsEntryMax || !kfs_tree_valid_address(tree, tree->root))
@@ -530,7 +537,7 @@ int Split(KfsTree* tree, int level, const uint8_t* work, int32_t combined, int32
     int32_t mStart = 0;
     int32_t s = 0;
     for (int32_t pos = 0; pos < half;) {
-        int32_t size = tree->entrySize(work + pos);
+        int32_t size = EntrySize(tree, work + pos);
         if (pos + size >= combined)
             break; // the right part keeps at least one entry
         mStart = pos;
@@ -628,7 +635,7 @@ int ReplaceAt(KfsTree* tree, int level, const uint8_t* entry, int32_t length) {
     NodeBuffer node;
     if (!CopyNode(tree, step.node, level, node.bytes, true))
         return -1;
-    int32_t old = tree->entrySize(node.bytes + step.pos);
+    int32_t old = EntrySize(tree, node.bytes + step.pos);
     bool last = step.pos + old >= NodeEnd(node.bytes);
     if (last && level + 1 < tree->height) {
         uint8_t separator[kKfsEntryMax];
@@ -696,7 +703,7 @@ int Rebalance(KfsTree* tree, int level, uint8_t* node) {
             return DeleteAt(tree, level + 1);
         }
     }
-    int32_t next = parentStep.pos + tree->entrySize(parent.bytes + parentStep.pos);
+    int32_t next = parentStep.pos + EntrySize(tree, parent.bytes + parentStep.pos);
     if (next < NodeEnd(parent.bytes)) {
         uint32_t rightAddress = KfsGet32(parent.bytes + next);
         if (!CopyNode(tree, rightAddress, level, sibling.bytes, false))
@@ -724,7 +731,7 @@ int DeleteAt(KfsTree* tree, int level) {
     NodeBuffer node;
     if (!CopyNode(tree, step.node, level, node.bytes, true))
         return -1;
-    int32_t length = tree->entrySize(node.bytes + step.pos);
+    int32_t length = EntrySize(tree, node.bytes + step.pos);
     int32_t used = NodeUsed(node.bytes);
     int32_t end = kEntriesStart + used;
     std::memmove(node.bytes + step.pos, node.bytes + step.pos + length,
@@ -746,7 +753,7 @@ int DeleteAt(KfsTree* tree, int level) {
     if (step.pos >= kEntriesStart + used) {
         uint8_t separator[kKfsEntryMax];
         int32_t last = LastPos(tree, node.bytes);
-        int32_t sepLength = tree->entrySize(node.bytes + last);
+        int32_t sepLength = EntrySize(tree, node.bytes + last);
         std::memcpy(separator, node.bytes + last, static_cast<size_t>(sepLength));
         KfsPut32(separator, step.node);
         if (ReplaceAt(tree, level + 1, separator, sepLength) != 0)
@@ -766,7 +773,7 @@ bool kfs_tree_valid_address(const KfsTree* tree, uint32_t address) {
 }
 
 bool kfs_tree_is_end(const KfsTree* tree, const uint8_t* entry) {
-    return tree->entrySize(entry) == tree->endLength &&
+    return EntrySize(tree, entry) == tree->endLength &&
            std::memcmp(entry + 4, tree->endEntry + 4, static_cast<size_t>(tree->endLength - 4)) == 0;
 }
 
@@ -923,7 +930,7 @@ int kfs_tree_current(uint8_t* buffer, KfsTree* tree) {
     uint8_t* node = NodeAt(tree, step.node, 0);
     if (!node)
         return -1;
-    int32_t length = tree->entrySize(node + step.pos);
+    int32_t length = EntrySize(tree, node + step.pos);
     std::memcpy(buffer, node + step.pos, static_cast<size_t>(length));
     return length;
 }
@@ -948,8 +955,8 @@ int kfs_tree_overwrite_current(const uint8_t* entry, KfsTree* tree) {
     NodeBuffer node;
     if (!CopyNode(tree, step.node, 0, node.bytes, true))
         return -1;
-    int32_t length = tree->entrySize(node.bytes + step.pos);
-    if (length != tree->entrySize(entry))
+    int32_t length = EntrySize(tree, node.bytes + step.pos);
+    if (length != EntrySize(tree, entry))
         return -1;
     std::memcpy(node.bytes + step.pos, entry, static_cast<size_t>(length));
     StoreNode(tree, node.bytes);
@@ -957,7 +964,7 @@ int kfs_tree_overwrite_current(const uint8_t* entry, KfsTree* tree) {
 }
 
 int kfs_tree_insert(const uint8_t* entry, KfsTree* tree) {
-    int32_t length = tree->entrySize(entry);
+    int32_t length = EntrySize(tree, entry);
     if (length < 6 || length > kKfsEntryMax)
         return -1;
     return InsertAt(tree, 0, entry, length, nullptr);
@@ -965,7 +972,7 @@ int kfs_tree_insert(const uint8_t* entry, KfsTree* tree) {
 
 int kfs_tree_find_exact(const uint8_t* entry, KfsTree* tree) {
     uint8_t key[kKfsEntryMax + 16];
-    int32_t length = tree->entrySize(entry);
+    int32_t length = EntrySize(tree, entry);
     std::memcpy(key, entry, static_cast<size_t>(length));
     int result = kfs_tree_search(key, tree, 0);
     if (result == kKfsTreeFailed)
@@ -977,7 +984,7 @@ int kfs_tree_find_exact(const uint8_t* entry, KfsTree* tree) {
     // key when its bytes are the same: the walk accepts either.
     for (;;) {
         bool sameKey = tree->compare(entry, current, 0) == 0 ||
-                       (tree->entrySize(current) == length &&
+                       (EntrySize(tree, current) == length &&
                         std::memcmp(entry + 4, current + 4, static_cast<size_t>(length - 4)) == 0);
         if (!sameKey)
             return -1;
