@@ -103,7 +103,9 @@ void WriteBlockCount(KfsDataFile* file) {
 // shortage.
 KfsBlock* CacheSlot(KfsDataFile* file) {
     if (file->cache->count < file->cacheLimit) {
-        auto* block = static_cast<KfsBlock*>(std::malloc(sizeof(KfsBlock)));
+        // Cleared once: no routine writes a block buffer past the block
+        // size, so its tail stays clear through every later read into it.
+        auto* block = static_cast<KfsBlock*>(std::calloc(1, sizeof(KfsBlock)));
         const CacheEntry entry{block, -1};
         if (!block || !kfs_array_append(file->cache, 1, &entry)) {
             std::free(block);
@@ -572,8 +574,8 @@ KfsBlock* KfsBlockAt(KfsDataFile* file, int32_t number) {
     if (number < 0 || number >= KfsBlockCount(file))
         return nullptr;
     // Read straight into the newest slot (a miss is on every record read in
-    // index order); the buffer's tail beyond the block is cleared. A failed
-    // read gives the slot up.
+    // index order); the buffer's tail beyond the block is clear since it
+    // was allocated. A failed read gives the slot up.
     KfsBlock* block = CacheSlot(file);
     if (!block)
         return nullptr;
@@ -589,7 +591,6 @@ KfsBlock* KfsBlockAt(KfsDataFile* file, int32_t number) {
     }
     NumberNewest(file, number);
     block->changed = false;
-    std::memset(block->bytes + file->blockSize, 0, static_cast<size_t>(kKfsBlockMax - file->blockSize));
     return block;
 }
 
