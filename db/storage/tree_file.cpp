@@ -936,8 +936,10 @@ int kfs_tree_current(uint8_t* buffer, KfsTree* tree) {
 }
 
 int kfs_tree_next(uint8_t* buffer, KfsTree* tree) {
-    uint8_t current[kKfsEntryMax + 16];
-    if (kfs_tree_current(current, tree) < 0 || kfs_tree_is_end(tree, current))
+    // The end entry is looked at where it stands, not copied out.
+    KfsPathStep step = Step(tree, 0);
+    uint8_t* node = NodeAt(tree, step.node, 0);
+    if (!node || kfs_tree_is_end(tree, node + step.pos))
         return -2;
     if (!Guarded(tree, [&] { return StepNext(tree, 0); }))
         return -2;
