@@ -11,6 +11,7 @@
 #include "db/fileeng/kfs2_files.h"
 #include "db/fileeng/kfs2_messages.h"
 #include "db/fileeng/kfs2_range.h"
+#include "db/storage/kfs_bytes.h"
 
 namespace {
 
@@ -384,6 +385,21 @@ bool XiDbKFS2TableImp::LocateRecord(const XiDbRowImp& row, uint32_t& address) {
 
 // --- record changes ----------------------------------------------------------------
 
+namespace {
+
+// Replaces the bytes of a compound key's value by those of its first part;
+// false (the bytes then unchanged) when the part does not fit them.
+bool TakeFirstPart(KfsArray* key) {
+    if (key->count < 1 || key->data[0] == 0 || key->data[0] >= key->count)
+        return false;
+    const int32_t length = key->data[0];
+    std::memmove(key->data, key->data + 1, static_cast<size_t>(length));
+    key->count = length;
+    return true;
+}
+
+} // namespace
+
 bool XiDbKFS2TableImp::NumberSequentialKey(XiDbRowImp& row, bool keepGivenKey) {
     const XiDbKeyImp* key = PrimaryKey();
     if (!key || !key->IsSequential() || !NumbersAutomatically() || key->GetPartCount() == 0)
@@ -398,11 +414,28 @@ bool XiDbKFS2TableImp::NumberSequentialKey(XiDbRowImp& row, bool keepGivenKey) {
     int16_t type;
     uint8_t code;
     uint32_t address;
-    if (kfs_index_last(typeNumber_, kKfsCompoundBase, nullptr, nullptr) == 1 &&
-        kfs_cursor_current(&type, &code, nullptr, nullptr, &address) == 1 && ReadRecordAt(address)) {
-        XiValue last(FieldAt(position)->ValueType());
-        DecodeValue(position, fieldBuffers_, *last);
-        next = last.AsLongInt() + 1;
+    // The last key's first part holds the key field's stored bytes, so the
+    // number is read from the index entry; only an entry whose part does
+    // not fit sends the read to the record.
+    KfsArray* stored = fieldBuffers_[position];
+    if (kfs_index_last(typeNumber_, kKfsCompoundBase, stored, nullptr) == 1 &&
+        (TakeFirstPart(stored) ||
+         (kfs_cursor_current(&type, &code, nullptr, nullptr, &address) == 1 && ReadRecordAt(address)))) {
+        // A plain LongInt that is not null is its four bytes; anything else
+        // is decoded as the field's value.
+        const XiValueTypeImp& valueType = *FieldAt(position)->ValueType();
+        XiString format;
+        int32_t number = INT32_MIN;
+        if (valueType.GetTypeCode() == kXiTypeLongInt && stored->count == 4 &&
+            !XiDbKFS2FormatOf(valueType, format))
+            number = static_cast<int32_t>(KfsGet32(stored->data));
+        if (number != INT32_MIN) {
+            next = number + 1;
+        } else {
+            XiValue last(FieldAt(position)->ValueType());
+            DecodeValue(position, fieldBuffers_, *last);
+            next = last.AsLongInt() + 1;
+        }
     }
     (void)column->GetValue()->AssignFrom(XiValue(next));
     return true;

@@ -110,9 +110,10 @@ bool OpenFiles(bool create, const char* base) {
     // the one created now.
     if (!plat::RawCanOpen(g_kfs.names[kKfsIdx]) && !plat::RawCanOpen(g_kfs.names[kKfsDef]))
         plat::RawRemove(g_kfs.names[kKfsTrl]);
-    int undone = KfsJournalRecover(g_kfs.names);
+    uint32_t lastGeneration = 0;
+    int undone = KfsJournalRecover(g_kfs.names, &lastGeneration);
     g_kfs.restored = undone == 1;
-    g_kfs.journal = undone >= 0 ? KfsJournalNew(g_kfs.names[kKfsTrl]) : nullptr;
+    g_kfs.journal = undone >= 0 ? KfsJournalNew(g_kfs.names[kKfsTrl], lastGeneration) : nullptr;
     if (!g_kfs.journal) {
         if (undone < 0)
             g_damagedPath = g_kfs.names[kKfsTrl];

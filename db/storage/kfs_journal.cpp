@@ -3,25 +3,93 @@
 #include <cstring>
 #include <new>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "db/storage/kfs_bytes.h"
 #include "db/storage/kfs_context.h"
 #include "platform/os/raw_file.h"
 
+// The regions saved since the last commit, by (offset << 3 | file): an open
+// addressing table whose slots count as empty unless they carry the
+// current cycle, so that a commit empties it without touching a slot and
+// saving allocates nothing once the table has grown.
+class KfsSavedRegions {
+public:
+    // The longest region saved at the key since the last commit, 0 none.
+    int32_t Find(uint64_t key) const {
+        if (slots_.empty())
+            return 0;
+        for (size_t i = Home(key);; i = (i + 1) & (slots_.size() - 1)) {
+            const Slot& slot = slots_[i];
+            if (slot.cycle != cycle_)
+                return 0;
+            if (slot.key == key)
+                return slot.length;
+        }
+    }
+    void Put(uint64_t key, int32_t length) {
+        if (2 * (used_ + 1) > slots_.size())
+            Grow();
+        for (size_t i = Home(key);; i = (i + 1) & (slots_.size() - 1)) {
+            Slot& slot = slots_[i];
+            if (slot.cycle != cycle_) {
+                slot = Slot{key, length, cycle_};
+                ++used_;
+                return;
+            }
+            if (slot.key == key) {
+                slot.length = length;
+                return;
+            }
+        }
+    }
+    void Clear() {
+        used_ = 0;
+        if (++cycle_ != 0)
+            return;
+        // The cycle counter came round: no old slot may pass for a new one.
+        for (Slot& slot : slots_)
+            slot.cycle = 0;
+        cycle_ = 1;
+    }
+
+private:
+    struct Slot {
+        uint64_t key;
+        int32_t length;
+        uint32_t cycle; // the cycle that filled the slot
+    };
+    size_t Home(uint64_t key) const {
+        return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 20) & (slots_.size() - 1);
+    }
+    void Grow() {
+        std::vector<Slot> old;
+        old.swap(slots_);
+        slots_.assign(old.empty() ? 256 : 2 * old.size(), Slot{0, 0, 0});
+        const uint32_t cycle = cycle_;
+        used_ = 0;
+        for (const Slot& slot : old)
+            if (slot.cycle == cycle)
+                Put(slot.key, slot.length);
+    }
+
+    std::vector<Slot> slots_; // a power of two in size, or empty
+    size_t used_ = 0;
+    uint32_t cycle_ = 1;
+};
+
 struct KfsJournal {
     std::string path;
     int fd = -1;
     int64_t end = 0;                    // bytes of entries since the last commit
     uint32_t generation = 1;            // of the entries being saved
+    bool reuse = false;                 // the file holds committed entries: written over, not cut
     std::vector<uint8_t> entries;       // entries not yet written, reused
     bool gathering = false;             // saves wait for KfsJournalWriteGathered
     bool failed = false;                // a gathered save failed: nothing more is written
     bool sized[kKfsNameCount] = {};     // the file's length is saved
     int64_t length[kKfsNameCount] = {}; // and what it was
-    // (offset << 3 | file) -> the longest region saved at that offset
-    std::unordered_map<uint64_t, int32_t> saved;
+    KfsSavedRegions saved;
 };
 
 namespace {
@@ -81,7 +149,12 @@ void AddEntry(std::vector<uint8_t>& out, uint32_t generation, int file, uint8_t 
 bool OpenJournal(KfsJournal* journal) {
     if (journal->fd >= 0)
         return true;
-    journal->fd = plat::RawCreate(journal->path.c_str());
+    // A committed journal is written over from its start: its old entries
+    // are of older generations, which an undo never takes.
+    if (journal->reuse)
+        journal->fd = plat::RawOpen(journal->path.c_str());
+    if (journal->fd < 0)
+        journal->fd = plat::RawCreate(journal->path.c_str());
     if (journal->fd < 0) {
         journal->fd = plat::RawOpen(journal->path.c_str());
         if (journal->fd >= 0 && !plat::RawTruncate(journal->fd, 0)) {
@@ -108,8 +181,7 @@ bool WriteEntries(KfsJournal* journal) {
 // beyond the file's committed length (cutting the file undoes it).
 bool Save(KfsJournal* journal, int file, int fd, int64_t offset, int32_t n) {
     uint64_t key = static_cast<uint64_t>(offset) << 3 | static_cast<uint64_t>(file);
-    auto found = journal->saved.find(key);
-    if (found != journal->saved.end() && found->second >= n)
+    if (journal->saved.Find(key) >= n)
         return true;
     std::vector<uint8_t>& entries = journal->entries;
     if (!journal->gathering)
@@ -137,7 +209,7 @@ bool Save(KfsJournal* journal, int file, int fd, int64_t offset, int32_t n) {
     if (!journal->gathering && !WriteEntries(journal))
         return false;
     journal->sized[file] = true;
-    journal->saved[key] = n;
+    journal->saved.Put(key, n);
     return true;
 }
 
@@ -149,6 +221,20 @@ struct Entry {
     int32_t count;
 };
 
+// True when the entry at p (whole, its bytes inside the n available) was
+// written as it stands, its marker read as the given one.
+bool WholeEntry(const uint8_t* p, size_t n, const uint8_t* marker) {
+    if (n < static_cast<size_t>(kHeader) || !KnownFile(p[4]) || p[5] > kKindLength)
+        return false;
+    uint32_t count = KfsGet32(p + 16);
+    if (count > n - kHeader || (p[5] == kKindLength && count != 0) || static_cast<int64_t>(Get64(p + 8)) < 0)
+        return false;
+    std::vector<uint8_t> whole(p, p + kHeader + count);
+    std::memcpy(whole.data(), marker, 4);
+    KfsPut32(whole.data() + 24, 0);
+    return CheckValue(whole.data(), whole.size()) == KfsGet32(p + 24);
+}
+
 // The whole entries at the journal's start.
 std::vector<Entry> ReadEntries(const std::vector<uint8_t>& image) {
     std::vector<Entry> entries;
@@ -157,17 +243,11 @@ std::vector<Entry> ReadEntries(const std::vector<uint8_t>& image) {
     while (image.size() - pos >= static_cast<size_t>(kHeader)) {
         const uint8_t* p = image.data() + pos;
         uint32_t count = KfsGet32(p + 16);
-        if (std::memcmp(p, kMarker, 4) != 0 || !KnownFile(p[4]) || p[5] > kKindLength ||
-            count > image.size() - pos - kHeader || KfsGet32(p + 20) != generation)
+        if (std::memcmp(p, kMarker, 4) != 0 || KfsGet32(p + 20) != generation ||
+            !WholeEntry(p, image.size() - pos, kMarker))
             break;
-        std::vector<uint8_t> whole(p, p + kHeader + count);
-        KfsPut32(whole.data() + 24, 0);
-        if (CheckValue(whole.data(), whole.size()) != KfsGet32(p + 24))
-            break;
-        int64_t value = static_cast<int64_t>(Get64(p + 8));
-        if (value < 0 || (p[5] == kKindLength && count != 0))
-            break;
-        entries.push_back({p[4], p[5], value, pos + kHeader, static_cast<int32_t>(count)});
+        entries.push_back(
+            {p[4], p[5], static_cast<int64_t>(Get64(p + 8)), pos + kHeader, static_cast<int32_t>(count)});
         pos += kHeader + count;
     }
     return entries;
@@ -199,10 +279,18 @@ bool Undo(char* const* names, const std::vector<Entry>& entries, const std::vect
 
 } // namespace
 
-KfsJournal* KfsJournalNew(const char* path) {
+KfsJournal* KfsJournalNew(const char* path, uint32_t lastGeneration) {
     auto* journal = new (std::nothrow) KfsJournal;
-    if (journal)
-        journal->path = path;
+    if (!journal)
+        return nullptr;
+    journal->path = path;
+    // Generations only grow over a file's life, so that none of its old
+    // entries is ever taken for a new one; when they would come round the
+    // file is cut and begins again.
+    if (lastGeneration != 0 && lastGeneration != UINT32_MAX) {
+        journal->generation = lastGeneration + 1;
+        journal->reuse = true;
+    }
     return journal;
 }
 
@@ -236,7 +324,7 @@ bool KfsJournalWriteGathered(KfsJournal* journal) {
 bool KfsJournalCommit(KfsJournal* journal) {
     if (!journal)
         return true;
-    journal->saved.clear();
+    journal->saved.Clear();
     for (bool& sized : journal->sized)
         sized = false;
     if (journal->end == 0)
@@ -253,18 +341,40 @@ void KfsJournalClose(KfsJournal* journal, bool flushed) {
     if (!journal)
         return;
     if (journal->fd >= 0) {
+        // A set flushed whole ends its journal as a commit does; the file
+        // stays for the next open to write over, since removing a journal
+        // of many saved blocks costs more than all of the open. Entries
+        // of a set not flushed whole stay for the next open to undo.
+        bool committed = journal->end == 0 || (flushed && KfsJournalCommit(journal));
         plat::RawClose(journal->fd);
-        if (flushed || journal->end == 0)
+        if (!committed && flushed)
             plat::RawRemove(journal->path.c_str());
     }
     delete journal;
 }
 
-int KfsJournalRecover(char* const* names) {
+int KfsJournalRecover(char* const* names, uint32_t* lastGeneration) {
+    *lastGeneration = 0;
     int fd = plat::RawOpen(names[kKfsTrl]);
     if (fd < 0)
         return 0;
     int64_t size = plat::RawSize(fd);
+    // A committed journal (its first entry whole but for the cleared
+    // marker) holds nothing to undo: only that entry is read, for its
+    // generation, and the file stays.
+    uint8_t head[kHeader];
+    const uint8_t cleared[4] = {};
+    if (size >= kHeader && plat::RawReadAt(fd, 0, head, kHeader) == kHeader &&
+        std::memcmp(head, cleared, 4) == 0 && KfsGet32(head + 16) <= static_cast<uint64_t>(size - kHeader)) {
+        std::vector<uint8_t> first(kHeader + static_cast<size_t>(KfsGet32(head + 16)));
+        if (plat::RawReadAt(fd, 0, first.data(), static_cast<int32_t>(first.size())) ==
+                static_cast<int32_t>(first.size()) &&
+            WholeEntry(first.data(), first.size(), kMarker)) {
+            plat::RawClose(fd);
+            *lastGeneration = KfsGet32(first.data() + 20);
+            return 0;
+        }
+    }
     std::vector<uint8_t> image(size > 0 ? static_cast<size_t>(size) : 0);
     bool read = size >= 0 && size <= INT32_MAX &&
                 plat::RawReadAt(fd, 0, image.data(), static_cast<int32_t>(image.size())) == size;

@@ -10,7 +10,9 @@
 // still holds entries when the set is opened was left by a writer that was
 // stopped between two commits: the open writes the saved bytes back, cuts
 // the files to their saved lengths and removes it, so the set is as the
-// last commit left it.
+// last commit left it. A clean close leaves the journal committed, and the
+// next session writes over it: removing a file that holds many saved blocks
+// costs the system more than the whole open of the set.
 //
 // The journal is written before the region it saves, both through the
 // operating system's cache: a killed process leaves both, in that order, so
@@ -29,13 +31,17 @@
 // over the old entries with the next generation; the journal's entries are
 // the whole ones from offset 0 that share the first one's generation. A
 // short or mismatching entry ends it: it was being written when the writer
-// stopped, so the region it saves was not yet written.
+// stopped, so the region it saves was not yet written. Generations grow
+// over the file's whole life, across sessions too (a session goes on from
+// the generation of the committed first entry it finds), so that an old
+// entry behind the new ones never counts.
 
 struct KfsJournal;
 
-// A journal for the path; it is created by the first write. Null when
-// memory is short.
-KfsJournal* KfsJournalNew(const char* path);
+// A journal for the path; it is created by the first write, or written over
+// from its start when the open found it committed with the generation
+// lastGeneration (0: none found). Null when memory is short.
+KfsJournal* KfsJournalNew(const char* path, uint32_t lastGeneration);
 // Writes n bytes at the offset of the set's file (name index, descriptor):
 // with a journal, what they replace is saved first. False when saving or
 // writing failed (the file is then not written).
@@ -53,10 +59,12 @@ bool KfsJournalWriteGathered(KfsJournal* journal);
 // The set's files hold everything written: the journal ends. False when it
 // could not be ended.
 bool KfsJournalCommit(KfsJournal* journal);
-// Closes and frees the journal. Its file is removed when the set was
-// flushed whole (or nothing was saved) and kept otherwise, for the next
-// open to undo.
+// Closes and frees the journal. When the set was flushed whole its file is
+// left committed (removed should that fail); otherwise what it saved since
+// the last commit stays for the next open to undo.
 void KfsJournalClose(KfsJournal* journal, bool flushed);
 // At open, with the set's file names: 0 no journal to undo, 1 the set was
-// brought back to its last commit, -1 a file could not be brought back.
-int KfsJournalRecover(char* const* names);
+// brought back to its last commit (the journal is then removed), -1 a file
+// could not be brought back. A committed journal is left in place and its
+// generation goes to lastGeneration (else 0), for KfsJournalNew.
+int KfsJournalRecover(char* const* names, uint32_t* lastGeneration);

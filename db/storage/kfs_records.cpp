@@ -10,8 +10,10 @@
 
 namespace {
 
+// An index key as built from field values (at most kKfsKeyMax bytes), with
+// a little slack for the size routines.
 struct Key {
-    uint8_t bytes[kKfsNodeBuffer];
+    uint8_t bytes[kKfsKeyMax + 16];
     int32_t length;
 };
 
@@ -102,7 +104,7 @@ void AddKeys(const std::vector<Key>& keys, size_t count) {
 int InsertRecord(KfsArray* const* values, uint32_t* address) {
     const KfsTypeDefState def = g_kfs.typeDef;
     std::vector<uint8_t> codes = IndexCodes(def);
-    std::vector<Key> keys;
+    static thread_local std::vector<Key> keys; // kept: an insert allocates nothing
     if (!BuildKeys(keys, def, codes, values, kKfsNone))
         return 0;
     uint32_t stored = KfsWriteRecord(&g_kfs.data, def, values, kKfsNone);
@@ -148,8 +150,8 @@ int KfsUpdateRecord(uint32_t address, KfsArray* const* values) {
     for (int f = 0; f < def.fieldCount; ++f)
         merged[f] = values[f] ? values[f] : old.get()[f];
     std::vector<uint8_t> codes = IndexCodes(def);
-    std::vector<Key> oldKeys;
-    std::vector<Key> newKeys;
+    static thread_local std::vector<Key> oldKeys;
+    static thread_local std::vector<Key> newKeys;
     if (!BuildKeys(oldKeys, def, codes, old.get(), address) ||
         !BuildKeys(newKeys, def, codes, merged.data(), address))
         return 0;
@@ -204,7 +206,7 @@ int KfsDeleteRecordWithKeys(uint32_t address, KfsArray* const* values) {
         values = stored.get();
     }
     std::vector<uint8_t> codes = IndexCodes(def);
-    std::vector<Key> keys;
+    static thread_local std::vector<Key> keys;
     if (!BuildKeys(keys, def, codes, values, address))
         return 0;
     for (const Key& key : keys) {
@@ -285,7 +287,9 @@ bool CursorIn(int16_t type, uint8_t code) {
 // The cursor on the first entry of the index (type, code); false on a read
 // failure. The entry there may belong to another index.
 bool SeekFirst(int16_t type, uint8_t code) {
-    uint8_t key[kKfsNodeBuffer] = {};
+    // An empty value of the index: it compares below every entry of it.
+    uint8_t key[kKfsKeyMax + 16];
+    std::memset(key, 0, 16);
     KfsPut32(key, kKfsNone);
     KfsPut16(key + 4, static_cast<uint16_t>(type));
     key[6] = code;

@@ -25,18 +25,34 @@ int32_t Even(int32_t n) {
     return (n + 1) & ~1;
 }
 
-KfsBlock* CacheAt(KfsDataFile* file, int32_t i) {
+// A cache element: the block and its number, kept beside the pointer so
+// that a lookup reads no block.
+struct CacheEntry {
     KfsBlock* block;
-    std::memcpy(&block, kfs_array_at(file->cache, i), sizeof block);
-    return block;
+    int32_t number;
+};
+
+CacheEntry& EntryAt(KfsDataFile* file, int32_t i) {
+    return *reinterpret_cast<CacheEntry*>(kfs_array_at(file->cache, i));
+}
+
+KfsBlock* CacheAt(KfsDataFile* file, int32_t i) {
+    return EntryAt(file, i).block;
 }
 
 int32_t CacheFind(KfsDataFile* file, int32_t number) {
     for (int32_t i = file->cache->count - 1; i >= 0; --i) {
-        if (CacheAt(file, i)->number == number)
+        if (EntryAt(file, i).number == number)
             return i;
     }
     return -1;
+}
+
+// Numbers the block of the newest cache entry (the one CacheSlot gave).
+void NumberNewest(KfsDataFile* file, int32_t number) {
+    CacheEntry& entry = EntryAt(file, file->cache->count - 1);
+    entry.block->number = number;
+    entry.number = number;
 }
 
 void MoveToNewest(KfsDataFile* file, int32_t i) {
@@ -87,8 +103,11 @@ void WriteBlockCount(KfsDataFile* file) {
 // shortage.
 KfsBlock* CacheSlot(KfsDataFile* file) {
     if (file->cache->count < file->cacheLimit) {
-        auto* block = static_cast<KfsBlock*>(std::malloc(sizeof(KfsBlock)));
-        if (!block || !kfs_array_append(file->cache, 1, &block)) {
+        // Cleared once: no routine writes a block buffer past the block
+        // size, so its tail stays clear through every later read into it.
+        auto* block = static_cast<KfsBlock*>(std::calloc(1, sizeof(KfsBlock)));
+        const CacheEntry entry{block, -1};
+        if (!block || !kfs_array_append(file->cache, 1, &entry)) {
             std::free(block);
             KfsSetError(kKfsErrorMemory);
             return nullptr;
@@ -396,13 +415,13 @@ KfsBlock* NewBlock(KfsDataFile* file) {
         --file->fill->count;
         return nullptr;
     }
-    block->number = number;
+    NumberNewest(file, number);
     std::memset(block->bytes, 0, kKfsBlockMax);
     KfsPut16(block->bytes, kSlotGrowth);
     for (int32_t s = 1; s <= kSlotGrowth; ++s)
         SetSlot(block, s, kFreeSlot);
     if (!WriteBlock(file, block)) {
-        block->number = -1;
+        NumberNewest(file, -1);
         --file->fill->count;
         return nullptr;
     }
@@ -554,24 +573,24 @@ KfsBlock* KfsBlockAt(KfsDataFile* file, int32_t number) {
     }
     if (number < 0 || number >= KfsBlockCount(file))
         return nullptr;
-    // Only the block's own bytes are read and copied; the buffer's tail
-    // beyond them is cleared (a miss is on every record read in index order).
-    static thread_local uint8_t fresh[kKfsBlockMax];
-    int32_t got =
-        plat::RawReadAt(file->datFd, static_cast<int64_t>(number) * file->blockSize, fresh, file->blockSize);
-    if (got < 0)
-        KfsSetError(kKfsErrorSeek);
-    if (got != file->blockSize) {
-        file->damagedDat = true; // a block the fill table counts is not in the file
-        return nullptr;
-    }
+    // Read straight into the newest slot (a miss is on every record read in
+    // index order); the buffer's tail beyond the block is clear since it
+    // was allocated. A failed read gives the slot up.
     KfsBlock* block = CacheSlot(file);
     if (!block)
         return nullptr;
-    block->number = number;
+    int32_t got = plat::RawReadAt(file->datFd, static_cast<int64_t>(number) * file->blockSize, block->bytes,
+                                  file->blockSize);
+    if (got != file->blockSize) {
+        if (got < 0)
+            KfsSetError(kKfsErrorSeek);
+        file->damagedDat = true; // a block the fill table counts is not in the file
+        std::free(block);
+        kfs_array_remove(file->cache, file->cache->count - 1, 1);
+        return nullptr;
+    }
+    NumberNewest(file, number);
     block->changed = false;
-    std::memcpy(block->bytes, fresh, static_cast<size_t>(file->blockSize));
-    std::memset(block->bytes + file->blockSize, 0, static_cast<size_t>(kKfsBlockMax - file->blockSize));
     return block;
 }
 
@@ -661,7 +680,7 @@ int KfsDataOpen(KfsDataFile* file, const char* datPath, const char* infPath, Kfs
     file->cacheLimit = kKfsDataCacheLimit;
     file->countPos = 4;
     file->tablePos = kInfHeader;
-    file->cache = kfs_array_new(sizeof(KfsBlock*), kKfsDataCacheLimit);
+    file->cache = kfs_array_new(sizeof(CacheEntry), kKfsDataCacheLimit);
     bool ok = file->cache != nullptr;
     file->datFd = plat::RawOpen(datPath);
     if (ok && file->infFd >= 0) {

@@ -49,7 +49,7 @@ struct KfsDataFile {
     int datFd; // -1 when closed
     int infFd;
     KfsArray* fill;  // u16 fill level per block
-    KfsArray* cache; // KfsBlock*, oldest first
+    KfsArray* cache; // blocks with their numbers, oldest first
     int32_t cacheLimit;
     bool writeThrough; // fill and count changes go to .inf at once
     bool converted;    // opening converted the old layout

@@ -148,12 +148,6 @@ void KfsEndEntry(uint8_t* out) {
     KfsPut16(out + 4, static_cast<uint16_t>(kKfsEndType));
 }
 
-int KfsKeySize(const uint8_t* entry) {
-    if (KfsGetI16(entry + 4) == kKfsEndType)
-        return 6;
-    return (8 + entry[7] + 1) & ~1;
-}
-
 int KfsKeyCompare(const uint8_t* a, const uint8_t* b, int parts) {
     int16_t ta = KfsGetI16(a + 4);
     int16_t tb = KfsGetI16(b + 4);

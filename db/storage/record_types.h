@@ -65,8 +65,14 @@ inline bool KfsFieldHasIndex(const KfsTypeDefState& def, int field) {
 }
 
 // Tree routines: index keys, and definitions (ordered by type number).
+// The index keys' size routine is inline: the tree's walks through a node
+// call it directly.
 int KfsKeyCompare(const uint8_t* a, const uint8_t* b, int parts);
-int KfsKeySize(const uint8_t* entry);
+inline int KfsKeySize(const uint8_t* entry) {
+    if (static_cast<int16_t>(entry[4] | (entry[5] << 8)) == kKfsEndType)
+        return 6;
+    return (8 + entry[7] + 1) & ~1;
+}
 int KfsDefCompare(const uint8_t* a, const uint8_t* b, int parts);
 int KfsDefSize(const uint8_t* entry);
 

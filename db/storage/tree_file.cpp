@@ -1,5 +1,6 @@
 #include "db/storage/tree_file.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdlib>
 #include <cstring>
@@ -7,9 +8,16 @@
 #include "db/storage/kfs_bytes.h"
 #include "db/storage/kfs_context.h"
 #include "db/storage/kfs_journal.h"
+#include "db/storage/record_types.h"
 #include "platform/os/raw_file.h"
 
 namespace {
+
+// The size of the entry by the tree's routine; the index keys' routine is
+// called directly, so that the walks through a node inline it.
+inline int EntrySize(const KfsTree* tree, const uint8_t* entry) {
+    return tree->entrySize == KfsKeySize ? KfsKeySize(entry) : tree->entrySize(entry);
+}
 
 // Node buffers carry a little slack so that an entry-size routine may look
 // at an entry's fixed header even at the very end of a node.
@@ -21,6 +29,16 @@ constexpr int kMaxHeight = 250;
 struct NodeBuffer {
     uint8_t bytes[kBufferSize];
 };
+
+// A cache buffer holds the node buffer and behind it the positions of the
+// node's entries: a count (-1 until a search needs them) and the positions
+// in order, so that a search halves its way through the node instead of
+// comparing every entry. The positions are dropped whenever the buffer
+// takes other bytes; they never reach the file.
+constexpr int32_t kMaxEntries = kKfsNodeRoom / 6 + 1;
+constexpr int32_t kPositionsAt = kBufferSize;
+constexpr int32_t kCacheBufferSize = kPositionsAt + 4 + 2 * kMaxEntries;
+static_assert(kPositionsAt % 4 == 0);
 
 uint32_t NodeAddress(const uint8_t* node) {
     return KfsGet32(node);
@@ -40,15 +58,77 @@ KfsPathStep& Step(KfsTree* tree, int level) {
     return *reinterpret_cast<KfsPathStep*>(kfs_array_at(tree->path, level));
 }
 
-uint8_t* CacheAt(KfsTree* tree, int32_t i) {
+void ForgetPositions(uint8_t* slot) {
+    const int32_t none = -1;
+    std::memcpy(slot + kPositionsAt, &none, 4);
+}
+
+// The positions of a cached node's entries (computed on the first call
+// after the node's bytes changed); their number goes to count.
+const uint16_t* EntryPositions(const KfsTree* tree, uint8_t* slot, int32_t& count) {
+    auto* positions = reinterpret_cast<uint16_t*>(slot + kPositionsAt + 4);
+    std::memcpy(&count, slot + kPositionsAt, 4);
+    if (count >= 0)
+        return positions;
+    count = 0;
+    const int32_t end = NodeEnd(slot);
+    for (int32_t pos = kEntriesStart; pos < end && count < kMaxEntries; ++count) {
+        positions[count] = static_cast<uint16_t>(pos);
+        const int size = EntrySize(tree, slot + pos);
+        if (size < 1)
+            break; // a damaged node (read unchecked) is walked no further
+        pos += size;
+    }
+    std::memcpy(slot + kPositionsAt, &count, 4);
+    return positions;
+}
+
+// The positions after an entry of the given length went in at pos (where
+// an entry stood) of a cached node.
+void InsertPosition(uint8_t* slot, int32_t pos, int32_t length) {
+    int32_t count;
+    std::memcpy(&count, slot + kPositionsAt, 4);
+    if (count < 0)
+        return;
+    if (count >= kMaxEntries) {
+        ForgetPositions(slot);
+        return;
+    }
+    auto* positions = reinterpret_cast<uint16_t*>(slot + kPositionsAt + 4);
+    uint16_t* at = std::lower_bound(positions, positions + count, static_cast<uint16_t>(pos));
+    for (uint16_t* p = positions + count; p > at; --p)
+        *p = static_cast<uint16_t>(p[-1] + length);
+    *at = static_cast<uint16_t>(pos);
+    ++count;
+    std::memcpy(slot + kPositionsAt, &count, 4);
+}
+
+// The position of the entry before the one at pos in a cached node.
+int32_t CachedPrevPos(const KfsTree* tree, uint8_t* slot, int32_t pos) {
+    int32_t count;
+    const uint16_t* positions = EntryPositions(tree, slot, count);
+    const uint16_t* at = std::lower_bound(positions, positions + count, static_cast<uint16_t>(pos));
+    return at == positions ? kEntriesStart : *(at - 1);
+}
+
+// A cache element: the buffer and the address of the node it holds, kept
+// beside the pointer so that a lookup reads no buffer.
+struct CacheEntry {
     uint8_t* node;
-    std::memcpy(&node, kfs_array_at(tree->cache, i), sizeof node);
-    return node;
+    uint32_t address;
+};
+
+CacheEntry& EntryAt(KfsTree* tree, int32_t i) {
+    return *reinterpret_cast<CacheEntry*>(kfs_array_at(tree->cache, i));
+}
+
+uint8_t* CacheAt(KfsTree* tree, int32_t i) {
+    return EntryAt(tree, i).node;
 }
 
 int32_t CacheFind(KfsTree* tree, uint32_t address) {
     for (int32_t i = tree->cache->count - 1; i >= 0; --i) {
-        if (NodeAddress(CacheAt(tree, i)) == address)
+        if (EntryAt(tree, i).address == address)
             return i;
     }
     return -1;
@@ -78,10 +158,11 @@ void MoveToNewest(KfsTree* tree, int32_t i) {
 // when every entry is changed). Null when memory is short.
 uint8_t* CacheSlot(KfsTree* tree) {
     if (tree->cache->count < tree->cacheLimit) {
-        auto* node = static_cast<uint8_t*>(std::calloc(1, kBufferSize));
+        auto* node = static_cast<uint8_t*>(std::calloc(1, kCacheBufferSize));
         if (!node)
             return nullptr;
-        if (!kfs_array_append(tree->cache, 1, &node)) {
+        const CacheEntry entry{node, kKfsNone};
+        if (!kfs_array_append(tree->cache, 1, &entry)) {
             std::free(node);
             return nullptr;
         }
@@ -95,6 +176,7 @@ uint8_t* CacheSlot(KfsTree* tree) {
         WriteNode(tree, CacheAt(tree, 0));
     }
     MoveToNewest(tree, victim);
+    EntryAt(tree, tree->cache->count - 1).address = kKfsNone; // until the caller fills it
     return CacheAt(tree, tree->cache->count - 1);
 }
 
@@ -107,30 +189,43 @@ void CacheDrop(KfsTree* tree, uint32_t address) {
 }
 
 // The entry sizes of a node read from the file must add up to its bytes in
-// use; a damaged node is never walked.
-bool NodeSound(const KfsTree* tree, const uint8_t* node) {
+// use; a damaged node is never walked. A cache buffer (slot) gets the
+// positions of the entries from the same walk.
+bool NodeSound(const KfsTree* tree, uint8_t* node, bool slot) {
     int32_t used = NodeUsed(node);
     if (used < 1 || used > kKfsNodeRoom)
         return false;
+    auto* positions = reinterpret_cast<uint16_t*>(node + kPositionsAt + 4);
     int32_t end = kEntriesStart + used;
-    for (int32_t pos = kEntriesStart; pos < end;) {
-        int size = tree->entrySize(node + pos);
+    int32_t count = 0;
+    for (int32_t pos = kEntriesStart; pos < end; ++count) {
+        int size = EntrySize(tree, node + pos);
         if (size < 6 || pos + size > end)
             return false;
+        if (slot)
+            positions[count] = static_cast<uint16_t>(pos); // at most 4086 / 6 entries fit
         pos += size;
     }
+    if (slot)
+        std::memcpy(node + kPositionsAt, &count, 4);
     return true;
 }
 
 // A node as the file holds it; it must name its own address and the level
 // it is reached at (a free block, a zeroed block or a pointer into another
-// level never passes), and its entries must fill it exactly.
-bool ReadFromFile(KfsTree* tree, uint32_t address, int level, uint8_t* out) {
-    std::memset(out, 0, kBufferSize);
+// level never passes), and its entries must fill it exactly. A cache
+// buffer (slot) comes with the positions of its entries, or without any.
+bool ReadFromFile(KfsTree* tree, uint32_t address, int level, uint8_t* out, bool slot = false) {
+    // The read fills the node; only the slack behind it needs clearing.
+    std::memset(out + kKfsNodeSize, 0, kBufferSize - kKfsNodeSize);
+    if (slot)
+        ForgetPositions(out);
     if (!kfs_tree_valid_address(tree, address) ||
         plat::RawReadAt(tree->fd, address, out, kKfsNodeSize) != kKfsNodeSize ||
-        (g_kfsReadChecks &&
-         (NodeAddress(out) != address || out[8] != static_cast<uint8_t>(level) || !NodeSound(tree, out)))) {
+        (g_kfsReadChecks && (NodeAddress(out) != address || out[8] != static_cast<uint8_t>(level) ||
+                             !NodeSound(tree, out, slot)))) {
+        if (slot)
+            ForgetPositions(out);
         tree->damaged = true;
         return false;
     }
@@ -149,13 +244,16 @@ uint8_t* NodeAt(KfsTree* tree, uint32_t address, int level) {
         }
         return CacheAt(tree, i);
     }
-    NodeBuffer fresh;
-    if (!ReadFromFile(tree, address, level, fresh.bytes))
-        return nullptr;
+    // Read straight into the newest slot; a failed read gives the slot up.
     uint8_t* slot = CacheSlot(tree);
     if (!slot)
         return nullptr;
-    std::memcpy(slot, fresh.bytes, kBufferSize);
+    if (!ReadFromFile(tree, address, level, slot, true)) {
+        std::free(slot);
+        kfs_array_remove(tree->cache, tree->cache->count - 1, 1);
+        return nullptr;
+    }
+    EntryAt(tree, tree->cache->count - 1).address = address;
     return slot;
 }
 
@@ -186,12 +284,15 @@ bool StoreNode(KfsTree* tree, uint8_t* node) {
             i = tree->cache->count - 1;
         }
         std::memcpy(CacheAt(tree, i), node, kBufferSize);
+        ForgetPositions(CacheAt(tree, i));
         return true;
     }
     uint8_t* slot = CacheSlot(tree);
     if (!slot)
         return WriteNode(tree, node);
     std::memcpy(slot, node, kBufferSize);
+    ForgetPositions(slot);
+    EntryAt(tree, tree->cache->count - 1).address = NodeAddress(node);
     return true;
 }
 
@@ -240,7 +341,7 @@ int32_t LastPos(const KfsTree* tree, const uint8_t* node) {
     int32_t end = NodeEnd(node);
     int32_t pos = kEntriesStart;
     for (;;) {
-        int32_t next = pos + tree->entrySize(node + pos);
+        int32_t next = pos + EntrySize(tree, node + pos);
         if (next >= end)
             return pos;
         pos = next;
@@ -250,7 +351,7 @@ int32_t LastPos(const KfsTree* tree, const uint8_t* node) {
 int32_t PrevPos(const KfsTree* tree, const uint8_t* node, int32_t pos) {
     int32_t at = kEntriesStart;
     for (;;) {
-        int32_t next = at + tree->entrySize(node + at);
+        int32_t next = at + EntrySize(tree, node + at);
         if (next >= pos)
             return at;
         at = next;
@@ -282,7 +383,7 @@ bool StepNext(KfsTree* tree, int level) {
     uint8_t* node = NodeAt(tree, step.node, level);
     if (!node)
         return false;
-    int32_t pos = step.pos + tree->entrySize(node + step.pos);
+    int32_t pos = step.pos + EntrySize(tree, node + step.pos);
     if (pos < NodeEnd(node)) {
         step.pos = pos;
         return true;
@@ -303,7 +404,7 @@ bool StepPrev(KfsTree* tree, int level) {
     if (!node)
         return false;
     if (step.pos > kEntriesStart) {
-        step.pos = PrevPos(tree, node, step.pos);
+        step.pos = CachedPrevPos(tree, node, step.pos);
         return true;
     }
     if (level + 1 >= tree->height || !StepPrev(tree, level + 1))
@@ -367,7 +468,7 @@ bool ReadHeader(KfsTree* tree) {
     tree->root = KfsGet32(fields + 4);
     tree->freeHead = KfsGet32(fields + 8);
     std::memcpy(tree->endEntry, fields + 12, kKfsEntryMax);
-    tree->endLength = tree->entrySize(tree->endEntry);
+    tree->endLength = EntrySize(tree, tree->endEntry);
     if (tree->height < 1 || tree->height > kMaxHeight || tree->blockCount < 2)
         return false;
     if (tree->endLength < 6 || tree->endLength > kKfsEntryMax || !kfs_tree_valid_address(tree, tree->root))
@@ -436,7 +537,7 @@ int Split(KfsTree* tree, int level, const uint8_t* work, int32_t combined, int32
     int32_t mStart = 0;
     int32_t s = 0;
     for (int32_t pos = 0; pos < half;) {
-        int32_t size = tree->entrySize(work + pos);
+        int32_t size = EntrySize(tree, work + pos);
         if (pos + size >= combined)
             break; // the right part keeps at least one entry
         mStart = pos;
@@ -481,6 +582,26 @@ int Split(KfsTree* tree, int level, const uint8_t* work, int32_t combined, int32
 // position stands on the entry that followed the inserted one.
 int InsertAt(KfsTree* tree, int level, const uint8_t* entry, int32_t length, const uint8_t* prepared) {
     KfsPathStep step = Step(tree, level);
+    if (!prepared) {
+        // An entry that fits goes into the cached node where it stands, as
+        // StoreNode would leave it, without a working copy.
+        uint8_t* cached = NodeAt(tree, step.node, level);
+        if (!cached)
+            return -1;
+        int32_t used = NodeUsed(cached);
+        if (used + length <= kKfsNodeRoom) {
+            std::memmove(cached + step.pos + length, cached + step.pos,
+                         static_cast<size_t>(kEntriesStart + used - step.pos));
+            std::memcpy(cached + step.pos, entry, static_cast<size_t>(length));
+            SetUsed(cached, used + length);
+            InsertPosition(cached, step.pos, length);
+            cached[9] = 1;
+            if (tree->cache->count == tree->cacheLimit)
+                MoveToNewest(tree, CacheFind(tree, step.node));
+            Step(tree, level).pos = step.pos + length;
+            return 0;
+        }
+    }
     NodeBuffer node;
     if (prepared)
         std::memcpy(node.bytes, prepared, kBufferSize);
@@ -514,7 +635,7 @@ int ReplaceAt(KfsTree* tree, int level, const uint8_t* entry, int32_t length) {
     NodeBuffer node;
     if (!CopyNode(tree, step.node, level, node.bytes, true))
         return -1;
-    int32_t old = tree->entrySize(node.bytes + step.pos);
+    int32_t old = EntrySize(tree, node.bytes + step.pos);
     bool last = step.pos + old >= NodeEnd(node.bytes);
     if (last && level + 1 < tree->height) {
         uint8_t separator[kKfsEntryMax];
@@ -582,7 +703,7 @@ int Rebalance(KfsTree* tree, int level, uint8_t* node) {
             return DeleteAt(tree, level + 1);
         }
     }
-    int32_t next = parentStep.pos + tree->entrySize(parent.bytes + parentStep.pos);
+    int32_t next = parentStep.pos + EntrySize(tree, parent.bytes + parentStep.pos);
     if (next < NodeEnd(parent.bytes)) {
         uint32_t rightAddress = KfsGet32(parent.bytes + next);
         if (!CopyNode(tree, rightAddress, level, sibling.bytes, false))
@@ -610,7 +731,7 @@ int DeleteAt(KfsTree* tree, int level) {
     NodeBuffer node;
     if (!CopyNode(tree, step.node, level, node.bytes, true))
         return -1;
-    int32_t length = tree->entrySize(node.bytes + step.pos);
+    int32_t length = EntrySize(tree, node.bytes + step.pos);
     int32_t used = NodeUsed(node.bytes);
     int32_t end = kEntriesStart + used;
     std::memmove(node.bytes + step.pos, node.bytes + step.pos + length,
@@ -632,7 +753,7 @@ int DeleteAt(KfsTree* tree, int level) {
     if (step.pos >= kEntriesStart + used) {
         uint8_t separator[kKfsEntryMax];
         int32_t last = LastPos(tree, node.bytes);
-        int32_t sepLength = tree->entrySize(node.bytes + last);
+        int32_t sepLength = EntrySize(tree, node.bytes + last);
         std::memcpy(separator, node.bytes + last, static_cast<size_t>(sepLength));
         KfsPut32(separator, step.node);
         if (ReplaceAt(tree, level + 1, separator, sepLength) != 0)
@@ -652,7 +773,7 @@ bool kfs_tree_valid_address(const KfsTree* tree, uint32_t address) {
 }
 
 bool kfs_tree_is_end(const KfsTree* tree, const uint8_t* entry) {
-    return tree->entrySize(entry) == tree->endLength &&
+    return EntrySize(tree, entry) == tree->endLength &&
            std::memcmp(entry + 4, tree->endEntry + 4, static_cast<size_t>(tree->endLength - 4)) == 0;
 }
 
@@ -694,7 +815,7 @@ int kfs_tree_open(const char* path, KfsTree* tree, KfsCompareFn compare, KfsEntr
     tree->compare = compare;
     tree->entrySize = entrySize;
     tree->cacheLimit = kKfsTreeCacheLimit;
-    tree->cache = kfs_array_new(sizeof(uint8_t*), kKfsTreeCacheLimit);
+    tree->cache = kfs_array_new(sizeof(CacheEntry), kKfsTreeCacheLimit);
     tree->path = kfs_array_new(sizeof(KfsPathStep), 4);
     if (!tree->cache || !tree->path || !ReadHeader(tree) || kfs_tree_first(tree) != 0) {
         tree->damaged = tree->cache && tree->path;
@@ -775,20 +896,26 @@ int kfs_tree_search(uint8_t* key, KfsTree* tree, int parts) {
         uint8_t* node = NodeAt(tree, address, level);
         if (!node)
             return kKfsTreeFailed;
-        int32_t end = NodeEnd(node);
-        int32_t pos = kEntriesStart;
-        int32_t last = pos;
-        for (; pos < end; pos += tree->entrySize(node + pos)) {
-            last = pos;
-            result = tree->compare(key, node + pos, parts);
-            if (result <= 0)
-                break;
+        // The first entry not below the key: entries stand in key order.
+        int32_t count;
+        const uint16_t* positions = EntryPositions(tree, node, count);
+        int32_t low = 0;
+        int32_t high = count;
+        int found = 1;
+        while (low < high) {
+            const int32_t middle = low + (high - low) / 2;
+            const int c = tree->compare(key, node + positions[middle], parts);
+            if (c <= 0) {
+                high = middle;
+                found = c;
+            } else {
+                low = middle + 1;
+            }
         }
-        if (pos >= end) {
-            if (level == 0)
-                return kKfsTreeFailed; // no entry ends the level: a damaged tree
-            pos = last;
-        }
+        if (count == 0 || (low == count && level == 0))
+            return kKfsTreeFailed; // no entry ends the level: a damaged tree
+        int32_t pos = positions[low < count ? low : count - 1];
+        result = low < count ? found : 1;
         Step(tree, level) = KfsPathStep{address, pos};
         if (level > 0)
             address = KfsGet32(node + pos);
@@ -803,14 +930,16 @@ int kfs_tree_current(uint8_t* buffer, KfsTree* tree) {
     uint8_t* node = NodeAt(tree, step.node, 0);
     if (!node)
         return -1;
-    int32_t length = tree->entrySize(node + step.pos);
+    int32_t length = EntrySize(tree, node + step.pos);
     std::memcpy(buffer, node + step.pos, static_cast<size_t>(length));
     return length;
 }
 
 int kfs_tree_next(uint8_t* buffer, KfsTree* tree) {
-    uint8_t current[kKfsEntryMax + 16];
-    if (kfs_tree_current(current, tree) < 0 || kfs_tree_is_end(tree, current))
+    // The end entry is looked at where it stands, not copied out.
+    KfsPathStep step = Step(tree, 0);
+    uint8_t* node = NodeAt(tree, step.node, 0);
+    if (!node || kfs_tree_is_end(tree, node + step.pos))
         return -2;
     if (!Guarded(tree, [&] { return StepNext(tree, 0); }))
         return -2;
@@ -828,8 +957,8 @@ int kfs_tree_overwrite_current(const uint8_t* entry, KfsTree* tree) {
     NodeBuffer node;
     if (!CopyNode(tree, step.node, 0, node.bytes, true))
         return -1;
-    int32_t length = tree->entrySize(node.bytes + step.pos);
-    if (length != tree->entrySize(entry))
+    int32_t length = EntrySize(tree, node.bytes + step.pos);
+    if (length != EntrySize(tree, entry))
         return -1;
     std::memcpy(node.bytes + step.pos, entry, static_cast<size_t>(length));
     StoreNode(tree, node.bytes);
@@ -837,7 +966,7 @@ int kfs_tree_overwrite_current(const uint8_t* entry, KfsTree* tree) {
 }
 
 int kfs_tree_insert(const uint8_t* entry, KfsTree* tree) {
-    int32_t length = tree->entrySize(entry);
+    int32_t length = EntrySize(tree, entry);
     if (length < 6 || length > kKfsEntryMax)
         return -1;
     return InsertAt(tree, 0, entry, length, nullptr);
@@ -845,7 +974,7 @@ int kfs_tree_insert(const uint8_t* entry, KfsTree* tree) {
 
 int kfs_tree_find_exact(const uint8_t* entry, KfsTree* tree) {
     uint8_t key[kKfsEntryMax + 16];
-    int32_t length = tree->entrySize(entry);
+    int32_t length = EntrySize(tree, entry);
     std::memcpy(key, entry, static_cast<size_t>(length));
     int result = kfs_tree_search(key, tree, 0);
     if (result == kKfsTreeFailed)
@@ -857,7 +986,7 @@ int kfs_tree_find_exact(const uint8_t* entry, KfsTree* tree) {
     // key when its bytes are the same: the walk accepts either.
     for (;;) {
         bool sameKey = tree->compare(entry, current, 0) == 0 ||
-                       (tree->entrySize(current) == length &&
+                       (EntrySize(tree, current) == length &&
                         std::memcmp(entry + 4, current + 4, static_cast<size_t>(length - 4)) == 0);
         if (!sameKey)
             return -1;

@@ -61,7 +61,7 @@ struct KfsPathStep {
 
 struct KfsTree {
     int fd;                   // descriptor, -1 when closed
-    KfsArray* cache;          // node buffers (uint8_t*), oldest first
+    KfsArray* cache;          // node buffers with their nodes' addresses, oldest first
     int32_t cacheLimit;       // 50
     KfsArray* path;           // KfsPathStep per level; element 0 the cursor
     KfsCompareFn compare;     // key order

@@ -80,6 +80,26 @@ protected:
         }
         return out;
     }
+    using Model = std::multimap<std::string, uint32_t>;
+    // One random change made to the tree and to the model alike: in
+    // addTenths of ten cases (always while the model is empty) an entry is
+    // added under a key below keys with up to pads letters, else a random
+    // entry goes.
+    void RandomChange(std::mt19937& rng, Model& model, int addTenths, uint32_t keys, uint32_t pads,
+                      uint32_t pointer) {
+        if (static_cast<int>(rng() % 10) < addTenths || model.empty()) {
+            std::string key = std::to_string(rng() % keys) + std::string(rng() % pads, 'k');
+            auto e = Entry(key, pointer);
+            ASSERT_EQ(kfs_tree_add_exact(e.data(), &tree_), 0);
+            model.emplace(key, pointer);
+            return;
+        }
+        auto it = model.begin();
+        std::advance(it, static_cast<long>(rng() % model.size()));
+        auto e = Entry(it->first, it->second);
+        ASSERT_EQ(kfs_tree_delete_exact(e.data(), &tree_), 0);
+        model.erase(it);
+    }
     std::string path_;
     KfsTree tree_{};
 };
@@ -165,22 +185,9 @@ TEST_F(TreeFileTest, CursorAfterInsertAndSearchResults) {
 
 TEST_F(TreeFileTest, RandomOperationsMatchAModel) {
     std::mt19937 rng(28);
-    std::multimap<std::string, uint32_t> model;
+    Model model;
     for (int step = 0; step < 6000; ++step) {
-        int op = static_cast<int>(rng() % 10);
-        if (op < 6 || model.empty()) {
-            std::string key = std::to_string(rng() % 3000) + std::string(rng() % 60, 'k');
-            uint32_t pointer = static_cast<uint32_t>(step);
-            auto e = Entry(key, pointer);
-            ASSERT_EQ(kfs_tree_add_exact(e.data(), &tree_), 0);
-            model.emplace(key, pointer);
-        } else {
-            auto it = model.begin();
-            std::advance(it, static_cast<long>(rng() % model.size()));
-            auto e = Entry(it->first, it->second);
-            ASSERT_EQ(kfs_tree_delete_exact(e.data(), &tree_), 0);
-            model.erase(it);
-        }
+        ASSERT_NO_FATAL_FAILURE(RandomChange(rng, model, 6, 3000, 60, static_cast<uint32_t>(step)));
         if (step % 1000 == 999) {
             auto walked = Walk();
             std::vector<std::pair<std::string, uint32_t>> expected(model.begin(), model.end());
@@ -194,6 +201,43 @@ TEST_F(TreeFileTest, RandomOperationsMatchAModel) {
     tree_.cacheLimit = 3;
     std::vector<std::pair<std::string, uint32_t>> expected(model.begin(), model.end());
     EXPECT_EQ(Walk(), expected);
+    EXPECT_GE(tree_.height, 2);
+}
+
+TEST_F(TreeFileTest, SearchesAndBackwardStepsLandWhereTheModelSaysAfterEveryChange) {
+    // A tiny cache, so that nodes leave it and come back between searches
+    // and changed nodes replace cached ones: the search must never use the
+    // entry positions of bytes a node no longer holds.
+    tree_.cacheLimit = 3;
+    std::mt19937 rng(51);
+    Model model;
+    for (int step = 0; step < 3000; ++step) {
+        ASSERT_NO_FATAL_FAILURE(RandomChange(rng, model, 7, 500, 40, static_cast<uint32_t>(step)));
+        // A key of the tree, or one that may be missing from it.
+        std::string key = step % 2 || model.empty()
+                              ? std::to_string(rng() % 500) + std::string(rng() % 40, 'k')
+                              : std::next(model.begin(), static_cast<long>(rng() % model.size()))->first;
+        auto probe = Entry(key, 0);
+        const int result = kfs_tree_search(probe.data(), &tree_, 0);
+        auto expected = model.lower_bound(key);
+        const bool equal = expected != model.end() && expected->first == key;
+        ASSERT_EQ(result == 0, equal) << "step " << step << " key " << key;
+        if (equal) {
+            EXPECT_EQ(KfsGet32(probe.data()), expected->second) << "the first of the equal entries";
+        }
+        using Pair = std::pair<std::string, uint32_t>;
+        uint8_t e[kKfsNodeBuffer];
+        ASSERT_GT(kfs_tree_current(e, &tree_), 0);
+        if (expected == model.end()) {
+            ASSERT_TRUE(kfs_tree_is_end(&tree_, e)) << "step " << step;
+        } else {
+            ASSERT_EQ(Pair(KeyOf(e), KfsGet32(e)), Pair(*expected)) << "step " << step;
+        }
+        if (expected == model.begin())
+            continue;
+        ASSERT_EQ(kfs_tree_prev(e, &tree_), 0);
+        EXPECT_EQ(Pair(KeyOf(e), KfsGet32(e)), Pair(*std::prev(expected))) << "step " << step;
+    }
     EXPECT_GE(tree_.height, 2);
 }
 

@@ -1,0 +1,106 @@
+// The rollback journal kept from one session to the next: a clean close
+// leaves it committed, a later session writes over it, and a writer stopped
+// in that later session is undone to its own last commit, never further
+// back by what the earlier session left behind its new entries.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "kfs_test_util.h"
+
+namespace {
+
+using KfsJournalTest = KfsTest;
+
+constexpr int32_t kRecords = 20000;
+
+std::string TextOf(char letter, int32_t i) {
+    return std::string(30, letter) + std::to_string(100000 + i);
+}
+
+// Rewrites the text of the first count records in place (same length), in
+// address order, so that two sessions doing this write the same blocks in
+// the same order.
+bool Rewrite(int16_t type, const std::vector<uint32_t>& addresses, int32_t count, char letter) {
+    Values text(2);
+    for (int32_t i = 0; i < count; ++i) {
+        text.Text(1, TextOf(letter, i));
+        KfsArray* values[2] = {nullptr, text.get()[1]};
+        if (kfs_update(type, addresses[static_cast<size_t>(i)], values) != 1)
+            return false;
+    }
+    return true;
+}
+
+std::vector<std::vector<uint8_t>> SetBytes(const std::string& base) {
+    std::vector<std::vector<uint8_t>> out;
+    for (const char* extension : {".idx", ".dat", ".inf", ".def"})
+        out.push_back(ReadBytes(base + extension));
+    return out;
+}
+
+TEST_F(KfsJournalTest, AWriterStoppedAfterACleanSessionIsUndoneToItsOwnLastCommitOnly) {
+    const std::string base = Path("set");
+    ASSERT_EQ(kfs_open(1, base.c_str()), 1);
+    kfs_set_write_through(1);
+    const int16_t type = DefineType({{kKfsTypeI32, 4 | kKfsIndexed | kKfsUnique}, {kKfsTypeString, 0}});
+    ASSERT_NE(type, 0);
+    std::vector<uint32_t> addresses;
+    Values record(2);
+    for (int32_t i = 0; i < kRecords; ++i) {
+        uint32_t address;
+        record.I32(0, i).Text(1, TextOf('a', i));
+        ASSERT_EQ(kfs_insert(type, record.get(), &address), 1);
+        addresses.push_back(address);
+    }
+    ASSERT_EQ(kfs_commit(), 1);
+    ASSERT_EQ(kfs_close(), 1);
+
+    // A clean session that rewrites every record: its journal saves many
+    // blocks, and its close leaves the journal committed.
+    ASSERT_EQ(kfs_open(0, base.c_str()), 1);
+    EXPECT_EQ(kfs_was_restored(), 0);
+    kfs_set_write_through(1);
+    ASSERT_TRUE(Rewrite(type, addresses, kRecords, 'b'));
+    ASSERT_EQ(kfs_commit(), 1);
+    ASSERT_EQ(kfs_close(), 1);
+    ASSERT_TRUE(std::filesystem::exists(base + ".trl"));
+    const auto committed = SetBytes(base);
+
+    // The next session writes the same blocks in the same order, fewer of
+    // them, and stops without a commit: its entries lie over the first ones
+    // of the journal, with the earlier session's entries right behind them.
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(20);
+        bool ok = kfs_open(0, base.c_str()) == 1 && kfs_was_restored() == 0;
+        kfs_set_write_through(1);
+        ok = ok && Rewrite(type, addresses, kRecords / 3, 'c');
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_NE(SetBytes(base), committed) << "the stopped writer wrote nothing: the case shows nothing";
+
+    ASSERT_EQ(kfs_open(0, base.c_str()), 1);
+    EXPECT_EQ(kfs_was_restored(), 1);
+    EXPECT_EQ(kfs_verify(), 1) << kfs_verify_finding();
+    Values read(2);
+    for (int32_t i : {0, kRecords / 3 - 1, kRecords / 3, kRecords - 1}) {
+        ASSERT_EQ(kfs_read(type, addresses[static_cast<size_t>(i)], read.get()), 1);
+        EXPECT_EQ(read.AsText(1), TextOf('b', i) + std::string(1, '\0')) << "record " << i;
+    }
+    ASSERT_EQ(kfs_close(), 1);
+    EXPECT_TRUE(SetBytes(base) == committed) << "the set is not as its last commit left it";
+}
+
+} // namespace
