@@ -19,6 +19,7 @@
 #include "xi/lib/after_event.h"
 #include "xin/app.h"
 #include "xin/dialogs.h"
+#include "xin/files_help.h"
 #include "xin/image.h"
 #include "xin/image_cache.h"
 #include "xin/window_classes.h"
@@ -84,6 +85,8 @@ CVUROZAApp::~CVUROZAApp() {
     }
     XinImageCacheFree();
     XinPrinterHooksFree();
+    XinHelpFileSet(nullptr);
+    XinFileListFree();
     // Last: the new process may start only once this one has let go of its files.
     if (SuspendedProcess* restart = XinAppRestartThreadTake()) {
         restart->Resume();
@@ -94,6 +97,7 @@ CVUROZAApp::~CVUROZAApp() {
 void CVUROZAApp::CommandLineSet(int argc, char** argv) {
     argc_ = argc;
     argv_ = argv;
+    XinProgramPathSet(argc > 0 ? argv[0] : nullptr);
 }
 
 bool CVUROZAApp::OleStart() {
@@ -209,7 +213,7 @@ BOOL CVUROZAApp::InitInstance() {
     XinImageCacheInit();
     graying_[0] = XinImageLoad("GRAYING_BMP", "", 1, 0, 0);
     graying_[1] = XinImageLoad("GRAYING2_BMP", "", 1, 0, 0);
-    help_cookie = XinHelpInitialize();
+    help_cookie = XinHtmlHelpInit();
     if (register_types)
         register_types(&setup);
     if (!XinAppIconGet() && !icon_)
@@ -314,7 +318,7 @@ BOOL CVUROZAApp::OnIdle(LONG count) {
 }
 
 int CVUROZAApp::ExitInstance() {
-    XinHelpUninitialize(help_cookie);
+    XinHtmlHelpEnd();
     help_cookie = 0;
     SingleInstanceRelease();
     if (!main_class_name.empty()) {

@@ -56,14 +56,6 @@ plat::SuspendedProcess* XinAppRestartThreadTake() {
     return process;
 }
 
-int32_t XinHelpInitialize() {
-    return 0;
-}
-
-void XinHelpUninitialize(int32_t cookie) {
-    (void)cookie;
-}
-
 bool XinDirectoryGetProgram(char* buffer, size_t size) {
     if (!buffer || size == 0)
         return false;

@@ -53,10 +53,6 @@ int32_t XinWindowStart(XinWCore* core);
 void XinAppRestartThreadSet(plat::SuspendedProcess* process);
 plat::SuspendedProcess* XinAppRestartThreadTake();
 
-// Help: no help viewer is shipped, so both keep their place and do nothing.
-int32_t XinHelpInitialize();
-void XinHelpUninitialize(int32_t cookie);
-
 // The folder of the program file with "/" separators, no trailing one;
 // false (and "" in buffer) when it cannot be had or does not fit.
 bool XinDirectoryGetProgram(char* buffer, size_t size);
