@@ -138,6 +138,8 @@ private:
     // Opens a set at the base; reports like Open.
     bool OpenEngineSet(const XiString& base, const XiString& reportPath);
     bool CopyFileWithRetry(const XiString& source, const XiString& destination);
+    // Moves the first moved files of the set at target back to source.
+    void MoveBack(const XiString& source, const XiString& target, int32_t moved);
     bool IsOwnFileSet(const XiString& path);
     // The records of the old copy into the target's tables of this kind.
     bool LoadTables(const OldEngineApi& api, XiDbDatabaseImp& target, const XiHandleBase& progress);

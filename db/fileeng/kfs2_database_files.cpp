@@ -121,6 +121,18 @@ bool XiDbKFS2DatabaseImp::CopyDatabase(const XiString& from, const XiString& to)
                                             : int32_t(kKfsErrCopyLater);
         return Report(code, kKfs2MsgCopyFailed, source, target);
     }
+    // A copy of a set whose writer stopped takes its journal too, so that
+    // opening the copy undoes what the writer left uncommitted; a journal of
+    // no set under the new name goes.
+    const XiString journal = WithExtension(source, ".trl");
+    const XiString targetJournal = WithExtension(target, ".trl");
+    (void)plat::DeleteFile(targetJournal.c_str());
+    if (Exists(journal) && !CopyFileWithRetry(journal, targetJournal)) {
+        (void)plat::DeleteFile(targetJournal.c_str());
+        for (int32_t j = 3; j >= 0; --j)
+            (void)plat::DeleteFile(WithExtension(target, kExtensions[j]).c_str());
+        return Report(kKfs2ErrFiles, kKfs2MsgCopyFailed, source, target);
+    }
     return true;
 }
 
@@ -145,13 +157,30 @@ bool XiDbKFS2DatabaseImp::MoveDatabase(const XiString& from, const XiString& to)
         if (plat::MoveFile(a.c_str(), b.c_str()))
             continue;
         Report(kKfs2ErrFiles, kKfs2MsgRenameFile, a, b, static_cast<int32_t>(errno));
-        // Back under the source name; the set stays usable there.
-        for (int32_t j = i - 1; j >= 0; --j)
-            (void)plat::MoveFile(WithExtension(target, kExtensions[j]).c_str(),
-                                 WithExtension(source, kExtensions[j]).c_str());
+        MoveBack(source, target, i);
+        return false;
+    }
+    // The journal goes with its set: a set moved after a stopped writer must
+    // still undo what that writer left uncommitted, and no journal may stay
+    // behind to be taken for one of a later set under the old name. One
+    // already under the new name belongs to no set (the four files were not
+    // there): it goes.
+    const XiString journal = WithExtension(source, ".trl");
+    const XiString targetJournal = WithExtension(target, ".trl");
+    (void)plat::DeleteFile(targetJournal.c_str());
+    if (Exists(journal) && !plat::MoveFile(journal.c_str(), targetJournal.c_str())) {
+        Report(kKfs2ErrFiles, kKfs2MsgRenameFile, journal, targetJournal, static_cast<int32_t>(errno));
+        MoveBack(source, target, 4);
         return false;
     }
     return true;
+}
+
+void XiDbKFS2DatabaseImp::MoveBack(const XiString& source, const XiString& target, int32_t moved) {
+    // Back under the source name; the set stays usable there.
+    for (int32_t j = moved - 1; j >= 0; --j)
+        (void)plat::MoveFile(WithExtension(target, kExtensions[j]).c_str(),
+                             WithExtension(source, kExtensions[j]).c_str());
 }
 
 // --- the info record of a set that is not open ------------------------------------

@@ -34,7 +34,9 @@ const char* kLog = "Name( Log ) Version( \"1.0\" )\n"
 const char* const kSetFiles[] = {"log.idx", "log.dat", "log.inf", "log.def"};
 
 using fileengtest::FileContents;
-std::vector<std::string> SetBytes() { return fileengtest::FileSetBytes(kSetFiles); }
+std::vector<std::string> SetBytes() {
+    return fileengtest::FileSetBytes(kSetFiles);
+}
 
 // Rows of one transaction: a few to a few dozen, of varying lengths, so
 // that commits touch new blocks, split nodes and rewrite fill levels.
@@ -244,3 +246,49 @@ TEST_F(Kfs2KillTest, AWriterKilledAtRandomMomentsLosesNoCommittedRowAndKeepsNoOt
 }
 
 } // namespace
+
+TEST_F(Kfs2KillTest, ACopiedOrMovedSetTakesTheJournalOfItsStoppedWriter) {
+    MakeLog();
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(20);
+        auto db = Define(kLog);
+        const bool ok = Open(db) && InsertBatch(*db, 0, 40, true) && InsertBatch(*db, 40, 500, false);
+        _exit(ok ? 0 : 1); // stops without commit or close
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(fileengtest::FileExists("log.trl"));
+    fs::remove("log.lck");
+    // A journal of no set under the new names: it must not be taken for the moved set's.
+    std::ofstream("moved.trl") << "a journal of a set long gone";
+    auto files = Define(kLog);
+    ASSERT_TRUE(files->CopyDatabase(XiString("log"), XiString("copy")));
+    ASSERT_TRUE(files->MoveDatabase(XiString("log"), XiString("moved")));
+    EXPECT_FALSE(fileengtest::FileExists("log.trl")) << "nothing stays behind under the old name";
+    for (const char* name : {"copy", "moved"}) {
+        SCOPED_TRACE(name);
+        auto db = Define(kLog);
+        ClearErrors();
+        ASSERT_TRUE(db->Open(XiString(name), XiString(), XiString(), XiString()));
+        EXPECT_TRUE(Undone());
+        EXPECT_EQ(Serials(*db), Range(40));
+        EXPECT_TRUE(db->CheckFiles());
+        EXPECT_TRUE(db->Close(false));
+    }
+}
+
+TEST_F(Kfs2KillTest, AJournalThatCannotMoveKeepsTheSetWhereItWas) {
+    MakeLog();
+    std::ofstream("log.trl") << "journal";
+    ASSERT_TRUE(fs::create_directory("moved.trl")); // neither removed nor replaced
+    auto files = Define(kLog);
+    EXPECT_FALSE(files->MoveDatabase(XiString("log"), XiString("moved")));
+    for (const char* file : kSetFiles)
+        EXPECT_TRUE(fileengtest::FileExists(file)) << file;
+    EXPECT_EQ(FileContents("log.trl"), "journal");
+    EXPECT_FALSE(fileengtest::FileExists("moved.def"));
+}
