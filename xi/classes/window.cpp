@@ -9,6 +9,7 @@
 #include "xi/classes/window_create.h"
 #include "xi/lib/access.h"
 #include "xi/lib/focus.h"
+#include "xi/lib/geometry.h"
 #include "xi/lib/interface.h"
 #include "xin/app.h"
 #include "xin/geometry.h"
@@ -16,6 +17,7 @@
 #include "xin/menu.h"
 #include "xin/scroll_clipboard.h"
 #include "xin/window_ops.h"
+#include "xin/window_place.h"
 
 namespace {
 
@@ -45,13 +47,12 @@ void StopHoverTimer() {
     g.hoverTimerId = -1;
 }
 
-// The record whose client coordinates place the native window: the main
-// frame's (its MDI client) for documents and child windows, else the task
-// record (the screen).
-XinWindow* ParentRecordOf(const XinWindow* native) {
-    if (native->kind == XinKindDocument || native->kind == XinKindChild)
-        return XinWindowMainFrameGet();
-    return XinWindowTaskGet();
+// A native window's client area in the task window's coordinates.
+XinRect TaskRectOf(XinWindow* native) {
+    XinRect r{};
+    XinWindowClientRectGet(native, &r);
+    XinWindowRectTranslate(native, XinWindowTaskGet(), &r);
+    return r;
 }
 
 bool IsMainFrameWindow(const XiWindowImp& window) {
@@ -404,6 +405,7 @@ void XiWindowImp::PlaceBeforeCreation() {
     } else if (itf.IsAnchored()) {
         showAfterCreate_ = visible_;
         Show(false);
+        anchorHeight_ = r.bottom - r.top;
         r = movedTo(r.bottom, r.left);
     }
     itf.SetItfRect(r);
@@ -420,10 +422,9 @@ void XiWindowImp::PlaceAnchored() {
     if (!native || !XinWindowClientRectGet(native, &w) || !XinWindowClientRectGet(task, &t))
         return;
     XinWindowRectTranslate(native, task, &w);
-    const XiRect anchor = interface_->GetItfRect();
     bool moved = false;
     if (w.bottom > t.bottom) {
-        const int32_t up = (w.bottom - w.top) + (anchor.bottom - anchor.top);
+        const int32_t up = (w.bottom - w.top) + anchorHeight_;
         w.top -= up;
         w.bottom -= up;
         moved = true;
@@ -440,9 +441,13 @@ void XiWindowImp::PlaceAnchored() {
         }
     }
     if (moved) {
-        // The rectangle is set in the native window's parent coordinates.
-        XinWindowRectTranslate(task, ParentRecordOf(native), &w);
-        XinWindowRectSet(native, &w);
+        // Moved by the difference, in the coordinates the window is set in.
+        const XinRect now = TaskRectOf(native);
+        XinRect placed{};
+        if (!XinWindowPlacementGet(native, &placed))
+            return;
+        XiRectMove(&placed, w.top - now.top, w.left - now.left);
+        XinWindowRectSet(native, &placed);
     }
 }
 
@@ -819,10 +824,10 @@ void XiWindowImp::EnsureMinimumSize(const XiPoint& size) {
     const int32_t width = client.right - client.left;
     if (height >= size.vertical && width >= size.horizontal)
         return;
-    // Grow the client area in place: XinWindowRectSet takes the client
-    // area's rectangle in the parent's coordinates.
-    XinRect placed = client;
-    XinWindowRectTranslate(native_, ParentRecordOf(native_), &placed);
+    // Grow the client area where it stands.
+    XinRect placed{};
+    if (!XinWindowPlacementGet(native_, &placed))
+        return;
     placed.bottom = placed.top + std::max(height, size.vertical);
     placed.right = placed.left + std::max(width, size.horizontal);
     XinWindowRectSet(native_, &placed);
