@@ -144,17 +144,24 @@ private:
     // The window link and the placement that the window reads when it
     // creates the interface.
 public:
-    // The window that holds the interface (not counted: the window holds
-    // the interface); null until the interface is created in a window.
-    XiWindowImp* GetWindow() const noexcept { return window_; }
+    // The window that holds the interface; empty until the interface is
+    // created in a window. The link is not counted: the window holds the
+    // interface, and clears the link when it goes.
+    void GetWindow(XiHandle<XiWindowImp>& out) const;
     void SetWindow(XiWindowImp* window) noexcept { window_ = window; }
+    // Clears the link when it names the window (which is going).
+    void ForgetWindow(const XiWindowImp* window) noexcept {
+        if (window_ == window)
+            window_ = nullptr;
+    }
     // Set for a window that opens below a control: a rectangle with area is
     // then the anchor below which the window opens.
     bool IsAnchored() const noexcept { return anchored_; }
     void SetAnchored(bool anchored) noexcept { anchored_ = anchored; }
-    // The interface's rectangle in pixels; the zero rectangle means none given.
-    const XiRect& GetItfRect() const noexcept { return itfRect_; }
-    void SetItfRect(const XiRect& rect) noexcept { itfRect_ = rect; }
+    // The interface's window rectangle in pixels; the zero rectangle means
+    // none given.
+    const XiRect& GetDefinitionRect() const noexcept { return itfRect_; }
+    void SetDefinitionRect(const XiRect& rect) noexcept { itfRect_ = rect; }
 
 private:
     XiWindowImp* window_ = nullptr;

@@ -574,7 +574,9 @@ void XiInterfaceEventHandler(XiObj* c_itf, XiEvent* event) {
     if (!c_itf || !event)
         return;
     XiHandle<XiInterfaceImp> itf(reinterpret_cast<XiInterfaceImp*>(c_itf->app_data));
-    XiHandle<XiWindowImp> w(itf.IsSet() ? itf->GetWindow() : nullptr);
+    XiHandle<XiWindowImp> w;
+    if (itf.IsSet())
+        itf->GetWindow(w);
     if (w.IsSet()) {
         const bool nativeFocus = event->type == kNative && event->v.xin_event.type == XinEventFocus;
         if (event->type != kNativeDone && !nativeFocus && XiWindowImp::ClearWindowBeingCreated(w.Get()))

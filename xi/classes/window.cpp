@@ -74,8 +74,8 @@ XiWindowImp::XiWindowImp() = default;
 XiWindowImp::~XiWindowImp() {
     if (Globals().hoverWindow.IsSet())
         StopHoverTimer();
-    if (interface_.IsSet() && interface_->GetWindow() == this)
-        interface_->SetWindow(nullptr);
+    if (interface_.IsSet())
+        interface_->ForgetWindow(this);
 }
 
 // Walks over the interface's controls.
@@ -382,7 +382,7 @@ int32_t XiWindowImp::FrameBottom(int32_t type) {
 
 void XiWindowImp::PlaceBeforeCreation() {
     XiInterfaceImp& itf = *interface_;
-    XiRect r = itf.GetItfRect();
+    XiRect r = itf.GetDefinitionRect();
     XiRect defined;
     itf.GetRect(defined);
     const auto movedTo = [&defined](int32_t top, int32_t left) {
@@ -408,7 +408,7 @@ void XiWindowImp::PlaceBeforeCreation() {
         anchorHeight_ = r.bottom - r.top;
         r = movedTo(r.bottom, r.left);
     }
-    itf.SetItfRect(r);
+    itf.SetDefinitionRect(r);
     if (XiObjDef* def = itf.GetDefinition(); def && def->type == XIT_ITF) {
         if (!static_cast<XiItfDef*>(def->type_def)->menu_window)
             itf.SetEditMenuUpdates(false);
@@ -904,6 +904,9 @@ void XiOperationWindowCloseImp::Run() {
         XiOperationQueueAdd(obj, XiHandle<XiOperationImp>(this));
         return;
     }
-    if (XiWindowImp* window = interface_.IsSet() ? interface_->GetWindow() : nullptr)
+    XiHandle<XiWindowImp> window;
+    if (interface_.IsSet())
+        interface_->GetWindow(window);
+    if (window.IsSet())
         window->Close(flag_);
 }

@@ -29,12 +29,12 @@ bool XiInterfaceCreateIn(XiInterfaceImp& itf, XiWindowImp& window) {
         return true;
     itf.SetWindow(&window);
     XiObjDef* def = itf.GetDefinition();
-    if (def && def->type == XIT_ITF && itf.GetItfRect() != XiRect{}) {
+    if (def && def->type == XIT_ITF && itf.GetDefinitionRect() != XiRect{}) {
         auto* words = static_cast<XiItfDef*>(def->type_def);
         if (!words->rect)
             words->rect = XiTreeNew<XiRect>(def);
         if (words->rect)
-            *words->rect = itf.GetItfRect();
+            *words->rect = itf.GetDefinitionRect();
     }
     itf.Create(XiHandle<XiControlImp>());
     return itf.IsCreated();
@@ -43,9 +43,15 @@ bool XiInterfaceCreateIn(XiInterfaceImp& itf, XiWindowImp& window) {
 void XiInterfaceFirstEvent(XiInterfaceImp& itf, XiObj* c_itf) {
     XiHandle<XiInterfaceImp> keep(&itf);
     itf.AttachCObject(c_itf);
-    if (XiWindowImp* window = itf.GetWindow())
+    XiHandle<XiWindowImp> window;
+    itf.GetWindow(window);
+    if (window.IsSet())
         window->Create();
     XiFlushDeferredEvents();
+}
+
+void XiInterfaceImp::GetWindow(XiHandle<XiWindowImp>& out) const {
+    out.FromPointer(window_);
 }
 
 XinWindow* XiInterfaceWindowHandle(const XiInterfaceImp& itf) {

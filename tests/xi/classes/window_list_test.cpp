@@ -72,7 +72,7 @@ protected:
 
     XiHandle<XiInterfaceImp> NewInterface(XiRect rect = {20, 20, 120, 220}) {
         XiHandle<XiInterfaceImp> itf = XiMake<XiInterfaceImp>(ItfDef(XiInterfaceEventHandler));
-        itf->SetItfRect(rect);
+        itf->SetDefinitionRect(rect);
         return itf;
     }
     XiHandle<XiWindowImp> NewWindow(const char* name, XiHandle<XiInterfaceImp> itf = {}) {
