@@ -398,6 +398,43 @@ TEST_F(WindowListTest, TheHoverTimerEndsAtTheLastMousePoint) {
     EXPECT_EQ(XiWindowImp::GetHoverTimerId(), -1);
 }
 
+TEST_F(WindowListTest, AMinimumSizeGrowsOnlyASmallerWindow) {
+    XiHandle<XiWindowImp> w = NewWindow("w");
+    ASSERT_TRUE(w->CreateFrame());
+    XiFlushDeferredEvents();
+    const XiRect before = w->GetPixelRect();
+    const XiRect placed = TaskRectOf(w);
+    struct Case {
+        XiPoint minimum;
+        int32_t height, width;
+    } const cases[] = {
+        {{before.bottom + 40, before.right + 30}, before.bottom + 40, before.right + 30},
+        {{10, 10}, before.bottom + 40, before.right + 30}, // already larger: unchanged
+        {{before.bottom + 60, 10}, before.bottom + 60, before.right + 30},
+    };
+    for (const Case& c : cases) {
+        w->EnsureMinimumSize(c.minimum);
+        const XiRect now = w->GetPixelRect();
+        EXPECT_EQ(now.bottom - now.top, c.height);
+        EXPECT_EQ(now.right - now.left, c.width);
+        const XiRect at = TaskRectOf(w);
+        EXPECT_EQ(at.top, placed.top) << "grown where it stands";
+        EXPECT_EQ(at.left, placed.left);
+    }
+}
+
+TEST_F(WindowListTest, ShowBeforeCreationGoesIntoTheDefinition) {
+    XiHandle<XiWindowImp> w = NewWindow("w");
+    w->Show(false);
+    EXPECT_FALSE(w->IsVisible());
+    EXPECT_EQ(static_cast<XiItfDef*>(w->GetInterface()->GetDefinition()->type_def)->visible, 0);
+    ASSERT_TRUE(w->CreateFrame());
+    XiFlushDeferredEvents();
+    EXPECT_FALSE(plat::IsWindowVisible(w->GetNativeWindow()->native->GetSafeHwnd())) << "created hidden";
+    w->Show(true);
+    EXPECT_TRUE(plat::IsWindowVisible(w->GetNativeWindow()->native->GetSafeHwnd()));
+}
+
 TEST(WindowFrames, FrameSizesByWindowType) {
     const int32_t m6 = XinMetricGet(6), m7 = XinMetricGet(7), m8 = XinMetricGet(8), m9 = XinMetricGet(9);
     const int32_t caption = XinMetricGet(15), m16 = XinMetricGet(16);
