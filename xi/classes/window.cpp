@@ -31,9 +31,11 @@ struct WindowGlobals {
     bool quitRequested = false;
 };
 
+// Never destroyed: windows still listed at exit must not outlive the state
+// their destructors touch.
 WindowGlobals& Globals() {
-    static WindowGlobals globals;
-    return globals;
+    static WindowGlobals* globals = new WindowGlobals;
+    return *globals;
 }
 
 constexpr int32_t kHoverMilliseconds = 600;
