@@ -435,6 +435,34 @@ TEST_F(WindowListTest, ShowBeforeCreationGoesIntoTheDefinition) {
     EXPECT_TRUE(plat::IsWindowVisible(w->GetNativeWindow()->native->GetSafeHwnd()));
 }
 
+// A window that logs the native events 24 it hears.
+class PostedWindow : public XiWindowImp {
+public:
+    using XiWindowImp::XiWindowImp;
+    void OnNative24(XiNative24Record& r) override { posted.push_back({r.first, r.second}); }
+    std::vector<std::vector<uint32_t>> posted;
+};
+
+TEST_F(WindowListTest, AnEvent24PostedToTheWindowComesBackThroughTheDispatcher) {
+    XiHandle<PostedWindow> w = XiMake<PostedWindow>(NewInterface());
+    ASSERT_TRUE(w->CreateFrame());
+    XiFlushDeferredEvents();
+    w->PostEvent24(7, 9);
+    EXPECT_EQ(w->posted, (std::vector<std::vector<uint32_t>>{{7, 9}}));
+}
+
+TEST_F(WindowListTest, TheDeferredCloseClosesTheInterfacesWindow) {
+    XiHandle<XiWindowImp> w = GuardedWindow("w", true);
+    ASSERT_TRUE(w->CreateFrame());
+    XiFlushDeferredEvents();
+    auto close = XiMake<XiOperationWindowCloseImp>(w->GetInterface(), false);
+    close->Run();
+    plat::PumpUntilIdle();
+    EXPECT_TRUE(w->IsClosed());
+    EXPECT_EQ(guards[0]->asked, 1);
+    EXPECT_TRUE(ListNames().empty());
+}
+
 TEST(WindowFrames, FrameSizesByWindowType) {
     const int32_t m6 = XinMetricGet(6), m7 = XinMetricGet(7), m8 = XinMetricGet(8), m9 = XinMetricGet(9);
     const int32_t caption = XinMetricGet(15), m16 = XinMetricGet(16);
