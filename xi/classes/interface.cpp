@@ -85,9 +85,14 @@ bool XiInterfaceImp::CreateIn(XiWindowImp& window) {
 }
 
 void XiInterfaceImp::OnFirstEvent(XiObj* itf) {
+    XiHandle<XiInterfaceImp> keep(this); // the window's creation may run a handler that lets it go
     awaitingFirstEvent_ = false;
     if (itf && itf != GetCObject())
         AttachCObject(itf);
+    XiHandle<XiWindowImp> window;
+    GetWindow(window);
+    if (window.IsSet())
+        window->Create(); // the window completes its creation: it joins the list
     xi_dispatch_queued_events();
 }
 

@@ -284,14 +284,12 @@ private:
     XiChangeList changes_; // undoable changes, oldest first
     XiHandle<XiIdListImp> ids_ = XiMake<XiIdListImp>(1);
 
-    // The window link and the placement that the window reads when it
-    // creates the interface.
+    // The window link that the window sets and clears.
 public:
-    // The window that holds the interface (not counted: the window holds
-    // the interface); null until the interface is created in a window.
-    XiWindowImp* GetWindow() const noexcept { return window_; }
     void SetWindow(XiWindowImp* window) noexcept { window_ = window; }
-    // The interface's rectangle in pixels; the zero rectangle means none given.
-    const XiRect& GetItfRect() const noexcept { return rect_; }
-    void SetItfRect(const XiRect& rect) noexcept { rect_ = rect; }
+    // Clears the link when it names the window (which is going).
+    void ForgetWindow(const XiWindowImp* window) noexcept {
+        if (window_ == window)
+            window_ = nullptr;
+    }
 };
