@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/xi/lib/xi_lib_fixture.h"
@@ -40,6 +42,26 @@ public:
     int asked = 0;
 };
 
+// An interface that runs a hook once when its creation begins and another
+// once when it is bound to its C-level interface. Each runs only once: the
+// interface outlives the test's locals the hooks refer to.
+class HookedInterface : public XiInterfaceImp {
+    XI_TYPE_KIND(HookedInterface, XiInterfaceImp)
+
+public:
+    using XiInterfaceImp::XiInterfaceImp;
+    void BeforeCreate() override {
+        if (beforeCreate)
+            std::exchange(beforeCreate, nullptr)();
+    }
+    void AttachCObject(XiObj* object) override {
+        XiInterfaceImp::AttachCObject(object);
+        if (object && attached)
+            std::exchange(attached, nullptr)();
+    }
+    std::function<void()> beforeCreate, attached;
+};
+
 // Windows of interfaces made offscreen in the native layer's main frame,
 // with the dispatcher as their callback; the task record is the screen.
 class WindowListTest : public XiLibTest {
@@ -52,14 +74,7 @@ protected:
     void TearDown() override {
         for (Guard* g : guards)
             g->agree = true;
-        XiWindowImp::CloseAll(XiHandle<XiWindowImp>());
-        plat::PumpUntilIdle();
-        XiFlushDeferredEvents();
-        for (XiHandle<XiWindowImp> w; XiWindowImp::FirstWindow(w);) {
-            // A window whose interface was built in an existing native
-            // window hears no destruction when it closes.
-            w->OnDestroy();
-        }
+        CloseEveryWindow();
         XiHandle<XiWindowImp> left;
         EXPECT_FALSE(XiWindowImp::FirstWindow(left)) << "a window outlived its test";
         EXPECT_TRUE(XiWindowImp::GetWindowBeingCreated().IsEmpty());
@@ -69,8 +84,19 @@ protected:
         XiLibTest::TearDown();
     }
 
-    XiHandle<XiInterfaceImp> NewInterface(XiRect rect = {20, 20, 120, 220}) {
-        XiHandle<XiInterfaceImp> itf = XiMake<XiInterfaceImp>(ItfDef(XiInterfaceEventHandler));
+    static void CloseEveryWindow() {
+        XiWindowImp::CloseAll(XiHandle<XiWindowImp>());
+        plat::PumpUntilIdle();
+        XiFlushDeferredEvents();
+        for (XiHandle<XiWindowImp> w; XiWindowImp::FirstWindow(w);) {
+            // A window whose interface was built in an existing native
+            // window hears no destruction when it closes.
+            w->OnDestroy();
+        }
+    }
+    template <class Interface = XiInterfaceImp>
+    XiHandle<Interface> NewInterface(XiRect rect = {20, 20, 120, 220}) {
+        XiHandle<Interface> itf = XiMake<Interface>(ItfDef(XiInterfaceEventHandler));
         itf->SetDefinitionRect(rect);
         return itf;
     }
@@ -89,10 +115,8 @@ protected:
         guardHandles.push_back(guard);
         return NewWindow(name, itf);
     }
-    // A window whose interface is built in an existing native window: its
-    // first event waits in the XI library's queue until that is flushed.
-    XiHandle<XiWindowImp> AttachedWindow(const char* name) {
-        XiHandle<XiInterfaceImp> itf = NewInterface();
+    // A window whose interface is built in an existing native window.
+    XiHandle<XiWindowImp> AttachedWindow(const char* name, XiHandle<XiInterfaceImp> itf) {
         itf->UseNativeWindow(XinWindowFromNative(NewDocument()));
         return NewWindow(name, itf);
     }
@@ -115,74 +139,100 @@ protected:
     std::vector<XiHandle<Guard>> guardHandles;
 };
 
+// A window's first event arrives while its CreateFrame runs, whether the
+// interface gets a new native window or is built in an existing one. A
+// window asked for in the meantime (here: when the first's creation begins)
+// waits in the queue and is created once the first's first event arrived.
 TEST_F(WindowListTest, WindowsAreCreatedOneAtATimeInTheOrderAsked) {
-    XiHandle<XiWindowImp> a = AttachedWindow("a");
-    XiHandle<XiWindowImp> b = NewWindow("b");
-    ASSERT_TRUE(a->CreateFrame());
-    EXPECT_EQ(XiWindowImp::GetWindowBeingCreated().Get(), a.Get());
-    ASSERT_TRUE(b->CreateFrame()) << "the second waits";
-    EXPECT_EQ(XiWindowImp::GetCreationQueueCount(), 1);
-    EXPECT_FALSE(b->GetInterface()->IsCreated());
-    EXPECT_TRUE(ListNames().empty()) << "no first event yet";
+    for (const bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "in an existing native window" : "in a new native window");
+        XiHandle<HookedInterface> first = NewInterface<HookedInterface>();
+        XiHandle<HookedInterface> second = NewInterface<HookedInterface>();
+        XiHandle<XiWindowImp> a = existing ? AttachedWindow("a", first) : NewWindow("a", first);
+        XiHandle<XiWindowImp> b = NewWindow("b", second);
+        bool waited = false;
+        std::vector<std::string> listedWhenSecondBegan{"not begun"};
+        first->beforeCreate = [&] {
+            waited = b->CreateFrame() && XiWindowImp::GetCreationQueueCount() == 1 && !second->IsCreated() &&
+                     XiWindowImp::GetWindowBeingCreated().Get() == a.Get();
+        };
+        second->beforeCreate = [&] { listedWhenSecondBegan = ListNames(); };
 
-    XiFlushDeferredEvents();
-    EXPECT_EQ(ListNames(), (std::vector<std::string>{"a", "b"}));
-    EXPECT_TRUE(a->IsCreated() && b->IsCreated());
-    EXPECT_EQ(a->GetNativeWindow(), a->GetInterface()->GetWindowHandle());
-    EXPECT_TRUE(XiWindowImp::GetWindowBeingCreated().IsEmpty());
-    EXPECT_EQ(XiWindowImp::FindByNative(b->GetNativeWindow()).Get(), b.Get());
+        ASSERT_TRUE(a->CreateFrame());
+        EXPECT_TRUE(waited) << "the second waits in the queue";
+        EXPECT_EQ(listedWhenSecondBegan, std::vector<std::string>{"a"})
+            << "the second's creation begins once the first is complete";
+        EXPECT_EQ(ListNames(), (std::vector<std::string>{"a", "b"}));
+        EXPECT_TRUE(a->IsCreated() && b->IsCreated());
+        EXPECT_EQ(a->GetNativeWindow(), first->GetWindowHandle());
+        EXPECT_EQ(XiWindowImp::FindByNative(b->GetNativeWindow()).Get(), b.Get());
+        EXPECT_TRUE(XiWindowImp::GetWindowBeingCreated().IsEmpty());
+        EXPECT_EQ(XiWindowImp::GetCreationQueueCount(), 0);
 
-    XiHandle<XiWindowImp> last, before;
-    ASSERT_TRUE(XiWindowImp::LastWindow(last));
-    EXPECT_EQ(last.Get(), b.Get());
-    ASSERT_TRUE(XiWindowImp::PreviousWindow(b, before));
-    EXPECT_EQ(before.Get(), a.Get());
-    EXPECT_FALSE(XiWindowImp::PreviousWindow(a, before));
+        XiHandle<XiWindowImp> last, before;
+        ASSERT_TRUE(XiWindowImp::LastWindow(last));
+        EXPECT_EQ(last.Get(), b.Get());
+        ASSERT_TRUE(XiWindowImp::PreviousWindow(b, before));
+        EXPECT_EQ(before.Get(), a.Get());
+        EXPECT_FALSE(XiWindowImp::PreviousWindow(a, before));
+        CloseEveryWindow();
+    }
 }
 
+// Built in an existing native window, the interface is bound to its C-level
+// objects before what its creation queued is delivered: events sent to it
+// then find its window still being created.
 TEST_F(WindowListTest, TheFirstEventIsNeitherNativeDoneNorTheNativeFocus) {
-    XiHandle<XiWindowImp> a = AttachedWindow("a");
-    ASSERT_TRUE(a->CreateFrame());
-    XiObj* c_itf = a->GetInterface()->GetCObject();
-    ASSERT_NE(c_itf, nullptr);
-    XiEvent done{};
-    done.type = kXiEventXinPost;
-    done.obj = XiObjWord(c_itf);
-    XiInterfaceEventHandler(c_itf, &done);
-    XiEvent focus{};
-    focus.type = kXiEventXinPre;
-    focus.obj = XiObjWord(c_itf);
-    focus.v.xin_event = XinEventMake(XinEventFocus);
-    XiInterfaceEventHandler(c_itf, &focus);
-    EXPECT_EQ(XiWindowImp::GetWindowBeingCreated().Get(), a.Get());
-    EXPECT_FALSE(a->IsCreated());
+    XiHandle<HookedInterface> itf = NewInterface<HookedInterface>();
+    XiHandle<XiWindowImp> a = AttachedWindow("a", itf);
+    const auto send = [&itf](int32_t type, XinEventType native) {
+        XiObj* c_itf = itf->GetCObject();
+        XiEvent e{};
+        e.type = type;
+        e.obj = XiObjWord(c_itf);
+        if (type == kXiEventXinPre)
+            e.v.xin_event = XinEventMake(native);
+        XiInterfaceEventHandler(c_itf, &e);
+    };
+    bool ran = false, waitedThroughDoneAndFocus = false, createdByTheMove = false;
+    itf->attached = [&] {
+        ran = true;
+        send(kXiEventXinPost, XinEventMove);
+        send(kXiEventXinPre, XinEventFocus);
+        waitedThroughDoneAndFocus = XiWindowImp::GetWindowBeingCreated().Get() == a.Get() && !a->IsCreated();
+        send(kXiEventXinPre, XinEventMove);
+        createdByTheMove = a->IsCreated() && XiWindowImp::GetWindowBeingCreated().IsEmpty();
+    };
 
-    XiEvent move{};
-    move.type = kXiEventXinPre;
-    move.obj = XiObjWord(c_itf);
-    move.v.xin_event = XinEventMake(XinEventMove);
-    XiInterfaceEventHandler(c_itf, &move);
-    EXPECT_TRUE(a->IsCreated());
-    XiFlushDeferredEvents(); // the creation event comes later: no second run
-    EXPECT_EQ(ListNames(), (std::vector<std::string>{"a"}));
+    ASSERT_TRUE(a->CreateFrame());
+    ASSERT_TRUE(ran);
+    EXPECT_TRUE(waitedThroughDoneAndFocus);
+    EXPECT_TRUE(createdByTheMove);
+    XiFlushDeferredEvents();
+    EXPECT_EQ(ListNames(), (std::vector<std::string>{"a"}))
+        << "the creation event that follows runs no second one";
 }
 
 TEST_F(WindowListTest, AQueuedWindowThatCannotBeCreatedKeepsNoOtherWaiting) {
-    XiHandle<XiWindowImp> a = AttachedWindow("a");
+    XiHandle<HookedInterface> first = NewInterface<HookedInterface>();
+    XiHandle<XiWindowImp> a = NewWindow("a", first);
     // Two controls with one id: the interface cannot be created.
     XiHandle<XiInterfaceImp> broken = NewInterface();
     broken->AddChild(XiMake<DefControl>(RectDef(nullptr, 9, XiRect{1, 1, 5, 5})));
     broken->AddChild(XiMake<DefControl>(RectDef(nullptr, 9, XiRect{6, 6, 9, 9})));
     XiHandle<XiWindowImp> b = NewWindow("b", broken);
     XiHandle<XiWindowImp> c = NewWindow("c");
+    int32_t queued = 0;
+    first->beforeCreate = [&] {
+        EXPECT_TRUE(b->CreateFrame());
+        EXPECT_TRUE(c->CreateFrame());
+        queued = XiWindowImp::GetCreationQueueCount();
+    };
     ASSERT_TRUE(a->CreateFrame());
-    ASSERT_TRUE(b->CreateFrame());
-    ASSERT_TRUE(c->CreateFrame());
-    EXPECT_EQ(XiWindowImp::GetCreationQueueCount(), 2);
-
-    XiFlushDeferredEvents();
+    EXPECT_EQ(queued, 2);
     EXPECT_EQ(ListNames(), (std::vector<std::string>{"a", "c"}));
     EXPECT_TRUE(XiWindowImp::GetWindowBeingCreated().IsEmpty());
+    EXPECT_EQ(XiWindowImp::GetCreationQueueCount(), 0);
     EXPECT_FALSE(b->IsCreated());
     EXPECT_EQ(Errors(), std::vector<int32_t>{kXiErrDuplicateId});
 
