@@ -76,17 +76,11 @@ bool XiInterfaceImp::CreateIn(XiWindowImp& window) {
     }
     modalFrame_ = frameKind_ == 3;
     windowType_ = GetWindowType(); // the definition goes with creation
-    awaitingFirstEvent_ = true;
-    if (!Create(XiHandle<XiControlImp>())) {
-        awaitingFirstEvent_ = false;
-        return false;
-    }
-    return true;
+    return Create(XiHandle<XiControlImp>());
 }
 
 void XiInterfaceImp::OnFirstEvent(XiObj* itf) {
     XiHandle<XiInterfaceImp> keep(this); // the window's creation may run a handler that lets it go
-    awaitingFirstEvent_ = false;
     if (itf && itf != GetCObject())
         AttachCObject(itf);
     XiHandle<XiWindowImp> window;

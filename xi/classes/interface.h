@@ -71,10 +71,9 @@ public:
     // (a rectangle given becomes the window's). True once created.
     bool CreateIn(XiWindowImp& window);
     virtual void BeforeCreate() {}
-    // True from CreateIn until the window's first event.
-    bool IsAwaitingFirstEvent() const noexcept { return awaitingFirstEvent_; }
-    // The window's first event: binds the tree to the C-level objects and
-    // delivers the events queued while it was created.
+    // The window's first event: binds the tree to the C-level objects, lets
+    // the window complete its creation and delivers the events queued while
+    // it was created.
     virtual void OnFirstEvent(XiObj* itf);
     // After the native window is destroyed: every control of the created
     // tree is marked detached and given back, and the interface forgets its
@@ -270,7 +269,6 @@ private:
     bool anchored_ = false;
     bool modalFrame_ = false; // created with frame kind 3
     bool focusMoving_ = false;
-    bool awaitingFirstEvent_ = false;
     bool layoutDeferred_ = false, layoutPending_ = false;
     bool optionF_ = false;
     XiRect rect_{};                     // the window rectangle given; zero: none

@@ -578,11 +578,8 @@ void XiInterfaceEventHandler(XiObj* c_itf, XiEvent* event) {
         itf->GetWindow(w);
     if (w.IsSet()) {
         const bool nativeFocus = event->type == kNative && event->v.xin_event.type == XinEventFocus;
-        if (event->type != kNativeDone && !nativeFocus) {
-            const bool beingCreated = XiWindowImp::ClearWindowBeingCreated(w.Get());
-            if (beingCreated || itf->IsAwaitingFirstEvent())
-                itf->OnFirstEvent(c_itf);
-        }
+        if (event->type != kNativeDone && !nativeFocus && XiWindowImp::ClearWindowBeingCreated(w.Get()))
+            itf->OnFirstEvent(c_itf);
         if (XiApplication* app = XiApplication::Get())
             app->PreviewEvent(w, *event);
         Dispatch(*w, *itf, c_itf, *event);
