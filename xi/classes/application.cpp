@@ -247,7 +247,7 @@ void XiApplication::FillSetup(XinAppSetup& setup, const char* text, XiInterfaceI
         std::memcpy(setupTitle_, title, length + 1);
     setup.title = setupTitle_;
     setup.second_text = text;
-    XiRect rect = main.GetItfRect();
+    XiRect rect = main.GetDefinitionRect();
     if (rect == XiRect{})
         main.GetRect(rect);
     setup.rect = rect;

@@ -76,18 +76,17 @@ bool XiInterfaceImp::CreateIn(XiWindowImp& window) {
     }
     modalFrame_ = frameKind_ == 3;
     windowType_ = GetWindowType(); // the definition goes with creation
-    awaitingFirstEvent_ = true;
-    if (!Create(XiHandle<XiControlImp>())) {
-        awaitingFirstEvent_ = false;
-        return false;
-    }
-    return true;
+    return Create(XiHandle<XiControlImp>());
 }
 
 void XiInterfaceImp::OnFirstEvent(XiObj* itf) {
-    awaitingFirstEvent_ = false;
+    XiHandle<XiInterfaceImp> keep(this); // the window's creation may run a handler that lets it go
     if (itf && itf != GetCObject())
         AttachCObject(itf);
+    XiHandle<XiWindowImp> window;
+    GetWindow(window);
+    if (window.IsSet())
+        window->Create(); // the window completes its creation: it joins the list
     xi_dispatch_queued_events();
 }
 

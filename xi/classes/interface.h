@@ -71,10 +71,9 @@ public:
     // (a rectangle given becomes the window's). True once created.
     bool CreateIn(XiWindowImp& window);
     virtual void BeforeCreate() {}
-    // True from CreateIn until the window's first event.
-    bool IsAwaitingFirstEvent() const noexcept { return awaitingFirstEvent_; }
-    // The window's first event: binds the tree to the C-level objects and
-    // delivers the events queued while it was created.
+    // The window's first event: binds the tree to the C-level objects, lets
+    // the window complete its creation and delivers the events queued while
+    // it was created.
     virtual void OnFirstEvent(XiObj* itf);
     // After the native window is destroyed: every control of the created
     // tree is marked detached and given back, and the interface forgets its
@@ -270,7 +269,6 @@ private:
     bool anchored_ = false;
     bool modalFrame_ = false; // created with frame kind 3
     bool focusMoving_ = false;
-    bool awaitingFirstEvent_ = false;
     bool layoutDeferred_ = false, layoutPending_ = false;
     bool optionF_ = false;
     XiRect rect_{};                     // the window rectangle given; zero: none
@@ -284,14 +282,12 @@ private:
     XiChangeList changes_; // undoable changes, oldest first
     XiHandle<XiIdListImp> ids_ = XiMake<XiIdListImp>(1);
 
-    // The window link and the placement that the window reads when it
-    // creates the interface.
+    // The window link that the window sets and clears.
 public:
-    // The window that holds the interface (not counted: the window holds
-    // the interface); null until the interface is created in a window.
-    XiWindowImp* GetWindow() const noexcept { return window_; }
     void SetWindow(XiWindowImp* window) noexcept { window_ = window; }
-    // The interface's rectangle in pixels; the zero rectangle means none given.
-    const XiRect& GetItfRect() const noexcept { return rect_; }
-    void SetItfRect(const XiRect& rect) noexcept { rect_ = rect; }
+    // Clears the link when it names the window (which is going).
+    void ForgetWindow(const XiWindowImp* window) noexcept {
+        if (window_ == window)
+            window_ = nullptr;
+    }
 };

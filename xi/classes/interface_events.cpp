@@ -7,7 +7,6 @@
 #include "xi/classes/event_records.h"
 #include "xi/classes/interface.h"
 #include "xi/classes/window.h"
-#include "xi/classes/window_create.h"
 #include "xin/app.h"
 #include "xin/geometry.h"
 #include "xin/main_frame.h"
@@ -399,7 +398,7 @@ void Dispatch(XiWindowImp& w, XiInterfaceImp& itf, XiObj* c_itf, XiEvent& event)
         break;
     case kInterfaceReady:
         if (!w.GetNativeWindow())
-            w.SetNative(XiInterfaceWindowHandle(itf));
+            w.SetNative(itf.GetWindowHandle());
         w.OnOpen();
         break;
     case kSelect:
@@ -574,15 +573,13 @@ void XiInterfaceEventHandler(XiObj* c_itf, XiEvent* event) {
     if (!c_itf || !event)
         return;
     XiHandle<XiInterfaceImp> itf(reinterpret_cast<XiInterfaceImp*>(c_itf->app_data));
-    XiHandle<XiWindowImp> w(itf.IsSet() ? itf->GetWindow() : nullptr);
+    XiHandle<XiWindowImp> w;
+    if (itf.IsSet())
+        itf->GetWindow(w);
     if (w.IsSet()) {
         const bool nativeFocus = event->type == kNative && event->v.xin_event.type == XinEventFocus;
-        if (event->type != kNativeDone && !nativeFocus) {
-            if (XiWindowImp::ClearWindowBeingCreated(w.Get()))
-                XiInterfaceFirstEvent(*itf, c_itf);
-            else if (itf->IsAwaitingFirstEvent())
-                itf->OnFirstEvent(c_itf); // created in its window through CreateIn
-        }
+        if (event->type != kNativeDone && !nativeFocus && XiWindowImp::ClearWindowBeingCreated(w.Get()))
+            itf->OnFirstEvent(c_itf);
         if (XiApplication* app = XiApplication::Get())
             app->PreviewEvent(w, *event);
         Dispatch(*w, *itf, c_itf, *event);

@@ -6,9 +6,9 @@
 #include "core/xin_services.h"
 #include "xi/classes/control_iter.h"
 #include "xi/classes/interface.h"
-#include "xi/classes/window_create.h"
 #include "xi/lib/access.h"
 #include "xi/lib/focus.h"
+#include "xi/lib/geometry.h"
 #include "xi/lib/interface.h"
 #include "xin/app.h"
 #include "xin/geometry.h"
@@ -16,6 +16,7 @@
 #include "xin/menu.h"
 #include "xin/scroll_clipboard.h"
 #include "xin/window_ops.h"
+#include "xin/window_place.h"
 
 namespace {
 
@@ -29,9 +30,11 @@ struct WindowGlobals {
     bool quitRequested = false;
 };
 
+// Never destroyed: windows still listed at exit must not outlive the state
+// their destructors touch.
 WindowGlobals& Globals() {
-    static WindowGlobals globals;
-    return globals;
+    static WindowGlobals* globals = new WindowGlobals;
+    return *globals;
 }
 
 constexpr int32_t kHoverMilliseconds = 600;
@@ -45,13 +48,12 @@ void StopHoverTimer() {
     g.hoverTimerId = -1;
 }
 
-// The record whose client coordinates place the native window: the main
-// frame's (its MDI client) for documents and child windows, else the task
-// record (the screen).
-XinWindow* ParentRecordOf(const XinWindow* native) {
-    if (native->kind == XinKindDocument || native->kind == XinKindChild)
-        return XinWindowMainFrameGet();
-    return XinWindowTaskGet();
+// A native window's client area in the task window's coordinates.
+XinRect TaskRectOf(XinWindow* native) {
+    XinRect r{};
+    XinWindowClientRectGet(native, &r);
+    XinWindowRectTranslate(native, XinWindowTaskGet(), &r);
+    return r;
 }
 
 bool IsMainFrameWindow(const XiWindowImp& window) {
@@ -73,8 +75,8 @@ XiWindowImp::XiWindowImp() = default;
 XiWindowImp::~XiWindowImp() {
     if (Globals().hoverWindow.IsSet())
         StopHoverTimer();
-    if (interface_.IsSet() && interface_->GetWindow() == this)
-        interface_->SetWindow(nullptr);
+    if (interface_.IsSet())
+        interface_->ForgetWindow(this);
 }
 
 // Walks over the interface's controls.
@@ -381,7 +383,7 @@ int32_t XiWindowImp::FrameBottom(int32_t type) {
 
 void XiWindowImp::PlaceBeforeCreation() {
     XiInterfaceImp& itf = *interface_;
-    XiRect r = itf.GetItfRect();
+    XiRect r = itf.GetDefinitionRect();
     XiRect defined;
     itf.GetRect(defined);
     const auto movedTo = [&defined](int32_t top, int32_t left) {
@@ -404,9 +406,10 @@ void XiWindowImp::PlaceBeforeCreation() {
     } else if (itf.IsAnchored()) {
         showAfterCreate_ = visible_;
         Show(false);
+        anchorHeight_ = r.bottom - r.top;
         r = movedTo(r.bottom, r.left);
     }
-    itf.SetItfRect(r);
+    itf.SetDefinitionRect(r);
     if (XiObjDef* def = itf.GetDefinition(); def && def->type == XIT_ITF) {
         if (!static_cast<XiItfDef*>(def->type_def)->menu_window)
             itf.SetEditMenuUpdates(false);
@@ -414,16 +417,15 @@ void XiWindowImp::PlaceBeforeCreation() {
 }
 
 void XiWindowImp::PlaceAnchored() {
-    XinWindow* native = XiInterfaceWindowHandle(*interface_);
+    XinWindow* native = interface_->GetWindowHandle();
     XinWindow* task = XinWindowTaskGet();
     XinRect w{}, t{};
     if (!native || !XinWindowClientRectGet(native, &w) || !XinWindowClientRectGet(task, &t))
         return;
     XinWindowRectTranslate(native, task, &w);
-    const XiRect anchor = interface_->GetItfRect();
     bool moved = false;
     if (w.bottom > t.bottom) {
-        const int32_t up = (w.bottom - w.top) + (anchor.bottom - anchor.top);
+        const int32_t up = (w.bottom - w.top) + anchorHeight_;
         w.top -= up;
         w.bottom -= up;
         moved = true;
@@ -440,9 +442,13 @@ void XiWindowImp::PlaceAnchored() {
         }
     }
     if (moved) {
-        // The rectangle is set in the native window's parent coordinates.
-        XinWindowRectTranslate(task, ParentRecordOf(native), &w);
-        XinWindowRectSet(native, &w);
+        // Moved by the difference, in the coordinates the window is set in.
+        const XinRect now = TaskRectOf(native);
+        XinRect placed{};
+        if (!XinWindowPlacementGet(native, &placed))
+            return;
+        XiRectMove(&placed, w.top - now.top, w.left - now.left);
+        XinWindowRectSet(native, &placed);
     }
 }
 
@@ -458,7 +464,7 @@ bool XiWindowImp::CreateFrame() {
     }
     XiHandle<XiWindowImp> self(this);
     g.beingCreated = self;
-    if (!XiInterfaceCreateIn(*interface_, *this)) {
+    if (!interface_->CreateIn(*this)) {
         ClearWindowBeingCreated(this);
         return false;
     }
@@ -473,7 +479,7 @@ bool XiWindowImp::CreateFrame() {
 void XiWindowImp::Create() {
     if (interface_.IsEmpty() || interface_->IsDetached())
         return;
-    native_ = XiInterfaceWindowHandle(*interface_);
+    native_ = interface_->GetWindowHandle();
     LinkIntoList();
     created_ = true;
     if (showAfterCreate_)
@@ -485,7 +491,7 @@ void XiWindowImp::Create() {
         XiHandle<XiWindowImp> next = XiHandle<XiWindowImp>::Cast(g.creationQueue.At(0));
         g.creationQueue.RemoveAt(0);
         g.beingCreated = next;
-        if (!XiInterfaceCreateIn(*next->interface_, *next))
+        if (!next->interface_->CreateIn(*next))
             ClearWindowBeingCreated(next.Get());
     }
 }
@@ -504,7 +510,7 @@ void XiWindowImp::OnDestroy() {
         },
         false);
     if (interface_.IsSet())
-        XiInterfaceDetachTree(*interface_);
+        interface_->DetachTree();
     closed_ = true;
     for (int32_t i = 0; i < clients_.GetCount(); ++i)
         clients_.AtAs<XiNotifyCloseClientImp>(i)->OnWindowClosed();
@@ -819,10 +825,10 @@ void XiWindowImp::EnsureMinimumSize(const XiPoint& size) {
     const int32_t width = client.right - client.left;
     if (height >= size.vertical && width >= size.horizontal)
         return;
-    // Grow the client area in place: XinWindowRectSet takes the client
-    // area's rectangle in the parent's coordinates.
-    XinRect placed = client;
-    XinWindowRectTranslate(native_, ParentRecordOf(native_), &placed);
+    // Grow the client area where it stands.
+    XinRect placed{};
+    if (!XinWindowPlacementGet(native_, &placed))
+        return;
     placed.bottom = placed.top + std::max(height, size.vertical);
     placed.right = placed.left + std::max(width, size.horizontal);
     XinWindowRectSet(native_, &placed);
@@ -899,6 +905,9 @@ void XiOperationWindowCloseImp::Run() {
         XiOperationQueueAdd(obj, XiHandle<XiOperationImp>(this));
         return;
     }
-    if (XiWindowImp* window = interface_.IsSet() ? interface_->GetWindow() : nullptr)
+    XiHandle<XiWindowImp> window;
+    if (interface_.IsSet())
+        interface_->GetWindow(window);
+    if (window.IsSet())
         window->Close(flag_);
 }

@@ -281,6 +281,7 @@ private:
     XiPoint hoverPoint_; // the last mouse move's point
     bool menuFlag_ = false;
     bool showAfterCreate_ = false;
+    int32_t anchorHeight_ = 0;  // of the anchor an anchored window opens below
     XiHandleArray clients_{10}; // XiNotifyCloseClientImp, in the order added
 };
 

@@ -239,7 +239,7 @@ TEST_F(ApplicationTest, FillSetupTakesTheMainInterfaceAndTheProgramsPath) {
     XiObjDef* def = ItfDef();
     static_cast<XiItfDef*>(def->type_def)->title = const_cast<char*>("Main");
     XiHandle<XiInterfaceImp> main = XiMake<XiInterfaceImp>(def);
-    main->SetItfRect(XiRect{10, 20, 300, 400});
+    main->SetDefinitionRect(XiRect{10, 20, 300, 400});
     struct Case {
         const char* path;
         const char* directory;

@@ -183,16 +183,19 @@ TEST_F(InterfaceClassTest, CreatedInItsWindowTheFirstEventBindsTheTree) {
     fresh->SetFrameKind(3);
     fresh->SetDefinitionRect({40, 50, 240, 450});
     XiHandle<XiWindowImp> window = XiMake<XiWindowImp>(XiHandle<XiInterfaceImp>(fresh));
-    ASSERT_TRUE(fresh->CreateIn(*window));
+    ASSERT_TRUE(window->CreateFrame());
     made.push_back(fresh->GetCObject());
     EXPECT_TRUE(fresh->IsModalFrame());
     EXPECT_EQ(fresh->GetWindowType(), 1) << "kept from the definition";
     XiHandle<XiWindowImp> held;
     fresh->GetWindow(held);
     EXPECT_EQ(held.Get(), window.Get());
-    // The creation event comes through the handler while the window is
-    // made; the tree answers from the objects from then on.
-    EXPECT_FALSE(fresh->IsAwaitingFirstEvent());
+    // A modal frame's creation event comes through the handler while the
+    // window is made: the window is complete, and the tree answers from the
+    // objects from then on.
+    EXPECT_TRUE(window->IsCreated());
+    EXPECT_TRUE(XiWindowImp::GetWindowBeingCreated().IsEmpty());
+    EXPECT_EQ(window->GetNativeWindow(), fresh->GetWindowHandle());
     EXPECT_EQ(fresh->GetDefinition(), nullptr);
     EXPECT_NE(fresh->GetWindowHandle(), nullptr);
     XiCallbackRecord record;
