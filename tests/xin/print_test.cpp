@@ -11,6 +11,7 @@
 #include "tests/xin/xin_fixture.h"
 #include "xin/app.h"
 #include "xin/drawing.h"
+#include "xin/fonts.h"
 #include "xin/window_record.h"
 
 namespace {
@@ -311,6 +312,41 @@ TEST_F(PrintTest, ThePrintWindowClosesOnTheCloseButtonAndIgnoresOtherEvents) {
     EXPECT_FALSE(fs::exists(Path("closed.pdf")));
     plat::DestroyWindow(XinPrintStateGet().abort_dialog);
     XinPrintStateGet().abort_dialog = nullptr;
+}
+
+TEST_F(PrintTest, AFontOnAPrintWindowIsMadeAtThePrintersResolutionAndBackAtTheScreens) {
+    auto height = [](const CXinFont* f) {
+        plat::LOGFONT lf;
+        f->GetLogFont(&lf);
+        return lf.lfHeight;
+    };
+    const std::string file = Path("fonts.pdf");
+    XinPrinterRecord* record = XinPrintRecordCreateForFile(nullptr, file.c_str(), nullptr);
+    XinWindow* window = XinPrintWindowCreate(record, "Fonts");
+    ASSERT_NE(window, nullptr);
+    CXinFont* font = XinFontCreate();
+    XinFontSizeSet(font, 12);
+    const int32_t screen_height = height(font);
+    XinWindowFontMap(window, font);
+    EXPECT_EQ(font->printer_mapped, 1);
+    EXPECT_EQ(height(font), XinFontHeightFor(12, XinPdfDocument::kDotsPerInch));
+    EXPECT_GT(font->metrics.tmHeight, 40); // measured on the page
+    XinWindowFontMap(DocRecord(), font);
+    EXPECT_EQ(font->printer_mapped, 0);
+    EXPECT_EQ(height(font), screen_height);
+    EXPECT_LT(font->metrics.tmHeight, 30);
+
+    // Text drawn with a screen font on the page is drawn at the page's size.
+    ASSERT_EQ(XinPrintPageStart(record, &window), 1);
+    XinWindowTextDraw(window, font, 100, 200, "Sized", 5);
+    EXPECT_EQ(font->printer_mapped, 1);
+    EXPECT_EQ(height(font), XinFontHeightFor(12, XinPdfDocument::kDotsPerInch));
+    XinPrintPageEnd(record);
+    XinPrintWindowDestroy(window);
+    plat::PumpUntilIdle();
+    XinPrintRecordDestroy(record);
+    XinFontDestroy(font);
+    EXPECT_NE(qn_test::PdfText(file).find("Sized"), std::string::npos);
 }
 
 } // namespace
