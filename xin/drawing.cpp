@@ -5,8 +5,8 @@
 
 #include "platform/gdi/resources.h"
 #include "platform/window/window.h"
-#include "xin/small.h"
 #include "xin/main_frame.h"
+#include "xin/small.h"
 
 using namespace plat;
 
@@ -285,6 +285,7 @@ void XinWindowTextAngleDraw(XinWindow* w, CXinFont* font, int32_t h, int32_t v, 
     HDC dc = held.dc();
     if (!dc || !text)
         return;
+    XinFontPrinterRemake(w, font);
     HFONT measured = font ? static_cast<HFONT>(*font) : held.xidc()->WindowFontGet();
     int32_t top = v;
     if (font && font->metrics.tmAscent)
@@ -318,6 +319,7 @@ void XinWindowTextRectDraw(XinWindow* w, CXinFont* font, const XiRect* r, int32_
     HDC dc = held.dc();
     if (!dc || !text)
         return;
+    XinFontPrinterRemake(w, font);
     UINT format = DT_NOPREFIX;
     switch (horizontal) {
     case 3:

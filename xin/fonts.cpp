@@ -6,8 +6,8 @@
 #include "platform/ui/controls.h"
 #include "platform/window/window.h"
 #include "xin/app.h"
-#include "xin/small.h"
 #include "xin/main_frame.h"
+#include "xin/small.h"
 
 using namespace plat;
 
@@ -227,9 +227,44 @@ void XinFontUnmap(CXinFont* font) {
     (void)font; // callers announce the window's end; nothing is kept that needs it
 }
 
+namespace {
+
+// The printer context of a print window, else null.
+HDC PrinterDCOf(const XinWindow* w) {
+    if (!w || w->kind != XinKindPopup || !w->print_job)
+        return nullptr;
+    XIDC* xidc = DrawingStateOf(w);
+    return xidc ? xidc->DC() : nullptr;
+}
+
+} // namespace
+
+void XinFontPrinterRemake(XinWindow* w, CXinFont* font) {
+    HDC dc = PrinterDCOf(w);
+    if (!font || !dc)
+        return;
+    XIDC* xidc = DrawingStateOf(w);
+    LOGFONT lf = LogFontOf(font);
+    lf.lfWidth = 0;
+    lf.lfHeight = XinFontHeightFor(font->point_size, GetDeviceCaps(dc, LOGPIXELSY));
+    xidc->FontSet(nullptr); // a selected font cannot be deleted
+    font->DeleteObject();
+    font->CreateFontIndirect(&lf);
+    font->printer_mapped = 1;
+    ReadMetrics(font, dc);
+}
+
 void XinWindowFontMap(XinWindow* w, CXinFont* font) {
     if (!font || !HwndOf(w))
         return;
+    if (PrinterDCOf(w)) {
+        XinFontPrinterRemake(w, font);
+        XIDC* xidc = DrawingStateOf(w);
+        xidc->FontSet(*font);
+        font->mapped_window = w;
+        xidc->WindowFontSet(*font);
+        return;
+    }
     if (font->mapped_window == w && !font->printer_mapped)
         return;
     HWND hwnd = DrawHwnd(w);

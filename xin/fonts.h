@@ -38,7 +38,13 @@ int16_t XinFontIsItalic(const CXinFont* font);
 int16_t XinFontIsUnderline(const CXinFont* font);
 int16_t XinFontIsMapped(const CXinFont* font);
 void XinFontUnmap(CXinFont* font);
+// A print window's font is made at the printer's resolution (and left
+// selected in its context); mapping it to any other window again makes it
+// at that window's resolution.
 void XinWindowFontMap(XinWindow* w, CXinFont* font);
+// Before drawing a given font on a print window: the font is made again at
+// the printer's resolution. Nothing for other windows.
+void XinFontPrinterRemake(XinWindow* w, CXinFont* font);
 void XinFontMetricsGet(const CXinFont* font, int32_t* leading, int32_t* ascent, int32_t* descent);
 // -1 for a null font, no drawing state or a length of 3200 or more; 0 unmapped.
 int32_t XinFontTextWidthGet(CXinFont* font, const char* text, int32_t length);

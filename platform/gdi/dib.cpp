@@ -337,7 +337,7 @@ HDC CreateCompatibleDC(HDC) {
 
 BOOL DeleteDC(HDC hdc) {
     DC* dc = ToDC(hdc);
-    if (dc == nullptr || dc->kind != DcKind::kMemory) {
+    if (dc == nullptr || (dc->kind != DcKind::kMemory && dc->kind != DcKind::kPrinter)) {
         return FALSE;
     }
     FreeDC(dc);

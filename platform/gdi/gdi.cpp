@@ -51,6 +51,11 @@ void FreeDC(DC* dc) {
     if (dc->canvas) {
         dc->canvas->Flush();
     }
+    if (dc->print) {
+        FreePrintJob(dc->print);
+        dc->print = nullptr;
+        dc->canvas = nullptr;
+    }
     for (Object* o : {static_cast<Object*>(dc->pen), static_cast<Object*>(dc->brush),
                       static_cast<Object*>(dc->font), static_cast<Object*>(dc->bitmap)}) {
         if (o) {
@@ -74,7 +79,7 @@ template Region* Register(std::unique_ptr<Region>);
 template Palette* Register(std::unique_ptr<Palette>);
 
 void Canvas::Flush() {
-    if (painter) {
+    if (painter && !print) {
         painter->end();
         painter.reset();
         if (bitmap) {
@@ -115,7 +120,12 @@ QPainter::CompositionMode PenMode(int rop2) {
 }
 
 QPainter* DC::Painter() {
-    if (canvas == nullptr || canvas->image.isNull()) {
+    if (canvas && canvas->print) {
+        // A page takes no raster operation that reads what lies below.
+        if (!canvas->painter || rop2 == R2_XORPEN || rop2 == R2_NOTXORPEN || rop2 == R2_NOT) {
+            return nullptr;
+        }
+    } else if (canvas == nullptr || canvas->image.isNull()) {
         return nullptr;
     }
     if (bitmap && !canvas->painter) {
@@ -590,6 +600,9 @@ int GetDeviceCaps(HDC hdc, int index) {
     DC* dc = ToDC(hdc);
     if (dc == nullptr) {
         return 0;
+    }
+    if (dc->print) {
+        return PrinterDeviceCaps(*dc->print, index);
     }
     switch (index) {
     case LOGPIXELSX:

@@ -22,6 +22,7 @@ namespace plat::gdi {
 // state (clip, origin) applied, so consecutive calls of one context cost no
 // state changes.
 struct Bitmap;
+struct PrintJob;
 struct Canvas {
     QImage image;
     std::unique_ptr<QPainter> painter;
@@ -29,6 +30,9 @@ struct Canvas {
     int bits = 32;                 // the depth callers see (GetObject, GetDIBits)
     Bitmap* bitmap = nullptr;      // the bitmap these pixels belong to, if any
     uint64_t font_serial = 0;      // the font the painter holds (Font::serial), 0: unknown
+    // A printer's page instead of an image: the print job opens and closes the
+    // painter (for the document, not per call), and Flush leaves it open.
+    PrintJob* print = nullptr;
     // Closes the painter (before the image is read as a whole, resized or
     // copied into itself); a DIB section's rows then get the pixels drawn.
     void Flush();
@@ -101,7 +105,7 @@ struct Palette : Object {
     std::vector<PALETTEENTRY> entries;
 };
 
-enum class DcKind : uint8_t { kClient, kWindow, kMemory, kScreen };
+enum class DcKind : uint8_t { kClient, kWindow, kMemory, kScreen, kPrinter };
 
 // One device context.
 struct DC {
@@ -120,6 +124,7 @@ struct DC {
     Brush* brush = nullptr;
     Font* font = nullptr;
     Bitmap* bitmap = nullptr; // memory contexts
+    PrintJob* print = nullptr; // printer contexts: the job they own
     Palette* palette = nullptr;
     int rop2 = R2_COPYPEN;
     int bk_mode = OPAQUE;
@@ -176,6 +181,11 @@ int DepthOfBitmap(HBITMAP bitmap);
 // layer cannot read (compressed, bad sizes).
 QImage ImageFromPackedDib(const uint8_t* data, size_t size);
 std::vector<uint8_t> PackedDibFromImage(const QImage& image, int bits);
+
+// Printer contexts (printer.cpp): the capability answers of a printer
+// context, and the release of its job when the context is deleted.
+int PrinterDeviceCaps(const PrintJob& job, int index);
+void FreePrintJob(PrintJob* job);
 
 // Backing stores (paint.cpp).
 Canvas* BackingOf(HWND hwnd, bool create);

@@ -47,7 +47,7 @@ const DialogTemplate kPrintAbort{
     56,
     "MS Sans Serif",
     8,
-    {{101, kStaticClass, "Printing...", SS_CENTER, 8, 10, 144, 10},
+    {{1005, kStaticClass, "Printing...", SS_CENTER, 8, 10, 144, 10},
      {IDCANCEL, kButtonClass, "Cancel", BS_DEFPUSHBUTTON | WS_TABSTOP, 55, 32, 50, 14}}};
 
 // The one-line prompt: a message, an edit field and OK, Cancel.

@@ -12,7 +12,7 @@
 //
 // Built-in templates: 100 (the About box: OK 1, black frame 2003, version
 // text 6699, web-address button 1006, fixed texts -1) and "PRINTABORT" (the
-// text 101 "Printing..." and Cancel 2), 130 (the message box: icon 1001,
+// text 1005 "Printing..." and Cancel 2), 130 (the message box: icon 1001,
 // read-only multi-line text 1002 with a vertical bar, buttons 1 (OK, the
 // default), 1003 and 1000), 143 (the wait dialog "Network Transfer In
 // Progress": text 1004 "Transferring...", progress bar 1011 and its text

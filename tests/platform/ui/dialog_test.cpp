@@ -32,7 +32,7 @@ TEST_F(DialogTest, TheAbortDialogIsModelessAndTakesItsKeysThroughIsDialogMessage
     ASSERT_NE(dlg, nullptr);
     EXPECT_TRUE(IsWindowVisible(dlg));
     EXPECT_EQ(Seen(), (std::vector<std::pair<UINT, WPARAM>>{{WM_INITDIALOG, 0}}));
-    EXPECT_EQ(GetWindowTextString(GetDlgItem(dlg, 101)), "Printing...");
+    EXPECT_EQ(GetWindowTextString(GetDlgItem(dlg, 1005)), "Printing...");
     HWND cancel = GetDlgItem(dlg, IDCANCEL);
     ASSERT_NE(cancel, nullptr);
     EXPECT_EQ(GetFocus(), cancel); // the first tab stop

@@ -1,0 +1,199 @@
+#include "platform/gdi/printer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "platform/ui/print_dialog.h"
+#include "platform/window/test_answerer.h"
+#include "tests/platform/gdi/draw_fixture.h"
+#include "tests/platform/gdi/pdf_check.h"
+
+namespace plat::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PrinterTest : public DrawTest {
+protected:
+    void SetUp() override {
+        DrawTest::SetUp();
+        dir_ = fs::path(::testing::TempDir()) / ("printer_" + std::to_string(getpid()));
+        fs::create_directories(dir_);
+        SetTestPrinters({{"Office", Path("office.pdf"), 600}, {"Lab", Path("lab.pdf"), 300}});
+    }
+    void TearDown() override {
+        SetTestPrinters({});
+        SetTestAnswerer({});
+        fs::remove_all(dir_);
+        DrawTest::TearDown();
+    }
+    std::string Path(const char* name) const { return (dir_ / name).string(); }
+    // One page per text, each drawn at (100, 100).
+    static void PrintPages(HDC dc, const std::vector<const char*>& texts) {
+        DOCINFO info;
+        info.lpszDocName = "Test";
+        ASSERT_GT(StartDoc(dc, &info), 0);
+        for (const char* t : texts) {
+            ASSERT_GT(StartPage(dc), 0);
+            TextOut(dc, 100, 100, t, static_cast<int>(std::strlen(t)));
+            ASSERT_GT(EndPage(dc), 0);
+        }
+        ASSERT_GT(EndDoc(dc), 0);
+    }
+    fs::path dir_;
+};
+
+TEST_F(PrinterTest, APdfContextWritesOnePagePerStartedPageWithItsText) {
+    const std::string file = Path("out.pdf");
+    HDC dc = CreatePdfDC(file.c_str(), 300);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 300);
+    EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), 300);
+    EXPECT_NEAR(GetDeviceCaps(dc, HORZRES), 2480, 2); // A4 at 300 dots per inch
+    EXPECT_NEAR(GetDeviceCaps(dc, VERTRES), 3508, 2);
+    SetROP2(dc, R2_NOTXORPEN);
+    DOCINFO info;
+    ASSERT_GT(StartDoc(dc, &info), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    TextOut(dc, 100, 300, "HIDDEN", 6); // a page cannot be read back: nothing is drawn
+    SetROP2(dc, R2_COPYPEN);
+    TextOut(dc, 100, 100, "Alpha", 5);
+    ASSERT_GT(EndPage(dc), 0);
+    for (const char* t : {"Beta", "Gamma"}) {
+        ASSERT_GT(StartPage(dc), 0);
+        TextOut(dc, 100, 100, t, static_cast<int>(std::strlen(t)));
+        ASSERT_GT(EndPage(dc), 0);
+    }
+    ASSERT_GT(EndDoc(dc), 0);
+    EXPECT_EQ(qn_test::PdfPages(file), 3);
+    const std::string text = qn_test::PdfText(file);
+    for (const char* t : {"Alpha", "Beta", "Gamma"}) {
+        EXPECT_NE(text.find(t), std::string::npos) << t;
+    }
+    EXPECT_EQ(text.find("HIDDEN"), std::string::npos);
+    EXPECT_TRUE(DeleteDC(dc));
+}
+
+TEST_F(PrinterTest, DocumentCallsOutOfOrderFailAndAbortingLeavesNoFile) {
+    const std::string file = Path("aborted.pdf");
+    HDC dc = CreatePdfDC(file.c_str(), 300);
+    ASSERT_NE(dc, nullptr);
+    DOCINFO info;
+    EXPECT_EQ(StartPage(dc), SP_ERROR);
+    EXPECT_EQ(EndDoc(dc), SP_ERROR);
+    ASSERT_GT(StartDoc(dc, &info), 0);
+    EXPECT_EQ(StartDoc(dc, &info), SP_ERROR);
+    EXPECT_EQ(EndPage(dc), SP_ERROR);
+    ASSERT_GT(StartPage(dc), 0);
+    EXPECT_EQ(StartPage(dc), SP_ERROR);
+    EXPECT_GT(AbortDoc(dc), 0);
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(AbortDoc(dc), SP_ERROR);
+    DeleteDC(dc);
+    EXPECT_EQ(CreatePdfDC("", 300), nullptr);
+    EXPECT_EQ(StartDoc(dc_, &info), SP_ERROR); // a memory context prints nothing
+}
+
+bool g_stop = false;
+int g_asked = 0;
+BOOL StopWhenAsked(HDC, int) {
+    ++g_asked;
+    return g_stop ? FALSE : TRUE;
+}
+
+TEST_F(PrinterTest, TheAbortProcedureIsAskedAtEachPageEndAndCanStopTheDocument) {
+    const std::string file = Path("stopped.pdf");
+    HDC dc = CreatePdfDC(file.c_str(), 300);
+    ASSERT_GT(SetAbortProc(dc, StopWhenAsked), 0);
+    g_stop = false;
+    g_asked = 0;
+    DOCINFO info;
+    ASSERT_GT(StartDoc(dc, &info), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    EXPECT_GT(EndPage(dc), 0);
+    g_stop = true;
+    ASSERT_GT(StartPage(dc), 0);
+    EXPECT_EQ(EndPage(dc), SP_APPABORT);
+    EXPECT_EQ(g_asked, 2);
+    EXPECT_EQ(StartPage(dc), SP_ERROR); // the document is gone
+    EXPECT_FALSE(fs::exists(file));
+    DeleteDC(dc);
+}
+
+TEST_F(PrinterTest, TestPrintersAreKnownByNameAndPrintAtTheirResolution) {
+    EXPECT_EQ(PrinterNames(), (std::vector<std::string>{"Office", "Lab"}));
+    EXPECT_EQ(DefaultPrinterName(), "Office");
+    HANDLE h = nullptr;
+    EXPECT_FALSE(OpenPrinter("Nobody", &h, nullptr));
+    EXPECT_EQ(h, nullptr);
+    EXPECT_FALSE(OpenPrinter("office", &h, nullptr)); // names are exact
+    ASSERT_TRUE(OpenPrinter("Lab", &h, nullptr));
+    EXPECT_EQ(DocumentProperties(nullptr, h, "Lab", nullptr, nullptr, 0), kDevModeSize);
+    DEVMODE mode;
+    EXPECT_EQ(DocumentProperties(nullptr, h, "Lab", &mode, nullptr, DM_OUT_BUFFER), 1);
+    EXPECT_STREQ(mode.dmDeviceName, "Lab");
+    EXPECT_TRUE(ClosePrinter(h));
+    EXPECT_FALSE(ClosePrinter(h));
+    EXPECT_LT(DocumentProperties(nullptr, h, "Lab", nullptr, nullptr, 0), 0);
+
+    EXPECT_EQ(CreateDC("WINSPOOL", "Nobody", nullptr, nullptr), nullptr);
+    mode.dmOrientation = DMORIENT_LANDSCAPE;
+    mode.dmFields |= DM_PAPERLENGTH | DM_PAPERWIDTH;
+    mode.dmPaperWidth = 1000; // 100 x 200 mm, turned
+    mode.dmPaperLength = 2000;
+    HDC dc = CreateDC("WINSPOOL", "Lab", nullptr, &mode);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 300);
+    EXPECT_NEAR(GetDeviceCaps(dc, HORZRES), 2362, 2);
+    EXPECT_NEAR(GetDeviceCaps(dc, VERTRES), 1181, 2);
+    PrintPages(dc, {"One", "Two"});
+    DeleteDC(dc);
+    EXPECT_EQ(qn_test::PdfPages(Path("lab.pdf")), 2);
+    EXPECT_FALSE(fs::exists(Path("office.pdf")));
+}
+
+TEST_F(PrinterTest, ThePrintDialogTakesTheDefaultOrTheAnsweredPrinter) {
+    PRINTDLG pd;
+    pd.Flags = PD_RETURNDEFAULT;
+    ASSERT_TRUE(PrintDlg(&pd));
+    EXPECT_EQ(pd.device_name, "Office");
+    EXPECT_TRUE(pd.has_devmode);
+    EXPECT_EQ(pd.hDC, nullptr);
+
+    const struct {
+        const char* name;
+        const char* answer;
+        bool ok;
+        const char* printer;
+        int copies;
+    } cases[] = {{"cancel", "", false, "", 0},
+                 {"printer only", "Lab", true, "Lab", 1},
+                 {"printer and copies", "Lab,3", true, "Lab", 3},
+                 {"unknown printer", "Nobody", false, "", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> offered;
+        SetTestAnswerer([&](const TestQuestion& q) {
+            EXPECT_EQ(q.kind, TestQuestionKind::kPrint);
+            offered = q.items;
+            return std::string(c.answer);
+        });
+        PRINTDLG dialog;
+        EXPECT_EQ(PrintDlg(&dialog) == TRUE, c.ok);
+        EXPECT_EQ(offered, (std::vector<std::string>{"Office", "Lab"}));
+        if (!c.ok) {
+            EXPECT_EQ(dialog.hDC, nullptr);
+            continue;
+        }
+        EXPECT_EQ(dialog.device_name, c.printer);
+        EXPECT_EQ(dialog.nCopies, c.copies);
+        ASSERT_NE(dialog.hDC, nullptr);
+        EXPECT_EQ(GetDeviceCaps(dialog.hDC, LOGPIXELSY), 300);
+        DeleteDC(dialog.hDC);
+    }
+}
+
+} // namespace
+} // namespace plat::testing

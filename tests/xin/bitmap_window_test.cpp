@@ -1,0 +1,145 @@
+#include "xin/bitmap_window.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "platform/gdi/gdi.h"
+#include "tests/xin/xin_fixture.h"
+#include "xin/drawing.h"
+#include "xin/popup_frame.h"
+#include "xin/window_record.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace xin_test;
+
+// Width, height and the first stored pixel (B, G, R) of a BMP file; width 0
+// when the file is no BMP.
+struct BmpFacts {
+    int32_t width = 0, height = 0;
+    uint8_t b = 0, g = 0, r = 0;
+};
+
+int32_t Le32(const std::vector<uint8_t>& d, size_t at) {
+    return static_cast<int32_t>(d[at] | (d[at + 1] << 8) | (d[at + 2] << 16) | (uint32_t(d[at + 3]) << 24));
+}
+
+BmpFacts ReadBmp(const std::string& path) {
+    BmpFacts facts;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return facts;
+    std::vector<uint8_t> data(1 << 20);
+    data.resize(std::fread(data.data(), 1, data.size(), f));
+    std::fclose(f);
+    if (data.size() < 54 || data[0] != 'B' || data[1] != 'M')
+        return facts;
+    facts.width = Le32(data, 18);
+    facts.height = Le32(data, 22);
+    const size_t pixels = static_cast<size_t>(Le32(data, 10));
+    if (pixels + 3 <= data.size()) {
+        facts.b = data[pixels];
+        facts.g = data[pixels + 1];
+        facts.r = data[pixels + 2];
+    }
+    return facts;
+}
+
+class BitmapWindowTest : public XinTest {
+protected:
+    void SetUp() override {
+        XinTest::SetUp();
+        dir_ = fs::path(::testing::TempDir()) / ("xin_bitmap_" + std::to_string(getpid()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        fs::remove_all(dir_);
+        XinTest::TearDown();
+    }
+    std::string Path(const char* name) const { return (dir_ / name).string(); }
+    fs::path dir_;
+};
+
+TEST_F(BitmapWindowTest, ABitmapWindowStartsWhiteAndSavesWhatWasDrawn) {
+    XinWindow* one = XinBitmapWindowCreate(1, 1);
+    ASSERT_NE(one, nullptr);
+    EXPECT_EQ(XinWindowGetKind(one), XinKindPopup);
+    ASSERT_EQ(XinBitmapWindowSave(one, Path("one.bmp").c_str(), 0), 1);
+    BmpFacts white = ReadBmp(Path("one.bmp"));
+    EXPECT_EQ(white.width, 1);
+    EXPECT_EQ(white.height, 1);
+    EXPECT_EQ(white.r + white.g + white.b, 3 * 255);
+    plat::HWND hwnd = one->native->GetSafeHwnd();
+    XinBitmapWindowDestroy(one);
+    plat::PumpUntilIdle();
+    EXPECT_FALSE(plat::IsWindow(hwnd));
+
+    XinWindow* w = XinBitmapWindowCreate(40, 30);
+    ASSERT_NE(w, nullptr);
+    auto* popup = dynamic_cast<CChildPopup*>(w->native);
+    ASSERT_NE(popup, nullptr);
+    char title[32] = {};
+    plat::GetWindowText(popup->GetSafeHwnd(), title, sizeof(title));
+    EXPECT_STREQ(title, "Print Window");
+    plat::HDC dc = popup->GetXIDC()->DC();
+    plat::RECT all{0, 0, 40, 30};
+    plat::HBRUSH red = plat::CreateSolidBrush(plat::RGB(255, 0, 0));
+    plat::FillRect(dc, &all, red);
+    plat::DeleteObject(red);
+    ASSERT_EQ(XinBitmapWindowSave(w, Path("red.bmp").c_str(), 0), 1);
+    BmpFacts facts = ReadBmp(Path("red.bmp"));
+    EXPECT_EQ(facts.width, 40);
+    EXPECT_EQ(facts.height, 30);
+    EXPECT_EQ(facts.r, 255);
+    EXPECT_EQ(facts.g, 0);
+    XinBitmapWindowDestroy(w);
+    plat::PumpUntilIdle();
+    EXPECT_EQ(XinBitmapWindowSave(nullptr, Path("none.bmp").c_str(), 0), 0);
+}
+
+TEST_F(BitmapWindowTest, ASnapshotIsTheSizeOfItsDestinationMovedToTheOrigin) {
+    plat::HWND hwnd = DocHwnd();
+    plat::HDC dc = plat::GetDC(hwnd);
+    plat::RECT area{0, 0, 60, 60};
+    plat::HBRUSH blue = plat::CreateSolidBrush(plat::RGB(0, 0, 255));
+    plat::FillRect(dc, &area, blue);
+    plat::DeleteObject(blue);
+    plat::ReleaseDC(hwnd, dc);
+
+    XiRect source;
+    source.Set(0, 0, 50, 50);
+    XiRect dest;
+    dest.Set(10, 20, 110, 220);
+    ASSERT_EQ(XinWindowSnapshotSave(DocRecord(), Path("snap.bmp").c_str(), &source, &dest), 1);
+    EXPECT_EQ(dest.top, 0);
+    EXPECT_EQ(dest.left, 0);
+    EXPECT_EQ(dest.bottom, 100);
+    EXPECT_EQ(dest.right, 200);
+    BmpFacts facts = ReadBmp(Path("snap.bmp"));
+    EXPECT_EQ(facts.width, 200);
+    EXPECT_EQ(facts.height, 100);
+    EXPECT_EQ(facts.b, 255); // the source's colour fills the copy
+    EXPECT_EQ(facts.r, 0);
+
+    const struct {
+        const char* name;
+        bool window, path, source, dest;
+    } missing[] = {{"window", false, true, true, true},
+                   {"path", true, false, true, true},
+                   {"source", true, true, false, true},
+                   {"dest", true, true, true, false}};
+    for (const auto& m : missing) {
+        SCOPED_TRACE(m.name);
+        XiRect d;
+        d.Set(0, 0, 10, 10);
+        EXPECT_EQ(XinWindowSnapshotSave(m.window ? DocRecord() : nullptr,
+                                        m.path ? Path("x.bmp").c_str() : nullptr,
+                                        m.source ? &source : nullptr, m.dest ? &d : nullptr),
+                  0);
+    }
+    EXPECT_FALSE(fs::exists(Path("x.bmp")));
+}
+
+} // namespace

@@ -1,0 +1,124 @@
+#include "xin/bitmap_window.h"
+
+#include "platform/gdi/gdi.h"
+#include "platform/ui/mfc_gdi.h"
+#include "xin/drawing.h"
+#include "xin/event_core.h"
+#include "xin/image.h"
+#include "xin/main_frame.h"
+#include "xin/popup_frame.h"
+#include "xin/print.h"
+#include "xin/window_create.h"
+#include "xin/window_record.h"
+
+using namespace plat;
+
+namespace {
+
+// Saves an HBITMAP through the bitmap save of the image layer.
+uint16_t SaveHandle(HBITMAP handle, const char* path, int32_t format) {
+    CBitmap bitmap;
+    if (!bitmap.Attach(handle))
+        return 0;
+    const uint16_t saved = XinBitmapSave(&bitmap, path, format);
+    bitmap.Detach();
+    return saved;
+}
+
+} // namespace
+
+XinWindow* XinBitmapWindowCreate(int32_t width, int32_t height) {
+    auto* popup = new CChildPopup();
+    if (!popup->Create(XinWindowClassName(), "Print Window", WS_CHILD, CFrameWnd::rectDefault,
+                       XinMainFrameGet())) {
+        delete popup;
+        return nullptr;
+    }
+    XinWindow* record = XinWindowRecordNew(popup, XinKindPopup);
+    if (!record) {
+        popup->DestroyWindow();
+        return nullptr;
+    }
+    popup->GetCore()->XinWCoreAttach(record, 0, true, 0, false); // unlike a print window it paints
+    record->handler = XinPrintWindowHandler;
+    XinWindowSignatureSet(record, kXinWindowSignature);
+    XinWindowStore(record);
+    HWND hwnd = popup->GetSafeHwnd();
+    HDC client = GetDC(hwnd);
+    HDC memory = CreateCompatibleDC(client);
+    HBITMAP bitmap = CreateCompatibleBitmap(client, width, height);
+    ReleaseDC(hwnd, client);
+    if (!memory || !bitmap) {
+        if (memory)
+            DeleteDC(memory);
+        if (bitmap)
+            DeleteObject(bitmap);
+        popup->SendMessage(kXinMsgCloseRequest, 0, 0);
+        return nullptr;
+    }
+    SelectObject(memory, bitmap);
+    XIDC* xidc = popup->GetXIDC();
+    xidc->BeginWithDC(memory);
+    record->offscreen_bitmap = bitmap;
+    XiDrawTools tools;
+    XinDrawToolsNormalGet(&tools);
+    xidc->ToolsSet(tools);
+    RECT all{0, 0, width, height};
+    HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+    FillRect(memory, &all, white);
+    DeleteObject(white);
+    return record;
+}
+
+uint16_t XinBitmapWindowSave(XinWindow* window, const char* path, int32_t format) {
+    if (!window || !window->native || !window->offscreen_bitmap || !path)
+        return 0;
+    return SaveHandle(static_cast<HBITMAP>(window->offscreen_bitmap), path, format);
+}
+
+void XinBitmapWindowDestroy(XinWindow* window) {
+    if (!window || !window->offscreen_bitmap)
+        return;
+    auto* popup = dynamic_cast<CChildPopup*>(window->native);
+    HGDIOBJ bitmap = window->offscreen_bitmap;
+    window->offscreen_bitmap = nullptr;
+    if (popup) {
+        XIDC* xidc = popup->GetXIDC();
+        HDC memory = xidc->DC();
+        xidc->End(true);
+        if (memory)
+            DeleteDC(memory); // first: a bitmap in a context cannot be deleted
+    }
+    DeleteObject(bitmap);
+    if (popup)
+        popup->SendMessage(kXinMsgCloseRequest, 0, 0);
+}
+
+uint16_t XinWindowSnapshotSave(XinWindow* window, const char* path, const XiRect* source, XiRect* dest) {
+    if (!window || !path || !source || !dest)
+        return 0;
+    dest->right -= dest->left;
+    dest->bottom -= dest->top;
+    dest->left = dest->top = 0;
+    CWnd* native = XinWindowLookup(window, nullptr);
+    if (!native || !native->GetSafeHwnd())
+        return 0;
+    HWND hwnd = native->GetSafeHwnd();
+    HDC client = GetDC(hwnd);
+    HDC memory = CreateCompatibleDC(client);
+    HBITMAP bitmap = CreateCompatibleBitmap(client, dest->right, dest->bottom);
+    uint16_t saved = 0;
+    if (memory && bitmap) {
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        StretchBlt(memory, dest->left, dest->top, dest->right, dest->bottom, client, source->left,
+                   source->top, source->right - source->left, source->bottom - source->top, SRCCOPY);
+        SelectObject(memory, old);
+        saved = SaveHandle(bitmap, path, 0);
+    }
+    if (bitmap)
+        DeleteObject(bitmap);
+    if (memory)
+        DeleteDC(memory);
+    ReleaseDC(hwnd, client);
+    return saved;
+}
