@@ -22,6 +22,7 @@
 #include "xin/files_help.h"
 #include "xin/image.h"
 #include "xin/image_cache.h"
+#include "xin/print.h"
 #include "xin/window_classes.h"
 #include "xin/xin.h"
 
@@ -84,7 +85,7 @@ CVUROZAApp::~CVUROZAApp() {
         bitmap = nullptr;
     }
     XinImageCacheFree();
-    XinPrinterHooksFree();
+    XinPrinterHandlersClear();
     XinHelpFileSet(nullptr);
     XinFileListFree();
     // Last: the new process may start only once this one has let go of its files.

@@ -16,17 +16,6 @@ namespace {
 
 plat::SuspendedProcess* g_restart = nullptr;
 
-struct PrinterHook {
-    std::string printer;
-    XinPrinterHookFn setup;
-    XinPrinterHookFn finish;
-};
-
-std::vector<PrinterHook>& PrinterHooks() {
-    static std::vector<PrinterHook> hooks;
-    return hooks;
-}
-
 } // namespace
 
 XinSystemSetup& XinSystemSetupGet() {
@@ -74,33 +63,6 @@ bool XinDirectoryGetProgram(char* buffer, size_t size) {
         return false;
     std::memcpy(buffer, path, length + 1);
     return true;
-}
-
-void XinPrinterHooksAdd(const char* printer, XinPrinterHookFn setup, XinPrinterHookFn finish) {
-    PrinterHooks().push_back(PrinterHook{printer ? printer : "", setup, finish});
-}
-
-bool XinPrinterHookFind(const char* printer, XinPrinterHookFn* setup, XinPrinterHookFn* finish) {
-    if (!printer)
-        return false;
-    for (const PrinterHook& hook : PrinterHooks()) {
-        if (hook.printer == printer) {
-            if (setup)
-                *setup = hook.setup;
-            if (finish)
-                *finish = hook.finish;
-            return true;
-        }
-    }
-    return false;
-}
-
-void XinPrinterHooksFree() {
-    PrinterHooks().clear();
-}
-
-int32_t XinPrinterHookCount() {
-    return static_cast<int32_t>(PrinterHooks().size());
 }
 
 void XinReleaseGlobals() {

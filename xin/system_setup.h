@@ -57,15 +57,5 @@ plat::SuspendedProcess* XinAppRestartThreadTake();
 // false (and "" in buffer) when it cannot be had or does not fit.
 bool XinDirectoryGetProgram(char* buffer, size_t size);
 
-// The process-wide list of PDF printer hooks: the print layer runs the
-// set-up routine before printing to a printer of that name and the
-// finishing routine after it.
-using XinPrinterHookFn = void (*)();
-void XinPrinterHooksAdd(const char* printer, XinPrinterHookFn setup, XinPrinterHookFn finish);
-// The entry of printer (exact name), false when none.
-bool XinPrinterHookFind(const char* printer, XinPrinterHookFn* setup, XinPrinterHookFn* finish);
-void XinPrinterHooksFree();
-int32_t XinPrinterHookCount();
-
 // Frees the native layer's process-wide buffers at shutdown.
 void XinReleaseGlobals();
