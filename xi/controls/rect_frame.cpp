@@ -1,8 +1,11 @@
 #include "xi/controls/rect_frame.h"
 
 #include <algorithm>
+#include <iterator>
 
+#include "core/defs/resource_reader.h"
 #include "xi/classes/bitmap.h"
+#include "xi/classes/def_readers.h"
 #include "xi/classes/interface.h"
 #include "xi/lib/access.h"
 #include "xi/lib/object_setters.h"
@@ -179,4 +182,54 @@ void XiRectangleImp::ApplyVisibility(bool shown) {
     XiControlImp::ApplyVisibility(shown);
     if (content_.IsSet())
         content_->SetShown(shown);
+}
+
+namespace {
+
+enum : int32_t {
+    kKwStyle = 1551,
+    kKwMargin = 1595,
+    kKwIcon = 1704,
+};
+
+// The frame style of each style keyword, in style order.
+constexpr int32_t kStyleKeywords[] = {1558, 1559, 1560, 1683, 1684, 1833, 1748};
+
+} // namespace
+
+XiResRectangleImp::XiResRectangleImp(XiResourceImp& node) : XiRectangleImp(0, XiRect{}) {
+    IncRef();
+    {
+        XiHandle<XiControlImp> self(this);
+        if (node.ExpectComposite()) {
+            while (node.Next()) {
+                switch (node.GetKeywordId()) {
+                case kKwStyle: {
+                    const int32_t keyword = node.GetKeyword();
+                    const auto* at = std::find(std::begin(kStyleKeywords), std::end(kStyleKeywords), keyword);
+                    if (at == std::end(kStyleKeywords))
+                        node.ReportInvalidValue();
+                    else
+                        SetStyle(static_cast<int32_t>(at - std::begin(kStyleKeywords)));
+                    break;
+                }
+                case kKwMargin:
+                    SetMargin(node.GetInteger());
+                    break;
+                case kKwIcon: {
+                    XiHandle<XiBitmapImp> icon;
+                    ReadBitmapDefinition(node, XiString(), icon, true);
+                    if (icon.IsSet())
+                        SetIcon(icon);
+                    break;
+                }
+                default:
+                    if (!ReadControlProperty(node, self))
+                        node.ReportUnknownProperty();
+                    break;
+                }
+            }
+        }
+    }
+    DecRef();
 }

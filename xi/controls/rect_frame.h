@@ -72,3 +72,17 @@ private:
     XiHandle<XiControlImp> content_;
     XiHandle<XiBitmapImp> icon_;
 };
+
+class XiResourceImp;
+
+// A rectangle frame built from a definition node: its frame style (1551;
+// an unknown style keyword is reported as an invalid value), margin (1595)
+// and icon (1704), then the common control properties.
+class XiResRectangleImp : public XiRectangleImp {
+    XI_TYPE_KIND(XiResRectangleImp, XiRectangleImp)
+
+public:
+    XiResRectangleImp() : XiRectangleImp(0, XiRect{}) {}
+    explicit XiResRectangleImp(XiResourceImp& node);
+    ~XiResRectangleImp() override = default;
+};

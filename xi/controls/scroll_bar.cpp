@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
+#include "core/defs/resource_reader.h"
 #include "core/string.h"
+#include "xi/classes/def_readers.h"
 #include "xi/classes/event_records.h"
 #include "xi/classes/interface.h"
+#include "xi/classes/res_registry.h"
 #include "xin/geometry.h"
 #include "xin/scroll_clipboard.h"
 #include "xin/window_create.h"
@@ -136,4 +139,72 @@ bool XiScrollBarImp::OnTabChange(XiNotifyEvent& record) {
         break;
     }
     return XiRectangleImp::OnTabChange(record);
+}
+
+namespace {
+
+enum : int32_t {
+    kKwOrientation = 1540,
+    kKwHorizontal = 1541,
+    kKwVertical = 1542,
+    kKwPageStep = 1596,
+    kKwLineStep = 1597,
+    kKwMaximum = 1598,
+    kKwMinimum = 1599,
+};
+
+} // namespace
+
+XiResScrollBarImp::XiResScrollBarImp(XiResourceImp& node) : XiScrollBarImp(0, XiRect{}, true) {
+    IncRef();
+    if (node.ExpectComposite()) {
+        while (node.Next()) {
+            if (!ReadScrollBarProperty(node))
+                node.ReportUnknownProperty();
+        }
+    }
+    DecRef();
+}
+
+bool XiResScrollBarImp::ReadScrollBarProperty(XiResourceImp& node) {
+    switch (node.GetKeywordId()) {
+    case kKwOrientation: {
+        const int32_t keyword = node.GetKeyword();
+        if (keyword == kKwHorizontal || keyword == kKwVertical)
+            SetHorizontal(keyword == kKwHorizontal);
+        else
+            node.ReportInvalidValue();
+        return true;
+    }
+    case kKwPageStep:
+        SetPageStep(node.GetInteger());
+        return true;
+    case kKwLineStep:
+        SetLineStep(node.GetInteger());
+        return true;
+    case kKwMaximum:
+        SetRange(GetMinimum(), node.GetInteger());
+        return true;
+    case kKwMinimum:
+        SetRange(node.GetInteger(), GetMaximum());
+        return true;
+    default:
+        return ReadControlProperty(node, Self());
+    }
+}
+
+namespace {
+
+XiHandle<XiImp>& MakeScrollBar(XiHandle<XiImp>& out, XiResourceImp& node, const XiHandleBase& first,
+                               const XiHandle<XiResInterfaceImp>& second) {
+    (void)first;
+    (void)second;
+    out = XiHandle<XiImp>(new XiResScrollBarImp(node));
+    return out;
+}
+
+} // namespace
+
+void RegisterScrollBarMaker() {
+    RegisterResMakeInfo(kXiTypeScrollBar, MakeScrollBar);
 }

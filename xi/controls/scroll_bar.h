@@ -80,3 +80,23 @@ private:
 
 // The type code of scroll-bar definitions.
 constexpr int32_t kXiTypeScrollBar = 1604;
+
+class XiResourceImp;
+class XiResInterfaceImp;
+
+// A scroll bar built from a definition node, horizontal unless it says
+// otherwise: orientation (1540), page step (1596), line step (1597),
+// maximum (1598) and minimum (1599), then the common control properties.
+class XiResScrollBarImp : public XiScrollBarImp {
+    XI_TYPE_KIND(XiResScrollBarImp, XiScrollBarImp)
+
+public:
+    explicit XiResScrollBarImp(XiResourceImp& node);
+    ~XiResScrollBarImp() override = default;
+
+    // One property of a scroll-bar definition; true when it was taken.
+    bool ReadScrollBarProperty(XiResourceImp& node);
+};
+
+// Registers the creator of definition-built scroll bars under kXiTypeScrollBar.
+void RegisterScrollBarMaker();
