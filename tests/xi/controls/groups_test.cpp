@@ -8,6 +8,7 @@
 #include "xi/classes/event_records.h"
 #include "xi/classes/id_list.h"
 #include "xi/classes/interface.h"
+#include "xi/controls/button_container.h"
 #include "xi/controls/control_group.h"
 #include "xi/controls/scroll_bar.h"
 #include "xi/controls/section.h"
@@ -217,6 +218,69 @@ TEST_F(SliderTest, TheBarsScrollEventsShowItsPositionInTheField) {
     EXPECT_FALSE(field->IsVisible());
     EXPECT_FALSE(bar->IsVisible());
     EXPECT_FALSE(slider->IsVisible());
+}
+
+
+class CreatedGroupTest : public InterfaceTreeTest {};
+
+TEST_F(CreatedGroupTest, ACreatedGroupAddsMembersToItsObjectAndFindsThemInTheInterface) {
+    auto five = XiMake<TestControl>(5);
+    auto seven = XiMake<TestControl>(7);
+    auto group = XiMake<XiGroupImp>(0);
+    for (const XiHandle<XiControlImp>& c :
+         {XiHandle<XiControlImp>(five.Get()), XiHandle<XiControlImp>(seven.Get()),
+          XiHandle<XiControlImp>(group.Get())})
+        itf->AddChild(c);
+    group->AddChild(XiHandle<XiControlImp>(five.Get()));
+    CreateIt();
+    ASSERT_NE(group->GetCObject(), nullptr);
+    EXPECT_EQ(group->GetCObject()->type, XIT_GROUP);
+    EXPECT_GT(group->GetId(), 0) << "a group without id got one when ids were handed out";
+    EXPECT_EQ(group->GetDefinition(), nullptr);
+
+    group->AddChild(XiHandle<XiControlImp>(seven.Get()));
+    EXPECT_EQ(group->GetChildCount(), 2);
+    XiHandle<XiControlImp> out;
+    group->GetChild(out, 1);
+    EXPECT_EQ(out.Get(), seven.Get());
+}
+
+
+class ContainerButton : public XiControlImp {
+    XI_TYPE_OWN(ContainerButton)
+
+public:
+    explicit ContainerButton(int32_t id) : XiControlImp(ButtonDef(nullptr, id, kXiBtnRadio, "r", {})) {}
+};
+
+TEST_F(CreatedGroupTest, ACreatedContainerKeepsItsLayoutAndDisablesEachButton) {
+    auto container = XiMake<XiButtonContainerImp>(20, XiRect{0, 0, 40, 200}, 1);
+    itf->AddChild(XiHandle<XiControlImp>(container.Get()));
+    std::vector<XiHandle<ContainerButton>> buttons;
+    for (int32_t id : {21, 22, 23}) {
+        buttons.push_back(XiMake<ContainerButton>(id));
+        container->AddChild(XiHandle<XiControlImp>(buttons.back().Get()));
+    }
+    CreateIt();
+    ASSERT_TRUE(container->IsCreated());
+    RunStateCases({
+        {"orientation", [&] { container->SetOrientation(0); }, [] { return true; },
+         kXiErrContainerOrientation},
+        {"button height", [&] { container->SetItemHeight(3); }, [] { return true; },
+         kXiErrContainerItemHeight},
+        {"button width", [&] { container->SetItemWidth(3); }, [] { return true; }, kXiErrContainerItemWidth},
+        {"packing", [&] { container->SetPacked(true); }, [] { return true; }, kXiErrContainerPacked},
+        {"disabling reaches every button", [&] { container->SetEnabled(false); },
+         [&] {
+             for (const auto& b : buttons) {
+                 if (b->IsEnabled())
+                     return false;
+             }
+             return true;
+         },
+         0},
+    });
+    buttons.clear();
 }
 
 } // namespace
