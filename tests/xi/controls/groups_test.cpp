@@ -220,7 +220,6 @@ TEST_F(SliderTest, TheBarsScrollEventsShowItsPositionInTheField) {
     EXPECT_FALSE(slider->IsVisible());
 }
 
-
 class CreatedGroupTest : public InterfaceTreeTest {};
 
 TEST_F(CreatedGroupTest, ACreatedGroupAddsMembersToItsObjectAndFindsThemInTheInterface) {
@@ -244,7 +243,6 @@ TEST_F(CreatedGroupTest, ACreatedGroupAddsMembersToItsObjectAndFindsThemInTheInt
     group->GetChild(out, 1);
     EXPECT_EQ(out.Get(), seven.Get());
 }
-
 
 class ContainerButton : public XiControlImp {
     XI_TYPE_OWN(ContainerButton)
@@ -281,6 +279,26 @@ TEST_F(CreatedGroupTest, ACreatedContainerKeepsItsLayoutAndDisablesEachButton) {
          0},
     });
     buttons.clear();
+}
+
+TEST_F(CreatedGroupTest, AMemberJoiningAHiddenCreatedSectionIsHiddenAtOnce) {
+    auto a = XiMake<TestControl>(11);
+    auto b = XiMake<TestControl>(12);
+    auto section = XiMake<XiSectionImp>(13);
+    for (const XiHandle<XiControlImp>& c : {XiHandle<XiControlImp>(a.Get()), XiHandle<XiControlImp>(b.Get()),
+                                            XiHandle<XiControlImp>(section.Get())})
+        itf->AddChild(c);
+    section->AddChild(XiHandle<XiControlImp>(a.Get()));
+    CreateIt();
+    EXPECT_TRUE(Errors().empty()) << "a member's id counts once";
+    section->ApplyVisibility(false);
+    EXPECT_FALSE(a->IsVisible());
+    EXPECT_TRUE(b->IsVisible());
+    section->AddChild(XiHandle<XiControlImp>(b.Get()));
+    EXPECT_FALSE(b->IsVisible()) << "hidden through its container-shown flag";
+    section->ApplyVisibility(true);
+    EXPECT_TRUE(a->IsVisible());
+    EXPECT_TRUE(b->IsVisible());
 }
 
 } // namespace
