@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "core/defs/resource_reader.h"
 #include "core/string.h"
 #include "xi/classes/event_records.h"
 #include "xi/controls/rect_frame.h"
@@ -147,4 +148,33 @@ void XiSliderImp::ApplyVisibility(bool shown) {
     if (bar_.IsSet())
         bar_->SetShown(shown);
     shown_ = shown;
+}
+
+XiResSliderImp::XiResSliderImp(XiResourceImp& node, const XiHandle<XiControlImp>& labelParent)
+    : XiSliderImp(0) {
+    IncRef();
+    if (node.ExpectComposite()) {
+        while (node.Next()) {
+            if (!ReadSliderProperty(node, labelParent))
+                node.ReportUnknownProperty();
+        }
+    }
+    DecRef();
+}
+
+bool XiResSliderImp::ReadSliderProperty(XiResourceImp& node, const XiHandle<XiControlImp>& labelParent) {
+    switch (node.GetKeywordId()) {
+    case 1050:
+        SetId(node.GetInteger());
+        return true;
+    case kXiTypeScrollBar: {
+        XiHandle<XiScrollBarImp> bar(new XiResScrollBarImp(node));
+        SetScrollBar(bar);
+        if (labelParent.IsSet())
+            labelParent->AddChild(XiHandle<XiControlImp>(bar.Get()));
+        return true;
+    }
+    default:
+        return false;
+    }
 }

@@ -48,3 +48,19 @@ private:
     XiHandle<XiScrollBarImp> bar_;
     bool shown_ = true;
 };
+
+class XiResourceImp;
+
+// A slider built from a definition node: its id (1050) and its scroll bar
+// (1604, a scroll-bar definition), which also joins the label parent when
+// one is given. Other properties are not the slider's.
+class XiResSliderImp : public XiSliderImp {
+    XI_TYPE_KIND(XiResSliderImp, XiSliderImp)
+
+public:
+    XiResSliderImp(XiResourceImp& node, const XiHandle<XiControlImp>& labelParent);
+    ~XiResSliderImp() override = default;
+
+    // One property of a slider definition; true when it was taken.
+    bool ReadSliderProperty(XiResourceImp& node, const XiHandle<XiControlImp>& labelParent);
+};

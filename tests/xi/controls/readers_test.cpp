@@ -3,11 +3,15 @@
 #include <vector>
 
 #include "tests/xi/classes/resource_fixture.h"
+#include "tests/xi/classes/test_controls.h"
 #include "xi/classes/res_registry.h"
 #include "xi/controls/button_container.h"
+#include "xi/controls/control_group.h"
 #include "xi/controls/icon.h"
 #include "xi/controls/rect_frame.h"
 #include "xi/controls/scroll_bar.h"
+#include "xi/controls/section.h"
+#include "xi/controls/slider.h"
 #include "xi/lib/xi_obj.h"
 
 namespace xi_test {
@@ -87,7 +91,23 @@ XiHandle<XiResCompositePropertyImp> ControlsSchema() {
         Add(container, button);
     }
 
+    auto slider = Group("Slider", 1650);
+    Add(slider, Simple("Id", 1050, kXiKindInteger));
+    Add(slider, Simple("Hidden", 1510, kXiKindBoolean));
+    Add(slider, bar);
+
+    auto group = Group("Group", 1660);
+    common(group);
+    Add(group, Simple("Member", 1569, kXiKindInteger));
+
+    auto section = Group("Section", 1661);
+    common(section);
+    Add(section, Simple("Member", 1571, kXiKindInteger));
+
     auto root = Group("Root", 1);
+    Add(root, slider);
+    Add(root, group);
+    Add(root, section);
     Add(root, rect);
     Add(root, icon);
     Add(root, bar);
@@ -224,6 +244,54 @@ TEST_F(ControlReadersTest, AContainerReadsItsLayoutAndPassesShowingAndEnablingTo
     container->SetShown(true);
     container->GetChild(child, 0);
     EXPECT_TRUE(child->IsVisible());
+}
+
+// A parent that keeps what it is given.
+class LabelParent : public XiControlImp {
+    XI_TYPE_OWN(LabelParent)
+
+public:
+    LabelParent() : XiControlImp(OwnDefinition(0)) {}
+    void AddChild(const XiHandle<XiControlImp>& child) override { added.push_back(child); }
+    std::vector<XiHandle<XiControlImp>> added;
+};
+
+TEST_F(ControlReadersTest, ASliderBuildsItsScrollBarAndGivesItToTheLabelParent) {
+    auto parent = XiMake<LabelParent>();
+    XiResource reader = Read("Slider{Id(4) ScrollBar{Min(10) Max(20)} Hidden(true)}");
+    auto slider = XiMake<XiResSliderImp>(*reader, XiHandle<XiControlImp>(parent.Get()));
+    EXPECT_EQ(slider->GetId(), 4);
+    EXPECT_EQ(slider->GetMinimum(), 10);
+    EXPECT_EQ(slider->GetMaximum(), 20);
+    EXPECT_EQ(IdsOf(errors), std::vector<int32_t>{kMsgUnknownProperty}) << "the control reader is not asked";
+    XiHandle<XiControlImp> owner;
+    ASSERT_EQ(parent->added.size(), 1u);
+    parent->added[0]->GetOwner(owner);
+    EXPECT_EQ(owner.Get(), slider.Get()) << "the slider hears its bar";
+}
+
+TEST_F(ControlReadersTest, AGroupKeepsItsMemberIdsAndASectionOnlyTheControlsTheInterfaceHas) {
+    XiResource reader = Read("Group{Member(5) Id(9) Member(7) Junk(1)}");
+    auto group = XiMake<XiResGroupImp>(*reader);
+    EXPECT_EQ(group->GetId(), 9);
+    ASSERT_EQ(group->GetChildCount(), 2);
+    EXPECT_EQ(group->GetMemberId(0), 5);
+    EXPECT_EQ(group->GetMemberId(1), 7);
+    EXPECT_EQ(group->GetMemberReferences().GetCount(), 2);
+    EXPECT_EQ(IdsOf(errors), std::vector<int32_t>{kMsgUnknownProperty});
+
+    errors = XiMake<XiErrorGroupImp>(0);
+    auto itf = XiMake<TestInterface>();
+    auto five = XiMake<TestControl>(5);
+    itf->Add(XiHandle<XiControlImp>(five.Get()));
+    reader = Read("Section{Member(5) Member(6) Disabled(true)}");
+    auto section = XiMake<XiResSectionImp>(*reader, *itf);
+    ASSERT_EQ(section->GetChildCount(), 1) << "an id the interface does not have adds none";
+    XiHandle<XiControlImp> member;
+    section->GetChild(member, 0);
+    EXPECT_EQ(member.Get(), five.Get());
+    EXPECT_FALSE(five->IsEnabled()) << "the common reader disabled the section and so its member";
+    EXPECT_TRUE(IdsOf(errors).empty());
 }
 
 } // namespace
