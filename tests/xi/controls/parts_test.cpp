@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -160,7 +161,12 @@ TEST(ScrollBar, SetRangeOrdersTheEndsAndDerivesThePageStepUnlessOneWasGiven) {
         int32_t min, max;
         int32_t storedMin, storedMax, page;
     } const rows[] = {
-        {0, 100, 0, 100, 10}, {0, 5, 0, 5, 1}, {0, 0, 0, 0, 0}, {50, 10, 10, 10, 0}, {-20, 200, -20, 200, 22},
+        {0, 100, 0, 100, 10},
+        {0, 5, 0, 5, 1},
+        {0, 0, 0, 0, 0},
+        {50, 10, 10, 10, 0},
+        {-20, 200, -20, 200, 22},
+        {INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX, 429496730}, // no overflow on the widest range
     };
     for (const Row& row : rows) {
         XiScrollBarImp bar(1, {}, false);
