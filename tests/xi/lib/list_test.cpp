@@ -297,7 +297,8 @@ TEST_F(ListTest, RowAndCellWordsSearchAndResetsLiveInTheListManager) {
     xi_list_mouse_reset(list);
     EXPECT_EQ(lm_mouse_down(lm), 0);
 
-    EXPECT_EQ(xi_scroll_rec(list, 101, 0, 0), 1003);
+    EXPECT_EQ(xi_scroll_rec(list, 101, 0, 0), 0) << "the row of the record shown at the top";
+    EXPECT_EQ(lm_get_rec_at_row(lm, 0), 101);
     EXPECT_EQ(lm_last_scroll(lm)->record, 101u);
     EXPECT_EQ(lm_last_scroll(lm)->record_given, 1);
     XiScrollRecArgs args{list, 102, 0, 0, 7};
@@ -333,8 +334,8 @@ TEST_F(ListTest, ScaledRectsAndHeadingRects) {
     XiRect first{}, second{};
     XiColumnHeadingRect(list->children[0], &first);
     XiColumnHeadingRect(list->children[1], &second);
-    EXPECT_EQ(first.right, second.left) << "headings side by side";
-    EXPECT_EQ(second.right - second.left, lm_get_column_width(XiListLm(list), 1));
+    EXPECT_EQ(second.left - first.right, 1) << "headings side by side, one rule apart";
+    EXPECT_EQ(second.right - second.left, lm_get_column_width(XiListLm(list), 1) + 4) << "the margins";
 }
 
 } // namespace

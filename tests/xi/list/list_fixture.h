@@ -1,0 +1,115 @@
+#pragma once
+
+#include <cstdlib>
+#include <vector>
+
+#include "tests/xin/xin_fixture.h"
+#include "xi/base/font.h"
+#include "xi/list/list_manager.h"
+
+namespace xi_list_test {
+
+// An owner that serves the records 1 to n from memory, in that order, and
+// logs every event the list sends it.
+struct FakeOwner {
+    int32_t count = 0;
+    std::vector<LmEvent> log;
+    LM* destroy_on = nullptr; // when set, the next event of this type deletes the list
+    int32_t destroy_type = -1;
+
+    void Answer(LmEvent* e) {
+        log.push_back(*e);
+        const auto spec = static_cast<int32_t>(e->words[kLmWordSpec]);
+        int32_t record = 0;
+        switch (e->type) {
+        case kLmEvFirstRow:
+            record = spec > 0 ? spec : 1;
+            break;
+        case kLmEvNextRow:
+            record = spec + 1;
+            break;
+        case kLmEvPrevRow:
+            record = spec - 1;
+            break;
+        case kLmEvLastRow:
+            record = count;
+            break;
+        case kLmEvCompare: {
+            const auto b = static_cast<int32_t>(e->words[kLmWordCurrent]);
+            e->words[kLmWordRecord] = b == spec ? kLmEqual : b > spec ? kLmBAfterA : kLmBBeforeA;
+            break;
+        }
+        default:
+            break;
+        }
+        if (e->type >= kLmEvFirstRow && e->type <= kLmEvLastRow) {
+            if (record < 1 || record > count)
+                e->words[kLmWordRefused] = 1;
+            else
+                e->words[kLmWordRecord] = static_cast<uint32_t>(record);
+        }
+        if (destroy_on && e->type == destroy_type) {
+            lm_delete(*destroy_on);
+            destroy_on = nullptr;
+        }
+    }
+    int32_t Sent(int32_t type) const {
+        int32_t n = 0;
+        for (const LmEvent& e : log)
+            n += e.type == type;
+        return n;
+    }
+};
+
+inline FakeOwner*& CurrentOwner() {
+    static FakeOwner* owner = nullptr;
+    return owner;
+}
+
+inline void OwnerCallback(LmEvent* e) {
+    if (CurrentOwner())
+        CurrentOwner()->Answer(e);
+}
+
+class ListManagerTest : public xin_test::XinTest {
+protected:
+    void SetUp() override {
+        setenv("FONTCONFIG_FILE", QN_TEST_FONTS_CONF, 1);
+        XinTest::SetUp();
+        CurrentOwner() = &owner;
+    }
+    void TearDown() override {
+        for (LM lm : made)
+            if (lm)
+                lm_delete(lm);
+        CurrentOwner() = nullptr;
+        XiFontReleaseDefault();
+        XiFontReleaseEmpty();
+        XinTest::TearDown();
+    }
+    // A list at (top, left) 100 pixels high; visible rows 0: as the height holds.
+    LM Make(int32_t visible_rows = 0, int32_t top = 10, int32_t left = 20) {
+        LmDef def{};
+        def.rect = XiRect{top, left, top + 100, left + 300};
+        def.callback = OwnerCallback;
+        def.visible_rows = visible_rows;
+        def.font = Font();
+        LM lm = lm_create(DocRecord(), &def);
+        made.push_back(lm);
+        return lm;
+    }
+    static XiFontHandle Font() {
+        XiFontHandle font;
+        XiFontGet(font, 1, 10, false, false, false);
+        return font;
+    }
+    void Forget(LM lm) {
+        for (LM& m : made)
+            if (m == lm)
+                m = nullptr;
+    }
+    FakeOwner owner;
+    std::vector<LM> made;
+};
+
+} // namespace xi_list_test
