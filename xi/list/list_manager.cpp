@@ -127,6 +127,14 @@ LM lm_create(XinWindow* window, const LmDef* def) {
     lm->one_row = def->one_row;
     lm->fixed_height = def->fixed_height;
     lm->no_vertical_rules = def->no_vertical_rules;
+    lm->no_horizontal_rules = def->no_horizontal_rules;
+    lm->fore_color = def->fore_color;
+    lm->back_color = def->back_color ? def->back_color : 0xFFFFFFu;
+    lm->fill_color = def->fill_color ? def->fill_color : lm->back_color;
+    lm->line_color = def->line_color;
+    lm->selected_fore_color = def->selected_fore_color;
+    lm->selected_back_color = def->selected_back_color;
+    lm->heading_back_color = def->heading_back_color ? def->heading_back_color : 0xC0C0C0u;
     lm->visible_rows = def->visible_rows;
     lm->top = def->rect.top;
     lm->left = def->rect.left;

@@ -77,6 +77,15 @@ struct LmDef {
     uint16_t one_row;      // the list shows exactly one row
     uint16_t fixed_height; // the bottom is top + height, not a whole number of rows
     uint16_t no_vertical_rules;
+    uint16_t no_horizontal_rules;
+    // Colours 0xRRGGBB; 0 takes the default named beside each.
+    uint32_t fore_color;          // black
+    uint32_t back_color;          // white
+    uint32_t fill_color;          // the back colour: areas without cells
+    uint32_t line_color;          // black: the rules
+    uint32_t selected_fore_color; // 0: the back colour
+    uint32_t selected_back_color; // 0: the fore colour
+    uint32_t heading_back_color;  // light grey
 };
 
 // The pixel geometry of a list, in window units.
@@ -182,5 +191,18 @@ void lm_mouse_down_set(LM lm, uint16_t down);
 // setter answers whether the word changed.
 bool lm_set_row_cell_word(LM lm, int32_t part, int32_t row, int32_t column, uintptr_t value);
 uintptr_t lm_get_row_cell_word(LM lm, int32_t part, int32_t row, int32_t column);
+// List attribute: the list is shown.
+constexpr uint32_t kLmListVisible = 0x40;
+// Column attribute: cells show one password character a character.
+constexpr uint32_t kLmColumnPassword = 0x800;
+// Row attribute: the row is selected.
+constexpr uint32_t kLmRowSelected = 0x1000;
+// The longest cell text painted.
+constexpr int32_t kLmPaintedTextMax = 255;
+// Paints the frame, the headings and the shown rows of a visible list that
+// meet the update rectangle (window units; null: the whole list), in the
+// list's window.
+void lm_draw_list(LM lm, const XiRect* update);
+
 // The list's handling of a native event: nothing here yet (0).
 int32_t lm_event(void* itf, LM lm, XinEvent* event);

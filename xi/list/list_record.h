@@ -35,7 +35,9 @@ struct LM_RECORD {
     int32_t margin;
     int32_t font_height;
     int16_t min_row_height, min_heading_height;
-    uint16_t no_heading, one_row, fixed_height, no_vertical_rules;
+    uint16_t no_heading, one_row, fixed_height, no_vertical_rules, no_horizontal_rules;
+    uint32_t fore_color, back_color, fill_color, line_color;
+    uint32_t selected_fore_color, selected_back_color, heading_back_color;
     // Geometry in window pixels.
     int32_t top, left, bottom, right;
     int32_t row_height, row_pitch;
