@@ -254,7 +254,7 @@ int32_t lm_get_row_of_rec(LM lm, int32_t record) {
     return -1;
 }
 
-uint32_t lm_get_attrib(LM lm, int32_t part, int32_t index, int32_t) {
+uint32_t lm_get_attrib(LM lm, int32_t part, int32_t index, int32_t index2) {
     if (!lm)
         return 0;
     switch (part) {
@@ -265,7 +265,10 @@ uint32_t lm_get_attrib(LM lm, int32_t part, int32_t index, int32_t) {
     case kLmColumn:
         return ColumnOk(lm, index) ? lm->columns[index].attrib : 0;
     case kLmCell:
-        return ColumnOk(lm, 0) ? lm->attrib : 0;
+        if (RowOk(lm, index) && ColumnOk(lm, index2))
+            return 0; // cells keep no attributes of their own yet
+        XinError(kLmErrAttribPart, 1, 0);
+        return 0;
     default:
         XinError(kLmErrAttribPart, 1, 0);
         return 0;
@@ -426,19 +429,42 @@ void lm_set_rect(LM lm, const XiRect* rect) {
         LmTrim(lm);
 }
 
+bool LmRequestCell(LM lm, int32_t row, int32_t column) {
+    char buffer[kLmCellRequestSize];
+    buffer[0] = 0;
+    LmEvent e{};
+    e.type = kLmEvCellRequest;
+    e.row = row;
+    e.column = column;
+    e.words[kLmWordSpec] = static_cast<uint32_t>(lm->rows[row].record);
+    e.words[kLmWordText] = reinterpret_cast<uintptr_t>(buffer);
+    e.words[kLmWordTextSize] = kLmCellRequestSize;
+    if (!LmSend(lm, &e))
+        return false;
+    buffer[kLmCellRequestSize - 1] = 0; // whatever the owner wrote, the text ends in the buffer
+    // The owner may have dropped rows or columns meanwhile.
+    if (RowOk(lm, row) && ColumnOk(lm, column) && lm->rows[row].texts)
+        lm->rows[row].texts[column] = Dup(buffer, lm);
+    return true;
+}
+
 const char* lm_get_text(LM lm, char* buffer, int32_t size, int32_t row, int32_t column, int16_t) {
     const char* text = nullptr;
-    if (ColumnOk(lm, column)) {
-        if (row == kLmHeadingRow)
-            text = lm->columns[column].heading;
-        else if (RowOk(lm, row) && lm->rows[row].texts)
-            text = lm->rows[row].texts[column];
+    if (ColumnOk(lm, column) && row == kLmHeadingRow) {
+        text = lm->columns[column].heading;
+    } else if (ColumnOk(lm, column) && RowOk(lm, row) && lm->rows[row].texts) {
+        if (!lm->rows[row].texts[column] && !LmRequestCell(lm, row, column))
+            return nullptr;
+        text = RowOk(lm, row) && lm->rows[row].texts ? lm->rows[row].texts[column] : nullptr;
+    } else {
+        XinError(kLmErrTextCell, 0, 0);
     }
     if (buffer && size > 0) {
         int32_t i = 0;
         for (; text && text[i] && i < size - 1; ++i)
             buffer[i] = text[i];
         buffer[i] = '\0';
+        return buffer;
     }
     return text;
 }
@@ -450,8 +476,9 @@ void lm_set_text(LM lm, const char* text, int32_t row, int32_t column, int16_t) 
         lm->columns[column].heading = Dup(text, lm);
         return;
     }
+    // A cell given no text holds an empty one: null stands for "ask the owner".
     if (RowOk(lm, row) && lm->rows[row].texts)
-        lm->rows[row].texts[column] = Dup(text, lm);
+        lm->rows[row].texts[column] = Dup(text ? text : "", lm);
 }
 
 void lm_set_column_width(LM lm, int32_t column, int32_t pixels) {

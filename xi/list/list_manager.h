@@ -27,6 +27,9 @@ enum LmPart : int32_t { kLmList = 0, kLmRow = 1, kLmColumn = 2, kLmCell = 3, kLm
 constexpr int32_t kLmHeadingRow = 1001;
 constexpr int32_t kLmErrAttribPart = 20907;
 constexpr int32_t kLmErrBufSizePart = 20917;
+constexpr int32_t kLmErrTextCell = 20908;
+// The buffer a cell request hands the owner.
+constexpr int32_t kLmCellRequestSize = 1024;
 
 // The event record handed to the owner's callback.
 struct LmEvent {
@@ -49,8 +52,11 @@ enum LmEventWord : int32_t {
     kLmWordSpec = 4,      // in: target (7), the row above (8) or below (9); the record (12); a (13)
     kLmWordCurrent = 5,   // in: the cached neighbour's record, 0 none; b (13)
     kLmWordCurAttrib = 6, // in: the cached neighbour's attributes
+    kLmWordText = 7,      // in (type 4): the text buffer the owner fills
+    kLmWordTextSize = 8,  // in (type 4): its size
 };
 enum LmEventType : int32_t {
+    kLmEvCellRequest = 4,
     kLmEvFirstRow = 7,
     kLmEvNextRow = 8,
     kLmEvPrevRow = 9,
@@ -157,7 +163,10 @@ XiRect* lm_get_cell_rect(XiRect* out, LM lm, int32_t row, int32_t column, bool i
 // shown row and a column; 0 when it misses, with row and column set where the
 // point lies on a partly shown row (and *cut_row set for the cut bottom row).
 int32_t lm_hit_test(LM lm, int32_t v, int32_t h, int32_t* row, int32_t* column, bool* cut_row);
-// A cell's text (row kLmHeadingRow: the heading), copied when a buffer is given.
+// A cell's text (row kLmHeadingRow: the heading), asked of the owner (event
+// 4) when the list has none yet; with a buffer at most size - 1 characters
+// are copied, always ending in a zero, and the buffer is the result. A cell
+// that does not exist reports 20908 and gives null.
 const char* lm_get_text(LM lm, char* buffer, int32_t size, int32_t row, int32_t column, int16_t kind);
 void lm_set_text(LM lm, const char* text, int32_t row, int32_t column, int16_t kind);
 // A column's width in pixels.

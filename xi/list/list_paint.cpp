@@ -145,6 +145,14 @@ void lm_draw_list(LM lm, const XiRect* update) {
     const XiRect clip = update ? Meet(*update, list) : list;
     if (clip.top >= clip.bottom || clip.left >= clip.right)
         return;
+    // Cells the list has no text for are asked of the owner before anything is drawn: the owner may
+    // even delete the list.
+    for (int32_t r = lm->first; r >= 0 && r <= lm->last; ++r) {
+        for (int32_t c = 0; lm->rows[r].texts && c < lm->nbr_columns; ++c) {
+            if (!lm->rows[r].texts[c] && !LmRequestCell(lm, r, c))
+                return;
+        }
+    }
     XinWindow* w = lm->window;
     XiDrawTools tools;
     XinWindowDrawToolsSet(w, XinDrawToolsNormalGet(&tools));

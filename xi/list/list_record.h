@@ -80,3 +80,5 @@ bool LmFill(LM lm, int32_t first, int32_t last, int32_t mode);
 // Drops every unlocked row from the cache; false when the list went away.
 bool LmTrim(LM lm);
 void LmUnlock(LM lm);
+// Asks the owner for a cell's text (event 4); false when the list went away.
+bool LmRequestCell(LM lm, int32_t row, int32_t column);

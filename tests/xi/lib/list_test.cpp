@@ -203,7 +203,7 @@ TEST_F(ListTest, CellsAndColumnsKeepTheirTextsAndAttributesInTheListManager) {
     XiObj* cell = XiListCell(list, 1, 1);
     xi_set_text(cell, "cell text");
     EXPECT_STREQ(xi_get_text(XiListCell(list, 1, 1), nullptr, 0), "cell text");
-    EXPECT_EQ(xi_get_text(XiListCell(list, 0, 1), nullptr, 0), nullptr);
+    EXPECT_STREQ(xi_get_text(XiListCell(list, 0, 1), nullptr, 0), "") << "asked of the owner, who gave none";
     XiObj* column = list->children[0];
     EXPECT_STREQ(xi_get_text(column, nullptr, 0), "k1");
     xi_set_text(column, "Name");

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "tests/xin/xin_fixture.h"
@@ -16,6 +18,7 @@ struct FakeOwner {
     std::vector<LmEvent> log;
     LM* destroy_on = nullptr; // when set, the next event of this type deletes the list
     int32_t destroy_type = -1;
+    const char* cell_text = nullptr; // every cell's text; null: "r<record>c<column>"
 
     void Answer(LmEvent* e) {
         log.push_back(*e);
@@ -34,6 +37,13 @@ struct FakeOwner {
         case kLmEvLastRow:
             record = count;
             break;
+        case kLmEvCellRequest: {
+            auto* buffer = reinterpret_cast<char*>(e->words[kLmWordText]);
+            const std::string text =
+                cell_text ? cell_text : "r" + std::to_string(spec) + "c" + std::to_string(e->column);
+            std::snprintf(buffer, e->words[kLmWordTextSize], "%s", text.c_str());
+            break;
+        }
         case kLmEvCompare: {
             const auto b = static_cast<int32_t>(e->words[kLmWordCurrent]);
             e->words[kLmWordRecord] = b == spec ? kLmEqual : b > spec ? kLmBAfterA : kLmBBeforeA;
@@ -77,12 +87,16 @@ protected:
         setenv("FONTCONFIG_FILE", QN_TEST_FONTS_CONF, 1);
         XinTest::SetUp();
         CurrentOwner() = &owner;
+        saved_handler = XinErrorHandlerGet();
+        XinErrorHandlerSet(RecordError);
+        Errors().clear();
     }
     void TearDown() override {
         for (LM lm : made)
             if (lm)
                 lm_delete(lm);
         CurrentOwner() = nullptr;
+        XinErrorHandlerSet(saved_handler);
         XiFontReleaseDefault();
         XiFontReleaseEmpty();
         XinTest::TearDown();
@@ -108,8 +122,17 @@ protected:
             if (m == lm)
                 m = nullptr;
     }
+    static std::vector<int32_t>& Errors() {
+        static std::vector<int32_t> codes;
+        return codes;
+    }
+    static uint16_t RecordError(int32_t code, int32_t, int32_t) {
+        Errors().push_back(code);
+        return 0; // go on
+    }
     FakeOwner owner;
     std::vector<LM> made;
+    XinErrorHandler saved_handler = nullptr;
 };
 
 } // namespace xi_list_test

@@ -130,3 +130,62 @@ TEST_F(PaintTest, OnlyTheUpdateRectangleIsPainted) {
 
 } // namespace
 } // namespace xi_list_test
+
+namespace xi_list_test {
+namespace {
+
+using CellTextTest = ListManagerTest;
+
+TEST_F(CellTextTest, TextsComeFromTheOwnerOnceAndAreCopiedBounded) {
+    owner.count = 20;
+    LM lm = Make(3);
+    lm_create_column(lm, 0, 1, 40, "Name");
+    EXPECT_STREQ(lm_get_text(lm, nullptr, 0, kLmHeadingRow, 0, 0), "Name") << "a heading without rows";
+    lm_row_window_home(lm);
+    owner.cell_text = "abcdef";
+    char buffer[4] = {'x', 'x', 'x', 'x'};
+    EXPECT_EQ(lm_get_text(lm, buffer, 4, 1, 0, 0), buffer);
+    EXPECT_STREQ(buffer, "abc") << "three characters and a zero";
+    EXPECT_EQ(owner.Sent(kLmEvCellRequest), 1);
+    EXPECT_STREQ(lm_get_text(lm, nullptr, 0, 1, 0, 0), "abcdef");
+    EXPECT_EQ(owner.Sent(kLmEvCellRequest), 1) << "asked once";
+    EXPECT_TRUE(Errors().empty());
+
+    EXPECT_EQ(lm_get_text(lm, nullptr, 0, 9, 0, 0), nullptr) << "a row beyond the cache";
+    EXPECT_EQ(lm_get_attrib(lm, kLmCell, 9, 0), 0u);
+    EXPECT_EQ(Errors(), (std::vector<int32_t>{kLmErrTextCell, kLmErrAttribPart}));
+}
+
+TEST_F(CellTextTest, PaintingAsksForTheShownCellsAndSurvivesAnOwnerThatDeletesTheList) {
+    owner.count = 20;
+    LmDef def{};
+    def.rect = XiRect{0, 0, 100, 300};
+    def.callback = OwnerCallback;
+    def.font = Font();
+    def.attrib = 0x41;
+    def.visible_rows = 3;
+    LM lm = lm_create(DocRecord(), &def);
+    made.push_back(lm);
+    lm_create_column(lm, 0, 1, 40, "a");
+    lm_create_column(lm, 1, 1, 40, "b");
+    lm_row_window_home(lm);
+    lm_draw_list(lm, nullptr);
+    EXPECT_EQ(owner.Sent(kLmEvCellRequest), 3 * 2) << "each shown cell";
+    lm_draw_list(lm, nullptr);
+    EXPECT_EQ(owner.Sent(kLmEvCellRequest), 3 * 2) << "and no more";
+    EXPECT_STREQ(lm_get_text(lm, nullptr, 0, 2, 1, 0), "r3c1");
+
+    LmScrollRequest down{};
+    down.lm = lm;
+    down.lines = 1;
+    lm_scroll(&down);
+    owner.destroy_on = &lm;
+    owner.destroy_type = kLmEvCellRequest;
+    LM gone = lm;
+    lm_draw_list(gone, nullptr); // the new bottom row asks; the owner deletes the list
+    Forget(gone);
+    EXPECT_EQ(owner.destroy_on, nullptr);
+}
+
+} // namespace
+} // namespace xi_list_test
