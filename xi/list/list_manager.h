@@ -61,6 +61,7 @@ enum LmEventType : int32_t {
     kLmEvNextRow = 8,
     kLmEvPrevRow = 9,
     kLmEvLastRow = 10,
+    kLmEvRecPosition = 11,
     kLmEvRecRelease = 12,
     kLmEvCompare = 13,
 };
@@ -184,6 +185,15 @@ void lm_focus_cell_get(LM lm, int32_t* row, int32_t* column);
 // scroll by rows. Answers 1, 0 when the list went away meanwhile.
 int32_t lm_scroll(LmScrollRequest* request);
 const LmScrollRequest* lm_last_scroll(LM lm);
+// The vertical scroll bar's state on a scale of 0 to 100: the owner's
+// positions (event 11, word kLmWordRecord) of the first shown row (first
+// flag 1 in kLmWordCurrent) and the last fully shown row (0); 0 and 100
+// when no row is shown. The page is their distance, 1 to 100. False when
+// the list went away meanwhile.
+struct LmVScrollState {
+    int32_t start, end, page;
+};
+bool lm_vscroll_state(LM lm, LmVScrollState* out);
 // Clears the pending mark (0x1000) of every buffered row.
 constexpr uint32_t kLmRowPending = 0x1000;
 void lm_rows_reset(LM lm);

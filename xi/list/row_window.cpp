@@ -601,3 +601,35 @@ int32_t lm_scroll(LmScrollRequest* request) {
     }
     return gone ? 0 : 1;
 }
+
+namespace {
+
+Fetch Position(LM lm, int32_t row, bool first, int32_t* position) {
+    LmEvent e{};
+    e.type = kLmEvRecPosition;
+    e.row = row;
+    e.column = -1;
+    e.words[kLmWordSpec] = static_cast<uint32_t>(lm->rows[row].record);
+    e.words[kLmWordCurrent] = first ? 1 : 0;
+    if (!LmSend(lm, &e))
+        return Fetch::kGone;
+    *position = static_cast<int32_t>(e.words[kLmWordRecord]);
+    return Fetch::kRow;
+}
+
+} // namespace
+
+bool lm_vscroll_state(LM lm, LmVScrollState* out) {
+    *out = LmVScrollState{0, 100, 100};
+    if (!lm)
+        return false;
+    if (lm->first >= 0) {
+        const int32_t bottom = lm->last_full >= lm->first ? lm->last_full : lm->first;
+        if (Position(lm, lm->first, true, &out->start) == Fetch::kGone)
+            return false;
+        if (!RowOk(lm, bottom) || Position(lm, bottom, false, &out->end) == Fetch::kGone)
+            return false;
+    }
+    out->page = std::clamp(out->end - out->start, 1, 100);
+    return true;
+}

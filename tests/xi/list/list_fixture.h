@@ -44,6 +44,10 @@ struct FakeOwner {
             std::snprintf(buffer, e->words[kLmWordTextSize], "%s", text.c_str());
             break;
         }
+        case kLmEvRecPosition: // first row at its top, the last at its bottom
+            e->words[kLmWordRecord] =
+                static_cast<uint32_t>((spec - (e->words[kLmWordCurrent] ? 1 : 0)) * 100 / count);
+            break;
         case kLmEvCompare: {
             const auto b = static_cast<int32_t>(e->words[kLmWordCurrent]);
             e->words[kLmWordRecord] = b == spec ? kLmEqual : b > spec ? kLmBAfterA : kLmBBeforeA;

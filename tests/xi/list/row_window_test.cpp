@@ -144,3 +144,39 @@ TEST_F(RowWindowTest, AnOwnerThatDeletesTheListInACallback) {
 
 } // namespace
 } // namespace xi_list_test
+
+namespace xi_list_test {
+namespace {
+
+TEST_F(RowWindowTest, TheScrollBarFollowsTheOwnersPositions) {
+    struct Case {
+        const char* name;
+        int32_t count, lines;
+        LmVScrollState want;
+    } cases[] = {
+        {"no rows: the whole bar", 0, 0, {0, 100, 100}},
+        {"three of twenty at the top", 20, 0, {0, 15, 15}},
+        {"at the end", 20, 1004, {85, 100, 15}},
+        {"three of a thousand: never less than one", 1000, 5, {0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        owner.count = c.count;
+        LM lm = Make(3);
+        lm_row_window_home(lm);
+        if (c.lines) {
+            LmScrollRequest request{};
+            request.lm = lm;
+            request.lines = c.lines;
+            lm_scroll(&request);
+        }
+        LmVScrollState state{};
+        ASSERT_TRUE(lm_vscroll_state(lm, &state));
+        EXPECT_EQ(state.start, c.want.start);
+        EXPECT_EQ(state.end, c.want.end);
+        EXPECT_EQ(state.page, c.want.page);
+    }
+}
+
+} // namespace
+} // namespace xi_list_test
