@@ -513,6 +513,7 @@ void CreateList(XiObj* obj, XiObjDef* def) {
     lmd.char_width = XiCharWidth(obj->itf);
     lmd.fixed_columns = ld->fixed_columns;
     lmd.callback = XiLmCallback;
+    lmd.font = l->font;
     l->lm = lm_create(XiObjWindow(obj), &lmd);
     InitCellRing(obj, l);
     XiObjAddChild(obj, -1);

@@ -1,42 +1,13 @@
 #include "xi/list/list_manager.h"
 
 #include <algorithm>
+#include <new>
+#include <vector>
 
 #include "xi/base/tree_memory.h"
+#include "xi/list/list_record.h"
 #include "xin/app.h"
-
-struct LmColumnRec {
-    uint32_t attrib;
-    int32_t width;
-    char* heading;
-};
-
-struct LmRowRec {
-    int32_t record;
-    uint32_t attrib;
-    char** texts; // one per column, null when none
-    uintptr_t word;
-    uintptr_t* cell_words; // one per column, made on first use
-};
-
-struct LM_RECORD {
-    void* owner;
-    XinWindow* window;
-    XiRect rect;
-    uint32_t attrib;
-    int32_t char_width;
-    int32_t fixed_columns;
-    LmCallback callback;
-    int32_t nbr_columns;
-    LmColumnRec* columns;
-    int32_t nbr_rows;
-    LmRowRec* rows;
-    int32_t focus_row, focus_column;
-    LmScrollRequest last_scroll;
-    uint16_t search_option;
-    char* search_text; // 100 bytes, made on first search
-    uint16_t mouse_down;
-};
+#include "xin/fonts.h"
 
 namespace {
 
@@ -69,23 +40,139 @@ bool ColumnOk(const LM lm, int32_t column) {
 
 } // namespace
 
+namespace {
+
+constexpr int32_t kDefaultMargin = 2;
+
+// Column x from the left (2, then the previous x + width + spacing) and the
+// list's right edge from the last column.
+void PlaceColumns(LM lm) {
+    int32_t x = 2;
+    const int32_t spacing = lm_column_spacing(lm);
+    for (int32_t i = 0; i < lm->nbr_columns; ++i) {
+        lm->columns[i].x = x;
+        x += lm->columns[i].width + spacing;
+    }
+    if (lm->nbr_columns == 0) {
+        lm->right = lm->left + 4;
+    } else {
+        const LmColumnRec& c = lm->columns[lm->nbr_columns - 1];
+        lm->right = lm->left + c.x + c.width + 2 * lm->margin + 2;
+    }
+    lm->rows_rect.right = lm->right - 2;
+}
+
+// Everything below the heading follows the top, the font and the row count.
+void Layout(LM lm, int32_t height) {
+    lm->row_height = std::max<int32_t>(lm->font_height + 4, lm->min_row_height);
+    lm->row_pitch = lm->row_height + 1;
+    lm->heading_top = lm->top;
+    lm->heading_bottom = lm->top + std::max<int32_t>(lm->font_height + 5, lm->min_heading_height);
+    lm->rows_top = (lm->no_heading ? lm->top : lm->heading_bottom) + 2;
+    if (lm->one_row)
+        lm->visible_rows = 1;
+    else if (lm->visible_rows == 0)
+        lm->visible_rows = std::max(0, (height - (lm->rows_top - lm->top) - 2) / lm->row_pitch);
+    if (lm->fixed_height && !lm->one_row)
+        lm->bottom = lm->top + height;
+    else
+        lm->bottom = lm->rows_top + lm->row_pitch * lm->visible_rows + 1;
+    lm->rows_rect = XiRect{lm->rows_top, lm->left + 2, lm->bottom - 2, lm->right - 2};
+    lm->rows_height = lm->rows_rect.bottom - lm->rows_rect.top;
+}
+
+std::vector<LM>& LiveLists() {
+    static std::vector<LM> lists;
+    return lists;
+}
+
+} // namespace
+
+bool LmLive(const LM_RECORD* lm) {
+    const std::vector<LM>& lists = LiveLists();
+    return lm && std::find(lists.begin(), lists.end(), lm) != lists.end();
+}
+
+bool LmSend(LM lm, LmEvent* event) {
+    event->lm = lm;
+    if (lm->callback)
+        lm->callback(event);
+    return LmLive(lm);
+}
+
 LM lm_create(XinWindow* window, const LmDef* def) {
-    auto* lm = static_cast<LM>(XiTreeAlloc(sizeof(LM_RECORD), nullptr));
-    if (!lm)
+    void* block = XiTreeAlloc(sizeof(LM_RECORD), nullptr);
+    if (!block)
         return nullptr;
+    auto* lm = new (block) LM_RECORD{};
     lm->owner = def->owner;
     lm->window = window;
-    lm->rect = def->rect;
     lm->attrib = def->attrib;
     lm->char_width = def->char_width;
     lm->fixed_columns = def->fixed_columns;
     lm->callback = def->callback;
+    lm->font = def->font;
+    if (!lm->font.IsSet())
+        XiFontGetDefault(lm->font);
+    int32_t leading = 0, ascent = 0, descent = 0;
+    if (window && lm->font.IsSet() && lm->font->GetXinFont())
+        XinWindowFontMap(window, lm->font->GetXinFont()); // metrics come from a mapped font
+    if (lm->font.IsSet())
+        lm->font->GetMetrics(&leading, &ascent, &descent);
+    lm->font_height = leading + ascent + descent;
+    lm->margin = def->margin > 0 ? def->margin : kDefaultMargin;
+    lm->min_row_height = def->min_row_height;
+    lm->min_heading_height = def->min_heading_height;
+    lm->no_heading = def->no_heading;
+    lm->one_row = def->one_row;
+    lm->fixed_height = def->fixed_height;
+    lm->no_vertical_rules = def->no_vertical_rules;
+    lm->no_horizontal_rules = def->no_horizontal_rules;
+    lm->fore_color = def->fore_color;
+    lm->back_color = def->back_color ? def->back_color : 0xFFFFFFu;
+    lm->fill_color = def->fill_color ? def->fill_color : lm->back_color;
+    lm->line_color = def->line_color;
+    lm->selected_fore_color = def->selected_fore_color;
+    lm->selected_back_color = def->selected_back_color;
+    lm->heading_back_color = def->heading_back_color ? def->heading_back_color : 0xC0C0C0u;
+    lm->visible_rows = def->visible_rows;
+    lm->top = def->rect.top;
+    lm->left = def->rect.left;
+    lm->right = lm->left + 4;
+    lm->first = lm->last = lm->last_full = -1;
+    Layout(lm, def->rect.bottom - def->rect.top);
+    LiveLists().push_back(lm);
     return lm;
 }
 
 void lm_delete(LM lm) {
-    if (lm)
-        XiTreeFree(lm);
+    if (!lm)
+        return;
+    std::vector<LM>& lists = LiveLists();
+    lists.erase(std::remove(lists.begin(), lists.end(), lm), lists.end());
+    // The owner hears nothing more: a list that goes has no rows to give back.
+    lm->~LM_RECORD();
+    XiTreeFree(lm);
+}
+
+void lm_get_metrics(LM lm, LmMetrics* out) {
+    *out = LmMetrics{};
+    if (!lm)
+        return;
+    out->font_height = lm->font_height;
+    out->row_height = lm->row_height;
+    out->row_pitch = lm->row_pitch;
+    out->heading_top = lm->heading_top;
+    out->heading_bottom = lm->heading_bottom;
+    out->rows_top = lm->rows_top;
+    out->visible_rows = lm->visible_rows;
+    out->rows_height = lm->rows_height;
+    out->rect = XiRect{lm->top, lm->left, lm->bottom, lm->right};
+    out->rows_rect = lm->rows_rect;
+}
+
+int32_t lm_column_spacing(LM lm) {
+    return 2 * (lm ? lm->margin : kDefaultMargin) + 1;
 }
 
 void* lm_owner(LM lm) {
@@ -102,8 +189,9 @@ void lm_create_column(LM lm, int32_t index, uint32_t attrib, int32_t width, cons
     index = std::clamp(index, 0, lm->nbr_columns);
     for (int32_t i = lm->nbr_columns; i > index; --i)
         lm->columns[i] = lm->columns[i - 1];
-    lm->columns[index] = LmColumnRec{attrib, width, Dup(heading, lm)};
+    lm->columns[index] = LmColumnRec{attrib, width, 0, Dup(heading, lm)};
     ++lm->nbr_columns;
+    PlaceColumns(lm);
     for (int32_t r = 0; r < lm->nbr_rows; ++r) {
         LmRowRec& row = lm->rows[r];
         char** texts = Grow(row.texts, lm->nbr_columns - 1, lm);
@@ -141,6 +229,8 @@ int16_t lm_delete_column(LM lm, int32_t index) {
         }
     }
     --lm->nbr_columns;
+    lm->fixed_columns = std::min(lm->fixed_columns, lm->nbr_columns);
+    PlaceColumns(lm);
     return 1;
 }
 
@@ -164,33 +254,7 @@ int32_t lm_get_row_of_rec(LM lm, int32_t record) {
     return -1;
 }
 
-int32_t lm_insert_row(LM lm, int32_t record, int32_t) {
-    if (!lm)
-        return -1;
-    LmRowRec* grown = Grow(lm->rows, lm->nbr_rows, lm);
-    if (!grown)
-        return -1;
-    lm->rows = grown;
-    LmRowRec& row = lm->rows[lm->nbr_rows];
-    row = LmRowRec{record, 0, nullptr, 0, nullptr};
-    if (lm->nbr_columns > 0) {
-        row.texts =
-            static_cast<char**>(XiTreeAlloc(sizeof(char*) * static_cast<uint32_t>(lm->nbr_columns), lm));
-    }
-    return lm->nbr_rows++;
-}
-
-void lm_delete_row(LM lm, int32_t row) {
-    if (!RowOk(lm, row))
-        return;
-    for (int32_t r = row; r + 1 < lm->nbr_rows; ++r)
-        lm->rows[r] = lm->rows[r + 1];
-    --lm->nbr_rows;
-    if (lm->focus_row >= lm->nbr_rows)
-        lm->focus_row = std::max(0, lm->nbr_rows - 1);
-}
-
-uint32_t lm_get_attrib(LM lm, int32_t part, int32_t index, int32_t) {
+uint32_t lm_get_attrib(LM lm, int32_t part, int32_t index, int32_t index2) {
     if (!lm)
         return 0;
     switch (part) {
@@ -201,7 +265,10 @@ uint32_t lm_get_attrib(LM lm, int32_t part, int32_t index, int32_t) {
     case kLmColumn:
         return ColumnOk(lm, index) ? lm->columns[index].attrib : 0;
     case kLmCell:
-        return ColumnOk(lm, 0) ? lm->attrib : 0;
+        if (RowOk(lm, index) && ColumnOk(lm, index2))
+            return 0; // cells keep no attributes of their own yet
+        XinError(kLmErrAttribPart, 1, 0);
+        return 0;
     default:
         XinError(kLmErrAttribPart, 1, 0);
         return 0;
@@ -229,38 +296,175 @@ void lm_set_attrib(LM lm, int32_t part, int32_t index, int32_t, uint32_t attrib,
 }
 
 XiRect* lm_get_rect(LM lm, int32_t part, int32_t index, XiRect* out) {
-    *out = XiRect{};
     if (!lm)
         return out;
-    *out = lm->rect;
-    if (part == kLmColumn || part == kLmHeading) {
-        int32_t left = lm->rect.left;
-        for (int32_t i = 0; i < index && i < lm->nbr_columns; ++i)
-            left += lm->columns[i].width;
-        out->left = left;
-        out->right = ColumnOk(lm, index) ? left + lm->columns[index].width : left;
+    const XiRect list{lm->top, lm->left, lm->bottom, lm->right};
+    switch (part) {
+    case kLmList:
+        *out = list;
+        break;
+    case kLmRow:
+        if (!RowOk(lm, index))
+            break;
+        out->top = lm->rows_rect.top + lm->rows[index].top;
+        out->bottom = out->top + lm->rows[index].height;
+        out->left = list.left;
+        out->right = list.right;
+        break;
+    case kLmColumn:
+    case kLmHeading: {
+        if (!ColumnOk(lm, index))
+            break;
+        const LmColumnRec& c = lm->columns[index];
+        out->left = lm->left + c.x - (index >= lm->fixed_columns ? lm->hscroll_offset : 0);
+        out->right = out->left + c.width + 2 * lm->margin + (lm->no_vertical_rules ? 1 : 0);
+        out->top = list.top;
+        out->bottom = part == kLmColumn ? list.bottom : lm->heading_bottom;
+        break;
+    }
+    default:
+        break;
     }
     return out;
 }
 
+XiRect* lm_get_row_rect(XiRect* out, LM lm, int32_t row) {
+    if (!RowOk(lm, row))
+        return out;
+    out->top = lm->rows[row].top;
+    out->bottom = out->top + lm->rows[row].height;
+    out->left = lm->left + 2;
+    out->right = lm->right - 2;
+    return out;
+}
+
+XiRect* lm_get_cell_rect(XiRect* out, LM lm, int32_t row, int32_t column, bool inner, bool window) {
+    if (!ColumnOk(lm, column))
+        return out;
+    const bool row_ok = RowOk(lm, row);
+    out->top = row_ok ? lm->rows[row].top : 0;
+    out->bottom = row_ok ? lm->rows[row].top + lm->rows[row].height - 1 : 0;
+    const LmColumnRec& c = lm->columns[column];
+    out->left = c.x;
+    out->right = c.x + c.width + 2 * lm->margin;
+    if (inner) {
+        out->left += lm->margin;
+        out->right -= lm->margin;
+        out->top += 1;
+        out->bottom -= 1;
+    }
+    if (window) {
+        out->left += lm->left;
+        out->right += lm->left;
+        if (column >= lm->fixed_columns) {
+            out->left -= lm->hscroll_offset;
+            out->right -= lm->hscroll_offset;
+        }
+        out->top += lm->rows_rect.top;
+        out->bottom += lm->rows_rect.top;
+    }
+    return out;
+}
+
+namespace {
+
+// The column whose text area (x + margin .. x + margin + width) holds the
+// window h; -1 in the spacing or beyond the columns.
+int32_t ColumnAt(const LM_RECORD* lm, int32_t h) {
+    for (int32_t i = 0; i < lm->nbr_columns; ++i) {
+        const LmColumnRec& c = lm->columns[i];
+        const int32_t left = lm->left + c.x + lm->margin - (i >= lm->fixed_columns ? lm->hscroll_offset : 0);
+        if (h >= left && h < left + c.width)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+int32_t lm_hit_test(LM lm, int32_t v, int32_t h, int32_t* row, int32_t* column, bool* cut_row) {
+    *row = -1;
+    *column = -1;
+    if (cut_row)
+        *cut_row = false;
+    if (!lm || h < 0)
+        return 0;
+    if (v > lm->heading_top && v < lm->rows_top && !lm->no_heading) {
+        *column = ColumnAt(lm, h);
+        return *column >= 0 ? 1 : 0;
+    }
+    if (v < lm->rows_top || lm->first < 0)
+        return 0;
+    const int32_t dv = v - lm->rows_rect.top;
+    int32_t found = -1;
+    for (int32_t r = lm->first; r <= lm->last; ++r) {
+        // Both ends belong to the row, so a boundary point is the upper row's.
+        if (lm->rows[r].top <= dv && dv <= lm->rows[r].top + lm->rows[r].height) {
+            found = r;
+            break;
+        }
+    }
+    if (found < 0)
+        return 0;
+    const int32_t col = ColumnAt(lm, h);
+    *row = found;
+    *column = col;
+    if (found > lm->last_full) {
+        if (cut_row && found == lm->last && v < lm->rows_rect.bottom && col >= 0)
+            *cut_row = true;
+        return 0;
+    }
+    return col >= 0 ? 1 : 0;
+}
+
 void lm_set_rect(LM lm, const XiRect* rect) {
-    if (lm)
-        lm->rect = *rect;
+    if (!lm)
+        return;
+    lm->top = rect->top;
+    lm->left = rect->left;
+    lm->visible_rows = 0; // the new height decides
+    PlaceColumns(lm);
+    Layout(lm, rect->bottom - rect->top);
+    if (lm->first >= 0 && LmFill(lm, lm->first, lm->last, 1))
+        LmTrim(lm);
+}
+
+bool LmRequestCell(LM lm, int32_t row, int32_t column) {
+    char buffer[kLmCellRequestSize];
+    buffer[0] = 0;
+    LmEvent e{};
+    e.type = kLmEvCellRequest;
+    e.row = row;
+    e.column = column;
+    e.words[kLmWordSpec] = static_cast<uint32_t>(lm->rows[row].record);
+    e.words[kLmWordText] = reinterpret_cast<uintptr_t>(buffer);
+    e.words[kLmWordTextSize] = kLmCellRequestSize;
+    if (!LmSend(lm, &e))
+        return false;
+    buffer[kLmCellRequestSize - 1] = 0; // whatever the owner wrote, the text ends in the buffer
+    // The owner may have dropped rows or columns meanwhile.
+    if (RowOk(lm, row) && ColumnOk(lm, column) && lm->rows[row].texts)
+        lm->rows[row].texts[column] = Dup(buffer, lm);
+    return true;
 }
 
 const char* lm_get_text(LM lm, char* buffer, int32_t size, int32_t row, int32_t column, int16_t) {
     const char* text = nullptr;
-    if (ColumnOk(lm, column)) {
-        if (row == kLmHeadingRow)
-            text = lm->columns[column].heading;
-        else if (RowOk(lm, row) && lm->rows[row].texts)
-            text = lm->rows[row].texts[column];
+    if (ColumnOk(lm, column) && row == kLmHeadingRow) {
+        text = lm->columns[column].heading;
+    } else if (ColumnOk(lm, column) && RowOk(lm, row) && lm->rows[row].texts) {
+        if (!lm->rows[row].texts[column] && !LmRequestCell(lm, row, column))
+            return nullptr;
+        text = RowOk(lm, row) && lm->rows[row].texts ? lm->rows[row].texts[column] : nullptr;
+    } else {
+        XinError(kLmErrTextCell, 0, 0);
     }
     if (buffer && size > 0) {
         int32_t i = 0;
         for (; text && text[i] && i < size - 1; ++i)
             buffer[i] = text[i];
         buffer[i] = '\0';
+        return buffer;
     }
     return text;
 }
@@ -272,13 +476,16 @@ void lm_set_text(LM lm, const char* text, int32_t row, int32_t column, int16_t) 
         lm->columns[column].heading = Dup(text, lm);
         return;
     }
+    // A cell given no text holds an empty one: null stands for "ask the owner".
     if (RowOk(lm, row) && lm->rows[row].texts)
-        lm->rows[row].texts[column] = Dup(text, lm);
+        lm->rows[row].texts[column] = Dup(text ? text : "", lm);
 }
 
 void lm_set_column_width(LM lm, int32_t column, int32_t pixels) {
-    if (ColumnOk(lm, column))
-        lm->columns[column].width = pixels;
+    if (!ColumnOk(lm, column))
+        return;
+    lm->columns[column].width = pixels;
+    PlaceColumns(lm);
 }
 
 int32_t lm_get_column_width(LM lm, int32_t column) {
@@ -304,13 +511,6 @@ void lm_focus_cell_set(LM lm, int32_t row, int32_t column) {
 void lm_focus_cell_get(LM lm, int32_t* row, int32_t* column) {
     *row = lm ? lm->focus_row : 0;
     *column = lm ? lm->focus_column : 0;
-}
-
-int32_t lm_scroll(LmScrollRequest* request) {
-    if (!request || !request->lm)
-        return 0;
-    request->lm->last_scroll = *request;
-    return 0;
 }
 
 const LmScrollRequest* lm_last_scroll(LM lm) {

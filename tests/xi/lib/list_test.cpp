@@ -203,7 +203,7 @@ TEST_F(ListTest, CellsAndColumnsKeepTheirTextsAndAttributesInTheListManager) {
     XiObj* cell = XiListCell(list, 1, 1);
     xi_set_text(cell, "cell text");
     EXPECT_STREQ(xi_get_text(XiListCell(list, 1, 1), nullptr, 0), "cell text");
-    EXPECT_EQ(xi_get_text(XiListCell(list, 0, 1), nullptr, 0), nullptr);
+    EXPECT_STREQ(xi_get_text(XiListCell(list, 0, 1), nullptr, 0), "") << "asked of the owner, who gave none";
     XiObj* column = list->children[0];
     EXPECT_STREQ(xi_get_text(column, nullptr, 0), "k1");
     xi_set_text(column, "Name");
@@ -297,7 +297,8 @@ TEST_F(ListTest, RowAndCellWordsSearchAndResetsLiveInTheListManager) {
     xi_list_mouse_reset(list);
     EXPECT_EQ(lm_mouse_down(lm), 0);
 
-    EXPECT_EQ(xi_scroll_rec(list, 101, 0, 0), 1003);
+    EXPECT_EQ(xi_scroll_rec(list, 101, 0, 0), 0) << "the row of the record shown at the top";
+    EXPECT_EQ(lm_get_rec_at_row(lm, 0), 101);
     EXPECT_EQ(lm_last_scroll(lm)->record, 101u);
     EXPECT_EQ(lm_last_scroll(lm)->record_given, 1);
     XiScrollRecArgs args{list, 102, 0, 0, 7};
@@ -333,8 +334,8 @@ TEST_F(ListTest, ScaledRectsAndHeadingRects) {
     XiRect first{}, second{};
     XiColumnHeadingRect(list->children[0], &first);
     XiColumnHeadingRect(list->children[1], &second);
-    EXPECT_EQ(first.right, second.left) << "headings side by side";
-    EXPECT_EQ(second.right - second.left, lm_get_column_width(XiListLm(list), 1));
+    EXPECT_EQ(second.left - first.right, 1) << "headings side by side, one rule apart";
+    EXPECT_EQ(second.right - second.left, lm_get_column_width(XiListLm(list), 1) + 4) << "the margins";
 }
 
 } // namespace

@@ -1,0 +1,142 @@
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/xin/xin_fixture.h"
+#include "xi/base/font.h"
+#include "xi/list/list_manager.h"
+
+namespace xi_list_test {
+
+// An owner that serves the records 1 to n from memory, in that order, and
+// logs every event the list sends it.
+struct FakeOwner {
+    int32_t count = 0;
+    std::vector<LmEvent> log;
+    LM* destroy_on = nullptr; // when set, the next event of this type deletes the list
+    int32_t destroy_type = -1;
+    const char* cell_text = nullptr; // every cell's text; null: "r<record>c<column>"
+
+    void Answer(LmEvent* e) {
+        log.push_back(*e);
+        const auto spec = static_cast<int32_t>(e->words[kLmWordSpec]);
+        int32_t record = 0;
+        switch (e->type) {
+        case kLmEvFirstRow:
+            record = spec > 0 ? spec : 1;
+            break;
+        case kLmEvNextRow:
+            record = spec + 1;
+            break;
+        case kLmEvPrevRow:
+            record = spec - 1;
+            break;
+        case kLmEvLastRow:
+            record = count;
+            break;
+        case kLmEvCellRequest: {
+            auto* buffer = reinterpret_cast<char*>(e->words[kLmWordText]);
+            const std::string text =
+                cell_text ? cell_text : "r" + std::to_string(spec) + "c" + std::to_string(e->column);
+            std::snprintf(buffer, e->words[kLmWordTextSize], "%s", text.c_str());
+            break;
+        }
+        case kLmEvRecPosition: // first row at its top, the last at its bottom
+            e->words[kLmWordRecord] =
+                static_cast<uint32_t>((spec - (e->words[kLmWordCurrent] ? 1 : 0)) * 100 / count);
+            break;
+        case kLmEvCompare: {
+            const auto b = static_cast<int32_t>(e->words[kLmWordCurrent]);
+            e->words[kLmWordRecord] = b == spec ? kLmEqual : b > spec ? kLmBAfterA : kLmBBeforeA;
+            break;
+        }
+        default:
+            break;
+        }
+        if (e->type >= kLmEvFirstRow && e->type <= kLmEvLastRow) {
+            if (record < 1 || record > count)
+                e->words[kLmWordRefused] = 1;
+            else
+                e->words[kLmWordRecord] = static_cast<uint32_t>(record);
+        }
+        if (destroy_on && e->type == destroy_type) {
+            lm_delete(*destroy_on);
+            destroy_on = nullptr;
+        }
+    }
+    int32_t Sent(int32_t type) const {
+        int32_t n = 0;
+        for (const LmEvent& e : log)
+            n += e.type == type;
+        return n;
+    }
+};
+
+inline FakeOwner*& CurrentOwner() {
+    static FakeOwner* owner = nullptr;
+    return owner;
+}
+
+inline void OwnerCallback(LmEvent* e) {
+    if (CurrentOwner())
+        CurrentOwner()->Answer(e);
+}
+
+class ListManagerTest : public xin_test::XinTest {
+protected:
+    void SetUp() override {
+        setenv("FONTCONFIG_FILE", QN_TEST_FONTS_CONF, 1);
+        XinTest::SetUp();
+        CurrentOwner() = &owner;
+        saved_handler = XinErrorHandlerGet();
+        XinErrorHandlerSet(RecordError);
+        Errors().clear();
+    }
+    void TearDown() override {
+        for (LM lm : made)
+            if (lm)
+                lm_delete(lm);
+        CurrentOwner() = nullptr;
+        XinErrorHandlerSet(saved_handler);
+        XiFontReleaseDefault();
+        XiFontReleaseEmpty();
+        XinTest::TearDown();
+    }
+    // A list at (top, left) 100 pixels high; visible rows 0: as the height holds.
+    LM Make(int32_t visible_rows = 0, int32_t top = 10, int32_t left = 20) {
+        LmDef def{};
+        def.rect = XiRect{top, left, top + 100, left + 300};
+        def.callback = OwnerCallback;
+        def.visible_rows = visible_rows;
+        def.font = Font();
+        LM lm = lm_create(DocRecord(), &def);
+        made.push_back(lm);
+        return lm;
+    }
+    static XiFontHandle Font() {
+        XiFontHandle font;
+        XiFontGet(font, 1, 10, false, false, false);
+        return font;
+    }
+    void Forget(LM lm) {
+        for (LM& m : made)
+            if (m == lm)
+                m = nullptr;
+    }
+    static std::vector<int32_t>& Errors() {
+        static std::vector<int32_t> codes;
+        return codes;
+    }
+    static uint16_t RecordError(int32_t code, int32_t, int32_t) {
+        Errors().push_back(code);
+        return 0; // go on
+    }
+    FakeOwner owner;
+    std::vector<LM> made;
+    XinErrorHandler saved_handler = nullptr;
+};
+
+} // namespace xi_list_test

@@ -1,0 +1,191 @@
+#include <algorithm>
+#include <string>
+
+#include "platform/gdi/gdi.h"
+#include "tests/xi/list/list_fixture.h"
+#include "xin/drawing.h"
+#include "xin/drawing_state.h"
+
+namespace xi_list_test {
+namespace {
+
+constexpr uint32_t kFore = 0x0000FF;
+constexpr uint32_t kBack = 0xFFFF00;
+constexpr uint32_t kRed = 0xFF0000;
+
+class PaintTest : public ListManagerTest {
+protected:
+    // Two columns 60 wide, the second a password column; records 1 to 5
+    // with texts "r<record>" and "abc".
+    LM MakePainted() {
+        owner.count = 5;
+        LmDef def{};
+        def.rect = XiRect{10, 10, 110, 300};
+        def.callback = OwnerCallback;
+        def.font = Font();
+        def.attrib = 0x41;
+        def.fore_color = kFore;
+        def.back_color = kBack;
+        LM lm = lm_create(DocRecord(), &def);
+        made.push_back(lm);
+        lm_create_column(lm, 0, 1, 60, "Name");
+        lm_create_column(lm, 1, 1 | kLmColumnPassword, 60, "Key");
+        lm_row_window_home(lm);
+        int32_t first = 0, last = 0;
+        lm_get_visible_rows(lm, &first, &last);
+        for (int32_t r = first; r <= last; ++r) {
+            lm_set_text(lm, ("r" + std::to_string(lm_get_rec_at_row(lm, r))).c_str(), r, 0, 0);
+            lm_set_text(lm, "abc", r, 1, 0);
+        }
+        return lm;
+    }
+    void Clear(uint32_t color) {
+        XinWindow* w = DocRecord();
+        XiDrawTools tools;
+        XinWindowDrawToolsSet(w, XinDrawToolsNormalGet(&tools));
+        XiDrawPen pen;
+        pen.pattern = kXiPenHollow;
+        XiDrawBrush brush;
+        brush.Set(color, kXiBrushSolid);
+        XinWindowPenSet(w, &pen);
+        XinWindowBrushSet(w, &brush);
+        const XiRect all{0, 0, 300, 400};
+        XinWindowRectDraw(w, &all);
+    }
+    std::vector<uint32_t> Pixels(const XiRect& r) {
+        XinWindow* w = DocRecord();
+        std::vector<uint32_t> out;
+        if (XinWindowDrawOpen(w) != 1)
+            return out;
+        plat::HDC dc = XinWindowDrawContextGet(w, nullptr)->DC();
+        for (int32_t v = r.top; v < r.bottom; ++v)
+            for (int32_t h = r.left; h < r.right; ++h)
+                out.push_back(XinColorToNative(plat::GetPixel(dc, h, v)));
+        XinWindowDrawClose(w);
+        return out;
+    }
+    uint32_t At(int32_t v, int32_t h) {
+        const std::vector<uint32_t> p = Pixels({v, h, v + 1, h + 1});
+        return p.empty() ? 0xFFFFFFFFu : p[0];
+    }
+    static int Count(const std::vector<uint32_t>& p, uint32_t c) {
+        return static_cast<int>(std::count(p.begin(), p.end(), c));
+    }
+    static XiRect Cell(LM lm, int32_t row, int32_t column) {
+        XiRect r{};
+        lm_get_cell_rect(&r, lm, row, column, true, true);
+        return r;
+    }
+};
+
+TEST_F(PaintTest, HeadingsRowsAndASelectedRow) {
+    LM lm = MakePainted();
+    lm_set_attrib(lm, kLmRow, 1, 0, kLmRowSelected, 0);
+    Clear(kRed);
+    lm_draw_list(lm, nullptr);
+    XiRect heading{};
+    lm_get_rect(lm, kLmHeading, 1, &heading);
+    EXPECT_EQ(At(heading.top + 3, heading.right - 3), 0xC0C0C0u) << "heading face";
+    const XiRect plain = Cell(lm, 0, 0);
+    const std::vector<uint32_t> plain_pixels = Pixels(plain);
+    EXPECT_EQ(At(plain.top + 2, plain.right - 2), kBack) << "a cell on the back colour";
+    EXPECT_GT(Count(plain_pixels, kFore), 0) << "its text in the fore colour";
+    const XiRect selected = Cell(lm, 1, 0);
+    const std::vector<uint32_t> selected_pixels = Pixels(selected);
+    EXPECT_EQ(At(selected.top + 2, selected.right - 2), kFore) << "a selected row on the fore colour";
+    EXPECT_GT(Count(selected_pixels, kBack), 0) << "its text in the back colour";
+    EXPECT_EQ(Count(Pixels(Cell(lm, 2, 1)), kRed), 0) << "every shown cell is painted";
+    LmMetrics m{};
+    lm_get_metrics(lm, &m);
+    EXPECT_EQ(At(m.rect.bottom + 2, m.rect.left + 5), kRed) << "nothing below the list";
+    EXPECT_EQ(At(m.rect.top + 20, m.rect.right + 2), kRed) << "nothing right of it";
+}
+
+TEST_F(PaintTest, APasswordColumnShowsOneHashACharacter) {
+    LM lm = MakePainted();
+    lm_set_text(lm, "###", 0, 0, 0);
+    Clear(kRed);
+    lm_draw_list(lm, nullptr);
+    EXPECT_EQ(Pixels(Cell(lm, 0, 0)), Pixels(Cell(lm, 0, 1))) << "\"###\" and a hidden \"abc\" look alike";
+    lm_set_text(lm, "abd", 0, 1, 0);
+    lm_set_text(lm, "##", 0, 0, 0);
+    lm_draw_list(lm, nullptr);
+    EXPECT_NE(Pixels(Cell(lm, 0, 0)), Pixels(Cell(lm, 0, 1))) << "three characters, not two";
+}
+
+TEST_F(PaintTest, OnlyTheUpdateRectangleIsPainted) {
+    LM lm = MakePainted();
+    Clear(kRed);
+    const XiRect row0 = Cell(lm, 0, 0);
+    const XiRect update{row0.top, row0.left, row0.bottom, row0.right};
+    lm_draw_list(lm, &update);
+    EXPECT_EQ(Count(Pixels(row0), kRed), 0);
+    EXPECT_EQ(Count(Pixels(Cell(lm, 1, 0)), kRed), static_cast<int>(Pixels(Cell(lm, 1, 0)).size()))
+        << "the next row is left alone";
+    lm_set_attrib(lm, kLmList, 0, 0, 0x01, 0); // not visible
+    Clear(kRed);
+    lm_draw_list(lm, nullptr);
+    EXPECT_EQ(At(row0.top + 2, row0.left + 2), kRed) << "an invisible list paints nothing";
+}
+
+} // namespace
+} // namespace xi_list_test
+
+namespace xi_list_test {
+namespace {
+
+using CellTextTest = ListManagerTest;
+
+TEST_F(CellTextTest, TextsComeFromTheOwnerOnceAndAreCopiedBounded) {
+    owner.count = 20;
+    LM lm = Make(3);
+    lm_create_column(lm, 0, 1, 40, "Name");
+    EXPECT_STREQ(lm_get_text(lm, nullptr, 0, kLmHeadingRow, 0, 0), "Name") << "a heading without rows";
+    lm_row_window_home(lm);
+    owner.cell_text = "abcdef";
+    char buffer[4] = {'x', 'x', 'x', 'x'};
+    EXPECT_EQ(lm_get_text(lm, buffer, 4, 1, 0, 0), buffer);
+    EXPECT_STREQ(buffer, "abc") << "three characters and a zero";
+    EXPECT_EQ(owner.Sent(kLmEvCellRequest), 1);
+    EXPECT_STREQ(lm_get_text(lm, nullptr, 0, 1, 0, 0), "abcdef");
+    EXPECT_EQ(owner.Sent(kLmEvCellRequest), 1) << "asked once";
+    EXPECT_TRUE(Errors().empty());
+
+    EXPECT_EQ(lm_get_text(lm, nullptr, 0, 9, 0, 0), nullptr) << "a row beyond the cache";
+    EXPECT_EQ(lm_get_attrib(lm, kLmCell, 9, 0), 0u);
+    EXPECT_EQ(Errors(), (std::vector<int32_t>{kLmErrTextCell, kLmErrAttribPart}));
+}
+
+TEST_F(CellTextTest, PaintingAsksForTheShownCellsAndSurvivesAnOwnerThatDeletesTheList) {
+    owner.count = 20;
+    LmDef def{};
+    def.rect = XiRect{0, 0, 100, 300};
+    def.callback = OwnerCallback;
+    def.font = Font();
+    def.attrib = 0x41;
+    def.visible_rows = 3;
+    LM lm = lm_create(DocRecord(), &def);
+    made.push_back(lm);
+    lm_create_column(lm, 0, 1, 40, "a");
+    lm_create_column(lm, 1, 1, 40, "b");
+    lm_row_window_home(lm);
+    lm_draw_list(lm, nullptr);
+    EXPECT_EQ(owner.Sent(kLmEvCellRequest), 3 * 2) << "each shown cell";
+    lm_draw_list(lm, nullptr);
+    EXPECT_EQ(owner.Sent(kLmEvCellRequest), 3 * 2) << "and no more";
+    EXPECT_STREQ(lm_get_text(lm, nullptr, 0, 2, 1, 0), "r3c1");
+
+    LmScrollRequest down{};
+    down.lm = lm;
+    down.lines = 1;
+    lm_scroll(&down);
+    owner.destroy_on = &lm;
+    owner.destroy_type = kLmEvCellRequest;
+    LM gone = lm;
+    lm_draw_list(gone, nullptr); // the new bottom row asks; the owner deletes the list
+    Forget(gone);
+    EXPECT_EQ(owner.destroy_on, nullptr);
+}
+
+} // namespace
+} // namespace xi_list_test

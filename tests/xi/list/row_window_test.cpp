@@ -1,0 +1,182 @@
+#include <string>
+
+#include "tests/xi/list/list_fixture.h"
+
+namespace xi_list_test {
+namespace {
+
+using RowWindowTest = ListManagerTest;
+
+// The records of the shown rows, first to last.
+std::vector<int32_t> Shown(LM lm) {
+    int32_t first = 0, last = 0;
+    lm_get_visible_rows(lm, &first, &last);
+    std::vector<int32_t> records;
+    for (int32_t r = first; r >= 0 && r <= last; ++r)
+        records.push_back(lm_get_rec_at_row(lm, r));
+    return records;
+}
+
+int32_t Scroll(LM lm, int32_t lines, int32_t percent = 0) {
+    LmScrollRequest request{};
+    request.lm = lm;
+    request.lines = lines;
+    request.percent = percent;
+    EXPECT_EQ(lm_scroll(&request), 1);
+    return request.lines;
+}
+
+TEST_F(RowWindowTest, AnOwnerWithoutRowsLeavesTheWindowEmptyForEveryCode) {
+    LM lm = Make(3);
+    lm_row_window_home(lm);
+    int32_t first = 0, last = 0, last_full = 0;
+    EXPECT_EQ(lm_get_visible_rows(lm, &first, &last, &last_full), 0);
+    EXPECT_EQ(first, -1);
+    EXPECT_EQ(last, -1);
+    EXPECT_EQ(last_full, -1);
+    for (int32_t code : {1001, 1002, 1004, 5, -5}) {
+        SCOPED_TRACE(code);
+        owner.log.clear();
+        Scroll(lm, code);
+        EXPECT_EQ(lm_get_visible_rows(lm, nullptr, nullptr), 0);
+        ASSERT_EQ(owner.log.size(), 1u);
+        EXPECT_EQ(owner.log[0].type, kLmEvFirstRow) << "acts as home";
+    }
+}
+
+TEST_F(RowWindowTest, ScrollCodesMoveTheWindow) {
+    owner.count = 100;
+    LM lm = Make(3);
+    lm_row_window_home(lm);
+    ASSERT_EQ(Shown(lm), (std::vector<int32_t>{1, 2, 3}));
+    struct Step {
+        const char* name;
+        int32_t lines, percent;
+        std::vector<int32_t> shown;
+    } steps[] = {
+        {"+5 with three rows shown moves three", 5, 0, {4, 5, 6}},
+        {"page down: the last full row goes to the top", 1002, 0, {6, 7, 8}},
+        {"page up: the top row goes to the bottom", 1001, 0, {4, 5, 6}},
+        {"one row up", -1, 0, {3, 4, 5}},
+        {"up past the top stops there", -10, 0, {1, 2, 3}},
+        {"page up at the top stays", 1001, 0, {1, 2, 3}},
+        {"the end", 1004, 0, {98, 99, 100}},
+        {"down at the end stays", 1, 0, {98, 99, 100}},
+        {"home", 1003, 0, {1, 2, 3}},
+        {"1003 at 100 is the end", 1003, 100, {98, 99, 100}},
+        {"1003 to a target row", 1003, 40, {40, 41, 42}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        Scroll(lm, s.lines, s.percent);
+        EXPECT_EQ(Shown(lm), s.shown);
+        EXPECT_EQ(lm_get_nbr_recs(lm), 3) << "only the shown rows stay cached";
+    }
+}
+
+TEST_F(RowWindowTest, ScrollingByRowsReportsThePixelsAndGivesRecordsBack) {
+    owner.count = 100;
+    LM lm = Make(3);
+    lm_row_window_home(lm);
+    LmMetrics m{};
+    lm_get_metrics(lm, &m);
+    EXPECT_EQ(Scroll(lm, 2), 2 * m.row_pitch);
+    EXPECT_EQ(Scroll(lm, -1), -m.row_pitch);
+    std::vector<int32_t> released;
+    for (const LmEvent& e : owner.log)
+        if (e.type == kLmEvRecRelease)
+            released.push_back(static_cast<int32_t>(e.words[kLmWordSpec]));
+    EXPECT_EQ(released, (std::vector<int32_t>{2, 1, 5})) << "rows that left the window, each once";
+
+    owner.log.clear();
+    for (int i = 0; i < 60; ++i) // two rows a page
+        Scroll(lm, 1002);
+    EXPECT_EQ(Shown(lm), (std::vector<int32_t>{98, 99, 100}));
+    EXPECT_EQ(lm_get_nbr_recs(lm), 3);
+    EXPECT_EQ(owner.Sent(kLmEvRecRelease), 96) << "records 2 to 97 went back, each once";
+}
+
+TEST_F(RowWindowTest, InsertedAndDeletedRows) {
+    owner.count = 0;
+    LM lm = Make(3);
+    lm_create_column(lm, 0, 1, 40, "a");
+    EXPECT_EQ(lm_insert_row(lm, 7, 0), 0);
+    EXPECT_EQ(Shown(lm), std::vector<int32_t>{7}) << "an empty window shows the new row";
+    owner.log.clear();
+    EXPECT_EQ(lm_insert_row(lm, 7, 0), -1) << "a cached record";
+    EXPECT_TRUE(owner.log.empty()) << "nothing is sent for it";
+    lm_set_text(lm, "seven", 0, 0, 0);
+    EXPECT_STREQ(lm_get_text(lm, nullptr, 0, 0, 0, 0), "seven");
+    lm_delete_row(lm, 0);
+    EXPECT_EQ(lm_get_visible_rows(lm, nullptr, nullptr), 0) << "the only row went";
+    ASSERT_EQ(owner.Sent(kLmEvRecRelease), 1);
+    EXPECT_EQ(owner.log.back().words[kLmWordSpec], 7u);
+}
+
+// The owner may delete the list from any callback; the list touches nothing afterwards.
+TEST_F(RowWindowTest, AnOwnerThatDeletesTheListInACallback) {
+    struct Case {
+        const char* name;
+        int32_t type;
+        int32_t lines;
+    } cases[] = {
+        {"on the next row request", kLmEvNextRow, 1},
+        {"on a release", kLmEvRecRelease, 1},
+        {"on the previous row request", kLmEvPrevRow, -1},
+        {"on the last row request", kLmEvLastRow, 1004},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        owner.count = 100;
+        LM lm = Make(3);
+        lm_row_window_home(lm);
+        if (c.lines < 0)
+            Scroll(lm, 5);
+        owner.destroy_on = &lm;
+        owner.destroy_type = c.type;
+        LmScrollRequest request{};
+        request.lm = lm;
+        request.lines = c.lines;
+        EXPECT_EQ(lm_scroll(&request), 0) << "the list went away";
+        Forget(lm);
+    }
+}
+
+} // namespace
+} // namespace xi_list_test
+
+namespace xi_list_test {
+namespace {
+
+TEST_F(RowWindowTest, TheScrollBarFollowsTheOwnersPositions) {
+    struct Case {
+        const char* name;
+        int32_t count, lines;
+        LmVScrollState want;
+    } cases[] = {
+        {"no rows: the whole bar", 0, 0, {0, 100, 100}},
+        {"three of twenty at the top", 20, 0, {0, 15, 15}},
+        {"at the end", 20, 1004, {85, 100, 15}},
+        {"three of a thousand: never less than one", 1000, 5, {0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        owner.count = c.count;
+        LM lm = Make(3);
+        lm_row_window_home(lm);
+        if (c.lines) {
+            LmScrollRequest request{};
+            request.lm = lm;
+            request.lines = c.lines;
+            lm_scroll(&request);
+        }
+        LmVScrollState state{};
+        ASSERT_TRUE(lm_vscroll_state(lm, &state));
+        EXPECT_EQ(state.start, c.want.start);
+        EXPECT_EQ(state.end, c.want.end);
+        EXPECT_EQ(state.page, c.want.page);
+    }
+}
+
+} // namespace
+} // namespace xi_list_test

@@ -1,0 +1,181 @@
+// Painting of a list: its double frame, the headings, the shown rows with
+// their cell backgrounds, texts and rules, and the area below the last row.
+// Only what meets the update rectangle is drawn.
+
+#include <algorithm>
+#include <cstring>
+
+#include "xi/list/list_record.h"
+#include "xin/drawing.h"
+
+namespace {
+
+bool Meets(const XiRect& a, const XiRect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+XiRect Meet(const XiRect& a, const XiRect& b) {
+    return XiRect{std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.bottom, b.bottom),
+                  std::min(a.right, b.right)};
+}
+
+void Fill(XinWindow* w, const XiRect& r, uint32_t color) {
+    XiDrawPen pen;
+    pen.pattern = kXiPenHollow;
+    XiDrawBrush brush;
+    brush.Set(color, kXiBrushSolid);
+    XinWindowPenSet(w, &pen);
+    XinWindowBrushSet(w, &brush);
+    XinWindowRectDraw(w, &r);
+}
+
+void Frame(XinWindow* w, const XiRect& r) {
+    XiDrawPen pen;
+    pen.Set(0, kXiPenSolid, 1);
+    XiDrawBrush brush;
+    brush.pattern = kXiBrushHollow;
+    XinWindowPenSet(w, &pen);
+    XinWindowBrushSet(w, &brush);
+    XinWindowRectDraw(w, &r);
+}
+
+void Line(XinWindow* w, uint32_t color, int32_t v1, int32_t h1, int32_t v2, int32_t h2) {
+    XiDrawPen pen;
+    pen.Set(color, kXiPenSolid, 1);
+    XinWindowPenSet(w, &pen);
+    const XiPoint from{v1, h1};
+    const XiPoint to{v2, h2};
+    XinWindowMoveTo(w, &from);
+    XinWindowLineTo(w, &to);
+}
+
+// The text drawn for a cell: the password character for each character of
+// a password column, and never more than the longest painted text.
+int32_t ShownText(const char* text, uint32_t column_attrib, char* out) {
+    int32_t n = 0;
+    for (; text && text[n] && n < kLmPaintedTextMax; ++n)
+        out[n] = (column_attrib & kLmColumnPassword) ? '#' : text[n];
+    out[n] = 0;
+    return n;
+}
+
+// Draws the text in the area: right-justified (0x10), centred (0x10000) or
+// from the left, on the vertical middle.
+void Text(LM lm, const XiRect& area, const char* text, int32_t length, uint32_t attrib, uint32_t color) {
+    if (length <= 0)
+        return;
+    CXinFont* font = lm->font.IsSet() ? lm->font->GetXinFont() : nullptr;
+    int32_t leading = 0, ascent = 0, descent = 0;
+    if (lm->font.IsSet())
+        lm->font->GetMetrics(&leading, &ascent, &descent);
+    int32_t h = area.left;
+    if (attrib & (0x10 | 0x10000)) {
+        const int32_t width = XinFontTextWidthGet(font, text, length);
+        h = (attrib & 0x10) ? area.right - width : area.left + (area.right - area.left - width) / 2;
+    }
+    const int32_t baseline = area.top + (area.bottom - area.top - (ascent + descent)) / 2 + ascent;
+    XinWindowColorTextForeSet(lm->window, color);
+    XinWindowTextOpaqueSet(lm->window, 0);
+    XinWindowTextDraw(lm->window, font, h, baseline, text, length);
+}
+
+void DrawHeadings(LM lm, const XiRect& clip) {
+    XinWindow* w = lm->window;
+    if (lm->nbr_columns == 0) {
+        Fill(w, XiRect{lm->heading_top + 2, lm->left, lm->heading_bottom + 2, lm->right}, lm->fill_color);
+        return;
+    }
+    char shown[kLmPaintedTextMax + 1];
+    for (int32_t c = 0; c < lm->nbr_columns; ++c) {
+        XiRect outer{};
+        lm_get_rect(lm, kLmHeading, c, &outer);
+        outer.top = lm->heading_top + 2;
+        if (!Meets(outer, clip))
+            continue;
+        const LmColumnRec& col = lm->columns[c];
+        const bool selected = col.attrib & 0x1000;
+        // A selected heading is shown inverted.
+        Fill(w, outer, selected ? lm->fore_color : lm->heading_back_color);
+        const XiRect inner{lm->top + 4, outer.left + lm->margin, lm->heading_bottom,
+                           outer.right - lm->margin};
+        const int32_t n = ShownText(col.heading, 0, shown);
+        Text(lm, inner, shown, n, col.attrib, selected ? 0xFFFFFFu : lm->fore_color);
+        if (!lm->no_vertical_rules)
+            Line(w, lm->line_color, outer.top, outer.right, lm->heading_bottom, outer.right);
+    }
+}
+
+void DrawRow(LM lm, int32_t r, const XiRect& clip) {
+    XinWindow* w = lm->window;
+    const LmRowRec& row = lm->rows[r];
+    const bool selected = row.attrib & kLmRowSelected;
+    // Without colours of its own a selected row shows the list's colours the other way round.
+    const uint32_t back =
+        selected ? (lm->selected_back_color ? lm->selected_back_color : lm->fore_color) : lm->back_color;
+    const uint32_t fore = selected ? (lm->selected_fore_color ? lm->selected_fore_color : lm->back_color)
+                                   : (row.color ? row.color : lm->fore_color);
+    const int32_t top = lm->rows_rect.top + row.top;
+    const int32_t bottom = top + row.height - (lm->no_horizontal_rules ? 0 : 1);
+    char shown[kLmPaintedTextMax + 1];
+    for (int32_t c = 0; c < lm->nbr_columns; ++c) {
+        XiRect cell{};
+        lm_get_cell_rect(&cell, lm, r, c, false, true);
+        cell.top = top;
+        cell.bottom = bottom;
+        if (!Meets(cell, clip))
+            continue;
+        Fill(w, cell, back);
+        const XiRect area{cell.top, cell.left + lm->margin, cell.bottom, cell.right - lm->margin};
+        const uint32_t attrib = lm->columns[c].attrib;
+        const int32_t n = ShownText(row.texts ? row.texts[c] : nullptr, attrib, shown);
+        Text(lm, area, shown, n, attrib, fore);
+        if (!lm->no_vertical_rules)
+            Line(w, lm->line_color, top, cell.right, top + row.height, cell.right);
+    }
+    if (!lm->no_horizontal_rules)
+        Line(w, lm->line_color, bottom, lm->left, bottom, lm->right);
+}
+
+} // namespace
+
+void lm_draw_list(LM lm, const XiRect* update) {
+    if (!lm || !lm->window || !(lm->attrib & kLmListVisible))
+        return;
+    const XiRect list{lm->top, lm->left, lm->bottom, lm->right};
+    const XiRect clip = update ? Meet(*update, list) : list;
+    if (clip.top >= clip.bottom || clip.left >= clip.right)
+        return;
+    // Cells the list has no text for are asked of the owner before anything is drawn: the owner may
+    // even delete the list.
+    for (int32_t r = lm->first; r >= 0 && r <= lm->last; ++r) {
+        for (int32_t c = 0; lm->rows[r].texts && c < lm->nbr_columns; ++c) {
+            if (!lm->rows[r].texts[c] && !LmRequestCell(lm, r, c))
+                return;
+        }
+    }
+    XinWindow* w = lm->window;
+    XiDrawTools tools;
+    XinWindowDrawToolsSet(w, XinDrawToolsNormalGet(&tools));
+    XinWindowDrawModeSet(w, kXiDrawModeCopy);
+    XinWindowClipSet(w, &clip);
+    Frame(w, list);
+    Frame(w, XiRect{list.top + 1, list.left + 1, list.bottom - 1, list.right - 1});
+    if (!lm->no_heading) {
+        DrawHeadings(lm, clip);
+        Line(w, 0, lm->rows_top - 2, lm->left, lm->rows_top - 2, lm->right);
+        Line(w, 0, lm->rows_top - 1, lm->left, lm->rows_top - 1, lm->right);
+    }
+    const XiRect rows_clip = Meet(clip, lm->rows_rect);
+    XinWindowClipSet(w, &rows_clip);
+    int32_t rows_bottom = lm->rows_rect.top;
+    for (int32_t r = lm->first; r >= 0 && r <= lm->last; ++r) {
+        const int32_t top = lm->rows_rect.top + lm->rows[r].top;
+        rows_bottom = top + lm->rows[r].height;
+        if (top < rows_clip.bottom && rows_bottom > rows_clip.top)
+            DrawRow(lm, r, rows_clip);
+    }
+    if (rows_bottom < lm->rows_rect.bottom)
+        Fill(w, XiRect{rows_bottom, lm->rows_rect.left, lm->rows_rect.bottom, lm->rows_rect.right},
+             lm->fill_color);
+    XinWindowClipSet(w, nullptr);
+}
