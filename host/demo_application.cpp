@@ -1,0 +1,316 @@
+#include "host/demo_application.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/message_text.h"
+#include "platform/os/file_move.h"
+#include "xi/classes/command_line.h"
+#include "xin/app.h"
+#include "xin/dialogs.h"
+#include "xin/xin.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr XiStringId kMsgNoTestMode = 3152;
+constexpr XiStringId kMsgConnectionFailed = 3216;
+constexpr XiStringId kMsgOtherApplication = 3218;
+constexpr XiStringId kMsgFatalXinError = 3071;
+constexpr XiStringId kMsgXinError = 3072;
+
+constexpr int32_t kErrNoTestMode = 109;
+constexpr int32_t kErrConnectionFailed = 106;
+constexpr int32_t kErrOtherApplication = 105;
+constexpr int32_t kErrXin = 110;
+
+// Result ids of the option table.
+enum : int32_t {
+    kOptPort = 1,
+    kOptRefresh = 2,
+    kOptTestMode = 3,
+    kOptActions = 5,
+    kOptReplace = 6,
+    kOptDelete = 7,
+};
+
+// The least session: it never connects.
+class UnconnectedSession : public DemoServerSession {
+public:
+    void SetServer(const XiString&, int32_t) override {}
+    bool WaitConnected() override { return false; }
+    void Stop() override {}
+    void ConnectToApplication(const XiString&, const XiError&) override {}
+    void ConnectAndUpdate(bool, const XiError&) override {}
+    void DownloadProject(XiHandle<XiResProjectImp>& out, const XiError&, const XiString&, bool) override {
+        out.Reset();
+    }
+};
+
+std::unique_ptr<DemoServerSession> MakeUnconnectedSession() {
+    return std::make_unique<UnconnectedSession>();
+}
+
+DemoSessionMaker sessionMaker = MakeUnconnectedSession;
+
+// A port text that is not a number gives port 0.
+int32_t PortOf(const XiString& text) {
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (end == text.c_str())
+        return 0;
+    return static_cast<int32_t>(value);
+}
+
+bool HoldsError(const XiError& errors) {
+    return errors.IsSet() && errors->GetCode() != 0;
+}
+
+} // namespace
+
+DemoSessionMaker SetDemoSessionMaker(DemoSessionMaker maker) {
+    const DemoSessionMaker previous = sessionMaker;
+    sessionMaker = maker ? maker : MakeUnconnectedSession;
+    return previous;
+}
+
+void KeepProgramArguments(XiStringArray& kept, int32_t argc, char** argv) {
+    if (kept.GetCount() > 0)
+        return;
+    for (int32_t i = 0; i < argc; ++i) {
+        if (i > 0 && (std::strcmp(argv[i], "-D") == 0 || std::strcmp(argv[i], "-R") == 0)) {
+            ++i;
+            continue;
+        }
+        kept.Append(XiString(argv[i]));
+    }
+}
+
+bool CopyFileOver(const char* from, const char* to) {
+    const int in = ::open(from, O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    std::string temporary = std::string(to) + ".XXXXXX";
+    const int out = ::mkstemp(temporary.data());
+    if (out < 0) {
+        const int saved = errno;
+        ::close(in);
+        errno = saved;
+        return false;
+    }
+    bool ok = true;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(in, buffer, sizeof buffer);
+        if (got == 0)
+            break;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            ok = false;
+            break;
+        }
+        for (ssize_t done = 0; done < got && ok;) {
+            const ssize_t put = ::write(out, buffer + done, static_cast<size_t>(got - done));
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put < 0)
+                ok = false;
+            else
+                done += put;
+        }
+        if (!ok)
+            break;
+    }
+    struct stat status {};
+    // The copy of an executable must stay executable.
+    if (ok && ::fstat(in, &status) == 0)
+        ok = ::fchmod(out, status.st_mode & 07777) == 0;
+    if (ok)
+        ok = ::fsync(out) == 0;
+    const int saved = errno;
+    ::close(in);
+    if (::close(out) != 0 && ok)
+        ok = false;
+    if (ok && ::rename(temporary.c_str(), to) == 0)
+        return true;
+    const int failure = ok ? errno : saved;
+    ::unlink(temporary.c_str());
+    errno = failure;
+    return false;
+}
+
+int32_t SpawnWithArguments(const char* path, const XiStringArray& kept,
+                           const std::vector<std::string>& extra) {
+    std::vector<std::string> texts;
+    texts.emplace_back(path);
+    for (int32_t i = 1; i < kept.GetCount(); ++i)
+        texts.emplace_back(kept.At(i).c_str());
+    texts.insert(texts.end(), extra.begin(), extra.end());
+    std::vector<char*> argv;
+    for (std::string& text : texts)
+        argv.push_back(text.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    return ::posix_spawn(&child, path, nullptr, nullptr, argv.data(), environ);
+}
+
+uint16_t HandleXinError(int32_t code, int32_t severity, int32_t argument) {
+    (void)argument;
+    XiCvApplication* application = XiCvApplication::Get();
+    XiString text;
+    if (severity == 1) {
+        LookupString(text, kMsgFatalXinError, code);
+        if (application)
+            application->Warning("%s", text.c_str());
+        return 1;
+    }
+    if (code >= 18000 && code <= 18999)
+        LookupString(text, code - 13000);
+    else
+        LookupString(text, kMsgXinError, code);
+    if (application)
+        application->ReportError(kErrXin, text);
+    return 0;
+}
+
+DemoApplication::DemoApplication() = default;
+
+DemoApplication::~DemoApplication() {
+    EndSession();
+}
+
+void DemoApplication::EndSession() {
+    if (!session_)
+        return;
+    session_->Stop();
+    session_.reset();
+}
+
+void DemoApplication::StartFromCommandLine(XinSystemSetup& setup) {
+    KeepProgramArguments(keptArguments_, setup.argc, setup.argv);
+    options_.portNumber = 22222;
+    options_.update = false;
+    options_.refresh = false;
+    ReadOptions(setup.argc, setup.argv);
+    if (!options_.host.IsEmpty() && !options_.name.IsEmpty())
+        OpenServerSession();
+    // The runtime's own start opens the project and fills the rest of the
+    // record; until it exists the run's native error handler is installed here.
+    XinErrorHandlerSet(HandleXinError);
+}
+
+void DemoApplication::ReadOptions(int32_t argc, char** argv) {
+    const CommandLineOption table[] = {
+        {"host", 'h', kCommandLineValue, &options_.host, 0},
+        {"port", 'p', kCommandLineValue, &options_.port, kOptPort},
+        {"update", 'u', kCommandLineFlag, &options_.update, 0},
+        {"refresh", 'r', kCommandLineFlag, nullptr, kOptRefresh},
+        {"test-mode", 't', kCommandLineFlag, &options_.testMode, kOptTestMode},
+        {"name", 'n', kCommandLineValue, &options_.name, 0},
+        {"multi-project", 'm', kCommandLineFlag, &options_.multiProject, 0},
+        {"actions", 'a', kCommandLineValue, &options_.actions, kOptActions},
+        {nullptr, 'R', kCommandLineValue, &options_.updatePath, kOptReplace},
+        {nullptr, 'D', kCommandLineValue, &options_.updatePath, kOptDelete},
+        {nullptr, 0, kCommandLineTableEnd, nullptr, 0},
+    };
+    CommandLineParser parser(argv, table, argc);
+    for (int32_t result = parser.NextOption(); result != 0; result = parser.NextOption()) {
+        switch (result) {
+        case kOptPort:
+            options_.portNumber = PortOf(options_.port);
+            break;
+        case kOptRefresh:
+            options_.refresh = true;
+            break;
+        case kOptTestMode:
+            if (!SupportsTestMode()) {
+                options_.testMode = false;
+                XiString text;
+                LookupStringOr(text, kMsgNoTestMode, "This executable does not support Test mode.");
+                ReportError(kErrNoTestMode, text);
+            }
+            break;
+        case kOptActions:
+            options_.startActions.Append(options_.actions);
+            break;
+        case kOptReplace:
+            ReplaceAndRestart(options_.updatePath);
+            break;
+        case kOptDelete:
+            plat::Sleep(waits.beforeDelete);
+            ::unlink(options_.updatePath.c_str());
+            break;
+        default: // malformed options are ignored without a message
+            break;
+        }
+    }
+    parser.NextPositional(options_.firstArgument);
+}
+
+void DemoApplication::ReplaceAndRestart(const XiString& path) {
+    plat::Sleep(waits.beforeReplace);
+    const XiString running = keptArguments_.GetCount() > 0 ? keptArguments_.At(0) : XiString();
+    // A failed copy starts nothing: the old program at the path stays as it was.
+    if (running.IsEmpty() || !CopyFileOver(running.c_str(), path.c_str())) {
+        XinDialogWarning("Could not start executable '%s', error code %ld.", path.c_str(),
+                         static_cast<long>(errno));
+        return;
+    }
+    const int32_t error = SpawnWithArguments(path.c_str(), keptArguments_, {"-D", running.c_str()});
+    if (error == 0) {
+        XinExit();
+        return;
+    }
+    XinDialogWarning("Could not start executable '%s', error code %ld.", path.c_str(),
+                     static_cast<long>(error));
+}
+
+void DemoApplication::OpenServerSession() {
+    const XiError errors(GetCollectHandler());
+    session_ = sessionMaker();
+    session_->SetServer(options_.host, options_.portNumber);
+    if (!session_->WaitConnected()) {
+        XiString text;
+        LookupStringOr(
+            text, kMsgConnectionFailed,
+            "Connection to application server at '%s' and port #%d has failed. Possible reasons: You "
+            "are not connected to the Internet, the application server is not running, the "
+            "application server is not connected, or your network firewall is blocking access.",
+            options_.host, options_.portNumber);
+        errors->Report(kErrConnectionFailed, text);
+        EndSession();
+    } else {
+        session_->ConnectToApplication(options_.name, errors);
+        if (!HoldsError(errors))
+            session_->ConnectAndUpdate(options_.update, errors);
+        if (!HoldsError(errors)) {
+            session_->DownloadProject(downloaded_, errors, options_.name, options_.refresh);
+            const XiString found = downloaded_.IsSet() ? downloaded_->GetApplicationName() : XiString();
+            if (!found.IsEmpty() && std::strcmp(found.c_str(), options_.name.c_str()) != 0) {
+                XiString text;
+                LookupStringOr(
+                    text, kMsgOtherApplication,
+                    "Browser was expecting application '%s', but the existing application is '%s'. Run "
+                    "the browser in a different directory or delete the 'project.qnc' file.",
+                    options_.name, found);
+                errors->Report(kErrOtherApplication, text);
+                EndSession();
+            }
+        }
+    }
+    if (!options_.refresh) {
+        options_.serverStart = true;
+        return;
+    }
+    ClearStringTable();
+    downloaded_.Reset();
+    EndSession();
+}

@@ -1,0 +1,112 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/array.h"
+#include "core/error.h"
+#include "core/string.h"
+#include "project/project.h"
+#include "runtime/app/application.h"
+#include "xin/system_setup.h"
+
+// The session with an application server, as the start-up drives it. The
+// form a program gets without a server client never connects; tests give
+// their own. GUI thread only; Stop ends the session, after which only
+// WaitConnected's last answer is read and the object is deleted.
+class DemoServerSession {
+public:
+    virtual ~DemoServerSession() = default;
+    virtual void SetServer(const XiString& host, int32_t port) = 0;
+    // True once the connection stands; false when it failed.
+    virtual bool WaitConnected() = 0;
+    virtual void Stop() = 0;
+    // Each reports its failures to the receiver.
+    virtual void ConnectToApplication(const XiString& name, const XiError& errors) = 0;
+    virtual void ConnectAndUpdate(bool update, const XiError& errors) = 0;
+    virtual void DownloadProject(XiHandle<XiResProjectImp>& out, const XiError& errors, const XiString& name,
+                                 bool refresh) = 0;
+};
+
+// Makes a new session; installed by the server client, the least form
+// otherwise. Answers the maker it replaces.
+using DemoSessionMaker = std::unique_ptr<DemoServerSession> (*)();
+DemoSessionMaker SetDemoSessionMaker(DemoSessionMaker maker);
+
+// What the executable's command line asked for.
+struct DemoStartOptions {
+    XiString host, port, name, actions, updatePath;
+    bool update = false;
+    bool refresh = false;
+    bool testMode = false;
+    bool multiProject = false;
+    bool serverStart = false; // a server project was started without refresh
+    int32_t portNumber = 22222;
+    XiString firstArgument;         // the first plain argument: the project to open
+    XiStringArray startActions{10}; // texts of every "actions" option, in order
+};
+
+// How long the self-update waits before it touches a file, so that the
+// process that started it can end first.
+struct DemoUpdateWaits {
+    int32_t beforeDelete = 3000;  // milliseconds
+    int32_t beforeReplace = 5000; // milliseconds
+};
+
+// The executable's concrete runtime application: the command line, the
+// server session and the self-update. StartFromCommandLine runs once, on
+// the GUI thread, after every type is registered.
+class DemoApplication : public XiCvApplication {
+public:
+    DemoApplication();
+    ~DemoApplication() override;
+
+    // Keeps the arguments, reads the options, acts on them and opens the
+    // server session when a host and a name were given.
+    void StartFromCommandLine(XinSystemSetup& setup);
+
+    bool SupportsTestMode() const override { return false; }
+    bool HasServerSession() const override { return session_ != nullptr; }
+    bool IsClient() const override { return true; }
+
+    const DemoStartOptions& GetStartOptions() const noexcept { return options_; }
+    const XiStringArray& GetKeptArguments() const noexcept { return keptArguments_; }
+    // The project the server session downloaded, empty without one.
+    const XiHandle<XiResProjectImp>& GetDownloadedProject() const noexcept { return downloaded_; }
+    DemoUpdateWaits waits;
+
+private:
+    void ReadOptions(int32_t argc, char** argv);
+    void OpenServerSession();
+    void EndSession();
+    // Copies this executable over the path and starts it there; ends the
+    // process when the start succeeded.
+    void ReplaceAndRestart(const XiString& path);
+
+    DemoStartOptions options_;
+    XiStringArray keptArguments_{10};            // the program's arguments without -D and -R pairs
+    std::unique_ptr<DemoServerSession> session_; // null without a server session
+    XiHandle<XiResProjectImp> downloaded_;
+};
+
+// Keeps the program arguments once (nothing when kept already holds some):
+// every argument in order, argument 0 first, each "-D" and "-R" left out
+// together with the argument after it.
+void KeepProgramArguments(XiStringArray& kept, int32_t argc, char** argv);
+
+// Copies the file into a temporary file beside the target and renames it
+// over the target, so that the target is either the old or the whole new
+// file. False (errno set, nothing left behind) when the copy failed.
+[[nodiscard]] bool CopyFileOver(const char* from, const char* to);
+
+// Starts the program at the path with the kept arguments after the first
+// and the extra arguments, each handed over as it stands. 0 when started,
+// otherwise the system's error code.
+int32_t SpawnWithArguments(const char* path, const XiStringArray& kept,
+                           const std::vector<std::string>& extra);
+
+// The native layer's error handler of the run: severity 1 warns and ends
+// the process; any other error is reported as code 110 and the run goes on.
+uint16_t HandleXinError(int32_t code, int32_t severity, int32_t argument);
