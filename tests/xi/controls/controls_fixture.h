@@ -94,6 +94,10 @@ protected:
         Add(root, Simple("MaxVMargin", 1902, kXiKindInteger));
         Add(root, Simple("HoverSound", 1835, kXiKindString));
         Add(root, Simple("Junk", 1999, kXiKindInteger));
+        auto font = Group("KindFont", 1557);
+        Add(font, Simple("Size", 1518, kXiKindInteger));
+        Add(font, Simple("Bold", 1523, kXiKindBoolean));
+        Add(root, font);
         auto image = [](const char* name, XiResKeywordId id) {
             auto group = Group(name, id);
             Add(group, Simple("File", 1697, kXiKindString));
