@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "xi/controls/layer_box.h"
 #include "xi/controls/line.h"
 #include "xi/controls/text.h"
 
@@ -441,6 +442,8 @@ int32_t XiBoxImp::LinkTabOrder(int32_t id) {
 }
 
 void XiBoxImp::ApplyVisibility(bool shown) {
+    if (shown && layeredGroup_)
+        layeredGroup_->ShowOnlyLayer(this);
     if (shown == shown_)
         return;
     for (XiControlImp* child : children_)

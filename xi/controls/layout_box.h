@@ -31,6 +31,8 @@ public:
     void SetLayoutReserve(bool reserve) override { Base::SetLayoutReserve(reserve); }
 };
 
+class XiLayeredBoxesImp;
+
 // The per-position sizes that a box aligning its columns shares with its
 // child boxes, so that their children line up. Grown to the largest child
 // count at every measure; a maximum of -1 is a position no child set yet.
@@ -80,6 +82,9 @@ public:
     void SetEqualSizes(bool on) noexcept { equal_ = on; }
     void SetAlignColumns(bool on) noexcept { alignColumns_ = on; }
     void SetLabelFirst(bool on) noexcept { labelFirst_ = on; }
+    // The stack of which this box is one layer: showing the box hides the
+    // other layers.
+    void SetLayeredGroup(XiLayeredBoxesImp* group) noexcept { layeredGroup_ = group; }
     // The equal main-axis sizes of the last measure.
     int32_t GetEqualPreferred() const noexcept { return equalPreferred_; }
     // Run on a child box: takes the parent's columns and raises them to
@@ -119,4 +124,5 @@ private:
     int32_t equalPreferred_ = 0, equalMinimum_ = 0, equalMaximum_ = 0;
     XiBoxColumns ownColumns_;            // when aligning columns
     XiBoxColumns* columns_ = nullptr;    // own or borrowed from the parent box
+    XiLayeredBoxesImp* layeredGroup_ = nullptr; // not counted; the stack holding this box
 };
