@@ -41,13 +41,6 @@ constexpr int32_t kXiKwStyleRaised = 1747;
 constexpr int32_t kXiKwStyleFlat = 1810;
 constexpr int32_t kXiButtonFrame = 6; // what the frame adds to each size of a framed button
 
-void Relayout(const XiControlImp& control) {
-    XiHandle<XiInterfaceImp> itf;
-    control.GetInterface(itf);
-    if (itf.IsSet())
-        itf->Relayout();
-}
-
 } // namespace
 
 bool XiMnemonicSplit(XiString& text, uint8_t& character, int32_t& instance) {
@@ -111,13 +104,13 @@ void XiButtonImp::SetText(const XiString& text) {
     }
     XiControlImp::SetText(shown);
     if (IsCreated())
-        Relayout(*this);
+        XiRelayoutInterfaceOf(*this);
 }
 
 void XiButtonImp::SetFont(const XiFontHandle& font) {
     if (IsCreated()) {
         xi_set_font(GetCObject(), font);
-        Relayout(*this);
+        XiRelayoutInterfaceOf(*this);
     } else if (XiBtnDef* d = Def()) {
         d->font = font;
     }
@@ -361,20 +354,10 @@ bool ReadButtonImageProperty(XiResourceImp& node, const XiHandle<XiButtonImp>& c
     return true;
 }
 
-bool ReadButtonProperty(XiResourceImp& node, const XiHandle<XiButtonImp>& control) {
+bool ReadButtonLookProperty(XiResourceImp& node, const XiHandle<XiButtonImp>& control, bool margins) {
     XiButtonImp& b = *control;
-    switch (node.GetKeywordId()) {
-    case kXiKwDefaultButton:
-        b.SetDefault(node.GetBoolean());
-        return true;
-    case kXiKwButtonStyle: {
-        const int32_t style = node.GetKeyword();
-        if (style == kXiKwStyleRaised || style == kXiKwStyleFlat)
-            b.SetFlat(style == kXiKwStyleFlat ? 1 : 0);
-        else
-            node.ReportInvalidValue();
-        return true;
-    }
+    const XiResKeywordId id = node.GetKeywordId();
+    switch (id) {
     case kXiKwButtonFont: {
         XiFontHandle font;
         ReadFontDefinition(node, font);
@@ -382,15 +365,16 @@ bool ReadButtonProperty(XiResourceImp& node, const XiHandle<XiButtonImp>& contro
             b.SetFont(font);
         return true;
     }
-    case kXiKwCancelButton:
-        b.SetCancel(node.GetBoolean());
-        return true;
     case kXiKwColor10:
-        b.SetColor(10, XiColor(static_cast<uint32_t>(node.GetLong())));
-        return true;
     case kXiKwColor11:
-        b.SetColor(11, XiColor(static_cast<uint32_t>(node.GetLong())));
+        b.SetColor(id == kXiKwColor10 ? 10 : 11, XiColor(static_cast<uint32_t>(node.GetLong())));
         return true;
+    default:
+        break;
+    }
+    if (!margins)
+        return false;
+    switch (id) {
     case kXiKwMinHMargin:
         b.HorizontalMargins().minimum = node.GetInteger();
         return true;
@@ -414,7 +398,30 @@ bool ReadButtonProperty(XiResourceImp& node, const XiHandle<XiButtonImp>& contro
         b.VerticalMargins().maximum = node.GetInteger();
         return true;
     default:
-        return ReadButtonImageProperty(node, control) || ReadControlProperty(node, control);
+        return false;
+    }
+}
+
+bool ReadButtonProperty(XiResourceImp& node, const XiHandle<XiButtonImp>& control) {
+    XiButtonImp& b = *control;
+    switch (node.GetKeywordId()) {
+    case kXiKwDefaultButton:
+        b.SetDefault(node.GetBoolean());
+        return true;
+    case kXiKwButtonStyle: {
+        const int32_t style = node.GetKeyword();
+        if (style == kXiKwStyleRaised || style == kXiKwStyleFlat)
+            b.SetFlat(style == kXiKwStyleFlat ? 1 : 0);
+        else
+            node.ReportInvalidValue();
+        return true;
+    }
+    case kXiKwCancelButton:
+        b.SetCancel(node.GetBoolean());
+        return true;
+    default:
+        return ReadButtonLookProperty(node, control, true) || ReadButtonImageProperty(node, control) ||
+               ReadControlProperty(node, control);
     }
 }
 

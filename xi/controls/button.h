@@ -99,6 +99,8 @@ protected:
     XiBtnData* Data() const;
     // Reports the error once created (true); false before.
     bool RefusedWhenCreated(int32_t code) const;
+    // The text that GetText answers from now on.
+    void SetRawText(const XiString& text) { raw_ = text; }
 
 private:
     void SetImage(XI_BITMAP* XiBtnDef::*slot, const XiHandle<XiBitmapImp>& bitmap);
@@ -111,6 +113,10 @@ private:
 // Reads the image and hover properties shared by the button readers; false
 // for any other property.
 bool ReadButtonImageProperty(XiResourceImp& node, const XiHandle<XiButtonImp>& control);
+
+// Reads the font, the colour parts 10 and 11 and (with margins) the text
+// margins of a button; false for any other property.
+bool ReadButtonLookProperty(XiResourceImp& node, const XiHandle<XiButtonImp>& control, bool margins);
 
 // Reads one push-button property (then the image properties and the common
 // ones); false when nobody takes it.

@@ -19,6 +19,13 @@ int32_t AlignedStart(int32_t start, int32_t full, int32_t size, int32_t alignmen
 
 } // namespace
 
+void XiRelayoutInterfaceOf(const XiControlImp& control) {
+    XiHandle<XiInterfaceImp> itf;
+    control.GetInterface(itf);
+    if (itf.IsSet())
+        itf->Relayout();
+}
+
 XiRect XiFitToMaximum(const XiControlImp& control, const XiRect& rect) {
     const XiLayoutSizes& s = control.GetLayoutSizes();
     XiRect r = rect;

@@ -17,6 +17,10 @@
 // half the difference rounded toward zero, otherwise at the start).
 XiRect XiFitToMaximum(const XiControlImp& control, const XiRect& rect);
 
+// Has the interface that holds the control lay itself out again; nothing
+// while the control is detached.
+void XiRelayoutInterfaceOf(const XiControlImp& control);
+
 // A control kind whose definition readers hand it the colour parts, texts,
 // alignments and layout-reserve flag: it keeps them in the control base.
 template <class Base> class XiWithLayoutWords : public Base, public XiControlLayoutWords {

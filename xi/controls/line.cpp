@@ -42,10 +42,7 @@ void XiLineImp::SetVertical(int32_t vertical) {
     vertical_ = vertical;
     if (!IsCreated())
         return;
-    XiHandle<XiInterfaceImp> itf;
-    GetInterface(itf);
-    if (itf.IsSet())
-        itf->Relayout();
+    XiRelayoutInterfaceOf(*this);
 }
 
 void XiLineImp::SetStyle(uint16_t style) {

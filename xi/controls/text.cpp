@@ -61,10 +61,7 @@ void XiTextImp::SetText(const XiString& text) {
     }
     if (!IsCreated())
         return;
-    XiHandle<XiInterfaceImp> itf;
-    GetInterface(itf);
-    if (itf.IsSet())
-        itf->Relayout();
+    XiRelayoutInterfaceOf(*this);
 }
 
 void XiTextImp::SetFont(const XiFontHandle& font) {

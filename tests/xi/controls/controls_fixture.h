@@ -84,6 +84,7 @@ protected:
         Add(root, Simple("Default", 1543, kXiKindBoolean));
         Add(root, Keywords("Style", 1551, {{"Raised", 1747}, {"Flat", 1810}, {"Thin", 1683}, {"Thick", 1684}, {"Odd", 1998}}));
         Add(root, Simple("Cancel", 1692, kXiKindBoolean));
+        Add(root, Simple("Checked", 1506, kXiKindBoolean));
         Add(root, Simple("Color10", 1785, kXiKindLong));
         Add(root, Simple("Color11", 1786, kXiKindLong));
         Add(root, Simple("MinHMargin", 1886, kXiKindInteger));
