@@ -96,12 +96,7 @@ void XiButtonImp::SetText(const XiString& text) {
         return;
     raw_ = text;
     XiString shown = text;
-    uint8_t character = 0;
-    int32_t instance = 0;
-    if (XiMnemonicSplit(shown, character, instance)) {
-        SetMnemonicChar(character);
-        SetMnemonicInstance(static_cast<uint16_t>(instance));
-    }
+    XiTakeMnemonic(shown, this);
     XiControlImp::SetText(shown);
     if (IsCreated())
         XiRelayoutInterfaceOf(*this);

@@ -31,6 +31,23 @@ constexpr int32_t kXiErrFlatCreated = 18237;
 // so 'a~~b' marks the second '~').
 bool XiMnemonicSplit(XiString& text, uint8_t& character, int32_t& instance);
 
+// XiMnemonicSplit on the text, giving each control (a button or a text)
+// the mnemonic found; false when there is none.
+template <class... Controls> bool XiTakeMnemonic(XiString& text, Controls*... controls) {
+    uint8_t character = 0;
+    int32_t instance = 0;
+    if (!XiMnemonicSplit(text, character, instance))
+        return false;
+    auto give = [&](auto* control) {
+        if (control) {
+            control->SetMnemonicChar(character);
+            control->SetMnemonicInstance(static_cast<uint16_t>(instance));
+        }
+    };
+    (give(controls), ...);
+    return true;
+}
+
 // The push button, and the base of the radio button and check box. Its
 // settings live in the XI button definition until the control is created;
 // afterwards a setter either reaches the live XI object or reports its

@@ -51,12 +51,7 @@ void XiTextImp::SetText(const XiString& text) {
         XiControlImp::SetText(text);
     } else {
         XiString shown = text;
-        uint8_t character = 0;
-        int32_t instance = 0;
-        if (XiMnemonicSplit(shown, character, instance)) {
-            SetMnemonicChar(character);
-            SetMnemonicInstance(static_cast<uint16_t>(instance));
-        }
+        XiTakeMnemonic(shown, this);
         XiControlImp::SetText(shown);
     }
     if (!IsCreated())

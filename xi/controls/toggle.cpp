@@ -62,16 +62,7 @@ void XiToggleImp::SetAttributeBits(uint32_t mask, bool on) {
 void XiToggleImp::SetToggleText(const XiString& text, bool ownText) {
     SetRawText(text);
     XiString shown = text;
-    uint8_t character = 0;
-    int32_t instance = 0;
-    if (XiMnemonicSplit(shown, character, instance)) {
-        SetMnemonicChar(character);
-        SetMnemonicInstance(static_cast<uint16_t>(instance));
-        if (label_.IsSet()) {
-            label_->SetMnemonicChar(character);
-            label_->SetMnemonicInstance(static_cast<uint16_t>(instance));
-        }
-    }
+    XiTakeMnemonic(shown, this, label_.Get());
     if (ownText || label_.IsNull())
         XiControlImp::SetText(shown);
     if (label_.IsSet())
