@@ -43,6 +43,10 @@ public:
 
     // The application's name; empty in the base.
     virtual XiString GetName(int32_t kind);
+    // How labels show the inner id of a control: 0 "id) text", 1
+    // "text (id)", anything else not at all (2 after construction).
+    int32_t GetIdDisplay() const noexcept { return idDisplay_; }
+    void SetIdDisplay(int32_t display) noexcept { idDisplay_ = display; }
     // The message dialogs: the text is formatted with printf rules into a
     // buffer of 3,204 bytes (a longer text is cut at 3,203 characters) and
     // shown by the native layer. Ask answers the button pressed, 0 to 2.
@@ -139,6 +143,7 @@ private:
     void FitDefaultFont();
 
     bool passToXi_ = false;
+    int32_t idDisplay_ = 2; // see GetIdDisplay
     bool flag_ = true;
     XiString programDirectory_;
     XiString programPath_;

@@ -457,6 +457,9 @@ public:
     // Visibility: the control's own wish and its container's; the XI
     // attribute bit 64 follows both.
     virtual bool IsVisible() const { return shown_ && containerShown_; }
+    // The control's own wish to be shown, whatever its container says
+    // (layout boxes count a child by it).
+    bool IsShownItself() const noexcept { return shown_; }
     virtual void SetShown(bool shown);
     virtual void SetContainerShown(bool shown);
     virtual void ApplyVisibility(bool shown) { SetAttributeBits(kXiAttrVisible, shown); }

@@ -30,6 +30,9 @@ bool AppendChild(XiObjDef* parent, XiObjDef* child) {
 
 // Checks the parent's type; false (after the error) when it is wrong.
 bool ParentOk(const XiObjDef* parent, std::initializer_list<int32_t> types, int32_t error) {
+    // A definition without parent stands alone until its control joins a parent.
+    if (!parent)
+        return true;
     for (int32_t t : types) {
         if (parent && parent->type == t)
             return true;
