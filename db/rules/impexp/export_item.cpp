@@ -136,7 +136,7 @@ void XiDbExportTextImp::Write(ExportWriter& writer, const XiDbProgressBar&, int3
 void XiDbExportTextImp::ReadLayout(XiResourceImp& reader) {
     IncRef();
     if (reader.ExpectComposite()) {
-        while (reader.Next())
+        while (reader.NextInOrder())
             if (!ReadProperty(reader))
                 reader.ReportUnknownProperty();
     }

@@ -7,10 +7,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "db/rules/impexp/export_item.h"
+#include "db/rules/impexp/export_values.h"
 #include "tests/db/core/db_test_support.h"
 
 namespace {
@@ -201,6 +203,106 @@ TEST(ExportNames, AColumnOfTheNearestRowGroupHidesOuterColumnsAndVariables) {
             EXPECT_EQ(value.AsLongInt(), c.number);
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+class ExportValuesTest : public ExportLayoutTest {
+protected:
+    void SetUp() override {
+        ExportLayoutTest::SetUp();
+        ClearStringTable();
+        XiStringTableAppend(new dbtest::IdTexts);
+        errors = XiMake<XiErrorGroupImp>(0);
+        definitions = XiMake<XiResVariableContextImp>();
+        root.context = XiMake<XiResVariableContextImp>();
+        ASSERT_TRUE(root.context->AddVariable(XiMake<XiVariableImp>(XiString("Rate"), XiValue(7)), false));
+        ASSERT_TRUE(root.context->AddVariable(
+            XiMake<XiVariableImp>(XiString("Label"), XiValue(XiString("lab"))), false));
+        record = std::make_unique<Holder>(&root, table.Get());
+        (void)record->group->GetFirstRow()->ColumnAt(0)->GetValue()->AssignFrom(XiValue(42));
+        record->group->GetFirstRow()->ColumnAt(1)->GetValue()->SetNull(true);
+    }
+    void TearDown() override {
+        items.clear();
+        record.reset();
+        ClearStringTable();
+    }
+    // The items of the definition text, in order.
+    void Read(const char* text) {
+        auto schema = XiMake<XiResCompositePropertyImp>(XiString("Export"), -1);
+        auto field = dbtest::Group("Field", 2026);
+        field->AddProperty(dbtest::Simple("Name", 2011, kXiKindName), 0);
+        field->AddProperty(dbtest::Simple("Width", 2081, kXiKindInteger), 0);
+        field->AddProperty(dbtest::Simple("Quoted", 2082, kXiKindBoolean), 0);
+        field->AddProperty(dbtest::Simple("RightAligned", 2106, kXiKindBoolean), 0);
+        schema->AddProperty(XiResProperty(field), 0);
+        auto expression = dbtest::Group("Expression", 2102);
+        expression->AddProperty(dbtest::Simple("Value", 2043, kXiKindExpression), 0);
+        schema->AddProperty(XiResProperty(expression), 0);
+        schema->AddProperty(dbtest::Simple("Text", 2079, kXiKindString), 0);
+        schema->AddProperty(XiResProperty(dbtest::Group("ViewName", 2101)), 0);
+        schema->AddProperty(XiResProperty(dbtest::Group("LineEnd", 2090)), 0);
+        XiResource reader = dbtest::ReaderOf(text, schema, definitions, errors);
+        XiDbRegisterExportKinds();
+        while (reader->NextInOrder()) {
+            XiHandle<XiDbExportItemImp> item;
+            if (XiDbMakeExportImp::MakeItem(item, *reader, record.get(), root.context))
+                items.push_back(item);
+            else
+                refused.push_back(reader->GetKeywordId()), reader->ReportUnknownProperty();
+        }
+        XiDbMakeExportImp::RemoveAll();
+    }
+    std::string WrittenItems(int32_t tabbed) {
+        const std::string path = folder_ + "/values.txt";
+        ExportWriter writer;
+        EXPECT_TRUE(writer.Open(path.c_str(), tabbed != 0));
+        for (const XiHandle<XiDbExportItemImp>& item : items)
+            item->Write(writer, XiDbProgressBar(), nullptr, tabbed);
+        EXPECT_TRUE(writer.Close());
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    XiHandle<XiErrorGroupImp> errors;
+    XiResVariableContext definitions;
+    XiDbTable table = TableOf("Items", {"Qty", "Note"});
+    Holder root{nullptr, nullptr};
+    std::unique_ptr<Holder> record;
+    std::vector<XiHandle<XiDbExportItemImp>> items;
+    std::vector<int32_t> refused; // keyword ids that made no item
+};
+
+TEST_F(ExportValuesTest, FieldsAndExpressionsWriteTheCurrentValues) {
+    struct Case {
+        const char* text;
+        const char* written;
+    } cases[] = {
+        {"Field { Name( Qty ) Width( 5 ) }", "   42"}, // a number is right-aligned
+        {"Field { Name( Qty ) Width( 5 ) RightAligned( FALSE ) }", "42   "},
+        {"Field { Name( Items.Qty ) } Field { Name( Note ) Quoted( TRUE ) } Field { Name( Label ) }",
+         "42,\"\",lab"}, // a null writes an empty text
+        {"Expression { Value( Rate * 2 ) } Field { Name( Rate ) }", "14,7"},
+        {"Field { Name( Nothing ) } Field { Name( Qty ) }", "42"}, // unbound: nothing, no separator
+        {"Field { Name( Qty ) } Text( \"x\" ) Field { Name( Qty ) } LineEnd { }", "42x42\r\n"},
+        {"ViewName { } Field { Name( Qty ) }", "42"}, // no view: no item
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        items.clear();
+        Read(c.text);
+        EXPECT_EQ(WrittenItems(0), c.written);
+    }
+    // The unknown name was reported, then the field without a value; the
+    // refused view name is not valid there.
+    std::vector<int32_t> ids;
+    for (const dbtest::Reported& r : dbtest::ReportedOf(errors))
+        ids.push_back(r.id);
+    EXPECT_EQ(ids, (std::vector<int32_t>{2029, 2008, 618}));
+    EXPECT_EQ(refused, std::vector<int32_t>{2101});
 }
 
 } // namespace
