@@ -98,12 +98,12 @@ bool XiDbODBCDatabaseImp::ExecuteConversion(const XiHandleBase& planHandle,
     if (progress) {
         progress->SetPosition(0);
         progress->SetStep(1);
-        progress->SetMaximum(static_cast<int32_t>(toConvert.size()));
+        progress->SetRange(static_cast<int32_t>(toConvert.size()));
     }
     int32_t converted = 0;
     for (XiDbODBCTableImp* table : toConvert) {
         if (progress)
-            progress->SetText(table->GetName());
+            progress->SetMessage(table->GetName());
         const XiDbCvtTableImp* item = ItemOf(plan, table, false);
         const XiDbTable& newTable = item->GetNewTable();
         if (newTable.IsSet()) {

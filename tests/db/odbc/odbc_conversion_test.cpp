@@ -16,10 +16,14 @@ using namespace odbctest;
 
 class RecordingProgress : public XiDbProgressBarImp {
 public:
-    void SetMaximum(int32_t steps) override { calls.push_back("max " + std::to_string(steps)); }
+    bool IsCancelled() override { return false; }
+    int32_t GetRange() override { return 0; }
+    void SetRange(int32_t steps) override { calls.push_back("max " + std::to_string(steps)); }
     void SetPosition(int32_t position) override { calls.push_back("at " + std::to_string(position)); }
     void SetStep(int32_t step) override { calls.push_back("step " + std::to_string(step)); }
-    void SetText(const XiString& text) override { calls.push_back(std::string("text ") + text.c_str()); }
+    void SetMessage(const XiString& text) override { calls.push_back(std::string("text ") + text.c_str()); }
+    void SetTitle(const XiString&) override {}
+    void SetCaption(const XiString&) override {}
     std::vector<std::string> calls;
 };
 

@@ -1,0 +1,101 @@
+#pragma once
+
+// Export items: the layout of exported values and the text items. Every
+// value reaches the file through XiDbExportItemImp::WriteValue.
+
+#include <cstdint>
+#include <cstdio>
+
+#include "core/defs/resource_reader.h"
+#include "core/string.h"
+#include "db/core/progress_bar.h"
+#include "db/rules/impexp/import_export.h"
+#include "db/views/view.h"
+
+// Keyword ids of export item nodes and layout properties.
+enum XiDbExportKeyword : int32_t {
+    kXiKwExportField = 2026,
+    kXiKwExportText = 2079,
+    kXiKwExportDatabaseName = 2080,
+    kXiKwExportLineEnd = 2090,
+    kXiKwExportRecord = 2099,
+    kXiKwExportLinks = 2100,
+    kXiKwExportViewName = 2101,
+    kXiKwExportExpression = 2102,
+    kXiKwExportRecordCount = 2103,
+    kXiKwExportWidth = 2081,
+    kXiKwExportQuoted = 2082,
+    kXiKwExportRightAligned = 2106,
+};
+
+// The output of one export run. Not tabbed, the file is written in text
+// mode: each line feed reaches the file as CR LF.
+struct ExportWriter {
+    std::FILE* file = nullptr;
+    bool separatorPending = false;
+    bool textMode = true;
+
+    // False when the file cannot be made.
+    bool Open(const char* path, bool tabbed);
+    // True when everything written reached the file.
+    bool Close();
+    void Put(char c);
+    void Put(const char* text, int32_t length);
+};
+
+class XiDbExportItemImp : public XiDbImportExportImp {
+    XI_TYPE_KIND(XiDbExportItemImp, XiDbImportExportImp)
+
+public:
+    explicit XiDbExportItemImp(XiDbImportExportImp* parent) : XiDbImportExportImp(parent) {}
+
+    virtual int32_t GetRecordCount() { return 0; }
+    // The parent's view; empty without one.
+    virtual void GetView(XiHandle<XiDbViewImp>& out);
+    virtual void Write(ExportWriter& writer, const XiDbProgressBar& progress, int32_t* counter,
+                       int32_t tabbed);
+    // Answered by the export definition; every other item passes them up.
+    virtual bool AddForwardRef(XiHandleBase* target, const XiString& name, XiTypeId kind);
+    virtual void ItemCreated(const XiHandleBase& item);
+
+    // Width, quotes and alignment; false for any other property.
+    bool ReadProperty(XiResourceImp& reader);
+    // Writes one value: the separator when the value is separated and one is
+    // pending, the quotes, the text escaped (quoted) or fitted to the width.
+    void WriteValue(ExportWriter& writer, const XiString& text, int32_t tabbed) const;
+
+    bool IsRightAligned() const noexcept { return rightAligned_ != 0; }
+    void SetRightAligned(bool flag) noexcept { rightAligned_ = flag ? 1 : 0; }
+
+private:
+    uint8_t rightAligned_ = 0;
+};
+
+// A fixed text: the node's own text, a line end, the database's name or the
+// view's name.
+class XiDbExportTextImp : public XiDbExportItemImp {
+    XI_TYPE_KIND(XiDbExportTextImp, XiDbExportItemImp)
+
+public:
+    XiDbExportTextImp(XiDbImportExportImp* parent, const XiString& text, bool separated);
+
+    void Write(ExportWriter& writer, const XiDbProgressBar& progress, int32_t* counter,
+               int32_t tabbed) override;
+    const XiString& GetText() const noexcept { return text_; }
+
+    // The creators of the registry (2079, 2090, 2080, 2101).
+    static XiDbExportItemImp* MakeText(XiResourceImp& reader, XiDbImportExportImp* parent,
+                                       const XiResVariableContext& context);
+    static XiDbExportItemImp* MakeLineEnd(XiResourceImp& reader, XiDbImportExportImp* parent,
+                                          const XiResVariableContext& context);
+    static XiDbExportItemImp* MakeDatabaseName(XiResourceImp& reader, XiDbImportExportImp* parent,
+                                               const XiResVariableContext& context);
+    static XiDbExportItemImp* MakeViewName(XiResourceImp& reader, XiDbImportExportImp* parent,
+                                           const XiResVariableContext& context);
+
+private:
+    // The layout properties of the node; others are reported.
+    void ReadLayout(XiResourceImp& reader);
+
+    XiString text_;
+};
