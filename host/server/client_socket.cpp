@@ -186,7 +186,8 @@ void CorvelClientSocket::ConnectToApplication(const XiString& name, const XiErro
         const uint8_t* bytes = key.IsSet() ? static_cast<const uint8_t*>(key->GetData()) : nullptr;
         const uint32_t size = key.IsSet() ? key->GetSize() : 0;
         const std::string digest = bytes ? ServerKeyDigest(bytes, size) : std::string();
-        if (digest.empty() || digest != GetSettings().trustedKeyDigest) {
+        if (digest.empty() || digest != GetSettings().trustedKeyDigest ||
+            ServerKeyBits(bytes, size) < kMinimumServerKeyBits) {
             // Only the digest is told; it is what the settings would name.
             std::fprintf(stderr, "qncorvel: the application server's key %s is not trusted\n",
                          digest.c_str());

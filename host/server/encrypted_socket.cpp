@@ -17,7 +17,6 @@ namespace {
 // The process-wide numbering of sent messages; the first carries 1.
 std::atomic<uint32_t> g_sequence{0};
 
-constexpr uint32_t kMinimumServerKeyBits = 1024;
 constexpr uint8_t kPublicKeyBlob = 0x06;
 constexpr uint32_t kRsaMagic = 0x31415352; // "RSA1"
 
@@ -26,14 +25,14 @@ uint32_t Word(const uint8_t* at) {
            static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
 }
 
-// The modulus length of a public key blob: blob header (8), "RSA1", bits.
-uint32_t PublicKeyBits(const uint8_t* blob, uint32_t length) {
-    if (length < 20 || blob[0] != kPublicKeyBlob || Word(blob + 8) != kRsaMagic)
+} // namespace
+
+// The blob header (8 bytes), then "RSA1" and the bits.
+uint32_t ServerKeyBits(const uint8_t* blob, uint32_t length) {
+    if (!blob || length < 20 || blob[0] != kPublicKeyBlob || Word(blob + 8) != kRsaMagic)
         return 0;
     return Word(blob + 12);
 }
-
-} // namespace
 
 namespace server_test {
 void ResetSequence() {
@@ -323,7 +322,7 @@ XiNetworkResource CorvelEncryptedSocket::Request(const XiResNode& message) {
 bool CorvelEncryptedSocket::CreateSessionKey(const uint8_t* serverKey, uint32_t length,
                                              std::vector<uint8_t>& blob) {
     blob.clear();
-    if (PublicKeyBits(serverKey, length) < kMinimumServerKeyBits)
+    if (ServerKeyBits(serverKey, length) < kMinimumServerKeyBits)
         return false;
     if (!XinCryptLoad())
         return false;

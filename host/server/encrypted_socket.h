@@ -135,6 +135,11 @@ private:
     std::map<std::string, XiString> options_;              // session options; absent reads empty
 };
 
+// The modulus length in bits of a public key blob; 0 when it is none.
+uint32_t ServerKeyBits(const uint8_t* blob, uint32_t length);
+// Keys shorter than this are never trusted.
+inline constexpr uint32_t kMinimumServerKeyBits = 1024;
+
 namespace server_test {
 // Starts the process-wide sequence counter again at 0.
 void ResetSequence();
