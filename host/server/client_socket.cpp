@@ -164,13 +164,14 @@ void CorvelClientSocket::OnClose() {
         closedHook_();
 }
 
-void CorvelClientSocket::ConnectToApplication(const XiString& name, const XiError& errors) {
-    ResetReceive();
-    if (!IsOpen())
+void ConnectToApplication(ServerConnectSteps& steps, const ServerSessionSettings& settings,
+                          const XiString& name, const XiError& errors) {
+    steps.ResetReceive();
+    if (!steps.IsConnected())
         return ReportCannotConnect(errors, name);
     XiResNode open = NewMessageRoot();
     open->AddChild(StringProperty(kServerTagOpenApplication, name), kXiLinkParent);
-    XiNetworkResource answer = Request(open);
+    XiNetworkResource answer = steps.Request(open);
     if (answer.IsEmpty())
         return ReportCannotConnect(errors, name);
 
@@ -186,7 +187,7 @@ void CorvelClientSocket::ConnectToApplication(const XiString& name, const XiErro
         const uint8_t* bytes = key.IsSet() ? static_cast<const uint8_t*>(key->GetData()) : nullptr;
         const uint32_t size = key.IsSet() ? key->GetSize() : 0;
         const std::string digest = bytes ? ServerKeyDigest(bytes, size) : std::string();
-        if (digest.empty() || digest != GetSettings().trustedKeyDigest ||
+        if (digest.empty() || digest != settings.trustedKeyDigest ||
             ServerKeyBits(bytes, size) < kMinimumServerKeyBits) {
             // Only the digest is told; it is what the settings would name.
             std::fprintf(stderr, "qncorvel: the application server's key %s is not trusted\n",
@@ -194,7 +195,7 @@ void CorvelClientSocket::ConnectToApplication(const XiString& name, const XiErro
             return ReportCannotConnect(errors, name);
         }
         std::vector<uint8_t> blob;
-        if (!CreateSessionKey(bytes, size, blob)) {
+        if (!steps.CreateSessionKey(bytes, size, blob)) {
             XiString message;
             LookupStringOr(message, kMsgEncryptionUnavailable, kTextEncryptionUnavailable);
             if (errors.IsSet())
@@ -207,11 +208,11 @@ void CorvelClientSocket::ConnectToApplication(const XiString& name, const XiErro
             XiHandle<XiBlobImp>(new XiBlobImp(static_cast<uint32_t>(blob.size()), blob.data())));
         OPENSSL_cleanse(blob.data(), blob.size());
         offer->AddChild(sessionKey, kXiLinkParent);
-        XiNetworkResource accepted = Request(offer);
+        XiNetworkResource accepted = steps.Request(offer);
         const XiResNodeImp* first = accepted.IsSet() && accepted->GetRoot()->GetChildCount() > 0
                                         ? accepted->GetRoot()->ChildAt(0)
                                         : nullptr;
-        if (first && first->GetKeywordId() == kServerTagEncryptionAccepted && DuplicateSessionKey()) {
+        if (first && first->GetKeywordId() == kServerTagEncryptionAccepted && steps.DuplicateSessionKey()) {
             keyAgreed = true;
             continue;
         }
@@ -220,8 +221,23 @@ void CorvelClientSocket::ConnectToApplication(const XiString& name, const XiErro
         return ReportCannotConnect(errors, name);
     }
     // A server that offers no key would leave the session in the clear.
-    if (!keyAgreed && !GetSettings().allowPlainSession)
+    if (!keyAgreed && !settings.allowPlainSession)
         ReportCannotConnect(errors, name);
+}
+
+void CorvelClientSocket::ConnectToApplication(const XiString& name, const XiError& errors) {
+    struct Steps : ServerConnectSteps {
+        CorvelClientSocket& socket;
+        explicit Steps(CorvelClientSocket& s) : socket(s) {}
+        bool IsConnected() override { return socket.IsOpen(); }
+        void ResetReceive() override { socket.ResetReceive(); }
+        XiNetworkResource Request(const XiResNode& message) override { return socket.Request(message); }
+        bool CreateSessionKey(const uint8_t* key, uint32_t length, std::vector<uint8_t>& blob) override {
+            return socket.CreateSessionKey(key, length, blob);
+        }
+        bool DuplicateSessionKey() override { return socket.DuplicateSessionKey(); }
+    } steps(*this);
+    ::ConnectToApplication(steps, GetSettings(), name, errors);
 }
 
 XiString CorvelClientSocket::DownloadFiles(const XiString& name, const XiString& directory) {

@@ -64,6 +64,27 @@ inline constexpr char kTextConnectionLost[] = "Connection to Application Server 
 inline constexpr char kTextCannotConnect[] =
     "Could not connect to application '%s'.  Verify that the application name is correct.";
 
+// The steps of opening an application, as the socket itself or the GUI
+// thread through the socket thread runs them.
+class ServerConnectSteps {
+public:
+    virtual ~ServerConnectSteps() = default;
+    virtual bool IsConnected() = 0;
+    virtual void ResetReceive() = 0;
+    virtual XiNetworkResource Request(const XiResNode& message) = 0;
+    virtual bool CreateSessionKey(const uint8_t* serverKey, uint32_t length, std::vector<uint8_t>& blob) = 0;
+    virtual bool DuplicateSessionKey() = 0;
+};
+
+// Opens the application on the server and agrees the session key (4547,
+// 4560, 4561, 4562). Only a key whose digest the settings pin, of 1024 bits
+// or more, gets a session key; a server that sends no key is accepted only
+// when the settings allow a plain session. Failures go to the receiver: 106
+// with 3300, before it 3243 or 105 with the server's text where that is the
+// cause.
+void ConnectToApplication(ServerConnectSteps& steps, const ServerSessionSettings& settings,
+                          const XiString& name, const XiError& errors);
+
 // The session's socket: messages that the server sends on its own are kept
 // in order for the GUI thread; the end of the connection and a waiting
 // message are told through two hooks (the main frame's 6032 and 6033), the
@@ -88,9 +109,7 @@ public:
     void SetClosedHook(std::function<void()> hook) { closedHook_ = std::move(hook); }
     void SetMessageHook(std::function<void()> hook) { messageHook_ = std::move(hook); }
 
-    // Opens the application on the server and agrees the session key
-    // (4547, 4560, 4561, 4562); failures go to the receiver (106 with 3300,
-    // before it 3243 or 105 with the server's text where that is the cause).
+    // ConnectToApplication above, run on this socket.
     void ConnectToApplication(const XiString& name, const XiError& errors);
 
     // Fetches the files of the named file request into directory (made

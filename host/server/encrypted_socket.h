@@ -70,6 +70,8 @@ public:
     void OnReceive();
     // The receiver expects a header next; a partly received frame is dropped.
     void ResetReceive();
+    // Gives the connection up as lost (a begun frame that stalls).
+    void Abandon() { Lost(); }
 
     // Makes the send key from the session key; from then on a frame that is
     // not encrypted is dropped. False when the keys cannot be made.

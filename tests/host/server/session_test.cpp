@@ -233,6 +233,19 @@ TEST_F(SessionTest, BrokenPeersEndTheRequestEmpty) {
     }
 }
 
+// Sending in the clear what should be encrypted is refused: nothing goes out.
+TEST_F(SessionTest, EncryptWithoutASendKeySendsNothing) {
+    bool received = true;
+    FakeServer server([&](FakeServer& s) { received = s.ReadFrame().ok; });
+    CorvelClientSocket& socket = Connect(server);
+    socket.SetOption("Encrypt", "1");
+    EXPECT_FALSE(socket.SendMessage(MessageWith({StringNode(1, "secret")})));
+    EXPECT_TRUE(socket.Request(MessageWith({StringNode(1, "secret")})).IsEmpty());
+    socket_.reset();
+    server.Join();
+    EXPECT_FALSE(received);
+}
+
 TEST_F(SessionTest, ResetIsToldApartFromAClose) {
     FakeServer server([](FakeServer& s) {
         s.ReadFrame();
