@@ -16,6 +16,7 @@
 #include "core/message_text.h"
 #include "core/values/operator_tables.h"
 #include "core/values/value_type.h"
+#include "platform/os/text_1252.h"
 
 namespace {
 
@@ -329,6 +330,8 @@ bool XiResBinaryStreamImp::GetU32(uint32_t& out) {
 }
 
 bool XiResBinaryStreamImp::GetString(XiString& out) {
+    if (memory_)
+        return GetCountedString(out);
     int16_t length = 0;
     if (!GetI16(length))
         return false;
@@ -350,6 +353,26 @@ bool XiResBinaryStreamImp::GetString(XiString& out) {
 XiResBinaryStreamImp::Header XiResBinaryStreamImp::ReadHeader(int32_t& id, uint8_t& kind) {
     if (damaged_)
         return Header::kNone;
+    if (memory_) {
+        // The message form: the end mark is the 4-byte word alone.
+        if (memoryPosition_ == memorySize_) {
+            // Even the top-level list ends with its mark.
+            Damaged();
+            return Header::kNone;
+        }
+        uint32_t word = 0;
+        if (!GetU32(word))
+            return Header::kNone;
+        if (word == kEndId) {
+            if (depth_ > 0)
+                --depth_;
+            return Header::kEnd;
+        }
+        if (!GetU8(kind))
+            return Header::kNone;
+        id = static_cast<int32_t>(word);
+        return Header::kRecord;
+    }
     if (block_->IsAtEnd()) {
         // The root's records end with the block; a composite must be closed.
         if (depth_ > 0)
@@ -393,8 +416,18 @@ bool XiResBinaryStreamImp::ReadNodeAt(const XiHandle<XiResBasePropertyImp>& pare
         bool adHoc = false;
         if (!useSchema_ || parentDefinition.IsEmpty()) {
             if (kind > kXiKindBinary) {
-                Damaged();
-                return false;
+                if (!memory_) {
+                    Damaged();
+                    return false;
+                }
+                // A kind the message form does not know is kept without a value.
+                out = XiResNode(
+                    new XiResNodeImp(XiResProperty(new XiResPropertyImp(XiString(), id, kXiKindNone)),
+                                     static_cast<int32_t>(order_++), false));
+                XiResErrorReference reference;
+                MakeErrorReference(reference);
+                out->SetSourceReference(reference);
+                return true;
             }
             definition =
                 XiResProperty(new XiResPropertyImp(XiString(), id, static_cast<XiResPropertyKind>(kind)));
@@ -500,7 +533,7 @@ bool XiResBinaryStreamImp::ReadValue(const XiHandle<XiResNodeImp>& node, XiResPr
         if (!GetU32(size))
             return false;
         // The length is the file's claim: never allocate more than it holds.
-        if (size > block_->GetStore()->GetStoreSize()) {
+        if (size > BytesLeft()) {
             Damaged();
             return false;
         }
@@ -567,7 +600,7 @@ bool XiResBinaryStreamImp::SkipValue(uint8_t kind, int32_t depth) {
         uint32_t size = 0;
         if (!GetU32(size))
             return false;
-        if (size > block_->GetStore()->GetStoreSize()) {
+        if (size > BytesLeft()) {
             Damaged();
             return false;
         }
@@ -722,7 +755,7 @@ void XiResBinaryStreamImp::DecodeLeaf(XiExpr& out, uint8_t code, const XiHandle<
         DecodeCallNode(out, context, definition, depth);
         return;
     case kXiRecordNull: {
-        if (!GetString(text))
+        if (!memory_ && !GetString(text))
             return;
         XiValue value{XiString()};
         value->SetNull(true);
@@ -852,4 +885,94 @@ bool XiResBinaryStreamImp::SeekOffset(const XiHandle<XiResOffsetImp>& offset) {
 void XiResBinaryStreamImp::AssignNodeNumber(const XiHandle<XiResNodeImp>& node) {
     if (node.IsSet())
         node->SetOrder(static_cast<int32_t>(order_++));
+}
+
+// ---- the record form of message bodies ----
+
+XiResBinaryStreamImp::XiResBinaryStreamImp(const uint8_t* data, uint32_t size, const XiError& errors)
+    : XiResStreamImp(errors), recordOffsets_(0), useSchema_(0), memory_(data), memorySize_(size) {
+    // A stream over nothing still reads as memory, and finds no record.
+    static const uint8_t kNothing = 0;
+    if (!memory_) {
+        memory_ = &kNothing;
+        memorySize_ = 0;
+    }
+}
+
+uint32_t XiResBinaryStreamImp::BytesLeft() const {
+    if (memory_)
+        return memorySize_ - memoryPosition_;
+    return block_->GetStore()->GetStoreSize();
+}
+
+// A counted length: one byte below 255; else 255 and 16 bits below 65534;
+// 65534 marks a two-byte text whose length follows in the same scheme;
+// 65535 leads to 32 bits, and their all-ones to 64 bits.
+bool XiResBinaryStreamImp::GetCountedLength(uint64_t& out, bool& wide) {
+    uint8_t first = 0;
+    if (!GetU8(first))
+        return false;
+    if (first < 0xFF) {
+        out = first;
+        return true;
+    }
+    int16_t word16 = 0;
+    if (!GetI16(word16))
+        return false;
+    const uint16_t word = static_cast<uint16_t>(word16);
+    if (word == 0xFFFE) {
+        if (wide) {
+            // Only one mark may stand before a length.
+            Damaged();
+            return false;
+        }
+        wide = true;
+        return GetCountedLength(out, wide);
+    }
+    if (word < 0xFFFE) {
+        out = word;
+        return true;
+    }
+    uint32_t word32 = 0;
+    if (!GetU32(word32))
+        return false;
+    if (word32 != 0xFFFFFFFF) {
+        out = word32;
+        return true;
+    }
+    uint8_t bytes[8];
+    if (!Get(bytes, 8))
+        return false;
+    out = GetLE(bytes, 8);
+    return true;
+}
+
+bool XiResBinaryStreamImp::GetCountedString(XiString& out) {
+    uint64_t units = 0;
+    bool wide = false;
+    if (!GetCountedLength(units, wide))
+        return false;
+    const uint64_t bytes = wide ? units * 2 : units;
+    // The length is the peer's claim: it must lie within the body.
+    if (units > 2147483647u || bytes > BytesLeft()) {
+        Damaged();
+        return false;
+    }
+    if (units == 0) {
+        out.Empty();
+        return true;
+    }
+    scratch_.resize(static_cast<size_t>(bytes));
+    if (!Get(scratch_.data(), static_cast<uint32_t>(bytes)))
+        return false;
+    if (wide) {
+        for (uint64_t i = 0; i < units; ++i) {
+            const uint32_t unit = static_cast<uint8_t>(scratch_[2 * i]) |
+                                  static_cast<uint32_t>(static_cast<uint8_t>(scratch_[2 * i + 1])) << 8;
+            const unsigned char byte = plat::Cp1252FromUnicode(unit);
+            scratch_[i] = static_cast<char>(byte != 0 || unit == 0 ? byte : '?');
+        }
+    }
+    out = XiString(scratch_.data(), static_cast<int32_t>(units));
+    return true;
 }

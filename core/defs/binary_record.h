@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,17 @@ public:
     bool IsDamaged() const noexcept { return damaged_; }
     const XiResBinaryBlock& GetBlock() const noexcept { return block_; }
 
+protected:
+    // ---- the record form of message bodies ----
+    // A self-describing reader over size bytes in memory (not copied: they
+    // must outlive the stream) in the record form that messages use: texts
+    // are counted strings (one byte, or 255 and wider lengths, or a two-byte
+    // text converted to Windows-1252), the end mark is the 4-byte word alone,
+    // a null literal carries no text, and a kind beyond the table is kept
+    // without a value. The same checks hold: no read past the bytes, no
+    // allocation beyond them, bounded nesting.
+    XiResBinaryStreamImp(const uint8_t* data, uint32_t size, const XiError& errors);
+
 private:
     enum class Header { kRecord, kEnd, kNone };
 
@@ -160,11 +172,23 @@ private:
     bool Get(void* bytes, uint32_t count) {
         if (damaged_)
             return false;
-        if (block_->Read(bytes, count))
+        if (memory_ ? GetFromMemory(bytes, count) : block_->Read(bytes, count))
             return true;
         Damaged();
         return false;
     }
+    bool GetFromMemory(void* bytes, uint32_t count) {
+        if (count > memorySize_ - memoryPosition_)
+            return false;
+        std::memcpy(bytes, memory_ + memoryPosition_, count);
+        memoryPosition_ += count;
+        return true;
+    }
+    // Bytes a length read now may claim at most.
+    uint32_t BytesLeft() const;
+    // A counted string of the message form; wide: a two-byte text's length.
+    bool GetCountedString(XiString& out);
+    bool GetCountedLength(uint64_t& out, bool& wide);
     bool GetString(XiString& out);
     bool GetU8(uint8_t& out) { return Get(&out, 1); }
     bool GetI16(int16_t& out);
@@ -183,4 +207,7 @@ private:
     std::string scratch_;                    // buffer of string reads
     std::vector<PendingOperator> operators_; // operators of the expressions being decoded
     std::vector<XiExpr> operands_;           // their operands decoded so far
+    const uint8_t* memory_ = nullptr;        // message form: the bytes read (not owned), else null
+    uint32_t memorySize_ = 0;                // message form: their count
+    uint32_t memoryPosition_ = 0;            // message form: the next byte to read
 };

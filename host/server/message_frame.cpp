@@ -1,0 +1,263 @@
+#include "host/server/message_frame.h"
+
+#include <zlib.h>
+
+#include <cstring>
+
+#include "core/defs/property_def.h"
+#include "host/server/socket_record.h"
+
+namespace {
+
+constexpr uint32_t kEndMark = 0xFFFFFFFF;
+
+void PutLE(uint8_t* out, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        out[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+uint32_t GetLE(const uint8_t* in, int bytes) {
+    uint32_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        value = value << 8 | in[i];
+    return value;
+}
+
+void Append(std::vector<uint8_t>& out, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+// The archive of one member, as PKWARE's format lays it out.
+constexpr uint32_t kLocalSignature = 0x04034B50;
+constexpr uint32_t kCentralSignature = 0x02014B50;
+constexpr uint32_t kEndSignature = 0x06054B50;
+constexpr uint32_t kLocalSize = 30;   // fixed part of a local header
+constexpr uint32_t kCentralSize = 46; // fixed part of a central entry
+constexpr uint32_t kEndSize = 22;     // end record without comment
+constexpr uint16_t kMethodStored = 0;
+constexpr uint16_t kMethodDeflated = 8;
+constexpr uint16_t kDosDate = 0x21; // 1980-01-01
+constexpr char kMemberName[] = "Data";
+constexpr uint32_t kMemberNameLength = 4;
+
+} // namespace
+
+void EncodeMessageHeader(const MessageHeader& header, uint8_t out[kMessageHeaderSize]) {
+    PutLE(out, header.length, 4);
+    PutLE(out + 4, header.sequence, 4);
+    PutLE(out + 8, header.replyTo, 4);
+    PutLE(out + 12, header.flags, 4);
+    PutLE(out + 16, header.reserved, 4);
+}
+
+MessageHeader DecodeMessageHeader(const uint8_t in[kMessageHeaderSize]) {
+    MessageHeader header;
+    header.length = GetLE(in, 4);
+    header.sequence = GetLE(in + 4, 4);
+    header.replyTo = GetLE(in + 8, 4);
+    header.flags = GetLE(in + 12, 4);
+    header.reserved = GetLE(in + 16, 4);
+    return header;
+}
+
+XiResNode NewMessageRoot() {
+    XiResProperty root(new XiResCompositePropertyImp(XiString(), -1));
+    return XiResNode(new XiResNodeImp(root, 0, true));
+}
+
+void SerializeMessage(const XiResNode& root, std::vector<uint8_t>& body) {
+    // The writer's reports are its own: a message that cannot be written
+    // whole still goes out as far as it was written.
+    XiError errors(new XiErrorImp());
+    XiHandle<XiSocketOutputImp> output(new XiSocketOutputImp(body, errors));
+    if (root.IsSet())
+        (void)root->WriteTo(XiHandle<XiResOutputImp>(output), kXiNoRootHeader, kXiWriteInOrder);
+    Append(body, kEndMark, 4);
+}
+
+XiNetworkResource ReadMessageBody(const uint8_t* body, uint32_t size, const XiResScope& definitions,
+                                  const MessageHeader& header) {
+    XiError errors(new XiErrorImp());
+    XiHandle<XiSocketStreamImp> stream(new XiSocketStreamImp(body, size, errors));
+    XiResProperty root(new XiResCompositePropertyImp(XiString(), -1));
+    XiNetworkResource message(
+        new XiNetworkResourceImp(XiResStream(stream), root, definitions, errors, header));
+    if (stream->IsDamaged())
+        return XiNetworkResource();
+    return message;
+}
+
+bool ZipMemory(const uint8_t* data, uint32_t length, std::vector<uint8_t>& out) {
+    out.clear();
+    z_stream zip{};
+    if (deflateInit2(&zip, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return false;
+    std::vector<uint8_t> packed(deflateBound(&zip, length));
+    zip.next_in = const_cast<Bytef*>(data);
+    zip.avail_in = length;
+    zip.next_out = packed.data();
+    zip.avail_out = static_cast<uInt>(packed.size());
+    const int status = deflate(&zip, Z_FINISH);
+    const uint32_t packedSize = static_cast<uint32_t>(zip.total_out);
+    deflateEnd(&zip);
+    if (status != Z_STREAM_END)
+        return false;
+    const uint32_t crc = static_cast<uint32_t>(crc32(0, data, length));
+
+    out.reserve(kLocalSize + kMemberNameLength + packedSize + kCentralSize + kMemberNameLength + kEndSize);
+    // Local header and data.
+    Append(out, kLocalSignature, 4);
+    Append(out, 20, 2); // version needed
+    Append(out, 0, 2);  // flags
+    Append(out, kMethodDeflated, 2);
+    Append(out, 0, 2); // time
+    Append(out, kDosDate, 2);
+    Append(out, crc, 4);
+    Append(out, packedSize, 4);
+    Append(out, length, 4);
+    Append(out, kMemberNameLength, 2);
+    Append(out, 0, 2); // extra
+    out.insert(out.end(), kMemberName, kMemberName + kMemberNameLength);
+    out.insert(out.end(), packed.data(), packed.data() + packedSize);
+    // Central directory.
+    const uint32_t centralOffset = static_cast<uint32_t>(out.size());
+    Append(out, kCentralSignature, 4);
+    Append(out, 20, 2); // made by
+    Append(out, 20, 2); // needed
+    Append(out, 0, 2);
+    Append(out, kMethodDeflated, 2);
+    Append(out, 0, 2);
+    Append(out, kDosDate, 2);
+    Append(out, crc, 4);
+    Append(out, packedSize, 4);
+    Append(out, length, 4);
+    Append(out, kMemberNameLength, 2);
+    Append(out, 0, 2); // extra
+    Append(out, 0, 2); // comment
+    Append(out, 0, 2); // disk
+    Append(out, 0, 2); // internal attributes
+    Append(out, 0, 4); // external attributes
+    Append(out, 0, 4); // local header offset
+    out.insert(out.end(), kMemberName, kMemberName + kMemberNameLength);
+    const uint32_t centralSize = static_cast<uint32_t>(out.size()) - centralOffset;
+    // End record.
+    Append(out, kEndSignature, 4);
+    Append(out, 0, 2);
+    Append(out, 0, 2);
+    Append(out, 1, 2);
+    Append(out, 1, 2);
+    Append(out, centralSize, 4);
+    Append(out, centralOffset, 4);
+    Append(out, 0, 2);
+    return true;
+}
+
+namespace {
+
+// The end record: searched from the end, past a comment of up to 64 KiB.
+bool FindEndRecord(const uint8_t* data, uint32_t length, uint32_t& at) {
+    if (length < kEndSize)
+        return false;
+    const uint32_t lowest = length - kEndSize > 0xFFFF ? length - kEndSize - 0xFFFF : 0;
+    for (uint32_t i = length - kEndSize + 1; i-- > lowest;) {
+        if (GetLE(data + i, 4) == kEndSignature) {
+            at = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+struct Member {
+    uint16_t method = 0;
+    uint32_t crc = 0;
+    uint32_t packedSize = 0;
+    uint32_t size = 0;
+    uint32_t localOffset = 0;
+};
+
+bool FindMember(const uint8_t* data, uint32_t length, Member& member) {
+    uint32_t end = 0;
+    if (!FindEndRecord(data, length, end))
+        return false;
+    const uint32_t entries = GetLE(data + end + 10, 2);
+    const uint32_t centralSize = GetLE(data + end + 12, 4);
+    uint32_t at = GetLE(data + end + 16, 4);
+    if (at > end || centralSize > end - at)
+        return false;
+    for (uint32_t i = 0; i < entries; ++i) {
+        if (end - at < kCentralSize || GetLE(data + at, 4) != kCentralSignature)
+            return false;
+        const uint32_t nameLength = GetLE(data + at + 28, 2);
+        const uint32_t extra = GetLE(data + at + 30, 2);
+        const uint32_t comment = GetLE(data + at + 32, 2);
+        const uint64_t next = uint64_t{at} + kCentralSize + nameLength + extra + comment;
+        if (next > end)
+            return false;
+        if (nameLength == kMemberNameLength &&
+            std::memcmp(data + at + kCentralSize, kMemberName, kMemberNameLength) == 0) {
+            member.method = static_cast<uint16_t>(GetLE(data + at + 10, 2));
+            member.crc = GetLE(data + at + 16, 4);
+            member.packedSize = GetLE(data + at + 20, 4);
+            member.size = GetLE(data + at + 24, 4);
+            member.localOffset = GetLE(data + at + 42, 4);
+            return true;
+        }
+        at = static_cast<uint32_t>(next);
+    }
+    return false;
+}
+
+} // namespace
+
+bool UnzipMemory(const uint8_t* data, uint32_t length, uint32_t largest, std::vector<uint8_t>& out) {
+    out.clear();
+    Member member;
+    if (!data || !FindMember(data, length, member))
+        return false;
+    if (member.size > largest || (member.method != kMethodDeflated && member.method != kMethodStored))
+        return false;
+    const uint32_t local = member.localOffset;
+    if (local > length || length - local < kLocalSize || GetLE(data + local, 4) != kLocalSignature)
+        return false;
+    const uint64_t start =
+        uint64_t{local} + kLocalSize + GetLE(data + local + 26, 2) + GetLE(data + local + 28, 2);
+    if (start > length || member.packedSize > length - start)
+        return false;
+    const uint8_t* packed = data + start;
+    out.resize(member.size);
+    bool ok = false;
+    if (member.method == kMethodStored) {
+        ok = member.packedSize == member.size;
+        if (ok && member.size > 0)
+            std::memcpy(out.data(), packed, member.size);
+    } else {
+        z_stream zip{};
+        if (inflateInit2(&zip, -MAX_WBITS) != Z_OK) {
+            out.clear();
+            return false;
+        }
+        // One byte of room beyond the claimed size shows a member that
+        // unzips to more than its entry says.
+        uint8_t spill = 0;
+        zip.next_in = const_cast<Bytef*>(packed);
+        zip.avail_in = member.packedSize;
+        // zlib refuses a null output even for nothing to write.
+        zip.next_out = member.size > 0 ? out.data() : &spill;
+        zip.avail_out = member.size;
+        int status = inflate(&zip, Z_FINISH);
+        if (status == Z_BUF_ERROR && zip.avail_out == 0) {
+            zip.next_out = &spill;
+            zip.avail_out = 1;
+            status = inflate(&zip, Z_FINISH);
+        }
+        ok = status == Z_STREAM_END && zip.total_out == member.size;
+        inflateEnd(&zip);
+    }
+    if (ok)
+        ok = static_cast<uint32_t>(crc32(0, out.data(), member.size)) == member.crc;
+    if (!ok)
+        out.clear();
+    return ok;
+}

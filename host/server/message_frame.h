@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/defs/node.h"
+#include "core/defs/resource_reader.h"
+#include "core/defs/scope.h"
+#include "core/error.h"
+
+// The frame of every message between the client and an application server:
+// a 20-byte header, then `length` body bytes. Frames follow each other on
+// the stream with nothing between them. All words little-endian:
+//
+//   offset  size  field
+//        0     4  length    body bytes that follow (after zip and encryption)
+//        4     4  sequence  the sender's number of this message
+//        8     4  replyTo   the sequence this answers; 0 none; 0xFFFFFFFF
+//                           when the sender's last look found nothing
+//       12     4  flags     1 zipped, 2 encrypted; no other bit is sent
+//       16     4  reserved  0 when sent, not read
+struct MessageHeader {
+    uint32_t length = 0;
+    uint32_t sequence = 0;
+    uint32_t replyTo = 0;
+    uint32_t flags = 0;
+    uint32_t reserved = 0;
+};
+
+inline constexpr uint32_t kMessageHeaderSize = 20;
+inline constexpr uint32_t kMessageZipped = 1;
+inline constexpr uint32_t kMessageEncrypted = 2;
+inline constexpr uint32_t kMessageKnownFlags = kMessageZipped | kMessageEncrypted;
+inline constexpr uint32_t kMessageNoReply = 0xFFFFFFFF;
+// Bodies up to this size are never zipped: an archive of one member is larger.
+inline constexpr uint32_t kMessageZipThreshold = 100;
+// The largest body or unzipped body accepted from a peer unless set otherwise.
+inline constexpr uint32_t kDefaultLargestMessage = 256u << 20;
+
+void EncodeMessageHeader(const MessageHeader& header, uint8_t out[kMessageHeaderSize]);
+MessageHeader DecodeMessageHeader(const uint8_t in[kMessageHeaderSize]);
+
+// A received message: the tree of its body, read under a root without name
+// (keyword id -1), and the header of its frame.
+class XiNetworkResourceImp : public XiResourceImp {
+    XI_TYPE_KIND(XiNetworkResourceImp, XiResourceImp)
+
+public:
+    XiNetworkResourceImp(const XiResStream& stream, const XiResProperty& root, const XiResScope& definitions,
+                         const XiError& errors, const MessageHeader& header)
+        : XiResourceImp(stream, root, definitions, errors, nullptr, 0, 0, 1), header_(header) {}
+    ~XiNetworkResourceImp() override = default;
+
+    uint32_t GetSequence() const noexcept { return header_.sequence; }
+    uint32_t GetReplyTo() const noexcept { return header_.replyTo; }
+    const MessageHeader& GetHeader() const noexcept { return header_; }
+
+private:
+    MessageHeader header_; // of the frame that carried the message
+};
+
+using XiNetworkResource = XiHandle<XiNetworkResourceImp>;
+
+// Appends the records of the root's top-level properties and the end mark.
+void SerializeMessage(const XiResNode& root, std::vector<uint8_t>& body);
+
+// Reads a plain (unzipped, decrypted) body into a message; empty when the
+// body is damaged (the damage is not passed on).
+XiNetworkResource ReadMessageBody(const uint8_t* body, uint32_t size, const XiResScope& definitions,
+                                  const MessageHeader& header);
+
+// A message root: a composite definition without name, keyword id -1.
+XiResNode NewMessageRoot();
+
+// Zips data into a ZIP archive of one member "Data"; false (out empty) when
+// zipping fails.
+[[nodiscard]] bool ZipMemory(const uint8_t* data, uint32_t length, std::vector<uint8_t>& out);
+// Takes the member "Data" out of an archive; false (out empty) when the
+// archive is damaged, its member is not there or would unzip to more than
+// largest bytes. Nothing beyond the member's checked size is allocated.
+[[nodiscard]] bool UnzipMemory(const uint8_t* data, uint32_t length, uint32_t largest,
+                               std::vector<uint8_t>& out);
+
+// The zip kit here is zlib, which keeps no per-process or per-thread state:
+// the attach and detach steps of the session do nothing.
+inline void ZipKitAttachProcess() {}
+inline void ZipKitDetachProcess() {}
+inline void ZipKitAttachThread() {}
+inline void ZipKitDetachThread() {}

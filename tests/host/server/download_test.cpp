@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fake_server.h"
+#include "host/server/client_socket.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+class DownloadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("qn_download_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        socket_.reset();
+        fs::remove_all(dir_);
+    }
+    CorvelClientSocket& Connect(FakeServer& server) {
+        socket_ = std::make_unique<CorvelClientSocket>(ServerSessionSettings());
+        EXPECT_TRUE(socket_->Connect("127.0.0.1", server.GetPort()));
+        return *socket_;
+    }
+    static std::string Read(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    fs::path dir_;
+    std::unique_ptr<CorvelClientSocket> socket_;
+};
+
+XiResNode Listing(std::initializer_list<std::pair<const char*, int32_t>> files) {
+    XiResNode list = CompositeNode(kServerTagFileList, {});
+    for (const auto& [name, stamp] : files)
+        list->AddChild(CompositeNode(kServerTagFileEntry, {StringNode(kServerTagFileName, name),
+                                                           LongNode(kServerTagTimeStamp, stamp)}),
+                       kXiLinkParent);
+    return MessageWith({list});
+}
+
+XiResNode Contents(std::initializer_list<std::pair<const char*, Bytes>> files) {
+    XiResNode list = CompositeNode(kServerTagFileList, {});
+    for (const auto& [name, bytes] : files)
+        list->AddChild(CompositeNode(kServerTagFileEntry, {StringNode(kServerTagFileName, name),
+                                                           BinaryNode(kServerTagFileContents, bytes)}),
+                       kXiLinkParent);
+    return MessageWith({list});
+}
+
+// Names the second request asks for.
+std::vector<std::string> Asked(const XiNetworkResource& request) {
+    std::vector<std::string> names;
+    if (request.IsEmpty())
+        return names;
+    for (int32_t i = 0; i < request->GetRoot()->GetChildCount(); ++i) {
+        const XiResNodeImp* child = request->GetRoot()->ChildAt(i);
+        if (child->GetKeywordId() == kServerTagFileName)
+            names.push_back(child->GetValue().AsString().c_str());
+    }
+    return names;
+}
+
+TEST_F(DownloadTest, OnlyNewerFilesAreFetchedAndWrittenWhole) {
+    const fs::path target = dir_ / "a" / "b" / "c";
+    fs::create_directories(target);
+    { std::ofstream(target / "current.txt") << "old"; }
+    const int32_t now = static_cast<int32_t>(std::time(nullptr));
+    Bytes big(70000);
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<uint8_t>(i * 7);
+    std::vector<std::string> asked;
+    int requests = 0;
+    FakeServer server([&](FakeServer& s) {
+        FakeServer::Frame frame;
+        s.ReadMessage(&frame);
+        ++requests;
+        s.Send(Listing({{"current.txt", now - 3600}, {"big.bin", now}, {"sub\\new.txt", now}}), 1,
+               frame.header.sequence);
+        XiNetworkResource second = s.ReadMessage(&frame);
+        if (second.IsEmpty())
+            return;
+        ++requests;
+        asked = Asked(second);
+        s.Send(Contents({{"big.bin", big}, {"sub\\new.txt", {'n', 'e', 'w'}}}), 2, frame.header.sequence);
+        s.ReadFrame();
+    });
+    CorvelClientSocket& socket = Connect(server);
+    const std::string directory = (dir_ / "a").string() + "\\b/c";
+    EXPECT_STREQ(socket.DownloadFiles("package", directory.c_str()).c_str(), "");
+    socket.SendMessage(MessageWith({}));
+    server.Join();
+    EXPECT_EQ(requests, 2);
+    EXPECT_EQ(asked, (std::vector<std::string>{"big.bin", "sub\\new.txt"}));
+    EXPECT_EQ(Read(target / "current.txt"), "old");
+    EXPECT_EQ(Read(target / "big.bin"), std::string(big.begin(), big.end()));
+    EXPECT_EQ(Read(target / "sub" / "new.txt"), "new");
+    // No temporary file is left behind.
+    for (const auto& entry : fs::recursive_directory_iterator(target))
+        EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos) << entry.path();
+}
+
+TEST_F(DownloadTest, AllCurrentSendsOneRequest) {
+    { std::ofstream(dir_ / "x.txt") << "x"; }
+    int requests = 0;
+    FakeServer server([&](FakeServer& s) {
+        FakeServer::Frame frame;
+        s.ReadMessage(&frame);
+        ++requests;
+        s.Send(Listing({{"x.txt", 1000}}), 1, frame.header.sequence);
+        if (s.ReadMessage(&frame).IsSet())
+            ++requests;
+    });
+    CorvelClientSocket& socket = Connect(server);
+    EXPECT_STREQ(socket.DownloadFiles("package", dir_.c_str()).c_str(), "");
+    socket_.reset();
+    server.Join();
+    EXPECT_EQ(requests, 1);
+}
+
+// Names that would reach outside the directory write nothing; the others
+// of the same answer are written.
+TEST_F(DownloadTest, NamesOutsideTheDirectoryWriteNothing) {
+    const fs::path target = dir_ / "target";
+    const fs::path outside = dir_ / "outside";
+    fs::create_directories(target);
+    fs::create_directories(outside);
+    fs::create_directory_symlink(outside, target / "link");
+    const char* const refused[] = {"../x", "/abs", "C:\\x", "a/../../x", "link/x", "..\\y"};
+    FakeServer server([&](FakeServer& s) {
+        FakeServer::Frame frame;
+        s.ReadMessage(&frame);
+        s.Send(Listing({{"good.txt", 5}, {"also/ok.txt", 5}}), 1, frame.header.sequence);
+        s.ReadMessage(&frame);
+        XiResNode list = CompositeNode(kServerTagFileList, {});
+        for (const char* name : refused)
+            list->AddChild(
+                CompositeNode(kServerTagFileEntry, {StringNode(kServerTagFileName, name),
+                                                    BinaryNode(kServerTagFileContents, {'b', 'a', 'd'})}),
+                kXiLinkParent);
+        for (const char* name : {"good.txt", "also/ok.txt"})
+            list->AddChild(
+                CompositeNode(kServerTagFileEntry, {StringNode(kServerTagFileName, name),
+                                                    BinaryNode(kServerTagFileContents, {'o', 'k'})}),
+                kXiLinkParent);
+        s.Send(MessageWith({list}), 2, frame.header.sequence);
+        s.ReadFrame();
+    });
+    CorvelClientSocket& socket = Connect(server);
+    EXPECT_STREQ(socket.DownloadFiles("package", target.c_str()).c_str(), "");
+    socket.SendMessage(MessageWith({}));
+    server.Join();
+    EXPECT_EQ(Read(target / "good.txt"), "ok");
+    EXPECT_EQ(Read(target / "also" / "ok.txt"), "ok");
+    EXPECT_TRUE(fs::is_empty(outside));
+    EXPECT_FALSE(fs::exists(dir_ / "x"));
+    EXPECT_FALSE(fs::exists(dir_ / "y"));
+    EXPECT_FALSE(fs::exists("/abs"));
+}
+
+TEST_F(DownloadTest, ServerErrorTextEndsTheTransfer) {
+    FakeServer server([&](FakeServer& s) {
+        FakeServer::Frame frame;
+        s.ReadMessage(&frame);
+        s.Send(MessageWith({StringNode(kServerTagError, "No package 'package'.")}), 1, frame.header.sequence);
+        s.ReadFrame();
+    });
+    CorvelClientSocket& socket = Connect(server);
+    EXPECT_STREQ(socket.DownloadFiles("package", dir_.c_str()).c_str(), "No package 'package'.");
+    socket.SendMessage(MessageWith({}));
+}
+
+} // namespace

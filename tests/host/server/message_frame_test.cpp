@@ -1,0 +1,89 @@
+#include "host/server/message_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+TEST(MessageFrame, HeaderIsFiveLittleEndianWords) {
+    MessageHeader header;
+    header.length = 0x01020304;
+    header.sequence = 7;
+    header.replyTo = kMessageNoReply;
+    header.flags = kMessageZipped | kMessageEncrypted;
+    uint8_t bytes[kMessageHeaderSize];
+    EncodeMessageHeader(header, bytes);
+    const Bytes expected = {4, 3, 2, 1, 7, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 3, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(Bytes(bytes, bytes + kMessageHeaderSize), expected);
+    const MessageHeader back = DecodeMessageHeader(bytes);
+    EXPECT_EQ(back.length, header.length);
+    EXPECT_EQ(back.sequence, header.sequence);
+    EXPECT_EQ(back.replyTo, header.replyTo);
+    EXPECT_EQ(back.flags, header.flags);
+}
+
+Bytes Compressible(size_t size) {
+    Bytes data(size);
+    for (size_t i = 0; i < size; ++i)
+        data[i] = static_cast<uint8_t>("abcabdabe"[i % 9]);
+    return data;
+}
+
+TEST(MessageFrame, ZipHoldsOneMemberDataAndRoundTrips) {
+    for (size_t size : {size_t{0}, size_t{1}, size_t{4000}, size_t{70000}}) {
+        SCOPED_TRACE(size);
+        const Bytes data = Compressible(size);
+        Bytes zipped;
+        ASSERT_TRUE(ZipMemory(data.data(), static_cast<uint32_t>(data.size()), zipped));
+        // A local header of the member "Data" opens the archive.
+        ASSERT_GT(zipped.size(), 34u);
+        EXPECT_EQ(Bytes(zipped.begin(), zipped.begin() + 4), (Bytes{0x50, 0x4B, 0x03, 0x04}));
+        EXPECT_EQ(std::string(zipped.begin() + 30, zipped.begin() + 34), "Data");
+        // One member's archive is never as small as a body left unzipped.
+        EXPECT_GT(zipped.size(), kMessageZipThreshold);
+        Bytes back;
+        ASSERT_TRUE(
+            UnzipMemory(zipped.data(), static_cast<uint32_t>(zipped.size()), kDefaultLargestMessage, back));
+        EXPECT_EQ(back, data);
+    }
+}
+
+// A peer's archive is checked before anything is allocated for it.
+TEST(MessageFrame, DamagedOrOversizedArchivesAreRefused) {
+    const Bytes data = Compressible(4000);
+    Bytes zipped;
+    ASSERT_TRUE(ZipMemory(data.data(), static_cast<uint32_t>(data.size()), zipped));
+    const size_t centralSizeAt = zipped.size() - 22 - 46 - 4 + 24; // the central entry's unzipped size
+    struct Case {
+        const char* what;
+        Bytes archive;
+        uint32_t largest;
+    };
+    Bytes flipped = zipped;
+    flipped[40] ^= 0x55; // inside the deflated data
+    Bytes claimsMore = zipped;
+    claimsMore[centralSizeAt + 3] = 0x7F;
+    Bytes cut(zipped.begin(), zipped.begin() + zipped.size() / 2);
+    Bytes badOffset = zipped;
+    badOffset[zipped.size() - 22 + 16] = 0xF0;
+    const Case cases[] = {
+        {"corrupt data", flipped, kDefaultLargestMessage},
+        {"size above the largest", zipped, 3999},
+        {"claims a huge size", claimsMore, kDefaultLargestMessage},
+        {"cut in half", cut, kDefaultLargestMessage},
+        {"directory past the end", badOffset, kDefaultLargestMessage},
+        {"not an archive", data, kDefaultLargestMessage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes out;
+        EXPECT_FALSE(UnzipMemory(c.archive.data(), static_cast<uint32_t>(c.archive.size()), c.largest, out));
+        EXPECT_TRUE(out.empty());
+    }
+}
+
+} // namespace

@@ -1,0 +1,300 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "fake_server.h"
+#include "host/server/client_socket.h"
+#include "xin/crypt.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+class SessionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("qn_session_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "keys");
+        xin_test::CryptContainerFolderSet((dir_ / "keys").c_str());
+        server_test::ResetSequence();
+    }
+    void TearDown() override {
+        socket_.reset();
+        fs::remove_all(dir_);
+    }
+    CorvelClientSocket& Connect(FakeServer& server, ServerSessionSettings settings = {}) {
+        socket_ = std::make_unique<CorvelClientSocket>(settings);
+        socket_->SetClosedHook([this] { ++closed_; });
+        socket_->SetMessageHook([this] { ++posted_; });
+        EXPECT_TRUE(socket_->Connect("127.0.0.1", server.GetPort()));
+        return *socket_;
+    }
+
+    fs::path dir_;
+    std::unique_ptr<CorvelClientSocket> socket_;
+    int closed_ = 0;
+    int posted_ = 0;
+};
+
+std::string Text(size_t n, char c = 'x') {
+    return std::string(n, c);
+}
+
+TEST_F(SessionTest, SequenceAndReplyToFollowWhatWasPopped) {
+    std::vector<MessageHeader> got;
+    FakeServer server([&](FakeServer& s) {
+        got.push_back(s.ReadFrame().header);
+        s.Send(MessageWith({StringNode(1, "hi")}), 7, 0);
+        for (int i = 0; i < 3; ++i)
+            got.push_back(s.ReadFrame().header);
+    });
+    CorvelClientSocket& socket = Connect(server);
+    const XiResNode message = MessageWith({StringNode(1, "a")});
+    EXPECT_TRUE(socket.SendMessage(message));
+    XiNetworkResource popped = socket.ReceiveMessage();
+    ASSERT_TRUE(popped.IsSet());
+    EXPECT_EQ(popped->GetSequence(), 7u);
+    EXPECT_TRUE(socket.SendUnsolicited(message));
+    EXPECT_TRUE(socket.SendMessage(message));
+    EXPECT_TRUE(socket.SendMessage(message));
+    server.Join();
+    ASSERT_EQ(got.size(), 4u);
+    const uint32_t sequences[] = {1, 2, 3, 4};
+    const uint32_t replies[] = {0, kMessageNoReply, 7, 0};
+    for (size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(got[i].sequence, sequences[i]);
+        EXPECT_EQ(got[i].replyTo, replies[i]);
+        EXPECT_EQ(got[i].reserved, 0u);
+    }
+}
+
+TEST_F(SessionTest, OnlyBodiesAbove100BytesAreZippedWhenThatPays) {
+    struct Case {
+        const char* what;
+        std::string text;
+        uint32_t flags;
+        size_t bodySize;
+    };
+    // A string record is 10 bytes around a short text, 12 around a longer one.
+    const Case cases[] = {
+        {"100 bytes", Text(90), 0, 100},
+        {"101 bytes", Text(91), 0, 101},
+        {"4,000 compressible bytes", Text(3988), kMessageZipped, 4000},
+    };
+    std::vector<FakeServer::Frame> frames;
+    FakeServer server([&](FakeServer& s) {
+        for (size_t i = 0; i < std::size(cases); ++i)
+            frames.push_back(s.ReadFrame());
+    });
+    CorvelClientSocket& socket = Connect(server);
+    socket.SetOption("ZipResources", "1");
+    for (const Case& c : cases)
+        EXPECT_TRUE(socket.SendMessage(MessageWith({StringNode(1, c.text.c_str())})));
+    server.Join();
+    ASSERT_EQ(frames.size(), std::size(cases));
+    for (size_t i = 0; i < frames.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        ASSERT_TRUE(frames[i].ok);
+        EXPECT_EQ(frames[i].header.flags, cases[i].flags);
+        EXPECT_EQ(frames[i].plain.size(), cases[i].bodySize);
+    }
+}
+
+// A frame in one-byte pieces and a thousand frames in one write both come
+// out whole and in order.
+TEST_F(SessionTest, FramesAssembleFromAnyPieces) {
+    FakeServer server([&](FakeServer& s) {
+        const Bytes frame = s.FrameOf(MessageWith({StringNode(1, "piecewise")}), 1, 0, kMessageZipped);
+        for (uint8_t byte : frame) {
+            s.SendRaw({byte});
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+        Bytes burst;
+        for (uint32_t i = 0; i < 1000; ++i) {
+            const Bytes one = s.FrameOf(MessageWith({LongNode(2, static_cast<int32_t>(i))}), 100 + i, 0);
+            burst.insert(burst.end(), one.begin(), one.end());
+        }
+        s.SendRaw(burst);
+        s.ReadFrame(); // until the client is done
+    });
+    CorvelClientSocket& socket = Connect(server);
+    XiNetworkResource first = socket.ReceiveMessage();
+    ASSERT_TRUE(first.IsSet());
+    ASSERT_TRUE(first->Next());
+    EXPECT_STREQ(first->GetString().c_str(), "piecewise");
+    for (uint32_t i = 0; i < 1000; ++i) {
+        socket.OnReceive();
+        while (socket.GetDeferredCount() <= i && socket.IsOpen())
+            socket.OnReceive();
+    }
+    ASSERT_EQ(socket.GetDeferredCount(), 1000u);
+    for (uint32_t i = 0; i < 1000; ++i) {
+        XiNetworkResource message = socket.TakeDeferred();
+        ASSERT_TRUE(message.IsSet());
+        ASSERT_EQ(message->GetSequence(), 100 + i);
+    }
+    EXPECT_EQ(posted_, 1000);
+    socket.SendMessage(MessageWith({}));
+}
+
+// Whatever the peer does wrong ends the wait with an empty answer, tells
+// the closing at most once, and never hangs or crashes.
+TEST_F(SessionTest, BrokenPeersEndTheRequestEmpty) {
+    struct Case {
+        const char* what;
+        std::function<void(FakeServer&)> act;
+        bool stillOpen; // a dropped frame leaves the connection
+    };
+    auto answer = [](FakeServer& s) { return s.FrameOf(MessageWith({StringNode(1, "answer")}), 9, 1); };
+    const Case cases[] = {
+        {"close mid-frame",
+         [&](FakeServer& s) {
+             Bytes frame = answer(s);
+             frame.resize(frame.size() - 3);
+             s.SendRaw(frame);
+             s.Close();
+         },
+         false},
+        {"unknown flag bit",
+         [&](FakeServer& s) {
+             Bytes frame = answer(s);
+             frame[12] = 4;
+             s.SendRaw(frame);
+         },
+         false},
+        {"length above the largest message",
+         [&](FakeServer& s) {
+             Bytes frame = answer(s);
+             frame[3] = 0x40;
+             s.SendRaw(frame);
+         },
+         false},
+        {"reset", [&](FakeServer& s) { s.Reset(); }, false},
+        {"silent server", [&](FakeServer&) { std::this_thread::sleep_for(std::chrono::milliseconds(600)); },
+         false},
+        {"corrupt zip",
+         [&](FakeServer& s) {
+             Bytes frame = s.FrameOf(MessageWith({StringNode(1, Text(4000).c_str())}), 9, 1, kMessageZipped);
+             frame[60] ^= 0xFF;
+             s.SendRaw(frame);
+         },
+         true},
+        {"unreadable body",
+         [&](FakeServer& s) {
+             Bytes frame = answer(s);
+             frame.resize(frame.size() - 4); // no end mark
+             frame[0] -= 4;
+             s.SendRaw(frame);
+         },
+         true},
+        {"encrypted without a key",
+         [&](FakeServer& s) {
+             s.SetKey({1, 2, 3});
+             s.SendRaw(s.FrameOf(MessageWith({StringNode(1, "x")}), 9, 1, kMessageEncrypted));
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        closed_ = 0;
+        FakeServer server([&](FakeServer& s) {
+            s.ReadFrame();
+            c.act(s);
+            s.ReadFrame(); // holds the connection until the client closes it
+        });
+        ServerSessionSettings settings;
+        settings.largestMessage = 1u << 20;
+        settings.timeoutMs = 300;
+        CorvelClientSocket& socket = Connect(server, settings);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_TRUE(socket.Request(MessageWith({StringNode(1, "ask")})).IsEmpty());
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1300));
+        EXPECT_EQ(socket.IsOpen(), c.stillOpen);
+        EXPECT_EQ(closed_, c.stillOpen ? 0 : 1);
+        // Nothing more to be had from a closed connection, and no second notice.
+        if (!c.stillOpen) {
+            EXPECT_TRUE(socket.ReceiveMessage().IsEmpty());
+            EXPECT_EQ(closed_, 1);
+        }
+        socket_.reset();
+        server.Join();
+    }
+}
+
+// Sending in the clear what should be encrypted is refused: nothing goes out.
+TEST_F(SessionTest, EncryptWithoutASendKeySendsNothing) {
+    bool received = true;
+    FakeServer server([&](FakeServer& s) { received = s.ReadFrame().ok; });
+    CorvelClientSocket& socket = Connect(server);
+    socket.SetOption("Encrypt", "1");
+    EXPECT_FALSE(socket.SendMessage(MessageWith({StringNode(1, "secret")})));
+    EXPECT_TRUE(socket.Request(MessageWith({StringNode(1, "secret")})).IsEmpty());
+    socket_.reset();
+    server.Join();
+    EXPECT_FALSE(received);
+}
+
+TEST_F(SessionTest, ResetIsToldApartFromAClose) {
+    FakeServer server([](FakeServer& s) {
+        s.ReadFrame();
+        s.Reset();
+    });
+    CorvelClientSocket& socket = Connect(server);
+    EXPECT_TRUE(socket.Request(MessageWith({StringNode(1, "ask")})).IsEmpty());
+    EXPECT_TRUE(socket.WasReset());
+}
+
+// Server requests that answer nothing reach the GUI side in order before the
+// answer; an answer to an outer request that arrives during an inner one is
+// kept for the outer.
+TEST_F(SessionTest, PeerRequestsDuringARequest) {
+    FakeServer server([](FakeServer& s) {
+        const uint32_t outer = s.ReadFrame().header.sequence;
+        s.Send(MessageWith({StringNode(4712, "first")}), 50, 0);
+        s.Send(MessageWith({StringNode(4712, "second")}), 51, 0);
+        // The handler's answer to 50, then its inner request.
+        FakeServer::Frame reply = s.ReadFrame();
+        s.Send(MessageWith({StringNode(1, "reply seen")}), 52, reply.header.replyTo == 50 ? 0 : 99);
+        const uint32_t inner = s.ReadFrame().header.sequence;
+        s.Send(MessageWith({StringNode(2, "outer answer")}), 53, outer);
+        s.Send(MessageWith({StringNode(3, "inner answer")}), 54, inner);
+        s.ReadFrame();
+    });
+    CorvelClientSocket& socket = Connect(server);
+    std::vector<std::string> handled;
+    XiNetworkResource innerAnswer;
+    std::function<void()> handOver = [&] {
+        for (XiNetworkResource request = socket.TakeDeferred(); request.IsSet();
+             request = socket.TakeDeferred()) {
+            request->Next();
+            handled.push_back(request->GetString().c_str());
+            if (handled.size() == 1) {
+                socket.SendMessage(MessageWith({XiResNode(new XiResNodeImp(
+                    XiResProperty(new XiResPropertyImp(XiString(), 4563, kXiKindNone)), 1, false))}));
+                innerAnswer = socket.RequestFrom(MessageWith({StringNode(1, "inner")}), handOver);
+            }
+        }
+    };
+    XiNetworkResource outerAnswer = socket.RequestFrom(MessageWith({StringNode(1, "outer")}), handOver);
+    ASSERT_TRUE(outerAnswer.IsSet());
+    EXPECT_EQ(FirstId(outerAnswer), 2);
+    ASSERT_TRUE(innerAnswer.IsSet());
+    EXPECT_EQ(FirstId(innerAnswer), 3);
+    // The inner request met the server's own message 52 and kept it.
+    EXPECT_EQ(handled, (std::vector<std::string>{"first", "second", "reply seen"}));
+    socket.SendMessage(MessageWith({}));
+}
+
+} // namespace
