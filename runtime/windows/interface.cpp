@@ -1,0 +1,223 @@
+#include "runtime/windows/interface.h"
+
+#include "core/defs/node_builder.h"
+#include "core/defs/resource_reader.h"
+#include "core/message_text.h"
+#include "runtime/app/application.h"
+#include "script/model/action_group.h"
+#include "xi/classes/window.h"
+#include "xi/lib/interface.h"
+
+namespace {
+
+// Shared by every interface: while one runs its event-49 group, a run asked
+// of any interface is only marked, and the running one repeats once.
+bool event49Busy = false;
+bool event49Pending = false;
+
+// A keyword id of the table, or 0 past its end.
+template <size_t N> int32_t KeywordOf(const int32_t (&table)[N], int32_t code) {
+    return code >= 0 && static_cast<size_t>(code) < N ? table[code] : 0;
+}
+
+// A typed simple property: readers take it back with the getter of its kind.
+void AddTypedProperty(XiResNodeBuilder& builder, XiResKeywordId id, XiResPropertyKind kind,
+                      const XiValue& value) {
+    if (builder.AddProperty(id, kind))
+        (void)builder.SetValue(value);
+}
+
+constexpr int32_t kFrameKindKeywords[] = {1709, 1710, 1579, 1711, 1863};
+constexpr int32_t kWindowTypeKeywords[] = {1580, 1520, 1011, 1744, 1587, 1804, 1561};
+
+} // namespace
+
+// Both start from a fresh interface definition, so that the window can set
+// its words before it creates the interface.
+XiCvInterfaceImp::XiCvInterfaceImp() : XiInterfaceImp(0) {
+    Initialise();
+}
+
+XiCvInterfaceImp::XiCvInterfaceImp(const XiResAction& openerAction, const XiString& openerName)
+    : XiInterfaceImp(0), openerAction_(openerAction), openerName_(openerName) {
+    Initialise();
+}
+
+void XiCvInterfaceImp::Initialise() {
+    context_ = XiMake<XiCvContextImp>();
+    context_->SetOwningInterface(this);
+    if (XiCvApplication* application = XiCvApplication::Get())
+        context_->SetParent(XiHandle<XiResScopeImp>(application->GetRootContext()));
+}
+
+XiCvInterfaceImp::~XiCvInterfaceImp() {
+    // Actions may still hold the context; it must not name a dead interface.
+    context_->SetOwningInterface(nullptr);
+    context_.Reset();
+}
+
+void XiCvInterfaceImp::CreateHook(XiHandle<XiHookImp>& out, XiTypeId hookType) {
+    if (hookType == XiCvHookImp::StaticTypeId())
+        out = XiMake<XiCvInterfaceHookImp>(this);
+    else
+        XiInterfaceImp::CreateHook(out, hookType);
+}
+
+bool XiCvInterfaceImp::ReadProperty(XiResourceImp& reader) {
+    XiResAction* group = nullptr;
+    switch (reader.GetKeywordId()) {
+    case kXiKwPendingChangesGroup:
+        group = &pendingChangesGroup_;
+        break;
+    case kXiKwAfterCopyGroup:
+        group = &afterCopyGroup_;
+        break;
+    case kXiKwBeforeRefreshGroup:
+        group = &beforeRefreshGroup_;
+        break;
+    case kXiKwAfterRefreshGroup:
+        group = &afterRefreshGroup_;
+        break;
+    case kXiKwNotifyGroup:
+        group = &notifyGroup_;
+        break;
+    case kXiKwCanCloseGroup:
+        group = &canCloseGroup_;
+        break;
+    case kXiKwEvent49Group:
+        group = &event49Group_;
+        break;
+    case kXiKwWindowEvent27Group:
+        // Only one window type raises the event; the group is kept anyway,
+        // so a wrong type costs a report, not the actions.
+        if (GetWindowType() != kXiWindowTypeWithEvent27) {
+            XiString message;
+            LookupString(message, kXiMsgWindowEventGroupNotHere);
+            reader.ReportError(message);
+        }
+        group = &windowEvent27Group_;
+        break;
+    case kXiKwPopupMenuName:
+        popupMenuName_ = reader.GetString();
+        return true;
+    default:
+        return false;
+    }
+    MakeGroupAction(*group, reader, XiHandle<XiResVariableContextImp>(context_));
+    return true;
+}
+
+ExecuteStatus XiCvInterfaceImp::RunGroup(const XiResAction& group) {
+    if (group.IsEmpty())
+        return kXiExecuteGoOn;
+    XiResAction keep(group); // the group may be replaced while it runs
+    return keep->Execute(XiHandle<XiResVariableContextImp>(context_), XiValue());
+}
+
+template <typename Send> void XiCvInterfaceImp::SendToChildren(Send&& send) {
+    XiHandle<XiControlImp> keep(this);
+    XiHandle<XiCvHookImp> plain = XiMake<XiCvHookImp>(this);
+    send(*plain);
+}
+
+void XiCvInterfaceImp::BindNames(const XiHandle<XiResVariableContextImp>& context) {
+    (void)context; // the window's own context is the one its parts live in
+    const XiHandle<XiResVariableContextImp> own(context_);
+    for (XiResAction* group : {&pendingChangesGroup_, &afterCopyGroup_, &canCloseGroup_, &notifyGroup_}) {
+        if (group->IsSet())
+            (*group)->Bind(own);
+    }
+    if (event49Group_.IsSet()) {
+        event49Group_->Bind(own);
+        event49GroupBound_ = true;
+    }
+    for (XiResAction* group : {&beforeRefreshGroup_, &afterRefreshGroup_, &windowEvent27Group_}) {
+        if (group->IsSet())
+            (*group)->Bind(own);
+    }
+    SendToChildren([&](XiCvHookImp& hook) { hook.BindNames(own); });
+}
+
+void XiCvInterfaceImp::Refresh() {
+    if (RunGroup(beforeRefreshGroup_) == kXiExecuteAbort && IsClosing())
+        return;
+    SendToChildren([](XiCvHookImp& hook) { hook.Refresh(); });
+    RunGroup(afterRefreshGroup_);
+}
+
+bool XiCvInterfaceImp::IsClosing() const {
+    XiObj* native = GetCObject();
+    return native && xi_itf_closing_is(native);
+}
+
+void XiCvInterfaceImp::ObjectChanged(const XiHandleArray& changes) {
+    if (IsDetached() || IsClosing())
+        return;
+    SendToChildren([&](XiCvHookImp& hook) { hook.ObjectChanged(changes); });
+}
+
+void XiCvInterfaceImp::RunNotifyGroup() {
+    RunGroup(notifyGroup_);
+}
+
+void XiCvInterfaceImp::RunEvent49Group() {
+    if (event49Busy) {
+        event49Pending = true;
+        return;
+    }
+    if (event49Group_.IsEmpty() || !event49GroupBound_)
+        return;
+    XiHandle<XiControlImp> keep(this); // the group may close the window
+    event49Busy = true;
+    RunGroup(event49Group_);
+    event49Busy = false;
+    if (event49Pending) {
+        event49Pending = false;
+        RunEvent49Group();
+    }
+}
+
+void XiCvInterfaceImp::OnWindowEvent27(bool flag) {
+    if (!flag)
+        RunGroup(windowEvent27Group_);
+    if (XiCvApplication* application = XiCvApplication::Get())
+        application->ProcessPendingRequests();
+}
+
+void XiCvInterfaceImp::WriteState(XiResNodeBuilder& builder) {
+    XiHandle<XiWindowImp> window;
+    GetWindow(window);
+    const XiString name = window.IsSet() ? window->GetName() : XiString();
+    // The frame kind and the type are written as the ids of their keywords.
+    AddTypedProperty(builder, kXiKwStateName, kXiKindString, XiValue(name));
+    AddTypedProperty(builder, kXiKwStateFrame, kXiKindLong,
+                     XiValue(KeywordOf(kFrameKindKeywords, GetFrameKind())));
+    AddTypedProperty(builder, kXiKwStateType, kXiKindLong,
+                     XiValue(KeywordOf(kWindowTypeKeywords, GetWindowType())));
+    SendToChildren([&](XiCvHookImp& hook) { hook.WriteState(builder); });
+}
+
+template <typename... A>
+void XiCvInterfaceImp::ReportControlFault(XiStringId named, XiStringId plain, const A&... args) {
+    XiCvApplication* application = XiCvApplication::Get();
+    if (!application)
+        return;
+    XiString message;
+    if (openerName_.IsEmpty())
+        LookupString(message, plain, args...);
+    else
+        LookupString(message, named, args..., openerName_);
+    application->ReportError(101, message);
+}
+
+void XiCvInterfaceImp::ReportDuplicateId(int32_t id) {
+    ReportControlFault(kXiMsgDuplicateControlIdNamed, kXiMsgDuplicateControlId, id);
+}
+
+void XiCvInterfaceImp::ReportMissingFocusId(int32_t id, int32_t next) {
+    ReportControlFault(kXiMsgMissingFocusIdNamed, kXiMsgMissingFocusId, id, next);
+}
+
+void XiCvInterfaceImp::ReportFocusRootError(int32_t id, int32_t next) {
+    ReportControlFault(kXiMsgFocusIdNamesRootNamed, kXiMsgFocusIdNamesRoot, id, next);
+}
