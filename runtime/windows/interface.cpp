@@ -7,6 +7,8 @@
 #include "script/model/action_group.h"
 #include "xi/classes/window.h"
 #include "xi/lib/interface.h"
+#include "xin/geometry.h"
+#include "xin/main_frame.h"
 
 namespace {
 
@@ -25,6 +27,19 @@ void AddTypedProperty(XiResNodeBuilder& builder, XiResKeywordId id, XiResPropert
                       const XiValue& value) {
     if (builder.AddProperty(id, kind))
         (void)builder.SetValue(value);
+}
+
+// An integer property, whichever of the two integer kinds it has.
+int32_t ReadInteger(XiResourceImp& reader) {
+    const XiResNode& node = reader.GetCurrent();
+    if (node.IsSet() && node->GetProperty().IsSet() && node->GetProperty()->GetKind() == kXiKindInteger)
+        return reader.GetInteger();
+    return reader.GetLong();
+}
+
+// The node a reader stands on: its current property, else its root.
+const XiResNode& NodeOf(const XiResourceImp& reader) {
+    return reader.GetCurrent().IsSet() ? reader.GetCurrent() : reader.GetRoot();
 }
 
 constexpr int32_t kFrameKindKeywords[] = {1709, 1710, 1579, 1711, 1863};
@@ -220,4 +235,122 @@ void XiCvInterfaceImp::ReportMissingFocusId(int32_t id, int32_t next) {
 
 void XiCvInterfaceImp::ReportFocusRootError(int32_t id, int32_t next) {
     ReportControlFault(kXiMsgFocusIdNamesRootNamed, kXiMsgFocusIdNamesRoot, id, next);
+}
+
+XiRect XiCvLayoutTarget(const XiRect& current, const XiRect& saved, const XiCvLayoutOptions& options) {
+    XiRect target = saved;
+    if (!options.applyPosition) {
+        target.bottom = current.top + (saved.bottom - saved.top);
+        target.right = current.left + (saved.right - saved.left);
+        target.top = current.top;
+        target.left = current.left;
+    }
+    if (!options.applySize) {
+        target.bottom = target.top + (current.bottom - current.top);
+        target.right = target.left + (current.right - current.left);
+    }
+    return target;
+}
+
+bool XiCvInterfaceImp::GetMainFrameRect(XiRect& out) const {
+    out = XiRect{};
+    XinWindow* native = GetWindowHandle();
+    XinRect client{};
+    if (!native || !XinWindowClientRectGet(native, &client))
+        return false;
+    XinPoint corners[2];
+    corners[0].vertical = client.top;
+    corners[0].horizontal = client.left;
+    corners[1].vertical = client.bottom;
+    corners[1].horizontal = client.right;
+    XinWindowPointsTranslate(native, XinWindowMainFrameGet(), corners, 2);
+    out = XiRect{corners[0].vertical, corners[0].horizontal, corners[1].vertical, corners[1].horizontal};
+    return true;
+}
+
+void XiCvInterfaceImp::SetNativeWindowRect(const XiRect& rect) {
+    if (XinWindow* native = GetWindowHandle())
+        XinWindowRectSet(native, &rect);
+}
+
+void XiCvInterfaceImp::WriteLayout(XiResNodeBuilder& builder) {
+    XiRect rect;
+    GetMainFrameRect(rect);
+    const std::pair<XiResKeywordId, int32_t> words[] = {{kXiKwLayoutTop, rect.top},
+                                                        {kXiKwLayoutLeft, rect.left},
+                                                        {kXiKwLayoutBottom, rect.bottom},
+                                                        {kXiKwLayoutRight, rect.right}};
+    for (const auto& [id, value] : words)
+        AddTypedProperty(builder, id, kXiKindLong, XiValue(value));
+    SendToChildren([&](XiCvHookImp& hook) { hook.WriteLayout(builder); });
+}
+
+bool XiCvInterfaceImp::ReadLayoutProperty(XiResourceImp& reader, XiRect& rect,
+                                          const XiCvLayoutOptions& options) {
+    switch (reader.GetKeywordId()) {
+    case kXiKwLayoutTop:
+        rect.top = ReadInteger(reader);
+        return true;
+    case kXiKwLayoutLeft:
+        rect.left = ReadInteger(reader);
+        return true;
+    case kXiKwLayoutBottom:
+        rect.bottom = ReadInteger(reader);
+        return true;
+    case kXiKwLayoutRight:
+        rect.right = ReadInteger(reader);
+        return true;
+    case kXiKwControlLayouts:
+        ApplyControlLayouts(reader, options);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void XiCvInterfaceImp::ApplyLayout(XiResourceImp& reader, const XiCvLayoutOptions& options) {
+    XiHandle<XiControlImp> keep(this);
+    XiRect current;
+    GetMainFrameRect(current);
+    XiRect saved{};
+    XiError errors;
+    reader.MakeErrorReference(errors);
+    const XiResNode node = NodeOf(reader);
+    for (int32_t i = 0; i < node->GetChildCount(); ++i) {
+        XiResNode child;
+        node->GetChild(child, i);
+        XiResourceImp property(child, errors);
+        if (!ReadLayoutProperty(property, saved, options))
+            continue;
+        // The rectangle is complete with its last word, so a node gives
+        // 1513-1515 first.
+        if (property.GetKeywordId() == kXiKwLayoutRight && (options.applySize || options.applyPosition))
+            SetNativeWindowRect(XiCvLayoutTarget(current, saved, options));
+    }
+}
+
+void XiCvInterfaceImp::ApplyControlLayouts(XiResourceImp& reader, const XiCvLayoutOptions& options) {
+    XiError errors;
+    reader.MakeErrorReference(errors);
+    const XiResNode node = NodeOf(reader);
+    for (int32_t i = 0; i < node->GetChildCount(); ++i) {
+        XiResNode entry;
+        node->GetChild(entry, i);
+        if (entry->GetChildCount() == 0)
+            continue;
+        XiResNode first;
+        entry->GetChild(first, 0);
+        XiResourceImp idReader(first, errors);
+        const int32_t id = ReadInteger(idReader);
+        XiHandle<XiControlImp> control;
+        FindById(control, id);
+        if (control.IsEmpty()) {
+            XiString message;
+            LookupString(message, kXiMsgUnknownLayoutControl, id);
+            reader.ReportError(message);
+            continue;
+        }
+        XiResourceImp entryReader(entry, errors);
+        SendHookEvent(*control, [&](XiCvHookImp& hook) { hook.ApplyLayout(entryReader, options); });
+    }
 }

@@ -45,6 +45,11 @@ constexpr XiResKeywordId kXiKwStateType = 1573;
 // The window type whose definition may carry the event-27 group.
 constexpr int32_t kXiWindowTypeWithEvent27 = 5;
 
+// Where a saved rectangle puts a window whose rectangle is now current:
+// without the position option at the current top-left corner, without the
+// size option with the current width and height.
+XiRect XiCvLayoutTarget(const XiRect& current, const XiRect& saved, const XiCvLayoutOptions& options);
+
 // The control container of a runtime window: the root of its control tree,
 // the owner of the window's execution context (where its records,
 // variables, tables and views live and every action of the window runs)
@@ -90,6 +95,26 @@ public:
     // The window's state as a definition: its name, frame kind and type as
     // keywords, then every control's state.
     virtual void WriteState(XiResNodeBuilder& builder);
+
+    // The window's rectangle in main-frame coordinates (1513-1516), then
+    // every control's layout.
+    virtual void WriteLayout(XiResNodeBuilder& builder);
+    // Applies a layout node that the reader stands on: 1513-1516 give a
+    // rectangle, applied to the window once 1516 is read (as the options
+    // allow), 3170 the controls' layouts; other ids are passed over.
+    virtual void ApplyLayout(XiResourceImp& reader, const XiCvLayoutOptions& options);
+    // Reads one layout property into the rectangle (3170: the controls'
+    // layouts); false for any other id. Moves nothing.
+    virtual bool ReadLayoutProperty(XiResourceImp& reader, XiRect& rect, const XiCvLayoutOptions& options);
+    // Each entry of the composite starts with a control id; the entry goes
+    // to that control's hook. An unknown id is reported (3017).
+    void ApplyControlLayouts(XiResourceImp& reader, const XiCvLayoutOptions& options);
+    // Moves the native window so that its client area covers the rectangle
+    // (main-frame coordinates); nothing without a native window.
+    void SetNativeWindowRect(const XiRect& rect);
+    // The client area in main-frame coordinates; false (and the zero
+    // rectangle) without a native window.
+    bool GetMainFrameRect(XiRect& out) const;
 
     // Runs the event-49 group. Runs nest across every interface: a call
     // while any such group runs only marks a rerun, which the running
@@ -151,6 +176,10 @@ public:
     }
     void Refresh() override { interface_->Refresh(); }
     void ObjectChanged(const XiHandleArray& changes) override { interface_->ObjectChanged(changes); }
+    void WriteLayout(XiResNodeBuilder& builder) override { interface_->WriteLayout(builder); }
+    void ApplyLayout(XiResourceImp& reader, const XiCvLayoutOptions& options) override {
+        interface_->ApplyLayout(reader, options);
+    }
     void ResumeFocus(const XiHandle<XiCvContextImp>&) override { interface_->ResumeFocus(); }
     void NotifyAfterFormat() override { interface_->RunNotifyGroup(); }
 

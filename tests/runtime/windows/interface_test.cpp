@@ -23,11 +23,13 @@ class Probe : public XiControlImp {
     XI_TYPE_OWN(Probe)
 
 public:
-    Probe(std::string name, Log* log) : name_(std::move(name)), log_(log) {}
+    Probe(std::string name, Log* log, int32_t id = 0) : name_(std::move(name)), log_(log), id_(id) {}
+    int32_t GetId() const override { return id_; }
     void CreateHook(XiHandle<XiHookImp>& out, XiTypeId hookType) override;
     std::string name_;
     Log* log_;
     XiResVariableContextImp* boundWith = nullptr;
+    int32_t id_;
 };
 
 class ProbeHook : public XiCvHookImp {
@@ -44,6 +46,20 @@ public:
     bool RowChanged(const XiDbRow&, const XiDbRow&, const XiDbRow&) override {
         Note("RowChanged");
         return true;
+    }
+    void WriteLayout(XiResNodeBuilder&) override { Note("WriteLayout"); }
+    // Logs the entry's own values after the id.
+    void ApplyLayout(XiResourceImp& reader, const XiCvLayoutOptions& options) override {
+        std::string values;
+        const XiResNode& entry = reader.GetCurrent();
+        for (int32_t i = 0; i < entry->GetChildCount(); ++i) {
+            XiResNode child;
+            entry->GetChild(child, i);
+            XiString text;
+            child->GetValueText(text);
+            values += std::string(" ") + text.c_str();
+        }
+        Note(("ApplyLayout" + values + (options.applySize ? " size" : "")).c_str());
     }
     void WriteState(XiResNodeBuilder& builder) override {
         Note("WriteState");
@@ -114,7 +130,7 @@ public:
         static const std::map<XiStringId, const char*> formats = {
             {3073, "3073 %d in %s"}, {3065, "3065 %d"},          {3092, "3092 %d %d in %s"},
             {3093, "3093 %d %d"},    {3106, "3106 %d %d in %s"}, {3105, "3105 %d %d"},
-            {3266, "3266"}};
+            {3266, "3266"},          {3017, "3017 %d"}};
         auto found = formats.find(id);
         return XiString(found == formats.end() ? "" : found->second);
     }
@@ -280,6 +296,71 @@ TEST_F(InterfaceTest, WriteStateGivesTheFrameKindAndWindowTypeAsKeywordsThenTheC
             EXPECT_EQ(readErrors->GetErrorCount(), 0);
         }
     }
+}
+
+TEST(LayoutTargetTest, TheOptionsChooseWhatTheSavedRectangleChanges) {
+    const XiRect current{10, 20, 110, 220}; // 100 high, 200 wide
+    const XiRect saved{50, 60, 90, 160};    // 40 high, 100 wide
+    struct Case {
+        XiCvLayoutOptions options;
+        XiRect expected;
+    };
+    const Case cases[] = {
+        {{true, true}, saved},
+        {{false, true}, {50, 60, 150, 260}}, // the position alone keeps the size
+        {{true, false}, {10, 20, 50, 120}},  // the size alone keeps the corner
+    };
+    for (const Case& c : cases) {
+        const XiRect got = XiCvLayoutTarget(current, saved, c.options);
+        EXPECT_EQ(
+            (std::vector<int32_t>{got.top, got.left, got.bottom, got.right}),
+            (std::vector<int32_t>{c.expected.top, c.expected.left, c.expected.bottom, c.expected.right}));
+    }
+}
+
+// Adds a Long property with the value.
+void AddLong(XiResNodeBuilder& builder, XiResKeywordId id, int32_t value) {
+    ASSERT_TRUE(builder.AddProperty(id, kXiKindLong));
+    ASSERT_TRUE(builder.SetValue(XiValue(value)));
+}
+
+TEST_F(InterfaceTest, LayoutsGoToTheControlsTheirEntriesNameAndUnknownIdsAreReported) {
+    auto itf = XiMake<TestInterface>();
+    itf->Add(XiMake<Probe>("four", &log, 4));
+    itf->Add(XiMake<Probe>("five", &log, 5));
+
+    XiResNodeBuilder written(XiMake<XiResCompositePropertyImp>(XiString("Layout"), -1));
+    itf->WriteLayout(written);
+    std::vector<int32_t> ids;
+    for (int32_t i = 0; i < written.Root()->GetChildCount(); ++i) {
+        XiResNode child;
+        written.Root()->GetChild(child, i);
+        ids.push_back(child->GetProperty()->GetId());
+    }
+    EXPECT_EQ(ids, (std::vector<int32_t>{1513, 1514, 1515, 1516})) << "the rectangle first";
+    EXPECT_EQ(log, (Log{"four:WriteLayout", "five:WriteLayout"}));
+
+    log.clear();
+    XiResNodeBuilder builder(XiMake<XiResCompositePropertyImp>(XiString("Layout"), -1));
+    AddLong(builder, 1513, 1);
+    ASSERT_TRUE(builder.AddProperty(kXiKwControlLayouts, kXiKindComposite));
+    for (int32_t id : {5, 77, 4}) {
+        ASSERT_TRUE(builder.AddProperty(1, kXiKindComposite));
+        AddLong(builder, 2, id);
+        AddLong(builder, 3, id * 10);
+        ASSERT_TRUE(builder.EndComposite(1));
+    }
+    ASSERT_TRUE(builder.EndComposite(kXiKwControlLayouts));
+    AddLong(builder, 4321, 0); // not a layout word: passed over
+    auto readErrors = XiMake<XiErrorGroupImp>();
+    XiResourceImp reader(builder.Root(), readErrors);
+    // Sent to the interface's hook, as the layout-reading statement does.
+    SendHookEvent(*itf, [&](XiCvHookImp& hook) { hook.ApplyLayout(reader, {true, false}); });
+
+    EXPECT_EQ(log, (Log{"five:ApplyLayout 5 50 size", "four:ApplyLayout 4 40 size"}));
+    ASSERT_EQ(readErrors->GetErrorCount(), 1);
+    EXPECT_NE(std::string(readErrors->GetErrorAt(0)->GetMessage().c_str()).find("3017 77"), std::string::npos)
+        << readErrors->GetErrorAt(0)->GetMessage().c_str();
 }
 
 TEST_F(InterfaceTest, ControlDefinitionFaultsNameTheWindowWhenTheOpenerDoes) {
