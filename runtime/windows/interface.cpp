@@ -1,8 +1,13 @@
 #include "runtime/windows/interface.h"
 
+#include <algorithm>
+
 #include "core/defs/node_builder.h"
 #include "core/defs/resource_reader.h"
 #include "core/message_text.h"
+#include "db/core/access_row.h"
+#include "db/core/key.h"
+#include "db/core/table.h"
 #include "runtime/app/application.h"
 #include "script/model/action_group.h"
 #include "xi/classes/window.h"
@@ -352,5 +357,56 @@ void XiCvInterfaceImp::ApplyControlLayouts(XiResourceImp& reader, const XiCvLayo
         }
         XiResourceImp entryReader(entry, errors);
         SendHookEvent(*control, [&](XiCvHookImp& hook) { hook.ApplyLayout(entryReader, options); });
+    }
+}
+
+void XiCvInterfaceImp::OnRowUpdated(const XiDbTableImp& table, const XiDbRow& oldRow, const XiDbRow& newRow) {
+    if (oldRow.IsEmpty() || newRow.IsEmpty())
+        return;
+    XiHandle<XiControlImp> keep(this); // the controls' answers may close the window
+    // Rows are matched on the first index, or the primary key of a table
+    // without indexes.
+    XiDbIndex index;
+    XiDbKey key;
+    if (table.GetIndexCount() > 0)
+        table.GetIndex(index, 0);
+    else
+        table.GetPrimaryKey(key);
+    if (index.IsEmpty() && key.IsEmpty())
+        return;
+    const auto parts = [&] { return index.IsSet() ? index->GetFieldIterator() : key->GetFieldIterator(); };
+
+    bool held = false;
+    const XiHandle<XiCvContextImp> context = context_;
+    for (int32_t s = 0; s < context->GetRowScopeCount(); ++s) {
+        const XiDbRowGroup group = context->RowScopeAt(s)->rowGroup;
+        for (int32_t r = 0; group.IsSet() && r < group->GetAccessRowCount(); ++r) {
+            const XiDbAccessRow record(group->AccessRowAt(r));
+            const XiDbRow buffer = record->GetRow();
+            const XiDbRow stored = record->GetSavedRow();
+            if (record->GetTable() != &table || buffer.IsEmpty() || stored.IsEmpty() ||
+                stored->CompareByKeyParts(parts(), *oldRow) != 0)
+                continue;
+            if (SendHookEvent(*this,
+                              [&](XiCvHookImp& hook) { return hook.RowChanged(buffer, stored, newRow); }))
+                held = true;
+            const int32_t count =
+                std::min({buffer->GetColumnCount(), stored->GetColumnCount(), newRow->GetColumnCount()});
+            for (int32_t c = 0; c < count; ++c) {
+                XiValue edited = buffer->ColumnAt(c)->GetValue();
+                XiValue before = stored->ColumnAt(c)->GetValue();
+                const XiValue after = newRow->ColumnAt(c)->GetValue();
+                if (edited->Compare(before, kXiNullsFirst) == 0)
+                    edited.AssignValue(after);
+                before.AssignValue(after);
+            }
+        }
+    }
+    if (held) {
+        if (XiCvApplication* application = XiCvApplication::Get()) {
+            XiString message;
+            LookupString(message, kXiMsgShownRowChanged);
+            application->Note("%s", message.c_str());
+        }
     }
 }

@@ -22,6 +22,7 @@ constexpr XiStringId kXiMsgFocusIdNamesRootNamed = 3106;
 constexpr XiStringId kXiMsgFocusIdNamesRoot = 3105;
 constexpr XiStringId kXiMsgWindowEventGroupNotHere = 3266;
 constexpr XiStringId kXiMsgUnknownLayoutControl = 3017;
+constexpr XiStringId kXiMsgShownRowChanged = 3013;
 
 // The window-level action groups, by their property ids.
 constexpr XiResKeywordId kXiKwPendingChangesGroup = 3207;
@@ -115,6 +116,14 @@ public:
     // The client area in main-frame coordinates; false (and the zero
     // rectangle) without a native window.
     bool GetMainFrameRect(XiRect& out) const;
+
+    // A row of the table was updated in the database: every record of the
+    // context that shows the old row (equal on the table's first index) is
+    // offered to the controls, then follows the new row in the fields the
+    // user has not edited and keeps the edited ones; its stored row takes
+    // the new row. When a control answered that it held changes, the user
+    // is told (3013).
+    virtual void OnRowUpdated(const XiDbTableImp& table, const XiDbRow& oldRow, const XiDbRow& newRow);
 
     // Runs the event-49 group. Runs nest across every interface: a call
     // while any such group runs only marks a rerun, which the running

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/defs/node_builder.h"
@@ -130,7 +131,7 @@ public:
         static const std::map<XiStringId, const char*> formats = {
             {3073, "3073 %d in %s"}, {3065, "3065 %d"},          {3092, "3092 %d %d in %s"},
             {3093, "3093 %d %d"},    {3106, "3106 %d %d in %s"}, {3105, "3105 %d %d"},
-            {3266, "3266"},          {3017, "3017 %d"}};
+            {3266, "3266"},          {3017, "3017 %d"},          {3013, "3013"}};
         auto found = formats.find(id);
         return XiString(found == formats.end() ? "" : found->second);
     }
@@ -361,6 +362,54 @@ TEST_F(InterfaceTest, LayoutsGoToTheControlsTheirEntriesNameAndUnknownIdsAreRepo
     ASSERT_EQ(readErrors->GetErrorCount(), 1);
     EXPECT_NE(std::string(readErrors->GetErrorAt(0)->GetMessage().c_str()).find("3017 77"), std::string::npos)
         << readErrors->GetErrorAt(0)->GetMessage().c_str();
+}
+
+void SetValues(const XiDbRow& row, std::vector<int32_t> values) {
+    for (size_t i = 0; i < values.size(); ++i)
+        XiValue(row->ColumnAt(static_cast<int32_t>(i))->GetValue()).AssignValue(XiValue(values[i]));
+}
+
+std::vector<int32_t> ValuesOf(const XiDbRow& row) {
+    std::vector<int32_t> out;
+    for (int32_t i = 0; i < row->GetColumnCount(); ++i)
+        out.push_back(row->ColumnAt(i)->GetValue().AsLong());
+    return out;
+}
+
+TEST_F(InterfaceTest, AnUpdatedRowReachesTheRecordsThatShowItAndKeepsTheUsersEdits) {
+    for (const bool controlHoldsChanges : {true, false}) {
+        SCOPED_TRACE(controlHoldsChanges);
+        asked.clear();
+        log.clear();
+        auto items = runtimetest::MemoryTable("Items", {"Id", "Qty", "Price"});
+        auto itf = XiMake<TestInterface>();
+        if (controlHoldsChanges)
+            itf->Add(XiMake<Probe>("field", &log)); // answers RowChanged with true
+
+        // Two records over the table: row 1 edited by the user, row 2 not shown.
+        XiDbAccessRow shown, other;
+        for (auto [name, id, out] : {std::tuple{"Shown", 1, &shown}, std::tuple{"Other", 2, &other}}) {
+            XiDbRowGroup group = runtimetest::GroupOf(name, *items);
+            *out = XiDbAccessRow(group->AccessRowAt(0));
+            SetValues((*out)->GetRow(), {id, 2, 10});
+            (*out)->KeepSavedRow();
+            itf->GetContext()->PushRowScope(group, XiDbView(), XiDbClient(), XiError(), XiResAction());
+        }
+        SetValues(shown->GetRow(), {1, 5, 10}); // the user changed Qty
+
+        XiDbRow oldRow(new XiDbRowImp(*items));
+        SetValues(oldRow, {1, 2, 10});
+        XiDbRow newRow(new XiDbRowImp(*items));
+        SetValues(newRow, {1, 3, 20});
+        itf->OnRowUpdated(*items, oldRow, newRow);
+
+        EXPECT_EQ(ValuesOf(shown->GetRow()), (std::vector<int32_t>{1, 5, 20})) << "the edit stays";
+        EXPECT_EQ(ValuesOf(shown->GetSavedRow()), (std::vector<int32_t>{1, 3, 20}));
+        EXPECT_EQ(ValuesOf(other->GetRow()), (std::vector<int32_t>{2, 2, 10})) << "another row is left alone";
+        EXPECT_EQ(ValuesOf(other->GetSavedRow()), (std::vector<int32_t>{2, 2, 10}));
+        EXPECT_EQ(log, controlHoldsChanges ? Log{"field:RowChanged"} : Log{});
+        EXPECT_EQ(asked, controlHoldsChanges ? std::vector<std::string>{"3013"} : std::vector<std::string>{});
+    }
 }
 
 TEST_F(InterfaceTest, ControlDefinitionFaultsNameTheWindowWhenTheOpenerDoes) {
