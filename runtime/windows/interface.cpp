@@ -127,11 +127,36 @@ bool XiCvInterfaceImp::ReadProperty(XiResourceImp& reader) {
     return true;
 }
 
-ExecuteStatus XiCvInterfaceImp::RunGroup(const XiResAction& group) {
+ExecuteStatus XiCvInterfaceImp::RunGroup(const XiResAction& group, const XiValue& result) {
     if (group.IsEmpty())
         return kXiExecuteGoOn;
     XiResAction keep(group); // the group may be replaced while it runs
-    return keep->Execute(XiHandle<XiResVariableContextImp>(context_), XiValue());
+    return keep->Execute(XiHandle<XiResVariableContextImp>(context_), result);
+}
+
+bool XiCvInterfaceImp::CanClose(bool skipPendingChanges) {
+    XiHandle<XiControlImp> keep(this);
+    if (!skipPendingChanges)
+        RunPendingChangesGroup();
+    if (canCloseGroup_.IsEmpty())
+        return true;
+    const XiValue answer(true);
+    const ExecuteStatus status = RunGroup(canCloseGroup_, answer);
+    return !(status == kXiExecuteAbort || (status == kXiExecuteReturn && !answer.AsBoolean()));
+}
+
+void XiCvInterfaceImp::RunPendingChangesGroup() {
+    if (pendingChangesGroup_.IsSet() && context_->AnyScopeModified())
+        RunGroup(pendingChangesGroup_);
+}
+
+void XiCvInterfaceImp::RunAfterCopyGroup() {
+    if (afterCopyGroup_.IsSet() && context_->AnyScopeModified())
+        RunGroup(afterCopyGroup_);
+}
+
+void XiCvInterfaceImp::AnnounceWindowBuilt() {
+    SendHookEvent(*this, [&](XiCvHookImp& hook) { hook.WindowBuilt(context_); });
 }
 
 template <typename Send> void XiCvInterfaceImp::SendToChildren(Send&& send) {

@@ -125,6 +125,17 @@ public:
     // is told (3013).
     virtual void OnRowUpdated(const XiDbTableImp& table, const XiDbRow& oldRow, const XiDbRow& newRow);
 
+    // May the window close: unless told not to, the pending-changes group
+    // is offered first; then the can-close group decides (an abort, or a
+    // return with a false result, refuses). True without that group.
+    virtual bool CanClose(bool skipPendingChanges);
+    // Run the group when the context has unsaved changes (pending) or
+    // after a row was copied into the window (after-copy).
+    void RunPendingChangesGroup();
+    void RunAfterCopyGroup();
+    // Tells the interface's own hook that the window is built.
+    void AnnounceWindowBuilt();
+
     // Runs the event-49 group. Runs nest across every interface: a call
     // while any such group runs only marks a rerun, which the running
     // interface does once when its run ends.
@@ -153,7 +164,7 @@ private:
     // True while the native interface is being closed.
     bool IsClosing() const;
     // Runs the group in the interface's context; kXiExecuteGoOn when unset.
-    ExecuteStatus RunGroup(const XiResAction& group);
+    ExecuteStatus RunGroup(const XiResAction& group, const XiValue& result = XiValue());
     // Broadcasts through a plain hook serving the interface, which forwards
     // to every child.
     template <typename Send> void SendToChildren(Send&& send);

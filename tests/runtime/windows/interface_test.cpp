@@ -105,17 +105,22 @@ private:
 struct GroupProbe {
     static inline int runs = 0;
     static inline std::function<void()> during;
+    // What the group answers, and the value it leaves in its result.
+    static inline ExecuteStatus status = kXiExecuteGoOn;
+    static inline int result = -1; // -1: untouched
 };
 
 class CountingAction : public XiResActionImp {
     XI_TYPE_KIND(CountingAction, XiResActionImp)
 
 public:
-    ExecuteStatus Execute(const XiHandle<XiResVariableContextImp>&, const XiValue&) override {
+    ExecuteStatus Execute(const XiHandle<XiResVariableContextImp>&, const XiValue& result) override {
         ++GroupProbe::runs;
         if (GroupProbe::during)
             GroupProbe::during();
-        return kXiExecuteGoOn;
+        if (GroupProbe::result >= 0 && result.IsSet())
+            XiValue(result).AssignValue(XiValue(GroupProbe::result != 0));
+        return GroupProbe::status;
     }
     void Clone(XiHandle<XiResActionImp>& out) const override { out = XiMake<CountingAction>(); }
 };
@@ -146,6 +151,8 @@ protected:
         SetGroupActionCreator(&MakeCounting);
         GroupProbe::runs = 0;
         GroupProbe::during = nullptr;
+        GroupProbe::status = kXiExecuteGoOn;
+        GroupProbe::result = -1;
         errors = XiMake<XiErrorGroupImp>();
         application->SetErrorHandler(errors);
     }
@@ -410,6 +417,44 @@ TEST_F(InterfaceTest, AnUpdatedRowReachesTheRecordsThatShowItAndKeepsTheUsersEdi
         EXPECT_EQ(log, controlHoldsChanges ? Log{"field:RowChanged"} : Log{});
         EXPECT_EQ(asked, controlHoldsChanges ? std::vector<std::string>{"3013"} : std::vector<std::string>{});
     }
+}
+
+TEST_F(InterfaceTest, TheCanCloseGroupRefusesByAbortOrByReturningFalse) {
+    struct Case {
+        ExecuteStatus status;
+        int result;
+        bool expected;
+    };
+    const Case cases[] = {
+        {kXiExecuteGoOn, -1, true},   {kXiExecuteGoOn, 0, true},   {kXiExecuteAbort, -1, false},
+        {kXiExecuteReturn, 0, false}, {kXiExecuteReturn, 1, true}, {kXiExecuteReturn, -1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.status) + "/" + std::to_string(c.result));
+        auto itf = XiMake<TestInterface>();
+        EXPECT_TRUE(itf->CanClose(false)) << "no group: true";
+        ASSERT_TRUE(Read(*itf, kXiKwCanCloseGroup, kXiKindComposite, errors));
+        GroupProbe::status = c.status;
+        GroupProbe::result = c.result;
+        EXPECT_EQ(itf->CanClose(true), c.expected);
+    }
+}
+
+TEST_F(InterfaceTest, ThePendingChangesGroupRunsOnlyForUnsavedChangesAndNotWhenSkipped) {
+    auto items = runtimetest::MemoryTable("Items", {"Id", "Qty"});
+    auto itf = XiMake<TestInterface>();
+    ASSERT_TRUE(Read(*itf, kXiKwPendingChangesGroup, kXiKindComposite, errors));
+    XiDbRowGroup group = runtimetest::GroupOf("Items", *items);
+    itf->GetContext()->PushRowScope(group, XiDbView(), XiDbClient(), XiError(), XiResAction());
+    EXPECT_TRUE(itf->CanClose(false));
+    EXPECT_EQ(GroupProbe::runs, 0) << "nothing unsaved";
+
+    SetValues(group->GetFirstRow(), {1, 7});
+    ASSERT_TRUE(itf->GetContext()->AnyScopeModified());
+    EXPECT_TRUE(itf->CanClose(true));
+    EXPECT_EQ(GroupProbe::runs, 0) << "the flag skips the offer";
+    EXPECT_TRUE(itf->CanClose(false));
+    EXPECT_EQ(GroupProbe::runs, 1);
 }
 
 TEST_F(InterfaceTest, ControlDefinitionFaultsNameTheWindowWhenTheOpenerDoes) {
