@@ -1,0 +1,483 @@
+#include "runtime/windows/interface.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "core/defs/node_builder.h"
+#include "core/defs/property_def.h"
+#include "core/defs/resource_reader.h"
+#include "core/error.h"
+#include "core/message_text.h"
+#include "script/model/action_group.h"
+#include "tests/runtime/app/runtime_test_support.h"
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+// A control whose hook logs the events it gets and the context of BindNames.
+class Probe : public XiControlImp {
+    XI_TYPE_OWN(Probe)
+
+public:
+    Probe(std::string name, Log* log, int32_t id = 0) : name_(std::move(name)), log_(log), id_(id) {}
+    int32_t GetId() const override { return id_; }
+    void CreateHook(XiHandle<XiHookImp>& out, XiTypeId hookType) override;
+    std::string name_;
+    Log* log_;
+    XiResVariableContextImp* boundWith = nullptr;
+    int32_t id_;
+};
+
+class ProbeHook : public XiCvHookImp {
+    XI_TYPE_KIND(ProbeHook, XiCvHookImp)
+
+public:
+    explicit ProbeHook(Probe* probe) : XiCvHookImp(probe), probe_(probe) {}
+    void BindNames(const XiHandle<XiResVariableContextImp>& context) override {
+        probe_->boundWith = context.Get();
+        Note("BindNames");
+    }
+    void Refresh() override { Note("Refresh"); }
+    void ObjectChanged(const XiHandleArray&) override { Note("ObjectChanged"); }
+    bool RowChanged(const XiDbRow&, const XiDbRow&, const XiDbRow&) override {
+        Note("RowChanged");
+        return true;
+    }
+    void WriteLayout(XiResNodeBuilder&) override { Note("WriteLayout"); }
+    // Logs the entry's own values after the id.
+    void ApplyLayout(XiResourceImp& reader, const XiCvLayoutOptions& options) override {
+        std::string values;
+        const XiResNode& entry = reader.GetCurrent();
+        for (int32_t i = 0; i < entry->GetChildCount(); ++i) {
+            XiResNode child;
+            entry->GetChild(child, i);
+            XiString text;
+            child->GetValueText(text);
+            values += std::string(" ") + text.c_str();
+        }
+        Note(("ApplyLayout" + values + (options.applySize ? " size" : "")).c_str());
+    }
+    void WriteState(XiResNodeBuilder& builder) override {
+        Note("WriteState");
+        if (builder.AddProperty(9999, kXiKindString)) {
+            EXPECT_TRUE(builder.SetValue(XiValue(XiString(probe_->name_.c_str()))));
+        }
+    }
+
+private:
+    void Note(const char* event) { probe_->log_->push_back(probe_->name_ + ":" + event); }
+    Probe* probe_;
+};
+
+void Probe::CreateHook(XiHandle<XiHookImp>& out, XiTypeId hookType) {
+    if (hookType == XiCvHookImp::StaticTypeId())
+        out = XiMake<ProbeHook>(this);
+    else
+        XiControlImp::CreateHook(out, hookType);
+}
+
+// An interface whose children are held here (it is never created).
+class TestInterface : public XiCvInterfaceImp {
+public:
+    using XiCvInterfaceImp::XiCvInterfaceImp;
+    void Add(const XiHandle<XiControlImp>& child) {
+        child->SetParent(XiHandle<XiControlImp>(this));
+        children_.push_back(child);
+    }
+    int32_t GetChildCount() const override { return static_cast<int32_t>(children_.size()); }
+    void GetChild(XiHandle<XiControlImp>& out, int32_t index) const override {
+        if (index >= 0 && index < GetChildCount())
+            out = children_[static_cast<size_t>(index)];
+        else
+            out.Reset();
+    }
+
+private:
+    std::vector<XiHandle<XiControlImp>> children_;
+};
+
+// A group action that counts its runs and runs what the test gives it.
+struct GroupProbe {
+    static inline int runs = 0;
+    static inline std::function<void()> during;
+    // What the group answers, and the value it leaves in its result.
+    static inline ExecuteStatus status = kXiExecuteGoOn;
+    static inline int result = -1; // -1: untouched
+};
+
+class CountingAction : public XiResActionImp {
+    XI_TYPE_KIND(CountingAction, XiResActionImp)
+
+public:
+    ExecuteStatus Execute(const XiHandle<XiResVariableContextImp>&, const XiValue& result) override {
+        ++GroupProbe::runs;
+        if (GroupProbe::during)
+            GroupProbe::during();
+        if (GroupProbe::result >= 0 && result.IsSet())
+            XiValue(result).AssignValue(XiValue(GroupProbe::result != 0));
+        return GroupProbe::status;
+    }
+    void Clone(XiHandle<XiResActionImp>& out) const override { out = XiMake<CountingAction>(); }
+};
+
+XiResActionImp* MakeCounting(XiResourceImp&, const XiHandle<XiResVariableContextImp>&) {
+    return new CountingAction();
+}
+
+// Message texts that show their id and arguments.
+class ShownIds : public XiStringSet {
+public:
+    XiString Answer(XiStringId id) override {
+        static const std::map<XiStringId, const char*> formats = {
+            {3073, "3073 %d in %s"}, {3065, "3065 %d"},          {3092, "3092 %d %d in %s"},
+            {3093, "3093 %d %d"},    {3106, "3106 %d %d in %s"}, {3105, "3105 %d %d"},
+            {3266, "3266"},          {3017, "3017 %d"},          {3013, "3013"}};
+        auto found = formats.find(id);
+        return XiString(found == formats.end() ? "" : found->second);
+    }
+};
+
+class InterfaceTest : public runtimetest::RuntimeTest {
+protected:
+    void SetUp() override {
+        RuntimeTest::SetUp();
+        ClearStringTable();
+        XiStringTableAppend(new ShownIds);
+        SetGroupActionCreator(&MakeCounting);
+        GroupProbe::runs = 0;
+        GroupProbe::during = nullptr;
+        GroupProbe::status = kXiExecuteGoOn;
+        GroupProbe::result = -1;
+        errors = XiMake<XiErrorGroupImp>();
+        application->SetErrorHandler(errors);
+    }
+    void TearDown() override {
+        SetGroupActionCreator(nullptr);
+        GroupProbe::during = nullptr;
+        ClearStringTable();
+        RuntimeTest::TearDown();
+    }
+    // Reads one property of the id (a composite, for the groups) into the
+    // interface; answers whether it took it.
+    bool Read(XiCvInterfaceImp& itf, XiResKeywordId id, XiResPropertyKind kind, const XiError& readErrors) {
+        XiResNodeBuilder builder(XiMake<XiResCompositePropertyImp>(XiString("Window"), -1));
+        builder.AddProperty(id, kind);
+        if (kind == kXiKindString) {
+            EXPECT_TRUE(builder.SetValue(XiValue(XiString("Menu"))));
+        }
+        if (kind == kXiKindComposite)
+            builder.EndComposite(id);
+        XiResourceImp reader(builder.Root(), readErrors);
+        EXPECT_TRUE(reader.Next());
+        return itf.ReadProperty(reader);
+    }
+    std::vector<std::string> Messages() {
+        std::vector<std::string> out;
+        for (int32_t i = 0; i < errors->GetErrorCount(); ++i)
+            out.push_back(std::to_string(errors->GetErrorAt(i)->GetCode()) + " " +
+                          errors->GetErrorAt(i)->GetMessage().c_str());
+        return out;
+    }
+
+    Log log;
+    XiHandle<XiErrorGroupImp> errors;
+};
+
+TEST_F(InterfaceTest, TheInterfaceHookHandsTheTreeEventsToTheInterfaceAndOnToEveryControl) {
+    auto itf = XiMake<TestInterface>();
+    auto first = XiMake<Probe>("first", &log);
+    itf->Add(first);
+    itf->Add(XiMake<Probe>("second", &log));
+    ASSERT_TRUE(Read(*itf, kXiKwBeforeRefreshGroup, kXiKindComposite, errors));
+    GroupProbe::during = [&] { log.push_back("before refresh"); };
+
+    XiHandle<XiCvHookImp> hook = MakeCvHook(*itf);
+    ASSERT_TRUE(hook.IsSet());
+    EXPECT_TRUE(hook->IsKindOf(XiCvInterfaceHookImp::StaticTypeId()));
+    EXPECT_TRUE(hook->IsKindOf(XiCvHookImp::StaticTypeId()));
+    EXPECT_FALSE(hook->IsKindOf(XiHookImp::StaticTypeId()));
+
+    hook->BindNames(XiMake<XiResVariableContextImp>());
+    EXPECT_EQ(first->boundWith, itf->GetContext().Get()) << "controls bind in the window's own context";
+    hook->Refresh();
+    XiHandleArray changes(10);
+    hook->ObjectChanged(changes);
+    XiDbRow row;
+    EXPECT_TRUE(hook->RowChanged(row, row, row)) << "rows go straight to the controls";
+    EXPECT_EQ(log,
+              (Log{"first:BindNames", "second:BindNames", "before refresh", "first:Refresh", "second:Refresh",
+                   "first:ObjectChanged", "second:ObjectChanged", "first:RowChanged", "second:RowChanged"}));
+
+    EXPECT_EQ(itf->GetContext()->GetOwningInterface(), itf.Get());
+    XiHandle<XiCvContextImp> context = itf->GetContext();
+    itf.Reset();
+    EXPECT_EQ(context->GetOwningInterface(), nullptr) << "a context outliving its window names none";
+}
+
+TEST_F(InterfaceTest, ANestedEvent49RunRepeatsTheGroupOnceAfterTheFirstRun) {
+    auto itf = XiMake<TestInterface>();
+    auto other = XiMake<TestInterface>();
+    ASSERT_TRUE(Read(*itf, kXiKwEvent49Group, kXiKindComposite, errors));
+    itf->RunEvent49Group();
+    EXPECT_EQ(GroupProbe::runs, 0) << "not bound yet";
+
+    itf->BindNames({});
+    ASSERT_TRUE(itf->IsEvent49GroupBound());
+    std::vector<int> seen;
+    GroupProbe::during = [&] {
+        seen.push_back(GroupProbe::runs);
+        if (GroupProbe::runs == 1) {
+            // Asked of this and of another interface while the group runs.
+            itf->RunEvent49Group();
+            other->RunEvent49Group();
+            seen.push_back(-GroupProbe::runs);
+        }
+    };
+    itf->RunEvent49Group();
+    EXPECT_EQ(seen, (std::vector<int>{1, -1, 2})) << "the rerun follows the first run and happens once";
+
+    GroupProbe::during = nullptr;
+    itf->RunEvent49Group();
+    EXPECT_EQ(GroupProbe::runs, 3) << "nothing stays pending";
+}
+
+TEST_F(InterfaceTest, ReadsTheWindowGroupsAndReportsTheEvent27GroupOnTheWrongWindowType) {
+    struct Case {
+        int32_t windowType;
+        bool reported;
+    };
+    for (const Case& c : {Case{5, false}, Case{0, true}, Case{2, true}}) {
+        SCOPED_TRACE(c.windowType);
+        GroupProbe::runs = 0;
+        auto itf = XiMake<TestInterface>();
+        itf->SetWindowType(c.windowType);
+        auto readErrors = XiMake<XiErrorGroupImp>();
+        EXPECT_TRUE(Read(*itf, kXiKwWindowEvent27Group, kXiKindComposite, readErrors));
+        ASSERT_EQ(readErrors->GetErrorCount(), c.reported ? 1 : 0);
+        if (c.reported) {
+            EXPECT_NE(std::string(readErrors->GetErrorAt(0)->GetMessage().c_str()).find("3266"),
+                      std::string::npos);
+        }
+        itf->OnWindowEvent27(true);
+        EXPECT_EQ(GroupProbe::runs, 0) << "the flag skips the group";
+        itf->OnWindowEvent27(false);
+        EXPECT_EQ(GroupProbe::runs, 1) << "the group is kept either way";
+    }
+
+    auto itf = XiMake<TestInterface>();
+    EXPECT_TRUE(Read(*itf, kXiKwPopupMenuName, kXiKindString, errors));
+    EXPECT_EQ(std::string(itf->GetPopupMenuName().c_str()), "Menu");
+    EXPECT_FALSE(Read(*itf, 1234, kXiKindLong, errors)) << "not the interface's: left to the caller";
+}
+
+TEST_F(InterfaceTest, WriteStateGivesTheFrameKindAndWindowTypeAsKeywordsThenTheControls) {
+    const int32_t frames[] = {1709, 1710, 1579, 1711, 1863};
+    const int32_t types[] = {1580, 1520, 1011, 1744, 1587, 1804, 1561};
+    for (int32_t kind = 0; kind < 5; ++kind) {
+        for (int32_t type = 0; type < 7; ++type) {
+            SCOPED_TRACE(std::to_string(kind) + "/" + std::to_string(type));
+            log.clear();
+            auto itf = XiMake<TestInterface>();
+            itf->Add(XiMake<Probe>("c", &log));
+            itf->SetFrameKind(kind);
+            itf->SetWindowType(type);
+            XiResNodeBuilder builder(XiMake<XiResCompositePropertyImp>(XiString("State"), -1));
+            itf->WriteState(builder);
+
+            auto readErrors = XiMake<XiErrorGroupImp>();
+            XiResourceImp reader(builder.Root(), readErrors);
+            std::vector<std::string> written;
+            while (reader.Next()) {
+                const XiResKeywordId id = reader.GetKeywordId();
+                written.push_back(std::to_string(id) + "=" +
+                                  (id == kXiKwStateName || id == 9999
+                                       ? std::string(reader.GetString().c_str())
+                                       : std::to_string(reader.GetLong())));
+            }
+            EXPECT_EQ(written, (std::vector<std::string>{"1812=", "1708=" + std::to_string(frames[kind]),
+                                                         "1573=" + std::to_string(types[type]), "9999=c"}));
+            EXPECT_EQ(readErrors->GetErrorCount(), 0);
+        }
+    }
+}
+
+TEST(LayoutTargetTest, TheOptionsChooseWhatTheSavedRectangleChanges) {
+    const XiRect current{10, 20, 110, 220}; // 100 high, 200 wide
+    const XiRect saved{50, 60, 90, 160};    // 40 high, 100 wide
+    struct Case {
+        XiCvLayoutOptions options;
+        XiRect expected;
+    };
+    const Case cases[] = {
+        {{true, true}, saved},
+        {{false, true}, {50, 60, 150, 260}}, // the position alone keeps the size
+        {{true, false}, {10, 20, 50, 120}},  // the size alone keeps the corner
+    };
+    for (const Case& c : cases) {
+        const XiRect got = XiCvLayoutTarget(current, saved, c.options);
+        EXPECT_EQ(
+            (std::vector<int32_t>{got.top, got.left, got.bottom, got.right}),
+            (std::vector<int32_t>{c.expected.top, c.expected.left, c.expected.bottom, c.expected.right}));
+    }
+}
+
+// Adds a Long property with the value.
+void AddLong(XiResNodeBuilder& builder, XiResKeywordId id, int32_t value) {
+    ASSERT_TRUE(builder.AddProperty(id, kXiKindLong));
+    ASSERT_TRUE(builder.SetValue(XiValue(value)));
+}
+
+TEST_F(InterfaceTest, LayoutsGoToTheControlsTheirEntriesNameAndUnknownIdsAreReported) {
+    auto itf = XiMake<TestInterface>();
+    itf->Add(XiMake<Probe>("four", &log, 4));
+    itf->Add(XiMake<Probe>("five", &log, 5));
+
+    XiResNodeBuilder written(XiMake<XiResCompositePropertyImp>(XiString("Layout"), -1));
+    itf->WriteLayout(written);
+    std::vector<int32_t> ids;
+    for (int32_t i = 0; i < written.Root()->GetChildCount(); ++i) {
+        XiResNode child;
+        written.Root()->GetChild(child, i);
+        ids.push_back(child->GetProperty()->GetId());
+    }
+    EXPECT_EQ(ids, (std::vector<int32_t>{1513, 1514, 1515, 1516})) << "the rectangle first";
+    EXPECT_EQ(log, (Log{"four:WriteLayout", "five:WriteLayout"}));
+
+    log.clear();
+    XiResNodeBuilder builder(XiMake<XiResCompositePropertyImp>(XiString("Layout"), -1));
+    AddLong(builder, 1513, 1);
+    ASSERT_TRUE(builder.AddProperty(kXiKwControlLayouts, kXiKindComposite));
+    for (int32_t id : {5, 77, 4}) {
+        ASSERT_TRUE(builder.AddProperty(1, kXiKindComposite));
+        AddLong(builder, 2, id);
+        AddLong(builder, 3, id * 10);
+        ASSERT_TRUE(builder.EndComposite(1));
+    }
+    ASSERT_TRUE(builder.EndComposite(kXiKwControlLayouts));
+    AddLong(builder, 4321, 0); // not a layout word: passed over
+    auto readErrors = XiMake<XiErrorGroupImp>();
+    XiResourceImp reader(builder.Root(), readErrors);
+    // Sent to the interface's hook, as the layout-reading statement does.
+    SendHookEvent(*itf, [&](XiCvHookImp& hook) { hook.ApplyLayout(reader, {true, false}); });
+
+    EXPECT_EQ(log, (Log{"five:ApplyLayout 5 50 size", "four:ApplyLayout 4 40 size"}));
+    ASSERT_EQ(readErrors->GetErrorCount(), 1);
+    EXPECT_NE(std::string(readErrors->GetErrorAt(0)->GetMessage().c_str()).find("3017 77"), std::string::npos)
+        << readErrors->GetErrorAt(0)->GetMessage().c_str();
+}
+
+void SetValues(const XiDbRow& row, std::vector<int32_t> values) {
+    for (size_t i = 0; i < values.size(); ++i)
+        XiValue(row->ColumnAt(static_cast<int32_t>(i))->GetValue()).AssignValue(XiValue(values[i]));
+}
+
+std::vector<int32_t> ValuesOf(const XiDbRow& row) {
+    std::vector<int32_t> out;
+    for (int32_t i = 0; i < row->GetColumnCount(); ++i)
+        out.push_back(row->ColumnAt(i)->GetValue().AsLong());
+    return out;
+}
+
+TEST_F(InterfaceTest, AnUpdatedRowReachesTheRecordsThatShowItAndKeepsTheUsersEdits) {
+    for (const bool controlHoldsChanges : {true, false}) {
+        SCOPED_TRACE(controlHoldsChanges);
+        asked.clear();
+        log.clear();
+        auto items = runtimetest::MemoryTable("Items", {"Id", "Qty", "Price"});
+        auto itf = XiMake<TestInterface>();
+        if (controlHoldsChanges)
+            itf->Add(XiMake<Probe>("field", &log)); // answers RowChanged with true
+
+        // Two records over the table: row 1 edited by the user, row 2 not shown.
+        XiDbAccessRow shown, other;
+        for (auto [name, id, out] : {std::tuple{"Shown", 1, &shown}, std::tuple{"Other", 2, &other}}) {
+            XiDbRowGroup group = runtimetest::GroupOf(name, *items);
+            *out = XiDbAccessRow(group->AccessRowAt(0));
+            SetValues((*out)->GetRow(), {id, 2, 10});
+            (*out)->KeepSavedRow();
+            itf->GetContext()->PushRowScope(group, XiDbView(), XiDbClient(), XiError(), XiResAction());
+        }
+        SetValues(shown->GetRow(), {1, 5, 10}); // the user changed Qty
+
+        XiDbRow oldRow(new XiDbRowImp(*items));
+        SetValues(oldRow, {1, 2, 10});
+        XiDbRow newRow(new XiDbRowImp(*items));
+        SetValues(newRow, {1, 3, 20});
+        itf->OnRowUpdated(*items, oldRow, newRow);
+
+        EXPECT_EQ(ValuesOf(shown->GetRow()), (std::vector<int32_t>{1, 5, 20})) << "the edit stays";
+        EXPECT_EQ(ValuesOf(shown->GetSavedRow()), (std::vector<int32_t>{1, 3, 20}));
+        EXPECT_EQ(ValuesOf(other->GetRow()), (std::vector<int32_t>{2, 2, 10})) << "another row is left alone";
+        EXPECT_EQ(ValuesOf(other->GetSavedRow()), (std::vector<int32_t>{2, 2, 10}));
+        EXPECT_EQ(log, controlHoldsChanges ? Log{"field:RowChanged"} : Log{});
+        EXPECT_EQ(asked, controlHoldsChanges ? std::vector<std::string>{"3013"} : std::vector<std::string>{});
+    }
+}
+
+TEST_F(InterfaceTest, TheCanCloseGroupRefusesByAbortOrByReturningFalse) {
+    struct Case {
+        ExecuteStatus status;
+        int result;
+        bool expected;
+    };
+    const Case cases[] = {
+        {kXiExecuteGoOn, -1, true},   {kXiExecuteGoOn, 0, true},   {kXiExecuteAbort, -1, false},
+        {kXiExecuteReturn, 0, false}, {kXiExecuteReturn, 1, true}, {kXiExecuteReturn, -1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.status) + "/" + std::to_string(c.result));
+        auto itf = XiMake<TestInterface>();
+        EXPECT_TRUE(itf->CanClose(false)) << "no group: true";
+        ASSERT_TRUE(Read(*itf, kXiKwCanCloseGroup, kXiKindComposite, errors));
+        GroupProbe::status = c.status;
+        GroupProbe::result = c.result;
+        EXPECT_EQ(itf->CanClose(true), c.expected);
+    }
+}
+
+TEST_F(InterfaceTest, ThePendingChangesGroupRunsOnlyForUnsavedChangesAndNotWhenSkipped) {
+    auto items = runtimetest::MemoryTable("Items", {"Id", "Qty"});
+    auto itf = XiMake<TestInterface>();
+    ASSERT_TRUE(Read(*itf, kXiKwPendingChangesGroup, kXiKindComposite, errors));
+    XiDbRowGroup group = runtimetest::GroupOf("Items", *items);
+    itf->GetContext()->PushRowScope(group, XiDbView(), XiDbClient(), XiError(), XiResAction());
+    EXPECT_TRUE(itf->CanClose(false));
+    EXPECT_EQ(GroupProbe::runs, 0) << "nothing unsaved";
+
+    SetValues(group->GetFirstRow(), {1, 7});
+    ASSERT_TRUE(itf->GetContext()->AnyScopeModified());
+    EXPECT_TRUE(itf->CanClose(true));
+    EXPECT_EQ(GroupProbe::runs, 0) << "the flag skips the offer";
+    EXPECT_TRUE(itf->CanClose(false));
+    EXPECT_EQ(GroupProbe::runs, 1);
+}
+
+TEST_F(InterfaceTest, ControlDefinitionFaultsNameTheWindowWhenTheOpenerDoes) {
+    struct Case {
+        const char* opener;
+        void (*report)(XiCvInterfaceImp&);
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Orders", [](XiCvInterfaceImp& i) { i.ReportDuplicateControlId(7); }, "101 3073 7 in Orders"},
+        {"", [](XiCvInterfaceImp& i) { i.ReportDuplicateControlId(7); }, "101 3065 7"},
+        {"Orders", [](XiCvInterfaceImp& i) { i.ReportControlFaultA(7, 9); }, "101 3092 7 9 in Orders"},
+        {"", [](XiCvInterfaceImp& i) { i.ReportControlFaultA(7, 9); }, "101 3093 7 9"},
+        {"Orders", [](XiCvInterfaceImp& i) { i.ReportControlFaultB(7, 9); }, "101 3106 7 9 in Orders"},
+        {"", [](XiCvInterfaceImp& i) { i.ReportControlFaultB(7, 9); }, "101 3105 7 9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        errors->Clear();
+        auto itf = XiMake<TestInterface>(XiResAction(), XiString(c.opener));
+        c.report(*itf);
+        EXPECT_EQ(Messages(), (std::vector<std::string>{c.expected}));
+    }
+}
+
+} // namespace
