@@ -5,6 +5,7 @@
 #include "core/message_ids.h"
 #include "core/message_text.h"
 #include "project/project.h"
+#include "project/project_schema.h"
 #include "script/reader/file_stream.h"
 #include "script/reader/text_parser.h"
 
@@ -156,8 +157,18 @@ void XiResProjectImp::ReadResource(XiResource& out, XiResResourceEntry& entry, u
     XiResBinaryBlock block;
     binaryFile_->OpenBlock(block, static_cast<uint32_t>(entry.blockId));
     XiResStream stream(new XiResBinaryStreamImp(block, errors_, flag, resolvePropertyIds_));
+    // The strings have one fixed schema, which a binary table names by no
+    // usable id: read with the entry's own stand-in, the block would give no
+    // strings.
+    XiResProperty definition = entry.definition;
+    if (entry.isStringResource) {
+        XiResProperty strings;
+        XiStringsSchema()->FindPropertyByName(strings, XiString("Strings"), nullptr);
+        if (strings.IsSet())
+            definition = strings;
+    }
     out = XiResource(
-        new XiResourceImp(stream, entry.definition, variableContext_, errors_, this, readerOption_, 2, 1));
+        new XiResourceImp(stream, definition, variableContext_, errors_, this, readerOption_, 2, 1));
 }
 
 // ---- bitmaps ----

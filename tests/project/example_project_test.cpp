@@ -42,9 +42,9 @@ TEST_F(ExampleProjectTest, HelloReadsInBothFormsWithoutErrors) {
     for (const auto& form : forms) {
         SCOPED_TRACE(form.form);
         errors_->Clear();
-        // The string table stays as the script form loaded it: the texts of a
-        // binary project's string resource are not read back when the table
-        // is empty at its opening, so its script definition would not parse.
+        // Each form with an empty string table, as the executable opens it:
+        // the script definition's keywords are texts of the string resource.
+        ClearStringTable();
         XiResProject project = Open(form.path, "0.30");
         ASSERT_EQ(errors_->GetErrorCount(), 0) << Messages();
         EXPECT_EQ(project->GetResourceCount(), 3);
