@@ -123,18 +123,18 @@ int32_t XinDirectoryOfPath(const char* path, char* buffer) {
     return 1;
 }
 
-XinFileList* XinFileListGet(const XinFileListSpec* spec) {
+XinFileList* XinFileListGet(const XinFileListSpec* request) {
     XinFileListFree();
-    if (!spec)
+    if (!request)
         return &g_file_list;
     plat::XinFilePattern pattern;
-    pattern.pattern = spec->pattern ? spec->pattern : "";
-    pattern.drives = spec->drives != 0;
-    if (spec->include_directories || spec->directories_only)
+    pattern.pattern = request->pattern ? request->pattern : "";
+    pattern.drives = request->drives != 0;
+    if (request->include_directories || request->directories_only)
         pattern.attributes = plat::kXinFileAttrDirectory;
     std::vector<std::string> names;
     for (const std::string& name : plat::XinFileListGet(pattern).names) {
-        if (spec->drives || XinFileListFilter(spec, IsDirectory(name.c_str()) ? 0x10 : 0))
+        if (request->drives || XinFileListFilter(request, IsDirectory(name.c_str()) ? 0x10 : 0))
             names.push_back(name);
     }
     if (!names.empty()) {

@@ -27,9 +27,9 @@ struct XinFileList {
     int32_t count = 0;
     char** names = nullptr; // XIN memory blocks, as is the array
 };
-// The names of the current folder that match spec (or the drive names);
-// the empty list for a null spec.
-XinFileList* XinFileListGet(const XinFileListSpec* spec);
+// The names of the current folder that match request (or the drive names);
+// the empty list for a null request.
+XinFileList* XinFileListGet(const XinFileListSpec* request);
 void XinFileListFree();
 
 // The file's modification time as the C runtime's time text, or null when

@@ -63,11 +63,11 @@ protected:
         std::filesystem::remove_all(dir_);
     }
     std::set<std::string> List(const char* pattern, int16_t include, int16_t only) {
-        XinFileListSpec spec;
-        spec.pattern = pattern;
-        spec.include_directories = include;
-        spec.directories_only = only;
-        XinFileList* list = XinFileListGet(&spec);
+        XinFileListSpec request;
+        request.pattern = pattern;
+        request.include_directories = include;
+        request.directories_only = only;
+        XinFileList* list = XinFileListGet(&request);
         return std::set<std::string>(list->names, list->names + list->count);
     }
     std::string dir_;

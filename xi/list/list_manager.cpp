@@ -436,7 +436,7 @@ bool LmRequestCell(LM lm, int32_t row, int32_t column) {
     e.type = kLmEvCellRequest;
     e.row = row;
     e.column = column;
-    e.words[kLmWordSpec] = static_cast<uint32_t>(lm->rows[row].record);
+    e.words[kLmWordTarget] = static_cast<uint32_t>(lm->rows[row].record);
     e.words[kLmWordText] = reinterpret_cast<uintptr_t>(buffer);
     e.words[kLmWordTextSize] = kLmCellRequestSize;
     if (!LmSend(lm, &e))

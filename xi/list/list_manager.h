@@ -49,7 +49,7 @@ enum LmEventWord : int32_t {
     kLmWordRecord = 1,    // out: the row's record; for type 13 the order
     kLmWordAttrib = 2,    // out: the row's attributes
     kLmWordColor = 3,     // out: the row's text colour
-    kLmWordSpec = 4,      // in: target (7), the row above (8) or below (9); the record (12); a (13)
+    kLmWordTarget = 4,    // in: target (7), the row above (8) or below (9); the record (12); a (13)
     kLmWordCurrent = 5,   // in: the cached neighbour's record, 0 none; b (13)
     kLmWordCurAttrib = 6, // in: the cached neighbour's attributes
     kLmWordText = 7,      // in (type 4): the text buffer the owner fills

@@ -21,12 +21,12 @@ bool RowOk(const LM_RECORD* lm, int32_t row) {
 // One row request. The row comes back at `index`: the cached row at
 // `current` when the owner answered its record, else a new row inserted at
 // `insert_at`.
-Fetch Request(LM lm, int32_t type, int32_t spec, int32_t current, int32_t insert_at, int32_t* index) {
+Fetch Request(LM lm, int32_t type, int32_t asked, int32_t current, int32_t insert_at, int32_t* index) {
     LmEvent e{};
     e.type = type;
     e.row = -1;
     e.column = -1;
-    e.words[kLmWordSpec] = static_cast<uint32_t>(spec);
+    e.words[kLmWordTarget] = static_cast<uint32_t>(asked);
     if (RowOk(lm, current)) {
         e.words[kLmWordCurrent] = static_cast<uint32_t>(lm->rows[current].record);
         e.words[kLmWordCurAttrib] = lm->rows[current].attrib;
@@ -37,7 +37,7 @@ Fetch Request(LM lm, int32_t type, int32_t spec, int32_t current, int32_t insert
     if (e.words[kLmWordRefused] || e.words[kLmWordRecord] == 0) {
         if (type == kLmEvNextRow) {
             lm->end_reached = 1;
-            lm->end_record = spec;
+            lm->end_record = asked;
         }
         return Fetch::kNone;
     }
@@ -85,7 +85,7 @@ Fetch Compare(LM lm, int32_t a, int32_t b, int32_t* order) {
     e.type = kLmEvCompare;
     e.row = -1;
     e.column = -1;
-    e.words[kLmWordSpec] = static_cast<uint32_t>(a);
+    e.words[kLmWordTarget] = static_cast<uint32_t>(a);
     e.words[kLmWordCurrent] = static_cast<uint32_t>(b);
     if (!LmSend(lm, &e))
         return Fetch::kGone;
@@ -123,7 +123,7 @@ bool Release(LM lm, int32_t record) {
     e.type = kLmEvRecRelease;
     e.row = -1;
     e.column = -1;
-    e.words[kLmWordSpec] = static_cast<uint32_t>(record);
+    e.words[kLmWordTarget] = static_cast<uint32_t>(record);
     if (lm->end_reached && lm->end_record == record)
         lm->end_reached = 0;
     return LmSend(lm, &e);
@@ -136,7 +136,7 @@ int32_t FetchRecord(LM lm, int32_t target, bool* gone) {
     e.type = kLmEvFirstRow;
     e.row = -1;
     e.column = -1;
-    e.words[kLmWordSpec] = static_cast<uint32_t>(target);
+    e.words[kLmWordTarget] = static_cast<uint32_t>(target);
     if (!LmSend(lm, &e)) {
         *gone = true;
         return -1;
@@ -609,7 +609,7 @@ Fetch Position(LM lm, int32_t row, bool first, int32_t* position) {
     e.type = kLmEvRecPosition;
     e.row = row;
     e.column = -1;
-    e.words[kLmWordSpec] = static_cast<uint32_t>(lm->rows[row].record);
+    e.words[kLmWordTarget] = static_cast<uint32_t>(lm->rows[row].record);
     e.words[kLmWordCurrent] = first ? 1 : 0;
     if (!LmSend(lm, &e))
         return Fetch::kGone;

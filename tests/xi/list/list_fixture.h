@@ -22,17 +22,17 @@ struct FakeOwner {
 
     void Answer(LmEvent* e) {
         log.push_back(*e);
-        const auto spec = static_cast<int32_t>(e->words[kLmWordSpec]);
+        const auto asked = static_cast<int32_t>(e->words[kLmWordTarget]);
         int32_t record = 0;
         switch (e->type) {
         case kLmEvFirstRow:
-            record = spec > 0 ? spec : 1;
+            record = asked > 0 ? asked : 1;
             break;
         case kLmEvNextRow:
-            record = spec + 1;
+            record = asked + 1;
             break;
         case kLmEvPrevRow:
-            record = spec - 1;
+            record = asked - 1;
             break;
         case kLmEvLastRow:
             record = count;
@@ -40,17 +40,17 @@ struct FakeOwner {
         case kLmEvCellRequest: {
             auto* buffer = reinterpret_cast<char*>(e->words[kLmWordText]);
             const std::string text =
-                cell_text ? cell_text : "r" + std::to_string(spec) + "c" + std::to_string(e->column);
+                cell_text ? cell_text : "r" + std::to_string(asked) + "c" + std::to_string(e->column);
             std::snprintf(buffer, e->words[kLmWordTextSize], "%s", text.c_str());
             break;
         }
         case kLmEvRecPosition: // first row at its top, the last at its bottom
             e->words[kLmWordRecord] =
-                static_cast<uint32_t>((spec - (e->words[kLmWordCurrent] ? 1 : 0)) * 100 / count);
+                static_cast<uint32_t>((asked - (e->words[kLmWordCurrent] ? 1 : 0)) * 100 / count);
             break;
         case kLmEvCompare: {
             const auto b = static_cast<int32_t>(e->words[kLmWordCurrent]);
-            e->words[kLmWordRecord] = b == spec ? kLmEqual : b > spec ? kLmBAfterA : kLmBBeforeA;
+            e->words[kLmWordRecord] = b == asked ? kLmEqual : b > asked ? kLmBAfterA : kLmBBeforeA;
             break;
         }
         default:

@@ -85,7 +85,7 @@ TEST_F(RowWindowTest, ScrollingByRowsReportsThePixelsAndGivesRecordsBack) {
     std::vector<int32_t> released;
     for (const LmEvent& e : owner.log)
         if (e.type == kLmEvRecRelease)
-            released.push_back(static_cast<int32_t>(e.words[kLmWordSpec]));
+            released.push_back(static_cast<int32_t>(e.words[kLmWordTarget]));
     EXPECT_EQ(released, (std::vector<int32_t>{2, 1, 5})) << "rows that left the window, each once";
 
     owner.log.clear();
@@ -110,7 +110,7 @@ TEST_F(RowWindowTest, InsertedAndDeletedRows) {
     lm_delete_row(lm, 0);
     EXPECT_EQ(lm_get_visible_rows(lm, nullptr, nullptr), 0) << "the only row went";
     ASSERT_EQ(owner.Sent(kLmEvRecRelease), 1);
-    EXPECT_EQ(owner.log.back().words[kLmWordSpec], 7u);
+    EXPECT_EQ(owner.log.back().words[kLmWordTarget], 7u);
 }
 
 // The owner may delete the list from any callback; the list touches nothing afterwards.
