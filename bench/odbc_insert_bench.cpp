@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/odbc_bench_sources.h"
 #include "db/odbc/odbc_table.h"
 #include "tests/db/odbc/odbc_test_support.h"
 
@@ -76,7 +77,8 @@ double BareLoop(const char* dsn) {
     SQLHSTMT statement = SQL_NULL_HSTMT;
     (void)api.AllocHandle(SQL_HANDLE_STMT, connection, &statement);
     const auto start = std::chrono::steady_clock::now();
-    (void)api.SetConnectAttr(connection, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
+    (void)api.SetConnectAttr(connection, SQL_ATTR_AUTOCOMMIT,
+                             reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
     SQLCHAR text[] = "INSERT INTO \"Rows\" (\"K\",\"Name\",\"Amount\") VALUES (?,?,?)";
     (void)api.Prepare(statement, text, SQL_NTS);
     SQLINTEGER key = 0;
@@ -84,8 +86,10 @@ double BareLoop(const char* dsn) {
     double amount = 0;
     SQLLEN nameLength = SQL_NTS;
     (void)api.BindParameter(statement, 1, SQL_PARAM_INPUT, SQL_C_LONG, SQL_INTEGER, 0, 0, &key, 0, nullptr);
-    (void)api.BindParameter(statement, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 20, 0, name, 21, &nameLength);
-    (void)api.BindParameter(statement, 3, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &amount, 0, nullptr);
+    (void)api.BindParameter(statement, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, 20, 0, name, 21,
+                            &nameLength);
+    (void)api.BindParameter(statement, 3, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0, &amount, 0,
+                            nullptr);
     for (int i = 0; i < kRows; ++i) {
         key = i;
         amount = i * 0.5;
@@ -94,7 +98,8 @@ double BareLoop(const char* dsn) {
     }
     (void)api.Transact(XiDbODBCDriverManager::GetEnvironment(), connection, SQL_COMMIT);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    (void)api.SetConnectAttr(connection, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+    (void)api.SetConnectAttr(connection, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON),
+                             0);
     (void)api.FreeHandle(SQL_HANDLE_STMT, statement);
     (void)db->Close(false);
     return kRows / seconds;
@@ -107,36 +112,12 @@ void Compare(const char* label, const char* dsn) {
         bare.push_back(BareLoop(dsn));
     }
     const double t = Median(table), b = Median(bare);
-    std::printf("%-10s InsertRecord %10.0f rows/s   bare loop %10.0f rows/s   ratio %.2f\n", label, t, b, t / b);
+    std::printf("%-10s InsertRecord %10.0f rows/s   bare loop %10.0f rows/s   ratio %.2f\n", label, t, b,
+                t / b);
 }
 
 } // namespace
 
 int main() {
-    const char* shm = std::filesystem::exists("/dev/shm") ? "/dev/shm/qn-odbc-bench-XXXXXX" : "/tmp/qn-odbc-bench-XXXXXX";
-    std::string pattern(shm);
-    if (!mkdtemp(pattern.data()))
-        return 1;
-    const std::string folder = pattern;
-    const std::string drivers = kDriverFolder;
-    WriteFile(folder + "/odbcinst.ini", "[SQLite3]\nDriver=" + drivers + "/libsqlite3odbc.so\nDontDLClose=1\n\n"
-                                        "[PostgreSQL]\nDriver=" + drivers + "/psqlodbca.so\nDontDLClose=1\n");
-    std::string sources = "[lite]\nDriver=SQLite3\nDatabase=" + folder + "/bench.db\nSyncPragma=OFF\n\n";
-    const char* pg = std::getenv("QN_BENCH_PG");
-    if (pg)
-        sources += std::string("[pg]\nDriver=PostgreSQL\n") + pg + "\n\n";
-    WriteFile(folder + "/odbc.ini", sources);
-    setenv("ODBCSYSINI", folder.c_str(), 1);
-    setenv("ODBCINI", (folder + "/odbc.ini").c_str(), 1);
-    RegisterODBCDatabase(kXiDbTypeOdbc);
-    XiDbAddDriverFile(XiString("sqlite3odbc.so"), 7);
-    XiDbAddDriverFile(XiString("psqlodbca.so"), 6);
-    Compare("SQLite", "lite");
-    if (pg)
-        Compare("PostgreSQL", "pg");
-    else
-        std::printf("PostgreSQL: set QN_BENCH_PG to the data-source lines of a running server\n");
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-    return 0;
+    return RunOnOdbcSources(7, [](const char* label, const char* dsn) { Compare(label, dsn); });
 }

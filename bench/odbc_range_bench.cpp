@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/odbc_bench_sources.h"
 #include "db/odbc/odbc_range.h"
 #include "db/odbc/odbc_table.h"
 #include "tests/db/odbc/odbc_test_support.h"
@@ -175,33 +176,5 @@ void Compare(const char* label, const char* dsn) {
 } // namespace
 
 int main() {
-    const char* shm =
-        std::filesystem::exists("/dev/shm") ? "/dev/shm/qn-odbc-bench-XXXXXX" : "/tmp/qn-odbc-bench-XXXXXX";
-    std::string pattern(shm);
-    if (!mkdtemp(pattern.data()))
-        return 1;
-    const std::string folder = pattern;
-    const std::string drivers = kDriverFolder;
-    WriteFile(folder + "/odbcinst.ini", "[SQLite3]\nDriver=" + drivers +
-                                            "/libsqlite3odbc.so\nDontDLClose=1\n\n"
-                                            "[PostgreSQL]\nDriver=" +
-                                            drivers + "/psqlodbca.so\nDontDLClose=1\n");
-    std::string sources = "[lite]\nDriver=SQLite3\nDatabase=" + folder + "/bench.db\nSyncPragma=OFF\n\n";
-    const char* pg = std::getenv("QN_BENCH_PG");
-    if (pg)
-        sources += std::string("[pg]\nDriver=PostgreSQL\n") + pg + "\n\n";
-    WriteFile(folder + "/odbc.ini", sources);
-    setenv("ODBCSYSINI", folder.c_str(), 1);
-    setenv("ODBCINI", (folder + "/odbc.ini").c_str(), 1);
-    RegisterODBCDatabase(kXiDbTypeOdbc);
-    XiDbAddDriverFile(XiString("sqlite3odbc.so"), 6);
-    XiDbAddDriverFile(XiString("psqlodbca.so"), 6);
-    Compare("SQLite", "lite");
-    if (pg)
-        Compare("PostgreSQL", "pg");
-    else
-        std::printf("PostgreSQL: set QN_BENCH_PG to the data-source lines of a running server\n");
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-    return 0;
+    return RunOnOdbcSources(6, [](const char* label, const char* dsn) { Compare(label, dsn); });
 }
