@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "core/blob.h"
@@ -31,6 +32,28 @@ XiResNode StringProperty(int32_t id, const XiString& text) {
 
 XiString TextOf(const XiResNodeImp* node) {
     return node->GetValue().IsSet() ? node->GetValue().AsString() : XiString();
+}
+
+// Walks the file entries of an answer's file lists. An error node ends the
+// walk with its text, and so does a visit that answers a text.
+template <typename Visit> std::optional<XiString> WalkFileEntries(const XiResNode& root, Visit visit) {
+    for (int32_t i = 0; i < root->GetChildCount(); ++i) {
+        const XiResNodeImp* list = root->ChildAt(i);
+        if (list->GetKeywordId() == kServerTagError)
+            return TextOf(list);
+        if (list->GetKeywordId() != kServerTagFileList)
+            continue;
+        for (int32_t j = 0; j < list->GetChildCount(); ++j) {
+            const XiResNodeImp* entry = list->ChildAt(j);
+            if (entry->GetKeywordId() == kServerTagError)
+                return TextOf(entry);
+            if (entry->GetKeywordId() != kServerTagFileEntry)
+                continue;
+            if (std::optional<XiString> stop = visit(entry))
+                return stop;
+        }
+    }
+    return std::nullopt;
 }
 
 void ReportCannotConnect(const XiError& errors, const XiString& name) {
@@ -264,39 +287,30 @@ XiString CorvelClientSocket::DownloadFiles(const XiString& name, const XiString&
     bool wanted = false;
     std::vector<std::string> parts;
     const XiResNode& root = answer->GetRoot();
-    for (int32_t i = 0; i < root->GetChildCount(); ++i) {
-        const XiResNodeImp* list = root->ChildAt(i);
-        if (list->GetKeywordId() == kServerTagError)
-            return TextOf(list);
-        if (list->GetKeywordId() != kServerTagFileList)
-            continue;
-        for (int32_t j = 0; j < list->GetChildCount(); ++j) {
-            const XiResNodeImp* entry = list->ChildAt(j);
-            if (entry->GetKeywordId() == kServerTagError)
-                return TextOf(entry);
-            if (entry->GetKeywordId() != kServerTagFileEntry)
-                continue;
-            XiString fileName;
-            int64_t stamp = 0;
-            for (int32_t k = 0; k < entry->GetChildCount(); ++k) {
-                const XiResNodeImp* field = entry->ChildAt(k);
-                if (field->GetKeywordId() == kServerTagFileName)
-                    fileName = TextOf(field);
-                else if (field->GetKeywordId() == kServerTagTimeStamp && field->GetValue().IsSet())
-                    stamp = static_cast<uint32_t>(field->GetValue().AsLong());
-            }
-            if (!SplitFileName(fileName, parts) || base.fd < 0)
-                continue;
-            Descriptor holder(OpenFolderOf(base.fd, parts, false));
-            struct stat status {};
-            const bool exists = holder.fd >= 0 &&
-                                ::fstatat(holder.fd, parts.back().c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
-            if (exists && stamp <= status.st_mtime)
-                continue;
-            fetch->AddChild(StringProperty(kServerTagFileName, fileName), kXiLinkParent);
-            wanted = true;
-        }
-    }
+    if (std::optional<XiString> error =
+            WalkFileEntries(root, [&](const XiResNodeImp* entry) -> std::optional<XiString> {
+                XiString fileName;
+                int64_t stamp = 0;
+                for (int32_t k = 0; k < entry->GetChildCount(); ++k) {
+                    const XiResNodeImp* field = entry->ChildAt(k);
+                    if (field->GetKeywordId() == kServerTagFileName)
+                        fileName = TextOf(field);
+                    else if (field->GetKeywordId() == kServerTagTimeStamp && field->GetValue().IsSet())
+                        stamp = static_cast<uint32_t>(field->GetValue().AsLong());
+                }
+                if (!SplitFileName(fileName, parts) || base.fd < 0)
+                    return std::nullopt;
+                Descriptor holder(OpenFolderOf(base.fd, parts, false));
+                struct stat status {};
+                const bool exists = holder.fd >= 0 && ::fstatat(holder.fd, parts.back().c_str(), &status,
+                                                                AT_SYMLINK_NOFOLLOW) == 0;
+                if (exists && stamp <= status.st_mtime)
+                    return std::nullopt;
+                fetch->AddChild(StringProperty(kServerTagFileName, fileName), kXiLinkParent);
+                wanted = true;
+                return std::nullopt;
+            }))
+        return *error;
     if (!wanted)
         return XiString();
 
@@ -304,61 +318,53 @@ XiString CorvelClientSocket::DownloadFiles(const XiString& name, const XiString&
     if (files.IsEmpty())
         return XiString();
     const XiResNode& got = files->GetRoot();
-    for (int32_t i = 0; i < got->GetChildCount(); ++i) {
-        const XiResNodeImp* list = got->ChildAt(i);
-        if (list->GetKeywordId() == kServerTagError)
-            return TextOf(list);
-        if (list->GetKeywordId() != kServerTagFileList)
-            continue;
-        for (int32_t j = 0; j < list->GetChildCount(); ++j) {
-            const XiResNodeImp* entry = list->ChildAt(j);
-            if (entry->GetKeywordId() == kServerTagError)
-                return TextOf(entry);
-            if (entry->GetKeywordId() != kServerTagFileEntry)
-                continue;
-            XiString fileName;
-            XiHandle<XiBlobImp> contents;
-            for (int32_t k = 0; k < entry->GetChildCount(); ++k) {
-                const XiResNodeImp* field = entry->ChildAt(k);
-                if (field->GetKeywordId() == kServerTagFileName)
-                    fileName = TextOf(field);
-                else if (field->GetKeywordId() == kServerTagFileContents && field->GetKind() == kXiKindBinary)
-                    contents = field->GetBlob();
-            }
-            if (!SplitFileName(fileName, parts) || base.fd < 0)
-                continue;
-            Descriptor holder(OpenFolderOf(base.fd, parts, true));
-            if (holder.fd < 0)
-                continue; // a part of the path is no folder of ours (a link)
-            const std::string temporary = "." + parts.back() + ".part";
-            Descriptor out(::openat(holder.fd, temporary.c_str(),
-                                    O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
-            const uint8_t* bytes =
-                contents.IsSet() ? static_cast<const uint8_t*>(contents->GetData()) : nullptr;
-            size_t left = contents.IsSet() ? contents->GetSize() : 0;
-            bool ok = out.fd >= 0;
-            while (ok && left > 0) {
-                const size_t piece = left < 32768 ? left : 32768;
-                const ssize_t written = ::write(out.fd, bytes, piece);
-                if (written < 0 && errno == EINTR)
-                    continue;
-                ok = written > 0;
-                if (ok) {
-                    bytes += written;
-                    left -= static_cast<size_t>(written);
+    if (std::optional<XiString> error =
+            WalkFileEntries(got, [&](const XiResNodeImp* entry) -> std::optional<XiString> {
+                XiString fileName;
+                XiHandle<XiBlobImp> contents;
+                for (int32_t k = 0; k < entry->GetChildCount(); ++k) {
+                    const XiResNodeImp* field = entry->ChildAt(k);
+                    if (field->GetKeywordId() == kServerTagFileName)
+                        fileName = TextOf(field);
+                    else if (field->GetKeywordId() == kServerTagFileContents &&
+                             field->GetKind() == kXiKindBinary)
+                        contents = field->GetBlob();
                 }
-            }
-            ok = ok && ::fsync(out.fd) == 0 &&
-                 ::renameat(holder.fd, temporary.c_str(), holder.fd, parts.back().c_str()) == 0;
-            if (!ok) {
-                if (out.fd >= 0)
-                    ::unlinkat(holder.fd, temporary.c_str(), 0);
-                XiString message;
-                const std::string path = folder + fileName.c_str();
-                LookupStringOr(message, kMsgServerCannotOpen, "Cannot open file %s.", path.c_str());
-                return message;
-            }
-        }
-    }
+                if (!SplitFileName(fileName, parts) || base.fd < 0)
+                    return std::nullopt;
+                Descriptor holder(OpenFolderOf(base.fd, parts, true));
+                if (holder.fd < 0)
+                    return std::nullopt; // a part of the path is no folder of ours (a link)
+                const std::string temporary = "." + parts.back() + ".part";
+                Descriptor out(::openat(holder.fd, temporary.c_str(),
+                                        O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
+                const uint8_t* bytes =
+                    contents.IsSet() ? static_cast<const uint8_t*>(contents->GetData()) : nullptr;
+                size_t left = contents.IsSet() ? contents->GetSize() : 0;
+                bool ok = out.fd >= 0;
+                while (ok && left > 0) {
+                    const size_t piece = left < 32768 ? left : 32768;
+                    const ssize_t written = ::write(out.fd, bytes, piece);
+                    if (written < 0 && errno == EINTR)
+                        continue;
+                    ok = written > 0;
+                    if (ok) {
+                        bytes += written;
+                        left -= static_cast<size_t>(written);
+                    }
+                }
+                ok = ok && ::fsync(out.fd) == 0 &&
+                     ::renameat(holder.fd, temporary.c_str(), holder.fd, parts.back().c_str()) == 0;
+                if (!ok) {
+                    if (out.fd >= 0)
+                        ::unlinkat(holder.fd, temporary.c_str(), 0);
+                    XiString message;
+                    const std::string path = folder + fileName.c_str();
+                    LookupStringOr(message, kMsgServerCannotOpen, "Cannot open file %s.", path.c_str());
+                    return message;
+                }
+                return std::nullopt;
+            }))
+        return *error;
     return XiString();
 }
