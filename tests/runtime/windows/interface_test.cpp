@@ -408,7 +408,7 @@ TEST_F(InterfaceTest, AnUpdatedRowReachesTheRecordsThatShowItAndKeepsTheUsersEdi
         SetValues(oldRow, {1, 2, 10});
         XiDbRow newRow(new XiDbRowImp(*items));
         SetValues(newRow, {1, 3, 20});
-        itf->OnRowUpdated(*items, oldRow, newRow);
+        itf->OnRowUpdated(*items, *oldRow, *newRow);
 
         EXPECT_EQ(ValuesOf(shown->GetRow()), (std::vector<int32_t>{1, 5, 20})) << "the edit stays";
         EXPECT_EQ(ValuesOf(shown->GetSavedRow()), (std::vector<int32_t>{1, 3, 20}));
