@@ -42,6 +42,14 @@ int32_t ReadInteger(XiResourceImp& reader) {
     return reader.GetLong();
 }
 
+// A name or text property, whichever kind the definition gave it.
+XiString ReadName(XiResourceImp& reader) {
+    const XiResNode& node = reader.GetCurrent();
+    if (node.IsSet() && node->GetProperty().IsSet() && node->GetProperty()->GetKind() == kXiKindName)
+        return reader.GetName();
+    return reader.GetString();
+}
+
 // The node a reader stands on: its current property, else its root.
 const XiResNode& NodeOf(const XiResourceImp& reader) {
     return reader.GetCurrent().IsSet() ? reader.GetCurrent() : reader.GetRoot();
@@ -127,10 +135,10 @@ bool XiCvInterfaceImp::ReadProperty(XiResourceImp& reader) {
         group = &windowEvent27Group_;
         break;
     case kXiKwPopupMenuName:
-        popupMenuName_ = reader.GetString();
+        popupMenuName_ = ReadName(reader);
         return true;
     case kXiKwTableRecord:
-        ReadTableRecord(reader);
+        ReadTableRecord(reader, ReadName(reader));
         return true;
     case kXiKwTitleExpression:
         titleExpression_.Read(reader);

@@ -281,7 +281,7 @@ private:
     template <typename... A> void ReportControlFault(XiStringId named, XiStringId plain, const A&... args);
     // The table parts of ReadProperty: a table record (3008), and any other
     // property as an inline table; false when it makes no table.
-    void ReadTableRecord(XiResourceImp& reader);
+    void ReadTableRecord(XiResourceImp& reader, const XiString& name);
     bool ReadInlineTable(XiResourceImp& reader);
     // Walks the records of the context over the table: fn(record).
     template <typename Fn> void ForEachRecordOf(const XiDbTableImp& table, Fn&& fn);

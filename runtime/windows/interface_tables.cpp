@@ -41,8 +41,7 @@ template <typename... A> void ReportAt(XiResourceImp& reader, XiStringId id, con
 
 } // namespace
 
-void XiCvInterfaceImp::ReadTableRecord(XiResourceImp& reader) {
-    const XiString name = reader.GetString();
+void XiCvInterfaceImp::ReadTableRecord(XiResourceImp& reader, const XiString& name) {
     XiHandle<XiDbTableImp> table;
     FindTableOf(table, context_.Get(), name, GlobalLookupScopeRef().Get());
     if (table.IsEmpty()) {
