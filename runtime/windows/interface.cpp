@@ -140,6 +140,13 @@ bool XiCvInterfaceImp::ReadProperty(XiResourceImp& reader) {
     case kXiKwTableRecord:
         ReadTableRecord(reader, ReadName(reader));
         return true;
+    case kXiKwSection:
+        if (GetSectionMaker()) {
+            XiHandle<XiCvSectionBase> section;
+            CreateSection(section, reader);
+            return true;
+        }
+        return ReadInlineTable(reader);
     case kXiKwTitleExpression:
         titleExpression_.Read(reader);
         return true;

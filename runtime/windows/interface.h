@@ -9,6 +9,7 @@
 #include "db/core/client.h"
 #include "runtime/app/context.h"
 #include "runtime/windows/hook.h"
+#include "runtime/windows/section_base.h"
 #include "runtime/windows/sync_set.h"
 #include "script/model/action.h"
 #include "script/model/action_expression.h"
@@ -49,6 +50,7 @@ constexpr XiResKeywordId kXiKwTitleExpression = 3061;
 constexpr XiResKeywordId kXiKwRecordDefinition = 3148;
 constexpr XiResKeywordId kXiKwViewDefinition = 3955;
 constexpr XiResKeywordId kXiKwSyncSet = 3866;
+constexpr XiResKeywordId kXiKwSection = 3112;
 // Layout and state nodes.
 constexpr XiResKeywordId kXiKwLayoutTop = 1513;
 constexpr XiResKeywordId kXiKwLayoutLeft = 1514;
@@ -231,6 +233,21 @@ public:
     // runs; then the application carries out its pending requests.
     virtual void OnWindowEvent27(bool flag);
 
+    // --- Sections ----------------------------------------------------------------
+
+    // A section made from its definition; it starts hidden when a section of
+    // its number is there already. Empty when no section is made.
+    void CreateSection(XiHandle<XiCvSectionBase>& out, XiResourceImp& reader);
+    // The section joins the interface's children and its sections.
+    void AddSection(const XiHandle<XiCvSectionBase>& section);
+    // The first section of the name, case ignored; empty when none.
+    void FindSection(XiHandle<XiCvSectionBase>& out, const XiString& name) const;
+    // Shows the named section and hides the others of its number; the
+    // focus leaves a section that hides first. False when there is no such
+    // section or the focus does not move.
+    bool ShowSection(const XiString& name);
+    int32_t GetSectionCount() const noexcept { return sections_.GetCount(); }
+
     // --- List synchronisation ----------------------------------------------------
 
     // The column events of the window's lists, offered to the sets in order
@@ -299,8 +316,11 @@ private:
     // nothing while synchronisation is busy.
     template <typename Offer> bool OfferToSyncSets(Offer&& offer);
 
+    XiCvSectionBase* SectionAt(int32_t index) const noexcept { return sections_.AtAs<XiCvSectionBase>(index); }
+
     XiHandle<XiCvContextImp> context_;
     ActionExpression titleExpression_;
+    XiHandleArray sections_{10}; // XiCvSectionBase, in definition order
     XiHandleArray tables_{10}; // XiDbTableImp the window made or added
     XiHandle<XiCvInterfaceClientImp> client_;
     XiResAction openerAction_;
