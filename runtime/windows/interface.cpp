@@ -11,6 +11,7 @@
 #include "runtime/app/application.h"
 #include "script/model/action_group.h"
 #include "xi/classes/window.h"
+#include "xi/controls/form.h"
 #include "xi/lib/interface.h"
 #include "xin/geometry.h"
 #include "xin/main_frame.h"
@@ -60,15 +61,52 @@ constexpr int32_t kWindowTypeKeywords[] = {1580, 1520, 1011, 1744, 1587, 1804, 1
 
 } // namespace
 
-// Both start from a fresh interface definition, so that the window can set
+// Each starts from a fresh interface definition, so that the window can set
 // its words before it creates the interface.
-XiCvInterfaceImp::XiCvInterfaceImp() : XiInterfaceImp(0) {
+XiCvInterfaceImp::XiCvInterfaceImp() {
     Initialise();
 }
 
 XiCvInterfaceImp::XiCvInterfaceImp(const XiResAction& openerAction, const XiString& openerName)
-    : XiInterfaceImp(0), openerAction_(openerAction), openerName_(openerName) {
+    : openerAction_(openerAction), openerName_(openerName) {
     Initialise();
+}
+
+XiCvInterfaceImp::XiCvInterfaceImp(XiResourceImp& node, XiWindowImp* window) {
+    SetWindow(window);
+    Initialise();
+    IncRef(); // the properties' readers may hold the interface meanwhile
+    if (node.ExpectComposite()) {
+        while (node.Next())
+            if (!ReadProperty(node))
+                node.ReportUnknownProperty();
+    }
+    DecRef();
+}
+
+namespace {
+
+XiCvFormMaker formMaker = nullptr;
+
+} // namespace
+
+XiCvFormMaker SetFormMaker(XiCvFormMaker maker) {
+    const XiCvFormMaker before = formMaker;
+    formMaker = maker;
+    return before;
+}
+
+XiCvFormMaker GetFormMaker() {
+    return formMaker;
+}
+
+void XiCvInterfaceImp::CreateForm(XiHandle<XiFormImp>& out) {
+    if (XiCvFormMaker maker = GetFormMaker()) {
+        out = XiHandle<XiFormImp>(maker());
+        if (out.IsSet())
+            return;
+    }
+    XiResInterfaceImp::CreateForm(out);
 }
 
 void XiCvInterfaceImp::Initialise() {
@@ -97,7 +135,7 @@ void XiCvInterfaceImp::CreateHook(XiHandle<XiHookImp>& out, XiTypeId hookType) {
     if (hookType == XiCvHookImp::StaticTypeId())
         out = XiMake<XiCvInterfaceHookImp>(this);
     else
-        XiInterfaceImp::CreateHook(out, hookType);
+        XiResInterfaceImp::CreateHook(out, hookType);
 }
 
 bool XiCvInterfaceImp::ReadProperty(XiResourceImp& reader) {
@@ -146,7 +184,7 @@ bool XiCvInterfaceImp::ReadProperty(XiResourceImp& reader) {
             CreateSection(section, reader);
             return true;
         }
-        return ReadInlineTable(reader);
+        return ReadInlineTable(reader) || XiResInterfaceImp::ReadProperty(reader);
     case kXiKwTitleExpression:
         titleExpression_.Read(reader);
         return true;
@@ -162,9 +200,9 @@ bool XiCvInterfaceImp::ReadProperty(XiResourceImp& reader) {
                 syncSets_.Append(XiHandle<XiCvSyncSetBase>(set));
             return true;
         }
-        return ReadInlineTable(reader);
+        return ReadInlineTable(reader) || XiResInterfaceImp::ReadProperty(reader);
     default:
-        return ReadInlineTable(reader);
+        return ReadInlineTable(reader) || XiResInterfaceImp::ReadProperty(reader);
     }
     MakeGroupAction(*group, reader, XiHandle<XiResVariableContextImp>(context_));
     return true;

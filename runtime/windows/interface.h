@@ -14,6 +14,7 @@
 #include "script/model/action.h"
 #include "script/model/action_expression.h"
 #include "xi/classes/interface.h"
+#include "xi/controls/res_interface.h"
 
 class XiResourceImp;
 class XiCvInterfaceImp;
@@ -64,6 +65,13 @@ constexpr XiResKeywordId kXiKwStateTitle = 1572;
 // The window type whose definition may carry the event-27 group.
 constexpr int32_t kXiWindowTypeWithEvent27 = 5;
 
+// Makes the runtime form, empty; null when it makes none.
+using XiCvFormMaker = XiFormImp* (*)();
+// Installs the maker; answers the one installed before. Without a maker the
+// interface's forms are the definition-built interface's.
+XiCvFormMaker SetFormMaker(XiCvFormMaker maker);
+XiCvFormMaker GetFormMaker();
+
 // Where a saved rectangle puts a window whose rectangle is now current:
 // without the position option at the current top-left corner, without the
 // size option with the current width and height.
@@ -95,8 +103,8 @@ private:
 // through its hook, and it passes them on to every control.
 //
 // GUI thread only.
-class XiCvInterfaceImp : public XiInterfaceImp {
-    XI_TYPE_KIND(XiCvInterfaceImp, XiInterfaceImp)
+class XiCvInterfaceImp : public XiResInterfaceImp {
+    XI_TYPE_KIND(XiCvInterfaceImp, XiResInterfaceImp)
 
 public:
     // An interface with its own context, linked under the application's.
@@ -105,6 +113,10 @@ public:
     // the window the action opens (empty when it names none), which the
     // control-definition reports show.
     XiCvInterfaceImp(const XiResAction& openerAction, const XiString& openerName);
+    // An interface read from the window definition node for the window:
+    // every property of the node goes to ReadProperty, and one it does not
+    // take is reported as unknown through the reader.
+    XiCvInterfaceImp(XiResourceImp& node, XiWindowImp* window);
     // The tables the window made leave their databases; the context lets
     // the window's client go.
     ~XiCvInterfaceImp() override;
@@ -122,8 +134,12 @@ public:
 
     // Takes one property of the window definition; false when it is not one
     // of the interface's (the caller reports it as unknown). A property of
-    // no other use is offered as an inline table definition.
-    virtual bool ReadProperty(XiResourceImp& reader);
+    // no other use is offered as an inline table definition, then to the
+    // definition-built interface (the window's own settings and controls).
+    bool ReadProperty(XiResourceImp& reader) override;
+    // The runtime form (when the runtime controls registered it), which the
+    // default form is made of too.
+    void CreateForm(XiHandle<XiFormImp>& out) override;
 
     // Readies the context before the window's actions first run: its
     // definitions are re-linked under it, its variables set up and its row

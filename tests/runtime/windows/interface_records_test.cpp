@@ -87,13 +87,17 @@ protected:
 };
 
 TEST_F(InterfaceRecordsTest, TablesOfTheDefinitionBecomeRecordsAndFaultsAreReportedWhileReadingGoesOn) {
-    auto itf = XiMake<TestInterface>();
-    const std::vector<int32_t> refused =
-        ReadWindow(*itf, "Table(Items) Table(Nowhere) Table(Items) "
-                         "MemTable{Name(Local) Field{Name(Id) DataType(LongInt)} Key{Part(Id)}} "
-                         "MemTable{Name(Items) Field{Name(Id) DataType(LongInt)} Key{Part(Id)}} Other(1)");
-    EXPECT_EQ(refused, (std::vector<int32_t>{4321})) << "an unknown property is left to the caller";
-    EXPECT_EQ(ReadMessages(), (std::vector<std::string>{"2007 Nowhere", "3047 Items", "3242 Items"}));
+    XiResource reader = dbtest::ReaderOf(
+        "Table(Items) Table(Nowhere) Table(Items) "
+        "MemTable{Name(Local) Field{Name(Id) DataType(LongInt)} Key{Part(Id)}} "
+        "MemTable{Name(Items) Field{Name(Id) DataType(LongInt)} Key{Part(Id)}} Other(1)",
+        WindowSchema(), definitions, readErrors);
+    auto itf = XiMake<XiCvInterfaceImp>(*reader, nullptr);
+    std::vector<std::string> messages = ReadMessages();
+    ASSERT_EQ(messages.size(), 4u) << "the property no reader takes is reported as unknown";
+    EXPECT_EQ(messages.back(), "String #618") << "618: an unknown property";
+    messages.pop_back();
+    EXPECT_EQ(messages, (std::vector<std::string>{"2007 Nowhere", "3047 Items", "3242 Items"}));
     EXPECT_EQ(Records(*itf), (std::vector<std::string>{"Items", "Local"})) << "one record per table";
 
     // The inline table joined the work database and leaves it with the window.
