@@ -72,6 +72,20 @@ using XiCvFormMaker = XiFormImp* (*)();
 XiCvFormMaker SetFormMaker(XiCvFormMaker maker);
 XiCvFormMaker GetFormMaker();
 
+// What the menus give the interface for its popup menus: building a popup
+// menu from its definition in the window's context, and showing one for the
+// control that asked at a point of the task window (the menu's items
+// updated, made the window's current popup menu, tracked; cleared again when
+// no item was chosen). Until the menus install them no popup menu is shown.
+struct XiCvPopupMenuHooks {
+    void (*build)(XiHandleBase& out, XiResourceImp& definition, const XiHandle<XiCvContextImp>& context,
+                  XiWindowImp* window) = nullptr;
+    void (*show)(const XiHandleBase& menu, XiWindowImp* window, const XiPoint& point, int32_t controlId) = nullptr;
+};
+// Installs the hooks; answers the ones installed before.
+XiCvPopupMenuHooks SetPopupMenuHooks(const XiCvPopupMenuHooks& hooks);
+const XiCvPopupMenuHooks& GetPopupMenuHooks();
+
 // Where a saved rectangle puts a window whose rectangle is now current:
 // without the position option at the current top-left corner, without the
 // size option with the current width and height.
@@ -295,6 +309,18 @@ public:
     void ReportDuplicateControlId(int32_t id) { ReportDuplicateId(id); }
     void ReportControlFaultA(int32_t id, int32_t next) { ReportMissingFocusId(id, next); }
     void ReportControlFaultB(int32_t id, int32_t next) { ReportFocusRootError(id, next); }
+
+    // --- Context menus --------------------------------------------------------
+
+    // The window's own context menu, at (5, 5) or at the point: offered when
+    // the window names a popup menu (or the test recorder records in a frame
+    // that offers its menu); false when nothing is offered.
+    virtual bool ContextMenu();
+    virtual bool ContextMenuAt(const XiPoint& point);
+    // Builds the popup menu of the name (its definition's errors collected:
+    // a menu whose definition reports errors is not shown) and shows it at
+    // the point of the window for the control of the id.
+    virtual void ShowPopupMenu(const XiString& name, const XiPoint& point, int32_t controlId);
 
     const XiString& GetPopupMenuName() const noexcept { return popupMenuName_; }
     bool IsEvent49GroupBound() const noexcept { return event49GroupBound_; }
