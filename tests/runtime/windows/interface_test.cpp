@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -290,6 +291,57 @@ TEST_F(InterfaceTest, ControlDefinitionFaultsNameTheWindowWhenTheOpenerDoes) {
         c.report(*itf);
         EXPECT_EQ(Messages(), (std::vector<std::string>{c.expected}));
     }
+}
+
+// A control that runs the test's code when it hears of changed objects.
+class Reacting : public XiControlImp {
+    XI_TYPE_OWN(Reacting)
+
+public:
+    explicit Reacting(std::function<void()> react) : react_(std::move(react)) {}
+    void CreateHook(XiHandle<XiHookImp>& out, XiTypeId hookType) override;
+    std::function<void()> react_;
+};
+
+class ReactingHook : public XiCvHookImp {
+    XI_TYPE_KIND(ReactingHook, XiCvHookImp)
+
+public:
+    explicit ReactingHook(Reacting* control) : XiCvHookImp(control), control_(control) {}
+    void ObjectChanged(const XiHandleArray&) override { control_->react_(); }
+
+private:
+    Reacting* control_;
+};
+
+void Reacting::CreateHook(XiHandle<XiHookImp>& out, XiTypeId hookType) {
+    if (hookType == XiCvHookImp::StaticTypeId())
+        out = XiMake<ReactingHook>(this);
+    else
+        XiControlImp::CreateHook(out, hookType);
+}
+
+TEST_F(InterfaceTest, ARelayoutAskedForDuringAnUpdateWaitsForItsEndAndMarksTheContextForTheChangePass) {
+    auto itf = XiMake<TestInterface>();
+    bool deferredMeanwhile = false;
+    itf->Add(XiMake<Reacting>([&] {
+        deferredMeanwhile = itf->IsLayoutDeferred();
+        itf->Relayout();
+    }));
+    const int32_t before = application->GetChangePassCount();
+    itf->Relayout();
+    EXPECT_EQ(application->GetChangePassCount(), before) << "outside an update the layout runs at once";
+
+    itf->ObjectChanged(XiHandleArray(10));
+    EXPECT_TRUE(deferredMeanwhile);
+    EXPECT_FALSE(itf->IsLayoutDeferred());
+    EXPECT_EQ(application->GetChangePassCount(), before + 1);
+
+    // An update the caller runs already is not ended by this one.
+    itf->DeferLayout();
+    itf->ObjectChanged(XiHandleArray(10));
+    EXPECT_TRUE(itf->IsLayoutDeferred());
+    itf->ResumeLayout();
 }
 
 } // namespace
