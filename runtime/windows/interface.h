@@ -86,6 +86,10 @@ struct XiCvPopupMenuHooks {
 XiCvPopupMenuHooks SetPopupMenuHooks(const XiCvPopupMenuHooks& hooks);
 const XiCvPopupMenuHooks& GetPopupMenuHooks();
 
+// Lets a window's context ask its interface whether the focus may leave its
+// control before an action goes on (the context's focus check).
+void RegisterInterfaceFocusCheck();
+
 // Where a saved rectangle puts a window whose rectangle is now current:
 // without the position option at the current top-left corner, without the
 // size option with the current width and height.
