@@ -80,7 +80,8 @@ XiCvFormMaker GetFormMaker();
 struct XiCvPopupMenuHooks {
     void (*build)(XiHandleBase& out, XiResourceImp& definition, const XiHandle<XiCvContextImp>& context,
                   XiWindowImp* window) = nullptr;
-    void (*show)(const XiHandleBase& menu, XiWindowImp* window, const XiPoint& point, int32_t controlId) = nullptr;
+    void (*show)(const XiHandleBase& menu, XiWindowImp* window, const XiPoint& point,
+                 int32_t controlId) = nullptr;
 };
 // Installs the hooks; answers the ones installed before.
 XiCvPopupMenuHooks SetPopupMenuHooks(const XiCvPopupMenuHooks& hooks);
@@ -362,12 +363,14 @@ private:
     // nothing while synchronisation is busy.
     template <typename Offer> bool OfferToSyncSets(Offer&& offer);
 
-    XiCvSectionBase* SectionAt(int32_t index) const noexcept { return sections_.AtAs<XiCvSectionBase>(index); }
+    XiCvSectionBase* SectionAt(int32_t index) const noexcept {
+        return sections_.AtAs<XiCvSectionBase>(index);
+    }
 
     XiHandle<XiCvContextImp> context_;
     ActionExpression titleExpression_;
     XiHandleArray sections_{10}; // XiCvSectionBase, in definition order
-    XiHandleArray tables_{10}; // XiDbTableImp the window made or added
+    XiHandleArray tables_{10};   // XiDbTableImp the window made or added
     XiHandle<XiCvInterfaceClientImp> client_;
     XiResAction openerAction_;
     XiString openerName_;
