@@ -327,6 +327,19 @@ public:
     // the point of the window for the control of the id.
     virtual void ShowPopupMenu(const XiString& name, const XiPoint& point, int32_t controlId);
 
+    // The names other callers use.
+    void AdoptTable(XiHandle<XiDbTableImp>& out, const XiHandle<XiDbTableImp>& table) {
+        AddTable(out, table);
+    }
+    bool CommitFocusedEdit() { return CommitFocus(); }
+    void ReadConfiguration(XiResourceImp& reader, const XiCvLayoutOptions& options) {
+        ApplyLayout(reader, options);
+    }
+    void WriteConfiguration(XiResNodeBuilder& builder) { WriteLayout(builder); }
+    // What a deletion made for the window names as its originator: the
+    // window's own client, which the table then does not tell of it.
+    const XiHandle<XiCvInterfaceClientImp>& GetChangeOriginator() const noexcept { return client_; }
+
     const XiString& GetPopupMenuName() const noexcept { return popupMenuName_; }
     bool IsEvent49GroupBound() const noexcept { return event49GroupBound_; }
 
