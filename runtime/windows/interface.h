@@ -80,11 +80,16 @@ XiCvFormMaker GetFormMaker();
 struct XiCvPopupMenuHooks {
     void (*build)(XiHandleBase& out, XiResourceImp& definition, const XiHandle<XiCvContextImp>& context,
                   XiWindowImp* window) = nullptr;
-    void (*show)(const XiHandleBase& menu, XiWindowImp* window, const XiPoint& point, int32_t controlId) = nullptr;
+    void (*show)(const XiHandleBase& menu, XiWindowImp* window, const XiPoint& point,
+                 int32_t controlId) = nullptr;
 };
 // Installs the hooks; answers the ones installed before.
 XiCvPopupMenuHooks SetPopupMenuHooks(const XiCvPopupMenuHooks& hooks);
 const XiCvPopupMenuHooks& GetPopupMenuHooks();
+
+// Lets a window's context ask its interface whether the focus may leave its
+// control before an action goes on (the context's focus check).
+void RegisterInterfaceFocusCheck();
 
 // Where a saved rectangle puts a window whose rectangle is now current:
 // without the position option at the current top-left corner, without the
@@ -322,6 +327,19 @@ public:
     // the point of the window for the control of the id.
     virtual void ShowPopupMenu(const XiString& name, const XiPoint& point, int32_t controlId);
 
+    // The names other callers use.
+    void AdoptTable(XiHandle<XiDbTableImp>& out, const XiHandle<XiDbTableImp>& table) {
+        AddTable(out, table);
+    }
+    bool CommitFocusedEdit() { return CommitFocus(); }
+    void ReadConfiguration(XiResourceImp& reader, const XiCvLayoutOptions& options) {
+        ApplyLayout(reader, options);
+    }
+    void WriteConfiguration(XiResNodeBuilder& builder) { WriteLayout(builder); }
+    // What a deletion made for the window names as its originator: the
+    // window's own client, which the table then does not tell of it.
+    const XiHandle<XiCvInterfaceClientImp>& GetChangeOriginator() const noexcept { return client_; }
+
     const XiString& GetPopupMenuName() const noexcept { return popupMenuName_; }
     bool IsEvent49GroupBound() const noexcept { return event49GroupBound_; }
 
@@ -358,12 +376,14 @@ private:
     // nothing while synchronisation is busy.
     template <typename Offer> bool OfferToSyncSets(Offer&& offer);
 
-    XiCvSectionBase* SectionAt(int32_t index) const noexcept { return sections_.AtAs<XiCvSectionBase>(index); }
+    XiCvSectionBase* SectionAt(int32_t index) const noexcept {
+        return sections_.AtAs<XiCvSectionBase>(index);
+    }
 
     XiHandle<XiCvContextImp> context_;
     ActionExpression titleExpression_;
     XiHandleArray sections_{10}; // XiCvSectionBase, in definition order
-    XiHandleArray tables_{10}; // XiDbTableImp the window made or added
+    XiHandleArray tables_{10};   // XiDbTableImp the window made or added
     XiHandle<XiCvInterfaceClientImp> client_;
     XiResAction openerAction_;
     XiString openerName_;

@@ -79,3 +79,9 @@ void XiCvInterfaceImp::BeforeCreate() {
     for (int32_t i = 0; i < syncSets_.GetCount(); ++i)
         XiHandle<XiCvSyncSetBase>(syncSets_.AtAs<XiCvSyncSetBase>(i))->Attach(*this);
 }
+
+void RegisterInterfaceFocusCheck() {
+    XiCvContextHooks hooks = GetContextHooks();
+    hooks.interfaceMayProceed = [](XiCvInterfaceImp* owner) { return owner->CanLeaveFocus(); };
+    SetContextHooks(hooks);
+}

@@ -39,8 +39,7 @@ bool XiCvInterfaceImp::OnColumnWidthChanged(XiControlImp& column, int32_t width)
     const XiHandle<XiControlImp> list = column.GetParent();
     const int32_t listId = list.IsSet() ? list->GetId() : 0;
     const int32_t columnId = column.GetId();
-    return !OfferToSyncSets(
-        [&](XiCvSyncSetBase& set) { return set.OnColumnWidth(listId, columnId, width); });
+    return !OfferToSyncSets([&](XiCvSyncSetBase& set) { return set.OnColumnWidth(listId, columnId, width); });
 }
 
 void XiCvInterfaceImp::SyncColumnMoved(XiControlImp& list, const XiCvColumnMove& move) {
@@ -86,9 +85,10 @@ void XiCvInterfaceImp::FlushListSync() {
             if (!set->Contains(*first))
                 continue;
             // One resync serves every queued list of the set.
-            work.erase(std::remove_if(work.begin(), work.end(),
-                                      [&](const XiHandle<XiControlImp>& list) { return set->Contains(*list); }),
-                       work.end());
+            work.erase(
+                std::remove_if(work.begin(), work.end(),
+                               [&](const XiHandle<XiControlImp>& list) { return set->Contains(*list); }),
+                work.end());
             set->Resync(*this);
         }
     }

@@ -15,7 +15,8 @@
 #include "runtime/windows/interface.h"
 #include "xi/classes/window.h"
 
-void XiCvInterfaceClientImp::OnUpdate(XiDbTableImp& table, const XiDbRowImp& oldRow, const XiDbRowImp& newRow) {
+void XiCvInterfaceClientImp::OnUpdate(XiDbTableImp& table, const XiDbRowImp& oldRow,
+                                      const XiDbRowImp& newRow) {
     if (interface_)
         interface_->OnRowUpdated(table, oldRow, newRow);
 }
@@ -116,7 +117,8 @@ bool XiCvInterfaceImp::FollowRow(const XiDbAccessRowImp& record, const XiDbRowIm
     fresh->CopyValuesFrom(newRow);
     const bool held =
         SendHookEvent(*this, [&](XiCvHookImp& hook) { return hook.RowChanged(buffer, stored, fresh); });
-    const int32_t count = std::min({buffer->GetColumnCount(), stored->GetColumnCount(), fresh->GetColumnCount()});
+    const int32_t count =
+        std::min({buffer->GetColumnCount(), stored->GetColumnCount(), fresh->GetColumnCount()});
     for (int32_t c = 0; c < count; ++c) {
         XiValue edited = buffer->ColumnAt(c)->GetValue();
         XiValue before = stored->ColumnAt(c)->GetValue();

@@ -44,9 +44,10 @@ protected:
 };
 
 TEST_F(RuntimeControlsTest, AWindowDefinitionsSectionsAreRuntimeSectionsOfWhichTheFirstOfANumberShows) {
-    XiResource reader = dbtest::ReaderOf("Section{Name(Top) Number(1)} Section{Name(Bottom) Number(1) Odd(2)} "
-                                         "Section{Name(Side) Number(2)}",
-                                         WindowSchema(), definitions, readErrors);
+    XiResource reader =
+        dbtest::ReaderOf("Section{Name(Top) Number(1)} Section{Name(Bottom) Number(1) Odd(2)} "
+                         "Section{Name(Side) Number(2)}",
+                         WindowSchema(), definitions, readErrors);
     auto itf = XiMake<XiCvInterfaceImp>(*reader, nullptr);
     ASSERT_EQ(itf->GetSectionCount(), 3);
     EXPECT_EQ(readErrors->GetErrorCount(), 1) << "the unknown property of a section is reported";

@@ -43,8 +43,8 @@ void Build(XiHandleBase& out, XiResourceImp&, const XiHandle<XiCvContextImp>& co
 
 void Show(const XiHandleBase& menu, XiWindowImp*, const XiPoint& point, int32_t controlId) {
     EXPECT_TRUE(menu.IsSet());
-    MenuLog::shown.push_back(std::to_string(point.horizontal) + "," + std::to_string(point.vertical) + " for " +
-                             std::to_string(controlId));
+    MenuLog::shown.push_back(std::to_string(point.horizontal) + "," + std::to_string(point.vertical) +
+                             " for " + std::to_string(controlId));
 }
 
 class InterfaceMenusTest : public InterfaceTest {
@@ -106,7 +106,8 @@ TEST_F(InterfaceMenusTest, AMenuWhoseDefinitionReportsErrorsIsNotShownWhenTheUse
         application->SetErrorHandler(dialog);
         itf->ShowPopupMenu(XiString("Menu"), XiPoint{1, 2}, 7);
         EXPECT_EQ(dialog->shown, (std::vector<std::string>{"bad item"})) << "the collected error is shown";
-        EXPECT_EQ(MenuLog::shown, accept ? std::vector<std::string>{"2,1 for 7"} : std::vector<std::string>{});
+        EXPECT_EQ(MenuLog::shown,
+                  accept ? std::vector<std::string>{"2,1 for 7"} : std::vector<std::string>{});
     }
 }
 

@@ -87,11 +87,11 @@ protected:
 };
 
 TEST_F(InterfaceRecordsTest, TablesOfTheDefinitionBecomeRecordsAndFaultsAreReportedWhileReadingGoesOn) {
-    XiResource reader = dbtest::ReaderOf(
-        "Table(Items) Table(Nowhere) Table(Items) "
-        "MemTable{Name(Local) Field{Name(Id) DataType(LongInt)} Key{Part(Id)}} "
-        "MemTable{Name(Items) Field{Name(Id) DataType(LongInt)} Key{Part(Id)}} Other(1)",
-        WindowSchema(), definitions, readErrors);
+    XiResource reader =
+        dbtest::ReaderOf("Table(Items) Table(Nowhere) Table(Items) "
+                         "MemTable{Name(Local) Field{Name(Id) DataType(LongInt)} Key{Part(Id)}} "
+                         "MemTable{Name(Items) Field{Name(Id) DataType(LongInt)} Key{Part(Id)}} Other(1)",
+                         WindowSchema(), definitions, readErrors);
     auto itf = XiMake<XiCvInterfaceImp>(*reader, nullptr);
     std::vector<std::string> messages = ReadMessages();
     ASSERT_EQ(messages.size(), 4u) << "the property no reader takes is reported as unknown";
@@ -186,9 +186,9 @@ TEST_F(InterfaceRecordsTest, ADeletedRowClosesTheWindowOnlyWhenARecordCannotMove
 TEST_F(InterfaceRecordsTest, AReReadTableRefreshesItsRecordsAndTreatsAGoneRowAsDeleted) {
     struct Case {
         const char* what;
-        bool stored;    // the record's row is in the table
-        bool keyNull;   // the record's stored row has no key value
-        bool detached;  // the window's native part is gone
+        bool stored;   // the record's row is in the table
+        bool keyNull;  // the record's stored row has no key value
+        bool detached; // the window's native part is gone
         bool expectClose;
         std::vector<int32_t> expectRow;
     };

@@ -63,11 +63,10 @@ TEST_F(InterfaceSectionsTest, SectionsOfOneNumberAreAlternativesOfWhichOneShows)
         const char* shown;
     };
     const Step steps[] = {
-        {"b", true, "BC"},     // found whatever the case; its alternative hides
-        {"B", true, "BC"},     // the shown one stays shown
-        {"none", false, "BC"}, // nothing changes
-        {"a", true, "AC"},
-        {"C", true, "AC"}, // alone in its number
+        {"b", true, "BC"},                        // found whatever the case; its alternative hides
+        {"B", true, "BC"},                        // the shown one stays shown
+        {"none", false, "BC"},                    // nothing changes
+        {"a", true, "AC"},     {"C", true, "AC"}, // alone in its number
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);

@@ -27,7 +27,8 @@ public:
             duringResync();
     }
     bool OnColumnWidth(int32_t listId, int32_t columnId, int32_t width) override {
-        Note("width " + std::to_string(listId) + " " + std::to_string(columnId) + " " + std::to_string(width));
+        Note("width " + std::to_string(listId) + " " + std::to_string(columnId) + " " +
+             std::to_string(width));
         if (duringEvent)
             duringEvent();
         return takes;

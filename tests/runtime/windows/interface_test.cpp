@@ -344,4 +344,20 @@ TEST_F(InterfaceTest, ARelayoutAskedForDuringAnUpdateWaitsForItsEndAndMarksTheCo
     itf->ResumeLayout();
 }
 
+// An interface whose focus control refuses to let the focus go.
+class RefusingInterface : public TestInterface {
+public:
+    bool CanLeaveFocus() override { return false; }
+};
+
+TEST_F(InterfaceTest, AContextAsksItsInterfaceWhetherTheFocusMayLeave) {
+    const XiCvContextHooks before = GetContextHooks();
+    RegisterInterfaceFocusCheck();
+    auto refusing = XiMake<RefusingInterface>();
+    auto plain = XiMake<TestInterface>();
+    EXPECT_FALSE(refusing->GetContext()->MayProceed());
+    EXPECT_TRUE(plain->GetContext()->MayProceed()) << "an interface not created has nothing to validate";
+    SetContextHooks(before);
+}
+
 } // namespace
