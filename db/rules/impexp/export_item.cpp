@@ -2,6 +2,15 @@
 
 #include <cstring>
 
+void XiDbPassOver(XiResourceImp& reader) {
+    if (reader.GetCurrent().IsEmpty() || reader.GetCurrent()->GetKind() != kXiKindComposite)
+        return;
+    if (reader.NextInOrder()) {
+        reader.SkipRest();
+        reader.NextInOrder();
+    }
+}
+
 // --- Writer -------------------------------------------------------------------------
 
 bool ExportWriter::Open(const char* path, bool tabbed) {
@@ -148,8 +157,9 @@ XiDbExportItemImp* XiDbExportTextImp::MakeText(XiResourceImp& reader, XiDbImport
     return new XiDbExportTextImp(parent, reader.GetString(), false);
 }
 
-XiDbExportItemImp* XiDbExportTextImp::MakeLineEnd(XiResourceImp&, XiDbImportExportImp* parent,
+XiDbExportItemImp* XiDbExportTextImp::MakeLineEnd(XiResourceImp& reader, XiDbImportExportImp* parent,
                                                   const XiResVariableContext&) {
+    XiDbPassOver(reader);
     return new XiDbExportTextImp(parent, XiString("\n"), false);
 }
 
