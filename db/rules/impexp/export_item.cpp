@@ -2,15 +2,6 @@
 
 #include <cstring>
 
-void XiDbPassOver(XiResourceImp& reader) {
-    if (reader.GetCurrent().IsEmpty() || reader.GetCurrent()->GetKind() != kXiKindComposite)
-        return;
-    if (reader.NextInOrder()) {
-        reader.SkipRest();
-        reader.NextInOrder();
-    }
-}
-
 // --- Writer -------------------------------------------------------------------------
 
 bool ExportWriter::Open(const char* path, bool tabbed) {

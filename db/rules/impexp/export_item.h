@@ -7,7 +7,6 @@
 #include <cstdio>
 
 #include "core/defs/resource_reader.h"
-#include "core/message_text.h"
 #include "core/string.h"
 #include "db/core/progress_bar.h"
 #include "db/rules/impexp/import_export.h"
@@ -28,17 +27,6 @@ enum XiDbExportKeyword : int32_t {
     kXiKwExportQuoted = 2082,
     kXiKwExportRightAligned = 2106,
 };
-
-// Reports the message (id and arguments) at the reader's current node.
-template <class... A> void XiDbReportAt(XiResourceImp& reader, int32_t id, const A&... args) {
-    XiString text;
-    LookupString(text, id, args...);
-    reader.ReportError(text);
-}
-
-// Passes over the contents of the reader's current node when it is a
-// composite, without a report (a node whose contents mean nothing here).
-void XiDbPassOver(XiResourceImp& reader);
 
 // The output of one export run. Not tabbed, the file is written in text
 // mode: each line feed reaches the file as CR LF.
