@@ -43,7 +43,8 @@
 
 namespace {
 
-constexpr int32_t kRows = 1000000;
+// QN_EXPORT_ROWS sets another number of rows (for profiling).
+const int32_t kRows = std::getenv("QN_EXPORT_ROWS") ? std::atoi(std::getenv("QN_EXPORT_ROWS")) : 1000000;
 const std::vector<bench::Measure> kMeasures = {{"export 1M rows as CSV", ">= 1.0"}};
 
 void LabelOf(int32_t key, char* out, size_t size) {

@@ -31,6 +31,11 @@ void XiDbImportItemImp::CountError() {
         parent->CountError();
 }
 
+bool XiDbImportItemImp::IsAbortRequested() {
+    XiDbImportItemImp* parent = GetImportParent();
+    return parent && parent->IsAbortRequested();
+}
+
 ImportParseStatus XiDbImportItemImp::Parse(XiDbImportSource&, const XiDbProgressBar&) {
     return kImportGoOn;
 }

@@ -67,6 +67,8 @@ public:
     }
     // Answered by the import root.
     virtual void CountError();
+    // True once a stop was asked of the run (the root answers).
+    virtual bool IsAbortRequested();
     // The text that names the item in messages.
     virtual XiString Describe();
     virtual bool AcceptValue() { return true; }

@@ -1,0 +1,448 @@
+// Import runs over real files into tables of the newer file database: the
+// three storing modes (against the sqlite3 command line on the same input),
+// rejected records and their log, the error limit, the definition registry
+// and the failures of a run.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "db/core/range.h"
+#include "db/rules/impexp/import_root.h"
+#include "db/rules/impexp/import_values.h"
+#include "db/views/view.h"
+#include "tests/db/fileeng/fileeng_test_support.h"
+
+namespace {
+
+using dbtest::Group;
+using dbtest::Keywords;
+using dbtest::Simple;
+
+XiResProperty EndMode() {
+    return Keywords("End", 2087, {{"Input", 2088}, {"Line", 2089}, {"Unfolded", 2091}});
+}
+
+XiHandle<XiResCompositePropertyImp> RecordSchema() {
+    auto field = Group("Field", 2026);
+    field->AddProperty(Simple("Name", 2011, kXiKindName), 0);
+    field->AddProperty(Simple("Width", 2081, kXiKindInteger), 0);
+    field->AddProperty(Simple("Quoted", 2082, kXiKindBoolean), 0);
+    field->AddProperty(Simple("TrueText", 2083, kXiKindString), 0);
+    field->AddProperty(Simple("FalseText", 2084, kXiKindString), 0);
+    field->AddProperty(Simple("Pattern", 2085, kXiKindString), 0);
+    field->AddProperty(Simple("Default", 2135, kXiKindExpression), 0);
+    field->AddProperty(Simple("StripZeros", 2224, kXiKindBoolean), 0);
+    auto expression = Group("Expression", 2102);
+    expression->AddProperty(Simple("Name", 2011, kXiKindName), 0);
+    expression->AddProperty(Simple("Value", 2086, kXiKindExpression), 0);
+    auto record = Group("Record", 2099);
+    record->AddProperty(Simple("Name", 2011, kXiKindName), 0);
+    record->AddProperty(Simple("Table", 2033, kXiKindName), 0);
+    record->AddProperty(EndMode(), 0);
+    record->AddProperty(Simple("NoStore", 2092, kXiKindBoolean), 0);
+    record->AddProperty(Simple("MustExist", 2131, kXiKindExpression), 0);
+    record->AddProperty(Simple("NoReferenceChecks", 2136, kXiKindBoolean), 0);
+    record->AddProperty(Simple("KeepKeys", 2138, kXiKindBoolean), 0);
+    record->AddProperty(XiResProperty(field), 0);
+    record->AddProperty(XiResProperty(expression), 0);
+    record->AddProperty(Simple("Check", 2097, kXiKindLong), 0);
+    return record;
+}
+
+XiHandle<XiResCompositePropertyImp> ResourceSchema() {
+    auto record = RecordSchema();
+    auto repeat = Group("Repeat", 2104);
+    repeat->AddProperty(EndMode(), 0);
+    repeat->AddProperty(XiResProperty(record), 0);
+    auto depends = Group("Depends", 2094);
+    depends->AddProperty(Simple("Table", 2033, kXiKindName), 0);
+    depends->AddProperty(Simple("Definition", 2093, kXiKindName), 0);
+    auto definition = Group("Definition", 2093);
+    definition->AddProperty(Simple("Name", 2011, kXiKindName), 0);
+    definition->AddProperty(Simple("Title", 2208, kXiKindString), 0);
+    definition->AddProperty(Simple("Table", 2033, kXiKindName), 0);
+    definition->AddProperty(Simple("EscapesOff", 2217, kXiKindBoolean), 0);
+    definition->AddProperty(XiResProperty(depends), 0);
+    definition->AddProperty(XiResProperty(repeat), 0);
+    definition->AddProperty(XiResProperty(record), 0);
+    auto root = XiMake<XiResCompositePropertyImp>(XiString("DatabaseImport"), -1);
+    root->AddProperty(XiResProperty(definition), 0);
+    root->AddProperty(Simple("ErrorLimit", 2095, kXiKindExpression), 0);
+    return root;
+}
+
+const char* const kShop = "Name( Shop ) Version( \"1\" )\n"
+                          "Table { Name( Items )\n"
+                          "  Field { Name( Id ) DataType( LongInt ) }\n"
+                          "  Field { Name( Label ) DataType( VarString ) Length( 40 ) AllowNull( FALSE ) }\n"
+                          "  Field { Name( Price ) DataType( LongInt ) AllowNull( TRUE ) }\n"
+                          "  Field { Name( Sold ) DataType( Date ) AllowNull( TRUE ) }\n"
+                          "  Field { Name( Flag ) DataType( Boolean ) AllowNull( TRUE ) }\n"
+                          "  Key { Part( Id ) } }\n";
+
+// Every line of the definition text reads Id, Label and Price.
+std::string Definition(const std::string& extra = "", const std::string& fields = "") {
+    return "Definition { Name( Items ) Title( \"Load items\" ) Table( Items )\n"
+           "  Repeat { Record { End( Line ) " +
+           extra +
+           "\n"
+           "    Field { Name( Id ) } Field { Name( Label ) Quoted( TRUE ) } Field { Name( Price ) } " +
+           fields + " } } }\n";
+}
+
+// The id texts, and the position of an import message with its detail.
+class PositionTexts : public dbtest::IdTexts {
+public:
+    XiString Answer(XiStringId id) override {
+        return id == 610 ? XiString("#610 %d|%s|%s") : dbtest::IdTexts::Answer(id);
+    }
+};
+
+class ImportRunTest : public fileengtest::FileDbTest {
+protected:
+    void SetUp() override {
+        FileDbTest::SetUp();
+        ClearStringTable();
+        XiStringTableAppend(new PositionTexts);
+        XiDbViewImp::RegisterWithContexts();
+        XiDbRegisterImportKinds();
+        shop = Define(kShop);
+        ASSERT_TRUE(shop->Create(XiString("shop"), XiString(), XiString(), XiString()));
+        items = Table(XiDbDatabase(shop.Get()), "Items");
+        runErrors = XiMake<XiErrorGroupImp>(0);
+    }
+    void TearDown() override {
+        root.Reset();
+        ClearDefinitionResources();
+        XiDbMakeImportImp::RemoveAll();
+        if (shop.IsSet() && shop->IsOpen())
+            (void)shop->Close(true);
+        shop.Reset();
+        FileDbTest::TearDown();
+    }
+
+    // The root over the resource text, through the registry; the record and
+    // field reports go to the definition reader's group.
+    void Build(const std::string& text) {
+        ClearDefinitionResources();
+        XiResource resource = dbtest::ReaderOf(text, ResourceSchema(), definitions, errors);
+        RegisterDefinitionResource(*resource, XiString("Shop"));
+        // Only one definition named Items in these texts.
+        XiResource reader = XiDbImportImp::FindByName(XiString("SHOP"), XiString("Items"), definitions);
+        ASSERT_TRUE(reader.IsSet());
+        definitionErrors =
+            XiHandle<XiErrorGroupImp>(static_cast<XiErrorGroupImp*>(reader->GetErrors().Get()));
+        root = XiMake<XiDbImportImp>(XiDbDatabase(shop.Get()), XiHandleBase(), *reader, definitions);
+        root->SetErrorReceiver(runErrors);
+    }
+    std::string Write(const std::string& bytes) {
+        const std::string path = folder_ + "/in" + std::to_string(++files_) + ".csv";
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    bool Run(const std::string& file, int32_t mode, const XiDbProgressBar& progress = XiDbProgressBar()) {
+        return root->Run(XiString("items"), XiString(file.c_str()), progress, mode);
+    }
+    // The stored rows as "id|label|price", key order; null as empty.
+    static std::vector<std::string> Stored(XiDbTableImp& table, int32_t columns = 3) {
+        std::vector<std::string> out;
+        XiDbRowGroup group = XiMake<XiDbRowGroupImp>(table);
+        XiDbRange range;
+        table.CreateRange(range, XiMake<XiDbRangeArgumentsImp>(XiExpr(), group));
+        for (bool more = range.IsSet() && range->MoveFirst(*group); more; more = range->MoveNext(*group)) {
+            std::string text;
+            for (int32_t i = 0; i < columns; ++i) {
+                const std::string value = Text(*group->GetFirstRow(), i);
+                text += (i ? "|" : "") + (value == "null" ? std::string() : value);
+            }
+            out.push_back(text);
+        }
+        return out;
+    }
+    XiDbTableImp* LogTable(int32_t id) {
+        XiString name;
+        LookupString(name, id);
+        XiDbTable table;
+        shop->FindTable(table, name);
+        return table.Get();
+    }
+    // The messages of the log, as "number|id" of each rejected record.
+    std::vector<std::string> Log() {
+        std::vector<std::string> out;
+        for (const std::string& row : Stored(*LogTable(2071), 2)) {
+            const size_t hash = row.find('#');
+            const size_t blank = row.find(' ', hash);
+            const size_t bar = row.find('|');
+            out.push_back(row.substr(0, bar) + "|" +
+                          (hash == std::string::npos ? "" : row.substr(hash + 1, blank - hash - 1)));
+        }
+        return out;
+    }
+    std::vector<std::string> RunCodes() const {
+        std::vector<std::string> out;
+        for (const dbtest::Reported& r : dbtest::ReportedOf(runErrors))
+            out.push_back(std::to_string(r.code) + "/" + std::to_string(r.id));
+        return out;
+    }
+
+    XiHandle<XiDbKFS2DatabaseImp> shop;
+    XiDbKFS2TableImp* items = nullptr;
+    XiHandle<XiDbImportImp> root;
+    XiHandle<XiErrorGroupImp> runErrors;
+    XiHandle<XiErrorGroupImp> definitionErrors;
+
+private:
+    int files_ = 0;
+};
+
+// What the sqlite3 command line stores from the same file: INSERT (the
+// first of a key), or an upsert of every column, or of Label only.
+std::vector<std::string> Sqlite(const std::string& folder, const std::string& file, int32_t mode) {
+    const std::string database = folder + "/peer" + std::to_string(mode) + ".db";
+    const std::string script = database + ".sql";
+    const char* insert = mode == 1   ? "INSERT OR IGNORE INTO items SELECT id, label, NULLIF(price, '')"
+                         : mode == 2 ? "INSERT INTO items SELECT id, label, NULLIF(price, '')"
+                                     : "INSERT INTO items(id, label) SELECT id, label";
+    const char* conflict = mode == 1   ? ""
+                           : mode == 2 ? " ON CONFLICT(id) DO UPDATE SET label = excluded.label, "
+                                         "price = excluded.price"
+                                       : " ON CONFLICT(id) DO UPDATE SET label = excluded.label";
+    std::ofstream(script)
+        << "CREATE TABLE items(id INTEGER PRIMARY KEY, label TEXT, price INTEGER);\n"
+           "INSERT INTO items VALUES (1, 'stored', 100), (9, 'kept', 900);\n"
+           "CREATE TABLE input(id, label, price);\n"
+           ".import --csv "
+        << file << " input\n"
+        << insert << " FROM input WHERE true ORDER BY rowid" << conflict
+        << ";\n"
+           "SELECT id || '|' || label || '|' || ifnull(price, '') FROM items ORDER BY id;\n";
+    const std::string rows = database + ".rows";
+    if (std::system(("sqlite3 -batch " + database + " < " + script + " > " + rows).c_str()) != 0)
+        return {"sqlite3 failed"};
+    std::vector<std::string> out;
+    std::ifstream in(rows);
+    for (std::string line; std::getline(in, line);)
+        out.push_back(line);
+    return out;
+}
+
+TEST_F(ImportRunTest, TheThreeModesStoreWhatSqliteStoresFromTheSameFile) {
+    // Python's csv writer makes the file: quoted commas, a duplicate key, a
+    // short row (the price keeps its reset null), a stored key.
+    const std::string file = folder_ + "/rows.csv";
+    const std::string script = folder_ + "/make.py";
+    std::ofstream(script) << "import csv, sys\n"
+                             "with open(sys.argv[1], 'w', newline='') as f:\n"
+                             "    w = csv.writer(f, lineterminator='\\n')\n"
+                             "    w.writerow([3, 'c, with comma', 30])\n"
+                             "    w.writerow([1, 'one', 10])\n"
+                             "    w.writerow([3, 'again', 33])\n"
+                             "    w.writerow([2, 'short', ''])\n";
+    ASSERT_EQ(std::system(("/usr/bin/python3 " + script + " " + file).c_str()), 0);
+    struct Case {
+        const char* name;
+        int32_t mode;
+        std::string fields; // the Price field only where the mode sets it
+    } cases[] = {
+        {"InsertOnly", kImportInsertOnly, ""},
+        {"InsertOrUpdate", kImportInsertOrUpdate, ""},
+        {"Merge", kImportMerge, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(items->DeleteAll());
+        ASSERT_TRUE(Insert(*items, *Row(*items, {"1", "stored", "100"})));
+        ASSERT_TRUE(Insert(*items, *Row(*items, {"9", "kept", "900"})));
+        // Merge sets only Id and Label; the others set all three.
+        Build(c.mode == kImportMerge
+                  ? "Definition { Name( Items ) Table( Items ) Repeat { Record { End( Line )\n"
+                    "  Field { Name( Id ) } Field { Name( Label ) Quoted( TRUE ) } } } }"
+                  : Definition());
+        EXPECT_TRUE(Run(file, c.mode));
+        EXPECT_EQ(Stored(*items), Sqlite(folder_, file, c.mode));
+        // InsertOnly logs the two stored keys with their lines.
+        if (c.mode == kImportInsertOnly) {
+            EXPECT_EQ(Log(), (std::vector<std::string>{"1|610", "2|610"}));
+        }
+    }
+}
+
+TEST_F(ImportRunTest, RejectedRecordsAreLoggedWithTheirColumnsAndTheRestStillRead) {
+    Build(Definition());
+    // An empty label in a column without null, an empty middle line, a
+    // duplicate key.
+    const std::string file = Write("1,\"a\",5\n2,,6\n\n3,c,7\n1,dup,8");
+    EXPECT_TRUE(Run(file, kImportInsertOnly));
+    EXPECT_EQ(Stored(*items), (std::vector<std::string>{"1|a|5", "3|c|7"}));
+    XiDbTableImp* log = LogTable(2071);
+    XiDbTableImp* details = LogTable(2072);
+    ASSERT_NE(log, nullptr);
+    ASSERT_NE(details, nullptr);
+    const std::vector<std::string> logged = Stored(*log, 3);
+    ASSERT_EQ(logged.size(), 3u);
+    // Number, message (inside 610, with the line), where it was to go.
+    struct Expect {
+        const char* number;
+        const char* detail;
+        const char* line;
+    } expected[] = {{"1", "#2159 Items.Label", "2|"}, {"2", "#2158", "3|"}, {"3", "", "5|"}};
+    for (size_t i = 0; i < logged.size(); ++i) {
+        SCOPED_TRACE(logged[i]);
+        EXPECT_EQ(logged[i].rfind(std::string(expected[i].number) + "|", 0), 0u);
+        EXPECT_NE(logged[i].find(expected[i].detail), std::string::npos);
+        EXPECT_NE(logged[i].find(std::string("Shop.Items")), std::string::npos);
+    }
+    // The first rejected record's columns, with the value read after the
+    // empty one.
+    const std::vector<std::string> columns = Stored(*details, 3);
+    ASSERT_GE(columns.size(), 5u);
+    EXPECT_EQ(columns[0], "1|Items.Flag|");
+    EXPECT_EQ(columns[1], "1|Items.Id|2");
+    EXPECT_EQ(columns[3], "1|Items.Price|6");
+    // The log tables carry their names and fields and are emptied by the
+    // next import.
+    EXPECT_EQ(log->GetFieldCount(), 3);
+    EXPECT_EQ(details->GetFieldCount(), 4);
+    EXPECT_EQ(details->GetForeignKeyCount(), 1);
+    Build(Definition());
+    EXPECT_EQ(LogTable(2071), log);
+    EXPECT_TRUE(Stored(*log, 1).empty());
+    EXPECT_EQ(details->GetForeignKeyCount(), 1);
+}
+
+TEST_F(ImportRunTest, TheErrorLimitStopsTheRunAtItsCountAndStaysReached) {
+    struct Case {
+        const char* limit;
+        int32_t expected;
+    } cases[] = {{"0", 25}, {"-3", 25}, {"2", 2}, {"100000", 32767}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.limit);
+        Build(Definition() + "ErrorLimit( " + c.limit + " )");
+        EXPECT_EQ(root->GetErrorLimit(), c.expected);
+    }
+    Build(Definition() + "ErrorLimit( 2 )");
+    // Every record lacks its label; the second rejection stops the run.
+    const std::string file = Write("1,,1\n2,,2\n3,,3\n4,ok,4\n");
+    EXPECT_FALSE(Run(file, kImportInsertOnly));
+    EXPECT_EQ(root->GetErrorCount(), 2);
+    EXPECT_TRUE(Stored(*items).empty());
+    // A second run of the same root does not start.
+    const std::string good = Write("5,fine,5\n");
+    EXPECT_FALSE(Run(good, kImportInsertOnly));
+    EXPECT_TRUE(Stored(*items).empty());
+}
+
+TEST_F(ImportRunTest, FieldsConvertTheirTextsAndMergeKeepsWhatIsNotRead) {
+    Build("Definition { Name( Items ) Table( Items ) Repeat { Record { End( Line )\n"
+          "  Field { Name( Id ) StripZeros( TRUE ) } Field { Name( Label ) Default( \"none\" ) }\n"
+          "  Field { Name( Sold ) Pattern( \"DD.MM.YYYY\" ) } Field { Name( Flag ) TrueText( \"Y\" ) "
+          "FalseText( \"N\" ) }\n"
+          "  Expression { Name( Price ) Value( Items.Id * 10 ) } } } }");
+    for (const dbtest::Reported& r : Errors())
+        ADD_FAILURE() << r.code << "/" << r.id << " " << r.args;
+    const std::string file = Write("007,,24.12.2020,Y\n0,x,01.02.2003,N\n8,y,not a date,Y\n");
+    EXPECT_TRUE(Run(file, kImportInsertOnly));
+    // The bad date rejected its record.
+    EXPECT_EQ(Stored(*items, 5),
+              (std::vector<std::string>{"0|x|0|2003/02/01|FALSE", "7|none|70|2020/12/24|TRUE"}));
+    EXPECT_EQ(Log(), std::vector<std::string>{"1|610"});
+}
+
+TEST_F(ImportRunTest, MergeWithMustExistRefusesAKeyThatIsNotStored) {
+    ASSERT_TRUE(Insert(*items, *Row(*items, {"1", "stored", "100"})));
+    Build("Definition { Name( Items ) Table( Items ) Repeat { Record { End( Line ) MustExist( TRUE )\n"
+          "  Field { Name( Id ) } Field { Name( Label ) } } } }");
+    EXPECT_TRUE(Run(Write("1,new\n2,missing\n"), kImportMerge));
+    EXPECT_EQ(Stored(*items), std::vector<std::string>{"1|new|100"});
+    XiDbTableImp* log = LogTable(2071);
+    const std::vector<std::string> logged = Stored(*log, 2);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("#2089"), std::string::npos);
+}
+
+TEST_F(ImportRunTest, ARunThatCannotStartSaysWhyAndTouchesNothing) {
+    Build(Definition());
+    struct Case {
+        const char* name;
+        const char* definition;
+        std::string file;
+        std::vector<std::string> codes;
+    } cases[] = {
+        {"unknown definition", "Nothing", Write("1,a,1\n"), {"101/2021"}},
+        {"missing file", "ITEMS", folder_ + "/none.csv", {"102/610"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        runErrors->Clear();
+        EXPECT_FALSE(root->Run(XiString(c.definition), XiString(c.file.c_str()), XiDbProgressBar(), 1));
+        EXPECT_EQ(RunCodes(), c.codes);
+    }
+    EXPECT_TRUE(Stored(*items).empty());
+    // An error the receiver held before does not fail a run that can start.
+    runErrors->Clear();
+    (void)runErrors->Report(555, XiString("old"));
+    EXPECT_TRUE(Run(Write("1,a,1\n"), kImportInsertOnly));
+    EXPECT_EQ(Stored(*items), std::vector<std::string>{"1|a|1"});
+}
+
+TEST_F(ImportRunTest, ACheckWithoutACheckerIsReportedOnceAndTheRecordsAreStored) {
+    Build(Definition("", "Check( 7 )"));
+    EXPECT_TRUE(Run(Write("1,a,1\n2,b,2\n"), kImportInsertOnly));
+    EXPECT_EQ(Stored(*items), (std::vector<std::string>{"1|a|1", "2|b|2"}));
+    EXPECT_TRUE(Log().empty());
+}
+
+TEST_F(ImportRunTest, TheRecordPutsTheTablesSwitchesBackAsTheyWere) {
+    Build(Definition("NoReferenceChecks( TRUE ) KeepKeys( TRUE )"));
+    items->SetCheckReferences(false);
+    EXPECT_TRUE(Run(Write("1,a,1\n"), kImportInsertOnly));
+    EXPECT_FALSE(items->ChecksReferences());
+    EXPECT_TRUE(items->NumbersAutomatically());
+    items->SetCheckReferences(true);
+    EXPECT_TRUE(Run(Write("2,b,2\n"), kImportInsertOnly));
+    EXPECT_TRUE(items->ChecksReferences());
+}
+
+TEST_F(ImportRunTest, TheRegistryFindsDefinitionsByExactNameInTheFirstResourceOfAName) {
+    XiResource first = dbtest::ReaderOf("Definition { Name( Items ) Table( Items ) }\n"
+                                        "Definition { Name( items ) Table( Items ) }\n"
+                                        "Definition { Name( Items ) }\n"
+                                        "Definition { Table( Items ) }",
+                                        ResourceSchema(), definitions, errors);
+    RegisterDefinitionResource(*first, XiString("Shop"));
+    XiResource second =
+        dbtest::ReaderOf("Definition { Name( Other ) }", ResourceSchema(), definitions, errors);
+    RegisterDefinitionResource(*second, XiString("SHOP"));
+    std::vector<std::string> reported;
+    for (const dbtest::Reported& r : Errors())
+        reported.push_back(std::to_string(r.code));
+    // The duplicate, a property before the name and the definition without
+    // one are reported at their nodes.
+    EXPECT_EQ(reported.size(), 3u);
+    struct Case {
+        const char* resource;
+        const char* definition;
+        bool found;
+    } cases[] = {
+        {"shop", "Items", true},  {"Shop", "items", true},  {"Shop", "ITEMS", false},
+        {"Shop", "Other", false}, {"None", "Items", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.resource) + "." + c.definition);
+        XiResource reader =
+            XiDbImportImp::FindByName(XiString(c.resource), XiString(c.definition), definitions);
+        EXPECT_EQ(reader.IsSet(), c.found);
+        if (!reader.IsSet())
+            continue;
+        // Each call gives a tree the root reads afresh.
+        auto made = XiMake<XiDbImportImp>(XiDbDatabase(shop.Get()), XiHandleBase(), *reader, definitions);
+        ASSERT_EQ(made->GetChildCount(), 1);
+        EXPECT_NE(made->FindDefinition(XiString(c.definition)), nullptr);
+    }
+}
+
+} // namespace
