@@ -36,6 +36,7 @@ XiHandle<XiResCompositePropertyImp> RecordSchema() {
     field->AddProperty(Simple("Pattern", 2085, kXiKindString), 0);
     field->AddProperty(Simple("Default", 2135, kXiKindExpression), 0);
     field->AddProperty(Simple("StripZeros", 2224, kXiKindBoolean), 0);
+    field->AddProperty(Simple("Set", 2064, kXiKindName), 0);
     auto expression = Group("Expression", 2102);
     expression->AddProperty(Simple("Name", 2011, kXiKindName), 0);
     expression->AddProperty(Simple("Value", 2086, kXiKindExpression), 0);
@@ -127,7 +128,8 @@ protected:
 
     // The root over the resource text, through the registry; the record and
     // field reports go to the definition reader's group.
-    void Build(const std::string& text) {
+    void Build(const std::string& text) { Build(text, XiDbDatabase(shop.Get())); }
+    void Build(const std::string& text, const XiDbDatabase& database) {
         ClearDefinitionResources();
         XiResource resource = dbtest::ReaderOf(text, ResourceSchema(), definitions, errors);
         RegisterDefinitionResource(*resource, XiString("Shop"));
@@ -136,7 +138,7 @@ protected:
         ASSERT_TRUE(reader.IsSet());
         definitionErrors =
             XiHandle<XiErrorGroupImp>(static_cast<XiErrorGroupImp*>(reader->GetErrors().Get()));
-        root = XiMake<XiDbImportImp>(XiDbDatabase(shop.Get()), XiHandleBase(), *reader, definitions);
+        root = XiMake<XiDbImportImp>(database, XiHandleBase(), *reader, definitions);
         root->SetErrorReceiver(runErrors);
     }
     std::string Write(const std::string& bytes) {
@@ -163,17 +165,17 @@ protected:
         }
         return out;
     }
-    XiDbTableImp* LogTable(int32_t id) {
+    XiDbTableImp* LogTable(int32_t id, XiDbDatabaseImp* database = nullptr) {
         XiString name;
         LookupString(name, id);
         XiDbTable table;
-        shop->FindTable(table, name);
+        (database ? database : shop.Get())->FindTable(table, name);
         return table.Get();
     }
     // The messages of the log, as "number|id" of each rejected record.
-    std::vector<std::string> Log() {
+    std::vector<std::string> Log(XiDbDatabaseImp* database = nullptr) {
         std::vector<std::string> out;
-        for (const std::string& row : Stored(*LogTable(2071), 2)) {
+        for (const std::string& row : Stored(*LogTable(2071, database), 2)) {
             const size_t hash = row.find('#');
             const size_t blank = row.find(' ', hash);
             const size_t bar = row.find('|');
@@ -292,7 +294,7 @@ TEST_F(ImportRunTest, RejectedRecordsAreLoggedWithTheirColumnsAndTheRestStillRea
     } expected[] = {{"1", "#2159 Items.Label", "2|"}, {"2", "#2158", "3|"}, {"3", "", "5|"}};
     for (size_t i = 0; i < logged.size(); ++i) {
         SCOPED_TRACE(logged[i]);
-        EXPECT_EQ(logged[i].rfind(std::string(expected[i].number) + "|", 0), 0u);
+        EXPECT_EQ(logged[i].rfind(std::string(expected[i].number) + "|#610 " + expected[i].line, 0), 0u);
         EXPECT_NE(logged[i].find(expected[i].detail), std::string::npos);
         EXPECT_NE(logged[i].find(std::string("Shop.Items")), std::string::npos);
     }
@@ -361,6 +363,7 @@ TEST_F(ImportRunTest, MergeWithMustExistRefusesAKeyThatIsNotStored) {
     XiDbTableImp* log = LogTable(2071);
     const std::vector<std::string> logged = Stored(*log, 2);
     ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("#610 2|"), std::string::npos);
     EXPECT_NE(logged[0].find("#2089"), std::string::npos);
 }
 
@@ -443,6 +446,99 @@ TEST_F(ImportRunTest, TheRegistryFindsDefinitionsByExactNameInTheFirstResourceOf
         ASSERT_EQ(made->GetChildCount(), 1);
         EXPECT_NE(made->FindDefinition(XiString(c.definition)), nullptr);
     }
+}
+
+// Records what a run shows; asks the root to stop at a position.
+class Progress : public XiDbProgressBarImp {
+public:
+    bool IsCancelled() override { return false; }
+    int32_t GetRange() override { return range; }
+    void SetPosition(int32_t position) override {
+        positions.push_back(position);
+        if (stopAt > 0 && position >= stopAt && root)
+            root->SetAbort(true);
+    }
+    void SetStep(int32_t value) override { step = value; }
+    void SetRange(int32_t steps) override { range = steps; }
+    void SetTitle(const XiString& text) override { title = text.c_str(); }
+    void SetMessage(const XiString&) override {}
+    void SetCaption(const XiString&) override {}
+
+    XiDbImportImp* root = nullptr;
+    int32_t stopAt = 0;
+    int32_t range = -1;
+    int32_t step = 0;
+    std::vector<int32_t> positions;
+    std::string title;
+};
+
+TEST_F(ImportRunTest, TheProgressFollowsTheFileAndAStopAskedFromOutsideEndsTheRun) {
+    Build(Definition());
+    const std::string input = "1,a,1\n2,b,2\n3,c,3\n";
+    auto progress = XiMake<Progress>();
+    EXPECT_TRUE(Run(Write(input), kImportInsertOnly, progress));
+    EXPECT_EQ(progress->title, "Load items");
+    EXPECT_EQ(progress->step, 100);
+    EXPECT_EQ(progress->range, static_cast<int32_t>(input.size()));
+    EXPECT_EQ(progress->positions.front(), 0);
+    EXPECT_EQ(progress->positions.back(), static_cast<int32_t>(input.size()));
+
+    ASSERT_TRUE(items->DeleteAll());
+    auto stopping = XiMake<Progress>();
+    stopping->root = root.Get();
+    stopping->stopAt = 1;
+    EXPECT_FALSE(Run(Write(input), kImportInsertOnly, stopping));
+    EXPECT_EQ(Stored(*items), std::vector<std::string>{"1|a|1"});
+}
+
+TEST_F(ImportRunTest, ASecondPassConnectsTheStoredRecordsToTheirOwners) {
+    XiHandle<XiDbKFSDatabaseImp> library =
+        DefineOld("Name( Library ) Version( \"1\" )\n"
+                  "Table { Name( Shelf ) Field { Name( No ) DataType( LongInt ) }"
+                  " Key { Part( No ) } }\n"
+                  "Table { Name( Items ) Field { Name( Id ) DataType( LongInt ) }"
+                  " Field { Name( Title ) DataType( VarString ) Length( 20 ) }"
+                  " Key { Part( Id ) } }\n"
+                  "Set { Name( Holds ) Owner( Shelf ) Member( Items ) }\n");
+    ASSERT_TRUE(library->Create(XiString("library"), XiString(), XiString(), XiString()));
+    XiDbTableImp* shelf = Table(XiDbDatabase(library.Get()), "Shelf");
+    XiDbTableImp* books = Table(XiDbDatabase(library.Get()), "Items");
+    for (const char* no : {"1", "2"})
+        ASSERT_TRUE(Insert(*shelf, *Row(*shelf, {no})));
+    Build("Definition { Name( Items ) Table( Items ) Repeat { Record { End( Line )\n"
+          "  Field { Name( Id ) } Field { Name( Title ) } Field { Set( Holds ) } } } }",
+          XiDbDatabase(library.Get()));
+    for (const dbtest::Reported& r : Errors())
+        ADD_FAILURE() << r.code << "/" << r.id << " " << r.args;
+    auto progress = XiMake<Progress>();
+    const std::string input = "10,ten,1\n11,eleven,2\n12,twelve,1\n13,none,7\n";
+    EXPECT_TRUE(Run(Write(input), kImportInsertOnly, progress));
+    // The second pass fills the upper half of a doubled range.
+    EXPECT_EQ(progress->range, 2 * static_cast<int32_t>(input.size()));
+    EXPECT_EQ(progress->positions.back(), 2 * static_cast<int32_t>(input.size()));
+    EXPECT_EQ(Stored(*books, 1), (std::vector<std::string>{"10", "11", "12", "13"}));
+    XiHandle<XiDbSetImp> holds;
+    library->FindSet(holds, XiString("Holds"));
+    ASSERT_TRUE(holds.IsSet());
+    const auto members = [&](const char* owner) {
+        XiDbRowGroup group = XiMake<XiDbRowGroupImp>(*books);
+        XiDbRange range;
+        holds->CreateRelatedRange(range, *Row(*shelf, {owner}), XiDbSetImp::kOwnerSide, group);
+        range->Open(XiMake<XiDbRangeArgumentsImp>(XiExpr(), group));
+        std::vector<std::string> out;
+        for (bool more = range->MoveFirst(*group); more; more = range->MoveNext(*group))
+            out.push_back(Text(*group->GetFirstRow(), 0));
+        return out;
+    };
+    EXPECT_EQ(members("1"), (std::vector<std::string>{"12", "10"}));
+    EXPECT_EQ(members("2"), std::vector<std::string>{"11"});
+    // The owner that does not exist is logged with code 203 and its line.
+    const std::vector<std::string> logged = Stored(*LogTable(2071, library.Get()), 2);
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("#610 4|"), std::string::npos) << logged[0];
+    EXPECT_NE(logged[0].find("#2013 7"), std::string::npos) << logged[0];
+    root.Reset();
+    (void)library->Close(true);
 }
 
 } // namespace
