@@ -36,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/child_process_time.h"
 #include "bench/paired_benchmark.h"
 #include "core/date_time.h"
 #include "db/rules/impexp/export_root.h"
@@ -66,25 +67,6 @@ std::vector<int32_t> ShuffledKeys() {
     std::mt19937 random(83);
     std::shuffle(keys.begin(), keys.end(), random);
     return keys;
-}
-
-double ChildSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-}
-
-// Lines and the sum of their leading numbers.
-uint64_t CheckOf(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string line;
-    uint64_t lines = 0, sum = 0;
-    while (std::getline(in, line)) {
-        ++lines;
-        sum += std::strtoull(line.c_str(), nullptr, 10);
-    }
-    return bench::MixValue(bench::MixValue(bench::kCheckStart, lines), sum);
 }
 
 // The test fixture gives the temporary folder, the message texts and the
@@ -214,15 +196,15 @@ void BM_Export(benchmark::State& state) {
         const double start = bench::ProcessSeconds();
         r.ok = ours.Run(ourFile);
         r.seconds = bench::ProcessSeconds() - start;
-        r.check = CheckOf(ourFile);
+        r.check = bench::FileCheck(ourFile);
         return r;
     };
     auto peerRound = [&] {
         bench::Round r;
-        const double start = ChildSeconds();
+        const double start = bench::ChildSeconds();
         r.ok = std::system(peerCommand.c_str()) == 0;
-        r.seconds = ChildSeconds() - start;
-        r.check = CheckOf(peerFile);
+        r.seconds = bench::ChildSeconds() - start;
+        r.check = bench::FileCheck(peerFile);
         return r;
     };
     const bench::Paired paired = bench::RunPaired(ourRound, peerRound);

@@ -41,6 +41,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/child_process_time.h"
 #include "bench/paired_benchmark.h"
 #include "db/core/range.h"
 #include "db/rules/impexp/export_root.h"
@@ -79,17 +80,6 @@ void WriteInput(const std::string& path, bool badDates) {
                       bad ? "x" : "", year, key * 0.5, key % 3 == 0 ? 'Y' : 'N');
         out << line;
     }
-}
-
-double ChildSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-}
-
-uint64_t Check(int64_t rows, int64_t keys) {
-    return bench::MixValue(bench::MixValue(bench::kCheckStart, rows), keys);
 }
 
 XiHandle<XiResCompositePropertyImp> ImportSchema() {
@@ -190,22 +180,12 @@ public:
             start = bench::ProcessSeconds();
             rounds[1].ok = out->Run(XiString("Items"), XiString(file.c_str()), XiDbProgressBar(), 0);
             rounds[1].seconds = bench::ProcessSeconds() - start;
-            rounds[1].check = Lines(file);
+            rounds[1].check = bench::FileCheck(file);
         }
         import.Reset();
         (void)db->Close(true);
         databases_.clear();
         return rounds;
-    }
-    // Lines and the sum of their leading numbers.
-    static uint64_t Lines(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        int64_t lines = 0, sum = 0;
-        for (std::string line; std::getline(in, line);) {
-            ++lines;
-            sum += std::strtoll(line.c_str(), nullptr, 10);
-        }
-        return Check(lines, sum);
     }
 
 private:
@@ -218,7 +198,7 @@ private:
             ++rows;
             sum += group->GetFirstRow()->ColumnAt(0)->GetValue().AsLongInt();
         }
-        return Check(rows, sum);
+        return bench::CountCheck(rows, sum);
     }
 
     int made_ = 0;
@@ -236,9 +216,9 @@ std::vector<bench::Round> Peer(const std::string& folder, const std::string& inp
                              "price REAL, flag TEXT);\n"
                              ".import --csv "
                           << input << " items\n";
-    double start = ChildSeconds();
+    double start = bench::ChildSeconds();
     rounds[0].ok = std::system(("sqlite3 -batch " + database + " < " + script).c_str()) == 0;
-    rounds[0].seconds = ChildSeconds() - start;
+    rounds[0].seconds = bench::ChildSeconds() - start;
     // The rows whose date the import refuses do not count (not timed).
     const std::string counted = folder + "/peer.count";
     const std::string count = "sqlite3 -batch " + database +
@@ -249,16 +229,16 @@ std::vector<bench::Round> Peer(const std::string& folder, const std::string& inp
         int64_t rows = 0, sum = 0;
         char bar = 0;
         in >> rows >> bar >> sum;
-        rounds[0].check = Check(rows, sum);
+        rounds[0].check = bench::CountCheck(rows, sum);
     }
     if (withExport) {
         const std::string file = folder + "/peer.csv";
         const std::string command = "sqlite3 -batch " + database + " '.mode csv' '.once " + file +
                                     "' 'SELECT * FROM items ORDER BY id;'";
-        start = ChildSeconds();
+        start = bench::ChildSeconds();
         rounds[1].ok = std::system(command.c_str()) == 0;
-        rounds[1].seconds = ChildSeconds() - start;
-        rounds[1].check = Ours::Lines(file);
+        rounds[1].seconds = bench::ChildSeconds() - start;
+        rounds[1].check = bench::FileCheck(file);
     }
     return rounds;
 }

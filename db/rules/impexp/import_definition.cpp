@@ -30,17 +30,6 @@ XiDbImportDefinitionImp::XiDbImportDefinitionImp(XiResourceImp& reader, XiDbImpo
     ReadNode(reader, context);
 }
 
-XiDbTable XiDbImportDefinitionImp::LookupTable(XiResourceImp& reader, const XiString& name,
-                                               const XiResVariableContext& context) {
-    XiDbDatabase database;
-    GetDatabase(database);
-    XiDbTable table;
-    XiDbContextImp::LookupTableFor(table, context.Get(), name, database.Get());
-    if (table.IsEmpty())
-        XiDbReportAt(reader, kXiMsgImportUnknownTable, name);
-    return table;
-}
-
 bool XiDbImportDefinitionImp::ReadItemProperty(XiResourceImp& reader, const XiResVariableContext& context) {
     switch (reader.GetKeywordId()) {
     case kXiKwImportText:

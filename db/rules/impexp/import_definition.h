@@ -64,7 +64,6 @@ protected:
 private:
     void ReadDependencies(XiResourceImp& reader, const XiResVariableContext& context);
     void ReadSuspendedRule(XiResourceImp& reader, const XiResVariableContext& context);
-    XiDbTable LookupTable(XiResourceImp& reader, const XiString& name, const XiResVariableContext& context);
 
     ActionExpression text_;
     XiHandleArray prerequisites_{10};  // XiDbImportDefinitionImp

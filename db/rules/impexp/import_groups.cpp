@@ -37,14 +37,8 @@ bool XiDbImportGroupImp::ReadItemProperty(XiResourceImp& reader, const XiResVari
         name_ = reader.GetName();
         return true;
     case kXiKwImportGroupTable: {
-        const XiString name = reader.GetName();
-        XiDbDatabase database;
-        GetDatabase(database);
-        XiDbTable table;
-        XiDbContextImp::LookupTableFor(table, context.Get(), name, database.Get());
-        if (table.IsEmpty())
-            XiDbReportAt(reader, kXiMsgImportUnknownTable, name);
-        else
+        XiDbTable table = LookupTable(reader, reader.GetName(), context);
+        if (table.IsSet())
             SetTable(table);
         return true;
     }
@@ -217,21 +211,36 @@ int32_t XiDbImportGroupImp::ChildIndex(const XiDbImportItemImp* item) const {
 }
 
 XiString XiDbImportGroupImp::DescribeAt(int32_t namedId, int32_t indexedId) {
+    if (name_.IsEmpty())
+        return XiDbDescribeByPosition(*this, indexedId);
     XiString text;
-    if (!name_.IsEmpty()) {
-        LookupString(text, namedId, name_);
-        return text;
-    }
-    XiDbImportItemImp* parent = GetImportParent();
+    LookupString(text, namedId, name_);
+    return text;
+}
+
+XiString XiDbDescribeByPosition(XiDbImportItemImp& item, int32_t indexedId) {
+    XiDbImportItemImp* parent = item.GetImportParent();
     int32_t index = -1;
     XiString outer;
     if (parent) {
         if (parent->IsKindOf(XiDbImportGroupImp::StaticTypeId()))
-            index = static_cast<XiDbImportGroupImp*>(parent)->ChildIndex(this);
+            index = static_cast<XiDbImportGroupImp*>(parent)->ChildIndex(&item);
         outer = parent->Describe();
     }
+    XiString text;
     LookupString(text, indexedId, index, outer);
     return text;
+}
+
+XiDbTable XiDbImportGroupImp::LookupTable(XiResourceImp& reader, const XiString& name,
+                                          const XiResVariableContext& context) {
+    XiDbDatabase database;
+    GetDatabase(database);
+    XiDbTable table;
+    XiDbContextImp::LookupTableFor(table, context.Get(), name, database.Get());
+    if (table.IsEmpty())
+        XiDbReportAt(reader, kXiMsgImportUnknownTable, name);
+    return table;
 }
 
 // --- Repeat -----------------------------------------------------------------------------

@@ -85,8 +85,10 @@ protected:
     // Name, table, record end, or a child of the registry.
     virtual bool ReadItemProperty(XiResourceImp& reader, const XiResVariableContext& context);
     void SetName(const XiString& name) { name_ = name; }
-    // The group's own description in messages: the default text here.
+    // The message of the name, else the position's message.
     XiString DescribeAt(int32_t namedId, int32_t indexedId);
+    // The table of the name in the context; reported (2007) when there is none.
+    XiDbTable LookupTable(XiResourceImp& reader, const XiString& name, const XiResVariableContext& context);
 
 private:
     XiHandleArray children_{10}; // XiDbImportItemImp, in definition order
@@ -153,6 +155,10 @@ private:
     XiHandle<XiDbImportCaseImp> selected_;
     XiHandle<XiDbImportCaseImp> default_; // held apart from the cases
 };
+
+// The message (index, parent's description) that names an item by its
+// position among its parent's children.
+XiString XiDbDescribeByPosition(XiDbImportItemImp& item, int32_t indexedId);
 
 // Registers the structural kinds: 2104 repeat, 2105 switch.
 void XiDbRegisterImportGroupKinds();

@@ -139,15 +139,7 @@ XiString XiDbImportRecordImp::Describe() {
     GetName(name);
     if (!name.IsEmpty())
         return Text(kXiMsgImportNamedRecord, name);
-    XiDbImportItemImp* parent = GetImportParent();
-    int32_t index = -1;
-    XiString outer;
-    if (parent) {
-        if (parent->IsKindOf(XiDbImportGroupImp::StaticTypeId()))
-            index = static_cast<XiDbImportGroupImp*>(parent)->ChildIndex(this);
-        outer = parent->Describe();
-    }
-    return Text(kXiMsgImportFieldAt, index, outer);
+    return XiDbDescribeByPosition(*this, kXiMsgImportFieldAt);
 }
 
 void XiDbImportRecordImp::ResetRow() {

@@ -247,15 +247,7 @@ XiString XiDbImportFieldImp::Describe() {
         return Text(kXiMsgImportNamedField, name_);
     if (set_.IsSet())
         return Text(kXiMsgImportSetField, set_->GetName());
-    XiDbImportItemImp* parent = GetImportParent();
-    int32_t index = -1;
-    XiString outer;
-    if (parent) {
-        if (parent->IsKindOf(XiDbImportGroupImp::StaticTypeId()))
-            index = static_cast<XiDbImportGroupImp*>(parent)->ChildIndex(this);
-        outer = parent->Describe();
-    }
-    return Text(kXiMsgImportFieldAt, index, outer);
+    return XiDbDescribeByPosition(*this, kXiMsgImportFieldAt);
 }
 
 XiDbImportItemImp* XiDbImportFieldImp::Make(XiResourceImp& reader, XiDbImportExportImp* parent,
