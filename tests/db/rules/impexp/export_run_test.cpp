@@ -247,6 +247,10 @@ TEST_F(ExportRunTest, ARunThatCannotStartReportsAndTouchesNoFile) {
         EXPECT_EQ(RunCodes(), c.codes);
         EXPECT_FALSE(fileengtest::FileExists(c.file));
     }
+    // A file that does not take what is written is no export either.
+    runErrors->Clear();
+    EXPECT_FALSE(Run("Items", "/dev/full", 0));
+    EXPECT_EQ(RunCodes(), std::vector<std::string>{"102/2027 /dev/full"});
 }
 
 TEST_F(ExportRunTest, TheProgressCountsTopLevelRowsAndACancelKeepsWhatWasWritten) {
