@@ -92,7 +92,8 @@ public:
         if (!items)
             return false;
         XiDbRow row(new XiDbRowImp(*items));
-        (void)db->BeginTransaction(false);
+        // One bulk transaction, as an import loads a table.
+        (void)db->BeginTransaction(true);
         char label[64];
         for (int32_t key : ShuffledKeys()) {
             LabelOf(key, label, sizeof label);
@@ -208,12 +209,11 @@ void BM_Export(benchmark::State& state) {
         return r;
     };
     const bench::Paired paired = bench::RunPaired(ourRound, peerRound);
-    rusage self{}, children{};
+    // A child's peak counts the pages it shared with this process before
+    // it ran sqlite3, so only this process's peak is told here.
+    rusage self{};
     getrusage(RUSAGE_SELF, &self);
-    getrusage(RUSAGE_CHILDREN, &children);
-    std::printf("peak memory: this process %ld KiB (the loaded table and both loaders included), "
-                "sqlite3 %ld KiB\n",
-                self.ru_maxrss, children.ru_maxrss);
+    std::printf("peak memory of this process: %ld KiB (the loading of the table included)\n", self.ru_maxrss);
     ours.Stop();
     bench::Report(state, "sqlite3", kMeasures, {paired});
 }

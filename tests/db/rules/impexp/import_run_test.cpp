@@ -67,6 +67,7 @@ XiHandle<XiResCompositePropertyImp> ResourceSchema() {
     definition->AddProperty(Simple("Title", 2208, kXiKindString), 0);
     definition->AddProperty(Simple("Table", 2033, kXiKindName), 0);
     definition->AddProperty(Simple("EscapesOff", 2217, kXiKindBoolean), 0);
+    definition->AddProperty(Simple("Suspend", 2116, kXiKindName), 0);
     definition->AddProperty(XiResProperty(depends), 0);
     definition->AddProperty(XiResProperty(repeat), 0);
     definition->AddProperty(XiResProperty(record), 0);
@@ -539,6 +540,45 @@ TEST_F(ImportRunTest, ASecondPassConnectsTheStoredRecordsToTheirOwners) {
     EXPECT_NE(logged[0].find("#2013 7"), std::string::npos) << logged[0];
     root.Reset();
     (void)library->Close(true);
+}
+
+// A rule that refuses every new record while it is enabled.
+class Refuse : public XiDbIntegrityCheckImp {
+public:
+    bool BeforeInsert(XiDbTableImp&, const XiDbRowImp&) override { return false; }
+    bool BeforeUpdate(XiDbTableImp&, const XiDbRowImp&, const XiDbRowImp&) override { return false; }
+};
+
+TEST_F(ImportRunTest, TheRulesADefinitionNamesAreOffWhileItRunsAndOnAgainAfter) {
+    auto rule = XiMake<Refuse>();
+    rule->SetName(XiString("NoNew"));
+    items->SetIntegrityChecks(rule);
+    struct Case {
+        const char* name;
+        const char* suspend;
+        std::vector<std::string> stored;
+    } cases[] = {
+        {"the table's rule by table.rule", "Suspend( Items.nonew )", {"1|a|1"}},
+        {"a rule of the definition's own table", "Suspend( NoNew )", {"1|a|1"}},
+        {"not suspended", "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(items->DeleteAll());
+        Build("Definition { Name( Items ) Table( Items ) " + std::string(c.suspend) +
+              " Repeat { Record { End( Line ) Field { Name( Id ) } Field { Name( Label ) } Field { Name( "
+              "Price ) } } } }");
+        EXPECT_TRUE(Codes().empty()) << Codes()[0];
+        EXPECT_TRUE(Run(Write("1,a,1\n"), kImportInsertOnly));
+        EXPECT_EQ(Stored(*items), c.stored);
+        EXPECT_TRUE(rule->IsEnabled());
+    }
+    // The definition itself is read from the registry's fresh tree.
+    Build("Definition { Name( Items ) Table( Items ) Suspend( Items.Missing ) }");
+    const std::vector<dbtest::Reported> reported = dbtest::ReportedOf(definitionErrors);
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0].id, 2029);
+    items->SetIntegrityChecks(XiHandle<XiDbIntegrityCheckImp>());
 }
 
 } // namespace
