@@ -581,4 +581,34 @@ TEST_F(ImportRunTest, TheRulesADefinitionNamesAreOffWhileItRunsAndOnAgainAfter) 
     items->SetIntegrityChecks(XiHandle<XiDbIntegrityCheckImp>());
 }
 
+TEST_F(ImportRunTest, ADefinitionWaitsForItsPrerequisitesUnlessItsTablesHoldData) {
+    // One root with both definitions, read in order, as a resource holds them.
+    XiResource reader = dbtest::ReaderOf(
+        "Definition { Name( First ) Table( Items ) Repeat { Record { End( Line ) Field { Name( Id ) }\n"
+        "  Field { Name( Label ) } Field { Name( Price ) } } } }\n"
+        "Definition { Name( Second ) Table( Items ) Depends { Table( Items ) Definition( FIRST ) Definition( "
+        "None ) }\n"
+        "  Repeat { Record { End( Line ) Field { Name( Id ) } Field { Name( Label ) } Field { Name( Price ) "
+        "} } } }",
+        ResourceSchema(), definitions, errors);
+    root = XiMake<XiDbImportImp>(XiDbDatabase(shop.Get()), XiHandleBase(), *reader, definitions);
+    root->SetErrorReceiver(runErrors);
+    ASSERT_EQ(Errors().size(), 1u); // the prerequisite that does not exist
+    EXPECT_EQ(Errors()[0].id, 2021);
+    XiDbImportDefinitionImp* second = root->FindDefinition(XiString("second"));
+    ASSERT_NE(second, nullptr);
+    EXPECT_FALSE(second->IsReady());
+    EXPECT_FALSE(root->Run(XiString("Second"), XiString(Write("5,e,5\n").c_str()), XiDbProgressBar(), 1));
+    EXPECT_EQ(RunCodes(), std::vector<std::string>{"101/2021"});
+    // Data in the required table is enough.
+    ASSERT_TRUE(Insert(*items, *Row(*items, {"9", "kept", "9"})));
+    EXPECT_TRUE(second->IsReady());
+    ASSERT_TRUE(items->DeleteAll());
+    // So is a run of the prerequisite, even one that stored nothing.
+    EXPECT_TRUE(root->Run(XiString("First"), XiString(Write("").c_str()), XiDbProgressBar(), 1));
+    EXPECT_TRUE(second->IsReady());
+    EXPECT_TRUE(root->Run(XiString("Second"), XiString(Write("5,e,5\n").c_str()), XiDbProgressBar(), 1));
+    EXPECT_EQ(Stored(*items), std::vector<std::string>{"5|e|5"});
+}
+
 } // namespace
