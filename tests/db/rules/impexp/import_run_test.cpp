@@ -40,6 +40,7 @@ XiHandle<XiResCompositePropertyImp> RecordSchema() {
     auto expression = Group("Expression", 2102);
     expression->AddProperty(Simple("Name", 2011, kXiKindName), 0);
     expression->AddProperty(Simple("Value", 2086, kXiKindExpression), 0);
+    expression->AddProperty(Simple("Pattern", 2085, kXiKindString), 0);
     auto record = Group("Record", 2099);
     record->AddProperty(Simple("Name", 2011, kXiKindName), 0);
     record->AddProperty(Simple("Table", 2033, kXiKindName), 0);
@@ -609,6 +610,22 @@ TEST_F(ImportRunTest, ADefinitionWaitsForItsPrerequisitesUnlessItsTablesHoldData
     EXPECT_TRUE(second->IsReady());
     EXPECT_TRUE(root->Run(XiString("Second"), XiString(Write("5,e,5\n").c_str()), XiDbProgressBar(), 1));
     EXPECT_EQ(Stored(*items), std::vector<std::string>{"5|e|5"});
+}
+
+TEST_F(ImportRunTest, AnExpressionGivesADateByItsPatternOrLeavesTheColumnAlone) {
+    struct Case {
+        const char* value;
+        const char* stored;
+    } cases[] = {{"\"24.12.2020\"", "1|a|1|2020/12/24"}, {"\"not a date\"", "1|a|1|"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        ASSERT_TRUE(items->DeleteAll());
+        Build(Definition("", std::string("Expression { Name( Sold ) Pattern( \"DD.MM.YYYY\" ) Value( ") +
+                                 c.value + " ) }"));
+        EXPECT_TRUE(Run(Write("1,a,1\n"), kImportInsertOnly));
+        EXPECT_EQ(Stored(*items, 4), std::vector<std::string>{c.stored});
+        EXPECT_TRUE(Log().empty());
+    }
 }
 
 } // namespace
