@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "db/core/domain.h"
+#include "db/core/memory_table.h"
 #include "db/core/range.h"
+#include "db/fileeng/validation.h"
 #include "db/rules/impexp/import_root.h"
 #include "db/rules/impexp/import_values.h"
 #include "db/views/view.h"
@@ -625,6 +628,49 @@ TEST_F(ImportRunTest, AnExpressionGivesADateByItsPatternOrLeavesTheColumnAlone) 
         EXPECT_TRUE(Run(Write("1,a,1\n"), kImportInsertOnly));
         EXPECT_EQ(Stored(*items, 4), std::vector<std::string>{c.stored});
         EXPECT_TRUE(Log().empty());
+    }
+}
+
+// A rule of a domain: numbers above 100 are refused, 999 with a reason.
+class AtMostHundred : public XiDbValidateDefImp {
+public:
+    bool CheckValue(const XiValue& value) const override {
+        if (value.AsLongInt() == 999)
+            Fail(4711);
+        return value.AsLongInt() <= 100;
+    }
+};
+
+TEST_F(ImportRunTest, ADomainsRuleRefusingAValueStopsTheImport) {
+    auto domain = XiMake<XiDbDomainImp>(XiString("Small"), kXiTypeLongInt, 0);
+    domain->SetValidateDef(XiMake<AtMostHundred>());
+    auto notes = XiMake<XiDbMemoryTableImp>(XiString("Notes"), shop.Get(), true);
+    ASSERT_TRUE(notes->AddField(XiMake<XiDbFieldImp>(XiString("Amount"), domain), true));
+    auto key = XiMake<XiDbKeyImp>(XiString("Primary"), false);
+    key->AddField(XiMake<XiDbIndexFieldImp>(XiDbField(notes->FieldAt(0)), false));
+    ASSERT_TRUE(notes->AddKey(key));
+    ASSERT_TRUE(shop->AddTable(notes));
+    struct Case {
+        const char* input;
+        bool result;
+        std::vector<std::string> stored;
+        const char* message; // in the definition reader's receiver
+    } cases[] = {
+        {"5\n7\n", true, {"5", "7"}, nullptr},
+        {"5\n500\n7\n", false, {"5"}, "#2132 500|Notes.Amount"},
+        {"5\n999\n", false, {"5"}, "#2171 Notes.Amount|#4711"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        ASSERT_TRUE(notes->DeleteAll());
+        Build("Definition { Name( Items ) Table( Notes ) Repeat { Record { End( Line ) Field { Name( Amount "
+              ") } } } }");
+        EXPECT_EQ(Run(Write(c.input), kImportInsertOnly), c.result);
+        EXPECT_EQ(Stored(*notes, 1), c.stored);
+        if (!c.message)
+            continue;
+        const std::string message = definitionErrors->GetMessage().c_str();
+        EXPECT_NE(message.find(c.message), std::string::npos) << message;
     }
 }
 
