@@ -54,7 +54,7 @@ XiHandle<XiResCompositePropertyImp> RecordSchema() {
     record->AddProperty(Simple("KeepKeys", 2138, kXiKindBoolean), 0);
     record->AddProperty(XiResProperty(field), 0);
     record->AddProperty(XiResProperty(expression), 0);
-    record->AddProperty(Simple("Check", 2097, kXiKindLong), 0);
+    record->AddProperty(Simple("Check", 2097, kXiKindInteger), 0);
     return record;
 }
 
@@ -399,6 +399,25 @@ TEST_F(ImportRunTest, ARunThatCannotStartSaysWhyAndTouchesNothing) {
 
 TEST_F(ImportRunTest, ACheckWithoutACheckerIsReportedOnceAndTheRecordsAreStored) {
     Build(Definition("", "Check( 7 )"));
+    EXPECT_EQ(definitionErrors->GetErrorCount(), 0);
+    // Every report also reaches the current receiver, which keeps them: as
+    // many for three records as for one.
+    const auto reportsOf = [&](const std::string& input) {
+        auto seen = XiMake<XiErrorGroupImp>(0);
+        SetErrorSink(seen);
+        EXPECT_TRUE(Run(Write(input), kImportInsertOnly));
+        SetErrorSink(XiError());
+        std::vector<std::string> reported;
+        for (const dbtest::Reported& r : dbtest::ReportedOf(seen))
+            reported.push_back(std::to_string(r.code) + "/" + std::to_string(r.id));
+        return reported;
+    };
+    const std::vector<std::string> once = reportsOf("1,a,1\n");
+    ASSERT_FALSE(once.empty());
+    EXPECT_EQ(once[0], "101/2010");
+    ASSERT_TRUE(items->DeleteAll());
+    EXPECT_EQ(reportsOf("1,a,1\n2,b,2\n3,c,3\n"), once);
+    ASSERT_TRUE(items->DeleteAll());
     EXPECT_TRUE(Run(Write("1,a,1\n2,b,2\n"), kImportInsertOnly));
     EXPECT_EQ(Stored(*items), (std::vector<std::string>{"1|a|1", "2|b|2"}));
     EXPECT_TRUE(Log().empty());
