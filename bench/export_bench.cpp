@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "bench/child_process_time.h"
+#include "bench/export_schema.h"
 #include "bench/paired_benchmark.h"
 #include "core/date_time.h"
 #include "db/rules/impexp/export_root.h"
@@ -111,7 +112,7 @@ public:
             "Definition { Name( Items ) Record { View( Items )\n"
             "  Field { Name( Id ) } Field { Name( Label ) Quoted( TRUE ) } Field { Name( Sold ) }\n"
             "  Field { Name( Price ) } Field { Name( Flag ) } LineEnd { } } }",
-            Schema(), definitions, errors);
+            bench::ExportSchema(), definitions, errors);
         root = XiMake<XiDbExportImp>(XiDbDatabase(db.Get()), XiHandleBase(), *reader, definitions,
                                      XiHandle<XiDbViewListImp>());
         return errors->GetErrorCount() == 0;
@@ -130,22 +131,6 @@ public:
     const std::string& Folder() const { return folder_; }
 
 private:
-    static XiHandle<XiResCompositePropertyImp> Schema() {
-        auto field = dbtest::Group("Field", 2026);
-        field->AddProperty(dbtest::Simple("Name", 2011, kXiKindName), 0);
-        field->AddProperty(dbtest::Simple("Quoted", 2082, kXiKindBoolean), 0);
-        auto record = dbtest::Group("Record", 2099);
-        record->AddProperty(dbtest::Simple("View", 2033, kXiKindName), 0);
-        record->AddProperty(XiResProperty(field), 0);
-        record->AddProperty(XiResProperty(dbtest::Group("LineEnd", 2090)), 0);
-        auto definition = dbtest::Group("Definition", 2098);
-        definition->AddProperty(dbtest::Simple("Name", 2011, kXiKindName), 0);
-        definition->AddProperty(XiResProperty(record), 0);
-        auto root = XiMake<XiResCompositePropertyImp>(XiString("DatabaseExport"), -1);
-        root->AddProperty(XiResProperty(definition), 0);
-        return root;
-    }
-
     XiHandle<XiDbKFS2DatabaseImp> db;
     XiHandle<XiDbExportImp> root;
 };
