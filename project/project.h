@@ -62,6 +62,11 @@ public:
     // (none matches for a count of 0); null (reported) otherwise.
     virtual void FindResource(XiResource& out, const XiString& name, int32_t count, const XiString& typeName,
                               const int32_t* typeIds, uint8_t flag);
+    // The same for one kind.
+    void FindResourceOfKind(XiResource& out, const XiString& name, int32_t kind, const XiString& typeName,
+                            uint8_t flag) {
+        FindResource(out, name, 1, typeName, &kind, flag);
+    }
     // A reader over the named resource; a type id not 0 must be the
     // resource's. Null when there is none (103, 628) or of another type (101, 708).
     virtual void GetResource(XiResource& out, const XiString& name, int32_t typeId, const XiString& typeName,

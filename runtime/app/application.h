@@ -232,7 +232,16 @@ public:
     void SetBackgroundBitmap(const XiHandleBase& bitmap) { bitmaps_[0] = bitmap; }
     uint32_t GetBackgroundColor() const noexcept { return backgroundColor_; }
 
+    // --- What the runtime windows read of the application ---------------------------
+    // The runtime menu bar; empty without one.
+    const XiHandleBase& GetMenuBar() const noexcept { return menuBar_; }
+    // The question a window asks before it closes when its focus cannot move
+    // (the Application definition's property 3775).
+    const XiString& GetCloseConfirmText() const noexcept { return closeConfirmText_; }
+    void SetCloseConfirmText(const XiString& text) { closeConfirmText_ = text; }
+
 private:
+    XiString closeConfirmText_;
     // Shared by CanQuit and CloseWithPrompt: the close action (when asked),
     // the windows, then SaveBeforeClose.
     bool RunClose(uint8_t& reentry, bool runAction, bool flag, const XiString& text);
