@@ -239,6 +239,10 @@ public:
     // (the Application definition's property 3775).
     const XiString& GetCloseConfirmText() const noexcept { return closeConfirmText_; }
     void SetCloseConfirmText(const XiString& text) { closeConfirmText_ = text; }
+    // The second project, where the Detail statement looks for a window the
+    // main project does not have; empty without one.
+    const XiHandle<XiResProjectImp>& GetSecondProject() const noexcept { return testProject_; }
+    void SetSecondProject(const XiHandle<XiResProjectImp>& project) { testProject_ = project; }
 
 private:
     XiString closeConfirmText_;

@@ -1,6 +1,7 @@
 #include "runtime/windows/key_handler.h"
 
 #include "core/defs/resource_reader.h"
+#include "script/actions/statement_results.h"
 #include "script/model/action_group.h"
 #include "xi/classes/event_records.h"
 
@@ -135,25 +136,15 @@ void XiCvKeyHandler::Bind(const XiCvContext& context) {
 bool XiCvKeyHandler::HandleKey(const XiKeyEvent& key, const XiCvContext& context) {
     if (!Matches(key))
         return false;
-    (void)XiCvStoreIntoVariable(keyVariable_, context, XiValue(static_cast<int32_t>(key.key)));
-    (void)XiCvStoreIntoVariable(firstModifierVariable_, context, XiValue(key.shift));
-    (void)XiCvStoreIntoVariable(secondModifierVariable_, context, XiValue(key.control));
+    const XiResVariableContext running(context);
+    XiSetOutput(keyVariable_, running, XiValue(static_cast<int32_t>(key.key)));
+    XiSetOutput(firstModifierVariable_, running, XiValue(key.shift));
+    XiSetOutput(secondModifierVariable_, running, XiValue(key.control));
     if (actions_.IsEmpty())
         return true;
     const XiValue result(true);
     const ExecuteStatus status = XiCvRunActions(actions_, context, result);
     return status == kXiExecuteGoOn || (status == kXiExecuteReturn && result.AsBoolean());
-}
-
-bool XiCvStoreIntoVariable(ActionExpression& expression, const XiCvContext& context, const XiValue& value) {
-    if (expression.IsEmpty())
-        return false;
-    XiValue target;
-    expression.Evaluate(target, XiExprContext(context), true);
-    if (target.IsEmpty())
-        return false;
-    target.AssignValue(value);
-    return true;
 }
 
 void XiCvBindOrDrop(ActionExpression& expression, const XiCvContext& context) {

@@ -88,9 +88,6 @@ private:
     XiResAction actions_;
 };
 
-// Stores the value into the variable the expression names (nothing for an
-// empty expression); false when no variable came back.
-bool XiCvStoreIntoVariable(ActionExpression& expression, const XiCvContext& context, const XiValue& value);
 // Binds the expression in the context; one that fails is emptied, so that
 // it is skipped later.
 void XiCvBindOrDrop(ActionExpression& expression, const XiCvContext& context);

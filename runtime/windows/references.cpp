@@ -41,7 +41,7 @@ void ControlReference::ReadProperty(XiResourceImp& reader) {
     reader.MakeErrorReference(errorReference_);
 }
 
-void ControlReference::Bind(const XiCvContext& context) {
+void ControlReference::Bind(const XiResVariableContext& context) {
     if (expression_.Defined.IsEmpty())
         return;
     if (!expression_.Bind(XiResScope(context), XiHandle<XiExprParserImp>()))
@@ -49,7 +49,7 @@ void ControlReference::Bind(const XiCvContext& context) {
 }
 
 void ControlReference::FindControl(XiHandle<XiControlImp>& out, XiControlImp* container,
-                                   const XiCvContext& context) {
+                                   const XiResVariableContext& context) {
     out.Reset();
     int32_t id = 0;
     if (!expression_.IsEmpty()) {
@@ -161,7 +161,7 @@ void ViewListReference::AddFromNode(XiResourceImp& reader) {
     errorReferences_.Append(reference);
 }
 
-void ViewListReference::Resolve(const XiCvContext& context) {
+void ViewListReference::Resolve(const XiResVariableContext& context) {
     views_ = XiMake<XiDbViewListImp>();
     XiCvInterfaceImp* interface = FindInterfaceOf(context.Get());
     if (inherit_) {

@@ -10,6 +10,7 @@
 #include "db/views/view.h"
 #include "runtime/app/context.h"
 #include "script/model/action_expression.h"
+#include "script/model/variable_context.h"
 #include "xi/classes/control.h"
 
 class XiResourceImp;
@@ -39,11 +40,11 @@ public:
     // The expression of the reader's current property and its position.
     void ReadProperty(XiResourceImp& reader);
     // Binds the expression; one that fails to bind is dropped.
-    void Bind(const XiCvContext& context);
+    void Bind(const XiResVariableContext& context);
     // The interface's control whose id the expression gives, in the
     // running context; when there is none (also without expression) message
     // 3002 with the id goes to the actions' note receiver, code 101.
-    void FindControl(XiHandle<XiControlImp>& out, XiControlImp* container, const XiCvContext& context);
+    void FindControl(XiHandle<XiControlImp>& out, XiControlImp* container, const XiResVariableContext& context);
     void ReportError(const XiString& message) const { XiCvReportAt(errorReference_, message); }
     bool IsEmpty() const noexcept { return expression_.IsEmpty(); }
 
@@ -97,7 +98,7 @@ public:
     void AddFromNode(XiResourceImp& reader);
     // Looks every name up from the context (the window's context, then the
     // enclosing ones); a name not found is reported (2029) and skipped.
-    void Resolve(const XiCvContext& context);
+    void Resolve(const XiResVariableContext& context);
     int32_t GetViewCount() const noexcept { return views_->GetCount(); }
     // The view at the position; empty out of range.
     void GetView(XiDbView& out, int32_t index) const;

@@ -6,6 +6,7 @@
 #include "runtime/app/application.h"
 #include "runtime/windows/hook.h"
 #include "runtime/windows/opener.h"
+#include "script/actions/statement_results.h"
 #include "script/model/action_group.h"
 #include "script/model/script_definitions.h"
 #include "xi/classes/event_records.h"
@@ -568,7 +569,7 @@ bool XiCvWindowImp::PostUserEvent(int32_t id, const XiString& text) {
         auto* handler = static_cast<XiCvUserEventHandler*>(userEventHandlers_.At(i));
         if (handler->id != id)
             continue;
-        (void)XiCvStoreIntoVariable(handler->text, context, XiValue(text));
+        XiSetOutput(handler->text, XiResVariableContext(context), XiValue(text));
         if (handler->actions.IsSet())
             (void)XiCvRunActions(handler->actions, context);
         return true;
