@@ -49,6 +49,10 @@ struct XiCvApplicationHooks {
                             const XiCvContext& context) = nullptr;
     // Clears the process-wide current menu.
     void (*clearCurrentMenu)() = nullptr;
+    // Makes the first window of the start from its definition (the reader
+    // stands on it), under the main frame, and opens it; false when it did
+    // not open.
+    bool (*openFirstWindow)(XiResourceImp& definition, const XiString& name) = nullptr;
 };
 XiCvApplicationHooks SetApplicationHooks(const XiCvApplicationHooks& hooks);
 

@@ -16,9 +16,23 @@
 
 namespace {
 
-XiHandle<XiInterfaceImp> NewInterface(const XiResAction& opener, const XiString& name) {
-    return XiHandle<XiInterfaceImp>(XiMake<XiCvInterfaceImp>(opener, name));
+XiHandle<XiCvInterfaceImp> NewInterface(const XiResAction& opener, const XiString& name) {
+    return XiMake<XiCvInterfaceImp>(opener, name);
 }
+
+// The frame's own properties: the definition-built window's reader, which
+// hands the rest to the interface's; over a plain window the interface's
+// reader alone.
+template <class Base> struct BaseReader {
+    static bool Read(Base&, XiCvInterfaceImp& interface, XiResourceImp& reader) {
+        return interface.ReadProperty(reader);
+    }
+};
+template <> struct BaseReader<XiResWindowImp> {
+    static bool Read(XiResWindowImp& window, XiCvInterfaceImp&, XiResourceImp& reader) {
+        return window.XiResWindowImp::ReadProperty(reader);
+    }
+};
 
 // The property stands on a composite that is consumed without being read:
 // its contents are passed over, so that the walk goes on after it.
@@ -91,8 +105,7 @@ XiCvWindowImp::XiCvWindowImp(XiResourceImp* definition, const XiHandle<XiWindowI
     DecRef();
 }
 
-XiCvWindowImp::XiCvWindowImp(const XiHandle<XiCvInterfaceImp>& interface)
-    : XiCvWindowBaseImp(XiHandle<XiInterfaceImp>(interface)) {
+XiCvWindowImp::XiCvWindowImp(const XiHandle<XiCvInterfaceImp>& interface) : XiCvWindowBaseImp(interface) {
     Initialise(XiHandle<XiWindowImp>(), XiResAction());
 }
 
@@ -135,7 +148,7 @@ const XiCvContext& XiCvWindowImp::GetContext() const {
 // --- Reading ---------------------------------------------------------------------
 
 bool XiCvWindowImp::ReadBaseProperty(XiResourceImp& reader) {
-    return GetCvInterface().ReadProperty(reader);
+    return BaseReader<XiCvWindowBaseImp>::Read(*this, GetCvInterface(), reader);
 }
 
 void XiCvWindowImp::ReportAt(XiResourceImp& reader, XiStringId message) {
@@ -600,8 +613,43 @@ void XiCvFindWindowByName(XiHandle<XiWindowImp>& out, const XiString& name) {
     }
 }
 
+namespace {
+
+template <class Interface> void PrepareContextOf(Interface& interface, bool finish) {
+    if constexpr (requires { interface.PrepareContext(finish); }) {
+        interface.PrepareContext(finish);
+    } else {
+        // Until the interface prepares its context itself; the closing stage
+        // belongs to the context's change pass.
+        (void)finish;
+        const XiCvContext& context = interface.GetContext();
+        context->ReparentDefinitions(XiResVariableContext(context));
+        context->InitialiseVariables();
+        context->BindScopes();
+    }
+}
+
+} // namespace
+
+void XiCvPrepareWindowContext(XiCvInterfaceImp& interface, bool finish) {
+    const XiHandle<XiControlImp> keep(&interface);
+    PrepareContextOf(interface, finish);
+}
+
+bool XiCvOpenFirstWindow(XiResourceImp& definition, const XiString& name) {
+    const XiHandle<XiCvWindowImp> window =
+        XiMake<XiCvWindowImp>(&definition, XiHandle<XiWindowImp>(), name, XiResAction(), XiResAction());
+    if (XiApplication* application = XiApplication::Get())
+        application->SetFlag(true);
+    if (XinWindow* main = XinWindowMainFrameGet())
+        window->GetCvInterface().AttachWindowId(XiWindowImp(main));
+    XiCvPrepareWindowContext(window->GetCvInterface(), true);
+    return window->Show();
+}
+
 void RegisterRuntimeWindows() {
     XiCvApplicationHooks hooks = SetApplicationHooks(XiCvApplicationHooks{});
     hooks.enableMenuCommandInAllWindows = &EnableMenuCommandInAllWindows;
+    hooks.openFirstWindow = &XiCvOpenFirstWindow;
     (void)SetApplicationHooks(hooks);
 }

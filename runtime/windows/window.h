@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "core/array.h"
 #include "core/defs/keyword.h"
@@ -16,6 +17,7 @@
 #include "script/model/action.h"
 #include "script/model/action_expression.h"
 #include "xi/classes/window.h"
+#include "xi/controls/res_window.h"
 
 struct XiEvent;
 
@@ -53,10 +55,12 @@ struct XiCvUserEventHandler {
     XiResAction actions;
 };
 
-// The window class runtime windows are built on. The runtime window reads
-// the frame's own properties through ReadBaseProperty alone, so that the
-// base can become the definition-built window without touching the rest.
-using XiCvWindowBaseImp = XiWindowImp;
+// The window class runtime windows are built on: the definition-built
+// window once the runtime interface is the definition-built interface,
+// the plain window before. The runtime window reads the frame's own
+// properties through ReadBaseProperty alone.
+inline constexpr bool kXiCvWindowIsDefinitionBuilt = std::is_base_of_v<XiResInterfaceImp, XiCvInterfaceImp>;
+using XiCvWindowBaseImp = std::conditional_t<kXiCvWindowIsDefinitionBuilt, XiResWindowImp, XiWindowImp>;
 
 // The window that a project's window definition becomes at run time. It
 // owns one runtime interface (its controls, its context and the window-level
@@ -189,6 +193,14 @@ XiCvWindowImp* XiCvWindowOf(const XiCvInterfaceImp* interface);
 // The first window of the list whose name equals the name, case ignored;
 // empty when none.
 void XiCvFindWindowByName(XiHandle<XiWindowImp>& out, const XiString& name);
+
+// Readies the window's context before its actions first run; with finish
+// also the closing stage.
+void XiCvPrepareWindowContext(XiCvInterfaceImp& interface, bool finish);
+// The first window of the start: built from its definition, its interface
+// under the main frame, its context prepared, then opened; false when it
+// did not open.
+bool XiCvOpenFirstWindow(XiResourceImp& definition, const XiString& name);
 
 // Installs what the application asks of the runtime windows: the menu
 // command state in every window and the first window of the start.

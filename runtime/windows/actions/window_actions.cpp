@@ -37,14 +37,6 @@ bool ApplicationHasPendingError() {
            application->GetCurrentHandler()->GetCode() != 0;
 }
 
-// Readies the new window's context before its actions first run: its
-// variables and scopes, then the copies, then the closing stage.
-void PrepareNewWindowContext(XiCvInterfaceImp& interface) {
-    const XiCvContext& context = interface.GetContext();
-    context->InitialiseVariables();
-    context->BindScopes();
-}
-
 template <class Statement>
 XiResActionImp* CreateWindowStatement(XiResourceImp& reader, const XiHandle<XiResVariableContextImp>& context) {
     return new Statement(reader, context);
@@ -365,7 +357,7 @@ bool XiCvActionWindowImp::OpenNewWindow(const XiHandle<XiResVariableContextImp>&
         return false;
 
     XiCvInterfaceImp& interface = window->GetCvInterface();
-    PrepareNewWindowContext(interface);
+    XiCvPrepareWindowContext(interface, false);
     bool copied = false;
     for (int32_t i = 0; i < copyDefinitions_.GetCount(); ++i)
         static_cast<XiCvDefineCopy*>(copyDefinitions_.At(i))->Execute(caller, interface.GetContext(), copied);
@@ -399,7 +391,7 @@ bool XiCvActionWindowImp::RunAcceptActions() {
     const ExecuteStatus status = keep->Execute(XiResVariableContext(callerContext_), result);
     if (status == kXiExecuteAbort)
         return false;
-    if (status == kXiExecuteReturn && !result.IsNull() && !result.AsBoolean())
+    if (status == kXiExecuteReturn && !result->IsNull() && !result.AsBoolean())
         return false;
     return true;
 }
