@@ -205,6 +205,47 @@ inline XiResActionImp* MakeProbeGroup(XiResourceImp& reader, const XiHandle<XiRe
     return new ProbeGroup();
 }
 
+// An interface whose children are held here (it is never created).
+class ParentInterface : public XiCvInterfaceImp {
+public:
+    using XiCvInterfaceImp::XiCvInterfaceImp;
+    void Add(const XiHandle<XiControlImp>& child) {
+        child->SetParent(XiHandle<XiControlImp>(this));
+        children_.push_back(child);
+    }
+    int32_t GetChildCount() const override { return static_cast<int32_t>(children_.size()); }
+    void GetChild(XiHandle<XiControlImp>& out, int32_t index) const override {
+        if (index >= 0 && index < GetChildCount())
+            out = children_[static_cast<size_t>(index)];
+        else
+            out.Reset();
+    }
+
+private:
+    std::vector<XiHandle<XiControlImp>> children_;
+};
+
+// A control with an id and children of its own, held here.
+template <class Base = XiControlImp> class TreeControl : public Base {
+    XI_TYPE_KIND(TreeControl, Base)
+
+public:
+    explicit TreeControl(int32_t id) : id_(id) {}
+    int32_t GetId() const override { return id_; }
+    void Add(const XiHandle<XiControlImp>& child) { children_.push_back(child); }
+    int32_t GetChildCount() const override { return static_cast<int32_t>(children_.size()); }
+    void GetChild(XiHandle<XiControlImp>& out, int32_t index) const override {
+        if (index >= 0 && index < GetChildCount())
+            out = children_[static_cast<size_t>(index)];
+        else
+            out.Reset();
+    }
+
+private:
+    int32_t id_;
+    std::vector<XiHandle<XiControlImp>> children_;
+};
+
 // The runtime application over the offscreen main frame of the native
 // layer's fixture, so that windows can be created.
 class WindowTest : public xi_test::XiLibTest {

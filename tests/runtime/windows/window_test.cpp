@@ -224,26 +224,6 @@ public:
     ViewListReference views;
 };
 
-// An interface whose children are held here (it is never created).
-class ParentInterface : public XiCvInterfaceImp {
-public:
-    using XiCvInterfaceImp::XiCvInterfaceImp;
-    void Add(const XiHandle<XiControlImp>& child) {
-        child->SetParent(XiHandle<XiControlImp>(this));
-        children_.push_back(child);
-    }
-    int32_t GetChildCount() const override { return static_cast<int32_t>(children_.size()); }
-    void GetChild(XiHandle<XiControlImp>& out, int32_t index) const override {
-        if (index >= 0 && index < GetChildCount())
-            out = children_[static_cast<size_t>(index)];
-        else
-            out.Reset();
-    }
-
-private:
-    std::vector<XiHandle<XiControlImp>> children_;
-};
-
 TEST_F(RuntimeWindowTest, AWindowWhoseBindingReportsErrorsClosesAndTellsItsOpener) {
     auto opener = XiMake<Opener>();
     auto interface = XiMake<ParentInterface>(XiResAction(opener), XiString("W"));
