@@ -257,3 +257,48 @@ TEST_F(RuntimeWindowTest, ACommandWhileAPopupIsSetGoesToThePopupOnly) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace wintest;
+
+// The window's actions may drop the last handle to it; the window holds
+// itself while they run (AddressSanitizer catches the use after free
+// otherwise).
+TEST_F(RuntimeWindowTest, ActionsThatDropTheLastHandleToTheirWindowLeaveItAliveForTheCall) {
+    XiHandle<XiCvWindowImp> window =
+        Build({Composite(kXiKwKeyHandler, {Composite(kXiKwKeyList, {Int(kXiKwKeyCode, 27),
+                                                                    Keyword(kXiKwKeyModifiers, kXiKwKeyPlain)}),
+                                           Composite(kXiKwActions)}),
+               Composite(kXiKwKeyHandler, {Composite(kXiKwKeyList, {Int(kXiKwKeyCode, 27),
+                                                                    Keyword(kXiKwKeyModifiers, kXiKwKeyPlain)}),
+                                           Composite(kXiKwActions)}),
+               Composite(kXiKwMoveActions)});
+    XiCvWindowImp* raw = window.Get();
+    GroupProbe::status = kXiExecuteAbort; // the first handler refuses, so the walk goes on
+    GroupProbe::during = [&] {
+        if (window.IsSet()) {
+            (void)window->Close(true);
+            window.Reset();
+        }
+    };
+    XiKeyEvent escape;
+    escape.key = 27;
+    EXPECT_TRUE(raw->OnWindowKey(escape));
+    EXPECT_EQ(GroupProbe::runs, 2);
+}
+
+TEST_F(RuntimeWindowTest, CloseReturnActionsThatReleaseTheWindowLeaveItAliveForTheDestruction) {
+    XiHandle<XiCvWindowImp> owner = Build({}, "Owner");
+    XiResource actions = PropertyReader(Composite(3160), readErrors);
+    XiResAction closeReturn;
+    MakeGroupAction(closeReturn, *actions, XiResVariableContext());
+    XiHandle<XiCvWindowImp> window = Build({}, "Child", XiHandle<XiWindowImp>(owner), {}, closeReturn);
+    XiCvWindowImp* raw = window.Get();
+    GroupProbe::during = [&] { window.Reset(); };
+    ASSERT_TRUE(raw->Close(false));
+    raw->OnDestroy();
+    EXPECT_EQ(GroupProbe::runs, 1);
+}
+
+} // namespace
