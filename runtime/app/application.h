@@ -238,18 +238,17 @@ public:
 
     // --- What the runtime windows read of the application ---------------------------
     // The runtime menu bar; empty without one.
-    const XiHandleBase& GetMenuBar() const noexcept { return menuBar_; }
+    const XiHandleBase& GetRuntimeMenuBar() const noexcept { return menuBar_; }
     // The question a window asks before it closes when its focus cannot move
-    // (the Application definition's property 3775).
-    const XiString& GetCloseConfirmText() const noexcept { return closeConfirmText_; }
-    void SetCloseConfirmText(const XiString& text) { closeConfirmText_ = text; }
+    // (the Application definition's second further text, property 3775).
+    const XiString& GetCloseConfirmText() const noexcept { return furtherTexts_[1]; }
+    void SetCloseConfirmText(const XiString& text) { furtherTexts_[1] = text; }
     // The second project, where the Detail statement looks for a window the
-    // main project does not have; empty without one.
+    // main project does not have (the test-suite project); empty without one.
     const XiHandle<XiResProjectImp>& GetSecondProject() const noexcept { return testProject_; }
     void SetSecondProject(const XiHandle<XiResProjectImp>& project) { testProject_ = project; }
 
 private:
-    XiString closeConfirmText_;
     // Shared by CanQuit and CloseWithPrompt: the close action (when asked),
     // the windows, then SaveBeforeClose.
     bool RunClose(uint8_t& reentry, bool runAction, bool flag, const XiString& text);

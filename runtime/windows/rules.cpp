@@ -17,7 +17,7 @@ XiMenuImp* MenuOf(XiWindowImp& target) {
     XiCvApplication* application = XiCvApplication::Get();
     if (!application || target.GetNativeWindow() != XinWindowMainFrameGet() || !target.GetNativeWindow())
         return nullptr;
-    const XiHandleBase& menu = application->GetMenuBar();
+    const XiHandleBase& menu = application->GetRuntimeMenuBar();
     if (menu.IsEmpty() || !menu.Get()->IsKindOf(XiMenuImp::StaticTypeId()))
         return nullptr;
     return static_cast<XiMenuImp*>(menu.Get());
@@ -120,7 +120,7 @@ void EnableMenuCommandInAllWindows(int32_t command, bool enabled) {
     XiCvApplication* application = XiCvApplication::Get();
     if (!application)
         return;
-    const XiHandleBase& menu = application->GetMenuBar();
+    const XiHandleBase& menu = application->GetRuntimeMenuBar();
     if (menu.IsSet() && menu.Get()->IsKindOf(XiMenuImp::StaticTypeId()))
         (void)static_cast<XiMenuImp*>(menu.Get())->SetItemEnabled(XiHandle<XiWindowImp>(), command, enabled);
 }

@@ -351,7 +351,7 @@ void XiCvWindowImp::EnsureMenuBar() {
     if (noMenuBar_ || ownMenuBar_)
         return;
     XiCvApplication* application = XiCvApplication::Get();
-    const XiHandleBase& shared = application ? application->GetMenuBar() : XiHandleBase();
+    const XiHandleBase& shared = application ? application->GetRuntimeMenuBar() : XiHandleBase();
     if (shared.IsSet() && shared.Get()->IsKindOf(XiCvMenuImp::StaticTypeId())) {
         static_cast<const XiCvMenuImp*>(shared.Get())->Clone(menuBar_);
         ownMenuBar_ = 1;

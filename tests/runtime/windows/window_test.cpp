@@ -96,7 +96,7 @@ TEST_F(RuntimeWindowTest, AWindowWhoseMenuBarIsMissingGetsNoneNotEvenTheApplicat
     XiHandle<XiCvWindowImp> plain = Build({});
     plain->EnsureMenuBar();
     ASSERT_TRUE(plain->GetMenuBar().IsSet()) << "a copy of the application's";
-    EXPECT_NE(plain->GetMenuBar().Get(), application->GetMenuBar().Get());
+    EXPECT_NE(plain->GetMenuBar().Get(), application->GetRuntimeMenuBar().Get());
 }
 
 TEST_F(RuntimeWindowTest, MenuCommandIdsStartAt32768AndTextRulesNeedAnItem) {
