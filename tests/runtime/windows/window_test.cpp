@@ -302,3 +302,56 @@ TEST_F(RuntimeWindowTest, CloseReturnActionsThatReleaseTheWindowLeaveItAliveForT
 }
 
 } // namespace
+
+namespace {
+
+using namespace wintest;
+
+// The frame's own properties go through the definition-built window's
+// reader, once the runtime interface is the definition-built one.
+TEST_F(RuntimeWindowTest, TheFramePropertiesReachTheDefinitionBuiltReader) {
+    if (!kXiCvWindowIsDefinitionBuilt)
+        GTEST_SKIP() << "the runtime interface is not the definition-built interface yet";
+    struct Case {
+        std::vector<Prop> properties;
+        int32_t top, bottom, styleFlags, styleDefault;
+    };
+    const Case cases[] = {
+        {{Int(1513, 10), Int(1515, 50)}, 10, 50, -1, 4},
+        {{Int(1515, 50), Int(1513, 10)}, 10, 10, -1, 4}, // 1513 sets both: the bottom is lost
+        {{Keyword(1774, 1777)}, 0, 0, -1, 4},
+        {{Keyword(1773, 1777)}, 0, 0, 16, 4},
+    };
+    for (const Case& c : cases) {
+        XiHandle<XiCvWindowImp> window = Build(c.properties);
+        const XiCvInterfaceImp& interface = window->GetCvInterface();
+        EXPECT_EQ(interface.GetDefinitionRect().top, c.top);
+        EXPECT_EQ(interface.GetDefinitionRect().bottom, c.bottom);
+        EXPECT_EQ(interface.GetStyleFlags(), c.styleFlags);
+        EXPECT_EQ(interface.GetStyleDefault(), c.styleDefault);
+    }
+    EXPECT_EQ(MessagesOf(*readErrors), std::vector<std::string>{});
+}
+
+TEST_F(RuntimeWindowTest, AMenuCommandIsSetInEveryOpenWindowAndTheApplicationsMenuBar) {
+    project->resources["Bar"] = {kXiKindMenuBar, {MenuItem("Open", 7), MenuItem("Close", 8)}};
+    XiResource barReader = Definition({MenuItem("Open", 7)}, readErrors);
+    const auto applicationBar =
+        XiMake<XiCvMenuImp>(XiString("AppBar"), *barReader, XiCvContext(), kXiFirstMenuCommandId);
+    application->SetMenuBar(applicationBar);
+    XiHandle<XiCvWindowImp> first = Build({Text(3011, "Bar")}, "First");
+    XiHandle<XiCvWindowImp> second = Build({Text(3011, "Bar")}, "Second");
+    ASSERT_TRUE(first->Show());
+    ASSERT_TRUE(second->Show());
+    EnableMenuCommandInAllWindows(7, false);
+    for (const XiHandle<XiCvWindowImp>& window : {first, second}) {
+        const XinMenu* menu = window->GetMenuBar()->GetMenu();
+        EXPECT_EQ(menu->items[0].enabled, 0) << window->GetName().c_str();
+        EXPECT_EQ(menu->items[1].enabled, 1) << "only the command given";
+    }
+    EXPECT_EQ(applicationBar->GetMenu()->items[0].enabled, 0);
+    EnableMenuCommandInAllWindows(7, true);
+    EXPECT_EQ(first->GetMenuBar()->GetMenu()->items[0].enabled, 1);
+}
+
+} // namespace

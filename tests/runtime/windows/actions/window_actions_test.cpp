@@ -238,6 +238,21 @@ TEST_F(WindowActionsTest, ADetailFoundOnlyInTheSecondProjectOpensWithoutTheFirst
     EXPECT_FALSE(Run(*outside, application->GetRootContext()));
 }
 
+TEST_F(WindowActionsTest, AMasterWindowStatementOpensAMasterWindowOfItsOwnKind) {
+    XiHandle<XiCvActionMasterWindowImp> statement =
+        Make<XiCvActionMasterWindowImp>({Text(kXiKwWindowName, "Master")}, kXiKwMasterWindowStatement);
+    auto opener = XiMake<XiCvWindowImp>();
+    EXPECT_TRUE(Run(*statement, opener->GetContext()));
+    XiHandle<XiWindowImp> window;
+    XiCvFindWindowByName(window, XiString("Master"));
+    ASSERT_TRUE(window.IsSet());
+    EXPECT_TRUE(window->IsKindOf(XiCvMasterWindowImp::StaticTypeId()));
+    EXPECT_TRUE(static_cast<XiCvWindowImp&>(*window).GetOwner().IsEmpty()) << "a master has no owner";
+    EXPECT_FALSE(Run(*Make<XiCvActionMasterWindowImp>({Text(kXiKwWindowName, "Win")}, kXiKwMasterWindowStatement),
+                     application->GetRootContext()))
+        << "a plain window definition is no master";
+}
+
 TEST_F(WindowActionsTest, TheStatementsRegisterUnderTheirCodes) {
     ASSERT_TRUE(RegisterWindowStatements());
     struct Case {

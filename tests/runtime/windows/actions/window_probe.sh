@@ -21,7 +21,9 @@ fail() {
     exit 1
 }
 read -r _ x y w h <<<"$(grep '^window ' "$work/out")"
-[ -n "$h" ] && [ "$w" -gt 20 ] && [ "$h" -gt 20 ] || fail "no client area reported"
+[ -n "$h" ] || fail "no client area reported"
+# The place the definition gives (1513-1516): 300 by 160 pixels.
+[ "$w" = 300 ] && [ "$h" = 160 ] || fail "the client area is ${w}x$h, not 300x160"
 # The middle of the client area, read from a dump of the screen.
 xwd -root -silent >"$work/screen.xwd" || fail "no screen dump"
 colour=$(python3 - "$work/screen.xwd" $((x + w / 2)) $((y + h / 2)) <<'PY'
