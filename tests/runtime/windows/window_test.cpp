@@ -339,19 +339,44 @@ TEST_F(RuntimeWindowTest, AMenuCommandIsSetInEveryOpenWindowAndTheApplicationsMe
     const auto applicationBar =
         XiMake<XiCvMenuImp>(XiString("AppBar"), *barReader, XiCvContext(), kXiFirstMenuCommandId);
     application->SetMenuBar(applicationBar);
-    XiHandle<XiCvWindowImp> first = Build({Text(3011, "Bar")}, "First");
+    // The first window's disable rule applies when it opens.
+    XiHandle<XiCvWindowImp> first = Build({Text(3011, "Bar"), Composite(3014, {Int(3003, 8)})}, "First");
     XiHandle<XiCvWindowImp> second = Build({Text(3011, "Bar")}, "Second");
     ASSERT_TRUE(first->Show());
     ASSERT_TRUE(second->Show());
+    EXPECT_EQ(first->GetMenuBar()->GetMenu()->items[1].enabled, 0);
+    EXPECT_EQ(second->GetMenuBar()->GetMenu()->items[1].enabled, 1);
     EnableMenuCommandInAllWindows(7, false);
     for (const XiHandle<XiCvWindowImp>& window : {first, second}) {
         const XinMenu* menu = window->GetMenuBar()->GetMenu();
         EXPECT_EQ(menu->items[0].enabled, 0) << window->GetName().c_str();
-        EXPECT_EQ(menu->items[1].enabled, 1) << "only the command given";
     }
+    EXPECT_EQ(second->GetMenuBar()->GetMenu()->items[1].enabled, 1) << "only the command given";
     EXPECT_EQ(applicationBar->GetMenu()->items[0].enabled, 0);
     EnableMenuCommandInAllWindows(7, true);
     EXPECT_EQ(first->GetMenuBar()->GetMenu()->items[0].enabled, 1);
+}
+
+} // namespace
+
+namespace {
+
+using namespace wintest;
+
+TEST_F(RuntimeWindowTest, ResizeActionsRunWhileTheWindowIsOpenAndMoveActionsAlways) {
+    XiHandle<XiCvWindowImp> window = Build({Composite(kXiKwResizeActions), Composite(kXiKwMoveActions)});
+    XiSizeEvent size{};
+    XiMoveEvent move{};
+    window->OnSize(size);
+    window->OnMove(move);
+    EXPECT_EQ(GroupProbe::runs, 2);
+    ASSERT_TRUE(window->Close(true));
+    window->OnSize(size);
+    EXPECT_EQ(GroupProbe::runs, 2) << "not once closed";
+    window->OnMove(move);
+    EXPECT_EQ(GroupProbe::runs, 3);
+    ASSERT_EQ(GroupProbe::ranIn.size(), 3u);
+    EXPECT_EQ(GroupProbe::ranIn[0], window->GetContext().Get());
 }
 
 } // namespace
