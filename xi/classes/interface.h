@@ -222,6 +222,7 @@ public:
     // at ResumeLayout.
     void DeferLayout() noexcept { layoutDeferred_ = true; }
     void ResumeLayout();
+    bool IsLayoutDeferred() const noexcept { return layoutDeferred_; }
     // The interface's size limits: those of its top boxes, each moved by
     // the box's top and left.
     void MeasureLayout(const XiHandle<XiWindowImp>& window) override;

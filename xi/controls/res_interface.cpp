@@ -86,7 +86,11 @@ void XiResInterfaceImp::CreateForm(XiHandle<XiFormImp>& out) {
 }
 
 void XiResInterfaceImp::AddDefaultForm() {
-    auto form = XiMake<XiFormImp>(0);
+    // A derived interface's own kind of form serves as the default one too.
+    XiHandle<XiFormImp> form;
+    CreateForm(form);
+    if (form.IsEmpty())
+        return;
     defaultForm_ = form.Get();
     AddChild(form);
 }
