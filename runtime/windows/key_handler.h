@@ -14,10 +14,10 @@ struct XiKeyEvent;
 constexpr XiResKeywordId kXiKwKeyList = 3788;
 constexpr XiResKeywordId kXiKwKeyCode = 3737;
 constexpr XiResKeywordId kXiKwKeyModifiers = 3496;
-constexpr XiResKeywordId kXiKwKeyPlain = 3789;       // no modifier
-constexpr XiResKeywordId kXiKwKeySecondOnly = 3790;  // the second modifier alone
-constexpr XiResKeywordId kXiKwKeyFirstOnly = 3791;   // the first modifier alone
-constexpr XiResKeywordId kXiKwKeyBoth = 3792;        // both modifiers
+constexpr XiResKeywordId kXiKwKeyPlain = 3789;      // no modifier
+constexpr XiResKeywordId kXiKwKeySecondOnly = 3790; // the second modifier alone
+constexpr XiResKeywordId kXiKwKeyFirstOnly = 3791;  // the first modifier alone
+constexpr XiResKeywordId kXiKwKeyBoth = 3792;       // both modifiers
 constexpr XiResKeywordId kXiKwKeyAnyModifiers = 3793;
 constexpr XiResKeywordId kXiKwKeyVariable = 3729;
 constexpr XiResKeywordId kXiKwFirstModifierVariable = 3731;

@@ -10,7 +10,8 @@ class XiCvMasterWindowImp : public XiCvWindowImp {
 
 public:
     // Built from the definition, without owner and opener.
-    XiCvMasterWindowImp(XiResourceImp* definition, const XiString& name, const XiResAction& closeReturnActions)
+    XiCvMasterWindowImp(XiResourceImp* definition, const XiString& name,
+                        const XiResAction& closeReturnActions)
         : XiCvWindowImp(definition, XiHandle<XiWindowImp>(), name, XiResAction(), closeReturnActions) {}
     // Built from the definition, opened by the statement from the owner.
     XiCvMasterWindowImp(XiResourceImp* definition, const XiHandle<XiWindowImp>& owner, const XiString& name,

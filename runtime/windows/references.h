@@ -44,7 +44,8 @@ public:
     // The interface's control whose id the expression gives, in the
     // running context; when there is none (also without expression) message
     // 3002 with the id goes to the actions' note receiver, code 101.
-    void FindControl(XiHandle<XiControlImp>& out, XiControlImp* container, const XiResVariableContext& context);
+    void FindControl(XiHandle<XiControlImp>& out, XiControlImp* container,
+                     const XiResVariableContext& context);
     void ReportError(const XiString& message) const { XiCvReportAt(errorReference_, message); }
     bool IsEmpty() const noexcept { return expression_.IsEmpty(); }
 

@@ -20,20 +20,6 @@ XiHandle<XiCvInterfaceImp> NewInterface(const XiResAction& opener, const XiStrin
     return XiMake<XiCvInterfaceImp>(opener, name);
 }
 
-// The frame's own properties: the definition-built window's reader, which
-// hands the rest to the interface's; over a plain window the interface's
-// reader alone.
-template <class Base> struct BaseReader {
-    static bool Read(Base&, XiCvInterfaceImp& interface, XiResourceImp& reader) {
-        return interface.ReadProperty(reader);
-    }
-};
-template <> struct BaseReader<XiResWindowImp> {
-    static bool Read(XiResWindowImp& window, XiCvInterfaceImp&, XiResourceImp& reader) {
-        return window.XiResWindowImp::ReadProperty(reader);
-    }
-};
-
 // The property stands on a composite that is consumed without being read:
 // its contents are passed over, so that the walk goes on after it.
 void PassOverContents(XiResourceImp& reader) {
@@ -89,7 +75,7 @@ void ProcessPendingRequests() {
 XiCvWindowImp::XiCvWindowImp(XiResourceImp* definition, const XiHandle<XiWindowImp>& owner,
                              const XiString& name, const XiResAction& opener,
                              const XiResAction& closeReturnActions)
-    : XiCvWindowBaseImp(NewInterface(opener, name)) {
+    : XiResWindowImp(NewInterface(opener, name)) {
     Initialise(owner, closeReturnActions);
     IncRef(); // handles made while reading must not end the window
     SetName(name);
@@ -105,16 +91,15 @@ XiCvWindowImp::XiCvWindowImp(XiResourceImp* definition, const XiHandle<XiWindowI
     DecRef();
 }
 
-XiCvWindowImp::XiCvWindowImp(const XiHandle<XiCvInterfaceImp>& interface) : XiCvWindowBaseImp(interface) {
+XiCvWindowImp::XiCvWindowImp(const XiHandle<XiCvInterfaceImp>& interface) : XiResWindowImp(interface) {
     Initialise(XiHandle<XiWindowImp>(), XiResAction());
 }
 
-XiCvWindowImp::XiCvWindowImp() : XiCvWindowBaseImp(NewInterface(XiResAction(), XiString())) {
+XiCvWindowImp::XiCvWindowImp() : XiResWindowImp(NewInterface(XiResAction(), XiString())) {
     Initialise(XiHandle<XiWindowImp>(), XiResAction());
 }
 
-XiCvWindowImp::XiCvWindowImp(const XiResAction& opener)
-    : XiCvWindowBaseImp(NewInterface(opener, XiString())) {
+XiCvWindowImp::XiCvWindowImp(const XiResAction& opener) : XiResWindowImp(NewInterface(opener, XiString())) {
     Initialise(XiHandle<XiWindowImp>(), XiResAction());
 }
 
@@ -148,7 +133,7 @@ const XiCvContext& XiCvWindowImp::GetContext() const {
 // --- Reading ---------------------------------------------------------------------
 
 bool XiCvWindowImp::ReadBaseProperty(XiResourceImp& reader) {
-    return BaseReader<XiCvWindowBaseImp>::Read(*this, GetCvInterface(), reader);
+    return XiResWindowImp::ReadProperty(reader);
 }
 
 void XiCvWindowImp::ReportAt(XiResourceImp& reader, XiStringId message) {
@@ -193,8 +178,8 @@ bool XiCvWindowImp::ReadProperty(XiResourceImp& reader) {
     case kXiKwEnableRule:
     case kXiKwDisableRule:
         if (MenuPropertyAllowed(reader, true))
-            changeRules_.Append(XiMake<XiCvFixedEnableImp>(reader, menuBar_.Get(),
-                                                           reader.GetKeywordId() == kXiKwEnableRule));
+            changeRules_.Append(
+                XiMake<XiCvFixedEnableImp>(reader, menuBar_.Get(), reader.GetKeywordId() == kXiKwEnableRule));
         return true;
     case kXiKwWindowMenuAction:
         if (MenuPropertyAllowed(reader, true))
@@ -442,7 +427,7 @@ void XiCvWindowImp::OnOpen() {
         }
         for (int32_t i = 0; i < keyHandlers_.GetCount(); ++i)
             GetKeyHandlerAt(i)->Bind(context);
-        XiCvWindowBaseImp::OnOpen();
+        XiResWindowImp::OnOpen();
     }
     if (!IsClosed())
         interface.ResumeLayout();
@@ -461,12 +446,12 @@ void XiCvWindowImp::OnOpen() {
 bool XiCvWindowImp::Close(bool force) {
     const XiHandle<XiWindowImp> self(this);
     closeForced_ = force ? 1 : 0;
-    return XiCvWindowBaseImp::Close(force);
+    return XiResWindowImp::Close(force);
 }
 
 bool XiCvWindowImp::CanClose(bool force) {
     const XiHandle<XiWindowImp> self(this);
-    if (!XiCvWindowBaseImp::CanClose(force))
+    if (!XiResWindowImp::CanClose(force))
         return false;
     if (force)
         return true;
@@ -491,7 +476,7 @@ void XiCvWindowImp::OnDestroy() {
     }
     if (const XiCvContext& context = GetContext(); context.IsSet())
         context->ReleaseVariables();
-    XiCvWindowBaseImp::OnDestroy();
+    XiResWindowImp::OnDestroy();
     ProcessPendingRequests();
 }
 
@@ -499,7 +484,7 @@ void XiCvWindowImp::OnDestroy() {
 
 void XiCvWindowImp::OnCommand(XiCommandEvent& command) {
     const XiHandle<XiWindowImp> self(this);
-    XiCvWindowBaseImp::OnCommand(command);
+    XiResWindowImp::OnCommand(command);
     XiHandle<XiControlImp> focus;
     GetInterface()->GetFocusControl(focus);
     if (focus.IsSet()) {
@@ -542,19 +527,19 @@ bool XiCvWindowImp::OnWindowKey(XiKeyEvent& key) {
     const XiHandle<XiWindowImp> self(this);
     if (XiCvWindowOffersKey(key.key) && OfferKeyToHandlers(key))
         return false;
-    return XiCvWindowBaseImp::OnWindowKey(key);
+    return XiResWindowImp::OnWindowKey(key);
 }
 
 void XiCvWindowImp::OnSize(XiSizeEvent& size) {
     const XiHandle<XiWindowImp> self(this);
-    XiCvWindowBaseImp::OnSize(size);
+    XiResWindowImp::OnSize(size);
     if (!IsClosed())
         (void)XiCvRunActions(resizeActions_, GetContext());
 }
 
 void XiCvWindowImp::OnMove(XiMoveEvent& move) {
     const XiHandle<XiWindowImp> self(this);
-    XiCvWindowBaseImp::OnMove(move);
+    XiResWindowImp::OnMove(move);
     (void)XiCvRunActions(moveActions_, GetContext());
 }
 
@@ -565,7 +550,7 @@ void XiCvWindowImp::OnEvent49() {
 
 void XiCvWindowImp::OnRawEvent(XiEvent& event) {
     const XiHandle<XiWindowImp> self(this);
-    XiCvWindowBaseImp::OnRawEvent(event);
+    XiResWindowImp::OnRawEvent(event);
     if (event.type == kXiEventXinPost && ProcessesPendingRequests(event.v.xin_event.type))
         ProcessPendingRequests();
 }
@@ -613,27 +598,9 @@ void XiCvFindWindowByName(XiHandle<XiWindowImp>& out, const XiString& name) {
     }
 }
 
-namespace {
-
-template <class Interface> void PrepareContextOf(Interface& interface, bool finish) {
-    if constexpr (requires { interface.PrepareContext(finish); }) {
-        interface.PrepareContext(finish);
-    } else {
-        // Until the interface prepares its context itself; the closing stage
-        // belongs to the context's change pass.
-        (void)finish;
-        const XiCvContext& context = interface.GetContext();
-        context->ReparentDefinitions(XiResVariableContext(context));
-        context->InitialiseVariables();
-        context->BindScopes();
-    }
-}
-
-} // namespace
-
 void XiCvPrepareWindowContext(XiCvInterfaceImp& interface, bool finish) {
     const XiHandle<XiControlImp> keep(&interface);
-    PrepareContextOf(interface, finish);
+    interface.PrepareContext(finish);
 }
 
 bool XiCvOpenFirstWindow(XiResourceImp& definition, const XiString& name) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <type_traits>
 
 #include "core/array.h"
 #include "core/defs/keyword.h"
@@ -55,13 +54,6 @@ struct XiCvUserEventHandler {
     XiResAction actions;
 };
 
-// The window class runtime windows are built on: the definition-built
-// window once the runtime interface is the definition-built interface,
-// the plain window before. The runtime window reads the frame's own
-// properties through ReadBaseProperty alone.
-inline constexpr bool kXiCvWindowIsDefinitionBuilt = std::is_base_of_v<XiResInterfaceImp, XiCvInterfaceImp>;
-using XiCvWindowBaseImp = std::conditional_t<kXiCvWindowIsDefinitionBuilt, XiResWindowImp, XiWindowImp>;
-
 // The window that a project's window definition becomes at run time. It
 // owns one runtime interface (its controls, its context and the window-level
 // groups) and adds what belongs to the frame: the menu bar with its command
@@ -73,8 +65,8 @@ using XiCvWindowBaseImp = std::conditional_t<kXiCvWindowIsDefinitionBuilt, XiRes
 // for its whole run: the actions may close and release it.
 //
 // GUI thread only.
-class XiCvWindowImp : public XiCvWindowBaseImp {
-    XI_TYPE_KIND(XiCvWindowImp, XiCvWindowBaseImp)
+class XiCvWindowImp : public XiResWindowImp {
+    XI_TYPE_KIND(XiCvWindowImp, XiResWindowImp)
 
 public:
     // Builds the window from its definition (the reader stands on it; null
@@ -103,7 +95,7 @@ public:
     // The focus control's hook, then the popup menu, the menu bar and the
     // application.
     void OnCommand(XiCommandEvent& command) override;
-    // The key handlers first, then the context-menu key; false when taken.
+    // The key handlers first, then the base; false when taken.
     bool OnWindowKey(XiKeyEvent& key) override;
     void OnSize(XiSizeEvent& size) override;
     void OnMove(XiMoveEvent& move) override;
@@ -182,9 +174,9 @@ private:
     XiResAction closeReturnActions_;
     XiResAction resizeActions_;
     XiResAction moveActions_;
-    XiHandleArray changeRules_{10};   // XiCvChangeImp
-    XiHandleArray menuActions_{10};   // XiCvMenuActionImp
-    XiPtrArray keyHandlers_{10};      // owned XiCvKeyHandler
+    XiHandleArray changeRules_{10};    // XiCvChangeImp
+    XiHandleArray menuActions_{10};    // XiCvMenuActionImp
+    XiPtrArray keyHandlers_{10};       // owned XiCvKeyHandler
     XiPtrArray userEventHandlers_{10}; // owned XiCvUserEventHandler
 };
 

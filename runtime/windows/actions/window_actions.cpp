@@ -38,7 +38,8 @@ bool ApplicationHasPendingError() {
 }
 
 template <class Statement>
-XiResActionImp* CreateWindowStatement(XiResourceImp& reader, const XiHandle<XiResVariableContextImp>& context) {
+XiResActionImp* CreateWindowStatement(XiResourceImp& reader,
+                                      const XiHandle<XiResVariableContextImp>& context) {
     return new Statement(reader, context);
 }
 
@@ -297,7 +298,8 @@ void XiCvActionDetailImp::Clone(XiHandle<XiResActionImp>& out) const {
 ExecuteStatus XiCvActionWindowImp::Execute(const XiHandle<XiResVariableContextImp>& context,
                                            const XiValue& result) {
     const XiResAction self(this); // the window's actions may drop the statement
-    if (XiCvInterfaceImp* interface = FindInterfaceOf(context.Get()); interface && !interface->CanLeaveFocus()) {
+    if (XiCvInterfaceImp* interface = FindInterfaceOf(context.Get());
+        interface && !interface->CanLeaveFocus()) {
         XiSetResult(result, XiValue(false));
         return kXiExecuteGoOn;
     }

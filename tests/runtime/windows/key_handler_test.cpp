@@ -82,13 +82,13 @@ TEST_F(KeyHandlerTest, ReadsTheKeyListInOrderAndStoresTheKeyAndModifiersBeforeTh
     AddVariable(context, "s", XiValue(false));
     AddVariable(context, "c", XiValue(false));
     XiResource reader = PropertyReader(
-        Composite(3732, {Composite(kXiKwKeyList, {Keyword(kXiKwKeyModifiers, kXiKwKeyAnyModifiers), // key 0
-                                                  Int(kXiKwKeyCode, 13), Keyword(kXiKwKeyModifiers, kXiKwKeyPlain),
-                                                  Keyword(kXiKwKeyModifiers, kXiKwKeyFirstOnly),
-                                                  Int(kXiKwKeyCode, 27),
-                                                  Keyword(kXiKwKeyModifiers, kXiKwKeyBoth)}),
-                         Expr(kXiKwKeyVariable, "k"), Expr(kXiKwFirstModifierVariable, "s"),
-                         Expr(kXiKwSecondModifierVariable, "c"), Composite(kXiKwActions)}),
+        Composite(3732,
+                  {Composite(kXiKwKeyList, {Keyword(kXiKwKeyModifiers, kXiKwKeyAnyModifiers), // key 0
+                                            Int(kXiKwKeyCode, 13), Keyword(kXiKwKeyModifiers, kXiKwKeyPlain),
+                                            Keyword(kXiKwKeyModifiers, kXiKwKeyFirstOnly),
+                                            Int(kXiKwKeyCode, 27), Keyword(kXiKwKeyModifiers, kXiKwKeyBoth)}),
+                   Expr(kXiKwKeyVariable, "k"), Expr(kXiKwFirstModifierVariable, "s"),
+                   Expr(kXiKwSecondModifierVariable, "c"), Composite(kXiKwActions)}),
         readErrors);
     XiCvKeyHandler handler(*reader, context);
     handler.Bind(context);
@@ -101,7 +101,8 @@ TEST_F(KeyHandlerTest, ReadsTheKeyListInOrderAndStoresTheKeyAndModifiersBeforeTh
 
     std::vector<std::string> seen;
     GroupProbe::during = [&] {
-        seen.push_back(std::to_string(ValueOf(context, "k").AsInt()) + (ValueOf(context, "s").AsBoolean() ? " s" : "") +
+        seen.push_back(std::to_string(ValueOf(context, "k").AsInt()) +
+                       (ValueOf(context, "s").AsBoolean() ? " s" : "") +
                        (ValueOf(context, "c").AsBoolean() ? " c" : ""));
     };
     EXPECT_TRUE(handler.HandleKey(Key(13, true), context));
@@ -117,15 +118,19 @@ TEST_F(KeyHandlerTest, TheActionsDecideWhetherTheKeyIsTaken) {
         int result; // -1: left true
         bool taken;
     };
-    const Case cases[] = {{kXiExecuteGoOn, 0, true},   {kXiExecuteReturn, -1, true}, {kXiExecuteReturn, 0, false},
-                          {kXiExecuteAbort, -1, false}, {kXiExecuteBreak, -1, false}};
+    const Case cases[] = {{kXiExecuteGoOn, 0, true},
+                          {kXiExecuteReturn, -1, true},
+                          {kXiExecuteReturn, 0, false},
+                          {kXiExecuteAbort, -1, false},
+                          {kXiExecuteBreak, -1, false}};
     XiHandle<XiCvWindowImp> window = XiMake<XiCvWindowImp>();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.status) + " " + std::to_string(c.result));
         GroupProbe::status = c.status;
         GroupProbe::result = c.result;
         XiResource reader = PropertyReader(
-            Composite(3732, {Composite(kXiKwKeyList, {Int(kXiKwKeyCode, 9), Keyword(kXiKwKeyModifiers, kXiKwKeyPlain)}),
+            Composite(3732, {Composite(kXiKwKeyList,
+                                       {Int(kXiKwKeyCode, 9), Keyword(kXiKwKeyModifiers, kXiKwKeyPlain)}),
                              Composite(kXiKwActions)}),
             readErrors);
         XiCvKeyHandler handler(*reader, window->GetContext());
@@ -139,7 +144,8 @@ TEST_F(KeyHandlerTest, TheActionsDecideWhetherTheKeyIsTaken) {
 TEST_F(KeyHandlerTest, TheWindowOffersListedKeysToItsHandlersInOrderUntilOneTakesIt) {
     const auto handler = [](int32_t code) {
         return Composite(kXiKwKeyHandler,
-                         {Composite(kXiKwKeyList, {Int(kXiKwKeyCode, code), Keyword(kXiKwKeyModifiers, kXiKwKeyAnyModifiers)}),
+                         {Composite(kXiKwKeyList, {Int(kXiKwKeyCode, code),
+                                                   Keyword(kXiKwKeyModifiers, kXiKwKeyAnyModifiers)}),
                           Composite(kXiKwActions)});
     };
     XiHandle<XiCvWindowImp> window = Build({handler(65), handler(13), handler(13)});

@@ -123,7 +123,8 @@ inline XiResource PropertyReader(const Prop& property, const XiError& errors) {
 class TableProject : public XiResProjectImp {
 public:
     explicit TableProject(const XiError& errors)
-        : XiResProjectImp(XiString("/nowhere/tables"), errors, XiString(), XiString(), XiString(), XiString()),
+        : XiResProjectImp(XiString("/nowhere/tables"), errors, XiString(), XiString(), XiString(),
+                          XiString()),
           errors_(errors) {}
     void FindResource(XiResource& out, const XiString& name, int32_t count, const XiString& typeName,
                       const int32_t* typeIds, uint8_t flag) override {
@@ -161,9 +162,9 @@ class ShownIds : public XiStringSet {
 public:
     XiString Answer(XiStringId id) override {
         static const std::map<XiStringId, const char*> formats = {
-            {3002, "3002 %d"}, {3017, "3017 %d"}, {3018, "3018 %d"}, {2029, "2029 %s"}, {3039, "3039"},
-            {3040, "3040"},    {3125, "3125"},    {3097, "3097"},    {3288, "3288"},    {3031, "3031"},
-            {3083, "3083"},    {3128, "3128"}};
+            {3002, "3002 %d"}, {3017, "3017 %d"}, {3018, "3018 %d"}, {2029, "2029 %s"},
+            {3039, "3039"},    {3040, "3040"},    {3125, "3125"},    {3097, "3097"},
+            {3288, "3288"},    {3031, "3031"},    {3083, "3083"},    {3128, "3128"}};
         auto found = formats.find(id);
         return XiString(found == formats.end() ? "" : found->second);
     }

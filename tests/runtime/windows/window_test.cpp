@@ -55,18 +55,42 @@ TEST_F(RuntimeWindowTest, MenuPropertiesNeedAWindowThatMayHaveAMenuBar) {
     const Case cases[] = {
         {"type 2 refuses an enable rule", 2, 0, {Composite(3013, {Int(3003, 7)})}, {"101 3125"}, 0, false},
         {"type 2 refuses a menu bar", 2, 0, {Text(3011, "Bar")}, {"101 3125"}, 0, false},
-        {"a frame kind refuses a menu action", 1, 2, {Composite(3015, {Int(3003, 7)})}, {"101 3125"}, 0, false},
+        {"a frame kind refuses a menu action",
+         1,
+         2,
+         {Composite(3015, {Int(3003, 7)})},
+         {"101 3125"},
+         0,
+         false},
         {"no application menu bar to copy", 0, 0, {Composite(3013, {Int(3003, 7)})}, {"101 3097"}, 0, false},
-        {"a missing menu bar is settled: no copy", 0, 0, {Text(3011, "Nowhere"), Composite(3013, {Int(3003, 7)})},
-         {}, 1, false},
-        {"type 4 with its own menu bar", 4, 1,
+        {"a missing menu bar is settled: no copy",
+         0,
+         0,
+         {Text(3011, "Nowhere"), Composite(3013, {Int(3003, 7)})},
+         {},
+         1,
+         false},
+        {"type 4 with its own menu bar",
+         4,
+         1,
          {Text(3011, "Bar"), Composite(3013, {Int(3003, 7)}), Composite(3014, {Int(3003, 7), Int(3004, 2)})},
          {},
          2,
          true},
-        {"an enable rule naming no item", 0, 0, {Text(3011, "Bar"), Composite(3013, {Int(3003, 8)})},
-         {"101 String #602"}, 1, true},
-        {"no menu bar asked for", 0, 0, {Flag(3012), Composite(3013, {Int(3003, 7)})}, {"101 3097"}, 0, false},
+        {"an enable rule naming no item",
+         0,
+         0,
+         {Text(3011, "Bar"), Composite(3013, {Int(3003, 8)})},
+         {"101 String #602"},
+         1,
+         true},
+        {"no menu bar asked for",
+         0,
+         0,
+         {Flag(3012), Composite(3013, {Int(3003, 7)})},
+         {"101 3097"},
+         0,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -86,7 +110,8 @@ TEST_F(RuntimeWindowTest, MenuPropertiesNeedAWindowThatMayHaveAMenuBar) {
 
 TEST_F(RuntimeWindowTest, AWindowWhoseMenuBarIsMissingGetsNoneNotEvenTheApplications) {
     XiResource barReader = Definition({MenuItem("Quit")}, readErrors);
-    application->SetMenuBar(XiMake<XiCvMenuImp>(XiString("AppBar"), *barReader, XiCvContext(), kXiFirstMenuCommandId));
+    application->SetMenuBar(
+        XiMake<XiCvMenuImp>(XiString("AppBar"), *barReader, XiCvContext(), kXiFirstMenuCommandId));
     XiHandle<XiCvWindowImp> missing = Build({Text(3011, "Nowhere")});
     EXPECT_EQ(Messages(), std::vector<std::string>{"103 628 Nowhere"}) << "the project reported the miss";
     EXPECT_TRUE(missing->HasOwnMenuBar());
@@ -104,7 +129,8 @@ TEST_F(RuntimeWindowTest, MenuCommandIdsStartAt32768AndTextRulesNeedAnItem) {
     XiHandle<XiCvWindowImp> window =
         Build({Text(3011, "Bar"), Composite(3006, {Int(3003, 7), Expr(3000, "t"), Expr(3597, "u")}),
                Composite(3006, {Int(3003, 99), Expr(3000, "t")}),
-               Composite(3015, {Int(3003, 7), Composite(kXiKwActions)}), Composite(3015, {Composite(kXiKwActions)})});
+               Composite(3015, {Int(3003, 7), Composite(kXiKwActions)}),
+               Composite(3015, {Composite(kXiKwActions)})});
     const XiHandle<XiCvMenuImp>& bar = window->GetMenuBar();
     ASSERT_TRUE(bar.IsSet());
     ASSERT_EQ(bar->GetItemCount(), 3);
@@ -166,8 +192,9 @@ TEST_F(RuntimeWindowTest, ARefusedFocusMoveAsksYesOrNoWithTheApplicationsText) {
 
 TEST_F(RuntimeWindowTest, AUserEventGoesToTheFirstHandlerOfItsIdOnly) {
     const auto handler = [](int32_t id, const char* variable) {
-        return Composite(kXiKwUserEventHandler,
-                         {Int(kXiKwUserEventId, id), Expr(kXiKwUserEventText, variable), Composite(kXiKwActions)});
+        return Composite(
+            kXiKwUserEventHandler,
+            {Int(kXiKwUserEventId, id), Expr(kXiKwUserEventText, variable), Composite(kXiKwActions)});
     };
     XiHandle<XiCvWindowImp> window = Build({handler(5, "first"), handler(5, "second"), handler(6, "other")});
     const XiCvContext& context = window->GetContext();
@@ -233,12 +260,14 @@ TEST_F(RuntimeWindowTest, AWindowWhoseBindingReportsErrorsClosesAndTellsItsOpene
     window->OnOpen();
     EXPECT_TRUE(opener->marked);
     EXPECT_TRUE(window->IsClosed());
-    EXPECT_EQ(Messages(), std::vector<std::string>{"101 bad binding"}) << "shown once, through the dialog handler";
+    EXPECT_EQ(Messages(), std::vector<std::string>{"101 bad binding"})
+        << "shown once, through the dialog handler";
 }
 
 TEST_F(RuntimeWindowTest, ACommandWhileAPopupIsSetGoesToThePopupOnly) {
     project->resources["Bar"] = {kXiKindMenuBar, {MenuItem("Open", 7)}};
-    XiHandle<XiCvWindowImp> window = Build({Text(3011, "Bar"), Composite(3015, {Int(3003, 7), Composite(kXiKwActions)})});
+    XiHandle<XiCvWindowImp> window =
+        Build({Text(3011, "Bar"), Composite(3015, {Int(3003, 7), Composite(kXiKwActions)})});
     window->SetMenuFlag(true);
     window->OnOpen();
     ASSERT_EQ(window->GetMenuBar()->GetMenuActionCount(), 1) << "the window's actions join its menu bar";
@@ -266,14 +295,14 @@ using namespace wintest;
 // itself while they run (AddressSanitizer catches the use after free
 // otherwise).
 TEST_F(RuntimeWindowTest, ActionsThatDropTheLastHandleToTheirWindowLeaveItAliveForTheCall) {
-    XiHandle<XiCvWindowImp> window =
-        Build({Composite(kXiKwKeyHandler, {Composite(kXiKwKeyList, {Int(kXiKwKeyCode, 27),
-                                                                    Keyword(kXiKwKeyModifiers, kXiKwKeyPlain)}),
-                                           Composite(kXiKwActions)}),
-               Composite(kXiKwKeyHandler, {Composite(kXiKwKeyList, {Int(kXiKwKeyCode, 27),
-                                                                    Keyword(kXiKwKeyModifiers, kXiKwKeyPlain)}),
-                                           Composite(kXiKwActions)}),
-               Composite(kXiKwMoveActions)});
+    XiHandle<XiCvWindowImp> window = Build(
+        {Composite(kXiKwKeyHandler, {Composite(kXiKwKeyList, {Int(kXiKwKeyCode, 27),
+                                                              Keyword(kXiKwKeyModifiers, kXiKwKeyPlain)}),
+                                     Composite(kXiKwActions)}),
+         Composite(kXiKwKeyHandler, {Composite(kXiKwKeyList, {Int(kXiKwKeyCode, 27),
+                                                              Keyword(kXiKwKeyModifiers, kXiKwKeyPlain)}),
+                                     Composite(kXiKwActions)}),
+         Composite(kXiKwMoveActions)});
     XiCvWindowImp* raw = window.Get();
     GroupProbe::status = kXiExecuteAbort; // the first handler refuses, so the walk goes on
     GroupProbe::during = [&] {
@@ -307,11 +336,8 @@ namespace {
 
 using namespace wintest;
 
-// The frame's own properties go through the definition-built window's
-// reader, once the runtime interface is the definition-built one.
+// The frame's own properties go through the definition-built window's reader.
 TEST_F(RuntimeWindowTest, TheFramePropertiesReachTheDefinitionBuiltReader) {
-    if (!kXiCvWindowIsDefinitionBuilt)
-        GTEST_SKIP() << "the runtime interface is not the definition-built interface yet";
     struct Case {
         std::vector<Prop> properties;
         int32_t top, bottom, styleFlags, styleDefault;

@@ -68,7 +68,8 @@ protected:
         WindowTest::TearDown();
     }
     template <class Statement = XiCvActionWindowImp>
-    XiHandle<Statement> Make(const std::vector<Prop>& properties, XiResKeywordId code = kXiKwWindowStatement) {
+    XiHandle<Statement> Make(const std::vector<Prop>& properties,
+                             XiResKeywordId code = kXiKwWindowStatement) {
         XiResource reader = PropertyReader(Composite(code, properties), readErrors);
         return XiMake<Statement>(*reader, XiResVariableContext(application->GetRootContext()));
     }
@@ -182,10 +183,11 @@ TEST_F(WindowActionsTest, TheAcceptActionsRefuseOnAbortOrAFalseReturn) {
         int result;
         bool accepted;
     };
-    XiHandle<XiCvActionWindowImp> statement = Make({Text(kXiKwWindowName, "Win"), Composite(kXiKwAcceptActions)});
-    for (const Case& c : {Case{kXiExecuteGoOn, 0, true}, Case{kXiExecuteAbort, -1, false},
-                          Case{kXiExecuteReturn, 0, false}, Case{kXiExecuteReturn, 1, true},
-                          Case{kXiExecuteReturn, -1, true}}) {
+    XiHandle<XiCvActionWindowImp> statement =
+        Make({Text(kXiKwWindowName, "Win"), Composite(kXiKwAcceptActions)});
+    for (const Case& c :
+         {Case{kXiExecuteGoOn, 0, true}, Case{kXiExecuteAbort, -1, false}, Case{kXiExecuteReturn, 0, false},
+          Case{kXiExecuteReturn, 1, true}, Case{kXiExecuteReturn, -1, true}}) {
         GroupProbe::status = c.status;
         GroupProbe::result = c.result;
         EXPECT_EQ(statement->RunAcceptActions(), c.accepted) << c.status << " " << c.result;
@@ -205,7 +207,8 @@ TEST_F(WindowActionsTest, AFailedShowIsReportedUnlessTheWindowReportedItself) {
 }
 
 TEST_F(WindowActionsTest, ADetailNeedsAMasterWindow) {
-    XiHandle<XiCvActionDetailImp> detail = Make<XiCvActionDetailImp>({Text(kXiKwWindowName, "Win")}, kXiKwDetailStatement);
+    XiHandle<XiCvActionDetailImp> detail =
+        Make<XiCvActionDetailImp>({Text(kXiKwWindowName, "Win")}, kXiKwDetailStatement);
     detail->Bind(XiResVariableContext(application->GetRootContext()));
     ASSERT_TRUE(application->FlushCollectedErrors());
     EXPECT_EQ(Messages(), std::vector<std::string>{"101 3031"});
@@ -222,7 +225,8 @@ TEST_F(WindowActionsTest, ADetailFoundOnlyInTheSecondProjectOpensWithoutTheFirst
     second->resources["Det"] = {kXiKwWindowStatement, {}};
     application->SetSecondProject(second);
     auto master = XiMake<XiCvMasterWindowImp>(nullptr, XiString("M"), XiResAction());
-    XiHandle<XiCvActionDetailImp> detail = Make<XiCvActionDetailImp>({Text(kXiKwWindowName, "Det")}, kXiKwDetailStatement);
+    XiHandle<XiCvActionDetailImp> detail =
+        Make<XiCvActionDetailImp>({Text(kXiKwWindowName, "Det")}, kXiKwDetailStatement);
     EXPECT_TRUE(Run(*detail, master->GetContext()));
     EXPECT_EQ(project->lookups, 1);
     EXPECT_EQ(second->lookups, 1);
@@ -234,7 +238,8 @@ TEST_F(WindowActionsTest, ADetailFoundOnlyInTheSecondProjectOpensWithoutTheFirst
     EXPECT_TRUE(window->IsKindOf(XiCvDetailWindowImp::StaticTypeId()));
 
     // Outside a master nothing is made.
-    XiHandle<XiCvActionDetailImp> outside = Make<XiCvActionDetailImp>({Text(kXiKwWindowName, "Win")}, kXiKwDetailStatement);
+    XiHandle<XiCvActionDetailImp> outside =
+        Make<XiCvActionDetailImp>({Text(kXiKwWindowName, "Win")}, kXiKwDetailStatement);
     EXPECT_FALSE(Run(*outside, application->GetRootContext()));
 }
 
@@ -248,8 +253,9 @@ TEST_F(WindowActionsTest, AMasterWindowStatementOpensAMasterWindowOfItsOwnKind) 
     ASSERT_TRUE(window.IsSet());
     EXPECT_TRUE(window->IsKindOf(XiCvMasterWindowImp::StaticTypeId()));
     EXPECT_TRUE(static_cast<XiCvWindowImp&>(*window).GetOwner().IsEmpty()) << "a master has no owner";
-    EXPECT_FALSE(Run(*Make<XiCvActionMasterWindowImp>({Text(kXiKwWindowName, "Win")}, kXiKwMasterWindowStatement),
-                     application->GetRootContext()))
+    EXPECT_FALSE(
+        Run(*Make<XiCvActionMasterWindowImp>({Text(kXiKwWindowName, "Win")}, kXiKwMasterWindowStatement),
+            application->GetRootContext()))
         << "a plain window definition is no master";
 }
 

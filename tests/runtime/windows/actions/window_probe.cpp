@@ -74,17 +74,15 @@ void AddInt(XiResNodeBuilder& b, XiResKeywordId id, XiResPropertyKind kind, int3
 
 XiResNode HelloDefinition() {
     XiResNodeBuilder b(XiMake<XiResCompositePropertyImp>(XiString("Window"), 3113));
-    // The frame's own properties, once the runtime window reads them.
-    if (kXiCvWindowIsDefinitionBuilt) {
-        AddInt(b, 1526, kXiKindLong, static_cast<int32_t>(kBackground));
-        AddInt(b, 1513, kXiKindInteger, kPlace.top);
-        AddInt(b, 1514, kXiKindInteger, kPlace.left);
-        AddInt(b, 1515, kXiKindInteger, kPlace.bottom);
-        AddInt(b, 1516, kXiKindInteger, kPlace.right);
-        b.AddProperty(1572, kXiKindString);
-        (void)b.SetValue(XiValue("RT-Hello"));
-    }
-    for (const auto& [key, label] : std::vector<std::pair<int32_t, const char*>>{{13, "enter"}, {27, "escape"}}) {
+    AddInt(b, 1526, kXiKindLong, static_cast<int32_t>(kBackground));
+    AddInt(b, 1513, kXiKindInteger, kPlace.top);
+    AddInt(b, 1514, kXiKindInteger, kPlace.left);
+    AddInt(b, 1515, kXiKindInteger, kPlace.bottom);
+    AddInt(b, 1516, kXiKindInteger, kPlace.right);
+    b.AddProperty(1572, kXiKindString);
+    (void)b.SetValue(XiValue("RT-Hello"));
+    for (const auto& [key, label] :
+         std::vector<std::pair<int32_t, const char*>>{{13, "enter"}, {27, "escape"}}) {
         b.AddProperty(kXiKwKeyHandler, kXiKindComposite);
         b.AddProperty(kXiKwKeyList, kXiKindComposite);
         AddInt(b, kXiKwKeyCode, kXiKindInteger, key);
@@ -111,24 +109,6 @@ public:
         out.Reset();
         if (std::strcmp(name.c_str(), "Hello") == 0)
             out = XiMake<XiResourceImp>(HelloDefinition(), errors);
-    }
-};
-
-// Until the runtime window reads the frame's properties itself, the
-// statement gives the window what its definition says.
-class ProbeStatement : public XiCvActionWindowImp {
-public:
-    using XiCvActionWindowImp::XiCvActionWindowImp;
-    void CreateWindow(XiHandle<XiCvWindowImp>& out, const XiHandle<XiWindowImp>& owner,
-                      XiResourceImp& definition) override {
-        XiCvActionWindowImp::CreateWindow(out, owner, definition);
-        if (kXiCvWindowIsDefinitionBuilt || out.IsEmpty())
-            return;
-        XiCvInterfaceImp& interface = out->GetCvInterface();
-        interface.SetColor(1, XiColor(kBackground));
-        interface.SetDefaultBackground(false);
-        interface.SetDefinitionRect(kPlace);
-        interface.SetTitle(XiString("RT-Hello"));
     }
 };
 
@@ -165,7 +145,7 @@ int main() {
     b.AddProperty(kXiKwWindowName, kXiKindName);
     (void)b.SetValue(XiValue("Hello"));
     XiResourceImp reader(b.Root(), XiError(errors));
-    auto statement = XiMake<ProbeStatement>(reader, XiResVariableContext(application->GetRootContext()));
+    auto statement = XiMake<XiCvActionWindowImp>(reader, XiResVariableContext(application->GetRootContext()));
     const XiValue shown(false);
     (void)statement->Execute(XiResVariableContext(application->GetRootContext()), shown);
     XiHandle<XiWindowImp> window;
