@@ -49,6 +49,10 @@ struct XiCvApplicationHooks {
                             const XiCvContext& context) = nullptr;
     // Clears the process-wide current menu.
     void (*clearCurrentMenu)() = nullptr;
+    // Makes the first window of the start from its definition (the reader
+    // stands on it), under the main frame, and opens it; false when it did
+    // not open.
+    bool (*openFirstWindow)(XiResourceImp& definition, const XiString& name) = nullptr;
 };
 XiCvApplicationHooks SetApplicationHooks(const XiCvApplicationHooks& hooks);
 
@@ -231,6 +235,18 @@ public:
     void SetMenuBar(const XiHandleBase& menuBar) { menuBar_ = menuBar; }
     void SetBackgroundBitmap(const XiHandleBase& bitmap) { bitmaps_[0] = bitmap; }
     uint32_t GetBackgroundColor() const noexcept { return backgroundColor_; }
+
+    // --- What the runtime windows read of the application ---------------------------
+    // The runtime menu bar; empty without one.
+    const XiHandleBase& GetRuntimeMenuBar() const noexcept { return menuBar_; }
+    // The question a window asks before it closes when its focus cannot move
+    // (the Application definition's second further text, property 3775).
+    const XiString& GetCloseConfirmText() const noexcept { return furtherTexts_[1]; }
+    void SetCloseConfirmText(const XiString& text) { furtherTexts_[1] = text; }
+    // The second project, where the Detail statement looks for a window the
+    // main project does not have (the test-suite project); empty without one.
+    const XiHandle<XiResProjectImp>& GetSecondProject() const noexcept { return testProject_; }
+    void SetSecondProject(const XiHandle<XiResProjectImp>& project) { testProject_ = project; }
 
 private:
     // Shared by CanQuit and CloseWithPrompt: the close action (when asked),
