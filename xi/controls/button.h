@@ -7,6 +7,7 @@
 #include "core/object.h"
 #include "core/string.h"
 #include "xi/classes/control.h"
+#include "xi/classes/res_registry.h"
 #include "xi/controls/layout_box.h"
 
 class XiBitmapImp;
@@ -153,3 +154,9 @@ public:
 XiHandle<XiImp>& XiMakeResButton(XiHandle<XiImp>& out, XiResourceImp& node, const XiHandleBase& first,
                                  const XiHandle<XiResInterfaceImp>& second);
 void RegisterResButton(XiResKeywordId typeCode);
+
+// The button-container item registration under the name the runtime's
+// registration calls it by.
+inline void RegisterButtonChildMaker(XiResKeywordId typeCode, XiResCreator creator) {
+    RegisterButtonItemMaker(typeCode, creator);
+}
