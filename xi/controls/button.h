@@ -53,7 +53,7 @@ template <class... Controls> bool XiTakeMnemonic(XiString& text, Controls*... co
 // settings live in the XI button definition until the control is created;
 // afterwards a setter either reaches the live XI object or reports its
 // wrong-state error.
-class XiButtonImp : public XiWithLayoutWords<XiControlImp> {
+class XiButtonImp : public XiControlImp {
     XI_TYPE_OWN(XiButtonImp)
 
 public:

@@ -28,7 +28,7 @@ int32_t SetOr(int32_t value, int32_t otherwise) {
 } // namespace
 
 XiFieldImp::XiFieldImp(int32_t id, const XiPoint& position, int16_t width, int16_t bufferLength)
-    : XiWithLayoutWords(
+    : XiControlImp(
           xi_add_field_def(nullptr, id, position.vertical, position.horizontal, static_cast<uint16_t>(width),
                            kXiAttrVisible | kXiAttrEnabled, id, static_cast<uint16_t>(bufferLength),
                            XiColor(kDefaultColor), XiColor(XinColorSystemGet(kSystemWindowColor)),
@@ -61,7 +61,7 @@ void XiFieldImp::FindByInnerId(XiHandle<XiControlImp>& out, int32_t id) {
         out.FromPointer(this);
         return;
     }
-    XiWithLayoutWords::FindByInnerId(out, id);
+    XiControlImp::FindByInnerId(out, id);
 }
 
 void XiFieldImp::GetInnerRect(XiRect& out) const {

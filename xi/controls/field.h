@@ -44,7 +44,7 @@ struct XiFieldLimits {
 // layout limits and offers the setters that write the definition before
 // creation. The words the C-level definition has no room for (button
 // placement and gap, three options) are kept by the field.
-class XiFieldImp : public XiWithLayoutWords<XiControlImp> {
+class XiFieldImp : public XiControlImp {
     XI_TYPE_OWN(XiFieldImp)
 
 public:
