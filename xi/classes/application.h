@@ -122,6 +122,8 @@ public:
     // The fitted default font's size over the default font's size before
     // fitting; 1.0 until OnStartup fitted a font.
     double GetFontScale() const noexcept { return fontScale_; }
+    // Replaces the factor (for a run whose fonts were fitted elsewhere).
+    void SetFontScale(double scale) noexcept { fontScale_ = scale; }
     // The title copy FillSetup keeps; null once OnStartup freed it.
     const char* GetSetupTitle() const noexcept { return setupTitle_; }
 

@@ -460,6 +460,8 @@ public:
     // The control's own wish to be shown, whatever its container says
     // (layout boxes count a child by it).
     bool IsShownItself() const noexcept { return shown_; }
+    // Whether the control's container lets it show.
+    bool IsContainerShown() const noexcept { return containerShown_; }
     virtual void SetShown(bool shown);
     virtual void SetContainerShown(bool shown);
     virtual void ApplyVisibility(bool shown) { SetAttributeBits(kXiAttrVisible, shown); }

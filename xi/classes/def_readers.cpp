@@ -4,12 +4,11 @@
 #include "core/message_text.h"
 #include "script/model/action_expression.h"
 #include "script/model/variable_context.h"
+#include "xi/classes/application.h"
 #include "xi/classes/bitmap.h"
 #include "xi/classes/control.h"
 
 namespace {
-
-double g_fontScale = 1.0;
 
 // The text of a constant expression property, computed once when the
 // definition is read. False when the expression does not bind (it has
@@ -28,10 +27,6 @@ bool ConstantText(XiResourceImp& node, XiString& out) {
     return true;
 }
 
-XiControlLayoutWords* WordsOf(const XiHandle<XiControlImp>& control) {
-    return dynamic_cast<XiControlLayoutWords*>(control.Get());
-}
-
 // The alignment of a side keyword: start, end, centre; -1 for any other.
 int32_t AlignmentOf(int32_t keyword, int32_t start, int32_t end) {
     if (keyword == start)
@@ -41,11 +36,6 @@ int32_t AlignmentOf(int32_t keyword, int32_t start, int32_t end) {
     return keyword == kXiKwCentre ? 2 : -1;
 }
 
-void SetColorPart(const XiHandle<XiControlImp>& control, int32_t part, XiColor color) {
-    if (XiControlLayoutWords* words = WordsOf(control))
-        words->SetColor(part, color);
-}
-
 bool ReadAlignment(XiResourceImp& node, const XiHandle<XiControlImp>& control, bool vertical) {
     const int32_t alignment = vertical ? AlignmentOf(node.GetKeyword(), kXiKwTop, kXiKwBottom)
                                        : AlignmentOf(node.GetKeyword(), kXiKwLeft, kXiKwRight);
@@ -53,24 +43,14 @@ bool ReadAlignment(XiResourceImp& node, const XiHandle<XiControlImp>& control, b
         node.ReportInvalidValue();
         return true;
     }
-    if (XiControlLayoutWords* words = WordsOf(control)) {
-        if (vertical)
-            words->SetVerticalAlignment(alignment);
-        else
-            words->SetHorizontalAlignment(alignment);
-    }
+    if (vertical)
+        control->SetVerticalAlignment(alignment);
+    else
+        control->SetHorizontalAlignment(alignment);
     return true;
 }
 
 } // namespace
-
-double XiDefinitionFontScale() noexcept {
-    return g_fontScale;
-}
-
-void XiSetDefinitionFontScale(double scale) noexcept {
-    g_fontScale = scale;
-}
 
 bool ReadControlProperty(XiResourceImp& node, const XiHandle<XiControlImp>& control) {
     XiControlImp& c = *control;
@@ -115,10 +95,7 @@ bool ReadControlProperty(XiResourceImp& node, const XiHandle<XiControlImp>& cont
         c.SetDefRight(node.GetInteger());
         return true;
     case kXiKwHelpText:
-        if (XiControlLayoutWords* words = WordsOf(control))
-            words->SetHelpText(node.GetString());
-        else
-            (void)node.GetString();
+        c.SetHelpText(node.GetString());
         return true;
     case kXiKwPixelTop:
         c.SetPixelTop(node.GetInteger());
@@ -133,34 +110,29 @@ bool ReadControlProperty(XiResourceImp& node, const XiHandle<XiControlImp>& cont
         c.SetPixelRight(node.GetInteger());
         return true;
     case kXiKwColor8:
-        SetColorPart(control, 8, XiColor(static_cast<uint32_t>(node.GetLong())));
+        c.SetColor(8, XiColor(static_cast<uint32_t>(node.GetLong())));
         return true;
     case kXiKwToolTip: {
         XiString text;
         if (ConstantText(node, text))
-            if (XiControlLayoutWords* words = WordsOf(control))
-                words->SetToolTip(text);
+            c.SetToolTip(text);
         return true;
     }
     case kXiKwColor9:
-        SetColorPart(control, 9, XiColor(static_cast<uint32_t>(node.GetLong())));
+        c.SetColor(9, XiColor(static_cast<uint32_t>(node.GetLong())));
         return true;
     case kXiKwVerticalAlign:
         return ReadAlignment(node, control, true);
     case kXiKwHorizontalAlign:
         return ReadAlignment(node, control, false);
-    case kXiKwLayoutReserve: {
-        const bool reserve = node.GetBoolean();
-        if (XiControlLayoutWords* words = WordsOf(control))
-            words->SetLayoutReserve(reserve);
+    case kXiKwLayoutReserve:
+        c.SetLayoutReserve(node.GetBoolean());
         return true;
-    }
     default:
         break;
     }
     if (keyword >= kXiKwControlColorFirst && keyword <= kXiKwControlColorLast) {
-        SetColorPart(control, keyword - kXiKwControlColorFirst,
-                     XiColor(static_cast<uint32_t>(node.GetLong())));
+        c.SetColor(keyword - kXiKwControlColorFirst, XiColor(static_cast<uint32_t>(node.GetLong())));
         return true;
     }
     return false;
@@ -204,7 +176,9 @@ void ReadFamily(XiResourceImp& node, FontRead& font) {
 }
 
 int32_t Scaled(int32_t size) {
-    return static_cast<int32_t>(size * XiDefinitionFontScale());
+    // Definitions are written for the default font before start-up fitted it.
+    const XiApplication* app = XiApplication::Get();
+    return static_cast<int32_t>(size * (app ? app->GetFontScale() : 1.0));
 }
 
 } // namespace

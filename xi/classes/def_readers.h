@@ -70,23 +70,6 @@ constexpr int32_t kXiMsgBadControlId = 673;
 constexpr int32_t kXiMsgBitmapNoImage = 719;
 constexpr int32_t kXiErrBitmapNoImage = 101;
 
-// The settings of the common properties that the control base does not keep
-// itself: colour parts, help and tool-tip texts, the two alignments and the
-// layout-reserve flag. A control kind that keeps them implements this next to
-// XiControlImp; ReadControlProperty gives them to it and reads them past any
-// other control.
-class XiControlLayoutWords {
-public:
-    virtual ~XiControlLayoutWords() = default;
-    virtual void SetColor(int32_t part, XiColor color) = 0;
-    virtual void SetHelpText(const XiString& text) = 0;
-    virtual void SetToolTip(const XiString& text) = 0;
-    // 0 start, 1 end, 2 centre.
-    virtual void SetVerticalAlignment(int32_t alignment) = 0;
-    virtual void SetHorizontalAlignment(int32_t alignment) = 0;
-    virtual void SetLayoutReserve(bool reserve) = 0;
-};
-
 // Applies one common control property at the reader's current property.
 // True when its keyword id is a common one (also when its value was
 // refused and reported); false otherwise, for the caller to try other
@@ -105,8 +88,3 @@ bool ReadFontDefinition(XiResourceImp& node, XiFontHandle& out);
 // expression file name is not loaded here; with load false nothing is.
 void ReadBitmapDefinition(XiResourceImp& node, const XiString& directory, XiHandle<XiBitmapImp>& bitmap,
                           bool load);
-
-// The factor by which definition font sizes are multiplied: the application
-// sets it at start-up, after fitting its default font; 1.0 until then.
-double XiDefinitionFontScale() noexcept;
-void XiSetDefinitionFontScale(double scale) noexcept;

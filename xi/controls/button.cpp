@@ -61,7 +61,7 @@ bool XiMnemonicSplit(XiString& text, uint8_t& character, int32_t& instance) {
 }
 
 XiButtonImp::XiButtonImp(int32_t id, const XiString& text, const XiRect& rect)
-    : XiWithLayoutWords(xi_add_button_def(nullptr, id,
+    : XiControlImp(xi_add_button_def(nullptr, id,
                                           rect.top || rect.left || rect.bottom || rect.right ? &rect : nullptr,
                                           kXiAttrVisible | kXiAttrEnabled, text.c_str(), id)) {}
 

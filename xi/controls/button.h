@@ -7,6 +7,7 @@
 #include "core/object.h"
 #include "core/string.h"
 #include "xi/classes/control.h"
+#include "xi/classes/res_registry.h"
 #include "xi/controls/layout_box.h"
 
 class XiBitmapImp;
@@ -52,7 +53,7 @@ template <class... Controls> bool XiTakeMnemonic(XiString& text, Controls*... co
 // settings live in the XI button definition until the control is created;
 // afterwards a setter either reaches the live XI object or reports its
 // wrong-state error.
-class XiButtonImp : public XiWithLayoutWords<XiControlImp> {
+class XiButtonImp : public XiControlImp {
     XI_TYPE_OWN(XiButtonImp)
 
 public:
@@ -153,3 +154,9 @@ public:
 XiHandle<XiImp>& XiMakeResButton(XiHandle<XiImp>& out, XiResourceImp& node, const XiHandleBase& first,
                                  const XiHandle<XiResInterfaceImp>& second);
 void RegisterResButton(XiResKeywordId typeCode);
+
+// The button-container item registration under the name the runtime's
+// registration calls it by.
+inline void RegisterButtonChildMaker(XiResKeywordId typeCode, XiResCreator creator) {
+    RegisterButtonItemMaker(typeCode, creator);
+}

@@ -1,6 +1,7 @@
 #include "xi/controls/button_container.h"
 
 #include "core/defs/resource_reader.h"
+#include "xi/lib/def_builders.h"
 #include "core/message_text.h"
 #include "xi/classes/def_readers.h"
 #include "xi/classes/res_registry.h"
@@ -32,12 +33,7 @@ bool StyleOf(const XiControlImp& c, ButtonStyle& out) {
 }
 
 XiObjDef* ContainerDefinition(int32_t id, const XiRect& rect, uint32_t orientation) {
-    XiContainerDef* part = nullptr;
-    XiObjDef* def = XiRootDefinition(XIT_CONTAINER, id, &part);
-    part->rect = rect;
-    part->orientation = orientation;
-    part->next_cid = id;
-    return def;
+    return xi_add_container_def(nullptr, id, &rect, orientation, id, 0);
 }
 
 enum : int32_t {

@@ -14,9 +14,14 @@ namespace {
 
 constexpr int32_t kKwMember = 1569;
 
+// The library's group builder wants at least one member; a group made on
+// its own starts without, so its record is made here.
 XiObjDef* GroupDefinition(int32_t id) {
-    XiGroupDef* part = nullptr;
-    return XiRootDefinition(XIT_GROUP, id, &part);
+    auto* def = XiTreeNew<XiObjDef>(nullptr);
+    def->type = XIT_GROUP;
+    def->cid = id;
+    def->type_def = XiTreeNew<XiGroupDef>(def);
+    return def;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/defs/resource_reader.h"
 #include "xi/classes/def_readers.h"
 #include "xi/classes/res_registry.h"
+#include "xi/controls/field.h"
 #include "xi/lib/def_builders.h"
 
 XiFormImp::XiFormImp(int32_t id) : XiControlImp(xi_add_form_def(nullptr, id, id)) {}
@@ -22,6 +23,15 @@ void XiFormImp::SetContainerShown(bool shown) {
         GetChild(child, i);
         if (child.IsSet())
             child->SetContainerShown(shown);
+    }
+}
+
+void XiFormImp::SetBufferLengths(int32_t length) {
+    XiHandle<XiControlImp> child;
+    for (int32_t i = 0; i < GetChildCount(); ++i) {
+        GetChild(child, i);
+        if (child.HoldsKind<XiFieldImp>())
+            XiHandle<XiFieldImp>::Cast(child)->SetBufferLength(length);
     }
 }
 

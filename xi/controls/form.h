@@ -24,6 +24,8 @@ public:
     int32_t GetFocusKind() const override { return kXiFocusContainer; }
     void SetShown(bool shown) override;
     void SetContainerShown(bool shown) override;
+    // The buffer length of every field of the form.
+    void SetBufferLengths(int32_t length);
 };
 
 // A form read from its definition: each property is offered to the form-item

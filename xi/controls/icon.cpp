@@ -7,7 +7,7 @@
 #include "xin/drawing.h"
 
 XiIconImp::XiIconImp(int32_t id, uint32_t iconId, const XiRect& rect)
-    : XiControlImp(XiSelfDrawnDefinition(id, rect)), iconId_(iconId) {}
+    : XiSelfDrawnImp(id, rect), iconId_(iconId) {}
 
 void XiIconImp::OnPaint(const XiRect& update) {
     XiRect r;

@@ -5,13 +5,14 @@
 #include "core/geometry.h"
 #include "core/object.h"
 #include "xi/classes/control.h"
+#include "xi/controls/self_drawn.h"
 
 class XiResourceImp;
 
 // One icon resource of the program, by its numeric id, painted at the
 // top-left corner of a self-drawn rectangle.
-class XiIconImp : public XiControlImp {
-    XI_TYPE_KIND(XiIconImp, XiControlImp)
+class XiIconImp : public XiSelfDrawnImp {
+    XI_TYPE_KIND(XiIconImp, XiSelfDrawnImp)
 
 public:
     XiIconImp(int32_t id, uint32_t iconId, const XiRect& rect);

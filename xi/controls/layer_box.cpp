@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-XiLayeredBoxesImp::XiLayeredBoxesImp(int32_t id) : XiWithLayoutWords(id, XiRect{}) {
+XiLayeredBoxesImp::XiLayeredBoxesImp(int32_t id) : XiSelfDrawnImp(id, XiRect{}) {
     // Only the layers are ever shown, never the stack's own object.
     XiControlImp::ApplyVisibility(false);
 }

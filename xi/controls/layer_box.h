@@ -12,7 +12,7 @@
 // folder tabs are its layers). Its own object is never shown; it measures
 // as the largest of its layers and gives each the same rectangle. The
 // layers belong to the control tree; the stack only points at them.
-class XiLayeredBoxesImp : public XiWithLayoutWords<XiSelfDrawnImp> {
+class XiLayeredBoxesImp : public XiSelfDrawnImp {
     XI_TYPE_KIND(XiLayeredBoxesImp, XiSelfDrawnImp)
 
 public:

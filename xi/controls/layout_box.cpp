@@ -62,7 +62,7 @@ bool IsBox(const XiControlImp& control) {
 } // namespace
 
 XiBoxImp::XiBoxImp(int32_t id, bool horizontal)
-    : XiWithLayoutWords(id, XiRect{}), horizontal_(horizontal), margin_(horizontal ? 5 : 1),
+    : XiSelfDrawnImp(id, XiRect{}), horizontal_(horizontal), margin_(horizontal ? 5 : 1),
       minMargin_(horizontal ? 1 : 0), maxMargin_(horizontal ? 5 : 1) {
     // Only the children are ever shown, never the box's own object.
     XiControlImp::ApplyVisibility(false);

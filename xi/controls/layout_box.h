@@ -21,20 +21,6 @@ XiRect XiFitToMaximum(const XiControlImp& control, const XiRect& rect);
 // while the control is detached.
 void XiRelayoutInterfaceOf(const XiControlImp& control);
 
-// A control kind whose definition readers hand it the colour parts, texts,
-// alignments and layout-reserve flag: it keeps them in the control base.
-template <class Base> class XiWithLayoutWords : public Base, public XiControlLayoutWords {
-public:
-    using Base::Base;
-
-    void SetColor(int32_t part, XiColor color) override { Base::SetColor(part, color); }
-    void SetHelpText(const XiString& text) override { Base::SetHelpText(text); }
-    void SetToolTip(const XiString& text) override { Base::SetToolTip(text); }
-    void SetVerticalAlignment(int32_t alignment) override { Base::SetVerticalAlignment(alignment); }
-    void SetHorizontalAlignment(int32_t alignment) override { Base::SetHorizontalAlignment(alignment); }
-    void SetLayoutReserve(bool reserve) override { Base::SetLayoutReserve(reserve); }
-};
-
 class XiLayeredBoxesImp;
 
 // The per-position sizes that a box aligning its columns shares with its
@@ -49,7 +35,7 @@ struct XiBoxColumns {
 // arranging shares the length among them by their preferred sizes within
 // their limits. The children belong to the interface or parent under which
 // they were created; the box only points at them.
-class XiBoxImp : public XiWithLayoutWords<XiSelfDrawnImp> {
+class XiBoxImp : public XiSelfDrawnImp {
 public:
     static XiTypeId StaticTypeId() noexcept { return XiBoxTypeId(); }
     XiTypeId ClassId() const noexcept override { return StaticTypeId(); }

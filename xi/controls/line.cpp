@@ -16,7 +16,7 @@ constexpr int32_t kXiKwLineStyle1 = 1684;
 } // namespace
 
 XiLineImp::XiLineImp(int32_t id, const XiPoint& first, const XiPoint& second)
-    : XiWithLayoutWords(xi_add_line_def(nullptr, id, &first, &second, kXiAttrVisible, XiColor(0), XiColor(0), 1)) {}
+    : XiControlImp(xi_add_line_def(nullptr, id, &first, &second, kXiAttrVisible, XiColor(0), XiColor(0), 1)) {}
 
 void XiLineImp::MeasureLayout(const XiHandle<XiWindowImp>& window) {
     (void)window;

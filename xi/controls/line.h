@@ -20,7 +20,7 @@ constexpr XiResKeywordId kXiTypeLine = 1630;
 // A straight horizontal or vertical separator line. In a layout it asks
 // for 2 pixels across and any length along, and it collapses the rectangle
 // it is given onto its top edge (horizontal) or its left edge (vertical).
-class XiLineImp : public XiWithLayoutWords<XiControlImp> {
+class XiLineImp : public XiControlImp {
     XI_TYPE_KIND(XiLineImp, XiControlImp)
 
 public:

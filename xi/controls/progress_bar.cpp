@@ -7,14 +7,6 @@
 #include "xin/drawing.h"
 #include "xin/geometry.h"
 
-XiObjDef* XiSelfDrawnDefinition(int32_t id, const XiRect& rect) {
-    XiSelfDrawnDef* part = nullptr;
-    XiObjDef* def = XiRootDefinition(XIT_SELF_DRAWN, id, &part);
-    part->rect = rect;
-    part->attrib = kXiAttrVisible | kXiAttrEnabled;
-    return def;
-}
-
 XinWindow* XiControlWindow(const XiControlImp& control) {
     const XiObj* obj = control.GetCObject();
     const XiItfData* d = obj ? XiItfDataOf(obj->itf) : nullptr;
@@ -30,7 +22,7 @@ bool Intersects(const XiRect& a, const XiRect& b) {
 } // namespace
 
 XiProgressBarImp::XiProgressBarImp(int32_t id, int32_t maximum, const XiRect& rect)
-    : XiControlImp(XiSelfDrawnDefinition(id, rect)), maximum_(maximum) {
+    : XiSelfDrawnImp(id, rect), maximum_(maximum) {
     XiControlImp::ApplyVisibility(true);
 }
 

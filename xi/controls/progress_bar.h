@@ -6,21 +6,18 @@
 #include "core/geometry.h"
 #include "core/object.h"
 #include "xi/classes/control.h"
+#include "xi/controls/self_drawn.h"
 
 struct XinWindow;
 
-// A self-drawn rectangle (the object library places and shows it, the
-// control paints it) over a type-13 definition with attributes shown and
-// enabled.
-XiObjDef* XiSelfDrawnDefinition(int32_t id, const XiRect& rect);
 // The native window of a created control's interface; null before.
 XinWindow* XiControlWindow(const XiControlImp& control);
 
 // How far a long operation has come: a sunken frame holding a bar whose
 // length is the percentage of the inner width, red in the first third,
 // yellow in the second and green in the last.
-class XiProgressBarImp : public XiControlImp {
-    XI_TYPE_KIND(XiProgressBarImp, XiControlImp)
+class XiProgressBarImp : public XiSelfDrawnImp {
+    XI_TYPE_KIND(XiProgressBarImp, XiSelfDrawnImp)
 
 public:
     XiProgressBarImp(int32_t id, int32_t maximum, const XiRect& rect);

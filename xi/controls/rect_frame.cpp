@@ -7,27 +7,11 @@
 #include "xi/classes/bitmap.h"
 #include "xi/classes/def_readers.h"
 #include "xi/classes/interface.h"
+#include "xi/controls/res_interface.h"
 #include "xi/lib/access.h"
+#include "xi/lib/def_builders.h"
 #include "xi/lib/object_setters.h"
 #include "xin/app.h"
-
-XiRect XiFitToMaximum(const XiControlImp& control, const XiRect& rect) {
-    const XiLayoutSizes& sizes = control.GetLayoutSizes();
-    XiRect out = rect;
-    auto fit = [](int32_t& start, int32_t& end, int32_t maximum, int32_t alignment) {
-        const int32_t extent = end - start;
-        if (maximum <= 0 || extent <= maximum)
-            return;
-        if (alignment == 1)
-            start = end - maximum;
-        else if (alignment == 2)
-            start += (extent - maximum) / 2;
-        end = start + maximum;
-    };
-    fit(out.top, out.bottom, sizes.maximum_height, control.GetVerticalAlignment());
-    fit(out.left, out.right, sizes.maximum_width, control.GetHorizontalAlignment());
-    return out;
-}
 
 namespace {
 
@@ -48,11 +32,9 @@ XiRectData* RectDataOf(const XiControlImp& c) {
 namespace {
 
 XiObjDef* RectDefinition(int32_t id, const XiRect& rect) {
-    XiRectDef* part = nullptr;
-    XiObjDef* def = XiRootDefinition(XIT_RECT, id, &part);
-    part->rect = rect;
-    part->attrib = kXiAttrVisible;
-    part->option = kDefaultStyle;
+    XiObjDef* def = xi_add_rect_def(nullptr, id, &rect, kXiAttrVisible, XiColor(0), XiColor(0));
+    if (def)
+        static_cast<XiRectDef*>(def->type_def)->option = kDefaultStyle;
     return def;
 }
 
@@ -190,6 +172,9 @@ enum : int32_t {
     kKwStyle = 1551,
     kKwMargin = 1595,
     kKwIcon = 1704,
+    kKwHorizontalBox = 1884,
+    kKwVerticalBox = 1885,
+    kKwContent = 1898,
 };
 
 // The frame style of each style keyword, in style order.
@@ -197,7 +182,8 @@ constexpr int32_t kStyleKeywords[] = {1558, 1559, 1560, 1683, 1684, 1833, 1748};
 
 } // namespace
 
-XiResRectangleImp::XiResRectangleImp(XiResourceImp& node) : XiRectangleImp(0, XiRect{}) {
+XiResRectangleImp::XiResRectangleImp(XiResourceImp& node, const XiHandle<XiResInterfaceImp>& interface)
+    : XiRectangleImp(0, XiRect{}) {
     IncRef();
     {
         XiHandle<XiControlImp> self(this);
@@ -221,6 +207,16 @@ XiResRectangleImp::XiResRectangleImp(XiResourceImp& node) : XiRectangleImp(0, Xi
                     ReadBitmapDefinition(node, XiString(), icon, true);
                     if (icon.IsSet())
                         SetIcon(icon);
+                    break;
+                }
+                case kKwHorizontalBox:
+                case kKwVerticalBox:
+                case kKwContent: {
+                    XiHandle<XiControlImp> content;
+                    if (interface.IsSet() && interface->AddControlFromNode(content, node).IsSet())
+                        SetContent(content);
+                    else
+                        node.ReportUnknownProperty();
                     break;
                 }
                 default:

@@ -5,30 +5,13 @@
 #include "core/geometry.h"
 #include "core/object.h"
 #include "xi/classes/control.h"
+#include "xi/controls/layout_box.h"
 #include "xi/lib/xi_obj.h"
 
 class XiBitmapImp;
 
 // XIN error of a frame style changed after creation.
 constexpr int32_t kXiErrRectStyleCreated = 18131;
-
-// A definition record without parent, of the given type and control id,
-// with its type part zeroed; it joins an interface's tree when the control
-// is added to a parent. The library's builders want a parent, which a
-// control made on its own does not have yet.
-template <class Part> XiObjDef* XiRootDefinition(int32_t type, int32_t id, Part** part) {
-    auto* def = XiTreeNew<XiObjDef>(nullptr);
-    def->type = type;
-    def->cid = id;
-    *part = XiTreeNew<Part>(def);
-    def->type_def = *part;
-    return def;
-}
-
-// Shrinks rect to the maximum width and height of sizes where it is larger,
-// placed by the control's alignments (1 at the end, 2 centred, otherwise at
-// the start).
-XiRect XiFitToMaximum(const XiControlImp& control, const XiRect& rect);
 
 // A framed rectangle drawn by the object library in one of seven frame
 // styles, optionally with an icon, optionally holding one content control
@@ -74,6 +57,7 @@ private:
 };
 
 class XiResourceImp;
+class XiResInterfaceImp;
 
 // A rectangle frame built from a definition node: its frame style (1551;
 // an unknown style keyword is reported as an invalid value), margin (1595)
@@ -83,6 +67,9 @@ class XiResRectangleImp : public XiRectangleImp {
 
 public:
     XiResRectangleImp() : XiRectangleImp(0, XiRect{}) {}
-    explicit XiResRectangleImp(XiResourceImp& node);
+    // Box definitions and 1898 become the content, built by the interface
+    // (none without one).
+    explicit XiResRectangleImp(XiResourceImp& node,
+                               const XiHandle<XiResInterfaceImp>& interface = XiHandle<XiResInterfaceImp>());
     ~XiResRectangleImp() override = default;
 };

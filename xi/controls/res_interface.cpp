@@ -11,6 +11,7 @@
 #include "xi/classes/list_hook.h"
 #include "xi/classes/res_registry.h"
 #include "xi/classes/window.h"
+#include "xi/controls/field.h"
 #include "xi/controls/form.h"
 #include "xi/lib/interface.h"
 
@@ -109,6 +110,22 @@ XiHandle<XiControlImp>& XiResInterfaceImp::AddControlFromNode(XiHandle<XiControl
     if (!control)
         return out;
     out = XiHandle<XiControlImp>(control);
+    if (control->IsKindOf(XiFieldImp::StaticTypeId())) {
+        // Fields live in a form: one shared default form, or a form each
+        // while the application asks for that.
+        const XiApplication* app = XiApplication::Get();
+        if (app && app->GetOptions().flag2) {
+            XiHandle<XiFormImp> form;
+            CreateForm(form);
+            form->AddChild(out);
+            AddChild(form);
+        } else {
+            if (!defaultForm_)
+                AddDefaultForm();
+            defaultForm_->AddChild(out);
+        }
+        return out;
+    }
     if (HasWindowScrollBars() && control->IsKindOf(XiListImp::StaticTypeId())) {
         auto* list = static_cast<XiListImp*>(control);
         if (list->GetFlag1615()) {

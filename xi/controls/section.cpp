@@ -5,7 +5,7 @@
 #include "xi/classes/interface.h"
 #include "xi/controls/progress_bar.h"
 
-XiSectionImp::XiSectionImp(int32_t id) : XiControlImp(XiSelfDrawnDefinition(id, XiRect{})) {
+XiSectionImp::XiSectionImp(int32_t id) : XiSelfDrawnImp(id, XiRect{}) {
     // Its own rectangle only names the section.
     XiControlImp::ApplyVisibility(false);
 }

@@ -5,6 +5,7 @@
 
 #include "core/object.h"
 #include "xi/classes/control.h"
+#include "xi/controls/self_drawn.h"
 
 class XiInterfaceImp;
 class XiResourceImp;
@@ -13,8 +14,8 @@ class XiResourceImp;
 // enabled and disabled together. The members stay where they are in the
 // control tree; the section keeps plain pointers to them (the tree holds
 // them). Its own self-drawn rectangle is never shown.
-class XiSectionImp : public XiControlImp {
-    XI_TYPE_KIND(XiSectionImp, XiControlImp)
+class XiSectionImp : public XiSelfDrawnImp {
+    XI_TYPE_KIND(XiSectionImp, XiSelfDrawnImp)
 
 public:
     explicit XiSectionImp(int32_t id);

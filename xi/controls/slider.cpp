@@ -9,6 +9,7 @@
 #include "core/string.h"
 #include "xi/classes/event_records.h"
 #include "xi/controls/rect_frame.h"
+#include "xi/lib/def_builders.h"
 #include "xin/scroll_clipboard.h"
 
 int32_t XiLeadingNumber(const char* text) noexcept {
@@ -40,18 +41,10 @@ constexpr int32_t kSystemGrayText = 6;
 constexpr int32_t kSystemButtonFace = 2;
 
 XiObjDef* SliderDefinition(int32_t id) {
-    XiFieldDef* part = nullptr;
-    XiObjDef* def = XiRootDefinition(XIT_FIELD, id, &part);
-    part->width = 1;
-    part->attrib = 0;
-    part->next_cid = id;
-    part->buf_size = 1;
-    part->fore_color = kDefault;
-    part->back_color = XinColorSystemGet(kSystemWindowColor);
-    part->disabled_fore_color = XinColorSystemGet(kSystemGrayText);
-    part->disabled_back_color = XinColorSystemGet(kSystemButtonFace);
-    part->active_fore_color = kDefault;
-    return def;
+    return xi_add_field_def(nullptr, id, 0, 0, 1, 0, id, 1, XiColor(kDefault),
+                            XiColor(XinColorSystemGet(kSystemWindowColor)),
+                            XiColor(XinColorSystemGet(kSystemGrayText)),
+                            XiColor(XinColorSystemGet(kSystemButtonFace)), XiColor(kDefault));
 }
 
 } // namespace

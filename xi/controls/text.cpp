@@ -26,7 +26,7 @@ enum XiTextKeyword : XiResKeywordId {
 } // namespace
 
 XiTextImp::XiTextImp(int32_t id, const XiRect& rect, const XiString& text)
-    : XiWithLayoutWords(xi_add_text_def(nullptr, id, &rect, kXiAttrVisible | kXiAttrEnabled, text.c_str())) {}
+    : XiControlImp(xi_add_text_def(nullptr, id, &rect, kXiAttrVisible | kXiAttrEnabled, text.c_str())) {}
 
 XiTextDef* XiTextImp::Def() const {
     XiObjDef* def = IsCreated() ? nullptr : GetDefinition();

@@ -21,7 +21,7 @@ constexpr uint32_t kXiTextCentred = 0x10000;
 
 // A static text, optionally with a mnemonic character; in a layout it asks
 // for one line of its text.
-class XiTextImp : public XiWithLayoutWords<XiControlImp> {
+class XiTextImp : public XiControlImp {
     XI_TYPE_KIND(XiTextImp, XiControlImp)
 
 public:

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tests/xi/classes/resource_fixture.h"
+#include "xi/classes/application.h"
 #include "xi/classes/bitmap.h"
 #include "xi/classes/control.h"
 #include "xi/classes/def_readers.h"
@@ -12,25 +13,23 @@
 namespace xi_test {
 namespace {
 
-// A button control over its definition record that keeps the settings the
-// base does not.
-class WordsControl : public XiControlImp, public XiControlLayoutWords {
+// A button control over its definition record that logs the colours and
+// texts it is given; the alignments and the reserve flag stay in the base.
+class WordsControl : public XiControlImp {
     XI_TYPE_OWN(WordsControl)
 
 public:
-    explicit WordsControl(XiObjDef* def) : XiControlImp(def) {}
+    explicit WordsControl(XiObjDef* def) : XiControlImp(def) {
+        SetVerticalAlignment(-7);
+        SetHorizontalAlignment(-7);
+    }
     void GetRect(XiRect& out) const override { out = {}; }
     void SetColor(int32_t part, XiColor color) override { colors[part] = color; }
     void SetHelpText(const XiString& text) override { help = text.c_str(); }
     void SetToolTip(const XiString& text) override { tip = text.c_str(); }
-    void SetVerticalAlignment(int32_t a) override { vertical = a; }
-    void SetHorizontalAlignment(int32_t a) override { horizontal = a; }
-    void SetLayoutReserve(bool r) override { reserve = r; }
 
     uint32_t colors[10] = {};
     std::string help, tip;
-    int32_t vertical = -7, horizontal = -7;
-    bool reserve = false;
 };
 
 // A control of the base alone.
@@ -94,20 +93,30 @@ TEST_F(ControlReaderTest, EachCommonPropertyReachesItsSetting) {
         {"HelpText(\"Saves\")", [](const WordsControl& c) { return c.help == "Saves"; }, {}},
         {"ToolTip(\"Tip\")", [](const WordsControl& c) { return c.tip == "Tip"; }, {}},
         {"VAlign(Top) HAlign(Left)",
-         [](const WordsControl& c) { return c.vertical == 0 && c.horizontal == 0; },
+         [](const WordsControl& c) {
+             return c.GetVerticalAlignment() == 0 && c.GetHorizontalAlignment() == 0;
+         },
          {}},
         {"VAlign(Bottom) HAlign(Right)",
-         [](const WordsControl& c) { return c.vertical == 1 && c.horizontal == 1; },
+         [](const WordsControl& c) {
+             return c.GetVerticalAlignment() == 1 && c.GetHorizontalAlignment() == 1;
+         },
          {}},
         {"VAlign(Centre) HAlign(Centre)",
-         [](const WordsControl& c) { return c.vertical == 2 && c.horizontal == 2; },
+         [](const WordsControl& c) {
+             return c.GetVerticalAlignment() == 2 && c.GetHorizontalAlignment() == 2;
+         },
          {}},
         // A side of the other axis is not an alignment of this one.
         {"VAlign(Left) HAlign(Top)",
-         [](const WordsControl& c) { return c.vertical == -7 && c.horizontal == -7; },
+         [](const WordsControl& c) {
+             return c.GetVerticalAlignment() == -7 && c.GetHorizontalAlignment() == -7;
+         },
          {602, 602}},
-        {"HAlign(Centre) HAlign(Elsewhere)", [](const WordsControl& c) { return c.horizontal == 2; }, {602}},
-        {"Reserve(true)", [](const WordsControl& c) { return c.reserve; }, {}},
+        {"HAlign(Centre) HAlign(Elsewhere)",
+         [](const WordsControl& c) { return c.GetHorizontalAlignment() == 2; },
+         {602}},
+        {"Reserve(true)", [](const WordsControl& c) { return c.HasLayoutReserve(); }, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -128,14 +137,16 @@ TEST_F(ControlReaderTest, OtherPropertiesAreLeftToTheCaller) {
     EXPECT_TRUE(IdsOf(errors).empty());
 }
 
-TEST_F(ControlReaderTest, AControlWithoutTheExtraWordsTakesTheRest) {
-    // A control of the base alone: the alignment is still checked and the
-    // property counted as read, the settings it cannot keep are dropped.
+TEST_F(ControlReaderTest, AControlOfTheBaseAloneKeepsTheLayoutSettings) {
+    // The alignment is still checked; the base keeps the reserve flag and
+    // the button definition the colour.
     XiHandle<XiControlImp> plain(new PlainControl(ButtonDef(nullptr, 5, kXiBtnPush, "b", {})));
     XiResource reader = Reader("HAlign(Top) Color1(5) Disabled(true) Reserve(true)");
     while (reader->NextInOrder())
         EXPECT_TRUE(ReadControlProperty(*reader, plain));
     EXPECT_FALSE(plain->HasAttributes(kXiAttrEnabled));
+    EXPECT_TRUE(plain->HasLayoutReserve());
+    EXPECT_EQ(Btn(*plain).colors[1], 5u);
     EXPECT_EQ(IdsOf(errors), std::vector<int32_t>{602});
 }
 
@@ -157,18 +168,16 @@ XiHandle<XiResCompositePropertyImp> FlatSchema() {
 
 // Fonts -----------------------------------------------------------------
 
+// Font sizes are scaled by the application's factor.
 class FontReaderTest : public ResourceTest {
 protected:
-    void TearDown() override {
-        XiSetDefinitionFontScale(1.0);
-        ResourceTest::TearDown();
-    }
     XiFontHandle Read(const std::string& text) {
         XiResource reader = First(text);
         XiFontHandle font;
         EXPECT_TRUE(ReadFontDefinition(*reader, font));
         return font;
     }
+    XiApplication app;
 };
 
 TEST_F(FontReaderTest, FamilySizeAndStyleScaled) {
@@ -198,7 +207,7 @@ TEST_F(FontReaderTest, FamilySizeAndStyleScaled) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         errors->Clear();
-        XiSetDefinitionFontScale(c.scale);
+        app.SetFontScale(c.scale);
         XiFontHandle font = Read(c.text);
         XiFontHandle expected;
         XiFontGet(expected, c.family, c.size, c.bold, c.italic, c.underline);
@@ -219,7 +228,7 @@ TEST_F(FontReaderTest, StartingFromTheDefaultFontTakesWhatIsNotGiven) {
     XiFontHandle base;
     XiFontGet(base, 3, 9, false, true, false);
     XiFontSetDefault(base);
-    XiSetDefinitionFontScale(2.0);
+    app.SetFontScale(2.0);
 
     XiFontHandle same = Read("Font{Family(Default)}");
     EXPECT_EQ(same->GetFamily(), 3);

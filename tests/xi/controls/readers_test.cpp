@@ -12,6 +12,7 @@
 #include "xi/controls/scroll_bar.h"
 #include "xi/controls/section.h"
 #include "xi/controls/slider.h"
+#include "xi/lib/def_builders.h"
 #include "xi/lib/xi_obj.h"
 
 namespace xi_test {
@@ -37,10 +38,8 @@ public:
 
 private:
     static XiObjDef* Definition(int32_t kind) {
-        XiBtnDef* part = nullptr;
-        XiObjDef* def = XiRootDefinition(XIT_BTN, 0, &part);
-        part->kind = kind;
-        part->attrib = kXiAttrVisible | kXiAttrEnabled;
+        XiObjDef* def = xi_add_button_def(nullptr, 0, nullptr, kXiAttrVisible | kXiAttrEnabled, "", 0);
+        static_cast<XiBtnDef*>(def->type_def)->kind = kind;
         return def;
     }
 };

@@ -4,14 +4,17 @@
 #include <vector>
 
 #include "tests/xi/controls/controls_fixture.h"
+#include "xi/classes/application.h"
 #include "xi/classes/list_hook.h"
 #include "xi/classes/res_registry.h"
+#include "xi/controls/field.h"
 #include "xi/controls/form.h"
 #include "xi/controls/line.h"
 #include "xi/controls/res_interface.h"
 #include "xi/controls/res_window.h"
 #include "xi/lib/def_builders.h"
 #include "xi/lib/interface.h"
+#include "xin/window_ops.h"
 
 namespace xi_test {
 namespace {
@@ -20,17 +23,38 @@ std::vector<int32_t> Edges(const XiRect& r) {
     return {r.top, r.left, r.bottom, r.right};
 }
 
+// Passes over the properties of the composite the reader stands on.
+void PassOver(XiResourceImp& node) {
+    if (node.ExpectComposite())
+        while (node.NextInOrder()) {
+        }
+}
+
 // A list kind whose definition follows the window's size.
 XiHandle<XiImp>& MakeFollowingList(XiHandle<XiImp>& out, XiResourceImp& node, const XiHandleBase& first,
                                    const XiHandle<XiResInterfaceImp>& second) {
     (void)first;
     (void)second;
-    node.SkipRest();
+    PassOver(node);
     XiColor none(0);
     auto list = XiMake<XiListImp>(
         xi_add_list_def(nullptr, 0, 0, 0, 100, kXiAttrVisible, none, none, none, none, none, 0));
     list->SetFlag1615(true);
     out = list;
+    return out;
+}
+
+// A plain field with the id of its definition, as the field kinds' creators
+// make one.
+XiHandle<XiImp>& MakeField(XiHandle<XiImp>& out, XiResourceImp& node, const XiHandleBase& first,
+                           const XiHandle<XiResInterfaceImp>& second) {
+    (void)first;
+    (void)second;
+    auto field = XiMake<XiFieldImp>(0, XiPoint{}, 10, 10);
+    if (node.ExpectComposite())
+        while (node.NextInOrder())
+            field->SetId(node.GetInteger());
+    out = field;
     return out;
 }
 
@@ -94,6 +118,9 @@ protected:
         auto line = Group("Line", kXiTypeLine);
         Add(line, Simple("Id", 1050, kXiKindInteger));
         Add(root, line);
+        auto field = Group("Field", 1612);
+        Add(field, Simple("Id", 1050, kXiKindInteger));
+        Add(root, field);
         auto list = Group("List", 1611);
         Add(list, Simple("Id", 1050, kXiKindInteger));
         Add(root, list);
@@ -300,6 +327,84 @@ TEST_F(ResWindowTest, AListUnderWindowScrollBarsNoLongerFollowsTheWindow) {
     EXPECT_FALSE(XiHandle<XiListImp>::Cast(list)->GetFlag1615());
     EXPECT_EQ(IdsOf(errors), std::vector<int32_t>{681});
     EXPECT_EQ(resItf->GetChildCount(), 2) << "the list is added all the same";
+}
+
+TEST_F(ResWindowTest, FieldsPlacedInTheInterfaceGoIntoForms) {
+    RegisterResMakeInfo(1612, MakeField);
+    RegisterResLine();
+    auto childOf = [](const XiHandle<XiControlImp>& parent, int32_t index) {
+        XiHandle<XiControlImp> child;
+        parent->GetChild(child, index);
+        return child;
+    };
+    {
+        SCOPED_TRACE("one shared default form");
+        Read("Field{Id(1)} Line{Id(2)} Field{Id(3)}");
+        ASSERT_EQ(resItf->GetChildCount(), 2);
+        XiHandle<XiControlImp> form = childOf(resItf, 0);
+        ASSERT_TRUE(form.HoldsKind<XiFormImp>());
+        EXPECT_EQ(form.Get(), resItf->GetDefaultForm());
+        EXPECT_EQ(form->GetChildCount(), 2);
+        EXPECT_TRUE(childOf(form, 1).HoldsKind<XiFieldImp>());
+        EXPECT_TRUE(childOf(resItf, 1).HoldsKind<XiResLineImp>());
+    }
+    {
+        SCOPED_TRACE("a form per field");
+        XiApplication app;
+        app.GetOptions().flag2 = true;
+        resItf = XiMake<XiResInterfaceImp>();
+        resWindow = XiMake<XiResWindowImp>(resItf);
+        Read("Field{Id(1)} Field{Id(3)}");
+        ASSERT_EQ(resItf->GetChildCount(), 2);
+        for (int32_t i = 0; i < 2; ++i) {
+            XiHandle<XiControlImp> form = childOf(resItf, i);
+            ASSERT_TRUE(form.HoldsKind<XiFormImp>());
+            EXPECT_EQ(form->GetChildCount(), 1);
+        }
+        EXPECT_EQ(resItf->GetDefaultForm(), nullptr);
+    }
+    EXPECT_EQ(IdsOf(errors), std::vector<int32_t>{});
+}
+
+// A definition-built window created for real: the task record is the screen.
+class ResWindowCreationTest : public ResWindowTest {
+protected:
+    void SetUp() override {
+        ResWindowTest::SetUp();
+        task = XinWindowRecordNew(nullptr, XinKindTask);
+        XinWindowTaskSet(task);
+    }
+    void TearDown() override {
+        XiWindowImp::CloseAll(XiHandle<XiWindowImp>());
+        plat::PumpUntilIdle();
+        XiFlushDeferredEvents();
+        XiHandle<XiWindowImp> left;
+        EXPECT_FALSE(XiWindowImp::FirstWindow(left)) << "a window outlived its test";
+        resWindow.Reset();
+        resItf.Reset();
+        XinWindowTaskSet(nullptr);
+        XinWindowRecordDelete(task);
+        ResWindowTest::TearDown();
+    }
+    XinWindow* task = nullptr;
+};
+
+TEST_F(ResWindowCreationTest, AReadWindowCreatesItsFieldsInTheDefaultForm) {
+    RegisterResMakeInfo(1612, MakeField);
+    resItf = XiMake<XiResInterfaceImp>();
+    resWindow = XiMake<XiResWindowImp>(resItf);
+    Read("Top(20) Left(30) Bottom(140) Right(330) Title(\"Orders\") Field{Id(1)} Field{Id(2)}");
+    EXPECT_EQ(IdsOf(errors), std::vector<int32_t>{});
+    ASSERT_TRUE(resWindow->CreateFrame());
+    XiFlushDeferredEvents();
+    ASSERT_TRUE(resWindow->IsCreated());
+    ASSERT_TRUE(resItf->IsCreated());
+    XiHandle<XiControlImp> field;
+    resItf->FindById(field, 2);
+    ASSERT_TRUE(field.HoldsKind<XiFieldImp>());
+    EXPECT_TRUE(field->IsCreated());
+    EXPECT_EQ(field->GetCObject()->parent, resItf->GetDefaultForm()->GetCObject());
+    EXPECT_TRUE(resWindow->Close(true));
 }
 
 } // namespace
