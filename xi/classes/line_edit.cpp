@@ -8,7 +8,8 @@
 #include "xi/classes/event_records.h"
 #include "xi/classes/window.h"
 
-XiLineEditImp::XiLineEditImp(const XiHandle<XiWindowImp>& window, const XiRect& rect, const XiFontHandle& font)
+XiLineEditImp::XiLineEditImp(const XiHandle<XiWindowImp>& window, const XiRect& rect,
+                             const XiFontHandle& font)
     : window_(window), rect_(rect), font_(font) {}
 
 void XiLineEditImp::SetText(const XiString& text) {

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "xi/lib/events.h"
-#include "xi/lib/xi_event.h"
-#include "xin/app.h"
 #include "xi/lib/focus.h"
 #include "xi/lib/interface.h"
+#include "xi/lib/xi_event.h"
+#include "xin/app.h"
 
 namespace {
 
@@ -16,7 +16,8 @@ XiListData* DataOf(const XiObj* list) {
 }
 
 // XI event types of the list manager's event codes 0 to 20 (-1: handled apart).
-constexpr int32_t kTypes[21] = {14, 25, 18, -1, 24, 36, -1, 19, 21, 23, 20, 22, 34, 35, 38, 39, 40, 41, 47, 45, 48};
+constexpr int32_t kTypes[21] = {14, 25, 18, -1, 24, 36, -1, 19, 21, 23, 20,
+                                22, 34, 35, 38, 39, 40, 41, 47, 45, 48};
 
 // Events 3 and 6: the focus goes to the cell; false when refused.
 bool MoveToCell(XiObj* list, LmEvent* e) {

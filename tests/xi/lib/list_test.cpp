@@ -75,8 +75,9 @@ struct RecordOwner {
             break;
         case 24: {
             auto& cell = e->v.cell;
-            std::string text = cell.first == 3 ? std::string(2000, 'x')
-                                               : "r" + std::to_string(cell.first) + "c" + std::to_string(cell.value);
+            std::string text = cell.first == 3
+                                   ? std::string(2000, 'x')
+                                   : "r" + std::to_string(cell.first) + "c" + std::to_string(cell.value);
             if (text.size() >= cell.size) {
                 cell.text = static_cast<char*>(XinMemoryAlloc(static_cast<uint32_t>(text.size() + 1)));
                 cell.size = static_cast<uint16_t>(text.size() + 1);
@@ -408,7 +409,8 @@ TEST_F(ListTest, RowAndCellWordsSearchAndResetsLiveInTheListManager) {
     };
     EXPECT_EQ(xi_scroll_rec(list, 101, 0, 0), 0) << "the row of the record shown at the top";
     EXPECT_EQ(xi_get_list_info(list), 3) << "the record was found among the rows, not added again";
-    EXPECT_EQ(lm_get_rec_at_row(lm, 0), 100) << "the list has room for all three, so the row above comes back";
+    EXPECT_EQ(lm_get_rec_at_row(lm, 0), 100)
+        << "the list has room for all three, so the row above comes back";
     EXPECT_EQ(lm_last_scroll(lm)->record, 101u);
     EXPECT_EQ(lm_last_scroll(lm)->record_given, 1);
     XiScrollRecArgs args{list, 102, 0, 0, 7};

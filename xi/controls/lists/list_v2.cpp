@@ -40,9 +40,10 @@ bool IsEmpty(const XiRect& r) {
 } // namespace
 
 XiListV2Imp::XiListV2Imp(int32_t id, const XiRect& rect)
-    : XiSelfDrawnImp(id, rect), headingBackColour(XinColorSystemGet(2)), headingTextColour(XinColorSystemGet(6)),
-      backColour(XinColorSystemGet(1)), fillColour(XinColorSystemGet(2)),
-      selectedTextColour(XinColorSystemGet(1)), columns_(10), shownColumns_(10), viewports_(10), rows_(10) {
+    : XiSelfDrawnImp(id, rect), headingBackColour(XinColorSystemGet(2)),
+      headingTextColour(XinColorSystemGet(6)), backColour(XinColorSystemGet(1)),
+      fillColour(XinColorSystemGet(2)), selectedTextColour(XinColorSystemGet(1)), columns_(10),
+      shownColumns_(10), viewports_(10), rows_(10) {
     ResetScrollState();
 }
 
@@ -171,7 +172,7 @@ void XiListV2Imp::OnScroll(int32_t barId, int32_t action, int32_t thumb) {
     bool XiListV2Imp::Operation(XiMouseEvent& record) {                                                      \
         XiRect r;                                                                                            \
         GetRect(r);                                                                                          \
-        if (!r.Contains(record.point))                                                                      \
+        if (!r.Contains(record.point))                                                                       \
             return false;                                                                                    \
         XiHandle<XiLineEditImp> editor;                                                                      \
         if (rowViewport_.IsSet())                                                                            \
@@ -245,15 +246,16 @@ void XiListV2Imp::AttachCObject(XiObj* object) {
     if (pixelWidth != 0) {
         client.bottom -= g;
         const int32_t r = verticalScrollBar ? right - v : right;
-        horizontalBar_ = MakeScrollBar(horizontalScrollBarId_, 7, XiRect{bottom - g, control.left + 2, bottom, r});
+        horizontalBar_ =
+            MakeScrollBar(horizontalScrollBarId_, 7, XiRect{bottom - g, control.left + 2, bottom, r});
         horizontalScrollBarCreated_ = horizontalBar_ != nullptr;
     }
     if (!noHeading) {
         int32_t h = 0;
         for (int32_t i = 0; i < shownColumns_.GetCount(); ++i)
             h = std::max(h, shownColumns_.AtAs<XiCellSourceImp>(i)->headingHeight);
-        auto heading = XiMake<XiListHeadingViewportImp>(XiRect{client.top, client.left, client.top + h + 2,
-                                                                client.right});
+        auto heading = XiMake<XiListHeadingViewportImp>(
+            XiRect{client.top, client.left, client.top + h + 2, client.right});
         viewports_.Append(heading);
         client.top += h + 2;
         heading->HomeColumn(*this);
@@ -295,7 +297,8 @@ void XiListV2Imp::AddColumn(const XiHandle<XiCellSourceImp>& column) {
 }
 
 XiCellSourceImp* XiListV2Imp::ShownColumn(int32_t index) const {
-    return index >= 0 && index < shownColumns_.GetCount() ? shownColumns_.AtAs<XiCellSourceImp>(index) : nullptr;
+    return index >= 0 && index < shownColumns_.GetCount() ? shownColumns_.AtAs<XiCellSourceImp>(index)
+                                                          : nullptr;
 }
 
 XiListViewportImp* XiListV2Imp::Viewport(int32_t index) const {
@@ -359,6 +362,16 @@ bool XiListV2Imp::Fetch(int32_t relation, int32_t index, int32_t insertAt) {
             return false;
     }
     recordSource_->GetRow(row, relation, reference, 0);
+    if (row.IsEmpty())
+        return false;
+    // A neighbour that is cached already stays; a second row of the same
+    // record would be shown twice and counted twice when the rows move.
+    XiHandle<XiRowV2Imp> neighbour;
+    if (relation == XiRecordSourceImp::kAfter || relation == XiRecordSourceImp::kBefore) {
+        RowAt(neighbour, relation == XiRecordSourceImp::kAfter ? index + 1 : index - 1);
+        if (neighbour.IsSet() && recordSource_->Compare(*neighbour, *row) == XiRecordSourceImp::kSame)
+            return true;
+    }
     if (!Prepare(row))
         return false;
     rows_.InsertAt(row, insertAt);
@@ -507,7 +520,8 @@ void XiListV2Imp::UpdateHorizontalScrollBar() {
         if (first == -1)
             continue;
         const int32_t last = Viewport(i)->GetLastColumn(*this);
-        XinScrollBarDataSet(horizontalBar_, kBarOfControl, 0, shownColumns_.GetCount() - 1, last - first, first);
+        XinScrollBarDataSet(horizontalBar_, kBarOfControl, 0, shownColumns_.GetCount() - 1, last - first,
+                            first);
         return;
     }
 }

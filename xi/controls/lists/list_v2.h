@@ -138,16 +138,16 @@ public:
     bool noHeading = false;
     bool verticalScrollBar = false;
     bool flag1605 = false, flag1600 = false, flag1601 = false, oneRow = false, flag1606 = false,
-         flag1607 = false, flag1610 = false; // kept
-    int32_t fixedColumnCount = 0, minRowHeight = 0, headingHeight = 0; // kept
+         flag1607 = false, flag1610 = false;                                                       // kept
+    int32_t fixedColumnCount = 0, minRowHeight = 0, headingHeight = 0;                             // kept
     bool flag1640 = false, flag1778 = false, flag1665 = false, flag1827 = false, flag1726 = false; // kept
     int32_t linesPerCell = 5;
     bool noSelectionInversion = false;
     bool flag1739 = false, markCurrentRow = false, flag1796 = false, fitHeightOnce = false; // kept
-    int32_t aliasId = 0;              // kept
-    int32_t width = 0, height = 0;    // kept
-    int32_t pixelWidth = 0;           // non-zero: a horizontal scroll bar
-    int32_t pixelHeight = 0;          // kept
+    int32_t aliasId = 0;                                                                    // kept
+    int32_t width = 0, height = 0;                                                          // kept
+    int32_t pixelWidth = 0;  // non-zero: a horizontal scroll bar
+    int32_t pixelHeight = 0; // kept
 
 private:
     // Makes a row fetched by relation ready: its cells and its height.

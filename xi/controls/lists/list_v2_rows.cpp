@@ -159,7 +159,8 @@ void XiCellSourceImp::PaintHeading(XiDrawContext& context, XiListV2Imp& list, co
     const XiRect clip = context.GetClipRect();
     NarrowClip(context, clip, rect);
     XiListFillRect(context, rect, back);
-    context.DrawTextInRect(f, rect, centredHeading ? XiDrawContext::kXiAlignCentre : XiDrawContext::kXiAlignLeft, 1,
+    context.DrawTextInRect(f, rect,
+                           centredHeading ? XiDrawContext::kXiAlignCentre : XiDrawContext::kXiAlignLeft, 1,
                            title.c_str(), title.GetLength());
     context.SetClipRect(clip);
 }

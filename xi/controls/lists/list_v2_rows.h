@@ -118,7 +118,7 @@ public:
 private:
     void CellFont(XiListV2Imp& list, XiFontHandle& out) const;
 
-    XiRowV2Imp* row_;                    // not counted: the row owns the cell
+    XiRowV2Imp* row_;                      // not counted: the row owns the cell
     XiHandle<XiCellSourceImp> cellSource_; // the column
     int32_t measuredHeight_ = 0;
     int32_t lineHeight_ = 0; // ascent + descent; 0 until measured

@@ -42,7 +42,8 @@ XiPoint At(int32_t v, int32_t h) {
 
 // --- the columns' window ---------------------------------------------------
 
-void XiViewportColumns::Layout(XiListV2Imp& list, const XiRect& rect, int32_t first, int32_t last, int32_t mode) {
+void XiViewportColumns::Layout(XiListV2Imp& list, const XiRect& rect, int32_t first, int32_t last,
+                               int32_t mode) {
     const int32_t w = rect.right - rect.left;
     const int32_t n = ColumnCount(list);
     int32_t used = 0;
@@ -291,13 +292,20 @@ void XiListRowViewportImp::LayoutRows(XiListV2Imp& list, int32_t first, int32_t 
             if (oldFirst < firstRow_ && oldLast >= firstRow_) {
                 --firstRow_; // still cached from the old window
             } else if (firstRow_ < list.GetRowCount()) {
+                XiHandle<XiRowV2Imp> was, now;
+                list.RowAt(was, firstRow_);
                 if (!list.FetchRowBefore(firstRow_))
                     break;
-                if (oldFirst >= firstRow_)
-                    ++oldFirst;
-                if (oldLast >= firstRow_)
-                    ++oldLast;
-                ++lastRow_;
+                list.RowAt(now, firstRow_);
+                if (now.Get() == was.Get()) { // the row before was cached already
+                    --firstRow_;
+                } else {
+                    if (oldFirst >= firstRow_)
+                        ++oldFirst;
+                    if (oldLast >= firstRow_)
+                        ++oldLast;
+                    ++lastRow_;
+                }
             } else if (firstRow_ > 0) {
                 --firstRow_;
             } else {
@@ -598,11 +606,13 @@ void XiListRowViewportImp::CreateEditor(XiListV2Imp& list, int32_t row, int32_t 
     XiHandle<XiRowV2Imp> r;
     list.RowAt(r, row);
     XiCellV2Imp* cell = r.IsSet() ? r->GetCell(column) : nullptr;
-    if (!cell)
+    XiCellSourceImp* source = list.ShownColumn(column);
+    if (!cell || !source)
         return;
+    if (!cell->loaded)
+        r->LoadCell(column, *source);
     cell->CreateEditor(editor_, list, CellRect(list, row, column).Inflate(-2));
-    const XiCellSourceImp* source = list.ShownColumn(column);
-    if (editor_.IsSet() && source && source->selectOnEdit)
+    if (editor_.IsSet() && source->selectOnEdit)
         editor_->SelectAll();
 }
 

@@ -59,7 +59,9 @@ public:
     virtual bool Home(XiListV2Imp& list) { return (void)list, true; }
     virtual bool PageUp(XiListV2Imp& list) { return (void)list, true; }
     virtual bool PageDown(XiListV2Imp& list) { return (void)list, true; }
-    virtual bool ScrollToPosition(XiListV2Imp& list, int32_t position) { return (void)list, (void)position, true; }
+    virtual bool ScrollToPosition(XiListV2Imp& list, int32_t position) {
+        return (void)list, (void)position, true;
+    }
     // The pixels the rows moved (positive: up).
     virtual int32_t ScrollRows(XiListV2Imp& list, int32_t delta) { return (void)list, (void)delta, 0; }
     // A cached row at index went or came: the kept indices follow it.
@@ -73,7 +75,9 @@ public:
     virtual bool PageRight(XiListV2Imp& list) { return (void)list, true; }
     virtual bool ScrollToColumn(XiListV2Imp& list, int32_t column) { return (void)list, (void)column, true; }
     virtual bool ScrollColumns(XiListV2Imp& list, int32_t delta) { return (void)list, (void)delta, true; }
-    virtual bool MoveFocusCell(XiListV2Imp& list, int32_t direction) { return (void)list, (void)direction, false; }
+    virtual bool MoveFocusCell(XiListV2Imp& list, int32_t direction) {
+        return (void)list, (void)direction, false;
+    }
     virtual void BeginEdit(XiListV2Imp& list) { (void)list; }
     virtual void EndEdit(XiListV2Imp& list) { (void)list; }
 
@@ -184,7 +188,7 @@ private:
     int32_t lastRow_ = -1;  // cache index of the last row painted (perhaps partly)
     bool lastRowPartial_ = false;
     XiViewportColumns columns_;
-    XiRect bottomArea_{};  // below the last row, left of the right area
+    XiRect bottomArea_{};   // below the last row, left of the right area
     int32_t focusRow_ = -1; // cache index; -1 and -2: no focus cell
     int32_t focusColumn_ = -1;
     XiHandle<XiLineEditImp> editor_; // over the focus cell while editing

@@ -15,17 +15,28 @@ struct ListFlag {
     bool XiListV2Imp::*member;
 };
 constexpr ListFlag kListFlags[] = {
-    {1600, &XiListV2Imp::flag1600},       {1601, &XiListV2Imp::flag1601},
-    {1602, &XiListV2Imp::noHeading},      {1603, &XiListV2Imp::oneRow},
-    {1604, &XiListV2Imp::verticalScrollBar}, {1605, &XiListV2Imp::flag1605},
-    {1606, &XiListV2Imp::flag1606},       {1607, &XiListV2Imp::flag1607},
-    {1608, &XiListV2Imp::flag1608},       {1609, &XiListV2Imp::flag1609},
-    {1610, &XiListV2Imp::flag1610},       {1640, &XiListV2Imp::flag1640},
-    {1665, &XiListV2Imp::flag1665},       {1690, &XiListV2Imp::stretchToBottom},
-    {1691, &XiListV2Imp::stretchToRight}, {1726, &XiListV2Imp::flag1726},
-    {1738, &XiListV2Imp::noSelectionInversion}, {1739, &XiListV2Imp::flag1739},
-    {1778, &XiListV2Imp::flag1778},       {1784, &XiListV2Imp::markCurrentRow},
-    {1796, &XiListV2Imp::flag1796},       {1827, &XiListV2Imp::flag1827},
+    {1600, &XiListV2Imp::flag1600},
+    {1601, &XiListV2Imp::flag1601},
+    {1602, &XiListV2Imp::noHeading},
+    {1603, &XiListV2Imp::oneRow},
+    {1604, &XiListV2Imp::verticalScrollBar},
+    {1605, &XiListV2Imp::flag1605},
+    {1606, &XiListV2Imp::flag1606},
+    {1607, &XiListV2Imp::flag1607},
+    {1608, &XiListV2Imp::flag1608},
+    {1609, &XiListV2Imp::flag1609},
+    {1610, &XiListV2Imp::flag1610},
+    {1640, &XiListV2Imp::flag1640},
+    {1665, &XiListV2Imp::flag1665},
+    {1690, &XiListV2Imp::stretchToBottom},
+    {1691, &XiListV2Imp::stretchToRight},
+    {1726, &XiListV2Imp::flag1726},
+    {1738, &XiListV2Imp::noSelectionInversion},
+    {1739, &XiListV2Imp::flag1739},
+    {1778, &XiListV2Imp::flag1778},
+    {1784, &XiListV2Imp::markCurrentRow},
+    {1796, &XiListV2Imp::flag1796},
+    {1827, &XiListV2Imp::flag1827},
     {1831, &XiListV2Imp::fitHeightOnce},
 };
 struct ListNumber {
@@ -33,9 +44,12 @@ struct ListNumber {
     int32_t XiListV2Imp::*member;
 };
 constexpr ListNumber kListNumbers[] = {
-    {1555, &XiListV2Imp::width},          {1556, &XiListV2Imp::height},
-    {1611, &XiListV2Imp::fixedColumnCount}, {1612, &XiListV2Imp::minRowHeight},
-    {1613, &XiListV2Imp::headingHeight},  {1737, &XiListV2Imp::linesPerCell},
+    {1555, &XiListV2Imp::width},
+    {1556, &XiListV2Imp::height},
+    {1611, &XiListV2Imp::fixedColumnCount},
+    {1612, &XiListV2Imp::minRowHeight},
+    {1613, &XiListV2Imp::headingHeight},
+    {1737, &XiListV2Imp::linesPerCell},
     {1795, &XiListV2Imp::aliasId},
 };
 struct ListColour {
@@ -99,7 +113,8 @@ template <class Reader> void ReadEach(XiImp& object, XiResourceImp& node, Reader
 
 // A placeholder row's number; 0 for a row of another kind.
 int32_t NumberOf(const XiRowV2Imp& row) {
-    return row.IsKindOf(XiResTestRowImp::StaticTypeId()) ? static_cast<const XiResTestRowImp&>(row).number : 0;
+    return row.IsKindOf(XiResTestRowImp::StaticTypeId()) ? static_cast<const XiResTestRowImp&>(row).number
+                                                         : 0;
 }
 
 } // namespace

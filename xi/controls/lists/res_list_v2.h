@@ -37,7 +37,8 @@ class XiResColumnV2Imp : public XiCellSourceImp {
 
 public:
     XiResColumnV2Imp() : XiCellSourceImp(0) {}
-    XiResColumnV2Imp(XiResourceImp& node, const XiHandleBase& first, const XiHandle<XiResInterfaceImp>& second);
+    XiResColumnV2Imp(XiResourceImp& node, const XiHandleBase& first,
+                     const XiHandle<XiResInterfaceImp>& second);
     ~XiResColumnV2Imp() override = default;
 
     // True when the property was used; the column knows no common property.
