@@ -8,6 +8,7 @@
 #include "xi/lib/def_builders.h"
 #include "xi/lib/focus.h"
 #include "xi/lib/geometry.h"
+#include "xi/lib/list_calls.h"
 #include "xi/lib/list_events.h"
 #include "xin/app.h"
 #include "xin/geometry.h"
@@ -133,6 +134,44 @@ TEST_F(ListTest, TheOwnersAnswersReachTheListManager) {
     released.erase(std::unique(released.begin(), released.end()), released.end());
     EXPECT_EQ(released, (std::vector<int32_t>{1, 2, 3}));
     Reaction() = nullptr;
+}
+
+TEST_F(ListTest, AColumnMovesWithItsHeadingAndTheListResizesByRows) {
+    XiObj* itf = MakeList({1, 2, 3}, 0);
+    XiObj* list = xi_get_obj(itf, 10);
+    LM lm = XiListLm(list);
+    XiObj* first = list->children[0];
+    xi_move_column(first, 2, 1);
+    std::vector<int32_t> cids, indexes;
+    for (int16_t i = 0; i < list->nbr_children; ++i) {
+        cids.push_back(list->children[i]->cid);
+        indexes.push_back(list->children[i]->column);
+    }
+    EXPECT_EQ(cids, (std::vector<int32_t>{21, 22, 20}));
+    EXPECT_EQ(indexes, (std::vector<int32_t>{0, 1, 2}));
+    EXPECT_STREQ(lm_get_text(lm, nullptr, 0, kLmHeadingRow, 2, 0), "k1") << "the heading went with it";
+    xi_move_column(first, 99, 0);
+    EXPECT_EQ(first->column, 2) << "a position past the end is the last";
+    XiRect moved{}, leftmost{};
+    xi_column_get_rect(first, &moved);
+    xi_column_get_rect(list->children[0], &leftmost);
+    EXPECT_GT(moved.left, leftmost.right) << "it stands right of the others now";
+
+    LmMetrics before{};
+    lm_get_metrics(lm, &before);
+    xi_set_list_size(list, 3, 0);
+    LmMetrics after{};
+    lm_get_metrics(lm, &after);
+    EXPECT_EQ(after.visible_rows, 3);
+    XiObjDef* copy = xi_copy_def(list);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->nbr_children, 3) << "the copy holds the columns";
+    xi_copy_def_free(copy);
+
+    XiObj* text = nullptr; // not a list: refused
+    xi_set_list_size(text, 3, 0);
+    xi_move_column(list, 0, 0);
+    EXPECT_EQ(Errors(), (std::vector<int32_t>{kXiErrListSize, kXiErrMoveColumn}));
 }
 
 TEST_F(ListTest, ColumnsStandByTheirSortKeys) {

@@ -431,26 +431,29 @@ int32_t XiListImp::GetLastVisibleColumn() {
     return last;
 }
 
-int32_t XiListImp::GetVisibleRowCount() {
-    if (!CheckCreated(kXiErrListVisibleRows))
+int32_t XiListImp::VisibleRows(int32_t code, int32_t& first, int32_t& last) {
+    first = last = -1;
+    if (!CheckCreated(code)) {
+        first = last = 0;
         return 0;
-    int32_t first = -1, last = -1;
+    }
     return std::max(0, lm_get_visible_rows(XiListLm(GetCObject()), &first, &last));
 }
 
+int32_t XiListImp::GetVisibleRowCount() {
+    int32_t first = 0, last = 0;
+    return VisibleRows(kXiErrListVisibleRows, first, last);
+}
+
 int32_t XiListImp::GetFirstVisibleRow() {
-    if (!CheckCreated(kXiErrListFirstRow))
-        return 0;
-    int32_t first = -1, last = -1;
-    lm_get_visible_rows(XiListLm(GetCObject()), &first, &last);
+    int32_t first = 0, last = 0;
+    VisibleRows(kXiErrListFirstRow, first, last);
     return first;
 }
 
 int32_t XiListImp::GetLastVisibleRow() {
-    if (!CheckCreated(kXiErrListLastRow))
-        return 0;
-    int32_t first = -1, last = -1;
-    lm_get_visible_rows(XiListLm(GetCObject()), &first, &last);
+    int32_t first = 0, last = 0;
+    VisibleRows(kXiErrListLastRow, first, last);
     return last;
 }
 

@@ -230,6 +230,9 @@ private:
     // The definition when not created; else reports code and answers null.
     XiListDef* DefFor(int32_t code) const;
     XiObj RowRecord(int32_t row) const;
+    // The shown rows' count, first and last (-1 each when none; 0 and a
+    // report of code before creation).
+    int32_t VisibleRows(int32_t code, int32_t& first, int32_t& last);
     // The character width of the list's font in window.
     int32_t CharWidth(const XiHandle<XiWindowImp>& window) const;
     void ArrangeScrolling(int32_t available);

@@ -126,43 +126,45 @@ void XiViewportColumns::ScrollColumns(XiListV2Imp& list, const XiRect& rect, int
     Layout(list, rect, column, column, 1);
 }
 
-// --- the heading viewport --------------------------------------------------
+// --- the column viewports --------------------------------------------------
 
-int32_t XiListHeadingViewportImp::GetFirstColumn(XiListV2Imp& list) {
+int32_t XiListColumnViewportImp::GetFirstColumn(XiListV2Imp& list) {
     (void)list;
     return columns_.firstColumn;
 }
 
-int32_t XiListHeadingViewportImp::GetLastColumn(XiListV2Imp& list) {
+int32_t XiListColumnViewportImp::GetLastColumn(XiListV2Imp& list) {
     return columns_.LastColumn(list, rect_);
 }
 
-void XiListHeadingViewportImp::LayoutColumns(XiListV2Imp& list, int32_t first, int32_t last, int32_t mode) {
+void XiListColumnViewportImp::LayoutColumns(XiListV2Imp& list, int32_t first, int32_t last, int32_t mode) {
     columns_.Layout(list, rect_, first, last, mode);
 }
 
-bool XiListHeadingViewportImp::HomeColumn(XiListV2Imp& list) {
+bool XiListColumnViewportImp::HomeColumn(XiListV2Imp& list) {
     columns_.Layout(list, rect_, 0, 0, 1);
     return true;
 }
 
-bool XiListHeadingViewportImp::PageLeft(XiListV2Imp& list) {
+bool XiListColumnViewportImp::PageLeft(XiListV2Imp& list) {
     return columns_.PageLeft(list, rect_);
 }
 
-bool XiListHeadingViewportImp::PageRight(XiListV2Imp& list) {
+bool XiListColumnViewportImp::PageRight(XiListV2Imp& list) {
     return columns_.PageRight(list, rect_);
 }
 
-bool XiListHeadingViewportImp::ScrollToColumn(XiListV2Imp& list, int32_t column) {
+bool XiListColumnViewportImp::ScrollToColumn(XiListV2Imp& list, int32_t column) {
     columns_.Layout(list, rect_, column, column, 1);
     return true;
 }
 
-bool XiListHeadingViewportImp::ScrollColumns(XiListV2Imp& list, int32_t delta) {
+bool XiListColumnViewportImp::ScrollColumns(XiListV2Imp& list, int32_t delta) {
     columns_.ScrollColumns(list, rect_, delta);
     return true;
 }
+
+// --- the heading viewport --------------------------------------------------
 
 void XiListHeadingViewportImp::Paint(XiDrawContext& context, XiListV2Imp& list, const XiRect& controlRect) {
     (void)controlRect;
@@ -210,15 +212,6 @@ void XiListRowViewportImp::GetLastRow(XiHandle<XiRowV2Imp>& out, XiListV2Imp& li
         out.Reset();
     else
         list.RowAt(out, lastRowPartial_ ? lastRow_ - 1 : lastRow_);
-}
-
-int32_t XiListRowViewportImp::GetFirstColumn(XiListV2Imp& list) {
-    (void)list;
-    return columns_.firstColumn;
-}
-
-int32_t XiListRowViewportImp::GetLastColumn(XiListV2Imp& list) {
-    return columns_.LastColumn(list, rect_);
 }
 
 void XiListRowViewportImp::GetEditor(XiHandle<XiLineEditImp>& out) {
@@ -444,34 +437,6 @@ int32_t XiListRowViewportImp::ScrollRows(XiListV2Imp& list, int32_t delta) {
     (void)lastObject;
     list.DiscardHiddenRows();
     return distance;
-}
-
-void XiListRowViewportImp::LayoutColumns(XiListV2Imp& list, int32_t first, int32_t last, int32_t mode) {
-    columns_.Layout(list, rect_, first, last, mode);
-}
-
-bool XiListRowViewportImp::HomeColumn(XiListV2Imp& list) {
-    columns_.firstColumn = 0;
-    columns_.Layout(list, rect_, 0, 0, 1);
-    return true;
-}
-
-bool XiListRowViewportImp::PageLeft(XiListV2Imp& list) {
-    return columns_.PageLeft(list, rect_);
-}
-
-bool XiListRowViewportImp::PageRight(XiListV2Imp& list) {
-    return columns_.PageRight(list, rect_);
-}
-
-bool XiListRowViewportImp::ScrollToColumn(XiListV2Imp& list, int32_t column) {
-    columns_.Layout(list, rect_, column, column, 1);
-    return true;
-}
-
-bool XiListRowViewportImp::ScrollColumns(XiListV2Imp& list, int32_t delta) {
-    columns_.ScrollColumns(list, rect_, delta);
-    return true;
 }
 
 void XiListRowViewportImp::UpdateRightArea(XiListV2Imp& list) {

@@ -102,17 +102,17 @@ struct XiViewportColumns {
     void ScrollColumns(XiListV2Imp& list, const XiRect& rect, int32_t delta);
 };
 
-// The strip of column titles above the rows.
-class XiListHeadingViewportImp : public XiListViewportImp {
-    XI_TYPE_KIND(XiListHeadingViewportImp, XiListViewportImp)
+// A viewport onto the shown columns: both kinds scroll their columns by
+// these same rules.
+class XiListColumnViewportImp : public XiListViewportImp {
+    XI_TYPE_KIND(XiListColumnViewportImp, XiListViewportImp)
 
 public:
-    explicit XiListHeadingViewportImp(const XiRect& rect) : XiListViewportImp(rect) {}
-    ~XiListHeadingViewportImp() override = default;
+    explicit XiListColumnViewportImp(const XiRect& rect) : XiListViewportImp(rect) {}
+    ~XiListColumnViewportImp() override = default;
 
     int32_t GetFirstColumn(XiListV2Imp& list) override;
     int32_t GetLastColumn(XiListV2Imp& list) override;
-    void Paint(XiDrawContext& context, XiListV2Imp& list, const XiRect& controlRect) override;
     void LayoutColumns(XiListV2Imp& list, int32_t first, int32_t last, int32_t mode) override;
     bool HomeColumn(XiListV2Imp& list) override;
     bool PageLeft(XiListV2Imp& list) override;
@@ -122,25 +122,34 @@ public:
 
     const XiViewportColumns& Columns() const noexcept { return columns_; }
 
-private:
+protected:
     XiViewportColumns columns_;
+};
+
+// The strip of column titles above the rows.
+class XiListHeadingViewportImp : public XiListColumnViewportImp {
+    XI_TYPE_KIND(XiListHeadingViewportImp, XiListColumnViewportImp)
+
+public:
+    explicit XiListHeadingViewportImp(const XiRect& rect) : XiListColumnViewportImp(rect) {}
+    ~XiListHeadingViewportImp() override = default;
+
+    void Paint(XiDrawContext& context, XiListV2Imp& list, const XiRect& controlRect) override;
 };
 
 // The rows area: which cached rows it shows (indices into the list's row
 // cache), the focus cell and the in-place editor over it. It raises the use
 // count of the rows it shows, so that the list can drop every other row
 // after each step.
-class XiListRowViewportImp : public XiListViewportImp {
-    XI_TYPE_KIND(XiListRowViewportImp, XiListViewportImp)
+class XiListRowViewportImp : public XiListColumnViewportImp {
+    XI_TYPE_KIND(XiListRowViewportImp, XiListColumnViewportImp)
 
 public:
-    explicit XiListRowViewportImp(const XiRect& rect) : XiListViewportImp(rect) {}
+    explicit XiListRowViewportImp(const XiRect& rect) : XiListColumnViewportImp(rect) {}
     ~XiListRowViewportImp() override = default;
 
     void GetFirstRow(XiHandle<XiRowV2Imp>& out, XiListV2Imp& list) override;
     void GetLastRow(XiHandle<XiRowV2Imp>& out, XiListV2Imp& list) override;
-    int32_t GetFirstColumn(XiListV2Imp& list) override;
-    int32_t GetLastColumn(XiListV2Imp& list) override;
     void GetEditor(XiHandle<XiLineEditImp>& out) override;
     void Paint(XiDrawContext& context, XiListV2Imp& list, const XiRect& controlRect) override;
     // Mode 2 shows rows from first downward; mode 1 keeps first and fills
@@ -154,12 +163,6 @@ public:
     int32_t ScrollRows(XiListV2Imp& list, int32_t delta) override;
     void RowRemoved(int32_t index) override;
     void RowInserted(int32_t index) override;
-    void LayoutColumns(XiListV2Imp& list, int32_t first, int32_t last, int32_t mode) override;
-    bool HomeColumn(XiListV2Imp& list) override;
-    bool PageLeft(XiListV2Imp& list) override;
-    bool PageRight(XiListV2Imp& list) override;
-    bool ScrollToColumn(XiListV2Imp& list, int32_t column) override;
-    bool ScrollColumns(XiListV2Imp& list, int32_t delta) override;
     bool MoveFocusCell(XiListV2Imp& list, int32_t direction) override;
     // Makes the editor over a cached focus cell and activates it.
     void BeginEdit(XiListV2Imp& list) override;
@@ -179,7 +182,6 @@ public:
     int32_t GetFocusRow() const noexcept { return focusRow_; }
     int32_t GetFocusColumn() const noexcept { return focusColumn_; }
     const XiRect& GetBottomArea() const noexcept { return bottomArea_; }
-    const XiViewportColumns& Columns() const noexcept { return columns_; }
 
 private:
     int32_t RowHeight(XiListV2Imp& list, int32_t index) const;
@@ -187,7 +189,6 @@ private:
     int32_t firstRow_ = -1; // cache index of the first shown row; -1 none
     int32_t lastRow_ = -1;  // cache index of the last row painted (perhaps partly)
     bool lastRowPartial_ = false;
-    XiViewportColumns columns_;
     XiRect bottomArea_{};   // below the last row, left of the right area
     int32_t focusRow_ = -1; // cache index; -1 and -2: no focus cell
     int32_t focusColumn_ = -1;
