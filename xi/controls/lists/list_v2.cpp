@@ -47,6 +47,28 @@ XiListV2Imp::XiListV2Imp(int32_t id, const XiRect& rect)
     ResetScrollState();
 }
 
+XiListV2Imp::XiListV2Imp(const XiListV2Imp& other)
+    : XiSelfDrawnImp(other.GetId(), XiRect{}), stretchToBottom(other.stretchToBottom),
+      stretchToRight(other.stretchToRight), headingBackColour(other.headingBackColour),
+      headingTextColour(other.headingTextColour), backColour(other.backColour), textColour(other.textColour),
+      colour1750(other.colour1750), fillColour(other.fillColour), selectedTextColour(XinColorSystemGet(1)),
+      recordSource_(other.recordSource_), columns_(10), shownColumns_(10), viewports_(10), rows_(10) {
+    ResetScrollState();
+    XiRect rect;
+    if (other.IsCreated()) {
+        other.GetRect(rect);
+    } else if (const XiObjDef* def = other.GetDefinition()) {
+        const auto* sd = static_cast<const XiSelfDrawnDef*>(def->type_def);
+        rect = sd->pixel_rect;
+        if (rect.IsNull()) {
+            XiHandle<XiInterfaceImp> itf;
+            other.GetInterface(itf);
+            rect = itf.IsSet() ? itf->FormRectToPixels(sd->rect) : sd->rect;
+        }
+    }
+    SetPixelRect(rect);
+}
+
 XiListV2Imp::~XiListV2Imp() {
     // The rows hold cells that hold the columns; the viewports hold the
     // editor. Release them in the reverse order of the members.

@@ -40,6 +40,9 @@ public:
     static constexpr int32_t kMaxRowHeight = 60;
 
     XiListV2Imp(int32_t id, const XiRect& rect);
+    // A list with the other's id, rectangle (in pixels), stretching, record
+    // source and colours; everything else as a new list has it.
+    explicit XiListV2Imp(const XiListV2Imp& other);
     ~XiListV2Imp() override;
 
     // The control base's slots.

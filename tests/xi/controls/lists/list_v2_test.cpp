@@ -204,6 +204,24 @@ TEST_F(ListV2Test, TheFocusCellMovesThroughRowsAndWithinARow) {
     }
 }
 
+TEST_F(ListV2Test, ACopyTakesTheRectangleSourceStretchingAndColours) {
+    MakeRows({20, 20}, 50, 2, false);
+    list->stretchToRight = true;
+    list->fillColour = XiColor(0x123456);
+    list->textColour = XiColor(0x654321);
+    list->selectedBackColour = XiColor(0xFF);
+    XiListV2Imp copy(*list);
+    EXPECT_EQ(copy.GetId(), list->GetId());
+    EXPECT_EQ(copy.GetRecordSource().Get(), source.Get());
+    EXPECT_TRUE(copy.stretchToRight);
+    EXPECT_FALSE(copy.stretchToBottom);
+    EXPECT_EQ(copy.fillColour, XiColor(0x123456));
+    EXPECT_EQ(copy.textColour, XiColor(0x654321));
+    EXPECT_EQ(copy.selectedBackColour, XiColor(0x80000000u)) << "not among the colours copied";
+    EXPECT_EQ(copy.GetColumns().GetCount(), 0) << "columns are the list's own";
+    EXPECT_EQ(static_cast<XiSelfDrawnDef*>(copy.GetDefinition()->type_def)->pixel_rect, (XiRect{10, 10, 64, 314}));
+}
+
 TEST_F(ListV2Test, CellsMeasureOneLineOrTheirWrappedTextAndRowsAreCut) {
     MakeRows({0}, 200, 1, false);
     CreateWith({}); // the library's default font
