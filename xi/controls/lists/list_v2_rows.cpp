@@ -115,22 +115,22 @@ void XiCellV2Imp::Paint(XiDrawContext& context, XiListV2Imp& list, const XiRect&
     context.SetForeColor(fore);
     context.SetBackColor(back);
     const XiRect inner = rect.Inflate(-2);
-    const XiRect clip = context.GetClipRect();
-    NarrowClip(context, clip, rect);
+    // The fill stays inside the cell by itself; only the text needs a clip.
     XiListFillRect(context, rect, back);
     if (cellSource_.IsSet() && cellSource_->multiLine) {
         context.DrawTextInRect(f, inner, XiDrawContext::kXiAlignWrap, 0, text.c_str(), text.GetLength());
     } else {
+        const XiRect clip = context.GetClipRect();
         int32_t baseline = inner.top + ascent_;
         const int32_t alignment = cellSource_.IsSet() ? cellSource_->valueAlignment : 0;
         if (alignment == 1)
             baseline = inner.bottom - (lineHeight_ - ascent_);
         else if (alignment == 2)
             baseline = inner.top + std::max(0, inner.bottom - inner.top - lineHeight_) / 2 + ascent_;
-        NarrowClip(context, context.GetClipRect(), inner);
+        NarrowClip(context, clip, inner);
         context.DrawText(f, XiPoint{baseline, inner.left}, text.c_str(), -1);
+        context.SetClipRect(clip);
     }
-    context.SetClipRect(clip);
 }
 
 void XiCellV2Imp::CreateEditor(XiHandle<XiLineEditImp>& out, XiListV2Imp& list, const XiRect& rect) {
