@@ -3,10 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/window/message_queue.h"
 #include "tests/xi/controls/lists/lists_fixture.h"
 #include "xi/classes/event_records.h"
+#include "xi/classes/interface_events.h"
 #include "xi/classes/line_edit.h"
+#include "xi/classes/window.h"
 #include "xi/controls/lists/list_v2_viewport.h"
+#include "xi/lib/interface.h"
 #include "xi/lib/preferences.h"
 #include "xin/scroll_clipboard.h"
 
@@ -219,7 +223,8 @@ TEST_F(ListV2Test, ACopyTakesTheRectangleSourceStretchingAndColours) {
     EXPECT_EQ(copy.textColour, XiColor(0x654321));
     EXPECT_EQ(copy.selectedBackColour, XiColor(0x80000000u)) << "not among the colours copied";
     EXPECT_EQ(copy.GetColumns().GetCount(), 0) << "columns are the list's own";
-    EXPECT_EQ(static_cast<XiSelfDrawnDef*>(copy.GetDefinition()->type_def)->pixel_rect, (XiRect{10, 10, 64, 314}));
+    EXPECT_EQ(static_cast<XiSelfDrawnDef*>(copy.GetDefinition()->type_def)->pixel_rect,
+              (XiRect{10, 10, 64, 314}));
 }
 
 TEST_F(ListV2Test, CellsMeasureOneLineOrTheirWrappedTextAndRowsAreCut) {
@@ -327,6 +332,30 @@ TEST_F(CreatedListTest, ScrollBarEventsScrollTheRowsAndColumns) {
     EXPECT_EQ(list->GetRowViewport()->GetFirstColumn(*list), 1);
     EXPECT_EQ(list->GetViewports().AtAs<XiListViewportImp>(0)->GetFirstColumn(*list), 1)
         << "the heading follows the rows";
+}
+
+TEST_F(ListV2Test, TheBarsNotificationReachesTheListThroughItsWindow) {
+    auto own = XiMake<XiInterfaceImp>(ItfDef(XiInterfaceEventHandler));
+    own->SetDefinitionRect(XiRect{20, 20, 320, 420});
+    list = XiMake<XiListV2Imp>(5, XiRect{});
+    list->SetPixelRect(XiRect{10, 10, 170, 330});
+    list->verticalScrollBar = true;
+    list->SetRecordSource(XiMake<MemorySource>(std::vector<int32_t>(50, 20)));
+    list->AddColumn(Column(1, 100));
+    own->AddChild(list);
+    auto frame = XiMake<XiWindowImp>(own);
+    ASSERT_TRUE(frame->CreateFrame());
+    XiFlushDeferredEvents();
+    ASSERT_TRUE(list->IsCreated());
+    XinEvent e = XinEventMake(XinEventControl);
+    e.v.control.id = static_cast<uint16_t>(list->GetVerticalScrollBarId());
+    e.v.control.kind = kXiNotifyVScroll;
+    e.v.control.action = XinScrollPageDown;
+    xi_event(frame->GetNativeWindow(), &e);
+    EXPECT_GT(Cached(*list).front(), 0) << "a page down from the native bar's notification";
+    frame->Close(false);
+    plat::PumpUntilIdle();
+    XiFlushDeferredEvents();
 }
 
 TEST_F(CreatedListTest, TabMovesTheEditorToTheNextCell) {
