@@ -465,20 +465,20 @@ int32_t XiListImp::GetRowData(int32_t row) {
     return CheckCreated(kXiErrListRowCount) ? xi_get_rec_at_row(GetCObject(), row) : 0;
 }
 
-void XiListImp::SetRowEnabled(int32_t row, bool on) {
-    if (!CheckCreated(kXiErrListSetRowEnabled))
+void XiListImp::SetRowBit(int32_t code, int32_t row, uint32_t bit, bool on) {
+    if (!CheckCreated(code))
         return;
     XiObj record = RowRecord(row);
     const uint32_t attrib = xi_get_attrib(&record);
-    xi_set_attrib(&record, on ? attrib | kRowEnabled : attrib & ~kRowEnabled);
+    xi_set_attrib(&record, on ? attrib | bit : attrib & ~bit);
+}
+
+void XiListImp::SetRowEnabled(int32_t row, bool on) {
+    SetRowBit(kXiErrListSetRowEnabled, row, kRowEnabled, on);
 }
 
 void XiListImp::SetRowSelected(int32_t row, bool on) {
-    if (!CheckCreated(kXiErrListSetRowSelected))
-        return;
-    XiObj record = RowRecord(row);
-    const uint32_t attrib = xi_get_attrib(&record);
-    xi_set_attrib(&record, on ? attrib | kRowSelected : attrib & ~kRowSelected);
+    SetRowBit(kXiErrListSetRowSelected, row, kRowSelected, on);
 }
 
 int32_t XiListImp::InsertRow(int32_t record, int32_t option) {

@@ -230,6 +230,8 @@ private:
     // The definition when not created; else reports code and answers null.
     XiListDef* DefFor(int32_t code) const;
     XiObj RowRecord(int32_t row) const;
+    // Sets or clears bit of the row's attributes (code before creation).
+    void SetRowBit(int32_t code, int32_t row, uint32_t bit, bool on);
     // The shown rows' count, first and last (-1 each when none; 0 and a
     // report of code before creation).
     int32_t VisibleRows(int32_t code, int32_t& first, int32_t& last);

@@ -38,6 +38,19 @@ XiPoint At(int32_t v, int32_t h) {
     return XiPoint{v, h};
 }
 
+// The grid line right of each column from first, from the area's top down
+// to bottom, while the lines stay inside the area.
+void ColumnLines(XiDrawContext& context, XiListV2Imp& list, const XiRect& area, int32_t first,
+                 int32_t bottom) {
+    int32_t x = area.left - 1;
+    for (int32_t i = first; i < ColumnCount(list); ++i) {
+        x += ColumnWidth(list, i) + 1;
+        if (x > area.right)
+            break;
+        context.DrawLine(At(area.top, x), At(bottom, x), 0);
+    }
+}
+
 } // namespace
 
 // --- the columns' window ---------------------------------------------------
@@ -176,13 +189,7 @@ void XiListHeadingViewportImp::Paint(XiDrawContext& context, XiListV2Imp& list, 
     for (int32_t k = 2; k >= 1; --k)
         context.DrawLine(At(rect_.bottom - k, rect_.left), At(rect_.bottom - k, columns_.rightArea.left), 0);
     const int32_t n = ColumnCount(list);
-    int32_t x = rect_.left - 1;
-    for (int32_t i = columns_.firstColumn; i < n; ++i) {
-        x += ColumnWidth(list, i) + 1;
-        if (x > rect_.right)
-            break;
-        context.DrawLine(At(rect_.top, x), At(rect_.bottom, x), 0);
-    }
+    ColumnLines(context, list, rect_, columns_.firstColumn, rect_.bottom);
     XiRect title{rect_.top, rect_.left, rect_.bottom - 2, rect_.left};
     for (int32_t i = columns_.firstColumn; i < n && title.left < rect_.right; ++i) {
         title.right = title.left + ColumnWidth(list, i);
@@ -480,13 +487,7 @@ void XiListRowViewportImp::Paint(XiDrawContext& context, XiListV2Imp& list, cons
         }
     }
     const int32_t n = ColumnCount(list);
-    int32_t x = rect_.left - 1;
-    for (int32_t i = columns_.firstColumn; i < n; ++i) {
-        x += ColumnWidth(list, i) + 1;
-        if (x > rect_.right)
-            break;
-        context.DrawLine(At(rect_.top, x), At(bottomArea_.top, x), 0);
-    }
+    ColumnLines(context, list, rect_, columns_.firstColumn, bottomArea_.top);
     if (firstRow_ == -1) {
         context.SetClipRect(clip);
         return;
