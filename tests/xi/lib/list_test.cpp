@@ -1,12 +1,16 @@
 #include <algorithm>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "tests/xi/lib/xi_lib_fixture.h"
 #include "xi/lib/access.h"
 #include "xi/lib/def_builders.h"
 #include "xi/lib/focus.h"
 #include "xi/lib/geometry.h"
+#include "xi/lib/list_calls.h"
 #include "xi/lib/list_events.h"
+#include "xin/app.h"
 #include "xin/geometry.h"
 
 namespace xi_test {
@@ -35,6 +39,140 @@ protected:
         return itf;
     }
 };
+
+// An owner of records 1 to 3 that answers the list's requests through the
+// interface's callback, as a program does: rows, cell texts (record 3 with a
+// text longer than the list's buffer, in a buffer of its own), positions in
+// percent and the order of two records; given-back records are logged.
+struct RecordOwner {
+    static std::vector<int32_t>& Released() {
+        static std::vector<int32_t> released;
+        return released;
+    }
+    static void React(XiObj*, XiEvent* e) {
+        auto& r = e->v.record;
+        const auto asked = static_cast<int32_t>(r.first);
+        switch (e->type) {
+        case 19: // first, or the record equal to a target
+            r.second = asked ? asked : 1;
+            r.third = 1;
+            r.color = 0x0000FF;
+            break;
+        case 20: // last
+            r.second = 3;
+            break;
+        case 21: // next
+        case 23: // previous
+        {
+            const int32_t next = asked + (e->type == 21 ? 1 : -1);
+            if (next < 1 || next > 3)
+                e->refused = 1;
+            else
+                r.second = static_cast<uintptr_t>(next);
+            break;
+        }
+        case 22:
+            e->v.event22.result = static_cast<uint16_t>((e->v.event22.word - 1) * 50);
+            break;
+        case 24: {
+            auto& cell = e->v.cell;
+            std::string text = cell.first == 3
+                                   ? std::string(2000, 'x')
+                                   : "r" + std::to_string(cell.first) + "c" + std::to_string(cell.value);
+            if (text.size() >= cell.size) {
+                cell.text = static_cast<char*>(XinMemoryAlloc(static_cast<uint32_t>(text.size() + 1)));
+                cell.size = static_cast<uint16_t>(text.size() + 1);
+            }
+            std::memcpy(cell.text, text.c_str(), text.size() + 1);
+            break;
+        }
+        case 34:
+            Released().push_back(e->v.list.record);
+            break;
+        case 35: {
+            const auto a = e->v.event35.first, b = e->v.event35.second;
+            e->v.event35.result = a == b ? kLmEqual : b < a ? kLmBBeforeA : kLmBAfterA;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+};
+
+TEST_F(ListTest, TheOwnersAnswersReachTheListManager) {
+    RecordOwner::Released().clear();
+    Reaction() = RecordOwner::React;
+    XiObj* itf = MakeList({1, 2}, 0);
+    XiObj* list = xi_get_obj(itf, 10);
+    LM lm = XiListLm(list);
+    lm_row_window_home(lm);
+    ASSERT_EQ(xi_get_list_info(list), 3) << "every record of the owner became a row";
+    for (int32_t row = 0; row < 3; ++row)
+        EXPECT_EQ(xi_get_rec_at_row(list, row), row + 1);
+    EXPECT_EQ(lm_get_attrib(lm, kLmRow, 0, 0), 1u);
+    EXPECT_STREQ(lm_get_text(lm, nullptr, 0, 1, 1, 0), "r2c1");
+    EXPECT_EQ(std::string(lm_get_text(lm, nullptr, 0, 2, 0, 0)), std::string(kLmCellRequestSize - 1, 'x'))
+        << "a longer answer is cut to the list's buffer (and its own buffer freed)";
+    LmVScrollState bar{};
+    ASSERT_TRUE(lm_vscroll_state(lm, &bar));
+    EXPECT_EQ(bar.start, 0);
+    EXPECT_EQ(bar.end, 100) << "the owner's position of the last row";
+
+    LmScrollRequest to_record{};
+    to_record.lm = lm;
+    to_record.lines = 1003;
+    to_record.record_given = 1;
+    to_record.flag = 1; // shown at the top
+    to_record.record = 2;
+    ASSERT_EQ(lm_scroll(&to_record), 1);
+    EXPECT_EQ(xi_get_list_info(list), 3) << "found among the rows by the owner's order, not added again";
+    EXPECT_EQ(xi_get_row_of_rec(list, 2), 1);
+    lm_row_window_clear(lm);
+    std::vector<int32_t> released = RecordOwner::Released();
+    std::sort(released.begin(), released.end());
+    released.erase(std::unique(released.begin(), released.end()), released.end());
+    EXPECT_EQ(released, (std::vector<int32_t>{1, 2, 3}));
+    Reaction() = nullptr;
+}
+
+TEST_F(ListTest, AColumnMovesWithItsHeadingAndTheListResizesByRows) {
+    XiObj* itf = MakeList({1, 2, 3}, 0);
+    XiObj* list = xi_get_obj(itf, 10);
+    LM lm = XiListLm(list);
+    XiObj* first = list->children[0];
+    xi_move_column(first, 2, 1);
+    std::vector<int32_t> cids, indexes;
+    for (int16_t i = 0; i < list->nbr_children; ++i) {
+        cids.push_back(list->children[i]->cid);
+        indexes.push_back(list->children[i]->column);
+    }
+    EXPECT_EQ(cids, (std::vector<int32_t>{21, 22, 20}));
+    EXPECT_EQ(indexes, (std::vector<int32_t>{0, 1, 2}));
+    EXPECT_STREQ(lm_get_text(lm, nullptr, 0, kLmHeadingRow, 2, 0), "k1") << "the heading went with it";
+    xi_move_column(first, 99, 0);
+    EXPECT_EQ(first->column, 2) << "a position past the end is the last";
+    XiRect moved{}, leftmost{};
+    xi_column_get_rect(first, &moved);
+    xi_column_get_rect(list->children[0], &leftmost);
+    EXPECT_GT(moved.left, leftmost.right) << "it stands right of the others now";
+
+    LmMetrics before{};
+    lm_get_metrics(lm, &before);
+    xi_set_list_size(list, 3, 0);
+    LmMetrics after{};
+    lm_get_metrics(lm, &after);
+    EXPECT_EQ(after.visible_rows, 3);
+    XiObjDef* copy = xi_copy_def(list);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->nbr_children, 3) << "the copy holds the columns";
+    xi_copy_def_free(copy);
+
+    XiObj* text = nullptr; // not a list: refused
+    xi_set_list_size(text, 3, 0);
+    xi_move_column(list, 0, 0);
+    EXPECT_EQ(Errors(), (std::vector<int32_t>{kXiErrListSize, kXiErrMoveColumn}));
+}
 
 TEST_F(ListTest, ColumnsStandByTheirSortKeys) {
     XiObj* itf = MakeList({1, 3, 7, 5}, 0);
@@ -297,12 +435,26 @@ TEST_F(ListTest, RowAndCellWordsSearchAndResetsLiveInTheListManager) {
     xi_list_mouse_reset(list);
     EXPECT_EQ(lm_mouse_down(lm), 0);
 
+    // The owner orders its records by number (a list cannot place a record
+    // among its rows without the owner's order) and has no rows besides
+    // those the program inserted.
+    Reaction() = [](XiObj*, XiEvent* e) {
+        if (e->type == 19 || e->type == 20 || e->type == 21 || e->type == 23)
+            e->refused = 1;
+        if (e->type == 35) {
+            const auto a = e->v.event35.first, b = e->v.event35.second;
+            e->v.event35.result = a == b ? kLmEqual : b < a ? kLmBBeforeA : kLmBAfterA;
+        }
+    };
     EXPECT_EQ(xi_scroll_rec(list, 101, 0, 0), 0) << "the row of the record shown at the top";
-    EXPECT_EQ(lm_get_rec_at_row(lm, 0), 101);
+    EXPECT_EQ(xi_get_list_info(list), 3) << "the record was found among the rows, not added again";
+    EXPECT_EQ(lm_get_rec_at_row(lm, 0), 100)
+        << "the list has room for all three, so the row above comes back";
     EXPECT_EQ(lm_last_scroll(lm)->record, 101u);
     EXPECT_EQ(lm_last_scroll(lm)->record_given, 1);
     XiScrollRecArgs args{list, 102, 0, 0, 7};
     xi_scroll_rec_args(&args);
+    Reaction() = nullptr;
     EXPECT_EQ(lm_last_scroll(lm)->flag, 7);
     EXPECT_EQ(static_cast<XiListData*>(list->data)->scrolled, 1);
     EXPECT_TRUE(Errors().empty());
