@@ -316,32 +316,23 @@ bool XiCvApplication::UnregisterDatabase(const XiDbDatabase& given) {
     return done;
 }
 
-bool XiCvApplication::CloseDatabase(const XiDbDatabase& database, bool save) {
-    if (database.IsEmpty())
-        return true;
-    return save ? database->Close(true) : database->CloseDiscard(true);
-}
-
-bool XiCvApplication::ConvertDatabase(XiDbDatabaseImp& database, const XiString& source,
-                                      const XiString& text1, const XiString& text2,
-                                      const XiString& description, int32_t mode) {
-    (void)mode;
-    if (database.IsOpen())
-        return true;
-    return database.Open(source, text1, text2, description);
-}
-
 void XiCvApplication::RunDatabaseActions(const XiString& databaseName, int32_t kind) {
     for (int32_t i = 0; i < databaseActions_.GetCount(); ++i) {
         const XiCvDatabaseAction& record = *static_cast<XiCvDatabaseAction*>(databaseActions_.At(i));
         if (record.flag != kind || !record.databaseName.Equals(databaseName))
             continue;
-        const XiDbDatabaseImp* database = FindDatabaseOf(rootContext_.Get(), databaseName);
-        const bool open = database && database->IsOpen();
-        if (record.action.IsSet() && open == (kind == 1))
-            (void)record.action->Execute(XiResVariableContext(rootContext_), XiValue());
+        record.Run(rootContext_);
         return;
     }
+}
+
+void XiCvDatabaseAction::Run(const XiHandle<XiCvContextImp>& context) const {
+    if (action.IsEmpty())
+        return;
+    const XiDbDatabaseImp* database = FindDatabaseOf(context.Get(), databaseName);
+    const bool open = database && database->IsOpen();
+    if ((flag == 1 && open) || (flag == 0 && !open))
+        (void)action->Execute(XiResVariableContext(context), XiValue());
 }
 
 // --- Closing -------------------------------------------------------------------------
@@ -371,12 +362,6 @@ bool XiCvApplication::CanQuit() {
 
 bool XiCvApplication::CloseWithPrompt(bool flag, const XiString& text, bool ask) {
     return RunClose(promptActionRunning, ask, flag, text);
-}
-
-bool XiCvApplication::SaveBeforeClose(bool flag, const XiString& text) {
-    (void)flag;
-    (void)text;
-    return true;
 }
 
 void XiCvApplication::Shutdown() {
