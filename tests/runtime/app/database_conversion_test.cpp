@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "db/core/database_registry.h"
+#include "db/core/unresolved.h"
 #include "db/fileeng/kfs2_database.h"
 #include "runtime/app/analysis_window.h"
 #include "runtime/app/service_hooks.h"
@@ -30,7 +31,7 @@ XiHandle<XiResCompositePropertyImp> DefinitionSchema() {
     auto root = XiMake<XiResCompositePropertyImp>(XiString("DatabaseDefinition"), -1);
     root->AddProperty(Simple("Name", 3057, kXiKindName), 0);
     root->AddProperty(Simple("ConversionSource", 3058, kXiKindString), 0);
-    root->AddProperty(Keywords("Engine", 3222, {{"KFS2", 3628}, {"Plain", 3629}}), 0);
+    root->AddProperty(Keywords("Engine", 3222, {{"KFS2", 3628}, {"Plain", 3629}, {"Unresolved", 3849}}), 0);
     root->AddProperty(Simple("LookupName", 3431, kXiKindName), 0);
     return root;
 }
@@ -421,6 +422,26 @@ TEST_F(DatabaseConversionTest, ClosingAsksWhetherToSaveChanges) {
             ASSERT_TRUE(shop->CloseDiscard(true));
         }
     }
+}
+
+} // namespace
+} // namespace runtimetest
+
+namespace runtimetest {
+namespace {
+
+TEST_F(DatabaseConversionTest, ReplacingTheDatabaseOfTheTestTablesDropsTheController) {
+    RegisterUnresolvedDatabase(kXiDbTypeUnresolved);
+    XiDbDatabase placeholder = Define(Schema("Shop", "1"), "Unresolved");
+    application->GetTestController().SetTestSuiteTables({"Other"});
+    EXPECT_FALSE(application->ReplaceDatabase(nullptr, kXiDbTypeFile)) << "no record holds it";
+    EXPECT_TRUE(application->HasTestController());
+    XiCvTestControllerImp* first = &application->GetTestController();
+    first->SetTestSuiteTables({"items"});
+    ASSERT_TRUE(application->ReplaceDatabase(placeholder.Get(), kXiDbTypeFile));
+    EXPECT_FALSE(application->HasTestController()) << "made again on next use";
+    EXPECT_TRUE(Root().DefinitionAt(0)->database->IsOpen());
+    ASSERT_TRUE(Root().DefinitionAt(0)->database->Close(true));
 }
 
 } // namespace
