@@ -3,6 +3,7 @@
 #include "core/defs/node_builder.h"
 #include "core/values/variable.h"
 #include "runtime/app/application.h"
+#include "runtime/app/copies.h"
 
 namespace {
 
@@ -112,6 +113,7 @@ void GetDefaultDatabaseOf(XiDbDatabase& out, const XiExprContextImp* start) {
 XiCvContextImp::XiCvContextImp() = default;
 
 XiCvContextImp::~XiCvContextImp() {
+    WithdrawCopies();
     if (XiCvApplication* application = XiCvApplication::Get())
         application->WithdrawChangePass(this);
     // A database that outlives its root no longer reads the root's trim flag.
