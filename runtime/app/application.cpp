@@ -5,6 +5,7 @@
 #include "core/defs/resource_reader.h"
 #include "core/message_text.h"
 #include "platform/window/message_queue.h"
+#include "runtime/app/argument.h"
 #include "runtime/app/error_receivers.h"
 #include "runtime/app/reader_steps.h"
 #include "script/model/action_errors.h"
@@ -86,8 +87,8 @@ XiCvApplication::XiCvApplication() {
     rootContext_ = XiMake<XiCvContextImp>();
     SetActionNoteErrors(XiError(XiMake<XiCvErrorNoteImp>()));
     SetActionErrors(XiMake<XiErrorImp>());
-    // The runtime argument keeps the script model's default until the
-    // runtime services build it.
+    // Arguments of script functions may pass rows and views.
+    XiResFunctionDefImp::SetArgumentMaker(MakeArgument);
     XiResFunctionDefImp::SetLocalContextMaker(MakeExecutionContext);
     // No zip library exists yet: attaching it for the process and the
     // thread is nothing.
@@ -111,6 +112,7 @@ XiCvApplication::~XiCvApplication() {
     rootContext_.Reset();
     GlobalLookupScopeRef().Reset();
     // Detaching the zip library is nothing, as attaching was.
+    XiResFunctionDefImp::SetArgumentMaker(nullptr);
     XiResFunctionDefImp::SetLocalContextMaker(nullptr);
     SetActionNoteErrors(XiError());
     SetActionErrors(XiError());

@@ -69,6 +69,11 @@ XiCvContextImp* FindContextOf(const XiExprContextImp* start) {
     return nullptr;
 }
 
+XiCvContextImp* FindContextAbove(const XiCvContextImp* context) {
+    const XiExprContextImp* parent = context ? NextOf(context, false) : nullptr;
+    return parent ? FindContextOf(parent) : nullptr;
+}
+
 XiCvInterfaceImp* FindInterfaceOf(const XiExprContextImp* start) {
     for (const XiExprContextImp* at = start; at; at = NextOf(at, true))
         if (at->IsKindOf(XiCvContextImp::StaticTypeId()))

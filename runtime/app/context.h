@@ -320,6 +320,8 @@ using XiCvContext = XiHandle<XiCvContextImp>;
 
 // The nearest execution context on the parent chain, the start included.
 XiCvContextImp* FindContextOf(const XiExprContextImp* start);
+// The nearest execution context above the context's static parent.
+XiCvContextImp* FindContextAbove(const XiCvContextImp* context);
 // The owning interface of the nearest execution context that has one, along
 // the chain of calling contexts (a function body finds its caller's window).
 XiCvInterfaceImp* FindInterfaceOf(const XiExprContextImp* start);

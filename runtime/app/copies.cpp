@@ -15,14 +15,6 @@ namespace {
 
 constexpr int32_t kXiCopyErrorCode = 101;
 
-// The execution context above the context's static parent.
-XiCvContextImp* ContextAbove(const XiCvContextImp* context) {
-    XiResScopeImp* parent = context ? context->GetParentPointer() : nullptr;
-    if (!parent || !parent->IsKindOf(XiExprContextImp::StaticTypeId()))
-        return nullptr;
-    return FindContextOf(static_cast<XiExprContextImp*>(parent));
-}
-
 void RunGroup(const XiResAction& group, const XiCvContext& context) {
     if (group.IsSet())
         (void)group->Execute(XiResVariableContext(context), XiValue());
@@ -367,7 +359,7 @@ void XiCvDefineCopyRow::Execute(const XiCvContext& sourceContext, const XiCvCont
         context->FindAccessRow(row, sourceName_);
         if (row.IsSet())
             break;
-        context = ContextAbove(context);
+        context = FindContextAbove(context);
     }
     if (!context)
         return Report(errorReceiver_, sourceReference_, kXiMsgCopyNoRow, sourceName_);
@@ -422,7 +414,7 @@ void XiCvDefineAcceptRow::Execute(const XiCvContext& sourceContext, const XiCvCo
         }
         if (context->GetOwningInterface())
             break;
-        context = ContextAbove(context);
+        context = FindContextAbove(context);
     }
     if (copy.IsEmpty() && first->GetCode() != 0 && errorReceiver_.IsSet())
         (void)first->ForwardTo(errorReceiver_);
@@ -488,7 +480,7 @@ void XiCvDefineCopyField::Execute(const XiCvContext& sourceContext, const XiCvCo
         return;
     XiCvContextImp* context = FindContextOf(sourceContext.Get());
     while (context && !context->GetOwningInterface())
-        context = ContextAbove(context);
+        context = FindContextAbove(context);
     if (!context)
         return; // stays unregistered, without a message
     context->AddOutgoingCopy(copy);
