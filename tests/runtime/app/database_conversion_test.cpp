@@ -254,19 +254,23 @@ TEST_F(DatabaseConversionTest, CancelInTheAnalysisLeavesTheStoredDatabaseUntouch
     EXPECT_EQ(Root().GetDatabaseCount(), 1) << "the conversion's own database is gone";
 }
 
-TEST_F(DatabaseConversionTest, AFailedConversionWritesNothing) {
+TEST_F(DatabaseConversionTest, AConversionCarriesTheRecordsIntoTheProjectsSchema) {
     Store(Schema("Shop", "1"), 7);
     project->schemas["Shop1"] = Schema("Shop", "1");
     project->conversions["Shop"] = "Conversion{Schema(Shop1)}";
     XiDbDatabase shop = Define(Schema("Shop", "2", "Rank"));
     answers = {"Analyze"};
     pressedButton = AnalysisWindowImp::kContinueId;
-    // The file engine refuses a plan of this form: the conversion fails.
-    EXPECT_FALSE(Convert(shop, 2));
-    EXPECT_NE(shop->GetErrorReceiver()->GetCode(), 0) << "the failure is kept";
-    EXPECT_FALSE(shop->IsOpen());
-    EXPECT_EQ(StoredVersion(Schema("Shop", "1")), "1") << "nothing of the conversion was written";
-    EXPECT_EQ(Root().GetDatabaseCount(), 1);
+    ASSERT_TRUE(Convert(shop, 2)) << shop->GetErrorReceiver()->GetMessage().c_str();
+    EXPECT_EQ(analysisWindowsShown, 1);
+    EXPECT_TRUE(shop->IsOpen());
+    XiHandle<XiDbTableImp> items;
+    shop->FindTable(items, XiString("Items"));
+    ASSERT_TRUE(items.IsSet());
+    EXPECT_EQ(items->GetRecordCount(), 1) << "the stored record came along";
+    ASSERT_TRUE(shop->Close(true));
+    EXPECT_EQ(StoredVersion(Schema("Shop", "2", "Rank")), "2");
+    EXPECT_EQ(Root().GetDatabaseCount(), 1) << "the conversion's own database is gone";
 }
 
 TEST_F(DatabaseConversionTest, NoFittingConversionWarnsWithTheStoredVersion) {
