@@ -202,6 +202,33 @@ TEST_F(CopiesTest, AContextFedByTwoSourcesLeavesNoCopyBehind) {
     EXPECT_EQ(window->GetCopyLists().incoming.GetCount(), 0);
 }
 
+TEST_F(CopiesTest, AnAcceptRowWritesBackWhenTheWindowIsAccepted) {
+    auto schema = Group("AcceptRow", kXiKwAcceptRow);
+    schema->AddProperty(Simple("Source", kXiKwCopySource, kXiKindName), 0);
+    schema->AddProperty(Simple("Target", kXiKwCopyTarget, kXiKindName), 0);
+    // The calling side is a function's context inside a window's.
+    XiCvContext callerWindow = Window(&interfaceX);
+    auto inner = XiMake<XiCvContextImp>();
+    inner->SetParent(XiResScope(callerWindow));
+    XiCvContext window = Window(&interfaceY);
+    AddRow(callerWindow, "c", *items, 1);
+    AddRow(window, "w", *items, 6);
+    XiCvDefineAcceptRow definition(*dbtest::ReaderOf("Source(w) Target(c)", schema, definitions, errors));
+    bool isAccept = false;
+    definition.Execute(inner, window, isAccept);
+    EXPECT_TRUE(isAccept);
+    EXPECT_EQ(Qty(callerWindow, "c"), 1) << "not before the window is accepted";
+    window->RunAcceptCopies();
+    EXPECT_EQ(Qty(callerWindow, "c"), 6);
+    EXPECT_TRUE(Ids().empty());
+
+    // Found nowhere up to the first window: only the first attempt reports.
+    XiCvDefineAcceptRow missing(*dbtest::ReaderOf("Source(w) Target(nobody)", schema, definitions, errors));
+    missing.Execute(inner, window, isAccept);
+    EXPECT_EQ(Ids(), std::vector<int32_t>{kXiMsgCopyNoRow});
+    EXPECT_EQ(window->GetCopyLists().accept.GetCount(), 1);
+}
+
 TEST_F(CopiesTest, AnAcceptFieldWritesBackOnlyWhenTheWindowIsAccepted) {
     XiCvContext caller = Window(&interfaceX), window = Window(&interfaceY);
     ASSERT_TRUE(caller->AddVariable(XiMake<XiResVariableImp>(XiString("total"), XiValue(1)), false));
