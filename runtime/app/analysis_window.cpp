@@ -76,7 +76,7 @@ bool ShowConversionAnalysis(const XiString& text) {
     if (GetServiceHooks().runAnalysisWindow) {
         GetServiceHooks().runAnalysisWindow(*window);
     } else {
-        window->Create();
+        (void)window->CreateFrame();
         if (XinWindow* native = window->GetNativeWindow()) {
             window->endsModalLoop_ = 1;
             (void)XinModalLoopRun(1, &native);
