@@ -150,6 +150,27 @@ TEST_F(RuntimeArgumentTest, ATableArgumentTakesTheCallersRowAndGivesItBack) {
     EXPECT_EQ(Qty(*caller, "r"), 8);
 }
 
+TEST_F(RuntimeArgumentTest, AViewArgumentTakesTheCallersRowGroupAndGivesItBack) {
+    caller->PushRowScope(GroupOf("g", *items), XiDbView(), XiDbClient(), XiError(), XiResAction());
+    SetQty(*caller, "g", 4);
+    auto argument = Read("Name(a) View{Table(Items)}");
+    ASSERT_TRUE(argument->GetView().IsSet());
+    auto function = XiMake<XiCvContextImp>();
+    argument->DeclareVariable(XiResVariableContext(function));
+    ASSERT_EQ(function->GetRowScopeCount(), 1);
+    EXPECT_TRUE(function->RowScopeAt(0)->view.SameObject(argument->GetView()));
+    const XiError& bindErrors = XiResVariableContext(caller)->GetErrors();
+    XiExpr actual = XiMake<XiExprIdentifierImp>(XiString("g"));
+    argument->BindActual(actual, XiResVariableContext(caller));
+    EXPECT_EQ(bindErrors->GetCode(), 0) << bindErrors->GetMessage().c_str();
+    int32_t status = 0;
+    argument->PassActual(actual, XiResVariableContext(function), XiResVariableContext(caller), status);
+    EXPECT_EQ(Qty(*function, "a"), 4);
+    SetQty(*function, "a", 11);
+    argument->RestoreVariable(actual, XiResVariableContext(function), XiResVariableContext(caller));
+    EXPECT_EQ(Qty(*caller, "g"), 11);
+}
+
 TEST_F(RuntimeArgumentTest, TheApplicationMakesRuntimeArguments) {
     XiHandle<XiResArgumentImp> made;
     MakeArgument(
