@@ -220,6 +220,28 @@ public:
                                   const XiString& openArgument, const XiString& a3,
                                   const XiHandleBase& definitions, const XiString& conversionName,
                                   const XiHandle<XiExprContextImp>& conversionArgument);
+
+    // How a project brings its database up to the schema it defines. Each
+    // answers success; a failure leaves its code in the error receiver.
+    // Whether the stored database at the source matches the definition: an
+    // open database matches; otherwise the open tells, leaving 213 (old
+    // format), 212 (schema differs) or 210 (missing) when it does not.
+    virtual bool MatchSource(const XiString& source, const XiString& text1, const XiString& text2,
+                             const XiString& description) {
+        return IsOpen() || Open(source, text1, text2, description);
+    }
+    // Makes the database anew at the source.
+    virtual bool CreateAtSource(const XiString& source, const XiString& text1, const XiString& text2,
+                                const XiString& description) {
+        return Create(source, text1, text2, description);
+    }
+    // Removes an existing database at the source.
+    virtual bool RemoveAtSource(const XiString& source) { return DeleteDatabase(source); }
+    // Changes that a close without saving would lose.
+    virtual bool HasUnsavedChanges() const { return IsChanged(); }
+    // The version text the stored database carries; empty when the engine
+    // keeps none.
+    virtual XiString GetStoredVersionText() const { return XiString(); }
     // Binds the integrity checks and post-change processing of every table;
     // answers false.
     virtual bool BindTables();

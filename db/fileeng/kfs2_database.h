@@ -60,6 +60,7 @@ public:
     // without opening the database; false when the set belongs to another.
     bool ReadInfoAt(const XiString& path);
     const XiString& GetStoredVersion() const noexcept { return storedVersion_; }
+    XiString GetStoredVersionText() const override { return storedVersion_; }
 
     // --- selection, storage, maintenance ---
     void MakeCurrent() override;

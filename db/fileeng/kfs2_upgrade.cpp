@@ -7,6 +7,7 @@
 #include "db/fileeng/kfs2_conversion.h"
 #include "db/fileeng/kfs2_database.h"
 #include "db/fileeng/kfs2_files.h"
+#include "db/fileeng/kfs2_plan.h"
 #include "db/fileeng/kfs2_table.h"
 
 // --- the plan filled by hand ------------------------------------------------------
@@ -44,8 +45,13 @@ void XiDbKFS2ConversionImp::AddRename(const XiString& oldName, const XiString& n
 
 // --- the upgrade ----------------------------------------------------------------------
 
-bool XiDbKFS2DatabaseImp::ExecuteConversion(const XiHandleBase& planHandle, const XiDbDatabase& newDatabase,
+bool XiDbKFS2DatabaseImp::ExecuteConversion(const XiHandleBase& givenPlan, const XiDbDatabase& newDatabase,
                                             const XiHandleBase& progressHandle) {
+    // The database layer's plan is carried out in the form the upgrade reads.
+    XiHandleBase planHandle = givenPlan;
+    if (planHandle.IsSet() && planHandle.Get()->IsKindOf(XiDbConversionImp::StaticTypeId()))
+        planHandle =
+            XiMake<XiDbKFS2PlanImp>(XiDbConversion(static_cast<XiDbConversionImp*>(planHandle.Get())));
     if (planHandle.IsEmpty() || !planHandle.Get()->IsKindOf(XiDbKFS2ConversionImp::StaticTypeId()) ||
         newDatabase.IsEmpty())
         return false;

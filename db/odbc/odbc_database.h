@@ -160,6 +160,7 @@ public:
     const XiDbODBCConnection& GetConnection() const noexcept { return *connection_; }
     // The version read from the information table at the last Open.
     const XiString& GetStoredVersion() const noexcept { return storedVersion_; }
+    XiString GetStoredVersionText() const override { return storedVersion_; }
     // The owners under which the system tables were found (empty: the
     // connected user's or none).
     const XiString& GetSequenceTableOwner() const noexcept { return sequenceOwner_; }

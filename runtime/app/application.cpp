@@ -5,6 +5,7 @@
 #include "core/defs/resource_reader.h"
 #include "core/message_text.h"
 #include "platform/window/message_queue.h"
+#include "runtime/app/argument.h"
 #include "runtime/app/error_receivers.h"
 #include "runtime/app/reader_steps.h"
 #include "script/model/action_errors.h"
@@ -86,8 +87,8 @@ XiCvApplication::XiCvApplication() {
     rootContext_ = XiMake<XiCvContextImp>();
     SetActionNoteErrors(XiError(XiMake<XiCvErrorNoteImp>()));
     SetActionErrors(XiMake<XiErrorImp>());
-    // The runtime argument keeps the script model's default until the
-    // runtime services build it.
+    // Arguments of script functions may pass rows and views.
+    XiResFunctionDefImp::SetArgumentMaker(MakeArgument);
     XiResFunctionDefImp::SetLocalContextMaker(MakeExecutionContext);
     // No zip library exists yet: attaching it for the process and the
     // thread is nothing.
@@ -111,6 +112,7 @@ XiCvApplication::~XiCvApplication() {
     rootContext_.Reset();
     GlobalLookupScopeRef().Reset();
     // Detaching the zip library is nothing, as attaching was.
+    XiResFunctionDefImp::SetArgumentMaker(nullptr);
     XiResFunctionDefImp::SetLocalContextMaker(nullptr);
     SetActionNoteErrors(XiError());
     SetActionErrors(XiError());
@@ -316,32 +318,23 @@ bool XiCvApplication::UnregisterDatabase(const XiDbDatabase& given) {
     return done;
 }
 
-bool XiCvApplication::CloseDatabase(const XiDbDatabase& database, bool save) {
-    if (database.IsEmpty())
-        return true;
-    return save ? database->Close(true) : database->CloseDiscard(true);
-}
-
-bool XiCvApplication::ConvertDatabase(XiDbDatabaseImp& database, const XiString& source,
-                                      const XiString& text1, const XiString& text2,
-                                      const XiString& description, int32_t mode) {
-    (void)mode;
-    if (database.IsOpen())
-        return true;
-    return database.Open(source, text1, text2, description);
-}
-
 void XiCvApplication::RunDatabaseActions(const XiString& databaseName, int32_t kind) {
     for (int32_t i = 0; i < databaseActions_.GetCount(); ++i) {
         const XiCvDatabaseAction& record = *static_cast<XiCvDatabaseAction*>(databaseActions_.At(i));
         if (record.flag != kind || !record.databaseName.Equals(databaseName))
             continue;
-        const XiDbDatabaseImp* database = FindDatabaseOf(rootContext_.Get(), databaseName);
-        const bool open = database && database->IsOpen();
-        if (record.action.IsSet() && open == (kind == 1))
-            (void)record.action->Execute(XiResVariableContext(rootContext_), XiValue());
+        record.Run(rootContext_);
         return;
     }
+}
+
+void XiCvDatabaseAction::Run(const XiHandle<XiCvContextImp>& context) const {
+    if (action.IsEmpty())
+        return;
+    const XiDbDatabaseImp* database = FindDatabaseOf(context.Get(), databaseName);
+    const bool open = database && database->IsOpen();
+    if ((flag == 1 && open) || (flag == 0 && !open))
+        (void)action->Execute(XiResVariableContext(context), XiValue());
 }
 
 // --- Closing -------------------------------------------------------------------------
@@ -371,12 +364,6 @@ bool XiCvApplication::CanQuit() {
 
 bool XiCvApplication::CloseWithPrompt(bool flag, const XiString& text, bool ask) {
     return RunClose(promptActionRunning, ask, flag, text);
-}
-
-bool XiCvApplication::SaveBeforeClose(bool flag, const XiString& text) {
-    (void)flag;
-    (void)text;
-    return true;
 }
 
 void XiCvApplication::Shutdown() {

@@ -10,6 +10,7 @@
 #include "db/core/database.h"
 #include "project/project.h"
 #include "runtime/app/context.h"
+#include "runtime/app/test_controller.h"
 #include "script/model/action.h"
 #include "script/model/action_expression.h"
 #include "xi/base/font.h"
@@ -24,6 +25,10 @@ struct XiCvDatabaseAction {
     XiString databaseName;
     XiResAction action; // may be empty
     uint8_t flag = 0;   // the kind: 1 runs for an open database, 0 for a missing or closed one
+
+    // Runs the action group in the context when the database of the name is
+    // open (kind 1), or missing or closed (kind 0); its answer is not used.
+    void Run(const XiHandle<XiCvContextImp>& context) const;
 };
 
 // One watched project file, owned by the application's list. Watching
@@ -127,11 +132,16 @@ public:
     // with a name, as that name. False while saving is not allowed.
     [[nodiscard]] bool SaveDatabase(const XiDbDatabase& database, const XiString& name);
     [[nodiscard]] bool UnregisterDatabase(const XiDbDatabase& database);
-    // Closes the database, with save keeping its changes; the answer of the close.
-    bool CloseDatabase(const XiDbDatabase& database, bool save);
-    // Whether a stored database matches its source; the conversion of a
-    // database whose version differs is not built, so the answer is the
-    // open check's.
+    // Closes the database (the default one when empty). Unsaved changes are
+    // kept while saving is allowed, after the question "Save Changes to ..."
+    // when confirm is set ("Cancel" keeps it open and answers false), and
+    // dropped otherwise. True when it is closed or was not open.
+    bool CloseDatabase(const XiDbDatabase& database, bool confirm);
+    // Brings the database (the default one when empty) up to the source:
+    // mode 0 opens only, 1 creates, 2 opens, converting or creating as
+    // needed, 3 never converts. Old-format and differing databases are
+    // converted with the user's consent. True when the database is usable;
+    // a failure leaves its message in the database's error receiver.
     bool ConvertDatabase(XiDbDatabaseImp& database, const XiString& source, const XiString& text1,
                          const XiString& text2, const XiString& description, int32_t mode);
     // Keeps a database action read from the Application definition.
@@ -147,8 +157,11 @@ public:
     [[nodiscard]] bool CanQuit();
     // As CanQuit, the close action run only when ask is set.
     [[nodiscard]] bool CloseWithPrompt(bool flag, const XiString& text, bool ask);
-    // Saving before the application closes; true here.
-    virtual bool SaveBeforeClose(bool flag, const XiString& text);
+    // Saving before the application closes. Without discard the question
+    // (or the Application definition's close question) is asked with "OK"
+    // and "Cancel", then every database saves; with discard the default
+    // database closes. False on "Cancel" or a database that did not save.
+    virtual bool SaveBeforeClose(bool discard, const XiString& question);
     void Shutdown() override;
 
     // --- Slots that later parts of the runtime fill; their defaults ------------------
@@ -232,7 +245,9 @@ public:
     bool IsSaveAllowed() const noexcept { return saveAllowed_ != 0; }
     bool IsWatchingFiles() const noexcept { return watchFiles_ != 0; }
     void SetCloseAction(const XiResAction& action) { closeAction_ = action; }
-    void SetMenuBar(const XiHandleBase& menuBar) { menuBar_ = menuBar; }
+    // A set menu bar becomes the application's and is attached over the
+    // main frame; an empty handle changes nothing.
+    void SetMenuBar(const XiHandleBase& menuBar);
     void SetBackgroundBitmap(const XiHandleBase& bitmap) { bitmaps_[0] = bitmap; }
     uint32_t GetBackgroundColor() const noexcept { return backgroundColor_; }
 
@@ -248,7 +263,51 @@ public:
     const XiHandle<XiResProjectImp>& GetSecondProject() const noexcept { return testProject_; }
     void SetSecondProject(const XiHandle<XiResProjectImp>& project) { testProject_ = project; }
 
+    // --- Standard dialogs, through the test controller -------------------------------
+    //
+    // While a test recording runs, the controller records and shows each
+    // dialog; during a playback nothing is shown and the recorded answer
+    // comes back; otherwise the native dialog shows. Message texts are
+    // formatted into one buffer of kXiCvDialogTextSize bytes first (a longer
+    // text is cut at the buffer's end).
+
+    int32_t Ask(const char* button1, const char* button2, const char* button3, const char* format,
+                ...) override __attribute__((format(printf, 5, 6)));
+    void Warning(const char* format, ...) override __attribute__((format(printf, 2, 3)));
+    void Note(const char* format, ...) override __attribute__((format(printf, 2, 3)));
+    int32_t ChooseFile(XinFileSpec* file, const char* title, int16_t save) override;
+    int32_t ChooseFolder(const char* title, XinFileSpec* file) override;
+    char* PromptString(const char* message, char* buffer, int32_t size) override;
+    bool ChooseColor(XiColor initial, XiColor* chosen) override;
+    // The test controller, made on first use.
+    XiCvTestControllerImp& GetTestController();
+    bool HasTestController() const noexcept { return testController_.IsSet(); }
+
+    // --- Services of actions and the automation object ------------------------------
+
+    // Evaluates the text as one boolean expression in a new context under
+    // the root; false when it does not parse, reports an error or is false.
+    [[nodiscard]] bool RunScriptText(const XiString& text);
+    // The root context makes the database anew with the engine; a test
+    // controller whose tables the database holds is dropped.
+    [[nodiscard]] bool ReplaceDatabase(const XiDbDatabaseImp* database, int32_t engineType);
+    // Whether this run replaced the project that other running copies use;
+    // while false no database is converted.
+    void SetProjectReplaced(bool on) noexcept { projectReplaced_ = on ? 1 : 0; }
+    bool IsProjectReplaced() const noexcept { return projectReplaced_ != 0; }
+    // While the pending-request pass runs it runs once more.
+    void RequestPendingPass() noexcept {
+        if (passRunning_)
+            passWanted_ = 1;
+    }
+
 private:
+    // Steps of ConvertDatabase.
+    bool ConvertOldFormat(XiDbDatabaseImp& database, const XiString& source, const XiString& text1,
+                          const XiString& text2, const XiString& description);
+    bool ConvertSchema(XiDbDatabaseImp& database, const XiString& source, const XiString& text1,
+                       const XiString& text2, const XiString& description, bool& again);
+    bool CompleteConversion(XiDbDatabaseImp& database);
     // Shared by CanQuit and CloseWithPrompt: the close action (when asked),
     // the windows, then SaveBeforeClose.
     bool RunClose(uint8_t& reentry, bool runAction, bool flag, const XiString& text);
@@ -316,6 +375,15 @@ private:
     XiPtrArray databaseActions_{10};   // owned XiCvDatabaseAction
     XiHandleArray loadedProjects_{10}; // XiResProjectImp, the main project first
 };
+
+// The size of the buffer the application's message dialogs format into.
+constexpr int32_t kXiCvDialogTextSize = 3200;
+
+// The runtime's fixed teardown at the very end of a run: the objects of the
+// layers above, then every process-wide registry (actions, object makers,
+// table makers, database types, views, classes, the string table) and the
+// shared objects. Nothing may use a registry afterwards.
+void ReleaseRuntimeGlobals();
 
 // A scope object around a start-up step: errors are collected while it
 // lives; the dialog handler is current again once the outermost guard ends.

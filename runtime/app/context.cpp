@@ -3,6 +3,7 @@
 #include "core/defs/node_builder.h"
 #include "core/values/variable.h"
 #include "runtime/app/application.h"
+#include "runtime/app/copies.h"
 
 namespace {
 
@@ -68,6 +69,11 @@ XiCvContextImp* FindContextOf(const XiExprContextImp* start) {
     return nullptr;
 }
 
+XiCvContextImp* FindContextAbove(const XiCvContextImp* context) {
+    const XiExprContextImp* parent = context ? NextOf(context, false) : nullptr;
+    return parent ? FindContextOf(parent) : nullptr;
+}
+
 XiCvInterfaceImp* FindInterfaceOf(const XiExprContextImp* start) {
     for (const XiExprContextImp* at = start; at; at = NextOf(at, true))
         if (at->IsKindOf(XiCvContextImp::StaticTypeId()))
@@ -112,6 +118,7 @@ void GetDefaultDatabaseOf(XiDbDatabase& out, const XiExprContextImp* start) {
 XiCvContextImp::XiCvContextImp() = default;
 
 XiCvContextImp::~XiCvContextImp() {
+    WithdrawCopies();
     if (XiCvApplication* application = XiCvApplication::Get())
         application->WithdrawChangePass(this);
     // A database that outlives its root no longer reads the root's trim flag.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "core/array.h"
 #include "core/error.h"
@@ -17,6 +18,10 @@ class XiCvInterfaceImp; // a window's runtime interface; made by the window laye
 class XiResNodeBuilder;
 class XiResourceImp;
 class XiDbClientImp;
+class XiCvCopyImp;
+struct XiCvCopyLists;
+class XiMenuItemImp;
+class XiVariableImp;
 
 // One row scope of a context: the current rows of a form, a record
 // iteration, an argument block and the like, with the view they come from.
@@ -243,7 +248,39 @@ public:
     }
     int32_t GetViewScopeCount() const noexcept { return viewScopes_.GetCount(); }
 
+    // --- Copies between contexts (runtime/app/copies.h) ------------------------
+
+    // The copies whose source lies here, those that write into this context
+    // and the accept copies it runs. A context that is destroyed takes every
+    // copy it knows out of every other context's lists.
+    void AddOutgoingCopy(const XiHandle<XiCvCopyImp>& copy);
+    void AddIncomingCopy(const XiHandle<XiCvCopyImp>& copy, XiCvContextImp* source);
+    void AddAcceptCopy(const XiHandle<XiCvCopyImp>& copy);
+    void RemoveOutgoingCopy(const XiCvCopyImp* copy);
+    // Runs the outgoing copies of the row's name, then once per copy the
+    // notify actions of each interface a copy reached.
+    void RunCopiesOfRow(const XiString& rowName);
+    void RunAcceptCopies();
+    // Whether an accept copy writes into exactly this value object.
+    bool IsAcceptTarget(const XiValue& value) const;
+    // The lists, made on first use.
+    XiCvCopyLists& GetCopyLists();
+    const XiCvCopyLists* PeekCopyLists() const noexcept { return copies_.get(); }
+
+    // --- Field and variable menu ------------------------------------------------
+
+    // Fills the root item with an item per access row of every scope (its
+    // fields beneath it) and per variable, at most maximum - 1 items and an
+    // overflow item per menu; every item takes the counter's value as its
+    // command id, which then advances. True when an item was added.
+    bool BuildFieldVariableMenu(const XiHandle<XiMenuItemImp>& root, int32_t& commandId, int32_t maximum);
+    // Appends an item of the variable unless it holds an array, an object or
+    // an unknown value; count is the menu's item count.
+    bool AddVariableItem(const XiVariableImp& variable, const XiHandle<XiMenuItemImp>& menu,
+                         int32_t& commandId, int32_t& count, int32_t maximum);
+
 private:
+    void WithdrawCopies();
     // The copy that Clone makes.
     XiCvContextImp(const XiCvContextImp& other);
     // The nearest execution context above this one; null at a root.
@@ -273,6 +310,7 @@ private:
     uint8_t trimFlag_ = 0;                                // meaningful at the root only
     XiPtrArray definitions_{10};                          // owned XiCvDatabaseDefinition, in reading order
     XiCvDatabaseDefinition* defaultDefinition_ = nullptr; // one of definitions_, or null
+    std::unique_ptr<XiCvCopyLists> copies_;               // made on first registration
 };
 
 using XiCvContext = XiHandle<XiCvContextImp>;
@@ -282,6 +320,8 @@ using XiCvContext = XiHandle<XiCvContextImp>;
 
 // The nearest execution context on the parent chain, the start included.
 XiCvContextImp* FindContextOf(const XiExprContextImp* start);
+// The nearest execution context above the context's static parent.
+XiCvContextImp* FindContextAbove(const XiCvContextImp* context);
 // The owning interface of the nearest execution context that has one, along
 // the chain of calling contexts (a function body finds its caller's window).
 XiCvInterfaceImp* FindInterfaceOf(const XiExprContextImp* start);

@@ -84,6 +84,12 @@ public:
     XiResVariableImp* GetVariable() const noexcept { return variable_; }
     const XiString& GetClassName() const noexcept { return className_; }
 
+protected:
+    // For arguments that pass rows: they are always passed by reference.
+    void SetByReference(bool on) noexcept { byReference_ = on ? 1 : 0; }
+    // For arguments that take their name from what they pass.
+    void SetName(const XiString& name) { name_ = name; }
+
 private:
     void ReadDefault(XiResourceImp& reader);
     void ReadClass(XiResourceImp& reader, const XiHandle<XiResVariableContextImp>& context,

@@ -232,12 +232,10 @@ TEST_F(ContextDatabasesTest, OpeningChecksTheStoredFilesOfEachDefinition) {
     XiDbDatabase shop = Root().DefinitionAt(0)->database;
     ASSERT_TRUE(shop.IsSet());
     auto handler = XiMake<XiErrorGroupImp>(0);
-    EXPECT_FALSE(Root().OpenDatabases(handler)) << "no files yet";
-    EXPECT_GT(handler->GetErrorCount(), 0);
-    EXPECT_FALSE(shop->IsOpen());
-    // Once the files exist the database opens.
-    shop->GetErrorReceiver()->Clear();
-    ASSERT_TRUE(shop->Create(XiString("shop"), XiString(), XiString(), XiString()));
+    // A missing database is made at its source; once the files exist it opens.
+    EXPECT_TRUE(Root().OpenDatabases(handler)) << "no files yet";
+    EXPECT_EQ(handler->GetErrorCount(), 0);
+    EXPECT_TRUE(shop->IsOpen());
     ASSERT_TRUE(shop->Close(true));
     handler->Clear();
     EXPECT_TRUE(Root().OpenDatabases(handler));
@@ -278,7 +276,7 @@ TEST_F(ContextDatabasesTest, PlaceholdersAreReportedAtStartAndReplacedByARealEng
     EXPECT_EQ(receiver->GetErrorAt(0)->GetCode(), 106);
     EXPECT_EQ(std::string(receiver->GetErrorAt(0)->GetMessage().c_str()).rfind("#3156 Shop", 0), 0u);
     // The placeholder takes a real engine; its record follows.
-    EXPECT_FALSE(Root().ReplaceDatabase(placeholder.Get(), kXiDbTypeFile)) << "the source has no files yet";
+    EXPECT_TRUE(Root().ReplaceDatabase(placeholder.Get(), kXiDbTypeFile)) << "the missing source is made";
     XiDbDatabase replaced = Root().DefinitionAt(0)->database;
     ASSERT_TRUE(replaced.IsSet());
     EXPECT_TRUE(replaced->IsKindOf(XiDbKFS2DatabaseImp::StaticTypeId()));

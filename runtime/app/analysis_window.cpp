@@ -1,0 +1,89 @@
+#include "runtime/app/analysis_window.h"
+
+#include <cstdio>
+
+#include "runtime/app/service_hooks.h"
+#include "xi/controls/button.h"
+#include "xi/controls/button_container.h"
+#include "xi/controls/text.h"
+#include "xin/app.h"
+
+namespace {
+
+constexpr int32_t kModalFrame = 3;
+// An analysis longer than this is also written to "analyze.txt".
+constexpr int32_t kAnalysisFileThreshold = 1000;
+
+// The whole text, no terminator, in the current directory.
+void WriteAnalysisFile(const XiString& text) {
+    std::FILE* file = std::fopen("analyze.txt", "w");
+    if (!file)
+        return;
+    (void)std::fwrite(text.c_str(), 1, static_cast<size_t>(text.GetLength()), file);
+    std::fclose(file);
+}
+
+XiHandle<XiInterfaceImp> MakeInterface() {
+    auto interface = XiMake<XiInterfaceImp>(0);
+    interface->SetFrameKind(kModalFrame);
+    interface->SetTitle(XiString("Analysis of database conversion"));
+    interface->SetDefinitionFlag(false);
+    return interface;
+}
+
+} // namespace
+
+AnalysisWindowImp::AnalysisWindowImp(const XiString& analysis)
+    : XiWindowImp(MakeInterface()), analysis_(analysis), interface_(GetInterface()) {
+    // The text stands in a read-only text control until the form field
+    // control exists; the placement is the one the field will take.
+    XiRect textRect;
+    textRect.Set(8, 8, 400, 8000);
+    text_ = XiMake<XiTextImp>(kTextId, textRect, XiString());
+    XiRect buttonsRect;
+    buttonsRect.Set(8, 416, 32, 500);
+    auto buttons = XiMake<XiButtonContainerImp>(kButtonsId, buttonsRect, 1);
+    auto proceed = XiMake<XiButtonImp>(kContinueId, XiString("Continue"), XiRect{});
+    proceed->SetDefault(true);
+    buttons->AddChild(proceed);
+    buttons->AddChild(XiMake<XiButtonImp>(kCancelId, XiString("Cancel"), XiRect{}));
+    interface_->AddChild(text_);
+    interface_->AddChild(buttons);
+}
+
+void AnalysisWindowImp::OnOpen() {
+    XiWindowImp::OnOpen();
+    text_->SetText(analysis_);
+}
+
+void AnalysisWindowImp::OnActivate(const XiHandle<XiControlImp>& control) {
+    const int32_t id = control.IsSet() ? control->GetId() : 0;
+    if (id == kContinueId)
+        cancelled_ = 0;
+    if (id == kContinueId || id == kCancelId) {
+        (void)Close(false);
+        if (endsModalLoop_)
+            (void)XinModalLoopEnd(0);
+        return;
+    }
+    XiWindowImp::OnActivate(control);
+}
+
+bool ShowConversionAnalysis(const XiString& text) {
+    if (text.GetLength() > kAnalysisFileThreshold)
+        WriteAnalysisFile(text);
+    XiHandle<AnalysisWindowImp> window(new AnalysisWindowImp(text));
+    if (GetServiceHooks().runAnalysisWindow) {
+        GetServiceHooks().runAnalysisWindow(*window);
+    } else {
+        (void)window->CreateFrame();
+        if (XinWindow* native = window->GetNativeWindow()) {
+            window->endsModalLoop_ = 1;
+            (void)XinModalLoopRun(1, &native);
+            window->endsModalLoop_ = 0;
+        }
+    }
+    const bool cancelled = window->IsCancelled();
+    (void)window->Close(false);
+    return !cancelled;
+}

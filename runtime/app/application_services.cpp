@@ -1,0 +1,253 @@
+// The runtime application's standard dialogs (which a test recording or
+// playback takes over), its services to actions and the automation object,
+// and the fixed teardown at the end of a run.
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "core/block_pool.h"
+#include "core/date_time.h"
+#include "core/message_text.h"
+#include "core/xin_services.h"
+#include "db/core/database_registry.h"
+#include "db/fileeng/validation.h"
+#include "db/views/view.h"
+#include "runtime/app/application.h"
+#include "runtime/app/service_hooks.h"
+#include "script/model/action_errors.h"
+#include "script/model/action_factory.h"
+#include "script/model/class_def.h"
+#include "script/reader/text_source_value.h"
+#include "xi/base/font.h"
+#include "xi/classes/res_registry.h"
+
+namespace {
+
+XiCvServiceHooks serviceHooks;
+
+// The message text as the dialogs take it: formatted into one buffer, a
+// longer text cut at its end.
+struct DialogText {
+    char text[kXiCvDialogTextSize];
+    void Format(const char* format, va_list args) {
+        std::vsnprintf(text, sizeof text, format ? format : "", args);
+    }
+};
+
+} // namespace
+
+XiCvServiceHooks SetServiceHooks(const XiCvServiceHooks& hooks) {
+    const XiCvServiceHooks previous = serviceHooks;
+    serviceHooks = hooks;
+    return previous;
+}
+
+const XiCvServiceHooks& GetServiceHooks() {
+    return serviceHooks;
+}
+
+// --- Standard dialogs -------------------------------------------------------------------
+
+XiCvTestControllerImp& XiCvApplication::GetTestController() {
+    if (testController_.IsEmpty())
+        testController_ = XiMake<XiCvTestControllerImp>();
+    return *static_cast<XiCvTestControllerImp*>(testController_.Get());
+}
+
+int32_t XiCvApplication::Ask(const char* button1, const char* button2, const char* button3,
+                             const char* format, ...) {
+    DialogText message;
+    va_list args;
+    va_start(args, format);
+    message.Format(format, args);
+    va_end(args);
+    XiCvTestControllerImp& controller = GetTestController();
+    switch (controller.GetState()) {
+    case kXiTestPlayingBack:
+        return controller.PlaybackAsk(button1, button2, button3, message.text);
+    case kXiTestRecording:
+        return controller.RecordAsk(button1, button2, button3, message.text);
+    default:
+        return XinDialogAsk(button1, button2, button3, "%s", message.text);
+    }
+}
+
+void XiCvApplication::Warning(const char* format, ...) {
+    DialogText message;
+    va_list args;
+    va_start(args, format);
+    message.Format(format, args);
+    va_end(args);
+    XiCvTestControllerImp& controller = GetTestController();
+    switch (controller.GetState()) {
+    case kXiTestPlayingBack:
+        controller.PlaybackWarning(message.text);
+        return;
+    case kXiTestRecording:
+        controller.RecordWarning(message.text);
+        return;
+    default:
+        XinDialogWarning("%s", message.text);
+    }
+}
+
+void XiCvApplication::Note(const char* format, ...) {
+    DialogText message;
+    va_list args;
+    va_start(args, format);
+    message.Format(format, args);
+    va_end(args);
+    XiCvTestControllerImp& controller = GetTestController();
+    switch (controller.GetState()) {
+    case kXiTestPlayingBack:
+        controller.PlaybackNote(message.text);
+        return;
+    case kXiTestRecording:
+        controller.RecordNote(message.text);
+        return;
+    default:
+        XinDialogNote("%s", message.text);
+    }
+}
+
+int32_t XiCvApplication::ChooseFile(XinFileSpec* file, const char* title, int16_t save) {
+    XiCvTestControllerImp& controller = GetTestController();
+    switch (controller.GetState()) {
+    case kXiTestPlayingBack:
+        return controller.PlaybackChooseFile(file, title, save);
+    case kXiTestRecording:
+        return controller.RecordChooseFile(file, title, save);
+    default:
+        return XiApplication::ChooseFile(file, title, save);
+    }
+}
+
+int32_t XiCvApplication::ChooseFolder(const char* title, XinFileSpec* file) {
+    XiCvTestControllerImp& controller = GetTestController();
+    switch (controller.GetState()) {
+    case kXiTestPlayingBack:
+        return controller.PlaybackChooseFolder(title, file);
+    case kXiTestRecording:
+        return controller.RecordChooseFolder(title, file);
+    default:
+        return XiApplication::ChooseFolder(title, file);
+    }
+}
+
+char* XiCvApplication::PromptString(const char* message, char* buffer, int32_t size) {
+    XiCvTestControllerImp& controller = GetTestController();
+    switch (controller.GetState()) {
+    case kXiTestPlayingBack:
+        return controller.PlaybackPromptString(message, buffer, size);
+    case kXiTestRecording:
+        return controller.RecordPromptString(message, buffer, size);
+    default:
+        return XiApplication::PromptString(message, buffer, size);
+    }
+}
+
+bool XiCvApplication::ChooseColor(XiColor initial, XiColor* chosen) {
+    XiCvTestControllerImp& controller = GetTestController();
+    switch (controller.GetState()) {
+    case kXiTestPlayingBack:
+        return controller.PlaybackChooseColor(initial, chosen);
+    case kXiTestRecording:
+        return controller.RecordChooseColor(initial, chosen);
+    default:
+        return XiApplication::ChooseColor(initial, chosen);
+    }
+}
+
+// --- Services -------------------------------------------------------------------------------
+
+void XiCvApplication::SetMenuBar(const XiHandleBase& menuBar) {
+    if (menuBar.IsEmpty())
+        return;
+    menuBar_ = menuBar;
+    if (serviceHooks.attachMenuBar)
+        serviceHooks.attachMenuBar(menuBar_);
+}
+
+bool XiCvApplication::RunScriptText(const XiString& text) {
+    bool answer = false;
+    {
+        XiCvErrorCollectGuard collect;
+        auto context = XiMake<XiResVariableContextImp>();
+        context->SetParent(XiResScope(rootContext_));
+        const XiError errors(collectHandler_);
+        XiResTextSource source(errors, text, XiResScope(context));
+        XiExpr expression;
+        source.ParseExpression(expression, 0, XiString(), true);
+        if (collectHandler_->GetCode() == 0 && expression.IsSet() && expression->TypeCheck(errors) &&
+            collectHandler_->GetCode() == 0) {
+            XiValue value;
+            expression->Evaluate(value, XiExprContext(context));
+            answer = value.IsSet() && value.AsBoolean();
+            expression->Release();
+        }
+        if (collectHandler_->GetCode() != 0)
+            answer = false;
+        (void)FlushCollectedErrors();
+    }
+    return answer;
+}
+
+bool XiCvApplication::SaveBeforeClose(bool discard, const XiString& givenQuestion) {
+    XiCvErrorCollectGuard collect;
+    (void)FlushCollectedErrors();
+    bool answer = true;
+    if (!discard) {
+        const XiString& question = givenQuestion.IsEmpty() ? furtherTexts_[0] : givenQuestion;
+        if (!question.IsEmpty() && Ask("OK", "Cancel", nullptr, "%s", question.c_str()) != 0)
+            return false;
+        answer = rootContext_->SaveDatabases();
+    } else {
+        XiDbDatabase database;
+        rootContext_->GetDefaultDatabase(database);
+        if (database.IsSet())
+            (void)(saveAllowed_ ? database->Close(true) : database->CloseDiscard(true));
+    }
+    if (serviceHooks.releaseActionObjects)
+        serviceHooks.releaseActionObjects();
+    return answer;
+}
+
+bool XiCvApplication::ReplaceDatabase(const XiDbDatabaseImp* database, int32_t engineType) {
+    int32_t index = -1;
+    for (int32_t i = 0; index < 0 && i < rootContext_->GetDefinitionCount(); ++i)
+        if (rootContext_->DefinitionAt(i)->database.Get() == database)
+            index = i;
+    if (!rootContext_->ReplaceDatabase(database, engineType))
+        return false;
+    // A controller that keeps its tables in the database made anew is made
+    // again on next use.
+    if (testController_.IsSet() && index >= 0) {
+        const XiDbDatabase& made = rootContext_->DefinitionAt(index)->database;
+        if (made.IsSet() && GetTestController().HoldsTestSuiteTable(*made))
+            testController_.Reset();
+    }
+    return true;
+}
+
+// --- The end of a run --------------------------------------------------------------------------
+
+void ReleaseRuntimeGlobals() {
+    // The layers above first: the PDF driver, the print records, the
+    // window actions' objects and the progress window's handles.
+    if (serviceHooks.releaseWindowGlobals)
+        serviceHooks.releaseWindowGlobals();
+    ClearActionMakers();
+    ClearResMakeInfoRegistries();
+    XiDbMakeValidImp::Clear();
+    ClearTableTypes();
+    ClearDatabaseTypes();
+    XiDbViewImp::ClearViewTypes();
+    XiResClassDefImp::ClearClassMakers();
+    ClearStringTable();
+    XiFontSetDefault(XiFontHandle());
+    GlobalLookupScopeRef().Reset();
+    SetActionNoteErrors(XiError());
+    SetActionErrors(XiError());
+    XiDateTimeImp::ClearFormats();
+    XiBlockPool::ReleaseAll();
+}

@@ -1,0 +1,188 @@
+// The runtime application's standard dialogs by test state, its script-text
+// and closing services, and the teardown at the end of a run.
+
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "db/core/database_registry.h"
+#include "script/model/action_factory.h"
+#include "tests/runtime/app/runtime_test_support.h"
+
+namespace runtimetest {
+namespace {
+
+class ApplicationServicesTest : public RuntimeTest {};
+
+TEST_F(ApplicationServicesTest, DialogsGoWhereTheTestStateSays) {
+    struct Row {
+        const char* name;
+        int32_t state;
+        const char* userAnswer; // what the person would press
+        int32_t answer;
+        size_t shown;
+        size_t recorded;
+    };
+    const Row rows[] = {
+        {"playing back", kXiTestPlayingBack, "C", 2, 0, 1},
+        {"recording", kXiTestRecording, "B", 1, 1, 1},
+        {"neither", kXiTestIdle, "C", 2, 1, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        XiCvTestControllerImp& controller = application->GetTestController();
+        if (row.state == kXiTestPlayingBack) {
+            XiCvRecordedDialog recorded;
+            recorded.answer = 2;
+            controller.StartPlayback({recorded});
+        } else if (row.state == kXiTestRecording) {
+            controller.StartRecording();
+        } else {
+            controller.Stop();
+        }
+        asked.clear();
+        answers = {row.userAnswer};
+        EXPECT_EQ(application->Ask("A", "B", "C", "Question %d", 7), row.answer);
+        EXPECT_EQ(asked.size(), row.shown);
+        if (row.shown == 1) {
+            EXPECT_EQ(asked[0], "Question 7");
+        }
+        if (row.state == kXiTestRecording) {
+            ASSERT_EQ(controller.GetRecording().size(), row.recorded);
+            EXPECT_EQ(controller.GetRecording()[0].text, "Question 7");
+            EXPECT_EQ(controller.GetRecording()[0].answer, row.answer);
+        }
+        controller.Stop();
+    }
+}
+
+TEST_F(ApplicationServicesTest, PlaybackAnswersEveryKindWithoutShowingAnything) {
+    std::vector<XiCvRecordedDialog> recording(5);
+    recording[0].kind = XiCvDialogKind::kWarning;
+    recording[1].kind = XiCvDialogKind::kPromptString;
+    recording[1].chosen = true;
+    recording[1].answerText = "typed";
+    recording[2].kind = XiCvDialogKind::kChooseColor;
+    recording[2].chosen = true;
+    recording[2].answer = 0x123456;
+    recording[3].kind = XiCvDialogKind::kChooseFile;
+    recording[3].answerText = "/data";
+    recording[3].answerName = "a.txt";
+    recording[4].kind = XiCvDialogKind::kNote;
+    XiCvTestControllerImp& controller = application->GetTestController();
+    controller.StartPlayback(recording);
+    application->Warning("careful");
+    char buffer[16] = "default";
+    EXPECT_STREQ(application->PromptString("Name?", buffer, sizeof buffer), "typed");
+    XiColor chosen;
+    EXPECT_TRUE(application->ChooseColor(XiColor(0), &chosen));
+    EXPECT_EQ(chosen.word, 0x123456u);
+    XinFileSpec file{};
+    EXPECT_EQ(application->ChooseFile(&file, "Open", 0), 0);
+    EXPECT_STREQ(file.directory, "/data");
+    EXPECT_STREQ(file.name, "a.txt");
+    // A call the recording does not have next is answered as cancelled.
+    EXPECT_EQ(application->Ask("Yes", "No", nullptr, "Sure?"), 0);
+    EXPECT_EQ(controller.GetMismatchCount(), 1);
+    EXPECT_TRUE(asked.empty());
+    controller.Stop();
+}
+
+TEST_F(ApplicationServicesTest, ALongMessageIsCutAtTheBuffer) {
+    XiCvTestControllerImp& controller = application->GetTestController();
+    controller.StartRecording();
+    const std::string text(5000, 'x');
+    application->Note("%s", text.c_str());
+    ASSERT_EQ(controller.GetRecording().size(), 1u);
+    EXPECT_EQ(controller.GetRecording()[0].text, std::string(kXiCvDialogTextSize - 1, 'x'));
+    controller.Stop();
+}
+
+TEST_F(ApplicationServicesTest, ScriptTextAnswersItsBooleanValue) {
+    struct Row {
+        const char* text;
+        bool answer;
+    };
+    const Row rows[] = {
+        {"1 < 2", true}, {"2 < 1", false}, {"(1 <", false}, {"", false}, {"unknownName < 2", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        answers.clear();
+        EXPECT_EQ(application->RunScriptText(XiString(row.text)), row.answer);
+        EXPECT_EQ(application->GetCollectDepth(), 0);
+        EXPECT_EQ(application->GetCollectHandler()->GetCode(), 0) << "the errors were shown";
+    }
+}
+
+// Counts its runs.
+class CountingAction : public XiResActionImp {
+    XI_TYPE_KIND(CountingAction, XiResActionImp)
+
+public:
+    ExecuteStatus Execute(const XiHandle<XiResVariableContextImp>&, const XiValue&) override {
+        ++runs;
+        return kXiExecuteGoOn;
+    }
+    void Clone(XiHandle<XiResActionImp>& out) const override { out = XiMake<CountingAction>(); }
+    int runs = 0;
+};
+
+TEST_F(ApplicationServicesTest, AMissingDatabasesActionRunsForANameNoDatabaseHas) {
+    auto missing = XiMake<CountingAction>();
+    auto open = XiMake<CountingAction>();
+    application->AddDatabaseAction(new XiCvDatabaseAction{XiString("Nowhere"), missing, 0});
+    application->AddDatabaseAction(new XiCvDatabaseAction{XiString("Nowhere"), open, 1});
+    application->RunDatabaseActions(XiString("Nowhere"), 0);
+    application->RunDatabaseActions(XiString("Nowhere"), 1);
+    EXPECT_EQ(missing->runs, 1);
+    EXPECT_EQ(open->runs, 0);
+}
+
+TEST_F(ApplicationServicesTest, SavingBeforeTheCloseAsksOnlyAGivenQuestion) {
+    struct Row {
+        const char* question;
+        const char* answer;
+        bool result;
+        size_t asked;
+    };
+    const Row rows[] = {{"", "", true, 0}, {"Leave?", "OK", true, 1}, {"Leave?", "Cancel", false, 1}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.question);
+        asked.clear();
+        answers = {row.answer};
+        EXPECT_EQ(application->SaveBeforeClose(false, XiString(row.question)), row.result);
+        EXPECT_EQ(asked.size(), row.asked);
+        if (row.asked) {
+            EXPECT_EQ(buttons, (std::vector<std::string>{"OK", "Cancel", ""}));
+        }
+    }
+    EXPECT_TRUE(application->SaveBeforeClose(true, XiString("Leave?")));
+    EXPECT_EQ(asked.size(), 1u) << "discarding asks nothing";
+}
+
+void MakeNothing(XiDbDatabase& out, XiResourceImp&, const XiHandle<XiDbContextImp>&, int32_t,
+                 const XiString&) {
+    out.Reset();
+}
+
+TEST_F(ApplicationServicesTest, TheTeardownEmptiesEveryRegistry) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            RegisterDatabaseType(kXiDbTypePlain, MakeNothing);
+            delete application;
+            application = nullptr;
+            ReleaseRuntimeGlobals();
+            XiString text;
+            LookupString(text, 3291);
+            const bool empty =
+                GetDatabaseTypeCount() == 0 && GetTableTypeCount() == 0 && GlobalLookupScopeRef().IsEmpty();
+            _exit(empty ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+} // namespace
+} // namespace runtimetest
