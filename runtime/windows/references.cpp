@@ -139,7 +139,7 @@ void ObjectReference::Resolve(XiControlImp* container, XiTypeId wanted, XiString
 }
 
 void ObjectReference::ResolveList(XiControlImp* container) {
-    Resolve(container, XiListImp::StaticTypeId(), kXiMsgNotAList);
+    Resolve(container, XiListBaseImp::StaticTypeId(), kXiMsgNotAList);
 }
 
 // --- ViewListReference -------------------------------------------------------------

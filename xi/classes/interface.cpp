@@ -451,14 +451,14 @@ void ControlForObject(XiHandle<XiControlImp>& out, XiObj* obj) {
     if (!owner)
         return;
     if (obj->type == XIT_ROW) {
-        if (owner->IsKindOf(XiListImp::StaticTypeId()))
-            static_cast<XiListImp*>(owner)->MakeRow(out, obj);
+        if (owner->IsKindOf(XiListBaseImp::StaticTypeId()))
+            static_cast<XiListBaseImp*>(owner)->MakeRow(out, obj);
         return;
     }
     XiHandle<XiControlImp> column;
     owner->GetChild(column, obj->column);
-    if (column.IsSet() && column->IsKindOf(XiColumnImp::StaticTypeId()))
-        static_cast<XiColumnImp*>(column.Get())->MakeCell(out, obj);
+    if (column.IsSet() && column->IsKindOf(XiColumnBaseImp::StaticTypeId()))
+        static_cast<XiColumnBaseImp*>(column.Get())->MakeCell(out, obj);
 }
 
 } // namespace

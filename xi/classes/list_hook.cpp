@@ -10,7 +10,7 @@ XiListDef* ListPart(XiObjDef* def) {
 
 } // namespace
 
-bool XiListImp::GetFlag1615() const {
+bool XiListBaseImp::GetFlag1615() const {
     if (IsCreated()) {
         XinError(kXiErrListFlagRead, 0, GetId());
         return false;
@@ -19,7 +19,7 @@ bool XiListImp::GetFlag1615() const {
     return part && part->follow_window != 0;
 }
 
-void XiListImp::SetFlag1615(bool on) {
+void XiListBaseImp::SetFlag1615(bool on) {
     if (IsCreated()) {
         XinError(kXiErrListFlagSet, 0, GetId());
         return;

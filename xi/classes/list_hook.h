@@ -12,11 +12,11 @@ constexpr int32_t kXiErrListFlagSet = 18195;  // SetFlag1615 once created
 // row object stands for a control the list makes, a cell object for one
 // its column makes. The list kinds derive from these and answer the
 // controls; the bases answer none. GUI thread only.
-class XiListImp : public XiControlImp {
-    XI_TYPE_KIND(XiListImp, XiControlImp)
+class XiListBaseImp : public XiControlImp {
+    XI_TYPE_KIND(XiListBaseImp, XiControlImp)
 
 public:
-    explicit XiListImp(XiObjDef* definition = nullptr) : XiControlImp(definition) {}
+    explicit XiListBaseImp(XiObjDef* definition = nullptr) : XiControlImp(definition) {}
 
     // The control that stands for the row object of this list.
     virtual void MakeRow(XiHandle<XiControlImp>& out, XiObj* row) {
@@ -30,11 +30,11 @@ public:
     void SetFlag1615(bool on);
 };
 
-class XiColumnImp : public XiControlImp {
-    XI_TYPE_KIND(XiColumnImp, XiControlImp)
+class XiColumnBaseImp : public XiControlImp {
+    XI_TYPE_KIND(XiColumnBaseImp, XiControlImp)
 
 public:
-    explicit XiColumnImp(XiObjDef* definition = nullptr) : XiControlImp(definition) {}
+    explicit XiColumnBaseImp(XiObjDef* definition = nullptr) : XiControlImp(definition) {}
 
     // The control that stands for the cell object of this column.
     virtual void MakeCell(XiHandle<XiControlImp>& out, XiObj* cell) {

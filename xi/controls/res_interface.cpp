@@ -126,8 +126,8 @@ XiHandle<XiControlImp>& XiResInterfaceImp::AddControlFromNode(XiHandle<XiControl
         }
         return out;
     }
-    if (HasWindowScrollBars() && control->IsKindOf(XiListImp::StaticTypeId())) {
-        auto* list = static_cast<XiListImp*>(control);
+    if (HasWindowScrollBars() && control->IsKindOf(XiListBaseImp::StaticTypeId())) {
+        auto* list = static_cast<XiListBaseImp*>(control);
         if (list->GetFlag1615()) {
             // The window scrolls as a whole: a list cannot follow its size too.
             list->SetFlag1615(false);

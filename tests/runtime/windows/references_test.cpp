@@ -12,7 +12,7 @@ namespace {
 using namespace wintest;
 
 using Plain = TreeControl<XiControlImp>;
-using List = TreeControl<XiListImp>;
+using List = TreeControl<XiListBaseImp>;
 
 // A statement that opened a window and designates one of its objects.
 class Designating : public XiCvWindowOpenerImp {

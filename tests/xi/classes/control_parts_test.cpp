@@ -230,22 +230,22 @@ TEST_F(ControlPartsTest, TheInterfaceLaysOutOnlyTheBoxesNoOtherBoxHolds) {
 }
 
 TEST_F(ControlPartsTest, TheListOptionIsReadAndSetBeforeCreationOnly) {
-    auto notList = XiMake<XiListImp>(ItfDef());
+    auto notList = XiMake<XiListBaseImp>(ItfDef());
     EXPECT_FALSE(notList->GetFlag1615()) << "a definition that is not a list's";
     XiObjDef* def = AddDef(nullptr, XIT_LIST, 6, nullptr);
     def->type_def = TypeDef<XiListDef>(def);
-    auto list = XiMake<XiListImp>(def);
+    auto list = XiMake<XiListBaseImp>(def);
     list->SetFlag1615(true);
     EXPECT_TRUE(list->GetFlag1615());
     EXPECT_EQ(static_cast<XiListDef*>(def->type_def)->follow_window, 1);
-    EXPECT_TRUE(list->IsKindOf(XiListImp::StaticTypeId()) && !list->IsKindOf(XiColumnImp::StaticTypeId()));
+    EXPECT_TRUE(list->IsKindOf(XiListBaseImp::StaticTypeId()) && !list->IsKindOf(XiColumnBaseImp::StaticTypeId()));
     EXPECT_TRUE(Errors().empty());
 
     // Once created (any created object stands in for the list's here) the
     // option is closed.
     auto text = Add(TextDef(nullptr, 5, "t", {}));
     CreateIt();
-    auto created = XiMake<XiListImp>();
+    auto created = XiMake<XiListBaseImp>();
     created->AttachCObject(text->GetCObject());
     created->SetFlag1615(true);
     EXPECT_FALSE(created->GetFlag1615());

@@ -315,8 +315,8 @@ TEST_F(InterfaceClassTest, DetachingLetsGoOfTheTreeAndLeavesTheObjectsAlone) {
 
 // A list whose one column makes a control for each cell it is asked about,
 // and which makes one for each row.
-class CellColumn : public XiColumnImp {
-    XI_TYPE_KIND(CellColumn, XiColumnImp)
+class CellColumn : public XiColumnBaseImp {
+    XI_TYPE_KIND(CellColumn, XiColumnBaseImp)
 
 public:
     void MakeCell(XiHandle<XiControlImp>& out, XiObj* cell) override {
@@ -327,8 +327,8 @@ public:
     XiHandle<XiControlImp> made = XiMake<Plain>(nullptr);
 };
 
-class RowList : public XiListImp {
-    XI_TYPE_KIND(RowList, XiListImp)
+class RowList : public XiListBaseImp {
+    XI_TYPE_KIND(RowList, XiListBaseImp)
 
 public:
     int32_t GetChildCount() const override { return 1; }

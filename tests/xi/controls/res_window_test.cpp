@@ -37,7 +37,7 @@ XiHandle<XiImp>& MakeFollowingList(XiHandle<XiImp>& out, XiResourceImp& node, co
     (void)second;
     PassOver(node);
     XiColor none(0);
-    auto list = XiMake<XiListImp>(
+    auto list = XiMake<XiListBaseImp>(
         xi_add_list_def(nullptr, 0, 0, 0, 100, kXiAttrVisible, none, none, none, none, none, 0));
     list->SetFlag1615(true);
     out = list;
@@ -317,14 +317,14 @@ TEST_F(ResWindowTest, AListUnderWindowScrollBarsNoLongerFollowsTheWindow) {
         XiResource node = First("List{Id(1)}", WindowSchema());
         resItf->AddControlFromNode(list, *node);
     }
-    ASSERT_TRUE(list.HoldsKind<XiListImp>());
-    EXPECT_TRUE(XiHandle<XiListImp>::Cast(list)->GetFlag1615()) << "no scroll bars: kept";
+    ASSERT_TRUE(list.HoldsKind<XiListBaseImp>());
+    EXPECT_TRUE(XiHandle<XiListBaseImp>::Cast(list)->GetFlag1615()) << "no scroll bars: kept";
     EXPECT_EQ(IdsOf(errors), std::vector<int32_t>{});
 
     Read("ScrollBars{Vertical(true)} List{Id(2)}");
     resItf->GetChild(list, 1);
-    ASSERT_TRUE(list.HoldsKind<XiListImp>());
-    EXPECT_FALSE(XiHandle<XiListImp>::Cast(list)->GetFlag1615());
+    ASSERT_TRUE(list.HoldsKind<XiListBaseImp>());
+    EXPECT_FALSE(XiHandle<XiListBaseImp>::Cast(list)->GetFlag1615());
     EXPECT_EQ(IdsOf(errors), std::vector<int32_t>{681});
     EXPECT_EQ(resItf->GetChildCount(), 2) << "the list is added all the same";
 }

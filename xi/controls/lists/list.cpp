@@ -56,7 +56,7 @@ void FitSpan(int32_t& start, int32_t& end, int32_t maximum, int32_t alignment) {
 } // namespace
 
 XiListImp::XiListImp(int32_t id, const XiPoint& origin, int16_t height)
-    : XiControlImp(xi_add_list_def(
+    : XiListBaseImp(xi_add_list_def(
           nullptr, id, origin.vertical, origin.horizontal, static_cast<uint16_t>(height),
           kXiAttrVisible | kXiAttrEnabled, Colour(0x80000000u), Colour(XinColorSystemGet(1)),
           Colour(XinColorSystemGet(6)), Colour(XinColorSystemGet(2)), Colour(0x80000000u), id)) {
@@ -166,6 +166,15 @@ void XiListImp::MakeRow(XiHandle<XiRowImp>& out, const XiObj& rowRecord) {
     out = XiMake<XiRowImp>(rowRecord);
 }
 
+void XiListImp::MakeRow(XiHandle<XiControlImp>& out, XiObj* row) {
+    out.Reset();
+    if (!row)
+        return;
+    XiHandle<XiRowImp> made;
+    MakeRow(made, *row);
+    out = XiHandle<XiControlImp>(made);
+}
+
 // --- definition setters ----------------------------------------------------
 
 #define XI_LIST_FLAG(Setter, code, field)                                                                    \
@@ -180,7 +189,6 @@ XI_LIST_FLAG(SetFlag1605, kXiErrList1605, data_word1)
 XI_LIST_FLAG(SetFlag1606, kXiErrList1606, resize_columns)
 XI_LIST_FLAG(SetFlag1607, kXiErrList1607, move_columns)
 XI_LIST_FLAG(SetFlag1610, kXiErrList1610, drop_columns_out)
-XI_LIST_FLAG(SetFlag1615, kXiErrList1615, follow_window)
 XI_LIST_FLAG(SetFlag1640, kXiErrList1640, row_frame)
 XI_LIST_FLAG(SetFlagC, kXiErrListFlagC, drop_scroll)
 XI_LIST_FLAG(SetFlag1726, kXiErrList1726, data_word3)
@@ -308,11 +316,6 @@ void XiListImp::SetFlagD() {
 void XiListImp::SetValueE(int32_t value) {
     if (XiListDef* d = DefFor(kXiErrListValueE))
         d->sync_list_id = static_cast<uint32_t>(value);
-}
-
-bool XiListImp::GetFlag1615() {
-    XiListDef* d = DefFor(kXiErrListGet1615);
-    return d && d->follow_window != 0;
 }
 
 bool XiListImp::GetFlag1796() {

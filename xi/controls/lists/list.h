@@ -6,6 +6,7 @@
 #include "core/object.h"
 #include "xi/base/font.h"
 #include "xi/classes/control.h"
+#include "xi/classes/list_hook.h"
 
 class XiBitmapImp;
 class XiColumnImp;
@@ -87,8 +88,8 @@ struct XiListPosition {
 // MakeCell). In the layout it measures as wide as its columns (plus a frame
 // and one pixel a column) or, given a width of its own, lets its columns
 // scroll inside it. GUI thread only.
-class XiListImp : public XiControlImp {
-    XI_TYPE_KIND(XiListImp, XiControlImp)
+class XiListImp : public XiListBaseImp {
+    XI_TYPE_KIND(XiListImp, XiListBaseImp)
 
 public:
     // A visible, enabled list at origin (form units) that shows height rows,
@@ -118,6 +119,8 @@ public:
     virtual bool PassToParent(const XiHandle<XiControlImp>& control, const int32_t* record);
     // Out := a new row wrapper over a copy of the row record.
     virtual void MakeRow(XiHandle<XiRowImp>& out, const XiObj& rowRecord);
+    // The interface's dispatcher asks for row wrappers through the base.
+    void MakeRow(XiHandle<XiControlImp>& out, XiObj* row) override;
 
     // Definition setters (before creation).
     void SetNoHeading(bool on);
@@ -132,7 +135,6 @@ public:
     void SetFlag1610(bool on);
     void SetMinRowHeight(int32_t pixels);
     void SetHeadingHeight(int32_t pixels);
-    void SetFlag1615(bool on);
     void SetPixelRect(const XiRect& rect);
     void SetFlag1640(bool on);
     void SetColour1641(XiColor colour);
@@ -159,7 +161,6 @@ public:
     void SetFlag1827(bool on);
     void SetFitHeightOnce(bool on);
     void SetValueE(int32_t value);
-    bool GetFlag1615();
     bool GetFlag1796();
 
     // Both states: the definition before creation, the library after.

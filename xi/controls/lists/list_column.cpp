@@ -34,7 +34,7 @@ void SetPair(uint16_t* pair, int32_t kind) {
 } // namespace
 
 XiColumnImp::XiColumnImp(int32_t id, int32_t widthChars, int32_t textSize, const char* heading)
-    : XiControlImp(xi_add_column_def(nullptr, id, kXiAttrVisible | kXiAttrEnabled, 0,
+    : XiColumnBaseImp(xi_add_column_def(nullptr, id, kXiAttrVisible | kXiAttrEnabled, 0,
                                      static_cast<uint16_t>(widthChars), static_cast<uint16_t>(textSize),
                                      heading ? heading : "")) {
     SetFlag1619(true);
@@ -44,7 +44,7 @@ XiColumnImp::XiColumnImp(int32_t id, int32_t widthChars, int32_t textSize, const
 }
 
 XiColumnImp::XiColumnImp(const XiColumnImp& other)
-    : XiControlImp(xi_add_column_def(nullptr, other.GetId(), 0, 0, 0, 0, "")) {
+    : XiColumnBaseImp(xi_add_column_def(nullptr, other.GetId(), 0, 0, 0, 0, "")) {
     mirrorFlagF_ = other.mirrorFlagF_;
     extraKind_ = other.extraKind_;
     preferredChars_ = other.preferredChars_;
@@ -294,6 +294,15 @@ void XiColumnImp::SetWidth(int32_t characters) {
 
 void XiColumnImp::MakeCell(XiHandle<XiCellImp>& out, const XiObj& cellRecord) {
     out = XiMake<XiCellImp>(cellRecord);
+}
+
+void XiColumnImp::MakeCell(XiHandle<XiControlImp>& out, XiObj* cell) {
+    out.Reset();
+    if (!cell)
+        return;
+    XiHandle<XiCellImp> made;
+    MakeCell(made, *cell);
+    out = XiHandle<XiControlImp>(made);
 }
 
 // --- settings --------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "core/string.h"
 #include "xi/base/font.h"
 #include "xi/classes/control.h"
+#include "xi/classes/list_hook.h"
 
 class XiBitmapImp;
 class XiCellImp;
@@ -36,8 +37,8 @@ enum XiColumnError : int32_t {
 // created, then stands for the list manager's column. It measures its cells
 // and heading for the list's layout and keeps the width a user gave it by
 // resizing. GUI thread only.
-class XiColumnImp : public XiControlImp {
-    XI_TYPE_KIND(XiColumnImp, XiControlImp)
+class XiColumnImp : public XiColumnBaseImp {
+    XI_TYPE_KIND(XiColumnImp, XiColumnBaseImp)
 
 public:
     // A visible, enabled column widthChars characters wide whose cells hold
@@ -62,6 +63,8 @@ public:
     virtual void SetWidth(int32_t characters);
     // Out := a new cell wrapper over a copy of the cell record.
     virtual void MakeCell(XiHandle<XiCellImp>& out, const XiObj& cellRecord);
+    // The interface's dispatcher asks for cell wrappers through the base.
+    void MakeCell(XiHandle<XiControlImp>& out, XiObj* cell) override;
     virtual void SetAttribute256(bool on) { SetAttributeBits(256, on); }
 
     bool GetFlag1657();

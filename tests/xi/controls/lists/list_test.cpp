@@ -246,3 +246,25 @@ TEST_F(ListTest, ACreatedListScrollsAndKeepsRowStates) {
 
 } // namespace
 } // namespace xi_test
+
+namespace xi_test {
+namespace {
+
+// The interface's event dispatcher knows lists only through their bases: the
+// row and cell wrappers it asks for must be this list's own.
+TEST_F(ListTest, TheDispatcherGetsThisListsRowAndCellWrappersThroughTheBases) {
+    auto list = MakeList({40});
+    XiObj record{};
+    record.extra = 3;
+    XiHandle<XiControlImp> out;
+    static_cast<XiListBaseImp&>(*list).MakeRow(out, &record);
+    ASSERT_TRUE(out.HoldsKind<XiRowImp>());
+    EXPECT_EQ(XiHandle<XiRowImp>::Cast(out)->GetRow(), 3);
+    static_cast<XiColumnBaseImp&>(ColumnOf(list, 0)).MakeCell(out, &record);
+    EXPECT_TRUE(out.HoldsKind<XiCellImp>());
+    static_cast<XiListBaseImp&>(*list).MakeRow(out, nullptr);
+    EXPECT_FALSE(out.IsSet());
+}
+
+} // namespace
+} // namespace xi_test
