@@ -10,6 +10,7 @@
 #include "core/string.h"
 #include "project/project.h"
 #include "runtime/app/application.h"
+#include "runtime/app/start.h"
 #include "xin/system_setup.h"
 
 // The session with an application server, as the start-up drives it. The
@@ -63,9 +64,12 @@ public:
     DemoApplication();
     ~DemoApplication() override;
 
-    // Keeps the arguments, reads the options, acts on them and opens the
-    // server session when a host and a name were given.
+    // Keeps the arguments, reads the options, acts on them, opens the
+    // server session when a host and a name were given, then runs the
+    // runtime's start with what the command line gave.
     void StartFromCommandLine(XinSystemSetup& setup);
+    // Without running the runtime's start (tests of the command line alone).
+    void ReadCommandLine(XinSystemSetup& setup);
 
     bool SupportsTestMode() const override { return false; }
     bool HasServerSession() const override { return session_ != nullptr; }
@@ -91,22 +95,7 @@ private:
     XiHandle<XiResProjectImp> downloaded_;
 };
 
-// Keeps the program arguments once (nothing when kept already holds some):
-// every argument in order, argument 0 first, each "-D" and "-R" left out
-// together with the argument after it.
-void KeepProgramArguments(XiStringArray& kept, int32_t argc, char** argv);
-
 // Copies the file into a temporary file beside the target and renames it
 // over the target, so that the target is either the old or the whole new
 // file. False (errno set, nothing left behind) when the copy failed.
 [[nodiscard]] bool CopyFileOver(const char* from, const char* to);
-
-// Starts the program at the path with the kept arguments after the first
-// and the extra arguments, each handed over as it stands. 0 when started,
-// otherwise the system's error code.
-int32_t SpawnWithArguments(const char* path, const XiStringArray& kept,
-                           const std::vector<std::string>& extra);
-
-// The native layer's error handler of the run: severity 1 warns and ends
-// the process; any other error is reported as code 110 and the run goes on.
-uint16_t HandleXinError(int32_t code, int32_t severity, int32_t argument);

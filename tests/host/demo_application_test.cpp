@@ -96,7 +96,8 @@ protected:
         XinSystemSetup setup;
         setup.argc = argv.Count();
         setup.argv = argv.pointers.data();
-        demo->StartFromCommandLine(setup);
+        // The command line alone: the runtime's start has its own tests.
+        demo->ReadCommandLine(setup);
     }
     // "code: message" of each collected error.
     std::vector<std::string> Collected() const {
@@ -178,8 +179,7 @@ TEST(KeepProgramArguments, UpdatePairsAreLeftOutAndOnlyTheFirstCallKeeps) {
 }
 
 TEST_F(DemoApplicationTest, NativeErrorsReachTheCurrentHandler) {
-    Start({});
-    ASSERT_EQ(XinErrorHandlerGet(), &HandleXinError);
+    XinErrorHandlerSet(HandleXinError); // as the runtime's start installs it
     XiString classText, otherText, fatalText;
     LookupString(classText, 5179);
     LookupString(otherText, 3072, 11001);

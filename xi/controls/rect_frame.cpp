@@ -11,23 +11,7 @@
 #include "xi/lib/object_setters.h"
 #include "xin/app.h"
 
-XiRect XiFitToMaximum(const XiControlImp& control, const XiRect& rect) {
-    const XiLayoutSizes& sizes = control.GetLayoutSizes();
-    XiRect out = rect;
-    auto fit = [](int32_t& start, int32_t& end, int32_t maximum, int32_t alignment) {
-        const int32_t extent = end - start;
-        if (maximum <= 0 || extent <= maximum)
-            return;
-        if (alignment == 1)
-            start = end - maximum;
-        else if (alignment == 2)
-            start += (extent - maximum) / 2;
-        end = start + maximum;
-    };
-    fit(out.top, out.bottom, sizes.maximum_height, control.GetVerticalAlignment());
-    fit(out.left, out.right, sizes.maximum_width, control.GetHorizontalAlignment());
-    return out;
-}
+// XiFitToMaximum is the layout boxes' one (layout_box.cpp): one definition in the program.
 
 namespace {
 
