@@ -21,6 +21,7 @@ extern char** environ;
 namespace {
 
 constexpr XiStringId kMsgNoTestMode = 3152;
+constexpr XiStringId kMsgServerLost = 3157;
 constexpr XiStringId kMsgConnectionFailed = 3216;
 constexpr XiStringId kMsgOtherApplication = 3218;
 constexpr XiStringId kMsgFatalXinError = 3071;
@@ -136,6 +137,22 @@ bool CopyFileOver(const char* from, const char* to) {
 }
 
 DemoApplication::DemoApplication() = default;
+
+void DemoApplication::DemoEndProcess(int code) {
+    ::_exit(code);
+}
+
+void DemoApplication::OnServerDisconnected() {
+    if (serverClosing_)
+        return;
+    XiString text;
+    LookupString(text, kMsgServerLost);
+    Note("%s", text.c_str());
+    // What the databases hold is written before the process ends.
+    if (GetRootContext().IsSet())
+        GetRootContext()->CloseAndForgetDatabases();
+    endProcess(kExitServerLost);
+}
 
 DemoApplication::~DemoApplication() {
     EndSession();

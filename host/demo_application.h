@@ -72,6 +72,17 @@ public:
     void ReadCommandLine(XinSystemSetup& setup);
 
     bool SupportsTestMode() const override { return false; }
+    // The connection to the server ended: unless the server said it closes,
+    // the note (string 3157), then the root context's databases are closed
+    // so that nothing written is lost, and the process ends with code 3.
+    void OnServerDisconnected() override;
+    // Set when the server sent its closing text.
+    void SetServerClosing(bool on) noexcept { serverClosing_ = on; }
+    // Ends the process with the code; tests give their own.
+    void (*endProcess)(int code) = DemoEndProcess;
+    static void DemoEndProcess(int code);
+    // The exit code of a run whose server connection was lost.
+    static constexpr int kExitServerLost = 3;
     bool HasServerSession() const override { return session_ != nullptr; }
     bool IsClient() const override { return true; }
 
@@ -93,6 +104,7 @@ private:
     XiStringArray keptArguments_{10};            // the program's arguments without -D and -R pairs
     std::unique_ptr<DemoServerSession> session_; // null without a server session
     XiHandle<XiResProjectImp> downloaded_;
+    bool serverClosing_ = false;
 };
 
 // Copies the file into a temporary file beside the target and renames it

@@ -16,6 +16,7 @@
 #include "script/model/action_group.h"
 #include "script/model/script_definitions.h"
 #include "script/reader/text_source_value.h"
+#include "xi/classes/bitmap.h"
 #include "xi/classes/interface.h"
 #include "xi/lib/preferences.h"
 #include "xin/about_dialog.h"
@@ -57,10 +58,12 @@ constexpr XiStringId kStrProjectText = 3129;
 constexpr XiStringId kStrNoTestSuite = 3153;
 constexpr XiStringId kStrChooseProject = 3091;
 constexpr XiStringId kStrFatalXinError = 3071;
+// An application bitmap that loads without image.
+constexpr XiStringId kStrBitmapNotLoaded = 719;
 constexpr XiStringId kStrXinError = 3072;
 
 constexpr int32_t kErrProjectNotFound = 102;
-constexpr int32_t kErrNoStrings = 101;
+constexpr int32_t kErrNoStrings = 101; // also a bitmap that does not load
 constexpr int32_t kErrNoTestSuite = 106;
 constexpr int32_t kErrXin = 110;
 
@@ -472,8 +475,18 @@ bool XiCvApplication::StartApplication() {
             return false;
     }
     rootContext_->ResolvePendingReferences();
-    // Application bitmaps are drawn through the class layer's bitmaps, which
-    // the Application definition does not read yet: none is held.
+    for (XiHandleBase& held : bitmaps_) {
+        auto* bitmap = static_cast<XiBitmapImp*>(held.Get());
+        if (!bitmap)
+            continue;
+        bitmap->Load();
+        if (!bitmap->GetImage()) {
+            XiString text;
+            LookupString(text, kStrBitmapNotLoaded, bitmap->GetFileName());
+            collectHandler_->Report(kErrNoStrings, text);
+            held.Reset();
+        }
+    }
     if (!flushOrQuit())
         return false;
 

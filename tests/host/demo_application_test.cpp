@@ -268,6 +268,30 @@ TEST_F(DemoApplicationTest, ServerSessionOutcomes) {
     application = demo;
 }
 
+int endedWith = -1;
+void RecordEnd(int code) {
+    endedWith = code;
+}
+
+TEST_F(DemoApplicationTest, ALostServerClosesTheDatabasesAndEndsWithAnErrorCode) {
+    demo->endProcess = RecordEnd;
+    // The server said it closes: nothing happens.
+    demo->SetServerClosing(true);
+    endedWith = -1;
+    demo->OnServerDisconnected();
+    EXPECT_EQ(endedWith, -1);
+    EXPECT_TRUE(asked.empty());
+
+    demo->SetServerClosing(false);
+    demo->GetRootContext()->AddDatabase(XiMake<XiDbDatabaseImp>(XiString("Orders")));
+    ASSERT_GT(demo->GetRootContext()->GetDatabaseCount(), 0);
+    demo->OnServerDisconnected();
+    EXPECT_EQ(asked.size(), 1u); // the note
+    EXPECT_EQ(demo->GetRootContext()->GetDatabaseCount(), 0);
+    EXPECT_EQ(endedWith, DemoApplication::kExitServerLost);
+    EXPECT_NE(endedWith, 0);
+}
+
 TEST_F(DemoApplicationTest, DeleteOptionRemovesItsFile) {
     std::ofstream("old-program") << "old";
     Start({"-D", "old-program", "hello.qnb"});

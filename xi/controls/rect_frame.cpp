@@ -11,7 +11,7 @@
 #include "xi/lib/object_setters.h"
 #include "xin/app.h"
 
-// XiFitToMaximum is the layout boxes' one (layout_box.cpp): one definition in the program.
+// XiFitToMaximum is the layout boxes' (one definition for every control).
 
 namespace {
 

@@ -77,13 +77,21 @@ TEST_F(WatchTest, TwoChangesGiveOneQuestionAboutTheFirstAndIgnoreEndsWatching) {
     EXPECT_EQ(asked.size(), 1u);
 }
 
-TEST_F(WatchTest, AnUnchangedFileAsksNothingAndAGoneOneAsks) {
+TEST_F(WatchTest, AnUnchangedFileAsksNothingAndARewriteOfTheSameSizeAsks) {
     Write("a.qnr", "A");
     const XiString folder(Folder().c_str());
     application->WatchFile(folder, XiString("a.qnr"));
     Write("other", "x"); // the folder changes, the watched file does not
     (void)Await([] { return false; });
     EXPECT_FALSE(application->IsRestartPending());
+    // Same size, same second: the whole modification time tells it apart.
+    Write("a.qnr", "B");
+    EXPECT_TRUE(Await([&] { return application->IsRestartPending(); }));
+}
+
+TEST_F(WatchTest, AFileThatIsGoneAsks) {
+    Write("a.qnr", "A");
+    application->WatchFile(XiString(Folder().c_str()), XiString("a.qnr"));
     std::filesystem::remove("a.qnr");
     EXPECT_TRUE(Await([&] { return application->IsRestartPending(); }));
 }
