@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "core/array.h"
-#include "core/expr/expr_node.h"
 #include "core/error.h"
+#include "core/expr/expr_node.h"
 #include "core/object.h"
 #include "core/string.h"
 #include "db/core/database.h"
@@ -298,6 +298,10 @@ private:
     uint8_t trimFlag_ = 0;                                // meaningful at the root only
     XiPtrArray definitions_{10};                          // owned XiCvDatabaseDefinition, in reading order
     XiCvDatabaseDefinition* defaultDefinition_ = nullptr; // one of definitions_, or null
+    // The change pass's copies of the current rows' column values, so that a
+    // row variable reports each changed column (context_changes.cpp).
+    XiHandleArray columnSnapshot_{10}; // XiDbColumnImp, the columns seen
+    XiHandleArray columnValues_{10};   // XiValueImp, their values when last seen, aligned
 };
 
 using XiCvContext = XiHandle<XiCvContextImp>;

@@ -1,4 +1,7 @@
+#include <vector>
+
 #include "core/values/variable.h"
+#include "db/core/row.h"
 #include "runtime/app/application.h"
 #include "runtime/app/context.h"
 
@@ -22,11 +25,56 @@ bool Listed(const XiChangedVariableList& changes, const XiHandle<XiVariableImp>&
 bool XiCvContextImp::CollectChanges(XiChangedVariableList& changes) {
     const int32_t count = GetVariableCount();
     const int32_t before = changes.GetCount();
+    // The columns of every current row: a column not seen before, or whose
+    // value differs from the copy, reports its member variable. Columns no
+    // longer met (a row replaced) are dropped afterwards.
+    std::vector<bool> met(static_cast<size_t>(columnSnapshot_.GetCount()), false);
+    for (int32_t i = 0; i < GetRowScopeCount(); ++i) {
+        const XiDbRowGroup& group = RowScopeAt(i)->rowGroup;
+        for (int32_t j = 0; group.IsSet() && j < group->GetAccessRowCount(); ++j) {
+            const XiDbRow& row = group->AccessRowAt(j)->GetRow();
+            for (int32_t k = 0; row.IsSet() && k < row->GetColumnCount(); ++k) {
+                XiDbColumnImp* column = row->ColumnAt(k);
+                int32_t seen = -1;
+                for (int32_t n = 0; n < columnSnapshot_.GetCount() && seen < 0; ++n)
+                    if (columnSnapshot_.AtAs<XiDbColumnImp>(n) == column)
+                        seen = n;
+                const XiValue& value = column->GetValue();
+                if (value.IsEmpty())
+                    continue;
+                XiValue copy(value->GetType());
+                copy.AssignValue(value);
+                bool changed = true;
+                if (seen < 0) {
+                    columnSnapshot_.Append(XiHandle<XiDbColumnImp>(column));
+                    columnValues_.Append(copy);
+                    met.push_back(true);
+                } else {
+                    met[static_cast<size_t>(seen)] = true;
+                    XiValue kept(columnValues_.AtAs<XiValueImp>(seen));
+                    changed = kept->Compare(value, kXiNullsFirst) != 0;
+                    columnValues_.At(seen) = copy;
+                }
+                if (changed && column->GetVariable().IsSet() && !Listed(changes, column->GetVariable()))
+                    changes.Append(column->GetVariable());
+            }
+        }
+    }
+    for (int32_t n = columnSnapshot_.GetCount() - 1; n >= 0; --n)
+        if (!met[static_cast<size_t>(n)]) {
+            columnSnapshot_.RemoveAt(n);
+            columnValues_.RemoveAt(n);
+        }
     for (int32_t i = 0; i < count; ++i) {
         XiVariableImp* now = VariablePointerAt(i);
         if (!now)
             continue;
         const XiHandle<XiVariableImp> current(now);
+        // A row variable's changes are its columns' (above).
+        XiDbAccessRow row;
+        FindAccessRow(row, now->GetName());
+        if (row.IsSet())
+            continue;
         // Variables added since the last pass are all changes.
         if (i >= snapshot_.GetCount() || Differs(*snapshot_.AtAs<XiVariableImp>(i), *now))
             if (!Listed(changes, current))

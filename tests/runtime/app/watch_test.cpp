@@ -170,4 +170,24 @@ TEST_F(WatchTest, TheChangePassReportsNewAndChangedVariablesOnce) {
     EXPECT_FALSE(root.CollectChanges(marked));
 }
 
+TEST_F(WatchTest, TheChangePassReportsTheChangedColumnsOfACurrentRow) {
+    auto table = runtimetest::MemoryTable("Items", {"Id", "Count"});
+    XiDbRowGroup group = runtimetest::GroupOf("Item", *table);
+    Root().PushRowScope(group, XiDbView(), XiDbClient(), XiError(), XiResAction());
+    XiChangedVariableList first;
+    EXPECT_TRUE(Root().CollectChanges(first)); // every column is new
+    EXPECT_GE(first.GetCount(), 2);
+    XiChangedVariableList none;
+    EXPECT_FALSE(Root().CollectChanges(none));
+
+    XiDbColumnImp* count = group->AccessRowAt(0)->GetRow()->ColumnAt(1);
+    (void)count->GetValue()->AssignFrom(XiValue(int32_t{9}));
+    XiChangedVariableList changed;
+    EXPECT_TRUE(Root().CollectChanges(changed));
+    ASSERT_EQ(changed.GetCount(), 1);
+    EXPECT_EQ(changed.At(0), count->GetVariable().Get());
+    XiChangedVariableList again;
+    EXPECT_FALSE(Root().CollectChanges(again));
+}
+
 } // namespace
