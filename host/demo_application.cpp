@@ -13,6 +13,7 @@
 #include "platform/os/file_move.h"
 #include "xi/classes/command_line.h"
 #include "xin/app.h"
+#include "xin/crypt.h"
 #include "xin/dialogs.h"
 #include "xin/xin.h"
 
@@ -137,6 +138,11 @@ bool CopyFileOver(const char* from, const char* to) {
 }
 
 DemoApplication::DemoApplication() = default;
+
+void DemoApplication::Shutdown() {
+    XiCvApplication::Shutdown();
+    XinCryptUnload();
+}
 
 void DemoApplication::DemoEndProcess(int code) {
     ::_exit(code);

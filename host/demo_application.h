@@ -72,6 +72,9 @@ public:
     void ReadCommandLine(XinSystemSetup& setup);
 
     bool SupportsTestMode() const override { return false; }
+    // The runtime's shutdown, then the cipher's providers are let go. The
+    // object itself is deleted by whoever ran the loop, after it.
+    void Shutdown() override;
     // The connection to the server ended: unless the server said it closes,
     // the note (string 3157), then the root context's databases are closed
     // so that nothing written is lost, and the process ends with code 3.
