@@ -478,7 +478,7 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
             return 0;
         }
         if (id == kAboutCommand) {
-            CAboutDlg about(this);
+            CAboutDlg about;
             (void)about.DoModal();
             return 0;
         }

@@ -62,6 +62,24 @@ public:
     // (none matches for a count of 0); null (reported) otherwise.
     virtual void FindResource(XiResource& out, const XiString& name, int32_t count, const XiString& typeName,
                               const int32_t* typeIds, uint8_t flag);
+    // The name under which the project stores the resource of the name
+    // (the text after a project's point; case ignored); false, and the
+    // empty name, when there is none.
+    bool FindStoredName(XiString& out, const XiString& name) const {
+        out = XiString();
+        const int32_t index = FindResourceIndex(LookupName(name));
+        if (index < 0)
+            return false;
+        uint8_t isStringResource = 0;
+        XiString timestamp;
+        GetResourceNameAt(index, out, isStringResource, timestamp);
+        return true;
+    }
+    // The same for one kind.
+    void FindResourceOfKind(XiResource& out, const XiString& name, int32_t kind, const XiString& typeName,
+                            uint8_t flag) {
+        FindResource(out, name, 1, typeName, &kind, flag);
+    }
     // A reader over the named resource; a type id not 0 must be the
     // resource's. Null when there is none (103, 628) or of another type (101, 708).
     virtual void GetResource(XiResource& out, const XiString& name, int32_t typeId, const XiString& typeName,

@@ -271,6 +271,11 @@ void XiDbDatabaseImp::FindDomain(XiDbDomain& out, const XiString& name) const {
     out = XiDbDomain(index < 0 ? nullptr : domains_.AtAs<XiDbDomainImp>(index));
 }
 
+void XiDbDatabaseImp::FindSet(XiHandle<XiDbSetImp>& out, const XiString& name) const {
+    const int32_t index = XiDbFindByName<XiDbSetImp>(sets_, name);
+    out = XiHandle<XiDbSetImp>(index < 0 ? nullptr : sets_.AtAs<XiDbSetImp>(index));
+}
+
 bool XiDbDatabaseImp::AddSet(const XiHandle<XiDbSetImp>& set) {
     if (XiDbFindByName<XiDbSetImp>(sets_, set->GetName()) >= 0)
         return false;

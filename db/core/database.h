@@ -333,6 +333,8 @@ public:
     // get the set too.
     [[nodiscard]] bool AddSet(const XiHandle<XiDbSetImp>& set);
     int32_t GetSetCount() const noexcept { return sets_.GetCount(); }
+    // The set of that name (case ignored); empty when none.
+    void FindSet(XiHandle<XiDbSetImp>& out, const XiString& name) const;
 
     // --- Pending references -------------------------------------------------
 

@@ -329,6 +329,17 @@ public:
     const XiStringArray& GetStartImportsExports() const noexcept { return startImportsExports_; }
     int32_t GetDatabaseActionCount() const noexcept { return databaseActions_.GetCount(); }
     uint8_t GetSetupWindowOption(int32_t index) const noexcept { return windowOptions_[index]; }
+    // --- What the runtime windows read of the application ---------------------------
+    // The runtime menu bar; empty without one.
+    const XiHandleBase& GetRuntimeMenuBar() const noexcept { return menuBar_; }
+    // The question a window asks before it closes when its focus cannot move
+    // (the Application definition's second further text, property 3775).
+    const XiString& GetCloseConfirmText() const noexcept { return furtherTexts_[1]; }
+    void SetCloseConfirmText(const XiString& text) { furtherTexts_[1] = text; }
+    // The second project, where the Detail statement looks for a window the
+    // main project does not have (the test-suite project); empty without one.
+    const XiHandle<XiResProjectImp>& GetSecondProject() const noexcept { return testProject_; }
+    void SetSecondProject(const XiHandle<XiResProjectImp>& project) { testProject_ = project; }
 
 private:
     // Shared by CanQuit and CloseWithPrompt: the close action (when asked),

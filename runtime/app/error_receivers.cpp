@@ -6,6 +6,19 @@
 #include "xi/classes/event_records.h"
 #include "xin/dialogs.h"
 
+// The copies take code and message as they stand, without reporting them.
+XiCvErrorDialogImp::XiCvErrorDialogImp(const XiCvErrorDialogImp& other) : XiErrorImp(other) {}
+
+XiCvErrorNoteImp::XiCvErrorNoteImp(const XiCvErrorNoteImp& other) : XiErrorImp(other) {}
+
+void XiCvErrorDialogImp::Clone(XiError& out) const {
+    out = XiMake<XiCvErrorDialogImp>(*this);
+}
+
+void XiCvErrorNoteImp::Clone(XiError& out) const {
+    out = XiMake<XiCvErrorNoteImp>(*this);
+}
+
 bool XiCvErrorDialogImp::Report(int32_t code, const XiString& message) {
     XiErrorImp::Report(code, message);
     XiString continueText, cancelText;

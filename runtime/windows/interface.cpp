@@ -11,6 +11,7 @@
 #include "runtime/app/application.h"
 #include "script/model/action_group.h"
 #include "xi/classes/window.h"
+#include "xi/controls/form.h"
 #include "xi/lib/interface.h"
 #include "xin/geometry.h"
 #include "xin/main_frame.h"
@@ -42,6 +43,14 @@ int32_t ReadInteger(XiResourceImp& reader) {
     return reader.GetLong();
 }
 
+// A name or text property, whichever kind the definition gave it.
+XiString ReadName(XiResourceImp& reader) {
+    const XiResNode& node = reader.GetCurrent();
+    if (node.IsSet() && node->GetProperty().IsSet() && node->GetProperty()->GetKind() == kXiKindName)
+        return reader.GetName();
+    return reader.GetString();
+}
+
 // The node a reader stands on: its current property, else its root.
 const XiResNode& NodeOf(const XiResourceImp& reader) {
     return reader.GetCurrent().IsSet() ? reader.GetCurrent() : reader.GetRoot();
@@ -52,18 +61,56 @@ constexpr int32_t kWindowTypeKeywords[] = {1580, 1520, 1011, 1744, 1587, 1804, 1
 
 } // namespace
 
-// Both start from a fresh interface definition, so that the window can set
+// Each starts from a fresh interface definition, so that the window can set
 // its words before it creates the interface.
-XiCvInterfaceImp::XiCvInterfaceImp() : XiInterfaceImp(0) {
+XiCvInterfaceImp::XiCvInterfaceImp() {
     Initialise();
 }
 
 XiCvInterfaceImp::XiCvInterfaceImp(const XiResAction& openerAction, const XiString& openerName)
-    : XiInterfaceImp(0), openerAction_(openerAction), openerName_(openerName) {
+    : openerAction_(openerAction), openerName_(openerName) {
     Initialise();
 }
 
+XiCvInterfaceImp::XiCvInterfaceImp(XiResourceImp& node, XiWindowImp* window) {
+    SetWindow(window);
+    Initialise();
+    IncRef(); // the properties' readers may hold the interface meanwhile
+    if (node.ExpectComposite()) {
+        while (node.Next())
+            if (!ReadProperty(node))
+                node.ReportUnknownProperty();
+    }
+    DecRef();
+}
+
+namespace {
+
+XiCvFormMaker formMaker = nullptr;
+
+} // namespace
+
+XiCvFormMaker SetFormMaker(XiCvFormMaker maker) {
+    const XiCvFormMaker before = formMaker;
+    formMaker = maker;
+    return before;
+}
+
+XiCvFormMaker GetFormMaker() {
+    return formMaker;
+}
+
+void XiCvInterfaceImp::CreateForm(XiHandle<XiFormImp>& out) {
+    if (XiCvFormMaker maker = GetFormMaker()) {
+        out = XiHandle<XiFormImp>(maker());
+        if (out.IsSet())
+            return;
+    }
+    XiResInterfaceImp::CreateForm(out);
+}
+
 void XiCvInterfaceImp::Initialise() {
+    client_ = XiMake<XiCvInterfaceClientImp>(this);
     context_ = XiMake<XiCvContextImp>();
     context_->SetOwningInterface(this);
     if (XiCvApplication* application = XiCvApplication::Get())
@@ -71,16 +118,24 @@ void XiCvInterfaceImp::Initialise() {
 }
 
 XiCvInterfaceImp::~XiCvInterfaceImp() {
-    // Actions may still hold the context; it must not name a dead interface.
+    // Tables and actions may outlive the window: neither the client nor the
+    // context may name a dead interface.
+    context_->RemoveTableClient(client_.Get());
+    client_->Forget();
     context_->SetOwningInterface(nullptr);
     context_.Reset();
+    for (int32_t i = 0; i < tables_.GetCount(); ++i) {
+        XiDbTableImp* table = tables_.AtAs<XiDbTableImp>(i);
+        if (XiDbDatabaseImp* database = table->GetDatabase())
+            database->RemoveTable(table);
+    }
 }
 
 void XiCvInterfaceImp::CreateHook(XiHandle<XiHookImp>& out, XiTypeId hookType) {
     if (hookType == XiCvHookImp::StaticTypeId())
         out = XiMake<XiCvInterfaceHookImp>(this);
     else
-        XiInterfaceImp::CreateHook(out, hookType);
+        XiResInterfaceImp::CreateHook(out, hookType);
 }
 
 bool XiCvInterfaceImp::ReadProperty(XiResourceImp& reader) {
@@ -118,10 +173,36 @@ bool XiCvInterfaceImp::ReadProperty(XiResourceImp& reader) {
         group = &windowEvent27Group_;
         break;
     case kXiKwPopupMenuName:
-        popupMenuName_ = reader.GetString();
+        popupMenuName_ = ReadName(reader);
         return true;
+    case kXiKwTableRecord:
+        ReadTableRecord(reader, ReadName(reader));
+        return true;
+    case kXiKwSection:
+        if (GetSectionMaker()) {
+            XiHandle<XiCvSectionBase> section;
+            CreateSection(section, reader);
+            return true;
+        }
+        return ReadInlineTable(reader) || XiResInterfaceImp::ReadProperty(reader);
+    case kXiKwTitleExpression:
+        titleExpression_.Read(reader);
+        return true;
+    case kXiKwRecordDefinition:
+        context_->ReadRowScope(reader, client_);
+        return true;
+    case kXiKwViewDefinition:
+        context_->AddViewDefinition(reader, GlobalLookupScopeRef().Get());
+        return true;
+    case kXiKwSyncSet:
+        if (XiCvSyncSetMaker maker = GetSyncSetMaker()) {
+            if (XiCvSyncSetBase* set = maker(reader))
+                syncSets_.Append(XiHandle<XiCvSyncSetBase>(set));
+            return true;
+        }
+        return ReadInlineTable(reader) || XiResInterfaceImp::ReadProperty(reader);
     default:
-        return false;
+        return ReadInlineTable(reader) || XiResInterfaceImp::ReadProperty(reader);
     }
     MakeGroupAction(*group, reader, XiHandle<XiResVariableContextImp>(context_));
     return true;
@@ -167,7 +248,13 @@ template <typename Send> void XiCvInterfaceImp::SendToChildren(Send&& send) {
 
 void XiCvInterfaceImp::BindNames(const XiHandle<XiResVariableContextImp>& context) {
     (void)context; // the window's own context is the one its parts live in
+    XiHandle<XiControlImp> keep(this);
     const XiHandle<XiResVariableContextImp> own(context_);
+    // A title that does not bind is dropped: the window keeps its fixed one.
+    if (!titleExpression_.Defined.IsEmpty() && !titleExpression_.Bind(own, XiHandle<XiExprParserImp>())) {
+        titleExpression_.Defined.Reset();
+        titleExpression_.Bound.Reset();
+    }
     for (XiResAction* group : {&pendingChangesGroup_, &afterCopyGroup_, &canCloseGroup_, &notifyGroup_}) {
         if (group->IsSet())
             (*group)->Bind(own);
@@ -180,14 +267,27 @@ void XiCvInterfaceImp::BindNames(const XiHandle<XiResVariableContextImp>& contex
         if (group->IsSet())
             (*group)->Bind(own);
     }
+    // The sets change the lists, whose events must not come back to them.
+    syncBusy_ = true;
+    for (int32_t i = 0; i < syncSets_.GetCount();) {
+        XiHandle<XiCvSyncSetBase> set(syncSets_.AtAs<XiCvSyncSetBase>(i));
+        set->Bind(*this);
+        if (set->GetListCount() < 2)
+            syncSets_.RemoveAt(i);
+        else
+            ++i;
+    }
+    syncBusy_ = false;
     SendToChildren([&](XiCvHookImp& hook) { hook.BindNames(own); });
 }
 
 void XiCvInterfaceImp::Refresh() {
+    XiHandle<XiControlImp> keep(this);
+    UpdateTitle();
     if (RunGroup(beforeRefreshGroup_) == kXiExecuteAbort && IsClosing())
         return;
     SendToChildren([](XiCvHookImp& hook) { hook.Refresh(); });
-    RunGroup(afterRefreshGroup_);
+    RunGroup(afterRefreshGroup_); // the last step: an abort has nothing left to stop
 }
 
 bool XiCvInterfaceImp::IsClosing() const {
@@ -198,7 +298,23 @@ bool XiCvInterfaceImp::IsClosing() const {
 void XiCvInterfaceImp::ObjectChanged(const XiHandleArray& changes) {
     if (IsDetached() || IsClosing())
         return;
+    XiHandle<XiControlImp> keep(this);
+    // A relayout asked for meanwhile runs once, at the end.
+    const bool deferred = IsLayoutDeferred();
+    DeferLayout();
+    if (changes.GetCount() > 0 && !titleExpression_.IsEmpty()) {
+        XiChangedVariableList changed;
+        for (int32_t i = 0; i < changes.GetCount(); ++i) {
+            XiImp* item = changes.AtAs<XiImp>(i);
+            if (item && item->IsKindOf(XiVariableImp::StaticTypeId()))
+                changed.Append(XiHandle<XiVariableImp>(static_cast<XiVariableImp*>(item)));
+        }
+        if (changed.IsUsedBy(titleExpression_.Bound, XiExprContext(context_)))
+            UpdateTitle();
+    }
     SendToChildren([&](XiCvHookImp& hook) { hook.ObjectChanged(changes); });
+    if (!deferred)
+        ResumeLayout();
 }
 
 void XiCvInterfaceImp::RunNotifyGroup() {
@@ -239,6 +355,12 @@ void XiCvInterfaceImp::WriteState(XiResNodeBuilder& builder) {
                      XiValue(KeywordOf(kFrameKindKeywords, GetFrameKind())));
     AddTypedProperty(builder, kXiKwStateType, kXiKindLong,
                      XiValue(KeywordOf(kWindowTypeKeywords, GetWindowType())));
+    if (!titleExpression_.IsEmpty()) {
+        XiValue title;
+        titleExpression_.Evaluate(title, XiExprContext(context_), false);
+        AddTypedProperty(builder, kXiKwStateTitle, kXiKindString,
+                         XiValue(title.IsSet() ? title.AsString() : XiString()));
+    }
     SendToChildren([&](XiCvHookImp& hook) { hook.WriteState(builder); });
 }
 
@@ -382,56 +504,5 @@ void XiCvInterfaceImp::ApplyControlLayouts(XiResourceImp& reader, const XiCvLayo
         }
         XiResourceImp entryReader(entry, errors);
         SendHookEvent(*control, [&](XiCvHookImp& hook) { hook.ApplyLayout(entryReader, options); });
-    }
-}
-
-void XiCvInterfaceImp::OnRowUpdated(const XiDbTableImp& table, const XiDbRow& oldRow, const XiDbRow& newRow) {
-    if (oldRow.IsEmpty() || newRow.IsEmpty())
-        return;
-    XiHandle<XiControlImp> keep(this); // the controls' answers may close the window
-    // Rows are matched on the first index, or the primary key of a table
-    // without indexes.
-    XiDbIndex index;
-    XiDbKey key;
-    if (table.GetIndexCount() > 0)
-        table.GetIndex(index, 0);
-    else
-        table.GetPrimaryKey(key);
-    if (index.IsEmpty() && key.IsEmpty())
-        return;
-    const auto parts = [&] { return index.IsSet() ? index->GetFieldIterator() : key->GetFieldIterator(); };
-
-    bool held = false;
-    const XiHandle<XiCvContextImp> context = context_;
-    for (int32_t s = 0; s < context->GetRowScopeCount(); ++s) {
-        const XiDbRowGroup group = context->RowScopeAt(s)->rowGroup;
-        for (int32_t r = 0; group.IsSet() && r < group->GetAccessRowCount(); ++r) {
-            const XiDbAccessRow record(group->AccessRowAt(r));
-            const XiDbRow buffer = record->GetRow();
-            const XiDbRow stored = record->GetSavedRow();
-            if (record->GetTable() != &table || buffer.IsEmpty() || stored.IsEmpty() ||
-                stored->CompareByKeyParts(parts(), *oldRow) != 0)
-                continue;
-            if (SendHookEvent(*this,
-                              [&](XiCvHookImp& hook) { return hook.RowChanged(buffer, stored, newRow); }))
-                held = true;
-            const int32_t count =
-                std::min({buffer->GetColumnCount(), stored->GetColumnCount(), newRow->GetColumnCount()});
-            for (int32_t c = 0; c < count; ++c) {
-                XiValue edited = buffer->ColumnAt(c)->GetValue();
-                XiValue before = stored->ColumnAt(c)->GetValue();
-                const XiValue after = newRow->ColumnAt(c)->GetValue();
-                if (edited->Compare(before, kXiNullsFirst) == 0)
-                    edited.AssignValue(after);
-                before.AssignValue(after);
-            }
-        }
-    }
-    if (held) {
-        if (XiCvApplication* application = XiCvApplication::Get()) {
-            XiString message;
-            LookupString(message, kXiMsgShownRowChanged);
-            application->Note("%s", message.c_str());
-        }
     }
 }

@@ -6,12 +6,18 @@
 #include "core/message_text.h"
 #include "core/object.h"
 #include "core/string.h"
+#include "db/core/client.h"
 #include "runtime/app/context.h"
 #include "runtime/windows/hook.h"
+#include "runtime/windows/section_base.h"
+#include "runtime/windows/sync_set.h"
 #include "script/model/action.h"
+#include "script/model/action_expression.h"
 #include "xi/classes/interface.h"
+#include "xi/controls/res_interface.h"
 
 class XiResourceImp;
+class XiCvInterfaceImp;
 
 // Message ids of the interface's reports (the project's string table).
 constexpr XiStringId kXiMsgDuplicateControlIdNamed = 3073;
@@ -23,6 +29,10 @@ constexpr XiStringId kXiMsgFocusIdNamesRoot = 3105;
 constexpr XiStringId kXiMsgWindowEventGroupNotHere = 3266;
 constexpr XiStringId kXiMsgUnknownLayoutControl = 3017;
 constexpr XiStringId kXiMsgShownRowChanged = 3013;
+constexpr XiStringId kXiMsgShownRowDeleted = 3012;
+constexpr XiStringId kXiMsgTableNotFound = 2007;
+constexpr XiStringId kXiMsgTableNameTaken = 3047;
+constexpr XiStringId kXiMsgInlineTableTaken = 3242;
 
 // The window-level action groups, by their property ids.
 constexpr XiResKeywordId kXiKwPendingChangesGroup = 3207;
@@ -34,6 +44,14 @@ constexpr XiResKeywordId kXiKwCanCloseGroup = 3271;
 constexpr XiResKeywordId kXiKwEvent49Group = 3394;
 constexpr XiResKeywordId kXiKwWindowEvent27Group = 3953;
 constexpr XiResKeywordId kXiKwPopupMenuName = 3627;
+// Window parts: a table record, the title, record and view definitions,
+// synchronisation sets.
+constexpr XiResKeywordId kXiKwTableRecord = 3008;
+constexpr XiResKeywordId kXiKwTitleExpression = 3061;
+constexpr XiResKeywordId kXiKwRecordDefinition = 3148;
+constexpr XiResKeywordId kXiKwViewDefinition = 3955;
+constexpr XiResKeywordId kXiKwSyncSet = 3866;
+constexpr XiResKeywordId kXiKwSection = 3112;
 // Layout and state nodes.
 constexpr XiResKeywordId kXiKwLayoutTop = 1513;
 constexpr XiResKeywordId kXiKwLayoutLeft = 1514;
@@ -43,13 +61,59 @@ constexpr XiResKeywordId kXiKwControlLayouts = 3170;
 constexpr XiResKeywordId kXiKwStateName = 1812;
 constexpr XiResKeywordId kXiKwStateFrame = 1708;
 constexpr XiResKeywordId kXiKwStateType = 1573;
+constexpr XiResKeywordId kXiKwStateTitle = 1572;
 // The window type whose definition may carry the event-27 group.
 constexpr int32_t kXiWindowTypeWithEvent27 = 5;
+
+// Makes the runtime form, empty; null when it makes none.
+using XiCvFormMaker = XiFormImp* (*)();
+// Installs the maker; answers the one installed before. Without a maker the
+// interface's forms are the definition-built interface's.
+XiCvFormMaker SetFormMaker(XiCvFormMaker maker);
+XiCvFormMaker GetFormMaker();
+
+// What the menus give the interface for its popup menus: building a popup
+// menu from its definition in the window's context, and showing one for the
+// control that asked at a point of the task window (the menu's items
+// updated, made the window's current popup menu, tracked; cleared again when
+// no item was chosen). Until the menus install them no popup menu is shown.
+struct XiCvPopupMenuHooks {
+    void (*build)(XiHandleBase& out, XiResourceImp& definition, const XiHandle<XiCvContextImp>& context,
+                  XiWindowImp* window) = nullptr;
+    void (*show)(const XiHandleBase& menu, XiWindowImp* window, const XiPoint& point,
+                 int32_t controlId) = nullptr;
+};
+// Installs the hooks; answers the ones installed before.
+XiCvPopupMenuHooks SetPopupMenuHooks(const XiCvPopupMenuHooks& hooks);
+const XiCvPopupMenuHooks& GetPopupMenuHooks();
+
+// Lets a window's context ask its interface whether the focus may leave its
+// control before an action goes on (the context's focus check).
+void RegisterInterfaceFocusCheck();
 
 // Where a saved rectangle puts a window whose rectangle is now current:
 // without the position option at the current top-left corner, without the
 // size option with the current width and height.
 XiRect XiCvLayoutTarget(const XiRect& current, const XiRect& saved, const XiCvLayoutOptions& options);
+
+// The database client of a window: tells the interface of updates and
+// deletions of the rows its records show and of tables changed as a whole.
+// The interface forgets it when it goes, so a table that still holds the
+// client reaches nobody.
+class XiCvInterfaceClientImp : public XiDbClientImp {
+    XI_TYPE_KIND(XiCvInterfaceClientImp, XiDbClientImp)
+
+public:
+    explicit XiCvInterfaceClientImp(XiCvInterfaceImp* interface) noexcept : interface_(interface) {}
+
+    void OnUpdate(XiDbTableImp& table, const XiDbRowImp& oldRow, const XiDbRowImp& newRow) override;
+    void OnDelete(XiDbTableImp& table, const XiDbRowImp& row) override;
+    void OnRefresh(XiDbTableImp& table, bool flag) override;
+    void Forget() noexcept { interface_ = nullptr; }
+
+private:
+    XiCvInterfaceImp* interface_; // not counted: the interface owns the client
+};
 
 // The control container of a runtime window: the root of its control tree,
 // the owner of the window's execution context (where its records,
@@ -58,8 +122,8 @@ XiRect XiCvLayoutTarget(const XiRect& current, const XiRect& saved, const XiCvLa
 // through its hook, and it passes them on to every control.
 //
 // GUI thread only.
-class XiCvInterfaceImp : public XiInterfaceImp {
-    XI_TYPE_KIND(XiCvInterfaceImp, XiInterfaceImp)
+class XiCvInterfaceImp : public XiResInterfaceImp {
+    XI_TYPE_KIND(XiCvInterfaceImp, XiResInterfaceImp)
 
 public:
     // An interface with its own context, linked under the application's.
@@ -68,6 +132,12 @@ public:
     // the window the action opens (empty when it names none), which the
     // control-definition reports show.
     XiCvInterfaceImp(const XiResAction& openerAction, const XiString& openerName);
+    // An interface read from the window definition node for the window:
+    // every property of the node goes to ReadProperty, and one it does not
+    // take is reported as unknown through the reader.
+    XiCvInterfaceImp(XiResourceImp& node, XiWindowImp* window);
+    // The tables the window made leave their databases; the context lets
+    // the window's client go.
     ~XiCvInterfaceImp() override;
 
     // The window's context; never empty while the interface lives.
@@ -75,13 +145,28 @@ public:
     const XiHandle<XiCvContextImp>& GetContext() const noexcept { return context_; }
     // The action that opened the window; empty when opened otherwise.
     void GetOpeningAction(XiResAction& out) const { out = openerAction_; }
+    // The client through which the window's tables report row changes.
+    const XiHandle<XiCvInterfaceClientImp>& GetClient() const noexcept { return client_; }
 
     // An XiCvInterfaceHookImp for XiCvHookImp's type id.
     void CreateHook(XiHandle<XiHookImp>& out, XiTypeId hookType) override;
 
     // Takes one property of the window definition; false when it is not one
-    // of the interface's (the caller reports it as unknown).
-    virtual bool ReadProperty(XiResourceImp& reader);
+    // of the interface's (the caller reports it as unknown). A property of
+    // no other use is offered as an inline table definition, then to the
+    // definition-built interface (the window's own settings and controls).
+    bool ReadProperty(XiResourceImp& reader) override;
+    // The runtime form (when the runtime controls registered it), which the
+    // default form is made of too.
+    void CreateForm(XiHandle<XiFormImp>& out) override;
+
+    // Readies the context before the window's actions first run: its
+    // definitions are re-linked under it, its variables set up and its row
+    // scopes bound.
+    void PrepareContext(bool finish);
+
+    // A control added to a window that is already open is refreshed at once.
+    void AddChild(const XiHandle<XiControlImp>& child) override;
 
     // The events that the interface's hook hands here. Each passes the
     // event on to every control.
@@ -94,8 +179,29 @@ public:
     virtual void ResumeFocus() {}
     virtual void RunNotifyGroup();
     // The window's state as a definition: its name, frame kind and type as
-    // keywords, then every control's state.
+    // keywords, the title when it is an expression, then every control's
+    // state.
     virtual void WriteState(XiResNodeBuilder& builder);
+
+    // Shows the text as the window's title. (The class layer's SetTitle
+    // edits the definition's title before creation; this one is the title
+    // shown while the window runs.)
+    void ShowTitle(const XiString& text);
+    bool HasTitleExpression() const noexcept { return !titleExpression_.Defined.IsEmpty(); }
+
+    // May the focus leave its control: asked of the focus control's hook
+    // and, when it wants validation, of the control's leave events.
+    bool CanLeaveFocus() override;
+    // Stores the focus control's pending edit by moving the focus to the
+    // interface and back (a cell's edit through the control it is bound
+    // to); false when the focus does not move.
+    virtual bool CommitFocus();
+    // During an update the relayout waits for its end, and the context is
+    // marked for the change pass.
+    void Relayout() override;
+    // Before the native interface exists: the synchronisation sets find
+    // their lists.
+    void BeforeCreate() override;
 
     // The window's rectangle in main-frame coordinates (1513-1516), then
     // every control's layout.
@@ -117,13 +223,30 @@ public:
     // rectangle) without a native window.
     bool GetMainFrameRect(XiRect& out) const;
 
+    // --- Tables and records ----------------------------------------------------
+
+    // The context takes the table into its databases and the window keeps it
+    // (it leaves its database with the window); out is the table.
+    void AddTable(XiHandle<XiDbTableImp>& out, const XiHandle<XiDbTableImp>& table);
+    // The table the window made at the position; empty past the end.
+    void GetTable(XiHandle<XiDbTableImp>& out, int32_t index) const;
+    int32_t GetTableCount() const noexcept { return tables_.GetCount(); }
+
     // A row of the table was updated in the database: every record of the
     // context that shows the old row (equal on the table's first index) is
     // offered to the controls, then follows the new row in the fields the
     // user has not edited and keeps the edited ones; its stored row takes
     // the new row. When a control answered that it held changes, the user
     // is told (3013).
-    virtual void OnRowUpdated(const XiDbTableImp& table, const XiDbRow& oldRow, const XiDbRow& newRow);
+    virtual void OnRowUpdated(const XiDbTableImp& table, const XiDbRowImp& oldRow, const XiDbRowImp& newRow);
+    // A row of the table was deleted: the context moves its records off it;
+    // where it cannot, the user is told (3012) and the window closes.
+    virtual void OnRowDeleted(const XiDbTableImp& table, const XiDbRowImp& row);
+    // The table changed as a whole: every record over it reads its row
+    // again; a row that is gone is treated as deleted. The window closes
+    // (3012) only when a record cannot move off a gone row and the window
+    // is not detached.
+    virtual void OnTableReread(XiDbTableImp& table);
 
     // May the window close: unless told not to, the pending-changes group
     // is offered first; then the can-close group decides (an abort, or a
@@ -145,6 +268,43 @@ public:
     // runs; then the application carries out its pending requests.
     virtual void OnWindowEvent27(bool flag);
 
+    // --- Sections ----------------------------------------------------------------
+
+    // A section made from its definition; it starts hidden when a section of
+    // its number is there already. Empty when no section is made.
+    void CreateSection(XiHandle<XiCvSectionBase>& out, XiResourceImp& reader);
+    // The section joins the interface's children and its sections.
+    void AddSection(const XiHandle<XiCvSectionBase>& section);
+    // The first section of the name, case ignored; empty when none.
+    void FindSection(XiHandle<XiCvSectionBase>& out, const XiString& name) const;
+    // Shows the named section and hides the others of its number; the
+    // focus leaves a section that hides first. False when there is no such
+    // section or the focus does not move.
+    bool ShowSection(const XiString& name);
+    int32_t GetSectionCount() const noexcept { return sections_.GetCount(); }
+
+    // --- List synchronisation ----------------------------------------------------
+
+    // The column events of the window's lists, offered to the sets in order
+    // until one answers true. Nothing happens while a synchronisation runs
+    // or is suspended (the sets' own changes raise the same events).
+    // True when no set took the width change.
+    virtual bool OnColumnWidthChanged(XiControlImp& column, int32_t width);
+    void SyncColumnMoved(XiControlImp& list, const XiCvColumnMove& move);
+    void SyncColumnRemoved(XiControlImp& list, int32_t position);
+    void SyncColumnAdded(XiControlImp& list, XiControlImp& column);
+    void SyncListValue(XiControlImp& list, int32_t position);
+    // Lists whose columns may have changed wait here (each once) until the
+    // pending-request pass resynchronises them.
+    void QueueListSync(const XiHandle<XiControlImp>& list);
+    void FlushListSync();
+    // Nesting pairs: synchronisation stays off until the outermost resume.
+    void SuspendListSync();
+    void ResumeListSync();
+    int32_t GetSyncSetCount() const noexcept { return syncSets_.GetCount(); }
+    int32_t GetPendingSyncListCount() const noexcept { return pendingSyncLists_.GetCount(); }
+    bool IsSyncBusy() const noexcept { return syncBusy_; }
+
     // The control-definition faults, reported through the application with
     // code 101 (the window's name last when the opener names one).
     void ReportDuplicateId(int32_t id) override;
@@ -154,6 +314,31 @@ public:
     void ReportDuplicateControlId(int32_t id) { ReportDuplicateId(id); }
     void ReportControlFaultA(int32_t id, int32_t next) { ReportMissingFocusId(id, next); }
     void ReportControlFaultB(int32_t id, int32_t next) { ReportFocusRootError(id, next); }
+
+    // --- Context menus --------------------------------------------------------
+
+    // The window's own context menu, at (5, 5) or at the point: offered when
+    // the window names a popup menu (or the test recorder records in a frame
+    // that offers its menu); false when nothing is offered.
+    virtual bool ContextMenu();
+    virtual bool ContextMenuAt(const XiPoint& point);
+    // Builds the popup menu of the name (its definition's errors collected:
+    // a menu whose definition reports errors is not shown) and shows it at
+    // the point of the window for the control of the id.
+    virtual void ShowPopupMenu(const XiString& name, const XiPoint& point, int32_t controlId);
+
+    // The names other callers use.
+    void AdoptTable(XiHandle<XiDbTableImp>& out, const XiHandle<XiDbTableImp>& table) {
+        AddTable(out, table);
+    }
+    bool CommitFocusedEdit() { return CommitFocus(); }
+    void ReadConfiguration(XiResourceImp& reader, const XiCvLayoutOptions& options) {
+        ApplyLayout(reader, options);
+    }
+    void WriteConfiguration(XiResNodeBuilder& builder) { WriteLayout(builder); }
+    // What a deletion made for the window names as its originator: the
+    // window's own client, which the table then does not tell of it.
+    const XiHandle<XiCvInterfaceClientImp>& GetChangeOriginator() const noexcept { return client_; }
 
     const XiString& GetPopupMenuName() const noexcept { return popupMenuName_; }
     bool IsEvent49GroupBound() const noexcept { return event49GroupBound_; }
@@ -171,14 +356,45 @@ private:
     // Reports the message with the id (or the named form with the window's
     // name last) through the application, code 101.
     template <typename... A> void ReportControlFault(XiStringId named, XiStringId plain, const A&... args);
+    // The table parts of ReadProperty: a table record (3008), and any other
+    // property as an inline table; false when it makes no table.
+    void ReadTableRecord(XiResourceImp& reader, const XiString& name);
+    bool ReadInlineTable(XiResourceImp& reader);
+    // Walks the records of the context over the table: fn(record).
+    template <typename Fn> void ForEachRecordOf(const XiDbTableImp& table, Fn&& fn);
+    // A record shows a row that changed to newRow: the controls hear of it
+    // (true when one held changes), then the record follows the new values
+    // where the user did not edit.
+    bool FollowRow(const XiDbAccessRowImp& record, const XiDbRowImp& newRow);
+    // Evaluates the title and shows it.
+    void UpdateTitle();
+    // Shows the message as a note of the application.
+    void NoteMessage(XiStringId id);
+    // Closes the window that holds the interface, asking it as a user would.
+    void CloseWindow();
+    // Offers a column event to the sets in order until one answers true;
+    // nothing while synchronisation is busy.
+    template <typename Offer> bool OfferToSyncSets(Offer&& offer);
+
+    XiCvSectionBase* SectionAt(int32_t index) const noexcept {
+        return sections_.AtAs<XiCvSectionBase>(index);
+    }
 
     XiHandle<XiCvContextImp> context_;
+    ActionExpression titleExpression_;
+    XiHandleArray sections_{10}; // XiCvSectionBase, in definition order
+    XiHandleArray tables_{10};   // XiDbTableImp the window made or added
+    XiHandle<XiCvInterfaceClientImp> client_;
     XiResAction openerAction_;
     XiString openerName_;
     XiResAction pendingChangesGroup_, afterCopyGroup_, beforeRefreshGroup_, afterRefreshGroup_;
     XiResAction notifyGroup_, canCloseGroup_, event49Group_, windowEvent27Group_;
     bool event49GroupBound_ = false;
     XiString popupMenuName_;
+    XiHandleArray syncSets_{10}; // XiCvSyncSetBase
+    bool syncBusy_ = false;      // a synchronisation runs, or it is suspended
+    XiHandleArray pendingSyncLists_{10};
+    int32_t syncSuspendCount_ = 0;
 };
 
 // The interface's hook: the events the interface answers itself go to its

@@ -16,6 +16,7 @@
 #include "platform/window/test_answerer.h"
 #include "platform/window/window.h"
 #include "tests/host/host_support.h"
+#include "xin/about_dialog.h"
 #include "xin/app.h"
 #include "xin/menu.h"
 #include "xin/toolbar.h"
@@ -483,8 +484,8 @@ TEST_F(MainFrameTest, TheAboutCommandShowsTheAboutBoxModally) {
     Command(frame, 57664);
     SetTestAnswerer({});
     EXPECT_EQ(asked.kind, TestQuestionKind::kDialog);
-    EXPECT_EQ(asked.title, "About Frame");
-    EXPECT_NE(std::find(asked.items.begin(), asked.items.end(), "6699 Version 0.1"), asked.items.end());
+    EXPECT_EQ(asked.title, "");
+    EXPECT_NE(std::find(asked.items.begin(), asked.items.end(), std::string("6699 ") + CAboutDlg::VersionText()), asked.items.end());
 }
 
 TEST_F(MainFrameTest, QuitClosesTheDocumentsAndTheFrame) {

@@ -298,6 +298,14 @@ void XiInterfaceImp::SetOptionF(bool on) {
         XinError(kXiErrCursorNotCreated, 0, GetId());
 }
 
+void XiInterfaceImp::ApplyVisibility(bool shown) {
+    if (XiItfDef* words = Words()) {
+        words->visible = shown ? 1 : 0;
+        return;
+    }
+    XiControlImp::ApplyVisibility(shown);
+}
+
 void XiInterfaceImp::SetFont(const XiFontHandle& font) {
     if (XiObj* obj = GetCObject())
         xi_set_font(obj, font);

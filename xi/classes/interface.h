@@ -146,6 +146,9 @@ public:
     bool GetOptionF() const noexcept { return optionF_; }
     // Before creation the definition's font; once created the interface's.
     void SetFont(const XiFontHandle& font) override;
+    // Before creation the definition's visible word (the interface
+    // definition has no attribute word); once created the base's.
+    void ApplyVisibility(bool shown) override;
 
     // Negative bits count as 0; 0 clears the style word; otherwise the bits
     // replace a word never set (-1) or join the word.
@@ -219,6 +222,7 @@ public:
     // at ResumeLayout.
     void DeferLayout() noexcept { layoutDeferred_ = true; }
     void ResumeLayout();
+    bool IsLayoutDeferred() const noexcept { return layoutDeferred_; }
     // The interface's size limits: those of its top boxes, each moved by
     // the box's top and left.
     void MeasureLayout(const XiHandle<XiWindowImp>& window) override;

@@ -1,5 +1,6 @@
 #include "db/rules/impexp/export_item.h"
 
+#include <algorithm>
 #include <cstring>
 
 // --- Writer -------------------------------------------------------------------------
@@ -8,27 +9,52 @@ bool ExportWriter::Open(const char* path, bool tabbed) {
     file = std::fopen(path, "wb");
     separatorPending = false;
     textMode = !tabbed;
+    failed_ = false;
+    used_ = 0;
     return file != nullptr;
 }
 
 bool ExportWriter::Close() {
     if (!file)
         return true;
-    const bool ok = std::ferror(file) == 0;
+    Flush();
+    const bool ok = !failed_ && std::ferror(file) == 0;
     const bool closed = std::fclose(file) == 0;
     file = nullptr;
     return ok && closed;
 }
 
-void ExportWriter::Put(char c) {
-    if (c == '\n' && textMode)
-        std::fputc('\r', file);
-    std::fputc(c, file);
+void ExportWriter::Flush() {
+    if (used_ > 0 && file &&
+        std::fwrite(buffer_, 1, static_cast<size_t>(used_), file) != static_cast<size_t>(used_))
+        failed_ = true;
+    used_ = 0;
+}
+
+void ExportWriter::PutRaw(const char* text, int32_t length) {
+    while (length > 0) {
+        if (used_ == kBufferSize)
+            Flush();
+        const int32_t chunk = std::min(length, kBufferSize - used_);
+        std::memcpy(buffer_ + used_, text, static_cast<size_t>(chunk));
+        used_ += chunk;
+        text += chunk;
+        length -= chunk;
+    }
 }
 
 void ExportWriter::Put(const char* text, int32_t length) {
-    for (int32_t i = 0; i < length; ++i)
-        Put(text[i]);
+    if (!textMode)
+        return PutRaw(text, length);
+    const char* end = text + length;
+    while (text < end) {
+        const char* line = static_cast<const char*>(std::memchr(text, '\n', static_cast<size_t>(end - text)));
+        if (!line)
+            return PutRaw(text, static_cast<int32_t>(end - text));
+        PutRaw(text, static_cast<int32_t>(line - text));
+        Put('\n');
+        text = line + 1;
+    }
 }
 
 // --- Items --------------------------------------------------------------------------
@@ -87,8 +113,14 @@ void XiDbExportItemImp::WriteValue(ExportWriter& writer, const XiString& text, i
                 writer.Put(chars, length);
             }
         } else {
+            // Runs without a character to escape go to the file whole.
+            int32_t run = 0;
             for (int32_t i = 0; i < length; ++i) {
                 const char c = chars[i];
+                if (c != '\t' && c != '\n' && c != '"' && c != '\\')
+                    continue;
+                writer.Put(chars + run, i - run);
+                run = i + 1;
                 switch (c) {
                 case '\t':
                     tabbed == 1 ? writer.Put(' ') : writer.Put("\\t", 2);
@@ -99,13 +131,11 @@ void XiDbExportItemImp::WriteValue(ExportWriter& writer, const XiString& text, i
                 case '"':
                     tabbed == 1 ? writer.Put("\"\"", 2) : writer.Put("\\\"", 2);
                     break;
-                case '\\':
-                    tabbed == 1 ? writer.Put('\\') : writer.Put("\\\\", 2);
-                    break;
                 default:
-                    writer.Put(c);
+                    tabbed == 1 ? writer.Put('\\') : writer.Put("\\\\", 2);
                 }
             }
+            writer.Put(chars + run, length - run);
         }
     } else if (length > width) {
         writer.Put(chars, width);
@@ -148,8 +178,9 @@ XiDbExportItemImp* XiDbExportTextImp::MakeText(XiResourceImp& reader, XiDbImport
     return new XiDbExportTextImp(parent, reader.GetString(), false);
 }
 
-XiDbExportItemImp* XiDbExportTextImp::MakeLineEnd(XiResourceImp&, XiDbImportExportImp* parent,
+XiDbExportItemImp* XiDbExportTextImp::MakeLineEnd(XiResourceImp& reader, XiDbImportExportImp* parent,
                                                   const XiResVariableContext&) {
+    XiDbPassOver(reader);
     return new XiDbExportTextImp(parent, XiString("\n"), false);
 }
 

@@ -28,19 +28,41 @@ enum XiDbExportKeyword : int32_t {
     kXiKwExportRightAligned = 2106,
 };
 
-// The output of one export run. Not tabbed, the file is written in text
-// mode: each line feed reaches the file as CR LF.
+// The output of one export run: the file, written through a buffer of its
+// own. Not tabbed, the file is written in text mode: each line feed reaches
+// the file as CR LF.
 struct ExportWriter {
     std::FILE* file = nullptr;
     bool separatorPending = false;
     bool textMode = true;
 
+    ExportWriter() = default;
+    ExportWriter(const ExportWriter&) = delete;
+    ExportWriter& operator=(const ExportWriter&) = delete;
+    ~ExportWriter() { (void)Close(); }
+
     // False when the file cannot be made.
     bool Open(const char* path, bool tabbed);
     // True when everything written reached the file.
     bool Close();
-    void Put(char c);
+    void Put(char c) {
+        if (used_ + 2 > kBufferSize)
+            Flush();
+        if (c == '\n' && textMode)
+            buffer_[used_++] = '\r';
+        buffer_[used_++] = c;
+    }
     void Put(const char* text, int32_t length);
+
+private:
+    static constexpr int32_t kBufferSize = 32768;
+    // Hands the buffer to the file.
+    void Flush();
+    void PutRaw(const char* text, int32_t length);
+
+    bool failed_ = false;
+    int32_t used_ = 0;
+    char buffer_[kBufferSize];
 };
 
 class XiDbExportItemImp : public XiDbImportExportImp {

@@ -10,12 +10,6 @@ bool IsNumericCode(int32_t code) {
     return code == 2 || code == 3 || code == 4 || code == 5 || code == 10;
 }
 
-template <class... A> void ReportAt(XiResourceImp& reader, int32_t id, const A&... args) {
-    XiString text;
-    LookupString(text, id, args...);
-    reader.ReportError(text);
-}
-
 } // namespace
 
 // --- Field ----------------------------------------------------------------------------
@@ -29,7 +23,7 @@ XiDbExportFieldImp::XiDbExportFieldImp(XiResourceImp& reader, XiDbImportExportIm
                 reader.ReportUnknownProperty();
     }
     if (value_.IsEmpty()) {
-        ReportAt(reader, kXiMsgExportFieldUnbound);
+        XiDbReportAt(reader, kXiMsgExportFieldUnbound);
     } else if (useDomainFormat_) {
         const XiValueType& type = value_->GetType();
         if (format_.IsEmpty() && type.HoldsKind<XiDbDomainImp>()) {
@@ -87,7 +81,7 @@ void XiDbExportFieldImp::BindName(XiResourceImp& reader, const XiString& name) {
         }
     }
     if (value_.IsEmpty()) {
-        ReportAt(reader, kXiMsgExportNameUnknown, name);
+        XiDbReportAt(reader, kXiMsgExportNameUnknown, name);
         return;
     }
     if (IsNumericCode(value_->GetTypeCode()))
@@ -150,13 +144,4 @@ void XiDbExportExpressionImp::Write(ExportWriter& writer, const XiDbProgressBar&
 XiDbExportItemImp* XiDbExportExpressionImp::Make(XiResourceImp& reader, XiDbImportExportImp* parent,
                                                  const XiResVariableContext&) {
     return new XiDbExportExpressionImp(reader, parent);
-}
-
-void XiDbRegisterExportKinds() {
-    XiDbMakeExportImp::Register(kXiKwExportField, XiDbExportFieldImp::Make);
-    XiDbMakeExportImp::Register(kXiKwExportText, XiDbExportTextImp::MakeText);
-    XiDbMakeExportImp::Register(kXiKwExportLineEnd, XiDbExportTextImp::MakeLineEnd);
-    XiDbMakeExportImp::Register(kXiKwExportDatabaseName, XiDbExportTextImp::MakeDatabaseName);
-    XiDbMakeExportImp::Register(kXiKwExportViewName, XiDbExportTextImp::MakeViewName);
-    XiDbMakeExportImp::Register(kXiKwExportExpression, XiDbExportExpressionImp::Make);
 }

@@ -61,8 +61,3 @@ public:
 private:
     XiExpr bound_;
 };
-
-// Registers the export item kinds that exist so far, in the registry's
-// order: 2026 field, 2079 text, 2090 line end, 2080 database name, 2101 view
-// name, 2102 expression. XiDbMakeExportImp::RemoveAll empties the registry.
-void XiDbRegisterExportKinds();

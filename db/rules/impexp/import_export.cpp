@@ -2,6 +2,15 @@
 
 #include "db/rules/impexp/export_item.h"
 
+void XiDbPassOver(XiResourceImp& reader) {
+    if (reader.GetCurrent().IsEmpty() || reader.GetCurrent()->GetKind() != kXiKindComposite)
+        return;
+    if (reader.NextInOrder()) {
+        reader.SkipRest();
+        reader.NextInOrder();
+    }
+}
+
 bool XiDbImportExportImp::Check(int32_t) {
     return true;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "core/defs/resource_reader.h"
+#include "core/message_text.h"
 #include "core/object.h"
 #include "core/string.h"
 #include "db/core/database.h"
@@ -17,6 +18,17 @@
 #include "db/core/table.h"
 #include "script/model/action_factory.h"
 #include "script/model/variable_context.h"
+
+// Reports the message (id and arguments) at the reader's current node.
+template <class... A> void XiDbReportAt(XiResourceImp& reader, int32_t id, const A&... args) {
+    XiString text;
+    LookupString(text, id, args...);
+    reader.ReportError(text);
+}
+
+// Passes over the contents of the reader's current node when it is a
+// composite, without a report (a node whose contents mean nothing here).
+void XiDbPassOver(XiResourceImp& reader);
 
 class XiDbImportExportImp : public XiImp {
     XI_TYPE_KIND(XiDbImportExportImp, XiImp)

@@ -2,191 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
 
-#include "core/defs/node_builder.h"
-#include "core/defs/property_def.h"
-#include "core/defs/resource_reader.h"
-#include "core/error.h"
-#include "core/message_text.h"
-#include "script/model/action_group.h"
-#include "tests/runtime/app/runtime_test_support.h"
+#include "tests/runtime/windows/interface_test_support.h"
 
 namespace {
 
-using Log = std::vector<std::string>;
-
-// A control whose hook logs the events it gets and the context of BindNames.
-class Probe : public XiControlImp {
-    XI_TYPE_OWN(Probe)
-
-public:
-    Probe(std::string name, Log* log, int32_t id = 0) : name_(std::move(name)), log_(log), id_(id) {}
-    int32_t GetId() const override { return id_; }
-    void CreateHook(XiHandle<XiHookImp>& out, XiTypeId hookType) override;
-    std::string name_;
-    Log* log_;
-    XiResVariableContextImp* boundWith = nullptr;
-    int32_t id_;
-};
-
-class ProbeHook : public XiCvHookImp {
-    XI_TYPE_KIND(ProbeHook, XiCvHookImp)
-
-public:
-    explicit ProbeHook(Probe* probe) : XiCvHookImp(probe), probe_(probe) {}
-    void BindNames(const XiHandle<XiResVariableContextImp>& context) override {
-        probe_->boundWith = context.Get();
-        Note("BindNames");
-    }
-    void Refresh() override { Note("Refresh"); }
-    void ObjectChanged(const XiHandleArray&) override { Note("ObjectChanged"); }
-    bool RowChanged(const XiDbRow&, const XiDbRow&, const XiDbRow&) override {
-        Note("RowChanged");
-        return true;
-    }
-    void WriteLayout(XiResNodeBuilder&) override { Note("WriteLayout"); }
-    // Logs the entry's own values after the id.
-    void ApplyLayout(XiResourceImp& reader, const XiCvLayoutOptions& options) override {
-        std::string values;
-        const XiResNode& entry = reader.GetCurrent();
-        for (int32_t i = 0; i < entry->GetChildCount(); ++i) {
-            XiResNode child;
-            entry->GetChild(child, i);
-            XiString text;
-            child->GetValueText(text);
-            values += std::string(" ") + text.c_str();
-        }
-        Note(("ApplyLayout" + values + (options.applySize ? " size" : "")).c_str());
-    }
-    void WriteState(XiResNodeBuilder& builder) override {
-        Note("WriteState");
-        if (builder.AddProperty(9999, kXiKindString)) {
-            EXPECT_TRUE(builder.SetValue(XiValue(XiString(probe_->name_.c_str()))));
-        }
-    }
-
-private:
-    void Note(const char* event) { probe_->log_->push_back(probe_->name_ + ":" + event); }
-    Probe* probe_;
-};
-
-void Probe::CreateHook(XiHandle<XiHookImp>& out, XiTypeId hookType) {
-    if (hookType == XiCvHookImp::StaticTypeId())
-        out = XiMake<ProbeHook>(this);
-    else
-        XiControlImp::CreateHook(out, hookType);
-}
-
-// An interface whose children are held here (it is never created).
-class TestInterface : public XiCvInterfaceImp {
-public:
-    using XiCvInterfaceImp::XiCvInterfaceImp;
-    void Add(const XiHandle<XiControlImp>& child) {
-        child->SetParent(XiHandle<XiControlImp>(this));
-        children_.push_back(child);
-    }
-    int32_t GetChildCount() const override { return static_cast<int32_t>(children_.size()); }
-    void GetChild(XiHandle<XiControlImp>& out, int32_t index) const override {
-        if (index >= 0 && index < GetChildCount())
-            out = children_[static_cast<size_t>(index)];
-        else
-            out.Reset();
-    }
-
-private:
-    std::vector<XiHandle<XiControlImp>> children_;
-};
-
-// A group action that counts its runs and runs what the test gives it.
-struct GroupProbe {
-    static inline int runs = 0;
-    static inline std::function<void()> during;
-    // What the group answers, and the value it leaves in its result.
-    static inline ExecuteStatus status = kXiExecuteGoOn;
-    static inline int result = -1; // -1: untouched
-};
-
-class CountingAction : public XiResActionImp {
-    XI_TYPE_KIND(CountingAction, XiResActionImp)
-
-public:
-    ExecuteStatus Execute(const XiHandle<XiResVariableContextImp>&, const XiValue& result) override {
-        ++GroupProbe::runs;
-        if (GroupProbe::during)
-            GroupProbe::during();
-        if (GroupProbe::result >= 0 && result.IsSet())
-            XiValue(result).AssignValue(XiValue(GroupProbe::result != 0));
-        return GroupProbe::status;
-    }
-    void Clone(XiHandle<XiResActionImp>& out) const override { out = XiMake<CountingAction>(); }
-};
-
-XiResActionImp* MakeCounting(XiResourceImp&, const XiHandle<XiResVariableContextImp>&) {
-    return new CountingAction();
-}
-
-// Message texts that show their id and arguments.
-class ShownIds : public XiStringSet {
-public:
-    XiString Answer(XiStringId id) override {
-        static const std::map<XiStringId, const char*> formats = {
-            {3073, "3073 %d in %s"}, {3065, "3065 %d"},          {3092, "3092 %d %d in %s"},
-            {3093, "3093 %d %d"},    {3106, "3106 %d %d in %s"}, {3105, "3105 %d %d"},
-            {3266, "3266"},          {3017, "3017 %d"},          {3013, "3013"}};
-        auto found = formats.find(id);
-        return XiString(found == formats.end() ? "" : found->second);
-    }
-};
-
-class InterfaceTest : public runtimetest::RuntimeTest {
-protected:
-    void SetUp() override {
-        RuntimeTest::SetUp();
-        ClearStringTable();
-        XiStringTableAppend(new ShownIds);
-        SetGroupActionCreator(&MakeCounting);
-        GroupProbe::runs = 0;
-        GroupProbe::during = nullptr;
-        GroupProbe::status = kXiExecuteGoOn;
-        GroupProbe::result = -1;
-        errors = XiMake<XiErrorGroupImp>();
-        application->SetErrorHandler(errors);
-    }
-    void TearDown() override {
-        SetGroupActionCreator(nullptr);
-        GroupProbe::during = nullptr;
-        ClearStringTable();
-        RuntimeTest::TearDown();
-    }
-    // Reads one property of the id (a composite, for the groups) into the
-    // interface; answers whether it took it.
-    bool Read(XiCvInterfaceImp& itf, XiResKeywordId id, XiResPropertyKind kind, const XiError& readErrors) {
-        XiResNodeBuilder builder(XiMake<XiResCompositePropertyImp>(XiString("Window"), -1));
-        builder.AddProperty(id, kind);
-        if (kind == kXiKindString) {
-            EXPECT_TRUE(builder.SetValue(XiValue(XiString("Menu"))));
-        }
-        if (kind == kXiKindComposite)
-            builder.EndComposite(id);
-        XiResourceImp reader(builder.Root(), readErrors);
-        EXPECT_TRUE(reader.Next());
-        return itf.ReadProperty(reader);
-    }
-    std::vector<std::string> Messages() {
-        std::vector<std::string> out;
-        for (int32_t i = 0; i < errors->GetErrorCount(); ++i)
-            out.push_back(std::to_string(errors->GetErrorAt(i)->GetCode()) + " " +
-                          errors->GetErrorAt(i)->GetMessage().c_str());
-        return out;
-    }
-
-    Log log;
-    XiHandle<XiErrorGroupImp> errors;
-};
+using namespace windowstest;
 
 TEST_F(InterfaceTest, TheInterfaceHookHandsTheTreeEventsToTheInterfaceAndOnToEveryControl) {
     auto itf = XiMake<TestInterface>();
@@ -371,18 +196,6 @@ TEST_F(InterfaceTest, LayoutsGoToTheControlsTheirEntriesNameAndUnknownIdsAreRepo
         << readErrors->GetErrorAt(0)->GetMessage().c_str();
 }
 
-void SetValues(const XiDbRow& row, std::vector<int32_t> values) {
-    for (size_t i = 0; i < values.size(); ++i)
-        XiValue(row->ColumnAt(static_cast<int32_t>(i))->GetValue()).AssignValue(XiValue(values[i]));
-}
-
-std::vector<int32_t> ValuesOf(const XiDbRow& row) {
-    std::vector<int32_t> out;
-    for (int32_t i = 0; i < row->GetColumnCount(); ++i)
-        out.push_back(row->ColumnAt(i)->GetValue().AsLong());
-    return out;
-}
-
 TEST_F(InterfaceTest, AnUpdatedRowReachesTheRecordsThatShowItAndKeepsTheUsersEdits) {
     for (const bool controlHoldsChanges : {true, false}) {
         SCOPED_TRACE(controlHoldsChanges);
@@ -408,7 +221,7 @@ TEST_F(InterfaceTest, AnUpdatedRowReachesTheRecordsThatShowItAndKeepsTheUsersEdi
         SetValues(oldRow, {1, 2, 10});
         XiDbRow newRow(new XiDbRowImp(*items));
         SetValues(newRow, {1, 3, 20});
-        itf->OnRowUpdated(*items, oldRow, newRow);
+        itf->OnRowUpdated(*items, *oldRow, *newRow);
 
         EXPECT_EQ(ValuesOf(shown->GetRow()), (std::vector<int32_t>{1, 5, 20})) << "the edit stays";
         EXPECT_EQ(ValuesOf(shown->GetSavedRow()), (std::vector<int32_t>{1, 3, 20}));
@@ -478,6 +291,73 @@ TEST_F(InterfaceTest, ControlDefinitionFaultsNameTheWindowWhenTheOpenerDoes) {
         c.report(*itf);
         EXPECT_EQ(Messages(), (std::vector<std::string>{c.expected}));
     }
+}
+
+// A control that runs the test's code when it hears of changed objects.
+class Reacting : public XiControlImp {
+    XI_TYPE_OWN(Reacting)
+
+public:
+    explicit Reacting(std::function<void()> react) : react_(std::move(react)) {}
+    void CreateHook(XiHandle<XiHookImp>& out, XiTypeId hookType) override;
+    std::function<void()> react_;
+};
+
+class ReactingHook : public XiCvHookImp {
+    XI_TYPE_KIND(ReactingHook, XiCvHookImp)
+
+public:
+    explicit ReactingHook(Reacting* control) : XiCvHookImp(control), control_(control) {}
+    void ObjectChanged(const XiHandleArray&) override { control_->react_(); }
+
+private:
+    Reacting* control_;
+};
+
+void Reacting::CreateHook(XiHandle<XiHookImp>& out, XiTypeId hookType) {
+    if (hookType == XiCvHookImp::StaticTypeId())
+        out = XiMake<ReactingHook>(this);
+    else
+        XiControlImp::CreateHook(out, hookType);
+}
+
+TEST_F(InterfaceTest, ARelayoutAskedForDuringAnUpdateWaitsForItsEndAndMarksTheContextForTheChangePass) {
+    auto itf = XiMake<TestInterface>();
+    bool deferredMeanwhile = false;
+    itf->Add(XiMake<Reacting>([&] {
+        deferredMeanwhile = itf->IsLayoutDeferred();
+        itf->Relayout();
+    }));
+    const int32_t before = application->GetChangePassCount();
+    itf->Relayout();
+    EXPECT_EQ(application->GetChangePassCount(), before) << "outside an update the layout runs at once";
+
+    itf->ObjectChanged(XiHandleArray(10));
+    EXPECT_TRUE(deferredMeanwhile);
+    EXPECT_FALSE(itf->IsLayoutDeferred());
+    EXPECT_EQ(application->GetChangePassCount(), before + 1);
+
+    // An update the caller runs already is not ended by this one.
+    itf->DeferLayout();
+    itf->ObjectChanged(XiHandleArray(10));
+    EXPECT_TRUE(itf->IsLayoutDeferred());
+    itf->ResumeLayout();
+}
+
+// An interface whose focus control refuses to let the focus go.
+class RefusingInterface : public TestInterface {
+public:
+    bool CanLeaveFocus() override { return false; }
+};
+
+TEST_F(InterfaceTest, AContextAsksItsInterfaceWhetherTheFocusMayLeave) {
+    const XiCvContextHooks before = GetContextHooks();
+    RegisterInterfaceFocusCheck();
+    auto refusing = XiMake<RefusingInterface>();
+    auto plain = XiMake<TestInterface>();
+    EXPECT_FALSE(refusing->GetContext()->MayProceed());
+    EXPECT_TRUE(plain->GetContext()->MayProceed()) << "an interface not created has nothing to validate";
+    SetContextHooks(before);
 }
 
 } // namespace

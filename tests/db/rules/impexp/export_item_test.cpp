@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "db/rules/impexp/export_item.h"
+#include "db/rules/impexp/export_root.h"
 #include "db/rules/impexp/export_values.h"
 #include "tests/db/core/db_test_support.h"
 

@@ -1,0 +1,214 @@
+#include "db/rules/impexp/import_item.h"
+
+#include <string>
+
+#include "core/message_text.h"
+
+XiDbImportItemImp* XiDbImportItemImp::GetImportParent() const noexcept {
+    XiDbImportExportImp* parent = GetParent();
+    return parent && parent->IsKindOf(XiDbImportItemImp::StaticTypeId())
+               ? static_cast<XiDbImportItemImp*>(parent)
+               : nullptr;
+}
+
+int32_t XiDbImportItemImp::GetErrorCount() {
+    XiDbImportItemImp* parent = GetImportParent();
+    return parent ? parent->GetErrorCount() : 0;
+}
+
+int32_t XiDbImportItemImp::GetErrorLimit() {
+    XiDbImportItemImp* parent = GetImportParent();
+    return parent ? parent->GetErrorLimit() : 0;
+}
+
+int32_t XiDbImportItemImp::GetRunMode() {
+    XiDbImportItemImp* parent = GetImportParent();
+    return parent ? parent->GetRunMode() : 0;
+}
+
+void XiDbImportItemImp::CountError() {
+    if (XiDbImportItemImp* parent = GetImportParent())
+        parent->CountError();
+}
+
+bool XiDbImportItemImp::IsAbortRequested() {
+    XiDbImportItemImp* parent = GetImportParent();
+    return parent && parent->IsAbortRequested();
+}
+
+ImportParseStatus XiDbImportItemImp::Parse(XiDbImportSource&, const XiDbProgressBar&) {
+    return kImportGoOn;
+}
+
+XiString XiDbImportItemImp::Describe() {
+    XiString text;
+    LookupString(text, kXiMsgImportItem);
+    return text;
+}
+
+bool XiDbImportItemImp::ReadProperty(XiResourceImp& reader) {
+    switch (reader.GetKeywordId()) {
+    case kXiKwImportWidth:
+        SetWidth(reader.GetInteger());
+        return true;
+    case kXiKwImportQuoted:
+        SetQuoted(reader.GetBoolean());
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool XiDbImportItemImp::ReportAt(XiDbImportSource& source, int32_t code, const XiString& detail) {
+    if (errors_.IsEmpty())
+        return true;
+    XiString text;
+    LookupString(text, kXiMsgImportPosition, source.GetLine(), source.GetFileName(), detail);
+    return errors_->Report(code, text);
+}
+
+bool XiDbImportItemImp::ReadText(XiDbImportSource& source, XiString& out) {
+    const int32_t width = GetWidth();
+    const bool separated = IsSeparated();
+    const bool quoted = IsQuoted();
+    const bool escapes = !EscapesDisabled();
+    std::string text;
+    text.reserve(40);
+    int32_t stored = 0, escaped = 0, skipped = 0;
+    bool inQuotes = false, storing = true, keepSpaces = false;
+
+    // One line end left before the value belongs to no value.
+    if (source.Peek() == '\n')
+        (void)source.GetCountingLines();
+    if (quoted) {
+        int c = source.Get();
+        for (; c == ' '; c = source.Get())
+            ++skipped;
+        if (c == '"') {
+            inQuotes = true;
+            ++skipped;
+        } else if (c >= 0) {
+            source.Unget();
+        }
+    }
+
+    bool first = true;
+    bool byWidth = false;
+    int last = -1;
+    for (;;) {
+        const int c = source.Get();
+        if (c < 0)
+            break;
+        if (c == '\n') {
+            source.Unget();
+            break;
+        }
+        last = c;
+        int ch = c;
+        bool ordinary = true;
+        bool stop = false;
+        if (c == '"') {
+            if (first)
+                keepSpaces = true;
+            if (quoted && inQuotes) {
+                // The closing quote: it and the rest of the value are dropped.
+                storing = false;
+                ordinary = false;
+                ++skipped;
+            }
+        } else if (c == ',') {
+            if (!(inQuotes && storing) && separated) {
+                ordinary = false;
+                stop = true;
+            }
+        } else if (c == '\\' && escapes) {
+            ++escaped;
+            const int next = source.Get();
+            if (next < 0) {
+                ordinary = false;
+                stop = true;
+            } else if (next == '\n') {
+                source.Unget();
+                ordinary = false;
+                stop = true;
+            } else {
+                ch = next == 'n' ? '\n' : next == 't' ? '\t' : next;
+            }
+        }
+        first = false;
+        if (ordinary) {
+            if (storing) {
+                text.push_back(static_cast<char>(ch));
+                ++stored;
+            } else {
+                ++skipped;
+            }
+        }
+        if (stop)
+            break;
+        if (width > 0 && stored + escaped + skipped == width) {
+            byWidth = true;
+            break;
+        }
+    }
+
+    if (byWidth && inQuotes && separated && last == '"') {
+        // The width ended at the closing quote: only blanks may follow
+        // before the comma.
+        int c = source.Get();
+        for (; c == ' '; c = source.Get()) {
+        }
+        if (c == '\n') {
+            source.Unget();
+        } else if (c >= 0 && c != ',') {
+            XiString detail;
+            LookupString(detail, kXiMsgImportTextAfterQuote, Describe());
+            if (!ReportAt(source, kXiCodeImportToken, detail))
+                return false;
+            source.Unget();
+        }
+    }
+
+    size_t begin = 0, end = text.size();
+    if (!keepSpaces) {
+        while (end > begin && text[end - 1] == ' ')
+            --end;
+        while (begin < end && text[begin] == ' ')
+            ++begin;
+    }
+    out = XiString(text.data() + begin, static_cast<int32_t>(end - begin));
+    return true;
+}
+
+// --- Registry ---------------------------------------------------------------------------
+
+namespace {
+
+XiHandleArray& ImportKinds() {
+    static XiHandleArray entries(10);
+    return entries;
+}
+
+} // namespace
+
+void XiDbMakeImportImp::Register(XiResKeywordId code, XiDbImportCreator creator) {
+    ImportKinds().Append(XiMake<XiDbMakeImportImp>(code, creator));
+}
+
+bool XiDbMakeImportImp::MakeItem(XiDbImportItem& out, XiResourceImp& reader, XiDbImportExportImp* parent,
+                                 const XiResVariableContext& context) {
+    out.Reset();
+    const XiResKeywordId id = reader.GetKeywordId();
+    for (int32_t i = 0; i < ImportKinds().GetCount(); ++i) {
+        const auto* entry = ImportKinds().AtAs<XiDbMakeImportImp>(i);
+        if (entry->GetTypeCode() != id)
+            continue;
+        out = XiDbImportItem(entry->creator_(reader, parent, context));
+        return out.IsSet();
+    }
+    return false;
+}
+
+void XiDbMakeImportImp::RemoveAll() {
+    ImportKinds().RemoveAll();
+}

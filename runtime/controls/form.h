@@ -1,0 +1,13 @@
+#pragma once
+
+#include "xi/controls/form.h"
+
+// The runtime form: the form that holds a runtime window's fields. Made
+// empty here; the fields join it as the window's definition is read.
+class XiCvFormImp : public XiFormImp {
+    XI_TYPE_KIND(XiCvFormImp, XiFormImp)
+
+public:
+    XiCvFormImp() : XiFormImp(0) {}
+    ~XiCvFormImp() override = default;
+};

@@ -1,0 +1,22 @@
+#include "runtime/controls/registration.h"
+
+#include "runtime/controls/form.h"
+#include "runtime/controls/section.h"
+#include "runtime/windows/interface.h"
+
+namespace {
+
+XiFormImp* MakeForm() {
+    return new XiCvFormImp;
+}
+
+XiCvSectionBase* MakeSection(XiResourceImp& node, XiCvInterfaceImp& interface) {
+    return new XiCvSectionImp(node, interface);
+}
+
+} // namespace
+
+void RegisterRuntimeControlMakers() {
+    SetFormMaker(&MakeForm);
+    SetSectionMaker(&MakeSection);
+}

@@ -1,0 +1,87 @@
+// Preparing a window's context, late children, the title, the focus checks
+// and the relayout of the runtime interface.
+
+#include "runtime/windows/interface.h"
+#include "xi/lib/focus.h"
+
+void XiCvInterfaceImp::PrepareContext(bool finish) {
+    // The closing stage of the preparation belongs to the context's change
+    // pass, which takes its first snapshot there; until the pass exists the
+    // flag changes nothing.
+    (void)finish;
+    XiHandle<XiControlImp> keep(this);
+    const XiHandle<XiCvContextImp> context = context_;
+    context->ReparentDefinitions(XiHandle<XiResVariableContextImp>(context));
+    context->InitialiseVariables();
+    context->BindScopes();
+}
+
+void XiCvInterfaceImp::AddChild(const XiHandle<XiControlImp>& child) {
+    const bool wasCreated = child.IsSet() && child->IsCreated();
+    const bool open = IsCreated();
+    XiInterfaceImp::AddChild(child);
+    // A control added to an open window shows its data at once.
+    if (open && !wasCreated && child.IsSet() && child->IsCreated())
+        SendHookEvent(*child, [](XiCvHookImp& hook) { hook.Refresh(); });
+}
+
+void XiCvInterfaceImp::ShowTitle(const XiString& text) {
+    SetText(text);
+}
+
+void XiCvInterfaceImp::UpdateTitle() {
+    if (titleExpression_.IsEmpty())
+        return;
+    XiValue title;
+    titleExpression_.Evaluate(title, XiExprContext(context_), false);
+    ShowTitle(title.IsSet() ? title.AsString() : XiString());
+}
+
+bool XiCvInterfaceImp::CanLeaveFocus() {
+    if (!IsCreated())
+        return true;
+    XiHandle<XiControlImp> focus;
+    GetFocusControl(focus);
+    if (focus.IsEmpty() || IsFocusMoving())
+        return true;
+    // Only a control that validates its input runs the leave events.
+    if (!SendHookEvent(*focus, [](XiCvHookImp& hook) { return hook.NeedsFocusValidation(); }))
+        return true;
+    return xi_focus_check(GetCObject()) != 0;
+}
+
+bool XiCvInterfaceImp::CommitFocus() {
+    if (!IsCreated())
+        return true;
+    // The class layer answers a focused cell with the control its column
+    // made for it: the edit is committed through that control.
+    XiHandle<XiControlImp> focus;
+    GetFocusControl(focus);
+    if (focus.IsEmpty() || IsFocusMoving() || !focus->IsModified())
+        return true;
+    XiHandle<XiControlImp> keep(this);
+    if (!MoveFocus(0))
+        return false;
+    return focus->MoveFocus(0);
+}
+
+void XiCvInterfaceImp::Relayout() {
+    // The update that defers the layout runs it once at its end; what the
+    // layout shows may have changed meanwhile.
+    if (IsLayoutDeferred())
+        context_->RequestChangePass();
+    XiInterfaceImp::Relayout();
+}
+
+void XiCvInterfaceImp::BeforeCreate() {
+    XiInterfaceImp::BeforeCreate();
+    // The sets edit the lists' native definitions, so this comes first.
+    for (int32_t i = 0; i < syncSets_.GetCount(); ++i)
+        XiHandle<XiCvSyncSetBase>(syncSets_.AtAs<XiCvSyncSetBase>(i))->Attach(*this);
+}
+
+void RegisterInterfaceFocusCheck() {
+    XiCvContextHooks hooks = GetContextHooks();
+    hooks.interfaceMayProceed = [](XiCvInterfaceImp* owner) { return owner->CanLeaveFocus(); };
+    SetContextHooks(hooks);
+}

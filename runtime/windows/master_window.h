@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/array.h"
+#include "runtime/windows/window.h"
+
+// A window that detail windows are opened from. It keeps the details
+// opened from it; keeping them in step with it is the master's own work.
+class XiCvMasterWindowImp : public XiCvWindowImp {
+    XI_TYPE_KIND(XiCvMasterWindowImp, XiCvWindowImp)
+
+public:
+    // Built from the definition, without owner and opener.
+    XiCvMasterWindowImp(XiResourceImp* definition, const XiString& name,
+                        const XiResAction& closeReturnActions)
+        : XiCvWindowImp(definition, XiHandle<XiWindowImp>(), name, XiResAction(), closeReturnActions) {}
+    // Built from the definition, opened by the statement from the owner.
+    XiCvMasterWindowImp(XiResourceImp* definition, const XiHandle<XiWindowImp>& owner, const XiString& name,
+                        const XiResAction& opener, const XiResAction& closeReturnActions)
+        : XiCvWindowImp(definition, owner, name, opener, closeReturnActions) {}
+
+    // Details are not counted: a detail holds its master as its owner and
+    // leaves the list when it goes.
+    void AddDetail(XiCvWindowImp* detail) { details_.Append(detail); }
+    void RemoveDetail(const XiCvWindowImp* detail);
+    int32_t GetDetailCount() const noexcept { return details_.GetCount(); }
+
+private:
+    XiPtrArray details_{10}; // XiCvDetailWindowImp, in the order opened
+};
+
+// A window opened from a master window by the Detail statement.
+class XiCvDetailWindowImp : public XiCvMasterWindowImp {
+    XI_TYPE_KIND(XiCvDetailWindowImp, XiCvMasterWindowImp)
+
+public:
+    XiCvDetailWindowImp(XiResourceImp* definition, const XiHandle<XiWindowImp>& master, const XiString& name,
+                        const XiResAction& opener, const XiResAction& closeReturnActions)
+        : XiCvMasterWindowImp(definition, master, name, opener, closeReturnActions), master_(master) {}
+    ~XiCvDetailWindowImp() override;
+
+private:
+    XiHandle<XiWindowImp> master_; // kept when showing drops the owner
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "runtime/windows/references.h"
+#include "script/model/action.h"
+#include "xi/classes/control.h"
+
+// What a runtime window and its interface need of the statement that opened
+// the window: the statements that open windows derive from it. The window
+// marks that it reported its own errors, the interface runs the accept
+// actions when the user accepts the window, and the references reach the
+// object and the views the statement hands to the window.
+class XiCvWindowOpenerImp : public XiResActionImp {
+    XI_TYPE_KIND(XiCvWindowOpenerImp, XiResActionImp)
+
+public:
+    XiCvWindowOpenerImp() = default;
+
+    // The window it opened reported its errors itself.
+    virtual void MarkErrorsReported() = 0;
+    // The accept actions in the context the window was opened from; true
+    // when the window may be accepted.
+    virtual bool RunAcceptActions() = 0;
+    // The object of the window that the statement designates; none here.
+    virtual void GetTarget(XiHandle<XiControlImp>& out) const { out.Reset(); }
+    // The views the statement hands to the window.
+    virtual const ViewListReference& GetViews() const = 0;
+
+protected:
+    XiCvWindowOpenerImp(const XiCvWindowOpenerImp& other) = default;
+};

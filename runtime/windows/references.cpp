@@ -1,0 +1,203 @@
+#include "runtime/windows/references.h"
+
+#include "core/defs/resource_reader.h"
+#include "runtime/windows/interface.h"
+#include "runtime/windows/opener.h"
+#include "script/model/action_errors.h"
+#include "xi/classes/control_iter.h"
+#include "xi/classes/list_hook.h"
+
+namespace {
+
+// The opening statement of the interface's window when a statement that
+// opens windows opened it.
+XiCvWindowOpenerImp* OpenerOf(XiCvInterfaceImp* interface) {
+    if (!interface)
+        return nullptr;
+    XiResAction opener;
+    interface->GetOpeningAction(opener);
+    if (opener.IsEmpty() || !opener->IsKindOf(XiCvWindowOpenerImp::StaticTypeId()))
+        return nullptr;
+    return static_cast<XiCvWindowOpenerImp*>(opener.Get()); // the interface keeps it alive
+}
+
+XiCvInterfaceImp* AsInterface(XiControlImp* container) {
+    if (!container || !container->IsKindOf(XiCvInterfaceImp::StaticTypeId()))
+        return nullptr;
+    return static_cast<XiCvInterfaceImp*>(container);
+}
+
+} // namespace
+
+void XiCvReportAt(const XiError& reference, const XiString& message) {
+    if (reference.IsSet())
+        (void)reference->Report(kXiErrContent, message);
+}
+
+// --- ControlReference ----------------------------------------------------------
+
+void ControlReference::ReadProperty(XiResourceImp& reader) {
+    expression_.Read(reader);
+    reader.MakeErrorReference(errorReference_);
+}
+
+void ControlReference::Bind(const XiResVariableContext& context) {
+    if (expression_.Defined.IsEmpty())
+        return;
+    if (!expression_.Bind(XiResScope(context), XiHandle<XiExprParserImp>()))
+        expression_.Set(XiExpr());
+}
+
+void ControlReference::FindControl(XiHandle<XiControlImp>& out, XiControlImp* container,
+                                   const XiResVariableContext& context) {
+    out.Reset();
+    int32_t id = 0;
+    if (!expression_.IsEmpty()) {
+        XiValue value;
+        expression_.Evaluate(value, XiExprContext(context), false);
+        if (value.IsSet())
+            id = value.AsInt();
+        if (container)
+            container->FindById(out, id);
+    }
+    if (out.IsEmpty()) {
+        XiString text;
+        LookupString(text, kXiMsgNoControlWithId, id);
+        ReportActionNote(kXiErrContent, text);
+    }
+}
+
+// --- ObjectReference -------------------------------------------------------------
+
+ObjectReference::ObjectReference(const XiError& errorReference) : errorReference_(errorReference) {
+    if (errorReference_.IsEmpty())
+        errorReference_ = XiMake<XiErrorImp>();
+}
+
+ObjectReference::ObjectReference(const ObjectReference& other)
+    : index_(other.index_), errorReference_(other.errorReference_), implicit_(other.implicit_) {}
+
+bool ObjectReference::ReadProperty(XiResourceImp& reader) {
+    switch (reader.GetKeywordId()) {
+    case kXiKwObjectImplicit:
+        implicit_ = reader.GetBoolean() ? 1 : 0;
+        return true;
+    case kXiKwObjectIndex:
+        index_ = reader.GetInteger();
+        reader.MakeErrorReference(errorReference_);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ObjectReference::Resolve(XiControlImp* container, XiTypeId wanted, XiStringId wrongKindMessage) {
+    object_ = nullptr;
+    XiString text;
+    if (index_ >= 0) {
+        XiHandle<XiControlImp> found;
+        if (container)
+            container->FindById(found, index_);
+        if (found.IsEmpty()) {
+            LookupString(text, kXiMsgNoControlWithIndex, index_);
+            ReportError(text);
+        } else if (!found->IsKindOf(wanted)) {
+            LookupString(text, wrongKindMessage, index_);
+            ReportError(text);
+        } else {
+            object_ = found.Get();
+        }
+        return;
+    }
+    XiHandle<XiControlImp> designated;
+    if (XiCvWindowOpenerImp* opener = OpenerOf(AsInterface(container)))
+        opener->GetTarget(designated);
+    if (designated.IsSet()) {
+        if (!implicit_) {
+            LookupString(text, kXiMsgObjectTakenImplicitly);
+            ReportError(text);
+        }
+        if (!designated->IsKindOf(wanted)) {
+            LookupString(text, wrongKindMessage, index_);
+            ReportError(text);
+            return;
+        }
+        object_ = designated.Get();
+        return;
+    }
+    if (!implicit_ && container) {
+        XiControlIterImp children{XiHandle<XiControlImp>(container)};
+        for (; children.HasCurrent(); children.Next()) {
+            if (children.Current()->IsKindOf(wanted)) {
+                object_ = children.Current();
+                return;
+            }
+        }
+    }
+    LookupString(text, kXiMsgNoObjectOfKind);
+    ReportError(text);
+}
+
+void ObjectReference::ResolveList(XiControlImp* container) {
+    Resolve(container, XiListImp::StaticTypeId(), kXiMsgNotAList);
+}
+
+// --- ViewListReference -------------------------------------------------------------
+
+ViewListReference::ViewListReference() : views_(XiMake<XiDbViewListImp>()) {}
+
+ViewListReference::ViewListReference(const ViewListReference& other)
+    : views_(XiMake<XiDbViewListImp>()), inherit_(other.inherit_), listViews_(other.listViews_) {
+    for (int32_t i = 0; i < other.names_.GetCount(); ++i) {
+        names_.Append(other.names_.At(i));
+        errorReferences_.Append(other.errorReferences_.At(i));
+    }
+}
+
+void ViewListReference::AddFromNode(XiResourceImp& reader) {
+    names_.Append(reader.GetName());
+    XiError reference;
+    reader.MakeErrorReference(reference);
+    errorReferences_.Append(reference);
+}
+
+void ViewListReference::Resolve(const XiResVariableContext& context) {
+    views_ = XiMake<XiDbViewListImp>();
+    XiCvInterfaceImp* interface = FindInterfaceOf(context.Get());
+    if (inherit_) {
+        if (XiCvWindowOpenerImp* opener = OpenerOf(interface)) {
+            const ViewListReference& inherited = opener->GetViews();
+            for (int32_t i = 0; i < inherited.GetViewCount(); ++i)
+                views_->Add(inherited.views_->GetAt(i));
+        }
+    }
+    for (int32_t i = 0; i < names_.GetCount(); ++i) {
+        const XiString& name = names_.At(i);
+        XiDbView view;
+        if (interface) {
+            interface->GetContext()->FindView(view, name);
+        } else {
+            for (XiCvContextImp* at = FindContextOf(context.Get()); at && view.IsEmpty();
+                 at = FindContextOf(at->GetParentContext()))
+                at->FindView(view, name);
+        }
+        if (view.IsSet()) {
+            views_->Add(view);
+            continue;
+        }
+        XiString text;
+        LookupString(text, kXiMsgViewNotFound, name);
+        XiCvReportAt(XiError(errorReferences_.AtAs<XiErrorImp>(i)), text);
+    }
+}
+
+void ViewListReference::GetView(XiDbView& out, int32_t index) const {
+    if (index >= 0 && index < views_->GetCount())
+        out = views_->GetAt(index);
+    else
+        out.Reset();
+}
+
+void ViewListReference::FindView(XiDbView& out, const XiString& name) const {
+    out = views_->FindByName(name);
+}

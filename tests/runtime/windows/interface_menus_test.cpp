@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "runtime/windows/interface.h"
+#include "tests/runtime/windows/interface_test_support.h"
+
+namespace {
+
+using namespace windowstest;
+
+// A project whose popup menu definitions are empty composites; it logs the
+// names it is asked for.
+class MenuProject : public XiResProjectImp {
+public:
+    explicit MenuProject(const XiError& errors)
+        : XiResProjectImp(XiString("main.qnp"), errors, XiString(), XiString(), XiString(), XiString()),
+          errors_(errors) {}
+    void GetResource(XiResource& out, const XiString& name, int32_t typeId, const XiString& typeName,
+                     uint8_t) override {
+        asked.push_back(std::string(name.c_str()) + " " + std::to_string(typeId) + " " + typeName.c_str());
+        XiResNodeBuilder builder(XiMake<XiResCompositePropertyImp>(XiString("PopupMenu"), -1));
+        out = XiMake<XiResourceImp>(builder.Root(), errors_);
+    }
+    std::vector<std::string> asked;
+
+private:
+    XiError errors_;
+};
+
+struct MenuLog {
+    static inline std::vector<std::string> shown;
+    static inline bool reportWhileBuilding = false;
+};
+
+void Build(XiHandleBase& out, XiResourceImp&, const XiHandle<XiCvContextImp>& context, XiWindowImp*) {
+    EXPECT_TRUE(context.IsSet());
+    if (MenuLog::reportWhileBuilding)
+        XiCvApplication::Get()->ReportError(101, XiString("bad item"));
+    out = XiMake<XiErrorGroupImp>(); // any object stands for the menu
+}
+
+void Show(const XiHandleBase& menu, XiWindowImp*, const XiPoint& point, int32_t controlId) {
+    EXPECT_TRUE(menu.IsSet());
+    MenuLog::shown.push_back(std::to_string(point.horizontal) + "," + std::to_string(point.vertical) +
+                             " for " + std::to_string(controlId));
+}
+
+class InterfaceMenusTest : public InterfaceTest {
+protected:
+    void SetUp() override {
+        InterfaceTest::SetUp();
+        project = XiMake<MenuProject>(XiError(errors));
+        application->SetMainProject(project);
+        before = SetPopupMenuHooks(XiCvPopupMenuHooks{&Build, &Show});
+        MenuLog::shown.clear();
+        MenuLog::reportWhileBuilding = false;
+    }
+    void TearDown() override {
+        SetPopupMenuHooks(before);
+        project.Reset();
+        InterfaceTest::TearDown();
+    }
+    XiHandle<MenuProject> project;
+    XiCvPopupMenuHooks before;
+};
+
+TEST_F(InterfaceMenusTest, AWindowOffersItsContextMenuOnlyWhenItNamesOne) {
+    auto itf = XiMake<TestInterface>();
+    itf->SetId(42);
+    EXPECT_FALSE(itf->ContextMenu()) << "no menu named";
+    EXPECT_FALSE(itf->ContextMenuAt(XiPoint{30, 40}));
+    EXPECT_TRUE(project->asked.empty());
+    EXPECT_TRUE(MenuLog::shown.empty());
+
+    ASSERT_TRUE(Read(*itf, kXiKwPopupMenuName, kXiKindString, errors)); // names "Menu"
+    EXPECT_TRUE(itf->ContextMenu());
+    EXPECT_TRUE(itf->ContextMenuAt(XiPoint{30, 40}));
+    EXPECT_EQ(project->asked, (std::vector<std::string>{"Menu 3627 PopupMenu", "Menu 3627 PopupMenu"}));
+    EXPECT_EQ(MenuLog::shown, (std::vector<std::string>{"5,5 for 42", "40,30 for 42"}));
+}
+
+// An error dialog that the user answers with Cancel or Continue.
+class AnsweringDialog : public XiErrorImp {
+public:
+    explicit AnsweringDialog(bool accept) : accept_(accept) {}
+    bool Report(int32_t code, const XiString& message) override {
+        XiErrorImp::Report(code, message);
+        shown.push_back(message.c_str());
+        return accept_;
+    }
+    std::vector<std::string> shown;
+
+private:
+    bool accept_;
+};
+
+TEST_F(InterfaceMenusTest, AMenuWhoseDefinitionReportsErrorsIsNotShownWhenTheUserCancels) {
+    auto itf = XiMake<TestInterface>();
+    MenuLog::reportWhileBuilding = true;
+    for (const bool accept : {false, true}) {
+        SCOPED_TRACE(accept);
+        MenuLog::shown.clear();
+        auto dialog = XiMake<AnsweringDialog>(accept);
+        application->SetErrorHandler(dialog);
+        itf->ShowPopupMenu(XiString("Menu"), XiPoint{1, 2}, 7);
+        EXPECT_EQ(dialog->shown, (std::vector<std::string>{"bad item"})) << "the collected error is shown";
+        EXPECT_EQ(MenuLog::shown,
+                  accept ? std::vector<std::string>{"2,1 for 7"} : std::vector<std::string>{});
+    }
+}
+
+} // namespace
