@@ -3,11 +3,16 @@
 #include "actions/db/system_tables.h"
 #include "actions/flow/flow_actions.h"
 #include "db/core/schema_info_actions.h"
-#include "db/rules/impexp/export_values.h"
+#include "db/rules/impexp/export_root.h"
+#include "db/rules/impexp/import_record.h"
 #include "db/rules/integrity/integrity_rules.h"
 #include "db/rules/validation/validation_kinds.h"
 #include "host/demo_application.h"
 #include "project/actions/registration.h"
+#include "runtime/controls/registration.h"
+#include "runtime/windows/actions/window_actions.h"
+#include "runtime/windows/interface.h"
+#include "runtime/windows/window.h"
 #include "script/actions/registration.h"
 #include "script/model/object_list.h"
 #include "script/model/object_list_iter.h"
@@ -37,13 +42,18 @@ void RegisterRuntimeFamilies() {
     // registers its own, and a code taken twice is reported there.
     (void)RegisterScriptStatements();
     (void)RegisterFlowActions();
+    (void)RegisterWindowStatements();
     (void)RegisterProjectStatements();
     (void)RegisterSchemaInfoStatements();
-    // Export items.
+    // Import and export items.
+    XiDbRegisterImportKinds();
     XiDbRegisterExportKinds();
     RegisterDatabaseEngines();
     // The runtime's services of the layers above the runtime application.
     RegisterSystemTables();
+    RegisterRuntimeControlMakers();
+    RegisterInterfaceFocusCheck();
+    RegisterRuntimeWindows();
 }
 
 void RegisterRuntimeTypes(XinSystemSetup* setup) {

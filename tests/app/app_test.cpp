@@ -20,6 +20,7 @@
 #include "platform/window/test_answerer.h"
 #include "runtime/app/application.h"
 #include "runtime/app/start.h"
+#include "runtime/windows/window.h"
 #include "script/model/action_factory.h"
 #include "script/model/action_group.h"
 #include "tests/host/host_support.h"
@@ -30,10 +31,11 @@ namespace {
 
 // Every action code the routine registers, in ascending order.
 constexpr XiResKeywordId kRegisteredActions[] = {
-    1002, 1018, 1019, 1020, 1021, 1022, 1026, 1030, 1033, 1035, 1051, 1052, 1053, 1054, 1055, 1056, 1057,
-    1062, 1063, 1067, 1071, 1072, 1086, 1087, 1090, 1091, 1102, 1682, 1755, 1814, 1815, 1816, 1817, 1818,
-    1819, 1820, 1821, 1822, 1828, 1839, 1840, 1841, 1842, 1843, 1844, 1859, 1860, 1861, 1866, 1877, 1878,
-    1879, 1904, 1906, 1917, 2502, 2512, 2513, 2514, 2515, 2516, 2522, 3126, 3284, 3293, 3337, 3976, 4006,
+    1002, 1018, 1019, 1020, 1021, 1022, 1026, 1030, 1033, 1035, 1051, 1052, 1053, 1054, 1055,
+    1056, 1057, 1062, 1063, 1067, 1071, 1072, 1086, 1087, 1090, 1091, 1102, 1682, 1755, 1814,
+    1815, 1816, 1817, 1818, 1819, 1820, 1821, 1822, 1828, 1839, 1840, 1841, 1842, 1843, 1844,
+    1859, 1860, 1861, 1866, 1877, 1878, 1879, 1904, 1906, 1917, 2502, 2512, 2513, 2514, 2515,
+    2516, 2522, 3113, 3126, 3127, 3147, 3284, 3293, 3337, 3976, 4006,
 };
 
 // A definition node of the keyword, read alone.
@@ -94,12 +96,15 @@ bool OpenFirstWindow(XiResourceImp& definition, const XiString& name) {
     return true;
 }
 
-bool withWindows = true;
+// The first window: the fake above, none, or the runtime windows' own.
+enum class Windows { kFake, kNone, kReal } windows = Windows::kFake;
 
 void RegisterWithFakeWindows(XinSystemSetup* setup) {
     RegisterRuntimeTypes(nullptr);
     XiCvApplicationHooks hooks = SetApplicationHooks(XiCvApplicationHooks{});
-    hooks.openFirstWindow = withWindows ? OpenFirstWindow : nullptr;
+    hooks.openFirstWindow = windows == Windows::kFake   ? OpenFirstWindow
+                            : windows == Windows::kReal ? XiCvOpenFirstWindow
+                                                        : nullptr;
     (void)SetApplicationHooks(hooks);
     RegisterRuntimeTypes(setup);
 }
@@ -110,7 +115,7 @@ protected:
         plat::EnableTestMode();
         TestApp();
         fakeWindows = FakeWindows{};
-        withWindows = true;
+        windows = Windows::kFake;
         plat::SetTestAnswerer([this](const plat::TestQuestion& question) {
             asked.push_back(question.title);
             // A file dialog is cancelled; every other question takes its first answer.
@@ -118,6 +123,9 @@ protected:
         });
     }
     void TearDown() override {
+        // As the frame's close does: the windows close before the frame goes.
+        if (XiCvApplication* application = XiCvApplication::Get())
+            (void)application->CloseAllWindows();
         HostReset();
         delete XiCvApplication::Get();
         XiCvApplicationHooks hooks = SetApplicationHooks(XiCvApplicationHooks{});
@@ -173,11 +181,25 @@ TEST_F(ProjectStartTest, CommandLineActionsRunBeforeTheStartGroup) {
 }
 
 TEST_F(ProjectStartTest, WithoutAWindowCreatorTheStartGoesOnWithoutAWindow) {
-    withWindows = false;
+    windows = Windows::kNone;
     ASSERT_TRUE(Start({QN_HELLO_QNB}));
     EXPECT_TRUE(fakeWindows.opened.empty());
     EXPECT_FALSE(XiCvApplication::Get()->IsFirstWindowOpen());
     EXPECT_EQ(Caption(), "Hello started");
+}
+
+TEST_F(ProjectStartTest, TheRuntimeWindowOpensInTheMainFrameAndNothingIsAsked) {
+    windows = Windows::kReal;
+    ASSERT_TRUE(Start({QN_HELLO_QNB}));
+    EXPECT_TRUE(XiCvApplication::Get()->IsFirstWindowOpen());
+    XiHandle<XiWindowImp> window;
+    XiCvFindWindowByName(window, XiString("Hello"));
+    ASSERT_TRUE(window.IsSet());
+    ASSERT_NE(window->GetNativeWindow(), nullptr);
+    const char* title = XinWindowTitleGet(window->GetNativeWindow());
+    EXPECT_STREQ(title ? title : "", "Hello");
+    EXPECT_EQ(Caption(), "Hello started");
+    EXPECT_TRUE(asked.empty()) << asked.front();
 }
 
 TEST_F(ProjectStartTest, TheExecutableRefusesATestModeAndAScriptProject) {
