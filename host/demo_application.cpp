@@ -13,6 +13,7 @@
 #include "platform/os/file_move.h"
 #include "xi/classes/command_line.h"
 #include "xin/app.h"
+#include "xin/crypt.h"
 #include "xin/dialogs.h"
 #include "xin/xin.h"
 
@@ -21,6 +22,7 @@ extern char** environ;
 namespace {
 
 constexpr XiStringId kMsgNoTestMode = 3152;
+constexpr XiStringId kMsgServerLost = 3157;
 constexpr XiStringId kMsgConnectionFailed = 3216;
 constexpr XiStringId kMsgOtherApplication = 3218;
 constexpr XiStringId kMsgFatalXinError = 3071;
@@ -81,18 +83,6 @@ DemoSessionMaker SetDemoSessionMaker(DemoSessionMaker maker) {
     return previous;
 }
 
-void KeepProgramArguments(XiStringArray& kept, int32_t argc, char** argv) {
-    if (kept.GetCount() > 0)
-        return;
-    for (int32_t i = 0; i < argc; ++i) {
-        if (i > 0 && (std::strcmp(argv[i], "-D") == 0 || std::strcmp(argv[i], "-R") == 0)) {
-            ++i;
-            continue;
-        }
-        kept.Append(XiString(argv[i]));
-    }
-}
-
 bool CopyFileOver(const char* from, const char* to) {
     const int in = ::open(from, O_RDONLY | O_CLOEXEC);
     if (in < 0)
@@ -147,41 +137,28 @@ bool CopyFileOver(const char* from, const char* to) {
     return false;
 }
 
-int32_t SpawnWithArguments(const char* path, const XiStringArray& kept,
-                           const std::vector<std::string>& extra) {
-    std::vector<std::string> texts;
-    texts.emplace_back(path);
-    for (int32_t i = 1; i < kept.GetCount(); ++i)
-        texts.emplace_back(kept.At(i).c_str());
-    texts.insert(texts.end(), extra.begin(), extra.end());
-    std::vector<char*> argv;
-    for (std::string& text : texts)
-        argv.push_back(text.data());
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    return ::posix_spawn(&child, path, nullptr, nullptr, argv.data(), environ);
-}
-
-uint16_t HandleXinError(int32_t code, int32_t severity, int32_t argument) {
-    (void)argument;
-    XiCvApplication* application = XiCvApplication::Get();
-    XiString text;
-    if (severity == 1) {
-        LookupString(text, kMsgFatalXinError, code);
-        if (application)
-            application->Warning("%s", text.c_str());
-        return 1;
-    }
-    if (code >= 18000 && code <= 18999)
-        LookupString(text, code - 13000);
-    else
-        LookupString(text, kMsgXinError, code);
-    if (application)
-        application->ReportError(kErrXin, text);
-    return 0;
-}
-
 DemoApplication::DemoApplication() = default;
+
+void DemoApplication::Shutdown() {
+    XiCvApplication::Shutdown();
+    XinCryptUnload();
+}
+
+void DemoApplication::DemoEndProcess(int code) {
+    ::_exit(code);
+}
+
+void DemoApplication::OnServerDisconnected() {
+    if (serverClosing_)
+        return;
+    XiString text;
+    LookupString(text, kMsgServerLost);
+    Note("%s", text.c_str());
+    // What the databases hold is written before the process ends.
+    if (GetRootContext().IsSet())
+        GetRootContext()->CloseAndForgetDatabases();
+    endProcess(kExitServerLost);
+}
 
 DemoApplication::~DemoApplication() {
     EndSession();
@@ -194,17 +171,31 @@ void DemoApplication::EndSession() {
     session_.reset();
 }
 
-void DemoApplication::StartFromCommandLine(XinSystemSetup& setup) {
+void DemoApplication::ReadCommandLine(XinSystemSetup& setup) {
     KeepProgramArguments(keptArguments_, setup.argc, setup.argv);
+    KeepProgramArguments(ProgramArgumentsRef(), setup.argc, setup.argv);
     options_.portNumber = 22222;
     options_.update = false;
     options_.refresh = false;
     ReadOptions(setup.argc, setup.argv);
     if (!options_.host.IsEmpty() && !options_.name.IsEmpty())
         OpenServerSession();
-    // The runtime's own start opens the project and fills the rest of the
-    // record; until it exists the run's native error handler is installed here.
-    XinErrorHandlerSet(HandleXinError);
+    SetFirstArgument(options_.firstArgument);
+    SetMultiProject(options_.multiProject);
+    SetTestMode(options_.testMode);
+    for (int32_t i = 0; i < options_.startActions.GetCount(); ++i)
+        AddCommandLineAction(options_.startActions.At(i));
+    SetServerStart(options_.serverStart);
+    if (downloaded_.IsSet()) {
+        // A server's project is not watched: its sources are the server's.
+        SetWatchingFiles(false);
+        SetGivenProject(downloaded_);
+    }
+}
+
+void DemoApplication::StartFromCommandLine(XinSystemSetup& setup) {
+    ReadCommandLine(setup);
+    Start(setup);
 }
 
 void DemoApplication::ReadOptions(int32_t argc, char** argv) {
@@ -264,13 +255,7 @@ void DemoApplication::ReplaceAndRestart(const XiString& path) {
                          static_cast<long>(errno));
         return;
     }
-    const int32_t error = SpawnWithArguments(path.c_str(), keptArguments_, {"-D", running.c_str()});
-    if (error == 0) {
-        XinExit();
-        return;
-    }
-    XinDialogWarning("Could not start executable '%s', error code %ld.", path.c_str(),
-                     static_cast<long>(error));
+    LaunchExecutable(path, keptArguments_, {"-D", running.c_str()});
 }
 
 void DemoApplication::OpenServerSession() {

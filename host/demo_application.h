@@ -10,6 +10,7 @@
 #include "core/string.h"
 #include "project/project.h"
 #include "runtime/app/application.h"
+#include "runtime/app/start.h"
 #include "xin/system_setup.h"
 
 // The session with an application server, as the start-up drives it. The
@@ -63,11 +64,28 @@ public:
     DemoApplication();
     ~DemoApplication() override;
 
-    // Keeps the arguments, reads the options, acts on them and opens the
-    // server session when a host and a name were given.
+    // Keeps the arguments, reads the options, acts on them, opens the
+    // server session when a host and a name were given, then runs the
+    // runtime's start with what the command line gave.
     void StartFromCommandLine(XinSystemSetup& setup);
+    // Without running the runtime's start (tests of the command line alone).
+    void ReadCommandLine(XinSystemSetup& setup);
 
     bool SupportsTestMode() const override { return false; }
+    // The runtime's shutdown, then the cipher's providers are let go. The
+    // object itself is deleted by whoever ran the loop, after it.
+    void Shutdown() override;
+    // The connection to the server ended: unless the server said it closes,
+    // the note (string 3157), then the root context's databases are closed
+    // so that nothing written is lost, and the process ends with code 3.
+    void OnServerDisconnected() override;
+    // Set when the server sent its closing text.
+    void SetServerClosing(bool on) noexcept { serverClosing_ = on; }
+    // Ends the process with the code; tests give their own.
+    void (*endProcess)(int code) = DemoEndProcess;
+    static void DemoEndProcess(int code);
+    // The exit code of a run whose server connection was lost.
+    static constexpr int kExitServerLost = 3;
     bool HasServerSession() const override { return session_ != nullptr; }
     bool IsClient() const override { return true; }
 
@@ -89,24 +107,10 @@ private:
     XiStringArray keptArguments_{10};            // the program's arguments without -D and -R pairs
     std::unique_ptr<DemoServerSession> session_; // null without a server session
     XiHandle<XiResProjectImp> downloaded_;
+    bool serverClosing_ = false;
 };
-
-// Keeps the program arguments once (nothing when kept already holds some):
-// every argument in order, argument 0 first, each "-D" and "-R" left out
-// together with the argument after it.
-void KeepProgramArguments(XiStringArray& kept, int32_t argc, char** argv);
 
 // Copies the file into a temporary file beside the target and renames it
 // over the target, so that the target is either the old or the whole new
 // file. False (errno set, nothing left behind) when the copy failed.
 [[nodiscard]] bool CopyFileOver(const char* from, const char* to);
-
-// Starts the program at the path with the kept arguments after the first
-// and the extra arguments, each handed over as it stands. 0 when started,
-// otherwise the system's error code.
-int32_t SpawnWithArguments(const char* path, const XiStringArray& kept,
-                           const std::vector<std::string>& extra);
-
-// The native layer's error handler of the run: severity 1 warns and ends
-// the process; any other error is reported as code 110 and the run goes on.
-uint16_t HandleXinError(int32_t code, int32_t severity, int32_t argument);

@@ -101,7 +101,7 @@ def layer_of(relpath, folders):
         return TOP_LAYER
     if parts[0] == "tests":
         parts = parts[1:]
-        if parts and parts[0] in ("data", "fuzz"):
+        if parts and parts[0] in ("data", "fuzz", "app"):
             return TOP_LAYER
     folder = parts[:-1]
     while folder:

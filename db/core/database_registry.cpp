@@ -59,6 +59,13 @@ int32_t GetDatabaseTypeCount() {
     return DatabaseTypes().GetCount();
 }
 
+int32_t GetDatabaseTypeCodeAt(int32_t index) {
+    const XiHandleArray& entries = DatabaseTypes();
+    if (index < 0 || index >= entries.GetCount())
+        return -1;
+    return entries.AtAs<MakeDatabaseInfoImp>(index)->GetCode();
+}
+
 int32_t GetTableTypeCount() {
     return TableTypes().GetCount();
 }

@@ -75,6 +75,8 @@ void CreateDatabase(XiDbDatabase& out, int32_t code, XiResourceImp& reader,
 // The first table-type entry of the keyword id; null when none.
 const MakeTableInfoImp* FindTableType(int32_t typeId);
 int32_t GetDatabaseTypeCount();
+// The code of the entry at the index, in registration order; -1 outside.
+int32_t GetDatabaseTypeCodeAt(int32_t index);
 int32_t GetTableTypeCount();
 // Release every entry (at exit).
 void ClearDatabaseTypes();

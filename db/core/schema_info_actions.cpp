@@ -391,3 +391,14 @@ bool XiDbActionDatabaseCountImp::Register(XiResKeywordId typeCode) {
                               return new XiDbActionDatabaseCountImp;
                           });
 }
+
+bool RegisterSchemaInfoStatements() {
+    bool all = XiDbActionDatabaseInfoImp::Register(kXiCodeDatabaseInfo);
+    all = XiDbActionTableInfoImp::Register(kXiCodeTableInfo) && all;
+    all = XiDbActionFieldInfoImp::Register(kXiCodeFieldInfo) && all;
+    all = XiDbActionDatabaseIsChangedImp::Register(kXiCodeDatabaseIsChanged) && all;
+    all = XiDbActionKeyInfoImp::Register(kXiCodeKeyInfo) && all;
+    all = XiDbActionKeyFieldInfoImp::Register(kXiCodeKeyFieldInfo) && all;
+    all = XiDbActionDatabaseCountImp::Register(kXiCodeDatabaseCount) && all;
+    return all;
+}

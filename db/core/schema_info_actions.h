@@ -202,3 +202,7 @@ XiDbDatabaseImp* XiDbFindDatabaseFor(const XiExprContextImp* context, const XiSt
 // The outermost database context above the context: the nearest one, then
 // the ones that enclose it as far as they go; null when there is none.
 XiDbContextImp* XiDbOutermostContext(const XiExprContextImp* context);
+
+// Registers the schema-information statements under their codes; false
+// when a code was taken.
+[[nodiscard]] bool RegisterSchemaInfoStatements();

@@ -96,9 +96,7 @@ XiCvApplication::XiCvApplication() {
 
 XiCvApplication::~XiCvApplication() {
     (void)CloseAllWindows();
-    for (int32_t i = 0; i < watchedFiles_.GetCount(); ++i)
-        delete static_cast<XiCvWatchedFile*>(watchedFiles_.At(i));
-    watchedFiles_.RemoveAll();
+    DropWatchedFiles();
     menuBar_.Reset();
     startAction_.Reset();
     closeAction_.Reset();
@@ -205,20 +203,6 @@ void XiCvApplication::SetMainProject(const XiHandle<XiResProjectImp>& project) {
 
 void XiCvApplication::AddLoadedProject(const XiHandle<XiResProjectImp>& project) {
     loadedProjects_.Append(project);
-}
-
-void XiCvApplication::WatchProjectSources(const XiResourceImp& definition) {
-    (void)definition;
-}
-
-void XiCvApplication::WatchFile(const XiString& folder, const XiString& file) {
-    (void)folder;
-    (void)file;
-}
-
-void XiCvApplication::RequestRestart(const XiString& file, const XiString& folder) {
-    (void)file;
-    (void)folder;
 }
 
 // --- Databases --------------------------------------------------------------------------

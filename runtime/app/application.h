@@ -16,7 +16,10 @@
 #include "xi/base/font.h"
 #include "xi/classes/application.h"
 #include "xi/classes/event_records.h"
+#include "xin/change_notification.h"
+#include "xin/system_setup.h"
 
+class XiInterfaceImp;
 class XiResourceImp;
 
 // One database-bound action of the Application definition: the database's
@@ -34,11 +37,12 @@ struct XiCvDatabaseAction {
 // One watched project file, owned by the application's list. Watching
 // itself (the change notification and its routine) is the restart pass's.
 struct XiCvWatchedFile {
-    XiString folder;              // the folder that is watched
-    XiString file;                // the file name inside the folder
-    void* notification = nullptr; // the directory watcher's registration, or null
-    int32_t size = 0;             // the file's size when last seen
-    int32_t modified = 0;         // low 32 bits of its modification time when last seen
+    XiString folder;                                 // the folder that is watched
+    XiString file;                                   // the file name inside the folder
+    XiHandle<XinChangeNotificationImp> notification; // the directory watcher's registration, or empty
+    int64_t size = 0;                                // the file's size when last seen
+    int64_t modified = 0; // its modification time when last seen, in nanoseconds: the whole time, so
+                          // that a change within the same second or past 2038 is still seen
 };
 
 // What the layers above runtime/app give the application (menus, windows,
@@ -111,10 +115,14 @@ public:
     void SetMainProject(const XiHandle<XiResProjectImp>& project);
     void AddLoadedProject(const XiHandle<XiResProjectImp>& project);
     const XiHandle<XiResProjectImp>& GetMainProject() const noexcept { return mainProject_; }
-    // Registers the source files of a definition for watching; the watcher
-    // is the restart pass's, which is not built: nothing happens.
+    // Watches the source file the definition was read from and every file it
+    // includes; nothing for a definition of a binary project or while
+    // watching is off.
     void WatchProjectSources(const XiResourceImp& definition);
+    // Watches the file in the folder unless watching is off or the pair is
+    // watched already.
     void WatchFile(const XiString& folder, const XiString& file);
+    // Keeps the first restart request while watching is on.
     void RequestRestart(const XiString& file, const XiString& folder);
 
     // --- Databases --------------------------------------------------------------
@@ -174,8 +182,9 @@ public:
     void OnEvent(XiCommandEvent& command) override;
     // The task window's posted event: the pending-request pass.
     void AfterEvent() override;
-    // The pending-request pass; nothing is pending before the restart pass exists.
-    virtual void ProcessPendingRequests() {}
+    // The pending-request pass: a pending restart question first, then the
+    // change pass (watch.cpp).
+    virtual void ProcessPendingRequests();
     void OnMove(XiMoveEvent& move) override { (void)move; }
     virtual bool SupportsTestMode() const { return true; }
     // Without a server session: nothing is sent and nothing arrives.
@@ -251,6 +260,90 @@ public:
     void SetBackgroundBitmap(const XiHandleBase& bitmap) { bitmaps_[0] = bitmap; }
     uint32_t GetBackgroundColor() const noexcept { return backgroundColor_; }
 
+    // --- Start: the project, the definitions, the start objects (start.cpp) ------------
+
+    // Keeps the arguments, opens the main project (and the test-suite
+    // project in test mode), reads their start definitions and fills the
+    // setup record from which the main frame is made.
+    virtual void Start(XinSystemSetup& setup);
+    // Opens the project of the base name (numbered copies first with the
+    // multi-project flag); asks for the file when there is none. Empty
+    // when the dialog was cancelled.
+    virtual void OpenProject(XiHandle<XiResProjectImp>& out, const XiString& baseName,
+                             const XiString& versionText, const XiString& expectedVersion,
+                             const XiError& errors);
+    // One property of the test-suite project's Application definition.
+    bool ReadTestSuiteProperty(XiResourceImp& reader);
+    // The task window's start event: the start objects.
+    bool OnStartup() override { return StartApplication(); }
+    // Builds the start objects in their fixed order; false when the start
+    // ended the application or stopped early.
+    virtual bool StartApplication();
+
+    // What the command line gives the start.
+    void SetFirstArgument(const XiString& text) { firstArgument_ = text; }
+    const XiString& GetFirstArgument() const noexcept { return firstArgument_; }
+    void SetMultiProject(bool on) noexcept { multiProject_ = on ? 1 : 0; }
+    bool IsMultiProject() const noexcept { return multiProject_ != 0; }
+    void SetTestMode(bool on) noexcept { testMode_ = on ? 1 : 0; }
+    bool IsTestMode() const noexcept { return testMode_ != 0; }
+    void AddCommandLineAction(const XiString& text) { commandLineActions_.Append(text); }
+    const XiStringArray& GetCommandLineActions() const noexcept { return commandLineActions_; }
+    // The main project supplied before the start (a server's download).
+    void SetGivenProject(const XiHandle<XiResProjectImp>& project);
+    bool IsProjectGiven() const noexcept { return projectGiven_ != 0; }
+    void SetServerStart(bool on) noexcept { serverStart_ = on ? 1 : 0; }
+    bool IsServerStart() const noexcept { return serverStart_ != 0; }
+    void SetWatchingFiles(bool on);
+    const XiStringArray& GetProgramArguments() const noexcept { return programArguments_; }
+    XiStringArray& ProgramArgumentsRef() noexcept { return programArguments_; }
+    bool IsProjectReplaced() const noexcept { return projectReplaced_ != 0; }
+    const XiString& GetTitle() const noexcept { return title_; }
+    const XiString& GetStartWindowName() const noexcept { return startWindowName_; }
+    const XiString& GetMenuBarName() const noexcept { return menuBarName_; }
+    const XiResAction& GetStartAction() const noexcept { return startAction_; }
+    const XiHandleBase& GetTaskInterface() const noexcept { return taskInterface_; }
+    const XiHandle<XiResProjectImp>& GetTestProject() const noexcept { return testProject_; }
+    const XiString& GetTestMenuBarName() const noexcept { return testMenuBarName_; }
+    const XiString& GetTestPopupMenuName() const noexcept { return testPopupMenuName_; }
+    int32_t GetLoadedProjectCount() const noexcept { return loadedProjects_.GetCount(); }
+    bool GetStartFlag() const noexcept { return startFlag_ != 0; }
+    int32_t GetOptionWord() const noexcept { return optionWord_; }
+    bool GetSetupFlag() const noexcept { return setupFlag_ != 0; }
+    const XiHandleBase& GetMenuBar() const noexcept { return menuBar_; }
+    bool IsFirstWindowOpen() const noexcept { return firstWindowOpen_ != 0; }
+    int32_t GetWatchedFileCount() const noexcept { return watchedFiles_.GetCount(); }
+    bool IsRestartPending() const noexcept { return restartPending_ != 0; }
+    const XiString& GetRestartFile() const noexcept { return restartFile_; }
+    const XiString& GetRestartFolder() const noexcept { return restartFolder_; }
+    // While a pending-request pass runs, asks that it runs once more.
+    void RequestPendingPass() noexcept {
+        if (passRunning_)
+            passWanted_ = 1;
+    }
+    // The change routine of a watched file (watch.cpp).
+    static void OnWatchedFileChanged(XinChangeNotificationImp* notification, void* data);
+
+    // --- The Application definition (application_definition.cpp) ----------------------
+
+    // A reader over the main project's "Application" definition, empty
+    // when it has none (the project reports that).
+    virtual void LoadApplicationResource(XiResource& out);
+    // Takes the reader's current property of the Application definition;
+    // what no case takes is read as a script definition into the root.
+    virtual bool ReadApplicationProperty(XiResourceImp& reader, XiInterfaceImp* task, XiString& title);
+    // A script function definition (1042) read into the root context.
+    bool ReadFunctionDefinition(XiResourceImp& reader);
+    bool GetReportOption() const noexcept { return reportOption_ != 0; }
+    bool GetSecondOption() const noexcept { return secondOption_ != 0; }
+    bool GetOptionFlag() const noexcept { return optionFlag_ != 0; }
+    const XiString& GetProjectText() const noexcept { return projectText_; }
+    const XiString& GetFurtherText(int32_t index) const noexcept { return furtherTexts_[index]; }
+    const XiResAction& GetCloseAction() const noexcept { return closeAction_; }
+    const ActionExpression& GetHelpFileExpression() const noexcept { return helpFile_; }
+    const XiStringArray& GetStartImportsExports() const noexcept { return startImportsExports_; }
+    int32_t GetDatabaseActionCount() const noexcept { return databaseActions_.GetCount(); }
+    uint8_t GetSetupWindowOption(int32_t index) const noexcept { return windowOptions_[index]; }
     // --- What the runtime windows read of the application ---------------------------
     // The runtime menu bar; empty without one.
     const XiHandleBase& GetRuntimeMenuBar() const noexcept { return menuBar_; }
@@ -312,6 +405,13 @@ private:
     // the windows, then SaveBeforeClose.
     bool RunClose(uint8_t& reentry, bool runAction, bool flag, const XiString& text);
     void EnableMenuCommand(int32_t command, bool state) const;
+    // Watches a script project's file and every file it includes (watch.cpp).
+    void WatchProjectFile(XiResProjectImp& project);
+    // Watches the source file and its includes as the scan of the include
+    // path finds them; files without a folder are watched in the folder.
+    void WatchSourceAndIncludes(XiResProjectImp& project, const XiString& sourcePath,
+                                const XiString& folderOfBareNames);
+    void DropWatchedFiles();
     void RefreshMenuBar() const;
 
     XiString furtherTexts_[2]; // Application-definition texts
@@ -374,6 +474,12 @@ private:
     XiHandleBase taskInterface_;
     XiPtrArray databaseActions_{10};   // owned XiCvDatabaseAction
     XiHandleArray loadedProjects_{10}; // XiResProjectImp, the main project first
+    // Members of the start and the command line (start.cpp).
+    XiString firstArgument_;   // the first plain argument: the project to open
+    uint8_t serverStart_ = 0;  // a server's project was started without refresh
+    uint8_t firstWindowOpen_ = 0; // the start opened its first window
+    XiRect frameRect_{};       // the frame rectangle the setup record points to
+    XiString setupTitle_;      // the caption the setup record points to
 };
 
 // The size of the buffer the application's message dialogs format into.

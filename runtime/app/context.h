@@ -5,6 +5,7 @@
 
 #include "core/array.h"
 #include "core/error.h"
+#include "core/expr/expr_node.h"
 #include "core/object.h"
 #include "core/string.h"
 #include "db/core/database.h"
@@ -241,6 +242,30 @@ public:
     // the primary key) are written back or reset; false when a row holding
     // it could do neither.
     bool OnRecordChanged(const XiDbTableImp& table, const XiDbRowImp& record);
+    // --- The change pass (context_changes.cpp) --------------------------------------
+
+    // Adds every variable whose value differs from the last snapshot (and
+    // every variable added since) to the list; true when it found any or a
+    // change was marked pending, after which both are cleared and a new
+    // snapshot is taken.
+    bool CollectChanges(XiChangedVariableList& changes);
+    // The snapshot grows to the variable list and takes every current value.
+    void TakeSnapshot();
+    // Listener actions of scopes whose rows' modified state flipped run;
+    // another pass is asked for when one ran.
+    void NotifyModifiedStates();
+    // Each scope's first access row passes the changes on to its dependent rows.
+    void PropagateChanges(XiChangedVariableList& changes);
+    // Views whose dependency names a changed variable are invalidated; every
+    // view is told of the changes.
+    void RefreshDependentViews(XiChangedVariableList& changes);
+    // The three above, in order.
+    void PassOnChanges(XiChangedVariableList& changes);
+    // Known changes that no value comparison shows.
+    void MarkChangePending() noexcept { changePending_ = 1; }
+    bool IsChangePending() const noexcept { return changePending_ != 0; }
+    int32_t GetSnapshotCount() const noexcept { return snapshot_.GetCount(); }
+
     int32_t GetRowScopeCount() const noexcept { return rowScopes_.GetCount(); }
     // REQUIRES: 0 <= index < GetRowScopeCount().
     XiCvScopeEntry* RowScopeAt(int32_t index) const noexcept {
@@ -311,6 +336,10 @@ private:
     XiPtrArray definitions_{10};                          // owned XiCvDatabaseDefinition, in reading order
     XiCvDatabaseDefinition* defaultDefinition_ = nullptr; // one of definitions_, or null
     std::unique_ptr<XiCvCopyLists> copies_;               // made on first registration
+    // The change pass's copies of the current rows' column values, so that a
+    // row variable reports each changed column (context_changes.cpp).
+    XiHandleArray columnSnapshot_{10}; // XiDbColumnImp, the columns seen
+    XiHandleArray columnValues_{10};   // XiValueImp, their values when last seen, aligned
 };
 
 using XiCvContext = XiHandle<XiCvContextImp>;

@@ -18,6 +18,10 @@ XiActionCreator& GroupCreator() {
 
 XiResActionGroupImp::XiResActionGroupImp() : localScope_(XiMake<XiResVariableContextImp>()) {}
 
+XiResActionGroupImp::XiResActionGroupImp(const XiResVariableContext& scope) : localScope_(scope) {
+    assert(scope.IsSet());
+}
+
 XiResActionGroupImp::XiResActionGroupImp(XiResourceImp& reader, const XiResVariableContext& parent)
     : XiResActionGroupImp() {
     localScope_->SetParent(parent);

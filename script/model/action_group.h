@@ -59,6 +59,11 @@ public:
     // the group creator.
     [[nodiscard]] static bool Register(XiResKeywordId typeCode);
 
+protected:
+    // No statements; the given scope (a derived group's own kind) is the
+    // local scope. REQUIRES: scope is set.
+    explicit XiResActionGroupImp(const XiHandle<XiResVariableContextImp>& scope);
+
 private:
     // Let go of the scope after a run.
     void EndRun();

@@ -96,7 +96,8 @@ protected:
         XinSystemSetup setup;
         setup.argc = argv.Count();
         setup.argv = argv.pointers.data();
-        demo->StartFromCommandLine(setup);
+        // The command line alone: the runtime's start has its own tests.
+        demo->ReadCommandLine(setup);
     }
     // "code: message" of each collected error.
     std::vector<std::string> Collected() const {
@@ -178,8 +179,7 @@ TEST(KeepProgramArguments, UpdatePairsAreLeftOutAndOnlyTheFirstCallKeeps) {
 }
 
 TEST_F(DemoApplicationTest, NativeErrorsReachTheCurrentHandler) {
-    Start({});
-    ASSERT_EQ(XinErrorHandlerGet(), &HandleXinError);
+    XinErrorHandlerSet(HandleXinError); // as the runtime's start installs it
     XiString classText, otherText, fatalText;
     LookupString(classText, 5179);
     LookupString(otherText, 3072, 11001);
@@ -266,6 +266,30 @@ TEST_F(DemoApplicationTest, ServerSessionOutcomes) {
     EXPECT_EQ(server.calls, std::vector<std::string>{"stop"});
     demo = new DemoApplication;
     application = demo;
+}
+
+int endedWith = -1;
+void RecordEnd(int code) {
+    endedWith = code;
+}
+
+TEST_F(DemoApplicationTest, ALostServerClosesTheDatabasesAndEndsWithAnErrorCode) {
+    demo->endProcess = RecordEnd;
+    // The server said it closes: nothing happens.
+    demo->SetServerClosing(true);
+    endedWith = -1;
+    demo->OnServerDisconnected();
+    EXPECT_EQ(endedWith, -1);
+    EXPECT_TRUE(asked.empty());
+
+    demo->SetServerClosing(false);
+    demo->GetRootContext()->AddDatabase(XiMake<XiDbDatabaseImp>(XiString("Orders")));
+    ASSERT_GT(demo->GetRootContext()->GetDatabaseCount(), 0);
+    demo->OnServerDisconnected();
+    EXPECT_EQ(asked.size(), 1u); // the note
+    EXPECT_EQ(demo->GetRootContext()->GetDatabaseCount(), 0);
+    EXPECT_EQ(endedWith, DemoApplication::kExitServerLost);
+    EXPECT_NE(endedWith, 0);
 }
 
 TEST_F(DemoApplicationTest, DeleteOptionRemovesItsFile) {

@@ -173,34 +173,6 @@ void AddBuiltinStatements(const Composite& statements) {
     statements->AddProperty(XiResProperty(assign), 1);
 }
 
-bool RegisterBuiltinStatements() {
-    bool all = true;
-    for (const auto& read : kReads)
-        all = XiResActionPropertyReadImp::Register(read.code) && all;
-    all = XiResActionProjectReadDoneImp::Register(1822) && XiResActionProjectCloseImp::Register(1056) &&
-          XiResActionProjectVerifyImp::Register(1828) && XiResActionBuilderHintWriteImp::Register(1087) &&
-          XiResActionBuilderHintReadImp::Register(1086) && XiResActionSubstringImp::Register(1033) &&
-          XiResActionStringLengthImp::Register(1063) && XiResActionCurrentDateImp::Register(1682) &&
-          XiResActionPowerImp::Register(1067) && XiResActionLogImp::RegisterNatural(1071) &&
-          XiResActionLogImp::RegisterBase10(1072) && XiResActionRandomImp::Register(1839) && all;
-    for (XiResKeywordId part = kXiDatePartMonth; part <= kXiDatePartDayOfYear; ++part)
-        all = XiResActionDateInfoImp::Register(part) && all;
-    all = XiResActionConvertToTypeImp::RegisterBoolean(1877) &&
-          XiResActionConvertToTypeImp::RegisterDouble(1878) &&
-          XiResActionConvertToTypeImp::RegisterLongInt(1879) &&
-          XiResActionCharacterToNumberImp::Register(1090) &&
-          XiResActionNumberToCharacterImp::Register(1091) && XiResActionValueAssignImp::Register(1906) &&
-          XiResActionFindFilePathImp::Register(1102) && XiResActionErrorsLogImp::Register(1917) && all;
-    all = XiDbActionDatabaseInfoImp::Register(kXiCodeDatabaseInfo) &&
-          XiDbActionTableInfoImp::Register(kXiCodeTableInfo) &&
-          XiDbActionFieldInfoImp::Register(kXiCodeFieldInfo) &&
-          XiDbActionDatabaseIsChangedImp::Register(kXiCodeDatabaseIsChanged) &&
-          XiDbActionKeyInfoImp::Register(kXiCodeKeyInfo) &&
-          XiDbActionKeyFieldInfoImp::Register(kXiCodeKeyFieldInfo) &&
-          XiDbActionDatabaseCountImp::Register(kXiCodeDatabaseCount) && all;
-    return all;
-}
-
 XiResAction FirstStatement(const StatementRunner& run) {
     XiResAction statement;
     if (run.Group().IsSet())

@@ -12,8 +12,6 @@ namespace scriptrun {
 
 // Adds the statements to the statement list of the schema.
 void AddBuiltinStatements(const XiHandle<XiResCompositePropertyImp>& statements);
-// Registers them under their codes; false when a code is refused.
-bool RegisterBuiltinStatements();
 
 // The first statement of the loaded script; empty when there is none.
 XiResAction FirstStatement(const StatementRunner& run);

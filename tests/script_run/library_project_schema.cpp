@@ -116,13 +116,4 @@ void AddLibraryAndProjectStatements(const Composite& statements) {
     add(Statement("WriteDone", 1055, {{"Handle", 1049}, {"Name", 1004}, {"Project", 1048}}));
 }
 
-bool RegisterProjectStatements() {
-    return XiResActionProjectOpenImp::Register(1051) && XiResActionProjectCreateImp::Register(1062) &&
-           XiResActionProjectCreateResourceImp::Register(1057) &&
-           XiResActionProjectWriteResourceImp::Register(1052) &&
-           XiResActionProjectReadResourceImp::Register(1814) && XiResActionWritePropertyImp::Register(1053) &&
-           XiResActionTextWriteImp::Register(1866) && XiResActionWriteEndCompositeImp::Register(1054) &&
-           XiResActionProjectWriteDoneImp::Register(1055);
-}
-
 } // namespace scriptrun

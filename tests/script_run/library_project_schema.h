@@ -11,7 +11,5 @@ namespace scriptrun {
 //   Argument { Name(a) Type(LongInt) ByReference(TRUE) } Result { Type(LongInt) } } }
 // and the project statements, added to the statement list of the schema.
 void AddLibraryAndProjectStatements(const XiHandle<XiResCompositePropertyImp>& statements);
-// Registers the project statements under their codes; false when a code is refused.
-bool RegisterProjectStatements();
 
 } // namespace scriptrun

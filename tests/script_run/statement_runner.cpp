@@ -12,10 +12,13 @@
 #include "core/message_text.h"
 #include "script/reader/file_stream.h"
 #include "script/reader/text_parser.h"
+#include "db/core/schema_info_actions.h"
+#include "project/actions/registration.h"
 #include "script/actions/array_size_change.h"
 #include "script/actions/branch_statements.h"
 #include "script/actions/jump_statements.h"
 #include "script/actions/loop_statements.h"
+#include "script/actions/registration.h"
 #include "script/actions/return_statement.h"
 #include "script/model/action_errors.h"
 #include "script/model/action_factory.h"
@@ -216,15 +219,11 @@ const Schema& TheSchema() {
 
 void RegisterStatements() {
     ClearActionMakers();
-    bool all = XiResActionDoImp::Register(kDo) && XiResActionAbortImp::Register(kAbort) &&
-               XiResActionBreakImp::Register(kBreak) && XiResActionContinueImp::Register(kContinue) &&
-               XiResActionWhileImp::Register(kWhile) && XiResActionIfImp::Register(kIf) &&
-               XiResActionSwitchImp::Register(kSwitch) && XiResActionGroupImp::Register(kGroup) &&
-               XiResActionReturnImp::Register(kReturn) &&
-               XiResActionArraySizeChangeImp::Register(kArraySizeChange);
-    EXPECT_TRUE(all);
-    EXPECT_TRUE(RegisterBuiltinStatements());
+    // The plain statement group: the runner has no runtime behind it.
+    EXPECT_TRUE(XiResActionGroupImp::Register(kGroup));
+    EXPECT_TRUE(RegisterScriptStatements());
     EXPECT_TRUE(RegisterProjectStatements());
+    EXPECT_TRUE(RegisterSchemaInfoStatements());
 }
 
 StatementRunner::StatementRunner()

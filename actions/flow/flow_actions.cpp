@@ -1,0 +1,447 @@
+#include "actions/flow/flow_actions.h"
+
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+
+#include "core/defs/resource_reader.h"
+#include "core/values/value_type.h"
+#include "core/xin_services.h"
+#include "runtime/app/application.h"
+#include "script/actions/statement_support.h"
+#include "script/model/action_errors.h"
+#include "script/model/action_factory.h"
+#include "xi/classes/window.h"
+#include "xin/app.h"
+#include "xin/dialogs.h"
+#include "xin/main_frame.h"
+
+namespace {
+
+// Type codes.
+constexpr XiResKeywordId kCodeGroup = 1030;
+constexpr XiResKeywordId kCodeExit = 3126;
+constexpr XiResKeywordId kCodeSetTaskWindowTitle = 3284;
+constexpr XiResKeywordId kCodeGetFileName = 3293;
+constexpr XiResKeywordId kCodeExecuteResource = 3337;
+constexpr XiResKeywordId kCodeDialogColor = 3976;
+constexpr XiResKeywordId kCodeDialogFolderName = 4006;
+
+// Properties.
+constexpr XiResKeywordId kKwRowGroup = 3148;
+constexpr XiResKeywordId kKwView = 3955;
+constexpr XiResKeywordId kKwForce = 3053;
+constexpr XiResKeywordId kKwMessage = 3073;
+constexpr XiResKeywordId kKwRunCloseAction = 3392;
+constexpr XiResKeywordId kKwTarget = 3495;
+constexpr XiResKeywordId kKwTitle = 3061;
+constexpr XiResKeywordId kKwFolderTitle = 3054;
+constexpr XiResKeywordId kKwFilter = 3309;
+constexpr XiResKeywordId kKwDefaultExtension = 3668;
+constexpr XiResKeywordId kKwStartDirectory = 3432;
+constexpr XiResKeywordId kKwOpenExisting = 3292;
+constexpr XiResKeywordId kKwNoOverwritePrompt = 1910;
+constexpr XiResKeywordId kKwStartColor = 3974;
+constexpr XiResKeywordId kKwColorTarget = 3975;
+
+constexpr int32_t kBlackColor = 0x1000000;
+constexpr size_t kSpecText = 256; // characters a file-spec text keeps
+
+// Walks the properties of the action's composite; what the reader does not
+// take is reported and reading goes on.
+template <class Reader> void ReadProperties(XiResourceImp& reader, Reader&& read) {
+    if (!reader.ExpectComposite())
+        return;
+    while (reader.Next())
+        if (!read(reader.GetKeywordId()))
+            reader.ReportUnknownProperty();
+}
+
+// An expression argument and the property that gives it.
+struct Argument {
+    XiResKeywordId keyword;
+    ActionExpression* expression;
+};
+bool NoFlag(XiResKeywordId) {
+    return false;
+}
+// Reads each property that gives one of the arguments; the others go to the
+// flag reader, and what it does not take either is reported.
+template <class Flags = decltype(NoFlag)>
+void ReadArguments(XiResourceImp& reader, std::initializer_list<Argument> arguments, Flags&& flags = NoFlag) {
+    ReadProperties(reader, [&](XiResKeywordId id) {
+        for (const Argument& argument : arguments)
+            if (argument.keyword == id) {
+                argument.expression->Read(reader);
+                return true;
+            }
+        return flags(id);
+    });
+}
+void BindArguments(const XiResVariableContext& context, std::initializer_list<ActionExpression*> arguments) {
+    for (ActionExpression* argument : arguments)
+        (void)XiBindStatementArgument(*argument, context);
+}
+
+template <class Action> XiResActionImp* CreateAction(XiResourceImp& reader, const XiResVariableContext&) {
+    return new Action(reader);
+}
+
+XiValueType BooleanType() {
+    return XiMake<XiValueTypeImp>(kXiTypeBoolean);
+}
+
+XiString TextOf(ActionExpression& argument, const XiResVariableContext& context) {
+    if (argument.IsEmpty())
+        return XiString();
+    XiValue value;
+    argument.Evaluate(value, context, false);
+    return value.IsSet() ? value.AsString() : XiString();
+}
+
+// Stores the value into the variable the target names, keeping its type.
+void StoreInto(ActionExpression& target, const XiResVariableContext& context, const XiValue& value) {
+    if (target.IsEmpty() || !target.IsEvaluable())
+        return;
+    XiValue place;
+    target.Evaluate(place, context, true);
+    if (place.IsSet())
+        place.AssignValue(value);
+}
+
+void Answer(const XiValue& result, bool answer) {
+    if (result.IsSet())
+        const_cast<XiValue&>(result).AssignValue(XiValue(answer));
+}
+
+void CopyCut(char* buffer, const XiString& text) {
+    std::snprintf(buffer, kSpecText + 1, "%.*s", static_cast<int>(kSpecText), text.c_str());
+}
+
+} // namespace
+
+// --- Group ---------------------------------------------------------------------------
+
+XiCvActionGroupImp::XiCvActionGroupImp(XiResourceImp& reader, const XiResVariableContext& parent)
+    : XiResActionGroupImp(XiResVariableContext(XiMake<XiCvContextImp>())) {
+    XiResVariableContext scope;
+    GetLocalContext(scope);
+    scope->SetParent(parent);
+    const XiResNode& current = reader.GetCurrent();
+    if (current.IsEmpty() || current->GetKind() != kXiKindComposite)
+        return;
+    while (reader.Next())
+        if (!ReadChild(reader))
+            reader.ReportUnknownProperty();
+}
+
+XiCvContextImp* XiCvActionGroupImp::GetContext() const {
+    XiResVariableContext scope;
+    GetLocalContext(scope);
+    return static_cast<XiCvContextImp*>(scope.Get());
+}
+
+bool XiCvActionGroupImp::ReadChild(XiResourceImp& reader) {
+    switch (reader.GetKeywordId()) {
+    case kKwRowGroup:
+        GetContext()->ReadRowScope(reader, XiDbClient());
+        return true;
+    case kKwView:
+        GetContext()->AddViewDefinition(reader, GlobalLookupScopeRef().Get());
+        return true;
+    default:
+        return ReadProperty(reader);
+    }
+}
+
+void XiCvActionGroupImp::Bind(const XiResVariableContext& context) {
+    XiCvContextImp* local = GetContext();
+    if (local->GetParentPointer() != context.Get())
+        local->SetParent(context);
+    local->BindScopes();
+    XiResActionGroupImp::Bind(context);
+}
+
+void XiCvActionGroupImp::Clone(XiResAction& out) const {
+    out = XiMake<XiCvActionGroupImp>(*this);
+}
+
+XiResActionImp* XiCvActionGroupImp::Create(XiResourceImp& reader, const XiResVariableContext& context) {
+    return new XiCvActionGroupImp(reader, context);
+}
+
+bool XiCvActionGroupImp::Register(XiResKeywordId typeCode) {
+    if (!RegisterAction(typeCode, Create))
+        return false;
+    SetGroupActionCreator(Create);
+    return true;
+}
+
+// --- Exit ----------------------------------------------------------------------------
+
+XiCvActionExitImp::XiCvActionExitImp(XiResourceImp& reader) {
+    ReadArguments(reader, {{kKwMessage, &message}}, [&](XiResKeywordId id) {
+        if (id == kKwForce)
+            force = reader.GetBoolean() ? 1 : 0;
+        else if (id == kKwRunCloseAction)
+            runCloseAction = reader.GetBoolean() ? 1 : 0;
+        else
+            return false;
+        return true;
+    });
+}
+
+void XiCvActionExitImp::Bind(const XiResVariableContext& context) {
+    (void)XiBindStatementArgument(message, context);
+}
+
+ExecuteStatus XiCvActionExitImp::Execute(const XiResVariableContext& context, const XiValue& result) {
+    (void)result;
+    XiCvApplication* application = XiCvApplication::Get();
+    if (!application)
+        return kXiExecuteGoOn;
+    const XiString text = TextOf(message, context);
+    if (!application->CloseWithPrompt(force != 0, text, runCloseAction != 0))
+        return kXiExecuteGoOn;
+    XinAppQuit();
+    return kXiExecuteAbort;
+}
+
+bool XiCvActionExitImp::Register(XiResKeywordId typeCode) {
+    return RegisterAction(typeCode, CreateAction<XiCvActionExitImp>);
+}
+
+// --- ExecuteResource -----------------------------------------------------------------
+
+XiCvActionExecuteResourceImp::XiCvActionExecuteResourceImp(XiResourceImp& reader) {
+    resourceName = reader.GetName();
+}
+
+ExecuteStatus XiCvActionExecuteResourceImp::Execute(const XiResVariableContext& context,
+                                                    const XiValue& result) {
+    (void)result;
+    XiCvApplication* application = XiCvApplication::Get();
+    if (!application)
+        return kXiExecuteGoOn;
+    XiCvErrorCollectGuard guard;
+    XiHandle<XiResProjectImp> project;
+    application->FindProjectOf(project, resourceName);
+    XiResource resource;
+    if (project.IsSet())
+        project->GetResource(resource, resourceName, kCodeGroup, XiString("Actions"), 0);
+    ExecuteStatus status = kXiExecuteGoOn;
+    if (resource.IsSet()) {
+        XiResAction group;
+        MakeGroupAction(group, *resource, context);
+        const auto clean = [application] {
+            const XiError& current = application->GetCurrentHandler();
+            return current.IsEmpty() || current->GetCode() == 0;
+        };
+        if (group.IsSet() && clean())
+            group->Bind(context);
+        if (group.IsSet() && clean())
+            status = group->Execute(context, XiValue());
+    }
+    (void)application->FlushCollectedErrors();
+    return status;
+}
+
+bool XiCvActionExecuteResourceImp::Register(XiResKeywordId typeCode) {
+    return RegisterAction(typeCode, CreateAction<XiCvActionExecuteResourceImp>);
+}
+
+// --- GetFileName ---------------------------------------------------------------------
+
+XiCvActionGetFileNameImp::XiCvActionGetFileNameImp(XiResourceImp& reader) {
+    SetResultType(BooleanType());
+    ReadArguments(reader,
+                  {{kKwTarget, &target},
+                   {kKwTitle, &title},
+                   {kKwFilter, &filter},
+                   {kKwDefaultExtension, &defaultExtension},
+                   {kKwStartDirectory, &startDirectory},
+                   {kKwNoOverwritePrompt, &noOverwritePrompt}},
+                  [&](XiResKeywordId id) {
+                      if (id != kKwOpenExisting)
+                          return false;
+                      openExisting = reader.GetBoolean() ? 1 : 0;
+                      return true;
+                  });
+}
+
+void XiCvActionGetFileNameImp::Bind(const XiResVariableContext& context) {
+    BindArguments(context,
+                  {&target, &title, &filter, &defaultExtension, &startDirectory, &noOverwritePrompt});
+}
+
+ExecuteStatus XiCvActionGetFileNameImp::Execute(const XiResVariableContext& context, const XiValue& result) {
+    XinFileSpec spec{};
+    // A filter with '|' is complete; otherwise it names one extension.
+    const std::string filterText = TextOf(filter, context).c_str();
+    std::string extension;
+    if (filterText.find('|') != std::string::npos) {
+        spec.filter = filterText.c_str();
+    } else {
+        extension = filterText;
+        if (extension.size() == 5 && extension.compare(0, 2, "*.") == 0)
+            extension = extension.substr(extension.find('.') + 1);
+        else if (!extension.empty() && extension[0] == '.')
+            extension.erase(0, 1);
+        spec.type = extension.c_str();
+    }
+    std::string defaultText = TextOf(defaultExtension, context).c_str();
+    if (const size_t dot = defaultText.find('.'); dot != std::string::npos)
+        defaultText = defaultText.substr(dot + 1);
+    spec.default_extension = defaultText.empty() ? nullptr : defaultText.c_str();
+
+    XiString saved;
+    (void)XinDirectoryGetCurrent(saved);
+    const std::string start = TextOf(target, context).c_str();
+    size_t separator = start.rfind('/');
+    if (separator == std::string::npos)
+        separator = start.rfind('\\');
+    if (separator != std::string::npos) {
+        CopyCut(spec.directory, XiString(start.substr(0, separator).c_str()));
+        CopyCut(spec.name, XiString(start.substr(separator + 1).c_str()));
+    } else {
+        CopyCut(spec.name, XiString(start.c_str()));
+        CopyCut(spec.directory, saved);
+    }
+    if (!startDirectory.IsEmpty())
+        CopyCut(spec.directory, TextOf(startDirectory, context));
+    const XiString titleText = TextOf(title, context);
+    if (!noOverwritePrompt.IsEmpty()) {
+        XiValue value;
+        noOverwritePrompt.Evaluate(value, context, false);
+        spec.no_overwrite_prompt = value.IsSet() && value.AsBoolean() ? 1 : 0;
+    }
+    XiApplication* application = XiApplication::Get();
+    const int32_t answer =
+        application ? application->ChooseFile(&spec, titleText.c_str(), openExisting ? 0 : 1) : 1;
+    (void)XinDirectorySetCurrent(saved);
+    if (answer != 0) {
+        Answer(result, false);
+        return kXiExecuteGoOn;
+    }
+    std::string path = spec.directory;
+    if (path.empty() || (path.back() != '/' && path.back() != '\\'))
+        path += '\\';
+    path += spec.name;
+    StoreInto(target, context, XiValue(path.c_str()));
+    Answer(result, true);
+    return kXiExecuteGoOn;
+}
+
+bool XiCvActionGetFileNameImp::Register(XiResKeywordId typeCode) {
+    return RegisterAction(typeCode, CreateAction<XiCvActionGetFileNameImp>);
+}
+
+// --- DialogFolderName ----------------------------------------------------------------
+
+XiCvActionDialogFolderNameImp::XiCvActionDialogFolderNameImp(XiResourceImp& reader) {
+    SetResultType(BooleanType());
+    ReadArguments(reader,
+                  {{kKwTarget, &target}, {kKwFolderTitle, &title}, {kKwStartDirectory, &startFolder}});
+}
+
+void XiCvActionDialogFolderNameImp::Bind(const XiResVariableContext& context) {
+    BindArguments(context, {&target, &title, &startFolder});
+}
+
+ExecuteStatus XiCvActionDialogFolderNameImp::Execute(const XiResVariableContext& context,
+                                                     const XiValue& result) {
+    XinFileSpec spec{};
+    if (!startFolder.IsEmpty() && startFolder.IsEvaluable())
+        CopyCut(spec.directory, TextOf(startFolder, context));
+    const XiString titleText = TextOf(title, context);
+    XiApplication* application = XiApplication::Get();
+    if (!application || application->ChooseFolder(titleText.c_str(), &spec) != 0) {
+        Answer(result, false);
+        return kXiExecuteGoOn;
+    }
+    StoreInto(target, context, XiValue(spec.directory));
+    Answer(result, true);
+    return kXiExecuteGoOn;
+}
+
+bool XiCvActionDialogFolderNameImp::Register(XiResKeywordId typeCode) {
+    return RegisterAction(typeCode, CreateAction<XiCvActionDialogFolderNameImp>);
+}
+
+// --- DialogColor ---------------------------------------------------------------------
+
+XiCvActionDialogColorImp::XiCvActionDialogColorImp(XiResourceImp& reader) {
+    SetResultType(BooleanType());
+    ReadArguments(reader, {{kKwStartColor, &startColor}, {kKwColorTarget, &target}});
+}
+
+void XiCvActionDialogColorImp::Bind(const XiResVariableContext& context) {
+    BindArguments(context, {&startColor, &target});
+}
+
+ExecuteStatus XiCvActionDialogColorImp::Execute(const XiResVariableContext& context, const XiValue& result) {
+    int32_t start = 0;
+    if (!startColor.IsEmpty() && startColor.IsEvaluable()) {
+        XiValue value;
+        startColor.Evaluate(value, context, false);
+        start = value.IsSet() ? value.AsLongInt() : 0;
+    }
+    if (static_cast<uint32_t>(start) >= static_cast<uint32_t>(kBlackColor))
+        start &= 0xFFFFFF;
+    XiColor chosen = 0;
+    XiApplication* application = XiApplication::Get();
+    const bool confirmed = application && application->ChooseColor(static_cast<XiColor>(start), &chosen);
+    if (confirmed) {
+        int32_t color = static_cast<int32_t>(chosen);
+        if (color == 0)
+            color = kBlackColor;
+        StoreInto(target, context, XiValue(color));
+    }
+    Answer(result, confirmed);
+    return kXiExecuteGoOn;
+}
+
+bool XiCvActionDialogColorImp::Register(XiResKeywordId typeCode) {
+    return RegisterAction(typeCode, CreateAction<XiCvActionDialogColorImp>);
+}
+
+// --- SetTaskWindowTitle --------------------------------------------------------------
+
+XiCvActionSetTaskWindowTitleImp::XiCvActionSetTaskWindowTitleImp(XiResourceImp& reader) {
+    title.Read(reader);
+}
+
+void XiCvActionSetTaskWindowTitleImp::Bind(const XiResVariableContext& context) {
+    (void)XiBindStatementArgument(title, context);
+}
+
+ExecuteStatus XiCvActionSetTaskWindowTitleImp::Execute(const XiResVariableContext& context,
+                                                       const XiValue& result) {
+    (void)result;
+    if (title.IsEmpty())
+        return kXiExecuteGoOn;
+    XinWindow* frame = XinWindowMainFrameGet();
+    if (!frame)
+        return kXiExecuteGoOn;
+    const XiString text = TextOf(title, context);
+    // A window object over the frame for this call only; the frame stays.
+    auto window = XiMake<XiWindowImp>(frame);
+    window->SetTitle(text.c_str());
+    return kXiExecuteGoOn;
+}
+
+bool XiCvActionSetTaskWindowTitleImp::Register(XiResKeywordId typeCode) {
+    return RegisterAction(typeCode, CreateAction<XiCvActionSetTaskWindowTitleImp>);
+}
+
+bool RegisterFlowActions() {
+    bool all = XiCvActionGroupImp::Register(kCodeGroup);
+    all = XiCvActionExitImp::Register(kCodeExit) && all;
+    all = XiCvActionSetTaskWindowTitleImp::Register(kCodeSetTaskWindowTitle) && all;
+    all = XiCvActionGetFileNameImp::Register(kCodeGetFileName) && all;
+    all = XiCvActionExecuteResourceImp::Register(kCodeExecuteResource) && all;
+    all = XiCvActionDialogColorImp::Register(kCodeDialogColor) && all;
+    all = XiCvActionDialogFolderNameImp::Register(kCodeDialogFolderName) && all;
+    return all;
+}

@@ -1,0 +1,38 @@
+// The qncorvel executable: runs the project the command line names (a
+// binary project; without one the project of the current folder, or the one
+// the user chooses).
+//
+//   qncorvel [options] [PROJECT]
+//
+// The exit code is the event loop's; 2 when the program cannot open
+// windows at all, 1 when the start was refused.
+
+#include <cstdio>
+
+#include "app/register_types.h"
+#include "core/message_text.h"
+#include "host/app.h"
+#include "runtime/app/application.h"
+#include "runtime/app/start.h"
+
+int main(int argc, char** argv) {
+    CVUROZAApp app;
+    app.CommandLineSet(argc, argv);
+    RegisterRuntimeTypes(nullptr);
+    // Without the runtime windows there is nothing to show, and a frame
+    // without a window would wait for a user who sees nothing to close.
+    if (!CurrentApplicationHooks().openFirstWindow) {
+        std::fprintf(stderr, "qncorvel: this build has no runtime windows, so no project window can be "
+                             "opened; nothing was started.\n");
+        return 2;
+    }
+    app.register_types = RegisterRuntimeTypes;
+    int code = 1;
+    if (app.InitInstance())
+        code = app.Run();
+    // The application object ends after the loop, never inside its own call;
+    // then the strings the projects loaded.
+    delete XiCvApplication::Get();
+    ClearStringTable();
+    return code;
+}

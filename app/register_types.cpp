@@ -1,0 +1,69 @@
+#include "app/register_types.h"
+
+#include "actions/db/system_tables.h"
+#include "actions/flow/flow_actions.h"
+#include "db/core/schema_info_actions.h"
+#include "db/rules/impexp/export_root.h"
+#include "db/rules/impexp/import_record.h"
+#include "db/rules/integrity/integrity_rules.h"
+#include "db/rules/validation/validation_kinds.h"
+#include "host/demo_application.h"
+#include "project/actions/registration.h"
+#include "runtime/controls/registration.h"
+#include "runtime/windows/actions/window_actions.h"
+#include "runtime/windows/interface.h"
+#include "runtime/windows/window.h"
+#include "script/actions/registration.h"
+#include "script/model/object_list.h"
+#include "script/model/object_list_iter.h"
+#include "xi/controls/icon.h"
+#include "xi/controls/line.h"
+#include "xi/controls/scroll_bar.h"
+#include "xi/controls/text.h"
+#include "xin/system_setup.h"
+#include "xin/xin.h"
+
+// The ODBC headers and the platform's window types cannot meet in one file.
+void RegisterDatabaseEngines();
+
+void RegisterRuntimeFamilies() {
+    XinThemeLibraryLoad();
+    // Resource objects and controls.
+    RegisterIconMaker();      // 1631
+    RegisterResSpaceHolder(); // 1896
+    RegisterResLine();        // 1630
+    RegisterScrollBarMaker(); // 1604
+    // Validation and integrity rules, built-in script classes.
+    XiDbRegisterValidationKinds();
+    XiDbRegisterIntegrityKinds();
+    XiResObjectListClassDefImp::Register(1912);
+    XiResObjectListIterClassDefImp::Register(1914);
+    // The actions; the registry keeps them ordered by code, so each family
+    // registers its own, and a code taken twice is reported there.
+    (void)RegisterScriptStatements();
+    (void)RegisterFlowActions();
+    (void)RegisterWindowStatements();
+    (void)RegisterProjectStatements();
+    (void)RegisterSchemaInfoStatements();
+    // Import and export items.
+    XiDbRegisterImportKinds();
+    XiDbRegisterExportKinds();
+    RegisterDatabaseEngines();
+    // The runtime's services of the layers above the runtime application.
+    RegisterSystemTables();
+    RegisterRuntimeControlMakers();
+    RegisterInterfaceFocusCheck();
+    RegisterRuntimeWindows();
+}
+
+void RegisterRuntimeTypes(XinSystemSetup* setup) {
+    // Once per process: a second registration of a code is refused.
+    static bool registered = false;
+    if (!registered)
+        RegisterRuntimeFamilies();
+    registered = true;
+    if (!setup)
+        return;
+    auto* application = new DemoApplication;
+    application->StartFromCommandLine(*setup);
+}

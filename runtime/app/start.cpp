@@ -1,0 +1,644 @@
+#include "runtime/app/start.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <spawn.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/defs/resource_reader.h"
+#include "core/message_text.h"
+#include "core/xin_services.h"
+#include "runtime/app/application.h"
+#include "script/actions/loop_statements.h"
+#include "script/model/action_group.h"
+#include "script/model/script_definitions.h"
+#include "script/reader/text_source_value.h"
+#include "xi/classes/bitmap.h"
+#include "xi/classes/interface.h"
+#include "xi/lib/preferences.h"
+#include "xin/about_dialog.h"
+#include "xin/app.h"
+#include "xin/dialogs.h"
+#include "xin/files_help.h"
+#include "xin/geometry.h"
+#include "xin/main_frame.h"
+#include "xin/xin.h"
+
+extern char** environ;
+
+#ifndef QN_PROGRAM_VERSION
+#define QN_PROGRAM_VERSION "0.1"
+#endif
+
+namespace {
+
+XiCvStartHooks startHooks;
+
+constexpr int32_t kXiKwQuorvantelDefinitions = 1915;
+constexpr int32_t kXiKwApplication = 3594;
+constexpr int32_t kXiKwWindow = 3113;
+constexpr int32_t kXiKwMenuBar = 3010;
+constexpr int32_t kXiKwMenuBarV2 = 3725;
+constexpr int32_t kXiKwPopupMenu = 3627;
+constexpr int32_t kXiKwImport = 2093;
+constexpr int32_t kXiKwExport = 2193;
+// Properties of the test-suite project's Application definition.
+constexpr int32_t kXiKwMenuBarName = 3011;
+constexpr int32_t kXiKwTitle = 3061;
+constexpr int32_t kXiKwApplicationTitle = 3062;
+constexpr int32_t kXiKwStartActions = 3074;
+constexpr int32_t kXiKwRowScope = 3148;
+constexpr int32_t kXiKwDatabase = 3494;
+constexpr int32_t kXiKwViewDefinition = 3955;
+
+constexpr XiStringId kStrProjectText = 3129;
+constexpr XiStringId kStrNoTestSuite = 3153;
+constexpr XiStringId kStrChooseProject = 3091;
+constexpr XiStringId kStrFatalXinError = 3071;
+// An application bitmap that loads without image.
+constexpr XiStringId kStrBitmapNotLoaded = 719;
+constexpr XiStringId kStrXinError = 3072;
+
+constexpr int32_t kErrProjectNotFound = 102;
+constexpr int32_t kErrNoStrings = 101; // also a bitmap that does not load
+constexpr int32_t kErrNoTestSuite = 106;
+constexpr int32_t kErrXin = 110;
+
+constexpr int32_t kFirstMenuCommand = 0x8000;
+// The built-in menu commands the default database's state switches.
+constexpr int32_t kXiCmdDatabaseClose = 2;
+constexpr int32_t kXiCmdDatabaseOpen = 3;
+
+constexpr char kTitle[] = "Quorvantel Corvel";
+constexpr char kTestSuiteFolder[] = "/testsuite";
+constexpr char kTestSuiteName[] = "QNTestSuite";
+constexpr char kFilterWithScripts[] = "All Project files (*.qnb, *.qnp)|*.qnb;*.qnp|Binary Project files "
+                                      "(*.qnb)|*.qnb|Script Project files (*.qnp)|*.qnp||";
+constexpr char kFilterBinary[] = "Project files (*.qnb)|*.qnb||";
+
+bool FileExists(const XiString& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0;
+}
+
+void CopyText(char* buffer, size_t size, const char* text) {
+    std::snprintf(buffer, size, "%s", text ? text : "");
+}
+
+} // namespace
+
+XiCvApplicationHooks CurrentApplicationHooks() {
+    const XiCvApplicationHooks hooks = SetApplicationHooks(XiCvApplicationHooks{});
+    (void)SetApplicationHooks(hooks);
+    return hooks;
+}
+
+XiCvStartHooks SetStartHooks(const XiCvStartHooks& hooks) {
+    const XiCvStartHooks previous = startHooks;
+    startHooks = hooks;
+    return previous;
+}
+
+const XiCvStartHooks& GetStartHooks() {
+    return startHooks;
+}
+
+void KeepProgramArguments(XiStringArray& kept, int32_t argc, char** argv) {
+    if (kept.GetCount() > 0)
+        return;
+    for (int32_t i = 0; i < argc; ++i) {
+        if (i > 0 && (std::strcmp(argv[i], "-D") == 0 || std::strcmp(argv[i], "-R") == 0)) {
+            ++i;
+            continue;
+        }
+        kept.Append(XiString(argv[i]));
+    }
+}
+
+int32_t SpawnWithArguments(const char* path, const XiStringArray& kept,
+                           const std::vector<std::string>& extra) {
+    std::vector<std::string> texts;
+    texts.emplace_back(path);
+    for (int32_t i = 1; i < kept.GetCount(); ++i)
+        texts.emplace_back(kept.At(i).c_str());
+    texts.insert(texts.end(), extra.begin(), extra.end());
+    std::vector<char*> argv;
+    for (std::string& text : texts)
+        argv.push_back(text.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    return ::posix_spawn(&child, path, nullptr, nullptr, argv.data(), environ);
+}
+
+void LaunchExecutable(const XiString& path, const XiStringArray& kept,
+                      const std::vector<std::string>& extra) {
+    const int32_t error = SpawnWithArguments(path.c_str(), kept, extra);
+    if (error == 0) {
+        XinExit();
+        return;
+    }
+    XinDialogWarning("Could not start executable '%s', error code %ld.", path.c_str(),
+                     static_cast<long>(error));
+}
+
+uint16_t HandleXinError(int32_t code, int32_t severity, int32_t argument) {
+    (void)argument;
+    XiCvApplication* application = XiCvApplication::Get();
+    XiString text;
+    if (severity == 1) {
+        LookupString(text, kStrFatalXinError, code);
+        if (application)
+            application->Warning("%s", text.c_str());
+        return 1;
+    }
+    if (code >= 18000 && code <= 18999)
+        LookupString(text, code - 13000);
+    else
+        LookupString(text, kStrXinError, code);
+    if (application)
+        application->ReportError(kErrXin, text);
+    return 0;
+}
+
+XiString NumberedProjectCopy(const XiString& base, int32_t number) {
+    char digits[8];
+    std::snprintf(digits, sizeof digits, "%02d", static_cast<int>(number % 100));
+    return base + XiString(digits) + XiString(".qnb");
+}
+
+// --- The start ------------------------------------------------------------------------
+
+void XiCvApplication::SetGivenProject(const XiHandle<XiResProjectImp>& project) {
+    mainProject_ = project;
+    projectGiven_ = project.IsSet() ? 1 : 0;
+}
+
+void XiCvApplication::Start(XinSystemSetup& setup) {
+    KeepProgramArguments(programArguments_, setup.argc, setup.argv);
+    XinErrorHandlerSet(HandleXinError);
+    // The print-to-PDF driver has no counterpart here: its printer name is
+    // kept (Application property 3082) and nothing is registered for it.
+    XiResProjectImp::SetResourceReadHook(XinCursorWaitBegin);
+
+    title_ = XiString(kTitle);
+    auto task = XiMake<XiInterfaceImp>(0);
+    task->SetTitle(XiString(kTitle) + XiString(" ") + XiString(QN_PROGRAM_VERSION));
+    task->SetMainWindowStyle();
+    // The task interface gives the frame no rectangle of its own (one
+    // without a bottom is not used, so the frame takes the platform's
+    // default), and its font is not measured before a window exists.
+    XiRect none;
+    none.right = 1;
+    task->SetDefinitionRect(none);
+    taskInterface_ = task;
+    xi_set_pref(35, 1);
+    xi_set_pref(11, 1);
+    startFlag_ = static_cast<uint8_t>(setup.start_flag & 0xFF);
+    rootContext_->CreateSystemDatabase();
+
+    if (!projectGiven_) {
+        XiHandle<XiResProjectImp> project;
+        // The first plain argument of the command line names the project.
+        const XiString& base = firstArgument_.IsEmpty() ? projectBaseName_ : firstArgument_;
+        OpenProject(project, base, versionText_, expectedVersion_, XiError(collectHandler_));
+        mainProject_ = project;
+    }
+    if (mainProject_.IsSet()) {
+        XiResProjectImp& project = *mainProject_;
+        (void)project.SetActionsDefinition(XiString("Actions"));
+        (void)project.SetVariableTypeDefinition(XiString("ResVariableDataType"));
+        const XiError& errors = project.GetErrors();
+        if (!errors.IsSet() || errors->GetCode() != kErrProjectNotFound) {
+            LookupString(projectText_, kStrProjectText);
+            auto earlier = XiMake<XiErrorGroupImp>(0);
+            if (errors.IsSet()) {
+                (void)errors->ForwardTo(XiError(earlier));
+                errors->Clear();
+            }
+            XiResource definitions;
+            project.GetResource(definitions, XiString("QuorvantelDefinitions"), kXiKwQuorvantelDefinitions,
+                                XiString(), 0);
+            if (definitions.IsEmpty()) {
+                if (errors.IsSet()) // a project without definitions is no error
+                    errors->Clear();
+            } else {
+                if (errors.IsSet()) {
+                    (void)errors->ForwardTo(XiError(earlier));
+                    errors->Clear();
+                }
+                while (definitions->Next())
+                    if (!ReadFunctionDefinition(*definitions))
+                        definitions->ReportUnknownProperty();
+            }
+            if (errors.IsSet())
+                (void)earlier->ForwardTo(errors);
+            XiResource application;
+            LoadApplicationResource(application);
+            if (application.IsSet()) {
+                WatchProjectSources(*application);
+                auto* taskInterface = static_cast<XiInterfaceImp*>(taskInterface_.Get());
+                while (application->Next())
+                    if (!ReadApplicationProperty(*application, taskInterface, title_))
+                        application->ReportUnknownProperty();
+            }
+            bool listed = false;
+            for (int32_t i = 0; i < loadedProjects_.GetCount(); ++i)
+                listed = listed || loadedProjects_.At(i).SameObject(mainProject_);
+            if (!listed)
+                loadedProjects_.Append(mainProject_);
+        }
+    }
+
+    char programFolder[1024];
+    if (testMode_ && XinDirectoryGetProgram(programFolder, sizeof programFolder)) {
+        const XiString folder(programFolder);
+        XiHandle<XiResProjectImp> suite;
+        OpenProject(suite, folder + XiString(kTestSuiteFolder), versionText_, expectedVersion_,
+                    XiError(collectHandler_));
+        if (suite.IsEmpty()) {
+            XiString text;
+            LookupString(text, kStrNoTestSuite);
+            ReportError(kErrNoTestSuite, text);
+        } else {
+            (void)suite->SetActionsDefinition(XiString("Actions"));
+            (void)suite->SetVariableTypeDefinition(XiString("ResVariableDataType"));
+            if (suite->GetErrors().IsSet() && suite->GetErrors()->GetCode() == kErrProjectNotFound) {
+                testMode_ = 0;
+            } else {
+                testProject_ = suite;
+                suite->SetApplicationName(XiString(kTestSuiteName));
+                loadedProjects_.Append(suite);
+                if (!suite->GetIncludePath().IsEmpty() && mainProject_.IsSet()) {
+                    // Each entry is made absolute from the program's folder;
+                    // the first one that cannot be entered ends the list.
+                    XiString current;
+                    (void)XinDirectoryGetCurrent(current);
+                    XiString list;
+                    const std::string path = suite->GetIncludePath().c_str();
+                    size_t start = 0;
+                    while (start <= path.size()) {
+                        const size_t end = path.find(';', start);
+                        const std::string entry =
+                            path.substr(start, end == std::string::npos ? end : end - start);
+                        if (!XinDirectorySetCurrent(programFolder) || !XinDirectorySetCurrent(entry.c_str()))
+                            break;
+                        XiString entered;
+                        (void)XinDirectoryGetCurrent(entered);
+                        list = list.IsEmpty() ? entered : list + XiString(";") + entered;
+                        if (end == std::string::npos)
+                            break;
+                        start = end + 1;
+                    }
+                    (void)XinDirectorySetCurrent(current.c_str());
+                    const bool wasModified = mainProject_->IsModified();
+                    const XiString& own = mainProject_->GetIncludePath();
+                    (void)mainProject_->SetIncludePath(own.IsEmpty() ? list : own + XiString(";") + list);
+                    if (!wasModified)
+                        mainProject_->SetModified(false);
+                }
+                XiResource application;
+                suite->GetResource(application, XiString("Application"), kXiKwApplication,
+                                   XiString("Application"), 0);
+                if (application.IsSet())
+                    while (application->Next())
+                        if (!ReadTestSuiteProperty(*application))
+                            application->ReportUnknownProperty();
+            }
+        }
+    }
+    rootContext_->ResolvePendingReferencesAtRoot();
+
+    // The setup record: the window options, the option word, then what the
+    // class layer's setup fills from the task interface.
+    setup.system_menu = windowOptions_[5];
+    setup.minimize_box = windowOptions_[4];
+    setup.status_bar = windowOptions_[0];
+    setup.extra_status_pane = windowOptions_[1];
+    setup.workbook_mode = windowOptions_[2];
+    setup.caption_drawing = windowOptions_[3];
+    setup.tab_setting = optionWord_;
+    XinAppSetup filled;
+    filled.argc = setup.argc;
+    filled.argv = setup.argv;
+    FillSetup(filled, title_.c_str(), *static_cast<XiInterfaceImp*>(taskInterface_.Get()), setupFlag_ != 0);
+    setupTitle_ = XiString(filled.title ? filled.title : "");
+    setup.title = setupTitle_.c_str();
+    setup.app_name = title_.c_str();
+    setup.handler = filled.handler;
+    frameRect_ = filled.rect;
+    setup.frame_rect = &frameRect_;
+    setup.start_minimized = filled.minimized;
+    setup.start_maximized = filled.maximized;
+}
+
+bool XiCvApplication::ReadTestSuiteProperty(XiResourceImp& reader) {
+    const XiResVariableContext root(rootContext_);
+    switch (reader.GetKeywordId()) {
+    case kXiKwMenuBarName:
+        testMenuBarName_ = reader.GetName();
+        return true;
+    case kXiKwTitle:
+    case kXiKwApplicationTitle:
+        return true;
+    case kXiKwStartActions:
+        MakeGroupAction(testActions_, reader, root);
+        return true;
+    case kXiKwRowScope:
+        rootContext_->ReadRowScope(reader, XiDbClient());
+        return true;
+    case kXiKwDatabase:
+        rootContext_->AddDatabaseDefinition(reader);
+        return true;
+    case kXiKwPopupMenu:
+        testPopupMenuName_ = reader.GetName();
+        return true;
+    case kXiKwViewDefinition:
+        rootContext_->AddViewDefinition(reader, GlobalLookupScopeRef().Get());
+        return true;
+    default:
+        return ReadScriptDefinition(reader, root);
+    }
+}
+
+void XiCvApplication::OpenProject(XiHandle<XiResProjectImp>& out, const XiString& baseName,
+                                  const XiString& versionText, const XiString& expectedVersion,
+                                  const XiError& errors) {
+    out.Reset();
+    const bool allowScripts = SupportsTestMode();
+    XiString fileName = baseName;
+    // Without script projects a named ".qnp" is refused as the project layer
+    // refuses one it finds: the name is looked for as a binary project only.
+    const size_t length = std::strlen(baseName.c_str());
+    if (!allowScripts && length > 4 && strcasecmp(baseName.c_str() + length - 4, ".qnp") == 0)
+        fileName = XiString(baseName.c_str(), static_cast<int32_t>(length - 4));
+    if (multiProject_) {
+        int32_t last = 0;
+        for (int32_t n = 1; n < 100 && n - last < 20; ++n)
+            if (FileExists(NumberedProjectCopy(baseName, n)))
+                last = n;
+        if (last > 0) {
+            // The newest copy replaces the project first, so that a failure
+            // on the way leaves either the old project or the new one; the
+            // older copies go only after the rename.
+            const XiString newest = NumberedProjectCopy(baseName, last);
+            const XiString plain = baseName + XiString(".qnb");
+            if (std::rename(newest.c_str(), plain.c_str()) == 0) {
+                for (int32_t n = 1; n < last; ++n) {
+                    const XiString copy = NumberedProjectCopy(baseName, n);
+                    if (FileExists(copy))
+                        (void)::unlink(copy.c_str());
+                }
+            } else {
+                projectReplaced_ = 0;
+                fileName = newest;
+            }
+        }
+    }
+    auto earlier = XiMake<XiErrorGroupImp>(0);
+    if (errors.IsSet()) {
+        (void)errors->ForwardTo(XiError(earlier));
+        errors->Clear();
+    }
+    const XiResScope root(rootContext_.Get());
+    XiHandle<XiResProjectImp> project(new XiResProjectImp(fileName, errors, versionText, expectedVersion,
+                                                          root, 0, allowScripts ? 1 : 0, 0));
+    if (errors.IsSet() && errors->GetCode() == kErrProjectNotFound) {
+        XinFileSpec spec{};
+        XiString title;
+        LookupStringOr(title, kStrChooseProject, "Choose a project file.");
+        const XiString defaultName = baseName + XiString(".qnb");
+        const char* slash = std::strrchr(defaultName.c_str(), '/');
+        CopyText(spec.name, sizeof spec.name, slash ? slash + 1 : defaultName.c_str());
+        XiString current;
+        (void)XinDirectoryGetCurrent(current);
+        CopyText(spec.directory, sizeof spec.directory, current.c_str());
+        spec.filter = allowScripts ? kFilterWithScripts : kFilterBinary;
+        spec.default_extension = "qnb";
+        if (ChooseFile(&spec, title.c_str(), 0) == 0) {
+            errors->Clear();
+            XiString directory(spec.directory);
+            const XiString chosen = XiResProjectImp::JoinPath(directory, XiString(spec.name));
+            project = XiHandle<XiResProjectImp>(new XiResProjectImp(
+                chosen, errors, versionText, expectedVersion, root, 0, allowScripts ? 1 : 0, 0));
+        } else {
+            errors->Clear();
+            (void)earlier->ForwardTo(errors);
+            return;
+        }
+    }
+    if (errors.IsSet()) {
+        auto opening = XiMake<XiErrorGroupImp>(0);
+        (void)errors->ForwardTo(XiError(opening));
+        errors->Clear();
+        (void)earlier->ForwardTo(errors);
+        (void)opening->ForwardTo(errors);
+        if (XiStringTableCount() == 0) {
+            XiString text;
+            text.Format("No string resources in %s", baseName.c_str());
+            errors->Report(kErrNoStrings, text);
+        }
+    }
+    if (project->GetBinaryFile().IsSet()) {
+        // A binary project has no sources to watch.
+        watchFiles_ = 0;
+    } else {
+        WatchProjectFile(*project);
+    }
+    out = project;
+}
+
+// --- The start objects ---------------------------------------------------------------
+
+bool XiCvApplication::StartApplication() {
+    XiCvErrorCollectGuard guard;
+    const auto flushOrQuit = [this] {
+        if (FlushCollectedErrors())
+            return true;
+        XinAppQuit();
+        return false;
+    };
+    const auto quit = [this] {
+        (void)FlushCollectedErrors();
+        XinAppQuit();
+        return false;
+    };
+    const XiResVariableContext root(rootContext_);
+    taskInterface_.Reset();
+
+    if (mainProject_.IsEmpty()) {
+        CAboutDlg about;
+        about.DoModal();
+        if (!flushOrQuit())
+            return false;
+    }
+    rootContext_->ResolvePendingReferences();
+    for (XiHandleBase& held : bitmaps_) {
+        auto* bitmap = static_cast<XiBitmapImp*>(held.Get());
+        if (!bitmap)
+            continue;
+        bitmap->Load();
+        if (!bitmap->GetImage()) {
+            XiString text;
+            LookupString(text, kStrBitmapNotLoaded, bitmap->GetFileName());
+            collectHandler_->Report(kErrNoStrings, text);
+            held.Reset();
+        }
+    }
+    if (!flushOrQuit())
+        return false;
+
+    rootContext_->ReparentDefinitions(root);
+    rootContext_->InitialiseVariables();
+    rootContext_->BindScopes();
+
+    if (!testMenuBarName_.IsEmpty() && testProject_.IsSet()) {
+        XiResource resource;
+        testProject_->GetResource(resource, testMenuBarName_, kXiKwMenuBar, XiString("MenuBar"), 0);
+        if (resource.IsSet() && startHooks.makeMenuBar)
+            startHooks.makeMenuBar(testMenuBar_, testMenuBarName_, *resource, rootContext_,
+                                   kFirstMenuCommand);
+        if (!FlushCollectedErrors()) {
+            testMenuBar_.Reset();
+            XinAppQuit();
+            return false;
+        }
+    }
+    if (!testPopupMenuName_.IsEmpty() && testProject_.IsSet()) {
+        XiResource resource;
+        testProject_->GetResource(resource, testPopupMenuName_, kXiKwPopupMenu, XiString("PopupMenu"), 0);
+        if (resource.IsSet() && startHooks.makePopupMenu) {
+            int32_t first = 1;
+            if (testMenuBar_.IsSet() && startHooks.reserveCommandId)
+                first = startHooks.reserveCommandId(testMenuBar_);
+            startHooks.makePopupMenu(testPopupMenu_, *resource, rootContext_, first);
+        }
+        if (!FlushCollectedErrors()) {
+            testPopupMenu_.Reset();
+            XinAppQuit();
+            return false;
+        }
+    }
+    if (!menuBarName_.IsEmpty()) {
+        XiHandle<XiResProjectImp> project;
+        FindProjectOf(project, menuBarName_);
+        XiResource resource;
+        if (project.IsSet()) {
+            const int32_t types[] = {kXiKwMenuBar, kXiKwMenuBarV2};
+            project->FindResource(resource, menuBarName_, 2, XiString("MenuBar"), types, 0);
+        }
+        if (resource.IsSet()) {
+            WatchProjectSources(*resource);
+            if (startHooks.makeMenuBar)
+                startHooks.makeMenuBar(menuBar_, menuBarName_, *resource, rootContext_, kFirstMenuCommand);
+            if (menuBar_.IsSet()) {
+                if (testMode_ && testMenuBar_.IsSet() && startHooks.mergeMenuBar)
+                    startHooks.mergeMenuBar(menuBar_, testMenuBar_);
+                if (startHooks.attachMenuBar)
+                    startHooks.attachMenuBar(menuBar_, rootContext_);
+            }
+        }
+        if (!FlushCollectedErrors()) {
+            menuBar_.Reset();
+            XinAppQuit();
+            return false;
+        }
+    }
+    if (!XiApplication::OnStartup())
+        return false;
+    for (int32_t i = 0; i < databaseActions_.GetCount(); ++i)
+        BindDatabaseAction(*static_cast<XiCvDatabaseAction*>(databaseActions_.At(i)), rootContext_);
+    if (!rootContext_->OpenDatabases(XiError(collectHandler_)))
+        return quit();
+    if (!IsClient())
+        return false;
+    for (int32_t i = 0; i < startImportsExports_.GetCount(); ++i) {
+        XiResource resource;
+        if (mainProject_.IsSet()) {
+            const int32_t types[] = {kXiKwImport, kXiKwExport};
+            mainProject_->FindResource(resource, startImportsExports_.At(i), 2,
+                                       XiString("DatabaseImport or DatabaseExport"), types, 1);
+        }
+        if (resource.IsEmpty())
+            return quit();
+        WatchProjectSources(*resource);
+        if (startHooks.registerStartImportExport)
+            startHooks.registerStartImportExport(*resource);
+    }
+    if (!startWindowName_.IsEmpty()) {
+        XiHandle<XiResProjectImp> project;
+        FindProjectOf(project, startWindowName_);
+        XiResource resource;
+        if (project.IsSet())
+            project->GetResource(resource, startWindowName_, kXiKwWindow, XiString("Window"), 0);
+        if (resource.IsSet()) {
+            WatchProjectSources(*resource);
+            // The runtime windows make the window, attach its interface to
+            // the main frame, prepare its context and open it.
+            const XiCvApplicationHooks hooks = CurrentApplicationHooks();
+            if (hooks.openFirstWindow && hooks.openFirstWindow(*resource, startWindowName_))
+                firstWindowOpen_ = 1;
+        }
+    }
+    if (closeAction_.IsSet())
+        closeAction_->Bind(root);
+    OnStartComplete();
+    if (startFlag_ && testActions_.IsSet()) {
+        testActions_->Bind(root);
+        if (currentHandler_.IsEmpty() || currentHandler_->GetCode() == 0)
+            (void)testActions_->Execute(root, XiValue());
+        if (!flushOrQuit())
+            return false;
+    }
+    if (startFlag_ && commandLineActions_.GetCount() > 0) {
+        if (startAction_.IsEmpty()) {
+            auto group = XiMake<XiResActionGroupImp>();
+            group->Bind(root);
+            startAction_ = group;
+        }
+        if (auto* group = dynamic_cast<XiResActionGroupImp*>(startAction_.Get())) {
+            for (int32_t i = commandLineActions_.GetCount() - 1; i >= 0; --i) {
+                XiExpr expression;
+                XiResTextSource source(XiError(collectHandler_), commandLineActions_.At(i), XiResScope(root));
+                source.ParseValue(expression);
+                if (expression.IsSet())
+                    group->InsertFirst(XiMake<XiResActionDoImp>(expression));
+            }
+        }
+        commandLineActions_.RemoveAll();
+    }
+    if (startFlag_ && startAction_.IsSet()) {
+        startAction_->Bind(root);
+        if (XinWindow* frame = XinWindowMainFrameGet()) {
+            XinWindowRectInvalidate(frame, nullptr);
+            XinWindowUpdate(frame);
+        }
+        if (currentHandler_.IsEmpty() || currentHandler_->GetCode() == 0)
+            (void)startAction_->Execute(root, XiValue());
+        if (!flushOrQuit())
+            return false;
+    }
+    rootContext_->CheckUnresolvedDatabases(XiError(collectHandler_));
+    if (!helpFile_.IsEmpty()) {
+        ActionExpression help(helpFile_);
+        if (help.Bind(XiResScope(root), XiHandle<XiExprParserImp>())) {
+            XiValue value;
+            help.Evaluate(value, XiExprContext(rootContext_.Get()), false);
+            XinHelpFileSet(value.AsString().c_str());
+        }
+    }
+    XiDbDatabase database;
+    GetDefaultDatabase(database);
+    if (database.IsSet() && database->IsOpen()) {
+        if (menuBar_.IsSet()) {
+            EnableMenuCommand(kXiCmdDatabaseClose, false);
+            EnableMenuCommand(kXiCmdDatabaseOpen, true);
+            RefreshMenuBar();
+        }
+        RunDatabaseActions(database->GetName(), 1);
+    }
+    ProcessPendingRequests();
+    return flushOrQuit();
+}

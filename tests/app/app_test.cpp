@@ -1,0 +1,213 @@
+// The central registration routine and the start of a project as the
+// executable runs it, in process: the host's start-up builds the main frame
+// from the record the runtime's start filled, and the start event builds
+// the start objects (the runtime windows stood in for by a fake creator).
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "actions/flow/flow_actions.h"
+#include "app/register_types.h"
+#include "core/defs/node.h"
+#include "core/defs/property_def.h"
+#include "core/defs/resource_reader.h"
+#include "core/message_text.h"
+#include "db/core/database_registry.h"
+#include "host/app.h"
+#include "host/main_frame.h"
+#include "platform/window/test_answerer.h"
+#include "runtime/app/application.h"
+#include "runtime/app/start.h"
+#include "runtime/windows/window.h"
+#include "script/model/action_factory.h"
+#include "script/model/action_group.h"
+#include "tests/host/host_support.h"
+#include "xin/main_frame.h"
+#include "xin/window_ops.h"
+
+namespace {
+
+// Every action code the routine registers, in ascending order.
+constexpr XiResKeywordId kRegisteredActions[] = {
+    1002, 1018, 1019, 1020, 1021, 1022, 1026, 1030, 1033, 1035, 1051, 1052, 1053, 1054, 1055,
+    1056, 1057, 1062, 1063, 1067, 1071, 1072, 1086, 1087, 1090, 1091, 1102, 1682, 1755, 1814,
+    1815, 1816, 1817, 1818, 1819, 1820, 1821, 1822, 1828, 1839, 1840, 1841, 1842, 1843, 1844,
+    1859, 1860, 1861, 1866, 1877, 1878, 1879, 1904, 1906, 1917, 2502, 2512, 2513, 2514, 2515,
+    2516, 2522, 3113, 3126, 3127, 3147, 3284, 3293, 3337, 3976, 4006,
+};
+
+// A definition node of the keyword, read alone.
+XiResource NodeOf(XiResKeywordId id) {
+    auto definition = XiMake<XiResCompositePropertyImp>(XiString("Statement"), id);
+    auto node = XiMake<XiResNodeImp>(XiResProperty(definition), 0, true);
+    return XiMake<XiResourceImp>(XiResNode(node), XiMake<XiErrorGroupImp>(0));
+}
+
+TEST(RegisterRuntimeTypes, EveryCodeIsFoundAndTheEnginesStandInOrder) {
+    RegisterRuntimeTypes(nullptr);
+    RegisterRuntimeTypes(nullptr); // once per process: nothing twice
+    for (XiResKeywordId code : kRegisteredActions) {
+        SCOPED_TRACE(code);
+        XiResource reader = NodeOf(code);
+        XiResAction action;
+        MakeAction(action, *reader, XiMake<XiResVariableContextImp>());
+        EXPECT_TRUE(action.IsSet());
+    }
+    EXPECT_EQ(ActionMakerCount(), static_cast<int32_t>(std::size(kRegisteredActions)));
+    // A variable definition is no action.
+    XiResource variable = NodeOf(1003);
+    XiResAction none;
+    MakeAction(none, *variable, XiMake<XiResVariableContextImp>());
+    EXPECT_FALSE(none.IsSet());
+    // Every group made from a definition is the runtime's.
+    XiResource group = NodeOf(1030);
+    XiResAction made;
+    MakeGroupAction(made, *group, XiMake<XiResVariableContextImp>());
+    EXPECT_NE(dynamic_cast<XiCvActionGroupImp*>(made.Get()), nullptr);
+    // A code registered a second time is refused and reported.
+    auto sink = XiMake<XiErrorGroupImp>(0);
+    const XiError before = XiErrorSink();
+    SetErrorSink(XiError(sink));
+    EXPECT_FALSE(RegisterFlowActions());
+    SetErrorSink(before);
+    EXPECT_GT(sink->GetErrorCount(), 0);
+
+    std::vector<int32_t> engines;
+    for (int32_t i = 0; i < GetDatabaseTypeCount(); ++i)
+        engines.push_back(GetDatabaseTypeCodeAt(i));
+    EXPECT_EQ(engines, (std::vector<int32_t>{0, 7, 9, 1, 2, 6}));
+}
+
+// The runtime windows as the start sees them: the window named and the
+// title of its definition.
+struct FakeWindows {
+    std::vector<std::string> opened;
+} fakeWindows;
+
+bool OpenFirstWindow(XiResourceImp& definition, const XiString& name) {
+    XiResNode title;
+    definition.GetRoot()->FindChild(title, 3061);
+    XiString text;
+    if (title.IsSet())
+        title->GetValueText(text);
+    fakeWindows.opened.push_back(std::string(name.c_str()) + ": " + text.c_str());
+    return true;
+}
+
+// The first window: the fake above, none, or the runtime windows' own.
+enum class Windows { kFake, kNone, kReal } windows = Windows::kFake;
+
+void RegisterWithFakeWindows(XinSystemSetup* setup) {
+    RegisterRuntimeTypes(nullptr);
+    XiCvApplicationHooks hooks = SetApplicationHooks(XiCvApplicationHooks{});
+    hooks.openFirstWindow = windows == Windows::kFake   ? OpenFirstWindow
+                            : windows == Windows::kReal ? XiCvOpenFirstWindow
+                                                        : nullptr;
+    (void)SetApplicationHooks(hooks);
+    RegisterRuntimeTypes(setup);
+}
+
+class ProjectStartTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        plat::EnableTestMode();
+        TestApp();
+        fakeWindows = FakeWindows{};
+        windows = Windows::kFake;
+        plat::SetTestAnswerer([this](const plat::TestQuestion& question) {
+            asked.push_back(question.title);
+            // A file dialog is cancelled; every other question takes its first answer.
+            return std::string(question.kind == plat::TestQuestionKind::kFile ? "" : "1");
+        });
+    }
+    void TearDown() override {
+        // As the frame's close does: the windows close before the frame goes.
+        if (XiCvApplication* application = XiCvApplication::Get())
+            (void)application->CloseAllWindows();
+        HostReset();
+        delete XiCvApplication::Get();
+        XiCvApplicationHooks hooks = SetApplicationHooks(XiCvApplicationHooks{});
+        hooks.openFirstWindow = nullptr;
+        (void)SetApplicationHooks(hooks);
+        plat::SetTestAnswerer({});
+        ClearStringTable(); // the projects' strings stay loaded for the process otherwise
+    }
+    bool Start(std::vector<std::string> args) {
+        args.insert(args.begin(), "qncorvel");
+        args_ = std::move(args);
+        argv_.clear();
+        for (std::string& a : args_)
+            argv_.push_back(a.data());
+        TestApp().CommandLineSet(static_cast<int>(argv_.size()), argv_.data());
+        TestApp().register_types = RegisterWithFakeWindows;
+        return TestApp().InitInstance();
+    }
+    static std::string Caption() {
+        XinWindow* frame = XinWindowMainFrameGet();
+        const char* title = frame ? XinWindowTitleGet(frame) : nullptr;
+        return title ? title : "";
+    }
+
+    std::vector<std::string> asked;
+
+private:
+    std::vector<std::string> args_;
+    std::vector<char*> argv_;
+};
+
+TEST_F(ProjectStartTest, HelloOpensItsWindowAndItsStartActionTitlesTheFrame) {
+    ASSERT_TRUE(Start({QN_HELLO_QNB}));
+    EXPECT_EQ(fakeWindows.opened, (std::vector<std::string>{"Hello: \"Hello\""}));
+    EXPECT_TRUE(XiCvApplication::Get()->IsFirstWindowOpen());
+    EXPECT_EQ(Caption(), "Hello started");
+    EXPECT_TRUE(asked.empty()) << asked.front();
+    auto* application = XiCvApplication::Get();
+    ASSERT_NE(application, nullptr);
+    EXPECT_FALSE(application->IsWatchingFiles()); // a binary project
+}
+
+TEST_F(ProjectStartTest, CommandLineActionsRunBeforeTheStartGroup) {
+    ASSERT_TRUE(Start({"-a", "1", "--actions=2", QN_HELLO_QNB}));
+    auto* group = dynamic_cast<XiResActionGroupImp*>(XiCvApplication::Get()->GetStartAction().Get());
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->GetCount(), 3);
+    XiResAction last;
+    group->GetStatement(last, 2);
+    EXPECT_NE(dynamic_cast<XiCvActionSetTaskWindowTitleImp*>(last.Get()), nullptr);
+    EXPECT_EQ(Caption(), "Hello started");
+    EXPECT_TRUE(asked.empty());
+}
+
+TEST_F(ProjectStartTest, WithoutAWindowCreatorTheStartGoesOnWithoutAWindow) {
+    windows = Windows::kNone;
+    ASSERT_TRUE(Start({QN_HELLO_QNB}));
+    EXPECT_TRUE(fakeWindows.opened.empty());
+    EXPECT_FALSE(XiCvApplication::Get()->IsFirstWindowOpen());
+    EXPECT_EQ(Caption(), "Hello started");
+}
+
+TEST_F(ProjectStartTest, TheRuntimeWindowOpensInTheMainFrameAndNothingIsAsked) {
+    windows = Windows::kReal;
+    ASSERT_TRUE(Start({QN_HELLO_QNB}));
+    EXPECT_TRUE(XiCvApplication::Get()->IsFirstWindowOpen());
+    XiHandle<XiWindowImp> window;
+    XiCvFindWindowByName(window, XiString("Hello"));
+    ASSERT_TRUE(window.IsSet());
+    ASSERT_NE(window->GetNativeWindow(), nullptr);
+    const char* title = XinWindowTitleGet(window->GetNativeWindow());
+    EXPECT_STREQ(title ? title : "", "Hello");
+    EXPECT_EQ(Caption(), "Hello started");
+    EXPECT_TRUE(asked.empty()) << asked.front();
+}
+
+TEST_F(ProjectStartTest, TheExecutableRefusesATestModeAndAScriptProject) {
+    ASSERT_TRUE(Start({"-t", QN_EXAMPLES_DIR "/hello/hello.qnp"}));
+    // The file dialog (the script project is not offered), then the errors.
+    ASSERT_FALSE(asked.empty());
+    EXPECT_FALSE(XiCvApplication::Get()->GetMainProject().IsSet());
+    EXPECT_FALSE(XiCvApplication::Get()->IsTestMode());
+}
+
+} // namespace

@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/defs/property_def.h"
+#include "core/defs/resource_reader.h"
+#include "runtime/app/application.h"
+#include "runtime/app/application_settings.h"
+#include "tests/runtime/app/runtime_test_support.h"
+#include "xi/lib/preferences.h"
+
+namespace {
+
+using dbtest::Simple;
+
+// The Application definition with the properties these tests give.
+XiHandle<XiResCompositePropertyImp> ApplicationSchema() {
+    auto root = XiMake<XiResCompositePropertyImp>(XiString("Application"), 3594);
+    root->AddProperty(Simple("StartWindow", 3488, kXiKindName), 1);
+    root->AddProperty(Simple("MinimizeBox", 3069, kXiKindBoolean), 1);
+    root->AddProperty(Simple("FlagD", 3070, kXiKindBoolean), 1);
+    root->AddProperty(Simple("FlagE", 3071, kXiKindBoolean), 1);
+    auto flags = XiMake<XiResKeywordPropertyImp>(XiString("WindowFlags"), 3728);
+    flags->AddKeyword(XiMake<XiResKeywordImp>(XiString("OnlyD"), 3070));
+    flags->AddKeyword(XiMake<XiResKeywordImp>(XiString("OnlyE"), 3071));
+    flags->AddKeyword(XiMake<XiResKeywordImp>(XiString("Neither"), 3655));
+    flags->AddKeyword(XiMake<XiResKeywordImp>(XiString("Other"), 3653));
+    flags->SetRepeatable(true);
+    root->AddProperty(XiResProperty(flags), 1);
+    root->AddProperty(Simple("Confirm", 3915, kXiKindBoolean), 1);
+    root->AddProperty(Simple("NoWatching", 3972, kXiKindBoolean), 1);
+    root->AddProperty(Simple("ReportOption", 3081, kXiKindBoolean), 1);
+    root->AddProperty(Simple("OptionWord", 3933, kXiKindInteger), 1);
+    root->AddProperty(Simple("Unknown", 4999, kXiKindInteger), 1);
+    auto mode = XiMake<XiResKeywordPropertyImp>(XiString("ImportMode"), 2213);
+    mode->AddKeyword(XiMake<XiResKeywordImp>(XiString("Replace"), 2214));
+    mode->AddKeyword(XiMake<XiResKeywordImp>(XiString("Wrong"), 2216));
+    mode->SetRepeatable(true);
+    root->AddProperty(XiResProperty(mode), 1);
+    return root;
+}
+
+class ApplicationDefinitionTest : public runtimetest::RuntimeTest {
+protected:
+    // Reads each property of the text; the ids of the properties not taken.
+    std::string Read(const char* text) {
+        auto reader = dbtest::ReaderOf(text, ApplicationSchema(), XiMake<XiResVariableContextImp>(), errors);
+        std::string refused;
+        XiString title;
+        while (reader->Next())
+            if (!application->ReadApplicationProperty(*reader, nullptr, title))
+                refused += std::to_string(reader->GetKeywordId()) + " ";
+        return refused;
+    }
+    XiHandle<XiErrorGroupImp> errors = XiMake<XiErrorGroupImp>(0);
+};
+
+TEST_F(ApplicationDefinitionTest, TheWindowFlagsKeywordSetsBothFlags) {
+    struct Case {
+        const char* text;
+        bool d, e;
+    } cases[] = {
+        {"FlagD(TRUE) FlagE(TRUE) WindowFlags(OnlyD)", true, false},
+        {"FlagD(TRUE) FlagE(TRUE) WindowFlags(OnlyE)", false, true},
+        {"FlagD(TRUE) FlagE(TRUE) WindowFlags(Neither)", false, false},
+        {"FlagD(TRUE) FlagE(TRUE) WindowFlags(Other)", true, true}, // any other keyword changes nothing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Read(c.text), "");
+        EXPECT_EQ(GetApplicationSettings().taskWindowFlags[3], c.d);
+        EXPECT_EQ(GetApplicationSettings().taskWindowFlags[4], c.e);
+    }
+}
+
+TEST_F(ApplicationDefinitionTest, PropertiesThatActWhateverTheirValue) {
+    EXPECT_TRUE(application->IsWatchingFiles());
+    application->WatchFile(XiString("."), XiString("watched"));
+    EXPECT_EQ(Read("Confirm(FALSE) NoWatching(FALSE) ReportOption(FALSE)"), "");
+    EXPECT_EQ(xi_get_pref(58), 2); // false stores 2, not 0
+    EXPECT_FALSE(application->IsWatchingFiles());
+    EXPECT_EQ(application->GetWatchedFileCount(), 0);
+    EXPECT_TRUE(application->GetReportOption());
+    EXPECT_EQ(Read("Confirm(TRUE)"), "");
+    EXPECT_EQ(xi_get_pref(58), 1);
+}
+
+TEST_F(ApplicationDefinitionTest, WindowOptionsStartWindowAndWhatNothingTakes) {
+    EXPECT_EQ(Read("MinimizeBox(FALSE) StartWindow(First) StartWindow(Second) OptionWord(7) Unknown(1)"),
+              "4999 ");
+    EXPECT_EQ(application->GetSetupWindowOption(4), 0);
+    EXPECT_STREQ(application->GetStartWindowName().c_str(), "Second");
+    EXPECT_EQ(application->GetSetupWindowOption(2), 1);
+    EXPECT_EQ(application->GetOptionWord(), 7);
+}
+
+TEST_F(ApplicationDefinitionTest, TheImportModeTakesOnlyItsKeywords) {
+    EXPECT_EQ(Read("ImportMode(Replace)"), "");
+    EXPECT_EQ(GetApplicationSettings().importMode, 2);
+    EXPECT_EQ(errors->GetErrorCount(), 0);
+    EXPECT_EQ(Read("ImportMode(Wrong)"), "");
+    EXPECT_EQ(GetApplicationSettings().importMode, 2);
+    EXPECT_EQ(errors->GetErrorCount(), 1); // an invalid value at the property
+}
+
+} // namespace

@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/defs/resource_reader.h"
+#include "core/message_text.h"
+#include "runtime/app/application.h"
+#include "runtime/app/start.h"
+#include "script/actions/loop_statements.h"
+#include "script/model/action_factory.h"
+#include "script/model/action_group.h"
+#include "tests/runtime/app/runtime_test_support.h"
+#include "xi/classes/application.h"
+#include "xin/app.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int32_t kCodeGroup = 1030;
+constexpr int32_t kCodeSetTitle = 3284;
+
+// What the statements of a run did, in order.
+std::vector<std::string>* trace = nullptr;
+
+// Stands for the task-window title action: records its own node's text.
+class TraceAction : public XiResActionImp {
+    XI_TYPE_KIND(TraceAction, XiResActionImp)
+
+public:
+    explicit TraceAction(XiResourceImp& reader) {
+        XiString text;
+        reader.GetCurrent()->GetValueText(text);
+        text_ = text.c_str();
+    }
+    ExecuteStatus Execute(const XiResVariableContext&, const XiValue&) override {
+        if (trace)
+            trace->push_back(text_);
+        return kXiExecuteGoOn;
+    }
+    void Clone(XiResAction& out) const override { out = XiMake<TraceAction>(*this); }
+
+private:
+    std::string text_;
+};
+
+XiResActionImp* MakeTrace(XiResourceImp& reader, const XiResVariableContext&) {
+    return new TraceAction(reader);
+}
+
+std::vector<std::string> Texts(const XiStringArray& array) {
+    std::vector<std::string> out;
+    for (int32_t i = 0; i < array.GetCount(); ++i)
+        out.emplace_back(array.At(i).c_str());
+    return out;
+}
+
+class StartTest : public runtimetest::RuntimeTest {
+protected:
+    void SetUp() override {
+        RuntimeTest::SetUp();
+        ClearStringTable();
+        ClearActionMakers();
+        ASSERT_TRUE(XiResActionGroupImp::Register(kCodeGroup));
+        ASSERT_TRUE(XiResActionDoImp::Register(1002));
+        ASSERT_TRUE(RegisterAction(kCodeSetTitle, MakeTrace));
+        trace = &traced;
+        previousHandler = XinErrorHandlerGet();
+    }
+    void TearDown() override {
+        XinErrorHandlerSet(previousHandler);
+        trace = nullptr;
+        ClearActionMakers();
+        RuntimeTest::TearDown();
+        ClearStringTable();
+    }
+    // The runtime's start with the program's arguments.
+    void Start(std::vector<std::string> args, uint16_t startFlag = 1) {
+        args.insert(args.begin(), "/nowhere/qncorvel");
+        texts = std::move(args);
+        pointers.clear();
+        for (auto& text : texts)
+            pointers.push_back(text.data());
+        pointers.push_back(nullptr);
+        setup.argc = static_cast<int32_t>(texts.size());
+        setup.argv = pointers.data();
+        setup.start_flag = startFlag;
+        application->Start(setup);
+    }
+    std::vector<std::string> Collected() const {
+        std::vector<std::string> out;
+        const auto& group = application->GetCollectHandler();
+        for (int32_t i = 0; i < group->GetErrorCount(); ++i)
+            out.push_back(std::to_string(group->GetErrorAt(i)->GetCode()) + ": " +
+                          group->GetErrorAt(i)->GetMessage().c_str());
+        return out;
+    }
+    static void Copy(const char* from, const std::string& to) {
+        fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+    }
+
+    std::vector<std::string> traced;
+    XinErrorHandler previousHandler = nullptr;
+    XinSystemSetup setup;
+    std::vector<std::string> texts;
+    std::vector<char*> pointers;
+};
+
+TEST_F(StartTest, TheFirstArgumentNamesTheProjectAndItsApplicationIsRead) {
+    application->SetFirstArgument(XiString(QN_EXAMPLES_DIR "/hello/hello.qnp"));
+    Start({"-D", "x", QN_EXAMPLES_DIR "/hello/hello.qnp"});
+    EXPECT_EQ(Collected(), std::vector<std::string>{});
+    ASSERT_TRUE(application->GetMainProject().IsSet());
+    EXPECT_EQ(application->GetLoadedProjectCount(), 1);
+    EXPECT_STREQ(application->GetStartWindowName().c_str(), "Hello");
+    EXPECT_TRUE(application->GetStartAction().IsSet());
+    EXPECT_TRUE(application->GetStartFlag());
+    // The start window switches the frame background on.
+    EXPECT_EQ(application->GetSetupWindowOption(2), 1);
+    // The arguments without the update pairs; the native error handler.
+    EXPECT_EQ(Texts(application->GetProgramArguments()),
+              (std::vector<std::string>{"/nowhere/qncorvel", QN_EXAMPLES_DIR "/hello/hello.qnp"}));
+    EXPECT_EQ(XinErrorHandlerGet(), &HandleXinError);
+    // The record the main frame is made from.
+    EXPECT_STREQ(setup.app_name, "Quorvantel Corvel");
+    EXPECT_EQ(std::string(setup.title).rfind("Quorvantel Corvel ", 0), 0u) << setup.title;
+    EXPECT_EQ(setup.handler, &XiTaskEventHandler);
+    // The script project and the file of its Application definition are watched.
+    EXPECT_GE(application->GetWatchedFileCount(), 2);
+}
+
+TEST_F(StartTest, NumberedCopiesReplaceTheProjectNewestFirst) {
+    Copy(QN_HELLO_QNB, "project.qnb");
+    Copy(QN_HELLO_QNB, "project01.qnb");
+    Copy(QN_HELLO_QNB, "project05.qnb");
+    Copy(QN_HELLO_QNB, "project25.qnb");                 // beyond the 20 numbers after 05: not seen
+    std::ofstream("project05.qnb", std::ios::app) << ""; // the newest
+    const auto newest = fs::file_size("project05.qnb");
+    application->SetMultiProject(true);
+    XiHandle<XiResProjectImp> project;
+    application->OpenProject(project, XiString("project"), XiString("0.30"), XiString(),
+                             XiError(application->GetCollectHandler()));
+    ASSERT_TRUE(project.IsSet());
+    EXPECT_TRUE(fs::exists("project.qnb"));
+    EXPECT_EQ(fs::file_size("project.qnb"), newest);
+    EXPECT_FALSE(fs::exists("project01.qnb"));
+    EXPECT_FALSE(fs::exists("project05.qnb"));
+    EXPECT_TRUE(fs::exists("project25.qnb"));
+    EXPECT_TRUE(application->IsProjectReplaced());
+    // A binary project has no sources to watch.
+    EXPECT_FALSE(application->IsWatchingFiles());
+}
+
+TEST_F(StartTest, AFailedRenameLosesNothingAndOpensTheNewestCopy) {
+    fs::create_directory("project.qnb"); // cannot be replaced by a file
+    Copy(QN_HELLO_QNB, "project01.qnb");
+    Copy(QN_HELLO_QNB, "project03.qnb");
+    application->SetMultiProject(true);
+    XiHandle<XiResProjectImp> project;
+    application->OpenProject(project, XiString("project"), XiString("0.30"), XiString(),
+                             XiError(application->GetCollectHandler()));
+    ASSERT_TRUE(project.IsSet());
+    EXPECT_NE(std::string(project->GetFileName().c_str()).find("project03.qnb"), std::string::npos);
+    EXPECT_TRUE(fs::exists("project01.qnb"));
+    EXPECT_TRUE(fs::exists("project03.qnb"));
+    EXPECT_FALSE(application->IsProjectReplaced());
+}
+
+TEST_F(StartTest, AMissingProjectAsksForTheFileWithTheFilterOfTheApplication) {
+    struct Case {
+        bool scripts;
+        const char* filter;
+    } cases[] = {
+        {true, "All Project files (*.qnb, *.qnp)|*.qnb;*.qnp|Binary Project files (*.qnb)|*.qnb|Script "
+               "Project files (*.qnp)|*.qnp||"},
+        {false, "Project files (*.qnb)|*.qnb||"},
+    };
+    class BinaryOnly : public XiCvApplication {
+    public:
+        bool SupportsTestMode() const override { return false; }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scripts ? "scripts" : "binary only");
+        delete application;
+        application = c.scripts ? new XiCvApplication : new BinaryOnly;
+        application->ReportError(101, XiString("earlier"));
+        answers = {""}; // cancelled
+        XiHandle<XiResProjectImp> project;
+        application->OpenProject(project, XiString("project"), XiString("0.30"), XiString(),
+                                 XiError(application->GetCollectHandler()));
+        EXPECT_FALSE(project.IsSet());
+        ASSERT_FALSE(buttons.empty());
+        EXPECT_EQ(buttons[0], c.filter);
+        EXPECT_EQ(buttons[2], "project.qnb");
+        // The opening's errors are dropped, the earlier ones stay.
+        EXPECT_EQ(Collected(), std::vector<std::string>{"101: earlier"});
+    }
+}
+
+TEST_F(StartTest, TheExecutableRefusesAScriptProject) {
+    class BinaryOnly : public XiCvApplication {
+    public:
+        bool SupportsTestMode() const override { return false; }
+    };
+    delete application;
+    application = new BinaryOnly;
+    answers = {""};
+    XiHandle<XiResProjectImp> project;
+    application->OpenProject(project, XiString(QN_EXAMPLES_DIR "/hello/hello"), XiString("0.30"), XiString(),
+                             XiError(application->GetCollectHandler()));
+    EXPECT_FALSE(project.IsSet());
+    EXPECT_EQ(asked.size(), 1u); // the file dialog: no script project is opened
+}
+
+} // namespace
