@@ -387,12 +387,6 @@ public:
     // Whether this run replaced the project that other running copies use;
     // while false no database is converted.
     void SetProjectReplaced(bool on) noexcept { projectReplaced_ = on ? 1 : 0; }
-    bool IsProjectReplaced() const noexcept { return projectReplaced_ != 0; }
-    // While the pending-request pass runs it runs once more.
-    void RequestPendingPass() noexcept {
-        if (passRunning_)
-            passWanted_ = 1;
-    }
 
 private:
     // Steps of ConvertDatabase.
