@@ -1,0 +1,228 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/array.h"
+#include "core/color.h"
+#include "core/geometry.h"
+#include "core/object.h"
+#include "core/string.h"
+#include "xi/base/font.h"
+#include "xi/controls/self_drawn.h"
+#include "xi/controls/tree/hier_node.h"
+
+struct XinWindow;
+
+// The scroll bar values the tree last gave one of its bars.
+struct XiHierScrollRange {
+    int32_t minimum = 0;
+    int32_t maximum = 0;
+    int32_t page = 0;
+    int32_t position = 0;
+};
+
+// The hierarchy (tree) control: a self-drawn control showing the rows of
+// the nodes under its invisible root in one pane, or two stacked panes that
+// scroll apart, with the current node, the selection and the element being
+// edited in place. Node rectangles are in content coordinates (0 is the top
+// of the first row); a pane shows its content from its scroll offset on.
+// The kinds derived from it change its behaviour through the tree hooks.
+class XiHierControlImp : public XiSelfDrawnImp {
+    XI_TYPE_KIND(XiHierControlImp, XiSelfDrawnImp)
+
+public:
+    static constexpr int32_t kUpperPane = 2;
+    static constexpr int32_t kLowerPane = 1;
+
+    XiHierControlImp(int32_t id, const XiRect& rect);
+    ~XiHierControlImp() override;
+
+    // Control operations.
+    void GetRect(XiRect& out) const override;
+    bool IsSelfDrawn() const override { return true; }
+    void GetClientRect(XiRect& out) const override;
+    void SetDefBottom(int32_t value) override { SetBottom(value); }
+    void SetDefRight(int32_t value) override { SetRight(value); }
+    // Part 1 is the background.
+    void SetColor(int32_t part, XiColor color) override;
+    void SetRect(const XiRect& rect, bool redraw) override;
+    void SetToolTip(const XiString& text) override { toolTip_ = text; }
+    // The font the rows are measured with.
+    void SetFont(const XiFontHandle& font) override { font_ = font; }
+    virtual void OnPaint(const XiRect& update);
+    void MeasureLayout(const XiHandle<XiWindowImp>& window) override;
+    bool OnLoseFocus(XiFocusEvent& record) override;
+    void OnCommand(const XiHandle<XiControlImp>& control, XiCommandEvent& record) override;
+    bool OnTimer(XiTimerEvent& record) override;
+    void OnWindowActive(bool active) override;
+    void AttachCObject(XiObj* object) override;
+
+    // Tree hooks, for the kinds derived later.
+    virtual bool CanExtendSelection(const XiHierNodeHandle& from, const XiHierNodeHandle& to) {
+        (void)from, (void)to;
+        return true;
+    }
+    virtual void SetLayoutDirty(bool flag) { layoutDirty_ = flag; }
+    virtual bool CanSelectNode(const XiHierNodeHandle& node) {
+        (void)node;
+        return true;
+    }
+    // Single clears the selection first and selects the node; else the
+    // node's selection toggles.
+    virtual void SetCurrentNode(const XiHierNodeHandle& node, bool single);
+    virtual void OpenPopup(XiHandle<XiControlImp>& out, const XiHierNodeHandle& node, const XiPoint& point,
+                           bool flag) {
+        (void)node, (void)point, (void)flag;
+        out.Reset();
+    }
+    virtual void OnRightButtonUp(const XiPoint& point) { (void)point; }
+    virtual void RebuildSelection();
+    virtual bool IsDragSource() { return false; }
+    virtual void ActivateElement(const XiHierNodeHandle& node, const XiHandle<XiNodeElementImp>& element);
+    virtual void OnElementDoubleClick(const XiHierNodeHandle& node, const XiHandle<XiNodeElementImp>& element) {
+        (void)node, (void)element;
+    }
+    virtual void ExtendSelectionTo(int32_t position, bool clearOthers, bool flag);
+
+    // Moves the edit focus; false when the old element keeps its edit or
+    // the new one cannot start.
+    bool SetFocusElement(const XiHierNodeHandle& node, const XiHandle<XiNodeElementImp>& element);
+    // Lays out, scrolls the node's open subtree into view and repaints.
+    void RefreshNode(const XiHierNodeHandle& node);
+    void ClearSelection();
+    void DropCurrentOutside(const XiHierNodeHandle& node);
+    void Invalidate(bool relayout);
+    XiHierNodeHandle HitTest(int32_t y) const;
+
+    // Panes and scrolling.
+    XiRect GetVisibleArea() const;
+    int32_t PaneAt(int32_t y) const;
+    int32_t GetCurrentPane() const noexcept { return currentPane_; }
+    void SelectPane(int32_t pane) noexcept { currentPane_ = pane; }
+    int32_t GetPaneScroll() const noexcept { return currentPane_ == kLowerPane ? lowerScroll_ : upperScroll_; }
+    void SetPaneScroll(int32_t offset) noexcept {
+        (currentPane_ == kLowerPane ? lowerScroll_ : upperScroll_) = offset;
+    }
+    int32_t GetHorizontalScroll() const noexcept { return horizontalScroll_; }
+    bool IsSplit() const noexcept { return splitPosition_ != 0; }
+    int32_t GetSplitPosition() const noexcept { return splitPosition_; }
+    // A position too close to either end removes the split.
+    void SetSplitPosition(int32_t y);
+    void SetSplitEnabled(bool flag);
+    const XiRect& GetSplitBox() const noexcept { return splitBox_; }
+    XiPoint ContentPointFromWindow(const XiPoint& point) const;
+    void InvalidateContentRect(const XiRect& rect);
+    void RecalcLayout();
+    void UpdateVisibleRange();
+    void ScrollVertical(int32_t code, int32_t position);
+    void ScrollNodeIntoView(const XiHierNodeHandle& node);
+    void ScrollSubtreeIntoView(const XiHierNodeHandle& node);
+    void SetBottom(int32_t y);
+    void SetRight(int32_t x);
+    void SetContentWidth(int32_t width);
+
+    // Settings.
+    void SetMargins(int32_t top, int32_t left, int32_t bottom, int32_t right) noexcept;
+    void SetClickExpands(bool on) noexcept { clickExpands_ = on; }
+    bool GetClickExpands() const noexcept { return clickExpands_; }
+    void SetMultipleSelection(bool on) noexcept { multipleSelection_ = on; }
+    void SetClickReplacesSelection(bool on) noexcept { clickReplaces_ = on; }
+    bool GetMultipleSelection() const noexcept { return multipleSelection_; }
+    void SetFitHeight(bool on) noexcept { fitHeight_ = on; }
+    void SetFitWidth(bool on) noexcept { fitWidth_ = on; }
+    void SetWidenToContent(bool on) noexcept { widenToContent_ = on; }
+    void SetPages(int32_t lines, int32_t characters) noexcept;
+    void SetExpandBoxColors(XiColor box, XiColor focus, XiColor disabled) noexcept;
+
+    XiColor GetBackColor() const noexcept { return backColor_; }
+    XiColor GetExpandBoxColor() const noexcept { return expandBoxColor_; }
+    XiColor GetFocusColor() const noexcept { return focusColor_; }
+    XiColor GetDisabledColor() const noexcept { return disabledColor_; }
+    const XiFontHandle& GetFont() const noexcept { return font_; }
+    int32_t GetLineHeight() const noexcept { return lineHeight_; }
+    const XiHierNodeHandle& GetRoot() const noexcept { return root_; }
+    const XiHierNodeHandle& GetCurrentNode() const noexcept { return current_; }
+    const XiHierNodeHandle& GetAnchorNode() const noexcept { return anchor_; }
+    void SetAnchorNode(const XiHierNodeHandle& node) { anchor_ = node; }
+    const XiHierNodeHandle& GetTopNode() const noexcept { return topNode_; }
+    const XiHierNodeHandle& GetBottomNode() const noexcept { return bottomNode_; }
+    const XiHierNodeHandle& GetEditNode() const noexcept { return editNode_; }
+    const XiHandle<XiNodeElementImp>& GetEditElement() const noexcept { return editElement_; }
+    const XiHandleArray& GetSelection() const noexcept { return selection_; }
+    bool IsLayoutDirty() const noexcept { return layoutDirty_; }
+    int32_t GetContentHeight() const noexcept { return contentHeight_; }
+    int32_t GetContentWidth() const noexcept { return contentWidth_; }
+    int32_t GetFooterHeight() const noexcept { return footerHeight_; }
+    // What the vertical bar of the pane last showed.
+    const XiHierScrollRange& GetVerticalRange(int32_t pane) const noexcept {
+        return pane == kLowerPane ? lowerRange_ : upperRange_;
+    }
+    void SetStoredRowRect(const XiRect& rect) noexcept { storedRowRect_ = rect; }
+    // The interface's window; empty when none.
+    XiWindowHandle GetTreeWindow() const;
+    // Tool tips of the rows; none are kept yet.
+    void RebuildToolTips() {}
+
+private:
+    XiHierControlHandle SelfTree() { return XiHierControlHandle(this); }
+    int32_t PaneHeight() const;
+    void UpdateVerticalScrollBars();
+    void FillVisibleRange();
+    XiHierNodeHandle NextDisplayed(const XiHierNodeImp* node) const;
+    XiHierNodeHandle PreviousDisplayed(const XiHierNodeImp* node) const;
+    bool EditRowInRange() const;
+    static int32_t ScrollBarWidth();
+    static int32_t ScrollBarHeight();
+
+    XiColor lineColor_;
+    XiColor backColor_;
+    int32_t marginTop_ = 4, marginLeft_ = 4, marginBottom_ = 0, marginRight_ = 0;
+    bool fitHeight_ = false;
+    bool fitWidth_ = false;
+    bool clickReplaces_ = false;
+    bool widenToContent_ = false;
+    XiFontHandle font_;
+    bool multipleSelection_ = false;
+    bool clickExpands_ = false;
+    int32_t pageCharacters_ = 80;
+    int32_t pageLines_ = 10;
+    int32_t lineHeight_ = 0;
+    XiHierNodeHandle root_;
+    XinWindow* upperBar_ = nullptr;
+    XinWindow* lowerBar_ = nullptr;
+    XinWindow* horizontalBar_ = nullptr;
+    int32_t horizontalBarId_ = 0, upperBarId_ = 0, lowerBarId_ = 0;
+    int32_t footerHeight_ = 0;
+    bool layoutDirty_ = true;
+    bool extendingSelection_ = false;
+    int32_t upperScroll_ = 0, lowerScroll_ = 0;
+    int32_t horizontalScroll_ = 0;
+    int32_t contentHeight_ = 0, contentWidth_ = 0;
+    XiHierNodeHandle topNode_, bottomNode_;
+    XiHierNodeHandle pressedNode_;
+    XiRect pressedRect_{};
+    XiHierNodeHandle current_;
+    XiHierNodeHandle anchor_;
+    int32_t autoScrollTicks_ = 0;
+    XiHandle<XiNodeElementImp> editElement_;
+    XiHierNodeHandle editNode_;
+    bool editChanging_ = false;
+    int32_t oneWord_ = 1;
+    XiRect storedRowRect_{};
+    int32_t scrollShift_ = 0;
+    XiHandleArray selection_{10};
+    int16_t splitPosition_ = 0;
+    bool splitterDragging_ = false;
+    XiRect splitBox_{-1, -1, -1, -1};
+    bool splitEnabled_ = false;
+    XiColor expandBoxColor_;
+    XiColor focusColor_;
+    XiColor disabledColor_ = 0x808080u;
+    XiHierMouseEvent mouseDown_, mouseUp_;
+    int32_t currentPane_ = kUpperPane;
+    XiString toolTip_;
+    bool edgesSet_ = false; // the bottom and right edges below are known
+    int32_t bottomEdge_ = 0, rightEdge_ = 0;
+    int32_t requiredWidth_ = 0;
+    XiHierScrollRange upperRange_, lowerRange_, horizontalRange_;
+};
