@@ -165,9 +165,12 @@ void XiHierControlImp::AttachCObject(XiObj* object) {
 // ---- current node, selection, edit focus
 
 void XiHierControlImp::SetCurrentNode(const XiHierNodeHandle& node, bool single) {
+    // The list is asked as it was before this call: a plain click in a
+    // multiple selection clears it and still selects the clicked node.
+    const bool listed = selection_.GetCount() > 0;
     if (single)
         ClearSelection();
-    if (node.IsSet() && (!multipleSelection_ || selection_.GetCount() > 0))
+    if (node.IsSet() && (!multipleSelection_ || listed))
         node->SetSelected(single ? true : !node->IsSelected(), false, false);
     if (current_.IsSet() && current_.Get() != node.Get()) {
         if (editNode_.Get() != node.Get())

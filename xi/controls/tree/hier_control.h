@@ -56,6 +56,18 @@ public:
     bool OnTimer(XiTimerEvent& record) override;
     void OnWindowActive(bool active) override;
     void AttachCObject(XiObj* object) override;
+    bool OnMouseDown(XiMouseEvent& record) override;
+    bool OnMouseUp(XiMouseEvent& record) override;
+    bool OnMouseDoubleClick(XiMouseEvent& record) override;
+    bool OnMouseMove(XiMouseEvent& record) override;
+    bool OnMouseWheel(XiMouseEvent& record) override;
+    // False when the key was consumed.
+    bool OnChar(const XiHandle<XiControlImp>& control, XiKeyEvent& record) override;
+    // The events of the tree's own scroll bars and of an in-place editor's.
+    bool OnTabChange(XiNotifyEvent& record) override;
+    void FindByIdDeep(XiHandle<XiControlImp>& out, int32_t id) override;
+    void AssignIds(XiIdListImp& ids) override;
+    void ApplyVisibility(bool shown) override;
 
     // Tree hooks, for the kinds derived later.
     virtual bool CanExtendSelection(const XiHierNodeHandle& from, const XiHierNodeHandle& to) {
@@ -115,6 +127,7 @@ public:
     void RecalcLayout();
     void UpdateVisibleRange();
     void ScrollVertical(int32_t code, int32_t position);
+    void ScrollHorizontal(int32_t code, int32_t position);
     void ScrollNodeIntoView(const XiHierNodeHandle& node);
     void ScrollSubtreeIntoView(const XiHierNodeHandle& node);
     void SetBottom(int32_t y);
@@ -171,6 +184,24 @@ private:
     XiHierNodeHandle NextDisplayed(const XiHierNodeImp* node) const;
     XiHierNodeHandle PreviousDisplayed(const XiHierNodeImp* node) const;
     bool EditRowInRange() const;
+    bool Press(XiMouseEvent& record);
+    bool Release(XiMouseEvent& record);
+    // Captures the mouse for the interface's window.
+    void Capture();
+    void SetCursorShape(int32_t shape);
+    void DrawSplitLine(int32_t position);
+    bool InSplitBox(const XiPoint& point) const;
+    // Inside the node area and above the horizontal bar.
+    bool InNodeColumn(const XiPoint& point) const;
+    // Makes n current and gives its first field the edit focus.
+    void Enter(const XiHierNodeHandle& node);
+    void FocusFirstField(const XiHierNodeHandle& node);
+    // The nearest enabled node from n in one direction, n itself included.
+    XiHierNodeHandle Enabled(XiHierNodeHandle node, bool forward) const;
+    XiHierNodeHandle FirstEnabledChild(const XiHierNodeImp* node, bool last) const;
+    bool MoveByKey(XiKeyEvent& record, bool down);
+    void SelectSibling(XiKeyEvent& record, bool last);
+    bool PopupKey(const XiHierNodeHandle& keyNode);
     static int32_t ScrollBarWidth();
     static int32_t ScrollBarHeight();
 
@@ -221,6 +252,11 @@ private:
     XiHierMouseEvent mouseDown_, mouseUp_;
     int32_t currentPane_ = kUpperPane;
     XiString toolTip_;
+    bool inMouseDown_ = false;
+    bool mouseUpPending_ = false;
+    XiPoint pendingUpPoint_{};
+    bool pendingUpShift_ = false, pendingUpControl_ = false;
+    int16_t pendingUpButton_ = 0;
     bool edgesSet_ = false; // the bottom and right edges below are known
     int32_t bottomEdge_ = 0, rightEdge_ = 0;
     int32_t requiredWidth_ = 0;
