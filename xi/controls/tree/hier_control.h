@@ -148,6 +148,18 @@ public:
     void SetExpandBoxColors(XiColor box, XiColor focus, XiColor disabled) noexcept;
 
     XiColor GetBackColor() const noexcept { return backColor_; }
+    void SetBackColor(XiColor color) noexcept { backColor_ = color; }
+    XiColor GetLineColor() const noexcept { return lineColor_; }
+    void SetLineColor(XiColor color) noexcept { lineColor_ = color; }
+    int32_t GetMarginTop() const noexcept { return marginTop_; }
+    int32_t GetMarginLeft() const noexcept { return marginLeft_; }
+    int32_t GetMarginBottom() const noexcept { return marginBottom_; }
+    int32_t GetMarginRight() const noexcept { return marginRight_; }
+    int32_t GetPageLines() const noexcept { return pageLines_; }
+    int32_t GetPageCharacters() const noexcept { return pageCharacters_; }
+    bool GetFitHeight() const noexcept { return fitHeight_; }
+    bool GetFitWidth() const noexcept { return fitWidth_; }
+    bool GetClickReplacesSelection() const noexcept { return clickReplaces_; }
     XiColor GetExpandBoxColor() const noexcept { return expandBoxColor_; }
     XiColor GetFocusColor() const noexcept { return focusColor_; }
     XiColor GetDisabledColor() const noexcept { return disabledColor_; }
