@@ -355,7 +355,9 @@ XiHierNodeHandle XiHierNodeImp::PreviousNode(const XiHierNodeImp* target, bool s
 }
 
 XiHandle<XiNodeElementImp> XiHierNodeImp::FirstFieldElement() const {
-    // No element kind edits in place yet.
+    for (int32_t i = 0; i < elements_.GetCount(); ++i)
+        if (ElementAt(i)->IsKindOf(XiNodeFieldElementTypeId()))
+            return XiHandle<XiNodeElementImp>(ElementAt(i));
     return XiHandle<XiNodeElementImp>();
 }
 

@@ -20,11 +20,6 @@ XiDrawPen Pen(XiColor color, int16_t width) { return XiDrawPen().Set(color, kXiP
 
 } // namespace
 
-XiTypeId XiNodeFieldElementTypeId() noexcept {
-    static const XiTypeId id = XiNextTypeId();
-    return id;
-}
-
 void XiToggleNodeExpansion(const XiHierControlHandle& control, const XiHierNodeHandle& node) {
     if (node.IsEmpty())
         return;
