@@ -49,7 +49,31 @@ XiHierControlImp::XiHierControlImp(int32_t id, const XiRect& rect)
     DecRef();
 }
 
+XiHierControlImp::XiHierControlImp(const XiHierControlImp& other)
+    : XiSelfDrawnImp(other.GetId(), other.FormRectOf()), lineColor_(other.lineColor_), backColor_(other.backColor_),
+      marginTop_(other.marginTop_), marginLeft_(other.marginLeft_), marginBottom_(other.marginBottom_),
+      marginRight_(other.marginRight_), fitHeight_(other.fitHeight_), fitWidth_(other.fitWidth_),
+      clickReplaces_(other.clickReplaces_), widenToContent_(other.widenToContent_), font_(other.font_),
+      multipleSelection_(other.multipleSelection_), clickExpands_(other.clickExpands_),
+      pageCharacters_(other.pageCharacters_), pageLines_(other.pageLines_), expandBoxColor_(other.expandBoxColor_),
+      focusColor_(other.focusColor_), disabledColor_(other.disabledColor_), toolTip_(other.toolTip_),
+      edgesSet_(other.edgesSet_), bottomEdge_(other.bottomEdge_), rightEdge_(other.rightEdge_),
+      requiredWidth_(other.requiredWidth_), offsetH_(other.offsetH_), offsetV_(other.offsetV_) {
+    IncRef();
+    root_ = XiMake<XiHierNodeImp>(SelfTree(), true);
+    DecRef();
+}
+
+XiRect XiHierControlImp::FormRectOf() const {
+    XiRect r;
+    GetRect(r);
+    XiHandle<XiInterfaceImp> itf;
+    GetInterface(itf);
+    return itf.IsSet() ? itf->PixelRectToFormUnits(r) : r;
+}
+
 XiHierControlImp::~XiHierControlImp() {
+    RemoveToolTips(true);
     for (XinWindow* bar : {upperBar_, lowerBar_, horizontalBar_})
         if (bar)
             XinWindowDestroy(bar);
@@ -92,7 +116,8 @@ void XiHierControlImp::SetColor(int32_t part, XiColor color) {
 }
 
 void XiHierControlImp::SetRect(const XiRect& rect, bool redraw) {
-    XiSelfDrawnImp::SetRect(rect, redraw);
+    XiSelfDrawnImp::SetRect(XiRect{rect.top + offsetV_, rect.left + offsetH_, rect.bottom + offsetV_, rect.right + offsetH_},
+                            redraw);
     SetBottom(rect.bottom);
     SetRight(rect.right);
     SetLayoutDirty(true);
@@ -346,9 +371,9 @@ void XiHierControlImp::SetSplitPosition(int32_t y) {
         currentPane_ = kUpperPane;
     }
     splitPosition_ = static_cast<int16_t>(position);
-    if (lowerBar_)
-        XinWindowVisibleSet(lowerBar_, IsSplit() ? 1 : 0);
-    SetLayoutDirty(true);
+    if (IsSplit())
+        RemoveToolTips(false); // a split view has none
+    PlaceScrollBars();
     Invalidate(false);
 }
 
@@ -396,6 +421,7 @@ void XiHierControlImp::RecalcLayout() {
     if (widenToContent_)
         SetContentWidth(ScrollBarWidth() + widest + marginLeft_ + marginRight_);
     UpdateVisibleRange();
+    UpdateHorizontalScrollBar();
 }
 
 void XiHierControlImp::UpdateVisibleRange() {
@@ -405,6 +431,7 @@ void XiHierControlImp::UpdateVisibleRange() {
     root_->FindRowsInRange(offset, offset + PaneHeight() + 1, topNode_, bottomNode_);
     FillVisibleRange();
     UpdateVerticalScrollBars();
+    UpdateToolTips();
 }
 
 XiHierNodeHandle XiHierControlImp::NextDisplayed(const XiHierNodeImp* node) const {
@@ -610,8 +637,10 @@ void XiHierControlImp::SetBottom(int32_t y) {
     XiWindowHandle window = GetTreeWindow();
     if (window.IsSet())
         window->InvalidateRect(&strip);
-    SetLayoutDirty(true);
+    PlaceScrollBars();
     UpdateVisibleRange();
+    GetRect(r);
+    XiSelfDrawnImp::SetRect(XiRect{r.top - offsetV_, r.left, r.bottom - offsetV_, r.right}, true);
 }
 
 void XiHierControlImp::SetRight(int32_t x) {
@@ -640,7 +669,22 @@ void XiHierControlImp::SetRight(int32_t x) {
     XiWindowHandle window = GetTreeWindow();
     if (window.IsSet())
         window->InvalidateRect(&strip);
+    PlaceScrollBars();
     RecalcLayout();
+    // A window narrower than the tree is widened to show it, unless a
+    // layout box places the tree.
+    if (!IsInLayoutBox() && window.IsSet() && window->GetNativeWindow()) {
+        XiRect client{};
+        XinWindowClientRectGet(window->GetNativeWindow(), &client);
+        if (client.right - client.left < rightEdge_) {
+            XiRect outer{};
+            XinWindowRectGet(window->GetNativeWindow(), &outer);
+            outer.right = outer.left + rightEdge_;
+            XinWindowRectSet(window->GetNativeWindow(), &outer);
+        }
+    }
+    GetRect(r);
+    XiSelfDrawnImp::SetRect(XiRect{r.top, r.left - offsetH_, r.bottom, r.right - offsetH_}, true);
 }
 
 void XiHierControlImp::SetContentWidth(int32_t width) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/array.h"
 #include "core/color.h"
@@ -35,6 +36,9 @@ public:
     static constexpr int32_t kLowerPane = 1;
 
     XiHierControlImp(int32_t id, const XiRect& rect);
+    // The same look and settings over a new, empty root.
+    XiHierControlImp(const XiHierControlImp& other);
+    XiHierControlImp& operator=(const XiHierControlImp&) = delete;
     ~XiHierControlImp() override;
 
     // Control operations.
@@ -56,6 +60,10 @@ public:
     bool OnTimer(XiTimerEvent& record) override;
     void OnWindowActive(bool active) override;
     void AttachCObject(XiObj* object) override;
+    void OnSize(XiSizeEvent& record) override;
+    // The control's position inside its parent.
+    void OnEvent46(XiRectEvent& record) override;
+    void OnMove(XiMoveEvent& record) override { (void)record; }
     bool OnMouseDown(XiMouseEvent& record) override;
     bool OnMouseUp(XiMouseEvent& record) override;
     bool OnMouseDoubleClick(XiMouseEvent& record) override;
@@ -95,6 +103,8 @@ public:
         (void)node, (void)element;
     }
     virtual void ExtendSelectionTo(int32_t position, bool clearOthers, bool flag);
+    // A control id that no control of the interface uses yet.
+    virtual int32_t NewControlId();
 
     // Moves the edit focus; false when the old element keeps its edit or
     // the new one cannot start.
@@ -133,6 +143,17 @@ public:
     void SetBottom(int32_t y);
     void SetRight(int32_t x);
     void SetContentWidth(int32_t width);
+    void PlaceScrollBars();
+    void UpdateHorizontalScrollBar();
+    // Called while something is dragged over the tree: nearer an edge
+    // scrolls more often.
+    void AutoScrollForDrag(int32_t y);
+    void UpdateToolTips();
+    void RemoveToolTips(bool interfaceGone);
+    const XiString& ToolTipText() const noexcept { return toolTip_; }
+    const XiHierScrollRange& GetHorizontalRange() const noexcept { return horizontalRange_; }
+    bool HasHorizontalBar() const noexcept { return horizontalBar_ != nullptr; }
+    int32_t GetToolTipRowCount() const noexcept { return static_cast<int32_t>(toolTips_.size()); }
 
     // Settings.
     void SetMargins(int32_t top, int32_t left, int32_t bottom, int32_t right) noexcept;
@@ -185,11 +206,12 @@ public:
     void SetStoredRowRect(const XiRect& rect) noexcept { storedRowRect_ = rect; }
     // The interface's window; empty when none.
     XiWindowHandle GetTreeWindow() const;
-    // Tool tips of the rows; none are kept yet.
-    void RebuildToolTips() {}
+    void RebuildToolTips() { UpdateToolTips(); }
 
 private:
     XiHierControlHandle SelfTree() { return XiHierControlHandle(this); }
+    // The rectangle in form units of the interface, for a copy.
+    XiRect FormRectOf() const;
     int32_t PaneHeight() const;
     void UpdateVerticalScrollBars();
     void FillVisibleRange();
@@ -273,4 +295,13 @@ private:
     int32_t bottomEdge_ = 0, rightEdge_ = 0;
     int32_t requiredWidth_ = 0;
     XiHierScrollRange upperRange_, lowerRange_, horizontalRange_;
+    int32_t offsetH_ = 0, offsetV_ = 0; // position inside the parent
+    int32_t upperTipId_ = -1, lowerTipId_ = -1;
+    // One visible row's tool tips: the strip left of it, the row, the strip right of it.
+    struct RowTip {
+        int32_t ids[3] = {-1, -1, -1};
+        XiString text;
+        XiRect rect{};
+    };
+    std::vector<RowTip> toolTips_;
 };

@@ -603,6 +603,10 @@ void XiHierControlImp::AssignIds(XiIdListImp& ids) {
 
 void XiHierControlImp::ApplyVisibility(bool shown) {
     XiSelfDrawnImp::ApplyVisibility(shown);
+    if (shown)
+        UpdateToolTips();
+    else
+        RemoveToolTips(false);
     if (upperBar_)
         XinWindowVisibleSet(upperBar_, shown ? 1 : 0);
     if (lowerBar_ && (IsSplit() || !shown))

@@ -102,7 +102,11 @@ TEST_F(TreeInputTest, PressesOutsideTheNodeAreaAreNotTaken) {
     tree->RecalcLayout();
     XiRect r;
     tree->GetRect(r);
-    for (XiPoint p : {XiPoint{r.bottom + 5, r.left + 5}, XiPoint{r.bottom - 2, r.left + 5}}) {
+    Row(tree->GetRoot(), 16, 2000); // wide: the horizontal bar takes the bottom band
+    tree->RecalcLayout();
+    ASSERT_GT(tree->GetFooterHeight(), 2);
+    for (XiPoint p : {XiPoint{r.bottom + 5, r.left + 5}, XiPoint{r.top + 5, r.right + 5},
+                      XiPoint{r.bottom - 2, r.left + 5}}) {
         XiMouseEvent down(p, false, false, 0, 0);
         EXPECT_FALSE(tree->OnMouseDown(down));
     }

@@ -192,8 +192,8 @@ TEST_F(TreeTest, ScrollingByLinesPagesAndPositions) {
     tree->ScrollVertical(2, 0);
     tree->ScrollVertical(2, 0);
     EXPECT_EQ(tree->GetPaneScroll(), 0);
-    tree->ScrollVertical(4, 995); // the thumb: the row under the position
-    EXPECT_EQ(tree->GetPaneScroll(), 980);
+    tree->ScrollVertical(4, 495); // the thumb: the row under the position
+    EXPECT_EQ(tree->GetPaneScroll(), 480);
 
     // A node below the pane is brought in at the bottom, one above at the top.
     Node last(tree->GetRoot()->ChildAt(99));
@@ -250,6 +250,81 @@ TEST_F(TreeTest, PaintingDrawsTheRowsThatMeetThePane) {
     EXPECT_EQ(at[0].horizontal, a.left + 2);
     // Splitting off: no split box to press.
     EXPECT_EQ(tree->GetSplitBox(), (XiRect{-1, -1, -1, -1}));
+}
+
+TEST_F(TreeTest, TheHorizontalBarComesAndGoesWithTheContentWidth) {
+    Create();
+    Rows(3);
+    tree->RecalcLayout();
+    EXPECT_FALSE(tree->HasHorizontalBar());
+    EXPECT_EQ(tree->GetFooterHeight(), 0);
+    Node wide = Row(tree->GetRoot(), 16, 2000);
+    tree->RecalcLayout();
+    EXPECT_TRUE(tree->HasHorizontalBar());
+    EXPECT_EQ(tree->GetFooterHeight(), static_cast<int32_t>(xi_get_pref(kXiPrefHBarHeight)));
+    EXPECT_EQ(tree->GetHorizontalRange().maximum, tree->GetContentWidth());
+    tree->ScrollHorizontal(3, 0); // a page right
+    EXPECT_GT(tree->GetHorizontalScroll(), 0);
+    tree->GetRoot()->RemoveChild(wide);
+    tree->ScrollHorizontal(5, 0);
+    tree->RecalcLayout();
+    EXPECT_FALSE(tree->HasHorizontalBar());
+    EXPECT_EQ(tree->GetFooterHeight(), 0);
+}
+
+TEST_F(TreeTest, RowsWithTextsGetToolTipsUnlessTheViewIsSplit) {
+    Create();
+    auto rows = Rows(5);
+    for (const Node& n : rows)
+        n->SetNodeText(XiString("tip"));
+    tree->RecalcLayout();
+    EXPECT_EQ(tree->GetToolTipRowCount(), 5);
+    XiRect r;
+    tree->GetRect(r);
+    tree->SetSplitPosition(r.top + 100);
+    ASSERT_TRUE(tree->IsSplit());
+    EXPECT_EQ(tree->GetToolTipRowCount(), 0);
+    tree->SetSplitPosition(r.top);
+    tree->RecalcLayout();
+    EXPECT_EQ(tree->GetToolTipRowCount(), 5);
+}
+
+TEST_F(TreeTest, ACopyKeepsTheLookButNotTheTree) {
+    tree->SetMargins(1, 2, 3, 4);
+    tree->SetClickExpands(true);
+    tree->SetMultipleSelection(true);
+    tree->SetPages(5, 20);
+    tree->SetToolTip(XiString("help"));
+    Rows(3);
+    auto copy = XiMake<XiHierControlImp>(*tree);
+    EXPECT_EQ(copy->GetMarginTop(), 1);
+    EXPECT_EQ(copy->GetMarginRight(), 4);
+    EXPECT_TRUE(copy->GetClickExpands());
+    EXPECT_TRUE(copy->GetMultipleSelection());
+    EXPECT_EQ(copy->GetPageLines(), 5);
+    EXPECT_EQ(copy->GetPageCharacters(), 20);
+    EXPECT_STREQ(copy->ToolTipText().c_str(), "help");
+    EXPECT_EQ(copy->GetRoot()->GetChildCount(), 0);
+    EXPECT_NE(copy->GetRoot().Get(), tree->GetRoot().Get());
+    EXPECT_EQ(copy->GetRoot()->GetControlPointer(), copy.Get());
+}
+
+TEST_F(TreeTest, FittingFollowsTheWindowSize) {
+    Create();
+    tree->SetFitHeight(true);
+    XiSizeEvent size;
+    size.width = 777;
+    size.height = 250;
+    tree->OnSize(size);
+    XiRect r;
+    tree->GetRect(r);
+    EXPECT_EQ(r.bottom, 250);
+    EXPECT_NE(r.right, 777); // fit width is off
+    size.minimized = true;
+    size.height = 100;
+    tree->OnSize(size);
+    tree->GetRect(r);
+    EXPECT_EQ(r.bottom, 250);
 }
 
 } // namespace
