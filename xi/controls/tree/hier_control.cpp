@@ -22,7 +22,8 @@ constexpr int32_t kMinHeight = 40;
 constexpr int32_t kMinWidth = 100;
 constexpr int16_t kVerticalBar = 1;
 
-XinWindow* MakeBar(XinWindow* parent, uint32_t id, uint32_t kind, XiRect rect, bool visible, XiControlImp* owner) {
+XinWindow* MakeBar(XinWindow* parent, uint32_t id, uint32_t kind, XiRect rect, bool visible,
+                   XiControlImp* owner) {
     if (!parent)
         return nullptr;
     XinWindowDef def{};
@@ -50,15 +51,17 @@ XiHierControlImp::XiHierControlImp(int32_t id, const XiRect& rect)
 }
 
 XiHierControlImp::XiHierControlImp(const XiHierControlImp& other)
-    : XiSelfDrawnImp(other.GetId(), other.FormRectOf()), lineColor_(other.lineColor_), backColor_(other.backColor_),
-      marginTop_(other.marginTop_), marginLeft_(other.marginLeft_), marginBottom_(other.marginBottom_),
-      marginRight_(other.marginRight_), fitHeight_(other.fitHeight_), fitWidth_(other.fitWidth_),
-      clickReplaces_(other.clickReplaces_), widenToContent_(other.widenToContent_), font_(other.font_),
+    : XiSelfDrawnImp(other.GetId(), other.FormRectOf()), lineColor_(other.lineColor_),
+      backColor_(other.backColor_), marginTop_(other.marginTop_), marginLeft_(other.marginLeft_),
+      marginBottom_(other.marginBottom_), marginRight_(other.marginRight_), fitHeight_(other.fitHeight_),
+      fitWidth_(other.fitWidth_), clickReplaces_(other.clickReplaces_),
+      widenToContent_(other.widenToContent_), font_(other.font_),
       multipleSelection_(other.multipleSelection_), clickExpands_(other.clickExpands_),
-      pageCharacters_(other.pageCharacters_), pageLines_(other.pageLines_), expandBoxColor_(other.expandBoxColor_),
-      focusColor_(other.focusColor_), disabledColor_(other.disabledColor_), toolTip_(other.toolTip_),
-      edgesSet_(other.edgesSet_), bottomEdge_(other.bottomEdge_), rightEdge_(other.rightEdge_),
-      requiredWidth_(other.requiredWidth_), offsetH_(other.offsetH_), offsetV_(other.offsetV_) {
+      pageCharacters_(other.pageCharacters_), pageLines_(other.pageLines_),
+      expandBoxColor_(other.expandBoxColor_), focusColor_(other.focusColor_),
+      disabledColor_(other.disabledColor_), toolTip_(other.toolTip_), edgesSet_(other.edgesSet_),
+      bottomEdge_(other.bottomEdge_), rightEdge_(other.rightEdge_), requiredWidth_(other.requiredWidth_),
+      offsetH_(other.offsetH_), offsetV_(other.offsetV_) {
     IncRef();
     root_ = XiMake<XiHierNodeImp>(SelfTree(), true);
     DecRef();
@@ -79,8 +82,12 @@ XiHierControlImp::~XiHierControlImp() {
             XinWindowDestroy(bar);
 }
 
-int32_t XiHierControlImp::ScrollBarWidth() { return static_cast<int32_t>(xi_get_pref(kXiPrefVBarWidth)); }
-int32_t XiHierControlImp::ScrollBarHeight() { return static_cast<int32_t>(xi_get_pref(kXiPrefHBarHeight)); }
+int32_t XiHierControlImp::ScrollBarWidth() {
+    return static_cast<int32_t>(xi_get_pref(kXiPrefVBarWidth));
+}
+int32_t XiHierControlImp::ScrollBarHeight() {
+    return static_cast<int32_t>(xi_get_pref(kXiPrefHBarHeight));
+}
 
 XiWindowHandle XiHierControlImp::GetTreeWindow() const {
     XiHandle<XiInterfaceImp> itf;
@@ -116,8 +123,9 @@ void XiHierControlImp::SetColor(int32_t part, XiColor color) {
 }
 
 void XiHierControlImp::SetRect(const XiRect& rect, bool redraw) {
-    XiSelfDrawnImp::SetRect(XiRect{rect.top + offsetV_, rect.left + offsetH_, rect.bottom + offsetV_, rect.right + offsetH_},
-                            redraw);
+    XiSelfDrawnImp::SetRect(
+        XiRect{rect.top + offsetV_, rect.left + offsetH_, rect.bottom + offsetV_, rect.right + offsetH_},
+        redraw);
     SetBottom(rect.bottom);
     SetRight(rect.right);
     SetLayoutDirty(true);
@@ -176,8 +184,8 @@ void XiHierControlImp::AttachCObject(XiObj* object) {
     if (!parent || upperBar_)
         return;
     const int32_t w = ScrollBarWidth(), h = ScrollBarHeight();
-    const XiRect vertical{r.top + 1 + (splitEnabled_ ? kSplitBar : 0), rightEdge_ - w - 1, bottomEdge_ - h - 1,
-                          rightEdge_ - 1};
+    const XiRect vertical{r.top + 1 + (splitEnabled_ ? kSplitBar : 0), rightEdge_ - w - 1,
+                          bottomEdge_ - h - 1, rightEdge_ - 1};
     upperBar_ = MakeBar(parent, static_cast<uint32_t>(upperBarId_), 8, vertical, IsVisible(), this);
     lowerBar_ = MakeBar(parent, static_cast<uint32_t>(lowerBarId_), 8,
                         XiRect{r.top + 1, vertical.left, vertical.bottom, vertical.right}, false, this);
@@ -230,7 +238,8 @@ void XiHierControlImp::DropCurrentOutside(const XiHierNodeHandle& node) {
         current_.Reset();
 }
 
-void XiHierControlImp::ActivateElement(const XiHierNodeHandle& node, const XiHandle<XiNodeElementImp>& element) {
+void XiHierControlImp::ActivateElement(const XiHierNodeHandle& node,
+                                       const XiHandle<XiNodeElementImp>& element) {
     if (element.IsSet()) {
         XiHandle<XiNodeElementImp> keep = element;
         keep->Activate(SelfTree(), node);
@@ -262,7 +271,8 @@ void XiHierControlImp::ExtendSelectionTo(int32_t position, bool clearOthers, boo
     root_->SelectTo(reached, anchor_, clearOthers);
 }
 
-bool XiHierControlImp::SetFocusElement(const XiHierNodeHandle& node, const XiHandle<XiNodeElementImp>& element) {
+bool XiHierControlImp::SetFocusElement(const XiHierNodeHandle& node,
+                                       const XiHandle<XiNodeElementImp>& element) {
     if (element.Get() == editElement_.Get())
         return true;
     editChanging_ = true;
@@ -305,7 +315,9 @@ void XiHierControlImp::Invalidate(bool relayout) {
     window->InvalidateRect(&r);
 }
 
-XiHierNodeHandle XiHierControlImp::HitTest(int32_t y) const { return root_->FindNodeAtY(y, false); }
+XiHierNodeHandle XiHierControlImp::HitTest(int32_t y) const {
+    return root_->FindNodeAtY(y, false);
+}
 
 // ---- settings
 
@@ -717,8 +729,8 @@ void XiHierControlImp::OnPaint(const XiRect& update) {
     dc.SetClipRect(r);
     dc.SetBrush(XiDrawBrush().Set(backColor_, kXiBrushSolid));
     dc.SetPen(XiDrawPen().Set(backColor_, kXiPenSolid, 1));
-    dc.Draw3DRect(XiRect{r.top, r.left, r.bottom - footerHeight_, r.right - barWidth}, XiDrawContext::kXiFramePlain,
-                  XiColor(0x808080u));
+    dc.Draw3DRect(XiRect{r.top, r.left, r.bottom - footerHeight_, r.right - barWidth},
+                  XiDrawContext::kXiFramePlain, XiColor(0x808080u));
     if (footerHeight_ != 0)
         dc.Draw3DRect(XiRect{r.bottom - footerHeight_ - 1, r.right - barWidth - 2, r.bottom, r.right},
                       XiDrawContext::kXiFramePlain, XiColor(0x808080u));
@@ -744,7 +756,8 @@ void XiHierControlImp::OnPaint(const XiRect& update) {
         if (!IsSplit())
             splitBox_ = XiRect{r.top + 1, r.right - barWidth - 1, r.top + 7, r.right - 1};
         else
-            splitBox_ = XiRect{r.top + splitPosition_ + 1, r.left + 1, r.top + splitPosition_ + 7, r.right - 1};
+            splitBox_ =
+                XiRect{r.top + splitPosition_ + 1, r.left + 1, r.top + splitPosition_ + 7, r.right - 1};
         dc.SetBrush(XiDrawBrush().Set(XinColorSystemGet(2), kXiBrushSolid));
         dc.SetPen(XiDrawPen().Set(XinColorSystemGet(3), kXiPenSolid, 1));
         dc.SetClipRect(splitBox_);

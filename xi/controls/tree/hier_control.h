@@ -99,7 +99,8 @@ public:
     virtual void RebuildSelection();
     virtual bool IsDragSource() { return false; }
     virtual void ActivateElement(const XiHierNodeHandle& node, const XiHandle<XiNodeElementImp>& element);
-    virtual void OnElementDoubleClick(const XiHierNodeHandle& node, const XiHandle<XiNodeElementImp>& element) {
+    virtual void OnElementDoubleClick(const XiHierNodeHandle& node,
+                                      const XiHandle<XiNodeElementImp>& element) {
         (void)node, (void)element;
     }
     virtual void ExtendSelectionTo(int32_t position, bool clearOthers, bool flag);
@@ -121,7 +122,9 @@ public:
     int32_t PaneAt(int32_t y) const;
     int32_t GetCurrentPane() const noexcept { return currentPane_; }
     void SelectPane(int32_t pane) noexcept { currentPane_ = pane; }
-    int32_t GetPaneScroll() const noexcept { return currentPane_ == kLowerPane ? lowerScroll_ : upperScroll_; }
+    int32_t GetPaneScroll() const noexcept {
+        return currentPane_ == kLowerPane ? lowerScroll_ : upperScroll_;
+    }
     void SetPaneScroll(int32_t offset) noexcept {
         (currentPane_ == kLowerPane ? lowerScroll_ : upperScroll_) = offset;
     }

@@ -24,7 +24,9 @@ constexpr int32_t kCursorNormal = 0, kCursorField = 1, kCursorSplit = 5;
 constexpr int32_t kHorizontalStep = 10;
 constexpr int16_t kHorizontalBar = 0;
 
-int32_t BarWidth() { return static_cast<int32_t>(xi_get_pref(kXiPrefVBarWidth)); }
+int32_t BarWidth() {
+    return static_cast<int32_t>(xi_get_pref(kXiPrefVBarWidth));
+}
 
 } // namespace
 
@@ -54,8 +56,8 @@ void XiHierControlImp::DrawSplitLine(int32_t position) {
     dc.SetDrawMode(kXiDrawModeNotXor);
     dc.SetPen(XiDrawPen().Set(XiColor(), kXiPenDashed, 6));
     XiPoint from, to;
-    dc.DrawLine(from.Set(r.left + marginLeft_, r.top + position + 4), to.Set(r.right - marginRight_ - 6, r.top + position + 4),
-                kXiDrawModeNotXor);
+    dc.DrawLine(from.Set(r.left + marginLeft_, r.top + position + 4),
+                to.Set(r.right - marginRight_ - 6, r.top + position + 4), kXiDrawModeNotXor);
     dc.SetDrawMode(kXiDrawModeCopy);
 }
 
@@ -271,7 +273,8 @@ bool XiHierControlImp::OnMouseMove(XiMouseEvent& record) {
     XiRect r;
     GetRect(r);
     if (splitterDragging_) {
-        const int32_t position = std::clamp(record.point.vertical - r.top, 1, std::max(1, r.bottom - r.top - 7));
+        const int32_t position =
+            std::clamp(record.point.vertical - r.top, 1, std::max(1, r.bottom - r.top - 7));
         if (position != splitPosition_) {
             DrawSplitLine(splitPosition_);
             splitPosition_ = static_cast<int16_t>(position);
@@ -321,7 +324,8 @@ bool XiHierControlImp::OnMouseWheel(XiMouseEvent& record) {
 // ---- keys
 
 bool XiHierControlImp::MoveByKey(XiKeyEvent& record, bool down) {
-    XiHierNodeHandle n = down ? root_->NextNode(current_.Get(), false) : root_->PreviousNode(current_.Get(), false);
+    XiHierNodeHandle n =
+        down ? root_->NextNode(current_.Get(), false) : root_->PreviousNode(current_.Get(), false);
     n = Enabled(n, down);
     if (n.IsEmpty())
         return true;
@@ -386,7 +390,8 @@ bool XiHierControlImp::PopupKey(const XiHierNodeHandle& keyNode) {
     if (editElement_.IsSet() && editElement_->IsKindOf(XiNodeFieldElementTypeId())) {
         XiHierNodeHandle node = editNode_;
         XiHandle<XiNodeElementImp> element = editElement_;
-        if (!SetFocusElement(XiHierNodeHandle(), XiHandle<XiNodeElementImp>()) || !SetFocusElement(node, element))
+        if (!SetFocusElement(XiHierNodeHandle(), XiHandle<XiNodeElementImp>()) ||
+            !SetFocusElement(node, element))
             return false;
     }
     OpenPopup(popup, keyNode, point, false);
@@ -435,7 +440,8 @@ bool XiHierControlImp::OnChar(const XiHandle<XiControlImp>& control, XiKeyEvent&
                 Enter(topNode_);
         } else {
             const bool back = key == kKeyBackTab;
-            XiHierNodeHandle n = back ? root_->PreviousNode(current_.Get(), false) : root_->NextNode(current_.Get(), false);
+            XiHierNodeHandle n =
+                back ? root_->PreviousNode(current_.Get(), false) : root_->NextNode(current_.Get(), false);
             if (n.IsSet()) {
                 if (back && n.Get() == topNode_.Get())
                     ScrollVertical(0, 0);
@@ -542,7 +548,8 @@ void XiHierControlImp::ScrollHorizontal(int32_t code, int32_t position) {
     GetRect(r);
     const int32_t w = r.right - r.left - (marginLeft_ + marginRight_ + BarWidth());
     const int32_t old = horizontalScroll_;
-    const bool editShown = EditRowInRange() && editNode_->GetRect().left >= old && editNode_->GetRect().left < old + w;
+    const bool editShown =
+        EditRowInRange() && editNode_->GetRect().left >= old && editNode_->GetRect().left < old + w;
     if (editShown)
         editNode_->SuspendEdits();
     const int32_t most = std::max(0, contentWidth_ - w);

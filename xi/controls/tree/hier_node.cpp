@@ -6,8 +6,8 @@
 #include "xi/classes/draw_context.h"
 #include "xi/classes/event_records.h"
 #include "xi/classes/window.h"
-#include "xi/controls/tree/hier_control.h"
 #include "xi/classes/xi_calls.h"
+#include "xi/controls/tree/hier_control.h"
 
 namespace {
 
@@ -19,7 +19,8 @@ constexpr int32_t kIndent = 14;
 // Remembers the control's pane selector and puts it back.
 class PaneRestore {
 public:
-    explicit PaneRestore(XiHierControlImp* control) : control_(control), pane_(control ? control->GetCurrentPane() : 0) {}
+    explicit PaneRestore(XiHierControlImp* control)
+        : control_(control), pane_(control ? control->GetCurrentPane() : 0) {}
     ~PaneRestore() {
         if (control_)
             control_->SelectPane(pane_);
@@ -33,8 +34,7 @@ private:
 };
 
 // The panes a row is drawn in: the upper, and the lower while split.
-template <class Op>
-void ForEachPane(XiHierControlImp* control, Op op) {
+template <class Op> void ForEachPane(XiHierControlImp* control, Op op) {
     PaneRestore restore(control);
     control->SelectPane(XiHierControlImp::kUpperPane);
     op();
@@ -44,7 +44,9 @@ void ForEachPane(XiHierControlImp* control, Op op) {
     }
 }
 
-bool MeetsPane(const XiRect& row, const XiRect& pane) { return row.bottom > pane.top && row.top < pane.bottom; }
+bool MeetsPane(const XiRect& row, const XiRect& pane) {
+    return row.bottom > pane.top && row.top < pane.bottom;
+}
 
 } // namespace
 
@@ -65,9 +67,13 @@ XiHierNodeImp::~XiHierNodeImp() {
         ChildAt(i)->parent_ = nullptr;
 }
 
-XiHierControlHandle XiHierNodeImp::GetControl() const { return XiHierControlHandle(control_); }
+XiHierControlHandle XiHierNodeImp::GetControl() const {
+    return XiHierControlHandle(control_);
+}
 
-XiHierNodeHandle XiHierNodeImp::GetParent() const { return XiHierNodeHandle(parent_); }
+XiHierNodeHandle XiHierNodeImp::GetParent() const {
+    return XiHierNodeHandle(parent_);
+}
 
 int32_t XiHierNodeImp::IndexOfChild(const XiHierNodeImp* child) const {
     for (int32_t i = 0; i < children_.GetCount(); ++i)
@@ -128,7 +134,8 @@ void XiHierNodeImp::SetExpanded(bool flag) {
     } else {
         expanded_ = flag;
     }
-    if (!flag && control && control->GetCurrentNode().IsSet() && ContainsDescendant(control->GetCurrentNode().Get()))
+    if (!flag && control && control->GetCurrentNode().IsSet() &&
+        ContainsDescendant(control->GetCurrentNode().Get()))
         control->SetCurrentNode(Self(), true);
 }
 
@@ -470,9 +477,9 @@ XiRect XiHierNodeImp::Layout(const XiWindowHandle& window, const XiRect& cursor)
 bool XiHierNodeImp::PlaceEdits(const XiWindowHandle& window, XiHierPaintContext& context, int32_t& maxRight) {
     if (hidden_)
         return true;
-    const XiRect row{rect_.top + context.pane.top - context.scrollV, rect_.left + context.pane.left - context.scrollH,
-                     rect_.bottom + context.pane.top - context.scrollV,
-                     rect_.right + context.pane.left - context.scrollH};
+    const XiRect row{
+        rect_.top + context.pane.top - context.scrollV, rect_.left + context.pane.left - context.scrollH,
+        rect_.bottom + context.pane.top - context.scrollV, rect_.right + context.pane.left - context.scrollH};
     int32_t width = 4;
     for (int32_t i = 0; i < elements_.GetCount(); ++i) {
         const XiRect box = ElementBox(i, row);

@@ -21,8 +21,12 @@ constexpr int32_t kMinLowerPane = 30;
 constexpr int32_t kDragZone = 16;
 constexpr int16_t kHorizontalBar = 0;
 
-int32_t BarWidth() { return static_cast<int32_t>(xi_get_pref(kXiPrefVBarWidth)); }
-int32_t BarHeight() { return static_cast<int32_t>(xi_get_pref(kXiPrefHBarHeight)); }
+int32_t BarWidth() {
+    return static_cast<int32_t>(xi_get_pref(kXiPrefVBarWidth));
+}
+int32_t BarHeight() {
+    return static_cast<int32_t>(xi_get_pref(kXiPrefHBarHeight));
+}
 
 // The window's rectangle of a child window in its parent's client coordinates.
 XiRect RectOf(XinWindow* w) {
@@ -66,7 +70,8 @@ void XiHierControlImp::PlaceScrollBars() {
     XiRect old{};
     if (upperBar_) {
         old = RectOf(upperBar_);
-        XiRect bar{t + (!IsSplit() && splitEnabled_ ? kSplitBar : 0), rightEdge_ - w - 1, t + upper, rightEdge_ - 1};
+        XiRect bar{t + (!IsSplit() && splitEnabled_ ? kSplitBar : 0), rightEdge_ - w - 1, t + upper,
+                   rightEdge_ - 1};
         XinWindowRectSet(upperBar_, &bar);
         old.bottom = std::max(old.bottom, bar.bottom);
     }
@@ -118,7 +123,8 @@ void XiHierControlImp::UpdateHorizontalScrollBar() {
         GetInterface(itf);
         XinWindow* parent = itf.IsSet() ? itf->GetWindowHandle() : nullptr;
         if (parent) {
-            XiRect rect{bottomEdge_ - BarHeight() - 1, r.left + 1, bottomEdge_ - 1, rightEdge_ - BarWidth() - 1};
+            XiRect rect{bottomEdge_ - BarHeight() - 1, r.left + 1, bottomEdge_ - 1,
+                        rightEdge_ - BarWidth() - 1};
             XinWindowDef def{};
             def.id = static_cast<uint32_t>(horizontalBarId_);
             def.kind = 7;
@@ -198,7 +204,8 @@ void XiHierControlImp::UpdateToolTips() {
     // The rows from the top node to the bottom node, in display order.
     size_t filled = 0;
     if (topNode_.IsSet()) {
-        const int32_t dv = r.top + marginTop_ - GetPaneScroll(), dh = r.left + marginLeft_ - horizontalScroll_;
+        const int32_t dv = r.top + marginTop_ - GetPaneScroll(),
+                      dh = r.left + marginLeft_ - horizontalScroll_;
         for (XiHierNodeHandle n = topNode_; n.IsSet(); n = root_->NextNode(n.Get(), false)) {
             XiString text = n->GetNodeText();
             if (text.IsEmpty() && filled > 0)
@@ -252,7 +259,8 @@ void XiHierControlImp::UpdateToolTips() {
             drop(tip.ids[1]);
     }
     const XiRect above{r.top, r.left, toolTips_.empty() ? r.bottom : toolTips_.front().rect.top, r.right};
-    const XiRect below{toolTips_.empty() ? r.bottom : toolTips_.back().rect.bottom, r.left, r.bottom, r.right};
+    const XiRect below{toolTips_.empty() ? r.bottom : toolTips_.back().rect.bottom, r.left, r.bottom,
+                       r.right};
     auto space = [&](int32_t& id, const XiRect& rect) {
         if (!toolTip_.IsEmpty() && rect.bottom > rect.top && rect.right > rect.left)
             put(id, rect, toolTip_);

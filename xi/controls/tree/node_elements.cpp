@@ -14,9 +14,13 @@
 
 namespace {
 
-XiColor SystemColor(int32_t index) { return XiColor(XinColorSystemGet(index)); }
+XiColor SystemColor(int32_t index) {
+    return XiColor(XinColorSystemGet(index));
+}
 
-XiDrawPen Pen(XiColor color, int16_t width) { return XiDrawPen().Set(color, kXiPenSolid, width); }
+XiDrawPen Pen(XiColor color, int16_t width) {
+    return XiDrawPen().Set(color, kXiPenSolid, width);
+}
 
 } // namespace
 
@@ -30,8 +34,8 @@ void XiToggleNodeExpansion(const XiHierControlHandle& control, const XiHierNodeH
 
 // ---- base
 
-void XiNodeElementImp::OnMouseUp(const XiHierControlHandle& control, const XiHierNodeHandle& node, bool inside,
-                                 XiMouseEvent& mouse) {
+void XiNodeElementImp::OnMouseUp(const XiHierControlHandle& control, const XiHierNodeHandle& node,
+                                 bool inside, XiMouseEvent& mouse) {
     (void)mouse;
     if (!inside || control.IsEmpty() || node.IsEmpty())
         return;
@@ -111,7 +115,9 @@ void XiNodeTextElementImp::SetBackColor(XiColor color) {
 
 // ---- bitmap
 
-XiNodeBitmapElementImp::XiNodeBitmapElementImp(const XiHandle<XiBitmapImp>& bitmap) { SetBitmap(bitmap); }
+XiNodeBitmapElementImp::XiNodeBitmapElementImp(const XiHandle<XiBitmapImp>& bitmap) {
+    SetBitmap(bitmap);
+}
 
 XiNodeBitmapElementImp::~XiNodeBitmapElementImp() = default;
 
@@ -129,28 +135,34 @@ void XiNodeBitmapElementImp::Paint(const XiWindowHandle& window, const XiPoint& 
     if (bitmap_.IsEmpty())
         return;
     XiDrawContext dc(window);
-    dc.DrawBitmap(*bitmap_, XiRect{at.vertical, at.horizontal, at.vertical + GetHeight(), at.horizontal + GetWidth()});
+    dc.DrawBitmap(*bitmap_,
+                  XiRect{at.vertical, at.horizontal, at.vertical + GetHeight(), at.horizontal + GetWidth()});
 }
 
 // ---- button
 
-XiNodeButtonElementImp::XiNodeButtonElementImp(int32_t height, int32_t width, const XiHandle<XiBitmapImp>& bitmap)
+XiNodeButtonElementImp::XiNodeButtonElementImp(int32_t height, int32_t width,
+                                               const XiHandle<XiBitmapImp>& bitmap)
     : bitmap_(bitmap) {
     SetSize(height, width);
 }
 
 XiNodeButtonElementImp::~XiNodeButtonElementImp() = default;
 
-void XiNodeButtonElementImp::SetAction(const XiHandle<XiResActionImp>& action) { action_ = action; }
+void XiNodeButtonElementImp::SetAction(const XiHandle<XiResActionImp>& action) {
+    action_ = action;
+}
 
-void XiNodeButtonElementImp::PaintButton(const XiWindowHandle& window, const XiPoint& at, const XiRect& update) {
+void XiNodeButtonElementImp::PaintButton(const XiWindowHandle& window, const XiPoint& at,
+                                         const XiRect& update) {
     const XiRect r{at.vertical, at.horizontal, at.vertical + GetHeight(), at.horizontal + GetWidth()};
     XiDrawContext dc(window);
     dc.SetPen(Pen(XiColor(), 1));
     dc.SetBrush(XiDrawBrush().Set(SystemColor(2), 0));
     if (pressed_) {
         dc.SetPen(Pen(SystemColor(4), 1));
-        dc.Draw3DRect(XiRect{r.top + 1, r.left + 1, r.bottom, r.right}, XiDrawContext::kXiFrameSunken, SystemColor(4));
+        dc.Draw3DRect(XiRect{r.top + 1, r.left + 1, r.bottom, r.right}, XiDrawContext::kXiFrameSunken,
+                      SystemColor(4));
     } else {
         dc.SetPen(Pen(SystemColor(3), 2));
         dc.Draw3DRect(XiRect{r.top + 1, r.left + 1, r.bottom - 1, r.right - 1}, XiDrawContext::kXiFrameRaised,

@@ -38,8 +38,10 @@ public:
     // Sets height and width for the window's fonts.
     virtual void CalcSize(const XiWindowHandle& window, const XiRect& pane) = 0;
     // Draws the element with its top-left corner at the point.
-    virtual void Paint(const XiWindowHandle& window, const XiPoint& at, const XiRect& update, bool selected) = 0;
-    virtual void PlaceEdit(const XiWindowHandle& window, const XiPoint& at, const XiRect& update, bool selected) {
+    virtual void Paint(const XiWindowHandle& window, const XiPoint& at, const XiRect& update,
+                       bool selected) = 0;
+    virtual void PlaceEdit(const XiWindowHandle& window, const XiPoint& at, const XiRect& update,
+                           bool selected) {
         (void)window, (void)at, (void)update, (void)selected;
     }
     virtual void ResumeEdit() {}
@@ -48,7 +50,8 @@ public:
     virtual void OnMouseUp(const XiHierControlHandle& control, const XiHierNodeHandle& node, bool inside,
                            XiMouseEvent& mouse);
     // Ends any editing.
-    virtual void OnMouseDown(const XiHierControlHandle& control, const XiHierNodeHandle& node, XiMouseEvent& mouse);
+    virtual void OnMouseDown(const XiHierControlHandle& control, const XiHierNodeHandle& node,
+                             XiMouseEvent& mouse);
     // Tells the control's double-click hook.
     virtual void OnDoubleClick(const XiHierControlHandle& control, const XiHierNodeHandle& node,
                                XiMouseEvent& mouse);
@@ -80,7 +83,9 @@ public:
         (void)id;
         return false;
     }
-    virtual void OnCommand(const XiHierControlHandle& control, int32_t command) { (void)control, (void)command; }
+    virtual void OnCommand(const XiHierControlHandle& control, int32_t command) {
+        (void)control, (void)command;
+    }
     virtual void Activate(const XiHierControlHandle& control, const XiHierNodeHandle& node) {
         (void)control, (void)node;
     }
@@ -115,7 +120,8 @@ public:
     void CalcSize(const XiWindowHandle& window, const XiRect& pane) override;
     void Paint(const XiWindowHandle& window, const XiPoint& at, const XiRect& update, bool selected) override;
     // A left click activates it while the tree's click-expands option is on.
-    void OnMouseDown(const XiHierControlHandle& control, const XiHierNodeHandle& node, XiMouseEvent& mouse) override;
+    void OnMouseDown(const XiHierControlHandle& control, const XiHierNodeHandle& node,
+                     XiMouseEvent& mouse) override;
     // Expands or collapses the node.
     void Activate(const XiHierControlHandle& control, const XiHierNodeHandle& node) override;
     virtual void SetBackColor(XiColor color);
@@ -164,7 +170,8 @@ public:
     void Paint(const XiWindowHandle& window, const XiPoint& at, const XiRect& update, bool selected) override;
     void OnMouseUp(const XiHierControlHandle& control, const XiHierNodeHandle& node, bool inside,
                    XiMouseEvent& mouse) override;
-    void OnMouseDown(const XiHierControlHandle& control, const XiHierNodeHandle& node, XiMouseEvent& mouse) override;
+    void OnMouseDown(const XiHierControlHandle& control, const XiHierNodeHandle& node,
+                     XiMouseEvent& mouse) override;
     void OnDoubleClick(const XiHierControlHandle& control, const XiHierNodeHandle& node,
                        XiMouseEvent& mouse) override;
     bool OnMouseMove(const XiHierControlHandle& control, const XiHierNodeHandle& node, bool inside,
@@ -197,7 +204,8 @@ public:
 
     void CalcSize(const XiWindowHandle& window, const XiRect& pane) override { (void)window, (void)pane; }
     void Paint(const XiWindowHandle& window, const XiPoint& at, const XiRect& update, bool selected) override;
-    void OnMouseDown(const XiHierControlHandle& control, const XiHierNodeHandle& node, XiMouseEvent& mouse) override;
+    void OnMouseDown(const XiHierControlHandle& control, const XiHierNodeHandle& node,
+                     XiMouseEvent& mouse) override;
     void Activate(const XiHierControlHandle& control, const XiHierNodeHandle& node) override;
 
     void SetShown(bool on) noexcept { shown_ = on; }

@@ -25,7 +25,9 @@ constexpr uint32_t kEventPaint = 5, kEventMouseDown = 7, kEventMouseUp = 8, kEve
 constexpr uint32_t kEventDoubleClick = 10, kEventChar = 11, kEventControl = 17, kEventTimer = 18;
 constexpr int32_t kClipboardText = 0;
 
-XinWindow* NativeOf(const XiWindowHandle& window) { return window.IsSet() ? window->GetNativeWindow() : nullptr; }
+XinWindow* NativeOf(const XiWindowHandle& window) {
+    return window.IsSet() ? window->GetNativeWindow() : nullptr;
+}
 
 XinEvent CharEvent(int32_t key, bool shift, bool control) {
     XinEvent e{};
@@ -38,7 +40,9 @@ XinEvent CharEvent(int32_t key, bool shift, bool control) {
 
 } // namespace
 
-XiTypeId XiNodeFieldElementTypeId() noexcept { return XiNodeFieldElementImp::StaticTypeId(); }
+XiTypeId XiNodeFieldElementTypeId() noexcept {
+    return XiNodeFieldElementImp::StaticTypeId();
+}
 
 XiNodeFieldElementImp::XiNodeFieldElementImp(int32_t width, const XiFontHandle& font, bool multiLine)
     : font_(font), textWidth_(width - 4), multiLine_(multiLine) {
@@ -47,7 +51,9 @@ XiNodeFieldElementImp::XiNodeFieldElementImp(int32_t width, const XiFontHandle& 
     SetSize(0, width);
 }
 
-XiNodeFieldElementImp::~XiNodeFieldElementImp() { Destroy(); }
+XiNodeFieldElementImp::~XiNodeFieldElementImp() {
+    Destroy();
+}
 
 void XiNodeFieldElementImp::Destroy() {
     if (!editor_)
@@ -69,7 +75,9 @@ void XiNodeFieldElementImp::Create(XinWindow* window, bool multiLine, const XiRe
     editor_->clip = clip;
 }
 
-bool XiNodeFieldElementImp::IsEditing() const { return editor_ && editor_->editing; }
+bool XiNodeFieldElementImp::IsEditing() const {
+    return editor_ && editor_->editing;
+}
 
 int32_t XiNodeFieldElementImp::LineHeight() const {
     int32_t leading = 0, ascent = 0, descent = 0;
@@ -150,7 +158,8 @@ void XiNodeFieldElementImp::PrepareIdle(const XiPoint& at, const XiRect& clip) {
     editor_->back_color = backColor_.word;
     txt_set_text(editor_, displayText_.c_str(), textWidth_, false);
     committedText_ = displayText_;
-    const XiRect r{at.vertical + 2, at.horizontal + 2, at.vertical + GetHeight() - 2, at.horizontal + GetWidth() - 2};
+    const XiRect r{at.vertical + 2, at.horizontal + 2, at.vertical + GetHeight() - 2,
+                   at.horizontal + GetWidth() - 2};
     txt_set_rect(editor_, &r);
     editor_->has_scroll_bar = lines_ > 1 ? 1 : 0;
     xi_text_scroll_bar_show(editor_, lines_ > 1 ? 1 : 0);
@@ -173,9 +182,12 @@ void XiNodeFieldElementImp::Paint(const XiWindowHandle& window, const XiPoint& a
         dc.DrawLine(m, z, kXiDrawModeCopy);
     };
     polyline(XinColorSystemGet(4), XiPoint{v + b - 2, h}, XiPoint{v, h}, XiPoint{v, h + w - 1});
-    polyline(XinColorSystemGet(5), XiPoint{v + b - 3, h + 1}, XiPoint{v + 1, h + 1}, XiPoint{v + 1, h + w - 2});
-    polyline(XinColorSystemGet(2), XiPoint{v + 1, h + w - 2}, XiPoint{v + b - 2, h + w - 2}, XiPoint{v + b - 2, h});
-    polyline(XinColorSystemGet(3), XiPoint{v + b - 1, h}, XiPoint{v + b - 1, h + w - 1}, XiPoint{v - 1, h + w - 1});
+    polyline(XinColorSystemGet(5), XiPoint{v + b - 3, h + 1}, XiPoint{v + 1, h + 1},
+             XiPoint{v + 1, h + w - 2});
+    polyline(XinColorSystemGet(2), XiPoint{v + 1, h + w - 2}, XiPoint{v + b - 2, h + w - 2},
+             XiPoint{v + b - 2, h});
+    polyline(XinColorSystemGet(3), XiPoint{v + b - 1, h}, XiPoint{v + b - 1, h + w - 1},
+             XiPoint{v - 1, h + w - 1});
     if (editor_) {
         if (editor_->editing) {
             XinEvent e{};
@@ -252,7 +264,8 @@ void XiNodeFieldElementImp::OnMouseUp(const XiHierControlHandle& control, const 
 }
 
 bool XiNodeFieldElementImp::OnChar(XiKeyEvent& key) {
-    if (key.key == 13 || key.control || ((key.key == XinKeyPageUp || key.key == XinKeyPageDown) && lines_ == 1))
+    if (key.key == 13 || key.control ||
+        ((key.key == XinKeyPageUp || key.key == XinKeyPageDown) && lines_ == 1))
         return true;
     XinEvent e = CharEvent(key.key, key.shift, key.control);
     return !Send(e, false);

@@ -28,13 +28,15 @@ public:
     void SetText(const XiString& text) override;
     void CalcSize(const XiWindowHandle& window, const XiRect& pane) override;
     void Paint(const XiWindowHandle& window, const XiPoint& at, const XiRect& update, bool selected) override;
-    void PlaceEdit(const XiWindowHandle& window, const XiPoint& at, const XiRect& update, bool selected) override;
+    void PlaceEdit(const XiWindowHandle& window, const XiPoint& at, const XiRect& update,
+                   bool selected) override;
     void ResumeEdit() override;
     void SuspendEdit() override;
     void OnMouseUp(const XiHierControlHandle& control, const XiHierNodeHandle& node, bool inside,
                    XiMouseEvent& mouse) override;
     // Takes the editing focus first when it does not have it.
-    void OnMouseDown(const XiHierControlHandle& control, const XiHierNodeHandle& node, XiMouseEvent& mouse) override;
+    void OnMouseDown(const XiHierControlHandle& control, const XiHierNodeHandle& node,
+                     XiMouseEvent& mouse) override;
     void OnDoubleClick(const XiHierControlHandle& control, const XiHierNodeHandle& node,
                        XiMouseEvent& mouse) override;
     bool OnMouseMove(const XiHierControlHandle& control, const XiHierNodeHandle& node, bool inside,

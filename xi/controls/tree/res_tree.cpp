@@ -46,7 +46,8 @@ bool XiResHierControlImp::ReadMargin(XiResourceImp& node, int32_t& margin) {
 }
 
 bool XiResHierControlImp::ReadProperty(XiResourceImp& node) {
-    int32_t top = GetMarginTop(), left = GetMarginLeft(), bottom = GetMarginBottom(), right = GetMarginRight();
+    int32_t top = GetMarginTop(), left = GetMarginLeft(), bottom = GetMarginBottom(),
+            right = GetMarginRight();
     bool margins = false;
     switch (node.GetKeywordId()) {
     case kKwBackColor:

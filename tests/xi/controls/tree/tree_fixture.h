@@ -20,7 +20,9 @@ class FixedElement : public XiNodeElementImp {
 public:
     FixedElement(int32_t height, int32_t width) { SetSize(height, width); }
     void CalcSize(const XiWindowHandle&, const XiRect&) override { ++measured; }
-    void Paint(const XiWindowHandle&, const XiPoint& at, const XiRect&, bool) override { paintedAt.push_back(at); }
+    void Paint(const XiWindowHandle&, const XiPoint& at, const XiRect&, bool) override {
+        paintedAt.push_back(at);
+    }
     void OnMouseUp(const XiHierControlHandle&, const XiHierNodeHandle&, bool inside, XiMouseEvent&) override {
         ups.push_back(inside);
     }
@@ -40,7 +42,8 @@ public:
     int activated = 0;
 };
 
-inline XiMouseEvent Mouse(int32_t v, int32_t h, int16_t button = 0, bool shift = false, bool control = false) {
+inline XiMouseEvent Mouse(int32_t v, int32_t h, int16_t button = 0, bool shift = false,
+                          bool control = false) {
     return XiMouseEvent(XiPoint{v, h}, shift, control, button, 0);
 }
 

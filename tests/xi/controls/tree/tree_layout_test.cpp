@@ -23,7 +23,10 @@ TEST(TreeRows, RowHeightAndElementPlaces) {
         XiRect rect;
         std::vector<XiRect> boxes;
     } cases[] = {
-        {"expand box and text", {{12, 12}, {15, 30}}, 19, {0, 0, 19, 4 + 16 + 34},
+        {"expand box and text",
+         {{12, 12}, {15, 30}},
+         19,
+         {0, 0, 19, 4 + 16 + 34},
          {{3, 2, 15, 14}, {2, 18, 17, 48}}},
         {"no elements", {}, 14, {0, 0, 14, 4}, {}},
         {"small elements keep the least height", {{4, 4}}, 14, {0, 0, 14, 12}, {{5, 2, 9, 6}}},
@@ -123,7 +126,8 @@ TEST_F(TreeTest, VisibleAreaFollowsMarginsAndPanes) {
     tree->GetRect(r);
     const int32_t bar = static_cast<int32_t>(xi_get_pref(kXiPrefVBarWidth));
     const int32_t footer = tree->GetFooterHeight();
-    EXPECT_EQ(tree->GetVisibleArea(), (XiRect{r.top + 5, r.left + 4, r.bottom - footer - 1, r.right - bar - 1}));
+    EXPECT_EQ(tree->GetVisibleArea(),
+              (XiRect{r.top + 5, r.left + 4, r.bottom - footer - 1, r.right - bar - 1}));
     tree->SetMargins(0, 0, 0, 0);
     EXPECT_EQ(tree->GetVisibleArea().top, r.top + 1); // the first row one pixel below the top edge
     EXPECT_EQ(tree->GetVisibleArea().left, r.left);

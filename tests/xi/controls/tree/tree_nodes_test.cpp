@@ -14,7 +14,9 @@ static_assert(std::is_base_of_v<XiSelfDrawnImp, XiHierControlImp>);
 
 using Node = XiHierNodeHandle;
 
-Node Free() { return XiMake<XiHierNodeImp>(XiHierControlHandle(), false); }
+Node Free() {
+    return XiMake<XiHierNodeImp>(XiHierControlHandle(), false);
+}
 
 TEST(TreeNodes, ChildListsLinkAndUnlinkParents) {
     Node root = XiMake<XiHierNodeImp>(XiHierControlHandle(), true);
