@@ -255,14 +255,14 @@ void XiHierControlImp::ExtendSelectionTo(int32_t position, bool clearOthers, boo
     XiHierNodeHandle reached = current_;
     if (y >= pressedRect_.bottom) {
         while (y >= reached->GetRect().bottom) {
-            XiHierNodeHandle next = root_->NextNode(reached.Get(), flag ? false : false);
+            XiHierNodeHandle next = root_->NextNode(reached.Get(), flag);
             if (next.IsEmpty())
                 break;
             reached = next;
         }
     } else if (y < pressedRect_.top) {
         while (y < reached->GetRect().top) {
-            XiHierNodeHandle previous = root_->PreviousNode(reached.Get(), false);
+            XiHierNodeHandle previous = root_->PreviousNode(reached.Get(), flag);
             if (previous.IsEmpty())
                 break;
             reached = previous;

@@ -103,6 +103,8 @@ public:
                                       const XiHandle<XiNodeElementImp>& element) {
         (void)node, (void)element;
     }
+    // Selects from the anchor to the row at the window position; flag walks
+    // the current node's siblings only.
     virtual void ExtendSelectionTo(int32_t position, bool clearOthers, bool flag);
     // A control id that no control of the interface uses yet.
     virtual int32_t NewControlId();

@@ -86,15 +86,16 @@ TEST_F(TreeInputTest, ClicksSelectToggleAndExtend) {
     tree->OnMouseUp(up);
     EXPECT_EQ(Selected(rows), (std::vector<bool>{false, false, false, true, false}));
 
-    // Shift-click extends from the anchor.
-    Click(rows[4], true, false);
-    EXPECT_EQ(Selected(rows), (std::vector<bool>{false, false, false, true, true}));
+    // Shift-click extends from the anchor, upwards as well.
+    Click(rows[0], true, false);
+    EXPECT_EQ(Selected(rows), (std::vector<bool>{true, true, true, true, false}));
+    EXPECT_EQ(tree->GetCurrentNode().Get(), rows[0].Get());
 
     // A refused control-click is a plain click.
     hooked->extend = false;
-    Click(rows[0], false, true);
-    EXPECT_EQ(Selected(rows), (std::vector<bool>{true, false, false, false, false}));
-    EXPECT_EQ(tree->GetCurrentNode().Get(), rows[0].Get());
+    Click(rows[2], false, true);
+    EXPECT_EQ(Selected(rows), (std::vector<bool>{false, false, true, false, false}));
+    EXPECT_EQ(tree->GetCurrentNode().Get(), rows[2].Get());
 }
 
 TEST_F(TreeInputTest, PressesOutsideTheNodeAreaAreNotTaken) {
