@@ -7,6 +7,8 @@
 #include "xi/lib/operation.h"
 #include "xin/window_record.h"
 
+class XiResVariableContextImp;
+
 class XiWindowImp;
 struct XinMenu;
 
@@ -105,6 +107,9 @@ public:
     // The window type: the definition's while it exists, else the one kept
     // at creation; 0 when no type was given.
     int32_t GetWindowType() const;
+    // The run-time context in which actions of the interface's controls run;
+    // a plain interface has none (a tree button then runs nothing).
+    virtual void GetRunContext(XiHandle<XiResVariableContextImp>& out) const { out.Reset(); }
     // Frame kinds 1 to 4 (one of four exclusive flags); others clear them.
     void SetFrameKind(int32_t code);
     int32_t GetFrameKind() const noexcept { return frameKind_; }

@@ -4,13 +4,9 @@
 
 #include "tests/xi/classes/test_controls.h"
 #include "xi/classes/control.h"
-#include "xi/classes/hier_control.h"
 #include "xi/classes/interface.h"
 
 namespace {
-
-// Hierarchy controls are controls (and the header stands on its own).
-static_assert(std::is_base_of_v<XiControlImp, XiHierControlImp>);
 
 using xi_test::TestControl;
 using xi_test::TestInterface;

@@ -1,0 +1,335 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "tests/xi/controls/tree/tree_fixture.h"
+
+namespace xi_test {
+namespace {
+
+using Node = XiHierNodeHandle;
+
+struct Box {
+    int32_t height, width;
+};
+
+// Rows from the heights and widths of their elements (fixed sizes; a field
+// stands in through its own kind below).
+TEST(TreeRows, RowHeightAndElementPlaces) {
+    struct Case {
+        const char* name;
+        std::vector<Box> elements;
+        int32_t rowHeight;
+        XiRect rect;
+        std::vector<XiRect> boxes;
+    } cases[] = {
+        {"expand box and text",
+         {{12, 12}, {15, 30}},
+         19,
+         {0, 0, 19, 4 + 16 + 34},
+         {{3, 2, 15, 14}, {2, 18, 17, 48}}},
+        {"no elements", {}, 14, {0, 0, 14, 4}, {}},
+        {"small elements keep the least height", {{4, 4}}, 14, {0, 0, 14, 12}, {{5, 2, 9, 6}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Node node = XiMake<XiHierNodeImp>(XiHierControlHandle(), false);
+        for (const Box& b : c.elements)
+            node->AddElement(XiMake<FixedElement>(b.height, b.width));
+        const XiRect next = node->Layout(XiWindowHandle(), XiRect{});
+        EXPECT_EQ(node->GetRowHeight(), c.rowHeight);
+        EXPECT_EQ(node->GetRect(), c.rect);
+        EXPECT_EQ(next, (XiRect{c.rect.bottom, 0, c.rect.bottom, 0}));
+        for (size_t i = 0; i < c.boxes.size(); ++i)
+            EXPECT_EQ(node->ElementBox(static_cast<int32_t>(i), node->GetRect()), c.boxes[i]) << i;
+    }
+}
+
+// A tall field makes the row taller; other elements still centre in the
+// row height without it.
+class TallField : public FixedElement {
+public:
+    TallField() : FixedElement(40, 100) {}
+    bool IsKindOf(XiTypeId type) const noexcept override {
+        return type == XiNodeFieldElementTypeId() || FixedElement::IsKindOf(type);
+    }
+};
+
+TEST(TreeRows, AFieldCentresInTheWholeRow) {
+    Node node = XiMake<XiHierNodeImp>(XiHierControlHandle(), false);
+    node->AddElement(XiMake<TallField>());
+    node->AddElement(XiMake<FixedElement>(15, 20));
+    node->Layout(XiWindowHandle(), XiRect{});
+    EXPECT_EQ(node->GetRect().bottom, 44);
+    EXPECT_EQ(node->GetRowHeight(), 19);
+    EXPECT_EQ(node->ElementBox(0, node->GetRect()).top, 2);
+    EXPECT_EQ(node->ElementBox(1, node->GetRect()).top, 2);
+}
+
+TEST(TreeRows, LevelsIndentAndCollapsedOrHiddenRowsTakeNoSpace) {
+    Node root = XiMake<XiHierNodeImp>(XiHierControlHandle(), true);
+    EXPECT_EQ(root->Layout(XiWindowHandle(), XiRect{}), XiRect{}); // an empty tree has no height
+    auto add = [](const Node& parent) {
+        Node n = XiMake<XiHierNodeImp>(XiHierControlHandle(), false);
+        n->AddElement(XiMake<FixedElement>(16, 10));
+        parent->AddChild(n);
+        return n;
+    };
+    Node a = add(root), b = add(a), c = add(b), d = add(root);
+    EXPECT_EQ(root->Layout(XiWindowHandle(), XiRect{}).bottom, 4 * 20);
+    EXPECT_EQ(a->GetRect().left, 0);
+    EXPECT_EQ(b->GetRect().left, 14);
+    EXPECT_EQ(c->GetRect().left, 28);
+    EXPECT_EQ(d->GetRect().top, 60);
+
+    const XiRect old = b->GetRect();
+    a->SetExpanded(false);
+    EXPECT_EQ(root->Layout(XiWindowHandle(), XiRect{}).bottom, 2 * 20);
+    EXPECT_EQ(b->GetRect(), old); // kept, but neither found nor painted
+    EXPECT_TRUE(root->FindNodeAtY(old.top + 1, false).IsNull() ||
+                root->FindNodeAtY(old.top + 1, false).Get() == d.Get());
+    EXPECT_EQ(d->GetRect().top, 20);
+    a->SetHidden(true);
+    EXPECT_EQ(root->Layout(XiWindowHandle(), XiRect{}).bottom, 20);
+    EXPECT_EQ(d->GetRect().top, 0);
+}
+
+TEST(TreeRows, RowsInRangeAndElementsUnderAPoint) {
+    Node root = XiMake<XiHierNodeImp>(XiHierControlHandle(), true);
+    std::vector<Node> rows;
+    for (int i = 0; i < 6; ++i) {
+        rows.push_back(XiMake<XiHierNodeImp>(XiHierControlHandle(), false));
+        rows.back()->AddElement(XiMake<FixedElement>(16, 10));
+        root->AddChild(rows.back());
+    }
+    root->Layout(XiWindowHandle(), XiRect{}); // rows of 20
+    struct Case {
+        int32_t top, bottom;
+        int first, last;
+    } cases[] = {{0, 21, 0, 1}, {30, 60, 1, 2}, {19, 20, 0, 0}, {100, 500, 5, 5}, {200, 300, -1, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.top);
+        Node first, last;
+        root->FindRowsInRange(c.top, c.bottom, first, last);
+        EXPECT_EQ(first.Get(), c.first < 0 ? nullptr : rows[c.first].Get());
+        EXPECT_EQ(last.Get(), c.last < 0 ? nullptr : rows[c.last].Get());
+    }
+    EXPECT_EQ(rows[2]->FindElementAt(XiPoint{45, 5}).Get(), rows[2]->ElementAt(0));
+    EXPECT_TRUE(rows[2]->FindElementAt(XiPoint{45, 30}).IsEmpty());
+}
+
+// ---- the control's panes and scrolling
+
+TEST_F(TreeTest, VisibleAreaFollowsMarginsAndPanes) {
+    Create();
+    XiRect r;
+    tree->GetRect(r);
+    const int32_t bar = static_cast<int32_t>(xi_get_pref(kXiPrefVBarWidth));
+    const int32_t footer = tree->GetFooterHeight();
+    EXPECT_EQ(tree->GetVisibleArea(),
+              (XiRect{r.top + 5, r.left + 4, r.bottom - footer - 1, r.right - bar - 1}));
+    tree->SetMargins(0, 0, 0, 0);
+    EXPECT_EQ(tree->GetVisibleArea().top, r.top + 1); // the first row one pixel below the top edge
+    EXPECT_EQ(tree->GetVisibleArea().left, r.left);
+
+    tree->SetSplitPosition(r.top + 100);
+    ASSERT_TRUE(tree->IsSplit());
+    EXPECT_EQ(tree->GetVisibleArea().bottom, r.top + 100);
+    tree->SelectPane(XiHierControlImp::kLowerPane);
+    EXPECT_EQ(tree->GetVisibleArea().top, r.top + 107);
+    EXPECT_EQ(tree->PaneAt(r.top + 103), -1); // on the split bar
+    EXPECT_EQ(tree->PaneAt(r.top + 106), XiHierControlImp::kLowerPane);
+    EXPECT_EQ(tree->PaneAt(r.top + 50), XiHierControlImp::kUpperPane);
+
+    struct Case {
+        int32_t position;
+        bool split;
+    } cases[] = {{19, false}, {20, true}, {r.bottom - r.top - 29, false}, {r.bottom - r.top - 30, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.position);
+        tree->SetSplitPosition(r.top + c.position);
+        EXPECT_EQ(tree->IsSplit(), c.split);
+    }
+    tree->SetSplitPosition(r.top);
+    EXPECT_EQ(tree->GetCurrentPane(), XiHierControlImp::kUpperPane);
+}
+
+TEST_F(TreeTest, AnEmptyTreeScrollsNowhere) {
+    Create();
+    tree->RecalcLayout();
+    EXPECT_EQ(tree->GetContentHeight(), 0);
+    const XiHierScrollRange& range = tree->GetVerticalRange(XiHierControlImp::kUpperPane);
+    EXPECT_EQ(range.minimum, 0);
+    EXPECT_EQ(range.maximum, 100);
+    EXPECT_EQ(range.page, 100);
+    for (int32_t code : {0, 1, 2, 3, 4}) {
+        tree->ScrollVertical(code, 50);
+        EXPECT_EQ(tree->GetPaneScroll(), 0) << code;
+    }
+}
+
+TEST_F(TreeTest, ScrollingByLinesPagesAndPositions) {
+    Create();
+    Rows(100); // rows of 20
+    tree->RecalcLayout();
+    const int32_t h = tree->GetVisibleArea().bottom - tree->GetVisibleArea().top;
+    ASSERT_GT(h, 60);
+    EXPECT_EQ(tree->GetContentHeight(), 2000);
+    const XiHierScrollRange& range = tree->GetVerticalRange(XiHierControlImp::kUpperPane);
+    EXPECT_EQ(range.maximum, 2000);
+    EXPECT_EQ(range.page, h);
+
+    tree->ScrollVertical(1, 0);
+    EXPECT_EQ(tree->GetPaneScroll(), 20);
+    tree->ScrollVertical(5, 200);
+    EXPECT_EQ(tree->GetPaneScroll(), 200);
+    EXPECT_EQ(tree->GetTopNode()->GetRect().top, 200);
+    // Line up brings the row above the pane in, 2 pixels above the top;
+    // the visible range then starts at that row.
+    tree->ScrollVertical(0, 0);
+    EXPECT_EQ(tree->GetTopNode()->GetRect().top, 180);
+    tree->ScrollVertical(3, 0);
+    EXPECT_EQ(tree->GetPaneScroll(), tree->GetTopNode()->GetRect().top);
+    EXPECT_GT(tree->GetPaneScroll(), 180);
+    tree->ScrollVertical(2, 0);
+    tree->ScrollVertical(2, 0);
+    tree->ScrollVertical(2, 0);
+    tree->ScrollVertical(2, 0);
+    EXPECT_EQ(tree->GetPaneScroll(), 0);
+    tree->ScrollVertical(4, 495); // the thumb: the row under the position
+    EXPECT_EQ(tree->GetPaneScroll(), 480);
+
+    // A node below the pane is brought in at the bottom, one above at the top.
+    Node last(tree->GetRoot()->ChildAt(99));
+    tree->ScrollNodeIntoView(last);
+    EXPECT_GE(tree->GetPaneScroll() + h, 2000);
+    Node first(tree->GetRoot()->ChildAt(0));
+    tree->ScrollNodeIntoView(first);
+    EXPECT_EQ(tree->GetPaneScroll(), 0);
+}
+
+TEST_F(TreeTest, CollapsingKeepsTheTopRowOfAScrolledPane) {
+    Create();
+    auto rows = Rows(30, 3); // each top row with three children: 80 pixels a group
+    tree->RecalcLayout();
+    tree->ScrollVertical(5, 800); // row 10 at the top
+    ASSERT_EQ(tree->GetTopNode().Get(), rows[10].Get());
+    rows[2]->SetExpanded(false); // above the pane
+    EXPECT_EQ(tree->GetPaneScroll(), rows[10]->GetRect().top);
+    EXPECT_EQ(tree->GetPaneScroll(), 740);
+    // The top row inside the collapsed subtree: the collapsed node goes to the top.
+    tree->ScrollVertical(5, rows[12]->ChildAt(1)->GetRect().top);
+    rows[12]->SetExpanded(false);
+    EXPECT_EQ(tree->GetPaneScroll(), rows[12]->GetRect().top);
+}
+
+TEST_F(TreeTest, EdgesHaveAFloor) {
+    Create();
+    XiRect r;
+    tree->GetRect(r);
+    tree->SetBottom(r.top + 10);
+    tree->SetRight(r.left + 10);
+    tree->GetRect(r);
+    EXPECT_EQ(r.bottom - r.top, 40);
+    EXPECT_EQ(r.right - r.left, 100);
+}
+
+TEST_F(TreeTest, PaintingDrawsTheRowsThatMeetThePane) {
+    Create();
+    auto rows = Rows(100);
+    tree->RecalcLayout();
+    tree->OnPaint(XiRect{});
+    int painted = 0;
+    for (const Node& n : rows)
+        painted += static_cast<FixedElement*>(n->ElementAt(0))->paintedAt.empty() ? 0 : 1;
+    const int32_t h = tree->GetVisibleArea().bottom - tree->GetVisibleArea().top;
+    EXPECT_GE(painted, h / 20);
+    EXPECT_LE(painted, h / 20 + 2);
+    // The first row's element stands at the area's corner + (2, 2) (its
+    // 16-pixel element centred in a 20-pixel row).
+    const XiRect a = tree->GetVisibleArea();
+    const auto& at = static_cast<FixedElement*>(rows[0]->ElementAt(0))->paintedAt;
+    ASSERT_FALSE(at.empty());
+    EXPECT_EQ(at[0].vertical, a.top + 2);
+    EXPECT_EQ(at[0].horizontal, a.left + 2);
+    // Splitting off: no split box to press.
+    EXPECT_EQ(tree->GetSplitBox(), (XiRect{-1, -1, -1, -1}));
+}
+
+TEST_F(TreeTest, TheHorizontalBarComesAndGoesWithTheContentWidth) {
+    Create();
+    Rows(3);
+    tree->RecalcLayout();
+    EXPECT_FALSE(tree->HasHorizontalBar());
+    EXPECT_EQ(tree->GetFooterHeight(), 0);
+    Node wide = Row(tree->GetRoot(), 16, 2000);
+    tree->RecalcLayout();
+    EXPECT_TRUE(tree->HasHorizontalBar());
+    EXPECT_EQ(tree->GetFooterHeight(), static_cast<int32_t>(xi_get_pref(kXiPrefHBarHeight)));
+    EXPECT_EQ(tree->GetHorizontalRange().maximum, tree->GetContentWidth());
+    tree->ScrollHorizontal(3, 0); // a page right
+    EXPECT_GT(tree->GetHorizontalScroll(), 0);
+    tree->GetRoot()->RemoveChild(wide);
+    tree->ScrollHorizontal(5, 0);
+    tree->RecalcLayout();
+    EXPECT_FALSE(tree->HasHorizontalBar());
+    EXPECT_EQ(tree->GetFooterHeight(), 0);
+}
+
+TEST_F(TreeTest, RowsWithTextsGetToolTipsUnlessTheViewIsSplit) {
+    Create();
+    auto rows = Rows(5);
+    for (const Node& n : rows)
+        n->SetNodeText(XiString("tip"));
+    tree->RecalcLayout();
+    EXPECT_EQ(tree->GetToolTipRowCount(), 5);
+    XiRect r;
+    tree->GetRect(r);
+    tree->SetSplitPosition(r.top + 100);
+    ASSERT_TRUE(tree->IsSplit());
+    EXPECT_EQ(tree->GetToolTipRowCount(), 0);
+    tree->SetSplitPosition(r.top);
+    tree->RecalcLayout();
+    EXPECT_EQ(tree->GetToolTipRowCount(), 5);
+}
+
+TEST_F(TreeTest, ACopyKeepsTheLookButNotTheTree) {
+    tree->SetMargins(1, 2, 3, 4);
+    tree->SetClickExpands(true);
+    tree->SetMultipleSelection(true);
+    tree->SetPages(5, 20);
+    tree->SetToolTip(XiString("help"));
+    Rows(3);
+    auto copy = XiMake<XiHierControlImp>(*tree);
+    EXPECT_EQ(copy->GetMarginTop(), 1);
+    EXPECT_EQ(copy->GetMarginRight(), 4);
+    EXPECT_TRUE(copy->GetClickExpands());
+    EXPECT_TRUE(copy->GetMultipleSelection());
+    EXPECT_EQ(copy->GetPageLines(), 5);
+    EXPECT_EQ(copy->GetPageCharacters(), 20);
+    EXPECT_STREQ(copy->ToolTipText().c_str(), "help");
+    EXPECT_EQ(copy->GetRoot()->GetChildCount(), 0);
+    EXPECT_NE(copy->GetRoot().Get(), tree->GetRoot().Get());
+    EXPECT_EQ(copy->GetRoot()->GetControlPointer(), copy.Get());
+}
+
+TEST_F(TreeTest, FittingFollowsTheWindowSize) {
+    Create();
+    tree->SetFitHeight(true);
+    XiSizeEvent size;
+    size.width = 777;
+    size.height = 250;
+    tree->OnSize(size);
+    XiRect r;
+    tree->GetRect(r);
+    EXPECT_EQ(r.bottom, 250);
+    EXPECT_NE(r.right, 777); // fit width is off
+    size.minimized = true;
+    size.height = 100;
+    tree->OnSize(size);
+    tree->GetRect(r);
+    EXPECT_EQ(r.bottom, 250);
+}
+
+} // namespace
+} // namespace xi_test

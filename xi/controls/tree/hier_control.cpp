@@ -1,0 +1,767 @@
+#include "xi/controls/tree/hier_control.h"
+
+#include <algorithm>
+
+#include "core/draw_tools.h"
+#include "xi/classes/draw_context.h"
+#include "xi/classes/event_records.h"
+#include "xi/classes/interface.h"
+#include "xi/classes/window.h"
+#include "xi/lib/preferences.h"
+#include "xin/geometry.h"
+#include "xin/scroll_clipboard.h"
+#include "xin/window_create.h"
+#include "xin/window_ops.h"
+
+namespace {
+
+constexpr int32_t kSplitBar = 6;      // height of the bar between the panes
+constexpr int32_t kMinUpperPane = 20; // a split nearer the top is removed
+constexpr int32_t kMinLowerPane = 30; // and one leaving less below it
+constexpr int32_t kMinHeight = 40;
+constexpr int32_t kMinWidth = 100;
+constexpr int16_t kVerticalBar = 1;
+
+XinWindow* MakeBar(XinWindow* parent, uint32_t id, uint32_t kind, XiRect rect, bool visible,
+                   XiControlImp* owner) {
+    if (!parent)
+        return nullptr;
+    XinWindowDef def{};
+    def.id = id;
+    def.kind = kind;
+    def.rect = &rect;
+    def.title = "";
+    def.style = 6;
+    def.visible = visible ? 1 : 0;
+    def.enabled = 1;
+    def.app_data = reinterpret_cast<uintptr_t>(owner);
+    def.parent = parent;
+    XinWindow* window = nullptr;
+    return XinWindowCreate(&window, &def) ? window : nullptr;
+}
+
+} // namespace
+
+XiHierControlImp::XiHierControlImp(int32_t id, const XiRect& rect)
+    : XiSelfDrawnImp(id, rect), backColor_(XinColorSystemGet(1)) {
+    IncRef();
+    XiFontGetDefault(font_);
+    root_ = XiMake<XiHierNodeImp>(SelfTree(), true);
+    DecRef();
+}
+
+XiHierControlImp::XiHierControlImp(const XiHierControlImp& other)
+    : XiSelfDrawnImp(other.GetId(), other.FormRectOf()), lineColor_(other.lineColor_),
+      backColor_(other.backColor_), marginTop_(other.marginTop_), marginLeft_(other.marginLeft_),
+      marginBottom_(other.marginBottom_), marginRight_(other.marginRight_), fitHeight_(other.fitHeight_),
+      fitWidth_(other.fitWidth_), clickReplaces_(other.clickReplaces_),
+      widenToContent_(other.widenToContent_), font_(other.font_),
+      multipleSelection_(other.multipleSelection_), clickExpands_(other.clickExpands_),
+      pageCharacters_(other.pageCharacters_), pageLines_(other.pageLines_),
+      expandBoxColor_(other.expandBoxColor_), focusColor_(other.focusColor_),
+      disabledColor_(other.disabledColor_), toolTip_(other.toolTip_), edgesSet_(other.edgesSet_),
+      bottomEdge_(other.bottomEdge_), rightEdge_(other.rightEdge_), requiredWidth_(other.requiredWidth_),
+      offsetH_(other.offsetH_), offsetV_(other.offsetV_) {
+    IncRef();
+    root_ = XiMake<XiHierNodeImp>(SelfTree(), true);
+    DecRef();
+}
+
+XiRect XiHierControlImp::FormRectOf() const {
+    XiRect r;
+    GetRect(r);
+    XiHandle<XiInterfaceImp> itf;
+    GetInterface(itf);
+    return itf.IsSet() ? itf->PixelRectToFormUnits(r) : r;
+}
+
+XiHierControlImp::~XiHierControlImp() {
+    RemoveToolTips(true);
+    for (XinWindow* bar : {upperBar_, lowerBar_, horizontalBar_})
+        if (bar)
+            XinWindowDestroy(bar);
+}
+
+int32_t XiHierControlImp::ScrollBarWidth() {
+    return static_cast<int32_t>(xi_get_pref(kXiPrefVBarWidth));
+}
+int32_t XiHierControlImp::ScrollBarHeight() {
+    return static_cast<int32_t>(xi_get_pref(kXiPrefHBarHeight));
+}
+
+XiWindowHandle XiHierControlImp::GetTreeWindow() const {
+    XiHandle<XiInterfaceImp> itf;
+    GetInterface(itf);
+    XiWindowHandle window;
+    if (itf.IsSet())
+        itf->GetWindow(window);
+    return window;
+}
+
+// ---- control operations
+
+void XiHierControlImp::GetRect(XiRect& out) const {
+    XiSelfDrawnImp::GetRect(out);
+    if (edgesSet_) {
+        out.bottom = bottomEdge_;
+        out.right = rightEdge_;
+    }
+}
+
+void XiHierControlImp::GetClientRect(XiRect& out) const {
+    if (!storedRowRect_.IsNull())
+        out = storedRowRect_;
+    else
+        GetRect(out);
+}
+
+void XiHierControlImp::SetColor(int32_t part, XiColor color) {
+    if (part != 1)
+        return;
+    backColor_ = color;
+    Invalidate(false);
+}
+
+void XiHierControlImp::SetRect(const XiRect& rect, bool redraw) {
+    XiSelfDrawnImp::SetRect(
+        XiRect{rect.top + offsetV_, rect.left + offsetH_, rect.bottom + offsetV_, rect.right + offsetH_},
+        redraw);
+    SetBottom(rect.bottom);
+    SetRight(rect.right);
+    SetLayoutDirty(true);
+}
+
+void XiHierControlImp::MeasureLayout(const XiHandle<XiWindowImp>& window) {
+    (void)window;
+    XiFontHandle font = font_;
+    if (font.IsEmpty())
+        XiFontGetDefault(font);
+    int32_t leading = 0, ascent = 0, descent = 0;
+    font->GetMetrics(&leading, &ascent, &descent);
+    lineHeight_ = leading + ascent + descent;
+}
+
+bool XiHierControlImp::OnLoseFocus(XiFocusEvent& record) {
+    (void)record;
+    return SetFocusElement(XiHierNodeHandle(), XiHandle<XiNodeElementImp>());
+}
+
+void XiHierControlImp::OnCommand(const XiHandle<XiControlImp>& control, XiCommandEvent& record) {
+    (void)control;
+    if (current_.IsSet()) {
+        XiHierNodeHandle node = current_;
+        node->OnCommand(SelfTree(), record);
+    }
+}
+
+bool XiHierControlImp::OnTimer(XiTimerEvent& record) {
+    if (editNode_.IsEmpty())
+        return false;
+    XiHierNodeHandle node = editNode_;
+    return node->OnTimer(record.id);
+}
+
+void XiHierControlImp::OnWindowActive(bool active) {
+    if (active || editChanging_ || editNode_.IsEmpty() || editElement_.IsEmpty())
+        return;
+    XiHierNodeHandle node = editNode_;
+    XiHandle<XiNodeElementImp> element = editElement_;
+    SetFocusElement(XiHierNodeHandle(), XiHandle<XiNodeElementImp>());
+    SetFocusElement(node, element);
+}
+
+void XiHierControlImp::AttachCObject(XiObj* object) {
+    XiSelfDrawnImp::AttachCObject(object);
+    edgesSet_ = false;
+    XiRect r;
+    GetRect(r);
+    bottomEdge_ = std::max(r.bottom, r.top + 1 + ScrollBarHeight());
+    rightEdge_ = std::max(r.right, r.left + 1 + ScrollBarWidth());
+    edgesSet_ = true;
+    XiHandle<XiInterfaceImp> itf;
+    GetInterface(itf);
+    XinWindow* parent = itf.IsSet() ? itf->GetWindowHandle() : nullptr;
+    if (!parent || upperBar_)
+        return;
+    const int32_t w = ScrollBarWidth(), h = ScrollBarHeight();
+    const XiRect vertical{r.top + 1 + (splitEnabled_ ? kSplitBar : 0), rightEdge_ - w - 1,
+                          bottomEdge_ - h - 1, rightEdge_ - 1};
+    upperBar_ = MakeBar(parent, static_cast<uint32_t>(upperBarId_), 8, vertical, IsVisible(), this);
+    lowerBar_ = MakeBar(parent, static_cast<uint32_t>(lowerBarId_), 8,
+                        XiRect{r.top + 1, vertical.left, vertical.bottom, vertical.right}, false, this);
+    horizontalBar_ = MakeBar(parent, static_cast<uint32_t>(horizontalBarId_), 7,
+                             XiRect{bottomEdge_ - h - 1, r.left + 1, bottomEdge_ - 1, rightEdge_ - w - 1},
+                             IsVisible(), this);
+    footerHeight_ = h;
+}
+
+// ---- current node, selection, edit focus
+
+void XiHierControlImp::SetCurrentNode(const XiHierNodeHandle& node, bool single) {
+    // The list is asked as it was before this call: a plain click in a
+    // multiple selection clears it and still selects the clicked node.
+    const bool listed = selection_.GetCount() > 0;
+    if (single)
+        ClearSelection();
+    if (node.IsSet() && (!multipleSelection_ || listed))
+        node->SetSelected(single ? true : !node->IsSelected(), false, false);
+    if (current_.IsSet() && current_.Get() != node.Get()) {
+        if (editNode_.Get() != node.Get())
+            SetFocusElement(XiHierNodeHandle(), XiHandle<XiNodeElementImp>());
+        XiHierNodeHandle old = current_;
+        current_.Reset();
+        if (old->IsInView())
+            old->PaintRow(SelfTree());
+    }
+    current_ = node;
+    if (node.IsSet()) {
+        ScrollNodeIntoView(node);
+        node->PaintRow(SelfTree());
+    }
+}
+
+void XiHierControlImp::RebuildSelection() {
+    XiHandleArray found(10);
+    root_->CollectSelected(found);
+    selection_.RemoveAll();
+    for (int32_t i = 0; i < found.GetCount(); ++i)
+        selection_.Append(found.At(i));
+}
+
+void XiHierControlImp::ClearSelection() {
+    root_->SetSelected(false, true, true);
+    selection_.RemoveAll();
+}
+
+void XiHierControlImp::DropCurrentOutside(const XiHierNodeHandle& node) {
+    if (node.IsSet() && current_.IsSet() && !node->ContainsDescendant(current_.Get()))
+        current_.Reset();
+}
+
+void XiHierControlImp::ActivateElement(const XiHierNodeHandle& node,
+                                       const XiHandle<XiNodeElementImp>& element) {
+    if (element.IsSet()) {
+        XiHandle<XiNodeElementImp> keep = element;
+        keep->Activate(SelfTree(), node);
+    }
+}
+
+void XiHierControlImp::ExtendSelectionTo(int32_t position, bool clearOthers, bool flag) {
+    if (anchor_.IsEmpty())
+        anchor_ = current_;
+    if (current_.IsEmpty())
+        return;
+    const int32_t y = position - GetVisibleArea().top + GetPaneScroll();
+    XiHierNodeHandle reached = current_;
+    if (y >= pressedRect_.bottom) {
+        while (y >= reached->GetRect().bottom) {
+            XiHierNodeHandle next = root_->NextNode(reached.Get(), flag);
+            if (next.IsEmpty())
+                break;
+            reached = next;
+        }
+    } else if (y < pressedRect_.top) {
+        while (y < reached->GetRect().top) {
+            XiHierNodeHandle previous = root_->PreviousNode(reached.Get(), flag);
+            if (previous.IsEmpty())
+                break;
+            reached = previous;
+        }
+    }
+    root_->SelectTo(reached, anchor_, clearOthers);
+}
+
+bool XiHierControlImp::SetFocusElement(const XiHierNodeHandle& node,
+                                       const XiHandle<XiNodeElementImp>& element) {
+    if (element.Get() == editElement_.Get())
+        return true;
+    editChanging_ = true;
+    XiHandle<XiNodeElementImp> oldElement = editElement_;
+    XiHierNodeHandle oldNode = editNode_;
+    if (oldElement.IsSet() && !oldElement->EndEdit(oldNode)) {
+        editChanging_ = false;
+        return false;
+    }
+    if (node.IsSet() && element.IsSet() && node->IsInView() && !element->StartEdit(node)) {
+        if (oldElement.IsSet())
+            oldElement->StartEdit(oldNode);
+        editChanging_ = false;
+        return false;
+    }
+    editElement_ = element;
+    editNode_ = node;
+    editChanging_ = false;
+    return true;
+}
+
+void XiHierControlImp::RefreshNode(const XiHierNodeHandle& node) {
+    SetLayoutDirty(true);
+    RecalcLayout();
+    ScrollSubtreeIntoView(node);
+    SetLayoutDirty(true);
+    Invalidate(false);
+}
+
+void XiHierControlImp::Invalidate(bool relayout) {
+    if (relayout)
+        SetLayoutDirty(true);
+    if (IsDetached())
+        return;
+    XiWindowHandle window = GetTreeWindow();
+    if (window.IsEmpty())
+        return;
+    XiRect r;
+    GetRect(r);
+    window->InvalidateRect(&r);
+}
+
+XiHierNodeHandle XiHierControlImp::HitTest(int32_t y) const {
+    return root_->FindNodeAtY(y, false);
+}
+
+// ---- settings
+
+void XiHierControlImp::SetMargins(int32_t top, int32_t left, int32_t bottom, int32_t right) noexcept {
+    marginTop_ = top;
+    marginLeft_ = left;
+    marginBottom_ = bottom;
+    marginRight_ = right;
+}
+
+void XiHierControlImp::SetPages(int32_t lines, int32_t characters) noexcept {
+    pageLines_ = lines;
+    pageCharacters_ = characters;
+}
+
+void XiHierControlImp::SetExpandBoxColors(XiColor box, XiColor focus, XiColor disabled) noexcept {
+    expandBoxColor_ = box;
+    focusColor_ = focus;
+    disabledColor_ = disabled;
+}
+
+// ---- panes
+
+XiRect XiHierControlImp::GetVisibleArea() const {
+    XiRect r;
+    GetRect(r);
+    XiRect a;
+    a.left = r.left + marginLeft_;
+    a.right = r.right - ScrollBarWidth() - 1 - marginRight_;
+    const int32_t lowest = r.bottom - footerHeight_ - 1 - marginBottom_;
+    if (currentPane_ == kLowerPane) {
+        a.top = r.top + splitPosition_ + kSplitBar + 1;
+        a.bottom = lowest;
+    } else {
+        a.top = r.top + marginTop_ + 1;
+        a.bottom = IsSplit() && r.top + splitPosition_ < r.bottom ? r.top + splitPosition_ : lowest;
+    }
+    return a;
+}
+
+int32_t XiHierControlImp::PaneHeight() const {
+    const XiRect a = GetVisibleArea();
+    return a.bottom - a.top;
+}
+
+int32_t XiHierControlImp::PaneAt(int32_t y) const {
+    XiRect r;
+    GetRect(r);
+    const int32_t split = IsSplit() ? r.top + splitPosition_ : r.bottom;
+    if (r.top <= y && y <= split)
+        return kUpperPane;
+    if (IsSplit() && split + kSplitBar <= y && y <= r.bottom)
+        return kLowerPane;
+    return -1;
+}
+
+void XiHierControlImp::SetSplitPosition(int32_t y) {
+    XiRect r;
+    GetRect(r);
+    int32_t position = y - r.top;
+    if (r.bottom - kMinLowerPane < r.top + position || position < kMinUpperPane) {
+        position = 0;
+        currentPane_ = kUpperPane;
+    }
+    splitPosition_ = static_cast<int16_t>(position);
+    if (IsSplit())
+        RemoveToolTips(false); // a split view has none
+    PlaceScrollBars();
+    Invalidate(false);
+}
+
+void XiHierControlImp::SetSplitEnabled(bool flag) {
+    splitEnabled_ = flag;
+    currentPane_ = kUpperPane;
+    SetLayoutDirty(true);
+}
+
+XiPoint XiHierControlImp::ContentPointFromWindow(const XiPoint& point) const {
+    const XiRect a = GetVisibleArea();
+    return XiPoint{point.vertical - a.top + GetPaneScroll(), point.horizontal - a.left + horizontalScroll_};
+}
+
+void XiHierControlImp::InvalidateContentRect(const XiRect& rect) {
+    const XiRect a = GetVisibleArea();
+    const int32_t dv = a.top - GetPaneScroll(), dh = a.left - horizontalScroll_;
+    const XiRect shown =
+        XiRect{rect.top + dv, rect.left + dh, rect.bottom + dv, rect.right + dh}.Intersect(a);
+    XiWindowHandle window = GetTreeWindow();
+    if (window.IsSet() && shown.bottom > shown.top && shown.right > shown.left)
+        window->InvalidateRect(&shown);
+}
+
+// ---- layout and scrolling
+
+void XiHierControlImp::RecalcLayout() {
+    const XiWindowHandle window = GetTreeWindow();
+    const XiRect area = GetVisibleArea();
+    contentHeight_ = root_->Layout(window, XiRect{}).bottom;
+    contentWidth_ = 0;
+    layoutDirty_ = false;
+    if (contentHeight_ < GetPaneScroll()) {
+        SetPaneScroll(contentHeight_);
+        ScrollVertical(0, 0);
+    }
+    XiHierPaintContext context;
+    context.pane = area;
+    context.scrollV = GetPaneScroll();
+    context.scrollH = horizontalScroll_;
+    context.focusNode = current_;
+    int32_t widest = 0;
+    root_->PlaceEdits(window, context, widest);
+    contentWidth_ = std::max(contentWidth_, widest);
+    if (widenToContent_)
+        SetContentWidth(ScrollBarWidth() + widest + marginLeft_ + marginRight_);
+    UpdateVisibleRange();
+    UpdateHorizontalScrollBar();
+}
+
+void XiHierControlImp::UpdateVisibleRange() {
+    topNode_.Reset();
+    bottomNode_.Reset();
+    const int32_t offset = GetPaneScroll();
+    root_->FindRowsInRange(offset, offset + PaneHeight() + 1, topNode_, bottomNode_);
+    FillVisibleRange();
+    UpdateVerticalScrollBars();
+    UpdateToolTips();
+}
+
+XiHierNodeHandle XiHierControlImp::NextDisplayed(const XiHierNodeImp* node) const {
+    return root_->NextNode(node, false);
+}
+
+XiHierNodeHandle XiHierControlImp::PreviousDisplayed(const XiHierNodeImp* node) const {
+    return root_->PreviousNode(node, false);
+}
+
+void XiHierControlImp::FillVisibleRange() {
+    if (topNode_.IsEmpty() || bottomNode_.IsEmpty())
+        return;
+    const int32_t h = PaneHeight();
+    const XiHierNodeImp* oldTop = topNode_.Get();
+    const XiHierNodeImp* oldBottom = bottomNode_.Get();
+    bool stopped = false;
+    while (bottomNode_->GetRect().bottom - topNode_->GetRect().top < h) {
+        XiHierNodeHandle next = NextDisplayed(bottomNode_.Get());
+        if (next.IsEmpty())
+            break;
+        if (next->GetRect().bottom - topNode_->GetRect().top > h) {
+            stopped = true;
+            break;
+        }
+        bottomNode_ = next;
+    }
+    if (!stopped) {
+        while (bottomNode_->GetRect().bottom - topNode_->GetRect().top < h) {
+            XiHierNodeHandle previous = PreviousDisplayed(topNode_.Get());
+            if (previous.IsEmpty() || bottomNode_->GetRect().bottom - previous->GetRect().top > h)
+                break;
+            topNode_ = previous;
+        }
+    }
+    if (topNode_.Get() != oldTop || bottomNode_.Get() != oldBottom)
+        SetLayoutDirty(true);
+    SetPaneScroll(topNode_->GetRect().top);
+}
+
+void XiHierControlImp::UpdateVerticalScrollBars() {
+    const int32_t saved = currentPane_;
+    const int32_t panes[2] = {kUpperPane, kLowerPane};
+    for (int i = 0; i < (IsSplit() ? 2 : 1); ++i) {
+        currentPane_ = panes[i];
+        const int32_t h = PaneHeight();
+        XiHierScrollRange& range = currentPane_ == kLowerPane ? lowerRange_ : upperRange_;
+        if (GetPaneScroll() >= contentHeight_)
+            SetPaneScroll(contentHeight_ - h);
+        if (contentHeight_ < h) {
+            SetPaneScroll(0);
+            range = XiHierScrollRange{0, 100, 100, 0};
+        } else {
+            range = XiHierScrollRange{0, contentHeight_, h, GetPaneScroll()};
+        }
+        XinWindow* bar = currentPane_ == kLowerPane ? lowerBar_ : upperBar_;
+        if (bar)
+            XinScrollBarDataSet(bar, kVerticalBar, range.minimum, range.maximum, range.page, range.position);
+    }
+    currentPane_ = saved;
+}
+
+bool XiHierControlImp::EditRowInRange() const {
+    if (editNode_.IsEmpty() || editElement_.IsEmpty())
+        return false;
+    const XiRect& row = editNode_->GetRect();
+    const int32_t offset = GetPaneScroll();
+    return row.bottom > offset && row.top < offset + PaneHeight();
+}
+
+void XiHierControlImp::ScrollVertical(int32_t code, int32_t position) {
+    const int32_t h = PaneHeight();
+    const int32_t old = GetPaneScroll();
+    if (layoutDirty_)
+        RecalcLayout();
+    if (EditRowInRange())
+        editNode_->SuspendEdits();
+    const XiRect area = GetVisibleArea();
+    const int32_t start = GetPaneScroll();
+    int32_t offset = start;
+    // The row at a content position (the pane still scrolled as it was).
+    auto topAt = [&](int32_t contentY) { return root_->FindNodeAtY(contentY - start + area.top, false); };
+    switch (code) {
+    case 0:
+        if (offset != 0) {
+            XiHierNodeHandle above = HitTest(area.top - 1);
+            if (above.IsSet())
+                offset = above->GetRect().top + 2;
+        }
+        break;
+    case 1:
+        if (topNode_.IsSet() && offset + h < contentHeight_) {
+            XiHierNodeHandle next = root_->NextNode(topNode_.Get(), false);
+            if (next.IsSet())
+                offset = next->GetRect().top;
+        }
+        break;
+    case 2:
+        if (topNode_.IsEmpty() || offset - h <= 0)
+            offset = 0;
+        else
+            offset = topNode_->GetRect().bottom - h;
+        break;
+    case 3:
+        if (bottomNode_.IsEmpty())
+            offset = 0;
+        else if (offset + h < contentHeight_)
+            offset = bottomNode_->GetRect().top;
+        break;
+    case 4: {
+        XiHierNodeHandle at = topAt(position);
+        if (at.IsSet())
+            offset = at->GetRect().top;
+        if (offset <= position && bottomNode_.IsSet() &&
+            position + h >= contentHeight_ - (bottomNode_->GetRect().bottom - bottomNode_->GetRect().top) &&
+            at.IsSet()) {
+            XiHierNodeHandle next = root_->NextNode(at.Get(), false);
+            if (next.IsSet())
+                offset = next->GetRect().top;
+        }
+        break;
+    }
+    case 5:
+        offset = position;
+        break;
+    case 6: {
+        XiHierNodeHandle at = topAt(position);
+        if (at.IsSet()) {
+            offset = at->GetRect().top;
+            if (offset < position) {
+                XiHierNodeHandle below = topAt(at->GetRect().bottom + 1);
+                if (below.IsSet())
+                    offset = below->GetRect().top;
+            }
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    SetPaneScroll(offset);
+    UpdateVisibleRange();
+    const int32_t now = GetPaneScroll();
+    if (now != old) {
+        XiWindowHandle window = GetTreeWindow();
+        if (window.IsSet()) {
+            XiDrawContext dc(window);
+            dc.ScrollRect(area, 0, old - now);
+        }
+    }
+    if (EditRowInRange()) {
+        XiHierNodeHandle node = editNode_;
+        node->PaintRow(SelfTree());
+        node->ResumeEdits();
+    }
+}
+
+void XiHierControlImp::ScrollNodeIntoView(const XiHierNodeHandle& node) {
+    if (node.IsEmpty())
+        return;
+    const XiRect& r = node->GetRect();
+    const int32_t offset = GetPaneScroll(), h = PaneHeight();
+    if (r.top < offset)
+        ScrollVertical(5, r.top);
+    else if (r.bottom > offset + h)
+        ScrollVertical(6, r.bottom - h);
+}
+
+void XiHierControlImp::ScrollSubtreeIntoView(const XiHierNodeHandle& node) {
+    if (node.IsEmpty())
+        return;
+    const XiHierNodeImp* last = node.Get();
+    while (last->IsExpanded() && last->VisibleChildCount() > 0)
+        last = last->VisibleChildAt(last->VisibleChildCount() - 1).Get();
+    const int32_t top = node->GetRect().top, bottom = last->GetRect().bottom;
+    const int32_t offset = GetPaneScroll(), h = PaneHeight();
+    if (bottom - top < h) {
+        if (top < offset)
+            ScrollVertical(5, top);
+        else if (bottom > offset + h)
+            ScrollVertical(6, bottom - h);
+    } else {
+        ScrollVertical(5, top);
+    }
+}
+
+void XiHierControlImp::SetBottom(int32_t y) {
+    XiRect r;
+    if (IsCreated())
+        GetRect(r);
+    else
+        GetDefinedRect(r);
+    y = std::max(y, r.top + kMinHeight);
+    if (edgesSet_ && y == bottomEdge_)
+        return;
+    bottomEdge_ = y;
+    if (!IsCreated()) {
+        XiSelfDrawnImp::SetDefBottom(y);
+        return;
+    }
+    edgesSet_ = true;
+    XiRect strip{y - marginBottom_, r.left, y, rightEdge_};
+    XiWindowHandle window = GetTreeWindow();
+    if (window.IsSet())
+        window->InvalidateRect(&strip);
+    PlaceScrollBars();
+    UpdateVisibleRange();
+    GetRect(r);
+    XiSelfDrawnImp::SetRect(XiRect{r.top - offsetV_, r.left, r.bottom - offsetV_, r.right}, true);
+}
+
+void XiHierControlImp::SetRight(int32_t x) {
+    XiRect r;
+    if (IsCreated())
+        GetRect(r);
+    else
+        GetDefinedRect(r);
+    const int32_t asked = x;
+    XiHandle<XiInterfaceImp> itf;
+    GetInterface(itf);
+    if (widenToContent_ && itf.IsSet() && itf->GetWindowType() != 4 && itf->GetWindowType() != 5 &&
+        x < requiredWidth_)
+        x = requiredWidth_;
+    else
+        x = std::max(x, r.left + kMinWidth);
+    if (edgesSet_ && x == rightEdge_ && x == asked)
+        return;
+    rightEdge_ = x;
+    if (!IsCreated()) {
+        XiSelfDrawnImp::SetDefRight(x);
+        return;
+    }
+    edgesSet_ = true;
+    XiRect strip{r.top, x - marginRight_, bottomEdge_, x};
+    XiWindowHandle window = GetTreeWindow();
+    if (window.IsSet())
+        window->InvalidateRect(&strip);
+    PlaceScrollBars();
+    RecalcLayout();
+    // A window narrower than the tree is widened to show it, unless a
+    // layout box places the tree.
+    if (!IsInLayoutBox() && window.IsSet() && window->GetNativeWindow()) {
+        XiRect client{};
+        XinWindowClientRectGet(window->GetNativeWindow(), &client);
+        if (client.right - client.left < rightEdge_) {
+            XiRect outer{};
+            XinWindowRectGet(window->GetNativeWindow(), &outer);
+            outer.right = outer.left + rightEdge_;
+            XinWindowRectSet(window->GetNativeWindow(), &outer);
+        }
+    }
+    GetRect(r);
+    XiSelfDrawnImp::SetRect(XiRect{r.top, r.left - offsetH_, r.bottom, r.right - offsetH_}, true);
+}
+
+void XiHierControlImp::SetContentWidth(int32_t width) {
+    XiHandle<XiInterfaceImp> itf;
+    GetInterface(itf);
+    if (itf.IsSet() && (itf->GetWindowType() == 4 || itf->GetWindowType() == 5))
+        return;
+    requiredWidth_ = width;
+    XiRect r;
+    GetRect(r);
+    if (r.right < width)
+        SetRight(width);
+}
+
+// ---- painting
+
+void XiHierControlImp::OnPaint(const XiRect& update) {
+    (void)update;
+    if (!IsVisible())
+        return;
+    if (layoutDirty_)
+        RecalcLayout();
+    const XiWindowHandle window = GetTreeWindow();
+    if (window.IsEmpty())
+        return;
+    XiRect r;
+    GetRect(r);
+    const int32_t barWidth = ScrollBarWidth();
+    XiDrawContext dc(window);
+    dc.SetClipRect(r);
+    dc.SetBrush(XiDrawBrush().Set(backColor_, kXiBrushSolid));
+    dc.SetPen(XiDrawPen().Set(backColor_, kXiPenSolid, 1));
+    dc.Draw3DRect(XiRect{r.top, r.left, r.bottom - footerHeight_, r.right - barWidth},
+                  XiDrawContext::kXiFramePlain, XiColor(0x808080u));
+    if (footerHeight_ != 0)
+        dc.Draw3DRect(XiRect{r.bottom - footerHeight_ - 1, r.right - barWidth - 2, r.bottom, r.right},
+                      XiDrawContext::kXiFramePlain, XiColor(0x808080u));
+    dc.SetPen(XiDrawPen().Set(lineColor_, kXiPenSolid, 1));
+    dc.SetBrush(XiDrawBrush().Set(backColor_, kXiBrushHollow));
+    dc.Draw3DRect(r, XiDrawContext::kXiFramePlain, XiColor(0x808080u));
+
+    const XiRect area = GetVisibleArea();
+    dc.SetClipRect(area);
+    dc.SetBackColor(backColor_);
+    XiHierPaintContext context;
+    context.pane = area;
+    context.scrollV = GetPaneScroll();
+    context.scrollH = horizontalScroll_;
+    context.topNode = topNode_;
+    context.bottomNode = bottomNode_;
+    context.focusNode = current_;
+    root_->PaintTree(window, context);
+
+    if (!splitEnabled_) {
+        splitBox_ = XiRect{-1, -1, -1, -1};
+    } else {
+        if (!IsSplit())
+            splitBox_ = XiRect{r.top + 1, r.right - barWidth - 1, r.top + 7, r.right - 1};
+        else
+            splitBox_ =
+                XiRect{r.top + splitPosition_ + 1, r.left + 1, r.top + splitPosition_ + 7, r.right - 1};
+        dc.SetBrush(XiDrawBrush().Set(XinColorSystemGet(2), kXiBrushSolid));
+        dc.SetPen(XiDrawPen().Set(XinColorSystemGet(3), kXiPenSolid, 1));
+        dc.SetClipRect(splitBox_);
+        dc.Draw3DRect(splitBox_, XiDrawContext::kXiFrameRaised, XiColor(XinColorSystemGet(5)));
+    }
+    dc.SetClipRect(XiRect{});
+}

@@ -1,0 +1,312 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/array.h"
+#include "core/color.h"
+#include "core/geometry.h"
+#include "core/object.h"
+#include "core/string.h"
+#include "xi/base/font.h"
+#include "xi/controls/self_drawn.h"
+#include "xi/controls/tree/hier_node.h"
+
+struct XinWindow;
+
+// The scroll bar values the tree last gave one of its bars.
+struct XiHierScrollRange {
+    int32_t minimum = 0;
+    int32_t maximum = 0;
+    int32_t page = 0;
+    int32_t position = 0;
+};
+
+// The hierarchy (tree) control: a self-drawn control showing the rows of
+// the nodes under its invisible root in one pane, or two stacked panes that
+// scroll apart, with the current node, the selection and the element being
+// edited in place. Node rectangles are in content coordinates (0 is the top
+// of the first row); a pane shows its content from its scroll offset on.
+// The kinds derived from it change its behaviour through the tree hooks.
+class XiHierControlImp : public XiSelfDrawnImp {
+    XI_TYPE_KIND(XiHierControlImp, XiSelfDrawnImp)
+
+public:
+    static constexpr int32_t kUpperPane = 2;
+    static constexpr int32_t kLowerPane = 1;
+
+    XiHierControlImp(int32_t id, const XiRect& rect);
+    // The same look and settings over a new, empty root.
+    XiHierControlImp(const XiHierControlImp& other);
+    XiHierControlImp& operator=(const XiHierControlImp&) = delete;
+    ~XiHierControlImp() override;
+
+    // Control operations.
+    void GetRect(XiRect& out) const override;
+    bool IsSelfDrawn() const override { return true; }
+    void GetClientRect(XiRect& out) const override;
+    void SetDefBottom(int32_t value) override { SetBottom(value); }
+    void SetDefRight(int32_t value) override { SetRight(value); }
+    // Part 1 is the background.
+    void SetColor(int32_t part, XiColor color) override;
+    void SetRect(const XiRect& rect, bool redraw) override;
+    void SetToolTip(const XiString& text) override { toolTip_ = text; }
+    // The font the rows are measured with.
+    void SetFont(const XiFontHandle& font) override { font_ = font; }
+    virtual void OnPaint(const XiRect& update);
+    void MeasureLayout(const XiHandle<XiWindowImp>& window) override;
+    bool OnLoseFocus(XiFocusEvent& record) override;
+    void OnCommand(const XiHandle<XiControlImp>& control, XiCommandEvent& record) override;
+    bool OnTimer(XiTimerEvent& record) override;
+    void OnWindowActive(bool active) override;
+    void AttachCObject(XiObj* object) override;
+    void OnSize(XiSizeEvent& record) override;
+    // The control's position inside its parent.
+    void OnEvent46(XiRectEvent& record) override;
+    void OnMove(XiMoveEvent& record) override { (void)record; }
+    bool OnMouseDown(XiMouseEvent& record) override;
+    bool OnMouseUp(XiMouseEvent& record) override;
+    bool OnMouseDoubleClick(XiMouseEvent& record) override;
+    bool OnMouseMove(XiMouseEvent& record) override;
+    bool OnMouseWheel(XiMouseEvent& record) override;
+    // False when the key was consumed.
+    bool OnChar(const XiHandle<XiControlImp>& control, XiKeyEvent& record) override;
+    // The events of the tree's own scroll bars and of an in-place editor's.
+    bool OnTabChange(XiNotifyEvent& record) override;
+    void FindByIdDeep(XiHandle<XiControlImp>& out, int32_t id) override;
+    void AssignIds(XiIdListImp& ids) override;
+    void ApplyVisibility(bool shown) override;
+
+    // Tree hooks, for the kinds derived later.
+    virtual bool CanExtendSelection(const XiHierNodeHandle& from, const XiHierNodeHandle& to) {
+        (void)from, (void)to;
+        return true;
+    }
+    virtual void SetLayoutDirty(bool flag) { layoutDirty_ = flag; }
+    virtual bool CanSelectNode(const XiHierNodeHandle& node) {
+        (void)node;
+        return true;
+    }
+    // Single clears the selection first and selects the node; else the
+    // node's selection toggles.
+    virtual void SetCurrentNode(const XiHierNodeHandle& node, bool single);
+    virtual void OpenPopup(XiHandle<XiControlImp>& out, const XiHierNodeHandle& node, const XiPoint& point,
+                           bool flag) {
+        (void)node, (void)point, (void)flag;
+        out.Reset();
+    }
+    virtual void OnRightButtonUp(const XiPoint& point) { (void)point; }
+    virtual void RebuildSelection();
+    virtual bool IsDragSource() { return false; }
+    virtual void ActivateElement(const XiHierNodeHandle& node, const XiHandle<XiNodeElementImp>& element);
+    virtual void OnElementDoubleClick(const XiHierNodeHandle& node,
+                                      const XiHandle<XiNodeElementImp>& element) {
+        (void)node, (void)element;
+    }
+    // Selects from the anchor to the row at the window position; flag walks
+    // the current node's siblings only.
+    virtual void ExtendSelectionTo(int32_t position, bool clearOthers, bool flag);
+    // A control id that no control of the interface uses yet.
+    virtual int32_t NewControlId();
+
+    // Moves the edit focus; false when the old element keeps its edit or
+    // the new one cannot start.
+    bool SetFocusElement(const XiHierNodeHandle& node, const XiHandle<XiNodeElementImp>& element);
+    // Lays out, scrolls the node's open subtree into view and repaints.
+    void RefreshNode(const XiHierNodeHandle& node);
+    void ClearSelection();
+    void DropCurrentOutside(const XiHierNodeHandle& node);
+    void Invalidate(bool relayout);
+    XiHierNodeHandle HitTest(int32_t y) const;
+
+    // Panes and scrolling.
+    XiRect GetVisibleArea() const;
+    int32_t PaneAt(int32_t y) const;
+    int32_t GetCurrentPane() const noexcept { return currentPane_; }
+    void SelectPane(int32_t pane) noexcept { currentPane_ = pane; }
+    int32_t GetPaneScroll() const noexcept {
+        return currentPane_ == kLowerPane ? lowerScroll_ : upperScroll_;
+    }
+    void SetPaneScroll(int32_t offset) noexcept {
+        (currentPane_ == kLowerPane ? lowerScroll_ : upperScroll_) = offset;
+    }
+    int32_t GetHorizontalScroll() const noexcept { return horizontalScroll_; }
+    bool IsSplit() const noexcept { return splitPosition_ != 0; }
+    int32_t GetSplitPosition() const noexcept { return splitPosition_; }
+    // A position too close to either end removes the split.
+    void SetSplitPosition(int32_t y);
+    void SetSplitEnabled(bool flag);
+    const XiRect& GetSplitBox() const noexcept { return splitBox_; }
+    XiPoint ContentPointFromWindow(const XiPoint& point) const;
+    void InvalidateContentRect(const XiRect& rect);
+    void RecalcLayout();
+    void UpdateVisibleRange();
+    void ScrollVertical(int32_t code, int32_t position);
+    void ScrollHorizontal(int32_t code, int32_t position);
+    void ScrollNodeIntoView(const XiHierNodeHandle& node);
+    void ScrollSubtreeIntoView(const XiHierNodeHandle& node);
+    void SetBottom(int32_t y);
+    void SetRight(int32_t x);
+    void SetContentWidth(int32_t width);
+    void PlaceScrollBars();
+    void UpdateHorizontalScrollBar();
+    // Called while something is dragged over the tree: nearer an edge
+    // scrolls more often.
+    void AutoScrollForDrag(int32_t y);
+    void UpdateToolTips();
+    void RemoveToolTips(bool interfaceGone);
+    const XiString& ToolTipText() const noexcept { return toolTip_; }
+    const XiHierScrollRange& GetHorizontalRange() const noexcept { return horizontalRange_; }
+    bool HasHorizontalBar() const noexcept { return horizontalBar_ != nullptr; }
+    int32_t GetToolTipRowCount() const noexcept { return static_cast<int32_t>(toolTips_.size()); }
+
+    // Settings.
+    void SetMargins(int32_t top, int32_t left, int32_t bottom, int32_t right) noexcept;
+    void SetClickExpands(bool on) noexcept { clickExpands_ = on; }
+    bool GetClickExpands() const noexcept { return clickExpands_; }
+    void SetMultipleSelection(bool on) noexcept { multipleSelection_ = on; }
+    void SetClickReplacesSelection(bool on) noexcept { clickReplaces_ = on; }
+    bool GetMultipleSelection() const noexcept { return multipleSelection_; }
+    void SetFitHeight(bool on) noexcept { fitHeight_ = on; }
+    void SetFitWidth(bool on) noexcept { fitWidth_ = on; }
+    void SetWidenToContent(bool on) noexcept { widenToContent_ = on; }
+    void SetPages(int32_t lines, int32_t characters) noexcept;
+    void SetExpandBoxColors(XiColor box, XiColor focus, XiColor disabled) noexcept;
+
+    XiColor GetBackColor() const noexcept { return backColor_; }
+    void SetBackColor(XiColor color) noexcept { backColor_ = color; }
+    XiColor GetLineColor() const noexcept { return lineColor_; }
+    void SetLineColor(XiColor color) noexcept { lineColor_ = color; }
+    int32_t GetMarginTop() const noexcept { return marginTop_; }
+    int32_t GetMarginLeft() const noexcept { return marginLeft_; }
+    int32_t GetMarginBottom() const noexcept { return marginBottom_; }
+    int32_t GetMarginRight() const noexcept { return marginRight_; }
+    int32_t GetPageLines() const noexcept { return pageLines_; }
+    int32_t GetPageCharacters() const noexcept { return pageCharacters_; }
+    bool GetFitHeight() const noexcept { return fitHeight_; }
+    bool GetFitWidth() const noexcept { return fitWidth_; }
+    bool GetClickReplacesSelection() const noexcept { return clickReplaces_; }
+    XiColor GetExpandBoxColor() const noexcept { return expandBoxColor_; }
+    XiColor GetFocusColor() const noexcept { return focusColor_; }
+    XiColor GetDisabledColor() const noexcept { return disabledColor_; }
+    const XiFontHandle& GetFont() const noexcept { return font_; }
+    int32_t GetLineHeight() const noexcept { return lineHeight_; }
+    const XiHierNodeHandle& GetRoot() const noexcept { return root_; }
+    const XiHierNodeHandle& GetCurrentNode() const noexcept { return current_; }
+    const XiHierNodeHandle& GetAnchorNode() const noexcept { return anchor_; }
+    void SetAnchorNode(const XiHierNodeHandle& node) { anchor_ = node; }
+    const XiHierNodeHandle& GetTopNode() const noexcept { return topNode_; }
+    const XiHierNodeHandle& GetBottomNode() const noexcept { return bottomNode_; }
+    const XiHierNodeHandle& GetEditNode() const noexcept { return editNode_; }
+    const XiHandle<XiNodeElementImp>& GetEditElement() const noexcept { return editElement_; }
+    const XiHandleArray& GetSelection() const noexcept { return selection_; }
+    bool IsLayoutDirty() const noexcept { return layoutDirty_; }
+    int32_t GetContentHeight() const noexcept { return contentHeight_; }
+    int32_t GetContentWidth() const noexcept { return contentWidth_; }
+    int32_t GetFooterHeight() const noexcept { return footerHeight_; }
+    // What the vertical bar of the pane last showed.
+    const XiHierScrollRange& GetVerticalRange(int32_t pane) const noexcept {
+        return pane == kLowerPane ? lowerRange_ : upperRange_;
+    }
+    void SetStoredRowRect(const XiRect& rect) noexcept { storedRowRect_ = rect; }
+    // The interface's window; empty when none.
+    XiWindowHandle GetTreeWindow() const;
+    void RebuildToolTips() { UpdateToolTips(); }
+
+private:
+    XiHierControlHandle SelfTree() { return XiHierControlHandle(this); }
+    // The rectangle in form units of the interface, for a copy.
+    XiRect FormRectOf() const;
+    int32_t PaneHeight() const;
+    void UpdateVerticalScrollBars();
+    void FillVisibleRange();
+    XiHierNodeHandle NextDisplayed(const XiHierNodeImp* node) const;
+    XiHierNodeHandle PreviousDisplayed(const XiHierNodeImp* node) const;
+    bool EditRowInRange() const;
+    bool Press(XiMouseEvent& record);
+    bool Release(XiMouseEvent& record);
+    // Captures the mouse for the interface's window.
+    void Capture();
+    void SetCursorShape(int32_t shape);
+    void DrawSplitLine(int32_t position);
+    bool InSplitBox(const XiPoint& point) const;
+    // Inside the node area and above the horizontal bar.
+    bool InNodeColumn(const XiPoint& point) const;
+    // Makes n current and gives its first field the edit focus.
+    void Enter(const XiHierNodeHandle& node);
+    void FocusFirstField(const XiHierNodeHandle& node);
+    // The nearest enabled node from n in one direction, n itself included.
+    XiHierNodeHandle Enabled(XiHierNodeHandle node, bool forward) const;
+    XiHierNodeHandle FirstEnabledChild(const XiHierNodeImp* node, bool last) const;
+    bool MoveByKey(XiKeyEvent& record, bool down);
+    void SelectSibling(XiKeyEvent& record, bool last);
+    bool PopupKey(const XiHierNodeHandle& keyNode);
+    static int32_t ScrollBarWidth();
+    static int32_t ScrollBarHeight();
+
+    XiColor lineColor_;
+    XiColor backColor_;
+    int32_t marginTop_ = 4, marginLeft_ = 4, marginBottom_ = 0, marginRight_ = 0;
+    bool fitHeight_ = false;
+    bool fitWidth_ = false;
+    bool clickReplaces_ = false;
+    bool widenToContent_ = false;
+    XiFontHandle font_;
+    bool multipleSelection_ = false;
+    bool clickExpands_ = false;
+    int32_t pageCharacters_ = 80;
+    int32_t pageLines_ = 10;
+    int32_t lineHeight_ = 0;
+    XiHierNodeHandle root_;
+    XinWindow* upperBar_ = nullptr;
+    XinWindow* lowerBar_ = nullptr;
+    XinWindow* horizontalBar_ = nullptr;
+    int32_t horizontalBarId_ = 0, upperBarId_ = 0, lowerBarId_ = 0;
+    int32_t footerHeight_ = 0;
+    bool layoutDirty_ = true;
+    bool extendingSelection_ = false;
+    int32_t upperScroll_ = 0, lowerScroll_ = 0;
+    int32_t horizontalScroll_ = 0;
+    int32_t contentHeight_ = 0, contentWidth_ = 0;
+    XiHierNodeHandle topNode_, bottomNode_;
+    XiHierNodeHandle pressedNode_;
+    XiRect pressedRect_{};
+    XiHierNodeHandle current_;
+    XiHierNodeHandle anchor_;
+    int32_t autoScrollTicks_ = 0;
+    XiHandle<XiNodeElementImp> editElement_;
+    XiHierNodeHandle editNode_;
+    bool editChanging_ = false;
+    int32_t oneWord_ = 1;
+    XiRect storedRowRect_{};
+    int32_t scrollShift_ = 0;
+    XiHandleArray selection_{10};
+    int16_t splitPosition_ = 0;
+    bool splitterDragging_ = false;
+    XiRect splitBox_{-1, -1, -1, -1};
+    bool splitEnabled_ = false;
+    XiColor expandBoxColor_;
+    XiColor focusColor_;
+    XiColor disabledColor_ = 0x808080u;
+    XiHierMouseEvent mouseDown_, mouseUp_;
+    int32_t currentPane_ = kUpperPane;
+    XiString toolTip_;
+    bool inMouseDown_ = false;
+    bool mouseUpPending_ = false;
+    XiPoint pendingUpPoint_{};
+    bool pendingUpShift_ = false, pendingUpControl_ = false;
+    int16_t pendingUpButton_ = 0;
+    bool edgesSet_ = false; // the bottom and right edges below are known
+    int32_t bottomEdge_ = 0, rightEdge_ = 0;
+    int32_t requiredWidth_ = 0;
+    XiHierScrollRange upperRange_, lowerRange_, horizontalRange_;
+    int32_t offsetH_ = 0, offsetV_ = 0; // position inside the parent
+    int32_t upperTipId_ = -1, lowerTipId_ = -1;
+    // One visible row's tool tips: the strip left of it, the row, the strip right of it.
+    struct RowTip {
+        int32_t ids[3] = {-1, -1, -1};
+        XiString text;
+        XiRect rect{};
+    };
+    std::vector<RowTip> toolTips_;
+};

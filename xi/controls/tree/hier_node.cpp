@@ -1,0 +1,654 @@
+#include "xi/controls/tree/hier_node.h"
+
+#include <algorithm>
+
+#include "core/draw_tools.h"
+#include "xi/classes/draw_context.h"
+#include "xi/classes/event_records.h"
+#include "xi/classes/window.h"
+#include "xi/classes/xi_calls.h"
+#include "xi/controls/tree/hier_control.h"
+
+namespace {
+
+// Rows are at least this high inside their 2-pixel border, elements stand
+// 4 pixels apart, and children of a shown node are indented.
+constexpr int32_t kMinElementHeight = 10;
+constexpr int32_t kIndent = 14;
+
+// Remembers the control's pane selector and puts it back.
+class PaneRestore {
+public:
+    explicit PaneRestore(XiHierControlImp* control)
+        : control_(control), pane_(control ? control->GetCurrentPane() : 0) {}
+    ~PaneRestore() {
+        if (control_)
+            control_->SelectPane(pane_);
+    }
+    PaneRestore(const PaneRestore&) = delete;
+    PaneRestore& operator=(const PaneRestore&) = delete;
+
+private:
+    XiHierControlImp* control_;
+    int32_t pane_;
+};
+
+// The panes a row is drawn in: the upper, and the lower while split.
+template <class Op> void ForEachPane(XiHierControlImp* control, Op op) {
+    PaneRestore restore(control);
+    control->SelectPane(XiHierControlImp::kUpperPane);
+    op();
+    if (control->IsSplit()) {
+        control->SelectPane(XiHierControlImp::kLowerPane);
+        op();
+    }
+}
+
+bool MeetsPane(const XiRect& row, const XiRect& pane) {
+    return row.bottom > pane.top && row.top < pane.bottom;
+}
+
+} // namespace
+
+void XiHierMouseEvent::Set(const XiMouseEvent& mouse, const XiHierNodeHandle& node) {
+    where_ = mouse.point;
+    button_ = mouse.button;
+    control_ = mouse.control;
+    shift_ = mouse.shift;
+    handled_ = false;
+    node_ = node;
+}
+
+XiHierNodeImp::XiHierNodeImp(const XiHierControlHandle& control, bool isRoot)
+    : isRoot_(isRoot), control_(control.Get()) {}
+
+XiHierNodeImp::~XiHierNodeImp() {
+    for (int32_t i = 0; i < children_.GetCount(); ++i)
+        ChildAt(i)->parent_ = nullptr;
+}
+
+XiHierControlHandle XiHierNodeImp::GetControl() const {
+    return XiHierControlHandle(control_);
+}
+
+XiHierNodeHandle XiHierNodeImp::GetParent() const {
+    return XiHierNodeHandle(parent_);
+}
+
+int32_t XiHierNodeImp::IndexOfChild(const XiHierNodeImp* child) const {
+    for (int32_t i = 0; i < children_.GetCount(); ++i)
+        if (children_.At(i).Get() == child)
+            return i;
+    return -1;
+}
+
+int32_t XiHierNodeImp::IndexOfElement(const XiNodeElementImp* element) const {
+    for (int32_t i = 0; i < elements_.GetCount(); ++i)
+        if (elements_.At(i).Get() == element)
+            return i;
+    return -1;
+}
+
+bool XiHierNodeImp::ContainsDescendant(const XiHierNodeImp* node) const {
+    if (!node)
+        return false;
+    for (const XiHierNodeImp* p = node->parent_; p; p = p->parent_)
+        if (p == this)
+            return true;
+    return false;
+}
+
+void XiHierNodeImp::SetExpanded(bool flag) {
+    if (flag == expanded_)
+        return;
+    XiHierControlImp* control = control_;
+    XiHierNodeHandle anchors[2];
+    if (control) {
+        PaneRestore restore(control);
+        const XiHierNodeHandle& root = control->GetRoot();
+        auto anchorOf = [&]() {
+            const XiRect area = control->GetVisibleArea();
+            XiHierNodeHandle at = root.IsSet() ? root->FindNodeAtY(area.top + 1, true) : XiHierNodeHandle();
+            if (at.IsSet() && ContainsDescendant(at.Get()))
+                at = Self();
+            return at;
+        };
+        control->SelectPane(XiHierControlImp::kUpperPane);
+        if (control->GetPaneScroll() > rect_.top)
+            anchors[0] = anchorOf();
+        if (control->IsSplit()) {
+            control->SelectPane(XiHierControlImp::kLowerPane);
+            anchors[1] = anchorOf();
+        }
+        expanded_ = flag;
+        if ((anchors[0].IsSet() || anchors[1].IsSet()) && root.IsSet()) {
+            root->Layout(control->GetTreeWindow(), XiRect{});
+            const int32_t panes[2] = {XiHierControlImp::kUpperPane, XiHierControlImp::kLowerPane};
+            for (int i = 0; i < 2; ++i) {
+                if (anchors[i].IsEmpty())
+                    continue;
+                control->SelectPane(panes[i]);
+                control->SetPaneScroll(anchors[i]->rect_.top);
+            }
+        }
+    } else {
+        expanded_ = flag;
+    }
+    if (!flag && control && control->GetCurrentNode().IsSet() &&
+        ContainsDescendant(control->GetCurrentNode().Get()))
+        control->SetCurrentNode(Self(), true);
+}
+
+bool XiHierNodeImp::SetExpandedAll(bool flag, bool includeSelf) {
+    bool changed = false;
+    if (includeSelf && flag != expanded_) {
+        SetExpanded(flag);
+        changed = true;
+    }
+    for (int32_t i = 0; i < children_.GetCount(); ++i)
+        changed = ChildAt(i)->SetExpandedAll(flag, true) || changed;
+    return changed;
+}
+
+void XiHierNodeImp::SetEnabled(bool flag) {
+    enabled_ = flag;
+    for (int32_t i = 0; i < elements_.GetCount(); ++i)
+        ElementAt(i)->SetEnabled(flag);
+}
+
+bool XiHierNodeImp::AddChild(const XiHierNodeHandle& child) {
+    if (child.IsEmpty() || IndexOfChild(child.Get()) >= 0)
+        return false;
+    children_.Append(child);
+    child->parent_ = this;
+    return true;
+}
+
+bool XiHierNodeImp::InsertChildAfter(const XiHierNodeHandle& sibling, const XiHierNodeHandle& child) {
+    if (child.IsEmpty())
+        return false;
+    int32_t at = 0;
+    if (sibling.IsSet()) {
+        const int32_t index = IndexOfChild(sibling.Get());
+        if (index < 0)
+            return false;
+        at = index + 1;
+    }
+    children_.InsertAt(child, at < children_.GetCount() ? at : -1);
+    child->parent_ = this;
+    return true;
+}
+
+bool XiHierNodeImp::RemoveChild(const XiHierNodeHandle& child) {
+    const int32_t index = child.IsSet() ? IndexOfChild(child.Get()) : -1;
+    if (index < 0)
+        return false;
+    if (control_) {
+        const XiHierNodeHandle& current = control_->GetCurrentNode();
+        if (current.IsSet() && (current.Get() == child.Get() || child->ContainsDescendant(current.Get())))
+            control_->SetCurrentNode(XiHierNodeHandle(), false);
+    }
+    child->parent_ = nullptr;
+    children_.RemoveAt(index);
+    return true;
+}
+
+void XiHierNodeImp::RemoveAllChildren() {
+    for (int32_t i = 0; i < children_.GetCount(); ++i)
+        ChildAt(i)->parent_ = nullptr;
+    children_.RemoveAll();
+    if (control_)
+        control_->RebuildToolTips();
+}
+
+void XiHierNodeImp::SetHidden(bool flag) {
+    if (flag == hidden_)
+        return;
+    hidden_ = flag;
+    if (flag) {
+        rect_ = XiRect{};
+        if (control_) {
+            const XiHierNodeHandle& current = control_->GetCurrentNode();
+            if (current.IsSet() && (current.Get() == this || ContainsDescendant(current.Get())))
+                control_->SetCurrentNode(XiHierNodeHandle(), true);
+        }
+    }
+    if (control_) {
+        control_->SetLayoutDirty(true);
+        control_->Invalidate(false);
+    }
+}
+
+void XiHierNodeImp::SetSelected(bool select, bool recursive, bool repaint) {
+    if (select && !enabled_)
+        return;
+    if (selected_ != select) {
+        const bool allowed = !select || !control_ || control_->CanSelectNode(Self());
+        if (allowed) {
+            selected_ = select;
+            if (repaint && IsInView())
+                RepaintTexts();
+        }
+    }
+    if (recursive)
+        for (int32_t i = 0; i < children_.GetCount(); ++i)
+            ChildAt(i)->SetSelected(select, true, repaint && expanded_);
+}
+
+bool XiHierNodeImp::SelectRange(const XiHierNodeHandle& first, const XiHierNodeHandle& second, bool clear,
+                                bool& inRange) {
+    if (first.Get() == this || second.Get() == this) {
+        SetSelected(true, true, true);
+        return true;
+    }
+    if (clear)
+        SetSelected(false, false, true);
+    if (!expanded_)
+        return false;
+    bool between = false;
+    for (int32_t i = 0; i < children_.GetCount(); ++i) {
+        XiHierNodeImp* child = ChildAt(i);
+        if (between) {
+            child->SetSelected(true, true, true);
+            if (child == first.Get() || child == second.Get())
+                between = false;
+        } else {
+            between = child->SelectRange(first, second, clear, inRange);
+        }
+    }
+    return false;
+}
+
+void XiHierNodeImp::SelectTo(const XiHierNodeHandle& current, const XiHierNodeHandle& anchor, bool clear) {
+    const bool same = current.Get() == anchor.Get();
+    if (!same) {
+        bool inRange = false;
+        SelectRange(current, anchor, clear, inRange);
+    } else if (clear && control_) {
+        control_->ClearSelection();
+    }
+    if (control_)
+        control_->SetCurrentNode(current, false);
+    if (current.IsSet() && !(same && control_ && control_->GetMultipleSelection()))
+        current->SetSelected(true, false, true);
+}
+
+bool XiHierNodeImp::IsInView() const {
+    if (isRoot_)
+        return false;
+    for (const XiHierNodeImp* p = parent_; p; p = p->parent_)
+        if (!p->expanded_)
+            return false;
+    if (!control_)
+        return false;
+    bool seen = false;
+    ForEachPane(control_, [&]() {
+        if (MeetsPane(RowInPane(control_->GetHorizontalScroll()), control_->GetVisibleArea()))
+            seen = true;
+    });
+    return seen;
+}
+
+bool XiHierNodeImp::WalkNext(const XiHierNodeImp* target, bool siblingsOnly, bool& met,
+                             XiHierNodeHandle& out) const {
+    for (int32_t i = 0; i < children_.GetCount(); ++i) {
+        XiHierNodeImp* child = ChildAt(i);
+        if (child->hidden_)
+            continue;
+        if (met) {
+            out = XiHierNodeHandle(child);
+            return true;
+        }
+        if (child == target) {
+            met = true;
+            if (siblingsOnly)
+                continue;
+        }
+        if (child->expanded_ && child->WalkNext(target, siblingsOnly, met, out))
+            return true;
+        if (met && siblingsOnly)
+            return false; // the target's later siblings are ours only
+    }
+    return false;
+}
+
+XiHierNodeHandle XiHierNodeImp::NextNode(const XiHierNodeImp* target, bool siblingsOnly) const {
+    XiHierNodeHandle out;
+    if (siblingsOnly) {
+        if (!target || !target->parent_)
+            return out;
+        const XiHierNodeImp* parent = target->parent_;
+        for (int32_t i = parent->IndexOfChild(target) + 1; i < parent->children_.GetCount(); ++i)
+            if (!parent->ChildAt(i)->hidden_)
+                return XiHierNodeHandle(parent->ChildAt(i));
+        return out;
+    }
+    bool met = false;
+    WalkNext(target, false, met, out);
+    return out;
+}
+
+bool XiHierNodeImp::WalkPrevious(const XiHierNodeImp* target, const XiHierNodeImp*& last,
+                                 XiHierNodeHandle& out) const {
+    for (int32_t i = 0; i < children_.GetCount(); ++i) {
+        const XiHierNodeImp* child = ChildAt(i);
+        if (child->hidden_)
+            continue;
+        if (child == target) {
+            out = XiHierNodeHandle(const_cast<XiHierNodeImp*>(last));
+            return true;
+        }
+        last = child;
+        if (child->expanded_ && child->WalkPrevious(target, last, out))
+            return true;
+    }
+    return false;
+}
+
+XiHierNodeHandle XiHierNodeImp::PreviousNode(const XiHierNodeImp* target, bool siblingsOnly) const {
+    XiHierNodeHandle out;
+    if (siblingsOnly) {
+        if (!target || !target->parent_)
+            return out;
+        const XiHierNodeImp* parent = target->parent_;
+        for (int32_t i = parent->IndexOfChild(target) - 1; i >= 0; --i)
+            if (!parent->ChildAt(i)->hidden_)
+                return XiHierNodeHandle(parent->ChildAt(i));
+        return out;
+    }
+    const XiHierNodeImp* last = nullptr;
+    WalkPrevious(target, last, out);
+    return out;
+}
+
+XiHandle<XiNodeElementImp> XiHierNodeImp::FirstFieldElement() const {
+    for (int32_t i = 0; i < elements_.GetCount(); ++i)
+        if (ElementAt(i)->IsKindOf(XiNodeFieldElementTypeId()))
+            return XiHandle<XiNodeElementImp>(ElementAt(i));
+    return XiHandle<XiNodeElementImp>();
+}
+
+int32_t XiHierNodeImp::VisibleChildCount() const {
+    int32_t n = 0;
+    for (int32_t i = 0; i < children_.GetCount(); ++i)
+        n += ChildAt(i)->hidden_ ? 0 : 1;
+    return n;
+}
+
+XiHierNodeHandle XiHierNodeImp::VisibleChildAt(int32_t index) const {
+    for (int32_t i = 0; i < children_.GetCount() && index >= 0; ++i) {
+        if (ChildAt(i)->hidden_)
+            continue;
+        if (index-- == 0)
+            return XiHierNodeHandle(ChildAt(i));
+    }
+    return XiHierNodeHandle();
+}
+
+void XiHierNodeImp::CollectSelected(XiHandleArray& out) const {
+    if (selected_)
+        out.Append(XiHierNodeHandle(const_cast<XiHierNodeImp*>(this)));
+    for (int32_t i = 0; i < children_.GetCount(); ++i)
+        ChildAt(i)->CollectSelected(out);
+}
+
+bool XiHierNodeImp::OnTimer(int32_t id) {
+    for (int32_t i = 0; i < elements_.GetCount(); ++i)
+        if (ElementAt(i)->OnTimer(id))
+            return true;
+    return false;
+}
+
+// ---- mouse
+
+void XiHierNodeImp::OnMouseUp(const XiHierControlHandle& control, XiMouseEvent& mouse) {
+    const int32_t index = IndexOfElement(pressedElement_.Get());
+    if (index < 0)
+        return;
+    XiHandle<XiNodeElementImp> element = pressedElement_;
+    const bool inside = ElementBox(index, rect_).Contains(mouse.point);
+    element->OnMouseUp(control, Self(), inside, mouse);
+}
+
+bool XiHierNodeImp::OnMouseDown(const XiHierControlHandle& control, XiMouseEvent& mouse) {
+    // A press beside every element forgets an earlier one, so that its
+    // release cannot activate an element that was not pressed now.
+    pressedElement_ = FindElementAt(mouse.point);
+    if (pressedElement_.IsSet()) {
+        XiHandle<XiNodeElementImp> element = pressedElement_;
+        element->OnMouseDown(control, Self(), mouse);
+    }
+    return true;
+}
+
+void XiHierNodeImp::OnDoubleClick(const XiHierControlHandle& control, XiMouseEvent& mouse) {
+    XiHandle<XiNodeElementImp> element = FindElementAt(mouse.point);
+    if (element.IsSet())
+        element->OnDoubleClick(control, Self(), mouse);
+}
+
+bool XiHierNodeImp::OnMouseMove(const XiHierControlHandle& control, XiMouseEvent& mouse) {
+    const int32_t index = IndexOfElement(pressedElement_.Get());
+    if (index < 0)
+        return false;
+    XiHandle<XiNodeElementImp> element = pressedElement_;
+    return element->OnMouseMove(control, Self(), ElementBox(index, rect_).Contains(mouse.point), mouse);
+}
+
+// ---- geometry
+
+XiRect XiHierNodeImp::ElementBox(int32_t index, const XiRect& row) const {
+    int32_t left = row.left + 2;
+    for (int32_t i = 0; i < index; ++i)
+        left += ElementAt(i)->GetWidth() + 4;
+    const XiNodeElementImp* e = ElementAt(index);
+    const int32_t available = e->IsKindOf(XiNodeFieldElementTypeId()) ? row.bottom - row.top : rowHeight_;
+    const int32_t top = row.top + (available - e->GetHeight()) / 2;
+    return XiRect{top, left, top + e->GetHeight(), left + e->GetWidth()};
+}
+
+XiRect XiHierNodeImp::Layout(const XiWindowHandle& window, const XiRect& cursor) {
+    if (hidden_)
+        return cursor;
+    if (isRoot_) {
+        rect_ = cursor;
+    } else {
+        const XiRect pane = control_ ? control_->GetVisibleArea() : XiRect{};
+        int32_t tallest = kMinElementHeight, tallestAll = kMinElementHeight, width = 4;
+        for (int32_t i = 0; i < elements_.GetCount(); ++i) {
+            XiNodeElementImp* e = ElementAt(i);
+            e->CalcSize(window, pane);
+            tallestAll = std::max(tallestAll, e->GetHeight());
+            if (!e->IsKindOf(XiNodeFieldElementTypeId()))
+                tallest = std::max(tallest, e->GetHeight());
+            width += e->GetWidth() + 4;
+        }
+        rowHeight_ = 4 + tallest;
+        rect_ = XiRect{cursor.top, cursor.left, cursor.top + 4 + tallestAll, cursor.left + width};
+    }
+    const int32_t childLeft = rect_.left + (isRoot_ ? 0 : kIndent);
+    XiRect next{rect_.bottom, childLeft, rect_.bottom, childLeft};
+    if (expanded_)
+        for (int32_t i = 0; i < children_.GetCount(); ++i)
+            next = ChildAt(i)->Layout(window, next);
+    return XiRect{next.bottom, cursor.left, next.bottom, cursor.left};
+}
+
+bool XiHierNodeImp::PlaceEdits(const XiWindowHandle& window, XiHierPaintContext& context, int32_t& maxRight) {
+    if (hidden_)
+        return true;
+    const XiRect row{
+        rect_.top + context.pane.top - context.scrollV, rect_.left + context.pane.left - context.scrollH,
+        rect_.bottom + context.pane.top - context.scrollV, rect_.right + context.pane.left - context.scrollH};
+    int32_t width = 4;
+    for (int32_t i = 0; i < elements_.GetCount(); ++i) {
+        const XiRect box = ElementBox(i, row);
+        ElementAt(i)->PlaceEdit(window, XiPoint{box.top, box.left}, context.pane, selected_);
+        width += ElementAt(i)->GetWidth() + 4;
+    }
+    maxRight = std::max(maxRight, row.left + width);
+    if (expanded_)
+        for (int32_t i = 0; i < children_.GetCount(); ++i)
+            ChildAt(i)->PlaceEdits(window, context, maxRight);
+    return true;
+}
+
+XiRect XiHierNodeImp::RowInPane(int32_t scrollH) const {
+    const XiRect area = control_->GetVisibleArea();
+    const int32_t dv = area.top - control_->GetPaneScroll(), dh = area.left - scrollH;
+    return XiRect{rect_.top + dv, rect_.left + dh, rect_.bottom + dv, rect_.right + dh};
+}
+
+void XiHierNodeImp::PaintRowElements(const XiWindowHandle& window, const XiRect& row, const XiRect& pane) {
+    for (int32_t i = 0; i < elements_.GetCount(); ++i) {
+        const XiRect box = ElementBox(i, row);
+        ElementAt(i)->Paint(window, XiPoint{box.top, box.left}, pane, selected_);
+    }
+}
+
+bool XiHierNodeImp::PaintTree(const XiWindowHandle& window, XiHierPaintContext& context) {
+    if (hidden_)
+        return true;
+    if (control_) {
+        ForEachPane(control_, [&]() {
+            const XiRect row = RowInPane(context.scrollH);
+            const XiRect pane = control_->GetVisibleArea();
+            if (!MeetsPane(row, pane) || isRoot_)
+                return;
+            XiDrawContext dc(window);
+            dc.SetClipRect(pane);
+            if (context.focusNode.Get() == this)
+                PaintFocusBackground(window, row);
+            else
+                PaintBackground(window, row);
+            PaintRowElements(window, row, pane);
+        });
+    }
+    if (expanded_)
+        for (int32_t i = 0; i < children_.GetCount(); ++i)
+            if (!ChildAt(i)->PaintTree(window, context))
+                return false;
+    return true;
+}
+
+void XiHierNodeImp::PaintRow(const XiHierControlHandle& control) {
+    XiHierControlImp* c = control.IsSet() ? control.Get() : control_;
+    if (!c || isRoot_)
+        return;
+    const XiWindowHandle window = c->GetTreeWindow();
+    XinWindow* native = window.IsSet() ? window->GetNativeWindow() : nullptr;
+    ForEachPane(c, [&]() {
+        const XiRect row = RowInPane(c->GetHorizontalScroll());
+        const XiRect pane = c->GetVisibleArea();
+        if (native)
+            xi_caret_suspend(native);
+        XiDrawContext dc(window);
+        dc.SetClipRect(pane);
+        if (c->GetCurrentNode().Get() == this)
+            PaintFocusBackground(window, row);
+        else
+            PaintBackground(window, row);
+        PaintRowElements(window, row, pane);
+        if (native)
+            xi_caret_resume(native);
+    });
+}
+
+void XiHierNodeImp::PaintVisibleRows(const XiHierControlHandle& control) {
+    if (hidden_)
+        return;
+    if (!isRoot_)
+        PaintRow(control);
+    if (expanded_)
+        for (int32_t i = 0; i < children_.GetCount(); ++i)
+            ChildAt(i)->PaintVisibleRows(control);
+}
+
+void XiHierNodeImp::PaintBackground(const XiWindowHandle& window, const XiRect& row) {
+    const XiColor back = control_ ? control_->GetBackColor() : XiColor(0xFFFFFFu);
+    XiDrawContext dc(window);
+    dc.SetBrush(XiDrawBrush().Set(back, kXiBrushSolid));
+    dc.SetPen(XiDrawPen().Set(back, kXiPenSolid, 1));
+    dc.Draw3DRect(row, XiDrawContext::kXiFramePlain, XiColor());
+}
+
+void XiHierNodeImp::PaintFocusBackground(const XiWindowHandle& window, const XiRect& row) {
+    const XiColor back = control_ ? control_->GetBackColor() : XiColor(0xFFFFFFu);
+    XiDrawContext dc(window);
+    dc.SetBrush(XiDrawBrush().Set(back, kXiBrushSolid));
+    dc.SetPen(XiDrawPen().Set(XiColor(), kXiPenSolid, 1));
+    dc.Draw3DRect(row, XiDrawContext::kXiFramePlain, XiColor());
+}
+
+void XiHierNodeImp::RepaintTexts() {
+    if (!control_)
+        return;
+    const XiWindowHandle window = control_->GetTreeWindow();
+    ForEachPane(control_, [&]() {
+        const XiRect row = RowInPane(control_->GetHorizontalScroll());
+        XiDrawContext dc(window);
+        dc.SetClipRect(control_->GetVisibleArea());
+        for (int32_t i = 0; i < elements_.GetCount(); ++i) {
+            if (!ElementAt(i)->IsKindOf(XiNodeTextElementImp::StaticTypeId()))
+                continue;
+            const XiRect box = ElementBox(i, row);
+            ElementAt(i)->Paint(window, XiPoint{box.top, box.left}, XiRect{}, selected_);
+        }
+    });
+}
+
+XiHierNodeHandle XiHierNodeImp::FindNodeAtY(int32_t y, bool pickPane) const {
+    if (hidden_)
+        return XiHierNodeHandle();
+    if (pickPane && control_) {
+        PaneRestore restore(control_);
+        const int32_t pane = control_->PaneAt(y);
+        if (pane < 0)
+            return XiHierNodeHandle();
+        control_->SelectPane(pane);
+        return FindNodeAtY(y, false);
+    }
+    const int32_t treeY = control_ ? y - control_->GetVisibleArea().top + control_->GetPaneScroll() : y;
+    if (!isRoot_ && rect_.top <= treeY && treeY < rect_.bottom)
+        return XiHierNodeHandle(const_cast<XiHierNodeImp*>(this));
+    if (expanded_)
+        for (int32_t i = 0; i < children_.GetCount(); ++i) {
+            XiHierNodeHandle found = ChildAt(i)->FindNodeAtY(y, false);
+            if (found.IsSet())
+                return found;
+        }
+    return XiHierNodeHandle();
+}
+
+bool XiHierNodeImp::FindRowsInRange(int32_t top, int32_t bottom, XiHierNodeHandle& first,
+                                    XiHierNodeHandle& last) const {
+    if (hidden_)
+        return true;
+    if (!isRoot_) {
+        if (first.IsEmpty() && top < rect_.bottom)
+            first = XiHierNodeHandle(const_cast<XiHierNodeImp*>(this));
+        if (first.IsSet()) {
+            last = XiHierNodeHandle(const_cast<XiHierNodeImp*>(this));
+            if (bottom <= rect_.bottom)
+                return false;
+        }
+    }
+    if (expanded_)
+        for (int32_t i = 0; i < children_.GetCount(); ++i)
+            if (!ChildAt(i)->FindRowsInRange(top, bottom, first, last))
+                return false;
+    return true;
+}
+
+XiHandle<XiNodeElementImp> XiHierNodeImp::FindElementAt(const XiPoint& point) const {
+    for (int32_t i = 0; i < elements_.GetCount(); ++i)
+        if (ElementBox(i, rect_).Contains(point))
+            return XiHandle<XiNodeElementImp>(ElementAt(i));
+    return XiHandle<XiNodeElementImp>();
+}
+
+void XiHierNodeImp::StoreRowRect() {
+    if (!control_)
+        return;
+    control_->SetStoredRowRect(RowInPane(control_->GetHorizontalScroll()));
+}
