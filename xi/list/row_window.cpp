@@ -337,6 +337,32 @@ bool Goto(LM lm, int32_t target) {
 
 } // namespace
 
+int32_t LmFetchRow(LM lm, int32_t type, int32_t from, int32_t* index) {
+    Fetch f = Fetch::kNone;
+    switch (type) {
+    case kLmEvFirstRow:
+        f = FetchFirst(lm, index);
+        break;
+    case kLmEvNextRow:
+        f = RowOk(lm, from) ? FetchNext(lm, from, index) : Fetch::kNone;
+        break;
+    case kLmEvPrevRow:
+        f = RowOk(lm, from) ? FetchPrev(lm, from, index) : Fetch::kNone;
+        break;
+    default:
+        f = FetchLast(lm, index);
+        break;
+    }
+    return f == Fetch::kRow ? 1 : f == Fetch::kNone ? 0 : -1;
+}
+
+bool LmShowRow(LM lm, int32_t index, bool at_top) {
+    if (!RowOk(lm, index))
+        return true;
+    LmUnlock(lm);
+    return LmFill(lm, index, index, at_top ? 1 : 0) && LmTrim(lm);
+}
+
 int32_t LmRowHeight(const LM_RECORD* lm) {
     // One line of text and its rule; never taller than the rows area.
     return std::min(lm->row_pitch, std::max(lm->rows_height, 0));
@@ -371,6 +397,9 @@ bool LmRowRemoveAt(LM lm, int32_t index, bool release) {
         XiTreeFree(row.texts[c]);
     XiTreeFree(row.texts);
     XiTreeFree(row.cell_words);
+    XiTreeFree(row.cell_attribs);
+    if (lm->anchor_record == record)
+        lm->anchor_record = 0;
     std::move(lm->rows + index + 1, lm->rows + lm->nbr_rows, lm->rows + index);
     --lm->nbr_rows;
     if (lm->focus_row > index)
