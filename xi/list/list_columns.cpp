@@ -410,6 +410,7 @@ void LmColumnResizeEvent(LM lm, const XinEvent* ev) {
     lm->column_resize_active = 0;
     const int32_t c = lm->resize_column;
     const int32_t edge = ResizeLimit(lm, ev->v.mouse.h);
+    // The width follows the pointer: the text area ends where the border was let go.
     const int32_t width = edge - (LmColumnLeft(lm, c) + lm->margin);
     LmEvent e{};
     e.type = kLmEvColumnResize;

@@ -306,6 +306,27 @@ int32_t MouseDown(void* itf, LM lm, XinEvent* ev) {
     return 0;
 }
 
+// The shown row and the column a cell range reaches at the point; a point on
+// the boundary of two rows belongs to the lower one there. -1 when none.
+int32_t RangeRow(const LM_RECORD* lm, int32_t v) {
+    const int32_t y = v - lm->rows_rect.top + 1;
+    for (int32_t i = lm->first; i >= 0 && i <= lm->last; ++i) {
+        if (y >= lm->rows[i].top && y <= lm->rows[i].top + lm->rows[i].height)
+            return i;
+    }
+    return -1;
+}
+
+int32_t RangeColumn(const LM_RECORD* lm, int32_t h) {
+    for (int32_t i = lm->nbr_columns - 1; i >= 0; --i) {
+        if (i >= lm->fixed_columns && i < lm->first_hscroll_column)
+            continue; // scrolled out
+        if (h >= LmColumnLeft(lm, i))
+            return i;
+    }
+    return -1;
+}
+
 bool InRect(int32_t a, int32_t b, int32_t value) {
     return value >= std::min(a, b) && value <= std::max(a, b);
 }
@@ -313,22 +334,10 @@ bool InRect(int32_t a, int32_t b, int32_t value) {
 // One step of a cell-rectangle drag: the corner under the point becomes the
 // current one, and the cells that changed sides toggle.
 void RangeStep(LM lm, int32_t v, int32_t h) {
-    int32_t row = -1, column = -1;
-    bool cut = false;
-    lm_hit_test(lm, v, h, &row, &column, &cut);
-    if (row < 0 || column < 0) {
-        // Between cells: the nearest column, the row the point lies on.
-        if (row < 0)
-            return;
-        for (int32_t c = lm->nbr_columns - 1; c >= 0; --c) {
-            if (h >= LmColumnLeft(lm, c)) {
-                column = c;
-                break;
-            }
-        }
-        if (column < 0)
-            return;
-    }
+    const int32_t row = RangeRow(lm, v);
+    const int32_t column = RangeColumn(lm, h);
+    if (row < 0 || column < 0)
+        return;
     const int32_t record = lm->rows[row].record;
     if (record == lm->range_current_record && column == lm->range_current_column)
         return;
@@ -599,29 +608,15 @@ bool lm_range_hit(LM lm, int32_t v, int32_t h, int32_t* row, int32_t* column) {
     *column = -1;
     if (!lm || lm->nbr_columns == 0 || lm->first < 0 || v < lm->rows_top)
         return false;
-    int32_t r = -1;
-    const int32_t y = v - lm->rows_rect.top + 1;
-    for (int32_t i = lm->first; i <= lm->last; ++i) {
-        if (y >= lm->rows[i].top && y <= lm->rows[i].top + lm->rows[i].height) {
-            r = i;
-            break;
-        }
-    }
+    const int32_t r = RangeRow(lm, v);
     if (r < 0)
         return false;
+    const int32_t y = v - lm->rows_rect.top + 1;
     const bool near_row = y <= lm->rows[r].top + 2 || y >= lm->rows[r].top + lm->rows[r].height - 2;
     const int32_t last = lm->nbr_columns - 1;
     if (h >= lm->right || h >= LmColumnLeft(lm, last) + lm->columns[last].width + 2 * lm->margin)
         return false;
-    int32_t c = -1;
-    for (int32_t i = last; i >= 0; --i) {
-        if (i >= lm->fixed_columns && i < lm->first_hscroll_column)
-            continue;
-        if (h >= LmColumnLeft(lm, i)) {
-            c = i;
-            break;
-        }
-    }
+    const int32_t c = RangeColumn(lm, h);
     if (c < 0)
         return false;
     const int32_t x = LmColumnLeft(lm, c);
