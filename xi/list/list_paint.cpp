@@ -19,6 +19,21 @@ XiRect Meet(const XiRect& a, const XiRect& b) {
                   std::min(a.right, b.right)};
 }
 
+// A scrollable column left of the scrolled view is not shown.
+bool ScrolledOut(const LM_RECORD* lm, int32_t column) {
+    return column >= lm->fixed_columns && column < lm->first_hscroll_column;
+}
+
+// Where a column may draw: fixed columns left of the scrolled area, the
+// others inside it.
+XiRect ColumnArea(const LM_RECORD* lm, int32_t column) {
+    const int32_t edge = LmScrollAreaLeft(lm);
+    const int32_t right = lm->pix_width ? lm->left + lm->pix_width + 2 : lm->right;
+    if (column < lm->fixed_columns)
+        return XiRect{lm->top, lm->left, lm->bottom, edge};
+    return XiRect{lm->top, edge, lm->bottom, right};
+}
+
 void Fill(XinWindow* w, const XiRect& r, uint32_t color) {
     XiDrawPen pen;
     pen.pattern = kXiPenHollow;
@@ -87,14 +102,18 @@ void DrawHeadings(LM lm, const XiRect& clip) {
     }
     char shown[kLmPaintedTextMax + 1];
     for (int32_t c = 0; c < lm->nbr_columns; ++c) {
+        if (ScrolledOut(lm, c))
+            continue;
         XiRect outer{};
         lm_get_rect(lm, kLmHeading, c, &outer);
         outer.top = lm->heading_top + 2;
-        if (!Meets(outer, clip))
+        const XiRect area = Meet(clip, ColumnArea(lm, c));
+        if (!Meets(outer, area))
             continue;
+        XinWindowClipSet(w, &area);
         const LmColumnRec& col = lm->columns[c];
-        const bool selected = col.attrib & 0x1000;
-        // A selected heading is shown inverted.
+        const bool selected = (col.attrib & kLmSelected) || col.heading_pressed;
+        // A selected or pressed heading is shown inverted.
         Fill(w, outer, selected ? lm->fore_color : lm->heading_back_color);
         const XiRect inner{lm->top + 4, outer.left + lm->margin, lm->heading_bottom,
                            outer.right - lm->margin};
@@ -103,35 +122,43 @@ void DrawHeadings(LM lm, const XiRect& clip) {
         if (!lm->no_vertical_rules)
             Line(w, lm->line_color, outer.top, outer.right, lm->heading_bottom, outer.right);
     }
+    XinWindowClipSet(w, &clip);
 }
 
 void DrawRow(LM lm, int32_t r, const XiRect& clip) {
     XinWindow* w = lm->window;
     const LmRowRec& row = lm->rows[r];
-    const bool selected = row.attrib & kLmRowSelected;
-    // Without colours of its own a selected row shows the list's colours the other way round.
-    const uint32_t back =
-        selected ? (lm->selected_back_color ? lm->selected_back_color : lm->fore_color) : lm->back_color;
-    const uint32_t fore = selected ? (lm->selected_fore_color ? lm->selected_fore_color : lm->back_color)
-                                   : (row.color ? row.color : lm->fore_color);
     const int32_t top = lm->rows_rect.top + row.top;
     const int32_t bottom = top + row.height - (lm->no_horizontal_rules ? 0 : 1);
     char shown[kLmPaintedTextMax + 1];
     for (int32_t c = 0; c < lm->nbr_columns; ++c) {
+        if (ScrolledOut(lm, c))
+            continue;
         XiRect cell{};
         lm_get_cell_rect(&cell, lm, r, c, false, true);
         cell.top = top;
         cell.bottom = bottom;
-        if (!Meets(cell, clip))
+        const XiRect area = Meet(clip, ColumnArea(lm, c));
+        if (!Meets(cell, area))
             continue;
+        XinWindowClipSet(w, &area);
+        // A row, column or cell that is selected shows the list's colours the other way round,
+        // unless the list has selected colours of its own.
+        const bool selected = (row.attrib & kLmSelected) || (lm->columns[c].attrib & kLmSelected) ||
+                              (row.cell_attribs && (row.cell_attribs[c] & kLmSelected));
+        const uint32_t back =
+            selected ? (lm->selected_back_color ? lm->selected_back_color : lm->fore_color) : lm->back_color;
+        const uint32_t fore = selected ? (lm->selected_fore_color ? lm->selected_fore_color : lm->back_color)
+                                       : (row.color ? row.color : lm->fore_color);
         Fill(w, cell, back);
-        const XiRect area{cell.top, cell.left + lm->margin, cell.bottom, cell.right - lm->margin};
+        const XiRect text_area{cell.top, cell.left + lm->margin, cell.bottom, cell.right - lm->margin};
         const uint32_t attrib = lm->columns[c].attrib;
         const int32_t n = ShownText(row.texts ? row.texts[c] : nullptr, attrib, shown);
-        Text(lm, area, shown, n, attrib, fore);
+        Text(lm, text_area, shown, n, attrib, fore);
         if (!lm->no_vertical_rules)
             Line(w, lm->line_color, top, cell.right, top + row.height, cell.right);
     }
+    XinWindowClipSet(w, &clip);
     if (!lm->no_horizontal_rules)
         Line(w, lm->line_color, bottom, lm->left, bottom, lm->right);
 }

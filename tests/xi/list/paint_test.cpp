@@ -113,6 +113,31 @@ TEST_F(PaintTest, APasswordColumnShowsOneHashACharacter) {
     EXPECT_NE(Pixels(Cell(lm, 0, 0)), Pixels(Cell(lm, 0, 1))) << "three characters, not two";
 }
 
+TEST_F(PaintTest, SelectedColumnsAndCellsAreInvertedAndScrolledColumnsStayInTheirArea) {
+    LM lm = MakePainted();
+    lm_set_fixed_columns(lm, 1);
+    lm_set_attrib(lm, kLmColumn, 1, 0, 1 | kLmColumnPassword | kLmSelected, 0);
+    Clear(kRed);
+    lm_draw_list(lm, nullptr);
+    const XiRect column_cell = Cell(lm, 2, 1);
+    EXPECT_EQ(At(column_cell.top + 2, column_cell.right - 2), kFore) << "a cell of a selected column";
+    EXPECT_EQ(At(Cell(lm, 2, 0).top + 2, Cell(lm, 2, 0).right - 2), kBack);
+
+    // Without a fixed width the second column is the only scrolled one: scrolling
+    // by one column shows it at the scrolled area's left, never over the fixed column.
+    lm_hscroll(lm, 1, 0);
+    int32_t first = 0;
+    lm_get_hscroll_columns(lm, &first, nullptr);
+    EXPECT_EQ(first, 1) << "a single scrolled column is the last page already";
+    lm_set_attrib(lm, kLmColumn, 1, 0, 1 | kLmColumnPassword, 0);
+    EXPECT_EQ(lm_selection_kind(lm), kLmKindPlain);
+    const XiRect fixed = Cell(lm, 0, 0);
+    Clear(kRed);
+    lm_draw_list(lm, nullptr);
+    EXPECT_EQ(At(fixed.top + 2, fixed.right - 2), kBack) << "the fixed column is painted in place";
+    EXPECT_EQ(At(Cell(lm, 0, 1).top + 2, Cell(lm, 0, 1).right - 2), kBack);
+}
+
 TEST_F(PaintTest, OnlyTheUpdateRectangleIsPainted) {
     LM lm = MakePainted();
     Clear(kRed);
