@@ -259,6 +259,15 @@ int32_t MouseDown(void* itf, LM lm, XinEvent* ev) {
                 if (refused)
                     lm->mouse_focus_pending = 0;
             }
+            // A live editor in the cell takes the press, so that the caret and a selection follow the mouse.
+            if (lm_focus_editor(lm) && lm->focus_row == row && lm->focus_column == c) {
+                lm->edit_drag_active = 1;
+                if (lm->window)
+                    XinWindowMouseTrap(lm->window, 1);
+                LmEditEvent(lm, ev, true);
+                if (!LmLive(lm))
+                    return 0;
+            }
             if (double_click && LmRowOk(lm, row) && !Send(lm, kLmEvDoubleClick, row, c, ev))
                 return 0;
             return 0;
@@ -422,6 +431,10 @@ int32_t MouseMove(LM lm, XinEvent* ev) {
     }
     if (lm->row_track_active) {
         RowTrackStep(lm, v, h);
+        return 0;
+    }
+    if (lm->edit_drag_active) {
+        LmEditEvent(lm, ev, true);
         return 0;
     }
     const bool far = std::abs(v - lm->down_v) > kDragDistance || std::abs(h - lm->down_h) > kDragDistance;
@@ -592,6 +605,12 @@ void MouseUp(LM lm, XinEvent* ev) {
             lm_select_single_row(lm, row, 0, false, true);
         return;
     }
+    if (lm_focus_editor(lm)) {
+        LmEditEvent(lm, ev, true);
+        if (!LmLive(lm))
+            return;
+    }
+    lm->edit_drag_active = 0;
     lm->mouse_focus_pending = 0;
 }
 
@@ -668,7 +687,7 @@ int32_t lm_event(void* itf, LM lm, XinEvent* ev) {
         return LmKeyEvent(lm, ev);
     case XinEventMenuCommand:
     case XinEventTimer:
-        return 1; // no cell is being edited
+        return lm_focus_editor(lm) ? LmEditEvent(lm, ev, true) : 1;
     case XinEventDragEnter:
     case XinEventDragOver:
     case XinEventDrop:

@@ -239,6 +239,7 @@ void lm_delete(LM lm) {
     std::vector<LM>& lists = LiveLists();
     lists.erase(std::remove(lists.begin(), lists.end(), lm), lists.end());
     // The owner hears nothing more: a list that goes has no rows to give back.
+    LmFocusDestroy(lm);
     lm->~LM_RECORD();
     XiTreeFree(lm);
 }
@@ -642,19 +643,6 @@ void lm_set_fixed_columns(LM lm, int32_t count) {
 
 int32_t lm_get_fixed_columns(LM lm) {
     return lm ? lm->fixed_columns : 0;
-}
-
-void lm_focus_cell_set(LM lm, int32_t row, int32_t column) {
-    if (!lm)
-        return;
-    lm->focus_row = row;
-    lm->focus_column = column;
-    lm->has_focus = 1;
-}
-
-void lm_focus_lose(LM lm) {
-    if (lm)
-        lm->has_focus = 0;
 }
 
 void lm_focus_cell_get(LM lm, int32_t* row, int32_t* column) {

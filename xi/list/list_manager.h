@@ -7,6 +7,7 @@
 
 struct XinWindow;
 struct XinEvent;
+struct XI_TEXT;
 
 // The list manager of XI lists. A list holds no data of its own: it keeps a
 // cache of rows, each naming one record of its owner by an opaque handle, and
@@ -234,10 +235,28 @@ int32_t lm_get_column_width(LM lm, int32_t column);
 // The number of fixed columns, at most the number of columns.
 void lm_set_fixed_columns(LM lm, int32_t count);
 int32_t lm_get_fixed_columns(LM lm);
+// The interface's focus went to a cell of the list: its row is locked, the
+// cell brought into view and its editor starts editing the cell's text.
 void lm_focus_cell_set(LM lm, int32_t row, int32_t column);
 void lm_focus_cell_get(LM lm, int32_t* row, int32_t* column);
-// The interface's focus left the list's cells.
+// The interface's focus left the list's cells: the editor's text stays in the cell.
 void lm_focus_lose(LM lm);
+// The focus states: none, live (the editor edits), restored with its column
+// scrolled out, off the screen, parked (text and selection saved while the
+// rows move).
+enum LmFocusState : int32_t {
+    kLmFocusNone = 0,
+    kLmFocusLive = 1,
+    kLmFocusRestored = 2,
+    kLmFocusOffScreen = 3,
+    kLmFocusParked = 4,
+};
+int32_t lm_focus_state(LM lm);
+// The editor of a live focus cell, else null.
+XI_TEXT* lm_focus_editor(LM lm);
+// The selection of the focus cell: the editor's when live, the saved one otherwise.
+void lm_focus_get_selection(LM lm, int32_t* start, int32_t* end);
+void lm_focus_set_selection(LM lm, int32_t start, int32_t end);
 // Scrolls: 1001 page up, 1002 page down, 1003 to the top (percent 100: the
 // end; a record given: to that record), 1004 to the end, else by that many
 // rows (negative: up). An empty window takes every code as 1003. Keeps the

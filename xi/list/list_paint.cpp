@@ -205,4 +205,5 @@ void lm_draw_list(LM lm, const XiRect* update) {
         Fill(w, XiRect{rows_bottom, lm->rows_rect.left, lm->rows_rect.bottom, lm->rows_rect.right},
              lm->fill_color);
     XinWindowClipSet(w, nullptr);
+    LmDrawFocusEditor(lm);
 }

@@ -95,6 +95,13 @@ struct LM_RECORD {
     int32_t hscroll_scale;        // 1, or 4 when the scrollable width exceeds 32,000 pixels
     uint16_t has_focus;           // a cell of this list holds the interface's focus
     uint16_t mouse_focus_pending; // a mouse-down is moving the focus into a cell
+    uint16_t edit_drag_active;    // the mouse went down in the editor: moves and the up follow it
+    // The focus cell's editor and the saved state of a parked focus.
+    XI_TEXT* editor;
+    int32_t focus_state;
+    int32_t parked_record;
+    char* saved_text;
+    int32_t saved_start, saved_end, saved_anchor, saved_first_line;
 };
 
 // What the list asks of the layer above it; see lm_set_services.
@@ -155,3 +162,13 @@ int32_t LmKeyEvent(LM lm, XinEvent* ev);
 // The column gestures of the mouse: one step each (down, move, up).
 void LmColumnMoveEvent(LM lm, const XinEvent* ev);
 void LmColumnResizeEvent(LM lm, const XinEvent* ev);
+// The focus editor's state around a change of the rows or columns.
+void LmFocusPark(LM lm);
+void LmFocusRestore(LM lm);
+// The focus leaves a row that goes away.
+void LmFocusDropRow(LM lm, int32_t index);
+// Hands an event to the focus cell's editor (keys go to the owner first as
+// event 0); its answer, 0 without a live editor.
+int32_t LmEditEvent(LM lm, XinEvent* ev, bool pass_on);
+void LmDrawFocusEditor(LM lm);
+void LmFocusDestroy(LM lm);

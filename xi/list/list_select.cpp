@@ -781,8 +781,17 @@ int32_t LmKeyEvent(LM lm, XinEvent* ev) {
     if (is_drop_down)
         return 0; // the drop-down key belongs to cell buttons
     if (!lm->single_select) {
-        LmKeyNavigate(lm, ev);
-        return 0; // no cell is being edited
+        const int32_t before = ev->v.key.key;
+        bool pass_on = !LmKeyNavigate(lm, ev);
+        if (!LmLive(lm) || !lm_focus_editor(lm))
+            return 0;
+        const int32_t result = LmEditEvent(lm, ev, pass_on);
+        // The owner may have changed the key (event 0): the navigation sees the new one.
+        if (LmLive(lm) && ev->v.key.key != before && pass_on) {
+            pass_on = false;
+            LmKeyNavigate(lm, ev);
+        }
+        return result;
     }
     return RowModeKey(lm, ev);
 }

@@ -398,6 +398,7 @@ bool LmRowRemoveAt(LM lm, int32_t index, bool release) {
     XiTreeFree(row.texts);
     XiTreeFree(row.cell_words);
     XiTreeFree(row.cell_attribs);
+    LmFocusDropRow(lm, index);
     if (lm->anchor_record == record)
         lm->anchor_record = 0;
     std::move(lm->rows + index + 1, lm->rows + lm->nbr_rows, lm->rows + index);
@@ -606,6 +607,7 @@ int32_t lm_scroll(LmScrollRequest* request) {
     if (lm->first < 0)
         code = 1003;
     bool gone = false;
+    LmFocusPark(lm);
     switch (code) {
     case 1001:
         PageUp(lm, &gone);
@@ -628,7 +630,10 @@ int32_t lm_scroll(LmScrollRequest* request) {
         request->lines = ScrollRows(lm, code, &gone);
         break;
     }
-    return gone ? 0 : 1;
+    if (gone)
+        return 0;
+    LmFocusRestore(lm);
+    return 1;
 }
 
 namespace {
