@@ -166,6 +166,16 @@ bool LmLive(const LM_RECORD* lm) {
     return lm && std::find(lists.begin(), lists.end(), lm) != lists.end();
 }
 
+LM LmFindList(LM lm, uint32_t id) {
+    if (g_services.find_list)
+        return g_services.find_list(lm->owner, id);
+    for (LM other : LiveLists()) {
+        if (other->window == lm->window && other->list_id == id)
+            return other;
+    }
+    return nullptr;
+}
+
 bool LmSend(LM lm, LmEvent* event) {
     event->lm = lm;
     if (lm->callback)
@@ -223,6 +233,8 @@ LM lm_create(XinWindow* window, const LmDef* def) {
     lm->drop_columns_out = def->drop_columns_out;
     lm->search_column_id = def->search_column_id;
     lm->pix_width = std::max(0, def->pix_width);
+    lm->list_id = def->list_id;
+    lm->sync_list_id = def->sync_list_id;
     lm->selection_kind = lm->range_select ? kLmKindNone : kLmKindPlain;
     lm->anchor_column = -1;
     lm->first_hscroll_column = lm->fixed_columns;

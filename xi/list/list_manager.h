@@ -138,6 +138,8 @@ struct LmDef {
     uint16_t drop_columns_out;     // a heading dropped well outside the heading band deletes its column
     int32_t search_column_id;      // the column id searched by type-ahead; below 1: none
     int32_t pix_width;             // width of the scrolled part; 0: as wide as the columns
+    uint32_t list_id;              // the list object's id
+    uint32_t sync_list_id;         // a list whose vertical scrolling follows this one; 0 none
 };
 
 // What the list manager asks of the interface layer above it. Each entry may
@@ -148,8 +150,9 @@ struct LmServices {
     void (*trap_mouse)(void* owner);                       // mouse events go to the list until released
     int16_t (*delete_column)(void* owner, int32_t column); // deletes a column object; 0 refused
     void (*set_column_width)(void* owner, int32_t column, int32_t pixels); // the column object's width
-    void (*move_column)(void* owner, int32_t from,
-                        int32_t to); // reorders the column objects; the list moves its own
+    // Reorders the column objects; the list moves its own records.
+    void (*move_column)(void* owner, int32_t from, int32_t to);
+    LM (*find_list)(void* owner, uint32_t id); // a list of the owner's interface by id
 };
 // Installs the services for every list (null: none).
 void lm_set_services(const LmServices* services);

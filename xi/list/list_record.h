@@ -92,7 +92,9 @@ struct LM_RECORD {
     uint16_t drag_target_keep, drag_target_valid, drag_outline_shown;
     // Horizontal scrolling of the columns right of the fixed ones.
     int32_t first_hscroll_column, last_hscroll_column;
-    int32_t hscroll_scale;        // 1, or 4 when the scrollable width exceeds 32,000 pixels
+    int32_t hscroll_scale;          // 1, or 4 when the scrollable width exceeds 32,000 pixels
+    uint32_t list_id, sync_list_id; // a partner whose vertical scrolling follows this list's
+    uint16_t synchronising;
     uint16_t has_focus;           // a cell of this list holds the interface's focus
     uint16_t mouse_focus_pending; // a mouse-down is moving the focus into a cell
     uint16_t edit_drag_active;    // the mouse went down in the editor: moves and the up follow it
@@ -172,3 +174,7 @@ void LmFocusDropRow(LM lm, int32_t index);
 int32_t LmEditEvent(LM lm, XinEvent* ev, bool pass_on);
 void LmDrawFocusEditor(LM lm);
 void LmFocusDestroy(LM lm);
+// Scrolls the synchronised partner to this list's first position; false when this list went away.
+bool LmSync(LM lm);
+// The list with that id in the same window (the services' finder first).
+LM LmFindList(LM lm, uint32_t id);
