@@ -218,6 +218,12 @@ LM lm_create(XinWindow* window, const LmDef* def) {
     lm->selected_fore_color = def->selected_fore_color;
     lm->selected_back_color = def->selected_back_color;
     lm->heading_back_color = def->heading_back_color ? def->heading_back_color : 0xC0C0C0u;
+    lm->disabled_fore_color = def->disabled_fore_color ? def->disabled_fore_color : 0x808080u;
+    lm->disabled_back_color = def->disabled_back_color ? def->disabled_back_color : lm->back_color;
+    lm->row_frame = def->row_frame;
+    lm->row_frame_color = def->row_frame_color;
+    lm->frame_focus_column = def->frame_focus_column;
+    lm->column_frame_color = def->column_frame_color;
     lm->visible_rows = def->visible_rows;
     lm->top = def->rect.top;
     lm->left = def->rect.left;

@@ -140,6 +140,15 @@ struct LmDef {
     int32_t pix_width;             // width of the scrolled part; 0: as wide as the columns
     uint32_t list_id;              // the list object's id
     uint32_t sync_list_id;         // a list whose vertical scrolling follows this one; 0 none
+    // Marks of the focus: the focus row framed above and below, the focus
+    // column framed left and right (colours 0: black).
+    uint16_t row_frame;
+    uint32_t row_frame_color;
+    uint16_t frame_focus_column;
+    uint32_t column_frame_color;
+    // Cells of a disabled list or column; 0 takes the default named beside each.
+    uint32_t disabled_fore_color; // grey, 0x808080
+    uint32_t disabled_back_color; // the back colour
 };
 
 // What the list manager asks of the interface layer above it. Each entry may
@@ -294,6 +303,8 @@ bool lm_set_row_cell_word(LM lm, int32_t part, int32_t row, int32_t column, uint
 uintptr_t lm_get_row_cell_word(LM lm, int32_t part, int32_t row, int32_t column);
 // List attribute: the list is shown.
 constexpr uint32_t kLmListVisible = 0x40;
+// Column attribute: the focus cell of the column is framed.
+constexpr uint32_t kLmColumnFrameFocus = 0x80;
 // Column attribute: cells show one password character a character.
 constexpr uint32_t kLmColumnPassword = 0x800;
 // Row attribute: the row is selected.

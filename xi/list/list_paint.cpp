@@ -146,10 +146,20 @@ void DrawRow(LM lm, int32_t r, const XiRect& clip) {
         // unless the list has selected colours of its own.
         const bool selected = (row.attrib & kLmSelected) || (lm->columns[c].attrib & kLmSelected) ||
                               (row.cell_attribs && (row.cell_attribs[c] & kLmSelected));
-        const uint32_t back =
-            selected ? (lm->selected_back_color ? lm->selected_back_color : lm->fore_color) : lm->back_color;
-        const uint32_t fore = selected ? (lm->selected_fore_color ? lm->selected_fore_color : lm->back_color)
-                                       : (row.color ? row.color : lm->fore_color);
+        const bool active = (lm->attrib & kLmEnabled) && (lm->columns[c].attrib & kLmEnabled);
+        uint32_t back = 0, fore = 0;
+        if (active) {
+            back = selected ? (lm->selected_back_color ? lm->selected_back_color
+                                                       : (row.color ? row.color : lm->fore_color))
+                            : lm->back_color;
+            fore = selected ? (lm->selected_fore_color ? lm->selected_fore_color : lm->back_color)
+                            : (row.color ? row.color : lm->fore_color);
+        } else {
+            back = selected ? (lm->selected_back_color ? lm->selected_back_color : lm->disabled_fore_color)
+                            : lm->disabled_back_color;
+            fore = selected ? (lm->selected_fore_color ? lm->selected_fore_color : lm->disabled_back_color)
+                            : lm->disabled_fore_color;
+        }
         Fill(w, cell, back);
         const XiRect text_area{cell.top, cell.left + lm->margin, cell.bottom, cell.right - lm->margin};
         const uint32_t attrib = lm->columns[c].attrib;
@@ -161,6 +171,43 @@ void DrawRow(LM lm, int32_t r, const XiRect& clip) {
     XinWindowClipSet(w, &clip);
     if (!lm->no_horizontal_rules)
         Line(w, lm->line_color, bottom, lm->left, bottom, lm->right);
+}
+
+// The marks of the focus over the rows: the focus column's frame, the focus
+// row's frame and the focus cell's frame.
+void DrawFocusMarks(LM lm, int32_t rows_bottom) {
+    if (!lm->has_focus || !LmRowOk(lm, lm->focus_row) || !LmColumnOk(lm, lm->focus_column))
+        return;
+    XinWindow* w = lm->window;
+    const int32_t r = lm->focus_row;
+    const int32_t c = lm->focus_column;
+    const bool row_shown = lm->first >= 0 && r >= lm->first && r <= lm->last;
+    XiRect cell{};
+    lm_get_cell_rect(&cell, lm, r, c, false, true);
+    const int32_t right = std::min(lm->right, lm->pix_width ? lm->left + lm->pix_width + 2 : lm->right) - 1;
+    if (lm->frame_focus_column && !ScrolledOut(lm, c)) {
+        const int32_t bottom = std::min(lm->bottom, rows_bottom);
+        for (int32_t x : {cell.left - 1, cell.left, cell.right - 1, cell.right})
+            Line(w, lm->column_frame_color, lm->top, x, bottom, x);
+    }
+    if (!row_shown)
+        return;
+    const int32_t top = lm->rows_rect.top + lm->rows[r].top;
+    const int32_t bottom = top + lm->rows[r].height;
+    if (lm->row_frame) {
+        for (int32_t y : {bottom - 1, bottom - 2, top - 1, top})
+            Line(w, lm->row_frame_color, y, lm->left, y, right);
+    }
+    if ((lm->columns[c].attrib & kLmColumnFrameFocus) && !ScrolledOut(lm, c)) {
+        XiDrawPen pen;
+        pen.Set(lm->fore_color, kXiPenSolid, 1);
+        XiDrawBrush brush;
+        brush.pattern = kXiBrushHollow;
+        XinWindowPenSet(w, &pen);
+        XinWindowBrushSet(w, &brush);
+        const XiRect frame{top, cell.left, std::max(top, bottom - 1), cell.right + 1};
+        XinWindowRectDraw(w, &frame);
+    }
 }
 
 } // namespace
@@ -204,6 +251,8 @@ void lm_draw_list(LM lm, const XiRect* update) {
     if (rows_bottom < lm->rows_rect.bottom)
         Fill(w, XiRect{rows_bottom, lm->rows_rect.left, lm->rows_rect.bottom, lm->rows_rect.right},
              lm->fill_color);
+    XinWindowClipSet(w, &rows_clip);
+    DrawFocusMarks(lm, rows_bottom);
     XinWindowClipSet(w, nullptr);
     LmDrawFocusEditor(lm);
 }

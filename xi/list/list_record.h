@@ -42,6 +42,9 @@ struct LM_RECORD {
     uint16_t no_heading, one_row, fixed_height, no_vertical_rules, no_horizontal_rules;
     uint32_t fore_color, back_color, fill_color, line_color;
     uint32_t selected_fore_color, selected_back_color, heading_back_color;
+    uint32_t disabled_fore_color, disabled_back_color;
+    uint16_t row_frame, frame_focus_column;
+    uint32_t row_frame_color, column_frame_color;
     // Geometry in window pixels.
     int32_t top, left, bottom, right;
     int32_t row_height, row_pitch;

@@ -138,6 +138,42 @@ TEST_F(PaintTest, SelectedColumnsAndCellsAreInvertedAndScrolledColumnsStayInThei
     EXPECT_EQ(At(Cell(lm, 0, 1).top + 2, Cell(lm, 0, 1).right - 2), kBack);
 }
 
+TEST_F(PaintTest, TheFocusRowAndColumnAreFramedAndDisabledColumnsGreyed) {
+    owner.count = 5;
+    constexpr uint32_t kGreen = 0x00FF00;
+    LM lm = Make(3, 10, 10, [](LmDef& d) {
+        d.attrib = 0x41;
+        d.fore_color = kFore;
+        d.back_color = kBack;
+        d.row_frame = 1;
+        d.row_frame_color = kRed;
+        d.frame_focus_column = 1;
+        d.column_frame_color = kGreen;
+        d.disabled_back_color = 0x404040;
+    });
+    lm_create_column(lm, 0, 1 | kLmColumnFrameFocus, 60, "a");
+    lm_create_column(lm, 1, 0, 60, "b"); // disabled
+    lm_row_window_home(lm);
+    lm_focus_cell_set(lm, 1, 0);
+    Clear(0xFFFFFF);
+    lm_draw_list(lm, nullptr);
+    XiRect row{};
+    lm_get_rect(lm, kLmRow, 1, &row);
+    XiRect cell{};
+    lm_get_cell_rect(&cell, lm, 1, 0, false, true);
+    const XiRect disabled = Cell(lm, 2, 1);
+    EXPECT_EQ(At(row.top, cell.right + 20), kRed) << "the focus row's top";
+    EXPECT_EQ(At(row.bottom - 2, cell.right + 20), kRed) << "and its bottom";
+    EXPECT_EQ(At(Cell(lm, 0, 0).top + 3, cell.left), kGreen) << "the focus column's left, over every row";
+    EXPECT_EQ(At(Cell(lm, 2, 0).top + 3, cell.right), kGreen) << "and its right";
+    EXPECT_EQ(At(row.top + 3, cell.left), kFore) << "the focus cell's frame goes over it";
+    EXPECT_EQ(At(disabled.top + 2, disabled.right - 2), 0x404040u) << "a disabled column's cell";
+    lm_focus_lose(lm);
+    Clear(0xFFFFFF);
+    lm_draw_list(lm, nullptr);
+    EXPECT_NE(At(row.top, cell.right + 20), kRed) << "no focus, no frame";
+}
+
 TEST_F(PaintTest, OnlyTheUpdateRectangleIsPainted) {
     LM lm = MakePainted();
     Clear(kRed);
