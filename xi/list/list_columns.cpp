@@ -244,7 +244,10 @@ void lm_hscroll(LM lm, int32_t code, int32_t percent) {
         break;
     }
     f = std::clamp(f, fixed, lm->nbr_columns - 1);
+    // The focus editor follows its cell to its new place (or waits while its column is out of view).
+    LmFocusPark(lm);
     lm_hscroll_to(lm, f);
+    LmFocusRestore(lm);
     if (lm->first_hscroll_column != old_first)
         SendFirstColumn(lm);
 }

@@ -91,5 +91,27 @@ TEST_F(FocusTest, ScrollingTheFocusRowOutAndBackRestoresItsTextAndSelection) {
     EXPECT_EQ(lm_get_row_of_rec(lm, record), -1) << "without the focus the row leaves the cache";
 }
 
+TEST_F(FocusTest, AFocusWhoseColumnScrollsOutWaitsUntilItComesBack) {
+    owner.count = 10;
+    LM lm = Make(3, 10, 20, [](LmDef& d) {
+        d.attrib = kUsable;
+        d.pix_width = 150;
+    });
+    for (int32_t c = 0; c < 3; ++c)
+        lm_create_column(lm, c, kLmEnabled, 60, "h");
+    lm_row_window_home(lm);
+    lm_focus_cell_set(lm, 0, 0);
+    Type(lm, "q");
+    lm_hscroll(lm, 1, 0);
+    EXPECT_EQ(lm_focus_state(lm), kLmFocusRestored) << "its row is shown, its column is not";
+    EXPECT_EQ(lm_focus_editor(lm), nullptr);
+    lm_hscroll(lm, -1, 0);
+    ASSERT_EQ(lm_focus_state(lm), kLmFocusLive);
+    EXPECT_STREQ(lm_focus_editor(lm)->text, "qr1c0");
+    XiRect cell{};
+    lm_get_cell_rect(&cell, lm, 0, 0, true, true);
+    EXPECT_EQ(lm_focus_editor(lm)->rect.left, cell.left) << "the editor sits in its cell again";
+}
+
 } // namespace
 } // namespace xi_list_test
