@@ -143,7 +143,7 @@ void MoveColumnRecord(LM lm, int32_t from, int32_t to) {
     for (int32_t r = 0; r < lm->nbr_rows; ++r) {
         rotate(lm->rows[r].texts);
         rotate(lm->rows[r].cell_words);
-        rotate(lm->rows[r].cell_attribs);
+        rotate(lm->rows[r].cells);
     }
     if (lm->has_focus && lm->focus_column == from)
         lm->focus_column = to;

@@ -85,17 +85,17 @@ intptr_t LmPref(int32_t index) {
     return g_services.pref ? g_services.pref(index) : DefaultPref(index);
 }
 
-uint32_t* LmCellAttribs(LM lm, int32_t row) {
+LmCellLook* LmCellLooks(LM lm, int32_t row) {
     if (!LmRowOk(lm, row) || lm->nbr_columns == 0)
         return nullptr;
     LmRowRec& r = lm->rows[row];
-    if (!r.cell_attribs) {
-        r.cell_attribs = static_cast<uint32_t*>(
-            XiTreeAlloc(sizeof(uint32_t) * static_cast<uint32_t>(lm->nbr_columns), lm));
-        if (r.cell_attribs)
-            std::fill(r.cell_attribs, r.cell_attribs + lm->nbr_columns, 0u);
+    if (!r.cells) {
+        r.cells = static_cast<LmCellLook*>(
+            XiTreeAlloc(sizeof(LmCellLook) * static_cast<uint32_t>(lm->nbr_columns), lm));
+        if (r.cells)
+            std::fill(r.cells, r.cells + lm->nbr_columns, LmCellLook{});
     }
-    return r.cell_attribs;
+    return r.cells;
 }
 
 void LmInvalidate(LM lm, const XiRect& rect) {
@@ -317,14 +317,14 @@ void lm_create_column(LM lm, int32_t index, uint32_t attrib, int32_t width, cons
             texts[i] = texts[i - 1];
         texts[index] = nullptr;
         row.texts = texts;
-        if (row.cell_attribs) {
-            uint32_t* attribs = Grow(row.cell_attribs, lm->nbr_columns - 1, lm);
-            if (attribs) {
+        if (row.cells) {
+            LmCellLook* cells = Grow(row.cells, lm->nbr_columns - 1, lm);
+            if (cells) {
                 for (int32_t i = lm->nbr_columns - 1; i > index; --i)
-                    attribs[i] = attribs[i - 1];
-                attribs[index] = 0;
+                    cells[i] = cells[i - 1];
+                cells[index] = LmCellLook{};
             }
-            row.cell_attribs = attribs;
+            row.cells = cells;
         }
         if (!row.cell_words)
             continue;
@@ -351,8 +351,8 @@ int16_t lm_delete_column(LM lm, int32_t index) {
             row.texts[i] = row.texts[i + 1];
             if (row.cell_words)
                 row.cell_words[i] = row.cell_words[i + 1];
-            if (row.cell_attribs)
-                row.cell_attribs[i] = row.cell_attribs[i + 1];
+            if (row.cells)
+                row.cells[i] = row.cells[i + 1];
         }
     }
     --lm->nbr_columns;
@@ -409,7 +409,7 @@ uint32_t lm_get_attrib(LM lm, int32_t part, int32_t index, int32_t index2) {
         return ColumnOk(lm, index) ? lm->columns[index].attrib : 0;
     case kLmCell:
         if (RowOk(lm, index) && ColumnOk(lm, index2))
-            return lm->rows[index].cell_attribs ? lm->rows[index].cell_attribs[index2] : 0;
+            return lm->rows[index].cells ? lm->rows[index].cells[index2].attrib : 0;
         XinError(kLmErrAttribPart, 1, 0);
         return 0;
     default:
@@ -562,12 +562,24 @@ bool LmRequestCell(LM lm, int32_t row, int32_t column) {
     e.words[kLmWordTarget] = static_cast<uint32_t>(lm->rows[row].record);
     e.words[kLmWordText] = reinterpret_cast<uintptr_t>(buffer);
     e.words[kLmWordTextSize] = kLmCellRequestSize;
+    const LmCellLook* before = lm->rows[row].cells;
+    e.words[kLmWordAttrib] = before ? before[column].attrib : 0;
     if (!LmSend(lm, &e))
         return false;
     buffer[kLmCellRequestSize - 1] = 0; // whatever the owner wrote, the text ends in the buffer
     // The owner may have dropped rows or columns meanwhile.
-    if (RowOk(lm, row) && ColumnOk(lm, column) && lm->rows[row].texts)
+    if (!RowOk(lm, row) || !ColumnOk(lm, column))
+        return true;
+    if (lm->rows[row].texts)
         lm->rows[row].texts[column] = Dup(buffer, lm);
+    const LmCellLook look{static_cast<uint32_t>(e.words[kLmWordAttrib]),
+                          static_cast<uint32_t>(e.words[kLmWordColor]),
+                          static_cast<uint32_t>(e.words[kLmWordBackColor])};
+    // A cell the owner says nothing special of needs no look of its own.
+    if (look.attrib || look.fore_color || look.back_color || lm->rows[row].cells) {
+        if (LmCellLook* cells = LmCellLooks(lm, row))
+            cells[column] = look;
+    }
     return true;
 }
 

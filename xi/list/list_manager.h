@@ -55,6 +55,9 @@ enum LmEventWord : int32_t {
     kLmWordCurAttrib = 6, // in: the cached neighbour's attributes
     kLmWordText = 7,      // in (type 4): the text buffer the owner fills
     kLmWordTextSize = 8,  // in (type 4): its size
+    // Cell requests (type 4) also hand the cell's attributes in kLmWordAttrib
+    // (in and out) and take its text colour in kLmWordColor and:
+    kLmWordBackColor = 9, // out: the cell's back colour (0: the list's)
     // Selection (type 5).
     kLmWordSelected = 1, // in: the new state
     kLmWordDouble = 2,   // in: a double click

@@ -144,16 +144,24 @@ void DrawRow(LM lm, int32_t r, const XiRect& clip) {
         XinWindowClipSet(w, &area);
         // A row, column or cell that is selected shows the list's colours the other way round,
         // unless the list has selected colours of its own.
+        const LmCellLook look = row.cells ? row.cells[c] : LmCellLook{};
         const bool selected = (row.attrib & kLmSelected) || (lm->columns[c].attrib & kLmSelected) ||
-                              (row.cell_attribs && (row.cell_attribs[c] & kLmSelected));
+                              (look.attrib & kLmSelected);
         const bool active = (lm->attrib & kLmEnabled) && (lm->columns[c].attrib & kLmEnabled);
         uint32_t back = 0, fore = 0;
         if (active) {
-            back = selected ? (lm->selected_back_color ? lm->selected_back_color
-                                                       : (row.color ? row.color : lm->fore_color))
-                            : lm->back_color;
-            fore = selected ? (lm->selected_fore_color ? lm->selected_fore_color : lm->back_color)
-                            : (row.color ? row.color : lm->fore_color);
+            // The cell's own colours first, then the row's, then the list's; selected cells the other way
+            // round.
+            const uint32_t text = look.fore_color ? look.fore_color : row.color ? row.color : lm->fore_color;
+            const uint32_t ground = look.back_color ? look.back_color : lm->back_color;
+            back = selected ? (look.fore_color           ? look.fore_color
+                               : lm->selected_back_color ? lm->selected_back_color
+                                                         : text)
+                            : ground;
+            fore = selected ? (look.back_color           ? look.back_color
+                               : lm->selected_fore_color ? lm->selected_fore_color
+                                                         : lm->back_color)
+                            : text;
         } else {
             back = selected ? (lm->selected_back_color ? lm->selected_back_color : lm->disabled_fore_color)
                             : lm->disabled_back_color;
@@ -162,7 +170,10 @@ void DrawRow(LM lm, int32_t r, const XiRect& clip) {
         }
         Fill(w, cell, back);
         const XiRect text_area{cell.top, cell.left + lm->margin, cell.bottom, cell.right - lm->margin};
-        const uint32_t attrib = lm->columns[c].attrib;
+        // The cell's own justification replaces the column's.
+        uint32_t attrib = lm->columns[c].attrib;
+        if (look.attrib & (0x10 | 0x10000))
+            attrib = (attrib & ~(0x10u | 0x10000u)) | (look.attrib & (0x10 | 0x10000));
         const int32_t n = ShownText(row.texts ? row.texts[c] : nullptr, attrib, shown);
         Text(lm, text_area, shown, n, attrib, fore);
         if (!lm->no_vertical_rules)

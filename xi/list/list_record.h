@@ -15,6 +15,12 @@ struct LmColumnRec {
     uint16_t heading_pressed;
 };
 
+// What the owner said of a cell in its last cell request, and its selection.
+struct LmCellLook {
+    uint32_t attrib;
+    uint32_t fore_color, back_color; // 0: not set
+};
+
 struct LmRowRec {
     int32_t record;
     uint32_t attrib;
@@ -24,8 +30,8 @@ struct LmRowRec {
     int32_t locks;  // reasons to stay cached: shown, ...
     char** texts;   // one per column, null when none
     uintptr_t word;
-    uintptr_t* cell_words;  // one per column, made on first use
-    uint32_t* cell_attribs; // one per column, made on first use
+    uintptr_t* cell_words; // one per column, made on first use
+    LmCellLook* cells;     // one per column, made on first use
 };
 
 struct LM_RECORD {
@@ -118,7 +124,7 @@ int32_t LmFirstSelectionColumn(const LM_RECORD* lm);
 bool LmRowOk(const LM_RECORD* lm, int32_t row);
 bool LmColumnOk(const LM_RECORD* lm, int32_t column);
 // The cell attribute word of a cached row, made on first use; null without memory.
-uint32_t* LmCellAttribs(LM lm, int32_t row);
+LmCellLook* LmCellLooks(LM lm, int32_t row);
 // Invalidates a rectangle of the list's window.
 void LmInvalidate(LM lm, const XiRect& rect);
 // Column x with the horizontal scroll applied, in window pixels.

@@ -467,14 +467,14 @@ void lm_set_attrib(LM lm, int32_t part, int32_t index, int32_t index2, uint32_t 
         break;
     }
     case kLmCell: {
-        uint32_t* cells = LmCellAttribs(lm, index);
+        LmCellLook* cells = LmCellLooks(lm, index);
         if (!cells || !LmColumnOk(lm, index2))
             break;
-        const uint32_t old = cells[index2];
+        const uint32_t old = cells[index2].attrib;
         // A row with a selected cell stays cached while cells are the selection.
         if (lm->selection_kind == kLmKindCells && ((old ^ attrib) & kLmSelected))
             lm->rows[index].locks += (attrib & kLmSelected) ? 1 : -1;
-        cells[index2] = attrib;
+        cells[index2].attrib = attrib;
         if (!quiet && ((old ^ attrib) & kRedrawCellBits))
             InvalidateCell(lm, index, index2);
         break;
@@ -495,8 +495,8 @@ void lm_selection_clear(LM lm) {
     switch (lm->selection_kind) {
     case kLmKindCells:
         for (int32_t r = lm->nbr_rows - 1; r >= 0; --r) {
-            for (int32_t c = 0; lm->rows[r].cell_attribs && c < lm->nbr_columns; ++c) {
-                if (lm->rows[r].cell_attribs[c] & kLmSelected)
+            for (int32_t c = 0; lm->rows[r].cells && c < lm->nbr_columns; ++c) {
+                if (lm->rows[r].cells[c].attrib & kLmSelected)
                     SetBit(lm, kLmCell, r, c, false);
             }
         }

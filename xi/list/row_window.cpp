@@ -455,7 +455,7 @@ bool LmRowRemoveAt(LM lm, int32_t index, bool release) {
         XiTreeFree(row.texts[c]);
     XiTreeFree(row.texts);
     XiTreeFree(row.cell_words);
-    XiTreeFree(row.cell_attribs);
+    XiTreeFree(row.cells);
     LmFocusDropRow(lm, index);
     if (lm->anchor_record == record)
         lm->anchor_record = 0;

@@ -24,7 +24,8 @@ struct FakeOwner {
     const char* cell_text = nullptr; // every cell's text; null: "r<record>c<column>"
     std::function<std::string(int32_t record, int32_t column)> text_of; // when set, the cells' texts
     std::set<int32_t> refuse;                                           // event types answered "refused"
-    bool follow_focus = false; // event 3 moves the focus into the cell, as the interface does
+    bool follow_focus = false;          // event 3 moves the focus into the cell, as the interface does
+    std::function<void(LmEvent*)> also; // runs after the answer, for a test's own words
 
     void Answer(LmEvent* e) {
         log.push_back(*e);
@@ -74,6 +75,8 @@ struct FakeOwner {
             e->words[kLmWordRefused] = 1;
         else if (follow_focus && e->type == kLmEvFocusCell)
             lm_focus_cell_set(e->lm, e->row, e->column);
+        if (also)
+            also(e);
         if (destroy_on && e->type == destroy_type) {
             lm_delete(*destroy_on);
             destroy_on = nullptr;

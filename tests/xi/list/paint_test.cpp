@@ -174,6 +174,35 @@ TEST_F(PaintTest, TheFocusRowAndColumnAreFramedAndDisabledColumnsGreyed) {
     EXPECT_NE(At(row.top, cell.right + 20), kRed) << "no focus, no frame";
 }
 
+TEST_F(PaintTest, ACellsOwnColoursComeFromItsRequestAndInvertWhenSelected) {
+    constexpr uint32_t kCellFore = 0xFF00FF, kCellBack = 0x00FF00;
+    owner.also = [](LmEvent* e) {
+        if (e->type == kLmEvCellRequest && e->words[kLmWordTarget] == 2 && e->column == 0) {
+            e->words[kLmWordColor] = kCellFore;
+            e->words[kLmWordBackColor] = kCellBack;
+        }
+    };
+    owner.count = 5;
+    LM lm = Make(3, 10, 10, [](LmDef& d) {
+        d.attrib = 0x41;
+        d.fore_color = kFore;
+        d.back_color = kBack;
+    });
+    lm_create_column(lm, 0, 1, 60, "a");
+    lm_row_window_home(lm);
+    Clear(kRed);
+    lm_draw_list(lm, nullptr);
+    const XiRect own = Cell(lm, 1, 0);
+    EXPECT_EQ(At(own.top + 2, own.right - 2), kCellBack) << "the cell's back colour";
+    EXPECT_GT(Count(Pixels(own), kCellFore), 0) << "its text colour";
+    EXPECT_EQ(At(Cell(lm, 0, 0).top + 2, Cell(lm, 0, 0).right - 2), kBack)
+        << "the other cells keep the list's";
+    lm_set_attrib(lm, kLmRow, 1, 0, kLmSelected, 0);
+    lm_draw_list(lm, nullptr);
+    EXPECT_EQ(At(own.top + 2, own.right - 2), kCellFore) << "selected: the colours change places";
+    EXPECT_GT(Count(Pixels(own), kCellBack), 0);
+}
+
 TEST_F(PaintTest, OnlyTheUpdateRectangleIsPainted) {
     LM lm = MakePainted();
     Clear(kRed);
