@@ -614,6 +614,76 @@ void MouseUp(LM lm, XinEvent* ev) {
     lm->mouse_focus_pending = 0;
 }
 
+// Counts outside drag-over events near an edge, so that a point standing
+// there scrolls at every eighth.
+int32_t g_drag_over_count = 0;
+constexpr int32_t kDragScrollEvery = 8;
+
+// Takes a drop mark away (its rectangle widened towards the mark).
+void DropMarkClear(LM lm) {
+    const int32_t row = lm_get_row_of_rec(lm, lm->drop_record);
+    lm->drop_record = 0;
+    if (row < 0)
+        return;
+    lm->rows[row].attrib &= ~kLmRowDropMark;
+    XiRect r{};
+    lm_get_rect(lm, kLmRow, row, &r);
+    r.top -= lm->rows[row].drop_position == 0 ? 4 : 0;
+    r.bottom += lm->rows[row].drop_position == 1 ? 4 : 0;
+    LmInvalidate(lm, r);
+}
+
+// An outside drag over the list: autoscroll near the top and bottom, and the
+// mark on the fully shown row under the point.
+void DragOver(LM lm, XinEvent* ev) {
+    auto& d = ev->v.drag;
+    const bool inside = d.v >= lm->top && d.v < lm->bottom && d.h >= lm->left && d.h < lm->right;
+    bool scrolled = false;
+    if (inside && (d.v > lm->bottom - 30 || d.v < lm->rows_top + 30)) {
+        const bool down = d.v > lm->bottom - 30;
+        const bool now = down ? d.v > lm->bottom - 15 : d.v < lm->rows_top + 15;
+        if (now || ++g_drag_over_count >= kDragScrollEvery) {
+            g_drag_over_count = 0;
+            const int32_t top = lm->first >= 0 ? lm->rows[lm->first].record : 0;
+            LmScrollRequest request{};
+            request.lm = lm;
+            request.lines = down ? 1 : -1;
+            if (!lm_scroll(&request))
+                return;
+            scrolled = lm->first >= 0 && lm->rows[lm->first].record != top;
+            if (scrolled && (lm->attrib & kLmListVisible))
+                LmInvalidate(lm, lm->rows_rect);
+        }
+    } else {
+        g_drag_over_count = 0;
+    }
+    int32_t row = -1, column = -1;
+    bool cut = false;
+    if (inside)
+        lm_hit_test(lm, d.v, d.h, &row, &column, &cut);
+    if (row > lm->last_full)
+        row = -1; // only a fully shown row takes the mark
+    const int32_t record = row >= 0 ? lm->rows[row].record : 0;
+    if (lm->drop_record && (record != lm->drop_record || scrolled))
+        DropMarkClear(lm);
+    const bool allowed = d.result != 0;
+    if (!scrolled && row >= 0 && allowed) {
+        LmRowRec& r = lm->rows[row];
+        r.attrib |= kLmRowDropMark;
+        r.drop_position = !d.insert_point ? 2 : d.above ? 0 : 1;
+        lm->drop_record = record;
+        XiRect rect{};
+        lm_get_rect(lm, kLmRow, row, &rect);
+        rect.top -= r.drop_position == 0 ? 4 : 0;
+        rect.bottom += r.drop_position == 1 ? 4 : 0;
+        LmInvalidate(lm, rect);
+        d.result = 1;
+        return;
+    }
+    lm->drop_record = 0;
+    d.result = scrolled || (allowed && (d.v > lm->heading_bottom || !inside)) ? 1 : 0;
+}
+
 bool GestureRuns(const LM_RECORD* lm) {
     return lm->range_drag_active || lm->column_resize_active || lm->column_move_active ||
            lm->row_drag_active || lm->column_select_active || lm->row_track_active ||
@@ -621,6 +691,13 @@ bool GestureRuns(const LM_RECORD* lm) {
 }
 
 } // namespace
+
+int32_t lm_drop_row(LM lm, int32_t* position) {
+    const int32_t row = lm && lm->drop_record ? lm_get_row_of_rec(lm, lm->drop_record) : -1;
+    if (position)
+        *position = row >= 0 ? lm->rows[row].drop_position : 0;
+    return row;
+}
 
 bool lm_range_hit(LM lm, int32_t v, int32_t h, int32_t* row, int32_t* column) {
     *row = -1;
@@ -689,9 +766,19 @@ int32_t lm_event(void* itf, LM lm, XinEvent* ev) {
     case XinEventTimer:
         return lm_focus_editor(lm) ? LmEditEvent(lm, ev, true) : 1;
     case XinEventDragEnter:
+        return 0;
     case XinEventDragOver:
+        if (!(lm->attrib & kLmListVisible)) {
+            if (lm->drop_record)
+                DropMarkClear(lm);
+            return 0;
+        }
+        DragOver(lm, ev);
+        return 0;
     case XinEventDrop:
     case XinEventDragLeave:
+        if (lm->drop_record)
+            DropMarkClear(lm);
         return 0;
     default:
         return 1;

@@ -328,6 +328,7 @@ constexpr uint32_t kLmColumnSelectRow = 0x4000;  // column: a click selects the 
 constexpr uint32_t kLmColumnSelectable = 0x8000; // column: a click on its heading selects it
 constexpr uint32_t kLmColumnKeepsKind = 0x20000; // column: rows selected through it keep the selection kind
 constexpr uint32_t kLmRowDraggable = 0x80000;    // row: may be dragged
+constexpr uint32_t kLmRowDropMark = 0x40000;     // row: the target of an outside drag
 
 // The selection kinds a list tracks: plain lists leave every decision to
 // their owner (event 5); the others hold one kind at a time.
@@ -371,6 +372,10 @@ struct LmHScrollState {
 };
 void lm_hscroll_state(LM lm, LmHScrollState* out);
 int32_t lm_hscroll_offset(LM lm);
+
+// The row marked as the target of an outside drag, -1 when none; its place
+// (0 above, 1 below, 2 on the row).
+int32_t lm_drop_row(LM lm, int32_t* position);
 
 // The list's handling of a native event (mouse, keys, paint, drag and drop):
 // for a mouse move the cursor code (0 and 5 arrow, 1 text, 2 column resize,

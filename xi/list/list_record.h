@@ -30,6 +30,7 @@ struct LmRowRec {
     int32_t locks;  // reasons to stay cached: shown, ...
     char** texts;   // one per column, null when none
     uintptr_t word;
+    int32_t drop_position; // of a drop mark (attribute 0x40000): 0 above, 1 below, 2 on the row
     uintptr_t* cell_words; // one per column, made on first use
     LmCellLook* cells;     // one per column, made on first use
 };
@@ -104,6 +105,7 @@ struct LM_RECORD {
     int32_t hscroll_scale;          // 1, or 4 when the scrollable width exceeds 32,000 pixels
     uint32_t list_id, sync_list_id; // a partner whose vertical scrolling follows this list's
     uint16_t synchronising;
+    int32_t drop_record;          // the row marked as the target of an outside drag, 0 none
     uint16_t has_focus;           // a cell of this list holds the interface's focus
     uint16_t mouse_focus_pending; // a mouse-down is moving the focus into a cell
     uint16_t edit_drag_active;    // the mouse went down in the editor: moves and the up follow it

@@ -249,6 +249,60 @@ TEST_F(ListEventTest, TypeAheadSelectsTheFirstRowStartingWithTheTypedText) {
     EXPECT_EQ(Key(lm, 'c'), 0) << "no column with the search id";
 }
 
+TEST_F(ListEventTest, AnOutsideDragMarksTheRowUnderItAndScrollsNearTheEdges) {
+    owner.count = 100;
+    LM lm = MakeList(0, [](LmDef& d) { d.rect.bottom = d.rect.top + 300; });
+    const auto over = [&](int32_t v, int32_t h, bool allowed, bool insert = false, bool above = false) {
+        XinEvent e = XinEventMake(XinEventDragOver);
+        e.v.drag.v = v;
+        e.v.drag.h = h;
+        e.v.drag.result = allowed;
+        e.v.drag.insert_point = insert;
+        e.v.drag.above = above;
+        lm_event(nullptr, lm, &e);
+        return e.v.drag.result;
+    };
+    const XiPoint p = CellPoint(lm, 6, 1);
+    EXPECT_EQ(over(p.vertical, p.horizontal, true), 1);
+    int32_t position = -1;
+    EXPECT_EQ(lm_drop_row(lm, &position), 6);
+    EXPECT_EQ(position, 2) << "on the row";
+    EXPECT_TRUE(lm_get_attrib(lm, kLmRow, 6, 0) & kLmRowDropMark);
+    const XiPoint q = CellPoint(lm, 7, 1);
+    over(q.vertical, q.horizontal, true, true, false);
+    EXPECT_EQ(lm_drop_row(lm, &position), 7);
+    EXPECT_EQ(position, 1) << "an insertion point below";
+    EXPECT_FALSE(lm_get_attrib(lm, kLmRow, 6, 0) & kLmRowDropMark) << "the old mark went";
+    EXPECT_EQ(over(q.vertical, q.horizontal, false), 0) << "no drop there";
+    EXPECT_EQ(lm_drop_row(lm, nullptr), -1);
+    over(q.vertical, q.horizontal, true);
+    XinEvent leave = XinEventMake(XinEventDragLeave);
+    leave.v.drag.v = q.vertical;
+    leave.v.drag.h = q.horizontal;
+    lm_event(nullptr, lm, &leave);
+    EXPECT_EQ(lm_drop_row(lm, nullptr), -1) << "leaving takes the mark away";
+    EXPECT_FALSE(lm_get_attrib(lm, kLmRow, 7, 0) & kLmRowDropMark);
+
+    LmMetrics m{};
+    lm_get_metrics(lm, &m);
+    struct Case {
+        const char* name;
+        int32_t above_bottom, events, scrolled;
+    } cases[] = {
+        {"10 pixels above the bottom: every event", 10, 8, 8},
+        {"20 pixels above the bottom: every eighth", 20, 16, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lm_row_window_home(lm);
+        for (int32_t i = 0; i < c.events; ++i)
+            over(m.rect.bottom - c.above_bottom, p.horizontal, false);
+        int32_t first = 0;
+        lm_get_visible_rows(lm, &first, nullptr);
+        EXPECT_EQ(lm_get_rec_at_row(lm, first), 1 + c.scrolled);
+    }
+}
+
 TEST_F(ListEventTest, AnOwnerThatDeletesTheListDuringAClickIsLeftAlone) {
     for (int32_t type : {kLmEvSelect, kLmEvFocusCell}) {
         SCOPED_TRACE(type);
