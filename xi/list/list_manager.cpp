@@ -8,6 +8,7 @@
 #include "xi/list/list_record.h"
 #include "xin/app.h"
 #include "xin/fonts.h"
+#include "xin/geometry.h"
 
 namespace {
 
@@ -31,14 +32,85 @@ template <class T> T* Grow(T* old, int32_t count, void* parent) {
 }
 
 bool RowOk(const LM lm, int32_t row) {
-    return lm && row >= 0 && row < lm->nbr_rows;
+    return LmRowOk(lm, row);
 }
 
 bool ColumnOk(const LM lm, int32_t column) {
-    return lm && column >= 0 && column < lm->nbr_columns;
+    return LmColumnOk(lm, column);
+}
+
+LmServices g_services{};
+
+// The preferences the list reads, at their defaults.
+intptr_t DefaultPref(int32_t index) {
+    switch (index) {
+    case 1:
+        return 9; // next-field key: tab
+    case 15:
+        return 2; // cell margin
+    case 17:
+        return 16; // vertical scroll bar width
+    case 32:
+        return 0x4000012E; // drop-down key: alt + down
+    case 34:
+        return 5; // most lines of a cell
+    case 36:
+        return 333;
+    case 37:
+        return 334;
+    default:
+        return 0;
+    }
 }
 
 } // namespace
+
+bool LmRowOk(const LM_RECORD* lm, int32_t row) {
+    return lm && row >= 0 && row < lm->nbr_rows;
+}
+
+bool LmColumnOk(const LM_RECORD* lm, int32_t column) {
+    return lm && column >= 0 && column < lm->nbr_columns;
+}
+
+void lm_set_services(const LmServices* services) {
+    g_services = services ? *services : LmServices{};
+}
+
+const LmServices& LmServicesGet() {
+    return g_services;
+}
+
+intptr_t LmPref(int32_t index) {
+    return g_services.pref ? g_services.pref(index) : DefaultPref(index);
+}
+
+LmCellLook* LmCellLooks(LM lm, int32_t row) {
+    if (!LmRowOk(lm, row) || lm->nbr_columns == 0)
+        return nullptr;
+    LmRowRec& r = lm->rows[row];
+    if (!r.cells) {
+        r.cells = static_cast<LmCellLook*>(
+            XiTreeAlloc(sizeof(LmCellLook) * static_cast<uint32_t>(lm->nbr_columns), lm));
+        if (r.cells)
+            std::fill(r.cells, r.cells + lm->nbr_columns, LmCellLook{});
+    }
+    return r.cells;
+}
+
+void LmInvalidate(LM lm, const XiRect& rect) {
+    if (lm->window && rect.left < rect.right && rect.top < rect.bottom)
+        XinWindowRectInvalidate(lm->window, &rect);
+}
+
+int32_t LmColumnLeft(const LM_RECORD* lm, int32_t column) {
+    return lm->left + lm->columns[column].x - (column >= lm->fixed_columns ? lm->hscroll_offset : 0);
+}
+
+int32_t LmScrollAreaLeft(const LM_RECORD* lm) {
+    return lm->left + (lm->fixed_columns < lm->nbr_columns ? lm->columns[lm->fixed_columns].x
+                                                           : lm->right - lm->left - 2);
+}
 
 namespace {
 
@@ -60,6 +132,7 @@ void PlaceColumns(LM lm) {
         lm->right = lm->left + c.x + c.width + 2 * lm->margin + 2;
     }
     lm->rows_rect.right = lm->right - 2;
+    LmHScrollRecalc(lm);
 }
 
 // Everything below the heading follows the top, the font and the row count.
@@ -91,6 +164,16 @@ std::vector<LM>& LiveLists() {
 bool LmLive(const LM_RECORD* lm) {
     const std::vector<LM>& lists = LiveLists();
     return lm && std::find(lists.begin(), lists.end(), lm) != lists.end();
+}
+
+LM LmFindList(LM lm, uint32_t id) {
+    if (g_services.find_list)
+        return g_services.find_list(lm->owner, id);
+    for (LM other : LiveLists()) {
+        if (other->window == lm->window && other->list_id == id)
+            return other;
+    }
+    return nullptr;
 }
 
 bool LmSend(LM lm, LmEvent* event) {
@@ -135,11 +218,34 @@ LM lm_create(XinWindow* window, const LmDef* def) {
     lm->selected_fore_color = def->selected_fore_color;
     lm->selected_back_color = def->selected_back_color;
     lm->heading_back_color = def->heading_back_color ? def->heading_back_color : 0xC0C0C0u;
+    lm->disabled_fore_color = def->disabled_fore_color ? def->disabled_fore_color : 0x808080u;
+    lm->disabled_back_color = def->disabled_back_color ? def->disabled_back_color : lm->back_color;
+    lm->row_frame = def->row_frame;
+    lm->row_frame_color = def->row_frame_color;
+    lm->frame_focus_column = def->frame_focus_column;
+    lm->column_frame_color = def->column_frame_color;
     lm->visible_rows = def->visible_rows;
     lm->top = def->rect.top;
     lm->left = def->rect.left;
     lm->right = lm->left + 4;
     lm->first = lm->last = lm->last_full = -1;
+    lm->single_select = def->single_select;
+    lm->single_column_select = def->single_column_select;
+    lm->range_select = def->range_select;
+    lm->drag_rows = def->drag_rows;
+    lm->ole_drag = def->ole_drag;
+    lm->move_columns = def->move_columns;
+    lm->resize_columns = def->resize_columns;
+    lm->drop_columns_out = def->drop_columns_out;
+    lm->search_column_id = def->search_column_id;
+    lm->pix_width = std::max(0, def->pix_width);
+    lm->list_id = def->list_id;
+    lm->sync_list_id = def->sync_list_id;
+    lm->selection_kind = lm->range_select ? kLmKindNone : kLmKindPlain;
+    lm->anchor_column = -1;
+    lm->first_hscroll_column = lm->fixed_columns;
+    lm->last_hscroll_column = -1;
+    lm->hscroll_scale = 1;
     Layout(lm, def->rect.bottom - def->rect.top);
     LiveLists().push_back(lm);
     return lm;
@@ -151,6 +257,7 @@ void lm_delete(LM lm) {
     std::vector<LM>& lists = LiveLists();
     lists.erase(std::remove(lists.begin(), lists.end(), lm), lists.end());
     // The owner hears nothing more: a list that goes has no rows to give back.
+    LmFocusDestroy(lm);
     lm->~LM_RECORD();
     XiTreeFree(lm);
 }
@@ -189,8 +296,17 @@ void lm_create_column(LM lm, int32_t index, uint32_t attrib, int32_t width, cons
     index = std::clamp(index, 0, lm->nbr_columns);
     for (int32_t i = lm->nbr_columns; i > index; --i)
         lm->columns[i] = lm->columns[i - 1];
-    lm->columns[index] = LmColumnRec{attrib, width, 0, Dup(heading, lm)};
+    lm->columns[index] = LmColumnRec{attrib, width, 0, Dup(heading, lm), 0, 0, 0, 0};
     ++lm->nbr_columns;
+    if (lm->anchor_column >= index)
+        ++lm->anchor_column;
+    if (lm->has_focus && lm->focus_column >= index)
+        ++lm->focus_column;
+    // A column placed left of the scrolled view keeps the view where it was; the
+    // fixed count stays as the definition gave it.
+    if (index >= lm->fixed_columns && index < lm->first_hscroll_column)
+        ++lm->first_hscroll_column;
+    lm->first_hscroll_column = std::max(lm->first_hscroll_column, lm->fixed_columns);
     PlaceColumns(lm);
     for (int32_t r = 0; r < lm->nbr_rows; ++r) {
         LmRowRec& row = lm->rows[r];
@@ -201,6 +317,15 @@ void lm_create_column(LM lm, int32_t index, uint32_t attrib, int32_t width, cons
             texts[i] = texts[i - 1];
         texts[index] = nullptr;
         row.texts = texts;
+        if (row.cells) {
+            LmCellLook* cells = Grow(row.cells, lm->nbr_columns - 1, lm);
+            if (cells) {
+                for (int32_t i = lm->nbr_columns - 1; i > index; --i)
+                    cells[i] = cells[i - 1];
+                cells[index] = LmCellLook{};
+            }
+            row.cells = cells;
+        }
         if (!row.cell_words)
             continue;
         uintptr_t* words = Grow(row.cell_words, lm->nbr_columns - 1, lm);
@@ -226,11 +351,29 @@ int16_t lm_delete_column(LM lm, int32_t index) {
             row.texts[i] = row.texts[i + 1];
             if (row.cell_words)
                 row.cell_words[i] = row.cell_words[i + 1];
+            if (row.cells)
+                row.cells[i] = row.cells[i + 1];
         }
     }
     --lm->nbr_columns;
-    lm->fixed_columns = std::min(lm->fixed_columns, lm->nbr_columns);
+    if (index < lm->fixed_columns)
+        --lm->fixed_columns;
+    if (index < lm->first_hscroll_column && lm->first_hscroll_column > lm->fixed_columns)
+        --lm->first_hscroll_column;
+    if (lm->anchor_column == index)
+        lm->anchor_column = -1;
+    else if (lm->anchor_column > index)
+        --lm->anchor_column;
+    if (lm->has_focus && lm->focus_column > index)
+        --lm->focus_column;
+    lm->focus_column = std::min(lm->focus_column, std::max(lm->nbr_columns - 1, 0));
     PlaceColumns(lm);
+    // A view scrolled past the new end goes back so that the last page is full.
+    const int32_t start = lm_page_start(lm, lm->nbr_columns);
+    if (lm->first_hscroll_column >= lm->nbr_columns || (lm->pix_width && start < lm->first_hscroll_column)) {
+        lm->first_hscroll_column = std::max(lm->fixed_columns, std::min(start, lm->nbr_columns - 1));
+        LmHScrollRecalc(lm);
+    }
     return 1;
 }
 
@@ -266,32 +409,12 @@ uint32_t lm_get_attrib(LM lm, int32_t part, int32_t index, int32_t index2) {
         return ColumnOk(lm, index) ? lm->columns[index].attrib : 0;
     case kLmCell:
         if (RowOk(lm, index) && ColumnOk(lm, index2))
-            return 0; // cells keep no attributes of their own yet
+            return lm->rows[index].cells ? lm->rows[index].cells[index2].attrib : 0;
         XinError(kLmErrAttribPart, 1, 0);
         return 0;
     default:
         XinError(kLmErrAttribPart, 1, 0);
         return 0;
-    }
-}
-
-void lm_set_attrib(LM lm, int32_t part, int32_t index, int32_t, uint32_t attrib, int16_t) {
-    if (!lm)
-        return;
-    switch (part) {
-    case kLmList:
-        lm->attrib = attrib;
-        break;
-    case kLmRow:
-        if (RowOk(lm, index))
-            lm->rows[index].attrib = attrib;
-        break;
-    case kLmColumn:
-        if (ColumnOk(lm, index))
-            lm->columns[index].attrib = attrib;
-        break;
-    default:
-        break;
     }
 }
 
@@ -316,7 +439,7 @@ XiRect* lm_get_rect(LM lm, int32_t part, int32_t index, XiRect* out) {
         if (!ColumnOk(lm, index))
             break;
         const LmColumnRec& c = lm->columns[index];
-        out->left = lm->left + c.x - (index >= lm->fixed_columns ? lm->hscroll_offset : 0);
+        out->left = LmColumnLeft(lm, index);
         out->right = out->left + c.width + 2 * lm->margin + (lm->no_vertical_rules ? 1 : 0);
         out->top = list.top;
         out->bottom = part == kLmColumn ? list.bottom : lm->heading_bottom;
@@ -439,12 +562,24 @@ bool LmRequestCell(LM lm, int32_t row, int32_t column) {
     e.words[kLmWordTarget] = static_cast<uint32_t>(lm->rows[row].record);
     e.words[kLmWordText] = reinterpret_cast<uintptr_t>(buffer);
     e.words[kLmWordTextSize] = kLmCellRequestSize;
+    const LmCellLook* before = lm->rows[row].cells;
+    e.words[kLmWordAttrib] = before ? before[column].attrib : 0;
     if (!LmSend(lm, &e))
         return false;
     buffer[kLmCellRequestSize - 1] = 0; // whatever the owner wrote, the text ends in the buffer
     // The owner may have dropped rows or columns meanwhile.
-    if (RowOk(lm, row) && ColumnOk(lm, column) && lm->rows[row].texts)
+    if (!RowOk(lm, row) || !ColumnOk(lm, column))
+        return true;
+    if (lm->rows[row].texts)
         lm->rows[row].texts[column] = Dup(buffer, lm);
+    const LmCellLook look{static_cast<uint32_t>(e.words[kLmWordAttrib]),
+                          static_cast<uint32_t>(e.words[kLmWordColor]),
+                          static_cast<uint32_t>(e.words[kLmWordBackColor])};
+    // A cell the owner says nothing special of needs no look of its own.
+    if (look.attrib || look.fore_color || look.back_color || lm->rows[row].cells) {
+        if (LmCellLook* cells = LmCellLooks(lm, row))
+            cells[column] = look;
+    }
     return true;
 }
 
@@ -484,6 +619,11 @@ void lm_set_text(LM lm, const char* text, int32_t row, int32_t column, int16_t) 
 void lm_set_column_width(LM lm, int32_t column, int32_t pixels) {
     if (!ColumnOk(lm, column))
         return;
+    const LmColumnRec& c = lm->columns[column];
+    if (c.min_width > 0 && pixels < c.min_width)
+        pixels = c.min_width;
+    else if (c.max_width > 0 && pixels > c.max_width)
+        pixels = c.max_width;
     lm->columns[column].width = pixels;
     PlaceColumns(lm);
 }
@@ -493,19 +633,46 @@ int32_t lm_get_column_width(LM lm, int32_t column) {
 }
 
 void lm_set_fixed_columns(LM lm, int32_t count) {
-    if (lm)
-        lm->fixed_columns = std::clamp(count, 0, lm->nbr_columns);
+    if (!lm)
+        return;
+    count = std::clamp(count, 0, lm->nbr_columns);
+    const int32_t old = lm->fixed_columns;
+    // The owner hears of every column that leaves or joins the fixed zone; its answers are not read.
+    for (int32_t c = old - 1; c >= count; --c) {
+        LmEvent e{};
+        e.type = kLmEvColumnMove;
+        e.row = -1;
+        e.column = c;
+        e.words[kLmWordToColumn] = static_cast<uint32_t>(c);
+        if (!LmSend(lm, &e))
+            return;
+    }
+    for (int32_t c = old; c < count; ++c) {
+        LmEvent e{};
+        e.type = kLmEvColumnMove;
+        e.row = -1;
+        e.column = c;
+        e.words[kLmWordToColumn] = static_cast<uint32_t>(c);
+        e.words[kLmWordJoinsFixed] = 1;
+        if (!LmSend(lm, &e))
+            return;
+    }
+    lm->fixed_columns = count;
+    lm->first_hscroll_column = count;
+    LmHScrollRecalc(lm);
+    if (lm->attrib & kLmListVisible)
+        LmInvalidate(lm, XiRect{lm->top, lm->left, lm->bottom, lm->right});
+    LmEvent e{};
+    e.type = kLmEvHScroll;
+    e.row = -1;
+    e.column = -1;
+    e.words[kLmWordFirstColumn] = static_cast<uint32_t>(count);
+    e.words[kLmWordJoinsFixed] = 1;
+    LmSend(lm, &e);
 }
 
 int32_t lm_get_fixed_columns(LM lm) {
     return lm ? lm->fixed_columns : 0;
-}
-
-void lm_focus_cell_set(LM lm, int32_t row, int32_t column) {
-    if (!lm)
-        return;
-    lm->focus_row = row;
-    lm->focus_column = column;
 }
 
 void lm_focus_cell_get(LM lm, int32_t* row, int32_t* column) {
@@ -517,10 +684,6 @@ const LmScrollRequest* lm_last_scroll(LM lm) {
     return lm ? &lm->last_scroll : nullptr;
 }
 
-int32_t lm_event(void*, LM, XinEvent*) {
-    return 0;
-}
-
 void lm_rows_reset(LM lm) {
     for (int32_t r = 0; lm && r < lm->nbr_rows; ++r)
         lm->rows[r].attrib &= ~kLmRowPending;
@@ -528,25 +691,15 @@ void lm_rows_reset(LM lm) {
 
 void lm_set_search_option(LM lm, uint16_t option) {
     if (lm)
-        lm->search_option = option;
+        lm->search_by_list = option;
 }
 
 uint16_t lm_get_search_option(LM lm) {
-    return lm ? lm->search_option : 0;
+    return lm ? lm->search_by_list : 0;
 }
 
 void lm_search(LM lm, const char* text) {
-    if (!lm)
-        return;
-    if (!lm->search_text) {
-        lm->search_text = static_cast<char*>(XiTreeAlloc(kLmSearchSize, lm));
-        if (!lm->search_text)
-            return;
-    }
-    int32_t n = 0;
-    for (; text && text[n] && n < kLmSearchSize - 1; ++n)
-        lm->search_text[n] = text[n];
-    lm->search_text[n] = 0;
+    lm_search_text_set(lm, text);
 }
 
 const char* lm_search_text(LM lm) {

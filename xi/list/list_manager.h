@@ -7,6 +7,7 @@
 
 struct XinWindow;
 struct XinEvent;
+struct XI_TEXT;
 
 // The list manager of XI lists. A list holds no data of its own: it keeps a
 // cache of rows, each naming one record of its owner by an opaque handle, and
@@ -54,9 +55,36 @@ enum LmEventWord : int32_t {
     kLmWordCurAttrib = 6, // in: the cached neighbour's attributes
     kLmWordText = 7,      // in (type 4): the text buffer the owner fills
     kLmWordTextSize = 8,  // in (type 4): its size
+    // Cell requests (type 4) also hand the cell's attributes in kLmWordAttrib
+    // (in and out) and take its text colour in kLmWordColor and:
+    kLmWordBackColor = 9, // out: the cell's back colour (0: the list's)
+    // Selection (type 5).
+    kLmWordSelected = 1, // in: the new state
+    kLmWordDouble = 2,   // in: a double click
+    kLmWordShift = 3,    // in: shift held (also types 0 and 6)
+    kLmWordControl = 4,  // in: control held (also types 0 and 6)
+    kLmWordComplete = 5, // in: 1 for a click or the end of a gesture, 0 for keys and tracking
+    // Typed key (type 0).
+    kLmWordKey = 1, // in/out: the key, which the owner may change
+    kLmWordAlt = 5,
+    // Type-ahead (type 19): the buffer in kLmWordText.
+    kLmWordSearchColumn = 1,
+    kLmWordSearchFlag = 2, // 1: the list found or reset the text itself
+    // Columns (types 14 to 16, 20): the column in LmEvent::column.
+    kLmWordToColumn = 1,   // 15: the target index
+    kLmWordJoinsFixed = 2, // 15: the column joins the fixed columns
+    kLmWordWidthValue = 1, // 16: the new width in characters x 8
+    kLmWordPixels = 2,     // 16: the new pixel width
+    kLmWordFirstColumn = 1 // 20: the first scrolled column
 };
 enum LmEventType : int32_t {
+    kLmEvKey = 0,
+    kLmEvTextChanged = 1,
+    kLmEvDoubleClick = 2,
+    kLmEvFocusCell = 3,
     kLmEvCellRequest = 4,
+    kLmEvSelect = 5,
+    kLmEvButton = 6,
     kLmEvFirstRow = 7,
     kLmEvNextRow = 8,
     kLmEvPrevRow = 9,
@@ -64,7 +92,16 @@ enum LmEventType : int32_t {
     kLmEvRecPosition = 11,
     kLmEvRecRelease = 12,
     kLmEvCompare = 13,
+    kLmEvColumnDelete = 14,
+    kLmEvColumnMove = 15,
+    kLmEvColumnResize = 16,
+    kLmEvDrop = 17,
+    kLmEvDragOut = 18,
+    kLmEvSearch = 19,
+    kLmEvHScroll = 20,
 };
+// Row and column of a selection event that names none.
+constexpr int32_t kLmNone = 0x7FFF;
 // Answers of the compare request.
 enum LmOrder : int32_t { kLmBBeforeA = 0, kLmBAfterA = 1, kLmEqual = 2 };
 
@@ -93,7 +130,44 @@ struct LmDef {
     uint32_t selected_fore_color; // 0: the back colour
     uint32_t selected_back_color; // 0: the fore colour
     uint32_t heading_back_color;  // light grey
+    // Behaviour.
+    uint16_t single_select;        // row mode: one selected row, moved by the keys; type-ahead
+    uint16_t single_column_select; // selecting a column deselects the others
+    uint16_t range_select;         // rectangles of cells are selected by dragging from a cell border
+    uint16_t drag_rows;            // a click on a selected row waits for the mouse-up (rows may be dragged)
+    uint16_t ole_drag;             // a drag of 6 pixels from a row sends event 18
+    uint16_t move_columns;         // headings are dragged to move columns
+    uint16_t resize_columns;       // heading borders are dragged to resize columns
+    uint16_t drop_columns_out;     // a heading dropped well outside the heading band deletes its column
+    int32_t search_column_id;      // the column id searched by type-ahead; below 1: none
+    int32_t pix_width;             // width of the scrolled part; 0: as wide as the columns
+    uint32_t list_id;              // the list object's id
+    uint32_t sync_list_id;         // a list whose vertical scrolling follows this one; 0 none
+    // Marks of the focus: the focus row framed above and below, the focus
+    // column framed left and right (colours 0: black).
+    uint16_t row_frame;
+    uint32_t row_frame_color;
+    uint16_t frame_focus_column;
+    uint32_t column_frame_color;
+    // Cells of a disabled list or column; 0 takes the default named beside each.
+    uint32_t disabled_fore_color; // grey, 0x808080
+    uint32_t disabled_back_color; // the back colour
 };
+
+// What the list manager asks of the interface layer above it. Each entry may
+// be null: then the list does without (the preferences take their defaults).
+struct LmServices {
+    intptr_t (*pref)(int32_t index);                       // an interface preference
+    void (*take_focus)(void* owner);                       // the list object takes the interface's focus
+    void (*trap_mouse)(void* owner);                       // mouse events go to the list until released
+    int16_t (*delete_column)(void* owner, int32_t column); // deletes a column object; 0 refused
+    void (*set_column_width)(void* owner, int32_t column, int32_t pixels); // the column object's width
+    // Reorders the column objects; the list moves its own records.
+    void (*move_column)(void* owner, int32_t from, int32_t to);
+    LM (*find_list)(void* owner, uint32_t id); // a list of the owner's interface by id
+};
+// Installs the services for every list (null: none).
+void lm_set_services(const LmServices* services);
 
 // The pixel geometry of a list, in window units.
 struct LmMetrics {
@@ -176,8 +250,28 @@ int32_t lm_get_column_width(LM lm, int32_t column);
 // The number of fixed columns, at most the number of columns.
 void lm_set_fixed_columns(LM lm, int32_t count);
 int32_t lm_get_fixed_columns(LM lm);
+// The interface's focus went to a cell of the list: its row is locked, the
+// cell brought into view and its editor starts editing the cell's text.
 void lm_focus_cell_set(LM lm, int32_t row, int32_t column);
 void lm_focus_cell_get(LM lm, int32_t* row, int32_t* column);
+// The interface's focus left the list's cells: the editor's text stays in the cell.
+void lm_focus_lose(LM lm);
+// The focus states: none, live (the editor edits), restored with its column
+// scrolled out, off the screen, parked (text and selection saved while the
+// rows move).
+enum LmFocusState : int32_t {
+    kLmFocusNone = 0,
+    kLmFocusLive = 1,
+    kLmFocusRestored = 2,
+    kLmFocusOffScreen = 3,
+    kLmFocusParked = 4,
+};
+int32_t lm_focus_state(LM lm);
+// The editor of a live focus cell, else null.
+XI_TEXT* lm_focus_editor(LM lm);
+// The selection of the focus cell: the editor's when live, the saved one otherwise.
+void lm_focus_get_selection(LM lm, int32_t* start, int32_t* end);
+void lm_focus_set_selection(LM lm, int32_t start, int32_t end);
 // Scrolls: 1001 page up, 1002 page down, 1003 to the top (percent 100: the
 // end; a record given: to that record), 1004 to the end, else by that many
 // rows (negative: up). An empty window takes every code as 1003. Keeps the
@@ -212,6 +306,8 @@ bool lm_set_row_cell_word(LM lm, int32_t part, int32_t row, int32_t column, uint
 uintptr_t lm_get_row_cell_word(LM lm, int32_t part, int32_t row, int32_t column);
 // List attribute: the list is shown.
 constexpr uint32_t kLmListVisible = 0x40;
+// Column attribute: the focus cell of the column is framed.
+constexpr uint32_t kLmColumnFrameFocus = 0x80;
 // Column attribute: cells show one password character a character.
 constexpr uint32_t kLmColumnPassword = 0x800;
 // Row attribute: the row is selected.
@@ -223,5 +319,72 @@ constexpr int32_t kLmPaintedTextMax = 255;
 // list's window.
 void lm_draw_list(LM lm, const XiRect* update);
 
-// The list's handling of a native event: nothing here yet (0).
+// Attribute bits of the list, its columns, rows and cells.
+constexpr uint32_t kLmEnabled = 0x1;
+constexpr uint32_t kLmListArrowsMove = 0x200;    // list: left and right move between cells
+constexpr uint32_t kLmListTabWraps = 0x400;      // list: tab from the last column goes to the next row
+constexpr uint32_t kLmSelected = 0x1000;         // row, column or cell
+constexpr uint32_t kLmColumnSelectRow = 0x4000;  // column: a click selects the row
+constexpr uint32_t kLmColumnSelectable = 0x8000; // column: a click on its heading selects it
+constexpr uint32_t kLmColumnKeepsKind = 0x20000; // column: rows selected through it keep the selection kind
+constexpr uint32_t kLmRowDraggable = 0x80000;    // row: may be dragged
+constexpr uint32_t kLmRowDropMark = 0x40000;     // row: the target of an outside drag
+
+// The selection kinds a list tracks: plain lists leave every decision to
+// their owner (event 5); the others hold one kind at a time.
+enum LmSelectionKind : uint32_t {
+    kLmKindPlain = 0,
+    kLmKindNone = 1,
+    kLmKindCells = 2,
+    kLmKindRows = 3,
+    kLmKindColumns = 4,
+};
+uint32_t lm_selection_kind(LM lm);
+// The first cached row that is selected, -1 when none.
+int32_t lm_first_selected_row(LM lm);
+// Deselects every cell, row or column of the current kind; the kind becomes "none".
+void lm_selection_clear(LM lm);
+// Makes the row the only selected row (column -1: the first selection column);
+// false when the list went away.
+bool lm_select_single_row(LM lm, int32_t row, int32_t column, bool double_click, bool complete);
+// The anchor of shift and control clicks: a record (0 none) and a column.
+void lm_anchor_set(LM lm, int32_t record, int32_t column);
+// A column's id (the type-ahead column is named by id) and its width limits (0: none).
+void lm_set_column_id(LM lm, int32_t column, int32_t id);
+void lm_set_column_limits(LM lm, int32_t column, int32_t min_width, int32_t max_width);
+// Type-ahead: one key (8 backspace, 0 only searches again); 1 when handled,
+// 0 when no column has the search id. The buffer keeps at most 99 characters.
+int32_t lm_search_key(LM lm, int32_t key);
+void lm_search_text_set(LM lm, const char* text);
+
+// Horizontal scrolling of the columns right of the fixed ones: 1001 page
+// left, 1002 page right, 1003 to the percent, else by that many columns.
+void lm_hscroll(LM lm, int32_t code, int32_t percent);
+// Makes the column the first scrolled one.
+void lm_hscroll_to(LM lm, int32_t column);
+void lm_get_hscroll_columns(LM lm, int32_t* first, int32_t* last);
+// The first column of the page that ends just before the column.
+int32_t lm_page_start(LM lm, int32_t column);
+// The horizontal scroll bar's range 0..total, page and position, in pixels
+// divided by scale (4 when the scrollable width exceeds 32,000 pixels).
+struct LmHScrollState {
+    int32_t total, page, position, scale;
+};
+void lm_hscroll_state(LM lm, LmHScrollState* out);
+int32_t lm_hscroll_offset(LM lm);
+
+// The row marked as the target of an outside drag, -1 when none; its place
+// (0 above, 1 below, 2 on the row).
+int32_t lm_drop_row(LM lm, int32_t* position);
+
+// The list's handling of a native event (mouse, keys, paint, drag and drop):
+// for a mouse move the cursor code (0 and 5 arrow, 1 text, 2 column resize,
+// 3 movable heading, 4 cell range), 1 for a click on the partly shown
+// bottom row that scrolled and was repeated, else 0 for mouse, size and
+// paint events; for keys the key handling's answer; 1 for other events.
+// The event is left as it came.
 int32_t lm_event(void* itf, LM lm, XinEvent* event);
+// Whether the point lies on a resizable heading border; its column.
+bool lm_resize_hit(LM lm, int32_t v, int32_t h, int32_t* column);
+// Whether the point lies near a cell border (a cell-range drag starts there).
+bool lm_range_hit(LM lm, int32_t v, int32_t h, int32_t* row, int32_t* column);

@@ -19,6 +19,21 @@ XiRect Meet(const XiRect& a, const XiRect& b) {
                   std::min(a.right, b.right)};
 }
 
+// A scrollable column left of the scrolled view is not shown.
+bool ScrolledOut(const LM_RECORD* lm, int32_t column) {
+    return column >= lm->fixed_columns && column < lm->first_hscroll_column;
+}
+
+// Where a column may draw: fixed columns left of the scrolled area, the
+// others inside it.
+XiRect ColumnArea(const LM_RECORD* lm, int32_t column) {
+    const int32_t edge = LmScrollAreaLeft(lm);
+    const int32_t right = lm->pix_width ? lm->left + lm->pix_width + 2 : lm->right;
+    if (column < lm->fixed_columns)
+        return XiRect{lm->top, lm->left, lm->bottom, edge};
+    return XiRect{lm->top, edge, lm->bottom, right};
+}
+
 void Fill(XinWindow* w, const XiRect& r, uint32_t color) {
     XiDrawPen pen;
     pen.pattern = kXiPenHollow;
@@ -87,14 +102,18 @@ void DrawHeadings(LM lm, const XiRect& clip) {
     }
     char shown[kLmPaintedTextMax + 1];
     for (int32_t c = 0; c < lm->nbr_columns; ++c) {
+        if (ScrolledOut(lm, c))
+            continue;
         XiRect outer{};
         lm_get_rect(lm, kLmHeading, c, &outer);
         outer.top = lm->heading_top + 2;
-        if (!Meets(outer, clip))
+        const XiRect area = Meet(clip, ColumnArea(lm, c));
+        if (!Meets(outer, area))
             continue;
+        XinWindowClipSet(w, &area);
         const LmColumnRec& col = lm->columns[c];
-        const bool selected = col.attrib & 0x1000;
-        // A selected heading is shown inverted.
+        const bool selected = (col.attrib & kLmSelected) || col.heading_pressed;
+        // A selected or pressed heading is shown inverted.
         Fill(w, outer, selected ? lm->fore_color : lm->heading_back_color);
         const XiRect inner{lm->top + 4, outer.left + lm->margin, lm->heading_bottom,
                            outer.right - lm->margin};
@@ -103,37 +122,103 @@ void DrawHeadings(LM lm, const XiRect& clip) {
         if (!lm->no_vertical_rules)
             Line(w, lm->line_color, outer.top, outer.right, lm->heading_bottom, outer.right);
     }
+    XinWindowClipSet(w, &clip);
 }
 
 void DrawRow(LM lm, int32_t r, const XiRect& clip) {
     XinWindow* w = lm->window;
     const LmRowRec& row = lm->rows[r];
-    const bool selected = row.attrib & kLmRowSelected;
-    // Without colours of its own a selected row shows the list's colours the other way round.
-    const uint32_t back =
-        selected ? (lm->selected_back_color ? lm->selected_back_color : lm->fore_color) : lm->back_color;
-    const uint32_t fore = selected ? (lm->selected_fore_color ? lm->selected_fore_color : lm->back_color)
-                                   : (row.color ? row.color : lm->fore_color);
     const int32_t top = lm->rows_rect.top + row.top;
     const int32_t bottom = top + row.height - (lm->no_horizontal_rules ? 0 : 1);
     char shown[kLmPaintedTextMax + 1];
     for (int32_t c = 0; c < lm->nbr_columns; ++c) {
+        if (ScrolledOut(lm, c))
+            continue;
         XiRect cell{};
         lm_get_cell_rect(&cell, lm, r, c, false, true);
         cell.top = top;
         cell.bottom = bottom;
-        if (!Meets(cell, clip))
+        const XiRect area = Meet(clip, ColumnArea(lm, c));
+        if (!Meets(cell, area))
             continue;
+        XinWindowClipSet(w, &area);
+        // A row, column or cell that is selected shows the list's colours the other way round,
+        // unless the list has selected colours of its own.
+        const LmCellLook look = row.cells ? row.cells[c] : LmCellLook{};
+        const bool selected = (row.attrib & kLmSelected) || (lm->columns[c].attrib & kLmSelected) ||
+                              (look.attrib & kLmSelected);
+        const bool active = (lm->attrib & kLmEnabled) && (lm->columns[c].attrib & kLmEnabled);
+        uint32_t back = 0, fore = 0;
+        if (active) {
+            // The cell's own colours first, then the row's, then the list's; selected cells the other way
+            // round.
+            const uint32_t text = look.fore_color ? look.fore_color : row.color ? row.color : lm->fore_color;
+            const uint32_t ground = look.back_color ? look.back_color : lm->back_color;
+            back = selected ? (look.fore_color           ? look.fore_color
+                               : lm->selected_back_color ? lm->selected_back_color
+                                                         : text)
+                            : ground;
+            fore = selected ? (look.back_color           ? look.back_color
+                               : lm->selected_fore_color ? lm->selected_fore_color
+                                                         : lm->back_color)
+                            : text;
+        } else {
+            back = selected ? (lm->selected_back_color ? lm->selected_back_color : lm->disabled_fore_color)
+                            : lm->disabled_back_color;
+            fore = selected ? (lm->selected_fore_color ? lm->selected_fore_color : lm->disabled_back_color)
+                            : lm->disabled_fore_color;
+        }
         Fill(w, cell, back);
-        const XiRect area{cell.top, cell.left + lm->margin, cell.bottom, cell.right - lm->margin};
-        const uint32_t attrib = lm->columns[c].attrib;
+        const XiRect text_area{cell.top, cell.left + lm->margin, cell.bottom, cell.right - lm->margin};
+        // The cell's own justification replaces the column's.
+        uint32_t attrib = lm->columns[c].attrib;
+        if (look.attrib & (0x10 | 0x10000))
+            attrib = (attrib & ~(0x10u | 0x10000u)) | (look.attrib & (0x10 | 0x10000));
         const int32_t n = ShownText(row.texts ? row.texts[c] : nullptr, attrib, shown);
-        Text(lm, area, shown, n, attrib, fore);
+        Text(lm, text_area, shown, n, attrib, fore);
         if (!lm->no_vertical_rules)
             Line(w, lm->line_color, top, cell.right, top + row.height, cell.right);
     }
+    XinWindowClipSet(w, &clip);
     if (!lm->no_horizontal_rules)
         Line(w, lm->line_color, bottom, lm->left, bottom, lm->right);
+}
+
+// The marks of the focus over the rows: the focus column's frame, the focus
+// row's frame and the focus cell's frame.
+void DrawFocusMarks(LM lm, int32_t rows_bottom) {
+    if (!lm->has_focus || !LmRowOk(lm, lm->focus_row) || !LmColumnOk(lm, lm->focus_column))
+        return;
+    XinWindow* w = lm->window;
+    const int32_t r = lm->focus_row;
+    const int32_t c = lm->focus_column;
+    const bool row_shown = lm->first >= 0 && r >= lm->first && r <= lm->last;
+    XiRect cell{};
+    lm_get_cell_rect(&cell, lm, r, c, false, true);
+    const int32_t right = std::min(lm->right, lm->pix_width ? lm->left + lm->pix_width + 2 : lm->right) - 1;
+    if (lm->frame_focus_column && !ScrolledOut(lm, c)) {
+        const int32_t bottom = std::min(lm->bottom, rows_bottom);
+        for (int32_t x : {cell.left - 1, cell.left, cell.right - 1, cell.right})
+            Line(w, lm->column_frame_color, lm->top, x, bottom, x);
+    }
+    if (!row_shown)
+        return;
+    const int32_t top = lm->rows_rect.top + lm->rows[r].top;
+    const int32_t bottom = top + lm->rows[r].height;
+    if (lm->row_frame) {
+        for (int32_t y : {bottom - 1, bottom - 2, top - 1, top})
+            Line(w, lm->row_frame_color, y, lm->left, y, right);
+    }
+    if ((lm->columns[c].attrib & kLmColumnFrameFocus) && !ScrolledOut(lm, c)) {
+        XiDrawPen pen;
+        pen.Set(lm->fore_color, kXiPenSolid, 1);
+        XiDrawBrush brush;
+        brush.pattern = kXiBrushHollow;
+        XinWindowPenSet(w, &pen);
+        XinWindowBrushSet(w, &brush);
+        const XiRect frame{top, cell.left, std::max(top, bottom - 1), cell.right + 1};
+        XinWindowRectDraw(w, &frame);
+    }
 }
 
 } // namespace
@@ -177,5 +262,8 @@ void lm_draw_list(LM lm, const XiRect* update) {
     if (rows_bottom < lm->rows_rect.bottom)
         Fill(w, XiRect{rows_bottom, lm->rows_rect.left, lm->rows_rect.bottom, lm->rows_rect.right},
              lm->fill_color);
+    XinWindowClipSet(w, &rows_clip);
+    DrawFocusMarks(lm, rows_bottom);
     XinWindowClipSet(w, nullptr);
+    LmDrawFocusEditor(lm);
 }

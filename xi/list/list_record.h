@@ -10,6 +10,15 @@ struct LmColumnRec {
     int32_t width; // pixel width of the text area, without the spacing
     int32_t x;     // left of the column from the list's left edge
     char* heading;
+    int32_t id;                   // the column object's id (type-ahead finds its column by it)
+    int32_t min_width, max_width; // pixels; 0 = no limit
+    uint16_t heading_pressed;
+};
+
+// What the owner said of a cell in its last cell request, and its selection.
+struct LmCellLook {
+    uint32_t attrib;
+    uint32_t fore_color, back_color; // 0: not set
 };
 
 struct LmRowRec {
@@ -21,7 +30,9 @@ struct LmRowRec {
     int32_t locks;  // reasons to stay cached: shown, ...
     char** texts;   // one per column, null when none
     uintptr_t word;
+    int32_t drop_position; // of a drop mark (attribute 0x40000): 0 above, 1 below, 2 on the row
     uintptr_t* cell_words; // one per column, made on first use
+    LmCellLook* cells;     // one per column, made on first use
 };
 
 struct LM_RECORD {
@@ -38,6 +49,9 @@ struct LM_RECORD {
     uint16_t no_heading, one_row, fixed_height, no_vertical_rules, no_horizontal_rules;
     uint32_t fore_color, back_color, fill_color, line_color;
     uint32_t selected_fore_color, selected_back_color, heading_back_color;
+    uint32_t disabled_fore_color, disabled_back_color;
+    uint16_t row_frame, frame_focus_column;
+    uint32_t row_frame_color, column_frame_color;
     // Geometry in window pixels.
     int32_t top, left, bottom, right;
     int32_t row_height, row_pitch;
@@ -57,10 +71,70 @@ struct LM_RECORD {
     int32_t end_record;
     int32_t focus_row, focus_column;
     LmScrollRequest last_scroll;
-    uint16_t search_option;
     char* search_text; // 100 bytes, made on first search
     uint16_t mouse_down;
+    // Settings of the definition.
+    uint16_t single_select, single_column_select, range_select;
+    uint16_t drag_rows, ole_drag, move_columns, resize_columns, drop_columns_out;
+    int32_t search_column_id;
+    uint16_t search_by_list;
+    int32_t pix_width;
+    // Selection.
+    uint32_t selection_kind; // 0 plain, 1 none, 2 cells, 3 rows, 4 columns
+    int32_t anchor_record;   // 0 none; its row carries a lock
+    int32_t anchor_column;   // -1 none
+    // The mouse gesture that runs (one at a time) and its points, in window pixels.
+    int32_t down_v, down_h, last_down_row;
+    uint16_t drag_candidate;
+    int32_t down_record, drag_row_height;
+    uint16_t click_deferred, deferred_double;
+    int32_t deferred_row, deferred_column;
+    uint16_t row_toggle_pending, column_click_pending, column_select_active;
+    int32_t drag_column;
+    uint16_t column_move_active, column_resize_active;
+    int32_t resize_column;
+    uint16_t range_drag_active;
+    int32_t range_anchor_record, range_anchor_column, range_current_record, range_current_column;
+    uint16_t row_track_active, row_drag_active;
+    uint16_t drag_in_scroll_area;
+    int32_t drag_h, drag_v, drag_start_h, drag_start_v;
+    int32_t drag_target;
+    uint16_t drag_target_keep, drag_target_valid, drag_outline_shown;
+    // Horizontal scrolling of the columns right of the fixed ones.
+    int32_t first_hscroll_column, last_hscroll_column;
+    int32_t hscroll_scale;          // 1, or 4 when the scrollable width exceeds 32,000 pixels
+    uint32_t list_id, sync_list_id; // a partner whose vertical scrolling follows this list's
+    uint16_t synchronising;
+    int32_t drop_record;          // the row marked as the target of an outside drag, 0 none
+    uint16_t has_focus;           // a cell of this list holds the interface's focus
+    uint16_t mouse_focus_pending; // a mouse-down is moving the focus into a cell
+    uint16_t edit_drag_active;    // the mouse went down in the editor: moves and the up follow it
+    // The focus cell's editor and the saved state of a parked focus.
+    XI_TEXT* editor;
+    int32_t focus_state;
+    int32_t parked_record;
+    char* saved_text;
+    int32_t saved_start, saved_end, saved_anchor, saved_first_line;
 };
+
+// What the list asks of the layer above it; see lm_set_services.
+const LmServices& LmServicesGet();
+// A preference of the interface layer (its default without one).
+intptr_t LmPref(int32_t index);
+// The first column with the selection bit, 0 when none.
+int32_t LmFirstSelectionColumn(const LM_RECORD* lm);
+bool LmRowOk(const LM_RECORD* lm, int32_t row);
+bool LmColumnOk(const LM_RECORD* lm, int32_t column);
+// The cell attribute word of a cached row, made on first use; null without memory.
+LmCellLook* LmCellLooks(LM lm, int32_t row);
+// Invalidates a rectangle of the list's window.
+void LmInvalidate(LM lm, const XiRect& rect);
+// Column x with the horizontal scroll applied, in window pixels.
+int32_t LmColumnLeft(const LM_RECORD* lm, int32_t column);
+// The scrolled-area left edge: right of the fixed columns.
+int32_t LmScrollAreaLeft(const LM_RECORD* lm);
+// Recomputes the offset, the last shown column and the scale after the columns changed.
+void LmHScrollRecalc(LM lm);
 
 // Whether the list still exists (an owner callback may have deleted it).
 bool LmLive(const LM_RECORD* lm);
@@ -80,5 +154,38 @@ bool LmFill(LM lm, int32_t first, int32_t last, int32_t mode);
 // Drops every unlocked row from the cache; false when the list went away.
 bool LmTrim(LM lm);
 void LmUnlock(LM lm);
+// One row request (type 7 first, 8 next of `from`, 9 previous of `from`, 10
+// last): 1 with the row's index, 0 when there is none, -1 when the list went away.
+int32_t LmFetchRow(LM lm, int32_t type, int32_t from, int32_t* index);
+// Shows the cached row at the top (or the bottom) of the window and drops
+// the rows nothing holds; false when the list went away.
+bool LmShowRow(LM lm, int32_t index, bool at_top);
 // Asks the owner for a cell's text (event 4); false when the list went away.
 bool LmRequestCell(LM lm, int32_t row, int32_t column);
+
+// The click rule for rows: a double click selects, a click toggles; the
+// owner decides unless the list tracks rows itself. False when the list went away.
+bool LmSelectRowByClick(LM lm, int32_t row, int32_t column, bool double_click, bool shift, bool control);
+// Empties a type-ahead buffer that holds text (event 19, flag 1); false when the list went away.
+bool LmSearchReset(LM lm);
+// Moves the focus between cells by a navigation key (event 3); 1 when the key was one.
+int32_t LmKeyNavigate(LM lm, const XinEvent* ev);
+// The list's key handling (character events).
+int32_t LmKeyEvent(LM lm, XinEvent* ev);
+// The column gestures of the mouse: one step each (down, move, up).
+void LmColumnMoveEvent(LM lm, const XinEvent* ev);
+void LmColumnResizeEvent(LM lm, const XinEvent* ev);
+// The focus editor's state around a change of the rows or columns.
+void LmFocusPark(LM lm);
+void LmFocusRestore(LM lm);
+// The focus leaves a row that goes away.
+void LmFocusDropRow(LM lm, int32_t index);
+// Hands an event to the focus cell's editor (keys go to the owner first as
+// event 0); its answer, 0 without a live editor.
+int32_t LmEditEvent(LM lm, XinEvent* ev, bool pass_on);
+void LmDrawFocusEditor(LM lm);
+void LmFocusDestroy(LM lm);
+// Scrolls the synchronised partner to this list's first position; false when this list went away.
+bool LmSync(LM lm);
+// The list with that id in the same window (the services' finder first).
+LM LmFindList(LM lm, uint32_t id);

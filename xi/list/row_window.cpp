@@ -335,7 +335,91 @@ bool Goto(LM lm, int32_t target) {
     return LmFill(lm, index, index, 1) && LmTrim(lm);
 }
 
+// The owner's position of the record of a shown row (event 11, first flag 1).
+Fetch TopPosition(LM lm, int32_t* position) {
+    LmEvent e{};
+    e.type = kLmEvRecPosition;
+    e.row = lm->first;
+    e.column = -1;
+    e.words[kLmWordTarget] = static_cast<uint32_t>(lm->rows[lm->first].record);
+    e.words[kLmWordCurrent] = 1;
+    if (!LmSend(lm, &e))
+        return Fetch::kGone;
+    *position = static_cast<int32_t>(e.words[kLmWordRecord]);
+    return Fetch::kRow;
+}
+
 } // namespace
+
+bool LmSync(LM lm) {
+    if (lm->first < 0 || lm->sync_list_id == 0 || lm->synchronising)
+        return true;
+    LM partner = LmFindList(lm, lm->sync_list_id);
+    if (!partner || partner == lm || partner->synchronising || partner->first < 0)
+        return true;
+    lm->synchronising = 1;
+    int32_t mine = 0, theirs = 0;
+    if (TopPosition(lm, &mine) == Fetch::kGone)
+        return false;
+    lm->synchronising = 0;
+    if (!LmLive(partner) || partner->first < 0)
+        return true;
+    lm->synchronising = 1;
+    const Fetch f = TopPosition(partner, &theirs);
+    if (!LmLive(lm))
+        return false;
+    // A scroll by rows moves at most a window's height, so a larger difference
+    // takes several; each must move the partner, else it has reached its end.
+    int32_t moved = f == Fetch::kGone ? 0 : mine - theirs;
+    while (moved != 0 && LmLive(partner) && partner->first >= 0) {
+        const int32_t top = partner->rows[partner->first].record;
+        const int32_t step =
+            std::clamp(moved, -(partner->last - partner->first + 1), partner->last - partner->first + 1);
+        LmScrollRequest request{};
+        request.lm = partner;
+        request.lines = step;
+        if (!lm_scroll(&request) || !LmLive(lm))
+            break;
+        if (partner->first < 0 || partner->rows[partner->first].record == top)
+            break;
+        int32_t now = 0;
+        if (TopPosition(partner, &now) == Fetch::kGone || !LmLive(lm))
+            break;
+        moved = mine - now;
+    }
+    if (LmLive(partner) && (partner->attrib & kLmListVisible))
+        LmInvalidate(partner, partner->rows_rect);
+    if (!LmLive(lm))
+        return false;
+    lm->synchronising = 0;
+    return true;
+}
+
+int32_t LmFetchRow(LM lm, int32_t type, int32_t from, int32_t* index) {
+    Fetch f = Fetch::kNone;
+    switch (type) {
+    case kLmEvFirstRow:
+        f = FetchFirst(lm, index);
+        break;
+    case kLmEvNextRow:
+        f = RowOk(lm, from) ? FetchNext(lm, from, index) : Fetch::kNone;
+        break;
+    case kLmEvPrevRow:
+        f = RowOk(lm, from) ? FetchPrev(lm, from, index) : Fetch::kNone;
+        break;
+    default:
+        f = FetchLast(lm, index);
+        break;
+    }
+    return f == Fetch::kRow ? 1 : f == Fetch::kNone ? 0 : -1;
+}
+
+bool LmShowRow(LM lm, int32_t index, bool at_top) {
+    if (!RowOk(lm, index))
+        return true;
+    LmUnlock(lm);
+    return LmFill(lm, index, index, at_top ? 1 : 0) && LmTrim(lm);
+}
 
 int32_t LmRowHeight(const LM_RECORD* lm) {
     // One line of text and its rule; never taller than the rows area.
@@ -371,6 +455,10 @@ bool LmRowRemoveAt(LM lm, int32_t index, bool release) {
         XiTreeFree(row.texts[c]);
     XiTreeFree(row.texts);
     XiTreeFree(row.cell_words);
+    XiTreeFree(row.cells);
+    LmFocusDropRow(lm, index);
+    if (lm->anchor_record == record)
+        lm->anchor_record = 0;
     std::move(lm->rows + index + 1, lm->rows + lm->nbr_rows, lm->rows + index);
     --lm->nbr_rows;
     if (lm->focus_row > index)
@@ -461,7 +549,7 @@ bool LmFill(LM lm, int32_t first, int32_t last, int32_t mode) {
         lm->rows[r].top = top;
         top += lm->rows[r].height;
     }
-    return true;
+    return LmSync(lm);
 }
 
 bool LmTrim(LM lm) {
@@ -577,6 +665,7 @@ int32_t lm_scroll(LmScrollRequest* request) {
     if (lm->first < 0)
         code = 1003;
     bool gone = false;
+    LmFocusPark(lm);
     switch (code) {
     case 1001:
         PageUp(lm, &gone);
@@ -599,7 +688,10 @@ int32_t lm_scroll(LmScrollRequest* request) {
         request->lines = ScrollRows(lm, code, &gone);
         break;
     }
-    return gone ? 0 : 1;
+    if (gone)
+        return 0;
+    LmFocusRestore(lm);
+    return 1;
 }
 
 namespace {

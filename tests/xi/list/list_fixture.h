@@ -2,12 +2,15 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "tests/xin/xin_fixture.h"
 #include "xi/base/font.h"
 #include "xi/list/list_manager.h"
+#include "xin/event.h"
 
 namespace xi_list_test {
 
@@ -19,6 +22,10 @@ struct FakeOwner {
     LM* destroy_on = nullptr; // when set, the next event of this type deletes the list
     int32_t destroy_type = -1;
     const char* cell_text = nullptr; // every cell's text; null: "r<record>c<column>"
+    std::function<std::string(int32_t record, int32_t column)> text_of; // when set, the cells' texts
+    std::set<int32_t> refuse;                                           // event types answered "refused"
+    bool follow_focus = false;          // event 3 moves the focus into the cell, as the interface does
+    std::function<void(LmEvent*)> also; // runs after the answer, for a test's own words
 
     void Answer(LmEvent* e) {
         log.push_back(*e);
@@ -39,8 +46,10 @@ struct FakeOwner {
             break;
         case kLmEvCellRequest: {
             auto* buffer = reinterpret_cast<char*>(e->words[kLmWordText]);
-            const std::string text =
-                cell_text ? cell_text : "r" + std::to_string(asked) + "c" + std::to_string(e->column);
+            const std::string text = text_of ? text_of(asked, e->column)
+                                     : cell_text
+                                         ? cell_text
+                                         : "r" + std::to_string(asked) + "c" + std::to_string(e->column);
             std::snprintf(buffer, e->words[kLmWordTextSize], "%s", text.c_str());
             break;
         }
@@ -62,10 +71,24 @@ struct FakeOwner {
             else
                 e->words[kLmWordRecord] = static_cast<uint32_t>(record);
         }
+        if (refuse.count(e->type))
+            e->words[kLmWordRefused] = 1;
+        else if (follow_focus && e->type == kLmEvFocusCell)
+            lm_focus_cell_set(e->lm, e->row, e->column);
+        if (also)
+            also(e);
         if (destroy_on && e->type == destroy_type) {
             lm_delete(*destroy_on);
             destroy_on = nullptr;
         }
+    }
+    // The events of one type, in order.
+    std::vector<LmEvent> Of(int32_t type) const {
+        std::vector<LmEvent> out;
+        for (const LmEvent& e : log)
+            if (e.type == type)
+                out.push_back(e);
+        return out;
     }
     int32_t Sent(int32_t type) const {
         int32_t n = 0;
@@ -96,6 +119,7 @@ protected:
         Errors().clear();
     }
     void TearDown() override {
+        lm_set_services(nullptr);
         for (LM lm : made)
             if (lm)
                 lm_delete(lm);
@@ -106,12 +130,15 @@ protected:
         XinTest::TearDown();
     }
     // A list at (top, left) 100 pixels high; visible rows 0: as the height holds.
-    LM Make(int32_t visible_rows = 0, int32_t top = 10, int32_t left = 20) {
+    LM Make(int32_t visible_rows = 0, int32_t top = 10, int32_t left = 20,
+            const std::function<void(LmDef&)>& adjust = nullptr) {
         LmDef def{};
         def.rect = XiRect{top, left, top + 100, left + 300};
         def.callback = OwnerCallback;
         def.visible_rows = visible_rows;
         def.font = Font();
+        if (adjust)
+            adjust(def);
         LM lm = lm_create(DocRecord(), &def);
         made.push_back(lm);
         return lm;
@@ -133,6 +160,34 @@ protected:
     static uint16_t RecordError(int32_t code, int32_t, int32_t) {
         Errors().push_back(code);
         return 0; // go on
+    }
+    // A mouse or key event.
+    static XinEvent Mouse(uint32_t type, int32_t v, int32_t h, bool shift = false, bool control = false) {
+        XinEvent e = XinEventMake(type);
+        e.v.mouse.v = v;
+        e.v.mouse.h = h;
+        e.v.mouse.shift = shift;
+        e.v.mouse.control = control;
+        return e;
+    }
+    static int32_t Key(LM lm, int32_t key, bool control = false) {
+        XinEvent e = XinEventMake(XinEventCharacter);
+        e.v.key.key = static_cast<uint16_t>(key);
+        e.v.key.control = control;
+        return lm_event(nullptr, lm, &e);
+    }
+    static int32_t Click(LM lm, int32_t v, int32_t h, bool shift = false, bool control = false) {
+        XinEvent down = Mouse(XinEventMouseDown, v, h, shift, control);
+        const int32_t result = lm_event(nullptr, lm, &down);
+        XinEvent up = Mouse(XinEventMouseUp, v, h, shift, control);
+        lm_event(nullptr, lm, &up);
+        return result;
+    }
+    // The middle of a cell's text area, in window pixels.
+    static XiPoint CellPoint(LM lm, int32_t row, int32_t column) {
+        XiRect r{};
+        lm_get_cell_rect(&r, lm, row, column, true, true);
+        return XiPoint{(r.top + r.bottom) / 2, (r.left + r.right) / 2};
     }
     FakeOwner owner;
     std::vector<LM> made;

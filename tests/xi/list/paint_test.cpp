@@ -113,6 +113,96 @@ TEST_F(PaintTest, APasswordColumnShowsOneHashACharacter) {
     EXPECT_NE(Pixels(Cell(lm, 0, 0)), Pixels(Cell(lm, 0, 1))) << "three characters, not two";
 }
 
+TEST_F(PaintTest, SelectedColumnsAndCellsAreInvertedAndScrolledColumnsStayInTheirArea) {
+    LM lm = MakePainted();
+    lm_set_fixed_columns(lm, 1);
+    lm_set_attrib(lm, kLmColumn, 1, 0, 1 | kLmColumnPassword | kLmSelected, 0);
+    Clear(kRed);
+    lm_draw_list(lm, nullptr);
+    const XiRect column_cell = Cell(lm, 2, 1);
+    EXPECT_EQ(At(column_cell.top + 2, column_cell.right - 2), kFore) << "a cell of a selected column";
+    EXPECT_EQ(At(Cell(lm, 2, 0).top + 2, Cell(lm, 2, 0).right - 2), kBack);
+
+    // Without a fixed width the second column is the only scrolled one: scrolling
+    // by one column shows it at the scrolled area's left, never over the fixed column.
+    lm_hscroll(lm, 1, 0);
+    int32_t first = 0;
+    lm_get_hscroll_columns(lm, &first, nullptr);
+    EXPECT_EQ(first, 1) << "a single scrolled column is the last page already";
+    lm_set_attrib(lm, kLmColumn, 1, 0, 1 | kLmColumnPassword, 0);
+    EXPECT_EQ(lm_selection_kind(lm), kLmKindPlain);
+    const XiRect fixed = Cell(lm, 0, 0);
+    Clear(kRed);
+    lm_draw_list(lm, nullptr);
+    EXPECT_EQ(At(fixed.top + 2, fixed.right - 2), kBack) << "the fixed column is painted in place";
+    EXPECT_EQ(At(Cell(lm, 0, 1).top + 2, Cell(lm, 0, 1).right - 2), kBack);
+}
+
+TEST_F(PaintTest, TheFocusRowAndColumnAreFramedAndDisabledColumnsGreyed) {
+    owner.count = 5;
+    constexpr uint32_t kGreen = 0x00FF00;
+    LM lm = Make(3, 10, 10, [](LmDef& d) {
+        d.attrib = 0x41;
+        d.fore_color = kFore;
+        d.back_color = kBack;
+        d.row_frame = 1;
+        d.row_frame_color = kRed;
+        d.frame_focus_column = 1;
+        d.column_frame_color = kGreen;
+        d.disabled_back_color = 0x404040;
+    });
+    lm_create_column(lm, 0, 1 | kLmColumnFrameFocus, 60, "a");
+    lm_create_column(lm, 1, 0, 60, "b"); // disabled
+    lm_row_window_home(lm);
+    lm_focus_cell_set(lm, 1, 0);
+    Clear(0xFFFFFF);
+    lm_draw_list(lm, nullptr);
+    XiRect row{};
+    lm_get_rect(lm, kLmRow, 1, &row);
+    XiRect cell{};
+    lm_get_cell_rect(&cell, lm, 1, 0, false, true);
+    const XiRect disabled = Cell(lm, 2, 1);
+    EXPECT_EQ(At(row.top, cell.right + 20), kRed) << "the focus row's top";
+    EXPECT_EQ(At(row.bottom - 2, cell.right + 20), kRed) << "and its bottom";
+    EXPECT_EQ(At(Cell(lm, 0, 0).top + 3, cell.left), kGreen) << "the focus column's left, over every row";
+    EXPECT_EQ(At(Cell(lm, 2, 0).top + 3, cell.right), kGreen) << "and its right";
+    EXPECT_EQ(At(row.top + 3, cell.left), kFore) << "the focus cell's frame goes over it";
+    EXPECT_EQ(At(disabled.top + 2, disabled.right - 2), 0x404040u) << "a disabled column's cell";
+    lm_focus_lose(lm);
+    Clear(0xFFFFFF);
+    lm_draw_list(lm, nullptr);
+    EXPECT_NE(At(row.top, cell.right + 20), kRed) << "no focus, no frame";
+}
+
+TEST_F(PaintTest, ACellsOwnColoursComeFromItsRequestAndInvertWhenSelected) {
+    constexpr uint32_t kCellFore = 0xFF00FF, kCellBack = 0x00FF00;
+    owner.also = [](LmEvent* e) {
+        if (e->type == kLmEvCellRequest && e->words[kLmWordTarget] == 2 && e->column == 0) {
+            e->words[kLmWordColor] = kCellFore;
+            e->words[kLmWordBackColor] = kCellBack;
+        }
+    };
+    owner.count = 5;
+    LM lm = Make(3, 10, 10, [](LmDef& d) {
+        d.attrib = 0x41;
+        d.fore_color = kFore;
+        d.back_color = kBack;
+    });
+    lm_create_column(lm, 0, 1, 60, "a");
+    lm_row_window_home(lm);
+    Clear(kRed);
+    lm_draw_list(lm, nullptr);
+    const XiRect own = Cell(lm, 1, 0);
+    EXPECT_EQ(At(own.top + 2, own.right - 2), kCellBack) << "the cell's back colour";
+    EXPECT_GT(Count(Pixels(own), kCellFore), 0) << "its text colour";
+    EXPECT_EQ(At(Cell(lm, 0, 0).top + 2, Cell(lm, 0, 0).right - 2), kBack)
+        << "the other cells keep the list's";
+    lm_set_attrib(lm, kLmRow, 1, 0, kLmSelected, 0);
+    lm_draw_list(lm, nullptr);
+    EXPECT_EQ(At(own.top + 2, own.right - 2), kCellFore) << "selected: the colours change places";
+    EXPECT_GT(Count(Pixels(own), kCellBack), 0);
+}
+
 TEST_F(PaintTest, OnlyTheUpdateRectangleIsPainted) {
     LM lm = MakePainted();
     Clear(kRed);

@@ -180,3 +180,51 @@ TEST_F(RowWindowTest, TheScrollBarFollowsTheOwnersPositions) {
 
 } // namespace
 } // namespace xi_list_test
+
+namespace xi_list_test {
+namespace {
+
+using SyncTest = ListManagerTest;
+
+TEST_F(SyncTest, APartnerListFollowsTheVerticalScrolling) {
+    owner.count = 100; // the fake owner's positions are the records' rows
+    LM partner = Make(3, 10, 20, [](LmDef& d) { d.list_id = 2; });
+    LM lead = Make(3, 10, 340, [](LmDef& d) {
+        d.list_id = 1;
+        d.sync_list_id = 2;
+    });
+    lm_row_window_home(partner);
+    lm_row_window_home(lead);
+    struct Step {
+        const char* name;
+        int32_t lines;
+        int32_t top;
+    } steps[] = {
+        {"five rows down, three at most", 5, 4},
+        {"a page down", 1002, 6},
+        {"to the end", 1004, 98},
+        {"home", 1003, 1},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        LmScrollRequest request{};
+        request.lm = lead;
+        request.lines = s.lines;
+        ASSERT_EQ(lm_scroll(&request), 1);
+        int32_t first = 0;
+        lm_get_visible_rows(lead, &first, nullptr);
+        EXPECT_EQ(lm_get_rec_at_row(lead, first), s.top);
+        lm_get_visible_rows(partner, &first, nullptr);
+        EXPECT_EQ(lm_get_rec_at_row(partner, first), s.top) << "the partner follows";
+    }
+    LmScrollRequest request{};
+    request.lm = partner;
+    request.lines = 4;
+    lm_scroll(&request);
+    int32_t first = 0;
+    lm_get_visible_rows(lead, &first, nullptr);
+    EXPECT_EQ(lm_get_rec_at_row(lead, first), 1) << "the partner leads nothing";
+}
+
+} // namespace
+} // namespace xi_list_test

@@ -1,0 +1,322 @@
+#include <cstring>
+#include <string>
+
+#include "tests/xi/list/list_fixture.h"
+
+namespace xi_list_test {
+namespace {
+
+constexpr uint32_t kUsable = kLmEnabled | kLmListVisible;
+
+class ListEventTest : public ListManagerTest {
+protected:
+    // A shown list: column 0 selects rows, columns 1 and 2 hold text.
+    LM MakeList(int32_t visible_rows, const std::function<void(LmDef&)>& adjust = nullptr) {
+        LM lm = Make(visible_rows, 10, 20, [&](LmDef& def) {
+            def.attrib = kUsable;
+            if (adjust)
+                adjust(def);
+        });
+        lm_create_column(lm, 0, kLmEnabled | kLmColumnSelectRow, 30, "sel");
+        lm_create_column(lm, 1, kLmEnabled, 60, "one");
+        lm_create_column(lm, 2, kLmEnabled, 60, "two");
+        lm_row_window_home(lm);
+        return lm;
+    }
+    static bool Selected(LM lm, int32_t row) { return lm_get_attrib(lm, kLmRow, row, 0) & kLmSelected; }
+    static int32_t SelectedRecord(LM lm) {
+        const int32_t row = lm_first_selected_row(lm);
+        return row >= 0 ? lm_get_rec_at_row(lm, row) : 0;
+    }
+    void ClickRow(LM lm, int32_t row, bool control = false) {
+        const XiPoint p = CellPoint(lm, row, 0);
+        Click(lm, p.vertical, p.horizontal, false, control);
+    }
+};
+
+TEST_F(ListEventTest, ClicksOnTheSelectionColumnFollowTheListsSelectionRules) {
+    owner.count = 10;
+    {
+        SCOPED_TRACE("a plain list asks its owner, and a refusal keeps the row as it was");
+        LM lm = MakeList(3);
+        ClickRow(lm, 1);
+        const std::vector<LmEvent> selects = owner.Of(kLmEvSelect);
+        ASSERT_EQ(selects.size(), 1u);
+        EXPECT_EQ(selects[0].row, 1);
+        EXPECT_EQ(selects[0].words[kLmWordSelected], 1u);
+        EXPECT_EQ(selects[0].words[kLmWordComplete], 1u);
+        EXPECT_TRUE(Selected(lm, 1));
+        owner.refuse.insert(kLmEvSelect);
+        ClickRow(lm, 1);
+        EXPECT_TRUE(Selected(lm, 1)) << "the toggle was refused";
+        owner.refuse.clear();
+    }
+    {
+        SCOPED_TRACE("single select moves the one selected row");
+        LM lm = MakeList(3, [](LmDef& d) { d.single_select = 1; });
+        ClickRow(lm, 0);
+        ClickRow(lm, 2);
+        EXPECT_FALSE(Selected(lm, 0));
+        EXPECT_TRUE(Selected(lm, 2));
+        lm_set_attrib(lm, kLmRow, 1, 0, kLmSelected, 0);
+        EXPECT_FALSE(Selected(lm, 2)) << "setting the attribute deselects the previous row too";
+    }
+    {
+        SCOPED_TRACE("a control-click on a selected row deselects it only on the mouse-up");
+        LM lm = MakeList(3);
+        ClickRow(lm, 0);
+        ASSERT_TRUE(Selected(lm, 0));
+        const XiPoint p = CellPoint(lm, 0, 0);
+        XinEvent down = Mouse(XinEventMouseDown, p.vertical, p.horizontal, false, true);
+        lm_event(nullptr, lm, &down);
+        EXPECT_TRUE(Selected(lm, 0));
+        XinEvent up = Mouse(XinEventMouseUp, p.vertical, p.horizontal, false, true);
+        lm_event(nullptr, lm, &up);
+        EXPECT_FALSE(Selected(lm, 0));
+    }
+    {
+        SCOPED_TRACE("a drag from a selected row of a row-dragging list keeps the selection");
+        LM lm = MakeList(3, [](LmDef& d) { d.drag_rows = 1; });
+        ClickRow(lm, 0);
+        lm_set_attrib(lm, kLmRow, 0, 0, kLmSelected | kLmRowDraggable, 0);
+        const XiPoint p = CellPoint(lm, 0, 0);
+        XinEvent down = Mouse(XinEventMouseDown, p.vertical, p.horizontal);
+        lm_event(nullptr, lm, &down);
+        XinEvent move = Mouse(XinEventMouseMove, p.vertical + 20, p.horizontal);
+        lm_event(nullptr, lm, &move);
+        XinEvent up = Mouse(XinEventMouseUp, p.vertical + 20, p.horizontal);
+        lm_event(nullptr, lm, &up);
+        EXPECT_TRUE(Selected(lm, 0));
+    }
+}
+
+TEST_F(ListEventTest, AClickOnThePartlyShownBottomRowScrollsOneRowAndActsOnIt) {
+    owner.count = 50;
+    LM lm = MakeList(0, [](LmDef& d) {
+        d.fixed_height = 1;
+        d.rect.bottom = d.rect.top + 93; // the last row is cut
+    });
+    int32_t first = 0, last = 0, last_full = 0;
+    lm_get_visible_rows(lm, &first, &last, &last_full);
+    ASSERT_EQ(last, last_full + 1) << "the fixture needs a cut bottom row";
+    XiRect row{};
+    lm_get_rect(lm, kLmRow, last, &row);
+    const int32_t record = lm_get_rec_at_row(lm, last);
+    const XiPoint p = CellPoint(lm, last, 1);
+    owner.log.clear();
+    XinEvent down = Mouse(XinEventMouseDown, row.top + 2, p.horizontal);
+    EXPECT_EQ(lm_event(nullptr, lm, &down), 1);
+    EXPECT_EQ(down.v.mouse.v, row.top + 2) << "the caller's event is left as it came";
+    EXPECT_EQ(lm_get_rec_at_row(lm, lm_get_visible_rows(lm, nullptr, nullptr) ? first : 0),
+              lm_get_rec_at_row(lm, first));
+    const std::vector<LmEvent> focus = owner.Of(kLmEvFocusCell);
+    ASSERT_EQ(focus.size(), 1u) << "the repeat runs once";
+    EXPECT_EQ(lm_get_rec_at_row(lm, focus[0].row), record) << "the click acts on the row it was on";
+    EXPECT_EQ(focus[0].column, 1);
+    EXPECT_EQ(focus[0].reason, 3);
+}
+
+TEST_F(ListEventTest, AHeadingReleasedNearbyIsSelectedAndOneDraggedFurtherMoves) {
+    LmServices services{};
+    services.pref = [](int32_t index) -> intptr_t { return index == 11 ? 1 : 0; };
+    lm_set_services(&services);
+    owner.count = 5;
+    LM lm = MakeList(3, [](LmDef& d) { d.move_columns = 1; });
+    lm_set_attrib(lm, kLmColumn, 1, 0, kLmEnabled | kLmColumnSelectable, 0);
+    XiRect heading{};
+    lm_get_rect(lm, kLmHeading, 1, &heading);
+    const int32_t v = (heading.top + heading.bottom) / 2;
+    const int32_t h = (heading.left + heading.right) / 2;
+
+    XinEvent down = Mouse(XinEventMouseDown, v, h);
+    lm_event(nullptr, lm, &down);
+    XinEvent move = Mouse(XinEventMouseMove, v, h + 5);
+    lm_event(nullptr, lm, &move);
+    XinEvent up = Mouse(XinEventMouseUp, v, h + 5);
+    lm_event(nullptr, lm, &up);
+    EXPECT_TRUE(lm_get_attrib(lm, kLmColumn, 1, 0) & kLmSelected) << "within 5 pixels: a click";
+    EXPECT_EQ(owner.Sent(kLmEvColumnMove), 0);
+
+    XiRect last{};
+    lm_get_rect(lm, kLmHeading, 2, &last);
+    lm_event(nullptr, lm, &down);
+    move = Mouse(XinEventMouseMove, v, h + 6);
+    lm_event(nullptr, lm, &move);
+    move = Mouse(XinEventMouseMove, v, last.right);
+    lm_event(nullptr, lm, &move);
+    up = Mouse(XinEventMouseUp, v, last.right);
+    lm_event(nullptr, lm, &up);
+    const std::vector<LmEvent> moves = owner.Of(kLmEvColumnMove);
+    ASSERT_EQ(moves.size(), 1u) << "6 pixels: a move";
+    EXPECT_EQ(moves[0].column, 1);
+    EXPECT_EQ(moves[0].words[kLmWordToColumn], 2u);
+    EXPECT_STREQ(lm_get_text(lm, nullptr, 0, kLmHeadingRow, 2, 0), "one");
+    EXPECT_STREQ(lm_get_text(lm, nullptr, 0, kLmHeadingRow, 1, 0), "two");
+}
+
+TEST_F(ListEventTest, TheMouseMoveAnswersTheCursorAndLeavesTheEventAsItCame) {
+    owner.count = 5;
+    struct Case {
+        const char* name;
+        uint16_t move_columns;
+        int32_t row, column; // row -1: the heading
+        int32_t cursor;
+    } cases[] = {
+        {"a text cell", 0, 1, 1, 1},
+        {"a selection column", 0, 1, 0, 5},
+        {"a heading", 0, -1, 1, 5},
+        {"a heading of movable columns", 1, -1, 1, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LM lm = MakeList(3, [&](LmDef& d) { d.move_columns = c.move_columns; });
+        XiPoint p{};
+        if (c.row >= 0) {
+            p = CellPoint(lm, c.row, c.column);
+        } else {
+            XiRect r{};
+            lm_get_rect(lm, kLmHeading, c.column, &r);
+            p = XiPoint{(r.top + r.bottom) / 2, (r.left + r.right) / 2};
+        }
+        XinEvent move = Mouse(XinEventMouseMove, p.vertical, p.horizontal);
+        const XinEvent before = move;
+        EXPECT_EQ(lm_event(nullptr, lm, &move), c.cursor);
+        EXPECT_EQ(std::memcmp(&before, &move, sizeof move), 0);
+    }
+}
+
+TEST_F(ListEventTest, RowModeKeysMoveTheSelectedRow) {
+    owner.count = 100;
+    LM lm = MakeList(3, [](LmDef& d) { d.single_select = 1; });
+    struct Step {
+        const char* name;
+        int32_t key;
+        bool control;
+        int32_t record;
+    } steps[] = {
+        {"down without a selected row: the first row", 302, false, 1},
+        {"down", 302, false, 2},
+        {"down past the last full row scrolls", 302, false, 3},
+        {"down again", 302, false, 4},
+        {"up", 301, false, 3},
+        {"end", 308, false, 100},
+        {"home", 307, false, 1},
+        {"page down: the last full row", 306, false, 3},
+        {"control page down: the last shown row", 306, true, 100},
+        {"control page up: the top row", 305, true, 1},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        EXPECT_EQ(Key(lm, s.key, s.control), 1);
+        EXPECT_EQ(SelectedRecord(lm), s.record);
+        int32_t first = 0, last = 0;
+        lm_get_visible_rows(lm, &first, &last);
+        const int32_t row = lm_first_selected_row(lm);
+        EXPECT_TRUE(row >= first && row <= last) << "the selected row is shown";
+    }
+    owner.refuse.insert(kLmEvSelect);
+    Key(lm, 302);
+    EXPECT_EQ(SelectedRecord(lm), 1) << "a refused selection keeps the old row";
+}
+
+TEST_F(ListEventTest, TypeAheadSelectsTheFirstRowStartingWithTheTypedText) {
+    static const char* names[] = {"", "aa", "Ab1", "abc", "b", "ba", "c"};
+    owner.count = 6;
+    owner.text_of = [](int32_t record, int32_t) { return std::string(names[record]); };
+    LM lm = MakeList(3, [](LmDef& d) {
+        d.single_select = 1;
+        d.search_column_id = 7;
+    });
+    lm_set_column_id(lm, 1, 7);
+    lm_set_search_option(lm, 1);
+    EXPECT_EQ(Key(lm, 'a'), 1);
+    EXPECT_EQ(SelectedRecord(lm), 1);
+    Key(lm, 'b');
+    EXPECT_EQ(SelectedRecord(lm), 2) << "either case matches";
+    EXPECT_STREQ(lm_search_text(lm), "AB");
+    Key(lm, 'z');
+    EXPECT_STREQ(lm_search_text(lm), "AB") << "a letter without a match is dropped again";
+    EXPECT_EQ(SelectedRecord(lm), 2);
+    Key(lm, 8);
+    EXPECT_STREQ(lm_search_text(lm), "A");
+    EXPECT_EQ(SelectedRecord(lm), 1);
+    Key(lm, 'b');
+    Key(lm, 'a');
+    EXPECT_STREQ(lm_search_text(lm), "AB") << "\"ABA\" sorts before \"abc\": not found";
+    lm_search_text_set(lm, "b");
+    EXPECT_EQ(SelectedRecord(lm), 4) << "the program's text searches too";
+    lm_set_column_id(lm, 1, 0);
+    EXPECT_EQ(Key(lm, 'c'), 0) << "no column with the search id";
+}
+
+TEST_F(ListEventTest, AnOutsideDragMarksTheRowUnderItAndScrollsNearTheEdges) {
+    owner.count = 100;
+    LM lm = MakeList(0, [](LmDef& d) { d.rect.bottom = d.rect.top + 300; });
+    const auto over = [&](int32_t v, int32_t h, bool allowed, bool insert = false, bool above = false) {
+        XinEvent e = XinEventMake(XinEventDragOver);
+        e.v.drag.v = v;
+        e.v.drag.h = h;
+        e.v.drag.result = allowed;
+        e.v.drag.insert_point = insert;
+        e.v.drag.above = above;
+        lm_event(nullptr, lm, &e);
+        return e.v.drag.result;
+    };
+    const XiPoint p = CellPoint(lm, 6, 1);
+    EXPECT_EQ(over(p.vertical, p.horizontal, true), 1);
+    int32_t position = -1;
+    EXPECT_EQ(lm_drop_row(lm, &position), 6);
+    EXPECT_EQ(position, 2) << "on the row";
+    EXPECT_TRUE(lm_get_attrib(lm, kLmRow, 6, 0) & kLmRowDropMark);
+    const XiPoint q = CellPoint(lm, 7, 1);
+    over(q.vertical, q.horizontal, true, true, false);
+    EXPECT_EQ(lm_drop_row(lm, &position), 7);
+    EXPECT_EQ(position, 1) << "an insertion point below";
+    EXPECT_FALSE(lm_get_attrib(lm, kLmRow, 6, 0) & kLmRowDropMark) << "the old mark went";
+    EXPECT_EQ(over(q.vertical, q.horizontal, false), 0) << "no drop there";
+    EXPECT_EQ(lm_drop_row(lm, nullptr), -1);
+    over(q.vertical, q.horizontal, true);
+    XinEvent leave = XinEventMake(XinEventDragLeave);
+    leave.v.drag.v = q.vertical;
+    leave.v.drag.h = q.horizontal;
+    lm_event(nullptr, lm, &leave);
+    EXPECT_EQ(lm_drop_row(lm, nullptr), -1) << "leaving takes the mark away";
+    EXPECT_FALSE(lm_get_attrib(lm, kLmRow, 7, 0) & kLmRowDropMark);
+
+    LmMetrics m{};
+    lm_get_metrics(lm, &m);
+    struct Case {
+        const char* name;
+        int32_t above_bottom, events, scrolled;
+    } cases[] = {
+        {"10 pixels above the bottom: every event", 10, 8, 8},
+        {"20 pixels above the bottom: every eighth", 20, 16, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lm_row_window_home(lm);
+        for (int32_t i = 0; i < c.events; ++i)
+            over(m.rect.bottom - c.above_bottom, p.horizontal, false);
+        int32_t first = 0;
+        lm_get_visible_rows(lm, &first, nullptr);
+        EXPECT_EQ(lm_get_rec_at_row(lm, first), 1 + c.scrolled);
+    }
+}
+
+TEST_F(ListEventTest, AnOwnerThatDeletesTheListDuringAClickIsLeftAlone) {
+    for (int32_t type : {kLmEvSelect, kLmEvFocusCell}) {
+        SCOPED_TRACE(type);
+        owner.count = 5;
+        LM lm = MakeList(3);
+        Forget(lm);
+        owner.destroy_on = &lm;
+        owner.destroy_type = type;
+        const XiPoint p = CellPoint(lm, 1, type == kLmEvSelect ? 0 : 1);
+        XinEvent down = Mouse(XinEventMouseDown, p.vertical, p.horizontal);
+        EXPECT_EQ(lm_event(nullptr, lm, &down), 0);
+        EXPECT_EQ(owner.destroy_on, nullptr);
+    }
+}
+
+} // namespace
+} // namespace xi_list_test

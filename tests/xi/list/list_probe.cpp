@@ -1,0 +1,145 @@
+// Opens a main frame and in it the borderless popup "XI-List-Probe" with a
+// row-mode list of 20 records and three movable columns. Prints "row <x> <y>"
+// (the screen point of the second row's first cell) and "heading <x> <y>
+// <to>" (the first heading and a point past the third's right edge) once
+// shown; then "select <record>" for every row the list selects and "move
+// <from> <to>" for every column it moves. Ends after 15 seconds, or once a
+// column has moved.
+#include <cstdio>
+#include <string>
+
+#include "platform/window/message_queue.h"
+#include "platform/window/window.h"
+#include "xi/base/font.h"
+#include "xi/list/list_manager.h"
+#include "xin/app.h"
+#include "xin/geometry.h"
+#include "xin/main_frame.h"
+#include "xin/window_classes.h"
+#include "xin/window_create.h"
+
+namespace {
+
+constexpr int32_t kRecords = 20;
+LM g_list = nullptr;
+
+void Owner(LmEvent* e) {
+    const auto asked = static_cast<int32_t>(e->words[kLmWordTarget]);
+    int32_t record = 0;
+    switch (e->type) {
+    case kLmEvFirstRow:
+        record = asked > 0 ? asked : 1;
+        break;
+    case kLmEvNextRow:
+        record = asked + 1;
+        break;
+    case kLmEvPrevRow:
+        record = asked - 1;
+        break;
+    case kLmEvLastRow:
+        record = kRecords;
+        break;
+    case kLmEvCellRequest:
+        std::snprintf(reinterpret_cast<char*>(e->words[kLmWordText]), e->words[kLmWordTextSize], "r%dc%d",
+                      asked, e->column);
+        return;
+    case kLmEvSelect:
+        std::printf("select %d\n", lm_get_rec_at_row(e->lm, e->row));
+        std::fflush(stdout);
+        return;
+    case kLmEvColumnMove:
+        std::printf("move %d %d\n", e->column, static_cast<int32_t>(e->words[kLmWordToColumn]));
+        std::fflush(stdout);
+        plat::PostQuitMessage(0);
+        return;
+    default:
+        return;
+    }
+    if (record < 1 || record > kRecords)
+        e->words[kLmWordRefused] = 1;
+    else
+        e->words[kLmWordRecord] = static_cast<uint32_t>(record);
+}
+
+void Handler(XinWindow*, XinEvent* event) {
+    if (g_list)
+        lm_event(nullptr, g_list, event);
+}
+
+void GiveUp(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
+    plat::PostQuitMessage(2);
+}
+
+bool StartFrame() {
+    XinServicesInstall();
+    auto* frame = new XinFrameBase;
+    XinMainFrameSet(frame);
+    XinAppInitialised = 1;
+    if (!frame->Create(nullptr, "XI-List-Main", plat::WS_OVERLAPPEDWINDOW, plat::RECT{40, 40, 640, 440}))
+        return false;
+    if (plat::CWinApp* app = plat::AfxGetApp())
+        app->m_pMainWnd = frame;
+    XinWindow* record = XinWindowRecordNew(frame, XinKindMainFrame);
+    frame->GetCore()->XinWCoreAttach(record, 0, true, 0, false);
+    XinWindowSignatureSet(record, kXinWindowSignature);
+    XinWindowStore(record);
+    frame->GetCore()->XinWCoreStart();
+    xin_started = 1;
+    frame->ShowWindow(plat::SW_SHOW);
+    return true;
+}
+
+} // namespace
+
+int main() {
+    XinAppBase app("XI-List-Probe");
+    if (!StartFrame())
+        return 1;
+    XiRect rect{100, 100, 400, 500};
+    XinWindowDef def{};
+    def.rect = &rect;
+    def.style = 6;
+    def.popup_mode = 3;
+    def.title = "XI-List-Probe";
+    def.visible = 1;
+    def.enabled = 1;
+    def.back_color = 0xFFFFFF;
+    def.handler = Handler;
+    XinWindow* popup = nullptr;
+    if (XinWindowCreate(&popup, &def) != 1 || !popup)
+        return 1;
+    XiFontHandle font;
+    XiFontGet(font, 3, 12, false, false, false);
+    LmDef list{};
+    list.rect = XiRect{10, 10, 250, 380};
+    list.callback = Owner;
+    list.font = font;
+    list.attrib = kLmEnabled | kLmListVisible;
+    list.single_select = 1;
+    list.move_columns = 1;
+    g_list = lm_create(popup, &list);
+    for (int32_t c = 0; c < 3; ++c)
+        lm_create_column(g_list, c, kLmEnabled | (c == 0 ? kLmColumnSelectRow : 0), 80,
+                         ("h" + std::to_string(c)).c_str());
+    lm_row_window_home(g_list);
+    XinWindowRectInvalidate(popup, nullptr);
+    plat::POINT origin{0, 0};
+    plat::ClientToScreen(popup->native->GetSafeHwnd(), &origin);
+    XiRect cell{};
+    lm_get_cell_rect(&cell, g_list, 1, 0, true, true);
+    std::printf("row %d %d\n", origin.x + (cell.left + cell.right) / 2,
+                origin.y + (cell.top + cell.bottom) / 2);
+    XiRect first{}, last{};
+    lm_get_rect(g_list, kLmHeading, 0, &first);
+    lm_get_rect(g_list, kLmHeading, 2, &last);
+    std::printf("heading %d %d %d\n", origin.x + (first.left + first.right) / 2,
+                origin.y + (first.top + first.bottom) / 2, origin.x + last.right - 2);
+    std::fflush(stdout);
+    plat::SetTimer(nullptr, 0, 15000, GiveUp);
+    const int code = app.Run();
+    lm_delete(g_list);
+    font = XiFontHandle();
+    XiFontReleaseDefault();
+    XiFontReleaseEmpty();
+    return code;
+}
