@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/block_pool.h"
 #include "core/object.h"
 #include "db/core/row.h"
 
@@ -45,6 +46,9 @@ using XiDbClient = XiHandle<XiDbClientImp>;
 // for a delete the client that made it. A plain record owned by whoever
 // holds it: a database's change lists or the caller of NotifyChange.
 struct XiDbChangeEntry {
+    // A transaction logs one entry per row change: they come from a pool.
+    XI_POOLED(XiDbChangeEntry, 500)
+
     // Copies each given row (structure and values); an empty row stays empty.
     XiDbChangeEntry(uint32_t kind, const XiHandle<XiDbTableImp>& table, const XiDbRow& before,
                     const XiDbRow& after, const XiHandleBase& extra);

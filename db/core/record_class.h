@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/array.h"
+#include "core/block_pool.h"
 #include "core/object.h"
 #include "core/string.h"
 #include "core/values/variable.h"
@@ -19,6 +20,7 @@
 // variables, so expressions bound in the scope find the columns by name.
 class XiDbRecordScopeImp : public XiResVariableContextImp {
     XI_TYPE_KIND(XiDbRecordScopeImp, XiResVariableContextImp)
+    XI_POOLED(XiDbRecordScopeImp, 200)
 
 public:
     XiDbRecordScopeImp() = default;
@@ -82,6 +84,7 @@ private:
 // One instance of a record class: its member scope holds the column values.
 class XiDbRecordObjectImp : public XiValueObjectImp {
     XI_TYPE_KIND(XiDbRecordObjectImp, XiValueObjectImp)
+    XI_POOLED(XiDbRecordObjectImp, 200)
 
 public:
     // A variable cloned from each declaration of the class.

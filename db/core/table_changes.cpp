@@ -130,11 +130,14 @@ bool XiDbTableImp::InsertRecord(XiDbRowImp& row, bool keepGivenKey) {
     const int32_t admitted = AdmitChange();
     if (admitted <= 0)
         return admitted == 0;
-    const XiDbRow copy = CopyRow(row);
-    if (HasIntegrityChecks() && !integrity_->BeforeInsert(*this, row))
+    // The copies serve only to undo the checks' own work, which is undone
+    // only where it was done.
+    const bool checked = HasIntegrityChecks();
+    const XiDbRow copy = checked ? CopyRow(row) : XiDbRow();
+    if (checked && !integrity_->BeforeInsert(*this, row))
         return false;
     if (!CheckReferences(row, true) || !InsertPhysical(row, keepGivenKey)) {
-        if (HasIntegrityChecks())
+        if (checked)
             integrity_->UndoInsert(*this, *copy);
         return false;
     }
@@ -151,9 +154,10 @@ bool XiDbTableImp::UpdateRecord(const XiDbRowImp& oldRow, XiDbRowImp& newRow) {
     const int32_t admitted = AdmitChange();
     if (admitted <= 0)
         return admitted == 0;
-    const XiDbRow oldCopy = CopyRow(oldRow);
-    const XiDbRow newCopy = CopyRow(newRow);
-    if (HasIntegrityChecks() && !integrity_->BeforeUpdate(*this, oldRow, newRow))
+    const bool checked = HasIntegrityChecks();
+    const XiDbRow oldCopy = checked ? CopyRow(oldRow) : XiDbRow();
+    const XiDbRow newCopy = checked ? CopyRow(newRow) : XiDbRow();
+    if (checked && !integrity_->BeforeUpdate(*this, oldRow, newRow))
         return false;
     bool ok = CheckReferences(newRow, false);
     if (ok && database_ && database_->RereadsAfterUpdate()) {
@@ -173,7 +177,7 @@ bool XiDbTableImp::UpdateRecord(const XiDbRowImp& oldRow, XiDbRowImp& newRow) {
     }
     ok = ok && UpdatePhysical(oldRow, newRow) && CascadeKeyUpdate(oldRow, newRow);
     if (!ok) {
-        if (HasIntegrityChecks())
+        if (checked)
             integrity_->UndoUpdate(*this, *oldCopy, *newCopy);
         return false;
     }
@@ -190,11 +194,12 @@ bool XiDbTableImp::DeleteRecord(const XiDbRowImp& row, const XiHandleBase& clien
     const int32_t admitted = AdmitChange();
     if (admitted <= 0)
         return admitted == 0;
-    const XiDbRow copy = CopyRow(row);
-    if (HasIntegrityChecks() && !integrity_->BeforeDelete(*this, row))
+    const bool checked = HasIntegrityChecks();
+    const XiDbRow copy = checked ? CopyRow(row) : XiDbRow();
+    if (checked && !integrity_->BeforeDelete(*this, row))
         return false;
     if (!ApplySetRules(row) || !CascadeDelete(row) || !DeletePhysical(row)) {
-        if (HasIntegrityChecks())
+        if (checked)
             integrity_->UndoDelete(*this, *copy);
         return false;
     }

@@ -295,6 +295,8 @@ int32_t XiDbKFS2TableImp::IndexPosition(const XiDbIndexImp& index) const {
 }
 
 bool XiDbKFS2TableImp::FirstAddress(int mode, uint8_t code, uint32_t& address) {
+    if (mode == kKfsScanEqual) // the first equal entry ends the search: no list, no step past it
+        return kfs_find_key(typeNumber_, code, fieldBuffers_, &address) == 1;
     AddressList found;
     if (!found.Get() || kfs_scan_key(typeNumber_, mode, code, fieldBuffers_, found.Get(), 0) != 1 ||
         found.GetCount() == 0)

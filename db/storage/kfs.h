@@ -172,6 +172,10 @@ int kfs_scan_field(int16_t type, int mode, int field, const KfsArray* value, con
                    KfsArray* out);
 // partLimit 0 compares all parts of the compound key.
 int kfs_scan_key(int16_t type, int mode, uint8_t fieldCode, KfsArray** values, KfsArray* out, int partLimit);
+// The record address of the first entry equal to the compound key on all
+// its parts, as the equal scan lists first, without walking past it; 1 when
+// there is one.
+int kfs_find_key(int16_t type, uint8_t fieldCode, KfsArray** values, uint32_t* address);
 // Deletes every record whose field value (compound key) equals the given
 // one; 1 when at least one went and nothing failed.
 int kfs_delete_by_field(int16_t type, int field, const KfsArray* value, const uint8_t* raw);

@@ -482,23 +482,49 @@ int kfs_scan_field(int16_t type, int mode, int field, const KfsArray* value, con
     return Scan(mode, key, out, 0);
 }
 
+namespace {
+
+// The search key of a compound key's values; false (error 4) on bad
+// arguments or values that do not fit the key.
+bool CompoundKey(Key& key, uint8_t fieldCode, KfsArray** values, int partLimit) {
+    const KfsTypeDefState& def = g_kfs.typeDef;
+    if (!values || fieldCode < kKfsCompoundBase || fieldCode - kKfsCompoundBase >= def.keyCount ||
+        !BuildKey(key, def, fieldCode, values, kKfsNone, partLimit)) {
+        KfsSetError(kKfsErrorArgument);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 int kfs_scan_key(int16_t type, int mode, uint8_t fieldCode, KfsArray** values, KfsArray* out, int partLimit) {
     if (!Begin(type))
         return 0;
-    const KfsTypeDefState& def = g_kfs.typeDef;
-    if (!out || !values || !ValidMode(mode) || fieldCode < kKfsCompoundBase ||
-        fieldCode - kKfsCompoundBase >= def.keyCount) {
+    if (!out || !ValidMode(mode)) {
         KfsSetError(kKfsErrorArgument);
         return 0;
     }
+    Key key;
+    if (!CompoundKey(key, fieldCode, values, partLimit))
+        return 0;
     if (mode == kKfsScanPrefix)
         return 0;
-    Key key;
-    if (!BuildKey(key, def, fieldCode, values, kKfsNone, partLimit)) {
-        KfsSetError(kKfsErrorArgument);
-        return 0;
-    }
     return Scan(mode, key, out, partLimit);
+}
+
+int kfs_find_key(int16_t type, uint8_t fieldCode, KfsArray** values, uint32_t* address) {
+    Key key;
+    if (!Begin(type) || !address || !CompoundKey(key, fieldCode, values, 0))
+        return 0;
+    // The search lands on the first entry not below the key: the first
+    // equal one when there is one.
+    Key probe = key;
+    if (kfs_tree_search(probe.bytes, &g_kfs.index, 0) != 0 || !LoadCursor() || !CursorIn(type, fieldCode) ||
+        KfsKeyCompare(g_kfs.cursorKey, key.bytes, 0) != 0)
+        return 0;
+    *address = KfsGet32(g_kfs.cursorKey);
+    return 1;
 }
 
 namespace {

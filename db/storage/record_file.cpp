@@ -100,7 +100,8 @@ void WriteBlockCount(KfsDataFile* file) {
 
 // A cache entry at the newest end: a new one, or the oldest unchanged entry
 // (the oldest, written first, when all are changed). Null on memory
-// shortage.
+// shortage, or when that write failed: the changed block is kept rather
+// than overwritten.
 KfsBlock* CacheSlot(KfsDataFile* file) {
     if (file->cache->count < file->cacheLimit) {
         // Cleared once: no routine writes a block buffer past the block
@@ -119,7 +120,10 @@ KfsBlock* CacheSlot(KfsDataFile* file) {
         ++victim;
     if (victim == file->cache->count) {
         victim = 0;
-        WriteBlock(file, CacheAt(file, 0));
+        if (!WriteBlock(file, CacheAt(file, 0))) {
+            KfsSetError(kKfsErrorSeek);
+            return nullptr;
+        }
     }
     MoveToNewest(file, victim);
     return CacheAt(file, file->cache->count - 1);

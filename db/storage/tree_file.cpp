@@ -142,10 +142,14 @@ bool WriteBlock(KfsTree* tree, uint32_t address, const uint8_t* bytes) {
     return false;
 }
 
-// Writes a cached node with its changed flag cleared.
+// Writes a cached node with its changed flag cleared; a node whose write
+// failed stays changed, so that the next flush tries it again.
 bool WriteNode(KfsTree* tree, uint8_t* node) {
     node[9] = 0;
-    return WriteBlock(tree, NodeAddress(node), node);
+    if (WriteBlock(tree, NodeAddress(node), node))
+        return true;
+    node[9] = 1;
+    return false;
 }
 
 void MoveToNewest(KfsTree* tree, int32_t i) {
@@ -155,7 +159,8 @@ void MoveToNewest(KfsTree* tree, int32_t i) {
 
 // A buffer for a new cache entry at the newest end: a fresh one, or the
 // buffer of the oldest unchanged entry (the oldest at all, written first,
-// when every entry is changed). Null when memory is short.
+// when every entry is changed). Null when memory is short, or when that
+// write failed: the changed node is kept rather than overwritten.
 uint8_t* CacheSlot(KfsTree* tree) {
     if (tree->cache->count < tree->cacheLimit) {
         auto* node = static_cast<uint8_t*>(std::calloc(1, kCacheBufferSize));
@@ -173,7 +178,8 @@ uint8_t* CacheSlot(KfsTree* tree) {
         ++victim;
     if (victim == tree->cache->count) {
         victim = 0;
-        WriteNode(tree, CacheAt(tree, 0));
+        if (!WriteNode(tree, CacheAt(tree, 0)))
+            return nullptr;
     }
     MoveToNewest(tree, victim);
     EntryAt(tree, tree->cache->count - 1).address = kKfsNone; // until the caller fills it

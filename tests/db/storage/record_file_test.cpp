@@ -2,6 +2,7 @@
 
 #include "db/storage/kfs_bytes.h"
 #include "db/storage/kfs_context.h"
+#include "db/storage/record_file.h"
 #include "kfs_test_util.h"
 
 namespace {
@@ -31,6 +32,42 @@ TEST_F(RecordFileTest, FirstRecordLandsInBlockZeroSlotOne) {
     std::vector<uint8_t> head = {0xFF, 0xFF, 2, 0, 1, 0, 0, 0, 0, 0x10, 0, 0, 0, 0, 0, 0, 20, 0};
     EXPECT_EQ(inf, head);
     EXPECT_EQ(ReadBytes(Path("db.dat")).size(), 4096u);
+}
+
+// A block evicted from a cache of changed blocks is written first; when
+// that write fails the block must stay in memory for the next flush, not be
+// overwritten by the block being read.
+TEST_F(RecordFileTest, ABlockWhoseEvictionWriteFailedIsKeptForTheNextFlush) {
+    Open();
+    int16_t type = DefineType({{kKfsTypeString, 0}});
+    Values v(1);
+    v.Text(0, std::string(3000, 'a')); // one record a block
+    for (int i = 0; i < 4; ++i) {
+        uint32_t address;
+        ASSERT_EQ(kfs_insert(type, v.get(), &address), 1);
+    }
+    ASSERT_EQ(kfs_close(), 1);
+
+    KfsDataFile file{};
+    ASSERT_EQ(KfsDataOpen(&file, Path("db.dat").c_str(), Path("db.inf").c_str()), 1);
+    file.cacheLimit = 3;
+    for (int32_t b = 0; b < 3; ++b) {
+        KfsBlock* block = KfsBlockAt(&file, b);
+        ASSERT_NE(block, nullptr);
+        block->bytes[100] = static_cast<uint8_t>('0' + b);
+        block->changed = true;
+    }
+    const int fd = file.datFd;
+    file.datFd = -1; // every write and read now fails
+    EXPECT_EQ(KfsBlockAt(&file, 3), nullptr);
+    file.datFd = fd;
+    EXPECT_EQ(KfsDataFlush(&file), 0); // the failed write is reported
+    ASSERT_EQ(KfsDataClose(&file), 1);
+
+    std::vector<uint8_t> dat = ReadBytes(Path("db.dat"));
+    ASSERT_EQ(dat.size(), 4u * 4096u);
+    for (int32_t b = 0; b < 3; ++b)
+        EXPECT_EQ(dat[static_cast<size_t>(b) * 4096 + 100], '0' + b) << "block " << b;
 }
 
 TEST_F(RecordFileTest, LargeRecordsChainAndReadBack) {

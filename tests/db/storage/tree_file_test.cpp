@@ -270,4 +270,31 @@ TEST_F(TreeFileTest, FailedWritesFailTheFlush) {
     EXPECT_EQ(kfs_tree_flush(&tree_), 0);
 }
 
+// A node evicted from a full cache of changed nodes is written first; when
+// that write fails the node must stay in memory for the next flush, not be
+// overwritten by the node being read.
+TEST_F(TreeFileTest, ANodeWhoseEvictionWriteFailedIsKeptForTheNextFlush) {
+    tree_.cacheLimit = 3;
+    std::mt19937 rng(51);
+    Model model;
+    const std::string pad(40, 'p');
+    for (uint32_t step = 0; step < 1500; ++step) {
+        std::string key = std::to_string(step * 7919 % 100000) + pad; // each key once
+        ASSERT_EQ(Insert(key, step), 0);
+        model.emplace(key, step);
+        // A read under failing writes: it may fail, but must lose nothing.
+        const int fd = tree_.fd;
+        tree_.fd = -1;
+        auto probe = Entry(std::to_string(rng() % 100000) + pad, 0);
+        (void)kfs_tree_search(probe.data(), &tree_, 0);
+        tree_.fd = fd;
+    }
+    (void)kfs_tree_flush(&tree_); // reports the earlier failures
+    ASSERT_EQ(kfs_tree_flush(&tree_), 0);
+    ASSERT_EQ(kfs_tree_close(&tree_), 0);
+    ASSERT_EQ(kfs_tree_open(path_.c_str(), &tree_, TestCompare, TestSize), 0);
+    std::vector<std::pair<std::string, uint32_t>> expected(model.begin(), model.end());
+    EXPECT_EQ(Walk(), expected);
+}
+
 } // namespace
