@@ -143,6 +143,10 @@ public:
     // The window's context; never empty while the interface lives.
     void GetContext(XiHandle<XiCvContextImp>& out) const { out = context_; }
     const XiHandle<XiCvContextImp>& GetContext() const noexcept { return context_; }
+    // The controls' actions (a tree's buttons, say) run in the window's own context.
+    void GetRunContext(XiHandle<XiResVariableContextImp>& out) const override {
+        out = XiHandle<XiResVariableContextImp>(context_);
+    }
     // The action that opened the window; empty when opened otherwise.
     void GetOpeningAction(XiResAction& out) const { out = openerAction_; }
     // The client through which the window's tables report row changes.

@@ -126,9 +126,8 @@ void XiCvActionWindowImp::ReadNode(XiResourceImp& reader, const XiResVariableCon
             case kXiKwCopyField:
             case kXiKwAcceptRow:
             case kXiKwAcceptField: {
-                XiCvDefineCopy* made = nullptr;
-                if (CopyDefinitionMaker())
-                    made = CopyDefinitionMaker()(id, reader, context);
+                XiCvDefineCopy* made = CopyDefinitionMaker() ? CopyDefinitionMaker()(id, reader, context)
+                                                             : XiCvReadCopyDefinition(reader, context);
                 if (made)
                     copyDefinitions_.Append(made);
                 else
@@ -361,8 +360,11 @@ bool XiCvActionWindowImp::OpenNewWindow(const XiHandle<XiResVariableContextImp>&
     XiCvInterfaceImp& interface = window->GetCvInterface();
     XiCvPrepareWindowContext(interface, false);
     bool copied = false;
-    for (int32_t i = 0; i < copyDefinitions_.GetCount(); ++i)
-        static_cast<XiCvDefineCopy*>(copyDefinitions_.At(i))->Execute(caller, interface.GetContext(), copied);
+    for (int32_t i = 0; i < copyDefinitions_.GetCount(); ++i) {
+        bool accept = false;
+        static_cast<XiCvDefineCopy*>(copyDefinitions_.At(i))->Execute(caller, interface.GetContext(), accept);
+        copied = copied || accept;
+    }
     // The caller context is set on both paths: the accept actions run in it
     // whichever way the window opened.
     callerContext_ = caller;

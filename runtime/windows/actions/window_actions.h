@@ -10,6 +10,7 @@
 #include "core/string.h"
 #include "project/project.h"
 #include "runtime/app/context.h"
+#include "runtime/app/copies.h"
 #include "runtime/windows/opener.h"
 #include "runtime/windows/references.h"
 #include "runtime/windows/window.h"
@@ -28,33 +29,18 @@ constexpr XiResKeywordId kXiKwWindowViewName = 3350;
 constexpr XiResKeywordId kXiKwListViews = 3369;
 constexpr XiResKeywordId kXiKwWindowNameExpression = 3718;
 constexpr XiResKeywordId kXiKwListReference = 3900;
-constexpr XiResKeywordId kXiKwCopyRow = 3153;
-constexpr XiResKeywordId kXiKwCopyField = 3154;
-constexpr XiResKeywordId kXiKwAcceptRow = 3155;
-constexpr XiResKeywordId kXiKwAcceptField = 3156;
 // Messages of the statements.
 constexpr XiStringId kXiMsgNoWindowName = 3288;
 constexpr XiStringId kXiMsgDetailOutsideMaster = 3031;
 constexpr XiStringId kXiMsgCopyIntoPlainWindow = 3083;
 constexpr XiStringId kXiMsgWindowNotShown = 3128;
 
-// One copy definition of a window statement: rows or values that travel
-// from the calling context into the window it opens. Owned by the
-// statement; the copy kinds install their maker (SetCopyDefinitionMaker).
-class XiCvDefineCopy {
-public:
-    virtual ~XiCvDefineCopy() = default;
-    virtual XiCvDefineCopy* Clone() const = 0;
-    // Copies from the source into the target context; copied is set when
-    // something was copied.
-    virtual void Execute(const XiCvContext& source, const XiCvContext& target, bool& copied) = 0;
-};
 // Makes the copy definition of the kind (3153 to 3156) from the reader's
 // current property; null when it makes none.
 using XiCvCopyDefinitionMaker = XiCvDefineCopy* (*)(XiResKeywordId kind, XiResourceImp& reader,
                                                     const XiResVariableContext& context);
 // Installs the maker; answers the one installed before. Without one the
-// copy properties are reported as not belonging to the statement.
+// runtime's own copy definitions are read (XiCvReadCopyDefinition).
 XiCvCopyDefinitionMaker SetCopyDefinitionMaker(XiCvCopyDefinitionMaker maker);
 
 // The Window statement, and the base of every statement that opens a

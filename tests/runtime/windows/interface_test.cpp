@@ -39,6 +39,9 @@ TEST_F(InterfaceTest, TheInterfaceHookHandsTheTreeEventsToTheInterfaceAndOnToEve
                    "first:ObjectChanged", "second:ObjectChanged", "first:RowChanged", "second:RowChanged"}));
 
     EXPECT_EQ(itf->GetContext()->GetOwningInterface(), itf.Get());
+    XiHandle<XiResVariableContextImp> runContext;
+    static_cast<const XiInterfaceImp&>(*itf).GetRunContext(runContext);
+    EXPECT_EQ(runContext.Get(), itf->GetContext().Get()) << "controls' actions run in the window's context";
     XiHandle<XiCvContextImp> context = itf->GetContext();
     itf.Reset();
     EXPECT_EQ(context->GetOwningInterface(), nullptr) << "a context outliving its window names none";

@@ -177,6 +177,17 @@ TEST_F(WindowActionsTest, CopiesIntoAPlainWindowAreReportedAndTheAcceptActionsRu
     }
 }
 
+// Without a maker of its own the statement reads the runtime's copy
+// definitions; they run once the window exists.
+TEST_F(WindowActionsTest, WithoutAMakerTheRuntimesCopyDefinitionsAreRead) {
+    SetCopyDefinitionMaker(nullptr);
+    XiHandle<XiCvActionWindowImp> statement =
+        Make({Text(kXiKwWindowName, "Win"),
+              Composite(kXiKwCopyRow, {Text(kXiKwCopySource, "Here"), Text(kXiKwCopyTarget, "There")})});
+    EXPECT_EQ(statement->GetCopyDefinitionCount(), 1);
+    EXPECT_TRUE(Run(*statement, application->GetRootContext())) << "the window opens all the same";
+}
+
 TEST_F(WindowActionsTest, TheAcceptActionsRefuseOnAbortOrAFalseReturn) {
     struct Case {
         ExecuteStatus status;
