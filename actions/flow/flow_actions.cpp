@@ -46,7 +46,7 @@ constexpr XiResKeywordId kKwStartColor = 3974;
 constexpr XiResKeywordId kKwColorTarget = 3975;
 
 constexpr int32_t kBlackColor = 0x1000000;
-constexpr size_t kSpecText = 256; // characters a file-spec text keeps
+constexpr size_t kFileTextSize = 256; // characters a file dialog text keeps
 
 // Walks the properties of the action's composite; what the reader does not
 // take is reported and reading goes on.
@@ -116,7 +116,7 @@ void Answer(const XiValue& result, bool answer) {
 }
 
 void CopyCut(char* buffer, const XiString& text) {
-    std::snprintf(buffer, kSpecText + 1, "%.*s", static_cast<int>(kSpecText), text.c_str());
+    std::snprintf(buffer, kFileTextSize + 1, "%.*s", static_cast<int>(kFileTextSize), text.c_str());
 }
 
 } // namespace
@@ -276,24 +276,24 @@ void XiCvActionGetFileNameImp::Bind(const XiResVariableContext& context) {
 }
 
 ExecuteStatus XiCvActionGetFileNameImp::Execute(const XiResVariableContext& context, const XiValue& result) {
-    XinFileSpec spec{};
+    XinFileSpec file{};
     // A filter with '|' is complete; otherwise it names one extension.
     const std::string filterText = TextOf(filter, context).c_str();
     std::string extension;
     if (filterText.find('|') != std::string::npos) {
-        spec.filter = filterText.c_str();
+        file.filter = filterText.c_str();
     } else {
         extension = filterText;
         if (extension.size() == 5 && extension.compare(0, 2, "*.") == 0)
             extension = extension.substr(extension.find('.') + 1);
         else if (!extension.empty() && extension[0] == '.')
             extension.erase(0, 1);
-        spec.type = extension.c_str();
+        file.type = extension.c_str();
     }
     std::string defaultText = TextOf(defaultExtension, context).c_str();
     if (const size_t dot = defaultText.find('.'); dot != std::string::npos)
         defaultText = defaultText.substr(dot + 1);
-    spec.default_extension = defaultText.empty() ? nullptr : defaultText.c_str();
+    file.default_extension = defaultText.empty() ? nullptr : defaultText.c_str();
 
     XiString saved;
     (void)XinDirectoryGetCurrent(saved);
@@ -302,32 +302,32 @@ ExecuteStatus XiCvActionGetFileNameImp::Execute(const XiResVariableContext& cont
     if (separator == std::string::npos)
         separator = start.rfind('\\');
     if (separator != std::string::npos) {
-        CopyCut(spec.directory, XiString(start.substr(0, separator).c_str()));
-        CopyCut(spec.name, XiString(start.substr(separator + 1).c_str()));
+        CopyCut(file.directory, XiString(start.substr(0, separator).c_str()));
+        CopyCut(file.name, XiString(start.substr(separator + 1).c_str()));
     } else {
-        CopyCut(spec.name, XiString(start.c_str()));
-        CopyCut(spec.directory, saved);
+        CopyCut(file.name, XiString(start.c_str()));
+        CopyCut(file.directory, saved);
     }
     if (!startDirectory.IsEmpty())
-        CopyCut(spec.directory, TextOf(startDirectory, context));
+        CopyCut(file.directory, TextOf(startDirectory, context));
     const XiString titleText = TextOf(title, context);
     if (!noOverwritePrompt.IsEmpty()) {
         XiValue value;
         noOverwritePrompt.Evaluate(value, context, false);
-        spec.no_overwrite_prompt = value.IsSet() && value.AsBoolean() ? 1 : 0;
+        file.no_overwrite_prompt = value.IsSet() && value.AsBoolean() ? 1 : 0;
     }
     XiApplication* application = XiApplication::Get();
     const int32_t answer =
-        application ? application->ChooseFile(&spec, titleText.c_str(), openExisting ? 0 : 1) : 1;
+        application ? application->ChooseFile(&file, titleText.c_str(), openExisting ? 0 : 1) : 1;
     (void)XinDirectorySetCurrent(saved);
     if (answer != 0) {
         Answer(result, false);
         return kXiExecuteGoOn;
     }
-    std::string path = spec.directory;
+    std::string path = file.directory;
     if (path.empty() || (path.back() != '/' && path.back() != '\\'))
         path += '\\';
-    path += spec.name;
+    path += file.name;
     StoreInto(target, context, XiValue(path.c_str()));
     Answer(result, true);
     return kXiExecuteGoOn;
@@ -351,16 +351,16 @@ void XiCvActionDialogFolderNameImp::Bind(const XiResVariableContext& context) {
 
 ExecuteStatus XiCvActionDialogFolderNameImp::Execute(const XiResVariableContext& context,
                                                      const XiValue& result) {
-    XinFileSpec spec{};
+    XinFileSpec file{};
     if (!startFolder.IsEmpty() && startFolder.IsEvaluable())
-        CopyCut(spec.directory, TextOf(startFolder, context));
+        CopyCut(file.directory, TextOf(startFolder, context));
     const XiString titleText = TextOf(title, context);
     XiApplication* application = XiApplication::Get();
-    if (!application || application->ChooseFolder(titleText.c_str(), &spec) != 0) {
+    if (!application || application->ChooseFolder(titleText.c_str(), &file) != 0) {
         Answer(result, false);
         return kXiExecuteGoOn;
     }
-    StoreInto(target, context, XiValue(spec.directory));
+    StoreInto(target, context, XiValue(file.directory));
     Answer(result, true);
     return kXiExecuteGoOn;
 }

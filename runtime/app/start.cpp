@@ -406,21 +406,21 @@ void XiCvApplication::OpenProject(XiHandle<XiResProjectImp>& out, const XiString
     XiHandle<XiResProjectImp> project(new XiResProjectImp(fileName, errors, versionText, expectedVersion,
                                                           root, 0, allowScripts ? 1 : 0, 0));
     if (errors.IsSet() && errors->GetCode() == kErrProjectNotFound) {
-        XinFileSpec spec{};
+        XinFileSpec file{};
         XiString title;
         LookupStringOr(title, kStrChooseProject, "Choose a project file.");
         const XiString defaultName = baseName + XiString(".qnb");
         const char* slash = std::strrchr(defaultName.c_str(), '/');
-        CopyText(spec.name, sizeof spec.name, slash ? slash + 1 : defaultName.c_str());
+        CopyText(file.name, sizeof file.name, slash ? slash + 1 : defaultName.c_str());
         XiString current;
         (void)XinDirectoryGetCurrent(current);
-        CopyText(spec.directory, sizeof spec.directory, current.c_str());
-        spec.filter = allowScripts ? kFilterWithScripts : kFilterBinary;
-        spec.default_extension = "qnb";
-        if (ChooseFile(&spec, title.c_str(), 0) == 0) {
+        CopyText(file.directory, sizeof file.directory, current.c_str());
+        file.filter = allowScripts ? kFilterWithScripts : kFilterBinary;
+        file.default_extension = "qnb";
+        if (ChooseFile(&file, title.c_str(), 0) == 0) {
             errors->Clear();
-            XiString directory(spec.directory);
-            const XiString chosen = XiResProjectImp::JoinPath(directory, XiString(spec.name));
+            XiString directory(file.directory);
+            const XiString chosen = XiResProjectImp::JoinPath(directory, XiString(file.name));
             project = XiHandle<XiResProjectImp>(new XiResProjectImp(
                 chosen, errors, versionText, expectedVersion, root, 0, allowScripts ? 1 : 0, 0));
         } else {
