@@ -1,5 +1,11 @@
 #include "actions/flow/flow_actions.h"
 
+#include "actions/flow/action_support.h"
+#include "actions/flow/focus_actions.h"
+#include "actions/flow/message_actions.h"
+#include "actions/flow/window_close_actions.h"
+#include "actions/flow/window_look_actions.h"
+
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -16,6 +22,8 @@
 #include "xin/app.h"
 #include "xin/dialogs.h"
 #include "xin/main_frame.h"
+
+using namespace flowact;
 
 namespace {
 
@@ -47,73 +55,6 @@ constexpr XiResKeywordId kKwColorTarget = 3975;
 
 constexpr int32_t kBlackColor = 0x1000000;
 constexpr size_t kFileTextSize = 256; // characters a file dialog text keeps
-
-// Walks the properties of the action's composite; what the reader does not
-// take is reported and reading goes on.
-template <class Reader> void ReadProperties(XiResourceImp& reader, Reader&& read) {
-    if (!reader.ExpectComposite())
-        return;
-    while (reader.Next())
-        if (!read(reader.GetKeywordId()))
-            reader.ReportUnknownProperty();
-}
-
-// An expression argument and the property that gives it.
-struct Argument {
-    XiResKeywordId keyword;
-    ActionExpression* expression;
-};
-bool NoFlag(XiResKeywordId) {
-    return false;
-}
-// Reads each property that gives one of the arguments; the others go to the
-// flag reader, and what it does not take either is reported.
-template <class Flags = decltype(NoFlag)>
-void ReadArguments(XiResourceImp& reader, std::initializer_list<Argument> arguments, Flags&& flags = NoFlag) {
-    ReadProperties(reader, [&](XiResKeywordId id) {
-        for (const Argument& argument : arguments)
-            if (argument.keyword == id) {
-                argument.expression->Read(reader);
-                return true;
-            }
-        return flags(id);
-    });
-}
-void BindArguments(const XiResVariableContext& context, std::initializer_list<ActionExpression*> arguments) {
-    for (ActionExpression* argument : arguments)
-        (void)XiBindStatementArgument(*argument, context);
-}
-
-template <class Action> XiResActionImp* CreateAction(XiResourceImp& reader, const XiResVariableContext&) {
-    return new Action(reader);
-}
-
-XiValueType BooleanType() {
-    return XiMake<XiValueTypeImp>(kXiTypeBoolean);
-}
-
-XiString TextOf(ActionExpression& argument, const XiResVariableContext& context) {
-    if (argument.IsEmpty())
-        return XiString();
-    XiValue value;
-    argument.Evaluate(value, context, false);
-    return value.IsSet() ? value.AsString() : XiString();
-}
-
-// Stores the value into the variable the target names, keeping its type.
-void StoreInto(ActionExpression& target, const XiResVariableContext& context, const XiValue& value) {
-    if (target.IsEmpty() || !target.IsEvaluable())
-        return;
-    XiValue place;
-    target.Evaluate(place, context, true);
-    if (place.IsSet())
-        place.AssignValue(value);
-}
-
-void Answer(const XiValue& result, bool answer) {
-    if (result.IsSet())
-        const_cast<XiValue&>(result).AssignValue(XiValue(answer));
-}
 
 void CopyCut(char* buffer, const XiString& text) {
     std::snprintf(buffer, kFileTextSize + 1, "%.*s", static_cast<int>(kFileTextSize), text.c_str());
@@ -254,7 +195,7 @@ bool XiCvActionExecuteResourceImp::Register(XiResKeywordId typeCode) {
 // --- GetFileName ---------------------------------------------------------------------
 
 XiCvActionGetFileNameImp::XiCvActionGetFileNameImp(XiResourceImp& reader) {
-    SetResultType(BooleanType());
+    SetResultType(TypeOf(kXiTypeBoolean));
     ReadArguments(reader,
                   {{kKwTarget, &target},
                    {kKwTitle, &title},
@@ -340,7 +281,7 @@ bool XiCvActionGetFileNameImp::Register(XiResKeywordId typeCode) {
 // --- DialogFolderName ----------------------------------------------------------------
 
 XiCvActionDialogFolderNameImp::XiCvActionDialogFolderNameImp(XiResourceImp& reader) {
-    SetResultType(BooleanType());
+    SetResultType(TypeOf(kXiTypeBoolean));
     ReadArguments(reader,
                   {{kKwTarget, &target}, {kKwFolderTitle, &title}, {kKwStartDirectory, &startFolder}});
 }
@@ -372,7 +313,7 @@ bool XiCvActionDialogFolderNameImp::Register(XiResKeywordId typeCode) {
 // --- DialogColor ---------------------------------------------------------------------
 
 XiCvActionDialogColorImp::XiCvActionDialogColorImp(XiResourceImp& reader) {
-    SetResultType(BooleanType());
+    SetResultType(TypeOf(kXiTypeBoolean));
     ReadArguments(reader, {{kKwStartColor, &startColor}, {kKwColorTarget, &target}});
 }
 
@@ -436,11 +377,27 @@ bool XiCvActionSetTaskWindowTitleImp::Register(XiResKeywordId typeCode) {
 }
 
 bool RegisterFlowActions() {
-    bool all = XiCvActionGroupImp::Register(kCodeGroup);
+    bool all = XiCvActionEnableImp::Register(3013, 3014);
+    all = XiCvActionGroupImp::Register(kCodeGroup) && all;
+    all = XiCvActionSectionImp::Register(3112) && all;
+    all = XiCvActionNoteImp::Register(3125) && all;
     all = XiCvActionExitImp::Register(kCodeExit) && all;
+    all = XiCvActionCloseWindowImp::Register(3128) && all;
+    all = XiCvActionCancelWindowImp::Register(3184) && all;
+    all = XiCvActionErrorImp::Register(3204) && all;
+    all = XiCvActionAskImp::Register(3205) && all;
+    all = XiCvActionSetFocusImp::Register(3220) && all;
+    all = XiCvActionMoveFocusImp::Register(3221) && all;
+    all = XiCvActionSetColorImp::Register(3275) && all;
+    all = XiCvActionShowWinNameImp::Register(3276) && all;
+    all = XiCvActionShowWinFileImp::Register(3277) && all;
+    all = XiCvActionSetMenuBarImp::Register(3279) && all;
     all = XiCvActionSetTaskWindowTitleImp::Register(kCodeSetTaskWindowTitle) && all;
     all = XiCvActionGetFileNameImp::Register(kCodeGetFileName) && all;
     all = XiCvActionExecuteResourceImp::Register(kCodeExecuteResource) && all;
+    all = XiCvActionAskStringImp::Register(3381) && all;
+    all = XiCvActionGetFocusImp::Register(3395) && all;
+    all = XiCvActionCloseWindowByNameImp::Register(3758) && all;
     all = XiCvActionDialogColorImp::Register(kCodeDialogColor) && all;
     all = XiCvActionDialogFolderNameImp::Register(kCodeDialogFolderName) && all;
     return all;
