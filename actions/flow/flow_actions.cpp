@@ -28,6 +28,23 @@ using namespace flowact;
 namespace {
 
 // Type codes.
+constexpr XiResKeywordId kCodeEnable = 3013;
+constexpr XiResKeywordId kCodeDisable = 3014;
+constexpr XiResKeywordId kCodeSection = 3112;
+constexpr XiResKeywordId kCodeNote = 3125;
+constexpr XiResKeywordId kCodeCloseWindow = 3128;
+constexpr XiResKeywordId kCodeCancelWindow = 3184;
+constexpr XiResKeywordId kCodeError = 3204;
+constexpr XiResKeywordId kCodeAsk = 3205;
+constexpr XiResKeywordId kCodeSetFocus = 3220;
+constexpr XiResKeywordId kCodeMoveFocus = 3221;
+constexpr XiResKeywordId kCodeSetColor = 3275;
+constexpr XiResKeywordId kCodeShowWinName = 3276;
+constexpr XiResKeywordId kCodeShowWinFile = 3277;
+constexpr XiResKeywordId kCodeSetMenuBar = 3279;
+constexpr XiResKeywordId kCodeAskString = 3381;
+constexpr XiResKeywordId kCodeGetFocus = 3395;
+constexpr XiResKeywordId kCodeCloseWindowByName = 3758;
 constexpr XiResKeywordId kCodeGroup = 1030;
 constexpr XiResKeywordId kCodeExit = 3126;
 constexpr XiResKeywordId kCodeSetTaskWindowTitle = 3284;
@@ -377,27 +394,27 @@ bool XiCvActionSetTaskWindowTitleImp::Register(XiResKeywordId typeCode) {
 }
 
 bool RegisterFlowActions() {
-    bool all = XiCvActionEnableImp::Register(3013, 3014);
+    bool all = XiCvActionEnableImp::Register(kCodeEnable, kCodeDisable);
     all = XiCvActionGroupImp::Register(kCodeGroup) && all;
-    all = XiCvActionSectionImp::Register(3112) && all;
-    all = XiCvActionNoteImp::Register(3125) && all;
+    all = XiCvActionSectionImp::Register(kCodeSection) && all;
+    all = XiCvActionNoteImp::Register(kCodeNote) && all;
     all = XiCvActionExitImp::Register(kCodeExit) && all;
-    all = XiCvActionCloseWindowImp::Register(3128) && all;
-    all = XiCvActionCancelWindowImp::Register(3184) && all;
-    all = XiCvActionErrorImp::Register(3204) && all;
-    all = XiCvActionAskImp::Register(3205) && all;
-    all = XiCvActionSetFocusImp::Register(3220) && all;
-    all = XiCvActionMoveFocusImp::Register(3221) && all;
-    all = XiCvActionSetColorImp::Register(3275) && all;
-    all = XiCvActionShowWinNameImp::Register(3276) && all;
-    all = XiCvActionShowWinFileImp::Register(3277) && all;
-    all = XiCvActionSetMenuBarImp::Register(3279) && all;
+    all = XiCvActionCloseWindowImp::Register(kCodeCloseWindow) && all;
+    all = XiCvActionCancelWindowImp::Register(kCodeCancelWindow) && all;
+    all = XiCvActionErrorImp::Register(kCodeError) && all;
+    all = XiCvActionAskImp::Register(kCodeAsk) && all;
+    all = XiCvActionSetFocusImp::Register(kCodeSetFocus) && all;
+    all = XiCvActionMoveFocusImp::Register(kCodeMoveFocus) && all;
+    all = XiCvActionSetColorImp::Register(kCodeSetColor) && all;
+    all = XiCvActionShowWinNameImp::Register(kCodeShowWinName) && all;
+    all = XiCvActionShowWinFileImp::Register(kCodeShowWinFile) && all;
+    all = XiCvActionSetMenuBarImp::Register(kCodeSetMenuBar) && all;
     all = XiCvActionSetTaskWindowTitleImp::Register(kCodeSetTaskWindowTitle) && all;
     all = XiCvActionGetFileNameImp::Register(kCodeGetFileName) && all;
     all = XiCvActionExecuteResourceImp::Register(kCodeExecuteResource) && all;
-    all = XiCvActionAskStringImp::Register(3381) && all;
-    all = XiCvActionGetFocusImp::Register(3395) && all;
-    all = XiCvActionCloseWindowByNameImp::Register(3758) && all;
+    all = XiCvActionAskStringImp::Register(kCodeAskString) && all;
+    all = XiCvActionGetFocusImp::Register(kCodeGetFocus) && all;
+    all = XiCvActionCloseWindowByNameImp::Register(kCodeCloseWindowByName) && all;
     all = XiCvActionDialogColorImp::Register(kCodeDialogColor) && all;
     all = XiCvActionDialogFolderNameImp::Register(kCodeDialogFolderName) && all;
     return all;

@@ -2,10 +2,10 @@
 
 #include "actions/flow/action_support.h"
 #include "runtime/app/application.h"
+#include "runtime/app/start.h"
 #include "runtime/windows/interface.h"
 #include "runtime/windows/menu.h"
 #include "script/model/action_factory.h"
-#include "xi/classes/menu.h"
 #include "xi/classes/window.h"
 #include "xin/main_frame.h"
 
@@ -20,16 +20,6 @@ constexpr int32_t kMenuBarKinds[] = {3010, 3725};
 // The execution context a definition-time or run-time scope belongs to.
 XiCvContext ContextOf(const XiResVariableContext& context) {
     return XiCvContext(FindContextOf(context.Get()));
-}
-
-// Appends the top-level items of the other menu to the menu.
-void MergeItems(XiMenuImp& into, const XiHandle<XiMenuImp>& from) {
-    auto items = XiMake<XiMenuIterImp>(from);
-    for (bool more = items->First(); more; more = items->Next()) {
-        const XiHandle<XiMenuItemImp> item = items->Current();
-        if (item.IsSet())
-            (void)into.InsertItem(*item, -1);
-    }
 }
 
 XiHandle<XiMenuImp> AsMenu(const XiHandleBase& handle) {
@@ -159,15 +149,18 @@ ExecuteStatus XiCvActionSetMenuBarImp::Execute(const XiResVariableContext& conte
     if (const XiHandle<XiMenuImp> old = AsMenu(application->GetRuntimeMenuBar()); old.IsSet())
         old->RemoveAll();
     const XiCvContext& root = application->GetRootContext();
-    auto menu = XiMake<XiCvMenuImp>(resourceName, *resource, root, kXiFirstMenuCommandId);
+    const XiHandleBase menu(XiMake<XiCvMenuImp>(resourceName, *resource, root, kXiFirstMenuCommandId));
+    // The runtime menus merge the added menu into the bar, prepare the bar
+    // in the application's context and put its native menu over the main
+    // frame, as they do for the start's bar.
+    const XiCvStartHooks& menus = GetStartHooks();
     XiHandleBase added;
     application->GetAddedMenu(added);
-    if (const XiHandle<XiMenuImp> extra = AsMenu(added); extra.IsSet())
-        MergeItems(*menu, extra);
-    // The native menu goes over the main frame, whose menu bar is the application's.
-    if (XinWindow* frame = XinWindowMainFrameGet())
-        (void)menu->SetInWindow(XiMake<XiWindowImp>(frame), true);
-    application->SetMenuBar(XiHandleBase(menu));
+    if (added.IsSet() && menus.mergeMenuBar)
+        menus.mergeMenuBar(menu, added);
+    if (menus.attachMenuBar)
+        menus.attachMenuBar(menu, root);
+    application->SetMenuBar(menu);
     Answer(result, true);
     (void)application->FlushCollectedErrors();
     return kXiExecuteGoOn;
