@@ -1,6 +1,7 @@
 #include "actions/flow/flow_actions.h"
 
 #include "actions/flow/action_support.h"
+#include "actions/flow/date_format_actions.h"
 #include "actions/flow/focus_actions.h"
 #include "actions/flow/message_actions.h"
 #include "actions/flow/window_close_actions.h"
@@ -30,10 +31,12 @@ namespace {
 // Type codes.
 constexpr XiResKeywordId kCodeEnable = 3013;
 constexpr XiResKeywordId kCodeDisable = 3014;
+constexpr XiResKeywordId kCodeDomainAdjust = 3091;
 constexpr XiResKeywordId kCodeSection = 3112;
 constexpr XiResKeywordId kCodeNote = 3125;
 constexpr XiResKeywordId kCodeCloseWindow = 3128;
 constexpr XiResKeywordId kCodeCancelWindow = 3184;
+constexpr XiResKeywordId kCodeCurrencySymbol = 3188;
 constexpr XiResKeywordId kCodeError = 3204;
 constexpr XiResKeywordId kCodeAsk = 3205;
 constexpr XiResKeywordId kCodeSetFocus = 3220;
@@ -44,6 +47,7 @@ constexpr XiResKeywordId kCodeShowWinFile = 3277;
 constexpr XiResKeywordId kCodeSetMenuBar = 3279;
 constexpr XiResKeywordId kCodeAskString = 3381;
 constexpr XiResKeywordId kCodeGetFocus = 3395;
+constexpr XiResKeywordId kCodeAdjustDate = 3446;
 constexpr XiResKeywordId kCodeCloseWindowByName = 3758;
 constexpr XiResKeywordId kCodeGroup = 1030;
 constexpr XiResKeywordId kCodeExit = 3126;
@@ -51,6 +55,8 @@ constexpr XiResKeywordId kCodeSetTaskWindowTitle = 3284;
 constexpr XiResKeywordId kCodeGetFileName = 3293;
 constexpr XiResKeywordId kCodeExecuteResource = 3337;
 constexpr XiResKeywordId kCodeDialogColor = 3976;
+constexpr XiResKeywordId kCodeDatePattern = 4000;
+constexpr XiResKeywordId kCodeTimePattern = 4001;
 constexpr XiResKeywordId kCodeDialogFolderName = 4006;
 
 // Properties.
@@ -394,13 +400,15 @@ bool XiCvActionSetTaskWindowTitleImp::Register(XiResKeywordId typeCode) {
 }
 
 bool RegisterFlowActions() {
-    bool all = XiCvActionEnableImp::Register(kCodeEnable, kCodeDisable);
-    all = XiCvActionGroupImp::Register(kCodeGroup) && all;
+    bool all = XiCvActionGroupImp::Register(kCodeGroup);
+    all = XiCvActionEnableImp::Register(kCodeEnable, kCodeDisable) && all;
+    all = XiCvActionDomainAdjustImp::Register(kCodeDomainAdjust) && all;
     all = XiCvActionSectionImp::Register(kCodeSection) && all;
     all = XiCvActionNoteImp::Register(kCodeNote) && all;
     all = XiCvActionExitImp::Register(kCodeExit) && all;
     all = XiCvActionCloseWindowImp::Register(kCodeCloseWindow) && all;
     all = XiCvActionCancelWindowImp::Register(kCodeCancelWindow) && all;
+    all = XiCvActionSystemFormatGetImp::Register(kCodeCurrencySymbol) && all;
     all = XiCvActionErrorImp::Register(kCodeError) && all;
     all = XiCvActionAskImp::Register(kCodeAsk) && all;
     all = XiCvActionSetFocusImp::Register(kCodeSetFocus) && all;
@@ -414,8 +422,11 @@ bool RegisterFlowActions() {
     all = XiCvActionExecuteResourceImp::Register(kCodeExecuteResource) && all;
     all = XiCvActionAskStringImp::Register(kCodeAskString) && all;
     all = XiCvActionGetFocusImp::Register(kCodeGetFocus) && all;
+    all = XiCvActionAdjustDateImp::Register(kCodeAdjustDate) && all;
     all = XiCvActionCloseWindowByNameImp::Register(kCodeCloseWindowByName) && all;
     all = XiCvActionDialogColorImp::Register(kCodeDialogColor) && all;
+    all = XiCvActionSystemFormatGetImp::Register(kCodeDatePattern) && all;
+    all = XiCvActionSystemFormatGetImp::Register(kCodeTimePattern) && all;
     all = XiCvActionDialogFolderNameImp::Register(kCodeDialogFolderName) && all;
     return all;
 }

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "actions/flow/date_format_actions.h"
 #include "actions/flow/flow_actions.h"
 #include "actions/flow/window_look_actions.h"
 #include "runtime/windows/interface.h"
@@ -20,6 +21,14 @@
 #include "xi/classes/menu.h"
 #include "xi/lib/interface.h"
 #include "xin/app.h"
+#include "xin/regional.h"
+#include "core/date_time.h"
+#include "db/core/domain.h"
+#include "db/fileeng/validation.h"
+#include "db/rules/validation/picture_rule.h"
+#include "db/rules/validation/simple_rules.h"
+#include "db/rules/validation/template_rule.h"
+#include "db/rules/validation/validation_kinds.h"
 
 namespace {
 
@@ -591,6 +600,222 @@ TEST_F(FlowWindowTest, ShowWinNameAndShowWinFileSwitchTheTitleSuffix) {
         application->GetQualifiedName(suffix, XiString("Orders"));
         EXPECT_STREQ(suffix.c_str(), c.suffix);
     }
+}
+
+// --- Dates, domains and regional formats ------------------------------------------------
+
+constexpr XiResKeywordId kDomainAdjust = 3091, kAdjustDate = 3446;
+
+TEST_F(FlowWindowTest, AdjustDateSetsPartsThenAddsThemAndKeepsTheDayInTheMonth) {
+    struct Case {
+        const char* name;
+        int32_t start[7]; // year, month, day, hour, minute, second, millisecond
+        std::vector<Prop> parts;
+        int32_t expected[7];
+    } cases[] = {
+        {"a month on January 31 of a leap year", {2024, 1, 31, 10, 0, 0, 0}, {Int(3441, 1)}, {2024, 2, 29, 10, 0, 0, 0}},
+        {"with days given no clamping: February 31 carries", {2024, 1, 31, 10, 0, 0, 0}, {Int(3441, 1), Int(3440, 0)},
+         {2024, 3, 2, 10, 0, 0, 0}},
+        {"thirteen months reach February of the next year", {2023, 1, 31, 0, 0, 0, 0}, {Int(3441, 13)},
+         {2024, 2, 29, 0, 0, 0, 0}},
+        {"day 31 set in April with no months", {2024, 4, 10, 0, 0, 0, 0}, {Int(3443, 31), Int(3441, 0)},
+         {2024, 4, 30, 0, 0, 0, 0}},
+        {"a quarter second over a minute", {2024, 1, 1, 10, 0, 59, 900}, {Str(4009, "0.25")},
+         {2024, 1, 1, 10, 1, 0, 150}},
+        {"minus one and a half seconds", {2024, 1, 1, 10, 0, 0, 0}, {Str(4009, "-1.5")}, {2024, 1, 1, 9, 59, 58, 500}},
+        {"2.3 seconds are 2300 milliseconds", {2024, 1, 1, 10, 0, 0, 0}, {Str(4009, "2.3")},
+         {2024, 1, 1, 10, 0, 2, 300}},
+        {"a second set with its fraction", {2024, 1, 1, 10, 0, 0, 0}, {Str(4012, "7.005")},
+         {2024, 1, 1, 10, 0, 7, 5}},
+        {"February 29 moved to a common year", {2024, 2, 29, 0, 0, 0, 0}, {Int(3445, 2023)}, {2023, 3, 1, 0, 0, 0, 0}},
+        {"set before add", {2024, 6, 1, 0, 0, 0, 0}, {Int(3442, 1), Int(3445, 2000)}, {2001, 6, 1, 0, 0, 0, 0}},
+        {"hours and minutes carry", {2024, 12, 31, 23, 30, 0, 0}, {Int(4011, 1), Int(4010, 45)},
+         {2025, 1, 1, 1, 15, 0, 0}},
+    };
+    const XiCvContext& root = application->GetRootContext();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        root->RemoveVariable(XiString("When"));
+        const int32_t* v = c.start;
+        AddVariable(root, "When", XiValue(XiMake<XiDateTimeImp>(v[0], v[1], v[2], v[3], v[4], v[5], v[6])));
+        std::vector<Prop> node = c.parts;
+        node.push_back(Expr(3495, "When"));
+        EXPECT_EQ(Run(Make(Composite(kAdjustDate, node))), kXiExecuteGoOn);
+        XiHandle<XiDateTimeImp> after;
+        ValueOf(root, "When").AsDateTime(after);
+        const int32_t got[7] = {after->GetYear(),   after->GetMonth(),  after->GetDay(),        after->GetHour(),
+                                after->GetMinute(), after->GetSecond(), after->GetMillisecond()};
+        EXPECT_EQ(std::vector<int32_t>(got, got + 7), std::vector<int32_t>(c.expected, c.expected + 7));
+    }
+    // Without a target nothing happens.
+    EXPECT_EQ(Run(Make(Composite(kAdjustDate, {Int(3441, 1)}))), kXiExecuteGoOn);
+}
+
+class DomainAdjustTest : public FlowWindowTest {
+protected:
+    void SetUp() override {
+        FlowWindowTest::SetUp();
+        XiDbRegisterValidationKinds(); // domains format their values through their rules
+        const XiCvContext& root = application->GetRootContext();
+        root->GetWorkDatabase(work);
+        ASSERT_TRUE(work.IsSet());
+        price = XiMake<XiDbDomainImp>(XiString("price"), kXiTypeLongInt, 0);
+        label = XiMake<XiDbDomainImp>(XiString("label"), 20);
+        ASSERT_TRUE(work->AddDomain(price));
+        ASSERT_TRUE(work->AddDomain(label));
+        sales = XiDbDatabase(new XiDbDatabaseImp(XiString("sales")));
+        root->AddDatabase(sales);
+        salesPrice = XiMake<XiDbDomainImp>(XiString("price"), kXiTypeLongInt, 0);
+        ASSERT_TRUE(sales->AddDomain(salesPrice));
+    }
+    void TearDown() override {
+        application->GetRootContext()->ReleaseDatabases();
+        ClearValidationMakers();
+        FlowWindowTest::TearDown();
+    }
+    ExecuteStatus Adjust(const char* name, std::vector<Prop> properties) {
+        properties.insert(properties.begin(), Str(2011, name));
+        return Run(Make(Composite(kDomainAdjust, properties)));
+    }
+    static XiDbValidateDefImp* Rules(const XiDbDomainImp& domain) {
+        return static_cast<XiDbValidateDefImp*>(domain.GetValidateDef().Get());
+    }
+    XiDbDatabase work, sales;
+    XiDbDomain price, label, salesPrice;
+};
+
+TEST_F(DomainAdjustTest, WhatIsNotGivenFallsBackAndAPictureMakesAPictureDomain) {
+    price->SetDisplayWidth(4);
+    price->SetNumber(30);
+    price->SetGeneralFormat(true);
+    price->SetInitialValue(XiValue(int32_t{5}));
+    EXPECT_EQ(Adjust("price", {Str(2068, "ZZ9.99")}), kXiExecuteGoOn);
+    EXPECT_EQ(price->GetDisplayWidth(), XiValueTypeImp::DefaultDisplayWidth(kXiTypeLongInt, 0)) << "automatic";
+    EXPECT_EQ(price->GetNumber(), 0) << "field width";
+    EXPECT_FALSE(price->GetGeneralFormat());
+    EXPECT_TRUE(price->GetDefaultValue().IsEmpty());
+    ASSERT_NE(Rules(*price), nullptr);
+    ASSERT_TRUE(Rules(*price)->IsKindOf(XiDbValidateDefPictureImp::StaticTypeId()));
+    EXPECT_STREQ(static_cast<XiDbValidateDefPictureImp*>(Rules(*price))->GetPictureText().c_str(), "ZZ9.99");
+    EXPECT_TRUE(price->GetPictureFlag());
+    XiString shown;
+    price->FormatValue(shown, XiValue(int32_t{5}));
+    EXPECT_STREQ(shown.c_str(), "  5.00") << "the domain formats through its new rule";
+
+    // Given attributes are taken; the picture flag given false stays false.
+    EXPECT_EQ(Adjust("price", {Int(2198, 9), Int(2081, 24), Flag(2015), Flag(2106, false), Str(2068, "Z9"),
+                               Int(2170, 7)}),
+              kXiExecuteGoOn);
+    EXPECT_EQ(price->GetDisplayWidth(), 9);
+    EXPECT_EQ(price->GetNumber(), 24);
+    EXPECT_TRUE(price->GetGeneralFormat());
+    EXPECT_FALSE(price->GetPictureFlag());
+    ASSERT_TRUE(price->GetDefaultValue().IsSet());
+    EXPECT_EQ(price->GetDefaultValue().AsInt(), 7);
+    EXPECT_TRUE(salesPrice->GetValidateDef().IsEmpty()) << "the other database's domain of the name";
+}
+
+TEST_F(DomainAdjustTest, RulesThatDoNotFitTheTypeAreLeftOutAndTheOthersGrouped) {
+    // Characters on a number domain are dropped; the range is kept with its bounds.
+    EXPECT_EQ(Adjust("price", {Composite(2065, {Flag(2017)}),
+                               Composite(2066, {Int(2024, 1), Int(2025, 10), Flag(2216)})}),
+              kXiExecuteGoOn);
+    ASSERT_NE(Rules(*price), nullptr);
+    ASSERT_TRUE(Rules(*price)->IsKindOf(XiDbValidateDefRangeImp::StaticTypeId()));
+    auto* range = static_cast<XiDbValidateDefRangeImp*>(Rules(*price));
+    EXPECT_EQ(range->GetLower().AsInt(), 1);
+    EXPECT_EQ(range->GetUpper().AsInt(), 10);
+    EXPECT_FALSE(range->CheckValue(XiValue(int32_t{12}))) << "strict";
+
+    // Characters, upper case and a template on a text domain: a group, the template first.
+    EXPECT_EQ(Adjust("label", {Composite(2065, {Flag(2017), Flag(2018)}), Int(2190, 1), Str(2067, "999-99")}),
+              kXiExecuteGoOn);
+    ASSERT_NE(Rules(*label), nullptr);
+    ASSERT_TRUE(Rules(*label)->IsKindOf(XiDbValidateDefGroupImp::TypeId()));
+    auto* group = static_cast<XiDbValidateDefGroupImp*>(Rules(*label));
+    ASSERT_EQ(group->GetCount(), 3);
+    EXPECT_TRUE(group->MemberAt(0)->IsKindOf(XiDbValidateDefTemplateImp::StaticTypeId()));
+    EXPECT_TRUE(group->MemberAt(1)->IsKindOf(XiDbValidateDefCharImp::StaticTypeId()));
+    EXPECT_TRUE(group->MemberAt(2)->IsKindOf(XiDbValidateDefCharConvertImp::StaticTypeId()));
+    EXPECT_FALSE(label->GetPictureFlag());
+
+    // A conversion other than 1 and 2, and a range on a text domain, make no rule.
+    EXPECT_EQ(Adjust("label", {Int(2190, 3), Composite(2066, {Int(2024, 1)})}), kXiExecuteGoOn);
+    EXPECT_TRUE(label->GetValidateDef().IsEmpty());
+}
+
+TEST_F(DomainAdjustTest, ADatabaseNameBeforeThePointPicksTheDatabaseAndAMissIsReported) {
+    EXPECT_EQ(Adjust("sales.price", {Int(2198, 3)}), kXiExecuteGoOn);
+    EXPECT_EQ(salesPrice->GetDisplayWidth(), 3);
+    EXPECT_NE(price->GetDisplayWidth(), 3);
+    EXPECT_TRUE(Notes().empty());
+
+    price->SetDisplayWidth(4);
+    EXPECT_EQ(Adjust("nosuch", {Int(2198, 3)}), kXiExecuteGoOn);
+    EXPECT_EQ(Adjust("sales.nosuch", {Int(2198, 3)}), kXiExecuteGoOn);
+    const std::vector<std::string> notes = Notes();
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes[0].substr(0, 4), "106 ");
+    EXPECT_EQ(price->GetDisplayWidth(), 4) << "nothing changed";
+    EXPECT_EQ(Adjust("", {Int(2198, 3)}), kXiExecuteGoOn) << "an empty name does nothing";
+    EXPECT_EQ(Notes().size(), 2u);
+}
+
+TEST_F(DomainAdjustTest, AllowedTextsComeFromAnArray) {
+    auto element = XiMake<XiValueTypeImp>(kXiTypeVarString);
+    auto arrayType = XiMake<XiValueTypeImp>(XiString(), kXiTypeArray, 0);
+    arrayType->SetElementType(element);
+    arrayType->SetLength(2);
+    XiValue texts(arrayType);
+    texts->ResizeArray(2, false);
+    XiValue(texts->GetElement(0)).AssignValue(XiValue("Yes"));
+    XiValue(texts->GetElement(1)).AssignValue(XiValue("No"));
+    AddVariable(application->GetRootContext(), "Answers", texts);
+    EXPECT_EQ(Adjust("label", {Expr(2112, "Answers")}), kXiExecuteGoOn);
+    ASSERT_NE(Rules(*label), nullptr);
+    ASSERT_TRUE(Rules(*label)->IsKindOf(XiDbValidateDefStringImp::StaticTypeId()));
+    EXPECT_TRUE(Rules(*label)->CheckValue(XiValue("yes")));
+    EXPECT_FALSE(Rules(*label)->CheckValue(XiValue("maybe")));
+    // A text that is no array makes no rule.
+    EXPECT_EQ(Adjust("label", {Str(2112, "Yes")}), kXiExecuteGoOn);
+    EXPECT_TRUE(label->GetValidateDef().IsEmpty());
+}
+
+TEST_F(FlowWindowTest, SystemFormatGetReadsTheRegionalPatternsInTheSystemsLetters) {
+    struct Case {
+        XiResKeywordId code;
+        const char* regional[3]; // time, short date, currency
+        const char* answer;
+    } cases[] = {
+        {4000, {"h:mm:ss tt", "yyyy-MM-dd", "EUR"}, "YYYY-MM-DD"},
+        {4000, {"h:mm:ss tt", "dddd, MMMM dd, yyyy", "EUR"}, "Ww, Nn DD, YYYY"},
+        {4001, {"h:mm:ss tt", "d/M/yyyy", "EUR"}, "hh:mm:ss AM"},
+        {3188, {"HH:mm", "d/M/yyyy", "EUR"}, "EUR"},
+        {3188, {nullptr, nullptr, nullptr}, "$"},
+        {4000, {nullptr, nullptr, nullptr}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.code) + " " + c.answer);
+        xin_test::RegionalValuesSet(c.regional[0], c.regional[1], c.regional[2]);
+        const XiValue result("-");
+        XiResAction action = Make(Prop{c.code});
+        EXPECT_EQ(Run(action, result), kXiExecuteGoOn);
+        EXPECT_STREQ(result.AsString().c_str(), c.answer);
+        EXPECT_EQ(action->GetResultTypeCode(), kXiTypeVarString);
+    }
+    // DependsOn tells a change of the setting since the last run.
+    xin_test::RegionalValuesSet("HH:mm", "yyyy-MM-dd", nullptr);
+    XiResAction action = Make(Prop{4000});
+    const XiValue result("-");
+    EXPECT_EQ(Run(action, result), kXiExecuteGoOn);
+    const XiExprContext context(application->GetRootContext());
+    EXPECT_EQ(action->DependsOn(XiChangedVariableList(), context, context), 0);
+    xin_test::RegionalValuesSet("HH:mm", "d/M/yyyy", nullptr);
+    EXPECT_EQ(action->DependsOn(XiChangedVariableList(), context, context), 2);
+    XiResAction copy;
+    action->Clone(copy);
+    EXPECT_EQ(copy->DependsOn(XiChangedVariableList(), context, context), 2) << "a copy starts with no text";
+    xin_test::RegionalValuesSet(nullptr, nullptr, nullptr);
 }
 
 } // namespace
