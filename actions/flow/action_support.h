@@ -50,7 +50,8 @@ inline bool NoFlag(XiResKeywordId) {
 }
 
 // Reads the argument of the keyword when it is one of them; false otherwise.
-inline bool ReadArgument(XiResourceImp& reader, XiResKeywordId id, std::initializer_list<Argument> arguments) {
+inline bool ReadArgument(XiResourceImp& reader, XiResKeywordId id,
+                         std::initializer_list<Argument> arguments) {
     for (const Argument& argument : arguments)
         if (argument.keyword == id) {
             argument.expression->Read(reader);
@@ -63,11 +64,13 @@ inline bool ReadArgument(XiResourceImp& reader, XiResKeywordId id, std::initiali
 // flag reader, and what it does not take either is reported.
 template <class Flags = decltype(NoFlag)>
 void ReadArguments(XiResourceImp& reader, std::initializer_list<Argument> arguments, Flags&& flags = NoFlag) {
-    ReadProperties(reader, [&](XiResKeywordId id) { return ReadArgument(reader, id, arguments) || flags(id); });
+    ReadProperties(reader,
+                   [&](XiResKeywordId id) { return ReadArgument(reader, id, arguments) || flags(id); });
 }
 
 // Binds each argument; one that does not bind is cleared.
-inline void BindArguments(const XiResVariableContext& context, std::initializer_list<ActionExpression*> arguments) {
+inline void BindArguments(const XiResVariableContext& context,
+                          std::initializer_list<ActionExpression*> arguments) {
     for (ActionExpression* argument : arguments)
         (void)XiBindStatementArgument(*argument, context);
 }

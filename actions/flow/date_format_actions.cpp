@@ -43,8 +43,8 @@ constexpr Place kDomainPlaces[XiCvActionDomainAdjustImp::kArgumentCount] = {
 constexpr XiStringId kMsgDomainNotFound = 646;
 
 int32_t Saturate(int64_t value) {
-    return static_cast<int32_t>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 // Whole milliseconds of a number of seconds, rounded, so that 2.3 s is
@@ -344,15 +344,16 @@ XiString XiCvActionSystemFormatGetImp::ReadText() const {
     return XiString(text ? text : "");
 }
 
-int32_t XiCvActionSystemFormatGetImp::DependsOn(const XiChangedVariableList& list, const XiExprContext& context,
-                                                const XiExprContext& lookup) {
+int32_t XiCvActionSystemFormatGetImp::DependsOn(const XiChangedVariableList& list,
+                                                const XiExprContext& context, const XiExprContext& lookup) {
     (void)list;
     (void)context;
     (void)lookup;
     return ReadText().Equals(lastText_) ? 0 : 2;
 }
 
-ExecuteStatus XiCvActionSystemFormatGetImp::Execute(const XiResVariableContext& context, const XiValue& result) {
+ExecuteStatus XiCvActionSystemFormatGetImp::Execute(const XiResVariableContext& context,
+                                                    const XiValue& result) {
     (void)context;
     if (result.IsEmpty())
         return kXiExecuteGoOn;

@@ -73,8 +73,11 @@ bool XiCvActionErrorImp::Register(XiResKeywordId typeCode) {
 
 XiCvActionAskImp::XiCvActionAskImp(XiResourceImp& reader, const XiResVariableContext& context) {
     SetResultType(TypeOf(kXiTypeBoolean));
-    ReadArguments(reader, {{kKwQuestion, &message}, {kKwLabels[0], &labels[0]}, {kKwLabels[1], &labels[1]},
-                           {kKwLabels[2], &labels[2]}},
+    ReadArguments(reader,
+                  {{kKwQuestion, &message},
+                   {kKwLabels[0], &labels[0]},
+                   {kKwLabels[1], &labels[1]},
+                   {kKwLabels[2], &labels[2]}},
                   [&](XiResKeywordId id) {
                       for (int i = 0; i < 3; ++i)
                           if (id == kKwReplies[i]) {
@@ -86,7 +89,8 @@ XiCvActionAskImp::XiCvActionAskImp(XiResourceImp& reader, const XiResVariableCon
 }
 
 XiCvActionAskImp::XiCvActionAskImp(const XiCvActionAskImp& other)
-    : XiResActionImp(other), message(other.message), labels{other.labels[0], other.labels[1], other.labels[2]} {
+    : XiResActionImp(other),
+      message(other.message), labels{other.labels[0], other.labels[1], other.labels[2]} {
     for (int i = 0; i < 3; ++i)
         if (other.replies[i].IsSet())
             other.replies[i]->Clone(replies[i]);
@@ -152,8 +156,8 @@ ExecuteStatus XiCvActionAskStringImp::Execute(const XiResVariableContext& contex
     const int32_t width = type.IsSet() ? std::max(type->GetDisplayWidth(), 0) : 0;
     std::vector<char> buffer(static_cast<size_t>(width) + 1, '\0');
     std::snprintf(buffer.data(), buffer.size(), "%s", place.AsString().c_str());
-    const bool confirmed =
-        application->PromptString(prompt.c_str(), buffer.data(), static_cast<int32_t>(buffer.size())) != nullptr;
+    const bool confirmed = application->PromptString(prompt.c_str(), buffer.data(),
+                                                     static_cast<int32_t>(buffer.size())) != nullptr;
     if (confirmed)
         place.AssignValue(XiValue(buffer.data()));
     Answer(result, confirmed);

@@ -69,7 +69,7 @@ bool XiCvActionEnableImp::Register(XiResKeywordId enableCode, XiResKeywordId dis
 
 // The action never sets colour 9.
 const XiCvActionSetColorImp::ColorPart XiCvActionSetColorImp::kColorParts[kColorCount] = {
-    {1525, 0}, {1526, 1}, {1527, 2}, {1528, 3}, {1529, 4},  {1752, 8},
+    {1525, 0}, {1526, 1}, {1527, 2}, {1528, 3},  {1529, 4},  {1752, 8},
     {1530, 5}, {1531, 6}, {1532, 7}, {1785, 10}, {1786, 11},
 };
 
@@ -138,7 +138,8 @@ ExecuteStatus XiCvActionSetMenuBarImp::Execute(const XiResVariableContext& conte
         // The project's report reaches the running context's errors unless
         // it went to the application's own handler already.
         const XiError& reported = project.IsSet() ? project->GetErrors() : XiError();
-        if (reported.IsSet() && reported->GetCode() != 0 && !reported.SameObject(application->GetCurrentHandler()))
+        if (reported.IsSet() && reported->GetCode() != 0 &&
+            !reported.SameObject(application->GetCurrentHandler()))
             (void)reported->ForwardTo(context->GetErrors());
         Answer(result, false);
         (void)application->FlushCollectedErrors();

@@ -55,7 +55,8 @@ XiResNode AskDefinition() {
     AddText(b, 3198, "Yes");
     AddText(b, 3199, "No");
     AddText(b, 3200, "");
-    for (const auto& [reply, name] : {std::pair<XiResKeywordId, const char*>{3201, "reply1"}, {3202, "reply2"}}) {
+    for (const auto& [reply, name] :
+         {std::pair<XiResKeywordId, const char*>{3201, "reply1"}, {3202, "reply2"}}) {
         b.AddProperty(reply, kXiKindComposite);
         AddText(b, kPrint, name);
         b.EndComposite(reply);

@@ -11,6 +11,13 @@
 #include "actions/flow/date_format_actions.h"
 #include "actions/flow/flow_actions.h"
 #include "actions/flow/window_look_actions.h"
+#include "core/date_time.h"
+#include "db/core/domain.h"
+#include "db/fileeng/validation.h"
+#include "db/rules/validation/picture_rule.h"
+#include "db/rules/validation/simple_rules.h"
+#include "db/rules/validation/template_rule.h"
+#include "db/rules/validation/validation_kinds.h"
 #include "runtime/windows/interface.h"
 #include "runtime/windows/menu.h"
 #include "script/actions/registration.h"
@@ -22,13 +29,6 @@
 #include "xi/lib/interface.h"
 #include "xin/app.h"
 #include "xin/regional.h"
-#include "core/date_time.h"
-#include "db/core/domain.h"
-#include "db/fileeng/validation.h"
-#include "db/rules/validation/picture_rule.h"
-#include "db/rules/validation/simple_rules.h"
-#include "db/rules/validation/template_rule.h"
-#include "db/rules/validation/validation_kinds.h"
 
 namespace {
 
@@ -173,9 +173,15 @@ TEST_F(FlowWindowTest, AskRunsTheGroupOfThePressedButtonAndPassesItsStatusOn) {
         ExecuteStatus status;
         std::vector<std::string> offered; // the buttons shown, empty when nothing was asked
     } cases[] = {
-        {"the second button runs the second reply, whose Exit aborts", {"Yes", "No", ""}, "2", kXiExecuteAbort,
+        {"the second button runs the second reply, whose Exit aborts",
+         {"Yes", "No", ""},
+         "2",
+         kXiExecuteAbort,
          {"Yes", "No", ""}},
-        {"a closed dialog counts as the first button", {"Yes", "No", ""}, "", kXiExecuteContinue,
+        {"a closed dialog counts as the first button",
+         {"Yes", "No", ""},
+         "",
+         kXiExecuteContinue,
          {"Yes", "No", ""}},
         {"the third button has no reply", {"A", "B", "C"}, "3", kXiExecuteGoOn, {"A", "B", "C"}},
         {"three empty labels ask nothing", {"", "", ""}, "1", kXiExecuteGoOn, {}},
@@ -231,8 +237,8 @@ TEST_F(FlowWindowTest, AskStringStartsWithTheTextCutToTheDisplayWidthAndStoresWh
         EXPECT_EQ(Run(Make(Composite(kAskString, {Str(3054, "Name?"), Expr(3495, c.target)})), result),
                   kXiExecuteGoOn);
         EXPECT_EQ(result.AsBoolean(), c.confirmed);
-        EXPECT_NE(std::find(buttons.begin(), buttons.end(), c.shown), buttons.end()) << "prompt opened with "
-                                                                                     << c.shown;
+        EXPECT_NE(std::find(buttons.begin(), buttons.end(), c.shown), buttons.end())
+            << "prompt opened with " << c.shown;
         EXPECT_STREQ(ValueOf(root, c.target).AsString().c_str(), c.after.c_str());
     }
     EXPECT_EQ(ValueOf(root, "Count")->GetType()->GetTypeCode(), kXiTypeLongInt);
@@ -549,7 +555,8 @@ TEST_F(FlowWindowTest, SetColorSetsEachGivenColourPartInOrderAndACloneTheSame) {
               kXiExecuteGoOn);
     EXPECT_EQ(recorder->set, (std::vector<std::pair<int32_t, uint32_t>>{{8, 0x7F00u}}));
 
-    EXPECT_EQ(Run(Make(Composite(kSetColor, {Int(1050, 9), Int(1525, 1)}), context), context), kXiExecuteGoOn);
+    EXPECT_EQ(Run(Make(Composite(kSetColor, {Int(1050, 9), Int(1525, 1)}), context), context),
+              kXiExecuteGoOn);
     EXPECT_EQ(Notes(), std::vector<std::string>{"101 3002 9"});
 }
 
@@ -591,7 +598,10 @@ TEST_F(FlowWindowTest, ShowWinNameAndShowWinFileSwitchTheTitleSuffix) {
     struct Case {
         bool name, file;
         const char* suffix; // the project keeps no file text: the name form
-    } cases[] = {{false, false, ""}, {true, false, " [Orders]"}, {false, true, " [Orders]"}, {true, true, " [Orders]"}};
+    } cases[] = {{false, false, ""},
+                 {true, false, " [Orders]"},
+                 {false, true, " [Orders]"},
+                 {true, true, " [Orders]"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.name) + std::to_string(c.file));
         EXPECT_EQ(Run(Make(Flag(kShowWinName, c.name))), kXiExecuteGoOn);
@@ -613,23 +623,49 @@ TEST_F(FlowWindowTest, AdjustDateSetsPartsThenAddsThemAndKeepsTheDayInTheMonth) 
         std::vector<Prop> parts;
         int32_t expected[7];
     } cases[] = {
-        {"a month on January 31 of a leap year", {2024, 1, 31, 10, 0, 0, 0}, {Int(3441, 1)}, {2024, 2, 29, 10, 0, 0, 0}},
-        {"with days given no clamping: February 31 carries", {2024, 1, 31, 10, 0, 0, 0}, {Int(3441, 1), Int(3440, 0)},
+        {"a month on January 31 of a leap year",
+         {2024, 1, 31, 10, 0, 0, 0},
+         {Int(3441, 1)},
+         {2024, 2, 29, 10, 0, 0, 0}},
+        {"with days given no clamping: February 31 carries",
+         {2024, 1, 31, 10, 0, 0, 0},
+         {Int(3441, 1), Int(3440, 0)},
          {2024, 3, 2, 10, 0, 0, 0}},
-        {"thirteen months reach February of the next year", {2023, 1, 31, 0, 0, 0, 0}, {Int(3441, 13)},
+        {"thirteen months reach February of the next year",
+         {2023, 1, 31, 0, 0, 0, 0},
+         {Int(3441, 13)},
          {2024, 2, 29, 0, 0, 0, 0}},
-        {"day 31 set in April with no months", {2024, 4, 10, 0, 0, 0, 0}, {Int(3443, 31), Int(3441, 0)},
+        {"day 31 set in April with no months",
+         {2024, 4, 10, 0, 0, 0, 0},
+         {Int(3443, 31), Int(3441, 0)},
          {2024, 4, 30, 0, 0, 0, 0}},
-        {"a quarter second over a minute", {2024, 1, 1, 10, 0, 59, 900}, {Str(4009, "0.25")},
+        {"a quarter second over a minute",
+         {2024, 1, 1, 10, 0, 59, 900},
+         {Str(4009, "0.25")},
          {2024, 1, 1, 10, 1, 0, 150}},
-        {"minus one and a half seconds", {2024, 1, 1, 10, 0, 0, 0}, {Str(4009, "-1.5")}, {2024, 1, 1, 9, 59, 58, 500}},
-        {"2.3 seconds are 2300 milliseconds", {2024, 1, 1, 10, 0, 0, 0}, {Str(4009, "2.3")},
+        {"minus one and a half seconds",
+         {2024, 1, 1, 10, 0, 0, 0},
+         {Str(4009, "-1.5")},
+         {2024, 1, 1, 9, 59, 58, 500}},
+        {"2.3 seconds are 2300 milliseconds",
+         {2024, 1, 1, 10, 0, 0, 0},
+         {Str(4009, "2.3")},
          {2024, 1, 1, 10, 0, 2, 300}},
-        {"a second set with its fraction", {2024, 1, 1, 10, 0, 0, 0}, {Str(4012, "7.005")},
+        {"a second set with its fraction",
+         {2024, 1, 1, 10, 0, 0, 0},
+         {Str(4012, "7.005")},
          {2024, 1, 1, 10, 0, 7, 5}},
-        {"February 29 moved to a common year", {2024, 2, 29, 0, 0, 0, 0}, {Int(3445, 2023)}, {2023, 3, 1, 0, 0, 0, 0}},
-        {"set before add", {2024, 6, 1, 0, 0, 0, 0}, {Int(3442, 1), Int(3445, 2000)}, {2001, 6, 1, 0, 0, 0, 0}},
-        {"hours and minutes carry", {2024, 12, 31, 23, 30, 0, 0}, {Int(4011, 1), Int(4010, 45)},
+        {"February 29 moved to a common year",
+         {2024, 2, 29, 0, 0, 0, 0},
+         {Int(3445, 2023)},
+         {2023, 3, 1, 0, 0, 0, 0}},
+        {"set before add",
+         {2024, 6, 1, 0, 0, 0, 0},
+         {Int(3442, 1), Int(3445, 2000)},
+         {2001, 6, 1, 0, 0, 0, 0}},
+        {"hours and minutes carry",
+         {2024, 12, 31, 23, 30, 0, 0},
+         {Int(4011, 1), Int(4010, 45)},
          {2025, 1, 1, 1, 15, 0, 0}},
     };
     const XiCvContext& root = application->GetRootContext();
@@ -643,8 +679,9 @@ TEST_F(FlowWindowTest, AdjustDateSetsPartsThenAddsThemAndKeepsTheDayInTheMonth) 
         EXPECT_EQ(Run(Make(Composite(kAdjustDate, node))), kXiExecuteGoOn);
         XiHandle<XiDateTimeImp> after;
         ValueOf(root, "When").AsDateTime(after);
-        const int32_t got[7] = {after->GetYear(),   after->GetMonth(),  after->GetDay(),        after->GetHour(),
-                                after->GetMinute(), after->GetSecond(), after->GetMillisecond()};
+        const int32_t got[7] = {after->GetYear(),       after->GetMonth(),  after->GetDay(),
+                                after->GetHour(),       after->GetMinute(), after->GetSecond(),
+                                after->GetMillisecond()};
         EXPECT_EQ(std::vector<int32_t>(got, got + 7), std::vector<int32_t>(c.expected, c.expected + 7));
     }
     // Without a target nothing happens.
@@ -690,7 +727,8 @@ TEST_F(DomainAdjustTest, WhatIsNotGivenFallsBackAndAPictureMakesAPictureDomain) 
     price->SetGeneralFormat(true);
     price->SetInitialValue(XiValue(int32_t{5}));
     EXPECT_EQ(Adjust("price", {Str(2068, "ZZ9.99")}), kXiExecuteGoOn);
-    EXPECT_EQ(price->GetDisplayWidth(), XiValueTypeImp::DefaultDisplayWidth(kXiTypeLongInt, 0)) << "automatic";
+    EXPECT_EQ(price->GetDisplayWidth(), XiValueTypeImp::DefaultDisplayWidth(kXiTypeLongInt, 0))
+        << "automatic";
     EXPECT_EQ(price->GetNumber(), 0) << "field width";
     EXPECT_FALSE(price->GetGeneralFormat());
     EXPECT_TRUE(price->GetDefaultValue().IsEmpty());
