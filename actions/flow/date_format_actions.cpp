@@ -60,26 +60,12 @@ void SplitSeconds(double seconds, int64_t& whole, int64_t& milliseconds) {
     milliseconds = total - whole * 1000;
 }
 
-bool IsText(int32_t code) {
-    return code == kXiTypeString || code == kXiTypeVarString;
-}
-
-bool IsNumber(int32_t code) {
-    switch (code) {
-    case kXiTypeShortInt:
-    case kXiTypeLongInt:
-    case kXiTypeFloat:
-    case kXiTypeDouble:
-    case kXiTypeNumeric:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// The rule joins the rules built so far: alone, into their group, or into
-// a new group after them.
-void Combine(XiDbValidateDef& rules, const XiDbValidateDef& rule) {
+// The rule joins the rules built so far (alone, into their group, or into
+// a new group after them) when it applies to the domain's type; one that
+// does not is left out.
+void Combine(XiDbValidateDef& rules, const XiDbValidateDef& rule, const XiValueType& type) {
+    if (!rule->AcceptsType(type))
+        return;
     if (rules.IsEmpty()) {
         rules = rule;
     } else if (rules->IsKindOf(XiDbValidateDefGroupImp::TypeId())) {
@@ -248,11 +234,11 @@ ExecuteStatus XiCvActionDomainAdjustImp::Execute(const XiResVariableContext& con
     domain->SetPictureFlag(flag(kPictureFlag));
     domain->SetInitialValue(values[kValue]);
 
-    const int32_t code = domain->GetTypeCode();
+    const XiValueType type(domain);
     XiDbValidateDef rules;
     const bool anyChar = std::any_of(&values[kLetters], &values[kCharAccepted2] + 1,
                                      [](const XiValue& value) { return value.IsSet(); });
-    if (anyChar && IsText(code)) {
+    if (anyChar) {
         auto rule = XiMake<XiDbValidateDefCharImp>();
         rule->SetLetters(flag(kLetters));
         rule->SetDigits(flag(kDigits));
@@ -267,14 +253,14 @@ ExecuteStatus XiCvActionDomainAdjustImp::Execute(const XiResVariableContext& con
         }
         if (given(kExtraCharacters))
             rule->SetExtra(values[kExtraCharacters].AsString());
-        Combine(rules, XiDbValidateDef(rule));
+        Combine(rules, XiDbValidateDef(rule), type);
     }
-    if (given(kCaseConversion) && IsText(code)) {
+    if (given(kCaseConversion)) {
         const int32_t conversion = values[kCaseConversion].AsInt();
         if (conversion == 1 || conversion == 2)
-            Combine(rules, XiDbValidateDef(XiMake<XiDbValidateDefCharConvertImp>(conversion == 1)));
+            Combine(rules, XiDbValidateDef(XiMake<XiDbValidateDefCharConvertImp>(conversion == 1)), type);
     }
-    if ((given(kLowerBound) || given(kUpperBound)) && IsNumber(code)) {
+    if (given(kLowerBound) || given(kUpperBound)) {
         auto rule = XiMake<XiDbValidateDefRangeImp>(*domain);
         if (given(kLowerBound))
             rule->SetLower(values[kLowerBound]);
@@ -282,28 +268,28 @@ ExecuteStatus XiCvActionDomainAdjustImp::Execute(const XiResVariableContext& con
             rule->SetUpper(values[kUpperBound]);
         if (given(kStrict))
             rule->SetStrict(values[kStrict].AsBoolean());
-        Combine(rules, XiDbValidateDef(rule));
+        Combine(rules, XiDbValidateDef(rule), type);
     }
     if (given(kTemplate)) {
         auto rule = XiMake<XiDbValidateDefTemplateImp>();
         rule->SetTemplateText(values[kTemplate].AsString());
         rule->SetTemplateExpression(XiExpr(static_cast<const XiHandle<XiValueImp>&>(values[kTemplate])));
-        Combine(rules, XiDbValidateDef(rule));
+        Combine(rules, XiDbValidateDef(rule), type);
     }
     if (given(kPicture)) {
         auto rule = XiMake<XiDbValidateDefPictureImp>();
         rule->SetPictureText(values[kPicture].AsString());
         rule->SetPictureExpression(XiExpr(static_cast<const XiHandle<XiValueImp>&>(values[kPicture])));
-        Combine(rules, XiDbValidateDef(rule));
+        Combine(rules, XiDbValidateDef(rule), type);
     }
-    if (given(kAllowedTexts) && IsText(code)) {
+    if (given(kAllowedTexts)) {
         const XiValue& texts = values[kAllowedTexts];
-        const XiValueType& type = texts->GetType();
-        if (type.IsSet() && type->GetTypeCode() == kXiTypeArray && texts->GetElementCount() > 0) {
+        const XiValueType& textsType = texts->GetType();
+        if (textsType.IsSet() && textsType->GetTypeCode() == kXiTypeArray && texts->GetElementCount() > 0) {
             auto rule = XiMake<XiDbValidateDefStringImp>();
             for (int32_t i = 0; i < texts->GetElementCount(); ++i)
                 rule->AddText(XiValue(texts->GetElement(i)).AsString());
-            Combine(rules, XiDbValidateDef(rule));
+            Combine(rules, XiDbValidateDef(rule), type);
         }
     }
     domain->SetValidateDef(rules);
