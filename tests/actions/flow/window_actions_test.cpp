@@ -684,7 +684,22 @@ TEST_F(FlowWindowTest, AdjustDateSetsPartsThenAddsThemAndKeepsTheDayInTheMonth) 
                                 after->GetMillisecond()};
         EXPECT_EQ(std::vector<int32_t>(got, got + 7), std::vector<int32_t>(c.expected, c.expected + 7));
     }
-    // Without a target nothing happens.
+    // A part that does not bind is left out; without a target nothing happens.
+    root->RemoveVariable(XiString("When"));
+    AddVariable(root, "When", XiValue(XiMake<XiDateTimeImp>(2024, 1, 31, 0, 0, 0, 0)));
+    XiResource reader = PropertyReader(
+        Composite(kAdjustDate, {Expr(3441, "NoSuchVariable"), Int(3440, 1), Expr(3495, "When")}), readErrors);
+    XiResAction partly;
+    MakeAction(partly, *reader, XiResVariableContext(root));
+    ASSERT_TRUE(partly.IsSet());
+    partly->Bind(XiResVariableContext(root));
+    EXPECT_FALSE(readErrors->GetErrorCount() == 0) << "the unbound part is reported";
+    EXPECT_EQ(Run(partly), kXiExecuteGoOn);
+    XiHandle<XiDateTimeImp> after;
+    ValueOf(root, "When").AsDateTime(after);
+    EXPECT_EQ(after->GetMonth(), 2) << "the day added, the months left out";
+    EXPECT_EQ(after->GetDay(), 1);
+    readErrors = XiMake<XiErrorGroupImp>();
     EXPECT_EQ(Run(Make(Composite(kAdjustDate, {Int(3441, 1)}))), kXiExecuteGoOn);
 }
 
