@@ -1,5 +1,6 @@
 #include "actions/flow/message_actions.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 

@@ -327,7 +327,8 @@ TEST_F(FlowWindowTest, CloseWindowByNameClosesTheWindowsOfTheNameWhateverTheirCa
 TEST_F(FlowWindowTest, CloseWindowAnswersWhetherItsWindowClosedAndTheGroupGoesOn) {
     XiHandle<TestWindow> window = Open("W");
     const XiCvContext& context = window->GetContext();
-    const Prop group = Composite(kGroup, {Prop{kCloseWindow}, Flag(kContinue)});
+    // The node's properties are passed over; the group goes on behind it.
+    const Prop group = Composite(kGroup, {Composite(kCloseWindow, {Int(4444, 1)}), Flag(kContinue)});
     window->mayClose = false;
     const XiValue refused(true);
     EXPECT_EQ(Run(Make(group, context), context, refused), kXiExecuteContinue) << "the next action ran";
