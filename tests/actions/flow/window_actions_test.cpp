@@ -704,10 +704,17 @@ TEST_F(FlowWindowTest, AdjustDateSetsPartsThenAddsThemAndKeepsTheDayInTheMonth) 
     EXPECT_EQ(Run(Make(Composite(kAdjustDate, {Int(3441, 1)}))), kXiExecuteGoOn);
 }
 
+// The text of the missing-domain message, showing its id and the name.
+class DomainTexts : public XiStringSet {
+public:
+    XiString Answer(XiStringId id) override { return XiString(id == 646 ? "646 %s" : ""); }
+};
+
 class DomainAdjustTest : public FlowWindowTest {
 protected:
     void SetUp() override {
         FlowWindowTest::SetUp();
+        XiStringTableAppend(new DomainTexts);
         XiDbRegisterValidationKinds(); // domains format their values through their rules
         const XiCvContext& root = application->GetRootContext();
         root->GetWorkDatabase(work);
@@ -807,9 +814,7 @@ TEST_F(DomainAdjustTest, ADatabaseNameBeforeThePointPicksTheDatabaseAndAMissIsRe
     price->SetDisplayWidth(4);
     EXPECT_EQ(Adjust("nosuch", {Int(2198, 3)}), kXiExecuteGoOn);
     EXPECT_EQ(Adjust("sales.nosuch", {Int(2198, 3)}), kXiExecuteGoOn);
-    const std::vector<std::string> notes = Notes();
-    ASSERT_EQ(notes.size(), 2u);
-    EXPECT_EQ(notes[0].substr(0, 4), "106 ");
+    EXPECT_EQ(Notes(), (std::vector<std::string>{"106 646 nosuch", "106 646 sales.nosuch"}));
     EXPECT_EQ(price->GetDisplayWidth(), 4) << "nothing changed";
     EXPECT_EQ(Adjust("", {Int(2198, 3)}), kXiExecuteGoOn) << "an empty name does nothing";
     EXPECT_EQ(Notes().size(), 2u);
