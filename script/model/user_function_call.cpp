@@ -94,7 +94,7 @@ XiResActionUserFunctionImp::XiResActionUserFunctionImp(XiResourceImp& callReader
 XiResActionUserFunctionImp::XiResActionUserFunctionImp(const XiResActionUserFunctionImp& other)
     : XiResActionImp(other), localContext_(other.localContext_), body_(other.body_),
       methodCall_(other.methodCall_), qualified_(other.qualified_), argumentCount_(other.argumentCount_),
-      name_(other.name_), bodyNode_(other.bodyNode_) {
+      name_(other.name_), bodyNode_(other.bodyNode_), sharedFrames_(other.sharedFrames_) {
     for (int32_t i = 0; i < other.actuals_.GetCount(); ++i) {
         XiExpr copy;
         if (XiExprImp* actual = other.actuals_.AtAs<XiExprImp>(i))
@@ -272,7 +272,8 @@ void XiResActionUserFunctionImp::MakeFreshScope(XiResVariableContext& scope, XiH
 }
 
 std::unique_ptr<XiResActionUserFunctionImp::Frame> XiResActionUserFunctionImp::TakeFrame(bool method) {
-    std::vector<std::unique_ptr<Frame>>& idle = idleFrames_[method ? 1 : 0];
+    XiResCallFrames& frames = sharedFrames_ ? *sharedFrames_ : ownFrames_;
+    std::vector<std::unique_ptr<Frame>>& idle = frames.idle[method ? 1 : 0];
     if (idle.empty()) {
         auto frame = std::make_unique<Frame>();
         MakeFreshScope(frame->scope, frame->formals, method);
@@ -292,7 +293,7 @@ void XiResActionUserFunctionImp::KeepFrame(std::unique_ptr<Frame> frame, bool me
     // parent's destruction walks (and unlinks it then): linking it anew at
     // every call would search that list twice.
     if (frame->body.IsSet())
-        idleFrames_[method ? 1 : 0].push_back(std::move(frame));
+        (sharedFrames_ ? *sharedFrames_ : ownFrames_).idle[method ? 1 : 0].push_back(std::move(frame));
     else
         frame->scope->SetParent(XiResScope());
 }
