@@ -8,6 +8,7 @@
 #include "runtime/windows/key_handler.h"
 #include "runtime/windows/rules.h"
 #include "runtime/windows/window.h"
+#include "script/actions/statement_results.h"
 #include "script/model/action_group.h"
 #include "script/model/script_definitions.h"
 #include "xin/main_frame.h"
@@ -35,7 +36,11 @@ XiCvContext MakeMenuContext(const XiCvContext& parent) {
 bool ConstantValue(XiResourceImp& reader, const XiCvContext& context, ActionExpression& expression,
                    XiValue& value) {
     expression.Read(reader);
+    // The probe reports nothing: a name that does not resolve yet may still
+    // resolve when the rule binds, which reports what fails then.
     ActionExpression probe(expression);
+    probe.ErrorReceiver = XiError();
+    probe.SourceReference = XiResErrorReference();
     if (!probe.Bind(XiResScope(context), XiHandle<XiExprParserImp>()) || probe.Bound.IsEmpty() ||
         !probe.Bound->IsConstant())
         return false;
@@ -341,7 +346,7 @@ void XiCvPopupMenuImp::Run(int32_t value) {
     const XiHandle<XiCvMenuImp> self(this);
     const XiCvContext context = GetContext();
     if (!value_.IsEmpty())
-        (void)value_.EvaluateInto(XiExprContext(context), XiValue(value));
+        XiSetOutput(value_, XiResVariableContext(context), XiValue(value));
     (void)XiCvRunActions(actions_, context);
 }
 
