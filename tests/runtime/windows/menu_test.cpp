@@ -10,6 +10,7 @@
 
 #include "runtime/app/start.h"
 #include "runtime/windows/rules.h"
+#include "tests/db/fileeng/fileeng_test_support.h"
 #include "tests/runtime/windows/window_fixture.h"
 #include "tests/xi/classes/resource_fixture.h"
 #include "xin/image_cache.h"
@@ -376,6 +377,102 @@ TEST_F(MenuTest, APopupAssignsItsValueRunsItsActionsAndAppliesItsRulesToItsItems
     ASSERT_TRUE(copy->IsKindOf(XiCvPopupMenuImp::StaticTypeId()));
     EXPECT_EQ(copy->GetChangeRuleCount(), 1);
     EXPECT_NE(copy->GetContext().Get(), popup->GetContext().Get()) << "a copy has a context of its own";
+}
+
+TEST_F(MenuTest, ANoRecordRuleFollowsARealFileTableThatStartsEmpty) {
+    RegisterKFS2Database(kXiDbTypeFile);
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("menu_rows_" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    XiHandle<XiErrorGroupImp> dbErrors = XiMake<XiErrorGroupImp>();
+    XiResource reader = dbtest::ReaderOf(
+        "Name( Shop ) Version( \"1.0\" ) Table { Name( Items ) Field { Name( Id ) DataType( LongInt ) } "
+        "Key { Part( Id ) } }",
+        fileengtest::FileDatabaseSchema(), XiMake<XiResVariableContextImp>(), dbErrors);
+    XiDbDatabase shop;
+    CreateDatabase(shop, kXiDbTypeFile, *reader, application->GetRootContext(), kXiDbLoadProject, XiString());
+    ASSERT_TRUE(shop.IsSet());
+    ASSERT_TRUE(shop->Create(XiString((dir / "shop").c_str()), XiString(), XiString(), XiString()));
+    application->GetRootContext()->AddDatabase(shop);
+
+    project->resources["Bar"] = {
+        kXiKindMenuBar,
+        {Item("Edit", 7), Item("Other", 8),
+         Composite(kXiKwNoRecordRule, {Int(kXiKwRuleCommand, 7), Text(kXiKwRuleTable, "Shop.Items")}),
+         Composite(kXiKwNoRecordRule, {Int(kXiKwRuleCommand, 8), Text(kXiKwRuleTable, "Shop.Nowhere")})}};
+    XiHandle<XiCvWindowImp> window = Build({Text(kXiKwMenuBarName, "Bar")});
+    ASSERT_TRUE(window->Show());
+    const XinMenu* items = window->GetMenuBar()->GetMenu();
+    EXPECT_EQ(items->items[0].enabled, 0) << "no record yet";
+    EXPECT_EQ(items->items[1].enabled, 0) << "a missing table disables";
+
+    XiDbTable found;
+    shop->FindTable(found, XiString("Items"));
+    ASSERT_TRUE(found.IsSet());
+    XiDbTableImp* table = found.Get();
+    XiDbRow row = dbtest::RowOf(*table, {"1"});
+    ASSERT_TRUE(shop->BeginTransaction(false));
+    ASSERT_TRUE(table->InsertRecord(*row, false));
+    ASSERT_TRUE(shop->EndTransaction(true));
+    window->RefreshMenus();
+    EXPECT_EQ(items->items[0].enabled, 1) << "enabled once the table holds a record";
+    EXPECT_EQ(items->items[1].enabled, 0);
+    EXPECT_TRUE(dbErrors->GetErrorCount() == 0);
+
+    window->Close(true);
+    application->GetRootContext()->CloseDatabases();
+    std::filesystem::remove_all(dir);
+}
+
+// An interface that records, whenever the focus is moved to it, whether the
+// control that held the focus was still enabled.
+class FocusOwner : public XiCvInterfaceImp {
+    XI_TYPE_KIND(FocusOwner, XiCvInterfaceImp)
+
+public:
+    bool MoveFocus(int32_t argument) override {
+        XiHandle<XiControlImp> focus;
+        GetFocusControl(focus);
+        movedWhileEnabled.push_back(focus.IsSet() && focus->IsEnabled());
+        return XiCvInterfaceImp::MoveFocus(argument);
+    }
+    std::vector<bool> movedWhileEnabled;
+};
+
+// A control from a native definition, created with its interface.
+class DefinedControl : public XiControlImp {
+    XI_TYPE_KIND(DefinedControl, XiControlImp)
+
+public:
+    explicit DefinedControl(XiObjDef* def) : XiControlImp(def) {}
+};
+
+TEST_F(MenuTest, DisablingTheFocusControlMovesTheFocusAwayFirstAndEnablingDoesNot) {
+    auto interface = XiMake<FocusOwner>();
+    auto field = XiMake<DefinedControl>(xi_test::ButtonDef(nullptr, 3, kXiBtnPush, "f", {10, 10, 30, 80}));
+    auto other = XiMake<DefinedControl>(xi_test::ButtonDef(nullptr, 4, kXiBtnPush, "o", {40, 10, 60, 80}));
+    interface->AddChild(field);
+    interface->AddChild(other);
+    XiHandle<XiCvWindowImp> window = XiMake<XiCvWindowImp>(XiHandle<XiCvInterfaceImp>(interface));
+    ASSERT_TRUE(window->Show());
+    ASSERT_TRUE(field->IsCreated());
+    interface->SetFocusTo(field);
+    XiHandle<XiControlImp> focus;
+    interface->GetFocusControl(focus);
+    ASSERT_EQ(focus.Get(), field.Get());
+    interface->movedWhileEnabled.clear();
+
+    XiCvEnableControlImp(4).Apply(*window, false);
+    EXPECT_TRUE(interface->movedWhileEnabled.empty()) << "another control's focus stays where it is";
+    EXPECT_FALSE(other->IsEnabled());
+    XiCvEnableControlImp(3).Apply(*window, false);
+    EXPECT_EQ(interface->movedWhileEnabled, std::vector<bool>{true}) << "moved before the control is disabled";
+    EXPECT_FALSE(field->IsEnabled());
+    XiCvEnableControlImp(3).Apply(*window, true);
+    EXPECT_EQ(interface->movedWhileEnabled.size(), 1u) << "enabling does not move it";
+    EXPECT_TRUE(field->IsEnabled());
+    XiCvEnableControlImp(99).Apply(*window, false); // no such control: nothing
+    EXPECT_EQ(interface->movedWhileEnabled.size(), 1u);
 }
 
 } // namespace
