@@ -475,4 +475,47 @@ TEST_F(MenuTest, DisablingTheFocusControlMovesTheFocusAwayFirstAndEnablingDoesNo
     EXPECT_EQ(interface->movedWhileEnabled.size(), 1u);
 }
 
+TEST_F(MenuTest, TheStartMakesTheApplicationMenuBarAttachesItToTheMainFrameAndDispatchesItsCommands) {
+    XinWindow* frame = XinWindowMainFrameGet();
+    ASSERT_NE(frame, nullptr);
+    const XiCvStartHooks& start = GetStartHooks();
+    ASSERT_TRUE(start.makeMenuBar && start.attachMenuBar && start.makePopupMenu && start.reserveCommandId &&
+                start.mergeMenuBar);
+    XiResource reader = Definition({Item("Quit", 0, {Actions(1)}), Item("Help", 0, {Actions(2)})}, readErrors);
+    XiHandleBase bar;
+    start.makeMenuBar(bar, XiString("AppBar"), *reader, application->GetRootContext(), kXiFirstMenuCommandId);
+    ASSERT_TRUE(bar.IsSet());
+    XiResource testReader = Definition({Item("Record", 0, {Actions(3)})}, readErrors);
+    XiHandleBase testBar;
+    start.makeMenuBar(testBar, XiString("TestBar"), *testReader, application->GetRootContext(),
+                      kXiFirstMenuCommandId + 100);
+    start.mergeMenuBar(bar, testBar);
+    start.attachMenuBar(bar, application->GetRootContext());
+    application->SetMenuBar(bar);
+    EXPECT_TRUE(ReadMessages().empty());
+
+    const XinMenu* shown = XinWindowMenuGetRecord(frame);
+    ASSERT_NE(shown, nullptr) << "the main frame shows the menu bar";
+    ASSERT_EQ(shown->count, 3);
+    EXPECT_STREQ(shown->items[0].text, "Quit");
+    EXPECT_STREQ(shown->items[2].text, "Record");
+
+    // A main-frame command goes to the application's menu bar.
+    XiCommandEvent command;
+    command.tag = shown->items[1].tag;
+    application->OnEvent(command);
+    command.tag = shown->items[2].tag;
+    application->OnEvent(command);
+    EXPECT_EQ(TagLog::ran, (std::vector<int32_t>{2, 3}));
+
+    // A popup of the start continues after an id the bar reserves.
+    const int32_t first = start.reserveCommandId(bar);
+    EXPECT_GT(first, shown->items[1].tag);
+    XiResource popupReader = Definition({Item("Pick", 0, {Actions(4)})}, readErrors);
+    XiHandleBase popup;
+    start.makePopupMenu(popup, *popupReader, application->GetRootContext(), first + 1);
+    ASSERT_TRUE(popup.IsSet() && popup.Get()->IsKindOf(XiCvPopupMenuImp::StaticTypeId()));
+    EXPECT_EQ(static_cast<XiCvMenuImp*>(popup.Get())->GetMenu()->items[0].tag, first + 1);
+}
+
 } // namespace
