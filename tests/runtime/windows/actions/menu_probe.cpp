@@ -1,0 +1,223 @@
+// The application's menu bar and tool bar on a real screen, and the window
+// statements' answers there. The main frame "RT-Menus" gets, through the
+// start's menu hooks, the menu bar "&File" with "&Run" (enabled) and "&Off"
+// (disabled), and the tool bar "Tools" with one button whose picture is
+// the file given as the first argument. Each command prints its label
+// ("run", "off", "button"). A window "Sized" with a client area of 640 by
+// 480 pixels opens through a Window statement; the probe prints
+//   frame <id>       NativeWindowGet outside a window (the main frame)
+//   window <id>      NativeWindowGet inside "Sized"
+//   size <w> <h>     WindowPixelSize 3672 and 3671 inside "Sized"
+//   front <0|1>      WindowFrontByName "sized" (another case)
+//   ready
+// and then serves the event loop for 20 seconds.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/defs/node_builder.h"
+#include "core/defs/property_def.h"
+#include "core/defs/resource_reader.h"
+#include "platform/window/message_queue.h"
+#include "platform/window/test_answerer.h"
+#include "project/project.h"
+#include "runtime/app/application.h"
+#include "runtime/app/start.h"
+#include "runtime/windows/actions/window_actions.h"
+#include "runtime/windows/actions/window_handle_actions.h"
+#include "runtime/windows/actions/window_size_actions.h"
+#include "runtime/windows/menu.h"
+#include "runtime/windows/window.h"
+#include "script/model/action_group.h"
+#include "tests/xi/lib/probe_frame.h"
+#include "xi/base/font.h"
+#include "xi/classes/application.h"
+#include "xi/lib/lib_init.h"
+#include "xin/image_cache.h"
+#include "xin/main_frame.h"
+#include "xin/small.h"
+#include "xin/toolbar.h"
+
+namespace {
+
+constexpr XiResKeywordId kLabel = 9001; // the probe's own action text
+constexpr XiRect kPlace{40, 40, 520, 680}; // top, left, bottom, right: 640 by 480
+
+class LabelAction : public XiResActionImp {
+    XI_TYPE_KIND(LabelAction, XiResActionImp)
+
+public:
+    explicit LabelAction(std::string label) : label_(std::move(label)) {}
+    ExecuteStatus Execute(const XiHandle<XiResVariableContextImp>&, const XiValue&) override {
+        std::printf("%s\n", label_.c_str());
+        std::fflush(stdout);
+        return kXiExecuteGoOn;
+    }
+    void Clone(XiHandle<XiResActionImp>& out) const override { out = XiMake<LabelAction>(label_); }
+
+private:
+    std::string label_;
+};
+
+XiResActionImp* MakeLabel(XiResourceImp& reader, const XiHandle<XiResVariableContextImp>&) {
+    std::string label;
+    if (reader.ExpectComposite()) {
+        while (reader.NextInOrder())
+            if (reader.GetKeywordId() == kLabel)
+                label = reader.GetString().c_str();
+    }
+    return new LabelAction(label);
+}
+
+void AddInt(XiResNodeBuilder& b, XiResKeywordId id, XiResPropertyKind kind, int32_t value) {
+    b.AddProperty(id, kind);
+    (void)b.SetValue(XiValue(value));
+}
+
+void AddText(XiResNodeBuilder& b, XiResKeywordId id, const char* text) {
+    b.AddProperty(id, kXiKindString);
+    (void)b.SetValue(XiValue(text));
+}
+
+void AddActions(XiResNodeBuilder& b, const char* label) {
+    b.AddProperty(kXiKwCommandActions, kXiKindComposite);
+    AddText(b, kLabel, label);
+    b.EndComposite(kXiKwCommandActions);
+}
+
+XiResNode MenuBarDefinition(const char* picture) {
+    XiResNodeBuilder b(XiMake<XiResCompositePropertyImp>(XiString("MenuBar"), 3010));
+    b.AddProperty(kXiKwCvMenuItem, kXiKindComposite);
+    AddText(b, kXiKwItemText, "&File");
+    for (const char* item : {"&Run", "&Off"}) {
+        const char* label = std::strcmp(item, "&Run") == 0 ? "run" : "off";
+        b.AddProperty(kXiKwCvMenuItem, kXiKindComposite);
+        AddText(b, kXiKwItemText, item);
+        if (std::strcmp(item, "&Off") == 0) {
+            b.AddProperty(kXiKwItemDisableExpression, kXiKindBoolean);
+            (void)b.SetValue(XiValue(true));
+        }
+        AddActions(b, label);
+        b.EndComposite(kXiKwCvMenuItem);
+    }
+    b.EndComposite(kXiKwCvMenuItem);
+    b.AddProperty(kXiKwToolBarGroup, kXiKindComposite);
+    AddText(b, kXiKwToolBarName, "Tools");
+    b.AddProperty(kXiKwButton4, kXiKindComposite);
+    AddText(b, kXiKwButtonBitmap, picture);
+    AddActions(b, "button");
+    b.EndComposite(kXiKwButton4);
+    b.EndComposite(kXiKwToolBarGroup);
+    return b.Root();
+}
+
+XiResNode SizedDefinition() {
+    XiResNodeBuilder b(XiMake<XiResCompositePropertyImp>(XiString("Window"), 3113));
+    AddInt(b, 1513, kXiKindInteger, kPlace.top);
+    AddInt(b, 1514, kXiKindInteger, kPlace.left);
+    AddInt(b, 1515, kXiKindInteger, kPlace.bottom);
+    AddInt(b, 1516, kXiKindInteger, kPlace.right);
+    AddText(b, 1572, "RT-Sized");
+    return b.Root();
+}
+
+class ProbeProject : public XiResProjectImp {
+public:
+    explicit ProbeProject(const XiError& errors)
+        : XiResProjectImp(XiString("/nowhere/probe"), errors, XiString(), XiString(), XiString(), XiString()),
+          errors(errors) {}
+    XiError errors;
+    void FindResource(XiResource& out, const XiString& name, int32_t, const XiString&, const int32_t*,
+                      uint8_t) override {
+        out.Reset();
+        if (std::strcmp(name.c_str(), "Sized") == 0)
+            out = XiMake<XiResourceImp>(SizedDefinition(), errors);
+    }
+};
+
+void GiveUp(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
+    plat::PostQuitMessage(0);
+}
+
+// Runs a statement of the code, made from a plain node, in the context.
+XiValue RunStatement(XiResActionImp& statement, const XiCvContext& context, const XiValue& result) {
+    statement.Bind(XiResVariableContext(context));
+    (void)statement.Execute(XiResVariableContext(context), result);
+    return result;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2)
+        return 2;
+    XinAppBase app("RT-Menu-Probe");
+    XinWindow* frame = ProbeFrameStart("RT-Menus");
+    if (!frame)
+        return 1;
+    frame->handler = XiTaskEventHandler; // main-frame commands reach the application
+    XinWindow* task = XinWindowRecordNew(nullptr, XinKindTask);
+    XinWindowTaskSet(task);
+    XinImageCacheInit();
+    plat::SetTestAnswerer([](const plat::TestQuestion&) { return std::string(); });
+    auto* application = new XiCvApplication;
+    auto errors = XiMake<XiErrorGroupImp>();
+    application->SetErrorHandler(errors);
+    application->SetMainProject(XiMake<ProbeProject>(XiError(errors)));
+    SetGroupActionCreator(&MakeLabel);
+    RegisterRuntimeWindows();
+
+    const XiCvContext& root = application->GetRootContext();
+    const XiCvStartHooks& start = GetStartHooks();
+    XiResourceImp barReader(MenuBarDefinition(argv[1]), XiError(errors));
+    XiHandleBase bar;
+    start.makeMenuBar(bar, XiString("AppBar"), barReader, root, kXiFirstMenuCommandId);
+    start.attachMenuBar(bar, root);
+    application->SetMenuBar(bar);
+
+    XiResNodeBuilder b(XiMake<XiResCompositePropertyImp>(XiString("Statement"), 3113));
+    b.AddProperty(kXiKwWindowName, kXiKindName);
+    (void)b.SetValue(XiValue("Sized"));
+    XiResourceImp reader(b.Root(), XiError(errors));
+    auto open = XiMake<XiCvActionWindowImp>(reader, XiResVariableContext(root));
+    const XiValue shown(false);
+    (void)open->Execute(XiResVariableContext(root), shown);
+    XiHandle<XiWindowImp> window;
+    XiCvFindWindowByName(window, XiString("Sized"));
+    if (!shown.AsBoolean() || window.IsEmpty() || !window->IsKindOf(XiCvWindowImp::StaticTypeId())) {
+        std::printf("not shown\n");
+        for (int32_t i = 0; i < errors->GetErrorCount(); ++i)
+            std::printf("error %s\n", errors->GetErrorAt(i)->GetMessage().c_str());
+        return 1;
+    }
+    const XiCvContext inside = static_cast<XiCvWindowImp&>(*window).GetContext();
+    XiCvActionNativeWindowGetImp native;
+    XiCvActionWindowPixelSizeImp width(true), height(false);
+    XiCvActionWindowFrontByNameImp front{XiString("sized")};
+    std::printf("frame %d\n", RunStatement(native, root, XiValue(int32_t{0})).AsLong());
+    std::printf("window %d\n", RunStatement(native, inside, XiValue(int32_t{0})).AsLong());
+    std::printf("size %d %d\n", RunStatement(width, inside, XiValue(int32_t{0})).AsLong(),
+                RunStatement(height, inside, XiValue(int32_t{0})).AsLong());
+    const XinToolbarDef* tools = XinToolbarGet("Tools");
+    std::printf("buttons %d\n", tools ? tools->button_count : -1);
+    std::printf("front %d\n", RunStatement(front, root, XiValue(false)).AsBoolean() ? 1 : 0);
+    for (int32_t i = 0; i < errors->GetErrorCount(); ++i)
+        std::printf("error %s\n", errors->GetErrorAt(i)->GetMessage().c_str());
+    std::printf("ready\n");
+    std::fflush(stdout);
+    window.Reset();
+    plat::SetTimer(nullptr, 0, 20000, GiveUp);
+    const int code = app.Run();
+    open.Reset();
+    XiWindowImp::CloseAll(XiHandle<XiWindowImp>());
+    plat::PumpUntilIdle();
+    CurrentApplicationHooks().clearCurrentMenu();
+    bar.Reset();
+    delete application;
+    SetGroupActionCreator(nullptr);
+    plat::SetTestAnswerer({});
+    XinImageCacheFree();
+    XiShutdown();
+    XiFontReleaseEmpty();
+    return code;
+}
