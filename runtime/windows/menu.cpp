@@ -56,7 +56,8 @@ bool IsTrue(const XiValue& value) {
 
 // --- Menu actions and groups ------------------------------------------------------------
 
-XiCvMenuActionImp::XiCvMenuActionImp(const XiCvMenuActionImp& other) : XiImp(other), command_(other.command_) {
+XiCvMenuActionImp::XiCvMenuActionImp(const XiCvMenuActionImp& other)
+    : XiImp(other), command_(other.command_) {
     if (other.actions_.IsSet())
         other.actions_->Clone(actions_);
 }
@@ -95,7 +96,8 @@ XiCvMenuImp::XiCvMenuImp(const XiString& name, XiResourceImp& definition, const 
 }
 
 XiCvMenuImp::XiCvMenuImp()
-    : XiCvMenuIds(kXiFirstMenuCommandId), XiResMenuImp(XiString()), context_(MakeMenuContext(XiCvContext())) {}
+    : XiCvMenuIds(kXiFirstMenuCommandId), XiResMenuImp(XiString()), context_(MakeMenuContext(XiCvContext())) {
+}
 
 XiCvMenuImp::XiCvMenuImp(const XiCvMenuImp& other) : XiCvMenuIds(*other.ids_), XiResMenuImp(other) {
     for (int32_t i = 0; i < other.actions_.GetCount(); ++i)
@@ -309,7 +311,8 @@ void XiCvMenuImp::RemoveGroup(int32_t group) {
 
 // --- Popup menus ------------------------------------------------------------------------
 
-XiCvPopupMenuImp::XiCvPopupMenuImp(XiResourceImp& definition, const XiCvContext& context, int32_t firstCommand)
+XiCvPopupMenuImp::XiCvPopupMenuImp(XiResourceImp& definition, const XiCvContext& context,
+                                   int32_t firstCommand)
     : XiCvMenuImp() {
     if (context.IsSet())
         GetContext()->SetParent(XiHandle<XiResScopeImp>(context.Get()));

@@ -104,7 +104,8 @@ XiCvActionWindowIconSetImp::XiCvActionWindowIconSetImp(XiResourceImp& reader) {
     }
 }
 
-XiCvActionWindowIconSetImp::XiCvActionWindowIconSetImp(XiResourceImp& reader, OwnValue) : window_(1), frame_(1) {
+XiCvActionWindowIconSetImp::XiCvActionWindowIconSetImp(XiResourceImp& reader, OwnValue)
+    : window_(1), frame_(1) {
     file_.Read(reader);
 }
 
@@ -147,6 +148,7 @@ bool RegisterWindowSizeStatements() {
     return RegisterAction(kXiKwWindowPixelHeight, CreatePixelSize<false>) &&
            RegisterAction(kXiKwWindowPixelWidth, CreatePixelSize<true>) &&
            RegisterAction(kXiKwWindowFrontByName, XiCreateStatement<XiCvActionWindowFrontByNameImp>) &&
-           RegisterAction(kXiKwWindowTitleBarIconSet, XiCreateStatement<XiCvActionWindowTitleBarIconSetImp>) &&
+           RegisterAction(kXiKwWindowTitleBarIconSet,
+                          XiCreateStatement<XiCvActionWindowTitleBarIconSetImp>) &&
            RegisterAction(kXiKwWindowIconSet, XiCreateStatement<XiCvActionWindowIconSetImp>);
 }

@@ -109,16 +109,16 @@ TEST_F(MenuTest, ReadingAMenuDefinitionMakesItemsRulesActionsAndGroups) {
     const Case cases[] = {
         {"constant texts are set now and make no rule", {Item("Open"), Item("Shut", 9)}, {}, 2, 0, 0, 0},
         {"a label, a check mark and a disabled state from variables make rules",
-         {Composite(kXiKwCvMenuItem,
-                    {Expr(kXiKwItemText, "t"), Expr(kXiKwItemCheckExpression, "t"),
-                     Expr(kXiKwItemDisableExpression, "t"), Expr(kXiKwItemHelp, "t")})},
+         {Composite(kXiKwCvMenuItem, {Expr(kXiKwItemText, "t"), Expr(kXiKwItemCheckExpression, "t"),
+                                      Expr(kXiKwItemDisableExpression, "t"), Expr(kXiKwItemHelp, "t")})},
          {},
          1,
          4,
          0,
          0},
         {"a separator and a submenu with its own items",
-         {Flag(kXiKwSeparator), Composite(kXiKwCvSubMenu, {Str(kXiKwItemText, "File"), Item("New", 0, {Actions(1)})})},
+         {Flag(kXiKwSeparator),
+          Composite(kXiKwCvSubMenu, {Str(kXiKwItemText, "File"), Item("New", 0, {Actions(1)})})},
          {},
          2,
          0,
@@ -167,9 +167,9 @@ TEST_F(MenuTest, ReadingAMenuDefinitionMakesItemsRulesActionsAndGroups) {
 }
 
 TEST_F(MenuTest, ItemsTakeTheirTextsAndIdsAndGroupsListTheirCommands) {
-    const XiHandle<XiCvMenuImp> menu =
-        Menu({Item("Open", 0, {Int(kXiKwItemGroup, 40)}), Item("Fixed", 7, {Int(kXiKwItemGroup, 40)}),
-              Composite(kXiKwCvMenuItem, {Str(kXiKwItemText, "Off"), Flag(kXiKwItemDisableExpression, true)})});
+    const XiHandle<XiCvMenuImp> menu = Menu(
+        {Item("Open", 0, {Int(kXiKwItemGroup, 40)}), Item("Fixed", 7, {Int(kXiKwItemGroup, 40)}),
+         Composite(kXiKwCvMenuItem, {Str(kXiKwItemText, "Off"), Flag(kXiKwItemDisableExpression, true)})});
     const XinMenu* native = menu->GetMenu();
     ASSERT_EQ(native->count, 3);
     EXPECT_STREQ(native->items[0].text, "Open");
@@ -193,12 +193,13 @@ TEST_F(MenuTest, ToolBarButtonsOfTheThreeKindsAndOneWithoutIdThatIsNotAdded) {
     xi_test::WriteTestImage(tile);
     XinImageCacheInit();
     const auto picture = [&] { return Str(kXiKwButtonBitmap, tile.c_str()); };
-    const XiHandle<XiCvMenuImp> menu = Menu(
-        {Item("Open", 7, {Actions(1)}),
-         Composite(kXiKwToolBarGroup,
-                   {Str(kXiKwToolBarName, "Tools"), Composite(kXiKwButton4, {picture(), Int(kXiKwCommandId, 7)}),
-                    Composite(kXiKwButton5, {picture(), Actions(2)}), Composite(kXiKwButton6, {picture()}),
-                    Composite(kXiKwButton4, {picture(), Int(kXiKwCommandId, 0)})})});
+    const XiHandle<XiCvMenuImp> menu =
+        Menu({Item("Open", 7, {Actions(1)}),
+              Composite(kXiKwToolBarGroup, {Str(kXiKwToolBarName, "Tools"),
+                                            Composite(kXiKwButton4, {picture(), Int(kXiKwCommandId, 7)}),
+                                            Composite(kXiKwButton5, {picture(), Actions(2)}),
+                                            Composite(kXiKwButton6, {picture()}),
+                                            Composite(kXiKwButton4, {picture(), Int(kXiKwCommandId, 0)})})});
     EXPECT_EQ(ReadMessages(), std::vector<std::string>{"101 760"});
     XinToolbarDef* tools = XinToolbarGet("Tools");
     ASSERT_NE(tools, nullptr);
@@ -254,7 +255,7 @@ TEST_F(MenuTest, ACommandGoesToThePopupThenTheWindowMenuBarThenTheApplications) 
         std::vector<int32_t> ran;
     };
     const Step steps[] = {
-        {9, true, {3}},  {7, true, {}},  // a set popup takes the command, whatever it is
+        {9, true, {3}},  {7, true, {}},   // a set popup takes the command, whatever it is
         {7, false, {1}}, {8, false, {2}}, // the application's bar after the window's
         {10, false, {}},
     };
@@ -290,9 +291,9 @@ TEST_F(MenuTest, RuleTextsChecksAndStatesFollowTheVariablesAtEachApplication) {
     AddVariable(context, "label", XiValue("First"));
     AddVariable(context, "on", XiValue(false));
     const XiHandle<XiCvMenuImp> menu =
-        Menu({Composite(kXiKwCvMenuItem, {Int(kXiKwCommandId, 7), Expr(kXiKwItemText, "label"),
-                                          Expr(kXiKwItemCheckExpression, "on"),
-                                          Expr(kXiKwItemDisableExpression, "on")}),
+        Menu({Composite(kXiKwCvMenuItem,
+                        {Int(kXiKwCommandId, 7), Expr(kXiKwItemText, "label"),
+                         Expr(kXiKwItemCheckExpression, "on"), Expr(kXiKwItemDisableExpression, "on")}),
               Composite(kXiKwCvMenuItem,
                         {Int(kXiKwCommandId, 8), Str(kXiKwItemText, "Fixed"), Expr(kXiKwItemHelp, "label")})},
              context);
@@ -338,8 +339,9 @@ TEST_F(MenuTest, AnEnableRuleUsesTheConditionReadLastAndNamesOnlyCommandsTheBarH
 }
 
 TEST_F(MenuTest, AGroupTheApplicationDefinesChangesEveryWindowElseTheTargetsOwn) {
-    project->resources["Bar"] = {kXiKindMenuBar,
-                                 {Item("Open", 7, {Int(kXiKwItemGroup, 40)}), Item("Shut", 8, {Int(kXiKwItemGroup, 41)})}};
+    project->resources["Bar"] = {
+        kXiKindMenuBar,
+        {Item("Open", 7, {Int(kXiKwItemGroup, 40)}), Item("Shut", 8, {Int(kXiKwItemGroup, 41)})}};
     XiHandle<XiCvWindowImp> first = Build({Text(kXiKwMenuBarName, "Bar")}, "First");
     XiHandle<XiCvWindowImp> second = Build({Text(kXiKwMenuBarName, "Bar")}, "Second");
     ASSERT_TRUE(first->Show());
@@ -359,9 +361,10 @@ TEST_F(MenuTest, APopupAssignsItsValueRunsItsActionsAndAppliesItsRulesToItsItems
     XiHandle<XiCvWindowImp> window = Build({});
     AddVariable(window->GetContext(), "chosen", XiValue(int32_t{0}));
     AddVariable(window->GetContext(), "label", XiValue("Live"));
-    XiResource reader = Definition({Expr(kXiKwPopupValue, "chosen"), Composite(kXiKwPopupActions, {Int(1, 5)}),
-                                    Composite(kXiKwCvMenuItem, {Int(kXiKwCommandId, 9), Expr(kXiKwItemText, "label")})},
-                                   readErrors);
+    XiResource reader =
+        Definition({Expr(kXiKwPopupValue, "chosen"), Composite(kXiKwPopupActions, {Int(1, 5)}),
+                    Composite(kXiKwCvMenuItem, {Int(kXiKwCommandId, 9), Expr(kXiKwItemText, "label")})},
+                   readErrors);
     const auto popup = XiMake<XiCvPopupMenuImp>(*reader, window->GetContext(), 40000);
     EXPECT_TRUE(ReadMessages().empty());
     popup->Bind(window->GetContext());
@@ -466,7 +469,8 @@ TEST_F(MenuTest, DisablingTheFocusControlMovesTheFocusAwayFirstAndEnablingDoesNo
     EXPECT_TRUE(interface->movedWhileEnabled.empty()) << "another control's focus stays where it is";
     EXPECT_FALSE(other->IsEnabled());
     XiCvEnableControlImp(3).Apply(*window, false);
-    EXPECT_EQ(interface->movedWhileEnabled, std::vector<bool>{true}) << "moved before the control is disabled";
+    EXPECT_EQ(interface->movedWhileEnabled, std::vector<bool>{true})
+        << "moved before the control is disabled";
     EXPECT_FALSE(field->IsEnabled());
     XiCvEnableControlImp(3).Apply(*window, true);
     EXPECT_EQ(interface->movedWhileEnabled.size(), 1u) << "enabling does not move it";
@@ -481,7 +485,8 @@ TEST_F(MenuTest, TheStartMakesTheApplicationMenuBarAttachesItToTheMainFrameAndDi
     const XiCvStartHooks& start = GetStartHooks();
     ASSERT_TRUE(start.makeMenuBar && start.attachMenuBar && start.makePopupMenu && start.reserveCommandId &&
                 start.mergeMenuBar);
-    XiResource reader = Definition({Item("Quit", 0, {Actions(1)}), Item("Help", 0, {Actions(2)})}, readErrors);
+    XiResource reader =
+        Definition({Item("Quit", 0, {Actions(1)}), Item("Help", 0, {Actions(2)})}, readErrors);
     XiHandleBase bar;
     start.makeMenuBar(bar, XiString("AppBar"), *reader, application->GetRootContext(), kXiFirstMenuCommandId);
     ASSERT_TRUE(bar.IsSet());

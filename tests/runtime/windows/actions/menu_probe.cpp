@@ -40,7 +40,7 @@
 
 namespace {
 
-constexpr XiResKeywordId kLabel = 9001; // the probe's own action text
+constexpr XiResKeywordId kLabel = 9001;    // the probe's own action text
 constexpr XiRect kPlace{40, 40, 520, 680}; // top, left, bottom, right: 640 by 480
 
 class LabelAction : public XiResActionImp {

@@ -34,7 +34,9 @@ public:
 // A window that refuses to close while it is told to.
 class RefusingWindow : public XiCvWindowImp {
 public:
-    RefusingWindow() : XiCvWindowImp(nullptr, XiHandle<XiWindowImp>(), XiString("Refusing"), XiResAction(), XiResAction()) {}
+    RefusingWindow()
+        : XiCvWindowImp(nullptr, XiHandle<XiWindowImp>(), XiString("Refusing"), XiResAction(),
+                        XiResAction()) {}
     bool CanClose(bool force) override {
         ++asked;
         return !refuse && XiCvWindowImp::CanClose(force);
@@ -114,7 +116,8 @@ TEST_F(WindowStateActionsTest, CloseAllStopsAtTheFirstWindowThatRefuses) {
     ASSERT_TRUE(second->Show());
     XiHandle<XiCvWindowImp> third = Open("Third");
     answers = {"0", "0", "0"};
-    const XiValue result = Run(Make(Flag(kXiKwCloseAllWindows)), application->GetRootContext(), XiValue(true));
+    const XiValue result =
+        Run(Make(Flag(kXiKwCloseAllWindows)), application->GetRootContext(), XiValue(true));
     EXPECT_FALSE(result.AsBoolean());
     EXPECT_TRUE(first->IsClosed());
     EXPECT_FALSE(second->IsClosed());
@@ -122,7 +125,8 @@ TEST_F(WindowStateActionsTest, CloseAllStopsAtTheFirstWindowThatRefuses) {
     EXPECT_FALSE(third->IsClosed()) << "never asked";
 
     second->refuse = false;
-    EXPECT_TRUE(Run(Make(Flag(kXiKwCloseAllWindows)), application->GetRootContext(), XiValue(false)).AsBoolean());
+    EXPECT_TRUE(
+        Run(Make(Flag(kXiKwCloseAllWindows)), application->GetRootContext(), XiValue(false)).AsBoolean());
     EXPECT_TRUE(second->IsClosed());
     EXPECT_TRUE(third->IsClosed());
 }
@@ -158,11 +162,13 @@ TEST_F(WindowStateActionsTest, FrontByNameIgnoresCaseShowsAHiddenWindowAndAnswer
     XiHandle<XiCvWindowImp> window = Open("Ledger");
     window->Show(false);
     ASSERT_FALSE(window->IsVisible());
-    EXPECT_TRUE(Run(Make(Text(kXiKwWindowFrontByName, "LEDGER")), application->GetRootContext(), XiValue(false))
-                    .AsBoolean());
+    EXPECT_TRUE(
+        Run(Make(Text(kXiKwWindowFrontByName, "LEDGER")), application->GetRootContext(), XiValue(false))
+            .AsBoolean());
     EXPECT_TRUE(window->IsVisible());
-    EXPECT_FALSE(Run(Make(Text(kXiKwWindowFrontByName, "Journal")), application->GetRootContext(), XiValue(true))
-                     .AsBoolean());
+    EXPECT_FALSE(
+        Run(Make(Text(kXiKwWindowFrontByName, "Journal")), application->GetRootContext(), XiValue(true))
+            .AsBoolean());
     EXPECT_TRUE(Messages().empty());
 }
 
@@ -174,13 +180,21 @@ TEST_F(WindowStateActionsTest, IconStatementsReadTheirPlacesAndOneWithoutPlaceIs
         bool window, frame;
     };
     const Case cases[] = {
-        {"neither place", Composite(kXiKwWindowIconSet, {Str(kXiKwIconFile, "a.ico")}), {"101 3273"}, false, false},
+        {"neither place",
+         Composite(kXiKwWindowIconSet, {Str(kXiKwIconFile, "a.ico")}),
+         {"101 3273"},
+         false,
+         false},
         {"the frame only",
          Composite(kXiKwWindowIconSet, {Str(kXiKwIconFile, "a.ico"), Flag(kXiKwIconInFrame)}),
          {},
          false,
          true},
-        {"both", Composite(kXiKwWindowIconSet, {Flag(kXiKwIconOfWindow), Flag(kXiKwIconInFrame)}), {}, true, true},
+        {"both",
+         Composite(kXiKwWindowIconSet, {Flag(kXiKwIconOfWindow), Flag(kXiKwIconInFrame)}),
+         {},
+         true,
+         true},
         {"an unknown property",
          Composite(kXiKwWindowIconSet, {Flag(kXiKwIconOfWindow), Int(4999, 1)}),
          {"101 String #618"},
@@ -198,7 +212,7 @@ TEST_F(WindowStateActionsTest, IconStatementsReadTheirPlacesAndOneWithoutPlaceIs
         const auto& icon = static_cast<const XiCvActionWindowIconSetImp&>(*action);
         EXPECT_EQ(icon.SetsWindowIcon(), c.window);
         EXPECT_EQ(icon.SetsFrameIcon(), c.frame);
-        Run(action, window->GetContext(), XiValue()); // a missing file gives the application's icon
+        Run(action, window->GetContext(), XiValue());          // a missing file gives the application's icon
         Run(action, application->GetRootContext(), XiValue()); // outside a window: nothing
     }
     EXPECT_TRUE(Messages().empty());
