@@ -29,6 +29,7 @@
 #include "runtime/windows/menu.h"
 #include "runtime/windows/window.h"
 #include "script/model/action_group.h"
+#include "tests/runtime/windows/actions/probe_support.h"
 #include "tests/xi/lib/probe_frame.h"
 #include "xi/base/font.h"
 #include "xi/classes/application.h"
@@ -40,48 +41,13 @@
 
 namespace {
 
-constexpr XiResKeywordId kLabel = 9001;    // the probe's own action text
 constexpr XiRect kPlace{40, 40, 520, 680}; // top, left, bottom, right: 640 by 480
 
-class LabelAction : public XiResActionImp {
-    XI_TYPE_KIND(LabelAction, XiResActionImp)
-
-public:
-    explicit LabelAction(std::string label) : label_(std::move(label)) {}
-    ExecuteStatus Execute(const XiHandle<XiResVariableContextImp>&, const XiValue&) override {
-        std::printf("%s\n", label_.c_str());
-        std::fflush(stdout);
-        return kXiExecuteGoOn;
-    }
-    void Clone(XiHandle<XiResActionImp>& out) const override { out = XiMake<LabelAction>(label_); }
-
-private:
-    std::string label_;
-};
-
-XiResActionImp* MakeLabel(XiResourceImp& reader, const XiHandle<XiResVariableContextImp>&) {
-    std::string label;
-    if (reader.ExpectComposite()) {
-        while (reader.NextInOrder())
-            if (reader.GetKeywordId() == kLabel)
-                label = reader.GetString().c_str();
-    }
-    return new LabelAction(label);
-}
-
-void AddInt(XiResNodeBuilder& b, XiResKeywordId id, XiResPropertyKind kind, int32_t value) {
-    b.AddProperty(id, kind);
-    (void)b.SetValue(XiValue(value));
-}
-
-void AddText(XiResNodeBuilder& b, XiResKeywordId id, const char* text) {
-    b.AddProperty(id, kXiKindString);
-    (void)b.SetValue(XiValue(text));
-}
+using probe::AddText;
 
 void AddActions(XiResNodeBuilder& b, const char* label) {
     b.AddProperty(kXiKwCommandActions, kXiKindComposite);
-    AddText(b, kLabel, label);
+    AddText(b, probe::kLabel, label);
     b.EndComposite(kXiKwCommandActions);
 }
 
@@ -113,27 +79,10 @@ XiResNode MenuBarDefinition(const char* picture) {
 
 XiResNode SizedDefinition() {
     XiResNodeBuilder b(XiMake<XiResCompositePropertyImp>(XiString("Window"), 3113));
-    AddInt(b, 1513, kXiKindInteger, kPlace.top);
-    AddInt(b, 1514, kXiKindInteger, kPlace.left);
-    AddInt(b, 1515, kXiKindInteger, kPlace.bottom);
-    AddInt(b, 1516, kXiKindInteger, kPlace.right);
+    probe::AddPlace(b, kPlace);
     AddText(b, 1572, "RT-Sized");
     return b.Root();
 }
-
-class ProbeProject : public XiResProjectImp {
-public:
-    explicit ProbeProject(const XiError& errors)
-        : XiResProjectImp(XiString("/nowhere/probe"), errors, XiString(), XiString(), XiString(), XiString()),
-          errors(errors) {}
-    XiError errors;
-    void FindResource(XiResource& out, const XiString& name, int32_t, const XiString&, const int32_t*,
-                      uint8_t) override {
-        out.Reset();
-        if (std::strcmp(name.c_str(), "Sized") == 0)
-            out = XiMake<XiResourceImp>(SizedDefinition(), errors);
-    }
-};
 
 void GiveUp(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
     plat::PostQuitMessage(0);
@@ -163,8 +112,8 @@ int main(int argc, char** argv) {
     auto* application = new XiCvApplication;
     auto errors = XiMake<XiErrorGroupImp>();
     application->SetErrorHandler(errors);
-    application->SetMainProject(XiMake<ProbeProject>(XiError(errors)));
-    SetGroupActionCreator(&MakeLabel);
+    application->SetMainProject(XiMake<probe::Project>(XiError(errors), "Sized", &SizedDefinition));
+    SetGroupActionCreator(&probe::MakeLabel);
     RegisterRuntimeWindows();
 
     const XiCvContext& root = application->GetRootContext();

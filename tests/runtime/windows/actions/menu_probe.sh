@@ -8,6 +8,7 @@
 # the window's client area is 640 by 480. Skips (77) when a tool is
 # missing, unless CI=true, where that fails.
 probe="$1"
+pixels="$(dirname "$0")/xwd_pixels.py"
 xvfb_tools="Xvfb xwininfo xdotool xwd openbox python3"
 for tool in $xvfb_tools; do
     if ! command -v "$tool" >/dev/null; then
@@ -77,32 +78,7 @@ done
 [ -n "$popup" ] || fail "the menu did not open"
 screen -id "$popup" >"$work/menu.xwd"
 xdotool key Escape
-bands=$(/usr/bin/python3 - "$work/menu.xwd" <<'PY'
-import collections, struct, sys
-data = open(sys.argv[1], "rb").read()
-f = struct.unpack(">25I", data[:100])
-size, w, h, order, bpp, bpl, ncolors = f[0], f[4], f[5], f[7], f[11], f[12], f[19]
-off = size + ncolors * 12
-step = bpp // 8
-def lum(x, y):
-    s = off + y * bpl + x * step
-    v = int.from_bytes(data[s:s + step], "little" if order == 0 else "big") & 0xFFFFFF
-    return (299 * ((v >> 16) & 255) + 587 * ((v >> 8) & 255) + 114 * (v & 255)) // 1000
-values = [lum(x, y) for y in range(2, h - 2) for x in range(2, w - 2)]
-background = collections.Counter(values).most_common(1)[0][0]
-bands, current = [], None
-for y in range(2, h - 2):
-    dark = [lum(x, y) for x in range(2, w - 2) if background - lum(x, y) > 30]
-    if dark:
-        current = min(dark) if current is None else min(current, min(dark))
-    elif current is not None:
-        bands.append(current)
-        current = None
-if current is not None:
-    bands.append(current)
-print(" ".join(str(b) for b in bands))
-PY
-)
+bands=$(/usr/bin/python3 "$pixels" bands "$work/menu.xwd")
 # The first band belongs to "&Run", the last to "&Off" (each may have its
 # mnemonic's underline as a band of its own).
 first=$(awk '{print $1}' <<<"$bands")
@@ -113,23 +89,7 @@ second=$(awk '{print $NF}' <<<"$bands")
 
 # The tool-bar button: the red picture on the screen, clicked in its middle.
 screen -root >"$work/bar.xwd"
-at=$(/usr/bin/python3 - "$work/bar.xwd" <<'PY'
-import struct, sys
-data = open(sys.argv[1], "rb").read()
-f = struct.unpack(">25I", data[:100])
-size, width, height, order, bpp, bpl, ncolors = f[0], f[4], f[5], f[7], f[11], f[12], f[19]
-off = size + ncolors * 12
-step = bpp // 8
-found = []
-for y in range(height):
-    for x in range(width):
-        s = off + y * bpl + x * step
-        if int.from_bytes(data[s:s + step], "little" if order == 0 else "big") & 0xFFFFFF == 0xFF0000:
-            found.append((x, y))
-if found:
-    print(sum(p[0] for p in found) // len(found), sum(p[1] for p in found) // len(found))
-PY
-)
+at=$(/usr/bin/python3 "$pixels" find "$work/bar.xwd" FF0000)
 [ -n "$at" ] || fail "the tool-bar button is not on the screen"
 read -r bx by <<<"$at"
 xdotool mousemove "$bx" "$by" click 1
