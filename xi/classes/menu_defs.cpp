@@ -17,6 +17,28 @@ void TakeExplicitId(int32_t& current, int32_t id, XiIdListImp& ids) {
     (void)ids.Add(id);
 }
 
+// The properties items and buttons share: the second text, the command id
+// and the enabled and checked states. False for another keyword.
+template <class Target>
+bool ReadCommandProperty(Target& target, XiResourceImp& node, XiIdListImp& ids, int32_t& id) {
+    switch (node.GetKeywordId()) {
+    case kXiKwItemHelp:
+        target.SetHelp(node.GetString());
+        return true;
+    case kXiKwCommandId:
+        TakeExplicitId(id, node.GetInteger(), ids);
+        return true;
+    case kXiKwItemDisabled:
+        target.SetEnabled(!node.GetBoolean());
+        return true;
+    case kXiKwChecked:
+        target.SetChecked(node.GetBoolean());
+        return true;
+    default:
+        return false;
+    }
+}
+
 int32_t SideBit(int32_t keyword) {
     switch (keyword) {
     case 1513:
@@ -209,23 +231,11 @@ bool XiResMenuItemImp::ReadItemProperty(XiResourceImp& node, XiIdListImp& ids, i
     case kXiKwItemText:
         SetText(node.GetString());
         return true;
-    case kXiKwItemHelp:
-        SetHelp(node.GetString());
-        return true;
     case kXiKwMenuItem:
         (void)InsertItem(XiResMenuItemImp(node, ids), -1);
         return true;
-    case kXiKwCommandId:
-        TakeExplicitId(id, node.GetInteger(), ids);
-        return true;
-    case kXiKwItemDisabled:
-        SetEnabled(!node.GetBoolean());
-        return true;
     case kXiKwCheckable:
         SetCheckable(node.GetBoolean());
-        return true;
-    case kXiKwChecked:
-        SetChecked(node.GetBoolean());
         return true;
     case kXiKwSeparator:
         (void)InsertItem(XiResMenuItemImp(ids.TakeNext()), -1);
@@ -234,7 +244,7 @@ bool XiResMenuItemImp::ReadItemProperty(XiResourceImp& node, XiIdListImp& ids, i
         ReadAccelerator(node, *this);
         return true;
     default:
-        return false;
+        return ReadCommandProperty(*this, node, ids, id);
     }
 }
 
@@ -261,9 +271,6 @@ bool XiResToolBarButtonImp::ReadButtonProperty(XiResourceImp& node, XiIdListImp&
     case kXiKwButtonText:
         SetText(node.GetString());
         return true;
-    case kXiKwItemHelp:
-        SetHelp(node.GetString());
-        return true;
     case kXiKwButtonBitmap:
     case kXiKwButtonBitmap2: {
         const bool second = node.GetKeywordId() == kXiKwButtonBitmap2;
@@ -278,16 +285,7 @@ bool XiResToolBarButtonImp::ReadButtonProperty(XiResourceImp& node, XiIdListImp&
             SetBitmap(file);
         return true;
     }
-    case kXiKwCommandId:
-        TakeExplicitId(id, node.GetInteger(), ids);
-        return true;
-    case kXiKwItemDisabled:
-        SetEnabled(!node.GetBoolean());
-        return true;
-    case kXiKwChecked:
-        SetChecked(node.GetBoolean());
-        return true;
     default:
-        return false;
+        return ReadCommandProperty(*this, node, ids, id);
     }
 }
