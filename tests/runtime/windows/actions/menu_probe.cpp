@@ -3,8 +3,9 @@
 // start's menu hooks, the menu bar "&File" with "&Run" (enabled) and "&Off"
 // (disabled), and the tool bar "Tools" with one button whose picture is
 // the file given as the first argument. Each command prints its label
-// ("run", "off", "button"). A window "Sized" with a client area of 640 by
-// 480 pixels opens through a Window statement; the probe prints
+// ("run", "off", "button"); its context menu "&Pick" prints "pick". A window "Sized" with a client area of
+// 640 by 480 pixels opens through a Window statement; the probe prints
+//   client <x> <y>   the middle of its client area on the screen
 //   frame <id>       NativeWindowGet outside a window (the main frame)
 //   window <id>      NativeWindowGet inside "Sized"
 //   size <w> <h>     WindowPixelSize 3672 and 3671 inside "Sized"
@@ -34,6 +35,7 @@
 #include "xi/base/font.h"
 #include "xi/classes/application.h"
 #include "xi/lib/lib_init.h"
+#include "xin/geometry.h"
 #include "xin/image_cache.h"
 #include "xin/main_frame.h"
 #include "xin/small.h"
@@ -81,6 +83,18 @@ XiResNode SizedDefinition() {
     XiResNodeBuilder b(XiMake<XiResCompositePropertyImp>(XiString("Window"), 3113));
     probe::AddPlace(b, kPlace);
     AddText(b, 1572, "RT-Sized");
+    b.AddProperty(kXiKwPopupMenuName, kXiKindName);
+    (void)b.SetValue(XiValue("Pop"));
+    return b.Root();
+}
+
+// The window's context menu: "&Pick", which prints "pick".
+XiResNode PopupDefinition() {
+    XiResNodeBuilder b(XiMake<XiResCompositePropertyImp>(XiString("PopupMenu"), 3627));
+    b.AddProperty(kXiKwCvMenuItem, kXiKindComposite);
+    AddText(b, kXiKwItemText, "&Pick");
+    AddActions(b, "pick");
+    b.EndComposite(kXiKwCvMenuItem);
     return b.Root();
 }
 
@@ -112,7 +126,9 @@ int main(int argc, char** argv) {
     auto* application = new XiCvApplication;
     auto errors = XiMake<XiErrorGroupImp>();
     application->SetErrorHandler(errors);
-    application->SetMainProject(XiMake<probe::Project>(XiError(errors), "Sized", &SizedDefinition));
+    application->SetMainProject(
+        XiMake<probe::Project>(XiError(errors), probe::Project::Definitions{{"Sized", &SizedDefinition},
+                                                                            {"Pop", &PopupDefinition}}));
     SetGroupActionCreator(&probe::MakeLabel);
     RegisterRuntimeWindows();
 
@@ -143,6 +159,10 @@ int main(int argc, char** argv) {
     XiCvActionNativeWindowGetImp native;
     XiCvActionWindowPixelSizeImp width(true), height(false);
     XiCvActionWindowFrontByNameImp front{XiString("sized")};
+    XinRect client{};
+    XinWindowClientRectGet(window->GetNativeWindow(), &client);
+    XinWindowRectTranslate(window->GetNativeWindow(), XinWindowTaskGet(), &client);
+    std::printf("client %d %d\n", (client.left + client.right) / 2, (client.top + client.bottom) / 2);
     std::printf("frame %d\n", RunStatement(native, root, XiValue(int32_t{0})).AsLong());
     std::printf("window %d\n", RunStatement(native, inside, XiValue(int32_t{0})).AsLong());
     std::printf("size %d %d\n", RunStatement(width, inside, XiValue(int32_t{0})).AsLong(),

@@ -4,7 +4,8 @@
 # and the mnemonic R run "&Run" once, the mnemonic O of the disabled "&Off"
 # runs nothing, the disabled item is drawn greyer than the enabled one, a
 # click on the tool-bar button runs its action once; NativeWindowGet
-# outside a window is the main frame's X window id that xwininfo reports;
+# outside a window is the main frame's X window id that xwininfo reports; a
+# right click shows the window's context menu, whose item P picks, once;
 # the window's client area is 640 by 480. Skips (77) when a tool is
 # missing, unless CI=true, where that fails.
 probe="$1"
@@ -94,6 +95,13 @@ at=$(/usr/bin/python3 "$pixels" find "$work/bar.xwd" FF0000)
 read -r bx by <<<"$at"
 xdotool mousemove "$bx" "$by" click 1
 sleep 0.5
-ran=$(grep -x -e run -e off -e button "$work/out" | tr '\n' ' ')
-[ "$ran" = "run button " ] || fail "commands that ran: '$ran'"
+# A right click in the window shows its context menu; P picks its item.
+read -r _ cx cy <<<"$(grep '^client ' "$work/out")"
+[ -n "$cy" ] || fail "no client area reported"
+xdotool mousemove "$cx" "$cy" click 3
+sleep 0.6
+xdotool key p
+sleep 0.5
+ran=$(grep -x -e run -e off -e button -e pick "$work/out" | tr '\n' ' ')
+[ "$ran" = "run button pick " ] || fail "commands that ran: '$ran'"
 echo "ok: bands $bands; $(tr '\n' ';' <"$work/out")"

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/defs/node_builder.h"
 #include "core/defs/property_def.h"
@@ -72,23 +73,31 @@ inline void AddPlace(XiResNodeBuilder& b, const XiRect& place) {
     AddInt(b, 1516, kXiKindInteger, place.right);
 }
 
-// The project of one window definition, of the name given.
+// The project of the definitions given by name (a window's, a popup menu's).
 class Project : public XiResProjectImp {
 public:
-    Project(const XiError& errors, const char* name, XiResNode (*definition)())
+    using Definitions = std::vector<std::pair<const char*, XiResNode (*)()>>;
+    Project(const XiError& errors, Definitions definitions)
         : XiResProjectImp(XiString("/nowhere/probe"), errors, XiString(), XiString(), XiString(), XiString()),
-          errors_(errors), name_(name), definition_(definition) {}
+          errors_(errors), definitions_(std::move(definitions)) {}
     void FindResource(XiResource& out, const XiString& name, int32_t, const XiString&, const int32_t*,
                       uint8_t) override {
-        out.Reset();
-        if (std::strcmp(name.c_str(), name_) == 0)
-            out = XiMake<XiResourceImp>(definition_(), errors_);
+        Find(out, name);
+    }
+    void GetResource(XiResource& out, const XiString& name, int32_t, const XiString&, uint8_t) override {
+        Find(out, name);
     }
 
 private:
+    void Find(XiResource& out, const XiString& name) const {
+        out.Reset();
+        for (const auto& [known, definition] : definitions_)
+            if (std::strcmp(name.c_str(), known) == 0)
+                out = XiMake<XiResourceImp>(definition(), errors_);
+    }
+
     XiError errors_;
-    const char* name_;
-    XiResNode (*definition_)();
+    Definitions definitions_;
 };
 
 } // namespace probe

@@ -80,7 +80,8 @@ int main() {
     auto* application = new XiCvApplication;
     auto errors = XiMake<XiErrorGroupImp>();
     application->SetErrorHandler(errors);
-    application->SetMainProject(XiMake<probe::Project>(XiError(errors), "Hello", &HelloDefinition));
+    application->SetMainProject(
+        XiMake<probe::Project>(XiError(errors), probe::Project::Definitions{{"Hello", &HelloDefinition}}));
     // The Escape handler closes the window too.
     probe::LabelAction::AfterRun() = [](const std::string& label) {
         if (label != "escape")
