@@ -25,6 +25,7 @@
 #include "script/model/action_group.h"
 #include "tests/host/host_support.h"
 #include "xin/main_frame.h"
+#include "xin/menu.h"
 #include "xin/window_ops.h"
 
 namespace {
@@ -199,6 +200,22 @@ TEST_F(ProjectStartTest, TheRuntimeWindowOpensInTheMainFrameAndNothingIsAsked) {
     const char* title = XinWindowTitleGet(window->GetNativeWindow());
     EXPECT_STREQ(title ? title : "", "Hello");
     EXPECT_EQ(Caption(), "Hello started");
+    EXPECT_TRUE(asked.empty()) << asked.front();
+}
+
+TEST_F(ProjectStartTest, TheApplicationsMenuBarAppearsInTheFrameAndItsCommandsRun) {
+    ASSERT_TRUE(Start({QN_MENUS_QNB}));
+    const XinMenu* shown = XinWindowMenuGetRecord(XinWindowMainFrameGet());
+    ASSERT_NE(shown, nullptr) << "the frame shows the application's menu bar";
+    ASSERT_EQ(shown->count, 1);
+    EXPECT_STREQ(shown->items[0].text, "&File");
+    ASSERT_EQ(shown->items[0].child_count, 2);
+    EXPECT_EQ(shown->items[0].children[0].tag, 7);
+    EXPECT_EQ(shown->items[0].children[1].enabled, 0) << "a constant disabled state";
+    XiCommandEvent command;
+    command.tag = 7;
+    XiCvApplication::Get()->OnEvent(command);
+    EXPECT_EQ(Caption(), "Greeted");
     EXPECT_TRUE(asked.empty()) << asked.front();
 }
 
