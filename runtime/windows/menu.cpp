@@ -17,6 +17,9 @@
 
 namespace {
 
+// A new menu's id list starts here; the constructors raise it to their first id.
+constexpr int32_t kFirstListId = 1;
+
 // The menu that dispatched the last command, held while its action runs.
 XiHandle<XiCvMenuImp>& CurrentMenu() {
     static XiHandle<XiCvMenuImp> menu;
@@ -90,14 +93,13 @@ void XiCvMenuGroupImp::SetEnabled(XiWindowImp& target, bool enabled) const {
 
 XiCvMenuImp::XiCvMenuImp(const XiString& name, XiResourceImp& definition, const XiCvContext& context,
                          int32_t firstCommand)
-    : XiCvMenuIds(kXiFirstMenuCommandId), XiResMenuImp(name), context_(MakeMenuContext(context)) {
+    : XiCvMenuIds(kFirstListId), XiResMenuImp(name), context_(MakeMenuContext(context)) {
     ids_->RaiseNext(firstCommand);
     ReadDefinition(definition);
 }
 
 XiCvMenuImp::XiCvMenuImp()
-    : XiCvMenuIds(kXiFirstMenuCommandId), XiResMenuImp(XiString()), context_(MakeMenuContext(XiCvContext())) {
-}
+    : XiCvMenuIds(kFirstListId), XiResMenuImp(XiString()), context_(MakeMenuContext(XiCvContext())) {}
 
 XiCvMenuImp::XiCvMenuImp(const XiCvMenuImp& other) : XiCvMenuIds(*other.ids_), XiResMenuImp(other) {
     for (int32_t i = 0; i < other.actions_.GetCount(); ++i)

@@ -102,7 +102,7 @@ public:
     // the given context (which may be empty).
     XiCvMenuImp(const XiString& name, XiResourceImp& definition, const XiCvContext& context,
                 int32_t firstCommand);
-    // No name, nothing read, ids from the first command id.
+    // No name, nothing read, ids from 1.
     XiCvMenuImp();
     // The menu and its id list, copies of its actions, clones of its rules,
     // the same groups and a clone of its context.
