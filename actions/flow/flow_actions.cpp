@@ -31,6 +31,7 @@ namespace {
 // Type codes.
 constexpr XiResKeywordId kCodeEnable = 3013;
 constexpr XiResKeywordId kCodeDisable = 3014;
+constexpr XiResKeywordId kCodeItemsEnableSet = 3808;
 constexpr XiResKeywordId kCodeDomainAdjust = 3091;
 constexpr XiResKeywordId kCodeSection = 3112;
 constexpr XiResKeywordId kCodeNote = 3125;
@@ -424,6 +425,7 @@ bool RegisterFlowActions() {
     all = XiCvActionGetFocusImp::Register(kCodeGetFocus) && all;
     all = XiCvActionAdjustDateImp::Register(kCodeAdjustDate) && all;
     all = XiCvActionCloseWindowByNameImp::Register(kCodeCloseWindowByName) && all;
+    all = XiCvActionItemsEnableSet::Register(kCodeItemsEnableSet) && all;
     all = XiCvActionDialogColorImp::Register(kCodeDialogColor) && all;
     all = XiCvActionSystemFormatGetImp::Register(kCodeDatePattern) && all;
     all = XiCvActionSystemFormatGetImp::Register(kCodeTimePattern) && all;

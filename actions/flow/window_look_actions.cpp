@@ -65,6 +65,12 @@ bool XiCvActionEnableImp::Register(XiResKeywordId enableCode, XiResKeywordId dis
     return RegisterAction(disableCode, disable) && first;
 }
 
+bool XiCvActionItemsEnableSet::Register(XiResKeywordId code) {
+    return RegisterAction(code, [](XiResourceImp& reader, const XiResVariableContext&) {
+        return static_cast<XiResActionImp*>(new XiCvActionItemsEnableSet(XiMake<XiCvExprEnableImp>(reader, nullptr)));
+    });
+}
+
 // --- SetColor ------------------------------------------------------------------------
 
 // The action never sets colour 9.

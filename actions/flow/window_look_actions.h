@@ -20,9 +20,12 @@ class XiCvActionEnableImp : public XiResActionImp {
     XI_TYPE_KIND(XiCvActionEnableImp, XiResActionImp)
 
 public:
-    // The rule reads the node; it is shared by copies (rules keep no state).
+    // The rule reads the node; a copy binds a copy of it.
     explicit XiCvActionEnableImp(const XiHandle<XiCvChangeImp>& rule) : rule_(rule) {}
-    XiCvActionEnableImp(const XiCvActionEnableImp& other) = default;
+    XiCvActionEnableImp(const XiCvActionEnableImp& other) : XiResActionImp(other) {
+        if (other.rule_.IsSet())
+            other.rule_->Clone(rule_);
+    }
     ~XiCvActionEnableImp() override = default;
 
     void Bind(const XiHandle<XiResVariableContextImp>& context) override;
@@ -35,6 +38,17 @@ public:
 
 private:
     XiHandle<XiCvChangeImp> rule_;
+};
+
+// ItemsEnableSet: the same targets, switched by a state expression (3022 or
+// 3460, the last one read) evaluated each time it runs.
+class XiCvActionItemsEnableSet : public XiCvActionEnableImp {
+    XI_TYPE_KIND(XiCvActionItemsEnableSet, XiCvActionEnableImp)
+
+public:
+    explicit XiCvActionItemsEnableSet(const XiHandle<XiCvChangeImp>& rule) : XiCvActionEnableImp(rule) {}
+    void Clone(XiResAction& out) const override { out = XiMake<XiCvActionItemsEnableSet>(*this); }
+    [[nodiscard]] static bool Register(XiResKeywordId code);
 };
 
 // SetColor: up to eleven colours (0xRRGGBB) of one control of the calling

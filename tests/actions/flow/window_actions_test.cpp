@@ -46,7 +46,7 @@ constexpr XiResKeywordId kShowWinFile = 3277, kSetMenuBar = 3279, kAskString = 3
 constexpr XiResKeywordId kCloseByName = 3758;
 
 Prop MenuItem(const char* text, int32_t id) {
-    return Composite(1501, {Str(1065, text), Int(1503, id)});
+    return Composite(kXiKwCvMenuItem, {Str(1065, text), Int(1503, id)});
 }
 
 class Plain : public XiControlImp {
@@ -516,7 +516,7 @@ TEST_F(FlowWindowTest, DisableAndEnableSwitchControlsAndTheMainFramesMenuItems) 
     EXPECT_TRUE(target->IsEnabled());
 
     // Outside any window the rule acts on the main frame, whose menu bar is the application's.
-    XiResource barReader = Definition({Composite(1501, {Str(1065, "Open"), Int(1503, 7)})}, readErrors);
+    XiResource barReader = Definition({Composite(kXiKwCvMenuItem, {Str(1065, "Open"), Int(1503, 7)})}, readErrors);
     auto bar = XiMake<XiCvMenuImp>(XiString("Bar"), *barReader, application->GetRootContext(), 32768);
     application->SetMenuBar(XiHandleBase(bar));
     ASSERT_TRUE(bar->FindItem(7).IsSet());
@@ -525,6 +525,28 @@ TEST_F(FlowWindowTest, DisableAndEnableSwitchControlsAndTheMainFramesMenuItems) 
     EXPECT_TRUE(target->IsEnabled()) << "the window's control is not the main frame's";
     EXPECT_EQ(Run(Make(Composite(kEnable, {Int(3003, 7)}))), kXiExecuteGoOn);
     EXPECT_TRUE(bar->FindItem(7)->GetRecord()->enabled);
+}
+
+TEST_F(FlowWindowTest, ItemsEnableSetSwitchesByItsExpressionEachTimeItRunsAndACloneTheSame) {
+    const XiCvContext& root = application->GetRootContext();
+    AddVariable(root, "On", XiValue(false));
+    auto target = XiMake<Plain>(ButtonDef(nullptr, 6, kXiBtnPush, "t", {10, 10, 30, 80}));
+    XiHandle<TestWindow> window = Open("W", {XiHandle<XiControlImp>(target)});
+    const XiCvContext& context = window->GetContext();
+    XiResAction action = Make(Composite(3808, {Expr(3022, "On"), Int(3004, 6)}), context);
+    ASSERT_TRUE(action.IsSet());
+    XiResAction copy;
+    action->Clone(copy);
+    copy->Bind(context);
+    for (const bool on : {false, true, false}) {
+        SCOPED_TRACE(on);
+        XiValue(ValueOf(root, "On")).AssignValue(XiValue(on));
+        EXPECT_EQ(Run(action, context), kXiExecuteGoOn);
+        EXPECT_EQ(target->IsEnabled(), on);
+        target->SetEnabled(!on);
+        EXPECT_EQ(Run(copy, context), kXiExecuteGoOn);
+        EXPECT_EQ(target->IsEnabled(), on) << "the clone";
+    }
 }
 
 TEST_F(FlowWindowTest, SetColorSetsEachGivenColourPartInOrderAndACloneTheSame) {
