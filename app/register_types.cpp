@@ -18,6 +18,7 @@
 #include "script/model/object_list_iter.h"
 #include "xi/classes/disk_files.h"
 #include "xi/classes/ftp_files.h"
+#include "xi/classes/print_layout.h"
 #include "xi/controls/icon.h"
 #include "xi/controls/line.h"
 #include "xi/controls/scroll_bar.h"
@@ -59,6 +60,8 @@ void RegisterRuntimeFamilies() {
     // Protocols of location texts ("server" comes with the server client).
     RegisterFtpProtocol();
     RegisterDiskProtocol();
+    // The objects of print layouts.
+    RegisterPrintObjectKinds();
 }
 
 void RegisterRuntimeTypes(XinSystemSetup* setup) {
