@@ -181,8 +181,10 @@ void PrintFromPreview(XiPrintRunState* s) {
     // The run leaves the window first, so that closing it frees nothing.
     XinWindowAppDataWrite(window, 0);
     s->window = nullptr;
+    // Deleting the bar's interface closes its window.
+    const bool had_bar = s->button_bar != nullptr;
     DeleteButtonBar(s);
-    if (window)
+    if (window && !had_bar)
         XinWindowDestroy(window);
     PrintRunReleasePageStarts(s);
     s->laid_out_page = 0;
@@ -314,14 +316,10 @@ void PrintPreviewButtonHandler(XiObj* itf, XiEvent* event) {
             return;
         Reset(s);
         break;
-    case kXiPreviewClose: {
-        XinWindow* window = s->window;
+    case kXiPreviewClose:
+        // The window closes with its interface; its destroy event frees the run.
         DeleteButtonBar(s);
-        // The window closes with its interface; when it has not, close it here.
-        if (StateOf(window) == s && s->window == window)
-            XinWindowDestroy(window);
         break;
-    }
     case kXiPreviewPrint:
         PrintFromPreview(s);
         break;
