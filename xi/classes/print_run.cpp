@@ -478,15 +478,10 @@ void Warn(const char* format, const char* text = nullptr) {
         XinDialogWarning("%s", format);
 }
 
-// Measures the print font on a print window of the record.
-bool MeasureOnPrinter(XiPrintRunState* s, XinPrinterRecord* record) {
-    XinWindow* window = XinPrintWindowCreate(record, "Preview Metrics");
-    if (!window) {
-        Warn("Failed to initialize dummy print window");
-        return false;
-    }
-    CXinFont* font = XinOf(s->job->print_font);
-    if (font)
+// The run's metrics from the font mapped to the window: line height, row
+// height (6 more) and the average width of 42 letters.
+void MeasureFont(XiPrintRunState* s, CXinFont* font, XinWindow* window) {
+    if (font && window)
         XinWindowFontMap(window, font);
     int32_t leading = 0, ascent = 0, descent = 0;
     FontLines(font, &leading, &ascent, &descent);
@@ -495,6 +490,16 @@ bool MeasureOnPrinter(XiPrintRunState* s, XinPrinterRecord* record) {
     s->line_height = leading + ascent + descent;
     s->row_height = s->line_height + 6;
     s->char_width = TextWidth(font, kMeasureText, 42) / 42;
+}
+
+// Measures the print font on a print window of the record.
+bool MeasureOnPrinter(XiPrintRunState* s, XinPrinterRecord* record) {
+    XinWindow* window = XinPrintWindowCreate(record, "Preview Metrics");
+    if (!window) {
+        Warn("Failed to initialize dummy print window");
+        return false;
+    }
+    MeasureFont(s, XinOf(s->job->print_font), window);
     XinRect client;
     XinWindowClientRectGet(window, &client);
     s->page_rect = XiRect{0, 0, client.bottom - client.top, client.right - client.left};
@@ -845,15 +850,7 @@ void PrintRunUseLayout(XiPrintRunState* s, XiPrintPageLayout* layout) {
 
 bool PrintRunMeasure(XiPrintRunState* s) {
     const XiFontHandle& font_handle = s->preview || s->pdf ? s->job->preview_font : s->job->print_font;
-    CXinFont* font = XinOf(font_handle);
-    MapFont(s, font);
-    int32_t leading = 0, ascent = 0, descent = 0;
-    FontLines(font, &leading, &ascent, &descent);
-    s->leading = leading;
-    s->ascent = ascent;
-    s->line_height = leading + ascent + descent;
-    s->row_height = s->line_height + 6;
-    s->char_width = TextWidth(font, kMeasureText, 42) / 42;
+    MeasureFont(s, XinOf(font_handle), s->window);
     if (s->preview) {
         s->screen_char_width = s->char_width;
         s->screen_row_height = s->row_height;
@@ -1067,6 +1064,9 @@ void PrintRunExport(XiPrintRunState* s, const char* file) {
         std::fprintf(out, "%s\n", s->job->export_header.c_str());
     XiPrintItemRecord* item = s->current->list_item;
     if (s->list && item) {
+        // Plain texts: no wrapping, no cell fonts while exporting.
+        const uint16_t wrap = item->wrap, own_font = item->own_font;
+        item->wrap = item->own_font = 0;
         if (s->char_width <= 0)
             s->char_width = 8; // columns are not measured for an export
         LayOutColumns(s, *s->current);
@@ -1117,6 +1117,8 @@ void PrintRunExport(XiPrintRunState* s, const char* file) {
             std::fputc('\n', out);
             more = walk.Next(id, false, id);
         }
+        item->wrap = wrap;
+        item->own_font = own_font;
     }
     std::fclose(out);
 }
