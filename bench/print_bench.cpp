@@ -133,7 +133,10 @@ public:
         XinWindowStore(frame_record);
         frame_->ShowWindow(plat::SW_SHOW);
         xin_started = 1;
-        itf_ = XiMake<XiInterfaceImp>(1);
+        // The interface's own events go nowhere: only the run's row and cell
+        // requests reach the window (through the job's event handler).
+        itf_ = XiMake<XiInterfaceImp>(xi_create_itf_def(
+            1, [](XiObj*, XiEvent*) {}, nullptr, nullptr, 0));
         XiObjDef* list = xi_add_list_def(itf_->GetDefinition(), 10, 8, 8, 100, 65, XiColor(0), XiColor(0),
                                          XiColor(0), XiColor(0), XiColor(0), 10);
         for (int c = 0; c < kCols; ++c)

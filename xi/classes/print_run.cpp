@@ -42,7 +42,9 @@ CXinFont* XinOf(const XiFontHandle& font) {
 
 // Maps the font to the run's window; its metrics then hold there.
 void MapFont(XiPrintRunState* s, CXinFont* font) {
-    if (font && s->window)
+    // Mapped to this window already: its metrics hold (drawing on a print
+    // window makes the font at the printer's resolution by itself).
+    if (font && s->window && font->mapped_window != s->window)
         XinWindowFontMap(s->window, font);
 }
 
