@@ -1,5 +1,6 @@
 #include "db/storage/record_file.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_set>
@@ -73,6 +74,11 @@ bool WriteBlock(KfsDataFile* file, KfsBlock* block) {
     return true;
 }
 
+// With write-through on, a fill entry or the block count that changed is
+// written by the next flush (a commit), which writes every entry changed
+// since the one before as one stretch, behind the blocks: one write per
+// commit instead of one per placed chunk, and the files at every commit
+// are the same. It still counts as written for a discard.
 void SetFill(KfsDataFile* file, int32_t block, int32_t level) {
     uint16_t v = static_cast<uint16_t>(level);
     std::memcpy(kfs_array_at(file->fill, block), &v, 2);
@@ -80,11 +86,9 @@ void SetFill(KfsDataFile* file, int32_t block, int32_t level) {
     if (!file->writeThrough)
         return;
     file->wroteBlocks = true;
-    uint8_t bytes[2];
-    KfsPut16(bytes, v);
-    if (!KfsWriteAt(file->journal, kKfsInf, file->infFd, file->tablePos + 2 * static_cast<int64_t>(block),
-                    bytes, 2))
-        file->writeFailed = true;
+    if (file->pendingLow < 0 || block < file->pendingLow)
+        file->pendingLow = block;
+    file->pendingHigh = std::max(file->pendingHigh, block);
 }
 
 void WriteBlockCount(KfsDataFile* file) {
@@ -92,10 +96,42 @@ void WriteBlockCount(KfsDataFile* file) {
     if (!file->writeThrough)
         return;
     file->wroteBlocks = true;
-    uint8_t bytes[4];
-    KfsPut32(bytes, static_cast<uint32_t>(file->fill->count));
-    if (!KfsWriteAt(file->journal, kKfsInf, file->infFd, file->countPos, bytes, 4))
-        file->writeFailed = true;
+    file->pendingCount = true;
+}
+
+void ForgetPending(KfsDataFile* file) {
+    file->pendingLow = file->pendingHigh = -1;
+    file->pendingCount = false;
+}
+
+// The .inf stretch of the pending fill entries.
+int64_t PendingOffset(const KfsDataFile* file) {
+    return file->tablePos + 2 * static_cast<int64_t>(file->pendingLow);
+}
+int32_t PendingBytes(const KfsDataFile* file) {
+    return 2 * (file->pendingHigh - file->pendingLow + 1);
+}
+
+// Writes the pending write-through changes; a failed write keeps them for
+// the next flush.
+bool WritePending(KfsDataFile* file) {
+    if (file->pendingCount) {
+        uint8_t bytes[4];
+        KfsPut32(bytes, static_cast<uint32_t>(file->fill->count));
+        if (!KfsWriteAt(file->journal, kKfsInf, file->infFd, file->countPos, bytes, 4))
+            return false;
+        file->pendingCount = false;
+    }
+    if (file->pendingLow < 0)
+        return true;
+    std::vector<uint8_t> table(static_cast<size_t>(PendingBytes(file)));
+    for (int32_t b = file->pendingLow; b <= file->pendingHigh; ++b)
+        KfsPut16(&table[2 * static_cast<size_t>(b - file->pendingLow)], KfsFillLevel(file, b));
+    if (!KfsWriteAt(file->journal, kKfsInf, file->infFd, PendingOffset(file), table.data(),
+                    static_cast<int32_t>(table.size())))
+        return false;
+    file->pendingLow = file->pendingHigh = -1;
+    return true;
 }
 
 // A cache entry at the newest end: a new one, or the oldest unchanged entry
@@ -679,6 +715,7 @@ bool Block0HasOddSlot(KfsDataFile* file) {
 
 int KfsDataOpen(KfsDataFile* file, const char* datPath, const char* infPath, KfsJournal* journal) {
     std::memset(file, 0, sizeof *file);
+    ForgetPending(file);
     file->datFd = -1;
     file->infFd = plat::RawOpen(infPath);
     file->cacheLimit = kKfsDataCacheLimit;
@@ -751,6 +788,7 @@ int KfsDataClose(KfsDataFile* file) {
     if (file->infFd >= 0)
         ok = plat::RawClose(file->infFd) == 0 && ok;
     file->datFd = file->infFd = -1;
+    ForgetPending(file);
     FreeCache(file);
     kfs_array_free(file->fill);
     file->fill = nullptr;
@@ -763,6 +801,10 @@ void KfsDataPresave(KfsDataFile* file) {
         if (file->fill->count > 0)
             KfsJournalSave(file->journal, kKfsInf, file->infFd, kInfHeader, 2 * file->fill->count);
     }
+    if (file->writeThrough && file->pendingCount)
+        KfsJournalSave(file->journal, kKfsInf, file->infFd, file->countPos, 4);
+    if (file->writeThrough && file->pendingLow >= 0)
+        KfsJournalSave(file->journal, kKfsInf, file->infFd, PendingOffset(file), PendingBytes(file));
     for (int32_t i = 0; i < file->cache->count; ++i) {
         KfsBlock* block = CacheAt(file, i);
         if (block->changed)
@@ -780,6 +822,11 @@ int KfsDataFlush(KfsDataFile* file) {
         if (block->changed)
             ok = WriteBlock(file, block) && ok;
     }
+    // A block is in .dat before .inf counts it.
+    if (file->writeThrough && !WritePending(file)) {
+        file->writeFailed = true;
+        ok = false;
+    }
     ok = ok && !file->writeFailed;
     file->writeFailed = false;
     return ok ? 1 : 0;
@@ -787,6 +834,7 @@ int KfsDataFlush(KfsDataFile* file) {
 
 int KfsDataReload(KfsDataFile* file) {
     DropChanged(file);
+    ForgetPending(file);
     file->writeFailed = false;
     if (ReadInf(file))
         return 1;
