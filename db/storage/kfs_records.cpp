@@ -517,6 +517,14 @@ int kfs_find_key(int16_t type, uint8_t fieldCode, KfsArray** values, uint32_t* a
     Key key;
     if (!Begin(type) || !address || !CompoundKey(key, fieldCode, values, 0))
         return 0;
+    // The key bytes behind the address name the type, the key and its
+    // values.
+    const auto tail = static_cast<size_t>(key.length - 4);
+    if (g_kfs.foundLength == key.length && g_kfs.foundChanges == g_kfs.index.changes &&
+        std::memcmp(g_kfs.foundKey + 4, key.bytes + 4, tail) == 0) {
+        *address = g_kfs.foundAddress;
+        return 1;
+    }
     // The search lands on the first entry not below the key: the first
     // equal one when there is one.
     Key probe = key;
@@ -524,6 +532,10 @@ int kfs_find_key(int16_t type, uint8_t fieldCode, KfsArray** values, uint32_t* a
         KfsKeyCompare(g_kfs.cursorKey, key.bytes, 0) != 0)
         return 0;
     *address = KfsGet32(g_kfs.cursorKey);
+    std::memcpy(g_kfs.foundKey, key.bytes, static_cast<size_t>(key.length));
+    g_kfs.foundLength = key.length;
+    g_kfs.foundAddress = *address;
+    g_kfs.foundChanges = g_kfs.index.changes;
     return 1;
 }
 

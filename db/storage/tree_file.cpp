@@ -871,6 +871,7 @@ int kfs_tree_close(KfsTree* tree) {
 }
 
 int kfs_tree_reload(KfsTree* tree) {
+    ++tree->changes;
     DropChanged(tree);
     tree->writeFailed = false;
     if (!ReadHeader(tree))
@@ -967,6 +968,7 @@ int kfs_tree_overwrite_current(const uint8_t* entry, KfsTree* tree) {
     if (length != EntrySize(tree, entry))
         return -1;
     std::memcpy(node.bytes + step.pos, entry, static_cast<size_t>(length));
+    ++tree->changes;
     StoreNode(tree, node.bytes);
     return 0;
 }
@@ -975,6 +977,7 @@ int kfs_tree_insert(const uint8_t* entry, KfsTree* tree) {
     int32_t length = EntrySize(tree, entry);
     if (length < 6 || length > kKfsEntryMax)
         return -1;
+    ++tree->changes;
     return InsertAt(tree, 0, entry, length, nullptr);
 }
 
@@ -1019,6 +1022,7 @@ int kfs_tree_delete_current(KfsTree* tree) {
     uint8_t current[kKfsEntryMax + 16];
     if (kfs_tree_current(current, tree) < 0 || kfs_tree_is_end(tree, current))
         return -1;
+    ++tree->changes;
     return DeleteAt(tree, 0);
 }
 

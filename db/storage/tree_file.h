@@ -78,6 +78,7 @@ struct KfsTree {
     uint8_t diskHeader[16]; // the header's first 16 bytes as the file holds them
     KfsJournal* journal;    // saves what writes replace; null: written as they come
     int8_t journalFile;     // the file's name index in the journal
+    uint32_t changes;       // grows with every change of the entries (insert, delete, overwrite, reload)
 };
 
 // Creates a new tree file holding only the end entry; 0, or -1 when the file
