@@ -158,9 +158,14 @@ void MoveToNewest(KfsTree* tree, int32_t i) {
 }
 
 // A buffer for a new cache entry at the newest end: a fresh one, or the
-// buffer of the oldest unchanged entry (the oldest at all, written first,
-// when every entry is changed). Null when memory is short, or when that
-// write failed: the changed node is kept rather than overwritten.
+// buffer of the oldest unchanged entry of the older half, or else of the
+// oldest entry, written first. Hits move entries to the newest end, so the
+// older half holds what was used least lately: a run of changes whose
+// changed nodes fill it writes the oldest of them rather than throwing out
+// the few unchanged nodes every search passes through (the root and the
+// levels below it) and reading them again on the next search. Null when
+// memory is short, or when that write failed: the changed node is kept
+// rather than overwritten.
 uint8_t* CacheSlot(KfsTree* tree) {
     if (tree->cache->count < tree->cacheLimit) {
         auto* node = static_cast<uint8_t*>(std::calloc(1, kCacheBufferSize));
@@ -173,10 +178,11 @@ uint8_t* CacheSlot(KfsTree* tree) {
         }
         return node;
     }
+    const int32_t older = (tree->cache->count + 1) / 2;
     int32_t victim = 0;
-    while (victim < tree->cache->count && CacheAt(tree, victim)[9])
+    while (victim < older && CacheAt(tree, victim)[9])
         ++victim;
-    if (victim == tree->cache->count) {
+    if (victim == older) {
         victim = 0;
         if (!WriteNode(tree, CacheAt(tree, 0)))
             return nullptr;
@@ -244,7 +250,7 @@ bool ReadFromFile(KfsTree* tree, uint32_t address, int level, uint8_t* out, bool
 uint8_t* NodeAt(KfsTree* tree, uint32_t address, int level) {
     int32_t i = CacheFind(tree, address);
     if (i >= 0) {
-        if (tree->cache->count == tree->cacheLimit && address == tree->root) {
+        if (tree->cache->count == tree->cacheLimit) {
             MoveToNewest(tree, i);
             i = tree->cache->count - 1;
         }
