@@ -172,16 +172,21 @@ int KfsUpdateRecord(uint32_t address, KfsArray* const* values) {
         if (differs && HasEqual(newKeys[i]) == 0)
             return 3;
     }
-    for (size_t i : changed) {
-        if (kfs_tree_find_exact(oldKeys[i].bytes, &g_kfs.index) != 0 ||
-            kfs_tree_find_exact(newKeys[i].bytes, &g_kfs.index) == 0)
+    // Checked last to first, so that the cursor ends on the first changed
+    // key's old entry, which the rewrite of the record leaves there: its
+    // removal needs no search.
+    for (size_t n = changed.size(); n-- > 0;) {
+        const size_t i = changed[n];
+        if (kfs_tree_find_exact(newKeys[i].bytes, &g_kfs.index) == 0 ||
+            kfs_tree_find_exact(oldKeys[i].bytes, &g_kfs.index) != 0)
             return 0;
     }
     if (KfsRewriteRecord(&g_kfs.data, def, address, merged.data()) == kKfsNone)
         return 0;
     for (size_t n = 0; n < changed.size(); ++n) {
         size_t i = changed[n];
-        bool removed = kfs_tree_delete_exact(oldKeys[i].bytes, &g_kfs.index) == 0;
+        bool removed = (n == 0 ? kfs_tree_delete_current(&g_kfs.index)
+                               : kfs_tree_delete_exact(oldKeys[i].bytes, &g_kfs.index)) == 0;
         if (removed && kfs_tree_add_exact(newKeys[i].bytes, &g_kfs.index) == 0)
             continue;
         // Put the indexes and the record back as they were.
@@ -209,14 +214,17 @@ int KfsDeleteRecordWithKeys(uint32_t address, KfsArray* const* values) {
     static thread_local std::vector<Key> keys;
     if (!BuildKeys(keys, def, codes, values, address))
         return 0;
-    for (const Key& key : keys) {
-        if (kfs_tree_find_exact(key.bytes, &g_kfs.index) != 0)
+    // Checked last to first: the cursor ends on the first key's entry, and
+    // the soundness check of the record's chunks leaves it there.
+    for (size_t i = keys.size(); i-- > 0;) {
+        if (kfs_tree_find_exact(keys[i].bytes, &g_kfs.index) != 0)
             return 0;
     }
     if (!KfsRecordChainSound(&g_kfs.data, address))
         return 0;
     for (size_t i = 0; i < keys.size(); ++i) {
-        if (kfs_tree_delete_exact(keys[i].bytes, &g_kfs.index) != 0) {
+        if ((i == 0 ? kfs_tree_delete_current(&g_kfs.index)
+                    : kfs_tree_delete_exact(keys[i].bytes, &g_kfs.index)) != 0) {
             AddKeys(keys, i);
             return 0;
         }
