@@ -31,7 +31,7 @@ struct KfsContext {
     uint8_t foundKey[kKfsEntryMax + 16];
     int32_t foundLength; // 0: none
     uint32_t foundAddress;
-    uint32_t foundChanges;
+    uint64_t foundChanges;
 };
 
 extern KfsContext g_kfs;

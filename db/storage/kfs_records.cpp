@@ -547,6 +547,10 @@ int kfs_find_key(int16_t type, uint8_t fieldCode, KfsArray** values, uint32_t* a
     return 1;
 }
 
+uint64_t kfs_index_stamp() {
+    return KfsHaveSet() ? g_kfs.index.changes : 0;
+}
+
 namespace {
 
 // Deletes records found by an exact search for the key until none is left.

@@ -54,11 +54,11 @@ struct KfsDataFile {
     bool writeThrough; // the flush writes the changed fill entries and count, not all of .inf
     bool converted;    // opening converted the old layout
     int32_t blockSize;
-    int32_t countPos;    // offset of the block count in .inf
-    int32_t tablePos;    // offset of the fill table in .inf
-    bool wroteBlocks;    // something was written since the open
-    bool writeFailed;    // a write failed since the last flush
-    bool infChanged;     // the fill table or block count differs from .inf
+    int32_t countPos; // offset of the block count in .inf
+    int32_t tablePos; // offset of the fill table in .inf
+    bool wroteBlocks; // something was written since the open
+    bool writeFailed; // a write failed since the last flush
+    bool infChanged;  // the fill table or block count differs from .inf
     // Write-through changes not yet in .inf: the fill entries of blocks
     // pendingLow to pendingHigh (pendingLow -1: none) and the block count.
     // The next flush writes them, after the blocks they describe.

@@ -26,6 +26,13 @@ constexpr int32_t kEntriesStart = 10;
 constexpr int32_t kHeaderFieldsSize = 1044; // from offset 4: height .. end entry
 constexpr int kMaxHeight = 250;
 
+// The process's count of tree changes and opens (KfsTree::changes).
+uint64_t g_treeChanges = 0;
+
+void Changed(KfsTree* tree) {
+    tree->changes = ++g_treeChanges;
+}
+
 struct NodeBuffer {
     uint8_t bytes[kBufferSize];
 };
@@ -815,6 +822,7 @@ int kfs_tree_create(const char* path, const uint8_t* endEntry, int32_t endLength
 
 int kfs_tree_open(const char* path, KfsTree* tree, KfsCompareFn compare, KfsEntrySizeFn entrySize) {
     std::memset(tree, 0, sizeof *tree);
+    Changed(tree);
     tree->fd = plat::RawOpen(path);
     if (tree->fd < 0)
         return -1;
@@ -877,7 +885,7 @@ int kfs_tree_close(KfsTree* tree) {
 }
 
 int kfs_tree_reload(KfsTree* tree) {
-    ++tree->changes;
+    Changed(tree);
     DropChanged(tree);
     tree->writeFailed = false;
     if (!ReadHeader(tree))
@@ -974,7 +982,7 @@ int kfs_tree_overwrite_current(const uint8_t* entry, KfsTree* tree) {
     if (length != EntrySize(tree, entry))
         return -1;
     std::memcpy(node.bytes + step.pos, entry, static_cast<size_t>(length));
-    ++tree->changes;
+    Changed(tree);
     StoreNode(tree, node.bytes);
     return 0;
 }
@@ -983,7 +991,7 @@ int kfs_tree_insert(const uint8_t* entry, KfsTree* tree) {
     int32_t length = EntrySize(tree, entry);
     if (length < 6 || length > kKfsEntryMax)
         return -1;
-    ++tree->changes;
+    Changed(tree);
     return InsertAt(tree, 0, entry, length, nullptr);
 }
 
@@ -1028,7 +1036,7 @@ int kfs_tree_delete_current(KfsTree* tree) {
     uint8_t current[kKfsEntryMax + 16];
     if (kfs_tree_current(current, tree) < 0 || kfs_tree_is_end(tree, current))
         return -1;
-    ++tree->changes;
+    Changed(tree);
     return DeleteAt(tree, 0);
 }
 
