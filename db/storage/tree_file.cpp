@@ -110,6 +110,25 @@ void InsertPosition(uint8_t* slot, int32_t pos, int32_t length) {
     std::memcpy(slot + kPositionsAt, &count, 4);
 }
 
+// The positions after the entry of the given length at pos of a cached
+// node went.
+void RemovePosition(uint8_t* slot, int32_t pos, int32_t length) {
+    int32_t count;
+    std::memcpy(&count, slot + kPositionsAt, 4);
+    if (count < 0)
+        return;
+    auto* positions = reinterpret_cast<uint16_t*>(slot + kPositionsAt + 4);
+    uint16_t* at = std::lower_bound(positions, positions + count, static_cast<uint16_t>(pos));
+    if (at == positions + count || *at != pos) {
+        ForgetPositions(slot);
+        return;
+    }
+    for (uint16_t* p = at; p + 1 < positions + count; ++p)
+        *p = static_cast<uint16_t>(p[1] - length);
+    --count;
+    std::memcpy(slot + kPositionsAt, &count, 4);
+}
+
 // The position of the entry before the one at pos in a cached node.
 int32_t CachedPrevPos(const KfsTree* tree, uint8_t* slot, int32_t pos) {
     int32_t count;
@@ -747,6 +766,29 @@ int Rebalance(KfsTree* tree, int level, uint8_t* node) {
 // underfull nodes merge, a root with a single child collapses.
 int DeleteAt(KfsTree* tree, int level) {
     KfsPathStep step = Step(tree, level);
+    bool root = level == tree->height - 1;
+    if (!root) {
+        // An entry whose removal leaves the node neither underfull nor
+        // without its last entry goes from the cached node where it stands,
+        // as StoreNode would leave it, and the node keeps its entries'
+        // positions for the next search.
+        uint8_t* cached = NodeAt(tree, step.node, level);
+        if (!cached)
+            return -1;
+        const int32_t length = EntrySize(tree, cached + step.pos);
+        const int32_t used = NodeUsed(cached);
+        const int32_t end = kEntriesStart + used;
+        if (step.pos + length < end && used - length >= kKfsNodeUnderfull) {
+            std::memmove(cached + step.pos, cached + step.pos + length,
+                         static_cast<size_t>(end - step.pos - length));
+            SetUsed(cached, used - length);
+            RemovePosition(cached, step.pos, length);
+            cached[9] = 1;
+            if (tree->cache->count == tree->cacheLimit)
+                MoveToNewest(tree, CacheFind(tree, step.node));
+            return 0;
+        }
+    }
     NodeBuffer node;
     if (!CopyNode(tree, step.node, level, node.bytes, true))
         return -1;
@@ -757,7 +799,6 @@ int DeleteAt(KfsTree* tree, int level) {
                  static_cast<size_t>(end - step.pos - length));
     used -= length;
     SetUsed(node.bytes, used);
-    bool root = level == tree->height - 1;
     if (root) {
         if (used == 0)
             return -1; // the end entry is never removed
