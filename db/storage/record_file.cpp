@@ -134,8 +134,30 @@ bool WritePending(KfsDataFile* file) {
     return true;
 }
 
+// Writes the changed blocks of the cache's oldest count entries, saved by
+// one write of the journal; false when the oldest entry's write failed.
+bool WriteOldest(KfsDataFile* file, int32_t count) {
+    KfsJournalGather(file->journal);
+    for (int32_t i = 0; i < count; ++i) {
+        const KfsBlock* block = CacheAt(file, i);
+        if (block->changed)
+            KfsJournalSave(file->journal, kKfsDat, file->datFd,
+                           static_cast<int64_t>(block->number) * file->blockSize, file->blockSize);
+    }
+    (void)KfsJournalWriteGathered(file->journal); // a failure fails the writes
+    bool oldest = true;
+    for (int32_t i = 0; i < count; ++i) {
+        KfsBlock* block = CacheAt(file, i);
+        if (block->changed && !WriteBlock(file, block) && i == 0)
+            oldest = false;
+    }
+    return oldest;
+}
+
 // A cache entry at the newest end: a new one, or the oldest unchanged entry
-// (the oldest, written first, when all are changed). Null on memory
+// (the oldest, written first, when all are changed: with it the older half
+// of the cache, saved by one write of the journal, so that the next misses
+// find unchanged entries to take). Null on memory
 // shortage, or when that write failed: the changed block is kept rather
 // than overwritten.
 KfsBlock* CacheSlot(KfsDataFile* file) {
@@ -156,7 +178,7 @@ KfsBlock* CacheSlot(KfsDataFile* file) {
         ++victim;
     if (victim == file->cache->count) {
         victim = 0;
-        if (!WriteBlock(file, CacheAt(file, 0))) {
+        if (!WriteOldest(file, (file->cache->count + 1) / 2)) {
             KfsSetError(kKfsErrorSeek);
             return nullptr;
         }

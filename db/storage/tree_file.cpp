@@ -183,9 +183,30 @@ void MoveToNewest(KfsTree* tree, int32_t i) {
         kfs_array_move(tree->cache, i, tree->cache->count - 1, 1);
 }
 
+// Writes the changed nodes of the cache's oldest count entries, saved by
+// one write of the journal; false when the oldest entry's write failed.
+bool WriteOldest(KfsTree* tree, int32_t count) {
+    KfsJournalGather(tree->journal);
+    for (int32_t i = 0; i < count; ++i) {
+        const uint8_t* node = CacheAt(tree, i);
+        if (node[9])
+            KfsJournalSave(tree->journal, tree->journalFile, tree->fd, NodeAddress(node), kKfsNodeSize);
+    }
+    (void)KfsJournalWriteGathered(tree->journal); // a failure fails the writes
+    bool oldest = true;
+    for (int32_t i = 0; i < count; ++i) {
+        uint8_t* node = CacheAt(tree, i);
+        if (node[9] && !WriteNode(tree, node) && i == 0)
+            oldest = false;
+    }
+    return oldest;
+}
+
 // A buffer for a new cache entry at the newest end: a fresh one, or the
 // buffer of the oldest unchanged entry of the older half, or else of the
-// oldest entry, written first. Hits move entries to the newest end, so the
+// oldest entry, written first with the rest of the older half (all changed
+// then), so that one write of the journal saves them and the next misses
+// find unchanged entries to take. Hits move entries to the newest end, so the
 // older half holds what was used least lately: a run of changes whose
 // changed nodes fill it writes the oldest of them rather than throwing out
 // the few unchanged nodes every search passes through (the root and the
@@ -210,7 +231,7 @@ uint8_t* CacheSlot(KfsTree* tree) {
         ++victim;
     if (victim == older) {
         victim = 0;
-        if (!WriteNode(tree, CacheAt(tree, 0)))
+        if (!WriteOldest(tree, older))
             return nullptr;
     }
     MoveToNewest(tree, victim);
