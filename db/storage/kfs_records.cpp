@@ -45,16 +45,16 @@ bool BeginWrite(int16_t type) {
     return Begin(type) && !KfsRefuseDamaged();
 }
 
-// The field codes of the type's indexes: indexed fields, then compound keys.
-std::vector<uint8_t> IndexCodes(const KfsTypeDefState& def) {
-    std::vector<uint8_t> codes;
+// The field codes of the type's indexes: indexed fields, then compound keys
+// (into a list the caller keeps, so that a change allocates nothing).
+void IndexCodes(const KfsTypeDefState& def, std::vector<uint8_t>& codes) {
+    codes.clear();
     for (int f = 0; f < def.fieldCount; ++f) {
         if (KfsFieldHasIndex(def, f))
             codes.push_back(static_cast<uint8_t>(f));
     }
     for (int k = 0; k < def.keyCount; ++k)
         codes.push_back(static_cast<uint8_t>(kKfsCompoundBase + k));
-    return codes;
 }
 
 bool IsUnique(const KfsTypeDefState& def, uint8_t code) {
@@ -103,7 +103,8 @@ void AddKeys(const std::vector<Key>& keys, size_t count) {
 
 int InsertRecord(KfsArray* const* values, uint32_t* address) {
     const KfsTypeDefState def = g_kfs.typeDef;
-    std::vector<uint8_t> codes = IndexCodes(def);
+    static thread_local std::vector<uint8_t> codes;
+    IndexCodes(def, codes);
     static thread_local std::vector<Key> keys; // kept: an insert allocates nothing
     if (!BuildKeys(keys, def, codes, values, kKfsNone))
         return 0;
@@ -149,7 +150,8 @@ int KfsUpdateRecord(uint32_t address, KfsArray* const* values) {
     std::vector<KfsArray*> merged(def.fieldCount);
     for (int f = 0; f < def.fieldCount; ++f)
         merged[f] = values[f] ? values[f] : old.get()[f];
-    std::vector<uint8_t> codes = IndexCodes(def);
+    static thread_local std::vector<uint8_t> codes;
+    IndexCodes(def, codes);
     static thread_local std::vector<Key> oldKeys;
     static thread_local std::vector<Key> newKeys;
     if (!BuildKeys(oldKeys, def, codes, old.get(), address) ||
@@ -210,7 +212,8 @@ int KfsDeleteRecordWithKeys(uint32_t address, KfsArray* const* values) {
             return 0;
         values = stored.get();
     }
-    std::vector<uint8_t> codes = IndexCodes(def);
+    static thread_local std::vector<uint8_t> codes;
+    IndexCodes(def, codes);
     static thread_local std::vector<Key> keys;
     if (!BuildKeys(keys, def, codes, values, address))
         return 0;

@@ -297,7 +297,9 @@ bool ReadFromFile(KfsTree* tree, uint32_t address, int level, uint8_t* out, bool
 uint8_t* NodeAt(KfsTree* tree, uint32_t address, int level) {
     int32_t i = CacheFind(tree, address);
     if (i >= 0) {
-        if (tree->cache->count == tree->cacheLimit) {
+        // Only the older half gives up entries: a hit there moves to the
+        // newest end, one in the newer half stays where it is.
+        if (tree->cache->count == tree->cacheLimit && i < (tree->cache->count + 1) / 2) {
             MoveToNewest(tree, i);
             i = tree->cache->count - 1;
         }
