@@ -1039,15 +1039,19 @@ int kfs_tree_prev(uint8_t* buffer, KfsTree* tree) {
 
 int kfs_tree_overwrite_current(const uint8_t* entry, KfsTree* tree) {
     KfsPathStep step = Step(tree, 0);
-    NodeBuffer node;
-    if (!CopyNode(tree, step.node, 0, node.bytes, true))
+    // An entry of the same length changes the cached node where it stands,
+    // as StoreNode would leave it; the positions of its entries hold.
+    uint8_t* node = NodeAt(tree, step.node, 0);
+    if (!node)
         return -1;
-    int32_t length = EntrySize(tree, node.bytes + step.pos);
+    int32_t length = EntrySize(tree, node + step.pos);
     if (length != EntrySize(tree, entry))
         return -1;
-    std::memcpy(node.bytes + step.pos, entry, static_cast<size_t>(length));
+    std::memcpy(node + step.pos, entry, static_cast<size_t>(length));
     Changed(tree);
-    StoreNode(tree, node.bytes);
+    node[9] = 1;
+    if (tree->cache->count == tree->cacheLimit)
+        MoveToNewest(tree, CacheFind(tree, step.node));
     return 0;
 }
 
