@@ -495,11 +495,12 @@ KfsBlock* NewBlock(KfsDataFile* file) {
 // A block with room for length bytes beside the reserve: the oldest cached
 // one, else the lowest-numbered, else a new one.
 KfsBlock* BlockWithRoom(KfsDataFile* file, int32_t length) {
+    // The numbers beside the cache's pointers: the walk reads no block.
     for (int32_t i = 0; i < file->cache->count; ++i) {
-        KfsBlock* block = CacheAt(file, i);
-        if (block->number >= 0 &&
-            file->blockSize - KfsFillLevel(file, block->number) - kKfsBlockReserve >= length)
-            return block;
+        const CacheEntry& entry = EntryAt(file, i);
+        if (entry.number >= 0 &&
+            file->blockSize - KfsFillLevel(file, entry.number) - kKfsBlockReserve >= length)
+            return entry.block;
     }
     for (int32_t b = 0; b < KfsBlockCount(file); ++b) {
         if (file->blockSize - KfsFillLevel(file, b) - kKfsBlockReserve >= length)
