@@ -86,7 +86,9 @@ template <class Op> bool XiWindowImp::WalkAll(Op op, bool until) const {
         return false;
     XiControlIterImp iter{XiHandle<XiControlImp>(interface_)};
     for (iter.First(); iter.HasCurrent(); iter.Next()) {
-        if (op(*iter.Current()) && until)
+        // An interface may hold list objects that have no control.
+        XiControlImp* control = iter.Current();
+        if (control && op(*control) && until)
             return true;
     }
     return false;
