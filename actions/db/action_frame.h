@@ -1,0 +1,43 @@
+#pragma once
+
+// What the database statements share: reading their properties, answering
+// through the result value, and asking the window for its pending edit.
+
+#include "core/defs/keyword.h"
+#include "core/defs/resource_reader.h"
+#include "core/values/value.h"
+#include "script/model/variable_context.h"
+
+class XiCvInterfaceImp;
+
+namespace dbaction {
+
+// Walks the properties of the action's composite node; what the reader does
+// not take is reported (618) and reading goes on. A node that is not
+// composite is reported (600) and read no further.
+template <class Reader> void ReadProperties(XiResourceImp& reader, Reader&& read) {
+    if (!reader.ExpectComposite())
+        return;
+    while (reader.Next())
+        if (!read(reader.GetKeywordId()))
+            reader.ReportUnknownProperty();
+}
+
+// The answer into the caller's result value, when there is one.
+inline void Answer(const XiValue& result, bool answer) {
+    if (result.IsSet())
+        const_cast<XiValue&>(result).AssignValue(XiValue(answer));
+}
+inline void AnswerNull(const XiValue& result) {
+    if (result.IsSet())
+        result->SetNull(true);
+}
+
+// The window owning the context (none: true) lets its focused field go,
+// checking its pending edit in place.
+bool FocusedFieldLetsGo(const XiResVariableContext& context);
+// The window owning the context (none: true) accepts the pending edit of
+// its focused field; interface is the window's interface, or null.
+bool PendingEditAccepted(XiCvInterfaceImp* interface);
+
+} // namespace dbaction
