@@ -1,0 +1,648 @@
+// The database statements read from definition text, bound and run in the
+// application's root context, on file databases in a temporary folder and
+// memory tables; questions are answered through the platform's test
+// answerer.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "actions/db/database_actions.h"
+#include "actions/db/record_actions.h"
+#include "db/core/database_registry.h"
+#include "db/core/key.h"
+#include "db/core/memory_table.h"
+#include "db/fileeng/kfs2_database.h"
+#include "runtime/windows/interface.h"
+#include "script/actions/registration.h"
+#include "script/model/action_errors.h"
+#include "script/model/action_factory.h"
+#include "script/model/action_group.h"
+#include "tests/db/fileeng/fileeng_test_support.h"
+#include "tests/runtime/app/runtime_test_support.h"
+
+namespace {
+
+using dbtest::Group;
+using dbtest::Keywords;
+using dbtest::Simple;
+
+// The statements as a project writes them.
+XiHandle<XiResCompositePropertyImp> StatementSchema() {
+    static XiHandle<XiResCompositePropertyImp> root = [] {
+        auto group = Group("Group", 1030);
+        auto lifecycle = [&](const char* name, XiResKeywordId code) {
+            auto action = Group(name, code);
+            action->SetRepeatable(true);
+            action->AddProperty(Simple("Database", 3494, kXiKindName), 0);
+            action->AddProperty(Simple("Path", 3058, kXiKindExpression), 0);
+            action->AddProperty(Simple("Text2", 3310, kXiKindExpression), 0);
+            action->AddProperty(Simple("Text3", 3258, kXiKindExpression), 0);
+            action->AddProperty(Simple("WorkingCopy", 3988, kXiKindExpression), 0);
+            action->AddProperty(Simple("Name", 2011, kXiKindExpression), 0);
+            action->AddProperty(Simple("SchemaFlag", 2232, kXiKindExpression), 0);
+            action->AddProperty(Simple("StoreFlag", 3474, kXiKindBoolean), 0);
+            action->AddProperty(Simple("ErrorsToActions", 2231, kXiKindBoolean), 0);
+            action->AddProperty(Keywords("Mode", 3496,
+                                         {{"Open", 3497}, {"Create", 3498}, {"OpenOrCreate", 3280}, {"Odd", 3999}}),
+                                0);
+            action->AddProperty(Simple("Color", 2300, kXiKindInteger), 0); // taken by no action
+            group->AddProperty(XiResProperty(action), 1);
+        };
+        lifecycle("OpenDatabase", 3129);
+        lifecycle("SaveDatabase", 3210);
+        lifecycle("DatabaseVersionGet", 3101);
+        auto transaction = [&](const char* name, XiResKeywordId code) {
+            auto action = Group(name, code);
+            action->SetRepeatable(true);
+            action->AddProperty(Simple("Database", 3024, kXiKindName), 0);
+            action->AddProperty(Simple("Unnamed", 3038, kXiKindBoolean), 0);
+            action->AddProperty(Simple("TableLevel", 3335, kXiKindBoolean), 0);
+            action->AddProperty(Simple("Notify", 3336, kXiKindBoolean), 0);
+            action->AddProperty(Simple("Statement", 3378, kXiKindExpression), 0);
+            group->AddProperty(XiResProperty(action), 1);
+        };
+        transaction("BeginTransaction", 3332);
+        transaction("EndTransaction", 3333);
+        transaction("AbortTransaction", 3334);
+        transaction("DatabaseExecute", 3383);
+        group->AddProperty(Simple("CloseDatabase", 3130, kXiKindName), 1);
+        group->AddProperty(Simple("DeleteDatabase", 3214, kXiKindName), 1);
+        group->AddProperty(Simple("DatabaseInsert", 3131, kXiKindName), 1);
+        group->AddProperty(Simple("DatabaseInsertKeepingKey", 3967, kXiKindName), 1);
+        group->AddProperty(Simple("DatabaseUpdate", 3132, kXiKindName), 1);
+        group->AddProperty(Simple("DatabaseDelete", 3133, kXiKindName), 1);
+        return group;
+    }();
+    return root;
+}
+
+constexpr const char* kShop = "Name(Shop) Version(\"3\") Table{Name(Items) Field{Name(Id) DataType(LongInt)}"
+                              " Field{Name(Label) DataType(VarString) Length(40)} Key{Part(Id) Sequential(TRUE)}}";
+constexpr const char* kOverwrite = "Database already exists.  Do you want to overwrite?";
+
+// Counts what a table tells its clients.
+class CountingClient : public XiDbClientImp {
+public:
+    void OnInsert(XiDbTableImp&, const XiDbRowImp&) override { ++inserts; }
+    void OnUpdate(XiDbTableImp&, const XiDbRowImp&, const XiDbRowImp&) override { ++updates; }
+    void OnDelete(XiDbTableImp&, const XiDbRowImp&) override { ++deletes; }
+    void OnRefresh(XiDbTableImp&, bool) override { ++refreshes; }
+    int32_t inserts = 0, updates = 0, deletes = 0, refreshes = 0;
+};
+
+// A window interface whose focused field keeps or gives up its edit.
+class FocusInterface : public XiCvInterfaceImp {
+public:
+    bool CanLeaveFocus() override { return letsGo; }
+    bool CanLeaveFocusByMove() override { return letsGo; }
+    bool letsGo = true;
+};
+
+// A table whose storage refuses to close.
+class StuckTable : public dbtest::TestTable {
+public:
+    StuckTable(const XiString& name, XiDbDatabaseImp* database) : TestTable(name.c_str(), database) {}
+    bool Close() override { return false; }
+};
+
+class DatabaseActionsTest : public runtimetest::RuntimeTest {
+protected:
+    void SetUp() override {
+        RuntimeTest::SetUp();
+        RegisterKFS2Database(kXiDbTypeFile);
+        ClearActionMakers();
+        ASSERT_TRUE(XiResActionGroupImp::Register(1030));
+        ASSERT_TRUE(RegisterScriptStatements());
+        ASSERT_TRUE(RegisterDatabaseActions());
+        SetActionErrors(XiError(actionErrors));
+        SetActionNoteErrors(XiError(notes));
+        shop = Define(kShop);
+        items = Table(shop, "Items");
+    }
+    void TearDown() override {
+        SetActionErrors(XiError());
+        SetActionNoteErrors(XiError());
+        ClearActionMakers();
+        SetGroupActionCreator(nullptr);
+        for (int32_t i = 0; i < Root().GetDatabaseCount(); ++i) {
+            XiDbDatabase database;
+            Root().GetDatabase(database, i);
+            if (database->IsOpen())
+                (void)database->CloseDiscard(true);
+        }
+        items.Reset();
+        shop.Reset();
+        RuntimeTest::TearDown();
+    }
+
+    // A file database of the root context from definition text.
+    XiDbDatabase Define(const char* text) {
+        XiDbDatabase made;
+        CreateDatabase(made, kXiDbTypeFile,
+                       *dbtest::ReaderOf(text, fileengtest::FileDatabaseSchema(), definitions, errors),
+                       XiHandle<XiDbContextImp>(application->GetRootContext()), kXiDbLoadProject, XiString());
+        EXPECT_TRUE(made.IsSet());
+        return made;
+    }
+    static XiHandle<XiDbTableImp> Table(const XiDbDatabase& database, const char* name) {
+        XiHandle<XiDbTableImp> table;
+        database->FindTable(table, XiString(name));
+        return table;
+    }
+    // The group of the text, bound in the context (the root by default).
+    XiResAction Load(const std::string& text, const XiResVariableContext& scope = XiResVariableContext()) {
+        const XiResVariableContext context = scope.IsSet() ? scope : XiResVariableContext(application->GetRootContext());
+        auto reader = dbtest::ReaderOf(text, StatementSchema(), context, loadErrors);
+        XiResAction group;
+        MakeGroupAction(group, *reader, context);
+        EXPECT_TRUE(group.IsSet());
+        if (group.IsSet())
+            group->Bind(context);
+        return group;
+    }
+    // The first statement of the group, run into a Boolean result.
+    static XiValue RunFirst(const XiResAction& group, const XiResVariableContext& context, int32_t type = kXiTypeBoolean) {
+        XiResAction first;
+        static_cast<XiResActionGroupImp*>(group.Get())->GetStatement(first, 0);
+        EXPECT_TRUE(first.IsSet());
+        XiValue result(XiValueType(XiMake<XiValueTypeImp>(type)));
+        EXPECT_EQ(first->Execute(context, result), kXiExecuteGoOn);
+        return result;
+    }
+    XiValue Run(const std::string& text, int32_t type = kXiTypeBoolean) {
+        return RunFirst(Load(text), XiResVariableContext(application->GetRootContext()), type);
+    }
+    bool RunTrue(const std::string& text) {
+        const XiValue result = Run(text);
+        return !result->IsNull() && result.AsBoolean();
+    }
+    // "code/id" of every message of the group.
+    static std::vector<std::string> Codes(const XiHandle<XiErrorGroupImp>& group) {
+        std::vector<std::string> out;
+        for (const dbtest::Reported& r : dbtest::ReportedOf(group))
+            out.push_back(std::to_string(r.code) + "/" + std::to_string(r.id));
+        return out;
+    }
+    // An access row "Item" over the table in a row scope of the root.
+    XiDbAccessRow Scope(XiDbTableImp& table, const char* name = "Item") {
+        auto row = XiMake<XiDbAccessRowImp>(XiString(name), table);
+        Root().PushSingleRowScope(row, XiDbView(), false, XiDbClient());
+        return row;
+    }
+    static void SetValues(const XiDbAccessRow& row, std::vector<const char*> values) {
+        for (size_t i = 0; i < values.size(); ++i) {
+            XiValueImp& value = *row->GetRow()->ColumnAt(static_cast<int32_t>(i))->GetValue();
+            if (values[i])
+                (void)value.AssignFrom(XiValue(values[i]));
+            else
+                value.SetNull(true);
+        }
+    }
+    static std::string Text(const XiDbRow& row, int32_t column) {
+        if (row.IsEmpty())
+            return "<none>";
+        XiValueImp& value = *row->ColumnAt(column)->GetValue();
+        XiString text;
+        value.ToString(text);
+        return value.IsNull() ? "null" : text.c_str();
+    }
+    int32_t RecordCount(XiDbTableImp& table) { return static_cast<int32_t>(table.GetRecordCount()); }
+
+    XiHandle<XiErrorGroupImp> actionErrors = XiMake<XiErrorGroupImp>(0);
+    XiHandle<XiErrorGroupImp> notes = XiMake<XiErrorGroupImp>(0);
+    XiHandle<XiErrorGroupImp> loadErrors = XiMake<XiErrorGroupImp>(0);
+    XiDbDatabase shop;
+    XiHandle<XiDbTableImp> items;
+};
+
+// --- Opening, creating, closing ------------------------------------------------------------
+
+TEST_F(DatabaseActionsTest, TheModeDecidesBetweenOpeningAndCreating) {
+    struct Case {
+        const char* name;
+        const char* mode;    // the property text, empty for none
+        bool exists;         // a database is stored at the path before
+        const char* answer;  // to the overwrite question
+        bool result;
+        bool asked;
+    } cases[] = {
+        {"default mode creates where none is", "", false, "", true, false},
+        {"open only refuses a missing one", "Mode(Open)", false, "", false, false},
+        {"create where none is", "Mode(Create)", false, "", true, false},
+        {"create over one asks, Overwrite", "Mode(Create)", true, "Overwrite", true, true},
+        {"create over one asks, Cancel", "Mode(Create)", true, "Cancel", false, true},
+        {"open or create opens one", "Mode(OpenOrCreate)", true, "", true, false},
+    };
+    int32_t round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = "shop" + std::to_string(round++);
+        if (c.exists) {
+            ASSERT_TRUE(shop->Create(XiString(path.c_str()), XiString(), XiString(), XiString()));
+            ASSERT_TRUE(shop->Close(true));
+        }
+        asked.clear();
+        answers = {c.answer};
+        EXPECT_EQ(RunTrue("OpenDatabase { Database(Shop) Path(\"" + path + "\") " + c.mode + " }"), c.result);
+        EXPECT_EQ(shop->IsOpen(), c.result);
+        EXPECT_EQ(asked, c.asked ? std::vector<std::string>{kOverwrite} : std::vector<std::string>{});
+        if (c.asked) {
+            ASSERT_GE(buttons.size(), 2u);
+            EXPECT_EQ(buttons[0], "Cancel");
+            EXPECT_EQ(buttons[1], "Overwrite");
+        }
+        if (shop->IsOpen()) {
+            EXPECT_STREQ(shop->GetFileName().c_str(), path.c_str());
+            ASSERT_TRUE(shop->Close(true));
+        }
+    }
+    // The refused open's error reached the note receiver (the default target).
+    EXPECT_FALSE(Codes(notes).empty());
+    EXPECT_TRUE(Codes(actionErrors).empty());
+}
+
+TEST_F(DatabaseActionsTest, ModeKeywordsAndDatabaseNamesAreCheckedWhileReading) {
+    XiResAction group = Load("OpenDatabase { Database(SHOP) Path(\"p\") Mode(Odd) Color(1) }"
+                             " OpenDatabase { Database(Nowhere) Path(\"p\") }"
+                             " CloseDatabase(Nowhere)");
+    const std::vector<std::string> expected = {"101/602", "101/618", "101/602", "101/602"};
+    EXPECT_EQ(Codes(loadErrors), expected);
+    XiResAction first, second, third;
+    auto* statements = static_cast<XiResActionGroupImp*>(group.Get());
+    statements->GetStatement(first, 0);
+    statements->GetStatement(second, 1);
+    statements->GetStatement(third, 2);
+    auto* open = static_cast<XiCvActionOpenDatabaseImp*>(first.Get());
+    EXPECT_EQ(open->database.Get(), shop.Get()) << "names ignore case";
+    EXPECT_EQ(open->mode, 2) << "an unknown mode keyword keeps the mode";
+    EXPECT_TRUE(static_cast<XiCvActionOpenDatabaseImp*>(second.Get())->database.IsNull());
+    // Unresolved databases give false on every run, without a message.
+    const XiResVariableContext root(application->GetRootContext());
+    XiValue result(true);
+    EXPECT_EQ(second->Execute(root, result), kXiExecuteGoOn);
+    EXPECT_FALSE(result.AsBoolean());
+    EXPECT_EQ(third->Execute(root, result), kXiExecuteGoOn);
+    EXPECT_FALSE(result.AsBoolean());
+    EXPECT_TRUE(Codes(notes).empty());
+    EXPECT_TRUE(Codes(actionErrors).empty());
+    // A Save is not of the Open's kind.
+    XiResAction save = Load("SaveDatabase { Database(Shop) }");
+    XiResAction saveAction;
+    static_cast<XiResActionGroupImp*>(save.Get())->GetStatement(saveAction, 0);
+    EXPECT_FALSE(saveAction->IsKindOf(XiCvActionOpenDatabaseImp::StaticTypeId()));
+}
+
+TEST_F(DatabaseActionsTest, TheWorkingCopyArgumentHoldsForItsOpenOnly) {
+    ASSERT_FALSE(shop->GetRequestedCopyMode());
+    ASSERT_TRUE(RunTrue("OpenDatabase { Database(Shop) Path(\"wc\") WorkingCopy(TRUE) }"));
+    EXPECT_TRUE(shop->IsCopyMode()) << "this open works on a copy";
+    EXPECT_FALSE(shop->GetRequestedCopyMode()) << "the requested flag is back as it was";
+    EXPECT_FALSE(shop->GetOpenActionOption() == false) << "the store flag defaults to true";
+    EXPECT_FALSE(shop->HasReferenceOption()) << "the schema flag defaults to false";
+    ASSERT_TRUE(shop->Close(true));
+    ASSERT_TRUE(RunTrue("OpenDatabase { Database(Shop) Path(\"wc\") StoreFlag(FALSE) SchemaFlag(TRUE) }"));
+    EXPECT_FALSE(shop->IsCopyMode());
+    EXPECT_FALSE(shop->GetOpenActionOption());
+    EXPECT_TRUE(shop->HasReferenceOption());
+}
+
+TEST_F(DatabaseActionsTest, OpeningAnOpenDatabaseClosesItFirstUnlessTheUserCancels) {
+    ASSERT_TRUE(RunTrue("OpenDatabase { Database(Shop) Path(\"first\") }"));
+    // Unchanged: closed without a question, opened on the new path.
+    shop->SetChanged(false);
+    asked.clear();
+    ASSERT_TRUE(RunTrue("OpenDatabase { Database(Shop) Path(\"second\") }"));
+    EXPECT_TRUE(asked.empty()) << testing::PrintToString(asked);
+    EXPECT_STREQ(shop->GetFileName().c_str(), "second");
+    // Changed: the save question first; Cancel keeps it open where it was.
+    shop->SetChanged(true);
+    answers = {"Cancel"};
+    EXPECT_FALSE(RunTrue("OpenDatabase { Database(Shop) Path(\"third\") }"));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(buttons, (std::vector<std::string>{"Save", "Cancel", "Discard"}));
+    EXPECT_TRUE(shop->IsOpen());
+    EXPECT_STREQ(shop->GetFileName().c_str(), "second");
+}
+
+TEST_F(DatabaseActionsTest, CloseAnswersFalseOnlyWhenTheUserCancels) {
+    struct Case {
+        const char* name;
+        bool changed;
+        const char* answer;
+        bool result;
+        bool stillOpen;
+    } cases[] = {
+        {"unchanged", false, "", true, false},
+        {"changed, Save", true, "Save", true, false},
+        {"changed, Discard", true, "Discard", true, false},
+        {"changed, Cancel", true, "Cancel", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!shop->IsOpen()) {
+            ASSERT_TRUE(RunTrue("OpenDatabase { Database(Shop) Path(\"shop\") WorkingCopy(TRUE) }"));
+        }
+        shop->SetChanged(c.changed);
+        asked.clear();
+        answers = {c.answer};
+        EXPECT_EQ(RunTrue("CloseDatabase(Shop)"), c.result);
+        EXPECT_EQ(shop->IsOpen(), c.stillOpen);
+        EXPECT_EQ(asked.size(), c.changed ? 1u : 0u);
+    }
+    // Not open: true at once.
+    ASSERT_TRUE(shop->CloseDiscard(true));
+    EXPECT_TRUE(RunTrue("CloseDatabase(Shop)"));
+}
+
+// A database whose engine close fails: the close counts, the failure is
+// shown, and DeleteDatabase deletes nothing.
+TEST_F(DatabaseActionsTest, AFailedEngineCloseIsShownAndStopsTheDelete) {
+    auto stuck = XiMake<XiDbDatabaseImp>(XiString("Stuck"), XiHandle<XiDbContextImp>(application->GetRootContext()),
+                                         kXiDbLoadProject);
+    ASSERT_TRUE(stuck->AddTable(XiMake<StuckTable>(XiString("T"), stuck.Get())));
+    ASSERT_TRUE(stuck->Open(XiString("stuck"), XiString(), XiString(), XiString()));
+    asked.clear();
+    EXPECT_TRUE(RunTrue("CloseDatabase(Stuck)"));
+    EXPECT_FALSE(stuck->IsOpen());
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back(), "Failed to close database.");
+
+    ASSERT_TRUE(shop->Create(XiString("kept"), XiString(), XiString(), XiString()));
+    ASSERT_TRUE(shop->Close(true));
+    ASSERT_TRUE(fileengtest::FileExists("kept.dat"));
+    // The same failing close inside DeleteDatabase: false, nothing deleted.
+    ASSERT_TRUE(stuck->Open(XiString("kept"), XiString(), XiString(), XiString()));
+    EXPECT_FALSE(RunTrue("DeleteDatabase(Stuck)"));
+    EXPECT_TRUE(fileengtest::FileExists("kept.dat"));
+}
+
+TEST_F(DatabaseActionsTest, DeleteClosesAndDeletesTheStorageAtTheLastPath) {
+    ASSERT_TRUE(RunTrue("OpenDatabase { Database(Shop) Path(\"gone\") WorkingCopy(TRUE) }"));
+    ASSERT_TRUE(fileengtest::FileExists("gone.dat"));
+    // Cancelled save question: nothing deleted.
+    shop->SetChanged(true);
+    answers = {"Cancel"};
+    EXPECT_FALSE(RunTrue("DeleteDatabase(Shop)"));
+    EXPECT_TRUE(shop->IsOpen());
+    EXPECT_TRUE(fileengtest::FileExists("gone.dat"));
+    answers = {"Discard"};
+    EXPECT_TRUE(RunTrue("DeleteDatabase(Shop)"));
+    EXPECT_FALSE(shop->IsOpen());
+    EXPECT_FALSE(fileengtest::FileExists("gone.dat"));
+    // A database never opened has no path: it closes and answers true.
+    XiDbDatabase fresh = Define("Name(Fresh) Version(\"1\")");
+    EXPECT_TRUE(RunTrue("DeleteDatabase(Fresh)"));
+}
+
+TEST_F(DatabaseActionsTest, VersionGetReadsTheStoredVersionWithoutOpening) {
+    ASSERT_TRUE(shop->Create(XiString("versioned"), XiString(), XiString(), XiString()));
+    ASSERT_TRUE(shop->Close(true));
+    XiValue version = Run("DatabaseVersionGet { Database(Shop) Path(\"versioned\") }", kXiTypeVarString);
+    EXPECT_FALSE(version->IsNull());
+    EXPECT_STREQ(version.AsString().c_str(), "3");
+    EXPECT_FALSE(shop->IsOpen());
+    // No database there: null, the engine's error at the action receiver.
+    version = Run("DatabaseVersionGet { Database(Shop) Path(\"missing\") }", kXiTypeVarString);
+    EXPECT_TRUE(version->IsNull());
+    EXPECT_FALSE(Codes(actionErrors).empty());
+    // A database that reads no info record (the plain kind): null.
+    auto plain = XiMake<XiDbDatabaseImp>(XiString("Plain"), XiHandle<XiDbContextImp>(application->GetRootContext()),
+                                         kXiDbLoadProject);
+    EXPECT_TRUE(Run("DatabaseVersionGet { Database(Plain) Path(\"versioned\") }", kXiTypeVarString)->IsNull());
+    // Without a path: null.
+    EXPECT_TRUE(Run("DatabaseVersionGet { Database(Shop) }", kXiTypeVarString)->IsNull());
+}
+
+TEST_F(DatabaseActionsTest, SaveWritesTheWorkingCopyBackAndObeysTheSaveSetting) {
+    ASSERT_TRUE(RunTrue("OpenDatabase { Database(Shop) Path(\"saved\") WorkingCopy(TRUE) }"));
+    application->SetSaveAllowed(false);
+    EXPECT_FALSE(RunTrue("SaveDatabase { Database(Shop) }"));
+    application->SetSaveAllowed(true);
+    EXPECT_TRUE(RunTrue("SaveDatabase { Database(Shop) }"));
+    EXPECT_TRUE(shop->IsOpen());
+    EXPECT_TRUE(RunTrue("SaveDatabase { Database(Shop) Path(\"elsewhere\") }"));
+    EXPECT_STREQ(shop->GetFileName().c_str(), "elsewhere");
+    EXPECT_TRUE(fileengtest::FileExists("elsewhere.dat"));
+}
+
+TEST_F(DatabaseActionsTest, ADestroyedDatabaseLeavesItsActionsWithNothingToDo) {
+    XiDbDatabase doomed = Define("Name(Doomed) Version(\"1\")");
+    XiResAction group = Load("CloseDatabase(Doomed) EndTransaction { Database(Doomed) }"
+                             " DatabaseVersionGet { Database(Doomed) Path(\"x\") }");
+    XiResAction close, end, version;
+    auto* statements = static_cast<XiResActionGroupImp*>(group.Get());
+    statements->GetStatement(close, 0);
+    statements->GetStatement(end, 1);
+    statements->GetStatement(version, 2);
+    XiResAction cloned;
+    close->Clone(cloned);
+    EXPECT_EQ(doomed->GetWeakRefCount(), 4) << "the clone holds it too";
+    Root().RemoveDatabase(doomed.Get());
+    doomed.Reset();
+    const XiResVariableContext root(application->GetRootContext());
+    for (const XiResAction& action : {close, cloned, end}) {
+        XiValue result(true);
+        EXPECT_EQ(action->Execute(root, result), kXiExecuteGoOn);
+        EXPECT_FALSE(result.AsBoolean());
+    }
+    XiValue text(XiString("x"));
+    EXPECT_EQ(version->Execute(root, text), kXiExecuteGoOn);
+    EXPECT_TRUE(text->IsNull());
+    EXPECT_TRUE(Codes(notes).empty());
+    EXPECT_TRUE(Codes(actionErrors).empty());
+}
+
+// --- Transactions -------------------------------------------------------------------------
+
+TEST_F(DatabaseActionsTest, NestedLevelsTellTheClientsOnceAtTheOutermostEnd) {
+    ASSERT_TRUE(RunTrue("OpenDatabase { Database(Shop) Path(\"tx\") }"));
+    auto client = XiMake<CountingClient>();
+    items->AddClient(client, XiDbRow(), XiExpr(), 31);
+    XiDbAccessRow item = Scope(*items);
+    EXPECT_FALSE(RunTrue("EndTransaction { Database(Shop) }")) << "no level";
+    EXPECT_FALSE(RunTrue("AbortTransaction { Database(Shop) }")) << "no level";
+    ASSERT_TRUE(RunTrue("BeginTransaction { Database(Shop) }"));
+    ASSERT_TRUE(RunTrue("BeginTransaction { Database(Shop) }"));
+    SetValues(item, {nullptr, "one"});
+    ASSERT_TRUE(RunTrue("DatabaseInsert(Item)"));
+    EXPECT_EQ(client->inserts, 0) << "the action's own level is inside the project's";
+    ASSERT_TRUE(RunTrue("EndTransaction { Database(Shop) }"));
+    EXPECT_EQ(client->inserts, 0);
+    ASSERT_TRUE(RunTrue("EndTransaction { Database(Shop) }"));
+    EXPECT_EQ(client->inserts, 1);
+    // Without notify the row is written and nobody is told.
+    ASSERT_TRUE(RunTrue("BeginTransaction { Database(Shop) }"));
+    SetValues(item, {nullptr, "two"});
+    ASSERT_TRUE(RunTrue("DatabaseInsert(Item)"));
+    ASSERT_TRUE(RunTrue("EndTransaction { Database(Shop) Notify(FALSE) }"));
+    EXPECT_EQ(client->inserts, 1);
+    EXPECT_EQ(RecordCount(*items), 2);
+    items->RemoveClient(client.Get());
+}
+
+TEST_F(DatabaseActionsTest, ATableLevelTransactionTellsOnceForTheTable) {
+    // The memory table lives in the plain default database of the root.
+    XiDbDatabase work;
+    Root().GetWorkDatabase(work);
+    auto notes_ = XiMake<XiDbMemoryTableImp>(XiString("Notes"), work.Get(), false);
+    ASSERT_TRUE(notes_->AddField(
+        XiMake<XiDbFieldImp>(XiString("Id"), XiValueType(XiMake<XiDbDomainImp>(kXiTypeLongInt))), true));
+    auto key = XiMake<XiDbKeyImp>(XiString("Primary"), false);
+    key->AddField(XiMake<XiDbIndexFieldImp>(XiDbField(notes_->FieldAt(0)), false));
+    key->SetSequential(true);
+    ASSERT_TRUE(notes_->AddKey(key));
+    ASSERT_TRUE(work->AddTable(notes_));
+    auto client = XiMake<CountingClient>();
+    notes_->AddClient(client, XiDbRow(), XiExpr(), 31);
+    XiDbAccessRow note = Scope(*notes_, "Note");
+    const std::string name = work->GetName().IsEmpty() ? "Unnamed(TRUE)" : "Database(" + std::string(work->GetName().c_str()) + ")";
+
+    ASSERT_TRUE(RunTrue("BeginTransaction { " + name + " TableLevel(TRUE) }"));
+    XiResAction insert = Load("DatabaseInsert(Note)");
+    for (int32_t i = 0; i < 300; ++i)
+        ASSERT_TRUE(RunFirst(insert, XiResVariableContext(application->GetRootContext())).AsBoolean());
+    ASSERT_TRUE(RunTrue("EndTransaction { " + name + " }"));
+    EXPECT_EQ(client->inserts, 0);
+    EXPECT_EQ(client->refreshes, 1) << "one whole-table change for the table";
+    EXPECT_EQ(RecordCount(*notes_), 300);
+
+    notes_->RemoveClient(client.Get());
+}
+
+TEST_F(DatabaseActionsTest, AbortUndoesTheWritesOfTheLevel) {
+    ASSERT_TRUE(RunTrue("OpenDatabase { Database(Shop) Path(\"abort\") }"));
+    XiDbAccessRow item = Scope(*items);
+    SetValues(item, {nullptr, "kept"});
+    ASSERT_TRUE(RunTrue("DatabaseInsert(Item)"));
+    ASSERT_TRUE(RunTrue("BeginTransaction { Database(Shop) }"));
+    SetValues(item, {nullptr, "dropped"});
+    ASSERT_TRUE(RunTrue("DatabaseInsert(Item)"));
+    ASSERT_TRUE(RunTrue("DatabaseInsert(Item)"));
+    EXPECT_EQ(RecordCount(*items), 3);
+    ASSERT_TRUE(RunTrue("AbortTransaction { Database(Shop) }"));
+    EXPECT_EQ(RecordCount(*items), 1);
+    EXPECT_FALSE(RunTrue("AbortTransaction { Database(Shop) }")) << "no level left";
+}
+
+TEST_F(DatabaseActionsTest, DatabaseExecuteRunsOnlyOnAnSqlEngine) {
+    ASSERT_TRUE(RunTrue("OpenDatabase { Database(Shop) Path(\"exec\") }"));
+    EXPECT_FALSE(RunTrue("DatabaseExecute { Database(Shop) Statement(\"DELETE FROM Items\") }"));
+    EXPECT_FALSE(RunTrue("DatabaseExecute { Database(Shop) }")) << "no statement";
+}
+
+// --- Record writing ----------------------------------------------------------------------
+
+TEST_F(DatabaseActionsTest, InsertNumbersTheSequentialKeyAsItsCodeSays) {
+    ASSERT_TRUE(RunTrue("OpenDatabase { Database(Shop) Path(\"keys\") }"));
+    XiDbAccessRow item = Scope(*items);
+    item->KeepSavedRow();
+    struct Case {
+        const char* name;
+        const char* statement;
+        const char* given; // the key the row holds, nullptr for null
+        const char* expected;
+    } cases[] = {
+        {"renumbers a given key", "DatabaseInsert(Item)", "40", "1"},
+        {"keeps a given key", "DatabaseInsertKeepingKey(Item)", "40", "40"},
+        {"numbers a null key", "DatabaseInsert(Item)", nullptr, "41"},
+        {"numbers a null key, keeping", "DatabaseInsertKeepingKey(Item)", nullptr, "42"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetValues(item, {c.given, "x"});
+        ASSERT_TRUE(RunTrue(c.statement)) << testing::PrintToString(Codes(actionErrors));
+        EXPECT_EQ(Text(item->GetRow(), 0), c.expected);
+        EXPECT_EQ(Text(item->GetSavedRow(), 0), c.expected) << "the source row shows the key";
+    }
+    EXPECT_EQ(RecordCount(*items), 4);
+}
+
+TEST_F(DatabaseActionsTest, ARefusedWriteForwardsTheTablesErrorAndClearsIt) {
+    ASSERT_TRUE(RunTrue("OpenDatabase { Database(Shop) Path(\"dup\") }"));
+    XiDbAccessRow item = Scope(*items);
+    SetValues(item, {"5", "x"});
+    ASSERT_TRUE(RunTrue("DatabaseInsertKeepingKey(Item)"));
+    EXPECT_FALSE(RunTrue("DatabaseInsertKeepingKey(Item)")) << "a duplicate key";
+    EXPECT_FALSE(Codes(actionErrors).empty());
+    EXPECT_EQ(items->GetErrorReceiver()->GetCode(), 0) << "the table's receiver is empty again";
+    EXPECT_EQ(RecordCount(*items), 1);
+}
+
+TEST_F(DatabaseActionsTest, UpdateAndDeleteNeedTheRecordAsRead) {
+    ASSERT_TRUE(RunTrue("OpenDatabase { Database(Shop) Path(\"upd\") }"));
+    XiDbAccessRow item = Scope(*items);
+    SetValues(item, {"7", "first"});
+    EXPECT_FALSE(RunTrue("DatabaseUpdate(Item)")) << "no source row";
+    EXPECT_FALSE(RunTrue("DatabaseDelete(Item)")) << "no source row";
+    item->KeepSavedRow();
+    ASSERT_TRUE(RunTrue("DatabaseInsertKeepingKey(Item)"));
+    // Two updates in a row: the second starts from the first's record.
+    SetValues(item, {"7", "second"});
+    ASSERT_TRUE(RunTrue("DatabaseUpdate(Item)")) << testing::PrintToString(Codes(actionErrors));
+    EXPECT_EQ(Text(item->GetSavedRow(), 1), "second");
+    SetValues(item, {"7", "third"});
+    ASSERT_TRUE(RunTrue("DatabaseUpdate(Item)")) << testing::PrintToString(Codes(actionErrors));
+    // A null key part in the source row: false, no message, nothing deleted.
+    item->GetSavedRow()->ColumnAt(0)->GetValue()->SetNull(true);
+    EXPECT_FALSE(RunTrue("DatabaseDelete(Item)"));
+    EXPECT_TRUE(Codes(actionErrors).empty());
+    EXPECT_EQ(RecordCount(*items), 1);
+    item->KeepSavedRow();
+    ASSERT_TRUE(RunTrue("DatabaseDelete(Item)"));
+    EXPECT_EQ(RecordCount(*items), 0);
+    EXPECT_EQ(Text(item->GetRow(), 1), "third") << "the row still shows the deleted record";
+}
+
+TEST_F(DatabaseActionsTest, AFieldThatKeepsItsEditStopsTheWriteBeforeAnyTransaction) {
+    ASSERT_TRUE(RunTrue("OpenDatabase { Database(Shop) Path(\"focus\") }"));
+    auto window = XiMake<FocusInterface>();
+    XiCvContextImp& context = *window->GetContext();
+    auto row = XiMake<XiDbAccessRowImp>(XiString("Item"), *items);
+    context.PushSingleRowScope(row, XiDbView(), false, XiDbClient());
+    SetValues(row, {"3", "x"});
+    const XiResVariableContext scope(window->GetContext());
+    XiResAction group = Load("DatabaseInsertKeepingKey(Item) OpenDatabase { Database(Shop) Path(\"other\") }", scope);
+    window->letsGo = false;
+    EXPECT_FALSE(RunFirst(group, scope).AsBoolean());
+    EXPECT_EQ(Codes(actionErrors), std::vector<std::string>{"106/2138"});
+    EXPECT_EQ(RecordCount(*items), 0);
+    EXPECT_EQ(shop->GetDeferredLevelCount() + shop->GetEngineLevelCount(), 0);
+    XiResAction open;
+    static_cast<XiResActionGroupImp*>(group.Get())->GetStatement(open, 1);
+    XiValue result(true);
+    EXPECT_EQ(open->Execute(scope, result), kXiExecuteGoOn);
+    EXPECT_FALSE(result.AsBoolean()) << "the open gives up too";
+    EXPECT_STREQ(shop->GetFileName().c_str(), "focus");
+    window->letsGo = true;
+    EXPECT_TRUE(RunFirst(group, scope).AsBoolean());
+    EXPECT_EQ(RecordCount(*items), 1);
+}
+
+TEST_F(DatabaseActionsTest, AClonedWriterWritesOnlyOnceBound) {
+    ASSERT_TRUE(RunTrue("OpenDatabase { Database(Shop) Path(\"clone\") }"));
+    XiDbAccessRow item = Scope(*items);
+    SetValues(item, {nullptr, "x"});
+    XiResAction group = Load("DatabaseInsert(Item) DatabaseInsert(Nobody)");
+    EXPECT_EQ(Codes(loadErrors), std::vector<std::string>{"101/2029"});
+    XiResAction insert, cloned;
+    static_cast<XiResActionGroupImp*>(group.Get())->GetStatement(insert, 0);
+    insert->Clone(cloned);
+    const XiResVariableContext root(application->GetRootContext());
+    XiValue result(true);
+    EXPECT_EQ(cloned->Execute(root, result), kXiExecuteGoOn);
+    EXPECT_FALSE(result.AsBoolean());
+    cloned->Bind(root);
+    EXPECT_EQ(cloned->Execute(root, result), kXiExecuteGoOn);
+    EXPECT_TRUE(result.AsBoolean());
+    // The default constructor of the list actions: the row is set later.
+    XiCvActionDatabaseInsertImp listInsert;
+    listInsert.row.Set(XiString("item"), XiError());
+    listInsert.Bind(root);
+    EXPECT_EQ(listInsert.Execute(root, result), kXiExecuteGoOn);
+    EXPECT_TRUE(result.AsBoolean());
+    EXPECT_EQ(RecordCount(*items), 2);
+}
+
+} // namespace
