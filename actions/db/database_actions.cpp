@@ -1,6 +1,7 @@
 #include "actions/db/database_actions.h"
 
 #include "actions/db/action_frame.h"
+#include "actions/db/navigation_actions.h"
 #include "actions/db/record_actions.h"
 #include "core/defs/resource_reader.h"
 #include "core/xin_services.h"
@@ -475,6 +476,7 @@ bool RegisterDatabaseActions() {
     all = RegisterAction(kCodeOpen, Create<XiCvActionOpenDatabaseImp>) && all;
     all = RegisterAction(kCodeClose, Create<XiCvActionCloseDatabaseImp>) && all;
     all = RegisterRecordActions() && all;
+    all = RegisterNavigationActions() && all;
     all = RegisterAction(kCodeSave, Create<XiCvActionSaveDatabaseImp>) && all;
     all = RegisterAction(kCodeDelete, Create<XiCvActionDeleteDatabaseImp>) && all;
     all = RegisterAction(kCodeBegin, Create<XiCvActionBeginTransactionImp>) && all;

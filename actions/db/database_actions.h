@@ -187,5 +187,5 @@ public:
 };
 
 // Registers the database statements (lifecycle, transactions, record
-// writing) with the action factory; false when a code was taken.
+// writing, navigation) with the action factory; false when a code was taken.
 [[nodiscard]] bool RegisterDatabaseActions();

@@ -73,6 +73,11 @@ XiHandle<XiResCompositePropertyImp> StatementSchema() {
         group->AddProperty(Simple("DatabaseInsertKeepingKey", 3967, kXiKindName), 1);
         group->AddProperty(Simple("DatabaseUpdate", 3132, kXiKindName), 1);
         group->AddProperty(Simple("DatabaseDelete", 3133, kXiKindName), 1);
+        group->AddProperty(Simple("First", 3215, kXiKindName), 1);
+        group->AddProperty(Simple("Last", 3504, kXiKindName), 1);
+        group->AddProperty(Simple("Next", 3185, kXiKindName), 1);
+        group->AddProperty(Simple("Prev", 3186, kXiKindName), 1);
+        group->AddProperty(Simple("ClearTable", 3145, kXiKindName), 1);
         return group;
     }();
     return root;
@@ -209,6 +214,30 @@ protected:
         return value.IsNull() ? "null" : text.c_str();
     }
     int32_t RecordCount(XiDbTableImp& table) { return static_cast<int32_t>(table.GetRecordCount()); }
+    // A memory table "Notes" (Id LongInt Sequential key, Label VarString) in
+    // the root's plain work database.
+    XiHandle<XiDbTableImp> MemoryNotes() {
+        XiDbDatabase work;
+        Root().GetWorkDatabase(work);
+        auto table = XiMake<XiDbMemoryTableImp>(XiString("Notes"), work.Get(), false);
+        const int32_t types[] = {kXiTypeLongInt, kXiTypeVarString};
+        const char* names[] = {"Id", "Label"};
+        for (int i = 0; i < 2; ++i)
+            EXPECT_TRUE(table->AddField(
+                XiMake<XiDbFieldImp>(XiString(names[i]), XiValueType(XiMake<XiDbDomainImp>(types[i]))), true));
+        auto key = XiMake<XiDbKeyImp>(XiString("Primary"), false);
+        key->AddField(XiMake<XiDbIndexFieldImp>(XiDbField(table->FieldAt(0)), false));
+        key->SetSequential(true);
+        EXPECT_TRUE(table->AddKey(key));
+        EXPECT_TRUE(work->AddTable(table));
+        return table;
+    }
+    // The statement's database property for the work database.
+    std::string WorkDatabase() {
+        XiDbDatabase work;
+        Root().GetWorkDatabase(work);
+        return work->GetName().IsEmpty() ? "Unnamed(TRUE)" : "Database(" + std::string(work->GetName().c_str()) + ")";
+    }
 
     XiHandle<XiErrorGroupImp> actionErrors = XiMake<XiErrorGroupImp>(0);
     XiHandle<XiErrorGroupImp> notes = XiMake<XiErrorGroupImp>(0);
@@ -483,21 +512,11 @@ TEST_F(DatabaseActionsTest, NestedLevelsTellTheClientsOnceAtTheOutermostEnd) {
 }
 
 TEST_F(DatabaseActionsTest, ATableLevelTransactionTellsOnceForTheTable) {
-    // The memory table lives in the plain default database of the root.
-    XiDbDatabase work;
-    Root().GetWorkDatabase(work);
-    auto notes_ = XiMake<XiDbMemoryTableImp>(XiString("Notes"), work.Get(), false);
-    ASSERT_TRUE(notes_->AddField(
-        XiMake<XiDbFieldImp>(XiString("Id"), XiValueType(XiMake<XiDbDomainImp>(kXiTypeLongInt))), true));
-    auto key = XiMake<XiDbKeyImp>(XiString("Primary"), false);
-    key->AddField(XiMake<XiDbIndexFieldImp>(XiDbField(notes_->FieldAt(0)), false));
-    key->SetSequential(true);
-    ASSERT_TRUE(notes_->AddKey(key));
-    ASSERT_TRUE(work->AddTable(notes_));
+    XiHandle<XiDbTableImp> notes_ = MemoryNotes();
     auto client = XiMake<CountingClient>();
     notes_->AddClient(client, XiDbRow(), XiExpr(), 31);
     XiDbAccessRow note = Scope(*notes_, "Note");
-    const std::string name = work->GetName().IsEmpty() ? "Unnamed(TRUE)" : "Database(" + std::string(work->GetName().c_str()) + ")";
+    const std::string name = WorkDatabase();
 
     ASSERT_TRUE(RunTrue("BeginTransaction { " + name + " TableLevel(TRUE) }"));
     XiResAction insert = Load("DatabaseInsert(Note)");
@@ -536,27 +555,34 @@ TEST_F(DatabaseActionsTest, DatabaseExecuteRunsOnlyOnAnSqlEngine) {
 
 TEST_F(DatabaseActionsTest, InsertNumbersTheSequentialKeyAsItsCodeSays) {
     ASSERT_TRUE(RunTrue("OpenDatabase { Database(Shop) Path(\"keys\") }"));
-    XiDbAccessRow item = Scope(*items);
-    item->KeepSavedRow();
-    struct Case {
-        const char* name;
-        const char* statement;
-        const char* given; // the key the row holds, nullptr for null
-        const char* expected;
-    } cases[] = {
-        {"renumbers a given key", "DatabaseInsert(Item)", "40", "1"},
-        {"keeps a given key", "DatabaseInsertKeepingKey(Item)", "40", "40"},
-        {"numbers a null key", "DatabaseInsert(Item)", nullptr, "41"},
-        {"numbers a null key, keeping", "DatabaseInsertKeepingKey(Item)", nullptr, "42"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        SetValues(item, {c.given, "x"});
-        ASSERT_TRUE(RunTrue(c.statement)) << testing::PrintToString(Codes(actionErrors));
-        EXPECT_EQ(Text(item->GetRow(), 0), c.expected);
-        EXPECT_EQ(Text(item->GetSavedRow(), 0), c.expected) << "the source row shows the key";
+    XiHandle<XiDbTableImp> notes_ = MemoryNotes();
+    for (XiDbTableImp* table : {items.Get(), notes_.Get()}) {
+        SCOPED_TRACE(table->GetName().c_str());
+        const std::string rowName = std::string("Row") + table->GetName().c_str();
+        XiDbAccessRow row = Scope(*table, rowName.c_str());
+        row->KeepSavedRow();
+        struct Case {
+            const char* name;
+            const char* statement;
+            const char* given; // the key the row holds, nullptr for null
+            const char* expected;
+        } cases[] = {
+            {"renumbers a given key", "DatabaseInsert", "40", "1"},
+            {"keeps a given key", "DatabaseInsertKeepingKey", "40", "40"},
+            {"numbers a null key", "DatabaseInsert", nullptr, "41"},
+            {"keeps a lower given key", "DatabaseInsertKeepingKey", "7", "7"},
+            {"numbers a null key, keeping", "DatabaseInsertKeepingKey", nullptr, "42"},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            SetValues(row, {c.given, "x"});
+            ASSERT_TRUE(RunTrue(std::string(c.statement) + "(" + rowName + ")"))
+                << testing::PrintToString(Codes(actionErrors));
+            EXPECT_EQ(Text(row->GetRow(), 0), c.expected);
+            EXPECT_EQ(Text(row->GetSavedRow(), 0), c.expected) << "the source row shows the key";
+        }
+        EXPECT_EQ(RecordCount(*table), 5);
     }
-    EXPECT_EQ(RecordCount(*items), 4);
 }
 
 TEST_F(DatabaseActionsTest, ARefusedWriteForwardsTheTablesErrorAndClearsIt) {
@@ -643,6 +669,103 @@ TEST_F(DatabaseActionsTest, AClonedWriterWritesOnlyOnceBound) {
     EXPECT_EQ(listInsert.Execute(root, result), kXiExecuteGoOn);
     EXPECT_TRUE(result.AsBoolean());
     EXPECT_EQ(RecordCount(*items), 2);
+}
+
+// --- Navigation and clearing ----------------------------------------------------------
+
+// The file table with three records under a view whose rows are a scope of
+// the root; lists refreshed are counted.
+class NavigationTest : public DatabaseActionsTest {
+protected:
+    void SetUp() override {
+        DatabaseActionsTest::SetUp();
+        ASSERT_TRUE(RunTrue("OpenDatabase { Database(Shop) Path(\"nav\") }"));
+        view = XiMake<XiDbViewImp>(*items);
+        view->Bind(XiResScope(application->GetRootContext()));
+        Root().PushRowScope(view->GetRowGroup(), view, XiDbClient(), XiError(), XiResAction());
+        XiCvContextHooks hooks = GetContextHooks();
+        hooks.refreshListsOfTable = [](XiCvContextImp&, const XiString&) { ++Refreshed(); };
+        savedHooks = SetContextHooks(hooks);
+        Refreshed() = 0;
+    }
+    void TearDown() override {
+        SetContextHooks(savedHooks);
+        view.Reset();
+        DatabaseActionsTest::TearDown();
+    }
+    void Fill(int32_t count) {
+        ASSERT_TRUE(shop->BeginTransaction(false));
+        for (int32_t i = 1; i <= count; ++i) {
+            const std::string label = "record " + std::to_string(i);
+            XiDbRow row = dbtest::RowOf(*items, {nullptr, label.c_str()});
+            ASSERT_TRUE(items->InsertRecord(*row, false));
+        }
+        ASSERT_TRUE(shop->EndTransaction(true));
+    }
+    std::string Shown() { return Text(view->GetRowGroup()->GetFirstRow(), 1); }
+    static int32_t& Refreshed() {
+        static int32_t count = 0;
+        return count;
+    }
+    XiDbView view;
+    XiCvContextHooks savedHooks;
+};
+
+TEST_F(NavigationTest, TheRowWalksTheViewAndStaysAtItsEnds) {
+    Fill(3);
+    struct Step {
+        const char* statement;
+        bool result;
+        const char* shown;
+    } steps[] = {
+        {"First(Items)", true, "record 1"}, {"Prev(Items)", false, "record 1"}, {"Next(items)", true, "record 2"},
+        {"Last(Items)", true, "record 3"},  {"Next(Items)", false, "record 3"}, {"Prev(Items)", true, "record 2"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.statement);
+        EXPECT_EQ(RunTrue(step.statement), step.result);
+        EXPECT_EQ(Shown(), step.shown);
+    }
+    EXPECT_TRUE(Codes(loadErrors).empty());
+}
+
+TEST_F(NavigationTest, FirstOnAnEmptyViewBlanksTheRowAndRefreshesItsLists) {
+    SetValues(XiDbAccessRow(view->GetRowGroup()->AccessRowAt(0)), {"9", "stale"});
+    EXPECT_FALSE(RunTrue("First(Items)"));
+    EXPECT_EQ(Shown(), "null");
+    EXPECT_EQ(Refreshed(), 1);
+    EXPECT_FALSE(RunTrue("Last(Items)"));
+    EXPECT_FALSE(RunTrue("Next(Items)"));
+    EXPECT_EQ(Refreshed(), 2) << "Next leaves the row alone";
+}
+
+TEST_F(NavigationTest, AnUnknownRowIsReportedAndAKeptEditStopsTheMove) {
+    Fill(2);
+    XiResAction missing = Load("First(Nobody)");
+    EXPECT_EQ(Codes(loadErrors), std::vector<std::string>{"101/2029"});
+    EXPECT_FALSE(RunFirst(missing, XiResVariableContext(application->GetRootContext())).AsBoolean());
+
+    auto window = XiMake<FocusInterface>();
+    const XiResVariableContext scope(window->GetContext());
+    XiResAction first = Load("First(Items)", scope);
+    window->letsGo = false;
+    EXPECT_FALSE(RunFirst(first, scope).AsBoolean());
+    EXPECT_EQ(Refreshed(), 0) << "no move";
+    window->letsGo = true;
+    EXPECT_TRUE(RunFirst(first, scope).AsBoolean());
+    EXPECT_EQ(Shown(), "record 1");
+}
+
+TEST_F(NavigationTest, ClearTableDeletesEveryRecordOfTheNamedTable) {
+    Fill(3);
+    XiResAction clear = Load("ClearTable(Items) ClearTable(Nowhere)");
+    EXPECT_EQ(Codes(loadErrors), std::vector<std::string>{"101/602"});
+    XiResAction first;
+    static_cast<XiResActionGroupImp*>(clear.Get())->GetStatement(first, 0);
+    XiValue result(true);
+    EXPECT_EQ(first->Execute(XiResVariableContext(application->GetRootContext()), result), kXiExecuteGoOn);
+    EXPECT_TRUE(result.AsBoolean()) << "no result is stored";
+    EXPECT_EQ(RecordCount(*items), 0);
 }
 
 } // namespace
