@@ -142,7 +142,8 @@ Round InsertPhase(Runtime& r, XiDbTableImp& table, const char* database, const c
     r.RootContext().PushSingleRowScope(row, XiDbView(), false, XiDbClient());
     const XiResAction group = r.Load(std::string("BeginTransaction { ") + database + " } DatabaseInsert(" +
                                      rowName + ") EndTransaction { " + database + " }");
-    const XiResAction begin = r.Statement(group, 0), insert = r.Statement(group, 1), end = r.Statement(group, 2);
+    const XiResAction begin = r.Statement(group, 0), insert = r.Statement(group, 1),
+                      end = r.Statement(group, 2);
     const XiResVariableContext root = r.RootScope();
     XiValue result(false);
     char label[64];
@@ -157,7 +158,8 @@ Round InsertPhase(Runtime& r, XiDbTableImp& table, const char* database, const c
             (void)values.ColumnAt(1)->GetValue()->SetFromData(kXiTypeVarString, label);
             (void)values.ColumnAt(2)->GetValue()->SetFromData(kXiTypeDouble, &price);
             (void)insert->Execute(root, result);
-            sum = MixValue(sum, int64_t{result.AsBoolean() ? values.ColumnAt(0)->GetValue().AsLongInt() : -1});
+            sum =
+                MixValue(sum, int64_t{result.AsBoolean() ? values.ColumnAt(0)->GetValue().AsLongInt() : -1});
         }
         (void)end->Execute(root, result);
         return MixValue(sum, int64_t{table.GetRecordCount()});
@@ -170,8 +172,9 @@ std::vector<Round> OurRound(Runtime& r, int round) {
     XiHandle<XiDbTableImp> notes = r.MemoryTable(round);
     if (notes.IsEmpty())
         return std::vector<Round>(kPhases.size(), Round{0, 0, false});
-    const std::string name = r.work->GetName().IsEmpty() ? "Unnamed(TRUE)"
-                                                         : "Database(" + std::string(r.work->GetName().c_str()) + ")";
+    const std::string name = r.work->GetName().IsEmpty()
+                                 ? "Unnamed(TRUE)"
+                                 : "Database(" + std::string(r.work->GetName().c_str()) + ")";
     phases.push_back(InsertPhase(r, *notes, name.c_str(), ("Note" + std::to_string(round)).c_str()));
     (void)r.work->RemoveTable(notes.Get());
     const XiString path(("shop" + std::to_string(round)).c_str());

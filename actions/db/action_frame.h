@@ -1,11 +1,15 @@
 #pragma once
 
+#include <initializer_list>
+
 // What the database statements share: reading their properties, answering
 // through the result value, and asking the window for its pending edit.
 
 #include "core/defs/keyword.h"
 #include "core/defs/resource_reader.h"
 #include "core/values/value.h"
+#include "script/actions/statement_support.h"
+#include "script/model/action_expression.h"
 #include "script/model/variable_context.h"
 
 class XiCvInterfaceImp;
@@ -31,6 +35,26 @@ inline void Answer(const XiValue& result, bool answer) {
 inline void AnswerNull(const XiValue& result) {
     if (result.IsSet())
         result->SetNull(true);
+}
+
+// An argument's value as text; empty when it is absent or gives nothing.
+inline XiString TextOf(ActionExpression& argument, const XiResVariableContext& context) {
+    if (argument.IsEmpty())
+        return XiString();
+    XiValue value;
+    argument.Evaluate(value, context, false);
+    return value.IsSet() ? value.AsString() : XiString();
+}
+// An argument's value as a flag; false when it gives nothing or null.
+inline bool FlagOf(ActionExpression& argument, const XiResVariableContext& context) {
+    XiValue value;
+    argument.Evaluate(value, context, false);
+    return value.IsSet() && !value->IsNull() && value.AsBoolean();
+}
+// Binds each argument; one that does not bind is emptied (absent).
+inline void BindAll(const XiResVariableContext& context, std::initializer_list<ActionExpression*> arguments) {
+    for (ActionExpression* argument : arguments)
+        (void)XiBindStatementArgument(*argument, context);
 }
 
 // The window owning the context (none: true) lets its focused field go,

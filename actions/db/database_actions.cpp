@@ -2,6 +2,7 @@
 
 #include "actions/db/action_frame.h"
 #include "actions/db/navigation_actions.h"
+#include "actions/db/query_actions.h"
 #include "actions/db/record_actions.h"
 #include "core/defs/resource_reader.h"
 #include "core/xin_services.h"
@@ -46,6 +47,9 @@ constexpr XiResKeywordId kKwStatement = 3378;
 
 using dbaction::Answer;
 using dbaction::AnswerNull;
+using dbaction::BindAll;
+using dbaction::FlagOf;
+using dbaction::TextOf;
 
 // The database of the property's name in the definition-time context; a
 // name that finds nothing is reported at the property (602).
@@ -81,25 +85,6 @@ void ForwardDatabaseError(const XiDbDatabaseImp& database, bool toNotes) {
         GetActionErrors(receiver);
     if (receiver.IsSet())
         (void)database.GetErrorReceiver()->ForwardTo(receiver);
-}
-
-XiString TextOf(ActionExpression& argument, const XiResVariableContext& context) {
-    if (argument.IsEmpty())
-        return XiString();
-    XiValue value;
-    argument.Evaluate(value, context, false);
-    return value.IsSet() ? value.AsString() : XiString();
-}
-
-bool FlagOf(ActionExpression& argument, const XiResVariableContext& context) {
-    XiValue value;
-    argument.Evaluate(value, context, false);
-    return value.IsSet() && !value->IsNull() && value.AsBoolean();
-}
-
-void BindAll(const XiResVariableContext& context, std::initializer_list<ActionExpression*> arguments) {
-    for (ActionExpression* argument : arguments)
-        (void)XiBindStatementArgument(*argument, context);
 }
 
 // The mode of a mode keyword; -1 for another keyword.
@@ -171,7 +156,8 @@ ExecuteStatus XiCvActionDatabaseVersionGetImp::Execute(const XiResVariableContex
 
 // --- OpenDatabase, SaveDatabase ----------------------------------------------------------
 
-XiCvActionOpenDatabaseImp::XiCvActionOpenDatabaseImp(XiResourceImp& reader, const XiResVariableContext& context) {
+XiCvActionOpenDatabaseImp::XiCvActionOpenDatabaseImp(XiResourceImp& reader,
+                                                     const XiResVariableContext& context) {
     SetResultType(XiMake<XiValueTypeImp>(kXiTypeBoolean));
     dbaction::ReadProperties(reader, [&](XiResKeywordId id) {
         switch (id) {
@@ -292,7 +278,8 @@ bool XiCvActionCloseDatabaseImp::CloseAsked(bool& failedClose) {
     return failedClose;
 }
 
-ExecuteStatus XiCvActionCloseDatabaseImp::Execute(const XiResVariableContext& context, const XiValue& result) {
+ExecuteStatus XiCvActionCloseDatabaseImp::Execute(const XiResVariableContext& context,
+                                                  const XiValue& result) {
     (void)context;
     if (database.IsNull()) {
         Answer(result, false);
@@ -304,7 +291,8 @@ ExecuteStatus XiCvActionCloseDatabaseImp::Execute(const XiResVariableContext& co
     return kXiExecuteGoOn;
 }
 
-ExecuteStatus XiCvActionDeleteDatabaseImp::Execute(const XiResVariableContext& context, const XiValue& result) {
+ExecuteStatus XiCvActionDeleteDatabaseImp::Execute(const XiResVariableContext& context,
+                                                   const XiValue& result) {
     (void)context;
     if (database.IsNull()) {
         Answer(result, false);
@@ -348,7 +336,8 @@ XiCvActionBeginTransactionImp::XiCvActionBeginTransactionImp(XiResourceImp& read
         database = XiDbDatabase(FallbackDatabase(unnamed != 0, context));
 }
 
-ExecuteStatus XiCvActionBeginTransactionImp::Execute(const XiResVariableContext& context, const XiValue& result) {
+ExecuteStatus XiCvActionBeginTransactionImp::Execute(const XiResVariableContext& context,
+                                                     const XiValue& result) {
     // A placeholder named at load gives way to the database that has
     // replaced it under its name since.
     if (database.IsSet() && database->IsUnresolved())
@@ -391,7 +380,8 @@ XiCvActionEndTransactionImp::XiCvActionEndTransactionImp(XiResourceImp& reader,
         database = FallbackDatabase(unnamed != 0, context);
 }
 
-ExecuteStatus XiCvActionEndTransactionImp::Execute(const XiResVariableContext& context, const XiValue& result) {
+ExecuteStatus XiCvActionEndTransactionImp::Execute(const XiResVariableContext& context,
+                                                   const XiValue& result) {
     (void)context;
     if (database.IsNull()) {
         Answer(result, false);
@@ -477,6 +467,7 @@ bool RegisterDatabaseActions() {
     all = RegisterAction(kCodeClose, Create<XiCvActionCloseDatabaseImp>) && all;
     all = RegisterRecordActions() && all;
     all = RegisterNavigationActions() && all;
+    all = RegisterQueryActions() && all;
     all = RegisterAction(kCodeSave, Create<XiCvActionSaveDatabaseImp>) && all;
     all = RegisterAction(kCodeDelete, Create<XiCvActionDeleteDatabaseImp>) && all;
     all = RegisterAction(kCodeBegin, Create<XiCvActionBeginTransactionImp>) && all;

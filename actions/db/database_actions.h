@@ -127,9 +127,9 @@ public:
     ExecuteStatus Execute(const XiResVariableContext& context, const XiValue& result) override;
     void Clone(XiResAction& out) const override { out = XiMake<XiCvActionBeginTransactionImp>(*this); }
 
-    XiDbDatabase database;   // counted: lives as long as the action
-    uint8_t tableLevel = 0;  // passed to the database's begin
-    uint8_t unnamed = 0;     // use the database whose name is empty
+    XiDbDatabase database;  // counted: lives as long as the action
+    uint8_t tableLevel = 0; // passed to the database's begin
+    uint8_t unnamed = 0;    // use the database whose name is empty
 };
 
 // EndTransaction (3333): ends one level; the outermost end tells the
@@ -187,5 +187,6 @@ public:
 };
 
 // Registers the database statements (lifecycle, transactions, record
-// writing, navigation) with the action factory; false when a code was taken.
+// writing, navigation, databases, views and tables as a whole) with the action factory; false when a code was
+// taken.
 [[nodiscard]] bool RegisterDatabaseActions();

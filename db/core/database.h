@@ -249,6 +249,12 @@ public:
     // answers false.
     virtual bool BindTables();
     virtual bool Unregister() { return false; }
+    // A text for the engine's server and its reply; no engine answers
+    // anything but an empty text.
+    virtual void ServerMessage(XiString& reply, const XiString& message) {
+        (void)message;
+        reply = XiString();
+    }
     virtual XiString GetEngineText(int32_t what) const;
     virtual bool AllowsAccessRowOption() const { return false; }
     // The SQL engine's kind of driver (4: the SQL Server driver); 0 here.

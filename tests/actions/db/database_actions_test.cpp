@@ -5,14 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "actions/db/database_actions.h"
+#include "actions/db/query_actions.h"
 #include "actions/db/record_actions.h"
 #include "db/core/database_registry.h"
 #include "db/core/key.h"
 #include "db/core/memory_table.h"
+#include "db/core/sort_order.h"
+#include "db/core/unresolved.h"
 #include "db/fileeng/kfs2_database.h"
 #include "runtime/windows/interface.h"
 #include "script/actions/registration.h"
@@ -44,9 +48,10 @@ XiHandle<XiResCompositePropertyImp> StatementSchema() {
             action->AddProperty(Simple("SchemaFlag", 2232, kXiKindExpression), 0);
             action->AddProperty(Simple("StoreFlag", 3474, kXiKindBoolean), 0);
             action->AddProperty(Simple("ErrorsToActions", 2231, kXiKindBoolean), 0);
-            action->AddProperty(Keywords("Mode", 3496,
-                                         {{"Open", 3497}, {"Create", 3498}, {"OpenOrCreate", 3280}, {"Odd", 3999}}),
-                                0);
+            action->AddProperty(
+                Keywords("Mode", 3496,
+                         {{"Open", 3497}, {"Create", 3498}, {"OpenOrCreate", 3280}, {"Odd", 3999}}),
+                0);
             action->AddProperty(Simple("Color", 2300, kXiKindInteger), 0); // taken by no action
             group->AddProperty(XiResProperty(action), 1);
         };
@@ -78,13 +83,34 @@ XiHandle<XiResCompositePropertyImp> StatementSchema() {
         group->AddProperty(Simple("Next", 3185, kXiKindName), 1);
         group->AddProperty(Simple("Prev", 3186, kXiKindName), 1);
         group->AddProperty(Simple("ClearTable", 3145, kXiKindName), 1);
+        auto resolve = Group("DatabaseResolve", 3850);
+        resolve->SetRepeatable(true);
+        resolve->AddProperty(Simple("Database", 3494, kXiKindName), 0);
+        resolve->AddProperty(Simple("Kind", 3222, kXiKindExpression), 0);
+        group->AddProperty(XiResProperty(resolve), 1);
+        auto protect = Group("DatabaseWriteProtect", 3969);
+        protect->SetRepeatable(true);
+        protect->AddProperty(Simple("Database", 3024, kXiKindName), 0);
+        protect->AddProperty(Simple("Protect", 3970, kXiKindExpression), 0);
+        group->AddProperty(XiResProperty(protect), 1);
+        auto filter = Group("GlobalFilterApply", 3680);
+        filter->SetRepeatable(true);
+        filter->AddProperty(Simple("Table", 3008, kXiKindName), 0);
+        filter->AddProperty(Simple("Filter", 3142, kXiKindExpression), 0);
+        group->AddProperty(XiResProperty(filter), 1);
+        group->AddProperty(Simple("DatabaseUnregister", 3648, kXiKindName), 1);
+        group->AddProperty(Simple("DatabaseServerMessage", 3816, kXiKindExpression), 1);
+        group->AddProperty(Simple("SQLStatementGet", 3697, kXiKindName), 1);
+        group->AddProperty(Simple("SortExpressionGet", 2525, kXiKindName), 1);
+        group->AddProperty(Simple("TableClearByExpression", 3971, kXiKindExpression), 1);
         return group;
     }();
     return root;
 }
 
-constexpr const char* kShop = "Name(Shop) Version(\"3\") Table{Name(Items) Field{Name(Id) DataType(LongInt)}"
-                              " Field{Name(Label) DataType(VarString) Length(40)} Key{Part(Id) Sequential(TRUE)}}";
+constexpr const char* kShop =
+    "Name(Shop) Version(\"3\") Table{Name(Items) Field{Name(Id) DataType(LongInt)}"
+    " Field{Name(Label) DataType(VarString) Length(40)} Key{Part(Id) Sequential(TRUE)}}";
 constexpr const char* kOverwrite = "Database already exists.  Do you want to overwrite?";
 
 // Counts what a table tells its clients.
@@ -158,7 +184,8 @@ protected:
     }
     // The group of the text, bound in the context (the root by default).
     XiResAction Load(const std::string& text, const XiResVariableContext& scope = XiResVariableContext()) {
-        const XiResVariableContext context = scope.IsSet() ? scope : XiResVariableContext(application->GetRootContext());
+        const XiResVariableContext context =
+            scope.IsSet() ? scope : XiResVariableContext(application->GetRootContext());
         auto reader = dbtest::ReaderOf(text, StatementSchema(), context, loadErrors);
         XiResAction group;
         MakeGroupAction(group, *reader, context);
@@ -168,7 +195,8 @@ protected:
         return group;
     }
     // The first statement of the group, run into a Boolean result.
-    static XiValue RunFirst(const XiResAction& group, const XiResVariableContext& context, int32_t type = kXiTypeBoolean) {
+    static XiValue RunFirst(const XiResAction& group, const XiResVariableContext& context,
+                            int32_t type = kXiTypeBoolean) {
         XiResAction first;
         static_cast<XiResActionGroupImp*>(group.Get())->GetStatement(first, 0);
         EXPECT_TRUE(first.IsSet());
@@ -224,7 +252,8 @@ protected:
         const char* names[] = {"Id", "Label"};
         for (int i = 0; i < 2; ++i)
             EXPECT_TRUE(table->AddField(
-                XiMake<XiDbFieldImp>(XiString(names[i]), XiValueType(XiMake<XiDbDomainImp>(types[i]))), true));
+                XiMake<XiDbFieldImp>(XiString(names[i]), XiValueType(XiMake<XiDbDomainImp>(types[i]))),
+                true));
         auto key = XiMake<XiDbKeyImp>(XiString("Primary"), false);
         key->AddField(XiMake<XiDbIndexFieldImp>(XiDbField(table->FieldAt(0)), false));
         key->SetSequential(true);
@@ -236,7 +265,8 @@ protected:
     std::string WorkDatabase() {
         XiDbDatabase work;
         Root().GetWorkDatabase(work);
-        return work->GetName().IsEmpty() ? "Unnamed(TRUE)" : "Database(" + std::string(work->GetName().c_str()) + ")";
+        return work->GetName().IsEmpty() ? "Unnamed(TRUE)"
+                                         : "Database(" + std::string(work->GetName().c_str()) + ")";
     }
 
     XiHandle<XiErrorGroupImp> actionErrors = XiMake<XiErrorGroupImp>(0);
@@ -244,6 +274,7 @@ protected:
     XiHandle<XiErrorGroupImp> loadErrors = XiMake<XiErrorGroupImp>(0);
     XiDbDatabase shop;
     XiHandle<XiDbTableImp> items;
+    XiHandle<XiDbTableImp> keptTable; // outlives the application: views in its scopes follow it
 };
 
 // --- Opening, creating, closing ------------------------------------------------------------
@@ -251,9 +282,9 @@ protected:
 TEST_F(DatabaseActionsTest, TheModeDecidesBetweenOpeningAndCreating) {
     struct Case {
         const char* name;
-        const char* mode;    // the property text, empty for none
-        bool exists;         // a database is stored at the path before
-        const char* answer;  // to the overwrite question
+        const char* mode;   // the property text, empty for none
+        bool exists;        // a database is stored at the path before
+        const char* answer; // to the overwrite question
         bool result;
         bool asked;
     } cases[] = {
@@ -388,8 +419,8 @@ TEST_F(DatabaseActionsTest, CloseAnswersFalseOnlyWhenTheUserCancels) {
 // A database whose engine close fails: the close counts, the failure is
 // shown, and DeleteDatabase deletes nothing.
 TEST_F(DatabaseActionsTest, AFailedEngineCloseIsShownAndStopsTheDelete) {
-    auto stuck = XiMake<XiDbDatabaseImp>(XiString("Stuck"), XiHandle<XiDbContextImp>(application->GetRootContext()),
-                                         kXiDbLoadProject);
+    auto stuck = XiMake<XiDbDatabaseImp>(
+        XiString("Stuck"), XiHandle<XiDbContextImp>(application->GetRootContext()), kXiDbLoadProject);
     ASSERT_TRUE(stuck->AddTable(XiMake<StuckTable>(XiString("T"), stuck.Get())));
     ASSERT_TRUE(stuck->Open(XiString("stuck"), XiString(), XiString(), XiString()));
     asked.clear();
@@ -437,9 +468,10 @@ TEST_F(DatabaseActionsTest, VersionGetReadsTheStoredVersionWithoutOpening) {
     EXPECT_TRUE(version->IsNull());
     EXPECT_FALSE(Codes(actionErrors).empty());
     // A database that reads no info record (the plain kind): null.
-    auto plain = XiMake<XiDbDatabaseImp>(XiString("Plain"), XiHandle<XiDbContextImp>(application->GetRootContext()),
-                                         kXiDbLoadProject);
-    EXPECT_TRUE(Run("DatabaseVersionGet { Database(Plain) Path(\"versioned\") }", kXiTypeVarString)->IsNull());
+    auto plain = XiMake<XiDbDatabaseImp>(
+        XiString("Plain"), XiHandle<XiDbContextImp>(application->GetRootContext()), kXiDbLoadProject);
+    EXPECT_TRUE(
+        Run("DatabaseVersionGet { Database(Plain) Path(\"versioned\") }", kXiTypeVarString)->IsNull());
     // Without a path: null.
     EXPECT_TRUE(Run("DatabaseVersionGet { Database(Shop) }", kXiTypeVarString)->IsNull());
 }
@@ -629,7 +661,8 @@ TEST_F(DatabaseActionsTest, AFieldThatKeepsItsEditStopsTheWriteBeforeAnyTransact
     context.PushSingleRowScope(row, XiDbView(), false, XiDbClient());
     SetValues(row, {"3", "x"});
     const XiResVariableContext scope(window->GetContext());
-    XiResAction group = Load("DatabaseInsertKeepingKey(Item) OpenDatabase { Database(Shop) Path(\"other\") }", scope);
+    XiResAction group =
+        Load("DatabaseInsertKeepingKey(Item) OpenDatabase { Database(Shop) Path(\"other\") }", scope);
     window->letsGo = false;
     EXPECT_FALSE(RunFirst(group, scope).AsBoolean());
     EXPECT_EQ(Codes(actionErrors), std::vector<std::string>{"106/2138"});
@@ -718,8 +751,9 @@ TEST_F(NavigationTest, TheRowWalksTheViewAndStaysAtItsEnds) {
         bool result;
         const char* shown;
     } steps[] = {
-        {"First(Items)", true, "record 1"}, {"Prev(Items)", false, "record 1"}, {"Next(items)", true, "record 2"},
-        {"Last(Items)", true, "record 3"},  {"Next(Items)", false, "record 3"}, {"Prev(Items)", true, "record 2"},
+        {"First(Items)", true, "record 1"}, {"Prev(Items)", false, "record 1"},
+        {"Next(items)", true, "record 2"},  {"Last(Items)", true, "record 3"},
+        {"Next(Items)", false, "record 3"}, {"Prev(Items)", true, "record 2"},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.statement);
@@ -766,6 +800,113 @@ TEST_F(NavigationTest, ClearTableDeletesEveryRecordOfTheNamedTable) {
     EXPECT_EQ(first->Execute(XiResVariableContext(application->GetRootContext()), result), kXiExecuteGoOn);
     EXPECT_TRUE(result.AsBoolean()) << "no result is stored";
     EXPECT_EQ(RecordCount(*items), 0);
+}
+
+// --- Databases, views and tables as a whole ---------------------------------------------
+
+TEST_F(DatabaseActionsTest, ResolveMapsTheKindTextExactly) {
+    RegisterUnresolvedDatabase(kXiDbTypeUnresolved);
+    auto project =
+        XiMake<runtimetest::SchemaProject>("main.qnp", XiError(errors), fileengtest::FileDatabaseSchema());
+    project->schemas["Late"] =
+        "Name(Late) Version(\"1\") Table{Name(Rows) Field{Name(Id) DataType(LongInt)} Key{Part(Id)}}";
+    application->SetMainProject(project);
+    auto definition = Group("DatabaseDefinition", -1);
+    definition->AddProperty(Simple("Name", 3057, kXiKindName), 0);
+    definition->AddProperty(Simple("ConversionSource", 3058, kXiKindString), 0);
+    definition->AddProperty(Keywords("Engine", 3222, {{"KFS2", 3628}, {"Unresolved", 3849}}), 0);
+    definition->AddProperty(Simple("LookupName", 3431, kXiKindName), 0);
+    Root().AddDatabaseDefinition(
+        *dbtest::ReaderOf("Name(Late) LookupName(Late) Engine(Unresolved) ConversionSource(\"late\")",
+                          definition, definitions, errors));
+    ASSERT_TRUE(FindDatabaseOf(application->GetRootContext().Get(), XiString("Late"))->IsUnresolved());
+
+    EXPECT_EQ(XiCvActionDatabaseResolveImp::EngineOf(XiString("Quorvantel1")), 9);
+    EXPECT_EQ(XiCvActionDatabaseResolveImp::EngineOf(XiString("Network")), 5);
+    EXPECT_EQ(XiCvActionDatabaseResolveImp::EngineOf(XiString("IMS")), 4);
+    struct Case {
+        const char* kind;
+        bool result;
+        bool unknownKind; // 106/3155 at the note receiver
+    } cases[] = {
+        {"quorvantel", false, true},
+        {"Watcom", false, false}, // no engine of code 3: the placeholder stays
+        {"Quorvantel", true, false},
+        {"Quorvantel", false, false}, // no placeholder any more
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        notes = XiMake<XiErrorGroupImp>(0);
+        SetActionNoteErrors(XiError(notes));
+        EXPECT_EQ(RunTrue(std::string("DatabaseResolve { Database(Late) Kind(\"") + c.kind + "\") }"),
+                  c.result);
+        const std::vector<std::string> got = Codes(notes);
+        EXPECT_EQ(std::count(got.begin(), got.end(), "106/3155"), c.unknownKind ? 1 : 0);
+    }
+    XiDbDatabaseImp* late = FindDatabaseOf(application->GetRootContext().Get(), XiString("Late"));
+    ASSERT_NE(late, nullptr);
+    EXPECT_EQ(late->GetDatabaseType(), kXiDbTypeFile);
+    if (late->IsOpen())
+        (void)late->Close(true);
+}
+
+TEST_F(DatabaseActionsTest, WriteProtectionServerMessageAndUnregister) {
+    XiResAction missing = Load("DatabaseWriteProtect { Database(Nowhere) Protect(TRUE) }");
+    EXPECT_EQ(Codes(loadErrors), std::vector<std::string>{"101/2097"});
+    Run("DatabaseWriteProtect { Database(Shop) Protect(TRUE) }");
+    EXPECT_TRUE(shop->IsWriteProtected());
+    Run("DatabaseWriteProtect { Database(Shop) Protect(FALSE) }");
+    EXPECT_FALSE(shop->IsWriteProtected());
+    // The default database answers an empty text; without one the result is null.
+    XiValue reply = Run("DatabaseServerMessage(\"status\")", kXiTypeVarString);
+    XiDbDatabase defaultDatabase;
+    application->GetDefaultDatabase(defaultDatabase);
+    if (defaultDatabase.IsSet()) {
+        EXPECT_FALSE(reply->IsNull());
+        EXPECT_STREQ(reply.AsString().c_str(), "");
+    } else {
+        EXPECT_TRUE(reply->IsNull());
+    }
+    // A database that is not open unregisters at once.
+    EXPECT_TRUE(RunTrue("DatabaseUnregister(Shop)"));
+}
+
+TEST_F(DatabaseActionsTest, SortTextNamesEveryOrderColumn) {
+    keptTable = runtimetest::MemoryTable("Other", {"y"});
+    XiDbTableImp* other = keptTable.Get();
+    XiDbRowGroup group = runtimetest::GroupOf("a", *items);
+    ASSERT_TRUE(group->AddAccessRow(XiMake<XiDbAccessRowImp>(XiString("b"), *other), XiError(errors)));
+    auto view = XiMake<XiDbViewImp>(group);
+    EXPECT_STREQ(XiCvActionSortExpressionGetImp::SortTextOf(*view).c_str(), "") << "no order";
+    auto order = XiMake<XiDbSortOrderImp>();
+    ASSERT_TRUE(order->AddOrderColumn(XiMake<XiDbOrderColumnImp>(XiMake<XiDbArrayPositionImp>(0, 1), false)));
+    ASSERT_TRUE(order->AddOrderColumn(XiMake<XiDbOrderColumnImp>(XiMake<XiDbArrayPositionImp>(1, 0), true)));
+    view->SortOrderRef() = order;
+    EXPECT_STREQ(XiCvActionSortExpressionGetImp::SortTextOf(*view).c_str(), "a.Label,b.y DESC");
+    // Through the statement, with the view as a scope of the root.
+    Root().AddViewScope(view);
+    EXPECT_STREQ(Run("SortExpressionGet(a)", kXiTypeVarString).AsString().c_str(), "a.Label,b.y DESC");
+    XiResAction unknown = Load("SortExpressionGet(Nothing) SQLStatementGet(a)");
+    EXPECT_EQ(Codes(loadErrors), (std::vector<std::string>{"101/3100", "101/3101"}))
+        << "no such view; a view over a file table has no SELECT";
+}
+
+TEST_F(DatabaseActionsTest, TablesAreClearedAndFilteredByName) {
+    ASSERT_TRUE(RunTrue("OpenDatabase { Database(Shop) Path(\"clear\") }"));
+    XiDbAccessRow item = Scope(*items);
+    SetValues(item, {nullptr, "x"});
+    ASSERT_TRUE(RunTrue("DatabaseInsert(Item)"));
+    Run("TableClearByExpression(\"Shop.Nowhere\")");
+    EXPECT_EQ(Codes(notes), std::vector<std::string>{"106/2007"});
+    EXPECT_EQ(RecordCount(*items), 1);
+    Run("TableClearByExpression(\"Shop.Items\")");
+    EXPECT_EQ(RecordCount(*items), 0);
+
+    Run("GlobalFilterApply { Table(Shop.Items) Filter(Items.Id > 3) }");
+    EXPECT_TRUE(items->GetRestriction().IsSet());
+    Run("GlobalFilterApply { Table(Shop.Items) }");
+    EXPECT_TRUE(items->GetRestriction().IsEmpty()) << "without a filter the global filter goes";
+    EXPECT_TRUE(Codes(loadErrors).empty()) << testing::PrintToString(Codes(loadErrors));
 }
 
 } // namespace

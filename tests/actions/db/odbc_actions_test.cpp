@@ -35,7 +35,8 @@ XiHandle<XiResCompositePropertyImp> Schema() {
         open->AddProperty(Simple("Database", 3494, kXiKindName), 0);
         open->AddProperty(Simple("Path", 3058, kXiKindExpression), 0);
         open->AddProperty(Simple("Text2", 3310, kXiKindExpression), 0);
-        open->AddProperty(Keywords("Mode", 3496, {{"Open", 3497}, {"Create", 3498}, {"OpenOrCreate", 3280}}), 0);
+        open->AddProperty(Keywords("Mode", 3496, {{"Open", 3497}, {"Create", 3498}, {"OpenOrCreate", 3280}}),
+                          0);
         group->AddProperty(XiResProperty(open), 1);
         auto execute = Group("DatabaseExecute", 3383);
         execute->SetRepeatable(true);
@@ -59,8 +60,8 @@ protected:
         }
         const std::string here = std::filesystem::current_path().string();
         std::ofstream(here + "/odbcinst.ini") << "[SQLite3]\nDriver=" << kDriver << "\nDontDLClose=1\n";
-        std::ofstream(here + "/odbc.ini") << "[lite]\nDriver=SQLite3\nDatabase=" << here
-                                          << "/lite.db\nSyncPragma=OFF\n";
+        std::ofstream(here + "/odbc.ini")
+            << "[lite]\nDriver=SQLite3\nDatabase=" << here << "/lite.db\nSyncPragma=OFF\n";
         setenv("ODBCSYSINI", here.c_str(), 1);
         setenv("ODBCINI", (here + "/odbc.ini").c_str(), 1);
         RegisterODBCDatabase(kXiDbTypeOdbc);
@@ -70,7 +71,8 @@ protected:
         ASSERT_TRUE(RegisterScriptStatements());
         ASSERT_TRUE(RegisterDatabaseActions());
         SetActionNoteErrors(XiError(notes));
-        sql = XiMake<XiDbODBCDatabaseImp>(XiString("Sql"), XiHandle<XiDbContextImp>(application->GetRootContext()));
+        sql = XiMake<XiDbODBCDatabaseImp>(XiString("Sql"),
+                                          XiHandle<XiDbContextImp>(application->GetRootContext()));
         sql->SetDialect(6);
     }
     void TearDown() override {
