@@ -1,6 +1,7 @@
 #include "actions/db/database_actions.h"
 
 #include "actions/db/action_frame.h"
+#include "actions/db/iterate_actions.h"
 #include "actions/db/navigation_actions.h"
 #include "actions/db/query_actions.h"
 #include "actions/db/record_actions.h"
@@ -468,6 +469,7 @@ bool RegisterDatabaseActions() {
     all = RegisterRecordActions() && all;
     all = RegisterNavigationActions() && all;
     all = RegisterQueryActions() && all;
+    all = RegisterIterateActions() && all;
     all = RegisterAction(kCodeSave, Create<XiCvActionSaveDatabaseImp>) && all;
     all = RegisterAction(kCodeDelete, Create<XiCvActionDeleteDatabaseImp>) && all;
     all = RegisterAction(kCodeBegin, Create<XiCvActionBeginTransactionImp>) && all;

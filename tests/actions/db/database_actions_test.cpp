@@ -10,14 +10,17 @@
 #include <vector>
 
 #include "actions/db/database_actions.h"
+#include "actions/db/iterate_actions.h"
 #include "actions/db/query_actions.h"
 #include "actions/db/record_actions.h"
 #include "db/core/database_registry.h"
 #include "db/core/key.h"
 #include "db/core/memory_table.h"
+#include "db/core/progress_bar.h"
 #include "db/core/sort_order.h"
 #include "db/core/unresolved.h"
 #include "db/fileeng/kfs2_database.h"
+#include "runtime/app/service_hooks.h"
 #include "runtime/windows/interface.h"
 #include "script/actions/registration.h"
 #include "script/model/action_errors.h"
@@ -103,6 +106,19 @@ XiHandle<XiResCompositePropertyImp> StatementSchema() {
         group->AddProperty(Simple("SQLStatementGet", 3697, kXiKindName), 1);
         group->AddProperty(Simple("SortExpressionGet", 2525, kXiKindName), 1);
         group->AddProperty(Simple("TableClearByExpression", 3971, kXiKindExpression), 1);
+        auto iterate = Group("RecordsIterate", 3144);
+        iterate->SetRepeatable(true);
+        iterate->AddProperty(Simple("Table", 3008, kXiKindName), 0);
+        iterate->AddProperty(Simple("ViewName", 3350, kXiKindName), 0);
+        iterate->AddProperty(Simple("ProgressText", 2125, kXiKindExpression), 0);
+        iterate->AddProperty(Simple("ShowProgress", 3329, kXiKindBoolean), 0);
+        iterate->AddProperty(Simple("TransactionOption", 3439, kXiKindBoolean), 0);
+        iterate->AddProperty(Simple("SuspendChecks", 2136, kXiKindBoolean), 0);
+        auto body = Group("Body", 3294);
+        body->AddInclude(XiResProperty(group), 0);
+        iterate->AddProperty(XiResProperty(body), 0);
+        group->AddProperty(XiResProperty(iterate), 1);
+        group->AddProperty(Simple("Probe", 9901, kXiKindName), 1);
         return group;
     }();
     return root;
@@ -110,7 +126,8 @@ XiHandle<XiResCompositePropertyImp> StatementSchema() {
 
 constexpr const char* kShop =
     "Name(Shop) Version(\"3\") Table{Name(Items) Field{Name(Id) DataType(LongInt)}"
-    " Field{Name(Label) DataType(VarString) Length(40)} Key{Part(Id) Sequential(TRUE)}}";
+    " Field{Name(Label) DataType(VarString) Length(40)} Key{Part(Id) Sequential(TRUE)}}"
+    " Table{Name(Log) Field{Name(Id) DataType(LongInt)} Key{Part(Id) Sequential(TRUE)}}";
 constexpr const char* kOverwrite = "Database already exists.  Do you want to overwrite?";
 
 // Counts what a table tells its clients.
@@ -907,6 +924,211 @@ TEST_F(DatabaseActionsTest, TablesAreClearedAndFilteredByName) {
     Run("GlobalFilterApply { Table(Shop.Items) }");
     EXPECT_TRUE(items->GetRestriction().IsEmpty()) << "without a filter the global filter goes";
     EXPECT_TRUE(Codes(loadErrors).empty()) << testing::PrintToString(Codes(loadErrors));
+}
+
+// --- Iterating -----------------------------------------------------------------------------
+
+// A statement of the tests' own inside an iteration's body: notes the label
+// of the current "Items" row and whether the table checks references,
+// writes a record into "Log", and answers the status asked for at the item
+// asked for.
+struct ProbeRecord {
+    std::vector<std::string> labels;
+    std::vector<bool> checks;
+    int32_t stopAt = 0;
+    ExecuteStatus stopStatus = kXiExecuteGoOn;
+    XiDbTableImp* log = nullptr;
+};
+ProbeRecord& Probe() {
+    static ProbeRecord record;
+    return record;
+}
+
+class ProbeAction : public XiResActionImp {
+    XI_TYPE_KIND(ProbeAction, XiResActionImp)
+
+public:
+    ExecuteStatus Execute(const XiResVariableContext& context, const XiValue&) override {
+        XiDbAccessRow row;
+        for (XiCvContextImp* at = FindContextOf(context.Get()); at && row.IsEmpty();
+             at = FindContextAbove(at))
+            at->FindAccessRow(row, XiString("Items"));
+        ProbeRecord& probe = Probe();
+        XiString text;
+        if (row.IsSet())
+            row->GetRow()->ColumnAt(1)->GetValue()->ToString(text);
+        probe.labels.emplace_back(text.c_str());
+        probe.checks.push_back(row.IsSet() && row->GetTable()->ChecksReferences());
+        if (probe.log) {
+            XiDbRow entry = dbtest::RowOf(*probe.log, {nullptr});
+            EXPECT_TRUE(probe.log->InsertRecord(*entry, false));
+        }
+        return static_cast<int32_t>(probe.labels.size()) == probe.stopAt ? probe.stopStatus : kXiExecuteGoOn;
+    }
+    void Clone(XiResAction& out) const override { out = XiMake<ProbeAction>(); }
+};
+
+// A progress window that records what it shows and may be cancelled.
+class TestProgress : public XiDbProgressBarImp {
+public:
+    bool IsCancelled() override { return cancel; }
+    int32_t GetRange() override { return range; }
+    void SetPosition(int32_t position) override { positions.push_back(position); }
+    void SetStep(int32_t) override {}
+    void SetRange(int32_t steps) override { range = steps; }
+    void SetTitle(const XiString& text) override { line1 = text.c_str(); }
+    void SetMessage(const XiString& text) override { line2 = text.c_str(); }
+    void SetCaption(const XiString& text) override { captions.emplace_back(text.c_str()); }
+    static XiHandle<TestProgress>& Last() {
+        static XiHandle<TestProgress> last;
+        return last;
+    }
+    static bool& CancelNext() {
+        static bool cancel = false;
+        return cancel;
+    }
+    bool cancel = false;
+    int32_t range = 0;
+    std::vector<int32_t> positions;
+    std::string line1, line2;
+    std::vector<std::string> captions;
+};
+
+class IterateTest : public DatabaseActionsTest {
+protected:
+    void SetUp() override {
+        DatabaseActionsTest::SetUp();
+        ASSERT_TRUE(RegisterAction(9901, [](XiResourceImp&, const XiResVariableContext&) -> XiResActionImp* {
+            return new ProbeAction;
+        }));
+        Probe() = ProbeRecord();
+        ASSERT_TRUE(RunTrue("OpenDatabase { Database(Shop) Path(\"iterate\") }"));
+        log = Table(shop, "Log");
+        Probe().log = log.Get();
+        XiCvServiceHooks hooks = GetServiceHooks();
+        hooks.makeProgressBar = [](XiHandleBase& out, const XiString& title) {
+            auto made = XiMake<TestProgress>();
+            made->captions.emplace_back(title.c_str());
+            made->cancel = TestProgress::CancelNext();
+            TestProgress::Last() = made;
+            out = made;
+        };
+        savedServices = SetServiceHooks(hooks);
+        TestProgress::CancelNext() = false;
+    }
+    void TearDown() override {
+        SetServiceHooks(savedServices);
+        TestProgress::Last().Reset();
+        Probe() = ProbeRecord();
+        log.Reset();
+        DatabaseActionsTest::TearDown();
+    }
+    void Fill(int32_t count) {
+        ASSERT_TRUE(shop->BeginTransaction(false));
+        for (int32_t i = 1; i <= count; ++i) {
+            const std::string label = "record " + std::to_string(i);
+            XiDbRow row = dbtest::RowOf(*items, {nullptr, label.c_str()});
+            ASSERT_TRUE(items->InsertRecord(*row, false));
+        }
+        ASSERT_TRUE(shop->EndTransaction(true));
+    }
+    // Runs the first statement into a result that starts as the sentinel.
+    ExecuteStatus RunIterate(const std::string& text, XiValue& result) {
+        XiResAction group = Load(text);
+        XiResAction first;
+        static_cast<XiResActionGroupImp*>(group.Get())->GetStatement(first, 0);
+        return first->Execute(XiResVariableContext(application->GetRootContext()), result);
+    }
+
+    XiHandle<XiDbTableImp> log;
+    XiCvServiceHooks savedServices;
+};
+
+// The runs log their changes row by row (TransactionOption): a level begun
+// for table-level changes keeps no rows to undo on the file database.
+TEST_F(IterateTest, TheBodysStatusEndsTheLoopAndDecidesTheLevel) {
+    Fill(3);
+    struct Case {
+        const char* name;
+        int32_t stopAt;
+        ExecuteStatus stop;
+        ExecuteStatus returned;
+        bool resultStored; // else the result keeps its first value
+        int32_t items;     // the body ran this often
+        int32_t logged;    // what its writes left in "Log"
+    } cases[] = {
+        {"to the end", 0, kXiExecuteGoOn, kXiExecuteGoOn, true, 3, 3},
+        {"break", 2, kXiExecuteBreak, kXiExecuteGoOn, false, 2, 2},
+        {"abort", 2, kXiExecuteAbort, kXiExecuteAbort, false, 2, 0},
+        {"return", 2, kXiExecuteReturn, kXiExecuteReturn, false, 2, 2},
+        {"continue goes on", 1, kXiExecuteContinue, kXiExecuteGoOn, true, 3, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(log->DeleteAll() || log->GetRecordCount() == 0);
+        Probe().labels.clear();
+        Probe().stopAt = c.stopAt;
+        Probe().stopStatus = c.stop;
+        XiValue result(XiString("untouched"));
+        EXPECT_EQ(RunIterate("RecordsIterate { Table(Shop.Items) ShowProgress(FALSE) TransactionOption(TRUE)"
+                             " Body { Probe(x) } }",
+                             result),
+                  c.returned);
+        EXPECT_EQ(static_cast<int32_t>(Probe().labels.size()), c.items);
+        EXPECT_EQ(result.AsString() == "untouched", !c.resultStored);
+        if (c.resultStored) {
+            EXPECT_TRUE(result.AsBoolean());
+        }
+        EXPECT_EQ(RecordCount(*log), c.logged) << "committed or aborted with the loop";
+        EXPECT_EQ(shop->GetDeferredLevelCount() + shop->GetEngineLevelCount(), 0) << "the level is closed";
+    }
+    EXPECT_EQ(Probe().labels[0], "record 1");
+}
+
+TEST_F(IterateTest, AnEmptyViewGivesTrueAndTheChecksAreOnAfterwards) {
+    items->SetCheckReferences(false);
+    EXPECT_TRUE(RunTrue("RecordsIterate { Table(Shop.Items) Body { Probe(x) } }"));
+    EXPECT_TRUE(Probe().labels.empty());
+    EXPECT_TRUE(items->ChecksReferences());
+    EXPECT_EQ(shop->GetDeferredLevelCount() + shop->GetEngineLevelCount(), 0);
+    Fill(2);
+    EXPECT_TRUE(RunTrue("RecordsIterate { Table(Shop.Items) SuspendChecks(TRUE) Body { Probe(x) } }"));
+    EXPECT_EQ(Probe().checks, (std::vector<bool>{false, false})) << "off while the body runs";
+    EXPECT_TRUE(items->ChecksReferences());
+    // Without a body nothing runs and the answer is false.
+    EXPECT_FALSE(RunTrue("RecordsIterate { Table(Shop.Items) }"));
+}
+
+TEST_F(IterateTest, TheProgressWindowShowsTheRunAndItsCancelAborts) {
+    Fill(3);
+    EXPECT_TRUE(RunTrue("RecordsIterate { Table(Shop.Items) ProgressText(\"Counting\") Body { Probe(x) } }"));
+    ASSERT_TRUE(TestProgress::Last().IsSet());
+    EXPECT_EQ(TestProgress::Last()->range, 3);
+    EXPECT_EQ(TestProgress::Last()->positions, (std::vector<int32_t>{0, 1, 2, 3}));
+    EXPECT_EQ(TestProgress::Last()->line2, "Items");
+    EXPECT_EQ(TestProgress::Last()->captions, std::vector<std::string>{"Counting"})
+        << "a literal is shown once";
+
+    Probe().labels.clear();
+    TestProgress::CancelNext() = true;
+    EXPECT_FALSE(RunTrue("RecordsIterate { Table(Shop.Items) TransactionOption(TRUE) Body { Probe(x) } }"));
+    EXPECT_EQ(Probe().labels.size(), 1u) << "the loop stops after the current item";
+    EXPECT_EQ(RecordCount(*log), 3) << "the cancelled run's write is undone";
+}
+
+TEST_F(IterateTest, SourcesAreCheckedWhileReadingAndANamedViewIsFoundAtBind) {
+    Load("RecordsIterate { Table(Shop.Items) ViewName(Other) Body { Probe(x) } }"
+         " RecordsIterate { Table(Shop.Nowhere) Body { Probe(x) } }");
+    EXPECT_EQ(Codes(loadErrors), (std::vector<std::string>{"101/3104", "101/602"}));
+    Fill(2);
+    auto view = XiMake<XiDbViewImp>(*items);
+    view->Bind(XiResScope(application->GetRootContext()));
+    Root().AddViewScope(view);
+    loadErrors = XiMake<XiErrorGroupImp>(0);
+    EXPECT_TRUE(RunTrue("RecordsIterate { ViewName(items) Body { Probe(x) } }"));
+    EXPECT_EQ(Probe().labels, (std::vector<std::string>{"record 1", "record 2"}));
+    Load("RecordsIterate { ViewName(Missing) Body { Probe(x) } }");
+    EXPECT_EQ(Codes(loadErrors), std::vector<std::string>{"101/2029"});
 }
 
 } // namespace
