@@ -2,6 +2,7 @@
 
 #include "actions/db/action_frame.h"
 #include "actions/db/iterate_actions.h"
+#include "actions/db/lookup_actions.h"
 #include "actions/db/navigation_actions.h"
 #include "actions/db/query_actions.h"
 #include "actions/db/record_actions.h"
@@ -470,6 +471,7 @@ bool RegisterDatabaseActions() {
     all = RegisterNavigationActions() && all;
     all = RegisterQueryActions() && all;
     all = RegisterIterateActions() && all;
+    all = RegisterLookupActions() && all;
     all = RegisterAction(kCodeSave, Create<XiCvActionSaveDatabaseImp>) && all;
     all = RegisterAction(kCodeDelete, Create<XiCvActionDeleteDatabaseImp>) && all;
     all = RegisterAction(kCodeBegin, Create<XiCvActionBeginTransactionImp>) && all;

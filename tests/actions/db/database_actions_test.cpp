@@ -14,6 +14,7 @@
 #include "actions/db/query_actions.h"
 #include "actions/db/record_actions.h"
 #include "db/core/database_registry.h"
+#include "db/core/foreign_key.h"
 #include "db/core/key.h"
 #include "db/core/memory_table.h"
 #include "db/core/progress_bar.h"
@@ -119,6 +120,15 @@ XiHandle<XiResCompositePropertyImp> StatementSchema() {
         iterate->AddProperty(XiResProperty(body), 0);
         group->AddProperty(XiResProperty(iterate), 1);
         group->AddProperty(Simple("Probe", 9901, kXiKindName), 1);
+        auto lookup = Group("LookupRecord", 3266);
+        lookup->SetRepeatable(true);
+        lookup->AddProperty(Simple("Condition", 3142, kXiKindExpression), 0);
+        lookup->AddProperty(Simple("Row", 3148, kXiKindName), 0);
+        lookup->AddProperty(Simple("KeyField", 3263, kXiKindName), 1);
+        lookup->AddProperty(Simple("NotFound", 3264, kXiKindExpression), 0);
+        lookup->AddProperty(Simple("MustExist", 3265, kXiKindBoolean), 0);
+        group->AddProperty(XiResProperty(lookup), 1);
+        group->AddProperty(Simple("UpdateReject", 3257, kXiKindName), 1);
         return group;
     }();
     return root;
@@ -1129,6 +1139,122 @@ TEST_F(IterateTest, SourcesAreCheckedWhileReadingAndANamedViewIsFoundAtBind) {
     EXPECT_EQ(Probe().labels, (std::vector<std::string>{"record 1", "record 2"}));
     Load("RecordsIterate { ViewName(Missing) Body { Probe(x) } }");
     EXPECT_EQ(Codes(loadErrors), std::vector<std::string>{"101/2029"});
+}
+
+// --- Record lookup and rejected-update repair ----------------------------------------------
+
+TEST_F(NavigationTest, LookupFindsByConditionAndKeyFields) {
+    Fill(3);
+    struct Case {
+        const char* name;
+        const char* properties;
+        bool result;
+        const char* shown;
+    } cases[] = {
+        {"by condition", "Condition(Items.Label == \"record 2\")", true, "record 2"},
+        {"by a false condition", "Condition(FALSE)", false, "record 1"},
+        {"by a bare key field", "KeyField(Id)", true, "record 3"},
+        {"by a qualified key field", "KeyField(Items.Id)", true, "record 3"},
+        {"nothing found", "Condition(Items.Label == \"none\")", false, "record 1"},
+        {"nothing found, need not exist", "Condition(Items.Label == \"none\") MustExist(FALSE)", true,
+         "record 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(RunTrue("First(Items)"));
+        SetValues(XiDbAccessRow(view->GetRowGroup()->AccessRowAt(0)), {"3", "record 1"});
+        EXPECT_EQ(RunTrue(std::string("LookupRecord { Row(Items) ") + c.properties + " }"), c.result);
+        EXPECT_EQ(Shown(), c.shown);
+    }
+    EXPECT_TRUE(Codes(loadErrors).empty()) << testing::PrintToString(Codes(loadErrors));
+}
+
+TEST_F(NavigationTest, AKeyFieldOfAnotherRowStopsTheBindAndNotFoundIsNoted) {
+    Fill(2);
+    XiResAction wrong = Load("LookupRecord { Row(Items) KeyField(items.Id) KeyField(Label) }");
+    EXPECT_EQ(Codes(loadErrors), std::vector<std::string>{"101/2029"});
+    EXPECT_EQ(dbtest::ReportedOf(loadErrors)[0].args, "items") << "the row part is named";
+    SetValues(XiDbAccessRow(view->GetRowGroup()->AccessRowAt(0)), {nullptr, "nothing like it"});
+    EXPECT_TRUE(RunFirst(wrong, XiResVariableContext(application->GetRootContext())).AsBoolean())
+        << "no key field entered the search: the first record matches";
+
+    EXPECT_FALSE(RunTrue("LookupRecord { Row(Items) Condition(Items.Id == 99) NotFound(\"no such item\") }"));
+    const std::vector<dbtest::Reported> shown = dbtest::ReportedOf(notes);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].code, 1);
+    EXPECT_STREQ(notes->GetErrorAt(0)->GetMessage().c_str(), "no such item");
+}
+
+// The names of the reject log, its detail table and their link.
+class RejectTexts : public XiStringSet {
+public:
+    XiString Answer(XiStringId id) override {
+        switch (id) {
+        case 2071:
+            return XiString("RejectLog");
+        case 2072:
+            return XiString("RejectDetail");
+        case 2078:
+            return XiString("ToLog");
+        default:
+            return XiString();
+        }
+    }
+};
+
+TEST_F(NavigationTest, UpdateRejectWritesTheLoggedFieldsBackAndMarksTheEntry) {
+    ClearStringTable();
+    XiStringTableAppend(new RejectTexts);
+    XiStringTableAppend(new dbtest::IdTexts);
+    Fill(1); // Id 1, "record 1"
+    // The context's own database, the one without a name.
+    auto rejects = XiMake<XiDbDatabaseImp>(XiHandle<XiDbContextImp>(application->GetRootContext()));
+    ASSERT_EQ(FindDatabaseOf(application->GetRootContext().Get(), XiString()), rejects.Get());
+    const auto table = [&](const char* name, std::vector<std::pair<const char*, int32_t>> fields,
+                           int32_t keyParts) {
+        auto made = XiMake<XiDbMemoryTableImp>(XiString(name), rejects.Get(), false);
+        for (auto [field, type] : fields)
+            EXPECT_TRUE(made->AddField(
+                XiMake<XiDbFieldImp>(XiString(field), XiValueType(XiMake<XiDbDomainImp>(type))), true));
+        auto key = XiMake<XiDbKeyImp>(XiString("Primary"), false);
+        for (int32_t i = 0; i < keyParts; ++i)
+            key->AddField(XiMake<XiDbIndexFieldImp>(XiDbField(made->FieldAt(i)), false));
+        EXPECT_TRUE(made->AddKey(key));
+        EXPECT_TRUE(rejects->AddTable(made));
+        return made;
+    };
+    auto logTable = table(
+        "RejectLog", {{"Id", kXiTypeLongInt}, {"Status", kXiTypeVarString}, {"Target", kXiTypeVarString}}, 1);
+    auto detail =
+        table("RejectDetail",
+              {{"LogId", kXiTypeLongInt}, {"Field", kXiTypeVarString}, {"Value", kXiTypeVarString}}, 2);
+    auto link = XiMake<XiDbForeignKeyImp>(XiString("ToLog"), logTable.Get());
+    link->AddField(XiMake<XiDbIndexFieldImp>(XiDbField(detail->FieldAt(0)), false));
+    ASSERT_TRUE(detail->AddForeignKey(link));
+    ASSERT_TRUE(rejects->BeginTransaction(false));
+    for (auto values :
+         std::vector<std::vector<const char*>>{{"1", "", "Shop.Items"}, {"2", "", "Shop.Items"}})
+        ASSERT_TRUE(logTable->InsertRecord(*dbtest::RowOf(*logTable, values), true));
+    // Entry 1: the rejected update of record 1 names only its key; entry 2
+    // a record that is gone, with its label.
+    for (auto values :
+         std::vector<std::vector<const char*>>{{"1", "Id", "1"}, {"2", "Id", "7"}, {"2", "Label", "again"}})
+        ASSERT_TRUE(detail->InsertRecord(*dbtest::RowOf(*detail, values), true));
+    ASSERT_TRUE(rejects->EndTransaction(true));
+
+    XiDbAccessRow entry = Scope(*logTable, "Entry");
+    for (const char* id : {"1", "2"}) {
+        SCOPED_TRACE(id);
+        XiDbRow stored = dbtest::RowOf(*logTable, {id, "", "Shop.Items"});
+        entry->GetRow()->CopyValuesFrom(*stored);
+        EXPECT_TRUE(RunTrue("UpdateReject(Entry)")) << testing::PrintToString(Codes(actionErrors));
+        EXPECT_EQ(Text(entry->GetRow(), 1), "(corrected)");
+    }
+    EXPECT_EQ(RecordCount(*items), 2) << "the vanished record is inserted again";
+    ASSERT_TRUE(RunTrue("First(Items)"));
+    EXPECT_EQ(Shown(), "record 1") << "a field the log does not name keeps its stored value";
+    ASSERT_TRUE(RunTrue("Next(Items)"));
+    EXPECT_EQ(Shown(), "again");
 }
 
 } // namespace
