@@ -97,6 +97,46 @@ int32_t ModeOf(int32_t keyword) {
     return -1;
 }
 
+// Reads a transaction statement: its database by name (3024) or the
+// database whose name is empty (3038), and the option of the keyword into
+// option; without a database the fallback. Set takes the database found.
+template <class Set>
+void ReadTransactionStatement(XiResourceImp& reader, const XiResVariableContext& context, Set&& set,
+                              XiResKeywordId optionKeyword, uint8_t* option) {
+    bool named = false;
+    bool unnamed = false;
+    dbaction::ReadProperties(reader, [&](XiResKeywordId id) {
+        if (id == kKwTransactionDatabase) {
+            XiDbDatabaseImp* found = NamedDatabase(reader, context);
+            named = found != nullptr;
+            set(found);
+            return true;
+        }
+        if (id == kKwUnnamedDatabase) {
+            unnamed = true;
+            return true;
+        }
+        if (option && id == optionKeyword) {
+            *option = reader.GetBoolean() ? 1 : 0;
+            return true;
+        }
+        return false;
+    });
+    if (!named)
+        set(FallbackDatabase(unnamed, context));
+}
+
+// Runs the level operation on the database, or answers false without one.
+template <class Operation>
+void RunOnDatabase(const WatchedDatabasePointer& database, const XiValue& result, Operation&& operation) {
+    if (database.IsNull()) {
+        Answer(result, false);
+        return;
+    }
+    XinCursorWaitBegin();
+    Answer(result, operation(*database.Get()));
+}
+
 template <class Action> XiResActionImp* Create(XiResourceImp& reader, const XiResVariableContext& context) {
     return new Action(reader, context);
 }
@@ -319,23 +359,9 @@ ExecuteStatus XiCvActionDeleteDatabaseImp::Execute(const XiResVariableContext& c
 XiCvActionBeginTransactionImp::XiCvActionBeginTransactionImp(XiResourceImp& reader,
                                                              const XiResVariableContext& context) {
     SetResultType(XiMake<XiValueTypeImp>(kXiTypeBoolean));
-    dbaction::ReadProperties(reader, [&](XiResKeywordId id) {
-        switch (id) {
-        case kKwTransactionDatabase:
-            database = XiDbDatabase(NamedDatabase(reader, context));
-            return true;
-        case kKwUnnamedDatabase:
-            unnamed = 1;
-            return true;
-        case kKwTableLevel:
-            tableLevel = reader.GetBoolean() ? 1 : 0;
-            return true;
-        default:
-            return false;
-        }
-    });
-    if (database.IsEmpty())
-        database = XiDbDatabase(FallbackDatabase(unnamed != 0, context));
+    ReadTransactionStatement(
+        reader, context, [this](XiDbDatabaseImp* found) { database = XiDbDatabase(found); }, kKwTableLevel,
+        &tableLevel);
 }
 
 ExecuteStatus XiCvActionBeginTransactionImp::Execute(const XiResVariableContext& context,
@@ -363,65 +389,28 @@ ExecuteStatus XiCvActionBeginTransactionImp::Execute(const XiResVariableContext&
 XiCvActionEndTransactionImp::XiCvActionEndTransactionImp(XiResourceImp& reader,
                                                          const XiResVariableContext& context) {
     SetResultType(XiMake<XiValueTypeImp>(kXiTypeBoolean));
-    dbaction::ReadProperties(reader, [&](XiResKeywordId id) {
-        switch (id) {
-        case kKwTransactionDatabase:
-            database = NamedDatabase(reader, context);
-            return true;
-        case kKwUnnamedDatabase:
-            unnamed = 1;
-            return true;
-        case kKwNotify:
-            notify = reader.GetBoolean() ? 1 : 0;
-            return true;
-        default:
-            return false;
-        }
-    });
-    if (database.IsNull())
-        database = FallbackDatabase(unnamed != 0, context);
+    ReadTransactionStatement(
+        reader, context, [this](XiDbDatabaseImp* found) { database = found; }, kKwNotify, &notify);
 }
 
 ExecuteStatus XiCvActionEndTransactionImp::Execute(const XiResVariableContext& context,
                                                    const XiValue& result) {
     (void)context;
-    if (database.IsNull()) {
-        Answer(result, false);
-        return kXiExecuteGoOn;
-    }
-    XinCursorWaitBegin();
-    Answer(result, database->EndTransaction(notify != 0));
+    RunOnDatabase(database, result, [this](XiDbDatabaseImp& db) { return db.EndTransaction(notify != 0); });
     return kXiExecuteGoOn;
 }
 
 XiCvActionAbortTransactionImp::XiCvActionAbortTransactionImp(XiResourceImp& reader,
                                                              const XiResVariableContext& context) {
     SetResultType(XiMake<XiValueTypeImp>(kXiTypeBoolean));
-    dbaction::ReadProperties(reader, [&](XiResKeywordId id) {
-        switch (id) {
-        case kKwTransactionDatabase:
-            database = NamedDatabase(reader, context);
-            return true;
-        case kKwUnnamedDatabase:
-            unnamed = 1;
-            return true;
-        default:
-            return false;
-        }
-    });
-    if (database.IsNull())
-        database = FallbackDatabase(unnamed != 0, context);
+    ReadTransactionStatement(
+        reader, context, [this](XiDbDatabaseImp* found) { database = found; }, 0, nullptr);
 }
 
 ExecuteStatus XiCvActionAbortTransactionImp::Execute(const XiResVariableContext& context,
                                                      const XiValue& result) {
     (void)context;
-    if (database.IsNull()) {
-        Answer(result, false);
-        return kXiExecuteGoOn;
-    }
-    XinCursorWaitBegin();
-    Answer(result, database->AbortTransaction());
+    RunOnDatabase(database, result, [](XiDbDatabaseImp& db) { return db.AbortTransaction(); });
     return kXiExecuteGoOn;
 }
 

@@ -129,7 +129,6 @@ public:
 
     XiDbDatabase database;  // counted: lives as long as the action
     uint8_t tableLevel = 0; // passed to the database's begin
-    uint8_t unnamed = 0;    // use the database whose name is empty
 };
 
 // EndTransaction (3333): ends one level; the outermost end tells the
@@ -147,7 +146,6 @@ public:
 
     WatchedDatabasePointer database;
     uint8_t notify = 1;
-    uint8_t unnamed = 0;
 };
 
 // AbortTransaction (3334): ends one level, undoing its changes. False
@@ -164,7 +162,6 @@ public:
     void Clone(XiResAction& out) const override { out = XiMake<XiCvActionAbortTransactionImp>(*this); }
 
     WatchedDatabasePointer database;
-    uint8_t unnamed = 0;
 };
 
 // DatabaseExecute (3383): runs the statement text on the database's engine

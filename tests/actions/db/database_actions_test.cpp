@@ -269,6 +269,16 @@ protected:
         return value.IsNull() ? "null" : text.c_str();
     }
     int32_t RecordCount(XiDbTableImp& table) { return static_cast<int32_t>(table.GetRecordCount()); }
+    // Records "record 1" ... into Items, keys numbered; the database must be open.
+    void Fill(int32_t count) {
+        ASSERT_TRUE(shop->BeginTransaction(false));
+        for (int32_t i = 1; i <= count; ++i) {
+            const std::string label = "record " + std::to_string(i);
+            XiDbRow row = dbtest::RowOf(*items, {nullptr, label.c_str()});
+            ASSERT_TRUE(items->InsertRecord(*row, false));
+        }
+        ASSERT_TRUE(shop->EndTransaction(true));
+    }
     // A memory table "Notes" (Id LongInt Sequential key, Label VarString) in
     // the root's plain work database.
     XiHandle<XiDbTableImp> MemoryNotes() {
@@ -753,15 +763,6 @@ protected:
         view.Reset();
         DatabaseActionsTest::TearDown();
     }
-    void Fill(int32_t count) {
-        ASSERT_TRUE(shop->BeginTransaction(false));
-        for (int32_t i = 1; i <= count; ++i) {
-            const std::string label = "record " + std::to_string(i);
-            XiDbRow row = dbtest::RowOf(*items, {nullptr, label.c_str()});
-            ASSERT_TRUE(items->InsertRecord(*row, false));
-        }
-        ASSERT_TRUE(shop->EndTransaction(true));
-    }
     std::string Shown() { return Text(view->GetRowGroup()->GetFirstRow(), 1); }
     static int32_t& Refreshed() {
         static int32_t count = 0;
@@ -1032,15 +1033,6 @@ protected:
         Probe() = ProbeRecord();
         log.Reset();
         DatabaseActionsTest::TearDown();
-    }
-    void Fill(int32_t count) {
-        ASSERT_TRUE(shop->BeginTransaction(false));
-        for (int32_t i = 1; i <= count; ++i) {
-            const std::string label = "record " + std::to_string(i);
-            XiDbRow row = dbtest::RowOf(*items, {nullptr, label.c_str()});
-            ASSERT_TRUE(items->InsertRecord(*row, false));
-        }
-        ASSERT_TRUE(shop->EndTransaction(true));
     }
     // Runs the first statement into a result that starts as the sentinel.
     ExecuteStatus RunIterate(const std::string& text, XiValue& result) {
