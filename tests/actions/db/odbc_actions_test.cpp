@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "actions/db/database_actions.h"
@@ -43,6 +44,7 @@ XiHandle<XiResCompositePropertyImp> Schema() {
         execute->AddProperty(Simple("Database", 3024, kXiKindName), 0);
         execute->AddProperty(Simple("Statement", 3378, kXiKindExpression), 0);
         group->AddProperty(XiResProperty(execute), 1);
+        group->AddProperty(Simple("SQLStatementGet", 3697, kXiKindName), 1);
         return group;
     }();
     return root;
@@ -87,7 +89,7 @@ protected:
     }
     XiResAction First(const std::string& text) {
         const XiResVariableContext root(application->GetRootContext());
-        auto reader = dbtest::ReaderOf(text, Schema(), root, errors);
+        auto reader = dbtest::ReaderOf(text, Schema(), root, loadErrors);
         XiResAction group;
         MakeGroupAction(group, *reader, root);
         EXPECT_TRUE(group.IsSet());
@@ -104,6 +106,7 @@ protected:
     }
 
     XiHandle<XiErrorGroupImp> notes = XiMake<XiErrorGroupImp>(0);
+    XiHandle<XiErrorGroupImp> loadErrors = XiMake<XiErrorGroupImp>(0);
     XiHandle<XiDbODBCDatabaseImp> sql;
 };
 
@@ -133,6 +136,54 @@ TEST_F(OdbcActionsTest, DatabaseExecuteGivesTheStatementsOutcome) {
     EXPECT_FALSE(Run("DatabaseExecute { Database(Sql) Statement(\"INSERT INTO missing VALUES (1)\") }"));
     EXPECT_NE(sql->GetErrorReceiver()->GetCode(), 0) << "the engine's error stays with the database";
     EXPECT_TRUE(Run("DatabaseExecute { Database(Sql) Statement(\"DELETE FROM t\") }"));
+}
+
+TEST_F(OdbcActionsTest, TheSelectTextOfAViewReadsTheSameRowsThroughSqlite) {
+    if (!std::filesystem::exists("/usr/bin/sqlite3")) {
+        const char* ci = std::getenv("CI");
+        if (ci && std::string(ci) == "true")
+            FAIL() << "missing: sqlite3";
+        GTEST_SKIP() << "missing: sqlite3";
+    }
+    auto definitions = XiMake<XiResVariableContextImp>();
+    XiDbDatabase shop;
+    CreateDatabase(shop, kXiDbTypeOdbc,
+                   *dbtest::ReaderOf("Name(Store) Table{Name(Items) Field{Name(Id) DataType(LongInt)}"
+                                     " Field{Name(Label) DataType(VarString) Length(20)} Key{Part(Id)}}",
+                                     dbtest::DatabaseSchema(), definitions, errors),
+                   XiHandle<XiDbContextImp>(application->GetRootContext()), kXiDbLoadProject, XiString());
+    ASSERT_TRUE(shop.IsSet());
+    shop->SetDialect(6);
+    ASSERT_TRUE(shop->Open(XiString("lite"), XiString("qn"), XiString(), XiString()))
+        << shop->GetErrorReceiver()->GetMessage().c_str();
+    ASSERT_TRUE(shop->ExecuteStatement(
+        XiString("CREATE TABLE IF NOT EXISTS Items (Id INTEGER PRIMARY KEY, Label VARCHAR(20))")));
+    ASSERT_TRUE(shop->ExecuteStatement(XiString("INSERT INTO Items VALUES (1, 'first'), (2, 'second')")));
+    XiHandle<XiDbTableImp> items;
+    shop->FindTable(items, XiString("Items"));
+    ASSERT_TRUE(items.IsSet());
+    auto view = XiMake<XiDbViewImp>(*items);
+    view->Bind(XiResScope(application->GetRootContext()));
+    Root().AddViewScope(view);
+
+    XiValue text(XiString(""));
+    EXPECT_EQ(
+        First("SQLStatementGet(Items)")->Execute(XiResVariableContext(application->GetRootContext()), text),
+        kXiExecuteGoOn);
+    const std::string select = text.AsString().c_str();
+    ASSERT_NE(select.find("SELECT"), std::string::npos) << select;
+    EXPECT_TRUE(errors->GetErrorCount() == 0);
+    // The same text run by the sqlite3 command on the same file.
+    const std::string script = std::filesystem::current_path().string() + "/select.sql";
+    std::ofstream(script) << select << ";\n";
+    const std::string command = "/usr/bin/sqlite3 " + std::filesystem::current_path().string() +
+                                "/lite.db < " + script + " > " + script + ".out 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(script + ".out");
+    const std::string rows((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(rows.find("1|first"), std::string::npos) << select << "\n" << rows;
+    EXPECT_NE(rows.find("2|second"), std::string::npos) << rows;
+    (void)shop->Close(false);
 }
 
 } // namespace
