@@ -8,6 +8,7 @@
 #include "db/core/table.h"
 #include "runtime/app/application.h"
 #include "runtime/app/service_hooks.h"
+#include "runtime/windows/drop_source.h"
 #include "script/model/action_errors.h"
 #include "script/model/action_factory.h"
 #include "script/model/action_group.h"
@@ -15,6 +16,11 @@
 namespace {
 
 constexpr XiResKeywordId kCodeRecordsIterate = 3144;
+constexpr XiResKeywordId kCodeDropRecordsIterate = 3695;
+constexpr XiResKeywordId kKwTargetRow = 3148;
+constexpr int32_t kCodeRunTime = 106;
+constexpr XiStringId kMsgNoDrop = 3098;
+constexpr XiStringId kMsgOtherDropTable = 3099;
 
 constexpr XiResKeywordId kKwBody = 3294;
 constexpr XiResKeywordId kKwProgressText = 2125;
@@ -27,6 +33,10 @@ constexpr XiResKeywordId kKwViewName = 3350;
 
 constexpr XiStringId kMsgProcessing = 2001;
 constexpr XiStringId kMsgSecondSource = 3104;
+
+XiResActionImp* CreateDropRecordsIterate(XiResourceImp& reader, const XiResVariableContext& context) {
+    return new XiCvActionDropRecordsIterateImp(reader, context);
+}
 
 XiResActionImp* CreateRecordsIterate(XiResourceImp& reader, const XiResVariableContext& context) {
     return new XiCvActionRecordsIterateImp(reader, context);
@@ -300,6 +310,83 @@ void XiCvActionRecordsIterateImp::End(bool aborted) {
     view->Invalidate();
 }
 
+// --- DropRecordsIterate -------------------------------------------------------------------
+
+XiCvActionDropRecordsIterateImp::XiCvActionDropRecordsIterateImp(XiResourceImp& reader,
+                                                                 const XiResVariableContext& context) {
+    showProgress = 0;
+    dbaction::ReadProperties(reader, [&](XiResKeywordId id) {
+        if (id == kKwTargetRow) {
+            target.ReadProperty(reader);
+            return true;
+        }
+        return ReadBaseProperty(reader, context);
+    });
+}
+
+void XiCvActionDropRecordsIterateImp::Bind(const XiResVariableContext& context) {
+    XiCvActionBaseIterateImp::Bind(context);
+    target.Resolve(context.Get(), true);
+    transactionOpen = 0;
+}
+
+int32_t XiCvActionDropRecordsIterateImp::GetCount() {
+    XiDbView dropped;
+    GetDropRecordsView(dropped);
+    return dropped.IsSet() ? dropped->GetRecordCount() : 0;
+}
+
+void XiCvActionDropRecordsIterateImp::TakeRecord() {
+    target.GetRowGroup()->AssignAccessRow(*readRows->AccessRowAt(0));
+    target.GetRowGroup()->WriteBack();
+}
+
+bool XiCvActionDropRecordsIterateImp::First() {
+    GetDropSourceTable(dropTable_);
+    if (dropTable_.IsEmpty()) {
+        XiString text;
+        LookupString(text, kMsgNoDrop);
+        ReportActionNote(kCodeRunTime, text);
+        return false;
+    }
+    if (!BeginLevel(dropTable_->GetDatabase(), transactionOpen))
+        return false;
+    const XiDbRowGroup& group = target.GetRowGroup();
+    if (group.IsEmpty() || group->GetAccessRowCount() == 0)
+        return false;
+    XiDbTableImp* table = group->AccessRowAt(0)->GetTable();
+    if (table != dropTable_.Get()) {
+        XiString text;
+        LookupString(text, kMsgOtherDropTable, table ? table->GetName() : XiString(), dropTable_->GetName());
+        ReportActionNote(kCodeRunTime, text);
+        return false;
+    }
+    XiDbView dropped;
+    GetDropRecordsView(dropped);
+    readRows = XiMake<XiDbRowGroupImp>(*group);
+    if (dropped.IsEmpty() || !dropped->First(readRows))
+        return false;
+    TakeRecord();
+    return true;
+}
+
+bool XiCvActionDropRecordsIterateImp::Next() {
+    XiDbView dropped;
+    GetDropRecordsView(dropped);
+    if (dropped.IsEmpty() || readRows.IsEmpty() || !dropped->Next(readRows, readRows))
+        return false;
+    TakeRecord();
+    return true;
+}
+
+void XiCvActionDropRecordsIterateImp::End(bool aborted) {
+    if (dropTable_.IsSet())
+        EndLevel(dropTable_->GetDatabase(), transactionOpen, aborted);
+    dropTable_.Reset();
+}
+
 bool RegisterIterateActions() {
-    return RegisterAction(kCodeRecordsIterate, CreateRecordsIterate);
+    bool all = RegisterAction(kCodeRecordsIterate, CreateRecordsIterate);
+    all = RegisterAction(kCodeDropRecordsIterate, CreateDropRecordsIterate) && all;
+    return all;
 }

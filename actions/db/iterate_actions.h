@@ -92,5 +92,36 @@ private:
     void TakeRecord();
 };
 
+// DropRecordsIterate (3695): the records of the drag-and-drop operation
+// under way, each in turn in the target row (3148), whose table must be the
+// dragged records' table (106/3099 otherwise; 106/3098 when no drop is
+// under way, both to the note receiver). No progress window unless asked.
+class XiCvActionDropRecordsIterateImp : public XiCvActionBaseIterateImp {
+    XI_TYPE_KIND(XiCvActionDropRecordsIterateImp, XiCvActionBaseIterateImp)
+
+public:
+    XiCvActionDropRecordsIterateImp(XiResourceImp& reader, const XiResVariableContext& context);
+    // The target row is unresolved until the copy is bound.
+    XiCvActionDropRecordsIterateImp(const XiCvActionDropRecordsIterateImp& other)
+        : XiCvActionBaseIterateImp(other), target(other.target) {}
+
+    void Bind(const XiResVariableContext& context) override;
+    void Clone(XiResAction& out) const override { out = XiMake<XiCvActionDropRecordsIterateImp>(*this); }
+    int32_t GetCount() override;
+    bool First() override;
+    bool Next() override;
+    void End(bool aborted) override;
+
+    RowGroupReference target;
+    uint8_t transactionOpen = 0;
+    XiDbRowGroup readRows;
+
+private:
+    // The target row takes the read record and writes it back.
+    void TakeRecord();
+
+    XiHandle<XiDbTableImp> dropTable_; // the dragged records' table while a run is on
+};
+
 // Registers the iterations; false when a code was taken.
 [[nodiscard]] bool RegisterIterateActions();

@@ -22,6 +22,7 @@
 #include "db/core/unresolved.h"
 #include "db/fileeng/kfs2_database.h"
 #include "runtime/app/service_hooks.h"
+#include "runtime/windows/drop_source.h"
 #include "runtime/windows/interface.h"
 #include "script/actions/registration.h"
 #include "script/model/action_errors.h"
@@ -119,6 +120,11 @@ XiHandle<XiResCompositePropertyImp> StatementSchema() {
         body->AddInclude(XiResProperty(group), 0);
         iterate->AddProperty(XiResProperty(body), 0);
         group->AddProperty(XiResProperty(iterate), 1);
+        auto drop = Group("DropRecordsIterate", 3695);
+        drop->SetRepeatable(true);
+        drop->AddProperty(Simple("Target", 3148, kXiKindName), 0);
+        drop->AddProperty(XiResProperty(body), 0);
+        group->AddProperty(XiResProperty(drop), 1);
         group->AddProperty(Simple("Probe", 9901, kXiKindName), 1);
         auto lookup = Group("LookupRecord", 3266);
         lookup->SetRepeatable(true);
@@ -1131,6 +1137,31 @@ TEST_F(IterateTest, SourcesAreCheckedWhileReadingAndANamedViewIsFoundAtBind) {
     EXPECT_EQ(Probe().labels, (std::vector<std::string>{"record 1", "record 2"}));
     Load("RecordsIterate { ViewName(Missing) Body { Probe(x) } }");
     EXPECT_EQ(Codes(loadErrors), std::vector<std::string>{"101/2029"});
+}
+
+TEST_F(IterateTest, DroppedRecordsReachTheTargetRowOfTheirTable) {
+    Fill(2);
+    Scope(*items, "Items");
+    // No drop under way: nothing runs, the note says so, the sequence is empty.
+    EXPECT_TRUE(RunTrue("DropRecordsIterate { Target(Items) Body { Probe(x) } }"));
+    EXPECT_EQ(Codes(notes), std::vector<std::string>{"106/3098"});
+    EXPECT_TRUE(Probe().labels.empty());
+
+    auto dropped = XiMake<XiDbViewImp>(*items);
+    dropped->Bind(XiResScope(application->GetRootContext()));
+    SetDropUnderWay(items, dropped);
+    EXPECT_TRUE(RunTrue("DropRecordsIterate { Target(Items) Body { Probe(x) } }"));
+    EXPECT_EQ(Probe().labels, (std::vector<std::string>{"record 1", "record 2"}));
+    EXPECT_EQ(shop->GetDeferredLevelCount() + shop->GetEngineLevelCount(), 0);
+
+    // Records of another table than the target row's.
+    SetDropUnderWay(log, dropped);
+    notes = XiMake<XiErrorGroupImp>(0);
+    SetActionNoteErrors(XiError(notes));
+    EXPECT_TRUE(RunTrue("DropRecordsIterate { Target(Items) Body { Probe(x) } }"));
+    EXPECT_EQ(Codes(notes), std::vector<std::string>{"106/3099"});
+    EXPECT_EQ(Probe().labels.size(), 2u);
+    SetDropUnderWay(XiHandle<XiDbTableImp>(), XiDbView());
 }
 
 // --- Record lookup and rejected-update repair ----------------------------------------------
