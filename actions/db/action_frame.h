@@ -9,6 +9,7 @@
 #include "core/defs/resource_reader.h"
 #include "core/values/value.h"
 #include "script/actions/statement_support.h"
+#include "script/model/action.h"
 #include "script/model/action_expression.h"
 #include "script/model/variable_context.h"
 
@@ -25,6 +26,33 @@ template <class Reader> void ReadProperties(XiResourceImp& reader, Reader&& read
     while (reader.Next())
         if (!read(reader.GetKeywordId()))
             reader.ReportUnknownProperty();
+}
+
+// An expression argument and the property that gives it.
+struct Argument {
+    XiResKeywordId keyword;
+    ActionExpression* expression;
+};
+// Reads the reader's current property into the argument of its keyword;
+// false when no argument has that keyword.
+inline bool ReadArgument(XiResourceImp& reader, XiResKeywordId id,
+                         std::initializer_list<Argument> arguments) {
+    for (const Argument& argument : arguments)
+        if (argument.keyword == id) {
+            argument.expression->Read(reader);
+            return true;
+        }
+    return false;
+}
+
+// The creators the statements register: from the node alone, or from the
+// node and the definition-time context.
+template <class Action> XiResActionImp* CreateFromNode(XiResourceImp& reader, const XiResVariableContext&) {
+    return new Action(reader);
+}
+template <class Action>
+XiResActionImp* CreateInContext(XiResourceImp& reader, const XiResVariableContext& context) {
+    return new Action(reader, context);
 }
 
 // The answer into the caller's result value, when there is one.

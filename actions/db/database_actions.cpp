@@ -137,10 +137,6 @@ void RunOnDatabase(const WatchedDatabasePointer& database, const XiValue& result
     Answer(result, operation(*database.Get()));
 }
 
-template <class Action> XiResActionImp* Create(XiResourceImp& reader, const XiResVariableContext& context) {
-    return new Action(reader, context);
-}
-
 } // namespace
 
 // --- DatabaseVersionGet ------------------------------------------------------------------
@@ -149,22 +145,11 @@ XiCvActionDatabaseVersionGetImp::XiCvActionDatabaseVersionGetImp(XiResourceImp& 
                                                                  const XiResVariableContext& context) {
     SetResultType(XiMake<XiValueTypeImp>(kXiTypeVarString));
     dbaction::ReadProperties(reader, [&](XiResKeywordId id) {
-        switch (id) {
-        case kKwDatabase:
-            database = NamedDatabase(reader, context);
-            return true;
-        case kKwPath:
-            path.Read(reader);
-            return true;
-        case kKwSecondText:
-            secondText.Read(reader);
-            return true;
-        case kKwThirdText:
-            thirdText.Read(reader);
-            return true;
-        default:
-            return false;
-        }
+        if (id != kKwDatabase)
+            return dbaction::ReadArgument(
+                reader, id, {{kKwPath, &path}, {kKwSecondText, &secondText}, {kKwThirdText, &thirdText}});
+        database = NamedDatabase(reader, context);
+        return true;
     });
 }
 
@@ -202,6 +187,14 @@ XiCvActionOpenDatabaseImp::XiCvActionOpenDatabaseImp(XiResourceImp& reader,
                                                      const XiResVariableContext& context) {
     SetResultType(XiMake<XiValueTypeImp>(kXiTypeBoolean));
     dbaction::ReadProperties(reader, [&](XiResKeywordId id) {
+        if (dbaction::ReadArgument(reader, id,
+                                   {{kKwPath, &path},
+                                    {kKwSecondText, &secondText},
+                                    {kKwThirdText, &thirdText},
+                                    {kKwWorkingCopy, &workingCopy},
+                                    {kKwNameText, &nameText},
+                                    {kKwSchemaFlag, &schemaFlag}}))
+            return true;
         switch (id) {
         case kKwDatabase:
             database = NamedDatabase(reader, context);
@@ -209,24 +202,6 @@ XiCvActionOpenDatabaseImp::XiCvActionOpenDatabaseImp(XiResourceImp& reader,
             // mode says otherwise.
             if (database.Get() && database->GetDatabaseType() == kXiDbTypeOdbc)
                 mode = 0;
-            return true;
-        case kKwPath:
-            path.Read(reader);
-            return true;
-        case kKwSecondText:
-            secondText.Read(reader);
-            return true;
-        case kKwThirdText:
-            thirdText.Read(reader);
-            return true;
-        case kKwWorkingCopy:
-            workingCopy.Read(reader);
-            return true;
-        case kKwNameText:
-            nameText.Read(reader);
-            return true;
-        case kKwSchemaFlag:
-            schemaFlag.Read(reader);
             return true;
         case kKwStoreFlag:
             storeFlag = reader.GetBoolean() ? 1 : 0;
@@ -453,19 +428,19 @@ ExecuteStatus XiCvActionDatabaseExecuteImp::Execute(const XiResVariableContext& 
 // --- Registration ----------------------------------------------------------------------------
 
 bool RegisterDatabaseActions() {
-    bool all = RegisterAction(kCodeVersionGet, Create<XiCvActionDatabaseVersionGetImp>);
-    all = RegisterAction(kCodeOpen, Create<XiCvActionOpenDatabaseImp>) && all;
-    all = RegisterAction(kCodeClose, Create<XiCvActionCloseDatabaseImp>) && all;
+    bool all = RegisterAction(kCodeVersionGet, dbaction::CreateInContext<XiCvActionDatabaseVersionGetImp>);
+    all = RegisterAction(kCodeOpen, dbaction::CreateInContext<XiCvActionOpenDatabaseImp>) && all;
+    all = RegisterAction(kCodeClose, dbaction::CreateInContext<XiCvActionCloseDatabaseImp>) && all;
     all = RegisterRecordActions() && all;
     all = RegisterNavigationActions() && all;
     all = RegisterQueryActions() && all;
     all = RegisterIterateActions() && all;
     all = RegisterLookupActions() && all;
-    all = RegisterAction(kCodeSave, Create<XiCvActionSaveDatabaseImp>) && all;
-    all = RegisterAction(kCodeDelete, Create<XiCvActionDeleteDatabaseImp>) && all;
-    all = RegisterAction(kCodeBegin, Create<XiCvActionBeginTransactionImp>) && all;
-    all = RegisterAction(kCodeEnd, Create<XiCvActionEndTransactionImp>) && all;
-    all = RegisterAction(kCodeAbort, Create<XiCvActionAbortTransactionImp>) && all;
-    all = RegisterAction(kCodeExecute, Create<XiCvActionDatabaseExecuteImp>) && all;
+    all = RegisterAction(kCodeSave, dbaction::CreateInContext<XiCvActionSaveDatabaseImp>) && all;
+    all = RegisterAction(kCodeDelete, dbaction::CreateInContext<XiCvActionDeleteDatabaseImp>) && all;
+    all = RegisterAction(kCodeBegin, dbaction::CreateInContext<XiCvActionBeginTransactionImp>) && all;
+    all = RegisterAction(kCodeEnd, dbaction::CreateInContext<XiCvActionEndTransactionImp>) && all;
+    all = RegisterAction(kCodeAbort, dbaction::CreateInContext<XiCvActionAbortTransactionImp>) && all;
+    all = RegisterAction(kCodeExecute, dbaction::CreateInContext<XiCvActionDatabaseExecuteImp>) && all;
     return all;
 }

@@ -34,14 +34,6 @@ constexpr XiResKeywordId kKwViewName = 3350;
 constexpr XiStringId kMsgProcessing = 2001;
 constexpr XiStringId kMsgSecondSource = 3104;
 
-XiResActionImp* CreateDropRecordsIterate(XiResourceImp& reader, const XiResVariableContext& context) {
-    return new XiCvActionDropRecordsIterateImp(reader, context);
-}
-
-XiResActionImp* CreateRecordsIterate(XiResourceImp& reader, const XiResVariableContext& context) {
-    return new XiCvActionRecordsIterateImp(reader, context);
-}
-
 // The progress window the runtime shows; empty when it shows none.
 XiDbProgressBar MakeProgress(const XiString& title) {
     XiHandleBase made;
@@ -386,7 +378,9 @@ void XiCvActionDropRecordsIterateImp::End(bool aborted) {
 }
 
 bool RegisterIterateActions() {
-    bool all = RegisterAction(kCodeRecordsIterate, CreateRecordsIterate);
-    all = RegisterAction(kCodeDropRecordsIterate, CreateDropRecordsIterate) && all;
+    bool all = RegisterAction(kCodeRecordsIterate, dbaction::CreateInContext<XiCvActionRecordsIterateImp>);
+    all =
+        RegisterAction(kCodeDropRecordsIterate, dbaction::CreateInContext<XiCvActionDropRecordsIterateImp>) &&
+        all;
     return all;
 }

@@ -48,13 +48,6 @@ XiString TextOfId(XiStringId id) {
     return text;
 }
 
-XiResActionImp* CreateLookup(XiResourceImp& reader, const XiResVariableContext&) {
-    return new XiCvActionLookupRecordImp(reader);
-}
-XiResActionImp* CreateUpdateReject(XiResourceImp& reader, const XiResVariableContext& context) {
-    return new XiCvActionUpdateRejectImp(reader, context);
-}
-
 } // namespace
 
 // --- LookupRecord ------------------------------------------------------------------------
@@ -283,7 +276,7 @@ ExecuteStatus XiCvActionUpdateRejectImp::Execute(const XiResVariableContext& con
 }
 
 bool RegisterLookupActions() {
-    bool all = RegisterAction(kCodeUpdateReject, CreateUpdateReject);
-    all = RegisterAction(kCodeLookupRecord, CreateLookup) && all;
+    bool all = RegisterAction(kCodeUpdateReject, dbaction::CreateInContext<XiCvActionUpdateRejectImp>);
+    all = RegisterAction(kCodeLookupRecord, dbaction::CreateFromNode<XiCvActionLookupRecordImp>) && all;
     return all;
 }

@@ -19,14 +19,6 @@ constexpr XiResKeywordId kCodeClearTable = 3145;
 // The row has no table and no view with records.
 constexpr XiStringId kMsgRowWithoutRecords = 3028;
 
-template <class Action> XiResActionImp* Create(XiResourceImp& reader, const XiResVariableContext&) {
-    return new Action(reader);
-}
-
-XiResActionImp* CreateClearTable(XiResourceImp& reader, const XiResVariableContext& context) {
-    return new XiCvActionClearTableImp(reader, context);
-}
-
 // A table whose database is still a placeholder is looked up again later.
 bool IsResolved(const XiHandle<XiDbTableImp>& table) {
     return table.IsSet() && !(table->GetDatabase() && table->GetDatabase()->IsUnresolved());
@@ -123,10 +115,10 @@ ExecuteStatus XiCvActionClearTableImp::Execute(const XiResVariableContext& conte
 }
 
 bool RegisterNavigationActions() {
-    bool all = RegisterAction(kCodeFirst, Create<XiCvActionFirstImp>);
-    all = RegisterAction(kCodeLast, Create<XiCvActionLastImp>) && all;
-    all = RegisterAction(kCodeNext, Create<XiCvActionNextImp>) && all;
-    all = RegisterAction(kCodePrev, Create<XiCvActionPrevImp>) && all;
-    all = RegisterAction(kCodeClearTable, CreateClearTable) && all;
+    bool all = RegisterAction(kCodeFirst, dbaction::CreateFromNode<XiCvActionFirstImp>);
+    all = RegisterAction(kCodeLast, dbaction::CreateFromNode<XiCvActionLastImp>) && all;
+    all = RegisterAction(kCodeNext, dbaction::CreateFromNode<XiCvActionNextImp>) && all;
+    all = RegisterAction(kCodePrev, dbaction::CreateFromNode<XiCvActionPrevImp>) && all;
+    all = RegisterAction(kCodeClearTable, dbaction::CreateInContext<XiCvActionClearTableImp>) && all;
     return all;
 }

@@ -67,14 +67,6 @@ void AnswerText(const XiValue& result, const XiString& text) {
         const_cast<XiValue&>(result).AssignValue(XiValue(text));
 }
 
-template <class Action> XiResActionImp* Create(XiResourceImp& reader, const XiResVariableContext&) {
-    return new Action(reader);
-}
-template <class Action>
-XiResActionImp* CreateInContext(XiResourceImp& reader, const XiResVariableContext& context) {
-    return new Action(reader, context);
-}
-
 } // namespace
 
 // --- DatabaseResolve -------------------------------------------------------------------------
@@ -397,13 +389,18 @@ ExecuteStatus XiCvActionTableClearByExpressionImp::Execute(const XiResVariableCo
 }
 
 bool RegisterQueryActions() {
-    bool all = RegisterAction(kCodeResolve, CreateInContext<XiCvActionDatabaseResolveImp>);
-    all = RegisterAction(kCodeUnregister, CreateInContext<XiCvActionDatabaseUnregisterImp>) && all;
-    all = RegisterAction(kCodeWriteProtect, Create<XiCvActionDatabaseWriteProtectImp>) && all;
-    all = RegisterAction(kCodeServerMessage, Create<XiCvActionDatabaseServerMessageImp>) && all;
-    all = RegisterAction(kCodeSqlStatement, Create<XiCvActionSQLStatementGetImp>) && all;
-    all = RegisterAction(kCodeGlobalFilter, CreateInContext<XiCvActionGlobalFilterApplyImp>) && all;
-    all = RegisterAction(kCodeSortExpression, Create<XiCvActionSortExpressionGetImp>) && all;
-    all = RegisterAction(kCodeClearByExpression, Create<XiCvActionTableClearByExpressionImp>) && all;
+    bool all = RegisterAction(kCodeResolve, dbaction::CreateInContext<XiCvActionDatabaseResolveImp>);
+    all = RegisterAction(kCodeUnregister, dbaction::CreateInContext<XiCvActionDatabaseUnregisterImp>) && all;
+    all =
+        RegisterAction(kCodeWriteProtect, dbaction::CreateFromNode<XiCvActionDatabaseWriteProtectImp>) && all;
+    all = RegisterAction(kCodeServerMessage, dbaction::CreateFromNode<XiCvActionDatabaseServerMessageImp>) &&
+          all;
+    all = RegisterAction(kCodeSqlStatement, dbaction::CreateFromNode<XiCvActionSQLStatementGetImp>) && all;
+    all = RegisterAction(kCodeGlobalFilter, dbaction::CreateInContext<XiCvActionGlobalFilterApplyImp>) && all;
+    all =
+        RegisterAction(kCodeSortExpression, dbaction::CreateFromNode<XiCvActionSortExpressionGetImp>) && all;
+    all = RegisterAction(kCodeClearByExpression,
+                         dbaction::CreateFromNode<XiCvActionTableClearByExpressionImp>) &&
+          all;
     return all;
 }

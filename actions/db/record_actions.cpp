@@ -31,9 +31,6 @@ void ForwardToActionErrors(const XiError& from) {
 template <bool keepKey> XiResActionImp* CreateInsert(XiResourceImp& reader, const XiResVariableContext&) {
     return new XiCvActionDatabaseInsertImp(reader, keepKey);
 }
-template <class Action> XiResActionImp* Create(XiResourceImp& reader, const XiResVariableContext&) {
-    return new Action(reader);
-}
 
 } // namespace
 
@@ -160,8 +157,8 @@ bool XiCvActionDatabaseDeleteImp::Write(XiDbTableImp& table, XiDbAccessRowImp& a
 
 bool RegisterRecordActions() {
     bool all = RegisterAction(kCodeInsert, CreateInsert<false>);
-    all = RegisterAction(kCodeUpdate, Create<XiCvActionDatabaseUpdateImp>) && all;
-    all = RegisterAction(kCodeDelete, Create<XiCvActionDatabaseDeleteImp>) && all;
+    all = RegisterAction(kCodeUpdate, dbaction::CreateFromNode<XiCvActionDatabaseUpdateImp>) && all;
+    all = RegisterAction(kCodeDelete, dbaction::CreateFromNode<XiCvActionDatabaseDeleteImp>) && all;
     all = RegisterAction(kCodeInsertKeepingKey, CreateInsert<true>) && all;
     return all;
 }
