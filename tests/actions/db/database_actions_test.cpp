@@ -1194,12 +1194,18 @@ TEST_F(NavigationTest, LookupFindsByConditionAndKeyFields) {
 
 TEST_F(NavigationTest, AKeyFieldOfAnotherRowStopsTheBindAndNotFoundIsNoted) {
     Fill(2);
+    // A global filter that lets no record through: it enters a search only
+    // when the whole binding ran.
+    items->SetRestriction(XiExpr(XiValue(false)));
+    XiResAction filtered = Load("LookupRecord { Row(Items) }");
     XiResAction wrong = Load("LookupRecord { Row(Items) KeyField(items.Id) KeyField(Label) }");
     EXPECT_EQ(Codes(loadErrors), std::vector<std::string>{"101/2029"});
     EXPECT_EQ(dbtest::ReportedOf(loadErrors)[0].args, "items") << "the row part is named";
     SetValues(XiDbAccessRow(view->GetRowGroup()->AccessRowAt(0)), {nullptr, "nothing like it"});
     EXPECT_TRUE(RunFirst(wrong, XiResVariableContext(application->GetRootContext())).AsBoolean())
-        << "no key field entered the search: the first record matches";
+        << "no key field and no global filter entered the search: the first record matches";
+    EXPECT_FALSE(RunFirst(filtered, XiResVariableContext(application->GetRootContext())).AsBoolean());
+    items->SetRestriction(XiExpr());
 
     EXPECT_FALSE(RunTrue("LookupRecord { Row(Items) Condition(Items.Id == 99) NotFound(\"no such item\") }"));
     const std::vector<dbtest::Reported> shown = dbtest::ReportedOf(notes);
