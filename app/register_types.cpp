@@ -1,5 +1,6 @@
 #include "app/register_types.h"
 
+#include "actions/db/database_actions.h"
 #include "actions/db/system_tables.h"
 #include "actions/flow/flow_actions.h"
 #include "db/core/schema_info_actions.h"
@@ -45,6 +46,7 @@ void RegisterRuntimeFamilies() {
     // registers its own, and a code taken twice is reported there.
     (void)RegisterScriptStatements();
     (void)RegisterFlowActions();
+    (void)RegisterDatabaseActions();
     (void)RegisterWindowStatements();
     (void)RegisterProjectStatements();
     (void)RegisterSchemaInfoStatements();

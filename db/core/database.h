@@ -81,6 +81,9 @@ private:
     XiDbDatabaseImp* database_ = nullptr; // not counted
 };
 
+// The name under which the database actions hold their database.
+using WatchedDatabasePointer = XiDbDatabaseWeakRef;
+
 // The target side of weak references: the addresses of every weak reference
 // that points at the object. The object's destructor resets them.
 template <class T> class XiDynamicObject {
@@ -246,6 +249,12 @@ public:
     // answers false.
     virtual bool BindTables();
     virtual bool Unregister() { return false; }
+    // A text for the engine's server and its reply; no engine answers
+    // anything but an empty text.
+    virtual void ServerMessage(XiString& reply, const XiString& message) {
+        (void)message;
+        reply = XiString();
+    }
     virtual XiString GetEngineText(int32_t what) const;
     virtual bool AllowsAccessRowOption() const { return false; }
     // The SQL engine's kind of driver (4: the SQL Server driver); 0 here.
@@ -392,6 +401,9 @@ public:
     // The defined name when there is one, else the name.
     const XiString& GetFileBaseName() const noexcept { return definedName_.IsEmpty() ? name_ : definedName_; }
     const XiString& GetFileName() const noexcept { return fileName_; }
+    // The path the database was last opened, created or saved under; kept
+    // after the close (empty when it never was).
+    const XiString& GetPath() const noexcept { return path_; }
     const XiString& GetWorkingPath() const noexcept { return workingPath_; }
     // The open argument while open; empty otherwise.
     XiString GetOpenArgument() const { return open_ ? openArgument_ : XiString(); }
@@ -429,6 +441,8 @@ public:
     bool GetOpenDebugOption() const noexcept { return openDebug_ != 0; }
     void SetOpenActionOption(bool flag) noexcept { openActionOption_ = flag ? 1 : 0; }
     bool GetOpenActionOption() const noexcept { return openActionOption_ != 0; }
+    // The store option that the OpenDatabase action sets before each open.
+    void SetStoreFlag(bool flag) noexcept { SetOpenActionOption(flag); }
     void SetContextEngineFlag(bool flag) noexcept { contextEngineFlag_ = flag ? 1 : 0; }
     bool GetContextEngineFlag() const noexcept { return contextEngineFlag_ != 0; }
     void SetContextFlag(uint8_t* flag) noexcept { contextFlag_ = flag; }
@@ -443,6 +457,9 @@ public:
     // construction.
     bool HasReferenceOption() const noexcept { return referenceOption_ != 0; }
     void SetReferenceOption(bool flag) noexcept { referenceOption_ = flag ? 1 : 0; }
+    // The schema option that the OpenDatabase action sets before each open,
+    // read by schema changes.
+    void SetSchemaFlag(bool flag) noexcept { SetReferenceOption(flag); }
     // The schema of the connected user: the open argument (the user name)
     // while open, else empty.
     XiString GetSchemaName() const { return GetOpenArgument(); }
@@ -514,6 +531,7 @@ private:
     XiString furtherText_;          // not used by the base
     XiString fileName_;             // given to Create/Open/SaveAs; "Database" while closed
     XiString workingPath_;          // where the storage is open: the file name or the copy
+    XiString path_;                 // the last file name given; not reset by a close
     XiString openArgument_;         // engine-specific second argument of Create/Open
     XiString definedName_;          // the name read from the definition, when replaced
     XiString directory_;            // current directory when Open stored the file name

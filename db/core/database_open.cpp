@@ -70,6 +70,7 @@ bool XiDbDatabaseImp::Create(const XiString& path, const XiString& openArgument,
     }
     errors_->Clear();
     fileName_ = path;
+    path_ = path;
     workingPath_ = path;
     changed_ = 0;
     openArgument_ = openArgument;
@@ -91,6 +92,7 @@ bool XiDbDatabaseImp::Open(const XiString& path, const XiString& openArgument, c
     if (name_.IsEmpty() || path.IsEmpty())
         return Fail(kXiDbErrOpen, kXiMsgNoNameOrPath);
     fileName_ = path;
+    path_ = path;
     if (!XinDirectoryGetCurrent(directory_))
         directory_ = XiString();
     changed_ = 0;

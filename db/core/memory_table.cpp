@@ -271,14 +271,30 @@ void XiDbMemoryTableImp::NumberKey(XiDbRowImp& row, bool keepGivenKey) {
         return;
     XiValue highest(int32_t{0});
     if (lists_.GetCount() > 0) {
-        for (XiSkipListIterator walk(*ListAt(0)); walk.IsValid(); walk.Next()) {
+        XiSkipListIterator walk(*ListAt(0));
+        // The first list is ordered by the key, so its end holds the highest
+        // number: an insert needs no walk over every record.
+        const XiDbIndexFieldImp* first = FirstPartOfFirstList();
+        const bool ordered = first && first->GetFieldPosition() == position;
+        const bool fromEnd = ordered && !first->IsDescending();
+        for (bool on = fromEnd ? walk.Last() : walk.First(); on; on = fromEnd ? walk.Prev() : walk.Next()) {
             const auto* entry = static_cast<const XiDbMemoryIndexEntry*>(walk.Current());
             const XiDbColumnImp* stored = entry->row->ColumnAtOrNull(position);
-            if (stored && !stored->GetValue()->IsNull() && stored->GetValue()->Compare(highest, 1) == 1)
+            if (!stored || stored->GetValue()->IsNull())
+                continue;
+            if (stored->GetValue()->Compare(highest, 1) == 1)
                 highest = XiValue(stored->GetValue().AsLongInt());
+            if (ordered)
+                break;
         }
     }
     column->GetValue()->Assign(XiValue(highest.AsLongInt() + 1));
+}
+
+const XiDbIndexFieldImp* XiDbMemoryTableImp::FirstPartOfFirstList() const {
+    XiDbIndex index;
+    GetIndex(index, 0);
+    return index.IsSet() && index->GetPartCount() > 0 ? index->PartAt(0) : nullptr;
 }
 
 bool XiDbMemoryTableImp::InsertPhysical(XiDbRowImp& row, bool keepGivenKey) {

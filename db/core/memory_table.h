@@ -113,6 +113,8 @@ private:
     void ReadRecord(XiResourceImp& reader, const XiHandle<XiExprContextImp>& context, bool several);
     // Automatic numbering of InsertPhysical.
     void NumberKey(XiDbRowImp& row, bool keepGivenKey);
+    // The first part of the index the first list is ordered by; null when none.
+    const XiDbIndexFieldImp* FirstPartOfFirstList() const;
     bool HasKeyOf(int32_t list, const XiDbRowImp& row) const;
     XiDbMemoryIndexEntry* FindEntryOf(int32_t list, const XiDbRowImp& row) const;
     void InsertEntryOf(int32_t list, const XiDbRowImp& row);

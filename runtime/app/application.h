@@ -152,6 +152,12 @@ public:
     // a failure leaves its message in the database's error receiver.
     bool ConvertDatabase(XiDbDatabaseImp& database, const XiString& source, const XiString& text1,
                          const XiString& text2, const XiString& description, int32_t mode);
+    // The database actions' open: ConvertDatabase in modes 0 (open only), 1
+    // (create) and 2 (open, else create where no database is).
+    bool OpenDatabase(XiDbDatabaseImp& database, const XiString& path, const XiString& text1,
+                      const XiString& text2, const XiString& name, int32_t mode) {
+        return ConvertDatabase(database, path, text1, text2, name, mode);
+    }
     // Keeps a database action read from the Application definition.
     void AddDatabaseAction(XiCvDatabaseAction* action) { databaseActions_.Append(action); }
     // Runs the first database action of the database's name (exact

@@ -210,6 +210,9 @@ public:
     // A scope of an access row named after the table.
     void PushTableScope(const XiHandle<XiDbTableImp>& table, const XiDbClient& recordClient);
     void AddViewScope(const XiDbView& view);
+    // The lists that show the rows of the name read them again (through the
+    // list layer's hook; nothing until one is installed).
+    void RefreshListsOfTable(const XiString& name);
     // Removes the first scope of the group; false when there is none. The
     // row variables stay.
     bool PopRowScope(const XiDbRowGroupImp* group, const XiDbClientImp* tableClient);
@@ -375,6 +378,9 @@ struct XiCvContextHooks {
     // Adds the system tables of a system database ("QNSystem" or
     // "QNServerSystem"); null: the database holds no tables.
     void (*addSystemTables)(XiDbDatabaseImp& database, bool server) = nullptr;
+    // Refreshes the lists registered in the context under the row name;
+    // null: there are none.
+    void (*refreshListsOfTable)(XiCvContextImp& context, const XiString& name) = nullptr;
 };
 // Installs the hooks; answers the ones installed before.
 XiCvContextHooks SetContextHooks(const XiCvContextHooks& hooks);

@@ -417,6 +417,9 @@ bool XiCvContextImp::ReplaceDatabase(const XiDbDatabaseImp* old, int32_t engineT
     CreateDatabase(made, engineType, *schema, XiHandle<XiDbContextImp>(this), kXiDbLoadProject, XiString());
     if (made.IsEmpty()) {
         ReportNotMade();
+        // No engine made it: the placeholder stays, so that a later
+        // resolution to another engine still finds it.
+        AddDatabase(previous);
         return false;
     }
     const bool kfs = made->IsKindOf(XiDbKFSDatabaseImp::StaticTypeId());

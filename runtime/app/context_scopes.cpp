@@ -136,6 +136,11 @@ void XiCvContextImp::AddViewScope(const XiDbView& view) {
     viewScopes_.Append(entry);
 }
 
+void XiCvContextImp::RefreshListsOfTable(const XiString& name) {
+    if (GetContextHooks().refreshListsOfTable)
+        GetContextHooks().refreshListsOfTable(*this, name);
+}
+
 bool XiCvContextImp::PopRowScope(const XiDbRowGroupImp* group, const XiDbClientImp* tableClient) {
     for (int32_t i = 0; i < GetRowScopeCount(); ++i) {
         XiCvScopeEntry* entry = RowScopeAt(i);

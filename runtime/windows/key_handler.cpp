@@ -50,7 +50,7 @@ bool XiCvWindowOffersKey(int32_t key) noexcept {
     }
 }
 
-XiCvKeyHandler::XiCvKeyHandler(XiResourceImp& reader, const XiCvContext& context) {
+WindowKeyHandler::WindowKeyHandler(XiResourceImp& reader, const XiCvContext& context) {
     if (!reader.ExpectComposite())
         return;
     while (reader.NextInOrder()) {
@@ -77,7 +77,7 @@ XiCvKeyHandler::XiCvKeyHandler(XiResourceImp& reader, const XiCvContext& context
     }
 }
 
-void XiCvKeyHandler::ReadKeyList(XiResourceImp& reader) {
+void WindowKeyHandler::ReadKeyList(XiResourceImp& reader) {
     if (!reader.ExpectComposite())
         return;
     int32_t key = 0; // the key code the modifier keywords apply to
@@ -95,7 +95,7 @@ void XiCvKeyHandler::ReadKeyList(XiResourceImp& reader) {
     }
 }
 
-void XiCvKeyHandler::AddKey(int32_t key, uint8_t mask) {
+void WindowKeyHandler::AddKey(int32_t key, uint8_t mask) {
     // A 0 entry ends the used part, so code 0 has no entry of its own: taking
     // a free entry for it would leave its mask bits to the next key added.
     if (key <= 0 || key > 0xFFFF || mask == 0)
@@ -110,7 +110,7 @@ void XiCvKeyHandler::AddKey(int32_t key, uint8_t mask) {
     }
 }
 
-bool XiCvKeyHandler::Matches(const XiKeyEvent& key) const noexcept {
+bool WindowKeyHandler::HandlesKey(const XiKeyEvent& key) const noexcept {
     const uint8_t bit = XiCvKeyEventMask(key);
     for (int32_t i = 0; i < kCapacity && keys_[i] != 0; ++i) {
         if (keys_[i] == key.key)
@@ -119,22 +119,22 @@ bool XiCvKeyHandler::Matches(const XiKeyEvent& key) const noexcept {
     return false;
 }
 
-int32_t XiCvKeyHandler::GetKeyCount() const noexcept {
+int32_t WindowKeyHandler::GetKeyCount() const noexcept {
     int32_t count = 0;
     while (count < kCapacity && keys_[count] != 0)
         ++count;
     return count;
 }
 
-void XiCvKeyHandler::Bind(const XiCvContext& context) {
+void WindowKeyHandler::Bind(const XiCvContext& context) {
     for (ActionExpression* variable : {&keyVariable_, &firstModifierVariable_, &secondModifierVariable_})
         XiCvBindOrDrop(*variable, context);
     if (actions_.IsSet())
         actions_->Bind(XiResVariableContext(context));
 }
 
-bool XiCvKeyHandler::HandleKey(const XiKeyEvent& key, const XiCvContext& context) {
-    if (!Matches(key))
+bool WindowKeyHandler::HandleKey(const XiKeyEvent& key, const XiCvContext& context) {
+    if (!HandlesKey(key))
         return false;
     const XiResVariableContext running(context);
     XiSetOutput(keyVariable_, running, XiValue(static_cast<int32_t>(key.key)));

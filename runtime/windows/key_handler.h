@@ -45,25 +45,26 @@ bool XiCvWindowOffersKey(int32_t key) noexcept;
 // modifier states in which it takes each, the variables that receive the
 // key and its modifiers, and the actions that run. A plain record owned by
 // its window; not counted.
-class XiCvKeyHandler {
+class WindowKeyHandler {
 public:
     static constexpr int32_t kCapacity = 200;
 
     // A handler that takes no key.
-    XiCvKeyHandler() = default;
+    WindowKeyHandler() = default;
     // Reads the handler from the reader's current composite. The key list
     // is read in the order written: a key code applies to the modifier
     // keywords that follow it. The actions are made in the context.
-    XiCvKeyHandler(XiResourceImp& reader, const XiCvContext& context);
-    XiCvKeyHandler(const XiCvKeyHandler&) = delete;
-    XiCvKeyHandler& operator=(const XiCvKeyHandler&) = delete;
+    WindowKeyHandler(XiResourceImp& reader, const XiCvContext& context);
+    WindowKeyHandler(const WindowKeyHandler&) = delete;
+    WindowKeyHandler& operator=(const WindowKeyHandler&) = delete;
 
     // Joins the mask to the key's entry, or gives the key the first free
     // entry; a key beyond the 200th distinct one is ignored, as are codes
     // that no entry can hold (0 marks the end of the used entries).
     void AddKey(int32_t key, uint8_t mask);
     // True when the key has an entry whose mask holds the event's state.
-    bool Matches(const XiKeyEvent& key) const noexcept;
+    bool HandlesKey(const XiKeyEvent& key) const noexcept;
+    bool Matches(const XiKeyEvent& key) const noexcept { return HandlesKey(key); }
     // Binds the three variables (each one that fails to bind is dropped)
     // and the actions in the context.
     void Bind(const XiCvContext& context);
@@ -87,6 +88,9 @@ private:
     ActionExpression secondModifierVariable_;
     XiResAction actions_;
 };
+
+// The name the window code and its tests used first.
+using XiCvKeyHandler = WindowKeyHandler;
 
 // Binds the expression in the context; one that fails is emptied, so that
 // it is skipped later.

@@ -221,6 +221,10 @@ public:
     // goes to the interface and back.
     virtual bool CanLeaveFocus();
     virtual bool CanLeaveFocusByMove();
+    // The names under which the database statements ask for the pending
+    // edit of the focused field: checked in place, or accepted by a move.
+    bool CheckInput() { return CanLeaveFocus(); }
+    bool AcceptInput() { return CanLeaveFocusByMove(); }
     // Measures the boxes and lays them out in the window's client area.
     virtual void Relayout();
     // A relayout asked for between DeferLayout and ResumeLayout runs once

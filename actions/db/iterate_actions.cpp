@@ -1,0 +1,386 @@
+#include "actions/db/iterate_actions.h"
+
+#include "actions/db/action_frame.h"
+#include "core/defs/resource_reader.h"
+#include "core/message_text.h"
+#include "core/xin_services.h"
+#include "db/core/progress_bar.h"
+#include "db/core/table.h"
+#include "runtime/app/application.h"
+#include "runtime/app/service_hooks.h"
+#include "runtime/windows/drop_source.h"
+#include "script/model/action_errors.h"
+#include "script/model/action_factory.h"
+#include "script/model/action_group.h"
+
+namespace {
+
+constexpr XiResKeywordId kCodeRecordsIterate = 3144;
+constexpr XiResKeywordId kCodeDropRecordsIterate = 3695;
+constexpr XiResKeywordId kKwTargetRow = 3148;
+constexpr int32_t kCodeRunTime = 106;
+constexpr XiStringId kMsgNoDrop = 3098;
+constexpr XiStringId kMsgOtherDropTable = 3099;
+
+constexpr XiResKeywordId kKwBody = 3294;
+constexpr XiResKeywordId kKwProgressText = 2125;
+constexpr XiResKeywordId kKwShowProgress = 3329;
+constexpr XiResKeywordId kKwTransactionOption = 3439;
+constexpr XiResKeywordId kKwSuspendChecks = 2136;
+constexpr XiResKeywordId kKwTable = 3008;
+constexpr XiResKeywordId kKwViewDefinition = 3152;
+constexpr XiResKeywordId kKwViewName = 3350;
+
+constexpr XiStringId kMsgProcessing = 2001;
+constexpr XiStringId kMsgSecondSource = 3104;
+
+// The progress window the runtime shows; empty when it shows none.
+XiDbProgressBar MakeProgress(const XiString& title) {
+    XiHandleBase made;
+    if (GetServiceHooks().makeProgressBar)
+        GetServiceHooks().makeProgressBar(made, title);
+    if (made.IsEmpty() || !made.Get()->IsKindOf(XiDbProgressBarImp::StaticTypeId()))
+        return XiDbProgressBar();
+    return XiDbProgressBar(static_cast<XiDbProgressBarImp*>(made.Get()));
+}
+
+bool Cancelled(const XiDbProgressBar& progress) {
+    return progress.IsSet() && progress->IsCancelled();
+}
+
+} // namespace
+
+// --- XiCvActionBaseIterateImp ------------------------------------------------------------
+
+XiCvActionBaseIterateImp::XiCvActionBaseIterateImp() {
+    SetResultType(XiMake<XiValueTypeImp>(kXiTypeBoolean));
+}
+
+XiCvActionBaseIterateImp::XiCvActionBaseIterateImp(const XiCvActionBaseIterateImp& other)
+    : XiResActionImp(other), progressText(other.progressText), showProgress(other.showProgress),
+      transactionOption(other.transactionOption), suspendChecks(other.suspendChecks) {
+    if (other.body.IsSet())
+        other.body->Clone(body);
+}
+
+bool XiCvActionBaseIterateImp::ReadBaseProperty(XiResourceImp& reader, const XiResVariableContext& context) {
+    switch (reader.GetKeywordId()) {
+    case kKwBody:
+        MakeGroupAction(body, reader, context);
+        return true;
+    case kKwProgressText:
+        progressText.Read(reader);
+        return true;
+    case kKwShowProgress:
+        showProgress = reader.GetBoolean() ? 1 : 0;
+        return true;
+    case kKwTransactionOption:
+        transactionOption = reader.GetBoolean() ? 1 : 0;
+        return true;
+    case kKwSuspendChecks:
+        suspendChecks = reader.GetBoolean() ? 1 : 0;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void XiCvActionBaseIterateImp::Bind(const XiResVariableContext& context) {
+    if (local.IsEmpty())
+        local = context;
+    else
+        local->SetParent(context);
+    if (body.IsSet()) {
+        XiResVariableContext bodyScope;
+        body->GetLocalContext(bodyScope);
+        if (bodyScope.IsSet())
+            bodyScope->SetParent(local);
+    }
+    dbaction::BindAll(local, {&progressText});
+    if (body.IsSet())
+        body->Bind(local);
+}
+
+ExecuteStatus XiCvActionBaseIterateImp::Execute(const XiResVariableContext& context, const XiValue& result) {
+    bool answer = false;
+    if (body.IsSet()) {
+        XiCvInterfaceImp* interface = FindInterfaceOf(context.Get());
+        XiDbProgressBar progress;
+        bool perItemTitle = false;
+        if (showProgress) {
+            perItemTitle = !progressText.IsEmpty() && !progressText.Bound->IsConstant();
+            progress = MakeProgress(dbaction::TextOf(progressText, local));
+        }
+        XinCursorWaitBegin();
+        if (dbaction::PendingEditAccepted(interface)) {
+            if (!First()) {
+                answer = true;
+                End(false);
+            } else {
+                if (progress.IsSet()) {
+                    progress->SetTitle(caption1);
+                    progress->SetPosition(0);
+                    progress->SetMessage(caption2);
+                    progress->SetRange(GetCount());
+                }
+                answer = true;
+                int32_t item = 0;
+                do {
+                    if (progress.IsSet()) {
+                        progress->SetPosition(++item);
+                        if (perItemTitle)
+                            progress->SetCaption(dbaction::TextOf(progressText, local));
+                    }
+                    const ExecuteStatus status = body->Execute(local, result);
+                    if (status == kXiExecuteBreak || status == kXiExecuteAbort ||
+                        status == kXiExecuteReturn) {
+                        End(status == kXiExecuteAbort);
+                        return status == kXiExecuteBreak ? kXiExecuteGoOn : status;
+                    }
+                    if (Cancelled(progress)) {
+                        answer = false;
+                        break;
+                    }
+                } while (Next());
+                End(Cancelled(progress));
+            }
+        }
+    }
+    dbaction::Answer(result, answer);
+    return kXiExecuteGoOn;
+}
+
+bool XiCvActionBaseIterateImp::BeginLevel(XiDbDatabaseImp* database, uint8_t& open) {
+    if (!database)
+        return true;
+    if (!database->BeginTransaction(transactionOption == 0)) {
+        XiError receiver;
+        GetActionErrors(receiver);
+        if (receiver.IsSet())
+            (void)database->GetErrorReceiver()->ForwardTo(receiver);
+        return false;
+    }
+    open = 1;
+    return true;
+}
+
+void XiCvActionBaseIterateImp::EndLevel(XiDbDatabaseImp* database, uint8_t& open, bool aborted) {
+    if (database && open) {
+        if (aborted)
+            (void)database->AbortTransaction();
+        else
+            (void)database->EndTransaction(true);
+    }
+    open = 0;
+    if (XiCvApplication* application = XiCvApplication::Get())
+        application->UpdateDatabaseChangedState();
+}
+
+// --- RecordsIterate ------------------------------------------------------------------------
+
+XiCvActionRecordsIterateImp::XiCvActionRecordsIterateImp(XiResourceImp& reader,
+                                                         const XiResVariableContext& context) {
+    const auto secondSource = [&reader]() {
+        XiString text;
+        LookupString(text, kMsgSecondSource);
+        reader.ReportError(text);
+    };
+    dbaction::ReadProperties(reader, [&](XiResKeywordId id) {
+        switch (id) {
+        case kKwTable: {
+            if (view.IsSet() || named) {
+                secondSource();
+                return true;
+            }
+            XiHandle<XiDbTableImp> table;
+            FindTableOf(table, context.Get(), reader.GetName(), GlobalLookupScopeRef().Get());
+            if (table.IsEmpty()) {
+                reader.ReportBadValue();
+                return true;
+            }
+            view = XiMake<XiDbViewImp>(*table);
+            view->SetUpdatesSuspended(true);
+            return true;
+        }
+        case kKwViewDefinition:
+            if (view.IsSet() || named) {
+                secondSource();
+                reader.SkipRest();
+                return true;
+            }
+            view = XiDbViewImp::Create(reader, XiResScope(context.Get()), GlobalLookupScopeRef().Get());
+            if (view.IsSet())
+                view->SetUpdatesSuspended(true);
+            return true;
+        case kKwViewName:
+            if (view.IsSet()) {
+                secondSource();
+                return true;
+            }
+            viewReference.ReadProperty(reader);
+            named = 1;
+            return true;
+        default:
+            return ReadBaseProperty(reader, context);
+        }
+    });
+    if (showProgress && view.IsSet())
+        view->SetUpdatesSuspended(false);
+}
+
+XiCvActionRecordsIterateImp::XiCvActionRecordsIterateImp(const XiCvActionRecordsIterateImp& other)
+    : XiCvActionBaseIterateImp(other), named(other.named), viewReference(other.viewReference) {
+    // A view given by name is found again; a view of the action's own is
+    // copied when it is a plain one (a view of another kind is shared).
+    if (!named && other.view.IsSet())
+        view = other.view->ClassId() == XiDbViewImp::StaticTypeId() ? XiMake<XiDbViewImp>(*other.view)
+                                                                    : other.view;
+}
+
+void XiCvActionRecordsIterateImp::Bind(const XiResVariableContext& context) {
+    if (view.IsEmpty() && named) {
+        viewReference.Resolve(context.Get(), true);
+        view = viewReference.GetView();
+    }
+    const XiDbRowGroup group = view.IsSet() ? view->GetRowGroup() : XiDbRowGroup();
+    if (group.IsSet() && group->GetAccessRowCount() > 0) {
+        view->Bind(XiResScope(context.Get()));
+        readRows = XiMake<XiDbRowGroupImp>(*group);
+        iterationRows = XiMake<XiDbRowGroupImp>(*group);
+        auto scope = XiMake<XiCvContextImp>();
+        scope->PushRowScope(iterationRows, XiDbView(), XiDbClient(), XiError(), XiResAction());
+        local = XiResVariableContext(scope);
+        XiCvActionBaseIterateImp::Bind(context);
+        LookupString(caption1, kMsgProcessing);
+        caption2 = view->GetTable() ? view->GetTable()->GetName() : XiString();
+    }
+    transactionOpen = 0;
+    if (view.IsEmpty())
+        showProgress = 0;
+}
+
+XiDbDatabaseImp* XiCvActionRecordsIterateImp::Database() const {
+    return view.IsSet() && view->GetTable() ? view->GetTable()->GetDatabase() : nullptr;
+}
+
+int32_t XiCvActionRecordsIterateImp::GetCount() {
+    return view.IsSet() ? view->GetRecordCount() : 0;
+}
+
+void XiCvActionRecordsIterateImp::TakeRecord() {
+    iterationRows->CopyFrom(*readRows);
+    iterationRows->WriteBack();
+}
+
+bool XiCvActionRecordsIterateImp::First() {
+    if (view.IsEmpty() || iterationRows.IsEmpty())
+        return false;
+    view->Invalidate();
+    if (suspendChecks && view->GetTable())
+        view->GetTable()->SetCheckReferences(false);
+    if (!BeginLevel(Database(), transactionOpen))
+        return false;
+    if (!view->First(readRows))
+        return false;
+    TakeRecord();
+    return true;
+}
+
+bool XiCvActionRecordsIterateImp::Next() {
+    if (view.IsEmpty() || !view->Next(readRows, readRows))
+        return false;
+    TakeRecord();
+    return true;
+}
+
+void XiCvActionRecordsIterateImp::End(bool aborted) {
+    if (view.IsEmpty())
+        return;
+    if (view->GetTable())
+        view->GetTable()->SetCheckReferences(true);
+    EndLevel(Database(), transactionOpen, aborted);
+    view->Invalidate();
+}
+
+// --- DropRecordsIterate -------------------------------------------------------------------
+
+XiCvActionDropRecordsIterateImp::XiCvActionDropRecordsIterateImp(XiResourceImp& reader,
+                                                                 const XiResVariableContext& context) {
+    showProgress = 0;
+    dbaction::ReadProperties(reader, [&](XiResKeywordId id) {
+        if (id == kKwTargetRow) {
+            target.ReadProperty(reader);
+            return true;
+        }
+        return ReadBaseProperty(reader, context);
+    });
+}
+
+void XiCvActionDropRecordsIterateImp::Bind(const XiResVariableContext& context) {
+    XiCvActionBaseIterateImp::Bind(context);
+    target.Resolve(context.Get(), true);
+    transactionOpen = 0;
+}
+
+int32_t XiCvActionDropRecordsIterateImp::GetCount() {
+    XiDbView dropped;
+    GetDropRecordsView(dropped);
+    return dropped.IsSet() ? dropped->GetRecordCount() : 0;
+}
+
+void XiCvActionDropRecordsIterateImp::TakeRecord() {
+    target.GetRowGroup()->AssignAccessRow(*readRows->AccessRowAt(0));
+    target.GetRowGroup()->WriteBack();
+}
+
+bool XiCvActionDropRecordsIterateImp::First() {
+    GetDropSourceTable(dropTable_);
+    if (dropTable_.IsEmpty()) {
+        XiString text;
+        LookupString(text, kMsgNoDrop);
+        ReportActionNote(kCodeRunTime, text);
+        return false;
+    }
+    if (!BeginLevel(dropTable_->GetDatabase(), transactionOpen))
+        return false;
+    const XiDbRowGroup& group = target.GetRowGroup();
+    if (group.IsEmpty() || group->GetAccessRowCount() == 0)
+        return false;
+    XiDbTableImp* table = group->AccessRowAt(0)->GetTable();
+    if (table != dropTable_.Get()) {
+        XiString text;
+        LookupString(text, kMsgOtherDropTable, table ? table->GetName() : XiString(), dropTable_->GetName());
+        ReportActionNote(kCodeRunTime, text);
+        return false;
+    }
+    XiDbView dropped;
+    GetDropRecordsView(dropped);
+    readRows = XiMake<XiDbRowGroupImp>(*group);
+    if (dropped.IsEmpty() || !dropped->First(readRows))
+        return false;
+    TakeRecord();
+    return true;
+}
+
+bool XiCvActionDropRecordsIterateImp::Next() {
+    XiDbView dropped;
+    GetDropRecordsView(dropped);
+    if (dropped.IsEmpty() || readRows.IsEmpty() || !dropped->Next(readRows, readRows))
+        return false;
+    TakeRecord();
+    return true;
+}
+
+void XiCvActionDropRecordsIterateImp::End(bool aborted) {
+    if (dropTable_.IsSet())
+        EndLevel(dropTable_->GetDatabase(), transactionOpen, aborted);
+    dropTable_.Reset();
+}
+
+bool RegisterIterateActions() {
+    bool all = RegisterAction(kCodeRecordsIterate, dbaction::CreateInContext<XiCvActionRecordsIterateImp>);
+    all =
+        RegisterAction(kCodeDropRecordsIterate, dbaction::CreateInContext<XiCvActionDropRecordsIterateImp>) &&
+        all;
+    return all;
+}

@@ -1,0 +1,189 @@
+// The database statements on an SQL database: a real SQLite file through
+// unixODBC, with drivers and data sources of the test's own in a temporary
+// folder.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "actions/db/database_actions.h"
+#include "script/actions/registration.h"
+#include "script/model/action_errors.h"
+#include "script/model/action_factory.h"
+#include "script/model/action_group.h"
+#include "tests/runtime/app/runtime_test_support.h"
+// The SQL headers come last: their names clash with the window types'.
+#include "db/odbc/odbc_database.h"
+#include "db/odbc/sql_dialect.h"
+
+namespace {
+
+using dbtest::Group;
+using dbtest::Keywords;
+using dbtest::Simple;
+
+constexpr const char* kDriver = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
+
+XiHandle<XiResCompositePropertyImp> Schema() {
+    static XiHandle<XiResCompositePropertyImp> root = [] {
+        auto group = Group("Group", 1030);
+        auto open = Group("OpenDatabase", 3129);
+        open->SetRepeatable(true);
+        open->AddProperty(Simple("Database", 3494, kXiKindName), 0);
+        open->AddProperty(Simple("Path", 3058, kXiKindExpression), 0);
+        open->AddProperty(Simple("Text2", 3310, kXiKindExpression), 0);
+        open->AddProperty(Keywords("Mode", 3496, {{"Open", 3497}, {"Create", 3498}, {"OpenOrCreate", 3280}}),
+                          0);
+        group->AddProperty(XiResProperty(open), 1);
+        auto execute = Group("DatabaseExecute", 3383);
+        execute->SetRepeatable(true);
+        execute->AddProperty(Simple("Database", 3024, kXiKindName), 0);
+        execute->AddProperty(Simple("Statement", 3378, kXiKindExpression), 0);
+        group->AddProperty(XiResProperty(execute), 1);
+        group->AddProperty(Simple("SQLStatementGet", 3697, kXiKindName), 1);
+        return group;
+    }();
+    return root;
+}
+
+class OdbcActionsTest : public runtimetest::RuntimeTest {
+protected:
+    void SetUp() override {
+        RuntimeTest::SetUp();
+        if (!std::filesystem::exists(kDriver)) {
+            const char* ci = std::getenv("CI");
+            if (ci && std::string(ci) == "true")
+                FAIL() << "missing: the SQLite ODBC driver";
+            GTEST_SKIP() << "missing: the SQLite ODBC driver";
+        }
+        const std::string here = std::filesystem::current_path().string();
+        std::ofstream(here + "/odbcinst.ini") << "[SQLite3]\nDriver=" << kDriver << "\nDontDLClose=1\n";
+        std::ofstream(here + "/odbc.ini")
+            << "[lite]\nDriver=SQLite3\nDatabase=" << here << "/lite.db\nSyncPragma=OFF\n";
+        setenv("ODBCSYSINI", here.c_str(), 1);
+        setenv("ODBCINI", (here + "/odbc.ini").c_str(), 1);
+        RegisterODBCDatabase(kXiDbTypeOdbc);
+        XiDbAddDriverFile(XiString("sqlite3odbc.so"), 6);
+        ClearActionMakers();
+        ASSERT_TRUE(XiResActionGroupImp::Register(1030));
+        ASSERT_TRUE(RegisterScriptStatements());
+        ASSERT_TRUE(RegisterDatabaseActions());
+        SetActionNoteErrors(XiError(notes));
+        sql = XiMake<XiDbODBCDatabaseImp>(XiString("Sql"),
+                                          XiHandle<XiDbContextImp>(application->GetRootContext()));
+        sql->SetDialect(6);
+    }
+    void TearDown() override {
+        if (sql.IsSet() && sql->IsOpen())
+            (void)sql->Close(false);
+        sql.Reset();
+        SetActionNoteErrors(XiError());
+        ClearActionMakers();
+        SetGroupActionCreator(nullptr);
+        XiDbClearDriverFiles();
+        RuntimeTest::TearDown();
+    }
+    XiResAction First(const std::string& text) {
+        const XiResVariableContext root(application->GetRootContext());
+        auto reader = dbtest::ReaderOf(text, Schema(), root, loadErrors);
+        XiResAction group;
+        MakeGroupAction(group, *reader, root);
+        EXPECT_TRUE(group.IsSet());
+        group->Bind(root);
+        XiResAction first;
+        static_cast<XiResActionGroupImp*>(group.Get())->GetStatement(first, 0);
+        return first;
+    }
+    bool Run(const std::string& text) {
+        XiValue result(false);
+        EXPECT_EQ(First(text)->Execute(XiResVariableContext(application->GetRootContext()), result),
+                  kXiExecuteGoOn);
+        return result.AsBoolean();
+    }
+
+    XiHandle<XiErrorGroupImp> notes = XiMake<XiErrorGroupImp>(0);
+    XiHandle<XiErrorGroupImp> loadErrors = XiMake<XiErrorGroupImp>(0);
+    XiHandle<XiDbODBCDatabaseImp> sql;
+};
+
+TEST_F(OdbcActionsTest, AnSqlDatabaseOpensOnlyUnlessALaterModeSaysOtherwise) {
+    const struct {
+        const char* properties;
+        int32_t mode;
+    } cases[] = {
+        {"Database(Sql)", 0},
+        {"Database(Sql) Mode(Create)", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.properties);
+        XiResAction action = First(std::string("OpenDatabase { ") + c.properties + " Path(\"lite\") }");
+        EXPECT_EQ(static_cast<XiCvActionOpenDatabaseImp*>(action.Get())->mode, c.mode);
+    }
+    EXPECT_TRUE(Run("OpenDatabase { Database(Sql) Path(\"lite\") Text2(\"qn\") }"))
+        << sql->GetErrorReceiver()->GetCode() << sql->GetErrorReceiver()->GetMessage().c_str()
+        << testing::PrintToString(dbtest::ReportedOf(notes).size());
+    EXPECT_TRUE(sql->IsOpen());
+}
+
+TEST_F(OdbcActionsTest, DatabaseExecuteGivesTheStatementsOutcome) {
+    ASSERT_TRUE(Run("OpenDatabase { Database(Sql) Path(\"lite\") Text2(\"qn\") }"));
+    EXPECT_TRUE(Run("DatabaseExecute { Database(Sql) Statement(\"CREATE TABLE t (a INTEGER)\") }"));
+    EXPECT_TRUE(Run("DatabaseExecute { Database(Sql) Statement(\"INSERT INTO t VALUES (7)\") }"));
+    EXPECT_FALSE(Run("DatabaseExecute { Database(Sql) Statement(\"INSERT INTO missing VALUES (1)\") }"));
+    EXPECT_NE(sql->GetErrorReceiver()->GetCode(), 0) << "the engine's error stays with the database";
+    EXPECT_TRUE(Run("DatabaseExecute { Database(Sql) Statement(\"DELETE FROM t\") }"));
+}
+
+TEST_F(OdbcActionsTest, TheSelectTextOfAViewReadsTheSameRowsThroughSqlite) {
+    if (!std::filesystem::exists("/usr/bin/sqlite3")) {
+        const char* ci = std::getenv("CI");
+        if (ci && std::string(ci) == "true")
+            FAIL() << "missing: sqlite3";
+        GTEST_SKIP() << "missing: sqlite3";
+    }
+    auto definitions = XiMake<XiResVariableContextImp>();
+    XiDbDatabase shop;
+    CreateDatabase(shop, kXiDbTypeOdbc,
+                   *dbtest::ReaderOf("Name(Store) Table{Name(Items) Field{Name(Id) DataType(LongInt)}"
+                                     " Field{Name(Label) DataType(VarString) Length(20)} Key{Part(Id)}}",
+                                     dbtest::DatabaseSchema(), definitions, errors),
+                   XiHandle<XiDbContextImp>(application->GetRootContext()), kXiDbLoadProject, XiString());
+    ASSERT_TRUE(shop.IsSet());
+    shop->SetDialect(6);
+    ASSERT_TRUE(shop->Open(XiString("lite"), XiString("qn"), XiString(), XiString()))
+        << shop->GetErrorReceiver()->GetMessage().c_str();
+    ASSERT_TRUE(shop->ExecuteStatement(
+        XiString("CREATE TABLE IF NOT EXISTS Items (Id INTEGER PRIMARY KEY, Label VARCHAR(20))")));
+    ASSERT_TRUE(shop->ExecuteStatement(XiString("INSERT INTO Items VALUES (1, 'first'), (2, 'second')")));
+    XiHandle<XiDbTableImp> items;
+    shop->FindTable(items, XiString("Items"));
+    ASSERT_TRUE(items.IsSet());
+    auto view = XiMake<XiDbViewImp>(*items);
+    view->Bind(XiResScope(application->GetRootContext()));
+    Root().AddViewScope(view);
+
+    XiValue text(XiString(""));
+    EXPECT_EQ(
+        First("SQLStatementGet(Items)")->Execute(XiResVariableContext(application->GetRootContext()), text),
+        kXiExecuteGoOn);
+    const std::string select = text.AsString().c_str();
+    ASSERT_NE(select.find("SELECT"), std::string::npos) << select;
+    EXPECT_TRUE(errors->GetErrorCount() == 0);
+    // The same text run by the sqlite3 command on the same file.
+    const std::string script = std::filesystem::current_path().string() + "/select.sql";
+    std::ofstream(script) << select << ";\n";
+    const std::string command = "/usr/bin/sqlite3 " + std::filesystem::current_path().string() +
+                                "/lite.db < " + script + " > " + script + ".out 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(script + ".out");
+    const std::string rows((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(rows.find("1|first"), std::string::npos) << select << "\n" << rows;
+    EXPECT_NE(rows.find("2|second"), std::string::npos) << rows;
+    (void)shop->Close(false);
+}
+
+} // namespace
