@@ -1,0 +1,11 @@
+#include "actions/util/registration.h"
+
+#include "actions/util/zip_actions.h"
+
+bool RegisterUtilityActions() {
+    // In ascending type-code order.
+    bool ok = true;
+    ok = XiCvActionFilesUnzipImp::Register(3194) && ok;
+    ok = XiCvActionFilesZipImp::Register(3195) && ok;
+    return ok;
+}
