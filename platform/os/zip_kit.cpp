@@ -116,10 +116,10 @@ bool SafeSegments(std::string_view name, std::vector<std::string>& segments) {
     return true;
 }
 
-bool Matches(const std::string& spec, const std::string& fileName) {
-    if (spec.empty() || spec == "*.*" || spec == "*")
+bool Matches(const std::string& pattern, const std::string& fileName) {
+    if (pattern.empty() || pattern == "*.*" || pattern == "*")
         return true;
-    return ::fnmatch(spec.c_str(), fileName.c_str(), 0) == 0;
+    return ::fnmatch(pattern.c_str(), fileName.c_str(), 0) == 0;
 }
 
 struct UnzipEntry {
@@ -161,7 +161,7 @@ int32_t ExtractCurrent(unzFile archive, const std::string& target) {
 }
 
 int32_t Unpack(unzFile archive, const ZipCommandRecord& record) {
-    const std::string spec = record.Text(16);
+    const std::string pattern = record.Text(16);
     std::string destination = SlashPath(record.Text(24));
     if (destination.empty())
         destination = ".";
@@ -195,7 +195,7 @@ int32_t Unpack(unzFile archive, const ZipCommandRecord& record) {
     for (const UnzipEntry& entry : entries) {
         if (entry.folder && flatten)
             continue;
-        if (!entry.folder && !Matches(spec, entry.segments.back()))
+        if (!entry.folder && !Matches(pattern, entry.segments.back()))
             continue;
         std::string target = destination;
         if (flatten) {
