@@ -1,5 +1,6 @@
 #include "actions/util/registration.h"
 
+#include "actions/util/email_action.h"
 #include "actions/util/zip_actions.h"
 
 bool RegisterUtilityActions() {
@@ -7,5 +8,6 @@ bool RegisterUtilityActions() {
     bool ok = true;
     ok = XiCvActionFilesUnzipImp::Register(3194) && ok;
     ok = XiCvActionFilesZipImp::Register(3195) && ok;
+    ok = XiCvActionEmailSendImp::Register(3448) && ok;
     return ok;
 }

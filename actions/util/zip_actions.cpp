@@ -232,16 +232,10 @@ ExecuteStatus XiCvActionFilesZipImp::Execute(const XiResVariableContext& context
 
 // --- Registration ------------------------------------------------------------------------
 
-namespace {
-template <class Action> XiResActionImp* CreateZipAction(XiResourceImp& reader, const XiResVariableContext&) {
-    return new Action(reader);
-}
-} // namespace
-
 bool XiCvActionFilesUnzipImp::Register(XiResKeywordId typeCode) {
-    return RegisterAction(typeCode, CreateZipAction<XiCvActionFilesUnzipImp>);
+    return RegisterAction(typeCode, XiCreateStatement<XiCvActionFilesUnzipImp>);
 }
 
 bool XiCvActionFilesZipImp::Register(XiResKeywordId typeCode) {
-    return RegisterAction(typeCode, CreateZipAction<XiCvActionFilesZipImp>);
+    return RegisterAction(typeCode, XiCreateStatement<XiCvActionFilesZipImp>);
 }

@@ -8,6 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <csignal>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -155,5 +160,62 @@ inline int RunCommand(const std::string& command, std::string* output = nullptr)
         *output = text;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+// A test peer: a program started for one test that prints the port it
+// listens on as its first line of output; stopped when the object goes.
+class PeerProcess {
+public:
+    PeerProcess() = default;
+    PeerProcess(const PeerProcess&) = delete;
+    PeerProcess& operator=(const PeerProcess&) = delete;
+    ~PeerProcess() { Stop(); }
+
+    // Starts the program with its arguments and waits up to ten seconds for
+    // its port; false (the program stopped) when none came.
+    bool Start(const std::vector<std::string>& arguments) {
+        int out[2];
+        if (::pipe(out) != 0)
+            return false;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(out[1], 1);
+            ::close(out[0]);
+            ::close(out[1]);
+            std::vector<char*> argv;
+            for (const std::string& a : arguments)
+                argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        std::string line;
+        pollfd wait{out[0], POLLIN, 0};
+        while (line.find('\n') == std::string::npos && ::poll(&wait, 1, 10000) > 0) {
+            char buffer[256];
+            const ssize_t got = ::read(out[0], buffer, sizeof buffer);
+            if (got <= 0)
+                break;
+            line.append(buffer, static_cast<size_t>(got));
+        }
+        ::close(out[0]);
+        port_ = std::atoi(line.c_str());
+        if (port_ <= 0)
+            Stop();
+        return port_ > 0;
+    }
+    int Port() const { return port_; }
+    void Stop() {
+        if (pid_ <= 0)
+            return;
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int port_ = 0;
+};
 
 } // namespace utiltest
