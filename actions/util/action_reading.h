@@ -42,7 +42,8 @@ inline void UtilReadProperties(XiResourceImp& reader, std::initializer_list<Util
 }
 
 // Binds each argument that is present; one that fails is emptied.
-inline void UtilBindPresent(const XiResVariableContext& context, std::initializer_list<ActionExpression*> arguments) {
+inline void UtilBindPresent(const XiResVariableContext& context,
+                            std::initializer_list<ActionExpression*> arguments) {
     for (ActionExpression* argument : arguments)
         if (!argument->IsEmpty())
             (void)XiBindStatementArgument(*argument, context);

@@ -83,7 +83,7 @@ ExecuteStatus XiCvActionEmailSendImp::Execute(const XiResVariableContext& contex
     message.blindCopies = TextOf(blindCopies_, context);
     message.attachments = TextOf(attachments_, context);
     message.html = UtilFlag(html_, context);
-    message.images = TextOf(images_, context);           // the kit uses both for HTML only
+    message.images = TextOf(images_, context); // the kit uses both for HTML only
     message.alternative = TextOf(alternative_, context);
     message.port = !port_.IsEmpty() && port_.IsEvaluable() ? XiArgumentLong(port_, context) : -1;
     message.timeoutMs = kResponseTimeoutMs;

@@ -209,7 +209,8 @@ ExecuteStatus XiCvActionFileRenameImp::Execute(const XiResVariableContext& conte
 
 XiCvActionFileCopyImp::XiCvActionFileCopyImp(XiResourceImp& reader) {
     SetResultType(BooleanType());
-    UtilReadProperties(reader, {{kKwPath, &source_}, {kKwNewName, &target_}, {kKwFailWhenExists, &failWhenExists_}});
+    UtilReadProperties(reader,
+                       {{kKwPath, &source_}, {kKwNewName, &target_}, {kKwFailWhenExists, &failWhenExists_}});
 }
 
 void XiCvActionFileCopyImp::Bind(const XiResVariableContext& context) {
@@ -274,8 +275,10 @@ ExecuteStatus XiCvActionExecutablePathGetImp::Execute(const XiResVariableContext
 
 // --- Registration --------------------------------------------------------------------------
 
-#define UTIL_REGISTER(Class)                                                                             \
-    bool Class::Register(XiResKeywordId typeCode) { return RegisterAction(typeCode, XiCreateStatement<Class>); }
+#define UTIL_REGISTER(Class)                                                                                 \
+    bool Class::Register(XiResKeywordId typeCode) {                                                          \
+        return RegisterAction(typeCode, XiCreateStatement<Class>);                                           \
+    }
 UTIL_REGISTER(XiCvActionGetDirectoryImp)
 UTIL_REGISTER(XiCvActionSetDirectoryImp)
 UTIL_REGISTER(XiCvActionDeleteFileImp)

@@ -14,13 +14,15 @@ class XiResourceImp;
 // reports a message of its own; every one goes on after a failure.
 
 // Declares the usual members of a statement class of this file.
-#define UTIL_FILE_STATEMENT(Class)                                                                       \
-public:                                                                                                  \
-    explicit Class(XiResourceImp& reader);                                                               \
-    Class(const Class& other) = default;                                                                 \
-    ~Class() override = default;                                                                         \
+#define UTIL_FILE_STATEMENT(Class)                                                                           \
+public:                                                                                                      \
+    explicit Class(XiResourceImp& reader);                                                                   \
+    Class(const Class& other) = default;                                                                     \
+    ~Class() override = default;                                                                             \
     ExecuteStatus Execute(const XiHandle<XiResVariableContextImp>& context, const XiValue& result) override; \
-    void Clone(XiResAction& out) const override { out = XiMake<Class>(*this); }                          \
+    void Clone(XiResAction& out) const override {                                                            \
+        out = XiMake<Class>(*this);                                                                          \
+    }                                                                                                        \
     [[nodiscard]] static bool Register(XiResKeywordId typeCode)
 
 // The current directory, '/'-separated (VarString).

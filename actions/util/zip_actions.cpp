@@ -67,8 +67,9 @@ void XiCvActionFilesUnzipImp::Bind(const XiResVariableContext& context) {
     UtilBindPresent(context, {&archive_, &returnCode_, &keepFolders_, &destination_, &overwrite_});
 }
 
-plat::ZipCommandRecord XiCvActionFilesUnzipImp::MakeRecord(const XiString& archive, const XiString& destination,
-                                                           bool overwrite, bool keepFolders) {
+plat::ZipCommandRecord XiCvActionFilesUnzipImp::MakeRecord(const XiString& archive,
+                                                           const XiString& destination, bool overwrite,
+                                                           bool keepFolders) {
     plat::ZipCommandRecord record(plat::kUnzipRecordSize);
     record.SetWord(4, plat::kUnzipFunction);
     record.SetText(8, archive.c_str());
@@ -202,7 +203,8 @@ bool XiCvActionFilesZipImp::BuildRecord(plat::ZipCommandRecord& out, const XiRes
         return false;
     const XiString archive = XiZipKitPath(XiArgumentText(archive_, context));
     const XiString list = FileList(context);
-    (void)UtilFlag(keepFolders_, context); // evaluated for what its expression does; the kit has no word for it
+    (void)UtilFlag(keepFolders_,
+                   context); // evaluated for what its expression does; the kit has no word for it
     const bool recurse = UtilFlag(recurse_, context);
     const bool deleteSources = UtilFlag(deleteSources_, context);
     plat::ZipCommandRecord record(plat::kZipRecordSize);

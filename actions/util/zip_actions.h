@@ -86,13 +86,13 @@ public:
 private:
     XiString FileList(const XiHandle<XiResVariableContextImp>& context);
 
-    ActionExpression archive_;                            // 1046
-    ActionExpression returnCode_;                         // 1092: output, the kit's code
-    ActionExpression keepFolders_;                        // 1093: read and evaluated only
+    ActionExpression archive_;                             // 1046
+    ActionExpression returnCode_;                          // 1092: output, the kit's code
+    ActionExpression keepFolders_;                         // 1093: read and evaluated only
     std::vector<std::unique_ptr<ActionExpression>> files_; // 1098, in definition order
-    ActionExpression deleteSources_;                      // 1097
-    ActionExpression array_;                              // 1099: an Array variable of paths
-    XiError arrayReference_;                              // where 1099 stands
-    ActionExpression fileListText_;                       // 1096: handed over unchanged
-    ActionExpression recurse_;                            // 1100
+    ActionExpression deleteSources_;                       // 1097
+    ActionExpression array_;                               // 1099: an Array variable of paths
+    XiError arrayReference_;                               // where 1099 stands
+    ActionExpression fileListText_;                        // 1096: handed over unchanged
+    ActionExpression recurse_;                             // 1100
 };

@@ -101,9 +101,10 @@ std::string DateHeader() {
     ::localtime_r(&now, &local);
     const long offset = local.tm_gmtoff / 60;
     char text[64];
-    std::snprintf(text, sizeof text, "Date: %s, %02d %s %04d %02d:%02d:%02d %c%02ld%02ld", days[local.tm_wday],
-                  local.tm_mday, months[local.tm_mon], local.tm_year + 1900, local.tm_hour, local.tm_min,
-                  local.tm_sec, offset < 0 ? '-' : '+', std::labs(offset) / 60, std::labs(offset) % 60);
+    std::snprintf(text, sizeof text, "Date: %s, %02d %s %04d %02d:%02d:%02d %c%02ld%02ld",
+                  days[local.tm_wday], local.tm_mday, months[local.tm_mon], local.tm_year + 1900,
+                  local.tm_hour, local.tm_min, local.tm_sec, offset < 0 ? '-' : '+', std::labs(offset) / 60,
+                  std::labs(offset) % 60);
     return text;
 }
 
@@ -311,8 +312,8 @@ int32_t SmtpSend(const SmtpMessage& m) {
     // A password travels only inside TLS unless the installation allows
     // otherwise; without one, TLS is taken when the server offers it.
     const bool demandTls = m.login && !m.settings.allowPlainLogin;
-    curl_easy_setopt(c, CURLOPT_USE_SSL, demandTls ? static_cast<long>(CURLUSESSL_ALL)
-                                                   : static_cast<long>(CURLUSESSL_TRY));
+    curl_easy_setopt(c, CURLOPT_USE_SSL,
+                     demandTls ? static_cast<long>(CURLUSESSL_ALL) : static_cast<long>(CURLUSESSL_TRY));
     if (!m.settings.certificateFile.empty())
         curl_easy_setopt(c, CURLOPT_CAINFO, m.settings.certificateFile.c_str());
     if (m.login) {

@@ -10,13 +10,13 @@ namespace plat {
 
 // The kit's own failure codes.
 enum SmtpKitCode : int32_t {
-    kSmtpBadSender = -1001,     // the sender holds no address <local@domain>
-    kSmtpLineBreak = -1002,     // CR or LF in an address, name, subject or login
-    kSmtpPlainLogin = -1003,    // a password would travel without TLS
-    kSmtpUnreadable = -1004,    // an attachment or image cannot be read
-    kSmtpNoRecipient = -1005,   // no recipient, copy or blind-copy address
-    kSmtpBadRecipient = -1006,  // a recipient without a usable address
-    kSmtpNoServer = -1007,      // no server given
+    kSmtpBadSender = -1001,    // the sender holds no address <local@domain>
+    kSmtpLineBreak = -1002,    // CR or LF in an address, name, subject or login
+    kSmtpPlainLogin = -1003,   // a password would travel without TLS
+    kSmtpUnreadable = -1004,   // an attachment or image cannot be read
+    kSmtpNoRecipient = -1005,  // no recipient, copy or blind-copy address
+    kSmtpBadRecipient = -1006, // a recipient without a usable address
+    kSmtpNoServer = -1007,     // no server given
 };
 
 // How the user's installation lets mail travel; read from the settings

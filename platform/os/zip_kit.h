@@ -60,8 +60,8 @@ public:
     const std::string& Text(size_t offset) const;
 
 private:
-    std::vector<uint8_t> bytes_;           // the record as the kit lays it out
-    std::map<size_t, std::string> texts_;  // by the offset of their pointer word
+    std::vector<uint8_t> bytes_;          // the record as the kit lays it out
+    std::map<size_t, std::string> texts_; // by the offset of their pointer word
 };
 
 constexpr size_t kUnzipRecordSize = 170;
@@ -72,15 +72,15 @@ constexpr int32_t kZipFunction = 3;
 // Return codes of the requests.
 enum ZipKitCode : int32_t {
     kZipOk = 0,
-    kZipBadRecord = 1,       // wrong size or request function
-    kZipArchiveOpen = 2,     // the archive cannot be opened or created
-    kZipSourceMissing = 3,   // a named file cannot be found or read
-    kZipNothingToDo = 4,     // no file named or matched
-    kZipArchiveWrite = 5,    // writing the archive failed; an old archive is kept
-    kZipArchiveDamaged = 6,  // an entry cannot be read
-    kZipUnsafeEntry = 7,     // an entry names an absolute path, a drive or ".."; nothing was written
-    kZipTargetWrite = 8,     // a file or folder of the destination cannot be made
-    kZipSourceDelete = 9,    // the archive is complete but a source could not be deleted
+    kZipBadRecord = 1,      // wrong size or request function
+    kZipArchiveOpen = 2,    // the archive cannot be opened or created
+    kZipSourceMissing = 3,  // a named file cannot be found or read
+    kZipNothingToDo = 4,    // no file named or matched
+    kZipArchiveWrite = 5,   // writing the archive failed; an old archive is kept
+    kZipArchiveDamaged = 6, // an entry cannot be read
+    kZipUnsafeEntry = 7,    // an entry names an absolute path, a drive or ".."; nothing was written
+    kZipTargetWrite = 8,    // a file or folder of the destination cannot be made
+    kZipSourceDelete = 9,   // the archive is complete but a source could not be deleted
 };
 
 // Unpacks the archive that the unzip record names. Every entry is checked

@@ -81,12 +81,14 @@ protected:
     static bool HaveSink() { return RunCommand("/usr/bin/python3 -c 'import aiosmtpd'") == 0; }
     void Settings(const std::string& text) {
         std::ofstream(here / "config" / "qncorvel" / "mail.ini") << text;
-        fs::permissions(here / "config" / "qncorvel" / "mail.ini", fs::perms::owner_read | fs::perms::owner_write);
+        fs::permissions(here / "config" / "qncorvel" / "mail.ini",
+                        fs::perms::owner_read | fs::perms::owner_write);
     }
     // The server argument of the running sink.
     std::string Server() const { return "Server(\"127.0.0.1\") Port(" + std::to_string(sink.Port()) + ")"; }
     bool Send(const std::string& arguments) {
-        XiResAction group = Group("EmailSend { " + arguments + " ErrorText(text) ErrorCode(code) }", Schema());
+        XiResAction group =
+            Group("EmailSend { " + arguments + " ErrorText(text) ErrorCode(code) }", Schema());
         EXPECT_EQ(readErrors->GetErrorCount(), 0);
         const XiValue result = Call(First(group));
         return result.IsSet() && result.AsBoolean();
@@ -128,18 +130,20 @@ TEST_F(EmailActionTest, AMessageThatCannotGoFailsWithItsCodeAndTextAndSendsNothi
         std::string arguments;
         int32_t code;
     } cases[] = {
-        {"a sender without angle brackets", "Sender(\"a@example.org\") To(\"b@example.org\")", plat::kSmtpBadSender},
-        {"nothing before the at sign", "Sender(\"Ann <@example.org>\") To(\"b@example.org\")", plat::kSmtpBadSender},
-        {"a line break in the subject", "Sender(\"<a@example.org>\") To(\"b@example.org\") Subject(subjectBreak)",
-         plat::kSmtpLineBreak},
-        {"a line break in a recipient", "Sender(\"<a@example.org>\") To(toBreak)",
-         plat::kSmtpLineBreak},
+        {"a sender without angle brackets", "Sender(\"a@example.org\") To(\"b@example.org\")",
+         plat::kSmtpBadSender},
+        {"nothing before the at sign", "Sender(\"Ann <@example.org>\") To(\"b@example.org\")",
+         plat::kSmtpBadSender},
+        {"a line break in the subject",
+         "Sender(\"<a@example.org>\") To(\"b@example.org\") Subject(subjectBreak)", plat::kSmtpLineBreak},
+        {"a line break in a recipient", "Sender(\"<a@example.org>\") To(toBreak)", plat::kSmtpLineBreak},
         {"a line break in the sender's name", "Sender(senderBreak) To(\"b@example.org\")",
          plat::kSmtpLineBreak},
         {"a recipient without an address", "Sender(\"<a@example.org>\") To(\"b@example.org, Bob\")",
          plat::kSmtpBadRecipient},
         {"no recipient", "Sender(\"<a@example.org>\") To(\"\")", plat::kSmtpNoRecipient},
-        {"an attachment that is not there", "Sender(\"<a@example.org>\") To(\"b@example.org\") Attachments(\"a.txt, gone.txt\")",
+        {"an attachment that is not there",
+         "Sender(\"<a@example.org>\") To(\"b@example.org\") Attachments(\"a.txt, gone.txt\")",
          plat::kSmtpUnreadable},
         {"a password and a server without TLS",
          "Sender(\"<a@example.org>\") To(\"b@example.org\") Password(\"secret\")", plat::kSmtpPlainLogin},
@@ -194,11 +198,13 @@ TEST_F(EmailActionTest, AMessageArrivesWithItsHeadersPartsAndRecipients) {
          "text/plain name=notes.txt text=the notes\n",
          R"({"from": "a@example.org", "to": ["b@example.org"], "login": null, "tls": false})"},
         {"not HTML: images and alternative left out",
-         "Subject(\"Plain\") Message(\"Just text\") Images(\"" + logo + "\") Alternative(\"Other\") To(\"b@example.org\")",
+         "Subject(\"Plain\") Message(\"Just text\") Images(\"" + logo +
+             "\") Alternative(\"Other\") To(\"b@example.org\")",
          "Subject: Plain\nCc: None\nBcc: None\nmultipart/mixed\ntext/plain text=Just text\n",
          R"({"from": "a@example.org", "to": ["b@example.org"], "login": null, "tls": false})"},
         {"a subject beyond ASCII", "Subject(\"Gr\xFC\xDF\x65\") Message(\"x\") To(\"b@example.org\")",
-         "Subject: Gr\xC3\xBC\xC3\x9F" "e\nCc: None\nBcc: None\nmultipart/mixed\ntext/plain text=x\n",
+         "Subject: Gr\xC3\xBC\xC3\x9F"
+         "e\nCc: None\nBcc: None\nmultipart/mixed\ntext/plain text=x\n",
          R"({"from": "a@example.org", "to": ["b@example.org"], "login": null, "tls": false})"},
     };
     int n = 0;
@@ -217,7 +223,8 @@ TEST_F(EmailActionTest, ThePortArgumentCountsOnlyAboveZero) {
     UTIL_REQUIRE(HaveSink(), "python3-aiosmtpd");
     ASSERT_TRUE(StartSink());
     const std::string url = "Server(\"smtp://127.0.0.1:" + std::to_string(sink.Port()) + "\")";
-    const std::string rest = " Sender(\"<a@example.org>\") To(\"b@example.org\") Subject(\"s\") Message(\"m\")";
+    const std::string rest =
+        " Sender(\"<a@example.org>\") To(\"b@example.org\") Subject(\"s\") Message(\"m\")";
     EXPECT_TRUE(Send(url + " Port(0)" + rest)) << ErrorText();
     EXPECT_TRUE(Send(url + " Port(-3)" + rest)) << ErrorText();
     EXPECT_TRUE(Send(url + rest)) << ErrorText();
@@ -238,7 +245,8 @@ TEST_F(EmailActionTest, ThePasswordLogsInWithTheUserOrTheSendersAddress) {
     EXPECT_EQ(ErrorCode(), -67);
     EXPECT_EQ(ErrorText(), "Login denied");
     // A user without a password logs in as nobody; this server wants a login.
-    EXPECT_FALSE(Send(Server() + " Sender(\"<a@example.org>\") User(\"a@example.org\") To(\"b@example.org\")"));
+    EXPECT_FALSE(
+        Send(Server() + " Sender(\"<a@example.org>\") User(\"a@example.org\") To(\"b@example.org\")"));
     EXPECT_EQ(Sent(), 1);
 }
 
@@ -255,8 +263,8 @@ TEST_F(EmailActionTest, StartTlsCarriesThePasswordWhenTheCertificateIsTrusted) {
               0)
         << out;
     ASSERT_TRUE(StartSink({"--login", "a@example.org:secret", "--tls", cert, key}));
-    const std::string message =
-        Server() + " Sender(\"<a@example.org>\") To(\"b@example.org\") Subject(\"s\") Message(\"m\") Password(\"secret\")";
+    const std::string message = Server() + " Sender(\"<a@example.org>\") To(\"b@example.org\") "
+                                           "Subject(\"s\") Message(\"m\") Password(\"secret\")";
     // Not trusted: the certificate check fails and nothing is sent.
     EXPECT_FALSE(Send(message));
     EXPECT_LT(ErrorCode(), 0);

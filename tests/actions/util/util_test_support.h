@@ -7,13 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <csignal>
 #include <poll.h>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <string>
 #include <vector>
 
 #include "actions/util/registration.h"
@@ -137,13 +137,13 @@ inline bool HaveTool(const char* command) {
     const std::string probe = std::string("command -v ") + command + " >/dev/null 2>&1";
     return std::system(probe.c_str()) == 0;
 }
-#define UTIL_REQUIRE(condition, what)                                                                  \
-    do {                                                                                               \
-        if (!(condition)) {                                                                            \
-            if (std::getenv("CI"))                                                                     \
-                FAIL() << what << " is missing";                                                       \
-            GTEST_SKIP() << what << " is missing";                                                     \
-        }                                                                                              \
+#define UTIL_REQUIRE(condition, what)                                                                        \
+    do {                                                                                                     \
+        if (!(condition)) {                                                                                  \
+            if (std::getenv("CI"))                                                                           \
+                FAIL() << what << " is missing";                                                             \
+            GTEST_SKIP() << what << " is missing";                                                           \
+        }                                                                                                    \
     } while (0)
 
 // Runs the shell command; its exit status and its output (stdout and stderr).

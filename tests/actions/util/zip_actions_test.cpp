@@ -19,7 +19,10 @@ XiHandle<XiResCompositePropertyImp> Schema() {
     static XiHandle<XiResCompositePropertyImp> schema = utiltest::GroupSchema({
         {"FilesUnzip",
          3194,
-         {{"Archive", 1046}, {"ReturnCode", 1092}, {"KeepFolders", 1093}, {"Destination", 1094},
+         {{"Archive", 1046},
+          {"ReturnCode", 1092},
+          {"KeepFolders", 1093},
+          {"Destination", 1094},
           {"Overwrite", 1095}}},
         {"FilesZip",
          3195,
@@ -85,8 +88,8 @@ TEST_F(ZipActionsTest, TheUnzipRecordCarriesThePathsAndFlagsAtTheirOffsets) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const plat::ZipCommandRecord record =
-            XiCvActionFilesUnzipImp::MakeRecord(XiString("/w/x.zip"), XiString("/w/out"), c.overwrite, c.keepFolders);
+        const plat::ZipCommandRecord record = XiCvActionFilesUnzipImp::MakeRecord(
+            XiString("/w/x.zip"), XiString("/w/out"), c.overwrite, c.keepFolders);
         ASSERT_EQ(record.Size(), 170u);
         EXPECT_EQ(record.Word(0), 170);
         EXPECT_EQ(record.Word(4), 8);
@@ -120,15 +123,19 @@ TEST_F(ZipActionsTest, TheZipRecordTakesTheFileArgumentsTheArrayOrTheListText) {
         std::string list;
         int32_t recurse, deleteSources;
     } cases[] = {
-        {"two file arguments", "FilesZip { Archive(\"x.zip\") File(\"a.txt\") File(\"sub/b.txt\") }", aAndB, 0, 0},
-        {"dots resolved", "FilesZip { Archive(\"x.zip\") File(\"./sub/../a.txt\") }", "\"" + base + "/a.txt\"", 0, 0},
-        {"an array up to its first empty element", "FilesZip { Archive(\"x.zip\") Files(three) }", aAndB, 0, 0},
+        {"two file arguments", "FilesZip { Archive(\"x.zip\") File(\"a.txt\") File(\"sub/b.txt\") }", aAndB,
+         0, 0},
+        {"dots resolved", "FilesZip { Archive(\"x.zip\") File(\"./sub/../a.txt\") }",
+         "\"" + base + "/a.txt\"", 0, 0},
+        {"an array up to its first empty element", "FilesZip { Archive(\"x.zip\") Files(three) }", aAndB, 0,
+         0},
         {"file arguments before the array",
          "FilesZip { Archive(\"x.zip\") Files(other) File(\"a.txt\") File(\"sub/b.txt\") }", aAndB, 0, 0},
-        {"the list text as it stands", "FilesZip { Archive(\"x.zip\") FileList(\"a.txt  *.c\") }", "a.txt  *.c", 0,
-         0},
+        {"the list text as it stands", "FilesZip { Archive(\"x.zip\") FileList(\"a.txt  *.c\") }",
+         "a.txt  *.c", 0, 0},
         {"recursing and deleting",
-         "FilesZip { Archive(\"x.zip\") File(\"a.txt\") Recurse(TRUE) DeleteSources(TRUE) KeepFolders(TRUE) }",
+         "FilesZip { Archive(\"x.zip\") File(\"a.txt\") Recurse(TRUE) DeleteSources(TRUE) KeepFolders(TRUE) "
+         "}",
          "\"" + base + "/a.txt\"", 1, 1},
     };
     for (const Case& c : cases) {
@@ -182,11 +189,13 @@ TEST_F(ZipActionsTest, ArchivesPassTheCheckAndUnpackToTheSameFiles) {
         std::string entries; // as zipinfo lists them
     } cases[] = {
         {"names alone", "File(\"a.txt\") File(\"sub/b.txt\")", "a.txt\nb.txt\n"},
-        {"a folder recursed", "File(\"a.txt\") File(\"sub\") Recurse(TRUE)", "a.txt\nsub/b.txt\nsub/deep/c.txt\n"},
+        {"a folder recursed", "File(\"a.txt\") File(\"sub\") Recurse(TRUE)",
+         "a.txt\nsub/b.txt\nsub/deep/c.txt\n"},
         {"a folder not recursed is left out", "File(\"a.txt\") File(\"sub\")", "a.txt\n"},
         {"a wildcard", "FileList(\"" + here.string() + "/sub/*.txt\")", "b.txt\n"},
     };
-    const std::map<std::string, std::string> contents = {{"a.txt", "alpha"}, {"b.txt", "beta"}, {"c.txt", "gamma"}};
+    const std::map<std::string, std::string> contents = {
+        {"a.txt", "alpha"}, {"b.txt", "beta"}, {"c.txt", "gamma"}};
     UTIL_REQUIRE(utiltest::HaveTool("unzip") && utiltest::HaveTool("zipinfo"), "unzip");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -198,7 +207,8 @@ TEST_F(ZipActionsTest, ArchivesPassTheCheckAndUnpackToTheSameFiles) {
         EXPECT_EQ(RunCommand("unzip -t x.zip", &tested), 0) << tested;
         EXPECT_EQ(Entries(here / "x.zip"), c.entries);
 
-        EXPECT_TRUE(Run("FilesUnzip { Archive(\"x.zip\") Destination(\"out\") KeepFolders(TRUE) ReturnCode(code) }"));
+        EXPECT_TRUE(
+            Run("FilesUnzip { Archive(\"x.zip\") Destination(\"out\") KeepFolders(TRUE) ReturnCode(code) }"));
         EXPECT_EQ(Code(), 0);
         std::istringstream lines(c.entries);
         for (std::string entry; std::getline(lines, entry);)
@@ -218,7 +228,8 @@ TEST_F(ZipActionsTest, UnzipFlattensKeepsOrOverwritesAndFindsItsDestination) {
     EXPECT_EQ(Read(here / "flat" / "c.txt"), "gamma") << "folders dropped";
     EXPECT_FALSE(fs::exists(here / "flat" / "sub"));
 
-    EXPECT_TRUE(Run("FilesUnzip { Archive(\"x.zip\") Destination(\"kept\") Overwrite(TRUE) KeepFolders(TRUE) }"));
+    EXPECT_TRUE(
+        Run("FilesUnzip { Archive(\"x.zip\") Destination(\"kept\") Overwrite(TRUE) KeepFolders(TRUE) }"));
     EXPECT_EQ(Read(here / "kept" / "a.txt"), "alpha");
     EXPECT_EQ(Read(here / "kept" / "sub" / "b.txt"), "beta");
 
@@ -255,13 +266,15 @@ TEST_F(ZipActionsTest, FailedRequestsStoreTheirCodeAndDeliverFalse) {
 }
 
 TEST_F(ZipActionsTest, SourcesAreDeletedOnlyOnceStored) {
-    EXPECT_TRUE(Run("FilesZip { Archive(\"x.zip\") File(\"a.txt\") File(\"sub/b.txt\") DeleteSources(TRUE) }"));
+    EXPECT_TRUE(
+        Run("FilesZip { Archive(\"x.zip\") File(\"a.txt\") File(\"sub/b.txt\") DeleteSources(TRUE) }"));
     EXPECT_FALSE(fs::exists(here / "a.txt"));
     EXPECT_FALSE(fs::exists(here / "sub" / "b.txt"));
     EXPECT_TRUE(fs::exists(here / "sub" / "deep" / "c.txt"));
     // A failed request deletes nothing and keeps the old archive.
     Write(here / "a.txt", "again");
-    EXPECT_FALSE(Run("FilesZip { Archive(\"x.zip\") File(\"a.txt\") File(\"gone.txt\") DeleteSources(TRUE) }"));
+    EXPECT_FALSE(
+        Run("FilesZip { Archive(\"x.zip\") File(\"a.txt\") File(\"gone.txt\") DeleteSources(TRUE) }"));
     EXPECT_TRUE(fs::exists(here / "a.txt"));
     EXPECT_EQ(Entries(here / "x.zip"), "a.txt\nb.txt\n");
 }
@@ -274,9 +287,10 @@ TEST_F(ZipActionsTest, AnEntryThatWouldLeaveTheDestinationRefusesTheWholeArchive
         fs::remove_all(here / "dest");
         fs::remove(here / "bad.zip");
         // A harmless entry first: nothing at all may be written.
-        const std::string make = "/usr/bin/python3 -c \"import zipfile,sys; z=zipfile.ZipFile('bad.zip','w'); "
-                                 "z.writestr('first.txt','1'); z.writestr(sys.argv[1],'x'); z.close()\" '" +
-                                 std::string(name) + "'";
+        const std::string make =
+            "/usr/bin/python3 -c \"import zipfile,sys; z=zipfile.ZipFile('bad.zip','w'); "
+            "z.writestr('first.txt','1'); z.writestr(sys.argv[1],'x'); z.close()\" '" +
+            std::string(name) + "'";
         std::string out;
         ASSERT_EQ(RunCommand(make, &out), 0) << out;
         fs::create_directories(here / "dest");
