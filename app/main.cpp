@@ -10,7 +10,6 @@
 #include <cstdio>
 
 #include "app/register_types.h"
-#include "core/message_text.h"
 #include "host/app.h"
 #include "runtime/app/application.h"
 #include "runtime/app/start.h"
@@ -31,8 +30,8 @@ int main(int argc, char** argv) {
     if (app.InitInstance())
         code = app.Run();
     // The application object ends after the loop, never inside its own call;
-    // then the strings the projects loaded.
+    // then the runtime's registries, strings and pools.
     delete XiCvApplication::Get();
-    ClearStringTable();
+    ReleaseRuntimeGlobals();
     return code;
 }

@@ -248,6 +248,11 @@ intptr_t XinWindowNativeHandleGet(XinWindow* w) {
     return reinterpret_cast<intptr_t>(Hwnd(w));
 }
 
+int32_t XinWindowGetNativeHandle(XinWindow* w) {
+    HWND hwnd = Served(w) ? Hwnd(w) : nullptr;
+    return hwnd ? static_cast<int32_t>(plat::GetWindowSystemId(hwnd)) : -1;
+}
+
 intptr_t XinWindowNativeObjectGet(XinWindow* w) {
     if (!Served(w))
         return -1;

@@ -32,6 +32,9 @@ XinWindow* XinWindowTaskRecordGet();
 // -1 for null and the task record.
 intptr_t XinWindowNativeHandleGet(XinWindow* w);
 intptr_t XinWindowNativeObjectGet(XinWindow* w);
+// The window system's id of the window (an X11 window id, which fits 32
+// bits); -1 for null, the task record and a record without native window.
+int32_t XinWindowGetNativeHandle(XinWindow* w);
 // The title (at most 99 characters) in the dialog text buffer; null without native window.
 const char* XinWindowTitleGet(XinWindow* w);
 void XinWindowTitleSet(XinWindow* w, const char* text);

@@ -1,5 +1,12 @@
 #include "actions/flow/flow_actions.h"
 
+#include "actions/flow/action_support.h"
+#include "actions/flow/date_format_actions.h"
+#include "actions/flow/focus_actions.h"
+#include "actions/flow/message_actions.h"
+#include "actions/flow/window_close_actions.h"
+#include "actions/flow/window_look_actions.h"
+
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -17,15 +24,40 @@
 #include "xin/dialogs.h"
 #include "xin/main_frame.h"
 
+using namespace flowact;
+
 namespace {
 
 // Type codes.
+constexpr XiResKeywordId kCodeEnable = 3013;
+constexpr XiResKeywordId kCodeDisable = 3014;
+constexpr XiResKeywordId kCodeItemsEnableSet = 3808;
+constexpr XiResKeywordId kCodeDomainAdjust = 3091;
+constexpr XiResKeywordId kCodeSection = 3112;
+constexpr XiResKeywordId kCodeNote = 3125;
+constexpr XiResKeywordId kCodeCloseWindow = 3128;
+constexpr XiResKeywordId kCodeCancelWindow = 3184;
+constexpr XiResKeywordId kCodeCurrencySymbol = 3188;
+constexpr XiResKeywordId kCodeError = 3204;
+constexpr XiResKeywordId kCodeAsk = 3205;
+constexpr XiResKeywordId kCodeSetFocus = 3220;
+constexpr XiResKeywordId kCodeMoveFocus = 3221;
+constexpr XiResKeywordId kCodeSetColor = 3275;
+constexpr XiResKeywordId kCodeShowWinName = 3276;
+constexpr XiResKeywordId kCodeShowWinFile = 3277;
+constexpr XiResKeywordId kCodeSetMenuBar = 3279;
+constexpr XiResKeywordId kCodeAskString = 3381;
+constexpr XiResKeywordId kCodeGetFocus = 3395;
+constexpr XiResKeywordId kCodeAdjustDate = 3446;
+constexpr XiResKeywordId kCodeCloseWindowByName = 3758;
 constexpr XiResKeywordId kCodeGroup = 1030;
 constexpr XiResKeywordId kCodeExit = 3126;
 constexpr XiResKeywordId kCodeSetTaskWindowTitle = 3284;
 constexpr XiResKeywordId kCodeGetFileName = 3293;
 constexpr XiResKeywordId kCodeExecuteResource = 3337;
 constexpr XiResKeywordId kCodeDialogColor = 3976;
+constexpr XiResKeywordId kCodeDatePattern = 4000;
+constexpr XiResKeywordId kCodeTimePattern = 4001;
 constexpr XiResKeywordId kCodeDialogFolderName = 4006;
 
 // Properties.
@@ -47,73 +79,6 @@ constexpr XiResKeywordId kKwColorTarget = 3975;
 
 constexpr int32_t kBlackColor = 0x1000000;
 constexpr size_t kFileTextSize = 256; // characters a file dialog text keeps
-
-// Walks the properties of the action's composite; what the reader does not
-// take is reported and reading goes on.
-template <class Reader> void ReadProperties(XiResourceImp& reader, Reader&& read) {
-    if (!reader.ExpectComposite())
-        return;
-    while (reader.Next())
-        if (!read(reader.GetKeywordId()))
-            reader.ReportUnknownProperty();
-}
-
-// An expression argument and the property that gives it.
-struct Argument {
-    XiResKeywordId keyword;
-    ActionExpression* expression;
-};
-bool NoFlag(XiResKeywordId) {
-    return false;
-}
-// Reads each property that gives one of the arguments; the others go to the
-// flag reader, and what it does not take either is reported.
-template <class Flags = decltype(NoFlag)>
-void ReadArguments(XiResourceImp& reader, std::initializer_list<Argument> arguments, Flags&& flags = NoFlag) {
-    ReadProperties(reader, [&](XiResKeywordId id) {
-        for (const Argument& argument : arguments)
-            if (argument.keyword == id) {
-                argument.expression->Read(reader);
-                return true;
-            }
-        return flags(id);
-    });
-}
-void BindArguments(const XiResVariableContext& context, std::initializer_list<ActionExpression*> arguments) {
-    for (ActionExpression* argument : arguments)
-        (void)XiBindStatementArgument(*argument, context);
-}
-
-template <class Action> XiResActionImp* CreateAction(XiResourceImp& reader, const XiResVariableContext&) {
-    return new Action(reader);
-}
-
-XiValueType BooleanType() {
-    return XiMake<XiValueTypeImp>(kXiTypeBoolean);
-}
-
-XiString TextOf(ActionExpression& argument, const XiResVariableContext& context) {
-    if (argument.IsEmpty())
-        return XiString();
-    XiValue value;
-    argument.Evaluate(value, context, false);
-    return value.IsSet() ? value.AsString() : XiString();
-}
-
-// Stores the value into the variable the target names, keeping its type.
-void StoreInto(ActionExpression& target, const XiResVariableContext& context, const XiValue& value) {
-    if (target.IsEmpty() || !target.IsEvaluable())
-        return;
-    XiValue place;
-    target.Evaluate(place, context, true);
-    if (place.IsSet())
-        place.AssignValue(value);
-}
-
-void Answer(const XiValue& result, bool answer) {
-    if (result.IsSet())
-        const_cast<XiValue&>(result).AssignValue(XiValue(answer));
-}
 
 void CopyCut(char* buffer, const XiString& text) {
     std::snprintf(buffer, kFileTextSize + 1, "%.*s", static_cast<int>(kFileTextSize), text.c_str());
@@ -254,7 +219,7 @@ bool XiCvActionExecuteResourceImp::Register(XiResKeywordId typeCode) {
 // --- GetFileName ---------------------------------------------------------------------
 
 XiCvActionGetFileNameImp::XiCvActionGetFileNameImp(XiResourceImp& reader) {
-    SetResultType(BooleanType());
+    SetResultType(TypeOf(kXiTypeBoolean));
     ReadArguments(reader,
                   {{kKwTarget, &target},
                    {kKwTitle, &title},
@@ -340,7 +305,7 @@ bool XiCvActionGetFileNameImp::Register(XiResKeywordId typeCode) {
 // --- DialogFolderName ----------------------------------------------------------------
 
 XiCvActionDialogFolderNameImp::XiCvActionDialogFolderNameImp(XiResourceImp& reader) {
-    SetResultType(BooleanType());
+    SetResultType(TypeOf(kXiTypeBoolean));
     ReadArguments(reader,
                   {{kKwTarget, &target}, {kKwFolderTitle, &title}, {kKwStartDirectory, &startFolder}});
 }
@@ -372,7 +337,7 @@ bool XiCvActionDialogFolderNameImp::Register(XiResKeywordId typeCode) {
 // --- DialogColor ---------------------------------------------------------------------
 
 XiCvActionDialogColorImp::XiCvActionDialogColorImp(XiResourceImp& reader) {
-    SetResultType(BooleanType());
+    SetResultType(TypeOf(kXiTypeBoolean));
     ReadArguments(reader, {{kKwStartColor, &startColor}, {kKwColorTarget, &target}});
 }
 
@@ -437,11 +402,33 @@ bool XiCvActionSetTaskWindowTitleImp::Register(XiResKeywordId typeCode) {
 
 bool RegisterFlowActions() {
     bool all = XiCvActionGroupImp::Register(kCodeGroup);
+    all = XiCvActionEnableImp::Register(kCodeEnable, kCodeDisable) && all;
+    all = XiCvActionDomainAdjustImp::Register(kCodeDomainAdjust) && all;
+    all = XiCvActionSectionImp::Register(kCodeSection) && all;
+    all = XiCvActionNoteImp::Register(kCodeNote) && all;
     all = XiCvActionExitImp::Register(kCodeExit) && all;
+    all = XiCvActionCloseWindowImp::Register(kCodeCloseWindow) && all;
+    all = XiCvActionCancelWindowImp::Register(kCodeCancelWindow) && all;
+    all = XiCvActionSystemFormatGetImp::Register(kCodeCurrencySymbol) && all;
+    all = XiCvActionErrorImp::Register(kCodeError) && all;
+    all = XiCvActionAskImp::Register(kCodeAsk) && all;
+    all = XiCvActionSetFocusImp::Register(kCodeSetFocus) && all;
+    all = XiCvActionMoveFocusImp::Register(kCodeMoveFocus) && all;
+    all = XiCvActionSetColorImp::Register(kCodeSetColor) && all;
+    all = XiCvActionShowWinNameImp::Register(kCodeShowWinName) && all;
+    all = XiCvActionShowWinFileImp::Register(kCodeShowWinFile) && all;
+    all = XiCvActionSetMenuBarImp::Register(kCodeSetMenuBar) && all;
     all = XiCvActionSetTaskWindowTitleImp::Register(kCodeSetTaskWindowTitle) && all;
     all = XiCvActionGetFileNameImp::Register(kCodeGetFileName) && all;
     all = XiCvActionExecuteResourceImp::Register(kCodeExecuteResource) && all;
+    all = XiCvActionAskStringImp::Register(kCodeAskString) && all;
+    all = XiCvActionGetFocusImp::Register(kCodeGetFocus) && all;
+    all = XiCvActionAdjustDateImp::Register(kCodeAdjustDate) && all;
+    all = XiCvActionCloseWindowByNameImp::Register(kCodeCloseWindowByName) && all;
+    all = XiCvActionItemsEnableSet::Register(kCodeItemsEnableSet) && all;
     all = XiCvActionDialogColorImp::Register(kCodeDialogColor) && all;
+    all = XiCvActionSystemFormatGetImp::Register(kCodeDatePattern) && all;
+    all = XiCvActionSystemFormatGetImp::Register(kCodeTimePattern) && all;
     all = XiCvActionDialogFolderNameImp::Register(kCodeDialogFolderName) && all;
     return all;
 }

@@ -74,6 +74,7 @@ void ResolveCore(void* m, XiDbODBCEntryPoints& a) {
     Resolve(m, a.GetFunctions, "SQLGetFunctions");
     Resolve(m, a.GetDiagField, "SQLGetDiagField");
     Resolve(m, a.BindParameter, "SQLBindParameter");
+    Resolve(m, a.FreeStmt, "SQLFreeStmt");
 }
 
 bool ResolveInstaller(void* m, XiDbODBCEntryPoints& a) {

@@ -45,6 +45,7 @@ struct XiDbODBCEntryPoints {
     decltype(&::SQLGetFunctions) GetFunctions = nullptr;
     decltype(&::SQLGetDiagField) GetDiagField = nullptr;
     decltype(&::SQLBindParameter) BindParameter = nullptr;
+    decltype(&::SQLFreeStmt) FreeStmt = nullptr;
 
     // The installer. Data sources are registered through the driver's own
     // set-up routine when it has one, else written into the user's

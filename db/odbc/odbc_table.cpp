@@ -41,6 +41,7 @@ XiDbODBCTableImp::XiDbODBCTableImp(const XiDbTableImp& source) : XiDbAbstractSql
 // A table being destroyed has no listeners left to tell: it only lets its
 // connection go, as Close does.
 XiDbODBCTableImp::~XiDbODBCTableImp() {
+    DropPreparedInserts();
     opened_ = 0;
     connection_ = SQL_NULL_HDBC;
 }
@@ -107,6 +108,8 @@ bool XiDbODBCTableImp::EngineKeepsReferences() const {
 }
 
 bool XiDbODBCTableImp::Close() {
+    // Before the database ends the connection they belong to.
+    DropPreparedInserts();
     opened_ = 0;
     if (GetDatabase() && GetDatabase()->GetCloseMode())
         NotifyClosed();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/defs/resource_reader.h"
 #include "db/odbc/driver_manager.h"
@@ -129,6 +130,8 @@ public:
     bool ReadRow(SQLHSTMT statement, XiDbRowImp& row, XiDbODBCFieldList& list, int32_t firstColumn);
 
     SQLHDBC GetConnectionHandle() const noexcept { return connection_; }
+    // Prepared inserts kept (rows of one shape of literals share one).
+    int32_t GetPreparedInsertCount() const noexcept { return static_cast<int32_t>(preparedInserts_.size()); }
     bool IsStorageOpen() const noexcept { return opened_ != 0; }
 
 private:
@@ -157,7 +160,25 @@ private:
                           std::vector<SQLLEN>& lengths);
     bool RunWithBinaries(const XiString& text, const XiDbRowImp& row, const XiDbRowImp* oldRow);
 
+    // Inserts through prepared statements (odbc_table_prepared.cpp): the
+    // INSERT with a marker for each text and number, its other literals in
+    // the text, prepared once per text and kept while the connection keeps
+    // prepared statements over commits. Not used for Binary fields, for the
+    // identity wrap or while the statement log is on (the log shows each
+    // row's literal text).
+    bool UsesPreparedInsert(bool keepGivenKey);
+    bool RunPreparedInsert(XiDbRowImp& row, bool keepGivenKey);
+    // Frees the kept statements; the connection must still stand.
+    void DropPreparedInserts();
+    struct PreparedInsert {
+        XiString text;
+        SQLHSTMT statement = SQL_NULL_HSTMT;
+    };
+
     SQLHDBC connection_ = SQL_NULL_HDBC;
     uint8_t opened_ = 0;
     uint8_t binaryField_ = 0;
+    std::vector<PreparedInsert> preparedInserts_; // by text, the most recently used last
+    SQLHDBC preparedOn_ = SQL_NULL_HDBC;           // the connection they were prepared on
+    int8_t keepsPrepared_ = -1;                    // the connection keeps them over commits; -1 not asked
 };

@@ -133,7 +133,8 @@ bool XiDbODBCTableImp::InsertPhysical(XiDbRowImp& row, bool keepGivenKey) {
         if (!numbered)
             return false;
     }
-    const bool inserted = XiDbAbstractSqlTableImp::InsertPhysical(row, keepGivenKey);
+    const bool inserted = UsesPreparedInsert(keepGivenKey) ? RunPreparedInsert(row, keepGivenKey)
+                                                           : XiDbAbstractSqlTableImp::InsertPhysical(row, keepGivenKey);
     if (inserted && key && key->IsIdentity() && key->GetPartCount() > 0) {
         int32_t number = 0;
         const NumberRead read = ReadNumber(XiString("SELECT @@IDENTITY"), number, false);

@@ -66,6 +66,19 @@ XiString XiDbAbstractSqlTableImp::PlainName() const {
     return out;
 }
 
+bool XiDbLongIntOverFormat(const XiValueImp& value, XiString& out) {
+    XiString format;
+    if (value.GetType().IsEmpty() || !value.GetType()->GetFormat(format) || format.IsEmpty())
+        return false;
+    // The digits right-aligned over the format; extra leading digits fall off.
+    XiString joined = format;
+    XiString digits;
+    const_cast<XiValueImp&>(value).ToString(digits);
+    joined += digits;
+    out = joined.Mid(joined.GetLength() - format.GetLength(), joined.GetLength());
+    return true;
+}
+
 void XiDbAbstractSqlTableImp::AppendLiteral(XiString& out, const XiValueImp& value) const {
     if (value.IsNull()) {
         out += "NULL";
@@ -80,14 +93,8 @@ void XiDbAbstractSqlTableImp::AppendLiteral(XiString& out, const XiValueImp& val
         XiDbAppendSqlString(out, text.c_str(), text.GetLength(), dialect);
         return;
     case kXiTypeLongInt: {
-        XiString format;
-        if (value.GetType().IsSet() && value.GetType()->GetFormat(format) && !format.IsEmpty()) {
-            // The digits right-aligned over the format; extra leading digits
-            // fall off.
-            XiString joined = format;
-            joined += text;
-            const int32_t n = format.GetLength();
-            const XiString shown = joined.Mid(joined.GetLength() - n, joined.GetLength());
+        XiString shown;
+        if (XiDbLongIntOverFormat(value, shown)) {
             XiDbAppendSqlString(out, shown.c_str(), shown.GetLength(), dialect);
             return;
         }

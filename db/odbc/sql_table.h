@@ -11,6 +11,11 @@ public:
     virtual ~XiDbAbstractSqlField() = default;
 };
 
+// A LongInt whose type has a format is written as the text of its digits
+// right-aligned over the format (leading digits beyond it fall off); false
+// for a LongInt without a format.
+bool XiDbLongIntOverFormat(const XiValueImp& value, XiString& out);
+
 // A table that lives in an SQL database: its row changes become INSERT,
 // UPDATE and DELETE statements with every value written as a literal of the
 // database's dialect (Binary values as parameter markers, which the

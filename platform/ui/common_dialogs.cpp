@@ -70,8 +70,12 @@ int MessageDialogRun(HWND owner, const std::string& title, const std::string& te
     std::vector<QAbstractButton*> buttons;
     for (const std::string& label : labels)
         buttons.push_back(label.empty() ? nullptr : box.addButton(Q(label), QMessageBox::AcceptRole));
-    if (buttons.empty() || !buttons[0])
-        box.addButton(QMessageBox::Ok);
+    QAbstractButton* first = buttons.empty() ? nullptr : buttons[0];
+    if (!first)
+        first = box.addButton(QMessageBox::Ok);
+    // Closed by the window manager (or Escape) the box answers its first
+    // button; without an escape button Qt would refuse the close.
+    box.setEscapeButton(first);
     box.exec();
     for (size_t i = 0; i < buttons.size(); ++i)
         if (buttons[i] && box.clickedButton() == buttons[i])

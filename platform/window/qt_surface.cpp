@@ -790,3 +790,18 @@ void ResetWindowSystem() {
 }
 
 } // namespace plat::test
+
+namespace plat {
+
+uint32_t GetWindowSystemId(HWND hwnd) {
+    const detail::WindowData* w = detail::Find(hwnd);
+    if (w == nullptr || w->surface == nullptr) {
+        return 0;
+    }
+    // A child surface that is no native window of its own is shown by its
+    // top-level window; asking it for an id would make it native.
+    QWidget* shown = w->surface->internalWinId() != 0 ? w->surface : w->surface->window();
+    return static_cast<uint32_t>(shown->winId());
+}
+
+} // namespace plat

@@ -162,6 +162,10 @@ BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement);
 BOOL MoveWindow(HWND hwnd, int x, int y, int cx, int cy, BOOL repaint);
 BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int cx, int cy, UINT flags);
 BOOL BringWindowToTop(HWND hwnd);
+// The window system's id (an X11 window id) of the window that shows the
+// window: its own when it is a native window, else its top-level window's;
+// 0 when it is not shown by any.
+uint32_t GetWindowSystemId(HWND hwnd);
 // The outer rectangle in screen coordinates.
 BOOL GetWindowRect(HWND hwnd, RECT* out);
 // The client area; its origin is (0, 0).

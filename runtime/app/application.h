@@ -250,6 +250,9 @@ public:
         displayFlags_[0] = first ? 1 : 0;
         displayFlags_[1] = second ? 1 : 0;
     }
+    // The window-title switches one at a time: the window's name, its file.
+    void SetShowWindowName(bool on) noexcept { displayFlags_[0] = on ? 1 : 0; }
+    void SetShowWindowFile(bool on) noexcept { displayFlags_[1] = on ? 1 : 0; }
     void SetSaveAllowed(bool on) noexcept { saveAllowed_ = on ? 1 : 0; }
     bool IsSaveAllowed() const noexcept { return saveAllowed_ != 0; }
     bool IsWatchingFiles() const noexcept { return watchFiles_ != 0; }
@@ -311,6 +314,13 @@ public:
     int32_t GetOptionWord() const noexcept { return optionWord_; }
     bool GetSetupFlag() const noexcept { return setupFlag_ != 0; }
     const XiHandleBase& GetMenuBar() const noexcept { return menuBar_; }
+    // The menu merged into every menu bar the application builds: the test
+    // suite's menu bar in test mode; empty otherwise.
+    void GetAddedMenu(XiHandleBase& out) const {
+        out.Reset();
+        if (testMode_)
+            out = testMenuBar_;
+    }
     bool IsFirstWindowOpen() const noexcept { return firstWindowOpen_ != 0; }
     int32_t GetWatchedFileCount() const noexcept { return watchedFiles_.GetCount(); }
     bool IsRestartPending() const noexcept { return restartPending_ != 0; }

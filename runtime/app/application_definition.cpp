@@ -192,7 +192,11 @@ bool XiCvApplication::ReadApplicationProperty(XiResourceImp& reader, XiInterface
     }
     // Application texts, actions and lists.
     case 3011:
-        projectText_ = reader.GetName();
+        // The name of the application's menu bar (as 3011 is for a window and
+        // for the test suite); without it the start never makes one. The
+        // project text it was kept as before is replaced at start anyway.
+        menuBarName_ = reader.GetName();
+        projectText_ = menuBarName_;
         return true;
     case 3073:
         furtherTexts_[0] = reader.GetString();

@@ -326,6 +326,9 @@ public:
     // that offers its menu); false when nothing is offered.
     virtual bool ContextMenu();
     virtual bool ContextMenuAt(const XiPoint& point);
+    // A right click on the window or on a control that passes it on: the
+    // window's context menu at the click.
+    void OnEvent42(XiEvent42Record& record) override;
     // Builds the popup menu of the name (its definition's errors collected:
     // a menu whose definition reports errors is not shown) and shows it at
     // the point of the window for the control of the id.

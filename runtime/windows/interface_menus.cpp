@@ -42,6 +42,10 @@ bool XiCvInterfaceImp::ContextMenu() {
     return ContextMenuAt(XiPoint{5, 5});
 }
 
+void XiCvInterfaceImp::OnEvent42(XiEvent42Record& record) {
+    (void)ContextMenuAt(record.point);
+}
+
 bool XiCvInterfaceImp::ContextMenuAt(const XiPoint& point) {
     if (popupMenuName_.IsEmpty() && !(OffersTestMenu(GetFrameKind()) && TestRecorderRecording()))
         return false;

@@ -402,6 +402,8 @@ void XiCvWindowImp::OnOpen() {
         for (int32_t i = 0; i < menuActions_.GetCount(); ++i)
             menuBar_->AddMenuAction(XiHandle<XiCvMenuActionImp>(menuActions_.AtAs<XiCvMenuActionImp>(i)));
     }
+    if (menuBar_.IsSet())
+        menuBar_->Bind(context);
     for (const XiResAction* actions : {&resizeActions_, &moveActions_}) {
         if (actions->IsSet())
             (*actions)->Bind(XiResVariableContext(context));
@@ -619,4 +621,5 @@ void RegisterRuntimeWindows() {
     hooks.enableMenuCommandInAllWindows = &EnableMenuCommandInAllWindows;
     hooks.openFirstWindow = &XiCvOpenFirstWindow;
     (void)SetApplicationHooks(hooks);
+    RegisterRuntimeMenus();
 }

@@ -279,6 +279,7 @@ void XiResScriptFunctionDefImp::MakeCall(XiResAction& out, XiResourceImp& callRe
         XiMake<XiResActionUserFunctionImp>(callReader, GetResultType(), GetLocalContext(), body_.Get(),
                                            GetArgumentCount(), name, bodyNode_, GetArguments(), method);
     call->SetModes(method, mode == kXiCallQualified);
+    call->SetFrameStore(&frames_);
     out = call;
 }
 

@@ -4,6 +4,7 @@
 #include "core/error.h"
 #include "script/model/class_def.h"
 #include "script/model/function_def.h"
+#include "script/model/user_function_call.h"
 
 // A function written in the script: a function of a project, a method of a
 // class, or a class's constructor or destructor. It adds the body (a group),
@@ -61,6 +62,9 @@ private:
     uint8_t callsBaseConstructor_ = 0;      // the definition calls a base constructor itself
     XiError errorReceiver_;                 // the reader's; later return-type errors go here
     XiHandle<XiResClassDefImp> ownerClass_; // the class of an out-of-class method definition
+    // Last, so that the frames (and the bodies built in them) go before
+    // the body and the scopes they were built from.
+    XiResCallFrames frames_; // idle frames of this function's calls
 };
 
 // Wraps a base-class constructor or destructor call of the class type into a

@@ -94,7 +94,7 @@ XiResActionUserFunctionImp::XiResActionUserFunctionImp(XiResourceImp& callReader
 XiResActionUserFunctionImp::XiResActionUserFunctionImp(const XiResActionUserFunctionImp& other)
     : XiResActionImp(other), localContext_(other.localContext_), body_(other.body_),
       methodCall_(other.methodCall_), qualified_(other.qualified_), argumentCount_(other.argumentCount_),
-      name_(other.name_), bodyNode_(other.bodyNode_) {
+      name_(other.name_), bodyNode_(other.bodyNode_), sharedFrames_(other.sharedFrames_) {
     for (int32_t i = 0; i < other.actuals_.GetCount(); ++i) {
         XiExpr copy;
         if (XiExprImp* actual = other.actuals_.AtAs<XiExprImp>(i))
@@ -272,7 +272,8 @@ void XiResActionUserFunctionImp::MakeFreshScope(XiResVariableContext& scope, XiH
 }
 
 std::unique_ptr<XiResActionUserFunctionImp::Frame> XiResActionUserFunctionImp::TakeFrame(bool method) {
-    std::vector<std::unique_ptr<Frame>>& idle = idleFrames_[method ? 1 : 0];
+    XiResCallFrames& frames = sharedFrames_ ? *sharedFrames_ : ownFrames_;
+    std::vector<std::unique_ptr<Frame>>& idle = frames.idle[method ? 1 : 0];
     if (idle.empty()) {
         auto frame = std::make_unique<Frame>();
         MakeFreshScope(frame->scope, frame->formals, method);
@@ -292,7 +293,7 @@ void XiResActionUserFunctionImp::KeepFrame(std::unique_ptr<Frame> frame, bool me
     // parent's destruction walks (and unlinks it then): linking it anew at
     // every call would search that list twice.
     if (frame->body.IsSet())
-        idleFrames_[method ? 1 : 0].push_back(std::move(frame));
+        (sharedFrames_ ? *sharedFrames_ : ownFrames_).idle[method ? 1 : 0].push_back(std::move(frame));
     else
         frame->scope->SetParent(XiResScope());
 }
@@ -314,16 +315,26 @@ std::vector<XiValueType> ArgumentTypes(const XiHandleArray& formals) {
     return types;
 }
 
-// The same type object, or Object types of the same class: a method's
-// "this" is given a type of its own class for every call.
-bool SameTypes(const std::vector<XiValueType>& a, const std::vector<XiValueType>& b) {
-    if (a.size() != b.size())
+// The type object the formal's value holds as passed; null when none.
+XiValueTypeImp* PassedType(const XiHandleArray& formals, int32_t i) {
+    XiResVariableImp* variable = formals.AtAs<XiResArgumentImp>(i)->GetVariable();
+    return variable && variable->GetValueHandle().IsSet() ? variable->GetValueHandle()->GetType().Get() : nullptr;
+}
+
+// Whether the formals hold the types a body was built for, as ArgumentTypes
+// would give them (without making the list on every call): the same type
+// object, or Object types of the same class, since a method's "this" is
+// given a type of its own class for every call.
+bool SameTypes(const std::vector<XiValueType>& built, const XiHandleArray& formals) {
+    if (built.size() != static_cast<size_t>(formals.GetCount()))
         return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (a[i].SameObject(b[i]))
+    for (size_t i = 0; i < built.size(); ++i) {
+        const XiValueTypeImp* a = built[i].Get();
+        const XiValueTypeImp* b = PassedType(formals, static_cast<int32_t>(i));
+        if (a == b)
             continue;
-        if (a[i].IsEmpty() || b[i].IsEmpty() || a[i]->GetTypeCode() != kXiTypeObject ||
-            b[i]->GetTypeCode() != kXiTypeObject || a[i]->GetClassDefPointer() != b[i]->GetClassDefPointer())
+        if (!a || !b || a->GetTypeCode() != kXiTypeObject || b->GetTypeCode() != kXiTypeObject ||
+            a->GetClassDefPointer() != b->GetClassDefPointer())
             return false;
     }
     return true;
@@ -361,14 +372,14 @@ ExecuteStatus XiResActionUserFunctionImp::RunFreshBody(Frame& frame, const XiRes
                                                        const XiResVariableContext& runtime,
                                                        const XiValue& result) {
     const XiResVariableContext& scope = frame.scope;
-    std::vector<XiValueType> types = ArgumentTypes(frame.formals);
     if (frame.body.IsSet() && frame.bodyNode.SameObject(bodyNode) &&
-        frame.objectClass.SameObject(objectClass) && SameTypes(frame.argumentTypes, types)) {
+        frame.objectClass.SameObject(objectClass) && SameTypes(frame.argumentTypes, frame.formals)) {
         const ExecuteStatus status = frame.body->Execute(scope, result);
         ReportMissingReturn(result, status);
         return status;
     }
     frame.body.Reset();
+    std::vector<XiValueType> types = ArgumentTypes(frame.formals);
     const XiError errors = runtime.IsSet() ? runtime->GetErrors() : XiError();
     XiError notes;
     GetActionNoteErrors(notes);

@@ -26,6 +26,31 @@ class XiValueObjectDefImp;
 // later build from the same node, for an object of the same class and
 // arguments of the same types, would give the same bound body, and the body
 // re-initialises its locals whenever it runs.
+// A fresh scope of a script function's call, the copies of the formals
+// declared in it, and the body last built there with what it was built for.
+struct XiResCallFrame {
+    XiHandle<XiResVariableContextImp> scope;
+    XiHandleArray formals{10};
+    XiResAction body; // empty until a clean build
+    // What the body was built for, held so that no other object can take
+    // their place: the node it was read from, the class "this" held and the
+    // formals' value types.
+    XiResNode bodyNode;
+    XiHandle<XiValueObjectDefImp> objectClass;
+    std::vector<XiValueType> argumentTypes;
+};
+
+// The idle frames of one script function, shared by all its calls: a frame
+// is taken for the length of one recursive or method call and given back,
+// so the function keeps as many as its calls ever ran nested (not one per
+// call site and path), and the bodies it runs stay few and warm. Every call
+// of a function passes the same declared arguments, so any idle frame suits
+// any of its calls; its body is checked against what the call runs before
+// it is reused. Owned by the function's definition.
+struct XiResCallFrames {
+    std::vector<std::unique_ptr<XiResCallFrame>> idle[2]; // recursive, method calls
+};
+
 class XiResActionUserFunctionImp : public XiResActionImp {
     XI_TYPE_KIND(XiResActionUserFunctionImp, XiResActionImp)
 
@@ -48,6 +73,9 @@ public:
         qualified_ = qualified ? 1 : 0;
     }
     const XiString& GetName() const noexcept { return name_; }
+    // The function's shared idle frames (not owned; the definition outlives
+    // its calls); without it the call keeps idle frames of its own.
+    void SetFrameStore(XiResCallFrames* store) noexcept { sharedFrames_ = store; }
 
 protected:
     // The bound argument expressions by position ("this" first; empty where
@@ -69,19 +97,7 @@ private:
     bool PassCompact(XiResArgumentImp* formal, XiExprImp* actual, int32_t index);
     void UndoArguments(const XiHandleArray& formals, const XiHandle<XiResVariableContextImp>& scope,
                        const XiHandle<XiResVariableContextImp>& runtime);
-    // A fresh scope, the copies of the formals declared in it, and the body
-    // last built there with what it was built for.
-    struct Frame {
-        XiHandle<XiResVariableContextImp> scope;
-        XiHandleArray formals{10};
-        XiResAction body; // empty until a clean build
-        // What the body was built for, held so that no other object can take
-        // their place: the node it was read from, the class "this" held and
-        // the formals' value types.
-        XiResNode bodyNode;
-        XiHandle<XiValueObjectDefImp> objectClass;
-        std::vector<XiValueType> argumentTypes;
-    };
+    using Frame = XiResCallFrame;
     // A fresh scope beside the local one, holding copies of the formals.
     void MakeFreshScope(XiHandle<XiResVariableContextImp>& scope, XiHandleArray& formals, bool method);
     // An idle frame of the kind (method or recursive call) with its scope
@@ -115,5 +131,6 @@ private:
     XiString name_;                                     // the function's name
     XiResNode bodyNode_;                                // to build the body afresh
     uint8_t missingBodyReported_ = 0;                   // 771 reported once
-    std::vector<std::unique_ptr<Frame>> idleFrames_[2]; // recursive, method calls
+    XiResCallFrames ownFrames_;                         // used without the function's store
+    XiResCallFrames* sharedFrames_ = nullptr;           // the function's; not owned
 };

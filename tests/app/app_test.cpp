@@ -25,18 +25,20 @@
 #include "script/model/action_group.h"
 #include "tests/host/host_support.h"
 #include "xin/main_frame.h"
+#include "xin/menu.h"
 #include "xin/window_ops.h"
 
 namespace {
 
 // Every action code the routine registers, in ascending order.
 constexpr XiResKeywordId kRegisteredActions[] = {
-    1002, 1018, 1019, 1020, 1021, 1022, 1026, 1030, 1033, 1035, 1051, 1052, 1053, 1054, 1055,
-    1056, 1057, 1062, 1063, 1067, 1071, 1072, 1086, 1087, 1090, 1091, 1102, 1682, 1755, 1814,
-    1815, 1816, 1817, 1818, 1819, 1820, 1821, 1822, 1828, 1839, 1840, 1841, 1842, 1843, 1844,
-    1859, 1860, 1861, 1866, 1877, 1878, 1879, 1904, 1906, 1917, 2502, 2512, 2513, 2514, 2515,
-    2516, 2522, 3103, 3113, 3126, 3127, 3147, 3194, 3195, 3284, 3293, 3337, 3448, 3465, 3466,
-    3472, 3722, 3723, 3726, 3847, 3939, 3960, 3976, 4006,
+    1002, 1018, 1019, 1020, 1021, 1022, 1026, 1030, 1033, 1035, 1051, 1052, 1053, 1054, 1055, 1056, 1057,
+    1062, 1063, 1067, 1071, 1072, 1086, 1087, 1090, 1091, 1102, 1682, 1755, 1814, 1815, 1816, 1817, 1818,
+    1819, 1820, 1821, 1822, 1828, 1839, 1840, 1841, 1842, 1843, 1844, 1859, 1860, 1861, 1866, 1877, 1878,
+    1879, 1904, 1906, 1917, 2502, 2512, 2513, 2514, 2515, 2516, 2522, 3013, 3014, 3091, 3103, 3112, 3113,
+    3125, 3126, 3127, 3128, 3147, 3184, 3188, 3194, 3195, 3204, 3205, 3220, 3221, 3275, 3276, 3277, 3279,
+    3284, 3293, 3337, 3381, 3395, 3446, 3448, 3465, 3466, 3472, 3485, 3487, 3506, 3586, 3587, 3593, 3671,
+    3672, 3722, 3723, 3726, 3758, 3808, 3847, 3894, 3934, 3939, 3960, 3962, 3976, 4000, 4001, 4006,
 };
 
 // A definition node of the keyword, read alone.
@@ -200,6 +202,22 @@ TEST_F(ProjectStartTest, TheRuntimeWindowOpensInTheMainFrameAndNothingIsAsked) {
     const char* title = XinWindowTitleGet(window->GetNativeWindow());
     EXPECT_STREQ(title ? title : "", "Hello");
     EXPECT_EQ(Caption(), "Hello started");
+    EXPECT_TRUE(asked.empty()) << asked.front();
+}
+
+TEST_F(ProjectStartTest, TheApplicationsMenuBarAppearsInTheFrameAndItsCommandsRun) {
+    ASSERT_TRUE(Start({QN_MENUS_QNB}));
+    const XinMenu* shown = XinWindowMenuGetRecord(XinWindowMainFrameGet());
+    ASSERT_NE(shown, nullptr) << "the frame shows the application's menu bar";
+    ASSERT_EQ(shown->count, 1);
+    EXPECT_STREQ(shown->items[0].text, "&File");
+    ASSERT_EQ(shown->items[0].child_count, 2);
+    EXPECT_EQ(shown->items[0].children[0].tag, 7);
+    EXPECT_EQ(shown->items[0].children[1].enabled, 0) << "a constant disabled state";
+    XiCommandEvent command;
+    command.tag = 7;
+    XiCvApplication::Get()->OnEvent(command);
+    EXPECT_EQ(Caption(), "Greeted");
     EXPECT_TRUE(asked.empty()) << asked.front();
 }
 

@@ -68,6 +68,22 @@ std::vector<Row> Rows() {
         {"MethodsOfObjectsOfTwoClassesInTurn",
          std::string(kShapes) + "Do(r = o.g{ } + p.g{ } + o.g{ } + p.f{ x(5) } + o.f{ x(5) })", 517, "ab", "",
          ""},
+        // Two call sites of one function at every depth take frames from
+        // one store: 55 + 5.
+        {"CallSitesShareTheFunctionsFrames",
+         "Function { Name(fib) Argument { Name(n) Type(LongInt) } Result { Type(LongInt) } "
+         "Body { If { Condition(n < 2) Then { Return(n) } } Return(fib{ n(n - 1) } + fib{ n(n - 2) }) } }\n"
+         "Do(r = fib{ n(10) } + fib{ n(5) })",
+         60, "ab", "", ""},
+        // By-reference arguments of two call sites, nested, each bound to
+        // its own caller's variable: acc(r, 2) is acc(r, 1) * 10 + acc(i, 1),
+        // and each of those x * 10 + i at depth 0, with r 0 and i 1.
+        {"ByReferenceCallSitesNestedInEachOther",
+         "Function { Name(acc) Argument { Name(x) Type(LongInt) ByReference(TRUE) } Argument { Name(n) Type(LongInt) } "
+         "Result { Type(LongInt) } Body { If { Condition(n < 1) Then { Return(x) } } "
+         "Return(acc{ x(x) n(n - 1) } * 10 + acc{ x(i) n(n - 1) }) } }\n"
+         "Do(r = acc{ x(r) n(2) })",
+         21, "ab", "", ""},
         // A body whose binding reports is built again, and reports again, at
         // every recursive call: twice a run, as a note and to the receiver.
         {"ABodyThatReportsIsBuiltAtEveryCall",

@@ -17,6 +17,28 @@ void TakeExplicitId(int32_t& current, int32_t id, XiIdListImp& ids) {
     (void)ids.Add(id);
 }
 
+// The properties items and buttons share: the second text, the command id
+// and the enabled and checked states. False for another keyword.
+template <class Target>
+bool ReadCommandProperty(Target& target, XiResourceImp& node, XiIdListImp& ids, int32_t& id) {
+    switch (node.GetKeywordId()) {
+    case kXiKwItemHelp:
+        target.SetHelp(node.GetString());
+        return true;
+    case kXiKwCommandId:
+        TakeExplicitId(id, node.GetInteger(), ids);
+        return true;
+    case kXiKwItemDisabled:
+        target.SetEnabled(!node.GetBoolean());
+        return true;
+    case kXiKwChecked:
+        target.SetChecked(node.GetBoolean());
+        return true;
+    default:
+        return false;
+    }
+}
+
 int32_t SideBit(int32_t keyword) {
     switch (keyword) {
     case 1513:
@@ -194,44 +216,36 @@ XiResMenuItemImp::XiResMenuItemImp(XiResourceImp& node, XiIdListImp& ids) : XiRe
     if (node.ExpectComposite()) {
         int32_t id = 0;
         while (node.NextInOrder()) {
-            switch (node.GetKeywordId()) {
-            case kXiKwItemText:
-                SetText(node.GetString());
-                break;
-            case kXiKwItemHelp:
-                SetHelp(node.GetString());
-                break;
-            case kXiKwMenuItem:
-                (void)InsertItem(XiResMenuItemImp(node, ids), -1);
-                break;
-            case kXiKwCommandId:
-                TakeExplicitId(id, node.GetInteger(), ids);
-                break;
-            case kXiKwItemDisabled:
-                SetEnabled(!node.GetBoolean());
-                break;
-            case kXiKwCheckable:
-                SetCheckable(node.GetBoolean());
-                break;
-            case kXiKwChecked:
-                SetChecked(node.GetBoolean());
-                break;
-            case kXiKwSeparator:
-                (void)InsertItem(XiResMenuItemImp(ids.TakeNext()), -1);
-                break;
-            case kXiKwAccelerator:
-                ReadAccelerator(node, *this);
-                break;
-            default:
+            if (!ReadItemProperty(node, ids, id))
                 node.ReportUnknownProperty();
-                break;
-            }
         }
         SetId(id);
     }
     if (GetId() == 0)
         SetId(ids.TakeNext());
     DecRef();
+}
+
+bool XiResMenuItemImp::ReadItemProperty(XiResourceImp& node, XiIdListImp& ids, int32_t& id) {
+    switch (node.GetKeywordId()) {
+    case kXiKwItemText:
+        SetText(node.GetString());
+        return true;
+    case kXiKwMenuItem:
+        (void)InsertItem(XiResMenuItemImp(node, ids), -1);
+        return true;
+    case kXiKwCheckable:
+        SetCheckable(node.GetBoolean());
+        return true;
+    case kXiKwSeparator:
+        (void)InsertItem(XiResMenuItemImp(ids.TakeNext()), -1);
+        return true;
+    case kXiKwAccelerator:
+        ReadAccelerator(node, *this);
+        return true;
+    default:
+        return ReadCommandProperty(*this, node, ids, id);
+    }
 }
 
 // XiResToolBarButtonImp ---------------------------------------------------
@@ -242,44 +256,36 @@ XiResToolBarButtonImp::XiResToolBarButtonImp(XiResourceImp& node, int32_t kind, 
     if (node.ExpectComposite()) {
         int32_t id = GetId();
         while (node.NextInOrder()) {
-            switch (node.GetKeywordId()) {
-            case kXiKwButtonText:
-                SetText(node.GetString());
-                break;
-            case kXiKwItemHelp:
-                SetHelp(node.GetString());
-                break;
-            case kXiKwButtonBitmap:
-            case kXiKwButtonBitmap2: {
-                const bool second = node.GetKeywordId() == kXiKwButtonBitmap2;
-                XiString file = node.GetString();
-                if (!XiImageFileFound(file, GetDirectory())) {
-                    node.ReportInvalidValue();
-                    file = XiString();
-                }
-                if (second)
-                    SetSecondBitmap(file);
-                else
-                    SetBitmap(file);
-                break;
-            }
-            case kXiKwCommandId:
-                TakeExplicitId(id, node.GetInteger(), ids);
-                break;
-            case kXiKwItemDisabled:
-                SetEnabled(!node.GetBoolean());
-                break;
-            case kXiKwChecked:
-                SetChecked(node.GetBoolean());
-                break;
-            default:
+            if (!ReadButtonProperty(node, ids, id))
                 node.ReportUnknownProperty();
-                break;
-            }
         }
         SetId(id);
     }
     if (GetId() == -1)
         SetId(ids.TakeNext());
     DecRef();
+}
+
+bool XiResToolBarButtonImp::ReadButtonProperty(XiResourceImp& node, XiIdListImp& ids, int32_t& id) {
+    switch (node.GetKeywordId()) {
+    case kXiKwButtonText:
+        SetText(node.GetString());
+        return true;
+    case kXiKwButtonBitmap:
+    case kXiKwButtonBitmap2: {
+        const bool second = node.GetKeywordId() == kXiKwButtonBitmap2;
+        XiString file = node.GetString();
+        if (!XiImageFileFound(file, GetDirectory())) {
+            node.ReportInvalidValue();
+            file = XiString();
+        }
+        if (second)
+            SetSecondBitmap(file);
+        else
+            SetBitmap(file);
+        return true;
+    }
+    default:
+        return ReadCommandProperty(*this, node, ids, id);
+    }
 }

@@ -87,6 +87,11 @@ public:
     // An empty separator item with the id.
     explicit XiResMenuItemImp(int32_t id);
     ~XiResMenuItemImp() override = default;
+
+    // One property of an item definition; id holds the item's command id
+    // while it is read (an explicit id replaces it in the list). False,
+    // unreported, for a property that an item does not take.
+    bool ReadItemProperty(XiResourceImp& node, XiIdListImp& ids, int32_t& id);
 };
 
 class XiResToolBarButtonImp : public XiToolBarButtonImp {
@@ -99,4 +104,8 @@ public:
     // A picture that cannot be found is reported and its name left empty.
     XiResToolBarButtonImp(XiResourceImp& node, int32_t kind, XiIdListImp& ids);
     ~XiResToolBarButtonImp() override = default;
+
+    // One property of a button definition, as for an item; id is -1 while
+    // the button has none.
+    bool ReadButtonProperty(XiResourceImp& node, XiIdListImp& ids, int32_t& id);
 };

@@ -81,6 +81,10 @@ public:
 
     const XiValue& GetLower() const noexcept { return lower_; }
     const XiValue& GetUpper() const noexcept { return upper_; }
+    // A bound takes the value converted to the bounds' type; a null value
+    // removes the bound.
+    void SetLower(const XiValue& value) { lower_.AssignValue(value); }
+    void SetUpper(const XiValue& value) { upper_.AssignValue(value); }
     void SetStrict(bool flag) noexcept { strict_ = flag ? 1 : 0; }
 
     void GetDescription(XiString& out) const override;

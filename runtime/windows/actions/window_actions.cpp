@@ -3,6 +3,8 @@
 #include "core/xin_services.h"
 #include "project/project.h"
 #include "runtime/app/application.h"
+#include "runtime/windows/actions/window_handle_actions.h"
+#include "runtime/windows/actions/window_size_actions.h"
 #include "runtime/windows/interface.h"
 #include "runtime/windows/master_window.h"
 #include "script/actions/statement_results.h"
@@ -427,5 +429,6 @@ bool XiCvActionDetailImp::Register(XiResKeywordId typeCode) {
 bool RegisterWindowStatements() {
     return XiCvActionWindowImp::Register(kXiKwWindowStatement) &&
            XiCvActionMasterWindowImp::Register(kXiKwMasterWindowStatement) &&
-           XiCvActionDetailImp::Register(kXiKwDetailStatement);
+           XiCvActionDetailImp::Register(kXiKwDetailStatement) && RegisterWindowHandleStatements() &&
+           RegisterWindowSizeStatements();
 }

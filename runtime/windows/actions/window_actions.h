@@ -167,5 +167,6 @@ private:
     XiResErrorReference sourceReference_; // where the statement stands
 };
 
-// The registration of the three statements, in ascending code order.
+// The registration of the window statements, with those of the handle and
+// size families after them, in ascending code order.
 bool RegisterWindowStatements();

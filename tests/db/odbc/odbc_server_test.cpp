@@ -422,6 +422,9 @@ void SearchMixedCase(XiDbODBCDatabaseImp& db, const std::vector<const char*>& mu
         ASSERT_TRUE(words.InsertRecord(row, true)) << words.GetErrorReceiver()->GetMessage().c_str();
     }
     ASSERT_TRUE(db.EndTransaction(true));
+    // The rows went in through prepared inserts (one with the null, one
+    // without), which the server keeps over the commit.
+    EXPECT_EQ(static_cast<XiDbODBCTableImp&>(words).GetPreparedInsertCount(), 2);
     for (const bool descending : {false, true}) {
         SCOPED_TRACE(descending ? "descending" : "ascending");
         auto group = XiMake<XiDbRowGroupImp>(words);

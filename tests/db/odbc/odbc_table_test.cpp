@@ -327,3 +327,112 @@ TEST_F(OdbcTableTest, CopiedTableKeepsItsBinaryFlag) {
 }
 
 } // namespace
+
+namespace {
+
+// Two tables of one shape: rows go into Mix through prepared inserts (the
+// statement log off) and into Lit through the literal form (log on).
+const char* kMixTables =
+    "Table{ Name( Mix ) Field{ Name( K ) DataType( LongInt ) } Field{ Name( T ) DataType( String ) Length( 10 ) }"
+    " Field{ Name( V ) DataType( VarString ) Length( 40 ) } Field{ Name( N ) DataType( LongInt ) }"
+    " Field{ Name( D ) DataType( Double ) } Field{ Name( F ) DataType( Boolean ) }"
+    " Field{ Name( Day ) DataType( Date ) } Key{ Part( K ) } }"
+    "Table{ Name( Lit ) Field{ Name( K ) DataType( LongInt ) } Field{ Name( T ) DataType( String ) Length( 10 ) }"
+    " Field{ Name( V ) DataType( VarString ) Length( 40 ) } Field{ Name( N ) DataType( LongInt ) }"
+    " Field{ Name( D ) DataType( Double ) } Field{ Name( F ) DataType( Boolean ) }"
+    " Field{ Name( Day ) DataType( Date ) } Key{ Part( K ) } }";
+
+} // namespace
+
+TEST_F(OdbcTableTest, PreparedInsertsStoreWhatTheLiteralFormStores) {
+    ASSERT_TRUE(OpenDefinition(kMixTables)) << Error(*db);
+    struct Row {
+        const char* name;
+        const char* t; // nullptr: left null
+        const char* v;
+        int32_t n;
+        bool nullNumbers;
+        double d;
+        bool f;
+        int day; // 0: null
+    };
+    const Row rows[] = {
+        {"quotes and a backslash", "O'Brien", "a\\b 'c' \"d\"", -5, false, 0.1, true, 3},
+        {"only the key", nullptr, nullptr, 0, true, 0, false, 0},
+        {"a Windows-1252 byte and extremes", "x", "caf\xe9", 2147483647, false, 1234567.891, false, 28},
+        {"an empty text and a fraction", "", "", -2147483647, false, 1.0 / 3.0, true, 1},
+        {"a second row of the first shape", "Z", "z", 7, false, 2.5, true, 3},
+    };
+    for (const char* table : {"Mix", "Lit"}) {
+        db->SetDebug(std::string(table) == "Lit");
+        XiDbODBCTableImp* target = Table(table);
+        ASSERT_NE(target, nullptr);
+        for (size_t i = 0; i < std::size(rows); ++i) {
+            const Row& r = rows[i];
+            SCOPED_TRACE(r.name);
+            XiDbRowImp row(*target);
+            Set(row, 0, XiValue(static_cast<int32_t>(i + 1)));
+            if (r.t)
+                Set(row, 1, XiValue(r.t));
+            if (r.v)
+                Set(row, 2, XiValue(r.v));
+            if (!r.nullNumbers) {
+                Set(row, 3, XiValue(r.n));
+                Set(row, 4, XiValue(r.d));
+                Set(row, 5, XiValue(r.f));
+            }
+            if (r.day)
+                Set(row, 6, XiValue(XiMake<XiDateTimeImp>(2001, 2, r.day, -1, -1, -1, -1)));
+            ASSERT_TRUE(Insert(*target, row)) << target->GetErrorReceiver()->GetMessage().c_str();
+        }
+    }
+    // Rows whose literals left in the text (NULLs, flags, dates) agree share
+    // a statement; the literal form keeps none.
+    EXPECT_EQ(Table("Lit")->GetPreparedInsertCount(), 0);
+    EXPECT_EQ(Table("Mix")->GetPreparedInsertCount(), 4);
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        for (const char* column : {"T", "V", "N", "D", "F", "Day"}) {
+            SCOPED_TRACE(column);
+            const std::string what = std::string("SELECT typeof(") + column + ") || ':' || quote(" + column +
+                                     ") FROM %s WHERE K = " + std::to_string(i + 1);
+            char mix[256], lit[256];
+            std::snprintf(mix, sizeof mix, what.c_str(), "Mix");
+            std::snprintf(lit, sizeof lit, what.c_str(), "Lit");
+            const std::string stored = Query(lit);
+            EXPECT_NE(stored, "<error>");
+            EXPECT_EQ(Query(mix), stored);
+        }
+    }
+}
+
+TEST_F(OdbcTableTest, PreparedInsertsOutliveTransactionsFailuresAndReopening) {
+    const char* seq = "Table{ Name( P ) Field{ Name( K ) DataType( LongInt ) }"
+                      " Field{ Name( V ) DataType( VarString ) Length( 10 ) } Key{ Part( K ) } }";
+    ASSERT_TRUE(OpenDefinition(seq)) << Error(*db);
+    db->SetDebug(false);
+    auto insert = [&](int32_t key, bool commit) {
+        XiDbODBCTableImp* table = Table("P");
+        XiDbRowImp row(*table);
+        Set(row, 0, XiValue(key));
+        Set(row, 1, XiValue("v"));
+        if (!db->BeginTransaction(false))
+            return false;
+        const bool ok = table->InsertRecord(row, false);
+        return (commit ? db->EndTransaction(true) : db->AbortTransaction()) && ok;
+    };
+    EXPECT_TRUE(insert(1, true));
+    EXPECT_TRUE(insert(2, false)); // rolled back
+    EXPECT_TRUE(insert(3, true));
+    // A duplicate key fails with the driver's text, and the next row goes in.
+    EXPECT_FALSE(insert(3, true));
+    EXPECT_NE(Table("P")->GetErrorReceiver()->GetCode(), 0);
+    EXPECT_TRUE(insert(4, true));
+    EXPECT_EQ(Table("P")->GetPreparedInsertCount(), 1);
+    ASSERT_TRUE(db->Close(false));
+    EXPECT_EQ(Table("P")->GetPreparedInsertCount(), 0);
+    ASSERT_TRUE(db->Open(XiString("lite"), XiString("qn"), XiString(), XiString())) << Error(*db);
+    db->SetDebug(false);
+    EXPECT_TRUE(insert(5, true));
+    EXPECT_EQ(Query("SELECT group_concat(K) FROM (SELECT K FROM P ORDER BY K)"), "1,3,4,5");
+}

@@ -81,6 +81,17 @@ TEST_F(InterfaceMenusTest, AWindowOffersItsContextMenuOnlyWhenItNamesOne) {
     EXPECT_EQ(MenuLog::shown, (std::vector<std::string>{"5,5 for 42", "40,30 for 42"}));
 }
 
+TEST_F(InterfaceMenusTest, ARightClickOnTheWindowShowsItsMenuAtTheClick) {
+    auto itf = XiMake<TestInterface>();
+    itf->SetId(42);
+    XiEvent42Record click{XiPoint{30, 40}};
+    itf->OnEvent42(click);
+    EXPECT_TRUE(MenuLog::shown.empty()) << "no menu named";
+    ASSERT_TRUE(Read(*itf, kXiKwPopupMenuName, kXiKindString, errors));
+    itf->OnEvent42(click);
+    EXPECT_EQ(MenuLog::shown, std::vector<std::string>{"40,30 for 42"});
+}
+
 // An error dialog that the user answers with Cancel or Continue.
 class AnsweringDialog : public XiErrorImp {
 public:

@@ -29,7 +29,7 @@ Prop MenuItem(const char* text, int32_t id = 0) {
     std::vector<Prop> children{Str(1065, text)};
     if (id != 0)
         children.push_back(Int(1503, id));
-    return Composite(1501, children);
+    return Composite(kXiKwCvMenuItem, children);
 }
 
 class RuntimeWindowTest : public WindowTest {
@@ -136,7 +136,9 @@ TEST_F(RuntimeWindowTest, MenuCommandIdsStartAt32768AndTextRulesNeedAnItem) {
     ASSERT_EQ(bar->GetItemCount(), 3);
     EXPECT_EQ(bar->GetMenu()->items[0].tag, 32768);
     EXPECT_EQ(bar->GetMenu()->items[1].tag, 7);
-    EXPECT_EQ(bar->GetMenu()->items[2].tag, 32769);
+    // An item takes the next id before it reads its own, so the explicit id
+    // leaves 32769 used up.
+    EXPECT_EQ(bar->GetMenu()->items[2].tag, 32770);
     EXPECT_EQ(MessagesOf(*readErrors).size(), 1u) << "the unknown command 99 reported as an invalid value";
     ASSERT_EQ(window->GetChangeRuleCount(), 2) << "one rule per text of the valid command";
     EXPECT_EQ(window->GetMenuActionCount(), 2) << "a menu action without a command id is kept with -1";

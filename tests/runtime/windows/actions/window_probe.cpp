@@ -21,6 +21,7 @@
 #include "runtime/windows/actions/window_actions.h"
 #include "runtime/windows/window.h"
 #include "script/model/action_group.h"
+#include "tests/runtime/windows/actions/probe_support.h"
 #include "tests/xi/lib/probe_frame.h"
 #include "xi/base/font.h"
 #include "xi/lib/lib_init.h"
@@ -31,86 +32,27 @@ namespace {
 
 constexpr uint32_t kBackground = 0x3366CC;
 constexpr XiRect kPlace{100, 120, 260, 420}; // top, left, bottom, right
-constexpr XiResKeywordId kLabel = 9001;      // the probe's own action text
-
-// What a key handler's actions do here: print their label; "escape" closes
-// the window too.
-class LabelAction : public XiResActionImp {
-    XI_TYPE_KIND(LabelAction, XiResActionImp)
-
-public:
-    explicit LabelAction(std::string label) : label_(std::move(label)) {}
-    ExecuteStatus Execute(const XiHandle<XiResVariableContextImp>&, const XiValue&) override {
-        std::printf("%s\n", label_.c_str());
-        std::fflush(stdout);
-        if (label_ == "escape") {
-            XiHandle<XiWindowImp> window;
-            XiCvFindWindowByName(window, XiString("Hello"));
-            if (window.IsSet())
-                (void)window->Close(true);
-        }
-        return kXiExecuteGoOn;
-    }
-    void Clone(XiHandle<XiResActionImp>& out) const override { out = XiMake<LabelAction>(label_); }
-
-private:
-    std::string label_;
-};
-
-XiResActionImp* MakeLabel(XiResourceImp& reader, const XiHandle<XiResVariableContextImp>&) {
-    std::string label;
-    if (reader.ExpectComposite()) {
-        while (reader.NextInOrder())
-            if (reader.GetKeywordId() == kLabel)
-                label = reader.GetString().c_str();
-    }
-    return new LabelAction(label);
-}
-
-void AddInt(XiResNodeBuilder& b, XiResKeywordId id, XiResPropertyKind kind, int32_t value) {
-    b.AddProperty(id, kind);
-    (void)b.SetValue(XiValue(value));
-}
-
 XiResNode HelloDefinition() {
     XiResNodeBuilder b(XiMake<XiResCompositePropertyImp>(XiString("Window"), 3113));
-    AddInt(b, 1526, kXiKindLong, static_cast<int32_t>(kBackground));
-    AddInt(b, 1513, kXiKindInteger, kPlace.top);
-    AddInt(b, 1514, kXiKindInteger, kPlace.left);
-    AddInt(b, 1515, kXiKindInteger, kPlace.bottom);
-    AddInt(b, 1516, kXiKindInteger, kPlace.right);
+    probe::AddInt(b, 1526, kXiKindLong, static_cast<int32_t>(kBackground));
+    probe::AddPlace(b, kPlace);
     b.AddProperty(1572, kXiKindString);
     (void)b.SetValue(XiValue("RT-Hello"));
     for (const auto& [key, label] :
          std::vector<std::pair<int32_t, const char*>>{{13, "enter"}, {27, "escape"}}) {
         b.AddProperty(kXiKwKeyHandler, kXiKindComposite);
         b.AddProperty(kXiKwKeyList, kXiKindComposite);
-        AddInt(b, kXiKwKeyCode, kXiKindInteger, key);
-        AddInt(b, kXiKwKeyModifiers, kXiKindKeyword, kXiKwKeyAnyModifiers);
+        probe::AddInt(b, kXiKwKeyCode, kXiKindInteger, key);
+        probe::AddInt(b, kXiKwKeyModifiers, kXiKindKeyword, kXiKwKeyAnyModifiers);
         b.EndComposite(kXiKwKeyList);
         b.AddProperty(kXiKwActions, kXiKindComposite);
-        b.AddProperty(kLabel, kXiKindString);
+        b.AddProperty(probe::kLabel, kXiKindString);
         (void)b.SetValue(XiValue(label));
         b.EndComposite(kXiKwActions);
         b.EndComposite(kXiKwKeyHandler);
     }
     return b.Root();
 }
-
-// The project of the one window.
-class ProbeProject : public XiResProjectImp {
-public:
-    explicit ProbeProject(const XiError& errors)
-        : XiResProjectImp(XiString("/nowhere/probe"), errors, XiString(), XiString(), XiString(), XiString()),
-          errors(errors) {}
-    XiError errors;
-    void FindResource(XiResource& out, const XiString& name, int32_t, const XiString&, const int32_t*,
-                      uint8_t) override {
-        out.Reset();
-        if (std::strcmp(name.c_str(), "Hello") == 0)
-            out = XiMake<XiResourceImp>(HelloDefinition(), errors);
-    }
-};
 
 void GiveUp(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
     plat::PostQuitMessage(2);
@@ -138,8 +80,18 @@ int main() {
     auto* application = new XiCvApplication;
     auto errors = XiMake<XiErrorGroupImp>();
     application->SetErrorHandler(errors);
-    application->SetMainProject(XiMake<ProbeProject>(XiError(errors)));
-    SetGroupActionCreator(&MakeLabel);
+    application->SetMainProject(
+        XiMake<probe::Project>(XiError(errors), probe::Project::Definitions{{"Hello", &HelloDefinition}}));
+    // The Escape handler closes the window too.
+    probe::LabelAction::AfterRun() = [](const std::string& label) {
+        if (label != "escape")
+            return;
+        XiHandle<XiWindowImp> window;
+        XiCvFindWindowByName(window, XiString("Hello"));
+        if (window.IsSet())
+            (void)window->Close(true);
+    };
+    SetGroupActionCreator(&probe::MakeLabel);
 
     XiResNodeBuilder b(XiMake<XiResCompositePropertyImp>(XiString("Statement"), 3113));
     b.AddProperty(kXiKwWindowName, kXiKindName);

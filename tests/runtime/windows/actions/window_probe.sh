@@ -26,20 +26,7 @@ read -r _ x y w h <<<"$(grep '^window ' "$work/out")"
 [ "$w" = 300 ] && [ "$h" = 160 ] || fail "the client area is ${w}x$h, not 300x160"
 # The middle of the client area, read from a dump of the screen.
 xwd -root -silent >"$work/screen.xwd" || fail "no screen dump"
-colour=$(python3 - "$work/screen.xwd" $((x + w / 2)) $((y + h / 2)) <<'PY'
-import struct, sys
-data = open(sys.argv[1], "rb").read()
-fields = struct.unpack(">25I", data[:100])
-header_size, depth, width, height = fields[0], fields[3], fields[4], fields[5]
-byte_order, bits_per_pixel, bytes_per_line, ncolors = fields[7], fields[11], fields[12], fields[19]
-offset = header_size + ncolors * 12
-px, py = int(sys.argv[2]), int(sys.argv[3])
-start = offset + py * bytes_per_line + px * (bits_per_pixel // 8)
-word = data[start:start + bits_per_pixel // 8]
-value = int.from_bytes(word, "little" if byte_order == 0 else "big")
-print("%06X" % (value & 0xFFFFFF))
-PY
-)
+colour=$(/usr/bin/python3 "$(dirname "$0")/xwd_pixels.py" pixel "$work/screen.xwd" $((x + w / 2)) $((y + h / 2)))
 [ "$colour" = "3366CC" ] || fail "the client area shows $colour, not the background 3366CC"
 xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
 sleep 0.3

@@ -1,0 +1,200 @@
+// Inserts of an ODBC table through prepared statements. The statement is
+// the INSERT the literal form writes, with a marker in place of each value
+// that a parameter carries exactly as its literal would: the bytes of a
+// quoted text (texts, LongInts over a format) and the digits of a bare
+// number; every other literal (NULL, flags, dates, numerics) stays in the
+// text. Rows whose texts agree share one prepared statement, so a table
+// that is filled row after row parses its INSERT once.
+
+#include <string>
+
+#include "db/core/database.h"
+#include "db/odbc/odbc_database.h"
+#include "db/odbc/odbc_statement.h"
+#include "db/odbc/odbc_table.h"
+
+namespace {
+
+// Prepared texts kept per table: rows whose NULLs, flags or dates differ
+// have texts of their own.
+constexpr size_t kKeptInserts = 8;
+
+// One value carried by a marker.
+struct Parameter {
+    SQLSMALLINT cType = SQL_C_CHAR;
+    SQLSMALLINT sqlType = SQL_VARCHAR;
+    std::string bytes; // SQL_C_CHAR: the literal's content
+    SQLINTEGER number = 0;
+    SQLLEN length = 0;
+};
+
+// Whether the value goes through a marker, and the parameter that carries
+// it; false leaves its literal in the text.
+bool ToParameter(const XiValueImp& value, Parameter& out) {
+    if (value.IsNull())
+        return false;
+    switch (value.GetTypeCode()) {
+    case kXiTypeString:
+    case kXiTypeVarString: {
+        XiString text;
+        const_cast<XiValueImp&>(value).ToString(text);
+        out.bytes.assign(text.c_str(), static_cast<size_t>(text.GetLength()));
+        return true;
+    }
+    case kXiTypeLongInt: {
+        // Over a format the literal is a quoted text.
+        XiString shown;
+        if (XiDbLongIntOverFormat(value, shown)) {
+            out.bytes.assign(shown.c_str(), static_cast<size_t>(shown.GetLength()));
+            return true;
+        }
+        out.cType = SQL_C_SLONG;
+        out.sqlType = SQL_INTEGER;
+        out.number = XiValue(XiHandle<XiValueImp>(const_cast<XiValueImp*>(&value))).AsLongInt();
+        out.length = sizeof out.number;
+        return true;
+    }
+    case kXiTypeFloat:
+    case kXiTypeDouble: {
+        // The literal's own digits (the type's precision), not the full double.
+        XiString text;
+        const_cast<XiValueImp&>(value).ToString(text);
+        out.sqlType = SQL_DOUBLE;
+        out.bytes.assign(text.c_str(), static_cast<size_t>(text.GetLength()));
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool XiDbODBCTableImp::UsesPreparedInsert(bool keepGivenKey) {
+    XiDbODBCDatabaseImp* database = Database();
+    if (!database || binaryField_ || database->IsDebug() || connection_ == SQL_NULL_HDBC)
+        return false;
+    // A given key for SQL Server's identity column goes with its wrap.
+    const XiDbKeyImp* key = PrimaryKey();
+    if (keepGivenKey && key && key->IsIdentity() && database->GetDialect() == kXiDialectSqlServer)
+        return false;
+    if (preparedOn_ != connection_) {
+        DropPreparedInserts();
+        preparedOn_ = connection_;
+        keepsPrepared_ = -1;
+    }
+    if (keepsPrepared_ < 0) {
+        // A driver that deletes prepared statements at a commit or a
+        // rollback would need them made again after every transaction.
+        const XiDbODBCEntryPoints& api = XiDbODBCDriverManager::Api();
+        SQLUSMALLINT commit = 0, rollback = 0;
+        keepsPrepared_ =
+            api.GetInfo(connection_, SQL_CURSOR_COMMIT_BEHAVIOR, &commit, sizeof commit, nullptr) == SQL_SUCCESS &&
+                    api.GetInfo(connection_, SQL_CURSOR_ROLLBACK_BEHAVIOR, &rollback, sizeof rollback, nullptr) ==
+                        SQL_SUCCESS &&
+                    commit == SQL_CB_PRESERVE && rollback == SQL_CB_PRESERVE
+                ? 1
+                : 0;
+    }
+    return keepsPrepared_ == 1;
+}
+
+void XiDbODBCTableImp::DropPreparedInserts() {
+    for (PreparedInsert& kept : preparedInserts_)
+        FreeStatement(kept.statement);
+    preparedInserts_.clear();
+}
+
+bool XiDbODBCTableImp::RunPreparedInsert(XiDbRowImp& row, bool keepGivenKey) {
+    const int32_t leftOut = LeftOutPosition(keepGivenKey);
+    XiString text("INSERT INTO ");
+    text += QualifiedName();
+    text += " (";
+    bool first = true;
+    for (int32_t i = 0; i < GetFieldCount(); ++i) {
+        if (i == leftOut)
+            continue;
+        if (!first)
+            text.AppendChar(',');
+        first = false;
+        text += Quoted(FieldAt(i)->GetName());
+    }
+    text += ") VALUES (";
+    std::vector<Parameter> parameters;
+    parameters.reserve(static_cast<size_t>(row.GetColumnCount()));
+    first = true;
+    for (int32_t i = 0; i < row.GetColumnCount(); ++i) {
+        if (i == leftOut)
+            continue;
+        if (!first)
+            text.AppendChar(',');
+        first = false;
+        const XiValueImp& value = *row.ColumnAt(i)->GetValue();
+        Parameter parameter;
+        if (ToParameter(value, parameter)) {
+            parameters.push_back(std::move(parameter));
+            text.AppendChar('?');
+        } else {
+            AppendLiteral(text, value);
+        }
+    }
+    text.AppendChar(')');
+
+    // The kept statement of this text, or a new one (the oldest let go).
+    size_t at = 0;
+    while (at < preparedInserts_.size() && !preparedInserts_[at].text.Equals(text))
+        ++at;
+    if (at == preparedInserts_.size()) {
+        PreparedInsert made;
+        made.text = text;
+        if (!PrepareStatement(text, made.statement, SQL_NULL_HDBC))
+            return false;
+        if (preparedInserts_.size() == kKeptInserts) {
+            FreeStatement(preparedInserts_.front().statement);
+            preparedInserts_.erase(preparedInserts_.begin());
+        }
+        preparedInserts_.push_back(std::move(made));
+        at = preparedInserts_.size() - 1;
+    } else if (at + 1 != preparedInserts_.size()) {
+        PreparedInsert used = std::move(preparedInserts_[at]);
+        preparedInserts_.erase(preparedInserts_.begin() + static_cast<std::ptrdiff_t>(at));
+        preparedInserts_.push_back(std::move(used));
+        at = preparedInserts_.size() - 1;
+    }
+    const SQLHSTMT statement = preparedInserts_[at].statement;
+
+    const XiDbODBCEntryPoints& api = XiDbODBCDriverManager::Api();
+    bool bound = true;
+    for (size_t k = 0; k < parameters.size() && bound; ++k) {
+        Parameter& p = parameters[k];
+        SQLPOINTER data = &p.number;
+        SQLULEN size = 10;
+        SQLLEN room = sizeof p.number;
+        if (p.cType == SQL_C_CHAR) {
+            p.length = static_cast<SQLLEN>(p.bytes.size());
+            data = p.bytes.data();
+            size = p.bytes.empty() ? 1 : p.bytes.size();
+            room = p.length;
+        }
+        bound = SQL_SUCCEEDED(api.BindParameter(statement, static_cast<SQLUSMALLINT>(k + 1), SQL_PARAM_INPUT,
+                                                p.cType, p.sqlType, size, 0, data, room, &p.length));
+    }
+    const SQLRETURN rc = bound ? api.Execute(statement) : SQL_ERROR;
+    if (rc == SQL_SUCCESS_WITH_INFO) {
+        // The row was written; the driver's note goes to the log only.
+        XiString state, message;
+        if (XiDbODBCReadDiagnostic(SQL_HANDLE_STMT, statement, state, message))
+            LogLongText(message);
+    }
+    const bool written = rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
+    if (!written) {
+        ReportStatementError(statement);
+        // A statement that failed is made afresh next time.
+        FreeStatement(statement);
+        preparedInserts_.erase(preparedInserts_.begin() + static_cast<std::ptrdiff_t>(at));
+        return false;
+    }
+    // The buffers bound are this call's: nothing may point at them later.
+    (void)api.FreeStmt(statement, SQL_RESET_PARAMS);
+    return true;
+}
