@@ -40,11 +40,13 @@ void Bind(const XiResVariableContext& context, std::initializer_list<ActionExpre
         (void)XiBindStatementArgument(*argument, context);
 }
 
-std::unique_ptr<UtilFile> FileOf(ActionExpression& path, const XiResVariableContext& context) {
+// The file of the argument's location text; empty without one or when no
+// protocol takes it.
+XiHandle<XiFsFileImp> FileOf(ActionExpression& path, const XiResVariableContext& context) {
     if (path.IsEmpty())
-        return nullptr;
+        return {};
     const XiString text = XiArgumentText(path, context);
-    return text.IsEmpty() ? nullptr : UtilOpenFile(text);
+    return text.IsEmpty() ? XiHandle<XiFsFileImp>() : CreateFileFor(text);
 }
 
 ExecuteStatus Deliver(const XiValue& result, const XiValue& value) {
@@ -132,8 +134,8 @@ void XiCvActionDeleteFileImp::Bind(const XiResVariableContext& context) {
 }
 
 ExecuteStatus XiCvActionDeleteFileImp::Execute(const XiResVariableContext& context, const XiValue& result) {
-    std::unique_ptr<UtilFile> file = FileOf(path_, context);
-    return Deliver(result, XiValue(file && file->Delete()));
+    XiHandle<XiFsFileImp> file = FileOf(path_, context);
+    return Deliver(result, XiValue(file.IsSet() && file->Delete()));
 }
 
 // --- FileAttributesGet, FileAttributesSet ------------------------------------------------------
@@ -156,15 +158,15 @@ ExecuteStatus XiCvActionFileAttributesGetImp::Execute(const XiResVariableContext
                                                       const XiValue& result) {
     if (path_.IsEmpty())
         return Deliver(result, XiValue(false));
-    std::unique_ptr<UtilFile> file = FileOf(path_, context);
+    XiHandle<XiFsFileImp> file = FileOf(path_, context);
     bool exists = false;
     bool readOnly = false;
-    if (file && file->Exists()) {
+    if (file.IsSet() && file->Exists()) {
         exists = true;
         if (!readOnly_.IsEmpty() && readOnly_.IsEvaluable())
             readOnly = file->IsReadOnly();
         StoreIfEvaluable(directory_, context, XiValue(file->IsDirectory()));
-        StoreIfEvaluable(time_, context, XiValue(file->GetModificationTime()));
+        StoreIfEvaluable(time_, context, XiValue(UtilModificationTime(*file)));
     }
     StoreIfEvaluable(exists_, context, XiValue(exists));
     StoreIfEvaluable(readOnly_, context, XiValue(readOnly));
@@ -185,9 +187,9 @@ ExecuteStatus XiCvActionFileAttributesSetImp::Execute(const XiResVariableContext
                                                       const XiValue& result) {
     if (path_.IsEmpty() || !path_.IsEvaluable() || readOnly_.IsEmpty() || !readOnly_.IsEvaluable())
         return Deliver(result, XiValue(false));
-    std::unique_ptr<UtilFile> file = FileOf(path_, context);
+    XiHandle<XiFsFileImp> file = FileOf(path_, context);
     const bool flag = UtilFlag(readOnly_, context);
-    return Deliver(result, XiValue(file && file->SetReadOnly(flag)));
+    return Deliver(result, XiValue(file.IsSet() && file->SetReadOnly(flag)));
 }
 
 // --- FileRename, FileCopy ------------------------------------------------------------------
@@ -203,8 +205,8 @@ void XiCvActionFileRenameImp::Bind(const XiResVariableContext& context) {
 
 ExecuteStatus XiCvActionFileRenameImp::Execute(const XiResVariableContext& context, const XiValue& result) {
     const XiString newName = newName_.IsEmpty() ? XiString() : XiArgumentText(newName_, context);
-    std::unique_ptr<UtilFile> file = FileOf(path_, context);
-    return Deliver(result, XiValue(file && !newName.IsEmpty() && file->Rename(newName)));
+    XiHandle<XiFsFileImp> file = FileOf(path_, context);
+    return Deliver(result, XiValue(file.IsSet() && !newName.IsEmpty() && file->Rename(newName)));
 }
 
 XiCvActionFileCopyImp::XiCvActionFileCopyImp(XiResourceImp& reader) {
@@ -223,9 +225,9 @@ ExecuteStatus XiCvActionFileCopyImp::Execute(const XiResVariableContext& context
     const bool failWhenExists = failWhenExists_.IsEmpty() || XiEvaluateCondition(failWhenExists_, context);
     if (source.IsEmpty() || target.IsEmpty())
         return Deliver(result, XiValue(false));
-    std::unique_ptr<UtilFile> to = UtilOpenFile(target);
-    std::unique_ptr<UtilFile> from = UtilOpenFile(source);
-    return Deliver(result, XiValue(to && from && to->CopyFrom(*from, !failWhenExists)));
+    XiHandle<XiFsFileImp> to = CreateFileFor(target);
+    XiHandle<XiFsFileImp> from = CreateFileFor(source);
+    return Deliver(result, XiValue(to.IsSet() && from.IsSet() && UtilCopyFile(*to, *from, !failWhenExists)));
 }
 
 // --- TemporaryFileNameGet, ExecutableNameGet, ExecutablePathGet ---------------------------------

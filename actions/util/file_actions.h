@@ -9,7 +9,7 @@
 class XiResourceImp;
 
 // The statements of files and folders. Paths are location texts: the
-// protocol decides which files they reach (UtilOpenFile); a text no
+// protocol decides which files they reach (CreateFileFor); a text no
 // protocol takes makes the statement fail (false or an empty text). None
 // reports a message of its own; every one goes on after a failure.
 

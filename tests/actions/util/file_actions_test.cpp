@@ -8,12 +8,18 @@
 #include <string>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "actions/util/email_action.h"
-#include "actions/util/file_access.h"
+#include <fcntl.h> // the FTP server header uses O_WRONLY without including it
+
 #include "actions/util/zip_actions.h"
 #include "tests/actions/util/util_test_support.h"
+#include "tests/xi/classes/ftp_server.h"
 #include "xi/classes/application.h"
+#include "xi/classes/disk_files.h"
+#include "xi/classes/file_protocols.h"
+#include "xi/classes/ftp_files.h"
 #include "xin/files_help.h"
 
 namespace {
@@ -56,6 +62,12 @@ protected:
         std::ofstream(here / "a.txt") << "alpha";
         std::ofstream(here / "b.txt") << "beta";
         fs::create_directories(here / "folder");
+        RegisterFtpProtocol();
+        RegisterDiskProtocol();
+    }
+    void TearDown() override {
+        ClearProtocols();
+        UtilActionsTest::TearDown();
     }
     // The statement of the text run with a result receiver; its result.
     XiValue Run(const std::string& text) {
@@ -129,9 +141,9 @@ TEST_F(FileActionsTest, LocationTextsNameTheirProtocol) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        XiString rest;
-        EXPECT_EQ(std::string(UtilFileProtocol(XiString(c.text), &rest).c_str()), c.protocol);
-        EXPECT_EQ(std::string(rest.c_str()), c.rest);
+        const XiLocation location = SplitLocation(XiString(c.text));
+        EXPECT_EQ(std::string(location.protocol.c_str()), c.protocol);
+        EXPECT_EQ(std::string(location.path.c_str()), c.rest);
     }
     // No file action reaches a file through an invalid location.
     std::ofstream(here / "abc:def") << "x";
@@ -175,10 +187,15 @@ TEST_F(FileActionsTest, AttributesOfFilesFoldersAndMissingPaths) {
         (void)Value("time").AssignValue(XiValue(int32_t{7}));
     }
     // The read-only attribute, set and cleared.
+    // Read-only is "cannot be opened for writing": the superuser still can.
     EXPECT_TRUE(RunTrue("FileAttributesSet { Path(\"a.txt\") ReadOnly(TRUE) }"));
+    ASSERT_EQ(::stat((here / "a.txt").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0222, 0u);
     EXPECT_TRUE(RunTrue("FileAttributesGet { Path(\"a.txt\")" + outputs));
-    EXPECT_TRUE(Value("readOnly").AsBoolean());
+    EXPECT_EQ(Value("readOnly").AsBoolean(), ::geteuid() != 0);
     EXPECT_TRUE(RunTrue("FileAttributesSet { Path(\"a.txt\") ReadOnly(FALSE) }"));
+    ASSERT_EQ(::stat((here / "a.txt").c_str(), &info), 0);
+    EXPECT_NE(info.st_mode & 0200, 0u);
     EXPECT_TRUE(RunTrue("FileAttributesGet { Path(\"a.txt\")" + outputs));
     EXPECT_FALSE(Value("readOnly").AsBoolean());
     EXPECT_FALSE(RunTrue("FileAttributesSet { Path(\"a.txt\") }")) << "no state to set";
@@ -294,6 +311,41 @@ TEST_F(FileActionsTest, TheExecutablesNameAndFolderComeFromItsFirstArgument) {
     XiApplication* app = XiApplication::Get();
     ASSERT_NE(app, nullptr);
     EXPECT_EQ(RunText("ExecutableNameGet { }"), app->GetProgramPath().c_str());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FileActionsTest, FtpPathsReachTheFtpServer) {
+    fs::create_directories(here / "served" / "sub");
+    std::ofstream(here / "served" / "r.txt") << "remote";
+    FtpTestServer server;
+    UTIL_REQUIRE(server.Start((here / "served").string()), "python3-pyftpdlib");
+    auto url = [&](const char* path) { return "ftp://" + server.Place(path); };
+    Declare("exists", kXiTypeBoolean, XiValue(false));
+    Declare("folder", kXiTypeBoolean, XiValue(true));
+
+    EXPECT_TRUE(
+        RunTrue("FileAttributesGet { Path(\"" + url("r.txt") + "\") Exists(exists) IsDirectory(folder) }"));
+    EXPECT_TRUE(Value("exists").AsBoolean());
+    EXPECT_FALSE(Value("folder").AsBoolean());
+    EXPECT_TRUE(RunTrue("FileAttributesGet { Path(\"" + url("sub") + "\") IsDirectory(folder) }"));
+    EXPECT_TRUE(Value("folder").AsBoolean());
+    EXPECT_FALSE(RunTrue("FileAttributesGet { Path(\"" + url("gone.txt") + "\") Exists(exists) }"));
+    EXPECT_FALSE(Value("exists").AsBoolean());
+
+    // Up, down, renamed and deleted on the server.
+    EXPECT_TRUE(RunTrue("FileCopy { Path(\"a.txt\") NewName(\"" + url("up.txt") + "\") }"));
+    EXPECT_EQ(Read(here / "served" / "up.txt"), "alpha");
+    EXPECT_TRUE(RunTrue("FileCopy { Path(\"" + url("r.txt") + "\") NewName(\"down.txt\") }"));
+    EXPECT_EQ(Read(here / "down.txt"), "remote");
+    EXPECT_TRUE(RunTrue("FileRename { Path(\"" + url("up.txt") + "\") NewName(\"moved.txt\") }"));
+    EXPECT_TRUE(fs::exists(here / "served" / "moved.txt"));
+    EXPECT_FALSE(fs::exists(here / "served" / "up.txt"));
+    EXPECT_TRUE(RunTrue("DeleteFile(\"" + url("moved.txt") + "\")"));
+    EXPECT_FALSE(fs::exists(here / "served" / "moved.txt"));
+    EXPECT_FALSE(RunTrue("DeleteFile(\"" + url("moved.txt") + "\")"));
 }
 
 } // namespace
