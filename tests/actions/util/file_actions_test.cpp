@@ -7,12 +7,11 @@
 #include <sstream>
 #include <string>
 
+#include <fcntl.h> // the FTP server header uses O_WRONLY without including it
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "actions/util/email_action.h"
-#include <fcntl.h> // the FTP server header uses O_WRONLY without including it
-
 #include "actions/util/zip_actions.h"
 #include "tests/actions/util/util_test_support.h"
 #include "tests/xi/classes/ftp_server.h"
