@@ -250,7 +250,7 @@ TEST_F(EmailActionTest, ThePasswordLogsInWithTheUserOrTheSendersAddress) {
     EXPECT_EQ(Sent(), 1);
 }
 
-TEST_F(EmailActionTest, StartTlsCarriesThePasswordWhenTheCertificateIsTrusted) {
+TEST_F(EmailActionTest, StartTlsOrSmtpsCarryThePasswordWhenTheCertificateIsTrusted) {
     UTIL_REQUIRE(HaveSink(), "python3-aiosmtpd");
     UTIL_REQUIRE(utiltest::HaveTool("openssl"), "openssl");
     const std::string cert = (here / "cert.pem").string();
@@ -262,18 +262,35 @@ TEST_F(EmailActionTest, StartTlsCarriesThePasswordWhenTheCertificateIsTrusted) {
                          &out),
               0)
         << out;
-    ASSERT_TRUE(StartSink({"--login", "a@example.org:secret", "--tls", cert, key}));
-    const std::string message = Server() + " Sender(\"<a@example.org>\") To(\"b@example.org\") "
-                                           "Subject(\"s\") Message(\"m\") Password(\"secret\")";
-    // Not trusted: the certificate check fails and nothing is sent.
-    EXPECT_FALSE(Send(message));
-    EXPECT_LT(ErrorCode(), 0);
-    EXPECT_EQ(Sent(), 0);
-    Settings("CertificateFile=" + cert + "\n");
-    EXPECT_TRUE(Send(message)) << ErrorText();
-    ASSERT_EQ(Sent(), 1);
-    EXPECT_NE(Envelope(1).find("\"tls\": true"), std::string::npos) << Envelope(1);
-    EXPECT_NE(Envelope(1).find("\"login\": \"a@example.org\""), std::string::npos) << Envelope(1);
+    struct Case {
+        const char* name;
+        std::vector<std::string> sinkArguments;
+        const char* scheme;
+    } cases[] = {
+        {"STARTTLS", {"--login", "a@example.org:secret", "--tls", cert, key}, ""},
+        {"smtps", {"--login", "a@example.org:secret", "--tls", cert, key, "--smtps"}, "smtps://"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(here / "config" / "qncorvel" / "mail.ini");
+        fs::remove_all(here / "mail"); // each sink counts its messages from 1
+        fs::create_directories(here / "mail");
+        ASSERT_TRUE(StartSink(c.sinkArguments));
+        const std::string message = "Server(\"" + std::string(c.scheme) + "127.0.0.1\") Port(" +
+                                    std::to_string(sink.Port()) +
+                                    ") Sender(\"<a@example.org>\") To(\"b@example.org\") Subject(\"s\") "
+                                    "Message(\"m\") Password(\"secret\")";
+        // Not trusted: the certificate check fails and nothing is sent.
+        EXPECT_FALSE(Send(message));
+        EXPECT_LT(ErrorCode(), 0);
+        EXPECT_EQ(Sent(), 0);
+        Settings("CertificateFile=" + cert + "\n");
+        EXPECT_TRUE(Send(message)) << ErrorText();
+        ASSERT_EQ(Sent(), 1);
+        EXPECT_NE(Envelope(1).find("\"tls\": true"), std::string::npos) << Envelope(1);
+        EXPECT_NE(Envelope(1).find("\"login\": \"a@example.org\""), std::string::npos) << Envelope(1);
+        sink.Stop();
+    }
 }
 
 } // namespace

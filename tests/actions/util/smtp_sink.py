@@ -1,11 +1,12 @@
 """A small SMTP sink for the e-mail tests.
 
-    smtp_sink.py serve FOLDER [--login USER:PASSWORD] [--tls CERT KEY]
+    smtp_sink.py serve FOLDER [--login USER:PASSWORD] [--tls CERT KEY] [--smtps]
         Listens on 127.0.0.1 on a free port, prints the port on one line and
         saves every message as FOLDER/<n>.eml, with FOLDER/<n>.json holding
         the envelope, the login used and whether the session ran over TLS.
         --login offers AUTH (also without TLS) and accepts only that login;
-        --tls offers STARTTLS with the certificate and key.
+        --tls offers STARTTLS with the certificate and key; with --smtps the
+        connection is inside TLS from its start instead.
     smtp_sink.py summary FILE.eml
         Prints the message's subject, Cc and Bcc headers and one line per
         part: its content type, file name, Content-ID and (for text) body.
@@ -20,7 +21,7 @@ import ssl
 import sys
 
 
-def serve(folder, login, tls):
+def serve(folder, login, tls, smtps):
     import warnings
     from aiosmtpd.smtp import SMTP, AuthResult
 
@@ -37,7 +38,7 @@ def serve(folder, login, tls):
             used = session.auth_data if session.authenticated else None
             with open(base + ".json", "w") as out:
                 json.dump({"from": envelope.mail_from, "to": envelope.rcpt_tos,
-                           "login": used, "tls": session.ssl is not None}, out)
+                           "login": used, "tls": smtps or session.ssl is not None}, out)
             return "250 OK"
 
     def authenticator(server, session, envelope, mechanism, data):
@@ -51,12 +52,13 @@ def serve(folder, login, tls):
         context.load_cert_chain(tls[0], tls[1])
 
     def factory():
-        return SMTP(Handler(), hostname="sink.test", tls_context=context,
+        return SMTP(Handler(), hostname="sink.test", tls_context=None if smtps else context,
                     authenticator=authenticator if login else None,
                     auth_require_tls=False, auth_required=login is not None)
 
     loop = asyncio.new_event_loop()
-    server = loop.run_until_complete(loop.create_server(factory, "127.0.0.1", 0))
+    server = loop.run_until_complete(
+        loop.create_server(factory, "127.0.0.1", 0, ssl=context if smtps else None))
     print(server.sockets[0].getsockname()[1], flush=True)
     loop.run_forever()
 
@@ -87,18 +89,22 @@ def main(arguments):
     folder = arguments[1]
     login = None
     tls = None
+    smtps = False
     rest = arguments[2:]
     while rest:
         if rest[0] == "--login":
             user, _, password = rest[1].partition(":")
             login = (user, password)
             rest = rest[2:]
+        elif rest[0] == "--smtps":
+            smtps = True
+            rest = rest[1:]
         elif rest[0] == "--tls":
             tls = (rest[1], rest[2])
             rest = rest[3:]
         else:
             raise SystemExit("unknown argument " + rest[0])
-    serve(folder, login, tls)
+    serve(folder, login, tls, smtps)
 
 
 if __name__ == "__main__":
