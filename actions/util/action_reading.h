@@ -53,3 +53,11 @@ inline void UtilBindPresent(const XiResVariableContext& context,
 inline bool UtilFlag(ActionExpression& argument, const XiResVariableContext& context) {
     return !argument.IsEmpty() && XiEvaluateCondition(argument, context);
 }
+
+// Writes the value into the output argument's variable when the argument is
+// present and evaluable; nothing otherwise.
+inline void UtilStoreOutput(ActionExpression& output, const XiResVariableContext& context,
+                            const XiValue& value) {
+    if (!output.IsEmpty() && output.IsEvaluable())
+        XiSetOutput(output, context, value);
+}

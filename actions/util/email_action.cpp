@@ -99,10 +99,8 @@ ExecuteStatus XiCvActionEmailSendImp::Execute(const XiResVariableContext& contex
         code = plat::SmtpSend(message);
     }
     if (code < 0) {
-        if (!errorText_.IsEmpty())
-            XiSetOutput(errorText_, context, XiValue(plat::SmtpErrorText(code).c_str()));
-        if (!errorCode_.IsEmpty())
-            XiSetOutput(errorCode_, context, XiValue(code));
+        UtilStoreOutput(errorText_, context, XiValue(plat::SmtpErrorText(code).c_str()));
+        UtilStoreOutput(errorCode_, context, XiValue(code));
     }
     XiSetResult(result, XiValue(code >= 0));
     return kXiExecuteGoOn;

@@ -54,11 +54,6 @@ ExecuteStatus Deliver(const XiValue& result, const XiValue& value) {
     return kXiExecuteGoOn;
 }
 
-void StoreIfEvaluable(ActionExpression& output, const XiResVariableContext& context, const XiValue& value) {
-    if (!output.IsEmpty() && output.IsEvaluable())
-        XiSetOutput(output, context, value);
-}
-
 // Every control of every open window hears that the current directory changed.
 void NotifyDirectoryChanged() {
     XiHandle<XiWindowImp> window;
@@ -165,11 +160,11 @@ ExecuteStatus XiCvActionFileAttributesGetImp::Execute(const XiResVariableContext
         exists = true;
         if (!readOnly_.IsEmpty() && readOnly_.IsEvaluable())
             readOnly = file->IsReadOnly();
-        StoreIfEvaluable(directory_, context, XiValue(file->IsDirectory()));
-        StoreIfEvaluable(time_, context, XiValue(UtilModificationTime(*file)));
+        UtilStoreOutput(directory_, context, XiValue(file->IsDirectory()));
+        UtilStoreOutput(time_, context, XiValue(UtilModificationTime(*file)));
     }
-    StoreIfEvaluable(exists_, context, XiValue(exists));
-    StoreIfEvaluable(readOnly_, context, XiValue(readOnly));
+    UtilStoreOutput(exists_, context, XiValue(exists));
+    UtilStoreOutput(readOnly_, context, XiValue(readOnly));
     return Deliver(result, XiValue(exists));
 }
 

@@ -32,11 +32,6 @@ XiString SlashesOf(const XiString& text) {
     return XiResProjectImp::NormalizePath(text);
 }
 
-void StoreCode(ActionExpression& target, const XiResVariableContext& context, int32_t code) {
-    if (!target.IsEmpty())
-        XiSetOutput(target, context, XiValue(code));
-}
-
 } // namespace
 
 XiString XiZipKitPath(const XiString& text) {
@@ -99,7 +94,7 @@ ExecuteStatus XiCvActionFilesUnzipImp::Execute(const XiResVariableContext& conte
     const bool overwrite = UtilFlag(overwrite_, context);
     const bool keepFolders = UtilFlag(keepFolders_, context);
     const int32_t code = plat::UnzipRequest(MakeRecord(archive, destination, overwrite, keepFolders));
-    StoreCode(returnCode_, context, code);
+    UtilStoreOutput(returnCode_, context, XiValue(code));
     XiSetResult(result, XiValue(code == 0));
     return kXiExecuteGoOn;
 }
@@ -227,7 +222,7 @@ ExecuteStatus XiCvActionFilesZipImp::Execute(const XiResVariableContext& context
         return kXiExecuteGoOn;
     }
     const int32_t code = plat::ZipRequest(record);
-    StoreCode(returnCode_, context, code);
+    UtilStoreOutput(returnCode_, context, XiValue(code));
     XiSetResult(result, XiValue(code == 0));
     return kXiExecuteGoOn;
 }
