@@ -182,6 +182,17 @@ TEST_F(ZipActionsTest, AnArrayArgumentThatIsNoArrayIsReportedAtBindTime) {
     EXPECT_FALSE(Call(First(group)).AsBoolean()) << "no array: an empty list";
 }
 
+TEST_F(ZipActionsTest, AFileArgumentThatDoesNotBindLeavesTheList) {
+    XiResAction group = Group("FilesZip { Archive(\"x.zip\") File(nowhere) File(\"a.txt\") }", Schema());
+    EXPECT_EQ(readErrors->GetErrorCount(), 1) << "the unknown name";
+    auto* zip = dynamic_cast<XiCvActionFilesZipImp*>(First(group).Get());
+    ASSERT_NE(zip, nullptr);
+    EXPECT_EQ(zip->GetFileCount(), 1);
+    plat::ZipCommandRecord record(plat::kZipRecordSize);
+    ASSERT_TRUE(zip->BuildRecord(record, RootScope()));
+    EXPECT_EQ(record.Text(12), "\"" + here.string() + "/a.txt\"");
+}
+
 TEST_F(ZipActionsTest, ArchivesPassTheCheckAndUnpackToTheSameFiles) {
     struct Case {
         const char* name;
