@@ -223,9 +223,15 @@ std::string UrlOf(const SmtpMessage& m) {
     std::string url = server.find("://") == std::string::npos ? "smtp://" + server : server;
     while (!url.empty() && url.back() == '/')
         url.pop_back();
-    if (m.port > 0)
-        url += ":" + std::to_string(m.port);
-    return url;
+    if (m.port <= 0)
+        return url;
+    // The port given replaces one the server text names.
+    const size_t host = url.find("://") + 3;
+    const size_t colon = url.rfind(':');
+    if (colon != std::string::npos && colon >= host && url.find(']', colon) == std::string::npos &&
+        url.find_first_not_of("0123456789", colon + 1) == std::string::npos)
+        url.resize(colon);
+    return url + ":" + std::to_string(m.port);
 }
 
 std::string ReadLine(const std::string& path, const std::string& key, bool& found) {

@@ -228,7 +228,10 @@ TEST_F(EmailActionTest, ThePortArgumentCountsOnlyAboveZero) {
     EXPECT_TRUE(Send(url + " Port(0)" + rest)) << ErrorText();
     EXPECT_TRUE(Send(url + " Port(-3)" + rest)) << ErrorText();
     EXPECT_TRUE(Send(url + rest)) << ErrorText();
-    EXPECT_EQ(Sent(), 3);
+    // A port above zero replaces the one the server names.
+    EXPECT_TRUE(Send("Server(\"smtp://127.0.0.1:1\") Port(" + std::to_string(sink.Port()) + ")" + rest))
+        << ErrorText();
+    EXPECT_EQ(Sent(), 4);
 }
 
 TEST_F(EmailActionTest, ThePasswordLogsInWithTheUserOrTheSendersAddress) {
