@@ -3,6 +3,7 @@
 #include "actions/db/database_actions.h"
 #include "actions/db/system_tables.h"
 #include "actions/flow/flow_actions.h"
+#include "actions/util/registration.h"
 #include "db/core/schema_info_actions.h"
 #include "db/rules/impexp/export_root.h"
 #include "db/rules/impexp/import_record.h"
@@ -50,6 +51,7 @@ void RegisterRuntimeFamilies() {
     (void)RegisterWindowStatements();
     (void)RegisterProjectStatements();
     (void)RegisterSchemaInfoStatements();
+    (void)RegisterUtilityActions();
     // Import and export items.
     XiDbRegisterImportKinds();
     XiDbRegisterExportKinds();

@@ -1,6 +1,7 @@
 #include "runtime/windows/references.h"
 
 #include "core/defs/resource_reader.h"
+#include "runtime/windows/hook.h"
 #include "runtime/windows/interface.h"
 #include "runtime/windows/opener.h"
 #include "script/model/action_errors.h"
@@ -25,6 +26,26 @@ XiCvInterfaceImp* AsInterface(XiControlImp* container) {
     if (!container || !container->IsKindOf(XiCvInterfaceImp::StaticTypeId()))
         return nullptr;
     return static_cast<XiCvInterfaceImp*>(container);
+}
+
+// The view of the name that the interface knows: its context's scopes
+// first, then what its direct controls answer through their hooks.
+void FindViewOfInterface(XiDbView& out, XiCvInterfaceImp& interface, const XiString& name) {
+    interface.GetContext()->FindView(out, name);
+    if (out.IsSet())
+        return;
+    XiControlIterImp children{XiHandle<XiControlImp>(&interface)};
+    for (; children.HasCurrent(); children.Next()) {
+        XiHandle<XiCvHookImp> hook = MakeCvHook(*children.Current());
+        if (hook.IsEmpty())
+            continue;
+        XiHandleBase named;
+        hook->FindNamedObject(named, name);
+        if (named.HoldsKind<XiDbViewImp>()) {
+            out = XiDbView::Cast(named);
+            return;
+        }
+    }
 }
 
 } // namespace
@@ -74,8 +95,28 @@ ObjectReference::ObjectReference(const XiError& errorReference) : errorReference
         errorReference_ = XiMake<XiErrorImp>();
 }
 
+ObjectReference::ObjectReference(XiResourceImp& reader) {
+    reader.MakeErrorReference(errorReference_);
+    if (errorReference_.IsEmpty())
+        errorReference_ = XiMake<XiErrorImp>();
+}
+
 ObjectReference::ObjectReference(const ObjectReference& other)
     : index_(other.index_), errorReference_(other.errorReference_), implicit_(other.implicit_) {}
+
+void ObjectReference::ReadIndex(XiResourceImp& reader) {
+    reader.MakeErrorReference(errorReference_);
+    index_ = reader.GetInteger();
+}
+
+void ObjectReference::ReadProperties(XiResourceImp& reader) {
+    const XiResNode& current = reader.GetCurrent();
+    if (current.IsEmpty() || current->GetKind() != kXiKindComposite)
+        return;
+    while (reader.Next())
+        if (!ReadProperty(reader))
+            reader.ReportUnknownProperty();
+}
 
 bool ObjectReference::ReadProperty(XiResourceImp& reader) {
     switch (reader.GetKeywordId()) {
@@ -175,7 +216,7 @@ void ViewListReference::Resolve(const XiResVariableContext& context) {
         const XiString& name = names_.At(i);
         XiDbView view;
         if (interface) {
-            interface->GetContext()->FindView(view, name);
+            FindViewOfInterface(view, *interface, name);
         } else {
             for (XiCvContextImp* at = FindContextOf(context.Get()); at && view.IsEmpty();
                  at = FindContextOf(at->GetParentContext()))

@@ -62,13 +62,20 @@ public:
     // Index -1 (none), not implicit; without an error reference a plain
     // receiver takes the reports.
     explicit ObjectReference(const XiError& errorReference = XiError());
+    // As above, the error reference made from the reader's current property.
+    explicit ObjectReference(XiResourceImp& reader);
     // Index, error reference and flag copied; the copy is unresolved.
     ObjectReference(const ObjectReference& other);
     ObjectReference& operator=(const ObjectReference&) = delete;
 
+    // The index is the current property's integer, reported at its position.
+    void ReadIndex(XiResourceImp& reader);
     // 3040: the implicit flag; 3166: the index and the error reference;
     // false for other ids.
     bool ReadProperty(XiResourceImp& reader);
+    // Each child of the current composite through ReadProperty; a child it
+    // does not take is reported as unknown. Nothing for a simple property.
+    void ReadProperties(XiResourceImp& reader);
     // Resolves against the interface (bind time); on failure reports and
     // stays unresolved.
     void Resolve(XiControlImp* container, XiTypeId wanted, XiStringId wrongKindMessage);
@@ -97,8 +104,9 @@ public:
 
     // Appends the name of the reader's current property with its position.
     void AddFromNode(XiResourceImp& reader);
-    // Looks every name up from the context (the window's context, then the
-    // enclosing ones); a name not found is reported (2029) and skipped.
+    // Looks every name up: in a window, in its interface's context and then
+    // among what its direct controls name; outside one, along the context
+    // chain. A name not found is reported (2029) and skipped.
     void Resolve(const XiResVariableContext& context);
     int32_t GetViewCount() const noexcept { return views_->GetCount(); }
     // The view at the position; empty out of range.

@@ -153,6 +153,10 @@ void XiControlImp::OnEvent10_41() {
     ForEachChild(&XiControlImp::OnEvent10_41);
 }
 
+void XiControlImp::OnDirectoryChanged() {
+    ForEachChild(&XiControlImp::OnDirectoryChanged);
+}
+
 // The records of the two paths.
 
 namespace {

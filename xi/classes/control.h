@@ -412,6 +412,9 @@ public:
     // Passed on to every child in order.
     virtual void UpdateBinding();
     virtual void OnEvent10_41();
+    // The current directory changed: folder and file lists read their
+    // contents again; the base passes it on to every child in order.
+    virtual void OnDirectoryChanged();
     // Mouse events for the self-drawn controls in turn: true takes the
     // event and ends the walk; the base takes none.
     virtual bool OnMouseUp(XiMouseEvent& record) {

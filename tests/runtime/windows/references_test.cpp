@@ -128,6 +128,96 @@ TEST_F(ReferencesTest, AnObjectReferenceTakesItsIndexTheDesignatedObjectOrTheFir
     }
 }
 
+// A control whose hook names one view.
+class NamingControl : public TreeControl<XiControlImp> {
+public:
+    NamingControl(int32_t id, XiDbView view) : TreeControl(id), view_(std::move(view)) {}
+    void CreateHook(XiHandle<XiHookImp>& out, XiTypeId hookType) override {
+        if (hookType == XiCvHookImp::StaticTypeId())
+            out = XiMake<Hook>(this, view_);
+        else
+            out.Reset();
+    }
+
+private:
+    class Hook : public XiCvHookImp {
+    public:
+        Hook(XiControlImp* control, XiDbView view) : XiCvHookImp(control), view_(std::move(view)) {}
+        void FindNamedObject(XiHandleBase& out, const XiString& name) override {
+            if (name.CompareString(view_->GetName(), true) == 0)
+                out = view_;
+            else
+                out.Reset();
+        }
+
+    private:
+        XiDbView view_;
+    };
+    XiDbView view_;
+};
+
+XiDbView NamedView(const char* name) {
+    auto view = XiMake<XiDbViewImp>();
+    view->SetNameOnly(XiString(name));
+    return view;
+}
+
+TEST_F(ReferencesTest, AWindowsViewsComeFromItsContextAndItsControlsAndAMissingNameIsReportedOnce) {
+    auto interface = XiMake<ParentInterface>(XiResAction(), XiString("W"));
+    XiDbView first = NamedView("First");
+    XiDbView third = NamedView("Third");
+    interface->GetContext()->AddViewScope(first);
+    interface->Add(XiMake<Plain>(1)); // gives no hook
+    interface->Add(XiMake<NamingControl>(2, third));
+
+    ViewListReference views;
+    for (const char* name : {"first", "Second", "THIRD"}) {
+        XiResource reader = PropertyReader(Text(3350, name), readErrors);
+        views.AddFromNode(*reader);
+    }
+    views.Resolve(XiResVariableContext(interface->GetContext()));
+    ASSERT_EQ(views.GetViewCount(), 2);
+    XiDbView found;
+    views.GetView(found, 0);
+    EXPECT_EQ(found.Get(), first.Get());
+    views.GetView(found, 1);
+    EXPECT_EQ(found.Get(), third.Get());
+    views.FindView(found, XiString("third"));
+    EXPECT_EQ(found.Get(), third.Get());
+    EXPECT_EQ(MessagesOf(*readErrors), (std::vector<std::string>{"101 2029 Second"}));
+}
+
+TEST_F(ReferencesTest, AnObjectReferenceReadsItsIndexOrItsPropertiesFromTheDefinition) {
+    auto interface = XiMake<ParentInterface>(XiResAction(), XiString("W"));
+    auto list = XiMake<List>(5);
+    interface->Add(XiMake<Plain>(4));
+    interface->Add(list);
+
+    XiResource index = PropertyReader(Int(3001, 5), readErrors);
+    ObjectReference byIndex(*index);
+    byIndex.ReadIndex(*index);
+    byIndex.ResolveList(interface.Get());
+    EXPECT_EQ(byIndex.GetObject(), list.Get());
+
+    XiResource wrong = PropertyReader(Int(3001, 4), readErrors);
+    ObjectReference notAList(*wrong);
+    notAList.ReadIndex(*wrong);
+    notAList.ResolveList(interface.Get());
+    EXPECT_EQ(notAList.GetObject(), nullptr);
+
+    XiResource composite =
+        PropertyReader(Composite(3001, {Int(kXiKwObjectIndex, 5), Int(3999, 1)}), readErrors);
+    ObjectReference fromProperties(*composite);
+    fromProperties.ReadProperties(*composite);
+    EXPECT_EQ(fromProperties.GetIndex(), 5);
+    fromProperties.ResolveList(interface.Get());
+    EXPECT_EQ(fromProperties.GetObject(), list.Get());
+
+    const std::vector<std::string> reported = MessagesOf(*readErrors);
+    ASSERT_EQ(reported.size(), 2u) << "the wrong kind, and the property the reference does not know";
+    EXPECT_EQ(reported[0], "101 3018 4");
+}
+
 TEST_F(ReferencesTest, AViewNameThatIsNotFoundIsReportedAtItsPositionAndSkipped) {
     ViewListReference views;
     for (const char* name : {"First", "Second"}) {

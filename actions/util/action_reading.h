@@ -1,0 +1,63 @@
+#pragma once
+
+#include <initializer_list>
+
+#include "core/defs/keyword.h"
+#include "core/defs/resource_reader.h"
+#include "script/actions/statement_results.h"
+#include "script/actions/statement_support.h"
+#include "script/model/action_expression.h"
+
+// Reading and binding steps that the utility statements share.
+
+// An expression argument and the property that gives it.
+struct UtilArgument {
+    XiResKeywordId keyword;
+    ActionExpression* expression;
+};
+
+// Walks the properties of the action's composite: each that gives one of
+// the arguments is read into it, the others go to the extra reader; what
+// neither takes is reported as not valid here and reading goes on. Nothing
+// is read from a node that is not a composite (the reader reports it).
+template <class Extra>
+void UtilReadProperties(XiResourceImp& reader, std::initializer_list<UtilArgument> arguments, Extra&& extra) {
+    if (!reader.ExpectComposite())
+        return;
+    while (reader.Next()) {
+        const XiResKeywordId id = reader.GetKeywordId();
+        bool taken = false;
+        for (const UtilArgument& argument : arguments)
+            if (argument.keyword == id) {
+                argument.expression->Read(reader);
+                taken = true;
+                break;
+            }
+        if (!taken && !extra(id))
+            reader.ReportUnknownProperty();
+    }
+}
+inline void UtilReadProperties(XiResourceImp& reader, std::initializer_list<UtilArgument> arguments) {
+    UtilReadProperties(reader, arguments, [](XiResKeywordId) { return false; });
+}
+
+// Binds each argument that is present; one that fails is emptied.
+inline void UtilBindPresent(const XiResVariableContext& context,
+                            std::initializer_list<ActionExpression*> arguments) {
+    for (ActionExpression* argument : arguments)
+        if (!argument->IsEmpty())
+            (void)XiBindStatementArgument(*argument, context);
+}
+
+// The argument as a Boolean; false when it is absent.
+inline bool UtilFlag(ActionExpression& argument, const XiResVariableContext& context) {
+    return !argument.IsEmpty() && XiEvaluateCondition(argument, context);
+}
+
+// Writes the value into the output argument's variable when the argument is
+// present and evaluable; nothing otherwise.
+inline void UtilStoreOutput(ActionExpression& output, const XiResVariableContext& context,
+                            const XiValue& value) {
+    if (!output.IsEmpty() && output.IsEvaluable())
+        XiSetOutput(output, context, value);
+}

@@ -1,0 +1,439 @@
+#include "platform/os/zip_kit.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <string_view>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <unzip.h>
+#include <zip.h>
+#include <zlib.h>
+
+namespace plat {
+
+ZipCommandRecord::ZipCommandRecord(size_t size) : bytes_(size, 0) {
+    assert(size >= 4);
+    SetWord(0, static_cast<int32_t>(size));
+}
+
+void ZipCommandRecord::SetWord(size_t offset, int32_t value) {
+    assert(offset % 4 == 0 && offset + 4 <= bytes_.size());
+    const uint32_t bits = static_cast<uint32_t>(value);
+    for (size_t i = 0; i < 4; ++i)
+        bytes_[offset + i] = static_cast<uint8_t>(bits >> (8 * i));
+}
+
+int32_t ZipCommandRecord::Word(size_t offset) const {
+    assert(offset % 4 == 0 && offset + 4 <= bytes_.size());
+    uint32_t bits = 0;
+    for (size_t i = 0; i < 4; ++i)
+        bits |= static_cast<uint32_t>(bytes_[offset + i]) << (8 * i);
+    return static_cast<int32_t>(bits);
+}
+
+void ZipCommandRecord::SetText(size_t offset, std::string text) {
+    assert(offset % 4 == 0 && offset + 4 <= bytes_.size());
+    texts_[offset] = std::move(text);
+}
+
+const std::string& ZipCommandRecord::Text(size_t offset) const {
+    static const std::string kNone;
+    auto found = texts_.find(offset);
+    return found == texts_.end() ? kNone : found->second;
+}
+
+namespace {
+
+constexpr size_t kChunk = 64 * 1024;
+
+std::string SlashPath(std::string path) {
+    for (char& c : path)
+        if (c == '\\')
+            c = '/';
+    return path;
+}
+
+std::string BaseName(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Makes the folder and those above it; false when one cannot be made.
+bool MakeFolders(const std::string& path) {
+    for (size_t pos = 1; pos <= path.size(); ++pos) {
+        if (pos != path.size() && path[pos] != '/')
+            continue;
+        const std::string part = path.substr(0, pos);
+        if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST)
+            return false;
+    }
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool Exists(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+// --- Unzip ------------------------------------------------------------------------
+
+// The segments of an entry name ('/' and '\' both separate; empty and "."
+// segments dropped); false for a name that would leave the destination: a
+// leading separator, a drive, or a ".." segment.
+bool SafeSegments(std::string_view name, std::vector<std::string>& segments) {
+    segments.clear();
+    if (name.empty() || name[0] == '/' || name[0] == '\\')
+        return false;
+    if (name.find(':') != std::string_view::npos)
+        return false; // a drive ("C:") or a stream name: never a plain relative path
+    size_t start = 0;
+    for (size_t i = 0; i <= name.size(); ++i) {
+        if (i != name.size() && name[i] != '/' && name[i] != '\\')
+            continue;
+        const std::string_view part = name.substr(start, i - start);
+        start = i + 1;
+        if (part == "..")
+            return false;
+        if (!part.empty() && part != ".")
+            segments.emplace_back(part);
+    }
+    return true;
+}
+
+bool Matches(const std::string& pattern, const std::string& fileName) {
+    if (pattern.empty() || pattern == "*.*" || pattern == "*")
+        return true;
+    return ::fnmatch(pattern.c_str(), fileName.c_str(), 0) == 0;
+}
+
+struct UnzipEntry {
+    unz64_file_pos position{};
+    std::vector<std::string> segments;
+    bool folder = false;
+};
+
+// Copies the current entry's bytes into a new file at the path.
+int32_t ExtractCurrent(unzFile archive, const std::string& target) {
+    if (unzOpenCurrentFile(archive) != UNZ_OK)
+        return kZipArchiveDamaged;
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        unzCloseCurrentFile(archive);
+        return kZipTargetWrite;
+    }
+    std::vector<char> buffer(kChunk);
+    int32_t code = kZipOk;
+    for (;;) {
+        const int got = unzReadCurrentFile(archive, buffer.data(), static_cast<unsigned>(buffer.size()));
+        if (got < 0) {
+            code = kZipArchiveDamaged;
+            break;
+        }
+        if (got == 0)
+            break;
+        if (::write(fd, buffer.data(), static_cast<size_t>(got)) != got) {
+            code = kZipTargetWrite;
+            break;
+        }
+    }
+    if (::close(fd) != 0 && code == kZipOk)
+        code = kZipTargetWrite;
+    // The check sum is compared when the entry is closed.
+    if (unzCloseCurrentFile(archive) != UNZ_OK && code == kZipOk)
+        code = kZipArchiveDamaged;
+    return code;
+}
+
+int32_t Unpack(unzFile archive, const ZipCommandRecord& record) {
+    const std::string pattern = record.Text(16);
+    std::string destination = SlashPath(record.Text(24));
+    if (destination.empty())
+        destination = ".";
+    const bool overwrite = record.Word(36) != 0;
+    const bool flatten = record.Word(48) != 0;
+
+    // Every name is checked before the first file is written.
+    std::vector<UnzipEntry> entries;
+    std::vector<char> name(65536);
+    int rc = unzGoToFirstFile(archive);
+    for (; rc == UNZ_OK; rc = unzGoToNextFile(archive)) {
+        unz_file_info64 info{};
+        if (unzGetCurrentFileInfo64(archive, &info, name.data(), static_cast<uLong>(name.size()), nullptr, 0,
+                                    nullptr, 0) != UNZ_OK)
+            return kZipArchiveDamaged;
+        UnzipEntry entry;
+        const std::string_view text(name.data());
+        if (!SafeSegments(text, entry.segments))
+            return kZipUnsafeEntry;
+        entry.folder = text.back() == '/' || text.back() == '\\';
+        if (unzGetFilePos64(archive, &entry.position) != UNZ_OK)
+            return kZipArchiveDamaged;
+        if (!entry.segments.empty())
+            entries.push_back(std::move(entry));
+    }
+    if (rc != UNZ_END_OF_LIST_OF_FILE)
+        return kZipArchiveDamaged;
+
+    if (!MakeFolders(destination))
+        return kZipTargetWrite;
+    for (const UnzipEntry& entry : entries) {
+        if (entry.folder && flatten)
+            continue;
+        if (!entry.folder && !Matches(pattern, entry.segments.back()))
+            continue;
+        std::string target = destination;
+        if (flatten) {
+            target += "/" + entry.segments.back();
+        } else {
+            for (const std::string& segment : entry.segments)
+                target += "/" + segment;
+        }
+        if (entry.folder) {
+            if (!MakeFolders(target))
+                return kZipTargetWrite;
+            continue;
+        }
+        if (!flatten && !MakeFolders(FolderOf(target)))
+            return kZipTargetWrite;
+        if (!overwrite && Exists(target))
+            continue;
+        unz64_file_pos position = entry.position;
+        if (unzGoToFilePos64(archive, &position) != UNZ_OK)
+            return kZipArchiveDamaged;
+        if (const int32_t code = ExtractCurrent(archive, target); code != kZipOk)
+            return code;
+    }
+    return kZipOk;
+}
+
+// --- Zip --------------------------------------------------------------------------
+
+// The file list's names: blank-separated, a name between double quotes may
+// hold blanks.
+std::vector<std::string> SplitFileList(const std::string& list) {
+    std::vector<std::string> names;
+    size_t i = 0;
+    while (i < list.size()) {
+        if (list[i] == ' ' || list[i] == '\t') {
+            ++i;
+            continue;
+        }
+        if (list[i] == '"') {
+            const size_t close = list.find('"', i + 1);
+            const size_t end = close == std::string::npos ? list.size() : close;
+            names.push_back(list.substr(i + 1, end - i - 1));
+            i = end + 1;
+            continue;
+        }
+        size_t end = i;
+        while (end < list.size() && list[end] != ' ' && list[end] != '\t')
+            ++end;
+        names.push_back(list.substr(i, end - i));
+        i = end;
+    }
+    return names;
+}
+
+struct ZipItem {
+    std::string source;
+    std::string entry;
+};
+
+class Collector {
+public:
+    Collector(bool recurse, bool namesOnly) : recurse_(recurse), namesOnly_(namesOnly) {}
+
+    // Adds the named file (or, when recursing, the folder's files); a
+    // wildcard in the file name matches within its folder.
+    int32_t AddNamed(const std::string& named) {
+        std::string path = SlashPath(named);
+        while (path.size() > 1 && path.back() == '/')
+            path.pop_back();
+        const std::string base = BaseName(path);
+        if (base.find_first_of("*?") == std::string::npos) {
+            if (!Exists(path))
+                return kZipSourceMissing;
+            return Add(path, base);
+        }
+        const std::string folder = FolderOf(path);
+        for (const std::string& child : Listing(folder))
+            if (::fnmatch(base.c_str(), child.c_str(), 0) == 0)
+                if (const int32_t code = Add(folder + "/" + child, child); code != kZipOk)
+                    return code;
+        return kZipOk;
+    }
+    std::vector<ZipItem>& Items() { return items_; }
+
+private:
+    int32_t Add(const std::string& path, const std::string& entry) {
+        struct stat info {};
+        if (::stat(path.c_str(), &info) != 0)
+            return kZipSourceMissing;
+        if (S_ISDIR(info.st_mode)) {
+            if (!recurse_)
+                return kZipOk; // a folder is stored only when recursing
+            for (const std::string& child : Listing(path))
+                if (const int32_t code = Add(path + "/" + child, entry + "/" + child); code != kZipOk)
+                    return code;
+            return kZipOk;
+        }
+        if (!S_ISREG(info.st_mode))
+            return kZipOk;
+        items_.push_back({path, namesOnly_ ? BaseName(entry) : entry});
+        return kZipOk;
+    }
+    // The folder's entries but "." and "..", sorted so that archives come
+    // out alike.
+    static std::vector<std::string> Listing(const std::string& folder) {
+        std::vector<std::string> names;
+        DIR* dir = ::opendir(folder.c_str());
+        if (!dir)
+            return names;
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..")
+                names.push_back(name);
+        }
+        ::closedir(dir);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    bool recurse_;
+    bool namesOnly_;
+    std::vector<ZipItem> items_;
+};
+
+zip_fileinfo InfoOf(const std::string& path) {
+    zip_fileinfo info{};
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0)
+        return info;
+    std::tm local{};
+    const time_t when = status.st_mtime;
+    ::localtime_r(&when, &local);
+    info.tmz_date.tm_sec = static_cast<uInt>(local.tm_sec);
+    info.tmz_date.tm_min = static_cast<uInt>(local.tm_min);
+    info.tmz_date.tm_hour = static_cast<uInt>(local.tm_hour);
+    info.tmz_date.tm_mday = static_cast<uInt>(local.tm_mday);
+    info.tmz_date.tm_mon = static_cast<uInt>(local.tm_mon);
+    info.tmz_date.tm_year = static_cast<uInt>(local.tm_year + 1900);
+    return info;
+}
+
+int32_t StoreItem(zipFile archive, const ZipItem& item, int level) {
+    const int fd = ::open(item.source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return kZipSourceMissing;
+    struct stat status {};
+    const bool large = ::fstat(fd, &status) == 0 && status.st_size >= 0xffffffffLL;
+    const zip_fileinfo info = InfoOf(item.source);
+    if (zipOpenNewFileInZip3_64(archive, item.entry.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                level == 0 ? 0 : Z_DEFLATED, level, 0, -MAX_WBITS, DEF_MEM_LEVEL,
+                                Z_DEFAULT_STRATEGY, nullptr, 0, large ? 1 : 0) != ZIP_OK) {
+        ::close(fd);
+        return kZipArchiveWrite;
+    }
+    std::vector<char> buffer(kChunk);
+    int32_t code = kZipOk;
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+        if (got < 0) {
+            code = kZipSourceMissing;
+            break;
+        }
+        if (got == 0)
+            break;
+        if (zipWriteInFileInZip(archive, buffer.data(), static_cast<unsigned>(got)) != ZIP_OK) {
+            code = kZipArchiveWrite;
+            break;
+        }
+    }
+    ::close(fd);
+    if (zipCloseFileInZip(archive) != ZIP_OK && code == kZipOk)
+        code = kZipArchiveWrite;
+    return code;
+}
+
+int32_t Pack(const ZipCommandRecord& record) {
+    const std::string archivePath = SlashPath(record.Text(8));
+    if (archivePath.empty())
+        return kZipArchiveOpen;
+    int level = record.Word(40);
+    level = level < 0 ? 0 : level > 9 ? 9 : level;
+    Collector files(record.Word(36) != 0, record.Word(76) != 0);
+    for (const std::string& named : SplitFileList(record.Text(12)))
+        if (const int32_t code = files.AddNamed(named); code != kZipOk)
+            return code;
+    if (files.Items().empty())
+        return kZipNothingToDo;
+
+    std::string temporary = archivePath + ".XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0)
+        return kZipArchiveOpen;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    (void)::fchmod(fd, 0666 & ~mask);
+    ::close(fd);
+    zipFile archive = zipOpen64(temporary.c_str(), APPEND_STATUS_CREATE);
+    if (!archive) {
+        ::unlink(temporary.c_str());
+        return kZipArchiveOpen;
+    }
+    int32_t code = kZipOk;
+    for (const ZipItem& item : files.Items())
+        if ((code = StoreItem(archive, item, level)) != kZipOk)
+            break;
+    if (zipClose(archive, nullptr) != ZIP_OK && code == kZipOk)
+        code = kZipArchiveWrite;
+    if (code == kZipOk && ::rename(temporary.c_str(), archivePath.c_str()) != 0)
+        code = kZipArchiveWrite;
+    if (code != kZipOk) {
+        ::unlink(temporary.c_str());
+        return code;
+    }
+    if (record.Word(68) != 0)
+        for (const ZipItem& item : files.Items())
+            if (::unlink(item.source.c_str()) != 0)
+                code = kZipSourceDelete;
+    return code;
+}
+
+} // namespace
+
+int32_t UnzipRequest(const ZipCommandRecord& record) {
+    if (record.Size() != kUnzipRecordSize || record.Word(4) != kUnzipFunction)
+        return kZipBadRecord;
+    const std::string archivePath = SlashPath(record.Text(8));
+    unzFile archive = archivePath.empty() ? nullptr : unzOpen64(archivePath.c_str());
+    if (!archive)
+        return kZipArchiveOpen;
+    const int32_t code = Unpack(archive, record);
+    unzClose(archive);
+    return code;
+}
+
+int32_t ZipRequest(const ZipCommandRecord& record) {
+    if (record.Size() != kZipRecordSize || record.Word(4) != kZipFunction)
+        return kZipBadRecord;
+    return Pack(record);
+}
+
+} // namespace plat
