@@ -54,12 +54,7 @@ void xi_move_column(XiObj* column, int32_t position, uint16_t flag) {
     const int32_t width = lm_get_column_width(lm, from);
     lm_delete_column(lm, from);
     lm_create_column(lm, to, attrib, width, heading.c_str());
-    if (from < to)
-        std::rotate(list->children + from, list->children + from + 1, list->children + to + 1);
-    else
-        std::rotate(list->children + to, list->children + from, list->children + from + 1);
-    for (int16_t i = 0; i < list->nbr_children; ++i)
-        list->children[i]->column = i;
+    XiListChildrenMove(list, from, to);
     if (flag) {
         XiRect r{};
         Invalidate(list, *lm_get_rect(lm, kLmList, 0, &r));

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "xi/lib/access.h"
 #include "xi/lib/events.h"
 #include "xi/lib/focus.h"
+#include "xi/lib/input.h"
 #include "xi/lib/interface.h"
+#include "xi/lib/preferences.h"
 #include "xi/lib/xi_event.h"
 #include "xin/app.h"
 
@@ -106,7 +109,176 @@ void CopyAnswer(XiEvent& x, LmEvent* e) {
     }
 }
 
+// The object an event that reports (no request) is about: the focus cell
+// for keys and changes, the cell of a double click, for a selection the
+// row (a row object), the column or the whole list; the list otherwise.
+XiObj* ReportObject(XiObj* list, XiListData* l, const LmEvent* e, XiObj* row) {
+    switch (e->type) {
+    case kLmEvKey:
+    case kLmEvTextChanged:
+        return l->focus_cell;
+    case kLmEvDoubleClick:
+        return XiListCell(list, e->row, e->column, 0);
+    case kLmEvSelect:
+        if (e->row != kLmNone) {
+            row->itf = list->itf;
+            row->parent = list;
+            row->type = XIT_ROW;
+            row->cid = list->cid;
+            row->extra = static_cast<uint32_t>(e->row);
+            return row;
+        }
+        if (e->column != kLmNone && e->column >= 0 && e->column < list->nbr_children)
+            return list->children[e->column];
+        return list;
+    default:
+        return list;
+    }
+}
+
+uint16_t Flag(uintptr_t word) {
+    return static_cast<uint16_t>(word != 0);
+}
+
+// The XI event body of a report, from the list manager's words.
+void FillReport(const LmEvent* e, XiEvent& x) {
+    switch (e->type) {
+    case kLmEvKey:
+        x.v.key.key = static_cast<int32_t>(e->words[kLmWordKey]);
+        x.v.key.shift = Flag(e->words[kLmWordShift]);
+        x.v.key.control = Flag(e->words[kLmWordControl]);
+        x.v.key.alt = Flag(e->words[kLmWordAlt]);
+        break;
+    case kLmEvSelect:
+        x.v.row.flags[0] = Flag(e->words[kLmWordSelected]);
+        x.v.row.flags[1] = Flag(e->words[kLmWordDouble]);
+        x.v.row.flags[2] = Flag(e->words[kLmWordShift]);
+        x.v.row.flags[3] = Flag(e->words[kLmWordControl]);
+        x.v.row.flag5 = Flag(e->words[kLmWordComplete]);
+        x.v.row.word = e->column == kLmNone ? 0 : static_cast<uintptr_t>(e->column);
+        break;
+    case kLmEvColumnDelete:
+        x.v.event38.word = static_cast<uintptr_t>(e->column);
+        break;
+    case kLmEvColumnMove:
+        x.v.event39.first = static_cast<uintptr_t>(e->column);
+        x.v.event39.second = e->words[kLmWordToColumn];
+        x.v.event39.value = Flag(e->words[kLmWordJoinsFixed]);
+        break;
+    case kLmEvColumnResize:
+        x.v.event40.child = e->column;
+        x.v.event40.first = e->words[kLmWordWidthValue];
+        x.v.event40.second = e->words[kLmWordPixels];
+        break;
+    case kLmEvDrop:
+        x.v.event41.list = static_cast<XiObj*>(lm_owner(e->lm));
+        x.v.event41.first = e->words[kLmWordTarget];
+        x.v.event41.second = e->words[kLmWordCurrent];
+        x.v.event41.flags[0] = Flag(e->words[kLmWordShift]);
+        x.v.event41.flags[1] = Flag(e->words[kLmWordControl]);
+        x.v.event41.flags[2] = Flag(e->words[kLmWordSelected]);
+        break;
+    case kLmEvDragOut:
+        x.v.event47.word = static_cast<uintptr_t>(e->row);
+        break;
+    case kLmEvSearch:
+        x.v.event45.text = reinterpret_cast<const char*>(e->words[kLmWordText]);
+        x.v.event45.word = e->words[kLmWordSearchColumn];
+        x.v.event45.flag = static_cast<uint16_t>(e->words[kLmWordSearchFlag]);
+        break;
+    case kLmEvHScroll:
+        x.v.event48.word = e->words[kLmWordFirstColumn];
+        x.v.event48.flag = static_cast<uint16_t>(e->words[kLmWordJoinsFixed]);
+        break;
+    default:
+        break;
+    }
+}
+
+// What the list manager reads back of a report: the refusal, and the key
+// the program may have changed.
+void CopyReportAnswer(const XiEvent& x, LmEvent* e) {
+    e->words[kLmWordRefused] = x.refused;
+    if (e->type == kLmEvKey)
+        e->words[kLmWordKey] = static_cast<uint32_t>(x.v.key.key);
+}
+
+// --- what the list manager asks of the interface --------------------------
+
+XiObj* ListOf(void* owner) {
+    auto* list = static_cast<XiObj*>(owner);
+    return DataOf(list) ? list : nullptr;
+}
+
+XiObj* ColumnOf(XiObj* list, int32_t column) {
+    if (!list || column < 0 || column >= list->nbr_children)
+        return nullptr;
+    XiObj* c = list->children[column];
+    return c->type == XIT_COLUMN && c->data ? c : nullptr;
+}
+
+intptr_t Pref(int32_t index) {
+    return xi_get_pref(index);
+}
+
+// The list takes the interface's focus, unless a cell of it holds it already.
+void TakeFocus(void* owner) {
+    XiObj* list = ListOf(owner);
+    const XiItfData* d = list ? XiItfDataOf(list->itf) : nullptr;
+    if (!d)
+        return;
+    const XiObj* focus = d->focus;
+    if (focus && focus->type == XIT_CELL && focus->parent == list)
+        return;
+    xi_focus_move(list, 1, 0, 0, 0);
+}
+
+void TrapMouse(void* owner) {
+    if (XiObj* list = ListOf(owner))
+        XiMouseTrapSet(list);
+}
+
+// The column object goes, and with it (through xi_delete) the list's column.
+int16_t DeleteColumn(void* owner, int32_t column) {
+    XiObj* c = ColumnOf(ListOf(owner), column);
+    return c ? xi_delete(c) : 0;
+}
+
+void SetColumnWidth(void* owner, int32_t column, int32_t pixels) {
+    if (XiObj* c = ColumnOf(ListOf(owner), column))
+        static_cast<XiColumnData*>(c->data)->width = pixels;
+}
+
+void MoveColumn(void* owner, int32_t from, int32_t to) {
+    XiObj* list = ListOf(owner);
+    if (!ColumnOf(list, from) || to < 0 || to >= list->nbr_children || from == to)
+        return;
+    XiListChildrenMove(list, from, to);
+}
+
+LM FindList(void* owner, uint32_t id) {
+    XiObj* list = ListOf(owner);
+    XiObj* other = list ? xi_get_obj(list->itf, static_cast<int32_t>(id)) : nullptr;
+    return other && other->type == XIT_LIST ? XiListLm(other) : nullptr;
+}
+
+constexpr LmServices kServices{Pref,           TakeFocus,  TrapMouse, DeleteColumn,
+                               SetColumnWidth, MoveColumn, FindList};
+
 } // namespace
+
+void XiLmServicesInstall() {
+    lm_set_services(&kServices);
+}
+
+void XiListChildrenMove(XiObj* list, int32_t from, int32_t to) {
+    if (from < to)
+        std::rotate(list->children + from, list->children + from + 1, list->children + to + 1);
+    else
+        std::rotate(list->children + to, list->children + from, list->children + from + 1);
+    for (int16_t i = 0; i < list->nbr_children; ++i)
+        list->children[i]->column = i;
+}
 
 XiObj* XiListCell(XiObj* list, int32_t row, int32_t column, uint32_t kind) {
     XiListData* l = DataOf(list);
@@ -149,17 +321,20 @@ void XiLmCallback(LmEvent* e) {
             XiObjEventSend(list->itf, kXiEventButton, l->focus_cell);
         return;
     }
-    XiObj* obj = e->type == 1 || e->type == 0 ? l->focus_cell : list;
-    if (e->type == 2)
-        obj = XiListCell(list, e->row, e->column, 0);
     if (AsksForAnAnswer(e->type)) {
         XiEvent x{};
         x.type = kTypes[e->type];
-        x.obj = XiObjWord(obj);
+        x.obj = XiObjWord(list);
         FillQuestion(e, x);
         XiEventCallbackDispatch(list->itf, &x);
         CopyAnswer(x, e);
         return;
     }
-    XiObjEventSend(list->itf, kTypes[e->type], obj);
+    XiObj row{}; // a selection of a row names a row object that lives for the event
+    XiEvent x{};
+    x.type = kTypes[e->type];
+    x.obj = XiObjWord(ReportObject(list, l, e, &row));
+    FillReport(e, x);
+    XiEventCallbackDispatch(list->itf, &x);
+    CopyReportAnswer(x, e); // the event record is the list manager's, alive or not
 }

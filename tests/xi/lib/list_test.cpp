@@ -10,6 +10,7 @@
 #include "xi/lib/geometry.h"
 #include "xi/lib/list_calls.h"
 #include "xi/lib/list_events.h"
+#include "xi/text/text_editor.h"
 #include "xin/app.h"
 #include "xin/geometry.h"
 
@@ -488,6 +489,143 @@ TEST_F(ListTest, ScaledRectsAndHeadingRects) {
     XiColumnHeadingRect(list->children[1], &second);
     EXPECT_EQ(second.left - first.right, 1) << "headings side by side, one rule apart";
     EXPECT_EQ(second.right - second.left, lm_get_column_width(XiListLm(list), 1) + 4) << "the margins";
+}
+
+// An owner of records 1 to 30 (cell texts "r<record>c<column>") that logs
+// the selections it hears of and refuses the key Q.
+struct ThirtyRecords {
+    struct Selection {
+        int32_t obj_type, row;
+        uint16_t selected, complete;
+    };
+    static std::vector<Selection>& Selections() {
+        static std::vector<Selection> seen;
+        return seen;
+    }
+    static void React(XiObj*, XiEvent* e) {
+        auto& r = e->v.record;
+        const auto asked = static_cast<int32_t>(r.first);
+        switch (e->type) {
+        case 19:
+            r.second = asked ? asked : 1;
+            break;
+        case 20:
+            r.second = 30;
+            break;
+        case 21:
+        case 23: {
+            const int32_t next = asked + (e->type == 21 ? 1 : -1);
+            if (next < 1 || next > 30)
+                e->refused = 1;
+            else
+                r.second = static_cast<uintptr_t>(next);
+            break;
+        }
+        case 24:
+            std::snprintf(e->v.cell.text, e->v.cell.size, "r%dc%d", static_cast<int>(e->v.cell.first),
+                          e->v.cell.value);
+            break;
+        case 35: {
+            const auto a = e->v.event35.first, b = e->v.event35.second;
+            e->v.event35.result = a == b ? kLmEqual : b < a ? kLmBBeforeA : kLmBAfterA;
+            break;
+        }
+        case 36: {
+            const XiObj* obj = XiEventObj(e);
+            Selections().push_back(
+                {obj->type, obj->type == XIT_ROW ? XiCellRow(obj) : -1, e->v.row.flags[0], e->v.row.flag5});
+            break;
+        }
+        case 14:
+            if (e->v.key.key == 'Q')
+                e->refused = 1;
+            break;
+        default:
+            break;
+        }
+    }
+};
+
+// A list made by the creators runs on the list manager: it fills from its
+// owner, scrolls by the wheel, selects a row by a click in its selection
+// column, and a click on a cell gives the cell the interface's focus with a
+// live editor whose typing reaches the cell (the owner seeing each key
+// first); when the focus leaves, the typed text stays in the cell.
+TEST_F(ListTest, AListMadeByTheCreatorsScrollsSelectsAndEditsACell) {
+    ThirtyRecords::Selections().clear();
+    Reaction() = ThirtyRecords::React;
+    XiRect rect{0, 0, 400, 300};
+    XiObjDef* def = xi_create_itf_def(1, LoggingCallback, &rect, nullptr, 0);
+    static_cast<XiItfDef*>(def->type_def)->pixel_units = 1;
+    XiObjDef* ld = xi_add_list_def(def, 10, 40, 10, 120, kXiAttrVisible | kXiAttrEnabled, 0, 0, 0, 0, 0, 10);
+    xi_add_column_def(ld, 20, kXiAttrVisible | kXiAttrEnabled | kXiAttrNoCellFocus, 1, 3, 20, "sel");
+    xi_add_column_def(ld, 21, kXiAttrVisible | kXiAttrEnabled, 2, 8, 20, "text");
+    XiObj* itf = Make(def);
+    XiObj* list = xi_get_obj(itf, 10);
+    LM lm = XiListLm(list);
+    XinWindow* w = XiItfDataOf(itf)->window;
+    xi_scroll(list, 1003, 0);
+    int32_t first = -1, last = -1;
+    ASSERT_GT(lm_get_visible_rows(lm, &first, &last), 2);
+    EXPECT_EQ(xi_get_rec_at_row(list, first), 1);
+
+    // The wheel over the list scrolls it down.
+    XiRect cell{};
+    lm_get_cell_rect(&cell, lm, first, 1, false, true);
+    XiPoint p{(cell.top + cell.bottom) / 2, (cell.left + cell.right) / 2};
+    XinWindowPointsTranslate(w, nullptr, &p, 1);
+    XinEvent wheel = XinEventMake(XinEventMouseWheel);
+    wheel.v.wheel.delta = -120;
+    wheel.v.wheel.v = p.vertical;
+    wheel.v.wheel.h = p.horizontal;
+    xi_event(w, &wheel);
+    lm_get_visible_rows(lm, &first, &last);
+    const int32_t top_record = xi_get_rec_at_row(list, first);
+    EXPECT_GT(top_record, 1) << "the wheel scrolled the rows";
+
+    auto click = [&](int32_t row, int32_t column) {
+        XiRect r{};
+        lm_get_cell_rect(&r, lm, row, column, true, true);
+        const int32_t v = (r.top + r.bottom) / 2, h = r.left + 2;
+        XinEvent down = MouseEvent(XinEventMouseDown, v, h);
+        xi_event(w, &down);
+        XinEvent up = MouseEvent(XinEventMouseUp, v, h);
+        xi_event(w, &up);
+    };
+    click(first + 1, 0);
+    ASSERT_EQ(ThirtyRecords::Selections().size(), 1u) << "the owner heard of the selection";
+    const ThirtyRecords::Selection& sel = ThirtyRecords::Selections()[0];
+    EXPECT_EQ(sel.obj_type, XIT_ROW);
+    EXPECT_EQ(sel.row, first + 1);
+    EXPECT_EQ(sel.selected, 1);
+    EXPECT_TRUE(lm_get_attrib(lm, kLmRow, first + 1, 0) & kLmRowSelected);
+
+    click(first + 2, 1);
+    XiObj* focus = xi_get_focus(itf);
+    ASSERT_EQ(focus->type, XIT_CELL);
+    EXPECT_EQ(XiCellRow(focus), first + 2);
+    EXPECT_EQ(focus->column, 1);
+    XI_TEXT* editor = xi_text_focus_get(w);
+    ASSERT_NE(editor, nullptr) << "the focus cell answers its editor";
+    EXPECT_EQ(editor, lm_focus_editor(lm));
+    const std::string before = lm_get_text(lm, nullptr, 0, first + 2, 1, 0);
+    EXPECT_EQ(before, "r" + std::to_string(top_record + 2) + "c1");
+    for (uint16_t key : {'Z', 'Q'}) {
+        XinEvent typed = CharEvent(key);
+        xi_event(w, &typed);
+    }
+    const std::string after = lm_get_text(lm, nullptr, 0, first + 2, 1, 0);
+    EXPECT_EQ(after.size(), before.size() + 1);
+    EXPECT_NE(after.find('Z'), std::string::npos) << after;
+    EXPECT_EQ(after.find('Q'), std::string::npos) << "the owner refused Q";
+    EXPECT_GE(CountEvents(itf, kXiEventCellChanged), 1);
+
+    ASSERT_TRUE(xi_focus_set(itf, 0));
+    EXPECT_EQ(lm_focus_state(lm), kLmFocusNone) << "the list let the focus go";
+    EXPECT_EQ(xi_text_focus_get(w), nullptr);
+    EXPECT_EQ(std::string(lm_get_text(lm, nullptr, 0, first + 2, 1, 0)), after) << "the text stayed";
+    EXPECT_TRUE(Errors().empty());
+    Reaction() = nullptr;
 }
 
 } // namespace
