@@ -104,6 +104,7 @@ void xi_set_list_size(XiObj* list, int32_t height, int32_t width) {
         rect.right = rect.left + width * XiCharWidth(list->itf);
     lm_set_rect(lm, &rect);
     lm_get_rect(lm, kLmList, 0, &l->rect);
+    XiListVBarPlace(list);
     Invalidate(list, old);
     Invalidate(list, l->rect);
 }

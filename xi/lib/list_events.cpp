@@ -6,11 +6,15 @@
 #include "xi/lib/access.h"
 #include "xi/lib/events.h"
 #include "xi/lib/focus.h"
+#include "xi/lib/geometry.h"
 #include "xi/lib/input.h"
 #include "xi/lib/interface.h"
 #include "xi/lib/preferences.h"
 #include "xi/lib/xi_event.h"
 #include "xin/app.h"
+#include "xin/geometry.h"
+#include "xin/window_create.h"
+#include "xin/window_ops.h"
 
 namespace {
 
@@ -262,13 +266,70 @@ LM FindList(void* owner, uint32_t id) {
     return other && other->type == XIT_LIST ? XiListLm(other) : nullptr;
 }
 
+XinWindow* VScrollBar(void* owner) {
+    XiListData* l = DataOf(ListOf(owner));
+    return l ? l->v_bar : nullptr;
+}
+
 constexpr LmServices kServices{Pref,           TakeFocus,  TrapMouse, DeleteColumn,
-                               SetColumnWidth, MoveColumn, FindList};
+                               SetColumnWidth, MoveColumn, FindList,  VScrollBar};
+
+// The bar's rectangle in XI coordinates: right of the list past the gap,
+// from the heading's bottom (the list's top without a heading) to the list's bottom.
+XiRect VBarRect(LM lm) {
+    XiRect list{};
+    lm_get_rect(lm, kLmList, 0, &list);
+    LmMetrics m{};
+    lm_get_metrics(lm, &m);
+    XiRect r{};
+    r.left = list.right + static_cast<int32_t>(xi_get_pref(kXiPrefListBarGap)) - 1;
+    r.right = r.left + static_cast<int32_t>(xi_get_pref(kXiPrefVBarWidth));
+    r.top = m.rows_top == m.heading_top + 2 ? list.top + 2 : m.heading_bottom - 1;
+    r.bottom = list.bottom - 1;
+    return r;
+}
 
 } // namespace
 
 void XiLmServicesInstall() {
     lm_set_services(&kServices);
+}
+
+void XiListVBarPlace(XiObj* list) {
+    XiListData* l = DataOf(list);
+    XinWindow* window = XiObjWindow(list);
+    if (!l || !l->v_scroll_bar || !l->lm || !window)
+        return;
+    XiRect r = VBarRect(l->lm);
+    XiToWindowRect(window, &r);
+    if (l->v_bar) {
+        XinWindowRectSet(l->v_bar, &r);
+        return;
+    }
+    const uint32_t attrib = lm_get_attrib(l->lm, kLmList, 0, 0);
+    XinWindowDef def{};
+    def.id = static_cast<uint32_t>(list->cid);
+    def.kind = 8;
+    def.rect = &r;
+    def.title = "";
+    def.visible = (attrib & kLmListVisible) ? 1 : 0;
+    def.enabled = 1;
+    def.parent = window;
+    XinWindow* made = nullptr;
+    if (!XinWindowCreate(&made, &def))
+        return;
+    l->v_bar = made;
+    if (!(attrib & kLmEnabled))
+        XinWindowEnable(made, 0);
+    lm_vscroll_bar_update(l->lm); // the owner may delete the list meanwhile: nothing follows
+}
+
+void XiListVBarDestroy(XiObj* list) {
+    XiListData* l = DataOf(list);
+    if (!l || !l->v_bar)
+        return;
+    XinWindowDestroy(l->v_bar);
+    l->v_bar = nullptr;
 }
 
 void XiListChildrenMove(XiObj* list, int32_t from, int32_t to) {

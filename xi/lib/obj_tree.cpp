@@ -576,6 +576,7 @@ void CreateList(XiObj* obj, XiObjDef* def) {
     InitCellRing(obj, l);
     XiObjAddChild(obj, -1);
     XiObjCreateChildren(def, obj, 1);
+    XiListVBarPlace(obj);
 }
 
 // A column width of the definition in pixels: form units, 8 a character
@@ -827,6 +828,7 @@ bool DeleteByType(XiObj* obj) {
         DeleteChildren(obj);
         auto* l = static_cast<XiListData*>(obj->data);
         if (l) {
+            XiListVBarDestroy(obj);
             lm_delete(l->lm);
             l->lm = nullptr;
             l->font.Reset();

@@ -223,6 +223,7 @@ LM lm_create(XinWindow* window, const LmDef* def) {
     lm->row_frame = def->row_frame;
     lm->row_frame_color = def->row_frame_color;
     lm->frame_focus_column = def->frame_focus_column;
+    lm->frame_current_row = def->frame_current_row;
     lm->column_frame_color = def->column_frame_color;
     lm->visible_rows = def->visible_rows;
     lm->top = def->rect.top;

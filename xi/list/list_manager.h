@@ -149,6 +149,9 @@ struct LmDef {
     uint32_t row_frame_color;
     uint16_t frame_focus_column;
     uint32_t column_frame_color;
+    // The row of the current record (lm_set_current_record) is framed like
+    // the focus row while the focus is not in the list.
+    uint16_t frame_current_row;
     // Cells of a disabled list or column; 0 takes the default named beside each.
     uint32_t disabled_fore_color; // grey, 0x808080
     uint32_t disabled_back_color; // the back colour
@@ -165,6 +168,7 @@ struct LmServices {
     // Reorders the column objects; the list moves its own records.
     void (*move_column)(void* owner, int32_t from, int32_t to);
     LM (*find_list)(void* owner, uint32_t id); // a list of the owner's interface by id
+    XinWindow* (*vscroll_bar)(void* owner);    // the list's vertical scroll bar window, null none
 };
 // Installs the services for every list (null: none).
 void lm_set_services(const LmServices* services);
@@ -288,6 +292,20 @@ struct LmVScrollState {
     int32_t start, end, page;
 };
 bool lm_vscroll_state(LM lm, LmVScrollState* out);
+// Brings the list's vertical scroll bar window (the services' one) to the
+// state of lm_vscroll_state: range 0 to 100, the thumb at the first shown
+// row's position, as long as the page (1 to 100). False when the list went
+// away meanwhile.
+bool lm_vscroll_bar_update(LM lm);
+// The owner's data of a cached row changed: its cell texts and looks are
+// asked of the owner again when next shown (the text of a cell being
+// edited stays the editor's), and the row is redrawn.
+void lm_refresh_row(LM lm, int32_t row);
+// The record the list marks as current (0 none): with frame_current_row
+// its row is framed while the focus is elsewhere; the old and the new rows
+// are redrawn.
+void lm_set_current_record(LM lm, int32_t record);
+int32_t lm_get_current_record(LM lm);
 // Clears the pending mark (0x1000) of every buffered row.
 constexpr uint32_t kLmRowPending = 0x1000;
 void lm_rows_reset(LM lm);

@@ -184,6 +184,31 @@ void DrawRow(LM lm, int32_t r, const XiRect& clip) {
         Line(w, lm->line_color, bottom, lm->left, bottom, lm->right);
 }
 
+int32_t FrameRight(const LM_RECORD* lm) {
+    return std::min(lm->right, lm->pix_width ? lm->left + lm->pix_width + 2 : lm->right) - 1;
+}
+
+bool RowShown(const LM_RECORD* lm, int32_t r) {
+    return lm->first >= 0 && r >= lm->first && r <= lm->last;
+}
+
+// Two lines above and two below a shown row, in the row frame's colour.
+void DrawRowFrame(LM lm, int32_t r) {
+    const int32_t top = lm->rows_rect.top + lm->rows[r].top;
+    const int32_t bottom = top + lm->rows[r].height;
+    for (int32_t y : {bottom - 1, bottom - 2, top - 1, top})
+        Line(lm->window, lm->row_frame_color, y, lm->left, y, FrameRight(lm));
+}
+
+// The current record's row is framed while the focus is elsewhere.
+void DrawCurrentRowFrame(LM lm) {
+    if (!lm->frame_current_row || lm->has_focus || !lm->current_record)
+        return;
+    const int32_t r = lm_get_row_of_rec(lm, lm->current_record);
+    if (r >= 0 && RowShown(lm, r))
+        DrawRowFrame(lm, r);
+}
+
 // The marks of the focus over the rows: the focus column's frame, the focus
 // row's frame and the focus cell's frame.
 void DrawFocusMarks(LM lm, int32_t rows_bottom) {
@@ -192,10 +217,9 @@ void DrawFocusMarks(LM lm, int32_t rows_bottom) {
     XinWindow* w = lm->window;
     const int32_t r = lm->focus_row;
     const int32_t c = lm->focus_column;
-    const bool row_shown = lm->first >= 0 && r >= lm->first && r <= lm->last;
+    const bool row_shown = RowShown(lm, r);
     XiRect cell{};
     lm_get_cell_rect(&cell, lm, r, c, false, true);
-    const int32_t right = std::min(lm->right, lm->pix_width ? lm->left + lm->pix_width + 2 : lm->right) - 1;
     if (lm->frame_focus_column && !ScrolledOut(lm, c)) {
         const int32_t bottom = std::min(lm->bottom, rows_bottom);
         for (int32_t x : {cell.left - 1, cell.left, cell.right - 1, cell.right})
@@ -205,10 +229,8 @@ void DrawFocusMarks(LM lm, int32_t rows_bottom) {
         return;
     const int32_t top = lm->rows_rect.top + lm->rows[r].top;
     const int32_t bottom = top + lm->rows[r].height;
-    if (lm->row_frame) {
-        for (int32_t y : {bottom - 1, bottom - 2, top - 1, top})
-            Line(w, lm->row_frame_color, y, lm->left, y, right);
-    }
+    if (lm->row_frame)
+        DrawRowFrame(lm, r);
     if ((lm->columns[c].attrib & kLmColumnFrameFocus) && !ScrolledOut(lm, c)) {
         XiDrawPen pen;
         pen.Set(lm->fore_color, kXiPenSolid, 1);
@@ -264,6 +286,7 @@ void lm_draw_list(LM lm, const XiRect* update) {
              lm->fill_color);
     XinWindowClipSet(w, &rows_clip);
     DrawFocusMarks(lm, rows_bottom);
+    DrawCurrentRowFrame(lm);
     XinWindowClipSet(w, nullptr);
     LmDrawFocusEditor(lm);
 }

@@ -50,7 +50,8 @@ struct LM_RECORD {
     uint32_t fore_color, back_color, fill_color, line_color;
     uint32_t selected_fore_color, selected_back_color, heading_back_color;
     uint32_t disabled_fore_color, disabled_back_color;
-    uint16_t row_frame, frame_focus_column;
+    uint16_t row_frame, frame_focus_column, frame_current_row;
+    int32_t current_record; // the row framed by frame_current_row, 0 none
     uint32_t row_frame_color, column_frame_color;
     // Geometry in window pixels.
     int32_t top, left, bottom, right;

@@ -6,6 +6,7 @@
 
 #include "xi/base/tree_memory.h"
 #include "xi/list/list_record.h"
+#include "xin/scroll_clipboard.h"
 
 namespace {
 
@@ -691,7 +692,7 @@ int32_t lm_scroll(LmScrollRequest* request) {
     if (gone)
         return 0;
     LmFocusRestore(lm);
-    return 1;
+    return lm_vscroll_bar_update(lm) ? 1 : 0;
 }
 
 namespace {
@@ -724,4 +725,63 @@ bool lm_vscroll_state(LM lm, LmVScrollState* out) {
     }
     out->page = std::clamp(out->end - out->start, 1, 100);
     return true;
+}
+
+bool lm_vscroll_bar_update(LM lm) {
+    XinWindow* bar = lm && LmServicesGet().vscroll_bar ? LmServicesGet().vscroll_bar(lm->owner) : nullptr;
+    if (!bar)
+        return lm != nullptr;
+    LmVScrollState state{};
+    if (!lm_vscroll_state(lm, &state))
+        return false;
+    XinScrollBarDataSet(bar, 1, 0, 100, state.page, state.start);
+    return true;
+}
+
+namespace {
+
+void InvalidateRow(LM lm, int32_t row) {
+    if (row < 0 || lm->first < 0 || row < lm->first || row > lm->last || !(lm->attrib & kLmListVisible))
+        return;
+    XiRect r{};
+    LmInvalidate(lm, *lm_get_rect(lm, kLmRow, row, &r));
+}
+
+int32_t RowOfRecord(LM lm, int32_t record) {
+    return record ? lm_get_row_of_rec(lm, record) : -1;
+}
+
+} // namespace
+
+void lm_refresh_row(LM lm, int32_t row) {
+    if (!LmRowOk(lm, row))
+        return;
+    LmRowRec& r = lm->rows[row];
+    const bool editing = lm->has_focus && lm->focus_state == kLmFocusLive && lm->focus_row == row;
+    for (int32_t c = 0; c < lm->nbr_columns; ++c) {
+        if (editing && c == lm->focus_column)
+            continue; // the editor's text is the cell's
+        if (r.texts && r.texts[c]) {
+            XiTreeFree(r.texts[c]);
+            r.texts[c] = nullptr;
+        }
+        if (r.cells)
+            r.cells[c] = LmCellLook{r.cells[c].attrib & kLmSelected, 0, 0};
+    }
+    InvalidateRow(lm, row);
+}
+
+void lm_set_current_record(LM lm, int32_t record) {
+    if (!lm || lm->current_record == record)
+        return;
+    const int32_t old_row = RowOfRecord(lm, lm->current_record);
+    lm->current_record = record;
+    if (!lm->frame_current_row)
+        return;
+    InvalidateRow(lm, old_row);
+    InvalidateRow(lm, RowOfRecord(lm, record));
+}
+
+int32_t lm_get_current_record(LM lm) {
+    return lm ? lm->current_record : 0;
 }

@@ -13,6 +13,7 @@
 #include "xi/text/text_editor.h"
 #include "xin/app.h"
 #include "xin/geometry.h"
+#include "xin/scroll_clipboard.h"
 
 namespace xi_test {
 namespace {
@@ -530,6 +531,9 @@ struct ThirtyRecords {
             e->v.event35.result = a == b ? kLmEqual : b < a ? kLmBBeforeA : kLmBAfterA;
             break;
         }
+        case 22: // the record's place in percent
+            e->v.event22.result = static_cast<uint16_t>((e->v.event22.word - 1) * 100 / 29);
+            break;
         case 36: {
             const XiObj* obj = XiEventObj(e);
             Selections().push_back(
@@ -625,6 +629,42 @@ TEST_F(ListTest, AListMadeByTheCreatorsScrollsSelectsAndEditsACell) {
     EXPECT_EQ(xi_text_focus_get(w), nullptr);
     EXPECT_EQ(std::string(lm_get_text(lm, nullptr, 0, first + 2, 1, 0)), after) << "the text stayed";
     EXPECT_TRUE(Errors().empty());
+    Reaction() = nullptr;
+}
+
+// A list whose definition asks for a vertical scroll bar gets a bar window
+// beside its rows, with the list's id; the bar follows the rows as the list
+// scrolls, and goes with the list.
+TEST_F(ListTest, AListAskingForAScrollBarGetsOneThatFollowsItsRows) {
+    Reaction() = ThirtyRecords::React;
+    XiRect rect{0, 0, 400, 300};
+    XiObjDef* def = xi_create_itf_def(1, LoggingCallback, &rect, nullptr, 0);
+    static_cast<XiItfDef*>(def->type_def)->pixel_units = 1;
+    XiObjDef* ld = xi_add_list_def(def, 10, 40, 10, 120, kXiAttrVisible | kXiAttrEnabled, 0, 0, 0, 0, 0, 10);
+    static_cast<XiListDef*>(ld->type_def)->v_scroll_bar = 1;
+    xi_add_column_def(ld, 20, kXiAttrVisible | kXiAttrEnabled, 1, 8, 20, "text");
+    XiObj* itf = Make(def);
+    XiObj* list = xi_get_obj(itf, 10);
+    LM lm = XiListLm(list);
+    XinWindow* bar = static_cast<XiListData*>(list->data)->v_bar;
+    ASSERT_NE(bar, nullptr);
+    XiRect bar_rect{}, list_rect{};
+    XinWindowRectGet(bar, &bar_rect);
+    lm_get_rect(lm, kLmList, 0, &list_rect);
+    EXPECT_GE(bar_rect.left, list_rect.right - 1) << "right of the list";
+    EXPECT_LE(bar_rect.bottom, list_rect.bottom);
+    EXPECT_GT(bar_rect.top, list_rect.top) << "beside the rows, below the heading";
+
+    xi_scroll(list, 1003, 0);
+    EXPECT_EQ(XinScrollBarPositionGet(bar, 1), 0);
+    xi_scroll(list, 1004, 0);
+    int32_t first = -1, last = -1, last_full = -1;
+    lm_get_visible_rows(lm, &first, &last, &last_full);
+    EXPECT_EQ(xi_get_rec_at_row(list, last_full), 30);
+    EXPECT_EQ(XinScrollBarPositionGet(bar, 1), (xi_get_rec_at_row(list, first) - 1) * 100 / 29)
+        << "the thumb stands at the first shown record's place";
+    xi_delete(list);
+    EXPECT_EQ(xi_get_obj(itf, 10), nullptr);
     Reaction() = nullptr;
 }
 
