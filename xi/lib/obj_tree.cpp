@@ -547,6 +547,7 @@ void FillLmDef(XiObj* obj, const XiListData* l, const XiListDef* ld, LmDef* lmd)
     lmd->list_id = static_cast<uint32_t>(obj->cid);
     lmd->sync_list_id = ld->sync_list_id;
     lmd->row_frame = ld->row_frame || ld->frame_current_row;
+    lmd->frame_current_row = ld->frame_current_row;
     lmd->row_frame_color = LmColor(ld->row_frame_color);
     lmd->frame_focus_column = static_cast<uint16_t>(ld->frame_focus_column);
     lmd->column_frame_color = LmColor(ld->column_frame_color);
