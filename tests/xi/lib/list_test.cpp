@@ -13,6 +13,7 @@
 #include "xi/text/text_editor.h"
 #include "xin/app.h"
 #include "xin/geometry.h"
+#include "xin/main_frame.h"
 #include "xin/scroll_clipboard.h"
 
 namespace xi_test {
@@ -372,7 +373,7 @@ TEST_F(ListTest, TheWheelScrollsTheListUnderThePointerOnlyWithoutModifiers) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         XiPoint p{60, 20}; // inside the list, in the window
-        XinWindowPointsTranslate(w, nullptr, &p, 1);
+        XinWindowPointsTranslate(w, XinWindowTaskGet(), &p, 1);
         XinEvent e = XinEventMake(XinEventMouseWheel);
         e.v.wheel.delta = row.delta;
         e.v.wheel.control = row.control;
@@ -577,7 +578,7 @@ TEST_F(ListTest, AListMadeByTheCreatorsScrollsSelectsAndEditsACell) {
     XiRect cell{};
     lm_get_cell_rect(&cell, lm, first, 1, false, true);
     XiPoint p{(cell.top + cell.bottom) / 2, (cell.left + cell.right) / 2};
-    XinWindowPointsTranslate(w, nullptr, &p, 1);
+    XinWindowPointsTranslate(w, XinWindowTaskGet(), &p, 1);
     XinEvent wheel = XinEventMake(XinEventMouseWheel);
     wheel.v.wheel.delta = -120;
     wheel.v.wheel.v = p.vertical;
