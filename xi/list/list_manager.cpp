@@ -52,6 +52,8 @@ intptr_t DefaultPref(int32_t index) {
         return 16; // vertical scroll bar width
     case 32:
         return 0x4000012E; // drop-down key: alt + down
+    case 26:
+        return 0xC0C0C0; // face of buttons and 3-D cells
     case 34:
         return 5; // most lines of a cell
     case 36:

@@ -125,6 +125,47 @@ void DrawHeadings(LM lm, const XiRect& clip) {
     XinWindowClipSet(w, &clip);
 }
 
+// A raised, filled cell: the face colour with a light edge above and left
+// and a dark one below and right.
+void DrawRaised(XinWindow* w, const XiRect& r) {
+    Fill(w, r, static_cast<uint32_t>(LmPref(26)));
+    Line(w, 0xFFFFFF, r.top, r.left, r.top, r.right - 1);
+    Line(w, 0xFFFFFF, r.top, r.left, r.bottom - 1, r.left);
+    Line(w, 0x808080, r.bottom - 1, r.left, r.bottom - 1, r.right);
+    Line(w, 0x808080, r.top, r.right - 1, r.bottom, r.right - 1);
+}
+
+bool IsFocusCell(const LM_RECORD* lm, int32_t r, int32_t c) {
+    return lm->has_focus && lm->focus_state == kLmFocusLive && lm->focus_row == r && lm->focus_column == c;
+}
+
+// The bar of an outside drag that drops between rows: six pixels in the
+// rule colour along the bottom (below) or the top (above) of the first
+// shown row that carries the mark.
+void DrawDropBar(LM lm, const XiRect& clip) {
+    for (int32_t r = lm->first; r >= 0 && r <= lm->last; ++r) {
+        const LmRowRec& row = lm->rows[r];
+        if (!(row.attrib & kLmRowDropMark))
+            continue;
+        if (row.drop_position == 2)
+            return;
+        const int32_t top = lm->rows_rect.top + row.top;
+        const int32_t y = row.drop_position == 1 ? top + row.height - 1 : top - 1;
+        const int32_t right = std::min(lm->right - lm->hscroll_offset,
+                                       lm->pix_width ? lm->left + lm->pix_width + 2 : lm->right);
+        const XiRect area = Meet(clip, XiRect{lm->top, lm->left, lm->bottom, lm->right});
+        XinWindowClipSet(lm->window, &area);
+        XiDrawPen pen;
+        pen.Set(lm->line_color, kXiPenSolid, 6);
+        XinWindowPenSet(lm->window, &pen);
+        const XiPoint from{y, lm->left};
+        const XiPoint to{y, right};
+        XinWindowMoveTo(lm->window, &from);
+        XinWindowLineTo(lm->window, &to);
+        return;
+    }
+}
+
 void DrawRow(LM lm, int32_t r, const XiRect& clip) {
     XinWindow* w = lm->window;
     const LmRowRec& row = lm->rows[r];
@@ -168,7 +209,11 @@ void DrawRow(LM lm, int32_t r, const XiRect& clip) {
             fore = selected ? (lm->selected_fore_color ? lm->selected_fore_color : lm->disabled_back_color)
                             : lm->disabled_fore_color;
         }
-        Fill(w, cell, back);
+        // A drag that would drop on this row shows its cells raised.
+        if ((row.attrib & kLmRowDropMark) && row.drop_position == 2 && !IsFocusCell(lm, r, c))
+            DrawRaised(w, cell);
+        else
+            Fill(w, cell, back);
         const XiRect text_area{cell.top, cell.left + lm->margin, cell.bottom, cell.right - lm->margin};
         // The cell's own justification replaces the column's.
         uint32_t attrib = lm->columns[c].attrib;
@@ -287,6 +332,7 @@ void lm_draw_list(LM lm, const XiRect* update) {
     XinWindowClipSet(w, &rows_clip);
     DrawFocusMarks(lm, rows_bottom);
     DrawCurrentRowFrame(lm);
+    DrawDropBar(lm, clip);
     XinWindowClipSet(w, nullptr);
     LmDrawFocusEditor(lm);
 }

@@ -203,6 +203,67 @@ TEST_F(PaintTest, ACellsOwnColoursComeFromItsRequestAndInvertWhenSelected) {
     EXPECT_GT(Count(Pixels(own), kCellBack), 0);
 }
 
+// An outside drag's mark: a drop on a row shows its cells raised in the face
+// colour, a drop between rows a bar along the row's edge; the current
+// record's row is framed while the focus is elsewhere.
+TEST_F(PaintTest, DropMarksAndTheCurrentRecordsFrame) {
+    owner.count = 5;
+    LM lm = Make(4, 60, 10, [](LmDef& d) {
+        d.attrib = 0x41;
+        d.fore_color = kFore;
+        d.back_color = kBack;
+        d.line_color = 0x00FF00;
+        d.row_frame_color = kRed;
+        d.frame_current_row = 1;
+    });
+    lm_create_column(lm, 0, 1, 60, "A");
+    lm_create_column(lm, 1, 1, 60, "B");
+    lm_row_window_home(lm);
+    const auto over = [&](int32_t row, bool insert) {
+        const XiRect c = Cell(lm, row, 1);
+        XinEvent e = XinEventMake(XinEventDragOver);
+        e.v.drag.v = (c.top + c.bottom) / 2;
+        e.v.drag.h = (c.left + c.right) / 2;
+        e.v.drag.result = 1;
+        e.v.drag.insert_point = insert;
+        lm_event(nullptr, lm, &e);
+    };
+    over(1, false);
+    Clear(kRed);
+    lm_draw_list(lm, nullptr);
+    const XiRect on = Cell(lm, 1, 0);
+    EXPECT_EQ(At((on.top + on.bottom) / 2, on.right - 3), 0xC0C0C0u) << "a drop on the row: raised cells";
+    const XiRect other = Cell(lm, 0, 0);
+    EXPECT_EQ(At((other.top + other.bottom) / 2, other.right - 3), kBack) << "another row as it was";
+
+    over(1, true); // an insertion point below the row
+    Clear(kRed);
+    lm_draw_list(lm, nullptr);
+    XiRect row{};
+    lm_get_rect(lm, kLmRow, 1, &row);
+    const int32_t h = (on.left + on.right) / 2;
+    int bar = 0;
+    for (int32_t v = row.bottom - 4; v <= row.bottom + 2; ++v)
+        bar += At(v, h) == 0x00FF00u;
+    EXPECT_GE(bar, 5) << "a thick bar along the row's bottom";
+    EXPECT_EQ(At((on.top + on.bottom) / 2, on.right - 3), kBack) << "between rows: the row itself is plain";
+
+    XinEvent leave = XinEventMake(XinEventDragLeave);
+    lm_event(nullptr, lm, &leave);
+    lm_set_current_record(lm, lm_get_rec_at_row(lm, 2));
+    Clear(kRed);
+    lm_draw_list(lm, nullptr);
+    XiRect current{};
+    lm_get_rect(lm, kLmRow, 2, &current);
+    EXPECT_EQ(At(current.top, h), kRed) << "the current record's row is framed";
+    lm_get_rect(lm, kLmRow, 3, &row);
+    EXPECT_NE(At(row.top + 3, h), kRed);
+    lm_set_current_record(lm, 0);
+    Clear(kBack);
+    lm_draw_list(lm, nullptr);
+    EXPECT_NE(At(current.top, h), kRed) << "no current record: no frame";
+}
+
 TEST_F(PaintTest, OnlyTheUpdateRectangleIsPainted) {
     LM lm = MakePainted();
     Clear(kRed);
