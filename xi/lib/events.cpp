@@ -31,7 +31,16 @@ STX_RECORD* FieldEditor(const XiObj* obj) {
 int32_t ListEvent(XiObj* list, XinEvent* ev) {
     if (int32_t r = XiListButtonEvent(list, ev))
         return r;
-    return lm_event(list->itf, XiListLm(list), ev);
+    const int32_t r = lm_event(list->itf, XiListLm(list), ev);
+    if (ev->type == XinEventResize && XiItfLive(list->itf)) {
+        // A list that follows its window may have taken a new size: its data and bar follow.
+        auto* l = static_cast<XiListData*>(list->data);
+        if (l && l->lm && l->made_from && l->made_from->follow_window) {
+            lm_get_rect(l->lm, kLmList, 0, &l->rect);
+            XiListVBarPlace(list);
+        }
+    }
+    return r;
 }
 
 int32_t FieldEvent(XiObj* field, XinEvent* ev) {

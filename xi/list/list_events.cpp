@@ -725,11 +725,37 @@ bool lm_range_hit(LM lm, int32_t v, int32_t h, int32_t* row, int32_t* column) {
     return true;
 }
 
+// A list that follows its window takes the window's new size: its bottom
+// at the client's bottom and, for a list of fixed width, its right edge (and
+// its scroll bar) at the client's right. The focus editor is parked meanwhile.
+void FollowWindow(LM lm) {
+    XiRect client{};
+    if (!lm->fixed_height || !lm->window || !XinWindowClientRectGet(lm->window, &client))
+        return;
+    const XiRect old{lm->top, lm->left, lm->bottom, lm->right};
+    LmFocusPark(lm);
+    if (lm->pix_width) {
+        const bool bar = LmServicesGet().vscroll_bar && LmServicesGet().vscroll_bar(lm->owner);
+        const int32_t bar_width = bar ? static_cast<int32_t>(LmPref(16) + LmPref(17)) : 0;
+        lm->pix_width = std::max(0, client.right - lm->left - 4 - bar_width);
+    }
+    const XiRect rect{lm->top, lm->left, std::max(client.bottom, lm->rows_top + 2), client.right};
+    lm_set_rect(lm, &rect);
+    if (!LmLive(lm))
+        return;
+    LmFocusRestore(lm);
+    if (lm->attrib & kLmListVisible) {
+        LmInvalidate(lm, old);
+        LmInvalidate(lm, XiRect{lm->top, lm->left, lm->bottom, std::max(lm->right, client.right)});
+    }
+}
+
 int32_t lm_event(void* itf, LM lm, XinEvent* ev) {
     if (!lm || !ev)
         return 0;
     switch (ev->type) {
     case XinEventResize:
+        FollowWindow(lm);
         return 0;
     case XinEventUpdate: {
         const XiRect update{ev->v.paint.top, ev->v.paint.left, ev->v.paint.bottom, ev->v.paint.right};

@@ -211,6 +211,22 @@ TEST_F(ListTest, AListThatFollowsItsWindowReachesItsBottom) {
     xi_get_rect(xi_get_obj(itf, 10), &r);
     EXPECT_EQ(r.top, 40);
     EXPECT_EQ(r.bottom, client.bottom) << "a 400-pixel client gives 360 from 40";
+
+    // The window grows: at its size event the list reaches the new bottom.
+    XinWindow* w = XiItfDataOf(itf)->window;
+    XiRect outer{};
+    XinWindowRectGet(w, &outer);
+    outer.bottom += 60;
+    XinWindowRectSet(w, &outer);
+    XinWindowClientRectGet(w, &client);
+    ASSERT_GT(client.bottom, 400);
+    XinEvent size = XinEventMake(XinEventResize);
+    xi_event(w, &size);
+    LmMetrics m{};
+    lm_get_metrics(XiListLm(xi_get_obj(itf, 10)), &m);
+    EXPECT_EQ(m.rect.bottom, client.bottom);
+    xi_get_rect(xi_get_obj(itf, 10), &r);
+    EXPECT_EQ(r.bottom, client.bottom) << "the list object follows too";
 }
 
 TEST_F(ListTest, MovingBetweenRowsOfAColumnSendsCellAndRowEvents) {
