@@ -174,13 +174,15 @@ void FillReport(const LmEvent* e, XiEvent& x) {
         x.v.event40.first = e->words[kLmWordWidthValue];
         x.v.event40.second = e->words[kLmWordPixels];
         break;
-    case kLmEvDrop:
+    case kLmEvDrop: // the event is about the list the rows were dropped on
+        if (auto* on = static_cast<XiObj*>(lm_owner(reinterpret_cast<LM>(e->words[kLmWordDropList]))))
+            x.obj = XiObjWord(on);
         x.v.event41.list = static_cast<XiObj*>(lm_owner(e->lm));
-        x.v.event41.first = e->words[kLmWordTarget];
-        x.v.event41.second = e->words[kLmWordCurrent];
+        x.v.event41.first = e->words[kLmWordDropRecord];
+        x.v.event41.second = e->words[kLmWordDropSource];
         x.v.event41.flags[0] = Flag(e->words[kLmWordShift]);
         x.v.event41.flags[1] = Flag(e->words[kLmWordControl]);
-        x.v.event41.flags[2] = Flag(e->words[kLmWordSelected]);
+        x.v.event41.flags[2] = Flag(e->words[kLmWordNotOnRow]);
         break;
     case kLmEvDragOut:
         x.v.event47.word = static_cast<uintptr_t>(e->row);

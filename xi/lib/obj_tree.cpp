@@ -538,6 +538,7 @@ void FillLmDef(XiObj* obj, const XiListData* l, const XiListDef* ld, LmDef* lmd)
     lmd->single_column_select = ld->single_column_select;
     lmd->range_select = ld->range_select;
     lmd->drag_rows = ld->drag_rows;
+    lmd->drop_scroll = ld->drop_scroll;
     lmd->ole_drag = ld->ole_drag;
     lmd->move_columns = ld->move_columns;
     lmd->resize_columns = ld->resize_columns;

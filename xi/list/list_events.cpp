@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "xi/list/list_record.h"
+#include "xin/drawing.h"
 #include "xin/event.h"
 #include "xin/geometry.h"
 #include "xin/window_ops.h"
@@ -52,6 +53,115 @@ bool TakeFocus(LM lm) {
     if (LmServicesGet().take_focus)
         LmServicesGet().take_focus(lm->owner);
     return LmLive(lm);
+}
+
+// --- dragging rows ------------------------------------------------------------
+
+// Counts the moves of a row drag just beyond the list's top or bottom, so
+// that standing there scrolls at every eighth (farther out at once).
+int32_t g_row_drag_count = 0;
+constexpr int32_t kRowDragScrollEvery = 8;
+constexpr int32_t kRowDragNear = 50;
+
+// The dragged row's outline in not-xor mode: drawing it again takes it away.
+void DrawRowOutline(LM lm) {
+    XinWindow* w = lm->window;
+    if (!w)
+        return;
+    XinWindowDrawModeSet(w, kXiDrawModeNotXor);
+    XiDrawPen pen;
+    pen.Set(0, kXiPenDashed, 1);
+    XinWindowPenSet(w, &pen);
+    XiDrawBrush brush;
+    brush.pattern = kXiBrushHollow;
+    XinWindowBrushSet(w, &brush);
+    const int32_t width = lm->right - lm->left;
+    const XiRect r{lm->drag_v, lm->drag_h, lm->drag_v + lm->drag_row_height, lm->drag_h + width};
+    XinWindowRectDraw(w, &r);
+    XinWindowDrawModeSet(w, kXiDrawModeCopy);
+}
+
+// With drop_scroll, a pointer above the rows or below them scrolls the list
+// by a row; false when the list went away.
+bool RowDragScroll(LM lm, int32_t v, bool* scrolled) {
+    *scrolled = false;
+    const int32_t beyond = v > lm->rows_rect.bottom ? v - lm->rows_rect.bottom
+                           : v < lm->rows_top       ? lm->rows_top - v
+                                                    : 0;
+    if (!lm->drop_scroll || beyond == 0) {
+        g_row_drag_count = 0;
+        return true;
+    }
+    if (beyond <= kRowDragNear && ++g_row_drag_count < kRowDragScrollEvery)
+        return true;
+    g_row_drag_count = 0;
+    DrawRowOutline(lm);
+    const int32_t top = lm->first >= 0 ? lm->rows[lm->first].record : 0;
+    LmScrollRequest request{};
+    request.lm = lm;
+    request.lines = v > lm->rows_rect.bottom ? 1 : -1;
+    if (!lm_scroll(&request))
+        return false;
+    *scrolled = lm->first >= 0 && lm->rows[lm->first].record != top;
+    if (*scrolled && (lm->attrib & kLmListVisible))
+        LmInvalidate(lm, lm->rows_rect);
+    DrawRowOutline(lm);
+    return true;
+}
+
+void RowDragStep(LM lm, int32_t v, int32_t h) {
+    bool scrolled = false;
+    if (!RowDragScroll(lm, v, &scrolled))
+        return;
+    if (v == lm->drag_v && h == lm->drag_h)
+        return;
+    DrawRowOutline(lm);
+    lm->drag_v = v;
+    lm->drag_h = h;
+    DrawRowOutline(lm);
+}
+
+// The shown row of the drop list under v: its rows from the one above the
+// first shown to the last shown, the bottom pixel of a row belonging to the
+// next; -1 when none.
+int32_t DropRowAt(const LM_RECORD* lm, int32_t v) {
+    if (lm->first < 0)
+        return -1;
+    const int32_t y = v - lm->rows_rect.top;
+    for (int32_t r = std::max(0, lm->first - 1); r <= lm->last; ++r) {
+        const LmRowRec& row = lm->rows[r];
+        if (row.top >= 0 && row.top <= y && y < row.top + row.height)
+            return r;
+    }
+    return -1;
+}
+
+// The end of a row drag: the rows go to the list under the pointer in the
+// same window (this one when none), and this list's owner hears of it.
+void RowDrop(LM lm, const XinEvent* ev) {
+    const int32_t v = ev->v.mouse.v;
+    const int32_t h = ev->v.mouse.h;
+    LM target = LmDropListAt(lm->window, v, h);
+    if (!target || v <= target->rows_top)
+        return; // outside any list, or on a heading band: nothing is dropped
+    const int32_t row = DropRowAt(target, v);
+    int32_t column = -1;
+    for (int32_t c = 0; c < target->nbr_columns; ++c) {
+        const int32_t left = LmColumnLeft(target, c);
+        if (h >= left && h < left + target->columns[c].width + 2 * target->margin)
+            column = c;
+    }
+    LmEvent e{};
+    e.type = kLmEvDrop;
+    e.row = row >= 0 ? row : 0;
+    e.column = std::max(column, 0);
+    e.words[kLmWordDropRecord] = row >= 0 ? static_cast<uint32_t>(target->rows[row].record) : 0;
+    e.words[kLmWordDropSource] = static_cast<uint32_t>(lm->down_record);
+    e.words[kLmWordShift] = ev->v.mouse.shift;
+    e.words[kLmWordControl] = ev->v.mouse.control;
+    e.words[kLmWordNotOnRow] = row < 0;
+    e.words[kLmWordDropList] = reinterpret_cast<uintptr_t>(target);
+    LmSend(lm, &e);
 }
 
 void InvalidateHeading(LM lm, int32_t column) {
@@ -460,12 +570,13 @@ int32_t MouseMove(LM lm, XinEvent* ev) {
             lm->row_drag_active = 1;
             lm->drag_start_v = lm->drag_v = v;
             lm->drag_start_h = lm->drag_h = h;
+            g_row_drag_count = 0;
+            DrawRowOutline(lm);
             return 0;
         }
     }
     if (lm->row_drag_active) {
-        lm->drag_v = v;
-        lm->drag_h = h;
+        RowDragStep(lm, v, h);
         return 0;
     }
     if (lm->column_select_active) {
@@ -530,21 +641,10 @@ void MouseUp(LM lm, XinEvent* ev) {
         return;
     }
     if (lm->row_drag_active) {
+        DrawRowOutline(lm);
         lm->row_drag_active = 0;
-        int32_t row = -1, column = -1;
-        bool cut = false;
-        lm_hit_test(lm, v, h, &row, &column, &cut);
-        LmEvent e{};
-        e.type = kLmEvDrop;
-        e.row = row >= 0 ? row : 0;
-        e.column = std::max(column, 0);
-        e.words[kLmWordTarget] = row >= 0 ? static_cast<uint32_t>(lm->rows[row].record) : 0;
-        e.words[kLmWordCurrent] = static_cast<uint32_t>(lm->down_record);
-        e.words[kLmWordShift] = ev->v.mouse.shift;
-        e.words[kLmWordControl] = ev->v.mouse.control;
-        e.words[kLmWordSelected] = row < 0; // not on a row
-        if (v > lm->rows_top)
-            LmSend(lm, &e);
+        XinWindowMouseRelease();
+        RowDrop(lm, ev);
         return;
     }
     if (lm->click_deferred) {

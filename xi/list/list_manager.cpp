@@ -178,6 +178,28 @@ LM LmFindList(LM lm, uint32_t id) {
     return nullptr;
 }
 
+namespace {
+
+// Whether the list shows its last row (or none at all).
+bool ShowsEnd(const LM_RECORD* lm) {
+    if (lm->first < 0)
+        return true;
+    return lm->end_reached && lm->last_full >= 0 && lm->rows[lm->last_full].record == lm->end_record;
+}
+
+} // namespace
+
+LM LmDropListAt(XinWindow* window, int32_t v, int32_t h) {
+    for (LM lm : LiveLists()) {
+        if (lm->window != window || !(lm->attrib & kLmListVisible))
+            continue;
+        const int32_t bottom = lm->bottom + (ShowsEnd(lm) ? 10 : 0);
+        if (v >= lm->top && v < bottom && h >= lm->left && h < lm->right)
+            return lm;
+    }
+    return nullptr;
+}
+
 bool LmSend(LM lm, LmEvent* event) {
     event->lm = lm;
     if (lm->callback)
@@ -236,6 +258,7 @@ LM lm_create(XinWindow* window, const LmDef* def) {
     lm->single_column_select = def->single_column_select;
     lm->range_select = def->range_select;
     lm->drag_rows = def->drag_rows;
+    lm->drop_scroll = def->drop_scroll;
     lm->ole_drag = def->ole_drag;
     lm->move_columns = def->move_columns;
     lm->resize_columns = def->resize_columns;

@@ -70,6 +70,12 @@ enum LmEventWord : int32_t {
     // Type-ahead (type 19): the buffer in kLmWordText.
     kLmWordSearchColumn = 1,
     kLmWordSearchFlag = 2, // 1: the list found or reset the text itself
+    // Rows dropped (type 17, sent to the list the rows came from): the drop
+    // row and column in LmEvent::row and ::column, shift and control as above.
+    kLmWordDropRecord = 1, // the drop row's record, 0 none
+    kLmWordDropSource = 2, // the record of the row the drag started on
+    kLmWordNotOnRow = 5,   // the point was on the drop list but on none of its rows
+    kLmWordDropList = 7,   // the list the rows were dropped on (an LM)
     // Columns (types 14 to 16, 20): the column in LmEvent::column.
     kLmWordToColumn = 1,   // 15: the target index
     kLmWordJoinsFixed = 2, // 15: the column joins the fixed columns
@@ -135,6 +141,7 @@ struct LmDef {
     uint16_t single_column_select; // selecting a column deselects the others
     uint16_t range_select;         // rectangles of cells are selected by dragging from a cell border
     uint16_t drag_rows;            // a click on a selected row waits for the mouse-up (rows may be dragged)
+    uint16_t drop_scroll;          // a row drag scrolls the list when the pointer passes its top or bottom
     uint16_t ole_drag;             // a drag of 6 pixels from a row sends event 18
     uint16_t move_columns;         // headings are dragged to move columns
     uint16_t resize_columns;       // heading borders are dragged to resize columns

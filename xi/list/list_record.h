@@ -76,7 +76,7 @@ struct LM_RECORD {
     uint16_t mouse_down;
     // Settings of the definition.
     uint16_t single_select, single_column_select, range_select;
-    uint16_t drag_rows, ole_drag, move_columns, resize_columns, drop_columns_out;
+    uint16_t drag_rows, drop_scroll, ole_drag, move_columns, resize_columns, drop_columns_out;
     int32_t search_column_id;
     uint16_t search_by_list;
     int32_t pix_width;
@@ -190,3 +190,6 @@ void LmFocusDestroy(LM lm);
 bool LmSync(LM lm);
 // The list with that id in the same window (the services' finder first).
 LM LmFindList(LM lm, uint32_t id);
+// The first shown list of the window whose drop area (its rectangle, 10
+// pixels deeper when it shows its end) holds the point; null when none.
+LM LmDropListAt(XinWindow* window, int32_t v, int32_t h);
