@@ -633,6 +633,8 @@ void CreateColumn(XiObj* obj, XiObjDef* def, XiObj* parent) {
     LM lm = static_cast<XiListData*>(parent->data)->lm;
     lm_create_column(lm, index, cd->attrib, c->width, cd->heading);
     lm_set_column_id(lm, index, obj->cid);
+    if (std::any_of(std::begin(cd->look), std::end(cd->look), [](uint16_t w) { return w != 0; }))
+        lm_set_column_look(lm, index, cd->look);
     if (cd->min_width || cd->max_width)
         lm_set_column_limits(lm, index, ColumnPixels(obj->itf, cd->min_width),
                              ColumnPixels(obj->itf, cd->max_width));

@@ -255,6 +255,9 @@ int32_t lm_hit_test(LM lm, int32_t v, int32_t h, int32_t* row, int32_t* column, 
 // that does not exist reports 20908 and gives null.
 const char* lm_get_text(LM lm, char* buffer, int32_t size, int32_t row, int32_t column, int16_t kind);
 void lm_set_text(LM lm, const char* text, int32_t row, int32_t column, int16_t kind);
+// Moves a column with its heading, settings and cells to index `to` (both
+// indexes within the columns; the fixed count stays).
+void lm_move_column(LM lm, int32_t from, int32_t to);
 // A column's width in pixels.
 void lm_set_column_width(LM lm, int32_t column, int32_t pixels);
 int32_t lm_get_column_width(LM lm, int32_t column);
@@ -377,6 +380,11 @@ void lm_anchor_set(LM lm, int32_t record, int32_t column);
 // A column's id (the type-ahead column is named by id) and its width limits (0: none).
 void lm_set_column_id(LM lm, int32_t column, int32_t id);
 void lm_set_column_limits(LM lm, int32_t column, int32_t min_width, int32_t max_width);
+// A column's 3-D looks: its heading sunken or raised, its cells sunken or
+// raised (a selected heading or cell shows the other way in). 0 each: flat.
+enum LmLook : int32_t { kLmLookSunkenHeading, kLmLookRaisedHeading, kLmLookSunkenCells, kLmLookRaisedCells,
+                        kLmLookCount };
+void lm_set_column_look(LM lm, int32_t column, const uint16_t look[kLmLookCount]);
 // Type-ahead: one key (8 backspace, 0 only searches again); 1 when handled,
 // 0 when no column has the search id. The buffer keeps at most 99 characters.
 int32_t lm_search_key(LM lm, int32_t key);

@@ -64,6 +64,30 @@ void Line(XinWindow* w, uint32_t color, int32_t v1, int32_t h1, int32_t v2, int3
     XinWindowLineTo(w, &to);
 }
 
+constexpr uint32_t kLight = 0xFFFFFF, kShadow = 0x808080;
+
+// A 3-D rectangle's edges: light above and left and dark below and right
+// when raised, the other way round when sunken.
+void Draw3D(XinWindow* w, const XiRect& r, bool sunken) {
+    const uint32_t upper = sunken ? kShadow : kLight, lower = sunken ? kLight : kShadow;
+    Line(w, upper, r.top, r.left, r.top, r.right - 1);
+    Line(w, upper, r.top, r.left, r.bottom - 1, r.left);
+    Line(w, lower, r.bottom - 1, r.left, r.bottom - 1, r.right);
+    Line(w, lower, r.top, r.right - 1, r.bottom, r.right - 1);
+}
+
+// A raised, filled cell in the face colour.
+void DrawRaised(XinWindow* w, const XiRect& r) {
+    Fill(w, r, static_cast<uint32_t>(LmPref(26)));
+    Draw3D(w, r, false);
+}
+
+// Whether a 3-D look shows sunken: its sunken word, turned round for a
+// selected (or pressed) part; false for a flat part.
+bool LooksSunken(const uint16_t* look, bool selected) {
+    return look[0] ? !selected : selected;
+}
+
 // The text drawn for a cell: the password character for each character of
 // a password column, and never more than the longest painted text.
 int32_t ShownText(const char* text, uint32_t column_attrib, char* out) {
@@ -113,26 +137,21 @@ void DrawHeadings(LM lm, const XiRect& clip) {
         XinWindowClipSet(w, &area);
         const LmColumnRec& col = lm->columns[c];
         const bool selected = (col.attrib & kLmSelected) || col.heading_pressed;
-        // A selected or pressed heading is shown inverted.
-        Fill(w, outer, selected ? lm->fore_color : lm->heading_back_color);
+        const bool three_d = col.look[kLmLookSunkenHeading] || col.look[kLmLookRaisedHeading];
+        // A flat selected or pressed heading is shown inverted; a 3-D one turns its bevel round.
+        const bool inverted = selected && !three_d;
+        Fill(w, outer, inverted ? lm->fore_color : lm->heading_back_color);
+        if (three_d)
+            Draw3D(w, XiRect{outer.top, outer.left, lm->heading_bottom, outer.right},
+                   LooksSunken(&col.look[kLmLookSunkenHeading], selected));
         const XiRect inner{lm->top + 4, outer.left + lm->margin, lm->heading_bottom,
                            outer.right - lm->margin};
         const int32_t n = ShownText(col.heading, 0, shown);
-        Text(lm, inner, shown, n, col.attrib, selected ? 0xFFFFFFu : lm->fore_color);
+        Text(lm, inner, shown, n, col.attrib, inverted ? 0xFFFFFFu : lm->fore_color);
         if (!lm->no_vertical_rules)
             Line(w, lm->line_color, outer.top, outer.right, lm->heading_bottom, outer.right);
     }
     XinWindowClipSet(w, &clip);
-}
-
-// A raised, filled cell: the face colour with a light edge above and left
-// and a dark one below and right.
-void DrawRaised(XinWindow* w, const XiRect& r) {
-    Fill(w, r, static_cast<uint32_t>(LmPref(26)));
-    Line(w, 0xFFFFFF, r.top, r.left, r.top, r.right - 1);
-    Line(w, 0xFFFFFF, r.top, r.left, r.bottom - 1, r.left);
-    Line(w, 0x808080, r.bottom - 1, r.left, r.bottom - 1, r.right);
-    Line(w, 0x808080, r.top, r.right - 1, r.bottom, r.right - 1);
 }
 
 bool IsFocusCell(const LM_RECORD* lm, int32_t r, int32_t c) {
@@ -214,6 +233,9 @@ void DrawRow(LM lm, int32_t r, const XiRect& clip) {
             DrawRaised(w, cell);
         else
             Fill(w, cell, back);
+        const uint16_t* looks = lm->columns[c].look;
+        if (looks[kLmLookSunkenCells] || looks[kLmLookRaisedCells])
+            Draw3D(w, cell, LooksSunken(&looks[kLmLookSunkenCells], selected));
         const XiRect text_area{cell.top, cell.left + lm->margin, cell.bottom, cell.right - lm->margin};
         // The cell's own justification replaces the column's.
         uint32_t attrib = lm->columns[c].attrib;

@@ -13,6 +13,7 @@ struct LmColumnRec {
     int32_t id;                   // the column object's id (type-ahead finds its column by it)
     int32_t min_width, max_width; // pixels; 0 = no limit
     uint16_t heading_pressed;
+    uint16_t look[kLmLookCount]; // 3-D looks: sunken, raised heading; sunken, raised cells
 };
 
 // What the owner said of a cell in its last cell request, and its selection.

@@ -609,6 +609,14 @@ void lm_set_column_limits(LM lm, int32_t column, int32_t min_width, int32_t max_
     lm->columns[column].max_width = std::max(0, max_width);
 }
 
+void lm_set_column_look(LM lm, int32_t column, const uint16_t look[kLmLookCount]) {
+    if (!LmColumnOk(lm, column))
+        return;
+    std::copy(look, look + kLmLookCount, lm->columns[column].look);
+    if (lm->attrib & kLmListVisible)
+        LmInvalidate(lm, XiRect{lm->top, lm->left, lm->bottom, lm->right});
+}
+
 int32_t lm_search_key(LM lm, int32_t key) {
     if (!lm || !SearchBuffer(lm))
         return 0;

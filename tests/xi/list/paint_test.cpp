@@ -264,6 +264,38 @@ TEST_F(PaintTest, DropMarksAndTheCurrentRecordsFrame) {
     EXPECT_NE(At(current.top, h), kRed) << "no current record: no frame";
 }
 
+// 3-D looks: a raised heading or cell has its light edge above, a sunken
+// one its dark edge; a selected one shows the other way in.
+TEST_F(PaintTest, ThreeDHeadingsAndCellsShowTheirBevels) {
+    LM lm = MakePainted();
+    const uint16_t raised_heading[kLmLookCount] = {0, 1, 0, 0};
+    const uint16_t sunken_cells[kLmLookCount] = {0, 0, 1, 0};
+    lm_set_column_look(lm, 0, raised_heading);
+    lm_set_column_look(lm, 1, sunken_cells);
+    Clear(kRed);
+    lm_draw_list(lm, nullptr);
+    XiRect heading{};
+    lm_get_rect(lm, kLmHeading, 0, &heading);
+    LmMetrics m{};
+    lm_get_metrics(lm, &m);
+    const int32_t mid_h = (heading.left + heading.right) / 2;
+    EXPECT_EQ(At(heading.top + 2, mid_h), 0xFFFFFFu) << "a raised heading: light above";
+    EXPECT_EQ(At(m.heading_bottom - 1, mid_h), 0x808080u) << "dark below";
+    XiRect cell{};
+    lm_get_cell_rect(&cell, lm, 0, 1, false, true);
+    const int32_t cell_h = (cell.left + cell.right) / 2;
+    XiRect row{};
+    lm_get_rect(lm, kLmRow, 0, &row);
+    EXPECT_EQ(At(row.top, cell_h), 0x808080u) << "a sunken cell: dark above";
+    lm_set_attrib(lm, kLmColumn, 1, 0, 1 | kLmColumnPassword | kLmSelected, 0);
+    lm_set_attrib(lm, kLmColumn, 0, 0, 1 | kLmSelected, 0);
+    Clear(kRed);
+    lm_draw_list(lm, nullptr);
+    EXPECT_EQ(At(row.top, cell_h), 0xFFFFFFu) << "selected, it shows raised";
+    EXPECT_EQ(At(heading.top + 2, mid_h), 0x808080u) << "a selected raised heading shows sunken";
+    EXPECT_NE(At(heading.top + 4, mid_h + 3), kFore) << "and is not inverted";
+}
+
 TEST_F(PaintTest, OnlyTheUpdateRectangleIsPainted) {
     LM lm = MakePainted();
     Clear(kRed);
