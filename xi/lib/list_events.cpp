@@ -56,6 +56,7 @@ void FillQuestion(const LmEvent* e, XiEvent& x) {
         x.v.cell.size = static_cast<uint16_t>(e->words[kLmWordTextSize]);
         x.v.cell.first = e->words[kLmWordTarget];
         x.v.cell.value = static_cast<uint16_t>(e->column);
+        x.v.cell.attrib = static_cast<uint32_t>(e->words[kLmWordAttrib]);
         break;
     case kLmEvRecPosition:
         x.v.event22.word = e->words[kLmWordTarget];
@@ -93,6 +94,15 @@ void CopyAnswer(XiEvent& x, LmEvent* e) {
             }
             XinMemoryFree(x.v.cell.text);
         }
+        // The cell's looks: attributes, text and back colours (the default
+        // colour is none of its own) and its button.
+        const auto& c = x.v.cell;
+        e->words[kLmWordAttrib] = c.attrib;
+        e->words[kLmWordColor] = (c.color1 & kXiColorDefault) ? 0 : c.color1;
+        e->words[kLmWordBackColor] = (c.color2 & kXiColorDefault) ? 0 : c.color2;
+        e->words[kLmWordButton] = !c.align1 ? 0 : c.align3 ? 3 : c.align2 ? 1 : 2;
+        if (c.tip)
+            XinMemoryFree(c.tip); // the list shows no cell tool tips: the copy is not kept
         break;
     }
     case kLmEvRecPosition:

@@ -188,6 +188,50 @@ bool Send(LM lm, int32_t type, int32_t row, int32_t column, const XinEvent* ev, 
     return true;
 }
 
+// --- cell buttons ---------------------------------------------------------------
+
+void InvalidateCellButton(LM lm) {
+    if (LmRowOk(lm, lm->cell_button_row) && LmColumnOk(lm, lm->cell_button_column)) {
+        const uint32_t kind = lm_cell_button(lm, lm->cell_button_row, lm->cell_button_column);
+        LmInvalidate(lm, LmCellButtonRect(lm, lm->cell_button_row, lm->cell_button_column, kind));
+    }
+}
+
+bool OnHeldButton(const LM_RECORD* lm, int32_t v, int32_t h) {
+    const Hit hit = HitAt(lm, v, h);
+    return hit.kind == kLmHitButton && hit.row == lm->cell_button_row && hit.column == lm->cell_button_column;
+}
+
+// A press on a cell's button holds it (drawn pressed) until the mouse-up.
+void CellButtonDown(LM lm, const Hit& hit) {
+    lm->cell_button_active = 1;
+    lm->cell_button_down = 1;
+    lm->cell_button_row = hit.row;
+    lm->cell_button_column = hit.column;
+    Trap(lm);
+    InvalidateCellButton(lm);
+}
+
+// The held button shows pressed while the pointer is on it.
+void CellButtonMove(LM lm, int32_t v, int32_t h) {
+    const uint16_t down = OnHeldButton(lm, v, h) ? 1 : 0;
+    if (down != lm->cell_button_down) {
+        lm->cell_button_down = down;
+        InvalidateCellButton(lm);
+    }
+}
+
+// Released on the button it went down on, the button was pressed (event 6).
+void CellButtonUp(LM lm, const XinEvent* ev) {
+    const bool on = OnHeldButton(lm, ev->v.mouse.v, ev->v.mouse.h);
+    lm->cell_button_active = 0;
+    lm->cell_button_down = 0;
+    InvalidateCellButton(lm);
+    XinWindowMouseRelease();
+    if (on)
+        Send(lm, kLmEvButton, lm->cell_button_row, lm->cell_button_column, ev);
+}
+
 bool SendSelect(LM lm, int32_t row, int32_t column, bool on, bool double_click, const XinEvent* ev,
                 bool* refused) {
     LmEvent e{};
@@ -333,6 +377,10 @@ int32_t MouseDown(void* itf, LM lm, XinEvent* ev) {
         lm_set_attrib(lm, kLmCell, range_row, range_column, a | kLmSelected, 0);
         if (lm->window)
             XinWindowMouseTrap(lm->window, 1);
+        return 0;
+    }
+    if (hit.kind == kLmHitButton) {
+        CellButtonDown(lm, hit);
         return 0;
     }
     if (hit.kind == 1 && hit.row < 0) {
@@ -539,6 +587,10 @@ int32_t MouseMove(LM lm, XinEvent* ev) {
         LmColumnMoveEvent(lm, ev);
         return 0;
     }
+    if (lm->cell_button_active) {
+        CellButtonMove(lm, v, h);
+        return 0;
+    }
     if (lm->row_track_active) {
         RowTrackStep(lm, v, h);
         return 0;
@@ -638,6 +690,10 @@ void MouseUp(LM lm, XinEvent* ev) {
     }
     if (lm->column_move_active) {
         LmColumnMoveEvent(lm, ev);
+        return;
+    }
+    if (lm->cell_button_active) {
+        CellButtonUp(lm, ev);
         return;
     }
     if (lm->row_drag_active) {
@@ -786,8 +842,9 @@ void DragOver(LM lm, XinEvent* ev) {
 
 bool GestureRuns(const LM_RECORD* lm) {
     return lm->range_drag_active || lm->column_resize_active || lm->column_move_active ||
-           lm->row_drag_active || lm->column_select_active || lm->row_track_active ||
-           lm->column_click_pending || lm->row_toggle_pending || lm->click_deferred || lm->drag_candidate;
+           lm->cell_button_active || lm->row_drag_active || lm->column_select_active ||
+           lm->row_track_active || lm->column_click_pending || lm->row_toggle_pending || lm->click_deferred ||
+           lm->drag_candidate;
 }
 
 } // namespace

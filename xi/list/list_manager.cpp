@@ -563,7 +563,35 @@ int32_t lm_hit_test(LM lm, int32_t v, int32_t h, int32_t* row, int32_t* column, 
             *cut_row = true;
         return 0;
     }
-    return col >= 0 ? 1 : 0;
+    if (col < 0)
+        return 0;
+    if (const uint32_t kind = lm_cell_button(lm, found, col)) {
+        const XiRect b = LmCellButtonRect(lm, found, col, kind);
+        if (v >= b.top && v < b.bottom && h >= b.left && h < b.right)
+            return kLmHitButton;
+    }
+    return 1;
+}
+
+uint32_t lm_cell_button(LM lm, int32_t row, int32_t column) {
+    if (!RowOk(lm, row) || !ColumnOk(lm, column) || !lm->rows[row].cells)
+        return 0;
+    return lm->rows[row].cells[column].button;
+}
+
+XiRect LmCellButtonRect(const LM_RECORD* lm, int32_t row, int32_t column, uint32_t kind) {
+    XiRect r{};
+    lm_get_cell_rect(&r, const_cast<LM>(lm), row, column, false, true);
+    r = XiRect{r.top - 1, r.left - 1, r.bottom + 1, r.right + 1};
+    const int32_t in = lm->frame_focus_column ? 2 : 0;
+    if (kind == 1) {
+        r.left += in;
+        r.right = std::min(r.right, r.left + lm->row_pitch);
+    } else if (kind == 2) {
+        r.right -= in;
+        r.left = std::max(r.left, r.right - lm->row_pitch);
+    }
+    return r;
 }
 
 void lm_set_rect(LM lm, const XiRect* rect) {
@@ -598,11 +626,12 @@ bool LmRequestCell(LM lm, int32_t row, int32_t column) {
         return true;
     if (lm->rows[row].texts)
         lm->rows[row].texts[column] = Dup(buffer, lm);
-    const LmCellLook look{static_cast<uint32_t>(e.words[kLmWordAttrib]),
-                          static_cast<uint32_t>(e.words[kLmWordColor]),
-                          static_cast<uint32_t>(e.words[kLmWordBackColor])};
+    const uintptr_t button = e.words[kLmWordButton];
+    const LmCellLook look{
+        static_cast<uint32_t>(e.words[kLmWordAttrib]), static_cast<uint32_t>(e.words[kLmWordColor]),
+        static_cast<uint32_t>(e.words[kLmWordBackColor]), button <= 3 ? static_cast<uint32_t>(button) : 0};
     // A cell the owner says nothing special of needs no look of its own.
-    if (look.attrib || look.fore_color || look.back_color || lm->rows[row].cells) {
+    if (look.attrib || look.fore_color || look.back_color || look.button || lm->rows[row].cells) {
         if (LmCellLook* cells = LmCellLooks(lm, row))
             cells[column] = look;
     }

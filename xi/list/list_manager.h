@@ -58,6 +58,7 @@ enum LmEventWord : int32_t {
     // Cell requests (type 4) also hand the cell's attributes in kLmWordAttrib
     // (in and out) and take its text colour in kLmWordColor and:
     kLmWordBackColor = 9, // out: the cell's back colour (0: the list's)
+    kLmWordButton = 10,   // out: the cell's button: 0 none, 1 left, 2 right, 3 the whole cell
     // Selection (type 5).
     kLmWordSelected = 1, // in: the new state
     kLmWordDouble = 2,   // in: a double click
@@ -246,7 +247,7 @@ XiRect* lm_get_row_rect(XiRect* out, LM lm, int32_t row);
 // the margin when inner is set, in window units when window is set.
 XiRect* lm_get_cell_rect(XiRect* out, LM lm, int32_t row, int32_t column, bool inner, bool window);
 // What lies under a window point: 1 with the heading (row -1) or a fully
-// shown row and a column; 0 when it misses, with row and column set where the
+// shown row and a column, kLmHitButton on a cell's button; 0 when it misses, with row and column set where the
 // point lies on a partly shown row (and *cut_row set for the cut bottom row).
 int32_t lm_hit_test(LM lm, int32_t v, int32_t h, int32_t* row, int32_t* column, bool* cut_row);
 // A cell's text (row kLmHeadingRow: the heading), asked of the owner (event
@@ -417,6 +418,10 @@ int32_t lm_drop_row(LM lm, int32_t* position);
 // paint events; for keys the key handling's answer; 1 for other events.
 // The event is left as it came.
 int32_t lm_event(void* itf, LM lm, XinEvent* event);
+// lm_hit_test's answer for a point on a cell's button.
+constexpr int32_t kLmHitButton = 5;
+// A cached cell's button as its owner gave it (kLmWordButton), 0 none.
+uint32_t lm_cell_button(LM lm, int32_t row, int32_t column);
 // Whether the point lies on a resizable heading border; its column.
 bool lm_resize_hit(LM lm, int32_t v, int32_t h, int32_t* column);
 // Whether the point lies near a cell border (a cell-range drag starts there).

@@ -185,6 +185,28 @@ void DrawDropBar(LM lm, const XiRect& clip) {
     }
 }
 
+bool PressedHere(const LM_RECORD* lm, int32_t r, int32_t c) {
+    return lm->cell_button_active && lm->cell_button_down && lm->cell_button_row == r &&
+           lm->cell_button_column == c;
+}
+
+// A cell's button: a black frame around a raised face (flat while pressed)
+// with a small arrow pointing down for the buttons beside a text.
+void DrawCellButton(LM lm, const XiRect& outer, bool pressed) {
+    XinWindow* w = lm->window;
+    Frame(w, outer);
+    const XiRect inner{outer.top + 1, outer.left + 1, outer.bottom - 1, outer.right - 1};
+    Fill(w, inner, static_cast<uint32_t>(LmPref(26)));
+    if (!pressed)
+        Draw3D(w, inner, false);
+    if (outer.right - outer.left > lm->row_pitch + 2)
+        return; // a whole-cell button shows its text instead
+    const int32_t mid = (inner.left + inner.right) / 2 + (pressed ? 1 : 0);
+    const int32_t v = (inner.top + inner.bottom) / 2 - 1 + (pressed ? 1 : 0);
+    for (int32_t i = 0; i < 3; ++i)
+        Line(w, lm->fore_color, v + i, mid - 3 + i, v + i, mid + 4 - i);
+}
+
 void DrawRow(LM lm, int32_t r, const XiRect& clip) {
     XinWindow* w = lm->window;
     const LmRowRec& row = lm->rows[r];
@@ -236,13 +258,26 @@ void DrawRow(LM lm, int32_t r, const XiRect& clip) {
         const uint16_t* looks = lm->columns[c].look;
         if (looks[kLmLookSunkenCells] || looks[kLmLookRaisedCells])
             Draw3D(w, cell, LooksSunken(&looks[kLmLookSunkenCells], selected));
-        const XiRect text_area{cell.top, cell.left + lm->margin, cell.bottom, cell.right - lm->margin};
+        XiRect text_area{cell.top, cell.left + lm->margin, cell.bottom, cell.right - lm->margin};
         // The cell's own justification replaces the column's.
         uint32_t attrib = lm->columns[c].attrib;
         if (look.attrib & (0x10 | 0x10000))
             attrib = (attrib & ~(0x10u | 0x10000u)) | (look.attrib & (0x10 | 0x10000));
+        if (look.button) {
+            const XiRect button = LmCellButtonRect(lm, r, c, look.button);
+            DrawCellButton(lm, button, PressedHere(lm, r, c));
+            if (look.button == 1)
+                text_area.left = button.right + lm->margin;
+            else if (look.button == 2)
+                text_area.right = button.left - lm->margin;
+            else { // the whole cell is a button: its text stands in the middle
+                text_area = XiRect{button.top + 2, button.left + 2, button.bottom - 2, button.right - 2};
+                attrib = (attrib & ~0x10u) | 0x10000u;
+            }
+            XinWindowClipSet(w, &area);
+        }
         const int32_t n = ShownText(row.texts ? row.texts[c] : nullptr, attrib, shown);
-        Text(lm, text_area, shown, n, attrib, fore);
+        Text(lm, text_area, shown, n, attrib, look.button == 3 ? lm->fore_color : fore);
         if (!lm->no_vertical_rules)
             Line(w, lm->line_color, top, cell.right, top + row.height, cell.right);
     }

@@ -20,6 +20,7 @@ struct LmColumnRec {
 struct LmCellLook {
     uint32_t attrib;
     uint32_t fore_color, back_color; // 0: not set
+    uint32_t button;                 // 0 none, 1 left, 2 right, 3 the whole cell is a button
 };
 
 struct LmRowRec {
@@ -98,6 +99,9 @@ struct LM_RECORD {
     uint16_t range_drag_active;
     int32_t range_anchor_record, range_anchor_column, range_current_record, range_current_column;
     uint16_t row_track_active, row_drag_active;
+    // A cell button held by the mouse (drawn pressed while the pointer is on it).
+    uint16_t cell_button_active, cell_button_down;
+    int32_t cell_button_row, cell_button_column;
     uint16_t drag_in_scroll_area;
     int32_t drag_h, drag_v, drag_start_h, drag_start_v;
     int32_t drag_target;
@@ -129,6 +133,9 @@ bool LmRowOk(const LM_RECORD* lm, int32_t row);
 bool LmColumnOk(const LM_RECORD* lm, int32_t column);
 // The cell attribute word of a cached row, made on first use; null without memory.
 LmCellLook* LmCellLooks(LM lm, int32_t row);
+// The button square of a cell with a button (window units): the cell grown
+// by a pixel, a row pitch wide at its left or right, or all of it.
+XiRect LmCellButtonRect(const LM_RECORD* lm, int32_t row, int32_t column, uint32_t kind);
 // Invalidates a rectangle of the list's window.
 void LmInvalidate(LM lm, const XiRect& rect);
 // Column x with the horizontal scroll applied, in window pixels.

@@ -685,5 +685,40 @@ TEST_F(ListTest, AListAskingForAScrollBarGetsOneThatFollowsItsRows) {
     Reaction() = nullptr;
 }
 
+// The owner's answer to a cell request reaches the list manager whole: the
+// cell's colours and its button; a click on the button moves the focus into
+// the cell and reports the button (event 13) for it.
+TEST_F(ListTest, ACellsLooksAndButtonComeFromTheOwnersAnswer) {
+    Reaction() = [](XiObj* itf, XiEvent* e) {
+        ThirtyRecords::React(itf, e);
+        if (e->type == 24 && e->v.cell.value == 1) {
+            e->v.cell.color1 = 0x0000FF;
+            e->v.cell.color2 = kXiColorDefault;
+            e->v.cell.align1 = 1; // a button, on the right
+        }
+    };
+    XiObj* itf = MakeList({1, 2}, 0);
+    XiObj* list = xi_get_obj(itf, 10);
+    LM lm = XiListLm(list);
+    xi_scroll(list, 1003, 0);
+    lm_draw_list(lm, nullptr);
+    ASSERT_EQ(lm_cell_button(lm, 0, 1), 2u);
+    EXPECT_EQ(lm_cell_button(lm, 0, 0), 0u);
+    XiRect cell{};
+    lm_get_cell_rect(&cell, lm, 1, 1, false, true);
+    const int32_t v = (cell.top + cell.bottom) / 2;
+    XinWindow* w = XiItfDataOf(itf)->window;
+    XinEvent down = MouseEvent(XinEventMouseDown, v, cell.right - 3);
+    xi_event(w, &down);
+    XinEvent up = MouseEvent(XinEventMouseUp, v, cell.right - 3);
+    xi_event(w, &up);
+    ASSERT_EQ(CountEvents(itf, kXiEventButton), 1);
+    XiObj* focus = xi_get_focus(itf);
+    ASSERT_EQ(focus->type, XIT_CELL);
+    EXPECT_EQ(XiCellRow(focus), 1);
+    EXPECT_EQ(focus->column, 1);
+    EXPECT_TRUE(Errors().empty());
+}
+
 } // namespace
 } // namespace xi_test

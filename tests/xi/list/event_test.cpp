@@ -151,6 +151,55 @@ TEST_F(ListEventTest, RowsDraggedOntoAnotherListAreDroppedThere) {
     EXPECT_GT(lm_get_rec_at_row(source, first), top) << "held below the rows, the source scrolled";
 }
 
+// A cell with a button (the owner's answer to the cell request): a press on
+// the button square holds it, a release on it sends event 6, a release
+// elsewhere sends nothing; a click on the cell's text still focuses the
+// cell; the button is drawn in the face colour.
+TEST_F(ListEventTest, ACellButtonIsPressedByAClickReleasedOnIt) {
+    owner.count = 5;
+    owner.also = [](LmEvent* e) {
+        if (e->type == kLmEvCellRequest && e->column == 1)
+            e->words[kLmWordButton] = 2; // on the right
+        if (e->type == kLmEvCellRequest && e->column == 2 && e->words[kLmWordTarget] == 2)
+            e->words[kLmWordButton] = 3; // the whole cell
+    };
+    LM lm = MakeList(4);
+    lm_draw_list(lm, nullptr); // asks for the shown cells
+    ASSERT_EQ(lm_cell_button(lm, 0, 1), 2u);
+    EXPECT_EQ(lm_cell_button(lm, 0, 2), 0u);
+    EXPECT_EQ(lm_cell_button(lm, 1, 2), 3u);
+    XiRect cell{};
+    lm_get_cell_rect(&cell, lm, 0, 1, false, true);
+    const int32_t v = (cell.top + cell.bottom) / 2;
+    int32_t row = -1, column = -1;
+    EXPECT_EQ(lm_hit_test(lm, v, cell.right - 3, &row, &column, nullptr), kLmHitButton);
+    EXPECT_EQ(lm_hit_test(lm, v, cell.left + 3, &row, &column, nullptr), 1) << "the text part";
+    XiRect whole{};
+    lm_get_cell_rect(&whole, lm, 1, 2, false, true);
+    EXPECT_EQ(lm_hit_test(lm, (whole.top + whole.bottom) / 2, whole.left + 3, &row, &column, nullptr),
+              kLmHitButton);
+
+    owner.log.clear();
+    Click(lm, v, cell.right - 3, false, false);
+    std::vector<LmEvent> pressed = owner.Of(kLmEvButton);
+    ASSERT_EQ(pressed.size(), 1u);
+    EXPECT_EQ(pressed[0].row, 0);
+    EXPECT_EQ(pressed[0].column, 1);
+    EXPECT_EQ(owner.Sent(kLmEvFocusCell), 0) << "the button is not the text";
+
+    owner.log.clear();
+    XinEvent down = Mouse(XinEventMouseDown, v, cell.right - 3);
+    lm_event(nullptr, lm, &down);
+    XinEvent away = Mouse(XinEventMouseMove, v, cell.left + 3);
+    lm_event(nullptr, lm, &away);
+    XinEvent up = Mouse(XinEventMouseUp, v, cell.left + 3);
+    lm_event(nullptr, lm, &up);
+    EXPECT_EQ(owner.Sent(kLmEvButton), 0) << "let go off the button";
+
+    Click(lm, v, cell.left + 3, false, false);
+    EXPECT_EQ(owner.Sent(kLmEvFocusCell), 1) << "a click on the text focuses the cell";
+}
+
 TEST_F(ListEventTest, AClickOnThePartlyShownBottomRowScrollsOneRowAndActsOnIt) {
     owner.count = 50;
     LM lm = MakeList(0, [](LmDef& d) {

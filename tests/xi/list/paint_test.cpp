@@ -296,6 +296,29 @@ TEST_F(PaintTest, ThreeDHeadingsAndCellsShowTheirBevels) {
     EXPECT_NE(At(heading.top + 4, mid_h + 3), kFore) << "and is not inverted";
 }
 
+// A cell's button is drawn in the face colour inside a black frame, beside
+// the cell's text.
+TEST_F(PaintTest, ACellButtonIsDrawnBesideTheText) {
+    owner.also = [](LmEvent* e) {
+        if (e->type == kLmEvCellRequest && e->column == 0)
+            e->words[kLmWordButton] = 1; // on the left
+    };
+    LM lm = MakePainted();
+    lm_refresh_row(lm, 0);
+    Clear(kRed);
+    lm_draw_list(lm, nullptr);
+    ASSERT_EQ(lm_cell_button(lm, 0, 0), 1u);
+    XiRect cell{};
+    lm_get_cell_rect(&cell, lm, 0, 0, false, true);
+    LmMetrics m{};
+    lm_get_metrics(lm, &m);
+    const int32_t v = cell.top + 3;
+    EXPECT_EQ(At(v, cell.left + 3), 0xC0C0C0u) << "the button's face";
+    EXPECT_EQ(At(v, cell.left - 1), 0u) << "its frame";
+    EXPECT_EQ(At(v, cell.left + m.row_pitch + 3), kBack) << "the text part beside it";
+    EXPECT_EQ(At(Cell(lm, 1, 0).top + 3, cell.left + 3), kBack) << "another row without a button";
+}
+
 TEST_F(PaintTest, OnlyTheUpdateRectangleIsPainted) {
     LM lm = MakePainted();
     Clear(kRed);
