@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "xi/lib/access.h"
+#include "xi/lib/bitmap.h"
 #include "xi/lib/events.h"
 #include "xi/lib/focus.h"
 #include "xi/lib/geometry.h"
@@ -283,8 +284,18 @@ XinWindow* VScrollBar(void* owner) {
     return l ? l->v_bar : nullptr;
 }
 
-constexpr LmServices kServices{Pref,           TakeFocus,  TrapMouse, DeleteColumn,
-                               SetColumnWidth, MoveColumn, FindList,  VScrollBar};
+int32_t PictureWidth(const void* picture) {
+    int16_t width = 0, height = 0;
+    xi_bitmap_size(static_cast<const XI_BITMAP*>(picture), &width, &height);
+    return width;
+}
+
+void DrawPicture(const void* picture, XinWindow* window, const XiRect* rect, const XiRect* clip) {
+    xi_bitmap_draw(static_cast<const XI_BITMAP*>(picture), window, rect, clip, 0);
+}
+
+constexpr LmServices kServices{Pref,       TakeFocus, TrapMouse,  DeleteColumn, SetColumnWidth,
+                               MoveColumn, FindList,  VScrollBar, PictureWidth, DrawPicture};
 
 // The bar's rectangle in XI coordinates: right of the list past the gap,
 // from the heading's bottom (the list's top without a heading) to the list's bottom.

@@ -635,6 +635,8 @@ void CreateColumn(XiObj* obj, XiObjDef* def, XiObj* parent) {
     lm_set_column_id(lm, index, obj->cid);
     if (std::any_of(std::begin(cd->look), std::end(cd->look), [](uint16_t w) { return w != 0; }))
         lm_set_column_look(lm, index, cd->look);
+    if (c->made_from && c->made_from->bitmap) // the column's kept part holds the reference
+        lm_set_column_picture(lm, index, c->made_from->bitmap, cd->heading_icon_placement);
     if (cd->min_width || cd->max_width)
         lm_set_column_limits(lm, index, ColumnPixels(obj->itf, cd->min_width),
                              ColumnPixels(obj->itf, cd->max_width));

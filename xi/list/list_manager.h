@@ -177,6 +177,10 @@ struct LmServices {
     void (*move_column)(void* owner, int32_t from, int32_t to);
     LM (*find_list)(void* owner, uint32_t id); // a list of the owner's interface by id
     XinWindow* (*vscroll_bar)(void* owner);    // the list's vertical scroll bar window, null none
+    // A picture the layer above keeps (a column's heading bitmap): its width,
+    // and drawing it into a rectangle of the window within a clip.
+    int32_t (*picture_width)(const void* picture);
+    void (*draw_picture)(const void* picture, XinWindow* window, const XiRect* rect, const XiRect* clip);
 };
 // Installs the services for every list (null: none).
 void lm_set_services(const LmServices* services);
@@ -386,6 +390,10 @@ void lm_set_column_limits(LM lm, int32_t column, int32_t min_width, int32_t max_
 enum LmLook : int32_t { kLmLookSunkenHeading, kLmLookRaisedHeading, kLmLookSunkenCells, kLmLookRaisedCells,
                         kLmLookCount };
 void lm_set_column_look(LM lm, int32_t column, const uint16_t look[kLmLookCount]);
+// A column's heading picture (the caller keeps it alive; null none) and
+// where it goes: 0 alone, 1 left of the text, 2 right of it, 3 under it.
+// The services draw it.
+void lm_set_column_picture(LM lm, int32_t column, const void* picture, uint32_t placement);
 // Type-ahead: one key (8 backspace, 0 only searches again); 1 when handled,
 // 0 when no column has the search id. The buffer keeps at most 99 characters.
 int32_t lm_search_key(LM lm, int32_t key);

@@ -118,6 +118,27 @@ void Text(LM lm, const XiRect& area, const char* text, int32_t length, uint32_t 
     XinWindowTextDraw(lm->window, font, h, baseline, text, length);
 }
 
+// A heading's picture, drawn by the services: over the whole text area
+// (alone, or with the text over it), or at its left or right end, which the
+// text then leaves free. False when the text is not drawn.
+bool DrawHeadingPicture(LM lm, const LmColumnRec& col, const XiRect& clip, XiRect* inner) {
+    const LmServices& s = LmServicesGet();
+    if (!col.picture || !s.draw_picture)
+        return true;
+    XiRect r{inner->top - 1, inner->left - 1, inner->bottom - 1, inner->right};
+    const int32_t width = s.picture_width ? s.picture_width(col.picture) : 0;
+    if (col.picture_placement == 1) {
+        r.right = std::min(r.right, r.left + width);
+        inner->left = r.right;
+    } else if (col.picture_placement == 2) {
+        r.left = std::max(r.left, r.right - width);
+        inner->right = r.left;
+    }
+    s.draw_picture(col.picture, lm->window, &r, &clip);
+    XinWindowClipSet(lm->window, &clip);
+    return col.picture_placement != 0;
+}
+
 void DrawHeadings(LM lm, const XiRect& clip) {
     XinWindow* w = lm->window;
     if (lm->nbr_columns == 0) {
@@ -144,8 +165,9 @@ void DrawHeadings(LM lm, const XiRect& clip) {
         if (three_d)
             Draw3D(w, XiRect{outer.top, outer.left, lm->heading_bottom, outer.right},
                    LooksSunken(&col.look[kLmLookSunkenHeading], selected));
-        const XiRect inner{lm->top + 4, outer.left + lm->margin, lm->heading_bottom,
-                           outer.right - lm->margin};
+        XiRect inner{lm->top + 4, outer.left + lm->margin, lm->heading_bottom, outer.right - lm->margin};
+        if (!DrawHeadingPicture(lm, col, area, &inner))
+            continue; // the picture stands alone
         const int32_t n = ShownText(col.heading, 0, shown);
         Text(lm, inner, shown, n, col.attrib, inverted ? 0xFFFFFFu : lm->fore_color);
         if (!lm->no_vertical_rules)

@@ -14,6 +14,8 @@ struct LmColumnRec {
     int32_t min_width, max_width; // pixels; 0 = no limit
     uint16_t heading_pressed;
     uint16_t look[kLmLookCount]; // 3-D looks: sunken, raised heading; sunken, raised cells
+    const void* picture;         // the heading's picture, kept by the layer above; null none
+    uint32_t picture_placement;  // 0 alone, 1 left of the text, 2 right of it, 3 under it
 };
 
 // What the owner said of a cell in its last cell request, and its selection.

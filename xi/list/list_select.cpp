@@ -617,6 +617,16 @@ void lm_set_column_look(LM lm, int32_t column, const uint16_t look[kLmLookCount]
         LmInvalidate(lm, XiRect{lm->top, lm->left, lm->bottom, lm->right});
 }
 
+void lm_set_column_picture(LM lm, int32_t column, const void* picture, uint32_t placement) {
+    if (!LmColumnOk(lm, column))
+        return;
+    lm->columns[column].picture = picture;
+    lm->columns[column].picture_placement = placement <= 3 ? placement : 0;
+    XiRect r{};
+    if (lm->attrib & kLmListVisible)
+        LmInvalidate(lm, *lm_get_rect(lm, kLmHeading, column, &r));
+}
+
 int32_t lm_search_key(LM lm, int32_t key) {
     if (!lm || !SearchBuffer(lm))
         return 0;

@@ -319,6 +319,52 @@ TEST_F(PaintTest, ACellButtonIsDrawnBesideTheText) {
     EXPECT_EQ(At(Cell(lm, 1, 0).top + 3, cell.left + 3), kBack) << "another row without a button";
 }
 
+// A heading's picture is drawn by the layer above (here a green block 10
+// pixels wide): alone it takes the heading without its text, at the left it
+// leaves the text beside it.
+TEST_F(PaintTest, AHeadingPictureStandsAloneOrBesideTheText) {
+    static std::vector<XiRect> drawn;
+    drawn.clear();
+    LmServices services{};
+    services.picture_width = [](const void*) { return 10; };
+    services.draw_picture = [](const void*, XinWindow* w, const XiRect* r, const XiRect*) {
+        drawn.push_back(*r);
+        XiDrawPen pen;
+        pen.pattern = kXiPenHollow;
+        XiDrawBrush brush;
+        brush.Set(0x00FF00, kXiBrushSolid);
+        XinWindowPenSet(w, &pen);
+        XinWindowBrushSet(w, &brush);
+        const XiRect block{r->top, r->left, r->bottom, std::min(r->right, r->left + 10)};
+        XinWindowRectDraw(w, &block);
+    };
+    lm_set_services(&services);
+    LM lm = MakePainted();
+    static const int picture = 0;
+    XiRect heading{};
+    lm_get_rect(lm, kLmHeading, 0, &heading);
+    LmMetrics m{};
+    lm_get_metrics(lm, &m);
+    const XiRect band{m.heading_top + 3, heading.left + 14, m.heading_bottom - 1, heading.right - 2};
+    lm_set_column_picture(lm, 0, &picture, 1);
+    Clear(kRed);
+    lm_draw_list(lm, nullptr);
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].right - drawn[0].left, 10) << "as wide as the picture, at the left";
+    EXPECT_EQ(At((m.heading_top + m.heading_bottom) / 2, drawn[0].left + 3), 0x00FF00u);
+    EXPECT_GT(Count(Pixels(band), kFore), 0) << "the text beside it";
+    lm_set_column_picture(lm, 0, &picture, 0);
+    Clear(kRed);
+    lm_draw_list(lm, nullptr);
+    EXPECT_EQ(Count(Pixels(band), kFore), 0) << "a picture alone: no text";
+    lm_set_column_picture(lm, 0, nullptr, 0);
+    drawn.clear();
+    Clear(kRed);
+    lm_draw_list(lm, nullptr);
+    EXPECT_TRUE(drawn.empty());
+    EXPECT_GT(Count(Pixels(band), kFore), 0);
+}
+
 TEST_F(PaintTest, OnlyTheUpdateRectangleIsPainted) {
     LM lm = MakePainted();
     Clear(kRed);
