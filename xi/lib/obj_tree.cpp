@@ -539,6 +539,7 @@ void FillLmDef(XiObj* obj, const XiListData* l, const XiListDef* ld, LmDef* lmd)
     lmd->range_select = ld->range_select;
     lmd->drag_rows = ld->drag_rows;
     lmd->drop_scroll = ld->drop_scroll;
+    lmd->resize_pending = ld->resize_pending;
     lmd->ole_drag = ld->ole_drag;
     lmd->move_columns = ld->move_columns;
     lmd->resize_columns = ld->resize_columns;

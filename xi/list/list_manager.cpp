@@ -259,6 +259,7 @@ LM lm_create(XinWindow* window, const LmDef* def) {
     lm->range_select = def->range_select;
     lm->drag_rows = def->drag_rows;
     lm->drop_scroll = def->drop_scroll;
+    lm->resize_pending = def->resize_pending;
     lm->ole_drag = def->ole_drag;
     lm->move_columns = def->move_columns;
     lm->resize_columns = def->resize_columns;

@@ -143,6 +143,7 @@ struct LmDef {
     uint16_t range_select;         // rectangles of cells are selected by dragging from a cell border
     uint16_t drag_rows;            // a click on a selected row waits for the mouse-up (rows may be dragged)
     uint16_t drop_scroll;          // a row drag scrolls the list when the pointer passes its top or bottom
+    uint16_t resize_pending;       // the next scroll fits the list, and its window, to the rows shown
     uint16_t ole_drag;             // a drag of 6 pixels from a row sends event 18
     uint16_t move_columns;         // headings are dragged to move columns
     uint16_t resize_columns;       // heading borders are dragged to resize columns

@@ -81,6 +81,7 @@ struct LM_RECORD {
     // Settings of the definition.
     uint16_t single_select, single_column_select, range_select;
     uint16_t drag_rows, drop_scroll, ole_drag, move_columns, resize_columns, drop_columns_out;
+    uint16_t resize_pending; // the next scroll fits the list and its window to the shown rows
     int32_t search_column_id;
     uint16_t search_by_list;
     int32_t pix_width;

@@ -6,7 +6,9 @@
 
 #include "xi/base/tree_memory.h"
 #include "xi/list/list_record.h"
+#include "xin/geometry.h"
 #include "xin/scroll_clipboard.h"
+#include "xin/window_place.h"
 
 namespace {
 
@@ -653,6 +655,41 @@ void lm_delete_row(LM lm, int32_t row) {
         LmTrim(lm);
 }
 
+namespace {
+
+// With resize_pending, a list whose shown rows end above its rows area's
+// bottom shrinks to them, and its window to the list with its scroll bar.
+// The mark goes in any case.
+void FitToRows(LM lm) {
+    if (!lm->resize_pending)
+        return;
+    lm->resize_pending = 0;
+    if (lm->first < 0)
+        return;
+    const int32_t rows_bottom = lm->rows[lm->last].top + lm->rows[lm->last].height;
+    if (rows_bottom >= lm->rows_height)
+        return;
+    const int32_t heading = lm->no_heading ? 0 : lm->heading_bottom - lm->heading_top;
+    // The rows area keeps a pixel above and two below the rows.
+    const XiRect rect{lm->top, lm->left, lm->top + rows_bottom + heading + 4, lm->right};
+    lm_set_rect(lm, &rect);
+    XinWindow* w = lm->window;
+    XiRect place{};
+    if (!w || !XinWindowPlacementGet(w, &place))
+        return;
+    int32_t right = lm->right;
+    if (XinWindow* bar = LmServicesGet().vscroll_bar ? LmServicesGet().vscroll_bar(lm->owner) : nullptr) {
+        XiRect b{};
+        if (XinWindowRectGet(bar, &b))
+            right = std::max(right, b.right);
+    }
+    place.bottom = place.top + lm->bottom;
+    place.right = place.left + right;
+    XinWindowRectSet(w, &place);
+}
+
+} // namespace
+
 int32_t lm_scroll(LmScrollRequest* request) {
     if (!request || !request->lm)
         return 0;
@@ -692,6 +729,7 @@ int32_t lm_scroll(LmScrollRequest* request) {
     if (gone)
         return 0;
     LmFocusRestore(lm);
+    FitToRows(lm);
     return lm_vscroll_bar_update(lm) ? 1 : 0;
 }
 
