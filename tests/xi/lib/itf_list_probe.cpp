@@ -10,6 +10,7 @@
 #include "platform/window/message_queue.h"
 #include "platform/window/test_answerer.h"
 #include "tests/xi/lib/probe_frame.h"
+#include "tests/xi/lib/record_owner.h"
 #include "xi/base/font.h"
 #include "xi/lib/access.h"
 #include "xi/lib/def_builders.h"
@@ -27,44 +28,8 @@ void Print(const char* format, int32_t a, int32_t b = 0) {
     std::fflush(stdout);
 }
 
-void Serve(XiEvent* e) {
-    auto& r = e->v.record;
-    const auto asked = static_cast<int32_t>(r.first);
-    switch (e->type) {
-    case 19:
-        r.second = asked ? asked : 1;
-        break;
-    case 20:
-        r.second = kRecords;
-        break;
-    case 21:
-    case 23: {
-        const int32_t next = asked + (e->type == 21 ? 1 : -1);
-        if (next < 1 || next > kRecords)
-            e->refused = 1;
-        else
-            r.second = static_cast<uintptr_t>(next);
-        break;
-    }
-    case 22:
-        e->v.event22.result = static_cast<uint16_t>((e->v.event22.word - 1) * 100 / (kRecords - 1));
-        break;
-    case 24:
-        std::snprintf(e->v.cell.text, e->v.cell.size, "row %d col %d", static_cast<int>(e->v.cell.first),
-                      e->v.cell.value);
-        break;
-    case 35: {
-        const auto a = e->v.event35.first, b = e->v.event35.second;
-        e->v.event35.result = a == b ? kLmEqual : b < a ? kLmBBeforeA : kLmBAfterA;
-        break;
-    }
-    default:
-        break;
-    }
-}
-
 void Callback(XiObj* itf, XiEvent* e) {
-    Serve(e);
+    xi_test::ServeRecords(e, kRecords);
     if (e->type == kXiEventFocusDone) {
         const XiObj* focus = xi_get_focus(itf);
         if (focus && focus->type == XIT_CELL)

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/xi/lib/record_owner.h"
 #include "tests/xi/lib/xi_lib_fixture.h"
 #include "xi/lib/access.h"
 #include "xi/lib/def_builders.h"
@@ -509,8 +510,8 @@ TEST_F(ListTest, ScaledRectsAndHeadingRects) {
     EXPECT_EQ(second.right - second.left, lm_get_column_width(XiListLm(list), 1) + 4) << "the margins";
 }
 
-// An owner of records 1 to 30 (cell texts "r<record>c<column>") that logs
-// the selections it hears of and refuses the key Q.
+// An owner of records 1 to 30 (ServeRecords) that logs the selections it
+// hears of and refuses the key Q.
 struct ThirtyRecords {
     struct Selection {
         int32_t obj_type, row;
@@ -521,36 +522,8 @@ struct ThirtyRecords {
         return seen;
     }
     static void React(XiObj*, XiEvent* e) {
-        auto& r = e->v.record;
-        const auto asked = static_cast<int32_t>(r.first);
+        ServeRecords(e, 30);
         switch (e->type) {
-        case 19:
-            r.second = asked ? asked : 1;
-            break;
-        case 20:
-            r.second = 30;
-            break;
-        case 21:
-        case 23: {
-            const int32_t next = asked + (e->type == 21 ? 1 : -1);
-            if (next < 1 || next > 30)
-                e->refused = 1;
-            else
-                r.second = static_cast<uintptr_t>(next);
-            break;
-        }
-        case 24:
-            std::snprintf(e->v.cell.text, e->v.cell.size, "r%dc%d", static_cast<int>(e->v.cell.first),
-                          e->v.cell.value);
-            break;
-        case 35: {
-            const auto a = e->v.event35.first, b = e->v.event35.second;
-            e->v.event35.result = a == b ? kLmEqual : b < a ? kLmBBeforeA : kLmBAfterA;
-            break;
-        }
-        case 22: // the record's place in percent
-            e->v.event22.result = static_cast<uint16_t>((e->v.event22.word - 1) * 100 / 29);
-            break;
         case 36: {
             const XiObj* obj = XiEventObj(e);
             Selections().push_back(
