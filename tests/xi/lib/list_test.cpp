@@ -54,50 +54,26 @@ struct RecordOwner {
         return released;
     }
     static void React(XiObj*, XiEvent* e) {
-        auto& r = e->v.record;
-        const auto asked = static_cast<int32_t>(r.first);
+        ServeRecords(e, 3);
         switch (e->type) {
-        case 19: // first, or the record equal to a target
-            r.second = asked ? asked : 1;
-            r.third = 1;
-            r.color = 0x0000FF;
-            break;
-        case 20: // last
-            r.second = 3;
-            break;
-        case 21: // next
-        case 23: // previous
-        {
-            const int32_t next = asked + (e->type == 21 ? 1 : -1);
-            if (next < 1 || next > 3)
-                e->refused = 1;
-            else
-                r.second = static_cast<uintptr_t>(next);
-            break;
-        }
-        case 22:
-            e->v.event22.result = static_cast<uint16_t>((e->v.event22.word - 1) * 50);
+        case 19: // first, or the record equal to a target: with its attributes and colour
+            e->v.record.third = 1;
+            e->v.record.color = 0x0000FF;
             break;
         case 24: {
+            if (e->v.cell.first != 3)
+                break;
+            // Record 3's text is longer than the list's buffer: it comes in a buffer of its own.
             auto& cell = e->v.cell;
-            std::string text = cell.first == 3
-                                   ? std::string(2000, 'x')
-                                   : "r" + std::to_string(cell.first) + "c" + std::to_string(cell.value);
-            if (text.size() >= cell.size) {
-                cell.text = static_cast<char*>(XinMemoryAlloc(static_cast<uint32_t>(text.size() + 1)));
-                cell.size = static_cast<uint16_t>(text.size() + 1);
-            }
+            const std::string text(2000, 'x');
+            cell.text = static_cast<char*>(XinMemoryAlloc(static_cast<uint32_t>(text.size() + 1)));
+            cell.size = static_cast<uint16_t>(text.size() + 1);
             std::memcpy(cell.text, text.c_str(), text.size() + 1);
             break;
         }
         case 34:
             Released().push_back(e->v.list.record);
             break;
-        case 35: {
-            const auto a = e->v.event35.first, b = e->v.event35.second;
-            e->v.event35.result = a == b ? kLmEqual : b < a ? kLmBBeforeA : kLmBAfterA;
-            break;
-        }
         default:
             break;
         }
