@@ -32,13 +32,15 @@ int32_t ListEvent(XiObj* list, XinEvent* ev) {
     if (int32_t r = XiListButtonEvent(list, ev))
         return r;
     const int32_t r = lm_event(list->itf, XiListLm(list), ev);
-    if (ev->type == XinEventResize && XiItfLive(list->itf)) {
+    if (!XiItfLive(list->itf))
+        return r;
+    auto* l = static_cast<XiListData*>(list->data);
+    if (ev->type == XinEventResize && l && l->lm && l->made_from && l->made_from->follow_window) {
         // A list that follows its window may have taken a new size: its data and bar follow.
-        auto* l = static_cast<XiListData*>(list->data);
-        if (l && l->lm && l->made_from && l->made_from->follow_window) {
-            lm_get_rect(l->lm, kLmList, 0, &l->rect);
-            XiListVBarPlace(list);
-        }
+        lm_get_rect(l->lm, kLmList, 0, &l->rect);
+        XiListVBarPlace(list);
+    } else if (ev->type == XinEventMouseUp && l && l->v_bar) {
+        XiListVBarPlace(list); // a column resized or moved by the mouse moves the list's right edge
     }
     return r;
 }

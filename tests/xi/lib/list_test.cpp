@@ -608,6 +608,7 @@ TEST_F(ListTest, AListAskingForAScrollBarGetsOneThatFollowsItsRows) {
     static_cast<XiItfDef*>(def->type_def)->pixel_units = 1;
     XiObjDef* ld = xi_add_list_def(def, 10, 40, 10, 120, kXiAttrVisible | kXiAttrEnabled, 0, 0, 0, 0, 0, 10);
     static_cast<XiListDef*>(ld->type_def)->v_scroll_bar = 1;
+    static_cast<XiListDef*>(ld->type_def)->resize_columns = 1;
     xi_add_column_def(ld, 20, kXiAttrVisible | kXiAttrEnabled, 1, 8, 20, "text");
     XiObj* itf = Make(def);
     XiObj* list = xi_get_obj(itf, 10);
@@ -620,6 +621,22 @@ TEST_F(ListTest, AListAskingForAScrollBarGetsOneThatFollowsItsRows) {
     EXPECT_GE(bar_rect.left, list_rect.right - 1) << "right of the list";
     EXPECT_LE(bar_rect.bottom, list_rect.bottom);
     EXPECT_GT(bar_rect.top, list_rect.top) << "beside the rows, below the heading";
+
+    // A column made wider by dragging its heading's border: the bar moves along.
+    XiRect heading{};
+    lm_get_rect(lm, kLmHeading, 0, &heading);
+    LmMetrics m{};
+    lm_get_metrics(lm, &m);
+    XinWindow* w = XiItfDataOf(itf)->window;
+    const int32_t v = m.heading_top + 4, h = heading.right - 1;
+    for (XinEvent e : {MouseEvent(XinEventMouseDown, v, h), MouseEvent(XinEventMouseMove, v, h + 60),
+                       MouseEvent(XinEventMouseUp, v, h + 60)})
+        xi_event(w, &e);
+    XiRect wider{};
+    lm_get_rect(lm, kLmList, 0, &wider);
+    ASSERT_GT(wider.right, list_rect.right) << "the column grew";
+    XinWindowRectGet(bar, &bar_rect);
+    EXPECT_GE(bar_rect.left, wider.right - 1) << "the bar stays right of the list";
 
     xi_scroll(list, 1003, 0);
     EXPECT_EQ(XinScrollBarPositionGet(bar, 1), 0);
