@@ -796,8 +796,19 @@ int32_t LmKeyEvent(LM lm, XinEvent* ev) {
     const bool is_drop_down =
         (drop_down & 0xFFFFFF) == key && !!(drop_down & 0x10000000) == !!ev->v.key.shift &&
         !!(drop_down & 0x20000000) == !!ev->v.key.control && !!(drop_down & 0x40000000) == !!ev->v.key.alt;
-    if (is_drop_down)
-        return 0; // the drop-down key belongs to cell buttons
+    if (is_drop_down) {
+        // The drop-down key presses the focus cell's button, when it has one.
+        if (!lm->has_focus || !lm_cell_button(lm, lm->focus_row, lm->focus_column))
+            return 0;
+        LmEvent e{};
+        e.type = kLmEvButton;
+        e.row = lm->focus_row;
+        e.column = lm->focus_column;
+        e.words[kLmWordShift] = ev->v.key.shift;
+        e.words[kLmWordControl] = ev->v.key.control;
+        LmSend(lm, &e);
+        return 1;
+    }
     if (!lm->single_select) {
         const int32_t before = ev->v.key.key;
         bool pass_on = !LmKeyNavigate(lm, ev);

@@ -198,6 +198,22 @@ TEST_F(ListEventTest, ACellButtonIsPressedByAClickReleasedOnIt) {
 
     Click(lm, v, cell.left + 3, false, false);
     EXPECT_EQ(owner.Sent(kLmEvFocusCell), 1) << "a click on the text focuses the cell";
+
+    // The drop-down key (alt + down) presses the focus cell's button.
+    lm_focus_cell_set(lm, 0, 1);
+    owner.log.clear();
+    XinEvent key = XinEventMake(XinEventCharacter);
+    key.v.key.key = 302;
+    key.v.key.alt = 1;
+    EXPECT_EQ(lm_event(nullptr, lm, &key), 1);
+    pressed = owner.Of(kLmEvButton);
+    ASSERT_EQ(pressed.size(), 1u);
+    EXPECT_EQ(pressed[0].row, 0);
+    EXPECT_EQ(pressed[0].column, 1);
+    lm_focus_cell_set(lm, 0, 0); // a cell without a button: the key is left to others
+    owner.log.clear();
+    EXPECT_EQ(lm_event(nullptr, lm, &key), 0);
+    EXPECT_EQ(owner.Sent(kLmEvButton), 0);
 }
 
 TEST_F(ListEventTest, AClickOnThePartlyShownBottomRowScrollsOneRowAndActsOnIt) {
