@@ -207,6 +207,25 @@ void DrawDropBar(LM lm, const XiRect& clip) {
     }
 }
 
+// The rules between columns, each one line over all the shown rows (from
+// top to bottom), drawn once the rows are: a rule per cell would change the
+// pen between every fill and rule.
+void DrawColumnRules(LM lm, const XiRect& rows_clip, int32_t top, int32_t bottom) {
+    if (lm->no_vertical_rules || top >= bottom)
+        return;
+    for (int32_t c = 0; c < lm->nbr_columns; ++c) {
+        if (ScrolledOut(lm, c))
+            continue;
+        XiRect cell{};
+        lm_get_cell_rect(&cell, lm, -1, c, false, true);
+        const XiRect area = Meet(rows_clip, ColumnArea(lm, c));
+        if (cell.right < area.left || cell.right >= area.right || area.top >= area.bottom)
+            continue;
+        XinWindowClipSet(lm->window, &area);
+        Line(lm->window, lm->line_color, top, cell.right, bottom, cell.right);
+    }
+}
+
 bool PressedHere(const LM_RECORD* lm, int32_t r, int32_t c) {
     return lm->cell_button_active && lm->cell_button_down && lm->cell_button_row == r &&
            lm->cell_button_column == c;
@@ -300,8 +319,6 @@ void DrawRow(LM lm, int32_t r, const XiRect& clip) {
         }
         const int32_t n = ShownText(row.texts ? row.texts[c] : nullptr, attrib, shown);
         Text(lm, text_area, shown, n, attrib, look.button == 3 ? lm->fore_color : fore);
-        if (!lm->no_vertical_rules)
-            Line(w, lm->line_color, top, cell.right, top + row.height, cell.right);
     }
     XinWindowClipSet(w, &clip);
     if (!lm->no_horizontal_rules)
@@ -405,6 +422,8 @@ void lm_draw_list(LM lm, const XiRect* update) {
         if (top < rows_clip.bottom && rows_bottom > rows_clip.top)
             DrawRow(lm, r, rows_clip);
     }
+    if (lm->first >= 0)
+        DrawColumnRules(lm, rows_clip, lm->rows_rect.top + lm->rows[lm->first].top, rows_bottom);
     if (rows_bottom < lm->rows_rect.bottom)
         Fill(w, XiRect{rows_bottom, lm->rows_rect.left, lm->rows_rect.bottom, lm->rows_rect.right},
              lm->fill_color);

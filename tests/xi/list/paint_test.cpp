@@ -95,6 +95,14 @@ TEST_F(PaintTest, HeadingsRowsAndASelectedRow) {
     EXPECT_EQ(At(selected.top + 2, selected.right - 2), kFore) << "a selected row on the fore colour";
     EXPECT_GT(Count(selected_pixels, kBack), 0) << "its text in the back colour";
     EXPECT_EQ(Count(Pixels(Cell(lm, 2, 1)), kRed), 0) << "every shown cell is painted";
+    XiRect outer{};
+    lm_get_cell_rect(&outer, lm, 2, 0, false, true);
+    XiRect last_row{};
+    int32_t first = 0, last = 0;
+    lm_get_visible_rows(lm, &first, &last);
+    lm_get_rect(lm, kLmRow, last, &last_row);
+    for (int32_t v : {outer.top + 2, last_row.bottom - 2})
+        EXPECT_EQ(At(v, outer.right), 0u) << "the rule between the columns, down to the last row";
     LmMetrics m{};
     lm_get_metrics(lm, &m);
     EXPECT_EQ(At(m.rect.bottom + 2, m.rect.left + 5), kRed) << "nothing below the list";
