@@ -901,6 +901,8 @@ void FollowWindow(LM lm) {
     if (!LmLive(lm))
         return;
     LmFocusRestore(lm);
+    if (!LmLive(lm))
+        return;
     if (lm->attrib & kLmListVisible) {
         LmInvalidate(lm, old);
         LmInvalidate(lm, XiRect{lm->top, lm->left, lm->bottom, std::max(lm->right, client.right)});

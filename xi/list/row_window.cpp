@@ -659,24 +659,26 @@ namespace {
 
 // With resize_pending, a list whose shown rows end above its rows area's
 // bottom shrinks to them, and its window to the list with its scroll bar.
-// The mark goes in any case.
-void FitToRows(LM lm) {
+// The mark goes in any case. False when the list went away meanwhile.
+bool FitToRows(LM lm) {
     if (!lm->resize_pending)
-        return;
+        return true;
     lm->resize_pending = 0;
     if (lm->first < 0)
-        return;
+        return true;
     const int32_t rows_bottom = lm->rows[lm->last].top + lm->rows[lm->last].height;
     if (rows_bottom >= lm->rows_height)
-        return;
+        return true;
     const int32_t heading = lm->no_heading ? 0 : lm->heading_bottom - lm->heading_top;
     // The rows area keeps a pixel above and two below the rows.
     const XiRect rect{lm->top, lm->left, lm->top + rows_bottom + heading + 4, lm->right};
-    lm_set_rect(lm, &rect);
+    lm_set_rect(lm, &rect); // may fetch rows from the owner
+    if (!LmLive(lm))
+        return false;
     XinWindow* w = lm->window;
     XiRect place{};
     if (!w || !XinWindowPlacementGet(w, &place))
-        return;
+        return true;
     int32_t right = lm->right;
     if (XinWindow* bar = LmServicesGet().vscroll_bar ? LmServicesGet().vscroll_bar(lm->owner) : nullptr) {
         XiRect b{};
@@ -686,6 +688,7 @@ void FitToRows(LM lm) {
     place.bottom = place.top + lm->bottom;
     place.right = place.left + right;
     XinWindowRectSet(w, &place);
+    return true;
 }
 
 } // namespace
@@ -728,8 +731,9 @@ int32_t lm_scroll(LmScrollRequest* request) {
     }
     if (gone)
         return 0;
-    LmFocusRestore(lm);
-    FitToRows(lm);
+    LmFocusRestore(lm); // may ask the owner for the focus cell's text
+    if (!LmLive(lm) || !FitToRows(lm))
+        return 0;
     return lm_vscroll_bar_update(lm) ? 1 : 0;
 }
 
