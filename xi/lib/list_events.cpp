@@ -50,7 +50,7 @@ bool AsksForAnAnswer(int32_t type) {
 }
 
 // The XI event body of a request, from the list manager's words.
-void FillQuestion(const LmEvent* e, XiEvent& x) {
+void FillQuestion(const LmEvent* e, XiEvent& x, XiHandleBase* object) {
     switch (e->type) {
     case kLmEvCellRequest:
         x.v.cell.text = reinterpret_cast<char*>(e->words[kLmWordText]);
@@ -58,6 +58,7 @@ void FillQuestion(const LmEvent* e, XiEvent& x) {
         x.v.cell.first = e->words[kLmWordTarget];
         x.v.cell.value = static_cast<uint16_t>(e->column);
         x.v.cell.attrib = static_cast<uint32_t>(e->words[kLmWordAttrib]);
+        x.v.cell.object = object; // the handler may hand back the cell's font
         break;
     case kLmEvRecPosition:
         x.v.event22.word = e->words[kLmWordTarget];
@@ -104,6 +105,9 @@ void CopyAnswer(XiEvent& x, LmEvent* e) {
         e->words[kLmWordButton] = !c.align1 ? 0 : c.align3 ? 3 : c.align2 ? 1 : 2;
         if (c.tip)
             XinMemoryFree(c.tip); // the list shows no cell tool tips: the copy is not kept
+        auto* font = reinterpret_cast<XiFontHandle*>(e->words[kLmWordFont]);
+        if (font && c.object && c.object->HoldsKind<XiFontImp>())
+            *font = XiFontHandle::Cast(*c.object);
         break;
     }
     case kLmEvRecPosition:
@@ -409,7 +413,8 @@ void XiLmCallback(LmEvent* e) {
         XiEvent x{};
         x.type = kTypes[e->type];
         x.obj = XiObjWord(list);
-        FillQuestion(e, x);
+        XiHandleBase object; // what a cell request's handler hands back
+        FillQuestion(e, x, &object);
         XiEventCallbackDispatch(list->itf, &x);
         CopyAnswer(x, e);
         return;

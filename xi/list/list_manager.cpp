@@ -607,6 +607,25 @@ void lm_set_rect(LM lm, const XiRect* rect) {
         LmTrim(lm);
 }
 
+namespace {
+
+// The place (+ 1) of a cell's own font among the list's, added (and mapped
+// into the window) when new; 0 for none.
+uint32_t CellFontIndex(LM lm, const XiFontHandle& font) {
+    if (font.IsEmpty())
+        return 0;
+    for (size_t i = 0; i < lm->cell_fonts.size(); ++i) {
+        if (lm->cell_fonts[i].SameObject(font))
+            return static_cast<uint32_t>(i + 1);
+    }
+    if (lm->window && font->GetXinFont())
+        XinWindowFontMap(lm->window, font->GetXinFont());
+    lm->cell_fonts.push_back(font);
+    return static_cast<uint32_t>(lm->cell_fonts.size());
+}
+
+} // namespace
+
 bool LmRequestCell(LM lm, int32_t row, int32_t column) {
     char buffer[kLmCellRequestSize];
     buffer[0] = 0;
@@ -619,6 +638,8 @@ bool LmRequestCell(LM lm, int32_t row, int32_t column) {
     e.words[kLmWordTextSize] = kLmCellRequestSize;
     const LmCellLook* before = lm->rows[row].cells;
     e.words[kLmWordAttrib] = before ? before[column].attrib : 0;
+    XiFontHandle font;
+    e.words[kLmWordFont] = reinterpret_cast<uintptr_t>(&font);
     if (!LmSend(lm, &e))
         return false;
     buffer[kLmCellRequestSize - 1] = 0; // whatever the owner wrote, the text ends in the buffer
@@ -628,11 +649,13 @@ bool LmRequestCell(LM lm, int32_t row, int32_t column) {
     if (lm->rows[row].texts)
         lm->rows[row].texts[column] = Dup(buffer, lm);
     const uintptr_t button = e.words[kLmWordButton];
-    const LmCellLook look{
-        static_cast<uint32_t>(e.words[kLmWordAttrib]), static_cast<uint32_t>(e.words[kLmWordColor]),
-        static_cast<uint32_t>(e.words[kLmWordBackColor]), button <= 3 ? static_cast<uint32_t>(button) : 0};
+    const LmCellLook look{static_cast<uint32_t>(e.words[kLmWordAttrib]),
+                          static_cast<uint32_t>(e.words[kLmWordColor]),
+                          static_cast<uint32_t>(e.words[kLmWordBackColor]),
+                          button <= 3 ? static_cast<uint32_t>(button) : 0, CellFontIndex(lm, font)};
     // A cell the owner says nothing special of needs no look of its own.
-    if (look.attrib || look.fore_color || look.back_color || look.button || lm->rows[row].cells) {
+    if (look.attrib || look.fore_color || look.back_color || look.button || look.font ||
+        lm->rows[row].cells) {
         if (LmCellLook* cells = LmCellLooks(lm, row))
             cells[column] = look;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/geometry.h"
 #include "xi/base/font.h"
@@ -59,6 +60,7 @@ enum LmEventWord : int32_t {
     // (in and out) and take its text colour in kLmWordColor and:
     kLmWordBackColor = 9, // out: the cell's back colour (0: the list's)
     kLmWordButton = 10,   // out: the cell's button: 0 none, 1 left, 2 right, 3 the whole cell
+    kLmWordFont = 11,     // in: an XiFontHandle* the owner may fill with the cell's own font
     // Selection (type 5).
     kLmWordSelected = 1, // in: the new state
     kLmWordDouble = 2,   // in: a double click

@@ -100,13 +100,15 @@ int32_t ShownText(const char* text, uint32_t column_attrib, char* out) {
 
 // Draws the text in the area: right-justified (0x10), centred (0x10000) or
 // from the left, on the vertical middle.
-void Text(LM lm, const XiRect& area, const char* text, int32_t length, uint32_t attrib, uint32_t color) {
+void Text(LM lm, const XiRect& area, const char* text, int32_t length, uint32_t attrib, uint32_t color,
+          const XiFontImp* own = nullptr) {
     if (length <= 0)
         return;
-    CXinFont* font = lm->font.IsSet() ? lm->font->GetXinFont() : nullptr;
+    const XiFontImp* chosen = own ? own : lm->font.Get();
+    CXinFont* font = chosen ? chosen->GetXinFont() : nullptr;
     int32_t leading = 0, ascent = 0, descent = 0;
-    if (lm->font.IsSet())
-        lm->font->GetMetrics(&leading, &ascent, &descent);
+    if (chosen)
+        chosen->GetMetrics(&leading, &ascent, &descent);
     int32_t h = area.left;
     if (attrib & (0x10 | 0x10000)) {
         const int32_t width = XinFontTextWidthGet(font, text, length);
@@ -318,7 +320,8 @@ void DrawRow(LM lm, int32_t r, const XiRect& clip) {
             XinWindowClipSet(w, &area);
         }
         const int32_t n = ShownText(row.texts ? row.texts[c] : nullptr, attrib, shown);
-        Text(lm, text_area, shown, n, attrib, look.button == 3 ? lm->fore_color : fore);
+        const XiFontImp* own = look.font ? lm->cell_fonts[look.font - 1].Get() : nullptr;
+        Text(lm, text_area, shown, n, attrib, look.button == 3 ? lm->fore_color : fore, own);
     }
     XinWindowClipSet(w, &clip);
     if (!lm->no_horizontal_rules)

@@ -23,6 +23,7 @@ struct LmCellLook {
     uint32_t attrib;
     uint32_t fore_color, back_color; // 0: not set
     uint32_t button;                 // 0 none, 1 left, 2 right, 3 the whole cell is a button
+    uint32_t font;                   // the cell's own font: index + 1 into the list's cell_fonts, 0 none
 };
 
 struct LmRowRec {
@@ -124,6 +125,8 @@ struct LM_RECORD {
     int32_t parked_record;
     char* saved_text;
     int32_t saved_start, saved_end, saved_anchor, saved_first_line;
+    // The fonts cells were given by their owner, each held once, in the order first given.
+    std::vector<XiFontHandle> cell_fonts;
 };
 
 // What the list asks of the layer above it; see lm_set_services.

@@ -661,6 +661,10 @@ TEST_F(ListTest, ACellsLooksAndButtonComeFromTheOwnersAnswer) {
             e->v.cell.color1 = 0x0000FF;
             e->v.cell.color2 = kXiColorDefault;
             e->v.cell.align1 = 1; // a button, on the right
+            if (e->v.cell.object) {
+                XiFontHandle bold;
+                *e->v.cell.object = XiFontGet(bold, 3, 12, true, false, false); // its own font
+            }
         }
     };
     XiObj* itf = MakeList({1, 2}, 0);

@@ -373,6 +373,35 @@ TEST_F(PaintTest, AHeadingPictureStandsAloneOrBesideTheText) {
     EXPECT_GT(Count(Pixels(band), kFore), 0);
 }
 
+// A cell's own font from its owner's answer: its text is drawn in it, other
+// cells in the list's font.
+TEST_F(PaintTest, ACellsOwnFontDrawsItsText) {
+    static XiFontHandle big;
+    XiFontGet(big, 3, 14, true, false, false);
+    owner.cell_text = "Wm";
+    owner.also = [](LmEvent* e) {
+        if (e->type == kLmEvCellRequest && e->column == 0 && e->words[kLmWordTarget] == 1)
+            *reinterpret_cast<XiFontHandle*>(e->words[kLmWordFont]) = big;
+    };
+    owner.count = 5;
+    LM lm = Make(4, 10, 10, [](LmDef& d) {
+        d.attrib = 0x41;
+        d.fore_color = kFore;
+        d.back_color = kBack;
+    });
+    lm_create_column(lm, 0, 1, 60, "A");
+    lm_row_window_home(lm);
+    Clear(kRed);
+    lm_draw_list(lm, nullptr);
+    const std::vector<uint32_t> own = Pixels(Cell(lm, 0, 0));
+    const std::vector<uint32_t> plain = Pixels(Cell(lm, 1, 0));
+    EXPECT_EQ(plain, Pixels(Cell(lm, 2, 0))) << "cells in the list's font look alike";
+    EXPECT_GT(Count(own, kFore), Count(plain, kFore)) << "the larger bold font inks more";
+    lm_delete(lm);
+    made.clear();
+    big = XiFontHandle();
+}
+
 TEST_F(PaintTest, OnlyTheUpdateRectangleIsPainted) {
     LM lm = MakePainted();
     Clear(kRed);
