@@ -3,6 +3,8 @@
 // The list manager's own record and the steps its files share; only the
 // files of xi/list include this.
 
+#include <vector>
+
 #include "xi/list/list_manager.h"
 
 struct LmColumnRec {
