@@ -3,6 +3,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "tests/xi/list/list_fixture.h"
+#include "xi/text/text_editor.h"
 #include "xin/drawing.h"
 #include "xin/drawing_state.h"
 
@@ -397,6 +398,13 @@ TEST_F(PaintTest, ACellsOwnFontDrawsItsText) {
     const std::vector<uint32_t> plain = Pixels(Cell(lm, 1, 0));
     EXPECT_EQ(plain, Pixels(Cell(lm, 2, 0))) << "cells in the list's font look alike";
     EXPECT_GT(Count(own, kFore), Count(plain, kFore)) << "the larger bold font inks more";
+    lm_focus_cell_set(lm, 0, 0);
+    ASSERT_NE(lm_focus_editor(lm), nullptr);
+    EXPECT_TRUE(lm_focus_editor(lm)->font.SameObject(big)) << "the cell is edited in its own font";
+    lm_focus_cell_set(lm, 1, 0);
+    ASSERT_NE(lm_focus_editor(lm), nullptr);
+    EXPECT_FALSE(lm_focus_editor(lm)->font.SameObject(big)) << "another cell in the list's";
+    lm_focus_lose(lm);
     lm_delete(lm);
     made.clear();
     big = XiFontHandle();
