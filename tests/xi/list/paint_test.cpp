@@ -40,6 +40,18 @@ protected:
         }
         return lm;
     }
+    // A shown list in the fore and back colours with one column 60 wide,
+    // filled from the owner.
+    LM MakeOneColumn(int32_t visible_rows) {
+        LM lm = Make(visible_rows, 10, 10, [](LmDef& d) {
+            d.attrib = 0x41;
+            d.fore_color = kFore;
+            d.back_color = kBack;
+        });
+        lm_create_column(lm, 0, 1, 60, "a");
+        lm_row_window_home(lm);
+        return lm;
+    }
     void Clear(uint32_t color) {
         XinWindow* w = DocRecord();
         XiDrawTools tools;
@@ -192,13 +204,7 @@ TEST_F(PaintTest, ACellsOwnColoursComeFromItsRequestAndInvertWhenSelected) {
         }
     };
     owner.count = 5;
-    LM lm = Make(3, 10, 10, [](LmDef& d) {
-        d.attrib = 0x41;
-        d.fore_color = kFore;
-        d.back_color = kBack;
-    });
-    lm_create_column(lm, 0, 1, 60, "a");
-    lm_row_window_home(lm);
+    LM lm = MakeOneColumn(3);
     Clear(kRed);
     lm_draw_list(lm, nullptr);
     const XiRect own = Cell(lm, 1, 0);
@@ -385,13 +391,7 @@ TEST_F(PaintTest, ACellsOwnFontDrawsItsText) {
             *reinterpret_cast<XiFontHandle*>(e->words[kLmWordFont]) = big;
     };
     owner.count = 5;
-    LM lm = Make(4, 10, 10, [](LmDef& d) {
-        d.attrib = 0x41;
-        d.fore_color = kFore;
-        d.back_color = kBack;
-    });
-    lm_create_column(lm, 0, 1, 60, "A");
-    lm_row_window_home(lm);
+    LM lm = MakeOneColumn(4);
     Clear(kRed);
     lm_draw_list(lm, nullptr);
     const std::vector<uint32_t> own = Pixels(Cell(lm, 0, 0));
