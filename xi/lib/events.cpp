@@ -31,7 +31,19 @@ STX_RECORD* FieldEditor(const XiObj* obj) {
 int32_t ListEvent(XiObj* list, XinEvent* ev) {
     if (int32_t r = XiListButtonEvent(list, ev))
         return r;
-    return lm_event(list->itf, XiListLm(list), ev);
+    XiObj* itf = list->itf;
+    const int32_t r = lm_event(itf, XiListLm(list), ev);
+    if (!XiItfLive(itf) || !XiInTree(itf, list))
+        return r; // the program deleted the list (or its interface) meanwhile
+    auto* l = static_cast<XiListData*>(list->data);
+    if (ev->type == XinEventResize && l && l->lm && l->made_from && l->made_from->follow_window) {
+        // A list that follows its window may have taken a new size: its data and bar follow.
+        lm_get_rect(l->lm, kLmList, 0, &l->rect);
+        XiListVBarPlace(list);
+    } else if (ev->type == XinEventMouseUp && l && l->v_bar) {
+        XiListVBarPlace(list); // a column resized or moved by the mouse moves the list's right edge
+    }
+    return r;
 }
 
 int32_t FieldEvent(XiObj* field, XinEvent* ev) {

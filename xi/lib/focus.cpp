@@ -584,6 +584,10 @@ void CarryOut(XiObj* itf, XiObj* old, XiObj* target) {
         if (XiObj* form = FormOf(target))
             static_cast<XiFormData*>(form->data)->last_focus = target;
     }
+    // A list whose cell loses the focus to anything but another cell of
+    // it keeps the editor's text in the cell.
+    if (old && old->type == XIT_CELL && (target->type != XIT_CELL || target->parent != old->parent))
+        lm_focus_lose(XiListLm(old->parent));
     if (target->type == XIT_CELL) {
         auto* l = static_cast<XiListData*>(target->parent->data);
         l->focus_cell = target;

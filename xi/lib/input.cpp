@@ -12,6 +12,7 @@
 #include "xi/lib/preferences.h"
 #include "xi/lib/static_draw.h"
 #include "xi/text/field.h"
+#include "xin/main_frame.h"
 #include "xin/geometry.h"
 #include "xin/help_sound.h"
 #include "xin/scroll_clipboard.h"
@@ -611,7 +612,7 @@ void XiWheelEvent(XiObj* itf, XinEvent* ev) {
         return;
     XiItfData* d = XiItfDataOf(itf);
     XiPoint p{w.v, w.h};
-    XinWindowPointsTranslate(nullptr, d->window, &p, 1);
+    XinWindowPointsTranslate(XinWindowTaskGet(), d->window, &p, 1); // the wheel comes in screen points
     XiToXiPoint(d->window, &p);
     for (int16_t i = 0; i < itf->nbr_children; ++i) {
         XiObj* child = itf->children[i];

@@ -8,6 +8,7 @@
 #include "core/xin_services.h"
 #include "xi/lib/geometry.h"
 #include "xi/lib/interface.h"
+#include "xi/lib/list_events.h"
 #include "xi/lib/obj_services.h"
 #include "xi/lib/preferences.h"
 #include "xin/dialogs.h"
@@ -27,6 +28,7 @@ bool XiIsInitialised() {
 
 void XiInit() {
     g_initialised = true;
+    XiLmServicesInstall();
     if (!XiFontDefaultIsSetByApp()) {
         XiFontHandle font;
         XiFontDefaultInit(XiFontGet(font, 3, 9, false, false, false));
@@ -44,6 +46,7 @@ void XiShutdown() {
     XiFontReleaseDefault();
     XiObjBitmapRelease(g_drop_down);
     g_drop_down = nullptr;
+    lm_set_services(nullptr);
     g_initialised = false;
 }
 

@@ -46,20 +46,9 @@ void xi_move_column(XiObj* column, int32_t position, uint16_t flag) {
     const int32_t to = std::clamp(position, 0, static_cast<int32_t>(list->nbr_children) - 1);
     if (!lm || from == to || from < 0 || from >= list->nbr_children)
         return;
-    // The list manager keeps the heading, the attributes and the width; the
-    // column goes out and comes back in at its new place with them.
-    const char* kept = lm_get_text(lm, nullptr, 0, kLmHeadingRow, from, 0);
-    const std::string heading = kept ? kept : "";
-    const uint32_t attrib = lm_get_attrib(lm, kLmColumn, from, 0);
-    const int32_t width = lm_get_column_width(lm, from);
-    lm_delete_column(lm, from);
-    lm_create_column(lm, to, attrib, width, heading.c_str());
-    if (from < to)
-        std::rotate(list->children + from, list->children + from + 1, list->children + to + 1);
-    else
-        std::rotate(list->children + to, list->children + from, list->children + from + 1);
-    for (int16_t i = 0; i < list->nbr_children; ++i)
-        list->children[i]->column = i;
+    // The list manager moves its column with the heading, the settings and the cells.
+    lm_move_column(lm, from, to);
+    XiListChildrenMove(list, from, to);
     if (flag) {
         XiRect r{};
         Invalidate(list, *lm_get_rect(lm, kLmList, 0, &r));
@@ -109,6 +98,7 @@ void xi_set_list_size(XiObj* list, int32_t height, int32_t width) {
         rect.right = rect.left + width * XiCharWidth(list->itf);
     lm_set_rect(lm, &rect);
     lm_get_rect(lm, kLmList, 0, &l->rect);
+    XiListVBarPlace(list);
     Invalidate(list, old);
     Invalidate(list, l->rect);
 }

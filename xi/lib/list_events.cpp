@@ -3,11 +3,19 @@
 #include <algorithm>
 #include <cstring>
 
+#include "xi/lib/access.h"
+#include "xi/lib/bitmap.h"
 #include "xi/lib/events.h"
 #include "xi/lib/focus.h"
+#include "xi/lib/geometry.h"
+#include "xi/lib/input.h"
 #include "xi/lib/interface.h"
+#include "xi/lib/preferences.h"
 #include "xi/lib/xi_event.h"
 #include "xin/app.h"
+#include "xin/geometry.h"
+#include "xin/window_create.h"
+#include "xin/window_ops.h"
 
 namespace {
 
@@ -42,13 +50,15 @@ bool AsksForAnAnswer(int32_t type) {
 }
 
 // The XI event body of a request, from the list manager's words.
-void FillQuestion(const LmEvent* e, XiEvent& x) {
+void FillQuestion(const LmEvent* e, XiEvent& x, XiHandleBase* object) {
     switch (e->type) {
     case kLmEvCellRequest:
         x.v.cell.text = reinterpret_cast<char*>(e->words[kLmWordText]);
         x.v.cell.size = static_cast<uint16_t>(e->words[kLmWordTextSize]);
         x.v.cell.first = e->words[kLmWordTarget];
         x.v.cell.value = static_cast<uint16_t>(e->column);
+        x.v.cell.attrib = static_cast<uint32_t>(e->words[kLmWordAttrib]);
+        x.v.cell.object = object; // the handler may hand back the cell's font
         break;
     case kLmEvRecPosition:
         x.v.event22.word = e->words[kLmWordTarget];
@@ -86,6 +96,18 @@ void CopyAnswer(XiEvent& x, LmEvent* e) {
             }
             XinMemoryFree(x.v.cell.text);
         }
+        // The cell's looks: attributes, text and back colours (the default
+        // colour is none of its own) and its button.
+        const auto& c = x.v.cell;
+        e->words[kLmWordAttrib] = c.attrib;
+        e->words[kLmWordColor] = (c.color1 & kXiColorDefault) ? 0 : c.color1;
+        e->words[kLmWordBackColor] = (c.color2 & kXiColorDefault) ? 0 : c.color2;
+        e->words[kLmWordButton] = !c.align1 ? 0 : c.align3 ? 3 : c.align2 ? 1 : 2;
+        if (c.tip)
+            XinMemoryFree(c.tip); // the list shows no cell tool tips: the copy is not kept
+        auto* font = reinterpret_cast<XiFontHandle*>(e->words[kLmWordFont]);
+        if (font && c.object && c.object->HoldsKind<XiFontImp>())
+            *font = XiFontHandle::Cast(*c.object);
         break;
     }
     case kLmEvRecPosition:
@@ -106,7 +128,245 @@ void CopyAnswer(XiEvent& x, LmEvent* e) {
     }
 }
 
+// The object an event that reports (no request) is about: the focus cell
+// for keys and changes, the cell of a double click, for a selection the
+// row (a row object), the column or the whole list; the list otherwise.
+XiObj* ReportObject(XiObj* list, XiListData* l, const LmEvent* e, XiObj* row) {
+    switch (e->type) {
+    case kLmEvKey:
+    case kLmEvTextChanged:
+        return l->focus_cell;
+    case kLmEvDoubleClick:
+        return XiListCell(list, e->row, e->column, 0);
+    case kLmEvSelect:
+        if (e->row != kLmNone) {
+            row->itf = list->itf;
+            row->parent = list;
+            row->type = XIT_ROW;
+            row->cid = list->cid;
+            row->extra = static_cast<uint32_t>(e->row);
+            return row;
+        }
+        if (e->column != kLmNone && e->column >= 0 && e->column < list->nbr_children)
+            return list->children[e->column];
+        return list;
+    default:
+        return list;
+    }
+}
+
+uint16_t Flag(uintptr_t word) {
+    return static_cast<uint16_t>(word != 0);
+}
+
+// The XI event body of a report, from the list manager's words.
+void FillReport(const LmEvent* e, XiEvent& x) {
+    switch (e->type) {
+    case kLmEvKey:
+        x.v.key.key = static_cast<int32_t>(e->words[kLmWordKey]);
+        x.v.key.shift = Flag(e->words[kLmWordShift]);
+        x.v.key.control = Flag(e->words[kLmWordControl]);
+        x.v.key.alt = Flag(e->words[kLmWordAlt]);
+        break;
+    case kLmEvSelect:
+        x.v.row.flags[0] = Flag(e->words[kLmWordSelected]);
+        x.v.row.flags[1] = Flag(e->words[kLmWordDouble]);
+        x.v.row.flags[2] = Flag(e->words[kLmWordShift]);
+        x.v.row.flags[3] = Flag(e->words[kLmWordControl]);
+        x.v.row.flag5 = Flag(e->words[kLmWordComplete]);
+        x.v.row.word = e->column == kLmNone ? 0 : static_cast<uintptr_t>(e->column);
+        break;
+    case kLmEvColumnDelete:
+        x.v.event38.word = static_cast<uintptr_t>(e->column);
+        break;
+    case kLmEvColumnMove:
+        x.v.event39.first = static_cast<uintptr_t>(e->column);
+        x.v.event39.second = e->words[kLmWordToColumn];
+        x.v.event39.value = Flag(e->words[kLmWordJoinsFixed]);
+        break;
+    case kLmEvColumnResize:
+        x.v.event40.child = e->column;
+        x.v.event40.first = e->words[kLmWordWidthValue];
+        x.v.event40.second = e->words[kLmWordPixels];
+        break;
+    case kLmEvDrop: // the event is about the list the rows were dropped on
+        if (auto* on = static_cast<XiObj*>(lm_owner(reinterpret_cast<LM>(e->words[kLmWordDropList]))))
+            x.obj = XiObjWord(on);
+        x.v.event41.list = static_cast<XiObj*>(lm_owner(e->lm));
+        x.v.event41.first = e->words[kLmWordDropRecord];
+        x.v.event41.second = e->words[kLmWordDropSource];
+        x.v.event41.flags[0] = Flag(e->words[kLmWordShift]);
+        x.v.event41.flags[1] = Flag(e->words[kLmWordControl]);
+        x.v.event41.flags[2] = Flag(e->words[kLmWordNotOnRow]);
+        break;
+    case kLmEvDragOut:
+        x.v.event47.word = static_cast<uintptr_t>(e->row);
+        break;
+    case kLmEvSearch:
+        x.v.event45.text = reinterpret_cast<const char*>(e->words[kLmWordText]);
+        x.v.event45.word = e->words[kLmWordSearchColumn];
+        x.v.event45.flag = static_cast<uint16_t>(e->words[kLmWordSearchFlag]);
+        break;
+    case kLmEvHScroll:
+        x.v.event48.word = e->words[kLmWordFirstColumn];
+        x.v.event48.flag = static_cast<uint16_t>(e->words[kLmWordJoinsFixed]);
+        break;
+    default:
+        break;
+    }
+}
+
+// What the list manager reads back of a report: the refusal, and the key
+// the program may have changed.
+void CopyReportAnswer(const XiEvent& x, LmEvent* e) {
+    e->words[kLmWordRefused] = x.refused;
+    if (e->type == kLmEvKey)
+        e->words[kLmWordKey] = static_cast<uint32_t>(x.v.key.key);
+}
+
+// --- what the list manager asks of the interface --------------------------
+
+XiObj* ListOf(void* owner) {
+    auto* list = static_cast<XiObj*>(owner);
+    return DataOf(list) ? list : nullptr;
+}
+
+XiObj* ColumnOf(XiObj* list, int32_t column) {
+    if (!list || column < 0 || column >= list->nbr_children)
+        return nullptr;
+    XiObj* c = list->children[column];
+    return c->type == XIT_COLUMN && c->data ? c : nullptr;
+}
+
+intptr_t Pref(int32_t index) {
+    return xi_get_pref(index);
+}
+
+// The list takes the interface's focus, unless a cell of it holds it already.
+void TakeFocus(void* owner) {
+    XiObj* list = ListOf(owner);
+    const XiItfData* d = list ? XiItfDataOf(list->itf) : nullptr;
+    if (!d)
+        return;
+    const XiObj* focus = d->focus;
+    if (focus && focus->type == XIT_CELL && focus->parent == list)
+        return;
+    xi_focus_move(list, 1, 0, 0, 0);
+}
+
+void TrapMouse(void* owner) {
+    if (XiObj* list = ListOf(owner))
+        XiMouseTrapSet(list);
+}
+
+// The column object goes, and with it (through xi_delete) the list's column.
+int16_t DeleteColumn(void* owner, int32_t column) {
+    XiObj* c = ColumnOf(ListOf(owner), column);
+    return c ? xi_delete(c) : 0;
+}
+
+void SetColumnWidth(void* owner, int32_t column, int32_t pixels) {
+    if (XiObj* c = ColumnOf(ListOf(owner), column))
+        static_cast<XiColumnData*>(c->data)->width = pixels;
+}
+
+void MoveColumn(void* owner, int32_t from, int32_t to) {
+    XiObj* list = ListOf(owner);
+    if (!ColumnOf(list, from) || to < 0 || to >= list->nbr_children || from == to)
+        return;
+    XiListChildrenMove(list, from, to);
+}
+
+LM FindList(void* owner, uint32_t id) {
+    XiObj* list = ListOf(owner);
+    XiObj* other = list ? xi_get_obj(list->itf, static_cast<int32_t>(id)) : nullptr;
+    return other && other->type == XIT_LIST ? XiListLm(other) : nullptr;
+}
+
+XinWindow* VScrollBar(void* owner) {
+    XiListData* l = DataOf(ListOf(owner));
+    return l ? l->v_bar : nullptr;
+}
+
+int32_t PictureWidth(const void* picture) {
+    int16_t width = 0, height = 0;
+    xi_bitmap_size(static_cast<const XI_BITMAP*>(picture), &width, &height);
+    return width;
+}
+
+void DrawPicture(const void* picture, XinWindow* window, const XiRect* rect, const XiRect* clip) {
+    xi_bitmap_draw(static_cast<const XI_BITMAP*>(picture), window, rect, clip, 0);
+}
+
+constexpr LmServices kServices{Pref,       TakeFocus, TrapMouse,  DeleteColumn, SetColumnWidth,
+                               MoveColumn, FindList,  VScrollBar, PictureWidth, DrawPicture};
+
+// The bar's rectangle in XI coordinates: right of the list past the gap,
+// from the heading's bottom (the list's top without a heading) to the list's bottom.
+XiRect VBarRect(LM lm) {
+    XiRect list{};
+    lm_get_rect(lm, kLmList, 0, &list);
+    LmMetrics m{};
+    lm_get_metrics(lm, &m);
+    XiRect r{};
+    r.left = list.right + static_cast<int32_t>(xi_get_pref(kXiPrefListBarGap)) - 1;
+    r.right = r.left + static_cast<int32_t>(xi_get_pref(kXiPrefVBarWidth));
+    r.top = m.rows_top == m.heading_top + 2 ? list.top + 2 : m.heading_bottom - 1;
+    r.bottom = list.bottom - 1;
+    return r;
+}
+
 } // namespace
+
+void XiLmServicesInstall() {
+    lm_set_services(&kServices);
+}
+
+void XiListVBarPlace(XiObj* list) {
+    XiListData* l = DataOf(list);
+    XinWindow* window = XiObjWindow(list);
+    if (!l || !l->v_scroll_bar || !l->lm || !window)
+        return;
+    XiRect r = VBarRect(l->lm);
+    XiToWindowRect(window, &r);
+    if (l->v_bar) {
+        XinWindowRectSet(l->v_bar, &r);
+        return;
+    }
+    const uint32_t attrib = lm_get_attrib(l->lm, kLmList, 0, 0);
+    XinWindowDef def{};
+    def.id = static_cast<uint32_t>(list->cid);
+    def.kind = 8;
+    def.rect = &r;
+    def.title = "";
+    def.visible = (attrib & kLmListVisible) ? 1 : 0;
+    def.enabled = 1;
+    def.parent = window;
+    XinWindow* made = nullptr;
+    if (!XinWindowCreate(&made, &def))
+        return;
+    l->v_bar = made;
+    if (!(attrib & kLmEnabled))
+        XinWindowEnable(made, 0);
+    lm_vscroll_bar_update(l->lm); // the owner may delete the list meanwhile: nothing follows
+}
+
+void XiListVBarDestroy(XiObj* list) {
+    XiListData* l = DataOf(list);
+    if (!l || !l->v_bar)
+        return;
+    XinWindowDestroy(l->v_bar);
+    l->v_bar = nullptr;
+}
+
+void XiListChildrenMove(XiObj* list, int32_t from, int32_t to) {
+    if (from < to)
+        std::rotate(list->children + from, list->children + from + 1, list->children + to + 1);
+    else
+        std::rotate(list->children + to, list->children + from, list->children + from + 1);
+    for (int16_t i = 0; i < list->nbr_children; ++i)
+        list->children[i]->column = i;
+}
 
 XiObj* XiListCell(XiObj* list, int32_t row, int32_t column, uint32_t kind) {
     XiListData* l = DataOf(list);
@@ -149,17 +409,21 @@ void XiLmCallback(LmEvent* e) {
             XiObjEventSend(list->itf, kXiEventButton, l->focus_cell);
         return;
     }
-    XiObj* obj = e->type == 1 || e->type == 0 ? l->focus_cell : list;
-    if (e->type == 2)
-        obj = XiListCell(list, e->row, e->column, 0);
     if (AsksForAnAnswer(e->type)) {
         XiEvent x{};
         x.type = kTypes[e->type];
-        x.obj = XiObjWord(obj);
-        FillQuestion(e, x);
+        x.obj = XiObjWord(list);
+        XiHandleBase object; // what a cell request's handler hands back
+        FillQuestion(e, x, &object);
         XiEventCallbackDispatch(list->itf, &x);
         CopyAnswer(x, e);
         return;
     }
-    XiObjEventSend(list->itf, kTypes[e->type], obj);
+    XiObj row{}; // a selection of a row names a row object that lives for the event
+    XiEvent x{};
+    x.type = kTypes[e->type];
+    x.obj = XiObjWord(ReportObject(list, l, e, &row));
+    FillReport(e, x);
+    XiEventCallbackDispatch(list->itf, &x);
+    CopyReportAnswer(x, e); // the event record is the list manager's, alive or not
 }

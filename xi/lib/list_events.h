@@ -18,4 +18,19 @@ LM XiListLm(const XiObj* list);
 // The list manager's callback: its events become XI events of the list's interface.
 void XiLmCallback(LmEvent* event);
 
+// Installs what the list manager asks of the interface layer: preferences,
+// the focus and the mouse trap, and the column objects that follow its
+// column gestures. XI's initialisation calls it.
+void XiLmServicesInstall();
+// Makes, moves or (without the definition's wish for one) leaves out the
+// list's vertical scroll bar window: right of the list, beside its rows,
+// shown and enabled with the list. The bar's events reach the list as
+// control events of the list's id.
+void XiListVBarPlace(XiObj* list);
+// Destroys the list's scroll bar window.
+void XiListVBarDestroy(XiObj* list);
+// Moves a list's column object from one index to another and renumbers the
+// columns; the list manager's own columns are left to the caller.
+void XiListChildrenMove(XiObj* list, int32_t from, int32_t to);
+
 constexpr int32_t kXiErrUnknownLmEvent = 20009;

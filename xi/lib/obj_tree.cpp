@@ -488,6 +488,73 @@ void FillWindow(XiObj* list, XiListData* l, const XiListDef* ld, XiObjDef* def) 
     l->rect.bottom = l->rect.top + std::max(client.bottom - l->rect.top, own.bottom - own.top);
 }
 
+// A colour of the definition as the list manager takes it: 0 for "the default".
+uint32_t LmColor(uint32_t word) {
+    return (word & kXiColorDefault) ? 0 : word;
+}
+
+// The pixel width of the scrolled part of a list of fixed width (0: as
+// wide as its columns), without the vertical scroll bar.
+int32_t ScrolledWidth(const XiObj* list, const XiListDef* ld) {
+    int32_t width = ld->pix_width;
+    if (!width && ld->width) {
+        XiPoint p{0, ld->width};
+        XiFuToPixels(list->itf, &p, 1);
+        width = p.horizontal;
+    }
+    if (width && ld->v_scroll_bar)
+        width -= static_cast<int32_t>(xi_get_pref(kXiPrefVBarWidth)) - 1;
+    return std::max(0, width);
+}
+
+// What the list manager reads of the list's definition.
+void FillLmDef(XiObj* obj, const XiListData* l, const XiListDef* ld, LmDef* lmd) {
+    lmd->owner = obj;
+    lmd->rect = l->rect;
+    if (ld->width || ld->pix_width) // the horizontal scroll bar is not the list's
+        lmd->rect.bottom -= static_cast<int32_t>(xi_get_pref(kXiPrefHBarHeight));
+    lmd->attrib = ld->attrib;
+    lmd->char_width = XiCharWidth(obj->itf);
+    lmd->fixed_columns = ld->fixed_columns;
+    lmd->callback = XiLmCallback;
+    lmd->font = l->font;
+    lmd->margin = static_cast<int32_t>(xi_get_pref(kXiPrefCellMargin));
+    lmd->min_row_height = ld->min_row_height;
+    lmd->min_heading_height = ld->min_heading_height;
+    lmd->no_heading = ld->no_heading;
+    lmd->one_row = ld->one_row;
+    lmd->fixed_height = ld->follow_window;
+    lmd->no_vertical_rules = static_cast<uint16_t>(ld->no_vertical_rules);
+    lmd->no_horizontal_rules = static_cast<uint16_t>(ld->no_horizontal_rules);
+    lmd->fore_color = LmColor(ld->fore_color);
+    lmd->back_color = LmColor(ld->back_color);
+    lmd->fill_color = LmColor(ld->fill_color);
+    lmd->line_color = LmColor(ld->line_color);
+    lmd->selected_fore_color = LmColor(ld->selected_fore_color);
+    lmd->selected_back_color = LmColor(ld->selected_back_color);
+    lmd->disabled_fore_color = LmColor(ld->disabled_fore_color);
+    lmd->disabled_back_color = LmColor(ld->disabled_back_color);
+    lmd->single_select = ld->single_select;
+    lmd->single_column_select = ld->single_column_select;
+    lmd->range_select = ld->range_select;
+    lmd->drag_rows = ld->drag_rows;
+    lmd->drop_scroll = ld->drop_scroll;
+    lmd->resize_pending = ld->resize_pending;
+    lmd->ole_drag = ld->ole_drag;
+    lmd->move_columns = ld->move_columns;
+    lmd->resize_columns = ld->resize_columns;
+    lmd->drop_columns_out = ld->drop_columns_out;
+    lmd->search_column_id = ld->search_column_id;
+    lmd->pix_width = ScrolledWidth(obj, ld);
+    lmd->list_id = static_cast<uint32_t>(obj->cid);
+    lmd->sync_list_id = ld->sync_list_id;
+    lmd->row_frame = ld->row_frame || ld->frame_current_row;
+    lmd->frame_current_row = ld->frame_current_row;
+    lmd->row_frame_color = LmColor(ld->row_frame_color);
+    lmd->frame_focus_column = static_cast<uint16_t>(ld->frame_focus_column);
+    lmd->column_frame_color = LmColor(ld->column_frame_color);
+}
+
 void CreateList(XiObj* obj, XiObjDef* def) {
     auto* ld = static_cast<XiListDef*>(def->type_def);
     auto* l = XiTreeNew<XiListData>(obj);
@@ -507,17 +574,19 @@ void CreateList(XiObj* obj, XiObjDef* def) {
     l->made_from = KeptPart(*ld, obj);
     FillWindow(obj, l, ld, def);
     LmDef lmd{};
-    lmd.owner = obj;
-    lmd.rect = l->rect;
-    lmd.attrib = ld->attrib;
-    lmd.char_width = XiCharWidth(obj->itf);
-    lmd.fixed_columns = ld->fixed_columns;
-    lmd.callback = XiLmCallback;
-    lmd.font = l->font;
+    FillLmDef(obj, l, ld, &lmd);
     l->lm = lm_create(XiObjWindow(obj), &lmd);
     InitCellRing(obj, l);
     XiObjAddChild(obj, -1);
     XiObjCreateChildren(def, obj, 1);
+    XiListVBarPlace(obj);
+}
+
+// A column width of the definition in pixels: form units, 8 a character
+// (characters with pixel units).
+int32_t ColumnPixels(XiObj* itf, int32_t width) {
+    const int32_t cw = XiCharWidth(itf);
+    return XiPixelUnits(itf) ? width * cw : width * cw / 8;
 }
 
 // The place of a new column: by position, else after the columns of lower sort key.
@@ -547,9 +616,8 @@ void CreateColumn(XiObj* obj, XiObjDef* def, XiObj* parent) {
         XiObjAddChild(obj, -1);
         return;
     }
-    const int32_t cw = XiCharWidth(obj->itf);
     if (!cd->pix_width)
-        cd->pix_width = static_cast<uint16_t>(XiPixelUnits(obj->itf) ? cd->width * cw : cd->width * cw / 8);
+        cd->pix_width = static_cast<uint16_t>(ColumnPixels(obj->itf, cd->width));
     c->width = cd->pix_width;
     c->attrib = cd->attrib;
     c->sort_key = static_cast<int16_t>(cd->order);
@@ -563,7 +631,16 @@ void CreateColumn(XiObj* obj, XiObjDef* def, XiObj* parent) {
     XiObjAddChild(obj, index);
     for (int16_t i = 0; i < parent->nbr_children; ++i)
         parent->children[i]->column = i;
-    lm_create_column(static_cast<XiListData*>(parent->data)->lm, index, cd->attrib, c->width, cd->heading);
+    LM lm = static_cast<XiListData*>(parent->data)->lm;
+    lm_create_column(lm, index, cd->attrib, c->width, cd->heading);
+    lm_set_column_id(lm, index, obj->cid);
+    if (std::any_of(std::begin(cd->look), std::end(cd->look), [](uint16_t w) { return w != 0; }))
+        lm_set_column_look(lm, index, cd->look);
+    if (c->made_from && c->made_from->bitmap) // the column's kept part holds the reference
+        lm_set_column_picture(lm, index, c->made_from->bitmap, cd->heading_icon_placement);
+    if (cd->min_width || cd->max_width)
+        lm_set_column_limits(lm, index, ColumnPixels(obj->itf, cd->min_width),
+                             ColumnPixels(obj->itf, cd->max_width));
     ChildrenRejected(obj, def, kXiErrColumnChildren);
 }
 
@@ -758,6 +835,7 @@ bool DeleteByType(XiObj* obj) {
         DeleteChildren(obj);
         auto* l = static_cast<XiListData*>(obj->data);
         if (l) {
+            XiListVBarDestroy(obj);
             lm_delete(l->lm);
             l->lm = nullptr;
             l->font.Reset();

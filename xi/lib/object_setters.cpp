@@ -5,6 +5,7 @@
 #include "xi/lib/geometry.h"
 #include "xi/lib/interface.h"
 #include "xi/lib/lib_init.h"
+#include "xi/lib/list_events.h"
 #include "xi/lib/obj_services.h"
 #include "xi/text/field.h"
 #include "xin/tips_mdi.h"
@@ -119,18 +120,34 @@ void InvalidateColored(XiObj* obj) {
 
 } // namespace
 
+namespace {
+
+// The kept definition part of a column of a list, null for anything else.
+XiColumnDef* ListColumnPart(XiObj* obj) {
+    if (!obj || obj->type != XIT_COLUMN || !obj->data || !obj->parent || obj->parent->type != XIT_LIST)
+        return nullptr;
+    return static_cast<XiColumnData*>(obj->data)->made_from;
+}
+
+} // namespace
+
 void xi_set_icon(XiObj* obj, XI_BITMAP* bitmap) {
     XI_BITMAP** slot = nullptr;
     if (obj && obj->type == XIT_BTN)
         slot = &static_cast<XiBtnData*>(obj->data)->bitmap_up;
     else if (obj && obj->type == XIT_RECT)
         slot = &static_cast<XiRectData*>(obj->data)->bitmap;
+    XiColumnDef* column = ListColumnPart(obj);
+    if (column)
+        slot = &column->bitmap; // the column's kept part holds the heading's reference
     if (!slot) {
         XiLibError(kXiErrSetIcon);
         return;
     }
     XI_BITMAP* old = *slot;
     *slot = XiObjBitmapRef(bitmap);
+    if (column)
+        lm_set_column_picture(XiListLm(obj->parent), obj->column, *slot, column->heading_icon_placement);
     XiObjBitmapRelease(old);
     InvalidateIfVisible(obj);
 }

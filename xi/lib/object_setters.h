@@ -13,8 +13,8 @@ constexpr int32_t kXiErrTooManyRadios = 20089;
 constexpr int32_t kXiErrMnemonicType = 20090;
 constexpr int32_t kXiMaxNativeRadios = 30;
 
-// A button's up bitmap or a rect's bitmap (one reference taken, the old
-// one released); error 20088 for other types.
+// A button's up bitmap, a rect's bitmap or a list column's heading bitmap
+// (one reference taken, the old one released); error 20088 for other types.
 void xi_set_icon(XiObj* obj, XI_BITMAP* bitmap);
 // Icon pointer and id of a button; error 20088 for other types.
 void xi_set_bitmap(XiObj* obj, uint32_t pointer, uint32_t id);

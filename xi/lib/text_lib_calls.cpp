@@ -3,6 +3,7 @@
 #include "xi/lib/drawing.h"
 #include "xi/lib/geometry.h"
 #include "xi/lib/interface.h"
+#include "xi/lib/list_events.h"
 #include "xi/lib/preferences.h"
 #include "xi/lib/static_draw.h"
 #include "xi/lib/xi_obj.h"
@@ -72,7 +73,8 @@ void ScrollObjSet(XiObj*) {
 XI_TEXT* FocusEditor(XinWindow* window) {
     const XiItfData* d = XiItfDataOf(XiItfFromWindow(window));
     const XiObj* focus = d ? d->focus : nullptr;
-    // A list's focus cell (type 8) has no editor here until lists exist.
+    if (focus && focus->type == XIT_CELL)
+        return lm_focus_editor(XiListLm(focus->parent));
     if (!focus || focus->type != XIT_FIELD || !focus->data)
         return nullptr;
     const STX_RECORD* stx = static_cast<const XiFieldData*>(focus->data)->stx;

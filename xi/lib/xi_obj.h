@@ -374,6 +374,7 @@ struct XiListData {
     uint32_t attrib;
     int32_t next_cid;
     uint16_t v_scroll_bar;
+    XinWindow* v_bar; // the vertical scroll bar window (control id: the list's), null none
     LM lm;
     XiObj* focus_cell; // one of cell_ring
     XiObj cell_ring[kXiCellRing];

@@ -69,6 +69,15 @@ void SaveText(LM lm, const char* text) {
         std::memcpy(lm->saved_text, text, n + 1);
 }
 
+// The editor writes in the focus cell's own font, else the list's.
+void EditorFont(LM lm, XI_TEXT* editor) {
+    const LmCellLook* looks = LmRowOk(lm, lm->focus_row) ? lm->rows[lm->focus_row].cells : nullptr;
+    const uint32_t own = looks && LmColumnOk(lm, lm->focus_column) ? looks[lm->focus_column].font : 0;
+    const XiFontHandle& font = own ? lm->cell_fonts[own - 1] : lm->font;
+    if (!editor->font.SameObject(font))
+        xi_text_set_font(editor, font);
+}
+
 // Makes the editor live in the focus cell: the saved state when restoring,
 // else the cell's text with the selection the way the focus came.
 void GoLive(LM lm, bool restoring) {
@@ -77,6 +86,7 @@ void GoLive(LM lm, bool restoring) {
         return;
     const XiRect rect = TextRect(lm);
     editor->clip = lm->rows_rect;
+    EditorFont(lm, editor);
     xi_text_set_rect(editor, &rect);
     const uint32_t column = lm->columns[lm->focus_column].attrib;
     xi_text_set_right_justify(editor, (column & kRightJustified) ? 1 : 0);
@@ -95,6 +105,7 @@ void GoLive(LM lm, bool restoring) {
         const char* text = lm_get_text(lm, nullptr, 0, lm->focus_row, lm->focus_column, 0);
         if (!LmLive(lm))
             return;
+        EditorFont(lm, editor); // the owner's answer may have given the cell a font
         xi_text_set(editor, text ? text : "");
         const bool all = lm->mouse_focus_pending ? ((column & kReadOnly) && (column & kSelectOnEntry)) ||
                                                        ((column & kSelectOnEntry) && LmPref(6))

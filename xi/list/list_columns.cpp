@@ -145,8 +145,20 @@ void MoveColumnRecord(LM lm, int32_t from, int32_t to) {
         rotate(lm->rows[r].cell_words);
         rotate(lm->rows[r].cells);
     }
-    if (lm->has_focus && lm->focus_column == from)
-        lm->focus_column = to;
+    // Every column index kept beside the records moves with its column.
+    const auto follow = [&](int32_t c) {
+        if (c == from)
+            return to;
+        if (from < to && c > from && c <= to)
+            return c - 1;
+        if (to < from && c >= to && c < from)
+            return c + 1;
+        return c;
+    };
+    if (lm->has_focus)
+        lm->focus_column = follow(lm->focus_column);
+    if (lm->anchor_column >= 0)
+        lm->anchor_column = follow(lm->anchor_column);
 }
 
 int32_t ResizeLimit(const LM_RECORD* lm, int32_t h) {
@@ -431,4 +443,13 @@ void LmColumnResizeEvent(LM lm, const XinEvent* ev) {
     lm_set_column_width(lm, c, width);
     if (lm->attrib & kLmListVisible)
         LmInvalidate(lm, XiRect{lm->top, lm->left, lm->bottom, lm->right + width});
+}
+
+void lm_move_column(LM lm, int32_t from, int32_t to) {
+    if (!LmColumnOk(lm, from) || !LmColumnOk(lm, to) || from == to)
+        return;
+    MoveColumnRecord(lm, from, to);
+    lm_set_column_width(lm, to, lm->columns[to].width); // places the columns again
+    if (lm->attrib & kLmListVisible)
+        LmInvalidate(lm, XiRect{lm->top, lm->left, lm->bottom, lm->right});
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "xi/list/list_record.h"
+#include "xin/drawing.h"
 #include "xin/event.h"
 #include "xin/geometry.h"
 #include "xin/window_ops.h"
@@ -54,6 +55,115 @@ bool TakeFocus(LM lm) {
     return LmLive(lm);
 }
 
+// --- dragging rows ------------------------------------------------------------
+
+// Counts the moves of a row drag just beyond the list's top or bottom, so
+// that standing there scrolls at every eighth (farther out at once).
+int32_t g_row_drag_count = 0;
+constexpr int32_t kRowDragScrollEvery = 8;
+constexpr int32_t kRowDragNear = 50;
+
+// The dragged row's outline in not-xor mode: drawing it again takes it away.
+void DrawRowOutline(LM lm) {
+    XinWindow* w = lm->window;
+    if (!w)
+        return;
+    XinWindowDrawModeSet(w, kXiDrawModeNotXor);
+    XiDrawPen pen;
+    pen.Set(0, kXiPenDashed, 1);
+    XinWindowPenSet(w, &pen);
+    XiDrawBrush brush;
+    brush.pattern = kXiBrushHollow;
+    XinWindowBrushSet(w, &brush);
+    const int32_t width = lm->right - lm->left;
+    const XiRect r{lm->drag_v, lm->drag_h, lm->drag_v + lm->drag_row_height, lm->drag_h + width};
+    XinWindowRectDraw(w, &r);
+    XinWindowDrawModeSet(w, kXiDrawModeCopy);
+}
+
+// With drop_scroll, a pointer above the rows or below them scrolls the list
+// by a row; false when the list went away.
+bool RowDragScroll(LM lm, int32_t v, bool* scrolled) {
+    *scrolled = false;
+    const int32_t beyond = v > lm->rows_rect.bottom ? v - lm->rows_rect.bottom
+                           : v < lm->rows_top       ? lm->rows_top - v
+                                                    : 0;
+    if (!lm->drop_scroll || beyond == 0) {
+        g_row_drag_count = 0;
+        return true;
+    }
+    if (beyond <= kRowDragNear && ++g_row_drag_count < kRowDragScrollEvery)
+        return true;
+    g_row_drag_count = 0;
+    DrawRowOutline(lm);
+    const int32_t top = lm->first >= 0 ? lm->rows[lm->first].record : 0;
+    LmScrollRequest request{};
+    request.lm = lm;
+    request.lines = v > lm->rows_rect.bottom ? 1 : -1;
+    if (!lm_scroll(&request))
+        return false;
+    *scrolled = lm->first >= 0 && lm->rows[lm->first].record != top;
+    if (*scrolled && (lm->attrib & kLmListVisible))
+        LmInvalidate(lm, lm->rows_rect);
+    DrawRowOutline(lm);
+    return true;
+}
+
+void RowDragStep(LM lm, int32_t v, int32_t h) {
+    bool scrolled = false;
+    if (!RowDragScroll(lm, v, &scrolled))
+        return;
+    if (v == lm->drag_v && h == lm->drag_h)
+        return;
+    DrawRowOutline(lm);
+    lm->drag_v = v;
+    lm->drag_h = h;
+    DrawRowOutline(lm);
+}
+
+// The shown row of the drop list under v: its rows from the one above the
+// first shown to the last shown, the bottom pixel of a row belonging to the
+// next; -1 when none.
+int32_t DropRowAt(const LM_RECORD* lm, int32_t v) {
+    if (lm->first < 0)
+        return -1;
+    const int32_t y = v - lm->rows_rect.top;
+    for (int32_t r = std::max(0, lm->first - 1); r <= lm->last; ++r) {
+        const LmRowRec& row = lm->rows[r];
+        if (row.top >= 0 && row.top <= y && y < row.top + row.height)
+            return r;
+    }
+    return -1;
+}
+
+// The end of a row drag: the rows go to the list under the pointer in the
+// same window (this one when none), and this list's owner hears of it.
+void RowDrop(LM lm, const XinEvent* ev) {
+    const int32_t v = ev->v.mouse.v;
+    const int32_t h = ev->v.mouse.h;
+    LM target = LmDropListAt(lm->window, v, h);
+    if (!target || v <= target->rows_top)
+        return; // outside any list, or on a heading band: nothing is dropped
+    const int32_t row = DropRowAt(target, v);
+    int32_t column = -1;
+    for (int32_t c = 0; c < target->nbr_columns; ++c) {
+        const int32_t left = LmColumnLeft(target, c);
+        if (h >= left && h < left + target->columns[c].width + 2 * target->margin)
+            column = c;
+    }
+    LmEvent e{};
+    e.type = kLmEvDrop;
+    e.row = row >= 0 ? row : 0;
+    e.column = std::max(column, 0);
+    e.words[kLmWordDropRecord] = row >= 0 ? static_cast<uint32_t>(target->rows[row].record) : 0;
+    e.words[kLmWordDropSource] = static_cast<uint32_t>(lm->down_record);
+    e.words[kLmWordShift] = ev->v.mouse.shift;
+    e.words[kLmWordControl] = ev->v.mouse.control;
+    e.words[kLmWordNotOnRow] = row < 0;
+    e.words[kLmWordDropList] = reinterpret_cast<uintptr_t>(target);
+    LmSend(lm, &e);
+}
+
 void InvalidateHeading(LM lm, int32_t column) {
     XiRect r{};
     lm_get_rect(lm, kLmHeading, column, &r);
@@ -76,6 +186,50 @@ bool Send(LM lm, int32_t type, int32_t row, int32_t column, const XinEvent* ev, 
     if (refused)
         *refused = e.words[kLmWordRefused] != 0;
     return true;
+}
+
+// --- cell buttons ---------------------------------------------------------------
+
+void InvalidateCellButton(LM lm) {
+    if (LmRowOk(lm, lm->cell_button_row) && LmColumnOk(lm, lm->cell_button_column)) {
+        const uint32_t kind = lm_cell_button(lm, lm->cell_button_row, lm->cell_button_column);
+        LmInvalidate(lm, LmCellButtonRect(lm, lm->cell_button_row, lm->cell_button_column, kind));
+    }
+}
+
+bool OnHeldButton(const LM_RECORD* lm, int32_t v, int32_t h) {
+    const Hit hit = HitAt(lm, v, h);
+    return hit.kind == kLmHitButton && hit.row == lm->cell_button_row && hit.column == lm->cell_button_column;
+}
+
+// A press on a cell's button holds it (drawn pressed) until the mouse-up.
+void CellButtonDown(LM lm, const Hit& hit) {
+    lm->cell_button_active = 1;
+    lm->cell_button_down = 1;
+    lm->cell_button_row = hit.row;
+    lm->cell_button_column = hit.column;
+    Trap(lm);
+    InvalidateCellButton(lm);
+}
+
+// The held button shows pressed while the pointer is on it.
+void CellButtonMove(LM lm, int32_t v, int32_t h) {
+    const uint16_t down = OnHeldButton(lm, v, h) ? 1 : 0;
+    if (down != lm->cell_button_down) {
+        lm->cell_button_down = down;
+        InvalidateCellButton(lm);
+    }
+}
+
+// Released on the button it went down on, the button was pressed (event 6).
+void CellButtonUp(LM lm, const XinEvent* ev) {
+    const bool on = OnHeldButton(lm, ev->v.mouse.v, ev->v.mouse.h);
+    lm->cell_button_active = 0;
+    lm->cell_button_down = 0;
+    InvalidateCellButton(lm);
+    XinWindowMouseRelease();
+    if (on)
+        Send(lm, kLmEvButton, lm->cell_button_row, lm->cell_button_column, ev);
 }
 
 bool SendSelect(LM lm, int32_t row, int32_t column, bool on, bool double_click, const XinEvent* ev,
@@ -223,6 +377,10 @@ int32_t MouseDown(void* itf, LM lm, XinEvent* ev) {
         lm_set_attrib(lm, kLmCell, range_row, range_column, a | kLmSelected, 0);
         if (lm->window)
             XinWindowMouseTrap(lm->window, 1);
+        return 0;
+    }
+    if (hit.kind == kLmHitButton) {
+        CellButtonDown(lm, hit);
         return 0;
     }
     if (hit.kind == 1 && hit.row < 0) {
@@ -429,6 +587,10 @@ int32_t MouseMove(LM lm, XinEvent* ev) {
         LmColumnMoveEvent(lm, ev);
         return 0;
     }
+    if (lm->cell_button_active) {
+        CellButtonMove(lm, v, h);
+        return 0;
+    }
     if (lm->row_track_active) {
         RowTrackStep(lm, v, h);
         return 0;
@@ -460,12 +622,13 @@ int32_t MouseMove(LM lm, XinEvent* ev) {
             lm->row_drag_active = 1;
             lm->drag_start_v = lm->drag_v = v;
             lm->drag_start_h = lm->drag_h = h;
+            g_row_drag_count = 0;
+            DrawRowOutline(lm);
             return 0;
         }
     }
     if (lm->row_drag_active) {
-        lm->drag_v = v;
-        lm->drag_h = h;
+        RowDragStep(lm, v, h);
         return 0;
     }
     if (lm->column_select_active) {
@@ -529,22 +692,15 @@ void MouseUp(LM lm, XinEvent* ev) {
         LmColumnMoveEvent(lm, ev);
         return;
     }
+    if (lm->cell_button_active) {
+        CellButtonUp(lm, ev);
+        return;
+    }
     if (lm->row_drag_active) {
+        DrawRowOutline(lm);
         lm->row_drag_active = 0;
-        int32_t row = -1, column = -1;
-        bool cut = false;
-        lm_hit_test(lm, v, h, &row, &column, &cut);
-        LmEvent e{};
-        e.type = kLmEvDrop;
-        e.row = row >= 0 ? row : 0;
-        e.column = std::max(column, 0);
-        e.words[kLmWordTarget] = row >= 0 ? static_cast<uint32_t>(lm->rows[row].record) : 0;
-        e.words[kLmWordCurrent] = static_cast<uint32_t>(lm->down_record);
-        e.words[kLmWordShift] = ev->v.mouse.shift;
-        e.words[kLmWordControl] = ev->v.mouse.control;
-        e.words[kLmWordSelected] = row < 0; // not on a row
-        if (v > lm->rows_top)
-            LmSend(lm, &e);
+        XinWindowMouseRelease();
+        RowDrop(lm, ev);
         return;
     }
     if (lm->click_deferred) {
@@ -686,8 +842,9 @@ void DragOver(LM lm, XinEvent* ev) {
 
 bool GestureRuns(const LM_RECORD* lm) {
     return lm->range_drag_active || lm->column_resize_active || lm->column_move_active ||
-           lm->row_drag_active || lm->column_select_active || lm->row_track_active ||
-           lm->column_click_pending || lm->row_toggle_pending || lm->click_deferred || lm->drag_candidate;
+           lm->cell_button_active || lm->row_drag_active || lm->column_select_active ||
+           lm->row_track_active || lm->column_click_pending || lm->row_toggle_pending || lm->click_deferred ||
+           lm->drag_candidate;
 }
 
 } // namespace
@@ -725,11 +882,39 @@ bool lm_range_hit(LM lm, int32_t v, int32_t h, int32_t* row, int32_t* column) {
     return true;
 }
 
+// A list that follows its window takes the window's new size: its bottom
+// at the client's bottom and, for a list of fixed width, its right edge (and
+// its scroll bar) at the client's right. The focus editor is parked meanwhile.
+void FollowWindow(LM lm) {
+    XiRect client{};
+    if (!lm->fixed_height || !lm->window || !XinWindowClientRectGet(lm->window, &client))
+        return;
+    const XiRect old{lm->top, lm->left, lm->bottom, lm->right};
+    LmFocusPark(lm);
+    if (lm->pix_width) {
+        const bool bar = LmServicesGet().vscroll_bar && LmServicesGet().vscroll_bar(lm->owner);
+        const int32_t bar_width = bar ? static_cast<int32_t>(LmPref(16) + LmPref(17)) : 0;
+        lm->pix_width = std::max(0, client.right - lm->left - 4 - bar_width);
+    }
+    const XiRect rect{lm->top, lm->left, std::max(client.bottom, lm->rows_top + 2), client.right};
+    lm_set_rect(lm, &rect);
+    if (!LmLive(lm))
+        return;
+    LmFocusRestore(lm);
+    if (!LmLive(lm))
+        return;
+    if (lm->attrib & kLmListVisible) {
+        LmInvalidate(lm, old);
+        LmInvalidate(lm, XiRect{lm->top, lm->left, lm->bottom, std::max(lm->right, client.right)});
+    }
+}
+
 int32_t lm_event(void* itf, LM lm, XinEvent* ev) {
     if (!lm || !ev)
         return 0;
     switch (ev->type) {
     case XinEventResize:
+        FollowWindow(lm);
         return 0;
     case XinEventUpdate: {
         const XiRect update{ev->v.paint.top, ev->v.paint.left, ev->v.paint.bottom, ev->v.paint.right};

@@ -52,6 +52,8 @@ intptr_t DefaultPref(int32_t index) {
         return 16; // vertical scroll bar width
     case 32:
         return 0x4000012E; // drop-down key: alt + down
+    case 26:
+        return 0xC0C0C0; // face of buttons and 3-D cells
     case 34:
         return 5; // most lines of a cell
     case 36:
@@ -176,6 +178,28 @@ LM LmFindList(LM lm, uint32_t id) {
     return nullptr;
 }
 
+namespace {
+
+// Whether the list shows its last row (or none at all).
+bool ShowsEnd(const LM_RECORD* lm) {
+    if (lm->first < 0)
+        return true;
+    return lm->end_reached && lm->last_full >= 0 && lm->rows[lm->last_full].record == lm->end_record;
+}
+
+} // namespace
+
+LM LmDropListAt(XinWindow* window, int32_t v, int32_t h) {
+    for (LM lm : LiveLists()) {
+        if (lm->window != window || !(lm->attrib & kLmListVisible))
+            continue;
+        const int32_t bottom = lm->bottom + (ShowsEnd(lm) ? 10 : 0);
+        if (v >= lm->top && v < bottom && h >= lm->left && h < lm->right)
+            return lm;
+    }
+    return nullptr;
+}
+
 bool LmSend(LM lm, LmEvent* event) {
     event->lm = lm;
     if (lm->callback)
@@ -223,6 +247,7 @@ LM lm_create(XinWindow* window, const LmDef* def) {
     lm->row_frame = def->row_frame;
     lm->row_frame_color = def->row_frame_color;
     lm->frame_focus_column = def->frame_focus_column;
+    lm->frame_current_row = def->frame_current_row;
     lm->column_frame_color = def->column_frame_color;
     lm->visible_rows = def->visible_rows;
     lm->top = def->rect.top;
@@ -233,6 +258,8 @@ LM lm_create(XinWindow* window, const LmDef* def) {
     lm->single_column_select = def->single_column_select;
     lm->range_select = def->range_select;
     lm->drag_rows = def->drag_rows;
+    lm->drop_scroll = def->drop_scroll;
+    lm->resize_pending = def->resize_pending;
     lm->ole_drag = def->ole_drag;
     lm->move_columns = def->move_columns;
     lm->resize_columns = def->resize_columns;
@@ -296,7 +323,7 @@ void lm_create_column(LM lm, int32_t index, uint32_t attrib, int32_t width, cons
     index = std::clamp(index, 0, lm->nbr_columns);
     for (int32_t i = lm->nbr_columns; i > index; --i)
         lm->columns[i] = lm->columns[i - 1];
-    lm->columns[index] = LmColumnRec{attrib, width, 0, Dup(heading, lm), 0, 0, 0, 0};
+    lm->columns[index] = LmColumnRec{attrib, width, 0, Dup(heading, lm), 0, 0, 0, 0, {}, nullptr, 0};
     ++lm->nbr_columns;
     if (lm->anchor_column >= index)
         ++lm->anchor_column;
@@ -537,7 +564,35 @@ int32_t lm_hit_test(LM lm, int32_t v, int32_t h, int32_t* row, int32_t* column, 
             *cut_row = true;
         return 0;
     }
-    return col >= 0 ? 1 : 0;
+    if (col < 0)
+        return 0;
+    if (const uint32_t kind = lm_cell_button(lm, found, col)) {
+        const XiRect b = LmCellButtonRect(lm, found, col, kind);
+        if (v >= b.top && v < b.bottom && h >= b.left && h < b.right)
+            return kLmHitButton;
+    }
+    return 1;
+}
+
+uint32_t lm_cell_button(LM lm, int32_t row, int32_t column) {
+    if (!RowOk(lm, row) || !ColumnOk(lm, column) || !lm->rows[row].cells)
+        return 0;
+    return lm->rows[row].cells[column].button;
+}
+
+XiRect LmCellButtonRect(const LM_RECORD* lm, int32_t row, int32_t column, uint32_t kind) {
+    XiRect r{};
+    lm_get_cell_rect(&r, const_cast<LM>(lm), row, column, false, true);
+    r = XiRect{r.top - 1, r.left - 1, r.bottom + 1, r.right + 1};
+    const int32_t in = lm->frame_focus_column ? 2 : 0;
+    if (kind == 1) {
+        r.left += in;
+        r.right = std::min(r.right, r.left + lm->row_pitch);
+    } else if (kind == 2) {
+        r.right -= in;
+        r.left = std::max(r.left, r.right - lm->row_pitch);
+    }
+    return r;
 }
 
 void lm_set_rect(LM lm, const XiRect* rect) {
@@ -552,6 +607,25 @@ void lm_set_rect(LM lm, const XiRect* rect) {
         LmTrim(lm);
 }
 
+namespace {
+
+// The place (+ 1) of a cell's own font among the list's, added (and mapped
+// into the window) when new; 0 for none.
+uint32_t CellFontIndex(LM lm, const XiFontHandle& font) {
+    if (font.IsEmpty())
+        return 0;
+    for (size_t i = 0; i < lm->cell_fonts.size(); ++i) {
+        if (lm->cell_fonts[i].SameObject(font))
+            return static_cast<uint32_t>(i + 1);
+    }
+    if (lm->window && font->GetXinFont())
+        XinWindowFontMap(lm->window, font->GetXinFont());
+    lm->cell_fonts.push_back(font);
+    return static_cast<uint32_t>(lm->cell_fonts.size());
+}
+
+} // namespace
+
 bool LmRequestCell(LM lm, int32_t row, int32_t column) {
     char buffer[kLmCellRequestSize];
     buffer[0] = 0;
@@ -564,6 +638,8 @@ bool LmRequestCell(LM lm, int32_t row, int32_t column) {
     e.words[kLmWordTextSize] = kLmCellRequestSize;
     const LmCellLook* before = lm->rows[row].cells;
     e.words[kLmWordAttrib] = before ? before[column].attrib : 0;
+    XiFontHandle font;
+    e.words[kLmWordFont] = reinterpret_cast<uintptr_t>(&font);
     if (!LmSend(lm, &e))
         return false;
     buffer[kLmCellRequestSize - 1] = 0; // whatever the owner wrote, the text ends in the buffer
@@ -572,11 +648,14 @@ bool LmRequestCell(LM lm, int32_t row, int32_t column) {
         return true;
     if (lm->rows[row].texts)
         lm->rows[row].texts[column] = Dup(buffer, lm);
+    const uintptr_t button = e.words[kLmWordButton];
     const LmCellLook look{static_cast<uint32_t>(e.words[kLmWordAttrib]),
                           static_cast<uint32_t>(e.words[kLmWordColor]),
-                          static_cast<uint32_t>(e.words[kLmWordBackColor])};
+                          static_cast<uint32_t>(e.words[kLmWordBackColor]),
+                          button <= 3 ? static_cast<uint32_t>(button) : 0, CellFontIndex(lm, font)};
     // A cell the owner says nothing special of needs no look of its own.
-    if (look.attrib || look.fore_color || look.back_color || lm->rows[row].cells) {
+    if (look.attrib || look.fore_color || look.back_color || look.button || look.font ||
+        lm->rows[row].cells) {
         if (LmCellLook* cells = LmCellLooks(lm, row))
             cells[column] = look;
     }

@@ -58,6 +58,8 @@ enum LmEventWord : int32_t {
     // Cell requests (type 4) also hand the cell's attributes in kLmWordAttrib
     // (in and out) and take its text colour in kLmWordColor and:
     kLmWordBackColor = 9, // out: the cell's back colour (0: the list's)
+    kLmWordButton = 10,   // out: the cell's button: 0 none, 1 left, 2 right, 3 the whole cell
+    kLmWordFont = 11,     // in: an XiFontHandle* the owner may fill with the cell's own font
     // Selection (type 5).
     kLmWordSelected = 1, // in: the new state
     kLmWordDouble = 2,   // in: a double click
@@ -70,6 +72,12 @@ enum LmEventWord : int32_t {
     // Type-ahead (type 19): the buffer in kLmWordText.
     kLmWordSearchColumn = 1,
     kLmWordSearchFlag = 2, // 1: the list found or reset the text itself
+    // Rows dropped (type 17, sent to the list the rows came from): the drop
+    // row and column in LmEvent::row and ::column, shift and control as above.
+    kLmWordDropRecord = 1, // the drop row's record, 0 none
+    kLmWordDropSource = 2, // the record of the row the drag started on
+    kLmWordNotOnRow = 5,   // the point was on the drop list but on none of its rows
+    kLmWordDropList = 7,   // the list the rows were dropped on (an LM)
     // Columns (types 14 to 16, 20): the column in LmEvent::column.
     kLmWordToColumn = 1,   // 15: the target index
     kLmWordJoinsFixed = 2, // 15: the column joins the fixed columns
@@ -135,6 +143,8 @@ struct LmDef {
     uint16_t single_column_select; // selecting a column deselects the others
     uint16_t range_select;         // rectangles of cells are selected by dragging from a cell border
     uint16_t drag_rows;            // a click on a selected row waits for the mouse-up (rows may be dragged)
+    uint16_t drop_scroll;          // a row drag scrolls the list when the pointer passes its top or bottom
+    uint16_t resize_pending;       // the next scroll fits the list, and its window, to the rows shown
     uint16_t ole_drag;             // a drag of 6 pixels from a row sends event 18
     uint16_t move_columns;         // headings are dragged to move columns
     uint16_t resize_columns;       // heading borders are dragged to resize columns
@@ -149,6 +159,9 @@ struct LmDef {
     uint32_t row_frame_color;
     uint16_t frame_focus_column;
     uint32_t column_frame_color;
+    // The row of the current record (lm_set_current_record) is framed like
+    // the focus row while the focus is not in the list.
+    uint16_t frame_current_row;
     // Cells of a disabled list or column; 0 takes the default named beside each.
     uint32_t disabled_fore_color; // grey, 0x808080
     uint32_t disabled_back_color; // the back colour
@@ -165,6 +178,11 @@ struct LmServices {
     // Reorders the column objects; the list moves its own records.
     void (*move_column)(void* owner, int32_t from, int32_t to);
     LM (*find_list)(void* owner, uint32_t id); // a list of the owner's interface by id
+    XinWindow* (*vscroll_bar)(void* owner);    // the list's vertical scroll bar window, null none
+    // A picture the layer above keeps (a column's heading bitmap): its width,
+    // and drawing it into a rectangle of the window within a clip.
+    int32_t (*picture_width)(const void* picture);
+    void (*draw_picture)(const void* picture, XinWindow* window, const XiRect* rect, const XiRect* clip);
 };
 // Installs the services for every list (null: none).
 void lm_set_services(const LmServices* services);
@@ -235,7 +253,7 @@ XiRect* lm_get_row_rect(XiRect* out, LM lm, int32_t row);
 // the margin when inner is set, in window units when window is set.
 XiRect* lm_get_cell_rect(XiRect* out, LM lm, int32_t row, int32_t column, bool inner, bool window);
 // What lies under a window point: 1 with the heading (row -1) or a fully
-// shown row and a column; 0 when it misses, with row and column set where the
+// shown row and a column, kLmHitButton on a cell's button; 0 when it misses, with row and column set where the
 // point lies on a partly shown row (and *cut_row set for the cut bottom row).
 int32_t lm_hit_test(LM lm, int32_t v, int32_t h, int32_t* row, int32_t* column, bool* cut_row);
 // A cell's text (row kLmHeadingRow: the heading), asked of the owner (event
@@ -244,6 +262,9 @@ int32_t lm_hit_test(LM lm, int32_t v, int32_t h, int32_t* row, int32_t* column, 
 // that does not exist reports 20908 and gives null.
 const char* lm_get_text(LM lm, char* buffer, int32_t size, int32_t row, int32_t column, int16_t kind);
 void lm_set_text(LM lm, const char* text, int32_t row, int32_t column, int16_t kind);
+// Moves a column with its heading, settings and cells to index `to` (both
+// indexes within the columns; the fixed count stays).
+void lm_move_column(LM lm, int32_t from, int32_t to);
 // A column's width in pixels.
 void lm_set_column_width(LM lm, int32_t column, int32_t pixels);
 int32_t lm_get_column_width(LM lm, int32_t column);
@@ -288,6 +309,20 @@ struct LmVScrollState {
     int32_t start, end, page;
 };
 bool lm_vscroll_state(LM lm, LmVScrollState* out);
+// Brings the list's vertical scroll bar window (the services' one) to the
+// state of lm_vscroll_state: range 0 to 100, the thumb at the first shown
+// row's position, as long as the page (1 to 100). False when the list went
+// away meanwhile.
+bool lm_vscroll_bar_update(LM lm);
+// The owner's data of a cached row changed: its cell texts and looks are
+// asked of the owner again when next shown (the text of a cell being
+// edited stays the editor's), and the row is redrawn.
+void lm_refresh_row(LM lm, int32_t row);
+// The record the list marks as current (0 none): with frame_current_row
+// its row is framed while the focus is elsewhere; the old and the new rows
+// are redrawn.
+void lm_set_current_record(LM lm, int32_t record);
+int32_t lm_get_current_record(LM lm);
 // Clears the pending mark (0x1000) of every buffered row.
 constexpr uint32_t kLmRowPending = 0x1000;
 void lm_rows_reset(LM lm);
@@ -352,6 +387,15 @@ void lm_anchor_set(LM lm, int32_t record, int32_t column);
 // A column's id (the type-ahead column is named by id) and its width limits (0: none).
 void lm_set_column_id(LM lm, int32_t column, int32_t id);
 void lm_set_column_limits(LM lm, int32_t column, int32_t min_width, int32_t max_width);
+// A column's 3-D looks: its heading sunken or raised, its cells sunken or
+// raised (a selected heading or cell shows the other way in). 0 each: flat.
+enum LmLook : int32_t { kLmLookSunkenHeading, kLmLookRaisedHeading, kLmLookSunkenCells, kLmLookRaisedCells,
+                        kLmLookCount };
+void lm_set_column_look(LM lm, int32_t column, const uint16_t look[kLmLookCount]);
+// A column's heading picture (the caller keeps it alive; null none) and
+// where it goes: 0 alone, 1 left of the text, 2 right of it, 3 under it.
+// The services draw it.
+void lm_set_column_picture(LM lm, int32_t column, const void* picture, uint32_t placement);
 // Type-ahead: one key (8 backspace, 0 only searches again); 1 when handled,
 // 0 when no column has the search id. The buffer keeps at most 99 characters.
 int32_t lm_search_key(LM lm, int32_t key);
@@ -384,6 +428,10 @@ int32_t lm_drop_row(LM lm, int32_t* position);
 // paint events; for keys the key handling's answer; 1 for other events.
 // The event is left as it came.
 int32_t lm_event(void* itf, LM lm, XinEvent* event);
+// lm_hit_test's answer for a point on a cell's button.
+constexpr int32_t kLmHitButton = 5;
+// A cached cell's button as its owner gave it (kLmWordButton), 0 none.
+uint32_t lm_cell_button(LM lm, int32_t row, int32_t column);
 // Whether the point lies on a resizable heading border; its column.
 bool lm_resize_hit(LM lm, int32_t v, int32_t h, int32_t* column);
 // Whether the point lies near a cell border (a cell-range drag starts there).

@@ -64,6 +64,30 @@ void Line(XinWindow* w, uint32_t color, int32_t v1, int32_t h1, int32_t v2, int3
     XinWindowLineTo(w, &to);
 }
 
+constexpr uint32_t kLight = 0xFFFFFF, kShadow = 0x808080;
+
+// A 3-D rectangle's edges: light above and left and dark below and right
+// when raised, the other way round when sunken.
+void Draw3D(XinWindow* w, const XiRect& r, bool sunken) {
+    const uint32_t upper = sunken ? kShadow : kLight, lower = sunken ? kLight : kShadow;
+    Line(w, upper, r.top, r.left, r.top, r.right - 1);
+    Line(w, upper, r.top, r.left, r.bottom - 1, r.left);
+    Line(w, lower, r.bottom - 1, r.left, r.bottom - 1, r.right);
+    Line(w, lower, r.top, r.right - 1, r.bottom, r.right - 1);
+}
+
+// A raised, filled cell in the face colour.
+void DrawRaised(XinWindow* w, const XiRect& r) {
+    Fill(w, r, static_cast<uint32_t>(LmPref(26)));
+    Draw3D(w, r, false);
+}
+
+// Whether a 3-D look shows sunken: its sunken word, turned round for a
+// selected (or pressed) part; false for a flat part.
+bool LooksSunken(const uint16_t* look, bool selected) {
+    return look[0] ? !selected : selected;
+}
+
 // The text drawn for a cell: the password character for each character of
 // a password column, and never more than the longest painted text.
 int32_t ShownText(const char* text, uint32_t column_attrib, char* out) {
@@ -76,13 +100,15 @@ int32_t ShownText(const char* text, uint32_t column_attrib, char* out) {
 
 // Draws the text in the area: right-justified (0x10), centred (0x10000) or
 // from the left, on the vertical middle.
-void Text(LM lm, const XiRect& area, const char* text, int32_t length, uint32_t attrib, uint32_t color) {
+void Text(LM lm, const XiRect& area, const char* text, int32_t length, uint32_t attrib, uint32_t color,
+          const XiFontImp* own = nullptr) {
     if (length <= 0)
         return;
-    CXinFont* font = lm->font.IsSet() ? lm->font->GetXinFont() : nullptr;
+    const XiFontImp* chosen = own ? own : lm->font.Get();
+    CXinFont* font = chosen ? chosen->GetXinFont() : nullptr;
     int32_t leading = 0, ascent = 0, descent = 0;
-    if (lm->font.IsSet())
-        lm->font->GetMetrics(&leading, &ascent, &descent);
+    if (chosen)
+        chosen->GetMetrics(&leading, &ascent, &descent);
     int32_t h = area.left;
     if (attrib & (0x10 | 0x10000)) {
         const int32_t width = XinFontTextWidthGet(font, text, length);
@@ -92,6 +118,27 @@ void Text(LM lm, const XiRect& area, const char* text, int32_t length, uint32_t 
     XinWindowColorTextForeSet(lm->window, color);
     XinWindowTextOpaqueSet(lm->window, 0);
     XinWindowTextDraw(lm->window, font, h, baseline, text, length);
+}
+
+// A heading's picture, drawn by the services: over the whole text area
+// (alone, or with the text over it), or at its left or right end, which the
+// text then leaves free. False when the text is not drawn.
+bool DrawHeadingPicture(LM lm, const LmColumnRec& col, const XiRect& clip, XiRect* inner) {
+    const LmServices& s = LmServicesGet();
+    if (!col.picture || !s.draw_picture)
+        return true;
+    XiRect r{inner->top - 1, inner->left - 1, inner->bottom - 1, inner->right};
+    const int32_t width = s.picture_width ? s.picture_width(col.picture) : 0;
+    if (col.picture_placement == 1) {
+        r.right = std::min(r.right, r.left + width);
+        inner->left = r.right;
+    } else if (col.picture_placement == 2) {
+        r.left = std::max(r.left, r.right - width);
+        inner->right = r.left;
+    }
+    s.draw_picture(col.picture, lm->window, &r, &clip);
+    XinWindowClipSet(lm->window, &clip);
+    return col.picture_placement != 0;
 }
 
 void DrawHeadings(LM lm, const XiRect& clip) {
@@ -113,16 +160,94 @@ void DrawHeadings(LM lm, const XiRect& clip) {
         XinWindowClipSet(w, &area);
         const LmColumnRec& col = lm->columns[c];
         const bool selected = (col.attrib & kLmSelected) || col.heading_pressed;
-        // A selected or pressed heading is shown inverted.
-        Fill(w, outer, selected ? lm->fore_color : lm->heading_back_color);
-        const XiRect inner{lm->top + 4, outer.left + lm->margin, lm->heading_bottom,
-                           outer.right - lm->margin};
+        const bool three_d = col.look[kLmLookSunkenHeading] || col.look[kLmLookRaisedHeading];
+        // A flat selected or pressed heading is shown inverted; a 3-D one turns its bevel round.
+        const bool inverted = selected && !three_d;
+        Fill(w, outer, inverted ? lm->fore_color : lm->heading_back_color);
+        if (three_d)
+            Draw3D(w, XiRect{outer.top, outer.left, lm->heading_bottom, outer.right},
+                   LooksSunken(&col.look[kLmLookSunkenHeading], selected));
+        XiRect inner{lm->top + 4, outer.left + lm->margin, lm->heading_bottom, outer.right - lm->margin};
+        if (!DrawHeadingPicture(lm, col, area, &inner))
+            continue; // the picture stands alone
         const int32_t n = ShownText(col.heading, 0, shown);
-        Text(lm, inner, shown, n, col.attrib, selected ? 0xFFFFFFu : lm->fore_color);
+        Text(lm, inner, shown, n, col.attrib, inverted ? 0xFFFFFFu : lm->fore_color);
         if (!lm->no_vertical_rules)
             Line(w, lm->line_color, outer.top, outer.right, lm->heading_bottom, outer.right);
     }
     XinWindowClipSet(w, &clip);
+}
+
+bool IsFocusCell(const LM_RECORD* lm, int32_t r, int32_t c) {
+    return lm->has_focus && lm->focus_state == kLmFocusLive && lm->focus_row == r && lm->focus_column == c;
+}
+
+// The bar of an outside drag that drops between rows: six pixels in the
+// rule colour along the bottom (below) or the top (above) of the first
+// shown row that carries the mark.
+void DrawDropBar(LM lm, const XiRect& clip) {
+    for (int32_t r = lm->first; r >= 0 && r <= lm->last; ++r) {
+        const LmRowRec& row = lm->rows[r];
+        if (!(row.attrib & kLmRowDropMark))
+            continue;
+        if (row.drop_position == 2)
+            return;
+        const int32_t top = lm->rows_rect.top + row.top;
+        const int32_t y = row.drop_position == 1 ? top + row.height - 1 : top - 1;
+        const int32_t right = std::min(lm->right - lm->hscroll_offset,
+                                       lm->pix_width ? lm->left + lm->pix_width + 2 : lm->right);
+        const XiRect area = Meet(clip, XiRect{lm->top, lm->left, lm->bottom, lm->right});
+        XinWindowClipSet(lm->window, &area);
+        XiDrawPen pen;
+        pen.Set(lm->line_color, kXiPenSolid, 6);
+        XinWindowPenSet(lm->window, &pen);
+        const XiPoint from{y, lm->left};
+        const XiPoint to{y, right};
+        XinWindowMoveTo(lm->window, &from);
+        XinWindowLineTo(lm->window, &to);
+        return;
+    }
+}
+
+// The rules between columns, each one line over all the shown rows (from
+// top to bottom), drawn once the rows are: a rule per cell would change the
+// pen between every fill and rule.
+void DrawColumnRules(LM lm, const XiRect& rows_clip, int32_t top, int32_t bottom) {
+    if (lm->no_vertical_rules || top >= bottom)
+        return;
+    for (int32_t c = 0; c < lm->nbr_columns; ++c) {
+        if (ScrolledOut(lm, c))
+            continue;
+        XiRect cell{};
+        lm_get_cell_rect(&cell, lm, -1, c, false, true);
+        const XiRect area = Meet(rows_clip, ColumnArea(lm, c));
+        if (cell.right < area.left || cell.right >= area.right || area.top >= area.bottom)
+            continue;
+        XinWindowClipSet(lm->window, &area);
+        Line(lm->window, lm->line_color, top, cell.right, bottom, cell.right);
+    }
+}
+
+bool PressedHere(const LM_RECORD* lm, int32_t r, int32_t c) {
+    return lm->cell_button_active && lm->cell_button_down && lm->cell_button_row == r &&
+           lm->cell_button_column == c;
+}
+
+// A cell's button: a black frame around a raised face (flat while pressed)
+// with a small arrow pointing down for the buttons beside a text.
+void DrawCellButton(LM lm, const XiRect& outer, bool pressed) {
+    XinWindow* w = lm->window;
+    Frame(w, outer);
+    const XiRect inner{outer.top + 1, outer.left + 1, outer.bottom - 1, outer.right - 1};
+    Fill(w, inner, static_cast<uint32_t>(LmPref(26)));
+    if (!pressed)
+        Draw3D(w, inner, false);
+    if (outer.right - outer.left > lm->row_pitch + 2)
+        return; // a whole-cell button shows its text instead
+    const int32_t mid = (inner.left + inner.right) / 2 + (pressed ? 1 : 0);
+    const int32_t v = (inner.top + inner.bottom) / 2 - 1 + (pressed ? 1 : 0);
+    for (int32_t i = 0; i < 3; ++i)
+        Line(w, lm->fore_color, v + i, mid - 3 + i, v + i, mid + 4 - i);
 }
 
 void DrawRow(LM lm, int32_t r, const XiRect& clip) {
@@ -168,20 +293,64 @@ void DrawRow(LM lm, int32_t r, const XiRect& clip) {
             fore = selected ? (lm->selected_fore_color ? lm->selected_fore_color : lm->disabled_back_color)
                             : lm->disabled_fore_color;
         }
-        Fill(w, cell, back);
-        const XiRect text_area{cell.top, cell.left + lm->margin, cell.bottom, cell.right - lm->margin};
+        // A drag that would drop on this row shows its cells raised.
+        if ((row.attrib & kLmRowDropMark) && row.drop_position == 2 && !IsFocusCell(lm, r, c))
+            DrawRaised(w, cell);
+        else
+            Fill(w, cell, back);
+        const uint16_t* looks = lm->columns[c].look;
+        if (looks[kLmLookSunkenCells] || looks[kLmLookRaisedCells])
+            Draw3D(w, cell, LooksSunken(&looks[kLmLookSunkenCells], selected));
+        XiRect text_area{cell.top, cell.left + lm->margin, cell.bottom, cell.right - lm->margin};
         // The cell's own justification replaces the column's.
         uint32_t attrib = lm->columns[c].attrib;
         if (look.attrib & (0x10 | 0x10000))
             attrib = (attrib & ~(0x10u | 0x10000u)) | (look.attrib & (0x10 | 0x10000));
+        if (look.button) {
+            const XiRect button = LmCellButtonRect(lm, r, c, look.button);
+            DrawCellButton(lm, button, PressedHere(lm, r, c));
+            if (look.button == 1)
+                text_area.left = button.right + lm->margin;
+            else if (look.button == 2)
+                text_area.right = button.left - lm->margin;
+            else { // the whole cell is a button: its text stands in the middle
+                text_area = XiRect{button.top + 2, button.left + 2, button.bottom - 2, button.right - 2};
+                attrib = (attrib & ~0x10u) | 0x10000u;
+            }
+            XinWindowClipSet(w, &area);
+        }
         const int32_t n = ShownText(row.texts ? row.texts[c] : nullptr, attrib, shown);
-        Text(lm, text_area, shown, n, attrib, fore);
-        if (!lm->no_vertical_rules)
-            Line(w, lm->line_color, top, cell.right, top + row.height, cell.right);
+        const XiFontImp* own = look.font ? lm->cell_fonts[look.font - 1].Get() : nullptr;
+        Text(lm, text_area, shown, n, attrib, look.button == 3 ? lm->fore_color : fore, own);
     }
     XinWindowClipSet(w, &clip);
     if (!lm->no_horizontal_rules)
         Line(w, lm->line_color, bottom, lm->left, bottom, lm->right);
+}
+
+int32_t FrameRight(const LM_RECORD* lm) {
+    return std::min(lm->right, lm->pix_width ? lm->left + lm->pix_width + 2 : lm->right) - 1;
+}
+
+bool RowShown(const LM_RECORD* lm, int32_t r) {
+    return lm->first >= 0 && r >= lm->first && r <= lm->last;
+}
+
+// Two lines above and two below a shown row, in the row frame's colour.
+void DrawRowFrame(LM lm, int32_t r) {
+    const int32_t top = lm->rows_rect.top + lm->rows[r].top;
+    const int32_t bottom = top + lm->rows[r].height;
+    for (int32_t y : {bottom - 1, bottom - 2, top - 1, top})
+        Line(lm->window, lm->row_frame_color, y, lm->left, y, FrameRight(lm));
+}
+
+// The current record's row is framed while the focus is elsewhere.
+void DrawCurrentRowFrame(LM lm) {
+    if (!lm->frame_current_row || lm->has_focus || !lm->current_record)
+        return;
+    const int32_t r = lm_get_row_of_rec(lm, lm->current_record);
+    if (r >= 0 && RowShown(lm, r))
+        DrawRowFrame(lm, r);
 }
 
 // The marks of the focus over the rows: the focus column's frame, the focus
@@ -192,10 +361,9 @@ void DrawFocusMarks(LM lm, int32_t rows_bottom) {
     XinWindow* w = lm->window;
     const int32_t r = lm->focus_row;
     const int32_t c = lm->focus_column;
-    const bool row_shown = lm->first >= 0 && r >= lm->first && r <= lm->last;
+    const bool row_shown = RowShown(lm, r);
     XiRect cell{};
     lm_get_cell_rect(&cell, lm, r, c, false, true);
-    const int32_t right = std::min(lm->right, lm->pix_width ? lm->left + lm->pix_width + 2 : lm->right) - 1;
     if (lm->frame_focus_column && !ScrolledOut(lm, c)) {
         const int32_t bottom = std::min(lm->bottom, rows_bottom);
         for (int32_t x : {cell.left - 1, cell.left, cell.right - 1, cell.right})
@@ -205,10 +373,8 @@ void DrawFocusMarks(LM lm, int32_t rows_bottom) {
         return;
     const int32_t top = lm->rows_rect.top + lm->rows[r].top;
     const int32_t bottom = top + lm->rows[r].height;
-    if (lm->row_frame) {
-        for (int32_t y : {bottom - 1, bottom - 2, top - 1, top})
-            Line(w, lm->row_frame_color, y, lm->left, y, right);
-    }
+    if (lm->row_frame)
+        DrawRowFrame(lm, r);
     if ((lm->columns[c].attrib & kLmColumnFrameFocus) && !ScrolledOut(lm, c)) {
         XiDrawPen pen;
         pen.Set(lm->fore_color, kXiPenSolid, 1);
@@ -259,11 +425,15 @@ void lm_draw_list(LM lm, const XiRect* update) {
         if (top < rows_clip.bottom && rows_bottom > rows_clip.top)
             DrawRow(lm, r, rows_clip);
     }
+    if (lm->first >= 0)
+        DrawColumnRules(lm, rows_clip, lm->rows_rect.top + lm->rows[lm->first].top, rows_bottom);
     if (rows_bottom < lm->rows_rect.bottom)
         Fill(w, XiRect{rows_bottom, lm->rows_rect.left, lm->rows_rect.bottom, lm->rows_rect.right},
              lm->fill_color);
     XinWindowClipSet(w, &rows_clip);
     DrawFocusMarks(lm, rows_bottom);
+    DrawCurrentRowFrame(lm);
+    DrawDropBar(lm, clip);
     XinWindowClipSet(w, nullptr);
     LmDrawFocusEditor(lm);
 }

@@ -3,6 +3,8 @@
 // The list manager's own record and the steps its files share; only the
 // files of xi/list include this.
 
+#include <vector>
+
 #include "xi/list/list_manager.h"
 
 struct LmColumnRec {
@@ -13,12 +15,17 @@ struct LmColumnRec {
     int32_t id;                   // the column object's id (type-ahead finds its column by it)
     int32_t min_width, max_width; // pixels; 0 = no limit
     uint16_t heading_pressed;
+    uint16_t look[kLmLookCount]; // 3-D looks: sunken, raised heading; sunken, raised cells
+    const void* picture;         // the heading's picture, kept by the layer above; null none
+    uint32_t picture_placement;  // 0 alone, 1 left of the text, 2 right of it, 3 under it
 };
 
 // What the owner said of a cell in its last cell request, and its selection.
 struct LmCellLook {
     uint32_t attrib;
     uint32_t fore_color, back_color; // 0: not set
+    uint32_t button;                 // 0 none, 1 left, 2 right, 3 the whole cell is a button
+    uint32_t font;                   // the cell's own font: index + 1 into the list's cell_fonts, 0 none
 };
 
 struct LmRowRec {
@@ -50,7 +57,8 @@ struct LM_RECORD {
     uint32_t fore_color, back_color, fill_color, line_color;
     uint32_t selected_fore_color, selected_back_color, heading_back_color;
     uint32_t disabled_fore_color, disabled_back_color;
-    uint16_t row_frame, frame_focus_column;
+    uint16_t row_frame, frame_focus_column, frame_current_row;
+    int32_t current_record; // the row framed by frame_current_row, 0 none
     uint32_t row_frame_color, column_frame_color;
     // Geometry in window pixels.
     int32_t top, left, bottom, right;
@@ -75,7 +83,8 @@ struct LM_RECORD {
     uint16_t mouse_down;
     // Settings of the definition.
     uint16_t single_select, single_column_select, range_select;
-    uint16_t drag_rows, ole_drag, move_columns, resize_columns, drop_columns_out;
+    uint16_t drag_rows, drop_scroll, ole_drag, move_columns, resize_columns, drop_columns_out;
+    uint16_t resize_pending; // the next scroll fits the list and its window to the shown rows
     int32_t search_column_id;
     uint16_t search_by_list;
     int32_t pix_width;
@@ -96,6 +105,9 @@ struct LM_RECORD {
     uint16_t range_drag_active;
     int32_t range_anchor_record, range_anchor_column, range_current_record, range_current_column;
     uint16_t row_track_active, row_drag_active;
+    // A cell button held by the mouse (drawn pressed while the pointer is on it).
+    uint16_t cell_button_active, cell_button_down;
+    int32_t cell_button_row, cell_button_column;
     uint16_t drag_in_scroll_area;
     int32_t drag_h, drag_v, drag_start_h, drag_start_v;
     int32_t drag_target;
@@ -115,6 +127,8 @@ struct LM_RECORD {
     int32_t parked_record;
     char* saved_text;
     int32_t saved_start, saved_end, saved_anchor, saved_first_line;
+    // The fonts cells were given by their owner, each held once, in the order first given.
+    std::vector<XiFontHandle> cell_fonts;
 };
 
 // What the list asks of the layer above it; see lm_set_services.
@@ -127,6 +141,9 @@ bool LmRowOk(const LM_RECORD* lm, int32_t row);
 bool LmColumnOk(const LM_RECORD* lm, int32_t column);
 // The cell attribute word of a cached row, made on first use; null without memory.
 LmCellLook* LmCellLooks(LM lm, int32_t row);
+// The button square of a cell with a button (window units): the cell grown
+// by a pixel, a row pitch wide at its left or right, or all of it.
+XiRect LmCellButtonRect(const LM_RECORD* lm, int32_t row, int32_t column, uint32_t kind);
 // Invalidates a rectangle of the list's window.
 void LmInvalidate(LM lm, const XiRect& rect);
 // Column x with the horizontal scroll applied, in window pixels.
@@ -189,3 +206,6 @@ void LmFocusDestroy(LM lm);
 bool LmSync(LM lm);
 // The list with that id in the same window (the services' finder first).
 LM LmFindList(LM lm, uint32_t id);
+// The first shown list of the window whose drop area (its rectangle, 10
+// pixels deeper when it shows its end) holds the point; null when none.
+LM LmDropListAt(XinWindow* window, int32_t v, int32_t h);

@@ -609,6 +609,24 @@ void lm_set_column_limits(LM lm, int32_t column, int32_t min_width, int32_t max_
     lm->columns[column].max_width = std::max(0, max_width);
 }
 
+void lm_set_column_look(LM lm, int32_t column, const uint16_t look[kLmLookCount]) {
+    if (!LmColumnOk(lm, column))
+        return;
+    std::copy(look, look + kLmLookCount, lm->columns[column].look);
+    if (lm->attrib & kLmListVisible)
+        LmInvalidate(lm, XiRect{lm->top, lm->left, lm->bottom, lm->right});
+}
+
+void lm_set_column_picture(LM lm, int32_t column, const void* picture, uint32_t placement) {
+    if (!LmColumnOk(lm, column))
+        return;
+    lm->columns[column].picture = picture;
+    lm->columns[column].picture_placement = placement <= 3 ? placement : 0;
+    XiRect r{};
+    if (lm->attrib & kLmListVisible)
+        LmInvalidate(lm, *lm_get_rect(lm, kLmHeading, column, &r));
+}
+
 int32_t lm_search_key(LM lm, int32_t key) {
     if (!lm || !SearchBuffer(lm))
         return 0;
@@ -778,8 +796,19 @@ int32_t LmKeyEvent(LM lm, XinEvent* ev) {
     const bool is_drop_down =
         (drop_down & 0xFFFFFF) == key && !!(drop_down & 0x10000000) == !!ev->v.key.shift &&
         !!(drop_down & 0x20000000) == !!ev->v.key.control && !!(drop_down & 0x40000000) == !!ev->v.key.alt;
-    if (is_drop_down)
-        return 0; // the drop-down key belongs to cell buttons
+    if (is_drop_down) {
+        // The drop-down key presses the focus cell's button, when it has one.
+        if (!lm->has_focus || !lm_cell_button(lm, lm->focus_row, lm->focus_column))
+            return 0;
+        LmEvent e{};
+        e.type = kLmEvButton;
+        e.row = lm->focus_row;
+        e.column = lm->focus_column;
+        e.words[kLmWordShift] = ev->v.key.shift;
+        e.words[kLmWordControl] = ev->v.key.control;
+        LmSend(lm, &e);
+        return 1;
+    }
     if (!lm->single_select) {
         const int32_t before = ev->v.key.key;
         bool pass_on = !LmKeyNavigate(lm, ev);

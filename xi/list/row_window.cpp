@@ -6,6 +6,9 @@
 
 #include "xi/base/tree_memory.h"
 #include "xi/list/list_record.h"
+#include "xin/geometry.h"
+#include "xin/scroll_clipboard.h"
+#include "xin/window_place.h"
 
 namespace {
 
@@ -652,6 +655,44 @@ void lm_delete_row(LM lm, int32_t row) {
         LmTrim(lm);
 }
 
+namespace {
+
+// With resize_pending, a list whose shown rows end above its rows area's
+// bottom shrinks to them, and its window to the list with its scroll bar.
+// The mark goes in any case. False when the list went away meanwhile.
+bool FitToRows(LM lm) {
+    if (!lm->resize_pending)
+        return true;
+    lm->resize_pending = 0;
+    if (lm->first < 0)
+        return true;
+    const int32_t rows_bottom = lm->rows[lm->last].top + lm->rows[lm->last].height;
+    if (rows_bottom >= lm->rows_height)
+        return true;
+    const int32_t heading = lm->no_heading ? 0 : lm->heading_bottom - lm->heading_top;
+    // The rows area keeps a pixel above and two below the rows.
+    const XiRect rect{lm->top, lm->left, lm->top + rows_bottom + heading + 4, lm->right};
+    lm_set_rect(lm, &rect); // may fetch rows from the owner
+    if (!LmLive(lm))
+        return false;
+    XinWindow* w = lm->window;
+    XiRect place{};
+    if (!w || !XinWindowPlacementGet(w, &place))
+        return true;
+    int32_t right = lm->right;
+    if (XinWindow* bar = LmServicesGet().vscroll_bar ? LmServicesGet().vscroll_bar(lm->owner) : nullptr) {
+        XiRect b{};
+        if (XinWindowRectGet(bar, &b))
+            right = std::max(right, b.right);
+    }
+    place.bottom = place.top + lm->bottom;
+    place.right = place.left + right;
+    XinWindowRectSet(w, &place);
+    return true;
+}
+
+} // namespace
+
 int32_t lm_scroll(LmScrollRequest* request) {
     if (!request || !request->lm)
         return 0;
@@ -690,8 +731,10 @@ int32_t lm_scroll(LmScrollRequest* request) {
     }
     if (gone)
         return 0;
-    LmFocusRestore(lm);
-    return 1;
+    LmFocusRestore(lm); // may ask the owner for the focus cell's text
+    if (!LmLive(lm) || !FitToRows(lm))
+        return 0;
+    return lm_vscroll_bar_update(lm) ? 1 : 0;
 }
 
 namespace {
@@ -724,4 +767,63 @@ bool lm_vscroll_state(LM lm, LmVScrollState* out) {
     }
     out->page = std::clamp(out->end - out->start, 1, 100);
     return true;
+}
+
+bool lm_vscroll_bar_update(LM lm) {
+    XinWindow* bar = lm && LmServicesGet().vscroll_bar ? LmServicesGet().vscroll_bar(lm->owner) : nullptr;
+    if (!bar)
+        return lm != nullptr;
+    LmVScrollState state{};
+    if (!lm_vscroll_state(lm, &state))
+        return false;
+    XinScrollBarDataSet(bar, 1, 0, 100, state.page, state.start);
+    return true;
+}
+
+namespace {
+
+void InvalidateRow(LM lm, int32_t row) {
+    if (row < 0 || lm->first < 0 || row < lm->first || row > lm->last || !(lm->attrib & kLmListVisible))
+        return;
+    XiRect r{};
+    LmInvalidate(lm, *lm_get_rect(lm, kLmRow, row, &r));
+}
+
+int32_t RowOfRecord(LM lm, int32_t record) {
+    return record ? lm_get_row_of_rec(lm, record) : -1;
+}
+
+} // namespace
+
+void lm_refresh_row(LM lm, int32_t row) {
+    if (!LmRowOk(lm, row))
+        return;
+    LmRowRec& r = lm->rows[row];
+    const bool editing = lm->has_focus && lm->focus_state == kLmFocusLive && lm->focus_row == row;
+    for (int32_t c = 0; c < lm->nbr_columns; ++c) {
+        if (editing && c == lm->focus_column)
+            continue; // the editor's text is the cell's
+        if (r.texts && r.texts[c]) {
+            XiTreeFree(r.texts[c]);
+            r.texts[c] = nullptr;
+        }
+        if (r.cells)
+            r.cells[c] = LmCellLook{r.cells[c].attrib & kLmSelected, 0, 0, 0, 0};
+    }
+    InvalidateRow(lm, row);
+}
+
+void lm_set_current_record(LM lm, int32_t record) {
+    if (!lm || lm->current_record == record)
+        return;
+    const int32_t old_row = RowOfRecord(lm, lm->current_record);
+    lm->current_record = record;
+    if (!lm->frame_current_row)
+        return;
+    InvalidateRow(lm, old_row);
+    InvalidateRow(lm, RowOfRecord(lm, record));
+}
+
+int32_t lm_get_current_record(LM lm) {
+    return lm ? lm->current_record : 0;
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/xi/lib/record_owner.h"
 #include "tests/xi/lib/xi_lib_fixture.h"
 #include "xi/lib/access.h"
 #include "xi/lib/def_builders.h"
@@ -10,8 +11,11 @@
 #include "xi/lib/geometry.h"
 #include "xi/lib/list_calls.h"
 #include "xi/lib/list_events.h"
+#include "xi/text/text_editor.h"
 #include "xin/app.h"
 #include "xin/geometry.h"
+#include "xin/main_frame.h"
+#include "xin/scroll_clipboard.h"
 
 namespace xi_test {
 namespace {
@@ -50,50 +54,26 @@ struct RecordOwner {
         return released;
     }
     static void React(XiObj*, XiEvent* e) {
-        auto& r = e->v.record;
-        const auto asked = static_cast<int32_t>(r.first);
+        ServeRecords(e, 3);
         switch (e->type) {
-        case 19: // first, or the record equal to a target
-            r.second = asked ? asked : 1;
-            r.third = 1;
-            r.color = 0x0000FF;
-            break;
-        case 20: // last
-            r.second = 3;
-            break;
-        case 21: // next
-        case 23: // previous
-        {
-            const int32_t next = asked + (e->type == 21 ? 1 : -1);
-            if (next < 1 || next > 3)
-                e->refused = 1;
-            else
-                r.second = static_cast<uintptr_t>(next);
-            break;
-        }
-        case 22:
-            e->v.event22.result = static_cast<uint16_t>((e->v.event22.word - 1) * 50);
+        case 19: // first, or the record equal to a target: with its attributes and colour
+            e->v.record.third = 1;
+            e->v.record.color = 0x0000FF;
             break;
         case 24: {
+            if (e->v.cell.first != 3)
+                break;
+            // Record 3's text is longer than the list's buffer: it comes in a buffer of its own.
             auto& cell = e->v.cell;
-            std::string text = cell.first == 3
-                                   ? std::string(2000, 'x')
-                                   : "r" + std::to_string(cell.first) + "c" + std::to_string(cell.value);
-            if (text.size() >= cell.size) {
-                cell.text = static_cast<char*>(XinMemoryAlloc(static_cast<uint32_t>(text.size() + 1)));
-                cell.size = static_cast<uint16_t>(text.size() + 1);
-            }
+            const std::string text(2000, 'x');
+            cell.text = static_cast<char*>(XinMemoryAlloc(static_cast<uint32_t>(text.size() + 1)));
+            cell.size = static_cast<uint16_t>(text.size() + 1);
             std::memcpy(cell.text, text.c_str(), text.size() + 1);
             break;
         }
         case 34:
             Released().push_back(e->v.list.record);
             break;
-        case 35: {
-            const auto a = e->v.event35.first, b = e->v.event35.second;
-            e->v.event35.result = a == b ? kLmEqual : b < a ? kLmBBeforeA : kLmBAfterA;
-            break;
-        }
         default:
             break;
         }
@@ -208,6 +188,22 @@ TEST_F(ListTest, AListThatFollowsItsWindowReachesItsBottom) {
     xi_get_rect(xi_get_obj(itf, 10), &r);
     EXPECT_EQ(r.top, 40);
     EXPECT_EQ(r.bottom, client.bottom) << "a 400-pixel client gives 360 from 40";
+
+    // The window grows: at its size event the list reaches the new bottom.
+    XinWindow* w = XiItfDataOf(itf)->window;
+    XiRect outer{};
+    XinWindowRectGet(w, &outer);
+    outer.bottom += 60;
+    XinWindowRectSet(w, &outer);
+    XinWindowClientRectGet(w, &client);
+    ASSERT_GT(client.bottom, 400);
+    XinEvent size = XinEventMake(XinEventResize);
+    xi_event(w, &size);
+    LmMetrics m{};
+    lm_get_metrics(XiListLm(xi_get_obj(itf, 10)), &m);
+    EXPECT_EQ(m.rect.bottom, client.bottom);
+    xi_get_rect(xi_get_obj(itf, 10), &r);
+    EXPECT_EQ(r.bottom, client.bottom) << "the list object follows too";
 }
 
 TEST_F(ListTest, MovingBetweenRowsOfAColumnSendsCellAndRowEvents) {
@@ -370,7 +366,7 @@ TEST_F(ListTest, TheWheelScrollsTheListUnderThePointerOnlyWithoutModifiers) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         XiPoint p{60, 20}; // inside the list, in the window
-        XinWindowPointsTranslate(w, nullptr, &p, 1);
+        XinWindowPointsTranslate(w, XinWindowTaskGet(), &p, 1);
         XinEvent e = XinEventMake(XinEventMouseWheel);
         e.v.wheel.delta = row.delta;
         e.v.wheel.control = row.control;
@@ -488,6 +484,210 @@ TEST_F(ListTest, ScaledRectsAndHeadingRects) {
     XiColumnHeadingRect(list->children[1], &second);
     EXPECT_EQ(second.left - first.right, 1) << "headings side by side, one rule apart";
     EXPECT_EQ(second.right - second.left, lm_get_column_width(XiListLm(list), 1) + 4) << "the margins";
+}
+
+// An owner of records 1 to 30 (ServeRecords) that logs the selections it
+// hears of and refuses the key Q.
+struct ThirtyRecords {
+    struct Selection {
+        int32_t obj_type, row;
+        uint16_t selected, complete;
+    };
+    static std::vector<Selection>& Selections() {
+        static std::vector<Selection> seen;
+        return seen;
+    }
+    static void React(XiObj*, XiEvent* e) {
+        ServeRecords(e, 30);
+        switch (e->type) {
+        case 36: {
+            const XiObj* obj = XiEventObj(e);
+            Selections().push_back(
+                {obj->type, obj->type == XIT_ROW ? XiCellRow(obj) : -1, e->v.row.flags[0], e->v.row.flag5});
+            break;
+        }
+        case 14:
+            if (e->v.key.key == 'Q')
+                e->refused = 1;
+            break;
+        default:
+            break;
+        }
+    }
+};
+
+// A list made by the creators runs on the list manager: it fills from its
+// owner, scrolls by the wheel, selects a row by a click in its selection
+// column, and a click on a cell gives the cell the interface's focus with a
+// live editor whose typing reaches the cell (the owner seeing each key
+// first); when the focus leaves, the typed text stays in the cell.
+TEST_F(ListTest, AListMadeByTheCreatorsScrollsSelectsAndEditsACell) {
+    ThirtyRecords::Selections().clear();
+    Reaction() = ThirtyRecords::React;
+    XiRect rect{0, 0, 400, 300};
+    XiObjDef* def = xi_create_itf_def(1, LoggingCallback, &rect, nullptr, 0);
+    static_cast<XiItfDef*>(def->type_def)->pixel_units = 1;
+    XiObjDef* ld = xi_add_list_def(def, 10, 40, 10, 120, kXiAttrVisible | kXiAttrEnabled, 0, 0, 0, 0, 0, 10);
+    xi_add_column_def(ld, 20, kXiAttrVisible | kXiAttrEnabled | kXiAttrNoCellFocus, 1, 3, 20, "sel");
+    xi_add_column_def(ld, 21, kXiAttrVisible | kXiAttrEnabled, 2, 8, 20, "text");
+    XiObj* itf = Make(def);
+    XiObj* list = xi_get_obj(itf, 10);
+    LM lm = XiListLm(list);
+    XinWindow* w = XiItfDataOf(itf)->window;
+    xi_scroll(list, 1003, 0);
+    int32_t first = -1, last = -1;
+    ASSERT_GT(lm_get_visible_rows(lm, &first, &last), 2);
+    EXPECT_EQ(xi_get_rec_at_row(list, first), 1);
+
+    // The wheel over the list scrolls it down.
+    XiRect cell{};
+    lm_get_cell_rect(&cell, lm, first, 1, false, true);
+    XiPoint p{(cell.top + cell.bottom) / 2, (cell.left + cell.right) / 2};
+    XinWindowPointsTranslate(w, XinWindowTaskGet(), &p, 1);
+    XinEvent wheel = XinEventMake(XinEventMouseWheel);
+    wheel.v.wheel.delta = -120;
+    wheel.v.wheel.v = p.vertical;
+    wheel.v.wheel.h = p.horizontal;
+    xi_event(w, &wheel);
+    lm_get_visible_rows(lm, &first, &last);
+    const int32_t top_record = xi_get_rec_at_row(list, first);
+    EXPECT_GT(top_record, 1) << "the wheel scrolled the rows";
+
+    auto click = [&](int32_t row, int32_t column) {
+        XiRect r{};
+        lm_get_cell_rect(&r, lm, row, column, true, true);
+        const int32_t v = (r.top + r.bottom) / 2, h = r.left + 2;
+        XinEvent down = MouseEvent(XinEventMouseDown, v, h);
+        xi_event(w, &down);
+        XinEvent up = MouseEvent(XinEventMouseUp, v, h);
+        xi_event(w, &up);
+    };
+    click(first + 1, 0);
+    ASSERT_EQ(ThirtyRecords::Selections().size(), 1u) << "the owner heard of the selection";
+    const ThirtyRecords::Selection& sel = ThirtyRecords::Selections()[0];
+    EXPECT_EQ(sel.obj_type, XIT_ROW);
+    EXPECT_EQ(sel.row, first + 1);
+    EXPECT_EQ(sel.selected, 1);
+    EXPECT_TRUE(lm_get_attrib(lm, kLmRow, first + 1, 0) & kLmRowSelected);
+
+    click(first + 2, 1);
+    XiObj* focus = xi_get_focus(itf);
+    ASSERT_EQ(focus->type, XIT_CELL);
+    EXPECT_EQ(XiCellRow(focus), first + 2);
+    EXPECT_EQ(focus->column, 1);
+    XI_TEXT* editor = xi_text_focus_get(w);
+    ASSERT_NE(editor, nullptr) << "the focus cell answers its editor";
+    EXPECT_EQ(editor, lm_focus_editor(lm));
+    const std::string before = lm_get_text(lm, nullptr, 0, first + 2, 1, 0);
+    EXPECT_EQ(before, "r" + std::to_string(top_record + 2) + "c1");
+    for (uint16_t key : {'Z', 'Q'}) {
+        XinEvent typed = CharEvent(key);
+        xi_event(w, &typed);
+    }
+    const std::string after = lm_get_text(lm, nullptr, 0, first + 2, 1, 0);
+    EXPECT_EQ(after.size(), before.size() + 1);
+    EXPECT_NE(after.find('Z'), std::string::npos) << after;
+    EXPECT_EQ(after.find('Q'), std::string::npos) << "the owner refused Q";
+    EXPECT_GE(CountEvents(itf, kXiEventCellChanged), 1);
+
+    ASSERT_TRUE(xi_focus_set(itf, 0));
+    EXPECT_EQ(lm_focus_state(lm), kLmFocusNone) << "the list let the focus go";
+    EXPECT_EQ(xi_text_focus_get(w), nullptr);
+    EXPECT_EQ(std::string(lm_get_text(lm, nullptr, 0, first + 2, 1, 0)), after) << "the text stayed";
+    EXPECT_TRUE(Errors().empty());
+    Reaction() = nullptr;
+}
+
+// A list whose definition asks for a vertical scroll bar gets a bar window
+// beside its rows, with the list's id; the bar follows the rows as the list
+// scrolls, and goes with the list.
+TEST_F(ListTest, AListAskingForAScrollBarGetsOneThatFollowsItsRows) {
+    Reaction() = ThirtyRecords::React;
+    XiRect rect{0, 0, 400, 300};
+    XiObjDef* def = xi_create_itf_def(1, LoggingCallback, &rect, nullptr, 0);
+    static_cast<XiItfDef*>(def->type_def)->pixel_units = 1;
+    XiObjDef* ld = xi_add_list_def(def, 10, 40, 10, 120, kXiAttrVisible | kXiAttrEnabled, 0, 0, 0, 0, 0, 10);
+    static_cast<XiListDef*>(ld->type_def)->v_scroll_bar = 1;
+    static_cast<XiListDef*>(ld->type_def)->resize_columns = 1;
+    xi_add_column_def(ld, 20, kXiAttrVisible | kXiAttrEnabled, 1, 8, 20, "text");
+    XiObj* itf = Make(def);
+    XiObj* list = xi_get_obj(itf, 10);
+    LM lm = XiListLm(list);
+    XinWindow* bar = static_cast<XiListData*>(list->data)->v_bar;
+    ASSERT_NE(bar, nullptr);
+    XiRect bar_rect{}, list_rect{};
+    XinWindowRectGet(bar, &bar_rect);
+    lm_get_rect(lm, kLmList, 0, &list_rect);
+    EXPECT_GE(bar_rect.left, list_rect.right - 1) << "right of the list";
+    EXPECT_LE(bar_rect.bottom, list_rect.bottom);
+    EXPECT_GT(bar_rect.top, list_rect.top) << "beside the rows, below the heading";
+
+    // A column made wider by dragging its heading's border: the bar moves along.
+    XiRect heading{};
+    lm_get_rect(lm, kLmHeading, 0, &heading);
+    LmMetrics m{};
+    lm_get_metrics(lm, &m);
+    XinWindow* w = XiItfDataOf(itf)->window;
+    const int32_t v = m.heading_top + 4, h = heading.right - 1;
+    for (XinEvent e : {MouseEvent(XinEventMouseDown, v, h), MouseEvent(XinEventMouseMove, v, h + 60),
+                       MouseEvent(XinEventMouseUp, v, h + 60)})
+        xi_event(w, &e);
+    XiRect wider{};
+    lm_get_rect(lm, kLmList, 0, &wider);
+    ASSERT_GT(wider.right, list_rect.right) << "the column grew";
+    XinWindowRectGet(bar, &bar_rect);
+    EXPECT_GE(bar_rect.left, wider.right - 1) << "the bar stays right of the list";
+
+    xi_scroll(list, 1003, 0);
+    EXPECT_EQ(XinScrollBarPositionGet(bar, 1), 0);
+    xi_scroll(list, 1004, 0);
+    int32_t first = -1, last = -1, last_full = -1;
+    lm_get_visible_rows(lm, &first, &last, &last_full);
+    EXPECT_EQ(xi_get_rec_at_row(list, last_full), 30);
+    EXPECT_EQ(XinScrollBarPositionGet(bar, 1), (xi_get_rec_at_row(list, first) - 1) * 100 / 29)
+        << "the thumb stands at the first shown record's place";
+    xi_delete(list);
+    EXPECT_EQ(xi_get_obj(itf, 10), nullptr);
+    Reaction() = nullptr;
+}
+
+// The owner's answer to a cell request reaches the list manager whole: the
+// cell's colours and its button; a click on the button moves the focus into
+// the cell and reports the button (event 13) for it.
+TEST_F(ListTest, ACellsLooksAndButtonComeFromTheOwnersAnswer) {
+    Reaction() = [](XiObj* itf, XiEvent* e) {
+        ThirtyRecords::React(itf, e);
+        if (e->type == 24 && e->v.cell.value == 1) {
+            e->v.cell.color1 = 0x0000FF;
+            e->v.cell.color2 = kXiColorDefault;
+            e->v.cell.align1 = 1; // a button, on the right
+            if (e->v.cell.object) {
+                XiFontHandle bold;
+                *e->v.cell.object = XiFontGet(bold, 3, 12, true, false, false); // its own font
+            }
+        }
+    };
+    XiObj* itf = MakeList({1, 2}, 0);
+    XiObj* list = xi_get_obj(itf, 10);
+    LM lm = XiListLm(list);
+    xi_scroll(list, 1003, 0);
+    lm_draw_list(lm, nullptr);
+    ASSERT_EQ(lm_cell_button(lm, 0, 1), 2u);
+    EXPECT_EQ(lm_cell_button(lm, 0, 0), 0u);
+    XiRect cell{};
+    lm_get_cell_rect(&cell, lm, 1, 1, false, true);
+    const int32_t v = (cell.top + cell.bottom) / 2;
+    XinWindow* w = XiItfDataOf(itf)->window;
+    XinEvent down = MouseEvent(XinEventMouseDown, v, cell.right - 3);
+    xi_event(w, &down);
+    XinEvent up = MouseEvent(XinEventMouseUp, v, cell.right - 3);
+    xi_event(w, &up);
+    ASSERT_EQ(CountEvents(itf, kXiEventButton), 1);
+    XiObj* focus = xi_get_focus(itf);
+    ASSERT_EQ(focus->type, XIT_CELL);
+    EXPECT_EQ(XiCellRow(focus), 1);
+    EXPECT_EQ(focus->column, 1);
+    EXPECT_TRUE(Errors().empty());
 }
 
 } // namespace

@@ -1,3 +1,5 @@
+#include <string>
+
 #include "tests/xi/list/list_fixture.h"
 
 namespace xi_list_test {
@@ -143,6 +145,41 @@ TEST_F(ColumnsTest, AHeadingDroppedWellAboveTheBandDeletesItsColumnUnlessRefused
         EXPECT_EQ(lm_get_nbr_columns(lm), c.deleted ? 1 : 2);
         EXPECT_EQ(owner.Sent(kLmEvColumnMove), 0);
     }
+}
+
+} // namespace
+} // namespace xi_list_test
+
+namespace xi_list_test {
+namespace {
+
+// A moved column takes its heading, id, width limits, looks and cell texts
+// along; the focus and the anchor keep to their columns.
+TEST_F(ColumnsTest, AMovedColumnTakesItsCellsAndSettingsAlong) {
+    owner.count = 5;
+    LM lm = Make(3, 10, 20, [](LmDef& d) { d.attrib = kUsable; });
+    for (int32_t c = 0; c < 3; ++c) {
+        const std::string heading = "h" + std::to_string(c);
+        lm_create_column(lm, c, kLmEnabled, 40 + 10 * c, heading.c_str());
+        lm_set_column_id(lm, c, 100 + c);
+    }
+    lm_row_window_home(lm);
+    lm_set_text(lm, "moved", 1, 0, 0);
+    lm_focus_cell_set(lm, 1, 1);
+    lm_move_column(lm, 0, 2);
+    EXPECT_STREQ(lm_get_text(lm, nullptr, 0, kLmHeadingRow, 2, 0), "h0");
+    EXPECT_STREQ(lm_get_text(lm, nullptr, 0, 1, 2, 0), "moved") << "the cell went with its column";
+    EXPECT_EQ(lm_get_column_width(lm, 2), 40);
+    EXPECT_EQ(lm_get_column_width(lm, 0), 50);
+    int32_t row = -1, column = -1;
+    lm_focus_cell_get(lm, &row, &column);
+    EXPECT_EQ(column, 0) << "the focus column moved up with its column";
+    XiRect first{}, last{};
+    lm_get_rect(lm, kLmColumn, 0, &first);
+    lm_get_rect(lm, kLmColumn, 2, &last);
+    EXPECT_LT(first.right, last.left) << "placed again from the left";
+    lm_move_column(lm, 0, 7); // outside the columns: nothing
+    EXPECT_STREQ(lm_get_text(lm, nullptr, 0, kLmHeadingRow, 0, 0), "h1");
 }
 
 } // namespace

@@ -90,6 +90,132 @@ TEST_F(ListEventTest, ClicksOnTheSelectionColumnFollowTheListsSelectionRules) {
     }
 }
 
+// Dragged rows drop on the list under the pointer in the same window (the
+// source's owner hears of it with the target list, its row and record); the
+// heading band of a list and the space outside any list take no drop, and
+// with drop_scroll a pointer held below the rows scrolls the source.
+TEST_F(ListEventTest, RowsDraggedOntoAnotherListAreDroppedThere) {
+    owner.count = 40;
+    LM source = MakeList(4, [](LmDef& d) {
+        d.drag_rows = 1;
+        d.drop_scroll = 1;
+    });
+    LM target = Make(4, 10, 300, [](LmDef& d) { d.attrib = kUsable; });
+    lm_create_column(target, 0, kLmEnabled, 60, "a");
+    lm_create_column(target, 1, kLmEnabled, 60, "b");
+    lm_row_window_home(target);
+    const auto drag = [&](int32_t v, int32_t h, int32_t moves_below = 0) {
+        lm_set_attrib(source, kLmRow, 1, 0, kLmSelected | kLmRowDraggable, 0);
+        const XiPoint p = CellPoint(source, 1, 0);
+        XinEvent down = Mouse(XinEventMouseDown, p.vertical, p.horizontal);
+        lm_event(nullptr, source, &down);
+        XinEvent away = Mouse(XinEventMouseMove, p.vertical + 10, p.horizontal);
+        lm_event(nullptr, source, &away);
+        LmMetrics m{};
+        lm_get_metrics(source, &m);
+        for (int32_t i = 0; i < moves_below; ++i) {
+            XinEvent below = Mouse(XinEventMouseMove, m.rows_rect.bottom + 10 + (i % 2), p.horizontal);
+            lm_event(nullptr, source, &below);
+        }
+        owner.log.clear();
+        XinEvent up = Mouse(XinEventMouseUp, v, h);
+        lm_event(nullptr, source, &up);
+        return owner.Of(kLmEvDrop);
+    };
+    const XiPoint on = CellPoint(target, 2, 1);
+    const std::vector<LmEvent> dropped = drag(on.vertical, on.horizontal);
+    ASSERT_EQ(dropped.size(), 1u);
+    EXPECT_EQ(dropped[0].lm, source) << "the source list's owner hears of it";
+    EXPECT_EQ(reinterpret_cast<LM>(dropped[0].words[kLmWordDropList]), target);
+    EXPECT_EQ(dropped[0].row, 2);
+    EXPECT_EQ(dropped[0].column, 1);
+    EXPECT_EQ(static_cast<int32_t>(dropped[0].words[kLmWordDropRecord]), lm_get_rec_at_row(target, 2));
+    EXPECT_EQ(static_cast<int32_t>(dropped[0].words[kLmWordDropSource]), lm_get_rec_at_row(source, 1));
+    EXPECT_EQ(dropped[0].words[kLmWordNotOnRow], 0u);
+
+    const XiPoint own = CellPoint(source, 0, 1);
+    const std::vector<LmEvent> at_home = drag(own.vertical, own.horizontal);
+    ASSERT_EQ(at_home.size(), 1u);
+    EXPECT_EQ(reinterpret_cast<LM>(at_home[0].words[kLmWordDropList]), source) << "on its own list";
+
+    LmMetrics t{};
+    lm_get_metrics(target, &t);
+    EXPECT_TRUE(drag(t.heading_top + 3, on.horizontal).empty()) << "the heading band takes nothing";
+    EXPECT_TRUE(drag(t.rect.bottom + 40, on.horizontal).empty()) << "nor does the space below the lists";
+
+    int32_t first = -1, last = -1;
+    lm_get_visible_rows(source, &first, &last);
+    const int32_t top = lm_get_rec_at_row(source, first);
+    drag(own.vertical, own.horizontal, 16);
+    lm_get_visible_rows(source, &first, &last);
+    EXPECT_GT(lm_get_rec_at_row(source, first), top) << "held below the rows, the source scrolled";
+}
+
+// A cell with a button (the owner's answer to the cell request): a press on
+// the button square holds it, a release on it sends event 6, a release
+// elsewhere sends nothing; a click on the cell's text still focuses the
+// cell; the button is drawn in the face colour.
+TEST_F(ListEventTest, ACellButtonIsPressedByAClickReleasedOnIt) {
+    owner.count = 5;
+    owner.also = [](LmEvent* e) {
+        if (e->type == kLmEvCellRequest && e->column == 1)
+            e->words[kLmWordButton] = 2; // on the right
+        if (e->type == kLmEvCellRequest && e->column == 2 && e->words[kLmWordTarget] == 2)
+            e->words[kLmWordButton] = 3; // the whole cell
+    };
+    LM lm = MakeList(4);
+    lm_draw_list(lm, nullptr); // asks for the shown cells
+    ASSERT_EQ(lm_cell_button(lm, 0, 1), 2u);
+    EXPECT_EQ(lm_cell_button(lm, 0, 2), 0u);
+    EXPECT_EQ(lm_cell_button(lm, 1, 2), 3u);
+    XiRect cell{};
+    lm_get_cell_rect(&cell, lm, 0, 1, false, true);
+    const int32_t v = (cell.top + cell.bottom) / 2;
+    int32_t row = -1, column = -1;
+    EXPECT_EQ(lm_hit_test(lm, v, cell.right - 3, &row, &column, nullptr), kLmHitButton);
+    EXPECT_EQ(lm_hit_test(lm, v, cell.left + 3, &row, &column, nullptr), 1) << "the text part";
+    XiRect whole{};
+    lm_get_cell_rect(&whole, lm, 1, 2, false, true);
+    EXPECT_EQ(lm_hit_test(lm, (whole.top + whole.bottom) / 2, whole.left + 3, &row, &column, nullptr),
+              kLmHitButton);
+
+    owner.log.clear();
+    Click(lm, v, cell.right - 3, false, false);
+    std::vector<LmEvent> pressed = owner.Of(kLmEvButton);
+    ASSERT_EQ(pressed.size(), 1u);
+    EXPECT_EQ(pressed[0].row, 0);
+    EXPECT_EQ(pressed[0].column, 1);
+    EXPECT_EQ(owner.Sent(kLmEvFocusCell), 0) << "the button is not the text";
+
+    owner.log.clear();
+    XinEvent down = Mouse(XinEventMouseDown, v, cell.right - 3);
+    lm_event(nullptr, lm, &down);
+    XinEvent away = Mouse(XinEventMouseMove, v, cell.left + 3);
+    lm_event(nullptr, lm, &away);
+    XinEvent up = Mouse(XinEventMouseUp, v, cell.left + 3);
+    lm_event(nullptr, lm, &up);
+    EXPECT_EQ(owner.Sent(kLmEvButton), 0) << "let go off the button";
+
+    Click(lm, v, cell.left + 3, false, false);
+    EXPECT_EQ(owner.Sent(kLmEvFocusCell), 1) << "a click on the text focuses the cell";
+
+    // The drop-down key (alt + down) presses the focus cell's button.
+    lm_focus_cell_set(lm, 0, 1);
+    owner.log.clear();
+    XinEvent key = XinEventMake(XinEventCharacter);
+    key.v.key.key = 302;
+    key.v.key.alt = 1;
+    EXPECT_EQ(lm_event(nullptr, lm, &key), 1);
+    pressed = owner.Of(kLmEvButton);
+    ASSERT_EQ(pressed.size(), 1u);
+    EXPECT_EQ(pressed[0].row, 0);
+    EXPECT_EQ(pressed[0].column, 1);
+    lm_focus_cell_set(lm, 0, 0); // a cell without a button: the key is left to others
+    owner.log.clear();
+    EXPECT_EQ(lm_event(nullptr, lm, &key), 0);
+    EXPECT_EQ(owner.Sent(kLmEvButton), 0);
+}
+
 TEST_F(ListEventTest, AClickOnThePartlyShownBottomRowScrollsOneRowAndActsOnIt) {
     owner.count = 50;
     LM lm = MakeList(0, [](LmDef& d) {

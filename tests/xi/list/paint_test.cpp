@@ -3,6 +3,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "tests/xi/list/list_fixture.h"
+#include "xi/text/text_editor.h"
 #include "xin/drawing.h"
 #include "xin/drawing_state.h"
 
@@ -37,6 +38,18 @@ protected:
             lm_set_text(lm, ("r" + std::to_string(lm_get_rec_at_row(lm, r))).c_str(), r, 0, 0);
             lm_set_text(lm, "abc", r, 1, 0);
         }
+        return lm;
+    }
+    // A shown list in the fore and back colours with one column 60 wide,
+    // filled from the owner.
+    LM MakeOneColumn(int32_t visible_rows) {
+        LM lm = Make(visible_rows, 10, 10, [](LmDef& d) {
+            d.attrib = 0x41;
+            d.fore_color = kFore;
+            d.back_color = kBack;
+        });
+        lm_create_column(lm, 0, 1, 60, "a");
+        lm_row_window_home(lm);
         return lm;
     }
     void Clear(uint32_t color) {
@@ -95,6 +108,14 @@ TEST_F(PaintTest, HeadingsRowsAndASelectedRow) {
     EXPECT_EQ(At(selected.top + 2, selected.right - 2), kFore) << "a selected row on the fore colour";
     EXPECT_GT(Count(selected_pixels, kBack), 0) << "its text in the back colour";
     EXPECT_EQ(Count(Pixels(Cell(lm, 2, 1)), kRed), 0) << "every shown cell is painted";
+    XiRect outer{};
+    lm_get_cell_rect(&outer, lm, 2, 0, false, true);
+    XiRect last_row{};
+    int32_t first = 0, last = 0;
+    lm_get_visible_rows(lm, &first, &last);
+    lm_get_rect(lm, kLmRow, last, &last_row);
+    for (int32_t v : {outer.top + 2, last_row.bottom - 2})
+        EXPECT_EQ(At(v, outer.right), 0u) << "the rule between the columns, down to the last row";
     LmMetrics m{};
     lm_get_metrics(lm, &m);
     EXPECT_EQ(At(m.rect.bottom + 2, m.rect.left + 5), kRed) << "nothing below the list";
@@ -183,13 +204,7 @@ TEST_F(PaintTest, ACellsOwnColoursComeFromItsRequestAndInvertWhenSelected) {
         }
     };
     owner.count = 5;
-    LM lm = Make(3, 10, 10, [](LmDef& d) {
-        d.attrib = 0x41;
-        d.fore_color = kFore;
-        d.back_color = kBack;
-    });
-    lm_create_column(lm, 0, 1, 60, "a");
-    lm_row_window_home(lm);
+    LM lm = MakeOneColumn(3);
     Clear(kRed);
     lm_draw_list(lm, nullptr);
     const XiRect own = Cell(lm, 1, 0);
@@ -201,6 +216,198 @@ TEST_F(PaintTest, ACellsOwnColoursComeFromItsRequestAndInvertWhenSelected) {
     lm_draw_list(lm, nullptr);
     EXPECT_EQ(At(own.top + 2, own.right - 2), kCellFore) << "selected: the colours change places";
     EXPECT_GT(Count(Pixels(own), kCellBack), 0);
+}
+
+// An outside drag's mark: a drop on a row shows its cells raised in the face
+// colour, a drop between rows a bar along the row's edge; the current
+// record's row is framed while the focus is elsewhere.
+TEST_F(PaintTest, DropMarksAndTheCurrentRecordsFrame) {
+    owner.count = 5;
+    LM lm = Make(4, 60, 10, [](LmDef& d) {
+        d.attrib = 0x41;
+        d.fore_color = kFore;
+        d.back_color = kBack;
+        d.line_color = 0x00FF00;
+        d.row_frame_color = kRed;
+        d.frame_current_row = 1;
+    });
+    lm_create_column(lm, 0, 1, 60, "A");
+    lm_create_column(lm, 1, 1, 60, "B");
+    lm_row_window_home(lm);
+    const auto over = [&](int32_t row, bool insert) {
+        const XiRect c = Cell(lm, row, 1);
+        XinEvent e = XinEventMake(XinEventDragOver);
+        e.v.drag.v = (c.top + c.bottom) / 2;
+        e.v.drag.h = (c.left + c.right) / 2;
+        e.v.drag.result = 1;
+        e.v.drag.insert_point = insert;
+        lm_event(nullptr, lm, &e);
+    };
+    over(1, false);
+    Clear(kRed);
+    lm_draw_list(lm, nullptr);
+    const XiRect on = Cell(lm, 1, 0);
+    EXPECT_EQ(At((on.top + on.bottom) / 2, on.right - 3), 0xC0C0C0u) << "a drop on the row: raised cells";
+    const XiRect other = Cell(lm, 0, 0);
+    EXPECT_EQ(At((other.top + other.bottom) / 2, other.right - 3), kBack) << "another row as it was";
+
+    over(1, true); // an insertion point below the row
+    Clear(kRed);
+    lm_draw_list(lm, nullptr);
+    XiRect row{};
+    lm_get_rect(lm, kLmRow, 1, &row);
+    const int32_t h = (on.left + on.right) / 2;
+    int bar = 0;
+    for (int32_t v = row.bottom - 4; v <= row.bottom + 2; ++v)
+        bar += At(v, h) == 0x00FF00u;
+    EXPECT_GE(bar, 5) << "a thick bar along the row's bottom";
+    EXPECT_EQ(At((on.top + on.bottom) / 2, on.right - 3), kBack) << "between rows: the row itself is plain";
+
+    XinEvent leave = XinEventMake(XinEventDragLeave);
+    lm_event(nullptr, lm, &leave);
+    lm_set_current_record(lm, lm_get_rec_at_row(lm, 2));
+    Clear(kRed);
+    lm_draw_list(lm, nullptr);
+    XiRect current{};
+    lm_get_rect(lm, kLmRow, 2, &current);
+    EXPECT_EQ(At(current.top, h), kRed) << "the current record's row is framed";
+    lm_get_rect(lm, kLmRow, 3, &row);
+    EXPECT_NE(At(row.top + 3, h), kRed);
+    lm_set_current_record(lm, 0);
+    Clear(kBack);
+    lm_draw_list(lm, nullptr);
+    EXPECT_NE(At(current.top, h), kRed) << "no current record: no frame";
+}
+
+// 3-D looks: a raised heading or cell has its light edge above, a sunken
+// one its dark edge; a selected one shows the other way in.
+TEST_F(PaintTest, ThreeDHeadingsAndCellsShowTheirBevels) {
+    LM lm = MakePainted();
+    const uint16_t raised_heading[kLmLookCount] = {0, 1, 0, 0};
+    const uint16_t sunken_cells[kLmLookCount] = {0, 0, 1, 0};
+    lm_set_column_look(lm, 0, raised_heading);
+    lm_set_column_look(lm, 1, sunken_cells);
+    Clear(kRed);
+    lm_draw_list(lm, nullptr);
+    XiRect heading{};
+    lm_get_rect(lm, kLmHeading, 0, &heading);
+    LmMetrics m{};
+    lm_get_metrics(lm, &m);
+    const int32_t mid_h = (heading.left + heading.right) / 2;
+    EXPECT_EQ(At(heading.top + 2, mid_h), 0xFFFFFFu) << "a raised heading: light above";
+    EXPECT_EQ(At(m.heading_bottom - 1, mid_h), 0x808080u) << "dark below";
+    XiRect cell{};
+    lm_get_cell_rect(&cell, lm, 0, 1, false, true);
+    const int32_t cell_h = (cell.left + cell.right) / 2;
+    XiRect row{};
+    lm_get_rect(lm, kLmRow, 0, &row);
+    EXPECT_EQ(At(row.top, cell_h), 0x808080u) << "a sunken cell: dark above";
+    lm_set_attrib(lm, kLmColumn, 1, 0, 1 | kLmColumnPassword | kLmSelected, 0);
+    lm_set_attrib(lm, kLmColumn, 0, 0, 1 | kLmSelected, 0);
+    Clear(kRed);
+    lm_draw_list(lm, nullptr);
+    EXPECT_EQ(At(row.top, cell_h), 0xFFFFFFu) << "selected, it shows raised";
+    EXPECT_EQ(At(heading.top + 2, mid_h), 0x808080u) << "a selected raised heading shows sunken";
+    EXPECT_NE(At(heading.top + 4, mid_h + 3), kFore) << "and is not inverted";
+}
+
+// A cell's button is drawn in the face colour inside a black frame, beside
+// the cell's text.
+TEST_F(PaintTest, ACellButtonIsDrawnBesideTheText) {
+    owner.also = [](LmEvent* e) {
+        if (e->type == kLmEvCellRequest && e->column == 0)
+            e->words[kLmWordButton] = 1; // on the left
+    };
+    LM lm = MakePainted();
+    lm_refresh_row(lm, 0);
+    Clear(kRed);
+    lm_draw_list(lm, nullptr);
+    ASSERT_EQ(lm_cell_button(lm, 0, 0), 1u);
+    XiRect cell{};
+    lm_get_cell_rect(&cell, lm, 0, 0, false, true);
+    LmMetrics m{};
+    lm_get_metrics(lm, &m);
+    const int32_t v = cell.top + 3;
+    EXPECT_EQ(At(v, cell.left + 3), 0xC0C0C0u) << "the button's face";
+    EXPECT_EQ(At(v, cell.left - 1), 0u) << "its frame";
+    EXPECT_EQ(At(v, cell.left + m.row_pitch + 3), kBack) << "the text part beside it";
+    EXPECT_EQ(At(Cell(lm, 1, 0).top + 3, cell.left + 3), kBack) << "another row without a button";
+}
+
+// A heading's picture is drawn by the layer above (here a green block 10
+// pixels wide): alone it takes the heading without its text, at the left it
+// leaves the text beside it.
+TEST_F(PaintTest, AHeadingPictureStandsAloneOrBesideTheText) {
+    static std::vector<XiRect> drawn;
+    drawn.clear();
+    LmServices services{};
+    services.picture_width = [](const void*) { return 10; };
+    services.draw_picture = [](const void*, XinWindow* w, const XiRect* r, const XiRect*) {
+        drawn.push_back(*r);
+        XiDrawPen pen;
+        pen.pattern = kXiPenHollow;
+        XiDrawBrush brush;
+        brush.Set(0x00FF00, kXiBrushSolid);
+        XinWindowPenSet(w, &pen);
+        XinWindowBrushSet(w, &brush);
+        const XiRect block{r->top, r->left, r->bottom, std::min(r->right, r->left + 10)};
+        XinWindowRectDraw(w, &block);
+    };
+    lm_set_services(&services);
+    LM lm = MakePainted();
+    static const int picture = 0;
+    XiRect heading{};
+    lm_get_rect(lm, kLmHeading, 0, &heading);
+    LmMetrics m{};
+    lm_get_metrics(lm, &m);
+    const XiRect band{m.heading_top + 3, heading.left + 14, m.heading_bottom - 1, heading.right - 2};
+    lm_set_column_picture(lm, 0, &picture, 1);
+    Clear(kRed);
+    lm_draw_list(lm, nullptr);
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].right - drawn[0].left, 10) << "as wide as the picture, at the left";
+    EXPECT_EQ(At((m.heading_top + m.heading_bottom) / 2, drawn[0].left + 3), 0x00FF00u);
+    EXPECT_GT(Count(Pixels(band), kFore), 0) << "the text beside it";
+    lm_set_column_picture(lm, 0, &picture, 0);
+    Clear(kRed);
+    lm_draw_list(lm, nullptr);
+    EXPECT_EQ(Count(Pixels(band), kFore), 0) << "a picture alone: no text";
+    lm_set_column_picture(lm, 0, nullptr, 0);
+    drawn.clear();
+    Clear(kRed);
+    lm_draw_list(lm, nullptr);
+    EXPECT_TRUE(drawn.empty());
+    EXPECT_GT(Count(Pixels(band), kFore), 0);
+}
+
+// A cell's own font from its owner's answer: its text is drawn in it, other
+// cells in the list's font.
+TEST_F(PaintTest, ACellsOwnFontDrawsItsText) {
+    static XiFontHandle big;
+    XiFontGet(big, 3, 14, true, false, false);
+    owner.cell_text = "Wm";
+    owner.also = [](LmEvent* e) {
+        if (e->type == kLmEvCellRequest && e->column == 0 && e->words[kLmWordTarget] == 1)
+            *reinterpret_cast<XiFontHandle*>(e->words[kLmWordFont]) = big;
+    };
+    owner.count = 5;
+    LM lm = MakeOneColumn(4);
+    Clear(kRed);
+    lm_draw_list(lm, nullptr);
+    const std::vector<uint32_t> own = Pixels(Cell(lm, 0, 0));
+    const std::vector<uint32_t> plain = Pixels(Cell(lm, 1, 0));
+    EXPECT_EQ(plain, Pixels(Cell(lm, 2, 0))) << "cells in the list's font look alike";
+    EXPECT_GT(Count(own, kFore), Count(plain, kFore)) << "the larger bold font inks more";
+    lm_focus_cell_set(lm, 0, 0);
+    ASSERT_NE(lm_focus_editor(lm), nullptr);
+    EXPECT_TRUE(lm_focus_editor(lm)->font.SameObject(big)) << "the cell is edited in its own font";
+    lm_focus_cell_set(lm, 1, 0);
+    ASSERT_NE(lm_focus_editor(lm), nullptr);
+    EXPECT_FALSE(lm_focus_editor(lm)->font.SameObject(big)) << "another cell in the list's";
+    lm_focus_lose(lm);
+    lm_delete(lm);
+    made.clear();
+    big = XiFontHandle();
 }
 
 TEST_F(PaintTest, OnlyTheUpdateRectangleIsPainted) {

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "tests/xi/list/list_fixture.h"
+#include "xin/geometry.h"
 
 namespace xi_list_test {
 namespace {
@@ -224,6 +225,35 @@ TEST_F(SyncTest, APartnerListFollowsTheVerticalScrolling) {
     int32_t first = 0;
     lm_get_visible_rows(lead, &first, nullptr);
     EXPECT_EQ(lm_get_rec_at_row(lead, first), 1) << "the partner leads nothing";
+}
+
+// With resize_pending, the first scroll fits a list whose rows end above its
+// bottom to them, and its window to the list; only once.
+TEST_F(RowWindowTest, APendingResizeFitsTheListAndItsWindowToTheRows) {
+    owner.count = 8; // rows taller than the smallest window the platform allows
+    LM lm = Make(0, 10, 20, [](LmDef& d) {
+        d.rect.bottom = d.rect.top + 300;
+        d.resize_pending = 1;
+    });
+    lm_create_column(lm, 0, 1, 60, "a");
+    LmMetrics before{};
+    lm_get_metrics(lm, &before);
+    LmScrollRequest home{};
+    home.lm = lm;
+    home.lines = 1003;
+    ASSERT_EQ(lm_scroll(&home), 1);
+    LmMetrics after{};
+    lm_get_metrics(lm, &after);
+    EXPECT_LT(after.rect.bottom, before.rect.bottom) << "shrunk to its eight rows";
+    EXPECT_EQ(after.visible_rows, 8);
+    XiRect client{};
+    XinWindowClientRectGet(DocRecord(), &client);
+    EXPECT_EQ(client.bottom - client.top, after.rect.bottom) << "the window follows the list";
+    owner.count = 20;
+    ASSERT_EQ(lm_scroll(&home), 1);
+    LmMetrics again{};
+    lm_get_metrics(lm, &again);
+    EXPECT_EQ(again.rect.bottom, after.rect.bottom) << "the mark went with the first scroll";
 }
 
 } // namespace

@@ -371,10 +371,10 @@ void XiListImp::SetFixedColumnCount(int32_t count) {
 }
 
 void XiListImp::SetFirstVisibleColumn(int32_t column) {
-    // The list manager scrolls no columns yet: once created the columns
-    // stay where they are.
     if (XiListDef* d = Def())
         d->first_hscroll_column = column;
+    else if (IsCreated())
+        lm_hscroll_to(XiListLm(GetCObject()), column);
 }
 
 void XiListImp::SetMaxCharactersAll(int32_t characters) {
@@ -413,24 +413,27 @@ bool XiListImp::IsRowSelected(int32_t row) {
 int32_t XiListImp::GetFirstVisibleColumn() {
     if (!CheckCreated(kXiErrListFirstColumn))
         return 0;
-    // The list manager scrolls no columns yet: the first column is shown.
-    return lm_get_nbr_columns(XiListLm(GetCObject())) > 0 ? 0 : -1;
+    LM lm = XiListLm(GetCObject());
+    if (lm_get_nbr_columns(lm) == 0)
+        return -1;
+    if (lm_get_fixed_columns(lm) > 0)
+        return 0; // the fixed columns never scroll
+    int32_t first = 0, last = 0;
+    lm_get_hscroll_columns(lm, &first, &last);
+    return first;
 }
 
 int32_t XiListImp::GetLastVisibleColumn() {
     if (!CheckCreated(kXiErrListLastColumn))
         return 0;
     LM lm = XiListLm(GetCObject());
-    XiRect list{};
-    lm_get_rect(lm, kLmList, 0, &list);
-    int32_t last = -1;
-    for (int32_t c = 0; c < lm_get_nbr_columns(lm); ++c) {
-        XiRect r{};
-        lm_get_rect(lm, kLmColumn, c, &r);
-        if (r.right > list.right)
-            break;
-        last = c;
-    }
+    const int32_t count = lm_get_nbr_columns(lm);
+    if (count == 0)
+        return -1;
+    if (lm_get_fixed_columns(lm) >= count)
+        return count - 1;
+    int32_t first = 0, last = 0;
+    lm_get_hscroll_columns(lm, &first, &last);
     return last;
 }
 
@@ -496,10 +499,8 @@ void XiListImp::DeleteRow(int32_t row) {
 }
 
 void XiListImp::RefreshRow(int32_t row) {
-    // The list manager has no call yet that fetches one row again; the row
-    // stays as it is.
-    (void)row;
-    CheckCreated(kXiErrListDeleteRow);
+    if (CheckCreated(kXiErrListDeleteRow))
+        lm_refresh_row(XiListLm(GetCObject()), row);
 }
 
 void XiListImp::Scroll(int32_t rows) {
@@ -544,12 +545,8 @@ void XiListImp::DeselectAllRows() {
 }
 
 void XiListImp::UpdateScrollBar() {
-    // The library makes no scroll-bar window for a list yet; the state is
-    // computed (it asks the owner for the positions) for when it does.
-    if (!IsCreated() || !static_cast<XiListData*>(GetCObject()->data)->v_scroll_bar)
-        return;
-    LmVScrollState state{};
-    lm_vscroll_state(XiListLm(GetCObject()), &state);
+    if (IsCreated())
+        lm_vscroll_bar_update(XiListLm(GetCObject()));
 }
 
 void XiListImp::ClearListManagerFlag() {
@@ -558,8 +555,8 @@ void XiListImp::ClearListManagerFlag() {
 }
 
 void XiListImp::MarkCurrentRecord(int32_t record) {
-    // The list manager keeps no current-record mark yet.
-    (void)record;
+    if (markCurrentRow_ && IsCreated())
+        lm_set_current_record(XiListLm(GetCObject()), record);
 }
 
 int32_t XiListImp::GetFocusRow() {

@@ -12,6 +12,7 @@
 #include "xi/lib/bitmap.h"
 #include "xi/lib/def_builders.h"
 #include "xi/lib/list_calls.h"
+#include "xi/lib/object_setters.h"
 #include "xin/app.h"
 #include "xin/fonts.h"
 
@@ -105,16 +106,19 @@ int32_t XiColumnImp::GetColumnIndex() const {
 // --- the control base's slots ----------------------------------------------
 
 void XiColumnImp::SetBitmapId(int32_t id) {
-    // Once created the list manager keeps the bitmaps, and it has no call
-    // for a column's yet.
+    // Once created, a column shows a bitmap (SetIcon), not a resource id:
+    // the library keeps icon ids for buttons only.
     if (XiColumnDef* d = Def())
         d->icon = static_cast<uint32_t>(id);
 }
 
 void XiColumnImp::SetIcon(const XiHandle<XiBitmapImp>& bitmap) {
     XiColumnDef* d = Def();
-    if (!d)
+    if (!d) {
+        if (IsCreated())
+            xi_set_icon(GetCObject(), bitmap.IsSet() ? bitmap->GetImage() : nullptr);
         return;
+    }
     XI_BITMAP* image = bitmap.IsSet() ? XiBitmapRef(bitmap->GetImage()) : nullptr;
     XiBitmapRelease(d->bitmap);
     d->bitmap = image;

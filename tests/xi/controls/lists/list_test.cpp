@@ -244,6 +244,41 @@ TEST_F(ListTest, ACreatedListScrollsAndKeepsRowStates) {
     EXPECT_TRUE(Errors().empty());
 }
 
+// A created list scrolls its columns to the one asked for (within its
+// columns), asks the owner again for a refreshed row's texts, and marks the
+// current record only when it was made to.
+TEST_F(ListTest, ACreatedListScrollsColumnsRefreshesRowsAndMarksTheCurrentRecord) {
+    auto list = MakeList({80, 80, 80, 80});
+    list->SetPixelWidth(200); // narrower than the columns, so they scroll
+    list->SetMarkCurrentRow(true);
+    auto plain = XiMake<XiListImp>(30, XiPoint{0, 400}, 5);
+    plain->AddChild(XiMake<XiColumnImp>(31, 10, 21, ""));
+    CreateWith({list, plain});
+    LM lm = XiListLm(list->GetCObject());
+    EXPECT_EQ(list->GetFirstVisibleColumn(), 0);
+    EXPECT_LT(list->GetLastVisibleColumn(), 3) << "the last column does not fit";
+    list->SetFirstVisibleColumn(2);
+    EXPECT_EQ(list->GetFirstVisibleColumn(), 2);
+    EXPECT_GE(list->GetLastVisibleColumn(), 2);
+    list->SetFirstVisibleColumn(99);
+    EXPECT_EQ(list->GetFirstVisibleColumn(), 3) << "at most the last column";
+
+    for (int32_t r = 0; r < 3; ++r)
+        list->InsertRow(100 + r, 0);
+    lm_set_text(lm, "kept", 1, 0, 0);
+    list->RefreshRow(0);
+    EXPECT_STREQ(lm_get_text(lm, nullptr, 0, 1, 0, 0), "kept") << "another row keeps its text";
+    list->RefreshRow(1);
+    EXPECT_STREQ(lm_get_text(lm, nullptr, 0, 1, 0, 0), "") << "asked of the owner again, who has none";
+    list->RefreshRow(7); // no such row: nothing happens
+
+    list->MarkCurrentRecord(101);
+    EXPECT_EQ(lm_get_current_record(lm), 101);
+    plain->MarkCurrentRecord(5);
+    EXPECT_EQ(lm_get_current_record(XiListLm(plain->GetCObject())), 0) << "not made to mark";
+    EXPECT_TRUE(Errors().empty());
+}
+
 } // namespace
 } // namespace xi_test
 
