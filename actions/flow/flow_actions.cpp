@@ -4,6 +4,8 @@
 #include "actions/flow/date_format_actions.h"
 #include "actions/flow/focus_actions.h"
 #include "actions/flow/message_actions.h"
+#include "actions/flow/process_actions.h"
+#include "actions/flow/registry_actions.h"
 #include "actions/flow/window_close_actions.h"
 #include "actions/flow/window_look_actions.h"
 
@@ -49,7 +51,13 @@ constexpr XiResKeywordId kCodeSetMenuBar = 3279;
 constexpr XiResKeywordId kCodeAskString = 3381;
 constexpr XiResKeywordId kCodeGetFocus = 3395;
 constexpr XiResKeywordId kCodeAdjustDate = 3446;
+constexpr XiResKeywordId kCodeLaunch = 3646;
+constexpr XiResKeywordId kCodeRegistryRead = 3736;
+constexpr XiResKeywordId kCodeRegistryWrite = 3740;
 constexpr XiResKeywordId kCodeCloseWindowByName = 3758;
+constexpr XiResKeywordId kCodeProcessStateChange = 3812;
+constexpr XiResKeywordId kCodeProcessClose = 3813;
+constexpr XiResKeywordId kCodeRegistryDelete = 3978;
 constexpr XiResKeywordId kCodeGroup = 1030;
 constexpr XiResKeywordId kCodeExit = 3126;
 constexpr XiResKeywordId kCodeSetTaskWindowTitle = 3284;
@@ -424,9 +432,15 @@ bool RegisterFlowActions() {
     all = XiCvActionAskStringImp::Register(kCodeAskString) && all;
     all = XiCvActionGetFocusImp::Register(kCodeGetFocus) && all;
     all = XiCvActionAdjustDateImp::Register(kCodeAdjustDate) && all;
+    all = XiCvActionLaunchImp::Register(kCodeLaunch) && all;
+    all = XiCvActionRegistryReadImp::Register(kCodeRegistryRead) && all;
+    all = XiCvActionRegistryWriteImp::Register(kCodeRegistryWrite) && all;
     all = XiCvActionCloseWindowByNameImp::Register(kCodeCloseWindowByName) && all;
     all = XiCvActionItemsEnableSet::Register(kCodeItemsEnableSet) && all;
+    all = XiCvActionProcessStateChangeImp::Register(kCodeProcessStateChange) && all;
+    all = XiCvActionProcessCloseImp::Register(kCodeProcessClose) && all;
     all = XiCvActionDialogColorImp::Register(kCodeDialogColor) && all;
+    all = XiCvActionRegistryDeleteImp::Register(kCodeRegistryDelete) && all;
     all = XiCvActionSystemFormatGetImp::Register(kCodeDatePattern) && all;
     all = XiCvActionSystemFormatGetImp::Register(kCodeTimePattern) && all;
     all = XiCvActionDialogFolderNameImp::Register(kCodeDialogFolderName) && all;
