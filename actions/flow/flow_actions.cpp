@@ -6,6 +6,7 @@
 #include "actions/flow/message_actions.h"
 #include "actions/flow/process_actions.h"
 #include "actions/flow/registry_actions.h"
+#include "actions/flow/system_query_actions.h"
 #include "actions/flow/window_close_actions.h"
 #include "actions/flow/window_look_actions.h"
 
@@ -52,7 +53,15 @@ constexpr XiResKeywordId kCodeAskString = 3381;
 constexpr XiResKeywordId kCodeGetFocus = 3395;
 constexpr XiResKeywordId kCodeAdjustDate = 3446;
 constexpr XiResKeywordId kCodeLaunch = 3646;
+constexpr XiResKeywordId kCodeFileExists = 3649;
+constexpr XiResKeywordId kCodeAvailableMemory = 3650;
+constexpr XiResKeywordId kCodeAvailableDiskSpace = 3651;
 constexpr XiResKeywordId kCodeRegistryRead = 3736;
+constexpr XiResKeywordId kCodeSystemColorGet = 3776;
+constexpr XiResKeywordId kCodeScreenResolutionGet = 3947;
+constexpr XiResKeywordId kCodeDirectoryCreate = 3964;
+constexpr XiResKeywordId kCodeDirectoryDelete = 3979;
+constexpr XiResKeywordId kCodeFileSystemShortcutCreate = 3980;
 constexpr XiResKeywordId kCodeRegistryWrite = 3740;
 constexpr XiResKeywordId kCodeCloseWindowByName = 3758;
 constexpr XiResKeywordId kCodeProcessStateChange = 3812;
@@ -433,14 +442,22 @@ bool RegisterFlowActions() {
     all = XiCvActionGetFocusImp::Register(kCodeGetFocus) && all;
     all = XiCvActionAdjustDateImp::Register(kCodeAdjustDate) && all;
     all = XiCvActionLaunchImp::Register(kCodeLaunch) && all;
+    all = XiCvActionPathImp::Register(kCodeFileExists, XiCvActionPathImp::kExists) && all;
+    all = XiCvActionAvailableMemoryImp::Register(kCodeAvailableMemory) && all;
+    all = XiCvActionAvailableDiskSpaceImp::Register(kCodeAvailableDiskSpace) && all;
     all = XiCvActionRegistryReadImp::Register(kCodeRegistryRead) && all;
     all = XiCvActionRegistryWriteImp::Register(kCodeRegistryWrite) && all;
     all = XiCvActionCloseWindowByNameImp::Register(kCodeCloseWindowByName) && all;
+    all = XiCvActionSystemColorGetImp::Register(kCodeSystemColorGet) && all;
     all = XiCvActionItemsEnableSet::Register(kCodeItemsEnableSet) && all;
     all = XiCvActionProcessStateChangeImp::Register(kCodeProcessStateChange) && all;
     all = XiCvActionProcessCloseImp::Register(kCodeProcessClose) && all;
+    all = XiCvActionScreenResolutionGetImp::Register(kCodeScreenResolutionGet) && all;
+    all = XiCvActionPathImp::Register(kCodeDirectoryCreate, XiCvActionPathImp::kCreate) && all;
     all = XiCvActionDialogColorImp::Register(kCodeDialogColor) && all;
     all = XiCvActionRegistryDeleteImp::Register(kCodeRegistryDelete) && all;
+    all = XiCvActionPathImp::Register(kCodeDirectoryDelete, XiCvActionPathImp::kDelete) && all;
+    all = XiCvActionFileSystemShortcutCreateImp::Register(kCodeFileSystemShortcutCreate) && all;
     all = XiCvActionSystemFormatGetImp::Register(kCodeDatePattern) && all;
     all = XiCvActionSystemFormatGetImp::Register(kCodeTimePattern) && all;
     all = XiCvActionDialogFolderNameImp::Register(kCodeDialogFolderName) && all;
