@@ -1,6 +1,7 @@
 #include "actions/flow/flow_actions.h"
 
 #include "actions/flow/action_support.h"
+#include "actions/flow/arrange_actions.h"
 #include "actions/flow/date_format_actions.h"
 #include "actions/flow/focus_actions.h"
 #include "actions/flow/message_actions.h"
@@ -52,7 +53,16 @@ constexpr XiResKeywordId kCodeSetMenuBar = 3279;
 constexpr XiResKeywordId kCodeAskString = 3381;
 constexpr XiResKeywordId kCodeGetFocus = 3395;
 constexpr XiResKeywordId kCodeAdjustDate = 3446;
+constexpr XiResKeywordId kCodeArrangeIcons = 3477;
+constexpr XiResKeywordId kCodeCascadeWindow = 3478;
+constexpr XiResKeywordId kCodeMinimizeWindow = 3479;
+constexpr XiResKeywordId kCodeRestoreWindow = 3480;
+constexpr XiResKeywordId kCodeTileWindow = 3481;
+constexpr XiResKeywordId kCodeCalendar = 3486;
 constexpr XiResKeywordId kCodeLaunch = 3646;
+constexpr XiResKeywordId kCodeHelp = 3647;
+constexpr XiResKeywordId kCodeWaitCursor = 3889;
+constexpr XiResKeywordId kCodeApplicationStateSet = 3954;
 constexpr XiResKeywordId kCodeFileExists = 3649;
 constexpr XiResKeywordId kCodeAvailableMemory = 3650;
 constexpr XiResKeywordId kCodeAvailableDiskSpace = 3651;
@@ -441,7 +451,14 @@ bool RegisterFlowActions() {
     all = XiCvActionAskStringImp::Register(kCodeAskString) && all;
     all = XiCvActionGetFocusImp::Register(kCodeGetFocus) && all;
     all = XiCvActionAdjustDateImp::Register(kCodeAdjustDate) && all;
+    all = XiCvActionArrangeImp::Register(kCodeArrangeIcons, XiCvActionArrangeImp::kArrangeIcons) && all;
+    all = XiCvActionArrangeImp::Register(kCodeCascadeWindow, XiCvActionArrangeImp::kCascade) && all;
+    all = XiCvActionArrangeImp::Register(kCodeMinimizeWindow, XiCvActionArrangeImp::kMinimize) && all;
+    all = XiCvActionArrangeImp::Register(kCodeRestoreWindow, XiCvActionArrangeImp::kRestore) && all;
+    all = XiCvActionArrangeImp::Register(kCodeTileWindow, XiCvActionArrangeImp::kTile) && all;
+    all = XiCvActionCalendarImp::Register(kCodeCalendar) && all;
     all = XiCvActionLaunchImp::Register(kCodeLaunch) && all;
+    all = XiCvActionHelpImp::Register(kCodeHelp) && all;
     all = XiCvActionPathImp::Register(kCodeFileExists, XiCvActionPathImp::kExists) && all;
     all = XiCvActionAvailableMemoryImp::Register(kCodeAvailableMemory) && all;
     all = XiCvActionAvailableDiskSpaceImp::Register(kCodeAvailableDiskSpace) && all;
@@ -452,7 +469,9 @@ bool RegisterFlowActions() {
     all = XiCvActionItemsEnableSet::Register(kCodeItemsEnableSet) && all;
     all = XiCvActionProcessStateChangeImp::Register(kCodeProcessStateChange) && all;
     all = XiCvActionProcessCloseImp::Register(kCodeProcessClose) && all;
+    all = XiCvActionArrangeImp::Register(kCodeWaitCursor, XiCvActionArrangeImp::kWait) && all;
     all = XiCvActionScreenResolutionGetImp::Register(kCodeScreenResolutionGet) && all;
+    all = XiCvActionArrangeImp::Register(kCodeApplicationStateSet, XiCvActionArrangeImp::kApplicationState) && all;
     all = XiCvActionPathImp::Register(kCodeDirectoryCreate, XiCvActionPathImp::kCreate) && all;
     all = XiCvActionDialogColorImp::Register(kCodeDialogColor) && all;
     all = XiCvActionRegistryDeleteImp::Register(kCodeRegistryDelete) && all;
