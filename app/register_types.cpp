@@ -16,6 +16,9 @@
 #include "script/actions/registration.h"
 #include "script/model/object_list.h"
 #include "script/model/object_list_iter.h"
+#include "xi/classes/disk_files.h"
+#include "xi/classes/ftp_files.h"
+#include "xi/classes/print_layout.h"
 #include "xi/controls/icon.h"
 #include "xi/controls/line.h"
 #include "xi/controls/scroll_bar.h"
@@ -54,6 +57,11 @@ void RegisterRuntimeFamilies() {
     RegisterRuntimeControlMakers();
     RegisterInterfaceFocusCheck();
     RegisterRuntimeWindows();
+    // Protocols of location texts ("server" comes with the server client).
+    RegisterFtpProtocol();
+    RegisterDiskProtocol();
+    // The objects of print layouts.
+    RegisterPrintObjectKinds();
 }
 
 void RegisterRuntimeTypes(XinSystemSetup* setup) {

@@ -373,3 +373,19 @@ LRESULT XinPrintAbortDialogProc(HWND, UINT message, WPARAM, LPARAM) {
         return FALSE;
     }
 }
+
+XinPrinterRecord* XinPrintPdfRecordCreate(const char* file, char** error) {
+    return XinPrintRecordCreateForFile(nullptr, file, error);
+}
+
+void XinPrintPageSizeGet(const XinPrinterRecord* record, int32_t* height, int32_t* width) {
+    XinPrintRecordMetricsGet(record, height, width, nullptr, nullptr);
+}
+
+void XinPrintWindowAbortSet(XinWindow* window) {
+    XinPrintWindowAbortMark(window);
+}
+
+const XiRect* XinPrintBandNext() {
+    return XinPrintPageRectGet();
+}

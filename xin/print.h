@@ -85,3 +85,13 @@ struct XinPrintState {
     uint32_t page_started = 0;
 };
 XinPrintState& XinPrintStateGet();
+
+// The names under which the class layer's print run calls the functions
+// above: a PDF record for a file (the error text as for
+// XinPrintRecordCreateForFile), the page size of a record, the abort mark,
+// and the band record of a page: the page rectangle once after each page
+// start (one band per page), then null.
+XinPrinterRecord* XinPrintPdfRecordCreate(const char* file, char** error);
+void XinPrintPageSizeGet(const XinPrinterRecord* record, int32_t* height, int32_t* width);
+void XinPrintWindowAbortSet(XinWindow* window);
+const XiRect* XinPrintBandNext();

@@ -412,6 +412,14 @@ bool XiDbKFS2TableImp::NumberSequentialKey(XiDbRowImp& row, bool keepGivenKey) {
         return false;
     if (keepGivenKey && !column->GetValue()->IsNull())
         return true;
+    // Inserts in a row number from the last one, without a look at the
+    // index's last entry.
+    if (numberStamp_ != 0 && numberStamp_ == kfs_index_stamp()) {
+        numberedPlain_ = true;
+        plainNumber_ = lastNumber_ + 1;
+        (void)column->GetValue()->AssignFrom(XiValue(plainNumber_));
+        return true;
+    }
     int32_t next = 1;
     int16_t type;
     uint8_t code;
@@ -433,6 +441,8 @@ bool XiDbKFS2TableImp::NumberSequentialKey(XiDbRowImp& row, bool keepGivenKey) {
             number = static_cast<int32_t>(KfsGet32(stored->data));
         if (number != INT32_MIN) {
             next = number + 1;
+            numberedPlain_ = number != INT32_MAX;
+            plainNumber_ = next;
         } else {
             XiValue last(FieldAt(position)->ValueType());
             DecodeValue(position, fieldBuffers_, *last);
@@ -447,15 +457,21 @@ bool XiDbKFS2TableImp::InsertPhysical(XiDbRowImp& row, bool keepGivenKey) {
     if (!EnsureStorage())
         return false;
     MakeDatabaseCurrent();
+    numberedPlain_ = false;
     if (!NumberSequentialKey(row, keepGivenKey) || !CheckKeyLengths(&row))
         return false;
     if (!RowToBuffers(row, fieldBuffers_))
         return Fail(kKfs2ErrRecord, kKfs2MsgInsertFailed);
     uint32_t address;
     const int result = kfs_insert(typeNumber_, fieldBuffers_, &address);
+    numberStamp_ = 0;
     if (result == 1) {
         if (cachedRecordCount_ != -1)
             ++cachedRecordCount_;
+        if (numberedPlain_ && plainNumber_ != INT32_MAX) {
+            lastNumber_ = plainNumber_;
+            numberStamp_ = kfs_index_stamp();
+        }
         return true;
     }
     if (result == 3)

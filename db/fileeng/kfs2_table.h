@@ -149,6 +149,13 @@ private:
     int32_t fieldBufferCount_ = 0;      // fields, plus one link field with sets
     KfsArray** fieldBuffers_ = nullptr; // owned; one array per field
     int32_t cachedRecordCount_ = -1;    // -1: not known
+    // The plain LongInt number the last insert gave the sequential key and
+    // the index's stamp right after it: while the stamp holds, that number
+    // is the last key, and the next is one more (kfs_index_stamp).
+    int32_t lastNumber_ = 0;
+    uint64_t numberStamp_ = 0;   // 0: none
+    bool numberedPlain_ = false; // the insert under way numbered its key plainNumber_ from a plain LongInt
+    int32_t plainNumber_ = 0;
 };
 
 template <class... A> bool XiDbKFS2TableImp::Fail(int32_t code, int32_t messageId, const A&... args) {

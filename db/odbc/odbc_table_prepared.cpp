@@ -107,22 +107,10 @@ void XiDbODBCTableImp::DropPreparedInserts() {
 
 bool XiDbODBCTableImp::RunPreparedInsert(XiDbRowImp& row, bool keepGivenKey) {
     const int32_t leftOut = LeftOutPosition(keepGivenKey);
-    XiString text("INSERT INTO ");
-    text += QualifiedName();
-    text += " (";
-    bool first = true;
-    for (int32_t i = 0; i < GetFieldCount(); ++i) {
-        if (i == leftOut)
-            continue;
-        if (!first)
-            text.AppendChar(',');
-        first = false;
-        text += Quoted(FieldAt(i)->GetName());
-    }
-    text += ") VALUES (";
+    XiString text = InsertHead(leftOut);
     std::vector<Parameter> parameters;
     parameters.reserve(static_cast<size_t>(row.GetColumnCount()));
-    first = true;
+    bool first = true;
     for (int32_t i = 0; i < row.GetColumnCount(); ++i) {
         if (i == leftOut)
             continue;

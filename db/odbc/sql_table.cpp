@@ -146,8 +146,7 @@ int32_t XiDbAbstractSqlTableImp::LeftOutPosition(bool keepGivenKey) const {
     return key->PartAt(0)->GetFieldPosition();
 }
 
-XiString XiDbAbstractSqlTableImp::InsertText(const XiDbRowImp& row, bool keepGivenKey) const {
-    const int32_t leftOut = LeftOutPosition(keepGivenKey);
+XiString XiDbAbstractSqlTableImp::InsertHead(int32_t leftOut) const {
     XiString text("INSERT INTO ");
     text += QualifiedName();
     text += " (";
@@ -161,7 +160,13 @@ XiString XiDbAbstractSqlTableImp::InsertText(const XiDbRowImp& row, bool keepGiv
         text += Quoted(FieldAt(i)->GetName());
     }
     text += ") VALUES (";
-    first = true;
+    return text;
+}
+
+XiString XiDbAbstractSqlTableImp::InsertText(const XiDbRowImp& row, bool keepGivenKey) const {
+    const int32_t leftOut = LeftOutPosition(keepGivenKey);
+    XiString text = InsertHead(leftOut);
+    bool first = true;
     for (int32_t i = 0; i < row.GetColumnCount(); ++i) {
         if (i == leftOut)
             continue;

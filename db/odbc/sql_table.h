@@ -90,6 +90,8 @@ protected:
     // The position of the field left out of an INSERT: an Identity key's
     // first part without keep-given-key; -1 when none.
     int32_t LeftOutPosition(bool keepGivenKey) const;
+    // "INSERT INTO name (columns) VALUES (", the column at leftOut left out.
+    XiString InsertHead(int32_t leftOut) const;
 
 private:
     void InitTexts();

@@ -176,6 +176,10 @@ int kfs_scan_key(int16_t type, int mode, uint8_t fieldCode, KfsArray** values, K
 // its parts, as the equal scan lists first, without walking past it; 1 when
 // there is one.
 int kfs_find_key(int16_t type, uint8_t fieldCode, KfsArray** values, uint32_t* address);
+// A value of the current set's index that changes with every change of its
+// entries; no two states of the index of any set opened in this process
+// share one. 0 when no set is open.
+uint64_t kfs_index_stamp();
 // Deletes every record whose field value (compound key) equals the given
 // one; 1 when at least one went and nothing failed.
 int kfs_delete_by_field(int16_t type, int field, const KfsArray* value, const uint8_t* raw);

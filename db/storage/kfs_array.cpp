@@ -92,14 +92,22 @@ void kfs_array_move(KfsArray* array, int32_t from, int32_t to, int32_t n) {
     assert(from >= 0 && n >= 0 && from + n <= array->count && to >= 0 && to + n <= array->count);
     if (from == to || n < 1)
         return;
-    size_t bytes = static_cast<size_t>(n) * array->elementSize;
-    void* aside = std::malloc(bytes);
+    // The caches move one entry to their newest end on every hit: a small
+    // run is set aside on the stack, and the elements between slide over.
+    const size_t element = static_cast<size_t>(array->elementSize);
+    const size_t bytes = static_cast<size_t>(n) * element;
+    uint8_t local[64];
+    void* aside = bytes <= sizeof local ? local : std::malloc(bytes);
     if (!aside)
         return;
     std::memcpy(aside, kfs_array_at(array, from), bytes);
-    kfs_array_remove(array, from, n);
-    // Room for n is there again: the removal kept the storage.
-    [[maybe_unused]] int room = kfs_array_insert(array, to, n, aside);
-    assert(room);
-    std::free(aside);
+    if (from < to)
+        std::memmove(kfs_array_at(array, from), kfs_array_at(array, from + n),
+                     static_cast<size_t>(to - from) * element);
+    else
+        std::memmove(kfs_array_at(array, to + n), kfs_array_at(array, to),
+                     static_cast<size_t>(from - to) * element);
+    std::memcpy(kfs_array_at(array, to), aside, bytes);
+    if (aside != local)
+        std::free(aside);
 }

@@ -24,6 +24,14 @@ struct KfsContext {
     int8_t verifyFinding;                 // 1 + file of a verification finding, 0 none
     KfsJournal* journal;                  // .trl, owned; shared by the three controls
     bool restored;                        // opening undid an interrupted writer's changes
+    // The last whole-key find of kfs_find_key: its key, the record address
+    // it gave and the index's change count then. While the index is
+    // unchanged the same key finds the same address (an update or delete
+    // locates the record a find just read).
+    uint8_t foundKey[kKfsEntryMax + 16];
+    int32_t foundLength; // 0: none
+    uint32_t foundAddress;
+    uint64_t foundChanges;
 };
 
 extern KfsContext g_kfs;

@@ -45,16 +45,16 @@ bool BeginWrite(int16_t type) {
     return Begin(type) && !KfsRefuseDamaged();
 }
 
-// The field codes of the type's indexes: indexed fields, then compound keys.
-std::vector<uint8_t> IndexCodes(const KfsTypeDefState& def) {
-    std::vector<uint8_t> codes;
+// The field codes of the type's indexes: indexed fields, then compound keys
+// (into a list the caller keeps, so that a change allocates nothing).
+void IndexCodes(const KfsTypeDefState& def, std::vector<uint8_t>& codes) {
+    codes.clear();
     for (int f = 0; f < def.fieldCount; ++f) {
         if (KfsFieldHasIndex(def, f))
             codes.push_back(static_cast<uint8_t>(f));
     }
     for (int k = 0; k < def.keyCount; ++k)
         codes.push_back(static_cast<uint8_t>(kKfsCompoundBase + k));
-    return codes;
 }
 
 bool IsUnique(const KfsTypeDefState& def, uint8_t code) {
@@ -103,7 +103,8 @@ void AddKeys(const std::vector<Key>& keys, size_t count) {
 
 int InsertRecord(KfsArray* const* values, uint32_t* address) {
     const KfsTypeDefState def = g_kfs.typeDef;
-    std::vector<uint8_t> codes = IndexCodes(def);
+    static thread_local std::vector<uint8_t> codes;
+    IndexCodes(def, codes);
     static thread_local std::vector<Key> keys; // kept: an insert allocates nothing
     if (!BuildKeys(keys, def, codes, values, kKfsNone))
         return 0;
@@ -149,7 +150,8 @@ int KfsUpdateRecord(uint32_t address, KfsArray* const* values) {
     std::vector<KfsArray*> merged(def.fieldCount);
     for (int f = 0; f < def.fieldCount; ++f)
         merged[f] = values[f] ? values[f] : old.get()[f];
-    std::vector<uint8_t> codes = IndexCodes(def);
+    static thread_local std::vector<uint8_t> codes;
+    IndexCodes(def, codes);
     static thread_local std::vector<Key> oldKeys;
     static thread_local std::vector<Key> newKeys;
     if (!BuildKeys(oldKeys, def, codes, old.get(), address) ||
@@ -172,16 +174,21 @@ int KfsUpdateRecord(uint32_t address, KfsArray* const* values) {
         if (differs && HasEqual(newKeys[i]) == 0)
             return 3;
     }
-    for (size_t i : changed) {
-        if (kfs_tree_find_exact(oldKeys[i].bytes, &g_kfs.index) != 0 ||
-            kfs_tree_find_exact(newKeys[i].bytes, &g_kfs.index) == 0)
+    // Checked last to first, so that the cursor ends on the first changed
+    // key's old entry, which the rewrite of the record leaves there: its
+    // removal needs no search.
+    for (size_t n = changed.size(); n-- > 0;) {
+        const size_t i = changed[n];
+        if (kfs_tree_find_exact(newKeys[i].bytes, &g_kfs.index) == 0 ||
+            kfs_tree_find_exact(oldKeys[i].bytes, &g_kfs.index) != 0)
             return 0;
     }
     if (KfsRewriteRecord(&g_kfs.data, def, address, merged.data()) == kKfsNone)
         return 0;
     for (size_t n = 0; n < changed.size(); ++n) {
         size_t i = changed[n];
-        bool removed = kfs_tree_delete_exact(oldKeys[i].bytes, &g_kfs.index) == 0;
+        bool removed = (n == 0 ? kfs_tree_delete_current(&g_kfs.index)
+                               : kfs_tree_delete_exact(oldKeys[i].bytes, &g_kfs.index)) == 0;
         if (removed && kfs_tree_add_exact(newKeys[i].bytes, &g_kfs.index) == 0)
             continue;
         // Put the indexes and the record back as they were.
@@ -205,18 +212,22 @@ int KfsDeleteRecordWithKeys(uint32_t address, KfsArray* const* values) {
             return 0;
         values = stored.get();
     }
-    std::vector<uint8_t> codes = IndexCodes(def);
+    static thread_local std::vector<uint8_t> codes;
+    IndexCodes(def, codes);
     static thread_local std::vector<Key> keys;
     if (!BuildKeys(keys, def, codes, values, address))
         return 0;
-    for (const Key& key : keys) {
-        if (kfs_tree_find_exact(key.bytes, &g_kfs.index) != 0)
+    // Checked last to first: the cursor ends on the first key's entry, and
+    // the soundness check of the record's chunks leaves it there.
+    for (size_t i = keys.size(); i-- > 0;) {
+        if (kfs_tree_find_exact(keys[i].bytes, &g_kfs.index) != 0)
             return 0;
     }
     if (!KfsRecordChainSound(&g_kfs.data, address))
         return 0;
     for (size_t i = 0; i < keys.size(); ++i) {
-        if (kfs_tree_delete_exact(keys[i].bytes, &g_kfs.index) != 0) {
+        if ((i == 0 ? kfs_tree_delete_current(&g_kfs.index)
+                    : kfs_tree_delete_exact(keys[i].bytes, &g_kfs.index)) != 0) {
             AddKeys(keys, i);
             return 0;
         }
@@ -517,6 +528,14 @@ int kfs_find_key(int16_t type, uint8_t fieldCode, KfsArray** values, uint32_t* a
     Key key;
     if (!Begin(type) || !address || !CompoundKey(key, fieldCode, values, 0))
         return 0;
+    // The key bytes behind the address name the type, the key and its
+    // values.
+    const auto tail = static_cast<size_t>(key.length - 4);
+    if (g_kfs.foundLength == key.length && g_kfs.foundChanges == g_kfs.index.changes &&
+        std::memcmp(g_kfs.foundKey + 4, key.bytes + 4, tail) == 0) {
+        *address = g_kfs.foundAddress;
+        return 1;
+    }
     // The search lands on the first entry not below the key: the first
     // equal one when there is one.
     Key probe = key;
@@ -524,7 +543,15 @@ int kfs_find_key(int16_t type, uint8_t fieldCode, KfsArray** values, uint32_t* a
         KfsKeyCompare(g_kfs.cursorKey, key.bytes, 0) != 0)
         return 0;
     *address = KfsGet32(g_kfs.cursorKey);
+    std::memcpy(g_kfs.foundKey, key.bytes, static_cast<size_t>(key.length));
+    g_kfs.foundLength = key.length;
+    g_kfs.foundAddress = *address;
+    g_kfs.foundChanges = g_kfs.index.changes;
     return 1;
+}
+
+uint64_t kfs_index_stamp() {
+    return KfsHaveSet() ? g_kfs.index.changes : 0;
 }
 
 namespace {

@@ -254,32 +254,48 @@ bool CopyRecords(KfsDataFile* fresh, std::unordered_map<uint64_t, uint32_t>& mov
         return false;
     int16_t type = 0;
     uint8_t copyCode = 0;
+    // One value list serves every record of a type.
+    KfsArray** values = nullptr;
+    int fieldCount = 0;
+    auto drop = [&] {
+        KfsFreeValueList(values, fieldCount);
+        values = nullptr;
+    };
     for (;;) {
-        if (kfs_tree_is_end(&g_kfs.index, entry))
+        if (kfs_tree_is_end(&g_kfs.index, entry)) {
+            drop();
             return true;
+        }
         int16_t entryType = KfsGetI16(entry + 4);
         if (entryType != type) {
+            drop();
             if (!KfsSelect(entryType))
                 return false;
             type = entryType;
             copyCode = entry[6];
+            fieldCount = g_kfs.typeDef.fieldCount;
+            values = KfsNewValueList(fieldCount);
+            if (!values)
+                return false;
         }
         uint32_t address = KfsGet32(entry);
-        uint64_t key = MapKey(type, address);
-        if (entry[6] == copyCode && !moved.count(key)) {
+        const auto [at, first] = moved.try_emplace(MapKey(type, address), kKfsNone);
+        if (first) {
+            // Only the first index of the type reaches a record first.
             const KfsTypeDefState& def = g_kfs.typeDef;
-            KfsArray** values = KfsNewValueList(def.fieldCount);
-            bool ok = values && KfsReadRecord(&g_kfs.data, def, address, values);
-            uint32_t placed = ok ? KfsWriteRecord(fresh, def, values, kKfsNone) : kKfsNone;
-            KfsFreeValueList(values, def.fieldCount);
-            if (placed == kKfsNone)
+            uint32_t placed = entry[6] == copyCode && KfsReadRecord(&g_kfs.data, def, address, values)
+                                  ? KfsWriteRecord(fresh, def, values, kKfsNone)
+                                  : kKfsNone;
+            if (placed == kKfsNone) {
+                drop();
                 return false;
-            moved[key] = placed;
-        } else if (!moved.count(key)) {
+            }
+            at->second = placed;
+        }
+        if (kfs_tree_next(entry, &g_kfs.index) != 0) {
+            drop();
             return false;
         }
-        if (kfs_tree_next(entry, &g_kfs.index) != 0)
-            return false;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "db/storage/record_file.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_set>
@@ -73,6 +74,11 @@ bool WriteBlock(KfsDataFile* file, KfsBlock* block) {
     return true;
 }
 
+// With write-through on, a fill entry or the block count that changed is
+// written by the next flush (a commit), which writes every entry changed
+// since the one before as one stretch, behind the blocks: one write per
+// commit instead of one per placed chunk, and the files at every commit
+// are the same. It still counts as written for a discard.
 void SetFill(KfsDataFile* file, int32_t block, int32_t level) {
     uint16_t v = static_cast<uint16_t>(level);
     std::memcpy(kfs_array_at(file->fill, block), &v, 2);
@@ -80,11 +86,9 @@ void SetFill(KfsDataFile* file, int32_t block, int32_t level) {
     if (!file->writeThrough)
         return;
     file->wroteBlocks = true;
-    uint8_t bytes[2];
-    KfsPut16(bytes, v);
-    if (!KfsWriteAt(file->journal, kKfsInf, file->infFd, file->tablePos + 2 * static_cast<int64_t>(block),
-                    bytes, 2))
-        file->writeFailed = true;
+    if (file->pendingLow < 0 || block < file->pendingLow)
+        file->pendingLow = block;
+    file->pendingHigh = std::max(file->pendingHigh, block);
 }
 
 void WriteBlockCount(KfsDataFile* file) {
@@ -92,14 +96,68 @@ void WriteBlockCount(KfsDataFile* file) {
     if (!file->writeThrough)
         return;
     file->wroteBlocks = true;
-    uint8_t bytes[4];
-    KfsPut32(bytes, static_cast<uint32_t>(file->fill->count));
-    if (!KfsWriteAt(file->journal, kKfsInf, file->infFd, file->countPos, bytes, 4))
-        file->writeFailed = true;
+    file->pendingCount = true;
+}
+
+void ForgetPending(KfsDataFile* file) {
+    file->pendingLow = file->pendingHigh = -1;
+    file->pendingCount = false;
+}
+
+// The .inf stretch of the pending fill entries.
+int64_t PendingOffset(const KfsDataFile* file) {
+    return file->tablePos + 2 * static_cast<int64_t>(file->pendingLow);
+}
+int32_t PendingBytes(const KfsDataFile* file) {
+    return 2 * (file->pendingHigh - file->pendingLow + 1);
+}
+
+// Writes the pending write-through changes; a failed write keeps them for
+// the next flush.
+bool WritePending(KfsDataFile* file) {
+    if (file->pendingCount) {
+        uint8_t bytes[4];
+        KfsPut32(bytes, static_cast<uint32_t>(file->fill->count));
+        if (!KfsWriteAt(file->journal, kKfsInf, file->infFd, file->countPos, bytes, 4))
+            return false;
+        file->pendingCount = false;
+    }
+    if (file->pendingLow < 0)
+        return true;
+    std::vector<uint8_t> table(static_cast<size_t>(PendingBytes(file)));
+    for (int32_t b = file->pendingLow; b <= file->pendingHigh; ++b)
+        KfsPut16(&table[2 * static_cast<size_t>(b - file->pendingLow)], KfsFillLevel(file, b));
+    if (!KfsWriteAt(file->journal, kKfsInf, file->infFd, PendingOffset(file), table.data(),
+                    static_cast<int32_t>(table.size())))
+        return false;
+    file->pendingLow = file->pendingHigh = -1;
+    return true;
+}
+
+// Writes the changed blocks of the cache's oldest count entries, saved by
+// one write of the journal; false when the oldest entry's write failed.
+bool WriteOldest(KfsDataFile* file, int32_t count) {
+    KfsJournalGather(file->journal);
+    for (int32_t i = 0; i < count; ++i) {
+        const KfsBlock* block = CacheAt(file, i);
+        if (block->changed)
+            KfsJournalSave(file->journal, kKfsDat, file->datFd,
+                           static_cast<int64_t>(block->number) * file->blockSize, file->blockSize);
+    }
+    (void)KfsJournalWriteGathered(file->journal); // a failure fails the writes
+    bool oldest = true;
+    for (int32_t i = 0; i < count; ++i) {
+        KfsBlock* block = CacheAt(file, i);
+        if (block->changed && !WriteBlock(file, block) && i == 0)
+            oldest = false;
+    }
+    return oldest;
 }
 
 // A cache entry at the newest end: a new one, or the oldest unchanged entry
-// (the oldest, written first, when all are changed). Null on memory
+// (the oldest, written first, when all are changed: with it the older half
+// of the cache, saved by one write of the journal, so that the next misses
+// find unchanged entries to take). Null on memory
 // shortage, or when that write failed: the changed block is kept rather
 // than overwritten.
 KfsBlock* CacheSlot(KfsDataFile* file) {
@@ -120,7 +178,7 @@ KfsBlock* CacheSlot(KfsDataFile* file) {
         ++victim;
     if (victim == file->cache->count) {
         victim = 0;
-        if (!WriteBlock(file, CacheAt(file, 0))) {
+        if (!WriteOldest(file, (file->cache->count + 1) / 2)) {
             KfsSetError(kKfsErrorSeek);
             return nullptr;
         }
@@ -437,11 +495,12 @@ KfsBlock* NewBlock(KfsDataFile* file) {
 // A block with room for length bytes beside the reserve: the oldest cached
 // one, else the lowest-numbered, else a new one.
 KfsBlock* BlockWithRoom(KfsDataFile* file, int32_t length) {
+    // The numbers beside the cache's pointers: the walk reads no block.
     for (int32_t i = 0; i < file->cache->count; ++i) {
-        KfsBlock* block = CacheAt(file, i);
-        if (block->number >= 0 &&
-            file->blockSize - KfsFillLevel(file, block->number) - kKfsBlockReserve >= length)
-            return block;
+        const CacheEntry& entry = EntryAt(file, i);
+        if (entry.number >= 0 &&
+            file->blockSize - KfsFillLevel(file, entry.number) - kKfsBlockReserve >= length)
+            return entry.block;
     }
     for (int32_t b = 0; b < KfsBlockCount(file); ++b) {
         if (file->blockSize - KfsFillLevel(file, b) - kKfsBlockReserve >= length)
@@ -679,6 +738,7 @@ bool Block0HasOddSlot(KfsDataFile* file) {
 
 int KfsDataOpen(KfsDataFile* file, const char* datPath, const char* infPath, KfsJournal* journal) {
     std::memset(file, 0, sizeof *file);
+    ForgetPending(file);
     file->datFd = -1;
     file->infFd = plat::RawOpen(infPath);
     file->cacheLimit = kKfsDataCacheLimit;
@@ -751,6 +811,7 @@ int KfsDataClose(KfsDataFile* file) {
     if (file->infFd >= 0)
         ok = plat::RawClose(file->infFd) == 0 && ok;
     file->datFd = file->infFd = -1;
+    ForgetPending(file);
     FreeCache(file);
     kfs_array_free(file->fill);
     file->fill = nullptr;
@@ -763,6 +824,10 @@ void KfsDataPresave(KfsDataFile* file) {
         if (file->fill->count > 0)
             KfsJournalSave(file->journal, kKfsInf, file->infFd, kInfHeader, 2 * file->fill->count);
     }
+    if (file->writeThrough && file->pendingCount)
+        KfsJournalSave(file->journal, kKfsInf, file->infFd, file->countPos, 4);
+    if (file->writeThrough && file->pendingLow >= 0)
+        KfsJournalSave(file->journal, kKfsInf, file->infFd, PendingOffset(file), PendingBytes(file));
     for (int32_t i = 0; i < file->cache->count; ++i) {
         KfsBlock* block = CacheAt(file, i);
         if (block->changed)
@@ -780,6 +845,11 @@ int KfsDataFlush(KfsDataFile* file) {
         if (block->changed)
             ok = WriteBlock(file, block) && ok;
     }
+    // A block is in .dat before .inf counts it.
+    if (file->writeThrough && !WritePending(file)) {
+        file->writeFailed = true;
+        ok = false;
+    }
     ok = ok && !file->writeFailed;
     file->writeFailed = false;
     return ok ? 1 : 0;
@@ -787,6 +857,7 @@ int KfsDataFlush(KfsDataFile* file) {
 
 int KfsDataReload(KfsDataFile* file) {
     DropChanged(file);
+    ForgetPending(file);
     file->writeFailed = false;
     if (ReadInf(file))
         return 1;

@@ -51,14 +51,20 @@ struct KfsDataFile {
     KfsArray* fill;  // u16 fill level per block
     KfsArray* cache; // blocks with their numbers, oldest first
     int32_t cacheLimit;
-    bool writeThrough; // fill and count changes go to .inf at once
+    bool writeThrough; // the flush writes the changed fill entries and count, not all of .inf
     bool converted;    // opening converted the old layout
     int32_t blockSize;
-    int32_t countPos;    // offset of the block count in .inf
-    int32_t tablePos;    // offset of the fill table in .inf
-    bool wroteBlocks;    // something was written since the open
-    bool writeFailed;    // a write failed since the last flush
-    bool infChanged;     // the fill table or block count differs from .inf
+    int32_t countPos; // offset of the block count in .inf
+    int32_t tablePos; // offset of the fill table in .inf
+    bool wroteBlocks; // something was written since the open
+    bool writeFailed; // a write failed since the last flush
+    bool infChanged;  // the fill table or block count differs from .inf
+    // Write-through changes not yet in .inf: the fill entries of blocks
+    // pendingLow to pendingHigh (pendingLow -1: none) and the block count.
+    // The next flush writes them, after the blocks they describe.
+    int32_t pendingLow;
+    int32_t pendingHigh;
+    bool pendingCount;
     bool damagedDat;     // something read from .dat did not fit the format
     bool damagedInf;     // .inf does not fit the format or .dat
     KfsJournal* journal; // saves what writes replace; null: written as they come
@@ -73,8 +79,8 @@ struct KfsDataFile {
 int KfsDataOpen(KfsDataFile* file, const char* datPath, const char* infPath, KfsJournal* journal = nullptr);
 // Closes both files and frees the caches; 1, or 0 when a close failed.
 int KfsDataClose(KfsDataFile* file);
-// Writes the .inf (write-through off, when it changed) and every changed
-// block; 1/0.
+// Writes every changed block, then what changed of the .inf (write-through
+// off: all of it); 1/0.
 int KfsDataFlush(KfsDataFile* file);
 // Saves into the journal what KfsDataFlush will replace.
 void KfsDataPresave(KfsDataFile* file);

@@ -26,6 +26,13 @@ constexpr int32_t kEntriesStart = 10;
 constexpr int32_t kHeaderFieldsSize = 1044; // from offset 4: height .. end entry
 constexpr int kMaxHeight = 250;
 
+// The process's count of tree changes and opens (KfsTree::changes).
+uint64_t g_treeChanges = 0;
+
+void Changed(KfsTree* tree) {
+    tree->changes = ++g_treeChanges;
+}
+
 struct NodeBuffer {
     uint8_t bytes[kBufferSize];
 };
@@ -103,6 +110,25 @@ void InsertPosition(uint8_t* slot, int32_t pos, int32_t length) {
     std::memcpy(slot + kPositionsAt, &count, 4);
 }
 
+// The positions after the entry of the given length at pos of a cached
+// node went.
+void RemovePosition(uint8_t* slot, int32_t pos, int32_t length) {
+    int32_t count;
+    std::memcpy(&count, slot + kPositionsAt, 4);
+    if (count < 0)
+        return;
+    auto* positions = reinterpret_cast<uint16_t*>(slot + kPositionsAt + 4);
+    uint16_t* at = std::lower_bound(positions, positions + count, static_cast<uint16_t>(pos));
+    if (at == positions + count || *at != pos) {
+        ForgetPositions(slot);
+        return;
+    }
+    for (uint16_t* p = at; p + 1 < positions + count; ++p)
+        *p = static_cast<uint16_t>(p[1] - length);
+    --count;
+    std::memcpy(slot + kPositionsAt, &count, 4);
+}
+
 // The position of the entry before the one at pos in a cached node.
 int32_t CachedPrevPos(const KfsTree* tree, uint8_t* slot, int32_t pos) {
     int32_t count;
@@ -157,10 +183,36 @@ void MoveToNewest(KfsTree* tree, int32_t i) {
         kfs_array_move(tree->cache, i, tree->cache->count - 1, 1);
 }
 
+// Writes the changed nodes of the cache's oldest count entries, saved by
+// one write of the journal; false when the oldest entry's write failed.
+bool WriteOldest(KfsTree* tree, int32_t count) {
+    KfsJournalGather(tree->journal);
+    for (int32_t i = 0; i < count; ++i) {
+        const uint8_t* node = CacheAt(tree, i);
+        if (node[9])
+            KfsJournalSave(tree->journal, tree->journalFile, tree->fd, NodeAddress(node), kKfsNodeSize);
+    }
+    (void)KfsJournalWriteGathered(tree->journal); // a failure fails the writes
+    bool oldest = true;
+    for (int32_t i = 0; i < count; ++i) {
+        uint8_t* node = CacheAt(tree, i);
+        if (node[9] && !WriteNode(tree, node) && i == 0)
+            oldest = false;
+    }
+    return oldest;
+}
+
 // A buffer for a new cache entry at the newest end: a fresh one, or the
-// buffer of the oldest unchanged entry (the oldest at all, written first,
-// when every entry is changed). Null when memory is short, or when that
-// write failed: the changed node is kept rather than overwritten.
+// buffer of the oldest unchanged entry of the older half, or else of the
+// oldest entry, written first with the rest of the older half (all changed
+// then), so that one write of the journal saves them and the next misses
+// find unchanged entries to take. Hits move entries to the newest end, so the
+// older half holds what was used least lately: a run of changes whose
+// changed nodes fill it writes the oldest of them rather than throwing out
+// the few unchanged nodes every search passes through (the root and the
+// levels below it) and reading them again on the next search. Null when
+// memory is short, or when that write failed: the changed node is kept
+// rather than overwritten.
 uint8_t* CacheSlot(KfsTree* tree) {
     if (tree->cache->count < tree->cacheLimit) {
         auto* node = static_cast<uint8_t*>(std::calloc(1, kCacheBufferSize));
@@ -173,12 +225,13 @@ uint8_t* CacheSlot(KfsTree* tree) {
         }
         return node;
     }
+    const int32_t older = (tree->cache->count + 1) / 2;
     int32_t victim = 0;
-    while (victim < tree->cache->count && CacheAt(tree, victim)[9])
+    while (victim < older && CacheAt(tree, victim)[9])
         ++victim;
-    if (victim == tree->cache->count) {
+    if (victim == older) {
         victim = 0;
-        if (!WriteNode(tree, CacheAt(tree, 0)))
+        if (!WriteOldest(tree, older))
             return nullptr;
     }
     MoveToNewest(tree, victim);
@@ -244,7 +297,9 @@ bool ReadFromFile(KfsTree* tree, uint32_t address, int level, uint8_t* out, bool
 uint8_t* NodeAt(KfsTree* tree, uint32_t address, int level) {
     int32_t i = CacheFind(tree, address);
     if (i >= 0) {
-        if (tree->cache->count == tree->cacheLimit && address == tree->root) {
+        // Only the older half gives up entries: a hit there moves to the
+        // newest end, one in the newer half stays where it is.
+        if (tree->cache->count == tree->cacheLimit && i < (tree->cache->count + 1) / 2) {
             MoveToNewest(tree, i);
             i = tree->cache->count - 1;
         }
@@ -734,6 +789,29 @@ int Rebalance(KfsTree* tree, int level, uint8_t* node) {
 // underfull nodes merge, a root with a single child collapses.
 int DeleteAt(KfsTree* tree, int level) {
     KfsPathStep step = Step(tree, level);
+    bool root = level == tree->height - 1;
+    if (!root) {
+        // An entry whose removal leaves the node neither underfull nor
+        // without its last entry goes from the cached node where it stands,
+        // as StoreNode would leave it, and the node keeps its entries'
+        // positions for the next search.
+        uint8_t* cached = NodeAt(tree, step.node, level);
+        if (!cached)
+            return -1;
+        const int32_t length = EntrySize(tree, cached + step.pos);
+        const int32_t used = NodeUsed(cached);
+        const int32_t end = kEntriesStart + used;
+        if (step.pos + length < end && used - length >= kKfsNodeUnderfull) {
+            std::memmove(cached + step.pos, cached + step.pos + length,
+                         static_cast<size_t>(end - step.pos - length));
+            SetUsed(cached, used - length);
+            RemovePosition(cached, step.pos, length);
+            cached[9] = 1;
+            if (tree->cache->count == tree->cacheLimit)
+                MoveToNewest(tree, CacheFind(tree, step.node));
+            return 0;
+        }
+    }
     NodeBuffer node;
     if (!CopyNode(tree, step.node, level, node.bytes, true))
         return -1;
@@ -744,7 +822,6 @@ int DeleteAt(KfsTree* tree, int level) {
                  static_cast<size_t>(end - step.pos - length));
     used -= length;
     SetUsed(node.bytes, used);
-    bool root = level == tree->height - 1;
     if (root) {
         if (used == 0)
             return -1; // the end entry is never removed
@@ -809,6 +886,7 @@ int kfs_tree_create(const char* path, const uint8_t* endEntry, int32_t endLength
 
 int kfs_tree_open(const char* path, KfsTree* tree, KfsCompareFn compare, KfsEntrySizeFn entrySize) {
     std::memset(tree, 0, sizeof *tree);
+    Changed(tree);
     tree->fd = plat::RawOpen(path);
     if (tree->fd < 0)
         return -1;
@@ -871,6 +949,7 @@ int kfs_tree_close(KfsTree* tree) {
 }
 
 int kfs_tree_reload(KfsTree* tree) {
+    Changed(tree);
     DropChanged(tree);
     tree->writeFailed = false;
     if (!ReadHeader(tree))
@@ -960,14 +1039,19 @@ int kfs_tree_prev(uint8_t* buffer, KfsTree* tree) {
 
 int kfs_tree_overwrite_current(const uint8_t* entry, KfsTree* tree) {
     KfsPathStep step = Step(tree, 0);
-    NodeBuffer node;
-    if (!CopyNode(tree, step.node, 0, node.bytes, true))
+    // An entry of the same length changes the cached node where it stands,
+    // as StoreNode would leave it; the positions of its entries hold.
+    uint8_t* node = NodeAt(tree, step.node, 0);
+    if (!node)
         return -1;
-    int32_t length = EntrySize(tree, node.bytes + step.pos);
+    int32_t length = EntrySize(tree, node + step.pos);
     if (length != EntrySize(tree, entry))
         return -1;
-    std::memcpy(node.bytes + step.pos, entry, static_cast<size_t>(length));
-    StoreNode(tree, node.bytes);
+    std::memcpy(node + step.pos, entry, static_cast<size_t>(length));
+    Changed(tree);
+    node[9] = 1;
+    if (tree->cache->count == tree->cacheLimit)
+        MoveToNewest(tree, CacheFind(tree, step.node));
     return 0;
 }
 
@@ -975,6 +1059,7 @@ int kfs_tree_insert(const uint8_t* entry, KfsTree* tree) {
     int32_t length = EntrySize(tree, entry);
     if (length < 6 || length > kKfsEntryMax)
         return -1;
+    Changed(tree);
     return InsertAt(tree, 0, entry, length, nullptr);
 }
 
@@ -1019,6 +1104,7 @@ int kfs_tree_delete_current(KfsTree* tree) {
     uint8_t current[kKfsEntryMax + 16];
     if (kfs_tree_current(current, tree) < 0 || kfs_tree_is_end(tree, current))
         return -1;
+    Changed(tree);
     return DeleteAt(tree, 0);
 }
 

@@ -78,6 +78,10 @@ struct KfsTree {
     uint8_t diskHeader[16]; // the header's first 16 bytes as the file holds them
     KfsJournal* journal;    // saves what writes replace; null: written as they come
     int8_t journalFile;     // the file's name index in the journal
+    // Renewed at the open and by every change of the entries (insert,
+    // delete, overwrite, reload) from one count of the process, so that no
+    // two states of any tree opened in it share one value.
+    uint64_t changes;
 };
 
 // Creates a new tree file holding only the end entry; 0, or -1 when the file

@@ -214,6 +214,44 @@ TEST_F(Kfs2TableTest, RecordsAreNumberedFoundChangedCountedAndRefused) {
     EXPECT_TRUE(db->Close(false));
 }
 
+// A numbered key is one more than the last key, whatever changed the index
+// since the insert before: a delete of the last record, a given key, a
+// rolled-back insert.
+TEST_F(Kfs2TableTest, EachNumberFollowsTheLastKeyWhateverChangedBefore) {
+    ASSERT_TRUE(db->Create(XiString("shop"), XiString(), XiString(), XiString()));
+    auto insert = [&](const char* id) {
+        XiDbRow row = Row(*items, {id, "x", nullptr});
+        return items->InsertRecord(*row, id != nullptr) ? Text(*row, 0) : std::string("refused");
+    };
+    auto remove = [&](const char* id) {
+        XiDbRow key = Row(*items, {id, nullptr, nullptr}), found(new XiDbRowImp(*items));
+        XiDbIndex primary;
+        items->GetIndex(primary, 0);
+        return items->FindRecord(primary, *key, *found, XiHandleBase()) &&
+               items->DeleteRecord(*found, XiHandleBase());
+    };
+    ASSERT_TRUE(db->BeginTransaction(false));
+    EXPECT_EQ(insert(nullptr), "1");
+    EXPECT_EQ(insert(nullptr), "2");
+    EXPECT_EQ(insert(nullptr), "3");
+    ASSERT_TRUE(remove("3"));
+    EXPECT_EQ(insert(nullptr), "3") << "after the last record went";
+    EXPECT_EQ(insert("20"), "20");
+    EXPECT_EQ(insert(nullptr), "21") << "after a given key";
+    ASSERT_TRUE(remove("21"));
+    ASSERT_TRUE(remove("20"));
+    EXPECT_EQ(insert(nullptr), "4");
+    (void)db->EndTransaction(true);
+    ASSERT_TRUE(db->BeginTransaction(false));
+    EXPECT_EQ(insert(nullptr), "5");
+    (void)db->AbortTransaction();
+    ASSERT_TRUE(db->BeginTransaction(false));
+    EXPECT_EQ(insert(nullptr), "5") << "after a rolled-back insert";
+    (void)db->EndTransaction(true);
+    EXPECT_EQ(items->GetRecordCount(), 5);
+    EXPECT_TRUE(db->Close(false));
+}
+
 TEST_F(Kfs2TableTest, FormattedKeysLongKeysAndTooManyFieldsAreRefused) {
     XiDbKFS2TableImp* formatted = new XiDbKFS2TableImp(XiString("Codes"), db.Get());
     ASSERT_TRUE(db->AddTable(XiDbTable(formatted)));

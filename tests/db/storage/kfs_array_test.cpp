@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <numeric>
+#include <vector>
 
 #include "db/storage/kfs_array.h"
 
@@ -48,6 +50,44 @@ TEST(KfsArrayTest, InsertRemoveMoveKeepOrder) {
     EXPECT_EQ(a->count, 9);
     kfs_array_free(a);
     kfs_array_free(nullptr);
+}
+
+// A run moves up or down, by one element or over the whole array, whether
+// it fits the stack or not (20 elements of 16 bytes), and the elements
+// between keep their order.
+TEST(KfsArrayTest, MovesRunsEitherWay) {
+    struct Case {
+        const char* name;
+        int32_t from, to, n;
+    } cases[] = {
+        {"the oldest to the newest end", 0, 39, 1}, {"one up", 10, 11, 1},      {"the newest to the front", 39, 0, 1},
+        {"a run down", 20, 5, 3},                   {"a long run up", 2, 18, 20}, {"a long run down", 19, 1, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        struct Element {
+            int32_t value[4];
+        };
+        KfsArray* a = kfs_array_new(sizeof(Element), 40);
+        ASSERT_NE(a, nullptr);
+        std::vector<int32_t> model(40);
+        std::iota(model.begin(), model.end(), 0);
+        for (int32_t v : model) {
+            const Element e{{v, v, v, v}};
+            ASSERT_TRUE(kfs_array_append(a, 1, &e));
+        }
+        kfs_array_move(a, c.from, c.to, c.n);
+        std::vector<int32_t> run(model.begin() + c.from, model.begin() + c.from + c.n);
+        model.erase(model.begin() + c.from, model.begin() + c.from + c.n);
+        model.insert(model.begin() + c.to, run.begin(), run.end());
+        ASSERT_EQ(a->count, 40);
+        for (int32_t i = 0; i < 40; ++i) {
+            const auto* e = reinterpret_cast<const Element*>(kfs_array_at(a, i));
+            EXPECT_EQ(e->value[0], model[i]) << "at " << i;
+            EXPECT_EQ(e->value[3], model[i]) << "at " << i;
+        }
+        kfs_array_free(a);
+    }
 }
 
 } // namespace

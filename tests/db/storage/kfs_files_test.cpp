@@ -96,6 +96,39 @@ TEST_F(KfsFilesTest, CommitWritesOnlyInWriteThroughMode) {
     EXPECT_EQ(kfs_discard(), 0) << "written changes cannot be discarded";
 }
 
+// Write-through changes of fill levels and of the block count reach .inf
+// by the commit: after it the file holds the count and every fill level the
+// set keeps, over blocks added, filled and emptied again in one go.
+TEST_F(KfsFilesTest, ACommitLeavesTheFillTableAndCountInInf) {
+    const std::string base = Path("f");
+    ASSERT_EQ(kfs_open(1, base.c_str()), 1);
+    const int16_t type = DefineType({{kKfsTypeI32, 4 | kKfsIndexed}, {kKfsTypeString, 0}});
+    kfs_set_write_through(1);
+    std::vector<uint32_t> addresses;
+    for (int i = 0; i < 300; ++i) {
+        Values v(2);
+        v.I32(0, i).Text(1, std::string(40 + i % 7, static_cast<char>('a' + i % 26)));
+        uint32_t a;
+        ASSERT_EQ(kfs_insert(type, v.get(), &a), 1);
+        addresses.push_back(a);
+    }
+    for (size_t i = 0; i < addresses.size(); i += 3)
+        ASSERT_EQ(kfs_delete(type, addresses[i], nullptr), 1);
+    ASSERT_EQ(kfs_commit(), 1);
+    const std::vector<uint8_t> inf = ReadBytes(base + ".inf");
+    const int32_t blocks = KfsBlockCount(&g_kfs.data);
+    ASSERT_GT(blocks, 2);
+    ASSERT_EQ(inf.size(), 16u + 2 * static_cast<size_t>(blocks));
+    EXPECT_EQ(inf[4] | inf[5] << 8 | inf[6] << 16 | inf[7] << 24, blocks);
+    for (int32_t b = 0; b < blocks; ++b)
+        EXPECT_EQ(inf[16 + 2 * b] | inf[17 + 2 * b] << 8, KfsFillLevel(&g_kfs.data, b)) << "block " << b;
+    ASSERT_EQ(kfs_close(), 1);
+    ASSERT_EQ(kfs_open(0, base.c_str()), 1) << "the committed files fit each other";
+    Values out(2);
+    EXPECT_EQ(kfs_read(type, addresses[1], out.get()), 1);
+    ASSERT_EQ(kfs_close(), 1);
+}
+
 TEST_F(KfsFilesTest, FailedWritesFailCommitAndClose) {
     std::string base = Path("w");
     ASSERT_EQ(kfs_open(1, base.c_str()), 1);

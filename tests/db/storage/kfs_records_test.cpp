@@ -70,6 +70,41 @@ TEST_F(KfsRecordsTest, EqualKeysPutTheLaterFirst) {
     EXPECT_EQ(ScanField(type, kKfsScanEqual, 0, &same), (std::vector<uint32_t>{two, one}));
 }
 
+// A find by a whole key answers what the index holds now: every change of
+// the index in between (an insert of an equal key, which goes first, an
+// update that moves the key, a delete) and a find for another type with
+// the same values give their own answer.
+TEST_F(KfsRecordsTest, AWholeKeyFindFollowsEveryChangeOfTheIndex) {
+    const int16_t type = DefineType({{kKfsTypeI32, 4}, {kKfsTypeI32, 4}}, {1}, {0});
+    const int16_t other = DefineType({{kKfsTypeI32, 4}, {kKfsTypeI32, 4}}, {1}, {0});
+    auto find = [](int16_t t, int32_t key) {
+        Values k(2);
+        k.I32(0, key);
+        uint32_t address = kKfsNone;
+        return kfs_find_key(t, 240, k.get(), &address) == 1 ? address : kKfsNone;
+    };
+    Values v(2);
+    v.I32(0, 5).I32(1, 1);
+    const uint32_t first = Insert(type, v);
+    EXPECT_EQ(find(type, 5), first);
+    EXPECT_EQ(find(type, 5), first) << "asked again";
+    EXPECT_EQ(find(other, 5), kKfsNone);
+    v.I32(1, 2);
+    const uint32_t second = Insert(type, v);
+    EXPECT_EQ(find(type, 5), second) << "the later equal key comes first";
+    Values moved(2);
+    moved.I32(0, 6).I32(1, 2);
+    ASSERT_EQ(kfs_update(type, second, moved.get()), 1);
+    EXPECT_EQ(find(type, 5), first);
+    EXPECT_EQ(find(type, 6), second);
+    ASSERT_EQ(kfs_delete(type, first, nullptr), 1);
+    EXPECT_EQ(find(type, 5), kKfsNone);
+    v.I32(1, 3);
+    const uint32_t third = Insert(other, v);
+    EXPECT_EQ(find(other, 5), third);
+    EXPECT_EQ(find(type, 5), kKfsNone);
+}
+
 TEST_F(KfsRecordsTest, ScanModes) {
     int16_t type = DefineType({{kKfsTypeString, kKfsIndexed}});
     std::map<std::string, uint32_t> at;

@@ -1,0 +1,111 @@
+#include "platform/os/folder_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/os/file_share.h"
+
+namespace plat {
+
+namespace {
+
+// Writes all n bytes, going on after short writes and interrupts.
+bool WriteAll(int fd, const char* data, ssize_t n) {
+    while (n > 0) {
+        const ssize_t done = write(fd, data, static_cast<size_t>(n));
+        if (done < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += done;
+        n -= done;
+    }
+    return true;
+}
+
+bool CopyBytes(int in, int out) {
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = read(in, buffer, sizeof buffer);
+        if (n == 0)
+            return true;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (!WriteAll(out, buffer, n))
+            return false;
+    }
+}
+
+} // namespace
+
+bool CopyFile(const char* from, const char* to, bool fail_if_exists) {
+    const std::string source = ResolvePath(from);
+    const std::string target = ResolvePath(to);
+    const int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    struct stat info;
+    if (fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(in);
+        return false;
+    }
+    // Exclusive first, so that only a file this copy made is removed again.
+    bool created = true;
+    int out = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, info.st_mode & 0777);
+    if (out < 0 && errno == EEXIST && !fail_if_exists) {
+        created = false;
+        out = open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    }
+    if (out < 0) {
+        close(in);
+        return false;
+    }
+    bool ok = CopyBytes(in, out);
+    ok = close(out) == 0 && ok;
+    close(in);
+    if (!ok && created)
+        unlink(target.c_str());
+    return ok;
+}
+
+bool ListFolder(const char* path, std::vector<FolderEntry>& out) {
+    out.clear();
+    const std::string folder = ResolvePath(path);
+    const int dir_fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir_fd < 0)
+        return false;
+    DIR* dir = fdopendir(dir_fd);
+    if (!dir) {
+        close(dir_fd);
+        return false;
+    }
+    while (const dirent* entry = readdir(dir)) {
+        FolderEntry item;
+        item.name = entry->d_name;
+        struct stat info;
+        if (fstatat(dir_fd, entry->d_name, &info, 0) == 0) {
+            item.directory = S_ISDIR(info.st_mode);
+            item.size = info.st_size;
+            item.modified = info.st_mtim.tv_sec;
+        }
+        out.push_back(std::move(item));
+    }
+    closedir(dir); // closes dir_fd as well
+    std::sort(out.begin(), out.end(), [](const FolderEntry& a, const FolderEntry& b) {
+        if (a.directory != b.directory)
+            return a.directory;
+        return a.name < b.name;
+    });
+    return true;
+}
+
+} // namespace plat

@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "file_test_dir.h"
+#include "xi/classes/disk_files.h"
+#include "xi/classes/file_protocols.h"
+
+namespace {
+
+// A file in memory of a protocol of the test's own: it records the sizes its
+// reads answer, and its CopyTo answers what the test asks.
+class MemoryFile : public XiFsFileImp {
+public:
+    explicit MemoryFile(std::string bytes) : bytes_(std::move(bytes)) {}
+
+    bool Open(int32_t mode) override {
+        if (open_ || !(mode & (kXiFsOpenRead | kXiFsOpenWrite)))
+            return false;
+        open_ = true;
+        at_ = 0;
+        return true;
+    }
+    bool Close() override {
+        const bool was = open_;
+        open_ = false;
+        return was;
+    }
+    XiString GetName() const override { return XiString("memory"); }
+    int32_t GetChar() override {
+        return at_ < bytes_.size() ? static_cast<unsigned char>(bytes_[at_++]) : -1;
+    }
+    int32_t Write(const void* buffer, int32_t size) override {
+        bytes_.append(static_cast<const char*>(buffer), static_cast<size_t>(size));
+        return size;
+    }
+    int32_t Read(void* buffer, int32_t size) override {
+        const size_t n = std::min(bytes_.size() - at_, static_cast<size_t>(size));
+        std::memcpy(buffer, bytes_.data() + at_, n);
+        at_ += n;
+        reads.push_back(static_cast<int32_t>(n));
+        return static_cast<int32_t>(n);
+    }
+    bool Rename(const XiString&) override { return false; }
+    bool Delete() override { return false; }
+    int32_t HasError() const override { return 0; }
+    bool Exists() override { return true; }
+    bool IsReadOnly() override { return false; }
+    bool IsDirectory() override { return false; }
+    bool SetReadOnly(bool) override { return false; }
+    int64_t GetSize() override { return static_cast<int64_t>(bytes_.size()); }
+    XiString GetProtocol() const override { return XiString("memory"); }
+    bool CopyTo(XiFsFileImp&, bool) override {
+        ++copy_to_calls;
+        return copy_to_answer;
+    }
+
+    std::vector<int32_t> reads;
+    bool copy_to_answer = false;
+    int copy_to_calls = 0;
+
+private:
+    std::string bytes_;
+    size_t at_ = 0;
+    bool open_ = false;
+};
+
+XiFsFileImp* MakeMemoryFile(const XiString& path) {
+    return new MemoryFile(path.c_str());
+}
+XiFsDirImp* MakeNoDir(const XiString&) {
+    return nullptr;
+}
+
+class FileProtocols : public FileTestDir {
+protected:
+    void SetUp() override {
+        FileTestDir::SetUp();
+        RegisterDiskProtocol();
+    }
+    void TearDown() override {
+        ClearProtocols();
+        FileTestDir::TearDown();
+    }
+};
+
+TEST(XiLocation, SplitsProtocolAndPath) {
+    struct Case {
+        const char* text;
+        const char* protocol;
+        const char* path;
+    } cases[] = {
+        {"C:\\data\\a.txt", "file", "C:\\data\\a.txt"},
+        {"data/a.txt", "file", "data/a.txt"},
+        {"x:/a", "file", "x:/a"},
+        {"ftp://host/a.txt", "ftp", "host/a.txt"},
+        {"server:\\\\box\\a", "server", "box\\a"},
+        {"abc:/a", "invalid", "abc:/a"},
+        {"FTP://h/a", "FTP", "h/a"},
+        {"ab:", "invalid", "ab:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const XiLocation location = SplitLocation(XiString(c.text));
+        EXPECT_STREQ(location.protocol.c_str(), c.protocol);
+        EXPECT_STREQ(location.path.c_str(), c.path);
+    }
+}
+
+TEST_F(FileProtocols, LocationsResolveThroughTheRegisteredHandlers) {
+    RegisterFileProtocol(XiString("ftp"), MakeMemoryFile);
+    struct Case {
+        const char* text;
+        const char* protocol; // null: no object
+        const char* name;
+    } cases[] = {
+        {"C:\\a.txt", "file", "C:\\a.txt"},
+        {"data/a.txt", "file", "data/a.txt"},
+        {"x:/a", "file", "x:/a"},
+        {"ftp://host/a.txt", "memory", "memory"},
+        {"abc:/a", nullptr, nullptr},
+        {"FTP://h/a", nullptr, nullptr}, // names match with their letter case
+        {"gopher://h/a", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        XiHandle<XiFsFileImp> file = CreateFileFor(XiString(c.text));
+        if (!c.protocol) {
+            EXPECT_TRUE(file.IsNull());
+            continue;
+        }
+        ASSERT_TRUE(file.IsSet());
+        EXPECT_STREQ(file->GetProtocol().c_str(), c.protocol);
+        EXPECT_STREQ(file->GetName().c_str(), c.name);
+    }
+    // "ftp" has a file creator only; a directory creator completes the same handler.
+    EXPECT_TRUE(CreateDirFor(XiString("ftp://host/d")).IsNull());
+    RegisterDirProtocol(XiString("ftp"), MakeNoDir);
+    EXPECT_TRUE(CreateDirFor(XiString("ftp://host/d")).IsNull()) << "a creator that answers none";
+    EXPECT_TRUE(CreateFileFor(XiString("ftp://host/a")).IsSet()) << "the file creator stays";
+    ClearProtocols();
+    EXPECT_TRUE(CreateFileFor(XiString("data/a.txt")).IsNull());
+}
+
+TEST_F(FileProtocols, GenericCopyAsksTheSourceFirstThenReadsInChunks) {
+    const std::string bytes(150000, 'q');
+    MemoryFile source(bytes);
+    source.copy_to_answer = true;
+    XiFsDiskFileImp target(XiString(Path("t.bin").c_str()));
+    EXPECT_TRUE(target.CopyFrom(source, false));
+    EXPECT_EQ(source.copy_to_calls, 1);
+    EXPECT_FALSE(target.Exists()) << "the source's own copy did the work";
+
+    source.copy_to_answer = false;
+    EXPECT_TRUE(target.CopyFrom(source, false));
+    EXPECT_EQ(source.reads, (std::vector<int32_t>{64000, 64000, 22000, 0}));
+    EXPECT_EQ(ReadFile("t.bin"), bytes);
+
+    WriteFile("t.bin", "old");
+    EXPECT_FALSE(target.CopyFrom(source, false)) << "no overwrite";
+    EXPECT_EQ(ReadFile("t.bin"), "old");
+    EXPECT_TRUE(target.CopyFrom(source, true));
+    EXPECT_EQ(ReadFile("t.bin").size(), bytes.size());
+}
+
+TEST_F(FileProtocols, GenericCopyOntoAFullDiskFails) {
+    if (!std::filesystem::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    MemoryFile source(std::string(150000, 'q'));
+    XiFsDiskFileImp full(XiString("/dev/full"));
+    EXPECT_FALSE(full.CopyFrom(source, true));
+    XiFsDiskFileImp plain(XiString(Path("p.bin").c_str()));
+    EXPECT_FALSE(full.CopyFrom(plain, true)) << "the disk copy too";
+}
+
+TEST_F(FileProtocols, DirectoriesListLazilyAndAgainOnFirst) {
+    WriteFile("b.txt", "bb");
+    XiHandle<XiFsDirImp> dir = CreateDirFor(XiString(dir_.c_str()));
+    ASSERT_TRUE(dir.IsSet());
+    std::vector<std::string> names;
+    while (const XiFsDirEntry* entry = dir->Next())
+        names.push_back(entry->name.c_str());
+    EXPECT_EQ(names, (std::vector<std::string>{".", "..", "b.txt"}));
+    EXPECT_EQ(dir->Next(), nullptr) << "none after the last until First";
+    WriteFile("a.txt", "a");
+    EXPECT_EQ(dir->GetCount(), 3) << "GetCount does not list again";
+    const XiFsDirEntry* first = dir->First();
+    ASSERT_NE(first, nullptr);
+    EXPECT_STREQ(first->name.c_str(), ".");
+    EXPECT_EQ(dir->GetCount(), 4);
+}
+
+TEST_F(FileProtocols, OpenPrintFilesAreClosedAtShutdown) {
+    WriteFile("a.txt", "a");
+    XiHandle<XiFsFileImp> file = CreateFileFor(XiString(Path("a.txt").c_str()));
+    XiHandle<XiFsFileImp> other = CreateFileFor(XiString(Path("a.txt").c_str()));
+    ASSERT_TRUE(file->Open(kXiFsOpenRead));
+    AddOpenPrintFile(file);
+    EXPECT_TRUE(IsOpenPrintFile(file.Get()));
+    EXPECT_FALSE(IsOpenPrintFile(other.Get())) << "by identity, not by name";
+    CloseOpenPrintFiles();
+    EXPECT_FALSE(IsOpenPrintFile(file.Get()));
+    EXPECT_FALSE(file->Close()) << "already closed";
+    AddOpenPrintFile(other);
+    RemoveOpenPrintFile(other.Get());
+    EXPECT_FALSE(IsOpenPrintFile(other.Get()));
+}
+
+} // namespace

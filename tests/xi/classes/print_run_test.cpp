@@ -1,0 +1,295 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/xi/classes/print_fixture.h"
+#include "xi/lib/access.h"
+#include "xin/fonts.h"
+
+namespace xi_test {
+namespace {
+
+// The schema of print layout definitions.
+XiHandle<XiResCompositePropertyImp> PrintSchema() {
+    auto font = [] {
+        auto f = Group("Font", 1643);
+        Add(f, Keywords("Family", 1517, {{"Times", 1521}, {"Arial", 1522}}));
+        Add(f, Simple("Size", 1518, kXiKindInteger));
+        return f;
+    };
+    auto place = [](const XiHandle<XiResCompositePropertyImp>& g) {
+        Add(g, Simple("Top", 1513, kXiKindInteger));
+        Add(g, Simple("Left", 1514, kXiKindInteger));
+        Add(g, Simple("Bottom", 1515, kXiKindInteger));
+        Add(g, Simple("Right", 1516, kXiKindInteger));
+    };
+    auto page = [&](const char* name, XiResKeywordId id) {
+        auto p = Group(name, id);
+        auto text = Group("Text", 1065);
+        place(text);
+        Add(text, Simple("Text", 1065, kXiKindExpression));
+        Add(text, Simple("Frame", 1650, kXiKindBoolean));
+        Add(text, Simple("RightAligned", 1547, kXiKindBoolean));
+        Add(text, Simple("Junk", 1999, kXiKindInteger));
+        auto control = Group("Control", 1652);
+        place(control);
+        Add(control, Simple("Id", 1050, kXiKindInteger));
+        Add(control, Simple("Wrap", 1666, kXiKindBoolean));
+        auto rect = Group("Rect", 1629);
+        place(rect);
+        Add(p, text);
+        Add(p, control);
+        Add(p, rect);
+        Add(p, Simple("Junk", 1999, kXiKindInteger));
+        return p;
+    };
+    auto root = Group("Print", 1);
+    Add(root, Simple("Name", 1004, kXiKindString));
+    Add(root, Simple("Title", 1649, kXiKindExpression));
+    Add(root, Simple("Header", 1673, kXiKindExpression));
+    Add(root, Simple("SelectedRows", 1660, kXiKindBoolean));
+    Add(root, Simple("SelectedColumns", 1659, kXiKindBoolean));
+    Add(root, Simple("Spacing", 1680, kXiKindInteger));
+    Add(root, Simple("Junk", 1999, kXiKindInteger));
+    Add(root, font());
+    Add(root, page("FirstPage", 1646));
+    Add(root, page("Page", 1647));
+    return root;
+}
+
+class PrintRun : public PrintTest {
+protected:
+    // A job from definition text, bound in the definitions' context.
+    XiHandle<XiResPrintImp> Job(const std::string& text) {
+        XiResource reader = Reader(text, PrintSchema());
+        auto job = XiMake<XiResPrintImp>(*reader, definitions);
+        job->Bind(definitions, XiHandle<XiControlImp>(itf.Get()));
+        return job;
+    }
+    // A run in preview mode over the job, measured on the interface's window.
+    XiPrintRunState* Measured(const XiHandle<XiPrintImp>& job, XiPrintJobRecord*& record) {
+        record = job->BuildRecord(itf);
+        XiPrintRunState* state = PrintRunCreate(record);
+        state->preview = 1;
+        state->window = xi_get_window(itf->GetCObject());
+        EXPECT_TRUE(PrintRunMeasure(state));
+        return state;
+    }
+    void Free(XiPrintRunState* state, XiPrintJobRecord* record) {
+        state->window = nullptr;
+        state->preview = 0;
+        PrintRunFree(state);
+        XiPrintJobRecordFree(record);
+    }
+};
+
+TEST_F(PrintRun, AMetricsFileGivesThePageInFormUnitsWhenAllFiveNumbersArePositive) {
+    CreateIt();
+    struct Case {
+        const char* name;
+        const char* file;
+        bool taken;
+    } cases[] = {
+        {"five good numbers", "1000 800 10 20 14\n", true},
+        {"a zero line height", "1000 800 10 20 0\n", false},
+        {"a negative page", "-1000 800 10 20 14\n", false},
+        {"four numbers", "1000 800 10 20\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(Out("metrics.txt")) << c.file;
+        auto job = XiMake<XiPrintImp>();
+        job->SetPage(XiMake<XiPrintPageImp>());
+        job->SetMetricsFile(XiString(Out("metrics.txt").c_str()));
+        XiPrintJobRecord* record = nullptr;
+        XiPrintRunState* state = Measured(job, record);
+        if (c.taken) {
+            EXPECT_EQ(state->page_width_fu, 640);
+            EXPECT_EQ(state->page_height_fu, 400);
+        } else {
+            EXPECT_GT(state->line_height, 0);
+            EXPECT_NE(state->page_rect.bottom, 1000);
+            // The measured values replace the file's.
+            std::ifstream in(Out("metrics.txt"));
+            int h = 0, w = 0, cw = 0, row = 0, line = 0;
+            in >> h >> w >> cw >> row >> line;
+            EXPECT_EQ(h, state->page_rect.bottom);
+            EXPECT_EQ(line, state->line_height);
+        }
+        Free(state, record);
+    }
+}
+
+TEST_F(PrintRun, MinusEightPutsAnItemOneCellInsideThePageAndHeadingsCountEveryLineBreak) {
+    AddList({{80, "A\r\nB"}, {80, "One"}});
+    CreateIt();
+    auto page = XiMake<XiPrintPageImp>();
+    page->Add(XiMake<XiPrintControlImp>(XiRect{8, 8, -8, -8}, 10));
+    auto job = XiMake<XiPrintImp>();
+    job->SetPage(page);
+    std::ofstream(Out("metrics.txt")) << "1000 800 10 20 14\n";
+    job->SetMetricsFile(XiString(Out("metrics.txt").c_str()));
+    XiPrintJobRecord* record = nullptr;
+    XiPrintRunState* state = Measured(job, record);
+    const XiRect r = PrintRunConvert(state, XiRect{8, 8, -8, -8});
+    EXPECT_EQ(r.bottom, 1000 - 20) << "one row height above the bottom";
+    EXPECT_EQ(r.right, 800 - 10) << "one character left of the right edge";
+    EXPECT_EQ(r.top, 20);
+    EXPECT_EQ(PrintRunConvert(state, XiRect{-1000, 0, 0, 0}).top, 0) << "what stays negative becomes 0";
+    // A, carriage return, newline, B: three lines of the run's line height.
+    EXPECT_EQ(state->other_layout.body_top - state->other_layout.list_rect.top, 3 * 14 + 24);
+    Free(state, record);
+}
+
+TEST_F(PrintRun, WideListsPrintInBandsPageByPage) {
+    AddList({{240, "First"}, {240, "Second"}});
+    CreateIt();
+    Rows().count = 100;
+    auto page = XiMake<XiPrintPageImp>();
+    page->Add(XiMake<XiPrintControlImp>(XiRect{8, 8, -8, 400}, 10));
+    auto job = XiMake<XiPrintImp>();
+    job->SetPage(page);
+    job->PrintToPdf(itf, XiString(Out("bands.pdf").c_str()));
+    const std::string pdf = Out("bands.pdf");
+    ASSERT_EQ(qn_test::PdfPages(pdf), 4);
+    const std::string p1 = PageText(pdf, 1), p2 = PageText(pdf, 2), p3 = PageText(pdf, 3);
+    EXPECT_TRUE(Has(p1, "First") && Has(p1, "r1c0") && !Has(p1, "r1c1")) << p1;
+    EXPECT_TRUE(Has(p2, "Second") && Has(p2, "r1c1") && !Has(p2, "r1c0")) << "page 1 band 2";
+    EXPECT_FALSE(Has(p3, "r1c0")) << "page 2 starts with the row that did not fit";
+    EXPECT_TRUE(Has(p3, "r100c0"));
+    EXPECT_TRUE(Has(PageText(pdf, 4), "r100c1"));
+    // Every page start asked for was given back.
+    EXPECT_NE(std::find(Rows().released.begin(), Rows().released.end(), uintptr_t{1}), Rows().released.end());
+}
+
+TEST_F(PrintRun, PageNumbersFirstPageAndWatermarkReachThePdf) {
+    CreateIt();
+    XiHandle<XiResPrintImp> job = Job(R"(FirstPage{Text{Top(8) Left(8) Bottom(24) Right(400) Text("Cover")}}
+                                         Page{Text{Top(8) Left(8) Bottom(24) Right(400) Text("Page " + page_number)}
+                                              Junk(1)})");
+    EXPECT_EQ(IdsOf(errors), std::vector<int32_t>({618})) << "the unknown property is reported";
+    ASSERT_TRUE(job->GetFirstPage().IsSet());
+    // Without a list a job prints one page.
+    job->SetWatermark(XiString("DRAFT"));
+    job->PrintToPdf(itf, XiString(Out("first.pdf").c_str()));
+    ASSERT_EQ(qn_test::PdfPages(Out("first.pdf")), 1);
+    const std::string text = PageText(Out("first.pdf"), 1);
+    EXPECT_TRUE(Has(text, "Cover")) << text;
+    EXPECT_FALSE(Has(text, "Page 1")) << "page 1 uses the first page";
+    EXPECT_TRUE(Has(text, "DRAFT"));
+}
+
+TEST_F(PrintRun, ComputedTextsShowTheNumberOfEachPage) {
+    AddList({{80, "Col"}});
+    CreateIt();
+    Rows().count = 200;
+    XiHandle<XiResPrintImp> job =
+        Job(R"(Page{Text{Top(0) Left(8) Bottom(8) Right(400) Text("Page " + page_number)}
+                                              Control{Top(8) Left(8) Bottom(-8) Right(400) Id(10)}})");
+    // The list here is a C-level object without a control: the lookup finds none.
+    EXPECT_EQ(ReportedOf(errors), (std::vector<Reported>{{101, 3017, "10|%s"}}));
+    job->PrintToPdf(itf, XiString(Out("numbers.pdf").c_str()));
+    const int pages = qn_test::PdfPages(Out("numbers.pdf"));
+    ASSERT_GE(pages, 3);
+    for (int p = 1; p <= 3; ++p)
+        EXPECT_TRUE(Has(PageText(Out("numbers.pdf"), p), "Page " + std::to_string(p))) << p;
+}
+
+TEST_F(PrintRun, AMissingControlIsReportedAtBindTimeAndPrintsNothing) {
+    CreateIt();
+    XiHandle<XiResPrintImp> job = Job("Page{Control{Top(0) Left(0) Bottom(8) Right(80) Id(77)}}");
+    EXPECT_EQ(ReportedOf(errors), (std::vector<Reported>{{101, 3017, "77|%s"}}));
+    job->PrintToPdf(itf, XiString(Out("missing.pdf").c_str()));
+    EXPECT_EQ(qn_test::PdfPages(Out("missing.pdf")), 1);
+}
+
+TEST_F(PrintRun, ASecondListOnALayoutIsReportedAndTheFirstStaysTheRuns) {
+    AddList({{80, "Col"}});
+    CreateIt();
+    Rows().count = 3;
+    auto page = XiMake<XiPrintPageImp>();
+    page->Add(XiMake<XiPrintControlImp>(XiRect{8, 8, -8, 400}, 10));
+    page->Add(XiMake<XiPrintControlImp>(XiRect{8, 8, -8, 400}, 10));
+    auto job = XiMake<XiPrintImp>();
+    job->SetPage(page);
+    job->PrintToPdf(itf, XiString(Out("two.pdf").c_str()));
+    EXPECT_EQ(Errors(), std::vector<int32_t>({kXiErrPrintSecondList}));
+    EXPECT_TRUE(Has(PageText(Out("two.pdf"), 1), "r3c0")) << "printed all the same";
+}
+
+TEST_F(PrintRun, PrintingGoesToTheDefaultPrinter) {
+    AddList({{80, "Col"}});
+    CreateIt();
+    Rows().count = 5;
+    auto page = XiMake<XiPrintPageImp>();
+    page->Add(XiMake<XiPrintControlImp>(XiRect{8, 8, -8, 400}, 10));
+    page->Add(XiMake<XiPrintTextImp>(XiRect{0, 8, 8, 400}, XiString("Fixed heading")));
+    auto job = XiMake<XiPrintImp>();
+    job->SetPage(page);
+    job->SetTitle(XiString("Job"));
+    job->Print(itf, nullptr);
+    plat::PumpUntilIdle();
+    const std::string text = qn_test::PdfText(Out("printed.pdf"));
+    EXPECT_TRUE(Has(text, "Fixed heading")) << text;
+    EXPECT_TRUE(Has(text, "r5c0"));
+}
+
+TEST_F(PrintRun, ExportQuotesEveryFieldAndDoublesQuotes) {
+    AddList({{80, "Name"}, {80, "Two\nlines"}});
+    CreateIt();
+    Rows().count = 3;
+    Rows().text = [](uintptr_t row, int32_t column) -> std::string {
+        if (row == 2 && column == 0)
+            return "say \"hi\", 100%";
+        if (row == 3 && column == 1)
+            return std::string(60, 'x'); // longer than the column's buffer
+        return "r" + std::to_string(row) + "c" + std::to_string(column);
+    };
+    auto page = XiMake<XiPrintPageImp>();
+    page->Add(XiMake<XiPrintControlImp>(XiRect{8, 8, -8, 400}, 10));
+    auto job = XiMake<XiPrintImp>();
+    job->SetPage(page);
+    job->SetExportHeader(XiString("Header %d line"));
+    job->ExportList(itf, XiString(Out("rows.csv").c_str()));
+    const std::string script =
+        "import csv,sys\nfor r in csv.reader(open(sys.argv[1], newline='')): print('|'.join(r))";
+    std::ofstream(Out("read.py")) << script;
+    const std::string read =
+        qn_test::CommandOutput("/usr/bin/python3 '" + Out("read.py") + "' '" + Out("rows.csv") + "'");
+    EXPECT_EQ(read, "Header %d line\nName|Two\n|lines\nr1c0|r1c1\nsay \"hi\", 100%|r2c1\nr3c0|" +
+                        std::string(60, 'x') + "\n");
+    job->ExportList(itf, XiString((out_ / "no" / "such.csv").c_str()));
+}
+
+TEST_F(PrintRun, WordWrapBreaksAtSpacesInsideLongWordsAndKeepsOneCharacterALine) {
+    CreateIt();
+    XiFontHandle font;
+    XiFontGet(font, 1, 10, false, false, false); // fixed pitch: every character as wide
+    XinWindowFontMap(xi_get_window(itf->GetCObject()), font->GetXinFont());
+    const int32_t cw = XinFontTextWidthGet(font->GetXinFont(), "x", 1);
+    ASSERT_GT(cw, 0);
+    struct Case {
+        const char* name;
+        const char* text;
+        int32_t width; // characters
+        const char* wrapped;
+        int32_t lines;
+    } cases[] = {
+        {"fits", "abc def", 10, "abc def", 1},
+        {"at a space", "abc def", 5, "abc\ndef", 2},
+        {"a word wider than the width", "abcdefgh", 3, "abc\ndef\ngh", 3},
+        {"breaks already there count", "a\rb\nc", 10, "a\rb\nc", 3},
+        {"narrower than a character", "abc", 0, "a\nb\nc", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = c.text;
+        EXPECT_EQ(PrintRunWordWrap(text, c.width * cw, font->GetXinFont()), c.lines);
+        EXPECT_EQ(text, c.wrapped);
+    }
+}
+
+} // namespace
+} // namespace xi_test
