@@ -5,6 +5,7 @@
 #include "actions/flow/date_format_actions.h"
 #include "actions/flow/focus_actions.h"
 #include "actions/flow/message_actions.h"
+#include "actions/flow/print_file_actions.h"
 #include "actions/flow/process_actions.h"
 #include "actions/flow/registry_actions.h"
 #include "actions/flow/system_query_actions.h"
@@ -59,6 +60,10 @@ constexpr XiResKeywordId kCodeMinimizeWindow = 3479;
 constexpr XiResKeywordId kCodeRestoreWindow = 3480;
 constexpr XiResKeywordId kCodeTileWindow = 3481;
 constexpr XiResKeywordId kCodeCalendar = 3486;
+constexpr XiResKeywordId kCodeOpenPrintFile = 3298;
+constexpr XiResKeywordId kCodeClosePrintFile = 3299;
+constexpr XiResKeywordId kCodePrintToFile = 3300;
+constexpr XiResKeywordId kCodeReadFromFile = 3605;
 constexpr XiResKeywordId kCodeLaunch = 3646;
 constexpr XiResKeywordId kCodeHelp = 3647;
 constexpr XiResKeywordId kCodeWaitCursor = 3889;
@@ -447,6 +452,9 @@ bool RegisterFlowActions() {
     all = XiCvActionSetMenuBarImp::Register(kCodeSetMenuBar) && all;
     all = XiCvActionSetTaskWindowTitleImp::Register(kCodeSetTaskWindowTitle) && all;
     all = XiCvActionGetFileNameImp::Register(kCodeGetFileName) && all;
+    all = XiCvActionOpenPrintFileImp::Register(kCodeOpenPrintFile) && all;
+    all = XiCvActionClosePrintFileImp::Register(kCodeClosePrintFile) && all;
+    all = XiCvActionPrintToFileImp::Register(kCodePrintToFile) && all;
     all = XiCvActionExecuteResourceImp::Register(kCodeExecuteResource) && all;
     all = XiCvActionAskStringImp::Register(kCodeAskString) && all;
     all = XiCvActionGetFocusImp::Register(kCodeGetFocus) && all;
@@ -457,6 +465,7 @@ bool RegisterFlowActions() {
     all = XiCvActionArrangeImp::Register(kCodeRestoreWindow, XiCvActionArrangeImp::kRestore) && all;
     all = XiCvActionArrangeImp::Register(kCodeTileWindow, XiCvActionArrangeImp::kTile) && all;
     all = XiCvActionCalendarImp::Register(kCodeCalendar) && all;
+    all = XiCvActionReadFromFileImp::Register(kCodeReadFromFile) && all;
     all = XiCvActionLaunchImp::Register(kCodeLaunch) && all;
     all = XiCvActionHelpImp::Register(kCodeHelp) && all;
     all = XiCvActionPathImp::Register(kCodeFileExists, XiCvActionPathImp::kExists) && all;

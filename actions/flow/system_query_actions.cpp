@@ -6,12 +6,12 @@
 
 #include "actions/flow/action_support.h"
 #include "core/xin_services.h"
-#include "platform/os/directory.h"
 #include "platform/os/shell_link.h"
 #include "platform/os/system_info.h"
 #include "runtime/app/context.h"
 #include "runtime/windows/interface.h"
 #include "script/model/action_factory.h"
+#include "xi/classes/file_protocols.h"
 #include "xin/scroll_clipboard.h"
 
 using namespace flowact;
@@ -71,16 +71,12 @@ ExecuteStatus XiCvActionPathImp::Execute(const XiResVariableContext& context, co
     CommitFocus(context);
     const XiString name = TextOf(path, context);
     bool done = false;
-    switch (operation) {
-    case kExists:
-        done = plat::PathExists(name.c_str());
-        break;
-    case kCreate:
-        done = plat::MakeDir(name.c_str());
-        break;
-    case kDelete:
-        done = plat::RemoveDir(name.c_str());
-        break;
+    if (operation == kExists) {
+        const XiHandle<XiFsFileImp> file = CreateFileFor(name);
+        done = file.IsSet() && file->Exists();
+    } else {
+        const XiHandle<XiFsDirImp> dir = CreateDirFor(name);
+        done = dir.IsSet() && (operation == kCreate ? dir->Create() : dir->Remove());
     }
     Answer(result, done);
     return kXiExecuteGoOn;

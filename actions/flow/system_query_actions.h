@@ -8,7 +8,8 @@
 
 class XiResourceImp;
 
-// The actions on files and folders whose node is the path expression:
+// The actions on files and folders whose node is the path expression (a
+// plain path is on disk, a protocol prefix picks another handler):
 // FileExists (a file or a folder is there), DirectoryCreate (one level, the
 // parent must exist) and DirectoryDelete (an empty folder). Boolean; the
 // focused edit of the calling window is committed first. FileExists does

@@ -36,17 +36,4 @@ bool MakeDir(const char* directory) {
     return ::mkdir(ResolvePath(directory).c_str(), 0777) == 0;
 }
 
-bool RemoveDir(const char* directory) {
-    if (!directory || !*directory)
-        return false;
-    return ::rmdir(ResolvePath(directory).c_str()) == 0;
-}
-
-bool PathExists(const char* path) {
-    if (!path || !*path)
-        return false;
-    struct stat status {};
-    return ::stat(ResolvePath(path).c_str(), &status) == 0;
-}
-
 } // namespace plat

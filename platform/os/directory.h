@@ -15,9 +15,5 @@ bool SetCurrentDir(const char* directory);
 
 // Creates one directory (its parent must exist); false when it cannot.
 bool MakeDir(const char* directory);
-// Removes one empty directory; false when it cannot.
-bool RemoveDir(const char* directory);
-// Whether the path names an existing file or directory.
-bool PathExists(const char* path);
 
 } // namespace plat

@@ -8,6 +8,7 @@
 #include "core/xin_services.h"
 #include "platform/os/system_info.h"
 #include "tests/actions/flow/system_actions_fixture.h"
+#include "xi/classes/disk_files.h"
 #include "xin/scroll_clipboard.h"
 
 namespace {
@@ -63,6 +64,7 @@ protected:
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         SetActionNoteErrors(notes);
+        RegisterDiskProtocol();
     }
     void TearDown() override {
         SetActionNoteErrors(XiError());
