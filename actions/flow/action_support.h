@@ -147,6 +147,18 @@ template <class... A> void ReportNote(XiStringId id, const A&... args) {
     ReportActionNote(kXiErrNotFound, text);
 }
 
+// Binds an argument that must give a LongInt (a process or file number);
+// another type is reported at the argument (101, 3035) and it stays.
+inline void BindLongIntArgument(ActionExpression& argument, const XiResVariableContext& context) {
+    if (!XiBindStatementArgument(argument, context) || argument.IsEmpty())
+        return;
+    if (argument.Bound->GetTypeCode() != kXiTypeLongInt) {
+        XiString text;
+        LookupString(text, 3035);
+        argument.ReportError(text);
+    }
+}
+
 // The argument's value as a 32-bit integer; fallback when it gives none.
 inline int32_t IntegerOf(ActionExpression& argument, const XiResVariableContext& context, int32_t fallback) {
     const XiValue value = ValueOf(argument, context);

@@ -23,21 +23,9 @@ constexpr int32_t kKeywordRead = 3602;
 constexpr int32_t kKeywordWrite = 3603;
 constexpr int32_t kKeywordAppend = 3604;
 
-constexpr XiStringId kMsgNotLongInt = 3035;
 constexpr XiStringId kMsgNotOpen = 3069;
 
 constexpr int32_t kNoPending = -2;
-
-// Binds the file number and reports one that is not a LongInt.
-void BindNumber(ActionExpression& number, const XiResVariableContext& context) {
-    if (!XiBindStatementArgument(number, context) || number.IsEmpty())
-        return;
-    if (number.Bound->GetTypeCode() != kXiTypeLongInt) {
-        XiString text;
-        LookupString(text, kMsgNotLongInt);
-        number.ReportError(text);
-    }
-}
 
 } // namespace
 
@@ -104,7 +92,7 @@ XiCvActionClosePrintFileImp::XiCvActionClosePrintFileImp(XiResourceImp& reader) 
 }
 
 void XiCvActionClosePrintFileImp::Bind(const XiResVariableContext& context) {
-    BindNumber(fileNumber, context);
+    BindLongIntArgument(fileNumber, context);
 }
 
 int32_t XiCvActionClosePrintFileImp::CheckedNumber(const XiResVariableContext& context) {
@@ -144,7 +132,7 @@ XiCvActionPrintToFileImp::XiCvActionPrintToFileImp(XiResourceImp& reader) {
 }
 
 void XiCvActionPrintToFileImp::Bind(const XiResVariableContext& context) {
-    BindNumber(fileNumber, context);
+    BindLongIntArgument(fileNumber, context);
     (void)XiBindStatementArgument(data, context);
 }
 
@@ -181,7 +169,7 @@ XiCvActionReadFromFileImp::XiCvActionReadFromFileImp(XiResourceImp& reader) {
 }
 
 void XiCvActionReadFromFileImp::Bind(const XiResVariableContext& context) {
-    BindNumber(fileNumber, context);
+    BindLongIntArgument(fileNumber, context);
     (void)XiBindStatementArgument(target, context);
 }
 

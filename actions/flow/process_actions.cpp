@@ -26,7 +26,6 @@ constexpr int32_t kCloseRequest = 4;
 
 constexpr XiStringId kMsgNotStarted = 605;
 constexpr XiStringId kMsgNoDirectory = 674;
-constexpr XiStringId kMsgNotLongInt = 3035;
 
 // The show state of a keyword; restored only where it is allowed. An
 // unknown keyword is reported and leaves the state.
@@ -156,13 +155,7 @@ XiCvActionProcessCloseImp::XiCvActionProcessCloseImp(XiResourceImp& reader) {
 }
 
 void XiCvActionProcessCloseImp::Bind(const XiResVariableContext& context) {
-    if (!XiBindStatementArgument(processId, context) || processId.IsEmpty())
-        return;
-    if (processId.Bound->GetTypeCode() != kXiTypeLongInt) {
-        XiString text;
-        LookupString(text, kMsgNotLongInt);
-        processId.ReportError(text);
-    }
+    BindLongIntArgument(processId, context);
 }
 
 ExecuteStatus XiCvActionProcessCloseImp::Execute(const XiResVariableContext& context, const XiValue& result) {

@@ -41,16 +41,13 @@ protected:
     }
     void SetUp() override {
         SystemActionsTest::SetUp();
-        folder = testing::TempDir() + "print_files_" + std::to_string(::getpid());
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
+        MakeFolder("print_files");
         SetActionNoteErrors(notes);
         RegisterDiskProtocol();
     }
     void TearDown() override {
         XiFsOpenFileTable::CloseAll();
         SetActionNoteErrors(XiError());
-        std::filesystem::remove_all(folder);
         SystemActionsTest::TearDown();
     }
     // OpenPrintFile's number, 0 for null.
@@ -84,7 +81,6 @@ protected:
         notes->Clear();
         return found;
     }
-    std::string folder;
     XiHandle<XiErrorGroupImp> notes = XiMake<XiErrorGroupImp>(0);
 };
 

@@ -34,15 +34,19 @@ protected:
     }
     void SetUp() override {
         SystemActionsTest::SetUp();
-        folder = testing::TempDir() + "registry_" + std::to_string(::getpid());
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
+        MakeFolder("registry");
+        if (const char* config = std::getenv("XDG_CONFIG_HOME"))
+            savedConfig = config;
         ::setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
     }
     void TearDown() override {
-        std::filesystem::remove_all(folder);
+        if (savedConfig.empty())
+            ::unsetenv("XDG_CONFIG_HOME");
+        else
+            ::setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
         SystemActionsTest::TearDown();
     }
+    std::string savedConfig;
     // RegistryWrite's answer: "true", "false" or "null".
     std::string Write(const std::string& properties) {
         const XiValue result(false);
@@ -60,7 +64,6 @@ protected:
         Run("RegistryDelete { " + properties + " }", result);
         return result.AsBoolean();
     }
-    std::string folder;
 };
 
 TEST_F(RegistryActionsTest, WritesAndReadsTextAndNumbersUnderTheFourRoots) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 
 #include "actions/flow/flow_actions.h"
 #include "core/defs/property_def.h"
@@ -33,10 +35,20 @@ protected:
         SetActionErrors(reported);
     }
     void TearDown() override {
+        if (!folder.empty())
+            std::filesystem::remove_all(folder);
         SetActionErrors(savedErrors);
         ClearActionMakers();
         SetGroupActionCreator(nullptr);
         RuntimeTest::TearDown();
+    }
+    // A new empty folder of the test's own under the temporary folder,
+    // removed again at the end of the test.
+    std::string MakeFolder(const char* name) {
+        folder = testing::TempDir() + name + "_" + std::to_string(::getpid());
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        return folder;
     }
     XiResAction Group(const std::string& text) {
         auto reader = dbtest::ReaderOf(text.c_str(), Schema(), XiMake<XiResVariableContextImp>(), readErrors);
@@ -80,6 +92,7 @@ protected:
     XiHandle<XiErrorGroupImp> readErrors = XiMake<XiErrorGroupImp>(0);
     XiHandle<XiErrorGroupImp> reported = XiMake<XiErrorGroupImp>(0);
     XiError savedErrors;
+    std::string folder; // MakeFolder's, empty without one
 };
 
 } // namespace flowtest

@@ -60,15 +60,12 @@ protected:
     }
     void SetUp() override {
         SystemActionsTest::SetUp();
-        folder = testing::TempDir() + "system_query_" + std::to_string(::getpid());
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
+        MakeFolder("system_query");
         SetActionNoteErrors(notes);
         RegisterDiskProtocol();
     }
     void TearDown() override {
         SetActionNoteErrors(XiError());
-        std::filesystem::remove_all(folder);
         SystemActionsTest::TearDown();
     }
     bool Answer(const std::string& text) {
@@ -90,7 +87,6 @@ protected:
         notes->Clear();
         return out;
     }
-    std::string folder;
     XiHandle<XiErrorGroupImp> notes = XiMake<XiErrorGroupImp>(0);
 };
 
