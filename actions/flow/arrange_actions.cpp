@@ -62,7 +62,8 @@ XiResActionImp* CreateArrange(XiResourceImp& reader, const XiResVariableContext&
 
 // --- The arranging actions -----------------------------------------------------------
 
-XiCvActionArrangeImp::XiCvActionArrangeImp(XiResourceImp& reader, Operation operation) : operation(operation) {
+XiCvActionArrangeImp::XiCvActionArrangeImp(XiResourceImp& reader, Operation operation)
+    : operation(operation) {
     if (operation == kTile) {
         const int32_t keyword = reader.GetKeyword();
         argument = keyword == kKeywordHorizontal ? 1 : 0;

@@ -19,7 +19,15 @@ class XiCvActionArrangeImp : public XiResActionImp {
     XI_TYPE_OWN(XiCvActionArrangeImp)
 
 public:
-    enum Operation : int32_t { kArrangeIcons, kCascade, kMinimize, kRestore, kTile, kApplicationState, kWait };
+    enum Operation : int32_t {
+        kArrangeIcons,
+        kCascade,
+        kMinimize,
+        kRestore,
+        kTile,
+        kApplicationState,
+        kWait
+    };
 
     XiCvActionArrangeImp(XiResourceImp& reader, Operation operation);
     XiCvActionArrangeImp(const XiCvActionArrangeImp& other) = default;

@@ -480,7 +480,8 @@ bool RegisterFlowActions() {
     all = XiCvActionProcessCloseImp::Register(kCodeProcessClose) && all;
     all = XiCvActionArrangeImp::Register(kCodeWaitCursor, XiCvActionArrangeImp::kWait) && all;
     all = XiCvActionScreenResolutionGetImp::Register(kCodeScreenResolutionGet) && all;
-    all = XiCvActionArrangeImp::Register(kCodeApplicationStateSet, XiCvActionArrangeImp::kApplicationState) && all;
+    all = XiCvActionArrangeImp::Register(kCodeApplicationStateSet, XiCvActionArrangeImp::kApplicationState) &&
+          all;
     all = XiCvActionPathImp::Register(kCodeDirectoryCreate, XiCvActionPathImp::kCreate) && all;
     all = XiCvActionDialogColorImp::Register(kCodeDialogColor) && all;
     all = XiCvActionRegistryDeleteImp::Register(kCodeRegistryDelete) && all;

@@ -62,7 +62,8 @@ void XiCvActionOpenPrintFileImp::Bind(const XiResVariableContext& context) {
     (void)XiBindStatementArgument(fileName, context);
 }
 
-ExecuteStatus XiCvActionOpenPrintFileImp::Execute(const XiResVariableContext& context, const XiValue& result) {
+ExecuteStatus XiCvActionOpenPrintFileImp::Execute(const XiResVariableContext& context,
+                                                  const XiValue& result) {
     if (result.IsSet())
         result->SetNull(true);
     const XiString name = TextOf(fileName, context);

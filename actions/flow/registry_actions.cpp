@@ -123,8 +123,8 @@ ExecuteStatus XiCvActionRegistryReadImp::Execute(const XiResVariableContext& con
     const uint32_t expected = kind == 1 ? plat::kSettingsText : plat::kSettingsNumber;
     uint32_t stored = 0;
     std::string data;
-    if (!plat::SettingsQuery(walk.key, name, stored, data) || stored != expected || data.size() > kReadLimit ||
-        (expected == plat::kSettingsNumber && data.size() != 4)) {
+    if (!plat::SettingsQuery(walk.key, name, stored, data) || stored != expected ||
+        data.size() > kReadLimit || (expected == plat::kSettingsNumber && data.size() != 4)) {
         ReportActionError(kMsgNoValue, XiString(name.c_str()), XiString(walk.name.c_str()));
         null();
         return kXiExecuteGoOn;
@@ -165,7 +165,8 @@ void XiCvActionRegistryWriteImp::Bind(const XiResVariableContext& context) {
     BindArguments(context, {&keyPath, &valueName, &value});
 }
 
-ExecuteStatus XiCvActionRegistryWriteImp::Execute(const XiResVariableContext& context, const XiValue& result) {
+ExecuteStatus XiCvActionRegistryWriteImp::Execute(const XiResVariableContext& context,
+                                                  const XiValue& result) {
     if (keyPath.IsEmpty() || value.IsEmpty()) {
         if (result.IsSet())
             result->SetNull(true);

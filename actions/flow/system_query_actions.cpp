@@ -232,7 +232,8 @@ ExecuteStatus XiCvActionFileSystemShortcutCreateImp::Execute(const XiResVariable
         file += ".lnk";
     XiString current;
     (void)XinDirectoryGetCurrent(current);
-    link.workingDirectory = given(workingDirectory) ? TextOf(workingDirectory, context).c_str() : current.c_str();
+    link.workingDirectory =
+        given(workingDirectory) ? TextOf(workingDirectory, context).c_str() : current.c_str();
     link.showCommand = given(showCommand) ? IntegerOf(showCommand, context, 1) : 1;
     if (link.showCommand < 1 || link.showCommand > 3)
         link.showCommand = 1;

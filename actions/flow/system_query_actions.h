@@ -118,7 +118,9 @@ public:
 
     void Bind(const XiHandle<XiResVariableContextImp>& context) override;
     ExecuteStatus Execute(const XiHandle<XiResVariableContextImp>& context, const XiValue& result) override;
-    void Clone(XiResAction& out) const override { out = XiMake<XiCvActionFileSystemShortcutCreateImp>(*this); }
+    void Clone(XiResAction& out) const override {
+        out = XiMake<XiCvActionFileSystemShortcutCreateImp>(*this);
+    }
     [[nodiscard]] static bool Register(XiResKeywordId typeCode);
 
     ActionExpression target;

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <map>
 #include <sstream>
-#include <unistd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace plat {
 

@@ -19,11 +19,11 @@ protected:
             help->AddProperty(Simple("Context", 3657, kXiKindExpression), 1);
             help->AddProperty(Simple("HelpOnHelp", 3658, kXiKindBoolean), 1);
             group->AddProperty(XiResProperty(help), 1);
-            group->AddProperty(Keywords("TileWindow", 3481, {{"Horizontal", 3483}, {"Vertical", 3484}, {"Odd", 3000}}),
-                               1);
             group->AddProperty(
-                Keywords("ApplicationStateSet", 3954, {{"Maximized", 3653}, {"Minimized", 3654}, {"Normal", 3655}}),
-                1);
+                Keywords("TileWindow", 3481, {{"Horizontal", 3483}, {"Vertical", 3484}, {"Odd", 3000}}), 1);
+            group->AddProperty(Keywords("ApplicationStateSet", 3954,
+                                        {{"Maximized", 3653}, {"Minimized", 3654}, {"Normal", 3655}}),
+                               1);
             group->AddProperty(Simple("CascadeWindow", 3478, kXiKindNone), 1);
             group->AddProperty(Simple("WaitCursor", 3889, kXiKindNone), 1);
             auto calendar = dbtest::Group("Calendar", 3486);
@@ -57,8 +57,8 @@ TEST_F(ArrangeActionsTest, HelpTakesItsCommandFromThePropertiesGiven) {
     } cases[] = {
         {"contents", "File(\"app.hlp\")", 11, 0, "", "app.hlp"},
         {"a topic", "File(\"app.hlp\") Context(Topic)", 1, 42, "", "app.hlp"},
-        {"a keyword wins over a topic", "File(\"app.hlp\") Context(Topic) Keyword(\"print\")", 261, 0, "print",
-         "app.hlp"},
+        {"a keyword wins over a topic", "File(\"app.hlp\") Context(Topic) Keyword(\"print\")", 261, 0,
+         "print", "app.hlp"},
         {"a keyword before a topic", "Keyword(\"print\") Context(Topic) File(\"app.hlp\")", 261, 0, "print",
          "app.hlp"},
         {"help on help needs no file", "HelpOnHelp(TRUE) File(Missing)", 4, 0, "", ""},
@@ -86,9 +86,12 @@ TEST_F(ArrangeActionsTest, KeywordsOfTheNodeChooseTheDirectionAndTheState) {
         int32_t argument;
         bool reported;
     } cases[] = {
-        {"TileWindow(Horizontal)", 1, false},       {"TileWindow(Vertical)", 0, false},
-        {"TileWindow(Odd)", 0, true},               {"ApplicationStateSet(Maximized)", 2, false},
-        {"ApplicationStateSet(Minimized)", 1, false}, {"ApplicationStateSet(Normal)", 0, false},
+        {"TileWindow(Horizontal)", 1, false},
+        {"TileWindow(Vertical)", 0, false},
+        {"TileWindow(Odd)", 0, true},
+        {"ApplicationStateSet(Maximized)", 2, false},
+        {"ApplicationStateSet(Minimized)", 1, false},
+        {"ApplicationStateSet(Normal)", 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -98,7 +101,8 @@ TEST_F(ArrangeActionsTest, KeywordsOfTheNodeChooseTheDirectionAndTheState) {
         EXPECT_EQ(action->argument, c.argument);
         EXPECT_EQ(readErrors->GetErrorCount() > 0, c.reported);
         // Without a main frame and child windows nothing happens, and the script goes on.
-        EXPECT_EQ(action->Execute(XiResVariableContext(application->GetRootContext()), XiValue()), kXiExecuteGoOn);
+        EXPECT_EQ(action->Execute(XiResVariableContext(application->GetRootContext()), XiValue()),
+                  kXiExecuteGoOn);
     }
     readErrors->Clear();
     EXPECT_EQ(Run("CascadeWindow()"), kXiExecuteGoOn);

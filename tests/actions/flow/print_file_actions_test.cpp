@@ -76,8 +76,9 @@ protected:
     bool Noted(const char* id) {
         bool found = false;
         for (int32_t i = 0; i < notes->GetErrorCount(); ++i)
-            found = found || (notes->GetErrorAt(i)->GetCode() == 106 &&
-                              std::string(notes->GetErrorAt(i)->GetMessage().c_str()).find(id) != std::string::npos);
+            found = found ||
+                    (notes->GetErrorAt(i)->GetCode() == 106 &&
+                     std::string(notes->GetErrorAt(i)->GetMessage().c_str()).find(id) != std::string::npos);
         notes->Clear();
         return found;
     }

@@ -19,8 +19,8 @@ protected:
                 auto action = dbtest::Group(name, id);
                 action->AddProperty(Simple("Key", 3737, kXiKindExpression), 1);
                 action->AddProperty(Simple("Name", 3738, kXiKindExpression), 1);
-                action->AddProperty(Keywords("Kind", 3309, {{"Text", 3055}, {"Number", 3739}, {"Other", 3000}}),
-                                    1);
+                action->AddProperty(
+                    Keywords("Kind", 3309, {{"Text", 3055}, {"Number", 3739}, {"Other", 3000}}), 1);
                 action->AddProperty(Simple("Value", 3028, kXiKindExpression), 1);
                 action->AddProperty(Simple("Create", 3056, kXiKindBoolean), 1);
                 group->AddProperty(XiResProperty(action), 1);
@@ -78,8 +78,8 @@ TEST_F(RegistryActionsTest, WritesAndReadsTextAndNumbersUnderTheFourRoots) {
         const char* message; // reported, "" for none
     } cases[] = {
         {"number", "Key(\"HKEY_CURRENT_USER/Software/Example\") Name(\"Width\") Kind(Number)", "640", ""},
-        {"kind not given reads a number", "Key(\"HKEY_CURRENT_USER/Software/Example\") Name(\"width\")", "640",
-         ""},
+        {"kind not given reads a number", "Key(\"HKEY_CURRENT_USER/Software/Example\") Name(\"width\")",
+         "640", ""},
         {"keys ignore case", "Key(\"HKEY_CURRENT_USER/software/EXAMPLE\") Name(\"Width\")", "640", ""},
         {"a number read as text", "Key(\"HKEY_CURRENT_USER/Software/Example\") Name(\"Width\") Kind(Text)",
          "null", "3115"},
@@ -112,7 +112,7 @@ TEST_F(RegistryActionsTest, WritesAndReadsTextAndNumbersUnderTheFourRoots) {
     ASSERT_TRUE(plat::SettingsRootKey(plat::kSettingsUsers, users));
     ASSERT_TRUE(plat::SettingsQuery(users, "top", kind, data));
     EXPECT_EQ(kind, plat::kSettingsText);
-    EXPECT_EQ(data, std::string(1, '\0')); // the empty text is its zero byte
+    EXPECT_EQ(data, std::string(1, '\0'));                         // the empty text is its zero byte
     EXPECT_EQ(Write("Key(\"HKEY_USERS\") Name(\"Top\")"), "null"); // no value
 }
 
@@ -129,8 +129,9 @@ TEST_F(RegistryActionsTest, ATextReadsUpToAThousandBytesWithItsZeroAndAnExpanded
     EXPECT_NE(Reported().find("3115"), std::string::npos);
     for (const char* kindWord : {"Text", "Number"}) {
         SCOPED_TRACE(kindWord);
-        EXPECT_EQ(Read(std::string("Key(\"HKEY_CURRENT_USER/Texts\") Name(\"Expand\") Kind(") + kindWord + ")"),
-                  "null");
+        EXPECT_EQ(
+            Read(std::string("Key(\"HKEY_CURRENT_USER/Texts\") Name(\"Expand\") Kind(") + kindWord + ")"),
+            "null");
         EXPECT_NE(Reported().find("3115"), std::string::npos);
     }
 }

@@ -39,7 +39,8 @@ protected:
             group->AddProperty(Simple("DirectoryCreate", 3964, kXiKindExpression), 1);
             group->AddProperty(Simple("DirectoryDelete", 3979, kXiKindExpression), 1);
             group->AddProperty(Simple("AvailableDiskSpace", 3651, kXiKindExpression), 1);
-            group->AddProperty(Keywords("AvailableMemory", 3650, {{"PageFile", 3659}, {"Physical", 3660}}), 1);
+            group->AddProperty(Keywords("AvailableMemory", 3650, {{"PageFile", 3659}, {"Physical", 3660}}),
+                               1);
             group->AddProperty(Keywords("SystemColorGet", 3776,
                                         {{"Window", 3113}, {"WindowText", 3783}, {"ButtonFace", 3778}}),
                                1);
@@ -273,7 +274,8 @@ TEST_F(SystemQueryActionsTest, ShortcutsAreShellLinksThatLnkinfoReadsBack) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_TRUE(Answer("FileSystemShortcutCreate { Target(" + Quoted(target) + ") " + c.properties + " }"));
+        EXPECT_TRUE(
+            Answer("FileSystemShortcutCreate { Target(" + Quoted(target) + ") " + c.properties + " }"));
         ASSERT_TRUE(std::filesystem::exists(c.file));
         if (::system("command -v lnkinfo > /dev/null 2>&1") != 0) {
             if (std::getenv("CI"))

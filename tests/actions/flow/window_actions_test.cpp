@@ -519,7 +519,8 @@ TEST_F(FlowWindowTest, DisableAndEnableSwitchControlsAndTheMainFramesMenuItems) 
     EXPECT_TRUE(target->IsEnabled());
 
     // Outside any window the rule acts on the main frame, whose menu bar is the application's.
-    XiResource barReader = Definition({Composite(kXiKwCvMenuItem, {Str(1065, "Open"), Int(1503, 7)})}, readErrors);
+    XiResource barReader =
+        Definition({Composite(kXiKwCvMenuItem, {Str(1065, "Open"), Int(1503, 7)})}, readErrors);
     auto bar = XiMake<XiCvMenuImp>(XiString("Bar"), *barReader, application->GetRootContext(), 32768);
     application->SetMenuBar(XiHandleBase(bar));
     ASSERT_TRUE(bar->FindItem(7).IsSet());
@@ -923,7 +924,8 @@ XiPoint ScreenPointOf(XiCvInterfaceImp& itf, int32_t left, int32_t top) {
 TEST_F(FocusTest, CalendarStartsOnTheTargetsDateAndStoresThePickAtMidnight) {
     const XiCvContext& root = application->GetRootContext();
     AddVariable(root, "Day", XiValue(XiMake<XiDateTimeImp>(2009, 3, 15, 10, 30, 0, 0)));
-    XiResAction calendar = Make(Composite(kCalendar, {Expr(3495, "Day"), Int(1513, 10), Int(1514, 4)}), Context());
+    XiResAction calendar =
+        Make(Composite(kCalendar, {Expr(3495, "Day"), Int(1513, 10), Int(1514, 4)}), Context());
     auto* action = dynamic_cast<XiCvActionCalendarImp*>(calendar.Get());
     ASSERT_NE(action, nullptr);
     // Placed when bound, in screen pixels of the form-unit point.
