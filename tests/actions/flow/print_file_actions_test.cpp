@@ -5,7 +5,6 @@
 
 #include "core/blob.h"
 #include "tests/actions/flow/system_actions_fixture.h"
-#include "xi/classes/disk_files.h"
 #include "xi/classes/open_file_table.h"
 
 namespace {
@@ -42,12 +41,9 @@ protected:
     void SetUp() override {
         SystemActionsTest::SetUp();
         MakeFolder("print_files");
-        SetActionNoteErrors(notes);
-        RegisterDiskProtocol();
     }
     void TearDown() override {
         XiFsOpenFileTable::CloseAll();
-        SetActionNoteErrors(XiError());
         SystemActionsTest::TearDown();
     }
     // OpenPrintFile's number, 0 for null.
@@ -82,7 +78,6 @@ protected:
         notes->Clear();
         return found;
     }
-    XiHandle<XiErrorGroupImp> notes = XiMake<XiErrorGroupImp>(0);
 };
 
 TEST_F(PrintFileActionsTest, LinesEndAtLineFeedsAndTextModeTakesCrLfAsOne) {

@@ -16,6 +16,7 @@
 #include "script/model/action_group.h"
 #include "script/model/script_variable.h"
 #include "tests/runtime/app/runtime_test_support.h"
+#include "xi/classes/disk_files.h"
 
 namespace flowtest {
 
@@ -33,11 +34,14 @@ protected:
         ASSERT_TRUE(RegisterFlowActions());
         GetActionErrors(savedErrors);
         SetActionErrors(reported);
+        SetActionNoteErrors(notes);
+        RegisterDiskProtocol();
     }
     void TearDown() override {
         if (!folder.empty())
             std::filesystem::remove_all(folder);
         SetActionErrors(savedErrors);
+        SetActionNoteErrors(XiError());
         ClearActionMakers();
         SetGroupActionCreator(nullptr);
         RuntimeTest::TearDown();
@@ -90,7 +94,8 @@ protected:
     }
 
     XiHandle<XiErrorGroupImp> readErrors = XiMake<XiErrorGroupImp>(0);
-    XiHandle<XiErrorGroupImp> reported = XiMake<XiErrorGroupImp>(0);
+    XiHandle<XiErrorGroupImp> reported = XiMake<XiErrorGroupImp>(0); // the actions' error receiver
+    XiHandle<XiErrorGroupImp> notes = XiMake<XiErrorGroupImp>(0);    // the action note receiver
     XiError savedErrors;
     std::string folder; // MakeFolder's, empty without one
 };

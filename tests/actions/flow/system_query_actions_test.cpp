@@ -8,7 +8,6 @@
 #include "core/xin_services.h"
 #include "platform/os/system_info.h"
 #include "tests/actions/flow/system_actions_fixture.h"
-#include "xi/classes/disk_files.h"
 #include "xin/scroll_clipboard.h"
 
 namespace {
@@ -62,12 +61,6 @@ protected:
     void SetUp() override {
         SystemActionsTest::SetUp();
         MakeFolder("system_query");
-        SetActionNoteErrors(notes);
-        RegisterDiskProtocol();
-    }
-    void TearDown() override {
-        SetActionNoteErrors(XiError());
-        SystemActionsTest::TearDown();
     }
     bool Answer(const std::string& text) {
         const XiValue result(false);
@@ -88,7 +81,6 @@ protected:
         notes->Clear();
         return out;
     }
-    XiHandle<XiErrorGroupImp> notes = XiMake<XiErrorGroupImp>(0);
 };
 
 // The command line of the process, its words joined by spaces.
