@@ -123,3 +123,46 @@ inline void Answer(const XiValue& result, bool answer) {
 }
 
 } // namespace flowact
+
+#include "core/message_text.h"
+#include "script/model/action_errors.h"
+
+namespace flowact {
+
+// Reports the message with code 106 to the actions' plain error receiver.
+template <class... A> void ReportActionError(XiStringId id, const A&... args) {
+    XiError errors;
+    GetActionErrors(errors);
+    if (errors.IsEmpty())
+        return;
+    XiString text;
+    LookupString(text, id, args...);
+    (void)errors->Report(kXiErrRunTime, text);
+}
+
+// Reports the message with code 102 through the action note receiver.
+template <class... A> void ReportNote(XiStringId id, const A&... args) {
+    XiString text;
+    LookupString(text, id, args...);
+    ReportActionNote(kXiErrNotFound, text);
+}
+
+// Binds an argument that must give a LongInt (a process or file number);
+// another type is reported at the argument (101, 3035) and it stays.
+inline void BindLongIntArgument(ActionExpression& argument, const XiResVariableContext& context) {
+    if (!XiBindStatementArgument(argument, context) || argument.IsEmpty())
+        return;
+    if (argument.Bound->GetTypeCode() != kXiTypeLongInt) {
+        XiString text;
+        LookupString(text, 3035);
+        argument.ReportError(text);
+    }
+}
+
+// The argument's value as a 32-bit integer; fallback when it gives none.
+inline int32_t IntegerOf(ActionExpression& argument, const XiResVariableContext& context, int32_t fallback) {
+    const XiValue value = ValueOf(argument, context);
+    return value.IsSet() && !value->IsNull() ? value.AsLongInt() : fallback;
+}
+
+} // namespace flowact

@@ -1,9 +1,14 @@
 #include "actions/flow/flow_actions.h"
 
 #include "actions/flow/action_support.h"
+#include "actions/flow/arrange_actions.h"
 #include "actions/flow/date_format_actions.h"
 #include "actions/flow/focus_actions.h"
 #include "actions/flow/message_actions.h"
+#include "actions/flow/print_file_actions.h"
+#include "actions/flow/process_actions.h"
+#include "actions/flow/registry_actions.h"
+#include "actions/flow/system_query_actions.h"
 #include "actions/flow/window_close_actions.h"
 #include "actions/flow/window_look_actions.h"
 
@@ -49,7 +54,34 @@ constexpr XiResKeywordId kCodeSetMenuBar = 3279;
 constexpr XiResKeywordId kCodeAskString = 3381;
 constexpr XiResKeywordId kCodeGetFocus = 3395;
 constexpr XiResKeywordId kCodeAdjustDate = 3446;
+constexpr XiResKeywordId kCodeArrangeIcons = 3477;
+constexpr XiResKeywordId kCodeCascadeWindow = 3478;
+constexpr XiResKeywordId kCodeMinimizeWindow = 3479;
+constexpr XiResKeywordId kCodeRestoreWindow = 3480;
+constexpr XiResKeywordId kCodeTileWindow = 3481;
+constexpr XiResKeywordId kCodeCalendar = 3486;
+constexpr XiResKeywordId kCodeOpenPrintFile = 3298;
+constexpr XiResKeywordId kCodeClosePrintFile = 3299;
+constexpr XiResKeywordId kCodePrintToFile = 3300;
+constexpr XiResKeywordId kCodeReadFromFile = 3605;
+constexpr XiResKeywordId kCodeLaunch = 3646;
+constexpr XiResKeywordId kCodeHelp = 3647;
+constexpr XiResKeywordId kCodeWaitCursor = 3889;
+constexpr XiResKeywordId kCodeApplicationStateSet = 3954;
+constexpr XiResKeywordId kCodeFileExists = 3649;
+constexpr XiResKeywordId kCodeAvailableMemory = 3650;
+constexpr XiResKeywordId kCodeAvailableDiskSpace = 3651;
+constexpr XiResKeywordId kCodeRegistryRead = 3736;
+constexpr XiResKeywordId kCodeSystemColorGet = 3776;
+constexpr XiResKeywordId kCodeScreenResolutionGet = 3947;
+constexpr XiResKeywordId kCodeDirectoryCreate = 3964;
+constexpr XiResKeywordId kCodeDirectoryDelete = 3979;
+constexpr XiResKeywordId kCodeFileSystemShortcutCreate = 3980;
+constexpr XiResKeywordId kCodeRegistryWrite = 3740;
 constexpr XiResKeywordId kCodeCloseWindowByName = 3758;
+constexpr XiResKeywordId kCodeProcessStateChange = 3812;
+constexpr XiResKeywordId kCodeProcessClose = 3813;
+constexpr XiResKeywordId kCodeRegistryDelete = 3978;
 constexpr XiResKeywordId kCodeGroup = 1030;
 constexpr XiResKeywordId kCodeExit = 3126;
 constexpr XiResKeywordId kCodeSetTaskWindowTitle = 3284;
@@ -420,13 +452,41 @@ bool RegisterFlowActions() {
     all = XiCvActionSetMenuBarImp::Register(kCodeSetMenuBar) && all;
     all = XiCvActionSetTaskWindowTitleImp::Register(kCodeSetTaskWindowTitle) && all;
     all = XiCvActionGetFileNameImp::Register(kCodeGetFileName) && all;
+    all = XiCvActionOpenPrintFileImp::Register(kCodeOpenPrintFile) && all;
+    all = XiCvActionClosePrintFileImp::Register(kCodeClosePrintFile) && all;
+    all = XiCvActionPrintToFileImp::Register(kCodePrintToFile) && all;
     all = XiCvActionExecuteResourceImp::Register(kCodeExecuteResource) && all;
     all = XiCvActionAskStringImp::Register(kCodeAskString) && all;
     all = XiCvActionGetFocusImp::Register(kCodeGetFocus) && all;
     all = XiCvActionAdjustDateImp::Register(kCodeAdjustDate) && all;
+    all = XiCvActionArrangeImp::Register(kCodeArrangeIcons, XiCvActionArrangeImp::kArrangeIcons) && all;
+    all = XiCvActionArrangeImp::Register(kCodeCascadeWindow, XiCvActionArrangeImp::kCascade) && all;
+    all = XiCvActionArrangeImp::Register(kCodeMinimizeWindow, XiCvActionArrangeImp::kMinimize) && all;
+    all = XiCvActionArrangeImp::Register(kCodeRestoreWindow, XiCvActionArrangeImp::kRestore) && all;
+    all = XiCvActionArrangeImp::Register(kCodeTileWindow, XiCvActionArrangeImp::kTile) && all;
+    all = XiCvActionCalendarImp::Register(kCodeCalendar) && all;
+    all = XiCvActionReadFromFileImp::Register(kCodeReadFromFile) && all;
+    all = XiCvActionLaunchImp::Register(kCodeLaunch) && all;
+    all = XiCvActionHelpImp::Register(kCodeHelp) && all;
+    all = XiCvActionPathImp::Register(kCodeFileExists, XiCvActionPathImp::kExists) && all;
+    all = XiCvActionAvailableMemoryImp::Register(kCodeAvailableMemory) && all;
+    all = XiCvActionAvailableDiskSpaceImp::Register(kCodeAvailableDiskSpace) && all;
+    all = XiCvActionRegistryReadImp::Register(kCodeRegistryRead) && all;
+    all = XiCvActionRegistryWriteImp::Register(kCodeRegistryWrite) && all;
     all = XiCvActionCloseWindowByNameImp::Register(kCodeCloseWindowByName) && all;
+    all = XiCvActionSystemColorGetImp::Register(kCodeSystemColorGet) && all;
     all = XiCvActionItemsEnableSet::Register(kCodeItemsEnableSet) && all;
+    all = XiCvActionProcessStateChangeImp::Register(kCodeProcessStateChange) && all;
+    all = XiCvActionProcessCloseImp::Register(kCodeProcessClose) && all;
+    all = XiCvActionArrangeImp::Register(kCodeWaitCursor, XiCvActionArrangeImp::kWait) && all;
+    all = XiCvActionScreenResolutionGetImp::Register(kCodeScreenResolutionGet) && all;
+    all = XiCvActionArrangeImp::Register(kCodeApplicationStateSet, XiCvActionArrangeImp::kApplicationState) &&
+          all;
+    all = XiCvActionPathImp::Register(kCodeDirectoryCreate, XiCvActionPathImp::kCreate) && all;
     all = XiCvActionDialogColorImp::Register(kCodeDialogColor) && all;
+    all = XiCvActionRegistryDeleteImp::Register(kCodeRegistryDelete) && all;
+    all = XiCvActionPathImp::Register(kCodeDirectoryDelete, XiCvActionPathImp::kDelete) && all;
+    all = XiCvActionFileSystemShortcutCreateImp::Register(kCodeFileSystemShortcutCreate) && all;
     all = XiCvActionSystemFormatGetImp::Register(kCodeDatePattern) && all;
     all = XiCvActionSystemFormatGetImp::Register(kCodeTimePattern) && all;
     all = XiCvActionDialogFolderNameImp::Register(kCodeDialogFolderName) && all;

@@ -11,6 +11,7 @@
 #include "script/model/action_errors.h"
 #include "script/model/action_group.h"
 #include "script/model/function_def.h"
+#include "xi/classes/open_file_table.h"
 #include "xin/drawing.h"
 #include "xin/event_core.h"
 #include "xin/geometry.h"
@@ -354,6 +355,7 @@ void XiCvApplication::Shutdown() {
     if (applicationHooks.clearCurrentMenu)
         applicationHooks.clearCurrentMenu();
     XiApplication::Shutdown();
+    XiFsOpenFileTable::CloseAll(); // the files scripts opened by number and left open
     rootContext_->CloseAndForgetDatabases();
 }
 

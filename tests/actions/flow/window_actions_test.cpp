@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "actions/flow/arrange_actions.h"
 #include "actions/flow/date_format_actions.h"
 #include "actions/flow/flow_actions.h"
 #include "actions/flow/window_look_actions.h"
@@ -28,6 +29,8 @@
 #include "xi/classes/menu.h"
 #include "xi/lib/interface.h"
 #include "xin/app.h"
+#include "xin/geometry.h"
+#include "xin/main_frame.h"
 #include "xin/regional.h"
 
 namespace {
@@ -516,7 +519,8 @@ TEST_F(FlowWindowTest, DisableAndEnableSwitchControlsAndTheMainFramesMenuItems) 
     EXPECT_TRUE(target->IsEnabled());
 
     // Outside any window the rule acts on the main frame, whose menu bar is the application's.
-    XiResource barReader = Definition({Composite(kXiKwCvMenuItem, {Str(1065, "Open"), Int(1503, 7)})}, readErrors);
+    XiResource barReader =
+        Definition({Composite(kXiKwCvMenuItem, {Str(1065, "Open"), Int(1503, 7)})}, readErrors);
     auto bar = XiMake<XiCvMenuImp>(XiString("Bar"), *barReader, application->GetRootContext(), 32768);
     application->SetMenuBar(XiHandleBase(bar));
     ASSERT_TRUE(bar->FindItem(7).IsSet());
@@ -900,3 +904,89 @@ TEST_F(FlowWindowTest, SystemFormatGetReadsTheRegionalPatternsInTheSystemsLetter
 }
 
 } // namespace
+
+namespace {
+
+constexpr XiResKeywordId kCalendar = 3486;
+
+// The screen point of the window's form-unit point, as the popup is placed.
+XiPoint ScreenPointOf(XiCvInterfaceImp& itf, int32_t left, int32_t top) {
+    XiPoint point;
+    point.vertical = top;
+    point.horizontal = left;
+    point = itf.FormUnitsToPixels(point);
+    XinWindowPointsTranslate(itf.GetWindowHandle(), XinWindowTaskGet(), &point, 1);
+    return point;
+}
+
+} // namespace
+
+TEST_F(FocusTest, CalendarStartsOnTheTargetsDateAndStoresThePickAtMidnight) {
+    const XiCvContext& root = application->GetRootContext();
+    AddVariable(root, "Day", XiValue(XiMake<XiDateTimeImp>(2009, 3, 15, 10, 30, 0, 0)));
+    XiResAction calendar =
+        Make(Composite(kCalendar, {Expr(3495, "Day"), Int(1513, 10), Int(1514, 4)}), Context());
+    auto* action = dynamic_cast<XiCvActionCalendarImp*>(calendar.Get());
+    ASSERT_NE(action, nullptr);
+    // Placed when bound, in screen pixels of the form-unit point.
+    const XiPoint expected = ScreenPointOf(window->GetCvInterface(), 10, 4);
+    EXPECT_EQ(action->popupX, expected.horizontal);
+    EXPECT_EQ(action->popupY, expected.vertical);
+    EXPECT_NE(ScreenPointOf(window->GetCvInterface(), 10, 4).horizontal,
+              ScreenPointOf(window->GetCvInterface(), 0, 4).horizontal);
+
+    answers = {"2010-01-02"};
+    buttons.clear();
+    const XiValue picked(false);
+    EXPECT_EQ(Run(calendar, Context(), picked), kXiExecuteGoOn);
+    EXPECT_TRUE(picked.AsBoolean());
+    EXPECT_EQ(buttons, std::vector<std::string>{"2009-03-15"}); // the start date
+    XiHandle<XiDateTimeImp> after;
+    ValueOf(root, "Day").AsDateTime(after);
+    EXPECT_EQ(std::vector<int32_t>({after->GetYear(), after->GetMonth(), after->GetDay(), after->GetHour(),
+                                    after->GetMinute(), after->GetMillisecond()}),
+              std::vector<int32_t>({2010, 1, 2, 0, 0, 0}));
+
+    // Closed without a pick: false, the date kept.
+    answers = {""};
+    const XiValue closed(true);
+    EXPECT_EQ(Run(calendar, Context(), closed), kXiExecuteGoOn);
+    EXPECT_FALSE(closed.AsBoolean());
+    ValueOf(root, "Day").AsDateTime(after);
+    EXPECT_EQ(after->GetYear(), 2010);
+}
+
+TEST_F(FocusTest, CalendarAtTheFocusControlNeedsOne) {
+    const XiCvContext& root = application->GetRootContext();
+    AddVariable(root, "Day", XiValue(XiMake<XiDateTimeImp>(2009, 3, 15, 0, 0, 0, 0)));
+    XiResAction calendar = Make(Composite(kCalendar, {Expr(3495, "Day"), Prop{3209}}), Context());
+    auto* action = dynamic_cast<XiCvActionCalendarImp*>(calendar.Get());
+    ASSERT_NE(action, nullptr);
+    ASSERT_TRUE(first->MoveFocus(0));
+    XiRect rect;
+    first->GetRect(rect);
+    XiPoint corner;
+    corner.vertical = rect.bottom;
+    corner.horizontal = rect.left;
+    XinWindowPointsTranslate(window->GetCvInterface().GetWindowHandle(), XinWindowTaskGet(), &corner, 1);
+    answers = {"2011-05-06"};
+    const XiValue picked(false);
+    EXPECT_EQ(Run(calendar, Context(), picked), kXiExecuteGoOn);
+    EXPECT_TRUE(picked.AsBoolean());
+    EXPECT_EQ(action->popupX, corner.horizontal); // below the focused control's bottom-left corner
+    EXPECT_EQ(action->popupY, corner.vertical);
+    // A window where nothing has the focus: false, nothing shown.
+    XiHandle<TestWindow> empty = Open("Empty");
+    XiResAction there = Make(Composite(kCalendar, {Expr(3495, "Day"), Prop{3209}}), empty->GetContext());
+    answers = {"2011-05-06"};
+    buttons.clear();
+    const XiValue none(true);
+    EXPECT_EQ(Run(there, empty->GetContext(), none), kXiExecuteGoOn);
+    EXPECT_FALSE(none.AsBoolean()) << "nothing has the focus";
+    EXPECT_TRUE(buttons.empty());
+    (void)empty->Close(true);
+    // Outside any window: false.
+    const XiValue outside(true);
+    EXPECT_EQ(Run(calendar, root, outside), kXiExecuteGoOn);
+    EXPECT_FALSE(outside.AsBoolean());
+}
