@@ -9,31 +9,40 @@ void XiDbClientImp::OnRefresh(XiDbTableImp&, bool) {}
 void XiDbClientImp::OnClose() {}
 void XiDbClientImp::RefreshCurrent() {}
 
-namespace {
-
-XiDbRow CopyOf(const XiDbRow& row) {
-    if (row.IsEmpty())
-        return XiDbRow();
-    XiDbRow copy(new XiDbRowImp(*row));
-    copy->CopyValuesFrom(*row);
-    return copy;
-}
-
-XiDbRow CopyOf(const XiDbRowImp* row) {
+XiDbKeptRow::XiDbKeptRow(const XiDbRowImp* row) {
     if (!row)
-        return XiDbRow();
-    XiDbRow copy(new XiDbRowImp(*row));
-    copy->CopyValuesFrom(*row);
-    return copy;
+        return;
+    recordClass_ = row->GetRecordClass();
+    columnCount_ = row->GetColumnCount();
+    if (columnCount_ == 0)
+        return;
+    columns_ = std::make_unique<Column[]>(static_cast<size_t>(columnCount_));
+    for (int32_t i = 0; i < columnCount_; ++i) {
+        const XiDbColumnImp* column = row->ColumnAt(i);
+        Column& kept = columns_[static_cast<size_t>(i)];
+        kept.name = column->GetName();
+        kept.info = column->GetInfo();
+        kept.value = XiValue(new XiValueImp(*column->GetValue()));
+    }
 }
 
-} // namespace
+XiDbRowImp* XiDbKeptRow::Get() const {
+    if (row_.IsEmpty() && IsSet()) {
+        // Held while its columns are added: adding one hands out handles.
+        row_ = XiDbRow(new XiDbRowImp(recordClass_, columnCount_));
+        for (int32_t i = 0; i < columnCount_; ++i) {
+            const Column& kept = columns_[static_cast<size_t>(i)];
+            row_->AppendColumnCopy(kept.name, kept.value, kept.info);
+        }
+    }
+    return row_.Get();
+}
 
 XiDbChangeEntry::XiDbChangeEntry(uint32_t kind_, const XiHandle<XiDbTableImp>& table_, const XiDbRow& before_,
                                  const XiDbRow& after_, const XiHandleBase& extra_)
-    : kind(kind_), table(table_), before(CopyOf(before_)), after(CopyOf(after_)), extra(extra_) {}
+    : kind(kind_), table(table_), before(before_.Get()), after(after_.Get()), extra(extra_) {}
 
 XiDbChangeEntry::XiDbChangeEntry(uint32_t kind_, const XiHandle<XiDbTableImp>& table_,
                                  const XiDbRowImp* before_, const XiDbRowImp* after_,
                                  const XiHandleBase& extra_)
-    : kind(kind_), table(table_), before(CopyOf(before_)), after(CopyOf(after_)), extra(extra_) {}
+    : kind(kind_), table(table_), before(before_), after(after_), extra(extra_) {}

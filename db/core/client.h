@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "core/block_pool.h"
 #include "core/object.h"
@@ -41,6 +42,42 @@ protected:
 
 using XiDbClient = XiHandle<XiDbClientImp>;
 
+// A change entry's own copy of a row, taken when the change is logged. Only
+// what the copy is made of is kept: the class, and each column's name, info
+// and a copy of its value. The row itself is built on the first ask, so a
+// change that no reader looks at (no client to tell, no undo) never pays for
+// a row's object, scope, variables and columns. Reads like a row handle.
+class XiDbKeptRow {
+public:
+    // No row.
+    XiDbKeptRow() noexcept = default;
+    // A copy of the row's structure and values; null or an empty handle: no row.
+    explicit XiDbKeptRow(const XiDbRowImp* row);
+    XiDbKeptRow(const XiDbKeptRow&) = delete;
+    XiDbKeptRow& operator=(const XiDbKeptRow&) = delete;
+
+    bool IsSet() const noexcept { return recordClass_.IsSet(); }
+    bool IsEmpty() const noexcept { return !IsSet(); }
+    // The row, built on the first call and the same object after; null
+    // without a row.
+    XiDbRowImp* Get() const;
+    // REQUIRES: IsSet().
+    XiDbRowImp& operator*() const { return *Get(); }
+    XiDbRowImp* operator->() const { return Get(); }
+
+private:
+    struct Column {
+        XiString name;
+        XiHandle<XiDbColumnInfoImp> info;
+        XiValue value; // own copy
+    };
+
+    XiHandle<XiDbRecordClassImp> recordClass_; // empty: no row
+    std::unique_ptr<Column[]> columns_;
+    int32_t columnCount_ = 0;
+    mutable XiDbRow row_; // built from the above on the first Get
+};
+
 // One change: its kind, the table and the entry's own copies of the rows
 // before and after (later changes of the caller's rows do not reach it), and
 // for a delete the client that made it. A plain record owned by whoever
@@ -60,7 +97,7 @@ struct XiDbChangeEntry {
 
     uint32_t kind;                // XiDbChangeKind
     XiHandle<XiDbTableImp> table; // the changed table
-    XiDbRow before;               // may be empty
-    XiDbRow after;                // may be empty
+    XiDbKeptRow before;           // may be empty
+    XiDbKeptRow after;            // may be empty
     XiHandleBase extra;           // a delete's own client; empty otherwise
 };

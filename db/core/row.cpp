@@ -113,6 +113,11 @@ XiDbRowImp::XiDbRowImp(const XiDbRowImp& source)
     DecRef();
 }
 
+XiDbRowImp::XiDbRowImp(const XiHandle<XiDbRecordClassImp>& recordClass, int32_t capacity)
+    : recordClass_(recordClass), columns_(std::max<int32_t>(10, capacity)) {
+    assert(recordClass.IsSet());
+}
+
 XiDbRowImp::XiDbRowImp(XiDbTableImp& table) : columns_(10) {
     IncRef();
     table.GetRowDescriptor(recordClass_);
@@ -152,6 +157,12 @@ bool XiDbRowImp::AddColumnLike(const XiDbColumnImp& column, bool allowDuplicates
         return false;
     AppendColumn(column.GetName(), column.GetValue()->GetType(), declare, column.GetInfo());
     return true;
+}
+
+void XiDbRowImp::AppendColumnCopy(const XiString& name, const XiValue& value,
+                                  const XiHandle<XiDbColumnInfoImp>& info) {
+    AppendColumn(name, value->GetType(), false, info);
+    XiValue(ColumnAt(GetColumnCount() - 1)->GetValue()).AssignValue(value);
 }
 
 void XiDbRowImp::AppendColumn(const XiString& name, const XiHandle<XiValueTypeImp>& type, bool declare,

@@ -107,6 +107,9 @@ public:
     // The source's structure (class shared, column infos shared) with fresh
     // values of the column types; the values are not copied.
     explicit XiDbRowImp(const XiDbRowImp& source);
+    // No columns yet, over the given class (shared); columns follow with
+    // AppendColumnCopy.
+    XiDbRowImp(const XiHandle<XiDbRecordClassImp>& recordClass, int32_t capacity);
     // One column per field of the table, in field order, over the table's
     // row class.
     explicit XiDbRowImp(XiDbTableImp& table);
@@ -140,6 +143,10 @@ public:
     bool AddFieldColumn(const XiDbFieldImp& field, bool allowDuplicates, bool declare);
     // Shares the column's info; the type is that of its current value.
     bool AddColumnLike(const XiDbColumnImp& column, bool allowDuplicates, bool declare);
+    // As AddColumnLike without declaring (duplicates allowed), for a column
+    // given by its name, info and a value: the column takes the value's type
+    // and a copy of the value.
+    void AppendColumnCopy(const XiString& name, const XiValue& value, const XiHandle<XiDbColumnInfoImp>& info);
     // Makes the other row's column object itself (and its variable) the last
     // column of this row as well. False when the other row has no column of
     // that name or this row has one.

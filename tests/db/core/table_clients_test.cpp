@@ -203,4 +203,31 @@ TEST_F(ClientTest, ChangeEntriesKeepTheirOwnCopiesOfTheRows) {
     EXPECT_TRUE(entry.before.IsEmpty());
 }
 
+TEST_F(ClientTest, AChangeEntrysRowIsTheLoggedRowsLikeness) {
+    XiDbRow row = Row(7, 5);
+    row->ColumnAt(1)->GetValue()->SetNull(true);
+    XiDbChangeEntry entry(kXiDbChangeDelete, table, row.Get(), nullptr, XiHandleBase());
+    XiValue(row->ColumnAt(0)->GetValue()).AssignValue(XiValue(int32_t(8)));
+    XiValue(row->ColumnAt(1)->GetValue()).AssignValue(XiValue(int32_t(9)));
+    ASSERT_TRUE(entry.before.IsSet());
+    EXPECT_FALSE(entry.after.IsSet());
+    EXPECT_EQ(entry.after.Get(), nullptr);
+    const XiDbRowImp& kept = *entry.before;
+    EXPECT_EQ(&kept, entry.before.Get()) << "every reader is given the same row";
+    EXPECT_NE(&kept, row.Get());
+    ASSERT_EQ(kept.GetColumnCount(), row->GetColumnCount());
+    EXPECT_EQ(kept.GetRecordClass().Get(), row->GetRecordClass().Get());
+    for (int32_t i = 0; i < kept.GetColumnCount(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_STREQ(kept.ColumnAt(i)->GetName().c_str(), row->ColumnAt(i)->GetName().c_str());
+        EXPECT_EQ(kept.ColumnAt(i)->GetInfo().Get(), row->ColumnAt(i)->GetInfo().Get());
+        EXPECT_EQ(kept.ColumnAt(i)->GetDataType(), row->ColumnAt(i)->GetDataType());
+        EXPECT_EQ(kept.ColumnAt(i)->GetPosition(), i);
+        EXPECT_EQ(kept.ColumnAt(i)->GetOwner(), &kept);
+    }
+    EXPECT_EQ(XiValue(kept.ColumnAt(0)->GetValue()).AsLongInt(), 7);
+    EXPECT_TRUE(kept.ColumnAt(1)->GetValue()->IsNull());
+    EXPECT_EQ(kept.FindColumn("Qty").Get(), kept.ColumnAt(1));
+}
+
 } // namespace
