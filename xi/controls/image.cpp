@@ -60,21 +60,21 @@ private:
 bool ChooseFile(const char* title, bool save, std::string& path) {
     CurrentDirectoryKeeper keep;
     char* filter = XinImageFileFilterGet(0);
-    XinFileSpec spec{};
-    spec.type = "bmp";
-    spec.default_extension = "bmp";
-    spec.filter = filter;
+    XinFileSpec request{};
+    request.type = "bmp";
+    request.default_extension = "bmp";
+    request.filter = filter;
     std::error_code error;
     const std::string cwd = std::filesystem::current_path(error).string();
-    std::strncpy(spec.directory, cwd.c_str(), sizeof(spec.directory) - 1);
-    const int32_t answer = XinDialogFile(title, &spec, save ? 1 : 0);
+    std::strncpy(request.directory, cwd.c_str(), sizeof(request.directory) - 1);
+    const int32_t answer = XinDialogFile(title, &request, save ? 1 : 0);
     XinMemoryFree(filter);
-    if (answer != 1 || !spec.name[0])
+    if (answer != 1 || !request.name[0])
         return false;
-    path = std::string(spec.directory);
+    path = std::string(request.directory);
     if (!path.empty() && path.back() != '/')
         path += '/';
-    path += spec.name;
+    path += request.name;
     return true;
 }
 
