@@ -1,0 +1,52 @@
+#!/bin/bash
+# Starts Xvfb on a display of its own and runs the folder-tabs, image and
+# console probe there. Before any input page 1 (the field) shows, the image
+# holds its red picture at the top-left with grey strips right of and below
+# it, and the console has its lines. xdotool clicks tab "Two": page 2's text
+# must show and page 1's field hide. Then it right-clicks the image and picks
+# "Clear" from the popup menu: the whole image must be grey.
+# Exits 77 (skipped) when the X tools are missing or Xvfb does not start;
+# with CI=true a missing tool fails instead.
+probe="$1"
+for tool in Xvfb xwininfo xdotool; do
+    if ! command -v "$tool" >/dev/null && [ "$CI" = true ]; then
+        echo "$tool missing"
+        exit 1
+    fi
+done
+xvfb_tools="Xvfb xwininfo xdotool"
+. "$(dirname "$0")/../../xvfb_start.sh"
+"$probe" >"$work/out" 2>"$work/probe.err" &
+probe_pid=$!
+xvfb_wait_probe "$work/out" ready XI-Tabs-Probe
+fail() {
+    echo "$1"
+    cat "$work/out" "$work/probe.err"
+    exit 1
+}
+read -r _ tx ty <<<"$(grep '^tab ' "$work/out")"
+read -r _ ix iy <<<"$(grep '^image ' "$work/out")"
+[ -n "$ty" ] && [ -n "$iy" ] || fail "no tab or image point reported"
+# Waits up to five seconds for a state line whose fields make the test true.
+wait_state() {
+    for _ in $(seq 50); do
+        read -r _ page field text red right below notgrey lines <<<"$(grep '^state ' "$work/out" | tail -n1)"
+        (($1)) && return 0
+        sleep 0.1
+    done
+    return 1
+}
+wait_state "page == 1 && field == 1 && text == 0" || fail "page 1 is not the one shown at first"
+wait_state "red == 1 && right == 1 && below == 1" ||
+    fail "before Clear: picture corner $red, right strip $right, strip below $below"
+wait_state "lines == 3" || fail "the console holds $lines lines"
+echo "before: $(grep '^state ' "$work/out" | tail -n1)"
+xdotool mousemove "$tx" "$ty" click 1
+wait_state "page == 2 && field == 0 && text == 1" || fail "after the click: page $page, field $field, text $text"
+echo "page 2: $(grep '^state ' "$work/out" | tail -n1)"
+xdotool mousemove "$ix" "$iy" click 3
+sleep 0.7
+# The menu: Load File..., Paste (greyed: the clipboard is empty), Clear.
+xdotool key Down Down Return
+wait_state "notgrey == 0" || fail "after Clear $notgrey sampled image pixels are not grey"
+echo "ok: $(grep '^state ' "$work/out" | tail -n1)"
