@@ -103,7 +103,8 @@ bool XinAviFrameSize(const char* path, int32_t* width, int32_t* height) {
         return false;
     uint8_t head[12];
     bool found = false;
-    if (std::fread(head, 1, 12, f) == 12 && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "AVI ", 4) == 0) {
+    if (std::fread(head, 1, 12, f) == 12 && std::memcmp(head, "RIFF", 4) == 0 &&
+        std::memcmp(head + 8, "AVI ", 4) == 0) {
         uint8_t chunk[12];
         while (!found && std::fread(chunk, 1, 8, f) == 8) {
             const uint32_t size = Read32(chunk + 4);

@@ -109,7 +109,8 @@ void XinShortcutItemRemove(XinShortcutSection* section, uintptr_t data) {
     if (!section)
         return;
     auto& items = section->items;
-    auto it = std::find_if(items.begin(), items.end(), [data](const XinShortcutItem& i) { return i.data == data; });
+    auto it =
+        std::find_if(items.begin(), items.end(), [data](const XinShortcutItem& i) { return i.data == data; });
     if (it == items.end())
         return;
     const auto index = static_cast<int32_t>(it - items.begin());

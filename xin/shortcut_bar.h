@@ -27,11 +27,11 @@ struct XinShortcutItem {
 struct XinShortcutSection {
     XinShortcutBar* owner = nullptr;
     std::string label;
-    bool view_mode = false;   // the list's view mode flag
-    uint32_t text_color = 0;  // native order (red and blue swapped)
+    bool view_mode = false;  // the list's view mode flag
+    uint32_t text_color = 0; // native order (red and blue swapped)
     bool drop_allowed = false;
     std::vector<XinShortcutItem> items;
-    int32_t current = -1;     // the list's current entry; -1 for none
+    int32_t current = -1; // the list's current entry; -1 for none
 };
 
 struct XinShortcutBar {
@@ -39,9 +39,9 @@ struct XinShortcutBar {
     int32_t id = 0;
     XiRect rect;
     std::vector<XinShortcutSection*> sections; // in bar order, owned
-    int32_t active = -1;                        // the active section's index
-    int32_t large_images = 0;                   // images in the 32 x 32 list
-    int32_t small_images = 0;                   // images in the 16 x 16 list
+    int32_t active = -1;                       // the active section's index
+    int32_t large_images = 0;                  // images in the 32 x 32 list
+    int32_t small_images = 0;                  // images in the 16 x 16 list
 };
 
 XinShortcutBar* XinShortcutBarCreate(XinWindow* parent, int32_t id, const XiRect& rect);

@@ -108,7 +108,7 @@ private:
     void Invalidate();
 
     XiString text_;
-    XiRect rect_;                  // interface coordinates
+    XiRect rect_; // interface coordinates
     XiColor textColor_ = 0;
     XiColor backColor_ = 0;
     XiFontHandle font_;            // empty: the default font

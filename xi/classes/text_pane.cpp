@@ -90,7 +90,8 @@ XinWindow* MakeBar(XinWindow* pane, bool vertical, const XiRect& rect) {
     return bar;
 }
 
-void DrawLine(XinWindow* window, const XiTextPane& pane, const XiTextPaneLine& line, int32_t x, int32_t baseline) {
+void DrawLine(XinWindow* window, const XiTextPane& pane, const XiTextPaneLine& line, int32_t x,
+              int32_t baseline) {
     CXinFont* normal = nullptr;
     CXinFont* bold = nullptr;
     XinFontCopy(&normal, line.font ? line.font : pane.font);
@@ -165,7 +166,8 @@ std::vector<XiTextPaneSegment> TextPaneSegments(const char* text) {
 }
 
 XinWindow* TextPaneCreate(const char* title, const CXinFont* font, int32_t maxLines, XinWindow* parent,
-                          const XiRect& rect, bool closeOnRequest, bool hBar, bool vBar, bool keepWhenClosed) {
+                          const XiRect& rect, bool closeOnRequest, bool hBar, bool vBar,
+                          bool keepWhenClosed) {
     auto* pane = new XiTextPane;
     pane->hBarHeight = XinMetricGet(2);
     pane->vBarWidth = XinMetricGet(3);
@@ -184,7 +186,8 @@ XinWindow* TextPaneCreate(const char* title, const CXinFont* font, int32_t maxLi
     if (pane->leading == 0)
         pane->leading = 1;
     pane->lineHeight = pane->leading + pane->ascent + pane->descent;
-    pane->charWidth = XinFontTextWidthGet(pane->font, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52) / 52;
+    pane->charWidth =
+        XinFontTextWidthGet(pane->font, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52) / 52;
     pane->contentWidth = 120 * pane->charWidth;
     pane->parent = parent;
 
@@ -345,17 +348,26 @@ void TextPaneScrollVertical(XinWindow* window, int32_t code, int32_t thumb) {
         const int32_t page = client.bottom - client.top - (hasHBar ? pane->hBarHeight : 0);
         int64_t offset = pane->vOffset;
         switch (code) {
-        case 1: offset -= step; break;
-        case 2: offset += step; break;
-        case 3: offset -= page; break;
-        case 4: offset += page; break;
+        case 1:
+            offset -= step;
+            break;
+        case 2:
+            offset += step;
+            break;
+        case 3:
+            offset -= page;
+            break;
+        case 4:
+            offset += page;
+            break;
         case 5:
         case 6:
             offset = static_cast<int64_t>(excess) * thumb / 100;
             if (pane->lineHeight > 0)
                 offset -= offset % pane->lineHeight;
             break;
-        default: break;
+        default:
+            break;
         }
         pane->vOffset = static_cast<int32_t>(std::clamp<int64_t>(offset, 0, excess));
     }
@@ -374,13 +386,24 @@ void TextPaneScrollHorizontal(XinWindow* window, int32_t code, int32_t thumb) {
     const int32_t old = pane->hOffset;
     int64_t offset = pane->hOffset;
     switch (code) {
-    case 1: offset -= pane->charWidth; break;
-    case 2: offset += pane->charWidth; break;
-    case 3: offset -= 10 * pane->charWidth; break;
-    case 4: offset += 10 * pane->charWidth; break;
+    case 1:
+        offset -= pane->charWidth;
+        break;
+    case 2:
+        offset += pane->charWidth;
+        break;
+    case 3:
+        offset -= 10 * pane->charWidth;
+        break;
+    case 4:
+        offset += 10 * pane->charWidth;
+        break;
     case 5:
-    case 6: offset = static_cast<int64_t>(std::max(excess, 0)) * thumb / 100; break;
-    default: break;
+    case 6:
+        offset = static_cast<int64_t>(std::max(excess, 0)) * thumb / 100;
+        break;
+    default:
+        break;
     }
     pane->hOffset = static_cast<int32_t>(std::clamp<int64_t>(offset, 0, std::max(excess, 0)));
     if (pane->hBar)

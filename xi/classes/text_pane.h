@@ -40,11 +40,11 @@ struct XiTextPane {
     int32_t hOffset = 0, vOffset = 0;
     int32_t contentHeight = 0;
     int32_t contentWidth = 0;
-    XinWindow* parent = nullptr;      // null for a top-level pane
-    XinWindow* hBar = nullptr;        // a separate bar window, the pane itself (top level) or null
+    XinWindow* parent = nullptr; // null for a top-level pane
+    XinWindow* hBar = nullptr;   // a separate bar window, the pane itself (top level) or null
     XinWindow* vBar = nullptr;
-    int32_t vBarWidth = 0;            // XIN metric 3
-    int32_t hBarHeight = 0;           // XIN metric 2
+    int32_t vBarWidth = 0;  // XIN metric 3
+    int32_t hBarHeight = 0; // XIN metric 2
     bool closeOnRequest = false;
     bool keepWhenClosed = false;
     XinWindow* window = nullptr;

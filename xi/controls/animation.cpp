@@ -87,7 +87,7 @@ void XiAnimationImp::MeasureLayout(const XiHandle<XiWindowImp>& window) {
     }
     if (path)
         XinMemoryFree(path);
-    GetLayoutSizes() = XiLayoutSizes{videoWidth_,     videoHeight_,     videoWidth_ / 2,
+    GetLayoutSizes() = XiLayoutSizes{videoWidth_,      videoHeight_,    videoWidth_ / 2,
                                      videoHeight_ / 2, videoWidth_ * 2, videoHeight_ * 2};
 }
 

@@ -27,7 +27,8 @@ class XiConsoleScrollImp : public XiScrollBarImp {
     XI_TYPE_KIND(XiConsoleScrollImp, XiScrollBarImp)
 
 public:
-    XiConsoleScrollImp(int32_t id, const XiRect& rect, bool horizontal, const XiHandle<XiConsoleImp>& console);
+    XiConsoleScrollImp(int32_t id, const XiRect& rect, bool horizontal,
+                       const XiHandle<XiConsoleImp>& console);
     ~XiConsoleScrollImp() override;
 
     bool OnTabChange(XiNotifyEvent& record) override;

@@ -223,9 +223,9 @@ bool XiFolderTabsImp::PlacePages() {
     // edges; the strip covers the stored rectangle.
     const XiRect& r = GetLayoutRect();
     laidOut_ = true;
-    pages_->ArrangeLayout(XiRect{r.top + insets.top, r.left + insets.left, r.bottom - insets.bottom,
-                                 r.right - insets.right},
-                          false);
+    pages_->ArrangeLayout(
+        XiRect{r.top + insets.top, r.left + insets.left, r.bottom - insets.bottom, r.right - insets.right},
+        false);
     return true;
 }
 

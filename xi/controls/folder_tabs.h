@@ -169,8 +169,8 @@ private:
     XinTabControlDef* set_ = nullptr; // owned; null until the first tab
     uint32_t position_ = 0;           // 0 top, 1 bottom, 2 left, 3 right
     bool multiRow_ = false;
-    bool shown_ = true;         // the last ApplyVisibility
-    XiHandleArray tabs_{10};    // XiFolderTabsTabImp, in order of addition
+    bool shown_ = true;            // the last ApplyVisibility
+    XiHandleArray tabs_{10};       // XiFolderTabsTabImp, in order of addition
     XiHandle<XiControlImp> pages_; // the layered boxes; empty until the first page
     bool laidOut_ = false;         // the pages were placed in the display area
 };

@@ -6,11 +6,11 @@
 
 #include "core/defs/resource_reader.h"
 #include "core/draw_tools.h"
+#include "platform/gdi/image.h"
 #include "xi/classes/def_readers.h"
 #include "xi/classes/event_records.h"
 #include "xi/classes/menu.h"
 #include "xi/controls/progress_bar.h"
-#include "platform/gdi/image.h"
 #include "xi/lib/xi_obj.h"
 #include "xin/app.h"
 #include "xin/dialogs.h"
@@ -80,7 +80,8 @@ bool ChooseFile(const char* title, bool save, std::string& path) {
 
 } // namespace
 
-XiRect XiFitToAspect(const XiControlImp& control, const XiRect& rect, int32_t width, int32_t height, bool keep) {
+XiRect XiFitToAspect(const XiControlImp& control, const XiRect& rect, int32_t width, int32_t height,
+                     bool keep) {
     if (!keep || width <= 0 || height <= 0)
         return rect;
     XiRect r = rect;
@@ -179,7 +180,8 @@ void XiImageImp::OnPaint(const XiRect& update) {
         }
     }
     XinWindowClipSet(window, &target);
-    XinWindowBitmapStretchDraw(window, static_cast<plat::HBITMAP>(image_->GetSafeHandle()), &target, &source, -1);
+    XinWindowBitmapStretchDraw(window, static_cast<plat::HBITMAP>(image_->GetSafeHandle()), &target, &source,
+                               -1);
 }
 
 void XiImageImp::PaintEmpty(const XiRect& rect) {
@@ -243,15 +245,16 @@ void XiImageImp::BuildPopupMenu(XiHandle<XiMenuImp>& out) const {
         bool enabled;
     } const entries[] = {
         {"Load File...", "Load bitmap from a file.", kXiImageLoad, true},
-        {"Paste", "Paste bitmap from clipboard.", kXiImagePaste, XinClipboardFormatAvailable(kClipboardBitmap) != 0},
+        {"Paste", "Paste bitmap from clipboard.", kXiImagePaste,
+         XinClipboardFormatAvailable(kClipboardBitmap) != 0},
         {"Clear", "Clear bitmap.", kXiImageClear, HasImage()},
         {nullptr, nullptr, 0, true},
         {"Copy", "Copy bitmap to clipboard.", kXiImageCopy, HasImage()},
         {"Save As...", "Save bitmap to a file.", kXiImageSave, HasImage()},
     };
     for (const Entry& e : entries) {
-        XiMenuItemImp item(XiString(e.text ? e.text : ""), XiString(e.help ? e.help : ""), e.command, e.enabled,
-                           false, false);
+        XiMenuItemImp item(XiString(e.text ? e.text : ""), XiString(e.help ? e.help : ""), e.command,
+                           e.enabled, false, false);
         item.SetSeparator(e.text == nullptr);
         (void)out->InsertItem(item, -1);
     }
@@ -279,7 +282,8 @@ void XiImageImp::RunCommand(int32_t command) {
             return;
         int32_t size = 0;
         gAsking = this;
-        auto* image = static_cast<plat::CBitmap*>(XinClipboardGet(kClipboardBitmap, &size, AskClipboardSize, 0));
+        auto* image =
+            static_cast<plat::CBitmap*>(XinClipboardGet(kClipboardBitmap, &size, AskClipboardSize, 0));
         gAsking = nullptr;
         if (!image)
             return;
@@ -355,24 +359,21 @@ bool XiResImageImp::ReadProperty(XiResourceImp& node) {
     case 1510:
         SetShown(!node.GetBoolean());
         return true;
-    case kXiKwPreferredWidth: {
-        const int32_t w = node.GetInteger();
-        int32_t left = 0, top = 0;
-        pixelLeftTop(left, top);
-        SetPixelRight(left + w);
-        s.preferred_width = w;
-        s.minimum_width = w / 2;
-        s.maximum_width = w * 2;
-        return true;
-    }
+    case kXiKwPreferredWidth:
     case kXiKwPreferredHeight: {
-        const int32_t h = node.GetInteger();
+        // The preferred size, the definition's pixel rectangle that long
+        // from its corner, and half and twice it as the limits.
+        const bool width = node.GetKeywordId() == kXiKwPreferredWidth;
+        const int32_t size = node.GetInteger();
         int32_t left = 0, top = 0;
         pixelLeftTop(left, top);
-        SetPixelBottom(top + h);
-        s.preferred_height = h;
-        s.minimum_height = h / 2;
-        s.maximum_height = h * 2;
+        if (width)
+            SetPixelRight(left + size);
+        else
+            SetPixelBottom(top + size);
+        (width ? s.preferred_width : s.preferred_height) = size;
+        (width ? s.minimum_width : s.minimum_height) = size / 2;
+        (width ? s.maximum_width : s.maximum_height) = size * 2;
         return true;
     }
     case kXiKwMinimumWidth:

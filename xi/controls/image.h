@@ -36,7 +36,8 @@ constexpr XiResKeywordId kXiKwKeepAspect = 1897;
 // ratio (rounded to nearest) and placed there by the control's alignment
 // words (1 at the end, 2 centred, otherwise at the start). Without keep, or
 // for a size of 0 in either direction, the rectangle as it is.
-XiRect XiFitToAspect(const XiControlImp& control, const XiRect& rect, int32_t width, int32_t height, bool keep);
+XiRect XiFitToAspect(const XiControlImp& control, const XiRect& rect, int32_t width, int32_t height,
+                     bool keep);
 
 // True when the blob holds a whole packed device-independent bitmap: a
 // 40-byte information header with positive sizes, a known bit count and no

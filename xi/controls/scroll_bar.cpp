@@ -170,7 +170,8 @@ XiResScrollBarImp::XiResScrollBarImp(XiResourceImp& node, const XiHandle<XiContr
     DecRef();
 }
 
-bool XiResScrollBarImp::ReadScrollBarProperty(XiResourceImp& node, const XiHandle<XiControlImp>& labelParent) {
+bool XiResScrollBarImp::ReadScrollBarProperty(XiResourceImp& node,
+                                              const XiHandle<XiControlImp>& labelParent) {
     switch (node.GetKeywordId()) {
     case kKwRangeText: {
         // The text's properties are walked the way this reader walks its

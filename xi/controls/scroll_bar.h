@@ -99,7 +99,9 @@ public:
 
     // One property of a scroll-bar definition; true when it was taken.
     bool ReadScrollBarProperty(XiResourceImp& node, const XiHandle<XiControlImp>& labelParent);
-    bool ReadScrollBarProperty(XiResourceImp& node) { return ReadScrollBarProperty(node, XiHandle<XiControlImp>()); }
+    bool ReadScrollBarProperty(XiResourceImp& node) {
+        return ReadScrollBarProperty(node, XiHandle<XiControlImp>());
+    }
 };
 
 // Registers the creator of definition-built scroll bars under kXiTypeScrollBar.

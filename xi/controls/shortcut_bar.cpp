@@ -340,7 +340,8 @@ void XiShortcutBarImp::FindEntryById(XiHandle<XiShortcutBarEntryImp>& out, int32
         GetSection(i)->FindEntryById(out, id);
 }
 
-bool XiShortcutBarImp::CheckBitmapSizes(const XiHandle<XiBitmapImp>& small, const XiHandle<XiBitmapImp>& large) {
+bool XiShortcutBarImp::CheckBitmapSizes(const XiHandle<XiBitmapImp>& small,
+                                        const XiHandle<XiBitmapImp>& large) {
     if (small.IsNull() || large.IsNull())
         return false;
     auto check = [](const XiBitmapImp& bitmap, int32_t& width, int32_t& height) {
@@ -377,41 +378,37 @@ bool XiResShortcutBarImp::ReadProperty(XiResourceImp& node) {
     }
 }
 
-bool XiResShortcutBarSectionImp::ReadProperty(XiResourceImp& node) {
+namespace {
+
+// The properties a section and an entry share: text, id, hidden and tip.
+template <class Item> bool ReadItemProperty(XiResourceImp& node, Item& item) {
     switch (node.GetKeywordId()) {
     case 1004:
     case 1065:
-        SetText(node.GetString());
+        item.SetText(node.GetString());
         return true;
     case 1050:
-        SetId(node.GetInteger());
+        item.SetId(node.GetInteger());
         return true;
     case 1510:
-        SetShown(!node.GetBoolean());
+        item.SetShown(!node.GetBoolean());
         return true;
     case 1765:
-        SetTipText(node.GetString());
+        item.SetTipText(node.GetString());
         return true;
     default:
         return false;
     }
 }
 
+} // namespace
+
+bool XiResShortcutBarSectionImp::ReadProperty(XiResourceImp& node) {
+    return ReadItemProperty(node, *this);
+}
+
 bool XiResShortcutBarEntryImp::ReadProperty(XiResourceImp& node) {
     switch (node.GetKeywordId()) {
-    case 1004:
-    case 1065:
-        SetText(node.GetString());
-        return true;
-    case 1050:
-        SetId(node.GetInteger());
-        return true;
-    case 1510:
-        SetShown(!node.GetBoolean());
-        return true;
-    case 1765:
-        SetTipText(node.GetString());
-        return true;
     case kXiKwSmallBitmap: {
         XiHandle<XiBitmapImp> bitmap;
         ReadBitmapDefinition(node, XiString(), bitmap, true);
@@ -427,6 +424,6 @@ bool XiResShortcutBarEntryImp::ReadProperty(XiResourceImp& node) {
         return true;
     }
     default:
-        return false;
+        return ReadItemProperty(node, *this);
     }
 }

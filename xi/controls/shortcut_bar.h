@@ -120,7 +120,9 @@ public:
     const XiString& GetTipText() const noexcept { return tip_; }
     void SetTipText(const XiString& text) { tip_ = text; }
     int32_t GetEntryCount() const noexcept { return entries_.GetCount(); }
-    XiShortcutBarEntryImp* GetEntry(int32_t index) const { return entries_.AtAs<XiShortcutBarEntryImp>(index); }
+    XiShortcutBarEntryImp* GetEntry(int32_t index) const {
+        return entries_.AtAs<XiShortcutBarEntryImp>(index);
+    }
     XiShortcutBarImp* GetOwner() const noexcept { return owner_; }
     XinShortcutSection* GetNative() const noexcept { return native_; }
 
@@ -194,7 +196,7 @@ private:
     void DestroyNative();
 
     XiString text_;
-    XiHandleArray sections_{10};    // XiShortcutBarSectionImp, in display order
+    XiHandleArray sections_{10};       // XiShortcutBarSectionImp, in display order
     XinShortcutBar* native_ = nullptr; // owned; null while not shown
     int32_t smallWidth_ = 0, smallHeight_ = 0;
     int32_t largeWidth_ = 0, largeHeight_ = 0;

@@ -38,7 +38,12 @@ TEST_F(LineEditTest, KeysMoveTheCaretGrowTheSelectionAndReplaceIt) {
         {"shift left shrinks it again", {kShiftRight, kShiftRight, kShiftLeft}, "abc", 1, 0, 1},
         {"shift left at the start does nothing", {kShiftLeft}, "abc", 0, -1, -1},
         {"shift left before the anchor", {kRight, kRight, kShiftLeft, kShiftLeft}, "abc", 0, 0, 2},
-        {"left with a selection goes to its start", {kRight, kShiftRight, kShiftRight, kLeft}, "abc", 1, -1, -1},
+        {"left with a selection goes to its start",
+         {kRight, kShiftRight, kShiftRight, kLeft},
+         "abc",
+         1,
+         -1,
+         -1},
         {"right with a selection goes to its end", {kRight, kRight, kShiftLeft, kRight}, "abc", 2, -1, -1},
         {"right after select all", {kSelectAll, kRight}, "abc", 3, -1, -1},
         {"left after select all", {kSelectAll, kLeft}, "abc", 0, -1, -1},
@@ -67,7 +72,8 @@ TEST_F(LineEditTest, KeysMoveTheCaretGrowTheSelectionAndReplaceIt) {
         EXPECT_EQ(edit->GetSelectionStart(), c.start);
         EXPECT_EQ(edit->GetSelectionEnd(), c.end);
         const std::string before(edit->GetText().c_str(), static_cast<size_t>(edit->GetCaret()));
-        EXPECT_EQ(edit->GetCaretOffset(), font->TextWidth(before.c_str(), static_cast<int32_t>(before.size())))
+        EXPECT_EQ(edit->GetCaretOffset(),
+                  font->TextWidth(before.c_str(), static_cast<int32_t>(before.size())))
             << "the caret's pixel offset follows its index";
     }
 }

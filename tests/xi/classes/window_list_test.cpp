@@ -527,7 +527,8 @@ public:
 private:
     void Log(const char* what, const XiRect& r) {
         log_->push_back(std::to_string(GetId()) + " " + what + " " + std::to_string(r.top) + "," +
-                        std::to_string(r.left) + "," + std::to_string(r.bottom) + "," + std::to_string(r.right));
+                        std::to_string(r.left) + "," + std::to_string(r.bottom) + "," +
+                        std::to_string(r.right));
     }
     bool selfDrawn_;
     std::vector<std::string>* log_;

@@ -24,7 +24,9 @@ void KeepLine(const XiString& line) {
 class Listening : public XiActiveXImp {
 public:
     Listening() : XiActiveXImp(0, XiRect{}, XiString("Shell.Explorer")) {}
-    void OnActiveXNotify(XiActiveXNotification& r) override { heard.push_back(std::string("notify ") + r.text); }
+    void OnActiveXNotify(XiActiveXNotification& r) override {
+        heard.push_back(std::string("notify ") + r.text);
+    }
     void OnActiveXEvent(XiActiveXEvent& r) override {
         heard.push_back(std::string("event ") + r.name.c_str() + " " + std::to_string(r.count));
     }

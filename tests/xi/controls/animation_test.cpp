@@ -81,8 +81,8 @@ std::vector<uint8_t> Avi(int32_t w, int32_t h, int32_t frames) {
 }
 
 void Write(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 class AnimationTest : public ControlsTest {
@@ -132,8 +132,9 @@ TEST_F(AnimationTest, FfprobeReadsTheFixturesFrameSize) {
             FAIL() << "ffprobe is missing";
         GTEST_SKIP() << "ffprobe is missing";
     }
-    const std::string command = "ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0 '" +
-                                clip.string() + "'";
+    const std::string command =
+        "ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0 '" +
+        clip.string() + "'";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     char line[64] = {};
@@ -156,7 +157,8 @@ TEST_F(AnimationTest, MeasuresByTheClipAndKeepsItsAspect) {
     animation->SetVerticalAlignment(2);
     animation->ArrangeLayout(XiRect{0, 0, 300, 200}, false);
     const XiRect& r = animation->GetLayoutRect();
-    EXPECT_EQ((std::vector<int32_t>{r.top, r.left, r.bottom, r.right}), (std::vector<int32_t>{75, 0, 225, 200}));
+    EXPECT_EQ((std::vector<int32_t>{r.top, r.left, r.bottom, r.right}),
+              (std::vector<int32_t>{75, 0, 225, 200}));
     animation->SetKeepAspect(false);
     animation->ArrangeLayout(XiRect{0, 0, 300, 200}, false);
     EXPECT_EQ(animation->GetLayoutRect().bottom, 300);
@@ -207,7 +209,8 @@ TEST_F(AnimationTest, TheReaderTakesAFileTheCacheFinds) {
     Add(node, Simple("Keep", 1897, kXiKindBoolean));
     Add(node, Simple("Junk", 1999, kXiKindInteger));
     Add(root, node);
-    XiResource reader = First("Animation{File(\"nowhere.avi\") File(\"clip.avi\") Repeat(false) Keep(false) Junk(1)}", root);
+    XiResource reader =
+        First("Animation{File(\"nowhere.avi\") File(\"clip.avi\") Repeat(false) Keep(false) Junk(1)}", root);
     auto animation = XiMake<XiResAnimationImp>(*reader);
     EXPECT_STREQ(animation->GetFileName().c_str(), "clip.avi");
     EXPECT_FALSE(animation->GetRepeat());

@@ -19,7 +19,8 @@ namespace {
 std::string Runs(const char* text) {
     std::string out;
     for (const XiTextPaneSegment& s : TextPaneSegments(text))
-        out += std::string(1, s.code) + ":" + std::string(text + s.begin, static_cast<size_t>(s.length)) + " ";
+        out +=
+            std::string(1, s.code) + ":" + std::string(text + s.begin, static_cast<size_t>(s.length)) + " ";
     return out;
 }
 
@@ -149,7 +150,8 @@ TEST_F(ConsoleTest, AConsolePutsItsPaneInsideItsInset) {
     plat::POINT corners[2] = {{outer.left, outer.top}, {outer.right, outer.bottom}};
     plat::MapWindowPoints(nullptr, Native()->native->GetSafeHwnd(), corners, 2);
     const XiRect r{corners[0].y, corners[0].x, corners[1].y, corners[1].x};
-    EXPECT_EQ((std::vector<int32_t>{r.top, r.left, r.bottom, r.right}), (std::vector<int32_t>{18, 18, 102, 202}));
+    EXPECT_EQ((std::vector<int32_t>{r.top, r.left, r.bottom, r.right}),
+              (std::vector<int32_t>{18, 18, 102, 202}));
     console->AppendLine(XiString("hello"), XiFontHandle());
     const XiTextPane* p = TextPaneGet(console->GetPane());
     ASSERT_EQ(p->lines.size(), 1u);
@@ -168,7 +170,8 @@ TEST_F(ConsoleTest, AVerticalBarStandsRightOfTheConsoleAndScrollsItsPane) {
     Add(node, Simple("Right", 1516, kXiKindInteger));
     Add(node, Simple("Junk", 1999, kXiKindInteger));
     Add(root, node);
-    XiResource reader = First("Console{Title(\"Log\") Top(2) Left(3) Bottom(40) Right(50) Inset(4) VBar(77) Junk(1)}", root);
+    XiResource reader =
+        First("Console{Title(\"Log\") Top(2) Left(3) Bottom(40) Right(50) Inset(4) VBar(77) Junk(1)}", root);
     auto console = XiMake<XiResConsoleImp>(*reader, XiHandle<XiControlImp>(itf));
     EXPECT_STREQ(console->GetTitle().c_str(), "Log");
     EXPECT_EQ(console->GetInset(), 4);

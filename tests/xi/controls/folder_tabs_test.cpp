@@ -61,8 +61,9 @@ protected:
         Add(tab, vbox);
         auto tabs = Group("Tabs", kTabsType);
         Add(tabs, Simple("Id", 1050, kXiKindInteger));
-        Add(tabs, Keywords("Position", kXiKwTabPosition,
-                           {{"Top", 1513}, {"Left", 1514}, {"Bottom", 1515}, {"Right", 1516}, {"Odd", 1998}}));
+        Add(tabs,
+            Keywords("Position", kXiKwTabPosition,
+                     {{"Top", 1513}, {"Left", 1514}, {"Bottom", 1515}, {"Right", 1516}, {"Odd", 1998}}));
         Add(tabs, Simple("MultiRow", kXiKwMultiRow, kXiKindBoolean));
         Add(tabs, Simple("Junk", 1999, kXiKindInteger));
         Add(tabs, tab);
@@ -85,7 +86,9 @@ protected:
         return tabs;
     }
     XinWindow* Native() const { return XiItfDataOf(itf->GetCObject())->window; }
-    CXinTabControl* Strip(const XiFolderTabsImp& tabs) const { return XinTabControlFind(Native(), tabs.GetId()); }
+    CXinTabControl* Strip(const XiFolderTabsImp& tabs) const {
+        return XinTabControlFind(Native(), tabs.GetId());
+    }
     static std::vector<int32_t> ShownIds(const XiFolderTabsImp& tabs) {
         std::vector<int32_t> ids;
         const XinTabControlDef* set = tabs.GetTabSet();
@@ -115,8 +118,8 @@ TEST_F(FolderTabsTest, MeasuresEightByTwentyEightRoundItsPages) {
             tabs->SetPages(XiMake<SizedPage>(0, c.page));
         tabs->MeasureLayout(window);
         const XiLayoutSizes& s = tabs->GetLayoutSizes();
-        EXPECT_EQ((std::vector<int32_t>{s.preferred_width, s.preferred_height, s.minimum_width, s.minimum_height,
-                                        s.maximum_width, s.maximum_height}),
+        EXPECT_EQ((std::vector<int32_t>{s.preferred_width, s.preferred_height, s.minimum_width,
+                                        s.minimum_height, s.maximum_width, s.maximum_height}),
                   (std::vector<int32_t>{c.want.preferred_width, c.want.preferred_height, c.want.minimum_width,
                                         c.want.minimum_height, c.want.maximum_width, c.want.maximum_height}));
         if (c.pages) {
@@ -143,9 +146,10 @@ TEST_F(FolderTabsTest, ThePositionKeywordsAndABadOne) {
 }
 
 TEST_F(FolderTabsTest, TabsAndTheirPagesComeFromTheDefinition) {
-    auto tabs = Read("Tabs{Id(4) MultiRow(true) Tab{Id(7) Text(\"One\") Tip(\"tip\") Second(\"help\") Ignored(1) "
-                     "VBox{Line{Id(21)}}} Tab{Text(\"Two\") Disabled(true) Bitmap(\"missing.bmp\") Junk(1) "
-                     "VBox{Line{Id(22)}}} Junk(2)}");
+    auto tabs =
+        Read("Tabs{Id(4) MultiRow(true) Tab{Id(7) Text(\"One\") Tip(\"tip\") Second(\"help\") Ignored(1) "
+             "VBox{Line{Id(21)}}} Tab{Text(\"Two\") Disabled(true) Bitmap(\"missing.bmp\") Junk(1) "
+             "VBox{Line{Id(22)}}} Junk(2)}");
     EXPECT_TRUE(tabs->IsMultiRow());
     EXPECT_EQ(tabs->GetId(), 4);
     ASSERT_EQ(tabs->GetTabCount(), 2);

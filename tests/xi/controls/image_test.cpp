@@ -21,28 +21,6 @@ namespace {
 constexpr XiColor kGrey = XiColor(0x808080);
 constexpr XiColor kRed = XiColor(0xFF0000);
 
-// A w x h packed DIB of one colour, 24 bits a pixel.
-std::vector<uint8_t> PlainDib(int32_t w, int32_t h, uint8_t r, uint8_t g, uint8_t b) {
-    const int32_t stride = (w * 3 + 3) / 4 * 4;
-    std::vector<uint8_t> dib(40 + static_cast<size_t>(stride) * h, 0);
-    auto put32 = [&](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            dib[at + i] = static_cast<uint8_t>(v >> (8 * i));
-    };
-    put32(0, 40);
-    put32(4, static_cast<uint32_t>(w));
-    put32(8, static_cast<uint32_t>(h));
-    dib[12] = 1;
-    dib[14] = 24;
-    for (int32_t y = 0; y < h; ++y) {
-        for (int32_t x = 0; x < w; ++x) {
-            uint8_t* p = &dib[40 + static_cast<size_t>(y) * stride + x * 3];
-            p[0] = b, p[1] = g, p[2] = r;
-        }
-    }
-    return dib;
-}
-
 XiHandle<XiBlobImp> BlobOf(const std::vector<uint8_t>& bytes) {
     return XiMake<XiBlobImp>(static_cast<uint32_t>(bytes.size()), bytes.data());
 }
@@ -158,9 +136,12 @@ TEST_F(ImageTest, APictureIsCutToTheRectangleOrStretchedAndTheRestIsGrey) {
         int v, h;
         XiColor want;
     } const cut[] = {
-        {"the picture at the top-left", 15, 15, kRed},   {"its last pixel", 59, 109, kRed},
-        {"right of it", 30, 150, kGrey},                {"below it", 150, 50, kGrey},
-        {"below the right strip", 150, 150, kGrey},     {"the strip's far edge", 209, 209, kGrey},
+        {"the picture at the top-left", 15, 15, kRed},
+        {"its last pixel", 59, 109, kRed},
+        {"right of it", 30, 150, kGrey},
+        {"below it", 150, 50, kGrey},
+        {"below the right strip", 150, 150, kGrey},
+        {"the strip's far edge", 209, 209, kGrey},
         {"outside the control", 5, 5, XiColor(0xFFFFFF)},
     };
     for (const Point& p : cut)
@@ -196,7 +177,8 @@ TEST_F(ImageTest, TheDibComesBackAndClearingEmptiesIt) {
     struct Entry {
         int32_t command;
         bool withPicture;
-    } const entries[] = {{kXiImageLoad, true}, {kXiImageClear, true}, {kXiImageCopy, true}, {kXiImageSave, true}};
+    } const entries[] = {
+        {kXiImageLoad, true}, {kXiImageClear, true}, {kXiImageCopy, true}, {kXiImageSave, true}};
     for (const Entry& e : entries)
         EXPECT_EQ(menu->FindItem(e.command)->GetRecord()->enabled != 0, e.withPicture) << e.command;
     image->RunCommand(kXiImageClear);

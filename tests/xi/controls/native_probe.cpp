@@ -87,8 +87,9 @@ void Report(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
     const XiTextPane* pane = TextPaneGet(g_console->GetPane());
     std::printf("state %d %d %d %d %d %d %d %d\n", g_window->shown, g_field->IsVisible() ? 1 : 0,
                 g_text->IsVisible() ? 1 : 0, PixelAt(r.left + 5, r.top + 5) == kRed ? 1 : 0,
-                PixelAt(r.left + 150, r.top + 20) == kGrey ? 1 : 0, PixelAt(r.left + 50, r.top + 120) == kGrey ? 1 : 0,
-                notGrey, pane ? static_cast<int>(pane->lines.size()) : -1);
+                PixelAt(r.left + 150, r.top + 20) == kGrey ? 1 : 0,
+                PixelAt(r.left + 50, r.top + 120) == kGrey ? 1 : 0, notGrey,
+                pane ? static_cast<int>(pane->lines.size()) : -1);
     std::fflush(stdout);
 }
 

@@ -216,9 +216,11 @@ TEST_F(ShortcutBarTest, TheReadersTakeTheirOwnProperties) {
     EXPECT_FALSE(section->IsShown());
     auto entry = XiMake<XiResShortcutBarEntryImp>(section.Get());
     const std::string file = (dir / "b32.bmp").string();
-    EXPECT_EQ(read(*entry, "Text(\"E\") Large{File(\"" + file + "\")} Junk(2)"), (std::vector<bool>{true, true, false}));
+    EXPECT_EQ(read(*entry, "Text(\"E\") Large{File(\"" + file + "\")} Junk(2)"),
+              (std::vector<bool>{true, true, false}));
     ASSERT_TRUE(entry->GetLargeBitmap().IsSet());
-    EXPECT_EQ(entry->GetSmallBitmap().Get(), entry->GetLargeBitmap().Get()) << "the small bitmap takes the large";
+    EXPECT_EQ(entry->GetSmallBitmap().Get(), entry->GetLargeBitmap().Get())
+        << "the small bitmap takes the large";
     XiShortcutBarEntryImp copy(*entry);
     EXPECT_EQ(copy.GetId(), 99);
     EXPECT_STREQ(copy.GetText().c_str(), "E");
