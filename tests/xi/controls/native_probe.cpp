@@ -11,12 +11,8 @@
 #include <vector>
 
 #include "platform/gdi/screen_grab.h"
-#include "platform/window/message_queue.h"
-#include "platform/window/test_answerer.h"
-#include "tests/xi/lib/probe_frame.h"
-#include "xi/base/font.h"
+#include "tests/xi/controls/probe_support.h"
 #include "xi/classes/interface.h"
-#include "xi/classes/interface_events.h"
 #include "xi/classes/text_pane.h"
 #include "xi/classes/window.h"
 #include "xi/controls/console.h"
@@ -26,9 +22,7 @@
 #include "xi/controls/image.h"
 #include "xi/controls/layout_box.h"
 #include "xi/controls/text.h"
-#include "xi/lib/def_builders.h"
 #include "xi/lib/interface.h"
-#include "xi/lib/lib_init.h"
 #include "xin/geometry.h"
 #include "xin/main_frame.h"
 #include "xin/tab_control.h"
@@ -68,9 +62,7 @@ XiHandle<XiImageImp> g_image;
 XiHandle<XiConsoleImp> g_console;
 
 plat::POINT ScreenOf(int32_t x, int32_t y) {
-    XinRect r{y, x, y, x};
-    XinWindowRectTranslate(g_window->GetNativeWindow(), XinWindowTaskGet(), &r);
-    return plat::POINT{r.left, r.top};
+    return ProbeScreenOf(*g_window, x, y);
 }
 
 plat::COLORREF PixelAt(int32_t x, int32_t y) {
@@ -91,10 +83,6 @@ void Report(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
                 PixelAt(r.left + 50, r.top + 120) == kGrey ? 1 : 0, notGrey,
                 pane ? static_cast<int>(pane->lines.size()) : -1);
     std::fflush(stdout);
-}
-
-void GiveUp(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
-    plat::PostQuitMessage(2);
 }
 
 // A 100 x 50 red picture as a packed DIB.
@@ -120,16 +108,9 @@ XiHandle<XiBlobImp> RedPicture() {
 
 int main() {
     XinAppBase app("XI-Tabs-Probe");
-    if (!ProbeFrameStart("XI-Tabs-Main"))
+    XiHandle<XiInterfaceImp> itf = ProbeInterface("XI-Tabs-Main", "XI-Tabs-Probe", XiRect{60, 60, 420, 580});
+    if (itf.IsEmpty())
         return 1;
-    XinWindow* task = XinWindowRecordNew(nullptr, XinKindTask);
-    XinWindowTaskSet(task);
-    plat::SetTestAnswerer([](const plat::TestQuestion&) { return std::string(); });
-    XiObjDef* def =
-        xi_create_itf_def(1, XiInterfaceEventHandler, nullptr, const_cast<char*>("XI-Tabs-Probe"), 0);
-    auto itf = XiMake<XiInterfaceImp>(def);
-    itf->SetFrameKind(1);
-    itf->SetDefinitionRect(XiRect{60, 60, 420, 580});
     XiHandle<XiControlImp> parent(itf.Get());
     auto form = XiMake<XiFormImp>(0);
     itf->AddChild(form);
@@ -166,9 +147,7 @@ int main() {
     g_window->SetName(XiString("XI-Tabs-Probe"));
     if (!g_window->CreateFrame())
         return 1;
-    XiFlushDeferredEvents();
-    plat::PumpUntilIdle();
-    plat::SetTestAnswerer({});
+    ProbeStopAnswering();
     g_image->SetImageFromDib(RedPicture());
     for (const char* line : {"first line", "a {b}bold{n} word", "third line"})
         g_console->AppendLine(XiString(line), XiFontHandle());
@@ -183,19 +162,14 @@ int main() {
     plat::ClientToScreen(strip->GetSafeHwnd(), &tab);
     const plat::POINT image = ScreenOf(kImageRect.left + 150, kImageRect.top + 150);
     std::printf("tab %d %d\nimage %d %d\nready\n", tab.x, tab.y, image.x, image.y);
-    Report(nullptr, 0, 0, 0);
-    plat::SetTimer(nullptr, 0, 300, Report);
-    plat::SetTimer(nullptr, 0, 20000, GiveUp);
-    const int code = app.Run();
+    const bool ended = ProbeRun(app, Report, 20000);
     g_tabs.Reset();
     g_field.Reset();
     g_text.Reset();
     g_image.Reset();
     g_console.Reset();
-    XiWindowImp::CloseAll(XiHandle<XiWindowImp>());
-    plat::PumpUntilIdle();
+    ProbeShutDown();
     g_window.Reset();
-    XiShutdown();
-    XiFontReleaseEmpty();
-    return code == 2 ? 0 : code;
+    ProbeLibraryEnd();
+    return ended ? 0 : 1;
 }

@@ -8,22 +8,8 @@
 # Exits 77 (skipped) when the X tools are missing or Xvfb does not start;
 # with CI=true a missing tool fails instead.
 probe="$1"
-for tool in Xvfb xwininfo xdotool; do
-    if ! command -v "$tool" >/dev/null && [ "$CI" = true ]; then
-        echo "$tool missing"
-        exit 1
-    fi
-done
-xvfb_tools="Xvfb xwininfo xdotool"
-. "$(dirname "$0")/../../xvfb_start.sh"
-"$probe" >"$work/out" 2>"$work/probe.err" &
-probe_pid=$!
-xvfb_wait_probe "$work/out" ready XI-Tabs-Probe
-fail() {
-    echo "$1"
-    cat "$work/out" "$work/probe.err"
-    exit 1
-}
+probe_title=XI-Tabs-Probe
+. "$(dirname "$0")/probe_start.sh"
 read -r _ tx ty <<<"$(grep '^tab ' "$work/out")"
 read -r _ ix iy <<<"$(grep '^image ' "$work/out")"
 [ -n "$ty" ] && [ -n "$iy" ] || fail "no tab or image point reported"

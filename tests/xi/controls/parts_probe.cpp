@@ -12,12 +12,8 @@
 #include <string>
 
 #include "platform/gdi/screen_grab.h"
-#include "platform/window/message_queue.h"
-#include "platform/window/test_answerer.h"
-#include "tests/xi/lib/probe_frame.h"
-#include "xi/base/font.h"
+#include "tests/xi/controls/probe_support.h"
 #include "xi/classes/interface.h"
-#include "xi/classes/interface_events.h"
 #include "xi/classes/window.h"
 #include "xi/controls/button_container.h"
 #include "xi/controls/field.h"
@@ -29,9 +25,7 @@
 #include "xi/controls/slider.h"
 #include "xi/controls/text.h"
 #include "xi/controls/toggle.h"
-#include "xi/lib/def_builders.h"
 #include "xi/lib/interface.h"
-#include "xi/lib/lib_init.h"
 #include "xin/geometry.h"
 #include "xin/main_frame.h"
 
@@ -63,9 +57,7 @@ XiHandle<XiRadioButtonImp> g_radios[3];
 XiHandle<XiProgressBarImp> g_progress;
 
 plat::POINT ScreenOf(int32_t x, int32_t y) {
-    XinRect r{y, x, y, x};
-    XinWindowRectTranslate(g_window->GetNativeWindow(), XinWindowTaskGet(), &r);
-    return plat::POINT{r.left, r.top};
+    return ProbeScreenOf(*g_window, x, y);
 }
 
 int32_t Yellow(int32_t y, int32_t x0, int32_t x1) {
@@ -92,24 +84,14 @@ void Report(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
     std::fflush(stdout);
 }
 
-void GiveUp(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
-    plat::PostQuitMessage(2);
-}
-
 } // namespace
 
 int main() {
     XinAppBase app("XI-Parts-Probe");
-    if (!ProbeFrameStart("XI-Parts-Main"))
+    XiHandle<XiInterfaceImp> itf =
+        ProbeInterface("XI-Parts-Main", "XI-Parts-Probe", XiRect{60, 60, 400, 560});
+    if (itf.IsEmpty())
         return 1;
-    XinWindow* task = XinWindowRecordNew(nullptr, XinKindTask);
-    XinWindowTaskSet(task);
-    plat::SetTestAnswerer([](const plat::TestQuestion&) { return std::string(); });
-    XiObjDef* def =
-        xi_create_itf_def(1, XiInterfaceEventHandler, nullptr, const_cast<char*>("XI-Parts-Probe"), 0);
-    auto itf = XiMake<XiInterfaceImp>(def);
-    itf->SetFrameKind(1);
-    itf->SetDefinitionRect(XiRect{60, 60, 400, 560});
     auto form = XiMake<XiFormImp>(0);
     itf->AddChild(form);
 
@@ -155,9 +137,7 @@ int main() {
     g_window->SetName(XiString("XI-Parts-Probe"));
     if (!g_window->CreateFrame())
         return 1;
-    XiFlushDeferredEvents();
-    plat::PumpUntilIdle();
-    plat::SetTestAnswerer({});
+    ProbeStopAnswering();
     g_bar->SetRange(0, 200);
     g_slider->SetRange(0, 100);
     g_progress->SetPosition(50);
@@ -171,10 +151,7 @@ int main() {
     const plat::POINT f = ScreenOf(field.left + 10, (field.top + field.bottom) / 2);
     const plat::POINT c = ScreenOf(radio.left + 6, (radio.top + radio.bottom) / 2);
     std::printf("down %d %d\nfield %d %d\nradio %d %d\nready\n", down.x, down.y, f.x, f.y, c.x, c.y);
-    Report(nullptr, 0, 0, 0);
-    plat::SetTimer(nullptr, 0, 300, Report);
-    plat::SetTimer(nullptr, 0, 20000, GiveUp);
-    const int code = app.Run();
+    const bool ended = ProbeRun(app, Report, 20000);
     g_bar.Reset();
     g_range.Reset();
     g_slider.Reset();
@@ -183,10 +160,8 @@ int main() {
     for (auto& radio : g_radios)
         radio.Reset();
     g_progress.Reset();
-    XiWindowImp::CloseAll(XiHandle<XiWindowImp>());
-    plat::PumpUntilIdle();
+    ProbeShutDown();
     g_window.Reset();
-    XiShutdown();
-    XiFontReleaseEmpty();
-    return code == 2 ? 0 : code;
+    ProbeLibraryEnd();
+    return ended ? 0 : 1;
 }
