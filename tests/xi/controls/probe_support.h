@@ -53,10 +53,15 @@ inline plat::POINT ProbeScreenOf(const XiWindowImp& window, int32_t x, int32_t y
 // the loop ended then.
 inline bool ProbeRun(XinAppBase& app, plat::TIMERPROC report, uint32_t milliseconds) {
     report(nullptr, 0, 0, 0);
-    plat::SetTimer(nullptr, 0, 300, report);
-    plat::SetTimer(nullptr, 0, milliseconds,
-                   [](plat::HWND, plat::UINT, uintptr_t, plat::DWORD) { plat::PostQuitMessage(2); });
-    return app.Run() == 2;
+    const uintptr_t reports = plat::SetTimer(nullptr, 0, 300, report);
+    const uintptr_t end =
+        plat::SetTimer(nullptr, 0, milliseconds,
+                       [](plat::HWND, plat::UINT, uintptr_t, plat::DWORD) { plat::PostQuitMessage(2); });
+    const bool ended = app.Run() == 2;
+    // No report may run while the windows close.
+    plat::KillTimer(nullptr, reports);
+    plat::KillTimer(nullptr, end);
+    return ended;
 }
 
 // Closes every window and shuts the library down (the probe's own handles
