@@ -27,12 +27,23 @@ wait_state "red == 1 && right == 1 && below == 1" ||
     fail "before Clear: picture corner $red, right strip $right, strip below $below"
 wait_state "lines == 3" || fail "the console holds $lines lines"
 echo "before: $(grep '^state ' "$work/out" | tail -n1)"
+before=$notgrey
 xdotool mousemove "$tx" "$ty" click 1
 wait_state "page == 2 && field == 0 && text == 1" || fail "after the click: page $page, field $field, text $text"
 echo "page 2: $(grep '^state ' "$work/out" | tail -n1)"
 xdotool mousemove "$ix" "$iy" click 3
-sleep 0.7
-# The menu: Load File..., Paste (greyed: the clipboard is empty), Clear.
+# The menu opens at the pointer, over the image: it is up once the image
+# shows more pixels that are not grey than the picture alone.
+wait_state "notgrey > before" || fail "no menu came up over the image"
+# The pointer leaves the menu (it opens right of and below the pointer) so
+# that no item is hovered; then the keys pick from the top: Load File...,
+# Paste (greyed: the clipboard is empty, so skipped), Clear.
+xdotool mousemove_relative -- -40 -40
+sleep 0.3
 xdotool key Down Down Return
 wait_state "notgrey == 0" || fail "after Clear $notgrey sampled image pixels are not grey"
+# The probe ends by itself; a fault of its end (a sanitizer report) fails too.
+wait "$probe_pid"
+status=$?
+[ "$status" = 0 ] || fail "the probe ended with $status"
 echo "ok: $(grep '^state ' "$work/out" | tail -n1)"
