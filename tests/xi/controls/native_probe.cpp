@@ -58,6 +58,17 @@ XiHandle<ProbeWindow> g_window;
 XiHandle<XiFolderTabsImp> g_tabs;
 XiHandle<XiFieldImp> g_field;
 XiHandle<XiTextImp> g_text;
+// An image that logs its redraws (each popup command that changes the
+// picture ends in one).
+class LoggingImage : public XiImageImp {
+public:
+    using XiImageImp::XiImageImp;
+    void Redraw() override {
+        std::fprintf(stderr, "redraw %d\n", HasImage() ? 1 : 0);
+        XiImageImp::Redraw();
+    }
+};
+
 XiHandle<XiImageImp> g_image;
 XiHandle<XiConsoleImp> g_console;
 
@@ -136,7 +147,7 @@ int main() {
         tab->SetPage(page, parent);
     }
 
-    g_image = XiMake<XiImageImp>(30, XiRect{});
+    g_image = XiHandle<XiImageImp>(new LoggingImage(30, XiRect{}));
     g_image->SetPixelRect(kImageRect);
     itf->AddChild(g_image);
     g_console = XiMake<XiConsoleImp>(40, XiRect{});

@@ -35,13 +35,34 @@ xdotool mousemove "$ix" "$iy" click 3
 # The menu opens at the pointer, over the image: it is up once the image
 # shows more pixels that are not grey than the picture alone.
 wait_state "notgrey > before" || fail "no menu came up over the image"
-# The pointer leaves the menu (it opens right of and below the pointer) so
-# that no item is hovered; then the keys pick from the top: Load File...,
-# Paste (greyed: the clipboard is empty, so skipped), Clear.
-xdotool mousemove_relative -- -40 -40
-sleep 0.3
-xdotool key Down Down Return
-wait_state "notgrey == 0" || fail "after Clear $notgrey sampled image pixels are not grey"
+# The menu's window opens with its top-left corner at the pointer. Its
+# entries: Load File..., Paste, Clear, a separator, Copy, Save As...: five
+# rows and a separator (a third of a row) between small margins; the mouse
+# picks the third row (keys would depend on what the pointer hovers).
+menu=$(xwininfo -root -tree | awk -v x="$ix" -v y="$iy" '
+    match($0, /[0-9]+x[0-9]+\+-?[0-9]+\+-?[0-9]+ +\+(-?[0-9]+)\+(-?[0-9]+)$/) {
+        n = split($NF, at, "+"); split($(NF - 1), size, /[x+]/)
+        if (at[2] - x >= -4 && at[2] - x <= 8 && at[3] - y >= -4 && at[3] - y <= 8 && size[2] > 60)
+            print size[2], at[3]
+    }' | tail -n1)
+read -r menu_h menu_y <<<"$menu"
+[ -n "$menu_y" ] || fail "the menu's window was not found"
+row=$(((menu_h - 6) * 3 / 16))
+# The menu takes a click only on the row the pointer has moved onto; a click
+# it did not take leaves it open, and the move and click are tried again.
+cleared=0
+for _ in 1 2 3; do
+    xdotool mousemove "$((ix + 20))" "$((menu_y + 3 + row * 5 / 2))"
+    sleep 0.3
+    xdotool mousemove_relative 1 0
+    sleep 0.3
+    xdotool click 1
+    if wait_state "notgrey == 0"; then
+        cleared=1
+        break
+    fi
+done
+[ "$cleared" = 1 ] || fail "after Clear $notgrey sampled image pixels are not grey"
 # The probe ends by itself; a fault of its end (a sanitizer report) fails too.
 wait "$probe_pid"
 status=$?
