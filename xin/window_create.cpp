@@ -619,3 +619,28 @@ uint32_t XinDockBarCreate(XinWindow** out, XinWindowDef* def) {
     *out = record;
     return 1;
 }
+
+uint32_t XinPaneWindowCreate(XinWindow** out, XinWindowDef* def) {
+    *out = nullptr;
+    CWnd* parent = def && def->parent ? def->parent->native : nullptr;
+    if (!parent || !def->rect)
+        return 0;
+    auto* w = new CChildWnd(*def->rect);
+    if (!w->CreateEx(0, XinWindowClassName(), def->title ? def->title : "", kWsChild | kWsClipSiblings,
+                     ToRect(*def->rect), parent, def->id))
+        return 0;
+    XinWCore* core = w->GetCore();
+    XinWindow* record = RecordBuild(w, core, *def, XinKindChild, false, 0);
+    if (!record) {
+        w->DestroyWindow();
+        return 0;
+    }
+    XinWindowAttach(def->parent, record);
+    if (StartAndCheck(core, record))
+        return 1;
+    SizeEvent(w, core);
+    if (def->visible)
+        w->ShowWindow(SW_SHOW);
+    *out = record;
+    return 1;
+}

@@ -69,5 +69,10 @@ uint32_t XinChildWindowStyle(const XinWindowDef& def);
 
 // The name of the window class every XI window uses (registered on first use).
 const char* XinWindowClassName();
+// A plain child window (record kind 13) inside the parent's window at the
+// rectangle (the parent's client coordinates), with its own event core and
+// handler: the panes that other windows hold. 0 without a parent or a
+// rectangle.
+uint32_t XinPaneWindowCreate(XinWindow** out, XinWindowDef* def);
 // A docking bar of the main frame holding the XI window (record kind 9).
 uint32_t XinDockBarCreate(XinWindow** out, XinWindowDef* def);

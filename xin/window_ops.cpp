@@ -104,9 +104,16 @@ void DestroyControl(XinWindow* w) {
     CWnd* native = w->native;
     w->native = nullptr;
     // The record is freed here; the dying window must not find it any more.
-    if (XinWindowFromHwnd(native->GetSafeHwnd()) == w)
-        SetWindowLongPtr(native->GetSafeHwnd(), GWL_USERDATA, 0);
+    const HWND hwnd = native->GetSafeHwnd();
+    if (XinWindowFromHwnd(hwnd) == w)
+        SetWindowLongPtr(hwnd, GWL_USERDATA, 0);
     native->DestroyWindow();
+    // Inside its parent's destruction the window lives on until that
+    // reaches it; its event core must not find the record freed below.
+    if (IsWindow(hwnd)) {
+        if (auto* owner = dynamic_cast<XinWCoreOwner*>(native); owner && owner->GetCore()->record == w)
+            owner->GetCore()->record = nullptr;
+    }
     XinWindowRecordDelete(w);
 }
 

@@ -956,3 +956,20 @@ void XiControlImp::RequestCells() {
     if (!IsCreated())
         Report(kXiErrCellsNotCreated, *this);
 }
+
+void XiControlImp::InvalidateRect(const XiRect& rect) {
+    XiObj* obj = GetCObject();
+    if (!obj)
+        return;
+    xi_set_paint_target(obj);
+    const XiItfData* d = XiItfDataOf(obj->itf);
+    if (d && d->callback && d->window) {
+        XinEvent paint = XinEventMake(XinEventUpdate);
+        paint.v.paint.top = rect.top;
+        paint.v.paint.left = rect.left;
+        paint.v.paint.bottom = rect.bottom;
+        paint.v.paint.right = rect.right;
+        xi_event(d->window, &paint);
+    }
+    OnPaint(rect);
+}

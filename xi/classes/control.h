@@ -236,6 +236,17 @@ public:
     // Has the list manager fetch the data of a created list, row, column or
     // cell again; 18115 before creation.
     virtual void RequestCells();
+    // The window's redraw walk hands every control the area being painted
+    // (window coordinates): nothing here; the self-drawn kinds paint their
+    // part of it.
+    virtual void OnPaint(const XiRect& update) { (void)update; }
+    // Repaints the rectangle of a created control at once: the C-level
+    // library paints its part (a paint event handled now, not queued), then
+    // the control its own through OnPaint. Nothing before creation.
+    virtual void InvalidateRect(const XiRect& rect);
+    // The native paint event, offered to every control before the library
+    // paints: nothing.
+    virtual void OnNativePaint(const XiRect& rect) { (void)rect; }
     // A new handle to the parent; empty at the root.
     virtual XiHandle<XiControlImp> GetParent() const;
     virtual bool IsDetached() const { return detached_; }

@@ -6,6 +6,7 @@
 #include "core/xin_services.h"
 #include "xi/classes/control_iter.h"
 #include "xi/classes/interface.h"
+#include "xi/classes/xi_calls.h"
 #include "xi/lib/access.h"
 #include "xi/lib/focus.h"
 #include "xi/lib/geometry.h"
@@ -540,7 +541,17 @@ void XiWindowImp::OnCommand(XiCommandEvent& command) {
 }
 
 void XiWindowImp::DrawControls(XiRectEvent& rect) {
-    (void)rect;
+    // The caret stays hidden for the whole walk, not once per control.
+    if (native_)
+        xi_caret_suspend(native_);
+    WalkAll(
+        [&rect](XiControlImp& control) {
+            control.OnPaint(rect.rect);
+            return false;
+        },
+        false);
+    if (native_)
+        xi_caret_resume(native_);
     drawn_ = true;
 }
 
@@ -670,11 +681,22 @@ void XiWindowImp::SetActive(bool active) {
 }
 
 void XiWindowImp::OnNativePaint(XiRectEvent& rect) {
-    (void)rect;
+    WalkAll(
+        [&rect](XiControlImp& control) {
+            control.OnNativePaint(rect.rect);
+            return false;
+        },
+        false);
 }
 
 void XiWindowImp::OnNative44(XiNative44Record& record) {
-    (void)record;
+    // The word names the C-level object whose area the native layer asks
+    // to have painted (a folder-tab strip's page area).
+    XiObj* itf = interface_.IsSet() ? interface_->GetCObject() : nullptr;
+    XiObj* obj = itf ? xi_get_obj(itf, static_cast<int32_t>(record.word)) : nullptr;
+    XiHandle<XiControlImp> control(obj ? reinterpret_cast<XiControlImp*>(obj->app_data) : nullptr);
+    if (control.IsSet())
+        control->InvalidateRect(record.rect);
 }
 
 void XiWindowImp::OnSize(XiSizeEvent& size) {

@@ -10,6 +10,7 @@
 #include "xi/classes/interface.h"
 #include "xi/classes/res_registry.h"
 #include "xi/classes/xi_calls.h"
+#include "xi/controls/button_container.h"
 #include "xi/lib/bitmap.h"
 #include "xi/lib/def_builders.h"
 #include "xi/lib/lib_init.h"
@@ -179,11 +180,10 @@ void XiButtonImp::SetChecked(bool checked) {
 }
 
 bool XiButtonImp::IsSameStyle(const XiHandle<XiControlImp>& other) const {
+    // The container's rule, on the definitions only.
     if (IsCreated() || other.IsNull() || other->IsCreated() || !other->IsKindOf(XiButtonImp::StaticTypeId()))
         return false;
-    const XiBtnDef* a = Def();
-    const XiBtnDef* b = static_cast<const XiButtonImp&>(*other).Def();
-    return a && b && a->kind == b->kind && a->native_mode == b->native_mode && a->text_left == b->text_left;
+    return XiButtonsShareStyle(*this, *other);
 }
 
 void XiButtonImp::SetPixelRect(const XiRect& rect) {

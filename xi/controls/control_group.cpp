@@ -126,3 +126,10 @@ XiResGroupImp::XiResGroupImp(XiResourceImp& node) : XiGroupImp(0) {
     }
     DecRef();
 }
+
+void XiGroupImp::CollectSubtree(XiHandleArray& out) {
+    // The members are collected through their own parents; collected here
+    // too, each would give back its parent's reference twice.
+    if (GetDefinition() || GetCObject())
+        out.Append(Self());
+}

@@ -30,6 +30,8 @@ public:
     void GetChild(XiHandle<XiControlImp>& out, int32_t index) const override;
     // Adds the control's id to the members.
     void AddChild(const XiHandle<XiControlImp>& control) override;
+    // Only the group: its members belong to the parents that hold them.
+    void CollectSubtree(XiHandleArray& out) override;
     // A group without a positive id takes the next free one; members are
     // not touched.
     void AssignIds(XiIdListImp& ids) override;

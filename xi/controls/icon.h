@@ -23,7 +23,7 @@ public:
     uint32_t GetIconId() const noexcept { return iconId_; }
     // Draws the icon when the update rectangle meets the control's; the
     // clip is left on the control's rectangle.
-    virtual void OnPaint(const XiRect& update);
+    void OnPaint(const XiRect& update) override;
 
 private:
     uint32_t iconId_;

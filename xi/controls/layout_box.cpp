@@ -465,3 +465,10 @@ void XiBoxImp::BuildTabOrder() {
     if (first != -1)
         LinkTabOrder(first);
 }
+
+void XiBoxImp::CollectSubtree(XiHandleArray& out) {
+    // The members are collected through their own parents; collected here
+    // too, each would give back its parent's reference twice.
+    if (GetDefinition() || GetCObject())
+        out.Append(Self());
+}

@@ -54,6 +54,8 @@ public:
     // Appends the child and marks it as held by a box; a line runs across
     // the box's direction. The child's definition stays where it is.
     void AddChild(const XiHandle<XiControlImp>& child) override;
+    // Only the box: its children belong to the parents that hold them.
+    void CollectSubtree(XiHandleArray& out) override;
     void MeasureLayout(const XiHandle<XiWindowImp>& window) override;
     void ArrangeLayout(const XiRect& rect, bool flag) override;
     void ApplyStoredRect() override;

@@ -32,7 +32,7 @@ public:
     void SetPosition(int32_t position);
     int32_t GetPercent() const noexcept { return percent_; }
     // Paints the frame and the bar where they meet the update rectangle.
-    virtual void OnPaint(const XiRect& update);
+    void OnPaint(const XiRect& update) override;
     // The bar's colour at a percentage.
     static XiColor BarColor(int32_t percent) noexcept;
 

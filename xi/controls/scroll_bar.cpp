@@ -8,6 +8,8 @@
 #include "xi/classes/event_records.h"
 #include "xi/classes/interface.h"
 #include "xi/classes/res_registry.h"
+#include "xi/controls/res_interface.h"
+#include "xi/controls/text.h"
 #include "xin/geometry.h"
 #include "xin/scroll_clipboard.h"
 #include "xin/window_create.h"
@@ -147,6 +149,7 @@ enum : int32_t {
     kKwOrientation = 1540,
     kKwHorizontal = 1541,
     kKwVertical = 1542,
+    kKwRangeText = 1065,
     kKwPageStep = 1596,
     kKwLineStep = 1597,
     kKwMaximum = 1598,
@@ -155,19 +158,37 @@ enum : int32_t {
 
 } // namespace
 
-XiResScrollBarImp::XiResScrollBarImp(XiResourceImp& node) : XiScrollBarImp(0, XiRect{}, true) {
+XiResScrollBarImp::XiResScrollBarImp(XiResourceImp& node, const XiHandle<XiControlImp>& labelParent)
+    : XiScrollBarImp(0, XiRect{}, true) {
     IncRef();
     if (node.ExpectComposite()) {
         while (node.Next()) {
-            if (!ReadScrollBarProperty(node))
+            if (!ReadScrollBarProperty(node, labelParent))
                 node.ReportUnknownProperty();
         }
     }
     DecRef();
 }
 
-bool XiResScrollBarImp::ReadScrollBarProperty(XiResourceImp& node) {
+bool XiResScrollBarImp::ReadScrollBarProperty(XiResourceImp& node,
+                                              const XiHandle<XiControlImp>& labelParent) {
     switch (node.GetKeywordId()) {
+    case kKwRangeText: {
+        // The text's properties are walked the way this reader walks its
+        // own (the text's reader walks in source order, which mixed with
+        // this walk would visit the composite twice).
+        XiHandle<XiTextImp> text(new XiResTextImp());
+        if (node.ExpectComposite()) {
+            while (node.Next()) {
+                if (!ReadTextProperty(node, text))
+                    node.ReportUnknownProperty();
+            }
+        }
+        SetRangeText(XiHandle<XiControlImp>(text.Get()));
+        if (labelParent.IsSet())
+            labelParent->AddChild(XiHandle<XiControlImp>(text.Get()));
+        return true;
+    }
     case kKwOrientation: {
         const int32_t keyword = node.GetKeyword();
         if (keyword == kKwHorizontal || keyword == kKwVertical)
@@ -198,8 +219,7 @@ namespace {
 XiHandle<XiImp>& MakeScrollBar(XiHandle<XiImp>& out, XiResourceImp& node, const XiHandleBase& first,
                                const XiHandle<XiResInterfaceImp>& second) {
     (void)first;
-    (void)second;
-    out = XiHandle<XiImp>(new XiResScrollBarImp(node));
+    out = XiHandle<XiImp>(new XiResScrollBarImp(node, XiHandle<XiControlImp>(second)));
     return out;
 }
 

@@ -85,17 +85,23 @@ class XiResourceImp;
 class XiResInterfaceImp;
 
 // A scroll bar built from a definition node, horizontal unless it says
-// otherwise: orientation (1540), page step (1596), line step (1597),
+// otherwise: its range text (1065, a text definition; the text joins the
+// label parent), orientation (1540), page step (1596), line step (1597),
 // maximum (1598) and minimum (1599), then the common control properties.
 class XiResScrollBarImp : public XiScrollBarImp {
     XI_TYPE_KIND(XiResScrollBarImp, XiScrollBarImp)
 
 public:
-    explicit XiResScrollBarImp(XiResourceImp& node);
+    // Without a label parent a range text is built and kept, not added.
+    explicit XiResScrollBarImp(XiResourceImp& node,
+                               const XiHandle<XiControlImp>& labelParent = XiHandle<XiControlImp>());
     ~XiResScrollBarImp() override = default;
 
     // One property of a scroll-bar definition; true when it was taken.
-    bool ReadScrollBarProperty(XiResourceImp& node);
+    bool ReadScrollBarProperty(XiResourceImp& node, const XiHandle<XiControlImp>& labelParent);
+    bool ReadScrollBarProperty(XiResourceImp& node) {
+        return ReadScrollBarProperty(node, XiHandle<XiControlImp>());
+    }
 };
 
 // Registers the creator of definition-built scroll bars under kXiTypeScrollBar.

@@ -64,3 +64,10 @@ XiResSectionImp::XiResSectionImp(XiResourceImp& node, XiInterfaceImp& interface)
     }
     DecRef();
 }
+
+void XiSectionImp::CollectSubtree(XiHandleArray& out) {
+    // The members are collected through their own parents; collected here
+    // too, each would give back its parent's reference twice.
+    if (GetDefinition() || GetCObject())
+        out.Append(Self());
+}

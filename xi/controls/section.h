@@ -25,6 +25,8 @@ public:
     bool IsEnabled() const override { return enabled_; }
     int32_t GetChildCount() const override { return static_cast<int32_t>(members_.size()); }
     void GetChild(XiHandle<XiControlImp>& out, int32_t index) const override;
+    // Only the section: its members belong to the parents that hold them.
+    void CollectSubtree(XiHandleArray& out) override;
     // Every member, whatever its state before, then the section's flag.
     void SetEnabled(bool on) override;
     // Appends the control to the members (it stays where it is in the tree);

@@ -161,7 +161,7 @@ bool XiResSliderImp::ReadSliderProperty(XiResourceImp& node, const XiHandle<XiCo
         SetId(node.GetInteger());
         return true;
     case kXiTypeScrollBar: {
-        XiHandle<XiScrollBarImp> bar(new XiResScrollBarImp(node));
+        XiHandle<XiScrollBarImp> bar(new XiResScrollBarImp(node, labelParent));
         SetScrollBar(bar);
         if (labelParent.IsSet())
             labelParent->AddChild(XiHandle<XiControlImp>(bar.Get()));

@@ -11,6 +11,7 @@
 #include "xi/classes/interface_events.h"
 #include "xi/classes/window.h"
 #include "xi/lib/interface.h"
+#include "xin/event.h"
 #include "xin/geometry.h"
 #include "xin/main_frame.h"
 #include "xin/scroll_clipboard.h"
@@ -510,6 +511,73 @@ TEST_F(WindowListTest, TheDeferredCloseClosesTheInterfacesWindow) {
     EXPECT_TRUE(w->IsClosed());
     EXPECT_EQ(guards[0]->asked, 1);
     EXPECT_TRUE(ListNames().empty());
+}
+
+// A control that logs the paint calls it hears, self-drawn or not.
+class Painter : public XiControlImp {
+    XI_TYPE_OWN(Painter)
+
+public:
+    Painter(XiObjDef* def, bool selfDrawn, std::vector<std::string>* log)
+        : XiControlImp(def), selfDrawn_(selfDrawn), log_(log) {}
+    bool IsSelfDrawn() const override { return selfDrawn_; }
+    void OnPaint(const XiRect& r) override { Log("paint", r); }
+    void OnNativePaint(const XiRect& r) override { Log("native", r); }
+
+private:
+    void Log(const char* what, const XiRect& r) {
+        log_->push_back(std::to_string(GetId()) + " " + what + " " + std::to_string(r.top) + "," +
+                        std::to_string(r.left) + "," + std::to_string(r.bottom) + "," +
+                        std::to_string(r.right));
+    }
+    bool selfDrawn_;
+    std::vector<std::string>* log_;
+};
+
+// A native paint reaches every control twice, before the library paints
+// (OnNativePaint) and after it (OnPaint), self-drawn or not and in tree
+// order; InvalidateRect and the native layer's event 44 repaint one control.
+TEST_F(WindowListTest, ThePaintWalkReachesEveryControl) {
+    std::vector<std::string> log;
+    XiHandle<XiInterfaceImp> itf = NewInterface();
+    itf->AddChild(XiMake<Painter>(RectDef(nullptr, 7, XiRect{1, 1, 5, 5}), true, &log));
+    itf->AddChild(XiMake<Painter>(RectDef(nullptr, 8, XiRect{6, 1, 9, 5}), false, &log));
+    XiHandle<XiWindowImp> w = NewWindow("w", itf);
+    ASSERT_TRUE(w->CreateFrame());
+    XiFlushDeferredEvents();
+    plat::PumpUntilIdle();
+    log.clear();
+
+    XinEvent paint = XinEventMake(XinEventUpdate);
+    paint.v.paint.top = 0;
+    paint.v.paint.left = 0;
+    paint.v.paint.bottom = 30;
+    paint.v.paint.right = 40;
+    xi_event(w->GetNativeWindow(), &paint);
+    EXPECT_EQ(log, (std::vector<std::string>{"7 native 0,0,30,40", "8 native 0,0,30,40", "7 paint 0,0,30,40",
+                                             "8 paint 0,0,30,40"}));
+    EXPECT_TRUE(w->IsDrawn());
+
+    XiHandle<XiControlImp> seven = w->LookupControl(7);
+    ASSERT_TRUE(seven.IsSet());
+    log.clear();
+    seven->InvalidateRect(XiRect{1, 1, 5, 5});
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), "7 paint 1,1,5,5") << "the control paints its own part last";
+
+    log.clear();
+    XiNative44Record page{XiRect{2, 2, 4, 4}, 8};
+    w->OnNative44(page);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), "8 paint 2,2,4,4");
+    log.clear();
+    XiNative44Record nobody{XiRect{2, 2, 4, 4}, 99};
+    w->OnNative44(nobody);
+    EXPECT_TRUE(log.empty());
+
+    XiHandle<XiControlImp> detached = XiMake<Painter>(RectDef(nullptr, 9, XiRect{1, 1, 5, 5}), true, &log);
+    detached->InvalidateRect(XiRect{1, 1, 5, 5});
+    EXPECT_TRUE(log.empty()) << "nothing before creation";
 }
 
 TEST(WindowFrames, FrameSizesByWindowType) {

@@ -17,10 +17,10 @@
 
 namespace xi_test {
 
-// A w x h 24-bit BMP file of one colour.
-inline void WritePlainImage(const std::filesystem::path& path, int w, int h) {
-    const int stride = (w * 3 + 3) / 4 * 4;
-    std::vector<uint8_t> dib(40 + stride * h, 0x80);
+// A w x h packed DIB of one colour, 24 bits a pixel.
+inline std::vector<uint8_t> PlainDib(int32_t w, int32_t h, uint8_t r, uint8_t g, uint8_t b) {
+    const int32_t stride = (w * 3 + 3) / 4 * 4;
+    std::vector<uint8_t> dib(40 + static_cast<size_t>(stride) * h, 0);
     auto put32 = [&](size_t at, uint32_t v) {
         for (int i = 0; i < 4; ++i)
             dib[at + i] = static_cast<uint8_t>(v >> (8 * i));
@@ -29,11 +29,19 @@ inline void WritePlainImage(const std::filesystem::path& path, int w, int h) {
     put32(4, static_cast<uint32_t>(w));
     put32(8, static_cast<uint32_t>(h));
     dib[12] = 1;
-    dib[13] = 0;
     dib[14] = 24;
-    dib[15] = 0;
-    for (size_t i = 16; i < 40; ++i)
-        dib[i] = 0;
+    for (int32_t y = 0; y < h; ++y) {
+        for (int32_t x = 0; x < w; ++x) {
+            uint8_t* p = &dib[40 + static_cast<size_t>(y) * stride + x * 3];
+            p[0] = b, p[1] = g, p[2] = r;
+        }
+    }
+    return dib;
+}
+
+// A w x h 24-bit BMP file of one colour.
+inline void WritePlainImage(const std::filesystem::path& path, int w, int h) {
+    std::vector<uint8_t> dib = PlainDib(w, h, 0x80, 0x80, 0x80);
     plat::CBitmap* bitmap = XinBitmapFromDIB(0, dib.data());
     ASSERT_NE(bitmap, nullptr);
     EXPECT_EQ(XinBitmapSave(bitmap, path.string().c_str(), 0), 1);

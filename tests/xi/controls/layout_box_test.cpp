@@ -4,8 +4,12 @@
 
 #include "tests/xi/controls/controls_fixture.h"
 #include "xi/controls/button.h"
+#include "xi/controls/control_group.h"
+#include "xi/controls/field.h"
+#include "xi/controls/form.h"
 #include "xi/controls/layout_box.h"
 #include "xi/controls/line.h"
+#include "xi/controls/section.h"
 #include "xi/controls/text.h"
 
 namespace xi_test {
@@ -229,6 +233,34 @@ TEST_F(BoxTest, TheBoxLinksItsTabStopsIntoARingAndHidesItsChildren) {
     EXPECT_TRUE(b1->IsShownItself());
     box->SetShown(true);
     EXPECT_TRUE(b2->IsVisible());
+}
+
+// A box, a group and a section point at controls that other parents hold:
+// detaching the tree gives back each control's parent reference once.
+TEST_F(BoxTest, DetachingGivesBackEachParentsReferenceOnce) {
+    auto form = XiMake<XiFormImp>(0);
+    auto field = XiMake<XiFieldImp>(7, XiPoint{}, 10, 20);
+    form->AddChild(field);
+    auto text = XiMake<XiTextImp>(8, XiRect{}, XiString("t"));
+    auto box = XiMake<XiBoxImp>(0, false);
+    auto group = XiMake<XiGroupImp>(0);
+    auto section = XiMake<XiSectionImp>(0);
+    itf->AddChild(form);
+    itf->AddChild(text);
+    itf->AddChild(box);
+    itf->AddChild(group);
+    itf->AddChild(section);
+    box->AddChild(field);
+    box->AddChild(text);
+    group->AddChild(field);
+    section->AddChild(text);
+    CreateWith({});
+    ASSERT_EQ(group->GetChildCount(), 1);
+    const int32_t fieldRefs = field->GetRefCount(), textRefs = text->GetRefCount();
+    itf->DetachTree();
+    EXPECT_EQ(field->GetRefCount(), fieldRefs - 1) << "the form's reference only";
+    EXPECT_EQ(text->GetRefCount(), textRefs - 1) << "the interface's reference only";
+    EXPECT_TRUE(field->IsDetached());
 }
 
 } // namespace

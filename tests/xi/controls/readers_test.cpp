@@ -9,9 +9,11 @@
 #include "xi/controls/control_group.h"
 #include "xi/controls/icon.h"
 #include "xi/controls/rect_frame.h"
+#include "xi/controls/res_interface.h"
 #include "xi/controls/scroll_bar.h"
 #include "xi/controls/section.h"
 #include "xi/controls/slider.h"
+#include "xi/controls/text.h"
 #include "xi/lib/def_builders.h"
 #include "xi/lib/xi_obj.h"
 
@@ -74,6 +76,9 @@ XiHandle<XiResCompositePropertyImp> ControlsSchema() {
     Add(bar, Simple("Line", 1597, kXiKindInteger));
     Add(bar, Simple("Max", 1598, kXiKindInteger));
     Add(bar, Simple("Min", 1599, kXiKindInteger));
+    auto range = Group("RangeText", 1065);
+    Add(range, Simple("Id", 1050, kXiKindInteger));
+    Add(bar, range);
 
     auto container = Group("Container", 1630);
     common(container);
@@ -190,6 +195,9 @@ TEST_F(ControlReadersTest, AnIconReadsItsIdAndHiddenFlagAndItsCreatorIsRegistere
     EXPECT_EQ(bar->GetLineStep(), 2);
     EXPECT_EQ(bar->GetMinimum(), 5);
     EXPECT_EQ(bar->GetMaximum(), 50);
+    EXPECT_TRUE(bar->GetRangeText().IsEmpty());
+
+    EXPECT_TRUE(IdsOf(errors).empty());
 }
 
 TEST_F(ControlReadersTest, AContainerKeepsButtonsOfOneStyleInOrderAndDropsAnother) {

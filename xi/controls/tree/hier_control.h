@@ -53,7 +53,7 @@ public:
     void SetToolTip(const XiString& text) override { toolTip_ = text; }
     // The font the rows are measured with.
     void SetFont(const XiFontHandle& font) override { font_ = font; }
-    virtual void OnPaint(const XiRect& update);
+    void OnPaint(const XiRect& update) override;
     void MeasureLayout(const XiHandle<XiWindowImp>& window) override;
     bool OnLoseFocus(XiFocusEvent& record) override;
     void OnCommand(const XiHandle<XiControlImp>& control, XiCommandEvent& record) override;

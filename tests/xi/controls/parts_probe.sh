@@ -1,0 +1,52 @@
+#!/bin/bash
+# Starts Xvfb on a display of its own and runs the parts probe there.
+# xdotool clicks the vertical scroll bar's down arrow twice, types 250 into
+# the slider's field and presses Tab, and clicks the third radio button
+# (which takes the focus from the field).
+# Then the bar must stand at 2 (its range text '0-200'), the slider's field
+# read '100', only the third radio be checked, and the
+# progress bar at 50 % show yellow from its left + 3 to left + 101 and no
+# yellow from left + 103 to its inner right edge.
+# Exits 77 (skipped) when the X tools are missing or Xvfb does not start;
+# with CI=true a missing tool fails instead.
+probe="$1"
+probe_title=XI-Parts-Probe
+. "$(dirname "$0")/probe_start.sh"
+read -r _ dx dy <<<"$(grep '^down ' "$work/out")"
+read -r _ fx fy <<<"$(grep '^field ' "$work/out")"
+read -r _ rx ry <<<"$(grep '^radio ' "$work/out")"
+[ -n "$dy" ] && [ -n "$fy" ] && [ -n "$ry" ] || fail "the probe did not report its points"
+# Waits up to five seconds for a state line whose fields make the test true.
+wait_state() {
+    for _ in $(seq 50); do
+        read -r _ position range value slider radios inner outer <<<"$(grep '^state ' "$work/out" | tail -n1)"
+        eval "$1" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+sleep 0.5
+xdotool mousemove "$dx" "$dy" click 1
+sleep 0.3
+xdotool click 1
+wait_state '[ "$position" = 2 ]' || fail "the scroll bar stands at $position"
+xdotool mousemove "$fx" "$fy" click 1
+sleep 0.3
+xdotool key End BackSpace BackSpace BackSpace BackSpace 2 5 0
+wait_state '[ "$value" = 250 ]' || fail "the slider's field reads $value after typing 250"
+# The library sends no field-change event yet, so the slider's bar does not
+# follow the typing; leaving the field bounds its text.
+xdotool key Tab
+# Tab finds no other control of the focus order here: the click on the
+# radio button is what takes the focus from the field.
+xdotool mousemove "$rx" "$ry" click 1
+wait_state '[ "$radios" = 001 ]' || fail "the radios are $radios"
+wait_state '[ "$value" = 100 ]' || fail "the slider's field reads $value after leaving it"
+[ "$range" = "0-200" ] || fail "the range text reads $range"
+[ "$inner" = 98 ] || fail "the progress bar shows $inner of 98 yellow pixels up to left + 101"
+[ "$outer" = 0 ] || fail "the progress bar shows $outer yellow pixels beyond left + 103"
+# The probe ends by itself; a fault of its end (a sanitizer report) fails too.
+wait "$probe_pid"
+status=$?
+[ "$status" = 0 ] || fail "the probe ended with $status"
+echo "ok: $(grep '^state ' "$work/out" | tail -n1)"

@@ -1,0 +1,21 @@
+# Sourced by the control probes' scripts with $probe and $probe_title set:
+# like tests/xvfb_start.sh (skip with 77 when a tool is missing) except that
+# with CI=true a missing tool fails; then starts the probe with its output in
+# $work/out and waits for its window and its "ready" line. fail prints the
+# reason with the probe's output and fails.
+for tool in Xvfb xwininfo xdotool; do
+    if ! command -v "$tool" >/dev/null && [ "$CI" = true ]; then
+        echo "$tool missing"
+        exit 1
+    fi
+done
+xvfb_tools="Xvfb xwininfo xdotool"
+. "$(dirname "${BASH_SOURCE[0]}")/../../xvfb_start.sh"
+"$probe" >"$work/out" 2>"$work/probe.err" &
+probe_pid=$!
+xvfb_wait_probe "$work/out" ready "$probe_title"
+fail() {
+    echo "$1"
+    cat "$work/out" "$work/probe.err"
+    exit 1
+}
