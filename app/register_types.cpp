@@ -52,6 +52,7 @@ void RegisterRuntimeFamilies() {
     // The runtime's services of the layers above the runtime application.
     RegisterSystemTables();
     RegisterRuntimeControlMakers();
+    RegisterRuntimeControls();
     RegisterInterfaceFocusCheck();
     RegisterRuntimeWindows();
 }

@@ -347,6 +347,17 @@ public:
     const XiString& GetPopupMenuName() const noexcept { return popupMenuName_; }
     bool IsEvent49GroupBound() const noexcept { return event49GroupBound_; }
 
+    // The control whose actions run now (a button while its group runs);
+    // empty between runs.
+    void SetActiveControl(const XiHandle<XiControlImp>& control) { activeControl_ = control; }
+    const XiHandle<XiControlImp>& GetActiveControl() const noexcept { return activeControl_; }
+    // The detail buttons among the window's controls, in definition order.
+    void AddDetailButton(const XiHandle<XiControlImp>& button) { detailButtons_.Append(button); }
+    int32_t GetDetailButtonCount() const noexcept { return detailButtons_.GetCount(); }
+    XiControlImp* GetDetailButton(int32_t index) const noexcept {
+        return detailButtons_.AtAs<XiControlImp>(index);
+    }
+
 private:
     // The constructors' common part.
     void Initialise();
@@ -399,6 +410,8 @@ private:
     bool syncBusy_ = false;      // a synchronisation runs, or it is suspended
     XiHandleArray pendingSyncLists_{10};
     int32_t syncSuspendCount_ = 0;
+    XiHandle<XiControlImp> activeControl_;
+    XiHandleArray detailButtons_{10}; // XiControlImp
 };
 
 // The interface's hook: the events the interface answers itself go to its
