@@ -122,11 +122,51 @@ XiString ValueText(const ActionExpression& value) {
 
 } // namespace
 
+namespace {
+
+// The access row of the context's row scopes that carries the name; null
+// when none does.
+const XiDbAccessRowImp* FindAccessRow(XiCvContextImp& context, const XiString& name) {
+    for (int32_t i = 0; i < context.GetRowScopeCount(); ++i) {
+        const XiDbRowGroupImp& group = *context.RowScopeAt(i)->rowGroup;
+        for (int32_t j = 0; j < group.GetAccessRowCount(); ++j)
+            if (group.AccessRowAt(j)->GetName().CompareString(name, true) == 0)
+                return group.AccessRowAt(j);
+    }
+    return nullptr;
+}
+
+// The text before the first '.', and after it; false without a '.'.
+bool SplitAtDot(const XiString& text, XiString& head, XiString& tail) {
+    const char* dot = std::strchr(text.c_str(), '.');
+    if (!dot)
+        return false;
+    head = XiString(text.c_str(), static_cast<int32_t>(dot - text.c_str()));
+    tail = XiString(dot + 1);
+    return true;
+}
+
+} // namespace
+
+// The position word of a field of a record ("Row.Column") is the column's
+// position in the record's row: the rows a changed record hands the
+// controls are that record's. A plain name gives its variable's index.
 void XiCvLookupBoundPosition(const ActionExpression& value, const XiControlImp& control, int32_t& position) {
     XiCvContextImp* context = ContextOf(control);
     if (!context || value.IsEmpty())
         return;
-    const int32_t found = context->FindVariable(ValueText(value), true);
+    const XiString text = ValueText(value);
+    XiString head, tail;
+    if (SplitAtDot(text, head, tail)) {
+        const XiDbAccessRowImp* record = FindAccessRow(*context, head);
+        if (!record || record->GetRow().IsEmpty())
+            return;
+        const XiDbColumn column = record->GetRow()->FindColumn(tail);
+        if (column.IsSet())
+            position = column->GetPosition();
+        return;
+    }
+    const int32_t found = context->FindVariable(text, true);
     if (found != -1)
         position = found;
 }
@@ -135,27 +175,16 @@ bool XiCvComputeEditable(const ActionExpression& value, const XiControlImp& cont
     XiCvContextImp* context = ContextOf(control);
     if (!context || value.IsEmpty() || !value.Defined->IsAccessor())
         return false;
-    const XiString text = ValueText(value);
-    const char* dot = std::strchr(text.c_str(), '.');
-    if (!dot)
+    XiString name, rest;
+    if (!SplitAtDot(ValueText(value), name, rest))
         return false;
-    const XiString name(text.c_str(), static_cast<int32_t>(dot - text.c_str()));
-    if (context->FindVariable(name, true) == -1)
+    // The table a row variable stands for is its access row's table.
+    const XiDbAccessRowImp* record = FindAccessRow(*context, name);
+    if (!record || !record->GetTable())
         return false;
-    // The table a row variable stands for is the table of the scope's
-    // access row that carries its name.
-    for (int32_t i = 0; i < context->GetRowScopeCount(); ++i) {
-        const XiDbRowGroupImp& group = *context->RowScopeAt(i)->rowGroup;
-        for (int32_t j = 0; j < group.GetAccessRowCount(); ++j) {
-            const XiDbAccessRowImp* row = group.AccessRowAt(j);
-            if (row->GetName().CompareString(name, true) != 0 || !row->GetTable())
-                continue;
-            const XiDbDatabaseImp* database = row->GetTable()->GetDatabase();
-            editable = !database || !database->IsWriteProtected();
-            return true;
-        }
-    }
-    return false;
+    const XiDbDatabaseImp* database = record->GetTable()->GetDatabase();
+    editable = !database || !database->IsWriteProtected();
+    return true;
 }
 
 bool XiCvRefersTo(const XiHandleArray& changes, const XiControlImp& control,

@@ -79,6 +79,9 @@ struct PressGuard {
         if (XiCvInterfaceImp* itf = XiCvInterfaceOf(control))
             itf->GetWindow(window_);
     }
+    // The actions closed the window: its XI objects are going, so the
+    // control must not be asked anything more of them.
+    bool WindowClosed() const { return window_.IsSet() && window_->IsClosed(); }
     XiHandle<XiControlImp> control_;
     XiHandle<XiWindowImp> window_;
 };
@@ -248,6 +251,8 @@ void XiCvButtonImp::ButtonPressed(const XiHandle<XiControlImp>& pressed) {
         if (itf)
             itf->SetActiveControl(XiHandle<XiControlImp>());
     }
+    if (guard.WindowClosed())
+        return;
     if (IsVisible() && IsEnabled())
         SetFocus();
     XiResButtonImp::OnSelect(pressed);
