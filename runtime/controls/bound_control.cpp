@@ -173,7 +173,9 @@ void XiCvLookupBoundPosition(const ActionExpression& value, const XiControlImp& 
 
 bool XiCvComputeEditable(const ActionExpression& value, const XiControlImp& control, uint8_t& editable) {
     XiCvContextImp* context = ContextOf(control);
-    if (!context || value.IsEmpty() || !value.Defined->IsAccessor())
+    // Once bound, the resolved form tells whether it designates a place.
+    const XiExpr& form = value.Bound.IsSet() ? value.Bound : value.Defined;
+    if (!context || form.IsEmpty() || !form->IsAccessor())
         return false;
     XiString name, rest;
     if (!SplitAtDot(ValueText(value), name, rest))

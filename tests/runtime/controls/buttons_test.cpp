@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "db/core/database.h"
 #include "runtime/windows/interface.h"
+#include "tests/runtime/app/runtime_test_support.h"
 #include "tests/runtime/windows/window_fixture.h"
 
 namespace {
@@ -15,6 +17,11 @@ using namespace wintest;
 Prop Control(XiResKeywordId type, int32_t id, std::vector<Prop> properties) {
     properties.insert(properties.begin(), Int(1050, id));
     return Composite(type, std::move(properties));
+}
+
+void SetRow(const XiDbRow& row, std::vector<int32_t> values) {
+    for (size_t i = 0; i < values.size(); ++i)
+        XiValue(row->ColumnAt(static_cast<int32_t>(i))->GetValue()).AssignValue(XiValue(values[i]));
 }
 
 std::string TextOf(const XiValue& value) {
@@ -279,6 +286,106 @@ TEST_F(ButtonsTest, AnUnknownPropertyIsReportedAndTheRestStillRead) {
     box->GetText(text);
     EXPECT_STREQ(text.c_str(), "After");
     EXPECT_GE(readErrors->GetErrorCount(), 1);
+}
+
+// A window whose context shows one record "Shown" of Items(Id, Qty) with
+// the values; the table belongs to the database when one is given.
+struct RecordWindow {
+    XiHandle<XiDbTableImp> items;
+    XiDbAccessRow shown;
+};
+
+class BoundButtonsTest : public ButtonsTest {
+protected:
+    XiHandle<XiCvWindowImp> OpenOverRecord(const std::vector<Prop>& controls, std::vector<int32_t> values,
+                                           XiDbDatabaseImp* database = nullptr) {
+        record.items = runtimetest::MemoryTable("Items", {"Id", "Qty"}, database);
+        XiDbRowGroup group = runtimetest::GroupOf("Shown", *record.items);
+        record.shown = XiDbAccessRow(group->AccessRowAt(0));
+        SetRow(record.shown->GetRow(), values);
+        record.shown->KeepSavedRow();
+        XiHandle<XiCvWindowImp> window = Build(controls);
+        window->GetContext()->PushRowScope(group, XiDbView(), XiDbClient(), XiError(), XiResAction());
+        EXPECT_TRUE(window->Show());
+        return window;
+    }
+    XiDbRow Row(const XiValue& qty) {
+        XiDbRow row(new XiDbRowImp(*record.items));
+        XiValue(row->ColumnAt(0)->GetValue()).AssignValue(XiValue(int32_t{1}));
+        if (qty.IsSet())
+            XiValue(row->ColumnAt(1)->GetValue()).AssignValue(qty);
+        else
+            XiValue(row->ColumnAt(1)->GetValue())->SetNull(true);
+        return row;
+    }
+    RecordWindow record;
+};
+
+TEST_F(BoundButtonsTest, AChangedRowReachesTheControlBoundToItsField) {
+    const XiValue null;
+    struct Case {
+        const char* name;
+        int32_t edited;        // the control's value
+        XiValue before, after; // the column in the old and the new row
+        bool answer;
+        int32_t editedAfter;
+        const char* oldRowAfter;
+    } cases[] = {
+        {"both null: nothing touched", 3, null, null, false, 3, "<null>"},
+        {"unchanged by the user: takes the new value", 0, XiValue(int32_t{0}), XiValue(int32_t{1}), false, 1, "1"},
+        {"already the new value", 1, XiValue(int32_t{0}), XiValue(int32_t{1}), false, 1, "1"},
+        {"an edit equal to neither: the user is told", 5, XiValue(int32_t{0}), XiValue(int32_t{1}), true, 5, "1"},
+        {"old and new equal", 5, XiValue(int32_t{1}), XiValue(int32_t{1}), false, 5, "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiHandle<XiCvWindowImp> window = OpenOverRecord({Control(3116, 90, {Expr(3495, "Shown.Qty")})}, {1, 0});
+        auto* box = Find<XiCvCheckBoxImp>(window, 90);
+        ASSERT_NE(box, nullptr);
+        ASSERT_EQ(box->GetBoundPosition(), 1) << "the field's column in the record's row";
+        SetRow(record.shown->GetRow(), {1, c.edited});
+        XiDbRow oldRow = Row(c.before), newRow = Row(c.after);
+        EXPECT_EQ(box->RowChanged(record.shown->GetRow(), oldRow, newRow), c.answer);
+        EXPECT_EQ(record.shown->GetRow()->ColumnAt(1)->GetValue().AsLongInt(), c.editedAfter);
+        const XiValue& oldQty = oldRow->ColumnAt(1)->GetValue();
+        EXPECT_EQ(oldQty->IsNull() ? std::string("<null>") : TextOf(oldQty), c.oldRowAfter);
+        if (c.edited == 0 && c.editedAfter == 1) {
+            EXPECT_TRUE(box->IsChecked()) << "shown again";
+        }
+        // Rows of another record are not the control's.
+        XiDbRow other = Row(XiValue(int32_t{5}));
+        EXPECT_FALSE(box->RowChanged(other, Row(XiValue(int32_t{7})), Row(XiValue(int32_t{8}))));
+        ASSERT_TRUE(window->Close(true));
+    }
+}
+
+TEST_F(BoundButtonsTest, ControlsOverAWriteProtectedDatabaseStayDisabledUntilItIsLifted) {
+    XiDbDatabase shop(new XiDbDatabaseImp(XiString("Shop")));
+    shop->SetWriteProtected(true);
+    const Prop unboundBox = Control(3116, 103, {Str(1065, "Unbound")});
+    XiHandle<XiCvWindowImp> window =
+        OpenOverRecord({Control(3124, 100, {Expr(3495, "Shown.Qty"), Int(3019, 1)}),
+                        Control(3116, 101, {Expr(3495, "Shown.Qty")}),
+                        Control(3114, 102, {Expr(3495, "Shown.Qty"), unboundBox}),
+                        Control(3116, 104, {Expr(3495, "Plain")})},
+                       {1, 1}, shop.Get());
+    auto* radio = Find<XiCvRadioButtonImp>(window, 100);
+    auto* box = Find<XiCvCheckBoxImp>(window, 101);
+    auto* group = Find<XiCvButtonContainerImp>(window, 102);
+    auto* inGroup = Find<XiCvCheckBoxImp>(window, 103);
+    ASSERT_TRUE(radio && box && group && inGroup);
+    radio->Enable(true);
+    box->Enable(true);
+    for (XiControlImp* control : std::vector<XiControlImp*>{radio, box, inGroup})
+        EXPECT_FALSE(control->IsEnabled()) << control->GetId();
+    EXPECT_FALSE(group->IsEditable());
+    EXPECT_TRUE(radio->IsChecked()) << "the data still show";
+    shop->SetWriteProtected(false);
+    window->GetCvInterface().UpdateBinding();
+    for (XiControlImp* control : std::vector<XiControlImp*>{radio, box, inGroup})
+        EXPECT_TRUE(control->IsEnabled()) << control->GetId() << " without another Enable";
+    radio->Enable(false);
+    EXPECT_FALSE(radio->IsEnabled());
 }
 
 } // namespace
