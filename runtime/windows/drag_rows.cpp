@@ -157,25 +157,25 @@ void XiCvReadPackageBlock(XiHandle<XiResourceImp>& out, const uint8_t* data, int
         return;
     XiHandle<XiResourceImp> directory = ReadBlock(*store, rootPosition, errors);
     uint32_t found = XiResBinaryDataImp::kNone;
-    XiString entryName;
-    int32_t entryPosition = -1;
-    while (found == XiResBinaryDataImp::kNone && directory->NextInOrder()) {
-        switch (directory->GetKeywordId()) {
-        case kXiKwPackageEntry:
-            entryName = XiString();
-            entryPosition = -1;
-            break;
-        case kXiKwPackageEntryName:
-            entryName = directory->GetString();
-            break;
-        case kXiKwPackageEntryPosition:
-            entryPosition = directory->GetLong();
-            if (entryName.Equals(name))
-                found = static_cast<uint32_t>(entryPosition);
-            break;
-        default:
-            break;
+    const XiResNode& root = directory->GetRoot();
+    for (int32_t i = 0; found == XiResBinaryDataImp::kNone && i < root->GetChildCount(); ++i) {
+        XiResNode entry;
+        root->GetChild(entry, i);
+        if (entry.IsEmpty() || entry->GetProperty()->GetId() != kXiKwPackageEntry)
+            continue;
+        XiResource fields(new XiResourceImp(entry, errors));
+        XiString entryName;
+        int32_t entryPosition = -1;
+        if (!fields->ExpectComposite())
+            continue;
+        while (fields->NextInOrder()) {
+            if (fields->GetKeywordId() == kXiKwPackageEntryName)
+                entryName = fields->GetString();
+            else if (fields->GetKeywordId() == kXiKwPackageEntryPosition)
+                entryPosition = fields->GetLong();
         }
+        if (entryName.Equals(name) && entryPosition >= 0)
+            found = static_cast<uint32_t>(entryPosition);
     }
     if (found == XiResBinaryDataImp::kNone || !store->IsExtentPosition(found))
         return;
