@@ -10,6 +10,7 @@
 #include "db/core/row_group.h"
 #include "db/core/table.h"
 #include "runtime/app/context.h"
+#include "runtime/windows/drop_info.h"
 #include "runtime/windows/interface.h"
 
 XiCvInterfaceImp* XiCvCreatorInterface(const XiHandleBase& first, const XiHandle<XiResInterfaceImp>& second) {
@@ -82,13 +83,8 @@ void XiCvShowExpression(ActionExpression& expression, XiControlImp& control, XiC
 }
 
 bool XiCvWriteInto(ActionExpression& expression, const XiControlImp& control, const XiValue& value) {
-    if (value.IsEmpty())
-        return false;
-    XiValue target = XiCvEvaluate(expression, control);
-    if (target.IsEmpty())
-        return false;
-    target.AssignValue(value);
-    return true;
+    XiCvContextImp* context = ContextOf(control);
+    return context && XiCvAssignThrough(expression, XiHandle<XiResVariableContextImp>(context), value);
 }
 
 void XiCvBindExpression(ActionExpression& expression, const XiHandle<XiResVariableContextImp>& context) {

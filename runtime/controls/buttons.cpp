@@ -223,9 +223,53 @@ bool XiCvButtonImp::ReadOwnProperty(XiResourceImp& node, XiCvInterfaceImp* inter
     case kXiKwControlPopupMenu:
         popupMenu_ = node.GetName();
         return true;
+    case kXiKwControlDropInfo: {
+        XiHandle<XiResVariableContextImp> context;
+        if (interface)
+            context = XiHandle<XiResVariableContextImp>(interface->GetContext());
+        dropInfo_ = XiHandle<XiCvDropInfoImp>(new XiCvDropInfoImp(node, context));
+        return true;
+    }
     default:
         return false;
     }
+}
+
+namespace {
+
+// The drop targets' common checks: drop information, the record inside the
+// control's rectangle, and an interface whose context the drop runs in.
+XiCvInterfaceImp* DropTarget(XiControlImp& control, const XiHandle<XiCvDropInfoImp>& info,
+                             const XiCvDropRecord& record) {
+    if (info.IsEmpty())
+        return nullptr;
+    XiRect rect;
+    control.GetRect(rect);
+    const XiPoint& p = record.point;
+    if (p.horizontal < rect.left || p.horizontal > rect.right || p.vertical < rect.top || p.vertical > rect.bottom)
+        return nullptr;
+    return XiCvInterfaceOf(control);
+}
+
+} // namespace
+
+bool XiCvButtonImp::CanDrop(XiCvDropRecord& record) {
+    XiCvInterfaceImp* itf = DropTarget(*this, dropInfo_, record);
+    if (!itf)
+        return false;
+    XiHandle<XiCvDropInfoImp> keep(dropInfo_);
+    record.accept = keep->CanDrop(record, XiHandle<XiResVariableContextImp>(itf->GetContext()), true);
+    return true;
+}
+
+bool XiCvButtonImp::Drop(XiCvDropRecord& record) {
+    XiCvInterfaceImp* itf = DropTarget(*this, dropInfo_, record);
+    if (!itf)
+        return false;
+    PressGuard guard(*this);
+    XiHandle<XiCvDropInfoImp> keep(dropInfo_);
+    keep->Drop(record, XiHandle<XiResVariableContextImp>(itf->GetContext()), true);
+    return true;
 }
 
 void XiCvButtonImp::CreateHook(XiHandle<XiHookImp>& out, XiTypeId hookType) {
@@ -261,6 +305,8 @@ void XiCvButtonImp::ButtonPressed(const XiHandle<XiControlImp>& pressed) {
 void XiCvButtonImp::BindNames(const XiHandle<XiResVariableContextImp>& context) {
     XiCvBindGroup(actions_, context);
     XiCvBindExpression(text_, context);
+    if (dropInfo_.IsSet())
+        dropInfo_->Bind(context);
     XiCvBindExpression(toolTip_, context);
 }
 

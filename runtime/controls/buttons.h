@@ -6,6 +6,7 @@
 #include "core/string.h"
 #include "core/values/value.h"
 #include "runtime/controls/bound_control.h"
+#include "runtime/windows/drop_info.h"
 #include "runtime/windows/hook.h"
 #include "xi/controls/button.h"
 #include "xi/controls/button_container.h"
@@ -67,7 +68,7 @@ private:
 // --- Push button -----------------------------------------------------------------
 
 // Runs its actions when pressed; text and tool tip may be expressions; may
-// be a drop target (its drop information is not read yet).
+// be a drop target for rows dragged over its rectangle.
 class XiCvButtonImp : public XiResButtonImp {
     XI_TYPE_KIND(XiCvButtonImp, XiResButtonImp)
 
@@ -86,12 +87,18 @@ public:
     // on to the container.
     virtual void ButtonPressed(const XiHandle<XiControlImp>& pressed);
     virtual void ContextMenuAt(const XiPoint& point);
+    // Not handled (false) without drop information or outside the button's
+    // rectangle (bounds included); else the drop information's answer goes
+    // into the record's accept flag and the button has handled it.
+    virtual bool CanDrop(XiCvDropRecord& record);
+    virtual bool Drop(XiCvDropRecord& record);
     virtual void BindNames(const XiHandle<XiResVariableContextImp>& context);
     virtual void Refresh();
     virtual void ObjectChanged(const XiHandleArray& changes);
     virtual void WriteState(XiResNodeBuilder& builder);
 
     const XiResAction& GetActions() const noexcept { return actions_; }
+    const XiHandle<XiCvDropInfoImp>& GetDropInfo() const noexcept { return dropInfo_; }
 
 private:
     bool ReadOwnProperty(XiResourceImp& node, XiCvInterfaceImp* interface);
@@ -99,6 +106,7 @@ private:
     ActionExpression text_;   // 1065
     XiResAction actions_;     // 3294
     XiString popupMenu_;      // 3627
+    XiHandle<XiCvDropInfoImp> dropInfo_; // 3687
     ActionExpression toolTip_; // 1754
 };
 

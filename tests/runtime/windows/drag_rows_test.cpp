@@ -162,3 +162,199 @@ TEST(DragRowsTest, TheDragStateKeepsItsOwnCopyOfThePackage) {
 }
 
 } // namespace
+
+#include "runtime/app/context.h"
+#include "runtime/windows/drop_info.h"
+#include "script/model/action_group.h"
+#include "script/model/script_variable.h"
+#include "tests/runtime/windows/window_fixture.h"
+
+namespace {
+
+using wintest::Composite;
+using wintest::Definition;
+using wintest::Expr;
+using wintest::Flag;
+using wintest::Int;
+using wintest::Prop;
+using wintest::Text;
+
+// Action groups tagged by their first integer property: each run logs the
+// tag and ends with the status the test gives the tag (the result false
+// with a return).
+struct TaggedRuns {
+    static inline std::vector<int32_t> log;
+    static inline std::map<int32_t, ExecuteStatus> statuses;
+};
+
+class TaggedGroup : public XiResActionImp {
+    XI_TYPE_KIND(TaggedGroup, XiResActionImp)
+
+public:
+    explicit TaggedGroup(int32_t tag) : tag_(tag) {}
+    ExecuteStatus Execute(const XiHandle<XiResVariableContextImp>&, const XiValue& result) override {
+        TaggedRuns::log.push_back(tag_);
+        const auto found = TaggedRuns::statuses.find(tag_);
+        const ExecuteStatus status = found == TaggedRuns::statuses.end() ? kXiExecuteGoOn : found->second;
+        if (status == kXiExecuteReturn && result.IsSet())
+            XiValue(result).AssignValue(XiValue(false));
+        return status;
+    }
+    void Clone(XiHandle<XiResActionImp>& out) const override { out = XiMake<TaggedGroup>(tag_); }
+
+private:
+    int32_t tag_;
+};
+
+XiResActionImp* MakeTaggedGroup(XiResourceImp& reader, const XiHandle<XiResVariableContextImp>&) {
+    int32_t tag = 0;
+    if (reader.ExpectComposite()) {
+        while (reader.Next())
+            tag = reader.GetInteger();
+    }
+    return new TaggedGroup(tag);
+}
+
+class DropInfoTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetGroupActionCreator(&MakeTaggedGroup);
+        TaggedRuns::log.clear();
+        TaggedRuns::statuses.clear();
+        XiCvClearDragState();
+    }
+    void TearDown() override {
+        SetGroupActionCreator(nullptr);
+        XiCvClearDragState();
+    }
+    // A context that knows a table of the name and fields (LongInt).
+    XiHandle<XiCvContextImp> ContextWith(const char* name, std::vector<const char*> fields) {
+        auto context = XiMake<XiCvContextImp>();
+        database = XiDbDatabase(new XiDbDatabaseImp(XiString("Work")));
+        table = XiMake<XiDbMemoryTableImp>(XiString(name), database.Get(), false);
+        for (const char* field : fields)
+            EXPECT_TRUE(table->AddField(
+                XiMake<XiDbFieldImp>(XiString(field), XiValueType(XiMake<XiDbDomainImp>(kXiTypeLongInt))), true));
+        EXPECT_TRUE(database->AddTable(table));
+        context->AddDatabase(database);
+        return context;
+    }
+    XiHandle<XiCvDropInfoImp> Read(const std::vector<Prop>& properties, const XiHandle<XiCvContextImp>& context) {
+        XiResource reader = Definition(properties, readErrors);
+        auto info = XiHandle<XiCvDropInfoImp>(
+            new XiCvDropInfoImp(*reader, XiHandle<XiResVariableContextImp>(context)));
+        info->Bind(XiHandle<XiResVariableContextImp>(context));
+        return info;
+    }
+    XiCvDropRecord RecordOf(const std::vector<uint8_t>& package) {
+        XiCvDropRecord record;
+        record.data = package.data();
+        record.size = static_cast<int64_t>(package.size());
+        return record;
+    }
+    XiHandle<XiErrorGroupImp> readErrors = XiMake<XiErrorGroupImp>();
+    XiDbDatabase database;
+    XiHandle<XiDbMemoryTableImp> table;
+};
+
+// Orders(Id, Name) as dragged.
+std::vector<uint8_t> DraggedOrders() {
+    auto orders = XiMake<XiDbMemoryTableImp>(XiString("Orders"), nullptr, false);
+    for (const char* field : {"Id", "Name"})
+        EXPECT_TRUE(orders->AddField(
+            XiMake<XiDbFieldImp>(XiString(field), XiValueType(XiMake<XiDbDomainImp>(kXiTypeVarString))), true));
+    XiCvDragRows drag(orders);
+    XiHandle<XiDbRowImp> row(new XiDbRowImp(*orders));
+    drag.AddRow(*row);
+    std::vector<uint8_t> package;
+    XiString text;
+    EXPECT_TRUE(drag.BuildPackage(package, text));
+    return package;
+}
+
+TEST_F(DropInfoTest, AnEntryMatchesATableOfTheSameNameAndFieldNamesInOrder) {
+    struct Case {
+        const char* name;
+        const char* table;
+        std::vector<const char*> fields;
+        bool matches;
+    } cases[] = {
+        {"case ignored", "ORDERS", {"ID", "name"}, true},
+        {"fields swapped", "Orders", {"Name", "Id"}, false},
+        {"a third field", "Orders", {"Id", "Name", "Total"}, false},
+        {"another table", "Items", {"Id", "Name"}, false},
+    };
+    const std::vector<uint8_t> package = DraggedOrders();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto context = ContextWith(c.table, c.fields);
+        auto info = Read({Composite(kXiKwDropEntry, {Text(kXiKwDropTable, c.table), Flag(kXiKwDropMove)})}, context);
+        ASSERT_EQ(info->GetEntryCount(), 1);
+        XiCvDropRecord record = RecordOf(package);
+        EXPECT_EQ(info->CanDrop(record, XiHandle<XiResVariableContextImp>(context), true), c.matches);
+        EXPECT_EQ(record.effect, c.matches) << "the entry's move flag";
+        XiHandle<XiDbTableImp> drop;
+        XiCvGetDropTable(drop);
+        EXPECT_EQ(drop.Get(), c.matches ? static_cast<XiDbTableImp*>(table.Get()) : nullptr);
+        EXPECT_EQ(XiCvGetDraggedData().empty(), !c.matches) << "a refusal clears the drag state";
+    }
+    EXPECT_EQ(readErrors->GetErrorCount(), 0);
+}
+
+TEST_F(DropInfoTest, CanDropAnswersFromTheFirstMatchAndDropRunsEveryMatch) {
+    auto context = ContextWith("Orders", {"Id", "Name"});
+    ASSERT_TRUE(context->AddVariable(XiMake<XiResVariableImp>(XiString("Copy"), XiValue(true)), false));
+    ASSERT_TRUE(context->AddVariable(XiMake<XiResVariableImp>(XiString("Option"), XiValue(false)), false));
+    auto info = Read({Composite(kXiKwDropEntry, {Text(kXiKwDropTable, "Orders"), Expr(kXiKwDropCopyVariable, "Copy"),
+                                                 Composite(kXiKwDropCanDropActions, {Int(1, 1)}),
+                                                 Composite(kXiKwDropActions, {Int(1, 2)})}),
+                      Composite(kXiKwDropEntry, {Text(kXiKwDropTable, "Orders"), Flag(kXiKwDropMove),
+                                                 Expr(kXiKwDropOptionVariable, "Option"),
+                                                 Composite(kXiKwDropCanDropActions, {Int(1, 3)}),
+                                                 Composite(kXiKwDropActions, {Int(1, 4)})}),
+                      Composite(kXiKwDropEntry, {Text(kXiKwDropTable, "Nowhere")})},
+                     context);
+    EXPECT_EQ(readErrors->GetErrorCount(), 1) << "the unknown table is reported";
+    const std::vector<uint8_t> package = DraggedOrders();
+    const XiHandle<XiResVariableContextImp> run(context);
+    for (const auto& [status, accepted] : {std::pair{kXiExecuteGoOn, true}, std::pair{kXiExecuteReturn, false}}) {
+        SCOPED_TRACE(status);
+        TaggedRuns::log.clear();
+        TaggedRuns::statuses[1] = status;
+        XiCvDropRecord record = RecordOf(package);
+        EXPECT_EQ(info->CanDrop(record, run, false), accepted);
+        EXPECT_EQ(TaggedRuns::log, (std::vector<int32_t>{1})) << "only the first match answers";
+    }
+    XiHandle<XiVariableImp> copy, option;
+    context->LookupVariable(copy, XiString("Copy"));
+    context->LookupVariable(option, XiString("Option"));
+    XiValue value;
+    copy->GetValue(value);
+    EXPECT_TRUE(value.AsBoolean()) << "true when the caller's flag is false";
+
+    TaggedRuns::log.clear();
+    XiCvDropRecord record = RecordOf(package);
+    record.option = true;
+    info->Drop(record, run, true);
+    EXPECT_EQ(TaggedRuns::log, (std::vector<int32_t>{2, 4})) << "every match, in order";
+    EXPECT_TRUE(record.effect);
+    copy->GetValue(value);
+    EXPECT_FALSE(value.AsBoolean());
+    option->GetValue(value);
+    EXPECT_TRUE(value.AsBoolean());
+}
+
+TEST_F(DropInfoTest, DataWithoutATableDefinitionIsNeverAccepted) {
+    auto context = ContextWith("Orders", {"Id", "Name"});
+    auto info = Read({Composite(kXiKwDropEntry, {Text(kXiKwDropTable, "Orders"), Composite(kXiKwDropActions, {Int(1, 9)})})},
+                     context);
+    const std::vector<uint8_t> plainText{5, 0, 0, 0, 'h', 'e', 'l', 'l', 'o'};
+    XiCvDropRecord record = RecordOf(plainText);
+    EXPECT_FALSE(info->CanDrop(record, XiHandle<XiResVariableContextImp>(context), true));
+    info->Drop(record, XiHandle<XiResVariableContextImp>(context), true);
+    EXPECT_TRUE(TaggedRuns::log.empty());
+    XiCvDropRecord none;
+    EXPECT_FALSE(info->CanDrop(none, XiHandle<XiResVariableContextImp>(context), true));
+}
+
+} // namespace
