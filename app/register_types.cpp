@@ -10,6 +10,7 @@
 #include "host/demo_application.h"
 #include "project/actions/registration.h"
 #include "runtime/controls/registration.h"
+#include "runtime/windows/actions/visibility_actions.h"
 #include "runtime/windows/actions/window_actions.h"
 #include "runtime/windows/interface.h"
 #include "runtime/windows/window.h"
@@ -43,6 +44,7 @@ void RegisterRuntimeFamilies() {
     (void)RegisterScriptStatements();
     (void)RegisterFlowActions();
     (void)RegisterWindowStatements();
+    (void)RegisterWindowVisibilityStatements();
     (void)RegisterProjectStatements();
     (void)RegisterSchemaInfoStatements();
     // Import and export items.

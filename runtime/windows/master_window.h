@@ -23,9 +23,22 @@ public:
     void AddDetail(XiCvWindowImp* detail) { details_.Append(detail); }
     void RemoveDetail(const XiCvWindowImp* detail);
     int32_t GetDetailCount() const noexcept { return details_.GetCount(); }
+    // The first registered detail whose window name is the name (case
+    // ignored); empty when none.
+    void FindDetail(XiHandle<XiCvWindowImp>& out, const XiString& name) const;
+
+    // The details show and hide with the master.
+    using XiCvWindowImp::Show;
+    void Show(bool shown) override;
+    // Minimising hides every detail, restoring shows every one again.
+    void OnSize(XiSizeEvent& size) override;
 
 private:
+    // Calls show on a copy of the details list (showing may change it).
+    void ShowDetails(bool shown);
+
     XiPtrArray details_{10}; // XiCvDetailWindowImp, in the order opened
+    uint8_t minimised_ = 0;  // of the last size event
 };
 
 // A window opened from a master window by the Detail statement.
