@@ -608,8 +608,6 @@ void XiCvCheckBoxImp::WriteState(XiResNodeBuilder& builder) {
 XiCvDetailButtonImp::XiCvDetailButtonImp(XiResourceImp& node, XiCvInterfaceImp* interface) {
     IncRef();
     if (node.ExpectComposite()) {
-        if (interface)
-            interface->AddDetailButton(XiHandle<XiControlImp>(this));
         while (node.NextInOrder()) {
             if (node.GetKeywordId() == kXiKwDetailWindowName) {
                 detailWindow_ = node.GetName();
@@ -618,6 +616,10 @@ XiCvDetailButtonImp::XiCvDetailButtonImp(XiResourceImp& node, XiCvInterfaceImp* 
             if (!ReadProperty(node, interface))
                 node.ReportUnknownProperty();
         }
+        // Registered once its detail window's name is known: the master
+        // finds its buttons by that name.
+        if (interface)
+            interface->AddDetailButton(XiHandle<XiControlImp>(this), detailWindow_);
     }
     DecRef();
 }

@@ -2,13 +2,61 @@
 
 #include <vector>
 
+#include "runtime/windows/interface.h"
 #include "xi/classes/event_records.h"
+#include "xi/controls/button.h"
+
+void XiCvMasterWindowImp::AddDetail(XiCvWindowImp* detail) {
+    details_.Append(detail);
+    SetDetailButtonState(detail->GetName(), true);
+}
 
 void XiCvMasterWindowImp::RemoveDetail(const XiCvWindowImp* detail) {
+    bool removed = false;
     for (int32_t i = details_.GetCount() - 1; i >= 0; --i) {
-        if (details_.At(i) == detail)
+        if (details_.At(i) == detail) {
             (void)details_.RemoveAt(i);
+            removed = true;
+        }
     }
+    if (removed)
+        SetDetailButtonState(detail->GetName(), false);
+}
+
+void XiCvMasterWindowImp::SetDetailButtonState(const XiString& name, bool on) {
+    const XiCvInterfaceImp& interface = GetCvInterface();
+    for (int32_t i = 0; i < interface.GetDetailButtonCount(); ++i) {
+        auto* button = dynamic_cast<XiButtonImp*>(interface.GetDetailButton(i));
+        if (button && interface.GetDetailButtonName(i).CompareString(name, true) == 0)
+            button->SetChecked(on);
+    }
+}
+
+std::vector<XiHandle<XiCvWindowImp>> XiCvMasterWindowImp::Details() const {
+    std::vector<XiHandle<XiCvWindowImp>> details;
+    for (int32_t i = 0; i < details_.GetCount(); ++i)
+        details.emplace_back(static_cast<XiCvWindowImp*>(details_.At(i)));
+    return details;
+}
+
+bool XiCvMasterWindowImp::CanClose(bool force) {
+    const XiHandle<XiWindowImp> self(this);
+    for (const XiHandle<XiCvWindowImp>& detail : Details())
+        if (!detail->CanClose(force))
+            return force;
+    return XiCvWindowImp::CanClose(force);
+}
+
+void XiCvMasterWindowImp::OnClose() {
+    const XiHandle<XiWindowImp> self(this);
+    for (const XiHandle<XiCvWindowImp>& detail : Details()) {
+        bool registered = false;
+        for (int32_t i = 0; i < details_.GetCount() && !registered; ++i)
+            registered = details_.At(i) == detail.Get();
+        if (registered)
+            (void)detail->Close(true);
+    }
+    XiCvWindowImp::OnClose();
 }
 
 void XiCvMasterWindowImp::FindDetail(XiHandle<XiCvWindowImp>& out, const XiString& name) const {
@@ -23,10 +71,7 @@ void XiCvMasterWindowImp::FindDetail(XiHandle<XiCvWindowImp>& out, const XiStrin
 }
 
 void XiCvMasterWindowImp::ShowDetails(bool shown) {
-    std::vector<XiHandle<XiCvWindowImp>> details;
-    for (int32_t i = 0; i < details_.GetCount(); ++i)
-        details.emplace_back(static_cast<XiCvWindowImp*>(details_.At(i)));
-    for (const XiHandle<XiCvWindowImp>& detail : details)
+    for (const XiHandle<XiCvWindowImp>& detail : Details())
         detail->Show(shown);
 }
 
@@ -45,6 +90,15 @@ void XiCvMasterWindowImp::OnSize(XiSizeEvent& size) {
         minimised_ = minimised;
     }
     XiCvWindowImp::OnSize(size);
+}
+
+void XiCvDetailWindowImp::OnClose() {
+    const XiHandle<XiWindowImp> self(this);
+    if (!unregistered_ && master_.IsSet() && master_->IsKindOf(XiCvMasterWindowImp::StaticTypeId())) {
+        static_cast<XiCvMasterWindowImp&>(*master_).RemoveDetail(this);
+        unregistered_ = 1;
+    }
+    XiCvMasterWindowImp::OnClose();
 }
 
 XiCvDetailWindowImp::~XiCvDetailWindowImp() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "core/array.h"
 #include "runtime/windows/window.h"
 
@@ -19,8 +21,9 @@ public:
         : XiCvWindowImp(definition, owner, name, opener, closeReturnActions) {}
 
     // Details are not counted: a detail holds its master as its owner and
-    // leaves the list when it goes.
-    void AddDetail(XiCvWindowImp* detail) { details_.Append(detail); }
+    // leaves the list when it goes. Registering checks the master's detail
+    // buttons of the detail's name, removing unchecks them.
+    void AddDetail(XiCvWindowImp* detail);
     void RemoveDetail(const XiCvWindowImp* detail);
     int32_t GetDetailCount() const noexcept { return details_.GetCount(); }
     // The first registered detail whose window name is the name (case
@@ -32,9 +35,19 @@ public:
     void Show(bool shown) override;
     // Minimising hides every detail, restoring shows every one again.
     void OnSize(XiSizeEvent& size) override;
+    // Every detail is asked first; at the first refusal the answer is the
+    // force flag (with force the master goes on and closes them).
+    bool CanClose(bool force) override;
+    // Closes every detail still registered, with force.
+    void OnClose() override;
+
+protected:
+    // Checks or unchecks the master's detail buttons of the name.
+    void SetDetailButtonState(const XiString& name, bool on);
 
 private:
-    // Calls show on a copy of the details list (showing may change it).
+    // A copy of the details list, counted (closing and showing change it).
+    std::vector<XiHandle<XiCvWindowImp>> Details() const;
     void ShowDetails(bool shown);
 
     XiPtrArray details_{10}; // XiCvDetailWindowImp, in the order opened
@@ -51,6 +64,11 @@ public:
         : XiCvMasterWindowImp(definition, master, name, opener, closeReturnActions), master_(master) {}
     ~XiCvDetailWindowImp() override;
 
+    // Leaves its master's list (its buttons there unchecked), then closes as
+    // a master does.
+    void OnClose() override;
+
 private:
     XiHandle<XiWindowImp> master_; // kept when showing drops the owner
+    uint8_t unregistered_ = 0;     // has left its master's list
 };

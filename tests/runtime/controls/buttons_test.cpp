@@ -7,6 +7,7 @@
 
 #include "db/core/database.h"
 #include "runtime/windows/interface.h"
+#include "runtime/windows/master_window.h"
 #include "tests/runtime/app/runtime_test_support.h"
 #include "tests/runtime/windows/window_fixture.h"
 
@@ -276,6 +277,25 @@ TEST_F(ButtonsTest, ADetailButtonOpensByItsActionsClosesByNameAndHidesItsWindow)
     button->ButtonPressed(XiHandle<XiControlImp>(button));
     button->ButtonPressed(XiHandle<XiControlImp>(button)); // no window of the name: nothing to close
     EXPECT_EQ(GroupProbe::runs, 2);
+}
+
+TEST_F(ButtonsTest, AMastersDetailButtonsFollowTheDetailsRegistration) {
+    XiResource definition =
+        Definition({Control(3197, 71, {Text(3196, "Detail")}), Control(3197, 72, {Text(3196, "Else")})}, readErrors);
+    auto master = XiMake<XiCvMasterWindowImp>(definition.Get(), XiString("Master"), XiResAction());
+    ASSERT_TRUE(master->Show());
+    auto* mine = Find<XiCvDetailButtonImp>(master, 71);
+    auto* other = Find<XiCvDetailButtonImp>(master, 72);
+    ASSERT_TRUE(mine && other);
+    auto detail = XiMake<XiCvDetailWindowImp>(nullptr, XiHandle<XiWindowImp>(master), XiString("DETAIL"),
+                                              XiResAction(), XiResAction());
+    master->AddDetail(detail.Get());
+    EXPECT_TRUE(mine->IsChecked()) << "names match ignoring case";
+    EXPECT_FALSE(other->IsChecked());
+    ASSERT_TRUE(detail->Show());
+    ASSERT_TRUE(detail->Close(true));
+    EXPECT_FALSE(mine->IsChecked()) << "a detail that closes unchecks its buttons";
+    EXPECT_EQ(master->GetDetailCount(), 0);
 }
 
 TEST_F(ButtonsTest, AnUnknownPropertyIsReportedAndTheRestStillRead) {

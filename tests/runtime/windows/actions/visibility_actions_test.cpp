@@ -154,6 +154,24 @@ TEST_F(VisibilityActionsTest, TheDetailsHideAndShowWithTheirMasterAndItsMinimisi
     EXPECT_TRUE(det->IsVisible()) << "no change of state, nothing to do";
 }
 
+TEST_F(VisibilityActionsTest, ClosingAMasterClosesItsDetailsUnlessOneRefuses) {
+    project->resources["Stubborn"] = {kXiKwWindowStatement, {Composite(kXiKwCanCloseGroup)}};
+    XiHandle<XiCvMasterWindowImp> master = MasterWith({"Det", "Stubborn"});
+    XiHandle<XiWindowImp> det = Named("Det"), stubborn = Named("Stubborn");
+    GroupProbe::status = kXiExecuteAbort; // the stubborn detail refuses
+    answers = {"0"};                      // the master's own question would agree
+    EXPECT_FALSE(master->Close(false));
+    EXPECT_FALSE(master->IsClosed() || det->IsClosed() || stubborn->IsClosed()) << "both stay open";
+    EXPECT_EQ(master->GetDetailCount(), 2);
+
+    // A detail closed on its own leaves the list; closing the master closes the rest.
+    ASSERT_TRUE(det->Close(true));
+    EXPECT_EQ(master->GetDetailCount(), 1);
+    ASSERT_TRUE(master->Close(true));
+    EXPECT_TRUE(stubborn->IsClosed()) << "with force the details close too";
+    GroupProbe::status = kXiExecuteGoOn;
+}
+
 TEST_F(VisibilityActionsTest, AcceptSelIsForOwnedAndDetailWindowsOnly) {
     XiHandle<XiCvWindowImp> plain = Shown("Plain");
     errors->Clear();
