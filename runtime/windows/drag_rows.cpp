@@ -6,7 +6,9 @@
 #include "core/defs/property_def.h"
 #include "core/defs/resource_reader.h"
 #include "core/values/value_type.h"
+#include "db/core/database.h"
 #include "db/core/field.h"
+#include "db/core/memory_table.h"
 
 int32_t XiCvPackageTypeKeyword(int32_t valueTypeCode) {
     switch (valueTypeCode) {
@@ -187,6 +189,8 @@ namespace {
 struct DragState {
     XiHandle<XiDbTableImp> dropTable;
     std::vector<uint8_t> data;
+    XiDbView droppedRows;             // made on request; forgotten when the state changes
+    XiHandle<XiDbTableImp> droppedTable; // the view's table: a view does not hold its table
 };
 
 DragState& State() {
@@ -199,6 +203,8 @@ DragState& State() {
 void XiCvSetDragState(const XiHandle<XiDbTableImp>& dropTable, const uint8_t* data, int64_t size) {
     DragState& state = State();
     state.dropTable = dropTable;
+    state.droppedRows.Reset(); // the view before its table
+    state.droppedTable.Reset();
     if (data && size > 0)
         state.data.assign(data, data + size);
     else
@@ -215,4 +221,70 @@ void XiCvGetDropTable(XiHandle<XiDbTableImp>& out) {
 
 const std::vector<uint8_t>& XiCvGetDraggedData() {
     return State().data;
+}
+
+namespace {
+
+// Fills the row from one row composite of the "Data" block: each value in
+// turn into the next column; binary values as their blob.
+void ReadRowValues(const XiResNode& composite, XiDbRowImp& row, const XiError& errors) {
+    XiResource values(new XiResourceImp(composite, errors));
+    if (!values->ExpectComposite())
+        return;
+    int32_t column = 0;
+    while (values->NextInOrder()) {
+        if (values->GetKeywordId() != kXiKwPackageValue || column >= row.GetColumnCount())
+            continue;
+        XiValue target = row.ColumnAt(column++)->GetValue();
+        const XiResNode& node = values->GetCurrent();
+        if (node->GetProperty()->GetKind() == kXiKindBinary) {
+            XiHandle<XiBlobImp> blob;
+            values->GetBinary(blob);
+            target->SetBlob(blob);
+        } else {
+            // Values travel as literals; a literal needs no context.
+            const XiExpr literal = values->GetValue();
+            if (literal.IsSet() && literal->IsConstant()) {
+                XiValue value;
+                literal->Evaluate(value, XiExprContext());
+                if (value.IsSet())
+                    target.AssignValue(value);
+            }
+        }
+    }
+}
+
+} // namespace
+
+void XiCvGetDroppedRows(XiDbView& out) {
+    DragState& state = State();
+    out = state.droppedRows;
+    if (out.IsSet() || state.dropTable.IsEmpty())
+        return;
+    XiHandle<XiDbMemoryTableImp> table(new XiDbMemoryTableImp(*state.dropTable));
+    // The rows come from another window or program: their references are
+    // not this database's to check.
+    table->SetCheckReferences(false);
+    XiDbDatabaseImp* database = table->GetDatabase();
+    const bool begun = !database || database->BeginTransaction(false);
+    if (begun) {
+        const XiError errors(XiMake<XiErrorGroupImp>());
+        XiHandle<XiResourceImp> data;
+        XiCvReadPackageBlock(data, state.data.data(), static_cast<int64_t>(state.data.size()), XiString("Data"));
+        const XiResNode root = data.IsSet() ? data->GetRoot() : XiResNode();
+        for (int32_t i = 0; root.IsSet() && i < root->GetChildCount(); ++i) {
+            XiResNode composite;
+            root->GetChild(composite, i);
+            if (composite->GetProperty()->GetId() != kXiKwPackageRow)
+                continue;
+            XiHandle<XiDbRowImp> row(new XiDbRowImp(*table));
+            ReadRowValues(composite, *row, errors);
+            (void)table->InsertRecord(*row, true);
+        }
+        if (database)
+            (void)database->EndTransaction(true);
+    }
+    state.droppedTable = table;
+    state.droppedRows = XiDbView(new XiDbViewImp(*table));
+    out = state.droppedRows;
 }

@@ -9,6 +9,7 @@
 #include "core/string.h"
 #include "db/core/row.h"
 #include "db/core/table.h"
+#include "db/views/view.h"
 
 class XiResourceImp;
 
@@ -72,3 +73,9 @@ void XiCvClearDragState();
 void XiCvGetDropTable(XiHandle<XiDbTableImp>& out);
 // The package of the state; empty without one.
 const std::vector<uint8_t>& XiCvGetDraggedData();
+// The dropped rows as a view over a memory table of the drop table's shape:
+// made on the first call of a drop from the package's "Data" block (values
+// beyond the table's columns are passed over), the same view until the
+// drag state changes (the state holds the table: keep the view no longer
+// than the drop); empty without a drop table.
+void XiCvGetDroppedRows(XiDbView& out);

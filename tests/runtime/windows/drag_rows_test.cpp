@@ -9,7 +9,10 @@
 #include "core/values/value_type.h"
 #include "db/core/domain.h"
 #include "db/core/field.h"
+#include "db/core/key.h"
 #include "db/core/memory_table.h"
+#include "db/core/row_group.h"
+#include "db/core/access_row.h"
 
 namespace {
 
@@ -20,6 +23,10 @@ XiHandle<XiDbTableImp> Orders() {
     for (const auto& [name, code] : fields)
         EXPECT_TRUE(table->AddField(
             XiMake<XiDbFieldImp>(XiString(name), XiValueType(XiMake<XiDbDomainImp>(code))), true));
+    // A memory table keeps its rows in its keys' lists.
+    auto key = XiMake<XiDbKeyImp>(XiString("Primary"), false);
+    key->AddField(XiMake<XiDbIndexFieldImp>(XiDbField(table->FieldAt(0)), false));
+    EXPECT_TRUE(table->AddKey(key));
     return table;
 }
 
@@ -141,6 +148,46 @@ TEST(DragRowsTest, AMalformedPackageGivesNoBlock) {
         XiCvReadPackageBlock(def, c.bytes.data(), static_cast<int64_t>(c.bytes.size()), XiString("Def"));
         EXPECT_TRUE(def.IsEmpty());
     }
+}
+
+TEST(DragRowsTest, TheDroppedRowsAreReadOnceIntoATableOfTheDropTablesShape) {
+    auto source = Orders();
+    // A third value in a row is more than the table holds: passed over.
+    XiHandle<XiDbRowImp> wide(new XiDbRowImp(*source));
+    ASSERT_TRUE(wide->AddColumnLike(*wide->ColumnAt(0), true, false));
+    XiValue(wide->ColumnAt(0)->GetValue()).AssignValue(XiValue(int32_t{2}));
+    XiValue(wide->ColumnAt(1)->GetValue()).AssignValue(XiValue("Bob"));
+    XiValue(wide->ColumnAt(3)->GetValue()).AssignValue(XiValue(int32_t{99}));
+    const std::vector<uint8_t> package = Package({Row(*source, 1, "Ann", true), wide});
+    auto drop = Orders();
+    XiDbView none;
+    XiCvClearDragState();
+    XiCvGetDroppedRows(none);
+    EXPECT_TRUE(none.IsEmpty()) << "no drop table, no rows";
+
+    XiCvSetDragState(drop, package.data(), static_cast<int64_t>(package.size()));
+    XiDbView view, again;
+    XiCvGetDroppedRows(view);
+    XiCvGetDroppedRows(again);
+    ASSERT_TRUE(view.IsSet());
+    EXPECT_EQ(view.Get(), again.Get()) << "one view per drop";
+    std::vector<std::string> rows;
+    XiDbRowGroup group;
+    for (bool more = view->First(group); more; more = view->Next(XiDbRowGroup(group), group))
+        rows.push_back(std::string(group->AccessRowAt(0)->GetRow()->GetValuesText().c_str()));
+    EXPECT_EQ(view->GetTable()->GetRecordCount(), 2);
+    EXPECT_EQ(rows, (std::vector<std::string>{"Orders.Id(1) Orders.Name(Ann) Orders.Paid(TRUE) ",
+                                              "Orders.Id(2) Orders.Name(Bob) Orders.Paid() "}))
+        << "the second row's Paid was never set; its 99 beyond the columns is passed over";
+    view.Reset(); // no longer than the drop
+    again.Reset();
+    group.Reset();
+    XiCvSetDragState(drop, package.data(), static_cast<int64_t>(package.size()));
+    XiCvGetDroppedRows(again);
+    ASSERT_TRUE(again.IsSet()) << "a new state reads the rows again";
+    EXPECT_EQ(again->GetTable()->GetRecordCount(), 2);
+    again.Reset();
+    XiCvClearDragState();
 }
 
 TEST(DragRowsTest, TheDragStateKeepsItsOwnCopyOfThePackage) {
