@@ -26,7 +26,9 @@ public:
         if constexpr (requires { control_->ChoiceMade(value); })
             control_->ChoiceMade(value);
     }
-    void BindNames(const XiHandle<XiResVariableContextImp>& context) override { control_->BindNames(context); }
+    void BindNames(const XiHandle<XiResVariableContextImp>& context) override {
+        control_->BindNames(context);
+    }
     void Refresh() override { control_->Refresh(); }
     void ObjectChanged(const XiHandleArray& changes) override { control_->ObjectChanged(changes); }
     bool RowChanged(const XiDbRow& buffer, const XiDbRow& oldRow, const XiDbRow& newRow) override {
@@ -46,8 +48,7 @@ private:
     Control* control_; // not counted, as the base's control
 };
 
-template <class Control>
-void MakeFamilyHook(Control* control, XiHandle<XiHookImp>& out, XiTypeId hookType) {
+template <class Control> void MakeFamilyHook(Control* control, XiHandle<XiHookImp>& out, XiTypeId hookType) {
     if (hookType == XiCvHookImp::StaticTypeId())
         out = XiMake<XiCvButtonFamilyHook<Control>>(control);
     else
@@ -191,7 +192,8 @@ void XiCvButtonContainerImp::ChoiceMade(const XiValue& value) {
 
 bool XiCvButtonContainerImp::RowChanged(const XiDbRow& buffer, const XiDbRow& oldRow, const XiDbRow& newRow) {
     XiHandle<XiControlImp> keep(this);
-    const bool own = XiCvRowChanged(value_, boundPosition_, *this, buffer, oldRow, newRow, [&] { ShowValue(); });
+    const bool own =
+        XiCvRowChanged(value_, boundPosition_, *this, buffer, oldRow, newRow, [&] { ShowValue(); });
     const bool children = XiMake<XiCvHookImp>(this)->RowChanged(buffer, oldRow, newRow);
     return own || children;
 }
@@ -246,7 +248,8 @@ XiCvInterfaceImp* DropTarget(XiControlImp& control, const XiHandle<XiCvDropInfoI
     XiRect rect;
     control.GetRect(rect);
     const XiPoint& p = record.point;
-    if (p.horizontal < rect.left || p.horizontal > rect.right || p.vertical < rect.top || p.vertical > rect.bottom)
+    if (p.horizontal < rect.left || p.horizontal > rect.right || p.vertical < rect.top ||
+        p.vertical > rect.bottom)
         return nullptr;
     return XiCvInterfaceOf(control);
 }

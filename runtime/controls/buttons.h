@@ -103,11 +103,11 @@ public:
 private:
     bool ReadOwnProperty(XiResourceImp& node, XiCvInterfaceImp* interface);
 
-    ActionExpression text_;   // 1065
-    XiResAction actions_;     // 3294
-    XiString popupMenu_;      // 3627
+    ActionExpression text_;              // 1065
+    XiResAction actions_;                // 3294
+    XiString popupMenu_;                 // 3627
     XiHandle<XiCvDropInfoImp> dropInfo_; // 3687
-    ActionExpression toolTip_; // 1754
+    ActionExpression toolTip_;           // 1754
 };
 
 // --- Radio button ----------------------------------------------------------------
@@ -160,9 +160,9 @@ private:
     XiValue choice_;              // its last result; empty before the first Refresh
     XiString popupMenu_;          // 3627
     uint8_t enableRequested_ = 1;
-    uint8_t initialState_ = 0;    // 1506 was given
-    ActionExpression toolTip_;    // 1754
-    ActionExpression value_;      // 3495
+    uint8_t initialState_ = 0; // 1506 was given
+    ActionExpression toolTip_; // 1754
+    ActionExpression value_;   // 3495
     int32_t boundPosition_ = -1;
     uint8_t editable_ = 1;
 };
@@ -218,19 +218,19 @@ private:
     bool ReadOwnProperty(XiResourceImp& node, XiCvInterfaceImp* interface);
     void ApplyEnable() { XiResCheckBoxImp::SetEnabled(enableRequested_ && editable_); }
 
-    ActionExpression text_;          // 1065
-    XiResAction actions_;            // 3294
-    ActionExpression value_;         // 3495
+    ActionExpression text_;  // 1065
+    XiResAction actions_;    // 3294
+    ActionExpression value_; // 3495
     int32_t boundPosition_ = -1;
     ActionExpression checkedExpr_;   // 3019
     XiValue checked_;                // its last result
     ActionExpression uncheckedExpr_; // 3020
     XiValue unchecked_;
-    uint8_t initialState_ = 0;       // 1506 was given
-    XiString popupMenu_;             // 3627
+    uint8_t initialState_ = 0; // 1506 was given
+    XiString popupMenu_;       // 3627
     uint8_t editable_ = 1;
     uint8_t enableRequested_ = 1;
-    ActionExpression toolTip_;       // 1754
+    ActionExpression toolTip_; // 1754
 };
 
 // A check box that opens and closes a named detail window: checking runs

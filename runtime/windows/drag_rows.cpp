@@ -58,7 +58,8 @@ uint32_t WriteBlock(XiResBinaryMemImp& store, const XiResNodeBuilder& builder, c
     return block->GetFirstPosition();
 }
 
-template <typename T> void Typed(XiResNodeBuilder& builder, XiResKeywordId id, XiResPropertyKind kind, T value) {
+template <typename T>
+void Typed(XiResNodeBuilder& builder, XiResKeywordId id, XiResPropertyKind kind, T value) {
     if (builder.AddProperty(id, kind))
         (void)builder.SetValue(XiValue(value));
 }
@@ -189,7 +190,7 @@ namespace {
 struct DragState {
     XiHandle<XiDbTableImp> dropTable;
     std::vector<uint8_t> data;
-    XiDbView droppedRows;             // made on request; forgotten when the state changes
+    XiDbView droppedRows;                // made on request; forgotten when the state changes
     XiHandle<XiDbTableImp> droppedTable; // the view's table: a view does not hold its table
 };
 
@@ -270,7 +271,8 @@ void XiCvGetDroppedRows(XiDbView& out) {
     if (begun) {
         const XiError errors(XiMake<XiErrorGroupImp>());
         XiHandle<XiResourceImp> data;
-        XiCvReadPackageBlock(data, state.data.data(), static_cast<int64_t>(state.data.size()), XiString("Data"));
+        XiCvReadPackageBlock(data, state.data.data(), static_cast<int64_t>(state.data.size()),
+                             XiString("Data"));
         const XiResNode root = data.IsSet() ? data->GetRoot() : XiResNode();
         for (int32_t i = 0; root.IsSet() && i < root->GetChildCount(); ++i) {
             XiResNode composite;

@@ -149,8 +149,8 @@ bool XiCvDropInfoImp::Matches(const Entry& entry, const Shape& shape) {
     return true;
 }
 
-void XiCvDropInfoImp::Answer(Entry& entry, XiCvDropRecord& record, const XiHandle<XiResVariableContextImp>& context,
-                             bool flag) {
+void XiCvDropInfoImp::Answer(Entry& entry, XiCvDropRecord& record,
+                             const XiHandle<XiResVariableContextImp>& context, bool flag) {
     XiCvSetDragState(entry.table, record.data, record.size);
     (void)XiCvAssignThrough(entry.copyVariable, context, XiValue(!flag));
     record.effect = entry.move;
@@ -176,7 +176,8 @@ bool XiCvDropInfoImp::CanDrop(XiCvDropRecord& record, const XiHandle<XiResVariab
     return false;
 }
 
-void XiCvDropInfoImp::Drop(XiCvDropRecord& record, const XiHandle<XiResVariableContextImp>& context, bool flag) {
+void XiCvDropInfoImp::Drop(XiCvDropRecord& record, const XiHandle<XiResVariableContextImp>& context,
+                           bool flag) {
     Shape shape;
     if (!ReadShape(record, shape))
         return;

@@ -60,7 +60,9 @@ public:
     ~XiCvDropInfoImp() override = default;
     XiCvDropInfoImp& operator=(const XiCvDropInfoImp&) = delete;
 
-    void Clone(XiHandle<XiCvDropInfoImp>& out) const { out = XiHandle<XiCvDropInfoImp>(new XiCvDropInfoImp(*this)); }
+    void Clone(XiHandle<XiCvDropInfoImp>& out) const {
+        out = XiHandle<XiCvDropInfoImp>(new XiCvDropInfoImp(*this));
+    }
     void Bind(const XiHandle<XiResVariableContextImp>& context);
     // The first matching entry answers (and sets the drag state); no match
     // clears the drag state and answers false.

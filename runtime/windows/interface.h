@@ -419,7 +419,7 @@ private:
     XiHandleArray pendingSyncLists_{10};
     int32_t syncSuspendCount_ = 0;
     XiHandle<XiControlImp> activeControl_;
-    XiHandleArray detailButtons_{10};     // XiControlImp
+    XiHandleArray detailButtons_{10};         // XiControlImp
     std::vector<XiString> detailButtonNames_; // one per detail button
 };
 

@@ -263,7 +263,8 @@ XiResRadioButtonImp::XiResRadioButtonImp(XiResourceImp& node, const XiHandle<XiC
     ReadToggle(*this, node, [&](XiResourceImp& n) { return ReadRadioButtonProperty(n, labelParent); });
 }
 
-bool XiResRadioButtonImp::ReadRadioButtonProperty(XiResourceImp& n, const XiHandle<XiControlImp>& labelParent) {
+bool XiResRadioButtonImp::ReadRadioButtonProperty(XiResourceImp& n,
+                                                  const XiHandle<XiControlImp>& labelParent) {
     XiHandle<XiButtonImp> self(this);
     switch (n.GetKeywordId()) {
     case kXiKwChecked:

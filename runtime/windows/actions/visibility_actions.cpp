@@ -41,7 +41,8 @@ template <class Read> void ReadEach(XiResourceImp& reader, Read read) {
             reader.ReportUnknownProperty();
 }
 
-template <class Action> XiResActionImp* Create(XiResourceImp& reader, const XiHandle<XiResVariableContextImp>&) {
+template <class Action>
+XiResActionImp* Create(XiResourceImp& reader, const XiHandle<XiResVariableContextImp>&) {
     return new Action(reader);
 }
 

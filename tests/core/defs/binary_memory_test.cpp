@@ -36,8 +36,8 @@ TEST_F(BinaryMemoryTest, AFreshStoreHasAHeaderAndGrowsByDoublingFrom1024Bytes) {
     auto store = Fresh();
     ASSERT_TRUE(store->IsHeaderAccepted());
     EXPECT_EQ(store->GetCapacity(), 1024);
-    EXPECT_EQ(Bytes(*store), (std::vector<uint8_t>{0x5A, 0xA5, 0xF1, 0xB1, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                                   0xFF, 0xFF}));
+    EXPECT_EQ(Bytes(*store),
+              (std::vector<uint8_t>{0x5A, 0xA5, 0xF1, 0xB1, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
     XiString name;
     store->GetName(name);
     EXPECT_STREQ(name.c_str(), "Memory");

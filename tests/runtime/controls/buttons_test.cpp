@@ -73,7 +73,12 @@ TEST_F(ButtonsTest, ACheckBoxWritesItsValuesAndShowsTheVariable) {
         {"no values, false", {}, XiValue(int32_t{0}), false, "1", true},
         {"Y and N given, variable Y", {Str(3019, "Y"), Str(3020, "N")}, XiValue("Y"), true, "N", false},
         {"Y and N given, variable N", {Str(3019, "Y"), Str(3020, "N")}, XiValue("N"), false, "Y", true},
-        {"Y and N given, X leaves the state", {Str(3019, "Y"), Str(3020, "N")}, XiValue("X"), false, "Y", true},
+        {"Y and N given, X leaves the state",
+         {Str(3019, "Y"), Str(3020, "N")},
+         XiValue("X"),
+         false,
+         "Y",
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -114,7 +119,8 @@ TEST_F(ButtonsTest, TheDefinitionsInitialStateIsWrittenIntoTheVariableOnTheFirst
         std::vector<Prop> properties{Expr(3495, "Flag")};
         if (given)
             properties.push_back(Flag(1506));
-        XiHandle<XiCvWindowImp> window = Open({Control(3116, 10, properties)}, {{"Flag", XiValue(int32_t{0})}});
+        XiHandle<XiCvWindowImp> window =
+            Open({Control(3116, 10, properties)}, {{"Flag", XiValue(int32_t{0})}});
         auto* box = Find<XiCvCheckBoxImp>(window, 10);
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->IsChecked(), given);
@@ -124,11 +130,11 @@ TEST_F(ButtonsTest, TheDefinitionsInitialStateIsWrittenIntoTheVariableOnTheFirst
 }
 
 TEST_F(ButtonsTest, ARadioButtonChecksWritesTellsItsContainerThenRunsItsActions) {
-    const Prop container = Control(3114, 20,
-                                   {Expr(3495, "Size"),
-                                    Control(3124, 21, {Str(3019, "S"), Str(1065, "Small")}),
-                                    Control(3124, 22, {Str(3019, "M"), Expr(3495, "Own"), Composite(3294)}),
-                                    Control(3124, 23, {Str(3019, "L")})});
+    const Prop container =
+        Control(3114, 20,
+                {Expr(3495, "Size"), Control(3124, 21, {Str(3019, "S"), Str(1065, "Small")}),
+                 Control(3124, 22, {Str(3019, "M"), Expr(3495, "Own"), Composite(3294)}),
+                 Control(3124, 23, {Str(3019, "L")})});
     XiHandle<XiCvWindowImp> window = Open({container}, {{"Size", XiValue("M")}, {"Own", XiValue("")}});
     auto* small = Find<XiCvRadioButtonImp>(window, 21);
     auto* medium = Find<XiCvRadioButtonImp>(window, 22);
@@ -203,8 +209,8 @@ TEST_F(ButtonsTest, AButtonIsTheActiveControlWhileItsActionsRunWhateverTheyAnswe
 TEST_F(ButtonsTest, ActionsThatCloseAndDropTheButtonsWindowLeaveThePressSafe) {
     for (const XiResKeywordId type : {XiResKeywordId{3115}, XiResKeywordId{3116}, XiResKeywordId{3124}}) {
         SCOPED_TRACE(type);
-        XiHandle<XiCvWindowImp> window = Open({Control(type, 50, {Composite(3294), Expr(3495, "V")})},
-                                              {{"V", XiValue(int32_t{0})}});
+        XiHandle<XiCvWindowImp> window =
+            Open({Control(type, 50, {Composite(3294), Expr(3495, "V")})}, {{"V", XiValue(int32_t{0})}});
         XiControlImp* control = Find<XiControlImp>(window, 50);
         ASSERT_NE(control, nullptr);
         GroupProbe::during = [&] {
@@ -242,12 +248,14 @@ TEST_F(ButtonsTest, StateNodesCarryTheTypeTheIdTheTextAndTheCheckedMark) {
             node->GetChild(child, j);
             XiString text;
             child->GetValueText(text);
-            shown += std::to_string(child->GetProperty()->GetId()) + (text.IsEmpty() ? "" : "=") + text.c_str() + " ";
+            shown += std::to_string(child->GetProperty()->GetId()) + (text.IsEmpty() ? "" : "=") +
+                     text.c_str() + " ";
         }
         nodes.push_back(shown + "}");
     }
-    EXPECT_EQ(nodes, (std::vector<std::string>{R"(3115{1050=60 1065="Push" })", R"(3116{1050=61 1065="Box" 1506 })",
-                                               R"(3124{1050=62 1065="Dot" })", R"(3116{1050=63 1065="More" 1506 })"}));
+    EXPECT_EQ(nodes, (std::vector<std::string>{
+                         R"(3115{1050=60 1065="Push" })", R"(3116{1050=61 1065="Box" 1506 })",
+                         R"(3124{1050=62 1065="Dot" })", R"(3116{1050=63 1065="More" 1506 })"}));
 }
 
 TEST_F(ButtonsTest, ADetailButtonOpensByItsActionsClosesByNameAndHidesItsWindow) {
@@ -280,8 +288,8 @@ TEST_F(ButtonsTest, ADetailButtonOpensByItsActionsClosesByNameAndHidesItsWindow)
 }
 
 TEST_F(ButtonsTest, AMastersDetailButtonsFollowTheDetailsRegistration) {
-    XiResource definition =
-        Definition({Control(3197, 71, {Text(3196, "Detail")}), Control(3197, 72, {Text(3196, "Else")})}, readErrors);
+    XiResource definition = Definition(
+        {Control(3197, 71, {Text(3196, "Detail")}), Control(3197, 72, {Text(3196, "Else")})}, readErrors);
     auto master = XiMake<XiCvMasterWindowImp>(definition.Get(), XiString("Master"), XiResAction());
     ASSERT_TRUE(master->Show());
     auto* mine = Find<XiCvDetailButtonImp>(master, 71);
@@ -352,14 +360,17 @@ TEST_F(BoundButtonsTest, AChangedRowReachesTheControlBoundToItsField) {
         const char* oldRowAfter;
     } cases[] = {
         {"both null: nothing touched", 3, null, null, false, 3, "<null>"},
-        {"unchanged by the user: takes the new value", 0, XiValue(int32_t{0}), XiValue(int32_t{1}), false, 1, "1"},
+        {"unchanged by the user: takes the new value", 0, XiValue(int32_t{0}), XiValue(int32_t{1}), false, 1,
+         "1"},
         {"already the new value", 1, XiValue(int32_t{0}), XiValue(int32_t{1}), false, 1, "1"},
-        {"an edit equal to neither: the user is told", 5, XiValue(int32_t{0}), XiValue(int32_t{1}), true, 5, "1"},
+        {"an edit equal to neither: the user is told", 5, XiValue(int32_t{0}), XiValue(int32_t{1}), true, 5,
+         "1"},
         {"old and new equal", 5, XiValue(int32_t{1}), XiValue(int32_t{1}), false, 5, "1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        XiHandle<XiCvWindowImp> window = OpenOverRecord({Control(3116, 90, {Expr(3495, "Shown.Qty")})}, {1, 0});
+        XiHandle<XiCvWindowImp> window =
+            OpenOverRecord({Control(3116, 90, {Expr(3495, "Shown.Qty")})}, {1, 0});
         auto* box = Find<XiCvCheckBoxImp>(window, 90);
         ASSERT_NE(box, nullptr);
         ASSERT_EQ(box->GetBoundPosition(), 1) << "the field's column in the record's row";

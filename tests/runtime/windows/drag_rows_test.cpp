@@ -7,12 +7,12 @@
 
 #include "core/defs/resource_reader.h"
 #include "core/values/value_type.h"
+#include "db/core/access_row.h"
 #include "db/core/domain.h"
 #include "db/core/field.h"
 #include "db/core/key.h"
 #include "db/core/memory_table.h"
 #include "db/core/row_group.h"
-#include "db/core/access_row.h"
 
 namespace {
 
@@ -86,11 +86,13 @@ TEST(DragRowsTest, APackageCarriesTheTableAndTheRowsAndReadsBack) {
     const std::vector<uint8_t> package =
         Package({Row(*table, 1, "Ann", false), Row(*table, 2, "Bob", true)}, &text);
     ASSERT_GE(package.size(), 16u);
-    const uint32_t length = package[0] | package[1] << 8 | package[2] << 16 | static_cast<uint32_t>(package[3]) << 24;
+    const uint32_t length =
+        package[0] | package[1] << 8 | package[2] << 16 | static_cast<uint32_t>(package[3]) << 24;
     EXPECT_EQ(length, package.size() - 4) << "a little-endian length, then the store";
     EXPECT_EQ((std::vector<uint8_t>(package.begin() + 4, package.begin() + 8)),
               (std::vector<uint8_t>{0x5A, 0xA5, 0xF1, 0xB1}));
-    EXPECT_STREQ(text.c_str(), "1\tAnn\tFALSE\n2\tBob\tTRUE") << "tabs between columns, line feeds between rows";
+    EXPECT_STREQ(text.c_str(), "1\tAnn\tFALSE\n2\tBob\tTRUE")
+        << "tabs between columns, line feeds between rows";
 
     XiHandle<XiResourceImp> def, data;
     XiCvReadPackageBlock(def, package.data(), static_cast<int64_t>(package.size()), XiString("Def"));
@@ -114,9 +116,9 @@ TEST(DragRowsTest, NoRowsMakeNoPackage) {
 
 TEST(DragRowsTest, EachValueTypeIsAnnouncedByItsKeyword) {
     const std::pair<int32_t, int32_t> cases[] = {
-        {kXiTypeString, 2009},  {kXiTypeVarString, 2009}, {kXiTypeArray, 2009},    {kXiTypeObject, 2009},
-        {kXiTypeUnknown, 2009}, {kXiTypeShortInt, 2002},  {kXiTypeLongInt, 2002},  {kXiTypeFloat, 2004},
-        {kXiTypeDouble, 2004},  {kXiTypeNumeric, 2004},   {kXiTypeBoolean, 2008},  {kXiTypeDateTime, 2005},
+        {kXiTypeString, 2009},  {kXiTypeVarString, 2009}, {kXiTypeArray, 2009},   {kXiTypeObject, 2009},
+        {kXiTypeUnknown, 2009}, {kXiTypeShortInt, 2002},  {kXiTypeLongInt, 2002}, {kXiTypeFloat, 2004},
+        {kXiTypeDouble, 2004},  {kXiTypeNumeric, 2004},   {kXiTypeBoolean, 2008}, {kXiTypeDateTime, 2005},
         {kXiTypeDate, 2005},    {kXiTypeTime, 2005},      {kXiTypeBinary, 2218},
     };
     for (const auto& [code, keyword] : cases)
@@ -281,12 +283,14 @@ protected:
         table = XiMake<XiDbMemoryTableImp>(XiString(name), database.Get(), false);
         for (const char* field : fields)
             EXPECT_TRUE(table->AddField(
-                XiMake<XiDbFieldImp>(XiString(field), XiValueType(XiMake<XiDbDomainImp>(kXiTypeLongInt))), true));
+                XiMake<XiDbFieldImp>(XiString(field), XiValueType(XiMake<XiDbDomainImp>(kXiTypeLongInt))),
+                true));
         EXPECT_TRUE(database->AddTable(table));
         context->AddDatabase(database);
         return context;
     }
-    XiHandle<XiCvDropInfoImp> Read(const std::vector<Prop>& properties, const XiHandle<XiCvContextImp>& context) {
+    XiHandle<XiCvDropInfoImp> Read(const std::vector<Prop>& properties,
+                                   const XiHandle<XiCvContextImp>& context) {
         XiResource reader = Definition(properties, readErrors);
         auto info = XiHandle<XiCvDropInfoImp>(
             new XiCvDropInfoImp(*reader, XiHandle<XiResVariableContextImp>(context)));
@@ -309,7 +313,8 @@ std::vector<uint8_t> DraggedOrders() {
     auto orders = XiMake<XiDbMemoryTableImp>(XiString("Orders"), nullptr, false);
     for (const char* field : {"Id", "Name"})
         EXPECT_TRUE(orders->AddField(
-            XiMake<XiDbFieldImp>(XiString(field), XiValueType(XiMake<XiDbDomainImp>(kXiTypeVarString))), true));
+            XiMake<XiDbFieldImp>(XiString(field), XiValueType(XiMake<XiDbDomainImp>(kXiTypeVarString))),
+            true));
     XiCvDragRows drag(orders);
     XiHandle<XiDbRowImp> row(new XiDbRowImp(*orders));
     drag.AddRow(*row);
@@ -335,7 +340,8 @@ TEST_F(DropInfoTest, AnEntryMatchesATableOfTheSameNameAndFieldNamesInOrder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto context = ContextWith(c.table, c.fields);
-        auto info = Read({Composite(kXiKwDropEntry, {Text(kXiKwDropTable, c.table), Flag(kXiKwDropMove)})}, context);
+        auto info =
+            Read({Composite(kXiKwDropEntry, {Text(kXiKwDropTable, c.table), Flag(kXiKwDropMove)})}, context);
         ASSERT_EQ(info->GetEntryCount(), 1);
         XiCvDropRecord record = RecordOf(package);
         EXPECT_EQ(info->CanDrop(record, XiHandle<XiResVariableContextImp>(context), true), c.matches);
@@ -352,19 +358,21 @@ TEST_F(DropInfoTest, CanDropAnswersFromTheFirstMatchAndDropRunsEveryMatch) {
     auto context = ContextWith("Orders", {"Id", "Name"});
     ASSERT_TRUE(context->AddVariable(XiMake<XiResVariableImp>(XiString("Copy"), XiValue(true)), false));
     ASSERT_TRUE(context->AddVariable(XiMake<XiResVariableImp>(XiString("Option"), XiValue(false)), false));
-    auto info = Read({Composite(kXiKwDropEntry, {Text(kXiKwDropTable, "Orders"), Expr(kXiKwDropCopyVariable, "Copy"),
-                                                 Composite(kXiKwDropCanDropActions, {Int(1, 1)}),
-                                                 Composite(kXiKwDropActions, {Int(1, 2)})}),
-                      Composite(kXiKwDropEntry, {Text(kXiKwDropTable, "Orders"), Flag(kXiKwDropMove),
-                                                 Expr(kXiKwDropOptionVariable, "Option"),
-                                                 Composite(kXiKwDropCanDropActions, {Int(1, 3)}),
-                                                 Composite(kXiKwDropActions, {Int(1, 4)})}),
-                      Composite(kXiKwDropEntry, {Text(kXiKwDropTable, "Nowhere")})},
-                     context);
+    auto info =
+        Read({Composite(kXiKwDropEntry, {Text(kXiKwDropTable, "Orders"), Expr(kXiKwDropCopyVariable, "Copy"),
+                                         Composite(kXiKwDropCanDropActions, {Int(1, 1)}),
+                                         Composite(kXiKwDropActions, {Int(1, 2)})}),
+              Composite(kXiKwDropEntry, {Text(kXiKwDropTable, "Orders"), Flag(kXiKwDropMove),
+                                         Expr(kXiKwDropOptionVariable, "Option"),
+                                         Composite(kXiKwDropCanDropActions, {Int(1, 3)}),
+                                         Composite(kXiKwDropActions, {Int(1, 4)})}),
+              Composite(kXiKwDropEntry, {Text(kXiKwDropTable, "Nowhere")})},
+             context);
     EXPECT_EQ(readErrors->GetErrorCount(), 1) << "the unknown table is reported";
     const std::vector<uint8_t> package = DraggedOrders();
     const XiHandle<XiResVariableContextImp> run(context);
-    for (const auto& [status, accepted] : {std::pair{kXiExecuteGoOn, true}, std::pair{kXiExecuteReturn, false}}) {
+    for (const auto& [status, accepted] :
+         {std::pair{kXiExecuteGoOn, true}, std::pair{kXiExecuteReturn, false}}) {
         SCOPED_TRACE(status);
         TaggedRuns::log.clear();
         TaggedRuns::statuses[1] = status;
@@ -393,7 +401,8 @@ TEST_F(DropInfoTest, CanDropAnswersFromTheFirstMatchAndDropRunsEveryMatch) {
 
 TEST_F(DropInfoTest, DataWithoutATableDefinitionIsNeverAccepted) {
     auto context = ContextWith("Orders", {"Id", "Name"});
-    auto info = Read({Composite(kXiKwDropEntry, {Text(kXiKwDropTable, "Orders"), Composite(kXiKwDropActions, {Int(1, 9)})})},
+    auto info = Read({Composite(kXiKwDropEntry,
+                                {Text(kXiKwDropTable, "Orders"), Composite(kXiKwDropActions, {Int(1, 9)})})},
                      context);
     const std::vector<uint8_t> plainText{5, 0, 0, 0, 'h', 'e', 'l', 'l', 'o'};
     XiCvDropRecord record = RecordOf(plainText);

@@ -50,7 +50,8 @@ protected:
         auto master = XiMake<XiCvMasterWindowImp>(nullptr, XiString("M"), XiResAction());
         EXPECT_TRUE(master->Show());
         for (const char* name : details) {
-            XiResource reader = PropertyReader(Composite(kXiKwDetailStatement, {Text(kXiKwWindowName, name)}), readErrors);
+            XiResource reader =
+                PropertyReader(Composite(kXiKwDetailStatement, {Text(kXiKwWindowName, name)}), readErrors);
             auto detail = XiMake<XiCvActionDetailImp>(*reader, XiResVariableContext(master->GetContext()));
             detail->Bind(XiResVariableContext(master->GetContext()));
             const XiValue result(false);
@@ -85,7 +86,8 @@ TEST_F(VisibilityActionsTest, WindowsVisibleSetActsOnTheNamedWindowsOrOnTheCalli
         c->GetContext());
     EXPECT_FALSE(a->IsVisible() || b->IsVisible());
     EXPECT_TRUE(c->IsVisible());
-    Run(Statement(Composite(kXiKwWindowsVisibleSetStatement, {Expr(kXiKwVisibleSetFlag, "On")}), c->GetContext()),
+    Run(Statement(Composite(kXiKwWindowsVisibleSetStatement, {Expr(kXiKwVisibleSetFlag, "On")}),
+                  c->GetContext()),
         c->GetContext());
     EXPECT_FALSE(c->IsVisible()) << "naming none, the calling window";
 }
@@ -97,14 +99,17 @@ TEST_F(VisibilityActionsTest, AllWindowsCloseExceptKeepsEveryWindowOfTheNames) {
         std::vector<std::string> open; // afterwards
     } cases[] = {
         {"one name twice, a name of two windows",
-         {Str(kXiKwExceptWindow, "Keep"), Str(kXiKwExceptWindow, "KEEP")}, {"Keep", "Keep"}},
+         {Str(kXiKwExceptWindow, "Keep"), Str(kXiKwExceptWindow, "KEEP")},
+         {"Keep", "Keep"}},
         {"no names", {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<XiHandle<XiCvWindowImp>> windows{Shown("Keep"), Shown("Drop"), Shown("Keep"), Shown("Other")};
+        std::vector<XiHandle<XiCvWindowImp>> windows{Shown("Keep"), Shown("Drop"), Shown("Keep"),
+                                                     Shown("Other")};
         const XiCvContext& context = application->GetRootContext();
-        EXPECT_TRUE(Run(Statement(Composite(kXiKwAllWindowsCloseExceptStatement, c.except), context), context));
+        EXPECT_TRUE(
+            Run(Statement(Composite(kXiKwAllWindowsCloseExceptStatement, c.except), context), context));
         std::vector<std::string> open;
         for (const auto& window : windows)
             if (!window->IsClosed())
