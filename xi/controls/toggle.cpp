@@ -263,21 +263,29 @@ XiResRadioButtonImp::XiResRadioButtonImp(XiResourceImp& node, const XiHandle<XiC
     ReadToggle(*this, node, [&](XiResourceImp& n) { return ReadRadioButtonProperty(n, labelParent); });
 }
 
-bool XiResRadioButtonImp::ReadRadioButtonProperty(XiResourceImp& n,
-                                                  const XiHandle<XiControlImp>& labelParent) {
-    XiHandle<XiButtonImp> self(this);
+// The properties both toggles read alike: the checked state, the style,
+// then (for any other id) the look, image and common properties.
+template <class Toggle>
+bool ReadToggleProperty(Toggle& toggle, XiResourceImp& n, const XiHandle<XiControlImp>& labelParent,
+                        bool margins) {
+    XiHandle<XiButtonImp> self(&toggle);
     switch (n.GetKeywordId()) {
     case kXiKwChecked:
-        SetChecked(n.GetBoolean());
+        toggle.SetChecked(n.GetBoolean());
         return true;
     case kXiKwToggleStyle:
-        if (!ApplyStyle(n.GetKeyword(), labelParent))
+        if (!toggle.ApplyStyle(n.GetKeyword(), labelParent))
             n.ReportInvalidValue();
         return true;
     default:
-        return ReadButtonLookProperty(n, self, true) || ReadButtonImageProperty(n, self) ||
+        return ReadButtonLookProperty(n, self, margins) || ReadButtonImageProperty(n, self) ||
                ReadControlProperty(n, self);
     }
+}
+
+bool XiResRadioButtonImp::ReadRadioButtonProperty(XiResourceImp& n,
+                                                  const XiHandle<XiControlImp>& labelParent) {
+    return ReadToggleProperty(*this, n, labelParent, true);
 }
 
 XiResCheckBoxImp::XiResCheckBoxImp(XiResourceImp& node, const XiHandle<XiControlImp>& labelParent)
@@ -288,13 +296,6 @@ XiResCheckBoxImp::XiResCheckBoxImp(XiResourceImp& node, const XiHandle<XiControl
 bool XiResCheckBoxImp::ReadCheckBoxProperty(XiResourceImp& n, const XiHandle<XiControlImp>& labelParent) {
     XiHandle<XiButtonImp> self(this);
     switch (n.GetKeywordId()) {
-    case kXiKwChecked:
-        SetChecked(n.GetBoolean());
-        return true;
-    case kXiKwToggleStyle:
-        if (!ApplyStyle(n.GetKeyword(), labelParent))
-            n.ReportInvalidValue();
-        return true;
     case kXiKwInnerId:
         SetInnerId(n.GetInteger());
         return true;
@@ -315,7 +316,6 @@ bool XiResCheckBoxImp::ReadCheckBoxProperty(XiResourceImp& n, const XiHandle<XiC
         return taken;
     }
     default:
-        return ReadButtonLookProperty(n, self, false) || ReadButtonImageProperty(n, self) ||
-               ReadControlProperty(n, self);
+        return ReadToggleProperty(*this, n, labelParent, false);
     }
 }
