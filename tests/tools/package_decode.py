@@ -39,9 +39,9 @@ class Reader:
     def take(self, count):
         if self.at + count > len(self.data):
             raise ValueError("record runs past its block")
-        piece = self.data[self.at:self.at + count]
+        chunk = self.data[self.at:self.at + count]
         self.at += count
-        return piece
+        return chunk
 
     def u8(self):
         return self.take(1)[0]
