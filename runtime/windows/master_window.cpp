@@ -2,11 +2,73 @@
 
 #include <vector>
 
+#include "core/defs/resource_reader.h"
 #include "runtime/windows/interface.h"
+#include "script/model/action_factory.h"
 #include "xi/classes/event_records.h"
 #include "xi/controls/button.h"
 
+namespace {
+
+// The master's own properties, and the code of the statement its detail
+// actions are.
+constexpr XiResKeywordId kKwDetailAction = 3018;
+constexpr XiResKeywordId kKwSingleDetail = 3162;
+constexpr XiResKeywordId kDetailStatementCode = 3147;
+
+} // namespace
+
+void XiCvMasterWindowImp::ReadDefinition(XiResourceImp* definition) {
+    IncRef(); // handles made while reading must not end the window
+    if (definition && definition->GetCurrent().IsSet() &&
+        definition->GetCurrent()->GetKind() == kXiKindComposite) {
+        while (definition->NextInOrder()) {
+            if (!ReadProperty(*definition))
+                definition->ReportUnknownProperty();
+        }
+    }
+    GetCvInterface().AnnounceWindowBuilt();
+    DecRef();
+}
+
+bool XiCvMasterWindowImp::ReadProperty(XiResourceImp& reader) {
+    switch (reader.GetKeywordId()) {
+    case kKwDetailAction: {
+        XiResAction action;
+        MakeActionAs(action, kDetailStatementCode, reader, XiResVariableContext(GetContext()));
+        if (action.IsSet())
+            detailActions_.Append(action);
+        return true;
+    }
+    case kKwSingleDetail:
+        singleDetail_ = reader.GetBoolean() ? 1 : 0;
+        return true;
+    default:
+        return XiCvWindowImp::ReadProperty(reader);
+    }
+}
+
+bool XiCvMasterWindowImp::Show() {
+    const XiHandle<XiWindowImp> self(this);
+    if (!XiCvWindowImp::Show())
+        return false;
+    for (int32_t i = 0; i < detailActions_.GetCount() && !IsClosed(); ++i) {
+        const XiResAction action(detailActions_.AtAs<XiResActionImp>(i));
+        action->Bind(XiResVariableContext(GetContext()));
+        (void)action->Execute(XiResVariableContext(GetContext()), XiValue());
+    }
+    return !IsClosed();
+}
+
 void XiCvMasterWindowImp::AddDetail(XiCvWindowImp* detail) {
+    if (singleDetail_) {
+        for (const XiHandle<XiCvWindowImp>& other : Details()) {
+            if (!other->IsVisible())
+                continue;
+            SetDetailButtonState(other->GetName(), false);
+            (void)other->Close(false); // one that refuses stays registered
+        }
+    }
     details_.Append(detail);
     SetDetailButtonState(detail->GetName(), true);
 }

@@ -14,15 +14,27 @@ public:
     // Built from the definition, without owner and opener.
     XiCvMasterWindowImp(XiResourceImp* definition, const XiString& name,
                         const XiResAction& closeReturnActions)
-        : XiCvWindowImp(definition, XiHandle<XiWindowImp>(), name, XiResAction(), closeReturnActions) {}
+        : XiCvWindowImp(nullptr, XiHandle<XiWindowImp>(), name, XiResAction(), closeReturnActions) {
+        ReadDefinition(definition);
+    }
     // Built from the definition, opened by the statement from the owner.
     XiCvMasterWindowImp(XiResourceImp* definition, const XiHandle<XiWindowImp>& owner, const XiString& name,
                         const XiResAction& opener, const XiResAction& closeReturnActions)
-        : XiCvWindowImp(definition, owner, name, opener, closeReturnActions) {}
+        : XiCvWindowImp(nullptr, owner, name, opener, closeReturnActions) {
+        ReadDefinition(definition);
+    }
+
+    // 3018: a detail action, run when the master opens; 3162: single
+    // detail. Others as a window's.
+    bool ReadProperty(XiResourceImp& reader) override;
+    // Opens as a window does, then runs the detail actions in order.
+    using XiCvWindowImp::Show;
+    bool Show() override;
 
     // Details are not counted: a detail holds its master as its owner and
     // leaves the list when it goes. Registering checks the master's detail
-    // buttons of the detail's name, removing unchecks them.
+    // buttons of the detail's name, removing unchecks them; with single
+    // detail set, registering first asks every visible detail to close.
     void AddDetail(XiCvWindowImp* detail);
     void RemoveDetail(const XiCvWindowImp* detail);
     int32_t GetDetailCount() const noexcept { return details_.GetCount(); }
@@ -31,7 +43,6 @@ public:
     void FindDetail(XiHandle<XiCvWindowImp>& out, const XiString& name) const;
 
     // The details show and hide with the master.
-    using XiCvWindowImp::Show;
     void Show(bool shown) override;
     // Minimising hides every detail, restoring shows every one again.
     void OnSize(XiSizeEvent& size) override;
@@ -41,17 +52,25 @@ public:
     // Closes every detail still registered, with force.
     void OnClose() override;
 
+    bool IsSingleDetail() const noexcept { return singleDetail_ != 0; }
+    int32_t GetDetailActionCount() const noexcept { return detailActions_.GetCount(); }
+
 protected:
     // Checks or unchecks the master's detail buttons of the name.
     void SetDetailButtonState(const XiString& name, bool on);
 
 private:
+    // Reads the definition's properties here, where ReadProperty is the
+    // master's (the window's constructor reads with its own).
+    void ReadDefinition(XiResourceImp* definition);
     // A copy of the details list, counted (closing and showing change it).
     std::vector<XiHandle<XiCvWindowImp>> Details() const;
     void ShowDetails(bool shown);
 
-    XiPtrArray details_{10}; // XiCvDetailWindowImp, in the order opened
-    uint8_t minimised_ = 0;  // of the last size event
+    XiPtrArray details_{10};          // XiCvDetailWindowImp, in the order opened
+    uint8_t minimised_ = 0;           // of the last size event
+    XiHandleArray detailActions_{10}; // Detail statements (3018), in definition order
+    uint8_t singleDetail_ = 0;        // 3162
 };
 
 // A window opened from a master window by the Detail statement.

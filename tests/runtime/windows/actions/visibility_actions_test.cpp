@@ -14,7 +14,7 @@ using namespace wintest;
 class VisibilityActionsTest : public WindowTest {
 protected:
     static void SetUpTestSuite() {
-        static const bool registered = RegisterWindowVisibilityStatements();
+        static const bool registered = RegisterWindowVisibilityStatements() && RegisterWindowStatements();
         ASSERT_TRUE(registered);
     }
     void SetUp() override {
@@ -175,6 +175,27 @@ TEST_F(VisibilityActionsTest, ClosingAMasterClosesItsDetailsUnlessOneRefuses) {
     ASSERT_TRUE(master->Close(true));
     EXPECT_TRUE(stubborn->IsClosed()) << "with force the details close too";
     GroupProbe::status = kXiExecuteGoOn;
+}
+
+TEST_F(VisibilityActionsTest, AMasterOpensItsDetailActionsAndASingleDetailReplacesTheVisibleOne) {
+    for (const bool single : {false, true}) {
+        SCOPED_TRACE(single);
+        std::vector<Prop> properties{Composite(3018, {Text(kXiKwWindowName, "Det")}),
+                                     Composite(3018, {Text(kXiKwWindowName, "Other")})};
+        if (single)
+            properties.push_back(Flag(3162));
+        XiResource definition = Definition(properties, readErrors);
+        auto master = XiMake<XiCvMasterWindowImp>(definition.Get(), XiString("M"), XiResAction());
+        EXPECT_EQ(readErrors->GetErrorCount(), 0) << "both properties are the master's";
+        EXPECT_EQ(master->GetDetailActionCount(), 2);
+        answers = {"0"}; // the first detail agrees to close
+        ASSERT_TRUE(master->Show());
+        EXPECT_EQ(master->GetDetailCount(), single ? 1 : 2);
+        XiHandle<XiCvWindowImp> other;
+        master->FindDetail(other, XiString("OTHER"));
+        EXPECT_TRUE(other.IsSet()) << "the last one opened stays";
+        ASSERT_TRUE(master->Close(true));
+    }
 }
 
 TEST_F(VisibilityActionsTest, AcceptSelIsForOwnedAndDetailWindowsOnly) {
