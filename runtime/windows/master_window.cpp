@@ -18,19 +18,6 @@ constexpr XiResKeywordId kDetailStatementCode = 3147;
 
 } // namespace
 
-void XiCvMasterWindowImp::ReadDefinition(XiResourceImp* definition) {
-    IncRef(); // handles made while reading must not end the window
-    if (definition && definition->GetCurrent().IsSet() &&
-        definition->GetCurrent()->GetKind() == kXiKindComposite) {
-        while (definition->NextInOrder()) {
-            if (!ReadProperty(*definition))
-                definition->ReportUnknownProperty();
-        }
-    }
-    GetCvInterface().AnnounceWindowBuilt();
-    DecRef();
-}
-
 bool XiCvMasterWindowImp::ReadProperty(XiResourceImp& reader) {
     switch (reader.GetKeywordId()) {
     case kKwDetailAction: {

@@ -60,9 +60,6 @@ protected:
     void SetDetailButtonState(const XiString& name, bool on);
 
 private:
-    // Reads the definition's properties here, where ReadProperty is the
-    // master's (the window's constructor reads with its own).
-    void ReadDefinition(XiResourceImp* definition);
     // A copy of the details list, counted (closing and showing change it).
     std::vector<XiHandle<XiCvWindowImp>> Details() const;
     void ShowDetails(bool shown);
