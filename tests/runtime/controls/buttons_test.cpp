@@ -306,6 +306,44 @@ TEST_F(ButtonsTest, AMastersDetailButtonsFollowTheDetailsRegistration) {
     EXPECT_EQ(master->GetDetailCount(), 0);
 }
 
+TEST_F(ButtonsTest, AButtonTakesDropsOnlyInsideItsRectangleAndWithDropInformation) {
+    XiHandle<XiCvWindowImp> window =
+        Open({Control(3115, 45,
+                      {Str(1065, "Target"), Composite(3687, {Composite(3689, {Text(3008, "Nowhere")})})}),
+              Control(3115, 46, {Str(1065, "Plain")})},
+             {});
+    auto* target = Find<XiCvButtonImp>(window, 45);
+    auto* plain = Find<XiCvButtonImp>(window, 46);
+    ASSERT_TRUE(target && plain);
+    ASSERT_TRUE(target->GetDropInfo().IsSet());
+    EXPECT_EQ(target->GetDropInfo()->GetEntryCount(), 1);
+    XiRect rect;
+    target->GetRect(rect);
+    const std::vector<uint8_t> foreign{3, 0, 0, 0, 'a', 'b', 'c'};
+    struct Case {
+        const char* name;
+        XiCvButtonImp* button;
+        XiPoint point;
+        bool handled;
+    } cases[] = {
+        {"the top-left corner, bounds included", target, XiPoint().Set(rect.left, rect.top), true},
+        {"the bottom-right corner", target, XiPoint().Set(rect.right, rect.bottom), true},
+        {"just outside", target, XiPoint().Set(rect.right + 1, rect.top), false},
+        {"no drop information", plain, XiPoint().Set(rect.left, rect.top), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiCvDropRecord record;
+        record.point = c.point;
+        record.data = foreign.data();
+        record.size = static_cast<int64_t>(foreign.size());
+        record.accept = true;
+        EXPECT_EQ(c.button->CanDrop(record), c.handled);
+        EXPECT_EQ(record.accept, !c.handled) << "handled: the drop information's answer (foreign data: no)";
+        EXPECT_EQ(c.button->Drop(record), c.handled);
+    }
+}
+
 TEST_F(ButtonsTest, AnUnknownPropertyIsReportedAndTheRestStillRead) {
     XiHandle<XiCvWindowImp> window = Open({Control(3116, 80, {Int(4321, 1), Str(1065, "After")})}, {});
     auto* box = Find<XiCvCheckBoxImp>(window, 80);
