@@ -12,6 +12,7 @@
 #include "host/demo_application.h"
 #include "project/actions/registration.h"
 #include "runtime/controls/registration.h"
+#include "runtime/windows/actions/visibility_actions.h"
 #include "runtime/windows/actions/window_actions.h"
 #include "runtime/windows/interface.h"
 #include "runtime/windows/window.h"
@@ -49,6 +50,7 @@ void RegisterRuntimeFamilies() {
     (void)RegisterFlowActions();
     (void)RegisterDatabaseActions();
     (void)RegisterWindowStatements();
+    (void)RegisterWindowVisibilityStatements();
     (void)RegisterProjectStatements();
     (void)RegisterSchemaInfoStatements();
     (void)RegisterUtilityActions();
@@ -59,6 +61,7 @@ void RegisterRuntimeFamilies() {
     // The runtime's services of the layers above the runtime application.
     RegisterSystemTables();
     RegisterRuntimeControlMakers();
+    RegisterRuntimeControls();
     RegisterInterfaceFocusCheck();
     RegisterRuntimeWindows();
     // Protocols of location texts ("server" comes with the server client).

@@ -1,5 +1,6 @@
 #include "runtime/controls/registration.h"
 
+#include "runtime/controls/buttons.h"
 #include "runtime/controls/form.h"
 #include "runtime/controls/section.h"
 #include "runtime/windows/interface.h"
@@ -19,4 +20,8 @@ XiCvSectionBase* MakeSection(XiResourceImp& node, XiCvInterfaceImp& interface) {
 void RegisterRuntimeControlMakers() {
     SetFormMaker(&MakeForm);
     SetSectionMaker(&MakeSection);
+}
+
+void RegisterRuntimeControls() {
+    RegisterRuntimeButtons();
 }

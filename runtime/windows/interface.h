@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/array.h"
 #include "core/message_text.h"
@@ -350,6 +351,24 @@ public:
     const XiString& GetPopupMenuName() const noexcept { return popupMenuName_; }
     bool IsEvent49GroupBound() const noexcept { return event49GroupBound_; }
 
+    // The control whose actions run now (a button while its group runs);
+    // empty between runs.
+    void SetActiveControl(const XiHandle<XiControlImp>& control) { activeControl_ = control; }
+    const XiHandle<XiControlImp>& GetActiveControl() const noexcept { return activeControl_; }
+    // The detail buttons among the window's controls, in definition order,
+    // each with the name of the detail window it opens.
+    void AddDetailButton(const XiHandle<XiControlImp>& button, const XiString& detailName) {
+        detailButtons_.Append(button);
+        detailButtonNames_.push_back(detailName);
+    }
+    int32_t GetDetailButtonCount() const noexcept { return detailButtons_.GetCount(); }
+    XiControlImp* GetDetailButton(int32_t index) const noexcept {
+        return detailButtons_.AtAs<XiControlImp>(index);
+    }
+    const XiString& GetDetailButtonName(int32_t index) const noexcept {
+        return detailButtonNames_[static_cast<size_t>(index)];
+    }
+
 private:
     // The constructors' common part.
     void Initialise();
@@ -402,6 +421,9 @@ private:
     bool syncBusy_ = false;      // a synchronisation runs, or it is suspended
     XiHandleArray pendingSyncLists_{10};
     int32_t syncSuspendCount_ = 0;
+    XiHandle<XiControlImp> activeControl_;
+    XiHandleArray detailButtons_{10};         // XiControlImp
+    std::vector<XiString> detailButtonNames_; // one per detail button
 };
 
 // The interface's hook: the events the interface answers itself go to its

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "core/array.h"
 #include "runtime/windows/window.h"
 
@@ -12,20 +14,60 @@ public:
     // Built from the definition, without owner and opener.
     XiCvMasterWindowImp(XiResourceImp* definition, const XiString& name,
                         const XiResAction& closeReturnActions)
-        : XiCvWindowImp(definition, XiHandle<XiWindowImp>(), name, XiResAction(), closeReturnActions) {}
+        : XiCvWindowImp(nullptr, XiHandle<XiWindowImp>(), name, XiResAction(), closeReturnActions) {
+        ReadDefinition(definition);
+    }
     // Built from the definition, opened by the statement from the owner.
     XiCvMasterWindowImp(XiResourceImp* definition, const XiHandle<XiWindowImp>& owner, const XiString& name,
                         const XiResAction& opener, const XiResAction& closeReturnActions)
-        : XiCvWindowImp(definition, owner, name, opener, closeReturnActions) {}
+        : XiCvWindowImp(nullptr, owner, name, opener, closeReturnActions) {
+        ReadDefinition(definition);
+    }
+
+    // 3018: a detail action, run when the master opens; 3162: single
+    // detail. Others as a window's.
+    bool ReadProperty(XiResourceImp& reader) override;
+    // Opens as a window does, then runs the detail actions in order.
+    using XiCvWindowImp::Show;
+    bool Show() override;
 
     // Details are not counted: a detail holds its master as its owner and
-    // leaves the list when it goes.
-    void AddDetail(XiCvWindowImp* detail) { details_.Append(detail); }
+    // leaves the list when it goes. Registering checks the master's detail
+    // buttons of the detail's name, removing unchecks them; with single
+    // detail set, registering first asks every visible detail to close.
+    void AddDetail(XiCvWindowImp* detail);
     void RemoveDetail(const XiCvWindowImp* detail);
     int32_t GetDetailCount() const noexcept { return details_.GetCount(); }
+    // The first registered detail whose window name is the name (case
+    // ignored); empty when none.
+    void FindDetail(XiHandle<XiCvWindowImp>& out, const XiString& name) const;
+
+    // The details show and hide with the master.
+    void Show(bool shown) override;
+    // Minimising hides every detail, restoring shows every one again.
+    void OnSize(XiSizeEvent& size) override;
+    // Every detail is asked first; at the first refusal the answer is the
+    // force flag (with force the master goes on and closes them).
+    bool CanClose(bool force) override;
+    // Closes every detail still registered, with force.
+    void OnClose() override;
+
+    bool IsSingleDetail() const noexcept { return singleDetail_ != 0; }
+    int32_t GetDetailActionCount() const noexcept { return detailActions_.GetCount(); }
+
+protected:
+    // Checks or unchecks the master's detail buttons of the name.
+    void SetDetailButtonState(const XiString& name, bool on);
 
 private:
-    XiPtrArray details_{10}; // XiCvDetailWindowImp, in the order opened
+    // A copy of the details list, counted (closing and showing change it).
+    std::vector<XiHandle<XiCvWindowImp>> Details() const;
+    void ShowDetails(bool shown);
+
+    XiPtrArray details_{10};          // XiCvDetailWindowImp, in the order opened
+    uint8_t minimised_ = 0;           // of the last size event
+    XiHandleArray detailActions_{10}; // Detail statements (3018), in definition order
+    uint8_t singleDetail_ = 0;        // 3162
 };
 
 // A window opened from a master window by the Detail statement.
@@ -38,6 +80,11 @@ public:
         : XiCvMasterWindowImp(definition, master, name, opener, closeReturnActions), master_(master) {}
     ~XiCvDetailWindowImp() override;
 
+    // Leaves its master's list (its buttons there unchecked), then closes as
+    // a master does.
+    void OnClose() override;
+
 private:
     XiHandle<XiWindowImp> master_; // kept when showing drops the owner
+    uint8_t unregistered_ = 0;     // has left its master's list
 };

@@ -77,9 +77,13 @@ XiCvWindowImp::XiCvWindowImp(XiResourceImp* definition, const XiHandle<XiWindowI
                              const XiResAction& closeReturnActions)
     : XiResWindowImp(NewInterface(opener, name)) {
     Initialise(owner, closeReturnActions);
-    IncRef(); // handles made while reading must not end the window
     SetName(name);
     closeForced_ = 0;
+    ReadDefinition(definition);
+}
+
+void XiCvWindowImp::ReadDefinition(XiResourceImp* definition) {
+    IncRef(); // handles made while reading must not end the window
     if (definition && definition->GetCurrent().IsSet() &&
         definition->GetCurrent()->GetKind() == kXiKindComposite) {
         while (definition->NextInOrder()) {

@@ -149,6 +149,11 @@ protected:
     // The frame's own properties: the definition-built window's reader,
     // which hands the rest to the interface's.
     virtual bool ReadBaseProperty(XiResourceImp& reader);
+    // Every property of the definition through ReadProperty (unknown ones
+    // reported), then the interface hears that the window is built. A
+    // derived window whose ReadProperty takes more calls it from its own
+    // constructor, giving the base none.
+    void ReadDefinition(XiResourceImp* definition);
 
 private:
     // The members' common start and the link between window and interface.

@@ -63,11 +63,18 @@ bool RegisterAction(XiResKeywordId typeCode, XiActionCreator creator) {
 
 XiResAction& MakeAction(XiResAction& out, XiResourceImp& reader, const XiResVariableContext& context) {
     out.Reset();
+    if (reader.GetCurrent().IsEmpty())
+        return out;
+    return MakeActionAs(out, reader.GetKeywordId(), reader, context);
+}
+
+XiResAction& MakeActionAs(XiResAction& out, XiResKeywordId code, XiResourceImp& reader,
+                          const XiResVariableContext& context) {
+    out.Reset();
     const XiResNode current = reader.GetCurrent(); // stays referenced while the creator runs
     if (current.IsEmpty())
         return out;
     const XiHandleArray& makers = Makers();
-    const XiResKeywordId code = reader.GetKeywordId();
     const int32_t at = LowerBound(makers, code);
     if (at < makers.GetCount() && CodeAt(makers, at) == code)
         out.FromPointer(makers.AtAs<ActionMakeInfoImp>(at)->Make(reader, context));

@@ -59,6 +59,11 @@ private:
 // creator makes nothing. Returns out.
 XiResAction& MakeAction(XiResAction& out, XiResourceImp& reader,
                         const XiHandle<XiResVariableContextImp>& context);
+// The same with the creator of the code given, whatever property the reader
+// stands on (a window's detail actions are Detail statements under another
+// keyword).
+XiResAction& MakeActionAs(XiResAction& out, XiResKeywordId code, XiResourceImp& reader,
+                          const XiHandle<XiResVariableContextImp>& context);
 // Removes every entry (at shutdown, and between tests).
 void ClearActionMakers();
 // Number of registered codes.

@@ -147,6 +147,11 @@ class XiResButtonImp : public XiButtonImp {
 public:
     explicit XiResButtonImp(XiResourceImp& node);
     ~XiResButtonImp() override = default;
+
+protected:
+    // An empty button, for a derived class that reads the node itself
+    // (through ReadButtonProperty for what it does not know).
+    XiResButtonImp() : XiButtonImp(0, XiString(""), XiRect{}) {}
 };
 
 // The push button's creator and its registration under the type code as a

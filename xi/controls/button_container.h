@@ -57,4 +57,8 @@ public:
 
     // One property of a container definition; true when it was taken.
     bool ReadButtonContainerProperty(XiResourceImp& node, const XiHandleBase& parent);
+
+protected:
+    // An empty container, for a derived class that reads the node itself.
+    XiResButtonContainerImp() : XiButtonContainerImp(0, XiRect{}, 0) {}
 };

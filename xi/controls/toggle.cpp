@@ -247,75 +247,75 @@ bool XiResCheckBoxImp::ApplyStyle(int32_t keyword, const XiHandle<XiControlImp>&
     return true;
 }
 
-// Reads every property of a toggle's node: the checked state and the style
-// here, the kind's own properties through own, then the look (with
-// margins for the radio button), image and common properties.
-template <class Own>
-void ReadToggle(XiToggleImp& toggle, XiResourceImp& node, bool margins, Own own) {
+// Reads every property of a toggle's node through the kind's reader.
+template <class Read> void ReadToggle(XiToggleImp& toggle, XiResourceImp& node, Read read) {
     toggle.IncRef(); // the handles made while reading must not end the button
-    {
-        XiHandle<XiButtonImp> self(&toggle);
-        if (node.ExpectComposite()) {
-            while (node.NextInOrder()) {
-                const bool taken = own(node, self) || ReadButtonLookProperty(node, self, margins) ||
-                                   ReadButtonImageProperty(node, self) || ReadControlProperty(node, self);
-                if (!taken)
-                    node.ReportUnknownProperty();
-            }
-        }
+    if (node.ExpectComposite()) {
+        while (node.NextInOrder())
+            if (!read(node))
+                node.ReportUnknownProperty();
     }
     toggle.DecRef();
 }
 
 XiResRadioButtonImp::XiResRadioButtonImp(XiResourceImp& node, const XiHandle<XiControlImp>& labelParent)
     : XiRadioButtonImp(0, XiString(""), XiRect{}) {
-    ReadToggle(*this, node, true, [&](XiResourceImp& n, const XiHandle<XiButtonImp>&) {
-        switch (n.GetKeywordId()) {
-        case kXiKwChecked:
-            SetChecked(n.GetBoolean());
-            return true;
-        case kXiKwToggleStyle:
-            if (!ApplyStyle(n.GetKeyword(), labelParent))
-                n.ReportInvalidValue();
-            return true;
-        default:
-            return false;
-        }
-    });
+    ReadToggle(*this, node, [&](XiResourceImp& n) { return ReadRadioButtonProperty(n, labelParent); });
+}
+
+// The properties both toggles read alike: the checked state, the style,
+// then (for any other id) the look, image and common properties.
+template <class Toggle>
+bool ReadToggleProperty(Toggle& toggle, XiResourceImp& n, const XiHandle<XiControlImp>& labelParent,
+                        bool margins) {
+    XiHandle<XiButtonImp> self(&toggle);
+    switch (n.GetKeywordId()) {
+    case kXiKwChecked:
+        toggle.SetChecked(n.GetBoolean());
+        return true;
+    case kXiKwToggleStyle:
+        if (!toggle.ApplyStyle(n.GetKeyword(), labelParent))
+            n.ReportInvalidValue();
+        return true;
+    default:
+        return ReadButtonLookProperty(n, self, margins) || ReadButtonImageProperty(n, self) ||
+               ReadControlProperty(n, self);
+    }
+}
+
+bool XiResRadioButtonImp::ReadRadioButtonProperty(XiResourceImp& n,
+                                                  const XiHandle<XiControlImp>& labelParent) {
+    return ReadToggleProperty(*this, n, labelParent, true);
 }
 
 XiResCheckBoxImp::XiResCheckBoxImp(XiResourceImp& node, const XiHandle<XiControlImp>& labelParent)
     : XiCheckBoxImp(0, XiString(""), XiRect{}) {
-    ReadToggle(*this, node, false, [&](XiResourceImp& n, const XiHandle<XiButtonImp>& self) {
-        switch (n.GetKeywordId()) {
-        case kXiKwChecked:
-            SetChecked(n.GetBoolean());
-            return true;
-        case kXiKwToggleStyle:
-            if (!ApplyStyle(n.GetKeyword(), labelParent))
-                n.ReportInvalidValue();
-            return true;
-        case kXiKwInnerId:
-            SetInnerId(n.GetInteger());
-            return true;
-        case kXiKwLabelText: {
-            const bool taken = ReadControlProperty(n, self);
-            const XiApplication* app = XiApplication::Get();
-            const int32_t display = app ? app->GetIdDisplay() : 2;
-            if (GetInnerId() != -1 && (display == 0 || display == 1)) {
-                XiString text;
-                GetText(text);
-                XiString decorated;
-                if (display == 0)
-                    decorated.Format("%d) %s", static_cast<int>(GetInnerId()), text.c_str());
-                else
-                    decorated.Format("%s (%d)", text.c_str(), static_cast<int>(GetInnerId()));
-                SetText(decorated);
-            }
-            return taken;
+    ReadToggle(*this, node, [&](XiResourceImp& n) { return ReadCheckBoxProperty(n, labelParent); });
+}
+
+bool XiResCheckBoxImp::ReadCheckBoxProperty(XiResourceImp& n, const XiHandle<XiControlImp>& labelParent) {
+    XiHandle<XiButtonImp> self(this);
+    switch (n.GetKeywordId()) {
+    case kXiKwInnerId:
+        SetInnerId(n.GetInteger());
+        return true;
+    case kXiKwLabelText: {
+        const bool taken = ReadControlProperty(n, self);
+        const XiApplication* app = XiApplication::Get();
+        const int32_t display = app ? app->GetIdDisplay() : 2;
+        if (GetInnerId() != -1 && (display == 0 || display == 1)) {
+            XiString text;
+            GetText(text);
+            XiString decorated;
+            if (display == 0)
+                decorated.Format("%d) %s", static_cast<int>(GetInnerId()), text.c_str());
+            else
+                decorated.Format("%s (%d)", text.c_str(), static_cast<int>(GetInnerId()));
+            SetText(decorated);
         }
-        default:
-            return false;
-        }
-    });
+        return taken;
+    }
+    default:
+        return ReadToggleProperty(*this, n, labelParent, false);
+    }
 }

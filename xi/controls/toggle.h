@@ -92,6 +92,14 @@ public:
     ~XiResRadioButtonImp() override = default;
     bool ApplyStyle(int32_t keyword, const XiHandle<XiControlImp>& labelParent);
     bool IsStyleGiven() const noexcept { return styleGiven_ != 0; }
+    // One property of a radio-button definition (the checked state, the
+    // style, then the look, image and common properties); false when none
+    // of them takes it.
+    bool ReadRadioButtonProperty(XiResourceImp& node, const XiHandle<XiControlImp>& labelParent);
+
+protected:
+    // An empty radio button, for a derived class that reads the node itself.
+    XiResRadioButtonImp() : XiRadioButtonImp(0, XiString(""), XiRect{}) {}
 
 private:
     uint8_t styleGiven_ = 0;
@@ -105,6 +113,12 @@ public:
     ~XiResCheckBoxImp() override = default;
     bool ApplyStyle(int32_t keyword, const XiHandle<XiControlImp>& labelParent);
     bool IsStyleGiven() const noexcept { return styleGiven_ != 0; }
+    // One property of a check-box definition, as the radio button's reader.
+    bool ReadCheckBoxProperty(XiResourceImp& node, const XiHandle<XiControlImp>& labelParent);
+
+protected:
+    // An empty check box, for a derived class that reads the node itself.
+    XiResCheckBoxImp() : XiCheckBoxImp(0, XiString(""), XiRect{}) {}
 
 private:
     uint8_t styleGiven_ = 0;

@@ -1,0 +1,132 @@
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+
+#include "core/defs/keyword.h"
+#include "core/geometry.h"
+#include "core/object.h"
+#include "core/string.h"
+#include "core/values/value.h"
+#include "db/core/row.h"
+#include "script/model/action.h"
+#include "script/model/action_expression.h"
+
+class XiControlImp;
+class XiCvInterfaceImp;
+class XiResInterfaceImp;
+class XiResNodeBuilder;
+class XiResourceImp;
+class XiResVariableContextImp;
+
+// Properties that the data-bound controls read themselves.
+constexpr XiResKeywordId kXiKwControlText = 1065;
+constexpr XiResKeywordId kXiKwControlToolTip = 1754;
+constexpr XiResKeywordId kXiKwControlActions = 3294;
+constexpr XiResKeywordId kXiKwControlPopupMenu = 3627;
+constexpr XiResKeywordId kXiKwControlValue = 3495;
+constexpr XiResKeywordId kXiKwControlDropInfo = 3687;
+constexpr XiResKeywordId kXiKwControlChecked = 1506;
+constexpr XiResKeywordId kXiKwControlCheckedValue = 3019; // a radio button's choice value
+constexpr XiResKeywordId kXiKwControlUncheckedValue = 3020;
+constexpr XiResKeywordId kXiKwDetailWindowName = 3196;
+// State nodes.
+constexpr XiResKeywordId kXiKwStateControlId = 1050;
+
+// The type codes of the button family.
+constexpr XiResKeywordId kXiTypeButtonContainer = 3114;
+constexpr XiResKeywordId kXiTypeButton = 3115;
+constexpr XiResKeywordId kXiTypeCheckBox = 3116;
+constexpr XiResKeywordId kXiTypeRadioButton = 3124;
+constexpr XiResKeywordId kXiTypeDetailButton = 3197;
+
+// The helpers below are what every data-bound control does alike: display
+// expressions (a literal is applied once and forgotten), binding, finding
+// the bound variable, following write protection, following changed rows,
+// writing its state, popup menus and running its actions. Each works on the
+// control's interface as the control finds it (GetInterface); a control
+// outside a runtime interface evaluates nothing.
+
+// The runtime interface a registry creator makes a control for: the second
+// argument when it is one, else the first (the button container passes the
+// interface it was made for there); null when neither is.
+XiCvInterfaceImp* XiCvCreatorInterface(const XiHandleBase& first, const XiHandle<XiResInterfaceImp>& second);
+// The runtime interface that holds the control; null outside one.
+XiCvInterfaceImp* XiCvInterfaceOf(const XiControlImp& control);
+
+// Which text of the control a display expression gives.
+enum class XiCvTextSlot { kText, kToolTip };
+
+// Reads the property into the expression; a literal is evaluated at once in
+// the interface's context, applied, and the expression emptied.
+void XiCvReadDisplayExpression(XiResourceImp& node, ActionExpression& expression, XiControlImp& control,
+                               XiCvTextSlot slot, XiCvInterfaceImp* interface);
+// Evaluates the expression in the control's interface and applies its text;
+// an empty result changes nothing. With dropLiteral, an expression whose
+// defined form is a literal is emptied afterwards.
+void XiCvShowExpression(ActionExpression& expression, XiControlImp& control, XiCvTextSlot slot,
+                        bool dropLiteral);
+// The expression's value in the control's interface; empty without one.
+XiValue XiCvEvaluate(ActionExpression& expression, const XiControlImp& control);
+// Writes the value into the variable the expression designates (in place);
+// false when the expression gives no value object.
+bool XiCvWriteInto(ActionExpression& expression, const XiControlImp& control, const XiValue& value);
+
+// Binds the expression; one that does not bind is emptied for good.
+void XiCvBindExpression(ActionExpression& expression, const XiHandle<XiResVariableContextImp>& context);
+void XiCvBindGroup(const XiResAction& group, const XiHandle<XiResVariableContextImp>& context);
+// Runs the group in the control's interface; the status is not looked at.
+void XiCvRunGroup(const XiResAction& group, const XiControlImp& control);
+
+// Looks the value expression's text up as a variable of the interface's
+// context; when found, position takes its position word.
+void XiCvLookupBoundPosition(const ActionExpression& value, const XiControlImp& control, int32_t& position);
+// For a dotted accessor value: editable takes whether the database of the
+// table its first name stands for may be written. False (editable kept)
+// when the value is no dotted accessor or the lookup fails part-way.
+bool XiCvComputeEditable(const ActionExpression& value, const XiControlImp& control, uint8_t& editable);
+
+// Whether any of the expressions depends on the changed objects.
+bool XiCvRefersTo(const XiHandleArray& changes, const XiControlImp& control,
+                  std::initializer_list<const ActionExpression*> expressions);
+
+// Follows a changed row for a control bound at position (see the runtime
+// windows' row following): true only when the control's value differs from
+// both the old and the new value; show is called when the control's value
+// took the new one.
+template <typename Show>
+bool XiCvRowChanged(ActionExpression& value, int32_t position, const XiControlImp& control,
+                    const XiDbRow& buffer, const XiDbRow& oldRow, const XiDbRow& newRow, Show&& show);
+
+// Two values equal, nulls equal to each other; false when either is empty.
+bool XiCvSameValue(const XiValue& a, const XiValue& b);
+
+// The state node: type code, the id (1050), the text (the expression's
+// value when there is one, else the control's text) and, with checked,
+// 1506 without value.
+void XiCvWriteControlState(XiResNodeBuilder& builder, XiResKeywordId typeCode, XiControlImp& control,
+                           ActionExpression& text, bool checked);
+
+// The popup menu of the name over the control (at its top-left plus 5) or
+// at the point; without a name the interface's own answer.
+bool XiCvContextMenu(XiControlImp& control, const XiString& menuName);
+void XiCvContextMenuAt(XiControlImp& control, const XiString& menuName, const XiPoint& point);
+
+// --- Implementation -------------------------------------------------------------
+
+// The steps that do not depend on the control kind; answers whether the
+// control's value equals the old value (so it takes the new one), through
+// result the answer when the walk ends early.
+enum class XiCvRowStep { kDone, kTakeNew };
+XiCvRowStep XiCvRowChangedStep(ActionExpression& value, int32_t position, const XiControlImp& control,
+                               const XiDbRow& buffer, const XiDbRow& oldRow, const XiDbRow& newRow,
+                               bool& result);
+
+template <typename Show>
+bool XiCvRowChanged(ActionExpression& value, int32_t position, const XiControlImp& control,
+                    const XiDbRow& buffer, const XiDbRow& oldRow, const XiDbRow& newRow, Show&& show) {
+    bool result = false;
+    if (XiCvRowChangedStep(value, position, control, buffer, oldRow, newRow, result) == XiCvRowStep::kTakeNew)
+        show();
+    return result;
+}
