@@ -635,7 +635,10 @@ uint32_t XinPaneWindowCreate(XinWindow** out, XinWindowDef* def) {
         w->DestroyWindow();
         return 0;
     }
-    XinWindowAttach(def->parent, record);
+    // A pane is no member of its parent's attached list: it owns one of its
+    // own (its scroll bars), and a record's one link field cannot serve as
+    // both a member's next and an owner's head. It goes with its parent's
+    // native window like every child window.
     if (StartAndCheck(core, record))
         return 1;
     SizeEvent(w, core);

@@ -2,6 +2,7 @@
 
 #include "actions/flow/action_support.h"
 #include "actions/flow/arrange_actions.h"
+#include "actions/flow/console_actions.h"
 #include "actions/flow/date_format_actions.h"
 #include "actions/flow/focus_actions.h"
 #include "actions/flow/message_actions.h"
@@ -36,6 +37,10 @@ namespace {
 // Type codes.
 constexpr XiResKeywordId kCodeEnable = 3013;
 constexpr XiResKeywordId kCodeDisable = 3014;
+constexpr XiResKeywordId kCodeCloseConsole = 3399;
+constexpr XiResKeywordId kCodePrintToConsole = 3400;
+constexpr XiResKeywordId kCodeOpenConsole = 3401;
+constexpr XiResKeywordId kCodeConsoleShow = 3507;
 constexpr XiResKeywordId kCodeItemsEnableSet = 3808;
 constexpr XiResKeywordId kCodeDomainAdjust = 3091;
 constexpr XiResKeywordId kCodeSection = 3112;
@@ -458,6 +463,9 @@ bool RegisterFlowActions() {
     all = XiCvActionExecuteResourceImp::Register(kCodeExecuteResource) && all;
     all = XiCvActionAskStringImp::Register(kCodeAskString) && all;
     all = XiCvActionGetFocusImp::Register(kCodeGetFocus) && all;
+    all = XiCvActionCloseConsoleImp::Register(kCodeCloseConsole) && all;
+    all = XiCvActionPrintToConsoleImp::Register(kCodePrintToConsole) && all;
+    all = XiCvActionOpenConsoleImp::Register(kCodeOpenConsole) && all;
     all = XiCvActionAdjustDateImp::Register(kCodeAdjustDate) && all;
     all = XiCvActionArrangeImp::Register(kCodeArrangeIcons, XiCvActionArrangeImp::kArrangeIcons) && all;
     all = XiCvActionArrangeImp::Register(kCodeCascadeWindow, XiCvActionArrangeImp::kCascade) && all;
@@ -465,6 +473,7 @@ bool RegisterFlowActions() {
     all = XiCvActionArrangeImp::Register(kCodeRestoreWindow, XiCvActionArrangeImp::kRestore) && all;
     all = XiCvActionArrangeImp::Register(kCodeTileWindow, XiCvActionArrangeImp::kTile) && all;
     all = XiCvActionCalendarImp::Register(kCodeCalendar) && all;
+    all = XiCvActionConsoleShowImp::Register(kCodeConsoleShow) && all;
     all = XiCvActionReadFromFileImp::Register(kCodeReadFromFile) && all;
     all = XiCvActionLaunchImp::Register(kCodeLaunch) && all;
     all = XiCvActionHelpImp::Register(kCodeHelp) && all;

@@ -11,6 +11,7 @@
 #include "script/model/action_errors.h"
 #include "script/model/action_group.h"
 #include "script/model/function_def.h"
+#include "xi/classes/console_table.h"
 #include "xi/classes/open_file_table.h"
 #include "xin/drawing.h"
 #include "xin/event_core.h"
@@ -354,6 +355,7 @@ bool XiCvApplication::CloseWithPrompt(bool flag, const XiString& text, bool ask)
 void XiCvApplication::Shutdown() {
     if (applicationHooks.clearCurrentMenu)
         applicationHooks.clearCurrentMenu();
+    XiCvConsoleTable::CloseAll(); // the consoles scripts opened, hidden ones too
     XiApplication::Shutdown();
     XiFsOpenFileTable::CloseAll(); // the files scripts opened by number and left open
     rootContext_->CloseAndForgetDatabases();

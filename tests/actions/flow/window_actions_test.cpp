@@ -12,6 +12,8 @@
 #include "actions/flow/date_format_actions.h"
 #include "actions/flow/flow_actions.h"
 #include "actions/flow/window_look_actions.h"
+#include "xi/classes/console_table.h"
+#include "xi/classes/text_pane.h"
 #include "core/date_time.h"
 #include "db/core/domain.h"
 #include "db/fileeng/validation.h"
@@ -551,6 +553,49 @@ TEST_F(FlowWindowTest, ItemsEnableSetSwitchesByItsExpressionEachTimeItRunsAndACl
         EXPECT_EQ(Run(copy, context), kXiExecuteGoOn);
         EXPECT_EQ(target->IsEnabled(), on) << "the clone";
     }
+}
+
+TEST_F(FlowWindowTest, ConsolesAreNumberedKeptWrittenAndClosedThroughTheirTable) {
+    const XiCvContext& root = application->GetRootContext();
+    AddVariable(root, "N", XiValue(int32_t{0}));
+    XiResAction open = Make(Composite(3401, {Int(1513, 10), Int(1514, 10), Int(1515, 110), Int(1516, 210),
+                                             Str(3061, "Log"), Flag(3068)}));
+    std::vector<int32_t> numbers;
+    for (int i = 0; i < 21; ++i) { // past the first twenty the table grows, earlier numbers stay valid
+        const XiValue number(int32_t{-1});
+        EXPECT_EQ(Run(open, number), kXiExecuteGoOn);
+        numbers.push_back(number.AsLongInt());
+    }
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NE(numbers[i], 0);
+        EXPECT_TRUE(XiCvConsoleTable::Contains(numbers[i]));
+        for (size_t j = 0; j < i; ++j)
+            EXPECT_NE(numbers[i], numbers[j]);
+    }
+    XinWindow* first = XiCvConsoleTable::Find(numbers[0]);
+    ASSERT_NE(first, nullptr);
+    XiValue(ValueOf(root, "N")).AssignValue(XiValue(numbers[0]));
+    XiResAction print = Make(Composite(3400, {Expr(3398, "N"), Str(3022, "a line")}));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(Run(print), kXiExecuteGoOn);
+    ASSERT_NE(TextPaneGet(first), nullptr);
+    EXPECT_EQ(TextPaneGet(first)->lines.size(), 5u) << "no line is dropped";
+    EXPECT_EQ(Run(Make(Expr(3507, "N"))), kXiExecuteGoOn);
+    EXPECT_TRUE(Notes().empty());
+
+    // A closed console's number is refused from then on, and its window is gone.
+    EXPECT_EQ(Run(Make(Expr(3399, "N"))), kXiExecuteGoOn);
+    EXPECT_FALSE(XiCvConsoleTable::Contains(numbers[0]));
+    EXPECT_EQ(TextPaneGet(first), nullptr);
+    EXPECT_EQ(Run(print), kXiExecuteGoOn);
+    ASSERT_EQ(Notes().size(), 1u);
+    EXPECT_NE(Notes()[0].find("3070"), std::string::npos) << Notes()[0];
+
+    XinWindow* last = XiCvConsoleTable::Find(numbers.back());
+    XiCvConsoleTable::CloseAll();
+    EXPECT_EQ(XiCvConsoleTable::GetCount(), 0);
+    EXPECT_EQ(TextPaneGet(last), nullptr) << "a hidden console goes at the end too";
 }
 
 TEST_F(FlowWindowTest, SetColorSetsEachGivenColourPartInOrderAndACloneTheSame) {
