@@ -55,6 +55,14 @@ void SetPercentEdge(XiRect& rect, XiResKeywordId id, int32_t p) {
     }
 }
 
+// A font definition (1557) read over font; a definition that gives none
+// leaves it.
+void ReadConsoleFont(XiResourceImp& reader, XiFontHandle& font) {
+    XiFontHandle read;
+    if (ReadFontDefinition(reader, read) && read.IsSet())
+        font = read;
+}
+
 } // namespace
 
 // --- OpenConsole ---------------------------------------------------------------------
@@ -82,12 +90,9 @@ XiCvActionOpenConsoleImp::XiCvActionOpenConsoleImp(XiResourceImp& reader) {
         case kKwRightPercent:
             SetPercentEdge(rect, id, reader.GetInteger());
             return true;
-        case kKwFont: {
-            XiFontHandle read;
-            if (ReadFontDefinition(reader, read) && read.IsSet())
-                font = read;
+        case kKwFont:
+            ReadConsoleFont(reader, font);
             return true;
-        }
         case kKwUserMayClose:
             userMayClose = reader.GetBoolean() ? 1 : 0;
             return true;
@@ -152,10 +157,9 @@ ExecuteStatus XiCvActionCloseConsoleImp::Execute(const XiResVariableContext& con
     XinWindow* window = CheckedConsole(context, number);
     if (!window)
         return kXiExecuteGoOn;
-    TextPaneClose(window);
+    // A closed console can never be shown again: rather than only hiding its
+    // window until the application ends, it goes now.
     XiCvConsoleTable::Remove(number);
-    // A closed console can never be shown again: its hidden window goes now,
-    // not at the end of the application.
     TextPaneDestroy(window);
     return kXiExecuteGoOn;
 }
@@ -184,9 +188,7 @@ XiCvActionPrintToConsoleImp::XiCvActionPrintToConsoleImp(XiResourceImp& reader) 
     ReadArguments(reader, {{kKwConsoleNumber, &consoleNumber}, {kKwText, &text}}, [&](XiResKeywordId id) {
         if (id != kKwFont)
             return false;
-        XiFontHandle read;
-        if (ReadFontDefinition(reader, read) && read.IsSet())
-            font = read;
+        ReadConsoleFont(reader, font);
         return true;
     });
 }

@@ -36,7 +36,7 @@ public:
     uint8_t verticalBar = 0;
 };
 
-// CloseConsole: hides the console of the number (the node; a LongInt, else
+// CloseConsole: closes the console of the number (the node; a LongInt, else
 // reported when bound, 101/3035), takes it out of the table and destroys its
 // window; a number that names no open console is noted (106, 3070).
 class XiCvActionCloseConsoleImp : public XiResActionImp {
