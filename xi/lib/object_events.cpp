@@ -4,20 +4,51 @@
 
 #include "xi/lib/focus.h"
 #include "xi/lib/geometry.h"
+#include "xi/lib/interface.h"
 #include "xi/lib/preferences.h"
 #include "xi/text/field.h"
 
 namespace {
 
 constexpr uint16_t kDefaultBufSize = 256;
+constexpr int32_t kXiErrUnknownFieldEvent = 20008; // "XI: unknown STX callback"
 
-// The field tells its owner what happened; a wish for the focus moves it.
+// What a field's editor reports becomes an event of the field's interface:
+// a key about to change the text (the callback may change or refuse it), a
+// changed text, a double click; a wish for the focus moves it.
 void FieldCallback(STX_EVENT* event) {
-    if (event->type != kStxWantsFocus)
-        return;
     XiObj* field = stx_get_field_obj(event->stx);
-    if (!field || !xi_focus_move(field, 1, 0, 0, 3))
-        event->refused = 1;
+    if (!field)
+        return;
+    XiEvent e{};
+    e.obj = XiObjWord(field);
+    switch (event->type) {
+    case kStxKeyComing:
+        e.type = 0;
+        e.v.key.key = static_cast<int32_t>(event->key);
+        e.v.key.shift = event->shift;
+        e.v.key.control = event->control;
+        e.v.key.alt = event->alt;
+        e.v.key.fourth = event->spare;
+        XiEventCallbackDispatch(field->itf, &e);
+        event->key = static_cast<uint32_t>(e.v.key.key);
+        event->refused = e.refused;
+        break;
+    case kStxChanged:
+        e.type = kXiEventFieldChanged;
+        XiEventCallbackDispatch(field->itf, &e);
+        break;
+    case kStxDoubleClick:
+        e.type = 1;
+        XiEventCallbackDispatch(field->itf, &e);
+        break;
+    case kStxWantsFocus:
+        event->refused = xi_focus_move(field, 1, 1, 0, 3) ? 0 : 1;
+        break;
+    default:
+        XiLibError(kXiErrUnknownFieldEvent);
+        break;
+    }
 }
 
 } // namespace

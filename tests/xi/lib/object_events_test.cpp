@@ -1,6 +1,7 @@
 #include <string>
 
 #include "tests/xi/lib/xi_lib_fixture.h"
+#include "xi/lib/focus.h"
 #include "xi/text/field.h"
 
 namespace xi_test {
@@ -59,6 +60,50 @@ TEST_F(ObjectEventsTest, AClickedFieldTakesTheFocusAndTheTypedKeys) {
     EXPECT_TRUE(other->focused);
     xi_delete(second); // the focus field: its editor goes, the interface takes the focus
     EXPECT_EQ(XiItfDataOf(itf)->focus, itf);
+    EXPECT_TRUE(Errors().empty());
+}
+
+// The field's editor speaks to the interface: each key it may take arrives
+// first as event 0 (the callback may change or refuse it), each change of
+// the text as event 2, a double click as event 1.
+TEST_F(ObjectEventsTest, TheFieldEditorReportsKeysChangesAndDoubleClicksToTheInterface) {
+    XiObjDef* def = ItfDef();
+    FieldDef(def, 5, {20, 10, 40, 150});
+    XiObj* itf = Make(def);
+    XinWindow* w = XiItfDataOf(itf)->window;
+    XiObj* field = Child(itf, 0);
+    STX_RECORD* stx = static_cast<XiFieldData*>(field->data)->stx;
+    ASSERT_NE(stx, nullptr);
+    ASSERT_TRUE(xi_focus_set(field, 0));
+    // 'x' is refused, 'a' becomes 'b'; everything else passes unchanged.
+    Reaction() = [](XiObj*, XiEvent* e) {
+        if (e->type != 0)
+            return;
+        if (e->v.key.key == 'x')
+            e->refused = 1;
+        else if (e->v.key.key == 'a')
+            e->v.key.key = 'b';
+    };
+    Events().clear();
+    for (uint16_t c : {'a', 'x', 'c'}) {
+        XinEvent k = Key(c);
+        xi_event(w, &k);
+    }
+    Reaction() = nullptr;
+    EXPECT_STREQ(stx_get_text(stx, nullptr, 0), "bc");
+    EXPECT_EQ(CountEvents(itf, 0), 3);
+    EXPECT_EQ(CountEvents(itf, kXiEventFieldChanged), 2); // the refused key changed nothing
+    for (const SeenEvent& e : Events()) {
+        if (e.type == 0 || e.type == kXiEventFieldChanged) {
+            EXPECT_EQ(e.obj, field);
+        }
+    }
+
+    Events().clear();
+    const XiRect box = stx->rect;
+    XinEvent twice = Mouse(XinEventMouseDouble, (box.top + box.bottom) / 2, box.left + 5);
+    xi_event(w, &twice);
+    EXPECT_EQ(CountEvents(itf, 1), 1);
     EXPECT_TRUE(Errors().empty());
 }
 
