@@ -100,4 +100,7 @@ struct XiDbChangeEntry {
     XiDbKeptRow before;           // may be empty
     XiDbKeptRow after;            // may be empty
     XiHandleBase extra;           // a delete's own client; empty otherwise
+    // Logged only so that a rollback can take the change back (a bulk
+    // transaction on an engine without its own undo): never delivered.
+    uint8_t undoOnly = 0;
 };

@@ -165,7 +165,7 @@ void XiDbDatabaseImp::EndTransactionChanges(bool notify) {
     // they are told append to the list being walked.
     for (int32_t i = 0; i < notifyList_.GetCount(); ++i) {
         auto* entry = static_cast<XiDbChangeEntry*>(notifyList_.At(i));
-        if (entry->table.IsSet())
+        if (entry->table.IsSet() && !entry->undoOnly)
             entry->table->NotifyChange(*entry);
     }
     DestroyEntries(notifyList_);

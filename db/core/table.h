@@ -137,6 +137,10 @@ public:
     virtual void NotifyChange(const XiDbChangeEntry& entry);
     // A rolled-back entry: kind 8 clears the refresh-pending flag.
     virtual void EndChange(const XiDbChangeEntry& entry);
+    // True when a rollback takes this table's changes back from the logged
+    // entries (its engine keeps no undo of its own): a bulk transaction then
+    // still logs every change, for the undo only.
+    virtual bool UndoesFromLog() const { return false; }
     // Tells the clients at once that the table changed as a whole.
     virtual void NotifyRefresh();
     virtual void MarkChanged();
@@ -187,6 +191,9 @@ public:
     // True when no per-record entry is to be logged: no database, or bulk
     // mode (which logs one whole-table entry per table and transaction).
     bool LogTableChange();
+    // Logs a record change: one entry per change, or in bulk mode the
+    // whole-table entry (plus the change for the undo when the table needs it).
+    void LogChangeOf(uint32_t kind, const XiDbRowImp* before, const XiDbRowImp* after, const XiHandleBase& extra);
     // Tells the clients at once that the table was closed.
     void NotifyClosed();
 

@@ -121,6 +121,19 @@ void XiDbTableImp::LogRecordChange(uint32_t kind, const XiDbRowImp* before, cons
         database_->LogChange(new XiDbChangeEntry(kind, XiDbTable(this), before, after, extra));
 }
 
+void XiDbTableImp::LogChangeOf(uint32_t kind, const XiDbRowImp* before, const XiDbRowImp* after,
+                               const XiHandleBase& extra) {
+    if (!LogTableChange()) {
+        LogRecordChange(kind, before, after, extra);
+        return;
+    }
+    if (!database_ || !UndoesFromLog())
+        return;
+    auto* entry = new XiDbChangeEntry(kind, XiDbTable(this), before, after, extra);
+    entry->undoOnly = 1;
+    database_->LogChange(entry);
+}
+
 void XiDbTableImp::RollBackCurrent() {
     if (database_)
         (void)database_->AbortTransaction();
@@ -145,8 +158,7 @@ bool XiDbTableImp::InsertRecord(XiDbRowImp& row, bool keepGivenKey) {
         (void)postChange_->AfterInsert(row);
     if (database_)
         MarkChanged();
-    if (!LogTableChange())
-        LogRecordChange(kXiDbChangeInsert, nullptr, &row, XiHandleBase());
+    LogChangeOf(kXiDbChangeInsert, nullptr, &row, XiHandleBase());
     return true;
 }
 
@@ -185,8 +197,7 @@ bool XiDbTableImp::UpdateRecord(const XiDbRowImp& oldRow, XiDbRowImp& newRow) {
         (void)postChange_->AfterUpdate(oldRow, newRow);
     if (database_)
         MarkChanged();
-    if (!LogTableChange())
-        LogRecordChange(kXiDbChangeUpdate, &oldRow, &newRow, XiHandleBase());
+    LogChangeOf(kXiDbChangeUpdate, &oldRow, &newRow, XiHandleBase());
     return true;
 }
 
@@ -207,8 +218,7 @@ bool XiDbTableImp::DeleteRecord(const XiDbRowImp& row, const XiHandleBase& clien
         (void)postChange_->AfterDelete(row);
     if (database_)
         MarkChanged();
-    if (!LogTableChange())
-        LogRecordChange(kXiDbChangeDelete, &row, nullptr, client);
+    LogChangeOf(kXiDbChangeDelete, &row, nullptr, client);
     return true;
 }
 

@@ -66,6 +66,8 @@ public:
                     const XiHandleBase& extra) override;
     // Undoes one logged change (rollback).
     void EndChange(const XiDbChangeEntry& entry) override;
+    // The engine keeps no undo log: a rollback undoes the logged changes.
+    bool UndoesFromLog() const override { return true; }
     // keepGivenKey: a non-null Sequential key value is kept.
     bool InsertPhysical(XiDbRowImp& row, bool keepGivenKey) override;
     bool UpdatePhysical(const XiDbRowImp& oldRow, XiDbRowImp& newRow) override;

@@ -208,6 +208,50 @@ TEST_F(Kfs2DatabaseTest, RollbackUndoesEveryChangeAndAnnouncesEachTableOnce) {
     EXPECT_TRUE(Codes().empty()) << testing::PrintToString(Codes());
 }
 
+// A table-level (bulk) transaction tells the clients of each table once,
+// yet its abort must still take every change back.
+TEST_F(Kfs2DatabaseTest, ABulkTransactionIsUndoneByItsAbortAndAnnouncedOncePerTable) {
+    auto db = Define(kShop);
+    XiDbKFS2TableImp* customers = Table(XiDbDatabase(db.Get()), "Customers");
+    ASSERT_TRUE(db->Create(XiString("shop"), XiString(), XiString(), XiString()));
+    XiDbRow ann = Row(*customers, {nullptr, "Ann"}), bob = Row(*customers, {nullptr, "Bob"});
+    ASSERT_TRUE(Insert(*customers, *ann));
+    ASSERT_TRUE(Insert(*customers, *bob));
+    XiHandle<Counter> told(new Counter);
+    customers->AddClient(told, XiDbRow(), XiExpr(), 0xFF);
+
+    ASSERT_TRUE(db->BeginTransaction(true));
+    XiDbRow carl = Row(*customers, {nullptr, "Carl"});
+    ASSERT_TRUE(customers->InsertRecord(*carl, false));
+    ASSERT_TRUE(customers->UpdateRecord(*bob, *Row(*customers, {"2", "Robert"})));
+    ASSERT_TRUE(customers->DeleteRecord(*ann, XiHandleBase()));
+    ASSERT_TRUE(db->AbortTransaction());
+    EXPECT_EQ(told->refreshes, 1);
+    EXPECT_EQ(told->inserts, 0);
+    XiDbIndex primary;
+    customers->GetIndex(primary, 0);
+    XiDbRow found(new XiDbRowImp(*customers));
+    ASSERT_TRUE(customers->FindRecord(primary, *Row(*customers, {"1", nullptr}), *found, XiHandleBase()));
+    EXPECT_EQ(Text(*found, 1), "Ann");
+    ASSERT_TRUE(customers->FindRecord(primary, *Row(*customers, {"2", nullptr}), *found, XiHandleBase()));
+    EXPECT_EQ(Text(*found, 1), "Bob");
+    EXPECT_EQ(customers->GetRecordCount(), 2);
+
+    // Committed, the same kind of transaction keeps its rows and is still
+    // told as one change of the whole table.
+    told->refreshes = 0;
+    ASSERT_TRUE(db->BeginTransaction(true));
+    ASSERT_TRUE(customers->InsertRecord(*Row(*customers, {nullptr, "Dan"}), false));
+    ASSERT_TRUE(customers->InsertRecord(*Row(*customers, {nullptr, "Eve"}), false));
+    ASSERT_TRUE(db->EndTransaction(true));
+    EXPECT_EQ(told->refreshes, 1);
+    EXPECT_EQ(told->inserts, 0);
+    EXPECT_EQ(customers->GetRecordCount(), 4);
+    customers->RemoveClient(told.Get());
+    EXPECT_TRUE(db->Close(false));
+    EXPECT_TRUE(Codes().empty()) << testing::PrintToString(Codes());
+}
+
 TEST_F(Kfs2DatabaseTest, CloseDeletesTheLockEvenWhenATableFailsToClose) {
     auto db = Define(kShop);
     ASSERT_TRUE(db->AddTable(XiDbTable(new dbtest::TestTable("Stubborn", db.Get()))));
