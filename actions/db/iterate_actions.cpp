@@ -30,6 +30,7 @@ constexpr XiResKeywordId kKwSuspendChecks = 2136;
 constexpr XiResKeywordId kKwTable = 3008;
 constexpr XiResKeywordId kKwViewDefinition = 3152;
 constexpr XiResKeywordId kKwViewName = 3350;
+constexpr XiResKeywordId kKwSuspendOption = 3204;
 
 constexpr XiStringId kMsgProcessing = 2001;
 constexpr XiStringId kMsgSecondSource = 3104;
@@ -220,6 +221,12 @@ XiCvActionRecordsIterateImp::XiCvActionRecordsIterateImp(XiResourceImp& reader,
             viewReference.ReadProperty(reader);
             named = 1;
             return true;
+        case kKwSuspendOption: {
+            const bool flag = reader.GetBoolean();
+            if (view.IsSet())
+                view->SetSuspendOption(flag);
+            return true;
+        }
         default:
             return ReadBaseProperty(reader, context);
         }

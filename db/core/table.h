@@ -193,7 +193,8 @@ public:
     bool LogTableChange();
     // Logs a record change: one entry per change, or in bulk mode the
     // whole-table entry (plus the change for the undo when the table needs it).
-    void LogChangeOf(uint32_t kind, const XiDbRowImp* before, const XiDbRowImp* after, const XiHandleBase& extra);
+    void LogChangeOf(uint32_t kind, const XiDbRowImp* before, const XiDbRowImp* after,
+                     const XiHandleBase& extra);
     // Tells the clients at once that the table was closed.
     void NotifyClosed();
 

@@ -116,6 +116,7 @@ XiHandle<XiResCompositePropertyImp> StatementSchema() {
         iterate->AddProperty(Simple("ShowProgress", 3329, kXiKindBoolean), 0);
         iterate->AddProperty(Simple("TransactionOption", 3439, kXiKindBoolean), 0);
         iterate->AddProperty(Simple("SuspendChecks", 2136, kXiKindBoolean), 0);
+        iterate->AddProperty(Simple("SuspendOption", 3204, kXiKindBoolean), 0);
         auto body = Group("Body", 3294);
         body->AddInclude(XiResProperty(group), 0);
         iterate->AddProperty(XiResProperty(body), 0);
@@ -1071,26 +1072,50 @@ TEST_F(IterateTest, TheBodysStatusEndsTheLoopAndDecidesTheLevel) {
         {"return", 2, kXiExecuteReturn, kXiExecuteReturn, false, 2, 2},
         {"continue goes on", 1, kXiExecuteContinue, kXiExecuteGoOn, true, 3, 3},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ASSERT_TRUE(log->DeleteAll() || log->GetRecordCount() == 0);
-        Probe().labels.clear();
-        Probe().stopAt = c.stopAt;
-        Probe().stopStatus = c.stop;
-        XiValue result(XiString("untouched"));
-        EXPECT_EQ(RunIterate("RecordsIterate { Table(Shop.Items) ShowProgress(FALSE) TransactionOption(TRUE)"
-                             " Body { Probe(x) } }",
-                             result),
-                  c.returned);
-        EXPECT_EQ(static_cast<int32_t>(Probe().labels.size()), c.items);
-        EXPECT_EQ(result.AsString() == "untouched", !c.resultStored);
-        if (c.resultStored) {
-            EXPECT_TRUE(result.AsBoolean());
+    // Per-row and table-level transactions alike: an abort keeps nothing.
+    for (const char* option : {" TransactionOption(TRUE)", ""}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + option);
+            ASSERT_TRUE(log->DeleteAll() || log->GetRecordCount() == 0);
+            Probe().labels.clear();
+            Probe().stopAt = c.stopAt;
+            Probe().stopStatus = c.stop;
+            XiValue result(XiString("untouched"));
+            EXPECT_EQ(RunIterate(std::string("RecordsIterate { Table(Shop.Items) ShowProgress(FALSE)") +
+                                     option + " Body { Probe(x) } }",
+                                 result),
+                      c.returned);
+            EXPECT_EQ(static_cast<int32_t>(Probe().labels.size()), c.items);
+            EXPECT_EQ(result.AsString() == "untouched", !c.resultStored);
+            if (c.resultStored) {
+                EXPECT_TRUE(result.AsBoolean());
+            }
+            EXPECT_EQ(RecordCount(*log), c.logged) << "committed or aborted with the loop";
+            EXPECT_EQ(shop->GetDeferredLevelCount() + shop->GetEngineLevelCount(), 0)
+                << "the level is closed";
         }
-        EXPECT_EQ(RecordCount(*log), c.logged) << "committed or aborted with the loop";
-        EXPECT_EQ(shop->GetDeferredLevelCount() + shop->GetEngineLevelCount(), 0) << "the level is closed";
     }
     EXPECT_EQ(Probe().labels[0], "record 1");
+}
+
+TEST_F(IterateTest, TheSuspendOptionReachesTheViewMadeBeforeIt) {
+    struct Case {
+        const char* text;
+        bool option;
+    } cases[] = {
+        {"RecordsIterate { Table(Shop.Items) SuspendOption(TRUE) }", true},
+        {"RecordsIterate { Table(Shop.Items) }", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        XiResAction group = Load(c.text), action;
+        ASSERT_TRUE(group.IsSet());
+        static_cast<XiResActionGroupImp*>(group.Get())->GetStatement(action, 0);
+        auto* iterate = dynamic_cast<XiCvActionRecordsIterateImp*>(action.Get());
+        ASSERT_NE(iterate, nullptr);
+        ASSERT_TRUE(iterate->view.IsSet());
+        EXPECT_EQ(iterate->view->GetSuspendOption(), c.option);
+    }
 }
 
 TEST_F(IterateTest, AnEmptyViewGivesTrueAndTheChecksAreOnAfterwards) {
