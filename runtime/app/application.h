@@ -367,6 +367,10 @@ public:
     // (the Application definition's second further text, property 3775).
     const XiString& GetCloseConfirmText() const noexcept { return furtherTexts_[1]; }
     void SetCloseConfirmText(const XiString& text) { furtherTexts_[1] = text; }
+    // The bytes of the bitmap resource of that name (a block made with new[]),
+    // from the main project, else the test-suite project; null when neither
+    // holds it. The image loader asks this before it looks for a file.
+    uint8_t* FindProjectBitmap(const XiString& name, uint32_t& size) const;
     // The second project, where the Detail statement looks for a window the
     // main project does not have (the test-suite project); empty without one.
     const XiHandle<XiResProjectImp>& GetSecondProject() const noexcept { return testProject_; }

@@ -20,6 +20,7 @@
 #include "script/reader/text_source_value.h"
 #include "xi/base/font.h"
 #include "xi/classes/res_registry.h"
+#include "xin/image_cache.h"
 
 namespace {
 
@@ -247,6 +248,7 @@ void ReleaseRuntimeGlobals() {
     XiFontSetDefault(XiFontHandle());
     GlobalLookupScopeRef().Reset();
     SetActionNoteErrors(XiError());
+    XinImageResolverSet(nullptr);
     SetActionErrors(XiError());
     XiDateTimeImp::ClearFormats();
     XiBlockPool::ReleaseAll();

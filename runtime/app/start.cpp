@@ -24,6 +24,7 @@
 #include "xin/dialogs.h"
 #include "xin/files_help.h"
 #include "xin/geometry.h"
+#include "xin/image_cache.h"
 #include "xin/main_frame.h"
 #include "xin/xin.h"
 
@@ -88,7 +89,29 @@ void CopyText(char* buffer, size_t size, const char* text) {
     std::snprintf(buffer, size, "%s", text ? text : "");
 }
 
+// The image loader's hook: the application's bitmap resource of that name.
+uint8_t* GetApplicationBitmap(const char* name, uint32_t* size) {
+    const XiCvApplication* application = XiCvApplication::Get();
+    if (!application || !name || !size)
+        return nullptr;
+    return application->FindProjectBitmap(XiString(name), *size);
+}
+
 } // namespace
+
+uint8_t* XiCvApplication::FindProjectBitmap(const XiString& name, uint32_t& size) const {
+    size = 0;
+    for (const XiHandle<XiResProjectImp>* project : {&mainProject_, &testProject_}) {
+        if (project->IsEmpty())
+            continue;
+        int32_t bytes = 0;
+        if (uint8_t* data = (*project)->ReadBitmapBlock(name, bytes)) {
+            size = static_cast<uint32_t>(bytes);
+            return data;
+        }
+    }
+    return nullptr;
+}
 
 XiCvApplicationHooks CurrentApplicationHooks() {
     const XiCvApplicationHooks hooks = SetApplicationHooks(XiCvApplicationHooks{});
@@ -235,6 +258,7 @@ void XiCvApplication::Start(XinSystemSetup& setup) {
             }
             if (errors.IsSet())
                 (void)earlier->ForwardTo(errors);
+            XinImageResolverSet(&GetApplicationBitmap);
             XiResource application;
             LoadApplicationResource(application);
             if (application.IsSet()) {

@@ -1,3 +1,6 @@
+#include <cstring>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -172,6 +175,49 @@ TEST_F(ApplicationTest, TheDefaultDatabasesChangedStateIsAnnouncedWhenItChanges)
     SetApplicationHooks(previous);
     const std::vector<std::pair<int32_t, bool>> expected = {{0, true}, {1, false}, {0, false}, {1, true}};
     EXPECT_EQ(MenuCalls(), expected);
+}
+
+// A project whose stored bitmaps are given names and bytes.
+class BitmapProject : public SchemaProject {
+public:
+    BitmapProject(const char* path, const XiError& errors, std::map<std::string, std::string> bitmaps)
+        : SchemaProject(path, errors, dbtest::DatabaseSchema()), bitmaps_(std::move(bitmaps)) {}
+    uint8_t* ReadBitmapBlock(const XiString& name, int32_t& size) override {
+        auto found = bitmaps_.find(name.c_str());
+        if (found == bitmaps_.end())
+            return nullptr;
+        size = static_cast<int32_t>(found->second.size());
+        auto* bytes = new uint8_t[found->second.size()];
+        std::memcpy(bytes, found->second.data(), found->second.size());
+        return bytes;
+    }
+
+private:
+    std::map<std::string, std::string> bitmaps_;
+};
+
+TEST_F(ApplicationTest, BitmapsComeFromTheMainProjectThenTheTestSuiteProject) {
+    application->SetMainProject(
+        XiMake<BitmapProject>("main.qnp", errors, std::map<std::string, std::string>{{"logo", "main logo"}}));
+    application->SetSecondProject(XiMake<BitmapProject>(
+        "suite.qnp", errors,
+        std::map<std::string, std::string>{{"logo", "suite logo"}, {"tool", "suite tool"}}));
+    struct Row {
+        const char* name;
+        const char* bytes; // null: not found
+    } rows[] = {{"logo", "main logo"}, {"tool", "suite tool"}, {"Logo", nullptr}, {"none", nullptr}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        uint32_t size = 99;
+        std::unique_ptr<uint8_t[]> bytes(application->FindProjectBitmap(XiString(row.name), size));
+        if (!row.bytes) {
+            EXPECT_EQ(bytes, nullptr);
+            EXPECT_EQ(size, 0u);
+            continue;
+        }
+        ASSERT_NE(bytes, nullptr);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes.get()), size), row.bytes);
+    }
 }
 
 TEST_F(ApplicationTest, ProjectsAreFoundByTheTextBeforeTheFirstPoint) {
