@@ -1,7 +1,7 @@
 #!/bin/bash
 # Starts Xvfb on a display of its own and runs the parts probe there.
 # xdotool clicks the vertical scroll bar's down arrow twice, types 250 into
-# the slider's field and presses Tab, and clicks the third radio button
+# the slider's field (its bar follows, within 0-100) and presses Tab, and clicks the third radio button
 # (which takes the focus from the field).
 # Then the bar must stand at 2 (its range text '0-200'), the slider's field
 # read '100', only the third radio be checked, and the
@@ -32,10 +32,13 @@ xdotool click 1
 wait_state '[ "$position" = 2 ]' || fail "the scroll bar stands at $position"
 xdotool mousemove "$fx" "$fy" click 1
 sleep 0.3
-xdotool key End BackSpace BackSpace BackSpace BackSpace 2 5 0
-wait_state '[ "$value" = 250 ]' || fail "the slider's field reads $value after typing 250"
-# The library sends no field-change event yet, so the slider's bar does not
-# follow the typing; leaving the field bounds its text.
+xdotool key End BackSpace BackSpace BackSpace BackSpace 2 5
+# The slider's bar follows the typing, within its range.
+wait_state '[ "$value" = 25 ] && [ "$slider" = 25 ]' || fail "after typing 25 the field reads $value, the bar $slider"
+xdotool key 0
+wait_state '[ "$value" = 250 ] && [ "$slider" = 100 ]' ||
+    fail "after typing 250 the field reads $value, the bar $slider"
+# Leaving the field bounds its text.
 xdotool key Tab
 # Tab finds no other control of the focus order here: the click on the
 # radio button is what takes the focus from the field.
