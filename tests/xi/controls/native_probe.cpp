@@ -5,7 +5,7 @@
 // (a point inside the image) and "ready", then every 300 ms "state <shown
 // page> <field visible> <text visible> <picture corner red> <right strip
 // grey> <strip below grey> <image pixels not grey> <console lines>". Ends
-// after 12 seconds.
+// when its script is done, after 45 seconds at the latest.
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -173,7 +173,7 @@ int main() {
     plat::ClientToScreen(strip->GetSafeHwnd(), &tab);
     const plat::POINT image = ScreenOf(kImageRect.left + 150, kImageRect.top + 150);
     std::printf("tab %d %d\nimage %d %d\nready\n", tab.x, tab.y, image.x, image.y);
-    const bool ended = ProbeRun(app, Report, 12000);
+    const bool ended = ProbeRun(app, Report, 45000);
     g_tabs.Reset();
     g_field.Reset();
     g_text.Reset();

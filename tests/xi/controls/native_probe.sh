@@ -63,7 +63,8 @@ for _ in 1 2 3; do
     fi
 done
 [ "$cleared" = 1 ] || fail "after Clear $notgrey sampled image pixels are not grey"
-# The probe ends by itself; a fault of its end (a sanitizer report) fails too.
+# The probe ends when told; a fault of its end (a sanitizer report) fails too.
+probe_done
 wait "$probe_pid"
 status=$?
 [ "$status" = 0 ] || fail "the probe ended with $status"

@@ -6,8 +6,8 @@
 // "radio <x> <y>" (the third radio button), "ready", then every 300 ms
 // "state <bar position> <range text> <slider field> <slider bar> <radios
 // checked, as 0/1 digits> <yellow pixels from left + 3 to left + 101>
-// <yellow pixels from left + 103 to the inner right edge>". Ends after 12
-// seconds.
+// <yellow pixels from left + 103 to the inner right edge>". Ends when its
+// script is done, after 45 seconds at the latest.
 #include <cstdio>
 #include <string>
 
@@ -151,7 +151,7 @@ int main() {
     const plat::POINT f = ScreenOf(field.left + 10, (field.top + field.bottom) / 2);
     const plat::POINT c = ScreenOf(radio.left + 6, (radio.top + radio.bottom) / 2);
     std::printf("down %d %d\nfield %d %d\nradio %d %d\nready\n", down.x, down.y, f.x, f.y, c.x, c.y);
-    const bool ended = ProbeRun(app, Report, 12000);
+    const bool ended = ProbeRun(app, Report, 45000);
     g_bar.Reset();
     g_range.Reset();
     g_slider.Reset();

@@ -48,7 +48,8 @@ wait_state '[ "$value" = 100 ]' || fail "the slider's field reads $value after l
 [ "$range" = "0-200" ] || fail "the range text reads $range"
 [ "$inner" = 98 ] || fail "the progress bar shows $inner of 98 yellow pixels up to left + 101"
 [ "$outer" = 0 ] || fail "the progress bar shows $outer yellow pixels beyond left + 103"
-# The probe ends by itself; a fault of its end (a sanitizer report) fails too.
+# The probe ends when told; a fault of its end (a sanitizer report) fails too.
+probe_done
 wait "$probe_pid"
 status=$?
 [ "$status" = 0 ] || fail "the probe ended with $status"

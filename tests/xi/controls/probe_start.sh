@@ -11,9 +11,14 @@ for tool in Xvfb xwininfo xdotool; do
 done
 xvfb_tools="Xvfb xwininfo xdotool"
 . "$(dirname "${BASH_SOURCE[0]}")/../../xvfb_start.sh"
+# The probe ends once this file exists (probe_done), else after its own time.
+export QN_PROBE_DONE="$work/done"
 "$probe" >"$work/out" 2>"$work/probe.err" &
 probe_pid=$!
 xvfb_wait_probe "$work/out" ready "$probe_title"
+probe_done() {
+    touch "$QN_PROBE_DONE"
+}
 fail() {
     echo "$1"
     cat "$work/out" "$work/probe.err"

@@ -4,7 +4,9 @@
 // and interface they start with, screen points, the report loop and the end.
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
+#include <unistd.h>
 
 #include "platform/window/message_queue.h"
 #include "platform/window/test_answerer.h"
@@ -51,15 +53,24 @@ inline plat::POINT ProbeScreenOf(const XiWindowImp& window, int32_t x, int32_t y
 
 // Reports now and every 300 ms until the milliseconds are up; true when
 // the loop ended then.
+// Runs the probe until its script is done with it (the file QN_PROBE_DONE
+// names exists), at most for the given time, reporting every 300 ms. A
+// loaded machine may need most of that time; an idle one ends early.
 inline bool ProbeRun(XinAppBase& app, plat::TIMERPROC report, uint32_t milliseconds) {
     report(nullptr, 0, 0, 0);
     const uintptr_t reports = plat::SetTimer(nullptr, 0, 300, report);
+    const uintptr_t done = plat::SetTimer(nullptr, 0, 100, [](plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
+        const char* path = std::getenv("QN_PROBE_DONE");
+        if (path && *path && ::access(path, F_OK) == 0)
+            plat::PostQuitMessage(2);
+    });
     const uintptr_t end =
         plat::SetTimer(nullptr, 0, milliseconds,
                        [](plat::HWND, plat::UINT, uintptr_t, plat::DWORD) { plat::PostQuitMessage(2); });
     const bool ended = app.Run() == 2;
     // No report may run while the windows close.
     plat::KillTimer(nullptr, reports);
+    plat::KillTimer(nullptr, done);
     plat::KillTimer(nullptr, end);
     return ended;
 }
