@@ -6,6 +6,7 @@
 #include "platform/window/window.h"
 #include "xin/event_core.h"
 #include "xin/main_frame.h"
+#include "xin/system_services.h"
 
 using namespace plat;
 
@@ -117,4 +118,27 @@ void CXinOLEDDManager::OnDragLeave(HWND) {
     entered_ = false;
     if (registered_ && record_)
         Notify(nullptr, XinEventDragLeave, POINT{0, 0}, 0);
+}
+
+int32_t XinDragStart(const void* data, uint32_t length, const char* text, uint32_t text_length) {
+    const bool has_data = data && length > 0;
+    const bool has_text = text && text_length > 0;
+    if (!has_data && !has_text)
+        return 0;
+    if (XinOwnClipboardFormat == 0)
+        XinOwnClipboardFormat = static_cast<uint16_t>(RegisterClipboardFormat("QN Corvel Data"));
+    DragOffer offer;
+    if (has_data) {
+        std::string block(sizeof(uint32_t) + length, '\0');
+        std::memcpy(block.data(), &length, sizeof(uint32_t));
+        std::memcpy(block.data() + sizeof(uint32_t), data, length);
+        offer.emplace_back(XinOwnClipboardFormat, std::move(block));
+    }
+    if (has_text) {
+        // The text block holds the given bytes; a terminating zero among them ends the text.
+        std::string bytes(text, text_length);
+        bytes.resize(std::strlen(bytes.c_str()));
+        offer.emplace_back(kDragTextFormat, std::move(bytes));
+    }
+    return DoDragDrop(offer, DROPEFFECT_COPY | DROPEFFECT_MOVE) != DROPEFFECT_NONE ? 1 : 0;
 }

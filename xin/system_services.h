@@ -32,6 +32,13 @@ void XinImageDirectorySet(const char* list);
 void XinImageSearchBaseSet(const char* dir);
 void XinImageBaseDirectorySet(const char* dir);
 
+// Starts a drag from the pointer offering data in the program's own format
+// ("QN Corvel Data": its length as a 32-bit word, then the bytes) and text
+// as plain text, either may be null or empty; the drag runs until the
+// button is released. 1 when a drop target took it (any effect other than
+// none), 0 otherwise and when there is nothing to offer.
+int32_t XinDragStart(const void* data, uint32_t length, const char* text, uint32_t text_length);
+
 // The machine's id as a braced GUID text of 38 characters, from the
 // system's machine-id file; "" when the system has none.
 const char* XinMachineIdGet();

@@ -1,5 +1,7 @@
 #include "platform/window/drag_drop.h"
 
+#include <QDrag>
+#include <QGuiApplication>
 #include <QMimeData>
 
 #include <map>
@@ -17,6 +19,7 @@ struct DragState {
     std::map<UINT, std::string> mimes; // registered clipboard formats
     HWND over = nullptr;               // the registered window the drag is over now
     DWORD effect = DROPEFFECT_NONE;    // what it answered last
+    test::DragRunner runner;           // a test's stand-in for the window system's drag
 };
 
 DragState& Drags() {
@@ -90,6 +93,55 @@ void DragFormatMimeSet(UINT format, const std::string& mime) {
     Drags().mimes[format] = mime;
 }
 
+DWORD DoDragDrop(const DragOffer& offer, DWORD allowed) {
+    auto* mime = new QMimeData;
+    for (const auto& [format, bytes] : offer) {
+        if (format == kDragTextFormat) {
+            mime->setText(QString::fromStdString(Utf8From1252(bytes)));
+            continue;
+        }
+        const std::string type = DragMimeOf(format);
+        if (!type.empty())
+            mime->setData(QString::fromStdString(type),
+                          QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    }
+    if (mime->formats().isEmpty()) {
+        delete mime;
+        return DROPEFFECT_NONE;
+    }
+    if (Drags().runner) {
+        // A copy of the runner: it may replace itself while it runs.
+        const test::DragRunner runner = Drags().runner;
+        const DWORD effect = runner(DragData(mime), allowed);
+        delete mime;
+        return effect & allowed;
+    }
+    Qt::DropActions actions;
+    if (allowed & DROPEFFECT_COPY)
+        actions |= Qt::CopyAction;
+    if (allowed & DROPEFFECT_MOVE)
+        actions |= Qt::MoveAction;
+    if (allowed & DROPEFFECT_LINK)
+        actions |= Qt::LinkAction;
+    // The drag owns the data; it runs its own loop until the button is released.
+    auto* drag = new QDrag(QGuiApplication::instance());
+    drag->setMimeData(mime);
+    const Qt::DropAction taken =
+        drag->exec(actions, (allowed & DROPEFFECT_MOVE) ? Qt::MoveAction : Qt::CopyAction);
+    drag->deleteLater();
+    switch (taken) {
+    case Qt::CopyAction:
+        return DROPEFFECT_COPY;
+    case Qt::MoveAction:
+    case Qt::TargetMoveAction:
+        return DROPEFFECT_MOVE;
+    case Qt::LinkAction:
+        return DROPEFFECT_LINK;
+    default:
+        return DROPEFFECT_NONE;
+    }
+}
+
 BOOL RegisterDragDrop(HWND hwnd, DropTarget* target) {
     if (!IsWindow(hwnd) || target == nullptr) {
         return FALSE;
@@ -153,4 +205,12 @@ DWORD DragDispatch(HWND hwnd, DragPhase phase, const QMimeData* mime, DWORD keys
 }
 
 } // namespace detail
+
+namespace test {
+
+void SetDragRunner(DragRunner runner) {
+    Drags().runner = std::move(runner);
+}
+
+} // namespace test
 } // namespace plat

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/window/win_types.h"
 
@@ -50,6 +53,13 @@ void RevokeDragDrop(HWND hwnd);
 std::string DragMimeOf(UINT format);
 void DragFormatMimeSet(UINT format, const std::string& mime);
 
+// Offers the bytes of each clipboard format (CF_TEXT: Windows-1252 text,
+// a registered format: its own bytes) in a drag that the window system runs
+// modally from the pointer, with the allowed effects (DROPEFFECT_*).
+// Answers the effect the drop target took, DROPEFFECT_NONE when none did.
+using DragOffer = std::vector<std::pair<UINT, std::string>>;
+DWORD DoDragDrop(const DragOffer& offer, DWORD allowed);
+
 namespace detail {
 enum class DragPhase { kEnter, kOver, kDrop, kLeave };
 // One drag event over the surface of hwnd; answers the effect (TRUE/FALSE
@@ -63,6 +73,11 @@ namespace test {
 // Answers the drop action taken (DROPEFFECT_*), or for a drop 1 when it was taken.
 DWORD InjectDrag(HWND hwnd, detail::DragPhase phase, int x, int y, const QMimeData* mime, WPARAM buttons,
                  UINT modifiers);
+// Runs in place of the window system's drag while set (an empty function
+// gives the drag back): it gets the offered data and the allowed effects
+// and answers the effect taken, as a drop target would.
+using DragRunner = std::function<DWORD(const DragData& data, DWORD allowed)>;
+void SetDragRunner(DragRunner runner);
 } // namespace test
 
 } // namespace plat

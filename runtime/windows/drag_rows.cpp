@@ -9,6 +9,7 @@
 #include "db/core/database.h"
 #include "db/core/field.h"
 #include "db/core/memory_table.h"
+#include "xin/system_services.h"
 
 int32_t XiCvPackageTypeKeyword(int32_t valueTypeCode) {
     switch (valueTypeCode) {
@@ -65,6 +66,19 @@ void Typed(XiResNodeBuilder& builder, XiResKeywordId id, XiResPropertyKind kind,
 }
 
 } // namespace
+
+bool XiCvDragRows::DoDragDrop() const {
+    std::vector<uint8_t> package;
+    XiString text;
+    if (!BuildPackage(package, text) || package.size() < sizeof(uint32_t))
+        return false;
+    // The native drag puts the length word in front of the bytes itself.
+    const bool dropped = XinDragStart(package.data() + sizeof(uint32_t),
+                                      static_cast<uint32_t>(package.size() - sizeof(uint32_t)), text.c_str(),
+                                      static_cast<uint32_t>(text.GetLength()) + 1) != 0;
+    XiCvClearDragState();
+    return dropped;
+}
 
 bool XiCvDragRows::BuildPackage(std::vector<uint8_t>& package, XiString& text) const {
     package.clear();

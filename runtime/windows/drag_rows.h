@@ -52,6 +52,10 @@ public:
     // by a tab, rows by a line feed, nothing after the last. False, both
     // empty, without rows or when the store refuses a write.
     [[nodiscard]] bool BuildPackage(std::vector<uint8_t>& package, XiString& text) const;
+    // Builds the package and runs the native drag with it, offered in the
+    // program's own format and as text; the drag state is cleared when the
+    // drag returns. True when a drop target took the rows; false without rows.
+    bool DoDragDrop() const;
 
 private:
     XiHandle<XiDbTableImp> table_;

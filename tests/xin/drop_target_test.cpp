@@ -11,6 +11,7 @@
 #include "platform/window/test_answerer.h"
 #include "platform/window/window.h"
 #include "tests/xin/xin_fixture.h"
+#include "xin/system_services.h"
 #include "xin/window_create.h"
 
 namespace xin_test {
@@ -150,6 +151,80 @@ TEST_F(DropTargetTest, ADropOnAButtonGivesThePointInTheWindow) {
     EXPECT_EQ(Drags().back().type, 30u);
     EXPECT_EQ(Drags().back().h, origin.x + 3);
     EXPECT_EQ(Drags().back().v, origin.y + 4);
+}
+
+// A drag started here offers the own data behind its length word and the
+// text as plain text; the runner stands for the window system and drops it
+// on the document window, whose target (like the original's) takes nothing.
+TEST_F(DropTargetTest, AStartedDragOffersItsDataAndTextAndReachesADropTarget) {
+    struct Case {
+        const char* name;
+        const char* data;
+        const char* text;
+        bool offered;
+        bool has_own, has_text;
+        DWORD effect; // the runner's answer
+        int32_t result;
+    } cases[] = {
+        {"data and text", "rows", "a\tb", true, true, true, DROPEFFECT_COPY, 1},
+        {"text alone", nullptr, "only text", true, false, true, DROPEFFECT_MOVE, 1},
+        {"data alone", "rows", nullptr, true, true, false, DROPEFFECT_NONE, 0},
+        {"nothing", nullptr, nullptr, false, false, false, DROPEFFECT_COPY, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        static bool ran;
+        static bool own_seen, text_seen;
+        static std::string own_bytes, text_seen_as;
+        static DWORD answer;
+        ran = own_seen = text_seen = false;
+        own_bytes.clear();
+        text_seen_as.clear();
+        answer = c.effect;
+        test::SetDragRunner([](const DragData& data, DWORD allowed) -> DWORD {
+            ran = true;
+            EXPECT_EQ(allowed, DROPEFFECT_COPY | DROPEFFECT_MOVE);
+            own_seen = data.Has(XinOwnClipboardFormat);
+            own_bytes = data.Get(XinOwnClipboardFormat);
+            text_seen = data.Has(kDragTextFormat);
+            text_seen_as = data.Get(kDragTextFormat);
+            return answer;
+        });
+        const uint32_t length = c.data ? static_cast<uint32_t>(std::strlen(c.data)) : 0;
+        const uint32_t text_length = c.text ? static_cast<uint32_t>(std::strlen(c.text)) + 1 : 0;
+        EXPECT_EQ(XinDragStart(c.data, length, c.text, text_length), c.result);
+        EXPECT_EQ(ran, c.offered);
+        EXPECT_EQ(own_seen, c.has_own);
+        EXPECT_EQ(text_seen, c.has_text);
+        if (c.has_own) {
+            ASSERT_EQ(own_bytes.size(), 4u + length);
+            uint32_t word = 0;
+            std::memcpy(&word, own_bytes.data(), 4);
+            EXPECT_EQ(word, length);
+            EXPECT_EQ(own_bytes.substr(4), c.data);
+        }
+        if (c.has_text) {
+            EXPECT_EQ(text_seen_as, c.text);
+        }
+    }
+
+    // Through the platform's drag to the window's target: the drop arrives
+    // with the data, the source hears that nothing was taken.
+    static HWND h;
+    h = DocHwnd();
+    test::SetDragRunner([](const DragData& data, DWORD) -> DWORD {
+        const QMimeData* mime = data.Mime();
+        test::InjectDrag(h, DragPhase::kEnter, 10, 12, mime, MK_LBUTTON, 0);
+        test::InjectDrag(h, DragPhase::kOver, 11, 12, mime, MK_LBUTTON, 0);
+        return test::InjectDrag(h, DragPhase::kDrop, 11, 12, mime, MK_LBUTTON, 0) ? DROPEFFECT_MOVE
+                                                                                  : DROPEFFECT_NONE;
+    });
+    Drags().clear();
+    EXPECT_EQ(XinDragStart("row 9", 5, "row 9", 6), 0);
+    test::SetDragRunner(nullptr);
+    EXPECT_EQ(Types(), (std::vector<uint32_t>{28, 29, 29, 30}));
+    ASSERT_EQ(Drags().size(), 4u);
+    EXPECT_EQ(Drags()[3].text, "row 9");
 }
 
 } // namespace

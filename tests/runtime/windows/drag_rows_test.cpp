@@ -13,6 +13,8 @@
 #include "db/core/key.h"
 #include "db/core/memory_table.h"
 #include "db/core/row_group.h"
+#include "platform/window/drag_drop.h"
+#include "xin/event_core.h"
 
 namespace {
 
@@ -104,6 +106,41 @@ TEST(DragRowsTest, APackageCarriesTheTableAndTheRowsAndReadsBack) {
     XiHandle<XiResourceImp> none;
     XiCvReadPackageBlock(none, package.data(), static_cast<int64_t>(package.size()), XiString("def"));
     EXPECT_TRUE(none.IsEmpty()) << "block names match exactly";
+}
+
+// The rows go into the native drag as the package (in the own format) and
+// as their text; the drag state is gone once the drag returns.
+TEST(DragRowsTest, DraggingOffersThePackageAndItsTextAndClearsTheState) {
+    static std::string own, text;
+    static int runs;
+    runs = 0;
+    plat::test::SetDragRunner([](const plat::DragData& data, plat::DWORD) -> plat::DWORD {
+        ++runs;
+        own = data.Get(XinOwnClipboardFormat);
+        text = data.Get(plat::kDragTextFormat);
+        return plat::DROPEFFECT_COPY;
+    });
+    auto table = Orders();
+    XiCvDragRows empty(table);
+    EXPECT_FALSE(empty.DoDragDrop());
+    EXPECT_EQ(runs, 0) << "no rows, no drag";
+
+    XiCvDragRows drag(table);
+    drag.AddRow(*Row(*table, 1, "Ann", false));
+    drag.AddRow(*Row(*table, 2, "Bob", true));
+    std::vector<uint8_t> package;
+    XiString rendered;
+    ASSERT_TRUE(drag.BuildPackage(package, rendered));
+    XiCvSetDragState(table, package.data(), static_cast<int64_t>(package.size()));
+    EXPECT_TRUE(drag.DoDragDrop());
+    plat::test::SetDragRunner(nullptr);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(own, std::string(package.begin(), package.end())) << "the length word, then the store";
+    EXPECT_EQ(text, "1\tAnn\tFALSE\n2\tBob\tTRUE");
+    XiHandle<XiDbTableImp> left;
+    XiCvGetDropTable(left);
+    EXPECT_TRUE(left.IsEmpty());
+    EXPECT_TRUE(XiCvGetDraggedData().empty());
 }
 
 TEST(DragRowsTest, NoRowsMakeNoPackage) {
