@@ -224,6 +224,7 @@ void CXINSocketThread::ConnectToApplication(const XiString& name, const XiError&
         }
         bool DuplicateSessionKey() override {
             thread.DuplicateSessionKey();
+            thread.keyAgreed_ = thread.sessionKeyMade_;
             return thread.sessionKeyMade_;
         }
     } steps(*this);
