@@ -16,6 +16,7 @@
 #include "fake_server.h"
 #include "host/demo_application.h"
 #include "host/server/client_socket.h"
+#include "host/server/socket_project.h"
 #include "platform/os/post_queue.h"
 #include "tests/runtime/app/runtime_test_support.h"
 
@@ -167,6 +168,71 @@ TEST_F(ServerSessionTest, AServerStartDownloadsAndFollowsTheServer) {
     EXPECT_EQ(tags, (std::vector<int32_t>{kServerTagOpenApplication, kServerTagHello, kServerTagBitmapList,
                                           kServerTagDatabaseChange}));
     EXPECT_TRUE(signalHasNoValue);
+}
+
+// A server that answers every message with nothing, keeping the tags.
+class QuietServer {
+public:
+    QuietServer()
+        : server_([this](::FakeServer& s) {
+              for (uint32_t sequence = 10;; ++sequence) {
+                  ::FakeServer::Frame frame;
+                  XiNetworkResource message = s.ReadMessage(&frame);
+                  if (message.IsEmpty())
+                      return;
+                  tags_.push_back(FirstId(message));
+                  s.Send(MessageWith({}), sequence, frame.header.sequence);
+              }
+          }) {}
+    uint32_t GetPort() const { return server_.GetPort(); }
+    // After the session ended.
+    std::vector<int32_t> Tags() {
+        server_.Join();
+        return tags_;
+    }
+
+private:
+    std::vector<int32_t> tags_;
+    ::FakeServer server_;
+};
+
+TEST_F(ServerSessionTest, AnotherApplicationsCacheEndsTheSessionAndStaysAsItWas) {
+    XiHandle<XiResProjectImp>(new XiSocketProjectImp(nullptr, XiError(new XiErrorImp()), XiString(),
+                                                     XiString(), XiResScope(), XiString("Other"), false));
+    std::ifstream in("project.qnc", std::ios::binary);
+    const std::string before((std::istreambuf_iterator<char>(in)), {});
+    QuietServer server;
+    AllowPlainSession(server.GetPort());
+    Start(server.GetPort());
+    EXPECT_FALSE(demo->HasServerSession());
+    ASSERT_EQ(Collected().size(), 1u);
+    EXPECT_EQ(Collected()[0], "105: #3218 Hello|Other|%s|%s");
+    demo->GetRootContext()->ReleaseDatabases();
+    delete demo;
+    application = nullptr;
+    // Nothing was asked after the hello, and nothing written.
+    EXPECT_EQ(server.Tags(), (std::vector<int32_t>{kServerTagOpenApplication, kServerTagHello}));
+    std::ifstream again("project.qnc", std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), {}), before);
+}
+
+TEST_F(ServerSessionTest, ARefreshEndsTheSessionBeforeTheLocalStart) {
+    QuietServer server;
+    AllowPlainSession(server.GetPort());
+    Argv argv({"/nowhere/qncorvel", "-h", "127.0.0.1", "-p", std::to_string(server.GetPort()), "-n", "Hello",
+               "-r"});
+    XinSystemSetup setup;
+    setup.argc = static_cast<int32_t>(argv.texts.size());
+    setup.argv = argv.pointers.data();
+    demo->ReadCommandLine(setup);
+    EXPECT_TRUE(Collected().empty());
+    EXPECT_FALSE(demo->HasServerSession());
+    EXPECT_FALSE(demo->IsServerStart());
+    EXPECT_TRUE(demo->GetDownloadedProject().IsEmpty());
+    EXPECT_TRUE(fs::exists("project.qnb"));
+    EXPECT_EQ(server.Tags(),
+              (std::vector<int32_t>{kServerTagOpenApplication, kServerTagHello, kServerTagResourceList,
+                                    kServerTagPackage, kServerTagBitmapList}));
 }
 
 } // namespace
