@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,11 +18,10 @@
 #include "host/server/executable_signature.h"
 #include "host/server/socket_thread.h"
 #include "platform/os/library.h"
+#include "runtime/app/start.h"
 #include "xin/app.h"
 #include "xin/crypt.h"
 #include "xin/dialogs.h"
-
-extern char** environ;
 
 namespace {
 
@@ -136,15 +134,9 @@ bool ReadFile(const char* path, std::vector<uint8_t>& out) {
 }
 
 int32_t LaunchDescriptor(int fd, const std::string& path, const std::vector<std::string>& arguments) {
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
     std::vector<std::string> texts{path};
     texts.insert(texts.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& text : texts)
-        argv.push_back(text.data());
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    const int error = ::posix_spawn(&child, self.c_str(), nullptr, nullptr, argv.data(), environ);
+    const int32_t error = SpawnProgram(("/proc/self/fd/" + std::to_string(fd)).c_str(), std::move(texts));
     if (error == 0)
         XinAppExit();
     return error;

@@ -74,6 +74,20 @@ XiResNode NewMessageProperty(int32_t id, XiResPropertyKind kind) {
     return XiResNode(new XiResNodeImp(definition, 1, false));
 }
 
+XiResNode NewMessage(std::initializer_list<XiResNode> properties) {
+    XiResNode root = NewMessageRoot();
+    for (const XiResNode& property : properties)
+        root->AddChild(property, kXiLinkParent);
+    return root;
+}
+
+XiResNode NewCompositeProperty(int32_t id, std::initializer_list<XiResNode> children) {
+    XiResNode node = NewMessageProperty(id, kXiKindComposite);
+    for (const XiResNode& child : children)
+        node->AddChild(child, kXiLinkParent);
+    return node;
+}
+
 XiResNode NewTextProperty(int32_t id, const XiString& text, XiResPropertyKind kind) {
     assert(kind == kXiKindName || kind == kXiKindString);
     XiResNode node = NewMessageProperty(id, kind);

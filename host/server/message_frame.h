@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "core/defs/node.h"
@@ -72,6 +73,10 @@ XiNetworkResource ReadMessageBody(const uint8_t* body, uint32_t size, const XiRe
 
 // A message root: a composite definition without name, keyword id -1.
 XiResNode NewMessageRoot();
+// A message root holding the properties.
+XiResNode NewMessage(std::initializer_list<XiResNode> properties);
+// A composite property holding the children.
+XiResNode NewCompositeProperty(int32_t id, std::initializer_list<XiResNode> children);
 // A property of a message: the keyword id and kind, no value yet.
 XiResNode NewMessageProperty(int32_t id, XiResPropertyKind kind);
 // A text property (kind 2 name or 4 string) holding the text.

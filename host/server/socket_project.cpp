@@ -43,17 +43,11 @@ public:
 };
 
 XiResNode Message(std::initializer_list<XiResNode> properties) {
-    XiResNode root = NewMessageRoot();
-    for (const XiResNode& property : properties)
-        root->AddChild(property, kXiLinkParent);
-    return root;
+    return NewMessage(properties);
 }
 
 XiResNode Composite(int32_t id, std::initializer_list<XiResNode> children) {
-    XiResNode node = NewMessageProperty(id, kXiKindComposite);
-    for (const XiResNode& child : children)
-        node->AddChild(child, kXiLinkParent);
-    return node;
+    return NewCompositeProperty(id, children);
 }
 
 // The blob of a binary property, or empty.

@@ -37,19 +37,13 @@ bool ReadAll(int fd, uint8_t* to, size_t count) {
 }
 
 XiResNode Node(int32_t id, XiResPropertyKind kind) {
-    XiResProperty definition = kind == kXiKindComposite
-                                   ? XiResProperty(new XiResCompositePropertyImp(XiString(), id))
-                                   : XiResProperty(new XiResPropertyImp(XiString(), id, kind));
-    return XiResNode(new XiResNodeImp(definition, 1, false));
+    return NewMessageProperty(id, kind);
 }
 
 } // namespace
 
 XiResNode MessageWith(std::initializer_list<XiResNode> properties) {
-    XiResNode root = NewMessageRoot();
-    for (const XiResNode& property : properties)
-        root->AddChild(property, kXiLinkParent);
-    return root;
+    return NewMessage(properties);
 }
 
 XiResNode StringNode(int32_t id, const char* text) {
@@ -71,10 +65,7 @@ XiResNode BinaryNode(int32_t id, const std::vector<uint8_t>& bytes) {
 }
 
 XiResNode CompositeNode(int32_t id, std::initializer_list<XiResNode> children) {
-    XiResNode node = Node(id, kXiKindComposite);
-    for (const XiResNode& child : children)
-        node->AddChild(child, kXiLinkParent);
-    return node;
+    return NewCompositeProperty(id, children);
 }
 
 int32_t FirstId(const XiNetworkResource& message) {

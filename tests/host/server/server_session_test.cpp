@@ -18,21 +18,12 @@
 #include "host/server/client_socket.h"
 #include "host/server/socket_project.h"
 #include "platform/os/post_queue.h"
+#include "tests/host/start_support.h"
 #include "tests/runtime/app/runtime_test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Argv {
-    explicit Argv(std::vector<std::string> args) : texts(std::move(args)) {
-        for (auto& text : texts)
-            pointers.push_back(text.data());
-        pointers.push_back(nullptr);
-    }
-    std::vector<std::string> texts;
-    std::vector<char*> pointers;
-};
 
 // The executable's application with the real server session, in a folder
 // of its own whose configuration lets a session without a key through.
@@ -64,21 +55,10 @@ protected:
         ::chmod(file.c_str(), 0600);
     }
     void Start(uint32_t port) {
-        Argv argv(
-            {"/nowhere/qncorvel", "--host=127.0.0.1", "--port=" + std::to_string(port), "--name=Hello"});
-        XinSystemSetup setup;
-        setup.argc = static_cast<int32_t>(argv.texts.size());
-        setup.argv = argv.pointers.data();
-        demo->ReadCommandLine(setup);
+        hosttest::ReadArguments(*demo, {"/nowhere/qncorvel", "--host=127.0.0.1",
+                                        "--port=" + std::to_string(port), "--name=Hello"});
     }
-    std::vector<std::string> Collected() const {
-        std::vector<std::string> out;
-        const auto& group = demo->GetCollectHandler();
-        for (int32_t i = 0; i < group->GetErrorCount(); ++i)
-            out.push_back(std::to_string(group->GetErrorAt(i)->GetCode()) + ": " +
-                          group->GetErrorAt(i)->GetMessage().c_str());
-        return out;
-    }
+    std::vector<std::string> Collected() const { return hosttest::Collected(*demo); }
 
     DemoApplication* demo = nullptr;
     std::string savedConfig;
@@ -219,12 +199,8 @@ TEST_F(ServerSessionTest, AnotherApplicationsCacheEndsTheSessionAndStaysAsItWas)
 TEST_F(ServerSessionTest, ARefreshEndsTheSessionBeforeTheLocalStart) {
     QuietServer server;
     AllowPlainSession(server.GetPort());
-    Argv argv({"/nowhere/qncorvel", "-h", "127.0.0.1", "-p", std::to_string(server.GetPort()), "-n", "Hello",
-               "-r"});
-    XinSystemSetup setup;
-    setup.argc = static_cast<int32_t>(argv.texts.size());
-    setup.argv = argv.pointers.data();
-    demo->ReadCommandLine(setup);
+    hosttest::ReadArguments(*demo, {"/nowhere/qncorvel", "-h", "127.0.0.1", "-p",
+                                    std::to_string(server.GetPort()), "-n", "Hello", "-r"});
     EXPECT_TRUE(Collected().empty());
     EXPECT_FALSE(demo->HasServerSession());
     EXPECT_FALSE(demo->IsServerStart());
