@@ -22,10 +22,10 @@ void Put(std::vector<uint8_t>& out, uint32_t value) {
         out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
-bool ReadAll(int fd, uint8_t* to, size_t count) {
+bool ReadAll(int fd, uint8_t* to, size_t count, int timeout) {
     while (count > 0) {
         pollfd wait{fd, POLLIN, 0};
-        if (::poll(&wait, 1, 10000) <= 0)
+        if (::poll(&wait, 1, timeout) <= 0)
             return false;
         const ssize_t got = ::recv(fd, to, count, 0);
         if (got <= 0)
@@ -165,13 +165,13 @@ std::vector<uint8_t> FakeServer::FrameOf(const XiResNode& message, uint32_t sequ
 FakeServer::Frame FakeServer::ReadFrame() {
     Frame frame;
     uint8_t head[kMessageHeaderSize];
-    if (peer_ < 0 || !ReadAll(peer_, head, sizeof head))
+    if (peer_ < 0 || !ReadAll(peer_, head, sizeof head, readTimeout_))
         return frame;
     frame.header = DecodeMessageHeader(head);
     if (frame.header.length > (64u << 20))
         return frame;
     frame.body.resize(frame.header.length);
-    if (!ReadAll(peer_, frame.body.data(), frame.body.size()))
+    if (!ReadAll(peer_, frame.body.data(), frame.body.size(), readTimeout_))
         return frame;
     frame.plain = frame.body;
     if (frame.header.flags & kMessageEncrypted)
