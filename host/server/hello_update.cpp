@@ -205,6 +205,21 @@ bool ApplyPatch(const XiHandle<XiBlobImp>& patch, PatchEntry entry, const Server
     return ready;
 }
 
+// True when the answer accepts the option "Encrypt".
+bool AcceptsEncryption(const XiNetworkResource& answer) {
+    if (answer.IsEmpty())
+        return false;
+    const XiResNode& root = answer->GetRoot();
+    for (int32_t i = 0; i < root->GetChildCount(); ++i) {
+        XiString name, value;
+        if (root->ChildAt(i)->GetKeywordId() == kServerTagCapability &&
+            OptionOf(root->ChildAt(i), name, value) && std::strcmp(name.c_str(), "Encrypt") == 0 &&
+            !value.IsEmpty())
+            return true;
+    }
+    return false;
+}
+
 void ReportCannotConnect(const XiError& errors, const XiString& name) {
     XiString message;
     LookupStringOr(message, kMsgCannotConnect, kTextCannotConnect, name);
@@ -247,26 +262,15 @@ bool ConnectAndUpdate(CXINSocketThread& session, bool update, const XiError& err
     const bool encryptable = XinCryptLoad() != 0;
     XiNetworkResource answer = session.Request(Hello(update, entry != nullptr, encryptable));
     XinWaitEnd();
+    // With a key agreed, a server that does not take up encryption (or
+    // gives no answer) would have this client talk in the clear from now on.
+    if (session.IsKeyAgreed() && !AcceptsEncryption(answer)) {
+        ReportCannotConnect(errors, hooks.applicationName);
+        return false;
+    }
     if (answer.IsEmpty())
         return true;
     const XiResNode& root = answer->GetRoot();
-
-    // With a key agreed, a server that does not take up encryption would
-    // have this client talk in the clear from now on.
-    if (session.IsKeyAgreed()) {
-        bool encrypted = false;
-        for (int32_t i = 0; i < root->GetChildCount(); ++i) {
-            XiString name, value;
-            encrypted = encrypted || (root->ChildAt(i)->GetKeywordId() == kServerTagCapability &&
-                                      OptionOf(root->ChildAt(i), name, value) &&
-                                      std::strcmp(name.c_str(), "Encrypt") == 0 && !value.IsEmpty());
-        }
-        if (!encrypted) {
-            ReportCannotConnect(errors, hooks.applicationName);
-            return false;
-        }
-    }
-
     for (int32_t i = 0; i < root->GetChildCount(); ++i) {
         const XiResNodeImp* property = root->ChildAt(i);
         switch (property->GetKeywordId()) {

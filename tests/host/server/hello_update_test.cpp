@@ -302,36 +302,49 @@ TEST_F(HelloUpdateTest, APatchIsAppliedOnlyThroughTheLibraryAndLeftoversGo) {
 }
 
 TEST_F(HelloUpdateTest, AnAgreedKeyWithoutEncryptionAcceptedEndsTheSession) {
-    Bytes key;
-    server_ = std::make_unique<FakeServer>([&key](FakeServer& s) {
-        FakeServer::Frame frame;
-        s.ReadMessage(&frame);
-        s.Send(MessageWith({BinaryNode(kServerTagServerKey, key)}), 1, frame.header.sequence);
-        XiNetworkResource offer = s.ReadMessage(&frame);
-        const XiHandle<XiBlobImp>& b = offer->GetRoot()->ChildAt(0)->GetBlob();
-        if (!s.AcceptSessionKey(Bytes(b->GetData(), b->GetData() + b->GetSize())))
-            return;
-        s.Send(MessageWith({StringNode(kServerTagEncryptionAccepted, "")}), 2, frame.header.sequence);
-        s.ReadMessage(&frame);
-        s.Send(MessageWith({Option("ZipResources", "True")}), 3, frame.header.sequence, kMessageEncrypted);
-        s.ReadFrame();
-    });
-    key = server_->MakeKey();
-    ServerSessionSettings settings;
-    settings.trustedKeyDigest = ServerKeyDigest(key.data(), static_cast<uint32_t>(key.size()));
-    thread_ = std::make_unique<CXINSocketThread>(settings);
-    thread_->SetServer("127.0.0.1", server_->GetPort());
-    thread_->Start();
-    ASSERT_TRUE(thread_->WaitConnected());
-    thread_->ConnectToApplication("App", errors_);
-    ASSERT_EQ(errors_->GetErrorCount(), 0);
-    ASSERT_TRUE(thread_->IsKeyAgreed());
-    EXPECT_FALSE(ConnectAndUpdate(*thread_, false, errors_, hooks_));
-    ASSERT_EQ(errors_->GetErrorCount(), 1);
-    EXPECT_EQ(errors_->GetErrorAt(0)->GetCode(), kServerConnectFailed);
-    EXPECT_STREQ(errors_->GetErrorAt(0)->GetMessage().c_str(),
-                 "Could not connect to application 'App'.  Verify that the application name is correct.");
-    EXPECT_STREQ(thread_->GetSocketOption("ZipResources").c_str(), ""); // nothing of the answer was taken
+    struct Case {
+        const char* what;
+        bool answers; // else the server closes instead of answering the hello
+    };
+    for (const Case& c : {Case{"an answer without Encrypt", true}, Case{"no answer", false}}) {
+        SCOPED_TRACE(c.what);
+        errors_->Clear();
+        Bytes key;
+        const bool answers = c.answers;
+        server_ = std::make_unique<FakeServer>([&key, answers](FakeServer& s) {
+            FakeServer::Frame frame;
+            s.ReadMessage(&frame);
+            s.Send(MessageWith({BinaryNode(kServerTagServerKey, key)}), 1, frame.header.sequence);
+            XiNetworkResource offer = s.ReadMessage(&frame);
+            const XiHandle<XiBlobImp>& b = offer->GetRoot()->ChildAt(0)->GetBlob();
+            if (!s.AcceptSessionKey(Bytes(b->GetData(), b->GetData() + b->GetSize())))
+                return;
+            s.Send(MessageWith({StringNode(kServerTagEncryptionAccepted, "")}), 2, frame.header.sequence);
+            s.ReadMessage(&frame);
+            if (!answers)
+                return s.Close();
+            s.Send(MessageWith({Option("ZipResources", "True")}), 3, frame.header.sequence,
+                   kMessageEncrypted);
+            s.ReadFrame();
+        });
+        key = server_->MakeKey();
+        ServerSessionSettings settings;
+        settings.trustedKeyDigest = ServerKeyDigest(key.data(), static_cast<uint32_t>(key.size()));
+        thread_ = std::make_unique<CXINSocketThread>(settings);
+        thread_->SetServer("127.0.0.1", server_->GetPort());
+        thread_->Start();
+        ASSERT_TRUE(thread_->WaitConnected());
+        thread_->ConnectToApplication("App", errors_);
+        ASSERT_EQ(errors_->GetErrorCount(), 0);
+        ASSERT_TRUE(thread_->IsKeyAgreed());
+        EXPECT_FALSE(ConnectAndUpdate(*thread_, false, errors_, hooks_));
+        ASSERT_EQ(errors_->GetErrorCount(), 1);
+        EXPECT_EQ(errors_->GetErrorAt(0)->GetCode(), kServerConnectFailed);
+        EXPECT_STREQ(errors_->GetErrorAt(0)->GetMessage().c_str(),
+                     "Could not connect to application 'App'.  Verify that the application name is correct.");
+        EXPECT_STREQ(thread_->GetSocketOption("ZipResources").c_str(), ""); // nothing of the answer was taken
+        Finish();
+    }
 }
 
 } // namespace
