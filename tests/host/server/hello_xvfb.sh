@@ -7,16 +7,7 @@
 # rewrites nothing. Skips (77) when a tool is missing, unless CI=true.
 qncorvel="$1" server="$2" project="$3" root="$(cd "$(dirname "$0")/../../.." && pwd)"
 xvfb_tools="Xvfb xwininfo xwd xwdtopnm pnmtopng"
-for tool in $xvfb_tools; do
-    if ! command -v "$tool" >/dev/null; then
-        [ "${CI:-}" = true ] && { echo "fail: $tool missing"; exit 1; }
-        echo "skip: $tool missing"; exit 77
-    fi
-done
-if ! /usr/bin/python3 -c 'import Xlib' 2>/dev/null; then
-    [ "${CI:-}" = true ] && { echo "fail: python3-xlib missing"; exit 1; }
-    echo "skip: python3-xlib missing"; exit 77
-fi
+. "$root/tests/xvfb_require.sh"
 . "$root/tests/xvfb_start.sh"
 printf 'leak:libfontconfig\nleak:libdbus-1\n' >"$work/lsan.supp"
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/lsan.supp"
