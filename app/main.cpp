@@ -11,12 +11,14 @@
 
 #include "app/register_types.h"
 #include "host/app.h"
+#include "host/server/server_session.h"
 #include "runtime/app/application.h"
 #include "runtime/app/start.h"
 
 int main(int argc, char** argv) {
     CVUROZAApp app;
     app.CommandLineSet(argc, argv);
+    InstallServerClient();
     RegisterRuntimeTypes(nullptr);
     // Without the runtime windows there is nothing to show, and a frame
     // without a window would wait for a user who sees nothing to close.

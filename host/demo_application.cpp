@@ -28,6 +28,8 @@ constexpr XiStringId kMsgOtherApplication = 3218;
 constexpr XiStringId kMsgFatalXinError = 3071;
 constexpr XiStringId kMsgXinError = 3072;
 
+constexpr int32_t kTagDatabaseChange = 4573;
+
 constexpr int32_t kErrNoTestMode = 109;
 constexpr int32_t kErrConnectionFailed = 106;
 constexpr int32_t kErrOtherApplication = 105;
@@ -158,6 +160,56 @@ void DemoApplication::OnServerDisconnected() {
     if (GetRootContext().IsSet())
         GetRootContext()->CloseAndForgetDatabases();
     endProcess(kExitServerLost);
+}
+
+void DemoApplication::SendServerMessage(const XiResNode& message) {
+    if (HasServerSession())
+        session_->Send(message);
+}
+
+void DemoApplication::ReceiveServerMessage(XiResNode& out) {
+    out.Reset();
+    if (HasServerSession())
+        session_->Receive(out);
+}
+
+void DemoApplication::RequestServerMessage(XiResNode& out, const XiResNode& message) {
+    out.Reset();
+    if (HasServerSession())
+        session_->Request(out, message);
+}
+
+void DemoApplication::GetServerOption(XiString& out, const XiString& name) const {
+    out.Empty();
+    if (HasServerSession())
+        session_->GetOption(out, name);
+}
+
+void DemoApplication::RequestFilePackage(XiString& out, const XiString& name, const XiString& directory) {
+    if (!HasServerSession()) {
+        XiCvApplication::RequestFilePackage(out, name, directory);
+        return;
+    }
+    out = session_->TransferFilePackage(name, directory);
+}
+
+void DemoApplication::SignalDatabaseChange() {
+    if (!HasServerSession())
+        return;
+    // A property of kind 0 writes no value.
+    XiResNode message(
+        new XiResNodeImp(XiResProperty(new XiResCompositePropertyImp(XiString(), -1)), 0, true));
+    message->AddChild(
+        XiResNode(new XiResNodeImp(
+            XiResProperty(new XiResPropertyImp(XiString(), kTagDatabaseChange, kXiKindNone)), 1, false)),
+        kXiLinkParent);
+    XiResNode dropped;
+    RequestServerMessage(dropped, message);
+}
+
+void DemoApplication::OnServerNotification() {
+    if (session_)
+        session_->HandleServerRequests(*this);
 }
 
 DemoApplication::~DemoApplication() {

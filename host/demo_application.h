@@ -29,6 +29,27 @@ public:
     virtual void ConnectAndUpdate(bool update, const XiError& errors) = 0;
     virtual void DownloadProject(XiHandle<XiResProjectImp>& out, const XiError& errors, const XiString& name,
                                  bool refresh) = 0;
+    // The server operations once the session stands; the least form has
+    // none of them: nothing is sent and nothing arrives.
+    virtual bool IsActive() const { return true; }
+    virtual void Send(const XiResNode& message) { (void)message; }
+    virtual void Receive(XiResNode& out) { out.Reset(); }
+    virtual void Request(XiResNode& out, const XiResNode& message) {
+        (void)message;
+        out.Reset();
+    }
+    virtual void GetOption(XiString& out, const XiString& name) {
+        (void)name;
+        out.Empty();
+    }
+    // The error text, empty on success.
+    virtual XiString TransferFilePackage(const XiString& name, const XiString& directory) {
+        (void)name;
+        (void)directory;
+        return XiString();
+    }
+    // The messages the server sent on its own, for the application.
+    virtual void HandleServerRequests(class DemoApplication& application) { (void)application; }
 };
 
 // Makes a new session; installed by the server client, the least form
@@ -86,8 +107,20 @@ public:
     static void DemoEndProcess(int code);
     // The exit code of a run whose server connection was lost.
     static constexpr int kExitServerLost = 3;
-    bool HasServerSession() const override { return session_ != nullptr; }
+    bool HasServerSession() const override { return session_ && session_->IsActive(); }
     bool IsClient() const override { return true; }
+    // The server operations go to the session; without one nothing is sent
+    // and every answer is empty (the file package gives string 3164).
+    void SendServerMessage(const XiResNode& message) override;
+    void ReceiveServerMessage(XiResNode& out) override;
+    void RequestServerMessage(XiResNode& out, const XiResNode& message) override;
+    void GetServerOption(XiString& out, const XiString& name) const override;
+    void RequestFilePackage(XiString& out, const XiString& name, const XiString& directory) override;
+    // Tells the server (4573) that a database changed; its answer is dropped.
+    void SignalDatabaseChange() override;
+    // The messages the server sent on its own (event 39, and inside requests).
+    void OnServerNotification() override;
+    bool IsServerClosing() const noexcept { return serverClosing_; }
 
     const DemoStartOptions& GetStartOptions() const noexcept { return options_; }
     const XiStringArray& GetKeptArguments() const noexcept { return keptArguments_; }

@@ -201,6 +201,11 @@ public:
     // for an empty directory).
     static XiString JoinPath(const XiString& directory, const XiString& name);
 
+protected:
+    // Makes the file the project's binary project file (a project kept in
+    // a file that was created empty).
+    void SetBinaryFile(const XiHandle<XiResBinaryFileImp>& file) { binaryFile_ = file; }
+
 private:
     // ---- Opening steps ----
     void ResolveAndOpen(const XiString& path);

@@ -40,6 +40,7 @@ struct XiResResourceEntry {
     uint8_t spare = 0;            // always 0
     XiString directory;           // where the script file was last found; empty at first
     XiString givenFileName;       // the file name as the resource was added
+    uint8_t fetched = 0;          // checked against its server in this run; never saved
 };
 
 // One named bitmap of a binary project: a block of the file with its size.

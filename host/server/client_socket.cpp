@@ -18,16 +18,11 @@
 namespace {
 
 XiResNode Property(int32_t id, XiResPropertyKind kind) {
-    XiResProperty definition = kind == kXiKindComposite
-                                   ? XiResProperty(new XiResCompositePropertyImp(XiString(), id))
-                                   : XiResProperty(new XiResPropertyImp(XiString(), id, kind));
-    return XiResNode(new XiResNodeImp(definition, 1, false));
+    return NewMessageProperty(id, kind);
 }
 
 XiResNode StringProperty(int32_t id, const XiString& text) {
-    XiResNode node = Property(id, kXiKindString);
-    (void)node->SetValue(XiValue(text));
-    return node;
+    return NewTextProperty(id, text);
 }
 
 XiString TextOf(const XiResNodeImp* node) {
@@ -63,10 +58,9 @@ void ReportCannotConnect(const XiError& errors, const XiString& name) {
         errors->Report(kServerConnectFailed, message);
 }
 
-// A file name of an answer as parts below the directory; false for names
-// that could reach elsewhere (absolute, a drive, NUL, a ".." part) or name
-// nothing.
-bool SplitFileName(const XiString& name, std::vector<std::string>& parts) {
+} // namespace
+
+bool SplitServerPath(const XiString& name, std::vector<std::string>& parts) {
     parts.clear();
     const int32_t length = name.GetLength();
     const char* text = name.c_str();
@@ -89,6 +83,8 @@ bool SplitFileName(const XiString& name, std::vector<std::string>& parts) {
     }
     return !parts.empty();
 }
+
+namespace {
 
 struct Descriptor {
     int fd = -1;
@@ -298,7 +294,7 @@ XiString CorvelClientSocket::DownloadFiles(const XiString& name, const XiString&
                     else if (field->GetKeywordId() == kServerTagTimeStamp && field->GetValue().IsSet())
                         stamp = static_cast<uint32_t>(field->GetValue().AsLong());
                 }
-                if (!SplitFileName(fileName, parts) || base.fd < 0)
+                if (!SplitServerPath(fileName, parts) || base.fd < 0)
                     return std::nullopt;
                 Descriptor holder(OpenFolderOf(base.fd, parts, false));
                 struct stat status {};
@@ -330,7 +326,7 @@ XiString CorvelClientSocket::DownloadFiles(const XiString& name, const XiString&
                              field->GetKind() == kXiKindBinary)
                         contents = field->GetBlob();
                 }
-                if (!SplitFileName(fileName, parts) || base.fd < 0)
+                if (!SplitServerPath(fileName, parts) || base.fd < 0)
                     return std::nullopt;
                 Descriptor holder(OpenFolderOf(base.fd, parts, true));
                 if (holder.fd < 0)

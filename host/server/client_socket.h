@@ -4,6 +4,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/error.h"
 #include "host/server/encrypted_socket.h"
@@ -47,7 +48,15 @@ enum ServerMessageTag : int32_t {
     kServerTagError = 4711,           // the server's error text
     kServerTagAskAnswer = 4712,       // the server asks for an answer
     kServerTagPatch = 4713,           // hello answer: a patch of the executable
-    kServerTagCapabilityValue = 4532, // a capability's value
+    kServerTagCapabilityValue = 4532, // a capability's value; a value of a row
+    kServerTagDirectory = 4003,       // a file package's folder
+    kServerTagDatabaseName = 4005,    // a database of a row change
+    kServerTagTableName = 4511,       // a table of a row change
+    kServerTagRow = 4531,             // a row's values (the row before, for an update)
+    kServerTagRowAfter = 4540,        // an updated row's new values
+    kServerTagResourceType = 4581,    // a resource's type code
+    kServerTagServerStamp = 3855,     // the server's time stamp of a resource or bitmap
+    kServerTagBitmapData = 3452,      // a bitmap's bytes
 };
 
 // Error codes of failed server operations.
@@ -131,6 +140,11 @@ private:
     std::function<void()> closedHook_;       // the connection ended
     std::function<void()> messageHook_;      // a message was kept
 };
+
+// A path that the server names, as parts below a folder of ours ("\" and
+// "/" both separate; "." parts dropped); false for a path that could reach
+// elsewhere (absolute, a drive, NUL, a ".." part) or names nothing.
+bool SplitServerPath(const XiString& name, std::vector<std::string>& parts);
 
 // The lower-case hex SHA-256 of a key blob, as the settings name a trusted key.
 std::string ServerKeyDigest(const uint8_t* blob, uint32_t length);

@@ -18,6 +18,7 @@ struct ServerSessionSettings {
     int32_t timeoutMs = 120000;                       // longest wait for an answer or a begun frame
     bool allowPlainSession = false;                   // a server that sends no key is accepted
     std::string trustedKeyDigest;                     // SHA-256 of the server's key blob, lower-case hex
+    std::string trustedPublisher;                     // PEM file of the publisher of updates; empty: none
 };
 
 // One TCP connection to an application server carrying messages: node trees

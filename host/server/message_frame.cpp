@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <cassert>
 #include <cstring>
 
 #include "core/defs/property_def.h"
@@ -64,6 +65,43 @@ MessageHeader DecodeMessageHeader(const uint8_t in[kMessageHeaderSize]) {
 XiResNode NewMessageRoot() {
     XiResProperty root(new XiResCompositePropertyImp(XiString(), -1));
     return XiResNode(new XiResNodeImp(root, 0, true));
+}
+
+XiResNode NewMessageProperty(int32_t id, XiResPropertyKind kind) {
+    XiResProperty definition = kind == kXiKindComposite
+                                   ? XiResProperty(new XiResCompositePropertyImp(XiString(), id))
+                                   : XiResProperty(new XiResPropertyImp(XiString(), id, kind));
+    return XiResNode(new XiResNodeImp(definition, 1, false));
+}
+
+XiResNode NewMessage(std::initializer_list<XiResNode> properties) {
+    XiResNode root = NewMessageRoot();
+    for (const XiResNode& property : properties)
+        root->AddChild(property, kXiLinkParent);
+    return root;
+}
+
+XiResNode NewCompositeProperty(int32_t id, std::initializer_list<XiResNode> children) {
+    XiResNode node = NewMessageProperty(id, kXiKindComposite);
+    for (const XiResNode& child : children)
+        node->AddChild(child, kXiLinkParent);
+    return node;
+}
+
+XiResNode NewTextProperty(int32_t id, const XiString& text, XiResPropertyKind kind) {
+    assert(kind == kXiKindName || kind == kXiKindString);
+    XiResNode node = NewMessageProperty(id, kind);
+    (void)node->SetValue(XiValue(text)); // a text always converts to a text kind
+    return node;
+}
+
+bool GetMessageText(const XiResNodeImp* property, XiString& out) {
+    out.Empty();
+    if (!property || (property->GetKind() != kXiKindName && property->GetKind() != kXiKindString) ||
+        !property->GetValue().IsSet())
+        return false;
+    out = property->GetValue().AsString();
+    return true;
 }
 
 void SerializeMessage(const XiResNode& root, std::vector<uint8_t>& body) {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "core/defs/node.h"
+#include "core/defs/property_def.h"
 #include "core/defs/resource_reader.h"
 #include "core/defs/scope.h"
 #include "core/error.h"
@@ -71,6 +73,17 @@ XiNetworkResource ReadMessageBody(const uint8_t* body, uint32_t size, const XiRe
 
 // A message root: a composite definition without name, keyword id -1.
 XiResNode NewMessageRoot();
+// A message root holding the properties.
+XiResNode NewMessage(std::initializer_list<XiResNode> properties);
+// A composite property holding the children.
+XiResNode NewCompositeProperty(int32_t id, std::initializer_list<XiResNode> children);
+// A property of a message: the keyword id and kind, no value yet.
+XiResNode NewMessageProperty(int32_t id, XiResPropertyKind kind);
+// A text property (kind 2 name or 4 string) holding the text.
+XiResNode NewTextProperty(int32_t id, const XiString& text, XiResPropertyKind kind = kXiKindString);
+// The text of a name or string property; false (out empty) for any other
+// kind or a missing value.
+bool GetMessageText(const XiResNodeImp* property, XiString& out);
 
 // Zips data into a ZIP archive of one member "Data"; false (out empty) when
 // zipping fails.

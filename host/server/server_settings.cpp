@@ -56,6 +56,14 @@ void Apply(ServerSessionSettings& settings, const std::string& key, const std::s
             for (char& c : settings.trustedKeyDigest)
                 c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         }
+    } else if (key == "TrustedPublisher") {
+        // A certificate file that others may write could name anybody.
+        struct stat status {};
+        ok = !value.empty() && value[0] == '/' && ::stat(value.c_str(), &status) == 0 &&
+             S_ISREG(status.st_mode) && (status.st_uid == ::getuid() || status.st_uid == 0) &&
+             (status.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+        if (ok)
+            settings.trustedPublisher = value;
     } else if (key == "AllowPlainSession") {
         ok = value == "0" || value == "1";
         if (ok)

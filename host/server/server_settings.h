@@ -11,6 +11,8 @@
 //
 //   [host:port]
 //   TrustedKey=<SHA-256 of the server's key blob, hex>
+//   TrustedPublisher=<absolute path of the PEM certificate whose signed
+//                     executables are accepted as updates>
 //   AllowPlainSession=0 or 1
 //   TimeOut=<seconds, 1 to 86400>
 //   LargestMessage=<bytes, 1024 to 4294967295>

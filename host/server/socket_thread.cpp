@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "core/message_text.h"
+#include "xin/app.h"
 
 namespace {
 
@@ -224,6 +225,7 @@ void CXINSocketThread::ConnectToApplication(const XiString& name, const XiError&
         }
         bool DuplicateSessionKey() override {
             thread.DuplicateSessionKey();
+            thread.keyAgreed_ = thread.sessionKeyMade_;
             return thread.sessionKeyMade_;
         }
     } steps(*this);
@@ -322,11 +324,16 @@ void CXINSocketThread::DuplicateSessionKey() {
 XiString CXINSocketThread::TransferFilePackage(const XiString& name, const XiString& directory) {
     if (!connected_)
         return XiString();
+    XinWaitBegin();
+    XiString text;
+    text.Format("Transferring file package '%s'", name.c_str());
+    XinWaitTextSet(text.c_str());
     fileRequestName_ = name;
     fileRequestDirectory_ = directory;
     PostRequest(kSocketRequestDownload);
     XiString result = fileRequestResult_;
     fileRequestResult_.Empty();
+    XinWaitEnd();
     return result;
 }
 

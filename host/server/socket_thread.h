@@ -62,6 +62,9 @@ public:
     bool WaitConnected();
 
     void ConnectToApplication(const XiString& name, const XiError& errors);
+    // True once ConnectToApplication agreed a session key with the server:
+    // from then on the client's bodies must travel encrypted.
+    bool IsKeyAgreed() const noexcept { return keyAgreed_; }
     void SetSocketOption(const XiString& name, const XiString& value);
     XiString GetSocketOption(const XiString& name);
     void Send(const XiResNode& message);
@@ -110,6 +113,7 @@ private:
     uint32_t serverKeyLength_ = 0;
     std::vector<uint8_t>* sessionKeyBlobOut_ = nullptr;
     bool sessionKeyMade_ = false;
+    bool keyAgreed_ = false; // the key exchange ended with a send key
     XiString fileRequestName_, fileRequestDirectory_, fileRequestResult_;
     XiString optionName_, optionValue_;
     int32_t dispatchDepth_ = 0; // requests the socket thread is running

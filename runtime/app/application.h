@@ -201,14 +201,22 @@ public:
         out.Reset();
     }
     virtual bool HasServerSession() const { return false; }
-    virtual void GetServerOption(XiString& out, int32_t which) const {
-        (void)which;
+    virtual void GetServerOption(XiString& out, const XiString& name) const {
+        (void)name;
         out = XiString();
     }
     // The text of string 3164.
     virtual void RequestFilePackage(XiString& out, const XiString& name, const XiString& stamp);
     virtual void SignalDatabaseChange() {}
     virtual bool IsClient() const { return true; }
+    // The names the server's callers use for the same operations.
+    void SendServerRequest(XiResNode& out, const XiResNode& message) { RequestServerMessage(out, message); }
+    void ServerRequest(XiResNode& out, const XiResNode& message) { RequestServerMessage(out, message); }
+    bool IsServerConnected() const { return HasServerSession(); }
+    void TransferServerFile(XiString& out, const XiString& name, const XiString& local) {
+        RequestFilePackage(out, name, local);
+    }
+    void SignalDatabaseChanged() { SignalDatabaseChange(); }
     // Reports and system tables use their own parent context: empty here.
     virtual void GetReportContext(XiCvContext& out) const { out.Reset(); }
     virtual bool GetReportQueryOption() const { return reportOption_ != 0; }

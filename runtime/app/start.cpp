@@ -148,8 +148,12 @@ int32_t SpawnWithArguments(const char* path, const XiStringArray& kept,
     for (int32_t i = 1; i < kept.GetCount(); ++i)
         texts.emplace_back(kept.At(i).c_str());
     texts.insert(texts.end(), extra.begin(), extra.end());
+    return SpawnProgram(path, std::move(texts));
+}
+
+int32_t SpawnProgram(const char* path, std::vector<std::string> arguments) {
     std::vector<char*> argv;
-    for (std::string& text : texts)
+    for (std::string& text : arguments)
         argv.push_back(text.data());
     argv.push_back(nullptr);
     pid_t child = 0;

@@ -57,6 +57,9 @@ void KeepProgramArguments(XiStringArray& kept, int32_t argc, char** argv);
 // otherwise the system's error code.
 int32_t SpawnWithArguments(const char* path, const XiStringArray& kept,
                            const std::vector<std::string>& extra);
+// Starts the program at the path with the argument vector as it stands
+// (argument 0 first). 0 when started, otherwise the system's error code.
+int32_t SpawnProgram(const char* path, std::vector<std::string> arguments);
 
 // Starts the executable with the kept arguments and the extra ones and ends
 // this process; when it cannot be started, warns "Could not start

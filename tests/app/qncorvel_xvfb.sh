@@ -6,16 +6,7 @@
 # Skips (77) when a tool is missing, unless CI=true, where that fails.
 qncorvel="$1" project="$2" root="$(cd "$(dirname "$0")/../.." && pwd)"
 xvfb_tools="Xvfb xwininfo xwd xwdtopnm pnmtopng"
-for tool in $xvfb_tools; do
-    if ! command -v "$tool" >/dev/null; then
-        [ "${CI:-}" = true ] && { echo "fail: $tool missing"; exit 1; }
-        echo "skip: $tool missing"; exit 77
-    fi
-done
-if ! /usr/bin/python3 -c 'import Xlib' 2>/dev/null; then
-    [ "${CI:-}" = true ] && { echo "fail: python3-xlib missing"; exit 1; }
-    echo "skip: python3-xlib missing"; exit 77
-fi
+. "$root/tests/xvfb_require.sh"
 . "$root/tests/xvfb_start.sh"
 # A sanitized build: the caches Fontconfig keeps and the D-Bus connection Qt
 # opens under a real X server live until the process ends.

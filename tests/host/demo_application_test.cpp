@@ -11,6 +11,7 @@
 
 #include "core/message_text.h"
 #include "host/demo_application.h"
+#include "tests/host/start_support.h"
 #include "tests/runtime/app/runtime_test_support.h"
 #include "xin/app.h"
 
@@ -18,17 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Arguments as the set-up record holds them.
-struct Argv {
-    explicit Argv(std::vector<std::string> args) : texts(std::move(args)) {
-        for (auto& text : texts)
-            pointers.push_back(text.data());
-        pointers.push_back(nullptr);
-    }
-    int32_t Count() const { return static_cast<int32_t>(texts.size()); }
-    std::vector<std::string> texts;
-    std::vector<char*> pointers;
-};
+using hosttest::Argv;
 
 std::vector<std::string> Texts(const XiStringArray& array) {
     std::vector<std::string> out;
@@ -92,22 +83,10 @@ protected:
     }
     void Start(std::vector<std::string> args) {
         args.insert(args.begin(), "/nowhere/qncorvel");
-        Argv argv(std::move(args));
-        XinSystemSetup setup;
-        setup.argc = argv.Count();
-        setup.argv = argv.pointers.data();
         // The command line alone: the runtime's start has its own tests.
-        demo->ReadCommandLine(setup);
+        hosttest::ReadArguments(*demo, std::move(args));
     }
-    // "code: message" of each collected error.
-    std::vector<std::string> Collected() const {
-        std::vector<std::string> out;
-        const auto& group = demo->GetCollectHandler();
-        for (int32_t i = 0; i < group->GetErrorCount(); ++i)
-            out.push_back(std::to_string(group->GetErrorAt(i)->GetCode()) + ": " +
-                          group->GetErrorAt(i)->GetMessage().c_str());
-        return out;
-    }
+    std::vector<std::string> Collected() const { return hosttest::Collected(*demo); }
 
     DemoApplication* demo = nullptr;
     FakeServer server;

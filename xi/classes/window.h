@@ -129,6 +129,8 @@ public:
     // A native child control's notification; true without a control.
     virtual bool OnTabChange(const XiHandle<XiControlImp>& control, XiNotifyEvent& notify);
     virtual void OnEvent49() {}
+    // The application server asked every window to take note; nothing here.
+    virtual void OnServerNotify() {}
     virtual bool OnHoverElapsed(const XiPoint& point);
     virtual void OnRawEvent(XiEvent& event);
     // Help asked for: false when the self-drawn focus control took it.

@@ -22,10 +22,10 @@ void Put(std::vector<uint8_t>& out, uint32_t value) {
         out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
-bool ReadAll(int fd, uint8_t* to, size_t count) {
+bool ReadAll(int fd, uint8_t* to, size_t count, int timeout) {
     while (count > 0) {
         pollfd wait{fd, POLLIN, 0};
-        if (::poll(&wait, 1, 10000) <= 0)
+        if (::poll(&wait, 1, timeout) <= 0)
             return false;
         const ssize_t got = ::recv(fd, to, count, 0);
         if (got <= 0)
@@ -37,19 +37,13 @@ bool ReadAll(int fd, uint8_t* to, size_t count) {
 }
 
 XiResNode Node(int32_t id, XiResPropertyKind kind) {
-    XiResProperty definition = kind == kXiKindComposite
-                                   ? XiResProperty(new XiResCompositePropertyImp(XiString(), id))
-                                   : XiResProperty(new XiResPropertyImp(XiString(), id, kind));
-    return XiResNode(new XiResNodeImp(definition, 1, false));
+    return NewMessageProperty(id, kind);
 }
 
 } // namespace
 
 XiResNode MessageWith(std::initializer_list<XiResNode> properties) {
-    XiResNode root = NewMessageRoot();
-    for (const XiResNode& property : properties)
-        root->AddChild(property, kXiLinkParent);
-    return root;
+    return NewMessage(properties);
 }
 
 XiResNode StringNode(int32_t id, const char* text) {
@@ -71,10 +65,7 @@ XiResNode BinaryNode(int32_t id, const std::vector<uint8_t>& bytes) {
 }
 
 XiResNode CompositeNode(int32_t id, std::initializer_list<XiResNode> children) {
-    XiResNode node = Node(id, kXiKindComposite);
-    for (const XiResNode& child : children)
-        node->AddChild(child, kXiLinkParent);
-    return node;
+    return NewCompositeProperty(id, children);
 }
 
 int32_t FirstId(const XiNetworkResource& message) {
@@ -174,13 +165,13 @@ std::vector<uint8_t> FakeServer::FrameOf(const XiResNode& message, uint32_t sequ
 FakeServer::Frame FakeServer::ReadFrame() {
     Frame frame;
     uint8_t head[kMessageHeaderSize];
-    if (peer_ < 0 || !ReadAll(peer_, head, sizeof head))
+    if (peer_ < 0 || !ReadAll(peer_, head, sizeof head, readTimeout_))
         return frame;
     frame.header = DecodeMessageHeader(head);
     if (frame.header.length > (64u << 20))
         return frame;
     frame.body.resize(frame.header.length);
-    if (!ReadAll(peer_, frame.body.data(), frame.body.size()))
+    if (!ReadAll(peer_, frame.body.data(), frame.body.size(), readTimeout_))
         return frame;
     frame.plain = frame.body;
     if (frame.header.flags & kMessageEncrypted)

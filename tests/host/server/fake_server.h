@@ -31,6 +31,9 @@ public:
     void Join();
 
     // ---- for scenarios ----
+    // How long a read waits for the peer (milliseconds, -1 for ever; 10 s
+    // unless set).
+    void SetReadTimeout(int milliseconds) { readTimeout_ = milliseconds; }
     Frame ReadFrame();
     // Reads a frame and the message it carries (empty when none).
     XiNetworkResource ReadMessage(Frame* frame = nullptr);
@@ -58,6 +61,7 @@ private:
     int listener_ = -1;
     int peer_ = -1;
     uint32_t port_ = 0;
+    int readTimeout_ = 10000;
     void* pair_ = nullptr; // EVP_PKEY of the server key
     std::vector<uint8_t> key_;
     std::thread thread_;

@@ -62,4 +62,28 @@ TEST_F(ServerSettingsTest, InvalidValuesKeepTheirDefaults) {
     EXPECT_EQ(settings.largestMessage, kDefaultLargestMessage);
 }
 
+TEST_F(ServerSettingsTest, OnlyAPublisherCertificateNoOtherMayWriteIsTrusted) {
+    const fs::path certificate = dir_ / "publisher.pem";
+    struct Case {
+        const char* what;
+        std::string value;
+        ::mode_t mode;
+        bool trusted;
+    };
+    const Case cases[] = {
+        {"the owner's file", certificate.string(), 0644, true},
+        {"a file others may write", certificate.string(), 0666, false},
+        {"a relative path", "publisher.pem", 0644, false},
+        {"a folder", dir_.string(), 0755, false},
+        {"no such file", (dir_ / "none.pem").string(), 0644, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(certificate) << "certificate";
+        ::chmod(certificate.c_str(), c.mode);
+        std::ofstream(path_) << "[h:1]\nTrustedPublisher=" << c.value << "\n";
+        EXPECT_EQ(LoadServerSettings(path_, "h", 1).trustedPublisher, c.trusted ? c.value : std::string());
+    }
+}
+
 } // namespace
