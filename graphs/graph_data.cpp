@@ -1,7 +1,6 @@
 #include "graphs/graph_data.h"
 
 #include <cassert>
-#include <cstring>
 
 void XiBgDataPointImp::SetLabelValue(const XiString& label, double value, const XiString& series) {
     label_ = label;
@@ -59,36 +58,36 @@ void XiBgDataPointImp::GetCandle(XiHandle<XiDateTimeImp>& date, double& open, do
     series = series_;
 }
 
-namespace {
-
-bool SameSeries(const XiString& a, const XiString& b) {
-    return std::strcmp(a.c_str(), b.c_str()) == 0;
-}
-
-} // namespace
-
 void XiBgDataSetImp::AddPoint(const XiHandle<XiBgDataPointImp>& point) {
     assert(point.IsSet());
-    const XiString& series = point->SeriesRef();
-    for (int32_t i = points_.GetCount() - 1; i >= 0; --i) {
-        if (SameSeries(points_.AtAs<XiBgDataPointImp>(i)->SeriesRef(), series)) {
-            points_.InsertAt(point, i + 1);
-            return;
-        }
-    }
-    points_.Append(point);
+    const auto [found, added] = index_.try_emplace(std::string(point->SeriesRef().c_str()), series_.size());
+    if (added)
+        series_.emplace_back();
+    series_[found->second].push_back(point);
+    ++count_;
+    flatValid_ = false;
+}
+
+void XiBgDataSetImp::Flatten() const {
+    flat_.clear();
+    flat_.reserve(static_cast<size_t>(count_));
+    for (const auto& points : series_)
+        for (const XiHandle<XiBgDataPointImp>& point : points)
+            flat_.push_back(point.Get());
+    flatValid_ = true;
 }
 
 XiHandle<XiBgDataPointImp> XiBgDataSetImp::PointAt(int32_t index) const {
-    assert(index >= 0 && index < points_.GetCount());
-    return XiHandle<XiBgDataPointImp>(points_.AtAs<XiBgDataPointImp>(index));
+    assert(index >= 0 && index < count_);
+    if (!flatValid_)
+        Flatten();
+    return XiHandle<XiBgDataPointImp>(flat_[static_cast<size_t>(index)]);
 }
 
-int32_t XiBgDataSetImp::CountSeries() const {
-    int32_t runs = 0;
-    for (int32_t i = 0; i < points_.GetCount(); ++i)
-        if (i == 0 || !SameSeries(points_.AtAs<XiBgDataPointImp>(i)->SeriesRef(),
-                                  points_.AtAs<XiBgDataPointImp>(i - 1)->SeriesRef()))
-            ++runs;
-    return runs;
+void XiBgDataSetImp::RemoveAll() noexcept {
+    series_.clear();
+    index_.clear();
+    flat_.clear();
+    count_ = 0;
+    flatValid_ = true;
 }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "core/array.h"
 #include "core/date_time.h"
@@ -77,15 +80,26 @@ public:
     XiBgDataSetImp& operator=(const XiBgDataSetImp&) = delete;
 
     // Puts the point right after the last point of its series, or at the end
-    // when the series has none yet.
+    // when the series has none yet. Constant time: rows of many series stay
+    // linear to add.
     void AddPoint(const XiHandle<XiBgDataPointImp>& point);
     // REQUIRES: 0 <= index < GetCount().
     XiHandle<XiBgDataPointImp> PointAt(int32_t index) const;
-    int32_t GetCount() const noexcept { return points_.GetCount(); }
-    void RemoveAll() noexcept { points_.RemoveAll(); }
+    int32_t GetCount() const noexcept { return count_; }
+    void RemoveAll() noexcept;
     // The number of series: runs of points of one series name.
-    int32_t CountSeries() const;
+    int32_t CountSeries() const noexcept { return static_cast<int32_t>(series_.size()); }
 
 private:
-    XiHandleArray points_{10}; // XiBgDataPointImp, series kept together
+    // Lays the series out one after the other into flat_.
+    void Flatten() const;
+
+    // The points of each series in adding order, the series in the order of
+    // their first point; index_ finds a series by its exact name.
+    std::vector<std::vector<XiHandle<XiBgDataPointImp>>> series_;
+    std::unordered_map<std::string, size_t> index_;
+    int32_t count_ = 0;
+    // The points in their order, made on the first PointAt after an add.
+    mutable std::vector<XiBgDataPointImp*> flat_;
+    mutable bool flatValid_ = true;
 };
