@@ -96,8 +96,8 @@ XiString MarkerArguments(int32_t xLabelKind, const XiString& valuePicture, int32
 }
 
 bool IsHorizontalBarClass(int32_t code) {
-    return (code >= kXiBgHorzBarGraph && code <= kXiBg3DStkHrzBarGraph) || code == kXiBgOverlappingHorzBarGraph ||
-           code == kXiBg3DOverlappingHorzBarGraph;
+    return (code >= kXiBgHorzBarGraph && code <= kXiBg3DStkHrzBarGraph) ||
+           code == kXiBgOverlappingHorzBarGraph || code == kXiBg3DOverlappingHorzBarGraph;
 }
 
 bool IsPieClass(int32_t code) {
@@ -257,18 +257,19 @@ int32_t XiBgControlImp::BuildPointGraph(const XiHandle<XiBgDataSetImp>& data, in
                                         const XiString& valuePicture, int32_t markerStyle,
                                         const XiString& footnote, const XiString& dateFormat, bool showFrame,
                                         int32_t titleLines) {
-    return Install(0, "BuildPointGraph", kXiBgPointGraph, -1, true, data,
-                   MarkerArguments(xLabelKind, valuePicture, markerStyle, footnote, dateFormat, &showFrame,
-                                   titleLines));
+    return Install(
+        0, "BuildPointGraph", kXiBgPointGraph, -1, true, data,
+        MarkerArguments(xLabelKind, valuePicture, markerStyle, footnote, dateFormat, &showFrame, titleLines));
 }
 
 // The builders whose arguments are the plain list.
-#define XI_BG_PLAIN_BUILDER(Name, kind, code)                                                                 \
-    int32_t XiBgControlImp::Name(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,                    \
-                                 const XiString& valuePicture, const XiString& footnote,                      \
-                                 const XiString& dateFormat, bool showFrame, int32_t titleLines) {            \
-        return Install(kind, #Name, code, -1, true, data,                                                     \
-                       PlainArguments(xLabelKind, valuePicture, footnote, dateFormat, showFrame, titleLines)); \
+#define XI_BG_PLAIN_BUILDER(Name, kind, code)                                                                \
+    int32_t XiBgControlImp::Name(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,                   \
+                                 const XiString& valuePicture, const XiString& footnote,                     \
+                                 const XiString& dateFormat, bool showFrame, int32_t titleLines) {           \
+        return Install(                                                                                      \
+            kind, #Name, code, -1, true, data,                                                               \
+            PlainArguments(xLabelKind, valuePicture, footnote, dateFormat, showFrame, titleLines));          \
     }
 XI_BG_PLAIN_BUILDER(BuildLineGraph, 1, kXiBgLineGraph)
 XI_BG_PLAIN_BUILDER(BuildCurveGraph, 2, kXiBgCurveGraph)
@@ -290,28 +291,28 @@ XI_BG_PLAIN_BUILDER(BuildCandleGraph, 26, kXiBgCandleGraph)
 #undef XI_BG_PLAIN_BUILDER
 
 // The pie builders.
-#define XI_BG_PIE_BUILDER(Name, kind, code)                                                                   \
-    int32_t XiBgControlImp::Name(const XiHandle<XiBgDataSetImp>& data, int32_t startAngle,                    \
-                                 const XiString& valuePicture, int32_t explodeMode, const XiString& footnote, \
-                                 const XiString& dateFormat, bool showPercent, bool showFrame,                \
-                                 int32_t titleLines) {                                                        \
-        return Install(kind, #Name, code, -1, false, data,                                                    \
-                       PieArguments(startAngle, valuePicture, explodeMode, footnote, dateFormat, showPercent, \
-                                    showFrame, titleLines));                                                  \
+#define XI_BG_PIE_BUILDER(Name, kind, code)                                                                  \
+    int32_t XiBgControlImp::Name(const XiHandle<XiBgDataSetImp>& data, int32_t startAngle,                   \
+                                 const XiString& valuePicture, int32_t explodeMode,                          \
+                                 const XiString& footnote, const XiString& dateFormat, bool showPercent,     \
+                                 bool showFrame, int32_t titleLines) {                                       \
+        return Install(kind, #Name, code, -1, false, data,                                                   \
+                       PieArguments(startAngle, valuePicture, explodeMode, footnote, dateFormat,             \
+                                    showPercent, showFrame, titleLines));                                    \
     }
 XI_BG_PIE_BUILDER(BuildPieGraph, 3, kXiBgPieGraph)
 XI_BG_PIE_BUILDER(Build3DPieGraph, 4, kXiBg3DPieGraph)
 #undef XI_BG_PIE_BUILDER
 
 // The bar builders that show percentages.
-#define XI_BG_BAR_BUILDER(Name, kind, code)                                                                   \
-    int32_t XiBgControlImp::Name(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,                    \
-                                 const XiString& valuePicture, const XiString& footnote,                      \
-                                 const XiString& dateFormat, bool showPercent, bool showFrame,                \
-                                 int32_t titleLines) {                                                        \
-        return Install(kind, #Name, code, -1, true, data,                                                     \
-                       BarArguments(xLabelKind, valuePicture, footnote, dateFormat, showPercent, showFrame,   \
-                                    titleLines));                                                             \
+#define XI_BG_BAR_BUILDER(Name, kind, code)                                                                  \
+    int32_t XiBgControlImp::Name(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,                   \
+                                 const XiString& valuePicture, const XiString& footnote,                     \
+                                 const XiString& dateFormat, bool showPercent, bool showFrame,               \
+                                 int32_t titleLines) {                                                       \
+        return Install(kind, #Name, code, -1, true, data,                                                    \
+                       BarArguments(xLabelKind, valuePicture, footnote, dateFormat, showPercent, showFrame,  \
+                                    titleLines));                                                            \
     }
 XI_BG_BAR_BUILDER(BuildBarGraph, 7, kXiBgBarGraph)
 XI_BG_BAR_BUILDER(Build3DBarGraph, 8, kXiBg3DBarGraph)
@@ -320,13 +321,13 @@ XI_BG_BAR_BUILDER(Build3DHorzBarGraph, 16, kXiBg3DHorzBarGraph)
 #undef XI_BG_BAR_BUILDER
 
 // The combined builders: a second object drawn over the first.
-#define XI_BG_COMBINED_BUILDER(Name, kind, code, overlay)                                                     \
-    int32_t XiBgControlImp::Name(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,                    \
-                                 const XiString& valuePicture, int32_t markerStyle, const XiString& footnote, \
-                                 const XiString& dateFormat, int32_t titleLines) {                            \
-        return Install(kind, #Name, code, overlay, true, data,                                                \
-                       MarkerArguments(xLabelKind, valuePicture, markerStyle, footnote, dateFormat, nullptr,  \
-                                       titleLines));                                                          \
+#define XI_BG_COMBINED_BUILDER(Name, kind, code, overlay)                                                    \
+    int32_t XiBgControlImp::Name(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,                   \
+                                 const XiString& valuePicture, int32_t markerStyle,                          \
+                                 const XiString& footnote, const XiString& dateFormat, int32_t titleLines) { \
+        return Install(kind, #Name, code, overlay, true, data,                                               \
+                       MarkerArguments(xLabelKind, valuePicture, markerStyle, footnote, dateFormat, nullptr, \
+                                       titleLines));                                                         \
     }
 XI_BG_COMBINED_BUILDER(BuildPointLineGraph, 23, kXiBgPointGraph, kXiBgLineGraph)
 XI_BG_COMBINED_BUILDER(BuildPointCurveGraph, 24, kXiBgPointGraph, kXiBgCurveGraph)

@@ -66,33 +66,33 @@ public:
     XiRect GetGraphArea(int32_t mode) const;
 
     // --- Builders: each replaces the graph objects; 0 on success --------------------------
-    int32_t BuildPointGraph(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind, const XiString& valuePicture,
-                            int32_t markerStyle, const XiString& footnote, const XiString& dateFormat,
-                            bool showFrame, int32_t titleLines);
-    int32_t BuildLineGraph(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind, const XiString& valuePicture,
-                           const XiString& footnote, const XiString& dateFormat, bool showFrame,
-                           int32_t titleLines);
+    int32_t BuildPointGraph(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,
+                            const XiString& valuePicture, int32_t markerStyle, const XiString& footnote,
+                            const XiString& dateFormat, bool showFrame, int32_t titleLines);
+    int32_t BuildLineGraph(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,
+                           const XiString& valuePicture, const XiString& footnote, const XiString& dateFormat,
+                           bool showFrame, int32_t titleLines);
     int32_t BuildCurveGraph(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,
-                            const XiString& valuePicture, const XiString& footnote, const XiString& dateFormat,
-                            bool showFrame, int32_t titleLines);
-    int32_t BuildPieGraph(const XiHandle<XiBgDataSetImp>& data, int32_t startAngle, const XiString& valuePicture,
-                          int32_t explodeMode, const XiString& footnote, const XiString& dateFormat,
-                          bool showPercent, bool showFrame, int32_t titleLines);
+                            const XiString& valuePicture, const XiString& footnote,
+                            const XiString& dateFormat, bool showFrame, int32_t titleLines);
+    int32_t BuildPieGraph(const XiHandle<XiBgDataSetImp>& data, int32_t startAngle,
+                          const XiString& valuePicture, int32_t explodeMode, const XiString& footnote,
+                          const XiString& dateFormat, bool showPercent, bool showFrame, int32_t titleLines);
     int32_t Build3DPieGraph(const XiHandle<XiBgDataSetImp>& data, int32_t startAngle,
                             const XiString& valuePicture, int32_t explodeMode, const XiString& footnote,
                             const XiString& dateFormat, bool showPercent, bool showFrame, int32_t titleLines);
-    int32_t BuildAreaGraph(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind, const XiString& valuePicture,
-                           const XiString& footnote, const XiString& dateFormat, bool showFrame,
-                           int32_t titleLines);
+    int32_t BuildAreaGraph(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,
+                           const XiString& valuePicture, const XiString& footnote, const XiString& dateFormat,
+                           bool showFrame, int32_t titleLines);
     int32_t BuildAreaGraph2(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,
-                            const XiString& valuePicture, const XiString& footnote, const XiString& dateFormat,
-                            bool showFrame, int32_t titleLines);
-    int32_t BuildBarGraph(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind, const XiString& valuePicture,
-                          const XiString& footnote, const XiString& dateFormat, bool showPercent, bool showFrame,
-                          int32_t titleLines);
+                            const XiString& valuePicture, const XiString& footnote,
+                            const XiString& dateFormat, bool showFrame, int32_t titleLines);
+    int32_t BuildBarGraph(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,
+                          const XiString& valuePicture, const XiString& footnote, const XiString& dateFormat,
+                          bool showPercent, bool showFrame, int32_t titleLines);
     int32_t Build3DBarGraph(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,
-                            const XiString& valuePicture, const XiString& footnote, const XiString& dateFormat,
-                            bool showPercent, bool showFrame, int32_t titleLines);
+                            const XiString& valuePicture, const XiString& footnote,
+                            const XiString& dateFormat, bool showPercent, bool showFrame, int32_t titleLines);
     int32_t BuildSideBySideBarGraph(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,
                                     const XiString& valuePicture, const XiString& footnote,
                                     const XiString& dateFormat, bool showFrame, int32_t titleLines);
@@ -106,14 +106,15 @@ public:
                                        const XiString& valuePicture, const XiString& footnote,
                                        const XiString& dateFormat, bool showFrame, int32_t titleLines);
     int32_t BuildStkBarGraph(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,
-                             const XiString& valuePicture, const XiString& footnote, const XiString& dateFormat,
-                             bool showFrame, int32_t titleLines);
+                             const XiString& valuePicture, const XiString& footnote,
+                             const XiString& dateFormat, bool showFrame, int32_t titleLines);
     int32_t Build3DStkBarGraph(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,
                                const XiString& valuePicture, const XiString& footnote,
                                const XiString& dateFormat, bool showFrame, int32_t titleLines);
     int32_t BuildHorzBarGraph(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,
-                              const XiString& valuePicture, const XiString& footnote, const XiString& dateFormat,
-                              bool showPercent, bool showFrame, int32_t titleLines);
+                              const XiString& valuePicture, const XiString& footnote,
+                              const XiString& dateFormat, bool showPercent, bool showFrame,
+                              int32_t titleLines);
     int32_t Build3DHorzBarGraph(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,
                                 const XiString& valuePicture, const XiString& footnote,
                                 const XiString& dateFormat, bool showPercent, bool showFrame,
@@ -147,8 +148,8 @@ public:
                                 const XiString& valuePicture, int32_t markerStyle, const XiString& footnote,
                                 const XiString& dateFormat, int32_t titleLines);
     int32_t BuildCandleGraph(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,
-                             const XiString& valuePicture, const XiString& footnote, const XiString& dateFormat,
-                             bool showFrame, int32_t titleLines);
+                             const XiString& valuePicture, const XiString& footnote,
+                             const XiString& dateFormat, bool showFrame, int32_t titleLines);
 
     const XiBgBuildRecord& GetLastBuild() const noexcept { return lastBuild_; }
     // The graph objects; empty before a build (the overlay: but for the
@@ -216,8 +217,8 @@ private:
     // Makes the graph object (and the overlay when overlayCode is not -1),
     // gives it the fixed range (unless pie), loads the data and records the
     // call.
-    int32_t Install(GraphKind kind, const char* builder, int32_t classCode, int32_t overlayCode, bool fixedRange,
-                    const XiHandle<XiBgDataSetImp>& data, XiString arguments);
+    int32_t Install(GraphKind kind, const char* builder, int32_t classCode, int32_t overlayCode,
+                    bool fixedRange, const XiHandle<XiBgDataSetImp>& data, XiString arguments);
     template <typename Apply> void ForEachGraph(Apply&& apply);
     // Moves a created control's bottom or right edge (see SetPixelBottom).
     void MoveEdge(int32_t value, bool bottom);

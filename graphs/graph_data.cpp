@@ -14,7 +14,8 @@ void XiBgDataPointImp::SetIndexValue(int32_t index, double value, const XiString
     series_ = series;
 }
 
-void XiBgDataPointImp::SetKeyValue(const XiHandle<XiDateTimeImp>& date, double value, const XiString& series) {
+void XiBgDataPointImp::SetKeyValue(const XiHandle<XiDateTimeImp>& date, double value,
+                                   const XiString& series) {
     date_ = date;
     value_ = value;
     series_ = series;

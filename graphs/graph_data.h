@@ -58,12 +58,12 @@ private:
     double high_ = 0.0;
     double low_ = 0.0;
     double close_ = 0.0;
-    XiString label_;                // category text
-    XiHandle<XiDateTimeImp> date_;  // category date; empty unless set
-    int32_t index_ = 0;             // category number
-    XiString series_;               // name of the series the point belongs to
-    uint8_t isNull_ = 0;            // the point has no value
-    uint8_t showValue_ = 1;         // its value text may be written
+    XiString label_;               // category text
+    XiHandle<XiDateTimeImp> date_; // category date; empty unless set
+    int32_t index_ = 0;            // category number
+    XiString series_;              // name of the series the point belongs to
+    uint8_t isNull_ = 0;           // the point has no value
+    uint8_t showValue_ = 1;        // its value text may be written
 };
 
 // The points of one graph. Invariant kept by AddPoint: the points of one

@@ -131,7 +131,8 @@ XiValue CopyOf(const XiValue& value) {
 }
 
 // The point's category from the value by the X class.
-void SetCategory(XiBgDataPointImp& point, int32_t xClass, const XiValue& x, double y, const XiString& series) {
+void SetCategory(XiBgDataPointImp& point, int32_t xClass, const XiValue& x, double y,
+                 const XiString& series) {
     if (xClass == 0) {
         point.SetLabelValue(HasValue(x) ? x.AsString() : XiString(), y, series);
     } else if (xClass == 1) {
@@ -148,12 +149,24 @@ void SetCategory(XiBgDataPointImp& point, int32_t xClass, const XiValue& x, doub
 // the two label bands.
 void SetObjectColor(XiBgObjectImp& object, int32_t place, XiColor color) {
     switch (place) {
-    case 0: object.SetAxisColor(color); break;
-    case 1: object.SetGridColor(color); break;
-    case 2: object.SetTextColor(color); break;
-    case 3: object.SetOutlineColor(color); break;
-    case 4: object.SetBandColor1(color); break;
-    default: object.SetBandColor2(color); break;
+    case 0:
+        object.SetAxisColor(color);
+        break;
+    case 1:
+        object.SetGridColor(color);
+        break;
+    case 2:
+        object.SetTextColor(color);
+        break;
+    case 3:
+        object.SetOutlineColor(color);
+        break;
+    case 4:
+        object.SetBandColor1(color);
+        break;
+    default:
+        object.SetBandColor2(color);
+        break;
     }
 }
 
@@ -233,8 +246,7 @@ private:
 // --- Reading ---------------------------------------------------------------------------------
 
 XiCvGraphImp::XiCvGraphImp(XiResourceImp& node, XiCvInterfaceImp* interface)
-    : XiBgControlImp(0, XiRect{},
-                     XiCvApplication::Get() ? XiCvApplication::Get()->GetName(0) : XiString()) {
+    : XiBgControlImp(0, XiRect{}, XiCvApplication::Get() ? XiCvApplication::Get()->GetName(0) : XiString()) {
     InitDefaults();
     IncRef(); // handles taken while reading must not end the graph
     if (node.ExpectComposite()) {
@@ -266,29 +278,52 @@ void XiCvGraphImp::InitDefaults() {
 
 ActionExpression* XiCvGraphImp::ExpressionOf(XiResKeywordId id) {
     switch (id) {
-    case kKwHeading1: return &heading1_;
-    case kKwHeading2: return &heading2_;
-    case kKwText3: return &text3_;
-    case kKwText4: return &text4_;
-    case kKwPaired: return &paired_;
-    case kKwOption1: return &option1_;
-    case kKwBuilder2: return &builder2_;
-    case kKwBuilder1: return &builder1_;
-    case kKwBuilder3: return &builder3_;
-    case kKwKindFlag: return &kindFlag_;
-    case kKwOption2: return &option2_;
-    case kKwXValue: return &xValue_;
-    case kKwYValue: return &yValue_;
-    case kKwRowLabel: return &rowLabel_;
-    case kKwCandle1: return &candle1_;
-    case kKwCandle4: return &candle4_;
-    case kKwCandle2: return &candle2_;
-    case kKwCandle3: return &candle3_;
-    case kKwBackground: return &background_;
-    case kKwYMinimum: return &yMinimum_;
-    case kKwYMaximum: return &yMaximum_;
-    case kKwXMinimum: return &xMinimum_;
-    case kKwXMaximum: return &xMaximum_;
+    case kKwHeading1:
+        return &heading1_;
+    case kKwHeading2:
+        return &heading2_;
+    case kKwText3:
+        return &text3_;
+    case kKwText4:
+        return &text4_;
+    case kKwPaired:
+        return &paired_;
+    case kKwOption1:
+        return &option1_;
+    case kKwBuilder2:
+        return &builder2_;
+    case kKwBuilder1:
+        return &builder1_;
+    case kKwBuilder3:
+        return &builder3_;
+    case kKwKindFlag:
+        return &kindFlag_;
+    case kKwOption2:
+        return &option2_;
+    case kKwXValue:
+        return &xValue_;
+    case kKwYValue:
+        return &yValue_;
+    case kKwRowLabel:
+        return &rowLabel_;
+    case kKwCandle1:
+        return &candle1_;
+    case kKwCandle4:
+        return &candle4_;
+    case kKwCandle2:
+        return &candle2_;
+    case kKwCandle3:
+        return &candle3_;
+    case kKwBackground:
+        return &background_;
+    case kKwYMinimum:
+        return &yMinimum_;
+    case kKwYMaximum:
+        return &yMaximum_;
+    case kKwXMinimum:
+        return &xMinimum_;
+    case kKwXMaximum:
+        return &xMaximum_;
     default:
         break;
     }
@@ -409,7 +444,8 @@ void XiCvGraphImp::ReadView(XiResourceImp& node, XiCvInterfaceImp* interface) {
     XiHandle<XiResVariableContextImp> context;
     if (interface)
         context = XiHandle<XiResVariableContextImp>(interface->GetContext());
-    view_ = XiDbViewImp::Create(*XiCvSubReader(node), XiResScope(context.Get()), GlobalLookupScopeRef().Get());
+    view_ =
+        XiDbViewImp::Create(*XiCvSubReader(node), XiResScope(context.Get()), GlobalLookupScopeRef().Get());
     XiCvPassOver(node);
     if (view_.IsSet() && view_->GetRowGroup().IsSet())
         rowGroup_ = XiMake<XiDbRowGroupImp>(*view_->GetRowGroup());
@@ -418,7 +454,8 @@ void XiCvGraphImp::ReadView(XiResourceImp& node, XiCvInterfaceImp* interface) {
 void XiCvGraphImp::ReadSeries(XiResourceImp& node) {
     auto series = std::make_unique<GraphSeriesDef>();
     XiResource sub = XiCvSubReader(node);
-    if (node.GetCurrent().IsSet() && node.GetCurrent()->GetKind() == kXiKindComposite && sub->ExpectComposite()) {
+    if (node.GetCurrent().IsSet() && node.GetCurrent()->GetKind() == kXiKindComposite &&
+        sub->ExpectComposite()) {
         while (sub->NextInOrder()) {
             switch (sub->GetKeywordId()) {
             case kKwSeriesName:
@@ -492,9 +529,10 @@ void XiCvGraphImp::Bind(const XiHandle<XiResVariableContextImp>& context) {
         view_->AddClient(XiDbClient(client_));
     }
     for (ActionExpression* expression :
-         {&heading1_, &heading2_, &text3_, &text4_, &paired_, &option1_, &builder2_, &builder1_, &builder3_,
-          &kindFlag_, &option2_, &background_, &colors_[0], &colors_[1], &colors_[2], &colors_[3], &colors_[4],
-          &colors_[5], &yMinimum_, &yMaximum_, &xMinimum_, &xMaximum_})
+         {&heading1_,  &heading2_,  &text3_,     &text4_,     &paired_,    &option1_,
+          &builder2_,  &builder1_,  &builder3_,  &kindFlag_,  &option2_,   &background_,
+          &colors_[0], &colors_[1], &colors_[2], &colors_[3], &colors_[4], &colors_[5],
+          &yMinimum_,  &yMaximum_,  &xMinimum_,  &xMaximum_})
         XiCvBindExpression(*expression, context);
     if (view_.IsSet() && rowGroup_.IsSet()) {
         rowGroup_->Bind(XiResScope(context.Get()));
@@ -515,9 +553,10 @@ void XiCvGraphImp::Bind(const XiHandle<XiResVariableContextImp>& context) {
 void XiCvGraphImp::OnChanged(const XiHandleArray& changes) {
     XiHandle<XiControlImp> keep(this);
     if (XiCvRefersTo(changes, *this,
-                     {&paired_, &heading1_, &heading2_, &text3_, &text4_, &option1_, &builder2_, &builder1_,
-                      &builder3_, &kindFlag_, &option2_, &background_, &colors_[0], &colors_[1], &colors_[2],
-                      &colors_[3], &colors_[4], &colors_[5], &yMinimum_, &yMaximum_, &xMinimum_, &xMaximum_})) {
+                     {&paired_,    &heading1_,  &heading2_,  &text3_,     &text4_,     &option1_,
+                      &builder2_,  &builder1_,  &builder3_,  &kindFlag_,  &option2_,   &background_,
+                      &colors_[0], &colors_[1], &colors_[2], &colors_[3], &colors_[4], &colors_[5],
+                      &yMinimum_,  &yMaximum_,  &xMinimum_,  &xMaximum_})) {
         Reload();
         return;
     }
@@ -742,7 +781,8 @@ bool XiCvGraphImp::ReadRows(XiBgDataSetImp& data, int32_t xClass, const XiExprCo
         if (!series_.empty()) {
             for (const auto& series : series_) {
                 auto point = XiMake<XiBgDataPointImp>();
-                SetCategory(*point, xClass, Evaluate(xValue_, rows), NumberOf(series->value, rows), series->name);
+                SetCategory(*point, xClass, Evaluate(xValue_, rows), NumberOf(series->value, rows),
+                            series->name);
                 point->SetShowValue(series->IsIncluded(rows));
                 reader.Add(point);
             }
@@ -752,8 +792,8 @@ bool XiCvGraphImp::ReadRows(XiBgDataSetImp& data, int32_t xClass, const XiExprCo
             const XiValue x = Evaluate(xValue_, rows);
             if (x.IsSet())
                 x.AsDateTime(date);
-            point->SetCandle(date, NumberOf(candle1_, rows), NumberOf(candle2_, rows), NumberOf(candle3_, rows),
-                             NumberOf(candle4_, rows), label);
+            point->SetCandle(date, NumberOf(candle1_, rows), NumberOf(candle2_, rows),
+                             NumberOf(candle3_, rows), NumberOf(candle4_, rows), label);
             reader.Add(point);
         } else {
             auto point = XiMake<XiBgDataPointImp>();
@@ -785,7 +825,8 @@ void XiCvGraphImp::Rebuild() {
     ApplySettings(rows);
 }
 
-void XiCvGraphImp::CallBuilder(const XiHandle<XiBgDataSetImp>& data, int32_t xClass, const XiExprContext& rows) {
+void XiCvGraphImp::CallBuilder(const XiHandle<XiBgDataSetImp>& data, int32_t xClass,
+                               const XiExprContext& rows) {
     const XiString heading1 = TextOf(heading1_, rows);
     const XiString heading2 = TextOf(heading2_, rows);
     int32_t lines = 0;
@@ -798,38 +839,89 @@ void XiCvGraphImp::CallBuilder(const XiHandle<XiBgDataSetImp>& data, int32_t xCl
     const XiString text3 = TextOf(builder3_, rows);
     const auto flag = [&] { return FlagOf(kindFlag_, rows); };
     switch (kind_) {
-    case 0: (void)BuildPointGraph(data, xClass, text1, markerStyle_, text2, text3, true, lines); break;
-    case 1: (void)BuildLineGraph(data, xClass, text1, text2, text3, true, lines); break;
-    case 2: (void)BuildCurveGraph(data, xClass, text1, text2, text3, true, lines); break;
+    case 0:
+        (void)BuildPointGraph(data, xClass, text1, markerStyle_, text2, text3, true, lines);
+        break;
+    case 1:
+        (void)BuildLineGraph(data, xClass, text1, text2, text3, true, lines);
+        break;
+    case 2:
+        (void)BuildCurveGraph(data, xClass, text1, text2, text3, true, lines);
+        break;
     case 3:
         (void)BuildPieGraph(data, pieSettingA_, text1, pieSettingB_, text2, text3, flag(), true, lines);
         break;
     case 4:
         (void)Build3DPieGraph(data, pieSettingA_, text1, pieSettingB_, text2, text3, flag(), true, lines);
         break;
-    case 5: (void)BuildAreaGraph(data, xClass, text1, text2, text3, true, lines); break;
-    case 6: (void)BuildAreaGraph2(data, xClass, text1, text2, text3, true, lines); break;
-    case 7: (void)BuildBarGraph(data, xClass, text1, text2, text3, flag(), true, lines); break;
-    case 8: (void)Build3DBarGraph(data, xClass, text1, text2, text3, flag(), true, lines); break;
-    case 9: (void)BuildSideBySideBarGraph(data, xClass, text1, text2, text3, true, lines); break;
-    case 10: (void)Build3DSideBySideBarGraph(data, xClass, text1, text2, text3, true, lines); break;
-    case 11: (void)BuildOverlappingBarGraph(data, xClass, text1, text2, text3, true, lines); break;
-    case 12: (void)Build3DOverlappingBarGraph(data, xClass, text1, text2, text3, true, lines); break;
-    case 13: (void)BuildStkBarGraph(data, xClass, text1, text2, text3, true, lines); break;
-    case 14: (void)Build3DStkBarGraph(data, xClass, text1, text2, text3, true, lines); break;
-    case 15: (void)BuildHorzBarGraph(data, xClass, text1, text2, text3, flag(), true, lines); break;
-    case 16: (void)Build3DHorzBarGraph(data, xClass, text1, text2, text3, flag(), true, lines); break;
-    case 17: (void)BuildStkHrzBarGraph(data, xClass, text1, text2, text3, true, lines); break;
-    case 18: (void)Build3DStkHrzBarGraph(data, xClass, text1, text2, text3, true, lines); break;
-    case 19: (void)BuildHorzSideBySideBarGraph(data, xClass, text1, text2, text3, true, lines); break;
-    case 20: (void)Build3DHorzSideBySideBarGraph(data, xClass, text1, text2, text3, true, lines); break;
-    case 21: (void)BuildOverlappingHorzBarGraph(data, xClass, text1, text2, text3, true, lines); break;
-    case 22: (void)Build3DOverlappingHorzBarGraph(data, xClass, text1, text2, text3, true, lines); break;
-    case 23: (void)BuildPointLineGraph(data, xClass, text1, markerStyle_, text2, text3, lines); break;
-    case 24: (void)BuildPointCurveGraph(data, xClass, text1, markerStyle_, text2, text3, lines); break;
-    case 25: (void)BuildAreaPointGraph(data, xClass, text1, markerStyle_, text2, text3, lines); break;
-    case 26: (void)BuildCandleGraph(data, xClass, text1, text2, text3, true, lines); break;
-    default: break;
+    case 5:
+        (void)BuildAreaGraph(data, xClass, text1, text2, text3, true, lines);
+        break;
+    case 6:
+        (void)BuildAreaGraph2(data, xClass, text1, text2, text3, true, lines);
+        break;
+    case 7:
+        (void)BuildBarGraph(data, xClass, text1, text2, text3, flag(), true, lines);
+        break;
+    case 8:
+        (void)Build3DBarGraph(data, xClass, text1, text2, text3, flag(), true, lines);
+        break;
+    case 9:
+        (void)BuildSideBySideBarGraph(data, xClass, text1, text2, text3, true, lines);
+        break;
+    case 10:
+        (void)Build3DSideBySideBarGraph(data, xClass, text1, text2, text3, true, lines);
+        break;
+    case 11:
+        (void)BuildOverlappingBarGraph(data, xClass, text1, text2, text3, true, lines);
+        break;
+    case 12:
+        (void)Build3DOverlappingBarGraph(data, xClass, text1, text2, text3, true, lines);
+        break;
+    case 13:
+        (void)BuildStkBarGraph(data, xClass, text1, text2, text3, true, lines);
+        break;
+    case 14:
+        (void)Build3DStkBarGraph(data, xClass, text1, text2, text3, true, lines);
+        break;
+    case 15:
+        (void)BuildHorzBarGraph(data, xClass, text1, text2, text3, flag(), true, lines);
+        break;
+    case 16:
+        (void)Build3DHorzBarGraph(data, xClass, text1, text2, text3, flag(), true, lines);
+        break;
+    case 17:
+        (void)BuildStkHrzBarGraph(data, xClass, text1, text2, text3, true, lines);
+        break;
+    case 18:
+        (void)Build3DStkHrzBarGraph(data, xClass, text1, text2, text3, true, lines);
+        break;
+    case 19:
+        (void)BuildHorzSideBySideBarGraph(data, xClass, text1, text2, text3, true, lines);
+        break;
+    case 20:
+        (void)Build3DHorzSideBySideBarGraph(data, xClass, text1, text2, text3, true, lines);
+        break;
+    case 21:
+        (void)BuildOverlappingHorzBarGraph(data, xClass, text1, text2, text3, true, lines);
+        break;
+    case 22:
+        (void)Build3DOverlappingHorzBarGraph(data, xClass, text1, text2, text3, true, lines);
+        break;
+    case 23:
+        (void)BuildPointLineGraph(data, xClass, text1, markerStyle_, text2, text3, lines);
+        break;
+    case 24:
+        (void)BuildPointCurveGraph(data, xClass, text1, markerStyle_, text2, text3, lines);
+        break;
+    case 25:
+        (void)BuildAreaPointGraph(data, xClass, text1, markerStyle_, text2, text3, lines);
+        break;
+    case 26:
+        (void)BuildCandleGraph(data, xClass, text1, text2, text3, true, lines);
+        break;
+    default:
+        break;
     }
 }
 

@@ -23,9 +23,9 @@ class XiResourceImp;
 constexpr XiResKeywordId kXiTypeGraph = 3511;
 
 // Messages of the graph control's definition and data.
-constexpr XiStringId kXiMsgGraphValueClass = 3269;  // value classes that do not match
+constexpr XiStringId kXiMsgGraphValueClass = 3269;   // value classes that do not match
 constexpr XiStringId kXiMsgGraphNotAscending = 3268; // rows not in ascending X order
-constexpr XiStringId kXiMsgGraphNoInterval = 3270;  // an X interval below 1
+constexpr XiStringId kXiMsgGraphNoInterval = 3270;   // an X interval below 1
 
 // The most empty points an interval graph fills in one build; an X range
 // that needs more ends the build with a report.
@@ -101,7 +101,9 @@ public:
     const XiDbRowGroup& GetRowGroup() const noexcept { return rowGroup_; }
     bool HasClient() const noexcept { return client_.IsSet(); }
     int32_t GetSeriesDefCount() const noexcept { return static_cast<int32_t>(series_.size()); }
-    const GraphSeriesDef& GetSeriesDef(int32_t index) const { return *series_.at(static_cast<size_t>(index)); }
+    const GraphSeriesDef& GetSeriesDef(int32_t index) const {
+        return *series_.at(static_cast<size_t>(index));
+    }
     // Slots of the series colours; a slot without colour is null.
     int32_t GetSeriesColorSlots() const noexcept { return static_cast<int32_t>(seriesColors_.size()); }
     const ActionExpression* GetSeriesColorSlot(int32_t index) const {
@@ -133,41 +135,41 @@ private:
     void CallBuilder(const XiHandle<XiBgDataSetImp>& data, int32_t xClass, const XiExprContext& rows);
     void ApplySettings(const XiExprContext& rows);
 
-    ActionExpression heading1_;    // 3061
-    ActionExpression heading2_;    // 3577
-    ActionExpression text3_;       // 3516
-    ActionExpression text4_;       // 3517
-    ActionExpression paired_;      // 3518
-    ActionExpression option1_;     // 3567
-    GraphKind kind_ = 0;           // 3309
-    ActionExpression builder2_;    // 3521
-    ActionExpression builder1_;    // 3522
-    ActionExpression builder3_;    // 3384
-    int32_t markerStyle_ = 0;      // 3523
-    int32_t pieSettingB_ = 2;      // 3525
-    int32_t pieSettingA_ = 0;      // 3524
-    ActionExpression kindFlag_;    // 3529
-    ActionExpression option2_;     // 3572
-    XiString imageName_;           // 3452
-    XiDbView view_;                // 3152
-    XiHandle<XiCvGraphClientImp> client_; // made by Bind
-    XiDbRowGroup rowGroup_;        // the graph's own copy of the view's
-    ActionExpression xValue_;      // 3550
-    ActionExpression yValue_;      // 3551
-    ActionExpression rowLabel_;    // 3552
-    ActionExpression candle1_;     // 3573
-    ActionExpression candle4_;     // 3574
-    ActionExpression candle2_;     // 3575
-    ActionExpression candle3_;     // 3576
-    ActionExpression background_;  // 3423
-    ActionExpression colors_[6];   // 3512-3515, 3588, 3589
+    ActionExpression heading1_;                                   // 3061
+    ActionExpression heading2_;                                   // 3577
+    ActionExpression text3_;                                      // 3516
+    ActionExpression text4_;                                      // 3517
+    ActionExpression paired_;                                     // 3518
+    ActionExpression option1_;                                    // 3567
+    GraphKind kind_ = 0;                                          // 3309
+    ActionExpression builder2_;                                   // 3521
+    ActionExpression builder1_;                                   // 3522
+    ActionExpression builder3_;                                   // 3384
+    int32_t markerStyle_ = 0;                                     // 3523
+    int32_t pieSettingB_ = 2;                                     // 3525
+    int32_t pieSettingA_ = 0;                                     // 3524
+    ActionExpression kindFlag_;                                   // 3529
+    ActionExpression option2_;                                    // 3572
+    XiString imageName_;                                          // 3452
+    XiDbView view_;                                               // 3152
+    XiHandle<XiCvGraphClientImp> client_;                         // made by Bind
+    XiDbRowGroup rowGroup_;                                       // the graph's own copy of the view's
+    ActionExpression xValue_;                                     // 3550
+    ActionExpression yValue_;                                     // 3551
+    ActionExpression rowLabel_;                                   // 3552
+    ActionExpression candle1_;                                    // 3573
+    ActionExpression candle4_;                                    // 3574
+    ActionExpression candle2_;                                    // 3575
+    ActionExpression candle3_;                                    // 3576
+    ActionExpression background_;                                 // 3423
+    ActionExpression colors_[6];                                  // 3512-3515, 3588, 3589
     std::vector<std::unique_ptr<ActionExpression>> seriesColors_; // 3046, by series number
     std::vector<std::unique_ptr<GraphSeriesDef>> series_;         // 3578, in definition order
-    ActionExpression yMinimum_;    // 2994
-    ActionExpression yMaximum_;    // 2995
-    ActionExpression xMinimum_;    // 3956
-    ActionExpression xMaximum_;    // 3957
-    int32_t xInterval_ = 0;        // 3958; 0: no interval
+    ActionExpression yMinimum_;                                   // 2994
+    ActionExpression yMaximum_;                                   // 2995
+    ActionExpression xMinimum_;                                   // 3956
+    ActionExpression xMaximum_;                                   // 3957
+    int32_t xInterval_ = 0;                                       // 3958; 0: no interval
 };
 
 // Registers the graph control's creator under type code 3511.

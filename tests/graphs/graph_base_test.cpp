@@ -106,23 +106,23 @@ TEST_F(GraphBaseTest, BuildersMakeTheirObjectsRecordTheCallAndGiveTheFixedRangeT
         const char* arguments;
     } cases[] = {
         {"points",
-         [&](XiBgControlImp& g, auto& d) { return g.BuildPointGraph(d, 1, pic, 3, note, fmt, true, 2); },
-         0, kXiBgPointGraph, -1, true, R"(1, "999", 3, "note", "%d.%m", 1, 2)"},
+         [&](XiBgControlImp& g, auto& d) { return g.BuildPointGraph(d, 1, pic, 3, note, fmt, true, 2); }, 0,
+         kXiBgPointGraph, -1, true, R"(1, "999", 3, "note", "%d.%m", 1, 2)"},
         {"pie: start angle first, no fixed range",
          [&](XiBgControlImp& g, auto& d) { return g.BuildPieGraph(d, 90, pic, 1, note, fmt, true, true, 0); },
          3, kXiBgPieGraph, -1, false, R"(90, "999", 1, "note", "%d.%m", 1, 1, 0)"},
         {"area, second form",
-         [&](XiBgControlImp& g, auto& d) { return g.BuildAreaGraph2(d, 0, pic, note, fmt, true, 1); },
-         6, kXiBgAreaGraph, -1, true, R"(0, "999", "note", "%d.%m", 1, 1)"},
+         [&](XiBgControlImp& g, auto& d) { return g.BuildAreaGraph2(d, 0, pic, note, fmt, true, 1); }, 6,
+         kXiBgAreaGraph, -1, true, R"(0, "999", "note", "%d.%m", 1, 1)"},
         {"horizontal bars with percentages",
          [&](XiBgControlImp& g, auto& d) { return g.BuildHorzBarGraph(d, 2, pic, note, fmt, true, true, 1); },
          15, kXiBgHorzBarGraph, -1, true, R"(2, "999", "note", "%d.%m", 1, 1, 1)"},
         {"areas under points",
-         [&](XiBgControlImp& g, auto& d) { return g.BuildAreaPointGraph(d, 1, pic, 4, note, fmt, 2); },
-         25, kXiBgAreaGraph, kXiBgPointGraph, true, R"(1, "999", 4, "note", "%d.%m", 2)"},
+         [&](XiBgControlImp& g, auto& d) { return g.BuildAreaPointGraph(d, 1, pic, 4, note, fmt, 2); }, 25,
+         kXiBgAreaGraph, kXiBgPointGraph, true, R"(1, "999", 4, "note", "%d.%m", 2)"},
         {"candles",
-         [&](XiBgControlImp& g, auto& d) { return g.BuildCandleGraph(d, 2, pic, note, fmt, true, 0); },
-         26, kXiBgCandleGraph, -1, true, R"(2, "999", "note", "%d.%m", 1, 0)"},
+         [&](XiBgControlImp& g, auto& d) { return g.BuildCandleGraph(d, 2, pic, note, fmt, true, 0); }, 26,
+         kXiBgCandleGraph, -1, true, R"(2, "999", "note", "%d.%m", 1, 0)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -203,8 +203,7 @@ TEST_F(GraphBaseTest, TheGraphAreaLeavesOutTheScrollBarOfTheKindShown) {
         XiRect area;
     } cases[] = {
         {"pie: the whole control",
-         [&] { (void)graph->Build3DPieGraph(data, 0, {}, 2, {}, {}, false, true, 0); },
-         whole},
+         [&] { (void)graph->Build3DPieGraph(data, 0, {}, 2, {}, {}, false, true, 0); }, whole},
         {"upright bars: without the bottom scroll bar",
          [&] { (void)graph->BuildBarGraph(data, 1, {}, {}, {}, false, true, 0); },
          XiRect{10, 20, 210 - barHeight, 320}},

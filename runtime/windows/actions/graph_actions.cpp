@@ -87,22 +87,41 @@ XiCvActionPrintGraphImp::XiCvActionPrintGraphImp(XiResourceImp& reader) {
 }
 
 XiCvActionPrintGraphImp::XiCvActionPrintGraphImp(const XiCvActionPrintGraphImp& other)
-    : XiResActionImp(other), printer_(other.printer_), copies_(other.copies_), orientation_(other.orientation_),
-      dialog_(other.dialog_), graphId_(other.graphId_), top_(other.top_), left_(other.left_),
-      bottom_(other.bottom_), right_(other.right_) {}
+    : XiResActionImp(other), printer_(other.printer_), copies_(other.copies_),
+      orientation_(other.orientation_), dialog_(other.dialog_), graphId_(other.graphId_), top_(other.top_),
+      left_(other.left_), bottom_(other.bottom_), right_(other.right_) {}
 
 bool XiCvActionPrintGraphImp::ReadProperty(XiResourceImp& reader) {
     switch (reader.GetKeywordId()) {
-    case kKwPrinterName: printer_.Read(reader); return true;
-    case kKwCopies: copies_.Read(reader); return true;
-    case kKwOrientation: orientation_.Read(reader); return true;
-    case kKwPrintDialog: dialog_.Read(reader); return true;
-    case kKwGraphId: graphId_ = reader.GetInteger(); return true;
-    case kKwTop: top_ = reader.GetInteger(); return true;
-    case kKwLeft: left_ = reader.GetInteger(); return true;
-    case kKwBottom: bottom_ = reader.GetInteger(); return true;
-    case kKwRight: right_ = reader.GetInteger(); return true;
-    default: return false;
+    case kKwPrinterName:
+        printer_.Read(reader);
+        return true;
+    case kKwCopies:
+        copies_.Read(reader);
+        return true;
+    case kKwOrientation:
+        orientation_.Read(reader);
+        return true;
+    case kKwPrintDialog:
+        dialog_.Read(reader);
+        return true;
+    case kKwGraphId:
+        graphId_ = reader.GetInteger();
+        return true;
+    case kKwTop:
+        top_ = reader.GetInteger();
+        return true;
+    case kKwLeft:
+        left_ = reader.GetInteger();
+        return true;
+    case kKwBottom:
+        bottom_ = reader.GetInteger();
+        return true;
+    case kKwRight:
+        right_ = reader.GetInteger();
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -150,7 +169,8 @@ void XiCvActionPrintGraphImp::PrintOn(XinPrinterRecord* record) {
     }
     int32_t height = 0, width = 0;
     XinPrintRecordMetricsGet(record, &height, &width, nullptr, nullptr);
-    XiRect target{top_, left_, bottom_ >= 1 ? bottom_ : height + bottom_, right_ >= 1 ? right_ : width + right_};
+    XiRect target{top_, left_, bottom_ >= 1 ? bottom_ : height + bottom_,
+                  right_ >= 1 ? right_ : width + right_};
     graph_->PrepareForPrint(window, target);
     bool more = true;
     bool failed = false;

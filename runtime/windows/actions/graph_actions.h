@@ -57,15 +57,15 @@ protected:
     void PrintOn(XinPrinterRecord* record);
 
 private:
-    ActionExpression printer_;     // 3936
-    ActionExpression copies_;      // 3579
-    ActionExpression orientation_; // 3482
-    ActionExpression dialog_;      // 3178
-    int32_t graphId_ = -1;         // 3004
-    int32_t top_ = 0;              // 1513
-    int32_t left_ = 0;             // 1514
-    int32_t bottom_ = 0;           // 1515; below 1: from the page's bottom
-    int32_t right_ = 0;            // 1516; below 1: from the page's right
+    ActionExpression printer_;      // 3936
+    ActionExpression copies_;       // 3579
+    ActionExpression orientation_;  // 3482
+    ActionExpression dialog_;       // 3178
+    int32_t graphId_ = -1;          // 3004
+    int32_t top_ = 0;               // 1513
+    int32_t left_ = 0;              // 1514
+    int32_t bottom_ = 0;            // 1515; below 1: from the page's bottom
+    int32_t right_ = 0;             // 1516; below 1: from the page's right
     XiCvGraphImp* graph_ = nullptr; // found by Bind; not counted
 };
 

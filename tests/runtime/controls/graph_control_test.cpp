@@ -52,8 +52,8 @@ TEST_F(GraphReadTest, AnEmptyDefinitionGivesAPointGraphWithTheDefaults) {
 }
 
 TEST_F(GraphReadTest, KindKeywordsMapToTheirKindsAndTheThreePropertyIdsAmongThemAreRefused) {
-    const std::vector<GraphKind> kinds = {0,  1,  2,  3,  5,  6,  7,  8,  9,  10, 15, 16, 17, -1, -1,
-                                          -1, 4,  11, 12, 13, 14, 18, 19, 20, 21, 22, 23, 24, 25, 26};
+    const std::vector<GraphKind> kinds = {0,  1, 2,  3,  5,  6,  7,  8,  9,  10, 15, 16, 17, -1, -1,
+                                          -1, 4, 11, 12, 13, 14, 18, 19, 20, 21, 22, 23, 24, 25, 26};
     for (int32_t keyword = 3537; keyword <= 3566; ++keyword) {
         SCOPED_TRACE(keyword);
         readErrors = XiMake<XiErrorGroupImp>();
@@ -167,66 +167,110 @@ TEST_F(GraphTest, RowsBecomePointsWithTheGapsOfAnIntervalFilled) {
         {"single series with labels",
          {{1, 1, 10, "A"}, {2, 2, 20, "B"}},
          {PointsView(), x, y, Expr(3552, "Points.Name")},
-         1, "1=10@A 2=20@B", ""},
+         1,
+         "1=10@A 2=20@B",
+         ""},
         {"interval 1 over 1, 2, 5 from 0 to 7",
          {{1, 1, 10}, {2, 2, 20}, {3, 5, 50}},
          {PointsView("X"), x, y, Int(3958, 1), Int(3956, 0), Int(3957, 7)},
-         1, "gap:0 1=10 2=20 gap:3 gap:4 5=50 gap:6 gap:7", ""},
+         1,
+         "gap:0 1=10 2=20 gap:3 gap:4 5=50 gap:6 gap:7",
+         ""},
         {"two rows at one X",
          {{1, 1, 10}, {2, 1, 11}, {3, 3, 30}},
          {PointsView("X"), x, y, Int(3958, 1)},
-         1, "1=10 1=11 gap:2 3=30", ""},
+         1,
+         "1=10 1=11 gap:2 3=30",
+         ""},
         {"an X minimum above the first X is ignored",
          {{1, 3, 30}, {2, 4, 40}},
          {PointsView("X"), x, y, Int(3958, 1), Int(3956, 5)},
-         1, "3=30 4=40", ""},
+         1,
+         "3=30 4=40",
+         ""},
         {"rows beyond the X maximum stay",
          {{1, 2, 20}, {2, 9, 90}},
          {PointsView("X"), x, y, Int(3958, 3), Int(3957, 4)},
-         1, "2=20 gap:5 gap:8 9=90", ""},
+         1,
+         "2=20 gap:5 gap:8 9=90",
+         ""},
         {"the key orders the rows when the view has no sort order",
          {{1, 0, 1}, {3, 0, 3}},
          {PointsView(), Expr(3550, "Points.Id"), y, Int(3958, 1)},
-         1, "1=1 gap:2 3=3", ""},
-        {"no X value: every X is 0",
-         {{1, 1, 10}, {2, 2, 20}},
-         {PointsView(), y},
-         1, "0=10 0=20", ""},
+         1,
+         "1=1 gap:2 3=3",
+         ""},
+        {"no X value: every X is 0", {{1, 1, 10}, {2, 2, 20}}, {PointsView(), y}, 1, "0=10 0=20", ""},
         {"text X values",
          {{1, 1, 10, "one"}, {2, 2, 20, "two"}},
          {PointsView(), Expr(3550, "Points.Name"), y},
-         0, "one=10 two=20", ""},
+         0,
+         "one=10 two=20",
+         ""},
         {"dates stepping by two days",
          {{1, 0, 1, "", 1}, {2, 0, 5, "", 5}},
          {PointsView("Day"), Expr(3550, "Points.Day"), y, Int(3958, 2)},
-         2, "1=1 gap:3 5=5", ""},
+         2,
+         "1=1 gap:3 5=5",
+         ""},
         {"several series, hidden where the condition is false",
          {{1, 1, 10, "", 0, 1}, {2, 2, 20, "", 0, 0}},
          {PointsView(), x, Composite(3578, {Str(3024, "Y"), y, Expr(3567, "Points.Other")}),
           Composite(3578, {Str(3024, "Other"), Expr(3551, "Points.Other")})},
-         1, "1=10@Y 2=20-@Y 1=1@Other 2=0@Other", ""},
+         1,
+         "1=10@Y 2=20-@Y 1=1@Other 2=0@Other",
+         ""},
         {"several series with an interval: one gap per series",
          {{1, 1, 10}, {2, 3, 30}},
          {PointsView("X"), x, Int(3958, 1), Composite(3578, {Str(3024, "A"), y}),
           Composite(3578, {Str(3024, "B")})},
-         1, "1=10@A gap:2@A 3=30@A 1=0@B gap:2@B 3=0@B", ""},
-        {"a view without rows builds an empty graph", {}, {PointsView("X"), x, y, Int(3958, 1), Int(3957, 3)},
-         1, "", ""},
-        {"text X with an interval", {{1, 1, 10, "a"}}, {PointsView("Name"), Expr(3550, "Points.Name"), y,
-         Int(3958, 1)}, 0, "<not built>", "106 String #3269"},
-        {"an X minimum of another class", {{1, 1, 10}}, {PointsView(), x, y, Str(3956, "a")}, 1,
-         "<not built>", "106 String #3269"},
-        {"a Y maximum of another class", {{1, 1, 10}}, {PointsView(), x, y, Str(2995, "a")}, 1,
-         "<not built>", "106 String #3269"},
-        {"X not the column the view sorts by", {{1, 1, 10}}, {PointsView(), x, y, Int(3958, 1)}, 1,
-         "<not built>", "106 String #3268"},
-        {"a descending sort", {{1, 1, 10}},
-         {Composite(3152, {Text(2033, "Shop.Points"), Composite(2077, {Text(2031, "X")})}), x, y, Int(3958, 1)},
-         1, "<not built>", "106 String #3268"},
-        {"an interval fill past the cap ends the build", {{1, 1, 10}},
+         1,
+         "1=10@A gap:2@A 3=30@A 1=0@B gap:2@B 3=0@B",
+         ""},
+        {"a view without rows builds an empty graph",
+         {},
+         {PointsView("X"), x, y, Int(3958, 1), Int(3957, 3)},
+         1,
+         "",
+         ""},
+        {"text X with an interval",
+         {{1, 1, 10, "a"}},
+         {PointsView("Name"), Expr(3550, "Points.Name"), y, Int(3958, 1)},
+         0,
+         "<not built>",
+         "106 String #3269"},
+        {"an X minimum of another class",
+         {{1, 1, 10}},
+         {PointsView(), x, y, Str(3956, "a")},
+         1,
+         "<not built>",
+         "106 String #3269"},
+        {"a Y maximum of another class",
+         {{1, 1, 10}},
+         {PointsView(), x, y, Str(2995, "a")},
+         1,
+         "<not built>",
+         "106 String #3269"},
+        {"X not the column the view sorts by",
+         {{1, 1, 10}},
+         {PointsView(), x, y, Int(3958, 1)},
+         1,
+         "<not built>",
+         "106 String #3268"},
+        {"a descending sort",
+         {{1, 1, 10}},
+         {Composite(3152, {Text(2033, "Shop.Points"), Composite(2077, {Text(2031, "X")})}), x, y,
+          Int(3958, 1)},
+         1,
+         "<not built>",
+         "106 String #3268"},
+        {"an interval fill past the cap ends the build",
+         {{1, 1, 10}},
          {PointsView("X"), x, y, Int(3958, 1), Int(3957, 30000), Composite(3578, {Str(3024, "A")}),
-          Composite(3578, {Str(3024, "B")}), Composite(3578, {Str(3024, "C")}), Composite(3578, {Str(3024, "D")})},
-         1, "<not built>",
+          Composite(3578, {Str(3024, "B")}), Composite(3578, {Str(3024, "C")}),
+          Composite(3578, {Str(3024, "D")})},
+         1,
+         "<not built>",
          "106 The X interval of the graph needs more than 100000 empty points; the graph is not built."},
     };
     for (const Case& c : cases) {
@@ -258,8 +302,9 @@ TEST_F(GraphTest, RowsBecomePointsWithTheGapsOfAnIntervalFilled) {
 
 TEST_F(GraphTest, ADateXWithTwoMiddleCandleValuesGivesCandlesAndANumberXDoesNot) {
     Insert({{1, 4, 10, "k", 3, 7}});
-    const std::vector<Prop> candles = {Expr(3573, "Points.Y"), Expr(3575, "Points.Other"), Expr(3576, "Points.X"),
-                                       Expr(3574, "Points.Id"), Expr(3551, "Points.Y"), Expr(3552, "Points.Name")};
+    const std::vector<Prop> candles = {Expr(3573, "Points.Y"), Expr(3575, "Points.Other"),
+                                       Expr(3576, "Points.X"), Expr(3574, "Points.Id"),
+                                       Expr(3551, "Points.Y"), Expr(3552, "Points.Name")};
     std::vector<Prop> byDate{PointsView(), Expr(3550, "Points.Day")};
     byDate.insert(byDate.end(), candles.begin(), candles.end());
     XiCvGraphImp* shown = OpenGraph(byDate);
@@ -289,10 +334,10 @@ TEST_F(GraphTest, ADateXWithTwoMiddleCandleValuesGivesCandlesAndANumberXDoesNot)
 
 TEST_F(GraphTest, EachKindGetsItsBuilderWithItsArgumentList) {
     Insert({{1, 1, 10}});
-    const std::vector<Prop> texts = {PointsView(),         Expr(3550, "Points.X"), Expr(3551, "Points.Y"),
-                                     Str(3522, "pic"),     Str(3521, "note"),      Str(3384, "fmt"),
-                                     Flag(3529, true),     Keyword(3523, 3531),    Int(3524, 45),
-                                     Keyword(3525, 3528),  Str(3061, "Title")};
+    const std::vector<Prop> texts = {PointsView(),        Expr(3550, "Points.X"), Expr(3551, "Points.Y"),
+                                     Str(3522, "pic"),    Str(3521, "note"),      Str(3384, "fmt"),
+                                     Flag(3529, true),    Keyword(3523, 3531),    Int(3524, 45),
+                                     Keyword(3525, 3528), Str(3061, "Title")};
     struct Case {
         int32_t keyword;
         const char* builder;
@@ -346,12 +391,12 @@ TEST_F(GraphTest, TheHeadingLineCountFollowsTheSecondHeadingAlone) {
 
 TEST_F(GraphTest, TextsSwitchesAndColoursReachTheBaseAndItsObjects) {
     Insert({{1, 1, 10}, {2, 2, 20, "other"}});
-    XiCvGraphImp* shown = OpenGraph({PointsView(), Expr(3550, "Points.X"), Expr(3551, "Points.Y"),
-                                     Expr(3552, "Points.Name"), Keyword(3309, 3563), Str(3061, "Sales"),
-                                     Str(3516, "Month"), Flag(3518, true), Flag(3567, true), Str(3521, "n"),
-                                     Int(3423, 0x1020), Int(3512, 0x1111), Int(3589, 0x6666),
-                                     Int(2994, -5), Composite(3046, {Int(3046, 0x0BCD), Int(3579, 1)}),
-                                     Composite(3046, {Int(3046, 0x2222), Int(3579, 5)})});
+    XiCvGraphImp* shown =
+        OpenGraph({PointsView(), Expr(3550, "Points.X"), Expr(3551, "Points.Y"), Expr(3552, "Points.Name"),
+                   Keyword(3309, 3563), Str(3061, "Sales"), Str(3516, "Month"), Flag(3518, true),
+                   Flag(3567, true), Str(3521, "n"), Int(3423, 0x1020), Int(3512, 0x1111), Int(3589, 0x6666),
+                   Int(2994, -5), Composite(3046, {Int(3046, 0x0BCD), Int(3579, 1)}),
+                   Composite(3046, {Int(3046, 0x2222), Int(3579, 5)})});
     ASSERT_NE(shown, nullptr);
     ASSERT_TRUE(shown->GetGraph().IsSet());
     ASSERT_TRUE(shown->GetOverlayGraph().IsSet());
@@ -374,7 +419,8 @@ TEST_F(GraphTest, TextsSwitchesAndColoursReachTheBaseAndItsObjects) {
         EXPECT_EQ(object->GridColor().Get(), kXiColorDefault) << "not given";
         EXPECT_EQ(object->GetSeriesCount(), 2);
         EXPECT_EQ(object->SeriesColor(1).Get(), 0x0BCDu);
-        EXPECT_EQ(object->SeriesColor(5).Get(), 0xFF00FFu) << "a series the graph does not have: the default stays";
+        EXPECT_EQ(object->SeriesColor(5).Get(), 0xFF00FFu)
+            << "a series the graph does not have: the default stays";
         EXPECT_TRUE(object->HasFixedMinimum());
     }
 }
@@ -383,9 +429,9 @@ TEST_F(GraphTest, TextsSwitchesAndColoursReachTheBaseAndItsObjects) {
 
 TEST_F(GraphTest, RowChangesRebuildAndOnlyChangesOfTheGraphsOwnExpressionsReload) {
     Insert({{1, 1, 10}});
-    XiCvGraphImp* shown = OpenGraph({PointsView(), Expr(3550, "Points.X"), Expr(3551, "Points.Y"),
-                                     Expr(3061, "Heading")},
-                                    {{"Heading", XiValue("first")}, {"Unused", XiValue("")}});
+    XiCvGraphImp* shown =
+        OpenGraph({PointsView(), Expr(3550, "Points.X"), Expr(3551, "Points.Y"), Expr(3061, "Heading")},
+                  {{"Heading", XiValue("first")}, {"Unused", XiValue("")}});
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(DataText(shown->GetLastBuild().data, 1), "1=10");
     Insert({{2, 2, 20}});

@@ -9,8 +9,8 @@
 #include "script/model/action_errors.h"
 #include "tests/platform/gdi/pdf_check.h"
 #include "tests/runtime/controls/graph_fixture.h"
-#include "xin/print.h"
 #include "xin/app.h"
+#include "xin/print.h"
 
 namespace graphtest {
 namespace {
@@ -35,7 +35,9 @@ protected:
         XiResource reader = Definition(properties, readErrors);
         return XiHandle<Statement>(new Statement(*reader));
     }
-    XiHandle<XiResVariableContextImp> Context() const { return XiHandle<XiResVariableContextImp>(window->GetContext()); }
+    XiHandle<XiResVariableContextImp> Context() const {
+        return XiHandle<XiResVariableContextImp>(window->GetContext());
+    }
     std::vector<std::string> Notes() const { return MessagesOf(*notes); }
     std::string Out(const char* name) const { return (dir / name).string(); }
 
@@ -143,13 +145,14 @@ TEST_F(GraphActionsTest, PrintToFileSavesTheGraphAreaWithoutTheScrollBarInTheFor
     } cases[] = {{"graph.png", "PNG"}, {"graph.BMP", "BMP"}, {"graph.Bmp.png", "BMP"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        auto save = Make<XiCvActionGraphPrintToFileImp>({Int(3004, 5), Int(1515, 7), Str(3058, Out(c.file).c_str())});
+        auto save =
+            Make<XiCvActionGraphPrintToFileImp>({Int(3004, 5), Int(1515, 7), Str(3058, Out(c.file).c_str())});
         save->Bind(Context());
         EXPECT_EQ(save->Execute(Context(), XiValue()), kXiExecuteGoOn);
         EXPECT_TRUE(Notes().empty());
-        const std::string seen = qn_test::CommandOutput(
-            "/usr/bin/python3 -c \"from PIL import Image; i = Image.open('" + Out(c.file) +
-            "'); print(i.format, i.size[0], i.size[1])\" 2>&1");
+        const std::string seen =
+            qn_test::CommandOutput("/usr/bin/python3 -c \"from PIL import Image; i = Image.open('" +
+                                   Out(c.file) + "'); print(i.format, i.size[0], i.size[1])\" 2>&1");
         EXPECT_EQ(seen, std::string(c.format) + " " + std::to_string(area.right - area.left) + " " +
                             std::to_string(area.bottom - area.top) + "\n");
     }
