@@ -150,27 +150,29 @@ void XiBgControlImp::AttachCObject(XiObj* object) {
 }
 
 void XiBgControlImp::SetPixelBottom(int32_t value) {
-    if (!IsCreated()) {
-        XiRect r;
-        GetRect(r);
-        value = std::max(value, r.top + kMinimumHeight);
-        XiSelfDrawnImp::SetPixelBottom(value);
-        pixelBottom_ = value;
-        return;
-    }
-    MoveEdge(value, true);
+    SetPixelEdge(value, true);
 }
 
 void XiBgControlImp::SetPixelRight(int32_t value) {
-    if (!IsCreated()) {
-        XiRect r;
-        GetRect(r);
+    SetPixelEdge(value, false);
+}
+
+void XiBgControlImp::SetPixelEdge(int32_t value, bool bottom) {
+    if (IsCreated()) {
+        MoveEdge(value, bottom);
+        return;
+    }
+    XiRect r;
+    GetRect(r);
+    if (bottom) {
+        value = std::max(value, r.top + kMinimumHeight);
+        XiSelfDrawnImp::SetPixelBottom(value);
+        pixelBottom_ = value;
+    } else {
         value = std::max(value, r.left + kMinimumWidth);
         XiSelfDrawnImp::SetPixelRight(value);
         pixelRight_ = value;
-        return;
     }
-    MoveEdge(value, false);
 }
 
 void XiBgControlImp::MoveEdge(int32_t value, bool bottom) {
@@ -203,6 +205,17 @@ void XiBgControlImp::OnSize(XiSizeEvent& size) {
         SetPixelRight(size.width);
 }
 
+void XiBgControlImp::FillBackground(XinWindow* window, const XiRect& rect) const {
+    XinWindowClipSet(window, &rect);
+    XiDrawPen pen;
+    pen.Set(backgroundColor_, kXiPenSolid, 1);
+    XiDrawBrush brush;
+    brush.Set(backgroundColor_, kXiBrushSolid);
+    XinWindowPenSet(window, &pen);
+    XinWindowBrushSet(window, &brush);
+    XinWindowRectDraw(window, &rect);
+}
+
 void XiBgControlImp::OnPaint(const XiRect& update) {
     (void)update;
     if (!IsVisible())
@@ -211,14 +224,7 @@ void XiBgControlImp::OnPaint(const XiRect& update) {
     if (!window)
         return;
     const XiRect area = GetGraphArea(0);
-    XinWindowClipSet(window, &area);
-    XiDrawPen pen;
-    pen.Set(backgroundColor_, kXiPenSolid, 1);
-    XiDrawBrush brush;
-    brush.Set(backgroundColor_, kXiBrushSolid);
-    XinWindowPenSet(window, &pen);
-    XinWindowBrushSet(window, &brush);
-    XinWindowRectDraw(window, &area);
+    FillBackground(window, area);
     ForEachGraph([&](XiBgObjectImp& graph) { graph.Draw(window, area); });
 }
 
@@ -429,14 +435,7 @@ void XiBgControlImp::PrintPage(XinWindow* window, const XiRect& rect) {
     lastPrintRect_ = rect;
     if (!window)
         return;
-    XinWindowClipSet(window, &rect);
-    XiDrawPen pen;
-    pen.Set(backgroundColor_, kXiPenSolid, 1);
-    XiDrawBrush brush;
-    brush.Set(backgroundColor_, kXiBrushSolid);
-    XinWindowPenSet(window, &pen);
-    XinWindowBrushSet(window, &brush);
-    XinWindowRectDraw(window, &rect);
+    FillBackground(window, rect);
     if (printGraph_.IsSet())
         printGraph_->Draw(window, rect);
     if (printOverlayGraph_.IsSet())

@@ -220,8 +220,13 @@ private:
     int32_t Install(GraphKind kind, const char* builder, int32_t classCode, int32_t overlayCode,
                     bool fixedRange, const XiHandle<XiBgDataSetImp>& data, XiString arguments);
     template <typename Apply> void ForEachGraph(Apply&& apply);
-    // Moves a created control's bottom or right edge (see SetPixelBottom).
+    // The bottom (else the right) edge, in the definition or, once created,
+    // moved there (see SetPixelBottom).
+    void SetPixelEdge(int32_t value, bool bottom);
     void MoveEdge(int32_t value, bool bottom);
+    // Fills the rectangle of the window in the background colour; the clip
+    // is left on it.
+    void FillBackground(XinWindow* window, const XiRect& rect) const;
 
     int32_t pixelBottom_ = 0;  // bottom edge in pixels once attached
     int32_t pixelRight_ = 0;   // right edge in pixels once attached
