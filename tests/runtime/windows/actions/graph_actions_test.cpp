@@ -15,10 +15,21 @@
 namespace graphtest {
 namespace {
 
+// The texts of the PDF messages, with their argument.
+class PdfIds : public XiStringSet {
+public:
+    XiString Answer(XiStringId id) override {
+        if (id == kXiMsgGraphPdfError)
+            return XiString("782 code %d");
+        return XiString(id == kXiMsgGraphPdfFailed ? "781" : "");
+    }
+};
+
 class GraphActionsTest : public GraphTest {
 protected:
     void SetUp() override {
         GraphTest::SetUp();
+        XiStringTableAppend(new PdfIds);
         notes = XiMake<XiErrorGroupImp>();
         SetActionNoteErrors(XiError(notes));
     }
@@ -131,7 +142,8 @@ TEST_F(GraphActionsTest, PrintToPdfWithoutARecordReportsWhy) {
     EXPECT_EQ(pdf->Execute(Context(), XiValue()), kXiExecuteGoOn);
     const std::vector<std::string> notes = Notes();
     ASSERT_EQ(notes.size(), 1u);
-    EXPECT_TRUE(notes[0] == "106 String #782" || notes[0] == "106 String #781") << notes[0];
+    EXPECT_EQ(notes[0], "106 782 code 1") << "the PDF component gives a reason: code 1";
+    EXPECT_FALSE(std::filesystem::exists(dir / "no such folder"));
 }
 
 TEST_F(GraphActionsTest, PrintToFileSavesTheGraphAreaWithoutTheScrollBarInTheFormatOfTheName) {
