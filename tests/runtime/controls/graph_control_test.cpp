@@ -430,8 +430,9 @@ TEST_F(GraphTest, TextsSwitchesAndColoursReachTheBaseAndItsObjects) {
 TEST_F(GraphTest, RowChangesRebuildAndOnlyChangesOfTheGraphsOwnExpressionsReload) {
     Insert({{1, 1, 10}});
     XiCvGraphImp* shown =
-        OpenGraph({PointsView(), Expr(3550, "Points.X"), Expr(3551, "Points.Y"), Expr(3061, "Heading")},
-                  {{"Heading", XiValue("first")}, {"Unused", XiValue("")}});
+        OpenGraph({PointsView(), Expr(3550, "Points.X"), Expr(3551, "Points.Y"), Expr(3061, "Heading"),
+                   Expr(3573, "Scale")},
+                  {{"Heading", XiValue("first")}, {"Unused", XiValue("")}, {"Scale", XiValue(1.5)}});
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(DataText(shown->GetLastBuild().data, 1), "1=10");
     Insert({{2, 2, 20}});
@@ -457,6 +458,10 @@ TEST_F(GraphTest, RowChangesRebuildAndOnlyChangesOfTheGraphsOwnExpressionsReload
     unrelated.Append(variable("Unused"));
     shown->OnChanged(unrelated);
     EXPECT_EQ(shown->GetLastBuild().data.Get(), before) << "nothing of the graph changed";
+    XiHandleArray rowOnly(1);
+    rowOnly.Append(variable("Scale"));
+    shown->OnChanged(rowOnly);
+    EXPECT_EQ(shown->GetLastBuild().data.Get(), before) << "row expressions follow the view, not changes";
 }
 
 } // namespace
