@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi/printer.h"
 #include "script/model/action_errors.h"
 #include "tests/platform/gdi/pdf_check.h"
 #include "tests/runtime/controls/graph_fixture.h"
@@ -131,6 +132,44 @@ TEST_F(GraphActionsTest, PrintToPdfFillsThePageDownToTheBottomMarginAndIgnoresTh
     EXPECT_EQ(shown->GetLastPrintRect(), (XiRect{10, 20, height - 50, width}))
         << "50 pixels above the bottom edge, across the whole width";
     EXPECT_FALSE(shown->GetGraph()->IsPrinting()) << "the print copies are gone";
+}
+
+TEST_F(GraphActionsTest, PrintingOnAPrinterTitlesTheJobGraphAndOnlyOrientationTwoIsLandscape) {
+    XiCvGraphImp* shown = ShowGraph();
+    ASSERT_NE(shown, nullptr);
+    struct Case {
+        const char* name;
+        std::vector<Prop> orientation;
+        bool landscape;
+    } cases[] = {
+        {"2: landscape", {Int(3482, 2)}, true},
+        {"3: portrait", {Int(3482, 3)}, false},
+        {"not given: portrait", {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = Out("printer.pdf");
+        std::filesystem::remove(file);
+        plat::SetTestPrinters({{"Office", file, 300}});
+        std::vector<Prop> properties{Int(3004, 5), Str(3936, "Office"), Int(3178, 0)};
+        properties.insert(properties.end(), c.orientation.begin(), c.orientation.end());
+        auto print = Make<XiCvActionPrintGraphImp>(properties);
+        print->Bind(Context());
+        EXPECT_EQ(print->Execute(Context(), XiValue()), kXiExecuteGoOn);
+        plat::SetTestPrinters({});
+        EXPECT_TRUE(Notes().empty());
+        ASSERT_EQ(qn_test::PdfPages(file), 1);
+        const std::string info = qn_test::CommandOutput("pdfinfo '" + file + "' 2>/dev/null");
+        const size_t title = info.find("Title:");
+        ASSERT_NE(title, std::string::npos) << info;
+        const size_t value = info.find_first_not_of(' ', title + 6);
+        EXPECT_EQ(info.substr(value, info.find('\n', value) - value), kXiGraphPrintTitle) << info;
+        double width = 0, height = 0;
+        const size_t at = info.find("Page size:");
+        ASSERT_NE(at, std::string::npos) << info;
+        ASSERT_EQ(std::sscanf(info.c_str() + at, "Page size: %lf x %lf", &width, &height), 2) << info;
+        EXPECT_EQ(width > height, c.landscape) << info;
+    }
 }
 
 TEST_F(GraphActionsTest, PrintToPdfWithoutARecordReportsWhy) {
