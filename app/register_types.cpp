@@ -12,6 +12,7 @@
 #include "host/demo_application.h"
 #include "project/actions/registration.h"
 #include "runtime/controls/registration.h"
+#include "runtime/windows/actions/graph_actions.h"
 #include "runtime/windows/actions/visibility_actions.h"
 #include "runtime/windows/actions/window_actions.h"
 #include "runtime/windows/interface.h"
@@ -51,6 +52,7 @@ void RegisterRuntimeFamilies() {
     (void)RegisterDatabaseActions();
     (void)RegisterWindowStatements();
     (void)RegisterWindowVisibilityStatements();
+    (void)RegisterGraphStatements();
     (void)RegisterProjectStatements();
     (void)RegisterSchemaInfoStatements();
     (void)RegisterUtilityActions();

@@ -2,6 +2,7 @@
 
 #include "runtime/controls/buttons.h"
 #include "runtime/controls/form.h"
+#include "runtime/controls/graph_control.h"
 #include "runtime/controls/section.h"
 #include "runtime/windows/interface.h"
 
@@ -24,4 +25,5 @@ void RegisterRuntimeControlMakers() {
 
 void RegisterRuntimeControls() {
     RegisterRuntimeButtons();
+    RegisterRuntimeGraph();
 }

@@ -561,6 +561,16 @@ bool XiControlImp::Create(const XiHandle<XiControlImp>& parent) {
         creationParent_ = nullptr;
         return false;
     }
+    // The first event of a new window runs its opening, which may close the
+    // window again (errors while binding): the tree is gone by now.
+    if (IsKindOf(XiInterfaceImp::StaticTypeId()) && !XiItfAlive(made)) {
+        creationParent_ = nullptr;
+        if (object_ == made)
+            object_ = nullptr;
+        definition_ = nullptr;
+        xi_def_free(kept);
+        return false;
+    }
     // An interface binds again when its window delivers the first event;
     // binding at once keeps the tree answering in between.
     AttachCObject(made);

@@ -1,0 +1,252 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/color.h"
+#include "core/geometry.h"
+#include "core/object.h"
+#include "core/string.h"
+#include "graphs/graph_data.h"
+#include "graphs/graph_object.h"
+#include "xi/controls/self_drawn.h"
+
+struct XinWindow;
+struct XiSizeEvent;
+
+// The kind of a graph control, 0 to 26; each has its builder below.
+using GraphKind = int32_t;
+constexpr GraphKind kXiGraphKindCount = 27;
+
+// What the last builder of a graph control was called with: its kind, its
+// name, the data set and the rest of its arguments as text, in their order
+// (numbers in decimal, flags 0 or 1, texts in double quotes, separated by
+// ", ").
+struct XiBgBuildRecord {
+    GraphKind kind = -1; // -1: no builder ran yet
+    const char* builder = "";
+    XiHandle<XiBgDataSetImp> data;
+    XiString arguments;
+};
+
+// The graph control: a self-drawn control that shows one graph in its
+// rectangle. It owns the graph object that draws the graph and, for the
+// combined kinds, a second one drawn over the first; the builder of the
+// graph kind makes them from a data set. Its setters pass texts, switches
+// and colours on to the graph objects; it paints its background, follows
+// its window's size when asked to, zooms and makes print copies of its
+// graph objects.
+//
+// This form of the control keeps everything its callers hand it and draws
+// the background and the title; the graph classes draw the rest.
+class XiBgControlImp : public XiSelfDrawnImp {
+    XI_TYPE_OWN(XiBgControlImp)
+
+public:
+    // The self-drawn part of the id and rectangle; the directory is where
+    // the graph objects find their picture.
+    XiBgControlImp(int32_t id, const XiRect& rect, const XiString& bitmapDirectory);
+    ~XiBgControlImp() override = default;
+    XiBgControlImp(const XiBgControlImp&) = delete;
+    XiBgControlImp& operator=(const XiBgControlImp&) = delete;
+
+    bool IsSelfDrawn() const override { return true; }
+    void OnPaint(const XiRect& update) override;
+    // The edges follow the window's new client size as the follow flags say;
+    // nothing while the window is minimised.
+    void OnSize(XiSizeEvent& size) override;
+    void AttachCObject(XiObj* object) override;
+    // Before creation the definition's pixel edge (at least 40 below the
+    // top, 100 right of the left); once created the control moves there.
+    void SetPixelBottom(int32_t value) override;
+    void SetPixelRight(int32_t value) override;
+
+    // The graph's area in the window: mode 0 the whole control, 1 without a
+    // horizontal scroll bar's height, 2 without a vertical scroll bar's
+    // width, 3 without the scroll bar of the current graph's kind.
+    XiRect GetGraphArea(int32_t mode) const;
+
+    // --- Builders: each replaces the graph objects; 0 on success --------------------------
+    int32_t BuildPointGraph(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,
+                            const XiString& valuePicture, int32_t markerStyle, const XiString& footnote,
+                            const XiString& dateFormat, bool showFrame, int32_t titleLines);
+    int32_t BuildLineGraph(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,
+                           const XiString& valuePicture, const XiString& footnote, const XiString& dateFormat,
+                           bool showFrame, int32_t titleLines);
+    int32_t BuildCurveGraph(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,
+                            const XiString& valuePicture, const XiString& footnote,
+                            const XiString& dateFormat, bool showFrame, int32_t titleLines);
+    int32_t BuildPieGraph(const XiHandle<XiBgDataSetImp>& data, int32_t startAngle,
+                          const XiString& valuePicture, int32_t explodeMode, const XiString& footnote,
+                          const XiString& dateFormat, bool showPercent, bool showFrame, int32_t titleLines);
+    int32_t Build3DPieGraph(const XiHandle<XiBgDataSetImp>& data, int32_t startAngle,
+                            const XiString& valuePicture, int32_t explodeMode, const XiString& footnote,
+                            const XiString& dateFormat, bool showPercent, bool showFrame, int32_t titleLines);
+    int32_t BuildAreaGraph(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,
+                           const XiString& valuePicture, const XiString& footnote, const XiString& dateFormat,
+                           bool showFrame, int32_t titleLines);
+    int32_t BuildAreaGraph2(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,
+                            const XiString& valuePicture, const XiString& footnote,
+                            const XiString& dateFormat, bool showFrame, int32_t titleLines);
+    int32_t BuildBarGraph(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,
+                          const XiString& valuePicture, const XiString& footnote, const XiString& dateFormat,
+                          bool showPercent, bool showFrame, int32_t titleLines);
+    int32_t Build3DBarGraph(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,
+                            const XiString& valuePicture, const XiString& footnote,
+                            const XiString& dateFormat, bool showPercent, bool showFrame, int32_t titleLines);
+    int32_t BuildSideBySideBarGraph(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,
+                                    const XiString& valuePicture, const XiString& footnote,
+                                    const XiString& dateFormat, bool showFrame, int32_t titleLines);
+    int32_t Build3DSideBySideBarGraph(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,
+                                      const XiString& valuePicture, const XiString& footnote,
+                                      const XiString& dateFormat, bool showFrame, int32_t titleLines);
+    int32_t BuildOverlappingBarGraph(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,
+                                     const XiString& valuePicture, const XiString& footnote,
+                                     const XiString& dateFormat, bool showFrame, int32_t titleLines);
+    int32_t Build3DOverlappingBarGraph(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,
+                                       const XiString& valuePicture, const XiString& footnote,
+                                       const XiString& dateFormat, bool showFrame, int32_t titleLines);
+    int32_t BuildStkBarGraph(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,
+                             const XiString& valuePicture, const XiString& footnote,
+                             const XiString& dateFormat, bool showFrame, int32_t titleLines);
+    int32_t Build3DStkBarGraph(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,
+                               const XiString& valuePicture, const XiString& footnote,
+                               const XiString& dateFormat, bool showFrame, int32_t titleLines);
+    int32_t BuildHorzBarGraph(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,
+                              const XiString& valuePicture, const XiString& footnote,
+                              const XiString& dateFormat, bool showPercent, bool showFrame,
+                              int32_t titleLines);
+    int32_t Build3DHorzBarGraph(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,
+                                const XiString& valuePicture, const XiString& footnote,
+                                const XiString& dateFormat, bool showPercent, bool showFrame,
+                                int32_t titleLines);
+    int32_t BuildStkHrzBarGraph(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,
+                                const XiString& valuePicture, const XiString& footnote,
+                                const XiString& dateFormat, bool showFrame, int32_t titleLines);
+    int32_t Build3DStkHrzBarGraph(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,
+                                  const XiString& valuePicture, const XiString& footnote,
+                                  const XiString& dateFormat, bool showFrame, int32_t titleLines);
+    int32_t BuildHorzSideBySideBarGraph(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,
+                                        const XiString& valuePicture, const XiString& footnote,
+                                        const XiString& dateFormat, bool showFrame, int32_t titleLines);
+    int32_t Build3DHorzSideBySideBarGraph(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,
+                                          const XiString& valuePicture, const XiString& footnote,
+                                          const XiString& dateFormat, bool showFrame, int32_t titleLines);
+    int32_t BuildOverlappingHorzBarGraph(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,
+                                         const XiString& valuePicture, const XiString& footnote,
+                                         const XiString& dateFormat, bool showFrame, int32_t titleLines);
+    int32_t Build3DOverlappingHorzBarGraph(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,
+                                           const XiString& valuePicture, const XiString& footnote,
+                                           const XiString& dateFormat, bool showFrame, int32_t titleLines);
+    // The combined kinds draw their first object's frame only.
+    int32_t BuildPointLineGraph(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,
+                                const XiString& valuePicture, int32_t markerStyle, const XiString& footnote,
+                                const XiString& dateFormat, int32_t titleLines);
+    int32_t BuildPointCurveGraph(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,
+                                 const XiString& valuePicture, int32_t markerStyle, const XiString& footnote,
+                                 const XiString& dateFormat, int32_t titleLines);
+    int32_t BuildAreaPointGraph(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,
+                                const XiString& valuePicture, int32_t markerStyle, const XiString& footnote,
+                                const XiString& dateFormat, int32_t titleLines);
+    int32_t BuildCandleGraph(const XiHandle<XiBgDataSetImp>& data, int32_t xLabelKind,
+                             const XiString& valuePicture, const XiString& footnote,
+                             const XiString& dateFormat, bool showFrame, int32_t titleLines);
+
+    const XiBgBuildRecord& GetLastBuild() const noexcept { return lastBuild_; }
+    // The graph objects; empty before a build (the overlay: but for the
+    // combined kinds).
+    const XiHandle<XiBgObjectImp>& GetGraph() const noexcept { return graph_; }
+    const XiHandle<XiBgObjectImp>& GetOverlayGraph() const noexcept { return overlayGraph_; }
+
+    // --- Setters forwarded to the graph objects there are ----------------------------------
+    void SetTitle(const XiString& text);
+    void SetSubtitle(const XiString& text);
+    void SetXAxisTitle(const XiString& text);
+    void SetYAxisTitle(const XiString& text);
+    void SetLogoName(const XiString& text);
+    // The grid switch of the first and of the second graph object; kept for
+    // the objects of later builds.
+    void SetHideGrid(int32_t first, int32_t second);
+    void GetHideGrid(int32_t& first, int32_t& second) const noexcept {
+        first = hideGridFirst_;
+        second = hideGridSecond_;
+    }
+    void SetShowValues(bool on);
+    void SetShowNames(bool on);
+    void SetShowFootnote(bool on);
+
+    void SetBackgroundColor(XiColor color) noexcept { backgroundColor_ = color; }
+    XiColor GetBackgroundColor() const noexcept { return backgroundColor_; }
+    // The fixed ends of the value axis, given to every graph object built
+    // afterwards.
+    void SetFixedMinimum(double value) noexcept;
+    void SetFixedMaximum(double value) noexcept;
+    bool HasFixedMinimum() const noexcept { return fixedMinSet_; }
+    bool HasFixedMaximum() const noexcept { return fixedMaxSet_; }
+    double GetFixedMinimum() const noexcept { return fixedMinValue_; }
+    double GetFixedMaximum() const noexcept { return fixedMaxValue_; }
+    // Whether the bottom and the right edge follow the window's size.
+    void SetFollowHeight(bool on) noexcept { followHeight_ = on ? 1 : 0; }
+    void SetFollowWidth(bool on) noexcept { followWidth_ = on ? 1 : 0; }
+    bool GetFollowHeight() const noexcept { return followHeight_ != 0; }
+    bool GetFollowWidth() const noexcept { return followWidth_ != 0; }
+    // Six layout numbers that the graph's definition may set; nothing here
+    // reads them. REQUIRES: 0 <= index < 6.
+    void SetLayoutNumber(int32_t index, int32_t value) noexcept;
+    int32_t GetLayoutNumber(int32_t index) const noexcept;
+    const XiString& GetBitmapDirectory() const noexcept { return bitmapDirectory_; }
+
+    // --- Zoom, redraw and printing ----------------------------------------------------------
+    // Level 0 to 4 (25, 50, 100, 200, 400 %), kept and given to the graph
+    // objects, which are laid out and shown again.
+    void SetZoom(int32_t level);
+    int32_t GetZoomLevel() const noexcept { return zoomLevel_; }
+    // The graph objects at the kept zoom level, shown again.
+    void Redraw();
+    // Print copies of the graph objects for the page rectangle.
+    void PrepareForPrint(XinWindow* window, const XiRect& rect);
+    // Prints the current page of the copies into the window: the
+    // background over the rectangle and what the graph objects draw.
+    void PrintPage(XinWindow* window, const XiRect& rect);
+    // Moves the copies to their next page; false when none follows.
+    bool NextPrintPage();
+    void EndPrint();
+    // The rectangle of the last page printed; empty before any.
+    const XiRect& GetLastPrintRect() const noexcept { return lastPrintRect_; }
+
+private:
+    // Makes the graph object (and the overlay when overlayCode is not -1),
+    // gives it the fixed range (unless pie), loads the data and records the
+    // call.
+    int32_t Install(GraphKind kind, const char* builder, int32_t classCode, int32_t overlayCode,
+                    bool fixedRange, const XiHandle<XiBgDataSetImp>& data, XiString arguments);
+    template <typename Apply> void ForEachGraph(Apply&& apply);
+    // The bottom (else the right) edge, in the definition or, once created,
+    // moved there (see SetPixelBottom).
+    void SetPixelEdge(int32_t value, bool bottom);
+    void MoveEdge(int32_t value, bool bottom);
+    // Fills the rectangle of the window in the background colour; the clip
+    // is left on it.
+    void FillBackground(XinWindow* window, const XiRect& rect) const;
+
+    int32_t pixelBottom_ = 0;  // bottom edge in pixels once attached
+    int32_t pixelRight_ = 0;   // right edge in pixels once attached
+    bool attached_ = false;    // the pixel edges are known
+    uint8_t followHeight_ = 0; // the bottom follows the window's height
+    uint8_t followWidth_ = 0;  // the right edge follows the window's width
+    XiHandle<XiBgObjectImp> graph_;
+    XiHandle<XiBgObjectImp> overlayGraph_;
+    XiColor backgroundColor_{0xFFFFFF};
+    XiString bitmapDirectory_;
+    int32_t zoomLevel_ = 2;
+    int32_t hideGridFirst_ = 1;
+    int32_t hideGridSecond_ = 1;
+    bool fixedMinSet_ = false;
+    bool fixedMaxSet_ = false;
+    double fixedMinValue_ = 0.0;
+    double fixedMaxValue_ = 0.0;
+    int32_t layout_[6] = {300, 200, 150, 150, 0, 0};
+    XiHandle<XiBgObjectImp> printGraph_;
+    XiHandle<XiBgObjectImp> printOverlayGraph_;
+    XiRect lastPrintRect_{};
+    XiBgBuildRecord lastBuild_;
+};
