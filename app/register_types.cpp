@@ -12,6 +12,7 @@
 #include "host/demo_application.h"
 #include "project/actions/registration.h"
 #include "runtime/controls/registration.h"
+#include "runtime/windows/actions/sync_list_set.h"
 #include "runtime/windows/actions/visibility_actions.h"
 #include "runtime/windows/actions/window_actions.h"
 #include "runtime/windows/interface.h"
@@ -64,6 +65,7 @@ void RegisterRuntimeFamilies() {
     RegisterRuntimeControls();
     RegisterInterfaceFocusCheck();
     RegisterRuntimeWindows();
+    RegisterListSyncSets();
     // Protocols of location texts ("server" comes with the server client).
     RegisterFtpProtocol();
     RegisterDiskProtocol();
