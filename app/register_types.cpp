@@ -12,7 +12,9 @@
 #include "host/demo_application.h"
 #include "project/actions/registration.h"
 #include "runtime/controls/registration.h"
+#include "runtime/windows/actions/list_actions.h"
 #include "runtime/windows/actions/sync_list_set.h"
+#include "runtime/windows/actions/tree_actions.h"
 #include "runtime/windows/actions/visibility_actions.h"
 #include "runtime/windows/actions/window_actions.h"
 #include "runtime/windows/interface.h"
@@ -52,6 +54,8 @@ void RegisterRuntimeFamilies() {
     (void)RegisterDatabaseActions();
     (void)RegisterWindowStatements();
     (void)RegisterWindowVisibilityStatements();
+    (void)RegisterListStatements();
+    (void)RegisterTreeStatements();
     (void)RegisterProjectStatements();
     (void)RegisterSchemaInfoStatements();
     (void)RegisterUtilityActions();

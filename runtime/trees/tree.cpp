@@ -274,7 +274,18 @@ void XiCvTreeV2Imp::FindNodePath(XiString& out, const XiString& parentPath, cons
                                  bool anyDepth) const {
     out = XiString();
     XiHandleArray nodes(10);
-    NodesByPath(nodes, XiCvJoinNodePath(parentPath, name), anyDepth);
+    if (!anyDepth) {
+        NodesByPath(nodes, XiCvJoinNodePath(parentPath, name), false);
+    } else {
+        // The name may stand at any depth below the node of the parent path.
+        XiHandleArray start(10);
+        if (!parentPath.IsEmpty())
+            NodesByPath(start, parentPath, false);
+        XiCvTreeAbstractNodeImp* from =
+            parentPath.IsEmpty() ? &GetRoot() : (start.GetCount() ? start.AtAs<XiCvTreeAbstractNodeImp>(0) : nullptr);
+        if (from)
+            (void)from->FindNodesByPath(name, nodes, 0, true);
+    }
     if (nodes.GetCount() > 0)
         nodes.AtAs<XiCvTreeAbstractNodeImp>(0)->GetPathText(out, true);
 }

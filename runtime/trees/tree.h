@@ -194,7 +194,8 @@ public:
     // The selected display nodes, depth first.
     void CollectSelectedNodes(XiHandleArray& out) const;
     // The full path of the node that the parent path and the name (joined
-    // by one "/") name; empty when none.
+    // by one "/") name; with anyDepth the name may stand at any depth below
+    // the parent path's node (the root when empty). Empty when none.
     void FindNodePath(XiString& out, const XiString& parentPath, const XiString& name, bool anyDepth) const;
     bool FocusNodeByPath(const XiString& path, bool anyDepth);
     void NotifyRunningNode();
