@@ -1,6 +1,7 @@
 #include "app/register_types.h"
 
 #include "actions/db/database_actions.h"
+#include "actions/db/list_row_actions.h"
 #include "actions/db/system_tables.h"
 #include "actions/flow/flow_actions.h"
 #include "actions/util/registration.h"
@@ -56,6 +57,7 @@ void RegisterRuntimeFamilies() {
     (void)RegisterWindowVisibilityStatements();
     (void)RegisterListStatements();
     (void)RegisterTreeStatements();
+    (void)RegisterListRowStatements();
     (void)RegisterProjectStatements();
     (void)RegisterSchemaInfoStatements();
     (void)RegisterUtilityActions();

@@ -86,9 +86,13 @@ void XiCvTreeActionImp::Bind(const XiHandle<XiResVariableContextImp>& context) {
 }
 
 XiCvTreeTarget XiCvTreeActionImp::FindTree(const XiHandle<XiResVariableContextImp>& context) {
+    return XiCvFindTree(tree_, context);
+}
+
+XiCvTreeTarget XiCvFindTree(ControlReference& reference, const XiHandle<XiResVariableContextImp>& context) {
     XiCvTreeTarget target;
     XiHandle<XiControlImp> control;
-    tree_.FindControl(control, FindInterfaceOf(context.Get()), context);
+    reference.FindControl(control, FindInterfaceOf(context.Get()), context);
     if (control.IsEmpty())
         return target;
     target.missing = false;

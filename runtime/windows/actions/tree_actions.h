@@ -51,6 +51,9 @@ struct XiCvTreeTarget {
     XiCvTreeBaseImp* Any() const;
 };
 
+// The tree of the reference's id in the interface of the running context.
+XiCvTreeTarget XiCvFindTree(ControlReference& reference, const XiHandle<XiResVariableContextImp>& context);
+
 // What every tree statement shares: the tree reference, finding the tree,
 // and telling the node whose actions run that the tree changed.
 class XiCvTreeActionImp : public XiResActionImp {
