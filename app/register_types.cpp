@@ -13,6 +13,7 @@
 #include "host/demo_application.h"
 #include "project/actions/registration.h"
 #include "runtime/controls/registration.h"
+#include "runtime/windows/actions/drop_down_action.h"
 #include "runtime/windows/actions/list_actions.h"
 #include "runtime/windows/actions/sync_list_set.h"
 #include "runtime/windows/actions/tree_actions.h"
@@ -58,6 +59,7 @@ void RegisterRuntimeFamilies() {
     (void)RegisterListStatements();
     (void)RegisterTreeStatements();
     (void)RegisterListRowStatements();
+    (void)RegisterDropDownStatement();
     (void)RegisterProjectStatements();
     (void)RegisterSchemaInfoStatements();
     (void)RegisterUtilityActions();

@@ -49,6 +49,8 @@ XiCvColumnImp::XiCvColumnImp(XiResourceImp& node, XiCvListImp* list, XiCvInterfa
     (void)interface;
     if (!node.ExpectComposite())
         return;
+    // The base's readers take handles on the column while it is made.
+    IncRef();
     while (node.NextInOrder()) {
         if (node.GetKeywordId() == kXiKwColumnField) {
             // The field is named by an identifier; any other expression shows nothing here.
@@ -59,6 +61,7 @@ XiCvColumnImp::XiCvColumnImp(XiResourceImp& node, XiCvListImp* list, XiCvInterfa
             node.ReportUnknownProperty();
         }
     }
+    DecRef();
 }
 
 XiCvColumnImp::XiCvColumnImp(int32_t id, int32_t width, const XiString& field) : field_(field) {
