@@ -18,15 +18,6 @@ XiResActionImp* Create(XiResourceImp& reader, const XiHandle<XiResVariableContex
     return new Action(reader);
 }
 
-// Each child of the reader's composite to read; one it refuses is reported.
-template <class Read> void ReadEach(XiResourceImp& reader, Read read) {
-    if (!reader.ExpectComposite())
-        return;
-    while (reader.Next())
-        if (!read(reader.GetKeywordId()))
-            reader.ReportUnknownProperty();
-}
-
 XiString Message(XiStringId id) {
     XiString text;
     LookupString(text, id);
@@ -73,7 +64,7 @@ void XiCvSetBooleanResult(const XiValue& result, bool answer) {
 // --- ChangeSort ------------------------------------------------------------------
 
 XiCvActionChangeSortImp::XiCvActionChangeSortImp(XiResourceImp& reader) {
-    ReadEach(reader, [&](XiResKeywordId id) {
+    XiCvReadEachChild(reader, [&](XiResKeywordId id) {
         switch (id) {
         case kXiKwSortViewName:
             viewName_ = reader.GetName();
@@ -90,7 +81,7 @@ XiCvActionChangeSortImp::XiCvActionChangeSortImp(XiResourceImp& reader) {
             return true;
         case kXiKwSortKeyList:
             keyList_ = 1;
-            ReadEach(reader, [&](XiResKeywordId key) {
+            XiCvReadEachChild(reader, [&](XiResKeywordId key) {
                 if (key != kXiKwSortKeyAscending && key != kXiKwSortKeyDescending)
                     return false;
                 XiError reference;
@@ -201,7 +192,7 @@ ExecuteStatus XiCvActionChangeSortImp::Execute(const XiHandle<XiResVariableConte
 
 XiCvActionListFocusSearchImp::XiCvActionListFocusSearchImp(XiResourceImp& reader) : list_(reader) {
     SetResultType(XiResultTypeOf(kXiTypeBoolean));
-    ReadEach(reader, [&](XiResKeywordId id) {
+    XiCvReadEachChild(reader, [&](XiResKeywordId id) {
         switch (id) {
         case kXiKwFocusColumn:
             column_.Read(reader);

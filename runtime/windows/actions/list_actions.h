@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/defs/keyword.h"
+#include "core/defs/resource_reader.h"
 #include "core/error.h"
 #include "core/message_text.h"
 #include "core/string.h"
@@ -108,6 +109,17 @@ private:
 
 // Registers ChangeSort and ListFocusSearch under their codes.
 [[nodiscard]] bool RegisterListStatements();
+
+// Offers each child of the reader's composite to read (its keyword id);
+// one that read refuses is reported as unknown. Nothing for a simple
+// property.
+template <class Read> void XiCvReadEachChild(XiResourceImp& reader, Read read) {
+    if (!reader.ExpectComposite())
+        return;
+    while (reader.Next())
+        if (!read(reader.GetKeywordId()))
+            reader.ReportUnknownProperty();
+}
 
 // The bound argument, or it is emptied when it does not bind.
 void XiCvBindArgument(ActionExpression& argument, const XiHandle<XiResVariableContextImp>& context);

@@ -266,20 +266,27 @@ void XiCvSyncListSetImp::Resync(XiCvInterfaceImp& interface) {
 
 // --- Column events ---------------------------------------------------------------
 
+template <class Fn> void XiCvSyncListSetImp::ForShownColumns(int32_t except, int32_t j, Fn&& fn) const {
+    for (size_t k = 0; k < lists_.size(); ++k) {
+        if (static_cast<int32_t>(k) == except || !inTable_[k])
+            continue;
+        XiHandle<XiControlImp> shown;
+        ListAt(k)->FindShownColumn(shown, IdAt(static_cast<int32_t>(k), j));
+        if (shown.IsSet())
+            fn(*ListAt(k), *shown);
+    }
+}
+
 bool XiCvSyncListSetImp::OnColumnWidth(int32_t listId, int32_t columnId, int32_t width) {
     if (!syncColumns_)
         return true;
     const int32_t j = ColumnOfId(IndexOfListId(listId), columnId);
     if (j < 0)
         return false;
-    for (size_t k = 0; k < lists_.size(); ++k) {
-        if (!inTable_[k])
-            continue;
-        XiHandle<XiControlImp> shown;
-        ListAt(k)->FindShownColumn(shown, IdAt(static_cast<int32_t>(k), j));
-        if (XiColumnImp* column = AsColumn(shown))
+    ForShownColumns(-1, j, [&](XiCvListImp&, XiControlImp& shown) {
+        if (XiColumnImp* column = AsColumn(XiHandle<XiControlImp>(&shown)))
             column->SetWidth(width);
-    }
+    });
     return true;
 }
 
@@ -290,14 +297,10 @@ bool XiCvSyncListSetImp::OnColumnMoved(XiControlImp& list, const XiCvColumnMove&
     const int32_t j = i < 0 ? -1 : ColumnOfId(i, ChildIdAt(list, move.from));
     if (j < 0)
         return false;
-    for (size_t k = 0; k < lists_.size(); ++k) {
-        if (static_cast<int32_t>(k) == i || !inTable_[k])
-            continue;
-        XiHandle<XiControlImp> shown;
-        ListAt(k)->FindShownColumn(shown, IdAt(static_cast<int32_t>(k), j));
-        if (XiColumnImp* column = AsColumn(shown))
+    ForShownColumns(i, j, [&](XiCvListImp&, XiControlImp& shown) {
+        if (XiColumnImp* column = AsColumn(XiHandle<XiControlImp>(&shown)))
             column->SetPosition(move.to, move.flag);
-    }
+    });
     return true;
 }
 
@@ -308,14 +311,10 @@ bool XiCvSyncListSetImp::OnColumnRemoved(XiControlImp& list, int32_t position) {
     const int32_t j = i < 0 ? -1 : ColumnOfId(i, ChildIdAt(list, position));
     if (j < 0)
         return false;
-    for (size_t k = 0; k < lists_.size(); ++k) {
-        if (static_cast<int32_t>(k) == i || !inTable_[k])
-            continue;
-        XiHandle<XiControlImp> shown;
-        ListAt(k)->FindShownColumn(shown, IdAt(static_cast<int32_t>(k), j));
-        if (shown.IsSet())
-            ListAt(k)->RemoveShownColumn(*shown);
-    }
+    ForShownColumns(i, j, [](XiCvListImp& other, XiControlImp& shown) {
+        XiHandle<XiControlImp> keep(&shown); // removal lets the list's reference go
+        other.RemoveShownColumn(shown);
+    });
     return true;
 }
 

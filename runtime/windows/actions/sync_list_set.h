@@ -78,6 +78,10 @@ private:
     bool BindColumns();
     void BindRows();
     void AlignColumn(XiCvListImp& list, int32_t j);
+    // fn(list, its shown column for table column j) for every list of the
+    // table but the one at except (-1: none is passed over); lists without
+    // such a shown column are passed over.
+    template <class Fn> void ForShownColumns(int32_t except, int32_t j, Fn&& fn) const;
 
     std::vector<std::unique_ptr<ObjectReference>> lists_; // in definition order
     std::vector<int32_t> idTable_;  // lists x columns ids, zero-filled

@@ -13,19 +13,6 @@
 
 namespace {
 
-template <class Read> void ReadEach(XiResourceImp& reader, Read read) {
-    if (!reader.ExpectComposite())
-        return;
-    while (reader.Next())
-        if (!read(reader.GetKeywordId()))
-            reader.ReportUnknownProperty();
-}
-
-void ReadPaths(XiResourceImp& reader, std::vector<std::unique_ptr<ActionExpression>>& paths) {
-    paths.push_back(std::make_unique<ActionExpression>());
-    paths.back()->Read(reader);
-}
-
 void CopyPaths(const std::vector<std::unique_ptr<ActionExpression>>& from,
                std::vector<std::unique_ptr<ActionExpression>>& to) {
     for (const auto& path : from)
@@ -80,6 +67,32 @@ XiCvTreeBaseImp* XiCvTreeTarget::Any() const {
 
 // --- The shared part ------------------------------------------------------------
 
+void XiCvTreeActionImp::ReadTreeProperties(XiResourceImp& reader, std::initializer_list<Argument> arguments,
+                                           XiResKeywordId anyDepthId,
+                                           std::vector<std::unique_ptr<ActionExpression>>* paths) {
+    XiCvReadEachChild(reader, [&](XiResKeywordId id) {
+        if (id == kXiKwTreeControl) {
+            tree_.ReadProperty(reader);
+            return true;
+        }
+        if (id == anyDepthId) {
+            anyDepth_ = reader.GetBoolean() ? 1 : 0;
+            return true;
+        }
+        if (paths && id == kXiKwTreeNodePath) {
+            paths->push_back(std::make_unique<ActionExpression>());
+            paths->back()->Read(reader);
+            return true;
+        }
+        for (const Argument& argument : arguments)
+            if (argument.id == id) {
+                argument.expression->Read(reader);
+                return true;
+            }
+        return false;
+    });
+}
+
 void XiCvTreeActionImp::Bind(const XiHandle<XiResVariableContextImp>& context) {
     tree_.Bind(context);
     BindArguments(context);
@@ -130,24 +143,7 @@ void XiCvTreeActionImp::EnsureUpToDate(const XiCvTreeTarget& tree) {
 // --- TreeNodeSelect -----------------------------------------------------------------
 
 XiCvActionTreeNodeSelectImp::XiCvActionTreeNodeSelectImp(XiResourceImp& reader) {
-    ReadEach(reader, [&](XiResKeywordId id) {
-        switch (id) {
-        case kXiKwTreeControl:
-            tree_.ReadProperty(reader);
-            return true;
-        case kXiKwTreeNodePath:
-            ReadPaths(reader, paths_);
-            return true;
-        case kXiKwTreeSelect:
-            select_.Read(reader);
-            return true;
-        case kXiKwTreeAnyDepth:
-            anyDepth_ = reader.GetBoolean() ? 1 : 0;
-            return true;
-        default:
-            return false;
-        }
-    });
+    ReadTreeProperties(reader, {{kXiKwTreeSelect, &select_}}, kXiKwTreeAnyDepth, &paths_);
 }
 
 XiCvActionTreeNodeSelectImp::XiCvActionTreeNodeSelectImp(const XiCvActionTreeNodeSelectImp& other)
@@ -184,24 +180,7 @@ ExecuteStatus XiCvActionTreeNodeSelectImp::Execute(const XiHandle<XiResVariableC
 // --- TreeNodeHide -------------------------------------------------------------------
 
 XiCvActionTreeNodeHideImp::XiCvActionTreeNodeHideImp(XiResourceImp& reader, bool hide) : hide_(hide ? 1 : 0) {
-    ReadEach(reader, [&](XiResKeywordId id) {
-        switch (id) {
-        case kXiKwTreeControl:
-            tree_.ReadProperty(reader);
-            return true;
-        case kXiKwTreeNodePath:
-            ReadPaths(reader, paths_);
-            return true;
-        case kXiKwTreeVisible:
-            visible_.Read(reader);
-            return true;
-        case kXiKwTreeAnyDepth:
-            anyDepth_ = reader.GetBoolean() ? 1 : 0;
-            return true;
-        default:
-            return false;
-        }
-    });
+    ReadTreeProperties(reader, {{kXiKwTreeVisible, &visible_}}, kXiKwTreeAnyDepth, &paths_);
 }
 
 XiCvActionTreeNodeHideImp::XiCvActionTreeNodeHideImp(const XiCvActionTreeNodeHideImp& other)
@@ -235,27 +214,7 @@ ExecuteStatus XiCvActionTreeNodeHideImp::Execute(const XiHandle<XiResVariableCon
 // --- TreeStateChange ----------------------------------------------------------------
 
 XiCvActionTreeStateChangeImp::XiCvActionTreeStateChangeImp(XiResourceImp& reader) {
-    ReadEach(reader, [&](XiResKeywordId id) {
-        switch (id) {
-        case kXiKwTreeControl:
-            tree_.ReadProperty(reader);
-            return true;
-        case kXiKwTreeExpand:
-            expand_.Read(reader);
-            return true;
-        case kXiKwTreeLevels:
-            levels_.Read(reader);
-            return true;
-        case kXiKwTreeNodePath:
-            path_.Read(reader);
-            return true;
-        case kXiKwTreeAnyDepth:
-            anyDepth_ = reader.GetBoolean() ? 1 : 0;
-            return true;
-        default:
-            return false;
-        }
-    });
+    ReadTreeProperties(reader, {{kXiKwTreeExpand, &expand_}, {kXiKwTreeLevels, &levels_}, {kXiKwTreeNodePath, &path_}});
 }
 
 void XiCvActionTreeStateChangeImp::BindArguments(const XiHandle<XiResVariableContextImp>& context) {
@@ -326,27 +285,9 @@ ExecuteStatus XiCvActionTreeSelectedNodeNameImp::Execute(const XiHandle<XiResVar
 
 XiCvActionTreeNodeFindImp::XiCvActionTreeNodeFindImp(XiResourceImp& reader) {
     SetResultType(XiResultTypeOf(kXiTypeBoolean));
-    ReadEach(reader, [&](XiResKeywordId id) {
-        switch (id) {
-        case kXiKwTreeControl:
-            tree_.ReadProperty(reader);
-            return true;
-        case kXiKwTreeFindName:
-            name_.Read(reader);
-            return true;
-        case kXiKwTreeFindParent:
-            parent_.Read(reader);
-            return true;
-        case kXiKwTreeFindVariable:
-            variable_.Read(reader);
-            return true;
-        case kXiKwTreeFindAnyDepth:
-            anyDepth_ = reader.GetBoolean() ? 1 : 0;
-            return true;
-        default:
-            return false;
-        }
-    });
+    ReadTreeProperties(reader,
+                       {{kXiKwTreeFindName, &name_}, {kXiKwTreeFindParent, &parent_}, {kXiKwTreeFindVariable, &variable_}},
+                       kXiKwTreeFindAnyDepth);
 }
 
 void XiCvActionTreeNodeFindImp::BindArguments(const XiHandle<XiResVariableContextImp>& context) {
@@ -404,21 +345,7 @@ ExecuteStatus XiCvActionTreeNodeFindImp::Execute(const XiHandle<XiResVariableCon
 
 XiCvActionTreeNodeFocusSetImp::XiCvActionTreeNodeFocusSetImp(XiResourceImp& reader) {
     SetResultType(XiResultTypeOf(kXiTypeBoolean));
-    ReadEach(reader, [&](XiResKeywordId id) {
-        switch (id) {
-        case kXiKwTreeControl:
-            tree_.ReadProperty(reader);
-            return true;
-        case kXiKwTreeNodePath:
-            path_.Read(reader);
-            return true;
-        case kXiKwTreeAnyDepth:
-            anyDepth_ = reader.GetBoolean() ? 1 : 0;
-            return true;
-        default:
-            return false;
-        }
-    });
+    ReadTreeProperties(reader, {{kXiKwTreeNodePath, &path_}});
 }
 
 void XiCvActionTreeNodeFocusSetImp::BindArguments(const XiHandle<XiResVariableContextImp>& context) {

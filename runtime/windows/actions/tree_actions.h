@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -71,6 +72,17 @@ protected:
     static void EnsureUpToDate(const XiCvTreeTarget& tree);
     // Binds the statement's own arguments after the tree reference.
     virtual void BindArguments(const XiHandle<XiResVariableContextImp>& context) { (void)context; }
+    // One argument of a statement and the property that gives it.
+    struct Argument {
+        XiResKeywordId id;
+        ActionExpression* expression;
+    };
+    // Reads the children: the tree id (3170), the any-depth flag (under its
+    // keyword), the arguments and, when paths are given, every node path
+    // (3637); any other child is reported as unknown.
+    void ReadTreeProperties(XiResourceImp& reader, std::initializer_list<Argument> arguments,
+                            XiResKeywordId anyDepthId = kXiKwTreeAnyDepth,
+                            std::vector<std::unique_ptr<ActionExpression>>* paths = nullptr);
 
     ControlReference tree_;
     uint8_t anyDepth_ = 0;
