@@ -13,12 +13,6 @@
 
 namespace {
 
-void CopyPaths(const std::vector<std::unique_ptr<ActionExpression>>& from,
-               std::vector<std::unique_ptr<ActionExpression>>& to) {
-    for (const auto& path : from)
-        to.push_back(std::make_unique<ActionExpression>(*path));
-}
-
 XiString TextOf(ActionExpression& argument, const XiHandle<XiResVariableContextImp>& context) {
     const XiValue value = XiCvEvaluateArgument(argument, context);
     return value.IsSet() ? value.AsString() : XiString();
@@ -142,31 +136,32 @@ void XiCvTreeActionImp::EnsureUpToDate(const XiCvTreeTarget& tree) {
 
 // --- TreeNodeSelect -----------------------------------------------------------------
 
-XiCvActionTreeNodeSelectImp::XiCvActionTreeNodeSelectImp(XiResourceImp& reader) {
-    ReadTreeProperties(reader, {{kXiKwTreeSelect, &select_}}, kXiKwTreeAnyDepth, &paths_);
+XiCvTreePathsActionImp::XiCvTreePathsActionImp(XiResourceImp& reader, XiResKeywordId flagId) {
+    ReadTreeProperties(reader, {{flagId, &flag_}}, kXiKwTreeAnyDepth, &paths_);
 }
 
-XiCvActionTreeNodeSelectImp::XiCvActionTreeNodeSelectImp(const XiCvActionTreeNodeSelectImp& other)
-    : XiCvTreeActionImp(other), select_(other.select_) {
-    CopyPaths(other.paths_, paths_);
+XiCvTreePathsActionImp::XiCvTreePathsActionImp(const XiCvTreePathsActionImp& other)
+    : XiCvTreeActionImp(other), flag_(other.flag_) {
+    for (const auto& path : other.paths_)
+        paths_.push_back(std::make_unique<ActionExpression>(*path));
 }
 
-void XiCvActionTreeNodeSelectImp::BindArguments(const XiHandle<XiResVariableContextImp>& context) {
+void XiCvTreePathsActionImp::BindArguments(const XiHandle<XiResVariableContextImp>& context) {
     for (auto& path : paths_)
         XiCvBindArgument(*path, context);
-    XiCvBindArgument(select_, context);
+    XiCvBindArgument(flag_, context);
 }
 
 ExecuteStatus XiCvActionTreeNodeSelectImp::Execute(const XiHandle<XiResVariableContextImp>& context,
                                                    const XiValue& result) {
     (void)result;
-    if (paths_.empty() || select_.IsEmpty())
+    if (paths_.empty() || flag_.IsEmpty())
         return kXiExecuteGoOn;
     const XiCvTreeTarget tree = FindTree(context);
     if (!tree.Any())
         return kXiExecuteGoOn;
     XiHandle<XiControlImp> keep(tree.Any());
-    const bool select = TruthOf(select_, context);
+    const bool select = TruthOf(flag_, context);
     for (auto& path : paths_) {
         EnsureUpToDate(tree);
         tree.Any()->SelectNodesByPath(TextOf(*path, context), select, anyDepth_ != 0);
@@ -179,21 +174,6 @@ ExecuteStatus XiCvActionTreeNodeSelectImp::Execute(const XiHandle<XiResVariableC
 
 // --- TreeNodeHide -------------------------------------------------------------------
 
-XiCvActionTreeNodeHideImp::XiCvActionTreeNodeHideImp(XiResourceImp& reader, bool hide) : hide_(hide ? 1 : 0) {
-    ReadTreeProperties(reader, {{kXiKwTreeVisible, &visible_}}, kXiKwTreeAnyDepth, &paths_);
-}
-
-XiCvActionTreeNodeHideImp::XiCvActionTreeNodeHideImp(const XiCvActionTreeNodeHideImp& other)
-    : XiCvTreeActionImp(other), hide_(other.hide_), visible_(other.visible_) {
-    CopyPaths(other.paths_, paths_);
-}
-
-void XiCvActionTreeNodeHideImp::BindArguments(const XiHandle<XiResVariableContextImp>& context) {
-    for (auto& path : paths_)
-        XiCvBindArgument(*path, context);
-    XiCvBindArgument(visible_, context);
-}
-
 ExecuteStatus XiCvActionTreeNodeHideImp::Execute(const XiHandle<XiResVariableContextImp>& context,
                                                  const XiValue& result) {
     (void)result;
@@ -203,7 +183,7 @@ ExecuteStatus XiCvActionTreeNodeHideImp::Execute(const XiHandle<XiResVariableCon
     if (!tree.Any())
         return kXiExecuteGoOn;
     XiHandle<XiControlImp> keep(tree.Any());
-    const bool hide = visible_.IsEmpty() ? hide_ != 0 : !TruthOf(visible_, context);
+    const bool hide = flag_.IsEmpty() ? hide_ != 0 : !TruthOf(flag_, context);
     for (auto& path : paths_)
         tree.Any()->HideNodesByPath(TextOf(*path, context), hide, anyDepth_ != 0);
     if (tree.first)

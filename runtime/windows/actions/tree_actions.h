@@ -88,38 +88,46 @@ protected:
     uint8_t anyDepth_ = 0;
 };
 
+// What TreeNodeSelect and TreeNodeHide share: node paths and one Boolean
+// argument (select, respectively visible).
+class XiCvTreePathsActionImp : public XiCvTreeActionImp {
+    XI_TYPE_KIND(XiCvTreePathsActionImp, XiCvTreeActionImp)
+
+protected:
+    // Reads the paths, the tree, the any-depth flag and the argument of the id.
+    XiCvTreePathsActionImp(XiResourceImp& reader, XiResKeywordId flagId);
+    XiCvTreePathsActionImp(const XiCvTreePathsActionImp& other);
+    void BindArguments(const XiHandle<XiResVariableContextImp>& context) override;
+
+    std::vector<std::unique_ptr<ActionExpression>> paths_;
+    ActionExpression flag_;
+};
+
 // TreeNodeSelect (3633, 3803): selects or deselects the nodes of each path.
-class XiCvActionTreeNodeSelectImp : public XiCvTreeActionImp {
-    XI_TYPE_KIND(XiCvActionTreeNodeSelectImp, XiCvTreeActionImp)
+class XiCvActionTreeNodeSelectImp : public XiCvTreePathsActionImp {
+    XI_TYPE_KIND(XiCvActionTreeNodeSelectImp, XiCvTreePathsActionImp)
 
 public:
-    explicit XiCvActionTreeNodeSelectImp(XiResourceImp& reader);
-    XiCvActionTreeNodeSelectImp(const XiCvActionTreeNodeSelectImp& other);
+    explicit XiCvActionTreeNodeSelectImp(XiResourceImp& reader) : XiCvTreePathsActionImp(reader, kXiKwTreeSelect) {}
+    XiCvActionTreeNodeSelectImp(const XiCvActionTreeNodeSelectImp& other) = default;
     ExecuteStatus Execute(const XiHandle<XiResVariableContextImp>& context, const XiValue& result) override;
     void Clone(XiResAction& out) const override { out = XiMake<XiCvActionTreeNodeSelectImp>(*this); }
-
-private:
-    void BindArguments(const XiHandle<XiResVariableContextImp>& context) override;
-    std::vector<std::unique_ptr<ActionExpression>> paths_;
-    ActionExpression select_;
 };
 
 // TreeNodeHide (3634, 3804 hide; 3635 show): the visible argument, when
 // given, decides instead of the code.
-class XiCvActionTreeNodeHideImp : public XiCvTreeActionImp {
-    XI_TYPE_KIND(XiCvActionTreeNodeHideImp, XiCvTreeActionImp)
+class XiCvActionTreeNodeHideImp : public XiCvTreePathsActionImp {
+    XI_TYPE_KIND(XiCvActionTreeNodeHideImp, XiCvTreePathsActionImp)
 
 public:
-    XiCvActionTreeNodeHideImp(XiResourceImp& reader, bool hide);
-    XiCvActionTreeNodeHideImp(const XiCvActionTreeNodeHideImp& other);
+    XiCvActionTreeNodeHideImp(XiResourceImp& reader, bool hide)
+        : XiCvTreePathsActionImp(reader, kXiKwTreeVisible), hide_(hide ? 1 : 0) {}
+    XiCvActionTreeNodeHideImp(const XiCvActionTreeNodeHideImp& other) = default;
     ExecuteStatus Execute(const XiHandle<XiResVariableContextImp>& context, const XiValue& result) override;
     void Clone(XiResAction& out) const override { out = XiMake<XiCvActionTreeNodeHideImp>(*this); }
 
 private:
-    void BindArguments(const XiHandle<XiResVariableContextImp>& context) override;
     uint8_t hide_;
-    std::vector<std::unique_ptr<ActionExpression>> paths_;
-    ActionExpression visible_;
 };
 
 // TreeStateChange (3636): expands or collapses the nodes of the path (all
