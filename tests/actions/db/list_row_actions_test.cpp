@@ -8,8 +8,7 @@
 #include "db/core/table.h"
 #include "runtime/lists/list.h"
 #include "runtime/trees/tree.h"
-#include "tests/runtime/app/runtime_test_support.h"
-#include "tests/runtime/windows/window_fixture.h"
+#include "tests/runtime/windows/actions/people_fixture.h"
 
 namespace {
 
@@ -18,21 +17,14 @@ using namespace wintest;
 // A window's interface with a list (6) over a view of People and a tree
 // (5) whose nodes show People records; named rows of the window's
 // context stand on single people.
-class ListRowActionsTest : public WindowTest {
+class ListRowActionsTest : public PeopleWindowTest {
 protected:
     static void SetUpTestSuite() {
         static const bool registered = RegisterListRowStatements();
         ASSERT_TRUE(registered);
     }
     void SetUp() override {
-        WindowTest::SetUp();
-        application->GetRootContext()->GetWorkDatabase(work);
-        people = runtimetest::MemoryTable("People", {"Id", "Age"}, work.Get());
-        ASSERT_TRUE(work->AddTable(people));
-        (void)work->BeginTransaction(false);
-        for (int32_t id = 1; id <= 4; ++id)
-            ASSERT_TRUE(people->InsertRecord(*Person(id), false));
-        (void)work->EndTransaction(true);
+        PeopleWindowTest::SetUp();
         interface = XiMake<ParentInterface>();
         context = interface->GetContext();
         view = XiMake<XiDbViewImp>(*people);
@@ -56,15 +48,7 @@ protected:
         list.Reset();
         view.Reset();
         interface.Reset();
-        people.Reset();
-        work.Reset();
-        WindowTest::TearDown();
-    }
-    XiDbRow Person(int32_t id) {
-        XiDbRow row(new XiDbRowImp(*people));
-        (void)row->ColumnAt(0)->GetValue()->AssignFrom(XiValue(id));
-        (void)row->ColumnAt(1)->GetValue()->AssignFrom(XiValue(id * 10));
-        return row;
+        PeopleWindowTest::TearDown();
     }
     // The named row stands on the person.
     void Stand(const char* name, int32_t id) {
@@ -74,13 +58,7 @@ protected:
         group->AssignRow(*Person(id));
     }
     XiResAction Statement(XiResKeywordId code, std::vector<Prop> properties) {
-        XiResource reader = PropertyReader(Composite(code, std::move(properties)), readErrors);
-        XiResAction made;
-        MakeAction(made, *reader, XiResVariableContext(context));
-        EXPECT_TRUE(made.IsSet());
-        if (made.IsSet())
-            made->Bind(XiResVariableContext(context));
-        return made;
+        return MakeStatement(code, std::move(properties), context);
     }
     bool Run(const XiResAction& statement) {
         const XiValue result(false);
@@ -88,8 +66,6 @@ protected:
         return result.AsBoolean();
     }
 
-    XiDbDatabase work;
-    XiHandle<XiDbTableImp> people;
     XiHandle<ParentInterface> interface;
     XiCvContext context;
     XiDbView view;

@@ -7,8 +7,7 @@
 
 #include "db/core/table.h"
 #include "runtime/lists/list.h"
-#include "tests/runtime/app/runtime_test_support.h"
-#include "tests/runtime/windows/window_fixture.h"
+#include "tests/runtime/windows/actions/people_fixture.h"
 #include "xi/controls/layout_box.h"
 #include "xi/controls/text.h"
 
@@ -16,38 +15,14 @@ namespace {
 
 using namespace wintest;
 
-class DropDownListTest : public WindowTest {
+class DropDownListTest : public PeopleWindowTest {
 protected:
     static void SetUpTestSuite() {
         static const bool registered = RegisterDropDownStatement();
         ASSERT_TRUE(registered);
     }
-    void SetUp() override {
-        WindowTest::SetUp();
-        application->GetRootContext()->GetWorkDatabase(work);
-        people = runtimetest::MemoryTable("People", {"Id", "Age"}, work.Get());
-        ASSERT_TRUE(work->AddTable(people));
-        (void)work->BeginTransaction(false);
-        for (int32_t id = 1; id <= 3; ++id) {
-            XiDbRow row(new XiDbRowImp(*people));
-            (void)row->ColumnAt(0)->GetValue()->AssignFrom(XiValue(id));
-            (void)row->ColumnAt(1)->GetValue()->AssignFrom(XiValue(id * 10));
-            ASSERT_TRUE(people->InsertRecord(*row, false));
-        }
-        (void)work->EndTransaction(true);
-    }
-    void TearDown() override {
-        people.Reset();
-        work.Reset();
-        WindowTest::TearDown();
-    }
     XiHandle<XiCvActionDropDownListImp> Statement(std::vector<Prop> properties, const XiCvContext& context) {
-        XiResource reader = PropertyReader(Composite(kXiKwDropDownListStatement, std::move(properties)), readErrors);
-        XiResAction made;
-        MakeAction(made, *reader, XiResVariableContext(context));
-        EXPECT_TRUE(made.IsSet());
-        if (made.IsSet())
-            made->Bind(XiResVariableContext(context));
+        XiResAction made = MakeStatement(kXiKwDropDownListStatement, std::move(properties), context);
         return XiHandle<XiCvActionDropDownListImp>(static_cast<XiCvActionDropDownListImp*>(made.Get()));
     }
     // The window of frame kind 2 that a run opened; null when none.
@@ -76,9 +51,6 @@ protected:
                 return true;
         return false;
     }
-
-    XiDbDatabase work;
-    XiHandle<XiDbTableImp> people;
 };
 
 TEST_F(DropDownListTest, DefinitionFaults) {
@@ -190,6 +162,19 @@ TEST_F(DropDownListTest, ListSettingsFollowTheBoxAndTheColumns) {
         XiHandle<XiCvWindowImp>(window)->Close(true);
         plat::PumpUntilIdle();
     }
+}
+
+TEST_F(DropDownListTest, AKeyThatDoesNotBindDropsEveryKey) {
+    const XiCvContext& root = application->GetRootContext();
+    AddVariable(root, "known", XiValue(int32_t{1}));
+    auto statement = Statement({Text(kXiKwDropDownTable, "People"),
+                                Composite(kXiKwDropDownKeys, {Expr(kXiKwDropDownKey, "known")})},
+                               root);
+    EXPECT_EQ(statement->GetKeyCount(), 1);
+    auto broken = Statement({Text(kXiKwDropDownTable, "People"),
+                             Composite(kXiKwDropDownKeys, {Expr(kXiKwDropDownKey, "unknownName")})},
+                            root);
+    EXPECT_EQ(broken->GetKeyCount(), 0) << "the list opens without an initial selection";
 }
 
 } // namespace
