@@ -282,7 +282,9 @@ ExecuteStatus XiCvActionDropDownListImp::Execute(const XiHandle<XiResVariableCon
         corners[0].horizontal = rect.left;
         corners[1].vertical = rect.bottom;
         corners[1].horizontal = rect.right;
-        XinWindowPointsTranslate(native, XinWindowMainFrameGet(), corners, 2);
+        // The drop-down is a top-level window: the XI window places an
+        // anchored frame in task-window coordinates.
+        XinWindowPointsTranslate(native, XinWindowTaskGet(), corners, 2);
         rect = XiRect{corners[0].vertical, corners[0].horizontal, corners[1].vertical, corners[1].horizontal};
         interface->AttachWindowId(*callingWindow);
     }
