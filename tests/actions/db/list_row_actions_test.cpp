@@ -106,6 +106,45 @@ TEST_F(ListRowActionsTest, ListFocusFindsTheRecordInTheListsView) {
     EXPECT_FALSE(Run(focus)) << "a record the view does not hold";
 }
 
+TEST_F(ListRowActionsTest, ListFocusChecksThatTheRowFitsTheList) {
+    // A row without a table, and a row over another table.
+    auto loose = XiMake<XiDbAccessRowImp>();
+    loose->SetName(XiString("Loose"));
+    context->PushRowScope(XiMake<XiDbRowGroupImp>(XiDbAccessRow(loose)), XiDbView(), XiDbClient(), XiError(),
+                          XiResAction());
+    XiHandle<XiDbTableImp> pets = runtimetest::MemoryTable("Pets", {"Id"}, work.Get());
+    ASSERT_TRUE(work->AddTable(pets));
+    auto pet = XiMake<XiDbRowGroupImp>(*pets);
+    pet->RenameFirstRow(XiString("Pet"));
+    context->PushRowScope(pet, XiDbView(), XiDbClient(), XiError(), XiResAction());
+    struct Case {
+        const char* row;
+        const char* message; // nullptr: none
+    } cases[] = {{"Loose", "3028"}, {"Pet", "3043"}, {"Pick", nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        readErrors = XiMake<XiErrorGroupImp>();
+        (void)Statement(kXiKwListFocusStatement, {Int(kXiKwObjectIndex, 6), Text(kXiKwListFocusRow, c.row)});
+        bool said = false;
+        for (const std::string& m : MessagesOf(*readErrors))
+            said = said || (c.message && m.find(c.message) != std::string::npos);
+        EXPECT_EQ(said, c.message != nullptr) << ::testing::PrintToString(MessagesOf(*readErrors));
+    }
+    // A literal column id that names no control: 3002 at bind time, and the
+    // record is focused without a column later.
+    readErrors = XiMake<XiErrorGroupImp>();
+    AddVariable(context, "unused", XiValue(int32_t{0}));
+    const XiResAction focus =
+        Statement(kXiKwListFocusStatement, {Int(kXiKwObjectIndex, 6), Text(kXiKwListFocusRow, "Pick"), Int(3171, 77)});
+    bool reported = false;
+    for (const std::string& m : MessagesOf(*readErrors))
+        reported = reported || m.find("3002") != std::string::npos;
+    EXPECT_TRUE(reported) << ::testing::PrintToString(MessagesOf(*readErrors));
+    Stand("Pick", 2);
+    EXPECT_TRUE(Run(focus));
+    EXPECT_EQ(list->GetFocusColumn(), nullptr);
+}
+
 TEST_F(ListRowActionsTest, SelectionIterateRunsTheBodyOncePerSelectedNode) {
     const char* texts[] = {"one", "two", "three"};
     for (int32_t id = 1; id <= 3; ++id) {
