@@ -60,7 +60,8 @@ XiCvActionListFocusImp::XiCvActionListFocusImp(XiResourceImp& reader) : list_(re
 
 XiCvActionListFocusImp::XiCvActionListFocusImp(const XiCvActionListFocusImp& other)
     : XiResActionImp(other), list_(other.list_), row_(other.row_),
-      columnErrorReference_(other.columnErrorReference_), columnId_(other.columnId_), column_(other.column_) {}
+      columnErrorReference_(other.columnErrorReference_), columnId_(other.columnId_), column_(other.column_) {
+}
 
 XiControlImp* XiCvActionListFocusImp::LookUpColumn(bool report, const XiError& at) {
     XiCvListImp* list = ListOf(list_);
@@ -111,7 +112,8 @@ void XiCvActionListFocusImp::Bind(const XiHandle<XiResVariableContextImp>& conte
         return;
     }
     if (named->GetTable() && named->GetTable() != listTable) {
-        LookupString(text, kXiMsgRowOtherTable, TableName(named->GetTable()).c_str(), TableName(listTable).c_str());
+        LookupString(text, kXiMsgRowOtherTable, TableName(named->GetTable()).c_str(),
+                     TableName(listTable).c_str());
         row_.ReportError(text);
     }
     if (!column_.IsEmpty() && column_.Bound->IsConstant()) {
@@ -221,7 +223,8 @@ XiCvActionTreeSelectionIterateImp::XiCvActionTreeSelectionIterateImp(XiResourceI
     });
 }
 
-XiCvActionTreeSelectionIterateImp::XiCvActionTreeSelectionIterateImp(const XiCvActionTreeSelectionIterateImp& other)
+XiCvActionTreeSelectionIterateImp::XiCvActionTreeSelectionIterateImp(
+    const XiCvActionTreeSelectionIterateImp& other)
     : XiCvActionBaseIterateImp(other), tree_(other.tree_), target_(other.target_) {}
 
 void XiCvActionTreeSelectionIterateImp::Bind(const XiResVariableContext& context) {

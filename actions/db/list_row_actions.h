@@ -97,7 +97,7 @@ private:
     // The target row takes the node's record and writes it back.
     bool Take(const XiDbRowGroup& record);
 
-    XiCvTreeImp* first_ = nullptr;   // while iterating; held by the window
+    XiCvTreeImp* first_ = nullptr;    // while iterating; held by the window
     XiCvTreeV2Imp* second_ = nullptr; // while iterating; held by the window
     ControlReference tree_;
     RowGroupReference target_;

@@ -163,8 +163,8 @@ protected:
 private:
     XiDbView view_;
     XiError viewErrorReference_;
-    XiHandleArray columns_{10}; // XiCvColumnImp column objects in definition order
-    XiDbRowGroup focusRecord_;  // the record FocusRecord found or remembered
+    XiHandleArray columns_{10};           // XiCvColumnImp column objects in definition order
+    XiDbRowGroup focusRecord_;            // the record FocusRecord found or remembered
     XiControlImp* focusColumn_ = nullptr; // borrowed from the children
     int32_t focusIndex_ = -1;
     std::set<int32_t> selected_; // view indexes of the selected records

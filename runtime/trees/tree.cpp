@@ -170,8 +170,7 @@ void XiCvTreeAbstractNodeImp::TreeChanged(bool flag) {
 
 // --- Both generations -------------------------------------------------------------
 
-XiCvTreeBaseImp::XiCvTreeBaseImp(int32_t id)
-    : id_(id), root_(XiMake<XiCvTreeAbstractNodeImp>(XiString())) {}
+XiCvTreeBaseImp::XiCvTreeBaseImp(int32_t id) : id_(id), root_(XiMake<XiCvTreeAbstractNodeImp>(XiString())) {}
 
 void XiCvTreeBaseImp::NodesByPath(XiHandleArray& out, const XiString& path, bool anyDepth) const {
     (void)root_->FindNodesByPath(path, out, 0, anyDepth);
@@ -228,7 +227,8 @@ void XiCvTreeBaseImp::GetSelectedViewName(XiString& out) const {
 void XiCvTreeBaseImp::GetRunningNode(XiHandle<XiCvTreeAbstractNodeImp>& out) const {
     out.Reset();
     if (running_.GetCount() > 0)
-        out = XiHandle<XiCvTreeAbstractNodeImp>(running_.AtAs<XiCvTreeAbstractNodeImp>(running_.GetCount() - 1));
+        out = XiHandle<XiCvTreeAbstractNodeImp>(
+            running_.AtAs<XiCvTreeAbstractNodeImp>(running_.GetCount() - 1));
 }
 
 // --- First generation ------------------------------------------------------------
@@ -282,7 +282,8 @@ void XiCvTreeV2Imp::FindNodePath(XiString& out, const XiString& parentPath, cons
         if (!parentPath.IsEmpty())
             NodesByPath(start, parentPath, false);
         XiCvTreeAbstractNodeImp* from =
-            parentPath.IsEmpty() ? &GetRoot() : (start.GetCount() ? start.AtAs<XiCvTreeAbstractNodeImp>(0) : nullptr);
+            parentPath.IsEmpty() ? &GetRoot()
+                                 : (start.GetCount() ? start.AtAs<XiCvTreeAbstractNodeImp>(0) : nullptr);
         if (from)
             (void)from->FindNodesByPath(name, nodes, 0, true);
     }

@@ -80,7 +80,7 @@ public:
 
 private:
     XiString text_;
-    XiHandleArray children_{10};              // XiCvTreeAbstractNodeImp in order
+    XiHandleArray children_{10};                // XiCvTreeAbstractNodeImp in order
     XiCvTreeAbstractNodeImp* parent_ = nullptr; // not counted
     bool selected_ = false, hidden_ = false, expanded_ = false;
     XiDbRowGroup rowGroup_; // empty for a plain node
@@ -143,7 +143,7 @@ public:
 
 private:
     int32_t id_;
-    XiHandle<XiCvTreeAbstractNodeImp> root_; // never empty
+    XiHandle<XiCvTreeAbstractNodeImp> root_;       // never empty
     XiCvTreeAbstractNodeImp* focusNode_ = nullptr; // held by the node tree
     XiHandleArray running_{10};
     Expansion lastExpansion_;

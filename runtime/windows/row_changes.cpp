@@ -43,8 +43,8 @@ bool XiCvDeltaRowInsertImp::Apply(bool insert) {
     XiDbDatabaseImp* database = table->GetDatabase();
     if (database)
         (void)database->BeginTransaction(false);
-    const bool done =
-        insert ? table->InsertRecord(*first->GetRow(), false) : table->DeleteRecord(*first->GetRow(), XiHandleBase());
+    const bool done = insert ? table->InsertRecord(*first->GetRow(), false)
+                             : table->DeleteRecord(*first->GetRow(), XiHandleBase());
     // A refused change must not commit what the table's checks may have
     // logged before they refused.
     if (database) {

@@ -72,6 +72,6 @@ public:
 private:
     bool Run(bool undo);
 
-    XiHandleArray records_{10}; // XiDeltaImp in the order added
+    XiHandleArray records_{10};          // XiDeltaImp in the order added
     XiHandle<XiDbDatabaseImp> database_; // may be empty
 };

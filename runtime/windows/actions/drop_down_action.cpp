@@ -83,7 +83,8 @@ XiCvActionDropDownListImp::XiCvActionDropDownListImp(XiResourceImp& reader,
                 noHeading_ = reader.GetBoolean() ? 1 : 0;
                 break;
             case kXiKwDropDownColumn: {
-                auto column = XiMake<XiCvColumnImp>(reader, definitionList_.Get(), definitionInterface_.Get());
+                auto column =
+                    XiMake<XiCvColumnImp>(reader, definitionList_.Get(), definitionInterface_.Get());
                 if (!column->IsCreated())
                     column->SetAttributeBits(kXiAttrNotCreatedMark, true);
                 columns_.Append(column);
@@ -99,8 +100,8 @@ XiCvActionDropDownListImp::XiCvActionDropDownListImp(XiResourceImp& reader,
                 // Any table kind the default database makes is an inline table.
                 XiHandle<XiDbTableImp> table;
                 if (database.IsSet() && !view_.IsSet())
-                    database->CreateTable(table, reader, XiHandle<XiDbContextImp>(FindContextOf(context.Get())),
-                                          true);
+                    database->CreateTable(table, reader,
+                                          XiHandle<XiDbContextImp>(FindContextOf(context.Get())), true);
                 if (table.IsSet())
                     TakeSource(reader, XiMake<XiDbViewImp>(*table));
                 else if (view_.IsSet() && database.IsSet())
@@ -248,7 +249,8 @@ ExecuteStatus XiCvActionDropDownListImp::Execute(const XiHandle<XiResVariableCon
         if (value.IsSet())
             own.AssignValue(value);
         auto variable = XiMake<XiResVariableImp>(name, own);
-        list->AddInitialKey(XiExpr(new XiExprVariableImp(XiHandle<XiVariableImp>(variable), XiExprVariableImp::kPlain)));
+        list->AddInitialKey(
+            XiExpr(new XiExprVariableImp(XiHandle<XiVariableImp>(variable), XiExprVariableImp::kPlain)));
     }
 
     interface->SetFrameKind(kXiDropDownFrameKind);

@@ -268,8 +268,8 @@ ExecuteStatus XiCvActionListFocusSearchImp::Execute(const XiHandle<XiResVariable
         if (!second)
             return kXiExecuteGoOn;
     }
-    XiCvSetBooleanResult(result, list->FocusSearch(column, XiString(text.c_str()),
-                                                   from.IsSet() && from.AsBoolean(), second));
+    XiCvSetBooleanResult(
+        result, list->FocusSearch(column, XiString(text.c_str()), from.IsSet() && from.AsBoolean(), second));
     return kXiExecuteGoOn;
 }
 

@@ -84,8 +84,8 @@ private:
     template <class Fn> void ForShownColumns(int32_t except, int32_t j, Fn&& fn) const;
 
     std::vector<std::unique_ptr<ObjectReference>> lists_; // in definition order
-    std::vector<int32_t> idTable_;  // lists x columns ids, zero-filled
-    std::vector<uint8_t> inTable_;  // per list: its row was built
+    std::vector<int32_t> idTable_;                        // lists x columns ids, zero-filled
+    std::vector<uint8_t> inTable_;                        // per list: its row was built
     int32_t columns_ = 0;
     bool syncColumns_ = false;
     bool syncRows_ = false;

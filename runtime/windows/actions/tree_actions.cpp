@@ -42,7 +42,8 @@ XiResActionImp* Create(XiResourceImp& reader, const XiHandle<XiResVariableContex
     return new Action(reader);
 }
 
-template <bool Hide> XiResActionImp* CreateHide(XiResourceImp& reader, const XiHandle<XiResVariableContextImp>&) {
+template <bool Hide>
+XiResActionImp* CreateHide(XiResourceImp& reader, const XiHandle<XiResVariableContextImp>&) {
     return new XiCvActionTreeNodeHideImp(reader, Hide);
 }
 
@@ -194,7 +195,8 @@ ExecuteStatus XiCvActionTreeNodeHideImp::Execute(const XiHandle<XiResVariableCon
 // --- TreeStateChange ----------------------------------------------------------------
 
 XiCvActionTreeStateChangeImp::XiCvActionTreeStateChangeImp(XiResourceImp& reader) {
-    ReadTreeProperties(reader, {{kXiKwTreeExpand, &expand_}, {kXiKwTreeLevels, &levels_}, {kXiKwTreeNodePath, &path_}});
+    ReadTreeProperties(
+        reader, {{kXiKwTreeExpand, &expand_}, {kXiKwTreeLevels, &levels_}, {kXiKwTreeNodePath, &path_}});
 }
 
 void XiCvActionTreeStateChangeImp::BindArguments(const XiHandle<XiResVariableContextImp>& context) {
@@ -265,9 +267,10 @@ ExecuteStatus XiCvActionTreeSelectedNodeNameImp::Execute(const XiHandle<XiResVar
 
 XiCvActionTreeNodeFindImp::XiCvActionTreeNodeFindImp(XiResourceImp& reader) {
     SetResultType(XiResultTypeOf(kXiTypeBoolean));
-    ReadTreeProperties(reader,
-                       {{kXiKwTreeFindName, &name_}, {kXiKwTreeFindParent, &parent_}, {kXiKwTreeFindVariable, &variable_}},
-                       kXiKwTreeFindAnyDepth);
+    ReadTreeProperties(
+        reader,
+        {{kXiKwTreeFindName, &name_}, {kXiKwTreeFindParent, &parent_}, {kXiKwTreeFindVariable, &variable_}},
+        kXiKwTreeFindAnyDepth);
 }
 
 void XiCvActionTreeNodeFindImp::BindArguments(const XiHandle<XiResVariableContextImp>& context) {

@@ -108,7 +108,8 @@ class XiCvActionTreeNodeSelectImp : public XiCvTreePathsActionImp {
     XI_TYPE_KIND(XiCvActionTreeNodeSelectImp, XiCvTreePathsActionImp)
 
 public:
-    explicit XiCvActionTreeNodeSelectImp(XiResourceImp& reader) : XiCvTreePathsActionImp(reader, kXiKwTreeSelect) {}
+    explicit XiCvActionTreeNodeSelectImp(XiResourceImp& reader)
+        : XiCvTreePathsActionImp(reader, kXiKwTreeSelect) {}
     XiCvActionTreeNodeSelectImp(const XiCvActionTreeNodeSelectImp& other) = default;
     ExecuteStatus Execute(const XiHandle<XiResVariableContextImp>& context, const XiValue& result) override;
     void Clone(XiResAction& out) const override { out = XiMake<XiCvActionTreeNodeSelectImp>(*this); }

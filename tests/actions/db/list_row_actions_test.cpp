@@ -78,8 +78,9 @@ TEST_F(ListRowActionsTest, RowSelectSelectsAndDeselectsTheRowsOfEachNamedRecord)
         SCOPED_TRACE(code);
         Stand("Pick", 2);
         Stand("Other", 4);
-        const XiResAction select = Statement(code, {Int(kXiKwObjectIndex, 6), Text(kXiKwRowSelectRow, "Pick"),
-                                                    Text(kXiKwRowSelectRow, "other"), Expr(kXiKwRowSelectFlag, "on")});
+        const XiResAction select =
+            Statement(code, {Int(kXiKwObjectIndex, 6), Text(kXiKwRowSelectRow, "Pick"),
+                             Text(kXiKwRowSelectRow, "other"), Expr(kXiKwRowSelectFlag, "on")});
         Run(select);
         EXPECT_TRUE(list->IsRecordSelected(1));
         EXPECT_TRUE(list->IsRecordSelected(3));
@@ -90,14 +91,16 @@ TEST_F(ListRowActionsTest, RowSelectSelectsAndDeselectsTheRowsOfEachNamedRecord)
         ValueOf(context, "on").AssignValue(XiValue(true));
     }
     // An optional list that is not there: nothing happens, nothing is said at run time.
-    const XiResAction none = Statement(kXiKwListRowSelectStatement,
-                                       {Int(kXiKwObjectIndex, 99), Flag(kXiKwObjectImplicit), Text(kXiKwRowSelectRow, "Pick")});
+    const XiResAction none =
+        Statement(kXiKwListRowSelectStatement,
+                  {Int(kXiKwObjectIndex, 99), Flag(kXiKwObjectImplicit), Text(kXiKwRowSelectRow, "Pick")});
     Run(none);
     EXPECT_EQ(list->GetSelectedCount(), 0);
 }
 
 TEST_F(ListRowActionsTest, ListFocusFindsTheRecordInTheListsView) {
-    const XiResAction focus = Statement(kXiKwListFocusStatement, {Int(kXiKwObjectIndex, 6), Text(kXiKwListFocusRow, "Pick")});
+    const XiResAction focus =
+        Statement(kXiKwListFocusStatement, {Int(kXiKwObjectIndex, 6), Text(kXiKwListFocusRow, "Pick")});
     Stand("Pick", 3);
     EXPECT_TRUE(Run(focus));
     ASSERT_TRUE(list->GetFocusRecord().IsSet());
@@ -134,8 +137,8 @@ TEST_F(ListRowActionsTest, ListFocusChecksThatTheRowFitsTheList) {
     // record is focused without a column later.
     readErrors = XiMake<XiErrorGroupImp>();
     AddVariable(context, "unused", XiValue(int32_t{0}));
-    const XiResAction focus =
-        Statement(kXiKwListFocusStatement, {Int(kXiKwObjectIndex, 6), Text(kXiKwListFocusRow, "Pick"), Int(3171, 77)});
+    const XiResAction focus = Statement(
+        kXiKwListFocusStatement, {Int(kXiKwObjectIndex, 6), Text(kXiKwListFocusRow, "Pick"), Int(3171, 77)});
     bool reported = false;
     for (const std::string& m : MessagesOf(*readErrors))
         reported = reported || m.find("3002") != std::string::npos;
@@ -161,8 +164,8 @@ TEST_F(ListRowActionsTest, SelectionIterateRunsTheBodyOncePerSelectedNode) {
         seen.push_back(XiValue(pick->GetFirstRow()->ColumnAt(0)->GetValue()).AsLongInt());
     };
     const XiResAction iterate =
-        Statement(kXiKwTreeSelectionIterateStatement,
-                  {Expr(3170, "tree"), Text(kXiKwRowSelectRow, "Pick"), Flag(3329, false), Composite(3294, {})});
+        Statement(kXiKwTreeSelectionIterateStatement, {Expr(3170, "tree"), Text(kXiKwRowSelectRow, "Pick"),
+                                                       Flag(3329, false), Composite(3294, {})});
     ASSERT_TRUE(iterate.IsSet());
     EXPECT_TRUE(Run(iterate));
     EXPECT_EQ(seen, (std::vector<int32_t>{1, 3}));

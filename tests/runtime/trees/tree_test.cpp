@@ -46,9 +46,10 @@ std::vector<std::string> PythonAnswers(const std::vector<std::pair<std::string, 
 }
 
 TEST(NodePathTest, ElementsMatchAsPythonsFnmatchcaseDoes) {
-    const std::vector<std::string> names = {"Sales", "sales", "Sales 2024", "S", "", "a*b", "Ab?c", "x.y", "Sa"};
-    const std::vector<std::string> patterns = {"Sales", "sales", "S*", "*", "S?les", "?", "*2024", "S*s*",
-                                               "a*b", "A*", "*.*", "", "Sa*les*", "**", "?*?"};
+    const std::vector<std::string> names = {"Sales", "sales", "Sales 2024", "S", "",
+                                            "a*b",   "Ab?c",  "x.y",        "Sa"};
+    const std::vector<std::string> patterns = {"Sales", "sales", "S*",  "*", "S?les",   "?",  "*2024", "S*s*",
+                                               "a*b",   "A*",    "*.*", "",  "Sa*les*", "**", "?*?"};
     std::vector<std::pair<std::string, std::string>> pairs;
     for (const std::string& n : names)
         for (const std::string& p : patterns)
@@ -66,13 +67,8 @@ TEST(NodePathTest, SlashesSplitUnlessEscapedAndJoinWithOneSlash) {
         const char* path;
         std::vector<std::string> elements;
     } cases[] = {
-        {"a/b", {"a", "b"}},
-        {"/a/b", {"a", "b"}},
-        {"a\\/b/c", {"a/b", "c"}},
-        {"/", {}},
-        {"", {}},
-        {"a//b", {"a", "", "b"}},
-        {"a\\b", {"a\\b"}},
+        {"a/b", {"a", "b"}},      {"/a/b", {"a", "b"}}, {"a\\/b/c", {"a/b", "c"}}, {"/", {}}, {"", {}},
+        {"a//b", {"a", "", "b"}}, {"a\\b", {"a\\b"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

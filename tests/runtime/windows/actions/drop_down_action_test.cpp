@@ -61,16 +61,21 @@ TEST_F(DropDownListTest, DefinitionFaults) {
         const char* message;
         bool hasView;
     } cases[] = {
-        {"second data source", {Text(kXiKwDropDownTable, "People"), Text(kXiKwDropDownTable, "People")}, "3050", true},
+        {"second data source",
+         {Text(kXiKwDropDownTable, "People"), Text(kXiKwDropDownTable, "People")},
+         "3050",
+         true},
         {"no data source", {Flag(kXiKwDropDownNoHeading)}, "3053", false},
         {"unknown table", {Text(kXiKwDropDownTable, "Nobody")}, "602", false},
         {"two keys for one key column",
-         {Text(kXiKwDropDownTable, "People"), Composite(kXiKwDropDownKeys, {Expr(kXiKwDropDownKey, "a"), Expr(kXiKwDropDownKey, "b")})},
+         {Text(kXiKwDropDownTable, "People"),
+          Composite(kXiKwDropDownKeys, {Expr(kXiKwDropDownKey, "a"), Expr(kXiKwDropDownKey, "b")})},
          "3254",
          true},
         {"two search columns",
          {Text(kXiKwDropDownTable, "People"),
-          Composite(kXiKwDropDownSearchColumn, {Int(kXiKwDropDownSearchById, 1), Int(kXiKwDropDownSearchByIndex, 2)})},
+          Composite(kXiKwDropDownSearchColumn,
+                    {Int(kXiKwDropDownSearchById, 1), Int(kXiKwDropDownSearchByIndex, 2)})},
          "672",
          true},
     };
@@ -138,7 +143,8 @@ TEST_F(DropDownListTest, ListSettingsFollowTheBoxAndTheColumns) {
         std::vector<Prop> column = {Int(1050, 7)};
         if (c.multiLineColumn)
             column.push_back(Flag(1666));
-        auto statement = Statement({Text(kXiKwDropDownTable, "People"), Composite(kXiKwDropDownColumn, column)}, context);
+        auto statement =
+            Statement({Text(kXiKwDropDownTable, "People"), Composite(kXiKwDropDownColumn, column)}, context);
         ASSERT_EQ(statement->GetColumnCount(), 1);
         ASSERT_EQ(statement->Execute(XiResVariableContext(context), XiValue()), kXiExecuteGoOn);
         XiCvWindowImp* window = DropDownWindow();
@@ -167,9 +173,9 @@ TEST_F(DropDownListTest, ListSettingsFollowTheBoxAndTheColumns) {
 TEST_F(DropDownListTest, AKeyThatDoesNotBindDropsEveryKey) {
     const XiCvContext& root = application->GetRootContext();
     AddVariable(root, "known", XiValue(int32_t{1}));
-    auto statement = Statement({Text(kXiKwDropDownTable, "People"),
-                                Composite(kXiKwDropDownKeys, {Expr(kXiKwDropDownKey, "known")})},
-                               root);
+    auto statement = Statement(
+        {Text(kXiKwDropDownTable, "People"), Composite(kXiKwDropDownKeys, {Expr(kXiKwDropDownKey, "known")})},
+        root);
     EXPECT_EQ(statement->GetKeyCount(), 1);
     auto broken = Statement({Text(kXiKwDropDownTable, "People"),
                              Composite(kXiKwDropDownKeys, {Expr(kXiKwDropDownKey, "unknownName")})},

@@ -36,8 +36,8 @@
 
 namespace {
 
-constexpr XiRect kPlace{60, 80, 420, 620};       // the caller's client area in the main frame
-constexpr XiRect kField{40, 30, 64, 230};         // the field in the caller
+constexpr XiRect kPlace{60, 80, 420, 620}; // the caller's client area in the main frame
+constexpr XiRect kField{40, 30, 64, 230};  // the field in the caller
 XiResNode CallerDefinition() {
     XiResNodeBuilder b(XiMake<XiResCompositePropertyImp>(XiString("Window"), 3113));
     probe::AddInt(b, 1526, kXiKindLong, 0x3366CC);
@@ -60,7 +60,8 @@ XiHandle<XiDbTableImp> People(XiDbDatabaseImp* database) {
 
 void ScreenRect(const char* label, XinWindow* native, XinRect rect) {
     XinWindowRectTranslate(native, XinWindowTaskGet(), &rect);
-    std::printf("%s %d %d %d %d\n", label, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    std::printf("%s %d %d %d %d\n", label, rect.left, rect.top, rect.right - rect.left,
+                rect.bottom - rect.top);
 }
 
 void GiveUp(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
@@ -128,7 +129,8 @@ int main() {
     open.AddProperty(kXiKwWindowName, kXiKindName);
     (void)open.SetValue(XiValue("Caller"));
     XiResourceImp openReader(open.Root(), XiError(errors));
-    auto opening = XiMake<XiCvActionWindowImp>(openReader, XiResVariableContext(application->GetRootContext()));
+    auto opening =
+        XiMake<XiCvActionWindowImp>(openReader, XiResVariableContext(application->GetRootContext()));
     const XiValue shown(false);
     (void)opening->Execute(XiResVariableContext(application->GetRootContext()), shown);
     XiHandle<XiWindowImp> found;
@@ -140,7 +142,8 @@ int main() {
     }
     XiCvInterfaceImp& interface = caller->GetCvInterface();
     callerContext = interface.GetContext().Get();
-    (void)callerContext->AddVariable(XiMake<XiResVariableImp>(XiString("picked"), XiValue(int32_t{0})), false);
+    (void)callerContext->AddVariable(XiMake<XiResVariableImp>(XiString("picked"), XiValue(int32_t{0})),
+                                     false);
     auto field = XiMake<XiTextImp>(41, kField, XiString("field"));
     interface.AddChild(field);
     interface.SetActiveControl(field);

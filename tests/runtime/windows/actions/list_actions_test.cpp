@@ -19,7 +19,6 @@ using wintest::Composite;
 using wintest::Expr;
 using wintest::Prop;
 
-
 const char* kPeople = "Name( Club ) Version( \"1.0\" )\n"
                       "Table { Name( People )\n"
                       "  Field { Name( Id ) DataType( LongInt ) }\n"
@@ -66,8 +65,8 @@ protected:
         FileDbTest::TearDown();
     }
     XiResAction Statement(std::vector<Prop> properties) {
-        XiResource reader = wintest::PropertyReader(Composite(kXiKwChangeSortStatement, std::move(properties)),
-                                                    readErrors);
+        XiResource reader =
+            wintest::PropertyReader(Composite(kXiKwChangeSortStatement, std::move(properties)), readErrors);
         XiResAction made;
         MakeAction(made, *reader, XiResVariableContext(context));
         EXPECT_TRUE(made.IsSet());
@@ -84,7 +83,8 @@ protected:
         XiValue value;
         variable->GetValue(value);
         value.AssignValue(XiValue(text));
-        const XiResAction statement = Statement({wintest::Text(kXiKwSortViewName, "members"), Expr(kXiKwSortText, "order")});
+        const XiResAction statement =
+            Statement({wintest::Text(kXiKwSortViewName, "members"), Expr(kXiKwSortText, "order")});
         EXPECT_EQ(statement->Execute(XiResVariableContext(context), XiValue()), kXiExecuteGoOn);
     }
     // The ids in the view's order.
@@ -123,12 +123,9 @@ TEST_F(ChangeSortTest, SortTextsOrderTheViewAsSqlDoes) {
         const char* text;
         const char* orderBy; // the same order in SQL, the key completing it
     } cases[] = {
-        {"Name DESC,Date", "Name DESC, Date, Id"},
-        {"Name desc", "Name, Id"},
-        {"Name DESCENDING", "Name DESC, Id"},
-        {"Date", "Date, Id"},
-        {"Name,Date DESC", "Name, Date DESC, Id"},
-        {"Name, Date", "Name, Id"},
+        {"Name DESC,Date", "Name DESC, Date, Id"}, {"Name desc", "Name, Id"},
+        {"Name DESCENDING", "Name DESC, Id"},      {"Date", "Date, Id"},
+        {"Name,Date DESC", "Name, Date DESC, Id"}, {"Name, Date", "Name, Id"},
         {"Name DESC,", "Name DESC, Id"},
     };
     for (const Case& c : cases) {
@@ -139,15 +136,17 @@ TEST_F(ChangeSortTest, SortTextsOrderTheViewAsSqlDoes) {
 }
 
 TEST_F(ChangeSortTest, KeyListsAndUnknownViews) {
-    const XiResAction keys = Statement(
-        {wintest::Text(kXiKwSortViewName, "Members"),
-         Composite(kXiKwSortKeyList, {wintest::Text(kXiKwSortKeyDescending, "Date"), wintest::Text(kXiKwSortKeyAscending, "Nope")})});
+    const XiResAction keys =
+        Statement({wintest::Text(kXiKwSortViewName, "Members"),
+                   Composite(kXiKwSortKeyList, {wintest::Text(kXiKwSortKeyDescending, "Date"),
+                                                wintest::Text(kXiKwSortKeyAscending, "Nope")})});
     EXPECT_EQ(keys->Execute(XiResVariableContext(context), XiValue()), kXiExecuteGoOn);
     EXPECT_EQ(ViewOrder(), SqliteOrder("Date DESC, Id"));
     EXPECT_GE(readErrors->GetErrorCount(), 1) << "the unknown key is reported at bind time";
 
     readErrors = XiMake<XiErrorGroupImp>();
-    const XiResAction missing = Statement({wintest::Text(kXiKwSortViewName, "Nobody"), Expr(kXiKwSortText, "order")});
+    const XiResAction missing =
+        Statement({wintest::Text(kXiKwSortViewName, "Nobody"), Expr(kXiKwSortText, "order")});
     EXPECT_TRUE(static_cast<XiCvActionChangeSortImp&>(*missing).GetBoundView().IsEmpty());
     EXPECT_EQ(missing->Execute(XiResVariableContext(context), XiValue()), kXiExecuteGoOn);
     EXPECT_GE(readErrors->GetErrorCount(), 1) << "3100 for the view";
@@ -155,7 +154,8 @@ TEST_F(ChangeSortTest, KeyListsAndUnknownViews) {
 
     // A sort text after a key list is refused while reading.
     readErrors = XiMake<XiErrorGroupImp>();
-    (void)Statement({wintest::Text(kXiKwSortViewName, "Members"), Composite(kXiKwSortKeyList, {wintest::Text(kXiKwSortKeyAscending, "Name")}),
+    (void)Statement({wintest::Text(kXiKwSortViewName, "Members"),
+                     Composite(kXiKwSortKeyList, {wintest::Text(kXiKwSortKeyAscending, "Name")}),
                      Expr(kXiKwSortText, "order")});
     EXPECT_GE(readErrors->GetErrorCount(), 1);
 }

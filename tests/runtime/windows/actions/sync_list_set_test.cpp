@@ -27,7 +27,8 @@ public:
     }
     // A list of the id with columns of the ids (width 10 + the id), added
     // to the interface.
-    template <class List = XiCvListImp> XiHandle<XiCvListImp> AddList(int32_t id, std::vector<int32_t> columns) {
+    template <class List = XiCvListImp>
+    XiHandle<XiCvListImp> AddList(int32_t id, std::vector<int32_t> columns) {
         XiHandle<XiCvListImp> list(XiMake<List>());
         list->SetId(id);
         for (int32_t column : columns)
@@ -113,8 +114,12 @@ TEST_F(SyncListSetTest, DefinitionAndBindFaultsAreReportedWithTheirCodes) {
         b.SetView(viewB, XiError());
     };
     const Case cases[] = {
-        {"one list", [](SyncListSetTest& t) { t.AddList(1, {11}); return std::vector<int32_t>{1}; }, true, false,
-         "101", "3219"},
+        {"one list",
+         [](SyncListSetTest& t) {
+             t.AddList(1, {11});
+             return std::vector<int32_t>{1};
+         },
+         true, false, "101", "3219"},
         {"column counts",
          [](SyncListSetTest& t) {
              t.AddList(1, {11, 12});

@@ -24,8 +24,8 @@ protected:
         auto list = XiMake<XiCvListImp>();
         list->SetId(6);
         interface->Add(list);
-        for (XiCvTreeBaseImp* tree : {static_cast<XiCvTreeBaseImp*>(first.Get()),
-                                      static_cast<XiCvTreeBaseImp*>(second.Get())}) {
+        for (XiCvTreeBaseImp* tree :
+             {static_cast<XiCvTreeBaseImp*>(first.Get()), static_cast<XiCvTreeBaseImp*>(second.Get())}) {
             // a / b / { c / d, e },  x / b
             auto* a = tree->GetRoot().AddChild(XiMake<XiCvTreeDisplayNodeImp>(XiString("a")));
             auto* b = a->AddChild(XiMake<XiCvTreeDisplayNodeImp>(XiString("b")));
@@ -47,9 +47,7 @@ protected:
         interface.Reset();
         WindowTest::TearDown();
     }
-    void Let(const char* name, const XiValue& value) {
-        XiValue(ValueOf(context, name)).AssignValue(value);
-    }
+    void Let(const char* name, const XiValue& value) { XiValue(ValueOf(context, name)).AssignValue(value); }
     XiResAction Statement(XiResKeywordId code, std::vector<Prop> properties) {
         XiResource reader = PropertyReader(Composite(code, std::move(properties)), readErrors);
         XiResAction made;
@@ -109,11 +107,13 @@ TEST_F(TreeActionsTest, SelectHideAndReadTheSelectionOnBothGenerations) {
         // 3635 shows without the visible argument; the argument decides whatever the code.
         Node(tree, "a/b/c")->SetHidden(true);
         Let("p1", XiValue("a/b/c"));
-        Run(Statement(kXiKwTreeNodeShowStatement, {Expr(kXiKwTreeControl, "tree"), Expr(kXiKwTreeNodePath, "p1")}));
+        Run(Statement(kXiKwTreeNodeShowStatement,
+                      {Expr(kXiKwTreeControl, "tree"), Expr(kXiKwTreeNodePath, "p1")}));
         EXPECT_FALSE(Node(tree, "a/b/c")->IsHidden());
         Let("on", XiValue(false));
-        Run(Statement(kXiKwTreeNodeShowStatement, {Expr(kXiKwTreeControl, "tree"), Expr(kXiKwTreeNodePath, "p1"),
-                                                   Expr(kXiKwTreeVisible, "on")}));
+        Run(Statement(
+            kXiKwTreeNodeShowStatement,
+            {Expr(kXiKwTreeControl, "tree"), Expr(kXiKwTreeNodePath, "p1"), Expr(kXiKwTreeVisible, "on")}));
         EXPECT_TRUE(Node(tree, "a/b/c")->IsHidden());
         Let("on", XiValue(true));
     }
@@ -149,7 +149,8 @@ TEST_F(TreeActionsTest, StateChangeLevelsAndNonTrees) {
     errors = XiMake<XiErrorGroupImp>();
     application->SetErrorHandler(errors);
     const XiValue result(XiString("unset"));
-    EXPECT_EQ(Run(Statement(kXiKwTreeStateChangeStatement, {Expr(kXiKwTreeControl, "tree"), Expr(kXiKwTreeExpand, "on")}),
+    EXPECT_EQ(Run(Statement(kXiKwTreeStateChangeStatement,
+                            {Expr(kXiKwTreeControl, "tree"), Expr(kXiKwTreeExpand, "on")}),
                   result),
               "null");
 }
@@ -177,17 +178,20 @@ TEST_F(TreeActionsTest, NodeFindJoinsWithOneSlashAndAnswersOnBothGenerations) {
             Let("name", XiValue(c.find));
             Let("found", XiValue("before"));
             std::vector<Prop> props = {Expr(kXiKwTreeControl, "tree"), Expr(kXiKwTreeFindName, "name"),
-                                       Expr(kXiKwTreeFindParent, "parent"), Expr(kXiKwTreeFindVariable, "found"),
+                                       Expr(kXiKwTreeFindParent, "parent"),
+                                       Expr(kXiKwTreeFindVariable, "found"),
                                        Flag(kXiKwTreeFindAnyDepth, c.anyDepth)};
             const XiValue result(false);
             Run(Statement(kXiKwTreeNodeFindStatement, props), result);
             EXPECT_EQ(result.AsBoolean(), c.found != nullptr);
-            EXPECT_EQ(std::string(ValueOf(context, "found").AsString().c_str()), c.found ? c.found : "before");
+            EXPECT_EQ(std::string(ValueOf(context, "found").AsString().c_str()),
+                      c.found ? c.found : "before");
         }
     }
     // Without the variable the statement does nothing and answers false.
     const XiValue result(true);
-    Run(Statement(kXiKwTreeNodeFindStatement, {Expr(kXiKwTreeControl, "tree"), Expr(kXiKwTreeFindName, "name")}),
+    Run(Statement(kXiKwTreeNodeFindStatement,
+                  {Expr(kXiKwTreeControl, "tree"), Expr(kXiKwTreeFindName, "name")}),
         result);
     EXPECT_FALSE(result.AsBoolean());
 }
@@ -195,7 +199,8 @@ TEST_F(TreeActionsTest, NodeFindJoinsWithOneSlashAndAnswersOnBothGenerations) {
 TEST_F(TreeActionsTest, FocusSetOpensEveryClosedParent) {
     Let("p1", XiValue("a/b/c/d"));
     const XiValue result(false);
-    Run(Statement(kXiKwTreeNodeFocusSetStatement, {Expr(kXiKwTreeControl, "tree"), Expr(kXiKwTreeNodePath, "p1")}),
+    Run(Statement(kXiKwTreeNodeFocusSetStatement,
+                  {Expr(kXiKwTreeControl, "tree"), Expr(kXiKwTreeNodePath, "p1")}),
         result);
     EXPECT_TRUE(result.AsBoolean());
     for (const char* parent : {"a", "a/b", "a/b/c"})
@@ -203,7 +208,8 @@ TEST_F(TreeActionsTest, FocusSetOpensEveryClosedParent) {
     EXPECT_EQ(first->GetFocusNode(), Node(*first, "a/b/c/d"));
     EXPECT_EQ(first->GetScrolledNode(), Node(*first, "a/b/c/d"));
     Let("p1", XiValue("a/q"));
-    Run(Statement(kXiKwTreeNodeFocusSetStatement, {Expr(kXiKwTreeControl, "tree"), Expr(kXiKwTreeNodePath, "p1")}),
+    Run(Statement(kXiKwTreeNodeFocusSetStatement,
+                  {Expr(kXiKwTreeControl, "tree"), Expr(kXiKwTreeNodePath, "p1")}),
         result);
     EXPECT_FALSE(result.AsBoolean());
 }
