@@ -1,6 +1,7 @@
 #include "app/register_types.h"
 
 #include "actions/db/database_actions.h"
+#include "actions/db/list_row_actions.h"
 #include "actions/db/system_tables.h"
 #include "actions/flow/flow_actions.h"
 #include "actions/util/registration.h"
@@ -13,6 +14,10 @@
 #include "project/actions/registration.h"
 #include "runtime/controls/registration.h"
 #include "runtime/windows/actions/graph_actions.h"
+#include "runtime/windows/actions/drop_down_action.h"
+#include "runtime/windows/actions/list_actions.h"
+#include "runtime/windows/actions/sync_list_set.h"
+#include "runtime/windows/actions/tree_actions.h"
 #include "runtime/windows/actions/visibility_actions.h"
 #include "runtime/windows/actions/window_actions.h"
 #include "runtime/windows/interface.h"
@@ -53,6 +58,10 @@ void RegisterRuntimeFamilies() {
     (void)RegisterWindowStatements();
     (void)RegisterWindowVisibilityStatements();
     (void)RegisterGraphStatements();
+    (void)RegisterListStatements();
+    (void)RegisterTreeStatements();
+    (void)RegisterListRowStatements();
+    (void)RegisterDropDownStatement();
     (void)RegisterProjectStatements();
     (void)RegisterSchemaInfoStatements();
     (void)RegisterUtilityActions();
@@ -66,6 +75,7 @@ void RegisterRuntimeFamilies() {
     RegisterRuntimeControls();
     RegisterInterfaceFocusCheck();
     RegisterRuntimeWindows();
+    RegisterListSyncSets();
     // Protocols of location texts ("server" comes with the server client).
     RegisterFtpProtocol();
     RegisterDiskProtocol();

@@ -132,6 +132,11 @@ public:
     void CopyChangedFrom(const XiDbRowGroupImp& other);
     void CopySavedFrom(const XiDbRowGroupImp& other);
     void MakeSavedRows();
+    // Each access row without a saved row takes a copy of its row as saved
+    // row (what undo records start from).
+    void SnapshotMissing() { MakeSavedRows(); }
+    // The rows take the other group's saved rows where both exist.
+    void LoadStoredFrom(const XiDbRowGroupImp& other) { CopySavedFrom(other); }
     // The saved rows take the current values.
     void WriteBack();
     // False while the first row has no saved row.

@@ -254,6 +254,24 @@ const XiHandleArray* XiDbViewImp::GetKeyFields() const {
     return key ? &key->GetParts() : nullptr;
 }
 
+void XiDbViewImp::PrepareSeek(XiDbRowGroupImp& group) {
+    if (group.GetAccessRowCount() == 0)
+        return;
+    XiDbAccessRowImp* first = group.AccessRowAt(0);
+    XiDbTableImp* table = first->GetTable();
+    const bool keyOrder = orderByKey_ || sortOrder_.IsEmpty() || sortOrder_->GetColumnCount() == 0;
+    // A seek in another order than the key's compares every order column,
+    // which the caller's row may not all hold: the table completes it.
+    if (!keyOrder && table && first->GetRow().IsSet() && table->GetIndexCount() > 0) {
+        XiDbIndex index;
+        table->GetIndex(index, 0);
+        XiDbRowImp found(*first->GetRow());
+        if (index.IsSet() && table->FindRecord(index, *first->GetRow(), found, XiHandleBase()))
+            first->GetRow()->CopyValuesFrom(found);
+    }
+    group.Refresh();
+}
+
 XiExpr XiDbViewImp::GetDefinedFilter() const {
     const XiExpr& user = userFilterArgument_.Defined;
     const XiExpr& fixed = filterArgument_.Defined;

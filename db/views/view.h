@@ -259,6 +259,15 @@ public:
     // The fields that identify a record: the group keys of an aggregate view,
     // else the first table's primary-key parts (empty without one).
     const XiHandleArray* GetKeyFields() const;
+    // The number of values that identify a record: the count of GetKeyFields.
+    int32_t GetKeyLength() const {
+        const XiHandleArray* fields = GetKeyFields();
+        return fields ? fields->GetCount() : 0;
+    }
+    // Completes the group's first record for a seek in the view: unless the
+    // view reads in key order, the record is read again from its table by
+    // the table's first index; then its dependent rows follow.
+    void PrepareSeek(XiDbRowGroupImp& group);
     // The defined changeable filter AND the defined fixed one.
     XiExpr GetDefinedFilter() const;
     // The expression becomes the only filter definition; the view is to be

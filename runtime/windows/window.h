@@ -108,6 +108,8 @@ public:
     // Creates and shows the native frame, with the menu bar; false when the
     // window could not be opened (also when its opening closed it again).
     using XiWindowImp::Show;
+    // The window gets no menu bar, as window definition property 3012 asks.
+    void SetNoMenuBar() noexcept { noMenuBar_ = 1; }
     virtual bool Show();
     bool Open() { return Show(); }
     // The menu bar's own refresh, then every change rule, in order.

@@ -1,0 +1,382 @@
+#include "runtime/windows/actions/tree_actions.h"
+
+#include <algorithm>
+
+#include "core/defs/resource_reader.h"
+#include "runtime/app/context.h"
+#include "runtime/trees/tree.h"
+#include "runtime/windows/actions/list_actions.h"
+#include "runtime/windows/interface.h"
+#include "script/actions/statement_results.h"
+#include "script/model/action_errors.h"
+#include "script/model/action_factory.h"
+
+namespace {
+
+XiString TextOf(ActionExpression& argument, const XiHandle<XiResVariableContextImp>& context) {
+    const XiValue value = XiCvEvaluateArgument(argument, context);
+    return value.IsSet() ? value.AsString() : XiString();
+}
+
+bool TruthOf(ActionExpression& argument, const XiHandle<XiResVariableContextImp>& context) {
+    const XiValue value = XiCvEvaluateArgument(argument, context);
+    return value.IsSet() && value.AsBoolean();
+}
+
+void SetNull(const XiValue& result) {
+    if (result.IsSet())
+        result->SetNull(true);
+}
+
+void SetText(const XiValue& result, const XiString& text) {
+    if (!result.IsSet())
+        return;
+    if (text.IsEmpty())
+        SetNull(result);
+    else
+        XiValue(result).AssignValue(XiValue(text));
+}
+
+template <class Action>
+XiResActionImp* Create(XiResourceImp& reader, const XiHandle<XiResVariableContextImp>&) {
+    return new Action(reader);
+}
+
+template <bool Hide>
+XiResActionImp* CreateHide(XiResourceImp& reader, const XiHandle<XiResVariableContextImp>&) {
+    return new XiCvActionTreeNodeHideImp(reader, Hide);
+}
+
+template <bool ViewName>
+XiResActionImp* CreateSelected(XiResourceImp& reader, const XiHandle<XiResVariableContextImp>&) {
+    if (ViewName)
+        return new XiCvActionTreeSelectedViewNameImp(reader);
+    return new XiCvActionTreeSelectedNodeNameImp(reader, false);
+}
+
+} // namespace
+
+XiCvTreeBaseImp* XiCvTreeTarget::Any() const {
+    return first ? static_cast<XiCvTreeBaseImp*>(first) : static_cast<XiCvTreeBaseImp*>(second);
+}
+
+// --- The shared part ------------------------------------------------------------
+
+void XiCvTreeActionImp::ReadTreeProperties(XiResourceImp& reader, std::initializer_list<Argument> arguments,
+                                           XiResKeywordId anyDepthId,
+                                           std::vector<std::unique_ptr<ActionExpression>>* paths) {
+    XiCvReadEachChild(reader, [&](XiResKeywordId id) {
+        if (id == kXiKwTreeControl) {
+            tree_.ReadProperty(reader);
+            return true;
+        }
+        if (id == anyDepthId) {
+            anyDepth_ = reader.GetBoolean() ? 1 : 0;
+            return true;
+        }
+        if (paths && id == kXiKwTreeNodePath) {
+            paths->push_back(std::make_unique<ActionExpression>());
+            paths->back()->Read(reader);
+            return true;
+        }
+        for (const Argument& argument : arguments)
+            if (argument.id == id) {
+                argument.expression->Read(reader);
+                return true;
+            }
+        return false;
+    });
+}
+
+void XiCvTreeActionImp::Bind(const XiHandle<XiResVariableContextImp>& context) {
+    tree_.Bind(context);
+    BindArguments(context);
+}
+
+XiCvTreeTarget XiCvTreeActionImp::FindTree(const XiHandle<XiResVariableContextImp>& context) {
+    return XiCvFindTree(tree_, context);
+}
+
+XiCvTreeTarget XiCvFindTree(ControlReference& reference, const XiHandle<XiResVariableContextImp>& context) {
+    XiCvTreeTarget target;
+    XiHandle<XiControlImp> control;
+    reference.FindControl(control, FindInterfaceOf(context.Get()), context);
+    if (control.IsEmpty())
+        return target;
+    target.missing = false;
+    // The window's control tree holds the control while the statement runs.
+    if (control->IsKindOf(XiCvTreeImp::StaticTypeId()))
+        target.first = static_cast<XiCvTreeImp*>(control.Get());
+    else if (control->IsKindOf(XiCvTreeV2Imp::StaticTypeId()))
+        target.second = static_cast<XiCvTreeV2Imp*>(control.Get());
+    else {
+        XiString text;
+        LookupString(text, kXiMsgNotATree, control->GetId());
+        ReportActionNote(kXiErrContent, text);
+    }
+    return target;
+}
+
+void XiCvTreeActionImp::TellRunningNode(const XiCvTreeTarget& tree) {
+    if (tree.first) {
+        XiHandle<XiCvTreeAbstractNodeImp> node;
+        tree.first->GetRunningNode(node);
+        if (node.IsSet())
+            node->TreeChanged(true);
+    } else if (tree.second) {
+        tree.second->NotifyRunningNode();
+    }
+}
+
+void XiCvTreeActionImp::EnsureUpToDate(const XiCvTreeTarget& tree) {
+    if (!tree.second)
+        return;
+    tree.second->EnsureLoaded();
+    tree.second->BringUpToDate();
+}
+
+// --- TreeNodeSelect -----------------------------------------------------------------
+
+XiCvTreePathsActionImp::XiCvTreePathsActionImp(XiResourceImp& reader, XiResKeywordId flagId) {
+    ReadTreeProperties(reader, {{flagId, &flag_}}, kXiKwTreeAnyDepth, &paths_);
+}
+
+XiCvTreePathsActionImp::XiCvTreePathsActionImp(const XiCvTreePathsActionImp& other)
+    : XiCvTreeActionImp(other), flag_(other.flag_) {
+    for (const auto& path : other.paths_)
+        paths_.push_back(std::make_unique<ActionExpression>(*path));
+}
+
+void XiCvTreePathsActionImp::BindArguments(const XiHandle<XiResVariableContextImp>& context) {
+    for (auto& path : paths_)
+        XiCvBindArgument(*path, context);
+    XiCvBindArgument(flag_, context);
+}
+
+ExecuteStatus XiCvActionTreeNodeSelectImp::Execute(const XiHandle<XiResVariableContextImp>& context,
+                                                   const XiValue& result) {
+    (void)result;
+    if (paths_.empty() || flag_.IsEmpty())
+        return kXiExecuteGoOn;
+    const XiCvTreeTarget tree = FindTree(context);
+    if (!tree.Any())
+        return kXiExecuteGoOn;
+    XiHandle<XiControlImp> keep(tree.Any());
+    const bool select = TruthOf(flag_, context);
+    for (auto& path : paths_) {
+        EnsureUpToDate(tree);
+        tree.Any()->SelectNodesByPath(TextOf(*path, context), select, anyDepth_ != 0);
+        if (tree.first)
+            tree.first->SelectionChanged();
+        TellRunningNode(tree);
+    }
+    return kXiExecuteGoOn;
+}
+
+// --- TreeNodeHide -------------------------------------------------------------------
+
+ExecuteStatus XiCvActionTreeNodeHideImp::Execute(const XiHandle<XiResVariableContextImp>& context,
+                                                 const XiValue& result) {
+    (void)result;
+    if (paths_.empty())
+        return kXiExecuteGoOn;
+    const XiCvTreeTarget tree = FindTree(context);
+    if (!tree.Any())
+        return kXiExecuteGoOn;
+    XiHandle<XiControlImp> keep(tree.Any());
+    const bool hide = flag_.IsEmpty() ? hide_ != 0 : !TruthOf(flag_, context);
+    for (auto& path : paths_)
+        tree.Any()->HideNodesByPath(TextOf(*path, context), hide, anyDepth_ != 0);
+    if (tree.first)
+        TellRunningNode(tree);
+    return kXiExecuteGoOn;
+}
+
+// --- TreeStateChange ----------------------------------------------------------------
+
+XiCvActionTreeStateChangeImp::XiCvActionTreeStateChangeImp(XiResourceImp& reader) {
+    ReadTreeProperties(
+        reader, {{kXiKwTreeExpand, &expand_}, {kXiKwTreeLevels, &levels_}, {kXiKwTreeNodePath, &path_}});
+}
+
+void XiCvActionTreeStateChangeImp::BindArguments(const XiHandle<XiResVariableContextImp>& context) {
+    XiCvBindArgument(expand_, context);
+    XiCvBindArgument(levels_, context);
+    XiCvBindArgument(path_, context);
+}
+
+ExecuteStatus XiCvActionTreeStateChangeImp::Execute(const XiHandle<XiResVariableContextImp>& context,
+                                                    const XiValue& result) {
+    if (expand_.IsEmpty())
+        return kXiExecuteGoOn;
+    const XiCvTreeTarget tree = FindTree(context);
+    if (!tree.Any()) {
+        SetNull(result);
+        return kXiExecuteGoOn;
+    }
+    XiHandle<XiControlImp> keep(tree.Any());
+    const bool expand = TruthOf(expand_, context);
+    int32_t levels = expand ? kXiTreeExpandAllLevels : 0;
+    if (!levels_.IsEmpty()) {
+        const XiValue value = XiCvEvaluateArgument(levels_, context);
+        levels = std::max(value.IsSet() ? value.AsInt() : 0, 0);
+    }
+    const XiString path = path_.IsEvaluable() ? TextOf(path_, context) : XiString();
+    if (tree.second) {
+        EnsureUpToDate(tree);
+        // The second generation counts levels in 16 bits.
+        levels = std::min<int32_t>(levels, INT16_MAX);
+    }
+    tree.Any()->ExpandNodesByPath(path, levels, expand, anyDepth_ != 0);
+    TellRunningNode(tree);
+    return kXiExecuteGoOn;
+}
+
+// --- TreeSelectedNodeName, TreeSelectedViewName ------------------------------------------
+
+XiCvActionTreeSelectedNodeNameImp::XiCvActionTreeSelectedNodeNameImp(XiResourceImp& reader, bool viewName)
+    : viewName_(viewName ? 1 : 0) {
+    SetResultType(XiResultTypeOf(kXiTypeVarString));
+    tree_.ReadProperty(reader);
+}
+
+ExecuteStatus XiCvActionTreeSelectedNodeNameImp::Execute(const XiHandle<XiResVariableContextImp>& context,
+                                                         const XiValue& result) {
+    if (!result.IsSet())
+        return kXiExecuteGoOn;
+    const XiCvTreeTarget tree = FindTree(context);
+    if (!tree.Any()) {
+        if (!viewName_)
+            SetNull(result);
+        return kXiExecuteGoOn;
+    }
+    XiHandle<XiControlImp> keep(tree.Any());
+    EnsureUpToDate(tree);
+    XiString text;
+    if (viewName_) {
+        tree.Any()->GetSelectedViewName(text);
+    } else {
+        tree.Any()->GetSelectedNodePath(text);
+        TellRunningNode(tree);
+    }
+    SetText(result, text);
+    return kXiExecuteGoOn;
+}
+
+// --- TreeNodeFind -------------------------------------------------------------------
+
+XiCvActionTreeNodeFindImp::XiCvActionTreeNodeFindImp(XiResourceImp& reader) {
+    SetResultType(XiResultTypeOf(kXiTypeBoolean));
+    ReadTreeProperties(
+        reader,
+        {{kXiKwTreeFindName, &name_}, {kXiKwTreeFindParent, &parent_}, {kXiKwTreeFindVariable, &variable_}},
+        kXiKwTreeFindAnyDepth);
+}
+
+void XiCvActionTreeNodeFindImp::BindArguments(const XiHandle<XiResVariableContextImp>& context) {
+    XiCvBindArgument(name_, context);
+    XiCvBindArgument(parent_, context);
+    XiCvBindArgument(variable_, context);
+}
+
+ExecuteStatus XiCvActionTreeNodeFindImp::Execute(const XiHandle<XiResVariableContextImp>& context,
+                                                 const XiValue& result) {
+    XiCvSetBooleanResult(result, false);
+    if (name_.IsEmpty() || !variable_.IsEvaluable())
+        return kXiExecuteGoOn;
+    const XiCvTreeTarget tree = FindTree(context);
+    if (!tree.Any()) {
+        SetNull(result);
+        return kXiExecuteGoOn;
+    }
+    XiHandle<XiControlImp> keep(tree.Any());
+    const XiString parent = parent_.IsEmpty() ? XiString() : TextOf(parent_, context);
+    const XiString name = TextOf(name_, context);
+    XiString found;
+    if (tree.first) {
+        XiHandle<XiCvTreeAbstractNodeImp> node;
+        if (!anyDepth_) {
+            tree.first->FindNodeByPath(node, XiCvJoinNodePath(parent, name), false);
+        } else {
+            XiHandle<XiCvTreeAbstractNodeImp> start(&tree.first->GetRoot());
+            if (!parent.IsEmpty())
+                tree.first->FindNodeByPath(start, parent, false);
+            XiHandleArray nodes(10);
+            if (start.IsSet() && start->FindNodesByPath(name, nodes, 0, true))
+                node = XiHandle<XiCvTreeAbstractNodeImp>(nodes.AtAs<XiCvTreeAbstractNodeImp>(0));
+        }
+        if (node.IsSet())
+            node->GetPathText(found, true);
+    } else {
+        EnsureUpToDate(tree);
+        tree.second->FindNodePath(found, parent, name, anyDepth_ != 0);
+    }
+    // Both generations answer true exactly when a node was found.
+    if (!found.IsEmpty()) {
+        XiCvSetBooleanResult(result, true);
+        XiValue place;
+        variable_.Evaluate(place, XiExprContext(context), true);
+        if (place.IsSet())
+            place.AssignValue(XiValue(found));
+        variable_.Release();
+    }
+    TellRunningNode(tree);
+    return kXiExecuteGoOn;
+}
+
+// --- TreeNodeFocusSet ---------------------------------------------------------------
+
+XiCvActionTreeNodeFocusSetImp::XiCvActionTreeNodeFocusSetImp(XiResourceImp& reader) {
+    SetResultType(XiResultTypeOf(kXiTypeBoolean));
+    ReadTreeProperties(reader, {{kXiKwTreeNodePath, &path_}});
+}
+
+void XiCvActionTreeNodeFocusSetImp::BindArguments(const XiHandle<XiResVariableContextImp>& context) {
+    XiCvBindArgument(path_, context);
+}
+
+ExecuteStatus XiCvActionTreeNodeFocusSetImp::Execute(const XiHandle<XiResVariableContextImp>& context,
+                                                     const XiValue& result) {
+    XiCvSetBooleanResult(result, false);
+    if (path_.IsEmpty())
+        return kXiExecuteGoOn;
+    const XiCvTreeTarget tree = FindTree(context);
+    if (!tree.Any())
+        return kXiExecuteGoOn;
+    XiHandle<XiControlImp> keep(tree.Any());
+    const XiString path = TextOf(path_, context);
+    if (tree.first) {
+        XiHandle<XiCvTreeAbstractNodeImp> node;
+        tree.first->FindNodeByPath(node, path, anyDepth_ != 0);
+        if (node.IsSet()) {
+            for (XiCvTreeAbstractNodeImp* up = node->GetParent(); up; up = up->GetParent())
+                if (!up->IsExpanded())
+                    up->SetExpanded(true);
+            tree.first->RecalcLayout();
+            tree.first->ScrollNodeIntoView(node.Get());
+            tree.first->SetFocusNode(node.Get());
+            XiRect rect;
+            tree.first->GetRect(rect);
+            tree.first->InvalidateRect(rect);
+            XiCvSetBooleanResult(result, true);
+        }
+    } else {
+        EnsureUpToDate(tree);
+        XiCvSetBooleanResult(result, tree.second->FocusNodeByPath(path, anyDepth_ != 0));
+    }
+    TellRunningNode(tree);
+    return kXiExecuteGoOn;
+}
+
+bool RegisterTreeStatements() {
+    return RegisterAction(kXiKwTreeNodeSelectStatement, &Create<XiCvActionTreeNodeSelectImp>) &&
+           RegisterAction(kXiKwTreeNodeHideStatement, &CreateHide<true>) &&
+           RegisterAction(kXiKwTreeNodeShowStatement, &CreateHide<false>) &&
+           RegisterAction(kXiKwTreeStateChangeStatement, &Create<XiCvActionTreeStateChangeImp>) &&
+           RegisterAction(kXiKwTreeSelectedNodeNameStatement, &CreateSelected<false>) &&
+           RegisterAction(kXiKwTreeSelectedViewNameStatement, &CreateSelected<true>) &&
+           RegisterAction(kXiKwTreeNodeFindStatement, &Create<XiCvActionTreeNodeFindImp>) &&
+           RegisterAction(kXiKwTreeNodeSelectStatement2, &Create<XiCvActionTreeNodeSelectImp>) &&
+           RegisterAction(kXiKwTreeNodeHideStatement2, &CreateHide<true>) &&
+           RegisterAction(kXiKwTreeNodeFocusSetStatement, &Create<XiCvActionTreeNodeFocusSetImp>);
+}

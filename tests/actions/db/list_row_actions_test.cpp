@@ -1,0 +1,181 @@
+#include "actions/db/list_row_actions.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "db/core/table.h"
+#include "runtime/lists/list.h"
+#include "runtime/trees/tree.h"
+#include "tests/runtime/windows/actions/people_fixture.h"
+
+namespace {
+
+using namespace wintest;
+
+// A window's interface with a list (6) over a view of People and a tree
+// (5) whose nodes show People records; named rows of the window's
+// context stand on single people.
+class ListRowActionsTest : public PeopleWindowTest {
+protected:
+    static void SetUpTestSuite() {
+        static const bool registered = RegisterListRowStatements();
+        ASSERT_TRUE(registered);
+    }
+    void SetUp() override {
+        PeopleWindowTest::SetUp();
+        interface = XiMake<ParentInterface>();
+        context = interface->GetContext();
+        view = XiMake<XiDbViewImp>(*people);
+        view->Bind(XiResScope(context));
+        list = XiMake<XiCvListImp>();
+        list->SetId(6);
+        list->SetView(view, XiError());
+        interface->Add(list);
+        interface->Add(tree);
+        for (const char* name : {"Pick", "Other"}) {
+            auto group = XiMake<XiDbRowGroupImp>(*people);
+            group->RenameFirstRow(XiString(name));
+            context->PushRowScope(group, XiDbView(), XiDbClient(), XiError(), XiResAction());
+        }
+        AddVariable(context, "on", XiValue(true));
+        AddVariable(context, "tree", XiValue(int32_t{5}));
+    }
+    void TearDown() override {
+        GroupProbe::during = nullptr;
+        tree.Reset(); // its nodes hold views over the table
+        list.Reset();
+        view.Reset();
+        interface.Reset();
+        PeopleWindowTest::TearDown();
+    }
+    // The named row stands on the person.
+    void Stand(const char* name, int32_t id) {
+        XiDbRowGroup group;
+        context->FindRowGroup(group, XiString(name));
+        ASSERT_TRUE(group.IsSet()) << name;
+        group->AssignRow(*Person(id));
+    }
+    XiResAction Statement(XiResKeywordId code, std::vector<Prop> properties) {
+        return MakeStatement(code, std::move(properties), context);
+    }
+    bool Run(const XiResAction& statement) {
+        const XiValue result(false);
+        EXPECT_EQ(statement->Execute(XiResVariableContext(context), result), kXiExecuteGoOn);
+        return result.AsBoolean();
+    }
+
+    XiHandle<ParentInterface> interface;
+    XiCvContext context;
+    XiDbView view;
+    XiHandle<XiCvListImp> list;
+    XiHandle<XiCvTreeImp> tree = XiMake<XiCvTreeImp>(5);
+};
+
+TEST_F(ListRowActionsTest, RowSelectSelectsAndDeselectsTheRowsOfEachNamedRecord) {
+    for (XiResKeywordId code : {kXiKwListRowSelectStatement, kXiKwListRowSelectStatement2}) {
+        SCOPED_TRACE(code);
+        Stand("Pick", 2);
+        Stand("Other", 4);
+        const XiResAction select =
+            Statement(code, {Int(kXiKwObjectIndex, 6), Text(kXiKwRowSelectRow, "Pick"),
+                             Text(kXiKwRowSelectRow, "other"), Expr(kXiKwRowSelectFlag, "on")});
+        Run(select);
+        EXPECT_TRUE(list->IsRecordSelected(1));
+        EXPECT_TRUE(list->IsRecordSelected(3));
+        EXPECT_EQ(list->GetSelectedCount(), 2);
+        ValueOf(context, "on").AssignValue(XiValue(false));
+        Run(select);
+        EXPECT_EQ(list->GetSelectedCount(), 0);
+        ValueOf(context, "on").AssignValue(XiValue(true));
+    }
+    // An optional list that is not there: nothing happens, nothing is said at run time.
+    const XiResAction none =
+        Statement(kXiKwListRowSelectStatement,
+                  {Int(kXiKwObjectIndex, 99), Flag(kXiKwObjectImplicit), Text(kXiKwRowSelectRow, "Pick")});
+    Run(none);
+    EXPECT_EQ(list->GetSelectedCount(), 0);
+}
+
+TEST_F(ListRowActionsTest, ListFocusFindsTheRecordInTheListsView) {
+    const XiResAction focus =
+        Statement(kXiKwListFocusStatement, {Int(kXiKwObjectIndex, 6), Text(kXiKwListFocusRow, "Pick")});
+    Stand("Pick", 3);
+    EXPECT_TRUE(Run(focus));
+    ASSERT_TRUE(list->GetFocusRecord().IsSet());
+    EXPECT_EQ(XiValue(list->GetFocusRecord()->GetFirstRow()->ColumnAt(0)->GetValue()).AsLongInt(), 3);
+    Stand("Pick", 9);
+    EXPECT_FALSE(Run(focus)) << "a record the view does not hold";
+}
+
+TEST_F(ListRowActionsTest, ListFocusChecksThatTheRowFitsTheList) {
+    // A row without a table, and a row over another table.
+    auto loose = XiMake<XiDbAccessRowImp>();
+    loose->SetName(XiString("Loose"));
+    context->PushRowScope(XiMake<XiDbRowGroupImp>(XiDbAccessRow(loose)), XiDbView(), XiDbClient(), XiError(),
+                          XiResAction());
+    XiHandle<XiDbTableImp> pets = runtimetest::MemoryTable("Pets", {"Id"}, work.Get());
+    ASSERT_TRUE(work->AddTable(pets));
+    auto pet = XiMake<XiDbRowGroupImp>(*pets);
+    pet->RenameFirstRow(XiString("Pet"));
+    context->PushRowScope(pet, XiDbView(), XiDbClient(), XiError(), XiResAction());
+    struct Case {
+        const char* row;
+        const char* message; // nullptr: none
+    } cases[] = {{"Loose", "3028"}, {"Pet", "3043"}, {"Pick", nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        readErrors = XiMake<XiErrorGroupImp>();
+        (void)Statement(kXiKwListFocusStatement, {Int(kXiKwObjectIndex, 6), Text(kXiKwListFocusRow, c.row)});
+        bool said = false;
+        for (const std::string& m : MessagesOf(*readErrors))
+            said = said || (c.message && m.find(c.message) != std::string::npos);
+        EXPECT_EQ(said, c.message != nullptr) << ::testing::PrintToString(MessagesOf(*readErrors));
+    }
+    // A literal column id that names no control: 3002 at bind time, and the
+    // record is focused without a column later.
+    readErrors = XiMake<XiErrorGroupImp>();
+    AddVariable(context, "unused", XiValue(int32_t{0}));
+    const XiResAction focus = Statement(
+        kXiKwListFocusStatement, {Int(kXiKwObjectIndex, 6), Text(kXiKwListFocusRow, "Pick"), Int(3171, 77)});
+    bool reported = false;
+    for (const std::string& m : MessagesOf(*readErrors))
+        reported = reported || m.find("3002") != std::string::npos;
+    EXPECT_TRUE(reported) << ::testing::PrintToString(MessagesOf(*readErrors));
+    Stand("Pick", 2);
+    EXPECT_TRUE(Run(focus));
+    EXPECT_EQ(list->GetFocusColumn(), nullptr);
+}
+
+TEST_F(ListRowActionsTest, SelectionIterateRunsTheBodyOncePerSelectedNode) {
+    const char* texts[] = {"one", "two", "three"};
+    for (int32_t id = 1; id <= 3; ++id) {
+        auto record = XiMake<XiDbRowGroupImp>(*view->GetRowGroup());
+        record->AssignRow(*Person(id));
+        auto* node = tree->GetRoot().AddChild(XiMake<XiCvTreeAbstractNodeImp>(XiString(texts[id - 1])));
+        node->SetRecord(record, view);
+        node->SetSelected(id != 2);
+    }
+    std::vector<int32_t> seen;
+    GroupProbe::during = [&] {
+        XiDbRowGroup pick;
+        context->FindRowGroup(pick, XiString("Pick"));
+        seen.push_back(XiValue(pick->GetFirstRow()->ColumnAt(0)->GetValue()).AsLongInt());
+    };
+    const XiResAction iterate =
+        Statement(kXiKwTreeSelectionIterateStatement, {Expr(3170, "tree"), Text(kXiKwRowSelectRow, "Pick"),
+                                                       Flag(3329, false), Composite(3294, {})});
+    ASSERT_TRUE(iterate.IsSet());
+    EXPECT_TRUE(Run(iterate));
+    EXPECT_EQ(seen, (std::vector<int32_t>{1, 3}));
+    EXPECT_EQ(tree->GetSelectionChangeCount(), 1) << "the tree hears of the run's end";
+
+    // None selected: the body never runs.
+    seen.clear();
+    tree->SelectNodesByPath(XiString("*"), false, false);
+    EXPECT_TRUE(Run(iterate));
+    EXPECT_TRUE(seen.empty());
+}
+
+} // namespace

@@ -1,0 +1,207 @@
+#include "runtime/trees/tree.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Writes the text to a new temporary file; its path.
+std::string TempFile(const std::string& text) {
+    char path[] = "/tmp/qn_nodepath_XXXXXX";
+    const int fd = mkstemp(path);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(fd);
+    return path;
+}
+
+// fnmatchcase of Python over the same names and patterns, one answer
+// ("1" or "0") per pair.
+std::vector<std::string> PythonAnswers(const std::vector<std::pair<std::string, std::string>>& pairs) {
+    const std::string script = TempFile("import fnmatch, sys\n"
+                                        "for line in sys.stdin.read().split('\\n'):\n"
+                                        "    if line:\n"
+                                        "        n, p = line.split('\\t')\n"
+                                        "        print(1 if fnmatch.fnmatchcase(n, p) else 0)\n");
+    std::string input;
+    for (const auto& [name, pattern] : pairs)
+        input += name + "\t" + pattern + "\n";
+    const std::string data = TempFile(input);
+    FILE* pipe = popen(("/usr/bin/python3 " + script + " < " + data).c_str(), "r");
+    std::vector<std::string> out;
+    char line[16];
+    while (pipe && fgets(line, sizeof line, pipe))
+        out.emplace_back(1, line[0]);
+    if (pipe)
+        pclose(pipe);
+    unlink(script.c_str());
+    unlink(data.c_str());
+    return out;
+}
+
+TEST(NodePathTest, ElementsMatchAsPythonsFnmatchcaseDoes) {
+    const std::vector<std::string> names = {"Sales", "sales", "Sales 2024", "S", "",
+                                            "a*b",   "Ab?c",  "x.y",        "Sa"};
+    const std::vector<std::string> patterns = {"Sales", "sales", "S*",  "*", "S?les",   "?",  "*2024", "S*s*",
+                                               "a*b",   "A*",    "*.*", "",  "Sa*les*", "**", "?*?"};
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (const std::string& n : names)
+        for (const std::string& p : patterns)
+            pairs.emplace_back(n, p);
+    const std::vector<std::string> expected = PythonAnswers(pairs);
+    ASSERT_EQ(expected.size(), pairs.size()) << "python3 gave no answers";
+    for (size_t i = 0; i < pairs.size(); ++i)
+        EXPECT_EQ(XiCvNodeTextMatches(XiString(pairs[i].first.c_str()), XiString(pairs[i].second.c_str())),
+                  expected[i] == "1")
+            << "name '" << pairs[i].first << "' pattern '" << pairs[i].second << "'";
+}
+
+TEST(NodePathTest, SlashesSplitUnlessEscapedAndJoinWithOneSlash) {
+    struct Case {
+        const char* path;
+        std::vector<std::string> elements;
+    } cases[] = {
+        {"a/b", {"a", "b"}},      {"/a/b", {"a", "b"}}, {"a\\/b/c", {"a/b", "c"}}, {"/", {}}, {"", {}},
+        {"a//b", {"a", "", "b"}}, {"a\\b", {"a\\b"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::vector<std::string> got;
+        for (const XiString& e : XiCvSplitNodePath(XiString(c.path)))
+            got.emplace_back(e.c_str());
+        EXPECT_EQ(got, c.elements);
+    }
+    EXPECT_STREQ(XiCvEscapeNodeText(XiString("1/2")).c_str(), "1\\/2");
+    struct Join {
+        const char* parent;
+        const char* name;
+        const char* joined;
+    } joins[] = {
+        {"a", "b", "a/b"}, {"a/", "b", "a/b"}, {"a", "/b", "a/b"}, {"a/", "/b", "a/b"},
+        {"/", "/b", "/b"}, {"", "/b", "/b"},   {"", "b", "b"},
+    };
+    for (const Join& j : joins)
+        EXPECT_STREQ(XiCvJoinNodePath(XiString(j.parent), XiString(j.name)).c_str(), j.joined)
+            << j.parent << " + " << j.name;
+}
+
+// A tree:  Europe / { France / { Paris, Lyon }, Spain / { Madrid } },
+//          Asia / { Japan / { Tokyo } }, "1/2" / { Half }
+class TreeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        XiCvTreeAbstractNodeImp& root = tree->GetRoot();
+        auto* europe = Add(root, "Europe");
+        auto* france = Add(*europe, "France");
+        Add(*france, "Paris");
+        Add(*france, "Lyon");
+        Add(*Add(*europe, "Spain"), "Madrid");
+        Add(*Add(*Add(root, "Asia"), "Japan"), "Tokyo");
+        Add(*Add(root, "1/2"), "Half");
+    }
+    static XiCvTreeAbstractNodeImp* Add(XiCvTreeAbstractNodeImp& parent, const char* text) {
+        return parent.AddChild(XiMake<XiCvTreeAbstractNodeImp>(XiString(text)));
+    }
+    std::vector<std::string> Paths(const char* path, bool anyDepth) {
+        XiHandleArray nodes(10);
+        tree->NodesByPath(nodes, XiString(path), anyDepth);
+        std::vector<std::string> out;
+        for (int32_t i = 0; i < nodes.GetCount(); ++i) {
+            XiString text;
+            nodes.AtAs<XiCvTreeAbstractNodeImp>(i)->GetPathText(text, true);
+            out.emplace_back(text.c_str());
+        }
+        return out;
+    }
+    XiHandle<XiCvTreeImp> tree = XiMake<XiCvTreeImp>(7);
+};
+
+TEST_F(TreeTest, PathsNameNodesFromTheRootOrAtAnyDepth) {
+    using V = std::vector<std::string>;
+    struct Case {
+        const char* path;
+        bool anyDepth;
+        V found;
+    } cases[] = {
+        {"Europe/France/Paris", false, {"Europe/France/Paris"}},
+        {"/Europe/*/M*", false, {"Europe/Spain/Madrid"}},
+        {"Europe/*", false, {"Europe/France", "Europe/Spain"}},
+        {"europe/France", false, {}},
+        {"France/Lyon", false, {}},
+        {"France/Lyon", true, {"Europe/France/Lyon"}},
+        {"?????", true, {"Asia/Japan", "Asia/Japan/Tokyo", "Europe/France/Paris", "Europe/Spain"}},
+        {"1\\/2/Half", false, {"1\\/2/Half"}},
+        {"1/2/Half", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        V got = Paths(c.path, c.anyDepth);
+        V want = c.found;
+        std::sort(got.begin(), got.end());
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(got, want);
+    }
+}
+
+TEST_F(TreeTest, SelectionCollectsDepthFirstAndIteratesFromTheHead) {
+    tree->SelectNodesByPath(XiString("Asia/Japan/Tokyo"), true, false);
+    tree->SelectNodesByPath(XiString("Europe/*/*"), true, false);
+    tree->SelectNodesByPath(XiString("Europe/France/Lyon"), false, false);
+    XiString path;
+    tree->GetSelectedNodePath(path);
+    EXPECT_STREQ(path.c_str(), "Europe/France/Paris");
+    ASSERT_TRUE(tree->CollectSelectedNodes());
+    EXPECT_EQ(tree->GetCollectedCount(), 3);
+    std::vector<std::string> walked;
+    XiHandle<XiCvTreeAbstractNodeImp> node;
+    for (tree->NextCollectedNode(node); node.IsSet(); tree->NextCollectedNode(node))
+        walked.emplace_back(node->GetText().c_str());
+    EXPECT_EQ(walked, (std::vector<std::string>{"Madrid", "Tokyo"}));
+
+    tree->SelectNodesByPath(XiString("*"), false, true);
+    EXPECT_FALSE(tree->CollectSelectedNodes());
+    tree->GetSelectedNodePath(path);
+    EXPECT_STREQ(path.c_str(), "");
+}
+
+TEST_F(TreeTest, ExpansionReachesTheGivenLevelsBelowEachNamedNode) {
+    tree->ExpandNodesByPath(XiString("Europe"), 1, true, false);
+    XiHandle<XiCvTreeAbstractNodeImp> node;
+    for (const char* open : {"Europe", "Europe/France", "Europe/Spain"}) {
+        tree->FindNodeByPath(node, XiString(open), false);
+        ASSERT_TRUE(node.IsSet()) << open;
+        EXPECT_TRUE(node->IsExpanded()) << open;
+    }
+    tree->FindNodeByPath(node, XiString("Europe/France/Paris"), false);
+    EXPECT_FALSE(node->IsExpanded());
+    tree->ExpandNodesByPath(XiString(""), 0, false, false);
+    tree->FindNodeByPath(node, XiString("Europe"), false);
+    EXPECT_TRUE(node->IsExpanded()) << "an empty path names the root alone";
+}
+
+TEST(TreeV2Test, FindNodePathAndFocusOpenTheParents) {
+    auto tree = XiMake<XiCvTreeV2Imp>(3);
+    auto* a = tree->GetRoot().AddChild(XiMake<XiCvTreeDisplayNodeImp>(XiString("a")));
+    auto* b = a->AddChild(XiMake<XiCvTreeDisplayNodeImp>(XiString("b")));
+    b->AddChild(XiMake<XiCvTreeDisplayNodeImp>(XiString("c")));
+    XiString path;
+    tree->FindNodePath(path, XiString("a/"), XiString("/b"), false);
+    EXPECT_STREQ(path.c_str(), "a/b");
+    tree->FindNodePath(path, XiString(""), XiString("c"), true);
+    EXPECT_STREQ(path.c_str(), "a/b/c");
+    tree->FindNodePath(path, XiString("a"), XiString("x"), false);
+    EXPECT_STREQ(path.c_str(), "");
+    ASSERT_TRUE(tree->FocusNodeByPath(XiString("a/b/c"), false));
+    EXPECT_TRUE(a->IsExpanded());
+    EXPECT_TRUE(b->IsExpanded());
+    EXPECT_STREQ(tree->GetFocusNode()->GetText().c_str(), "c");
+    EXPECT_FALSE(tree->FocusNodeByPath(XiString("a/c"), false));
+}
+
+} // namespace
