@@ -4,13 +4,67 @@
 #include <cassert>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 namespace {
 constexpr uint32_t kMaxChunkBytes = 32000;
 constexpr size_t kChunkAlign = 16;
 
 XiBlockPool* g_pools = nullptr; // head of the list of all pools
+
+// The owning thread, and the blocks other threads gave back with the pool
+// slot they were freed through.
+std::mutex g_ownerLock;
+bool g_ownerClaimed = false;
+std::thread::id g_owner;
+std::mutex g_waitingLock;
+std::vector<std::pair<XiBlockPool**, void*>>* g_waiting = nullptr;
 } // namespace
+
+std::atomic<bool> g_xiPoolFreesWaiting{false};
+
+bool XiPoolThreadClaim() noexcept {
+    std::lock_guard<std::mutex> lock(g_ownerLock);
+    if (!g_ownerClaimed) {
+        g_ownerClaimed = true;
+        g_owner = std::this_thread::get_id();
+    }
+    return g_owner == std::this_thread::get_id();
+}
+
+void XiPoolFreeLater(XiBlockPool** pool, void* block) noexcept {
+    std::lock_guard<std::mutex> lock(g_waitingLock);
+    if (!g_waiting)
+        g_waiting = new std::vector<std::pair<XiBlockPool**, void*>>();
+    g_waiting->emplace_back(pool, block);
+    g_xiPoolFreesWaiting.store(true, std::memory_order_release);
+}
+
+void XiPoolFreeWaiting() noexcept {
+    std::vector<std::pair<XiBlockPool**, void*>>* taken = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(g_waitingLock);
+        taken = std::exchange(g_waiting, nullptr);
+        g_xiPoolFreesWaiting.store(false, std::memory_order_release);
+    }
+    if (!taken)
+        return;
+    // Heap blocks first: giving a pool its last block back may delete the
+    // pool (release mode), after which its slot reads null.
+    for (auto& [slot, block] : *taken) {
+        if (!*slot || !(*slot)->Owns(block)) {
+            ::operator delete(block);
+            block = nullptr;
+        }
+    }
+    for (auto& [slot, block] : *taken) {
+        if (block && *slot)
+            (*slot)->Free(block);
+    }
+    delete taken;
+}
 
 bool XiBlockPool::releaseMode_ = false;
 
@@ -143,9 +197,11 @@ void* XiBlockPool::AllocSlow() {
 void XiBlockPool::FreeSlow(void* block) {
     // Most often the chunk of the block freed before (see FindChunk).
     Chunk* c = lastFound_ && lastFound_->Holds(block) ? lastFound_ : FindChunk(block);
-    assert(c && "block freed into a pool it did not come from");
-    if (!c)
-        return; // not ours: a programming error, but never corrupt a chunk for it
+    if (!c) {
+        // Not one of ours: another thread made it on the heap.
+        ::operator delete(block);
+        return;
+    }
     if (c->Full())
         MarkNonFull(c, true);
     c->Give(block);
@@ -204,11 +260,13 @@ int32_t XiBlockPool::ChunkIndexOf(const void* block) const noexcept {
 }
 
 void XiBlockPool::TrimAll() {
+    XiPoolFreeWaiting();
     for (XiBlockPool* p = g_pools; p; p = p->next_)
         p->Trim();
 }
 
 void XiBlockPool::ReleaseAll() {
+    XiPoolFreeWaiting();
     XiBlockPool* taken = g_pools;
     g_pools = nullptr;
     while (taken) {

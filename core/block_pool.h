@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -11,7 +12,8 @@
 // Blocks are carved from chunks of at most 32,000 bytes; free blocks are
 // chained by 16-bit offsets stored in their first two bytes. All pools are
 // linked in one process-wide list so that they can be trimmed together and
-// released at exit. Used from the GUI thread only.
+// released at exit. The pools belong to the thread that used one first (the
+// GUI thread); see XiPooledAlloc for what other threads get.
 class XiBlockPool {
 public:
     // Blocks per chunk of 0, or a chunk above 32,000 bytes, becomes
@@ -56,6 +58,8 @@ public:
     uint32_t GetBlockSize() const noexcept { return blockSize_; }
     int32_t GetBlocksPerChunk() const noexcept { return blocksPerChunk_; }
     int32_t GetChunkCount() const noexcept;
+    // Whether the block lies in one of this pool's chunks.
+    bool Owns(const void* block) const noexcept { return FindChunk(block) != nullptr; }
     // Position of the chunk holding the block in the chunk list (0 = head), or -1.
     int32_t ChunkIndexOf(const void* block) const noexcept;
     static bool InReleaseMode() noexcept;
@@ -151,6 +155,24 @@ public:                                                                         
 
 void* XiPooledAllocSlow(XiBlockPool*& pool, size_t blockSize, int32_t perChunk, size_t size);
 
+// Whether the calling thread owns the pools: the first thread that asks does.
+bool XiPoolThreadClaim() noexcept;
+inline bool XiOnPoolThread() noexcept {
+    static thread_local int8_t owner = -1;
+    if (owner < 0)
+        owner = XiPoolThreadClaim() ? 1 : 0;
+    return owner == 1;
+}
+// Blocks that other threads gave back wait here for the owning thread.
+extern std::atomic<bool> g_xiPoolFreesWaiting;
+void XiPoolFreeLater(XiBlockPool** pool, void* block) noexcept;
+void XiPoolFreeWaiting() noexcept;
+
+// The pools are not locked: only their owning thread touches them. Another
+// thread (the server session's socket thread, a test's peer) gets its pooled
+// objects from the heap, and what it frees is handed to the owner, which
+// gives each block back to its pool, or to the heap when no pool holds it,
+// at its next pooled allocation or free.
 // With QN_POOLS_ON_HEAP (the fuzz build) every pooled object is a heap block
 // of its own, so that the sanitizers see a use after free or a double free.
 inline void* XiPooledAlloc(XiBlockPool*& pool, size_t blockSize, int32_t perChunk, size_t size) {
@@ -160,6 +182,10 @@ inline void* XiPooledAlloc(XiBlockPool*& pool, size_t blockSize, int32_t perChun
     (void)perChunk;
     return ::operator new(size);
 #endif
+    if (!XiOnPoolThread())
+        return ::operator new(size);
+    if (g_xiPoolFreesWaiting.load(std::memory_order_acquire))
+        XiPoolFreeWaiting();
     if (pool && size <= blockSize)
         return pool->Alloc(size);
     return XiPooledAllocSlow(pool, blockSize, perChunk, size);
@@ -175,7 +201,17 @@ inline void XiPooledFree(XiBlockPool*& pool, size_t blockSize, void* block, size
     ::operator delete(block);
     return;
 #endif
-    if (size > blockSize || !pool) {
+    if (size > blockSize) {
+        ::operator delete(block);
+        return;
+    }
+    if (!XiOnPoolThread()) {
+        XiPoolFreeLater(&pool, block);
+        return;
+    }
+    if (g_xiPoolFreesWaiting.load(std::memory_order_acquire))
+        XiPoolFreeWaiting();
+    if (!pool) {
         ::operator delete(block);
         return;
     }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -36,7 +38,7 @@ TEST(BlockPoolTest, OverflowPutsANewChunkAtTheHeadAndTrimDropsTheIdleOldOne) {
     EXPECT_EQ(pool.GetChunkCount(), 1);
     EXPECT_EQ(pool.ChunkIndexOf(extra), 0);
     pool.Free(extra);
-    pool.Trim();  // the last chunk stays, idle or not
+    pool.Trim(); // the last chunk stays, idle or not
     EXPECT_EQ(pool.GetChunkCount(), 1);
     EXPECT_NE(pool.Alloc(32), nullptr);
 }
@@ -46,7 +48,7 @@ TEST(BlockPoolTest, LastFreedIsFirstReusedAndAnEarlierChunkBecomesCurrent) {
     void* a = pool.Alloc(16);
     void* b = pool.Alloc(16);
     void* c = pool.Alloc(16);
-    void* d = pool.Alloc(16);  // second chunk, now the head and current
+    void* d = pool.Alloc(16); // second chunk, now the head and current
     EXPECT_EQ(pool.ChunkIndexOf(d), 0);
     pool.Free(b);
     pool.Free(a);
@@ -55,7 +57,7 @@ TEST(BlockPoolTest, LastFreedIsFirstReusedAndAnEarlierChunkBecomesCurrent) {
     void* e = pool.Alloc(16);
     EXPECT_EQ(pool.ChunkIndexOf(e), 0);
     void* f = pool.Alloc(16);
-    void* g = pool.Alloc(16);  // head chunk now full: the older one serves, last freed first
+    void* g = pool.Alloc(16); // head chunk now full: the older one serves, last freed first
     EXPECT_EQ(pool.ChunkIndexOf(f), 0);
     EXPECT_EQ(g, a);
     EXPECT_EQ(pool.Alloc(16), b);
@@ -100,7 +102,7 @@ TEST(BlockPoolTest, ManyChunksFreedInAnyOrderAllGoBackAndTrimToOne) {
     std::vector<void*> again;
     for (int i = 0; i < 8; ++i)
         again.push_back(pool.Alloc(16));
-    EXPECT_EQ(pool.GetChunkCount(), 1);  // the kept chunk serves all eight again
+    EXPECT_EQ(pool.GetChunkCount(), 1); // the kept chunk serves all eight again
     for (void* b : again)
         pool.Free(b);
 }
@@ -174,6 +176,85 @@ public:
     int64_t payload[4] = {1, 2, 3, 4};
 };
 
+struct Crossing {
+    XI_POOLED(Crossing, 8)
+public:
+    int64_t value[3] = {7, 8, 9};
+};
+
+// The pools are this thread's (it uses one first); another thread's objects
+// come from the heap, and what it frees reaches the owner's pool later.
+TEST(BlockPoolTest, AnotherThreadsObjectsComeFromTheHeapAndItsFreesReachTheOwnersPool) {
+    std::vector<Crossing*> mine;
+    for (int i = 0; i < 20; ++i)
+        mine.push_back(new Crossing);
+    XiBlockPool* pool = Crossing::PoolSlot();
+    ASSERT_NE(pool, nullptr);
+    ASSERT_EQ(pool->GetChunkCount(), 3);
+    std::vector<Crossing*> theirs;
+    std::thread other([&] {
+        for (int i = 0; i < 20; ++i)
+            theirs.push_back(new Crossing);
+        for (Crossing* c : mine)
+            delete c; // the owner's blocks, given back from here
+        for (int i = 0; i < 10; ++i)
+            delete theirs[i];
+    });
+    other.join();
+    for (int i = 10; i < 20; ++i) {
+        EXPECT_FALSE(pool->Owns(theirs[i]));
+        EXPECT_EQ(theirs[i]->value[2], 9);
+    }
+    pool->Trim();
+    EXPECT_EQ(pool->GetChunkCount(), 3) << "the owner has not taken its blocks back yet";
+    delete new Crossing; // the owner's next use takes them back
+    pool->Trim();
+    EXPECT_EQ(pool->GetChunkCount(), 1);
+    for (int i = 10; i < 20; ++i)
+        delete theirs[i]; // heap blocks freed by the owner go back to the heap
+    EXPECT_EQ(pool->GetChunkCount(), 1);
+}
+
+// Both threads make and free objects at once, and hand some to each other:
+// no block is given out twice (each object keeps its own values).
+TEST(BlockPoolTest, ObjectsMadeAndFreedOnTwoThreadsAtOnceStayWhole) {
+    constexpr int kRounds = 20000;
+    std::atomic<Crossing*> handed{nullptr};
+    std::atomic<bool> bad{false};
+    auto work = [&](int64_t mark) {
+        std::vector<Crossing*> held;
+        for (int i = 0; i < kRounds; ++i) {
+            auto* c = new Crossing;
+            c->value[0] = mark;
+            c->value[1] = i;
+            held.push_back(c);
+            if (i % 7 == 0) {
+                // Pass one to the other side, free what it passed here.
+                Crossing* given = held.back();
+                held.pop_back();
+                if (Crossing* taken = handed.exchange(given))
+                    delete taken;
+            }
+            if (held.size() > 64) {
+                for (Crossing* h : held) {
+                    if (h->value[0] != mark || h->value[2] != 9)
+                        bad = true;
+                    delete h;
+                }
+                held.clear();
+            }
+        }
+        for (Crossing* h : held)
+            delete h;
+    };
+    std::thread other(work, 2);
+    work(1);
+    other.join();
+    delete handed.exchange(nullptr);
+    delete new Crossing;
+    EXPECT_FALSE(bad.load());
+}
+
 TEST(BlockPoolTest, ReleaseAllDeletesIdlePoolsAndLaterTheBusyOnesAtTheirLastFree) {
     Pooled* kept = new Pooled;
     ASSERT_NE(Pooled::PoolSlot(), nullptr);
@@ -186,9 +267,9 @@ TEST(BlockPoolTest, ReleaseAllDeletesIdlePoolsAndLaterTheBusyOnesAtTheirLastFree
     XiBlockPool::ReleaseAll();
     EXPECT_TRUE(XiBlockPool::InReleaseMode());
     EXPECT_EQ(idle, nullptr);
-    EXPECT_NE(Pooled::PoolSlot(), nullptr);  // still has a block in use
+    EXPECT_NE(Pooled::PoolSlot(), nullptr); // still has a block in use
     delete kept;
-    EXPECT_EQ(Pooled::PoolSlot(), nullptr);  // deleted with its last block
+    EXPECT_EQ(Pooled::PoolSlot(), nullptr); // deleted with its last block
     // The class does not go on using the deleted pool: it gets a fresh one.
     Pooled* again = new Pooled;
     EXPECT_EQ(again->payload[3], 4);
@@ -196,4 +277,4 @@ TEST(BlockPoolTest, ReleaseAllDeletesIdlePoolsAndLaterTheBusyOnesAtTheirLastFree
     delete again;
 }
 
-}  // namespace
+} // namespace
