@@ -12,6 +12,7 @@
 #include "host/demo_application.h"
 #include "project/actions/registration.h"
 #include "runtime/controls/registration.h"
+#include "runtime/data/table_processing.h"
 #include "runtime/windows/actions/visibility_actions.h"
 #include "runtime/windows/actions/window_actions.h"
 #include "runtime/windows/interface.h"
@@ -60,6 +61,7 @@ void RegisterRuntimeFamilies() {
     RegisterDatabaseEngines();
     // The runtime's services of the layers above the runtime application.
     RegisterSystemTables();
+    RegisterTableProcessing();
     RegisterRuntimeControlMakers();
     RegisterRuntimeControls();
     RegisterInterfaceFocusCheck();

@@ -1,6 +1,7 @@
 #include "actions/db/database_actions.h"
 
 #include "actions/db/action_frame.h"
+#include "actions/db/import_export_actions.h"
 #include "actions/db/iterate_actions.h"
 #include "actions/db/lookup_actions.h"
 #include "actions/db/navigation_actions.h"
@@ -436,6 +437,7 @@ bool RegisterDatabaseActions() {
     all = RegisterQueryActions() && all;
     all = RegisterIterateActions() && all;
     all = RegisterLookupActions() && all;
+    all = RegisterImportExportActions() && all;
     all = RegisterAction(kCodeSave, dbaction::CreateInContext<XiCvActionSaveDatabaseImp>) && all;
     all = RegisterAction(kCodeDelete, dbaction::CreateInContext<XiCvActionDeleteDatabaseImp>) && all;
     all = RegisterAction(kCodeBegin, dbaction::CreateInContext<XiCvActionBeginTransactionImp>) && all;
