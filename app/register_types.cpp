@@ -1,6 +1,7 @@
 #include "app/register_types.h"
 
 #include "actions/db/database_actions.h"
+#include "actions/db/runtime_switch_actions.h"
 #include "actions/db/system_tables.h"
 #include "actions/flow/flow_actions.h"
 #include "actions/util/registration.h"
@@ -43,6 +44,7 @@ void RegisterRuntimeFamilies() {
     // Validation and integrity rules, built-in script classes.
     XiDbRegisterValidationKinds();
     XiDbRegisterIntegrityKinds();
+    RegisterRuntimeIntegrityProcess();
     XiResObjectListClassDefImp::Register(1912);
     XiResObjectListIterClassDefImp::Register(1914);
     // The actions; the registry keeps them ordered by code, so each family

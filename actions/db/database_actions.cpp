@@ -2,6 +2,8 @@
 
 #include "actions/db/action_frame.h"
 #include "actions/db/import_export_actions.h"
+#include "actions/db/maintenance_actions.h"
+#include "actions/db/runtime_switch_actions.h"
 #include "actions/db/iterate_actions.h"
 #include "actions/db/lookup_actions.h"
 #include "actions/db/navigation_actions.h"
@@ -438,6 +440,8 @@ bool RegisterDatabaseActions() {
     all = RegisterIterateActions() && all;
     all = RegisterLookupActions() && all;
     all = RegisterImportExportActions() && all;
+    all = RegisterMaintenanceActions() && all;
+    all = RegisterRuntimeSwitchActions() && all;
     all = RegisterAction(kCodeSave, dbaction::CreateInContext<XiCvActionSaveDatabaseImp>) && all;
     all = RegisterAction(kCodeDelete, dbaction::CreateInContext<XiCvActionDeleteDatabaseImp>) && all;
     all = RegisterAction(kCodeBegin, dbaction::CreateInContext<XiCvActionBeginTransactionImp>) && all;
