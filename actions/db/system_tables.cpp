@@ -286,13 +286,8 @@ void XiCvSchemasTableImp::RefreshDatabaseRow(const XiString& databaseName) {
     XiDbDatabaseImp* database = root ? FindDatabaseOf(root, databaseName) : nullptr;
     if (!database)
         return;
-    XiDbRowImp before(*table);
-    SetText(before, kSchemaDatabaseName, databaseName);
-    (void)table->ReadStored(before);
-    XiDbRowImp after(before);
-    after.CopyValuesFrom(before);
-    SetOpenState(after, *database);
-    table->ReplaceAndNotify(before, after);
+    table->ChangeStoredRow(kSchemaDatabaseName, databaseName,
+                           [&](XiDbRowImp& row) { SetOpenState(row, *database); });
 }
 
 // --- DatabaseTables ------------------------------------------------------------------------
@@ -727,13 +722,9 @@ void XiCvConnectionsTableImp::ChangeCount(const XiString& applicationName, int32
     XiCvConnectionsTableImp* table = currentConnections;
     if (!table)
         return;
-    XiDbRowImp before(*table);
-    SetText(before, kConnectionsAppName, applicationName);
-    (void)table->ReadStored(before);
-    XiDbRowImp after(before);
-    after.CopyValuesFrom(before);
-    SetNumber(after, kConnectionsCount, systable::NumberOf(before, kConnectionsCount) + step);
-    table->ReplaceAndNotify(before, after);
+    table->ChangeStoredRow(kConnectionsAppName, applicationName, [&](XiDbRowImp& row) {
+        SetNumber(row, kConnectionsCount, systable::NumberOf(row, kConnectionsCount) + step);
+    });
 }
 
 void XiCvConnectionsTableImp::ConnectionOpened(const XiString& applicationName) {

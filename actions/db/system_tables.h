@@ -82,12 +82,16 @@ protected:
     // table's own update and, only when it was stored, tells the clients
     // (one kind-2 notice).
     void ReplaceAndNotify(const XiDbRowImp& before, XiDbRowImp& after);
-    // The stored row of the key the row holds (memory table's own lookup,
-    // no fill); false when none.
-    bool ReadStored(XiDbRowImp& row);
+    // The stored row whose one-column key holds the text, changed by change
+    // (a row to modify, with the stored values) and stored back as
+    // ReplaceAndNotify does. Nothing is loaded.
+    template <class Change> void ChangeStoredRow(int32_t keyColumn, const XiString& key, Change&& change);
 
 private:
     bool Refused();
+    // The stored row of the key the row holds (memory table's own lookup,
+    // no fill); false when none.
+    bool ReadStored(XiDbRowImp& row);
 
     bool filled_ = false;        // the rows were loaded; never cleared
     bool internalWrite_ = false; // set during the internal writes
@@ -100,6 +104,17 @@ void SetNumber(XiDbRowImp& row, int32_t column, int32_t number);
 void SetFlag(XiDbRowImp& row, int32_t column, bool flag);
 int32_t NumberOf(const XiDbRowImp& row, int32_t column);
 } // namespace systable
+
+template <class Change>
+void XiCvSystemTableImp::ChangeStoredRow(int32_t keyColumn, const XiString& key, Change&& change) {
+    XiDbRowImp before(*this);
+    systable::SetText(before, keyColumn, key);
+    (void)ReadStored(before);
+    XiDbRowImp after(before);
+    after.CopyValuesFrom(before);
+    change(after);
+    ReplaceAndNotify(before, after);
+}
 
 // DatabaseSchemas: one row per database. The class keeps a process-wide
 // plain pointer to the most recent table, cleared by its destructor.

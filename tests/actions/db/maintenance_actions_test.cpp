@@ -17,6 +17,7 @@
 #include "db/core/domain.h"
 #include "db/core/memory_table.h"
 #include "db/fileeng/kfs2_database.h"
+#include "db/rules/impexp/export_root.h"
 #include "db/rules/impexp/import_definition.h"
 #include "db/rules/impexp/import_record.h"
 #include "db/views/view.h"
@@ -96,6 +97,17 @@ XiHandle<XiResCompositePropertyImp> ImportSchema() {
     definition->AddProperty(Simple("Table", 2033, kXiKindName), 0);
     definition->AddProperty(XiResProperty(repeat), 0);
     auto root = XiMake<XiResCompositePropertyImp>(XiString("DatabaseImport"), -1);
+    root->AddProperty(XiResProperty(definition), 0);
+    return root;
+}
+
+// An export definition resource of plain texts and line ends.
+XiHandle<XiResCompositePropertyImp> ExportSchema() {
+    auto definition = Group("Definition", 2098);
+    definition->AddProperty(Simple("Name", 2011, kXiKindName), 0);
+    definition->AddProperty(Simple("Text", 2079, kXiKindString), 0);
+    definition->AddProperty(XiResProperty(Group("LineEnd", 2090)), 0);
+    auto root = XiMake<XiResCompositePropertyImp>(XiString("DatabaseExport"), -1);
     root->AddProperty(XiResProperty(definition), 0);
     return root;
 }
@@ -442,6 +454,22 @@ TEST_F(MaintenanceTest, ImportRunsTheRegisteredDefinitionInItsMode) {
     EXPECT_EQ(Titles(), (std::vector<std::string>{"Import Records"}));
     EXPECT_EQ(Run("DatabaseImport{Resource(Missing) Definition(Items) File(\"in.csv\")}"), "FALSE");
     EXPECT_EQ(Run("DatabaseImport{Resource(Loads) Definition(Items)}"), "FALSE"); // no file
+}
+
+TEST_F(MaintenanceTest, ExportWritesTheRegisteredDefinition) {
+    XiDbRegisterExportKinds();
+    XiResource resource =
+        dbtest::ReaderOf("Definition{Name(Greeting) Text(\"hello\") LineEnd{}}", ExportSchema(), definitions, errors);
+    RegisterDefinitionResource(*resource, XiString("Texts"));
+    EXPECT_EQ(Run("DatabaseExport{Resource(Texts) Definition(Greeting) File(\"out.txt\")}"), "TRUE");
+    EXPECT_EQ(fileengtest::FileContents("out.txt").substr(0, 5), "hello");
+    EXPECT_EQ(Titles(), (std::vector<std::string>{"Export Records"}));
+    // Without progress there is no window; an unknown definition fails.
+    EXPECT_EQ(Run("DatabaseExport{Resource(Texts) Definition(Greeting) File(\"out2.txt\") ShowProgress(FALSE)}"),
+              "TRUE");
+    EXPECT_EQ(Titles().size(), 1u);
+    EXPECT_EQ(Run("DatabaseExport{Resource(Texts) Definition(Other) File(\"out3.txt\")}"), "FALSE");
+    XiDbMakeExportImp::RemoveAll();
 }
 
 TEST_F(MaintenanceTest, ExportReportsAnUnknownProgressSettingAndFindsNoDefinitionWithoutOne) {
