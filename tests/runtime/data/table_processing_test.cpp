@@ -9,7 +9,9 @@
 
 #include "db/core/key.h"
 #include "db/core/memory_table.h"
+#include "db/rules/integrity/integrity_rules.h"
 #include "runtime/app/application_settings.h"
+#include "runtime/app/start.h"
 #include "runtime/data/table_processing.h"
 #include "script/actions/registration.h"
 #include "script/model/action_factory.h"
@@ -89,6 +91,28 @@ XiHandle<XiResCompositePropertyImp> ProcessingSchema() {
         processing->AddProperty(XiResProperty(actions), 0);
         return processing;
     }();
+    return root;
+}
+
+// A memory table's definition with both kinds of processing.
+XiHandle<XiResCompositePropertyImp> TableWithProcessingSchema() {
+    auto field = Group("Field", 2026);
+    field->AddProperty(Simple("Name", 2011, kXiKindName), 0);
+    field->AddProperty(dbtest::Keywords("DataType", 2012, {{"LongInt", 2002}}), 0);
+    auto key = Group("Key", 2041);
+    key->AddProperty(Simple("Part", 2026, kXiKindName), 0);
+    auto after = XiMake<XiResCompositePropertyImp>(XiString("AfterChange"), 2222);
+    for (const char* name : {"OnInsert", "Row", "Kind", "Actions"}) {
+        XiResProperty property;
+        ProcessingSchema()->FindPropertyByName(property, XiString(name), nullptr);
+        after->AddProperty(property, 0);
+    }
+    auto root = XiMake<XiResCompositePropertyImp>(XiString("Table"), -1);
+    root->AddProperty(Simple("Name", 2011, kXiKindName), 0);
+    root->AddProperty(XiResProperty(field), 0);
+    root->AddProperty(XiResProperty(key), 0);
+    root->AddProperty(XiResProperty(ProcessingSchema()), 0);
+    root->AddProperty(XiResProperty(after), 0);
     return root;
 }
 
@@ -242,6 +266,33 @@ TEST_F(TableProcessingTest, PostChangeProcessingFollowsWritesWithoutChangingThem
     EXPECT_EQ(Record().newB, (std::vector<std::string>{"2", "4", "4"}));
     // The flag variable belongs to complex processing alone.
     EXPECT_EQ(Record().flags, (std::vector<std::string>{"<none>", "<none>", "<none>"}));
+}
+
+TEST_F(TableProcessingTest, ATableDefinitionCarriesBothKindsOfProcessing) {
+    XiDbRegisterIntegrityKinds();
+    const XiCvStartHooks savedStart = GetStartHooks();
+    RegisterTableProcessing();
+    XiResource reader = dbtest::ReaderOf(
+        "Name(Orders) Field{Name(Id) DataType(LongInt)} Field{Name(B) DataType(LongInt)} Key{Part(Id)}"
+        " Processing{OnInsert(TRUE) Row(New) Kind(Kind) Actions{Probe(x)}}"
+        " AfterChange{OnInsert(TRUE) Row(New) Kind(Kind) Actions{Probe(x)}}",
+        TableWithProcessingSchema(), XiResVariableContext(&Root()), loadErrors);
+    auto orders = XiMake<XiDbMemoryTableImp>(*reader, shop.Get(), XiHandle<XiExprContextImp>(&Root()));
+    EXPECT_EQ(loadErrors->GetErrorCount(), 0);
+    ASSERT_TRUE(shop->AddTable(orders));
+    EXPECT_TRUE(orders->GetIntegrityChecks().HoldsKind<XiCvComplexProcessingImp>());
+    EXPECT_TRUE(orders->GetPostChangeProcessing().HoldsKind<XiCvPostChangeProcessingImp>());
+    orders->BindProcessing();
+    ASSERT_TRUE(shop->BeginTransaction(false));
+    XiDbRow row = dbtest::RowOf(*orders, {"1", "2"});
+    EXPECT_TRUE(orders->InsertRecord(*row, false));
+    ASSERT_TRUE(shop->EndTransaction(true));
+    // Once before the write, once after it.
+    EXPECT_EQ(Record().kinds, (std::vector<int32_t>{0, 0}));
+    SetStartHooks(savedStart);
+    XiDbTableImp::SetPostChangeProcessingCreator(nullptr);
+    XiDbTableImp::SetIntegrityReader(nullptr);
+    ClearIntegrityKinds();
 }
 
 TEST_F(TableProcessingTest, TheApplicationAttachesProcessingToTablesOfTheDefaultDatabase) {
