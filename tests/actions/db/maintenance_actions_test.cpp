@@ -70,6 +70,7 @@ XiHandle<XiResCompositePropertyImp> StatementSchema() {
             action->AddProperty(Simple("File", 3058, kXiKindExpression), 0);
             action->AddProperty(Simple("Mode", 2213, kXiKindExpression), 0);
             action->AddProperty(Simple("ShowProgress", 3773, kXiKindBoolean), 0);
+            action->AddProperty(Simple("View", 3350, kXiKindName), 0);
             auto settings = Group("Progress", 3329);
             settings->AddProperty(Simple("NoCancel", 3421, kXiKindBoolean), 0);
             settings->AddProperty(Simple("Top", 3772, kXiKindInteger), 0);
@@ -218,6 +219,7 @@ protected:
     XiHandle<XiErrorGroupImp> loadErrors = XiMake<XiErrorGroupImp>(0);
     XiCvServiceHooks savedServices;
     std::vector<XiDbDatabase> kept;
+    XiHandle<XiDbTableImp> keptTable; // outlives the application: views in its scopes follow it
 };
 
 // --- File check and compress ---------------------------------------------------------------------
@@ -469,6 +471,36 @@ TEST_F(MaintenanceTest, ExportWritesTheRegisteredDefinition) {
               "TRUE");
     EXPECT_EQ(Titles().size(), 1u);
     EXPECT_EQ(Run("DatabaseExport{Resource(Texts) Definition(Other) File(\"out3.txt\")}"), "FALSE");
+    XiDbMakeExportImp::RemoveAll();
+}
+
+TEST_F(MaintenanceTest, ExportPutsTheViewsRowGroupsBackUnderTheirContexts) {
+    XiDbRegisterExportKinds();
+    XiResource resource =
+        dbtest::ReaderOf("Definition{Name(Greeting) Text(\"hello\")}", ExportSchema(), definitions, errors);
+    RegisterDefinitionResource(*resource, XiString("Texts"));
+    XiDbDatabase work;
+    Root().GetWorkDatabase(work);
+    keptTable = runtimetest::MemoryTable("Items", {"Id"}, work.Get());
+    XiDbTableImp* items = keptTable.Get();
+    std::vector<XiDbView> views;
+    std::vector<XiResScopeImp*> parents;
+    for (const char* name : {"First", "Second"}) {
+        auto view = XiMake<XiDbViewImp>(*items);
+        view->SetName(XiString(name));
+        Root().AddViewScope(view);
+        views.push_back(view);
+        parents.push_back(view->GetRowGroup()->GetContext()->GetParentPointer());
+    }
+    for (const char* definition : {"Greeting", "Missing"}) {
+        SCOPED_TRACE(definition);
+        EXPECT_EQ(Run(std::string("DatabaseExport{Resource(Texts) Definition(") + definition +
+                      ") File(\"views.txt\") View(First) View(Second)}"),
+                  std::string(definition) == "Greeting" ? "TRUE" : "FALSE");
+        for (size_t i = 0; i < views.size(); ++i)
+            EXPECT_EQ(views[i]->GetRowGroup()->GetContext()->GetParentPointer(), parents[i]);
+    }
+    EXPECT_EQ(loadErrors->GetErrorCount(), 0);
     XiDbMakeExportImp::RemoveAll();
 }
 
