@@ -432,6 +432,30 @@ TEST_F(SystemTablesTest, ResourcesListTheMainProjectsResourcesOnce) {
     EXPECT_EQ(errors->GetErrorCount(), 0);
 }
 
+// An application that offers a further context for the system tables.
+class FurtherApplication : public XiCvApplication {
+public:
+    void GetReportContext(XiCvContext& out) const override { out = further; }
+    XiCvContext further = XiMake<XiCvContextImp>();
+};
+
+TEST_F(SystemTablesTest, AFurtherContextsNamedDatabasesAreDescribedToo) {
+    delete application;
+    auto* own = new FurtherApplication;
+    application = own;
+    RegisterSystemTables();
+    XiDbDatabase remote(
+        new XiDbDatabaseImp(XiString("Remote"), XiHandle<XiDbContextImp>(own->further.Get()), kXiDbLoadProject));
+    XiDbDatabase unnamed(new XiDbDatabaseImp(XiHandle<XiDbContextImp>(own->further.Get())));
+    Database("Shop");
+    Root().CreateSystemDatabase();
+    std::vector<std::string> names;
+    for (const auto& row : Read(System("DatabaseSchemas")))
+        names.push_back(row[0]);
+    EXPECT_EQ(names, (std::vector<std::string>{"QNSystem", "Remote", "Shop"}));
+    own->further->ReleaseDatabases();
+}
+
 // The server's database "AppServer": a file database on real files whose
 // table "Application" lists the applications.
 class ConnectionsTest : public SystemTablesTest {
