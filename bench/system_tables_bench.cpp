@@ -53,7 +53,8 @@ public:
     void TestBody() override {}
     bool Start() {
         SetUp();
-        shop = XiDbDatabase(new XiDbDatabaseImp(XiString("Shop"), XiHandle<XiDbContextImp>(&Root()), kXiDbLoadProject));
+        shop = XiDbDatabase(
+            new XiDbDatabaseImp(XiString("Shop"), XiHandle<XiDbContextImp>(&Root()), kXiDbLoadProject));
         const int32_t types[] = {kXiTypeLongInt, kXiTypeVarString, kXiTypeBoolean, kXiTypeDouble};
         char name[32];
         for (int32_t t = 0; t < kTables; ++t) {
@@ -114,8 +115,8 @@ bool FillLite(sqlite3* db, XiDbDatabaseImp& shop) {
         !Exec(db, "BEGIN"))
         return false;
     sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO fields VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)", -1, &insert,
-                       nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO fields VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)", -1,
+                       &insert, nullptr);
     for (int32_t t = 0; t < shop.GetTableCount(); ++t) {
         const XiDbTableImp& table = *shop.TableAt(t);
         for (int32_t f = 0; f < table.GetFieldCount(); ++f) {
@@ -189,8 +190,11 @@ void DatabaseFieldsAgainstSqlite(benchmark::State& state) {
         r.Stop();
         return state.SkipWithError("SQLite was not filled");
     }
-    const std::vector<bench::Paired> paired = bench::RunPairedPhases(
-        [&] { return r.Read(); }, [&] { return std::vector<Round>{LiteWalk(memory), LiteWalk(memory)}; });
+    const std::vector<bench::Paired> paired =
+        bench::RunPairedPhases([&] { return r.Read(); },
+                               [&] {
+                                   return std::vector<Round>{LiteWalk(memory), LiteWalk(memory)};
+                               });
     sqlite3_close(memory);
     r.Stop();
     bench::Report(state, "SQLite", kPhases, paired);

@@ -209,8 +209,7 @@ XiString XiCvActionImportImp::DefinitionNameIn(const XiResVariableContext& conte
     return definitionName.IsEmpty() ? dbaction::TextOf(definitionExpression, context) : definitionName;
 }
 
-ExecuteStatus XiCvActionImportImp::Execute(const XiResVariableContext& context,
-                                                                 const XiValue& result) {
+ExecuteStatus XiCvActionImportImp::Execute(const XiResVariableContext& context, const XiValue& result) {
     XiCvApplication* application = XiCvApplication::Get();
     if (!application) {
         dbaction::Answer(result, false);
@@ -318,8 +317,7 @@ void XiCvActionExportImp::Bind(const XiResVariableContext& context) {
     views.Resolve(context);
 }
 
-ExecuteStatus XiCvActionExportImp::Execute(const XiResVariableContext& context,
-                                                                 const XiValue& result) {
+ExecuteStatus XiCvActionExportImp::Execute(const XiResVariableContext& context, const XiValue& result) {
     XiCvApplication* application = XiCvApplication::Get();
     if (!application) {
         dbaction::Answer(result, false);

@@ -277,7 +277,8 @@ ExecuteStatus XiCvActionFieldAdjustImp::Execute(const XiResVariableContext& cont
     const XiString headingText = heading.IsEmpty() ? XiString() : dbaction::TextOf(heading, context);
     if (!headingText.IsEmpty())
         field->SetHeading(headingText);
-    const XiString descriptionText = description.IsEmpty() ? XiString() : dbaction::TextOf(description, context);
+    const XiString descriptionText =
+        description.IsEmpty() ? XiString() : dbaction::TextOf(description, context);
     if (!descriptionText.IsEmpty())
         field->SetDescription(descriptionText);
     return kXiExecuteGoOn;
@@ -287,7 +288,8 @@ ExecuteStatus XiCvActionFieldAdjustImp::Execute(const XiResVariableContext& cont
 
 bool RegisterMaintenanceActions() {
     bool all = RegisterAction(kCodeCompress, dbaction::CreateFromNode<XiCvActionDatabaseCompressImp>);
-    all = RegisterAction(kCodeSchemaCompare, dbaction::CreateFromNode<XiCvActionDatabaseSchemaCompareImp>) && all;
+    all = RegisterAction(kCodeSchemaCompare, dbaction::CreateFromNode<XiCvActionDatabaseSchemaCompareImp>) &&
+          all;
     all = RegisterAction(kCodeFieldAdjust, dbaction::CreateFromNode<XiCvActionFieldAdjustImp>) && all;
     all = RegisterAction(kCodeFileCheck, dbaction::CreateFromNode<XiCvActionDatabaseFileCheckImp>) && all;
     return all;

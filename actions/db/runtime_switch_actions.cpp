@@ -75,7 +75,8 @@ void XiCvActionDomainStringAsNumberImp::Bind(const XiResVariableContext& context
     dbaction::BindAll(context, {&domainName, &fill});
 }
 
-ExecuteStatus XiCvActionDomainStringAsNumberImp::Execute(const XiResVariableContext& context, const XiValue&) {
+ExecuteStatus XiCvActionDomainStringAsNumberImp::Execute(const XiResVariableContext& context,
+                                                         const XiValue&) {
     int32_t fillCode = kDefaultFill;
     if (!fill.IsEmpty() && fill.IsEvaluable()) {
         const XiString text = dbaction::TextOf(fill, context);
@@ -102,7 +103,8 @@ ExecuteStatus XiCvActionDomainStringAsNumberImp::Execute(const XiResVariableCont
 // --- Registration ----------------------------------------------------------------------------
 
 bool RegisterRuntimeSwitchActions() {
-    bool all = RegisterAction(kCodeDomainStringAsNumber, dbaction::CreateFromNode<XiCvActionDomainStringAsNumberImp>);
+    bool all = RegisterAction(kCodeDomainStringAsNumber,
+                              dbaction::CreateFromNode<XiCvActionDomainStringAsNumberImp>);
     all = RegisterAction(kCodeDatabaseDebug, dbaction::CreateFromNode<XiCvActionDatabaseDebugImp>) && all;
     return all;
 }

@@ -89,7 +89,8 @@ void XiCvSystemTableImp::MakeColumns(const Column* columns, int32_t count, const
         return slot;
     };
     for (int32_t i = 0; i < count; ++i) {
-        auto field = XiMake<XiDbFieldImp>(XiString(columns[i].name), XiValueType(domainOf(columns[i].typeCode)));
+        auto field =
+            XiMake<XiDbFieldImp>(XiString(columns[i].name), XiValueType(domainOf(columns[i].typeCode)));
         const bool added = AddField(field, true);
         assert(added);
         (void)added;
@@ -305,9 +306,9 @@ enum TablesColumn : int32_t {
     kTablesGlobal,
 };
 constexpr XiCvSystemTableImp::Column kTablesColumns[] = {
-    {"DatabaseName", kXiTypeVarString}, {"TableName", kXiTypeVarString},   {"FieldCount", kXiTypeShortInt},
+    {"DatabaseName", kXiTypeVarString},   {"TableName", kXiTypeVarString}, {"FieldCount", kXiTypeShortInt},
     {"ForeignKeyCount", kXiTypeShortInt}, {"IndexCount", kXiTypeShortInt}, {"KeyCount", kXiTypeShortInt},
-    {"TableIndex", kXiTypeShortInt},    {"Hidden", kXiTypeBoolean},       {"Global", kXiTypeBoolean},
+    {"TableIndex", kXiTypeShortInt},      {"Hidden", kXiTypeBoolean},      {"Global", kXiTypeBoolean},
 };
 } // namespace
 
@@ -359,11 +360,11 @@ enum FieldsColumn : int32_t {
     kFieldsWidth,
 };
 constexpr XiCvSystemTableImp::Column kFieldsColumns[] = {
-    {"DatabaseName", kXiTypeVarString}, {"TableName", kXiTypeVarString},   {"FieldName", kXiTypeVarString},
-    {"AllowNull", kXiTypeBoolean},      {"DataType", kXiTypeShortInt},     {"Description", kXiTypeVarString},
-    {"DomainName", kXiTypeVarString},   {"FieldIndex", kXiTypeShortInt},   {"Heading", kXiTypeVarString},
-    {"Length", kXiTypeShortInt},        {"Precision", kXiTypeShortInt},    {"Scientific", kXiTypeBoolean},
-    {"TableIndex", kXiTypeShortInt},    {"Hidden", kXiTypeBoolean},        {"Width", kXiTypeShortInt},
+    {"DatabaseName", kXiTypeVarString}, {"TableName", kXiTypeVarString}, {"FieldName", kXiTypeVarString},
+    {"AllowNull", kXiTypeBoolean},      {"DataType", kXiTypeShortInt},   {"Description", kXiTypeVarString},
+    {"DomainName", kXiTypeVarString},   {"FieldIndex", kXiTypeShortInt}, {"Heading", kXiTypeVarString},
+    {"Length", kXiTypeShortInt},        {"Precision", kXiTypeShortInt},  {"Scientific", kXiTypeBoolean},
+    {"TableIndex", kXiTypeShortInt},    {"Hidden", kXiTypeBoolean},      {"Width", kXiTypeShortInt},
 };
 } // namespace
 
@@ -534,9 +535,9 @@ enum ForeignKeysColumn : int32_t {
     kForeignTableIndex,
 };
 constexpr XiCvSystemTableImp::Column kForeignKeysColumns[] = {
-    {"DatabaseName", kXiTypeVarString},    {"ChildTableName", kXiTypeVarString},
-    {"ForeignKeyName", kXiTypeVarString},  {"ParentTableName", kXiTypeVarString},
-    {"KeyPart", kXiTypeShortInt},          {"FieldName", kXiTypeVarString},
+    {"DatabaseName", kXiTypeVarString},   {"ChildTableName", kXiTypeVarString},
+    {"ForeignKeyName", kXiTypeVarString}, {"ParentTableName", kXiTypeVarString},
+    {"KeyPart", kXiTypeShortInt},         {"FieldName", kXiTypeVarString},
     {"TableIndex", kXiTypeShortInt},
 };
 } // namespace
@@ -766,7 +767,8 @@ void XiCvConnectionsTableImp::Synchronise() {
         for (bool more = own.IsSet() && own->MoveFirst(*ownGroup); more; more = own->MoveNext(*ownGroup)) {
             (void)serverName->GetValue()->AssignFrom(ownRow.ColumnAt(kConnectionsAppName)->GetValue());
             XiDbRowImp found(serverRow);
-            if (serverIndex.IsEmpty() || !applications->FindRecord(serverIndex, serverRow, found, XiHandleBase()))
+            if (serverIndex.IsEmpty() ||
+                !applications->FindRecord(serverIndex, serverRow, found, XiHandleBase()))
                 gone.push_back(CopyOf(ownRow));
         }
         own.Reset();

@@ -56,8 +56,8 @@ XiDbColumn ColumnOfPart(const XiDbRowImp& row, const XiDbIndexFieldImp& part) {
     const XiString& name = part.GetField()->GetName();
     if (XiDbColumnImp* at = row.ColumnAtOrNull(part.GetFieldPosition())) {
         const XiString& own = at->GetName();
-        if (own.c_str() == name.c_str() ||
-            (own.GetLength() == name.GetLength() && std::memcmp(own.c_str(), name.c_str(), name.GetLength()) == 0))
+        if (own.c_str() == name.c_str() || (own.GetLength() == name.GetLength() &&
+                                            std::memcmp(own.c_str(), name.c_str(), name.GetLength()) == 0))
             return XiDbColumn(at);
     }
     return row.FindColumn(name);

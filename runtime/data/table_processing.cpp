@@ -182,8 +182,8 @@ bool XiCvComplexProcessingImp::UpdateAllowed(const XiDbRowImp& oldRow, const XiD
         for (int32_t n = 0; allChanged && n < names.GetCount(); ++n) {
             const XiDbColumn before = oldRow.FindColumn(names.At(n));
             const XiDbColumn after = newRow.FindColumn(names.At(n));
-            allChanged = before.IsSet() && after.IsSet() &&
-                         before->GetValue()->Compare(after->GetValue(), 0) != 0;
+            allChanged =
+                before.IsSet() && after.IsSet() && before->GetValue()->Compare(after->GetValue(), 0) != 0;
         }
         if (allChanged)
             return true;
@@ -197,7 +197,8 @@ bool XiCvComplexProcessingImp::BeforeInsert(XiDbTableImp&, const XiDbRowImp& row
     return true;
 }
 
-bool XiCvComplexProcessingImp::BeforeUpdate(XiDbTableImp&, const XiDbRowImp& oldRow, const XiDbRowImp& newRow) {
+bool XiCvComplexProcessingImp::BeforeUpdate(XiDbTableImp&, const XiDbRowImp& oldRow,
+                                            const XiDbRowImp& newRow) {
     if (parts_.onUpdate && IsEnabled() && UpdateAllowed(oldRow, newRow))
         parts_.Run(kXiCvChangeUpdate, &newRow, &oldRow, true);
     return true;
@@ -262,7 +263,8 @@ void ApplyApplicationPostChanges(const XiCvContext& context) {
     for (int32_t i = 0; i < nodes.GetCount(); ++i) {
         XiResNode node(static_cast<XiResNodeImp*>(nodes.At(i).Get()));
         const XiError errors = application ? application->GetCurrentHandler() : XiError();
-        auto made = XiMake<XiResourceImp>(node, errors.IsSet() ? errors : XiError(XiMake<XiErrorGroupImp>(0)));
+        auto made =
+            XiMake<XiResourceImp>(node, errors.IsSet() ? errors : XiError(XiMake<XiErrorGroupImp>(0)));
         XiResourceImp& reader = *made;
         if (!reader.ExpectComposite() || !reader.Next())
             continue;

@@ -93,7 +93,8 @@ class XiCvPostChangeProcessingImp : public XiDbPostChangeProcessingImp {
 
 public:
     // Reads the node; the actions are made with the context.
-    XiCvPostChangeProcessingImp(XiResourceImp& reader, XiDbTableImp& table, const XiResVariableContext& context);
+    XiCvPostChangeProcessingImp(XiResourceImp& reader, XiDbTableImp& table,
+                                const XiResVariableContext& context);
 
     void Bind() override { parts_.Prepare(*table_, false); }
     bool AfterInsert(const XiDbRowImp& row) override;

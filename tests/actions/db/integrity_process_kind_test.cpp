@@ -70,7 +70,8 @@ TEST_F(ProcessKindTest, EveryRunShowsItsProgressWindowOnlyWithTheRuntimesKind) {
         db->FindTable(events, XiString("Events"));
         ASSERT_TRUE(Insert(*events, {"1", "1"}));
         ASSERT_TRUE(Insert(*events, {"2", "1"}));
-        EXPECT_EQ(Shown(), runtime ? (std::vector<std::string>{"Marking", "Marking"}) : std::vector<std::string>{});
+        EXPECT_EQ(Shown(),
+                  runtime ? (std::vector<std::string>{"Marking", "Marking"}) : std::vector<std::string>{});
         db->GetErrorReceiver()->Clear();
         (void)db->Close(true);
     }

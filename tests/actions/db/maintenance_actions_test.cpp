@@ -37,7 +37,8 @@ using dbtest::Simple;
 XiHandle<XiResCompositePropertyImp> StatementSchema() {
     static XiHandle<XiResCompositePropertyImp> root = [] {
         auto group = Group("Group", 1030);
-        for (auto [name, code] : {std::pair{"DatabaseFileCheck", 3191}, std::pair{"DatabaseCompress", 2996}}) {
+        for (auto [name, code] :
+             {std::pair{"DatabaseFileCheck", 3191}, std::pair{"DatabaseCompress", 2996}}) {
             auto action = Group(name, code);
             action->SetRepeatable(true);
             action->AddProperty(Simple("Path", 3058, kXiKindExpression), 0);
@@ -113,9 +114,8 @@ XiHandle<XiResCompositePropertyImp> ExportSchema() {
     return root;
 }
 
-constexpr const char* kShop =
-    "Name(Shop) Version(\"1\") Table{Name(Items) Field{Name(Id) DataType(LongInt)}"
-    " Field{Name(Label) DataType(VarString) Length(40)} Key{Part(Id)}}";
+constexpr const char* kShop = "Name(Shop) Version(\"1\") Table{Name(Items) Field{Name(Id) DataType(LongInt)}"
+                              " Field{Name(Label) DataType(VarString) Length(40)} Key{Part(Id)}}";
 
 // A progress window that remembers its titles.
 class TitledProgress : public XiDbProgressBarImp {
@@ -199,7 +199,8 @@ protected:
         EXPECT_TRUE(first.IsSet());
         XiValue result(XiValueType(XiMake<XiValueTypeImp>(kXiTypeVarString)));
         (void)result->AssignFrom(XiValue("untouched"));
-        const XiResVariableContext run = context.IsSet() ? context : XiResVariableContext(application->GetRootContext());
+        const XiResVariableContext run =
+            context.IsSet() ? context : XiResVariableContext(application->GetRootContext());
         EXPECT_EQ(first->Execute(run, result), kXiExecuteGoOn);
         XiString text;
         result->ToString(text);
@@ -226,7 +227,8 @@ protected:
 
 TEST_F(MaintenanceTest, FileCheckAndCompressFindTheirDatabase) {
     XiDbDatabase shop = Stored(kShop, "shop");
-    XiDbDatabase plain(new XiDbDatabaseImp(XiString("Notes"), XiHandle<XiDbContextImp>(&Root()), kXiDbLoadProject));
+    XiDbDatabase plain(
+        new XiDbDatabaseImp(XiString("Notes"), XiHandle<XiDbContextImp>(&Root()), kXiDbLoadProject));
     kept.push_back(plain);
     const struct {
         const char* name;
@@ -245,7 +247,12 @@ TEST_F(MaintenanceTest, FileCheckAndCompressFindTheirDatabase) {
         {"by name, closed", "DatabaseFileCheck{Database(\"Shop\")}", false, "FALSE", {}, false},
         {"no such file", "DatabaseFileCheck{Path(\"nothing\")}", false, "FALSE", {"210/-1"}, false},
         {"no such database", "DatabaseCompress{Database(\"Nowhere\")}", false, "FALSE", {"106/2097"}, false},
-        {"not a file database", "DatabaseFileCheck{Database(\"Notes\")}", false, "FALSE", {"106/3296"}, false},
+        {"not a file database",
+         "DatabaseFileCheck{Database(\"Notes\")}",
+         false,
+         "FALSE",
+         {"106/3296"},
+         false},
         {"no default database", "DatabaseFileCheck{}", false, "untouched", {}, false},
     };
     for (const auto& c : cases) {
@@ -290,11 +297,12 @@ TEST_F(MaintenanceTest, SchemaCompareReportsEveryDifference) {
     }
     // The same database defined again with a field that differs from what its files hold.
     XiDbDatabase changed;
-    CreateDatabase(changed, kXiDbTypeFile,
-                   *dbtest::ReaderOf("Name(Other) Version(\"1\") Table{Name(Items) Field{Name(Id) DataType(LongInt)}"
-                                     " Field{Name(Label) DataType(LongInt)} Key{Part(Id)}}",
-                                     fileengtest::FileDatabaseSchema(), definitions, errors),
-                   XiHandle<XiDbContextImp>(&Root()), kXiDbLoadProject, XiString());
+    CreateDatabase(
+        changed, kXiDbTypeFile,
+        *dbtest::ReaderOf("Name(Other) Version(\"1\") Table{Name(Items) Field{Name(Id) DataType(LongInt)}"
+                          " Field{Name(Label) DataType(LongInt)} Key{Part(Id)}}",
+                          fileengtest::FileDatabaseSchema(), definitions, errors),
+        XiHandle<XiDbContextImp>(&Root()), kXiDbLoadProject, XiString());
     kept.push_back(changed);
     changed->SetMaintenance(true);
     XiDbDatabase shop = kept[0];
@@ -337,7 +345,8 @@ TEST_F(MaintenanceTest, FieldAdjustChangesTextsOfTheRunningSchema) {
     EXPECT_STREQ(label.GetDescription().c_str(), "What it is");
     // Empty texts change nothing; a taken name changes nothing at all.
     Run("FieldAdjust{Database(\"Shop\") Table(\"Items\") Field(\"Label\") NewName(\"\") Heading(\"\")}");
-    Run("FieldAdjust{Database(\"Shop\") Table(\"Items\") Field(\"Label\") NewName(\"id\") Heading(\"Other\")}");
+    Run("FieldAdjust{Database(\"Shop\") Table(\"Items\") Field(\"Label\") NewName(\"id\") "
+        "Heading(\"Other\")}");
     EXPECT_STREQ(label.GetName().c_str(), "Label");
     EXPECT_STREQ(label.GetHeading().c_str(), "Name");
     EXPECT_EQ(Codes(actionErrors), (std::vector<std::string>{"106/2126"}));
@@ -352,10 +361,12 @@ TEST_F(MaintenanceTest, FieldAdjustChangesTextsOfTheRunningSchema) {
 // --- The debug switch and domain conversion ------------------------------------------------------
 
 TEST_F(MaintenanceTest, DebugSwitchReachesTheRunningAndEnclosingContextsOnly) {
-    XiDbDatabase outer(new XiDbDatabaseImp(XiString("Outer"), XiHandle<XiDbContextImp>(&Root()), kXiDbLoadProject));
+    XiDbDatabase outer(
+        new XiDbDatabaseImp(XiString("Outer"), XiHandle<XiDbContextImp>(&Root()), kXiDbLoadProject));
     auto inner = XiMake<XiCvContextImp>();
     inner->SetParent(XiResScope(&Root()));
-    XiDbDatabase own(new XiDbDatabaseImp(XiString("Own"), XiHandle<XiDbContextImp>(inner.Get()), kXiDbLoadProject));
+    XiDbDatabase own(
+        new XiDbDatabaseImp(XiString("Own"), XiHandle<XiDbContextImp>(inner.Get()), kXiDbLoadProject));
     auto sibling = XiMake<XiCvContextImp>();
     sibling->SetParent(XiResScope(&Root()));
     XiDbDatabase other(
@@ -375,7 +386,8 @@ TEST_F(MaintenanceTest, DebugSwitchReachesTheRunningAndEnclosingContextsOnly) {
 }
 
 TEST_F(MaintenanceTest, TextDomainsTurnIntoNumbersShownWithFillCharacters) {
-    XiDbDatabase shop(new XiDbDatabaseImp(XiString("Shop"), XiHandle<XiDbContextImp>(&Root()), kXiDbLoadProject));
+    XiDbDatabase shop(
+        new XiDbDatabaseImp(XiString("Shop"), XiHandle<XiDbContextImp>(&Root()), kXiDbLoadProject));
     kept.push_back(shop);
     const struct {
         const char* name;
@@ -439,8 +451,9 @@ TEST_F(MaintenanceTest, ImportRunsTheRegisteredDefinitionInItsMode) {
     application->SetErrorHandler(XiError(dialog));
 
     // Name and expression both: reported at load, the name is used.
-    XiResAction group = Load("DatabaseImport{Resource(Loads) ResourceExpression(\"Nothing\") Definition(Items)"
-                             " File(\"in.csv\") Mode(\"insertonly\")}");
+    XiResAction group =
+        Load("DatabaseImport{Resource(Loads) ResourceExpression(\"Nothing\") Definition(Items)"
+             " File(\"in.csv\") Mode(\"insertonly\")}");
     EXPECT_EQ(Codes(loadErrors), (std::vector<std::string>{"109/3227"}));
     EXPECT_EQ(Run(group), "FALSE");
     EXPECT_EQ(Codes(actionErrors), (std::vector<std::string>{"106/2181"}));
@@ -460,15 +473,16 @@ TEST_F(MaintenanceTest, ImportRunsTheRegisteredDefinitionInItsMode) {
 
 TEST_F(MaintenanceTest, ExportWritesTheRegisteredDefinition) {
     XiDbRegisterExportKinds();
-    XiResource resource =
-        dbtest::ReaderOf("Definition{Name(Greeting) Text(\"hello\") LineEnd{}}", ExportSchema(), definitions, errors);
+    XiResource resource = dbtest::ReaderOf("Definition{Name(Greeting) Text(\"hello\") LineEnd{}}",
+                                           ExportSchema(), definitions, errors);
     RegisterDefinitionResource(*resource, XiString("Texts"));
     EXPECT_EQ(Run("DatabaseExport{Resource(Texts) Definition(Greeting) File(\"out.txt\")}"), "TRUE");
     EXPECT_EQ(fileengtest::FileContents("out.txt").substr(0, 5), "hello");
     EXPECT_EQ(Titles(), (std::vector<std::string>{"Export Records"}));
     // Without progress there is no window; an unknown definition fails.
-    EXPECT_EQ(Run("DatabaseExport{Resource(Texts) Definition(Greeting) File(\"out2.txt\") ShowProgress(FALSE)}"),
-              "TRUE");
+    EXPECT_EQ(
+        Run("DatabaseExport{Resource(Texts) Definition(Greeting) File(\"out2.txt\") ShowProgress(FALSE)}"),
+        "TRUE");
     EXPECT_EQ(Titles().size(), 1u);
     EXPECT_EQ(Run("DatabaseExport{Resource(Texts) Definition(Other) File(\"out3.txt\")}"), "FALSE");
     XiDbMakeExportImp::RemoveAll();

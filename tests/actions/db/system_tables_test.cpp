@@ -67,7 +67,8 @@ protected:
 
     // A plain database of the root context.
     XiDbDatabaseImp& Database(const char* name) {
-        XiDbDatabase made(new XiDbDatabaseImp(XiString(name), XiHandle<XiDbContextImp>(&Root()), kXiDbLoadProject));
+        XiDbDatabase made(
+            new XiDbDatabaseImp(XiString(name), XiHandle<XiDbContextImp>(&Root()), kXiDbLoadProject));
         kept.push_back(made);
         return *made;
     }
@@ -185,25 +186,39 @@ TEST_F(SystemTablesTest, EachTableHasItsColumnsKeyAndNullRule) {
         std::vector<int32_t> key; // the key's column positions
         bool allowNull;
     } cases[] = {
-        {"DatabaseSchemas", "QNSystem",
-         {"DatabaseName", "DomainCount", "FileName", "TableCount", "Version", "Open", "Hidden", "Default"}, {0},
+        {"DatabaseSchemas",
+         "QNSystem",
+         {"DatabaseName", "DomainCount", "FileName", "TableCount", "Version", "Open", "Hidden", "Default"},
+         {0},
          false},
-        {"DatabaseTables", "QNSystem",
-         {"DatabaseName", "TableName", "FieldCount", "ForeignKeyCount", "IndexCount", "KeyCount", "TableIndex",
-          "Hidden", "Global"},
-         {0, 1}, false},
-        {"DatabaseFields", "QNSystem",
+        {"DatabaseTables",
+         "QNSystem",
+         {"DatabaseName", "TableName", "FieldCount", "ForeignKeyCount", "IndexCount", "KeyCount",
+          "TableIndex", "Hidden", "Global"},
+         {0, 1},
+         false},
+        {"DatabaseFields",
+         "QNSystem",
          {"DatabaseName", "TableName", "FieldName", "AllowNull", "DataType", "Description", "DomainName",
           "FieldIndex", "Heading", "Length", "Precision", "Scientific", "TableIndex", "Hidden", "Width"},
-         {0, 1, 2}, false},
-        {"DatabasePrimaryKeys", "QNSystem",
-         {"DatabaseName", "TableName", "KeyPart", "FieldName", "Sequential", "TableIndex"}, {0, 1, 2}, false},
-        {"DatabaseIndexes", "QNSystem",
-         {"DatabaseName", "TableName", "IndexName", "IndexPart", "FieldName", "Unique", "TableIndex"}, {0, 1, 2, 3}, false},
-        {"DatabaseForeignKeys", "QNSystem",
+         {0, 1, 2},
+         false},
+        {"DatabasePrimaryKeys",
+         "QNSystem",
+         {"DatabaseName", "TableName", "KeyPart", "FieldName", "Sequential", "TableIndex"},
+         {0, 1, 2},
+         false},
+        {"DatabaseIndexes",
+         "QNSystem",
+         {"DatabaseName", "TableName", "IndexName", "IndexPart", "FieldName", "Unique", "TableIndex"},
+         {0, 1, 2, 3},
+         false},
+        {"DatabaseForeignKeys",
+         "QNSystem",
          {"DatabaseName", "ChildTableName", "ForeignKeyName", "ParentTableName", "KeyPart", "FieldName",
           "TableIndex"},
-         {0, 1, 2, 4}, false},
+         {0, 1, 2, 4},
+         false},
         {"Resources", "QNSystem", {"ResourceName"}, {0}, true},
         {"Connections", "QNServerSystem", {"AppName", "ConnectionCount"}, {0}, false},
     };
@@ -225,8 +240,10 @@ TEST_F(SystemTablesTest, EachTableHasItsColumnsKeyAndNullRule) {
 TEST_F(SystemTablesTest, SchemasAndTablesDescribeEveryNamedDatabaseOnceFilled) {
     XiDbDatabaseImp& shop = Database("Shop");
     ASSERT_TRUE(shop.AddDomain(XiMake<XiDbDomainImp>(XiString("Money"), kXiTypeDouble, 2)));
-    XiDbTableImp& items = TableIn(shop, "Items", {FieldOf("Id", kXiTypeLongInt), FieldOf("Price", kXiTypeDouble)});
-    XiDbTableImp& lines = TableIn(shop, "Lines", {FieldOf("Id", kXiTypeLongInt), FieldOf("Item", kXiTypeLongInt)});
+    XiDbTableImp& items =
+        TableIn(shop, "Items", {FieldOf("Id", kXiTypeLongInt), FieldOf("Price", kXiTypeDouble)});
+    XiDbTableImp& lines =
+        TableIn(shop, "Lines", {FieldOf("Id", kXiTypeLongInt), FieldOf("Item", kXiTypeLongInt)});
     auto alternate = XiMake<XiDbKeyImp>(XiString("ByItem"), true);
     alternate->AddField(XiMake<XiDbIndexFieldImp>(XiDbField(lines.FieldAt(1)), false));
     ASSERT_TRUE(lines.AddKey(alternate));
@@ -264,12 +281,12 @@ TEST_F(SystemTablesTest, FieldRowsShowTypesTextsAndWidths) {
     static_cast<XiDbDomainImp*>(masked->ValueType().Get())->SetValidateDef(XiMake<MaskOf>(9));
     XiDbField unmasked = FieldOf("Plain", kXiTypeString, 20);
     static_cast<XiDbDomainImp*>(unmasked->ValueType().Get())->SetValidateDef(XiMake<MaskOf>(0));
-    XiDbField named = XiMake<XiDbFieldImp>(XiString("Price"),
-                                           XiValueType(XiMake<XiDbDomainImp>(XiString("Money"), kXiTypeDouble, 2)));
+    XiDbField named = XiMake<XiDbFieldImp>(
+        XiString("Price"), XiValueType(XiMake<XiDbDomainImp>(XiString("Money"), kXiTypeDouble, 2)));
     named->ValueType()->SetGeneralFormat(true);
     TableIn(shop, "Items",
-            {FieldOf("Id", kXiTypeLongInt), FieldOf("Note", kXiTypeVarString), FieldOf("Done", kXiTypeBoolean),
-             explicitWidth, masked, unmasked, named});
+            {FieldOf("Id", kXiTypeLongInt), FieldOf("Note", kXiTypeVarString),
+             FieldOf("Done", kXiTypeBoolean), explicitWidth, masked, unmasked, named});
     shop.TableAt(0)->FieldAt(1)->SetAllowNull(false);
     Root().CreateSystemDatabase();
 
@@ -324,14 +341,14 @@ TEST_F(SystemTablesTest, FieldRowsShowTypesTextsAndWidths) {
 TEST_F(SystemTablesTest, KeyIndexAndForeignKeyRowsListTheirParts) {
     XiDbDatabaseImp& shop = Database("Shop");
     XiDbTableImp& orders = TableIn(
-        shop, "Orders", {FieldOf("Year", kXiTypeShortInt), FieldOf("Branch", kXiTypeShortInt), FieldOf("No", kXiTypeLongInt)},
+        shop, "Orders",
+        {FieldOf("Year", kXiTypeShortInt), FieldOf("Branch", kXiTypeShortInt), FieldOf("No", kXiTypeLongInt)},
         3);
     orders.PrimaryKey()->SetSequential(true);
-    XiDbTableImp& lines =
-        TableIn(shop, "Lines",
-                {FieldOf("Id", kXiTypeLongInt), FieldOf("Year", kXiTypeShortInt), FieldOf("Branch", kXiTypeShortInt),
-                 FieldOf("No", kXiTypeLongInt)},
-                1, "primary");
+    XiDbTableImp& lines = TableIn(shop, "Lines",
+                                  {FieldOf("Id", kXiTypeLongInt), FieldOf("Year", kXiTypeShortInt),
+                                   FieldOf("Branch", kXiTypeShortInt), FieldOf("No", kXiTypeLongInt)},
+                                  1, "primary");
     auto link = XiMake<XiDbForeignKeyImp>(XiString("ToOrder"), &orders);
     link->AddField(XiMake<XiDbIndexFieldImp>(XiDbField(lines.FieldAt(1)), false));
     link->AddField(XiMake<XiDbIndexFieldImp>(XiDbField(lines.FieldAt(2)), false));
@@ -352,7 +369,8 @@ TEST_F(SystemTablesTest, KeyIndexAndForeignKeyRowsListTheirParts) {
                     {"Shop", "Orders", "2", "Branch", "TRUE", "0"},
                     {"Shop", "Orders", "3", "No", "TRUE", "0"}}));
     // The index "Primary" is left out; "primary" differs in case and shows.
-    EXPECT_EQ(RowsOf(System("DatabaseIndexes"), "Shop"), (Rows{{"Shop", "Lines", "primary", "1", "Id", "TRUE", "1"}}));
+    EXPECT_EQ(RowsOf(System("DatabaseIndexes"), "Shop"),
+              (Rows{{"Shop", "Lines", "primary", "1", "Id", "TRUE", "1"}}));
     // The unresolved foreign key gives no row.
     EXPECT_EQ(RowsOf(System("DatabaseForeignKeys"), "Shop"),
               (Rows{{"Shop", "Lines", "ToOrder", "Orders", "1", "Year", "1"},
@@ -416,8 +434,8 @@ TEST_F(SystemTablesTest, OpeningAndClosingThroughTheApplicationKeepTheSchemaRowC
 }
 
 TEST_F(SystemTablesTest, ResourcesListTheMainProjectsResourcesOnce) {
-    XiResProject project(new XiResProjectImp(XiString("app.qnb"), XiError(XiMake<XiErrorGroupImp>(0)), XiString(),
-                                             XiString(), XiString(), XiString(), 1));
+    XiResProject project(new XiResProjectImp(XiString("app.qnb"), XiError(XiMake<XiErrorGroupImp>(0)),
+                                             XiString(), XiString(), XiString(), XiString(), 1));
     for (const char* name : {"Orders", "Main", "Customers", "Strings", "Report"})
         ASSERT_TRUE(project->AddResourceOfNewType(XiString(name), XiString(), 9, 0, XiString(), XiString()));
     application->SetMainProject(project);
@@ -444,8 +462,8 @@ TEST_F(SystemTablesTest, AFurtherContextsNamedDatabasesAreDescribedToo) {
     auto* own = new FurtherApplication;
     application = own;
     RegisterSystemTables();
-    XiDbDatabase remote(
-        new XiDbDatabaseImp(XiString("Remote"), XiHandle<XiDbContextImp>(own->further.Get()), kXiDbLoadProject));
+    XiDbDatabase remote(new XiDbDatabaseImp(XiString("Remote"), XiHandle<XiDbContextImp>(own->further.Get()),
+                                            kXiDbLoadProject));
     XiDbDatabase unnamed(new XiDbDatabaseImp(XiHandle<XiDbContextImp>(own->further.Get())));
     Database("Shop");
     Root().CreateSystemDatabase();
@@ -466,9 +484,10 @@ protected:
         ASSERT_EQ(mkdir("qnas", 0755), 0);
     }
     XiDbDatabase AppServer(const char* name, std::vector<const char*> applications) {
-        const std::string text = std::string("Name(") + name +
-                                 ") Table{Name(Application) Field{Name(AppName) DataType(VarString) Length(40)}"
-                                 " Key{Part(AppName)}}";
+        const std::string text =
+            std::string("Name(") + name +
+            ") Table{Name(Application) Field{Name(AppName) DataType(VarString) Length(40)}"
+            " Key{Part(AppName)}}";
         XiDbDatabase made;
         CreateDatabase(made, kXiDbTypeFile,
                        *dbtest::ReaderOf(text, fileengtest::FileDatabaseSchema(), definitions, errors),
@@ -487,7 +506,8 @@ protected:
         ASSERT_TRUE(database->BeginTransaction(false));
         for (const char* name : applications) {
             XiDbRow row = dbtest::RowOf(*table, {name});
-            EXPECT_TRUE(insert ? table->InsertRecord(*row, false) : table->DeleteRecord(*row, XiHandleBase()));
+            EXPECT_TRUE(insert ? table->InsertRecord(*row, false)
+                               : table->DeleteRecord(*row, XiHandleBase()));
         }
         ASSERT_TRUE(database->EndTransaction(true));
     }

@@ -125,11 +125,11 @@ protected:
         RuntimeTest::SetUp();
         ClearActionMakers();
         ASSERT_TRUE(XiResActionGroupImp::Register(1030));
-        ASSERT_TRUE(RegisterAction(9902, [](XiResourceImp&, const XiResVariableContext&) -> XiResActionImp* {
-            return new Probe;
-        }));
+        ASSERT_TRUE(RegisterAction(
+            9902, [](XiResourceImp&, const XiResVariableContext&) -> XiResActionImp* { return new Probe; }));
         Record() = Seen();
-        shop = XiDbDatabase(new XiDbDatabaseImp(XiString("Shop"), XiHandle<XiDbContextImp>(&Root()), kXiDbLoadProject));
+        shop = XiDbDatabase(
+            new XiDbDatabaseImp(XiString("Shop"), XiHandle<XiDbContextImp>(&Root()), kXiDbLoadProject));
         items = runtimetest::MemoryTable("Items", {"Id", "A", "B", "C"}, shop.Get());
         ASSERT_TRUE(shop->AddTable(items));
         items->SetErrorReceiver(XiError(tableErrors));
@@ -234,7 +234,8 @@ TEST_F(TableProcessingTest, UpdateFieldListsDecideWhetherTheProcessingRuns) {
 TEST_F(TableProcessingTest, AFailedInsertRunsTheDeleteBranchOnlyWhenAsked) {
     for (bool onDelete : {true, false}) {
         SCOPED_TRACE(onDelete ? "on delete" : "no delete branch");
-        Complex(std::string("OnInsert(TRUE) Kind(Kind) Actions{Probe(x)} OnDelete(") + (onDelete ? "TRUE)" : "FALSE)"));
+        Complex(std::string("OnInsert(TRUE) Kind(Kind) Actions{Probe(x)} OnDelete(") +
+                (onDelete ? "TRUE)" : "FALSE)"));
         ASSERT_TRUE(Insert({"7", "1", "1", "1"}));
         Record() = Seen();
         EXPECT_FALSE(Insert({"7", "2", "2", "2"})); // the key is taken
@@ -302,7 +303,8 @@ TEST_F(TableProcessingTest, TheApplicationAttachesProcessingToTablesOfTheDefault
     XiHandleArray& nodes = GetApplicationSettings().postChangeProcessing;
     nodes.RemoveAll();
     for (const char* table : {"Missing", "Items"}) {
-        XiResource reader = Reader(std::string("Table(") + table + ") OnInsert(TRUE) Kind(Kind) Actions{Probe(x)}");
+        XiResource reader =
+            Reader(std::string("Table(") + table + ") OnInsert(TRUE) Kind(Kind) Actions{Probe(x)}");
         nodes.Append(reader->GetCurrent());
     }
     ApplyApplicationPostChanges(application->GetRootContext());
