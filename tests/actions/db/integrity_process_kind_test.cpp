@@ -6,41 +6,16 @@
 #include <vector>
 
 #include "actions/db/runtime_switch_actions.h"
-#include "runtime/app/service_hooks.h"
+#include "tests/actions/db/progress_titles.h"
 #include "tests/db/rules/integrity/integrity_test_support.h"
 
 namespace {
-
-// A progress window that does nothing.
-class QuietProgress : public XiDbProgressBarImp {
-public:
-    bool IsCancelled() override { return false; }
-    int32_t GetRange() override { return 0; }
-    void SetPosition(int32_t) override {}
-    void SetStep(int32_t) override {}
-    void SetRange(int32_t) override {}
-    void SetTitle(const XiString&) override {}
-    void SetMessage(const XiString&) override {}
-    void SetCaption(const XiString&) override {}
-};
-
-std::vector<std::string>& Shown() {
-    static std::vector<std::string> titles;
-    return titles;
-}
 
 class ProcessKindTest : public integritytest::IntegrityTest {
 protected:
     void SetUp() override {
         IntegrityTest::SetUp();
-        saved = GetServiceHooks();
-        XiCvServiceHooks hooks = saved;
-        hooks.makeProgressBar = [](XiHandleBase& out, const XiString& title) {
-            Shown().emplace_back(title.c_str());
-            out = XiMake<QuietProgress>();
-        };
-        SetServiceHooks(hooks);
-        Shown().clear();
+        saved = progresstest::RecordProgressTitles();
     }
     void TearDown() override {
         SetServiceHooks(saved);
@@ -58,7 +33,7 @@ TEST_F(ProcessKindTest, EveryRunShowsItsProgressWindowOnlyWithTheRuntimesKind) {
             RegisterRuntimeIntegrityProcess();
         else
             RegisterIntegrityKind(kXiKwRuleProcess, XiDbIntegrityProcessImp::Create);
-        Shown().clear();
+        progresstest::Titles().clear();
         Open(integritytest::ShopText(
             "", "",
             "Table { Name( Events ) Field { Name( Id ) DataType( LongInt ) }\n"
@@ -70,7 +45,7 @@ TEST_F(ProcessKindTest, EveryRunShowsItsProgressWindowOnlyWithTheRuntimesKind) {
         db->FindTable(events, XiString("Events"));
         ASSERT_TRUE(Insert(*events, {"1", "1"}));
         ASSERT_TRUE(Insert(*events, {"2", "1"}));
-        EXPECT_EQ(Shown(),
+        EXPECT_EQ(progresstest::Titles(),
                   runtime ? (std::vector<std::string>{"Marking", "Marking"}) : std::vector<std::string>{});
         db->GetErrorReceiver()->Clear();
         (void)db->Close(true);

@@ -26,6 +26,7 @@
 #include "script/model/action_errors.h"
 #include "script/model/action_factory.h"
 #include "script/model/action_group.h"
+#include "tests/actions/db/progress_titles.h"
 #include "tests/db/fileeng/fileeng_test_support.h"
 #include "tests/runtime/app/runtime_test_support.h"
 
@@ -117,22 +118,7 @@ XiHandle<XiResCompositePropertyImp> ExportSchema() {
 constexpr const char* kShop = "Name(Shop) Version(\"1\") Table{Name(Items) Field{Name(Id) DataType(LongInt)}"
                               " Field{Name(Label) DataType(VarString) Length(40)} Key{Part(Id)}}";
 
-// A progress window that remembers its titles.
-class TitledProgress : public XiDbProgressBarImp {
-public:
-    bool IsCancelled() override { return false; }
-    int32_t GetRange() override { return 0; }
-    void SetPosition(int32_t) override {}
-    void SetStep(int32_t) override {}
-    void SetRange(int32_t) override {}
-    void SetTitle(const XiString&) override {}
-    void SetMessage(const XiString&) override {}
-    void SetCaption(const XiString&) override {}
-};
-std::vector<std::string>& Titles() {
-    static std::vector<std::string> titles;
-    return titles;
-}
+using progresstest::Titles;
 
 class MaintenanceTest : public runtimetest::RuntimeTest {
 protected:
@@ -147,14 +133,7 @@ protected:
         ASSERT_TRUE(RegisterRuntimeSwitchActions());
         SetActionErrors(XiError(actionErrors));
         SetActionNoteErrors(XiError(notes));
-        savedServices = GetServiceHooks();
-        XiCvServiceHooks hooks = savedServices;
-        hooks.makeProgressBar = [](XiHandleBase& out, const XiString& title) {
-            Titles().emplace_back(title.c_str());
-            out = XiMake<TitledProgress>();
-        };
-        SetServiceHooks(hooks);
-        Titles().clear();
+        savedServices = progresstest::RecordProgressTitles();
     }
     void TearDown() override {
         SetServiceHooks(savedServices);
