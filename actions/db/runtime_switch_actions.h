@@ -29,9 +29,10 @@ public:
 
 // DatabaseDebug (3370): the debug flag of every database of the running
 // context and of each context above it takes the node's Boolean value. No
-// result; nothing outside an execution context.
+// result; nothing outside an execution context. Answers IsKindOf for its
+// own kind only.
 class XiCvActionDatabaseDebugImp : public XiResActionImp {
-    XI_TYPE_KIND(XiCvActionDatabaseDebugImp, XiResActionImp)
+    XI_TYPE_OWN(XiCvActionDatabaseDebugImp)
 
 public:
     explicit XiCvActionDatabaseDebugImp(XiResourceImp& reader);
@@ -46,9 +47,10 @@ public:
 // DomainStringAsNumber (3092): the named text domain (2039, "database.domain"
 // accepted) becomes a LongInt domain shown with fill characters (3093, the
 // first character of its text; the digit zero by default). No domain of the
-// name: 106/646 to the error reference. No result.
+// name: 106/646 to the error reference. No result. Answers IsKindOf for its
+// own kind only.
 class XiCvActionDomainStringAsNumberImp : public XiResActionImp {
-    XI_TYPE_KIND(XiCvActionDomainStringAsNumberImp, XiResActionImp)
+    XI_TYPE_OWN(XiCvActionDomainStringAsNumberImp)
 
 public:
     explicit XiCvActionDomainStringAsNumberImp(XiResourceImp& reader);

@@ -364,6 +364,17 @@ TEST_F(MaintenanceTest, DebugSwitchReachesTheRunningAndEnclosingContextsOnly) {
     Root().RemoveDatabase(outer.Get());
 }
 
+TEST_F(MaintenanceTest, TheSwitchStatementsAreOnlyTheirOwnKind) {
+    XiResAction group = Load("DatabaseDebug(TRUE) DomainStringAsNumber{Domain(\"x\")}");
+    for (int32_t i = 0; i < 2; ++i) {
+        XiResAction statement;
+        static_cast<XiResActionGroupImp*>(group.Get())->GetStatement(statement, i);
+        ASSERT_TRUE(statement.IsSet());
+        EXPECT_TRUE(statement->IsKindOf(statement->ClassId()));
+        EXPECT_FALSE(statement->IsKindOf(XiResActionImp::StaticTypeId()));
+    }
+}
+
 TEST_F(MaintenanceTest, TextDomainsTurnIntoNumbersShownWithFillCharacters) {
     XiDbDatabase shop(
         new XiDbDatabaseImp(XiString("Shop"), XiHandle<XiDbContextImp>(&Root()), kXiDbLoadProject));
