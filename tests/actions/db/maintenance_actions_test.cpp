@@ -73,6 +73,9 @@ XiHandle<XiResCompositePropertyImp> StatementSchema() {
             action->AddProperty(Simple("Mode", 2213, kXiKindExpression), 0);
             action->AddProperty(Simple("ShowProgress", 3773, kXiKindBoolean), 0);
             action->AddProperty(Simple("View", 3350, kXiKindName), 0);
+            auto onErrors = Group("ErrorActions", 3256);
+            onErrors->AddProperty(Simple("Count", 9903, kXiKindName), 1);
+            action->AddProperty(XiResProperty(onErrors), 0);
             auto settings = Group("Progress", 3329);
             settings->AddProperty(Simple("NoCancel", 3421, kXiKindBoolean), 0);
             settings->AddProperty(Simple("Top", 3772, kXiKindInteger), 0);
@@ -120,6 +123,20 @@ constexpr const char* kShop = "Name(Shop) Version(\"1\") Table{Name(Items) Field
 
 using progresstest::Titles;
 
+// Counts its runs.
+int32_t& CountedRuns() {
+    static int32_t runs = 0;
+    return runs;
+}
+class CountRuns : public XiResActionImp {
+public:
+    ExecuteStatus Execute(const XiResVariableContext&, const XiValue&) override {
+        ++CountedRuns();
+        return kXiExecuteGoOn;
+    }
+    void Clone(XiResAction& out) const override { out = XiMake<CountRuns>(); }
+};
+
 class MaintenanceTest : public runtimetest::RuntimeTest {
 protected:
     void SetUp() override {
@@ -131,6 +148,10 @@ protected:
         ASSERT_TRUE(RegisterImportExportActions());
         ASSERT_TRUE(RegisterMaintenanceActions());
         ASSERT_TRUE(RegisterRuntimeSwitchActions());
+        ASSERT_TRUE(RegisterAction(9903, [](XiResourceImp&, const XiResVariableContext&) -> XiResActionImp* {
+            return new CountRuns;
+        }));
+        CountedRuns() = 0;
         SetActionErrors(XiError(actionErrors));
         SetActionNoteErrors(XiError(notes));
         savedServices = progresstest::RecordProgressTitles();
@@ -459,6 +480,37 @@ TEST_F(MaintenanceTest, ImportRunsTheRegisteredDefinitionInItsMode) {
     EXPECT_EQ(Titles(), (std::vector<std::string>{"Import Records"}));
     EXPECT_EQ(Run("DatabaseImport{Resource(Missing) Definition(Items) File(\"in.csv\")}"), "FALSE");
     EXPECT_EQ(Run("DatabaseImport{Resource(Loads) Definition(Items)}"), "FALSE"); // no file
+}
+
+TEST_F(MaintenanceTest, AnImportThatCountedErrorsRunsItsErrorActionsOnce) {
+    XiDbDatabase shop = Stored(kShop, "shop");
+    shop->SetDefault(true);
+    ASSERT_TRUE(shop->Open(XiString("shop"), XiString(), XiString(), XiString()));
+    XiDbViewImp::RegisterWithContexts();
+    XiDbRegisterImportKinds();
+    XiResource resource = dbtest::ReaderOf(
+        "Definition{Name(Items) Table(Items) Repeat{Record{End(Line) Field{Name(Id)} Field{Name(Label)}}}}",
+        ImportSchema(), definitions, errors);
+    RegisterDefinitionResource(*resource, XiString("Loads"));
+    // The second record repeats the first one's key.
+    std::ofstream("twice.csv") << "1,first\n1,again\n";
+    auto dialog = XiMake<XiErrorGroupImp>(0);
+    application->SetErrorHandler(XiError(dialog));
+    for (bool withActions : {true, false}) {
+        SCOPED_TRACE(withActions ? "error actions" : "none");
+        shop->TableAt(0)->GetErrorReceiver()->Clear();
+        ASSERT_TRUE(shop->BeginTransaction(false));
+        ASSERT_TRUE(shop->TableAt(0)->DeleteAll());
+        ASSERT_TRUE(shop->EndTransaction(true));
+        dialog->Clear();
+        CountedRuns() = 0;
+        Run(std::string(
+                "DatabaseImport{Resource(Loads) Definition(Items) File(\"twice.csv\") Mode(\"InsertOnly\")") +
+            (withActions ? " ErrorActions{Count(x)}}" : "}"));
+        EXPECT_EQ(CountedRuns(), withActions ? 1 : 0);
+        // Without error actions what the run counted is shown.
+        EXPECT_EQ(dialog->GetErrorCount() > 0, !withActions);
+    }
 }
 
 TEST_F(MaintenanceTest, ExportWritesTheRegisteredDefinition) {
