@@ -2,6 +2,7 @@
 
 #include "actions/db/database_actions.h"
 #include "actions/db/list_row_actions.h"
+#include "actions/db/runtime_switch_actions.h"
 #include "actions/db/system_tables.h"
 #include "actions/flow/flow_actions.h"
 #include "actions/util/registration.h"
@@ -13,8 +14,9 @@
 #include "host/demo_application.h"
 #include "project/actions/registration.h"
 #include "runtime/controls/registration.h"
-#include "runtime/windows/actions/graph_actions.h"
+#include "runtime/data/table_processing.h"
 #include "runtime/windows/actions/drop_down_action.h"
+#include "runtime/windows/actions/graph_actions.h"
 #include "runtime/windows/actions/list_actions.h"
 #include "runtime/windows/actions/sync_list_set.h"
 #include "runtime/windows/actions/tree_actions.h"
@@ -48,6 +50,7 @@ void RegisterRuntimeFamilies() {
     // Validation and integrity rules, built-in script classes.
     XiDbRegisterValidationKinds();
     XiDbRegisterIntegrityKinds();
+    RegisterRuntimeIntegrityProcess();
     XiResObjectListClassDefImp::Register(1912);
     XiResObjectListIterClassDefImp::Register(1914);
     // The actions; the registry keeps them ordered by code, so each family
@@ -71,6 +74,7 @@ void RegisterRuntimeFamilies() {
     RegisterDatabaseEngines();
     // The runtime's services of the layers above the runtime application.
     RegisterSystemTables();
+    RegisterTableProcessing();
     RegisterRuntimeControlMakers();
     RegisterRuntimeControls();
     RegisterInterfaceFocusCheck();

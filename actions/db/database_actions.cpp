@@ -1,11 +1,14 @@
 #include "actions/db/database_actions.h"
 
 #include "actions/db/action_frame.h"
+#include "actions/db/import_export_actions.h"
 #include "actions/db/iterate_actions.h"
 #include "actions/db/lookup_actions.h"
+#include "actions/db/maintenance_actions.h"
 #include "actions/db/navigation_actions.h"
 #include "actions/db/query_actions.h"
 #include "actions/db/record_actions.h"
+#include "actions/db/runtime_switch_actions.h"
 #include "core/defs/resource_reader.h"
 #include "core/xin_services.h"
 #include "runtime/app/application.h"
@@ -436,6 +439,9 @@ bool RegisterDatabaseActions() {
     all = RegisterQueryActions() && all;
     all = RegisterIterateActions() && all;
     all = RegisterLookupActions() && all;
+    all = RegisterImportExportActions() && all;
+    all = RegisterMaintenanceActions() && all;
+    all = RegisterRuntimeSwitchActions() && all;
     all = RegisterAction(kCodeSave, dbaction::CreateInContext<XiCvActionSaveDatabaseImp>) && all;
     all = RegisterAction(kCodeDelete, dbaction::CreateInContext<XiCvActionDeleteDatabaseImp>) && all;
     all = RegisterAction(kCodeBegin, dbaction::CreateInContext<XiCvActionBeginTransactionImp>) && all;

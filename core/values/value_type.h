@@ -85,6 +85,8 @@ public:
     int32_t GetDecimals() const noexcept { return decimals_; }
     // The width set, or the default width of the code when it is -1.
     int32_t GetDisplayWidth() const noexcept;
+    // A width was set (it is not the code's automatic one).
+    bool HasExplicitWidth() const noexcept { return displayWidth_ > 0; }
     bool GetGeneralFormat() const noexcept { return generalFormat_ != 0; }
     bool GetInitiallyNull() const noexcept { return initiallyNull_ != 0; }
     const XiHandle<XiValueTypeImp>& GetElementType() const noexcept { return elementType_; }

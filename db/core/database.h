@@ -436,6 +436,10 @@ public:
     bool IsHidden() const noexcept { return hidden_ != 0; }
     void SetWorkFlag(bool flag) noexcept { workDatabase_ = flag ? 1 : 0; }
     bool IsWorkDatabase() const noexcept { return workDatabase_ != 0; }
+    // The default flag is the work flag: the context's choice of its default
+    // database sets it on that database and clears it on the one before.
+    void SetDefault(bool flag) noexcept { SetWorkFlag(flag); }
+    bool IsDefault() const noexcept { return IsWorkDatabase(); }
     void SetDebug(bool flag) noexcept { debug_ = flag ? 1 : 0; }
     bool IsDebug() const noexcept { return debug_ != 0; }
     bool GetOpenDebugOption() const noexcept { return openDebug_ != 0; }

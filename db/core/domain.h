@@ -95,6 +95,12 @@ public:
     // character repeated (the length, 10 for VarString, at most 10);
     // nothing for a character code below 1.
     void SetStringAsNumber(char fill);
+    // The same for a fill read as a signed 8-bit character: a code below 1
+    // (characters above 127 among them) changes nothing.
+    void ConvertToNumber(int32_t fill) {
+        if (fill >= 1)
+            SetStringAsNumber(static_cast<char>(fill));
+    }
 
     // Formats values for a domain with a validation definition; installed by
     // the layer that owns validation. Null: no text.

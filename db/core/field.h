@@ -78,6 +78,10 @@ public:
     int32_t GetBackEndColumn() const noexcept { return backEndColumn_; }
 
     void SetAllowNull(bool flag) noexcept { allowNull_ = flag ? 1 : 0; }
+    // The descriptive texts, changed while a project runs (nothing is stored).
+    void SetName(const XiString& name) { name_ = name; }
+    void SetHeading(const XiString& heading) { heading_ = heading; }
+    void SetDescription(const XiString& description) { description_ = description; }
     void SetPosition(int32_t position) noexcept { position_ = position; }
     void SetStorageNumber(int32_t number) noexcept { storageNumber_ = number; }
     void SetBackEndColumn(int32_t number) noexcept { backEndColumn_ = number; }

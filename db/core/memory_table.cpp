@@ -1,5 +1,7 @@
 #include "db/core/memory_table.h"
 
+#include <cstring>
+
 #include "core/message_text.h"
 #include "db/core/client.h"
 #include "db/core/database.h"
@@ -47,6 +49,20 @@ XiResScope ScopeOf(const XiHandle<XiExprContextImp>& context) {
     return XiResScope(XiMake<XiResVariableContextImp>());
 }
 
+// The row's column of the part's field: the column at the field's position
+// when it bears exactly that name (the rows of the table itself), else the
+// column found by name.
+XiDbColumn ColumnOfPart(const XiDbRowImp& row, const XiDbIndexFieldImp& part) {
+    const XiString& name = part.GetField()->GetName();
+    if (XiDbColumnImp* at = row.ColumnAtOrNull(part.GetFieldPosition())) {
+        const XiString& own = at->GetName();
+        if (own.c_str() == name.c_str() || (own.GetLength() == name.GetLength() &&
+                                            std::memcmp(own.c_str(), name.c_str(), name.GetLength()) == 0))
+            return XiDbColumn(at);
+    }
+    return row.FindColumn(name);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -55,8 +71,8 @@ XiResScope ScopeOf(const XiHandle<XiExprContextImp>& context) {
 int32_t XiDbMemoryIndexEntry::CompareToEntry(const XiDbMemoryIndexEntry& other) const {
     for (int32_t i = 0; i < index->GetPartCount(); ++i) {
         const XiDbIndexFieldImp* part = index->PartAt(i);
-        const XiDbColumn mine = row->FindColumn(part->GetField()->GetName());
-        const XiDbColumn theirs = other.row->FindColumn(part->GetField()->GetName());
+        const XiDbColumn mine = ColumnOfPart(*row, *part);
+        const XiDbColumn theirs = ColumnOfPart(*other.row, *part);
         if (mine.IsEmpty() || theirs.IsEmpty())
             continue;
         int32_t result = CompareValues(mine->GetValue(), theirs->GetValue(), caseSensitive != 0);
@@ -71,7 +87,7 @@ int32_t XiDbMemoryIndexEntry::CompareToEntry(const XiDbMemoryIndexEntry& other) 
 int32_t XiDbMemoryIndexEntry::CompareToKey(const XiDbRowImp& key) const {
     for (int32_t i = 0; i < index->GetPartCount() && i < key.GetColumnCount(); ++i) {
         const XiDbIndexFieldImp* part = index->PartAt(i);
-        const XiDbColumn mine = row->FindColumn(part->GetField()->GetName());
+        const XiDbColumn mine = ColumnOfPart(*row, *part);
         if (mine.IsEmpty())
             continue;
         int32_t result = CompareValues(mine->GetValue(), key.ColumnAt(i)->GetValue(), caseSensitive != 0);
@@ -244,12 +260,23 @@ bool XiDbMemoryTableImp::HasKeyOf(int32_t list, const XiDbRowImp& row) const {
     return FindEntryOf(list, row) != nullptr;
 }
 
-void XiDbMemoryTableImp::InsertEntryOf(int32_t list, const XiDbRowImp& row) {
-    auto* entry = new XiDbMemoryIndexEntry{XiDbRow(new XiDbRowImp(row)), XiDbIndex(), caseSensitive_};
+namespace {
+// Stores a copy of the row in the list of the index; false (nothing stored)
+// when the list holds its key already.
+bool InsertCopy(XiSkipList& list, const XiDbRowImp& row, const XiDbIndex& index, uint8_t caseSensitive) {
+    auto* entry = new XiDbMemoryIndexEntry{XiDbRow(new XiDbRowImp(row)), index, caseSensitive};
     entry->row->CopyValuesFrom(row);
-    GetIndex(entry->index, list);
-    if (!ListAt(list)->Insert(entry, CompareEntries))
-        delete entry;
+    if (list.Insert(entry, CompareEntries))
+        return true;
+    delete entry;
+    return false;
+}
+} // namespace
+
+void XiDbMemoryTableImp::InsertEntryOf(int32_t list, const XiDbRowImp& row) {
+    XiDbIndex index;
+    GetIndex(index, list);
+    (void)InsertCopy(*ListAt(list), row, index, caseSensitive_);
 }
 
 void XiDbMemoryTableImp::RemoveEntryOf(int32_t list, const XiDbRowImp& row) {
@@ -299,6 +326,15 @@ const XiDbIndexFieldImp* XiDbMemoryTableImp::FirstPartOfFirstList() const {
 
 bool XiDbMemoryTableImp::InsertPhysical(XiDbRowImp& row, bool keepGivenKey) {
     NumberKey(row, keepGivenKey);
+    // With one list its own insert finds a taken key: one search, not two.
+    if (lists_.GetCount() == 1) {
+        XiDbIndex index;
+        GetIndex(index, 0);
+        if (InsertCopy(*ListAt(0), row, index, caseSensitive_))
+            return true;
+        Report(*this, kXiDbErrDuplicateRecord, kXiMsgDuplicateRecord);
+        return false;
+    }
     for (int32_t i = 0; i < lists_.GetCount(); ++i) {
         if (HasKeyOf(i, row)) {
             Report(*this, kXiDbErrDuplicateRecord, kXiMsgDuplicateRecord);

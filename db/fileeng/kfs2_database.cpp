@@ -314,8 +314,9 @@ bool XiDbKFS2DatabaseImp::CheckTables(const XiHandleBase& argument) {
     if (!IsOpen())
         return false;
     XiError receiver = GetErrorReceiver();
-    if (argument.IsSet() && argument.Get()->IsKindOf(XiErrorImp::StaticTypeId()))
-        receiver = XiError(static_cast<XiErrorImp*>(argument.Get()));
+    // Any receiver kind (a group answers only its own kind to IsKindOf).
+    if (auto* given = dynamic_cast<XiErrorImp*>(argument.Get()))
+        receiver = XiError(given);
     bool ok = true;
     for (int32_t i = 0; i < GetTableCount(); ++i) {
         XiDbTableImp* table = TableAt(i);

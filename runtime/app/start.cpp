@@ -578,6 +578,8 @@ bool XiCvApplication::StartApplication() {
         return false;
     for (int32_t i = 0; i < databaseActions_.GetCount(); ++i)
         BindDatabaseAction(*static_cast<XiCvDatabaseAction*>(databaseActions_.At(i)), rootContext_);
+    if (startHooks.applyPostChangeProcessing)
+        startHooks.applyPostChangeProcessing(rootContext_);
     if (!rootContext_->OpenDatabases(XiError(collectHandler_)))
         return quit();
     if (!IsClient())

@@ -37,6 +37,10 @@ struct XiCvStartHooks {
     void (*windowsChangePass)(const XiChangedVariableList& changes, bool rootChanged) = nullptr;
     // Registers a start import or export with the import layer.
     void (*registerStartImportExport)(XiResourceImp& resource) = nullptr;
+    // Builds the post-change processing that the Application definition
+    // attaches to tables (its nodes 2222), before the databases prepare
+    // their tables' processing.
+    void (*applyPostChangeProcessing)(const XiCvContext& context) = nullptr;
 };
 // Installs the hooks; answers the ones installed before.
 XiCvStartHooks SetStartHooks(const XiCvStartHooks& hooks);

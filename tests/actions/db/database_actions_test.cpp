@@ -13,11 +13,13 @@
 #include "actions/db/iterate_actions.h"
 #include "actions/db/query_actions.h"
 #include "actions/db/record_actions.h"
+#include "actions/db/system_tables.h"
 #include "db/core/database_registry.h"
 #include "db/core/foreign_key.h"
 #include "db/core/key.h"
 #include "db/core/memory_table.h"
 #include "db/core/progress_bar.h"
+#include "db/core/range.h"
 #include "db/core/sort_order.h"
 #include "db/core/unresolved.h"
 #include "db/fileeng/kfs2_database.h"
@@ -835,6 +837,36 @@ TEST_F(NavigationTest, ClearTableDeletesEveryRecordOfTheNamedTable) {
     EXPECT_EQ(first->Execute(XiResVariableContext(application->GetRootContext()), result), kXiExecuteGoOn);
     EXPECT_TRUE(result.AsBoolean()) << "no result is stored";
     EXPECT_EQ(RecordCount(*items), 0);
+}
+
+TEST_F(DatabaseActionsTest, SystemTablesRefuseTheRecordStatements) {
+    const XiCvContextHooks saved = GetContextHooks();
+    RegisterSystemTables();
+    Root().CreateSystemDatabase();
+    XiHandle<XiDbTableImp> schemas;
+    Root().FindTable(schemas, XiString("QNSystem.DatabaseSchemas"), nullptr);
+    ASSERT_TRUE(schemas.IsSet());
+    XiDbRange filling;
+    schemas->CreateRange(filling, XiMake<XiDbRangeArgumentsImp>());
+    filling.Reset();
+    const int32_t stored = RecordCount(*schemas);
+    ASSERT_GT(stored, 0);
+    XiDbAccessRow item = Scope(*schemas);
+    SetValues(item, {"Other", "0", "x", "0", "", "FALSE", "FALSE", "FALSE"});
+    EXPECT_FALSE(RunTrue("DatabaseInsert(Item)"));
+    std::vector<std::string> reported = Codes(actionErrors);
+    const std::vector<std::string> noted = Codes(notes);
+    reported.insert(reported.end(), noted.begin(), noted.end());
+    EXPECT_NE(std::find(reported.begin(), reported.end(), "214/2145"), reported.end());
+    XiResAction clear = Load("ClearTable(QNSystem.DatabaseSchemas)");
+    XiResAction first;
+    static_cast<XiResActionGroupImp*>(clear.Get())->GetStatement(first, 0);
+    ASSERT_TRUE(first.IsSet());
+    schemas->GetErrorReceiver()->Clear();
+    EXPECT_EQ(first->Execute(XiResVariableContext(application->GetRootContext()), XiValue()), kXiExecuteGoOn);
+    EXPECT_EQ(schemas->GetErrorReceiver()->GetCode(), 214);
+    EXPECT_EQ(RecordCount(*schemas), stored);
+    SetContextHooks(saved);
 }
 
 // --- Databases, views and tables as a whole ---------------------------------------------
