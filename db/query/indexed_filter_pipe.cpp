@@ -36,6 +36,11 @@ XiDbKFSIndexedFilterPipeImp::XiDbKFSIndexedFilterPipeImp(XiDbKFS2TableImp& table
         requested_.Append(XiMake<XiDbArrayPositionImp>(rowIndex_, index_->PartAt(p)->GetFieldPosition()));
 }
 
+XiDbKFSIndexedFilterPipeImp::~XiDbKFSIndexedFilterPipeImp() {
+    for (KfsArray* values : endValues_)
+        kfs_array_free(values);
+}
+
 XiValue XiDbKFSIndexedFilterPipeImp::StartAt(int32_t part) const {
     return BoundAt(start_, part);
 }
@@ -82,15 +87,45 @@ bool XiDbKFSIndexedFilterPipeImp::WriteKey(int& mode) {
     return true;
 }
 
+KfsArray** XiDbKFSIndexedFilterPipeImp::WriteEndKey(int& parts) {
+    if (check_ == kPrefix) {
+        // Only a start bound: the walk ends where the parts before d leave
+        // the start values, which the key in the table's buffers holds.
+        parts = depth_;
+        return table_->GetFieldBuffers();
+    }
+    if (check_ != kEndBound)
+        return nullptr;
+    parts = depth_ + 1;
+    endValues_.resize(static_cast<size_t>(table_->GetFieldBufferCount()), nullptr);
+    for (int32_t p = 0; p <= depth_; ++p) {
+        const XiValue value = EndAt(p);
+        const XiDbFieldImp* field = table_->FieldAt(index_->PartAt(p)->GetFieldPosition());
+        KfsArray*& buffer = endValues_[static_cast<size_t>(field->GetPosition())];
+        if (!buffer)
+            buffer = kfs_array_new(1, 16);
+        // A null bound is stored as the engine's null marker, whose place
+        // among the keys need not be that of a null among values; a bound of
+        // another type would be converted, perhaps out of its order.
+        if (!buffer || !value.IsSet() || value->IsNull() ||
+            value->GetTypeCode() != field->ValueType()->GetTypeCode() ||
+            !table_->EncodeValue(*value, *field->ValueType(), buffer))
+            return nullptr;
+    }
+    return endValues_.data();
+}
+
 bool XiDbKFSIndexedFilterPipeImp::BuildList() {
     const int32_t number = table_->FindIndexNumber(*index_);
     int mode = kKfsScanGreaterEqual;
     if (number < 0 || !table_->GetFieldBuffers() || !list_.Renew() || !WriteKey(mode))
         return false;
+    int endParts = 0;
+    KfsArray** endValues = WriteEndKey(endParts);
     table_->MakeDatabaseCurrent();
     // Without a bound part every part is empty and all of them are compared.
-    (void)kfs_scan_key(table_->GetTypeNumber(), mode, static_cast<uint8_t>(kKfsCompoundBase + number),
-                       table_->GetFieldBuffers(), list_.Get(), depth_ + 1);
+    (void)kfs_scan_key_to(table_->GetTypeNumber(), mode, static_cast<uint8_t>(kKfsCompoundBase + number),
+                          table_->GetFieldBuffers(), list_.Get(), depth_ + 1, endValues, endParts);
     return list_.GetCount() > 0;
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/array.h"
 #include "db/core/key.h"
 #include "db/query/pipe.h"
 
 class XiDbKFS2TableImp;
+struct KfsArray;
 
 // The records of one table of the newer file database whose index key lies
 // in a range, in ascending index order: equal values for the index parts
@@ -19,7 +21,10 @@ class XiDbKFS2TableImp;
 // and replayed afterwards. Depending on the bounds the walk collects more
 // than the range (from the start bound to the end of the index, or from the
 // index's start to the end bound); those records are cut off while walking
-// the list, and GetCount then answers -1 instead of the list's length.
+// the list, and GetCount then answers -1 instead of the list's length. A
+// walk upward from the start bound on number parts stops at the end bound
+// (or where the parts before d change), as the cut-off would: the records
+// yielded are the same, the entries behind them are not collected.
 //
 // States: no list -> list built (with its walk direction and checks, set
 // once); within a walk, ended once end of data was yielded until First.
@@ -33,6 +38,9 @@ public:
     XiDbKFSIndexedFilterPipeImp(XiDbKFS2TableImp& table, int32_t rowIndex, const XiDbIndex& index,
                                 const XiHandleArray& startValues, const XiHandleArray& endValues,
                                 bool includeStart, bool includeEnd, int32_t boundDepth);
+    ~XiDbKFSIndexedFilterPipeImp() override;
+    XiDbKFSIndexedFilterPipeImp(const XiDbKFSIndexedFilterPipeImp&) = delete;
+    XiDbKFSIndexedFilterPipeImp& operator=(const XiDbKFSIndexedFilterPipeImp&) = delete;
 
     // Builds the list when absent; the exact number of records when the walk
     // collects only the range, else -1; 0 when no list could be built.
@@ -60,6 +68,9 @@ private:
     // Writes the key of parts 0 to d into the table's field buffers and
     // chooses the walk; false when a value cannot be stored.
     bool WriteKey(int& mode);
+    // The field values of the walk's upper bound and its part count; null
+    // when the walk has none (a bound that cannot be stored is none).
+    KfsArray** WriteEndKey(int& parts);
     // 1 to yield the record, 0 to pass over it, -1 for end of data.
     int32_t Judge(XiDbRecordImp& record) const;
     int32_t JudgePrefix(XiDbRecordImp& record) const;
@@ -80,4 +91,5 @@ private:
     uint8_t check_ = kNoCheck;    // how listed records are cut to the range
     uint8_t ended_ = 0;           // end of data was yielded since First
     XiHandleArray requested_{10}; // XiDbArrayPositionImp; the key parts first
+    std::vector<KfsArray*> endValues_; // owned; per field, those of the key parts only
 };

@@ -167,7 +167,7 @@ void XiDbMemoryAggregatePipeImp::CountValues(const XiDbRowImp& row, const std::v
 void XiDbMemoryAggregatePipeImp::Accumulate(XiDbRecordImp& record, bool& first) {
     record.CopyToRowGroup(*rowGroup_);
     XiExprContext context(workRow_->GetVariableContext());
-    std::vector<uint8_t> counted;
+    std::vector<uint8_t>& counted = counted_;
     const int32_t grouping = groupOrder_->GetColumnCount();
     if (grouping == 0) {
         UpdateAggregates(*workRow_, first, context, counted);

@@ -76,4 +76,5 @@ private:
     // Per result row, per aggregate: the non-null values folded in (AVG's
     // divisor). Rows of groups live as long as the pipe.
     std::unordered_map<const XiDbRowImp*, std::vector<int32_t>> valueCounts_;
+    std::vector<uint8_t> counted_; // Accumulate's flags, kept: a record allocates nothing for them
 };

@@ -172,6 +172,14 @@ int kfs_scan_field(int16_t type, int mode, int field, const KfsArray* value, con
                    KfsArray* out);
 // partLimit 0 compares all parts of the compound key.
 int kfs_scan_key(int16_t type, int mode, uint8_t fieldCode, KfsArray** values, KfsArray* out, int partLimit);
+// kfs_scan_key with an upward mode (greater or equal, greater) whose walk
+// stops at the first entry whose parts 0 to endParts-1 lie above those of
+// endValues' key: it lists the same entries as kfs_scan_key from the key up
+// to that bound. The bound is kept only where those parts are all numbers
+// (whose order the key and its values share) with an end value each;
+// otherwise, and for other modes, the walk is kfs_scan_key's.
+int kfs_scan_key_to(int16_t type, int mode, uint8_t fieldCode, KfsArray** values, KfsArray* out, int partLimit,
+                    KfsArray** endValues, int endParts);
 // The record address of the first entry equal to the compound key on all
 // its parts, as the equal scan lists first, without walking past it; 1 when
 // there is one.

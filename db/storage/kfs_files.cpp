@@ -327,7 +327,7 @@ int KfsFlushAll() {
 
 void kfs_set_write_through(int on) {
     if (KfsHaveSet())
-        g_kfs.data.writeThrough = on != 0;
+        KfsDataSetWriteThrough(&g_kfs.data, on != 0);
 }
 
 void kfs_set_read_checks(int on) {

@@ -437,7 +437,7 @@ void Reverse(KfsArray* out, int32_t start) {
 // key. They are collected walking up from the key and then turned round: a
 // step down within a node has to walk the node from its start, a step up
 // does not.
-int Scan(int mode, Key& key, KfsArray* out, int partLimit) {
+int Scan(int mode, Key& key, KfsArray* out, int partLimit, const Key* end = nullptr, int endParts = 0) {
     int16_t type = KfsGetI16(key.bytes + 4);
     uint8_t code = key.bytes[6];
     int32_t start = out->count;
@@ -451,6 +451,8 @@ int Scan(int mode, Key& key, KfsArray* out, int partLimit) {
         positioned = found != kKfsTreeFailed && (mode != kKfsScanEqual || found == 0) && LoadCursor();
     }
     while (positioned && CursorIn(type, code)) {
+        if (end && KfsKeyCompare(g_kfs.cursorKey, end->bytes, endParts) > 0)
+            break;
         int c = KfsKeyCompare(g_kfs.cursorKey, key.bytes, partLimit);
         const bool holds = Holds(mode, c, g_kfs.cursorKey, key.bytes);
         // Walking up, entries equal to the key come before those above it.
@@ -510,6 +512,32 @@ bool CompoundKey(Key& key, uint8_t fieldCode, KfsArray** values, int partLimit) 
 } // namespace
 
 int kfs_scan_key(int16_t type, int mode, uint8_t fieldCode, KfsArray** values, KfsArray* out, int partLimit) {
+    return kfs_scan_key_to(type, mode, fieldCode, values, out, partLimit, nullptr, 0);
+}
+
+namespace {
+
+// True when parts 0 to parts-1 of the compound key are numbers, each with a
+// value in the list.
+bool NumericParts(uint8_t fieldCode, KfsArray* const* values, int parts) {
+    const KfsTypeDefState& def = g_kfs.typeDef;
+    const int key = fieldCode - kKfsCompoundBase;
+    if (parts <= 0 || parts > (KfsKeyPartCount(def, key) & 0x7F))
+        return false;
+    for (int p = 0; p < parts; ++p) {
+        const int field = KfsKeyPartField(def, key, p);
+        const uint8_t type = KfsFieldType(def, field);
+        if ((type != kKfsTypeI16 && type != kKfsTypeI32 && type != kKfsTypeDouble) || !values[field] ||
+            kfs_array_bytes(values[field]) == 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int kfs_scan_key_to(int16_t type, int mode, uint8_t fieldCode, KfsArray** values, KfsArray* out, int partLimit,
+                    KfsArray** endValues, int endParts) {
     if (!Begin(type))
         return 0;
     if (!out || !ValidMode(mode)) {
@@ -521,7 +549,11 @@ int kfs_scan_key(int16_t type, int mode, uint8_t fieldCode, KfsArray** values, K
         return 0;
     if (mode == kKfsScanPrefix)
         return 0;
-    return Scan(mode, key, out, partLimit);
+    Key end;
+    const bool bounded = (mode == kKfsScanGreaterEqual || mode == kKfsScanGreater) && endValues &&
+                         NumericParts(fieldCode, endValues, endParts) &&
+                         BuildKey(end, g_kfs.typeDef, fieldCode, endValues, kKfsNone, endParts);
+    return bounded ? Scan(mode, key, out, partLimit, &end, endParts) : Scan(mode, key, out, partLimit);
 }
 
 int kfs_find_key(int16_t type, uint8_t fieldCode, KfsArray** values, uint32_t* address) {

@@ -818,8 +818,24 @@ int KfsDataClose(KfsDataFile* file) {
     return ok ? 1 : 0;
 }
 
+namespace {
+
+// The flush writes all of .inf: with write-through off, or once after it
+// was switched on over changes made while it was off.
+bool WholeInfDue(const KfsDataFile* file) {
+    return file->infChanged && (!file->writeThrough || file->infRewrite);
+}
+
+} // namespace
+
+void KfsDataSetWriteThrough(KfsDataFile* file, bool on) {
+    if (on && !file->writeThrough && file->infChanged)
+        file->infRewrite = true;
+    file->writeThrough = on;
+}
+
 void KfsDataPresave(KfsDataFile* file) {
-    if (!file->writeThrough && file->infChanged) {
+    if (WholeInfDue(file)) {
         KfsJournalSave(file->journal, kKfsInf, file->infFd, 0, kInfHeader);
         if (file->fill->count > 0)
             KfsJournalSave(file->journal, kKfsInf, file->infFd, kInfHeader, 2 * file->fill->count);
@@ -837,9 +853,9 @@ void KfsDataPresave(KfsDataFile* file) {
 }
 
 int KfsDataFlush(KfsDataFile* file) {
-    bool ok = file->writeThrough || !file->infChanged || WriteInf(file);
+    bool ok = !WholeInfDue(file) || WriteInf(file);
     if (ok)
-        file->infChanged = false;
+        file->infChanged = file->infRewrite = false;
     for (int32_t i = 0; i < file->cache->count; ++i) {
         KfsBlock* block = CacheAt(file, i);
         if (block->changed)
@@ -858,6 +874,7 @@ int KfsDataFlush(KfsDataFile* file) {
 int KfsDataReload(KfsDataFile* file) {
     DropChanged(file);
     ForgetPending(file);
+    file->infRewrite = false;
     file->writeFailed = false;
     if (ReadInf(file))
         return 1;

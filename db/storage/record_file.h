@@ -59,6 +59,9 @@ struct KfsDataFile {
     bool wroteBlocks; // something was written since the open
     bool writeFailed; // a write failed since the last flush
     bool infChanged;  // the fill table or block count differs from .inf
+    // Write-through was switched on over changes .inf does not hold yet
+    // (made with it off, so never pending): the next flush writes .inf whole.
+    bool infRewrite;
     // Write-through changes not yet in .inf: the fill entries of blocks
     // pendingLow to pendingHigh (pendingLow -1: none) and the block count.
     // The next flush writes them, after the blocks they describe.
@@ -84,6 +87,8 @@ int KfsDataClose(KfsDataFile* file);
 int KfsDataFlush(KfsDataFile* file);
 // Saves into the journal what KfsDataFlush will replace.
 void KfsDataPresave(KfsDataFile* file);
+// Switches write-through mode (KfsDataFile::writeThrough) on or off.
+void KfsDataSetWriteThrough(KfsDataFile* file, bool on);
 // Drops changed blocks unwritten and reads .inf again; 1/0.
 int KfsDataReload(KfsDataFile* file);
 

@@ -36,21 +36,28 @@ int CompareSignedBytes(const uint8_t* a, int la, const uint8_t* b, int lb) {
 int CompareStrings(const uint8_t* a, int la, const uint8_t* b, int lb) {
     // Key bytes normally end with the string's zero; a value without one is
     // compared through a terminated copy.
+    // The search for the zero measures the text as well.
     char copyA[kKfsKeyBytesMax + 1];
     char copyB[kKfsKeyBytesMax + 1];
     const char* textA = reinterpret_cast<const char*>(a);
     const char* textB = reinterpret_cast<const char*>(b);
-    if (!std::memchr(a, 0, static_cast<size_t>(la))) {
+    const auto* endA = static_cast<const uint8_t*>(std::memchr(a, 0, static_cast<size_t>(la)));
+    const auto* endB = static_cast<const uint8_t*>(std::memchr(b, 0, static_cast<size_t>(lb)));
+    if (endA) {
+        la = static_cast<int>(endA - a);
+    } else {
         std::memcpy(copyA, a, static_cast<size_t>(la));
         copyA[la] = '\0';
         textA = copyA;
     }
-    if (!std::memchr(b, 0, static_cast<size_t>(lb))) {
+    if (endB) {
+        lb = static_cast<int>(endB - b);
+    } else {
         std::memcpy(copyB, b, static_cast<size_t>(lb));
         copyB[lb] = '\0';
         textB = copyB;
     }
-    return plat::XinStringCompare(textA, textB);
+    return plat::XinStringCompare(textA, la, textB, lb);
 }
 
 // Two values of one field by the field's type.

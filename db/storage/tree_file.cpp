@@ -972,11 +972,73 @@ int kfs_tree_end(KfsTree* tree) {
     return DescendEdge(tree, tree->height - 1, true) ? 0 : -1;
 }
 
+namespace {
+
+// The first entry of the node not below the key (low, and found the
+// comparison with it, 1 past the last entry), guessed from where an
+// earlier search landed in the node: the search for the key after that
+// one lands there or one entry behind it. The guess stands only when the
+// entries on both sides of it confirm it, so a stale place costs a
+// comparison or two and changes nothing.
+bool GuessPlace(const KfsTree* tree, int32_t pos, const uint8_t* key, const uint8_t* node,
+                const uint16_t* positions, int32_t count, int parts, int32_t& low, int& found) {
+    const auto g = static_cast<int32_t>(
+        std::lower_bound(positions, positions + count, static_cast<uint16_t>(pos)) - positions);
+    if (g >= count)
+        return false;
+    int c = tree->compare(key, node + positions[g], parts);
+    if (c <= 0) {
+        if (g > 0 && tree->compare(key, node + positions[g - 1], parts) <= 0)
+            return false;
+        low = g;
+        found = c;
+        return true;
+    }
+    if (g + 1 == count) {
+        low = count;
+        found = 1;
+        return true;
+    }
+    c = tree->compare(key, node + positions[g + 1], parts);
+    if (c > 0)
+        return false;
+    low = g + 1;
+    found = c;
+    return true;
+}
+
+// Tries the places kept for the level in the node, newest first; the slot
+// of the one that held, else -1.
+int GuessFromLanded(const KfsTree* tree, int level, uint32_t address, const uint8_t* key, const uint8_t* node,
+                    const uint16_t* positions, int32_t count, int parts, int32_t& low, int& found) {
+    for (int i = 0; i < 4; ++i) {
+        const int slot = (tree->landedNext[level] + 3 - i) & 3;
+        const KfsPathStep& step = tree->landed[level][slot];
+        if (step.node == address && count > 0 &&
+            GuessPlace(tree, step.pos, key, node, positions, count, parts, low, found))
+            return slot;
+    }
+    return -1;
+}
+
+// Keeps the place a search took on the level: in the slot its guess came
+// from, else in the oldest.
+void KeepLanded(KfsTree* tree, int level, int slot, uint32_t address, int32_t pos) {
+    if (slot < 0) {
+        slot = tree->landedNext[level];
+        tree->landedNext[level] = static_cast<uint8_t>((slot + 1) & 3);
+    }
+    tree->landed[level][slot] = KfsPathStep{address, pos};
+}
+
+} // namespace
+
 int kfs_tree_search(uint8_t* key, KfsTree* tree, int parts) {
     if (kfs_tree_is_end(tree, key))
         return kfs_tree_end(tree) == 0 ? 1 : kKfsTreeFailed;
     uint32_t address = tree->root;
     int result = 1;
+    bool guess = tree->guessing || (++tree->guessTurn & 7) == 0;
     for (int level = tree->height - 1; level >= 0; --level) {
         uint8_t* node = NodeAt(tree, address, level);
         if (!node)
@@ -987,6 +1049,15 @@ int kfs_tree_search(uint8_t* key, KfsTree* tree, int parts) {
         int32_t low = 0;
         int32_t high = count;
         int found = 1;
+        const bool kept = level < kKfsTreeGuessLevels;
+        int slot = -1;
+        if (guess && kept) {
+            slot = GuessFromLanded(tree, level, address, key, node, positions, count, parts, low, found);
+            guess = slot >= 0;
+            tree->guessing = guess;
+            if (guess)
+                high = low;
+        }
         while (low < high) {
             const int32_t middle = low + (high - low) / 2;
             const int c = tree->compare(key, node + positions[middle], parts);
@@ -1002,6 +1073,8 @@ int kfs_tree_search(uint8_t* key, KfsTree* tree, int parts) {
         int32_t pos = positions[low < count ? low : count - 1];
         result = low < count ? found : 1;
         Step(tree, level) = KfsPathStep{address, pos};
+        if (kept)
+            KeepLanded(tree, level, slot, address, pos);
         if (level > 0)
             address = KfsGet32(node + pos);
         else if (result == 0)

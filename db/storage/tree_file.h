@@ -48,6 +48,7 @@ constexpr int32_t kKfsTreeCacheLimit = 50;
 constexpr uint16_t kKfsTreeMaxBlocks = 0xFFFF;
 // Search result when a node could not be read.
 constexpr int kKfsTreeFailed = -100;
+constexpr int kKfsTreeGuessLevels = 8;
 
 // compare(a, b, parts): negative, 0 or positive; parts 0 means all parts.
 using KfsCompareFn = int (*)(const uint8_t* a, const uint8_t* b, int parts);
@@ -82,6 +83,14 @@ struct KfsTree {
     // delete, overwrite, reload) from one count of the process, so that no
     // two states of any tree opened in it share one value.
     uint64_t changes;
+    // Where the last searches landed on each of the upper levels (the
+    // newest four per level), from which a search tries to find its place
+    // while that keeps working (runs of ascending keys in a few indexes);
+    // otherwise it tries again now and then.
+    KfsPathStep landed[kKfsTreeGuessLevels][4];
+    uint8_t landedNext[kKfsTreeGuessLevels];
+    bool guessing;
+    uint8_t guessTurn;
 };
 
 // Creates a new tree file holding only the end entry; 0, or -1 when the file

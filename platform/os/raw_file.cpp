@@ -12,14 +12,21 @@
 
 namespace plat {
 
+// Reads of these files (database blocks and nodes, read over and over) need
+// not update the access time, which costs a clock read and an inode update
+// per read. The kernel refuses O_NOATIME on a file of another owner; that
+// file opens as before.
 int RawOpen(const char* path) noexcept {
     std::string resolved = ResolvePath(path);
-    return ::open(resolved.c_str(), O_RDWR | O_CLOEXEC);
+    int fd = ::open(resolved.c_str(), O_RDWR | O_CLOEXEC | O_NOATIME);
+    if (fd < 0 && errno == EPERM)
+        fd = ::open(resolved.c_str(), O_RDWR | O_CLOEXEC);
+    return fd;
 }
 
 int RawCreate(const char* path) noexcept {
     std::string resolved = ResolvePath(path);
-    return ::open(resolved.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    return ::open(resolved.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOATIME, S_IRUSR | S_IWUSR);
 }
 
 int RawClose(int fd) noexcept {

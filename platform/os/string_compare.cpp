@@ -11,6 +11,10 @@ int XinStringCompare(const char* a, const char* b) noexcept {
     return lstrcmpA(a ? a : "", b ? b : "");
 }
 
+int XinStringCompare(const char* a, int lengthA, const char* b, int lengthB) noexcept {
+    return Collate(a, static_cast<size_t>(lengthA), b, static_cast<size_t>(lengthB), false);
+}
+
 namespace {
 
 // Copies at most n characters of text into out (terminated).

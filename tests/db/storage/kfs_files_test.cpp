@@ -96,6 +96,35 @@ TEST_F(KfsFilesTest, CommitWritesOnlyInWriteThroughMode) {
     EXPECT_EQ(kfs_discard(), 0) << "written changes cannot be discarded";
 }
 
+// Blocks added and filled while write-through was off reach .inf when it is
+// switched on before the commit: the set reopens with all of them.
+TEST_F(KfsFilesTest, ChangesMadeBeforeWriteThroughWasSwitchedOnReachInf) {
+    const std::string base = Path("w");
+    ASSERT_EQ(kfs_open(1, base.c_str()), 1);
+    const int16_t type = DefineType({{kKfsTypeI32, 4 | kKfsIndexed}, {kKfsTypeString, 0}});
+    std::vector<uint32_t> addresses;
+    for (int i = 0; i < 240; ++i) {
+        Values v(2);
+        v.I32(0, i).Text(1, std::string(900, static_cast<char>('a' + i % 26)));
+        uint32_t a;
+        ASSERT_EQ(kfs_insert(type, v.get(), &a), 1);
+        addresses.push_back(a);
+    }
+    const int32_t blocks = KfsBlockCount(&g_kfs.data);
+    ASSERT_GT(blocks, 50) << "more blocks than the cache holds";
+    kfs_set_write_through(1);
+    ASSERT_EQ(kfs_commit(), 1);
+    ASSERT_EQ(kfs_close(), 1);
+    ASSERT_EQ(kfs_open(0, base.c_str()), 1);
+    EXPECT_EQ(KfsBlockCount(&g_kfs.data), blocks);
+    for (int i = 0; i < 240; i += 7) {
+        Values out(2);
+        ASSERT_EQ(kfs_read(type, addresses[static_cast<size_t>(i)], out.get()), 1) << i;
+        EXPECT_EQ(out.AsI32(0), i);
+    }
+    EXPECT_EQ(kfs_verify(), 1);
+}
+
 // Write-through changes of fill levels and of the block count reach .inf
 // by the commit: after it the file holds the count and every fill level the
 // set keeps, over blocks added, filled and emptied again in one go.

@@ -225,6 +225,78 @@ TEST_F(KfsRecordsTest, CompoundKeyScanWithPartLimit) {
     EXPECT_EQ(kfs_read(type, at[{2, 2}], key.get()), 0);
 }
 
+// A bounded upward walk lists what the unbounded one lists up to its bound
+// (equal entries kept), and only where the bound's parts are numbers with
+// values; a text part, an empty bound value or a downward mode walk as
+// kfs_scan_key does.
+TEST_F(KfsRecordsTest, ABoundedUpwardScanStopsAtItsBound) {
+    const int16_t numbers = DefineType({{kKfsTypeI32, 4}, {kKfsTypeI32, 4}}, {2}, {0, 1});
+    const int16_t texts = DefineType({{kKfsTypeI32, 4}, {kKfsTypeString, 0}}, {2}, {0, 1});
+    std::map<uint32_t, std::pair<int, int>> of; // address -> (a, b), both types
+    for (int16_t type : {numbers, texts}) {
+        for (int a = 1; a <= 3; ++a) {
+            for (int b = 1; b <= 2; ++b) {
+                for (int copy = 0; copy < (a == 2 && b == 2 ? 2 : 1); ++copy) {
+                    Values v(2);
+                    v.I32(0, a);
+                    if (type == numbers)
+                        v.I32(1, b);
+                    else
+                        v.Text(1, std::to_string(b));
+                    of[Insert(type, v)] = {a, b};
+                }
+            }
+        }
+    }
+    struct Case {
+        const char* name;
+        bool onTexts;
+        int mode;
+        int startA, startB, partLimit;
+        int endA, endB, endParts; // endB 0: an empty value
+        bool bounded;             // the list ends at (endA, endB) on endParts parts
+    } cases[] = {
+        {"prefix bound", false, kKfsScanGreaterEqual, 2, 1, 1, 2, 1, 1, true},
+        {"two-part bound keeps equal entries", false, kKfsScanGreaterEqual, 2, 1, 2, 3, 1, 2, true},
+        {"greater than the start", false, kKfsScanGreater, 2, 2, 2, 3, 1, 2, true},
+        {"bound below the start", false, kKfsScanGreaterEqual, 3, 1, 2, 2, 2, 2, true},
+        {"empty bound value", false, kKfsScanGreaterEqual, 2, 1, 2, 2, 0, 2, false},
+        {"downward mode", false, kKfsScanLessEqual, 2, 2, 2, 1, 1, 2, false},
+        {"text part", true, kKfsScanGreaterEqual, 2, 1, 2, 2, 1, 2, false},
+        {"number part before a text part", true, kKfsScanGreaterEqual, 1, 1, 1, 2, 1, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int16_t type = c.onTexts ? texts : numbers;
+        auto values = [&](Values& v, int a, int b) {
+            v.I32(0, a);
+            if (b == 0)
+                v.Empty(1);
+            else if (c.onTexts)
+                v.Text(1, std::to_string(b));
+            else
+                v.I32(1, b);
+        };
+        Values start(2), end(2);
+        values(start, c.startA, c.startB);
+        values(end, c.endA, c.endB);
+        list_->count = 0;
+        kfs_scan_key(type, c.mode, 240, start.get(), list_, c.partLimit);
+        std::vector<uint32_t> expected;
+        for (uint32_t address : Addresses(list_)) {
+            const std::pair<int, int> entry = of[address];
+            const bool above = c.endParts == 1 ? entry.first > c.endA
+                                               : entry > std::make_pair(c.endA, c.endB);
+            if (!c.bounded || !above)
+                expected.push_back(address);
+        }
+        list_->count = 0;
+        EXPECT_EQ(kfs_scan_key_to(type, c.mode, 240, start.get(), list_, c.partLimit, end.get(), c.endParts),
+                  expected.empty() ? 0 : 1);
+        EXPECT_EQ(Addresses(list_), expected);
+    }
+}
+
 TEST_F(KfsRecordsTest, UpdateAndDeleteKeepIndexesOrChangeNothing) {
     int16_t type = DefineType({{kKfsTypeI32, 4 | kKfsIndexed}, {kKfsTypeString, kKfsIndexed}});
     Values v(2);

@@ -124,6 +124,58 @@ TEST_F(RecordFileTest, SlotsGrowAndShrinkBackToTheEmptyBlock) {
     EXPECT_EQ(kfs_read(type, addresses[0], v.get()), 0);
 }
 
+// A chunk that no cached block takes goes to the lowest-numbered block of
+// the file with room for it, however long ago that block left the cache and
+// whether the room was made before or after a walk found none (nor after a
+// reopen), else to a new block.
+TEST_F(RecordFileTest, AChunkTakesTheLowestBlockWithRoomOutsideTheCache) {
+    Open();
+    kfs_set_write_through(1); // commits write the changed blocks
+    const int16_t type = DefineType({{kKfsTypeString, 0}});
+    const std::string text(900, 'x'); // four records to a block
+    auto insert = [&](uint32_t& address) {
+        Values v(1);
+        v.Text(0, text);
+        return kfs_insert(type, v.get(), &address);
+    };
+    auto blockOf = [](uint32_t address) { return static_cast<int32_t>(address / 4096); };
+    std::vector<uint32_t> addresses(4 * 60);
+    for (uint32_t& a : addresses)
+        ASSERT_EQ(insert(a), 1);
+    ASSERT_EQ(blockOf(addresses.back()), 59);
+    // Writes the changed blocks (the cache keeps changed blocks while it
+    // has others to give up), then reads every block from the last down to
+    // the first and the high ones again: the low ones leave the cache.
+    auto pushOutLowBlocks = [&] {
+        ASSERT_EQ(kfs_commit(), 1);
+        Values out(1);
+        for (int32_t i = static_cast<int32_t>(addresses.size()) - 1; i >= 0; i -= 4)
+            ASSERT_EQ(kfs_read(type, addresses[static_cast<size_t>(i)], out.get()), 1);
+        for (int32_t i = 0; i < static_cast<int32_t>(addresses.size()); i += 4) {
+            if (blockOf(addresses[static_cast<size_t>(i)]) >= 10) {
+                ASSERT_EQ(kfs_read(type, addresses[static_cast<size_t>(i)], out.get()), 1);
+            }
+        }
+    };
+    uint32_t address = 0;
+    ASSERT_NO_FATAL_FAILURE(pushOutLowBlocks());
+    ASSERT_EQ(insert(address), 1);
+    EXPECT_EQ(blockOf(address), 60) << "no block had room: a new one";
+    for (int reopen = 0; reopen < 2; ++reopen) {
+        SCOPED_TRACE(reopen ? "after a reopen" : "in one session");
+        const int32_t freed = reopen ? 3 : 5;
+        ASSERT_EQ(kfs_delete(type, addresses[static_cast<size_t>(4 * freed + 1)], nullptr), 1);
+        if (reopen) {
+            ASSERT_EQ(kfs_close(), 1);
+            Open();
+            kfs_set_write_through(1);
+        }
+        ASSERT_NO_FATAL_FAILURE(pushOutLowBlocks());
+        ASSERT_EQ(insert(address), 1);
+        EXPECT_EQ(blockOf(address), freed);
+    }
+}
+
 TEST_F(RecordFileTest, GrowingARecordKeepsItsAddress) {
     Open();
     int16_t type = DefineType({{kKfsTypeString, 0}});

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <random>
 #include <string>
@@ -99,6 +100,30 @@ protected:
         auto e = Entry(it->first, it->second);
         ASSERT_EQ(kfs_tree_delete_exact(e.data(), &tree_), 0);
         model.erase(it);
+    }
+    // The search for the key lands on the model's first entry not below it
+    // (the end entry past the last), and the step back on the one before.
+    void ExpectLanding(const std::string& key, const Model& model, int step) {
+        auto probe = Entry(key, 0);
+        const int result = kfs_tree_search(probe.data(), &tree_, 0);
+        auto expected = model.lower_bound(key);
+        const bool equal = expected != model.end() && expected->first == key;
+        ASSERT_EQ(result == 0, equal) << "step " << step << " key " << key;
+        if (equal) {
+            EXPECT_EQ(KfsGet32(probe.data()), expected->second) << "the first of the equal entries";
+        }
+        using Pair = std::pair<std::string, uint32_t>;
+        uint8_t e[kKfsNodeBuffer];
+        ASSERT_GT(kfs_tree_current(e, &tree_), 0);
+        if (expected == model.end()) {
+            ASSERT_TRUE(kfs_tree_is_end(&tree_, e)) << "step " << step;
+        } else {
+            ASSERT_EQ(Pair(KeyOf(e), KfsGet32(e)), Pair(*expected)) << "step " << step;
+        }
+        if (expected == model.begin())
+            return;
+        ASSERT_EQ(kfs_tree_prev(e, &tree_), 0);
+        EXPECT_EQ(Pair(KeyOf(e), KfsGet32(e)), Pair(*std::prev(expected))) << "step " << step;
     }
     std::string path_;
     KfsTree tree_{};
@@ -217,26 +242,47 @@ TEST_F(TreeFileTest, SearchesAndBackwardStepsLandWhereTheModelSaysAfterEveryChan
         std::string key = step % 2 || model.empty()
                               ? std::to_string(rng() % 500) + std::string(rng() % 40, 'k')
                               : std::next(model.begin(), static_cast<long>(rng() % model.size()))->first;
-        auto probe = Entry(key, 0);
-        const int result = kfs_tree_search(probe.data(), &tree_, 0);
-        auto expected = model.lower_bound(key);
-        const bool equal = expected != model.end() && expected->first == key;
-        ASSERT_EQ(result == 0, equal) << "step " << step << " key " << key;
-        if (equal) {
-            EXPECT_EQ(KfsGet32(probe.data()), expected->second) << "the first of the equal entries";
+        ASSERT_NO_FATAL_FAILURE(ExpectLanding(key, model, step));
+    }
+    EXPECT_GE(tree_.height, 2);
+}
+
+// Searches for keys in ascending runs start from where earlier searches
+// landed; entries removed and added behind and before those places, runs
+// of several indexes taking turns and keys out of the run must still land
+// where the model says.
+TEST_F(TreeFileTest, SearchesInAscendingRunsLandWhereTheModelSays) {
+    tree_.cacheLimit = 5;
+    std::mt19937 rng(87);
+    Model model;
+    const char* prefixes[] = {"a", "b", "c"};
+    int next[3] = {0, 0, 0};
+    for (int step = 0; step < 6000; ++step) {
+        const int run = step % 3;
+        char number[16];
+        std::snprintf(number, sizeof number, "%06d", next[run]);
+        next[run] += 1 + static_cast<int>(rng() % 3);
+        std::string key = std::string(prefixes[run]) + number;
+        switch (rng() % 8) {
+        case 0: // a key of another place
+            key = std::string(prefixes[rng() % 3]) + std::to_string(rng() % 900000);
+            break;
+        case 1: // an entry goes, perhaps the one a search landed on
+            if (!model.empty()) {
+                auto it = std::next(model.begin(), static_cast<long>(rng() % model.size()));
+                auto e = Entry(it->first, it->second);
+                ASSERT_EQ(kfs_tree_delete_exact(e.data(), &tree_), 0);
+                model.erase(it);
+            }
+            break;
+        default:
+            break;
         }
-        using Pair = std::pair<std::string, uint32_t>;
-        uint8_t e[kKfsNodeBuffer];
-        ASSERT_GT(kfs_tree_current(e, &tree_), 0);
-        if (expected == model.end()) {
-            ASSERT_TRUE(kfs_tree_is_end(&tree_, e)) << "step " << step;
-        } else {
-            ASSERT_EQ(Pair(KeyOf(e), KfsGet32(e)), Pair(*expected)) << "step " << step;
+        ASSERT_NO_FATAL_FAILURE(ExpectLanding(key, model, step));
+        if (rng() % 4 != 0) {
+            ASSERT_EQ(Insert(key, static_cast<uint32_t>(step)), 0);
+            model.emplace_hint(model.lower_bound(key), key, static_cast<uint32_t>(step));
         }
-        if (expected == model.begin())
-            continue;
-        ASSERT_EQ(kfs_tree_prev(e, &tree_), 0);
-        EXPECT_EQ(Pair(KeyOf(e), KfsGet32(e)), Pair(*std::prev(expected))) << "step " << step;
     }
     EXPECT_GE(tree_.height, 2);
 }
