@@ -12,6 +12,7 @@
 #include "runtime/app/context.h"
 #include "runtime/windows/drop_info.h"
 #include "runtime/windows/interface.h"
+#include "script/model/action_group.h"
 
 XiCvInterfaceImp* XiCvCreatorInterface(const XiHandleBase& first, const XiHandle<XiResInterfaceImp>& second) {
     if (auto* itf = dynamic_cast<XiCvInterfaceImp*>(second.Get()))
@@ -97,6 +98,13 @@ void XiCvBindExpression(ActionExpression& expression, const XiHandle<XiResVariab
 void XiCvBindGroup(const XiResAction& group, const XiHandle<XiResVariableContextImp>& context) {
     if (group.IsSet())
         group->Bind(context);
+}
+
+void XiCvReadGroup(XiResAction& group, XiResourceImp& node, XiCvInterfaceImp* interface) {
+    XiHandle<XiResVariableContextImp> context;
+    if (interface)
+        context = XiHandle<XiResVariableContextImp>(interface->GetContext());
+    MakeGroupAction(group, node, context);
 }
 
 void XiCvRunGroup(const XiResAction& group, const XiControlImp& control) {
