@@ -3,6 +3,7 @@
 #include "runtime/controls/buttons.h"
 #include "runtime/controls/form.h"
 #include "runtime/controls/section.h"
+#include "runtime/controls/slider_control.h"
 #include "runtime/controls/text_controls.h"
 #include "runtime/windows/interface.h"
 
@@ -26,4 +27,5 @@ void RegisterRuntimeControlMakers() {
 void RegisterRuntimeControls() {
     RegisterRuntimeButtons();
     RegisterRuntimeTexts();
+    RegisterRuntimeSliders();
 }
