@@ -1,5 +1,6 @@
 #include "runtime/controls/registration.h"
 
+#include "runtime/controls/box_controls.h"
 #include "runtime/controls/buttons.h"
 #include "runtime/controls/form.h"
 #include "runtime/controls/section.h"
@@ -28,4 +29,5 @@ void RegisterRuntimeControls() {
     RegisterRuntimeButtons();
     RegisterRuntimeTexts();
     RegisterRuntimeSliders();
+    RegisterRuntimeBoxes();
 }
