@@ -5,6 +5,7 @@
 #include "runtime/controls/form.h"
 #include "runtime/controls/section.h"
 #include "runtime/controls/slider_control.h"
+#include "runtime/controls/tab_control.h"
 #include "runtime/controls/text_controls.h"
 #include "runtime/windows/interface.h"
 
@@ -30,4 +31,5 @@ void RegisterRuntimeControls() {
     RegisterRuntimeTexts();
     RegisterRuntimeSliders();
     RegisterRuntimeBoxes();
+    RegisterRuntimeFolderTabs();
 }
