@@ -3,6 +3,7 @@
 #include "runtime/controls/box_controls.h"
 #include "runtime/controls/buttons.h"
 #include "runtime/controls/form.h"
+#include "runtime/controls/image_control.h"
 #include "runtime/controls/section.h"
 #include "runtime/controls/slider_control.h"
 #include "runtime/controls/tab_control.h"
@@ -32,4 +33,5 @@ void RegisterRuntimeControls() {
     RegisterRuntimeSliders();
     RegisterRuntimeBoxes();
     RegisterRuntimeFolderTabs();
+    RegisterRuntimeImages();
 }

@@ -14,7 +14,7 @@ Prop Tab(int32_t id, const char* text, std::vector<Prop> more) {
     return Composite(1769, std::move(more));
 }
 
-class FolderTabsTest : public ShownControlsTest {
+class RuntimeFolderTabsTest : public ShownControlsTest {
 protected:
     // Tabs 11 "A", 12 "B" (selected at refresh, with actions), 13 "B"
     // (also marked), 14 without value; the variable Pick.
@@ -29,7 +29,7 @@ protected:
     XiHandle<XiDbTableImp> items; // outlives the windows over it
 };
 
-TEST_F(FolderTabsTest, TheRefreshSelectsTheFirstMarkedTabAndWritesItsValue) {
+TEST_F(RuntimeFolderTabsTest, TheRefreshSelectsTheFirstMarkedTabAndWritesItsValue) {
     XiHandle<XiCvWindowImp> window = OpenTabs(XiValue("A"));
     XiCvFolderTabsImp* tabs = Tabs(window);
     ASSERT_NE(tabs, nullptr);
@@ -41,7 +41,7 @@ TEST_F(FolderTabsTest, TheRefreshSelectsTheFirstMarkedTabAndWritesItsValue) {
         EXPECT_NE(tabs->GetCvTab(i)->GetPage(), nullptr) << "every tab has a page, an empty one at least";
 }
 
-TEST_F(FolderTabsTest, AVariableChangeSelectsTheFirstTabOfThatValue) {
+TEST_F(RuntimeFolderTabsTest, AVariableChangeSelectsTheFirstTabOfThatValue) {
     struct Case {
         const char* name;
         XiValue value;
@@ -71,7 +71,7 @@ TEST_F(FolderTabsTest, AVariableChangeSelectsTheFirstTabOfThatValue) {
     EXPECT_EQ(tabs->GetSelectedTabId(), 12) << "a null value changes nothing";
 }
 
-TEST_F(FolderTabsTest, SelectingATabRunsItsActionsBeforeTheVariableChanges) {
+TEST_F(RuntimeFolderTabsTest, SelectingATabRunsItsActionsBeforeTheVariableChanges) {
     XiHandle<XiCvWindowImp> window = OpenTabs(XiValue("A"));
     XiCvFolderTabsImp* tabs = Tabs(window);
     ASSERT_NE(tabs, nullptr);
@@ -88,7 +88,7 @@ TEST_F(FolderTabsTest, SelectingATabRunsItsActionsBeforeTheVariableChanges) {
     EXPECT_EQ(TextOf(ValueOf(window->GetContext(), "Pick")), "B") << "a tab without value writes nothing";
 }
 
-TEST_F(FolderTabsTest, SelectTabByPositionCountsFromOneAndSelectsOnlyAnotherTab) {
+TEST_F(RuntimeFolderTabsTest, SelectTabByPositionCountsFromOneAndSelectsOnlyAnotherTab) {
     XiHandle<XiCvWindowImp> window = OpenTabs(XiValue("A"));
     XiCvFolderTabsImp* tabs = Tabs(window);
     ASSERT_NE(tabs, nullptr);
@@ -104,7 +104,7 @@ TEST_F(FolderTabsTest, SelectTabByPositionCountsFromOneAndSelectsOnlyAnotherTab)
     }
 }
 
-TEST_F(FolderTabsTest, TheTabChangeQuestionIsAnsweredByTheFocusEditsCommit) {
+TEST_F(RuntimeFolderTabsTest, TheTabChangeQuestionIsAnsweredByTheFocusEditsCommit) {
     XiHandle<XiCvWindowImp> window = OpenTabs(XiValue("A"));
     XiCvFolderTabsImp* tabs = Tabs(window);
     ASSERT_NE(tabs, nullptr);
@@ -120,7 +120,7 @@ TEST_F(FolderTabsTest, TheTabChangeQuestionIsAnsweredByTheFocusEditsCommit) {
     EXPECT_EQ(TextOf(ValueOf(window->GetContext(), "Pick")), "A");
 }
 
-TEST_F(FolderTabsTest, AFieldOfAWriteProtectedRecordKeepsTheTabsDisabled) {
+TEST_F(RuntimeFolderTabsTest, AFieldOfAWriteProtectedRecordKeepsTheTabsDisabled) {
     XiDbDatabase shop(new XiDbDatabaseImp(XiString("Shop")));
     shop->SetWriteProtected(true);
     items = runtimetest::MemoryTable("Items", {"Id", "Qty"}, shop.Get());
