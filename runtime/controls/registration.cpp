@@ -1,5 +1,6 @@
 #include "runtime/controls/registration.h"
 
+#include "runtime/controls/activex_host.h"
 #include "runtime/controls/box_controls.h"
 #include "runtime/controls/buttons.h"
 #include "runtime/controls/form.h"
@@ -34,4 +35,5 @@ void RegisterRuntimeControls() {
     RegisterRuntimeBoxes();
     RegisterRuntimeFolderTabs();
     RegisterRuntimeImages();
+    RegisterRuntimeActiveX();
 }

@@ -49,6 +49,27 @@ inline std::string NodeText(const XiResNode& node) {
     return shown + "}";
 }
 
+// The texts of the controls' messages, showing their arguments.
+class ShownControlIds : public XiStringSet {
+public:
+    XiString Answer(XiStringId id) override {
+        switch (id) {
+        case 626:
+            return XiString("626 %s %s");
+        case 3112:
+            return XiString("3112");
+        case 3259:
+            return XiString("3259 %s");
+        case 3260:
+            return XiString("3260 %s %s");
+        case 3263:
+            return XiString("3263");
+        default:
+            return XiString();
+        }
+    }
+};
+
 class ShownControlsTest : public WindowTest {
 protected:
     static void SetUpTestSuite() {
@@ -57,6 +78,7 @@ protected:
     }
     void SetUp() override {
         WindowTest::SetUp();
+        XiStringTableAppend(new ShownControlIds);
         project = XiMake<TableProject>(XiError(errors));
         application->SetMainProject(project);
     }
