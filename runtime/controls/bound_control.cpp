@@ -1,5 +1,6 @@
 #include "runtime/controls/bound_control.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/defs/node_builder.h"
@@ -21,9 +22,12 @@ XiCvInterfaceImp* XiCvCreatorInterface(const XiHandleBase& first, const XiHandle
 }
 
 XiCvInterfaceImp* XiCvInterfaceOf(const XiControlImp& control) {
+    // Asked for every control at every change: the type word is cheaper to
+    // ask than a dynamic cast.
     XiHandle<XiInterfaceImp> itf;
     control.GetInterface(itf);
-    return dynamic_cast<XiCvInterfaceImp*>(itf.Get());
+    return itf.IsSet() && itf->IsKindOf(XiCvInterfaceImp::StaticTypeId()) ? static_cast<XiCvInterfaceImp*>(itf.Get())
+                                                                          : nullptr;
 }
 
 namespace {
@@ -195,8 +199,11 @@ bool XiCvComputeEditable(const ActionExpression& value, const XiControlImp& cont
 
 bool XiCvRefersTo(const XiHandleArray& changes, const XiControlImp& control,
                   std::initializer_list<const ActionExpression*> expressions) {
+    if (changes.GetCount() == 0 ||
+        std::all_of(expressions.begin(), expressions.end(), [](const ActionExpression* e) { return e->IsEmpty(); }))
+        return false;
     XiCvContextImp* context = ContextOf(control);
-    if (!context || changes.GetCount() == 0)
+    if (!context)
         return false;
     XiChangedVariableList changed;
     for (int32_t i = 0; i < changes.GetCount(); ++i) {
