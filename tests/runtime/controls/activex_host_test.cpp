@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "script/model/class_def.h"
 #include "script/model/script_function.h"
+#include "script/model/script_variable.h"
+#include "script/model/value_object.h"
 #include "script/model/variable_context.h"
 #include "tests/runtime/controls/shown_controls_fixture.h"
 #include "xin/activex_site.h"
@@ -110,6 +113,33 @@ TEST_F(ActiveXHostTest, AnEventRunsTheFirstHandlerOfItsExactNameWithItsArguments
     EXPECT_EQ(seen, (std::vector<int32_t>{7, 9})) << "the arguments are in place while the body runs";
     control->OnControlEvent(XiActiveXEvent(XiString("Unknown"), 0, nullptr));
     EXPECT_EQ(GroupProbe::runs, 1) << "an event without handler is ignored";
+}
+
+TEST_F(ActiveXHostTest, AnObjectInAHandlersVariableIsMarkedInUseForTheWholeCall) {
+    for (const ExecuteStatus status : {kXiExecuteGoOn, kXiExecuteAbort}) {
+        SCOPED_TRACE(status);
+        XiHandle<XiCvWindowImp> window =
+            Open({Control(3696, 25, {Str(1076, "Fake.Control"), Handler("Click", {Argument("x")})})}, {});
+        auto* control = Find<XiCvActiveXImp>(window, 25);
+        ASSERT_NE(control, nullptr);
+        auto classDef = XiMake<XiResClassDefImp>(XiString("Thing"));
+        auto object = XiMake<XiResValueObjectImp>(classDef.Get());
+        XiValueType type(new XiValueTypeImp(XiString(), kXiTypeObject, 0));
+        type->SetClassDef(classDef);
+        XiValue held(XiMake<XiValueImp>(type));
+        held->SetObject(object);
+        ASSERT_TRUE(control->GetHandler(0)->GetLocalContext()->AddVariable(
+            XiMake<XiResVariableImp>(XiString("thing"), held), false));
+        bool during = false;
+        GroupProbe::status = status;
+        GroupProbe::during = [&] { during = object->IsInCall(); };
+        control->OnControlEvent(XiActiveXEvent(XiString("Click"), 0, nullptr));
+        EXPECT_TRUE(during);
+        EXPECT_FALSE(object->IsInCall()) << "unmarked after the call, whatever its status";
+        GroupProbe::status = kXiExecuteGoOn;
+        GroupProbe::during = nullptr;
+        ASSERT_TRUE(window->Close(true));
+    }
 }
 
 TEST_F(ActiveXHostTest, APropertyChangeWritesTheDispatchIdThenRunsTheActions) {
