@@ -99,13 +99,14 @@ TEST_F(ImageControlTest, AnImageInABoxNeedsItsPixelSizes) {
         const char* name;
         std::vector<Prop> sizes;
         bool inBox;
-        int32_t reports;
+        const char* lastReport; // of the binding's collection; the width is reported first
         int32_t width, height;
     } cases[] = {
-        {"in a box without sizes: both reported, 100 each", {}, true, 2, 100, 100},
-        {"in a box with a width only", {Int(1731, 60)}, true, 1, 60, 100},
-        {"in a box with both", {Int(1731, 60), Int(1732, 40)}, true, 0, 60, 40},
-        {"outside a box nothing is needed", {}, false, 0, -1, -1},
+        {"in a box without sizes: both reported, 100 each", {}, true, "626 PixelHeight Image", 100, 100},
+        {"in a box with a width only", {Int(1731, 60)}, true, "626 PixelHeight Image", 60, 100},
+        {"in a box with a height only", {Int(1732, 40)}, true, "626 PixelWidth Image", 100, 40},
+        {"in a box with both", {Int(1731, 60), Int(1732, 40)}, true, "", 60, 40},
+        {"outside a box nothing is needed", {}, false, "", -1, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -120,7 +121,8 @@ TEST_F(ImageControlTest, AnImageInABoxNeedsItsPixelSizes) {
             EXPECT_EQ(control->GetLayoutSizes().maximum_width, 100);
         }
         const XiError& collected = window->GetContext()->GetErrors();
-        EXPECT_EQ(collected->GetCode() == 101 ? 1 : 0, c.reports > 0 ? 1 : 0);
+        EXPECT_EQ(collected->GetCode(), *c.lastReport ? 101 : 0);
+        EXPECT_STREQ(collected->GetMessage().c_str(), c.lastReport);
         ASSERT_TRUE(window->Close(true));
     }
 }

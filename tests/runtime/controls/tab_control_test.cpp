@@ -41,6 +41,15 @@ TEST_F(RuntimeFolderTabsTest, TheRefreshSelectsTheFirstMarkedTabAndWritesItsValu
         EXPECT_NE(tabs->GetCvTab(i)->GetPage(), nullptr) << "every tab has a page, an empty one at least";
 }
 
+TEST_F(RuntimeFolderTabsTest, FolderTabsWithoutTabsWriteOnlyTheirIdAndRefreshQuietly) {
+    XiHandle<XiCvWindowImp> window = Open({Control(1770, 30, {Expr(3495, "Pick")})}, {{"Pick", XiValue("A")}});
+    auto* tabs = Find<XiCvFolderTabsImp>(window, 30);
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(StateOf(*tabs), "3713{1050=30}");
+    EXPECT_FALSE(tabs->SelectTabByPosition(1));
+    EXPECT_EQ(TextOf(ValueOf(window->GetContext(), "Pick")), "A");
+}
+
 TEST_F(RuntimeFolderTabsTest, AVariableChangeSelectsTheFirstTabOfThatValue) {
     struct Case {
         const char* name;
