@@ -125,4 +125,15 @@ TEST_F(TextControlsTest, ARectangleColourSetByAStatementStopsOnlyThatPart) {
     EXPECT_EQ(StateOf(*rect), "3932{1050=31}") << "without picture only the id";
 }
 
+TEST_F(TextControlsTest, ARectanglesStateNamesThePictureItsExpressionGives) {
+    XiHandle<XiCvWindowImp> window = Open({Control(1629, 32, {Composite(1704, {Expr(1813, "File")})})},
+                                          {{"File", XiValue("first.bmp")}});
+    auto* rect = Find<XiCvRectangleImp>(window, 32);
+    ASSERT_NE(rect, nullptr);
+    ASSERT_TRUE(rect->GetPicture().IsSet());
+    EXPECT_EQ(StateOf(*rect), R"(3932{1050=32 1704="first.bmp"})");
+    Change(window, "File", XiValue("second.bmp"));
+    EXPECT_EQ(StateOf(*rect), R"(3932{1050=32 1704="second.bmp"})");
+}
+
 } // namespace
