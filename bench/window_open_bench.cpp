@@ -82,7 +82,8 @@ std::string Shown(int change) {
 class Project : public XiResProjectImp {
 public:
     explicit Project(const XiError& errors)
-        : XiResProjectImp(XiString("/nowhere/bench"), errors, XiString(), XiString(), XiString(), XiString()) {}
+        : XiResProjectImp(XiString("/nowhere/bench"), errors, XiString(), XiString(), XiString(),
+                          XiString()) {}
     void FindResource(XiResource& out, const XiString&, int32_t, const XiString&, const int32_t*,
                       uint8_t) override {
         out.Reset();
@@ -161,10 +162,12 @@ public:
             window = XiMake<XiCvWindowImp>(reader.Get(), XiHandle<XiWindowImp>(), XiString("Bench"),
                                            XiResAction(), XiResAction());
             const XiCvContext& context = window->GetContext();
-            (void)context->AddVariable(XiMake<XiResVariableImp>(XiString("V"), XiValue(Shown(0).c_str())), false);
+            (void)context->AddVariable(XiMake<XiResVariableImp>(XiString("V"), XiValue(Shown(0).c_str())),
+                                       false);
             for (int i = 0; i < kChecks; ++i)
                 (void)context->AddVariable(
-                    XiMake<XiResVariableImp>(XiString(("C" + std::to_string(i)).c_str()), XiValue(int32_t{i % 2})),
+                    XiMake<XiResVariableImp>(XiString(("C" + std::to_string(i)).c_str()),
+                                             XiValue(int32_t{i % 2})),
                     false);
             open.ok = window->Show();
             plat::PumpUntilIdle();
@@ -179,7 +182,8 @@ public:
             changes.Append(v);
             for (int change = 1; change <= kChanges; ++change) {
                 held.AssignValue(XiValue(Shown(change).c_str()));
-                SendHookEvent(window->GetCvInterface(), [&](XiCvHookImp& hook) { hook.ObjectChanged(changes); });
+                SendHookEvent(window->GetCvInterface(),
+                              [&](XiCvHookImp& hook) { hook.ObjectChanged(changes); });
             }
             plat::PumpUntilIdle();
             return Checksum(*window);
@@ -225,15 +229,17 @@ std::string Geometry(const Place& p) {
 }
 
 QByteArray UiForm() {
-    std::string ui = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ui version=\"4.0\"><class>Bench</class>"
-                     "<widget class=\"QWidget\" name=\"Bench\"><property name=\"geometry\"><rect><x>0</x><y>0</y>"
-                     "<width>800</width><height>600</height></rect></property>";
+    std::string ui =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><ui version=\"4.0\"><class>Bench</class>"
+        "<widget class=\"QWidget\" name=\"Bench\"><property name=\"geometry\"><rect><x>0</x><y>0</y>"
+        "<width>800</width><height>600</height></rect></property>";
     for (int i = 0; i < kTexts; ++i)
         ui += "<widget class=\"QLabel\" name=\"t" + std::to_string(i) + "\">" + Geometry(TextPlace(i)) +
               "<property name=\"text\"><string>" + Shown(0) + "</string></property></widget>";
     for (int i = 0; i < kButtons; ++i)
-        ui += "<widget class=\"QPushButton\" name=\"b" + std::to_string(i) + "\">" + Geometry(ButtonPlace(i)) +
-              "<property name=\"text\"><string>" + ButtonText(i) + "</string></property></widget>";
+        ui += "<widget class=\"QPushButton\" name=\"b" + std::to_string(i) + "\">" +
+              Geometry(ButtonPlace(i)) + "<property name=\"text\"><string>" + ButtonText(i) +
+              "</string></property></widget>";
     for (int i = 0; i < kChecks; ++i)
         ui += "<widget class=\"QCheckBox\" name=\"c" + std::to_string(i) + "\">" + Geometry(CheckPlace(i)) +
               "</widget>";
@@ -311,8 +317,8 @@ private:
 void BM_WindowOpenAndUpdatesAgainstQUiLoader(benchmark::State& state) {
     static OurSide ours;
     static PeerSide peer;
-    const std::vector<bench::Paired> paired = bench::RunPairedPhases([&] { return ours.Rounds(); },
-                                                                     [&] { return peer.Rounds(); }, kRoundsHere);
+    const std::vector<bench::Paired> paired =
+        bench::RunPairedPhases([&] { return ours.Rounds(); }, [&] { return peer.Rounds(); }, kRoundsHere);
     bench::Report(state, "QUiLoader",
                   {{"window: construct, bind, refresh, first paint", ">= 1.0"},
                    {"window: 1,000 changes of one variable", ">= 1.0"}},

@@ -32,8 +32,8 @@ bool XiCvActiveXImp::ReadProperty(XiResourceImp& node, XiCvInterfaceImp* interfa
         XiHandle<XiResVariableContextImp> context;
         if (interface)
             context = XiHandle<XiResVariableContextImp>(interface->GetContext());
-        handlers_.Append(XiHandle<XiResScriptFunctionDefImp>(
-            new XiResScriptFunctionDefImp(node, context, XiValueType())));
+        handlers_.Append(
+            XiHandle<XiResScriptFunctionDefImp>(new XiResScriptFunctionDefImp(node, context, XiValueType())));
         return true;
     }
     case kXiKwProgramId:

@@ -17,8 +17,8 @@ constexpr XiResKeywordId kXiKwPropertyChangeClause = 3700;
 constexpr XiResKeywordId kXiKwPropertyChangeVariable = 3699;
 constexpr XiResKeywordId kXiKwEventHandler = 3941;
 // Messages of the handler check.
-constexpr int32_t kXiMsgNoSuchEvent = 3259;    // a handler (%s) names no event of the control
-constexpr int32_t kXiMsgNotAnArgument = 3260;  // a handler's (%s) variable (%s) is no argument
+constexpr int32_t kXiMsgNoSuchEvent = 3259;   // a handler (%s) names no event of the control
+constexpr int32_t kXiMsgNotAnArgument = 3260; // a handler's (%s) variable (%s) is no argument
 
 // The scriptable host of an ActiveX control: a COM object variable (3698)
 // that is connected to the hosted control's dispatch interface (and whose
@@ -71,11 +71,11 @@ private:
     XiResScriptFunctionDefImp* HandlerAt(int32_t index) const;
     void CheckHandlers();
 
-    XiCvInterfaceImp* interface_;   // the interface the definition was read for
-    ActionExpression comObject_;    // 3698
+    XiCvInterfaceImp* interface_;     // the interface the definition was read for
+    ActionExpression comObject_;      // 3698
     ActionExpression changeVariable_; // 3699 in 3700
-    XiResAction changeActions_;     // 3294 in 3700
-    XiHandleArray handlers_{10};    // XiResScriptFunctionDefImp, in definition order
+    XiResAction changeActions_;       // 3294 in 3700
+    XiHandleArray handlers_{10};      // XiResScriptFunctionDefImp, in definition order
 };
 
 // Registers the ActiveX host (3696).

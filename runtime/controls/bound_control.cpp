@@ -26,8 +26,9 @@ XiCvInterfaceImp* XiCvInterfaceOf(const XiControlImp& control) {
     // ask than a dynamic cast.
     XiHandle<XiInterfaceImp> itf;
     control.GetInterface(itf);
-    return itf.IsSet() && itf->IsKindOf(XiCvInterfaceImp::StaticTypeId()) ? static_cast<XiCvInterfaceImp*>(itf.Get())
-                                                                          : nullptr;
+    return itf.IsSet() && itf->IsKindOf(XiCvInterfaceImp::StaticTypeId())
+               ? static_cast<XiCvInterfaceImp*>(itf.Get())
+               : nullptr;
 }
 
 namespace {
@@ -199,8 +200,8 @@ bool XiCvComputeEditable(const ActionExpression& value, const XiControlImp& cont
 
 bool XiCvRefersTo(const XiHandleArray& changes, const XiControlImp& control,
                   std::initializer_list<const ActionExpression*> expressions) {
-    if (changes.GetCount() == 0 ||
-        std::all_of(expressions.begin(), expressions.end(), [](const ActionExpression* e) { return e->IsEmpty(); }))
+    if (changes.GetCount() == 0 || std::all_of(expressions.begin(), expressions.end(),
+                                               [](const ActionExpression* e) { return e->IsEmpty(); }))
         return false;
     XiCvContextImp* context = ContextOf(control);
     if (!context)

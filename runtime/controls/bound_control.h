@@ -10,9 +10,9 @@
 #include "core/string.h"
 #include "core/values/value.h"
 #include "db/core/row.h"
+#include "runtime/windows/hook.h"
 #include "script/model/action.h"
 #include "script/model/action_expression.h"
-#include "runtime/windows/hook.h"
 #include "xi/classes/control.h"
 
 class XiControlImp;
@@ -174,7 +174,8 @@ private:
 
 // CreateHook of a kind with an XiCvKindHook: a new hook when the runtime
 // hook type is asked for, else the control layer's answer.
-template <class Control> void XiCvMakeKindHook(Control* control, XiHandle<XiHookImp>& out, XiTypeId hookType) {
+template <class Control>
+void XiCvMakeKindHook(Control* control, XiHandle<XiHookImp>& out, XiTypeId hookType) {
     if (hookType == XiCvHookImp::StaticTypeId())
         out = XiMake<XiCvKindHook<Control>>(control);
     else

@@ -84,8 +84,8 @@ public:
 private:
     bool ReadProperty(XiResourceImp& node, XiCvInterfaceImp* interface);
 
-    XiResAction returnActions_;                   // 3110
-    XiResAction leaveActions_;                    // 3267
+    XiResAction returnActions_;                    // 3110
+    XiResAction leaveActions_;                     // 3267
     std::unique_ptr<XiCvLeaveClause> leaveClause_; // 3810; none when not given
 };
 

@@ -44,8 +44,8 @@ bool XiCvSectionImp::ReadSectionProperty(XiResourceImp& node, XiCvInterfaceImp& 
 }
 
 bool XiCvSectionImp::PassesTo(const XiControlImp& member) const {
-    for (const XiTypeId kind : {XiCvFieldImp::StaticTypeId(), XiCvSliderImp::StaticTypeId(),
-                                XiCvFormImp::StaticTypeId()})
+    for (const XiTypeId kind :
+         {XiCvFieldImp::StaticTypeId(), XiCvSliderImp::StaticTypeId(), XiCvFormImp::StaticTypeId()})
         if (member.IsKindOf(kind))
             return false;
     // A member whose parent is the section's own parent hears every event

@@ -26,9 +26,9 @@ public:
     XiCvFolderTabsTabImp(XiFolderTabsImp* owner, XinTabDef* record) : XiFolderTabsTabImp(owner, record) {}
     ~XiCvFolderTabsTabImp() override = default;
 
-    XiResAction actions;            // 3294; empty when not given
-    XiValue value;                  // 3599; empty when not given or not bound
-    uint8_t selectedAtRefresh = 0;  // 1616
+    XiResAction actions;           // 3294; empty when not given
+    XiValue value;                 // 3599; empty when not given or not bound
+    uint8_t selectedAtRefresh = 0; // 1616
 };
 
 // Folder tabs bound to a variable or field (3495) that always holds the
@@ -76,7 +76,9 @@ public:
     // 3713{1050 id[, 1616 selected tab id]}.
     void WriteState(XiResNodeBuilder& builder);
 
-    XiCvFolderTabsTabImp* GetCvTab(int32_t index) const { return static_cast<XiCvFolderTabsTabImp*>(GetTab(index)); }
+    XiCvFolderTabsTabImp* GetCvTab(int32_t index) const {
+        return static_cast<XiCvFolderTabsTabImp*>(GetTab(index));
+    }
     // The selected tab's id; -1 when none can be told.
     int32_t GetSelectedTabId() const;
     bool IsWritable() const noexcept { return writable_ != 0; }

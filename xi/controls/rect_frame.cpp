@@ -193,7 +193,8 @@ XiResRectangleImp::XiResRectangleImp(XiResourceImp& node, const XiHandle<XiResIn
     DecRef();
 }
 
-bool XiResRectangleImp::ReadRectangleProperty(XiResourceImp& node, const XiHandle<XiResInterfaceImp>& interface) {
+bool XiResRectangleImp::ReadRectangleProperty(XiResourceImp& node,
+                                              const XiHandle<XiResInterfaceImp>& interface) {
     switch (node.GetKeywordId()) {
     case kKwStyle: {
         const int32_t keyword = node.GetKeyword();

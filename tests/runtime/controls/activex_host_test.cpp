@@ -72,11 +72,11 @@ protected:
 };
 
 TEST_F(ActiveXHostTest, HandlersAreCheckedAgainstTheEventsCaseSensitivelyAtEveryRefresh) {
-    XiHandle<XiCvWindowImp> window = Open(
-        {Control(3696, 10,
-                 {Str(1076, "Fake.Control"), Handler("Click", {Argument("x"), Argument("z")}),
-                  Handler("click", {}), Handler("Changed", {Argument("value")})})},
-        {});
+    XiHandle<XiCvWindowImp> window =
+        Open({Control(3696, 10,
+                      {Str(1076, "Fake.Control"), Handler("Click", {Argument("x"), Argument("z")}),
+                       Handler("click", {}), Handler("Changed", {Argument("value")})})},
+             {});
     auto* control = Find<XiCvActiveXImp>(window, 10);
     ASSERT_NE(control, nullptr);
     ASSERT_NE(control->GetNativeWindow(), nullptr) << "the fake host made the hosting window";
@@ -91,11 +91,11 @@ TEST_F(ActiveXHostTest, HandlersAreCheckedAgainstTheEventsCaseSensitivelyAtEvery
 }
 
 TEST_F(ActiveXHostTest, AnEventRunsTheFirstHandlerOfItsExactNameWithItsArguments) {
-    XiHandle<XiCvWindowImp> window = Open(
-        {Control(3696, 20,
-                 {Str(1076, "Fake.Control"), Handler("click", {Argument("x")}),
-                  Handler("Click", {Argument("x"), Argument("y")}), Handler("Click", {Argument("x")})})},
-        {});
+    XiHandle<XiCvWindowImp> window =
+        Open({Control(3696, 20,
+                      {Str(1076, "Fake.Control"), Handler("click", {Argument("x")}),
+                       Handler("Click", {Argument("x"), Argument("y")}), Handler("Click", {Argument("x")})})},
+             {});
     auto* control = Find<XiCvActiveXImp>(window, 20);
     ASSERT_NE(control, nullptr);
     XinActiveXArg args[2]{};
@@ -145,8 +145,8 @@ TEST_F(ActiveXHostTest, AnObjectInAHandlersVariableIsMarkedInUseForTheWholeCall)
 TEST_F(ActiveXHostTest, APropertyChangeWritesTheDispatchIdThenRunsTheActions) {
     XiHandle<XiCvWindowImp> window =
         Open({Control(3696, 30,
-                      {Str(1076, "Fake.Control"), Composite(3700, {Expr(3699, "Changed"), Composite(3294),
-                                                                    Int(4444, 1)})})},
+                      {Str(1076, "Fake.Control"),
+                       Composite(3700, {Expr(3699, "Changed"), Composite(3294), Int(4444, 1)})})},
              {{"Changed", XiValue(int32_t{0})}});
     auto* control = Find<XiCvActiveXImp>(window, 30);
     ASSERT_NE(control, nullptr);
@@ -156,7 +156,8 @@ TEST_F(ActiveXHostTest, APropertyChangeWritesTheDispatchIdThenRunsTheActions) {
     control->OnActiveXNotify(record);
     EXPECT_EQ(during, 42);
     EXPECT_EQ(GroupProbe::runs, 1);
-    EXPECT_EQ(MessagesOf(*readErrors), std::vector<std::string>{}) << "an unknown id inside the clause is skipped silently";
+    EXPECT_EQ(MessagesOf(*readErrors), std::vector<std::string>{})
+        << "an unknown id inside the clause is skipped silently";
 }
 
 TEST_F(ActiveXHostTest, WithoutAHostNothingIsHostedAndNothingIsChecked) {

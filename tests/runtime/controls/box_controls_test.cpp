@@ -46,9 +46,8 @@ TEST_F(BoxControlsTest, BoxesHoldTheirControlsAndASecondLayerStartsHidden) {
 }
 
 TEST_F(BoxControlsTest, AGroupMemberWithoutItsControlIsReportedAtEveryRefresh) {
-    XiHandle<XiCvWindowImp> window =
-        Open({Control(3000, 91, {Str(1065, "Member")}), Control(3035, 90, {Int(1569, 91), Int(1569, 999)})},
-             {});
+    XiHandle<XiCvWindowImp> window = Open(
+        {Control(3000, 91, {Str(1065, "Member")}), Control(3035, 90, {Int(1569, 91), Int(1569, 999)})}, {});
     auto* group = Find<XiCvGroupImp>(window, 90);
     ASSERT_NE(group, nullptr);
     const auto reports = [&] {
@@ -78,9 +77,9 @@ TEST_F(BoxControlsTest, AGroupsLeaveActionsAndLeaveClauseDecideWhetherTheFocusMo
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        XiHandle<XiCvWindowImp> window =
-            Open({Control(3035, 92, {Composite(3267), Composite(3810, {Composite(3294), Expr(3495, "Move")})})},
-                 {{"Move", XiValue(int32_t{0})}});
+        XiHandle<XiCvWindowImp> window = Open(
+            {Control(3035, 92, {Composite(3267), Composite(3810, {Composite(3294), Expr(3495, "Move")})})},
+            {{"Move", XiValue(int32_t{0})}});
         auto* group = Find<XiCvGroupImp>(window, 92);
         ASSERT_NE(group, nullptr);
         GroupProbe::runs = 0;
@@ -135,9 +134,9 @@ TEST_F(BoxControlsTest, ASectionPassesNoEventToFieldsSlidersOrControlsHeldElsewh
 
     // A section outside the interface's tree passes the state on to its
     // text, not to its slider or the slider's field.
-    XiResource reader = Definition({Control(3000, 98, {Str(1065, "Alone")}),
-                                    Control(3021, 99, {Control(3122, 100, {Expr(3495, "N")})})},
-                                   readErrors);
+    XiResource reader = Definition(
+        {Control(3000, 98, {Str(1065, "Alone")}), Control(3021, 99, {Control(3122, 100, {Expr(3495, "N")})})},
+        readErrors);
     auto loose = XiMake<XiCvInterfaceImp>();
     auto alone = XiMake<XiCvSectionImp>(*reader, *loose);
     ASSERT_EQ(alone->GetChildCount(), 2);

@@ -1,7 +1,7 @@
 #include "runtime/controls/console_control.h"
 
-#include "xi/classes/text_pane.h"
 #include "tests/runtime/controls/shown_controls_fixture.h"
+#include "xi/classes/text_pane.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "core/defs/node_builder.h"
 #include "core/defs/property_def.h"
 #include "core/defs/resource_reader.h"
+#include "core/expr/expr_identifier.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/test_answerer.h"
 #include "project/project.h"
@@ -28,7 +29,6 @@
 #include "script/model/action_group.h"
 #include "script/model/script_variable.h"
 #include "tests/xi/lib/probe_frame.h"
-#include "core/expr/expr_identifier.h"
 #include "xi/base/font.h"
 #include "xi/controls/progress_bar.h"
 #include "xi/lib/lib_init.h"
@@ -70,7 +70,8 @@ XiResActionImp* MakeSaw(XiResourceImp& reader, const XiHandle<XiResVariableConte
 class Project : public XiResProjectImp {
 public:
     explicit Project(const XiError& errors)
-        : XiResProjectImp(XiString("/nowhere/probe"), errors, XiString(), XiString(), XiString(), XiString()) {}
+        : XiResProjectImp(XiString("/nowhere/probe"), errors, XiString(), XiString(), XiString(),
+                          XiString()) {}
     void FindResource(XiResource& out, const XiString&, int32_t, const XiString&, const int32_t*,
                       uint8_t) override {
         out.Reset();
@@ -260,8 +261,8 @@ int main() {
     RegisterRuntimeControls();
 
     XiResource reader = XiMake<XiResourceImp>(WindowDefinition(), XiError(errors));
-    gWindow = XiMake<XiCvWindowImp>(reader.Get(), XiHandle<XiWindowImp>(), XiString("Controls"), XiResAction(),
-                                    XiResAction());
+    gWindow = XiMake<XiCvWindowImp>(reader.Get(), XiHandle<XiWindowImp>(), XiString("Controls"),
+                                    XiResAction(), XiResAction());
     XiValue picture(XiMake<XiValueImp>(XiValueType(XiMake<XiValueTypeImp>(kXiTypeBinary))));
     picture->SetBlob(SolidDib(0x00, 0xFF, 0x00));
     AddVariable(gWindow->GetContext(), "Tab", XiValue(int32_t{0}));
@@ -284,7 +285,8 @@ int main() {
     plat::RECT item{};
     if (CXinTabControl* native = XinTabControlFind(XiControlWindow(*tabs), tabs->GetId()))
         native->GetItemRect(1, &item);
-    std::printf("tab2 %d %d\n", strip.left + (item.left + item.right) / 2, strip.top + (item.top + item.bottom) / 2);
+    std::printf("tab2 %d %d\n", strip.left + (item.left + item.right) / 2,
+                strip.top + (item.top + item.bottom) / 2);
     // The slider's thumb at 30 of 0..100: arrows as wide as the bar is high.
     auto* slider = static_cast<XiCvSliderImp*>(Control(20));
     const XiRect bar = OnScreen(*slider->GetScrollBar());
@@ -293,7 +295,8 @@ int main() {
     std::printf("thumb %d %d %d\n", bar.left + height + track * 30 / 110 + 4, (bar.top + bar.bottom) / 2,
                 bar.right - height - 2);
     const XiRect image = OnScreen(*Control(30));
-    std::printf("image %d %d %d %d\n", image.left, image.top, image.right - image.left, image.bottom - image.top);
+    std::printf("image %d %d %d %d\n", image.left, image.top, image.right - image.left,
+                image.bottom - image.top);
     const XiRect rect = OnScreen(*Control(40));
     std::printf("rect %d %d %d %d\n", rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
     std::printf("ready\n");

@@ -54,7 +54,8 @@ TEST_F(ImageControlTest, TheReadsAndWritesOfThePictureFollowTheBinaryVariable) {
     EXPECT_FALSE(image->HasImage()) << "a null value clears the picture";
     EXPECT_TRUE(ValueOf(window->GetContext(), "Picture")->IsNull());
     image->LoadPicture(SmallDib(0x80));
-    EXPECT_TRUE(ValueOf(window->GetContext(), "Picture")->IsNull()) << "a picture from the program stores nothing";
+    EXPECT_TRUE(ValueOf(window->GetContext(), "Picture")->IsNull())
+        << "a picture from the program stores nothing";
 
     // A change by the user goes into the variable; clearing writes null.
     image->StorePicture();
@@ -135,7 +136,10 @@ TEST_F(ImageControlTest, TheAcceptanceClauseDecidesOnANewPictureBySize) {
         bool accepted;
     } cases[] = {
         {"no clause: every picture", {}, -1, true},
-        {"actions that set no result refuse", {Composite(3110, {Composite(3294), Expr(3023, "Size")})}, -1, false},
+        {"actions that set no result refuse",
+         {Composite(3110, {Composite(3294), Expr(3023, "Size")})},
+         -1,
+         false},
         {"actions answering true accept", {Composite(3110, {Composite(3294), Expr(3023, "Size")})}, 1, true},
         {"actions answering false refuse", {Composite(3110, {Composite(3294)})}, 0, false},
     };

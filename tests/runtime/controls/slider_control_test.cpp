@@ -17,10 +17,11 @@ protected:
     // A slider (id 40) with its number field over N and a linked slider
     // (id 50); both with scroll bars.
     XiHandle<XiCvWindowImp> OpenPair(int32_t n) {
-        return Open({Control(3021, 40,
-                             {Bar(41, -100, 1000), Control(3122, 42, {Int(1554, 12), Int(1555, 8), Expr(3495, "N")}),
-                              Control(3021, 50, {Bar(51, 0, 100)})})},
-                    {{"N", XiValue(n)}});
+        return Open(
+            {Control(3021, 40,
+                     {Bar(41, -100, 1000), Control(3122, 42, {Int(1554, 12), Int(1555, 8), Expr(3495, "N")}),
+                      Control(3021, 50, {Bar(51, 0, 100)})})},
+            {{"N", XiValue(n)}});
     }
 };
 

@@ -25,7 +25,9 @@ protected:
                               Tab(13, "Three", {Str(3599, "B"), Flag(1616)}), Tab(14, "Four", {})})},
                     {{"Pick", pick}});
     }
-    XiCvFolderTabsImp* Tabs(const XiHandle<XiCvWindowImp>& window) { return Find<XiCvFolderTabsImp>(window, 10); }
+    XiCvFolderTabsImp* Tabs(const XiHandle<XiCvWindowImp>& window) {
+        return Find<XiCvFolderTabsImp>(window, 10);
+    }
     XiHandle<XiDbTableImp> items; // outlives the windows over it
 };
 
@@ -42,7 +44,8 @@ TEST_F(RuntimeFolderTabsTest, TheRefreshSelectsTheFirstMarkedTabAndWritesItsValu
 }
 
 TEST_F(RuntimeFolderTabsTest, FolderTabsWithoutTabsWriteOnlyTheirIdAndRefreshQuietly) {
-    XiHandle<XiCvWindowImp> window = Open({Control(1770, 30, {Expr(3495, "Pick")})}, {{"Pick", XiValue("A")}});
+    XiHandle<XiCvWindowImp> window =
+        Open({Control(1770, 30, {Expr(3495, "Pick")})}, {{"Pick", XiValue("A")}});
     auto* tabs = Find<XiCvFolderTabsImp>(window, 30);
     ASSERT_NE(tabs, nullptr);
     EXPECT_EQ(StateOf(*tabs), "3713{1050=30}");

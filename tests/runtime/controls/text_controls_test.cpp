@@ -33,10 +33,9 @@ std::vector<uint32_t> RectColors(const XiControlImp& control) {
 using TextControlsTest = ShownControlsTest;
 
 TEST_F(TextControlsTest, ALiteralTextIsShownOnceAndAnExpressionFollowsItsVariable) {
-    XiHandle<XiCvWindowImp> window =
-        Open({Control(3000, 10, {Str(1065, "Fixed"), Str(1754, "Tip")}),
-              Control(3000, 11, {Expr(1065, "Caption"), Expr(1754, "Hint")})},
-             {{"Caption", XiValue("first")}, {"Hint", XiValue("hint")}});
+    XiHandle<XiCvWindowImp> window = Open({Control(3000, 10, {Str(1065, "Fixed"), Str(1754, "Tip")}),
+                                           Control(3000, 11, {Expr(1065, "Caption"), Expr(1754, "Hint")})},
+                                          {{"Caption", XiValue("first")}, {"Hint", XiValue("hint")}});
     auto* fixed = Find<XiCvTextImp>(window, 10);
     auto* live = Find<XiCvTextImp>(window, 11);
     ASSERT_TRUE(fixed && live);
@@ -88,11 +87,15 @@ TEST_F(TextControlsTest, RectangleColoursFollowTheirExpressionsPartByPart) {
     } cases[] = {
         {"all four from variables",
          {Expr(1525, "A"), Expr(1526, "B"), Expr(1527, "C"), Expr(1528, "D")},
-         {{"A", XiValue(int32_t{1})}, {"B", XiValue(int32_t{2})}, {"C", XiValue(int32_t{3})},
+         {{"A", XiValue(int32_t{1})},
+          {"B", XiValue(int32_t{2})},
+          {"C", XiValue(int32_t{3})},
           {"D", XiValue(int32_t{4})}},
          {1, 2, 3, 4}},
-        {"literals and a text that converts", {Int(1527, 0x0a0b), Expr(1528, "D")},
-         {{"D", XiValue("77")}}, {0, 0, 0x0a0b, 77}},
+        {"literals and a text that converts",
+         {Int(1527, 0x0a0b), Expr(1528, "D")},
+         {{"D", XiValue("77")}},
+         {0, 0, 0x0a0b, 77}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -126,8 +129,8 @@ TEST_F(TextControlsTest, ARectangleColourSetByAStatementStopsOnlyThatPart) {
 }
 
 TEST_F(TextControlsTest, ARectanglesStateNamesThePictureItsExpressionGives) {
-    XiHandle<XiCvWindowImp> window = Open({Control(1629, 32, {Composite(1704, {Expr(1813, "File")})})},
-                                          {{"File", XiValue("first.bmp")}});
+    XiHandle<XiCvWindowImp> window =
+        Open({Control(1629, 32, {Composite(1704, {Expr(1813, "File")})})}, {{"File", XiValue("first.bmp")}});
     auto* rect = Find<XiCvRectangleImp>(window, 32);
     ASSERT_NE(rect, nullptr);
     ASSERT_TRUE(rect->GetPicture().IsSet());

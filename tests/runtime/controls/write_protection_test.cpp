@@ -34,7 +34,8 @@ protected:
             "Field { Name( Qty ) DataType( LongInt ) } Field { Name( Pic ) DataType( Binary ) } "
             "Key { Part( Id ) } }",
             fileengtest::FileDatabaseSchema(), XiMake<XiResVariableContextImp>(), dbErrors);
-        CreateDatabase(shop, kXiDbTypeFile, *reader, application->GetRootContext(), kXiDbLoadProject, XiString());
+        CreateDatabase(shop, kXiDbTypeFile, *reader, application->GetRootContext(), kXiDbLoadProject,
+                       XiString());
         ASSERT_TRUE(shop.IsSet());
         ASSERT_TRUE(shop->Create(XiString((dir / "shop").c_str()), XiString(), XiString(), XiString()));
         application->GetRootContext()->AddDatabase(shop);
