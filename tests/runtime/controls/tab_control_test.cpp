@@ -114,6 +114,13 @@ TEST_F(RuntimeFolderTabsTest, SelectTabByPositionCountsFromOneAndSelectsOnlyAnot
         EXPECT_EQ(tabs->SelectTabByPosition(c.position), c.answer);
         EXPECT_EQ(tabs->GetSelectedTabId(), c.selected);
     }
+    // Selecting the second tab runs its actions once; asking for it again
+    // while it is selected selects nothing and runs nothing.
+    ASSERT_TRUE(tabs->SelectTabByPosition(2));
+    const int runs = GroupProbe::runs;
+    EXPECT_TRUE(tabs->SelectTabByPosition(2));
+    EXPECT_EQ(GroupProbe::runs, runs);
+    EXPECT_EQ(tabs->GetSelectedTabId(), 12);
 }
 
 TEST_F(RuntimeFolderTabsTest, TheTabChangeQuestionIsAnsweredByTheFocusEditsCommit) {
