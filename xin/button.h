@@ -4,6 +4,7 @@
 
 #include "core/geometry.h"
 #include "platform/ui/controls.h"
+#include "xin/activex_site.h"
 #include "xin/drawing_state.h"
 #include "xin/event_core.h"
 #include "xin/window_create.h"
@@ -79,9 +80,5 @@ uint32_t XinButtonCreate(XinWindow** out, XinWindow* parent, int32_t def_kind,
 uint32_t XinButtonCreate(XinWindow** out, XinWindowDef* def);
 
 // ActiveX controls need a class identifier for their program id; without a
-// component system none is found, so nothing is made: 0, *out null.
-inline uint32_t XinActiveXCreate(XinWindow** out, const void* def) {
-    (void)def;
-    *out = nullptr;
-    return 0;
-}
+// component system none is found, so nothing is made (0, *out null) unless
+// a host is installed (xin/activex_site.h).

@@ -1,5 +1,6 @@
 #include "runtime/controls/bound_control.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/defs/node_builder.h"
@@ -12,6 +13,7 @@
 #include "runtime/app/context.h"
 #include "runtime/windows/drop_info.h"
 #include "runtime/windows/interface.h"
+#include "script/model/action_group.h"
 
 XiCvInterfaceImp* XiCvCreatorInterface(const XiHandleBase& first, const XiHandle<XiResInterfaceImp>& second) {
     if (auto* itf = dynamic_cast<XiCvInterfaceImp*>(second.Get()))
@@ -20,9 +22,13 @@ XiCvInterfaceImp* XiCvCreatorInterface(const XiHandleBase& first, const XiHandle
 }
 
 XiCvInterfaceImp* XiCvInterfaceOf(const XiControlImp& control) {
+    // Asked for every control at every change: the type word is cheaper to
+    // ask than a dynamic cast.
     XiHandle<XiInterfaceImp> itf;
     control.GetInterface(itf);
-    return dynamic_cast<XiCvInterfaceImp*>(itf.Get());
+    return itf.IsSet() && itf->IsKindOf(XiCvInterfaceImp::StaticTypeId())
+               ? static_cast<XiCvInterfaceImp*>(itf.Get())
+               : nullptr;
 }
 
 namespace {
@@ -97,6 +103,13 @@ void XiCvBindExpression(ActionExpression& expression, const XiHandle<XiResVariab
 void XiCvBindGroup(const XiResAction& group, const XiHandle<XiResVariableContextImp>& context) {
     if (group.IsSet())
         group->Bind(context);
+}
+
+void XiCvReadGroup(XiResAction& group, XiResourceImp& node, XiCvInterfaceImp* interface) {
+    XiHandle<XiResVariableContextImp> context;
+    if (interface)
+        context = XiHandle<XiResVariableContextImp>(interface->GetContext());
+    MakeGroupAction(group, node, context);
 }
 
 void XiCvRunGroup(const XiResAction& group, const XiControlImp& control) {
@@ -187,8 +200,11 @@ bool XiCvComputeEditable(const ActionExpression& value, const XiControlImp& cont
 
 bool XiCvRefersTo(const XiHandleArray& changes, const XiControlImp& control,
                   std::initializer_list<const ActionExpression*> expressions) {
+    if (changes.GetCount() == 0 || std::all_of(expressions.begin(), expressions.end(),
+                                               [](const ActionExpression* e) { return e->IsEmpty(); }))
+        return false;
     XiCvContextImp* context = ContextOf(control);
-    if (!context || changes.GetCount() == 0)
+    if (!context)
         return false;
     XiChangedVariableList changed;
     for (int32_t i = 0; i < changes.GetCount(); ++i) {

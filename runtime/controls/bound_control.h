@@ -4,13 +4,16 @@
 #include <initializer_list>
 
 #include "core/defs/keyword.h"
+#include "core/defs/resource_reader.h"
 #include "core/geometry.h"
 #include "core/object.h"
 #include "core/string.h"
 #include "core/values/value.h"
 #include "db/core/row.h"
+#include "runtime/windows/hook.h"
 #include "script/model/action.h"
 #include "script/model/action_expression.h"
+#include "xi/classes/control.h"
 
 class XiControlImp;
 class XiCvInterfaceImp;
@@ -112,7 +115,93 @@ void XiCvWriteControlState(XiResNodeBuilder& builder, XiResKeywordId typeCode, X
 bool XiCvContextMenu(XiControlImp& control, const XiString& menuName);
 void XiCvContextMenuAt(XiControlImp& control, const XiString& menuName, const XiPoint& point);
 
+// Reads every property of the node in order: read first, then (when it
+// answers false) the property is reported as unknown. The control is held
+// meanwhile, as what the properties make may hold it.
+template <class Read> void XiCvReadDefinition(XiControlImp& control, XiResourceImp& node, Read read);
+// Builds the group of actions the reader stands on in the interface's
+// variable context.
+void XiCvReadGroup(XiResAction& group, XiResourceImp& node, XiCvInterfaceImp* interface);
+
+// The hook of a runtime control kind: each event for which the control has
+// an operation of the event's name goes there; the others behave as the
+// base hook's (the tree events are forwarded to the children).
+template <class Control> class XiCvKindHook : public XiCvHookImp {
+    XI_TYPE_KIND(XiCvKindHook, XiCvHookImp)
+
+public:
+    explicit XiCvKindHook(Control* control) noexcept : XiCvHookImp(control), control_(control) {}
+
+    void GetChoiceValue(XiValue& out) override {
+        if constexpr (requires { control_->GetChoiceValue(out); })
+            control_->GetChoiceValue(out);
+        else
+            out.Reset();
+    }
+    void ChoiceMade(const XiValue& value) override {
+        if constexpr (requires { control_->ChoiceMade(value); })
+            control_->ChoiceMade(value);
+    }
+    void BindNames(const XiHandle<XiResVariableContextImp>& context) override {
+        if constexpr (requires { control_->BindNames(context); })
+            control_->BindNames(context);
+        else
+            XiCvHookImp::BindNames(context);
+    }
+    void Refresh() override { control_->Refresh(); }
+    void ObjectChanged(const XiHandleArray& changes) override {
+        if constexpr (requires { control_->ObjectChanged(changes); })
+            control_->ObjectChanged(changes);
+        else
+            XiCvHookImp::ObjectChanged(changes);
+    }
+    bool RowChanged(const XiDbRow& buffer, const XiDbRow& oldRow, const XiDbRow& newRow) override {
+        if constexpr (requires { control_->RowChanged(buffer, oldRow, newRow); })
+            return control_->RowChanged(buffer, oldRow, newRow);
+        else
+            return XiCvHookImp::RowChanged(buffer, oldRow, newRow);
+    }
+    void WriteState(XiResNodeBuilder& builder) override {
+        if constexpr (requires { control_->WriteState(builder); })
+            control_->WriteState(builder);
+        else
+            XiCvHookImp::WriteState(builder);
+    }
+
+private:
+    Control* control_; // not counted, as the base's control
+};
+
+// CreateHook of a kind with an XiCvKindHook: a new hook when the runtime
+// hook type is asked for, else the control layer's answer.
+template <class Control>
+void XiCvMakeKindHook(Control* control, XiHandle<XiHookImp>& out, XiTypeId hookType) {
+    if (hookType == XiCvHookImp::StaticTypeId())
+        out = XiMake<XiCvKindHook<Control>>(control);
+    else
+        control->XiControlImp::CreateHook(out, hookType);
+}
+
+// The runtime interface's creator signature for a kind whose constructor
+// takes (node, interface).
+template <class Control>
+XiHandle<XiImp>& XiCvMakeControl(XiHandle<XiImp>& out, XiResourceImp& node, const XiHandleBase& first,
+                                 const XiHandle<XiResInterfaceImp>& second) {
+    out = XiHandle<XiImp>(new Control(node, XiCvCreatorInterface(first, second)));
+    return out;
+}
+
 // --- Implementation -------------------------------------------------------------
+
+template <class Read> void XiCvReadDefinition(XiControlImp& control, XiResourceImp& node, Read read) {
+    control.IncRef();
+    if (node.ExpectComposite()) {
+        while (node.NextInOrder())
+            if (!read(node))
+                node.ReportUnknownProperty();
+    }
+    control.DecRef();
+}
 
 // The steps that do not depend on the control kind; answers whether the
 // control's value equals the old value (so it takes the new one), through

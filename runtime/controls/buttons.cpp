@@ -8,72 +8,6 @@
 
 namespace {
 
-// The hook of a button-family control: each event the kind answers goes to
-// its operation of the same name; the others behave as the base hook's.
-template <class Control> class XiCvButtonFamilyHook : public XiCvHookImp {
-    XI_TYPE_KIND(XiCvButtonFamilyHook, XiCvHookImp)
-
-public:
-    explicit XiCvButtonFamilyHook(Control* control) noexcept : XiCvHookImp(control), control_(control) {}
-
-    void GetChoiceValue(XiValue& out) override {
-        if constexpr (requires { control_->GetChoiceValue(out); })
-            control_->GetChoiceValue(out);
-        else
-            out.Reset();
-    }
-    void ChoiceMade(const XiValue& value) override {
-        if constexpr (requires { control_->ChoiceMade(value); })
-            control_->ChoiceMade(value);
-    }
-    void BindNames(const XiHandle<XiResVariableContextImp>& context) override {
-        control_->BindNames(context);
-    }
-    void Refresh() override { control_->Refresh(); }
-    void ObjectChanged(const XiHandleArray& changes) override { control_->ObjectChanged(changes); }
-    bool RowChanged(const XiDbRow& buffer, const XiDbRow& oldRow, const XiDbRow& newRow) override {
-        if constexpr (requires { control_->RowChanged(buffer, oldRow, newRow); })
-            return control_->RowChanged(buffer, oldRow, newRow);
-        else
-            return XiCvHookImp::RowChanged(buffer, oldRow, newRow);
-    }
-    void WriteState(XiResNodeBuilder& builder) override {
-        if constexpr (requires { control_->WriteState(builder); })
-            control_->WriteState(builder);
-        else
-            XiCvHookImp::WriteState(builder);
-    }
-
-private:
-    Control* control_; // not counted, as the base's control
-};
-
-template <class Control> void MakeFamilyHook(Control* control, XiHandle<XiHookImp>& out, XiTypeId hookType) {
-    if (hookType == XiCvHookImp::StaticTypeId())
-        out = XiMake<XiCvButtonFamilyHook<Control>>(control);
-    else
-        control->XiControlImp::CreateHook(out, hookType);
-}
-
-// Reads every property of the node in order: own first, then the base's
-// reader; what neither takes is reported. The control is held meanwhile.
-template <class Read> void ReadDefinition(XiControlImp& control, XiResourceImp& node, Read read) {
-    control.IncRef();
-    if (node.ExpectComposite()) {
-        while (node.NextInOrder())
-            if (!read(node))
-                node.ReportUnknownProperty();
-    }
-    control.DecRef();
-}
-
-void ReadGroup(XiResAction& group, XiResourceImp& node, XiCvInterfaceImp* interface) {
-    XiHandle<XiResVariableContextImp> context;
-    if (interface)
-        context = XiHandle<XiResVariableContextImp>(interface->GetContext());
-    MakeGroupAction(group, node, context);
-}
-
 // Holds the control and its window while its actions run: they may close it.
 struct PressGuard {
     explicit PressGuard(XiControlImp& control) : control_(&control) {
@@ -124,7 +58,7 @@ XiCvButtonContainerImp::XiCvButtonContainerImp(XiResourceImp& node, XiCvInterfac
 }
 
 void XiCvButtonContainerImp::CreateHook(XiHandle<XiHookImp>& out, XiTypeId hookType) {
-    MakeFamilyHook(this, out, hookType);
+    XiCvMakeKindHook(this, out, hookType);
 }
 
 void XiCvButtonContainerImp::AddChild(const XiHandle<XiControlImp>& child) {
@@ -206,7 +140,7 @@ void XiCvButtonContainerImp::UpdateBinding() {
 // --- Push button -----------------------------------------------------------------
 
 XiCvButtonImp::XiCvButtonImp(XiResourceImp& node, XiCvInterfaceImp* interface) {
-    ReadDefinition(*this, node, [&](XiResourceImp& n) {
+    XiCvReadDefinition(*this, node, [&](XiResourceImp& n) {
         return ReadOwnProperty(n, interface) || ReadButtonProperty(n, XiHandle<XiButtonImp>(this));
     });
 }
@@ -214,7 +148,7 @@ XiCvButtonImp::XiCvButtonImp(XiResourceImp& node, XiCvInterfaceImp* interface) {
 bool XiCvButtonImp::ReadOwnProperty(XiResourceImp& node, XiCvInterfaceImp* interface) {
     switch (node.GetKeywordId()) {
     case kXiKwControlActions:
-        ReadGroup(actions_, node, interface);
+        XiCvReadGroup(actions_, node, interface);
         return true;
     case kXiKwControlText:
         XiCvReadDisplayExpression(node, text_, *this, XiCvTextSlot::kText, interface);
@@ -276,7 +210,7 @@ bool XiCvButtonImp::Drop(XiCvDropRecord& record) {
 }
 
 void XiCvButtonImp::CreateHook(XiHandle<XiHookImp>& out, XiTypeId hookType) {
-    MakeFamilyHook(this, out, hookType);
+    XiCvMakeKindHook(this, out, hookType);
 }
 
 bool XiCvButtonImp::ContextMenu() {
@@ -333,7 +267,7 @@ void XiCvButtonImp::WriteState(XiResNodeBuilder& builder) {
 
 XiCvRadioButtonImp::XiCvRadioButtonImp(XiResourceImp& node, XiCvInterfaceImp* interface) {
     const XiHandle<XiControlImp> labelParent = LabelParent(interface);
-    ReadDefinition(*this, node, [&](XiResourceImp& n) {
+    XiCvReadDefinition(*this, node, [&](XiResourceImp& n) {
         return ReadOwnProperty(n, interface) || ReadRadioButtonProperty(n, labelParent);
     });
     IncRef();
@@ -361,7 +295,7 @@ bool XiCvRadioButtonImp::ReadOwnProperty(XiResourceImp& node, XiCvInterfaceImp* 
         XiCvReadDisplayExpression(node, toolTip_, *this, XiCvTextSlot::kToolTip, interface);
         return true;
     case kXiKwControlActions:
-        ReadGroup(actions_, node, interface);
+        XiCvReadGroup(actions_, node, interface);
         return true;
     case kXiKwControlValue:
         value_.Read(node);
@@ -375,7 +309,7 @@ bool XiCvRadioButtonImp::ReadOwnProperty(XiResourceImp& node, XiCvInterfaceImp* 
 }
 
 void XiCvRadioButtonImp::CreateHook(XiHandle<XiHookImp>& out, XiTypeId hookType) {
-    MakeFamilyHook(this, out, hookType);
+    XiCvMakeKindHook(this, out, hookType);
 }
 
 void XiCvRadioButtonImp::SetEnabled(bool on) {
@@ -460,7 +394,7 @@ void XiCvRadioButtonImp::WriteState(XiResNodeBuilder& builder) {
 // --- Check box -------------------------------------------------------------------
 
 XiCvCheckBoxImp::XiCvCheckBoxImp(XiResourceImp& node, XiCvInterfaceImp* interface) {
-    ReadDefinition(*this, node, [&](XiResourceImp& n) { return ReadProperty(n, interface); });
+    XiCvReadDefinition(*this, node, [&](XiResourceImp& n) { return ReadProperty(n, interface); });
     IncRef();
     if (!IsStyleGiven())
         (void)ApplyStyle(gCheckStyle, LabelParent(interface));
@@ -493,7 +427,7 @@ bool XiCvCheckBoxImp::ReadOwnProperty(XiResourceImp& node, XiCvInterfaceImp* int
         initialState_ = 1;
         return false; // the base sets the state
     case kXiKwControlActions:
-        ReadGroup(actions_, node, interface);
+        XiCvReadGroup(actions_, node, interface);
         return true;
     case kXiKwControlPopupMenu:
         popupMenu_ = node.GetName();
@@ -507,7 +441,7 @@ bool XiCvCheckBoxImp::ReadOwnProperty(XiResourceImp& node, XiCvInterfaceImp* int
 }
 
 void XiCvCheckBoxImp::CreateHook(XiHandle<XiHookImp>& out, XiTypeId hookType) {
-    MakeFamilyHook(this, out, hookType);
+    XiCvMakeKindHook(this, out, hookType);
 }
 
 void XiCvCheckBoxImp::SetEnabled(bool on) {
@@ -648,24 +582,13 @@ void XiCvDetailButtonImp::ApplyVisibility(bool shown) {
 
 // --- Registration ----------------------------------------------------------------
 
-namespace {
-
-template <class Control>
-XiHandle<XiImp>& MakeControl(XiHandle<XiImp>& out, XiResourceImp& node, const XiHandleBase& first,
-                             const XiHandle<XiResInterfaceImp>& second) {
-    out = XiHandle<XiImp>(new Control(node, XiCvCreatorInterface(first, second)));
-    return out;
-}
-
-} // namespace
-
 void RegisterRuntimeButtons() {
-    RegisterResMakeInfo(kXiTypeButtonContainer, &MakeControl<XiCvButtonContainerImp>);
-    RegisterResMakeInfo(kXiTypeButton, &MakeControl<XiCvButtonImp>);
-    RegisterButtonChildMaker(kXiTypeButton, &MakeControl<XiCvButtonImp>);
-    RegisterResMakeInfo(kXiTypeCheckBox, &MakeControl<XiCvCheckBoxImp>);
-    RegisterButtonChildMaker(kXiTypeCheckBox, &MakeControl<XiCvCheckBoxImp>);
-    RegisterResMakeInfo(kXiTypeRadioButton, &MakeControl<XiCvRadioButtonImp>);
-    RegisterButtonChildMaker(kXiTypeRadioButton, &MakeControl<XiCvRadioButtonImp>);
-    RegisterResMakeInfo(kXiTypeDetailButton, &MakeControl<XiCvDetailButtonImp>);
+    RegisterResMakeInfo(kXiTypeButtonContainer, &XiCvMakeControl<XiCvButtonContainerImp>);
+    RegisterResMakeInfo(kXiTypeButton, &XiCvMakeControl<XiCvButtonImp>);
+    RegisterButtonChildMaker(kXiTypeButton, &XiCvMakeControl<XiCvButtonImp>);
+    RegisterResMakeInfo(kXiTypeCheckBox, &XiCvMakeControl<XiCvCheckBoxImp>);
+    RegisterButtonChildMaker(kXiTypeCheckBox, &XiCvMakeControl<XiCvCheckBoxImp>);
+    RegisterResMakeInfo(kXiTypeRadioButton, &XiCvMakeControl<XiCvRadioButtonImp>);
+    RegisterButtonChildMaker(kXiTypeRadioButton, &XiCvMakeControl<XiCvRadioButtonImp>);
+    RegisterResMakeInfo(kXiTypeDetailButton, &XiCvMakeControl<XiCvDetailButtonImp>);
 }

@@ -1,9 +1,15 @@
 #include "runtime/controls/registration.h"
 
+#include "runtime/controls/activex_host.h"
+#include "runtime/controls/box_controls.h"
 #include "runtime/controls/buttons.h"
 #include "runtime/controls/form.h"
 #include "runtime/controls/graph_control.h"
+#include "runtime/controls/image_control.h"
 #include "runtime/controls/section.h"
+#include "runtime/controls/slider_control.h"
+#include "runtime/controls/tab_control.h"
+#include "runtime/controls/text_controls.h"
 #include "runtime/windows/interface.h"
 
 namespace {
@@ -26,4 +32,10 @@ void RegisterRuntimeControlMakers() {
 void RegisterRuntimeControls() {
     RegisterRuntimeButtons();
     RegisterRuntimeGraph();
+    RegisterRuntimeTexts();
+    RegisterRuntimeSliders();
+    RegisterRuntimeBoxes();
+    RegisterRuntimeFolderTabs();
+    RegisterRuntimeImages();
+    RegisterRuntimeActiveX();
 }

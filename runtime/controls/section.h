@@ -22,6 +22,17 @@ public:
     XiCvSectionImp(XiResourceImp& node, XiCvInterfaceImp& interface);
     ~XiCvSectionImp() override = default;
 
+    // The section's hook: Refresh reaches the section (which has nothing to
+    // do); BindNames, ObjectChanged and WindowBuilt stop here; WriteState
+    // and the other events go on to the members, but never to fields, field
+    // filters, sliders, query fields or forms, and never to a member whose
+    // parent is the section's own parent (the interface holds the controls
+    // read in a section and passes them every event itself).
+    void CreateHook(XiHandle<XiHookImp>& out, XiTypeId hookType) override;
+    void Refresh() override {}
+    // Whether the section passes the runtime's events on to the member.
+    bool PassesTo(const XiControlImp& member) const;
+
 private:
     bool ReadSectionProperty(XiResourceImp& node, XiCvInterfaceImp& interface);
 };

@@ -57,6 +57,10 @@ public:
     const XiHandle<XiResVariableContextImp>& GetMemberContext() const noexcept { return memberContext_; }
     void GetClassMemberContext(XiHandle<XiResVariableContextImp>& out) const;
     bool IsDestroyed() const noexcept { return destroyed_ != 0; }
+    // Marks or unmarks the object as an argument of a running event
+    // handler; kinds that must not go while a call holds them hear of it.
+    virtual void MarkObjectInCall(bool flag) { inCall_ = flag ? 1 : 0; }
+    bool IsInCall() const noexcept { return inCall_ != 0; }
 
 private:
     enum VisitMode : int32_t {
@@ -82,6 +86,7 @@ private:
     uint8_t mark2_ = 0;                               // second mark of the cycle walk
     uint8_t releasing_ = 0;                           // a release decides about this object
     uint8_t destroyed_ = 0;                           // destroyed as garbage
+    uint8_t inCall_ = 0;                              // an argument of a running event handler
 };
 
 // Fills the target object from the source object: a script object copies

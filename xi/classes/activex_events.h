@@ -30,6 +30,8 @@ struct XiActiveXEvent {
 // The text of the native layer's other ActiveX notification (valid during
 // the call).
 struct XiActiveXNotification {
-    explicit XiActiveXNotification(const char* notification_text) : text(notification_text) {}
+    explicit XiActiveXNotification(const char* notification_text, int32_t property_dispid = 0)
+        : text(notification_text), dispid(property_dispid) {}
     const char* text;
+    int32_t dispid; // of the property that changed
 };

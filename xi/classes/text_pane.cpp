@@ -276,6 +276,19 @@ void TextPaneAppendLine(XinWindow* window, const char* text, const CXinFont* fon
     XinWindowRectInvalidate(window, &strip);
 }
 
+void TextPaneClear(XinWindow* window) {
+    XiTextPane* pane = PaneOf(window);
+    if (!pane)
+        return;
+    for (XiTextPaneLine& line : pane->lines)
+        XinFontDestroy(line.font);
+    pane->lines.clear();
+    pane->contentHeight = pane->contentWidth = 0;
+    pane->vOffset = pane->hOffset = 0;
+    XinWindowRectInvalidate(window, nullptr);
+    SetVerticalPosition(*pane);
+}
+
 void TextPaneFreeze(XinWindow* window) {
     if (XiTextPane* pane = PaneOf(window))
         pane->frozen = true;

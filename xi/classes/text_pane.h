@@ -62,6 +62,8 @@ XinWindow* TextPaneCreate(const char* title, const CXinFont* font, int32_t maxLi
                           const XiRect& rect, bool closeOnRequest, bool hBar, bool vBar, bool keepWhenClosed);
 // Appends the line in the font (copied) or, for null, the pane's font.
 void TextPaneAppendLine(XinWindow* window, const char* text, const CXinFont* font);
+// Takes every line out; the pane shows nothing until lines come again.
+void TextPaneClear(XinWindow* window);
 void TextPaneFreeze(XinWindow* window);
 // Shows the first line at the top again and repaints.
 void TextPaneThaw(XinWindow* window);

@@ -38,6 +38,13 @@ void XiActiveXImp::SetRect(const XiRect& rect, bool redraw) {
         XinWindowRectSet(native_, &rect);
 }
 
+XiActiveXImp::~XiActiveXImp() {
+    if (native_) {
+        XinWindowAppDataWrite(native_, 0);
+        XinWindowDestroy(native_);
+    }
+}
+
 void XiActiveXImp::Remove() {
     XiHandle<XiControlImp> self = Self(); // the base gives back the parent's reference
     XiSelfDrawnImp::Remove();
@@ -133,6 +140,10 @@ void XiActiveXImp::HandleNativeEvent(XinWindow* window, XinEvent* event) {
     auto* control = reinterpret_cast<XiActiveXImp*>(XinWindowAppDataRead(window));
     if (!control)
         return;
+    if (event->type == XinEventDestroy) {
+        control->native_ = nullptr;
+        return;
+    }
     XiHandle<XiControlImp> keep(control); // a handler may remove the control
     switch (event->type) {
     case XinEventFocus:
@@ -148,7 +159,8 @@ void XiActiveXImp::HandleNativeEvent(XinWindow* window, XinEvent* event) {
         return;
     }
     case XinEventPropertyChanged: {
-        XiActiveXNotification record(event->v.property.name ? event->v.property.name : "");
+        XiActiveXNotification record(event->v.property.name ? event->v.property.name : "",
+                                     event->v.property.dispid);
         control->OnActiveXNotify(record);
         return;
     }

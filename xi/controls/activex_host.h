@@ -29,7 +29,8 @@ class XiActiveXImp : public XiSelfDrawnImp {
 
 public:
     XiActiveXImp(int32_t id, const XiRect& rect, const XiString& programId);
-    ~XiActiveXImp() override = default;
+    // A hosting window still there is told the control is gone, and goes.
+    ~XiActiveXImp() override;
 
     bool IsSelfDrawn() const override { return true; }
     int32_t GetFocusKind() const override { return kXiFocusSelf; }
@@ -57,7 +58,8 @@ public:
     // the window's application data: a gained focus moves the XI focus
     // here (the interface's window is activated when it refuses), an
     // ActiveX event and the property notification go to the two operations
-    // above; anything else is ignored.
+    // above; the window's end leaves the control without it; anything else
+    // is ignored.
     static void HandleNativeEvent(XinWindow* window, XinEvent* event);
 
 private:

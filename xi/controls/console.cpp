@@ -84,6 +84,11 @@ void XiConsoleImp::AppendLine(const XiString& text, const XiFontHandle& font) {
     TextPaneAppendLine(pane_, text.c_str(), font.IsSet() ? font->GetXinFont() : nullptr);
 }
 
+void XiConsoleImp::Clear() {
+    if (pane_)
+        TextPaneClear(pane_);
+}
+
 void XiConsoleImp::Freeze() {
     if (pane_)
         TextPaneFreeze(pane_);

@@ -63,6 +63,7 @@ public:
     // Appends a line to the pane in the font (the pane's when empty).
     void AppendLine(const XiString& text, const XiFontHandle& font);
     // Nothing without a pane.
+    void Clear();
     void Freeze();
     void Thaw();
     // Hands the created scroll bars' windows to the pane.

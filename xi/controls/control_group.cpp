@@ -109,22 +109,22 @@ void XiGroupImp::AttachCObject(XiObj* object) {
 
 XiResGroupImp::XiResGroupImp(XiResourceImp& node) : XiGroupImp(0) {
     IncRef();
-    {
-        XiHandle<XiControlImp> self(this);
-        if (node.ExpectComposite()) {
-            while (node.Next()) {
-                if (node.GetKeywordId() == kKwMember) {
-                    AddMemberId(node.GetInteger());
-                    XiError reference;
-                    node.MakeErrorReference(reference);
-                    memberReferences_.Append(reference);
-                } else if (!ReadControlProperty(node, self)) {
-                    node.ReportUnknownProperty();
-                }
-            }
-        }
+    if (node.ExpectComposite()) {
+        while (node.Next())
+            if (!ReadGroupProperty(node))
+                node.ReportUnknownProperty();
     }
     DecRef();
+}
+
+bool XiResGroupImp::ReadGroupProperty(XiResourceImp& node) {
+    if (node.GetKeywordId() != kKwMember)
+        return ReadControlProperty(node, Self());
+    AddMemberId(node.GetInteger());
+    XiError reference;
+    node.MakeErrorReference(reference);
+    memberReferences_.Append(reference);
+    return true;
 }
 
 void XiGroupImp::CollectSubtree(XiHandleArray& out) {

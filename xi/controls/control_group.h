@@ -52,6 +52,8 @@ public:
     XiResGroupImp() : XiGroupImp(0) {}
     explicit XiResGroupImp(XiResourceImp& node);
     ~XiResGroupImp() override = default;
+    // One property of a group definition; false when nobody takes it.
+    bool ReadGroupProperty(XiResourceImp& node);
     // The error references of the member properties, in definition order.
     const XiHandleArray& GetMemberReferences() const noexcept { return memberReferences_; }
 

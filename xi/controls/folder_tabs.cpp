@@ -288,9 +288,13 @@ void XiFolderTabsImp::ApplyVisibility(bool shown) {
 }
 
 void XiFolderTabsImp::AttachCObject(XiObj* object) {
+    // The interface's first event attaches its controls before creation
+    // does it again: a strip filled anew would lose the selection made in
+    // between.
+    const bool again = object && GetCObject() == object;
     XiSelfDrawnImp::AttachCObject(object);
     XinWindow* window = StripWindow();
-    if (!window)
+    if (!window || again)
         return;
     set_->id = GetId();
     GetRect(set_->rect);
@@ -305,7 +309,7 @@ XiHandle<XiFolderTabsTabImp> XiFolderTabsImp::AddTab() {
         GetRect(r);
         set_ = XinTabSetCreate(GetId(), r, multiRow_ ? 1 : 0, position_);
     }
-    XiHandle<XiFolderTabsTabImp> tab(new XiFolderTabsTabImp(this, XinTabSetAddTab(set_)));
+    XiHandle<XiFolderTabsTabImp> tab(MakeTab(XinTabSetAddTab(set_)));
     tabs_.Append(tab);
     if (IsCreated()) {
         XiHandle<XiInterfaceImp> itf;
@@ -314,6 +318,10 @@ XiHandle<XiFolderTabsTabImp> XiFolderTabsImp::AddTab() {
             tab->SetId(itf->GetIdList().TakeNext());
     }
     return tab;
+}
+
+XiFolderTabsTabImp* XiFolderTabsImp::MakeTab(XinTabDef* record) {
+    return new XiFolderTabsTabImp(this, record);
 }
 
 void XiFolderTabsImp::SetTabPosition(uint32_t position) {

@@ -161,6 +161,11 @@ public:
     // to this window.
     XinWindow* StripWindow() const;
 
+protected:
+    // A new tab of this control over the record; the kinds of tabs that
+    // carry more make their own.
+    virtual XiFolderTabsTabImp* MakeTab(XinTabDef* record);
+
 private:
     // Places the pages in the strip's display area; false before the strip
     // exists.

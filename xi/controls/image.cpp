@@ -33,13 +33,11 @@ constexpr XiColor kEmptyColor = XiColor(0x808080);
 XiImageImp* gAsking = nullptr;
 
 int32_t AskFileSize(void* control, int32_t fileSize) {
-    return static_cast<XiImageImp*>(control)->AcceptImage(fileSize < 0 ? 0 : static_cast<uint32_t>(fileSize))
-               ? 1
-               : 0;
+    return static_cast<XiImageImp*>(control)->AcceptImage(fileSize < 0 ? -1 : fileSize) ? 1 : 0;
 }
 
 int32_t AskClipboardSize(const int32_t record[2]) {
-    return gAsking && gAsking->AcceptImage(static_cast<uint32_t>(record[1])) ? 1 : 0;
+    return gAsking && gAsking->AcceptImage(record[1]) ? 1 : 0;
 }
 
 // Puts the current directory back when a dialog has moved it.
@@ -316,7 +314,7 @@ void XiImageImp::Redraw() {
     OnPaint(r);
 }
 
-bool XiImageImp::AcceptImage(uint32_t size) {
+bool XiImageImp::AcceptImage(int32_t size) {
     (void)size;
     return true;
 }

@@ -70,8 +70,9 @@ public:
     // Paints the control over its own rectangle now.
     virtual void Redraw();
     // Asked before a picture of size bytes of pixel data is made from a
-    // file or the clipboard; false makes none. True here.
-    virtual bool AcceptImage(uint32_t size);
+    // file (-1 when its size cannot be read) or the clipboard; false makes
+    // none. True here.
+    virtual bool AcceptImage(int32_t size);
 
     // A blob that does not hold a whole bitmap gives no picture and is not
     // read past its end; an empty one clears the picture (redrawn when

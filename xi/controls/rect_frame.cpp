@@ -185,47 +185,46 @@ constexpr int32_t kStyleKeywords[] = {1558, 1559, 1560, 1683, 1684, 1833, 1748};
 XiResRectangleImp::XiResRectangleImp(XiResourceImp& node, const XiHandle<XiResInterfaceImp>& interface)
     : XiRectangleImp(0, XiRect{}) {
     IncRef();
-    {
-        XiHandle<XiControlImp> self(this);
-        if (node.ExpectComposite()) {
-            while (node.Next()) {
-                switch (node.GetKeywordId()) {
-                case kKwStyle: {
-                    const int32_t keyword = node.GetKeyword();
-                    const auto* at = std::find(std::begin(kStyleKeywords), std::end(kStyleKeywords), keyword);
-                    if (at == std::end(kStyleKeywords))
-                        node.ReportInvalidValue();
-                    else
-                        SetStyle(static_cast<int32_t>(at - std::begin(kStyleKeywords)));
-                    break;
-                }
-                case kKwMargin:
-                    SetMargin(node.GetInteger());
-                    break;
-                case kKwIcon: {
-                    XiHandle<XiBitmapImp> icon;
-                    ReadBitmapDefinition(node, XiString(), icon, true);
-                    if (icon.IsSet())
-                        SetIcon(icon);
-                    break;
-                }
-                case kKwHorizontalBox:
-                case kKwVerticalBox:
-                case kKwContent: {
-                    XiHandle<XiControlImp> content;
-                    if (interface.IsSet() && interface->AddControlFromNode(content, node).IsSet())
-                        SetContent(content);
-                    else
-                        node.ReportUnknownProperty();
-                    break;
-                }
-                default:
-                    if (!ReadControlProperty(node, self))
-                        node.ReportUnknownProperty();
-                    break;
-                }
-            }
-        }
+    if (node.ExpectComposite()) {
+        while (node.Next())
+            if (!ReadRectangleProperty(node, interface))
+                node.ReportUnknownProperty();
     }
     DecRef();
+}
+
+bool XiResRectangleImp::ReadRectangleProperty(XiResourceImp& node,
+                                              const XiHandle<XiResInterfaceImp>& interface) {
+    switch (node.GetKeywordId()) {
+    case kKwStyle: {
+        const int32_t keyword = node.GetKeyword();
+        const auto* at = std::find(std::begin(kStyleKeywords), std::end(kStyleKeywords), keyword);
+        if (at == std::end(kStyleKeywords))
+            node.ReportInvalidValue();
+        else
+            SetStyle(static_cast<int32_t>(at - std::begin(kStyleKeywords)));
+        return true;
+    }
+    case kKwMargin:
+        SetMargin(node.GetInteger());
+        return true;
+    case kKwIcon: {
+        XiHandle<XiBitmapImp> icon;
+        ReadBitmapDefinition(node, XiString(), icon, true);
+        if (icon.IsSet())
+            SetIcon(icon);
+        return true;
+    }
+    case kKwHorizontalBox:
+    case kKwVerticalBox:
+    case kKwContent: {
+        XiHandle<XiControlImp> content;
+        if (interface.IsEmpty() || interface->AddControlFromNode(content, node).IsEmpty())
+            return false;
+        SetContent(content);
+        return true;
+    }
+    default:
+        return ReadControlProperty(node, Self());
+    }
 }

@@ -72,4 +72,7 @@ public:
     explicit XiResRectangleImp(XiResourceImp& node,
                                const XiHandle<XiResInterfaceImp>& interface = XiHandle<XiResInterfaceImp>());
     ~XiResRectangleImp() override = default;
+
+    // One property of a rectangle definition; false when nobody takes it.
+    bool ReadRectangleProperty(XiResourceImp& node, const XiHandle<XiResInterfaceImp>& interface);
 };

@@ -69,6 +69,13 @@ int32_t XiSliderImp::FieldNumber() const {
     return XiLeadingNumber(text.c_str());
 }
 
+XiString XiSliderImp::FieldText() const {
+    XiString text;
+    if (field_.IsSet())
+        field_->GetText(text);
+    return text;
+}
+
 int32_t XiSliderImp::GetValue() const {
     if (bar_.IsSet())
         return bar_->GetPosition();

@@ -40,6 +40,10 @@ public:
     int32_t GetMaximum() const { return bar_.IsSet() ? bar_->GetMaximum() : 0; }
     // The field shows the value and takes it as its own.
     void ShowValue(int32_t value);
+    bool HasScrollBar() const noexcept { return bar_.IsSet(); }
+    XiScrollBarImp* GetScrollBar() const noexcept { return bar_.Get(); }
+    // The field's text; empty without a field.
+    XiString FieldText() const;
 
 private:
     int32_t FieldNumber() const;
@@ -59,6 +63,8 @@ class XiResSliderImp : public XiSliderImp {
 
 public:
     XiResSliderImp(XiResourceImp& node, const XiHandle<XiControlImp>& labelParent);
+    // The empty slider, for the runtime kind that reads its node itself.
+    XiResSliderImp() : XiSliderImp(0) {}
     ~XiResSliderImp() override = default;
 
     // One property of a slider definition; true when it was taken.

@@ -29,11 +29,11 @@ XiHandle<XiBlobImp> BlobOf(const std::vector<uint8_t>& bytes) {
 // refuse them.
 class AskingImage : public XiResImageImp {
 public:
-    bool AcceptImage(uint32_t size) override {
+    bool AcceptImage(int32_t size) override {
         asked.push_back(size);
         return accept;
     }
-    std::vector<uint32_t> asked;
+    std::vector<int32_t> asked;
     bool accept = true;
 };
 
@@ -199,7 +199,7 @@ TEST_F(ImageTest, ARefusedOrFailedLoadKeepsTheOldPicture) {
     EXPECT_FALSE(image->LoadFile(file.c_str()));
     EXPECT_EQ(image->GetImage(), old);
     ASSERT_EQ(image->asked.size(), 1u);
-    EXPECT_GT(image->asked[0], 0u) << "asked with the file's size";
+    EXPECT_GT(image->asked[0], 0) << "asked with the file's size";
     EXPECT_FALSE(image->LoadFile((dir / "missing.bmp").string().c_str()));
     EXPECT_EQ(image->GetImage(), old);
     image->accept = true;

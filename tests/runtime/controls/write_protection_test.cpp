@@ -1,0 +1,87 @@
+// The bound controls over a record of a real file-database table: disabled
+// while the database is write-protected, whatever Enable asks, enabled
+// again when the protection is lifted.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "db/core/database.h"
+#include "db/core/database_registry.h"
+#include "db/core/row_group.h"
+#include "db/fileeng/kfs2_database.h"
+#include "runtime/controls/image_control.h"
+#include "runtime/controls/tab_control.h"
+#include "tests/db/fileeng/fileeng_test_support.h"
+#include "tests/runtime/app/runtime_test_support.h"
+#include "tests/runtime/controls/shown_controls_fixture.h"
+
+namespace {
+
+using namespace shown;
+
+class FileRecordTest : public ShownControlsTest {
+protected:
+    void SetUp() override {
+        ShownControlsTest::SetUp();
+        RegisterKFS2Database(kXiDbTypeFile);
+        dir = std::filesystem::temp_directory_path() / ("bound_controls_" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir);
+        XiResource reader = dbtest::ReaderOf(
+            "Name( Shop ) Version( \"1.0\" ) Table { Name( Items ) Field { Name( Id ) DataType( LongInt ) } "
+            "Field { Name( Qty ) DataType( LongInt ) } Field { Name( Pic ) DataType( Binary ) } "
+            "Key { Part( Id ) } }",
+            fileengtest::FileDatabaseSchema(), XiMake<XiResVariableContextImp>(), dbErrors);
+        CreateDatabase(shop, kXiDbTypeFile, *reader, application->GetRootContext(), kXiDbLoadProject,
+                       XiString());
+        ASSERT_TRUE(shop.IsSet());
+        ASSERT_TRUE(shop->Create(XiString((dir / "shop").c_str()), XiString(), XiString(), XiString()));
+        application->GetRootContext()->AddDatabase(shop);
+        shop->FindTable(items, XiString("Items"));
+        ASSERT_TRUE(items.IsSet());
+    }
+    void TearDown() override {
+        XiWindowImp::CloseAll(XiHandle<XiWindowImp>());
+        plat::PumpUntilIdle();
+        application->GetRootContext()->CloseDatabases();
+        ShownControlsTest::TearDown();
+        std::filesystem::remove_all(dir);
+    }
+    std::filesystem::path dir;
+    XiHandle<XiErrorGroupImp> dbErrors = XiMake<XiErrorGroupImp>();
+    XiDbDatabase shop;
+    XiDbTable items;
+};
+
+TEST_F(FileRecordTest, ControlsBoundToAFieldFollowTheDatabasesWriteProtection) {
+    XiDbRowGroup group = runtimetest::GroupOf("Shown", *items);
+    XiHandle<XiCvWindowImp> window =
+        Build({Control(1770, 10, {Expr(3495, "Shown.Qty"), Composite(1769, {Int(1050, 11), Str(1065, "A")})}),
+               Control(3940, 20, {Expr(3495, "Shown.Pic")})});
+    window->GetContext()->PushRowScope(group, XiDbView(), XiDbClient(), XiError(), XiResAction());
+    ASSERT_TRUE(window->Show());
+    XiControlImp* tabs = Find<XiCvFolderTabsImp>(window, 10);
+    XiControlImp* image = Find<XiCvImageImp>(window, 20);
+    ASSERT_TRUE(tabs && image);
+    for (XiControlImp* control : {tabs, image}) {
+        SCOPED_TRACE(control->GetId());
+        EXPECT_TRUE(control->IsEnabled());
+        shop->SetWriteProtected(true);
+        window->GetCvInterface().UpdateBinding();
+        EXPECT_FALSE(control->IsEnabled());
+        control->SetEnabled(true);
+        EXPECT_FALSE(control->IsEnabled()) << "Enable cannot lift the protection";
+        shop->SetWriteProtected(false);
+        window->GetCvInterface().UpdateBinding();
+        EXPECT_TRUE(control->IsEnabled()) << "without another Enable";
+        control->SetEnabled(false);
+        window->GetCvInterface().UpdateBinding();
+        EXPECT_FALSE(control->IsEnabled()) << "the wish stays";
+        control->SetEnabled(true);
+    }
+    EXPECT_EQ(dbErrors->GetErrorCount(), 0);
+}
+
+} // namespace
