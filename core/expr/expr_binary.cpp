@@ -305,14 +305,15 @@ void XiExprBinaryImp::GetOrCreateVariable(XiHandle<XiVariableImp>& out, const Xi
 }
 
 void XiExprBinaryImp::MemberNameText(XiString& out) const {
-    out.Empty();
-    if (right_.IsEmpty())
-        return;
-    // A plain identifier's script text is its name.
-    if (typeid(*right_.Get()) == typeid(XiExprIdentifierImp)) {
+    // A plain identifier's script text is its name, shared without a copy
+    // (emptying the out text first would give it a body of its own).
+    if (right_.IsSet() && typeid(*right_.Get()) == typeid(XiExprIdentifierImp)) {
         out = static_cast<const XiExprIdentifierImp*>(right_.Get())->GetName();
         return;
     }
+    out.Empty();
+    if (right_.IsEmpty())
+        return;
     right_->ToText(out, XiExprTextInfo(new XiExprTextInfoImp(kXiTextScript, true)));
 }
 

@@ -4,6 +4,7 @@
 // Integer arithmetic is 32-bit two's complement with wrap-around.
 
 #include <cstdint>
+#include <cstring>
 
 #include "core/date_time.h"
 #include "core/expr/expr_binary.h"
@@ -16,6 +17,17 @@
 #include "core/values/variable.h"
 
 namespace {
+
+// The text that AsString gives of a String or VarString value (the empty
+// text for a null one), where the value keeps it; null for any other value.
+const char* PlainText(const XiValue& value) {
+    if (value.IsEmpty())
+        return nullptr;
+    const char* text = value->GetText();
+    if (!text)
+        return nullptr;
+    return value->IsNull() ? "" : text;
+}
 
 int32_t WrapSubtract(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
@@ -215,11 +227,13 @@ void XiExprBinaryImp::Evaluate(XiValue& out, const XiExprContext& context) {
 XiValue XiExprBinaryImp::FreshResult() {
     // Held only here: the caller of the last evaluation has let it go.
     if (spare_.IsSet() && spare_->GetRefCount() == 1 &&
-        spare_->GetType().Get() == XiSharedValueType(resultTypeCode_).Get() && spare_->ResetToFresh())
+        spare_->GetType().Get() == XiSharedValueType(resultTypeCode_).Get() &&
+        (spare_->ResetToFresh() || spare_->ResetTextToFresh()))
         return spare_;
     XiValue fresh = XiNewValueOfCode(resultTypeCode_);
     const int32_t code = resultTypeCode_;
-    if (code == kXiTypeLongInt || code == kXiTypeShortInt || code == kXiTypeBoolean || code == kXiTypeDouble)
+    if (code == kXiTypeLongInt || code == kXiTypeShortInt || code == kXiTypeBoolean || code == kXiTypeDouble ||
+        code == kXiTypeVarString)
         spare_ = fresh;
     return fresh;
 }
@@ -397,6 +411,14 @@ void XiExprBinaryImp::EvaluatePlus(const XiExprContext& context, XiValue& result
     switch (kind) {
     case kXiTypeString:
     case kXiTypeVarString: {
+        // Two texts join straight into a VarString result, without a string
+        // made of each and of the whole.
+        const char* leftChars = PlainText(left);
+        const char* rightChars = PlainText(right);
+        if (!compound && leftChars && rightChars && result.IsSet() &&
+            result->StoreJoinedText(leftChars, static_cast<int32_t>(std::strlen(leftChars)), rightChars,
+                                    static_cast<int32_t>(std::strlen(rightChars))))
+            return;
         const XiString rightText = right.AsString();
         XiString text = left.AsString();
         text.Append(rightText);
@@ -512,9 +534,19 @@ void XiExprBinaryImp::EvaluateComparison(const XiExprContext& context, XiValue& 
 }
 
 void XiExprBinaryImp::EvaluatePattern(const XiExprContext& context, XiValue& result) {
-    const XiString pattern = XiEvaluateOperand(right_, context).AsString();
-    const XiString text = XiEvaluateOperand(left_, context).AsString();
-    StoreBoolean(result, text.MatchWildcard(pattern, operatorCode_ == kXiOpLike ? 1 : 0));
+    const XiValue patternValue = XiEvaluateOperand(right_, context);
+    const XiValue textValue = XiEvaluateOperand(left_, context);
+    const int mode = operatorCode_ == kXiOpLike ? 1 : 0;
+    // Texts are matched where their values keep them.
+    const char* patternChars = PlainText(patternValue);
+    const char* textChars = PlainText(textValue);
+    if (patternChars && textChars) {
+        StoreBoolean(result, XiString::MatchWildcardText(textChars, patternChars, mode));
+        return;
+    }
+    const XiString pattern = patternValue.AsString();
+    const XiString text = textValue.AsString();
+    StoreBoolean(result, text.MatchWildcard(pattern, mode));
 }
 
 void XiExprBinaryImp::EvaluateLogic(const XiExprContext& context, XiValue& result) {

@@ -44,19 +44,17 @@ XiExpr ChildOf(const XiExprImp& node, int32_t index) {
     return child;
 }
 
-// The value object the variable node designates now; null when none.
-XiValueImp* ValueOf(const XiExprImp* node) {
-    const XiHandle<XiVariableImp>& variable =
-        static_cast<const XiExprVariableImp*>(node)->GetVariableHandle();
-    return variable->GetValueHandle().Get();
+// Where the variable node's variable keeps its value handle.
+const XiHandle<XiValueImp>* SlotOf(const XiExprImp& node) {
+    return &static_cast<const XiExprVariableImp&>(node).GetVariableHandle()->GetValueHandle();
 }
 
-// The value object of a variable whose assignment is the plain one; null
-// when it has another access or no value.
-XiValueImp* PlainStoreOf(const XiExprImp* node) {
-    const XiHandle<XiVariableImp>& variable =
-        static_cast<const XiExprVariableImp*>(node)->GetVariableHandle();
-    return variable->HasPlainAccess() ? variable->GetValueHandle().Get() : nullptr;
+// The slot of a variable whose assignment is the plain one; null when it
+// has another access. The access is a matter of the variable's class, which
+// never changes, so it is asked once here instead of at every store.
+const XiHandle<XiValueImp>* PlainStoreSlotOf(const XiExprImp& node) {
+    const XiHandle<XiVariableImp>& variable = static_cast<const XiExprVariableImp&>(node).GetVariableHandle();
+    return variable->HasPlainAccess() ? &variable->GetValueHandle() : nullptr;
 }
 
 bool IsArithmetic(int32_t code) {
@@ -148,8 +146,7 @@ bool Arithmetic(int32_t op, int32_t l, int32_t r, int32_t& out) {
 } // namespace
 
 enum XiExprCode::Op : uint8_t {
-    kLoad,    // a plain variable's number
-    kLiteral, // a literal's number
+    kLoad, // a plain variable's or a literal's number
     kAdd,
     kSubtract,
     kMultiply,
@@ -218,7 +215,9 @@ bool XiExprCode::CompileRoot(const XiExprImp& node) {
             !CompileOperand(*source.Get(), 0))
             return false;
         sideEffect_ = true;
-        Append(op == kXiOpAssign ? kAssign : kCompound, CompoundOperator(op), target.Get());
+        // Without the plain access the step has no slot: its runs go the
+        // general way.
+        Append(op == kXiOpAssign ? kAssign : kCompound, CompoundOperator(op), PlainStoreSlotOf(*target.Get()));
         return true;
     }
     if (unary && op >= kXiOpPostIncrement && op <= kXiOpPreDecrement) {
@@ -228,7 +227,7 @@ bool XiExprCode::CompileRoot(const XiExprImp& node) {
         static constexpr Op kSteps[] = {kPostIncrement, kPostDecrement, kPreIncrement, kPreDecrement};
         sideEffect_ = true;
         maxDepth_ = 1;
-        Append(kSteps[op - kXiOpPostIncrement], 0, target.Get());
+        Append(kSteps[op - kXiOpPostIncrement], 0, SlotOf(*target.Get()));
         return true;
     }
     return CompileOperand(node, 0);
@@ -242,11 +241,11 @@ bool XiExprCode::CompileOperand(const XiExprImp& node, int32_t depth) {
     const int32_t code = node.GetTypeCode();
     if (PlainVariable(node)) {
         // Read as a LongInt at run time; another type takes the general path.
-        Append(kLoad, 0, &node);
+        Append(kLoad, 0, SlotOf(node));
         return true;
     }
     if (IsClass<XiExprValueImp>(node)) {
-        Append(kLiteral, 0, &node);
+        Append(kLoad, 0, &static_cast<const XiExprValueImp&>(node).GetValue());
         return true;
     }
     const int32_t op = node.GetOperatorCode();
@@ -315,13 +314,7 @@ bool XiExprCode::Run(int32_t& out) const {
     for (const Step* step = begin; step != end; ++step) {
         switch (step->op) {
         case kLoad: {
-            const XiValueImp* value = ValueOf(step->node);
-            if (!value || !value->PeekLongInt(stack[++top]))
-                return false;
-            break;
-        }
-        case kLiteral: {
-            const XiValueImp* value = static_cast<const XiExprValueImp*>(step->node)->GetValue().Get();
+            const XiValueImp* value = step->slot->Get();
             if (!value || !value->PeekLongInt(stack[++top]))
                 return false;
             break;
@@ -393,13 +386,13 @@ bool XiExprCode::Run(int32_t& out) const {
             --top;
             break;
         case kAssign: {
-            XiValueImp* target = PlainStoreOf(step->node);
+            XiValueImp* target = step->slot ? step->slot->Get() : nullptr;
             if (!target || !target->StoreLongInt(stack[top]))
                 return false;
             break;
         }
         case kCompound: {
-            XiValueImp* target = PlainStoreOf(step->node);
+            XiValueImp* target = step->slot ? step->slot->Get() : nullptr;
             int32_t current = 0;
             if (!target || !target->PeekLongInt(current) ||
                 !Arithmetic(step->operand, current, stack[top], stack[top]) ||
@@ -408,7 +401,7 @@ bool XiExprCode::Run(int32_t& out) const {
             break;
         }
         default: { // the increments and decrements
-            XiValueImp* target = ValueOf(step->node);
+            XiValueImp* target = step->slot->Get();
             int32_t current = 0;
             if (!target || !target->PeekLongInt(current))
                 return false;
