@@ -227,7 +227,7 @@ void XiExprBinaryImp::Evaluate(XiValue& out, const XiExprContext& context) {
 XiValue XiExprBinaryImp::FreshResult() {
     // Held only here: the caller of the last evaluation has let it go.
     if (spare_.IsSet() && spare_->GetRefCount() == 1 &&
-        spare_->GetType().Get() == XiSharedValueType(resultTypeCode_).Get() &&
+        spare_->GetType().Get() == XiSharedValueTypePointer(resultTypeCode_) &&
         (spare_->ResetToFresh() || spare_->ResetTextToFresh()))
         return spare_;
     XiValue fresh = XiNewValueOfCode(resultTypeCode_);

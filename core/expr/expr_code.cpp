@@ -201,6 +201,7 @@ bool XiExprCode::Compile(const XiExpr& root) {
     }
     typeCode_ = code;
     root_ = root.Get();
+    single_ = steps_.size() == 1 && steps_.front().op == kLoad;
     return true;
 }
 
@@ -307,6 +308,11 @@ bool XiExprCode::CompileOperand(const XiExprImp& node, int32_t depth) {
 }
 
 bool XiExprCode::Run(int32_t& out) const {
+    if (single_) {
+        // A lone variable or literal, the most frequent argument.
+        const XiValueImp* value = steps_.front().slot->Get();
+        return value && value->PeekLongInt(out);
+    }
     int32_t stack[kMaxStack];
     int32_t top = -1; // index of the top number
     const Step* const begin = steps_.data();

@@ -45,6 +45,7 @@ public:
         steps_.clear();
         root_ = nullptr;
         typeCode_ = kXiTypeUnknown;
+        single_ = false;
     }
     bool IsSet() const noexcept { return root_ != nullptr; }
     // The tree compiled; null when empty.
@@ -83,4 +84,5 @@ private:
     int32_t typeCode_ = kXiTypeUnknown;
     int32_t maxDepth_ = 0;
     bool sideEffect_ = false;
+    bool single_ = false; // the code is one load
 };

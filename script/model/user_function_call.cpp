@@ -198,9 +198,7 @@ bool XiResActionUserFunctionImp::PassCompact(XiResArgumentImp* formal, XiExprImp
     int32_t number = 0;
     if (!code.IsSet() || code.GetRoot() != actual || !code.Run(number))
         return false;
-    XiValueType type;
-    actual->GetType(type);
-    return formal->PassNumber(number, type.IsSet());
+    return formal->PassNumber(number);
 }
 
 void XiResActionUserFunctionImp::UndoArguments(const XiHandleArray& formals,
