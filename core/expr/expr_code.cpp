@@ -143,6 +143,20 @@ bool Arithmetic(int32_t op, int32_t l, int32_t r, int32_t& out) {
     }
 }
 
+// An increment (by 1) or decrement (by -1) of the variable's number in
+// place: the number before (post) or after it into out; false, nothing
+// changed, when the variable holds no LongInt number.
+bool StepBy(const XiHandle<XiValueImp>* slot, int32_t by, bool post, int32_t& out) {
+    XiValueImp* target = slot->Get();
+    int32_t current = 0;
+    if (!target || !target->PeekLongInt(current))
+        return false;
+    const int32_t moved = XiWrapAdd(current, by);
+    (void)target->StoreLongInt(moved);
+    out = post ? current : moved;
+    return true;
+}
+
 } // namespace
 
 enum XiExprCode::Op : uint8_t {
@@ -169,6 +183,7 @@ enum XiExprCode::Op : uint8_t {
     kPostDecrement,
     kPreIncrement,
     kPreDecrement,
+    kEnd, // after the last step
 };
 
 namespace {
@@ -199,9 +214,10 @@ bool XiExprCode::Compile(const XiExpr& root) {
         Clear();
         return false;
     }
+    single_ = steps_.size() == 1 && steps_.front().op == kLoad;
+    Append(kEnd);
     typeCode_ = code;
     root_ = root.Get();
-    single_ = steps_.size() == 1 && steps_.front().op == kLoad;
     return true;
 }
 
@@ -316,109 +332,130 @@ bool XiExprCode::Run(int32_t& out) const {
     int32_t stack[kMaxStack];
     int32_t top = -1; // index of the top number
     const Step* const begin = steps_.data();
-    const Step* const end = begin + steps_.size();
-    for (const Step* step = begin; step != end; ++step) {
-        switch (step->op) {
-        case kLoad: {
-            const XiValueImp* value = step->slot->Get();
-            if (!value || !value->PeekLongInt(stack[++top]))
-                return false;
-            break;
-        }
-        case kAdd:
-            --top;
-            stack[top] = XiWrapAdd(stack[top], stack[top + 1]);
-            break;
-        case kSubtract:
-            --top;
-            stack[top] = Wrap(static_cast<uint32_t>(stack[top]) - static_cast<uint32_t>(stack[top + 1]));
-            break;
-        case kMultiply:
-            --top;
-            stack[top] = Wrap(static_cast<uint32_t>(stack[top]) * static_cast<uint32_t>(stack[top + 1]));
-            break;
-        case kRemainder: {
-            const int32_t divisor = stack[top--];
-            if (divisor == 0)
-                return false; // reported by the general path
-            stack[top] = divisor == -1 ? 0 : stack[top] % divisor;
-            break;
-        }
-        case kArithmetic:
-            --top;
-            if (!Arithmetic(step->operand, stack[top], stack[top + 1], stack[top]))
-                return false;
-            break;
-        case kNegate:
-            stack[top] = Wrap(0u - static_cast<uint32_t>(stack[top]));
-            break;
-        case kComplement:
-            stack[top] = ~stack[top];
-            break;
-        case kNot:
-            stack[top] = stack[top] ? 0 : 1;
-            break;
-        case kLessEqual:
-            --top;
-            stack[top] = stack[top] <= stack[top + 1];
-            break;
-        case kGreaterEqual:
-            --top;
-            stack[top] = stack[top] >= stack[top + 1];
-            break;
-        case kLess:
-            --top;
-            stack[top] = stack[top] < stack[top + 1];
-            break;
-        case kGreater:
-            --top;
-            stack[top] = stack[top] > stack[top + 1];
-            break;
-        case kEqual:
-            --top;
-            stack[top] = stack[top] == stack[top + 1];
-            break;
-        case kNotEqual:
-            --top;
-            stack[top] = stack[top] != stack[top + 1];
-            break;
-        case kAndJump:
-        case kOrJump:
-            // AND looks at the right only when the left is true, OR only when it is false.
-            if ((stack[top] != 0) != (step->op == kAndJump)) {
-                step = begin + step->operand - 1;
-                break;
-            }
-            --top;
-            break;
-        case kAssign: {
-            XiValueImp* target = step->slot ? step->slot->Get() : nullptr;
-            if (!target || !target->StoreLongInt(stack[top]))
-                return false;
-            break;
-        }
-        case kCompound: {
-            XiValueImp* target = step->slot ? step->slot->Get() : nullptr;
-            int32_t current = 0;
-            if (!target || !target->PeekLongInt(current) ||
-                !Arithmetic(step->operand, current, stack[top], stack[top]) ||
-                !target->StoreLongInt(stack[top]))
-                return false;
-            break;
-        }
-        default: { // the increments and decrements
-            XiValueImp* target = step->slot->Get();
-            int32_t current = 0;
-            if (!target || !target->PeekLongInt(current))
-                return false;
-            const bool up = step->op == kPostIncrement || step->op == kPreIncrement;
-            const int32_t moved = XiWrapAdd(current, up ? 1 : -1);
-            (void)target->StoreLongInt(moved);
-            stack[++top] = step->op == kPostIncrement || step->op == kPostDecrement ? current : moved;
-            break;
-        }
-        }
+    const Step* step = begin;
+    // Each step jumps to the next one's code by itself (threaded dispatch):
+    // a jump per kind of step, whose target the processor learns, instead
+    // of one jump for all. The table follows the order of Op.
+    static const void* const kCode[] = {
+        &&load,          &&add,           &&subtract,      &&multiply,     &&remainder,    &&arithmetic,
+        &&negate,        &&complement,    &&not_,          &&lessEqual,    &&greaterEqual, &&less,
+        &&greater,       &&equal,         &&notEqual,      &&andJump,      &&orJump,       &&assign,
+        &&compound,      &&postIncrement, &&postDecrement, &&preIncrement, &&preDecrement, &&end,
+    };
+    static_assert(sizeof kCode / sizeof kCode[0] == kEnd + 1, "one entry per step kind");
+#define XI_NEXT goto* kCode[(++step)->op]
+    goto* kCode[step->op];
+load : {
+    const XiValueImp* value = step->slot->Get();
+    if (!value || !value->PeekLongInt(stack[++top]))
+        return false;
+    XI_NEXT;
+}
+add:
+    --top;
+    stack[top] = XiWrapAdd(stack[top], stack[top + 1]);
+    XI_NEXT;
+subtract:
+    --top;
+    stack[top] = Wrap(static_cast<uint32_t>(stack[top]) - static_cast<uint32_t>(stack[top + 1]));
+    XI_NEXT;
+multiply:
+    --top;
+    stack[top] = Wrap(static_cast<uint32_t>(stack[top]) * static_cast<uint32_t>(stack[top + 1]));
+    XI_NEXT;
+remainder : {
+    const int32_t divisor = stack[top--];
+    if (divisor == 0)
+        return false; // reported by the general path
+    stack[top] = divisor == -1 ? 0 : stack[top] % divisor;
+    XI_NEXT;
+}
+arithmetic:
+    --top;
+    if (!Arithmetic(step->operand, stack[top], stack[top + 1], stack[top]))
+        return false;
+    XI_NEXT;
+negate:
+    stack[top] = Wrap(0u - static_cast<uint32_t>(stack[top]));
+    XI_NEXT;
+complement:
+    stack[top] = ~stack[top];
+    XI_NEXT;
+not_:
+    stack[top] = stack[top] ? 0 : 1;
+    XI_NEXT;
+lessEqual:
+    --top;
+    stack[top] = stack[top] <= stack[top + 1];
+    XI_NEXT;
+greaterEqual:
+    --top;
+    stack[top] = stack[top] >= stack[top + 1];
+    XI_NEXT;
+less:
+    --top;
+    stack[top] = stack[top] < stack[top + 1];
+    XI_NEXT;
+greater:
+    --top;
+    stack[top] = stack[top] > stack[top + 1];
+    XI_NEXT;
+equal:
+    --top;
+    stack[top] = stack[top] == stack[top + 1];
+    XI_NEXT;
+notEqual:
+    --top;
+    stack[top] = stack[top] != stack[top + 1];
+    XI_NEXT;
+andJump:
+    // AND looks at the right only when the left is true: false stays.
+    if (stack[top] == 0) {
+        step = begin + step->operand;
+        goto* kCode[step->op];
     }
+    --top;
+    XI_NEXT;
+orJump:
+    // OR looks at the right only when the left is false: true stays.
+    if (stack[top] != 0) {
+        step = begin + step->operand;
+        goto* kCode[step->op];
+    }
+    --top;
+    XI_NEXT;
+assign : {
+    XiValueImp* target = step->slot ? step->slot->Get() : nullptr;
+    if (!target || !target->StoreLongInt(stack[top]))
+        return false;
+    XI_NEXT;
+}
+compound : {
+    XiValueImp* target = step->slot ? step->slot->Get() : nullptr;
+    int32_t current = 0;
+    if (!target || !target->PeekLongInt(current) || !Arithmetic(step->operand, current, stack[top], stack[top]) ||
+        !target->StoreLongInt(stack[top]))
+        return false;
+    XI_NEXT;
+}
+postIncrement:
+    if (!StepBy(step->slot, 1, true, stack[++top]))
+        return false;
+    XI_NEXT;
+postDecrement:
+    if (!StepBy(step->slot, -1, true, stack[++top]))
+        return false;
+    XI_NEXT;
+preIncrement:
+    if (!StepBy(step->slot, 1, false, stack[++top]))
+        return false;
+    XI_NEXT;
+preDecrement:
+    if (!StepBy(step->slot, -1, false, stack[++top]))
+        return false;
+    XI_NEXT;
+#undef XI_NEXT
+end:
     out = stack[top];
     return true;
 }
