@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "core/date_time.h"
 #include "core/expr/expr_binary.h"
@@ -152,7 +153,7 @@ void XiExprBinaryImp::Evaluate(XiValue& out, const XiExprContext& context) {
     if (resultTypeCode_ != kXiTypeObject)
         result = FreshResult();
     if (left_.IsEmpty() || right_.IsEmpty()) {
-        out = result;
+        out = std::move(result);
         return;
     }
     switch (operatorCode_) {
@@ -221,7 +222,7 @@ void XiExprBinaryImp::Evaluate(XiValue& out, const XiExprContext& context) {
     default:
         break; // not a binary operator: the fresh value
     }
-    out = result;
+    out = std::move(result);
 }
 
 XiValue XiExprBinaryImp::FreshResult() {
