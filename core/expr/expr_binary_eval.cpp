@@ -233,8 +233,8 @@ XiValue XiExprBinaryImp::FreshResult() {
         return spare_;
     XiValue fresh = XiNewValueOfCode(resultTypeCode_);
     const int32_t code = resultTypeCode_;
-    if (code == kXiTypeLongInt || code == kXiTypeShortInt || code == kXiTypeBoolean || code == kXiTypeDouble ||
-        code == kXiTypeVarString)
+    if (code == kXiTypeLongInt || code == kXiTypeShortInt || code == kXiTypeBoolean ||
+        code == kXiTypeDouble || code == kXiTypeVarString)
         spare_ = fresh;
     return fresh;
 }

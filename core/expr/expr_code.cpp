@@ -159,6 +159,10 @@ bool StepBy(const XiHandle<XiValueImp>* slot, int32_t by, bool post, int32_t& ou
 
 } // namespace
 
+// The operand bits of a kStepBy step.
+constexpr int32_t kStepUp = 1;   // an increment, else a decrement
+constexpr int32_t kStepPost = 2; // the number before the step is the result
+
 enum XiExprCode::Op : uint8_t {
     kLoad, // a plain variable's or a literal's number
     kAdd,
@@ -179,11 +183,8 @@ enum XiExprCode::Op : uint8_t {
     kOrJump,   // the left flag: true stays and ends the operator, false is dropped
     kAssign,   // the number into a plain variable
     kCompound, // operand: the plain operator; the target's number with the right one
-    kPostIncrement,
-    kPostDecrement,
-    kPreIncrement,
-    kPreDecrement,
-    kEnd, // after the last step
+    kStepBy,   // operand: kStepUp for an increment, plus kStepPost when the number before is the result
+    kEnd,      // after the last step
 };
 
 namespace {
@@ -234,17 +235,19 @@ bool XiExprCode::CompileRoot(const XiExprImp& node) {
         sideEffect_ = true;
         // Without the plain access the step has no slot: its runs go the
         // general way.
-        Append(op == kXiOpAssign ? kAssign : kCompound, CompoundOperator(op), PlainStoreSlotOf(*target.Get()));
+        Append(op == kXiOpAssign ? kAssign : kCompound, CompoundOperator(op),
+               PlainStoreSlotOf(*target.Get()));
         return true;
     }
     if (unary && op >= kXiOpPostIncrement && op <= kXiOpPreDecrement) {
         const XiExpr target = ChildOf(node, 0);
         if (target.IsEmpty() || !PlainVariable(*target.Get()) || node.GetTypeCode() != kXiTypeLongInt)
             return false;
-        static constexpr Op kSteps[] = {kPostIncrement, kPostDecrement, kPreIncrement, kPreDecrement};
+        // The operators in the order post++, post--, pre++, pre--.
+        static constexpr int32_t kSteps[] = {kStepUp | kStepPost, kStepPost, kStepUp, 0};
         sideEffect_ = true;
         maxDepth_ = 1;
-        Append(kSteps[op - kXiOpPostIncrement], 0, SlotOf(*target.Get()));
+        Append(kStepBy, kSteps[op - kXiOpPostIncrement], SlotOf(*target.Get()));
         return true;
     }
     return CompileOperand(node, 0);
@@ -337,10 +340,9 @@ bool XiExprCode::Run(int32_t& out) const {
     // a jump per kind of step, whose target the processor learns, instead
     // of one jump for all. The table follows the order of Op.
     static const void* const kCode[] = {
-        &&load,          &&add,           &&subtract,      &&multiply,     &&remainder,    &&arithmetic,
-        &&negate,        &&complement,    &&not_,          &&lessEqual,    &&greaterEqual, &&less,
-        &&greater,       &&equal,         &&notEqual,      &&andJump,      &&orJump,       &&assign,
-        &&compound,      &&postIncrement, &&postDecrement, &&preIncrement, &&preDecrement, &&end,
+        &&load,       &&add,     &&subtract,  &&multiply,     &&remainder, &&arithmetic, &&negate,
+        &&complement, &&not_,    &&lessEqual, &&greaterEqual, &&less,      &&greater,    &&equal,
+        &&notEqual,   &&andJump, &&orJump,    &&assign,       &&compound,  &&stepBy,     &&end,
     };
     static_assert(sizeof kCode / sizeof kCode[0] == kEnd + 1, "one entry per step kind");
 #define XI_NEXT goto* kCode[(++step)->op]
@@ -433,25 +435,14 @@ assign : {
 compound : {
     XiValueImp* target = step->slot ? step->slot->Get() : nullptr;
     int32_t current = 0;
-    if (!target || !target->PeekLongInt(current) || !Arithmetic(step->operand, current, stack[top], stack[top]) ||
-        !target->StoreLongInt(stack[top]))
+    if (!target || !target->PeekLongInt(current) ||
+        !Arithmetic(step->operand, current, stack[top], stack[top]) || !target->StoreLongInt(stack[top]))
         return false;
     XI_NEXT;
 }
-postIncrement:
-    if (!StepBy(step->slot, 1, true, stack[++top]))
-        return false;
-    XI_NEXT;
-postDecrement:
-    if (!StepBy(step->slot, -1, true, stack[++top]))
-        return false;
-    XI_NEXT;
-preIncrement:
-    if (!StepBy(step->slot, 1, false, stack[++top]))
-        return false;
-    XI_NEXT;
-preDecrement:
-    if (!StepBy(step->slot, -1, false, stack[++top]))
+stepBy:
+    if (!StepBy(step->slot, (step->operand & kStepUp) ? 1 : -1, (step->operand & kStepPost) != 0,
+                stack[++top]))
         return false;
     XI_NEXT;
 #undef XI_NEXT

@@ -137,8 +137,7 @@ public:
     // Assigning two texts joined to a VarString value: stored
     // in place, as the converting assignment of the joined text would store
     // it; false (nothing changed) for a value of any other type.
-    bool StoreJoinedText(const char* first, int32_t firstLength, const char* second,
-                         int32_t secondLength);
+    bool StoreJoinedText(const char* first, int32_t firstLength, const char* second, int32_t secondLength);
     // The same for a Boolean stored into a Boolean value.
     bool StoreBoolean(bool flag) noexcept;
     // Puts a value of a fixed-size number or Boolean type back into the

@@ -150,8 +150,8 @@ TEST(VariableContextTest, LookupsFollowTheOrderOfNames) {
         const char* lookup;
         int32_t found; // index into declared; -1: none
     } cases[] = {
-        {"QTY", 0}, {"price", 1}, {"x", 2},     {"coop", 3},  {"CO'OP", 3}, {"\xE4rger", 4},
-        {"arger", -1}, {"9LIVES", 5}, {"name", 6}, {"nam", -1}, {"", -1},    {"pricey", -1},
+        {"QTY", 0},    {"price", 1},  {"x", 2},    {"coop", 3}, {"CO'OP", 3}, {"\xE4rger", 4},
+        {"arger", -1}, {"9LIVES", 5}, {"name", 6}, {"nam", -1}, {"", -1},     {"pricey", -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lookup);
