@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <typeinfo>
 #include <utility>
 
 #include "core/date_time.h"
@@ -12,6 +13,7 @@
 #include "core/expr/expr_identifier.h"
 #include "core/expr/expr_services.h"
 #include "core/expr/expr_type_rules.h"
+#include "core/expr/expr_variable.h"
 #include "core/message_ids.h"
 #include "core/message_text.h"
 #include "core/values/operator_tables.h"
@@ -28,6 +30,17 @@ const char* PlainText(const XiValue& value) {
     if (!text)
         return nullptr;
     return value->IsNull() ? "" : text;
+}
+
+// A plain variable or a literal: evaluating it changes nothing.
+bool IsLeaf(const XiExpr& operand) {
+    if (operand.IsEmpty())
+        return false;
+    const XiExprImp& node = *operand.Get();
+    if (typeid(node) == typeid(XiExprValueImp))
+        return true;
+    return typeid(node) == typeid(XiExprVariableImp) &&
+           static_cast<const XiExprVariableImp&>(node).GetKind() == XiExprVariableImp::kPlain;
 }
 
 int32_t WrapSubtract(int32_t a, int32_t b) {
@@ -535,18 +548,24 @@ void XiExprBinaryImp::EvaluateComparison(const XiExprContext& context, XiValue& 
 }
 
 void XiExprBinaryImp::EvaluatePattern(const XiExprContext& context, XiValue& result) {
-    const XiValue patternValue = XiEvaluateOperand(right_, context);
-    const XiValue textValue = XiEvaluateOperand(left_, context);
     const int mode = operatorCode_ == kXiOpLike ? 1 : 0;
-    // Texts are matched where their values keep them.
-    const char* patternChars = PlainText(patternValue);
-    const char* textChars = PlainText(textValue);
-    if (patternChars && textChars) {
-        StoreBoolean(result, XiString::MatchWildcardText(textChars, patternChars, mode));
+    const XiValue patternValue = XiEvaluateOperand(right_, context);
+    // The pattern's text is taken before the text is evaluated, which may
+    // change it (a call), unless the text is a plain variable or a literal:
+    // then both are matched where their values keep them.
+    if (IsLeaf(left_)) {
+        const XiValue textValue = XiEvaluateOperand(left_, context);
+        const char* patternChars = PlainText(patternValue);
+        const char* textChars = PlainText(textValue);
+        if (patternChars && textChars) {
+            StoreBoolean(result, XiString::MatchWildcardText(textChars, patternChars, mode));
+            return;
+        }
+        StoreBoolean(result, textValue.AsString().MatchWildcard(patternValue.AsString(), mode));
         return;
     }
     const XiString pattern = patternValue.AsString();
-    const XiString text = textValue.AsString();
+    const XiString text = XiEvaluateOperand(left_, context).AsString();
     StoreBoolean(result, text.MatchWildcard(pattern, mode));
 }
 

@@ -187,6 +187,37 @@ TEST(ExprBinaryEval, ATextJoinedWithItselfIntoItself) {
     }
 }
 
+// A text that, as a call may, changes a variable before it gives its value.
+class ChangingText : public XiExprImp {
+    XI_TYPE_KIND(ChangingText, XiExprImp)
+
+public:
+    explicit ChangingText(const XiHandle<XiVariableImp>& changed) : changed_(changed) {}
+    int32_t GetTypeCode() const override { return kXiTypeVarString; }
+    void RenderText(XiString& out, const XiExprTextInfo&) override { out = "f()"; }
+    bool Equals(const XiExpr&) const override { return false; }
+    bool TypeCheck(const XiError&) override { return true; }
+    void Evaluate(XiValue& out, const XiExprContext&) override {
+        XiValue(changed_->GetValueHandle()).AssignValue(XiValue("zz*"));
+        out = XiValue("abc");
+    }
+    bool WriteBinary(const XiHandle<XiResOutputImp>&) override { return false; }
+    void Clone(XiExpr& out) const override { out = XiExpr(new ChangingText(changed_)); }
+
+private:
+    XiHandle<XiVariableImp> changed_;
+};
+
+// The pattern is evaluated first and its text taken at once: a text whose
+// evaluation changes the pattern's variable is matched with the pattern as
+// it was.
+TEST(ExprBinaryEval, APatternIsTakenBeforeTheTextIsEvaluated) {
+    XiHandle<XiVariableImp> pattern = TextVariable(kXiTypeVarString, "ab*");
+    EXPECT_TRUE(Eval(Bin(kXiOpLike, XiExpr(new ChangingText(pattern)), Var(pattern))).AsBoolean());
+    EXPECT_EQ(Str(pattern->GetValueHandle()), "zz*");
+    EXPECT_FALSE(Eval(Bin(kXiOpLike, XiExpr(new ChangingText(pattern)), Var(pattern))).AsBoolean());
+}
+
 XiValue DateValue(int32_t year, int32_t month, int32_t day) {
     return XiValue(XiDateTime(new XiDateTimeImp(year, month, day, -1, -1, -1, -1)));
 }
