@@ -249,10 +249,12 @@ int XiString::Compare(const char* text, bool ignoreCase) const noexcept {
 }
 
 bool XiString::MatchWildcard(const XiString& pattern, int mode) const noexcept {
+    return MatchWildcardText(body_->Text(), pattern.c_str(), mode);
+}
+
+bool XiString::MatchWildcardText(const char* t, const char* p, int mode) noexcept {
     const bool fold = (mode == 1);
     auto same = [fold](char a, char b) { return fold ? Fold(a) == Fold(b) : a == b; };
-    const char* t = body_->Text();
-    const char* p = pattern.c_str();
     const char* restartPattern = nullptr; // the remembered '*'
     const char* restartText = nullptr;
     for (;;) {

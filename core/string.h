@@ -165,6 +165,8 @@ public:
 
     // Whole-text match: '*' any run, '?' one character; mode 1 ignores case.
     bool MatchWildcard(const XiString& pattern, int mode) const noexcept;
+    // The same match of zero-terminated texts.
+    static bool MatchWildcardText(const char* text, const char* pattern, int mode) noexcept;
 
 private:
     explicit XiString(XiStringBody* body) noexcept : body_(body) {}

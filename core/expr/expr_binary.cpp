@@ -142,8 +142,16 @@ bool XiExprBinaryImp::Equals(const XiExpr& other) const {
 }
 
 bool XiExprBinaryImp::ContainsConvertToVariable() const {
-    return (left_.IsSet() && left_->ContainsConvertToVariable()) ||
-           (right_.IsSet() && right_->ContainsConvertToVariable());
+    // Asked at every evaluation: the walk over the tree below is kept while
+    // no operand anywhere has been replaced.
+    if (convertGeneration_ != XiExprShape::generation) {
+        containsConvert_ = (left_.IsSet() && left_->ContainsConvertToVariable()) ||
+                                   (right_.IsSet() && right_->ContainsConvertToVariable())
+                               ? 1
+                               : 0;
+        convertGeneration_ = XiExprShape::generation;
+    }
+    return containsConvert_ != 0;
 }
 
 bool XiExprBinaryImp::SetChild(int32_t index, const XiExpr& node) {
@@ -155,6 +163,7 @@ bool XiExprBinaryImp::SetChild(int32_t index, const XiExpr& node) {
         right_ = node;
     else
         return false;
+    XiExprShape::Changed();
     return true;
 }
 
@@ -171,8 +180,10 @@ void XiExprBinaryImp::Bind(XiExpr& out, const XiExprParser& parser) {
     if (left_.IsSet()) {
         XiExpr bound;
         left_->Bind(bound, parser);
-        if (bound.IsSet())
+        if (bound.IsSet() && bound.Get() != left_.Get()) {
             left_ = bound;
+            XiExprShape::Changed();
+        }
     }
     if (operatorCode_ == kXiOpMember) {
         if (IsIdentifier(right_) || parser.IsEmpty()) {
@@ -185,8 +196,10 @@ void XiExprBinaryImp::Bind(XiExpr& out, const XiExprParser& parser) {
     if (right_.IsSet()) {
         XiExpr bound;
         right_->Bind(bound, parser);
-        if (bound.IsSet())
+        if (bound.IsSet() && bound.Get() != right_.Get()) {
             right_ = bound;
+            XiExprShape::Changed();
+        }
     }
     out = Self();
 }
@@ -305,14 +318,15 @@ void XiExprBinaryImp::GetOrCreateVariable(XiHandle<XiVariableImp>& out, const Xi
 }
 
 void XiExprBinaryImp::MemberNameText(XiString& out) const {
-    out.Empty();
-    if (right_.IsEmpty())
-        return;
-    // A plain identifier's script text is its name.
-    if (typeid(*right_.Get()) == typeid(XiExprIdentifierImp)) {
+    // A plain identifier's script text is its name, shared without a copy
+    // (emptying the out text first would give it a body of its own).
+    if (right_.IsSet() && typeid(*right_.Get()) == typeid(XiExprIdentifierImp)) {
         out = static_cast<const XiExprIdentifierImp*>(right_.Get())->GetName();
         return;
     }
+    out.Empty();
+    if (right_.IsEmpty())
+        return;
     right_->ToText(out, XiExprTextInfo(new XiExprTextInfoImp(kXiTextScript, true)));
 }
 

@@ -130,10 +130,12 @@ private:
     // (fixed-size number and Boolean results), else a new one.
     XiValue FreshResult();
 
-    // The small fields first, packed behind the base: a node takes 56 bytes.
+    // The small fields first, packed behind the base: a node takes 64 bytes.
     int32_t resultTypeCode_ = kXiTypeUnknown; // XiExprTypeCode, set by TypeCheck
     int32_t operatorCode_;                    // 1-44
     uint8_t lastCheck_ = 0;                   // the answer of the last TypeCheck
+    mutable uint8_t containsConvert_ = 0;     // ContainsConvertToVariable's kept answer
+    mutable uint32_t convertGeneration_ = 0;  // the shape generation that answer holds for
     XiValueType resultType_;                  // named by index, member and object rules; else empty
     XiExpr left_;                             // never empty in a well-formed node
     XiExpr right_;                            // a member access: normally the member's identifier

@@ -4,18 +4,44 @@
 // Integer arithmetic is 32-bit two's complement with wrap-around.
 
 #include <cstdint>
+#include <cstring>
+#include <typeinfo>
+#include <utility>
 
 #include "core/date_time.h"
 #include "core/expr/expr_binary.h"
 #include "core/expr/expr_identifier.h"
 #include "core/expr/expr_services.h"
 #include "core/expr/expr_type_rules.h"
+#include "core/expr/expr_variable.h"
 #include "core/message_ids.h"
 #include "core/message_text.h"
 #include "core/values/operator_tables.h"
 #include "core/values/variable.h"
 
 namespace {
+
+// The text that AsString gives of a String or VarString value (the empty
+// text for a null one), where the value keeps it; null for any other value.
+const char* PlainText(const XiValue& value) {
+    if (value.IsEmpty())
+        return nullptr;
+    const char* text = value->GetText();
+    if (!text)
+        return nullptr;
+    return value->IsNull() ? "" : text;
+}
+
+// A plain variable or a literal: evaluating it changes nothing.
+bool IsLeaf(const XiExpr& operand) {
+    if (operand.IsEmpty())
+        return false;
+    const XiExprImp& node = *operand.Get();
+    if (typeid(node) == typeid(XiExprValueImp))
+        return true;
+    return typeid(node) == typeid(XiExprVariableImp) &&
+           static_cast<const XiExprVariableImp&>(node).GetKind() == XiExprVariableImp::kPlain;
+}
 
 int32_t WrapSubtract(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
@@ -140,7 +166,7 @@ void XiExprBinaryImp::Evaluate(XiValue& out, const XiExprContext& context) {
     if (resultTypeCode_ != kXiTypeObject)
         result = FreshResult();
     if (left_.IsEmpty() || right_.IsEmpty()) {
-        out = result;
+        out = std::move(result);
         return;
     }
     switch (operatorCode_) {
@@ -209,17 +235,19 @@ void XiExprBinaryImp::Evaluate(XiValue& out, const XiExprContext& context) {
     default:
         break; // not a binary operator: the fresh value
     }
-    out = result;
+    out = std::move(result);
 }
 
 XiValue XiExprBinaryImp::FreshResult() {
     // Held only here: the caller of the last evaluation has let it go.
     if (spare_.IsSet() && spare_->GetRefCount() == 1 &&
-        spare_->GetType().Get() == XiSharedValueType(resultTypeCode_).Get() && spare_->ResetToFresh())
+        spare_->GetType().Get() == XiSharedValueTypePointer(resultTypeCode_) &&
+        (spare_->ResetToFresh() || spare_->ResetTextToFresh()))
         return spare_;
     XiValue fresh = XiNewValueOfCode(resultTypeCode_);
     const int32_t code = resultTypeCode_;
-    if (code == kXiTypeLongInt || code == kXiTypeShortInt || code == kXiTypeBoolean || code == kXiTypeDouble)
+    if (code == kXiTypeLongInt || code == kXiTypeShortInt || code == kXiTypeBoolean ||
+        code == kXiTypeDouble || code == kXiTypeVarString)
         spare_ = fresh;
     return fresh;
 }
@@ -397,6 +425,14 @@ void XiExprBinaryImp::EvaluatePlus(const XiExprContext& context, XiValue& result
     switch (kind) {
     case kXiTypeString:
     case kXiTypeVarString: {
+        // Two texts join straight into a VarString result, without a string
+        // made of each and of the whole.
+        const char* leftChars = PlainText(left);
+        const char* rightChars = PlainText(right);
+        if (!compound && leftChars && rightChars && result.IsSet() &&
+            result->StoreJoinedText(leftChars, static_cast<int32_t>(std::strlen(leftChars)), rightChars,
+                                    static_cast<int32_t>(std::strlen(rightChars))))
+            return;
         const XiString rightText = right.AsString();
         XiString text = left.AsString();
         text.Append(rightText);
@@ -512,9 +548,25 @@ void XiExprBinaryImp::EvaluateComparison(const XiExprContext& context, XiValue& 
 }
 
 void XiExprBinaryImp::EvaluatePattern(const XiExprContext& context, XiValue& result) {
-    const XiString pattern = XiEvaluateOperand(right_, context).AsString();
+    const int mode = operatorCode_ == kXiOpLike ? 1 : 0;
+    const XiValue patternValue = XiEvaluateOperand(right_, context);
+    // The pattern's text is taken before the text is evaluated, which may
+    // change it (a call), unless the text is a plain variable or a literal:
+    // then both are matched where their values keep them.
+    if (IsLeaf(left_)) {
+        const XiValue textValue = XiEvaluateOperand(left_, context);
+        const char* patternChars = PlainText(patternValue);
+        const char* textChars = PlainText(textValue);
+        if (patternChars && textChars) {
+            StoreBoolean(result, XiString::MatchWildcardText(textChars, patternChars, mode));
+            return;
+        }
+        StoreBoolean(result, textValue.AsString().MatchWildcard(patternValue.AsString(), mode));
+        return;
+    }
+    const XiString pattern = patternValue.AsString();
     const XiString text = XiEvaluateOperand(left_, context).AsString();
-    StoreBoolean(result, text.MatchWildcard(pattern, operatorCode_ == kXiOpLike ? 1 : 0));
+    StoreBoolean(result, text.MatchWildcard(pattern, mode));
 }
 
 void XiExprBinaryImp::EvaluateLogic(const XiExprContext& context, XiValue& result) {

@@ -202,11 +202,13 @@ void XiExprBinaryImp::ReplaceDateTexts() {
         XiExpr replaced;
         MakeDateLiteral(replaced, left_->GetTypeCode(), right_);
         right_ = replaced;
+        XiExprShape::Changed();
     }
     if (IsTextLiteral(left_)) {
         XiExpr replaced;
         MakeDateLiteral(replaced, right_->GetTypeCode(), left_);
         left_ = replaced;
+        XiExprShape::Changed();
     }
 }
 

@@ -44,19 +44,17 @@ XiExpr ChildOf(const XiExprImp& node, int32_t index) {
     return child;
 }
 
-// The value object the variable node designates now; null when none.
-XiValueImp* ValueOf(const XiExprImp* node) {
-    const XiHandle<XiVariableImp>& variable =
-        static_cast<const XiExprVariableImp*>(node)->GetVariableHandle();
-    return variable->GetValueHandle().Get();
+// Where the variable node's variable keeps its value handle.
+const XiHandle<XiValueImp>* SlotOf(const XiExprImp& node) {
+    return &static_cast<const XiExprVariableImp&>(node).GetVariableHandle()->GetValueHandle();
 }
 
-// The value object of a variable whose assignment is the plain one; null
-// when it has another access or no value.
-XiValueImp* PlainStoreOf(const XiExprImp* node) {
-    const XiHandle<XiVariableImp>& variable =
-        static_cast<const XiExprVariableImp*>(node)->GetVariableHandle();
-    return variable->HasPlainAccess() ? variable->GetValueHandle().Get() : nullptr;
+// The slot of a variable whose assignment is the plain one; null when it
+// has another access. The access is a matter of the variable's class, which
+// never changes, so it is asked once here instead of at every store.
+const XiHandle<XiValueImp>* PlainStoreSlotOf(const XiExprImp& node) {
+    const XiHandle<XiVariableImp>& variable = static_cast<const XiExprVariableImp&>(node).GetVariableHandle();
+    return variable->HasPlainAccess() ? &variable->GetValueHandle() : nullptr;
 }
 
 bool IsArithmetic(int32_t code) {
@@ -145,11 +143,28 @@ bool Arithmetic(int32_t op, int32_t l, int32_t r, int32_t& out) {
     }
 }
 
+// An increment (by 1) or decrement (by -1) of the variable's number in
+// place: the number before (post) or after it into out; false, nothing
+// changed, when the variable holds no LongInt number.
+bool StepBy(const XiHandle<XiValueImp>* slot, int32_t by, bool post, int32_t& out) {
+    XiValueImp* target = slot->Get();
+    int32_t current = 0;
+    if (!target || !target->PeekLongInt(current))
+        return false;
+    const int32_t moved = XiWrapAdd(current, by);
+    (void)target->StoreLongInt(moved);
+    out = post ? current : moved;
+    return true;
+}
+
 } // namespace
 
+// The operand bits of a kStepBy step.
+constexpr int32_t kStepUp = 1;   // an increment, else a decrement
+constexpr int32_t kStepPost = 2; // the number before the step is the result
+
 enum XiExprCode::Op : uint8_t {
-    kLoad,    // a plain variable's number
-    kLiteral, // a literal's number
+    kLoad, // a plain variable's or a literal's number
     kAdd,
     kSubtract,
     kMultiply,
@@ -168,10 +183,8 @@ enum XiExprCode::Op : uint8_t {
     kOrJump,   // the left flag: true stays and ends the operator, false is dropped
     kAssign,   // the number into a plain variable
     kCompound, // operand: the plain operator; the target's number with the right one
-    kPostIncrement,
-    kPostDecrement,
-    kPreIncrement,
-    kPreDecrement,
+    kStepBy,   // operand: kStepUp for an increment, plus kStepPost when the number before is the result
+    kEnd,      // after the last step
 };
 
 namespace {
@@ -202,6 +215,8 @@ bool XiExprCode::Compile(const XiExpr& root) {
         Clear();
         return false;
     }
+    single_ = steps_.size() == 1 && steps_.front().op == kLoad;
+    Append(kEnd);
     typeCode_ = code;
     root_ = root.Get();
     return true;
@@ -218,17 +233,21 @@ bool XiExprCode::CompileRoot(const XiExprImp& node) {
             !CompileOperand(*source.Get(), 0))
             return false;
         sideEffect_ = true;
-        Append(op == kXiOpAssign ? kAssign : kCompound, CompoundOperator(op), target.Get());
+        // Without the plain access the step has no slot: its runs go the
+        // general way.
+        Append(op == kXiOpAssign ? kAssign : kCompound, CompoundOperator(op),
+               PlainStoreSlotOf(*target.Get()));
         return true;
     }
     if (unary && op >= kXiOpPostIncrement && op <= kXiOpPreDecrement) {
         const XiExpr target = ChildOf(node, 0);
         if (target.IsEmpty() || !PlainVariable(*target.Get()) || node.GetTypeCode() != kXiTypeLongInt)
             return false;
-        static constexpr Op kSteps[] = {kPostIncrement, kPostDecrement, kPreIncrement, kPreDecrement};
+        // The operators in the order post++, post--, pre++, pre--.
+        static constexpr int32_t kSteps[] = {kStepUp | kStepPost, kStepPost, kStepUp, 0};
         sideEffect_ = true;
         maxDepth_ = 1;
-        Append(kSteps[op - kXiOpPostIncrement], 0, target.Get());
+        Append(kStepBy, kSteps[op - kXiOpPostIncrement], SlotOf(*target.Get()));
         return true;
     }
     return CompileOperand(node, 0);
@@ -242,11 +261,11 @@ bool XiExprCode::CompileOperand(const XiExprImp& node, int32_t depth) {
     const int32_t code = node.GetTypeCode();
     if (PlainVariable(node)) {
         // Read as a LongInt at run time; another type takes the general path.
-        Append(kLoad, 0, &node);
+        Append(kLoad, 0, SlotOf(node));
         return true;
     }
     if (IsClass<XiExprValueImp>(node)) {
-        Append(kLiteral, 0, &node);
+        Append(kLoad, 0, &static_cast<const XiExprValueImp&>(node).GetValue());
         return true;
     }
     const int32_t op = node.GetOperatorCode();
@@ -308,118 +327,126 @@ bool XiExprCode::CompileOperand(const XiExprImp& node, int32_t depth) {
 }
 
 bool XiExprCode::Run(int32_t& out) const {
+    if (single_) {
+        // A lone variable or literal, the most frequent argument.
+        const XiValueImp* value = steps_.front().slot->Get();
+        return value && value->PeekLongInt(out);
+    }
     int32_t stack[kMaxStack];
     int32_t top = -1; // index of the top number
     const Step* const begin = steps_.data();
-    const Step* const end = begin + steps_.size();
-    for (const Step* step = begin; step != end; ++step) {
-        switch (step->op) {
-        case kLoad: {
-            const XiValueImp* value = ValueOf(step->node);
-            if (!value || !value->PeekLongInt(stack[++top]))
-                return false;
-            break;
-        }
-        case kLiteral: {
-            const XiValueImp* value = static_cast<const XiExprValueImp*>(step->node)->GetValue().Get();
-            if (!value || !value->PeekLongInt(stack[++top]))
-                return false;
-            break;
-        }
-        case kAdd:
-            --top;
-            stack[top] = XiWrapAdd(stack[top], stack[top + 1]);
-            break;
-        case kSubtract:
-            --top;
-            stack[top] = Wrap(static_cast<uint32_t>(stack[top]) - static_cast<uint32_t>(stack[top + 1]));
-            break;
-        case kMultiply:
-            --top;
-            stack[top] = Wrap(static_cast<uint32_t>(stack[top]) * static_cast<uint32_t>(stack[top + 1]));
-            break;
-        case kRemainder: {
-            const int32_t divisor = stack[top--];
-            if (divisor == 0)
-                return false; // reported by the general path
-            stack[top] = divisor == -1 ? 0 : stack[top] % divisor;
-            break;
-        }
-        case kArithmetic:
-            --top;
-            if (!Arithmetic(step->operand, stack[top], stack[top + 1], stack[top]))
-                return false;
-            break;
-        case kNegate:
-            stack[top] = Wrap(0u - static_cast<uint32_t>(stack[top]));
-            break;
-        case kComplement:
-            stack[top] = ~stack[top];
-            break;
-        case kNot:
-            stack[top] = stack[top] ? 0 : 1;
-            break;
-        case kLessEqual:
-            --top;
-            stack[top] = stack[top] <= stack[top + 1];
-            break;
-        case kGreaterEqual:
-            --top;
-            stack[top] = stack[top] >= stack[top + 1];
-            break;
-        case kLess:
-            --top;
-            stack[top] = stack[top] < stack[top + 1];
-            break;
-        case kGreater:
-            --top;
-            stack[top] = stack[top] > stack[top + 1];
-            break;
-        case kEqual:
-            --top;
-            stack[top] = stack[top] == stack[top + 1];
-            break;
-        case kNotEqual:
-            --top;
-            stack[top] = stack[top] != stack[top + 1];
-            break;
-        case kAndJump:
-        case kOrJump:
-            // AND looks at the right only when the left is true, OR only when it is false.
-            if ((stack[top] != 0) != (step->op == kAndJump)) {
-                step = begin + step->operand - 1;
-                break;
-            }
-            --top;
-            break;
-        case kAssign: {
-            XiValueImp* target = PlainStoreOf(step->node);
-            if (!target || !target->StoreLongInt(stack[top]))
-                return false;
-            break;
-        }
-        case kCompound: {
-            XiValueImp* target = PlainStoreOf(step->node);
-            int32_t current = 0;
-            if (!target || !target->PeekLongInt(current) ||
-                !Arithmetic(step->operand, current, stack[top], stack[top]) ||
-                !target->StoreLongInt(stack[top]))
-                return false;
-            break;
-        }
-        default: { // the increments and decrements
-            XiValueImp* target = ValueOf(step->node);
-            int32_t current = 0;
-            if (!target || !target->PeekLongInt(current))
-                return false;
-            const bool up = step->op == kPostIncrement || step->op == kPreIncrement;
-            const int32_t moved = XiWrapAdd(current, up ? 1 : -1);
-            (void)target->StoreLongInt(moved);
-            stack[++top] = step->op == kPostIncrement || step->op == kPostDecrement ? current : moved;
-            break;
-        }
-        }
+    const Step* step = begin;
+    // Each step jumps to the next one's code by itself (threaded dispatch):
+    // a jump per kind of step, whose target the processor learns, instead
+    // of one jump for all. The table follows the order of Op.
+    static const void* const kCode[] = {
+        &&load,       &&add,     &&subtract,  &&multiply,     &&remainder, &&arithmetic, &&negate,
+        &&complement, &&not_,    &&lessEqual, &&greaterEqual, &&less,      &&greater,    &&equal,
+        &&notEqual,   &&andJump, &&orJump,    &&assign,       &&compound,  &&stepBy,     &&end,
+    };
+    static_assert(sizeof kCode / sizeof kCode[0] == kEnd + 1, "one entry per step kind");
+#define XI_NEXT goto* kCode[(++step)->op]
+    goto* kCode[step->op];
+load : {
+    const XiValueImp* value = step->slot->Get();
+    if (!value || !value->PeekLongInt(stack[++top]))
+        return false;
+    XI_NEXT;
+}
+add:
+    --top;
+    stack[top] = XiWrapAdd(stack[top], stack[top + 1]);
+    XI_NEXT;
+subtract:
+    --top;
+    stack[top] = Wrap(static_cast<uint32_t>(stack[top]) - static_cast<uint32_t>(stack[top + 1]));
+    XI_NEXT;
+multiply:
+    --top;
+    stack[top] = Wrap(static_cast<uint32_t>(stack[top]) * static_cast<uint32_t>(stack[top + 1]));
+    XI_NEXT;
+remainder : {
+    const int32_t divisor = stack[top--];
+    if (divisor == 0)
+        return false; // reported by the general path
+    stack[top] = divisor == -1 ? 0 : stack[top] % divisor;
+    XI_NEXT;
+}
+arithmetic:
+    --top;
+    if (!Arithmetic(step->operand, stack[top], stack[top + 1], stack[top]))
+        return false;
+    XI_NEXT;
+negate:
+    stack[top] = Wrap(0u - static_cast<uint32_t>(stack[top]));
+    XI_NEXT;
+complement:
+    stack[top] = ~stack[top];
+    XI_NEXT;
+not_:
+    stack[top] = stack[top] ? 0 : 1;
+    XI_NEXT;
+lessEqual:
+    --top;
+    stack[top] = stack[top] <= stack[top + 1];
+    XI_NEXT;
+greaterEqual:
+    --top;
+    stack[top] = stack[top] >= stack[top + 1];
+    XI_NEXT;
+less:
+    --top;
+    stack[top] = stack[top] < stack[top + 1];
+    XI_NEXT;
+greater:
+    --top;
+    stack[top] = stack[top] > stack[top + 1];
+    XI_NEXT;
+equal:
+    --top;
+    stack[top] = stack[top] == stack[top + 1];
+    XI_NEXT;
+notEqual:
+    --top;
+    stack[top] = stack[top] != stack[top + 1];
+    XI_NEXT;
+andJump:
+    // AND looks at the right only when the left is true: false stays.
+    if (stack[top] == 0) {
+        step = begin + step->operand;
+        goto* kCode[step->op];
     }
+    --top;
+    XI_NEXT;
+orJump:
+    // OR looks at the right only when the left is false: true stays.
+    if (stack[top] != 0) {
+        step = begin + step->operand;
+        goto* kCode[step->op];
+    }
+    --top;
+    XI_NEXT;
+assign : {
+    XiValueImp* target = step->slot ? step->slot->Get() : nullptr;
+    if (!target || !target->StoreLongInt(stack[top]))
+        return false;
+    XI_NEXT;
+}
+compound : {
+    XiValueImp* target = step->slot ? step->slot->Get() : nullptr;
+    int32_t current = 0;
+    if (!target || !target->PeekLongInt(current) ||
+        !Arithmetic(step->operand, current, stack[top], stack[top]) || !target->StoreLongInt(stack[top]))
+        return false;
+    XI_NEXT;
+}
+stepBy:
+    if (!StepBy(step->slot, (step->operand & kStepUp) ? 1 : -1, (step->operand & kStepPost) != 0,
+                stack[++top]))
+        return false;
+    XI_NEXT;
+#undef XI_NEXT
+end:
     out = stack[top];
     return true;
 }

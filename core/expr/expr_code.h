@@ -45,6 +45,7 @@ public:
         steps_.clear();
         root_ = nullptr;
         typeCode_ = kXiTypeUnknown;
+        single_ = false;
     }
     bool IsSet() const noexcept { return root_ != nullptr; }
     // The tree compiled; null when empty.
@@ -63,15 +64,19 @@ private:
     enum Op : uint8_t;
     struct Step {
         Op op;
-        int32_t operand;       // jump target, or the operator of a compound assignment
-        const XiExprImp* node; // the variable or literal node read or written
+        int32_t operand; // jump target, or the operator of a compound assignment
+        // Where the variable or literal read or written keeps its value
+        // handle: the member of the variable (or literal) node's object,
+        // which lives as long as the tree does; read anew at every step,
+        // since a variable may be given another value object.
+        const XiHandle<XiValueImp>* slot;
     };
 
     // Appends the steps of a pure operand; false outside the compact form.
     bool CompileOperand(const XiExprImp& node, int32_t depth);
     bool CompileRoot(const XiExprImp& node);
-    void Append(Op op, int32_t operand = 0, const XiExprImp* node = nullptr) {
-        steps_.push_back(Step{op, operand, node});
+    void Append(Op op, int32_t operand = 0, const XiHandle<XiValueImp>* slot = nullptr) {
+        steps_.push_back(Step{op, operand, slot});
     }
 
     std::vector<Step> steps_;
@@ -79,4 +84,5 @@ private:
     int32_t typeCode_ = kXiTypeUnknown;
     int32_t maxDepth_ = 0;
     bool sideEffect_ = false;
+    bool single_ = false; // the code is one load
 };

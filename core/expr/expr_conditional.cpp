@@ -124,12 +124,15 @@ bool XiExprTernaryImp::SetChild(int32_t index, const XiExpr& node) {
     switch (index) {
     case 0:
         condition_ = node;
+        XiExprShape::Changed();
         return true;
     case 1:
         then_ = node;
+        XiExprShape::Changed();
         return true;
     case 2:
         else_ = node;
+        XiExprShape::Changed();
         return true;
     default:
         return false;
@@ -189,8 +192,10 @@ void XiExprTernaryImp::Bind(XiExpr& out, const XiExprParser& parser) {
             continue;
         XiExpr bound;
         (*part)->Bind(bound, parser);
-        if (bound.IsSet())
+        if (bound.IsSet() && bound.Get() != part->Get()) {
             *part = bound;
+            XiExprShape::Changed();
+        }
     }
     out = Self();
 }

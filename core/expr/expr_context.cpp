@@ -10,10 +10,8 @@ void XiExprContextImp::Clone(XiHandle<XiExprContextImp>& out) {
     out = XiHandle<XiExprContextImp>(new XiExprContextImp(*this));
 }
 
-const XiError& XiExprContextImp::GetErrors() {
-    if (errors_.IsEmpty())
-        errors_ = XiError(new XiErrorImp());
-    return errors_;
+void XiExprContextImp::MakeErrors() {
+    errors_ = XiError(new XiErrorImp());
 }
 
 XiExprParserImp::XiExprParserImp() : errors_(new XiErrorImp()) {}

@@ -40,7 +40,11 @@ public:
 
     // The error collection, made empty on the first call; the same object on
     // every later call.
-    const XiError& GetErrors();
+    const XiError& GetErrors() {
+        if (errors_.IsEmpty())
+            MakeErrors();
+        return errors_;
+    }
     uint32_t GetKind() const noexcept { return kind_; }
 
     // Whether the expression depends on the item, a context whose values
@@ -55,6 +59,8 @@ protected:
         : XiImp(other), errors_(other.errors_), kind_(other.kind_) {}
 
 private:
+    void MakeErrors();
+
     XiError errors_; // empty until first asked for
     uint32_t kind_;  // null mode of comparisons, fixed at construction
 };

@@ -204,6 +204,14 @@ protected:
     XiExpr Self() { return XiExpr(this); }
 };
 
+// The generation of operator trees' shapes: every replacement of an
+// operand of an operator node (binding, SetChild) moves it on, so that what
+// a node keeps about the tree below it holds while the generation stays.
+struct XiExprShape {
+    static inline uint32_t generation = 1;
+    static void Changed() noexcept { ++generation; }
+};
+
 // NumericPromote: ShortInt, LongInt and Boolean give LongInt; Float, Double
 // and Numeric give Double; every other code gives Unknown.
 int32_t NumericPromote(int32_t typeCode) noexcept;

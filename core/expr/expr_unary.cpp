@@ -100,6 +100,7 @@ bool XiExprUnaryImp::SetChild(int32_t index, const XiExpr& node) {
     if (index != 0 || node.IsEmpty())
         return false;
     operand_ = node;
+    XiExprShape::Changed();
     return true;
 }
 
@@ -162,8 +163,10 @@ void XiExprUnaryImp::Bind(XiExpr& out, const XiExprParser& parser) {
     if (operand_.IsSet()) {
         XiExpr bound;
         operand_->Bind(bound, parser);
-        if (bound.IsSet())
+        if (bound.IsSet() && bound.Get() != operand_.Get()) {
             operand_ = bound;
+            XiExprShape::Changed();
+        }
     }
     out = Self();
 }

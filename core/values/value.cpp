@@ -1,6 +1,7 @@
 #include "core/values/value.h"
 
 #include <cstring>
+#include <string>
 #include <type_traits>
 #include <typeinfo>
 
@@ -329,34 +330,51 @@ void* XiValueImp::DataPointer() {
     }
 }
 
-bool XiValueImp::PeekLongInt(int32_t& out) const noexcept {
-    if (null_ || GetTypeCode() != kXiTypeLongInt || typeid(*this) != typeid(XiValueImp))
-        return false;
-    out = data_.longInt;
-    return true;
-}
-
-bool XiValueImp::StoreLongInt(int32_t number) noexcept {
-    if (GetTypeCode() != kXiTypeLongInt || typeid(*this) != typeid(XiValueImp))
-        return false;
-    SetNull(false);
-    data_.longInt = number;
-    return true;
-}
-
 bool XiValueImp::StoreBoolean(bool flag) noexcept {
-    if (GetTypeCode() != kXiTypeBoolean || typeid(*this) != typeid(XiValueImp))
+    if (GetTypeCode() != kXiTypeBoolean)
         return false;
     SetNull(false);
     data_.boolean = flag ? 1 : 0;
     return true;
 }
 
+bool XiValueImp::StoreJoinedText(const char* first, int32_t firstLength, const char* second,
+                                 int32_t secondLength) {
+    if (GetTypeCode() != kXiTypeVarString)
+        return false;
+    SetNull(false);
+    const int32_t size = firstLength + secondLength + 1;
+    const auto inOwnBuffer = [this](const char* text) {
+        return text >= data_.text && text < data_.text + length_;
+    };
+    if (inOwnBuffer(first) || inOwnBuffer(second)) {
+        // Joined aside first: the old buffer goes when the new one is made.
+        std::string joined(first, static_cast<size_t>(firstLength));
+        joined.append(second, static_cast<size_t>(secondLength));
+        StoreText(joined.c_str(), static_cast<int32_t>(joined.size()));
+        return true;
+    }
+    ReplaceTextBuffer(size);
+    std::memcpy(data_.text, first, static_cast<size_t>(firstLength));
+    std::memcpy(data_.text + firstLength, second, static_cast<size_t>(secondLength));
+    data_.text[size - 1] = '\0';
+    return true;
+}
+
+bool XiValueImp::ResetTextToFresh() noexcept {
+    if (GetTypeCode() != kXiTypeVarString)
+        return false;
+    // As the constructor from a type leaves it.
+    ReplaceTextBuffer(type_->DataSize());
+    elementCount_ = 0;
+    initialised_ = 1;
+    null_ = type_->GetInitiallyNull() ? 1 : 0;
+    return true;
+}
+
 bool XiValueImp::ResetToFresh() noexcept {
     const int32_t code = GetTypeCode();
-    if ((code != kXiTypeLongInt && code != kXiTypeShortInt && code != kXiTypeBoolean &&
-         code != kXiTypeDouble) ||
-        typeid(*this) != typeid(XiValueImp))
+    if (code != kXiTypeLongInt && code != kXiTypeShortInt && code != kXiTypeBoolean && code != kXiTypeDouble)
         return false;
     // As the constructor from a type leaves it.
     std::memset(&data_, 0, sizeof data_);

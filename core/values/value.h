@@ -47,7 +47,10 @@ enum XiNullMode : int32_t {
 // The value owns its text buffer, date handle, element handles, object handle
 // and blob handle; the objects behind those handles are counted and may be
 // shared (a copy shares its blob, never its date).
-class XiValueImp : public XiImp {
+//
+// The class is final: the in-place reads and stores below rely on every
+// value keeping its data the way this class does.
+class XiValueImp final : public XiImp {
     XI_TYPE_OWN(XiValueImp)
     XI_POOLED(XiValueImp, 1000)
 
@@ -115,11 +118,26 @@ public:
     bool IsNull() const noexcept { return null_ != 0; }
     // The number of a non-null LongInt value, read in place as a conversion
     // to LongInt would give it; false for any other value.
-    bool PeekLongInt(int32_t& out) const noexcept;
+    bool PeekLongInt(int32_t& out) const noexcept {
+        if (null_ || GetTypeCode() != kXiTypeLongInt)
+            return false;
+        out = data_.longInt;
+        return true;
+    }
     // Assigning a LongInt to a LongInt value: the number stored in place,
     // as the converting assignment would store it; false (nothing changed)
     // for a value of any other type.
-    bool StoreLongInt(int32_t number) noexcept;
+    bool StoreLongInt(int32_t number) noexcept {
+        if (GetTypeCode() != kXiTypeLongInt)
+            return false;
+        SetNull(false);
+        data_.longInt = number;
+        return true;
+    }
+    // Assigning two texts joined to a VarString value: stored
+    // in place, as the converting assignment of the joined text would store
+    // it; false (nothing changed) for a value of any other type.
+    bool StoreJoinedText(const char* first, int32_t firstLength, const char* second, int32_t secondLength);
     // The same for a Boolean stored into a Boolean value.
     bool StoreBoolean(bool flag) noexcept;
     // Puts a value of a fixed-size number or Boolean type back into the
@@ -127,6 +145,8 @@ public:
     // the type says), so that it can serve again instead of a new one; false
     // (nothing changed) for any other value.
     bool ResetToFresh() noexcept;
+    // The same for a VarString value (its text buffer made anew).
+    bool ResetTextToFresh() noexcept;
     bool IsInitialised() const noexcept { return initialised_ != 0; }
     // null = flag, and the value counts as initialised.
     void SetNull(bool flag) noexcept {

@@ -182,9 +182,24 @@ XiValueType TypeOfCodeIn(XiValueTypeImp* (&shared)[kXiTypeUnknown + 1], int32_t 
 
 } // namespace
 
-XiValueType XiSharedValueType(int32_t typeCode) {
+namespace {
+
+XiValueTypeImp* (&SharedTypes())[kXiTypeUnknown + 1] {
     static XiValueTypeImp* shared[kXiTypeUnknown + 1] = {};
-    return TypeOfCodeIn(shared, typeCode);
+    return shared;
+}
+
+} // namespace
+
+XiValueType XiSharedValueType(int32_t typeCode) {
+    return TypeOfCodeIn(SharedTypes(), typeCode);
+}
+
+XiValueTypeImp* XiSharedValueTypePointer(int32_t typeCode) {
+    if (typeCode < 0 || typeCode > kXiTypeUnknown)
+        return nullptr;
+    XiValueTypeImp* type = SharedTypes()[typeCode];
+    return type ? type : XiSharedValueType(typeCode).Get();
 }
 
 XiValueType XiLiteralValueType(int32_t typeCode) {

@@ -127,6 +127,9 @@ using XiValueType = XiHandle<XiValueTypeImp>;
 // never changed: code that needs to set a length, decimals or a name makes a
 // type of its own. Another code gets a new type.
 XiValueType XiSharedValueType(int32_t typeCode);
+// The same type object without a handle on it (it lives for the process's
+// life); null for a code outside 0 .. 14.
+XiValueTypeImp* XiSharedValueTypePointer(int32_t typeCode);
 
 // One type object per code (0 .. 14) for the values a project's reader makes:
 // literals and the values of definition nodes. Kept apart from the types of

@@ -1,5 +1,7 @@
 #include "script/model/action_expression.h"
 
+#include <utility>
+
 #include "core/defs/node.h"
 #include "core/defs/property_def.h"
 #include "core/defs/resource_reader.h"
@@ -154,7 +156,7 @@ XiValue& ActionExpression::Evaluate(XiValue& out, const XiExprContext& context, 
     }
     if (pendingCode != 0)
         (void)errors->Report(pendingCode, pendingMessage);
-    out = value;
+    out = std::move(value);
     return out;
 }
 

@@ -1,6 +1,7 @@
 #include "script/model/action_group.h"
 
 #include <cassert>
+#include <typeinfo>
 
 #include "core/defs/resource_reader.h"
 #include "script/model/action_errors.h"
@@ -61,10 +62,17 @@ void XiResActionGroupImp::Bind(const XiResVariableContext& context) {
 ExecuteStatus XiResActionGroupImp::Execute(const XiResVariableContext& context, const XiValue& result) {
     // Linked anew only when the parent changes: relinking to the same parent
     // searches its list of children for nothing.
-    if (localScope_->GetParentPointer() != context.Get())
-        localScope_->SetParent(context);
-    localScope_->InitialiseVariables();
-    localScope_->Register();
+    XiResVariableContextImp* scope = localScope_.Get();
+    if (scope->GetParentPointer() != context.Get())
+        scope->SetParent(context);
+    // A scope of the plain class without variables has nothing to set up
+    // or let go of around the run (its registration steps do nothing).
+    const bool plain = typeid(*scope) == typeid(XiResVariableContextImp);
+    const auto bare = [&] { return plain && scope->GetVariableCount() == 0; };
+    if (!bare()) {
+        scope->InitialiseVariables();
+        scope->Register();
+    }
     for (int32_t i = 0; i < statements_.GetCount(); ++i) {
         // The list may not change while a statement runs, but the statement
         // is held all the same.
@@ -73,11 +81,13 @@ ExecuteStatus XiResActionGroupImp::Execute(const XiResVariableContext& context, 
         const ExecuteStatus status = statement->Execute(localScope_, result);
         SetExecuting(false);
         if (status != kXiExecuteGoOn) {
-            EndRun();
+            if (!bare())
+                EndRun();
             return status;
         }
     }
-    EndRun();
+    if (!bare())
+        EndRun();
     ClearActionErrors();
     return kXiExecuteGoOn;
 }

@@ -286,11 +286,12 @@ void XiResArgumentImp::PassActual(const XiExpr& actual, const XiResVariableConte
     variable_->SetValue(ignored, value);
 }
 
-bool XiResArgumentImp::PassNumber(int32_t number, bool hasType) {
+bool XiResArgumentImp::PassNumber(int32_t number) {
     if (typeid(*this) != typeid(XiResArgumentImp) || !variable_ || byReference_ ||
-        (type_.IsSet() && type_->GetTypeCode() == kXiTypeObject) ||
-        !Accepts(kXiTypeLongInt, nullptr, hasType) || !variable_->HasPlainAccess())
+        (type_.IsSet() && type_->GetTypeCode() == kXiTypeObject) || !variable_->HasPlainAccess())
         return false;
+    // Only a LongInt value takes the number in place, and a LongInt
+    // argument accepts a LongInt actual whatever its expression names.
     XiValueImp* own = variable_->GetValueHandle().Get();
     return own && own->StoreLongInt(number);
 }

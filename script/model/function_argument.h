@@ -64,8 +64,7 @@ public:
     // whenever PassActual would do anything else (another class of argument
     // or variable, by reference, an Object or refused type, another type of
     // value held); the caller then passes the actual the general way.
-    // hasType: whether the actual expression names a type.
-    bool PassNumber(int32_t number, bool hasType);
+    bool PassNumber(int32_t number);
     // Gives the variable its own value back after a by-reference call.
     virtual void RestoreVariable(const XiExpr& actual, const XiHandle<XiResVariableContextImp>& context,
                                  const XiHandle<XiResVariableContextImp>& runtime);

@@ -69,6 +69,8 @@ XiResActionUserFunctionImp::XiResActionUserFunctionImp(XiResourceImp& callReader
                                                        const XiHandleArray& arguments, bool methodCall)
     : localContext_(localContext), body_(body), methodCall_(methodCall ? 1 : 0),
       argumentCount_(argumentCount), name_(name), bodyNode_(bodyNode) {
+    // The name never changes: tested once instead of on every call.
+    constructorOrDestructor_ = name_.Equals(XiString("Constructor")) || name_.Equals(XiString("Destructor"));
     SetResultType(resultType);
     for (int32_t i = 0; i < arguments.GetCount(); ++i) {
         XiResArgument copy;
@@ -94,7 +96,8 @@ XiResActionUserFunctionImp::XiResActionUserFunctionImp(XiResourceImp& callReader
 XiResActionUserFunctionImp::XiResActionUserFunctionImp(const XiResActionUserFunctionImp& other)
     : XiResActionImp(other), localContext_(other.localContext_), body_(other.body_),
       methodCall_(other.methodCall_), qualified_(other.qualified_), argumentCount_(other.argumentCount_),
-      name_(other.name_), bodyNode_(other.bodyNode_), sharedFrames_(other.sharedFrames_) {
+      name_(other.name_), bodyNode_(other.bodyNode_),
+      constructorOrDestructor_(other.constructorOrDestructor_), sharedFrames_(other.sharedFrames_) {
     for (int32_t i = 0; i < other.actuals_.GetCount(); ++i) {
         XiExpr copy;
         if (XiExprImp* actual = other.actuals_.AtAs<XiExprImp>(i))
@@ -108,9 +111,6 @@ XiResActionUserFunctionImp::XiResActionUserFunctionImp(const XiResActionUserFunc
     }
 }
 
-bool XiResActionUserFunctionImp::IsConstructorOrDestructor() const {
-    return name_.Equals(XiString("Constructor")) || name_.Equals(XiString("Destructor"));
-}
 
 int32_t XiResActionUserFunctionImp::DependsOn(const XiChangedVariableList& list, const XiExprContext& context,
                                               const XiExprContext& lookup) {
@@ -198,9 +198,7 @@ bool XiResActionUserFunctionImp::PassCompact(XiResArgumentImp* formal, XiExprImp
     int32_t number = 0;
     if (!code.IsSet() || code.GetRoot() != actual || !code.Run(number))
         return false;
-    XiValueType type;
-    actual->GetType(type);
-    return formal->PassNumber(number, type.IsSet());
+    return formal->PassNumber(number);
 }
 
 void XiResActionUserFunctionImp::UndoArguments(const XiHandleArray& formals,
@@ -216,11 +214,10 @@ void XiResActionUserFunctionImp::UndoArguments(const XiHandleArray& formals,
             formal->RestoreVariable(XiExpr(actual), scope, runtime);
         if (actual)
             actual->Release();
-        XiHandle<XiVariableImp> variable;
-        scope->GetVariable(variable, i);
-        if (variable.IsEmpty() || !variable.HoldsKind<XiResVariableImp>())
+        XiVariableImp* variable = scope->VariablePointerAt(i);
+        if (!variable || !variable->IsKindOf(XiResVariableImp::StaticTypeId()))
             continue;
-        auto* declared = static_cast<XiResVariableImp*>(variable.Get());
+        auto* declared = static_cast<XiResVariableImp*>(variable);
         const XiValue& value = declared->GetValueHandle();
         if (declared->IsReferenceVariable() || value.IsEmpty() || value->GetTypeCode() != kXiTypeObject ||
             !value->IsInitialised())

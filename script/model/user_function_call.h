@@ -86,7 +86,7 @@ protected:
     int32_t GetArgumentCount() const noexcept { return argumentCount_; }
 
 private:
-    bool IsConstructorOrDestructor() const;
+    bool IsConstructorOrDestructor() const noexcept { return constructorOrDestructor_ != 0; }
     // Passes the pairs from first up to (not including) end, each actual
     // evaluated once; the failure code of the first pair that failed, 0
     // when none did.
@@ -131,6 +131,7 @@ private:
     XiString name_;                                     // the function's name
     XiResNode bodyNode_;                                // to build the body afresh
     uint8_t missingBodyReported_ = 0;                   // 771 reported once
+    uint8_t constructorOrDestructor_ = 0;               // the name is "Constructor" or "Destructor"
     XiResCallFrames ownFrames_;                         // used without the function's store
     XiResCallFrames* sharedFrames_ = nullptr;           // the function's; not owned
 };

@@ -14,12 +14,26 @@
 
 namespace {
 
+// Names whose first characters are ASCII letters or digits other than each
+// other's case forms differ whatever follows: those characters weigh apart
+// at the first level of the order, where only hyphens and apostrophes are
+// passed over. The usual answer of a lookup, without the full comparison.
+bool FirstCharactersDiffer(const XiString& a, const XiString& b) {
+    const auto plain = [](unsigned char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    };
+    const auto x = static_cast<unsigned char>(a.c_str()[0]), y = static_cast<unsigned char>(b.c_str()[0]);
+    // Setting bit 5 gives a letter's lower case and leaves digits as they are.
+    return plain(x) && plain(y) && (x | 0x20) != (y | 0x20);
+}
+
 // The index of the first handle whose name (as the getter gives it) equals
 // the name without regard to case; -1 when none.
 template <class T, class GetNameFn>
 int32_t IndexByName(const XiHandleArray& list, const XiString& name, GetNameFn getName) {
     for (int32_t i = 0; i < list.GetCount(); ++i) {
-        if (getName(*list.AtAs<T>(i)).CompareString(name, true) == 0)
+        const auto& candidate = getName(*list.AtAs<T>(i));
+        if (!FirstCharactersDiffer(candidate, name) && candidate.CompareString(name, true) == 0)
             return i;
     }
     return -1;

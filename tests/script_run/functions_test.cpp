@@ -90,6 +90,12 @@ const Case kCases[] = {
      "101/660", "", -1},
     {"AnUnknownCallArgumentReports643", "%DEF Do(r = plus{ a(1) c(2) })", "101/643", "", -1},
     {"AnUnknownNameEndsIn642", "Do(r = nosuch{ a(1) })", "101/642", "", -1},
+    // An argument without a type is reported and not declared: the body
+    // cannot name it, and a call that passes it runs no body.
+    {"AnUntypedByReferenceArgumentReports703AndTheCallRunsNoBody",
+     "Function { Name(acc) Argument { Name(x) ByReference(TRUE) } Argument { Name(n) Type(LongInt) } "
+     "Result { Type(LongInt) } Body { Do(g = 9) Return(x + n) } }\nDo(r = acc{ x(g) n(0) }) Do(r = r + g)",
+     "101/703 101/644", "", 5},
     {"AMissingReturnReports707",
      "Function { Name(f) Result { Type(LongInt) } Body { Do(g = 1) } }\nDo(r = f{ })", "", "106/707", -1},
 };

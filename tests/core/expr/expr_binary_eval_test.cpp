@@ -122,6 +122,102 @@ TEST(ExprBinaryEval, TextConcatenation) {
     EXPECT_EQ(Str(s->GetValueHandle()), "xyz");
 }
 
+// A text variable of the type code; a String type gets the length.
+XiHandle<XiVariableImp> TextVariable(int32_t code, const char* text, int32_t length = 0) {
+    XiValueType type(new XiValueTypeImp(code));
+    if (length > 0)
+        type->SetLength(length);
+    XiHandle<XiVariableImp> variable(new XiVariableImp(XiString("t"), type));
+    if (text)
+        XiValue(variable->GetValueHandle()).AssignValue(XiValue(text));
+    else
+        variable->GetValueHandle()->SetNull(true);
+    return variable;
+}
+
+// Texts are joined and matched where their values keep them; what comes
+// out is what the texts' own string forms give.
+TEST(ExprBinaryEval, TextsOfVariablesJoinAndMatchAsTheirStringsDo) {
+    const std::string longer(40, 'x'); // past the values' inline buffer
+    struct Case {
+        const char* name;
+        int32_t leftCode;
+        const char* left; // null: a null value
+        int32_t rightCode;
+        const char* right;
+        const char* joined;
+        const char* pattern; // matched against the left text
+        bool like;
+    } cases[] = {
+        {"short", kXiTypeVarString, "ab", kXiTypeVarString, "cd", "abcd", "A*", true},
+        {"long", kXiTypeVarString, longer.c_str(), kXiTypeVarString, "!", nullptr, "x*x", true},
+        {"empty", kXiTypeVarString, "", kXiTypeVarString, "cd", "cd", "*", true},
+        {"null left", kXiTypeVarString, nullptr, kXiTypeVarString, "cd", "cd", "", true},
+        {"null right", kXiTypeVarString, "ab", kXiTypeVarString, nullptr, "ab", "?", false},
+        {"fixed length", kXiTypeString, "abc", kXiTypeVarString, "d", "abcd", "abc", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiHandle<XiVariableImp> left = TextVariable(c.leftCode, c.left, c.leftCode == kXiTypeString ? 8 : 0);
+        XiHandle<XiVariableImp> right = TextVariable(c.rightCode, c.right);
+        const std::string expected = c.joined ? c.joined : longer + "!";
+        XiExpr join = Bin(kXiOpAdd, Var(left), Var(right));
+        XiValue first = Eval(join);
+        EXPECT_EQ(Str(first), expected);
+        EXPECT_FALSE(first->IsNull());
+        // A second evaluation leaves the first result, still held, alone.
+        XiValue(right->GetValueHandle()).AssignValue(XiValue("zz"));
+        XiValue second = Eval(join);
+        EXPECT_EQ(Str(first), expected);
+        EXPECT_EQ(Str(second), Str(XiValue(left->GetValueHandle())) + "zz");
+        EXPECT_EQ(Eval(Bin(kXiOpLike, Var(left), Lit(c.pattern))).AsBoolean(), c.like);
+    }
+}
+
+// A text joined with itself into its own variable, across the size of the
+// values' inline buffer.
+TEST(ExprBinaryEval, ATextJoinedWithItselfIntoItself) {
+    XiHandle<XiVariableImp> t = TextVariable(kXiTypeVarString, "abcdefghij");
+    std::string expected = "abcdefghij";
+    XiExpr doubling = Bin(kXiOpAssign, Var(t), Bin(kXiOpAdd, Var(t), Var(t)));
+    for (int i = 0; i < 3; ++i) {
+        Eval(doubling);
+        expected += expected;
+        EXPECT_EQ(Str(t->GetValueHandle()), expected);
+    }
+}
+
+// A text that, as a call may, changes a variable before it gives its value.
+class ChangingText : public XiExprImp {
+    XI_TYPE_KIND(ChangingText, XiExprImp)
+
+public:
+    explicit ChangingText(const XiHandle<XiVariableImp>& changed) : changed_(changed) {}
+    int32_t GetTypeCode() const override { return kXiTypeVarString; }
+    void RenderText(XiString& out, const XiExprTextInfo&) override { out = "f()"; }
+    bool Equals(const XiExpr&) const override { return false; }
+    bool TypeCheck(const XiError&) override { return true; }
+    void Evaluate(XiValue& out, const XiExprContext&) override {
+        XiValue(changed_->GetValueHandle()).AssignValue(XiValue("zz*"));
+        out = XiValue("abc");
+    }
+    bool WriteBinary(const XiHandle<XiResOutputImp>&) override { return false; }
+    void Clone(XiExpr& out) const override { out = XiExpr(new ChangingText(changed_)); }
+
+private:
+    XiHandle<XiVariableImp> changed_;
+};
+
+// The pattern is evaluated first and its text taken at once: a text whose
+// evaluation changes the pattern's variable is matched with the pattern as
+// it was.
+TEST(ExprBinaryEval, APatternIsTakenBeforeTheTextIsEvaluated) {
+    XiHandle<XiVariableImp> pattern = TextVariable(kXiTypeVarString, "ab*");
+    EXPECT_TRUE(Eval(Bin(kXiOpLike, XiExpr(new ChangingText(pattern)), Var(pattern))).AsBoolean());
+    EXPECT_EQ(Str(pattern->GetValueHandle()), "zz*");
+    EXPECT_FALSE(Eval(Bin(kXiOpLike, XiExpr(new ChangingText(pattern)), Var(pattern))).AsBoolean());
+}
+
 XiValue DateValue(int32_t year, int32_t month, int32_t day) {
     return XiValue(XiDateTime(new XiDateTimeImp(year, month, day, -1, -1, -1, -1)));
 }

@@ -81,6 +81,19 @@ TEST(InPlace, AResetValueIsLikeANewOne) {
     EXPECT_EQ(Describe(text), "1 set init 4 abc");
 }
 
+TEST(InPlace, AResetTextIsLikeANewOne) {
+    for (const char* text : {"", "abc", "a text longer than the inline buffer of a value"}) {
+        XiValue used = XiNewValueOfCode(kXiTypeVarString);
+        used.AssignValue(XiValue(text));
+        ASSERT_TRUE(used->ResetTextToFresh());
+        EXPECT_EQ(Describe(used), Describe(XiNewValueOfCode(kXiTypeVarString))) << text;
+    }
+    XiValue number = XiNewValueOfCode(kXiTypeLongInt);
+    number.AssignValue(XiValue(7));
+    EXPECT_FALSE(number->ResetTextToFresh());
+    EXPECT_EQ(number.AsLongInt(), 7);
+}
+
 TEST(InPlace, ComparisonsOfNumbersAgreeWithTheGeneralComparison) {
     struct Case {
         int32_t left;

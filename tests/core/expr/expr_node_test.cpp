@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/date_time.h"
+#include "core/expr/expr_convert.h"
 #include "tests/core/expr/expr_test_support.h"
 
 using namespace exprtest;
@@ -178,6 +179,27 @@ TEST(ExprNode, OperandWalksAndSetChild) {
     EXPECT_FALSE(Bin(kXiOpAdd, Name("a"), Name("b"))->Equals(Un(kXiOpNegate, Name("a"))));
     EXPECT_FALSE(Bin(kXiOpAdd, Name("a"), Name("b"))->IsKindOf(XiExprUnaryImp::StaticTypeId()));
     EXPECT_TRUE(Bin(kXiOpAdd, Name("a"), Name("b"))->IsKindOf(XiExprImp::StaticTypeId()));
+}
+
+// Whether a tree holds a conversion to a variable is asked at every
+// evaluation and kept by the nodes: a replaced operand anywhere below, in
+// any kind of operator node, is seen by every node above it.
+TEST(ExprNode, AConversionPutAnywhereBelowIsSeenFromTheRoot) {
+    const struct {
+        const char* name;
+        int32_t depth; // operator nodes between the root and the replaced operand
+        bool unary;    // the replaced operand belongs to a unary node
+    } cases[] = {{"child", 0, false}, {"grandchild", 1, false}, {"under a unary node", 1, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiExpr parent = c.unary ? Un(kXiOpNegate, Lit(1)) : Bin(kXiOpAdd, Lit(1), Lit(2));
+        XiExpr root = c.depth == 0 ? parent : Bin(kXiOpAdd, Lit(3), parent);
+        EXPECT_FALSE(root->ContainsConvertToVariable());
+        EXPECT_TRUE(parent->SetChild(0, XiExpr(new XiExprConvertToVariableImp(Lit(4)))));
+        EXPECT_TRUE(root->ContainsConvertToVariable());
+        EXPECT_TRUE(parent->SetChild(0, Lit(5)));
+        EXPECT_FALSE(root->ContainsConvertToVariable());
+    }
 }
 
 TEST(ExprBuilders, OperatorFunctionsShareTheirOperands) {

@@ -139,6 +139,31 @@ TEST(VariableContextTest, NamesDifferingInCaseAreOneName) {
     EXPECT_EQ(found.Get(), second.Get());
 }
 
+// A lookup finds the first name that the order of names finds equal without
+// regard to case: hyphens and apostrophes are passed over, accents count.
+TEST(VariableContextTest, LookupsFollowTheOrderOfNames) {
+    const char* const declared[] = {"qty", "price", "-x", "co-op", "\xC4rger", "9lives", "Name"};
+    XiResVariableContext context = XiMake<XiResVariableContextImp>();
+    for (const char* name : declared)
+        ASSERT_TRUE(context->AddVariable(modeltest::Declared(name, kXiTypeLongInt), false)) << name;
+    const struct {
+        const char* lookup;
+        int32_t found; // index into declared; -1: none
+    } cases[] = {
+        {"QTY", 0},    {"price", 1},  {"x", 2},    {"coop", 3}, {"CO'OP", 3}, {"\xE4rger", 4},
+        {"arger", -1}, {"9LIVES", 5}, {"name", 6}, {"nam", -1}, {"", -1},     {"pricey", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lookup);
+        XiHandle<XiVariableImp> found;
+        context->LookupVariable(found, XiString(c.lookup));
+        XiHandle<XiVariableImp> expected;
+        if (c.found >= 0)
+            context->GetVariable(expected, c.found);
+        EXPECT_EQ(found.Get(), expected.Get());
+    }
+}
+
 TEST(VariableContextTest, CloneIsUnlinkedSharesVariablesCopiesFunctions) {
     XiResVariableContext global = XiMake<XiResVariableContextImp>();
     XiResVariableContext context = XiMake<XiResVariableContextImp>();
