@@ -15,6 +15,7 @@
 #include "runtime/windows/actions/visibility_actions.h"
 #include "runtime/windows/actions/window_actions.h"
 #include "runtime/windows/interface.h"
+#include "runtime/windows/progress_window.h"
 #include "runtime/windows/window.h"
 #include "script/actions/registration.h"
 #include "script/model/object_list.h"
@@ -64,6 +65,7 @@ void RegisterRuntimeFamilies() {
     RegisterRuntimeControls();
     RegisterInterfaceFocusCheck();
     RegisterRuntimeWindows();
+    RegisterProgressWindowMaker();
     // Protocols of location texts ("server" comes with the server client).
     RegisterFtpProtocol();
     RegisterDiskProtocol();

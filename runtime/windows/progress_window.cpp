@@ -1,0 +1,169 @@
+#include "runtime/windows/progress_window.h"
+
+#include <cstring>
+
+#include "runtime/app/service_hooks.h"
+#include "xi/controls/button.h"
+#include "xi/controls/progress_bar.h"
+#include "xi/controls/text.h"
+#include "xin/app.h"
+#include "xin/window_ops.h"
+
+namespace {
+
+// Frame kind and window type of a small fixed window with a title.
+constexpr int32_t kProgressFrameKind = 1;
+constexpr int32_t kProgressWindowType = 1;
+
+struct ControlPlace {
+    int32_t id;
+    const char* text;
+    XiRect rect; // top, left, bottom, right
+};
+
+// In the order the controls join the interface.
+constexpr ControlPlace kPlaces[] = {
+    {XiCvBarWindowImp::kBarId, nullptr, {16, 8, 24, 328}},
+    {XiCvBarWindowImp::kPercentId, "0%", {16, 336, 24, 384}},
+    {XiCvBarWindowImp::kTextId, "", {0, 8, 8, 384}},
+    {XiCvBarWindowImp::kPositionId, "0", {8, 8, 16, 160}},
+    {XiCvBarWindowImp::kSubTextId, "", {8, 168, 16, 328}},
+    {XiCvBarWindowImp::kCancelId, "Cancel", {32, 160, 48, 240}},
+};
+
+int32_t SlotOf(int32_t id) {
+    return id - XiCvBarWindowImp::kBarId;
+}
+
+XiString TextOf(const XiControlImp& control) {
+    XiString text;
+    control.GetText(text);
+    return text;
+}
+
+void MakeProgressBar(XiHandleBase& out, const XiString& title) {
+    out = XiHandle<XiDbProgressBarImp>(XiMake<XiCvProgressBarImp>(title, false, 0, 0));
+}
+
+} // namespace
+
+// --- The window ----------------------------------------------------------------
+
+XiCvBarWindowImp::XiCvBarWindowImp(const XiHandle<XiCvInterfaceImp>& interface, bool noCancel)
+    : XiWindowImp(XiHandle<XiInterfaceImp>(interface)) {
+    for (const ControlPlace& place : kPlaces) {
+        XiHandle<XiControlImp> made;
+        if (place.id == kBarId)
+            made = XiMake<XiProgressBarImp>(place.id, 0, place.rect);
+        else if (place.id == kCancelId)
+            made = noCancel ? XiHandle<XiControlImp>()
+                            : XiHandle<XiControlImp>(XiMake<XiButtonImp>(place.id, XiString(place.text), place.rect));
+        else
+            made = XiMake<XiTextImp>(place.id, place.rect, XiString(place.text));
+        controls_[SlotOf(place.id)] = made;
+    }
+    if (noCancel)
+        interface->SetDefinitionFlag(false);
+    // The number and the percentage stand right-aligned.
+    controls_[SlotOf(kPercentId)]->SetAttributeBits(kXiTextRight, true);
+    controls_[SlotOf(kPositionId)]->SetAttributeBits(kXiTextRight, true);
+    for (const ControlPlace& place : kPlaces)
+        if (const XiHandle<XiControlImp>& control = controls_[SlotOf(place.id)]; control.IsSet())
+            interface->AddChild(control);
+}
+
+void XiCvBarWindowImp::OnSelect(const XiHandle<XiControlImp>& control) {
+    XiWindowImp::OnSelect(control);
+    cancelled_ = true;
+}
+
+XiControlImp* XiCvBarWindowImp::Control(int32_t id) const {
+    const int32_t slot = SlotOf(id);
+    return slot >= 0 && slot < 6 ? controls_[slot].Get() : nullptr;
+}
+
+XiProgressBarImp* XiCvBarWindowImp::Bar() const {
+    return static_cast<XiProgressBarImp*>(controls_[SlotOf(kBarId)].Get());
+}
+
+int32_t XiCvBarWindowImp::GetMaximum() const {
+    return Bar()->GetMaximum();
+}
+
+void XiCvBarWindowImp::SetMaximum(int32_t maximum) {
+    Bar()->SetMaximum(maximum);
+}
+
+void XiCvBarWindowImp::SetPosition(int32_t position) {
+    XiProgressBarImp* bar = Bar();
+    if (position / step_ == lastPosition_ / step_ && position != bar->GetMaximum())
+        return;
+    lastPosition_ = position;
+    const int32_t before = bar->GetPercent();
+    bar->SetPosition(position);
+    XiString number;
+    number.Format("%li", static_cast<long>(position));
+    controls_[SlotOf(kPositionId)]->SetText(number);
+    if (bar->GetPercent() != before) {
+        XiString percent;
+        percent.Format("%i%%", static_cast<int>(bar->GetPercent()));
+        controls_[SlotOf(kPercentId)]->SetText(percent);
+    }
+    (void)XinPendingEventsProcess();
+}
+
+void XiCvBarWindowImp::SetLine(int32_t id, const XiString& text) {
+    XiControlImp& line = *controls_[SlotOf(id)];
+    if (TextOf(line).CompareString(text, false) == 0)
+        return;
+    line.SetText(text);
+    (void)XinPendingEventsProcess();
+}
+
+void XiCvBarWindowImp::SetText(const XiString& text) {
+    SetLine(kTextId, text);
+}
+
+void XiCvBarWindowImp::SetSubText(const XiString& text) {
+    SetLine(kSubTextId, text);
+}
+
+void XiCvBarWindowImp::SetTitle(const XiString& text) {
+    XinWindow* native = GetNativeWindow();
+    if (!native) {
+        // Not created yet: the title is the definition's.
+        GetInterface()->SetTitle(text);
+        return;
+    }
+    const char* shown = XinWindowTitleGet(native);
+    if (std::strcmp(shown ? shown : "", text.c_str()) == 0)
+        return;
+    XinWindowTitleSet(native, text.c_str());
+    (void)XinPendingEventsProcess();
+}
+
+// --- The progress bar ------------------------------------------------------------
+
+XiCvProgressBarImp::XiCvProgressBarImp(const XiString& title, bool noCancel, int32_t top, int32_t left) {
+    auto interface = XiMake<XiCvInterfaceImp>();
+    window_ = XiMake<XiCvBarWindowImp>(interface, noCancel);
+    interface->SetTitle(title);
+    interface->SetFrameKind(kProgressFrameKind);
+    interface->SetWindowType(kProgressWindowType);
+    interface->SetDefinitionFlag(false);
+    XiRect rect = interface->GetDefinitionRect();
+    rect.top = top;
+    rect.left = left;
+    interface->SetDefinitionRect(rect);
+    (void)window_->CreateFrame();
+}
+
+XiCvProgressBarImp::~XiCvProgressBarImp() {
+    (void)window_->Close(false);
+}
+
+void RegisterProgressWindowMaker() {
+    XiCvServiceHooks services = SetServiceHooks(XiCvServiceHooks{});
+    services.makeProgressBar = &MakeProgressBar;
+    (void)SetServiceHooks(services);
+}
