@@ -12,6 +12,7 @@
 #include "host/demo_application.h"
 #include "project/actions/registration.h"
 #include "runtime/controls/registration.h"
+#include "runtime/windows/actions/progress_actions.h"
 #include "runtime/windows/actions/visibility_actions.h"
 #include "runtime/windows/actions/window_actions.h"
 #include "runtime/windows/interface.h"
@@ -52,6 +53,7 @@ void RegisterRuntimeFamilies() {
     (void)RegisterDatabaseActions();
     (void)RegisterWindowStatements();
     (void)RegisterWindowVisibilityStatements();
+    (void)RegisterProgressStatements();
     (void)RegisterProjectStatements();
     (void)RegisterSchemaInfoStatements();
     (void)RegisterUtilityActions();
