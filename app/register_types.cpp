@@ -12,6 +12,7 @@
 #include "host/demo_application.h"
 #include "project/actions/registration.h"
 #include "runtime/controls/registration.h"
+#include "runtime/windows/actions/control_actions.h"
 #include "runtime/windows/actions/progress_actions.h"
 #include "runtime/windows/actions/visibility_actions.h"
 #include "runtime/windows/actions/window_actions.h"
@@ -54,6 +55,7 @@ void RegisterRuntimeFamilies() {
     (void)RegisterWindowStatements();
     (void)RegisterWindowVisibilityStatements();
     (void)RegisterProgressStatements();
+    (void)RegisterControlStatements();
     (void)RegisterProjectStatements();
     (void)RegisterSchemaInfoStatements();
     (void)RegisterUtilityActions();
