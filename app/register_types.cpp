@@ -17,6 +17,7 @@
 #include "runtime/windows/actions/visibility_actions.h"
 #include "runtime/windows/actions/window_actions.h"
 #include "runtime/windows/interface.h"
+#include "runtime/windows/pdf_printer.h"
 #include "runtime/windows/progress_window.h"
 #include "runtime/windows/window.h"
 #include "script/actions/registration.h"
@@ -70,6 +71,7 @@ void RegisterRuntimeFamilies() {
     RegisterInterfaceFocusCheck();
     RegisterRuntimeWindows();
     RegisterProgressWindowMaker();
+    RegisterPdfPrinterSetup();
     // Protocols of location texts ("server" comes with the server client).
     RegisterFtpProtocol();
     RegisterDiskProtocol();

@@ -37,6 +37,8 @@ struct XiCvStartHooks {
     void (*windowsChangePass)(const XiChangedVariableList& changes, bool rootChanged) = nullptr;
     // Registers a start import or export with the import layer.
     void (*registerStartImportExport)(XiResourceImp& resource) = nullptr;
+    // The application definition named the PDF printer (empty: it did not).
+    void (*registerPdfPrinter)(const XiString& name) = nullptr;
 };
 // Installs the hooks; answers the ones installed before.
 XiCvStartHooks SetStartHooks(const XiCvStartHooks& hooks);

@@ -79,15 +79,14 @@ void XiCvDDLWindowImp::OnOpen() {
     FlushErrors();
 }
 
-bool XiCvDDLWindowImp::Close(bool force) {
+void XiCvDDLWindowImp::OnClose() {
     XiHandle<XiWindowImp> keep(this);
-    const bool closed = XiCvWindowImp::Close(force);
-    if (!closed || force || !callback_)
-        return closed;
+    XiCvWindowImp::OnClose();
+    if (IsCloseForced() || !callback_)
+        return;
     XiValue selection;
     if (XiCvReadWindowVariable(selection, GetCvInterface(), kSelection)) {
         const XiString text = selection.IsSet() ? selection.AsString() : XiString();
         callback_(userData_, &text);
     }
-    return closed;
 }

@@ -40,9 +40,9 @@ public:
     // Fills the table in one transaction and presets "Selection", then the
     // window's own open step; errors on the way are shown together.
     void OnOpen() override;
-    // The base's close; when it closed without force, the selection goes
-    // to the callback.
-    bool Close(bool force) override;
+    // A close without force (a statement's or the frame's own) hands the
+    // selection to the callback.
+    void OnClose() override;
 
     int32_t GetItemCount() const noexcept { return static_cast<int32_t>(items_.size()); }
     bool IsFilled() const noexcept { return filled_; }

@@ -81,21 +81,20 @@ void XiCvFontWindowImp::LoadVariables() {
     (void)XiCvLoadWindowVariable(interface, "Underline", XiValue(font->IsUnderline()));
 }
 
-bool XiCvFontWindowImp::Close(bool force) {
+void XiCvFontWindowImp::OnClose() {
     XiHandle<XiWindowImp> keep(this);
-    const bool closed = XiCvWindowImp::Close(force);
-    if (!closed || force || !callback_)
-        return closed;
+    XiCvWindowImp::OnClose();
+    if (IsCloseForced() || !callback_)
+        return;
     XiValue values[5];
     for (int i = 0; i < 5; ++i)
         if (!XiCvReadWindowVariable(values[i], GetCvInterface(), kFontVariables[i]))
-            return closed;
+            return;
     const auto text = [](const XiValue& v) { return v.IsSet() ? v.AsString() : XiString(); };
     const auto flag = [](const XiValue& v) { return v.IsSet() && v.AsBoolean(); };
     const XiString family = text(values[0]);
     const auto size = static_cast<uint16_t>(values[1].IsSet() ? values[1].AsShortInt() : 0);
     callback_(userData_, &family, size, flag(values[2]), flag(values[3]), flag(values[4]));
-    return closed;
 }
 
 // --- The internal window --------------------------------------------------------------
@@ -115,11 +114,11 @@ void XiCvInternalWindowImp::LoadVariables() {
         (void)XiCvLoadWindowVariable(GetCvInterface(), parameter.name.c_str(), parameter.value);
 }
 
-bool XiCvInternalWindowImp::Close(bool force) {
+void XiCvInternalWindowImp::OnClose() {
     XiHandle<XiWindowImp> keep(this);
-    const bool closed = XiCvWindowImp::Close(force);
-    if (!closed || force || !callback_)
-        return closed;
+    XiCvWindowImp::OnClose();
+    if (IsCloseForced() || !callback_)
+        return;
     for (const Parameter& parameter : parameters_) {
         XiHandle<XiVariableImp> variable;
         GetCvInterface().GetContext()->LookupVariable(variable, parameter.name);
@@ -130,5 +129,4 @@ bool XiCvInternalWindowImp::Close(bool force) {
         const XiValue value(current);
         callback_(userData_, &parameter.name, &value);
     }
-    return closed;
 }

@@ -45,9 +45,10 @@ public:
     // The start font (the default font when none was given) into the
     // variables that exist.
     void LoadVariables();
-    // The base's close; when it closed without force, the five values go to
-    // the callback (none when a variable is missing: its error is shown).
-    bool Close(bool force) override;
+    // A close without force (a statement's or the frame's own) hands the
+    // five values to the callback (none when a variable is missing: its
+    // error is shown).
+    void OnClose() override;
 
     // The family names by family code: 1 "Fixed", 2 "Times", 3
     // "Helvetica", 4 "Verdana", any other "System".
@@ -78,7 +79,8 @@ public:
     // Keeps a copy of the name and a second handle on the value.
     void AddParameter(const XiString& name, const XiValue& value);
     void LoadVariables();
-    bool Close(bool force) override;
+    // A close without force reports the parameters.
+    void OnClose() override;
 
 private:
     struct Parameter {
