@@ -14,6 +14,9 @@ namespace {
 // Frame kind and window type of a small fixed window with a title.
 constexpr int32_t kProgressFrameKind = 1;
 constexpr int32_t kProgressWindowType = 1;
+// The client area in pixels: the controls' 48 by 384 form units with margins.
+constexpr int32_t kClientHeight = 150;
+constexpr int32_t kClientWidth = 370;
 
 struct ControlPlace {
     int32_t id;
@@ -151,9 +154,17 @@ XiCvProgressBarImp::XiCvProgressBarImp(const XiString& title, bool noCancel, int
     interface->SetFrameKind(kProgressFrameKind);
     interface->SetWindowType(kProgressWindowType);
     interface->SetDefinitionFlag(false);
+    // Built in code, the window has no background colour of its own: it
+    // takes the system's, as dialogs do (without it the client is black).
+    interface->SetDefaultBackground(true);
     XiRect rect = interface->GetDefinitionRect();
     rect.top = top;
     rect.left = left;
+    // A size of its own (client pixels) that holds the controls: a window
+    // left to size itself from its controls is created at one size and
+    // shown at another, and its client area then stays unpainted.
+    rect.bottom = top + kClientHeight;
+    rect.right = left + kClientWidth;
     interface->SetDefinitionRect(rect);
     (void)window_->CreateFrame();
 }
