@@ -6,6 +6,7 @@
 #include "core/error.h"
 #include "core/values/value_type.h"
 #include "runtime/app/service_hooks.h"
+#include "runtime/windows/references.h"
 #include "script/actions/statement_results.h"
 #include "script/model/action_errors.h"
 #include "script/model/action_factory.h"
@@ -219,14 +220,8 @@ XiCvProgressBarImp* XiCvProgressIdActionImp::FindProgress(const XiHandle<XiResVa
         return nullptr;
     const int32_t id = value.IsEmpty() || value->IsNull() ? 0 : value.AsLongInt();
     XiCvProgressBarImp* progress = id != 0 ? OpenProgressBarList::Find(id) : nullptr;
-    if (!progress) {
-        XiString text;
-        LookupString(text, kXiMsgNoSuchProgressBar);
-        XiString placed = text;
-        if (sourceReference_.IsSet())
-            sourceReference_->FormatMessage(placed, text);
-        ReportActionNote(kXiErrRunTime, placed);
-    }
+    if (!progress)
+        ReportActionNote(kXiErrRunTime, XiCvPlacedMessage(sourceReference_, kXiMsgNoSuchProgressBar));
     if (idOut)
         *idOut = id;
     return progress;
