@@ -1,5 +1,6 @@
 #include "runtime/windows/progress_window.h"
 
+#include <chrono>
 #include <cstring>
 
 #include "runtime/app/service_hooks.h"
@@ -44,6 +45,16 @@ XiString TextOf(const XiControlImp& control) {
     return text;
 }
 
+// A text at a fixed place: a new text is shown without laying the
+// interface out again (the window's controls do not move), which would
+// cost far more than the update itself on every position.
+class FixedTextImp : public XiTextImp {
+public:
+    using XiTextImp::XiTextImp;
+    void SetText(const XiString& text) override { XiControlImp::SetText(text); }
+    void GetText(XiString& out) const override { XiControlImp::GetText(out); }
+};
+
 void MakeProgressBar(XiHandleBase& out, const XiString& title) {
     out = XiHandle<XiDbProgressBarImp>(XiMake<XiCvProgressBarImp>(title, false, 0, 0));
 }
@@ -62,7 +73,7 @@ XiCvBarWindowImp::XiCvBarWindowImp(const XiHandle<XiCvInterfaceImp>& interface, 
             made = noCancel ? XiHandle<XiControlImp>()
                             : XiHandle<XiControlImp>(XiMake<XiButtonImp>(place.id, XiString(place.text), place.rect));
         else
-            made = XiMake<XiTextImp>(place.id, place.rect, XiString(place.text));
+            made = XiMake<FixedTextImp>(place.id, place.rect, XiString(place.text));
         controls_[SlotOf(place.id)] = made;
     }
     if (noCancel)
@@ -107,12 +118,21 @@ void XiCvBarWindowImp::SetPosition(int32_t position) {
     XiString number;
     number.Format("%li", static_cast<long>(position));
     controls_[SlotOf(kPositionId)]->SetText(number);
-    if (bar->GetPercent() != before) {
+    const bool percentChanged = bar->GetPercent() != before;
+    if (percentChanged) {
         XiString percent;
         percent.Format("%i%%", static_cast<int>(bar->GetPercent()));
         controls_[SlotOf(kPercentId)]->SetText(percent);
     }
-    (void)XinPendingEventsProcess();
+    // The pending events (the repaint among them) run at least every
+    // kEventInterval and whenever the percentage moved or the run reached
+    // its end; a run that reports every record would otherwise spend its
+    // time repainting a number faster than anyone can read it.
+    const auto now = std::chrono::steady_clock::now();
+    if (percentChanged || position == bar->GetMaximum() || now - lastEventPass_ >= kEventInterval) {
+        lastEventPass_ = now;
+        (void)XinPendingEventsProcess();
+    }
 }
 
 void XiCvBarWindowImp::SetLine(int32_t id, const XiString& text) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 #include "core/object.h"
@@ -32,6 +33,8 @@ public:
     static constexpr int32_t kPositionId = 104;
     static constexpr int32_t kSubTextId = 105;
     static constexpr int32_t kCancelId = 106;
+    // How long a shown position may wait for the pending events to run.
+    static constexpr std::chrono::milliseconds kEventInterval{20};
 
     // Builds the controls on the interface; without Cancel when noCancel.
     XiCvBarWindowImp(const XiHandle<XiCvInterfaceImp>& interface, bool noCancel);
@@ -43,7 +46,9 @@ public:
 
     bool IsCancelled() const noexcept { return cancelled_; }
     int32_t GetMaximum() const;
-    // Shows the position when it crosses a step boundary or is the maximum.
+    // Shows the position when it crosses a step boundary or is the maximum;
+    // the pending events then run (at most every kEventInterval unless the
+    // percentage moved or the maximum is reached).
     void SetPosition(int32_t position);
     // A step below 1 counts as 1 (it divides the positions).
     void SetStep(int32_t step) noexcept { step_ = step < 1 ? 1 : step; }
@@ -66,6 +71,7 @@ private:
     int32_t step_ = 1;         // granularity of the visible updates, at least 1
     int32_t lastPosition_ = 0; // the position of the last visible update
     bool cancelled_ = false;   // Cancel was pressed; never cleared
+    std::chrono::steady_clock::time_point lastEventPass_{}; // the last time pending events ran
     XiHandle<XiControlImp> controls_[6]; // 101 to 106; the button empty without Cancel
 };
 

@@ -145,6 +145,26 @@ TEST_F(ProgressWindowTest, TextsAndTitleChangeOnlyWhenTheyDiffer) {
     EXPECT_EQ(TextOf(window, 105), "Another");
 }
 
+TEST_F(ProgressWindowTest, AMovedPercentageAndTheMaximumLetPendingEventsRun) {
+    XiHandle<XiCvProgressBarImp> progress = Open(true);
+    progress->SetRange(300);
+    constexpr plat::UINT kMarker = plat::WM_USER + 78;
+    const auto markerQueued = [] {
+        plat::MSG msg;
+        return plat::PeekMessage(&msg, nullptr, kMarker, kMarker, plat::PM_NOREMOVE) != 0;
+    };
+    struct Case {
+        const char* name;
+        int32_t position;
+    } cases[] = {{"the percentage moves", 3}, {"the maximum", 300}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(plat::PostThreadMessage(plat::GetCurrentThreadId(), kMarker, 0, 0));
+        progress->SetPosition(c.position);
+        EXPECT_FALSE(markerQueued());
+    }
+}
+
 TEST_F(ProgressWindowTest, CancelIsRecordedAndStaysWhileTheWindowTakesUpdates) {
     XiHandle<XiCvProgressBarImp> progress = Open();
     XiCvBarWindowImp& window = progress->GetWindow();
