@@ -44,8 +44,8 @@ uint64_t OursRound(int32_t step) {
     progress->SetStep(step);
     for (int32_t position = 0; position < kPositions; ++position)
         progress->SetPosition(position);
-    const auto* bar = static_cast<const XiProgressBarImp*>(
-        progress->GetWindow().Control(XiCvBarWindowImp::kBarId));
+    const auto* bar =
+        static_cast<const XiProgressBarImp*>(progress->GetWindow().Control(XiCvBarWindowImp::kBarId));
     const uint64_t answer = bench::MixValue(bench::kCheckStart, bar->GetPercent());
     progress.Reset();
     plat::PumpUntilIdle();

@@ -170,7 +170,8 @@ bool LoadPdfPrinterDriver() {
     s.library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!s.library)
         return false;
-    const bool complete = Find(s.library, "DriverInit", s.driverInit) && Find(s.library, "DriverEnd", s.driverEnd) &&
+    const bool complete = Find(s.library, "DriverInit", s.driverInit) &&
+                          Find(s.library, "DriverEnd", s.driverEnd) &&
                           Find(s.library, "SetDefaultDirectory", s.setDefaultDirectory) &&
                           Find(s.library, "SetDefaultFileName", s.setDefaultFileName) &&
                           Find(s.library, "SetFileNameOptions", s.setFileNameOptions) &&
@@ -242,9 +243,11 @@ XinPrinterRecord* RunPdfPrinterSetup(XinPrintSetup* request) {
     XiResource definition;
     if (project.IsSet()) {
         const int32_t kinds[] = {kWindowKind};
-        project->FindResource(definition, XiString(kXiPdfPrinterSetupWindow), 1, XiString("Window"), kinds, 0);
+        project->FindResource(definition, XiString(kXiPdfPrinterSetupWindow), 1, XiString("Window"), kinds,
+                              0);
     }
-    if (definition.IsEmpty() || (definition->GetErrors().IsSet() && definition->GetErrors()->GetCode() != 0)) {
+    if (definition.IsEmpty() ||
+        (definition->GetErrors().IsSet() && definition->GetErrors()->GetCode() != 0)) {
         FlushErrors();
         return nullptr;
     }

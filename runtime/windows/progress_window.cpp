@@ -70,8 +70,10 @@ XiCvBarWindowImp::XiCvBarWindowImp(const XiHandle<XiCvInterfaceImp>& interface, 
         if (place.id == kBarId)
             made = XiMake<XiProgressBarImp>(place.id, 0, place.rect);
         else if (place.id == kCancelId)
-            made = noCancel ? XiHandle<XiControlImp>()
-                            : XiHandle<XiControlImp>(XiMake<XiButtonImp>(place.id, XiString(place.text), place.rect));
+            made =
+                noCancel
+                    ? XiHandle<XiControlImp>()
+                    : XiHandle<XiControlImp>(XiMake<XiButtonImp>(place.id, XiString(place.text), place.rect));
         else
             made = XiMake<FixedTextImp>(place.id, place.rect, XiString(place.text));
         controls_[SlotOf(place.id)] = made;

@@ -68,11 +68,11 @@ private:
     void SetLine(int32_t id, const XiString& text);
     XiProgressBarImp* Bar() const;
 
-    int32_t step_ = 1;         // granularity of the visible updates, at least 1
-    int32_t lastPosition_ = 0; // the position of the last visible update
-    bool cancelled_ = false;   // Cancel was pressed; never cleared
+    int32_t step_ = 1;                                      // granularity of the visible updates, at least 1
+    int32_t lastPosition_ = 0;                              // the position of the last visible update
+    bool cancelled_ = false;                                // Cancel was pressed; never cleared
     std::chrono::steady_clock::time_point lastEventPass_{}; // the last time pending events ran
-    XiHandle<XiControlImp> controls_[6]; // 101 to 106; the button empty without Cancel
+    XiHandle<XiControlImp> controls_[6];                    // 101 to 106; the button empty without Cancel
 };
 
 // The progress of a long run, shown in an XiCvBarWindowImp that it owns:

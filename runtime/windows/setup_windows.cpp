@@ -48,7 +48,8 @@ XiCvFontWindowImp::XiCvFontWindowImp(XiResourceImp* definition, const XiHandle<X
     GetCvInterface().SetWindowType(1);
 }
 
-XiCvFontWindowImp::XiCvFontWindowImp(const XiHandle<XiCvInterfaceImp>& interface) : XiCvWindowImp(interface) {}
+XiCvFontWindowImp::XiCvFontWindowImp(const XiHandle<XiCvInterfaceImp>& interface)
+    : XiCvWindowImp(interface) {}
 
 XiCvFontWindowImp::XiCvFontWindowImp() = default;
 

@@ -34,7 +34,8 @@ public:
 
     // The first five as for XiCvWindowImp; the window type becomes 1.
     XiCvFontWindowImp(XiResourceImp* definition, const XiHandle<XiWindowImp>& owner, const XiString& name,
-                      const XiResAction& opener, const XiResAction& closeReturnActions, const XiFontHandle& font);
+                      const XiResAction& opener, const XiResAction& closeReturnActions,
+                      const XiFontHandle& font);
     explicit XiCvFontWindowImp(const XiHandle<XiCvInterfaceImp>& interface);
     XiCvFontWindowImp();
 
@@ -69,7 +70,8 @@ class XiCvInternalWindowImp : public XiCvWindowImp {
 public:
     using Callback = void (*)(void* userData, const XiString* name, const XiValue* value);
 
-    XiCvInternalWindowImp(XiResourceImp* definition, const XiHandle<XiWindowImp>& owner, const XiString& name);
+    XiCvInternalWindowImp(XiResourceImp* definition, const XiHandle<XiWindowImp>& owner,
+                          const XiString& name);
     ~XiCvInternalWindowImp() override;
 
     void SetCallback(void* userData, Callback callback) noexcept {

@@ -70,11 +70,13 @@ XiResActionImp* CreateQuery(XiResourceImp& reader, const XiHandle<XiResVariableC
     return new XiCvActionControlQueryImp(reader, kQuery);
 }
 
-template <bool kShow> XiResActionImp* CreateShow(XiResourceImp& reader, const XiHandle<XiResVariableContextImp>&) {
+template <bool kShow>
+XiResActionImp* CreateShow(XiResourceImp& reader, const XiHandle<XiResVariableContextImp>&) {
     return new XiCvActionControlShowImp(reader, kShow);
 }
 
-template <bool kMove> XiResActionImp* CreateRect(XiResourceImp& reader, const XiHandle<XiResVariableContextImp>&) {
+template <bool kMove>
+XiResActionImp* CreateRect(XiResourceImp& reader, const XiHandle<XiResVariableContextImp>&) {
     return new XiCvActionControlRectImp(reader, kMove);
 }
 
@@ -309,7 +311,8 @@ ExecuteStatus XiCvActionControlShowImp::Execute(const XiHandle<XiResVariableCont
         XiHandle<XiControlImp> focusParent;
         if (focus.IsSet())
             focusParent = focus->GetParent();
-        const bool holdsFocus = focus.Get() == control.Get() || (focusParent.IsSet() && focusParent.Get() == control.Get());
+        const bool holdsFocus =
+            focus.Get() == control.Get() || (focusParent.IsSet() && focusParent.Get() == control.Get());
         if (holdsFocus && !interface->MoveFocusTo(XiHandle<XiControlImp>(interface), 0))
             return kXiExecuteGoOn;
     }
@@ -378,7 +381,8 @@ ExecuteStatus XiCvActionControlsVisibleSetImp::Execute(const XiHandle<XiResVaria
 }
 
 void XiCvActionControlsVisibleSetImp::SetBarItems(XiControlImp& interface,
-                                                  const XiHandle<XiResVariableContextImp>& context, bool visible) {
+                                                  const XiHandle<XiResVariableContextImp>& context,
+                                                  bool visible) {
     // The ids still looked for; each is taken out where a bar holds it.
     std::vector<ActionExpression*> entries, sections;
     for (auto& id : entryIds_)
@@ -431,8 +435,8 @@ XiCvActionControlRectImp::XiCvActionControlRectImp(XiResourceImp& reader, bool m
 }
 
 XiCvActionControlRectImp::XiCvActionControlRectImp(const XiCvActionControlRectImp& other)
-    : XiCvControlActionImp(other), move_(other.move_),
-      pixels_{other.pixels_[0], other.pixels_[1], other.pixels_[2], other.pixels_[3]},
+    : XiCvControlActionImp(other),
+      move_(other.move_), pixels_{other.pixels_[0], other.pixels_[1], other.pixels_[2], other.pixels_[3]},
       units_{other.units_[0], other.units_[1], other.units_[2], other.units_[3]} {}
 
 void XiCvActionControlRectImp::Bind(const XiHandle<XiResVariableContextImp>& context) {
@@ -474,7 +478,8 @@ void XiCvActionControlRectImp::Move(const XiHandle<XiResVariableContextImp>& con
         if (!units_[i].IsEmpty() && interface.IsSet()) {
             const auto units = static_cast<int16_t>(XiArgumentLong(units_[i], context));
             const bool vertical = i == 0 || i == 2;
-            const XiPoint pixels = interface->FormUnitsToPixels(vertical ? XiPoint{units, 0} : XiPoint{0, units});
+            const XiPoint pixels =
+                interface->FormUnitsToPixels(vertical ? XiPoint{units, 0} : XiPoint{0, units});
             Edge(rect, i) = vertical ? pixels.vertical : pixels.horizontal;
         }
         if (!pixels_[i].IsEmpty())

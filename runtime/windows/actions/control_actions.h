@@ -66,7 +66,8 @@ public:
 
 protected:
     XiCvControlActionImp() = default;
-    XiCvControlActionImp(const XiCvControlActionImp& other) : XiResActionImp(other), control_(other.control_) {}
+    XiCvControlActionImp(const XiCvControlActionImp& other)
+        : XiResActionImp(other), control_(other.control_) {}
     // The control of the running window; empty (reported) when none.
     XiHandle<XiControlImp> FindControl(const XiHandle<XiResVariableContextImp>& context);
 

@@ -229,7 +229,8 @@ XiCvProgressBarImp* XiCvProgressIdActionImp::FindProgress(const XiHandle<XiResVa
 
 XiCvActionProgressBarPositionSetImp::XiCvActionProgressBarPositionSetImp(XiResourceImp& reader) {
     reader.GetSourceReference(sourceReference_);
-    XiReadArguments(*this, reader, {XiArgumentSlot{kXiKwProgressId, &id_}, {kXiKwProgressPosition, &position_}});
+    XiReadArguments(*this, reader,
+                    {XiArgumentSlot{kXiKwProgressId, &id_}, {kXiKwProgressPosition, &position_}});
 }
 
 void XiCvActionProgressBarPositionSetImp::Bind(const XiHandle<XiResVariableContextImp>& context) {
@@ -347,7 +348,8 @@ bool RegisterProgressStatements() {
            RegisterAction(kXiKwStatusBarShowStatement, &CreateStatusBarSet<false>) &&
            RegisterAction(kXiKwStatusBarClearStatement, &XiCreateStatement<XiCvActionStatusBarClearImp>) &&
            RegisterAction(kXiKwProgressBarOpenStatement, &XiCreateStatement<XiCvActionProgressBarOpenImp>) &&
-           RegisterAction(kXiKwProgressBarCloseStatement, &XiCreateStatement<XiCvActionProgressBarCloseImp>) &&
+           RegisterAction(kXiKwProgressBarCloseStatement,
+                          &XiCreateStatement<XiCvActionProgressBarCloseImp>) &&
            RegisterAction(kXiKwProgressBarPositionSetStatement,
                           &XiCreateStatement<XiCvActionProgressBarPositionSetImp>) &&
            RegisterAction(kXiKwProgressBarCancelledStatement,

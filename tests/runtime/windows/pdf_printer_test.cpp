@@ -61,9 +61,9 @@ protected:
     void SetUp() override {
         WindowTest::SetUp();
         XiStringTableAppend(new PdfIds);
-        directory = fs::path(testing::TempDir()) /
-                    ("pdf_printer_" + std::to_string(getpid()) + "_" +
-                     testing::UnitTest::GetInstance()->current_test_info()->name());
+        directory =
+            fs::path(testing::TempDir()) / ("pdf_printer_" + std::to_string(getpid()) + "_" +
+                                            testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(directory);
         fs::create_directories(directory);
         saved = fs::current_path();
@@ -135,7 +135,8 @@ TEST_F(PdfPrinterTest, TheDriverIsSteeredToTheFileAndLoadedOnce) {
     ASSERT_NE(record, nullptr);
     EXPECT_TRUE(errors->GetCode() == 0);
     const std::string here = fs::current_path().string();
-    EXPECT_EQ(fake.Log(), "init PDF Out\norientation 77 2\nfile 77 " + here + "/out.pdf\noptions 77 3\nconfig 77\n");
+    EXPECT_EQ(fake.Log(),
+              "init PDF Out\norientation 77 2\nfile 77 " + here + "/out.pdf\noptions 77 3\nconfig 77\n");
     XinPrintRecordDestroy(record);
 
     fake.Clear();
@@ -277,7 +278,8 @@ TEST_F(PdfPrinterTest, PrintingToTheConfiguredPrinterShowsTheSetupAndResetsTheDr
         EXPECT_EQ(closeRequests, c.setupShown ? 1 : 0);
         closeRequests = 0;
         GroupProbe::during = nullptr;
-        EXPECT_EQ(record->file_name == (directory / "through.pdf").string(), c.setupShown) << record->file_name;
+        EXPECT_EQ(record->file_name == (directory / "through.pdf").string(), c.setupShown)
+            << record->file_name;
         fake.Clear();
         XinPrintRecordDestroy(record);
         EXPECT_EQ(fake.Log(), c.setupShown ? "options 77 0\nfile 77 \nconfig 77\n" : "");

@@ -66,7 +66,8 @@ int main() {
                     (cancel.top + cancel.bottom) / 2, percent.c_str());
         std::fflush(stdout);
         const auto start = std::chrono::steady_clock::now();
-        while (!progress->IsCancelled() && std::chrono::steady_clock::now() - start < std::chrono::seconds(15)) {
+        while (!progress->IsCancelled() &&
+               std::chrono::steady_clock::now() - start < std::chrono::seconds(15)) {
             progress->SetPosition(position); // the run goes on at the same place
             (void)XinPendingEventsProcess();
             usleep(20000);

@@ -40,8 +40,9 @@ TEST_F(ProgressWindowTest, ControlsStandAtTheirPlacesInTheirOrder) {
         const char* text;
         XiRect rect;
     } places[] = {
-        {103, "", {0, 8, 8, 384}},   {104, "0", {8, 8, 16, 160}},      {105, "", {8, 168, 16, 328}},
-        {101, nullptr, {16, 8, 24, 328}}, {102, "0%", {16, 336, 24, 384}}, {106, "Cancel", {32, 160, 48, 240}},
+        {103, "", {0, 8, 8, 384}},       {104, "0", {8, 8, 16, 160}},
+        {105, "", {8, 168, 16, 328}},    {101, nullptr, {16, 8, 24, 328}},
+        {102, "0%", {16, 336, 24, 384}}, {106, "Cancel", {32, 160, 48, 240}},
     };
     XiInterfaceImp& interface = *window.GetInterface();
     for (const Place& place : places) {
@@ -96,9 +97,18 @@ TEST_F(ProgressWindowTest, PositionsShowAtStepBoundariesAndTheMaximum) {
         {"step 10",
          40,
          10,
-         {{5, "0", "0%"}, {10, "10", "25%"}, {19, "10", "25%"}, {20, "20", "50%"}, {27, "20", "50%"}, {31, "31", "77%"}, {40, "40", "100%"}}},
+         {{5, "0", "0%"},
+          {10, "10", "25%"},
+          {19, "10", "25%"},
+          {20, "20", "50%"},
+          {27, "20", "50%"},
+          {31, "31", "77%"},
+          {40, "40", "100%"}}},
         {"the maximum inside a step", 25, 10, {{10, "10", "40%"}, {25, "25", "100%"}}},
-        {"step 1, a new whole percent only", 200, 1, {{1, "1", "0%"}, {2, "2", "1%"}, {3, "3", "1%"}, {200, "200", "100%"}}},
+        {"step 1, a new whole percent only",
+         200,
+         1,
+         {{1, "1", "0%"}, {2, "2", "1%"}, {3, "3", "1%"}, {200, "200", "100%"}}},
         {"maximum 0 keeps 0%", 0, 1, {{5, "5", "0%"}, {500, "500", "0%"}}},
         {"beyond the maximum", 50, 1, {{80, "80", "100%"}}},
         {"a step of 0 counts as 1", 10, 0, {{1, "1", "10%"}, {2, "2", "20%"}}},
@@ -123,7 +133,7 @@ TEST_F(ProgressWindowTest, PositionsShowAtStepBoundariesAndTheMaximum) {
 TEST_F(ProgressWindowTest, TextsAndTitleChangeOnlyWhenTheyDiffer) {
     XiHandle<XiCvProgressBarImp> progress = Open();
     XiCvBarWindowImp& window = progress->GetWindow();
-    progress->SetTitle(XiString("First line"));   // the long runs' first line
+    progress->SetTitle(XiString("First line"));    // the long runs' first line
     progress->SetMessage(XiString("Second line")); // their second
     progress->SetCaption(XiString("Caption"));     // the window's title
     EXPECT_EQ(TextOf(window, 103), "First line");

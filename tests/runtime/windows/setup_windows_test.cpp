@@ -72,8 +72,8 @@ protected:
     XiHandle<XiCvDDLWindowImp> DropDown(const char* current, int32_t columns, bool withSelection = true,
                                         const char* definition = "DropDownList") {
         XiResource reader = WindowDefinition(definition);
-        auto window = XiMake<XiCvDDLWindowImp>(reader.Get(), XiHandle<XiWindowImp>(), XiString(), XiResAction(),
-                                               XiResAction(), XiString(current));
+        auto window = XiMake<XiCvDDLWindowImp>(reader.Get(), XiHandle<XiWindowImp>(), XiString(),
+                                               XiResAction(), XiResAction(), XiString(current));
         auto table = XiMake<ChoiceTable>();
         const char* names[] = {"Text", "Second", "Third"};
         for (int32_t i = 0; i < columns; ++i) {
@@ -110,7 +110,11 @@ TEST_F(SetupWindowsTest, DropDownFillsTheFirstTableAndPresetsAListedCurrentValue
         const char* selection; // afterwards
     } cases[] = {
         {"three columns, the current value listed", "Beta", 3, {"Alpha 0 7", "Beta 2 8", "Beta 3 9"}, "Beta"},
-        {"not listed: the window's own value stays", "beta", 2, {"Alpha 0", "Beta 2", "Beta 3"}, "preset by the window"},
+        {"not listed: the window's own value stays",
+         "beta",
+         2,
+         {"Alpha 0", "Beta 2", "Beta 3"},
+         "preset by the window"},
         {"one column: the texts only", "Alpha", 1, {"Alpha", "Beta", "Beta"}, "Alpha"},
     };
     for (const Case& c : cases) {
@@ -178,7 +182,8 @@ TEST_F(SetupWindowsTest, FontWindowLoadsTheStartFontAndReportsTheEditedOne) {
         const char* name;
         int32_t family;
         const char* loaded;
-    } cases[] = {{"fixed", 1, "Fixed"}, {"times", 2, "Times"}, {"helvetica", 3, "Helvetica"}, {"system", 0, "System"}};
+    } cases[] = {
+        {"fixed", 1, "Fixed"}, {"times", 2, "Times"}, {"helvetica", 3, "Helvetica"}, {"system", 0, "System"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_STREQ(XiCvFontWindowImp::FamilyName(c.family), c.loaded);
@@ -239,7 +244,9 @@ TEST_F(SetupWindowsTest, InternalWindowLoadsParametersAndReportsEachExistingVari
         bool force;
         std::vector<std::string> heard;
     } cases[] = {
-        {"normal close: each parameter with the final value", false, {"output_file=b.pdf", "output_file=b.pdf", "orientation=2"}},
+        {"normal close: each parameter with the final value",
+         false,
+         {"output_file=b.pdf", "output_file=b.pdf", "orientation=2"}},
         {"forced: nothing", true, {}},
     };
     for (const Case& c : cases) {
@@ -255,7 +262,8 @@ TEST_F(SetupWindowsTest, InternalWindowLoadsParametersAndReportsEachExistingVari
         window->AddParameter(XiString("orientation"), XiValue(1));
         XiCvPrepareWindowContext(window->GetCvInterface(), true);
         window->LoadVariables();
-        EXPECT_STREQ(ValueOf(window->GetContext(), "output_file").AsString().c_str(), "b.pdf") << "the later wins";
+        EXPECT_STREQ(ValueOf(window->GetContext(), "output_file").AsString().c_str(), "b.pdf")
+            << "the later wins";
         ASSERT_TRUE(window->Show());
         plat::PumpUntilIdle();
         XiValue(ValueOf(window->GetContext(), "orientation")).AssignValue(XiValue(2));

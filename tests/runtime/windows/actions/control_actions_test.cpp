@@ -38,8 +38,8 @@ public:
             XiValue template0, template3;
             list->GetFormat(template0, 0);
             list->GetFormat(template3, 3);
-            probe_->heard.push_back(std::string(template0.IsSet() ? template0.AsString().c_str() : "-") + "/" +
-                                    (template3.IsSet() ? template3.AsString().c_str() : "-"));
+            probe_->heard.push_back(std::string(template0.IsSet() ? template0.AsString().c_str() : "-") +
+                                    "/" + (template3.IsSet() ? template3.AsString().c_str() : "-"));
         }
     }
 
@@ -70,13 +70,14 @@ protected:
         field = XiMake<XiFieldImp>(12, XiPoint{}, int16_t(10), int16_t(20));
         group = XiMake<XiGroupImp>(13);
         probe = XiMake<FormatProbe>(14);
-        for (const XiHandle<XiControlImp>& control : {XiHandle<XiControlImp>(text), XiHandle<XiControlImp>(button),
-                                                      XiHandle<XiControlImp>(field), XiHandle<XiControlImp>(group),
-                                                      XiHandle<XiControlImp>(probe)})
+        for (const XiHandle<XiControlImp>& control :
+             {XiHandle<XiControlImp>(text), XiHandle<XiControlImp>(button), XiHandle<XiControlImp>(field),
+              XiHandle<XiControlImp>(group), XiHandle<XiControlImp>(probe)})
             interface.AddChild(control);
         ASSERT_TRUE(window->Show());
         plat::PumpUntilIdle();
-        for (const char* name : {"Id", "Top", "Left", "Bottom", "Right", "UTop", "ULeft", "UBottom", "URight", "Size"})
+        for (const char* name :
+             {"Id", "Top", "Left", "Bottom", "Right", "UTop", "ULeft", "UBottom", "URight", "Size"})
             AddVariable(context(), name, XiValue(0));
         for (const char* name : {"Text", "Family", "Format", "Format2"})
             AddVariable(context(), name, XiValue(""));
@@ -128,7 +129,8 @@ TEST_F(ControlActionsTest, QueriesAnswerForTheControlOfTheIdAndReportAMissingOne
         Set("Id", XiValue(c.id));
         const bool text = c.code == kXiKwGetTextStatement;
         const XiValue answer = RunIn(Expr(c.code, "Id"), text ? XiValue("stale") : XiValue(true));
-        EXPECT_EQ(text ? std::string(answer.AsString().c_str()) : std::string(answer.AsBoolean() ? "true" : "false"),
+        EXPECT_EQ(text ? std::string(answer.AsString().c_str())
+                       : std::string(answer.AsBoolean() ? "true" : "false"),
                   c.answer);
         EXPECT_EQ(TakeNotes(), c.notes);
     }
@@ -170,18 +172,22 @@ TEST_F(ControlActionsTest, SetTextChangesTextsButRefusesDataFields) {
 
 TEST_F(ControlActionsTest, SetDefaultButtonMarksButtonsAndReportsOtherControls) {
     ASSERT_NE(button->GetCObject(), nullptr);
-    const auto isDefault = [this] { return static_cast<XiBtnData*>(button->GetCObject()->data)->default_button != 0; };
+    const auto isDefault = [this] {
+        return static_cast<XiBtnData*>(button->GetCObject()->data)->default_button != 0;
+    };
     Set("Id", XiValue(11));
     RunIn(Composite(kXiKwSetDefaultButtonStatement, {Expr(kXiKwStatementControl, "Id")}));
     EXPECT_TRUE(isDefault());
-    RunIn(Composite(kXiKwSetDefaultButtonStatement, {Expr(kXiKwStatementControl, "Id"), Flag(kXiKwDefaultFlag, false)}));
+    RunIn(Composite(kXiKwSetDefaultButtonStatement,
+                    {Expr(kXiKwStatementControl, "Id"), Flag(kXiKwDefaultFlag, false)}));
     EXPECT_FALSE(isDefault());
     const int32_t before = readErrors->GetErrorCount();
     Set("Id", XiValue(10));
     RunIn(Composite(kXiKwSetDefaultButtonStatement, {Expr(kXiKwStatementControl, "Id")}));
     ASSERT_EQ(readErrors->GetErrorCount(), before + 1);
     EXPECT_EQ(readErrors->GetErrorAt(before)->GetCode(), 101);
-    EXPECT_NE(std::string(readErrors->GetErrorAt(before)->GetMessage().c_str()).find("3044 10"), std::string::npos);
+    EXPECT_NE(std::string(readErrors->GetErrorAt(before)->GetMessage().c_str()).find("3044 10"),
+              std::string::npos);
 }
 
 TEST_F(ControlActionsTest, ShowHideAndVisibleSetChangeVisibility) {
@@ -205,8 +211,9 @@ TEST_F(ControlActionsTest, ShowHideAndVisibleSetChangeVisibility) {
     Set("On", XiValue(false));
     Set("Size", XiValue(window->GetCvInterface().GetId()));
     RunIn(Composite(kXiKwControlsVisibleSetStatement,
-                    {Expr(kXiKwStatementControl, "Size"), Int(kXiKwStatementControl, 10), Int(kXiKwStatementControl, 99),
-                     Int(kXiKwStatementControl, 11), Expr(kXiKwControlsVisible, "On"), Int(kXiKwShortcutEntryId, 5)}));
+                    {Expr(kXiKwStatementControl, "Size"), Int(kXiKwStatementControl, 10),
+                     Int(kXiKwStatementControl, 99), Int(kXiKwStatementControl, 11),
+                     Expr(kXiKwControlsVisible, "On"), Int(kXiKwShortcutEntryId, 5)}));
     EXPECT_TRUE(window->GetCvInterface().IsVisible());
     EXPECT_FALSE(text->IsVisible());
     EXPECT_TRUE(button->IsVisible()) << "after the missing control";
@@ -219,18 +226,30 @@ TEST_F(ControlActionsTest, ControlMoveTakesTheGivenEdgesPixelsFirst) {
     struct Case {
         const char* name;
         std::vector<std::pair<const char*, int32_t>> values; // variable, value
-        std::vector<XiResKeywordId> given;                 // properties, each naming its variable
+        std::vector<XiResKeywordId> given;                   // properties, each naming its variable
         const char* note;
         XiRect want; // relative to the start when not inverted
     } cases[] = {
-        {"a pixel left alone", {{"Left", 10}}, {kXiKwMovePixelTop + 1}, nullptr, {start.top, 10, start.bottom, start.right}},
+        {"a pixel left alone",
+         {{"Left", 10}},
+         {kXiKwMovePixelTop + 1},
+         nullptr,
+         {start.top, 10, start.bottom, start.right}},
         {"pixels win over form units",
          {{"Top", 3}, {"UTop", 16}},
          {kXiKwMovePixelTop, kXiKwMoveFormTop},
          nullptr,
          {3, start.left, start.bottom, start.right}},
-        {"left equal to right", {{"Left", 50}, {"Right", 50}}, {kXiKwMovePixelTop + 1, kXiKwMovePixelTop + 3}, nullptr, {start.top, 50, start.bottom, 50}},
-        {"inverted", {{"Left", 200}, {"Right", 100}}, {kXiKwMovePixelTop + 1, kXiKwMovePixelTop + 3}, "106 3107", start},
+        {"left equal to right",
+         {{"Left", 50}, {"Right", 50}},
+         {kXiKwMovePixelTop + 1, kXiKwMovePixelTop + 3},
+         nullptr,
+         {start.top, 50, start.bottom, 50}},
+        {"inverted",
+         {{"Left", 200}, {"Right", 100}},
+         {kXiKwMovePixelTop + 1, kXiKwMovePixelTop + 3},
+         "106 3107",
+         start},
     };
     const char* names[] = {"Top", "Left", "Bottom", "Right"};
     const char* unitNames[] = {"UTop", "ULeft", "UBottom", "URight"};
@@ -242,7 +261,8 @@ TEST_F(ControlActionsTest, ControlMoveTakesTheGivenEdgesPixelsFirst) {
         std::vector<Prop> properties{Int(kXiKwStatementControl, 10)};
         for (XiResKeywordId id : c.given) {
             const bool pixel = id >= kXiKwMovePixelTop;
-            properties.push_back(Expr(id, pixel ? names[id - kXiKwMovePixelTop] : unitNames[id - kXiKwMoveFormTop]));
+            properties.push_back(
+                Expr(id, pixel ? names[id - kXiKwMovePixelTop] : unitNames[id - kXiKwMoveFormTop]));
         }
         RunIn(Composite(kXiKwControlMoveStatement, properties));
         const XiRect now = RectOf(*text);
@@ -255,16 +275,18 @@ TEST_F(ControlActionsTest, ControlMoveTakesTheGivenEdgesPixelsFirst) {
     // A form-unit edge alone goes through the interface's cell.
     text->SetRect(start, true);
     Set("UBottom", XiValue(24));
-    RunIn(Composite(kXiKwControlMoveStatement, {Int(kXiKwStatementControl, 10), Expr(kXiKwMoveFormTop + 2, "UBottom")}));
+    RunIn(Composite(kXiKwControlMoveStatement,
+                    {Int(kXiKwStatementControl, 10), Expr(kXiKwMoveFormTop + 2, "UBottom")}));
     EXPECT_EQ(RectOf(*text).bottom, interface.FormUnitsToPixels(XiPoint{24, 0}).vertical);
 }
 
 TEST_F(ControlActionsTest, ControlRectangleGetStoresEdgesOrZeros) {
     XiInterfaceImp& interface = window->GetCvInterface();
-    const std::vector<Prop> outputs{Expr(kXiKwMovePixelTop, "Top"),      Expr(kXiKwMovePixelTop + 1, "Left"),
-                                    Expr(kXiKwMovePixelTop + 2, "Bottom"), Expr(kXiKwMovePixelTop + 3, "Right"),
-                                    Expr(kXiKwMoveFormTop, "UTop"),        Expr(kXiKwMoveFormTop + 1, "ULeft"),
-                                    Expr(kXiKwMoveFormTop + 2, "UBottom"), Expr(kXiKwMoveFormTop + 3, "URight")};
+    const std::vector<Prop> outputs{
+        Expr(kXiKwMovePixelTop, "Top"),        Expr(kXiKwMovePixelTop + 1, "Left"),
+        Expr(kXiKwMovePixelTop + 2, "Bottom"), Expr(kXiKwMovePixelTop + 3, "Right"),
+        Expr(kXiKwMoveFormTop, "UTop"),        Expr(kXiKwMoveFormTop + 1, "ULeft"),
+        Expr(kXiKwMoveFormTop + 2, "UBottom"), Expr(kXiKwMoveFormTop + 3, "URight")};
     struct Case {
         const char* name;
         int32_t id;
@@ -321,7 +343,8 @@ TEST_F(ControlActionsTest, FontSetNamesAFamilyAndScalesTheSize) {
         {"fixed", "Fixed", 12, 1.0, 1, 12, true, nullptr},
         {"helvetica", "Helvetica", 8, 2.0, 3, 16, true, nullptr},
         {"verdana", "Verdana", 11, 1.0, 4, 11, true, nullptr},
-        {"default family with the size given", "Default", 14, 1.0, defaultFont->GetFamily(), 14, true, nullptr},
+        {"default family with the size given", "Default", 14, 1.0, defaultFont->GetFamily(), 14, true,
+         nullptr},
         {"lower case is no family", "times", 9, 1.0, -1, 0, false, "106 3118 times"},
     };
     Set("Bold", XiValue(true));
@@ -363,8 +386,9 @@ TEST_F(ControlActionsTest, FontSetNamesAFamilyAndScalesTheSize) {
 TEST_F(ControlActionsTest, ChangeFormatHandsTheLaterFormatOfAKindToTheControls) {
     Set("Format", XiValue("##.##"));
     Set("Format2", XiValue("#,##0"));
-    RunIn(Composite(kXiKwChangeFormatStatement, {Expr(kXiKwFirstFormat, "Format"), Expr(kXiKwFirstFormat, "Format2"),
-                                                 Expr(kXiKwFirstFormat + 3, "Format")}));
+    RunIn(Composite(kXiKwChangeFormatStatement,
+                    {Expr(kXiKwFirstFormat, "Format"), Expr(kXiKwFirstFormat, "Format2"),
+                     Expr(kXiKwFirstFormat + 3, "Format")}));
     EXPECT_EQ(probe->heard, (std::vector<std::string>{"#,##0/##.##"}));
     // Outside a window nothing hears of it.
     Run(Make(Composite(kXiKwChangeFormatStatement, {Str(kXiKwFirstFormat, "x")})));

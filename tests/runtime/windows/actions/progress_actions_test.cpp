@@ -30,7 +30,8 @@ protected:
     }
     // Opens a progress window by the statement; its id.
     int32_t Open(std::vector<Prop> arguments = {}) {
-        const XiValue id = Run(Make(Composite(kXiKwProgressBarOpenStatement, std::move(arguments))), XiValue(0));
+        const XiValue id =
+            Run(Make(Composite(kXiKwProgressBarOpenStatement, std::move(arguments))), XiValue(0));
         plat::PumpUntilIdle();
         return id.AsLongInt();
     }
@@ -53,9 +54,9 @@ protected:
     }
     // The script's variables: the id, the texts, numbers and the cancel flag.
     std::vector<std::pair<const char*, XiValue>> variables = {
-        {"Id", XiValue(0)},         {"Title", XiValue("Copying")}, {"Line", XiValue("files")},
-        {"Sub", XiValue("a.txt")}, {"Max", XiValue(200)},          {"Step", XiValue(0)},
-        {"Pos", XiValue(0)},        {"NoCancel", XiValue(false)},   {"Name", XiValue("text")},
+        {"Id", XiValue(0)},        {"Title", XiValue("Copying")}, {"Line", XiValue("files")},
+        {"Sub", XiValue("a.txt")}, {"Max", XiValue(200)},         {"Step", XiValue(0)},
+        {"Pos", XiValue(0)},       {"NoCancel", XiValue(false)},  {"Name", XiValue("text")},
         {"Text", XiValue("")}};
 };
 
@@ -123,11 +124,13 @@ TEST_F(ProgressActionsTest, TheStatementsDriveTheWindowOfTheirId) {
     // Only the second line is given: only that line changes.
     Run(Make(Composite(kXiKwProgressBarSetStatement,
                        {Expr(kXiKwProgressId, "Id"), Expr(kXiKwProgressTitle, "Title")})));
-    Run(Make(Composite(kXiKwProgressBarSetStatement, {Expr(kXiKwProgressId, "Id"), Expr(kXiKwProgressSubText, "Sub")})));
+    Run(Make(Composite(kXiKwProgressBarSetStatement,
+                       {Expr(kXiKwProgressId, "Id"), Expr(kXiKwProgressSubText, "Sub")})));
     EXPECT_EQ(TitleOf(progress), "Copying");
     EXPECT_EQ(TextOf(progress, 103), "");
     EXPECT_EQ(TextOf(progress, 105), "a.txt");
-    Run(Make(Composite(kXiKwProgressBarSetStatement, {Expr(kXiKwProgressId, "Id"), Expr(kXiKwProgressText, "Line")})));
+    Run(Make(Composite(kXiKwProgressBarSetStatement,
+                       {Expr(kXiKwProgressId, "Id"), Expr(kXiKwProgressText, "Line")})));
     EXPECT_EQ(TextOf(progress, 103), "files");
 
     const XiResAction cancelled = Make(Expr(kXiKwProgressBarCancelledStatement, "Id"));
@@ -156,7 +159,9 @@ TEST_F(ProgressActionsTest, AnIdOfNoOpenWindowIsReportedAndChangesNothing) {
         std::vector<std::string> notes;
     } cases[] = {
         {"a second close", Expr(kXiKwProgressBarCloseStatement, "Id"), {"106 3117"}},
-        {"position", Composite(kXiKwProgressBarPositionSetStatement, {Expr(kXiKwProgressId, "Id")}), {"106 3117"}},
+        {"position",
+         Composite(kXiKwProgressBarPositionSetStatement, {Expr(kXiKwProgressId, "Id")}),
+         {"106 3117"}},
         {"texts", Composite(kXiKwProgressBarSetStatement, {Expr(kXiKwProgressId, "Id")}), {"106 3117"}},
         {"cancelled", Expr(kXiKwProgressBarCancelledStatement, "Id"), {"106 3117"}},
         {"no id: nothing", Composite(kXiKwProgressBarPositionSetStatement, {}), {}},
@@ -237,7 +242,9 @@ TEST_F(ProgressActionsTest, StatusBarTextsShowOnlyUnderTheStatusBarOption) {
          "Ready"},
         {"clear brings the default back",
          true,
-         {{kXiKwStatusBarSetStatement, "Ready"}, {kXiKwStatusBarShowStatement, "Busy"}, {kXiKwStatusBarClearStatement, nullptr}},
+         {{kXiKwStatusBarSetStatement, "Ready"},
+          {kXiKwStatusBarShowStatement, "Busy"},
+          {kXiKwStatusBarClearStatement, nullptr}},
          "Ready",
          "Ready"},
         {"without the option nothing shows", false, {{kXiKwStatusBarShowStatement, "Busy"}}, "", ""},
@@ -254,7 +261,8 @@ TEST_F(ProgressActionsTest, StatusBarTextsShowOnlyUnderTheStatusBarOption) {
             if (code == kXiKwStatusBarClearStatement)
                 Run(Make(Composite(code)));
             else
-                Run(Make(Composite(code, text ? std::vector<Prop>{Expr(kXiKwStatusText, "Text")} : std::vector<Prop>{})));
+                Run(Make(Composite(code, text ? std::vector<Prop>{Expr(kXiKwStatusText, "Text")}
+                                              : std::vector<Prop>{})));
         }
         EXPECT_EQ(frame->status_line, c.shown);
         EXPECT_EQ(frame->status_text, c.defaultText);

@@ -36,8 +36,8 @@ class StatementIds : public XiStringSet {
 public:
     XiString Answer(XiStringId id) override {
         static const std::map<XiStringId, const char*> formats = {
-            {3035, "3035"}, {3117, "3117"}, {3124, "3124"}, {3044, "3044 %d"}, {3107, "3107"},
-            {3118, "3118 %s"}, {3132, "3132"}, {3280, "3280 %s"}};
+            {3035, "3035"}, {3117, "3117"},    {3124, "3124"}, {3044, "3044 %d"},
+            {3107, "3107"}, {3118, "3118 %s"}, {3132, "3132"}, {3280, "3280 %s"}};
         auto found = formats.find(id);
         return XiString(found == formats.end() ? "" : found->second);
     }
@@ -77,7 +77,8 @@ protected:
     }
     XiResAction Make(const Prop& property) { return Make(property, application->GetRootContext()); }
     // Runs it in the context into the result; the result.
-    static XiValue Run(const XiResAction& action, const XiCvContext& context, const XiValue& result = XiValue()) {
+    static XiValue Run(const XiResAction& action, const XiCvContext& context,
+                       const XiValue& result = XiValue()) {
         EXPECT_EQ(action->Execute(XiResVariableContext(context), result), kXiExecuteGoOn);
         return result;
     }
