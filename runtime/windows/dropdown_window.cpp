@@ -9,6 +9,9 @@
 namespace {
 
 constexpr const char* kSelection = "Selection";
+constexpr int32_t kListControlId = 100;
+
+XiCvDropDownColumnHook g_columnHook = nullptr;
 
 void FlushErrors() {
     if (XiCvApplication* application = XiCvApplication::Get())
@@ -16,6 +19,12 @@ void FlushErrors() {
 }
 
 } // namespace
+
+XiCvDropDownColumnHook SetDropDownColumnHook(XiCvDropDownColumnHook hook) {
+    const XiCvDropDownColumnHook before = g_columnHook;
+    g_columnHook = hook;
+    return before;
+}
 
 XiCvDDLWindowImp::XiCvDDLWindowImp(XiResourceImp* definition, const XiHandle<XiWindowImp>& owner,
                                    const XiString& name, const XiResAction& opener,
@@ -38,6 +47,12 @@ void XiCvDDLWindowImp::InsertItem(XiDbTableImp& table, XiDbRowImp& row, const It
 
 void XiCvDDLWindowImp::AddItem(const XiString& text, int32_t second, int32_t third) {
     items_.push_back(Item{text, second, third});
+    if (second != 0 && g_columnHook) {
+        XiHandle<XiControlImp> list;
+        GetCvInterface().FindById(list, kListControlId);
+        if (list.IsSet() && list.Get() != &GetCvInterface())
+            g_columnHook(*list);
+    }
     if (!filled_) {
         if (text.CompareString(currentValue_, false) == 0)
             currentValueListed_ = true;

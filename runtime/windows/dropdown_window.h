@@ -7,6 +7,13 @@
 #include "core/string.h"
 #include "runtime/windows/window.h"
 
+// The list side of a choice that has a second value: brings the list
+// column of id 4 forward in the window's list control (id 100), once. The
+// runtime lists install it; until they do such choices change no columns.
+using XiCvDropDownColumnHook = void (*)(XiControlImp& list);
+// Installs the hook; answers the one installed before.
+XiCvDropDownColumnHook SetDropDownColumnHook(XiCvDropDownColumnHook hook);
+
 // The drop-down list window: a project window that lets the user pick one
 // of the texts a caller supplies. The choices fill the window's first table
 // (column 0 the text, 1 and 2 the two numbers when the table has those
@@ -30,7 +37,9 @@ public:
     explicit XiCvDDLWindowImp(const XiHandle<XiCvInterfaceImp>& interface);
     XiCvDDLWindowImp();
 
-    // Appends a choice; once the window is open it goes straight into the table.
+    // Appends a choice; once the window is open it goes straight into the
+    // table. A second value other than 0 has the list (control 100) show
+    // its column 4 first (through the column hook).
     void AddItem(const XiString& text, int32_t second, int32_t third);
     // A later call replaces both.
     void SetCallback(void* userData, Callback callback) noexcept {

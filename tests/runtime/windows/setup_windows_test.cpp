@@ -11,6 +11,7 @@
 #include "platform/window/message_queue.h"
 #include "runtime/windows/dropdown_window.h"
 #include "tests/runtime/windows/window_fixture.h"
+#include "xi/controls/text.h"
 
 namespace {
 
@@ -141,6 +142,31 @@ TEST_F(SetupWindowsTest, DropDownChoicesAddedWhileOpenGoStraightIntoTheTable) {
     EXPECT_FALSE(window->IsCurrentValueListed()) << "a late choice is not compared";
     EXPECT_EQ(window->GetItemCount(), 2);
     (void)window->Close(true);
+}
+
+TEST_F(SetupWindowsTest, ASecondValueHasTheListBringItsColumnForward) {
+    static std::vector<int32_t> asked;
+    asked.clear();
+    const XiCvDropDownColumnHook saved =
+        SetDropDownColumnHook([](XiControlImp& list) { asked.push_back(list.GetId()); });
+    struct Case {
+        const char* name;
+        bool withList;
+        std::vector<int32_t> asked;
+    } cases[] = {{"a list control", true, {100}}, {"no control 100", false, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        asked.clear();
+        XiHandle<XiCvDDLWindowImp> window = DropDown("", 3);
+        if (c.withList)
+            window->GetCvInterface().AddChild(XiMake<XiTextImp>(100, XiRect{0, 0, 8, 80}, XiString()));
+        Show(window);
+        window->AddItem(XiString("Plain"), 0, 0);
+        window->AddItem(XiString("Numbered"), 4, 0);
+        EXPECT_EQ(asked, c.asked);
+        (void)window->Close(true);
+    }
+    (void)SetDropDownColumnHook(saved);
 }
 
 TEST_F(SetupWindowsTest, DropDownHandsTheSelectionBackOnlyOnAnUnforcedClose) {
