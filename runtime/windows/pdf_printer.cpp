@@ -10,8 +10,8 @@
 #include "core/xin_services.h"
 #include "platform/window/message_queue.h"
 #include "runtime/app/application.h"
-#include "runtime/app/service_hooks.h"
 #include "runtime/app/start.h"
+#include "runtime/windows/progress_window.h"
 #include "runtime/windows/setup_windows.h"
 #include "xin/app.h"
 #include "xin/print.h"
@@ -120,13 +120,9 @@ void RunUntilClosed(const XiWindowImp& window) {
     }
 }
 
-void (*g_releaseBefore)() = nullptr;
-
 void ReleasePdfPrinter() {
     UnloadPdfPrinterDriver();
     State().name = XiString();
-    if (g_releaseBefore)
-        g_releaseBefore();
 }
 
 } // namespace
@@ -288,10 +284,5 @@ void RegisterPdfPrinterSetup() {
     XiCvStartHooks start = SetStartHooks(XiCvStartHooks{});
     start.registerPdfPrinter = &RegisterPdfPrinter;
     (void)SetStartHooks(start);
-    XiCvServiceHooks services = SetServiceHooks(XiCvServiceHooks{});
-    if (services.releaseWindowGlobals != &ReleasePdfPrinter) {
-        g_releaseBefore = services.releaseWindowGlobals;
-        services.releaseWindowGlobals = &ReleasePdfPrinter;
-    }
-    (void)SetServiceHooks(services);
+    XiCvAtWindowRelease(&ReleasePdfPrinter);
 }

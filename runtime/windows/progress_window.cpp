@@ -1,7 +1,9 @@
 #include "runtime/windows/progress_window.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <vector>
 
 #include "runtime/app/service_hooks.h"
 #include "xi/controls/button.h"
@@ -54,6 +56,25 @@ public:
     void SetText(const XiString& text) override { XiControlImp::SetText(text); }
     void GetText(XiString& out) const override { XiControlImp::GetText(out); }
 };
+
+struct ReleaseSteps {
+    std::vector<void (*)()> steps;
+    void (*before)() = nullptr; // what was installed before the first step
+    bool installed = false;
+};
+
+ReleaseSteps& Releases() {
+    static ReleaseSteps releases;
+    return releases;
+}
+
+void ReleaseWindowGlobals() {
+    const ReleaseSteps& r = Releases();
+    for (void (*step)() : r.steps)
+        step();
+    if (r.before)
+        r.before();
+}
 
 void MakeProgressBar(XiHandleBase& out, const XiString& title) {
     out = XiHandle<XiDbProgressBarImp>(XiMake<XiCvProgressBarImp>(title, false, 0, 0));
@@ -193,6 +214,20 @@ XiCvProgressBarImp::XiCvProgressBarImp(const XiString& title, bool noCancel, int
 
 XiCvProgressBarImp::~XiCvProgressBarImp() {
     (void)window_->Close(false);
+}
+
+void XiCvAtWindowRelease(void (*release)()) {
+    ReleaseSteps& r = Releases();
+    if (std::find(r.steps.begin(), r.steps.end(), release) == r.steps.end())
+        r.steps.push_back(release);
+    XiCvServiceHooks services = SetServiceHooks(XiCvServiceHooks{});
+    if (services.releaseWindowGlobals != &ReleaseWindowGlobals) {
+        // Installed anew (a test may have put its own hooks back): keep what
+        // stands there now as the release to run after the steps.
+        r.before = services.releaseWindowGlobals;
+        services.releaseWindowGlobals = &ReleaseWindowGlobals;
+    }
+    (void)SetServiceHooks(services);
 }
 
 void RegisterProgressWindowMaker() {

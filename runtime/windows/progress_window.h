@@ -103,6 +103,12 @@ private:
     XiHandle<XiCvBarWindowImp> window_;
 };
 
+// Adds a step to what the runtime's end releases of the windows' process-
+// wide state (progress windows left open, the PDF driver); each step once,
+// whatever the number of calls. The steps run in the order added, then the
+// release that was installed before the first call.
+void XiCvAtWindowRelease(void (*release)());
+
 // Makes the runtime's progress window the one that long runs of the
 // layers below show (titled, with Cancel, at the frame's top-left corner).
 void RegisterProgressWindowMaker();

@@ -5,7 +5,6 @@
 #include "core/defs/resource_reader.h"
 #include "core/error.h"
 #include "core/values/value_type.h"
-#include "runtime/app/service_hooks.h"
 #include "runtime/windows/references.h"
 #include "script/actions/statement_results.h"
 #include "script/model/action_errors.h"
@@ -51,15 +50,6 @@ XiString TextIfGiven(ActionExpression& argument, const XiHandle<XiResVariableCon
 
 int32_t LongIfGiven(ActionExpression& argument, const XiHandle<XiResVariableContextImp>& context) {
     return argument.IsEmpty() ? 0 : XiArgumentLong(argument, context);
-}
-
-// Runs once at the runtime's end, before whatever was installed before.
-void (*g_releaseBefore)() = nullptr;
-
-void ReleaseProgressBars() {
-    CloseAllProgressBars();
-    if (g_releaseBefore)
-        g_releaseBefore();
 }
 
 template <bool kDefaultText>
@@ -338,12 +328,7 @@ ExecuteStatus XiCvActionStatusBarClearImp::Execute(const XiHandle<XiResVariableC
 // --- Registration -------------------------------------------------------------------
 
 bool RegisterProgressStatements() {
-    XiCvServiceHooks services = SetServiceHooks(XiCvServiceHooks{});
-    if (services.releaseWindowGlobals != &ReleaseProgressBars) {
-        g_releaseBefore = services.releaseWindowGlobals;
-        services.releaseWindowGlobals = &ReleaseProgressBars;
-    }
-    (void)SetServiceHooks(services);
+    XiCvAtWindowRelease(&CloseAllProgressBars);
     return RegisterAction(kXiKwStatusBarSetStatement, &CreateStatusBarSet<true>) &&
            RegisterAction(kXiKwStatusBarShowStatement, &CreateStatusBarSet<false>) &&
            RegisterAction(kXiKwStatusBarClearStatement, &XiCreateStatement<XiCvActionStatusBarClearImp>) &&

@@ -290,6 +290,7 @@ TEST_F(PdfPrinterTest, TheStartRegistersTheNamedPrinterAndTheEndUnloadsTheDriver
     const XiCvStartHooks savedStart = GetStartHooks();
     const XiCvServiceHooks savedServices = GetServiceHooks();
     RegisterPdfPrinterSetup();
+    RegisterPdfPrinterSetup(); // a second registration adds nothing twice
     ASSERT_NE(GetStartHooks().registerPdfPrinter, nullptr);
     GetStartHooks().registerPdfPrinter(XiString("Office PDF"));
     EXPECT_STREQ(GetPdfPrinterName().c_str(), "Office PDF");
