@@ -60,7 +60,7 @@ protected:
         {"Text", XiValue("")}};
 };
 
-TEST_F(ProgressActionsTest, OpenWithoutArgumentsGivesAnEmptyWindowWithCancel) {
+TEST_F(ProgressActionsTest, OpenWithoutArgumentsGivesAnEmptyWindowWithCancelAtTheCorner) {
     const int32_t id = Open();
     ASSERT_NE(id, 0);
     XiCvProgressBarImp* progress = OpenProgressBarList::Find(id);
@@ -72,6 +72,9 @@ TEST_F(ProgressActionsTest, OpenWithoutArgumentsGivesAnEmptyWindowWithCancel) {
     EXPECT_EQ(progress->GetRange(), 0);
     EXPECT_NE(progress->GetWindow().Control(106), nullptr);
     EXPECT_EQ(progress->GetWindow().GetStep(), 1);
+    const XiRect& placed = progress->GetWindow().GetInterface()->GetDefinitionRect();
+    EXPECT_EQ(placed.top, 0);
+    EXPECT_EQ(placed.left, 0);
     EXPECT_TRUE(TakeNotes().empty());
 }
 
