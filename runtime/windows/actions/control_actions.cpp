@@ -124,7 +124,7 @@ XiCvActionSetTextImp::XiCvActionSetTextImp(XiResourceImp& reader) {
     ReadEach(*this, reader, [&](XiResKeywordId id) {
         if (id == kXiKwStatementControl)
             control_.ReadProperty(reader);
-        else if (id == kXiKwControlText)
+        else if (id == kXiKwSetTextValue)
             text_.Read(reader);
         else
             return false;

@@ -31,7 +31,7 @@ constexpr XiResKeywordId kXiKwControlRectangleGetStatement = 3157;
 constexpr XiResKeywordId kXiKwFontSetStatement = 3749;
 // Their properties.
 constexpr XiResKeywordId kXiKwStatementControl = 3004;
-constexpr XiResKeywordId kXiKwControlText = 3000;
+constexpr XiResKeywordId kXiKwSetTextValue = 3000;
 constexpr XiResKeywordId kXiKwFirstFormat = 3384; // 3384 to 3388: format kinds 0 to 4
 constexpr XiResKeywordId kXiKwIconControlId = 3170;
 constexpr XiResKeywordId kXiKwIconId = 3419;

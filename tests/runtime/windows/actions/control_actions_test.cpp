@@ -161,7 +161,7 @@ TEST_F(ControlActionsTest, SetTextChangesTextsButRefusesDataFields) {
         Set("Id", XiValue(c.id));
         std::vector<Prop> properties{Expr(kXiKwStatementControl, "Id")};
         if (c.withText)
-            properties.push_back(Expr(kXiKwControlText, "Text"));
+            properties.push_back(Expr(kXiKwSetTextValue, "Text"));
         RunIn(Composite(kXiKwSetTextStatement, properties));
         EXPECT_EQ(TakeNotes(), c.notes);
         EXPECT_EQ(TextOf(*text), c.id == 10 && c.withText ? "New" : "Label");
