@@ -17,6 +17,8 @@ class XiResourceImp;
 // change pass, the start imports and exports. Their registration functions
 // install the creators; until then nothing of them is made.
 struct XiCvStartHooks {
+    // The application definition named the PDF printer (empty: it did not).
+    void (*registerPdfPrinter)(const XiString& name) = nullptr;
     // Makes a menu bar from a menu resource with the root context, its
     // command ids numbered from the first id.
     void (*makeMenuBar)(XiHandleBase& out, const XiString& name, XiResourceImp& resource,
@@ -37,8 +39,6 @@ struct XiCvStartHooks {
     void (*windowsChangePass)(const XiChangedVariableList& changes, bool rootChanged) = nullptr;
     // Registers a start import or export with the import layer.
     void (*registerStartImportExport)(XiResourceImp& resource) = nullptr;
-    // The application definition named the PDF printer (empty: it did not).
-    void (*registerPdfPrinter)(const XiString& name) = nullptr;
 };
 // Installs the hooks; answers the ones installed before.
 XiCvStartHooks SetStartHooks(const XiCvStartHooks& hooks);
