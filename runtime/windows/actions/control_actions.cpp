@@ -246,15 +246,20 @@ ExecuteStatus XiCvActionSetIconImp::Execute(const XiHandle<XiResVariableContextI
         return kXiExecuteGoOn;
     if (bitmap_.IsSet()) {
         // A bitmap that does not load changes nothing; the icon id is no fallback.
-        if (bitmap_->GetImage(XiExprContext(context)) && control->IsKindOf(XiRectangleImp::StaticTypeId()))
-            static_cast<XiRectangleImp*>(control.Get())->SetIcon(XiHandle<XiBitmapImp>(bitmap_));
+        if (!bitmap_->GetImage(XiExprContext(context)))
+            return kXiExecuteGoOn;
+        const XiHandle<XiBitmapImp> picture(bitmap_);
+        if (control->IsKindOf(XiRectangleImp::StaticTypeId()))
+            static_cast<XiRectangleImp*>(control.Get())->SetIcon(picture);
+        else if (control->IsKindOf(XiButtonImp::StaticTypeId()))
+            static_cast<XiButtonImp*>(control.Get())->SetUpBitmap(picture);
         return kXiExecuteGoOn;
     }
     if (icon_.IsEmpty())
         return kXiExecuteGoOn;
     const int32_t icon = XiArgumentLong(icon_, context);
     if (control->IsKindOf(XiButtonImp::StaticTypeId()))
-        static_cast<XiButtonImp*>(control.Get())->SetIconId(icon);
+        static_cast<XiButtonImp*>(control.Get())->SetBitmapId(static_cast<uint32_t>(icon));
     else if (control->IsKindOf(XiIconImp::StaticTypeId()))
         static_cast<XiIconImp*>(control.Get())->SetIconId(static_cast<uint32_t>(icon));
     return kXiExecuteGoOn;

@@ -190,6 +190,20 @@ TEST_F(ControlActionsTest, SetDefaultButtonMarksButtonsAndReportsOtherControls) 
               std::string::npos);
 }
 
+TEST_F(ControlActionsTest, SetIconGivesAButtonTheIconAndABitmapThatDoesNotLoadChangesNothing) {
+    const auto iconOf = [this] { return static_cast<XiBtnData*>(button->GetCObject()->data)->icon_rid; };
+    Set("Size", XiValue(7));
+    RunIn(Composite(kXiKwSetIconStatement, {Int(kXiKwIconControlId, 11), Expr(kXiKwIconId, "Size")}));
+    EXPECT_EQ(iconOf(), 7u);
+    Set("Size", XiValue(9));
+    RunIn(Composite(kXiKwSetIconStatement, {Int(kXiKwIconControlId, 11), Expr(kXiKwIconId, "Size"),
+                                            Str(kXiKwIconBitmap, "missing.bmp")}));
+    EXPECT_EQ(iconOf(), 7u) << "the icon id is no fallback for the bitmap";
+    EXPECT_EQ(static_cast<XiBtnData*>(button->GetCObject()->data)->bitmap_up, nullptr);
+    RunIn(Composite(kXiKwSetIconStatement, {Int(kXiKwIconControlId, 99), Expr(kXiKwIconId, "Size")}));
+    EXPECT_EQ(TakeNotes(), (std::vector<std::string>{"101 3002 99"}));
+}
+
 TEST_F(ControlActionsTest, ShowHideAndVisibleSetChangeVisibility) {
     Set("Id", XiValue(10));
     RunIn(Expr(kXiKwControlHideStatement, "Id"));
