@@ -12,6 +12,7 @@
 #include "xi/controls/button.h"
 #include "xi/controls/control_group.h"
 #include "xi/controls/field.h"
+#include "xi/controls/shortcut_bar.h"
 #include "xi/controls/text.h"
 #include "xi/lib/xi_obj.h"
 
@@ -51,6 +52,21 @@ void FormatProbe::CreateHook(XiHandle<XiHookImp>& out, XiTypeId hookType) {
     out.Reset();
     if (hookType == XiCvHookImp::StaticTypeId())
         out = XiMake<FormatProbeHook>(this);
+}
+
+// A shortcut bar with one section of the id holding entries of the ids.
+XiHandle<XiShortcutBarImp> ShortcutBar(int32_t sectionId, std::vector<int32_t> entryIds) {
+    auto bar = XiMake<XiShortcutBarImp>();
+    bar->SetPixelRect(XiRect{60, 0, 160, 120});
+    auto section = XiMake<XiShortcutBarSectionImp>(bar.Get());
+    section->SetId(sectionId);
+    for (int32_t id : entryIds) {
+        auto entry = XiMake<XiShortcutBarEntryImp>(section.Get());
+        entry->SetId(id);
+        section->AppendEntry(entry);
+    }
+    bar->InsertSection(section, 0);
+    return bar;
 }
 
 XiRect Rect(int32_t top, int32_t left, int32_t bottom, int32_t right) {
@@ -232,6 +248,40 @@ TEST_F(ControlActionsTest, ShowHideAndVisibleSetChangeVisibility) {
     EXPECT_FALSE(text->IsVisible());
     EXPECT_TRUE(button->IsVisible()) << "after the missing control";
     EXPECT_EQ(TakeNotes(), (std::vector<std::string>{"101 3002 99"}));
+}
+
+TEST_F(ControlActionsTest, VisibleSetReachesShortcutBarEntriesAndSectionsInAnyBar) {
+    // (Two bars cannot share an id: the window refuses duplicate ids.)
+    XiHandle<XiShortcutBarImp> first = ShortcutBar(7, {70, 71});
+    XiHandle<XiShortcutBarImp> second = ShortcutBar(8, {80});
+    auto window = Build({}, "Bars");
+    window->GetCvInterface().AddChild(first);
+    window->GetCvInterface().AddChild(second);
+    ASSERT_TRUE(window->Show());
+    plat::PumpUntilIdle();
+    const auto shown = [](const XiHandle<XiShortcutBarImp>& bar, int32_t entry) {
+        XiHandle<XiShortcutBarEntryImp> found;
+        bar->FindEntryById(found, entry);
+        return found.IsSet() && found->IsShown();
+    };
+    const auto sectionShown = [](const XiHandle<XiShortcutBarImp>& bar, int32_t id) {
+        XiHandle<XiShortcutBarSectionImp> found;
+        bar->FindSectionById(found, id);
+        return found.IsSet() && found->IsShown();
+    };
+    AddVariable(window->GetContext(), "On", XiValue(false));
+    Run(Make(Composite(kXiKwControlsVisibleSetStatement,
+                       {Expr(kXiKwControlsVisible, "On"), Int(kXiKwShortcutEntryId, 71),
+                        Int(kXiKwShortcutEntryId, 80), Int(kXiKwShortcutEntryId, 999),
+                        Int(kXiKwShortcutSectionId, 8)}),
+             window->GetContext()),
+        window->GetContext());
+    EXPECT_TRUE(shown(first, 70));
+    EXPECT_FALSE(shown(first, 71));
+    EXPECT_FALSE(shown(second, 80)) << "an entry only the second bar holds";
+    EXPECT_TRUE(sectionShown(first, 7));
+    EXPECT_FALSE(sectionShown(second, 8));
+    EXPECT_TRUE(TakeNotes().empty()) << "ids nobody holds are dropped silently";
 }
 
 TEST_F(ControlActionsTest, ControlMoveTakesTheGivenEdgesPixelsFirst) {
