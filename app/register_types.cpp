@@ -15,14 +15,18 @@
 #include "project/actions/registration.h"
 #include "runtime/controls/registration.h"
 #include "runtime/data/table_processing.h"
+#include "runtime/windows/actions/control_actions.h"
 #include "runtime/windows/actions/drop_down_action.h"
 #include "runtime/windows/actions/graph_actions.h"
 #include "runtime/windows/actions/list_actions.h"
+#include "runtime/windows/actions/progress_actions.h"
 #include "runtime/windows/actions/sync_list_set.h"
 #include "runtime/windows/actions/tree_actions.h"
 #include "runtime/windows/actions/visibility_actions.h"
 #include "runtime/windows/actions/window_actions.h"
 #include "runtime/windows/interface.h"
+#include "runtime/windows/pdf_printer.h"
+#include "runtime/windows/progress_window.h"
 #include "runtime/windows/window.h"
 #include "script/actions/registration.h"
 #include "script/model/object_list.h"
@@ -65,6 +69,8 @@ void RegisterRuntimeFamilies() {
     (void)RegisterTreeStatements();
     (void)RegisterListRowStatements();
     (void)RegisterDropDownStatement();
+    (void)RegisterProgressStatements();
+    (void)RegisterControlStatements();
     (void)RegisterProjectStatements();
     (void)RegisterSchemaInfoStatements();
     (void)RegisterUtilityActions();
@@ -80,6 +86,8 @@ void RegisterRuntimeFamilies() {
     RegisterInterfaceFocusCheck();
     RegisterRuntimeWindows();
     RegisterListSyncSets();
+    RegisterProgressWindowMaker();
+    RegisterPdfPrinterSetup();
     // Protocols of location texts ("server" comes with the server client).
     RegisterFtpProtocol();
     RegisterDiskProtocol();

@@ -186,9 +186,10 @@ XinPrinterRecord* XinPrintRecordCreate(XinPrintSetup* s) {
     return record;
 }
 
-XinPrinterRecord* XinPrintRecordCreateForFile(int32_t* size, const char* file, char** error) {
+XinPrinterRecord* XinPrintRecordCreateForFile(int32_t* size, const char* file, char** error,
+                                              int32_t landscape) {
     auto* record = new XinPrinterRecord;
-    record->Init(file ? file : "", error);
+    record->Init(file ? file : "", error, landscape == 1);
     if (!record->IsValid()) {
         if (size)
             *size = 0;

@@ -44,9 +44,10 @@ void XinPrintRecordInit(XinPrintSetup* setup);
 // Null with status 1 (cancelled in the dialog) or 2 (no context for the
 // printer); null with status 0 when a printer handler's creator failed.
 XinPrinterRecord* XinPrintRecordCreate(XinPrintSetup* setup);
-// A record that writes the PDF file; *size 32 (0 on failure, when the error
-// text, freed with XinMemoryFree, says why).
-XinPrinterRecord* XinPrintRecordCreateForFile(int32_t* size, const char* file, char** error);
+// A record that writes the PDF file, in landscape when landscape is 1; *size
+// 32 (0 on failure, when the error text, freed with XinMemoryFree, says why).
+XinPrinterRecord* XinPrintRecordCreateForFile(int32_t* size, const char* file, char** error,
+                                              int32_t landscape = 0);
 void XinPrintRecordDestroy(XinPrinterRecord* record);
 int32_t XinPrintRecordIsValid(const XinPrinterRecord* record);
 void XinPrintRecordMetricsGet(const XinPrinterRecord* record, int32_t* height, int32_t* width, int32_t* dpi_v,

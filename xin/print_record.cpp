@@ -44,7 +44,7 @@ bool XinPdfDocument::Begin(std::string* error) {
         *error = std::strerror(errno);
         return false;
     }
-    dc_ = CreatePdfDC(file_name_.c_str(), kDotsPerInch);
+    dc_ = CreatePdfDC(file_name_.c_str(), kDotsPerInch, landscape_);
     DOCINFO info;
     if (!dc_ || StartDoc(dc_, &info) <= 0 || StartPage(dc_) <= 0) {
         *error = "the PDF writer could not start";
@@ -84,7 +84,7 @@ int32_t XinPdfDocument::PageWidth() const {
     return dc_ ? GetDeviceCaps(dc_, HORZRES) : 0;
 }
 
-XinPrinterRecord* XinPrinterRecord::Init(const char* file, char** error) {
+XinPrinterRecord* XinPrinterRecord::Init(const char* file, char** error, bool landscape) {
     page_counter = 0;
     screen_width = printer_width = 0;
     handler_routine = nullptr;
@@ -102,6 +102,7 @@ XinPrinterRecord* XinPrinterRecord::Init(const char* file, char** error) {
     doc->SetupValueSet(1);
     doc->SecondSetupValueSet(doc->SetupValueGet());
     doc->FileNameSet(file_name);
+    doc->LandscapeSet(landscape);
     std::string reason;
     if (!doc->Begin(&reason)) {
         if (error)

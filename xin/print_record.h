@@ -39,6 +39,8 @@ public:
     void SetupValueSet(int32_t value) { setup_value_ = value; }
     int32_t SetupValueGet() const { return setup_value_; }
     void SecondSetupValueSet(int32_t value) { second_setup_value_ = value; }
+    // The pages' orientation; before Begin only.
+    void LandscapeSet(bool landscape) { landscape_ = landscape; }
 
 private:
     std::string file_name_;
@@ -47,6 +49,7 @@ private:
     bool page_setting_ = false;
     int32_t setup_value_ = 0;
     int32_t second_setup_value_ = 0;
+    bool landscape_ = false;
 };
 
 // The print-job object: it owns either the print dialog's data with the
@@ -71,7 +74,7 @@ struct XinPrinterRecord {
     // Sets up the record: a printer record without file, else a PDF
     // document that writes the file. A failure leaves the record invalid and
     // gives, when error is given, a text the caller frees with XinMemoryFree.
-    XinPrinterRecord* Init(const char* file, char** error);
+    XinPrinterRecord* Init(const char* file, char** error, bool landscape = false);
     // Calls the handler routine, deletes the printer's context and the
     // dialog data, drops the document. Runs once.
     void Destroy();

@@ -242,11 +242,15 @@ HDC CreateDC(const char*, const char* device, const char*, const DEVMODE* mode) 
     return MakePrinterDC(std::move(printer), std::move(pdf_file));
 }
 
-HDC CreatePdfDC(const char* path, int dots_per_inch) {
+HDC CreatePdfDC(const char* path, int dots_per_inch, bool landscape) {
     if (path == nullptr || *path == 0 || dots_per_inch <= 0) {
         return nullptr;
     }
-    return MakePrinterDC(PdfPrinter(path, dots_per_inch), path);
+    std::unique_ptr<QPrinter> printer = PdfPrinter(path, dots_per_inch);
+    if (landscape) {
+        printer->setPageOrientation(QPageLayout::Landscape);
+    }
+    return MakePrinterDC(std::move(printer), path);
 }
 
 int StartDoc(HDC hdc, const DOCINFO* info) {

@@ -76,8 +76,8 @@ BOOL PrinterDefaults(const char* name, DEVMODE* out);
 // unknown printer. Deleted with DeleteDC, which aborts an open document.
 HDC CreateDC(const char* driver, const char* device, const char* output, const DEVMODE* mode);
 // A context whose document is a PDF file at the path (written at EndDoc),
-// A4 portrait at dots_per_inch; null for an empty path.
-HDC CreatePdfDC(const char* path, int dots_per_inch);
+// A4 at dots_per_inch, portrait unless landscape; null for an empty path.
+HDC CreatePdfDC(const char* path, int dots_per_inch, bool landscape = false);
 
 struct DOCINFO {
     int cbSize = sizeof(DOCINFO);

@@ -11,6 +11,7 @@
 #include "core/defs/resource_reader.h"
 #include "core/message_text.h"
 #include "core/xin_services.h"
+#include "runtime/app/application_settings.h"
 #include "runtime/app/application.h"
 #include "script/actions/loop_statements.h"
 #include "script/model/action_group.h"
@@ -206,8 +207,6 @@ void XiCvApplication::SetGivenProject(const XiHandle<XiResProjectImp>& project) 
 void XiCvApplication::Start(XinSystemSetup& setup) {
     KeepProgramArguments(programArguments_, setup.argc, setup.argv);
     XinErrorHandlerSet(HandleXinError);
-    // The print-to-PDF driver has no counterpart here: its printer name is
-    // kept (Application property 3082) and nothing is registered for it.
     XiResProjectImp::SetResourceReadHook(XinCursorWaitBegin);
 
     title_ = XiString(kTitle);
@@ -503,6 +502,8 @@ bool XiCvApplication::StartApplication() {
             return false;
     }
     rootContext_->ResolvePendingReferences();
+    if (startHooks.registerPdfPrinter)
+        startHooks.registerPdfPrinter(GetApplicationSettings().pdfPrinterName);
     for (XiHandleBase& held : bitmaps_) {
         auto* bitmap = static_cast<XiBitmapImp*>(held.Get());
         if (!bitmap)

@@ -17,6 +17,8 @@ class XiResourceImp;
 // change pass, the start imports and exports. Their registration functions
 // install the creators; until then nothing of them is made.
 struct XiCvStartHooks {
+    // The application definition named the PDF printer (empty: it did not).
+    void (*registerPdfPrinter)(const XiString& name) = nullptr;
     // Makes a menu bar from a menu resource with the root context, its
     // command ids numbered from the first id.
     void (*makeMenuBar)(XiHandleBase& out, const XiString& name, XiResourceImp& resource,

@@ -50,6 +50,15 @@ void FindViewOfInterface(XiDbView& out, XiCvInterfaceImp& interface, const XiStr
 
 } // namespace
 
+XiString XiCvPlacedMessage(const XiResErrorReference& at, XiStringId id) {
+    XiString text;
+    LookupString(text, id);
+    XiString placed = text;
+    if (at.IsSet())
+        at->FormatMessage(placed, text);
+    return placed;
+}
+
 void XiCvReportAt(const XiError& reference, const XiString& message) {
     if (reference.IsSet())
         (void)reference->Report(kXiErrContent, message);

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/array.h"
+#include "core/defs/stream.h"
 #include "core/error.h"
 #include "core/message_text.h"
 #include "core/object.h"
@@ -29,6 +30,9 @@ constexpr XiResKeywordId kXiKwObjectIndex = 3166;
 // Reports code 101 with the message through the error reference; nothing
 // without one.
 void XiCvReportAt(const XiError& reference, const XiString& message);
+// The text of the message id, placed by the source reference (the
+// definition's file and line before it) when there is one.
+XiString XiCvPlacedMessage(const XiResErrorReference& at, XiStringId id);
 
 // A statement's reference to a control of its window by an id expression.
 class ControlReference {

@@ -6,6 +6,7 @@
 #include "runtime/windows/interface.h"
 #include "runtime/windows/master_window.h"
 #include "runtime/windows/opener.h"
+#include "runtime/windows/references.h"
 #include "runtime/windows/window.h"
 #include "script/actions/statement_results.h"
 #include "script/model/action_factory.h"
@@ -166,13 +167,8 @@ void XiCvActionAcceptSelImp::Bind(const XiHandle<XiResVariableContextImp>& conte
     const auto* runtime = dynamic_cast<XiCvWindowImp*>(window.Get());
     if (runtime && (runtime->GetOwner().IsSet() || runtime->IsKindOf(XiCvDetailWindowImp::StaticTypeId())))
         return;
-    XiString text;
-    LookupString(text, kXiMsgAcceptSelNotHere);
-    XiString placed = text;
-    if (sourceReference_.IsSet())
-        sourceReference_->FormatMessage(placed, text);
     if (XiCvApplication* application = XiCvApplication::Get())
-        application->ReportError(kXiErrContent, placed);
+        application->ReportError(kXiErrContent, XiCvPlacedMessage(sourceReference_, kXiMsgAcceptSelNotHere));
 }
 
 ExecuteStatus XiCvActionAcceptSelImp::Execute(const XiHandle<XiResVariableContextImp>& context,

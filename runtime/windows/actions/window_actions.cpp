@@ -7,6 +7,7 @@
 #include "runtime/windows/actions/window_size_actions.h"
 #include "runtime/windows/interface.h"
 #include "runtime/windows/master_window.h"
+#include "runtime/windows/references.h"
 #include "script/actions/statement_results.h"
 #include "script/model/action_factory.h"
 #include "script/model/action_group.h"
@@ -143,12 +144,7 @@ void XiCvActionWindowImp::ReadNode(XiResourceImp& reader, const XiResVariableCon
         }
     }
     if (windowName_.IsEmpty() && nameExpression_.Defined.IsEmpty()) {
-        XiString text;
-        LookupString(text, kXiMsgNoWindowName);
-        XiString placed = text;
-        if (at.IsSet())
-            at->FormatMessage(placed, text);
-        reader.Report(kXiErrContent, placed);
+        reader.Report(kXiErrContent, XiCvPlacedMessage(at, kXiMsgNoWindowName));
     }
 }
 
@@ -172,12 +168,7 @@ void XiCvActionDetailImp::Bind(const XiHandle<XiResVariableContextImp>& context)
         interface->GetWindow(window);
     if (window.IsSet() && window->IsKindOf(XiCvMasterWindowImp::StaticTypeId()))
         return;
-    XiString text;
-    LookupString(text, kXiMsgDetailOutsideMaster);
-    XiString placed = text;
-    if (sourceReference_.IsSet())
-        sourceReference_->FormatMessage(placed, text);
-    ReportToApplication(kXiErrContent, placed);
+    ReportToApplication(kXiErrContent, XiCvPlacedMessage(sourceReference_, kXiMsgDetailOutsideMaster));
 }
 
 // --- Finding and making the window ---------------------------------------------------

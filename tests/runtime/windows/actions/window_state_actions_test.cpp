@@ -12,6 +12,7 @@
 #include "runtime/windows/actions/window_size_actions.h"
 #include "script/model/action_errors.h"
 #include "script/model/action_factory.h"
+#include "tests/runtime/windows/actions/statement_test_support.h"
 #include "tests/runtime/windows/window_fixture.h"
 #include "xin/main_frame.h"
 #include "xin/window_ops.h"
@@ -21,15 +22,7 @@ namespace {
 using namespace wintest;
 
 // A receiver that keeps every message it is given.
-class Shown : public XiErrorImp {
-public:
-    bool Report(int32_t code, const XiString& message) override {
-        XiErrorImp::Report(code, message);
-        messages.push_back(std::to_string(code) + " " + message.c_str());
-        return true;
-    }
-    std::vector<std::string> messages;
-};
+using Shown = stmttest::Kept;
 
 // A window that refuses to close while it is told to.
 class RefusingWindow : public XiCvWindowImp {
