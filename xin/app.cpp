@@ -4,18 +4,19 @@
 #include <cstring>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "core/xin_services.h"
+#include "platform/os/post_queue.h"
 #include "platform/window/cursor.h"
 #include "platform/window/message_queue.h"
-#include "platform/os/post_queue.h"
 #include "platform/window/shell.h"
 #include "xin/dialogs.h"
 #include "xin/focus.h"
-#include "xin/window_ops.h"
 #include "xin/main_frame.h"
 #include "xin/regional.h"
 #include "xin/system_services.h"
+#include "xin/window_ops.h"
 
 using namespace plat;
 
@@ -37,12 +38,23 @@ void PostToFrame(UINT message) {
         PostMessage(frame, message, 0, 0);
 }
 
-bool TargetServed(HWND target, int32_t count, XinWindow** windows) {
+// The native windows of the served XIN windows, read once: a served window
+// may be destroyed inside the loop, and its record with it.
+std::vector<HWND> ServedHandles(int32_t count, XinWindow** windows) {
+    std::vector<HWND> handles;
+    for (int32_t i = 0; i < count; ++i) {
+        if (windows[i] && windows[i]->native)
+            if (HWND h = windows[i]->native->GetSafeHwnd())
+                handles.push_back(h);
+    }
+    return handles;
+}
+
+bool TargetServed(HWND target, const std::vector<HWND>& served) {
     if (!target)
         return false;
-    for (int32_t i = 0; i < count; ++i) {
-        const HWND served = windows[i] && windows[i]->native ? windows[i]->native->GetSafeHwnd() : nullptr;
-        if (served && (target == served || GetParent(target) == served))
+    for (HWND h : served) {
+        if (IsWindow(h) && (target == h || GetParent(target) == h))
             return true;
     }
     return false;
@@ -124,6 +136,7 @@ void XinAppStateSet(int32_t state) {
 void XinThemeLoad() {} // no visual-styles library to load on this platform
 
 int32_t XinModalLoopRun(int32_t count, XinWindow** windows) {
+    const std::vector<HWND> served_handles = ServedHandles(count, windows);
     for (;;) {
         MSG msg;
         if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -136,7 +149,7 @@ int32_t XinModalLoopRun(int32_t count, XinWindow** windows) {
                 return 0;
             continue;
         }
-        const bool served = TargetServed(msg.hwnd, count, windows);
+        const bool served = TargetServed(msg.hwnd, served_handles);
         if (served || msg.message == WM_PAINT || msg.message == WM_NCPAINT || msg.message == WM_NULL) {
             TranslateMessage(&msg);
             DispatchMessage(&msg);

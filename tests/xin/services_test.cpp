@@ -5,6 +5,8 @@
 
 #include "tests/xin/xin_fixture.h"
 #include "xin/small.h"
+#include "xin/window_create.h"
+#include "xin/window_ops.h"
 
 namespace xin_test {
 namespace {
@@ -48,6 +50,33 @@ TEST_F(XinTest, ModalLoopWithNoWindowsDropsInputAndEndsOnItsMessage) {
     XinModalLoopEnd(7);
     EXPECT_EQ(XinModalLoopRun(1, served), 7);
     EXPECT_EQ(Types(DocRecord()), (std::vector<uint32_t>{11}));
+}
+
+// A served window destroyed inside the loop: the loop goes on serving the
+// rest without reading the destroyed window's record.
+TEST_F(XinTest, ModalLoopOutlivesAServedWindowDestroyedInIt) {
+    CChildFrame* second = NewDocument();
+    static XinWindow* closing;
+    static HWND second_hwnd;
+    closing = XinWindowFromNative(second);
+    second_hwnd = second->GetSafeHwnd();
+    // A character typed into the second document closes it (the close comes
+    // through the queue, inside the loop); more input for it follows, then
+    // the end of the loop.
+    Reaction() = [](XinWindow* w, XinEvent* e) {
+        if (e->type == XinEventCharacter && w == closing) {
+            closing = nullptr;
+            XinWindowDestroy(w);
+            PostMessage(second_hwnd, WM_CHAR, 'y', 0);
+            XinModalLoopEnd(9);
+        }
+    };
+    XinWindow* served[] = {closing, DocRecord()};
+    PostMessage(second_hwnd, WM_CHAR, 'x', 0);
+    EXPECT_EQ(XinModalLoopRun(2, served), 9);
+    Reaction() = nullptr;
+    EXPECT_EQ(closing, nullptr) << "the second document took the character";
+    EXPECT_FALSE(IsWindow(second_hwnd)) << "closed inside the loop";
 }
 
 TEST_F(XinTest, QuitPostsOnlyWithoutDocumentsAndModalLoops) {
