@@ -272,10 +272,6 @@ ExecuteStatus XiCvActionExecutablePathGetImp::Execute(const XiResVariableContext
 
 // --- Registration --------------------------------------------------------------------------
 
-#define UTIL_REGISTER(Class)                                                                                 \
-    bool Class::Register(XiResKeywordId typeCode) {                                                          \
-        return RegisterAction(typeCode, XiCreateStatement<Class>);                                           \
-    }
 UTIL_REGISTER(XiCvActionGetDirectoryImp)
 UTIL_REGISTER(XiCvActionSetDirectoryImp)
 UTIL_REGISTER(XiCvActionDeleteFileImp)
@@ -286,4 +282,3 @@ UTIL_REGISTER(XiCvActionFileCopyImp)
 UTIL_REGISTER(XiCvActionTemporaryFileNameGetImp)
 UTIL_REGISTER(XiCvActionExecutableNameGetImp)
 UTIL_REGISTER(XiCvActionExecutablePathGetImp)
-#undef UTIL_REGISTER
