@@ -1,6 +1,7 @@
 #include "actions/util/registration.h"
 
 #include "actions/util/email_action.h"
+#include "actions/util/event_actions.h"
 #include "actions/util/file_actions.h"
 #include "actions/util/format_scan_actions.h"
 #include "actions/util/zip_actions.h"
@@ -8,20 +9,33 @@
 bool RegisterUtilityActions() {
     // In ascending type-code order.
     bool ok = true;
+    ok = XiCvActionEndOfBlockImp::Register(1837) && ok;
     ok = XiCvActionFileAttributesSetImp::Register(3103) && ok;
     ok = XiCvActionFilesUnzipImp::Register(3194) && ok;
     ok = XiCvActionFilesZipImp::Register(3195) && ok;
     ok = XiCvActionEmailSendImp::Register(3448) && ok;
-    ok = XiCvActionFormatImp::Register(3505) && ok;
-    ok = XiCvActionCompareRowsImp::Register(3583) && ok;
+    ok = XiCvActionBeepImp::Register(3451) && ok;
     ok = XiCvActionGetDirectoryImp::Register(3465) && ok;
     ok = XiCvActionSetDirectoryImp::Register(3466) && ok;
     ok = XiCvActionDeleteFileImp::Register(3472) && ok;
+    ok = XiCvActionFormatImp::Register(3505) && ok;
+    ok = XiCvActionCompareRowsImp::Register(3583) && ok;
+    ok = XiCvActionSoundPlayImp::Register(3600) && ok;
+    ok = XiCvActionSoundStopImp::Register(3601) && ok;
     ok = XiCvActionExecutableNameGetImp::Register(3722) && ok;
     ok = XiCvActionFileAttributesGetImp::Register(3723) && ok;
     ok = XiCvActionExecutablePathGetImp::Register(3726) && ok;
     ok = XiCvActionScanStringImp::Register(3794) && ok;
+    ok = XiCvActionDebuggerImp::Register(3834) && ok;
+    ok = XiCvActionDebuggerContinueImp::Register(3835) && ok;
+    ok = XiCvActionDebugStackChangeImp::Register(3837) && ok;
+    ok = XiCvActionDebugVariablesExpandImp::Register(3838) && ok;
+    ok = XiCvActionErrorsDisplayAlwaysGetImp::Register(3846) && ok;
     ok = XiCvActionFileRenameImp::Register(3847) && ok;
+    ok = XiCvActionUserEventPostImp::Register(3853) && ok;
+    ok = XiCvActionDebuggerResourceOpenImp::Register(3867) && ok;
+    ok = XiCvActionBrowserNavigateImp::Register(3868) && ok;
+    ok = XiCvActionErrorTextGetImp::Register(3892) && ok;
     ok = XiCvActionTemporaryFileNameGetImp::Register(3939) && ok;
     ok = XiCvActionFileCopyImp::Register(3960) && ok;
     return ok;
