@@ -4,12 +4,14 @@
 #include "actions/util/event_actions.h"
 #include "actions/util/file_actions.h"
 #include "actions/util/format_scan_actions.h"
+#include "actions/util/server_actions.h"
 #include "actions/util/zip_actions.h"
 
 bool RegisterUtilityActions() {
     // In ascending type-code order.
     bool ok = true;
     ok = XiCvActionEndOfBlockImp::Register(1837) && ok;
+    ok = XiCvActionUsersUpdateImp::Register(2993) && ok;
     ok = XiCvActionFileAttributesSetImp::Register(3103) && ok;
     ok = XiCvActionFilesUnzipImp::Register(3194) && ok;
     ok = XiCvActionFilesZipImp::Register(3195) && ok;
@@ -33,10 +35,14 @@ bool RegisterUtilityActions() {
     ok = XiCvActionErrorsDisplayAlwaysGetImp::Register(3846) && ok;
     ok = XiCvActionFileRenameImp::Register(3847) && ok;
     ok = XiCvActionUserEventPostImp::Register(3853) && ok;
+    ok = XiCvActionServerFileTransferImp::Register(3859) && ok;
     ok = XiCvActionDebuggerResourceOpenImp::Register(3867) && ok;
     ok = XiCvActionBrowserNavigateImp::Register(3868) && ok;
+    ok = XiCvActionVersionImp::Register(3871) && ok;
+    ok = XiCvActionServerUpdateImp::Register(3884) && ok;
     ok = XiCvActionErrorTextGetImp::Register(3892) && ok;
     ok = XiCvActionTemporaryFileNameGetImp::Register(3939) && ok;
     ok = XiCvActionFileCopyImp::Register(3960) && ok;
+    ok = XiCvActionIsClientImp::Register(4008) && ok;
     return ok;
 }
