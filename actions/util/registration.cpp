@@ -4,6 +4,7 @@
 #include "actions/util/event_actions.h"
 #include "actions/util/file_actions.h"
 #include "actions/util/format_scan_actions.h"
+#include "actions/util/print_actions.h"
 #include "actions/util/server_actions.h"
 #include "actions/util/zip_actions.h"
 
@@ -12,10 +13,13 @@ bool RegisterUtilityActions() {
     bool ok = true;
     ok = XiCvActionEndOfBlockImp::Register(1837) && ok;
     ok = XiCvActionUsersUpdateImp::Register(2993) && ok;
+    ok = XiCvActionFilePrintRawExImp::Register(3030) && ok;
+    ok = XiCvActionPrinterGetImp::Register(3085) && ok;
     ok = XiCvActionFileAttributesSetImp::Register(3103) && ok;
     ok = XiCvActionFilesUnzipImp::Register(3194) && ok;
     ok = XiCvActionFilesZipImp::Register(3195) && ok;
     ok = XiCvActionEmailSendImp::Register(3448) && ok;
+    ok = XiCvActionPrintFileImp::Register(3449) && ok;
     ok = XiCvActionBeepImp::Register(3451) && ok;
     ok = XiCvActionGetDirectoryImp::Register(3465) && ok;
     ok = XiCvActionSetDirectoryImp::Register(3466) && ok;
@@ -41,7 +45,10 @@ bool RegisterUtilityActions() {
     ok = XiCvActionVersionImp::Register(3871) && ok;
     ok = XiCvActionServerUpdateImp::Register(3884) && ok;
     ok = XiCvActionErrorTextGetImp::Register(3892) && ok;
+    ok = XiCvActionFilePrintRawImp::Register(3920) && ok;
     ok = XiCvActionTemporaryFileNameGetImp::Register(3939) && ok;
+    ok = XiCvActionBitmapSaveImp::Register(3946) && ok;
+    ok = XiCvActionBitmapLoadImp::Register(3950) && ok;
     ok = XiCvActionFileCopyImp::Register(3960) && ok;
     ok = XiCvActionIsClientImp::Register(4008) && ok;
     return ok;

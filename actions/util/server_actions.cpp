@@ -2,6 +2,7 @@
 
 #include "actions/util/action_reading.h"
 #include "core/defs/node_builder.h"
+#include "core/message_text.h"
 #include "core/values/value_type.h"
 #include "runtime/app/application.h"
 #include "script/model/action_errors.h"
