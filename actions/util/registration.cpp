@@ -6,6 +6,7 @@
 #include "actions/util/format_scan_actions.h"
 #include "actions/util/print_actions.h"
 #include "actions/util/server_actions.h"
+#include "actions/util/toolbar_actions.h"
 #include "actions/util/zip_actions.h"
 
 bool RegisterUtilityActions() {
@@ -28,10 +29,18 @@ bool RegisterUtilityActions() {
     ok = XiCvActionCompareRowsImp::Register(3583) && ok;
     ok = XiCvActionSoundPlayImp::Register(3600) && ok;
     ok = XiCvActionSoundStopImp::Register(3601) && ok;
+    ok = XiCvActionToolBarLoadStateImp::Register(3622) && ok;
+    ok = XiCvActionToolBarConfigureImp::Register(3623) && ok;
+    ok = XiCvActionDockingWindowLoadStateImp::Register(3626) && ok;
+    ok = XiCvActionToolBarShowImp::RegisterShow(3661) && ok;
+    ok = XiCvActionToolBarControlEnableImp::Register(3662) && ok;
+    ok = XiCvActionToolBarButtonCheckImp::Register(3663) && ok;
+    ok = XiCvActionToolBarShowImp::RegisterHide(3665) && ok;
     ok = XiCvActionExecutableNameGetImp::Register(3722) && ok;
     ok = XiCvActionFileAttributesGetImp::Register(3723) && ok;
     ok = XiCvActionExecutablePathGetImp::Register(3726) && ok;
     ok = XiCvActionScanStringImp::Register(3794) && ok;
+    ok = XiCvActionToolBarsVisibleSetImp::Register(3806) && ok;
     ok = XiCvActionDebuggerImp::Register(3834) && ok;
     ok = XiCvActionDebuggerContinueImp::Register(3835) && ok;
     ok = XiCvActionDebugStackChangeImp::Register(3837) && ok;
