@@ -56,6 +56,20 @@ inline void UtilReadNoArguments(XiResourceImp& reader) {
         reader.ReportUnknownProperty();
 }
 
+// The node's own value into the expression, unless the node is a composite
+// (which holds no value; its properties are reported as unknown).
+inline void UtilReadOwnValue(XiResourceImp& reader, ActionExpression& expression) {
+    if (UtilIsComposite(reader))
+        UtilReadNoArguments(reader);
+    else
+        expression.Read(reader);
+}
+
+// The argument is present and passes its type check.
+inline bool UtilUsable(const ActionExpression& argument) {
+    return !argument.IsEmpty() && argument.IsEvaluable();
+}
+
 // Binds each argument that is present; one that fails is emptied.
 inline void UtilBindPresent(const XiResVariableContext& context,
                             std::initializer_list<ActionExpression*> arguments) {

@@ -37,15 +37,6 @@ bool SoundFileFound(const XiString& name) {
     return true;
 }
 
-// The node's own value into the expression, unless the node is a composite
-// (which holds no value; its properties are reported as unknown).
-void ReadOwnValue(XiResourceImp& reader, ActionExpression& expression) {
-    if (UtilIsComposite(reader))
-        UtilReadNoArguments(reader);
-    else
-        expression.Read(reader);
-}
-
 } // namespace
 
 // --- Beep, SoundPlay, SoundStop ------------------------------------------------------------
@@ -94,7 +85,7 @@ ExecuteStatus XiCvActionSoundStopImp::Execute(const XiResVariableContext&, const
 // --- BrowserNavigate, UserEventPost --------------------------------------------------------
 
 XiCvActionBrowserNavigateImp::XiCvActionBrowserNavigateImp(XiResourceImp& reader) {
-    ReadOwnValue(reader, target_);
+    UtilReadOwnValue(reader, target_);
 }
 
 void XiCvActionBrowserNavigateImp::Bind(const XiResVariableContext& context) {
@@ -157,7 +148,7 @@ ExecuteStatus XiCvActionDebuggerContinueImp::Execute(const XiResVariableContext&
 }
 
 XiCvActionDebuggerResourceOpenImp::XiCvActionDebuggerResourceOpenImp(XiResourceImp& reader) {
-    ReadOwnValue(reader, resource_);
+    UtilReadOwnValue(reader, resource_);
 }
 
 void XiCvActionDebuggerResourceOpenImp::Bind(const XiResVariableContext& context) {
@@ -169,7 +160,7 @@ ExecuteStatus XiCvActionDebuggerResourceOpenImp::Execute(const XiResVariableCont
 }
 
 XiCvActionDebugStackChangeImp::XiCvActionDebugStackChangeImp(XiResourceImp& reader) {
-    ReadOwnValue(reader, level_);
+    UtilReadOwnValue(reader, level_);
 }
 
 void XiCvActionDebugStackChangeImp::Bind(const XiResVariableContext& context) {

@@ -26,11 +26,6 @@ constexpr XiResKeywordId kKwWidth = 3802;
 
 constexpr int32_t kErrArgument = 101;
 
-// The argument's value passes its type check and gives a value.
-bool Usable(const ActionExpression& argument) {
-    return !argument.IsEmpty() && argument.IsEvaluable();
-}
-
 std::string TextOf(ActionExpression& argument, const XiResVariableContext& context) {
     if (argument.IsEmpty())
         return std::string();
@@ -95,7 +90,7 @@ int32_t XiCvActionFormatImp::DependsOn(const XiChangedVariableList& list, const 
 }
 
 ExecuteStatus XiCvActionFormatImp::Execute(const XiResVariableContext& context, const XiValue& result) {
-    if (!Usable(value_)) {
+    if (!UtilUsable(value_)) {
         XiSetResultNull(result);
         return kXiExecuteGoOn;
     }
@@ -292,7 +287,7 @@ ExecuteStatus XiCvActionScanStringImp::Execute(const XiResVariableContext& conte
         if (!cut.fixedWidth)
             cut.separator = ",";
     }
-    cut.collapse = Usable(collapse_) && XiEvaluateCondition(collapse_, context);
+    cut.collapse = UtilUsable(collapse_) && XiEvaluateCondition(collapse_, context);
     bool emptySeen = false;
     std::string text;
     for (const auto& field : fields_) {

@@ -28,20 +28,9 @@ constexpr XiStringId kMsgNotABitmap = 3264;
 constexpr int32_t kLandscape = 2;
 constexpr int32_t kPortrait = 1;
 
-bool Usable(const ActionExpression& argument) {
-    return !argument.IsEmpty() && argument.IsEvaluable();
-}
-
 ExecuteStatus Deliver(const XiValue& result, bool flag) {
     XiSetResult(result, XiValue(flag));
     return kXiExecuteGoOn;
-}
-
-void ReadOwnValue(XiResourceImp& reader, ActionExpression& expression) {
-    if (UtilIsComposite(reader))
-        UtilReadNoArguments(reader);
-    else
-        expression.Read(reader);
 }
 
 // Binds the bitmap argument and checks once, in the definition's context,
@@ -60,7 +49,7 @@ void BindBitmap(ActionExpression& bitmap, const XiResVariableContext& context) {
 
 // A limit from the argument; absent, or 0 and below, counts as none (0).
 int16_t Limit(ActionExpression& argument, const XiResVariableContext& context) {
-    if (!Usable(argument))
+    if (!UtilUsable(argument))
         return 0;
     const int16_t limit = XiArgumentValue(argument, context).AsShortInt();
     return limit > 0 ? limit : 0;
@@ -86,7 +75,7 @@ XiBitmapSize XiBitmapFitSize(int16_t width, int16_t height, int16_t maxWidth, in
 
 XiCvActionPrintFileImp::XiCvActionPrintFileImp(XiResourceImp& reader) {
     SetResultType(XiResultTypeOf(kXiTypeBoolean));
-    ReadOwnValue(reader, path_);
+    UtilReadOwnValue(reader, path_);
 }
 
 void XiCvActionPrintFileImp::Bind(const XiResVariableContext& context) {
@@ -104,7 +93,7 @@ ExecuteStatus XiCvActionPrintFileImp::Execute(const XiResVariableContext& contex
 
 XiCvActionFilePrintRawImp::XiCvActionFilePrintRawImp(XiResourceImp& reader) {
     SetResultType(XiResultTypeOf(kXiTypeBoolean));
-    ReadOwnValue(reader, path_);
+    UtilReadOwnValue(reader, path_);
 }
 
 void XiCvActionFilePrintRawImp::Bind(const XiResVariableContext& context) {
@@ -138,7 +127,7 @@ void XiCvActionFilePrintRawExImp::Bind(const XiResVariableContext& context) {
 }
 
 void XiCvActionFilePrintRawExImp::GetPrinterName(const XiResVariableContext& context, XiString& out) {
-    if (Usable(printer_))
+    if (UtilUsable(printer_))
         out = XiArgumentText(printer_, context);
     else
         XiCvActionFilePrintRawImp::GetPrinterName(context, out);
@@ -159,11 +148,11 @@ void XiCvActionPrinterGetImp::Bind(const XiResVariableContext& context) {
 ExecuteStatus XiCvActionPrinterGetImp::Execute(const XiResVariableContext& context, const XiValue& result) {
     XinPrintSetup setup;
     XinPrintRecordInit(&setup);
-    if (Usable(copies_))
+    if (UtilUsable(copies_))
         setup.copies = XiArgumentLong(copies_, context);
-    if (Usable(orientation_))
+    if (UtilUsable(orientation_))
         setup.landscape = XiArgumentLong(orientation_, context) == kLandscape ? 1 : 0;
-    if (Usable(printer_)) {
+    if (UtilUsable(printer_)) {
         const XiString name = XiArgumentText(printer_, context);
         std::strncpy(setup.printer_name, name.c_str(), sizeof setup.printer_name - 1);
         setup.printer_name[sizeof setup.printer_name - 1] = 0;
@@ -213,7 +202,7 @@ ExecuteStatus XiCvActionBitmapSaveImp::Execute(const XiResVariableContext& conte
     uint16_t height = 0;
     (void)XinBitmapDIBSizeGet(bitmap, &width, &height);
     const XiString path = path_.IsEmpty() ? XiString() : XiArgumentText(path_, context);
-    const int32_t dpi = Usable(resolution_) ? XiArgumentLong(resolution_, context) : 0;
+    const int32_t dpi = UtilUsable(resolution_) ? XiArgumentLong(resolution_, context) : 0;
     const XiBitmapSize fit = XiBitmapFitSize(static_cast<int16_t>(width), static_cast<int16_t>(height),
                                              Limit(maxWidth_, context), Limit(maxHeight_, context));
     if (fit.width != static_cast<int16_t>(width) || fit.height != static_cast<int16_t>(height)) {

@@ -32,7 +32,7 @@ void ReportNoServer() {
 
 // The text of the argument when it is present and evaluable; else empty.
 XiString OptionalText(ActionExpression& argument, const XiResVariableContext& context) {
-    if (argument.IsEmpty() || !argument.IsEvaluable())
+    if (!UtilUsable(argument))
         return XiString();
     return XiArgumentText(argument, context);
 }

@@ -99,10 +99,7 @@ ExecuteStatus XiCvActionDockingWindowLoadStateImp::Execute(const XiResVariableCo
 // --- ToolBarShow, ToolBarsVisibleSet -------------------------------------------------------
 
 XiCvActionToolBarShowImp::XiCvActionToolBarShowImp(XiResourceImp& reader, bool show) : show_(show ? 1 : 0) {
-    if (UtilIsComposite(reader))
-        UtilReadNoArguments(reader);
-    else
-        name_.Read(reader);
+    UtilReadOwnValue(reader, name_);
 }
 
 void XiCvActionToolBarShowImp::Bind(const XiResVariableContext& context) {
