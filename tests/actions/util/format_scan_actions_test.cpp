@@ -16,6 +16,10 @@ XiHandle<XiResCompositePropertyImp> Schema() {
         auto group = utiltest::GroupSchema({
             {"Format", 3505, {{"Value", 3022}, {"Template", 2067}, {"Picture", 2068}}},
         });
+        auto compare = dbtest::Group("CompareRows", 3583);
+        compare->AddProperty(dbtest::Simple("First", 3584, kXiKindName), 1);
+        compare->AddProperty(dbtest::Simple("Second", 3585, kXiKindName), 1);
+        group->AddProperty(XiResProperty(compare), 1);
         auto scan = dbtest::Group("ScanString", 3794);
         for (auto [name, id] : std::vector<std::pair<const char*, XiResKeywordId>>{
                  {"Input", 3055}, {"Separator", 3795}, {"Collapse", 3096}, {"KeepInput", 3796}})
@@ -219,6 +223,27 @@ TEST_F(FormatScanTest, FormatFillsTemplatesAndAnswersNullWithoutValue) {
     action->Clone(copy);
     copy->Bind(RootScope());
     EXPECT_EQ(Shown(Call(copy)), "1-23");
+}
+
+TEST_F(FormatScanTest, CompareRowsAnswersWhetherBothRowsHoldEqualValues) {
+    XiHandle<XiDbTableImp> table = runtimetest::MemoryTable("People", {"Id", "Age"});
+    XiDbRowGroup groups[3];
+    const char* names[] = {"Left", "Right", "Other"};
+    const int32_t ages[] = {30, 30, 31};
+    for (int i = 0; i < 3; ++i) {
+        groups[i] = runtimetest::GroupOf(names[i], *table);
+        XiValue(groups[i]->GetFirstRow()->ColumnAt(0)->GetValue()).AssignValue(XiValue(int32_t{1}));
+        XiValue(groups[i]->GetFirstRow()->ColumnAt(1)->GetValue()).AssignValue(XiValue(ages[i]));
+        Root().PushRowScope(groups[i], XiDbView(), XiDbClient(), XiError(), XiResAction());
+    }
+    EXPECT_TRUE(Run("CompareRows { First(Left) Second(Right) }").AsBoolean());
+    EXPECT_FALSE(Run("CompareRows { First(Left) Second(Other) }").AsBoolean());
+    // A row the context does not know is reported when bound; the answer is false.
+    XiResAction missing = First(Group("CompareRows { First(Left) Second(Nobody) }", Schema()));
+    const std::vector<std::string> messages = Messages(*readErrors);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("#2029"), std::string::npos) << messages[0];
+    EXPECT_FALSE(Call(missing).AsBoolean());
 }
 
 } // namespace
