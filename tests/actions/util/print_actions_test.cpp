@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/blob.h"
+#include "platform/gdi/printer.h"
 #include "platform/gdi/raw_print.h"
 #include "tests/actions/util/util_test_support.h"
 #include "xin/image_cache.h"
@@ -22,6 +23,8 @@ XiHandle<XiResCompositePropertyImp> Schema() {
          3946,
          {{"Path", 3058}, {"Bitmap", 3452}, {"MaxWidth", 3984}, {"MaxHeight", 3985}, {"Resolution", 3989}}},
         {"BitmapLoad", 3950, {{"Path", 3058}, {"Bitmap", 3452}}},
+        {"FilePrintRaw", 3920, {}},
+        {"PrinterGet", 3085, {{"Printer", 3086}, {"Orientation", 3482}, {"Copies", 3579}}},
     });
     return schema;
 }
@@ -76,6 +79,7 @@ protected:
     }
     void TearDown() override {
         plat::SetRawPrintHook(nullptr);
+        plat::SetTestPrinters({});
         XinImageCacheFree();
         UtilActionsTest::TearDown();
     }
@@ -183,6 +187,36 @@ TEST_F(PrintActionsTest, RawPrintingGoesToTheNamedQueueInChunks) {
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].rfind("106 #753", 0), 0u) << messages[0];
     EXPECT_FALSE(Run("FilePrintRawEx { Printer(\"Office\") }").AsBoolean()) << "no file";
+}
+
+TEST_F(PrintActionsTest, ThePrintDialogChoosesThePrinterOrIsCancelled) {
+    plat::SetTestPrinters({{"Office", Folder() + "/office.pdf", 600}, {"Lab", Folder() + "/lab.pdf", 300}});
+    Declare("printer", kXiTypeVarString, XiValue("Lab"));
+    Declare("orientation", kXiTypeLongInt, XiValue(int32_t{2}));
+    Declare("copies", kXiTypeLongInt, XiValue(int32_t{1}));
+    const std::string get = "PrinterGet { Printer(printer) Orientation(orientation) Copies(copies) }";
+    answers = {"Lab,4"};
+    EXPECT_TRUE(Run(get).AsBoolean());
+    EXPECT_STREQ(Value("printer").AsString().c_str(), "Lab");
+    EXPECT_EQ(Value("copies").AsInt(), 4);
+    EXPECT_EQ(Value("orientation").AsInt(), 2) << "the dialog opened in landscape and kept it";
+    answers = {""}; // cancelled: the variables keep their values
+    EXPECT_FALSE(Run(get).AsBoolean());
+    EXPECT_STREQ(Value("printer").AsString().c_str(), "Lab");
+    EXPECT_EQ(Value("copies").AsInt(), 4);
+
+    // Raw printing without a printer name asks for one; cancelling is no failure.
+    RawServer server;
+    g_server = &server;
+    plat::SetRawPrintHook(&kRawHook);
+    std::ofstream(Folder() + "/job.prn", std::ios::binary) << "ESC-codes";
+    answers = {""};
+    EXPECT_TRUE(Run("FilePrintRaw(\"job.prn\")").AsBoolean());
+    EXPECT_TRUE(server.bytes.empty());
+    answers = {"Office"};
+    EXPECT_TRUE(Run("FilePrintRaw(\"job.prn\")").AsBoolean());
+    EXPECT_EQ(server.bytes, "ESC-codes");
+    EXPECT_EQ(notes->GetErrorCount(), 0);
 }
 
 } // namespace
