@@ -9,8 +9,8 @@
 using namespace plat;
 
 struct XinOffscreen {
-    CBitmap bitmap;       // the surface's pixels
-    HDC dc = nullptr;     // a memory context with the bitmap selected
+    CBitmap bitmap;        // the surface's pixels
+    HDC dc = nullptr;      // a memory context with the bitmap selected
     HGDIOBJ old = nullptr; // what the context held before
 };
 

@@ -201,7 +201,8 @@ XiCvActionErrorsDisplayAlwaysGetImp::XiCvActionErrorsDisplayAlwaysGetImp(XiResou
     UtilReadNoArguments(reader);
 }
 
-ExecuteStatus XiCvActionErrorsDisplayAlwaysGetImp::Execute(const XiResVariableContext&, const XiValue& result) {
+ExecuteStatus XiCvActionErrorsDisplayAlwaysGetImp::Execute(const XiResVariableContext&,
+                                                           const XiValue& result) {
     if (result.IsEmpty())
         return kXiExecuteGoOn;
     XiError errors;

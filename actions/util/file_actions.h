@@ -113,4 +113,3 @@ class XiCvActionExecutablePathGetImp : public XiResActionImp {
     XI_TYPE_OWN(XiCvActionExecutablePathGetImp)
     UTIL_STATEMENT(XiCvActionExecutablePathGetImp);
 };
-

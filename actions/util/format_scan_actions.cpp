@@ -229,8 +229,8 @@ void XiCvActionScanStringImp::Bind(const XiResVariableContext& context) {
     UtilBindPresent(context, {&separator_, &collapse_, &keepInput_});
     (void)XiBindStatementArgument(input_, context);
     for (const auto& f : fields_)
-        UtilBindPresent(context, {&f->target, &f->pattern, &f->trueText, &f->falseText, &f->quoted, &f->required,
-                                  &f->width});
+        UtilBindPresent(context, {&f->target, &f->pattern, &f->trueText, &f->falseText, &f->quoted,
+                                  &f->required, &f->width});
 }
 
 bool XiCvActionScanStringImp::Store(XiCvScanField& field, const std::string& raw, bool present,

@@ -43,13 +43,13 @@ private:
 
 // One field of a scan: where its text goes and how it is read.
 struct XiCvScanField {
-    ActionExpression target;   // 3495: the variable; absent: the text is only checked
-    ActionExpression pattern;  // 3797: date-time pattern
-    ActionExpression trueText; // 3798
+    ActionExpression target;    // 3495: the variable; absent: the text is only checked
+    ActionExpression pattern;   // 3797: date-time pattern
+    ActionExpression trueText;  // 3798
     ActionExpression falseText; // 3799
-    ActionExpression quoted;   // 3800: may stand between double quotes
-    ActionExpression required; // 3801: must be present in the input
-    ActionExpression width;    // 3802: characters, for fixed-width scanning
+    ActionExpression quoted;    // 3800: may stand between double quotes
+    ActionExpression required;  // 3801: must be present in the input
+    ActionExpression width;     // 3802: characters, for fixed-width scanning
 };
 
 // How the text of a scan is cut into fields.
@@ -91,9 +91,9 @@ private:
     bool Store(XiCvScanField& field, const std::string& text, bool present,
                const XiHandle<XiResVariableContextImp>& context);
 
-    ActionExpression separator_; // 3795
-    ActionExpression collapse_;  // 3096
-    ActionExpression keepInput_; // 3796
-    ActionExpression input_;     // 3055: normally a variable, which receives the rest
+    ActionExpression separator_;                         // 3795
+    ActionExpression collapse_;                          // 3096
+    ActionExpression keepInput_;                         // 3796
+    ActionExpression input_;                             // 3055: normally a variable, which receives the rest
     std::vector<std::unique_ptr<XiCvScanField>> fields_; // 3002, in definition order
 };

@@ -147,8 +147,8 @@ ExecuteStatus XiCvActionIsClientImp::Execute(const XiResVariableContext&, const 
         return kXiExecuteGoOn;
     // A client whose start-up update closed the session is no client any more.
     XiCvApplication* application = XiCvApplication::Get();
-    XiSetResult(result,
-                XiValue(application != nullptr && application->IsClient() && application->IsServerConnected()));
+    XiSetResult(result, XiValue(application != nullptr && application->IsClient() &&
+                                application->IsServerConnected()));
     return kXiExecuteGoOn;
 }
 

@@ -73,7 +73,7 @@ public:
     int32_t GetNameCount() const noexcept { return static_cast<int32_t>(names_.size()); }
 
 private:
-    ActionExpression visible_;                           // 3164
+    ActionExpression visible_;                             // 3164
     std::vector<std::unique_ptr<ActionExpression>> names_; // 1764, in definition order
 };
 

@@ -26,12 +26,12 @@ XiHandle<XiResCompositePropertyImp> Schema() {
             scan->AddProperty(dbtest::Simple(name, id, kXiKindExpression), 1);
         auto field = dbtest::Group("Field", 3002);
         for (auto [name, id] : std::vector<std::pair<const char*, XiResKeywordId>>{{"Target", 3495},
-                                                                                  {"Pattern", 3797},
-                                                                                  {"TrueText", 3798},
-                                                                                  {"FalseText", 3799},
-                                                                                  {"Quoted", 3800},
-                                                                                  {"Required", 3801},
-                                                                                  {"Width", 3802}})
+                                                                                   {"Pattern", 3797},
+                                                                                   {"TrueText", 3798},
+                                                                                   {"FalseText", 3799},
+                                                                                   {"Quoted", 3800},
+                                                                                   {"Required", 3801},
+                                                                                   {"Width", 3802}})
             field->AddProperty(dbtest::Simple(name, id, kXiKindExpression), 1);
         scan->AddProperty(XiResProperty(field), 1);
         group->AddProperty(XiResProperty(scan), 1);
@@ -67,7 +67,8 @@ protected:
         std::vector<std::string> fields; // "<null>" for a null value
         std::string rest;
     };
-    Outcome Scan(const std::string& input, const std::string& options, const std::vector<std::string>& fields) {
+    Outcome Scan(const std::string& input, const std::string& options,
+                 const std::vector<std::string>& fields) {
         (void)Value("in").AssignValue(XiValue(input.c_str()));
         for (const char* name : {"a", "b", "c"})
             (void)Value(name).AssignValue(XiValue("unchanged"));
@@ -120,20 +121,8 @@ TEST_F(FormatScanTest, SeparatedFieldsWithCollapseQuotesAndRequiredFields) {
          false,
          {"a", "<null>", "<null>"},
          "a,"},
-        {"an empty input leaves every field absent",
-         "",
-         "",
-         {"Required(TRUE)"},
-         false,
-         {"<null>"},
-         ""},
-        {"an empty input without required fields",
-         "",
-         "",
-         {"", ""},
-         true,
-         {"<null>", "<null>"},
-         ""},
+        {"an empty input leaves every field absent", "", "", {"Required(TRUE)"}, false, {"<null>"}, ""},
+        {"an empty input without required fields", "", "", {"", ""}, true, {"<null>", "<null>"}, ""},
         {"a quoted field keeps its comma, after blanks",
          "  \"x,y\" tail,z",
          "",
@@ -141,13 +130,7 @@ TEST_F(FormatScanTest, SeparatedFieldsWithCollapseQuotesAndRequiredFields) {
          true,
          {"x,y", "z"},
          ""},
-        {"without the quoted flag the comma splits",
-         "\"x,y\",z",
-         "",
-         {"", ""},
-         true,
-         {"\"x", "y\""},
-         "z"},
+        {"without the quoted flag the comma splits", "\"x,y\",z", "", {"", ""}, true, {"\"x", "y\""}, "z"},
         {"fields are trimmed of blanks, tabs and line ends",
          " a \t; b\r\n;c",
          "Separator(\";\")",
@@ -155,7 +138,13 @@ TEST_F(FormatScanTest, SeparatedFieldsWithCollapseQuotesAndRequiredFields) {
          true,
          {"a", "b"},
          "c"},
-        {"a separator of several characters", "1<>2<>3", "Separator(\"<>\")", {"", ""}, true, {"1", "2"}, "3"},
+        {"a separator of several characters",
+         "1<>2<>3",
+         "Separator(\"<>\")",
+         {"", ""},
+         true,
+         {"1", "2"},
+         "3"},
         {"keep input leaves the input variable", "1,2,3", "KeepInput(TRUE)", {""}, true, {"1"}, "1,2,3"},
     };
     for (const Case& c : cases) {

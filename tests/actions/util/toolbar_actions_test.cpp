@@ -103,12 +103,13 @@ TEST_F(ToolbarActionsTest, ButtonsAreEnabledAndCheckedByCommandWithTheirDefaults
     put32(18, 16);
     put32(22, 15);
     bmp[26] = 1, bmp[28] = 24;
-    std::ofstream(folder / "button.bmp", std::ios::binary).write(bmp.data(), static_cast<std::streamsize>(bmp.size()));
+    std::ofstream(folder / "button.bmp", std::ios::binary)
+        .write(bmp.data(), static_cast<std::streamsize>(bmp.size()));
     const std::string images = folder.string() + "/";
     // A plain button and a check box.
     for (auto [command, kind] : {std::pair{40, 4u}, std::pair{41, 6u}})
-        ASSERT_EQ(XinToolbarButtonAdd(def, command, kind, "button.bmp", nullptr, images.c_str(), "tip", "status", 0,
-                                      1, 0),
+        ASSERT_EQ(XinToolbarButtonAdd(def, command, kind, "button.bmp", nullptr, images.c_str(), "tip",
+                                      "status", 0, 1, 0),
                   1);
     ASSERT_EQ(XinToolbarApply("Edit"), 1);
 

@@ -15,7 +15,8 @@ TEST_F(UserEventTest, EveryRuntimeWindowRunsItsFirstHandlerOfTheEvent) {
     ClearActionMakers();
     ASSERT_TRUE(RegisterUtilityActions());
     const auto handler = [](int32_t id, const char* variable) {
-        return Composite(kXiKwUserEventHandler, {Int(kXiKwUserEventId, id), Expr(kXiKwUserEventText, variable)});
+        return Composite(kXiKwUserEventHandler,
+                         {Int(kXiKwUserEventId, id), Expr(kXiKwUserEventText, variable)});
     };
     XiHandle<XiCvWindowImp> first = Build({handler(7, "got"), handler(7, "again")}, "First");
     XiHandle<XiCvWindowImp> second = Build({handler(8, "other"), handler(7, "got")}, "Second");
@@ -28,8 +29,7 @@ TEST_F(UserEventTest, EveryRuntimeWindowRunsItsFirstHandlerOfTheEvent) {
 
     const XiResVariableContext root(application->GetRootContext());
     const auto post = [&](int32_t event, const char* text) {
-        XiResource reader = PropertyReader(
-            Composite(3853, {Int(3579, event), Str(3854, text)}), readErrors);
+        XiResource reader = PropertyReader(Composite(3853, {Int(3579, event), Str(3854, text)}), readErrors);
         XiResAction action;
         MakeAction(action, *reader, root);
         ASSERT_TRUE(action.IsSet());
