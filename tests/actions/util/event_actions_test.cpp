@@ -39,9 +39,6 @@ XiHandle<XiResCompositePropertyImp> Schema() {
 class EventActionsTest : public utiltest::UtilActionsTest {
 protected:
     XiResAction Statement(const std::string& text) { return First(Group(text, Schema())); }
-    // Runs every statement of the group, with a result receiver where the
-    // statement has a result type.
-    void RunAll(const XiResAction& group) { (void)Call(group); }
 };
 
 TEST_F(EventActionsTest, BeepAndDocumentOpening) {
@@ -78,8 +75,11 @@ TEST_F(EventActionsTest, SoundFilesAreLookedUpWhenReadAndPlayNothingHere) {
 
 TEST_F(EventActionsTest, DebuggerStatementsLoadBindAndDoNothing) {
     Declare("level", kXiTypeLongInt, XiValue(int32_t{3}));
+    XiHandle<XiDbTableImp> table = runtimetest::MemoryTable("People", {"Id"});
+    Root().PushRowScope(runtimetest::GroupOf("Person", *table), XiDbView(), XiDbClient(), XiError(),
+                        XiResAction());
     XiResAction group = Group("Debugger { } DebuggerContinue(2) DebuggerResourceOpen(\"main\") "
-                              "DebugStackChange(level + 1) EndOfBlock { }",
+                              "DebugStackChange(level + 1) DebugVariablesExpand(Person) EndOfBlock { }",
                               Schema());
     EXPECT_EQ(Messages(*readErrors), std::vector<std::string>());
     (void)Call(group);
