@@ -16,6 +16,13 @@ struct UtilArgument {
     ActionExpression* expression;
 };
 
+// Whether the reader stands on a composite node (a statement whose
+// arguments are child properties rather than the node's own value).
+inline bool UtilIsComposite(XiResourceImp& reader) {
+    const XiResNode& current = reader.GetCurrent();
+    return current.IsSet() && current->GetKind() == kXiKindComposite;
+}
+
 // Walks the properties of the action's composite: each that gives one of
 // the arguments is read into it, the others go to the extra reader; what
 // neither takes is reported as not valid here and reading goes on. Nothing
@@ -39,6 +46,28 @@ void UtilReadProperties(XiResourceImp& reader, std::initializer_list<UtilArgumen
 }
 inline void UtilReadProperties(XiResourceImp& reader, std::initializer_list<UtilArgument> arguments) {
     UtilReadProperties(reader, arguments, [](XiResKeywordId) { return false; });
+}
+
+// A statement without arguments: a composite node may hold nothing.
+inline void UtilReadNoArguments(XiResourceImp& reader) {
+    if (!UtilIsComposite(reader))
+        return;
+    while (reader.Next())
+        reader.ReportUnknownProperty();
+}
+
+// The node's own value into the expression, unless the node is a composite
+// (which holds no value; its properties are reported as unknown).
+inline void UtilReadOwnValue(XiResourceImp& reader, ActionExpression& expression) {
+    if (UtilIsComposite(reader))
+        UtilReadNoArguments(reader);
+    else
+        expression.Read(reader);
+}
+
+// The argument is present and passes its type check.
+inline bool UtilUsable(const ActionExpression& argument) {
+    return !argument.IsEmpty() && argument.IsEvaluable();
 }
 
 // Binds each argument that is present; one that fails is emptied.

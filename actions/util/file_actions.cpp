@@ -26,15 +26,6 @@ constexpr XiResKeywordId kKwTime = 3315;
 constexpr XiResKeywordId kKwNewName = 3848;
 constexpr XiResKeywordId kKwFailWhenExists = 3959;
 
-// A statement without arguments: a composite node may hold nothing.
-void ReadNoArguments(XiResourceImp& reader) {
-    const XiResNode& current = reader.GetCurrent();
-    if (current.IsEmpty() || current->GetKind() != kXiKindComposite)
-        return;
-    while (reader.Next())
-        reader.ReportUnknownProperty();
-}
-
 void Bind(const XiResVariableContext& context, std::initializer_list<ActionExpression*> arguments) {
     for (ActionExpression* argument : arguments)
         (void)XiBindStatementArgument(*argument, context);
@@ -88,7 +79,7 @@ XiValueType BooleanType() {
 
 XiCvActionGetDirectoryImp::XiCvActionGetDirectoryImp(XiResourceImp& reader) {
     SetResultType(TextType());
-    ReadNoArguments(reader);
+    UtilReadNoArguments(reader);
 }
 
 ExecuteStatus XiCvActionGetDirectoryImp::Execute(const XiResVariableContext&, const XiValue& result) {
@@ -229,7 +220,7 @@ ExecuteStatus XiCvActionFileCopyImp::Execute(const XiResVariableContext& context
 
 XiCvActionTemporaryFileNameGetImp::XiCvActionTemporaryFileNameGetImp(XiResourceImp& reader) {
     SetResultType(TextType());
-    ReadNoArguments(reader);
+    UtilReadNoArguments(reader);
 }
 
 ExecuteStatus XiCvActionTemporaryFileNameGetImp::Execute(const XiResVariableContext&, const XiValue& result) {
@@ -247,7 +238,7 @@ ExecuteStatus XiCvActionTemporaryFileNameGetImp::Execute(const XiResVariableCont
 
 XiCvActionExecutableNameGetImp::XiCvActionExecutableNameGetImp(XiResourceImp& reader) {
     SetResultType(TextType());
-    ReadNoArguments(reader);
+    UtilReadNoArguments(reader);
 }
 
 ExecuteStatus XiCvActionExecutableNameGetImp::Execute(const XiResVariableContext&, const XiValue& result) {
@@ -259,7 +250,7 @@ ExecuteStatus XiCvActionExecutableNameGetImp::Execute(const XiResVariableContext
 
 XiCvActionExecutablePathGetImp::XiCvActionExecutablePathGetImp(XiResourceImp& reader) {
     SetResultType(TextType());
-    ReadNoArguments(reader);
+    UtilReadNoArguments(reader);
 }
 
 ExecuteStatus XiCvActionExecutablePathGetImp::Execute(const XiResVariableContext&, const XiValue& result) {
@@ -272,10 +263,6 @@ ExecuteStatus XiCvActionExecutablePathGetImp::Execute(const XiResVariableContext
 
 // --- Registration --------------------------------------------------------------------------
 
-#define UTIL_REGISTER(Class)                                                                                 \
-    bool Class::Register(XiResKeywordId typeCode) {                                                          \
-        return RegisterAction(typeCode, XiCreateStatement<Class>);                                           \
-    }
 UTIL_REGISTER(XiCvActionGetDirectoryImp)
 UTIL_REGISTER(XiCvActionSetDirectoryImp)
 UTIL_REGISTER(XiCvActionDeleteFileImp)
@@ -286,4 +273,3 @@ UTIL_REGISTER(XiCvActionFileCopyImp)
 UTIL_REGISTER(XiCvActionTemporaryFileNameGetImp)
 UTIL_REGISTER(XiCvActionExecutableNameGetImp)
 UTIL_REGISTER(XiCvActionExecutablePathGetImp)
-#undef UTIL_REGISTER

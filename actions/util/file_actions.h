@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "actions/util/statement_class.h"
 #include "core/defs/keyword.h"
 #include "script/model/action.h"
 #include "script/model/action_expression.h"
@@ -13,29 +14,17 @@ class XiResourceImp;
 // protocol takes makes the statement fail (false or an empty text). None
 // reports a message of its own; every one goes on after a failure.
 
-// Declares the usual members of a statement class of this file.
-#define UTIL_FILE_STATEMENT(Class)                                                                           \
-public:                                                                                                      \
-    explicit Class(XiResourceImp& reader);                                                                   \
-    Class(const Class& other) = default;                                                                     \
-    ~Class() override = default;                                                                             \
-    ExecuteStatus Execute(const XiHandle<XiResVariableContextImp>& context, const XiValue& result) override; \
-    void Clone(XiResAction& out) const override {                                                            \
-        out = XiMake<Class>(*this);                                                                          \
-    }                                                                                                        \
-    [[nodiscard]] static bool Register(XiResKeywordId typeCode)
-
 // The current directory, '/'-separated (VarString).
 class XiCvActionGetDirectoryImp : public XiResActionImp {
     XI_TYPE_OWN(XiCvActionGetDirectoryImp)
-    UTIL_FILE_STATEMENT(XiCvActionGetDirectoryImp);
+    UTIL_STATEMENT(XiCvActionGetDirectoryImp);
 };
 
 // Makes the node's value the current directory; whether it could (Boolean).
 // Every control of every open window hears of it, also after a failure.
 class XiCvActionSetDirectoryImp : public XiResActionImp {
     XI_TYPE_OWN(XiCvActionSetDirectoryImp)
-    UTIL_FILE_STATEMENT(XiCvActionSetDirectoryImp);
+    UTIL_STATEMENT(XiCvActionSetDirectoryImp);
     void Bind(const XiHandle<XiResVariableContextImp>& context) override;
 
 private:
@@ -45,7 +34,7 @@ private:
 // Deletes the file of the node's value; whether it could (Boolean).
 class XiCvActionDeleteFileImp : public XiResActionImp {
     XI_TYPE_OWN(XiCvActionDeleteFileImp)
-    UTIL_FILE_STATEMENT(XiCvActionDeleteFileImp);
+    UTIL_STATEMENT(XiCvActionDeleteFileImp);
     void Bind(const XiHandle<XiResVariableContextImp>& context) override;
 
 private:
@@ -57,7 +46,7 @@ private:
 // (false), the folder flag and the time only for an existing one.
 class XiCvActionFileAttributesGetImp : public XiResActionImp {
     XI_TYPE_KIND(XiCvActionFileAttributesGetImp, XiResActionImp)
-    UTIL_FILE_STATEMENT(XiCvActionFileAttributesGetImp);
+    UTIL_STATEMENT(XiCvActionFileAttributesGetImp);
     void Bind(const XiHandle<XiResVariableContextImp>& context) override;
 
 private:
@@ -71,7 +60,7 @@ private:
 // Sets or clears the file's read-only attribute; whether it could (Boolean).
 class XiCvActionFileAttributesSetImp : public XiResActionImp {
     XI_TYPE_KIND(XiCvActionFileAttributesSetImp, XiResActionImp)
-    UTIL_FILE_STATEMENT(XiCvActionFileAttributesSetImp);
+    UTIL_STATEMENT(XiCvActionFileAttributesSetImp);
     void Bind(const XiHandle<XiResVariableContextImp>& context) override;
 
 private:
@@ -83,7 +72,7 @@ private:
 // name is never replaced.
 class XiCvActionFileRenameImp : public XiResActionImp {
     XI_TYPE_OWN(XiCvActionFileRenameImp)
-    UTIL_FILE_STATEMENT(XiCvActionFileRenameImp);
+    UTIL_STATEMENT(XiCvActionFileRenameImp);
     void Bind(const XiHandle<XiResVariableContextImp>& context) override;
 
 private:
@@ -95,7 +84,7 @@ private:
 // (and the copy fails) unless 3959 is false.
 class XiCvActionFileCopyImp : public XiResActionImp {
     XI_TYPE_OWN(XiCvActionFileCopyImp)
-    UTIL_FILE_STATEMENT(XiCvActionFileCopyImp);
+    UTIL_STATEMENT(XiCvActionFileCopyImp);
     void Bind(const XiHandle<XiResVariableContextImp>& context) override;
 
 private:
@@ -109,20 +98,18 @@ private:
 // made.
 class XiCvActionTemporaryFileNameGetImp : public XiResActionImp {
     XI_TYPE_KIND(XiCvActionTemporaryFileNameGetImp, XiResActionImp)
-    UTIL_FILE_STATEMENT(XiCvActionTemporaryFileNameGetImp);
+    UTIL_STATEMENT(XiCvActionTemporaryFileNameGetImp);
 };
 
 // The program's first command-line argument as it was received (VarString).
 class XiCvActionExecutableNameGetImp : public XiResActionImp {
     XI_TYPE_KIND(XiCvActionExecutableNameGetImp, XiResActionImp)
-    UTIL_FILE_STATEMENT(XiCvActionExecutableNameGetImp);
+    UTIL_STATEMENT(XiCvActionExecutableNameGetImp);
 };
 
 // The program's folder: its first argument before the last '/' or '\'
 // (VarString, '/'-separated; empty for a bare name).
 class XiCvActionExecutablePathGetImp : public XiResActionImp {
     XI_TYPE_OWN(XiCvActionExecutablePathGetImp)
-    UTIL_FILE_STATEMENT(XiCvActionExecutablePathGetImp);
+    UTIL_STATEMENT(XiCvActionExecutablePathGetImp);
 };
-
-#undef UTIL_FILE_STATEMENT
