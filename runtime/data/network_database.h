@@ -96,8 +96,8 @@ private:
     XiString PasswordToSend(const XiString& password) const;
     void ReportMessage(int32_t code, int32_t messageId);
 
-    XiString location_;      // the location on the server
-    XiString user_;          // the user name of the last create or open
+    XiString location_; // the location on the server
+    XiString user_;     // the user name of the last create or open
     uint8_t serverFeature_ = 0;
     uint8_t notification_ = 0;  // the server-notification option
     uint8_t internal_ = 0;      // inside an internal transaction

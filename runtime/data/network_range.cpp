@@ -5,6 +5,7 @@
 #include "core/xin_services.h"
 #include "db/core/access_row.h"
 #include "db/core/db_messages.h"
+#include "db/core/field.h"
 #include "db/core/key.h"
 #include "db/core/sort_order.h"
 #include "db/views/aggregate.h"
@@ -91,8 +92,8 @@ void XiCvNetworkTableRangeImp::Open(const XiDbRangeArguments& arguments) {
         } else if (grouping.IsSet() && grouping->GetColumnCount() > 0) {
             auto order = XiMake<XiDbSortOrderImp>();
             for (int32_t i = 0; i < grouping->GetColumnCount(); ++i)
-                (void)order->AddOrderColumn(XiMake<XiDbOrderColumnImp>(XiMake<XiDbArrayPositionImp>(0, i),
-                                                                       grouping->ColumnAt(i)->IsDescending()));
+                (void)order->AddOrderColumn(XiMake<XiDbOrderColumnImp>(
+                    XiMake<XiDbArrayPositionImp>(0, i), grouping->ColumnAt(i)->IsDescending()));
             arguments_->sortOrder = order;
         }
     }
@@ -114,12 +115,18 @@ XiString XiCvNetworkTableRangeImp::ColumnReference(const XiDbArrayPositionImp& p
     if (!group || position.GetRowIndex() < 0 || position.GetRowIndex() >= group->GetAccessRowCount())
         return XiString();
     const XiDbAccessRowImp* row = group->AccessRowAt(position.GetRowIndex());
-    const XiDbColumnImp* column =
-        row->GetRow().IsSet() ? row->GetRow()->ColumnAtOrNull(position.GetColumnIndex()) : nullptr;
     XiString text = row->GetName();
     text += ".";
-    if (column)
-        text += column->GetName();
+    // The row's columns carry qualified names; the reference names the
+    // table's field.
+    const XiDbTableImp* table = row->GetTable();
+    const int32_t column = position.GetColumnIndex();
+    if (table && column >= 0 && column < table->GetFieldCount()) {
+        text += table->FieldAt(column)->GetName();
+    } else if (row->GetRow().IsSet()) {
+        if (const XiDbColumnImp* found = row->GetRow()->ColumnAtOrNull(column))
+            text += found->GetName();
+    }
     return text;
 }
 
@@ -165,7 +172,8 @@ XiExpr XiCvNetworkTableRangeImp::WriteExpression(const XiExpr& expression) {
     }
 }
 
-void XiCvNetworkTableRangeImp::WriteSource(XiCvServerRequest& request, XiDbAccessRowImp& row, bool qualified) {
+void XiCvNetworkTableRangeImp::WriteSource(XiCvServerRequest& request, XiDbAccessRowImp& row,
+                                           bool qualified) {
     request.AddText(kKwRowName, row.GetName(), kXiKindName);
     XiString tableName;
     if (XiDbTableImp* table = row.GetTable()) {
@@ -243,7 +251,8 @@ void XiCvNetworkTableRangeImp::Execute() {
             const XiDbOrderColumnImp* column = order->ColumnAt(i);
             request.Begin(kXiSrvOrderColumn);
             request.AddText(kXiSrvColumnName,
-                            column->GetPosition().IsSet() ? ColumnReference(*column->GetPosition()) : XiString(),
+                            column->GetPosition().IsSet() ? ColumnReference(*column->GetPosition())
+                                                          : XiString(),
                             kXiKindName);
             request.AddBool(kXiSrvDescending, column->IsDescending());
             request.End(kXiSrvOrderColumn);
@@ -272,7 +281,8 @@ void XiCvNetworkTableRangeImp::Execute() {
         for (int32_t i = 0; grouped && i < grouping->GetColumnCount(); ++i) {
             const XiDbOrderColumnImp* column = grouping->ColumnAt(i);
             request.AddText(kXiSrvGroupColumn,
-                            column->GetPosition().IsSet() ? ColumnReference(*column->GetPosition()) : XiString(),
+                            column->GetPosition().IsSet() ? ColumnReference(*column->GetPosition())
+                                                          : XiString(),
                             kXiKindName);
         }
         request.End(kXiSrvAggregates);

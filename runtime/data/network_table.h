@@ -39,7 +39,8 @@ public:
     // listeners are told the record is gone.
     bool ReadRecord(const XiDbIndex& index, const XiDbRowImp& key, XiDbRowImp& out, bool notify);
     void AddRowClient(const XiDbClient& client, const XiDbRowImp& row) override;
-    void AddClient(const XiDbClient& client, const XiDbRow& row, const XiExpr& filter, uint32_t kinds) override;
+    void AddClient(const XiDbClient& client, const XiDbRow& row, const XiExpr& filter,
+                   uint32_t kinds) override;
     void RemoveClient(const XiDbClientImp* client) override;
     void NotifyRefresh() override;
     bool InsertPhysical(XiDbRowImp& row, bool keepGivenKey) override;

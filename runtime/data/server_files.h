@@ -52,10 +52,10 @@ private:
     // Up to size bytes from the buffer; the count taken.
     uint32_t TakeBuffered(uint8_t* out, uint32_t size);
 
-    XiString path_;          // the file's name on the server
-    int32_t handle_ = 0;     // the server's handle; 0 while no file is open
-    uint32_t buffered_ = 0;  // unread bytes in the buffer
-    uint32_t offset_ = 0;    // the next unread byte in the buffer
+    XiString path_;         // the file's name on the server
+    int32_t handle_ = 0;    // the server's handle; 0 while no file is open
+    uint32_t buffered_ = 0; // unread bytes in the buffer
+    uint32_t offset_ = 0;   // the next unread byte in the buffer
     uint8_t buffer_[kBlockSize] = {};
 };
 

@@ -47,7 +47,8 @@ protected:
         const char* names[] = {"Id", "Name", "Price"};
         for (int i = 0; i < 3; ++i)
             EXPECT_TRUE(table->AddField(
-                XiMake<XiDbFieldImp>(XiString(names[i]), XiValueType(XiMake<XiDbDomainImp>(types[i]))), true));
+                XiMake<XiDbFieldImp>(XiString(names[i]), XiValueType(XiMake<XiDbDomainImp>(types[i]))),
+                true));
         auto key = XiMake<XiDbKeyImp>(XiString("Primary"), false);
         key->SetSequential(sequential);
         key->AddField(XiMake<XiDbIndexFieldImp>(XiDbField(table->FieldAt(0)), false));
@@ -109,12 +110,13 @@ TEST_F(NetworkDatabaseTest, OpenRepliesDecideTheOpenFlagAndTheFeature) {
         std::string error;
     };
     std::vector<Case> cases = {
-        {"feature set by 1", Reply().Tag(kXiMsgDbOpenReply).Short(kXiSrvServerFeature, 1).Node(), false, true, true, ""},
-        {"feature not set by 2", Reply().Tag(kXiMsgDbOpenReply).Short(kXiSrvServerFeature, 2).Node(), false, true, false,
-         ""},
+        {"feature set by 1", Reply().Tag(kXiMsgDbOpenReply).Short(kXiSrvServerFeature, 1).Node(), false, true,
+         true, ""},
+        {"feature not set by 2", Reply().Tag(kXiMsgDbOpenReply).Short(kXiSrvServerFeature, 2).Node(), false,
+         true, false, ""},
         {"reply without properties", Reply().Node(), false, true, false, ""},
-        {"another first property", Reply().Tag(kXiMsgReplyOk).Bool(kXiSrvServerFeature, true).Node(), false, true, false,
-         ""},
+        {"another first property", Reply().Tag(kXiMsgReplyOk).Bool(kXiSrvServerFeature, true).Node(), false,
+         true, false, ""},
         {"server error", Reply().Text(kXiMsgServerError, "no such database").Node(), false, false, false,
          "210:no such database"},
         {"empty reply", Reply().Node(), true, false, false, ""},
@@ -222,8 +224,14 @@ TEST_F(NetworkDatabaseTest, OnlyTheOutermostLevelsTalkToTheServer) {
     const std::vector<Case> cases = {
         {"nested begin and end", "BBEE", false, {"4534{4005=Shop 4571=FALSE}", "4535{4005=Shop 4572=TRUE}"}},
         {"begin and abort", "BA", false, {"4534{4005=Shop 4571=FALSE}", "4536{4005=Shop}"}},
-        {"every abort is sent", "BBAA", false, {"4534{4005=Shop 4571=FALSE}", "4536{4005=Shop}", "4536{4005=Shop}"}},
-        {"logging asked at the start", "LE", false, {"4534{4005=Shop 4571=TRUE}", "4535{4005=Shop 4572=TRUE}"}},
+        {"every abort is sent",
+         "BBAA",
+         false,
+         {"4534{4005=Shop 4571=FALSE}", "4536{4005=Shop}", "4536{4005=Shop}"}},
+        {"logging asked at the start",
+         "LE",
+         false,
+         {"4534{4005=Shop 4571=TRUE}", "4535{4005=Shop 4572=TRUE}"}},
         {"internal levels only count", "BBEE", true, {}},
         {"internal aborts still go", "BA", true, {"4536{4005=Shop}"}},
     };
@@ -414,7 +422,8 @@ TEST_F(NetworkDatabaseTest, ReadsByKeyFillTheResultRow) {
     Answer(Reply().Text(kXiMsgServerError, "not found"));
     EXPECT_FALSE(table.ReadRecord(index, key, key, false));
     for (int32_t i = 0; i < tableErrors->GetErrorCount(); ++i)
-        ADD_FAILURE() << tableErrors->GetErrorAt(i)->GetCode() << " " << tableErrors->GetErrorAt(i)->GetMessage().c_str();
+        ADD_FAILURE() << tableErrors->GetErrorAt(i)->GetCode() << " "
+                      << tableErrors->GetErrorAt(i)->GetMessage().c_str();
     Answer(Reply().Text(kXiMsgServerError, "not found"));
     EXPECT_FALSE(table.ReadRecord(index, key, key, true));
     EXPECT_EQ(LastError(tableErrors), "209:not found");
@@ -461,9 +470,10 @@ TEST_F(NetworkDatabaseTest, ValuesTravelByTheirType) {
     XiValue numeric = XiNewValueOfCode(kXiTypeNumeric);
     XiValue(numeric).AssignValue(XiValue(int32_t(12)));
     const std::vector<Case> cases = {
-        {"date", XiValue(XiHandle<XiDateTimeImp>(new XiDateTimeImp(2024, 3, 9, -1, -1, -1, -1))), "1=20240309"},
-        {"date and time",
-         XiValue(XiHandle<XiDateTimeImp>(new XiDateTimeImp(2024, 3, 9, 14, 5, 6, 7))), "1=20240309140506007"},
+        {"date", XiValue(XiHandle<XiDateTimeImp>(new XiDateTimeImp(2024, 3, 9, -1, -1, -1, -1))),
+         "1=20240309"},
+        {"date and time", XiValue(XiHandle<XiDateTimeImp>(new XiDateTimeImp(2024, 3, 9, 14, 5, 6, 7))),
+         "1=20240309140506007"},
         {"null date", nullDate, "1="},
         {"numeric as a double", numeric, "1=12.000000"},
         {"binary bytes", binary, "1#3"},

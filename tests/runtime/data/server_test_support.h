@@ -134,6 +134,7 @@ protected:
         application = server;
     }
     void Answer(const Reply& reply) { server->replies.push_back(reply.Node()); }
+    void Answer(const XiResNode& reply) { server->replies.push_back(reply); }
     void AnswerEmpty() { server->replies.push_back(XiResNode()); }
 
     FakeServerApplication* server = nullptr;
