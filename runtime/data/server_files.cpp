@@ -90,7 +90,8 @@ int32_t XiFsServerFileImp::Read(void* buffer, int32_t size) {
     request.AddLong(kXiSrvHandle, handle_);
     request.AddLong(kXiSrvByteCount, static_cast<int32_t>(kBlockSize));
     request.End(kXiMsgFileRead);
-    const XiResNodeImp* data = FindReplyProperty(request.Send(), kXiSrvData);
+    const XiResNode reply = request.Send();
+    const XiResNodeImp* data = FindReplyProperty(reply, kXiSrvData);
     if (!data || data->GetKind() != kXiKindBinary || data->GetBlob().IsEmpty())
         return static_cast<int32_t>(taken);
     const XiBlobImp& block = *data->GetBlob();
