@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "core/expr/expr_binary.h"
+#include "core/expr/expr_variable.h"
+#include "core/values/operator_tables.h"
 #include "db/core/access_row.h"
 #include "db/core/key.h"
 #include "db/core/range.h"
@@ -207,6 +210,39 @@ TEST_F(NetworkRangeTest, AggregatesWithoutGroupingSendNoOrder) {
     XiString countText = aggregates->At(0)->GetText(2);
     EXPECT_EQ(server->sent[0], "4510{4005=Shop 4533{2011=I 2033=Items} 4518{4519{4002=N 4520=4 4528=" +
                                    std::string(countText.c_str()) + "}}}");
+}
+
+TEST_F(NetworkRangeTest, RowTermsStayNamesAndScriptTermsBecomeValues) {
+    const XiDbColumnImp* id = group->GetFirstRow()->ColumnAt(0);
+    const XiExpr rowTerm(new XiExprVariableImp(id->GetVariable(), XiExprVariableImp::kPlain));
+    const XiExpr scriptTerm(new XiExprVariableImp(
+        XiMake<XiVariableImp>(XiString("Limit"), XiValue(int32_t(5))), XiExprVariableImp::kPlain));
+    arguments->filter = XiExpr(new XiExprBinaryImp(kXiOpGreater, rowTerm, scriptTerm));
+    MakeRange();
+    auto& network = static_cast<XiCvNetworkTableRangeImp&>(*range);
+    XiExpr filter;
+    arguments->filter->Clone(filter);
+    const XiExpr sent = network.WriteExpression(filter);
+    ASSERT_TRUE(sent.IsSet());
+    EXPECT_EQ(sent->GetOperatorCode(), kXiOpGreater);
+    XiExpr left, right;
+    sent->GetChild(left, 0);
+    sent->GetChild(right, 1);
+    ASSERT_TRUE(left.IsSet() && right.IsSet());
+    EXPECT_TRUE(left->IsKindOf(XiExprVariableImp::StaticTypeId())); // I.Id stays a name
+    EXPECT_FALSE(right->IsKindOf(XiExprVariableImp::StaticTypeId()));
+    XiValue value;
+    right->Evaluate(value, XiExprContext());
+    ASSERT_TRUE(value.IsSet());
+    EXPECT_EQ(value.AsLongInt(), 5);
+    // The query carries the filter; the arguments keep their own tree.
+    Answer(Reply().Tag(kXiMsgEndOfData));
+    EXPECT_FALSE(range->MoveFirst(*group));
+    ASSERT_EQ(server->sent.size(), 1u);
+    EXPECT_NE(server->sent[0].find("4512="), std::string::npos);
+    XiExpr kept;
+    arguments->filter->GetChild(kept, 1);
+    EXPECT_TRUE(kept->IsKindOf(XiExprVariableImp::StaticTypeId()));
 }
 
 } // namespace
