@@ -19,7 +19,13 @@ namespace {
 
 using servertest::Reply;
 
-class Listener : public XiDbClientImp {};
+class Listener : public XiDbClientImp {
+public:
+    void OnInsert(XiDbTableImp&, const XiDbRowImp&) override { ++inserts; }
+    void OnRefresh(XiDbTableImp&, bool) override { ++refreshes; }
+    int inserts = 0;
+    int refreshes = 0;
+};
 
 class NetworkDatabaseTest : public servertest::ServerTest {
 protected:
@@ -491,6 +497,57 @@ TEST_F(NetworkDatabaseTest, ValuesTravelByTheirType) {
     request.Root()->ChildAt(0)->GetExpression()->Evaluate(evaluated,
                                                           XiExprContext(XiMake<XiResVariableContextImp>()));
     EXPECT_EQ(evaluated->GetTypeCode(), kXiTypeDouble);
+}
+
+TEST_F(NetworkDatabaseTest, ADefinitionsTablesBecomeNetworkTables) {
+    XiDbDatabase made(new XiCvNetworkDatabaseImp(
+        *dbtest::ReaderOf("Name(Remote) Table{Name(Items) Field{Name(Id) DataType(LongInt)} Key{Part(Id) "
+                          "Sequential(True)}}",
+                          dbtest::DatabaseSchema(), XiMake<XiResVariableContextImp>(), errors),
+        XiHandle<XiDbContextImp>(&Root()), XiString()));
+    EXPECT_EQ(errors->GetErrorCount(), 0);
+    ASSERT_EQ(made->GetTableCount(), 1);
+    XiDbTableImp* items = made->TableAt(0);
+    EXPECT_TRUE(items->IsKindOf(XiCvNetworkTableImp::StaticTypeId()));
+    EXPECT_STREQ(items->GetName().c_str(), "Items");
+    XiDbKey key;
+    items->GetPrimaryKey(key);
+    ASSERT_TRUE(key.IsSet());
+    EXPECT_TRUE(key->IsSequential());
+}
+
+TEST_F(NetworkDatabaseTest, RecordChangesAreToldAtTheEndAndUndoneByAnAbort) {
+    XiCvNetworkTableImp& table = Items();
+    ASSERT_TRUE(OpenDatabase());
+    auto listener = XiMake<Listener>();
+    table.AddClient(XiDbClient(listener), XiDbRow(), XiExpr(), 31);
+    XiDbRowImp row(table);
+    Set(row, 0, XiValue(int32_t(1)));
+    Set(row, 1, XiValue(XiString("pen")));
+    // Outside a transaction the change is refused before any request.
+    EXPECT_FALSE(table.InsertRecord(row, false));
+    EXPECT_TRUE(server->sent.empty());
+
+    Answer(Reply());
+    ASSERT_TRUE(database->BeginTransaction(false));
+    Answer(Reply());
+    ASSERT_TRUE(table.InsertRecord(row, false));
+    EXPECT_EQ(listener->inserts, 0);
+    Answer(Reply());
+    ASSERT_TRUE(database->EndTransaction(true));
+    EXPECT_EQ(listener->inserts, 1);
+
+    Answer(Reply());
+    ASSERT_TRUE(database->BeginTransaction(false));
+    Answer(Reply());
+    ASSERT_TRUE(table.InsertRecord(row, false));
+    Answer(Reply());
+    ASSERT_TRUE(database->AbortTransaction());
+    EXPECT_EQ(listener->inserts, 1);
+    EXPECT_EQ(listener->refreshes, 1); // the lists read the table again
+    ASSERT_EQ(server->sent.size(), 6u);
+    EXPECT_EQ(server->sent[5], "4536{4005=Shop}");
+    table.RemoveClient(listener.Get());
 }
 
 } // namespace
