@@ -18,6 +18,8 @@ namespace {
 // Keywords of access-row definitions, which the server reads the source in.
 constexpr int32_t kKwRowName = 2011;
 constexpr int32_t kKwRowTable = 2033;
+constexpr int32_t kKwRowLink = 2102;
+constexpr int32_t kKwRowField = 2026;
 constexpr int32_t kKwNetworkChild = 2130;
 constexpr int32_t kKwSearchChild = 2200;
 constexpr int32_t kAggregateSqlForm = 2;
@@ -184,6 +186,13 @@ void XiCvNetworkTableRangeImp::WriteSource(XiCvServerRequest& request, XiDbAcces
         tableName += table->GetName();
     }
     request.AddText(kKwRowTable, tableName, kXiKindName);
+    XiExpr link;
+    row.GetCondition(link);
+    if (link.IsSet()) {
+        XiExpr copy;
+        link->Clone(copy);
+        request.AddExpression(kKwRowLink, WriteExpression(copy));
+    }
     const XiDbRowGroupImp* group = Group();
     for (int32_t i = 0; group && i < group->GetAccessRowCount(); ++i) {
         XiDbAccessRowImp* child = group->AccessRowAt(i);
@@ -205,6 +214,8 @@ void XiCvNetworkTableRangeImp::WriteSource(XiCvServerRequest& request, XiDbAcces
             refresh_ = 1;
         }
     }
+    for (int32_t i = 0; i < row.GetFieldListCount(); ++i)
+        request.AddText(kKwRowField, row.FieldListAt(i)->GetName(), kXiKindName);
 }
 
 void XiCvNetworkTableRangeImp::Release() {

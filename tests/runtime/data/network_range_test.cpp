@@ -235,11 +235,17 @@ TEST_F(NetworkRangeTest, RowTermsStayNamesAndScriptTermsBecomeValues) {
     right->Evaluate(value, XiExprContext());
     ASSERT_TRUE(value.IsSet());
     EXPECT_EQ(value.AsLongInt(), 5);
-    // The query carries the filter; the arguments keep their own tree.
+    // The query carries the filter and the row's link condition; the
+    // arguments and the row keep their own trees.
+    group->AccessRowAt(0)->SetExtraCondition(XiExpr(new XiExprBinaryImp(kXiOpEqual, rowTerm, scriptTerm)));
     Answer(Reply().Tag(kXiMsgEndOfData));
     EXPECT_FALSE(range->MoveFirst(*group));
     ASSERT_EQ(server->sent.size(), 1u);
     EXPECT_NE(server->sent[0].find("4512="), std::string::npos);
+    EXPECT_NE(server->sent[0].find("4533{2011=I 2033=Items 2102="), std::string::npos);
+    XiExpr linkKept;
+    group->AccessRowAt(0)->GetExtraCondition()->GetChild(linkKept, 1);
+    EXPECT_TRUE(linkKept->IsKindOf(XiExprVariableImp::StaticTypeId()));
     XiExpr kept;
     arguments->filter->GetChild(kept, 1);
     EXPECT_TRUE(kept->IsKindOf(XiExprVariableImp::StaticTypeId()));
