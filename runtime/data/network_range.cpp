@@ -141,6 +141,20 @@ bool XiCvNetworkTableRangeImp::RefersToRows(const XiExpr& expression) const {
         if (row.IsSet() && expression->IsDefinedIn(XiExprContext(row->GetVariableContext())))
             return true;
     }
+    if (!expression->IsAccessor())
+        return false;
+    // A node bound straight to a column's variable (as key conditions are)
+    // names that column even where no context lookup finds it.
+    XiHandle<XiVariableImp> variable;
+    expression->GetVariable(variable, XiExprContext(group->GetContext().Get()));
+    if (variable.IsEmpty())
+        return false;
+    for (int32_t r = 0; r < group->GetAccessRowCount(); ++r) {
+        const XiDbRow& row = group->AccessRowAt(r)->GetRow();
+        for (int32_t c = 0; row.IsSet() && c < row->GetColumnCount(); ++c)
+            if (row->ColumnAt(c)->GetVariable().SameObject(variable))
+                return true;
+    }
     return false;
 }
 

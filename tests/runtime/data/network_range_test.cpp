@@ -11,11 +11,13 @@
 #include "core/expr/expr_variable.h"
 #include "core/values/operator_tables.h"
 #include "db/core/access_row.h"
+#include "db/core/foreign_key.h"
 #include "db/core/key.h"
 #include "db/core/range.h"
 #include "db/core/row.h"
 #include "db/core/row_group.h"
 #include "db/views/aggregate.h"
+#include "db/views/foreign_key_row.h"
 #include "runtime/data/network_database.h"
 #include "runtime/data/network_range.h"
 #include "runtime/data/network_table.h"
@@ -249,6 +251,47 @@ TEST_F(NetworkRangeTest, RowTermsStayNamesAndScriptTermsBecomeValues) {
     XiExpr kept;
     arguments->filter->GetChild(kept, 1);
     EXPECT_TRUE(kept->IsKindOf(XiExprVariableImp::StaticTypeId()));
+}
+
+TEST_F(NetworkRangeTest, AFollowingServerRowTravelsInTheSourceAndFillsFromTheRecord) {
+    auto lines = XiMake<XiCvNetworkTableImp>(XiString("Lines"), database.Get());
+    for (const char* name : {"No", "Item"})
+        ASSERT_TRUE(lines->AddField(
+            XiMake<XiDbFieldImp>(XiString(name), XiValueType(XiMake<XiDbDomainImp>(kXiTypeLongInt))), true));
+    auto key = XiMake<XiDbKeyImp>(XiString("Primary"), false);
+    key->AddField(XiMake<XiDbIndexFieldImp>(XiDbField(lines->FieldAt(0)), false));
+    ASSERT_TRUE(lines->AddKey(key));
+    auto link = XiMake<XiDbForeignKeyImp>(XiString("ToItem"), table.Get());
+    link->AddField(XiMake<XiDbIndexFieldImp>(XiDbField(lines->FieldAt(1)), false));
+    ASSERT_TRUE(lines->AddForeignKey(link));
+    ASSERT_TRUE(database->AddTable(lines));
+    group = XiMake<XiDbRowGroupImp>(XiMake<XiDbAccessRowImp>(XiString("L"), *lines));
+    XiHandle<XiDbForeignKeyAccessRowImp> item(
+        new XiDbForeignKeyAccessRowImp(XiString("Item"), *group->AccessRowAt(0), XiDbForeignKey(link)));
+    ASSERT_TRUE(group->AddAccessRow(XiDbAccessRow(item.Get()), XiError()));
+    arguments = XiMake<XiDbRangeArgumentsImp>(XiExpr(), group);
+    lines->CreateRange(range, arguments);
+    Answer(Reply()
+               .Begin(kXiMsgResultSet)
+               .Begin(kXiSrvValues)
+               .Value(kXiSrvValue, XiValue(int32_t(1)))
+               .Value(kXiSrvValue, XiValue(int32_t(2)))
+               .Value(kXiSrvValue, XiValue(int32_t(2)))
+               .Value(kXiSrvValue, XiValue(XiString("ink")))
+               .End(kXiSrvValues)
+               .End(kXiMsgResultSet));
+    ASSERT_TRUE(range->MoveFirst(*group));
+    ASSERT_GE(server->sent.size(), 1u);
+    EXPECT_NE(server->sent[0].find("4533{2011=L 2033=Lines 2130{2011=Item 2033=Shop.Items"),
+              std::string::npos)
+        << server->sent[0];
+    EXPECT_EQ(group->GetFirstRow()->ColumnAt(1)->GetValue().AsLongInt(), 2);
+    // The copied record refreshes the following row from its table.
+    ASSERT_GT(server->sent.size(), 1u);
+    EXPECT_NE(server->sent[1].find("2033=Items"), std::string::npos) << server->sent[1];
+    range.Reset();
+    group.Reset();
+    item.Reset();
 }
 
 } // namespace
