@@ -244,6 +244,7 @@ TEST_F(NetworkRangeTest, RowTermsStayNamesAndScriptTermsBecomeValues) {
     EXPECT_FALSE(range->MoveFirst(*group));
     ASSERT_EQ(server->sent.size(), 1u);
     EXPECT_NE(server->sent[0].find("4512="), std::string::npos);
+    EXPECT_EQ(servertest::ExpressionText(server->requests[0], kXiSrvFilter), "I.Id > 5");
     EXPECT_NE(server->sent[0].find("4533{2011=I 2033=Items 2102="), std::string::npos);
     XiExpr linkKept;
     group->AccessRowAt(0)->GetExtraCondition()->GetChild(linkKept, 1);

@@ -64,6 +64,7 @@ public:
     bool HasServerSession() const override { return session; }
     void RequestServerMessage(XiResNode& out, const XiResNode& message) override {
         sent.push_back(message.IsSet() ? RenderChildren(message.Get()) : std::string());
+        requests.push_back(message);
         out.Reset();
         if (!replies.empty()) {
             out = replies.front();
@@ -78,7 +79,25 @@ public:
     bool encrypted = true;
     std::deque<XiResNode> replies;
     std::vector<std::string> sent;
+    std::vector<XiResNode> requests; // the same requests as nodes
 };
+
+// The script text of the expression property of the tag inside the
+// request's first composite; "<none>" when there is none.
+inline std::string ExpressionText(const XiResNode& request, int32_t tag) {
+    if (request.IsEmpty() || request->GetChildCount() == 0)
+        return "<none>";
+    const XiResNodeImp* message = request->ChildAt(0);
+    for (int32_t i = 0; i < message->GetChildCount(); ++i) {
+        const XiResNodeImp* property = message->ChildAt(i);
+        if (property->GetKeywordId() != tag || property->GetExpression().IsEmpty())
+            continue;
+        XiString text;
+        property->GetExpression()->ToTextAs(text, kXiTextScript);
+        return text.c_str();
+    }
+    return "<none>";
+}
 
 // Builds a reply the way the server writes one.
 class Reply {
