@@ -13,13 +13,15 @@
 #include <thread>
 #include <vector>
 
+#include "core/blob.h"
 #include "fake_server.h"
 #include "host/demo_application.h"
 #include "host/server/client_socket.h"
 #include "host/server/socket_project.h"
+#include "platform/os/post_queue.h"
 #include "runtime/data/network_database.h"
 #include "runtime/data/server_exchange.h"
-#include "platform/os/post_queue.h"
+#include "runtime/data/server_files.h"
 #include "tests/host/start_support.h"
 #include "tests/runtime/app/runtime_test_support.h"
 
@@ -222,6 +224,7 @@ namespace {
 // session without encryption, and the reply opens the database.
 TEST_F(ServerSessionTest, AServerHeldDatabaseOpensOverTheSession) {
     std::vector<std::string> openRequest;
+    int reads = 0;
     ::FakeServer server([&](::FakeServer& s) {
         for (uint32_t sequence = 10;; ++sequence) {
             ::FakeServer::Frame frame;
@@ -242,6 +245,18 @@ TEST_F(ServerSessionTest, AServerHeldDatabaseOpensOverTheSession) {
                 XiResNode feature = NewMessageProperty(kXiSrvServerFeature, kXiKindBoolean);
                 (void)feature->SetValue(XiValue(true));
                 answer = MessageWith({NewMessageProperty(kXiMsgDbOpenReply, kXiKindNone), feature});
+            } else if (tag == kXiMsgFileOpen) {
+                XiResNode handle = NewMessageProperty(kXiSrvHandle, kXiKindLong);
+                (void)handle->SetValue(XiValue(int32_t(5)));
+                answer = MessageWith({handle});
+            } else if (tag == kXiMsgFileRead) {
+                XiResNode data = NewMessageProperty(kXiSrvData, kXiKindBinary);
+                (void)data->SetBinary(XiMake<XiBlobImp>(3, "\xff\x01"
+                                                           "A"));
+                answer = MessageWith({data});
+                ++reads;
+            } else if (tag == kXiMsgFileClose) {
+                answer = MessageWith({NewMessageProperty(kXiMsgReplyOk, kXiKindNone)});
             }
             s.Send(answer, sequence, frame.header.sequence);
         }
@@ -252,16 +267,25 @@ TEST_F(ServerSessionTest, AServerHeldDatabaseOpensOverTheSession) {
     {
         XiHandle<XiCvNetworkDatabaseImp> database = XiMake<XiCvNetworkDatabaseImp>(
             XiString("Shop"), XiHandle<XiDbContextImp>(demo->GetRootContext().Get()));
-        EXPECT_TRUE(database->Open(XiString("shop.db"), XiString("ann"), XiString("secret"), XiString("main")));
+        EXPECT_TRUE(
+            database->Open(XiString("shop.db"), XiString("ann"), XiString("secret"), XiString("main")));
         EXPECT_TRUE(database->IsOpen());
         EXPECT_TRUE(database->HasServerFeature());
         demo->GetRootContext()->ReleaseDatabases();
+        // A server file: the block travels as binary data, 0xFF is a byte.
+        XiHandle<XiFsFileImp> file(new XiFsServerFileImp(XiString("docs/a.bin")));
+        ASSERT_TRUE(file->Open(kXiFsOpenRead | kXiFsOpenBinary));
+        EXPECT_EQ(file->GetChar(), 255);
+        EXPECT_EQ(file->GetChar(), 1);
+        EXPECT_EQ(file->GetChar(), 'A');
+        EXPECT_TRUE(file->Close());
     }
     delete demo; // ends the session
     application = nullptr;
     server.Join();
-    EXPECT_EQ(openRequest, (std::vector<std::string>{"4005=Shop", "4007=shop.db", "4507=ann", "4508=",
-                                                     "4591=main", "4574=FALSE"}));
+    EXPECT_EQ(openRequest, (std::vector<std::string>{"4005=Shop", "4007=shop.db", "4507=ann",
+                                                     "4508=", "4591=main", "4574=FALSE"}));
+    EXPECT_EQ(reads, 1);
 }
 
 } // namespace
