@@ -100,6 +100,8 @@ protected:
 
 TEST_F(NetworkRangeTest, RecordsComeBlockByBlockUntilTheEndOfData) {
     MakeRange();
+    range.Reset(); // never run: nothing to release
+    MakeRange();
     EXPECT_TRUE(server->sent.empty()); // prepared only
     Answer(Block(7, {{1, "pen"}, {2, "ink"}}, 3));
     Answer(Block(-1, {{3, "cup"}}));
