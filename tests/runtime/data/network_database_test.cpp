@@ -480,6 +480,7 @@ TEST_F(NetworkDatabaseTest, ValuesTravelByTheirType) {
          "1=20240309"},
         {"date and time", XiValue(XiHandle<XiDateTimeImp>(new XiDateTimeImp(2024, 3, 9, 14, 5, 6, 7))),
          "1=20240309140506007"},
+        {"time", XiValue(XiHandle<XiDateTimeImp>(new XiDateTimeImp(0, 0, 0, 9, 5, 6, 7))), "1=090506007"},
         {"null date", nullDate, "1="},
         {"numeric as a double", numeric, "1=12.000000"},
         {"binary bytes", binary, "1#3"},
