@@ -14,6 +14,8 @@
 #include "host/demo_application.h"
 #include "project/actions/registration.h"
 #include "runtime/controls/registration.h"
+#include "runtime/data/network_database.h"
+#include "runtime/data/server_files.h"
 #include "runtime/data/table_processing.h"
 #include "runtime/windows/actions/control_actions.h"
 #include "runtime/windows/actions/drop_down_action.h"
@@ -78,6 +80,7 @@ void RegisterRuntimeFamilies() {
     XiDbRegisterImportKinds();
     XiDbRegisterExportKinds();
     RegisterDatabaseEngines();
+    RegisterNetworkDatabase();
     // The runtime's services of the layers above the runtime application.
     RegisterSystemTables();
     RegisterTableProcessing();
@@ -88,9 +91,10 @@ void RegisterRuntimeFamilies() {
     RegisterListSyncSets();
     RegisterProgressWindowMaker();
     RegisterPdfPrinterSetup();
-    // Protocols of location texts ("server" comes with the server client).
+    // Protocols of location texts.
     RegisterFtpProtocol();
     RegisterDiskProtocol();
+    RegisterServerProtocol();
     // The objects of print layouts.
     RegisterPrintObjectKinds();
 }

@@ -144,6 +144,11 @@ public:
     // Limits the row to listed fields, when the database allows it.
     void AddField(const XiDbField& field);
     int32_t GetFieldListCount() const noexcept { return fieldList_.GetCount(); }
+    // REQUIRES: 0 <= index < GetFieldListCount().
+    XiDbFieldImp* FieldListAt(int32_t index) const noexcept {
+        assert(index >= 0 && index < fieldList_.GetCount());
+        return fieldList_.AtAs<XiDbFieldImp>(index);
+    }
     bool IsDependent(const XiDbAccessRowImp* row) const;
     void RemoveDependent(const XiDbAccessRowImp* row);
     void AddDependent(const XiHandle<XiDbAccessRowImp>& row) { dependents_.Append(row); }

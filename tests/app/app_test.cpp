@@ -89,7 +89,7 @@ TEST(RegisterRuntimeTypes, EveryCodeIsFoundAndTheEnginesStandInOrder) {
     std::vector<int32_t> engines;
     for (int32_t i = 0; i < GetDatabaseTypeCount(); ++i)
         engines.push_back(GetDatabaseTypeCodeAt(i));
-    EXPECT_EQ(engines, (std::vector<int32_t>{0, 7, 9, 1, 2, 6}));
+    EXPECT_EQ(engines, (std::vector<int32_t>{0, 7, 9, 1, 2, 6, 5}));
 }
 
 // The runtime windows as the start sees them: the window named and the

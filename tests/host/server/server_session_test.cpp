@@ -13,11 +13,15 @@
 #include <thread>
 #include <vector>
 
+#include "core/blob.h"
 #include "fake_server.h"
 #include "host/demo_application.h"
 #include "host/server/client_socket.h"
 #include "host/server/socket_project.h"
 #include "platform/os/post_queue.h"
+#include "runtime/data/network_database.h"
+#include "runtime/data/server_exchange.h"
+#include "runtime/data/server_files.h"
 #include "tests/host/start_support.h"
 #include "tests/runtime/app/runtime_test_support.h"
 
@@ -209,6 +213,79 @@ TEST_F(ServerSessionTest, ARefreshEndsTheSessionBeforeTheLocalStart) {
     EXPECT_EQ(server.Tags(),
               (std::vector<int32_t>{kServerTagOpenApplication, kServerTagHello, kServerTagResourceList,
                                     kServerTagPackage, kServerTagBitmapList}));
+}
+
+} // namespace
+
+namespace {
+
+// A server-held database over the real session: the open request arrives
+// framed with its properties in order, the password stays at home on a
+// session without encryption, and the reply opens the database.
+TEST_F(ServerSessionTest, AServerHeldDatabaseOpensOverTheSession) {
+    std::vector<std::string> openRequest;
+    int reads = 0;
+    ::FakeServer server([&](::FakeServer& s) {
+        for (uint32_t sequence = 10;; ++sequence) {
+            ::FakeServer::Frame frame;
+            XiNetworkResource message = s.ReadMessage(&frame);
+            if (message.IsEmpty())
+                return;
+            const int32_t tag = FirstId(message);
+            XiResNode answer = MessageWith({});
+            if (tag == kXiMsgDbOpen) {
+                const XiResNodeImp* request = message->GetRoot()->ChildAt(0);
+                for (int32_t i = 0; i < request->GetChildCount(); ++i) {
+                    const XiResNodeImp* property = request->ChildAt(i);
+                    XiString value;
+                    if (property->GetValue().IsSet())
+                        property->GetValue()->ToString(value);
+                    openRequest.push_back(std::to_string(property->GetKeywordId()) + "=" + value.c_str());
+                }
+                XiResNode feature = NewMessageProperty(kXiSrvServerFeature, kXiKindBoolean);
+                (void)feature->SetValue(XiValue(true));
+                answer = MessageWith({NewMessageProperty(kXiMsgDbOpenReply, kXiKindNone), feature});
+            } else if (tag == kXiMsgFileOpen) {
+                XiResNode handle = NewMessageProperty(kXiSrvHandle, kXiKindLong);
+                (void)handle->SetValue(XiValue(int32_t(5)));
+                answer = MessageWith({handle});
+            } else if (tag == kXiMsgFileRead) {
+                XiResNode data = NewMessageProperty(kXiSrvData, kXiKindBinary);
+                (void)data->SetBinary(XiMake<XiBlobImp>(3, "\xff\x01"
+                                                           "A"));
+                answer = MessageWith({data});
+                ++reads;
+            } else if (tag == kXiMsgFileClose) {
+                answer = MessageWith({NewMessageProperty(kXiMsgReplyOk, kXiKindNone)});
+            }
+            s.Send(answer, sequence, frame.header.sequence);
+        }
+    });
+    AllowPlainSession(server.GetPort());
+    Start(server.GetPort());
+    ASSERT_TRUE(demo->HasServerSession());
+    {
+        XiHandle<XiCvNetworkDatabaseImp> database = XiMake<XiCvNetworkDatabaseImp>(
+            XiString("Shop"), XiHandle<XiDbContextImp>(demo->GetRootContext().Get()));
+        EXPECT_TRUE(
+            database->Open(XiString("shop.db"), XiString("ann"), XiString("secret"), XiString("main")));
+        EXPECT_TRUE(database->IsOpen());
+        EXPECT_TRUE(database->HasServerFeature());
+        demo->GetRootContext()->ReleaseDatabases();
+        // A server file: the block travels as binary data, 0xFF is a byte.
+        XiHandle<XiFsFileImp> file(new XiFsServerFileImp(XiString("docs/a.bin")));
+        ASSERT_TRUE(file->Open(kXiFsOpenRead | kXiFsOpenBinary));
+        EXPECT_EQ(file->GetChar(), 255);
+        EXPECT_EQ(file->GetChar(), 1);
+        EXPECT_EQ(file->GetChar(), 'A');
+        EXPECT_TRUE(file->Close());
+    }
+    delete demo; // ends the session
+    application = nullptr;
+    server.Join();
+    EXPECT_EQ(openRequest, (std::vector<std::string>{"4005=Shop", "4007=shop.db", "4507=ann",
+                                                     "4508=", "4591=main", "4574=FALSE"}));
+    EXPECT_EQ(reads, 1);
 }
 
 } // namespace
