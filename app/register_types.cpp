@@ -14,6 +14,7 @@
 #include "host/demo_application.h"
 #include "project/actions/registration.h"
 #include "runtime/controls/registration.h"
+#include "runtime/data/editable_import.h"
 #include "runtime/data/table_processing.h"
 #include "runtime/windows/actions/drop_down_action.h"
 #include "runtime/windows/actions/graph_actions.h"
@@ -70,6 +71,7 @@ void RegisterRuntimeFamilies() {
     (void)RegisterUtilityActions();
     // Import and export items.
     XiDbRegisterImportKinds();
+    RegisterEditableImport();
     XiDbRegisterExportKinds();
     RegisterDatabaseEngines();
     // The runtime's services of the layers above the runtime application.

@@ -1,0 +1,260 @@
+#include "actions/db/change_signal_actions.h"
+
+#include "actions/db/action_frame.h"
+#include "core/defs/resource_reader.h"
+#include "core/message_text.h"
+#include "core/xin_services.h"
+#include "db/core/client.h"
+#include "db/core/database.h"
+#include "db/core/processing.h"
+#include "runtime/app/application.h"
+#include "runtime/app/context.h"
+#include "script/model/action_factory.h"
+
+namespace {
+
+enum : XiResKeywordId {
+    kCodeSignalDbChange = 3450,
+    kCodeEnableIntegrityChecks = 3462,
+    kCodeSignalTableChange = 3590,
+    kCodeInitialValueAssign = 3592,
+    kCodeRelatedRowsRead = 3595,
+    kKwTarget = 3002,
+    kKwValue = 3022,
+    kKwEnable = 3460,
+    kKwCheckName = 3461,
+    kKwDatabaseName = 3463,
+};
+
+enum : XiStringId {
+    kMsgNoTable = 3074,   // (name)
+    kMsgNoRow = 3075,     // (target)
+    kMsgNoColumn = 3076,  // (column, row)
+    kMsgBadTarget = 3077, // (target)
+};
+
+constexpr int32_t kErrDefinition = 101;
+constexpr uint32_t kWholeTableChange = 8;
+
+void ReportTo(const XiError& errors, XiStringId id, const XiString& a, const XiString& b = XiString()) {
+    if (errors.IsEmpty())
+        return;
+    XiString message;
+    LookupString(message, id, a, b);
+    (void)errors->Report(kErrDefinition, message);
+}
+
+// Splits at the first point; false without one.
+bool SplitAtPoint(const XiString& name, XiString& before, XiString& after) {
+    const char* chars = name.c_str();
+    for (int32_t i = 0; i < name.GetLength(); ++i)
+        if (chars[i] == '.') {
+            before = XiString(chars, i);
+            after = XiString(chars + i + 1);
+            return true;
+        }
+    return false;
+}
+
+} // namespace
+
+// --- SignalDbChange ------------------------------------------------------------------------
+
+ExecuteStatus XiCvActionSignalDbChangeImp::Execute(const XiResVariableContext&, const XiValue&) {
+    if (XiCvApplication* application = XiCvApplication::Get())
+        application->SignalDatabaseChanged();
+    return kXiExecuteGoOn;
+}
+
+// --- SignalTableChange ---------------------------------------------------------------------
+
+XiCvActionSignalTableChangeImp::XiCvActionSignalTableChangeImp(XiResourceImp& reader,
+                                                               const XiResVariableContext& context) {
+    const XiString name = reader.GetName();
+    XiString databaseName, tableName = name;
+    XiDbDatabaseImp* database = nullptr;
+    if (SplitAtPoint(name, databaseName, tableName))
+        database = FindDatabaseOf(context.Get(), databaseName);
+    XiDbDatabase fallback;
+    if (!database) {
+        if (XiCvApplication* application = XiCvApplication::Get())
+            application->GetDefaultDatabase(fallback);
+        // Before the application names one, the context's own default.
+        if (fallback.IsEmpty())
+            GetDefaultDatabaseOf(fallback, context.Get());
+        database = fallback.Get();
+    }
+    FindTableOf(table, context.Get(), tableName, database);
+    if (table.IsEmpty() && database)
+        database->FindTable(table, tableName);
+    if (table.IsEmpty()) {
+        XiString message;
+        LookupString(message, kMsgNoTable, name);
+        reader.ReportError(message);
+    }
+}
+
+ExecuteStatus XiCvActionSignalTableChangeImp::Execute(const XiResVariableContext&, const XiValue&) {
+    XinCursorWaitBegin();
+    if (table.IsSet()) {
+        XiDbChangeEntry entry(kWholeTableChange, table, static_cast<const XiDbRowImp*>(nullptr),
+                              static_cast<const XiDbRowImp*>(nullptr), XiHandleBase());
+        table->NotifyChange(entry);
+    }
+    return kXiExecuteGoOn;
+}
+
+// --- EnableIntegrityChecks -----------------------------------------------------------------
+
+XiCvActionEnableIntegrityChecksImp::XiCvActionEnableIntegrityChecksImp(XiResourceImp& reader) {
+    dbaction::ReadProperties(reader, [&](XiResKeywordId id) {
+        switch (id) {
+        case kKwEnable:
+            enable = reader.GetBoolean() ? 1 : 0;
+            return true;
+        case kKwCheckName:
+            checkNames.Append(reader.GetName());
+            return true;
+        case kKwDatabaseName:
+            databaseNames.Append(reader.GetName());
+            return true;
+        default:
+            return false;
+        }
+    });
+}
+
+XiCvActionEnableIntegrityChecksImp::XiCvActionEnableIntegrityChecksImp(
+    const XiCvActionEnableIntegrityChecksImp& other)
+    : XiResActionImp(other), enable(other.enable) {
+    for (int32_t i = 0; i < other.checkNames.GetCount(); ++i)
+        checkNames.Append(other.checkNames.At(i));
+    for (int32_t i = 0; i < other.databaseNames.GetCount(); ++i)
+        databaseNames.Append(other.databaseNames.At(i));
+}
+
+ExecuteStatus XiCvActionEnableIntegrityChecksImp::Execute(const XiResVariableContext& context,
+                                                          const XiValue&) {
+    XiCvContextImp* running = FindContextOf(context.Get());
+    if (!running)
+        return kXiExecuteGoOn;
+    const auto apply = [&](XiDbDatabaseImp& database) {
+        for (int32_t t = 0; t < database.GetTableCount(); ++t) {
+            XiDbTableImp& table = *database.TableAt(t);
+            if (table.GetIntegrityChecks().IsEmpty())
+                continue;
+            for (int32_t c = 0; c < checkNames.GetCount(); ++c) {
+                XiHandleBase found;
+                table.GetIntegrityCheck(found, XiValue(checkNames.At(c)));
+                if (found.IsSet() && found.Get()->IsKindOf(XiDbIntegrityCheckImp::StaticTypeId()))
+                    static_cast<XiDbIntegrityCheckImp*>(found.Get())->SetEnabled(enable != 0);
+            }
+        }
+    };
+    if (databaseNames.GetCount() == 0) {
+        for (const XiCvContextImp* scope = running; scope; scope = FindContextAbove(scope))
+            for (int32_t i = scope->GetDatabaseCount() - 1; i >= 0; --i)
+                apply(*scope->DatabaseAt(i));
+        return kXiExecuteGoOn;
+    }
+    for (int32_t i = 0; i < databaseNames.GetCount(); ++i)
+        if (XiDbDatabaseImp* database = FindDatabaseOf(context.Get(), databaseNames.At(i)))
+            apply(*database);
+    return kXiExecuteGoOn;
+}
+
+// --- InitialValueAssign --------------------------------------------------------------------
+
+XiCvActionInitialValueAssignImp::XiCvActionInitialValueAssignImp(XiResourceImp& reader) {
+    dbaction::ReadProperties(reader, [&](XiResKeywordId id) {
+        if (id == kKwTarget) {
+            target = reader.GetName();
+            reader.MakeErrorReference(targetErrors);
+            return true;
+        }
+        return dbaction::ReadArgument(reader, id, {{kKwValue, &value}});
+    });
+}
+
+void XiCvActionInitialValueAssignImp::Bind(const XiResVariableContext& context) {
+    bool found = false;
+    for (const XiCvContextImp* scope = FindContextOf(context.Get()); scope && !found;
+         scope = FindContextAbove(scope)) {
+        XiDbColumn column;
+        scope->FindRowColumn(column, target);
+        found = column.IsSet();
+    }
+    dbaction::BindAll(context, {&value});
+    if (!found)
+        ReportTo(targetErrors, kMsgBadTarget, target);
+}
+
+ExecuteStatus XiCvActionInitialValueAssignImp::Execute(const XiResVariableContext& context, const XiValue&) {
+    if (value.IsEmpty())
+        return kXiExecuteGoOn;
+    XiString rowName, columnName;
+    const bool qualified = SplitAtPoint(target, rowName, columnName);
+    XiDbAccessRow row;
+    for (const XiCvContextImp* scope = FindContextOf(context.Get()); qualified && scope && row.IsEmpty();
+         scope = FindContextAbove(scope))
+        scope->FindAccessRow(row, rowName);
+    if (!dbaction::FocusedFieldLetsGo(context))
+        return kXiExecuteGoOn;
+    if (!qualified) {
+        ReportTo(targetErrors, kMsgBadTarget, target);
+        return kXiExecuteGoOn;
+    }
+    if (row.IsEmpty() || row->GetRow().IsEmpty()) {
+        ReportTo(targetErrors, kMsgNoRow, target);
+        return kXiExecuteGoOn;
+    }
+    const XiDbColumn column = row->GetRow()->FindColumn(columnName);
+    if (column.IsEmpty()) {
+        ReportTo(targetErrors, kMsgNoColumn, columnName, rowName);
+        return kXiExecuteGoOn;
+    }
+    XiValue computed;
+    value.Evaluate(computed, context, false);
+    if (computed.IsEmpty())
+        return kXiExecuteGoOn;
+    const int32_t index = column->GetPosition();
+    (void)column->GetValue()->AssignFrom(computed);
+    const XiDbRow& saved = row->GetSavedRow();
+    if (saved.IsSet() && index < saved->GetColumnCount())
+        (void)saved->ColumnAt(index)->GetValue()->AssignFrom(column->GetValue());
+    return kXiExecuteGoOn;
+}
+
+// --- RelatedRowsRead -----------------------------------------------------------------------
+
+XiCvActionRelatedRowsReadImp::XiCvActionRelatedRowsReadImp(XiResourceImp& reader) {
+    row.ReadProperty(reader);
+}
+
+void XiCvActionRelatedRowsReadImp::Bind(const XiResVariableContext& context) {
+    row.Resolve(context.Get(), true);
+}
+
+ExecuteStatus XiCvActionRelatedRowsReadImp::Execute(const XiResVariableContext&, const XiValue&) {
+    XiDbAccessRow first;
+    row.GetFirstAccessRow(first);
+    if (first.IsSet())
+        first->UpdateDependents();
+    return kXiExecuteGoOn;
+}
+
+// --- Registration ----------------------------------------------------------------------------
+
+bool RegisterChangeSignalActions() {
+    bool all = RegisterAction(kCodeSignalDbChange, dbaction::CreateFromNode<XiCvActionSignalDbChangeImp>);
+    all = RegisterAction(kCodeEnableIntegrityChecks,
+                         dbaction::CreateFromNode<XiCvActionEnableIntegrityChecksImp>) &&
+          all;
+    all = RegisterAction(kCodeSignalTableChange, dbaction::CreateInContext<XiCvActionSignalTableChangeImp>) &&
+          all;
+    all =
+        RegisterAction(kCodeInitialValueAssign, dbaction::CreateFromNode<XiCvActionInitialValueAssignImp>) &&
+        all;
+    all = RegisterAction(kCodeRelatedRowsRead, dbaction::CreateFromNode<XiCvActionRelatedRowsReadImp>) && all;
+    return all;
+}
