@@ -339,3 +339,17 @@ TEST_F(EditableImportTest, RequiredEmptyInputReportsTheFieldsOwnMessage) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EditableImportTest, ADirectRecordStoresTheTextOfNeitherTruthTextAndReportsNothing) {
+    // Parts has no editing table: its record writes straight into it.
+    Build("Definition { Name( Items ) "
+          "  Repeat { Record { Table( Parts ) End( Line ) Field { Name( A ) } "
+          "Field { Name( B ) TrueText( \"yes\" ) FalseText( \"no\" ) } } } }\n");
+    EXPECT_TRUE(Run("1,yes\n2,no\n3,maybe\n"));
+    EXPECT_EQ(Rows(Table("Parts")), (std::vector<std::string>{"1|1", "2|0", "3|maybe"}));
+    EXPECT_TRUE(dbtest::ReportedOf(runErrors).empty());
+}
+
+} // namespace
