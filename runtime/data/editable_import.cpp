@@ -539,6 +539,11 @@ bool XiCvEditingImportRecordImp::TransferChildren(const XiString* onlyField) {
     bool ok = true;
     for (int32_t i = 0; i < GetChildCount(); ++i) {
         XiDbImportItemImp* child = ChildAt(i);
+        if (!onlyField && child->IsKindOf(XiCvEditingImportExpressionImp::StaticTypeId())) {
+            if (!static_cast<XiCvEditingImportExpressionImp*>(child)->Transfer())
+                ok = false;
+            continue;
+        }
         if (!child->IsKindOf(XiCvEditingImportFieldImp::StaticTypeId()))
             continue;
         auto* field = static_cast<XiCvEditingImportFieldImp*>(child);
@@ -590,9 +595,13 @@ bool XiCvEditingImportRecordImp::ImportRow(XiDbRowGroupImp& group) {
         if (primary.IsSet() && real.FindRecord(primary, row, *existing, XiHandleBase())) {
             XiDbRow updated(new XiDbRowImp(*existing));
             updated->CopyValuesFrom(*existing);
-            for (int32_t i = 0; i < GetChildCount(); ++i)
-                if (ChildAt(i)->IsKindOf(XiCvEditingImportFieldImp::StaticTypeId()))
-                    static_cast<XiCvEditingImportFieldImp*>(ChildAt(i))->CopyValue(*updated, row);
+            for (int32_t i = 0; i < GetChildCount(); ++i) {
+                XiDbImportItemImp* child = ChildAt(i);
+                if (child->IsKindOf(XiCvEditingImportFieldImp::StaticTypeId()))
+                    static_cast<XiCvEditingImportFieldImp*>(child)->CopyValue(*updated, row);
+                else if (child->IsKindOf(XiCvEditingImportExpressionImp::StaticTypeId()))
+                    static_cast<XiCvEditingImportExpressionImp*>(child)->CopyValue(*updated, row);
+            }
             if (!InOwnTransaction(real, [&] { return real.UpdateRecord(*existing, *updated); }))
                 refused();
         } else if (MustExist()) {
@@ -650,6 +659,42 @@ XiDbImportItemImp* XiCvEditingImportRecordImp::Make(XiResourceImp& reader, XiDbI
     return new XiCvEditingImportRecordImp(reader, parent, context);
 }
 
+namespace {
+
+// The column at the index of the real row of the item's editable record.
+XiDbColumnImp* RealColumnAt(XiDbImportExportImp* item, int32_t index) {
+    if (index < 0)
+        return nullptr;
+    XiCvEditingImportRecordImp* record = FindEditingRecord(item);
+    if (!record || record->GetRealRowGroup().IsEmpty())
+        return nullptr;
+    const XiDbRow& row = record->GetRealRowGroup()->GetFirstRow();
+    return row.IsSet() ? row->ColumnAtOrNull(index) : nullptr;
+}
+
+// The index of the name in the real row of the parent, when the parent is
+// an editable record; -1 otherwise.
+int32_t RealIndexOf(XiDbImportExportImp* parent, const XiString& name) {
+    if (!parent || !parent->IsKindOf(XiCvEditingImportRecordImp::StaticTypeId()))
+        return -1;
+    const XiDbRowGroup& real = static_cast<XiCvEditingImportRecordImp*>(parent)->GetRealRowGroup();
+    if (real.IsEmpty())
+        return -1;
+    const XiDbColumn column = real->FindColumn(name, false);
+    return column.IsSet() ? column->GetPosition() : -1;
+}
+
+// Copies the real column's value at the index from one row to another,
+// only when the source row is the real row itself.
+void CopyRealValue(XiDbColumnImp* realColumn, int32_t index, XiDbRowImp& to, const XiDbRowImp& from) {
+    if (!realColumn)
+        return;
+    if (index < from.GetColumnCount() && from.ColumnAt(index) == realColumn && index < to.GetColumnCount())
+        (void)to.ColumnAt(index)->GetValue()->AssignFrom(from.ColumnAt(index)->GetValue());
+}
+
+} // namespace
+
 // --- Field item ----------------------------------------------------------------------------
 
 XiCvEditingImportFieldImp::XiCvEditingImportFieldImp(XiResourceImp& reader, XiDbImportExportImp* parent)
@@ -670,15 +715,8 @@ XiCvEditingImportFieldImp::XiCvEditingImportFieldImp(XiResourceImp& reader, XiDb
             }
         }
     }
-    XiCvEditingImportRecordImp* record =
-        GetParent() && GetParent()->IsKindOf(XiCvEditingImportRecordImp::StaticTypeId())
-            ? static_cast<XiCvEditingImportRecordImp*>(GetParent())
-            : nullptr;
-    if (record && record->GetRealRowGroup().IsSet() && target_.column.IsSet()) {
-        const XiDbColumn real = record->GetRealRowGroup()->FindColumn(name_, false);
-        if (real.IsSet())
-            realIndex_ = real->GetPosition();
-    }
+    if (target_.column.IsSet())
+        realIndex_ = RealIndexOf(GetParent(), name_);
     DecRef();
 }
 
@@ -777,13 +815,7 @@ ImportParseStatus XiCvEditingImportFieldImp::Parse(XiDbImportSource& source, con
 }
 
 XiDbColumnImp* XiCvEditingImportFieldImp::RealColumn() const {
-    if (realIndex_ < 0)
-        return nullptr;
-    XiCvEditingImportRecordImp* record = FindEditingRecord(GetParent());
-    if (!record || record->GetRealRowGroup().IsEmpty())
-        return nullptr;
-    const XiDbRow& row = record->GetRealRowGroup()->GetFirstRow();
-    return row.IsSet() ? row->ColumnAtOrNull(realIndex_) : nullptr;
+    return RealColumnAt(GetParent(), realIndex_);
 }
 
 bool XiCvEditingImportFieldImp::Transfer() {
@@ -813,12 +845,7 @@ bool XiCvEditingImportFieldImp::Transfer() {
 }
 
 void XiCvEditingImportFieldImp::CopyValue(XiDbRowImp& to, const XiDbRowImp& from) const {
-    XiDbColumnImp* realColumn = RealColumn();
-    if (!realColumn)
-        return;
-    const int32_t i = realIndex_;
-    if (i < from.GetColumnCount() && from.ColumnAt(i) == realColumn && i < to.GetColumnCount())
-        (void)to.ColumnAt(i)->GetValue()->AssignFrom(from.ColumnAt(i)->GetValue());
+    CopyRealValue(RealColumn(), realIndex_, to, from);
 }
 
 XiDbImportItemImp* XiCvEditingImportFieldImp::Make(XiResourceImp& reader, XiDbImportExportImp* parent,
@@ -826,7 +853,130 @@ XiDbImportItemImp* XiCvEditingImportFieldImp::Make(XiResourceImp& reader, XiDbIm
     return new XiCvEditingImportFieldImp(reader, parent);
 }
 
+// --- Expression item -----------------------------------------------------------------------
+
+XiCvEditingImportExpressionImp::XiCvEditingImportExpressionImp(XiResourceImp& reader,
+                                                               XiDbImportExportImp* parent)
+    : XiDbImportExpressionImp(parent, DeferReading{}) {
+    IncRef();
+    if (reader.ExpectComposite()) {
+        while (reader.NextInOrder()) {
+            if (reader.GetKeywordId() == kXiKwImportExpressionValue) {
+                // Bound over the real row, where the values are typed.
+                expression_.Read(reader);
+                XiCvEditingImportRecordImp* record = FindEditingRecord(this);
+                XiResVariableContext context;
+                if (record && record->GetRealRowGroup().IsSet())
+                    context = XiResVariableContext(record->GetRealRowGroup()->GetContext().Get());
+                if (context.IsEmpty() || !expression_.Bind(XiResScope(context), XiHandle<XiExprParserImp>()))
+                    expression_.Set(XiExpr());
+                continue;
+            }
+            if (reader.GetKeywordId() == kXiKwImportName)
+                name_ = reader.GetName();
+            if (!ReadExpressionProperty(reader))
+                reader.ReportUnknownProperty();
+        }
+    }
+    if (target_.column.IsEmpty())
+        XiDbReportAt(reader, kXiMsgEditNoTarget);
+    else
+        realIndex_ = RealIndexOf(GetParent(), name_);
+    DecRef();
+}
+
+XiValue XiCvEditingImportExpressionImp::Evaluate() {
+    XiValue value;
+    XiCvEditingImportRecordImp* record = FindEditingRecord(this);
+    XiResVariableContext context;
+    if (record && record->GetRealRowGroup().IsSet())
+        context = XiResVariableContext(record->GetRealRowGroup()->GetContext().Get());
+    else
+        GetContext(context);
+    expression_.Evaluate(value, XiExprContext(context), false);
+    return value;
+}
+
+bool XiCvEditingImportExpressionImp::Store(XiDbColumnImp& real, const XiString& text) {
+    const XiValue target = real.GetValue();
+    const int32_t type = real.GetDataType();
+    const auto fieldError = [&](int32_t id, const XiString& a = XiString(), const XiString& b = XiString()) {
+        XiDbImportItemImp* parent = GetImportParent();
+        if (!parent || target_.column.IsEmpty())
+            return;
+        parent->ReportFieldError(Text(id, a, b), target_.column->GetPosition());
+    };
+    if (type == kXiTypeFloat || type == kXiTypeDouble || type == kXiTypeNumeric) {
+        const XiValue value = Evaluate();
+        if (value.IsSet())
+            (void)target->AssignFrom(value);
+        return true;
+    }
+    if (IsDateKind(type)) {
+        XiString pattern = datePattern_;
+        bool ok = pattern.IsEmpty() ? target->AssignFrom(XiValue(text)) && !target->IsNull()
+                                    : ParseDate(target, text, pattern);
+        if (!ok && !text.IsEmpty()) {
+            fieldError(kXiMsgImportBadDate, text, name_);
+            return false;
+        }
+        return true;
+    }
+    const XiValue value = Evaluate();
+    if (value.IsSet())
+        (void)target->AssignFrom(value);
+    if (target->IsNull() && !text.IsEmpty()) {
+        fieldError(kXiMsgEditBadValue);
+        return false;
+    }
+    if ((type == kXiTypeShortInt || type == kXiTypeLongInt) && IsZero(target) && HasDigitOneToNine(text)) {
+        fieldError(kXiMsgEditBadValue);
+        return false;
+    }
+    return true;
+}
+
+ImportParseStatus XiCvEditingImportExpressionImp::Parse(XiDbImportSource&, const XiDbProgressBar&) {
+    XiDbColumnImp* real = RealColumnAt(GetParent(), realIndex_);
+    if (!real || expression_.IsEmpty())
+        return kImportGoOn;
+    const XiValue first = Evaluate();
+    if (first.IsSet())
+        (void)real->GetValue()->AssignFrom(first);
+    XiDbImportItemImp* parent = GetImportParent();
+    XiCvEditingImportDefinitionImp* definition = FindEditingDefinition(this);
+    if (!parent || parent->IsDirect() || !definition || !definition->Validates())
+        return kImportGoOn;
+    const XiValue again = Evaluate();
+    XiString text;
+    if (again.IsSet() && !again->IsNull())
+        again.AsString(text);
+    (void)Store(*real, text);
+    return kImportGoOn;
+}
+
+bool XiCvEditingImportExpressionImp::Transfer() {
+    XiDbColumnImp* real = RealColumnAt(GetParent(), realIndex_);
+    if (!real || expression_.IsEmpty())
+        return true;
+    const XiValue value = Evaluate();
+    XiString text;
+    if (value.IsSet() && !value->IsNull())
+        value.AsString(text);
+    return Store(*real, text);
+}
+
+void XiCvEditingImportExpressionImp::CopyValue(XiDbRowImp& to, const XiDbRowImp& from) const {
+    CopyRealValue(RealColumnAt(GetParent(), realIndex_), realIndex_, to, from);
+}
+
+XiDbImportItemImp* XiCvEditingImportExpressionImp::Make(XiResourceImp& reader, XiDbImportExportImp* parent,
+                                                        const XiResVariableContext&) {
+    return new XiCvEditingImportExpressionImp(reader, parent);
+}
+
 void RegisterEditableImport() {
+    XiDbMakeImportImp::Register(kXiKwEditExpression, XiCvEditingImportExpressionImp::Make);
     XiDbMakeImportImp::Register(kXiKwEditRecord, XiCvEditingImportRecordImp::Make);
     XiDbMakeImportImp::Register(kXiKwEditField, XiCvEditingImportFieldImp::Make);
     XiDbImportImp::SetEditingDefinitionCreator(XiCvEditingImportDefinitionImp::Make);

@@ -42,6 +42,7 @@ enum XiCvEditableImportKeyword : int32_t {
 };
 
 enum XiCvEditableImportMessage : int32_t {
+    kXiMsgEditNoTarget = 2008,
     kXiMsgEditBadValue = 2037,
     kXiMsgEditEmptyRequired = 2096, // (column)
     kXiMsgEditIncomplete = 2100,
@@ -233,10 +234,37 @@ private:
     int32_t realIndex_ = -1; // of the work column's name in the real row; -1: none
 };
 
+// An expression item that computes into the real row of an editable record
+// and checks what it computed against the real column's type.
+class XiCvEditingImportExpressionImp : public XiDbImportExpressionImp {
+    XI_TYPE_KIND(XiCvEditingImportExpressionImp, XiDbImportExpressionImp)
+
+public:
+    XiCvEditingImportExpressionImp(XiResourceImp& reader, XiDbImportExportImp* parent);
+
+    ImportParseStatus Parse(XiDbImportSource& source, const XiDbProgressBar& progress) override;
+    // Converts into the real row; false with a field error.
+    bool Transfer();
+    void CopyValue(XiDbRowImp& to, const XiDbRowImp& from) const;
+
+    static XiDbImportItemImp* Make(XiResourceImp& reader, XiDbImportExportImp* parent,
+                                   const XiResVariableContext& context);
+
+private:
+    XiValue Evaluate();
+    // The value (as text) into the real column by its type; false with a
+    // field error. Dates by the pattern, or the default pattern.
+    bool Store(XiDbColumnImp& real, const XiString& text);
+
+    XiString name_;          // the target's name as written
+    int32_t realIndex_ = -1; // of the target's name in the real row; -1: none
+};
+
 // The nearest editable definition among the item and its parents; null when none.
 XiCvEditingImportDefinitionImp* FindEditingDefinition(XiDbImportExportImp* item);
 // The nearest editable record among the item and its parents; null when none.
 XiCvEditingImportRecordImp* FindEditingRecord(XiDbImportExportImp* item);
 
-// Registers 2164 record and 2167 field, and the root's maker of 2150 definitions.
+// Registers 2164 record, 2167 field and 2168 expression, and the root's maker
+// of 2150 definitions.
 void RegisterEditableImport();

@@ -136,7 +136,14 @@ public:
     static XiDbImportItemImp* Make(XiResourceImp& reader, XiDbImportExportImp* parent,
                                    const XiResVariableContext& context);
 
-private:
+protected:
+    // For expressions with a reading of their own: the derived constructor
+    // reads, handing what it does not take to ReadExpressionProperty.
+    struct DeferReading {};
+    XiDbImportExpressionImp(XiDbImportExportImp* parent, DeferReading);
+    // Name, date pattern, value; false for anything else.
+    bool ReadExpressionProperty(XiResourceImp& reader);
+
     XiDbImportTarget target_;
     ActionExpression expression_;
     XiString datePattern_;

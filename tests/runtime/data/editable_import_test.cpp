@@ -33,7 +33,12 @@ XiHandle<XiResCompositePropertyImp> Schema() {
     field->AddProperty(Simple("Pattern", 2085, kXiKindString), 0);
     field->AddProperty(Simple("Required", 2148, kXiKindBoolean), 0);
     field->AddProperty(Simple("Message", 2149, kXiKindString), 0);
+    auto expression = Group("Expression", 2168);
+    expression->AddProperty(Simple("Name", 2011, kXiKindName), 0);
+    expression->AddProperty(Simple("Value", 2086, kXiKindExpression), 0);
+    expression->AddProperty(Simple("Pattern", 2085, kXiKindString), 0);
     auto record = Group("Record", 2164);
+    record->AddProperty(XiResProperty(expression), 0);
     record->AddProperty(Simple("Table", 2033, kXiKindName), 0);
     record->AddProperty(Keywords("End", 2087, {{"Input", 2088}, {"Line", 2089}}), 0);
     record->AddProperty(Simple("NoStore", 2092, kXiKindBoolean), 0);
@@ -350,6 +355,28 @@ TEST_F(EditableImportTest, ADirectRecordStoresTheTextOfNeitherTruthTextAndReport
     EXPECT_TRUE(Run("1,yes\n2,no\n3,maybe\n"));
     EXPECT_EQ(Rows(Table("Parts")), (std::vector<std::string>{"1|1", "2|0", "3|maybe"}));
     EXPECT_TRUE(dbtest::ReportedOf(runErrors).empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EditableImportTest, AnExpressionComputesOverTheRealRowAtTransfer) {
+    // The price is computed from the converted id, not read from the line.
+    Build("Definition { Name( Items ) " + EditingOf("Items", "WorkItems") +
+          "  Repeat { Record { Table( Items ) End( Line ) Field { Name( Id ) } Field { Name( Label ) } "
+          "Expression { Name( Price ) Value( Items.Id * 10 ) } } } }\n");
+    EXPECT_TRUE(DefinitionIds().empty());
+    EXPECT_TRUE(Run("3,three\n4,four\n"));
+    EXPECT_EQ(Rows(Table("Items")), (std::vector<std::string>{"3|three|30", "4|four|40"}));
+    EXPECT_TRUE(Rows(Table("WorkItems", work.Get())).empty());
+
+    // Without a target column the expression is reported.
+    Build("Definition { Name( Items ) " + EditingOf("Items", "WorkItems") +
+          "  Repeat { Record { Table( Items ) End( Line ) Field { Name( Id ) } "
+          "Expression { Value( 1 ) } } } }\n");
+    const std::vector<int32_t> ids = DefinitionIds();
+    EXPECT_NE(std::find(ids.begin(), ids.end(), 2008), ids.end());
 }
 
 } // namespace
