@@ -9,11 +9,13 @@
 #include "db/core/processing.h"
 #include "runtime/app/application.h"
 #include "runtime/app/context.h"
+#include "runtime/data/editing_window.h"
 #include "script/model/action_factory.h"
 
 namespace {
 
 enum : XiResKeywordId {
+    kCodeAbortImport = 3428,
     kCodeSignalDbChange = 3450,
     kCodeEnableIntegrityChecks = 3462,
     kCodeSignalTableChange = 3590,
@@ -27,20 +29,21 @@ enum : XiResKeywordId {
 };
 
 enum : XiStringId {
-    kMsgNoTable = 3074,   // (name)
-    kMsgNoRow = 3075,     // (target)
-    kMsgNoColumn = 3076,  // (column, row)
-    kMsgBadTarget = 3077, // (target)
+    kMsgNoTable = 3074,    // (name)
+    kMsgNoRow = 3075,      // (target)
+    kMsgNoColumn = 3076,   // (column, row)
+    kMsgBadTarget = 3077,  // (target)
+    kMsgNotEditing = 3061, // (statement name)
 };
 
 constexpr int32_t kErrDefinition = 101;
 constexpr uint32_t kWholeTableChange = 8;
 
-void ReportTo(const XiError& errors, XiStringId id, const XiString& a, const XiString& b = XiString()) {
+template <class... A> void ReportTo(const XiError& errors, XiStringId id, const A&... args) {
     if (errors.IsEmpty())
         return;
     XiString message;
-    LookupString(message, id, a, b);
+    LookupString(message, id, args...);
     (void)errors->Report(kErrDefinition, message);
 }
 
@@ -57,6 +60,31 @@ bool SplitAtPoint(const XiString& name, XiString& before, XiString& after) {
 }
 
 } // namespace
+
+// --- AbortImport -------------------------------------------------------------------------
+
+XiCvActionAbortImportImp::XiCvActionAbortImportImp(XiResourceImp& reader) {
+    reader.MakeErrorReference(errorReference);
+}
+
+void XiCvActionAbortImportImp::Bind(const XiResVariableContext& context) {
+    if (!XiCvEditingWindowOf(FindInterfaceOf(context.Get())))
+        ReportTo(errorReference, kMsgNotEditing, XiString("AbortImport"));
+}
+
+ExecuteStatus XiCvActionAbortImportImp::Execute(const XiResVariableContext& context, const XiValue& result) {
+    XiCvEditingWindowImp* window = XiCvEditingWindowOf(FindInterfaceOf(context.Get()));
+    if (!window) {
+        dbaction::Answer(result, false);
+        return kXiExecuteGoOn;
+    }
+    // The window may go with its close: hold it while the answer is made.
+    const XiHandle<XiCvEditingWindowImp> held(window);
+    if (window->GetDefinition().IsSet())
+        window->GetDefinition()->Abort();
+    dbaction::Answer(result, window->Close(false));
+    return kXiExecuteGoOn;
+}
 
 // --- SignalDbChange ------------------------------------------------------------------------
 
@@ -246,7 +274,8 @@ ExecuteStatus XiCvActionRelatedRowsReadImp::Execute(const XiResVariableContext&,
 // --- Registration ----------------------------------------------------------------------------
 
 bool RegisterChangeSignalActions() {
-    bool all = RegisterAction(kCodeSignalDbChange, dbaction::CreateFromNode<XiCvActionSignalDbChangeImp>);
+    bool all = RegisterAction(kCodeAbortImport, dbaction::CreateFromNode<XiCvActionAbortImportImp>);
+    all = RegisterAction(kCodeSignalDbChange, dbaction::CreateFromNode<XiCvActionSignalDbChangeImp>) && all;
     all = RegisterAction(kCodeEnableIntegrityChecks,
                          dbaction::CreateFromNode<XiCvActionEnableIntegrityChecksImp>) &&
           all;

@@ -101,5 +101,23 @@ public:
     RowGroupReference row;
 };
 
-// Registers 3450, 3462, 3590, 3592 and 3595; false when a code was taken.
+// AbortImport (3428): in the editing window of an editable import, the
+// import is abandoned (the run answers 4) and the window closed; the close
+// answer is the result. Anywhere else the result is false, and binding
+// reports 3061.
+class XiCvActionAbortImportImp : public XiResActionImp {
+    XI_TYPE_OWN(XiCvActionAbortImportImp)
+
+public:
+    explicit XiCvActionAbortImportImp(XiResourceImp& reader);
+    XiCvActionAbortImportImp(const XiCvActionAbortImportImp&) = default;
+
+    void Bind(const XiResVariableContext& context) override;
+    ExecuteStatus Execute(const XiResVariableContext& context, const XiValue& result) override;
+    void Clone(XiResAction& out) const override { out = XiMake<XiCvActionAbortImportImp>(*this); }
+
+    XiError errorReference;
+};
+
+// Registers 3428, 3450, 3462, 3590, 3592 and 3595; false when a code was taken.
 [[nodiscard]] bool RegisterChangeSignalActions();

@@ -10,7 +10,9 @@
 #include "actions/db/change_signal_actions.h"
 #include "db/core/client.h"
 #include "db/core/processing.h"
+#include "db/rules/impexp/import_root.h"
 #include "runtime/app/context.h"
+#include "runtime/data/editing_window.h"
 #include "script/actions/registration.h"
 #include "script/model/action_factory.h"
 #include "script/model/action_group.h"
@@ -51,6 +53,9 @@ XiHandle<XiResCompositePropertyImp> StatementSchema() {
         assign->AddProperty(Simple("Target", 3002, kXiKindName), 0);
         assign->AddProperty(Simple("Value", 3022, kXiKindExpression), 0);
         group->AddProperty(XiResProperty(assign), 1);
+        auto abort = Group("AbortImport", 3428);
+        abort->SetRepeatable(true);
+        group->AddProperty(XiResProperty(abort), 1);
         return group;
     }();
     return root;
@@ -80,8 +85,8 @@ protected:
         databases.clear();
         RuntimeTest::TearDown();
     }
-    XiResAction Load(const std::string& text) {
-        const XiResVariableContext context(application->GetRootContext());
+    XiResAction Load(const std::string& text) { return LoadIn(text, XiResVariableContext(&Root())); }
+    XiResAction LoadIn(const std::string& text, const XiResVariableContext& context) {
         auto reader = dbtest::ReaderOf(text, StatementSchema(), context, loadErrors);
         XiResAction group;
         MakeGroupAction(group, *reader, context);
@@ -195,6 +200,56 @@ TEST_F(ChangeSignalTest, InitialValueAssignSetsTheRowAndItsSavedCopy) {
         EXPECT_EQ(row.GetRow()->ColumnAt(1)->GetValue().AsLongInt(), 42);
     }
     (void)Root().PopRowScope(group.Get(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The Boolean answer of the group's first statement run in the context;
+// "untouched" when it stores none.
+std::string Answer(const XiResAction& group, const XiResVariableContext& context) {
+    XiResAction first;
+    static_cast<XiResActionGroupImp*>(group.Get())->GetStatement(first, 0);
+    XiValue result(XiValueType(XiMake<XiValueTypeImp>(kXiTypeVarString)));
+    (void)result->AssignFrom(XiValue(XiString("untouched")));
+    EXPECT_EQ(first->Execute(context, result), kXiExecuteGoOn);
+    return result.AsString().c_str();
+}
+
+TEST_F(ChangeSignalTest, AbortImportAbandonsOnlyAnImportThatOpenedTheWindow) {
+    // An ordinary window: reported when bound, false when run.
+    XiHandle<XiCvWindowImp> plain = XiMake<XiCvWindowImp>();
+    const XiResVariableContext plainContext(plain->GetContext().Get());
+    XiResAction group = LoadIn("AbortImport{}", plainContext);
+    EXPECT_EQ(Ids(loadErrors), (std::vector<int32_t>{3061}));
+    ASSERT_FALSE(dbtest::ReportedOf(loadErrors).empty());
+    EXPECT_EQ(dbtest::ReportedOf(loadErrors)[0].args, "AbortImport");
+    EXPECT_EQ(Answer(group, plainContext), "FALSE");
+
+    // The editing window of a definition: the definition answers 4 and the
+    // run is asked to stop.
+    auto definitionSchema = Group("Definition", 2150);
+    definitionSchema->AddProperty(Simple("Name", 2011, kXiKindName), 0);
+    auto rootSchema = XiMake<XiResCompositePropertyImp>(XiString("DatabaseImport"), -1);
+    rootSchema->AddProperty(XiResProperty(definitionSchema), 0);
+    XiDbImportImp::SetEditingDefinitionCreator(XiCvEditingImportDefinitionImp::Make);
+    XiResource reader = dbtest::ReaderOf("Definition { Name( Items ) }", rootSchema,
+                                         XiResVariableContext(&Root()), XiMake<XiErrorGroupImp>(0));
+    auto root = XiMake<XiDbImportImp>(XiDbDatabase(), XiHandleBase(), *reader, XiResVariableContext(&Root()));
+    XiDbImportDefinitionImp* found = root->FindDefinition(XiString("Items"));
+    ASSERT_TRUE(found && found->IsKindOf(XiCvEditingImportDefinitionImp::StaticTypeId()));
+    XiHandle<XiCvEditingImportDefinitionImp> definition(static_cast<XiCvEditingImportDefinitionImp*>(found));
+    auto window = XiMake<XiCvEditingWindowImp>(nullptr, XiString("Fix"), definition);
+    const XiResVariableContext context(window->GetContext().Get());
+    loadErrors = XiMake<XiErrorGroupImp>(0);
+    group = LoadIn("AbortImport{}", context);
+    EXPECT_TRUE(Ids(loadErrors).empty());
+    EXPECT_FALSE(root->IsAbortRequested());
+    (void)Answer(group, context);
+    EXPECT_EQ(definition->GetStatus(), 4);
+    EXPECT_TRUE(root->IsAbortRequested());
+    XiDbImportImp::SetEditingDefinitionCreator(nullptr);
 }
 
 } // namespace

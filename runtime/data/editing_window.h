@@ -1,0 +1,45 @@
+#pragma once
+
+// The window in which the work rows of an editable import are corrected:
+// a runtime window whose interface knows the editable definition that
+// opened it, so that the window's statements reach the definition and its
+// records.
+
+#include "core/object.h"
+#include "runtime/data/editable_import.h"
+#include "runtime/windows/interface.h"
+#include "runtime/windows/window.h"
+
+// The interface of an editing window; keeps the definition alive.
+class XiCvEditingInterfaceImp : public XiCvInterfaceImp {
+    XI_TYPE_KIND(XiCvEditingInterfaceImp, XiCvInterfaceImp)
+
+public:
+    explicit XiCvEditingInterfaceImp(const XiHandle<XiCvEditingImportDefinitionImp>& definition)
+        : definition_(definition) {}
+
+    const XiHandle<XiCvEditingImportDefinitionImp>& GetDefinition() const noexcept { return definition_; }
+
+private:
+    XiHandle<XiCvEditingImportDefinitionImp> definition_;
+};
+
+// A runtime window over an editing interface, built from a window
+// definition (the reader stands on it; null reads nothing).
+class XiCvEditingWindowImp : public XiCvWindowImp {
+    XI_TYPE_KIND(XiCvEditingWindowImp, XiCvWindowImp)
+
+public:
+    XiCvEditingWindowImp(XiResourceImp* definition, const XiString& name,
+                         const XiHandle<XiCvEditingImportDefinitionImp>& editing);
+
+    const XiHandle<XiCvEditingImportDefinitionImp>& GetDefinition() const noexcept { return definition_; }
+    const XiString& GetWindowName() const noexcept { return name_; }
+
+private:
+    XiHandle<XiCvEditingImportDefinitionImp> definition_;
+    XiString name_;
+};
+
+// The editing window of the interface's window; null when it is none.
+XiCvEditingWindowImp* XiCvEditingWindowOf(const XiCvInterfaceImp* interface);
