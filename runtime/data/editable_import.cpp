@@ -13,6 +13,7 @@
 #include "db/rules/impexp/import_root.h"
 #include "db/views/view.h"
 #include "runtime/app/context.h"
+#include "runtime/data/editing_window.h"
 
 namespace {
 
@@ -980,4 +981,5 @@ void RegisterEditableImport() {
     XiDbMakeImportImp::Register(kXiKwEditRecord, XiCvEditingImportRecordImp::Make);
     XiDbMakeImportImp::Register(kXiKwEditField, XiCvEditingImportFieldImp::Make);
     XiDbImportImp::SetEditingDefinitionCreator(XiCvEditingImportDefinitionImp::Make);
+    XiCvEditingImportDefinitionImp::SetWindowOpener(XiCvOpenEditingWindow);
 }

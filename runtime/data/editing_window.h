@@ -43,3 +43,10 @@ private:
 
 // The editing window of the interface's window; null when it is none.
 XiCvEditingWindowImp* XiCvEditingWindowOf(const XiCvInterfaceImp* interface);
+
+// Opens the definition's window of the project (its name may carry a
+// project name and a point) over the work rows: the answer is the status
+// the window leaves when its open operation returns (0, or 4 after
+// AbortImport), and 4 when the window is missing, its definition has
+// errors (shown in the error dialog) or it does not open.
+int32_t XiCvOpenEditingWindow(XiCvEditingImportDefinitionImp& definition);

@@ -16,6 +16,7 @@
 #include "db/views/view.h"
 #include "runtime/app/context.h"
 #include "runtime/data/editable_import.h"
+#include "runtime/data/editing_window.h"
 #include "tests/db/fileeng/fileeng_test_support.h"
 #include "tests/runtime/app/runtime_test_support.h"
 
@@ -377,6 +378,18 @@ TEST_F(EditableImportTest, AnExpressionComputesOverTheRealRowAtTransfer) {
           "Expression { Value( 1 ) } } } }\n");
     const std::vector<int32_t> ids = DefinitionIds();
     EXPECT_NE(std::find(ids.begin(), ids.end(), 2008), ids.end());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EditableImportTest, AMissingWindowFailsTheRunAndKeepsTheWorkRows) {
+    XiCvEditingImportDefinitionImp::SetWindowOpener(XiCvOpenEditingWindow);
+    Build(ItemsDefinition("Window( Nowhere ) Validate( FALSE ) "));
+    EXPECT_FALSE(Run("1,one,10\n"));
+    EXPECT_TRUE(Rows(Table("Items")).empty());
+    EXPECT_EQ(Rows(Table("WorkItems", work.Get())).size(), 1u);
 }
 
 } // namespace
