@@ -16,6 +16,10 @@ namespace {
 
 enum : XiResKeywordId {
     kCodeAbortImport = 3428,
+    kCodeCheckForErrors = 3429,
+    kCodeImportRecord = 3430,
+    kKwListIndex = 3121,
+    kKwRow = 3148,
     kCodeSignalDbChange = 3450,
     kCodeEnableIntegrityChecks = 3462,
     kCodeSignalTableChange = 3590,
@@ -34,6 +38,7 @@ enum : XiStringId {
     kMsgNoColumn = 3076,   // (column, row)
     kMsgBadTarget = 3077,  // (target)
     kMsgNotEditing = 3061, // (statement name)
+    kMsgNotEditingList = 3060,
 };
 
 constexpr int32_t kErrDefinition = 101;
@@ -83,6 +88,70 @@ ExecuteStatus XiCvActionAbortImportImp::Execute(const XiResVariableContext& cont
     if (window->GetDefinition().IsSet())
         window->GetDefinition()->Abort();
     dbaction::Answer(result, window->Close(false));
+    return kXiExecuteGoOn;
+}
+
+// --- ImportRecord and CheckForErrors ----------------------------------------------------
+
+XiCvActionImportRecordImp::XiCvActionImportRecordImp(XiResourceImp& reader, bool checkOnly)
+    : checkOnly(checkOnly) {
+    dbaction::ReadProperties(reader, [&](XiResKeywordId id) {
+        switch (id) {
+        case kKwListIndex:
+            list.ReadIndex(reader);
+            return true;
+        case kKwRow:
+            row.ReadProperty(reader);
+            return true;
+        default:
+            return false;
+        }
+    });
+}
+
+void XiCvActionImportRecordImp::Bind(const XiResVariableContext& context) {
+    XiCvInterfaceImp* interface = FindInterfaceOf(context.Get());
+    XiString message;
+    if (!XiCvEditingWindowOf(interface)) {
+        LookupString(message, kMsgNotEditing, XiString(checkOnly ? "CheckForErrors" : "ImportRecord"));
+        row.ReportError(message);
+        return;
+    }
+    list.ResolveList(interface);
+    if (!list.GetObject())
+        return;
+    if (!list.GetObject()->IsKindOf(XiCvEditingListImp::StaticTypeId())) {
+        LookupString(message, kMsgNotEditingList);
+        row.ReportError(message);
+        return;
+    }
+    row.Resolve(context.Get(), true);
+}
+
+ExecuteStatus XiCvActionImportRecordImp::Execute(const XiResVariableContext& context, const XiValue& result) {
+    XiDbAccessRow accessRow;
+    row.GetFirstAccessRow(accessRow);
+    XiControlImp* object = list.GetObject();
+    XiCvInterfaceImp* interface = FindInterfaceOf(context.Get());
+    const bool usable = accessRow.IsSet() && object && object->IsKindOf(XiCvEditingListImp::StaticTypeId());
+    if (checkOnly && usable)
+        XinCursorWaitBegin();
+    if (!usable || (interface && !dbaction::PendingEditAccepted(interface))) {
+        if (!checkOnly)
+            dbaction::Answer(result, false);
+        return kXiExecuteGoOn;
+    }
+    if (!checkOnly)
+        XinCursorWaitBegin();
+    XiHandle<XiCvEditingImportRecordImp> record;
+    static_cast<XiCvEditingListImp*>(object)->GetImportRecord(record);
+    auto group = XiMake<XiDbRowGroupImp>(accessRow);
+    if (checkOnly) {
+        if (record.IsSet())
+            record->CheckRow(*group, 1);
+        return kXiExecuteGoOn;
+    }
+    dbaction::Answer(result, record.IsSet() && record->ImportRow(*group));
     return kXiExecuteGoOn;
 }
 
@@ -275,6 +344,16 @@ ExecuteStatus XiCvActionRelatedRowsReadImp::Execute(const XiResVariableContext&,
 
 bool RegisterChangeSignalActions() {
     bool all = RegisterAction(kCodeAbortImport, dbaction::CreateFromNode<XiCvActionAbortImportImp>);
+    all = RegisterAction(kCodeCheckForErrors,
+                         [](XiResourceImp& reader, const XiResVariableContext&) -> XiResActionImp* {
+                             return new XiCvActionImportRecordImp(reader, true);
+                         }) &&
+          all;
+    all = RegisterAction(kCodeImportRecord,
+                         [](XiResourceImp& reader, const XiResVariableContext&) -> XiResActionImp* {
+                             return new XiCvActionImportRecordImp(reader, false);
+                         }) &&
+          all;
     all = RegisterAction(kCodeSignalDbChange, dbaction::CreateFromNode<XiCvActionSignalDbChangeImp>) && all;
     all = RegisterAction(kCodeEnableIntegrityChecks,
                          dbaction::CreateFromNode<XiCvActionEnableIntegrityChecksImp>) &&

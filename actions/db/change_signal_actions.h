@@ -13,6 +13,7 @@
 #include "core/array.h"
 #include "core/error.h"
 #include "db/core/table.h"
+#include "runtime/windows/references.h"
 #include "script/model/action.h"
 #include "script/model/action_expression.h"
 #include "script/model/variable_context.h"
@@ -119,5 +120,27 @@ public:
     XiError errorReference;
 };
 
-// Registers 3428, 3450, 3462, 3590, 3592 and 3595; false when a code was taken.
+// ImportRecord (3430) and CheckForErrors (3429): in the editing window, the
+// row (3148) of the editing list (3121) is transferred into its real table
+// (the answer of ImportRecord) or checked again, its errors stored in the
+// work table (CheckForErrors, no result). Binding outside an editing window
+// reports 3061 with the statement's name; a list that is not an editing
+// list 3060.
+class XiCvActionImportRecordImp : public XiResActionImp {
+    XI_TYPE_OWN(XiCvActionImportRecordImp)
+
+public:
+    XiCvActionImportRecordImp(XiResourceImp& reader, bool checkOnly);
+    XiCvActionImportRecordImp(const XiCvActionImportRecordImp&) = default;
+
+    void Bind(const XiResVariableContext& context) override;
+    ExecuteStatus Execute(const XiResVariableContext& context, const XiValue& result) override;
+    void Clone(XiResAction& out) const override { out = XiMake<XiCvActionImportRecordImp>(*this); }
+
+    RowGroupReference row;
+    ObjectReference list;
+    bool checkOnly; // CheckForErrors
+};
+
+// Registers 3428, 3429, 3430, 3450, 3462, 3590, 3592 and 3595; false when a code was taken.
 [[nodiscard]] bool RegisterChangeSignalActions();

@@ -13,6 +13,26 @@ XiCvEditingWindowImp::XiCvEditingWindowImp(XiResourceImp* definition, const XiSt
         ReadDefinition(definition);
 }
 
+void XiCvEditingListImp::Attach(const XiHandle<XiCvEditingImportDefinitionImp>& definition) {
+    definition_ = definition;
+    record_.Reset();
+    flagsIndex_ = -1;
+    const XiDbView& view = GetView();
+    if (definition.IsEmpty() || view.IsEmpty() || !view->GetTable())
+        return;
+    for (int32_t i = 0; XiCvEditingTableImp* table = definition->EditingTableAt(i); ++i) {
+        if (table->GetWorkTable().IsEmpty() ||
+            !table->GetWorkTable()->GetName().Equals(view->GetTable()->GetName()))
+            continue;
+        record_ = XiHandle<XiCvEditingImportRecordImp>(table->GetRecord());
+        const XiDbTableImp& work = *table->GetWorkTable();
+        for (int32_t f = 0; f < work.GetFieldCount() && flagsIndex_ < 0; ++f)
+            if (work.FieldAt(f)->GetName().Equals(table->GetFlagsField()))
+                flagsIndex_ = f;
+        return;
+    }
+}
+
 XiCvEditingWindowImp* XiCvEditingWindowOf(const XiCvInterfaceImp* interface) {
     XiCvWindowImp* window = XiCvWindowOf(interface);
     if (!window || !window->IsKindOf(XiCvEditingWindowImp::StaticTypeId()))

@@ -7,6 +7,7 @@
 
 #include "core/object.h"
 #include "runtime/data/editable_import.h"
+#include "runtime/lists/list.h"
 #include "runtime/windows/interface.h"
 #include "runtime/windows/window.h"
 
@@ -39,6 +40,27 @@ public:
 private:
     XiHandle<XiCvEditingImportDefinitionImp> definition_;
     XiString name_;
+};
+
+// The list of an editing window: shows one work table and reaches the
+// editable record registered with its editing table.
+class XiCvEditingListImp : public XiCvListImp {
+    XI_TYPE_KIND(XiCvEditingListImp, XiCvListImp)
+
+public:
+    XiCvEditingListImp() = default;
+
+    // Takes the first editing table of the definition whose work table is
+    // the view's table: its record, and the index of its error-flags field
+    // in the view's rows. No match: no record.
+    void Attach(const XiHandle<XiCvEditingImportDefinitionImp>& definition);
+    void GetImportRecord(XiHandle<XiCvEditingImportRecordImp>& out) const { out = record_; }
+    int32_t GetFlagsIndex() const noexcept { return flagsIndex_; }
+
+private:
+    XiHandle<XiCvEditingImportDefinitionImp> definition_;
+    XiHandle<XiCvEditingImportRecordImp> record_;
+    int32_t flagsIndex_ = -1;
 };
 
 // The editing window of the interface's window; null when it is none.

@@ -53,6 +53,13 @@ XiHandle<XiResCompositePropertyImp> StatementSchema() {
         assign->AddProperty(Simple("Target", 3002, kXiKindName), 0);
         assign->AddProperty(Simple("Value", 3022, kXiKindExpression), 0);
         group->AddProperty(XiResProperty(assign), 1);
+        for (auto [name, code] : {std::pair{"ImportRecord", 3430}, std::pair{"CheckForErrors", 3429}}) {
+            auto edit = Group(name, code);
+            edit->SetRepeatable(true);
+            edit->AddProperty(Simple("List", 3121, kXiKindInteger), 0);
+            edit->AddProperty(Simple("Row", 3148, kXiKindName), 0);
+            group->AddProperty(XiResProperty(edit), 1);
+        }
         auto abort = Group("AbortImport", 3428);
         abort->SetRepeatable(true);
         group->AddProperty(XiResProperty(abort), 1);
@@ -218,14 +225,29 @@ std::string Answer(const XiResAction& group, const XiResVariableContext& context
 }
 
 TEST_F(ChangeSignalTest, AbortImportAbandonsOnlyAnImportThatOpenedTheWindow) {
-    // An ordinary window: reported when bound, false when run.
+    // An ordinary window: each statement names itself when bound; those
+    // with a result answer false when run.
     XiHandle<XiCvWindowImp> plain = XiMake<XiCvWindowImp>();
     const XiResVariableContext plainContext(plain->GetContext().Get());
-    XiResAction group = LoadIn("AbortImport{}", plainContext);
-    EXPECT_EQ(Ids(loadErrors), (std::vector<int32_t>{3061}));
-    ASSERT_FALSE(dbtest::ReportedOf(loadErrors).empty());
-    EXPECT_EQ(dbtest::ReportedOf(loadErrors)[0].args, "AbortImport");
-    EXPECT_EQ(Answer(group, plainContext), "FALSE");
+    const struct {
+        const char* statement;
+        const char* name;
+        const char* answer;
+    } cases[] = {
+        {"AbortImport{}", "AbortImport", "FALSE"},
+        {"ImportRecord{ Row(Line) }", "ImportRecord", "FALSE"},
+        {"CheckForErrors{ Row(Line) }", "CheckForErrors", "untouched"},
+    };
+    XiResAction group;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statement);
+        loadErrors = XiMake<XiErrorGroupImp>(0);
+        group = LoadIn(c.statement, plainContext);
+        EXPECT_EQ(Ids(loadErrors), (std::vector<int32_t>{3061}));
+        ASSERT_FALSE(dbtest::ReportedOf(loadErrors).empty());
+        EXPECT_EQ(dbtest::ReportedOf(loadErrors)[0].args, c.name);
+        EXPECT_EQ(Answer(group, plainContext), c.answer);
+    }
 
     // The editing window of a definition: the definition answers 4 and the
     // run is asked to stop.
