@@ -11,6 +11,7 @@
 #include "db/core/client.h"
 #include "db/core/processing.h"
 #include "db/rules/impexp/import_root.h"
+#include "db/views/view.h"
 #include "runtime/app/context.h"
 #include "runtime/data/editing_window.h"
 #include "script/actions/registration.h"
@@ -272,6 +273,90 @@ TEST_F(ChangeSignalTest, AbortImportAbandonsOnlyAnImportThatOpenedTheWindow) {
     EXPECT_EQ(definition->GetStatus(), 4);
     EXPECT_TRUE(root->IsAbortRequested());
     XiDbImportImp::SetEditingDefinitionCreator(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ChangeSignalTest, ImportRecordTransfersTheListsRowAndCheckForErrorsStoresItsErrors) {
+    // Items of Shop is the real table; the work table lands in the root's
+    // work database.
+    auto field = Group("Field", 2167);
+    field->AddProperty(Simple("Name", 2011, kXiKindName), 0);
+    auto record = Group("Record", 2164);
+    record->AddProperty(Simple("Table", 2033, kXiKindName), 0);
+    record->AddProperty(XiResProperty(field), 0);
+    auto editing = Group("Editing", 2152);
+    for (auto [name, code] :
+         {std::pair{"Source", 2153}, std::pair{"Work", 2154}, std::pair{"Flags", 2156},
+          std::pair{"Message", 2157}, std::pair{"Valid", 2158}, std::pair{"Sequence", 2160}})
+        editing->AddProperty(Simple(name, code, kXiKindName), 0);
+    auto definitionSchema = Group("Definition", 2150);
+    definitionSchema->AddProperty(Simple("Name", 2011, kXiKindName), 0);
+    definitionSchema->AddProperty(XiResProperty(editing), 0);
+    definitionSchema->AddProperty(XiResProperty(record), 0);
+    auto rootSchema = XiMake<XiResCompositePropertyImp>(XiString("DatabaseImport"), -1);
+    rootSchema->AddProperty(XiResProperty(definitionSchema), 0);
+    XiDbMakeImportImp::RemoveAll();
+    RegisterEditableImport();
+    auto readErrors = XiMake<XiErrorGroupImp>(0);
+    XiResource reader = dbtest::ReaderOf(
+        "Definition { Name( Items ) Editing { Source( Items ) Work( WorkItems ) Flags( F ) Message( M ) "
+        "Valid( V ) Sequence( S ) } Record { Table( Items ) Field { Name( Id ) } Field { Name( A ) } } }",
+        rootSchema, XiResVariableContext(&Root()), readErrors);
+    auto root = XiMake<XiDbImportImp>(databases[0], XiHandleBase(), *reader, XiResVariableContext(&Root()));
+    EXPECT_TRUE(Ids(readErrors).empty());
+    XiHandle<XiCvEditingImportDefinitionImp> definition(
+        static_cast<XiCvEditingImportDefinitionImp*>(root->FindDefinition(XiString("Items"))));
+    ASSERT_TRUE(definition.IsSet());
+    XiCvEditingTableImp* table = definition->EditingTableAt(0);
+    ASSERT_TRUE(table && table->GetWorkTable().IsSet() && table->GetRecord());
+    XiDbTableImp& work = *table->GetWorkTable();
+
+    auto window = XiMake<XiCvEditingWindowImp>(nullptr, XiString("Fix"), definition);
+    auto list = XiMake<XiCvEditingListImp>();
+    list->SetView(XiMake<XiDbViewImp>(work), XiError());
+    list->Attach(definition);
+    list->SetId(7);
+    window->GetCvInterface().AddChild(XiHandle<XiControlImp>(list.Get()));
+    XiHandle<XiCvEditingImportRecordImp> listRecord;
+    list->GetImportRecord(listRecord);
+    EXPECT_EQ(listRecord.Get(), table->GetRecord());
+
+    // One work row whose A is no number and one that converts.
+    const XiCvContext& context = window->GetContext();
+    XiDbRowGroup line = runtimetest::GroupOf("Line", work);
+    context->PushRowScope(line, XiDbView(), XiDbClient(), XiError(), XiResAction());
+    const XiResVariableContext windowContext(context.Get());
+    const auto put = [&](const char* id, const char* a) {
+        XiDbRowImp& row = *line->GetFirstRow();
+        row.ResetColumns();
+        (void)row.ColumnAt(0)->GetValue()->AssignFrom(XiValue(XiString(id)));
+        (void)row.ColumnAt(1)->GetValue()->AssignFrom(XiValue(XiString(a)));
+        EXPECT_TRUE(work.GetDatabase()->BeginTransaction(false));
+        EXPECT_TRUE(table->InsertWorkRow(row));
+        EXPECT_TRUE(work.GetDatabase()->EndTransaction(true));
+    };
+    put("5", "x5");
+    XiResAction check = LoadIn("CheckForErrors{ List(7) Row(Line) }", windowContext);
+    XiResAction import = LoadIn("ImportRecord{ List(7) Row(Line) }", windowContext);
+    EXPECT_TRUE(Ids(loadErrors).empty());
+    EXPECT_EQ(Answer(check, windowContext), "untouched");
+    EXPECT_STREQ(line->GetFirstRow()->ColumnAt(2)->GetValue().AsString().c_str(), "01") << "the flag of A";
+    EXPECT_EQ(Answer(import, windowContext), "FALSE");
+    XiDbTable items;
+    databases[0]->FindTable(items, XiString("Items"));
+    EXPECT_EQ(items->GetRecordCount(), 0);
+
+    (void)line->GetFirstRow()->ColumnAt(1)->GetValue()->AssignFrom(XiValue(XiString("9")));
+    EXPECT_EQ(Answer(import, windowContext), "TRUE");
+    EXPECT_EQ(items->GetRecordCount(), 1);
+    EXPECT_EQ(work.GetRecordCount(), 0);
+    (void)context->PopRowScope(line.Get(), nullptr);
+    XiDbMakeImportImp::RemoveAll();
+    XiDbImportImp::SetEditingDefinitionCreator(nullptr);
+    XiCvEditingImportDefinitionImp::SetWindowOpener(nullptr);
 }
 
 } // namespace
