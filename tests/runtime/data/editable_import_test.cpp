@@ -393,3 +393,38 @@ TEST_F(EditableImportTest, AMissingWindowFailsTheRunAndKeepsTheWorkRows) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EditableImportTest, CheckFieldRechecksOneFieldAndKeepsTheOtherFlags) {
+    Build(ItemsDefinition("Validate( FALSE ) "));
+    XiCvEditingImportRecordImp* record = Definition()->EditingTableAt(0)->GetRecord();
+    XiDbTableImp& workItems = Table("WorkItems", work.Get());
+    const struct {
+        const char* name;
+        const char* field;
+        const char* price;
+        const char* flagsAfter;
+        const char* messageAfter;
+    } cases[] = {
+        // A field that is valid now clears the message but keeps its flag.
+        {"price now valid", "Price", "12", "101", "null"},
+        {"price still bad", "Price", "x5", "101", "#2037"},
+        {"no such field", "Nowhere", "x5", "101", "null"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiDbRowGroup group = runtimetest::GroupOf("W", workItems);
+        XiDbRowImp& row = *group->GetFirstRow();
+        row.ResetColumns();
+        (void)row.ColumnAt(0)->GetValue()->AssignFrom(XiValue(XiString("7")));
+        (void)row.ColumnAt(2)->GetValue()->AssignFrom(XiValue(XiString(c.price)));
+        (void)row.ColumnAt(3)->GetValue()->AssignFrom(XiValue(XiString("101")));
+        (void)row.ColumnAt(4)->GetValue()->AssignFrom(XiValue(XiString("old message")));
+        record->CheckField(*group, XiString(c.field), 0);
+        EXPECT_EQ(TextOf(row.ColumnAt(3)->GetValue()), c.flagsAfter);
+        EXPECT_EQ(TextOf(row.ColumnAt(4)->GetValue()).substr(0, 5), c.messageAfter); // the id of the message
+    }
+}
+
+} // namespace
