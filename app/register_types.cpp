@@ -14,6 +14,7 @@
 #include "host/demo_application.h"
 #include "project/actions/registration.h"
 #include "runtime/controls/registration.h"
+#include "runtime/data/editable_import.h"
 #include "runtime/data/network_database.h"
 #include "runtime/data/server_files.h"
 #include "runtime/data/table_processing.h"
@@ -78,6 +79,7 @@ void RegisterRuntimeFamilies() {
     (void)RegisterUtilityActions();
     // Import and export items.
     XiDbRegisterImportKinds();
+    RegisterEditableImport();
     XiDbRegisterExportKinds();
     RegisterDatabaseEngines();
     RegisterNetworkDatabase();

@@ -1,6 +1,7 @@
 #include "actions/db/database_actions.h"
 
 #include "actions/db/action_frame.h"
+#include "actions/db/change_signal_actions.h"
 #include "actions/db/import_export_actions.h"
 #include "actions/db/iterate_actions.h"
 #include "actions/db/lookup_actions.h"
@@ -442,6 +443,7 @@ bool RegisterDatabaseActions() {
     all = RegisterImportExportActions() && all;
     all = RegisterMaintenanceActions() && all;
     all = RegisterRuntimeSwitchActions() && all;
+    all = RegisterChangeSignalActions() && all;
     all = RegisterAction(kCodeSave, dbaction::CreateInContext<XiCvActionSaveDatabaseImp>) && all;
     all = RegisterAction(kCodeDelete, dbaction::CreateInContext<XiCvActionDeleteDatabaseImp>) && all;
     all = RegisterAction(kCodeBegin, dbaction::CreateInContext<XiCvActionBeginTransactionImp>) && all;

@@ -59,6 +59,10 @@ public:
     int32_t GetSuspendedRuleCount() const noexcept { return suspendedRules_.GetCount(); }
 
 protected:
+    // For definitions with properties of their own: the derived constructor
+    // reads the node (ReadNode) once its reader is in place.
+    struct DeferReading {};
+    explicit XiDbImportDefinitionImp(XiDbImportExportImp* parent, DeferReading) : XiDbImportGroupImp(parent) {}
     bool ReadItemProperty(XiResourceImp& reader, const XiResVariableContext& context) override;
 
 private:

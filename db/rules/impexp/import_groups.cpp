@@ -374,3 +374,10 @@ void XiDbRegisterImportGroupKinds() {
     XiDbMakeImportImp::Register(kXiKwImportRepeat, XiDbImportRepeatImp::Make);
     XiDbMakeImportImp::Register(kXiKwImportSwitch, XiDbImportSwitchImp::Make);
 }
+
+bool XiDbImportGroupImp::HasErrors() {
+    for (int32_t i = 0; i < GetChildCount(); ++i)
+        if (ChildAt(i)->HasErrors())
+            return true;
+    return false;
+}

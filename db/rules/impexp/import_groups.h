@@ -53,6 +53,7 @@ public:
     void GetName(XiString& out) override { out = name_; }
     bool NeedsSecondPass() override;
     bool IsFlagged() override;
+    bool HasErrors() override;
     ImportParseStatus Parse(XiDbImportSource& source, const XiDbProgressBar& progress) override;
     ImportParseStatus ParseAgain(XiDbImportSource& source, const XiDbProgressBar& progress) override;
     void MergeInto(XiDbRowImp& existing, XiDbRowImp& parsed) override;

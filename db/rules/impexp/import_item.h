@@ -74,6 +74,17 @@ public:
     virtual bool AcceptValue() { return true; }
     virtual bool Begin() { return true; }
     virtual void End() {}
+    // True when the item's record writes straight into its table; records
+    // that keep their rows for correction answer false.
+    virtual bool IsDirect() { return true; }
+    // A field's error (message, the field's column index in the record's
+    // row) kept by a record that does not stop for it; ignored here.
+    virtual void ReportFieldError(const XiString& message, int32_t position) {
+        (void)message;
+        (void)position;
+    }
+    // Whether errors were kept rather than reported; groups ask their children.
+    virtual bool HasErrors() { return false; }
     virtual void MarkValueRead() {}
     virtual void Missing() {}
     virtual void Prepare() {}

@@ -44,7 +44,14 @@ int32_t XiDbImportRecordImp::GetDefaultMode() noexcept {
 
 XiDbImportRecordImp::XiDbImportRecordImp(XiResourceImp& reader, XiDbImportExportImp* parent,
                                          const XiResVariableContext& context)
-    : XiDbImportGroupImp(parent), recordErrors_(reader.GetErrors()), defaultMode_(g_defaultMode) {
+    : XiDbImportRecordImp(reader, parent, DeferReading{}) {
+    ReadRecordNode(reader, context);
+}
+
+XiDbImportRecordImp::XiDbImportRecordImp(XiResourceImp& reader, XiDbImportExportImp* parent, DeferReading)
+    : XiDbImportGroupImp(parent), recordErrors_(reader.GetErrors()), defaultMode_(g_defaultMode) {}
+
+void XiDbImportRecordImp::ReadRecordNode(XiResourceImp& reader, const XiResVariableContext& context) {
     XiDbTable table;
     GetTable(table);
     if (table.IsSet())

@@ -79,7 +79,22 @@ public:
                                    const XiResVariableContext& context);
 
 protected:
+    // For records that bind their table themselves: nothing is read until
+    // the derived constructor calls ReadRecordNode.
+    struct DeferReading {};
+    XiDbImportRecordImp(XiResourceImp& reader, XiDbImportExportImp* parent, DeferReading);
+    // Binds the parent's table, reads the node, reports a record without table.
+    void ReadRecordNode(XiResourceImp& reader, const XiResVariableContext& context);
     bool ReadItemProperty(XiResourceImp& reader, const XiResVariableContext& context) override;
+    bool HasRowGroup() const noexcept { return rowGroup_.IsSet(); }
+    bool IsNoStore() const noexcept { return noStore_; }
+    bool MustExist() const noexcept { return mustExist_; }
+    bool NoReferenceChecks() const noexcept { return noReferenceChecks_; }
+    void ClearUpdateSwitches() noexcept { mustExist_ = false, keepKeys_ = false; }
+    void SetLine(int32_t line) noexcept { line_ = line; }
+    int32_t GetLine() const noexcept { return line_; }
+    void ResetRow();
+    void ClearValueRead() noexcept { valueRead_ = false; }
 
 private:
     // The end of a rejected record: logged, counted (4 at the limit),
@@ -90,7 +105,6 @@ private:
     void ReportTableError(XiDbImportSource& source, XiDbTableImp& table);
     // The record's own reports go on to its receiver.
     void HandOnOwnErrors();
-    void ResetRow();
     bool AtLimit() { return GetErrorCount() >= GetErrorLimit(); }
 
     int32_t line_ = 0;

@@ -13,6 +13,7 @@
 namespace {
 
 constexpr int32_t kCodeDefinition = 101;
+XiDbEditingDefinitionCreator g_editingCreator = nullptr;
 
 XiString Text(int32_t id) {
     XiString text;
@@ -38,8 +39,15 @@ XiDbImportImp::XiDbImportImp(const XiDbDatabase& database, const XiHandleBase& c
                 !errorLimitExpression_.Bind(XiResScope(context_), XiHandle<XiExprParserImp>()))
                 errorLimitExpression_.Set(XiExpr());
             break;
+        case kXiKwImportEditingDefinition:
+            if (g_editingCreator) {
+                if (XiDbImportItemImp* item = g_editingCreator(reader, this, context_))
+                    AddChild(XiDbImportItem(item));
+                break;
+            }
+            reader.ReportUnknownProperty();
+            break;
         default:
-            // The editing definitions (2150) are the runtime's.
             reader.ReportUnknownProperty();
         }
     }
@@ -101,6 +109,10 @@ void XiDbImportImp::CreateLogTables(const XiResVariableContext& context) {
     link->SetDeleteRule(1);
     if (detailTable_->AddForeignKey(link))
         errorTable_->AddReferencingForeignKey(link);
+}
+
+void XiDbImportImp::SetEditingDefinitionCreator(XiDbEditingDefinitionCreator creator) noexcept {
+    g_editingCreator = creator;
 }
 
 XiDbImportDefinitionImp* XiDbImportImp::FindDefinition(const XiString& name) const {

@@ -24,6 +24,12 @@ enum XiDbImportRootMessage : int32_t {
     kXiMsgImportLogDescription = 2086,
 };
 
+// Makes the definition of a node of keyword 2150 (a definition whose records
+// may be corrected before they are stored); the layer that owns that kind
+// installs it.
+using XiDbEditingDefinitionCreator = XiDbImportItemImp* (*)(XiResourceImp& reader, XiDbImportExportImp* parent,
+                                                            const XiResVariableContext& context);
+
 class XiDbImportImp : public XiDbImportGroupImp {
     XI_TYPE_KIND(XiDbImportImp, XiDbImportGroupImp)
 
@@ -65,6 +71,9 @@ public:
 
     // A reader over a fresh tree of the named definition of a registered
     // resource; empty when there is none.
+    // Null: such nodes are refused.
+    static void SetEditingDefinitionCreator(XiDbEditingDefinitionCreator creator) noexcept;
+
     static XiResource FindByName(const XiString& resourceName, const XiString& definitionName,
                                  const XiResVariableContext& context);
 

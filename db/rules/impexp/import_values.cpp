@@ -258,39 +258,45 @@ XiDbImportItemImp* XiDbImportFieldImp::Make(XiResourceImp& reader, XiDbImportExp
 // --- Expression -------------------------------------------------------------------------
 
 XiDbImportExpressionImp::XiDbImportExpressionImp(XiResourceImp& reader, XiDbImportExportImp* parent)
-    : XiDbImportItemImp(parent, XiError(XiMake<XiErrorGroupImp>(0))) {
+    : XiDbImportExpressionImp(parent, DeferReading{}) {
     IncRef();
     if (reader.ExpectComposite()) {
-        while (reader.NextInOrder()) {
-            switch (reader.GetKeywordId()) {
-            case kXiKwImportName: {
-                ResolveTarget(*this, reader, reader.GetName(), target_);
-                XiResVariableContext outer;
-                if (target_.rowGroup.IsSet() && parent)
-                    parent->GetContext(outer);
-                XiResScopeImp* own =
-                    target_.rowGroup.IsSet() ? target_.rowGroup->GetContext().Get() : nullptr;
-                if (own && outer.IsSet() && own != outer.Get() && own->GetParentPointer() != outer.Get())
-                    own->SetParent(XiResScope(outer));
-                break;
-            }
-            case kXiKwImportDatePattern:
-                datePattern_ = reader.GetString();
-                break;
-            case kXiKwImportExpressionValue: {
-                expression_.Read(reader);
-                XiResVariableContext context;
-                GetContext(context);
-                if (context.IsEmpty() || !expression_.Bind(XiResScope(context), XiHandle<XiExprParserImp>()))
-                    expression_.Set(XiExpr());
-                break;
-            }
-            default:
+        while (reader.NextInOrder())
+            if (!ReadExpressionProperty(reader))
                 reader.ReportUnknownProperty();
-            }
-        }
     }
     DecRef();
+}
+
+XiDbImportExpressionImp::XiDbImportExpressionImp(XiDbImportExportImp* parent, DeferReading)
+    : XiDbImportItemImp(parent, XiError(XiMake<XiErrorGroupImp>(0))) {}
+
+bool XiDbImportExpressionImp::ReadExpressionProperty(XiResourceImp& reader) {
+    switch (reader.GetKeywordId()) {
+    case kXiKwImportName: {
+        ResolveTarget(*this, reader, reader.GetName(), target_);
+        XiResVariableContext outer;
+        if (target_.rowGroup.IsSet() && GetParent())
+            GetParent()->GetContext(outer);
+        XiResScopeImp* own = target_.rowGroup.IsSet() ? target_.rowGroup->GetContext().Get() : nullptr;
+        if (own && outer.IsSet() && own != outer.Get() && own->GetParentPointer() != outer.Get())
+            own->SetParent(XiResScope(outer));
+        return true;
+    }
+    case kXiKwImportDatePattern:
+        datePattern_ = reader.GetString();
+        return true;
+    case kXiKwImportExpressionValue: {
+        expression_.Read(reader);
+        XiResVariableContext context;
+        GetContext(context);
+        if (context.IsEmpty() || !expression_.Bind(XiResScope(context), XiHandle<XiExprParserImp>()))
+            expression_.Set(XiExpr());
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 void XiDbImportExpressionImp::GetContext(XiResVariableContext& out) {

@@ -99,7 +99,12 @@ public:
     static XiDbImportItemImp* Make(XiResourceImp& reader, XiDbImportExportImp* parent,
                                    const XiResVariableContext& context);
 
-private:
+protected:
+    // For fields with properties of their own: the derived constructor reads
+    // them, handing the others to ReadFieldProperty.
+    struct DeferReading {};
+    XiDbImportFieldImp(XiDbImportExportImp* parent, const XiError& errors, DeferReading)
+        : XiDbImportItemImp(parent, errors) {}
     bool ReadFieldProperty(XiResourceImp& reader);
     // The name messages give the target.
     XiString TargetName() const;
@@ -131,7 +136,14 @@ public:
     static XiDbImportItemImp* Make(XiResourceImp& reader, XiDbImportExportImp* parent,
                                    const XiResVariableContext& context);
 
-private:
+protected:
+    // For expressions with a reading of their own: the derived constructor
+    // reads, handing what it does not take to ReadExpressionProperty.
+    struct DeferReading {};
+    XiDbImportExpressionImp(XiDbImportExportImp* parent, DeferReading);
+    // Name, date pattern, value; false for anything else.
+    bool ReadExpressionProperty(XiResourceImp& reader);
+
     XiDbImportTarget target_;
     ActionExpression expression_;
     XiString datePattern_;

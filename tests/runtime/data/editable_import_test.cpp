@@ -1,0 +1,430 @@
+// Editable imports over real text files in a temporary folder into tables of
+// a file database: the work table's layout, the error flags kept in work
+// rows, the end step's transfer and window decisions, and the field item's
+// parse and transfer.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "db/core/key.h"
+#include "db/fileeng/validation.h"
+#include "db/rules/impexp/import_root.h"
+#include "db/views/view.h"
+#include "runtime/app/context.h"
+#include "runtime/data/editable_import.h"
+#include "runtime/data/editing_window.h"
+#include "tests/db/fileeng/fileeng_test_support.h"
+#include "tests/runtime/app/runtime_test_support.h"
+
+namespace {
+
+using dbtest::Group;
+using dbtest::Keywords;
+using dbtest::Simple;
+
+XiHandle<XiResCompositePropertyImp> Schema() {
+    auto field = Group("Field", 2167);
+    field->AddProperty(Simple("Name", 2011, kXiKindName), 0);
+    field->AddProperty(Simple("TrueText", 2083, kXiKindString), 0);
+    field->AddProperty(Simple("FalseText", 2084, kXiKindString), 0);
+    field->AddProperty(Simple("Pattern", 2085, kXiKindString), 0);
+    field->AddProperty(Simple("Required", 2148, kXiKindBoolean), 0);
+    field->AddProperty(Simple("Message", 2149, kXiKindString), 0);
+    auto expression = Group("Expression", 2168);
+    expression->AddProperty(Simple("Name", 2011, kXiKindName), 0);
+    expression->AddProperty(Simple("Value", 2086, kXiKindExpression), 0);
+    expression->AddProperty(Simple("Pattern", 2085, kXiKindString), 0);
+    auto record = Group("Record", 2164);
+    record->AddProperty(XiResProperty(expression), 0);
+    record->AddProperty(Simple("Table", 2033, kXiKindName), 0);
+    record->AddProperty(Keywords("End", 2087, {{"Input", 2088}, {"Line", 2089}}), 0);
+    record->AddProperty(Simple("NoStore", 2092, kXiKindBoolean), 0);
+    record->AddProperty(XiResProperty(field), 0);
+    auto repeat = Group("Repeat", 2104);
+    repeat->AddProperty(XiResProperty(record), 0);
+    auto editing = Group("Editing", 2152);
+    const struct {
+        const char* name;
+        XiResKeywordId id;
+    } names[] = {{"Source", 2153}, {"Work", 2154},     {"Lookup", 2155},   {"Flags", 2156}, {"Message", 2157},
+                 {"Valid", 2158},  {"Accepted", 2159}, {"Sequence", 2160}, {"Third", 2169}};
+    for (const auto& n : names)
+        editing->AddProperty(Simple(n.name, n.id, kXiKindName), 0);
+    editing->AddProperty(Simple("Incomplete", 2163, kXiKindBoolean), 0);
+    auto definition = Group("Definition", 2150);
+    definition->AddProperty(Simple("Name", 2011, kXiKindName), 0);
+    definition->AddProperty(Simple("Window", 2151, kXiKindName), 0);
+    definition->AddProperty(Simple("Validate", 2161, kXiKindBoolean), 0);
+    definition->AddProperty(Simple("OnlyOnErrors", 2162, kXiKindBoolean), 0);
+    definition->AddProperty(XiResProperty(editing), 0);
+    definition->AddProperty(XiResProperty(repeat), 0);
+    auto root = XiMake<XiResCompositePropertyImp>(XiString("DatabaseImport"), -1);
+    root->AddProperty(XiResProperty(definition), 0);
+    return root;
+}
+
+const char* const kShop = "Name( Shop ) Version( \"1\" )\n"
+                          "Table { Name( Items )\n"
+                          "  Field { Name( Id ) DataType( LongInt ) }\n"
+                          "  Field { Name( Label ) DataType( VarString ) Length( 40 ) AllowNull( TRUE ) }\n"
+                          "  Field { Name( Price ) DataType( LongInt ) AllowNull( TRUE ) }\n"
+                          "  Key { Part( Id ) } }\n"
+                          "Table { Name( Parts )\n"
+                          "  Field { Name( A ) DataType( LongInt ) }\n"
+                          "  Field { Name( B ) DataType( VarString ) Length( 10 ) AllowNull( TRUE ) }\n"
+                          "  Key { Part( A ) } }\n";
+
+std::string EditingOf(const char* source, const char* work) {
+    return std::string("Editing { Source( ") + source + " ) Work( " + work +
+           " ) Flags( F ) Message( M ) Valid( V ) Accepted( K ) Third( T ) Sequence( S ) }\n";
+}
+
+// An Items definition: Id, Label, Price of each line (the extra text goes
+// into the definition, the fields' extras into Price).
+std::string ItemsDefinition(const std::string& extra, const std::string& priceExtra = "",
+                            const std::string& labelExtra = "") {
+    return "Definition { Name( Items ) " + extra + EditingOf("Items", "WorkItems") +
+           "  Repeat { Record { Table( Items ) End( Line ) Field { Name( Id ) } Field { Name( Label ) " +
+           labelExtra + " } Field { Name( Price ) " + priceExtra + " } } } }\n";
+}
+
+std::string TextOf(const XiValue& value) {
+    if (value.IsEmpty() || value->IsNull())
+        return "null";
+    XiString text;
+    value.AsString(text);
+    return text.c_str();
+}
+
+// Every row of the table in key order, "col|col|...".
+std::vector<std::string> Rows(XiDbTableImp& table) {
+    std::vector<std::string> out;
+    auto view = XiMake<XiDbViewImp>(table);
+    XiDbRowGroup group = view->GetRowGroup();
+    for (int32_t at = 0, count = view->GetRecordCount(); at < count && view->GetRecordAt(at, group); ++at) {
+        std::string text;
+        const XiDbRowImp& row = *group->GetFirstRow();
+        for (int32_t i = 0; i < row.GetColumnCount(); ++i)
+            text += (i ? "|" : "") + TextOf(row.ColumnAt(i)->GetValue());
+        out.push_back(text);
+    }
+    return out;
+}
+
+int g_windowsOpened = 0;
+
+class EditableImportTest : public runtimetest::RuntimeTest {
+protected:
+    void SetUp() override {
+        RuntimeTest::SetUp();
+        RegisterKFS2Database(kXiDbTypeFile);
+        XiDbViewImp::RegisterWithContexts();
+        XiDbRegisterImportKinds();
+        RegisterEditableImport();
+        XiCvEditingImportDefinitionImp::SetWindowOpener(+[](XiCvEditingImportDefinitionImp&) {
+            ++g_windowsOpened;
+            return int32_t{0};
+        });
+        g_windowsOpened = 0;
+        shop = DefineDatabase(kShop, fileengtest::FileDatabaseSchema(), kXiDbTypeFile, true);
+        ASSERT_TRUE(shop->Create(XiString("shop"), XiString(), XiString(), XiString()));
+        GetWorkDatabaseOf(work, &Root());
+        ASSERT_TRUE(work.IsSet());
+        runErrors = XiMake<XiErrorGroupImp>(0);
+    }
+    void TearDown() override {
+        root.Reset();
+        ClearDefinitionResources();
+        XiDbMakeImportImp::RemoveAll();
+        XiDbImportImp::SetEditingDefinitionCreator(nullptr);
+        XiCvEditingImportDefinitionImp::SetWindowOpener(nullptr);
+        if (shop.IsSet() && shop->IsOpen())
+            (void)shop->Close(true);
+        shop.Reset();
+        work.Reset();
+        RuntimeTest::TearDown();
+    }
+    void Build(const std::string& text) {
+        ClearDefinitionResources();
+        definitionErrors = XiMake<XiErrorGroupImp>(0);
+        XiResource reader = dbtest::ReaderOf(text, Schema(), XiResVariableContext(&Root()), definitionErrors);
+        root = XiMake<XiDbImportImp>(shop, XiHandleBase(), *reader, XiResVariableContext(&Root()));
+        root->SetErrorReceiver(runErrors);
+    }
+    XiCvEditingImportDefinitionImp* Definition() {
+        XiDbImportDefinitionImp* found = root->FindDefinition(XiString("Items"));
+        return found && found->IsKindOf(XiCvEditingImportDefinitionImp::StaticTypeId())
+                   ? static_cast<XiCvEditingImportDefinitionImp*>(found)
+                   : nullptr;
+    }
+    bool Run(const std::string& bytes) {
+        const std::string path = folder_ + "/in" + std::to_string(++files_) + ".txt";
+        std::ofstream(path, std::ios::binary) << bytes;
+        return root->Run(XiString("Items"), XiString(path.c_str()), XiDbProgressBar(), kImportInsertOnly);
+    }
+    XiDbTableImp& Table(const char* name, XiDbDatabaseImp* database = nullptr) {
+        XiDbTable table;
+        (database ? database : shop.Get())->FindTable(table, XiString(name));
+        EXPECT_TRUE(table.IsSet()) << name;
+        held_.push_back(table);
+        return *table;
+    }
+    std::vector<int32_t> DefinitionIds() const {
+        std::vector<int32_t> out;
+        for (const dbtest::Reported& r : dbtest::ReportedOf(definitionErrors))
+            out.push_back(r.id);
+        return out;
+    }
+
+    XiDbDatabase shop;
+    XiDbDatabase work;
+    XiHandle<XiDbImportImp> root;
+    XiHandle<XiErrorGroupImp> runErrors;
+    XiHandle<XiErrorGroupImp> definitionErrors;
+
+private:
+    int files_ = 0;
+    std::vector<XiDbTable> held_;
+};
+
+TEST_F(EditableImportTest, WorkTableHasTheSourceColumnsThenTheControlFieldsKeyedOnTheSequence) {
+    Build("Definition { Name( Items ) " + EditingOf("Parts", "WorkParts") + "}\n");
+    XiDbTableImp& workParts = Table("WorkParts", work.Get());
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < workParts.GetFieldCount(); ++i)
+        names.push_back(workParts.FieldAt(i)->GetName().c_str());
+    EXPECT_EQ(names, (std::vector<std::string>{"A", "B", "F", "M", "V", "K", "T", "S"}));
+    ASSERT_GE(workParts.GetKeyCount(), 1);
+    const XiDbKeyImp& key = *workParts.PrimaryKey();
+    EXPECT_STREQ(key.GetName().c_str(), "Primary");
+    EXPECT_TRUE(key.IsSequential());
+    ASSERT_EQ(key.GetPartCount(), 1);
+    EXPECT_STREQ(key.PartAt(0)->GetField()->GetName().c_str(), "S");
+    EXPECT_EQ(workParts.FieldAt(0)->ValueType()->GetTypeCode(), kXiTypeVarString);
+
+    // A second definition finds the table by name and adds nothing to it.
+    const int32_t fields = workParts.GetFieldCount();
+    Build("Definition { Name( Items ) " + EditingOf("Parts", "WorkParts") + "}\n");
+    EXPECT_EQ(Table("WorkParts", work.Get()).GetFieldCount(), fields);
+    EXPECT_EQ(&Table("WorkParts", work.Get()), &workParts);
+
+    // A source table that does not exist is reported and builds nothing.
+    Build("Definition { Name( Items ) " + EditingOf("Nowhere", "WorkNowhere") + "}\n");
+    const std::vector<int32_t> ids = DefinitionIds();
+    EXPECT_NE(std::find(ids.begin(), ids.end(), 2007), ids.end());
+    XiDbTable none;
+    work->FindTable(none, XiString("WorkNowhere"));
+    EXPECT_TRUE(none.IsEmpty());
+}
+
+TEST_F(EditableImportTest, FieldErrorsSetOneFlagPerColumnAndKeepTheFirstMessage) {
+    Build(ItemsDefinition(""));
+    XiCvEditingImportRecordImp* record = Definition()->EditingTableAt(0)->GetRecord();
+    ASSERT_NE(record, nullptr);
+    XiDbRowImp& row = *record->WorkRow();
+    const XiDbColumn flags = row.FindColumn(XiString("F"));
+    const XiDbColumn message = row.FindColumn(XiString("M"));
+    const XiDbColumn valid = row.FindColumn(XiString("V"));
+    const struct {
+        const char* name;
+        const char* before; // null: the flags are null
+        std::vector<int32_t> positions;
+        const char* after;
+    } cases[] = {
+        {"empty text, column 5", nullptr, {5}, "000001"},
+        {"the same column twice", nullptr, {2, 2}, "001"},
+        {"inside a longer text", "0000", {1}, "0100"},
+        {"two columns", "", {0, 3}, "1001"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        row.ResetColumns();
+        if (c.before)
+            (void)flags->GetValue()->AssignFrom(XiValue(XiString(c.before)));
+        else
+            flags->GetValue()->SetNull(true);
+        message->GetValue()->SetNull(true);
+        (void)valid->GetValue()->AssignFrom(XiValue(true));
+        int n = 0;
+        for (int32_t position : c.positions)
+            record->ReportFieldError(XiString(("message " + std::to_string(++n)).c_str()), position);
+        EXPECT_EQ(TextOf(flags->GetValue()), c.after);
+        EXPECT_EQ(TextOf(message->GetValue()), "message 1");
+        EXPECT_FALSE(valid->GetValue().AsBoolean());
+        EXPECT_TRUE(record->HasErrors());
+    }
+}
+
+TEST_F(EditableImportTest, WithoutWindowGoodRowsTransferAndAFailingRowStaysWithTheRowsAfterIt) {
+    // Validation off: every line lands in the work table; the transfer
+    // fails at the price that is not a number.
+    Build(ItemsDefinition("Validate( FALSE ) ", "", "Required( TRUE )"));
+    EXPECT_FALSE(Run("1,one,10\n2,,20\n3,three,30\n"));
+    EXPECT_EQ(Rows(Table("Items")), (std::vector<std::string>{"1|one|10"}));
+    const std::vector<std::string> left = Rows(Table("WorkItems", work.Get()));
+    ASSERT_EQ(left.size(), 2u);
+    // The row keeps the flag of its label and the message.
+    EXPECT_EQ(left[0].substr(0, 18), "2|null|20|01|#2096") << left[0];
+    EXPECT_EQ(left[1].substr(0, 10), "3|three|30");
+    EXPECT_EQ(g_windowsOpened, 0);
+}
+
+TEST_F(EditableImportTest, EndStepOpensTheWindowOnlyWhenItShould) {
+    const struct {
+        const char* name;
+        const char* options;
+        const char* input;
+        int windows;
+        bool transferred; // the good row reached Items
+    } cases[] = {
+        {"only on errors, no errors", "Window( Fix ) ", "1,one,10\n", 0, true},
+        {"only on errors, a missing label", "Window( Fix ) ", "1,,10\n", 1, false},
+        {"always", "Window( Fix ) OnlyOnErrors( FALSE ) ", "1,one,10\n", 1, false},
+        {"validation off opens it always", "Window( Fix ) Validate( FALSE ) ", "1,one,10\n", 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_windowsOpened = 0;
+        Build(ItemsDefinition(c.options, "", "Required( TRUE )"));
+        (void)Table("Items").DeleteAll();
+        (void)Table("WorkItems", work.Get()).DeleteAll();
+        EXPECT_TRUE(Run(c.input));
+        EXPECT_EQ(g_windowsOpened, c.windows);
+        EXPECT_EQ(Rows(Table("Items")).size(), c.transferred ? 1u : 0u);
+    }
+}
+
+TEST_F(EditableImportTest, TrueAndFalseTextsCheckTheInputInWorkRows) {
+    Build(ItemsDefinition("Window( Fix ) ", "", "TrueText( \"yes\" ) FalseText( \"no\" )"));
+    EXPECT_TRUE(Run("1,yes,1\n2,no,2\n3,maybe,3\n"));
+    const std::vector<std::string> rows = Rows(Table("WorkItems", work.Get()));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].substr(0, 11), "1|TRUE|1|nu");
+    EXPECT_EQ(rows[1].substr(0, 12), "2|FALSE|2|nu");
+    // Neither text: TRUE with message 2037 and the flag of column 1.
+    EXPECT_EQ(rows[2].substr(0, 15), "3|TRUE|3|01|#20") << rows[2];
+    EXPECT_EQ(g_windowsOpened, 1);
+}
+
+TEST_F(EditableImportTest, TransferOfANumericZeroPassesOnlyWithoutADigitOneToNine) {
+    Build(ItemsDefinition("Validate( FALSE ) "));
+    XiCvEditingImportDefinitionImp* definition = Definition();
+    XiCvEditingImportRecordImp* record = definition->EditingTableAt(0)->GetRecord();
+    XiDbTableImp& workItems = Table("WorkItems", work.Get());
+    const struct {
+        const char* price;
+        bool passes;
+    } cases[] = {{"0", true}, {"00.0", true}, {"", true}, {"12", true}, {"abc", true}, {"x5", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.price);
+        XiDbRowGroup group = runtimetest::GroupOf("W", workItems);
+        XiDbRowImp& row = *group->GetFirstRow();
+        row.ResetColumns();
+        (void)row.ColumnAt(0)->GetValue()->AssignFrom(XiValue(XiString("7")));
+        if (*c.price)
+            (void)row.ColumnAt(2)->GetValue()->AssignFrom(XiValue(XiString(c.price)));
+        else
+            row.ColumnAt(2)->GetValue()->SetNull(true);
+        record->CheckRow(*group, 0);
+        EXPECT_EQ(TextOf(row.FindColumn(XiString("M"))->GetValue()) == "null", c.passes)
+            << TextOf(row.FindColumn(XiString("M"))->GetValue());
+    }
+}
+
+TEST_F(EditableImportTest, RequiredEmptyInputReportsTheFieldsOwnMessage) {
+    Build(ItemsDefinition("Window( Fix ) ", "Required( TRUE ) Message( \"price needed\" )"));
+    EXPECT_TRUE(Run("1,one,\n2,two,\n"));
+    const std::vector<std::string> rows = Rows(Table("WorkItems", work.Get()));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], "1|one|null|001|price needed|FALSE|TRUE|null|1");
+    EXPECT_EQ(g_windowsOpened, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EditableImportTest, ADirectRecordStoresTheTextOfNeitherTruthTextAndReportsNothing) {
+    // Parts has no editing table: its record writes straight into it.
+    Build("Definition { Name( Items ) "
+          "  Repeat { Record { Table( Parts ) End( Line ) Field { Name( A ) } "
+          "Field { Name( B ) TrueText( \"yes\" ) FalseText( \"no\" ) } } } }\n");
+    EXPECT_TRUE(Run("1,yes\n2,no\n3,maybe\n"));
+    EXPECT_EQ(Rows(Table("Parts")), (std::vector<std::string>{"1|1", "2|0", "3|maybe"}));
+    EXPECT_TRUE(dbtest::ReportedOf(runErrors).empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EditableImportTest, AnExpressionComputesOverTheRealRowAtTransfer) {
+    // The price is computed from the converted id, not read from the line.
+    Build("Definition { Name( Items ) " + EditingOf("Items", "WorkItems") +
+          "  Repeat { Record { Table( Items ) End( Line ) Field { Name( Id ) } Field { Name( Label ) } "
+          "Expression { Name( Price ) Value( Items.Id * 10 ) } } } }\n");
+    EXPECT_TRUE(DefinitionIds().empty());
+    EXPECT_TRUE(Run("3,three\n4,four\n"));
+    EXPECT_EQ(Rows(Table("Items")), (std::vector<std::string>{"3|three|30", "4|four|40"}));
+    EXPECT_TRUE(Rows(Table("WorkItems", work.Get())).empty());
+
+    // Without a target column the expression is reported.
+    Build("Definition { Name( Items ) " + EditingOf("Items", "WorkItems") +
+          "  Repeat { Record { Table( Items ) End( Line ) Field { Name( Id ) } "
+          "Expression { Value( 1 ) } } } }\n");
+    const std::vector<int32_t> ids = DefinitionIds();
+    EXPECT_NE(std::find(ids.begin(), ids.end(), 2008), ids.end());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EditableImportTest, AMissingWindowFailsTheRunAndKeepsTheWorkRows) {
+    XiCvEditingImportDefinitionImp::SetWindowOpener(XiCvOpenEditingWindow);
+    Build(ItemsDefinition("Window( Nowhere ) Validate( FALSE ) "));
+    EXPECT_FALSE(Run("1,one,10\n"));
+    EXPECT_TRUE(Rows(Table("Items")).empty());
+    EXPECT_EQ(Rows(Table("WorkItems", work.Get())).size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EditableImportTest, CheckFieldRechecksOneFieldAndKeepsTheOtherFlags) {
+    Build(ItemsDefinition("Validate( FALSE ) "));
+    XiCvEditingImportRecordImp* record = Definition()->EditingTableAt(0)->GetRecord();
+    XiDbTableImp& workItems = Table("WorkItems", work.Get());
+    const struct {
+        const char* name;
+        const char* field;
+        const char* price;
+        const char* flagsAfter;
+        const char* messageAfter;
+    } cases[] = {
+        // A field that is valid now clears the message but keeps its flag.
+        {"price now valid", "Price", "12", "101", "null"},
+        {"price still bad", "Price", "x5", "101", "#2037"},
+        {"no such field", "Nowhere", "x5", "101", "null"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiDbRowGroup group = runtimetest::GroupOf("W", workItems);
+        XiDbRowImp& row = *group->GetFirstRow();
+        row.ResetColumns();
+        (void)row.ColumnAt(0)->GetValue()->AssignFrom(XiValue(XiString("7")));
+        (void)row.ColumnAt(2)->GetValue()->AssignFrom(XiValue(XiString(c.price)));
+        (void)row.ColumnAt(3)->GetValue()->AssignFrom(XiValue(XiString("101")));
+        (void)row.ColumnAt(4)->GetValue()->AssignFrom(XiValue(XiString("old message")));
+        record->CheckField(*group, XiString(c.field), 0);
+        EXPECT_EQ(TextOf(row.ColumnAt(3)->GetValue()), c.flagsAfter);
+        EXPECT_EQ(TextOf(row.ColumnAt(4)->GetValue()).substr(0, 5), c.messageAfter); // the id of the message
+    }
+}
+
+} // namespace
