@@ -90,11 +90,9 @@ bool XiCvNetworkDatabaseImp::CheckSession() {
 bool XiCvNetworkDatabaseImp::ReadStatus(const XiResNode& reply) {
     if (reply.IsEmpty())
         return false;
-    const XiResNodeImp* first = ReplyPropertyAt(reply, 0);
-    if (!first || first->GetKeywordId() != kXiMsgServerError)
-        return true;
     XiString text;
-    (void)ReplyText(first, text);
+    if (!ReplyServerError(reply, text))
+        return true;
     ReportError(kXiDbErrAccess, text);
     return false;
 }

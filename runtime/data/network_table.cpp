@@ -79,11 +79,9 @@ void XiCvNetworkTableImp::AddNames(XiCvServerRequest& request) const {
 bool XiCvNetworkTableImp::ReadChangeReply(const XiResNode& reply) {
     if (reply.IsEmpty())
         return false;
-    const XiResNodeImp* first = ReplyPropertyAt(reply, 0);
-    if (!first || first->GetKeywordId() != kXiMsgServerError)
-        return true;
     XiString text;
-    (void)ReplyText(first, text);
+    if (!ReplyServerError(reply, text))
+        return true;
     ReportError(kXiDbErrNoRecord, text);
     return false;
 }

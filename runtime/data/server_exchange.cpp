@@ -80,6 +80,15 @@ const XiResNodeImp* FindReplyProperty(const XiResNode& reply, int32_t tag) {
     return nullptr;
 }
 
+bool ReplyServerError(const XiResNode& reply, XiString& text) {
+    text.Empty();
+    const XiResNodeImp* first = ReplyPropertyAt(reply, 0);
+    if (!first || first->GetKeywordId() != kXiMsgServerError)
+        return false;
+    (void)ReplyText(first, text);
+    return true;
+}
+
 bool ReplyText(const XiResNodeImp* property, XiString& out) {
     out.Empty();
     if (!property || (property->GetKind() != kXiKindName && property->GetKind() != kXiKindString) ||

@@ -151,6 +151,9 @@ const XiResNodeImp* FindReplyProperty(const XiResNode& reply, int32_t tag);
 // The text of a name or string property; false (out empty) for any other
 // kind or a missing value.
 bool ReplyText(const XiResNodeImp* property, XiString& out);
+// For a reply that is not empty: true, with the server's error text, when
+// its first property is the server's error (4711); false otherwise.
+bool ReplyServerError(const XiResNode& reply, XiString& text);
 // The number of an integer, long, boolean or expression property; false
 // for other kinds.
 bool ReplyNumber(const XiResNodeImp* property, int32_t& out);
