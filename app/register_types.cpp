@@ -18,6 +18,7 @@
 #include "runtime/data/network_database.h"
 #include "runtime/data/server_files.h"
 #include "runtime/data/table_processing.h"
+#include "runtime/lists/list.h"
 #include "runtime/windows/actions/control_actions.h"
 #include "runtime/windows/actions/drop_down_action.h"
 #include "runtime/windows/actions/graph_actions.h"
@@ -91,6 +92,7 @@ void RegisterRuntimeFamilies() {
     RegisterInterfaceFocusCheck();
     RegisterRuntimeWindows();
     RegisterListSyncSets();
+    RegisterDropDownColumnHook();
     RegisterProgressWindowMaker();
     RegisterPdfPrinterSetup();
     // Protocols of location texts.

@@ -2,10 +2,12 @@
 
 #include <cctype>
 #include <string>
+#include <vector>
 
 #include "core/defs/resource_reader.h"
 #include "core/expr/expr_identifier.h"
 #include "runtime/windows/display_text.h"
+#include "runtime/windows/dropdown_window.h"
 #include "runtime/windows/interface.h"
 #include "xi/classes/window.h"
 #include "xi/lib/xi_obj.h"
@@ -134,6 +136,39 @@ void XiCvListImp::RemoveShownColumn(XiControlImp& column) {
     if (focusColumn_ == &column)
         focusColumn_ = nullptr;
     column.Remove();
+}
+
+void XiCvListImp::BringColumnForward(int32_t id) {
+    XiHandle<XiControlImp> shown;
+    FindShownColumn(shown, id);
+    XiHandle<XiCvColumnImp> first;
+    FindColumnObject(first, id);
+    if (shown.IsSet() || first.IsEmpty())
+        return;
+    // The column objects of the shown columns, in their order; then the
+    // shown columns come down.
+    std::vector<XiHandle<XiCvColumnImp>> before;
+    std::vector<XiHandle<XiControlImp>> down;
+    for (int32_t i = 0; i < GetChildCount(); ++i) {
+        XiHandle<XiControlImp> child;
+        GetChild(child, i);
+        if (child.IsEmpty())
+            continue;
+        XiHandle<XiCvColumnImp> object;
+        FindColumnObject(object, child->GetId());
+        if (object.IsSet())
+            before.push_back(object);
+        down.push_back(child);
+    }
+    for (const XiHandle<XiControlImp>& child : down)
+        RemoveShownColumn(*child);
+    before.insert(before.begin(), first);
+    for (const XiHandle<XiCvColumnImp>& object : before) {
+        XiHandle<XiControlImp> control;
+        object->MakeControl(control);
+        if (control.IsSet())
+            AddChild(control);
+    }
 }
 
 void XiCvListImp::MoveColumn(int32_t from, int32_t to, bool flag) {
@@ -296,4 +331,11 @@ void XiCvMatrixListImp::Refresh() {
     XiCvListImp::Refresh();
     if (XiCvInterfaceImp* interface = RuntimeInterface())
         interface->QueueListSync(XiHandle<XiControlImp>(this));
+}
+
+void RegisterDropDownColumnHook() {
+    (void)SetDropDownColumnHook([](XiControlImp& control) {
+        if (control.IsKindOf(XiCvListImp::StaticTypeId()))
+            static_cast<XiCvListImp&>(control).BringColumnForward(4);
+    });
 }

@@ -100,6 +100,10 @@ public:
     void FindShownColumn(XiHandle<XiControlImp>& out, int32_t id) const;
     // Removes the shown column control from the children.
     void RemoveShownColumn(XiControlImp& column);
+    // Shows the column object of the id first, the columns shown before
+    // after it in their order; nothing when it is shown already or the list
+    // has no such column object.
+    void BringColumnForward(int32_t id);
 
     // A user's column changes: applied, then reported to the interface.
     void MoveColumn(int32_t from, int32_t to, bool flag);
@@ -185,3 +189,7 @@ public:
     XiCvMatrixListImp() = default;
     void Refresh() override;
 };
+
+// Installs the drop-down window's column hook: a choice with a second value
+// brings the list's column 4 forward.
+void RegisterDropDownColumnHook();

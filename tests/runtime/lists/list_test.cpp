@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "runtime/windows/dropdown_window.h"
+
 namespace {
 
 TEST(RuntimeListTest, ColumnObjectsAndShownColumnsAreKeptApart) {
@@ -38,6 +42,37 @@ TEST(RuntimeListTest, ColumnObjectsAndShownColumnsAreKeptApart) {
     EXPECT_FALSE(hidden->IsCopy());
     EXPECT_EQ(copy->GetId(), 5);
     EXPECT_STREQ(copy->GetFieldName().c_str(), "Name");
+}
+
+// A drop-down choice with a second value brings column 4 forward once: the
+// columns shown before follow it in their order.
+TEST(RuntimeListTest, TheDropDownHookBringsColumnFourForwardOnce) {
+    auto list = XiMake<XiCvListImp>();
+    for (int32_t id : {1, 2, 4}) {
+        auto column = XiMake<XiCvColumnImp>(id, 6, XiString("F"));
+        column->SetVisible(id != 4);
+        list->AddColumn(column);
+    }
+    const auto shown = [&list] {
+        std::vector<int32_t> ids;
+        for (int32_t i = 0; i < list->GetChildCount(); ++i) {
+            XiHandle<XiControlImp> child;
+            list->GetChild(child, i);
+            ids.push_back(child->GetId());
+        }
+        return ids;
+    };
+    ASSERT_EQ(shown(), (std::vector<int32_t>{1, 2}));
+    RegisterDropDownColumnHook();
+    XiCvDropDownColumnHook hook = SetDropDownColumnHook(nullptr);
+    ASSERT_NE(hook, nullptr);
+    hook(*list);
+    EXPECT_EQ(shown(), (std::vector<int32_t>{4, 1, 2}));
+    hook(*list);
+    EXPECT_EQ(shown(), (std::vector<int32_t>{4, 1, 2})) << "shown already: left alone";
+    // A control that is no runtime list is passed over.
+    auto other = XiMake<XiCvColumnImp>(9, 6, XiString("G"));
+    hook(*other);
 }
 
 TEST(RuntimeListTest, FocusBeforeCreationIsRememberedAndSearchNeedsAColumn) {
