@@ -5,6 +5,7 @@
 #include <QMimeData>
 
 #include <map>
+#include <memory>
 #include <utility>
 
 #include "platform/os/text_1252.h"
@@ -94,7 +95,7 @@ void DragFormatMimeSet(UINT format, const std::string& mime) {
 }
 
 DWORD DoDragDrop(const DragOffer& offer, DWORD allowed) {
-    auto* mime = new QMimeData;
+    auto mime = std::make_unique<QMimeData>();
     for (const auto& [format, bytes] : offer) {
         if (format == kDragTextFormat) {
             mime->setText(QString::fromStdString(Utf8From1252(bytes)));
@@ -105,16 +106,12 @@ DWORD DoDragDrop(const DragOffer& offer, DWORD allowed) {
             mime->setData(QString::fromStdString(type),
                           QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
     }
-    if (mime->formats().isEmpty()) {
-        delete mime;
+    if (mime->formats().isEmpty())
         return DROPEFFECT_NONE;
-    }
     if (Drags().runner) {
         // A copy of the runner: it may replace itself while it runs.
         const test::DragRunner runner = Drags().runner;
-        const DWORD effect = runner(DragData(mime), allowed);
-        delete mime;
-        return effect & allowed;
+        return runner(DragData(mime.get()), allowed) & allowed;
     }
     Qt::DropActions actions;
     if (allowed & DROPEFFECT_COPY)
@@ -123,9 +120,12 @@ DWORD DoDragDrop(const DragOffer& offer, DWORD allowed) {
         actions |= Qt::MoveAction;
     if (allowed & DROPEFFECT_LINK)
         actions |= Qt::LinkAction;
+    // Without a window system there is no drag to run.
+    if (QGuiApplication::instance() == nullptr)
+        return DROPEFFECT_NONE;
     // The drag owns the data; it runs its own loop until the button is released.
     auto* drag = new QDrag(QGuiApplication::instance());
-    drag->setMimeData(mime);
+    drag->setMimeData(mime.release());
     const Qt::DropAction taken =
         drag->exec(actions, (allowed & DROPEFFECT_MOVE) ? Qt::MoveAction : Qt::CopyAction);
     drag->deleteLater();
