@@ -17,6 +17,7 @@
 #include "runtime/data/editable_import.h"
 #include "runtime/data/network_database.h"
 #include "runtime/data/server_files.h"
+#include "runtime/data/start_imports.h"
 #include "runtime/data/table_processing.h"
 #include "runtime/lists/list.h"
 #include "runtime/windows/actions/control_actions.h"
@@ -87,6 +88,7 @@ void RegisterRuntimeFamilies() {
     // The runtime's services of the layers above the runtime application.
     RegisterSystemTables();
     RegisterTableProcessing();
+    RegisterStartImports();
     RegisterRuntimeControlMakers();
     RegisterRuntimeControls();
     RegisterInterfaceFocusCheck();

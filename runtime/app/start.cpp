@@ -596,7 +596,7 @@ bool XiCvApplication::StartApplication() {
             return quit();
         WatchProjectSources(*resource);
         if (startHooks.registerStartImportExport)
-            startHooks.registerStartImportExport(*resource);
+            startHooks.registerStartImportExport(*resource, startImportsExports_.At(i));
     }
     if (!startWindowName_.IsEmpty()) {
         XiHandle<XiResProjectImp> project;

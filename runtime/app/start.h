@@ -37,8 +37,9 @@ struct XiCvStartHooks {
     // collects its changes into a copy of the list; the window reacts when
     // it found some or rootChanged is set, and refreshes after the pass.
     void (*windowsChangePass)(const XiChangedVariableList& changes, bool rootChanged) = nullptr;
-    // Registers a start import or export with the import layer.
-    void (*registerStartImportExport)(XiResourceImp& resource) = nullptr;
+    // Registers a start import or export with the import layer under the
+    // name the Application definition gave it.
+    void (*registerStartImportExport)(XiResourceImp& resource, const XiString& name) = nullptr;
     // Builds the post-change processing that the Application definition
     // attaches to tables (its nodes 2222), before the databases prepare
     // their tables' processing.
