@@ -218,6 +218,10 @@ public:
     bool PopRowScope(const XiDbRowGroupImp* group, const XiDbClientImp* tableClient);
     // Reads a row-scope definition at the reader's composite and pushes it.
     void ReadRowScope(XiResourceImp& reader, const XiDbClient& tableClient);
+    // Reads a calculated-view definition (3367): its view (3152) gives the
+    // context a one-row scope named after the view that holds the view's
+    // first record and follows the view's changes. Without a view, 3053.
+    void DefineCalculatedView(XiResourceImp& reader, XiCvInterfaceImp* owner);
     // Reads a structure definition: a class (3024) whose members are the
     // fields (2026) of the definition, and an Object variable of its name.
     void ReadStructure(XiResourceImp& reader);
@@ -349,6 +353,24 @@ using XiCvContext = XiHandle<XiCvContextImp>;
 
 // The lookups every action, binding and control of the runtime starts from
 // any context or scope; each answers empty when there is nothing.
+
+// Keeps one record of a window's context filled from a calculated view: at
+// every change of the view the record takes the view's first record again.
+// The view holds this client, so the plain pointers stay valid while the
+// view can call it.
+class XiCvCalculatedViewClientImp final : public XiDbClientImp {
+    XI_TYPE_KIND(XiCvCalculatedViewClientImp, XiDbClientImp)
+
+public:
+    XiCvCalculatedViewClientImp(XiCvInterfaceImp* owner, const XiDbAccessRow& record, XiDbViewImp* view);
+
+    void OnRefresh(XiDbTableImp& table, bool flag) override;
+
+private:
+    XiCvInterfaceImp* interface_; // not counted
+    XiDbViewImp* view_;           // not counted: the view holds this client
+    XiDbAccessRow record_;
+};
 
 // The nearest execution context on the parent chain, the start included.
 XiCvContextImp* FindContextOf(const XiExprContextImp* start);

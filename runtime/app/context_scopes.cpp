@@ -39,6 +39,7 @@ enum XiCvScopeMessage : int32_t {
     kXiMsgScopeViewAfterRows = 2119,
     kXiMsgScopeFlagWithoutRows = 3078,
     kXiMsgScopeDependentBesideView = 3235,
+    kXiMsgCalculatedViewMissing = 3053,
 };
 
 // Change kinds of an expression row's client: inserts, updates, deletes
@@ -240,6 +241,52 @@ void XiCvContextImp::ReadRowScope(XiResourceImp& reader, const XiDbClient& table
     PushRowScope(group, view, tableClient, XiError(errors), listener);
     if (errors->GetCode() != 0)
         reader.ReportError(errors->GetMessage());
+}
+
+// --- Calculated views ---------------------------------------------------------------------
+
+XiCvCalculatedViewClientImp::XiCvCalculatedViewClientImp(XiCvInterfaceImp* owner, const XiDbAccessRow& record,
+                                                         XiDbViewImp* view)
+    : interface_(owner), view_(view), record_(record) {
+    if (record_.IsSet() && record_->GetRow().IsSet())
+        record_->KeepSavedRow();
+}
+
+void XiCvCalculatedViewClientImp::OnRefresh(XiDbTableImp&, bool) {
+    if (!view_ || record_.IsEmpty() || record_->GetRow().IsEmpty())
+        return;
+    XiDbRowGroup group = XiMake<XiDbRowGroupImp>(record_);
+    (void)view_->First(group);
+    if (record_->GetSavedRow().IsSet() && group->GetFirstRow().IsSet())
+        record_->GetSavedRow()->CopyValuesFrom(*group->GetFirstRow());
+}
+
+void XiCvContextImp::DefineCalculatedView(XiResourceImp& reader, XiCvInterfaceImp* owner) {
+    if (!reader.ExpectComposite())
+        return;
+    XiResScope self(this);
+    XiDbView view;
+    while (reader.NextInOrder()) {
+        if (reader.GetKeywordId() == kXiKwScopeView) {
+            view = XiDbViewImp::Create(*XiCvSubReader(reader), self, GlobalLookupScopeRef().Get());
+            XiCvPassOver(reader);
+        } else {
+            reader.ReportUnknownProperty();
+        }
+    }
+    if (view.IsEmpty()) {
+        ReportIdAt(reader, kXiMsgCalculatedViewMissing);
+        return;
+    }
+    const XiDbRowGroup& viewGroup = view->GetRowGroup();
+    if (viewGroup.IsEmpty() || viewGroup->GetAccessRowCount() == 0 || viewGroup->GetFirstRow().IsEmpty())
+        return;
+    // The record is a copy of the view's current-record row, named after the
+    // view, so scripts read the calculated values under the view's name.
+    auto record = XiMake<XiDbAccessRowImp>(view->GetName(), *viewGroup->GetFirstRow());
+    auto client = XiMake<XiCvCalculatedViewClientImp>(owner, XiDbAccessRow(record), view.Get());
+    view->AddClient(XiDbClient(client));
+    PushSingleRowScope(XiDbAccessRow(record), view, true, XiDbClient(client));
 }
 
 void XiCvContextImp::ReadStructure(XiResourceImp& reader) {

@@ -194,6 +194,9 @@ bool XiCvInterfaceImp::ReadProperty(XiResourceImp& reader) {
     case kXiKwViewDefinition:
         context_->AddViewDefinition(reader, GlobalLookupScopeRef().Get());
         return true;
+    case kXiKwCalculatedViewDefinition:
+        context_->DefineCalculatedView(reader, this);
+        return true;
     case kXiKwSyncSet:
         if (XiCvSyncSetMaker maker = GetSyncSetMaker()) {
             if (XiCvSyncSetBase* set = maker(reader))

@@ -51,6 +51,7 @@ constexpr XiResKeywordId kXiKwTableRecord = 3008;
 constexpr XiResKeywordId kXiKwTitleExpression = 3061;
 constexpr XiResKeywordId kXiKwRecordDefinition = 3148;
 constexpr XiResKeywordId kXiKwViewDefinition = 3955;
+constexpr XiResKeywordId kXiKwCalculatedViewDefinition = 3367;
 constexpr XiResKeywordId kXiKwSyncSet = 3866;
 constexpr XiResKeywordId kXiKwSection = 3112;
 // Layout and state nodes.

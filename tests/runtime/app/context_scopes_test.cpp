@@ -197,6 +197,46 @@ TEST_F(ContextScopesTest, AViewIsHandedToTheScopeOfItsRowName) {
     EXPECT_TRUE(window->RowScopeAt(0)->view.IsEmpty());
 }
 
+TEST_F(ContextScopesTest, ACalculatedViewKeepsItsFirstRecordUnderItsName) {
+    const auto insert = [&](const char* id, const char* qty) {
+        ASSERT_TRUE(work->BeginTransaction(false));
+        XiDbRow row = dbtest::RowOf(*items, {id, qty});
+        EXPECT_TRUE(items->InsertRecord(*row, false));
+        ASSERT_TRUE(work->EndTransaction(true));
+    };
+    const auto firstId = [](const XiDbRow& row) { return XiValue(row->ColumnAt(0)->GetValue()).AsLongInt(); };
+    insert("7", "70");
+
+    window->DefineCalculatedView(*dbtest::ReaderOf("Color(3)", ScopeSchema(), definitions, errors), nullptr);
+    EXPECT_EQ(Ids(), (std::vector<int32_t>{618, 3053}))
+        << "other properties are not valid; no view is a fault";
+    ASSERT_EQ(window->GetRowScopeCount(), 0);
+    errors->Clear();
+
+    window->DefineCalculatedView(
+        *dbtest::ReaderOf("View{Name(Top) Table(Items)}", ScopeSchema(), definitions, errors), nullptr);
+    EXPECT_TRUE(Ids().empty());
+    ASSERT_EQ(window->GetRowScopeCount(), 1);
+    const XiCvScopeEntry& scope = *window->RowScopeAt(0);
+    EXPECT_EQ(scope.calculated, 1);
+    ASSERT_TRUE(scope.view.IsSet() && scope.viewClient.IsSet());
+    const XiDbAccessRowImp& record = *scope.rowGroup->AccessRowAt(0);
+    EXPECT_STREQ(record.GetName().c_str(), "Top");
+    EXPECT_GE(window->FindVariable(XiString("Top"), false), 0);
+    ASSERT_TRUE(record.GetRow().IsSet() && record.GetSavedRow().IsSet());
+
+    window->BindScopes();
+    EXPECT_EQ(firstId(record.GetRow()), 7) << "binding reads the view's first record";
+
+    // A change of the view as a whole: the record reads the first record again
+    // and its last-read copy follows, so the record does not count as edited.
+    insert("3", "30");
+    scope.view->OnTableRefreshed(*items, false);
+    EXPECT_EQ(firstId(record.GetRow()), 3);
+    EXPECT_EQ(firstId(record.GetSavedRow()), 3);
+    EXPECT_FALSE(window->AnyScopeModified());
+}
+
 TEST_F(ContextScopesTest, StructuresDeclareAClassAndAnObjectVariable) {
     auto field = Group("Field", 2026);
     field->AddProperty(Simple("Name", 2011, kXiKindName), 0);
