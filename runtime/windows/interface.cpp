@@ -197,6 +197,12 @@ bool XiCvInterfaceImp::ReadProperty(XiResourceImp& reader) {
     case kXiKwCalculatedViewDefinition:
         context_->DefineCalculatedView(reader, this);
         return true;
+    case kXiKwCopyRow:
+    case kXiKwCopyField:
+    case kXiKwAcceptRow:
+    case kXiKwAcceptField:
+        AddCopyDefinition(XiCvReadCopyDefinition(reader, XiResVariableContext(context_)));
+        return true;
     case kXiKwSyncSet:
         if (XiCvSyncSetMaker maker = GetSyncSetMaker()) {
             if (XiCvSyncSetBase* set = maker(reader))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/array.h"
@@ -9,6 +10,7 @@
 #include "core/string.h"
 #include "db/core/client.h"
 #include "runtime/app/context.h"
+#include "runtime/app/copies.h"
 #include "runtime/windows/hook.h"
 #include "runtime/windows/section_base.h"
 #include "runtime/windows/sync_set.h"
@@ -308,6 +310,11 @@ public:
     void SuspendListSync();
     void ResumeListSync();
     int32_t GetSyncSetCount() const noexcept { return syncSets_.GetCount(); }
+    // The row and field copy definitions of the window definition, in
+    // order; the interface owns them from then on.
+    void AddCopyDefinition(XiCvDefineCopy* definition) { copyDefinitions_.emplace_back(definition); }
+    int32_t GetCopyDefinitionCount() const noexcept { return static_cast<int32_t>(copyDefinitions_.size()); }
+    XiCvDefineCopy* CopyDefinitionAt(int32_t index) const noexcept { return copyDefinitions_[index].get(); }
     int32_t GetPendingSyncListCount() const noexcept { return pendingSyncLists_.GetCount(); }
     bool IsSyncBusy() const noexcept { return syncBusy_; }
 
@@ -425,6 +432,7 @@ private:
     XiHandle<XiControlImp> activeControl_;
     XiHandleArray detailButtons_{10};         // XiControlImp
     std::vector<XiString> detailButtonNames_; // one per detail button
+    std::vector<std::unique_ptr<XiCvDefineCopy>> copyDefinitions_;
 };
 
 // The interface's hook: the events the interface answers itself go to its

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/runtime/windows/interface_test_support.h"
+#include "tests/runtime/windows/window_fixture.h"
 
 namespace {
 
@@ -101,6 +102,29 @@ TEST_F(InterfaceTest, ReadsTheWindowGroupsAndReportsTheEvent27GroupOnTheWrongWin
     EXPECT_TRUE(Read(*itf, kXiKwPopupMenuName, kXiKindString, errors));
     EXPECT_EQ(std::string(itf->GetPopupMenuName().c_str()), "Menu");
     EXPECT_FALSE(Read(*itf, 1234, kXiKindLong, errors)) << "not the interface's: left to the caller";
+}
+
+TEST_F(InterfaceTest, TheWindowDefinitionsCopiesAreKeptInOrderAndTheirFaultsReported) {
+    using wintest::Composite;
+    using wintest::Expr;
+    using wintest::Text;
+    auto itf = XiMake<TestInterface>();
+    auto readErrors = XiMake<XiErrorGroupImp>();
+    XiResource reader = wintest::Definition(
+        {Composite(kXiKwCopyRow, {Text(kXiKwCopySource, "Here"), Text(kXiKwCopyTarget, "There")}),
+         Composite(kXiKwAcceptField, {Expr(kXiKwCopySource, "a"), Expr(kXiKwCopyTarget, "b")}),
+         Composite(kXiKwCopyRow, {Text(kXiKwCopyTarget, "There")})},
+        XiError(readErrors), "Window");
+    while (reader->NextInOrder())
+        EXPECT_TRUE(itf->ReadProperty(*reader));
+    ASSERT_EQ(itf->GetCopyDefinitionCount(), 3);
+    const auto* row = dynamic_cast<const XiCvDefineCopyRow*>(itf->CopyDefinitionAt(0));
+    ASSERT_NE(row, nullptr);
+    EXPECT_STREQ(row->GetSourceName().c_str(), "Here");
+    EXPECT_NE(dynamic_cast<const XiCvDefineAcceptField*>(itf->CopyDefinitionAt(1)), nullptr);
+    // The row copy without a source is kept and its missing name reported.
+    ASSERT_EQ(readErrors->GetErrorCount(), 1);
+    EXPECT_NE(std::string(readErrors->GetErrorAt(0)->GetMessage().c_str()).find("3015"), std::string::npos);
 }
 
 TEST_F(InterfaceTest, WriteStateGivesTheFrameKindAndWindowTypeAsKeywordsThenTheControls) {
