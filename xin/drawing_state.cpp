@@ -57,6 +57,7 @@ int32_t XIDC::BeginWithWindow(HWND window) {
         dc_ = GetDC(window);
         source_ = window;
         drawing_ = 1;
+        ++active_count_;
         SelectAll();
     }
     ++nesting_;
@@ -70,6 +71,7 @@ int32_t XIDC::BeginWithDC(HDC dc) {
         dc_ = dc;
         source_ = nullptr;
         drawing_ = 1;
+        ++active_count_;
         SelectAll();
     }
     ++nesting_;
@@ -85,6 +87,7 @@ void XIDC::End(bool force) {
         if (source_)
             ReleaseDC(source_, dc_);
         drawing_ = 0;
+        --active_count_;
         source_ = nullptr;
         dc_ = nullptr;
     }

@@ -46,6 +46,10 @@ public:
     // One end; the last (or a forced one) deselects and releases.
     void End(bool force);
     bool IsDrawing() const { return drawing_ != 0; }
+    // True while some drawing state of the process is drawing; lets callers
+    // that only care about a drawing in progress skip finding the window's
+    // state (GUI thread only).
+    static bool AnyDrawing() { return active_count_ != 0; }
     int32_t Nesting() const { return nesting_; }
     plat::HDC DC() const { return dc_; }
 
@@ -102,6 +106,7 @@ private:
     int32_t drawing_ = 0;
     int32_t nesting_ = 0;
     plat::RECT clip_rect_{};
+    static inline int32_t active_count_ = 0; // states whose drawing_ is set
 };
 
 // The mix-in that owns a window's drawing state.

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/gdi/paint.h"
 #include "platform/window/input.h"
 #include "platform/window/message_queue.h"
-#include "platform/gdi/paint.h"
 #include "platform/window/window.h"
 #include "xin/focus.h"
-#include "xin/small.h"
 #include "xin/main_frame.h"
+#include "xin/small.h"
 
 using namespace plat;
 
@@ -173,7 +173,9 @@ void XinWindowRectInvalidate(XinWindow* w, const XinRect* r) {
     if (!w || IsTask(w) || !Hwnd(w))
         return;
     HWND hwnd = ClientHwnd(w);
-    XIDC* xidc = DrawingStateOf(hwnd);
+    // The clip is kept only for a drawing in progress; outside drawing the
+    // window's state need not be looked for (a cross cast on every change).
+    XIDC* xidc = XIDC::AnyDrawing() ? DrawingStateOf(hwnd) : nullptr;
     RECT saved{};
     const bool keep_clip = xidc && xidc->IsDrawing() && xidc->ClipGet(&saved);
     RECT area;

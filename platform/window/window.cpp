@@ -71,13 +71,29 @@ WindowSystem& State() {
     return *state;
 }
 
+namespace {
+// The window found last: painting and invalidation ask for the same window
+// many times in a row. Handles are never reused, so the entry stays right
+// until that window is destroyed.
+HWND last_found = nullptr;
+WindowData* last_found_data = nullptr;
+} // namespace
+
 WindowData* Find(HWND hwnd) {
     if (hwnd == nullptr) {
         return nullptr;
     }
+    if (hwnd == last_found) {
+        return last_found_data;
+    }
     auto& windows = State().windows;
     auto it = windows.find(reinterpret_cast<uintptr_t>(hwnd));
-    return it == windows.end() ? nullptr : it->second.get();
+    if (it == windows.end()) {
+        return nullptr;
+    }
+    last_found = hwnd;
+    last_found_data = it->second.get();
+    return last_found_data;
 }
 
 WindowData* FindOrFail(HWND hwnd) {
@@ -287,6 +303,10 @@ void FreeWindow(HWND hwnd) {
     Unlink(*w);
     if (w->cls) {
         w->cls->window_count--;
+    }
+    if (hwnd == last_found) {
+        last_found = nullptr;
+        last_found_data = nullptr;
     }
     State().windows.erase(reinterpret_cast<uintptr_t>(hwnd));
 }

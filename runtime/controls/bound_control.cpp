@@ -203,17 +203,25 @@ bool XiCvRefersTo(const XiHandleArray& changes, const XiControlImp& control,
     if (changes.GetCount() == 0 || std::all_of(expressions.begin(), expressions.end(),
                                                [](const ActionExpression* e) { return e->IsEmpty(); }))
         return false;
-    XiCvContextImp* context = ContextOf(control);
+    XiCvInterfaceImp* itf = XiCvInterfaceOf(control);
+    XiCvContextImp* context = itf ? itf->GetContext().Get() : nullptr;
     if (!context)
         return false;
-    XiChangedVariableList changed;
-    for (int32_t i = 0; i < changes.GetCount(); ++i) {
-        XiImp* item = changes.AtAs<XiImp>(i);
-        if (item && item->IsKindOf(XiVariableImp::StaticTypeId()))
-            changed.Append(XiHandle<XiVariableImp>(static_cast<XiVariableImp*>(item)));
+    // The interface gathers the changed variables once for all its controls.
+    XiChangedVariableList own;
+    const XiChangedVariableList* changed = itf->VariablesBeingSent(changes);
+    if (!changed) {
+        for (int32_t i = 0; i < changes.GetCount(); ++i) {
+            XiImp* item = changes.AtAs<XiImp>(i);
+            if (item && item->IsKindOf(XiVariableImp::StaticTypeId()))
+                own.Append(XiHandle<XiVariableImp>(static_cast<XiVariableImp*>(item)));
+        }
+        changed = &own;
     }
+    if (changed->GetCount() == 0)
+        return false;
     for (const ActionExpression* expression : expressions)
-        if (!expression->IsEmpty() && changed.IsUsedBy(expression->Bound, XiExprContext(context)))
+        if (!expression->IsEmpty() && changed->IsUsedBy(expression->Bound, XiExprContext(context)))
             return true;
     return false;
 }

@@ -311,17 +311,24 @@ void XiCvInterfaceImp::ObjectChanged(const XiHandleArray& changes) {
     // A relayout asked for meanwhile runs once, at the end.
     const bool deferred = IsLayoutDeferred();
     DeferLayout();
-    if (changes.GetCount() > 0 && !titleExpression_.IsEmpty()) {
-        XiChangedVariableList changed;
-        for (int32_t i = 0; i < changes.GetCount(); ++i) {
-            XiImp* item = changes.AtAs<XiImp>(i);
-            if (item && item->IsKindOf(XiVariableImp::StaticTypeId()))
-                changed.Append(XiHandle<XiVariableImp>(static_cast<XiVariableImp*>(item)));
-        }
-        if (changed.IsUsedBy(titleExpression_.Bound, XiExprContext(context_)))
-            UpdateTitle();
+    XiChangedVariableList changed;
+    for (int32_t i = 0; i < changes.GetCount(); ++i) {
+        XiImp* item = changes.AtAs<XiImp>(i);
+        if (item && item->IsKindOf(XiVariableImp::StaticTypeId()))
+            changed.Append(XiHandle<XiVariableImp>(static_cast<XiVariableImp*>(item)));
     }
+    if (changed.GetCount() > 0 && !titleExpression_.IsEmpty() &&
+        changed.IsUsedBy(titleExpression_.Bound, XiExprContext(context_)))
+        UpdateTitle();
+    // A control's handling may send other changes meanwhile: the outer ones
+    // are what the later controls get again.
+    const XiHandleArray* outerSending = sending_;
+    const XiChangedVariableList* outerVariables = sendingVariables_;
+    sending_ = &changes;
+    sendingVariables_ = &changed;
     SendToChildren([&](XiCvHookImp& hook) { hook.ObjectChanged(changes); });
+    sending_ = outerSending;
+    sendingVariables_ = outerVariables;
     if (!deferred)
         ResumeLayout();
 }

@@ -182,6 +182,12 @@ public:
     virtual void BindNames(const XiHandle<XiResVariableContextImp>& context);
     virtual void Refresh();
     virtual void ObjectChanged(const XiHandleArray& changes);
+    // While ObjectChanged sends these changes to the controls: the variables
+    // among them, gathered once for all the controls; null for any other
+    // array (the caller then gathers them itself).
+    const XiChangedVariableList* VariablesBeingSent(const XiHandleArray& changes) const noexcept {
+        return &changes == sending_ ? sendingVariables_ : nullptr;
+    }
     // Hands the focus back to the window this one was opened from; that
     // needs the runtime window's master link, so nothing happens yet.
     virtual void ResumeFocus() {}
@@ -433,6 +439,8 @@ private:
     XiHandleArray detailButtons_{10};         // XiControlImp
     std::vector<XiString> detailButtonNames_; // one per detail button
     std::vector<std::unique_ptr<XiCvDefineCopy>> copyDefinitions_;
+    const XiHandleArray* sending_ = nullptr; // the changes ObjectChanged sends now
+    const XiChangedVariableList* sendingVariables_ = nullptr;
 };
 
 // The interface's hook: the events the interface answers itself go to its

@@ -1,8 +1,8 @@
 #include "platform/gdi/gdi.h"
 #include "tests/xin/xin_fixture.h"
-#include "xin/small.h"
 #include "xin/drawing_state.h"
 #include "xin/menu_accelerator.h"
+#include "xin/small.h"
 
 namespace xin_test {
 namespace {
@@ -67,6 +67,25 @@ TEST_F(DrawingStateTest, HollowPenIsTwoWideAndNestedBeginsKeepTheContext) {
     EXPECT_EQ(xidc.Nesting(), 1);
     xidc.End(true);
     any.m_hWnd = nullptr;
+}
+
+TEST_F(DrawingStateTest, AnyDrawingHoldsWhileSomeStateDraws) {
+    ASSERT_FALSE(XIDC::AnyDrawing());
+    {
+        XIDC first, second;
+        first.BeginWithDC(dc);
+        first.BeginWithDC(dc); // nested: still one drawing
+        second.BeginWithDC(dc);
+        EXPECT_TRUE(XIDC::AnyDrawing());
+        first.End(true);
+        EXPECT_TRUE(XIDC::AnyDrawing()) << "the second still draws";
+        second.End(false);
+        EXPECT_FALSE(XIDC::AnyDrawing());
+        second.End(false); // an end too many changes nothing
+        EXPECT_FALSE(XIDC::AnyDrawing());
+        first.BeginWithDC(dc); // destroyed while drawing
+    }
+    EXPECT_FALSE(XIDC::AnyDrawing());
 }
 
 TEST_F(DrawingStateTest, ClipComesBackInRectOrderAndSurvivesToTheNextBegin) {

@@ -124,6 +124,17 @@ TEST_F(WindowTest, DestroySendsDestroyParentFirstAndNcDestroyLast) {
     EXPECT_NE(again, child);
 }
 
+TEST_F(WindowTest, AWindowLookedUpJustBeforeItsDestructionIsGoneAfterIt) {
+    HWND frame = Frame();
+    HWND child = Child(frame, 0, 0, 10, 10);
+    RECT r{};
+    ASSERT_TRUE(GetClientRect(child, &r)); // the last window asked for
+    ASSERT_TRUE(DestroyWindow(child));
+    EXPECT_FALSE(IsWindow(child));
+    EXPECT_FALSE(GetClientRect(child, &r));
+    EXPECT_TRUE(IsWindow(frame));
+}
+
 LRESULT FailCreate(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
     if (message == WM_CREATE) {
         return -1;
