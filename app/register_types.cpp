@@ -15,6 +15,7 @@
 #include "project/actions/registration.h"
 #include "runtime/controls/registration.h"
 #include "runtime/data/editable_import.h"
+#include "runtime/data/file_views.h"
 #include "runtime/data/network_database.h"
 #include "runtime/data/server_files.h"
 #include "runtime/data/table_processing.h"
@@ -84,6 +85,7 @@ void RegisterRuntimeFamilies() {
     XiDbRegisterExportKinds();
     RegisterDatabaseEngines();
     RegisterNetworkDatabase();
+    RegisterFileListViews();
     // The runtime's services of the layers above the runtime application.
     RegisterSystemTables();
     RegisterTableProcessing();
