@@ -53,12 +53,12 @@ enum FileColumn : int32_t {
     kColumnReadOnly = 6,
 };
 
-struct ColumnSpec {
+struct FileColumnDef {
     const char* name;
     int32_t typeCode;
 };
 
-constexpr ColumnSpec kFileColumns[] = {
+constexpr FileColumnDef kFileColumns[] = {
     {"Name", kXiTypeVarString},         {"ModificationTime", kXiTypeDateTime}, {"Directory", kXiTypeBoolean},
     {"Size", kXiTypeLongInt},           {"AccessTime", kXiTypeDateTime},       {"CreateTime", kXiTypeDateTime},
     {"ReadOnly", kXiTypeBoolean},
