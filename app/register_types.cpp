@@ -15,6 +15,7 @@
 #include "project/actions/registration.h"
 #include "runtime/controls/registration.h"
 #include "runtime/data/editable_import.h"
+#include "runtime/data/file_lists.h"
 #include "runtime/data/file_views.h"
 #include "runtime/data/network_database.h"
 #include "runtime/data/server_files.h"
@@ -91,6 +92,7 @@ void RegisterRuntimeFamilies() {
     RegisterTableProcessing();
     RegisterRuntimeControlMakers();
     RegisterRuntimeControls();
+    RegisterFileSystemLists();
     RegisterInterfaceFocusCheck();
     RegisterRuntimeWindows();
     RegisterListSyncSets();

@@ -195,6 +195,8 @@ public:
     bool IncludesFolders() const noexcept { return includeFolders_ != 0; }
     const XiString& GetCurrentFolder() const noexcept { return currentFolder_; }
     bool IsWatching() const noexcept { return watch_.IsSet(); }
+    // The change kinds of the watch; 0 without one.
+    uint32_t GetWatchKinds() const { return watch_.IsSet() ? watch_->GetFilter() : 0; }
     bool IsFolderChanged() const noexcept { return folderChanged_ != 0; }
     XiCvFileTableImp* GetFileTable() const noexcept { return table_.Get(); }
 

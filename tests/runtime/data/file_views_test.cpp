@@ -324,6 +324,7 @@ TEST_F(FileViewTest, AChangeInTheWatchedFolderMarksTheViewAndTheNextCheckReReads
     XiDbView view = MakeBound("Files{Folder(\"watched\")}");
     XiCvFileListViewImp& files = FileView(view);
     ASSERT_TRUE(files.IsWatching());
+    EXPECT_EQ(files.GetWatchKinds(), 31u);
     auto recorder = XiMake<viewstest::Recorder>();
     view->AddClient(XiDbClient(recorder));
     EXPECT_EQ(Names(view), "first.txt");
