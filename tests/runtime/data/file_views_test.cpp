@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/defs/node_builder.h"
 #include "core/expr/expr_identifier.h"
 #include "db/core/database.h"
 #include "platform/os/post_queue.h"
@@ -287,6 +288,27 @@ TEST_F(FileViewTest, PropertiesTheViewDoesNotReadAreReportedAndReadingGoesOn) {
         EXPECT_EQ(reported[0].id, c.id);
         EXPECT_EQ(reported[0].args, c.args);
         EXPECT_STREQ(view->GetName().c_str(), "After");
+    }
+    // A property whose definition has no name is reported by its number.
+    const struct {
+        int32_t kind;
+        int32_t id;
+    } unnamed[] = {{2226, 2190}, {2229, 2192}, {2230, 2194}};
+    for (const auto& c : unnamed) {
+        SCOPED_TRACE(c.kind);
+        errors = XiMake<XiErrorGroupImp>(0);
+        XiResNodeBuilder builder(XiMake<XiResCompositePropertyImp>(XiString("View"), -1));
+        ASSERT_TRUE(builder.AddProperty(c.kind, kXiKindComposite));
+        ASSERT_TRUE(builder.EndComposite(c.kind));
+        ASSERT_TRUE(builder.AddProperty(2146, kXiKindLong));
+        ASSERT_TRUE(builder.SetValue(XiValue(int32_t{3})));
+        XiResource reader = XiMake<XiResourceImp>(builder.Root(), XiError(errors));
+        XiDbView view = XiDbViewImp::Create(*reader, XiResScope(definitions), nullptr);
+        ASSERT_TRUE(view->IsKindOf(XiCvFileListViewImp::StaticTypeId()));
+        const std::vector<dbtest::Reported> reported = Reported();
+        ASSERT_EQ(reported.size(), 1u);
+        EXPECT_EQ(reported[0].id, c.id);
+        EXPECT_EQ(reported[0].args, "2146");
     }
     // Inside the kind's own composite the usual report holds.
     errors = XiMake<XiErrorGroupImp>(0);
