@@ -19,6 +19,7 @@
 #include "platform/os/file_list.h"
 #include "runtime/app/application.h"
 #include "runtime/app/context.h"
+#include "runtime/app/reader_steps.h"
 #include "runtime/app/start.h"
 #include "runtime/controls/bound_control.h"
 #include "runtime/data/file_views.h"
@@ -54,21 +55,6 @@ XiString CurrentDirectory() {
     if (!XinDirectoryGetCurrent(current))
         current = XiString();
     return current;
-}
-
-// Passes over the contents of a current composite, as the definition walk
-// expects after a property that was read by a reader of its own.
-void PassOver(XiResourceImp& reader) {
-    if (reader.GetCurrent().IsEmpty() || reader.GetCurrent()->GetKind() != kXiKindComposite)
-        return;
-    if (reader.NextInOrder()) {
-        reader.SkipRest();
-        reader.NextInOrder();
-    }
-}
-
-XiResource SubReader(XiResourceImp& reader) {
-    return XiMake<XiResourceImp>(reader.GetCurrent(), reader.GetErrors());
 }
 
 // The text up to and including the first '.', and the text after it; no
@@ -193,9 +179,9 @@ bool XiCvFileSystemListImp::ReadProperty(XiResourceImp& node) {
 
 void XiCvFileSystemListImp::ReadActionProperty(XiResourceImp& node, bool select) {
     XiCvContextImp* context = GetContext();
-    XiResource inner = SubReader(node);
+    XiResource inner = XiCvSubReader(node);
     XiResAction group(new XiResActionGroupImp(*inner, XiHandle<XiResVariableContextImp>(context)));
-    PassOver(node);
+    XiCvPassOver(node);
     if (select)
         SetSelectAction(group, interface_);
     else
@@ -205,14 +191,14 @@ void XiCvFileSystemListImp::ReadActionProperty(XiResourceImp& node, bool select)
 void XiCvFileSystemListImp::ReadValueTargets(XiResourceImp& node) {
     if (!node.ExpectComposite())
         return;
-    XiResource inner = SubReader(node);
+    XiResource inner = XiCvSubReader(node);
     while (inner->NextInOrder()) {
         if (inner->GetKeywordId() == kXiKwListValueTarget)
             AddValueTarget(*inner);
         else
             inner->ReportUnknownProperty();
     }
-    PassOver(node);
+    XiCvPassOver(node);
 }
 
 void XiCvFileSystemListImp::BuildNameTable(int32_t typeCode, int32_t length) {
@@ -343,16 +329,9 @@ bool XiCvDirListImp::SelectRow(const XiDbRowGroup& row) {
     RunSelectAction();
     if (XinDirectorySetCurrent(name)) {
         changed_ = 1;
-        if (GetValueTargetCount() > 0 && context) {
-            XiValue text(name);
-            ActionExpression& target = ValueTargetAt(0);
-            if (!target.IsEmpty()) {
-                XiValue place;
-                target.Evaluate(place, XiExprContext(context), false);
-                if (place.IsSet())
-                    place.AssignValue(text);
-            }
-        }
+        if (GetValueTargetCount() > 0)
+            if (XiValue place = ValueTargetPlace(0, XiExprContext(context)); place.IsSet())
+                place.AssignValue(XiValue(name));
         if (context)
             XiCvSetRefreshPending(*context);
     }
@@ -550,12 +529,9 @@ void XiCvFileListImp::Reload() {
     if (needed) {
         Refill();
         // The previous choice no longer holds.
-        if (GetValueTargetCount() > 0 && !ValueTargetAt(0).IsEmpty()) {
-            XiValue place;
-            ValueTargetAt(0).Evaluate(place, XiExprContext(GetContext()), false);
-            if (place.IsSet())
+        if (GetValueTargetCount() > 0)
+            if (XiValue place = ValueTargetPlace(0, XiExprContext(GetContext())); place.IsSet())
                 place->SetNull(true);
-        }
     }
     XiCvListImp::Reload();
     busy_ = 0;

@@ -16,6 +16,7 @@
 #include "platform/os/file_list.h"
 #include "runtime/app/application.h"
 #include "runtime/app/context.h"
+#include "runtime/app/reader_steps.h"
 #include "runtime/windows/interface.h"
 
 namespace {
@@ -323,8 +324,7 @@ void XiCvFileListViewImp::ReadKindProperties(XiResourceImp& reader, bool readInn
     const XiResNode node = reader.GetCurrent();
     if (node.IsEmpty() || node->GetKind() != kXiKindComposite)
         return;
-    // A reader of its own, so that the factory's walk passes over the composite.
-    XiResource inner = XiMake<XiResourceImp>(node, reader.GetErrors());
+    XiResource inner = XiCvSubReader(reader);
     while (readInner && inner->NextInOrder()) {
         switch (inner->GetKeywordId()) {
         case kXiKwFileViewFolder:
@@ -338,10 +338,7 @@ void XiCvFileListViewImp::ReadKindProperties(XiResourceImp& reader, bool readInn
             break;
         }
     }
-    if (reader.NextInOrder()) {
-        reader.SkipRest();
-        reader.NextInOrder();
-    }
+    XiCvPassOver(reader);
 }
 
 void XiCvFileListViewImp::MakeTable(const XiResScope& context) {
@@ -370,10 +367,7 @@ void XiCvFileListViewImp::ReportUnread(XiResourceImp& reader) const {
         LookupString(message, kByNumber[kind], reader.GetKeywordId());
     reader.ReportError(message);
     // A composite's contents belong to the property that was not read.
-    if (node.IsSet() && node->GetKind() == kXiKindComposite && reader.NextInOrder()) {
-        reader.SkipRest();
-        reader.NextInOrder();
-    }
+    XiCvPassOver(reader);
 }
 
 bool XiCvFileListViewImp::EvaluateFolder(XiString& out, const XiExprContext& context) {

@@ -357,6 +357,14 @@ void XiCvListImp::OnDataChanged(const XiExprContext& item, const XiExprContext& 
         Reload();
 }
 
+XiValue XiCvListImp::ValueTargetPlace(int32_t index, const XiExprContext& context) {
+    XiValue place;
+    ActionExpression& target = ValueTargetAt(index);
+    if (!target.IsEmpty())
+        target.Evaluate(place, context, false);
+    return place;
+}
+
 bool XiCvListImp::SelectRow(const XiDbRowGroup& row) {
     if (valueTargets_.empty())
         return false;
@@ -364,14 +372,12 @@ bool XiCvListImp::SelectRow(const XiDbRowGroup& row) {
     const XiDbRow values = row.IsSet() && row->GetAccessRowCount() > 0 ? row->GetFirstRow() : XiDbRow();
     XiCvInterfaceImp* interface = RuntimeInterface();
     const XiExprContext context(interface ? interface->GetContext().Get() : nullptr);
-    for (size_t i = 0; i < valueTargets_.size(); ++i) {
-        ActionExpression& target = *valueTargets_[i];
-        if (target.IsEmpty() || values.IsEmpty() || static_cast<int32_t>(i) >= values->GetColumnCount())
+    for (int32_t i = 0; i < GetValueTargetCount(); ++i) {
+        if (values.IsEmpty() || i >= values->GetColumnCount())
             continue;
-        XiValue place;
-        target.Evaluate(place, context, false);
+        XiValue place = ValueTargetPlace(i, context);
         if (place.IsSet())
-            place.AssignValue(values->ColumnAt(static_cast<int32_t>(i))->GetValue());
+            place.AssignValue(values->ColumnAt(i)->GetValue());
     }
     RunSelectAction();
     return true;

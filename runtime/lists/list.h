@@ -175,6 +175,9 @@ public:
     int32_t GetValueTargetCount() const noexcept { return static_cast<int32_t>(valueTargets_.size()); }
     // REQUIRES: 0 <= index < GetValueTargetCount().
     ActionExpression& ValueTargetAt(int32_t index) { return *valueTargets_.at(static_cast<size_t>(index)); }
+    // The value object the target at the index stands for in the context
+    // (a variable's or a column's own value); empty without one.
+    XiValue ValueTargetPlace(int32_t index, const XiExprContext& context);
     // The action that AcceptSelection runs; kept as given and bound by BindNames.
     void SetAcceptAction(const XiResAction& action) { acceptAction_ = action; }
     // Binds the value targets and the accept action in the context.
