@@ -19,12 +19,16 @@
 #include "runtime/data/file_views.h"
 #include "script/model/script_variable.h"
 #include "tests/runtime/app/runtime_test_support.h"
+#include "tests/runtime/data/file_system_test_support.h"
 #include "xin/change_notification.h"
 
 namespace {
 
 using dbtest::Group;
 using dbtest::Simple;
+using fstest::Await;
+using fstest::TextOf;
+using fstest::Touch;
 
 XiHandle<XiResCompositePropertyImp> ListSchema() {
     auto root = XiMake<XiResCompositePropertyImp>(XiString("List"), -1);
@@ -39,11 +43,6 @@ XiHandle<XiResCompositePropertyImp> ListSchema() {
     return root;
 }
 
-std::string TextOf(const XiValue& value) {
-    if (value.IsEmpty() || value->IsNull())
-        return "null";
-    return value.AsString().c_str();
-}
 
 class FileListTest : public runtimetest::RuntimeTest {
 protected:
@@ -64,7 +63,6 @@ protected:
         XiResource reader = dbtest::ReaderOf(text, ListSchema(), definitions, errors);
         return XiHandle<List>(new List(*reader, nullptr));
     }
-    static void Touch(const std::string& path) { std::ofstream(path) << "x"; }
     // The texts of the column of every row of the list's view, joined by blanks.
     static std::string Column(const XiCvListImp& list, int32_t column) {
         std::string out;
@@ -82,13 +80,6 @@ protected:
             if (TextOf(row->GetFirstRow()->ColumnAt(0)->GetValue()) == name)
                 return XiMake<XiDbRowGroupImp>(*row);
         return XiDbRowGroup();
-    }
-    template <class Condition> static bool Await(Condition condition) {
-        for (int i = 0; i < 300 && !condition(); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            (void)plat::DrainGuiPosts();
-        }
-        return condition();
     }
     std::filesystem::path start_;
 };

@@ -19,12 +19,16 @@
 #include "script/model/script_variable.h"
 #include "tests/db/views/view_test_support.h"
 #include "tests/runtime/app/runtime_test_support.h"
+#include "tests/runtime/data/file_system_test_support.h"
 #include "xin/change_notification.h"
 
 namespace {
 
 using dbtest::Group;
 using dbtest::Simple;
+using fstest::Await;
+using fstest::TextOf;
+using fstest::Touch;
 
 XiHandle<XiResCompositePropertyImp> KindSchema(const char* name, XiResKeywordId id) {
     auto kind = Group(name, id);
@@ -56,11 +60,6 @@ std::string OutputOf(const std::string& command) {
     return out;
 }
 
-std::string TextOf(const XiValue& value) {
-    if (value.IsEmpty() || value->IsNull())
-        return "null";
-    return value.AsString().c_str();
-}
 
 class FileViewTest : public runtimetest::RuntimeTest {
 protected:
@@ -83,7 +82,6 @@ protected:
         view->Bind(XiResScope(definitions));
         return view;
     }
-    static void Touch(const std::string& path, const std::string& text = "x") { std::ofstream(path) << text; }
     // The names the view shows, in its order, joined by blanks.
     static std::string Names(const XiDbView& view) {
         std::string out;
@@ -99,14 +97,6 @@ protected:
         return static_cast<XiCvFileListViewImp&>(*view);
     }
     std::vector<dbtest::Reported> Reported() { return dbtest::ReportedOf(errors); }
-    // Runs what the watcher posted until the condition holds (three seconds at most).
-    template <class Condition> static bool Await(Condition condition) {
-        for (int i = 0; i < 300 && !condition(); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            (void)plat::DrainGuiPosts();
-        }
-        return condition();
-    }
 };
 
 TEST_F(FileViewTest, FilesAndDrivesTablesHaveTheirColumnsAndAPrimaryKeyOnName) {
