@@ -88,7 +88,8 @@ class XiCvFileSystemListHookImp : public XiCvHookImp {
     XI_TYPE_KIND(XiCvFileSystemListHookImp, XiCvHookImp)
 
 public:
-    explicit XiCvFileSystemListHookImp(XiCvFileSystemListImp* list) noexcept : XiCvHookImp(list), list_(list) {}
+    explicit XiCvFileSystemListHookImp(XiCvFileSystemListImp* list) noexcept
+        : XiCvHookImp(list), list_(list) {}
     void BindNames(const XiHandle<XiResVariableContextImp>& context) override { list_->BindNames(context); }
     void Refresh() override { list_->Refresh(); }
     void ObjectChanged(const XiHandleArray& changes) override {

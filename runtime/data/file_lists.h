@@ -22,14 +22,14 @@ constexpr XiResKeywordId kXiTypeFileList = 3467;
 
 // Properties of the file-system lists besides the runtime list's.
 enum XiCvFileSystemListKeyword : int32_t {
-    kXiKwListSelectAction = 3211,   // the actions run when a row is chosen
-    kXiKwListAcceptAction = 3295,   // the actions run when the choice is accepted
-    kXiKwListTableName = 3340,      // the table's name, only as the first property
-    kXiKwFileListExtension = 3468,  // expression: the extension filter
-    kXiKwFileListPattern = 3469,    // expression: the file name with wildcards
-    kXiKwFileListWithDate = 3471,   // boolean: fill date_time
-    kXiKwListValueTargets = 3499,   // a composite of value targets
-    kXiKwListValueTarget = 3495,    // one value target
+    kXiKwListSelectAction = 3211,  // the actions run when a row is chosen
+    kXiKwListAcceptAction = 3295,  // the actions run when the choice is accepted
+    kXiKwListTableName = 3340,     // the table's name, only as the first property
+    kXiKwFileListExtension = 3468, // expression: the extension filter
+    kXiKwFileListPattern = 3469,   // expression: the file name with wildcards
+    kXiKwFileListWithDate = 3471,  // boolean: fill date_time
+    kXiKwListValueTargets = 3499,  // a composite of value targets
+    kXiKwListValueTarget = 3495,   // one value target
 };
 
 // The field name of the directory and drive lists' tables.
@@ -93,13 +93,13 @@ protected:
     void InsertNames(const std::vector<XiString>& names, int32_t column);
     bool DirectoryMoved() const;
 
-    XiString remembered_;              // the current directory when the list last read it
-    XiString tableName_;               // 3340, else the class's default
-    XiHandle<XiDbTableImp> table_;     // the table of the list's view
+    XiString remembered_;          // the current directory when the list last read it
+    XiString tableName_;           // 3340, else the class's default
+    XiHandle<XiDbTableImp> table_; // the table of the list's view
     XiHandle<XinChangeNotificationImp> watch_;
-    uint8_t changed_ = 0;              // a change was noticed, or the list moved the directory itself
-    uint8_t busy_ = 0;                 // a reload is under way
-    XiCvInterfaceImp* interface_;      // the window's interface; not counted (it holds the list)
+    uint8_t changed_ = 0;         // a change was noticed, or the list moved the directory itself
+    uint8_t busy_ = 0;            // a reload is under way
+    XiCvInterfaceImp* interface_; // the window's interface; not counted (it holds the list)
 
 private:
     bool ReadProperty(XiResourceImp& node);
@@ -184,8 +184,8 @@ private:
     // keeps the stored text.
     void EvaluateTexts(XiString& extension, XiString& pattern);
 
-    XiString extensionText_;    // last value of the extension expression
-    XiString patternText_;      // last value of the pattern expression
+    XiString extensionText_;     // last value of the extension expression
+    XiString patternText_;       // last value of the pattern expression
     ActionExpression extension_; // 3468
     ActionExpression pattern_;   // 3469
     uint8_t withDate_ = 0;       // 3471

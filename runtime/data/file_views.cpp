@@ -60,8 +60,8 @@ struct FileColumnDef {
 };
 
 constexpr FileColumnDef kFileColumns[] = {
-    {"Name", kXiTypeVarString},         {"ModificationTime", kXiTypeDateTime}, {"Directory", kXiTypeBoolean},
-    {"Size", kXiTypeLongInt},           {"AccessTime", kXiTypeDateTime},       {"CreateTime", kXiTypeDateTime},
+    {"Name", kXiTypeVarString},   {"ModificationTime", kXiTypeDateTime}, {"Directory", kXiTypeBoolean},
+    {"Size", kXiTypeLongInt},     {"AccessTime", kXiTypeDateTime},       {"CreateTime", kXiTypeDateTime},
     {"ReadOnly", kXiTypeBoolean},
 };
 
@@ -252,7 +252,8 @@ void XiCvFileTableImp::SetDirectory(const XiString& path) {
         range_->SetFolder(path);
 }
 
-void XiCvFileTableImp::CreateRange(XiHandle<XiDbRangeImp>& out, const XiHandle<XiDbRangeArgumentsImp>& arguments) {
+void XiCvFileTableImp::CreateRange(XiHandle<XiDbRangeImp>& out,
+                                   const XiHandle<XiDbRangeArgumentsImp>& arguments) {
     range_ = XiMake<XiCvFileTableRangeImp>(arguments, kind_, folder_, includeFolders_ != 0);
     out = range_;
 }
@@ -448,7 +449,8 @@ bool XiCvFileListViewImp::NotifyChange(const XiExprContext& item, const XiExprCo
     return changed || base;
 }
 
-void XiCvFileListViewImp::CopyInto(XiDbViewImp& target, const XiString& prefix, const XiString& suffix) const {
+void XiCvFileListViewImp::CopyInto(XiDbViewImp& target, const XiString& prefix,
+                                   const XiString& suffix) const {
     XiDbViewImp::CopyInto(target, prefix, suffix);
     if (!target.IsKindOf(XiCvFileListViewImp::StaticTypeId()))
         return;
@@ -462,7 +464,8 @@ void XiCvFileListViewImp::CopyInto(XiDbViewImp& target, const XiString& prefix, 
     copy.includeFolders_ = includeFolders_;
 }
 
-XiHandle<XiDbViewImp> XiCvFileListViewImp::CreateSubView(const XiString& prefix, const XiString& suffix) const {
+XiHandle<XiDbViewImp> XiCvFileListViewImp::CreateSubView(const XiString& prefix,
+                                                         const XiString& suffix) const {
     auto view = XiMake<XiCvFileListViewImp>();
     CopyInto(*view, prefix, suffix);
     return view;

@@ -217,13 +217,13 @@ private:
     XiCvContextImp* BoundContext() const;
 
     int32_t kind_ = kXiFileViewFiles;
-    XiDbDatabase database_;                 // private: holds the table only
-    XiHandle<XiCvFileTableImp> table_;      // "Files"
-    ActionExpression folder_;               // 2227; empty: the current directory
-    uint8_t includeFolders_ = 0;            // 2228
-    XiString currentFolder_;                // what the table and the watch were last set to
+    XiDbDatabase database_;                    // private: holds the table only
+    XiHandle<XiCvFileTableImp> table_;         // "Files"
+    ActionExpression folder_;                  // 2227; empty: the current directory
+    uint8_t includeFolders_ = 0;               // 2228
+    XiString currentFolder_;                   // what the table and the watch were last set to
     XiHandle<XinChangeNotificationImp> watch_; // empty when none
-    uint8_t folderChanged_ = 0;             // set by the watch, cleared by NotifyChange
+    uint8_t folderChanged_ = 0;                // set by the watch, cleared by NotifyChange
 };
 
 // Registers the creators of the three kinds with the view factory.

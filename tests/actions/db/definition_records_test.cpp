@@ -60,7 +60,9 @@ protected:
         node->GetText(text, 0, 0);
         return text.c_str();
     }
-    static std::string CellText(const XiResNode& row) { return ChildOf(row, 0)->GetValue().AsString().c_str(); }
+    static std::string CellText(const XiResNode& row) {
+        return ChildOf(row, 0)->GetValue().AsString().c_str();
+    }
 
     XiHandle<XiResCompositePropertyImp> row, list;
     XiResProperty cell, width, rule;
@@ -80,7 +82,8 @@ TEST_F(DefinitionRecordsTest, ACopiedTreeHasItsOwnNodesAndValues) {
     XiResNode copiedRow = ChildOf(copy, 0);
     EXPECT_EQ(copiedRow->GetParentPointer(), copy.Get());
     EXPECT_FALSE(copiedRow.SameObject(ChildOf(original, 0)));
-    EXPECT_TRUE(ChildOf(ChildOf(copy, 1), 2)->GetExpression().IsSet()) << "an expression is part of the content";
+    EXPECT_TRUE(ChildOf(ChildOf(copy, 1), 2)->GetExpression().IsSet())
+        << "an expression is part of the content";
     ASSERT_TRUE(ChildOf(ChildOf(original, 0), 0)->SetValue(XiValue("changed")));
     EXPECT_EQ(CellText(copiedRow), "a");
     EXPECT_TRUE(CopyNodeTree(XiResNode()).IsEmpty());

@@ -43,7 +43,6 @@ XiHandle<XiResCompositePropertyImp> ListSchema() {
     return root;
 }
 
-
 class FileListTest : public runtimetest::RuntimeTest {
 protected:
     void SetUp() override {
@@ -97,7 +96,9 @@ TEST_F(FileListTest, TheFileListMakesItsTableInTheWorkDatabase) {
         const char* name;
         int32_t type;
         const char* heading;
-    } fields[] = {{"key_field", 3, ""}, {"file_name", 1, "File Name"}, {"date_time", 7, "Date/Time"},
+    } fields[] = {{"key_field", 3, ""},
+                  {"file_name", 1, "File Name"},
+                  {"date_time", 7, "Date/Time"},
                   {"selected", 6, "Selected"}};
     ASSERT_EQ(table->GetFieldCount(), 4);
     for (int32_t i = 0; i < 4; ++i) {
@@ -126,11 +127,16 @@ TEST_F(FileListTest, PatternsMatchByTheirPartsIgnoringCase) {
         const char* pattern;
         bool accepted;
     } cases[] = {
-        {"a.txt", "", "*.txt", true},          {"a.doc", "", "*.txt", false},
-        {"rep", "", "rep*", false},            {"report", "", "rep*", true},
-        {"ABC", "", "a?c", true},              {"REPORT.TXT", "", "report.txt", true},
-        {"report.txt2", "", "report.txt", false}, {"c.doc", "doc", "", true},
-        {"c.DOC", "doc", "", true},            {"c.txt", "doc", "", false},
+        {"a.txt", "", "*.txt", true},
+        {"a.doc", "", "*.txt", false},
+        {"rep", "", "rep*", false},
+        {"report", "", "rep*", true},
+        {"ABC", "", "a?c", true},
+        {"REPORT.TXT", "", "report.txt", true},
+        {"report.txt2", "", "report.txt", false},
+        {"c.doc", "doc", "", true},
+        {"c.DOC", "doc", "", true},
+        {"c.txt", "doc", "", false},
         {"anything", "", "", true},
     };
     for (const Case& c : cases) {
@@ -140,9 +146,9 @@ TEST_F(FileListTest, PatternsMatchByTheirPartsIgnoringCase) {
         const size_t dot = pattern.find('.');
         namePart = XiString(dot == std::string::npos ? pattern.c_str() : pattern.substr(0, dot + 1).c_str());
         extensionPart = XiString(dot == std::string::npos ? "" : pattern.substr(dot + 1).c_str());
-        EXPECT_EQ(XiCvFileListImp::MatchFileName(XiString(c.name), XiString(c.extension), namePart,
-                                                 extensionPart),
-                  c.accepted);
+        EXPECT_EQ(
+            XiCvFileListImp::MatchFileName(XiString(c.name), XiString(c.extension), namePart, extensionPart),
+            c.accepted);
     }
 }
 
@@ -161,8 +167,8 @@ TEST_F(FileListTest, TheListShowsTheMatchingFilesOfTheCurrentDirectory) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.definition);
-        auto list = Make<XiCvFileListImp>(std::string("TableName(files_") + std::to_string(&c - cases) + ") " +
-                                          c.definition);
+        auto list = Make<XiCvFileListImp>(std::string("TableName(files_") + std::to_string(&c - cases) +
+                                          ") " + c.definition);
         list->BindNames(XiHandle<XiResVariableContextImp>(&Root()));
         list->Refill();
         EXPECT_EQ(Column(*list, 1), c.names);
@@ -196,8 +202,8 @@ TEST_F(FileListTest, AProjectsOwnTableIsFilledByPosition) {
     auto own = XiMake<XiDbMemoryTableImp>(XiString("file_list"), work.Get(), false);
     for (auto [name, type] : std::vector<std::pair<const char*, int32_t>>{
              {"id", kXiTypeLongInt}, {"what", kXiTypeVarString}, {"when", kXiTypeDateTime}})
-        ASSERT_TRUE(own->AddField(XiMake<XiDbFieldImp>(XiString(name), XiValueType(XiMake<XiDbDomainImp>(type))),
-                                  true));
+        ASSERT_TRUE(own->AddField(
+            XiMake<XiDbFieldImp>(XiString(name), XiValueType(XiMake<XiDbDomainImp>(type))), true));
     auto key = XiMake<XiDbKeyImp>(XiString("Primary"), false);
     key->SetSequential(true);
     key->AddField(XiMake<XiDbIndexFieldImp>(XiDbField(own->FieldAt(0)), false));

@@ -60,7 +60,6 @@ std::string OutputOf(const std::string& command) {
     return out;
 }
 
-
 class FileViewTest : public runtimetest::RuntimeTest {
 protected:
     void SetUp() override {
@@ -206,9 +205,7 @@ TEST_F(FileViewTest, ColumnsAgreeWithAnIndependentListing) {
 
 TEST_F(FileViewTest, LargeFilesAreHeldAtTheLargestSizeAndAnUnreadableEntryKeepsItsName) {
     std::filesystem::create_directory("odd");
-    {
-        std::ofstream("odd/big.bin");
-    }
+    { std::ofstream("odd/big.bin"); }
     ASSERT_EQ(truncate("odd/big.bin", int64_t{3} << 30), 0); // sparse: takes no room
     ASSERT_EQ(symlink("nowhere", "odd/dangling"), 0);
     XiDbView view = MakeBound("Files{Folder(\"odd\")}");
