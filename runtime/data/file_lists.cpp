@@ -253,7 +253,9 @@ void XiCvFileSystemListImp::PassChanges() {
     // looked up again before its turn, and held during it.
     const std::vector<XiCvFileSystemListImp*> lists = LiveLists();
     for (XiCvFileSystemListImp* list : lists) {
-        if (!IsLive(list) || !(list->changed_ || list->DirectoryMoved()))
+        // A list that never filled (or never watches, as the drive list)
+        // has nothing to read again yet.
+        if (!IsLive(list) || !(list->changed_ || (list->watch_.IsSet() && list->DirectoryMoved())))
             continue;
         XiHandle<XiControlImp> keep(list);
         const XiExprContext context(list->GetContext());

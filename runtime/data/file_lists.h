@@ -47,8 +47,8 @@ constexpr uint32_t kXiFileListWatchKinds = 17;
 // current directory; everything runs on the GUI thread.
 //
 // Every list alive takes part in the application's change pass: a list
-// whose watch fired, or whose remembered directory is no longer current,
-// hears OnDataChanged there.
+// whose watch fired, or that watches a directory that is no longer the
+// current one, hears OnDataChanged there.
 class XiCvFileSystemListImp : public XiCvListImp {
     XI_TYPE_KIND(XiCvFileSystemListImp, XiCvListImp)
 

@@ -278,3 +278,30 @@ TEST_F(FileListTest, TheDriveListHoldsTheRootAndChoosingItMakesItCurrent) {
 }
 
 } // namespace
+
+namespace {
+
+// A window hands a file-system change to all its controls; the directory and
+// file lists read the current directory again, whatever their flags say.
+TEST_F(FileListTest, AFileSystemChangeReachesTheListsThroughTheirParent) {
+    std::filesystem::create_directory("here");
+    std::filesystem::create_directory("there");
+    std::filesystem::create_directory("there/below");
+    Touch("there/file.txt");
+    std::filesystem::current_path("here");
+    auto parent = XiMake<XiCvListImp>();
+    auto folders = Make<XiCvDirListImp>("TableName(Folders)");
+    auto files = Make<XiCvFileListImp>("WithDate(false)");
+    parent->AddChild(XiHandle<XiControlImp>(folders));
+    parent->AddChild(XiHandle<XiControlImp>(files));
+    folders->Refresh();
+    files->Refill();
+    EXPECT_EQ(Column(*folders, 0), ". ..");
+    EXPECT_EQ(Column(*files, 1), "");
+    std::filesystem::current_path("../there");
+    parent->BroadcastFileSystemChange();
+    EXPECT_EQ(Column(*folders, 0), ". .. below");
+    EXPECT_EQ(Column(*files, 1), "file.txt");
+}
+
+} // namespace
