@@ -399,3 +399,24 @@ TEST_F(FileViewTest, SubViewsShareTheTableAndKeepTheKind) {
 }
 
 } // namespace
+
+namespace {
+
+// A view that rows of the running context come from is checked by the
+// application's next pending-work pass after its folder changed.
+TEST_F(FileViewTest, TheNextPendingWorkPassReachesAViewOfTheContextsRows) {
+    std::filesystem::create_directory("scoped");
+    XiDbView view = MakeBound("Files{Folder(\"scoped\")}");
+    Root().PushRowScope(view->GetRowGroup(), view, XiDbClient(), XiError(), XiResAction());
+    auto recorder = XiMake<viewstest::Recorder>();
+    view->AddClient(XiDbClient(recorder));
+    EXPECT_EQ(Names(view), "");
+    Touch("scoped/arrived.txt");
+    ASSERT_TRUE(Await([&] { return FileView(view).IsFolderChanged(); }));
+    application->ProcessPendingRequests();
+    EXPECT_FALSE(FileView(view).IsFolderChanged());
+    EXPECT_EQ(recorder->events, (std::vector<std::string>{"refresh0"}));
+    EXPECT_EQ(Names(view), "arrived.txt");
+}
+
+} // namespace
