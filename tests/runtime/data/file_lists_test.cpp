@@ -272,6 +272,8 @@ TEST_F(FileListTest, TheDriveListHoldsTheRootAndChoosingItMakesItCurrent) {
     auto drive = XiMake<XiResVariableImp>(XiString("Drive"), XiValue(""));
     ASSERT_TRUE(Root().AddVariable(drive, false));
     drives->BindNames(XiHandle<XiResVariableContextImp>(&Root()));
+    EXPECT_FALSE(drives->SelectRow(XiDbRowGroup())) << "a drive that cannot be made current";
+    EXPECT_EQ(TextOf(drive->GetValueHandle()), "");
     EXPECT_TRUE(drives->SelectRow(RowNamed(*drives, "/")));
     EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path("/"));
     EXPECT_EQ(TextOf(drive->GetValueHandle()), "/");
