@@ -15,6 +15,8 @@
 #include "project/actions/registration.h"
 #include "runtime/controls/registration.h"
 #include "runtime/data/editable_import.h"
+#include "runtime/data/file_lists.h"
+#include "runtime/data/file_views.h"
 #include "runtime/data/network_database.h"
 #include "runtime/data/server_files.h"
 #include "runtime/data/start_imports.h"
@@ -85,12 +87,14 @@ void RegisterRuntimeFamilies() {
     XiDbRegisterExportKinds();
     RegisterDatabaseEngines();
     RegisterNetworkDatabase();
+    RegisterFileListViews();
     // The runtime's services of the layers above the runtime application.
     RegisterSystemTables();
     RegisterTableProcessing();
     RegisterStartImports();
     RegisterRuntimeControlMakers();
     RegisterRuntimeControls();
+    RegisterFileSystemLists();
     RegisterInterfaceFocusCheck();
     RegisterRuntimeWindows();
     RegisterListSyncSets();

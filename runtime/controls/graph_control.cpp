@@ -501,8 +501,9 @@ void XiCvGraphImp::ReadSeriesColor(XiResourceImp& node) {
         }
     }
     XiCvPassOver(node);
-    // An entry without a place among the series cannot be kept.
-    if (!indexGiven || index < 0) {
+    // An entry without a place among the series cannot be kept, nor one
+    // past the last series a graph can have (the array would grow with it).
+    if (!indexGiven || index < 0 || index > kXiGraphMaxSeriesNumber) {
         node.ReportBadValue();
         return;
     }

@@ -27,6 +27,9 @@ constexpr XiStringId kXiMsgGraphValueClass = 3269;   // value classes that do no
 constexpr XiStringId kXiMsgGraphNotAscending = 3268; // rows not in ascending X order
 constexpr XiStringId kXiMsgGraphNoInterval = 3270;   // an X interval below 1
 
+// The highest series number a series colour item may give.
+constexpr int32_t kXiGraphMaxSeriesNumber = 1024;
+
 // The most empty points an interval graph fills in one build; an X range
 // that needs more ends the build with a report.
 constexpr int32_t kXiGraphMaxGapPoints = 100000;

@@ -301,6 +301,15 @@ void XiCvListImp::SetSelectAction(const XiResAction& group, XiCvInterfaceImp* in
         selectAction_->Bind(XiHandle<XiResVariableContextImp>(interface->GetContext()));
 }
 
+void XiCvListImp::RunSelectAction() {
+    if (selectAction_.IsEmpty())
+        return;
+    XiCvInterfaceImp* interface = actionInterface_ ? actionInterface_ : RuntimeInterface();
+    XiResAction run(selectAction_); // the window may close while it runs
+    if (interface)
+        run->Execute(XiHandle<XiResVariableContextImp>(interface->GetContext()), XiValue());
+}
+
 bool XiCvListImp::Choose(int32_t index) {
     if (view_.IsEmpty())
         return false;
@@ -309,12 +318,7 @@ bool XiCvListImp::Choose(int32_t index) {
         return false;
     focusIndex_ = index;
     XiHandle<XiControlImp> keep(this);
-    if (selectAction_.IsSet()) {
-        XiCvInterfaceImp* interface = actionInterface_ ? actionInterface_ : RuntimeInterface();
-        XiResAction run(selectAction_); // the window may close while it runs
-        if (interface)
-            run->Execute(XiHandle<XiResVariableContextImp>(interface->GetContext()), XiValue());
-    }
+    RunSelectAction();
     if (dropDownMark_)
         if (XiCvInterfaceImp* interface = RuntimeInterface()) {
             XiHandle<XiWindowImp> window;
@@ -323,6 +327,69 @@ bool XiCvListImp::Choose(int32_t index) {
                 (void)window->Close(false);
         }
     return true;
+}
+
+// --- Rows and their targets -------------------------------------------------------
+
+void XiCvListImp::AddValueTarget(XiResourceImp& node) {
+    auto target = std::make_unique<ActionExpression>();
+    target->Read(node);
+    valueTargets_.push_back(std::move(target));
+}
+
+void XiCvListImp::BindNames(const XiHandle<XiResVariableContextImp>& context) {
+    for (const std::unique_ptr<ActionExpression>& target : valueTargets_)
+        if (!target->Bind(XiResScope(context), XiExprParser()))
+            target->Set(XiExpr());
+    if (acceptAction_.IsSet())
+        acceptAction_->Bind(context);
+}
+
+void XiCvListImp::Reload() {
+    if (view_.IsSet())
+        view_->Invalidate();
+    if (IsCreated())
+        XiResListImp::Refresh();
+}
+
+void XiCvListImp::OnDataChanged(const XiExprContext& item, const XiExprContext& context) {
+    if (view_.IsSet() && view_->NotifyChange(item, context))
+        Reload();
+}
+
+XiValue XiCvListImp::ValueTargetPlace(int32_t index, const XiExprContext& context) {
+    XiValue place;
+    ActionExpression& target = ValueTargetAt(index);
+    if (!target.IsEmpty())
+        target.Evaluate(place, context, false);
+    return place;
+}
+
+bool XiCvListImp::SelectRow(const XiDbRowGroup& row) {
+    if (valueTargets_.empty())
+        return false;
+    XiHandle<XiControlImp> keep(this);
+    const XiDbRow values = row.IsSet() && row->GetAccessRowCount() > 0 ? row->GetFirstRow() : XiDbRow();
+    XiCvInterfaceImp* interface = RuntimeInterface();
+    const XiExprContext context(interface ? interface->GetContext().Get() : nullptr);
+    for (int32_t i = 0; i < GetValueTargetCount(); ++i) {
+        if (values.IsEmpty() || i >= values->GetColumnCount())
+            continue;
+        XiValue place = ValueTargetPlace(i, context);
+        if (place.IsSet())
+            place.AssignValue(values->ColumnAt(i)->GetValue());
+    }
+    RunSelectAction();
+    return true;
+}
+
+void XiCvListImp::AcceptSelection() {
+    XiCvInterfaceImp* interface = actionInterface_ ? actionInterface_ : RuntimeInterface();
+    if (acceptAction_.IsEmpty() || !interface)
+        return;
+    XiHandle<XiControlImp> keep(this);
+    XiResAction run(acceptAction_);
+    run->Execute(XiHandle<XiResVariableContextImp>(interface->GetContext()), XiValue());
 }
 
 // --- Matrix list -------------------------------------------------------------------

@@ -7,8 +7,12 @@
 #include "core/error.h"
 #include "core/object.h"
 #include "core/string.h"
+#include <memory>
+#include <vector>
+
 #include "db/views/view.h"
 #include "script/model/action.h"
+#include "script/model/action_expression.h"
 #include "xi/controls/lists/list_column.h"
 #include "xi/controls/lists/res_list.h"
 
@@ -160,11 +164,48 @@ public:
     // False when there is no such record.
     bool Choose(int32_t index);
 
+    // --- Rows and their targets ----------------------------------------------------
+    //
+    // The least of the runtime list's row operations that the lists built
+    // on it override. GUI thread only.
+
+    // The expression (3495 of a value-target property 3499) that a chosen
+    // row's next column value goes into.
+    void AddValueTarget(XiResourceImp& node);
+    int32_t GetValueTargetCount() const noexcept { return static_cast<int32_t>(valueTargets_.size()); }
+    // REQUIRES: 0 <= index < GetValueTargetCount().
+    ActionExpression& ValueTargetAt(int32_t index) { return *valueTargets_.at(static_cast<size_t>(index)); }
+    // The value object the target at the index stands for in the context
+    // (a variable's or a column's own value); empty without one.
+    XiValue ValueTargetPlace(int32_t index, const XiExprContext& context);
+    // The action that AcceptSelection runs; kept as given and bound by BindNames.
+    void SetAcceptAction(const XiResAction& action) { acceptAction_ = action; }
+    // Binds the value targets and the accept action in the context.
+    virtual void BindNames(const XiHandle<XiResVariableContextImp>& context);
+    // Reads the rows again from the view: the view drops what it loaded, and
+    // a created list shows the records anew.
+    virtual void Reload();
+    // Something the list's view may depend on changed: a reload when the
+    // view says it was affected.
+    virtual void OnDataChanged(const XiExprContext& item, const XiExprContext& context);
+    // The row was chosen: each value target receives the row's column of
+    // its place (the first target the first column), then the select action
+    // runs. False without value targets.
+    virtual bool SelectRow(const XiDbRowGroup& row);
+    // Runs the accept action with the interface's context.
+    virtual void AcceptSelection();
+    // Whether the row at the view index shows as selected.
+    virtual bool IsRowMarked(int32_t index) const { return IsRecordSelected(index); }
+
 protected:
     // The interface of the window the list stands in; null outside one.
     XiCvInterfaceImp* RuntimeInterface() const;
+    // Runs the select action, when there is one, with the interface's context.
+    void RunSelectAction();
 
 private:
+    std::vector<std::unique_ptr<ActionExpression>> valueTargets_; // 3495 of 3499, in order
+    XiResAction acceptAction_;                                    // 3295; empty when none
     XiDbView view_;
     XiError viewErrorReference_;
     XiHandleArray columns_{10};           // XiCvColumnImp column objects in definition order

@@ -763,6 +763,10 @@ void XiControlImp::Refresh() {
         ForEachChild(&XiControlImp::Refresh);
 }
 
+void XiControlImp::BroadcastFileSystemChange() {
+    ForEachChild(&XiControlImp::BroadcastFileSystemChange);
+}
+
 void XiControlImp::GetFocusTarget(XiHandle<XiControlImp>& out, const XiHandle<XiControlImp>& parent) {
     (void)parent;
     out.FromPointer(this);

@@ -274,6 +274,9 @@ public:
     // Has every child of a created control refresh; the lists read their
     // data again.
     virtual void Refresh();
+    // A change of the file system that controls showing it may care about
+    // (the current directory moved, for example): passed to every child.
+    virtual void BroadcastFileSystemChange();
     // As FindById; the kinds with items of their own search those too.
     virtual void FindByIdDeep(XiHandle<XiControlImp>& out, int32_t id);
     // The control that stands for this one in its parent's focus and

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/defs/stream.h"
 #include "tests/runtime/controls/graph_fixture.h"
 
 namespace graphtest {
@@ -107,6 +108,39 @@ TEST_F(GraphReadTest, AnIntervalBelowOneIsRefusedAndTheIntervalStaysUnset) {
             ASSERT_EQ(messages.size(), 1u);
             EXPECT_EQ(messages[0].rfind("101 ", 0), 0u) << messages[0];
         }
+    }
+}
+
+TEST_F(GraphReadTest, AnIntervalOfZeroIsReportedWithThePropertysLineAndFile) {
+    XiResource reader = Definition({Int(3958, 0)}, readErrors);
+    XiResNode property;
+    reader->GetRoot()->GetChild(property, 0);
+    ASSERT_TRUE(property.IsSet());
+    ASSERT_EQ(property->GetKeywordId(), 3958);
+    property->SetSourceReference(XiMake<XiResFileReferenceImp>(XiString("graphs.qnr"), 12, XiString()));
+    XiHandle<XiCvGraphImp> graph(new XiCvGraphImp(*reader, nullptr));
+    const std::vector<std::string> messages = ReadMessages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind("101 ", 0), 0u) << messages[0];
+    EXPECT_TRUE(Contains(messages, "3270")) << messages[0];
+    EXPECT_TRUE(Contains(messages, "12")) << messages[0];
+    EXPECT_TRUE(Contains(messages, "graphs.qnr")) << messages[0];
+}
+
+// A series number past the last series a graph can have is refused and
+// stores nothing: the colour array would otherwise grow with the number.
+TEST_F(GraphReadTest, ASeriesColourPastTheLastSeriesNumberIsRefusedAndStoresNothing) {
+    struct Case {
+        int32_t number;
+        int32_t slots;
+        bool refused;
+    } cases[] = {{1024, 1025, false}, {1025, 0, true}, {30000, 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        readErrors = XiMake<XiErrorGroupImp>();
+        XiHandle<XiCvGraphImp> graph = Read({Composite(3046, {Int(3046, 0x00FF), Int(3579, c.number)})});
+        EXPECT_EQ(graph->GetSeriesColorSlots(), c.slots);
+        EXPECT_EQ(Contains(ReadMessages(), "602"), c.refused);
     }
 }
 
