@@ -197,9 +197,10 @@ public:
     // The prefix unchanged; file engines append a free four-digit number.
     virtual XiString MakeTempTableName(const XiString& prefix, bool flag);
     virtual XiString GetServerName() const { return XiString(); }
-    // Whether the application server that holds the database offers its
-    // extended services; false for every database not held by a server.
-    virtual bool HasServerFeature() const { return false; }
+    // Whether the engine offers its extended services (access rows limited
+    // to listed fields among them); the name server-held databases use for
+    // AllowsAccessRowOption.
+    bool HasServerFeature() const { return AllowsAccessRowOption(); }
     virtual bool CopyDatabase(const XiString& from, const XiString& to);
     virtual bool DeleteDatabase(const XiString& path);
     virtual bool MoveDatabase(const XiString& from, const XiString& to);

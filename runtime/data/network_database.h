@@ -53,7 +53,12 @@ public:
     // Deletes the server's storage at the location; no state changes.
     bool DeleteDatabase(const XiString& location) override;
     bool ExecuteStatement(const XiString& statement) override;
-    bool HasServerFeature() const override { return serverFeature_ != 0; }
+    // The server checks references and holds the rows others change: an
+    // update reads the stored row back first.
+    bool RereadsAfterUpdate() const override { return true; }
+    bool EnforcesForeignKeys() const override { return true; }
+    // As the server's open reply announced (its feature flag).
+    bool AllowsAccessRowOption() const override { return serverFeature_ != 0; }
 
     // Saves on the server; the changed flag is cleared on success.
     [[nodiscard]] bool Save();
@@ -98,7 +103,7 @@ private:
 
     XiString location_; // the location on the server
     XiString user_;     // the user name of the last create or open
-    uint8_t serverFeature_ = 0;
+    uint8_t serverFeature_ = 0; // the open reply's feature flag
     uint8_t notification_ = 0;  // the server-notification option
     uint8_t internal_ = 0;      // inside an internal transaction
     uint8_t aborted_ = 0;       // a level of the transaction was aborted
