@@ -191,6 +191,9 @@ public:
     virtual bool CloseDiscard(bool closeMode);
     virtual bool Reopen();
     [[nodiscard]] virtual bool SaveAs(const XiString& path);
+    // Saves under the database's own file name; an engine whose storage is
+    // not a file of that name saves its own way.
+    [[nodiscard]] virtual bool Save() { return SaveAs(GetFileName()); }
 
     // The engine's storage operations, answered here as by an engine
     // without storage.

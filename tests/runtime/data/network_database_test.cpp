@@ -186,6 +186,10 @@ TEST_F(NetworkDatabaseTest, StatusRequestsAndTheirEffects) {
     Answer(Reply());
     EXPECT_TRUE(database->Save());
     EXPECT_FALSE(database->IsChanged());
+    // The application's save (no new name) is the server's save, not a
+    // save under some local file name.
+    Answer(Reply());
+    EXPECT_TRUE(server->SaveDatabase(XiDbDatabase(database.Get()), XiString()));
     database->SetChanged(true);
     Answer(Reply().Text(kXiMsgServerError, "disk full"));
     EXPECT_FALSE(database->SaveAs(XiString("copy.db")));
@@ -210,6 +214,7 @@ TEST_F(NetworkDatabaseTest, StatusRequestsAndTheirEffects) {
     EXPECT_FALSE(database->IsOpen());
     EXPECT_TRUE(database->Close(false)); // closed: nothing sent
     const std::vector<std::string> expected = {
+        "4554{4005=Shop}",
         "4554{4005=Shop}",
         "4555{4005=Shop 4002=copy.db}",
         "4555{4005=Shop 4002=copy.db}",
