@@ -238,11 +238,8 @@ void DemoApplication::ReadCommandLine(XinSystemSetup& setup) {
     for (int32_t i = 0; i < options_.startActions.GetCount(); ++i)
         AddCommandLineAction(options_.startActions.At(i));
     SetServerStart(options_.serverStart);
-    if (downloaded_.IsSet()) {
-        // A server's project is not watched: its sources are the server's.
-        SetWatchingFiles(false);
+    if (downloaded_.IsSet())
         SetGivenProject(downloaded_);
-    }
 }
 
 void DemoApplication::StartFromCommandLine(XinSystemSetup& setup) {
@@ -345,9 +342,13 @@ void DemoApplication::OpenServerSession() {
     }
     if (!options_.refresh) {
         options_.serverStart = true;
-        return;
+    } else {
+        ClearStringTable();
+        downloaded_.Reset();
+        EndSession();
     }
-    ClearStringTable();
-    downloaded_.Reset();
-    EndSession();
+    // A start that asked for a server watches no project sources: they are
+    // the server's (the project-open path switches watching off for the
+    // binary projects it opens in the same way).
+    SetWatchingFiles(false);
 }

@@ -330,7 +330,9 @@ void XiDbAccessRowImp::AddField(const XiDbField& field) {
     if (!table_ || !table_->GetDatabase() || !table_->GetDatabase()->AllowsAccessRowOption() ||
         field.IsEmpty())
         return;
-    if (fieldList_.GetCount() == 0) {
+    // The key's own fields go first; adding them must not take the new,
+    // still empty row for the full one.
+    if (fieldList_.GetCount() == 0 && fullRow_.IsEmpty()) {
         fullRow_ = row_;
         row_ = XiDbRow(new XiDbRowImp());
         if (const XiHandleArray* parts = PrimaryParts())

@@ -191,15 +191,19 @@ public:
     virtual bool CloseDiscard(bool closeMode);
     virtual bool Reopen();
     [[nodiscard]] virtual bool SaveAs(const XiString& path);
+    // Saves under the database's own file name; an engine whose storage is
+    // not a file of that name saves its own way.
+    [[nodiscard]] virtual bool Save() { return SaveAs(GetFileName()); }
 
     // The engine's storage operations, answered here as by an engine
     // without storage.
     // The prefix unchanged; file engines append a free four-digit number.
     virtual XiString MakeTempTableName(const XiString& prefix, bool flag);
     virtual XiString GetServerName() const { return XiString(); }
-    // Whether the application server that holds the database offers its
-    // extended services; false for every database not held by a server.
-    virtual bool HasServerFeature() const { return false; }
+    // Whether the engine offers its extended services (access rows limited
+    // to listed fields among them); the name server-held databases use for
+    // AllowsAccessRowOption.
+    bool HasServerFeature() const { return AllowsAccessRowOption(); }
     virtual bool CopyDatabase(const XiString& from, const XiString& to);
     virtual bool DeleteDatabase(const XiString& path);
     virtual bool MoveDatabase(const XiString& from, const XiString& to);

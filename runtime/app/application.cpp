@@ -273,8 +273,7 @@ bool XiCvApplication::SaveDatabase(const XiDbDatabase& given, const XiString& na
         GetDefaultDatabase(database);
     if (database.IsEmpty())
         return false;
-    // Saving under the database's own file name is a save as that name.
-    const bool saved = database->SaveAs(name.IsEmpty() ? database->GetFileName() : name);
+    const bool saved = name.IsEmpty() ? database->Save() : database->SaveAs(name);
     if (saved) {
         RefreshMenuBar();
         UpdateDatabaseChangedState();

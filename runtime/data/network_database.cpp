@@ -185,7 +185,7 @@ bool XiCvNetworkDatabaseImp::Open(const XiString& location, const XiString& user
     request.AddText(kXiSrvUserName, user, kXiKindString);
     request.AddText(kXiSrvPassword, PasswordToSend(password), kXiKindString);
     request.AddText(kXiSrvCatalog, catalog, kXiKindString);
-    request.AddBool(kXiSrvNotifyOption, notification_ != 0);
+    request.AddBool(kXiSrvNotifyOption, GetServerNotification());
     request.End(kXiMsgDbOpen);
     return ReadOpenReply(request.Send());
 }

@@ -53,10 +53,15 @@ public:
     // Deletes the server's storage at the location; no state changes.
     bool DeleteDatabase(const XiString& location) override;
     bool ExecuteStatement(const XiString& statement) override;
-    bool HasServerFeature() const override { return serverFeature_ != 0; }
+    // The server checks references and holds the rows others change: an
+    // update reads the stored row back first.
+    bool RereadsAfterUpdate() const override { return true; }
+    bool EnforcesForeignKeys() const override { return true; }
+    // As the server's open reply announced (its feature flag).
+    bool AllowsAccessRowOption() const override { return serverFeature_ != 0; }
 
     // Saves on the server; the changed flag is cleared on success.
-    [[nodiscard]] bool Save();
+    [[nodiscard]] bool Save() override;
     // The reset request alone; the changed flag is cleared on success.
     [[nodiscard]] bool Reset();
 
@@ -73,9 +78,10 @@ public:
     bool IsChangeLogging() const noexcept { return changeLogging_ != 0; }
 
     // Asks the server to tell this client of table changes; sent with the
-    // open request, and it makes the tables register their listeners.
-    void SetServerNotification(bool flag) noexcept { notification_ = flag ? 1 : 0; }
-    bool GetServerNotification() const noexcept { return notification_ != 0; }
+    // open request, and it makes the tables register their listeners. It is
+    // the flag the context sets on the databases it makes.
+    void SetServerNotification(bool flag) noexcept { SetContextEngineFlag(flag); }
+    bool GetServerNotification() const noexcept { return GetContextEngineFlag(); }
     const XiString& GetLocation() const noexcept { return location_; }
     const XiString& GetUser() const noexcept { return user_; }
 
@@ -98,8 +104,7 @@ private:
 
     XiString location_; // the location on the server
     XiString user_;     // the user name of the last create or open
-    uint8_t serverFeature_ = 0;
-    uint8_t notification_ = 0;  // the server-notification option
+    uint8_t serverFeature_ = 0; // the open reply's feature flag
     uint8_t internal_ = 0;      // inside an internal transaction
     uint8_t aborted_ = 0;       // a level of the transaction was aborted
     uint8_t changeLogging_ = 0; // the open transaction logs changes

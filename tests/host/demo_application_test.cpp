@@ -182,6 +182,7 @@ TEST_F(DemoApplicationTest, ServerSessionOutcomes) {
         bool session;
         bool serverStart;
         std::string error; // the start of the collected error, empty for none
+        bool watching;     // project sources are watched afterwards
     };
     const Case cases[] = {
         {"connected",
@@ -191,7 +192,8 @@ TEST_F(DemoApplicationTest, ServerSessionOutcomes) {
          {"server server", "connect Shop", "update", "download Shop"},
          true,
          true,
-         ""},
+         "",
+         false},
         {"no connection",
          {"--host=server", "--name=Shop", "-p", "7"},
          false,
@@ -199,7 +201,8 @@ TEST_F(DemoApplicationTest, ServerSessionOutcomes) {
          {"server server", "stop"},
          false,
          true,
-         "106: #3216 server|7|"},
+         "106: #3216 server|7|",
+         false},
         {"another application's project",
          {"-h", "server", "-n", "Shop"},
          true,
@@ -207,7 +210,8 @@ TEST_F(DemoApplicationTest, ServerSessionOutcomes) {
          {"server server", "connect Shop", "update", "download Shop", "stop"},
          false,
          true,
-         "105: #3218 Shop|Bakery|"},
+         "105: #3218 Shop|Bakery|",
+         false},
         {"refresh ends the session",
          {"-h", "server", "-n", "Shop", "-r"},
          true,
@@ -215,7 +219,9 @@ TEST_F(DemoApplicationTest, ServerSessionOutcomes) {
          {"server server", "connect Shop", "update", "download Shop refresh", "stop"},
          false,
          false,
-         ""},
+         "",
+         false},
+        {"a host without a name", {"-h", "server"}, true, "", {}, false, false, "", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -227,6 +233,7 @@ TEST_F(DemoApplicationTest, ServerSessionOutcomes) {
         EXPECT_EQ(server.calls, c.calls);
         EXPECT_EQ(demo->HasServerSession(), c.session);
         EXPECT_EQ(demo->GetStartOptions().serverStart, c.serverStart);
+        EXPECT_EQ(demo->IsWatchingFiles(), c.watching);
         const std::vector<std::string> errors = Collected();
         if (c.error.empty()) {
             EXPECT_TRUE(errors.empty()) << errors.front();

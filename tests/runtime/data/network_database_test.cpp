@@ -9,6 +9,7 @@
 #include "core/date_time.h"
 #include "db/core/client.h"
 #include "db/core/database_registry.h"
+#include "db/core/foreign_key.h"
 #include "db/core/key.h"
 #include "db/core/row.h"
 #include "runtime/data/network_database.h"
@@ -185,6 +186,10 @@ TEST_F(NetworkDatabaseTest, StatusRequestsAndTheirEffects) {
     Answer(Reply());
     EXPECT_TRUE(database->Save());
     EXPECT_FALSE(database->IsChanged());
+    // The application's save (no new name) is the server's save, not a
+    // save under some local file name.
+    Answer(Reply());
+    EXPECT_TRUE(server->SaveDatabase(XiDbDatabase(database.Get()), XiString()));
     database->SetChanged(true);
     Answer(Reply().Text(kXiMsgServerError, "disk full"));
     EXPECT_FALSE(database->SaveAs(XiString("copy.db")));
@@ -209,6 +214,7 @@ TEST_F(NetworkDatabaseTest, StatusRequestsAndTheirEffects) {
     EXPECT_FALSE(database->IsOpen());
     EXPECT_TRUE(database->Close(false)); // closed: nothing sent
     const std::vector<std::string> expected = {
+        "4554{4005=Shop}",
         "4554{4005=Shop}",
         "4555{4005=Shop 4002=copy.db}",
         "4555{4005=Shop 4002=copy.db}",
@@ -549,6 +555,46 @@ TEST_F(NetworkDatabaseTest, RecordChangesAreToldAtTheEndAndUndoneByAnAbort) {
     ASSERT_EQ(server->sent.size(), 6u);
     EXPECT_EQ(server->sent[5], "4536{4005=Shop}");
     table.RemoveClient(listener.Get());
+}
+
+// The server holds the rows other clients change and checks references
+// itself: an update reads the stored row back first, and an insert sends no
+// look-up of the referenced row.
+TEST_F(NetworkDatabaseTest, RecordWritesReadBackBeforeUpdatesAndLeaveReferencesToTheServer) {
+    XiCvNetworkTableImp& items = Items();
+    auto lines = XiMake<XiCvNetworkTableImp>(XiString("Lines"), database.Get());
+    for (const char* name : {"No", "Item"})
+        ASSERT_TRUE(lines->AddField(
+            XiMake<XiDbFieldImp>(XiString(name), XiValueType(XiMake<XiDbDomainImp>(kXiTypeLongInt))), true));
+    auto key = XiMake<XiDbKeyImp>(XiString("Primary"), false);
+    key->AddField(XiMake<XiDbIndexFieldImp>(XiDbField(lines->FieldAt(0)), false));
+    ASSERT_TRUE(lines->AddKey(key));
+    auto link = XiMake<XiDbForeignKeyImp>(XiString("ToItem"), &items);
+    link->AddField(XiMake<XiDbIndexFieldImp>(XiDbField(lines->FieldAt(1)), false));
+    link->SetOwningTable(lines.Get());
+    ASSERT_TRUE(lines->AddForeignKey(link));
+    ASSERT_TRUE(database->AddTable(lines));
+    ASSERT_TRUE(OpenDatabase());
+
+    XiDbRowImp before(items), after(items);
+    for (XiDbRowImp* row : {&before, &after})
+        Set(*row, 0, XiValue(int32_t(1)));
+    Set(before, 1, XiValue(XiString("pen")));
+    Set(after, 1, XiValue(XiString("ink")));
+    XiDbRowImp line(*lines);
+    Set(line, 0, XiValue(int32_t(5)));
+    Set(line, 1, XiValue(int32_t(99)));
+    Answer(Reply());
+    ASSERT_TRUE(database->BeginTransaction(false));
+    Answer(Reply().Begin(kXiSrvValues).Value(kXiSrvValue, XiValue(int32_t(1))).End(kXiSrvValues));
+    Answer(Reply());
+    EXPECT_TRUE(items.UpdateRecord(before, after));
+    Answer(Reply());
+    EXPECT_TRUE(lines->InsertRecord(line, false));
+    ASSERT_EQ(server->sent.size(), 4u);
+    EXPECT_EQ(server->sent[1].substr(0, 5), "4541{") << server->sent[1];
+    EXPECT_EQ(server->sent[2].substr(0, 5), "4539{") << server->sent[2];
+    EXPECT_EQ(server->sent[3].substr(0, 5), "4537{") << server->sent[3];
 }
 
 } // namespace

@@ -18,9 +18,11 @@
 #include "db/core/row_group.h"
 #include "db/views/aggregate.h"
 #include "db/views/foreign_key_row.h"
+#include "db/views/search_row.h"
 #include "runtime/data/network_database.h"
 #include "runtime/data/network_range.h"
 #include "runtime/data/network_table.h"
+#include "runtime/data/server_exchange.h"
 #include "tests/runtime/data/server_test_support.h"
 
 namespace {
@@ -256,45 +258,181 @@ TEST_F(NetworkRangeTest, RowTermsStayNamesAndScriptTermsBecomeValues) {
     EXPECT_TRUE(kept->IsKindOf(XiExprVariableImp::StaticTypeId()));
 }
 
-TEST_F(NetworkRangeTest, AFollowingServerRowTravelsInTheSourceAndFillsFromTheRecord) {
-    auto lines = XiMake<XiCvNetworkTableImp>(XiString("Lines"), database.Get());
-    for (const char* name : {"No", "Item"})
-        ASSERT_TRUE(lines->AddField(
-            XiMake<XiDbFieldImp>(XiString(name), XiValueType(XiMake<XiDbDomainImp>(kXiTypeLongInt))), true));
-    auto key = XiMake<XiDbKeyImp>(XiString("Primary"), false);
-    key->AddField(XiMake<XiDbIndexFieldImp>(XiDbField(lines->FieldAt(0)), false));
-    ASSERT_TRUE(lines->AddKey(key));
-    auto link = XiMake<XiDbForeignKeyImp>(XiString("ToItem"), table.Get());
-    link->AddField(XiMake<XiDbIndexFieldImp>(XiDbField(lines->FieldAt(1)), false));
-    ASSERT_TRUE(lines->AddForeignKey(link));
-    ASSERT_TRUE(database->AddTable(lines));
-    group = XiMake<XiDbRowGroupImp>(XiMake<XiDbAccessRowImp>(XiString("L"), *lines));
-    XiHandle<XiDbForeignKeyAccessRowImp> item(
-        new XiDbForeignKeyAccessRowImp(XiString("Item"), *group->AccessRowAt(0), XiDbForeignKey(link)));
-    ASSERT_TRUE(group->AddAccessRow(XiDbAccessRow(item.Get()), XiError()));
-    arguments = XiMake<XiDbRangeArgumentsImp>(XiExpr(), group);
-    lines->CreateRange(range, arguments);
-    Answer(Reply()
-               .Begin(kXiMsgResultSet)
-               .Begin(kXiSrvValues)
-               .Value(kXiSrvValue, XiValue(int32_t(1)))
-               .Value(kXiSrvValue, XiValue(int32_t(2)))
-               .Value(kXiSrvValue, XiValue(int32_t(2)))
-               .Value(kXiSrvValue, XiValue(XiString("ink")))
-               .End(kXiSrvValues)
-               .End(kXiMsgResultSet));
+// The first property with the tag anywhere below the node, depth first.
+const XiResNodeImp* FindNested(const XiResNodeImp* node, int32_t tag) {
+    for (int32_t i = 0; node && i < node->GetChildCount(); ++i) {
+        const XiResNodeImp* child = node->ChildAt(i);
+        if (child->GetKeywordId() == tag)
+            return child;
+        if (const XiResNodeImp* found = FindNested(child, tag))
+            return found;
+    }
+    return nullptr;
+}
+
+std::string NestedExpressionText(const XiResNode& request, int32_t tag) {
+    const XiResNodeImp* property = request.IsSet() ? FindNested(request.Get(), tag) : nullptr;
+    if (!property || property->GetExpression().IsEmpty())
+        return "<none>";
+    XiString text;
+    property->GetExpression()->ToTextAs(text, kXiTextScript);
+    return text.c_str();
+}
+
+// Lines(No, Item) whose Item refers to Items(Id, Name) through "ToItem".
+class FollowingRowTest : public NetworkRangeTest {
+protected:
+    void SetUp() override {
+        NetworkRangeTest::SetUp();
+        lines = XiMake<XiCvNetworkTableImp>(XiString("Lines"), database.Get());
+        for (const char* name : {"No", "Item"})
+            ASSERT_TRUE(lines->AddField(
+                XiMake<XiDbFieldImp>(XiString(name), XiValueType(XiMake<XiDbDomainImp>(kXiTypeLongInt))),
+                true));
+        auto key = XiMake<XiDbKeyImp>(XiString("Primary"), false);
+        key->AddField(XiMake<XiDbIndexFieldImp>(XiDbField(lines->FieldAt(0)), false));
+        ASSERT_TRUE(lines->AddKey(key));
+        link = XiMake<XiDbForeignKeyImp>(XiString("ToItem"), table.Get());
+        link->AddField(XiMake<XiDbIndexFieldImp>(XiDbField(lines->FieldAt(1)), false));
+        link->SetOwningTable(lines.Get());
+        ASSERT_TRUE(lines->AddForeignKey(link));
+        ASSERT_TRUE(database->AddTable(lines));
+    }
+    void TearDown() override {
+        range.Reset();
+        arguments.Reset();
+        group.Reset();
+        following.Reset();
+        link.Reset();
+        lines.Reset();
+        NetworkRangeTest::TearDown();
+    }
+    // The group over the parent's table with the following row after it,
+    // and a range of the parent's table over it.
+    void Follow(XiCvNetworkTableImp& parentTable, const char* parentName, const char* followingName) {
+        group = XiMake<XiDbRowGroupImp>(XiMake<XiDbAccessRowImp>(XiString(parentName), parentTable));
+        following = XiHandle<XiDbForeignKeyAccessRowImp>(new XiDbForeignKeyAccessRowImp(
+            XiString(followingName), *group->AccessRowAt(0), XiDbForeignKey(link)));
+        ASSERT_TRUE(group->AddAccessRow(XiDbAccessRow(following.Get()), XiError()));
+        arguments = XiMake<XiDbRangeArgumentsImp>(XiExpr(), group);
+        parentTable.CreateRange(range, arguments);
+    }
+    static XiResNode Record(std::vector<XiValue> values) {
+        Reply reply;
+        reply.Begin(kXiMsgResultSet).Begin(kXiSrvValues);
+        for (const XiValue& value : values)
+            reply.Value(kXiSrvValue, value);
+        reply.End(kXiSrvValues).End(kXiMsgResultSet);
+        return reply.Node();
+    }
+    std::string FollowingValue(int32_t column) const {
+        XiString text;
+        following->GetRow()->ColumnAt(column)->GetValue()->ToString(text);
+        return text.c_str();
+    }
+
+    XiHandle<XiCvNetworkTableImp> lines;
+    XiDbForeignKey link;
+    XiHandle<XiDbForeignKeyAccessRowImp> following;
+};
+
+TEST_F(FollowingRowTest, ARecordThatCarriesTheFollowingRowFillsItWithoutAnotherRequest) {
+    Follow(*lines, "L", "Item");
+    Answer(Record({XiValue(int32_t(1)), XiValue(int32_t(2)), XiValue(int32_t(2)), XiValue(XiString("ink"))}));
     ASSERT_TRUE(range->MoveFirst(*group));
-    ASSERT_GE(server->sent.size(), 1u);
-    EXPECT_NE(server->sent[0].find("4533{2011=L 2033=Lines 2130{2011=Item 2033=Shop.Items"),
-              std::string::npos)
+    ASSERT_EQ(server->sent.size(), 1u) << server->sent.back();
+    EXPECT_NE(server->sent[0].find("4533{2011=L 2033=Lines 2130{2011=Item 2033=Shop.Items"), std::string::npos)
         << server->sent[0];
+    // Inside the query both rows are the range's own: the join stays names.
+    EXPECT_EQ(NestedExpressionText(server->requests[0], 2102), "L.Item == Item.Id");
     EXPECT_EQ(group->GetFirstRow()->ColumnAt(1)->GetValue().AsLongInt(), 2);
-    // The copied record refreshes the following row from its table.
-    ASSERT_GT(server->sent.size(), 1u);
-    EXPECT_NE(server->sent[1].find("2033=Items"), std::string::npos) << server->sent[1];
-    range.Reset();
-    group.Reset();
-    item.Reset();
+    EXPECT_EQ(FollowingValue(1), "ink");
+}
+
+// A record without the following row's values leaves it stale; the row is
+// then read by the key the record gave, in either direction of the key.
+TEST_F(FollowingRowTest, AStaleFollowingRowIsReadByTheKeyOfTheRecord) {
+    struct Case {
+        const char* name;
+        bool toMany;             // the group starts at Items and follows the key back to Lines
+        const char* link;        // the following row's link inside the query
+        const char* refreshFrom; // the source of the refresh query
+        const char* filter;      // its filter: the parent's key value against the row's field
+        int32_t filledColumn;    // a column of the following row that the refresh's record fills
+        const char* filled;
+    };
+    const Case cases[] = {
+        {"to one", false, "L.Item == Item.Id", "4533{2011=Item 2033=Items", "3 == Item.Id", 1, "cup"},
+        {"to many", true, "Line.Item == I.Id", "4533{2011=Line 2033=Lines", "Line.Item == 3", 0, "7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server->sent.clear();
+        server->requests.clear();
+        if (c.toMany) {
+            Follow(*table, "I", "Line");
+            Answer(Record({XiValue(int32_t(3)), XiValue(XiString("cup"))}));
+            Answer(Record({XiValue(int32_t(7)), XiValue(int32_t(3))}));
+        } else {
+            Follow(*lines, "L", "Item");
+            Answer(Record({XiValue(int32_t(1)), XiValue(int32_t(3))}));
+            Answer(Record({XiValue(int32_t(3)), XiValue(XiString("cup"))}));
+        }
+        ASSERT_TRUE(range->MoveFirst(*group));
+        ASSERT_EQ(server->sent.size(), 2u);
+        EXPECT_EQ(NestedExpressionText(server->requests[0], 2102), c.link);
+        EXPECT_NE(server->sent[1].find(c.refreshFrom), std::string::npos) << server->sent[1];
+        EXPECT_EQ(servertest::ExpressionText(server->requests[1], kXiSrvFilter), c.filter);
+        EXPECT_EQ(FollowingValue(c.filledColumn), c.filled);
+        range.Reset();
+        following.Reset();
+        group.Reset();
+    }
+}
+
+// A search row under the range's first row travels as its own definition.
+// A first row limited to listed fields names them after its children; rows
+// are limited only when the server announced its feature on opening.
+TEST_F(FollowingRowTest, TheSourceCarriesSearchRowsAndListedFields) {
+    const struct {
+        const char* name;
+        bool feature;
+        const char* source;
+    } cases[] = {
+        {"listed fields", true, "4533{2011=I 2033=Items 2200{2033=Lines 2011=S 2203{2201=Item 2202=Id}} 2026=Id "
+                                "2026=Name}"},
+        {"no feature", false, "4533{2011=I 2033=Items 2200{2033=Lines 2011=S 2203{2201=Item 2202=Id}}}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server->sent.clear();
+        ASSERT_TRUE(database->ReadOpenReply(Reply().Tag(kXiMsgDbOpenReply).Bool(kXiSrvServerFeature, c.feature).Node()));
+        ASSERT_EQ(database->AllowsAccessRowOption(), c.feature);
+        XiDbAccessRow items(new XiDbAccessRowImp(XiString("I"), *table));
+        items->AddField(XiDbField(table->FieldAt(1)));
+        group = XiMake<XiDbRowGroupImp>(items);
+        XiCvServerRequest definition;
+        definition.Begin(2200);
+        definition.AddText(2033, XiString("Lines"), kXiKindName);
+        definition.AddText(2011, XiString("S"), kXiKindName);
+        definition.Begin(2203);
+        definition.AddText(2201, XiString("Item"), kXiKindName);
+        definition.AddText(2202, XiString("Id"), kXiKindName);
+        definition.End(2203);
+        definition.End(2200);
+        XiResource reader(new XiResourceImp(XiResNode(definition.Root()->ChildAt(0)), XiError(errors)));
+        XiDbAccessRow search(new XiDbSearchAccessRowImp(group->AccessRowAt(0), *reader, &Root()));
+        ASSERT_EQ(search->GetTable(), lines.Get());
+        ASSERT_TRUE(group->AddAccessRow(search, XiError()));
+        arguments = XiMake<XiDbRangeArgumentsImp>(XiExpr(), group);
+        table->CreateRange(range, arguments);
+        AnswerEmpty();
+        EXPECT_FALSE(range->MoveFirst(*group));
+        ASSERT_EQ(server->sent.size(), 1u);
+        EXPECT_NE(server->sent[0].find(std::string(c.source) + " 4513"), std::string::npos) << server->sent[0];
+        range.Reset();
+        group.Reset();
+    }
 }
 
 } // namespace
