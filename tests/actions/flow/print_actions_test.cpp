@@ -3,7 +3,6 @@
 // the files they write, read back with poppler's tools. The PDF printer
 // set-up against the fake control library of the runtime window tests.
 
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -23,6 +22,7 @@
 #include "script/model/action_errors.h"
 #include "script/model/action_factory.h"
 #include "tests/platform/gdi/pdf_check.h"
+#include "tests/runtime/windows/fake_cdintf.h"
 #include "tests/runtime/windows/window_fixture.h"
 #include "xi/classes/print_layout.h"
 #include "xi/classes/print_run.h"
@@ -120,7 +120,7 @@ std::string FileText(const fs::path& file) {
     return text.str();
 }
 
-class PrintActionsTest : public WindowTest {
+class FlowPrintTest : public WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
@@ -194,7 +194,7 @@ protected:
     fs::path dir;
 };
 
-TEST_F(PrintActionsTest, ThePrinterSetUpTakesEachArgumentAndKeepsTheDefaultsOfTheOthers) {
+TEST_F(FlowPrintTest, ThePrinterSetUpTakesEachArgumentAndKeepsTheDefaultsOfTheOthers) {
     XiHandle<XiCvWindowImp> window = OpenWindow();
     const std::string name = LongName();
     struct Case {
@@ -228,7 +228,7 @@ TEST_F(PrintActionsTest, ThePrinterSetUpTakesEachArgumentAndKeepsTheDefaultsOfTh
     EXPECT_EQ(Notes(), std::vector<std::string>{});
 }
 
-TEST_F(PrintActionsTest, TheOptionArgumentsSetTheLayoutsFlagsWhichKeepTheLastValues) {
+TEST_F(FlowPrintTest, TheOptionArgumentsSetTheLayoutsFlagsWhichKeepTheLastValues) {
     XiHandle<XiCvWindowImp> window = OpenWindow();
     SeenOutput seen = RunRecorded({Flag(kOption4, true), Flag(kOption5, true)}, window);
     EXPECT_EQ(seen.visibleColumnsOnly, 1);
@@ -242,7 +242,7 @@ TEST_F(PrintActionsTest, TheOptionArgumentsSetTheLayoutsFlagsWhichKeepTheLastVal
     EXPECT_EQ(seen.loadedRowsOnly, 1);
 }
 
-TEST_F(PrintActionsTest, PrintPutsTheChosenLayoutOnTheNamedPrinterInItsOrientation) {
+TEST_F(FlowPrintTest, PrintPutsTheChosenLayoutOnTheNamedPrinterInItsOrientation) {
     XiHandle<XiCvWindowImp> window = OpenWindow();
     SetText(window, "Second");
     const std::string longName = LongName();
@@ -280,7 +280,7 @@ TEST_F(PrintActionsTest, PrintPutsTheChosenLayoutOnTheNamedPrinterInItsOrientati
     EXPECT_EQ(ReadErrors(), std::vector<std::string>{});
 }
 
-TEST_F(PrintActionsTest, ANameThatNamesNoLayoutIsReportedAndNothingPrints) {
+TEST_F(FlowPrintTest, ANameThatNamesNoLayoutIsReportedAndNothingPrints) {
     XiHandle<XiCvWindowImp> window = OpenWindow();
     // Fixed names are checked when bound (101), computed ones when run (106).
     XiResAction fixed = Make(Composite(kPrint, {Str(kLayoutName, "Nope"), Int(kShowDialog, 0)}), window);
@@ -300,7 +300,7 @@ TEST_F(PrintActionsTest, ANameThatNamesNoLayoutIsReportedAndNothingPrints) {
     EXPECT_FALSE(fs::exists(dir / "office.pdf"));
 }
 
-TEST_F(PrintActionsTest, AComputedNameAfterAFixedOneIsReportedWhileReadingAndTheStatementStillLoads) {
+TEST_F(FlowPrintTest, AComputedNameAfterAFixedOneIsReportedWhileReadingAndTheStatementStillLoads) {
     XiHandle<XiCvWindowImp> window = OpenWindow();
     XiResAction action = Make(Composite(kPrint, {Str(kLayoutName, "Second"), Expr(kComputedName, "Text"),
                                                  Str(kPrinterName, "Office"), Int(kShowDialog, 0)}),
@@ -313,7 +313,7 @@ TEST_F(PrintActionsTest, AComputedNameAfterAFixedOneIsReportedWhileReadingAndThe
     EXPECT_EQ(Notes(), std::vector<std::string>{});
 }
 
-TEST_F(PrintActionsTest, TheWindowsOwnLayoutPrintsWhenItHasOneAndIsReportedWhenItHasNone) {
+TEST_F(FlowPrintTest, TheWindowsOwnLayoutPrintsWhenItHasOneAndIsReportedWhenItHasNone) {
     XiHandle<XiCvWindowImp> window = OpenWindow();
     const Prop node = Composite(kPrint, {Flag(kWindowLayout), Str(kPrinterName, "Office"), Int(kShowDialog, 0)});
     XiResAction action = Make(node, window);
@@ -330,7 +330,7 @@ TEST_F(PrintActionsTest, TheWindowsOwnLayoutPrintsWhenItHasOneAndIsReportedWhenI
     EXPECT_EQ(Notes().size(), 2u);
 }
 
-TEST_F(PrintActionsTest, TheFileStatementsWriteTheNamedFileAndReportAnEmptyName) {
+TEST_F(FlowPrintTest, TheFileStatementsWriteTheNamedFileAndReportAnEmptyName) {
     XiHandle<XiCvWindowImp> window = OpenWindow();
     SetText(window, Out("layout.pdf").c_str());
     EXPECT_EQ(Run(Make(Composite(kToPdf, {Expr(kFileName, "Text"), Str(kLayoutName, "Second")}), window), window),
@@ -362,7 +362,7 @@ TEST_F(PrintActionsTest, TheFileStatementsWriteTheNamedFileAndReportAnEmptyName)
     EXPECT_EQ(files, 2) << "only the two named files were written";
 }
 
-TEST_F(PrintActionsTest, EachStatementIsOnlyItsOwnKindAndACopyPrintsAsTheOriginal) {
+TEST_F(FlowPrintTest, EachStatementIsOnlyItsOwnKindAndACopyPrintsAsTheOriginal) {
     XiHandle<XiCvWindowImp> window = OpenWindow();
     struct Case {
         XiResKeywordId code;
@@ -389,32 +389,10 @@ TEST_F(PrintActionsTest, EachStatementIsOnlyItsOwnKindAndACopyPrintsAsTheOrigina
 
 // --- PDF printer set-up ------------------------------------------------------------------
 
-// The calls the fake control library recorded; the test holds the library
-// open, so the record outlives the system's unloading.
-class FakeLibrary {
-public:
-    explicit FakeLibrary(const char* path) : handle_(dlopen(path, RTLD_NOW | RTLD_LOCAL)) {}
-    ~FakeLibrary() {
-        if (handle_)
-            dlclose(handle_);
-    }
-    std::string Log() const {
-        auto log = reinterpret_cast<const char* (*)()>(dlsym(handle_, "FakeCdintfLog"));
-        return log ? log() : "";
-    }
-    void Clear() const {
-        if (auto clear = reinterpret_cast<void (*)()>(dlsym(handle_, "FakeCdintfClear")))
-            clear();
-    }
-
-private:
-    void* handle_;
-};
-
-class PdfPrinterSetupTest : public PrintActionsTest {
+class FlowPdfSetupTest : public FlowPrintTest {
 protected:
     void SetUp() override {
-        PrintActionsTest::SetUp();
+        FlowPrintTest::SetUp();
         saved = fs::current_path();
         fs::current_path(dir);
         SetPdfPrinterName(XiString("PDF Out"));
@@ -426,7 +404,7 @@ protected:
         SetPdfPrinterDriverPath("");
         SetPdfPrinterName(XiString(kXiDefaultPdfPrinterName));
         fs::current_path(saved);
-        PrintActionsTest::TearDown();
+        FlowPrintTest::TearDown();
     }
     ExecuteStatus RunSetup(const std::vector<Prop>& properties) {
         XiResource reader = PropertyReader(Composite(kPdfSetup, properties), readErrors);
@@ -441,7 +419,7 @@ protected:
     FakeLibrary library{QN_FAKE_CDINTF_COMPLETE};
 };
 
-TEST_F(PdfPrinterSetupTest, TheDriverIsToldTheFileAndTheOrientation) {
+TEST_F(FlowPdfSetupTest, TheDriverIsToldTheFileAndTheOrientation) {
     const std::string here = fs::current_path().string();
     struct Case {
         const char* name;
@@ -475,7 +453,7 @@ TEST_F(PdfPrinterSetupTest, TheDriverIsToldTheFileAndTheOrientation) {
     EXPECT_EQ(Notes(), std::vector<std::string>{});
 }
 
-TEST_F(PdfPrinterSetupTest, NothingIsWrittenAndAFileOfTheNameStaysAsItWas) {
+TEST_F(FlowPdfSetupTest, NothingIsWrittenAndAFileOfTheNameStaysAsItWas) {
     {
         std::ofstream keep(dir / "report.pdf");
         keep << "kept";
@@ -486,7 +464,7 @@ TEST_F(PdfPrinterSetupTest, NothingIsWrittenAndAFileOfTheNameStaysAsItWas) {
     EXPECT_FALSE(fs::exists(dir / "new.pdf"));
 }
 
-TEST_F(PdfPrinterSetupTest, AnUnusableDriverIsNotedEachTimeAndAResetWithoutDriverDoesNothing) {
+TEST_F(FlowPdfSetupTest, AnUnusableDriverIsNotedEachTimeAndAResetWithoutDriverDoesNothing) {
     struct Case {
         const char* name;
         std::string path;
