@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +27,7 @@
 #include "tests/runtime/windows/window_fixture.h"
 #include "xi/classes/print_layout.h"
 #include "xi/classes/print_run.h"
+#include "xin/main_frame.h"
 #include "xin/print.h"
 
 namespace {
@@ -360,6 +362,39 @@ TEST_F(FlowPrintTest, TheFileStatementsWriteTheNamedFileAndReportAnEmptyName) {
     for (const auto& entry : fs::directory_iterator(dir))
         files += entry.is_regular_file() ? 1 : 0;
     EXPECT_EQ(files, 2) << "only the two named files were written";
+}
+
+// The titles of the main frame's document windows.
+std::vector<std::string> DocumentTitles() {
+    std::vector<std::string> titles;
+    plat::CWnd* client = XinMdiClientGet();
+    if (!client)
+        return titles;
+    for (plat::HWND w = plat::GetWindow(client->GetSafeHwnd(), plat::GW_CHILD); w;
+         w = plat::GetWindow(w, plat::GW_HWNDNEXT))
+        titles.push_back(plat::GetWindowTextString(w));
+    return titles;
+}
+
+TEST_F(FlowPrintTest, PreviewOpensTheLayoutInAPreviewWindowAndPrintsNothing) {
+    XiHandle<XiCvWindowImp> window =
+        Build({Composite(kXiKwPrintDefinition,
+                         {Str(kXiKwPrintName, "Main"), Str(kXiKwPrintTitle, "Preview of Main"),
+                          Composite(kXiKwPage, {Composite(kXiKwPrintText, {Int(kXiKwPrintTop, 16), Int(kXiKwPrintLeft, 16),
+                                                                            Int(kXiKwPrintBottom, 40),
+                                                                            Int(kXiKwPrintRight, 600),
+                                                                            Str(kXiKwPrintText, "Shown")})})})});
+    ASSERT_TRUE(window->Show());
+    const std::vector<std::string> before = DocumentTitles();
+    EXPECT_EQ(std::count(before.begin(), before.end(), "Preview of Main"), 0);
+    // The printer arguments make a set-up the preview does not use.
+    EXPECT_EQ(Run(Make(Composite(kPreview, {Str(kPrinterName, "Office"), Int(kShowDialog, 0)}), window), window),
+              kXiExecuteGoOn);
+    plat::PumpUntilIdle();
+    const std::vector<std::string> after = DocumentTitles();
+    EXPECT_EQ(std::count(after.begin(), after.end(), "Preview of Main"), 1);
+    EXPECT_FALSE(fs::exists(dir / "office.pdf"));
+    EXPECT_EQ(Notes(), std::vector<std::string>{});
 }
 
 TEST_F(FlowPrintTest, EachStatementIsOnlyItsOwnKindAndACopyPrintsAsTheOriginal) {
