@@ -17,6 +17,7 @@
 
 #include "actions/flow/flow_actions.h"
 #include "actions/flow/print_actions.h"
+#include "core/defs/stream.h"
 #include "platform/gdi/printer.h"
 #include "runtime/windows/pdf_printer.h"
 #include "script/actions/registration.h"
@@ -48,6 +49,8 @@ public:
         case 2029:
             return XiString("2029 %s");
         case 3068:
+        case 3069:
+        case 3070:
         case 3234:
         case 3292:
             return XiString(std::to_string(id).c_str());
@@ -420,6 +423,37 @@ TEST_F(FlowPrintTest, EachStatementIsOnlyItsOwnKindAndACopyPrintsAsTheOriginal) 
     copy->Bind(XiResVariableContext(window->GetContext()));
     EXPECT_EQ(Run(copy, window), kXiExecuteGoOn);
     EXPECT_NE(qn_test::PdfText(Out("copy.pdf")).find("Second layout"), std::string::npos);
+}
+
+// A refused file or console number is noted at the statement's place in the
+// script, so that the user finds which statement it was.
+TEST_F(FlowPrintTest, RefusedFileAndConsoleNumbersAreNotedWhereTheStatementStands) {
+    XiHandle<XiCvWindowImp> window = OpenWindow();
+    struct Case {
+        const char* name;
+        Prop node;
+        const char* message;
+    } cases[] = {
+        {"ClosePrintFile", Int(3299, 4242), "3069"},
+        {"CloseConsole", Int(3399, 4242), "3070"},
+        {"PrintToConsole", Composite(3400, {Int(3398, 4242), Str(3022, "line")}), "3070"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        notes->Clear();
+        XiResource reader = PropertyReader(c.node, readErrors);
+        reader->GetCurrent()->SetSourceReference(XiMake<XiResFileReferenceImp>(XiString("flow.qnp"), 17, XiString()));
+        XiResAction action;
+        MakeAction(action, *reader, XiResVariableContext(window->GetContext()));
+        ASSERT_TRUE(action.IsSet());
+        action->Bind(XiResVariableContext(window->GetContext()));
+        EXPECT_EQ(Run(action, window), kXiExecuteGoOn);
+        ASSERT_EQ(Notes().size(), 1u);
+        const std::string note = Notes()[0];
+        EXPECT_EQ(note.substr(0, 4), "106 ");
+        for (const char* part : {"17", "flow.qnp", c.message})
+            EXPECT_NE(note.find(part), std::string::npos) << note;
+    }
 }
 
 // --- PDF printer set-up ------------------------------------------------------------------
