@@ -8,7 +8,8 @@
 # - the wait cursor: the pointer's cursor image (XFixes) over a document
 #   window differs from the arrow while the action runs;
 # - the calendar: the popup opens with its corner at the window's client
-#   origin plus 10 by 4 form units, and xdotool picks the next day.
+#   origin plus 10 by 4 form units, is drawn (a pixel check of its area),
+#   and xdotool picks the next day.
 # Exits 77 (skipped) when the X tools are missing or Xvfb does not start;
 # with CI=true a missing tool fails.
 probe="$1"
@@ -122,6 +123,24 @@ py=$(xwininfo -id "$popup" | awk '/Absolute upper-left Y/ {print $4}')
     fail "popup at $px,$py, expected $((cx + ux)),$((cy + uy)) (client $cx,$cy + $ux,$uy)"
 [ "$ux" -gt 0 ] && [ "$uy" -gt 0 ] || fail "no form-unit offset: $ux,$uy"
 sleep 0.5
+# The popup is drawn: its pixels are not one colour, and its light
+# background covers most of it.
+pw=$(xwininfo -id "$popup" | awk '/Width:/ {print $2}')
+ph=$(xwininfo -id "$popup" | awk '/Height:/ {print $2}')
+drawn=$(/usr/bin/python3 - "$px" "$py" "$pw" "$ph" <<'PY'
+import sys
+from Xlib import display, X
+x, y, w, h = map(int, sys.argv[1:5])
+d = display.Display()
+image = d.screen().root.get_image(x, y, w, h, X.ZPixmap, 0xffffffff)
+data = image.data
+pixels = [data[i:i + 3] for i in range(0, len(data), 4)]
+light = sum(1 for p in pixels if min(p) >= 200)
+print(len(set(pixels)), 100 * light // len(pixels))
+PY
+)
+read -r colours light <<<"$drawn"
+[ "$colours" -gt 8 ] && [ "$light" -gt 50 ] || fail "calendar popup not drawn: $colours colours, $light% light"
 # The selected day is the start date; the right arrow moves to the next,
 # Return picks it.
 # (The popup grabs the keyboard: the keys go to it.)
@@ -133,4 +152,4 @@ picked=$(grep '^picked ' "$work/out")
 [ "$picked" = "picked 2009-03-16 00:00" ] || fail "calendar: $picked"
 
 run quit
-echo "ok: cascade, tile, wait cursor, calendar at $px,$py ($picked)"
+echo "ok: cascade, tile, wait cursor, calendar at $px,$py ($colours colours, $light% light; $picked)"
