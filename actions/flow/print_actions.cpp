@@ -160,7 +160,8 @@ ExecuteStatus XiCvActionPrintImp::Execute(const XiHandle<XiResVariableContextImp
     return kXiExecuteGoOn;
 }
 
-void XiCvActionPrintImp::Output(const XiHandle<XiInterfaceImp>& window, const XiHandle<XiResVariableContextImp>&) {
+void XiCvActionPrintImp::Output(const XiHandle<XiInterfaceImp>& window,
+                                const XiHandle<XiResVariableContextImp>&) {
     layout->Print(window, printRecord);
 }
 

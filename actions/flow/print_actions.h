@@ -36,7 +36,8 @@ public:
     ExecuteStatus Execute(const XiHandle<XiResVariableContextImp>& context, const XiValue& result) override;
     void Clone(XiResAction& out) const override { out = XiMake<XiCvActionPrintImp>(*this); }
     // Hands the layout to the printer with the set-up of this execution.
-    virtual void Output(const XiHandle<XiInterfaceImp>& window, const XiHandle<XiResVariableContextImp>& context);
+    virtual void Output(const XiHandle<XiInterfaceImp>& window,
+                        const XiHandle<XiResVariableContextImp>& context);
     [[nodiscard]] static bool Register(XiResKeywordId typeCode);
 
     XiHandle<XiPrintImp> layout; // set when bound, replaced at run time
@@ -72,7 +73,8 @@ public:
     ~XiCvActionPrintPreviewImp() override = default;
 
     void Clone(XiResAction& out) const override { out = XiMake<XiCvActionPrintPreviewImp>(*this); }
-    void Output(const XiHandle<XiInterfaceImp>& window, const XiHandle<XiResVariableContextImp>& context) override;
+    void Output(const XiHandle<XiInterfaceImp>& window,
+                const XiHandle<XiResVariableContextImp>& context) override;
     [[nodiscard]] static bool Register(XiResKeywordId typeCode);
 };
 
@@ -82,7 +84,8 @@ public:
 class XiCvActionPrintToFileBase : public XiCvActionPrintImp {
 public:
     void Bind(const XiHandle<XiResVariableContextImp>& context) override;
-    void Output(const XiHandle<XiInterfaceImp>& window, const XiHandle<XiResVariableContextImp>& context) override;
+    void Output(const XiHandle<XiInterfaceImp>& window,
+                const XiHandle<XiResVariableContextImp>& context) override;
 
     ActionExpression fileName;
 

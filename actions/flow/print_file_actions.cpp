@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "actions/flow/action_support.h"
-#include "runtime/windows/references.h"
 #include "core/blob.h"
+#include "runtime/windows/references.h"
 #include "script/model/action_factory.h"
 #include "xi/classes/file_protocols.h"
 #include "xi/classes/open_file_table.h"

@@ -66,10 +66,10 @@ public:
 Prop Layout(const char* name, const char* text) {
     return Composite(kXiKwPrintDefinition,
                      {Str(kXiKwPrintName, name), Str(kXiKwExportHeader, text),
-                      Composite(kXiKwPage, {Composite(kXiKwPrintText, {Int(kXiKwPrintTop, 16), Int(kXiKwPrintLeft, 16),
-                                                                        Int(kXiKwPrintBottom, 40),
-                                                                        Int(kXiKwPrintRight, 600),
-                                                                        Str(kXiKwPrintText, text)})})});
+                      Composite(kXiKwPage, {Composite(kXiKwPrintText,
+                                                      {Int(kXiKwPrintTop, 16), Int(kXiKwPrintLeft, 16),
+                                                       Int(kXiKwPrintBottom, 40), Int(kXiKwPrintRight, 600),
+                                                       Str(kXiKwPrintText, text)})})});
 }
 
 // A 300-character printer name; the printer list holds one of its first 255.
@@ -136,12 +136,12 @@ protected:
         RegisterPrintObjectKinds();
         notes = XiMake<XiErrorGroupImp>();
         SetActionNoteErrors(notes);
-        dir = fs::path(testing::TempDir()) /
-              ("print_actions_" + std::to_string(getpid()) + "_" +
-               testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::path(testing::TempDir()) / ("print_actions_" + std::to_string(getpid()) + "_" +
+                                              testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
-        plat::SetTestPrinters({{"Office", Out("office.pdf"), 150}, {LongName().substr(0, 255), Out("long.pdf"), 150}});
+        plat::SetTestPrinters(
+            {{"Office", Out("office.pdf"), 150}, {LongName().substr(0, 255), Out("long.pdf"), 150}});
     }
     void TearDown() override {
         plat::SetTestPrinters({});
@@ -155,7 +155,8 @@ protected:
     // A shown window with the two layouts "Main" and "Second", and a
     // variable Text for computed names and file names.
     XiHandle<XiCvWindowImp> OpenWindow() {
-        XiHandle<XiCvWindowImp> window = Build({Layout("Main", "First layout"), Layout("Second", "Second layout")});
+        XiHandle<XiCvWindowImp> window =
+            Build({Layout("Main", "First layout"), Layout("Second", "Second layout")});
         EXPECT_TRUE(window->Show());
         EXPECT_EQ(window->GetCvInterface().GetPrintLayoutCount(), 2);
         AddVariable(window->GetContext(), "Text", XiValue(""));
@@ -217,7 +218,11 @@ TEST_F(FlowPrintTest, ThePrinterSetUpTakesEachArgumentAndKeepsTheDefaultsOfTheOt
         {"copies 0 stay 0 for the print layer", {Int(kCopies, 0)}, 0, 0, 1, ""},
         {"copies 3", {Int(kCopies, 3)}, 3, 0, 1, ""},
         {"no dialog", {Int(kShowDialog, 0)}, 1, 0, 0, ""},
-        {"a 300-character printer name is cut to 255", {Str(kPrinterName, name.c_str())}, 1, 0, 1,
+        {"a 300-character printer name is cut to 255",
+         {Str(kPrinterName, name.c_str())},
+         1,
+         0,
+         1,
          name.substr(0, 255)},
     };
     for (const Case& c : cases) {
@@ -258,15 +263,31 @@ TEST_F(FlowPrintTest, PrintPutsTheChosenLayoutOnTheNamedPrinterInItsOrientation)
         const char* text;
         const char* orientation;
     } cases[] = {
-        {"the first layout, portrait", {Str(kPrinterName, "Office")}, "office.pdf", "First layout", "portrait"},
-        {"a layout by its name, case ignored", {Str(kLayoutName, "sECOND"), Str(kPrinterName, "Office")},
-         "office.pdf", "Second layout", "portrait"},
-        {"a computed name", {Expr(kComputedName, "Text"), Str(kPrinterName, "Office")}, "office.pdf",
-         "Second layout", "portrait"},
-        {"orientation 2 prints landscape", {Int(kOrientation, 2), Str(kPrinterName, "Office")}, "office.pdf",
-         "First layout", "landscape"},
-        {"the printer of the name's first 255 characters", {Str(kPrinterName, longName.c_str())}, "long.pdf",
-         "First layout", "portrait"},
+        {"the first layout, portrait",
+         {Str(kPrinterName, "Office")},
+         "office.pdf",
+         "First layout",
+         "portrait"},
+        {"a layout by its name, case ignored",
+         {Str(kLayoutName, "sECOND"), Str(kPrinterName, "Office")},
+         "office.pdf",
+         "Second layout",
+         "portrait"},
+        {"a computed name",
+         {Expr(kComputedName, "Text"), Str(kPrinterName, "Office")},
+         "office.pdf",
+         "Second layout",
+         "portrait"},
+        {"orientation 2 prints landscape",
+         {Int(kOrientation, 2), Str(kPrinterName, "Office")},
+         "office.pdf",
+         "First layout",
+         "landscape"},
+        {"the printer of the name's first 255 characters",
+         {Str(kPrinterName, longName.c_str())},
+         "long.pdf",
+         "First layout",
+         "portrait"},
         {"the default printer", {}, "office.pdf", "First layout", "portrait"},
     };
     for (const Case& c : cases) {
@@ -292,7 +313,8 @@ TEST_F(FlowPrintTest, ANameThatNamesNoLayoutIsReportedAndNothingPrints) {
     EXPECT_EQ(ReadErrors(), std::vector<std::string>{"101 2029 Nope"});
     EXPECT_EQ(Run(fixed, window), kXiExecuteGoOn);
     SetText(window, "Missing");
-    XiResAction computed = Make(Composite(kPrint, {Expr(kComputedName, "Text"), Int(kShowDialog, 0)}), window);
+    XiResAction computed =
+        Make(Composite(kPrint, {Expr(kComputedName, "Text"), Int(kShowDialog, 0)}), window);
     EXPECT_EQ(Run(computed, window), kXiExecuteGoOn);
     EXPECT_EQ(Notes(), std::vector<std::string>{"106 2029 Missing"});
     EXPECT_FALSE(fs::exists(dir / "office.pdf"));
@@ -301,7 +323,8 @@ TEST_F(FlowPrintTest, ANameThatNamesNoLayoutIsReportedAndNothingPrints) {
     XiResAction outside;
     MakeAction(outside, *reader, XiResVariableContext(application->GetRootContext()));
     outside->Bind(XiResVariableContext(application->GetRootContext()));
-    EXPECT_EQ(outside->Execute(XiResVariableContext(application->GetRootContext()), XiValue()), kXiExecuteGoOn);
+    EXPECT_EQ(outside->Execute(XiResVariableContext(application->GetRootContext()), XiValue()),
+              kXiExecuteGoOn);
     EXPECT_FALSE(fs::exists(dir / "office.pdf"));
 }
 
@@ -320,7 +343,8 @@ TEST_F(FlowPrintTest, AComputedNameAfterAFixedOneIsReportedWhileReadingAndTheSta
 
 TEST_F(FlowPrintTest, TheWindowsOwnLayoutPrintsWhenItHasOneAndIsReportedWhenItHasNone) {
     XiHandle<XiCvWindowImp> window = OpenWindow();
-    const Prop node = Composite(kPrint, {Flag(kWindowLayout), Str(kPrinterName, "Office"), Int(kShowDialog, 0)});
+    const Prop node =
+        Composite(kPrint, {Flag(kWindowLayout), Str(kPrinterName, "Office"), Int(kShowDialog, 0)});
     XiResAction action = Make(node, window);
     EXPECT_EQ(Notes(), std::vector<std::string>{"106 3292"}) << "reported when bound";
     EXPECT_EQ(Run(action, window), kXiExecuteGoOn);
@@ -338,8 +362,9 @@ TEST_F(FlowPrintTest, TheWindowsOwnLayoutPrintsWhenItHasOneAndIsReportedWhenItHa
 TEST_F(FlowPrintTest, TheFileStatementsWriteTheNamedFileAndReportAnEmptyName) {
     XiHandle<XiCvWindowImp> window = OpenWindow();
     SetText(window, Out("layout.pdf").c_str());
-    EXPECT_EQ(Run(Make(Composite(kToPdf, {Expr(kFileName, "Text"), Str(kLayoutName, "Second")}), window), window),
-              kXiExecuteGoOn);
+    EXPECT_EQ(
+        Run(Make(Composite(kToPdf, {Expr(kFileName, "Text"), Str(kLayoutName, "Second")}), window), window),
+        kXiExecuteGoOn);
     EXPECT_EQ(qn_test::PdfPages(Out("layout.pdf")), 1);
     EXPECT_NE(qn_test::PdfText(Out("layout.pdf")).find("Second layout"), std::string::npos);
 
@@ -380,19 +405,20 @@ std::vector<std::string> DocumentTitles() {
 }
 
 TEST_F(FlowPrintTest, PreviewOpensTheLayoutInAPreviewWindowAndPrintsNothing) {
-    XiHandle<XiCvWindowImp> window =
-        Build({Composite(kXiKwPrintDefinition,
-                         {Str(kXiKwPrintName, "Main"), Str(kXiKwPrintTitle, "Preview of Main"),
-                          Composite(kXiKwPage, {Composite(kXiKwPrintText, {Int(kXiKwPrintTop, 16), Int(kXiKwPrintLeft, 16),
-                                                                            Int(kXiKwPrintBottom, 40),
-                                                                            Int(kXiKwPrintRight, 600),
-                                                                            Str(kXiKwPrintText, "Shown")})})})});
+    XiHandle<XiCvWindowImp> window = Build({Composite(
+        kXiKwPrintDefinition,
+        {Str(kXiKwPrintName, "Main"), Str(kXiKwPrintTitle, "Preview of Main"),
+         Composite(kXiKwPage,
+                   {Composite(kXiKwPrintText,
+                              {Int(kXiKwPrintTop, 16), Int(kXiKwPrintLeft, 16), Int(kXiKwPrintBottom, 40),
+                               Int(kXiKwPrintRight, 600), Str(kXiKwPrintText, "Shown")})})})});
     ASSERT_TRUE(window->Show());
     const std::vector<std::string> before = DocumentTitles();
     EXPECT_EQ(std::count(before.begin(), before.end(), "Preview of Main"), 0);
     // The printer arguments make a set-up the preview does not use.
-    EXPECT_EQ(Run(Make(Composite(kPreview, {Str(kPrinterName, "Office"), Int(kShowDialog, 0)}), window), window),
-              kXiExecuteGoOn);
+    EXPECT_EQ(
+        Run(Make(Composite(kPreview, {Str(kPrinterName, "Office"), Int(kShowDialog, 0)}), window), window),
+        kXiExecuteGoOn);
     plat::PumpUntilIdle();
     const std::vector<std::string> after = DocumentTitles();
     EXPECT_EQ(std::count(after.begin(), after.end(), "Preview of Main"), 1);
@@ -415,8 +441,8 @@ TEST_F(FlowPrintTest, EachStatementIsOnlyItsOwnKindAndACopyPrintsAsTheOriginal) 
         EXPECT_EQ(action->ClassId(), c.type);
         EXPECT_EQ(action->IsKindOf(XiCvActionPrintImp::StaticTypeId()), c.code == kPrint);
     }
-    XiResAction original = Make(Composite(kToPdf, {Str(kFileName, Out("copy.pdf").c_str()), Str(kLayoutName, "Second")}),
-                                window);
+    XiResAction original = Make(
+        Composite(kToPdf, {Str(kFileName, Out("copy.pdf").c_str()), Str(kLayoutName, "Second")}), window);
     XiResAction copy;
     original->Clone(copy);
     original.Reset();
@@ -442,7 +468,8 @@ TEST_F(FlowPrintTest, RefusedFileAndConsoleNumbersAreNotedWhereTheStatementStand
         SCOPED_TRACE(c.name);
         notes->Clear();
         XiResource reader = PropertyReader(c.node, readErrors);
-        reader->GetCurrent()->SetSourceReference(XiMake<XiResFileReferenceImp>(XiString("flow.qnp"), 17, XiString()));
+        reader->GetCurrent()->SetSourceReference(
+            XiMake<XiResFileReferenceImp>(XiString("flow.qnp"), 17, XiString()));
         XiResAction action;
         MakeAction(action, *reader, XiResVariableContext(window->GetContext()));
         ASSERT_TRUE(action.IsSet());
@@ -507,7 +534,9 @@ TEST_F(FlowPdfSetupTest, TheDriverIsToldTheFileAndTheOrientation) {
         {"orientation 3 is portrait",
          {Str(kFileName, "c:x.pdf"), Int(kOrientation, 3)},
          "orientation 77 1\nfile 77 c:x.pdf\noptions 77 3\nconfig 77\n"},
-        {"the reset wins over a file", {Flag(kReset), Str(kFileName, "r.pdf")}, "options 77 0\nfile 77 \nconfig 77\n"},
+        {"the reset wins over a file",
+         {Flag(kReset), Str(kFileName, "r.pdf")},
+         "options 77 0\nfile 77 \nconfig 77\n"},
         {"nothing without a file", {Int(kOrientation, 2)}, ""},
     };
     // The driver starts on the first use and stays.
