@@ -1,6 +1,7 @@
 #include "actions/flow/console_actions.h"
 
 #include "actions/flow/action_support.h"
+#include "runtime/windows/references.h"
 #include "script/model/action_factory.h"
 #include "xi/classes/console_table.h"
 #include "xi/classes/def_readers.h"
@@ -129,6 +130,7 @@ bool XiCvActionOpenConsoleImp::Register(XiResKeywordId typeCode) {
 // --- CloseConsole --------------------------------------------------------------------
 
 XiCvActionCloseConsoleImp::XiCvActionCloseConsoleImp(XiResourceImp& reader) {
+    reader.GetSourceReference(position);
     SetResultType(XiValueType());
     consoleNumber.Read(reader);
 }
@@ -146,9 +148,7 @@ XinWindow* XiCvActionCloseConsoleImp::CheckedConsole(const XiResVariableContext&
         number = value.AsLongInt();
     if (XinWindow* window = XiCvConsoleTable::Find(number))
         return window;
-    XiString message;
-    LookupString(message, kMsgNoConsole);
-    ReportActionNote(kXiErrRunTime, message);
+    ReportActionNote(kXiErrRunTime, XiCvPlacedMessage(position, kMsgNoConsole));
     return nullptr;
 }
 
@@ -184,6 +184,7 @@ bool XiCvActionConsoleShowImp::Register(XiResKeywordId typeCode) {
 // --- PrintToConsole ------------------------------------------------------------------
 
 XiCvActionPrintToConsoleImp::XiCvActionPrintToConsoleImp(XiResourceImp& reader) {
+    reader.GetSourceReference(position);
     SetResultType(XiValueType());
     ReadArguments(reader, {{kKwConsoleNumber, &consoleNumber}, {kKwText, &text}}, [&](XiResKeywordId id) {
         if (id != kKwFont)

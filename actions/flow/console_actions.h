@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/defs/keyword.h"
+#include "core/defs/stream.h"
 #include "core/geometry.h"
 #include "script/model/action.h"
 #include "script/model/action_expression.h"
@@ -53,6 +54,7 @@ public:
     [[nodiscard]] static bool Register(XiResKeywordId typeCode);
 
     ActionExpression consoleNumber;
+    XiResErrorReference position; // the action's node, where notes are placed
 
 protected:
     XiCvActionCloseConsoleImp() = default;

@@ -6,6 +6,7 @@
 #include "actions/flow/date_format_actions.h"
 #include "actions/flow/focus_actions.h"
 #include "actions/flow/message_actions.h"
+#include "actions/flow/print_actions.h"
 #include "actions/flow/print_file_actions.h"
 #include "actions/flow/process_actions.h"
 #include "actions/flow/registry_actions.h"
@@ -88,6 +89,11 @@ constexpr XiResKeywordId kCodeProcessStateChange = 3812;
 constexpr XiResKeywordId kCodeProcessClose = 3813;
 constexpr XiResKeywordId kCodeRegistryDelete = 3978;
 constexpr XiResKeywordId kCodeGroup = 1030;
+constexpr XiResKeywordId kCodePrintToPDF = 2999;
+constexpr XiResKeywordId kCodePDFPrinterSetup = 3084;
+constexpr XiResKeywordId kCodePrint = 3174;
+constexpr XiResKeywordId kCodePrintPreview = 3175;
+constexpr XiResKeywordId kCodePrintToDisk = 3368;
 constexpr XiResKeywordId kCodeExit = 3126;
 constexpr XiResKeywordId kCodeSetTaskWindowTitle = 3284;
 constexpr XiResKeywordId kCodeGetFileName = 3293;
@@ -439,12 +445,16 @@ bool XiCvActionSetTaskWindowTitleImp::Register(XiResKeywordId typeCode) {
 
 bool RegisterFlowActions() {
     bool all = XiCvActionGroupImp::Register(kCodeGroup);
+    all = XiCvActionPrintToPDFImp::Register(kCodePrintToPDF) && all;
     all = XiCvActionEnableImp::Register(kCodeEnable, kCodeDisable) && all;
+    all = XiCvActionPDFPrinterSetupImp::Register(kCodePDFPrinterSetup) && all;
     all = XiCvActionDomainAdjustImp::Register(kCodeDomainAdjust) && all;
     all = XiCvActionSectionImp::Register(kCodeSection) && all;
     all = XiCvActionNoteImp::Register(kCodeNote) && all;
     all = XiCvActionExitImp::Register(kCodeExit) && all;
     all = XiCvActionCloseWindowImp::Register(kCodeCloseWindow) && all;
+    all = XiCvActionPrintImp::Register(kCodePrint) && all;
+    all = XiCvActionPrintPreviewImp::Register(kCodePrintPreview) && all;
     all = XiCvActionCancelWindowImp::Register(kCodeCancelWindow) && all;
     all = XiCvActionSystemFormatGetImp::Register(kCodeCurrencySymbol) && all;
     all = XiCvActionErrorImp::Register(kCodeError) && all;
@@ -461,6 +471,7 @@ bool RegisterFlowActions() {
     all = XiCvActionClosePrintFileImp::Register(kCodeClosePrintFile) && all;
     all = XiCvActionPrintToFileImp::Register(kCodePrintToFile) && all;
     all = XiCvActionExecuteResourceImp::Register(kCodeExecuteResource) && all;
+    all = XiCvActionPrintToDiskImp::Register(kCodePrintToDisk) && all;
     all = XiCvActionAskStringImp::Register(kCodeAskString) && all;
     all = XiCvActionGetFocusImp::Register(kCodeGetFocus) && all;
     all = XiCvActionCloseConsoleImp::Register(kCodeCloseConsole) && all;

@@ -5,6 +5,7 @@
 
 #include "actions/flow/action_support.h"
 #include "core/blob.h"
+#include "runtime/windows/references.h"
 #include "script/model/action_factory.h"
 #include "xi/classes/file_protocols.h"
 #include "xi/classes/open_file_table.h"
@@ -88,6 +89,7 @@ bool XiCvActionOpenPrintFileImp::Register(XiResKeywordId typeCode) {
 // --- ClosePrintFile ------------------------------------------------------------------
 
 XiCvActionClosePrintFileImp::XiCvActionClosePrintFileImp(XiResourceImp& reader) {
+    reader.GetSourceReference(position);
     SetResultType(TypeOf(kXiTypeBoolean));
     fileNumber.Read(reader);
 }
@@ -103,9 +105,7 @@ int32_t XiCvActionClosePrintFileImp::CheckedNumber(const XiResVariableContext& c
     const int32_t number = value->IsNull() ? 0 : value.AsLongInt();
     if (number != 0 && XiFsOpenFileTable::Contains(number))
         return number;
-    XiString text;
-    LookupString(text, kMsgNotOpen);
-    ReportActionNote(kXiErrRunTime, text);
+    ReportActionNote(kXiErrRunTime, XiCvPlacedMessage(position, kMsgNotOpen));
     return 0;
 }
 
@@ -128,6 +128,7 @@ bool XiCvActionClosePrintFileImp::Register(XiResKeywordId typeCode) {
 // --- PrintToFile ---------------------------------------------------------------------
 
 XiCvActionPrintToFileImp::XiCvActionPrintToFileImp(XiResourceImp& reader) {
+    reader.GetSourceReference(position);
     SetResultType(XiValueType());
     ReadArguments(reader, {{kKwFileNumber, &fileNumber}, {kKwData, &data}});
 }
@@ -165,6 +166,7 @@ bool XiCvActionPrintToFileImp::Register(XiResKeywordId typeCode) {
 // --- ReadFromFile --------------------------------------------------------------------
 
 XiCvActionReadFromFileImp::XiCvActionReadFromFileImp(XiResourceImp& reader) {
+    reader.GetSourceReference(position);
     SetResultType(TypeOf(kXiTypeBoolean));
     ReadArguments(reader, {{kKwFileNumber, &fileNumber}, {kKwTarget, &target}});
 }

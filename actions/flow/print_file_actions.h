@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/defs/keyword.h"
+#include "core/defs/stream.h"
 #include "script/model/action.h"
 #include "script/model/action_expression.h"
 
@@ -46,6 +47,7 @@ public:
     [[nodiscard]] static bool Register(XiResKeywordId typeCode);
 
     ActionExpression fileNumber;
+    XiResErrorReference position; // the action's node, where notes are placed
 
 protected:
     XiCvActionClosePrintFileImp() = default;

@@ -162,6 +162,8 @@ BOOL DateDialogRun(HWND owner, int x, int y, int* year, int* month, int* day) {
     calendar->setSelectedDate(QDate(*year, *month, *day));
     QObject::connect(calendar, &QCalendarWidget::activated, &popup, &QDialog::accept);
     popup.move(x, y);
+    // The days take the keys at once: arrows move the day, Return picks it.
+    calendar->setFocus();
     if (popup.exec() != QDialog::Accepted)
         return FALSE;
     const QDate d = calendar->selectedDate();

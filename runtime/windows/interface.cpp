@@ -10,6 +10,7 @@
 #include "db/core/table.h"
 #include "runtime/app/application.h"
 #include "script/model/action_group.h"
+#include "xi/classes/print_layout.h"
 #include "xi/classes/window.h"
 #include "xi/controls/form.h"
 #include "xi/lib/interface.h"
@@ -188,6 +189,10 @@ bool XiCvInterfaceImp::ReadProperty(XiResourceImp& reader) {
     case kXiKwTitleExpression:
         titleExpression_.Read(reader);
         return true;
+    case kXiKwPrintDefinition:
+        printLayouts_.Append(
+            XiHandle<XiPrintImp>(new XiResPrintImp(reader, XiHandle<XiResVariableContextImp>(context_))));
+        return true;
     case kXiKwRecordDefinition:
         context_->ReadRowScope(reader, client_);
         return true;
@@ -276,6 +281,8 @@ void XiCvInterfaceImp::BindNames(const XiHandle<XiResVariableContextImp>& contex
         if (group->IsSet())
             (*group)->Bind(own);
     }
+    for (int32_t i = 0; i < printLayouts_.GetCount(); ++i)
+        printLayouts_.AtAs<XiPrintImp>(i)->Bind(own, XiHandle<XiControlImp>(this));
     // The sets change the lists, whose events must not come back to them.
     syncBusy_ = true;
     for (int32_t i = 0; i < syncSets_.GetCount();) {
@@ -288,6 +295,23 @@ void XiCvInterfaceImp::BindNames(const XiHandle<XiResVariableContextImp>& contex
     }
     syncBusy_ = false;
     SendToChildren([&](XiCvHookImp& hook) { hook.BindNames(own); });
+}
+
+void XiCvInterfaceImp::GetPrintLayout(XiHandle<XiPrintImp>& out, int32_t index) const {
+    out.Reset();
+    if (index >= 0 && index < printLayouts_.GetCount())
+        out = XiHandle<XiPrintImp>(printLayouts_.AtAs<XiPrintImp>(index));
+}
+
+void XiCvInterfaceImp::FindPrintLayout(XiHandle<XiPrintImp>& out, const XiString& name) const {
+    out.Reset();
+    for (int32_t i = 0; i < printLayouts_.GetCount(); ++i) {
+        XiPrintImp* layout = printLayouts_.AtAs<XiPrintImp>(i);
+        if (layout->GetName().CompareString(name, true) == 0) {
+            out = XiHandle<XiPrintImp>(layout);
+            return;
+        }
+    }
 }
 
 void XiCvInterfaceImp::Refresh() {

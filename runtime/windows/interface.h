@@ -21,6 +21,7 @@
 
 class XiResourceImp;
 class XiCvInterfaceImp;
+class XiPrintImp;
 
 // Message ids of the interface's reports (the project's string table).
 constexpr XiStringId kXiMsgDuplicateControlIdNamed = 3073;
@@ -56,6 +57,7 @@ constexpr XiResKeywordId kXiKwViewDefinition = 3955;
 constexpr XiResKeywordId kXiKwCalculatedViewDefinition = 3367;
 constexpr XiResKeywordId kXiKwSyncSet = 3866;
 constexpr XiResKeywordId kXiKwSection = 3112;
+constexpr XiResKeywordId kXiKwPrintDefinition = 3173;
 // Layout and state nodes.
 constexpr XiResKeywordId kXiKwLayoutTop = 1513;
 constexpr XiResKeywordId kXiKwLayoutLeft = 1514;
@@ -297,6 +299,15 @@ public:
     bool ShowSection(const XiString& name);
     int32_t GetSectionCount() const noexcept { return sections_.GetCount(); }
 
+    // --- Print layouts -----------------------------------------------------------
+
+    // The window's print layouts (3173), in definition order, bound with the
+    // window's names; the first, or one by its name (case ignored), is what
+    // the print statements print. Empty past the end or when none matches.
+    int32_t GetPrintLayoutCount() const noexcept { return printLayouts_.GetCount(); }
+    void GetPrintLayout(XiHandle<XiPrintImp>& out, int32_t index) const;
+    void FindPrintLayout(XiHandle<XiPrintImp>& out, const XiString& name) const;
+
     // --- List synchronisation ----------------------------------------------------
 
     // The column events of the window's lists, offered to the sets in order
@@ -437,6 +448,7 @@ private:
     int32_t syncSuspendCount_ = 0;
     XiHandle<XiControlImp> activeControl_;
     XiHandleArray detailButtons_{10};         // XiControlImp
+    XiHandleArray printLayouts_{10};          // XiResPrintImp, in definition order
     std::vector<XiString> detailButtonNames_; // one per detail button
     std::vector<std::unique_ptr<XiCvDefineCopy>> copyDefinitions_;
     const XiHandleArray* sending_ = nullptr; // the changes ObjectChanged sends now

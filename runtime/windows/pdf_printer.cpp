@@ -194,17 +194,26 @@ void UnloadPdfPrinterDriver() {
     ForgetLibrary(s);
 }
 
-XinPrinterRecord* CreatePdfPrintRecord(const XiString& file, bool landscape, const XiError& errors) {
+bool PresetPdfPrinter(const XiString& file, bool landscape, const XiError& errors, XiString* placed) {
     PdfPrinterState& s = State();
     if (!LoadPdfPrinterDriver() || s.driver == 0) {
         ReportUnavailable(errors);
-        return nullptr;
+        return false;
     }
     const XiString path = PathOf(file);
     s.setOrientation(s.driver, landscape ? kOrientationLandscape : kOrientationPortrait);
     s.setDefaultFileName(s.driver, path.c_str());
     s.setFileNameOptions(s.driver, kOptionsFileSet);
     s.setDefaultConfig(s.driver);
+    if (placed)
+        *placed = path;
+    return true;
+}
+
+XinPrinterRecord* CreatePdfPrintRecord(const XiString& file, bool landscape, const XiError& errors) {
+    XiString path;
+    if (!PresetPdfPrinter(file, landscape, errors, &path))
+        return nullptr;
     // The driver writes the file the print layer's PDF output makes.
     char* error = nullptr;
     int32_t size = 0;

@@ -15,6 +15,7 @@
 #include "runtime/windows/rules.h"
 #include "script/model/action.h"
 #include "script/model/action_expression.h"
+#include "xi/classes/print_layout.h"
 #include "xi/classes/window.h"
 #include "xi/controls/res_window.h"
 
@@ -146,6 +147,10 @@ public:
         return static_cast<XiCvKeyHandler*>(keyHandlers_.At(index));
     }
     int32_t GetUserEventHandlerCount() const noexcept { return userEventHandlers_.GetCount(); }
+    // The window's own print layout, which the print statements print when
+    // asked for the window's own; empty when the window has none.
+    const XiHandle<XiPrintImp>& GetOwnPrintLayout() const noexcept { return ownPrintLayout_; }
+    void SetOwnPrintLayout(const XiHandle<XiPrintImp>& layout) { ownPrintLayout_ = layout; }
 
 protected:
     // The frame's own properties: the definition-built window's reader,
@@ -185,6 +190,7 @@ private:
     XiHandleArray menuActions_{10};    // XiCvMenuActionImp
     XiPtrArray keyHandlers_{10};       // owned XiCvKeyHandler
     XiPtrArray userEventHandlers_{10}; // owned XiCvUserEventHandler
+    XiHandle<XiPrintImp> ownPrintLayout_;
 };
 
 // The runtime window of the interface's window; null when the window is not one.

@@ -15,6 +15,7 @@
 #include "runtime/app/start.h"
 #include "runtime/windows/setup_windows.h"
 #include "tests/platform/gdi/pdf_check.h"
+#include "tests/runtime/windows/fake_cdintf.h"
 #include "tests/runtime/windows/window_fixture.h"
 #include "xin/print.h"
 #include "xin/window_record.h"
@@ -30,30 +31,6 @@ constexpr XiResKeywordId kWindowKind = 3113;
 class PdfIds : public XiStringSet {
 public:
     XiString Answer(XiStringId id) override { return XiString(id == 3280 ? "3280 %s" : ""); }
-};
-
-// The calls a fake control library recorded; the test holds the library
-// open, so its record outlives the system's unloading.
-class FakeLibrary {
-public:
-    explicit FakeLibrary(const char* path) : handle_(dlopen(path, RTLD_NOW | RTLD_LOCAL)) {
-        EXPECT_NE(handle_, nullptr) << dlerror();
-    }
-    ~FakeLibrary() {
-        if (handle_)
-            dlclose(handle_);
-    }
-    std::string Log() const {
-        auto log = reinterpret_cast<const char* (*)()>(dlsym(handle_, "FakeCdintfLog"));
-        return log ? log() : "";
-    }
-    void Clear() const {
-        if (auto clear = reinterpret_cast<void (*)()>(dlsym(handle_, "FakeCdintfClear")))
-            clear();
-    }
-
-private:
-    void* handle_;
 };
 
 class PdfPrinterTest : public WindowTest {
