@@ -164,7 +164,8 @@ int32_t CountColumns(AdHocTransfer& t) {
             ++spaces;
             continue;
         }
-        if ((starts.empty() || spaces >= 2) && std::find(starts.begin(), starts.end(), position) == starts.end()) {
+        if ((starts.empty() || spaces >= 2) &&
+            std::find(starts.begin(), starts.end(), position) == starts.end()) {
             starts.push_back(position);
             if (starts.size() > static_cast<size_t>(AdHocTransfer::kMaxColumns - 1))
                 return 0;

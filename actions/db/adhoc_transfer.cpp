@@ -77,8 +77,11 @@ std::vector<XiDbRow> RecordsOf(XiDbTableImp& table) {
     auto group = XiMake<XiDbRowGroupImp>(table);
     XiHandle<XiDbRangeImp> range;
     table.CreateRange(range, XiMake<XiDbRangeArgumentsImp>(XiExpr(), XiDbRowGroup(group)));
-    for (bool more = range.IsSet() && range->MoveFirst(*group); more; more = range->MoveNext(*group))
-        rows.emplace_back(new XiDbRowImp(*group->GetFirstRow()));
+    for (bool more = range.IsSet() && range->MoveFirst(*group); more; more = range->MoveNext(*group)) {
+        XiDbRow copy(new XiDbRowImp(table));
+        copy->CopyValuesFrom(*group->GetFirstRow());
+        rows.push_back(copy);
+    }
     return rows;
 }
 
@@ -119,9 +122,7 @@ void AdHocTransfer::CheckIdle() const {
     assert(!spreadsheet && !workbooks && !workbook && !sheet);
 }
 
-void AdHocTransfer::Report(const char* text, const char* second, bool withSystemError) const {
-    if (mode == kModeLoadImport || mode == kModeLoadSource)
-        return;
+void AdHocTransfer::Report(const char* text, const char* second, bool withSystemError) {
     const char* prefix = mode == kModeImport ? "IMPORT ERROR:" : "EXPORT ERROR:";
     const char* system = withSystemError ? std::strerror(errno) : nullptr;
     char line[2048];
@@ -133,6 +134,10 @@ void AdHocTransfer::Report(const char* text, const char* second, bool withSystem
         std::snprintf(line, sizeof line, "%s  %s %s.\r\n", prefix, text, second);
     else
         std::snprintf(line, sizeof line, "%s  %s.\r\n", prefix, text);
+    if (lastFailure.empty())
+        lastFailure = line;
+    if (mode == kModeLoadImport || mode == kModeLoadSource)
+        return;
     // The line may hold '%' (a file name): it is the argument, never the format.
     XinDialogWarning("%s", line);
 }
@@ -156,8 +161,8 @@ XiString AdHocColumnText(const XiDbRowImp& row, int32_t position) {
 bool AdHocMayOverwrite(const XiString& path) {
     if (::access(path.c_str(), F_OK) != 0)
         return true;
-    if (XinDialogAsk("&Yes", "&No", nullptr, "%s already exists.  Would you like to overwrite it?", path.c_str()) !=
-        0)
+    if (XinDialogAsk("&Yes", "&No", nullptr, "%s already exists.  Would you like to overwrite it?",
+                     path.c_str()) != 0)
         return false;
     return ::unlink(path.c_str()) == 0 || errno == ENOENT;
 }
@@ -210,7 +215,8 @@ int32_t IntegerOf(ActionExpression& argument, const XiResVariableContext& contex
 
 } // namespace
 
-ExecuteStatus XiCvActionAdHocImportExportImp::Execute(const XiResVariableContext& context, const XiValue& result) {
+ExecuteStatus XiCvActionAdHocImportExportImp::Execute(const XiResVariableContext& context,
+                                                      const XiValue& result) {
     if (result.IsSet())
         const_cast<XiValue&>(result).AssignValue(XiValue(int32_t{0}));
     XiCvInterfaceImp* interface = FindInterfaceOf(context.Get());
@@ -218,6 +224,7 @@ ExecuteStatus XiCvActionAdHocImportExportImp::Execute(const XiResVariableContext
         return kXiExecuteGoOn;
     AdHocTransfer& t = transfer_;
     t.mode = mode_;
+    t.lastFailure.clear();
     t.fileName = dbaction::TextOf(arguments_[kArgFileName], context);
     if (t.fileName.IsEmpty()) {
         t.Report("File name not specified.");
@@ -277,8 +284,9 @@ ExecuteStatus XiCvActionAdHocImportExportImp::Execute(const XiResVariableContext
 bool XiCvActionAdHocImportExportImp::Run(const XiResVariableContext& context, XiDbView listView,
                                          int32_t recordLimit, bool keep) {
     AdHocTransfer& t = transfer_;
-    if (!Prepare(context, listView))
+    if (!Prepare(context, listView)) {
         return false;
+    }
     switch (mode_) {
     case AdHocTransfer::kModeLoadImport:
         if (LoadImportTable(FindInterfaceOf(context.Get()), recordLimit))
@@ -480,8 +488,8 @@ bool XiCvActionAdHocImportExportImp::LoadSourceFileTable(const XiResVariableCont
                 drop = std::strcmp(ColumnTextAt(*record, databaseColumn).c_str(),
                                    t.defaultDatabase->GetName().c_str()) != 0 ||
                        std::strcmp(ColumnTextAt(*record, tableColumn).c_str(), compared.c_str()) != 0 ||
-                       (indexColumn >= 0 && record->ColumnAt(indexColumn)->GetValue().AsLongInt() >
-                                                t.sourceColumnCount);
+                       (indexColumn >= 0 &&
+                        record->ColumnAt(indexColumn)->GetValue().AsLongInt() > t.sourceColumnCount);
             }
             if (drop)
                 (void)associations->DeleteRecord(*record, XiHandleBase());
@@ -588,8 +596,8 @@ bool XiCvActionAdHocImportExportImp::Import(const XiResVariableContext& context)
         if (target.InsertRecord(row, false)) {
             (void)source.DeleteRecord(*record, XiHandleBase());
         } else {
-            const XiString message = target.GetErrorReceiver().IsSet() ? target.GetErrorReceiver()->GetMessage()
-                                                                       : XiString();
+            const XiString message =
+                target.GetErrorReceiver().IsSet() ? target.GetErrorReceiver()->GetMessage() : XiString();
             XiDbRowImp failed(source);
             failed.CopyValuesFrom(*record);
             (void)failed.ColumnAt(1)->GetValue()->SetFromData(kXiTypeVarString, message.c_str());
@@ -635,8 +643,7 @@ void XiCvActionAdHocImportExportImp::Finish() {
 
 namespace {
 
-template <int32_t Mode>
-XiResActionImp* CreateAdHoc(XiResourceImp& reader, const XiResVariableContext&) {
+template <int32_t Mode> XiResActionImp* CreateAdHoc(XiResourceImp& reader, const XiResVariableContext&) {
     return new XiCvActionAdHocImportExportImp(reader, Mode);
 }
 

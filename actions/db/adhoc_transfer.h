@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/string.h"
@@ -74,10 +75,11 @@ struct AdHocTransfer {
     // Between runs nothing is open or held.
     void CheckIdle() const;
 
-    // Shows the failure line of the run (nothing in the loading modes):
-    // "IMPORT ERROR:" in the import, "EXPORT ERROR:" otherwise; with
-    // withSystemError the text of errno is added.
-    void Report(const char* text, const char* second = nullptr, bool withSystemError = false) const;
+    // Composes the failure line of the run, "IMPORT ERROR:" in the import,
+    // "EXPORT ERROR:" otherwise (with withSystemError the text of errno is
+    // added), keeps the run's first one and shows it, except in the
+    // loading modes, which fill work tables for a window and stay silent.
+    void Report(const char* text, const char* second = nullptr, bool withSystemError = false);
     // Sets the progress position; true when the user asked to cancel.
     bool Progress(int32_t position) const;
     void ProgressRange(int32_t range) const;
@@ -113,13 +115,13 @@ struct AdHocTransfer {
     XiDbProgressBar progress;
     XiCvApplication* application = nullptr;
     XiDbDatabase defaultDatabase;
-    XiDbView view;             // records of the project table to export
-    XiDbTable table;           // the project table
-    XiDbRowGroup rowGroup;     // its current row
-    XiDbTable selection;       // "IECorvelTableField2"
-    XiDbView selectionView;    // sorted on its position-2 column
-    XiDbTable sourceFile;      // "IESourceFile"
-    XiDbTable memoryImport;    // "IEMemoryImport"
+    XiDbView view;          // records of the project table to export
+    XiDbTable table;        // the project table
+    XiDbRowGroup rowGroup;  // its current row
+    XiDbTable selection;    // "IECorvelTableField2"
+    XiDbView selectionView; // sorted on its position-2 column
+    XiDbTable sourceFile;   // "IESourceFile"
+    XiDbTable memoryImport; // "IEMemoryImport"
 
     // The automation objects of a workbook run; null when not obtained.
     std::unique_ptr<XiCOMDispatchCaller> caller;
@@ -127,7 +129,8 @@ struct AdHocTransfer {
     plat::IDispatch* workbooks = nullptr;
     plat::IDispatch* workbook = nullptr;
     plat::IDispatch* sheet = nullptr;
-    int32_t odbc = 0; // never set: the ODBC format is refused
+    int32_t odbc = 0;        // never set: the ODBC format is refused
+    std::string lastFailure; // the line of the run's first failure; empty when none
 };
 
 // The text file steps of a transfer (adhoc_text.cpp).

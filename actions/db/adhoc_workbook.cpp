@@ -48,8 +48,8 @@ bool Get(AdHocTransfer& t, IDispatch* object, const char* member, IDispatch*& ou
 
 // Calls the member with the arguments the adder appends (count of them).
 template <class Adder>
-bool Call(AdHocTransfer& t, IDispatch* object, uint16_t kind, const char* member, int32_t count, bool wantResult,
-          Adder&& add) {
+bool Call(AdHocTransfer& t, IDispatch* object, uint16_t kind, const char* member, int32_t count,
+          bool wantResult, Adder&& add) {
     XiString error;
     const XiString name(member);
     if (!object || !t.caller->PrepareCall(object, kind, name, count))
@@ -128,8 +128,8 @@ bool ResultText(XiCOMDispatchCaller& caller, char* text) {
         XiHandle<XiDateTimeImp> date;
         if (!caller.GetResult(kXiTypeDate, &date, sizeof date) || date.IsEmpty())
             return false;
-        std::snprintf(text, kCellText, "%04d/%02d/%02d %02d:%02d:%02d.%03d", date->GetYear(), date->GetMonth(),
-                      date->GetDay(), date->GetHour(), date->GetMinute(), date->GetSecond(),
+        std::snprintf(text, kCellText, "%04d/%02d/%02d %02d:%02d:%02d.%03d", date->GetYear(),
+                      date->GetMonth(), date->GetDay(), date->GetHour(), date->GetMinute(), date->GetSecond(),
                       date->GetMillisecond());
         return true;
     }
@@ -151,7 +151,8 @@ bool OpenObjects(AdHocTransfer& t) {
                Call(t, t.workbooks, kMethod, "Open", 1, false,
                     [&](XiCOMDispatchCaller& c) { (void)c.AddStringArg(t.fileName); }) &&
                Get(t, t.spreadsheet, "Workbooks", t.workbooks) &&
-               Get(t, t.spreadsheet, "ActiveWorkbook", t.workbook) && Get(t, t.workbook, "ActiveSheet", t.sheet);
+               Get(t, t.spreadsheet, "ActiveWorkbook", t.workbook) &&
+               Get(t, t.workbook, "ActiveSheet", t.sheet);
     }
     if (!Call(t, t.spreadsheet, kPut, "SheetsInNewWorkbook", 1, false,
               [](XiCOMDispatchCaller& c) { (void)c.AddLongArg(1); }) ||

@@ -58,6 +58,6 @@ public:
     bool MoveNext(XiDbRowGroupImp&) override { return false; }
 
 private:
-    XiHandle<XiDbImportTableImp> table_;            // held: the range keeps its table
-    XiHandle<XiDbRangeArgumentsImp> arguments_;     // as given; nothing is filtered
+    XiHandle<XiDbImportTableImp> table_;        // held: the range keeps its table
+    XiHandle<XiDbRangeArgumentsImp> arguments_; // as given; nothing is filtered
 };

@@ -1,7 +1,10 @@
 #include "platform/automation/workbook.h"
 
 #include <freexl.h>
+#include <unistd.h>
+#include <unzip.h>
 #include <xlsxwriter.h>
+#include <zip.h>
 
 #include <algorithm>
 #include <atomic>
@@ -11,6 +14,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string_view>
 #include <vector>
 
@@ -97,7 +101,8 @@ bool IsDateFormatCode(std::string_view code) {
             ++i;
         } else if (c == '[') {
             const size_t end = code.find(']', i);
-            const std::string_view inner = code.substr(i + 1, end == std::string_view::npos ? 0 : end - i - 1);
+            const std::string_view inner =
+                code.substr(i + 1, end == std::string_view::npos ? 0 : end - i - 1);
             if (!inner.empty() && std::strchr("hHmMsS", inner[0]))
                 return true;
             if (end == std::string_view::npos)
@@ -112,7 +117,177 @@ bool IsDateFormatCode(std::string_view code) {
 
 // The built-in number formats that show dates and times.
 bool IsBuiltInDateFormat(size_t id) {
-    return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58);
+    return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) ||
+           (id >= 50 && id <= 58);
+}
+
+// ---- package relationships ---------------------------------------------------------------------
+
+// The entries of a zip package, in order; false when it cannot be read.
+bool ReadPackage(const std::string& path, std::vector<std::pair<std::string, std::string>>& entries) {
+    unzFile zip = unzOpen64(path.c_str());
+    if (!zip)
+        return false;
+    bool ok = true;
+    for (int at = unzGoToFirstFile(zip); ok && at == UNZ_OK; at = unzGoToNextFile(zip)) {
+        char name[1024];
+        unz_file_info64 info;
+        if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK ||
+            unzOpenCurrentFile(zip) != UNZ_OK) {
+            ok = false;
+            break;
+        }
+        std::string bytes(static_cast<size_t>(info.uncompressed_size), '\0');
+        const int got =
+            bytes.empty() ? 0 : unzReadCurrentFile(zip, bytes.data(), static_cast<unsigned>(bytes.size()));
+        ok = got == static_cast<int>(bytes.size());
+        unzCloseCurrentFile(zip);
+        entries.emplace_back(name, std::move(bytes));
+    }
+    unzClose(zip);
+    return ok;
+}
+
+// Relationship targets written from the package root ("/xl/worksheets/sheet1.xml",
+// as some writers do) made relative to the part that holds them, the form
+// the reader follows. False when nothing needed it.
+bool RelativeTargets(const std::string& relsName, std::string& xml) {
+    // "xl/_rels/workbook.xml.rels" holds the relationships of "xl/workbook.xml".
+    const size_t rels = relsName.rfind("_rels/");
+    if (rels == std::string::npos)
+        return false;
+    const std::string base = relsName.substr(0, rels); // "xl/"
+    bool changed = false;
+    for (size_t at = xml.find("Target=\"/"); at != std::string::npos; at = xml.find("Target=\"/", at + 1)) {
+        const size_t start = at + 8;
+        std::string target = xml.substr(start + 1, xml.find('"', start) - start - 1);
+        std::string relative;
+        if (target.compare(0, base.size(), base) == 0) {
+            relative = target.substr(base.size());
+        } else {
+            for (char c : base)
+                if (c == '/')
+                    relative += "../";
+            relative += target;
+        }
+        xml.replace(start, target.size() + 1, relative);
+        changed = true;
+    }
+    return changed;
+}
+
+using PackageEntries = std::vector<std::pair<std::string, std::string>>;
+
+std::string* FindEntry(PackageEntries& entries, const char* name) {
+    for (auto& [entry, bytes] : entries)
+        if (entry == name)
+            return &bytes;
+    return nullptr;
+}
+
+// Cells that hold their text in place ("inlineStr", as streaming writers
+// and libxlsxwriter's constant-memory mode write them) made cells of shared
+// strings, the form the reader takes. The strings are appended to the
+// package's shared strings, made when there are none. False when no sheet
+// held such a cell.
+bool SharedInlineStrings(PackageEntries& entries) {
+    std::string added;
+    int32_t count = 0;
+    std::string* shared = FindEntry(entries, "xl/sharedStrings.xml");
+    if (shared)
+        for (size_t at = shared->find("<si"); at != std::string::npos; at = shared->find("<si", at + 3))
+            if (at + 3 < shared->size() &&
+                (shared->at(at + 3) == '>' || shared->at(at + 3) == '/' || shared->at(at + 3) == ' '))
+                ++count;
+    for (auto& [name, xml] : entries) {
+        if (name.compare(0, 14, "xl/worksheets/") != 0)
+            continue;
+        for (size_t at = xml.find("t=\"inlineStr\""); at != std::string::npos;
+             at = xml.find("t=\"inlineStr\"", at)) {
+            const size_t open = xml.find("<is>", at), close = xml.find("</is>", at);
+            const size_t cellEnd = xml.find('>', at);
+            if (open == std::string::npos || close == std::string::npos || cellEnd == std::string::npos ||
+                open != cellEnd + 1)
+                break;
+            added += "<si>" + xml.substr(open + 4, close - open - 4) + "</si>";
+            const std::string value = "<v>" + std::to_string(count++) + "</v>";
+            xml.replace(open, close + 5 - open, value);
+            xml.replace(at, 13, "t=\"s\"");
+        }
+    }
+    if (added.empty())
+        return false;
+    if (shared) {
+        const size_t end = shared->rfind("</sst>");
+        if (end != std::string::npos) {
+            shared->insert(end, added);
+        } else {
+            // An empty shared-strings part written as one element.
+            const size_t slash = shared->rfind("/>");
+            if (slash == std::string::npos)
+                return false;
+            shared->replace(slash, 2, ">" + added + "</sst>");
+        }
+        return true;
+    }
+    entries.emplace_back("xl/sharedStrings.xml",
+                         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<sst "
+                         "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" +
+                             added + "</sst>");
+    if (std::string* rels = FindEntry(entries, "xl/_rels/workbook.xml.rels")) {
+        const size_t end = rels->rfind("</Relationships>");
+        if (end != std::string::npos)
+            rels->insert(end,
+                         "<Relationship Id=\"rIdQnShared\" Type=\"http://schemas.openxmlformats.org/"
+                         "officeDocument/2006/relationships/sharedStrings\" Target=\"sharedStrings.xml\"/>");
+    }
+    if (std::string* types = FindEntry(entries, "[Content_Types].xml")) {
+        const size_t end = types->rfind("</Types>");
+        if (end != std::string::npos)
+            types->insert(end, "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"application/"
+                               "vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>");
+    }
+    return true;
+}
+
+// A copy of the package in a temporary file when its relationships or its
+// strings needed the changes above; the copy's path, or empty when the
+// original serves.
+std::string NormalisedPackage(const std::string& path) {
+    PackageEntries entries;
+    if (!ReadPackage(path, entries))
+        return std::string();
+    bool changed = false;
+    for (auto& [name, bytes] : entries)
+        if (name.size() > 5 && name.compare(name.size() - 5, 5, ".rels") == 0)
+            changed = RelativeTargets(name, bytes) || changed;
+    changed = SharedInlineStrings(entries) || changed;
+    if (!changed)
+        return std::string();
+    std::string copy = "/tmp/qn-workbook-XXXXXX";
+    if (const char* dir = std::getenv("TMPDIR"))
+        copy = std::string(dir) + "/qn-workbook-XXXXXX";
+    const int fd = mkstemp(copy.data());
+    if (fd < 0)
+        return std::string();
+    ::close(fd);
+    zipFile out = zipOpen64(copy.c_str(), APPEND_STATUS_CREATE);
+    bool ok = out != nullptr;
+    for (const auto& [name, bytes] : entries) {
+        if (!ok)
+            break;
+        ok = zipOpenNewFileInZip64(out, name.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 1,
+                                   1) == ZIP_OK &&
+             zipWriteInFileInZip(out, bytes.data(), static_cast<unsigned>(bytes.size())) == ZIP_OK &&
+             zipCloseFileInZip(out) == ZIP_OK;
+    }
+    if (out)
+        ok = zipClose(out, nullptr) == ZIP_OK && ok;
+    if (!ok) {
+        ::unlink(copy.c_str());
+        return std::string();
+    }
+    return copy;
 }
 
 // ---- reading through liborcus ------------------------------------------------------------------
@@ -138,7 +313,8 @@ public:
     void set_segment_italic(bool) override {}
     void set_segment_font_name(std::string_view) override {}
     void set_segment_font_size(double) override {}
-    void set_segment_font_color(ss::color_elem_t, ss::color_elem_t, ss::color_elem_t, ss::color_elem_t) override {}
+    void set_segment_font_color(ss::color_elem_t, ss::color_elem_t, ss::color_elem_t,
+                                ss::color_elem_t) override {}
     void append_segment(std::string_view s) override { segments_.append(s); }
     size_t commit_segments() override {
         const size_t i = append(segments_);
@@ -172,7 +348,8 @@ public:
     void set_font_underline_width(ss::underline_width_t) override {}
     void set_font_underline_mode(ss::underline_mode_t) override {}
     void set_font_underline_type(ss::underline_type_t) override {}
-    void set_font_underline_color(ss::color_elem_t, ss::color_elem_t, ss::color_elem_t, ss::color_elem_t) override {}
+    void set_font_underline_color(ss::color_elem_t, ss::color_elem_t, ss::color_elem_t,
+                                  ss::color_elem_t) override {}
     void set_font_color(ss::color_elem_t, ss::color_elem_t, ss::color_elem_t, ss::color_elem_t) override {}
     void set_strikethrough_style(ss::strikethrough_style_t) override {}
     void set_strikethrough_type(ss::strikethrough_type_t) override {}
@@ -237,10 +414,43 @@ public:
 
 private:
     std::map<size_t, std::string> codes_; // number format id -> its code
-    std::vector<size_t> xfs_;            // cell format -> number format id
+    std::vector<size_t> xfs_;             // cell format -> number format id
     size_t formatId_ = 0, xfFormat_ = 0;
     std::string formatCode_;
     size_t fonts_ = 0, fills_ = 0, borders_ = 0, protections_ = 0, styleXfs_ = 0, dxfs_ = 0, cellStyles_ = 0;
+};
+
+// Cell addresses of the A1 form ("B2", "$C$10", "Sheet1!A1"), 0-based.
+class A1Resolver : public ss::iface::import_reference_resolver {
+public:
+    ss::src_address_t resolve_address(std::string_view address) override {
+        const size_t bang = address.rfind('!');
+        if (bang != std::string_view::npos)
+            address.remove_prefix(bang + 1);
+        ss::src_address_t out{0, 0, 0};
+        size_t i = 0;
+        int64_t column = 0, row = 0;
+        if (i < address.size() && address[i] == '$')
+            ++i;
+        while (i < address.size() && std::isalpha(static_cast<unsigned char>(address[i])))
+            column = column * 26 + (std::toupper(static_cast<unsigned char>(address[i++])) - 'A' + 1);
+        if (i < address.size() && address[i] == '$')
+            ++i;
+        while (i < address.size() && std::isdigit(static_cast<unsigned char>(address[i])))
+            row = row * 10 + (address[i++] - '0');
+        if (column < 1 || row < 1 || i != address.size() || column > 16384 || row > 1048576)
+            throw std::invalid_argument("bad cell address");
+        out.row = static_cast<ss::row_t>(row - 1);
+        out.column = static_cast<ss::col_t>(column - 1);
+        return out;
+    }
+    ss::src_range_t resolve_range(std::string_view range) override {
+        const size_t colon = range.find(':');
+        ss::src_range_t out;
+        out.first = resolve_address(range.substr(0, colon));
+        out.last = colon == std::string_view::npos ? out.first : resolve_address(range.substr(colon + 1));
+        return out;
+    }
 };
 
 class SheetSink;
@@ -261,6 +471,8 @@ public:
         result_.text = Cp1252FromUtf8(value);
     }
     void set_result_value(double value) override {
+        if (std::isnan(value))
+            return; // no cached result
         result_.kind = Cell::kNumber;
         result_.number = value;
     }
@@ -280,7 +492,8 @@ private:
 
 class SheetSink : public ss::iface::import_sheet {
 public:
-    SheetSink(Sheet* sheet, const SharedStrings& strings) : sheet_(sheet), strings_(strings), formula_(*this) {}
+    SheetSink(Sheet* sheet, const SharedStrings& strings)
+        : sheet_(sheet), strings_(strings), formula_(*this) {}
 
     ss::iface::import_formula* get_formula() override { return &formula_; }
     void set_auto(ss::row_t row, ss::col_t col, std::string_view s) override { SetText(row, col, s); }
@@ -340,7 +553,8 @@ public:
         for (const Format& f : formats_) {
             if (!styles.IsDateFormat(f.xf))
                 continue;
-            const ss::row_t lastRow = std::min<ss::row_t>(f.row2, static_cast<ss::row_t>(sheet_->rows.size()) - 1);
+            const ss::row_t lastRow =
+                std::min<ss::row_t>(f.row2, static_cast<ss::row_t>(sheet_->rows.size()) - 1);
             for (ss::row_t r = std::max<ss::row_t>(f.row1, 0); r <= lastRow; ++r)
                 for (ss::col_t c = std::max<ss::col_t>(f.col1, 0); c <= f.col2; ++c) {
                     Cell* cell = const_cast<Cell*>(sheet_->Find(r, c));
@@ -384,6 +598,9 @@ public:
     explicit Factory(Sheet& first) : first_(first) {}
     ss::iface::import_shared_strings* get_shared_strings() override { return &strings_; }
     ss::iface::import_styles* get_styles() override { return &styles_; }
+    ss::iface::import_reference_resolver* get_reference_resolver(ss::formula_ref_context_t) override {
+        return &resolver_;
+    }
     ss::iface::import_sheet* append_sheet(ss::sheet_t index, std::string_view name) override {
         sheets_.push_back(std::make_unique<SheetSink>(index == 0 ? &first_ : nullptr, strings_));
         names_.emplace_back(name);
@@ -407,6 +624,7 @@ private:
     Sheet& first_;
     SharedStrings strings_;
     Styles styles_;
+    A1Resolver resolver_;
     std::vector<std::unique_ptr<SheetSink>> sheets_;
     std::vector<std::string> names_;
 };
@@ -491,20 +709,23 @@ bool ReadBook(const std::string& path, Book& book, std::string& why) {
         return false;
     }
     Factory factory(book.sheet);
+    std::string copy; // a normalised copy of the package, removed after reading
     try {
         if (HasSuffix(path, ".ods")) {
             orcus::orcus_ods filter(&factory);
             filter.read_file(path);
         } else {
+            copy = NormalisedPackage(path);
             orcus::orcus_xlsx filter(&factory);
-            filter.read_file(path);
+            filter.read_file(copy.empty() ? path : copy);
         }
     } catch (const std::exception& e) {
         why = e.what();
         book.sheet = Sheet();
-        return false;
     }
-    return true;
+    if (!copy.empty())
+        ::unlink(copy.c_str());
+    return why.empty();
 }
 
 // ---- writing through libxlsxwriter ---------------------------------------------------------------
@@ -538,7 +759,8 @@ bool WriteBook(const std::string& path, const Book& book) {
             } else if (cell.kind == Cell::kBool) {
                 (void)worksheet_write_boolean(worksheet, row, column, cell.number != 0, format);
             } else {
-                const double number = cell.kind == Cell::kText ? std::strtod(cell.text.c_str(), nullptr) : cell.number;
+                const double number =
+                    cell.kind == Cell::kText ? std::strtod(cell.text.c_str(), nullptr) : cell.number;
                 (void)worksheet_write_number(worksheet, row, column, number, format);
             }
         }
@@ -568,10 +790,10 @@ enum Member : DISPID {
     kSaveAs,
     kQuit,
 };
-constexpr const char* kMemberNames[] = {"Visible",  "Workbooks",  "Open",  "Add",  "ActiveWorkbook",
-                                        "ActiveSheet", "SheetsInNewWorkbook", "UsedRange", "Columns",
-                                        "Rows",     "Count",      "Cells", "Item", "Value",
-                                        "Font",     "Bold",       "SaveAs", "Quit"};
+constexpr const char* kMemberNames[] = {
+    "Visible",   "Workbooks", "Open",   "Add",   "ActiveWorkbook", "ActiveSheet", "SheetsInNewWorkbook",
+    "UsedRange", "Columns",   "Rows",   "Count", "Cells",          "Item",        "Value",
+    "Font",      "Bold",      "SaveAs", "Quit"};
 
 struct Application {
     std::shared_ptr<Book> active;
@@ -580,7 +802,17 @@ struct Application {
 };
 
 // Which object a dispatch object stands for; each kind answers its members.
-enum class Kind { kApplication, kWorkbooks, kWorkbook, kSheet, kUsedRange, kRowsOrColumns, kCells, kCell, kFont };
+enum class Kind {
+    kApplication,
+    kWorkbooks,
+    kWorkbook,
+    kSheet,
+    kUsedRange,
+    kRowsOrColumns,
+    kCells,
+    kCell,
+    kFont
+};
 
 HRESULT Fail(EXCEPINFO* exception, const std::string& text) {
     if (exception) {
@@ -615,7 +847,8 @@ class Object : public IDispatch {
 public:
     Object(Kind kind, std::shared_ptr<Application> app, std::shared_ptr<Book> book, int32_t row = 0,
            int32_t column = 0, int32_t count = 0)
-        : kind_(kind), app_(std::move(app)), book_(std::move(book)), row_(row), column_(column), count_(count) {}
+        : kind_(kind), app_(std::move(app)), book_(std::move(book)), row_(row), column_(column),
+          count_(count) {}
 
     HRESULT QueryInterface(const IID& iid, void** out) override {
         if (!out)
@@ -635,7 +868,8 @@ public:
             delete this;
         return left;
     }
-    HRESULT GetIDsOfNames(const IID&, const char16_t* const* names, uint32_t count, LCID, DISPID* ids) override {
+    HRESULT GetIDsOfNames(const IID&, const char16_t* const* names, uint32_t count, LCID,
+                          DISPID* ids) override {
         if (count == 0 || !names || !ids)
             return E_INVALIDARG;
         const std::string name = Cp1252FromUtf16(names[0], std::char_traits<char16_t>::length(names[0]));
@@ -783,8 +1017,8 @@ private:
         return DISP_E_MEMBERNOTFOUND;
     }
 
-    HRESULT Answer(VARIANT* result, Kind kind, std::shared_ptr<Book> book, int32_t row = 0, int32_t column = 0,
-                   int32_t count = 0) {
+    HRESULT Answer(VARIANT* result, Kind kind, std::shared_ptr<Book> book, int32_t row = 0,
+                   int32_t column = 0, int32_t count = 0) {
         if (!result)
             return S_OK;
         result->vt = VT_DISPATCH;
