@@ -83,39 +83,29 @@ bool CellAt(AdHocTransfer& t, IDispatch* cells, int32_t row, int32_t column, IDi
     return true;
 }
 
+// The last result read as a T and printed with the format.
+template <class T, class Printed = T>
+bool PrintResult(XiCOMDispatchCaller& caller, int32_t typeCode, const char* format, char* text) {
+    T value{};
+    if (!caller.GetResult(typeCode, &value, sizeof value))
+        return false;
+    std::snprintf(text, kCellText, format, static_cast<Printed>(value));
+    return true;
+}
+
 // The last result as cell text; false for a value without text (empty).
 bool ResultText(XiCOMDispatchCaller& caller, char* text) {
     switch (caller.GetResultType()) {
     case kXiTypeString:
         return caller.GetResult(kXiTypeString, text, kCellText);
-    case kXiTypeShortInt: {
-        int16_t v = 0;
-        if (!caller.GetResult(kXiTypeShortInt, &v, sizeof v))
-            return false;
-        std::snprintf(text, kCellText, "%d", v);
-        return true;
-    }
-    case kXiTypeLongInt: {
-        int32_t v = 0;
-        if (!caller.GetResult(kXiTypeLongInt, &v, sizeof v))
-            return false;
-        std::snprintf(text, kCellText, "%d", v);
-        return true;
-    }
-    case kXiTypeFloat: {
-        float v = 0;
-        if (!caller.GetResult(kXiTypeFloat, &v, sizeof v))
-            return false;
-        std::snprintf(text, kCellText, "%f", static_cast<double>(v));
-        return true;
-    }
-    case kXiTypeDouble: {
-        double v = 0;
-        if (!caller.GetResult(kXiTypeDouble, &v, sizeof v))
-            return false;
-        std::snprintf(text, kCellText, "%lf", v);
-        return true;
-    }
+    case kXiTypeShortInt:
+        return PrintResult<int16_t, int>(caller, kXiTypeShortInt, "%d", text);
+    case kXiTypeLongInt:
+        return PrintResult<int32_t, int>(caller, kXiTypeLongInt, "%d", text);
+    case kXiTypeFloat:
+        return PrintResult<float, double>(caller, kXiTypeFloat, "%f", text);
+    case kXiTypeDouble:
+        return PrintResult<double>(caller, kXiTypeDouble, "%lf", text);
     case kXiTypeBoolean: {
         int32_t v = 0;
         if (!caller.GetResult(kXiTypeBoolean, &v, sizeof v))
@@ -128,8 +118,8 @@ bool ResultText(XiCOMDispatchCaller& caller, char* text) {
         XiHandle<XiDateTimeImp> date;
         if (!caller.GetResult(kXiTypeDate, &date, sizeof date) || date.IsEmpty())
             return false;
-        std::snprintf(text, kCellText, "%04d/%02d/%02d %02d:%02d:%02d.%03d", date->GetYear(),
-                      date->GetMonth(), date->GetDay(), date->GetHour(), date->GetMinute(), date->GetSecond(),
+        std::snprintf(text, kCellText, "%04d/%02d/%02d %02d:%02d:%02d.%03d", date->GetYear(), date->GetMonth(),
+                      date->GetDay(), date->GetHour(), date->GetMinute(), date->GetSecond(),
                       date->GetMillisecond());
         return true;
     }
