@@ -154,10 +154,11 @@ public:
         for (int32_t c = 1; c <= kColumns; ++c)
             fields += std::string(" Field{Name(C") + std::to_string(c) + ") DataType(" +
                       (c == 1 ? "LongInt" : "VarString) Length(40") + ")}";
-        CreateDatabase(shop, kXiDbTypeFile,
-                       *dbtest::ReaderOf("Name(Shop) Version(\"1\") Table{Name(Rows)" + fields + " Key{Part(C1)}}",
-                                         fileengtest::FileDatabaseSchema(), definitions, errors),
-                       XiHandle<XiDbContextImp>(application->GetRootContext()), kXiDbLoadProject, XiString());
+        CreateDatabase(
+            shop, kXiDbTypeFile,
+            *dbtest::ReaderOf("Name(Shop) Version(\"1\") Table{Name(Rows)" + fields + " Key{Part(C1)}}",
+                              fileengtest::FileDatabaseSchema(), definitions, errors),
+            XiHandle<XiDbContextImp>(application->GetRootContext()), kXiDbLoadProject, XiString());
         if (shop.IsEmpty())
             return false;
         std::vector<std::string> names;
@@ -178,7 +179,8 @@ public:
         window = XiMake<Window>();
         const XiResVariableContext root(application->GetRootContext());
         const XiResVariableContext scope(window->GetContext());
-        loadCsv = Load("LoadImport { File(\"rows.csv\") Delimited(1) Separators(\",\") Table(\"Rows\") }", scope);
+        loadCsv =
+            Load("LoadImport { File(\"rows.csv\") Delimited(1) Separators(\",\") Table(\"Rows\") }", scope);
         importMemory = Load("ImportRows { File(\"rows.csv\") Table(\"Rows\") }", root);
         importFile = Load("ImportRows { File(\"rows.csv\") Table(\"Shop.Rows\") }", root);
         readBook = Load("LoadSource { File(\"rows.xlsx\") Format(\"Excel\") }", root);
@@ -216,11 +218,12 @@ public:
     XiDbTable Table(const char* name, std::vector<const char*> fields) {
         auto table = XiMake<XiDbMemoryTableImp>(XiString(name), work.Get(), false);
         for (size_t i = 0; i < fields.size(); ++i) {
-            const int32_t type = i == 0 || std::string(fields[i]) == "Index" || std::string(fields[i]) == "Order"
-                                     ? kXiTypeLongInt
-                                     : kXiTypeVarString;
-            (void)table->AddField(XiMake<XiDbFieldImp>(XiString(fields[i]), XiValueType(XiMake<XiDbDomainImp>(type))),
-                                  true);
+            const int32_t type =
+                i == 0 || std::string(fields[i]) == "Index" || std::string(fields[i]) == "Order"
+                    ? kXiTypeLongInt
+                    : kXiTypeVarString;
+            (void)table->AddField(
+                XiMake<XiDbFieldImp>(XiString(fields[i]), XiValueType(XiMake<XiDbDomainImp>(type))), true);
         }
         auto key = XiMake<XiDbKeyImp>(XiString("Primary"), false);
         key->AddField(XiMake<XiDbIndexFieldImp>(XiDbField(table->FieldAt(0)), false));
@@ -248,8 +251,9 @@ public:
         (void)action->Execute(scope, result);
         const bool ok = !result->IsNull() && result.AsBoolean();
         if (!ok)
-            std::fprintf(stderr, "failed: %s\n",
-                         static_cast<XiCvActionAdHocImportExportImp*>(action.Get())->Transfer().lastFailure.c_str());
+            std::fprintf(
+                stderr, "failed: %s\n",
+                static_cast<XiCvActionAdHocImportExportImp*>(action.Get())->Transfer().lastFailure.c_str());
         return ok;
     }
     XiResVariableContext Root_() { return XiResVariableContext(application->GetRootContext()); }
@@ -335,7 +339,8 @@ std::string SqliteCommands(const char* database) {
     std::string columns;
     for (int32_t c = 1; c <= kColumns; ++c)
         columns += std::string(c > 1 ? ", " : "") + "c" + std::to_string(c) + (c == 1 ? " INTEGER" : " TEXT");
-    return std::string("sqlite3 ") + database + " -cmd 'PRAGMA synchronous=OFF' -cmd 'CREATE TABLE t(" + columns +
+    return std::string("sqlite3 ") + database + " -cmd 'PRAGMA synchronous=OFF' -cmd 'CREATE TABLE t(" +
+           columns +
            ")' -cmd '.mode csv' '.import rows.csv t' '.mode list' '.separator \" \"' "
            "'SELECT count(*), sum(c1) FROM t'";
 }
@@ -356,14 +361,15 @@ std::vector<Round> PeerRound(int round) {
     phases.push_back(PeerPhase(std::string(kReadBack) + "rows.xlsx"));
     std::remove("peer.xlsx");
     Round write;
-    (void)Command("/usr/bin/python3 -c \"import xlsxwriter, csv\n"
-                  "rows = list(csv.reader(open('rows.csv', newline='')))\n"
-                  "wb = xlsxwriter.Workbook('peer.xlsx', {'constant_memory': True}); ws = wb.add_worksheet()\n"
-                  "for r, row in enumerate(rows):\n"
-                  "    ws.write_number(r, 0, int(row[0]))\n"
-                  "    for c in range(1, len(row)): ws.write_string(r, c, row[c])\n"
-                  "wb.close()\"",
-                  write.seconds);
+    (void)Command(
+        "/usr/bin/python3 -c \"import xlsxwriter, csv\n"
+        "rows = list(csv.reader(open('rows.csv', newline='')))\n"
+        "wb = xlsxwriter.Workbook('peer.xlsx', {'constant_memory': True}); ws = wb.add_worksheet()\n"
+        "for r, row in enumerate(rows):\n"
+        "    ws.write_number(r, 0, int(row[0]))\n"
+        "    for c in range(1, len(row)): ws.write_string(r, c, row[c])\n"
+        "wb.close()\"",
+        write.seconds);
     double ignored = 0;
     write.check = CheckOf(Command(std::string(kReadBack) + "peer.xlsx", ignored), write.ok);
     phases.push_back(write);
@@ -388,8 +394,8 @@ void AdHocTransferAgainstPeers(benchmark::State& state) {
                   "wb.close()\"",
                   ignored);
     int ours = 0, theirs = 0;
-    const std::vector<bench::Paired> paired = bench::RunPairedPhases([&] { return OurRound(r, ++ours); },
-                                                                     [&] { return PeerRound(++theirs); }, kBenchRounds);
+    const std::vector<bench::Paired> paired = bench::RunPairedPhases(
+        [&] { return OurRound(r, ++ours); }, [&] { return PeerRound(++theirs); }, kBenchRounds);
     r.Stop();
     bench::Report(state, "peers", kPhases, paired);
 }

@@ -572,42 +572,66 @@ bool XiCvActionAdHocImportExportImp::Import(const XiResVariableContext& context)
     }
     if (numberingOff)
         target.SetAutoNumbering(false);
+    // Both databases take part: the project table's, and the work table's,
+    // whose imported rows leave it.
     XiDbDatabaseImp* database = target.GetDatabase();
+    XiDbDatabaseImp* workDatabase = source.GetDatabase() != database ? source.GetDatabase() : nullptr;
     if (database)
         (void)database->BeginTransaction(true);
-    const std::vector<XiDbRow> records = RecordsOf(source);
-    t.ProgressRange(static_cast<int32_t>(records.size()));
+    if (workDatabase)
+        (void)workDatabase->BeginTransaction(true);
+    t.ProgressRange(source.GetRecordCount());
     XiDbRowImp row(target);
+    // The records that stay in the work table: the refused ones with their
+    // error, and after a cancel those not reached.
+    std::vector<XiDbRow> staying;
+    auto copyOf = [&source](const XiDbRowImp& record) {
+        XiDbRow copy(new XiDbRowImp(source));
+        copy->CopyValuesFrom(record);
+        return copy;
+    };
+    auto group = XiMake<XiDbRowGroupImp>(source);
+    XiHandle<XiDbRangeImp> range;
+    source.CreateRange(range, XiMake<XiDbRangeArgumentsImp>(XiExpr(), XiDbRowGroup(group)));
     bool ok = true;
     int32_t done = 0;
-    for (const XiDbRow& record : records) {
+    for (bool more = range.IsSet() && range->MoveFirst(*group); more; more = range->MoveNext(*group)) {
+        const XiDbRowImp& record = *group->GetFirstRow();
+        if (!ok) {
+            staying.push_back(copyOf(record));
+            continue;
+        }
         // Fields that no work-table field fills are null, not the last record's.
         row.ResetColumns();
         for (size_t j = 2; j < targets.size(); ++j) {
             if (targets[j] < 0)
                 continue;
-            const XiValue& value = record->ColumnAt(static_cast<int32_t>(j))->GetValue();
+            const XiValue& value = record.ColumnAt(static_cast<int32_t>(j))->GetValue();
             const XiValue& into = row.ColumnAt(targets[j])->GetValue();
+            // The work table's texts convert by the column's assignment.
             if (value->IsNull())
                 into->SetNull(true);
             else
-                (void)into->SetFromData(kXiTypeVarString, value.AsString().c_str());
+                (void)into->AssignFrom(value);
         }
-        if (target.InsertRecord(row, false)) {
-            (void)source.DeleteRecord(*record, XiHandleBase());
-        } else {
+        if (!target.InsertRecord(row, false)) {
             const XiString message =
                 target.GetErrorReceiver().IsSet() ? target.GetErrorReceiver()->GetMessage() : XiString();
-            XiDbRowImp failed(source);
-            failed.CopyValuesFrom(*record);
-            (void)failed.ColumnAt(1)->GetValue()->SetFromData(kXiTypeVarString, message.c_str());
-            (void)source.UpdateRecord(*record, failed);
+            XiDbRow refused = copyOf(record);
+            (void)refused->ColumnAt(1)->GetValue()->SetFromData(kXiTypeVarString, message.c_str());
+            staying.push_back(refused);
         }
-        if (t.Progress(++done)) {
+        if (t.Progress(++done))
             ok = false;
-            break;
-        }
     }
+    range.Reset();
+    // The imported records leave the work table: it is emptied and the
+    // staying ones go back under their own "Rec".
+    (void)source.DeleteAll();
+    for (const XiDbRow& record : staying)
+        (void)source.InsertRecord(*record, true);
+    if (workDatabase)
+        (void)workDatabase->EndTransaction(true);
     if (database)
         (void)database->EndTransaction(true);
     if (numberingOff)

@@ -118,8 +118,8 @@ bool ResultText(XiCOMDispatchCaller& caller, char* text) {
         XiHandle<XiDateTimeImp> date;
         if (!caller.GetResult(kXiTypeDate, &date, sizeof date) || date.IsEmpty())
             return false;
-        std::snprintf(text, kCellText, "%04d/%02d/%02d %02d:%02d:%02d.%03d", date->GetYear(), date->GetMonth(),
-                      date->GetDay(), date->GetHour(), date->GetMinute(), date->GetSecond(),
+        std::snprintf(text, kCellText, "%04d/%02d/%02d %02d:%02d:%02d.%03d", date->GetYear(),
+                      date->GetMonth(), date->GetDay(), date->GetHour(), date->GetMinute(), date->GetSecond(),
                       date->GetMillisecond());
         return true;
     }
@@ -209,11 +209,10 @@ bool Read(AdHocTransfer& t, XiDbTableImp& target, int32_t limit) {
     }
     // Rows travel as 16-bit numbers: a longer sheet is read up to the last
     // row that can be named, and the run says it was not read whole.
-    bool ok = true;
-    if (rowCount > AdHocTransfer::kMaxSheetRows) {
+    const bool whole = rowCount <= AdHocTransfer::kMaxSheetRows;
+    if (!whole)
         rowCount = AdHocTransfer::kMaxSheetRows;
-        ok = false;
-    }
+    bool ok = true;
     t.ProgressRange(rowCount * t.mappedCount);
     XiDbDatabaseImp* database = target.GetDatabase();
     if (database)
@@ -259,7 +258,7 @@ bool Read(AdHocTransfer& t, XiDbTableImp& target, int32_t limit) {
     Release(cells);
     if (database)
         (void)database->EndTransaction(true);
-    return ok;
+    return ok && whole;
 }
 
 bool Export(AdHocTransfer& t) {

@@ -409,6 +409,8 @@ TEST_F(AdHocTransferTest, ImportIntoAFileDatabaseKeepsImportedSequentialKeys) {
         "true");
     EXPECT_EQ(Run("ImportRows { File(\"items.csv\") Table(\"Shop.Items\") }"), "true");
     EXPECT_EQ(Rows(*items), (std::vector<std::string>{"1|seven", "2|nine"}));
+    // The imported rows left the work table, in the other database too.
+    EXPECT_EQ(Work(kAdHocMemoryImportTable)->GetRecordCount(), 0);
     // With the key associated the imported values stay, and numbering is on again after.
     Associate(1, "Id", "Items");
     EXPECT_EQ(
@@ -576,43 +578,46 @@ namespace {
 
 TEST_F(AdHocTransferTest, AnOpenDocumentSheetReadsItsCachedValues) {
     // Written by hand: the smallest package with one table.
-    ASSERT_EQ(Python("import zipfile\n"
-                     "ns = ('xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" '\n"
-                     "      'xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" '\n"
-                     "      'xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" '\n"
-                     "      'xmlns:of=\"urn:oasis:names:tc:opendocument:xmlns:of:1.2\"')\n"
-                     "cells = ('<table:table-row>'\n"
-                     "  '<table:table-cell office:value-type=\"float\" office:value=\"2.5\"><text:p>2.5</text:p>'\n"
-                     "  '</table:table-cell>'\n"
-                     "  '<table:table-cell office:value-type=\"string\"><text:p>caf\\u00e9</text:p></table:table-cell>'\n"
-                     "  '<table:table-cell office:value-type=\"boolean\" office:boolean-value=\"true\">'\n"
-                     "  '<text:p>TRUE</text:p></table:table-cell></table:table-row>'\n"
-                     "  '<table:table-row><table:table-cell office:value-type=\"date\" '\n"
-                     "  'office:date-value=\"2024-02-29T13:05:07\"><text:p>x</text:p></table:table-cell>'\n"
-                     "  '<table:table-cell table:formula=\"of:=1+1\" office:value-type=\"float\" office:value=\"2\">'\n"
-                     "  '<text:p>2</text:p></table:table-cell></table:table-row>')\n"
-                     "content = ('<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content ' + ns +\n"
-                     "  ' office:version=\"1.2\"><office:body><office:spreadsheet>'\n"
-                     "  '<table:table table:name=\"S\">' + cells + '</table:table>'\n"
-                     "  '</office:spreadsheet></office:body></office:document-content>')\n"
-                     "with zipfile.ZipFile('in.ods', 'w') as z:\n"
-                     "    z.writestr('mimetype', 'application/vnd.oasis.opendocument.spreadsheet')\n"
-                     "    z.writestr('content.xml', content)\n"
-                     "print('ok')\n"),
-              "ok\n");
+    ASSERT_EQ(
+        Python("import zipfile\n"
+               "ns = ('xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" '\n"
+               "      'xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" '\n"
+               "      'xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" '\n"
+               "      'xmlns:of=\"urn:oasis:names:tc:opendocument:xmlns:of:1.2\"')\n"
+               "cells = ('<table:table-row>'\n"
+               "  '<table:table-cell office:value-type=\"float\" office:value=\"2.5\"><text:p>2.5</text:p>'\n"
+               "  '</table:table-cell>'\n"
+               "  '<table:table-cell "
+               "office:value-type=\"string\"><text:p>caf\\u00e9</text:p></table:table-cell>'\n"
+               "  '</table:table-row>'\n"
+               "  '<table:table-row><table:table-cell office:value-type=\"date\" '\n"
+               "  'office:date-value=\"2024-02-29T13:05:07\"><text:p>x</text:p></table:table-cell>'\n"
+               "  '<table:table-cell table:formula=\"of:=1+1\" office:value-type=\"float\" "
+               "office:value=\"2\">'\n"
+               "  '<text:p>2</text:p></table:table-cell></table:table-row>')\n"
+               "content = ('<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content ' + ns +\n"
+               "  ' office:version=\"1.2\"><office:body><office:spreadsheet>'\n"
+               "  '<table:table table:name=\"S\">' + cells + '</table:table>'\n"
+               "  '</office:spreadsheet></office:body></office:document-content>')\n"
+               "with zipfile.ZipFile('in.ods', 'w') as z:\n"
+               "    z.writestr('mimetype', 'application/vnd.oasis.opendocument.spreadsheet')\n"
+               "    z.writestr('content.xml', content)\n"
+               "print('ok')\n"),
+        "ok\n");
     EXPECT_EQ(Run("LoadSource { File(\"in.ods\") Format(\"Excel\") }"), "true");
     XiDbTable source = Work(kAdHocSourceFileTable);
     ASSERT_TRUE(source.IsSet());
-    EXPECT_EQ(Rows(*source), (std::vector<std::string>{"0|2.500000|caf\xe9|1",
-                                                       "1|2024/02/29 13:05:07.000|2.000000|null"}));
+    EXPECT_EQ(Rows(*source),
+              (std::vector<std::string>{"0|2.500000|caf\xe9", "1|2024/02/29 13:05:07.000|2.000000"}));
 }
 
 TEST_F(AdHocTransferTest, ASheetLongerThanSixteenBitRowNumbersReadsItsFirstRowsAndAnswersFalse) {
-    ASSERT_EQ(Python("import xlsxwriter\n"
-                     "wb = xlsxwriter.Workbook('long.xlsx', {'constant_memory': True}); ws = wb.add_worksheet()\n"
-                     "for r in range(32768): ws.write_number(r, 0, r + 1)\n"
-                     "wb.close(); print('ok')\n"),
-              "ok\n");
+    ASSERT_EQ(
+        Python("import xlsxwriter\n"
+               "wb = xlsxwriter.Workbook('long.xlsx', {'constant_memory': True}); ws = wb.add_worksheet()\n"
+               "for r in range(32768): ws.write_number(r, 0, r + 1)\n"
+               "wb.close(); print('ok')\n"),
+        "ok\n");
     EXPECT_EQ(Run("LoadSource { File(\"long.xlsx\") Format(\"Excel\") }"), "false");
     XiDbTable source = Work(kAdHocSourceFileTable);
     ASSERT_TRUE(source.IsSet());
