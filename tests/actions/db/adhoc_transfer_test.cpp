@@ -628,3 +628,28 @@ TEST_F(AdHocTransferTest, ASheetLongerThanSixteenBitRowNumbersReadsItsFirstRowsA
 }
 
 } // namespace
+
+namespace {
+
+// A progress window whose user has pressed Cancel.
+class CancelledProgress : public progresstest::QuietProgress {
+public:
+    bool IsCancelled() override { return true; }
+};
+
+TEST_F(AdHocTransferTest, ACancelEndsTheRunWithFalse) {
+    XiCvServiceHooks hooks = GetServiceHooks();
+    hooks.makeProgressBar = [](XiHandleBase& out, const XiString&) { out = XiMake<CancelledProgress>(); };
+    SetServiceHooks(hooks);
+    WriteFile("in.csv", "a,b\nc,d\n");
+    Insert(*people, {"Ann", "30", nullptr});
+    Insert(*people, {"Bob", "41", nullptr});
+    Select(1, "Name");
+    EXPECT_EQ(Run("LoadSource { File(\"in.csv\") Delimited(1) Separators(\",\") }"), "false");
+    EXPECT_EQ(Rows(*Work(kAdHocSourceFileTable)), std::vector<std::string>{"0|a|b"})
+        << "the first record is kept";
+    EXPECT_EQ(Run("ExportRows { File(\"out.txt\") Table(\"People\") Delimited(1) }"), "false");
+    EXPECT_EQ(Shown(), std::vector<std::string>{"EXPORT ERROR:  Exporting was not completed..\r\n"});
+}
+
+} // namespace
