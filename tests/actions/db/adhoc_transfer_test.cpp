@@ -18,7 +18,9 @@
 #include "db/core/database_registry.h"
 #include "db/core/key.h"
 #include "db/core/memory_table.h"
+#include "db/core/sort_order.h"
 #include "db/fileeng/kfs2_database.h"
+#include "runtime/lists/list.h"
 #include "runtime/windows/interface.h"
 #include "script/actions/registration.h"
 #include "script/model/action_errors.h"
@@ -57,11 +59,23 @@ XiHandle<XiResCompositePropertyImp> StatementSchema() {
 }
 
 // A window interface whose context registers tables; its focused field
-// lets go of its edit.
+// lets go of its edit; its controls are held here.
 class Window : public XiCvInterfaceImp {
 public:
     bool CanLeaveFocus() override { return true; }
     bool CanLeaveFocusByMove() override { return true; }
+    void Add(const XiHandle<XiControlImp>& child) {
+        child->SetParent(XiHandle<XiControlImp>(this));
+        children_.push_back(child);
+    }
+    int32_t GetChildCount() const override { return static_cast<int32_t>(children_.size()); }
+    void GetChild(XiHandle<XiControlImp>& out, int32_t index) const override {
+        out = index >= 0 && index < GetChildCount() ? children_[static_cast<size_t>(index)]
+                                                    : XiHandle<XiControlImp>();
+    }
+
+private:
+    std::vector<XiHandle<XiControlImp>> children_;
 };
 
 std::string ReadFile(const std::string& path) {
@@ -650,6 +664,58 @@ TEST_F(AdHocTransferTest, ACancelEndsTheRunWithFalse) {
         << "the first record is kept";
     EXPECT_EQ(Run("ExportRows { File(\"out.txt\") Table(\"People\") Delimited(1) }"), "false");
     EXPECT_EQ(Shown(), std::vector<std::string>{"EXPORT ERROR:  Exporting was not completed..\r\n"});
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AdHocTransferTest, AListOfTheWindowSuppliesTheExportedRecordsInItsOrder) {
+    for (const char* name : {"Ann", "Bob", "Cy"})
+        Insert(*people, {name, "1", nullptr});
+    Select(1, "Name");
+    auto window = XiMake<Window>();
+    const XiResVariableContext scope(window->GetContext());
+    auto byName = XiMake<XiDbViewImp>(*people);
+    auto order = XiMake<XiDbSortOrderImp>();
+    (void)order->AddOrderColumn(XiMake<XiDbOrderColumnImp>(XiMake<XiDbArrayPositionImp>(0, 0), true));
+    byName->SetSortOrder(order);
+    byName->Bind(XiResScope(window->GetContext()));
+    auto list = XiMake<XiCvListImp>();
+    list->SetId(6);
+    list->SetView(byName, XiError());
+    window->Add(list);
+    auto other = XiMake<XiCvListImp>();
+    other->SetId(7);
+    other->SetView(XiMake<XiDbViewImp>(*selection), XiError());
+    window->Add(other);
+    struct Case {
+        const char* name;
+        const char* list;
+        const char* bytes;
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {"the list's view, its order", "6", "Cy\r\nBob\r\nAnn\r\n", {}},
+        {"a list over another table",
+         "7",
+         "Ann\r\nBob\r\nCy\r\n",
+         {"EXPORT ERROR:  Table name and view base table don't match People.\r\n"}},
+        {"no control of the id", "99", "Ann\r\nBob\r\nCy\r\n", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove("out.txt");
+        EXPECT_EQ(
+            Run(std::string(
+                    "ExportRows { File(\"out.txt\") Table(\"People\") Delimited(1) QuoteMode(2) List(") +
+                    c.list + ") }",
+                scope),
+            "true");
+        EXPECT_EQ(ReadFile("out.txt"), c.bytes);
+        EXPECT_EQ(Shown(), c.shown);
+    }
+    kept.clear(); // the statements go before the window's list
 }
 
 } // namespace
