@@ -137,31 +137,31 @@ struct AdHocTransfer {
 namespace adhoctext {
 // Opens the file: for export created (after the overwrite question when it
 // exists), else read whole into the buffer. False after reporting.
-bool Open(AdHocTransfer& t);
+[[nodiscard]] bool Open(AdHocTransfer& t);
 // The columns of the file's first line (delimited) or of its first 1002
 // lines (fixed width, which also fills the start offsets of the map).
 int32_t CountColumns(AdHocTransfer& t);
 // Reads the buffer into the target table, one record per line or per
 // mapped count of fields; limit <= 0: no limit.
-bool Read(AdHocTransfer& t, XiDbTableImp& target, int32_t limit);
+[[nodiscard]] bool Read(AdHocTransfer& t, XiDbTableImp& target, int32_t limit);
 // Writes the mapped fields of the view's records.
-bool Export(AdHocTransfer& t);
+[[nodiscard]] bool Export(AdHocTransfer& t);
 } // namespace adhoctext
 
 // The workbook steps of a transfer, through the automation caller
 // (adhoc_workbook.cpp).
 namespace adhocbook {
-bool Open(AdHocTransfer& t);
+[[nodiscard]] bool Open(AdHocTransfer& t);
 int32_t CountColumns(AdHocTransfer& t);
-bool Read(AdHocTransfer& t, XiDbTableImp& target, int32_t limit);
-bool Export(AdHocTransfer& t);
+[[nodiscard]] bool Read(AdHocTransfer& t, XiDbTableImp& target, int32_t limit);
+[[nodiscard]] bool Export(AdHocTransfer& t);
 // Quits the application and releases every automation object.
 void Quit(AdHocTransfer& t);
 } // namespace adhocbook
 
 // The overwrite question of an export whose target exists: true when the
 // file does not exist, or the user chose "&Yes" and the file was deleted.
-bool AdHocMayOverwrite(const XiString& path);
+[[nodiscard]] bool AdHocMayOverwrite(const XiString& path);
 // The text of a record column for an export: the value's text form.
 XiString AdHocColumnText(const XiDbRowImp& row, int32_t position);
 
