@@ -719,3 +719,21 @@ TEST_F(AdHocTransferTest, AListOfTheWindowSuppliesTheExportedRecordsInItsOrder) 
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AdHocTransferTest, AnOldWorkbookReadsItsCellsThroughTheSameCalls) {
+    ASSERT_EQ(Python("import xlwt, datetime\n"
+                     "wb = xlwt.Workbook(); ws = wb.add_sheet('S')\n"
+                     "ws.write(0, 0, 2.5); ws.write(0, 1, 'caf\\u00e9'); ws.write(0, 2, 12)\n"
+                     "ws.write(1, 0, datetime.datetime(2024, 2, 29, 13, 5, 7),\n"
+                     "         xlwt.easyxf(num_format_str='YYYY-MM-DD hh:mm:ss'))\n"
+                     "wb.save('in.xls'); print('ok')\n"),
+              "ok\n");
+    EXPECT_EQ(Run("LoadSource { File(\"in.xls\") Format(\"Excel\") }"), "true");
+    EXPECT_EQ(
+        Rows(*Work(kAdHocSourceFileTable)),
+        (std::vector<std::string>{"0|2.500000|caf\xe9|12.000000", "1|2024/02/29 13:05:07.000|null|null"}));
+}
+
+} // namespace
