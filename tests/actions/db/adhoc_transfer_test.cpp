@@ -722,18 +722,20 @@ TEST_F(AdHocTransferTest, AListOfTheWindowSuppliesTheExportedRecordsInItsOrder) 
 
 namespace {
 
+// Also: a text cell reads at most 1023 characters.
 TEST_F(AdHocTransferTest, AnOldWorkbookReadsItsCellsThroughTheSameCalls) {
     ASSERT_EQ(Python("import xlwt, datetime\n"
                      "wb = xlwt.Workbook(); ws = wb.add_sheet('S')\n"
                      "ws.write(0, 0, 2.5); ws.write(0, 1, 'caf\\u00e9'); ws.write(0, 2, 12)\n"
                      "ws.write(1, 0, datetime.datetime(2024, 2, 29, 13, 5, 7),\n"
                      "         xlwt.easyxf(num_format_str='YYYY-MM-DD hh:mm:ss'))\n"
+                     "ws.write(2, 0, 'x' * 1500)\n"
                      "wb.save('in.xls'); print('ok')\n"),
               "ok\n");
     EXPECT_EQ(Run("LoadSource { File(\"in.xls\") Format(\"Excel\") }"), "true");
-    EXPECT_EQ(
-        Rows(*Work(kAdHocSourceFileTable)),
-        (std::vector<std::string>{"0|2.500000|caf\xe9|12.000000", "1|2024/02/29 13:05:07.000|null|null"}));
+    EXPECT_EQ(Rows(*Work(kAdHocSourceFileTable)),
+              (std::vector<std::string>{"0|2.500000|caf\xe9|12.000000", "1|2024/02/29 13:05:07.000|null|null",
+                                        "2|" + std::string(1023, 'x') + "|null|null"}));
 }
 
 } // namespace
