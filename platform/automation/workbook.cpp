@@ -123,6 +123,8 @@ bool IsBuiltInDateFormat(size_t id) {
 
 // ---- package relationships ---------------------------------------------------------------------
 
+constexpr uint64_t kMaxPackagePart = 512u * 1024 * 1024;
+
 // The entries of a zip package, in order; false when it cannot be read.
 bool ReadPackage(const std::string& path, std::vector<std::pair<std::string, std::string>>& entries) {
     unzFile zip = unzOpen64(path.c_str());
@@ -132,8 +134,9 @@ bool ReadPackage(const std::string& path, std::vector<std::pair<std::string, std
     for (int at = unzGoToFirstFile(zip); ok && at == UNZ_OK; at = unzGoToNextFile(zip)) {
         char name[1024];
         unz_file_info64 info;
+        // A part larger than any workbook part is refused rather than allocated.
         if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK ||
-            unzOpenCurrentFile(zip) != UNZ_OK) {
+            info.uncompressed_size > kMaxPackagePart || unzOpenCurrentFile(zip) != UNZ_OK) {
             ok = false;
             break;
         }
