@@ -8,6 +8,7 @@
 #include "core/defs/keyword.h"
 #include "core/defs/resource_reader.h"
 #include "core/values/value.h"
+#include "db/core/progress_bar.h"
 #include "script/actions/statement_support.h"
 #include "script/model/action.h"
 #include "script/model/action_expression.h"
@@ -84,6 +85,10 @@ inline void BindAll(const XiResVariableContext& context, std::initializer_list<A
     for (ActionExpression* argument : arguments)
         (void)XiBindStatementArgument(*argument, context);
 }
+
+// The runtime's progress window of the title; empty when it shows none.
+// The window maker places and equips its windows itself.
+XiDbProgressBar MakeProgress(const char* title);
 
 // The window owning the context (none: true) lets its focused field go,
 // checking its pending edit in place.

@@ -2,6 +2,7 @@
 
 #include "actions/db/action_frame.h"
 #include "actions/db/change_signal_actions.h"
+#include "actions/db/adhoc_transfer.h"
 #include "actions/db/import_export_actions.h"
 #include "actions/db/iterate_actions.h"
 #include "actions/db/lookup_actions.h"
@@ -441,6 +442,7 @@ bool RegisterDatabaseActions() {
     all = RegisterIterateActions() && all;
     all = RegisterLookupActions() && all;
     all = RegisterImportExportActions() && all;
+    all = RegisterAdHocTransferActions() && all;
     all = RegisterMaintenanceActions() && all;
     all = RegisterRuntimeSwitchActions() && all;
     all = RegisterChangeSignalActions() && all;

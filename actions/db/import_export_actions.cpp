@@ -89,18 +89,6 @@ void ReadProgressSettings(XiResourceImp& reader, uint8_t& noCancel, int32_t& top
             reader.ReportUnknownProperty();
 }
 
-// The runtime's progress window of the title; empty when it shows none.
-// The window maker places and equips its windows itself: the position and
-// the Cancel button of the definition are not handed on.
-XiDbProgressBar MakeProgress(const char* title) {
-    XiHandleBase made;
-    if (GetServiceHooks().makeProgressBar)
-        GetServiceHooks().makeProgressBar(made, XiString(title));
-    if (made.IsEmpty() || !made.Get()->IsKindOf(XiDbProgressBarImp::StaticTypeId()))
-        return XiDbProgressBar();
-    return XiDbProgressBar(static_cast<XiDbProgressBarImp*>(made.Get()));
-}
-
 // The definition under the resource and definition names: the one the
 // application registered, else the project's resource of the kind.
 XiResource FindDefinition(XiCvApplication& application, const XiString& resourceName,
@@ -124,6 +112,18 @@ bool HoldsError(const XiError& receiver) {
 }
 
 } // namespace
+
+// The runtime's progress window of the title; empty when it shows none.
+// The window maker places and equips its windows itself: the position and
+// the Cancel button of the definition are not handed on.
+XiDbProgressBar dbaction::MakeProgress(const char* title) {
+    XiHandleBase made;
+    if (GetServiceHooks().makeProgressBar)
+        GetServiceHooks().makeProgressBar(made, XiString(title));
+    if (made.IsEmpty() || !made.Get()->IsKindOf(XiDbProgressBarImp::StaticTypeId()))
+        return XiDbProgressBar();
+    return XiDbProgressBar(static_cast<XiDbProgressBarImp*>(made.Get()));
+}
 
 // --- DatabaseImport ---------------------------------------------------------------------------
 
@@ -254,7 +254,7 @@ ExecuteStatus XiCvActionImportImp::Execute(const XiResVariableContext& context, 
             return kXiExecuteGoOn;
         }
     }
-    const XiDbProgressBar progress = showProgress ? MakeProgress("Import Records") : XiDbProgressBar();
+    const XiDbProgressBar progress = showProgress ? dbaction::MakeProgress("Import Records") : XiDbProgressBar();
     const bool ok = import->Run(definition, dbaction::TextOf(file, context), progress, runMode);
     application->UpdateDatabaseChangedState();
     if (import->GetErrorCount() != 0 && errorActions.IsSet()) {
@@ -361,7 +361,7 @@ ExecuteStatus XiCvActionExportImp::Execute(const XiResVariableContext& context, 
         auto runErrors = XiMake<XiErrorGroupImp>(0);
         exporter->SetErrorReceiver(XiError(runErrors));
         const XiDbProgressBar progress =
-            exportShowProgress ? MakeProgress("Export Records") : XiDbProgressBar();
+            exportShowProgress ? dbaction::MakeProgress("Export Records") : XiDbProgressBar();
         ok = exporter->Run(definition, dbaction::TextOf(file, context), progress, fileMode);
         if (node->GetErrors().IsSet())
             (void)runErrors->ForwardTo(node->GetErrors());

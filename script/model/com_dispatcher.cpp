@@ -501,6 +501,26 @@ bool XiCOMDispatcher::GetResultAs(int32_t typeCode, void* buffer, int32_t size) 
     }
 }
 
+bool XiCOMDispatcher::GetResult(int32_t typeCode, void* buffer, int32_t size) {
+    if (typeCode == kXiTypeLongInt && result_.vt == VT_DISPATCH) {
+        if (!buffer || !result_.pdispVal)
+            return false;
+        *static_cast<IDispatch**>(buffer) = result_.pdispVal;
+        VariantInit(&result_); // the reference goes to the caller
+        return true;
+    }
+    return GetResultAs(typeCode, buffer, size);
+}
+
+void XiCOMDispatcher::AddOwnClass(const AutomationClass& cls) {
+    for (AutomationClass& own : ownClasses_)
+        if (own.progId == cls.progId) {
+            own = cls;
+            return;
+        }
+    ownClasses_.push_back(cls);
+}
+
 int32_t XiCOMDispatcher::ResultTypeCode() const {
     switch (result_.vt) {
     case VT_I2:
@@ -634,6 +654,22 @@ void XiCOMDispatcher::ErrorText(XiString& out, HRESULT code) {
 
 IDispatch* XiCOMDispatcher::CreateObject(const XiString& progId, XiString& errorText,
                                          const XiString& server) {
+    for (const AutomationClass& own : ownClasses_) {
+        if (own.progId != progId.c_str())
+            continue;
+        IUnknown* made = nullptr;
+        const HRESULT hr = own.factory(Wide(server), &made);
+        void* dispatch = nullptr;
+        const HRESULT asked = hr >= 0 && made ? made->QueryInterface(IID_IDispatch, &dispatch) : hr;
+        if (made)
+            made->Release();
+        if (asked < 0 || !dispatch) {
+            ErrorText(errorText, asked < 0 ? asked : E_NOINTERFACE);
+            return nullptr;
+        }
+        ReadTypeInformation(typeInfo_, static_cast<IDispatch*>(dispatch), progId, false);
+        return static_cast<IDispatch*>(dispatch);
+    }
     CLSID clsid;
     if (CLSIDFromProgID(Wide(progId).c_str(), &clsid) < 0)
         return nullptr;

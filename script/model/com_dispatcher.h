@@ -110,6 +110,22 @@ public:
     // The text for a failure code.
     static void ErrorText(XiString& out, plat::HRESULT code);
 
+    // --- The call names of the workbook transfer (forwards to the above) ---
+    bool PrepareCall(plat::IDispatch* object, uint16_t invokeKind, const XiString& member, int32_t count) {
+        return BeginCall(object, invokeKind, member, count);
+    }
+    bool AddShortArg(int16_t value) { return AddShortArgumentExact(value); }
+    bool AddLongArg(int32_t value) { return AddLongArgumentExact(value); }
+    bool AddStringArg(const XiString& text) { return AddStringArgumentExact(text); }
+    bool AddBoolArg(bool value, bool byReference) { return AddBooleanArgument(value, byReference); }
+    int32_t GetResultType() const { return ResultTypeCode(); }
+    // As GetResultAs; target type 3 of an object result gives the object
+    // (plat::IDispatch*, one reference for the caller) instead of a number.
+    bool GetResult(int32_t typeCode, void* buffer, int32_t size);
+    // A class that only this dispatcher creates, looked up by its ProgID
+    // before the process-wide registry; other dispatchers never see it.
+    void AddOwnClass(const plat::AutomationClass& cls);
+
     // The type data of the object created last, and whether it was read.
     const XiHandle<XiResCOMObjectStructureImp>& GetTypeInformation() const noexcept { return typeInfo_; }
     bool IsTypeInformationReady() const noexcept { return typeInfoReady_ != 0; }
@@ -142,4 +158,8 @@ private:
     int32_t cursor_ = -1;                            // read-back slot
     XiString member_;                                // name being called
     uint16_t invokeKind_ = plat::DISPATCH_METHOD;
+    std::vector<plat::AutomationClass> ownClasses_; // created by this dispatcher only
 };
+
+// The automation caller of the database transfer: the same dispatcher.
+using XiCOMDispatchCaller = XiCOMDispatcher;

@@ -4,6 +4,7 @@
 
 #include "core/values/value_type.h"
 #include "script/model/com_dispatcher.h"
+#include "platform/automation/workbook.h"
 #include "script/model/com_types.h"
 #include "tests/script/model/com_test_server.h"
 
@@ -342,6 +343,48 @@ TEST(AutomationTest, SafeArraysRefuseIndexesOutsideTheirBounds) {
     EXPECT_EQ(SysStringLen(text), 4u);
     EXPECT_EQ(Cp1252FromBstr(text), "caf\xe9");
     SysFreeString(text);
+}
+
+} // namespace
+
+namespace {
+
+// The workbook application of the database transfer is a dispatcher's own
+// class: that dispatcher creates it, the process-wide one (a script's) does not.
+TEST(ComDispatcherOwnClassTest, OnlyTheDispatcherThatOwnsAClassCreatesIt) {
+    XiCOMDispatcher own;
+    own.AddOwnClass(plat::WorkbookApplicationClass());
+    XiString error;
+    plat::IDispatch* made = own.CreateObject(XiString("Excel.Application"), error, XiString());
+    ASSERT_NE(made, nullptr);
+    // The forwards under the transfer's names reach the object.
+    ASSERT_TRUE(own.PrepareCall(made, plat::DISPATCH_PROPERTYGET, XiString("Workbooks"), 0));
+    ASSERT_TRUE(own.Invoke(made, plat::DISPATCH_PROPERTYGET, XiString("Workbooks"), error, true));
+    plat::IDispatch* books = nullptr;
+    ASSERT_TRUE(own.GetResult(kXiTypeLongInt, &books, sizeof books));
+    ASSERT_NE(books, nullptr);
+    EXPECT_FALSE(own.Invoke(books, plat::DISPATCH_PROPERTYGET, XiString("NoSuchMember"), error, true));
+    books->Release();
+    EXPECT_TRUE(own.PrepareCall(made, plat::DISPATCH_METHOD, XiString("Quit"), 0));
+    EXPECT_TRUE(own.Invoke(made, plat::DISPATCH_METHOD, XiString("Quit"), error, false));
+    made->Release();
+    XiString other;
+    EXPECT_EQ(XiCOMDispatcher::Get().CreateObject(XiString("Excel.Application"), other, XiString()), nullptr);
+    XiCOMDispatcher second;
+    EXPECT_EQ(second.CreateObject(XiString("Excel.Application"), other, XiString()), nullptr);
+}
+
+TEST(WorkbookNumbersTest, OnlyPlainDecimalTextsAreWrittenAsNumbers) {
+    const struct {
+        const char* text;
+        bool number;
+    } rows[] = {{"12", true},   {"-2.5", true}, {"+.5", true},  {"1e3", true},  {"1E-3", true}, {"", false},
+                {"007x", false}, {"=1+1", false}, {" 1", false}, {"1 ", false}, {"1e", false},  {".", false},
+                {"nan", false},  {"inf", false}, {"0x10", false}, {"1,5", false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(plat::IsPlainNumber(row.text), row.number);
+    }
 }
 
 } // namespace

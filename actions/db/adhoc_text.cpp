@@ -1,0 +1,326 @@
+// The text file side of the ad-hoc transfer: delimited and fixed-width
+// files, read whole into memory and parsed in place, written field by field.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "actions/db/adhoc_transfer.h"
+#include "core/message_text.h"
+#include "db/core/database.h"
+#include "db/core/row.h"
+#include "runtime/app/application.h"
+
+namespace {
+
+// The note shown once when an export wrote a field that a reader cannot
+// tell apart from its separators or quotes.
+constexpr XiStringId kMsgAmbiguousField = 3261;
+// The fixed-width column scan looks at this many lines.
+constexpr int32_t kScanLines = 1002;
+// Export output is written in blocks of this size.
+constexpr size_t kWriteBlock = 64 * 1024;
+
+bool IsSeparator(const AdHocTransfer& t, char c) {
+    return std::memchr(t.separators.c_str(), c, static_cast<size_t>(t.separators.GetLength())) != nullptr;
+}
+
+// Drops the CR of every CR LF pair; answers the new length.
+int32_t DropCarriageReturns(char* text, int32_t size) {
+    int32_t out = 0;
+    for (int32_t i = 0; i < size; ++i) {
+        if (text[i] == '\r' && i + 1 < size && text[i + 1] == '\n')
+            continue;
+        text[out++] = text[i];
+    }
+    return out;
+}
+
+// Buffered writes to the export's file; the first failed write stops all
+// further writing, and the state says so.
+class FieldWriter {
+public:
+    explicit FieldWriter(int file) : file_(file) { pending_.reserve(kWriteBlock + 4096); }
+    void Put(const char* text, size_t length) {
+        if (!good_)
+            return;
+        pending_.append(text, length);
+        if (pending_.size() >= kWriteBlock)
+            Flush();
+    }
+    void Put(char c) { Put(&c, 1); }
+    bool Flush() {
+        size_t done = 0;
+        while (good_ && done < pending_.size()) {
+            const ssize_t n = ::write(file_, pending_.data() + done, pending_.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                good_ = false;
+            else
+                done += static_cast<size_t>(n);
+        }
+        pending_.clear();
+        return good_;
+    }
+    bool IsGood() const noexcept { return good_; }
+
+private:
+    int file_;
+    bool good_ = true;
+    std::string pending_;
+};
+
+} // namespace
+
+namespace adhoctext {
+
+bool Open(AdHocTransfer& t) {
+    const char* path = t.fileName.c_str();
+    if (t.mode == AdHocTransfer::kModeExport) {
+        if (!AdHocMayOverwrite(t.fileName))
+            return false;
+        t.file = ::open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    } else {
+        t.file = ::open(path, O_RDONLY | O_CLOEXEC);
+    }
+    if (t.file < 0) {
+        t.Report("Unable to open", path, true);
+        return false;
+    }
+    if (t.mode == AdHocTransfer::kModeExport)
+        return true;
+    struct stat status;
+    if (::fstat(t.file, &status) != 0 || status.st_size <= 0) {
+        t.Report("Source file has no size.");
+        return false;
+    }
+    if (status.st_size >= INT32_MAX) {
+        t.Report("Source file is too large.");
+        return false;
+    }
+    const int32_t size = static_cast<int32_t>(status.st_size);
+    t.buffer.reset(new (std::nothrow) char[static_cast<size_t>(size) + 1]);
+    if (!t.buffer) {
+        t.Report("Source file is too large.");
+        return false;
+    }
+    int32_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(t.file, t.buffer.get() + got, static_cast<size_t>(size - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<int32_t>(n);
+    }
+    if (got <= 0) {
+        t.buffer.reset();
+        t.Report("Unable to read", path);
+        return false;
+    }
+    t.fileSize = DropCarriageReturns(t.buffer.get(), got);
+    t.buffer[t.fileSize] = 0;
+    return true;
+}
+
+int32_t CountColumns(AdHocTransfer& t) {
+    const char* text = t.buffer.get();
+    if (!text)
+        return 0;
+    if (t.layout == AdHocTransfer::kLayoutDelimited) {
+        int32_t separators = 0;
+        bool quoted = false;
+        for (const char* p = text; *p && *p != '\n'; ++p) {
+            if (*p == t.quote)
+                quoted = !quoted;
+            else if (!quoted && IsSeparator(t, *p))
+                ++separators;
+        }
+        return separators + 1;
+    }
+    // Fixed width: a column starts at the first character of a line or after
+    // a run of at least two spaces, in any of the first lines.
+    std::vector<int32_t> starts;
+    int32_t position = 0, spaces = 0, lines = 0;
+    for (const char* p = text; *p; ++p) {
+        if (*p == '\n') {
+            position = 0;
+            spaces = 0;
+            if (++lines >= kScanLines)
+                break;
+            continue;
+        }
+        if (*p == ' ') {
+            ++position;
+            ++spaces;
+            continue;
+        }
+        if ((starts.empty() || spaces >= 2) &&
+            std::find(starts.begin(), starts.end(), position) == starts.end()) {
+            starts.push_back(position);
+            if (starts.size() > static_cast<size_t>(AdHocTransfer::kMaxColumns - 1))
+                return 0;
+        }
+        ++position;
+        spaces = 0;
+    }
+    std::sort(starts.begin(), starts.end());
+    for (size_t i = 0; i < starts.size(); ++i)
+        t.columnMap[i].start = starts[i];
+    return static_cast<int32_t>(starts.size());
+}
+
+bool Read(AdHocTransfer& t, XiDbTableImp& target, int32_t limit) {
+    const char* text = t.buffer.get();
+    if (!text || t.mappedCount <= 0)
+        return false;
+    t.ProgressRange(t.fileSize);
+    XiDbDatabaseImp* database = target.GetDatabase();
+    if (database)
+        (void)database->BeginTransaction(true);
+    const bool fixed = t.layout == AdHocTransfer::kLayoutFixed;
+    // Which bytes end a delimited field outside quotes.
+    bool separator[256] = {};
+    for (int32_t i = 0; i < t.separators.GetLength(); ++i)
+        separator[static_cast<uint8_t>(t.separators.c_str()[i])] = true;
+    XiDbRowImp row(target);
+    row.ResetColumns();
+    char field[AdHocTransfer::kFieldBuffer];
+    int32_t length = 0, fieldIndex = 0, position = -1, line = 1, records = 0;
+    bool quoted = false, ok = true;
+    auto inRange = [&] { return line >= t.firstLine && (t.lastLine == 0 || t.lastLine >= line); };
+    for (int32_t i = 0; i <= t.fileSize && (limit <= 0 || records < limit); ++i) {
+        const char c = text[i];
+        // The NUL after a final line end starts no record of its own.
+        if (c == 0 && position < 0)
+            break;
+        ++position;
+        if (c == t.quote) {
+            quoted = !quoted;
+            continue;
+        }
+        bool fieldEnds = false, recordEnds = false;
+        if (c == 0 || c == '\n') {
+            fieldEnds = recordEnds = true;
+        } else if (fixed) {
+            fieldEnds = position != 0 && fieldIndex + 1 < t.mappedCount &&
+                        position == t.columnMap[fieldIndex + 1].start - 1;
+        } else {
+            fieldEnds = !quoted && separator[static_cast<uint8_t>(c)];
+        }
+        if (!fieldEnds) {
+            field[length++] = c;
+            if (length >= AdHocTransfer::kFieldBuffer) {
+                t.Report("Field length in source file exceeded 2K bytes.");
+                ok = false;
+                break;
+            }
+            continue;
+        }
+        if (fixed)
+            while (length > 0 && field[length - 1] == ' ')
+                --length;
+        field[length] = 0;
+        if (inRange() && fieldIndex < t.mappedCount && t.columnMap[fieldIndex].target >= 0) {
+            XiDbColumnImp* column = row.ColumnAtOrNull(t.columnMap[fieldIndex].target);
+            if (column)
+                (void)column->GetValue()->SetFromData(kXiTypeVarString, field);
+        }
+        length = 0;
+        ++fieldIndex;
+        if (fieldIndex < t.mappedCount && !recordEnds)
+            continue;
+        if (inRange()) {
+            (void)row.ColumnAt(0)->GetValue()->SetFromData(kXiTypeLongInt, &records);
+            (void)target.InsertRecord(row, false); // a refused row is simply not taken
+        }
+        row.ResetColumns();
+        position = -1;
+        fieldIndex = 0;
+        ++line;
+        ++records;
+        quoted = false;
+        if (t.Progress(i)) {
+            ok = false;
+            break;
+        }
+    }
+    if (database)
+        (void)database->EndTransaction(true);
+    return ok;
+}
+
+bool Export(AdHocTransfer& t) {
+    t.ProgressRange(t.recordCount * t.mappedCount);
+    XiDbRowGroup group = t.rowGroup;
+    if (!t.view->First(group)) {
+        t.Report(t.tableName.c_str(), "is empty.");
+        return false;
+    }
+    FieldWriter out(t.file);
+    const bool fixed = t.layout == AdHocTransfer::kLayoutFixed;
+    const char* separators = t.separators.c_str();
+    const size_t separatorsLength = static_cast<size_t>(t.separators.GetLength());
+    bool ambiguous = false;
+    int32_t counted = 0;
+    std::string text;
+    do {
+        const XiDbRowImp& record = *group->GetFirstRow();
+        for (int32_t j = 0; j < t.mappedCount; ++j) {
+            const int32_t p = t.columnMap[j].target;
+            XiDbColumnImp* column = record.ColumnAtOrNull(p);
+            bool isText = true;
+            if (t.headerFlag) {
+                text.assign(t.table->FieldAt(p)->GetName().c_str());
+            } else {
+                text.assign(AdHocColumnText(record, p).c_str());
+                const int32_t type = column ? column->GetDataType() : kXiTypeVarString;
+                isText = type == kXiTypeString || type == kXiTypeVarString;
+            }
+            const bool quoteIt = t.quoteMode == AdHocTransfer::kQuoteAll ||
+                                 (t.quoteMode == AdHocTransfer::kQuoteText && isText);
+            if (fixed) {
+                const int32_t width = t.columnMap[j].width;
+                text.resize(width < 1 ? 0 : static_cast<size_t>(width), ' ');
+            } else if (!ambiguous) {
+                ambiguous = (separatorsLength > 0 && text.find(separators) != std::string::npos) ||
+                            (quoteIt && text.find(t.quote) != std::string::npos);
+            }
+            if (t.fieldLengthLimit > 0 && text.size() > static_cast<size_t>(t.fieldLengthLimit))
+                text.resize(static_cast<size_t>(t.fieldLengthLimit));
+            if (quoteIt)
+                out.Put(t.quote);
+            out.Put(text.data(), text.size());
+            if (quoteIt)
+                out.Put(t.quote);
+            if (j == t.mappedCount - 1)
+                out.Put("\r\n", 2);
+            else if (!fixed)
+                out.Put(separators, separatorsLength);
+            if (t.Progress(++counted))
+                return false;
+            if (j == t.mappedCount - 1 && t.headerFlag) {
+                t.headerFlag = 0;
+                j = -1; // the same record again, now its values
+            }
+        }
+    } while (t.view->Next(group, group));
+    const bool written = out.Flush();
+    if (ambiguous && t.application) {
+        XiString note;
+        LookupString(note, kMsgAmbiguousField);
+        t.application->Note("%s", note.c_str());
+    }
+    return written;
+}
+
+} // namespace adhoctext

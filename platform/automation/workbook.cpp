@@ -1,0 +1,1141 @@
+#include "platform/automation/workbook.h"
+
+#include <freexl.h>
+#include <unistd.h>
+#include <unzip.h>
+#include <xlsxwriter.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+#include <orcus/orcus_ods.hpp>
+#include <orcus/orcus_xlsx.hpp>
+#include <orcus/spreadsheet/import_interface.hpp>
+
+#include "platform/os/text_1252.h"
+
+namespace plat {
+namespace {
+
+// ---- the workbook held in memory -----------------------------------------------------------
+
+struct Cell {
+    enum Kind : uint8_t { kEmpty, kNumber, kText, kBool, kDate };
+    Kind kind = kEmpty;
+    bool bold = false;
+    double number = 0; // number, date (days since 1899-12-30), Boolean 0/1
+    std::string text;  // Windows-1252
+};
+
+// One sheet, row-major, 0-based; rows grow on demand.
+struct Sheet {
+    std::vector<std::vector<Cell>> rows;
+    int32_t columns = 0; // the widest row's cell count
+
+    Cell& At(int32_t row, int32_t column) {
+        if (static_cast<size_t>(row) >= rows.size())
+            rows.resize(static_cast<size_t>(row) + 1);
+        std::vector<Cell>& cells = rows[static_cast<size_t>(row)];
+        if (static_cast<size_t>(column) >= cells.size())
+            cells.resize(static_cast<size_t>(column) + 1);
+        columns = std::max(columns, column + 1);
+        return cells[static_cast<size_t>(column)];
+    }
+    const Cell* Find(int32_t row, int32_t column) const {
+        if (row < 0 || column < 0 || static_cast<size_t>(row) >= rows.size())
+            return nullptr;
+        const std::vector<Cell>& cells = rows[static_cast<size_t>(row)];
+        return static_cast<size_t>(column) < cells.size() ? &cells[static_cast<size_t>(column)] : nullptr;
+    }
+    // The used range from A1: up to the last row and column holding a value.
+    void UsedSize(int32_t& lastRow, int32_t& lastColumn) const {
+        lastRow = lastColumn = 0;
+        for (size_t r = 0; r < rows.size(); ++r)
+            for (size_t c = 0; c < rows[r].size(); ++c)
+                if (rows[r][c].kind != Cell::kEmpty) {
+                    lastRow = static_cast<int32_t>(r) + 1;
+                    lastColumn = std::max(lastColumn, static_cast<int32_t>(c) + 1);
+                }
+    }
+};
+
+struct Book {
+    Sheet sheet;
+};
+
+// Days since 1899-12-30 of a civil date and time.
+double OleDate(int year, int month, int day, int hour, int minute, double second) {
+    // Days from the civil date (proleptic Gregorian), then the offset of 1899-12-30.
+    const int y = year - (month <= 2 ? 1 : 0);
+    const int era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = static_cast<unsigned>((153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1);
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    const long days = static_cast<long>(era) * 146097 + static_cast<long>(doe) - 719468; // since 1970-01-01
+    return static_cast<double>(days + 25569) + (hour * 3600.0 + minute * 60.0 + second) / 86400.0;
+}
+
+// True for a number format code that shows a date or a time: a d, m, y, h
+// or s outside quotes, brackets and escapes (a "[h]" elapsed time too).
+bool IsDateFormatCode(std::string_view code) {
+    bool quoted = false;
+    for (size_t i = 0; i < code.size(); ++i) {
+        const char c = code[i];
+        if (quoted) {
+            quoted = c != '"';
+            continue;
+        }
+        if (c == '"') {
+            quoted = true;
+        } else if (c == '\\' || c == '_' || c == '*') {
+            ++i;
+        } else if (c == '[') {
+            const size_t end = code.find(']', i);
+            const std::string_view inner =
+                code.substr(i + 1, end == std::string_view::npos ? 0 : end - i - 1);
+            if (!inner.empty() && std::strchr("hHmMsS", inner[0]))
+                return true;
+            if (end == std::string_view::npos)
+                return false;
+            i = end;
+        } else if (std::strchr("dDmMyYhHsS", c)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The built-in number formats that show dates and times.
+bool IsBuiltInDateFormat(size_t id) {
+    return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) ||
+           (id >= 50 && id <= 58);
+}
+
+// ---- package relationships ---------------------------------------------------------------------
+
+constexpr uint64_t kMaxPackagePart = 512u * 1024 * 1024;
+
+// The entries of a zip package, in order; false when it cannot be read.
+bool ReadPackage(const std::string& path, std::vector<std::pair<std::string, std::string>>& entries) {
+    unzFile zip = unzOpen64(path.c_str());
+    if (!zip)
+        return false;
+    bool ok = true;
+    for (int at = unzGoToFirstFile(zip); ok && at == UNZ_OK; at = unzGoToNextFile(zip)) {
+        char name[1024];
+        unz_file_info64 info;
+        // A part larger than any workbook part is refused rather than allocated.
+        if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK ||
+            info.uncompressed_size > kMaxPackagePart || unzOpenCurrentFile(zip) != UNZ_OK) {
+            ok = false;
+            break;
+        }
+        std::string bytes(static_cast<size_t>(info.uncompressed_size), '\0');
+        const int got =
+            bytes.empty() ? 0 : unzReadCurrentFile(zip, bytes.data(), static_cast<unsigned>(bytes.size()));
+        ok = got == static_cast<int>(bytes.size());
+        unzCloseCurrentFile(zip);
+        entries.emplace_back(name, std::move(bytes));
+    }
+    unzClose(zip);
+    return ok;
+}
+
+// Relationship targets written from the package root ("/xl/worksheets/sheet1.xml",
+// as some writers do) made relative to the part that holds them, the form
+// the reader follows. False when nothing needed it.
+bool RelativeTargets(const std::string& relsName, std::string& xml) {
+    // "xl/_rels/workbook.xml.rels" holds the relationships of "xl/workbook.xml".
+    const size_t rels = relsName.rfind("_rels/");
+    if (rels == std::string::npos)
+        return false;
+    const std::string base = relsName.substr(0, rels); // "xl/"
+    bool changed = false;
+    for (size_t at = xml.find("Target=\"/"); at != std::string::npos; at = xml.find("Target=\"/", at + 1)) {
+        const size_t start = at + 8;
+        std::string target = xml.substr(start + 1, xml.find('"', start) - start - 1);
+        std::string relative;
+        if (target.compare(0, base.size(), base) == 0) {
+            relative = target.substr(base.size());
+        } else {
+            for (char c : base)
+                if (c == '/')
+                    relative += "../";
+            relative += target;
+        }
+        xml.replace(start, target.size() + 1, relative);
+        changed = true;
+    }
+    return changed;
+}
+
+using PackageEntries = std::vector<std::pair<std::string, std::string>>;
+
+std::string* FindEntry(PackageEntries& entries, const char* name) {
+    for (auto& [entry, bytes] : entries)
+        if (entry == name)
+            return &bytes;
+    return nullptr;
+}
+
+// Cells that hold their text in place ("inlineStr", as streaming writers
+// and libxlsxwriter's constant-memory mode write them) made cells of shared
+// strings, the form the reader takes. The strings are appended to the
+// package's shared strings, made when there are none. False when no sheet
+// held such a cell.
+bool SharedInlineStrings(PackageEntries& entries) {
+    std::string added;
+    int32_t count = 0;
+    std::string* shared = FindEntry(entries, "xl/sharedStrings.xml");
+    if (shared)
+        for (size_t at = shared->find("<si"); at != std::string::npos; at = shared->find("<si", at + 3))
+            if (at + 3 < shared->size() &&
+                (shared->at(at + 3) == '>' || shared->at(at + 3) == '/' || shared->at(at + 3) == ' '))
+                ++count;
+    for (auto& [name, xml] : entries) {
+        if (name.compare(0, 14, "xl/worksheets/") != 0)
+            continue;
+        for (size_t at = xml.find("t=\"inlineStr\""); at != std::string::npos;
+             at = xml.find("t=\"inlineStr\"", at)) {
+            const size_t open = xml.find("<is>", at), close = xml.find("</is>", at);
+            const size_t cellEnd = xml.find('>', at);
+            if (open == std::string::npos || close == std::string::npos || cellEnd == std::string::npos ||
+                open != cellEnd + 1)
+                break;
+            added += "<si>" + xml.substr(open + 4, close - open - 4) + "</si>";
+            const std::string value = "<v>" + std::to_string(count++) + "</v>";
+            xml.replace(open, close + 5 - open, value);
+            xml.replace(at, 13, "t=\"s\"");
+        }
+    }
+    if (added.empty())
+        return false;
+    if (shared) {
+        const size_t end = shared->rfind("</sst>");
+        if (end != std::string::npos) {
+            shared->insert(end, added);
+        } else {
+            // An empty shared-strings part written as one element.
+            const size_t slash = shared->rfind("/>");
+            if (slash == std::string::npos)
+                return false;
+            shared->replace(slash, 2, ">" + added + "</sst>");
+        }
+        return true;
+    }
+    entries.emplace_back("xl/sharedStrings.xml",
+                         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<sst "
+                         "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" +
+                             added + "</sst>");
+    if (std::string* rels = FindEntry(entries, "xl/_rels/workbook.xml.rels")) {
+        const size_t end = rels->rfind("</Relationships>");
+        if (end != std::string::npos)
+            rels->insert(end,
+                         "<Relationship Id=\"rIdQnShared\" Type=\"http://schemas.openxmlformats.org/"
+                         "officeDocument/2006/relationships/sharedStrings\" Target=\"sharedStrings.xml\"/>");
+    }
+    if (std::string* types = FindEntry(entries, "[Content_Types].xml")) {
+        const size_t end = types->rfind("</Types>");
+        if (end != std::string::npos)
+            types->insert(end, "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"application/"
+                               "vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>");
+    }
+    return true;
+}
+
+// A copy of the package in a temporary file when its relationships or its
+// strings needed the changes above; the copy's path, or empty when the
+// original serves.
+std::string NormalisedPackage(const std::string& path) {
+    PackageEntries entries;
+    if (!ReadPackage(path, entries))
+        return std::string();
+    bool changed = false;
+    for (auto& [name, bytes] : entries)
+        if (name.size() > 5 && name.compare(name.size() - 5, 5, ".rels") == 0)
+            changed = RelativeTargets(name, bytes) || changed;
+    changed = SharedInlineStrings(entries) || changed;
+    if (!changed)
+        return std::string();
+    std::string copy = "/tmp/qn-workbook-XXXXXX";
+    if (const char* dir = std::getenv("TMPDIR"))
+        copy = std::string(dir) + "/qn-workbook-XXXXXX";
+    const int fd = mkstemp(copy.data());
+    if (fd < 0)
+        return std::string();
+    ::close(fd);
+    zipFile out = zipOpen64(copy.c_str(), APPEND_STATUS_CREATE);
+    bool ok = out != nullptr;
+    for (const auto& [name, bytes] : entries) {
+        if (!ok)
+            break;
+        ok = zipOpenNewFileInZip64(out, name.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 1,
+                                   1) == ZIP_OK &&
+             zipWriteInFileInZip(out, bytes.data(), static_cast<unsigned>(bytes.size())) == ZIP_OK &&
+             zipCloseFileInZip(out) == ZIP_OK;
+    }
+    if (out)
+        ok = zipClose(out, nullptr) == ZIP_OK && ok;
+    if (!ok) {
+        ::unlink(copy.c_str());
+        return std::string();
+    }
+    return copy;
+}
+
+// ---- reading through liborcus ------------------------------------------------------------------
+
+namespace ss = orcus::spreadsheet;
+
+class SharedStrings : public ss::iface::import_shared_strings {
+public:
+    size_t append(std::string_view s) override {
+        strings.emplace_back(s);
+        return strings.size() - 1;
+    }
+    size_t add(std::string_view s) override {
+        auto found = index_.find(std::string(s));
+        if (found != index_.end())
+            return found->second;
+        const size_t i = append(s);
+        index_.emplace(strings.back(), i);
+        return i;
+    }
+    void set_segment_font(size_t) override {}
+    void set_segment_bold(bool) override {}
+    void set_segment_italic(bool) override {}
+    void set_segment_font_name(std::string_view) override {}
+    void set_segment_font_size(double) override {}
+    void set_segment_font_color(ss::color_elem_t, ss::color_elem_t, ss::color_elem_t,
+                                ss::color_elem_t) override {}
+    void append_segment(std::string_view s) override { segments_.append(s); }
+    size_t commit_segments() override {
+        const size_t i = append(segments_);
+        segments_.clear();
+        return i;
+    }
+    std::vector<std::string> strings; // UTF-8
+
+private:
+    std::map<std::string, size_t> index_;
+    std::string segments_;
+};
+
+// Only the number formats of the cell formats are kept: they tell dates.
+class Styles : public ss::iface::import_styles {
+public:
+    bool IsDateFormat(size_t xf) const {
+        if (xf >= xfs_.size())
+            return false;
+        const size_t id = xfs_[xf];
+        auto code = codes_.find(id);
+        return code != codes_.end() ? IsDateFormatCode(code->second) : IsBuiltInDateFormat(id);
+    }
+
+    void set_font_count(size_t) override {}
+    void set_font_bold(bool) override {}
+    void set_font_italic(bool) override {}
+    void set_font_name(std::string_view) override {}
+    void set_font_size(double) override {}
+    void set_font_underline(ss::underline_t) override {}
+    void set_font_underline_width(ss::underline_width_t) override {}
+    void set_font_underline_mode(ss::underline_mode_t) override {}
+    void set_font_underline_type(ss::underline_type_t) override {}
+    void set_font_underline_color(ss::color_elem_t, ss::color_elem_t, ss::color_elem_t,
+                                  ss::color_elem_t) override {}
+    void set_font_color(ss::color_elem_t, ss::color_elem_t, ss::color_elem_t, ss::color_elem_t) override {}
+    void set_strikethrough_style(ss::strikethrough_style_t) override {}
+    void set_strikethrough_type(ss::strikethrough_type_t) override {}
+    void set_strikethrough_width(ss::strikethrough_width_t) override {}
+    void set_strikethrough_text(ss::strikethrough_text_t) override {}
+    size_t commit_font() override { return fonts_++; }
+    void set_fill_count(size_t) override {}
+    void set_fill_pattern_type(ss::fill_pattern_t) override {}
+    void set_fill_fg_color(ss::color_elem_t, ss::color_elem_t, ss::color_elem_t, ss::color_elem_t) override {}
+    void set_fill_bg_color(ss::color_elem_t, ss::color_elem_t, ss::color_elem_t, ss::color_elem_t) override {}
+    size_t commit_fill() override { return fills_++; }
+    void set_border_count(size_t) override {}
+    void set_border_style(ss::border_direction_t, ss::border_style_t) override {}
+    void set_border_color(ss::border_direction_t, ss::color_elem_t, ss::color_elem_t, ss::color_elem_t,
+                          ss::color_elem_t) override {}
+    void set_border_width(ss::border_direction_t, double, orcus::length_unit_t) override {}
+    size_t commit_border() override { return borders_++; }
+    void set_cell_hidden(bool) override {}
+    void set_cell_locked(bool) override {}
+    void set_cell_print_content(bool) override {}
+    void set_cell_formula_hidden(bool) override {}
+    size_t commit_cell_protection() override { return protections_++; }
+    void set_number_format_count(size_t) override {}
+    void set_number_format_identifier(size_t id) override { formatId_ = id; }
+    void set_number_format_code(std::string_view s) override { formatCode_.assign(s); }
+    size_t commit_number_format() override {
+        codes_[formatId_] = formatCode_;
+        formatCode_.clear();
+        return formatId_;
+    }
+    void set_cell_xf_count(size_t) override {}
+    void set_cell_style_xf_count(size_t) override {}
+    void set_dxf_count(size_t) override {}
+    void set_xf_font(size_t) override {}
+    void set_xf_fill(size_t) override {}
+    void set_xf_border(size_t) override {}
+    void set_xf_protection(size_t) override {}
+    void set_xf_number_format(size_t index) override { xfFormat_ = index; }
+    void set_xf_style_xf(size_t) override {}
+    void set_xf_apply_alignment(bool) override {}
+    void set_xf_horizontal_alignment(ss::hor_alignment_t) override {}
+    void set_xf_vertical_alignment(ss::ver_alignment_t) override {}
+    size_t commit_cell_xf() override {
+        xfs_.push_back(xfFormat_);
+        xfFormat_ = 0;
+        return xfs_.size() - 1;
+    }
+    size_t commit_cell_style_xf() override {
+        xfFormat_ = 0;
+        return styleXfs_++;
+    }
+    size_t commit_dxf() override {
+        xfFormat_ = 0;
+        return dxfs_++;
+    }
+    void set_cell_style_count(size_t) override {}
+    void set_cell_style_name(std::string_view) override {}
+    void set_cell_style_xf(size_t) override {}
+    void set_cell_style_builtin(size_t) override {}
+    void set_cell_style_parent_name(std::string_view) override {}
+    size_t commit_cell_style() override { return cellStyles_++; }
+
+private:
+    std::map<size_t, std::string> codes_; // number format id -> its code
+    std::vector<size_t> xfs_;             // cell format -> number format id
+    size_t formatId_ = 0, xfFormat_ = 0;
+    std::string formatCode_;
+    size_t fonts_ = 0, fills_ = 0, borders_ = 0, protections_ = 0, styleXfs_ = 0, dxfs_ = 0, cellStyles_ = 0;
+};
+
+// Cell addresses of the A1 form ("B2", "$C$10", "Sheet1!A1"), 0-based.
+class A1Resolver : public ss::iface::import_reference_resolver {
+public:
+    ss::src_address_t resolve_address(std::string_view address) override {
+        const size_t bang = address.rfind('!');
+        if (bang != std::string_view::npos)
+            address.remove_prefix(bang + 1);
+        ss::src_address_t out{0, 0, 0};
+        size_t i = 0;
+        int64_t column = 0, row = 0;
+        if (i < address.size() && address[i] == '$')
+            ++i;
+        while (i < address.size() && std::isalpha(static_cast<unsigned char>(address[i])))
+            column = column * 26 + (std::toupper(static_cast<unsigned char>(address[i++])) - 'A' + 1);
+        if (i < address.size() && address[i] == '$')
+            ++i;
+        while (i < address.size() && std::isdigit(static_cast<unsigned char>(address[i])))
+            row = row * 10 + (address[i++] - '0');
+        if (column < 1 || row < 1 || i != address.size() || column > 16384 || row > 1048576)
+            throw std::invalid_argument("bad cell address");
+        out.row = static_cast<ss::row_t>(row - 1);
+        out.column = static_cast<ss::col_t>(column - 1);
+        return out;
+    }
+    ss::src_range_t resolve_range(std::string_view range) override {
+        const size_t colon = range.find(':');
+        ss::src_range_t out;
+        out.first = resolve_address(range.substr(0, colon));
+        out.last = colon == std::string_view::npos ? out.first : resolve_address(range.substr(colon + 1));
+        return out;
+    }
+};
+
+class SheetSink;
+
+// The cached result of a formula cell; a formula without one stays empty.
+class FormulaSink : public ss::iface::import_formula {
+public:
+    explicit FormulaSink(SheetSink& sheet) : sheet_(sheet) {}
+    void set_position(ss::row_t row, ss::col_t col) override {
+        row_ = row;
+        col_ = col;
+        result_ = Cell();
+    }
+    void set_formula(ss::formula_grammar_t, std::string_view) override {}
+    void set_shared_formula_index(size_t) override {}
+    void set_result_string(std::string_view value) override {
+        result_.kind = Cell::kText;
+        result_.text = Cp1252FromUtf8(value);
+    }
+    void set_result_value(double value) override {
+        if (std::isnan(value))
+            return; // no cached result
+        result_.kind = Cell::kNumber;
+        result_.number = value;
+    }
+    void set_result_bool(bool value) override {
+        result_.kind = Cell::kBool;
+        result_.number = value ? 1 : 0;
+    }
+    void set_result_empty() override { result_ = Cell(); }
+    void commit() override;
+
+private:
+    SheetSink& sheet_;
+    ss::row_t row_ = 0;
+    ss::col_t col_ = 0;
+    Cell result_;
+};
+
+class SheetSink : public ss::iface::import_sheet {
+public:
+    SheetSink(Sheet* sheet, const SharedStrings& strings)
+        : sheet_(sheet), strings_(strings), formula_(*this) {}
+
+    ss::iface::import_formula* get_formula() override { return &formula_; }
+    void set_auto(ss::row_t row, ss::col_t col, std::string_view s) override { SetText(row, col, s); }
+    void set_string(ss::row_t row, ss::col_t col, ss::string_id_t sindex) override {
+        if (sindex < strings_.strings.size())
+            SetText(row, col, strings_.strings[sindex]);
+    }
+    void set_value(ss::row_t row, ss::col_t col, double value) override {
+        if (Cell* cell = Place(row, col)) {
+            cell->kind = Cell::kNumber;
+            cell->number = value;
+        }
+    }
+    void set_bool(ss::row_t row, ss::col_t col, bool value) override {
+        if (Cell* cell = Place(row, col)) {
+            cell->kind = Cell::kBool;
+            cell->number = value ? 1 : 0;
+        }
+    }
+    void set_date_time(ss::row_t row, ss::col_t col, int year, int month, int day, int hour, int minute,
+                       double second) override {
+        if (Cell* cell = Place(row, col)) {
+            cell->kind = Cell::kDate;
+            cell->number = OleDate(year, month, day, hour, minute, second);
+        }
+    }
+    void set_format(ss::row_t row, ss::col_t col, size_t xf) override {
+        if (sheet_)
+            formats_.push_back({row, col, row, col, xf});
+    }
+    void set_format(ss::row_t row_start, ss::col_t col_start, ss::row_t row_end, ss::col_t col_end,
+                    size_t xf) override {
+        if (sheet_)
+            formats_.push_back({row_start, col_start, row_end, col_end, xf});
+    }
+    void fill_down_cells(ss::row_t src_row, ss::col_t src_col, ss::row_t range_size) override {
+        if (!sheet_)
+            return;
+        const Cell* source = sheet_->Find(src_row, src_col);
+        if (!source)
+            return;
+        const Cell copy = *source;
+        for (ss::row_t r = 1; r <= range_size; ++r)
+            sheet_->At(src_row + r, src_col) = copy;
+    }
+    ss::range_size_t get_sheet_size() const override { return {1048576, 16384}; }
+
+    Cell* Place(ss::row_t row, ss::col_t col) {
+        if (!sheet_ || row < 0 || col < 0)
+            return nullptr;
+        return &sheet_->At(row, col);
+    }
+    // Numbers whose cell format shows a date become dates.
+    void ApplyFormats(const Styles& styles) {
+        if (!sheet_)
+            return;
+        for (const Format& f : formats_) {
+            if (!styles.IsDateFormat(f.xf))
+                continue;
+            const ss::row_t lastRow =
+                std::min<ss::row_t>(f.row2, static_cast<ss::row_t>(sheet_->rows.size()) - 1);
+            for (ss::row_t r = std::max<ss::row_t>(f.row1, 0); r <= lastRow; ++r)
+                for (ss::col_t c = std::max<ss::col_t>(f.col1, 0); c <= f.col2; ++c) {
+                    Cell* cell = const_cast<Cell*>(sheet_->Find(r, c));
+                    if (!cell)
+                        break;
+                    if (cell->kind == Cell::kNumber)
+                        cell->kind = Cell::kDate;
+                }
+        }
+    }
+
+private:
+    void SetText(ss::row_t row, ss::col_t col, std::string_view utf8) {
+        if (Cell* cell = Place(row, col)) {
+            cell->kind = Cell::kText;
+            cell->text = Cp1252FromUtf8(utf8);
+        }
+    }
+    struct Format {
+        ss::row_t row1;
+        ss::col_t col1;
+        ss::row_t row2;
+        ss::col_t col2;
+        size_t xf;
+    };
+    Sheet* sheet_; // null: a sheet after the first, whose cells are dropped
+    const SharedStrings& strings_;
+    FormulaSink formula_;
+    std::vector<Format> formats_;
+};
+
+void FormulaSink::commit() {
+    if (result_.kind == Cell::kEmpty)
+        return;
+    if (Cell* cell = sheet_.Place(row_, col_))
+        *cell = result_;
+}
+
+class Factory : public ss::iface::import_factory {
+public:
+    explicit Factory(Sheet& first) : first_(first) {}
+    ss::iface::import_shared_strings* get_shared_strings() override { return &strings_; }
+    ss::iface::import_styles* get_styles() override { return &styles_; }
+    ss::iface::import_reference_resolver* get_reference_resolver(ss::formula_ref_context_t) override {
+        return &resolver_;
+    }
+    ss::iface::import_sheet* append_sheet(ss::sheet_t index, std::string_view name) override {
+        sheets_.push_back(std::make_unique<SheetSink>(index == 0 ? &first_ : nullptr, strings_));
+        names_.emplace_back(name);
+        return sheets_.back().get();
+    }
+    ss::iface::import_sheet* get_sheet(std::string_view name) override {
+        for (size_t i = 0; i < names_.size(); ++i)
+            if (names_[i] == name)
+                return sheets_[i].get();
+        return nullptr;
+    }
+    ss::iface::import_sheet* get_sheet(ss::sheet_t index) override {
+        return index >= 0 && static_cast<size_t>(index) < sheets_.size() ? sheets_[index].get() : nullptr;
+    }
+    void finalize() override {
+        for (auto& sheet : sheets_)
+            sheet->ApplyFormats(styles_);
+    }
+
+private:
+    Sheet& first_;
+    SharedStrings strings_;
+    Styles styles_;
+    A1Resolver resolver_;
+    std::vector<std::unique_ptr<SheetSink>> sheets_;
+    std::vector<std::string> names_;
+};
+
+// ---- reading through FreeXL ----------------------------------------------------------------------
+
+// A FreeXL date or time text ("YYYY-MM-DD", "YYYY-MM-DD HH:MM:SS", "HH:MM:SS").
+bool ParseFreeXlDate(const char* text, double& out) {
+    int y = 1899, mo = 12, d = 30, h = 0, mi = 0;
+    double s = 0;
+    if (std::sscanf(text, "%d-%d-%d %d:%d:%lf", &y, &mo, &d, &h, &mi, &s) >= 3 ||
+        std::sscanf(text, "%d:%d:%lf", &h, &mi, &s) == 3) {
+        out = OleDate(y, mo, d, h, mi, s);
+        return true;
+    }
+    return false;
+}
+
+bool ReadXls(const std::string& path, Sheet& sheet) {
+    const void* handle = nullptr;
+    if (freexl_open(path.c_str(), &handle) != FREEXL_OK) {
+        if (handle)
+            freexl_close(handle);
+        return false;
+    }
+    unsigned int rows = 0;
+    unsigned short columns = 0;
+    bool ok = freexl_select_active_worksheet(handle, 0) == FREEXL_OK &&
+              freexl_worksheet_dimensions(handle, &rows, &columns) == FREEXL_OK;
+    for (unsigned int r = 0; ok && r < rows; ++r)
+        for (unsigned short c = 0; c < columns; ++c) {
+            FreeXL_CellValue value;
+            if (freexl_get_cell_value(handle, r, c, &value) != FREEXL_OK)
+                continue;
+            Cell cell;
+            switch (value.type) {
+            case FREEXL_CELL_INT:
+                cell.kind = Cell::kNumber;
+                cell.number = value.value.int_value;
+                break;
+            case FREEXL_CELL_DOUBLE:
+                cell.kind = Cell::kNumber;
+                cell.number = value.value.double_value;
+                break;
+            case FREEXL_CELL_TEXT:
+            case FREEXL_CELL_SST_TEXT:
+                cell.kind = Cell::kText;
+                cell.text = Cp1252FromUtf8(value.value.text_value ? value.value.text_value : "");
+                break;
+            case FREEXL_CELL_DATE:
+            case FREEXL_CELL_DATETIME:
+            case FREEXL_CELL_TIME:
+                if (value.value.text_value && ParseFreeXlDate(value.value.text_value, cell.number))
+                    cell.kind = Cell::kDate;
+                break;
+            default:
+                break;
+            }
+            if (cell.kind != Cell::kEmpty)
+                sheet.At(static_cast<int32_t>(r), c) = cell;
+        }
+    freexl_close(handle);
+    return ok;
+}
+
+bool HasSuffix(const std::string& path, const char* suffix) {
+    const size_t n = std::strlen(suffix);
+    if (path.size() < n)
+        return false;
+    for (size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(path[path.size() - n + i])) != suffix[i])
+            return false;
+    return true;
+}
+
+// Reads the first sheet of the file; false with a reason when it cannot.
+bool ReadBook(const std::string& path, Book& book, std::string& why) {
+    if (HasSuffix(path, ".xls")) {
+        if (ReadXls(path, book.sheet))
+            return true;
+        why = "The workbook cannot be read.";
+        return false;
+    }
+    Factory factory(book.sheet);
+    std::string copy; // a normalised copy of the package, removed after reading
+    try {
+        if (HasSuffix(path, ".ods")) {
+            orcus::orcus_ods filter(&factory);
+            filter.read_file(path);
+        } else {
+            copy = NormalisedPackage(path);
+            orcus::orcus_xlsx filter(&factory);
+            filter.read_file(copy.empty() ? path : copy);
+        }
+    } catch (const std::exception& e) {
+        why = e.what();
+        book.sheet = Sheet();
+    }
+    if (!copy.empty())
+        ::unlink(copy.c_str());
+    return why.empty();
+}
+
+// ---- writing through libxlsxwriter ---------------------------------------------------------------
+
+bool WriteBook(const std::string& path, const Book& book) {
+    std::string tmp = "/tmp";
+    if (const char* dir = std::getenv("TMPDIR"))
+        tmp = dir;
+    lxw_workbook_options options = {};
+    options.constant_memory = LXW_TRUE;
+    options.tmpdir = tmp.data();
+    lxw_workbook* workbook = workbook_new_opt(path.c_str(), &options);
+    if (!workbook)
+        return false;
+    lxw_worksheet* worksheet = workbook_add_worksheet(workbook, nullptr);
+    lxw_format* bold = workbook_add_format(workbook);
+    format_set_bold(bold);
+    std::string utf8;
+    for (size_t r = 0; worksheet && r < book.sheet.rows.size(); ++r) {
+        const std::vector<Cell>& cells = book.sheet.rows[r];
+        for (size_t c = 0; c < cells.size(); ++c) {
+            const Cell& cell = cells[c];
+            if (cell.kind == Cell::kEmpty)
+                continue;
+            lxw_format* format = cell.bold ? bold : nullptr;
+            const auto row = static_cast<lxw_row_t>(r);
+            const auto column = static_cast<lxw_col_t>(c);
+            if (cell.kind == Cell::kText && !IsPlainNumber(cell.text)) {
+                utf8 = Utf8From1252(cell.text);
+                (void)worksheet_write_string(worksheet, row, column, utf8.c_str(), format);
+            } else if (cell.kind == Cell::kBool) {
+                (void)worksheet_write_boolean(worksheet, row, column, cell.number != 0, format);
+            } else {
+                const double number =
+                    cell.kind == Cell::kText ? std::strtod(cell.text.c_str(), nullptr) : cell.number;
+                (void)worksheet_write_number(worksheet, row, column, number, format);
+            }
+        }
+    }
+    return workbook_close(workbook) == LXW_NO_ERROR;
+}
+
+// ---- the automation objects ----------------------------------------------------------------------
+
+enum Member : DISPID {
+    kVisible = 1,
+    kWorkbooks,
+    kOpen,
+    kAdd,
+    kActiveWorkbook,
+    kActiveSheet,
+    kSheetsInNewWorkbook,
+    kUsedRange,
+    kColumns,
+    kRows,
+    kCount,
+    kCells,
+    kItem,
+    kValue,
+    kFont,
+    kBold,
+    kSaveAs,
+    kQuit,
+};
+constexpr const char* kMemberNames[] = {
+    "Visible",   "Workbooks", "Open",   "Add",   "ActiveWorkbook", "ActiveSheet", "SheetsInNewWorkbook",
+    "UsedRange", "Columns",   "Rows",   "Count", "Cells",          "Item",        "Value",
+    "Font",      "Bold",      "SaveAs", "Quit"};
+
+struct Application {
+    std::shared_ptr<Book> active;
+    int32_t sheetsInNewWorkbook = 1;
+    bool visible = false;
+};
+
+// Which object a dispatch object stands for; each kind answers its members.
+enum class Kind {
+    kApplication,
+    kWorkbooks,
+    kWorkbook,
+    kSheet,
+    kUsedRange,
+    kRowsOrColumns,
+    kCells,
+    kCell,
+    kFont
+};
+
+HRESULT Fail(EXCEPINFO* exception, const std::string& text) {
+    if (exception) {
+        exception->scode = E_FAIL;
+        const std::u16string wide = Utf16From1252(text);
+        exception->bstrDescription = SysAllocStringLen(wide.data(), static_cast<uint32_t>(wide.size()));
+    }
+    return DISP_E_EXCEPTION;
+}
+
+bool IntegerArgument(const VARIANT& v, int32_t& out) {
+    switch (v.vt) {
+    case VT_I2:
+        out = v.iVal;
+        return true;
+    case VT_I4:
+    case VT_INT:
+        out = v.lVal;
+        return true;
+    case VT_R8:
+        out = static_cast<int32_t>(v.dblVal);
+        return true;
+    case VT_BOOL:
+        out = v.boolVal ? 1 : 0;
+        return true;
+    default:
+        return false;
+    }
+}
+
+class Object : public IDispatch {
+public:
+    Object(Kind kind, std::shared_ptr<Application> app, std::shared_ptr<Book> book, int32_t row = 0,
+           int32_t column = 0, int32_t count = 0)
+        : kind_(kind), app_(std::move(app)), book_(std::move(book)), row_(row), column_(column),
+          count_(count) {}
+
+    HRESULT QueryInterface(const IID& iid, void** out) override {
+        if (!out)
+            return E_POINTER;
+        if (iid == IID_IUnknown || iid == IID_IDispatch) {
+            *out = static_cast<IDispatch*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    uint32_t AddRef() override { return ++refs_; }
+    uint32_t Release() override {
+        const uint32_t left = --refs_;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+    HRESULT GetIDsOfNames(const IID&, const char16_t* const* names, uint32_t count, LCID,
+                          DISPID* ids) override {
+        if (count == 0 || !names || !ids)
+            return E_INVALIDARG;
+        const std::string name = Cp1252FromUtf16(names[0], std::char_traits<char16_t>::length(names[0]));
+        for (size_t i = 0; i < std::size(kMemberNames); ++i)
+            if (strcasecmp(kMemberNames[i], name.c_str()) == 0) {
+                ids[0] = static_cast<DISPID>(i + 1);
+                return S_OK;
+            }
+        ids[0] = DISPID_UNKNOWN;
+        return DISP_E_UNKNOWNNAME;
+    }
+    HRESULT Invoke(DISPID member, const IID&, LCID, uint16_t flags, DISPPARAMS* params, VARIANT* result,
+                   EXCEPINFO* exception, uint32_t*) override {
+        if (result)
+            VariantClear(result);
+        const uint32_t argc = params ? params->cArgs : 0;
+        // Arguments arrive last first.
+        auto arg = [&](uint32_t i) -> const VARIANT& { return params->rgvarg[argc - 1 - i]; };
+        const bool get = (flags & DISPATCH_PROPERTYGET) != 0, put = (flags & DISPATCH_PROPERTYPUT) != 0,
+                   method = (flags & DISPATCH_METHOD) != 0;
+        switch (kind_) {
+        case Kind::kApplication:
+            return InvokeApplication(member, get, put, method, argc, arg, result, exception);
+        case Kind::kWorkbooks:
+            if (member == kOpen && method && argc >= 1) {
+                if (arg(0).vt != VT_BSTR)
+                    return DISP_E_TYPEMISMATCH;
+                auto book = std::make_shared<Book>();
+                std::string why;
+                if (!ReadBook(Cp1252FromBstr(arg(0).bstrVal), *book, why))
+                    return Fail(exception, why);
+                app_->active = book;
+                return Answer(result, Kind::kWorkbook, book);
+            }
+            if (member == kAdd && method) {
+                app_->active = std::make_shared<Book>();
+                return Answer(result, Kind::kWorkbook, app_->active);
+            }
+            break;
+        case Kind::kWorkbook:
+            if (member == kActiveSheet && get)
+                return Answer(result, Kind::kSheet, book_);
+            if (member == kSaveAs && method && argc >= 1) {
+                if (arg(0).vt != VT_BSTR)
+                    return DISP_E_TYPEMISMATCH;
+                if (!WriteBook(Cp1252FromBstr(arg(0).bstrVal), *book_))
+                    return Fail(exception, "The workbook cannot be saved.");
+                return S_OK;
+            }
+            break;
+        case Kind::kSheet:
+            if (member == kUsedRange && get)
+                return Answer(result, Kind::kUsedRange, book_);
+            if (member == kCells && get)
+                return Answer(result, Kind::kCells, book_);
+            break;
+        case Kind::kUsedRange:
+            if ((member == kRows || member == kColumns) && get) {
+                int32_t rows = 0, columns = 0;
+                book_->sheet.UsedSize(rows, columns);
+                return Answer(result, Kind::kRowsOrColumns, book_, 0, 0, member == kRows ? rows : columns);
+            }
+            break;
+        case Kind::kRowsOrColumns:
+            if (member == kCount && get && result) {
+                result->vt = VT_I4;
+                result->lVal = count_;
+                return S_OK;
+            }
+            break;
+        case Kind::kCells:
+            if (member == kItem && (get || method) && argc >= 2) {
+                int32_t row = 0, column = 0;
+                if (!IntegerArgument(arg(0), row) || !IntegerArgument(arg(1), column))
+                    return DISP_E_TYPEMISMATCH;
+                if (row < 1 || column < 1)
+                    return Fail(exception, "The cell does not exist.");
+                return Answer(result, Kind::kCell, book_, row - 1, column - 1);
+            }
+            break;
+        case Kind::kCell:
+            if (member == kValue && get)
+                return CellValue(result);
+            if (member == kValue && put && argc >= 1)
+                return PutValue(arg(argc - 1));
+            if (member == kFont && get)
+                return Answer(result, Kind::kFont, book_, row_, column_);
+            break;
+        case Kind::kFont:
+            if (member == kBold && put && argc >= 1) {
+                int32_t bold = 0;
+                (void)IntegerArgument(arg(argc - 1), bold);
+                book_->sheet.At(row_, column_).bold = bold != 0;
+                return S_OK;
+            }
+            break;
+        }
+        return DISP_E_MEMBERNOTFOUND;
+    }
+
+private:
+    ~Object() override = default;
+
+    template <class Arg>
+    HRESULT InvokeApplication(DISPID member, bool get, bool put, bool method, uint32_t argc, Arg&& arg,
+                              VARIANT* result, EXCEPINFO* exception) {
+        (void)exception;
+        switch (member) {
+        case kVisible:
+            if (put && argc >= 1) {
+                int32_t visible = 0;
+                (void)IntegerArgument(arg(argc - 1), visible);
+                app_->visible = visible != 0;
+                return S_OK;
+            }
+            break;
+        case kSheetsInNewWorkbook:
+            if (put && argc >= 1) {
+                int32_t count = 1;
+                (void)IntegerArgument(arg(argc - 1), count);
+                app_->sheetsInNewWorkbook = count;
+                return S_OK;
+            }
+            break;
+        case kWorkbooks:
+            if (get)
+                return Answer(result, Kind::kWorkbooks, nullptr);
+            break;
+        case kActiveWorkbook:
+            if (get) {
+                if (!app_->active)
+                    return Fail(exception, "No workbook is open.");
+                return Answer(result, Kind::kWorkbook, app_->active);
+            }
+            break;
+        case kQuit:
+            if (method) {
+                app_->active.reset();
+                return S_OK;
+            }
+            break;
+        default:
+            break;
+        }
+        return DISP_E_MEMBERNOTFOUND;
+    }
+
+    HRESULT Answer(VARIANT* result, Kind kind, std::shared_ptr<Book> book, int32_t row = 0,
+                   int32_t column = 0, int32_t count = 0) {
+        if (!result)
+            return S_OK;
+        result->vt = VT_DISPATCH;
+        result->pdispVal = new Object(kind, app_, std::move(book), row, column, count);
+        result->pdispVal->AddRef();
+        return S_OK;
+    }
+
+    HRESULT CellValue(VARIANT* result) {
+        if (!result)
+            return S_OK;
+        const Cell* cell = book_->sheet.Find(row_, column_);
+        if (!cell || cell->kind == Cell::kEmpty)
+            return S_OK; // VT_EMPTY
+        switch (cell->kind) {
+        case Cell::kNumber:
+            result->vt = VT_R8;
+            result->dblVal = cell->number;
+            break;
+        case Cell::kDate:
+            result->vt = VT_DATE;
+            result->date = cell->number;
+            break;
+        case Cell::kBool:
+            result->vt = VT_BOOL;
+            result->boolVal = cell->number != 0 ? -1 : 0;
+            break;
+        default: {
+            const std::u16string wide = Utf16From1252(cell->text);
+            result->vt = VT_BSTR;
+            result->bstrVal = SysAllocStringLen(wide.data(), static_cast<uint32_t>(wide.size()));
+            break;
+        }
+        }
+        return S_OK;
+    }
+
+    HRESULT PutValue(const VARIANT& value) {
+        Cell& cell = book_->sheet.At(row_, column_);
+        switch (value.vt) {
+        case VT_BSTR:
+            cell.kind = Cell::kText;
+            cell.text = Cp1252FromBstr(value.bstrVal);
+            return S_OK;
+        case VT_R8:
+            cell.kind = Cell::kNumber;
+            cell.number = value.dblVal;
+            return S_OK;
+        case VT_EMPTY:
+            cell.kind = Cell::kEmpty;
+            return S_OK;
+        default: {
+            int32_t number = 0;
+            if (!IntegerArgument(value, number))
+                return DISP_E_TYPEMISMATCH;
+            cell.kind = Cell::kNumber;
+            cell.number = number;
+            return S_OK;
+        }
+        }
+    }
+
+    std::atomic<uint32_t> refs_{0};
+    Kind kind_;
+    std::shared_ptr<Application> app_;
+    std::shared_ptr<Book> book_; // the workbook the object belongs to (none for the collection)
+    int32_t row_, column_;       // a cell's or font's place, 0-based
+    int32_t count_;              // of a rows or columns object
+};
+
+} // namespace
+
+bool IsPlainNumber(const std::string& text) {
+    const char* p = text.c_str();
+    if (*p == '-' || *p == '+')
+        ++p;
+    const char* digits = p;
+    while (std::isdigit(static_cast<unsigned char>(*p)))
+        ++p;
+    bool any = p != digits;
+    if (*p == '.') {
+        const char* fraction = ++p;
+        while (std::isdigit(static_cast<unsigned char>(*p)))
+            ++p;
+        any = any || p != fraction;
+    }
+    if (!any)
+        return false;
+    if (*p == 'e' || *p == 'E') {
+        ++p;
+        if (*p == '-' || *p == '+')
+            ++p;
+        const char* exponent = p;
+        while (std::isdigit(static_cast<unsigned char>(*p)))
+            ++p;
+        if (p == exponent)
+            return false;
+    }
+    return *p == 0 && std::isfinite(std::strtod(text.c_str(), nullptr));
+}
+
+AutomationClass WorkbookApplicationClass() {
+    AutomationClass cls;
+    cls.progId = "Excel.Application";
+    (void)GuidFromString("{4F6E2C1A-9B3D-4E57-8A21-6C0D5E7F9A13}", cls.clsid);
+    cls.factory = [](const std::u16string&, IUnknown** out) -> HRESULT {
+        if (!out)
+            return E_POINTER;
+        auto* application = new Object(Kind::kApplication, std::make_shared<Application>(), nullptr);
+        application->AddRef();
+        *out = application;
+        return S_OK;
+    };
+    return cls;
+}
+
+} // namespace plat

@@ -1,0 +1,40 @@
+#pragma once
+
+// An in-process automation class that stands for a spreadsheet application
+// for the database transfer: it answers the members that transfer calls
+// ("Visible", "Workbooks", "Open", "Add", "ActiveWorkbook", "ActiveSheet",
+// "SheetsInNewWorkbook", "UsedRange", "Columns", "Rows", "Count", "Cells",
+// "Item", "Value", "Font", "Bold", "SaveAs", "Quit") over one workbook of one
+// sheet held in memory.
+//
+// Reading: .xlsx and .ods through liborcus, .xls through FreeXL; the first
+// sheet is the active one. Cells answer their cached values: a number as a
+// double, a text, a Boolean, a date (a number whose format is a date
+// format, or a date cell) as a date; a formula without a cached result and
+// an empty cell answer an empty value. The used range always starts at A1
+// and reaches the last used row and the last used column, so that a sheet
+// whose cells start elsewhere is read whole from the sheet's origin.
+//
+// Writing: a new workbook keeps the texts put into its cells and "SaveAs"
+// writes them with libxlsxwriter, always as .xlsx: a text that is a plain
+// number becomes a number cell, any other text a text cell (never a
+// formula); cells whose font was made bold are bold.
+//
+// Not done: recalculation, writing .xls, protected workbooks.
+// GUI thread only, like the rest of this layer.
+
+#include <string>
+
+#include "platform/automation/automation.h"
+
+namespace plat {
+
+// The class (ProgID "Excel.Application") for a dispatcher's own classes; it
+// is not put into the process-wide registry.
+AutomationClass WorkbookApplicationClass();
+
+// True when the text is a plain decimal number ("-12", "2.5", "1e3"),
+// written as a number cell; false for anything else.
+bool IsPlainNumber(const std::string& text);
+
+} // namespace plat

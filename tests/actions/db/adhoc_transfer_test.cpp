@@ -1,0 +1,741 @@
+// The ad-hoc import and export statements, read from definition text and run
+// in the application's root context (or a window's) over memory tables and a
+// file-database table, with text files and workbooks in a temporary folder.
+// Workbook fixtures are written and results read back with Debian's own
+// python3 (openpyxl); warnings and questions go through the test answerer.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "actions/db/adhoc_transfer.h"
+#include "actions/db/database_actions.h"
+#include "db/core/database_registry.h"
+#include "db/core/key.h"
+#include "db/core/memory_table.h"
+#include "db/core/sort_order.h"
+#include "db/fileeng/kfs2_database.h"
+#include "runtime/lists/list.h"
+#include "runtime/windows/interface.h"
+#include "script/actions/registration.h"
+#include "script/model/action_errors.h"
+#include "script/model/action_factory.h"
+#include "script/model/action_group.h"
+#include "tests/actions/db/progress_titles.h"
+#include "tests/db/fileeng/fileeng_test_support.h"
+#include "tests/runtime/app/runtime_test_support.h"
+
+namespace {
+
+using dbtest::Group;
+using dbtest::Simple;
+
+// The four statements with their sixteen properties.
+XiHandle<XiResCompositePropertyImp> StatementSchema() {
+    static XiHandle<XiResCompositePropertyImp> root = [] {
+        auto group = Group("Group", 1030);
+        const std::pair<const char*, XiResKeywordId> properties[] = {
+            {"Delimited", 3469},   {"Format", 3468}, {"QuoteMode", 3907}, {"SingleQuotes", 3908},
+            {"LengthLimit", 3909}, {"Spare", 3910},  {"Header", 3911},    {"FirstLine", 3912},
+            {"LastLine", 3913},    {"File", 3058},   {"SpareText", 3914}, {"Separators", 3795},
+            {"Table", 3008},       {"List", 3916},   {"Keep", 3917},      {"Limit", 3937}};
+        const std::pair<const char*, XiResKeywordId> statements[] = {
+            {"ExportRows", 3901}, {"ImportRows", 3904}, {"LoadImport", 3905}, {"LoadSource", 3906}};
+        for (const auto& [name, code] : statements) {
+            auto action = Group(name, code);
+            action->SetRepeatable(true);
+            for (const auto& [property, id] : properties)
+                action->AddProperty(Simple(property, id, kXiKindExpression), 0);
+            group->AddProperty(XiResProperty(action), 1);
+        }
+        return group;
+    }();
+    return root;
+}
+
+// A window interface whose context registers tables; its focused field
+// lets go of its edit; its controls are held here.
+class Window : public XiCvInterfaceImp {
+public:
+    bool CanLeaveFocus() override { return true; }
+    bool CanLeaveFocusByMove() override { return true; }
+    void Add(const XiHandle<XiControlImp>& child) {
+        child->SetParent(XiHandle<XiControlImp>(this));
+        children_.push_back(child);
+    }
+    int32_t GetChildCount() const override { return static_cast<int32_t>(children_.size()); }
+    void GetChild(XiHandle<XiControlImp>& out, int32_t index) const override {
+        out = index >= 0 && index < GetChildCount() ? children_[static_cast<size_t>(index)]
+                                                    : XiHandle<XiControlImp>();
+    }
+
+private:
+    std::vector<XiHandle<XiControlImp>> children_;
+};
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Runs Debian's python3 on the script; its standard output.
+std::string Python(const std::string& script) {
+    WriteFile("probe.py", script);
+    std::string out;
+    if (FILE* pipe = popen("/usr/bin/python3 probe.py 2>&1", "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            out.append(buffer, n);
+        pclose(pipe);
+    }
+    return out;
+}
+
+class AdHocTransferTest : public runtimetest::RuntimeTest {
+protected:
+    void SetUp() override {
+        RuntimeTest::SetUp();
+        RegisterKFS2Database(kXiDbTypeFile);
+        ClearActionMakers();
+        ASSERT_TRUE(XiResActionGroupImp::Register(1030));
+        ASSERT_TRUE(RegisterScriptStatements());
+        ASSERT_TRUE(RegisterDatabaseActions());
+        SetActionErrors(XiError(actionErrors));
+        SetActionNoteErrors(XiError(notes));
+        savedHooks = progresstest::RecordProgressTitles();
+        // The work database is the default database of the runs.
+        Root().GetWorkDatabase(work);
+        ASSERT_TRUE(work.IsSet());
+        Root().AdoptDefaultDatabase(*work);
+        XiDbDatabase defaults;
+        application->GetDefaultDatabase(defaults);
+        ASSERT_EQ(defaults.Get(), work.Get());
+        people = Table("People",
+                       {{"Name", kXiTypeVarString}, {"Age", kXiTypeLongInt}, {"City", kXiTypeVarString}});
+        selection = Table(kAdHocSelectionTable, {{"Id", kXiTypeLongInt},
+                                                 {"Database", kXiTypeVarString},
+                                                 {"Order", kXiTypeLongInt},
+                                                 {"Field", kXiTypeVarString},
+                                                 {"F4", kXiTypeVarString},
+                                                 {"F5", kXiTypeVarString},
+                                                 {"Width", kXiTypeLongInt}});
+        associations = Table(kAdHocAssociationTable, {{"Id", kXiTypeLongInt},
+                                                      {"DatabaseName", kXiTypeVarString},
+                                                      {"Index", kXiTypeLongInt},
+                                                      {"Field", kXiTypeVarString},
+                                                      {"TableName", kXiTypeVarString}});
+    }
+    void TearDown() override {
+        kept.clear();
+        last.Reset();
+        SetServiceHooks(savedHooks);
+        SetActionErrors(XiError());
+        SetActionNoteErrors(XiError());
+        ClearActionMakers();
+        SetGroupActionCreator(nullptr);
+        if (shop.IsSet() && shop->IsOpen())
+            (void)shop->CloseDiscard(true);
+        shop.Reset();
+        RuntimeTest::TearDown();
+    }
+
+    // A memory table of the default database keyed by its first field.
+    XiDbTable Table(const char* name, std::vector<std::pair<const char*, int32_t>> fields) {
+        auto table = XiMake<XiDbMemoryTableImp>(XiString(name), work.Get(), false);
+        for (const auto& [field, type] : fields)
+            EXPECT_TRUE(table->AddField(
+                XiMake<XiDbFieldImp>(XiString(field), XiValueType(XiMake<XiDbDomainImp>(type))), true));
+        auto key = XiMake<XiDbKeyImp>(XiString("Primary"), false);
+        key->AddField(XiMake<XiDbIndexFieldImp>(XiDbField(table->FieldAt(0)), false));
+        EXPECT_TRUE(table->AddKey(key));
+        EXPECT_TRUE(work->AddTable(table));
+        return table;
+    }
+    // Inserts one record of texts (nullptr: null) in field order.
+    static void Insert(XiDbTableImp& table, std::vector<const char*> values) {
+        ASSERT_TRUE(table.GetDatabase()->BeginTransaction(false));
+        XiDbRow row = dbtest::RowOf(table, values);
+        EXPECT_TRUE(table.InsertRecord(*row, false));
+        ASSERT_TRUE(table.GetDatabase()->EndTransaction(true));
+    }
+    void Select(int32_t order, const char* field, int32_t width = 0) {
+        const std::string id = std::to_string(order), o = std::to_string(order), w = std::to_string(width);
+        Insert(*selection, {id.c_str(), "", o.c_str(), field, "", "", w.c_str()});
+    }
+    void Associate(int32_t index, const char* field, const char* table = "People") {
+        const std::string id = std::to_string(++associationCount), i = std::to_string(index);
+        Insert(*associations, {id.c_str(), work->GetName().c_str(), i.c_str(), field, table});
+    }
+    // Every record of the table as "v1|v2|..." ("null" for a null value).
+    static std::vector<std::string> Rows(XiDbTableImp& table) {
+        std::vector<std::string> rows;
+        auto group = XiMake<XiDbRowGroupImp>(table);
+        XiHandle<XiDbRangeImp> range;
+        table.CreateRange(range, XiMake<XiDbRangeArgumentsImp>(XiExpr(), XiDbRowGroup(group)));
+        for (bool more = range->MoveFirst(*group); more; more = range->MoveNext(*group)) {
+            std::string line;
+            const XiDbRowImp& row = *group->GetFirstRow();
+            for (int32_t i = 0; i < row.GetColumnCount(); ++i) {
+                const XiValue& value = row.ColumnAt(i)->GetValue();
+                line += (i ? "|" : "") + std::string(value->IsNull() ? "null" : value.AsString().c_str());
+            }
+            rows.push_back(line);
+        }
+        return rows;
+    }
+    XiDbTable Work(const char* name) {
+        XiDbTable table;
+        work->FindTable(table, XiString(name));
+        return table;
+    }
+
+    XiResAction Load(const std::string& text, const XiResVariableContext& scope) {
+        auto reader = dbtest::ReaderOf(text, StatementSchema(), scope, loadErrors);
+        XiResAction group;
+        MakeGroupAction(group, *reader, scope);
+        EXPECT_TRUE(group.IsSet());
+        if (group.IsSet())
+            group->Bind(scope);
+        XiResAction first;
+        if (group.IsSet())
+            static_cast<XiResActionGroupImp*>(group.Get())->GetStatement(first, 0);
+        EXPECT_TRUE(first.IsSet());
+        return first;
+    }
+    // Runs the statement; the result value ("null", "true", "false" or a number).
+    std::string Run(const std::string& text, const XiResVariableContext& scope = XiResVariableContext()) {
+        const XiResVariableContext context =
+            scope.IsSet() ? scope : XiResVariableContext(application->GetRootContext());
+        last = Load(text, context);
+        // Statements live with their definitions: the loading's work table
+        // stays until its statement goes.
+        kept.push_back(last);
+        if (last.IsEmpty())
+            return "<no statement>";
+        asked.clear();
+        XiValue result(XiValueType(XiMake<XiValueTypeImp>(kXiTypeBoolean)));
+        EXPECT_EQ(last->Execute(context, result), kXiExecuteGoOn);
+        if (result->IsNull())
+            return "null";
+        if (result->GetTypeCode() == kXiTypeBoolean)
+            return result.AsBoolean() ? "true" : "false";
+        return result.AsString().c_str();
+    }
+    AdHocTransfer& LastTransfer() {
+        return static_cast<XiCvActionAdHocImportExportImp*>(last.Get())->Transfer();
+    }
+    // The warnings and notes shown by the last run.
+    std::vector<std::string> Shown() const { return asked; }
+
+    XiCvServiceHooks savedHooks;
+    XiHandle<XiErrorGroupImp> actionErrors = XiMake<XiErrorGroupImp>(0);
+    XiHandle<XiErrorGroupImp> notes = XiMake<XiErrorGroupImp>(0);
+    XiHandle<XiErrorGroupImp> loadErrors = XiMake<XiErrorGroupImp>(0);
+    XiDbDatabase work, shop;
+    XiDbTable people, selection, associations;
+    XiResAction last;
+    std::vector<XiResAction> kept;
+    int32_t associationCount = 0;
+};
+
+// --- Text files: reading --------------------------------------------------------------------
+
+TEST_F(AdHocTransferTest, DelimitedSourceFileTableSplitsQuotedFieldsAndStartsRecordsFromSurplusFields) {
+    WriteFile("in.csv", "a,\"b,c\",d\r\n1,,3\r\nx,y,z,more\r\n");
+    Associate(1, "Name");
+    EXPECT_EQ(Run("LoadSource { File(\"in.csv\") Delimited(1) Separators(\",\") }"), "true");
+    EXPECT_EQ(LastTransfer().sourceColumnCount, 3);
+    XiDbTable source = Work(kAdHocSourceFileTable);
+    ASSERT_TRUE(source.IsSet());
+    ASSERT_EQ(source->GetFieldCount(), 4);
+    EXPECT_EQ(std::string(source->FieldAt(3)->GetName().c_str()), "Column3");
+    EXPECT_EQ(Rows(*source),
+              (std::vector<std::string>{"0|a|b,c|d", "1|1||3", "2|x|y|z", "3|more|null|null"}));
+    // Without keep-associations every association goes; nothing is shown.
+    EXPECT_EQ(associations->GetRecordCount(), 0);
+    EXPECT_TRUE(Shown().empty());
+
+    // A second load replaces the records; the record limit and the first line count lines.
+    EXPECT_EQ(Run("LoadSource { File(\"in.csv\") Delimited(1) Separators(\",\") FirstLine(2) Limit(2) }"),
+              "true");
+    EXPECT_EQ(Rows(*Work(kAdHocSourceFileTable)), (std::vector<std::string>{"1|1||3"}));
+}
+
+TEST_F(AdHocTransferTest, KeptAssociationsAreThoseOfThisTableAndFile) {
+    WriteFile("in.csv", "a,b\n");
+    Associate(1, "Name");
+    Associate(2, "Age");
+    Associate(3, "City");          // beyond the file's two columns
+    Associate(1, "Name", "Other"); // another table
+    EXPECT_EQ(
+        Run("LoadSource { File(\"in.csv\") Delimited(1) Separators(\",\") Keep(TRUE) Table(\"People\") }"),
+        "true");
+    EXPECT_EQ(Rows(*associations).size(), 2u);
+}
+
+TEST_F(AdHocTransferTest, FixedWidthColumnsStartAfterTwoSpaces) {
+    WriteFile("in.txt", "ab  cd\nef  gh\none two\n");
+    EXPECT_EQ(Run("LoadSource { File(\"in.txt\") }"), "true");
+    const AdHocTransfer& t = LastTransfer();
+    ASSERT_EQ(t.sourceColumnCount, 2);
+    EXPECT_EQ(t.columnMap[0].start, 0);
+    EXPECT_EQ(t.columnMap[1].start, 4);
+    // One space inside "one two" starts no column.
+    EXPECT_EQ(Rows(*Work(kAdHocSourceFileTable)),
+              (std::vector<std::string>{"0|ab|cd", "1|ef|gh", "2|one|two"}));
+}
+
+TEST_F(AdHocTransferTest, ReadingFailuresEndTheRunWithFalse) {
+    WriteFile("empty.txt", "");
+    WriteFile("long.csv", "a," + std::string(2048, 'x') + "\n");
+    struct Case {
+        const char* name;
+        std::string statement;
+        std::string line; // the warning shown, empty for none
+    };
+    const Case cases[] = {
+        {"empty file, import", "ImportRows { File(\"empty.txt\") Table(\"People\") }",
+         "IMPORT ERROR:  Source file has no size..\r\n"},
+        {"missing file, import", "ImportRows { File(\"none.txt\") Table(\"People\") }",
+         "IMPORT ERROR:  Unable to open none.txt.  No such file or directory.\r\n"},
+        {"missing table", "ImportRows { File(\"long.csv\") Table(\"Nobody\") }",
+         "IMPORT ERROR:  Unable to find table Nobody.\r\n"},
+        {"empty file, loading is silent", "LoadSource { File(\"empty.txt\") }", ""},
+        {"2K field, loading is silent", "LoadSource { File(\"long.csv\") Delimited(1) Separators(\",\") }",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Run(c.statement), "false");
+        EXPECT_EQ(Shown(), c.line.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.line});
+    }
+    EXPECT_EQ(LastTransfer().lastFailure,
+              "EXPORT ERROR:  Field length in source file exceeded 2K bytes..\r\n");
+}
+
+TEST_F(AdHocTransferTest, ArgumentsThatStopTheRunLeaveLongIntZero) {
+    struct Case {
+        const char* name;
+        const char* statement;
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {"ODBC import",
+         "ImportRows { File(\"x\") Table(\"People\") Format(\"ODBC\") }",
+         {"IMPORT ERROR:  ODBC format not yet supported..\r\n"}},
+        {"ODBC export",
+         "ExportRows { File(\"x\") Table(\"People\") Format(\"ODBC\") }",
+         {"EXPORT ERROR:  ODBC format not yet supported..\r\n"}},
+        {"ODBC load", "LoadSource { File(\"x\") Format(\"ODBC\") }", {}},
+        {"ODBC load import", "LoadImport { File(\"x\") Table(\"People\") Format(\"ODBC\") }", {}},
+        {"no file", "ExportRows { Table(\"People\") }", {"EXPORT ERROR:  File name not specified..\r\n"}},
+        {"no table", "ImportRows { File(\"x\") }", {"IMPORT ERROR:  Corvel table not specified..\r\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Run(c.statement), "false"); // the LongInt 0 in a Boolean receiver
+        EXPECT_EQ(Shown(), c.shown);
+    }
+    struct stat status;
+    EXPECT_NE(stat("x", &status), 0) << "nothing opened or created";
+}
+
+// --- Loading and importing ------------------------------------------------------------------
+
+TEST_F(AdHocTransferTest, LoadedRowsImportAndRefusedRowsStayWithTheirError) {
+    WriteFile("people.csv", "Ann;Paris;30\nBob;;41\nAnn;Rome;52\n");
+    Associate(1, "Name");
+    Associate(3, "Age");
+    Associate(0, "City"); // ignored: no such file column
+    auto window = XiMake<Window>();
+    const XiResVariableContext scope(window->GetContext());
+    // Loading the import table needs a window.
+    EXPECT_EQ(Run("LoadImport { Table(\"People\") File(\"people.csv\") Delimited(1) Separators(\";\") }"),
+              "false");
+    EXPECT_EQ(
+        Run("LoadImport { Table(\"People\") File(\"people.csv\") Delimited(1) Separators(\";\") }", scope),
+        "true");
+    XiDbTable memory = Work(kAdHocMemoryImportTable);
+    ASSERT_TRUE(memory.IsSet());
+    ASSERT_EQ(memory->GetFieldCount(), 4);
+    EXPECT_EQ(std::string(memory->FieldAt(2)->GetName().c_str()), "Name");
+    EXPECT_EQ(std::string(memory->FieldAt(3)->GetName().c_str()), "Age");
+    EXPECT_EQ(Rows(*memory), (std::vector<std::string>{"0|null|Ann|30", "1|null|Bob|41", "2|null|Ann|52"}));
+
+    // The second Ann is refused by People's key; its row stays with the table's message.
+    EXPECT_EQ(Run("ImportRows { File(\"people.csv\") Table(\"People\") }"), "true");
+    EXPECT_EQ(Rows(*people), (std::vector<std::string>{"Ann|30|null", "Bob|41|null"}));
+    const std::vector<std::string> left = Rows(*memory);
+    ASSERT_EQ(left.size(), 1u);
+    const std::string refusal = people->GetErrorReceiver()->GetMessage().c_str();
+    EXPECT_FALSE(refusal.empty());
+    EXPECT_EQ(left[0], "2|" + refusal + "|Ann|52");
+    EXPECT_EQ(Shown(), std::vector<std::string>{});
+    // A second run moves nothing more.
+    EXPECT_EQ(Run("ImportRows { File(\"people.csv\") Table(\"People\") }"), "true");
+    EXPECT_EQ(Rows(*people).size(), 2u);
+    EXPECT_EQ(Rows(*memory).size(), 1u);
+}
+
+TEST_F(AdHocTransferTest, ImportWithoutAssociationsIsReported) {
+    WriteFile("people.csv", "Ann\n");
+    EXPECT_EQ(Run("ImportRows { File(\"people.csv\") Table(\"People\") }"), "false");
+    EXPECT_EQ(Shown(),
+              (std::vector<std::string>{"IMPORT ERROR:  Corvel field asociations have not been made..\r\n",
+                                        "IMPORT ERROR:  Importing was not completed..\r\n"}));
+}
+
+TEST_F(AdHocTransferTest, ImportIntoAFileDatabaseKeepsImportedSequentialKeys) {
+    shop = [&] {
+        XiDbDatabase made;
+        CreateDatabase(
+            made, kXiDbTypeFile,
+            *dbtest::ReaderOf("Name(Shop) Version(\"3\") Table{Name(Items) Field{Name(Id) DataType(LongInt)}"
+                              " Field{Name(Label) DataType(VarString) Length(40)} Key{Part(Id) "
+                              "Sequential(TRUE)}}",
+                              fileengtest::FileDatabaseSchema(), definitions, errors),
+            XiHandle<XiDbContextImp>(application->GetRootContext()), kXiDbLoadProject, XiString());
+        return made;
+    }();
+    ASSERT_TRUE(shop.IsSet());
+    ASSERT_TRUE(shop->Create(XiString("shop"), XiString(), XiString(), XiString()));
+    XiDbTable items;
+    shop->FindTable(items, XiString("Items"));
+    WriteFile("items.csv", "7,seven\n9,nine\n");
+    auto window = XiMake<Window>();
+    const XiResVariableContext scope(window->GetContext());
+    // Labels only: the keys are numbered.
+    Associate(2, "Label", "Items");
+    EXPECT_EQ(
+        Run("LoadImport { Table(\"Shop.Items\") File(\"items.csv\") Delimited(1) Separators(\",\") }", scope),
+        "true");
+    EXPECT_EQ(Run("ImportRows { File(\"items.csv\") Table(\"Shop.Items\") }"), "true");
+    EXPECT_EQ(Rows(*items), (std::vector<std::string>{"1|seven", "2|nine"}));
+    // The imported rows left the work table, in the other database too.
+    EXPECT_EQ(Work(kAdHocMemoryImportTable)->GetRecordCount(), 0);
+    // With the key associated the imported values stay, and numbering is on again after.
+    Associate(1, "Id", "Items");
+    EXPECT_EQ(
+        Run("LoadImport { Table(\"Shop.Items\") File(\"items.csv\") Delimited(1) Separators(\",\") }", scope),
+        "true");
+    EXPECT_EQ(Run("ImportRows { File(\"items.csv\") Table(\"Shop.Items\") }"), "true");
+    EXPECT_EQ(Rows(*items), (std::vector<std::string>{"1|seven", "2|nine", "7|seven", "9|nine"}));
+    EXPECT_TRUE(items->NumbersAutomatically());
+}
+
+// --- Text files: export ---------------------------------------------------------------------
+
+TEST_F(AdHocTransferTest, ExportWritesQuotedDelimitedAndPaddedFixedWidthLines) {
+    Insert(*people, {"Ann", "30", "abcdefg"});
+    Insert(*people, {"Bo", "4", "ab"});
+    Select(1, "Name", 3);
+    Select(2, "City", 5);
+    Select(3, "Nobody"); // names no field: skipped
+    Select(4, "Age", 2);
+    struct Case {
+        const char* name;
+        const char* properties;
+        const char* bytes;
+    };
+    const Case cases[] = {
+        {"quote text fields", "Delimited(1) Separators(\";\") QuoteMode(1)",
+         "\"Ann\";\"abcdefg\";30\r\n\"Bo\";\"ab\";4\r\n"},
+        {"quote every field, single quotes", "Delimited(1) Separators(\",\") SingleQuotes(1)",
+         "'Ann','abcdefg','30'\r\n'Bo','ab','4'\r\n"},
+        {"never quote, header, length limit",
+         "Delimited(1) Separators(\"|\") QuoteMode(2) Header(TRUE) LengthLimit(3)",
+         "Nam|Cit|Age\r\nAnn|abc|30\r\nBo|ab|4\r\n"},
+        {"fixed width", "QuoteMode(2)", "Annabcde30\r\nBo ab   4 \r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove("out.txt");
+        EXPECT_EQ(Run(std::string("ExportRows { File(\"out.txt\") Table(\"People\") ") + c.properties + " }"),
+                  "true");
+        EXPECT_EQ(ReadFile("out.txt"), c.bytes);
+        EXPECT_TRUE(Shown().empty());
+    }
+    // The line ends as a byte dump shows them.
+    FILE* dump = popen("od -c out.txt", "r");
+    ASSERT_NE(dump, nullptr);
+    char buffer[512] = {};
+    const size_t n = fread(buffer, 1, sizeof buffer - 1, dump);
+    pclose(dump);
+    EXPECT_NE(std::string(buffer, n).find("\\r  \\n"), std::string::npos);
+}
+
+TEST_F(AdHocTransferTest, AnAmbiguousFieldIsWrittenUnchangedAndNotedOnce) {
+    Insert(*people, {"Jo\"e", "1", "a,b"});
+    Insert(*people, {"Ma\"x", "2", "c"});
+    Select(1, "Name");
+    Select(2, "City");
+    EXPECT_EQ(Run("ExportRows { File(\"out.txt\") Table(\"People\") Delimited(1) Separators(\",\") }"),
+              "true");
+    EXPECT_EQ(ReadFile("out.txt"), "\"Jo\"e\",\"a,b\"\r\n\"Ma\"x\",\"c\"\r\n");
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(Shown()[0].rfind("#3261", 0), 0u);
+}
+
+TEST_F(AdHocTransferTest, ExportFailuresShowTheirLine) {
+    Select(1, "Name");
+    auto empty = Table("T", {{"Name", kXiTypeVarString}});
+    EXPECT_EQ(Run("ExportRows { File(\"out.txt\") Table(\"T\") }"), "false");
+    EXPECT_EQ(Shown(), std::vector<std::string>{"EXPORT ERROR:  T is empty..\r\n"});
+
+    Insert(*people, {"Ann", "30", nullptr});
+    EXPECT_EQ(Run("ExportRows { File(\"no/such/out.txt\") Table(\"People\") }"), "false");
+    EXPECT_EQ(Shown(),
+              std::vector<std::string>{"EXPORT ERROR:  Unable to open no/such/out.txt.  No such file or "
+                                       "directory.\r\n"});
+    ASSERT_TRUE(selection->DeleteAll());
+    Select(1, "Nobody");
+    EXPECT_EQ(Run("ExportRows { File(\"out.txt\") Table(\"People\") }"), "false");
+    EXPECT_EQ(Shown(), std::vector<std::string>{"EXPORT ERROR:  Corvel fields have not been selected..\r\n"});
+}
+
+TEST_F(AdHocTransferTest, AnExistingTargetIsOverwrittenOnlyWhenTheUserSaysYes) {
+    Insert(*people, {"Ann", "30", nullptr});
+    Select(1, "Name");
+    ASSERT_EQ(mkdir("sub", 0755), 0);
+    WriteFile("sub/out.txt", "old");
+    answers = {"2"};
+    EXPECT_EQ(Run("ExportRows { File(\"sub\\\\out.txt\") Table(\"People\") Delimited(1) QuoteMode(2) }"),
+              "false");
+    EXPECT_EQ(Shown(),
+              std::vector<std::string>{"sub/out.txt already exists.  Would you like to overwrite it?"});
+    EXPECT_EQ(ReadFile("sub/out.txt"), "old");
+    answers = {"1"};
+    const mode_t saved = umask(027);
+    EXPECT_EQ(Run("ExportRows { File(\"sub\\\\out.txt\") Table(\"People\") Delimited(1) QuoteMode(2) }"),
+              "true");
+    umask(saved);
+    EXPECT_EQ(ReadFile("sub/out.txt"), "Ann\r\n");
+    struct stat status;
+    ASSERT_EQ(stat("sub/out.txt", &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0640u);
+}
+
+// --- Workbooks --------------------------------------------------------------------------------
+
+TEST_F(AdHocTransferTest, AWorkbookReadsCellsAsTextsFromTheSheetOrigin) {
+    const std::string made = Python("import openpyxl, datetime\n"
+                                    "wb = openpyxl.Workbook(); ws = wb.active\n"
+                                    "ws['B2'] = 2.5; ws['C2'] = True; ws['D2'] = 'text'\n"
+                                    "ws['B3'] = datetime.datetime(2024, 2, 29, 13, 5, 7); ws['D3'] = '=1+1'\n"
+                                    "ws['C4'] = 7\n"
+                                    "wb.save('in.xlsx'); print('ok')\n");
+    ASSERT_EQ(made, "ok\n");
+    EXPECT_EQ(Run("LoadSource { File(\"in.xlsx\") Format(\"Excel\") }"), "true");
+    XiDbTable source = Work(kAdHocSourceFileTable);
+    ASSERT_TRUE(source.IsSet());
+    ASSERT_EQ(source->GetFieldCount(), 5) << "the used range is read from column A";
+    // Empty cells and the formula without a cached result read null.
+    EXPECT_EQ(Rows(*source), (std::vector<std::string>{"0|null|null|null|null", "1|null|2.500000|1|text",
+                                                       "2|null|2024/02/29 13:05:07.000|null|null",
+                                                       "3|null|null|7.000000|null"}));
+}
+
+TEST_F(AdHocTransferTest, AWorkbookImportLoadsAssociatedColumns) {
+    ASSERT_EQ(Python("import openpyxl\n"
+                     "wb = openpyxl.Workbook(); ws = wb.active\n"
+                     "ws.append(['Ann', 'x', 30]); ws.append(['Bob', None, 41])\n"
+                     "wb.save('in.xlsx'); print('ok')\n"),
+              "ok\n");
+    Associate(1, "Name");
+    Associate(3, "Age");
+    auto window = XiMake<Window>();
+    const XiResVariableContext scope(window->GetContext());
+    EXPECT_EQ(Run("LoadImport { Table(\"People\") File(\"in.xlsx\") Format(\"Excel\") }", scope), "true");
+    EXPECT_EQ(Rows(*Work(kAdHocMemoryImportTable)),
+              (std::vector<std::string>{"0|null|Ann|30.000000", "1|null|Bob|41.000000"}));
+    EXPECT_EQ(Run("ImportRows { File(\"in.xlsx\") Table(\"People\") Format(\"Excel\") }"), "true");
+    EXPECT_EQ(Rows(*people), (std::vector<std::string>{"Ann|30|null", "Bob|41|null"}));
+}
+
+TEST_F(AdHocTransferTest, AWorkbookExportWritesABoldHeaderAndPlainNumbers) {
+    Insert(*people, {"Ann", "30", "=1+1"});
+    Insert(*people, {"Bo", "4", "007x"});
+    Select(1, "Name");
+    Select(2, "Age");
+    Select(3, "City");
+    EXPECT_EQ(Run("ExportRows { File(\"out.xlsx\") Table(\"People\") Format(\"Excel\") Header(TRUE) }"),
+              "true");
+    EXPECT_TRUE(Shown().empty());
+    EXPECT_EQ(Python("import openpyxl\n"
+                     "ws = openpyxl.load_workbook('out.xlsx').active\n"
+                     "for row in ws.iter_rows():\n"
+                     "    print([(c.value, c.font.b, c.data_type) for c in row])\n"),
+              "[('Name', True, 's'), ('Age', True, 's'), ('City', True, 's')]\n"
+              "[('Ann', False, 's'), (30, False, 'n'), ('=1+1', False, 's')]\n"
+              "[('Bo', False, 's'), (4, False, 'n'), ('007x', False, 's')]\n");
+    // The existing target is asked about; "&No" ends the run without a message.
+    answers = {"2"};
+    EXPECT_EQ(Run("ExportRows { File(\"out.xlsx\") Table(\"People\") Format(\"Excel\") }"), "false");
+    EXPECT_EQ(Shown(), std::vector<std::string>{"out.xlsx already exists.  Would you like to overwrite it?"});
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AdHocTransferTest, AnOpenDocumentSheetReadsItsCachedValues) {
+    // Written by hand: the smallest package with one table.
+    ASSERT_EQ(
+        Python("import zipfile\n"
+               "ns = ('xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" '\n"
+               "      'xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" '\n"
+               "      'xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" '\n"
+               "      'xmlns:of=\"urn:oasis:names:tc:opendocument:xmlns:of:1.2\"')\n"
+               "cells = ('<table:table-row>'\n"
+               "  '<table:table-cell office:value-type=\"float\" office:value=\"2.5\"><text:p>2.5</text:p>'\n"
+               "  '</table:table-cell>'\n"
+               "  '<table:table-cell "
+               "office:value-type=\"string\"><text:p>caf\\u00e9</text:p></table:table-cell>'\n"
+               "  '</table:table-row>'\n"
+               "  '<table:table-row><table:table-cell office:value-type=\"date\" '\n"
+               "  'office:date-value=\"2024-02-29T13:05:07\"><text:p>x</text:p></table:table-cell>'\n"
+               "  '<table:table-cell table:formula=\"of:=1+1\" office:value-type=\"float\" "
+               "office:value=\"2\">'\n"
+               "  '<text:p>2</text:p></table:table-cell></table:table-row>')\n"
+               "content = ('<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content ' + ns +\n"
+               "  ' office:version=\"1.2\"><office:body><office:spreadsheet>'\n"
+               "  '<table:table table:name=\"S\">' + cells + '</table:table>'\n"
+               "  '</office:spreadsheet></office:body></office:document-content>')\n"
+               "with zipfile.ZipFile('in.ods', 'w') as z:\n"
+               "    z.writestr('mimetype', 'application/vnd.oasis.opendocument.spreadsheet')\n"
+               "    z.writestr('content.xml', content)\n"
+               "print('ok')\n"),
+        "ok\n");
+    EXPECT_EQ(Run("LoadSource { File(\"in.ods\") Format(\"Excel\") }"), "true");
+    XiDbTable source = Work(kAdHocSourceFileTable);
+    ASSERT_TRUE(source.IsSet());
+    EXPECT_EQ(Rows(*source),
+              (std::vector<std::string>{"0|2.500000|caf\xe9", "1|2024/02/29 13:05:07.000|2.000000"}));
+}
+
+TEST_F(AdHocTransferTest, ASheetLongerThanSixteenBitRowNumbersReadsItsFirstRowsAndAnswersFalse) {
+    ASSERT_EQ(
+        Python("import xlsxwriter\n"
+               "wb = xlsxwriter.Workbook('long.xlsx', {'constant_memory': True}); ws = wb.add_worksheet()\n"
+               "for r in range(32768): ws.write_number(r, 0, r + 1)\n"
+               "wb.close(); print('ok')\n"),
+        "ok\n");
+    EXPECT_EQ(Run("LoadSource { File(\"long.xlsx\") Format(\"Excel\") }"), "false");
+    XiDbTable source = Work(kAdHocSourceFileTable);
+    ASSERT_TRUE(source.IsSet());
+    const std::vector<std::string> rows = Rows(*source);
+    ASSERT_EQ(rows.size(), 32767u);
+    // Keys past 32,767 stay distinct: the last record read is record 32,766.
+    EXPECT_EQ(rows.back(), "32766|32767.000000");
+}
+
+} // namespace
+
+namespace {
+
+// A progress window whose user has pressed Cancel.
+class CancelledProgress : public progresstest::QuietProgress {
+public:
+    bool IsCancelled() override { return true; }
+};
+
+TEST_F(AdHocTransferTest, ACancelEndsTheRunWithFalse) {
+    XiCvServiceHooks hooks = GetServiceHooks();
+    hooks.makeProgressBar = [](XiHandleBase& out, const XiString&) { out = XiMake<CancelledProgress>(); };
+    SetServiceHooks(hooks);
+    WriteFile("in.csv", "a,b\nc,d\n");
+    Insert(*people, {"Ann", "30", nullptr});
+    Insert(*people, {"Bob", "41", nullptr});
+    Select(1, "Name");
+    EXPECT_EQ(Run("LoadSource { File(\"in.csv\") Delimited(1) Separators(\",\") }"), "false");
+    EXPECT_EQ(Rows(*Work(kAdHocSourceFileTable)), std::vector<std::string>{"0|a|b"})
+        << "the first record is kept";
+    EXPECT_EQ(Run("ExportRows { File(\"out.txt\") Table(\"People\") Delimited(1) }"), "false");
+    EXPECT_EQ(Shown(), std::vector<std::string>{"EXPORT ERROR:  Exporting was not completed..\r\n"});
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AdHocTransferTest, AListOfTheWindowSuppliesTheExportedRecordsInItsOrder) {
+    for (const char* name : {"Ann", "Bob", "Cy"})
+        Insert(*people, {name, "1", nullptr});
+    Select(1, "Name");
+    auto window = XiMake<Window>();
+    const XiResVariableContext scope(window->GetContext());
+    auto byName = XiMake<XiDbViewImp>(*people);
+    auto order = XiMake<XiDbSortOrderImp>();
+    (void)order->AddOrderColumn(XiMake<XiDbOrderColumnImp>(XiMake<XiDbArrayPositionImp>(0, 0), true));
+    byName->SetSortOrder(order);
+    byName->Bind(XiResScope(window->GetContext()));
+    auto list = XiMake<XiCvListImp>();
+    list->SetId(6);
+    list->SetView(byName, XiError());
+    window->Add(list);
+    auto other = XiMake<XiCvListImp>();
+    other->SetId(7);
+    other->SetView(XiMake<XiDbViewImp>(*selection), XiError());
+    window->Add(other);
+    struct Case {
+        const char* name;
+        const char* list;
+        const char* bytes;
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {"the list's view, its order", "6", "Cy\r\nBob\r\nAnn\r\n", {}},
+        {"a list over another table",
+         "7",
+         "Ann\r\nBob\r\nCy\r\n",
+         {"EXPORT ERROR:  Table name and view base table don't match People.\r\n"}},
+        {"no control of the id", "99", "Ann\r\nBob\r\nCy\r\n", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove("out.txt");
+        EXPECT_EQ(
+            Run(std::string(
+                    "ExportRows { File(\"out.txt\") Table(\"People\") Delimited(1) QuoteMode(2) List(") +
+                    c.list + ") }",
+                scope),
+            "true");
+        EXPECT_EQ(ReadFile("out.txt"), c.bytes);
+        EXPECT_EQ(Shown(), c.shown);
+    }
+    kept.clear(); // the statements go before the window's list
+}
+
+} // namespace
+
+namespace {
+
+// Also: a text cell reads at most 1023 characters.
+TEST_F(AdHocTransferTest, AnOldWorkbookReadsItsCellsThroughTheSameCalls) {
+    ASSERT_EQ(Python("import xlwt, datetime\n"
+                     "wb = xlwt.Workbook(); ws = wb.add_sheet('S')\n"
+                     "ws.write(0, 0, 2.5); ws.write(0, 1, 'caf\\u00e9'); ws.write(0, 2, 12)\n"
+                     "ws.write(1, 0, datetime.datetime(2024, 2, 29, 13, 5, 7),\n"
+                     "         xlwt.easyxf(num_format_str='YYYY-MM-DD hh:mm:ss'))\n"
+                     "ws.write(2, 0, 'x' * 1500)\n"
+                     "wb.save('in.xls'); print('ok')\n"),
+              "ok\n");
+    EXPECT_EQ(Run("LoadSource { File(\"in.xls\") Format(\"Excel\") }"), "true");
+    EXPECT_EQ(Rows(*Work(kAdHocSourceFileTable)),
+              (std::vector<std::string>{"0|2.500000|caf\xe9|12.000000", "1|2024/02/29 13:05:07.000|null|null",
+                                        "2|" + std::string(1023, 'x') + "|null|null"}));
+}
+
+} // namespace
