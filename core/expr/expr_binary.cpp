@@ -142,16 +142,39 @@ bool XiExprBinaryImp::Equals(const XiExpr& other) const {
 }
 
 bool XiExprBinaryImp::ContainsConvertToVariable() const {
-    // Asked at every evaluation: the walk over the tree below is kept while
-    // no operand anywhere has been replaced.
-    if (convertGeneration_ != XiExprShape::generation) {
-        containsConvert_ = (left_.IsSet() && left_->ContainsConvertToVariable()) ||
-                                   (right_.IsSet() && right_->ContainsConvertToVariable())
-                               ? 1
-                               : 0;
-        convertGeneration_ = XiExprShape::generation;
-    }
+    RefreshShapeAnswers();
     return containsConvert_ != 0;
+}
+
+bool XiExprBinaryImp::NothingToRelease() const {
+    RefreshShapeAnswers();
+    return nothingToRelease_ != 0;
+}
+
+void XiExprBinaryImp::RefreshShapeAnswers() const {
+    // Asked at every evaluation: the walks over the tree below are kept
+    // while no operand anywhere has been replaced.
+    if (shapeGeneration_ == XiExprShape::generation)
+        return;
+    containsConvert_ = (left_.IsSet() && left_->ContainsConvertToVariable()) ||
+                               (right_.IsSet() && right_->ContainsConvertToVariable())
+                           ? 1
+                           : 0;
+    nothingToRelease_ = NothingToReleaseIn(left_) && NothingToReleaseIn(right_) ? 1 : 0;
+    shapeGeneration_ = XiExprShape::generation;
+}
+
+bool XiExprBinaryImp::NothingToReleaseIn(const XiExpr& operand) {
+    if (operand.IsEmpty())
+        return true;
+    // Only kinds known to let go of nothing count; every other kind may.
+    const XiExprImp* node = operand.Get();
+    const std::type_info& kind = typeid(*node);
+    if (kind == typeid(XiExprBinaryImp))
+        return static_cast<const XiExprBinaryImp*>(node)->NothingToRelease();
+    if (kind == typeid(XiExprVariableImp))
+        return static_cast<const XiExprVariableImp*>(node)->GetKind() != XiExprVariableImp::kTemporaryObject;
+    return kind == typeid(XiExprValueImp) || kind == typeid(XiExprIdentifierImp);
 }
 
 bool XiExprBinaryImp::SetChild(int32_t index, const XiExpr& node) {
@@ -261,6 +284,8 @@ int32_t XiExprBinaryImp::WriteOwnRecord(const XiHandle<XiResOutputImp>& output) 
 }
 
 void XiExprBinaryImp::Release() {
+    if (NothingToRelease())
+        return;
     if (left_.IsSet())
         left_->Release();
     if (right_.IsSet())
@@ -330,16 +355,29 @@ void XiExprBinaryImp::MemberNameText(XiString& out) const {
     right_->ToText(out, XiExprTextInfo(new XiExprTextInfoImp(kXiTextScript, true)));
 }
 
+void XiExprBinaryImp::LookupMemberByText(XiHandle<XiVariableImp>& out, XiValueObjectImp& object) {
+    XiString name;
+    MemberNameText(name);
+    object.LookupMemberKept(out, name, *memberMemo_);
+}
+
 void XiExprBinaryImp::FindMemberVariable(XiHandle<XiVariableImp>& out,
                                          const XiHandle<XiValueObjectImp>& object) {
     out.Reset();
     if (object.IsEmpty())
         return;
-    XiString name;
-    MemberNameText(name);
-    object->LookupMember(out, name);
+    if (!memberMemo_)
+        memberMemo_ = std::make_unique<XiMemberLookupMemo>();
+    // A plain identifier's name is read where it stands, without a copy.
+    if (right_.IsSet() && typeid(*right_.Get()) == typeid(XiExprIdentifierImp))
+        object->LookupMemberKept(out, static_cast<const XiExprIdentifierImp*>(right_.Get())->GetName(),
+                                 *memberMemo_);
+    else
+        LookupMemberByText(out, *object);
     if (out.IsSet() || left_.IsEmpty())
         return;
+    XiString name;
+    MemberNameText(name);
     // Members of COM objects are made from their declaration on first access.
     XiValueType type;
     left_->GetType(type);

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "core/block_pool.h"
 #include "core/expr/expr_node.h"
 #include "core/string.h"
 #include "core/values/value.h"
 #include "core/values/value_type.h"
+#include "core/values/variable.h"
 
 class XiValueObjectImp;
 
@@ -115,6 +117,9 @@ private:
     // context. False, out untouched, for any other pair or operator and for a
     // zero divisor (its report goes the general way).
     static bool FoldNumbers(XiExpr& out, int32_t operatorCode, const XiExpr& left, const XiExpr& right);
+    // FindMemberVariable's lookup of a member named by another operand than
+    // an identifier. REQUIRES: the memo is made.
+    void LookupMemberByText(XiHandle<XiVariableImp>& out, XiValueObjectImp& object);
     // Reports code and message id to the context's error collection.
     void ReportTo(const XiExprContext& context, int32_t code, int32_t messageId) const;
 
@@ -125,19 +130,31 @@ private:
         return shallow ? operand->LastTypeCheck() : operand->TypeCheck(errors);
     }
 
+    // True when a release of the tree below would let go of nothing: only
+    // operator nodes, literals, names and variables other than temporary
+    // objects below. Kept while the shape generation stays.
+    bool NothingToRelease() const;
+    static bool NothingToReleaseIn(const XiExpr& operand);
+    // Brings the kept answers of ContainsConvertToVariable and
+    // NothingToRelease up to the shape generation.
+    void RefreshShapeAnswers() const;
+
     // A fresh result value of the type code: the node's spare one put back
     // into the state of a new value when no one else holds it any more
     // (fixed-size number and Boolean results), else a new one.
     XiValue FreshResult();
 
-    // The small fields first, packed behind the base: a node takes 64 bytes.
+    // The small fields first, packed behind the base: a node takes 72 bytes.
     int32_t resultTypeCode_ = kXiTypeUnknown; // XiExprTypeCode, set by TypeCheck
     int32_t operatorCode_;                    // 1-44
     uint8_t lastCheck_ = 0;                   // the answer of the last TypeCheck
     mutable uint8_t containsConvert_ = 0;     // ContainsConvertToVariable's kept answer
-    mutable uint32_t convertGeneration_ = 0;  // the shape generation that answer holds for
+    mutable uint8_t nothingToRelease_ = 0;    // NothingToRelease's kept answer
+    mutable uint32_t shapeGeneration_ = 0;    // the shape generation both answers hold for
     XiValueType resultType_;                  // named by index, member and object rules; else empty
     XiExpr left_;                             // never empty in a well-formed node
     XiExpr right_;                            // a member access: normally the member's identifier
     XiValue spare_;                           // the last fresh result; not copied
+    // A member access's last lookup, made at the first; not copied.
+    std::unique_ptr<XiMemberLookupMemo> memberMemo_;
 };

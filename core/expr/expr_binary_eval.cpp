@@ -296,8 +296,8 @@ void XiExprBinaryImp::EvaluateMember(XiValue& result, const XiExprContext& conte
         return;
     }
     XiString name, message;
-    MemberNameText(name);
     if (object->GetScriptRefs() == 0 && !object->IsInDestructor()) {
+        MemberNameText(name);
         left_->ToTextAs(leftText, kXiTextScript);
         LookupString(message, 775, name, leftText);
         if (context.IsSet())
@@ -308,6 +308,7 @@ void XiExprBinaryImp::EvaluateMember(XiValue& result, const XiExprContext& conte
         XiHandle<XiVariableImp> member;
         FindMemberVariable(member, object);
         if (member.IsEmpty()) {
+            MemberNameText(name);
             left_->ToTextAs(leftText, kXiTextScript);
             LookupString(message, 769, name, leftText);
             if (context.IsSet())

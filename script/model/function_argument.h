@@ -65,6 +65,11 @@ public:
     // or variable, by reference, an Object or refused type, another type of
     // value held); the caller then passes the actual the general way.
     bool PassNumber(int32_t number);
+    // True when PassActual and RestoreVariable are this class's own for
+    // this argument, so that PassNumber may stand in for them. Each class
+    // answers for itself alone: one deriving from it answers false until it
+    // says otherwise.
+    virtual bool HasPlainPass() const noexcept { return typeid(*this) == typeid(XiResArgumentImp); }
     // Gives the variable its own value back after a by-reference call.
     virtual void RestoreVariable(const XiExpr& actual, const XiHandle<XiResVariableContextImp>& context,
                                  const XiHandle<XiResVariableContextImp>& runtime);

@@ -202,6 +202,44 @@ TEST(ExprNode, AConversionPutAnywhereBelowIsSeenFromTheRoot) {
     }
 }
 
+// A variable that counts the releases of its objects.
+class ReleaseCounter : public XiVariableImp {
+public:
+    ReleaseCounter() : XiVariableImp(XiString("t"), XiValueType(new XiValueTypeImp(kXiTypeLongInt))) {}
+    void ReleaseObjects() override { ++releases; }
+    int32_t releases = 0;
+};
+
+// A release of a tree walks it only where something below may let go of
+// objects, and that answer is kept by the nodes: a temporary object put
+// anywhere below, at once or by replacing an operand, is released from the
+// root.
+TEST(ExprNode, AReleaseReachesATemporaryObjectPutAnywhereBelow) {
+    const struct {
+        const char* name;
+        int32_t depth; // operator nodes between the root and the replaced operand
+        bool unary;    // the replaced operand belongs to a unary node
+    } cases[] = {{"child", 0, false}, {"grandchild", 1, false}, {"under a unary node", 1, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiHandle<ReleaseCounter> counter(new ReleaseCounter());
+        const XiExpr temporary(new XiExprVariableImp(counter, XiExprVariableImp::kTemporaryObject));
+        XiExpr parent = c.unary ? Un(kXiOpNegate, Lit(1)) : Bin(kXiOpAdd, Lit(1), Name("a"));
+        XiExpr root = c.depth == 0 ? parent : Bin(kXiOpAdd, Lit(3), parent);
+        root->Release();
+        EXPECT_TRUE(parent->SetChild(0, temporary));
+        root->Release();
+        EXPECT_EQ(counter->releases, 1);
+        EXPECT_TRUE(parent->SetChild(0, Lit(5)));
+        root->Release();
+        EXPECT_EQ(counter->releases, 1);
+        // Built with it from the start.
+        XiExpr built = Bin(kXiOpAdd, Lit(3), Bin(kXiOpMultiply, temporary, Lit(2)));
+        built->Release();
+        EXPECT_EQ(counter->releases, 2);
+    }
+}
+
 TEST(ExprBuilders, OperatorFunctionsShareTheirOperands) {
     XiExpr a = Name("a");
     XiExpr b = Name("b");
