@@ -85,7 +85,8 @@ private:
     int32_t AssignmentResultType();
     void ReplaceDateTexts();
 
-    // Evaluation by operator family; result is the node's fresh value.
+    // Evaluation by operator family; result is the node's fresh value
+    // (a member access: empty, made where the access yields it).
     void EvaluateIndex(XiValue& result, const XiExprContext& context);
     void EvaluateMember(XiValue& result, const XiExprContext& context);
     void EvaluatePlus(const XiExprContext& context, XiValue& result, bool compound);

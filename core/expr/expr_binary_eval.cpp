@@ -163,7 +163,10 @@ void XiExprBinaryImp::Evaluate(XiValue& out, const XiExprContext& context) {
     if (resultTypeCode_ == kXiExprTypeRunTime)
         return;
     XiValue result;
-    if (resultTypeCode_ != kXiTypeObject)
+    // A member access gives a found member's own value: it makes its fresh
+    // result only on the paths that yield one.
+    const bool member = operatorCode_ == kXiOpMember && left_.IsSet() && right_.IsSet();
+    if (resultTypeCode_ != kXiTypeObject && !member)
         result = FreshResult();
     if (left_.IsEmpty() || right_.IsEmpty()) {
         out = std::move(result);
@@ -284,10 +287,17 @@ void XiExprBinaryImp::EvaluateIndex(XiValue& result, const XiExprContext& contex
 }
 
 void XiExprBinaryImp::EvaluateMember(XiValue& result, const XiExprContext& context) {
+    // Every path but a found member yields the fresh result, as other
+    // operators do.
+    const auto fresh = [&] {
+        if (resultTypeCode_ != kXiTypeObject)
+            result = FreshResult();
+    };
     const XiValue value = XiEvaluateOperand(left_, context);
     XiString leftText;
     XiHandle<XiValueObjectImp> object = value->GetObject();
     if (object.IsEmpty()) {
+        fresh();
         XiString message;
         left_->ToTextAs(leftText, kXiTextScript);
         LookupString(message, 766, leftText);
@@ -297,6 +307,7 @@ void XiExprBinaryImp::EvaluateMember(XiValue& result, const XiExprContext& conte
     }
     XiString name, message;
     if (object->GetScriptRefs() == 0 && !object->IsInDestructor()) {
+        fresh();
         MemberNameText(name);
         left_->ToTextAs(leftText, kXiTextScript);
         LookupString(message, 775, name, leftText);
@@ -308,6 +319,7 @@ void XiExprBinaryImp::EvaluateMember(XiValue& result, const XiExprContext& conte
         XiHandle<XiVariableImp> member;
         FindMemberVariable(member, object);
         if (member.IsEmpty()) {
+            fresh();
             MemberNameText(name);
             left_->ToTextAs(leftText, kXiTextScript);
             LookupString(message, 769, name, leftText);
@@ -319,6 +331,7 @@ void XiExprBinaryImp::EvaluateMember(XiValue& result, const XiExprContext& conte
         return;
     }
     // A method call runs in the object's scope.
+    fresh();
     XiExprContext scope;
     GetExprServices().MemberCallContext(scope, *object, context);
     XiValue yielded;
