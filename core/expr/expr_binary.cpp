@@ -11,6 +11,10 @@
 #include "core/values/operator_tables.h"
 #include "core/values/variable.h"
 
+// Nodes of an evaluated tree are read at every step: one cache line each
+// (a node that straddles two lines made calls measurably slower).
+static_assert(sizeof(void*) != 8 || sizeof(XiExprBinaryImp) <= 64, "an operator node takes one cache line");
+
 namespace {
 
 bool IsIdentifier(const XiExpr& expr) {
@@ -358,7 +362,7 @@ void XiExprBinaryImp::MemberNameText(XiString& out) const {
 void XiExprBinaryImp::LookupMemberByText(XiHandle<XiVariableImp>& out, XiValueObjectImp& object) {
     XiString name;
     MemberNameText(name);
-    object.LookupMemberKept(out, name, *memberMemo_);
+    object.LookupMember(out, name);
 }
 
 void XiExprBinaryImp::FindMemberVariable(XiHandle<XiVariableImp>& out,
@@ -366,13 +370,11 @@ void XiExprBinaryImp::FindMemberVariable(XiHandle<XiVariableImp>& out,
     out.Reset();
     if (object.IsEmpty())
         return;
-    if (!memberMemo_)
-        memberMemo_ = std::make_unique<XiMemberLookupMemo>();
     // A plain identifier's name is read where it stands, without a copy.
-    if (right_.IsSet() && typeid(*right_.Get()) == typeid(XiExprIdentifierImp))
-        object->LookupMemberKept(out, static_cast<const XiExprIdentifierImp*>(right_.Get())->GetName(),
-                                 *memberMemo_);
-    else
+    if (right_.IsSet() && typeid(*right_.Get()) == typeid(XiExprIdentifierImp)) {
+        const auto* identifier = static_cast<const XiExprIdentifierImp*>(right_.Get());
+        object->LookupMemberKept(out, identifier->GetName(), identifier->MemberMemo());
+    } else
         LookupMemberByText(out, *object);
     if (out.IsSet() || left_.IsEmpty())
         return;

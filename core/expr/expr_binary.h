@@ -1,14 +1,12 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
 #include "core/block_pool.h"
 #include "core/expr/expr_node.h"
 #include "core/string.h"
 #include "core/values/value.h"
 #include "core/values/value_type.h"
-#include "core/values/variable.h"
 
 class XiValueObjectImp;
 
@@ -119,7 +117,7 @@ private:
     // zero divisor (its report goes the general way).
     static bool FoldNumbers(XiExpr& out, int32_t operatorCode, const XiExpr& left, const XiExpr& right);
     // FindMemberVariable's lookup of a member named by another operand than
-    // an identifier. REQUIRES: the memo is made.
+    // an identifier (nothing kept: its text is made anew each time).
     void LookupMemberByText(XiHandle<XiVariableImp>& out, XiValueObjectImp& object);
     // Reports code and message id to the context's error collection.
     void ReportTo(const XiExprContext& context, int32_t code, int32_t messageId) const;
@@ -145,7 +143,7 @@ private:
     // (fixed-size number and Boolean results), else a new one.
     XiValue FreshResult();
 
-    // The small fields first, packed behind the base: a node takes 72 bytes.
+    // The small fields first, packed behind the base: a node takes 64 bytes.
     int32_t resultTypeCode_ = kXiTypeUnknown; // XiExprTypeCode, set by TypeCheck
     int32_t operatorCode_;                    // 1-44
     uint8_t lastCheck_ = 0;                   // the answer of the last TypeCheck
@@ -156,6 +154,4 @@ private:
     XiExpr left_;                             // never empty in a well-formed node
     XiExpr right_;                            // a member access: normally the member's identifier
     XiValue spare_;                           // the last fresh result; not copied
-    // A member access's last lookup, made at the first; not copied.
-    std::unique_ptr<XiMemberLookupMemo> memberMemo_;
 };
