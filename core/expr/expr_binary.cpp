@@ -150,16 +150,7 @@ bool XiExprBinaryImp::ContainsConvertToVariable() const {
     return containsConvert_ != 0;
 }
 
-bool XiExprBinaryImp::NothingToRelease() const {
-    RefreshShapeAnswers();
-    return nothingToRelease_ != 0;
-}
-
-void XiExprBinaryImp::RefreshShapeAnswers() const {
-    // Asked at every evaluation: the walks over the tree below are kept
-    // while no operand anywhere has been replaced.
-    if (shapeGeneration_ == XiExprShape::generation)
-        return;
+void XiExprBinaryImp::WalkShape() const {
     containsConvert_ = (left_.IsSet() && left_->ContainsConvertToVariable()) ||
                                (right_.IsSet() && right_->ContainsConvertToVariable())
                            ? 1

@@ -132,11 +132,20 @@ private:
     // True when a release of the tree below would let go of nothing: only
     // operator nodes, literals, names and variables other than temporary
     // objects below. Kept while the shape generation stays.
-    bool NothingToRelease() const;
+    bool NothingToRelease() const {
+        RefreshShapeAnswers();
+        return nothingToRelease_ != 0;
+    }
     static bool NothingToReleaseIn(const XiExpr& operand);
     // Brings the kept answers of ContainsConvertToVariable and
-    // NothingToRelease up to the shape generation.
-    void RefreshShapeAnswers() const;
+    // NothingToRelease up to the shape generation. Asked at every
+    // evaluation: the walks over the tree below (WalkShape) are kept while
+    // no operand anywhere has been replaced.
+    void RefreshShapeAnswers() const {
+        if (shapeGeneration_ != XiExprShape::generation)
+            WalkShape();
+    }
+    void WalkShape() const;
 
     // A fresh result value of the type code: the node's spare one put back
     // into the state of a new value when no one else holds it any more
