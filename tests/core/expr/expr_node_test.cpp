@@ -181,19 +181,32 @@ TEST(ExprNode, OperandWalksAndSetChild) {
     EXPECT_TRUE(Bin(kXiOpAdd, Name("a"), Name("b"))->IsKindOf(XiExprImp::StaticTypeId()));
 }
 
+// Where below the root an operand is replaced: the parent node whose
+// operand 0 is replaced, and the root above it (the parent itself or not).
+struct ReplacedOperandCase {
+    const char* name;
+    int32_t depth; // operator nodes between the root and the replaced operand
+    bool unary;    // the replaced operand belongs to a unary node
+};
+constexpr ReplacedOperandCase kReplacedOperandCases[] = {
+    {"child", 0, false}, {"grandchild", 1, false}, {"under a unary node", 1, true}};
+
+XiExpr ParentOf(const ReplacedOperandCase& c) {
+    return c.unary ? Un(kXiOpNegate, Lit(1)) : Bin(kXiOpAdd, Lit(1), Lit(2));
+}
+
+XiExpr RootAbove(const ReplacedOperandCase& c, const XiExpr& parent) {
+    return c.depth == 0 ? parent : Bin(kXiOpAdd, Lit(3), parent);
+}
+
 // Whether a tree holds a conversion to a variable is asked at every
 // evaluation and kept by the nodes: a replaced operand anywhere below, in
 // any kind of operator node, is seen by every node above it.
 TEST(ExprNode, AConversionPutAnywhereBelowIsSeenFromTheRoot) {
-    const struct {
-        const char* name;
-        int32_t depth; // operator nodes between the root and the replaced operand
-        bool unary;    // the replaced operand belongs to a unary node
-    } cases[] = {{"child", 0, false}, {"grandchild", 1, false}, {"under a unary node", 1, true}};
-    for (const auto& c : cases) {
+    for (const auto& c : kReplacedOperandCases) {
         SCOPED_TRACE(c.name);
-        XiExpr parent = c.unary ? Un(kXiOpNegate, Lit(1)) : Bin(kXiOpAdd, Lit(1), Lit(2));
-        XiExpr root = c.depth == 0 ? parent : Bin(kXiOpAdd, Lit(3), parent);
+        XiExpr parent = ParentOf(c);
+        XiExpr root = RootAbove(c, parent);
         EXPECT_FALSE(root->ContainsConvertToVariable());
         EXPECT_TRUE(parent->SetChild(0, XiExpr(new XiExprConvertToVariableImp(Lit(4)))));
         EXPECT_TRUE(root->ContainsConvertToVariable());
@@ -215,17 +228,12 @@ public:
 // anywhere below, at once or by replacing an operand, is released from the
 // root.
 TEST(ExprNode, AReleaseReachesATemporaryObjectPutAnywhereBelow) {
-    const struct {
-        const char* name;
-        int32_t depth; // operator nodes between the root and the replaced operand
-        bool unary;    // the replaced operand belongs to a unary node
-    } cases[] = {{"child", 0, false}, {"grandchild", 1, false}, {"under a unary node", 1, true}};
-    for (const auto& c : cases) {
+    for (const auto& c : kReplacedOperandCases) {
         SCOPED_TRACE(c.name);
         XiHandle<ReleaseCounter> counter(new ReleaseCounter());
         const XiExpr temporary(new XiExprVariableImp(counter, XiExprVariableImp::kTemporaryObject));
-        XiExpr parent = c.unary ? Un(kXiOpNegate, Lit(1)) : Bin(kXiOpAdd, Lit(1), Name("a"));
-        XiExpr root = c.depth == 0 ? parent : Bin(kXiOpAdd, Lit(3), parent);
+        XiExpr parent = ParentOf(c);
+        XiExpr root = RootAbove(c, parent);
         root->Release();
         EXPECT_TRUE(parent->SetChild(0, temporary));
         root->Release();
