@@ -36,11 +36,12 @@ const char* PlainText(const XiValue& value) {
 bool IsLeaf(const XiExpr& operand) {
     if (operand.IsEmpty())
         return false;
+    // The usual text is a variable: asked first, since a class test that
+    // fails compares the classes' names.
     const XiExprImp& node = *operand.Get();
-    if (typeid(node) == typeid(XiExprValueImp))
-        return true;
-    return typeid(node) == typeid(XiExprVariableImp) &&
-           static_cast<const XiExprVariableImp&>(node).GetKind() == XiExprVariableImp::kPlain;
+    if (typeid(node) == typeid(XiExprVariableImp))
+        return static_cast<const XiExprVariableImp&>(node).GetKind() == XiExprVariableImp::kPlain;
+    return typeid(node) == typeid(XiExprValueImp);
 }
 
 int32_t WrapSubtract(int32_t a, int32_t b) {
