@@ -11,6 +11,10 @@
 #include "core/values/operator_tables.h"
 #include "core/values/variable.h"
 
+// Nodes of an evaluated tree are read at every step: one cache line each
+// (a node that straddles two lines made calls measurably slower).
+static_assert(sizeof(void*) != 8 || sizeof(XiExprBinaryImp) <= 64, "an operator node takes one cache line");
+
 namespace {
 
 bool IsIdentifier(const XiExpr& expr) {
@@ -142,16 +146,30 @@ bool XiExprBinaryImp::Equals(const XiExpr& other) const {
 }
 
 bool XiExprBinaryImp::ContainsConvertToVariable() const {
-    // Asked at every evaluation: the walk over the tree below is kept while
-    // no operand anywhere has been replaced.
-    if (convertGeneration_ != XiExprShape::generation) {
-        containsConvert_ = (left_.IsSet() && left_->ContainsConvertToVariable()) ||
-                                   (right_.IsSet() && right_->ContainsConvertToVariable())
-                               ? 1
-                               : 0;
-        convertGeneration_ = XiExprShape::generation;
-    }
+    RefreshShapeAnswers();
     return containsConvert_ != 0;
+}
+
+void XiExprBinaryImp::WalkShape() const {
+    containsConvert_ = (left_.IsSet() && left_->ContainsConvertToVariable()) ||
+                               (right_.IsSet() && right_->ContainsConvertToVariable())
+                           ? 1
+                           : 0;
+    nothingToRelease_ = NothingToReleaseIn(left_) && NothingToReleaseIn(right_) ? 1 : 0;
+    shapeGeneration_ = XiExprShape::generation;
+}
+
+bool XiExprBinaryImp::NothingToReleaseIn(const XiExpr& operand) {
+    if (operand.IsEmpty())
+        return true;
+    // Only kinds known to let go of nothing count; every other kind may.
+    const XiExprImp* node = operand.Get();
+    const std::type_info& kind = typeid(*node);
+    if (kind == typeid(XiExprBinaryImp))
+        return static_cast<const XiExprBinaryImp*>(node)->NothingToRelease();
+    if (kind == typeid(XiExprVariableImp))
+        return static_cast<const XiExprVariableImp*>(node)->GetKind() != XiExprVariableImp::kTemporaryObject;
+    return kind == typeid(XiExprValueImp) || kind == typeid(XiExprIdentifierImp);
 }
 
 bool XiExprBinaryImp::SetChild(int32_t index, const XiExpr& node) {
@@ -261,6 +279,8 @@ int32_t XiExprBinaryImp::WriteOwnRecord(const XiHandle<XiResOutputImp>& output) 
 }
 
 void XiExprBinaryImp::Release() {
+    if (NothingToRelease())
+        return;
     if (left_.IsSet())
         left_->Release();
     if (right_.IsSet())
@@ -330,16 +350,27 @@ void XiExprBinaryImp::MemberNameText(XiString& out) const {
     right_->ToText(out, XiExprTextInfo(new XiExprTextInfoImp(kXiTextScript, true)));
 }
 
+void XiExprBinaryImp::LookupMemberByText(XiHandle<XiVariableImp>& out, XiValueObjectImp& object) {
+    XiString name;
+    MemberNameText(name);
+    object.LookupMember(out, name);
+}
+
 void XiExprBinaryImp::FindMemberVariable(XiHandle<XiVariableImp>& out,
                                          const XiHandle<XiValueObjectImp>& object) {
     out.Reset();
     if (object.IsEmpty())
         return;
-    XiString name;
-    MemberNameText(name);
-    object->LookupMember(out, name);
+    // A plain identifier's name is read where it stands, without a copy.
+    if (right_.IsSet() && typeid(*right_.Get()) == typeid(XiExprIdentifierImp)) {
+        const auto* identifier = static_cast<const XiExprIdentifierImp*>(right_.Get());
+        object->LookupMemberKept(out, identifier->GetName(), identifier->MemberMemo());
+    } else
+        LookupMemberByText(out, *object);
     if (out.IsSet() || left_.IsEmpty())
         return;
+    XiString name;
+    MemberNameText(name);
     // Members of COM objects are made from their declaration on first access.
     XiValueType type;
     left_->GetType(type);

@@ -83,7 +83,8 @@ private:
     int32_t AssignmentResultType();
     void ReplaceDateTexts();
 
-    // Evaluation by operator family; result is the node's fresh value.
+    // Evaluation by operator family; result is the node's fresh value
+    // (a member access: empty, made where the access yields it).
     void EvaluateIndex(XiValue& result, const XiExprContext& context);
     void EvaluateMember(XiValue& result, const XiExprContext& context);
     void EvaluatePlus(const XiExprContext& context, XiValue& result, bool compound);
@@ -115,6 +116,9 @@ private:
     // context. False, out untouched, for any other pair or operator and for a
     // zero divisor (its report goes the general way).
     static bool FoldNumbers(XiExpr& out, int32_t operatorCode, const XiExpr& left, const XiExpr& right);
+    // FindMemberVariable's lookup of a member named by another operand than
+    // an identifier (nothing kept: its text is made anew each time).
+    void LookupMemberByText(XiHandle<XiVariableImp>& out, XiValueObjectImp& object);
     // Reports code and message id to the context's error collection.
     void ReportTo(const XiExprContext& context, int32_t code, int32_t messageId) const;
 
@@ -124,6 +128,24 @@ private:
     static bool CheckOperand(const XiExpr& operand, const XiError& errors, bool shallow) {
         return shallow ? operand->LastTypeCheck() : operand->TypeCheck(errors);
     }
+
+    // True when a release of the tree below would let go of nothing: only
+    // operator nodes, literals, names and variables other than temporary
+    // objects below. Kept while the shape generation stays.
+    bool NothingToRelease() const {
+        RefreshShapeAnswers();
+        return nothingToRelease_ != 0;
+    }
+    static bool NothingToReleaseIn(const XiExpr& operand);
+    // Brings the kept answers of ContainsConvertToVariable and
+    // NothingToRelease up to the shape generation. Asked at every
+    // evaluation: the walks over the tree below (WalkShape) are kept while
+    // no operand anywhere has been replaced.
+    void RefreshShapeAnswers() const {
+        if (shapeGeneration_ != XiExprShape::generation)
+            WalkShape();
+    }
+    void WalkShape() const;
 
     // A fresh result value of the type code: the node's spare one put back
     // into the state of a new value when no one else holds it any more
@@ -135,7 +157,8 @@ private:
     int32_t operatorCode_;                    // 1-44
     uint8_t lastCheck_ = 0;                   // the answer of the last TypeCheck
     mutable uint8_t containsConvert_ = 0;     // ContainsConvertToVariable's kept answer
-    mutable uint32_t convertGeneration_ = 0;  // the shape generation that answer holds for
+    mutable uint8_t nothingToRelease_ = 0;    // NothingToRelease's kept answer
+    mutable uint32_t shapeGeneration_ = 0;    // the shape generation both answers hold for
     XiValueType resultType_;                  // named by index, member and object rules; else empty
     XiExpr left_;                             // never empty in a well-formed node
     XiExpr right_;                            // a member access: normally the member's identifier

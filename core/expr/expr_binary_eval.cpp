@@ -36,11 +36,12 @@ const char* PlainText(const XiValue& value) {
 bool IsLeaf(const XiExpr& operand) {
     if (operand.IsEmpty())
         return false;
+    // The usual text is a variable: asked first, since a class test that
+    // fails compares the classes' names.
     const XiExprImp& node = *operand.Get();
-    if (typeid(node) == typeid(XiExprValueImp))
-        return true;
-    return typeid(node) == typeid(XiExprVariableImp) &&
-           static_cast<const XiExprVariableImp&>(node).GetKind() == XiExprVariableImp::kPlain;
+    if (typeid(node) == typeid(XiExprVariableImp))
+        return static_cast<const XiExprVariableImp&>(node).GetKind() == XiExprVariableImp::kPlain;
+    return typeid(node) == typeid(XiExprValueImp);
 }
 
 int32_t WrapSubtract(int32_t a, int32_t b) {
@@ -163,7 +164,10 @@ void XiExprBinaryImp::Evaluate(XiValue& out, const XiExprContext& context) {
     if (resultTypeCode_ == kXiExprTypeRunTime)
         return;
     XiValue result;
-    if (resultTypeCode_ != kXiTypeObject)
+    // A member access gives a found member's own value: it makes its fresh
+    // result only on the paths that yield one.
+    const bool member = operatorCode_ == kXiOpMember && left_.IsSet() && right_.IsSet();
+    if (resultTypeCode_ != kXiTypeObject && !member)
         result = FreshResult();
     if (left_.IsEmpty() || right_.IsEmpty()) {
         out = std::move(result);
@@ -284,10 +288,17 @@ void XiExprBinaryImp::EvaluateIndex(XiValue& result, const XiExprContext& contex
 }
 
 void XiExprBinaryImp::EvaluateMember(XiValue& result, const XiExprContext& context) {
+    // Every path but a found member yields the fresh result, as other
+    // operators do.
+    const auto fresh = [&] {
+        if (resultTypeCode_ != kXiTypeObject)
+            result = FreshResult();
+    };
     const XiValue value = XiEvaluateOperand(left_, context);
     XiString leftText;
     XiHandle<XiValueObjectImp> object = value->GetObject();
     if (object.IsEmpty()) {
+        fresh();
         XiString message;
         left_->ToTextAs(leftText, kXiTextScript);
         LookupString(message, 766, leftText);
@@ -296,8 +307,9 @@ void XiExprBinaryImp::EvaluateMember(XiValue& result, const XiExprContext& conte
         return;
     }
     XiString name, message;
-    MemberNameText(name);
     if (object->GetScriptRefs() == 0 && !object->IsInDestructor()) {
+        fresh();
+        MemberNameText(name);
         left_->ToTextAs(leftText, kXiTextScript);
         LookupString(message, 775, name, leftText);
         if (context.IsSet())
@@ -308,6 +320,8 @@ void XiExprBinaryImp::EvaluateMember(XiValue& result, const XiExprContext& conte
         XiHandle<XiVariableImp> member;
         FindMemberVariable(member, object);
         if (member.IsEmpty()) {
+            fresh();
+            MemberNameText(name);
             left_->ToTextAs(leftText, kXiTextScript);
             LookupString(message, 769, name, leftText);
             if (context.IsSet())
@@ -318,6 +332,7 @@ void XiExprBinaryImp::EvaluateMember(XiValue& result, const XiExprContext& conte
         return;
     }
     // A method call runs in the object's scope.
+    fresh();
     XiExprContext scope;
     GetExprServices().MemberCallContext(scope, *object, context);
     XiValue yielded;

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <memory>
 #include <utility>
 
 #include "core/block_pool.h"
 #include "core/expr/expr_node.h"
 #include "core/string.h"
 #include "core/values/value.h"
+#include "core/values/variable.h"
 
 // A name not resolved yet, possibly dotted. Bind replaces it through the
 // parser's Resolve; a name that no scope knows stays in the tree, where it
@@ -47,9 +49,18 @@ public:
         name_.AppendText(separator);
         name_.Append(part);
     }
+    // What the last member lookup by this name found (the name of a member
+    // access), kept here rather than in the access node so that the node
+    // stays one cache line; made on first use, not copied.
+    XiMemberLookupMemo& MemberMemo() const {
+        if (!memberMemo_)
+            memberMemo_ = std::make_unique<XiMemberLookupMemo>();
+        return *memberMemo_;
+    }
 
 private:
-    XiString name_; // as written, parts joined by dots
+    XiString name_;                                          // as written, parts joined by dots
+    mutable std::unique_ptr<XiMemberLookupMemo> memberMemo_; // see MemberMemo; may be empty
 };
 
 // A literal: one value, shared by handle (neither construction nor Clone

@@ -378,7 +378,7 @@ bool XiValueImp::ResetToFresh() noexcept {
         return false;
     // As the constructor from a type leaves it.
     std::memset(&data_, 0, sizeof data_);
-    length_ = type_->DataSize();
+    length_ = XiValueTypeImp::ScalarDataSize(code); // a scalar type's DataSize
     elementCount_ = 0;
     initialised_ = 1;
     null_ = type_->GetInitiallyNull() ? 1 : 0;

@@ -13,6 +13,18 @@ class XiResNodeBuilder;
 class XiVariableImp;
 class XiValueObjectImp;
 
+// What a member lookup by name found, kept by the expression that asked, so
+// that the next lookup of the same name in the same unchanged member scope
+// takes that member without comparing names again. Only the object kind
+// that fills it reads it; a memo it cannot vouch for is looked past.
+struct XiMemberLookupMemo {
+    const void* scope = nullptr; // the member scope searched; only compared, never followed
+    uint64_t stamp = 0;          // that scope's variable-list stamp at the lookup
+    uint64_t renames = 0;        // XiVariableImp::RenameCount() at the lookup
+    XiString name;               // the name looked up, held: its body stands for the text
+    int32_t index = -1;          // the member's place in the scope's list
+};
+
 // Abstract class definition that an Object type names. Script classes and the
 // classes built into the program implement it.
 class XiValueObjectDefImp : public XiImp {
@@ -64,6 +76,11 @@ public:
     virtual void WriteMembers(XiResNodeBuilder& builder) = 0;
     // Adds a member variable; false when one of that name exists.
     virtual bool AddMember(const XiHandle<XiVariableImp>& variable) = 0;
+    // LookupMember, helped by what the same caller's last lookup found; the
+    // answer is always LookupMember's. Kinds without a cheaper way ask it.
+    virtual void LookupMemberKept(XiHandle<XiVariableImp>& out, const XiString& name, XiMemberLookupMemo&) {
+        LookupMember(out, name);
+    }
 
     // While a hosted component holds the object it carries two script
     // references more: setting adds both, clearing takes both back.
@@ -129,7 +146,13 @@ public:
     // Rebinds the variable to another value object (no conversion).
     void SetValueHandle(const XiHandle<XiValueImp>& value) { value_ = value; }
     // Changes the name only; the alias keeps the name the variable was made with.
-    void SetName(const XiString& name) { name_ = name; }
+    void SetName(const XiString& name) {
+        name_ = name;
+        ++renameCount_;
+    }
+    // Moves on at every rename of any variable: a lookup kept by name holds
+    // while it stays (see XiMemberLookupMemo).
+    static uint64_t RenameCount() noexcept { return renameCount_; }
     // The second name, by which the variable is rendered and written.
     void SetAlias(const XiString& alias) { alias_ = alias; }
     const XiString& GetName() const noexcept { return name_; }
@@ -146,6 +169,8 @@ public:
     void SetDeclaredByClass(bool flag) noexcept { declaredByClass_ = flag ? 1 : 0; }
 
 private:
+    static inline uint64_t renameCount_ = 0; // renames of all variables so far
+
     XiString name_;               // current name
     XiString alias_;              // the name the variable was made with
     XiHandle<XiValueImp> value_;  // the value object, may be shared

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <typeinfo>
 
 #include "db/core/table.h"
 #include "db/views/view.h"
@@ -44,6 +45,10 @@ public:
                          const XiHandle<XiResVariableContextImp>& runtime) override;
     bool ReadProperty(XiResourceImp& reader, const XiHandle<XiResVariableContextImp>& context,
                       XiResFunctionDefImp* owner) override;
+    // A typed argument passes as its base does.
+    bool HasPlainPass() const noexcept override {
+        return typeid(*this) == typeid(XiCvArgumentImp) && table_.IsEmpty() && view_.IsEmpty();
+    }
 
     const XiHandle<XiDbTableImp>& GetTable() const noexcept { return table_; }
     const XiDbView& GetView() const noexcept { return view_; }

@@ -287,7 +287,7 @@ void XiResArgumentImp::PassActual(const XiExpr& actual, const XiResVariableConte
 }
 
 bool XiResArgumentImp::PassNumber(int32_t number) {
-    if (typeid(*this) != typeid(XiResArgumentImp) || !variable_ || byReference_ ||
+    if (!PlainPass() || !variable_ || byReference_ ||
         (type_.IsSet() && type_->GetTypeCode() == kXiTypeObject) || !variable_->HasPlainAccess())
         return false;
     // Only a LongInt value takes the number in place, and a LongInt

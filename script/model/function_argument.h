@@ -65,6 +65,12 @@ public:
     // or variable, by reference, an Object or refused type, another type of
     // value held); the caller then passes the actual the general way.
     bool PassNumber(int32_t number);
+    // True when PassActual and RestoreVariable are this class's own for
+    // this argument, so that PassNumber may stand in for them. Each class
+    // answers for itself alone: one deriving from it answers false until it
+    // says otherwise. PassNumber asks once: the answer must not change
+    // after the argument is made.
+    virtual bool HasPlainPass() const noexcept { return typeid(*this) == typeid(XiResArgumentImp); }
     // Gives the variable its own value back after a by-reference call.
     virtual void RestoreVariable(const XiExpr& actual, const XiHandle<XiResVariableContextImp>& context,
                                  const XiHandle<XiResVariableContextImp>& runtime);
@@ -97,11 +103,19 @@ private:
     // Whether a value of the actual type (and class) is accepted.
     bool Accepts(int32_t code, const XiValueObjectDefImp* actualClass, bool hasType) const;
     void PassObject(const XiValue& value);
+    bool PlainPass() const noexcept {
+        if (plainPass_ == kPlainPassUnasked)
+            plainPass_ = HasPlainPass() ? 1 : 0;
+        return plainPass_ != 0;
+    }
+
+    static constexpr uint8_t kPlainPassUnasked = 2;
 
     XiString name_;                        // also the variable's name
     XiValueType type_;                     // empty while a class name waits
     uint8_t byReference_ = 0;              // passed by reference
     uint8_t required_ = 1;                 // a call must give it
+    mutable uint8_t plainPass_ = kPlainPassUnasked; // HasPlainPass's answer, once asked
     XiValue defaultValue_;                 // used when a call omits it
     XiResVariableImp* variable_ = nullptr; // in the local scope, which owns it
     XiValue savedValue_;                   // the variable's own value during a by-reference call

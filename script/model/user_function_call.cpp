@@ -52,11 +52,15 @@ XiString Qualified(const XiString& className, const XiString& function) {
     return text;
 }
 
-XiResClassDefImp* ClassOfType(const XiValueType& type) {
-    XiValueObjectDefImp* classDef = type.IsSet() ? type->GetClassDefPointer() : nullptr;
+// The script class a class definition is; null for other kinds.
+XiResClassDefImp* ScriptClassOf(XiValueObjectDefImp* classDef) {
     return classDef && classDef->IsKindOf(XiResClassDefImp::StaticTypeId())
                ? static_cast<XiResClassDefImp*>(classDef)
                : nullptr;
+}
+
+XiResClassDefImp* ClassOfType(const XiValueType& type) {
+    return ScriptClassOf(type.IsSet() ? type->GetClassDefPointer() : nullptr);
 }
 
 } // namespace
@@ -463,7 +467,7 @@ ExecuteStatus XiResActionUserFunctionImp::RunMethod(const XiHandle<XiValueObject
     XiHandle<XiValueObjectDefImp> held;
     object->GetClass(held);
     XiResClassDefImp* start =
-        qualified_ && self ? ClassOfType(self->GetType()) : ClassOfType(XiObjectTypeOf(held.Get()));
+        qualified_ && self ? ClassOfType(self->GetType()) : ScriptClassOf(held.Get());
     XiResFunctionDef method;
     XiResClassDefImp* owner = start;
     for (; owner && method.IsEmpty(); owner = method.IsEmpty() ? owner->GetBaseClass() : owner)

@@ -126,6 +126,11 @@ void XiResValueObjectImp::LookupMember(XiHandle<XiVariableImp>& out, const XiStr
     memberContext_->LookupVariable(out, name);
 }
 
+void XiResValueObjectImp::LookupMemberKept(XiHandle<XiVariableImp>& out, const XiString& name,
+                                           XiMemberLookupMemo& memo) {
+    memberContext_->LookupVariableKept(out, name, memo);
+}
+
 int32_t XiResValueObjectImp::CompareDeep(const XiHandle<XiValueObjectImp>& other, int32_t nullMode) {
     if (other.IsEmpty() || !other->IsKindOf(StaticTypeId()))
         return kXiNotComparable;

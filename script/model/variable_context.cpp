@@ -251,12 +251,35 @@ bool XiResVariableContextImp::AddVariable(const XiHandle<XiVariableImp>& variabl
     if (!allowDuplicates && IndexOfVariable(variable->GetName(), false) != -1)
         return false;
     variables_.Append(variable);
+    variablesStamp_ = NewVariablesStamp();
     return true;
 }
 
 void XiResVariableContextImp::LookupVariable(XiHandle<XiVariableImp>& out, const XiString& name) const {
     const int32_t i = IndexByName<XiVariableImp>(variables_, name, VariableName);
     out = i < 0 ? XiHandle<XiVariableImp>() : XiHandle<XiVariableImp>(variables_.AtAs<XiVariableImp>(i));
+}
+
+void XiResVariableContextImp::LookupVariableKept(XiHandle<XiVariableImp>& out, const XiString& name,
+                                                 XiMemberLookupMemo& memo) const {
+    // The same body is the same text: the memo's copy keeps it from changing.
+    if (memo.scope == this && memo.stamp == variablesStamp_ && memo.renames == XiVariableImp::RenameCount() &&
+        memo.name.c_str() == name.c_str()) {
+        assert(memo.index >= 0 && memo.index < variables_.GetCount());
+        out = XiHandle<XiVariableImp>(variables_.AtAs<XiVariableImp>(memo.index));
+        return;
+    }
+    const int32_t i = IndexByName<XiVariableImp>(variables_, name, VariableName);
+    if (i < 0) {
+        out.Reset();
+        return;
+    }
+    out = XiHandle<XiVariableImp>(variables_.AtAs<XiVariableImp>(i));
+    memo.scope = this;
+    memo.stamp = variablesStamp_;
+    memo.renames = XiVariableImp::RenameCount();
+    memo.name = name;
+    memo.index = i;
 }
 
 void XiResVariableContextImp::GetVariable(XiHandle<XiVariableImp>& out, int32_t index) const {
@@ -269,8 +292,10 @@ void XiResVariableContextImp::GetVariable(XiHandle<XiVariableImp>& out, int32_t 
 
 void XiResVariableContextImp::RemoveVariable(const XiString& name) {
     const int32_t i = IndexByName<XiVariableImp>(variables_, name, VariableName);
-    if (i >= 0)
+    if (i >= 0) {
         variables_.RemoveAt(i);
+        variablesStamp_ = NewVariablesStamp();
+    }
 }
 
 bool XiResVariableContextImp::AddFunction(const XiResFunctionDef& function, bool allowDuplicates) {

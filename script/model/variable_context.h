@@ -90,6 +90,10 @@ public:
     void FindType(XiValueType& out, const XiString& name) const;
     [[nodiscard]] bool AddVariable(const XiHandle<XiVariableImp>& variable, bool allowDuplicates);
     void LookupVariable(XiHandle<XiVariableImp>& out, const XiString& name) const;
+    // LookupVariable, helped by the memo of the same caller's last lookup: it
+    // holds while this scope's list of variables, every variable's name and
+    // the name's text stay as they were. A hit is written into the memo.
+    void LookupVariableKept(XiHandle<XiVariableImp>& out, const XiString& name, XiMemberLookupMemo& memo) const;
     // Empty for an index at or past the end. REQUIRES: index >= 0.
     void GetVariable(XiHandle<XiVariableImp>& out, int32_t index) const;
     int32_t GetVariableCount() const noexcept { return variables_.GetCount(); }
@@ -150,9 +154,15 @@ private:
     static uint32_t CurrentLinkGeneration() noexcept { return LinkGeneration(); }
     static void NextLinkGeneration() noexcept;
     XiResVariableContextImp* FindFocusTarget() noexcept;
+    // A stamp no scope has had: every change of a list of variables takes
+    // one, so a scope made where a freed one stood never shows the old stamp.
+    static uint64_t NewVariablesStamp() noexcept { return ++lastVariablesStamp_; }
+
+    static inline uint64_t lastVariablesStamp_ = 0;
 
     XiHandleArray types_{10};                  // XiValueTypeImp: named types
     XiHandleArray variables_{10};              // XiVariableImp, in declaration order
+    uint64_t variablesStamp_ = NewVariablesStamp(); // new at every change of variables_
     XiHandleArray functions_{10};              // XiResFunctionDefImp
     XiHandleArray classes_{10};                // XiResClassDefImp
     XiHandleArray dllDeclarations_{10};        // XiResDllDeclarationImp

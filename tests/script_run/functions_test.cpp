@@ -158,6 +158,46 @@ TEST(ClassesTest, ConstructorsRunBaseFirstAndCallsDispatchDynamically) {
     EXPECT_EQ(run.Value("b").AsLongInt(), 10); // Base::f calls the base version
 }
 
+// One member access in the script meets objects whose members stand in
+// other places (a derived class's own members come first), and objects made
+// anew where freed ones stood: each read is the member of the object read.
+TEST(ClassesTest, OneMemberAccessReadsTheMemberOfEachObjectItMeets) {
+    constexpr const char* kClasses =
+        "Class { Name(A) Variable { Name(a) Type(LongInt) } Variable { Name(m) Type(LongInt) } "
+        "Constructor { Body { Do(a = 1000) Do(m = 1) } } }\n"
+        "Class { Name(B) Base(A) Variable { Name(w) Type(LongInt) } Constructor { Body { Do(w = 100000) Do(m = 2) } } "
+        "}\n"
+        "Function { Name(get) Argument { Name(o) Class(A) } Result { Type(LongInt) } Body { Return(o.m) } }\n"
+        "Variable { Name(x) New(A{ }) }\nVariable { Name(y) New(B{ }) }\n";
+    const struct {
+        const char* name;
+        const char* loop; // adds get{ } of ten objects to r
+        int32_t r;
+    } rows[] = {
+        {"TwoClassesInTurns",
+         "Do(i = 0) While { Break(i >= 10) If { Condition(i % 2 == 0) Then { Do(r = r + get{ o(x) }) } "
+         "Else { Do(r = r + get{ o(y) }) } } Do(i++) }",
+         15},
+        {"ObjectsMadeAnewInTurns",
+         "Do(i = 0) While { Break(i >= 10) If { Condition(i % 2 == 0) Then { Variable { Name(p) New(A{ }) } "
+         "Do(r = r + get{ o(p) }) } Else { Variable { Name(q) New(B{ }) } Do(r = r + get{ o(q) }) } } Do(i++) }",
+         15},
+        {"AMemberChangedBetweenReads",
+         "Do(i = 0) While { Break(i >= 10) Do(x.m = i) Do(r = r + get{ o(x) }) Do(i++) }", 45},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        StatementRunner run;
+        run.Declare("r", kXiTypeLongInt, "0");
+        run.Declare("i", kXiTypeLongInt, "0");
+        ASSERT_TRUE(run.Load((std::string(kClasses) + row.loop).c_str()));
+        EXPECT_EQ(run.ErrorIds(), "");
+        EXPECT_EQ(run.Run(), 0);
+        EXPECT_EQ(run.NoteIds(), "");
+        EXPECT_EQ(run.Value("r").AsLongInt(), row.r);
+    }
+}
+
 TEST(ClassesTest, DefinitionFaultsAreReported) {
     struct Row {
         const char* script;

@@ -471,7 +471,11 @@ TEST(ExprBinaryEval, MemberAccessErrors) {
     XiHandle<XiVariableImp> empty(new XiVariableImp(XiString("none"), type));
     empty->GetValueHandle()->SetObject(XiHandle<XiValueObjectImp>());
     XiExprContext noObject = Context();
-    Eval(Bin(kXiOpMember, Var(empty), Name("m")), noObject);
+    // A failed access yields a null value of the member's type, not the member's own.
+    XiValue none = Eval(Bin(kXiOpMember, Var(empty), Name("m")), noObject);
+    ASSERT_TRUE(none.IsSet());
+    EXPECT_TRUE(none->IsNull());
+    EXPECT_EQ(none->GetTypeCode(), kXiTypeLongInt);
     EXPECT_EQ(noObject->GetErrors()->GetCode(), 106);
     LookupString(expected, 766, "none");
     EXPECT_STREQ(noObject->GetErrors()->GetMessage().c_str(), expected.c_str());
@@ -479,7 +483,12 @@ TEST(ExprBinaryEval, MemberAccessErrors) {
     // An object that no script variable refers to any more.
     obj->GetValueHandle()->GetObject()->SetScriptRefs(0);
     XiExprContext released = Context();
-    Eval(access, released);
+    XiValue gone = Eval(access, released);
+    ASSERT_TRUE(gone.IsSet());
+    EXPECT_NE(gone.Get(), member->GetValueHandle().Get());
+    EXPECT_TRUE(gone->IsNull());
+    EXPECT_EQ(gone->GetTypeCode(), kXiTypeLongInt);
+    EXPECT_EQ(XiValue(member->GetValueHandle()).AsLongInt(), 8);
     LookupString(expected, 775, "m", "obj");
     EXPECT_STREQ(released->GetErrors()->GetMessage().c_str(), expected.c_str());
 }

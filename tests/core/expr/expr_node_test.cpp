@@ -181,24 +181,70 @@ TEST(ExprNode, OperandWalksAndSetChild) {
     EXPECT_TRUE(Bin(kXiOpAdd, Name("a"), Name("b"))->IsKindOf(XiExprImp::StaticTypeId()));
 }
 
+// Where below the root an operand is replaced: the parent node whose
+// operand 0 is replaced, and the root above it (the parent itself or not).
+struct ReplacedOperandCase {
+    const char* name;
+    int32_t depth; // operator nodes between the root and the replaced operand
+    bool unary;    // the replaced operand belongs to a unary node
+};
+constexpr ReplacedOperandCase kReplacedOperandCases[] = {
+    {"child", 0, false}, {"grandchild", 1, false}, {"under a unary node", 1, true}};
+
+XiExpr ParentOf(const ReplacedOperandCase& c) {
+    return c.unary ? Un(kXiOpNegate, Lit(1)) : Bin(kXiOpAdd, Lit(1), Lit(2));
+}
+
+XiExpr RootAbove(const ReplacedOperandCase& c, const XiExpr& parent) {
+    return c.depth == 0 ? parent : Bin(kXiOpAdd, Lit(3), parent);
+}
+
 // Whether a tree holds a conversion to a variable is asked at every
 // evaluation and kept by the nodes: a replaced operand anywhere below, in
 // any kind of operator node, is seen by every node above it.
 TEST(ExprNode, AConversionPutAnywhereBelowIsSeenFromTheRoot) {
-    const struct {
-        const char* name;
-        int32_t depth; // operator nodes between the root and the replaced operand
-        bool unary;    // the replaced operand belongs to a unary node
-    } cases[] = {{"child", 0, false}, {"grandchild", 1, false}, {"under a unary node", 1, true}};
-    for (const auto& c : cases) {
+    for (const auto& c : kReplacedOperandCases) {
         SCOPED_TRACE(c.name);
-        XiExpr parent = c.unary ? Un(kXiOpNegate, Lit(1)) : Bin(kXiOpAdd, Lit(1), Lit(2));
-        XiExpr root = c.depth == 0 ? parent : Bin(kXiOpAdd, Lit(3), parent);
+        XiExpr parent = ParentOf(c);
+        XiExpr root = RootAbove(c, parent);
         EXPECT_FALSE(root->ContainsConvertToVariable());
         EXPECT_TRUE(parent->SetChild(0, XiExpr(new XiExprConvertToVariableImp(Lit(4)))));
         EXPECT_TRUE(root->ContainsConvertToVariable());
         EXPECT_TRUE(parent->SetChild(0, Lit(5)));
         EXPECT_FALSE(root->ContainsConvertToVariable());
+    }
+}
+
+// A variable that counts the releases of its objects.
+class ReleaseCounter : public XiVariableImp {
+public:
+    ReleaseCounter() : XiVariableImp(XiString("t"), XiValueType(new XiValueTypeImp(kXiTypeLongInt))) {}
+    void ReleaseObjects() override { ++releases; }
+    int32_t releases = 0;
+};
+
+// A release of a tree walks it only where something below may let go of
+// objects, and that answer is kept by the nodes: a temporary object put
+// anywhere below, at once or by replacing an operand, is released from the
+// root.
+TEST(ExprNode, AReleaseReachesATemporaryObjectPutAnywhereBelow) {
+    for (const auto& c : kReplacedOperandCases) {
+        SCOPED_TRACE(c.name);
+        XiHandle<ReleaseCounter> counter(new ReleaseCounter());
+        const XiExpr temporary(new XiExprVariableImp(counter, XiExprVariableImp::kTemporaryObject));
+        XiExpr parent = ParentOf(c);
+        XiExpr root = RootAbove(c, parent);
+        root->Release();
+        EXPECT_TRUE(parent->SetChild(0, temporary));
+        root->Release();
+        EXPECT_EQ(counter->releases, 1);
+        EXPECT_TRUE(parent->SetChild(0, Lit(5)));
+        root->Release();
+        EXPECT_EQ(counter->releases, 1);
+        // Built with it from the start.
+        XiExpr built = Bin(kXiOpAdd, Lit(3), Bin(kXiOpMultiply, temporary, Lit(2)));
+        built->Release();
+        EXPECT_EQ(counter->releases, 2);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/expr/expr_identifier.h"
 #include "runtime/app/argument.h"
+#include "script/model/script_variable.h"
 #include "tests/runtime/app/runtime_test_support.h"
 
 namespace runtimetest {
@@ -169,6 +170,23 @@ TEST_F(RuntimeArgumentTest, AViewArgumentTakesTheCallersRowGroupAndGivesItBack) 
     SetQty(*function, "a", 11);
     argument->RestoreVariable(actual, XiResVariableContext(function), XiResVariableContext(caller));
     EXPECT_EQ(Qty(*caller, "g"), 11);
+}
+
+// A typed argument of the application takes a number in place, as the
+// script model's own argument does; one that passes rows never does.
+TEST_F(RuntimeArgumentTest, ATypedArgumentTakesANumberInPlace) {
+    auto function = XiMake<XiCvContextImp>();
+    auto typed = Read("Name(a) Type(LongInt)");
+    typed->DeclareVariable(XiResVariableContext(function));
+    ASSERT_NE(typed->GetVariable(), nullptr);
+    EXPECT_TRUE(typed->PassNumber(7));
+    EXPECT_EQ(XiValue(typed->GetVariable()->GetValueHandle()).AsLongInt(), 7);
+    EXPECT_TRUE(typed->PassNumber(-2));
+    EXPECT_EQ(XiValue(typed->GetVariable()->GetValueHandle()).AsLongInt(), -2);
+
+    auto table = Read("Name(t) Table(Items)");
+    table->DeclareVariable(XiResVariableContext(function));
+    EXPECT_FALSE(table->PassNumber(7));
 }
 
 TEST_F(RuntimeArgumentTest, TheApplicationMakesRuntimeArguments) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <new>
+#include <string>
+
 #include "core/defs/node_builder.h"
 #include "core/defs/resource_reader.h"
 #include "script/model/variable_context.h"
@@ -283,3 +286,73 @@ TEST(VariableContextTest, TypeDeclarationsAreCheckedBeforeTheyAreAdded) {
 }
 
 } // namespace
+
+// A lookup helped by the memo of an earlier one answers as a fresh lookup
+// after whatever changed in between: the list, a name, the scope itself.
+TEST(VariableContextTest, AKeptLookupAnswersAsAFreshOneAfterAChange) {
+    struct Case {
+        const char* name;
+        void (*change)(XiResVariableContextImp& context);
+        const char* lookup;
+    };
+    const Case cases[] = {
+        {"NothingChanged", [](XiResVariableContextImp&) {}, "c"},
+        {"AnotherBodyOfTheSameText", [](XiResVariableContextImp&) {}, "C"},
+        {"AnEarlierVariableRemoved", [](XiResVariableContextImp& c) { c.RemoveVariable(XiString("a")); }, "c"},
+        {"TheFoundVariableRemoved", [](XiResVariableContextImp& c) { c.RemoveVariable(XiString("c")); }, "c"},
+        {"ASecondOfTheNameAddedAfter",
+         [](XiResVariableContextImp& c) {
+             // It stands after the found one: the first match stays.
+             ASSERT_TRUE(c.AddVariable(modeltest::Declared("c", kXiTypeLongInt), true));
+         },
+         "c"},
+        {"TheFoundVariableRenamed", [](XiResVariableContextImp& c) { c.VariablePointerAt(2)->SetName("d"); },
+         "c"},
+        {"AnEarlierVariableRenamedToTheName",
+         [](XiResVariableContextImp& c) { c.VariablePointerAt(0)->SetName("C"); }, "c"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiResVariableContext context = XiMake<XiResVariableContextImp>();
+        for (const char* name : {"a", "b", "c"})
+            ASSERT_TRUE(context->AddVariable(modeltest::Declared(name, kXiTypeLongInt), false));
+        const XiString first("c");
+        XiMemberLookupMemo memo;
+        XiHandle<XiVariableImp> found;
+        context->LookupVariableKept(found, first, memo);
+        ASSERT_EQ(found.Get(), context->VariablePointerAt(2));
+        c.change(*context);
+        // The same name body as the first lookup, unless the case names another text.
+        const XiString lookup = std::string(c.lookup) == "c" ? first : XiString(c.lookup);
+        XiHandle<XiVariableImp> expected;
+        context->LookupVariable(expected, lookup);
+        context->LookupVariableKept(found, lookup, memo);
+        EXPECT_EQ(found.Get(), expected.Get());
+        // And again, from what the second lookup left in the memo.
+        context->LookupVariableKept(found, lookup, memo);
+        EXPECT_EQ(found.Get(), expected.Get());
+    }
+}
+
+// A scope made where a freed one stood is not taken for it: its variables
+// stand in another order.
+TEST(VariableContextTest, AKeptLookupIsNotTakenForAScopeMadeInTheSamePlace) {
+    alignas(XiResVariableContextImp) unsigned char place[sizeof(XiResVariableContextImp)];
+    const XiString name("y");
+    XiMemberLookupMemo memo;
+    XiHandle<XiVariableImp> found;
+    auto* first = new (place) XiResVariableContextImp();
+    for (const char* n : {"x", "y"})
+        ASSERT_TRUE(first->AddVariable(modeltest::Declared(n, kXiTypeLongInt), false));
+    first->LookupVariableKept(found, name, memo);
+    ASSERT_EQ(found.Get(), first->VariablePointerAt(1));
+    first->~XiResVariableContextImp();
+
+    auto* second = new (place) XiResVariableContextImp();
+    for (const char* n : {"y", "x"})
+        ASSERT_TRUE(second->AddVariable(modeltest::Declared(n, kXiTypeLongInt), false));
+    second->LookupVariableKept(found, name, memo);
+    EXPECT_EQ(found.Get(), second->VariablePointerAt(0));
+    found.Reset();
+    second->~XiResVariableContextImp();
+}
