@@ -586,6 +586,12 @@ uint64_t kfs_index_stamp() {
     return KfsHaveSet() ? g_kfs.index.changes : 0;
 }
 
+uint64_t kfs_record_stamp() {
+    // Both stamps come from one rising count: the larger one changes with
+    // either file.
+    return KfsHaveSet() ? std::max(g_kfs.data.changes, g_kfs.defs.changes) : 0;
+}
+
 namespace {
 
 // Deletes records found by an exact search for the key until none is left.

@@ -11,6 +11,11 @@
 #include "db/storage/record_types.h"
 #include "platform/os/raw_file.h"
 
+uint64_t KfsNextChangeStamp() {
+    static uint64_t count = 0;
+    return ++count;
+}
+
 namespace {
 
 // The size of the entry by the tree's routine; the index keys' routine is
@@ -26,11 +31,8 @@ constexpr int32_t kEntriesStart = 10;
 constexpr int32_t kHeaderFieldsSize = 1044; // from offset 4: height .. end entry
 constexpr int kMaxHeight = 250;
 
-// The process's count of tree changes and opens (KfsTree::changes).
-uint64_t g_treeChanges = 0;
-
 void Changed(KfsTree* tree) {
-    tree->changes = ++g_treeChanges;
+    tree->changes = KfsNextChangeStamp();
 }
 
 struct NodeBuffer {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <random>
+#include <set>
 
 #include "kfs_test_util.h"
 
@@ -103,6 +105,53 @@ TEST_F(KfsRecordsTest, AWholeKeyFindFollowsEveryChangeOfTheIndex) {
     const uint32_t third = Insert(other, v);
     EXPECT_EQ(find(other, 5), third);
     EXPECT_EQ(find(type, 5), kKfsNone);
+}
+
+TEST_F(KfsRecordsTest, TheRecordStampChangesWithEveryChangeOfTheRecords) {
+    const int16_t type = DefineType({{kKfsTypeI32, 4}, {kKfsTypeI32, 4}}, {1}, {0});
+    Values v(2);
+    v.I32(0, 1).I32(1, 10);
+    const uint32_t first = Insert(type, v);
+    ASSERT_EQ(kfs_commit(), 1);
+    Values read(2);
+    Values changed(2);
+    changed.I32(0, 1).I32(1, 11);
+    struct Step {
+        const char* name;
+        bool changes;
+        std::function<bool()> run;
+    } steps[] = {
+        {"reopen", true, [&] { return kfs_close() == 1 && kfs_open(1, Path("db").c_str()) == 1; }},
+        {"read", false, [&] { return kfs_read(type, first, read.get()) == 1; }},
+        {"find", false, [&] {
+             Values key(2);
+             key.I32(0, 1);
+             uint32_t address = kKfsNone;
+             return kfs_find_key(type, 240, key.get(), &address) == 1 && address == first;
+         }},
+        {"update", true, [&] { return kfs_update(type, first, changed.get()) == 1; }},
+        {"insert", true, [&] { return Insert(type, v) != kKfsNone; }},
+        {"discard", true, [&] { return kfs_discard() == 1; }},
+        {"commit of nothing", false, [&] { return kfs_commit() == 1; }},
+        {"delete", true, [&] { return kfs_delete(type, first, nullptr) == 1; }},
+        {"type defined", true, [&] { return DefineType({{kKfsTypeI32, 4}}) > 0; }},
+    };
+    std::set<uint64_t> seen{kfs_record_stamp()};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const uint64_t before = kfs_record_stamp();
+        ASSERT_TRUE(step.run());
+        const uint64_t after = kfs_record_stamp();
+        EXPECT_NE(after, 0u);
+        if (!step.changes) {
+            EXPECT_EQ(after, before);
+            continue;
+        }
+        EXPECT_TRUE(seen.insert(after).second) << "a stamp given before";
+    }
+    ASSERT_EQ(kfs_close(), 1);
+    EXPECT_EQ(kfs_record_stamp(), 0u) << "no set open";
+    ASSERT_EQ(kfs_open(1, Path("db").c_str()), 1);
 }
 
 TEST_F(KfsRecordsTest, ScanModes) {
