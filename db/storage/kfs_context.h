@@ -32,6 +32,9 @@ struct KfsContext {
     int32_t foundLength; // 0: none
     uint32_t foundAddress;
     uint64_t foundChanges;
+    // The entry that find landed on, as the index holds it (its address
+    // included); while the index is unchanged it is there.
+    uint8_t foundEntry[kKfsEntryMax + 16];
 };
 
 extern KfsContext g_kfs;

@@ -101,6 +101,17 @@ void AddKeys(const std::vector<Key>& keys, size_t count) {
         kfs_tree_add_exact(keys[i].bytes, &g_kfs.index);
 }
 
+// True when the index holds the entry of the key without a search: the
+// last whole-key find landed on exactly that entry and the index has not
+// changed since.
+bool FoundEntryIs(const Key& key) {
+    if (g_kfs.foundLength == 0 || g_kfs.foundChanges != g_kfs.index.changes)
+        return false;
+    const int size = KfsKeySize(key.bytes);
+    return KfsKeySize(g_kfs.foundEntry) == size &&
+           std::memcmp(g_kfs.foundEntry, key.bytes, static_cast<size_t>(size)) == 0;
+}
+
 int InsertRecord(KfsArray* const* values, uint32_t* address) {
     const KfsTypeDefState def = g_kfs.typeDef;
     static thread_local std::vector<uint8_t> codes;
@@ -217,18 +228,40 @@ int KfsDeleteRecordWithKeys(uint32_t address, KfsArray* const* values) {
     static thread_local std::vector<Key> keys;
     if (!BuildKeys(keys, def, codes, values, address))
         return 0;
-    // Checked last to first: the cursor ends on the first key's entry, and
-    // the soundness check of the record's chunks leaves it there.
+    // A key whose entry the find before landed on needs no check (a delete
+    // by key locates its record by that find).
+    size_t known = keys.size(); // none
+    for (size_t i = 0; i < keys.size() && known == keys.size(); ++i) {
+        if (FoundEntryIs(keys[i]))
+            known = i;
+    }
+    // Checked last to first: the cursor ends on the entry of the last key
+    // checked, and the soundness check of the record's chunks leaves it
+    // there. That entry goes first, without a search.
+    size_t onCursor = keys.size(); // none
     for (size_t i = keys.size(); i-- > 0;) {
+        if (i == known)
+            continue;
         if (kfs_tree_find_exact(keys[i].bytes, &g_kfs.index) != 0)
             return 0;
+        onCursor = i;
     }
     if (!KfsRecordChainSound(&g_kfs.data, address))
         return 0;
+    static thread_local std::vector<size_t> order;
+    order.clear();
+    if (onCursor < keys.size())
+        order.push_back(onCursor);
     for (size_t i = 0; i < keys.size(); ++i) {
-        if ((i == 0 ? kfs_tree_delete_current(&g_kfs.index)
-                    : kfs_tree_delete_exact(keys[i].bytes, &g_kfs.index)) != 0) {
-            AddKeys(keys, i);
+        if (i != onCursor)
+            order.push_back(i);
+    }
+    for (size_t n = 0; n < order.size(); ++n) {
+        const size_t i = order[n];
+        if ((i == onCursor ? kfs_tree_delete_current(&g_kfs.index)
+                           : kfs_tree_delete_exact(keys[i].bytes, &g_kfs.index)) != 0) {
+            for (size_t m = 0; m < n; ++m)
+                kfs_tree_add_exact(keys[order[m]].bytes, &g_kfs.index);
             return 0;
         }
     }
@@ -575,6 +608,7 @@ int kfs_find_key(int16_t type, uint8_t fieldCode, KfsArray** values, uint32_t* a
         KfsKeyCompare(g_kfs.cursorKey, key.bytes, 0) != 0)
         return 0;
     *address = KfsGet32(g_kfs.cursorKey);
+    std::memcpy(g_kfs.foundEntry, g_kfs.cursorKey, static_cast<size_t>(KfsKeySize(g_kfs.cursorKey)));
     std::memcpy(g_kfs.foundKey, key.bytes, static_cast<size_t>(key.length));
     g_kfs.foundLength = key.length;
     g_kfs.foundAddress = *address;
