@@ -491,7 +491,10 @@ int Scan(int mode, Key& key, KfsArray* out, int partLimit, const Key* end = null
         // Walking up, entries equal to the key come before those above it.
         if (!holds && !(upward && c >= 0))
             break;
-        if (holds && !kfs_array_append(out, 1, g_kfs.cursorKey)) {
+        // A full list doubles: the array's own growth by 256 bytes would
+        // copy a long list over and over.
+        if (holds && ((out->count == out->capacity && !kfs_array_reserve(out, out->count)) ||
+                      !kfs_array_append(out, 1, g_kfs.cursorKey))) {
             KfsSetError(kKfsErrorMemory);
             break;
         }

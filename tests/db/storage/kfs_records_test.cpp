@@ -317,6 +317,17 @@ TEST_F(KfsRecordsTest, UpwardScansOverManyNodes) {
         EXPECT_EQ(kfs_scan_field(type, c.mode, 0, key.get()[0], nullptr, list_), expected.empty() ? 0 : 1);
         EXPECT_EQ(Addresses(list_), expected);
     }
+    // A scan appends behind what the list holds, however far it grows.
+    const uint32_t kept[] = {7, 8, 9};
+    list_->count = 0;
+    ASSERT_EQ(kfs_array_append(list_, 3, kept), 1);
+    Values lowest(1);
+    lowest.I32(0, 0);
+    EXPECT_EQ(kfs_scan_field(type, kKfsScanGreaterEqual, 0, lowest.get()[0], nullptr, list_), 1);
+    std::vector<uint32_t> expected{7, 8, 9};
+    for (auto e = ascending.rbegin(); e != ascending.rend(); ++e)
+        expected.push_back(e->second);
+    EXPECT_EQ(Addresses(list_), expected);
 }
 
 TEST_F(KfsRecordsTest, CompoundKeyScanWithPartLimit) {
