@@ -68,12 +68,12 @@ void XiDbKFSRecordImp::KeepBuffers() {
         std::memcpy(kept_ + length + 2, buffers[f]->data, static_cast<size_t>(bytes));
         length += 2 + bytes;
     }
-    keptLength_ = length;
+    keptFields_ = table_->GetFieldBufferCount();
     keptStamp_ = kfs_record_stamp();
 }
 
 bool XiDbKFSRecordImp::HoldsUnchangedCopy() {
-    if (keptStamp_ == 0 || !table_->GetFieldBuffers())
+    if (keptStamp_ == 0 || !table_->GetFieldBuffers() || table_->GetFieldBufferCount() != keptFields_)
         return false;
     table_->MakeDatabaseCurrent();
     return kfs_record_stamp() == keptStamp_;

@@ -111,10 +111,10 @@ private:
     // their values; more than kInlineColumns make their values at once.
     int16_t columnCount_ = 0;
     int16_t columns_[kInlineColumns];
-    // What the load read (keptLength_ bytes), valid while the set's record
-    // stamp is keptStamp_ (0: nothing kept).
+    // What the load read, valid while the set's record stamp is keptStamp_
+    // (0: nothing kept) and the table has keptFields_ field buffers.
     uint64_t keptStamp_ = 0;
-    int32_t keptLength_ = 0;
+    int32_t keptFields_ = 0;
     uint8_t kept_[kKeptBytes];
 };
 
