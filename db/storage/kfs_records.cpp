@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <vector>
 
@@ -110,6 +111,17 @@ bool FoundEntryIs(const Key& key) {
     const int size = KfsKeySize(key.bytes);
     return KfsKeySize(g_kfs.foundEntry) == size &&
            std::memcmp(g_kfs.foundEntry, key.bytes, static_cast<size_t>(size)) == 0;
+}
+
+// Puts the cursor back on the entry the last whole-key find landed on;
+// false when its path was not kept. REQUIRES: the index unchanged since.
+bool ReturnToFoundEntry() {
+    assert(g_kfs.foundChanges == g_kfs.index.changes);
+    KfsArray* path = g_kfs.index.path;
+    if (g_kfs.foundPathLength == 0 || g_kfs.foundPathLength != path->count)
+        return false;
+    std::memcpy(path->data, g_kfs.foundPath, sizeof(KfsPathStep) * static_cast<size_t>(path->count));
+    return true;
 }
 
 int InsertRecord(KfsArray* const* values, uint32_t* address) {
@@ -235,33 +247,21 @@ int KfsDeleteRecordWithKeys(uint32_t address, KfsArray* const* values) {
         if (FoundEntryIs(keys[i]))
             known = i;
     }
-    // Checked last to first: the cursor ends on the entry of the last key
-    // checked, and the soundness check of the record's chunks leaves it
-    // there. That entry goes first, without a search.
-    size_t onCursor = keys.size(); // none
+    // Checked last to first, so that the cursor ends on the first key's
+    // entry (unless that one is known), and the soundness check of the
+    // record's chunks leaves it there.
     for (size_t i = keys.size(); i-- > 0;) {
-        if (i == known)
-            continue;
-        if (kfs_tree_find_exact(keys[i].bytes, &g_kfs.index) != 0)
+        if (i != known && kfs_tree_find_exact(keys[i].bytes, &g_kfs.index) != 0)
             return 0;
-        onCursor = i;
     }
     if (!KfsRecordChainSound(&g_kfs.data, address))
         return 0;
-    static thread_local std::vector<size_t> order;
-    order.clear();
-    if (onCursor < keys.size())
-        order.push_back(onCursor);
+    // A known first key: the cursor goes back to where the find left it.
+    const bool onFirst = !keys.empty() && (known != 0 || ReturnToFoundEntry());
     for (size_t i = 0; i < keys.size(); ++i) {
-        if (i != onCursor)
-            order.push_back(i);
-    }
-    for (size_t n = 0; n < order.size(); ++n) {
-        const size_t i = order[n];
-        if ((i == onCursor ? kfs_tree_delete_current(&g_kfs.index)
-                           : kfs_tree_delete_exact(keys[i].bytes, &g_kfs.index)) != 0) {
-            for (size_t m = 0; m < n; ++m)
-                kfs_tree_add_exact(keys[order[m]].bytes, &g_kfs.index);
+        if ((i == 0 && onFirst ? kfs_tree_delete_current(&g_kfs.index)
+                               : kfs_tree_delete_exact(keys[i].bytes, &g_kfs.index)) != 0) {
+            AddKeys(keys, i);
             return 0;
         }
     }
@@ -612,6 +612,9 @@ int kfs_find_key(int16_t type, uint8_t fieldCode, KfsArray** values, uint32_t* a
         return 0;
     *address = KfsGet32(g_kfs.cursorKey);
     std::memcpy(g_kfs.foundEntry, g_kfs.cursorKey, static_cast<size_t>(KfsKeySize(g_kfs.cursorKey)));
+    const KfsArray* path = g_kfs.index.path;
+    g_kfs.foundPathLength = path->count <= static_cast<int32_t>(std::size(g_kfs.foundPath)) ? path->count : 0;
+    std::memcpy(g_kfs.foundPath, path->data, sizeof(KfsPathStep) * static_cast<size_t>(g_kfs.foundPathLength));
     std::memcpy(g_kfs.foundKey, key.bytes, static_cast<size_t>(key.length));
     g_kfs.foundLength = key.length;
     g_kfs.foundAddress = *address;
