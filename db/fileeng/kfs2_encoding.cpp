@@ -55,6 +55,14 @@ std::string TextOf(const KfsArray* buffer) {
     return std::string(bytes, strnlen(bytes, static_cast<size_t>(buffer->count)));
 }
 
+// The buffer's text (up to its first zero byte) stored into a VarString
+// value without a copy aside; false (nothing changed) for other values.
+bool StoreTextInPlace(const KfsArray* buffer, XiValueImp& value) {
+    const char* bytes = reinterpret_cast<const char*>(buffer->data);
+    const auto length = static_cast<int32_t>(strnlen(bytes, static_cast<size_t>(buffer->count)));
+    return value.StoreJoinedText(bytes, length, "", 0);
+}
+
 bool StartsNull(const KfsArray* buffer) {
     return buffer->count > 0 && buffer->data[0] == 0x7F;
 }
@@ -231,14 +239,18 @@ void XiDbKFS2TableImp::DecodeValue(int32_t field, KfsArray** buffers, XiValueImp
             value.SetNull(true);
             return;
         }
-        (void)value.AssignFrom(XiValue(TextOf(buffer).c_str()));
+        // Into a VarString (most rows' text columns) the text goes in place,
+        // as the converting assignment stores it.
+        if (!StoreTextInPlace(buffer, value))
+            (void)value.AssignFrom(XiValue(TextOf(buffer).c_str()));
         return;
     case kXiTypeBoolean:
         if (StartsNull(buffer) || buffer->count == 0) {
             value.SetNull(true);
             return;
         }
-        (void)value.AssignFrom(XiValue(buffer->data[0] != 0));
+        if (!value.StoreBoolean(buffer->data[0] != 0))
+            (void)value.AssignFrom(XiValue(buffer->data[0] != 0));
         return;
     case kXiTypeShortInt: {
         int16_t n;
@@ -259,7 +271,7 @@ void XiDbKFS2TableImp::DecodeValue(int32_t field, KfsArray** buffers, XiValueImp
         int32_t n;
         if (!GetLittleEndian(buffer, n) || n == kNullLong)
             value.SetNull(true);
-        else
+        else if (!value.StoreLongInt(n))
             (void)value.AssignFrom(XiValue(n));
         return;
     }

@@ -2,8 +2,11 @@
 
 #include "db/query/record.h"
 
+#include <cstring>
+
 #include "db/core/access_row.h"
 #include "db/fileeng/kfs2_table.h"
+#include "db/storage/kfs.h"
 
 namespace {
 
@@ -26,14 +29,26 @@ XiValue XiDbRecordValue(XiDbRecordImp& record, const XiDbArrayPositionImp& posit
 XiDbKFSRecordImp::XiDbKFSRecordImp(XiDbKFS2TableImp& table, int32_t rowIndex, uint32_t recordNumber,
                                    const XiHandleArray& requestedColumns)
     : table_(&table), rowIndex_(rowIndex), recordNumber_(recordNumber) {
+    // Most records of a scan or a filter are never asked for a value: their
+    // values are made only by the load.
+    const bool inline_ = requestedColumns.GetCount() <= kInlineColumns;
     for (int32_t i = 0; i < requestedColumns.GetCount(); ++i) {
-        const auto* position = requestedColumns.AtAs<XiDbArrayPositionImp>(i);
-        XiDbFieldImp* field = table.FieldAt(position->GetColumnIndex());
-        if (!field)
+        const int32_t column = requestedColumns.AtAs<XiDbArrayPositionImp>(i)->GetColumnIndex();
+        if (!table.FieldAt(column))
             continue;
-        auto variable = XiMake<XiVariableImp>(field->GetName(), field->ValueType());
-        values_.Append(XiMake<XiDbRecordValueImp>(variable, field->GetPosition()));
+        if (inline_)
+            columns_[columnCount_++] = static_cast<int16_t>(column);
+        else
+            AddValue(column);
     }
+}
+
+void XiDbKFSRecordImp::AddValue(int32_t column) {
+    XiDbFieldImp* field = table_->FieldAt(column);
+    if (!field)
+        return;
+    auto variable = XiMake<XiVariableImp>(field->GetName(), field->ValueType());
+    values_.Append(XiMake<XiDbRecordValueImp>(variable, field->GetPosition()));
 }
 
 bool XiDbKFSRecordImp::ReadIntoBuffers() {
@@ -41,12 +56,55 @@ bool XiDbKFSRecordImp::ReadIntoBuffers() {
     return table_->GetFieldBuffers() && table_->ReadRecordAt(recordNumber_);
 }
 
+void XiDbKFSRecordImp::KeepBuffers() {
+    KfsArray** buffers = table_->GetFieldBuffers();
+    int32_t length = 0;
+    for (int32_t f = 0; f < table_->GetFieldBufferCount(); ++f) {
+        const int32_t bytes = kfs_array_bytes(buffers[f]);
+        if (length + 2 + bytes > kKeptBytes)
+            return;
+        kept_[length] = static_cast<uint8_t>(bytes);
+        kept_[length + 1] = static_cast<uint8_t>(bytes >> 8);
+        std::memcpy(kept_ + length + 2, buffers[f]->data, static_cast<size_t>(bytes));
+        length += 2 + bytes;
+    }
+    keptFields_ = table_->GetFieldBufferCount();
+    keptStamp_ = kfs_record_stamp();
+}
+
+bool XiDbKFSRecordImp::HoldsUnchangedCopy() {
+    if (keptStamp_ == 0 || !table_->GetFieldBuffers() || table_->GetFieldBufferCount() != keptFields_)
+        return false;
+    table_->MakeDatabaseCurrent();
+    return kfs_record_stamp() == keptStamp_;
+}
+
+bool XiDbKFSRecordImp::RestoreBuffers() {
+    if (!HoldsUnchangedCopy())
+        return false;
+    KfsArray** buffers = table_->GetFieldBuffers();
+    int32_t at = 0;
+    for (int32_t f = 0; f < table_->GetFieldBufferCount(); ++f) {
+        // The kept bytes are whole elements of the buffer they came from.
+        const int32_t bytes = kept_[at] | (kept_[at + 1] << 8);
+        buffers[f]->count = 0;
+        if (!kfs_array_append(buffers[f], bytes / buffers[f]->elementSize, kept_ + at + 2))
+            return false;
+        at += 2 + bytes;
+    }
+    return true;
+}
+
 void XiDbKFSRecordImp::Load() {
     loaded_ = 1;
+    for (int32_t i = 0; i < columnCount_; ++i)
+        AddValue(columns_[i]);
+    columnCount_ = 0;
     // A failed read leaves the buffers empty (the values come out null, and
     // the range that hands the record out sees the table's damage); without
     // buffers the values stay as they were made.
-    (void)ReadIntoBuffers();
+    if (ReadIntoBuffers())
+        KeepBuffers();
     KfsArray** buffers = table_->GetFieldBuffers();
     if (!buffers)
         return;
@@ -74,7 +132,8 @@ void XiDbKFSRecordImp::CopyToRowGroup(XiDbRowGroupImp& group) {
     XiDbRowImp* row = AccessRowRow(group, rowIndex_);
     if (!row)
         return;
-    (void)ReadIntoBuffers();
+    if (!RestoreBuffers())
+        (void)ReadIntoBuffers();
     if (table_->GetFieldBuffers())
         table_->BuffersToRow(table_->GetFieldBuffers(), *row);
 }

@@ -54,10 +54,12 @@ private:
 };
 
 // One record of a table of the newer file database, read lazily. The values
-// of the requested columns are converted all at once on the first question
-// for this record's row index, so a later read of another record into the
-// table's shared field buffers leaves them as they are. CopyToRowGroup reads
-// the record again every time and writes every field.
+// of the requested columns are made and converted all at once on the first
+// question for this record's row index, so a later read of another record
+// into the table's shared field buffers leaves them as they are.
+// CopyToRowGroup writes every field as the record reads at that moment: it
+// reads the record again, unless no record of the set has changed since
+// the load kept a copy of what it read (small records only).
 //
 // States: not loaded -> loaded (one way, on the first GetVariable of its row
 // index).
@@ -78,18 +80,42 @@ public:
     uint32_t GetRecordNumber() const noexcept { return recordNumber_; }
     int32_t GetRowIndex() const noexcept { return rowIndex_; }
     bool IsLoaded() const noexcept { return loaded_ != 0; }
+    // True while CopyToRowGroup would write the kept copy of the load
+    // instead of reading the record again.
+    bool HoldsUnchangedCopy();
 
 private:
+    static constexpr int32_t kInlineColumns = 16;
+    static constexpr int32_t kKeptBytes = 96;
+
     void Load();
+    // Appends the value of the table's field at the column (none for a
+    // column outside the fields).
+    void AddValue(int32_t column);
     // Reads the record into the table's field buffers; false when the table
     // has no open storage or the engine refuses.
     bool ReadIntoBuffers();
+    // Keeps the field buffers' bytes (a u16 count and the bytes per field)
+    // while they fit kKeptBytes.
+    void KeepBuffers();
+    // Puts the kept bytes back into the field buffers; false when they may
+    // no longer be what the record reads.
+    bool RestoreBuffers();
 
     XiHandle<XiDbKFS2TableImp> table_; // its field buffers are shared by all its records
     int32_t rowIndex_;                 // access row of the table in the query
     uint32_t recordNumber_;            // the engine's address of the record
-    XiHandleArray values_{10};         // XiDbRecordValueImp per requested column
+    XiHandleArray values_{10};         // XiDbRecordValueImp per requested column, made by the load
     uint8_t loaded_ = 0;               // values converted from the engine record
+    // Requested columns inside the table's fields, until the load makes
+    // their values; more than kInlineColumns make their values at once.
+    int16_t columnCount_ = 0;
+    int16_t columns_[kInlineColumns];
+    // What the load read, valid while the set's record stamp is keptStamp_
+    // (0: nothing kept) and the table has keptFields_ field buffers.
+    uint64_t keptStamp_ = 0;
+    int32_t keptFields_ = 0;
+    uint8_t kept_[kKeptBytes];
 };
 
 // A record held in memory (a result of aggregation): a private copy of a row,

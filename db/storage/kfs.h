@@ -188,6 +188,11 @@ int kfs_find_key(int16_t type, uint8_t fieldCode, KfsArray** values, uint32_t* a
 // entries; no two states of the index of any set opened in this process
 // share one. 0 when no set is open.
 uint64_t kfs_index_stamp();
+// A value of the current set that changes with every change of its records
+// and of its type definitions, and at every open and reload: while it
+// holds, a record reads as it read before. No two states of any set opened
+// in this process share one. 0 when no set is open.
+uint64_t kfs_record_stamp();
 // Deletes every record whose field value (compound key) equals the given
 // one; 1 when at least one went and nothing failed.
 int kfs_delete_by_field(int16_t type, int field, const KfsArray* value, const uint8_t* raw);

@@ -32,6 +32,12 @@ struct KfsContext {
     int32_t foundLength; // 0: none
     uint32_t foundAddress;
     uint64_t foundChanges;
+    // The entry that find landed on, as the index holds it (its address
+    // included), and the cursor's path to it (foundPathLength steps, 0:
+    // none kept); while the index is unchanged both hold.
+    uint8_t foundEntry[kKfsEntryMax + 16];
+    KfsPathStep foundPath[16];
+    int32_t foundPathLength;
 };
 
 extern KfsContext g_kfs;

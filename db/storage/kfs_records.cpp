@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <vector>
 
@@ -99,6 +100,28 @@ void DeleteKeys(const std::vector<Key>& keys, size_t count) {
 void AddKeys(const std::vector<Key>& keys, size_t count) {
     for (size_t i = 0; i < count; ++i)
         kfs_tree_add_exact(keys[i].bytes, &g_kfs.index);
+}
+
+// True when the index holds the entry of the key without a search: the
+// last whole-key find landed on exactly that entry and the index has not
+// changed since.
+bool FoundEntryIs(const Key& key) {
+    if (g_kfs.foundLength == 0 || g_kfs.foundChanges != g_kfs.index.changes)
+        return false;
+    const int size = KfsKeySize(key.bytes);
+    return KfsKeySize(g_kfs.foundEntry) == size &&
+           std::memcmp(g_kfs.foundEntry, key.bytes, static_cast<size_t>(size)) == 0;
+}
+
+// Puts the cursor back on the entry the last whole-key find landed on;
+// false when its path was not kept. REQUIRES: the index unchanged since.
+bool ReturnToFoundEntry() {
+    assert(g_kfs.foundChanges == g_kfs.index.changes);
+    KfsArray* path = g_kfs.index.path;
+    if (g_kfs.foundPathLength == 0 || g_kfs.foundPathLength != path->count)
+        return false;
+    std::memcpy(path->data, g_kfs.foundPath, sizeof(KfsPathStep) * static_cast<size_t>(path->count));
+    return true;
 }
 
 int InsertRecord(KfsArray* const* values, uint32_t* address) {
@@ -217,17 +240,27 @@ int KfsDeleteRecordWithKeys(uint32_t address, KfsArray* const* values) {
     static thread_local std::vector<Key> keys;
     if (!BuildKeys(keys, def, codes, values, address))
         return 0;
-    // Checked last to first: the cursor ends on the first key's entry, and
-    // the soundness check of the record's chunks leaves it there.
+    // A key whose entry the find before landed on needs no check (a delete
+    // by key locates its record by that find).
+    size_t known = keys.size(); // none
+    for (size_t i = 0; i < keys.size() && known == keys.size(); ++i) {
+        if (FoundEntryIs(keys[i]))
+            known = i;
+    }
+    // Checked last to first, so that the cursor ends on the first key's
+    // entry (unless that one is known), and the soundness check of the
+    // record's chunks leaves it there.
     for (size_t i = keys.size(); i-- > 0;) {
-        if (kfs_tree_find_exact(keys[i].bytes, &g_kfs.index) != 0)
+        if (i != known && kfs_tree_find_exact(keys[i].bytes, &g_kfs.index) != 0)
             return 0;
     }
     if (!KfsRecordChainSound(&g_kfs.data, address))
         return 0;
+    // A known first key: the cursor goes back to where the find left it.
+    const bool onFirst = !keys.empty() && (known != 0 || ReturnToFoundEntry());
     for (size_t i = 0; i < keys.size(); ++i) {
-        if ((i == 0 ? kfs_tree_delete_current(&g_kfs.index)
-                    : kfs_tree_delete_exact(keys[i].bytes, &g_kfs.index)) != 0) {
+        if ((i == 0 && onFirst ? kfs_tree_delete_current(&g_kfs.index)
+                               : kfs_tree_delete_exact(keys[i].bytes, &g_kfs.index)) != 0) {
             AddKeys(keys, i);
             return 0;
         }
@@ -458,7 +491,10 @@ int Scan(int mode, Key& key, KfsArray* out, int partLimit, const Key* end = null
         // Walking up, entries equal to the key come before those above it.
         if (!holds && !(upward && c >= 0))
             break;
-        if (holds && !kfs_array_append(out, 1, g_kfs.cursorKey)) {
+        // A full list doubles: the array's own growth by 256 bytes would
+        // copy a long list over and over.
+        if (holds && ((out->count == out->capacity && !kfs_array_reserve(out, out->count)) ||
+                      !kfs_array_append(out, 1, g_kfs.cursorKey))) {
             KfsSetError(kKfsErrorMemory);
             break;
         }
@@ -575,6 +611,10 @@ int kfs_find_key(int16_t type, uint8_t fieldCode, KfsArray** values, uint32_t* a
         KfsKeyCompare(g_kfs.cursorKey, key.bytes, 0) != 0)
         return 0;
     *address = KfsGet32(g_kfs.cursorKey);
+    std::memcpy(g_kfs.foundEntry, g_kfs.cursorKey, static_cast<size_t>(KfsKeySize(g_kfs.cursorKey)));
+    const KfsArray* path = g_kfs.index.path;
+    g_kfs.foundPathLength = path->count <= static_cast<int32_t>(std::size(g_kfs.foundPath)) ? path->count : 0;
+    std::memcpy(g_kfs.foundPath, path->data, sizeof(KfsPathStep) * static_cast<size_t>(g_kfs.foundPathLength));
     std::memcpy(g_kfs.foundKey, key.bytes, static_cast<size_t>(key.length));
     g_kfs.foundLength = key.length;
     g_kfs.foundAddress = *address;
@@ -584,6 +624,12 @@ int kfs_find_key(int16_t type, uint8_t fieldCode, KfsArray** values, uint32_t* a
 
 uint64_t kfs_index_stamp() {
     return KfsHaveSet() ? g_kfs.index.changes : 0;
+}
+
+uint64_t kfs_record_stamp() {
+    // Both stamps come from one rising count: the larger one changes with
+    // either file.
+    return KfsHaveSet() ? std::max(g_kfs.data.changes, g_kfs.defs.changes) : 0;
 }
 
 namespace {

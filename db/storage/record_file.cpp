@@ -801,6 +801,7 @@ int KfsDataOpen(KfsDataFile* file, const char* datPath, const char* infPath, Kfs
     }
     file->wroteBlocks = false;
     file->infChanged = false;
+    file->changes = KfsNextChangeStamp();
     return 1;
 }
 
@@ -815,6 +816,7 @@ int KfsDataClose(KfsDataFile* file) {
     FreeCache(file);
     kfs_array_free(file->fill);
     file->fill = nullptr;
+    file->changes = KfsNextChangeStamp();
     return ok ? 1 : 0;
 }
 
@@ -872,6 +874,7 @@ int KfsDataFlush(KfsDataFile* file) {
 }
 
 int KfsDataReload(KfsDataFile* file) {
+    file->changes = KfsNextChangeStamp();
     DropChanged(file);
     ForgetPending(file);
     file->infRewrite = false;
@@ -885,6 +888,7 @@ int KfsDataReload(KfsDataFile* file) {
 
 uint32_t KfsWriteRecord(KfsDataFile* file, const KfsTypeDefState& def, KfsArray* const* values,
                         uint32_t address) {
+    file->changes = KfsNextChangeStamp();
     if (!FixedSizesMatch(def, values))
         return kKfsNone;
     static thread_local uint8_t chunk[kKfsBlockMax];
@@ -951,6 +955,7 @@ int KfsReadRecord(KfsDataFile* file, const KfsTypeDefState& def, uint32_t addres
 
 uint32_t KfsRewriteRecord(KfsDataFile* file, const KfsTypeDefState& def, uint32_t address,
                           KfsArray* const* values) {
+    file->changes = KfsNextChangeStamp();
     if (!FixedSizesMatch(def, values))
         return kKfsNone;
     Chunk old;
@@ -995,6 +1000,7 @@ int KfsRecordChainSound(KfsDataFile* file, uint32_t address) {
 }
 
 int KfsDeleteRecord(KfsDataFile* file, uint32_t address) {
+    file->changes = KfsNextChangeStamp();
     std::vector<uint32_t> chain;
     if (!CollectChain(file, address, chain))
         return 0;

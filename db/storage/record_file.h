@@ -71,6 +71,10 @@ struct KfsDataFile {
     bool damagedDat;     // something read from .dat did not fit the format
     bool damagedInf;     // .inf does not fit the format or .dat
     KfsJournal* journal; // saves what writes replace; null: written as they come
+    // Renewed at the open and close and by every write, rewrite and removal
+    // of a record and every reload (KfsNextChangeStamp): while it holds,
+    // every record reads as it read before.
+    uint64_t changes;
 };
 
 // 1, or 0 (nothing left open; damagedDat or damagedInf tells a damaged

@@ -11,6 +11,11 @@
 #include "db/storage/record_types.h"
 #include "platform/os/raw_file.h"
 
+uint64_t KfsNextChangeStamp() {
+    static uint64_t count = 0;
+    return ++count;
+}
+
 namespace {
 
 // The size of the entry by the tree's routine; the index keys' routine is
@@ -26,11 +31,8 @@ constexpr int32_t kEntriesStart = 10;
 constexpr int32_t kHeaderFieldsSize = 1044; // from offset 4: height .. end entry
 constexpr int kMaxHeight = 250;
 
-// The process's count of tree changes and opens (KfsTree::changes).
-uint64_t g_treeChanges = 0;
-
 void Changed(KfsTree* tree) {
-    tree->changes = ++g_treeChanges;
+    tree->changes = KfsNextChangeStamp();
 }
 
 struct NodeBuffer {
@@ -247,6 +249,31 @@ void CacheDrop(KfsTree* tree, uint32_t address) {
     kfs_array_remove(tree->cache, i, 1);
 }
 
+// True when the used bytes of an index node are entries of one size, the
+// first entry's, one after another: what the walk would find, without its
+// chain of reads that each wait for the size before (keys of fixed-size
+// values fill most nodes so). A cache buffer (slot) gets the positions.
+bool EntriesOfOneSize(const KfsTree* tree, uint8_t* node, int32_t used, bool slot) {
+    if (tree->entrySize != KfsKeySize)
+        return false;
+    const int size = KfsKeySize(node + kEntriesStart);
+    if (size < 6 || used % size != 0)
+        return false;
+    const int32_t count = used / size;
+    bool same = true;
+    for (int32_t k = 1; k < count; ++k)
+        same &= KfsKeySize(node + kEntriesStart + k * size) == size;
+    if (!same)
+        return false;
+    if (slot) {
+        auto* positions = reinterpret_cast<uint16_t*>(node + kPositionsAt + 4);
+        for (int32_t k = 0; k < count; ++k)
+            positions[k] = static_cast<uint16_t>(kEntriesStart + k * size);
+        std::memcpy(node + kPositionsAt, &count, 4);
+    }
+    return true;
+}
+
 // The entry sizes of a node read from the file must add up to its bytes in
 // use; a damaged node is never walked. A cache buffer (slot) gets the
 // positions of the entries from the same walk.
@@ -254,6 +281,8 @@ bool NodeSound(const KfsTree* tree, uint8_t* node, bool slot) {
     int32_t used = NodeUsed(node);
     if (used < 1 || used > kKfsNodeRoom)
         return false;
+    if (EntriesOfOneSize(tree, node, used, slot))
+        return true;
     auto* positions = reinterpret_cast<uint16_t*>(node + kPositionsAt + 4);
     int32_t end = kEntriesStart + used;
     int32_t count = 0;

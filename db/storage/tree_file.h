@@ -60,6 +60,11 @@ struct KfsPathStep {
     int32_t pos;   // byte position of the entry in the node (from 10)
 };
 
+// A new value of the process's one count of changes, larger than every
+// value it gave before; trees and record files take their change stamps
+// from it, so that no two states of any of them share one.
+uint64_t KfsNextChangeStamp();
+
 struct KfsTree {
     int fd;                   // descriptor, -1 when closed
     KfsArray* cache;          // node buffers with their nodes' addresses, oldest first

@@ -100,6 +100,55 @@ TEST_F(Kfs2TableTest, ValuesAreStoredInTheirFixedFormsAndReadBack) {
     EXPECT_TRUE(db->Close(false));
 }
 
+TEST_F(Kfs2TableTest, ADecodedValueReplacesWhatItsTargetHeldWhateverTheTargetsType) {
+    // Stored values read one after another into the same target, as a
+    // scan reads its records into one row.
+    struct Case {
+        const char* name;
+        XiValueType field;
+        XiValueType target;
+        std::vector<const char*> stored; // null: a null value
+        std::vector<const char*> read;   // null: null
+    } cases[] = {
+        {"VarString into VarString", XiSharedValueType(kXiTypeVarString), XiSharedValueType(kXiTypeVarString),
+         {"a longer text", "ab", nullptr, "xyz"}, {"a longer text", "ab", nullptr, "xyz"}},
+        {"VarString into String(5)", XiSharedValueType(kXiTypeVarString),
+         XiValueType(new XiValueTypeImp(XiString(), 5)), {"abcdefg", nullptr, "xy"}, {"abcde", nullptr, "xy"}},
+        {"LongInt into LongInt", XiSharedValueType(kXiTypeLongInt), XiSharedValueType(kXiTypeLongInt),
+         {"7", nullptr, "-12"}, {"7", nullptr, "-12"}},
+        {"LongInt into Double", XiSharedValueType(kXiTypeLongInt), XiSharedValueType(kXiTypeDouble),
+         {"3", nullptr, "4"}, {"3.000000", nullptr, "4.000000"}},
+        {"Boolean into Boolean", XiSharedValueType(kXiTypeBoolean), XiSharedValueType(kXiTypeBoolean),
+         {"TRUE", nullptr, "FALSE"}, {"TRUE", nullptr, "FALSE"}},
+    };
+    ASSERT_TRUE(db->Create(XiString("shop"), XiString(), XiString(), XiString()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiDbKFS2TableImp probe(XiString("Probe"), db.Get());
+        ASSERT_TRUE(probe.AddField(XiDbField(new XiDbFieldImp(XiString("F"), c.field)), true));
+        KfsArray* buffer = kfs_array_new(1, 8);
+        XiValue target(c.target);
+        for (size_t i = 0; i < c.stored.size(); ++i) {
+            SCOPED_TRACE(i);
+            XiValue value(c.field);
+            if (c.stored[i])
+                ASSERT_TRUE(value->AssignFrom(XiValue(c.stored[i])));
+            else
+                value->SetNull(true);
+            ASSERT_TRUE(probe.EncodeValue(*value, *c.field, buffer));
+            probe.DecodeValue(0, &buffer, *target);
+            EXPECT_EQ(target->GetTypeCode(), c.target->GetTypeCode());
+            ASSERT_EQ(target->IsNull(), c.read[i] == nullptr);
+            XiString text;
+            if (c.read[i]) {
+                EXPECT_EQ(std::string(target->ToString(text).c_str()), c.read[i]);
+            }
+        }
+        kfs_array_free(buffer);
+    }
+    EXPECT_TRUE(db->Close(false));
+}
+
 TEST_F(Kfs2TableTest, DatesBinariesAndOverlongFormattedNumbers) {
     XiDbKFS2TableImp probe(XiString("Probe"), db.Get());
     for (int32_t code : {kXiTypeDateTime, kXiTypeBinary})

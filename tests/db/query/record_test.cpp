@@ -1,5 +1,7 @@
 // Records of executing queries over real file-database tables.
 
+#include <functional>
+
 #include "db/query/index_scan_pipe.h"
 #include "tests/db/query/query_test_support.h"
 
@@ -65,6 +67,55 @@ TEST_F(RecordTest, CopyToRowGroupWritesEveryFieldOfTheRecordsRow) {
     records[0]->CopyToRowGroup(*group); // read again, whatever was loaded
     EXPECT_EQ(Text(*group->AccessRowAt(0)->GetRow(), 2), "10");
     EXPECT_EQ(XiValue(group->AccessRowAt(0)->GetRow()->ColumnAt(3)->GetValue()).AsDouble(), 1.5);
+}
+
+TEST_F(RecordTest, ALoadedRecordIsCopiedFromWhatItReadOnlyWhileNoRecordChanged) {
+    std::vector<XiDbRecord> records = RecordsOfT();
+    ASSERT_EQ(records.size(), 2u);
+    auto* first = static_cast<XiDbKFSRecordImp*>(records[0].Get());
+    EXPECT_FALSE(first->HoldsUnchangedCopy()) << "nothing kept before the load";
+    (void)ValueText(*first, 0, 1);
+    EXPECT_TRUE(first->HoldsUnchangedCopy());
+    records[1]->CopyToRowGroup(*group); // the shared buffers now hold the other record
+    first->CopyToRowGroup(*group);
+    const XiDbRowImp& row = *group->AccessRowAt(0)->GetRow();
+    EXPECT_EQ(Text(row, 0), "1");
+    EXPECT_EQ(Text(row, 1), "one");
+    EXPECT_EQ(Text(row, 2), "10");
+    EXPECT_EQ(XiValue(row.ColumnAt(3)->GetValue()).AsDouble(), 1.5);
+
+    // Any change of the set's records or types makes the copy read again.
+    struct Case {
+        const char* name;
+        std::function<bool()> change;
+        const char* name1; // Name of record 1 as it reads afterwards
+    } cases[] = {
+        {"this record updated", [&] {
+             auto changed = Row(*t, {"1", "uno", "10", "1.5"});
+             (void)db->BeginTransaction(false);
+             const bool ok = t->UpdateRecord(*Row(*t, {"1", "one", "10", "1.5"}), *changed);
+             (void)db->EndTransaction(true);
+             return ok;
+         }, "uno"},
+        {"another record inserted", [&] { return Insert(*u, *Row(*u, {"8", "2", "y"})); }, "uno"},
+        {"another record deleted", [&] {
+             (void)db->BeginTransaction(false);
+             const bool ok = t->DeleteRecord(*Row(*t, {"2", "two", "20", nullptr}), XiHandleBase());
+             (void)db->EndTransaction(true);
+             return ok;
+         }, "uno"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiDbRecord record = RecordsOfT()[0];
+        auto* loaded = static_cast<XiDbKFSRecordImp*>(record.Get());
+        (void)ValueText(*loaded, 0, 0);
+        ASSERT_TRUE(loaded->HoldsUnchangedCopy());
+        ASSERT_TRUE(c.change());
+        EXPECT_FALSE(loaded->HoldsUnchangedCopy());
+        loaded->CopyToRowGroup(*group);
+        EXPECT_EQ(Text(*group->AccessRowAt(0)->GetRow(), 1), c.name1);
+    }
 }
 
 TEST_F(RecordTest, MergeWithANullRecordAnswersFreshUnsetShortIntsAndNullsItsRow) {

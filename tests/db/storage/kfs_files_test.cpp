@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "db/storage/kfs_context.h"
 #include "kfs_test_util.h"
@@ -242,6 +243,78 @@ TEST_F(KfsFilesTest, DamageIsNamedReadsFailAndTheSetRefusesWritesAndKeepsItsByte
     EXPECT_EQ(ReadBytes(base + ".dat"), broken);
     EXPECT_EQ(ReadBytes(base + ".inf"), inf);
     EXPECT_EQ(ReadBytes(base + ".idx"), idx);
+}
+
+TEST_F(KfsFilesTest, AnIndexNodeOfEqualSizedEntriesIsReadOnlyWhenTheyFillItExactly) {
+    const std::string base = Path("n");
+    ASSERT_EQ(kfs_open(1, base.c_str()), 1);
+    const int16_t type = DefineType({{kKfsTypeI32, 4 | kKfsIndexed}});
+    ASSERT_NE(type, 0);
+    for (int32_t i = 0; i < 2000; ++i) {
+        Values v(1);
+        v.I32(0, i);
+        ASSERT_EQ(kfs_insert(type, v.get(), nullptr), 1);
+    }
+    ASSERT_EQ(kfs_close(), 1);
+    const std::vector<uint8_t> idx = ReadBytes(base + ".idx");
+    // A leaf that holds only the field's entries (all of one size), at least three.
+    auto onlyEntriesOfTheType = [&](const uint8_t* node, int32_t& size) {
+        const int32_t used = static_cast<int32_t>(KfsGet32(node + 4));
+        size = (8 + node[17] + 1) & ~1;
+        if (node[8] != 0 || used < 3 * size || used % size != 0)
+            return false;
+        for (int32_t at = 10; at < 10 + used; at += size) {
+            if (KfsGetI16(node + at + 4) != type || ((8 + node[at + 7] + 1) & ~1) != size)
+                return false;
+        }
+        return true;
+    };
+    size_t leaf = 0;
+    int32_t size = 0;
+    for (size_t at = kKfsNodeSize; at + kKfsNodeSize <= idx.size() && !leaf; at += kKfsNodeSize) {
+        if (KfsGet32(idx.data() + at) == at && onlyEntriesOfTheType(idx.data() + at, size))
+            leaf = at;
+    }
+    ASSERT_NE(leaf, 0u);
+    const int32_t used = static_cast<int32_t>(KfsGet32(idx.data() + leaf + 4));
+    // The only read after the open is a search that lands in the leaf: it
+    // finds its place by the positions the soundness check gave and walks
+    // no entry of the leaf, so only that check can tell a damaged leaf.
+    const int32_t lastKey = static_cast<int32_t>(KfsGet32(idx.data() + leaf + 10 + used - size + 8));
+    auto sound = [&](const std::vector<uint8_t>& bytes, int32_t key, int32_t expected) {
+        WriteBytes(base + ".idx", bytes);
+        if (kfs_open(0, base.c_str()) != 1)
+            return false;
+        Values low(1);
+        low.I32(0, key);
+        KfsArray* list = kfs_array_new(4, 4);
+        const bool found = kfs_scan_field(type, kKfsScanEqual, 0, low.get()[0], nullptr, list) == 1 &&
+                           list->count == expected && kfs_is_damaged() == 0;
+        kfs_array_free(list);
+        EXPECT_EQ(kfs_close(), 1);
+        return found;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(uint8_t*)> damage; // on the leaf
+        bool sound;
+    } cases[] = {
+        {"as written", [](uint8_t*) {}, true},
+        {"a middle entry longer", [&](uint8_t* node) { node[10 + size + 7] += 2; }, false},
+        {"the last entry shorter", [&](uint8_t* node) { node[10 + used - size + 7] -= 2; }, false},
+        {"bytes in use not a whole number of entries",
+         [&](uint8_t* node) { KfsPut32(node + 4, static_cast<uint32_t>(used - size / 2)); }, false},
+        {"every entry longer, the bytes in use kept", [&](uint8_t* node) {
+             for (int32_t at = 10; at < 10 + used; at += size)
+                 node[at + 7] += 2;
+         }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> bytes = idx;
+        c.damage(bytes.data() + leaf);
+        EXPECT_EQ(sound(bytes, lastKey, 1), c.sound);
+    }
 }
 
 } // namespace

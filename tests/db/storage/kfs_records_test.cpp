@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <random>
+#include <set>
 
 #include "kfs_test_util.h"
 
@@ -105,6 +107,124 @@ TEST_F(KfsRecordsTest, AWholeKeyFindFollowsEveryChangeOfTheIndex) {
     EXPECT_EQ(find(type, 5), kKfsNone);
 }
 
+TEST_F(KfsRecordsTest, TheRecordStampChangesWithEveryChangeOfTheRecords) {
+    const int16_t type = DefineType({{kKfsTypeI32, 4}, {kKfsTypeI32, 4}}, {1}, {0});
+    Values v(2);
+    v.I32(0, 1).I32(1, 10);
+    const uint32_t first = Insert(type, v);
+    ASSERT_EQ(kfs_commit(), 1);
+    Values read(2);
+    Values changed(2);
+    changed.I32(0, 1).I32(1, 11);
+    struct Step {
+        const char* name;
+        bool changes;
+        std::function<bool()> run;
+    } steps[] = {
+        {"reopen", true, [&] { return kfs_close() == 1 && kfs_open(1, Path("db").c_str()) == 1; }},
+        {"read", false, [&] { return kfs_read(type, first, read.get()) == 1; }},
+        {"find", false, [&] {
+             Values key(2);
+             key.I32(0, 1);
+             uint32_t address = kKfsNone;
+             return kfs_find_key(type, 240, key.get(), &address) == 1 && address == first;
+         }},
+        {"update", true, [&] { return kfs_update(type, first, changed.get()) == 1; }},
+        {"insert", true, [&] { return Insert(type, v) != kKfsNone; }},
+        {"discard", true, [&] { return kfs_discard() == 1; }},
+        {"commit of nothing", false, [&] { return kfs_commit() == 1; }},
+        {"delete", true, [&] { return kfs_delete(type, first, nullptr) == 1; }},
+        {"type defined", true, [&] { return DefineType({{kKfsTypeI32, 4}}) > 0; }},
+    };
+    std::set<uint64_t> seen{kfs_record_stamp()};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const uint64_t before = kfs_record_stamp();
+        ASSERT_TRUE(step.run());
+        const uint64_t after = kfs_record_stamp();
+        EXPECT_NE(after, 0u);
+        if (!step.changes) {
+            EXPECT_EQ(after, before);
+            continue;
+        }
+        EXPECT_TRUE(seen.insert(after).second) << "a stamp given before";
+    }
+    ASSERT_EQ(kfs_close(), 1);
+    EXPECT_EQ(kfs_record_stamp(), 0u) << "no set open";
+    ASSERT_EQ(kfs_open(1, Path("db").c_str()), 1);
+}
+
+TEST_F(KfsRecordsTest, ADeleteRemovesEveryEntryOfItsRecordWhateverTheFindBeforeIt) {
+    // The find's entry may be the first key of the record or a later one:
+    // single-field indexes come before compound keys.
+    struct Layout {
+        const char* name;
+        bool textIndex; // field 1: a text with its own index, else a second compound key
+    } layouts[] = {{"find on the second key", true}, {"find on the first key", false}};
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        const int16_t type = layout.textIndex
+                                 ? DefineType({{kKfsTypeI32, 4}, {kKfsTypeString, kKfsIndexed}}, {1}, {0})
+                                 : DefineType({{kKfsTypeI32, 4}, {kKfsTypeI32, 4}}, {1, 1}, {0, 1});
+        auto insert = [&](int32_t n) {
+            Values v(2);
+            v.I32(0, n);
+            if (layout.textIndex)
+                v.Text(1, "t" + std::to_string(n));
+            else
+                v.I32(1, 100 + n);
+            return Insert(type, v);
+        };
+        auto findFirst = [&](int32_t n) {
+            Values k(2);
+            k.I32(0, n);
+            uint32_t address = kKfsNone;
+            return kfs_find_key(type, kKfsCompoundBase, k.get(), &address) == 1 ? address : kKfsNone;
+        };
+        auto findSecond = [&](int32_t n) {
+            if (layout.textIndex) {
+                const std::string text = "t" + std::to_string(n);
+                const std::vector<uint32_t> found = ScanField(type, kKfsScanEqual, 1, &text);
+                return found.size() == 1 ? found[0] : kKfsNone;
+            }
+            Values k(2);
+            k.I32(1, 100 + n);
+            uint32_t address = kKfsNone;
+            return kfs_find_key(type, kKfsCompoundBase + 1, k.get(), &address) == 1 ? address : kKfsNone;
+        };
+        std::map<int32_t, uint32_t> at;
+        for (int32_t n = 1; n <= 12; ++n)
+            at[n] = insert(n);
+        struct Case {
+            const char* name;
+            int32_t deleted;
+            std::function<void()> before;
+        } cases[] = {
+            {"after a find of its key", 3, [&] { EXPECT_EQ(findFirst(3), at[3]); }},
+            {"after a find of another key", 5, [&] { EXPECT_EQ(findFirst(6), at[6]); }},
+            {"after a find and an insert", 7, [&] {
+                 EXPECT_EQ(findFirst(7), at[7]);
+                 at[13] = insert(13);
+             }},
+            {"after a find of it by the other key", 9, [&] { EXPECT_EQ(findSecond(9), at[9]); }},
+            {"without a find", 11, [] {}},
+        };
+        std::set<int32_t> gone;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            c.before();
+            ASSERT_EQ(kfs_delete(type, at[c.deleted], nullptr), 1);
+            gone.insert(c.deleted);
+            for (const auto& [n, address] : at) {
+                SCOPED_TRACE(n);
+                const uint32_t expected = gone.count(n) ? kKfsNone : address;
+                EXPECT_EQ(findFirst(n), expected);
+                EXPECT_EQ(findSecond(n), expected);
+            }
+        }
+    }
+}
+
 TEST_F(KfsRecordsTest, ScanModes) {
     int16_t type = DefineType({{kKfsTypeString, kKfsIndexed}});
     std::map<std::string, uint32_t> at;
@@ -197,6 +317,17 @@ TEST_F(KfsRecordsTest, UpwardScansOverManyNodes) {
         EXPECT_EQ(kfs_scan_field(type, c.mode, 0, key.get()[0], nullptr, list_), expected.empty() ? 0 : 1);
         EXPECT_EQ(Addresses(list_), expected);
     }
+    // A scan appends behind what the list holds, however far it grows.
+    const uint32_t kept[] = {7, 8, 9};
+    list_->count = 0;
+    ASSERT_EQ(kfs_array_append(list_, 3, kept), 1);
+    Values lowest(1);
+    lowest.I32(0, 0);
+    EXPECT_EQ(kfs_scan_field(type, kKfsScanGreaterEqual, 0, lowest.get()[0], nullptr, list_), 1);
+    std::vector<uint32_t> expected{7, 8, 9};
+    for (auto e = ascending.rbegin(); e != ascending.rend(); ++e)
+        expected.push_back(e->second);
+    EXPECT_EQ(Addresses(list_), expected);
 }
 
 TEST_F(KfsRecordsTest, CompoundKeyScanWithPartLimit) {
