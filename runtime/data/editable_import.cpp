@@ -982,4 +982,5 @@ void RegisterEditableImport() {
     XiDbMakeImportImp::Register(kXiKwEditField, XiCvEditingImportFieldImp::Make);
     XiDbImportImp::SetEditingDefinitionCreator(XiCvEditingImportDefinitionImp::Make);
     XiCvEditingImportDefinitionImp::SetWindowOpener(XiCvOpenEditingWindow);
+    RegisterEditingControls();
 }

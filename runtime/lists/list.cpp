@@ -6,6 +6,9 @@
 
 #include "core/defs/resource_reader.h"
 #include "core/expr/expr_identifier.h"
+#include "core/message_text.h"
+#include "db/core/table.h"
+#include "runtime/app/context.h"
 #include "runtime/windows/display_text.h"
 #include "runtime/windows/dropdown_window.h"
 #include "runtime/windows/interface.h"
@@ -46,8 +49,8 @@ XiString CellText(const XiDbRowGroupImp& group, const XiControlImp& column) {
 
 // --- Columns ---------------------------------------------------------------------
 
-XiCvColumnImp::XiCvColumnImp(XiResourceImp& node, XiCvListImp* list, XiCvInterfaceImp* interface) {
-    (void)list;
+XiCvColumnImp::XiCvColumnImp(XiResourceImp& node, XiCvListImp* list, XiCvInterfaceImp* interface)
+    : list_(list) {
     (void)interface;
     if (!node.ExpectComposite())
         return;
@@ -72,8 +75,35 @@ XiCvColumnImp::XiCvColumnImp(int32_t id, int32_t width, const XiString& field) :
 }
 
 XiCvColumnImp::XiCvColumnImp(const XiCvColumnImp& other)
-    : XiResColumnImp(other), field_(other.field_), font_(other.font_) {
+    : XiResColumnImp(other), field_(other.field_), font_(other.font_), list_(other.list_) {
     SetShown(other.IsShownItself());
+}
+
+void XiCvColumnImp::Clone(XiHandle<XiCvColumnImp>& out) const {
+    out = XiMake<XiCvColumnImp>(*this);
+}
+
+void XiCvColumnImp::CreateCell(XiHandle<XiCvCellImp>& out, int32_t row, const XiDbRowGroup& group) {
+    out = XiMake<XiCvCellImp>(*this, row, group);
+}
+
+void XiCvColumnImp::GetCellAttributes(XiCvCellAttributes& out, const XiDbRowGroup& row, bool flag) {
+    (void)out;
+    (void)row;
+    (void)flag;
+}
+
+XiHandle<XiDbArrayPositionImp> XiCvColumnImp::GetBoundPosition() const {
+    if (!list_ || list_->GetView().IsEmpty() || field_.IsEmpty())
+        return {};
+    const XiDbRowGroup group = list_->GetView()->GetRowGroup();
+    XiDbColumn column = group->FindColumn(field_, true);
+    return column.IsSet() ? group->PositionOfColumn(column) : XiHandle<XiDbArrayPositionImp>();
+}
+
+XiDbColumn XiCvColumnImp::GetBoundColumn(const XiDbRowGroupImp& row) const {
+    const XiHandle<XiDbArrayPositionImp> position = GetBoundPosition();
+    return position.IsSet() ? row.GetColumn(*position) : row.FindColumn(field_, true);
 }
 
 void XiCvColumnImp::MakeCopy(XiHandle<XiCvColumnImp>& out) const {
@@ -82,7 +112,24 @@ void XiCvColumnImp::MakeCopy(XiHandle<XiCvColumnImp>& out) const {
 }
 
 void XiCvColumnImp::MakeControl(XiHandle<XiControlImp>& out) const {
-    out = XiMake<XiCvColumnImp>(*this);
+    XiHandle<XiCvColumnImp> clone;
+    Clone(clone);
+    out = clone;
+}
+
+// --- Cells -----------------------------------------------------------------------
+
+XiCvCellImp::XiCvCellImp(XiCvColumnImp& column, int32_t row, const XiDbRowGroup& group)
+    : XiCellImp(XiObj{}), column_(&column), row_(row), group_(group) {}
+
+bool XiCvCellImp::CheckLeaveRow(int32_t flag) {
+    (void)flag;
+    return true;
+}
+
+bool XiCvCellImp::CheckLeaveField(int32_t flag) {
+    (void)flag;
+    return true;
 }
 
 void XiCvColumnImp::SetFont(const XiFontHandle& font) {
@@ -103,6 +150,7 @@ XiCvInterfaceImp* XiCvListImp::RuntimeInterface() const {
 void XiCvListImp::AddColumn(const XiHandle<XiCvColumnImp>& column) {
     if (column.IsEmpty())
         return;
+    column->SetCvList(this);
     columns_.Append(column);
     if (!column->IsShownItself())
         return;
@@ -228,6 +276,88 @@ int32_t XiCvListImp::GetScrollColumn() const {
 void XiCvListImp::SetView(const XiDbView& view, const XiError& errorReference) {
     view_ = view;
     viewErrorReference_ = errorReference;
+    currentGroup_ = view.IsSet() ? XiMake<XiDbRowGroupImp>(*view->GetRowGroup()) : XiDbRowGroup();
+    currentRow_ = -1;
+}
+
+bool XiCvListImp::ReadProperty(XiResourceImp& node, const XiHandleBase& second,
+                               const XiHandle<XiResInterfaceImp>& context) {
+    const XiResKeywordId id = node.GetKeywordId();
+    if (id != kXiKwListTable && id != kXiKwListView)
+        return XiResListImp::ReadProperty(node, second, context);
+    XiCvInterfaceImp* interface = nullptr;
+    if (context.IsSet() && context->IsKindOf(XiCvInterfaceImp::StaticTypeId()))
+        interface = static_cast<XiCvInterfaceImp*>(context.Get());
+    const XiCvContextImp* scope = interface ? interface->GetContext().Get() : nullptr;
+    XiString message;
+    if (id == kXiKwListTable) {
+        // A table name never replaces a source already given.
+        if (view_.IsSet()) {
+            LookupString(message, kXiMsgListSecondSource);
+            node.ReportError(message);
+            return true;
+        }
+        XiHandle<XiDbTableImp> table;
+        FindTableOf(table, scope, node.GetName(), GlobalLookupScopeRef().Get());
+        if (table.IsEmpty())
+            node.ReportInvalidValue();
+        else
+            SetView(XiMake<XiDbViewImp>(*table), node.GetErrors());
+        return true;
+    }
+    if (view_.IsSet()) {
+        LookupString(message, kXiMsgListSecondSource);
+        node.ReportError(message);
+    }
+    XiDbDatabase database;
+    GetDefaultDatabaseOf(database, scope);
+    XiDbView view = XiDbViewImp::Create(node, XiResScope(const_cast<XiCvContextImp*>(scope)), database.Get());
+    if (view.IsSet())
+        SetView(view, node.GetErrors());
+    return true;
+}
+
+void XiCvListImp::GetFocusCell(XiHandle<XiCvCellImp>& out) {
+    out.Reset();
+    if (currentRow_ < 0)
+        return;
+    XiCvColumnImp* column = nullptr;
+    if (focusColumn_ && focusColumn_->IsKindOf(XiCvColumnImp::StaticTypeId()))
+        column = static_cast<XiCvColumnImp*>(focusColumn_);
+    else if (GetColumnObjectCount() > 0)
+        column = ColumnObjectAt(0);
+    if (column)
+        column->CreateCell(out, currentRow_, currentGroup_);
+}
+
+bool XiCvListImp::SetCurrentRow(int32_t index) {
+    if (view_.IsEmpty() || currentGroup_.IsEmpty())
+        return false;
+    if (currentRow_ >= 0 && index != currentRow_) {
+        XiHandle<XiCvCellImp> cell;
+        GetFocusCell(cell);
+        if (cell.IsSet() && (!cell->CheckLeaveRow(0) || !cell->CheckLeaveField(0)))
+            return false;
+        if (!LeaveRow())
+            return false;
+    }
+    if (!view_->GetRecordAt(index, currentGroup_))
+        return false;
+    // The saved rows take what was read, so that edits show as changes.
+    currentGroup_->MakeSavedRows();
+    currentGroup_->WriteBack();
+    currentRow_ = index;
+    focusIndex_ = index;
+    return true;
+}
+
+bool XiCvListImp::LeaveRow() {
+    if (currentRow_ < 0 || currentGroup_.IsEmpty() || !currentGroup_->HasChanges())
+        return true;
+    if (!currentGroup_->SaveChanges())
+        return false;
+    currentGroup_->WriteBack();
+    return true;
 }
 
 void XiCvListImp::CreateSelectionTable(XiCvInterfaceImp* interface, const XiError& errors) {
