@@ -34,6 +34,7 @@ XiHandle<XiResCompositePropertyImp> Schema() {
     field->AddProperty(Simple("Pattern", 2085, kXiKindString), 0);
     field->AddProperty(Simple("Required", 2148, kXiKindBoolean), 0);
     field->AddProperty(Simple("Message", 2149, kXiKindString), 0);
+    field->AddProperty(Simple("Width", 2081, kXiKindInteger), 0);
     auto expression = Group("Expression", 2168);
     expression->AddProperty(Simple("Name", 2011, kXiKindName), 0);
     expression->AddProperty(Simple("Value", 2086, kXiKindExpression), 0);
@@ -271,6 +272,22 @@ TEST_F(EditableImportTest, WithoutWindowGoodRowsTransferAndAFailingRowStaysWithT
     EXPECT_EQ(left[0].substr(0, 18), "2|null|20|01|#2096") << left[0];
     EXPECT_EQ(left[1].substr(0, 10), "3|three|30");
     EXPECT_EQ(g_windowsOpened, 0);
+}
+
+TEST_F(EditableImportTest, FixedWidthLinesLandInWorkRowsAndTheGoodOnesTransfer) {
+    // Id 3, Label 6 and Price 4 characters; the second line's price is no
+    // number; the third's label is cut at its width and its rest is read
+    // as the price. The transfer stops at the second: the third stays
+    // unchecked.
+    Build("Definition { Name( Items ) Validate( FALSE ) " + EditingOf("Items", "WorkItems") +
+          "  Repeat { Record { Table( Items ) End( Line ) Field { Name( Id ) Width( 3 ) }"
+          " Field { Name( Label ) Width( 6 ) } Field { Name( Price ) Width( 4 ) } } } }\n");
+    EXPECT_FALSE(Run("  1one     10\n  2two     x5\n  3threefold 30\n"));
+    EXPECT_EQ(Rows(Table("Items")), (std::vector<std::string>{"1|one|10"}));
+    const std::vector<std::string> left = Rows(Table("WorkItems", work.Get()));
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(left[0].substr(0, 18), "2|two|x5|001|#2037") << left[0];
+    EXPECT_EQ(left[1].substr(0, 22), "3|threef|old|null|null") << left[1];
 }
 
 TEST_F(EditableImportTest, EndStepOpensTheWindowOnlyWhenItShould) {
