@@ -252,7 +252,7 @@ int32_t XiCvOpenEditingWindow(XiCvEditingImportDefinitionImp& definition) {
         application->FindProjectOf(project, name);
         XiResource resource;
         if (project.IsSet())
-            project->GetResource(resource, name, kWindowResourceKind, XiString("Window"), 0);
+            project->FindResourceOfKind(resource, name, kWindowResourceKind, XiString("Window"), 0);
         if (resource.IsEmpty()) {
             const XiError& failure = project.IsSet() ? project->GetErrors() : XiError();
             if (failure.IsSet())

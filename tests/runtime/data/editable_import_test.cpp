@@ -18,8 +18,8 @@
 #include "runtime/data/editable_import.h"
 #include "runtime/data/editing_window.h"
 #include "tests/db/fileeng/fileeng_test_support.h"
-#include "tests/runtime/data/editable_import_support.h"
 #include "tests/runtime/app/runtime_test_support.h"
+#include "tests/runtime/data/editable_import_support.h"
 
 namespace {
 
