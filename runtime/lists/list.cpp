@@ -7,6 +7,7 @@
 #include "core/defs/resource_reader.h"
 #include "core/expr/expr_identifier.h"
 #include "core/message_text.h"
+#include "db/core/memory_table.h"
 #include "db/core/table.h"
 #include "runtime/app/context.h"
 #include "runtime/windows/display_text.h"
@@ -283,6 +284,10 @@ void XiCvListImp::SetView(const XiDbView& view, const XiError& errorReference) {
 bool XiCvListImp::ReadProperty(XiResourceImp& node, const XiHandleBase& second,
                                const XiHandle<XiResInterfaceImp>& context) {
     const XiResKeywordId id = node.GetKeywordId();
+    if (id == kXiKwListKeepSelection) {
+        keepSelection_ = node.GetBoolean();
+        return true;
+    }
     if (id != kXiKwListTable && id != kXiKwListView)
         return XiResListImp::ReadProperty(node, second, context);
     XiCvInterfaceImp* interface = nullptr;
@@ -364,6 +369,12 @@ void XiCvListImp::CreateSelectionTable(XiCvInterfaceImp* interface, const XiErro
     (void)interface;
     (void)errors;
     selectionTable_ = true;
+    selection_.Reset();
+    if (!keepSelection_ || view_.IsEmpty() || !view_->GetTable())
+        return;
+    selection_ = XiMake<XiDbMemoryTableImp>(*view_->GetTable());
+    // The selected records keep their identity keys.
+    selection_->SetAutoNumbering(false);
 }
 
 bool XiCvListImp::FocusRecord(const XiDbRowGroup& group, XiControlImp* column) {
@@ -412,10 +423,25 @@ void XiCvListImp::SelectRecord(const XiDbRowGroup& group, bool select) {
     const int32_t index = view_->IndexOf(group);
     if (index < 0)
         return;
+    const bool was = selected_.count(index) != 0;
     if (select)
         selected_.insert(index);
     else
         selected_.erase(index);
+    if (selection_.IsSet() && was != select)
+        StoreSelection(*group->GetFirstRow(), select);
+}
+
+void XiCvListImp::StoreSelection(const XiDbRowImp& record, bool select) {
+    XiDbRow row(new XiDbRowImp(*selection_));
+    row->CopyValuesFrom(record);
+    XiDbDatabaseImp* database = selection_->GetDatabase();
+    if (database)
+        (void)database->BeginTransaction(false);
+    const bool done =
+        select ? selection_->InsertRecord(*row, true) : selection_->DeleteRecord(*row, XiHandleBase());
+    if (database)
+        (void)(done ? database->EndTransaction(true) : database->AbortTransaction());
 }
 
 // --- Drop-down ---------------------------------------------------------------------

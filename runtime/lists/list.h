@@ -23,6 +23,9 @@ constexpr XiResKeywordId kXiKwColumnField = 3022;
 // Keywords of a list's data source: a table name, an inline view.
 constexpr XiResKeywordId kXiKwListTable = 3008;
 constexpr XiResKeywordId kXiKwListView = 3152;
+// Keyword of the keep-selection option: the list keeps its selected
+// records in a selection table.
+constexpr XiResKeywordId kXiKwListKeepSelection = 3625;
 // Message of a second data source for a list.
 constexpr int32_t kXiMsgListSecondSource = 3050;
 
@@ -191,9 +194,16 @@ public:
     // The cell of the focus column (the first column object when none) in
     // the current row; empty without current row or column.
     void GetFocusCell(XiHandle<XiCvCellImp>& out);
-    // Makes the data source and, when the list keeps marks, their table.
+    // Run once the definition is read. A list that keeps its selection and
+    // has a view gets its selection table: an empty memory copy of the
+    // view's table that stores the selected records with their own keys.
     void CreateSelectionTable(XiCvInterfaceImp* interface, const XiError& errors);
+    // Whether CreateSelectionTable ran.
     bool HasSelectionTable() const noexcept { return selectionTable_; }
+    void SetKeepSelection(bool on) noexcept { keepSelection_ = on; }
+    bool KeepsSelection() const noexcept { return keepSelection_; }
+    // The selected records; empty when the list keeps no selection.
+    const XiHandle<XiDbTableImp>& GetSelectionTable() const noexcept { return selection_; }
 
     // Before creation remembers the record and column and answers true;
     // after it finds the record in the view, makes it current and puts the
@@ -206,7 +216,8 @@ public:
     // column, without focus row when asked to continue, or when none
     // matches.
     bool FocusSearch(XiControlImp* column, const XiString& text, bool fromFocus, XiControlImp* second);
-    // Selects or deselects the row that shows the group's current record.
+    // Selects or deselects the row that shows the group's current record;
+    // a selection table gains or loses the record.
     void SelectRecord(const XiDbRowGroup& group, bool select);
     bool IsRecordSelected(int32_t index) const { return selected_.count(index) != 0; }
     int32_t GetSelectedCount() const noexcept { return static_cast<int32_t>(selected_.size()); }
@@ -238,6 +249,9 @@ protected:
     XiCvInterfaceImp* RuntimeInterface() const;
 
 private:
+    // The record joins or leaves the selection table, in a level of its own.
+    void StoreSelection(const XiDbRowImp& record, bool select);
+
     XiDbView view_;
     XiError viewErrorReference_;
     XiHandleArray columns_{10};           // XiCvColumnImp column objects in definition order
@@ -251,7 +265,9 @@ private:
     XiHandleArray initialKeys_{10}; // XiExprImp
     bool dropDownMark_ = false;
     bool selectionTable_ = false;
-    XiDbRowGroup currentGroup_; // copy of the view's row group: the row being edited
+    bool keepSelection_ = false;
+    XiHandle<XiDbTableImp> selection_; // the selected records; the list's own, in no database's list
+    XiDbRowGroup currentGroup_;        // copy of the view's row group: the row being edited
     int32_t currentRow_ = -1;
 };
 
