@@ -177,6 +177,28 @@ TEST_F(ViewNavigationTest, ASuspendedViewStreamsAndRebuildsItsListAfterwards) {
     EXPECT_EQ(RecordIds(view), "1 2 3 4 5 6 7 8 9 10");
 }
 
+TEST_F(ViewNavigationTest, TheSuspendOptionDecidesWhetherASuspendedViewsRangeReadsAsSuspended) {
+    Fill({1, 2, 3});
+    const struct {
+        const char* name;
+        bool option;
+        bool suspendedRange;
+    } cases[] = {{"without the option", false, true}, {"with the option", true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiDbView view = XiMake<XiDbViewImp>(*items);
+        view->SetSuspendOption(c.option);
+        view->SetUpdatesSuspended(true);
+        XiDbRowGroup out;
+        ASSERT_TRUE(view->First(out));
+        EXPECT_EQ(items->log.lastSuspended, c.suspendedRange);
+        // The view itself still streams while suspended, and a copy keeps
+        // the option.
+        EXPECT_TRUE(view->IsReadThrough());
+        EXPECT_EQ(XiMake<XiDbViewImp>(*view)->GetSuspendOption(), c.option);
+    }
+}
+
 TEST_F(ViewNavigationTest, AnOrderTheRangeDoesNotDeliverIsReadInFull) {
     XiDbView view = TenItems();
     view->SetSortOrder(OrderOn(0, true));
