@@ -267,16 +267,20 @@ bool XiCvEditingTableImp::ReimportAll() {
     if (!record_ || workTable_.IsEmpty())
         return false;
     // The rows are taken first, in sequence order, so that deleting the
-    // transferred ones does not disturb the walk.
-    auto view = XiMake<XiDbViewImp>(*workTable_);
-    XiDbRowGroup walk = view->GetRowGroup();
+    // transferred ones does not disturb the walk. The view goes before the
+    // transfer: it would follow every deleted row.
     const int32_t sequence = workTable_->GetFieldCount() - 1;
     std::vector<std::pair<int32_t, XiDbRow>> rows;
-    for (int32_t at = 0, count = view->GetRecordCount(); at < count && view->GetRecordAt(at, walk); ++at) {
-        XiDbRow copy(new XiDbRowImp(*walk->GetFirstRow()));
-        copy->CopyValuesFrom(*walk->GetFirstRow());
-        const XiValue& number = copy->ColumnAt(sequence)->GetValue();
-        rows.emplace_back(number->IsNull() ? 0 : number.AsLongInt(), copy);
+    {
+        auto view = XiMake<XiDbViewImp>(*workTable_);
+        XiDbRowGroup walk = view->GetRowGroup();
+        for (int32_t at = 0, count = view->GetRecordCount(); at < count && view->GetRecordAt(at, walk);
+             ++at) {
+            XiDbRow copy(new XiDbRowImp(*walk->GetFirstRow()));
+            copy->CopyValuesFrom(*walk->GetFirstRow());
+            const XiValue& number = copy->ColumnAt(sequence)->GetValue();
+            rows.emplace_back(number->IsNull() ? 0 : number.AsLongInt(), copy);
+        }
     }
     std::stable_sort(rows.begin(), rows.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
