@@ -338,7 +338,10 @@ void XiCvListImp::GetFocusCell(XiHandle<XiCvCellImp>& out) {
 bool XiCvListImp::SetCurrentRow(int32_t index) {
     if (view_.IsEmpty() || currentGroup_.IsEmpty())
         return false;
-    if (currentRow_ >= 0 && index != currentRow_) {
+    // Reading the current row again would lose its edits.
+    if (index == currentRow_)
+        return true;
+    if (currentRow_ >= 0) {
         XiHandle<XiCvCellImp> cell;
         GetFocusCell(cell);
         if (cell.IsSet() && (!cell->CheckLeaveRow(0) || !cell->CheckLeaveField(0)))

@@ -300,6 +300,8 @@ TEST_F(EditingWindowTest, EditsAreCheckedWhenTheUserLeavesTheCellAndTheRow) {
         ->FindColumn(XiString("Price"))
         ->GetValue()
         ->AssignFrom(XiValue(XiString("12")));
+    ASSERT_TRUE(list->SetCurrentRow(0));
+    EXPECT_EQ(ValueOf(current, "Price"), "12") << "choosing the current row again keeps its edits";
     XiDbRowGroup stored = XiMake<XiDbRowGroupImp>(*list->GetView()->GetRowGroup());
     ASSERT_TRUE(list->GetView()->GetRecordAt(0, stored));
     EXPECT_EQ(Marks(*list, stored), "- - c");
