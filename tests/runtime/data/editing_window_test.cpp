@@ -268,6 +268,24 @@ TEST_F(EditingWindowTest, TheWindowOfTheProjectShowsTheWorkRowsAndMarksTheFields
     EXPECT_TRUE(root->IsAbortRequested());
 }
 
+TEST_F(EditingWindowTest, AbandoningTheWindowWhileItOpensMakesTheRunAnswerFour) {
+    // The window's refresh plays the user: the import is abandoned as
+    // AbortImport does it, while the window's open operation runs.
+    project->window = {Composite(kXiKwAfterRefreshGroup), EditingList(7, {})};
+    int abandoned = 0;
+    GroupProbe::during = [&] {
+        XiCvEditingWindowImp* window = XiCvEditingWindowOf(FindInterfaceOf(GroupProbe::ranIn.back()));
+        if (!window || abandoned++)
+            return;
+        window->GetDefinition()->Abort();
+    };
+    EXPECT_FALSE(Run("1,one,10\n2,two,x5\n3,three,30\n"));
+    EXPECT_EQ(abandoned, 1) << "the window refreshed while it opened";
+    EXPECT_TRUE(root->IsAbortRequested());
+    // The rows the user did not import stay in the work table.
+    EXPECT_EQ(Rows(*Editing().EditingTableAt(0)->GetWorkTable()).size(), 2u);
+}
+
 TEST_F(EditingWindowTest, EditsAreCheckedWhenTheUserLeavesTheCellAndTheRow) {
     project->window = {EditingList(7, {Int(kXiKwEditingErrorCellColour, static_cast<int32_t>(kErrorCell))})};
     EXPECT_TRUE(Run("1,one,10\n2,two,x5\n3,three,30\n"));
