@@ -391,4 +391,48 @@ TEST_F(EditingWindowTest, AnEditingListNeedsAnEditingWindowAndAView) {
     }
 }
 
+TEST_F(EditingWindowTest, TheListTakesOneDataSource) {
+    XiResource definition =
+        dbtest::ReaderOf("Definition { Name( Items ) " + EditingOf("Items", "WorkItems") + "}\n", Schema(),
+                         XiResVariableContext(application->GetRootContext()), XiMake<XiErrorGroupImp>(0));
+    root = XiMake<XiDbImportImp>(work, XiHandleBase(), *definition,
+                                 XiResVariableContext(application->GetRootContext()));
+    const Prop inlineView = Composite(kXiKwListView, {Text(kXiKwViewTable, "WorkItems")});
+    const struct {
+        const char* name;
+        std::vector<Prop> sources;
+        const char* table; // of the list's view; nullptr: no view
+        std::vector<const char*> messages;
+    } cases[] = {
+        {"a table name", {Text(kXiKwListTable, "WorkItems")}, "WorkItems", {}},
+        {"an unknown table", {Text(kXiKwListTable, "Nowhere")}, nullptr, {"602", "2038"}},
+        {"a second table name is refused",
+         {Text(kXiKwListTable, "WorkItems"), Text(kXiKwListTable, "Items")},
+         "WorkItems",
+         {"3050"}},
+        {"an inline view replaces the table",
+         {Text(kXiKwListTable, "Items"), inlineView},
+         "WorkItems",
+         {"3050"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        readErrors = XiMake<XiErrorGroupImp>();
+        std::vector<Prop> properties = {Int(kControlId, 7)};
+        properties.insert(properties.end(), c.sources.begin(), c.sources.end());
+        XiResource reader = Definition({Composite(kXiTypeEditingList, properties)}, readErrors);
+        auto window = XiMake<XiCvEditingWindowImp>(reader.Get(), XiString("Fix"),
+                                                   XiHandle<XiCvEditingImportDefinitionImp>(&Editing()));
+        const std::vector<std::string> said = MessagesOf(*readErrors);
+        ASSERT_EQ(said.size(), c.messages.size()) << ::testing::PrintToString(said);
+        for (size_t i = 0; i < said.size(); ++i)
+            EXPECT_NE(said[i].find(c.messages[i]), std::string::npos) << said[i];
+        XiCvEditingListImp* list = ListOf(*window, 7);
+        ASSERT_NE(list, nullptr);
+        const XiDbView& view = list->GetView();
+        EXPECT_EQ(view.IsSet() && view->GetTable() ? view->GetTable()->GetName().c_str() : "",
+                  std::string(c.table ? c.table : ""));
+    }
+}
+
 } // namespace
