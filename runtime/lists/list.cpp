@@ -369,8 +369,9 @@ bool XiCvListImp::LeaveRow() {
 }
 
 void XiCvListImp::CreateSelectionTable(XiCvInterfaceImp* interface, const XiError& errors) {
-    (void)interface;
-    (void)errors;
+    // The window's scripts name the row being edited by its access rows' names.
+    if (interface && currentGroup_.IsSet() && interface->GetContext().IsSet())
+        interface->GetContext()->PushRowScope(currentGroup_, view_, XiDbClient(), errors, XiResAction());
     selectionTable_ = true;
     selection_.Reset();
     if (!keepSelection_ || view_.IsEmpty() || !view_->GetTable())

@@ -194,9 +194,11 @@ public:
     // The cell of the focus column (the first column object when none) in
     // the current row; empty without current row or column.
     void GetFocusCell(XiHandle<XiCvCellImp>& out);
-    // Run once the definition is read. A list that keeps its selection and
-    // has a view gets its selection table: an empty memory copy of the
-    // view's table that stores the selected records with their own keys.
+    // Run once the definition is read. The current row group becomes a row
+    // scope of the interface's context (a name taken there is reported to
+    // the errors). A list that keeps its selection and has a view gets its
+    // selection table: an empty memory copy of the view's table that stores
+    // the selected records with their own keys.
     void CreateSelectionTable(XiCvInterfaceImp* interface, const XiError& errors);
     // Whether CreateSelectionTable ran.
     bool HasSelectionTable() const noexcept { return selectionTable_; }

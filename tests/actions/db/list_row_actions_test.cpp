@@ -48,6 +48,7 @@ protected:
         tree.Reset(); // its nodes hold views over the table
         list.Reset();
         view.Reset();
+        context.Reset(); // its scopes hold views over the table
         interface.Reset();
         PeopleWindowTest::TearDown();
     }

@@ -219,8 +219,7 @@ protected:
 TEST_F(EditingWindowTest, TheWindowOfTheProjectShowsTheWorkRowsAndMarksTheFieldsInError) {
     project->window = {EditingList(7, {Int(kXiKwEditingErrorCellColour, static_cast<int32_t>(kErrorCell)),
                                        Int(kXiKwEditingErrorTextColour, static_cast<int32_t>(kErrorText)),
-                                       Composite(kXiKwEditingErrorFont, {Flag(kFontBold)})}),
-                       EditingList(8, {})};
+                                       Composite(kXiKwEditingErrorFont, {Flag(kFontBold)})})};
     // The second line's price is no number: the first line goes straight to
     // Items, the window opens over the other two.
     EXPECT_TRUE(Run("1,one,10\n2,two,x5\n3,three,30\n"));
@@ -229,8 +228,19 @@ TEST_F(EditingWindowTest, TheWindowOfTheProjectShowsTheWorkRowsAndMarksTheFields
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->GetDefinition().Get(), &Editing());
     XiCvEditingListImp* list = ListOf(*window, 7);
-    XiCvEditingListImp* plain = ListOf(*window, 8);
+    // A list of another window over the same rows, without error colours
+    // and font (a window names the row being edited once).
+    readErrors = XiMake<XiErrorGroupImp>();
+    XiResource other = Definition({EditingList(8, {})}, readErrors);
+    auto otherWindow = XiMake<XiCvEditingWindowImp>(other.Get(), XiString("Other"),
+                                                    XiHandle<XiCvEditingImportDefinitionImp>(&Editing()));
+    XiCvEditingListImp* plain = ListOf(*otherWindow, 8);
     ASSERT_TRUE(list && plain);
+    EXPECT_TRUE(MessagesOf(*readErrors).empty()) << ::testing::PrintToString(MessagesOf(*readErrors));
+    // The window's scripts reach the row being edited by its table's name.
+    XiDbRowGroup named;
+    window->GetContext()->FindRowGroup(named, XiString("WorkItems"));
+    EXPECT_TRUE(named.IsSet() && named.SameObject(list->GetCurrentRowGroup()));
     XiHandle<XiCvEditingImportRecordImp> record;
     list->GetImportRecord(record);
     EXPECT_EQ(record.Get(), Editing().EditingTableAt(0)->GetRecord());
