@@ -266,6 +266,34 @@ void XiCvEditingTableImp::SetRecord(XiDbImportItemImp* item) {
 bool XiCvEditingTableImp::ReimportAll() {
     if (!record_ || workTable_.IsEmpty())
         return false;
+    return ReadsInSequenceOrder() ? TransferReadingLive() : TransferTakenRows();
+}
+
+bool XiCvEditingTableImp::ReadsInSequenceOrder() const {
+    if (!workTable_->IsKindOf(XiDbMemoryTableImp::StaticTypeId()) || workTable_->GetIndexCount() == 0)
+        return false;
+    XiDbIndex first;
+    workTable_->GetIndex(first, 0);
+    return first.IsSet() && first->GetPartCount() > 0 && !first->PartAt(0)->IsDescending() &&
+           first->PartAt(0)->GetFieldPosition() == workTable_->GetFieldCount() - 1;
+}
+
+bool XiCvEditingTableImp::TransferReadingLive() {
+    // A suspended view reads straight from the range and follows no change,
+    // so the deletes of the transferred rows cost it nothing.
+    auto view = XiMake<XiDbViewImp>(*workTable_);
+    view->SetUpdatesSuspended(true);
+    XiDbRowGroup walk = XiMake<XiDbRowGroupImp>(*view->GetRowGroup());
+    XiDbRowGroup group = XiMake<XiDbRowGroupImp>(*workTable_);
+    for (bool got = view->First(walk); got; got = view->Next(walk, walk)) {
+        group->GetFirstRow()->CopyValuesFrom(*walk->GetFirstRow());
+        if (!record_->ImportRow(*group))
+            return false;
+    }
+    return true;
+}
+
+bool XiCvEditingTableImp::TransferTakenRows() {
     // The rows are taken first, in sequence order, so that deleting the
     // transferred ones does not disturb the walk. The view goes before the
     // transfer: it would follow every deleted row.

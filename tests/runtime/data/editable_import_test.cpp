@@ -206,6 +206,39 @@ TEST_F(EditableImportTest, WithoutWindowGoodRowsTransferAndAFailingRowStaysWithT
     EXPECT_EQ(g_windowsOpened, 0);
 }
 
+TEST_F(EditableImportTest, AnExistingWorkTableIsTransferredInSequenceOrderWhateverItsKey) {
+    // A work table made before, keyed on A: its own order puts the good row
+    // "1" first, the sequence puts the bad row "z9" first.
+    auto existing = XiMake<XiDbMemoryTableImp>(XiString("WorkParts"), work.Get(), false);
+    const struct {
+        const char* name;
+        int32_t type;
+    } fields[] = {{"A", kXiTypeVarString}, {"B", kXiTypeVarString}, {"F", kXiTypeVarString},
+                  {"M", kXiTypeVarString}, {"V", kXiTypeBoolean},   {"K", kXiTypeBoolean},
+                  {"T", kXiTypeBoolean},   {"S", kXiTypeLongInt}};
+    for (const auto& f : fields)
+        ASSERT_TRUE(existing->AddField(
+            XiMake<XiDbFieldImp>(XiString(f.name), XiValueType(XiMake<XiDbDomainImp>(f.type))), true));
+    auto key = XiMake<XiDbKeyImp>(XiString("ByA"), false);
+    key->AddField(XiMake<XiDbIndexFieldImp>(XiDbField(existing->FieldAt(0)), false));
+    ASSERT_TRUE(existing->AddKey(key));
+    ASSERT_TRUE(work->AddTable(XiDbTable(existing.Get())));
+    ASSERT_TRUE(work->BeginTransaction(false));
+    for (auto [a, sequence] : {std::pair{"z9", 1}, std::pair{"1", 2}}) {
+        XiDbRow row(new XiDbRowImp(*existing));
+        (void)row->ColumnAt(0)->GetValue()->AssignFrom(XiValue(XiString(a)));
+        (void)row->ColumnAt(7)->GetValue()->AssignFrom(XiValue(int32_t{sequence}));
+        ASSERT_TRUE(existing->InsertRecord(*row, true));
+    }
+    ASSERT_TRUE(work->EndTransaction(true));
+    Build("Definition { Name( Items ) " + EditingOf("Parts", "WorkParts") +
+          "  Repeat { Record { Table( Parts ) End( Line ) Field { Name( A ) } Field { Name( B ) } } } }\n");
+    ASSERT_EQ(Definition()->EditingTableAt(0)->GetWorkTable().Get(), existing.Get());
+    EXPECT_FALSE(Definition()->EditingTableAt(0)->ReimportAll());
+    EXPECT_TRUE(Rows(Table("Parts")).empty()) << "the transfer stopped at the first row by sequence";
+    EXPECT_EQ(Rows(*existing).size(), 2u);
+}
+
 TEST_F(EditableImportTest, FixedWidthLinesLandInWorkRowsAndTheGoodOnesTransfer) {
     // Id 3, Label 6 and Price 4 characters; the second line's price is no
     // number; the third's label is cut at its width and its rest is read
