@@ -338,10 +338,16 @@ void XiCvListImp::GetFocusCell(XiHandle<XiCvCellImp>& out) {
 bool XiCvListImp::SetCurrentRow(int32_t index) {
     if (view_.IsEmpty() || currentGroup_.IsEmpty())
         return false;
-    // Reading the current row again would lose its edits.
-    if (index == currentRow_)
+    // The record being edited may have moved or gone since it was read (a
+    // statement may have taken it out of the table): it is found again by
+    // the values it was read with.
+    const int32_t now = CurrentRecordIndex();
+    // Reading the current record again would lose its edits.
+    if (now >= 0 && now == index) {
+        currentRow_ = focusIndex_ = now;
         return true;
-    if (currentRow_ >= 0) {
+    }
+    if (now >= 0) {
         XiHandle<XiCvCellImp> cell;
         GetFocusCell(cell);
         if (cell.IsSet() && (!cell->CheckLeaveRow(0) || !cell->CheckLeaveField(0)))
@@ -357,6 +363,14 @@ bool XiCvListImp::SetCurrentRow(int32_t index) {
     currentRow_ = index;
     focusIndex_ = index;
     return true;
+}
+
+int32_t XiCvListImp::CurrentRecordIndex() const {
+    if (currentRow_ < 0)
+        return -1;
+    XiDbRowGroup read = XiMake<XiDbRowGroupImp>(*view_->GetRowGroup());
+    read->CopySavedFrom(*currentGroup_);
+    return view_->IndexOf(read);
 }
 
 bool XiCvListImp::LeaveRow() {

@@ -186,7 +186,8 @@ public:
     // Moves the editing to the view's record at the index: the focus cell
     // of the row left is checked (leaving its row, then itself), then the
     // row is left (LeaveRow); false, staying, when one of them refuses or
-    // there is no such record.
+    // there is no such record. A row whose record has left the view is
+    // dropped without checks.
     bool SetCurrentRow(int32_t index);
     // The list's work when the current row is left: a modified row is
     // written to its tables; false when a table refuses.
@@ -253,6 +254,9 @@ protected:
 private:
     // The record joins or leaves the selection table, in a level of its own.
     void StoreSelection(const XiDbRowImp& record, bool select);
+    // The view index of the record being edited, found by the values it was
+    // read with; -1 when there is none or it is no longer in the view.
+    int32_t CurrentRecordIndex() const;
 
     XiDbView view_;
     XiError viewErrorReference_;

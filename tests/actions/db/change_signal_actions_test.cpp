@@ -359,6 +359,7 @@ TEST_F(ChangeSignalTest, ImportRecordTransfersTheListsRowAndCheckForErrorsStores
     // A window built from its definition: its editing list names the row
     // being edited after the work table, and the statement imports it.
     put("6", "x6");
+    put("7", "x7");
     auto column = Group("Column", kXiTypeEditingColumn);
     column->AddProperty(Simple("Id", 1050, kXiKindInteger), 0);
     column->AddProperty(Simple("Field", kXiKwColumnField, kXiKindExpression), 0);
@@ -386,7 +387,13 @@ TEST_F(ChangeSignalTest, ImportRecordTransfersTheListsRowAndCheckForErrorsStores
     EXPECT_TRUE(Ids(loadErrors).empty());
     EXPECT_EQ(Answer(importBuilt, builtContext), "TRUE");
     EXPECT_EQ(items->GetRecordCount(), 2);
-    EXPECT_EQ(work.GetRecordCount(), 0);
+    EXPECT_EQ(work.GetRecordCount(), 1);
+    // The imported row has left the list: its first row is now the next
+    // work row, which the list reads (nothing is written for the row gone).
+    ASSERT_TRUE(builtList->SetCurrentRow(0));
+    EXPECT_STREQ(builtList->GetCurrentRowGroup()->GetFirstRow()->ColumnAt(1)->GetValue().AsString().c_str(),
+                 "x7");
+    EXPECT_EQ(items->GetRecordCount(), 2);
     XiDbMakeImportImp::RemoveAll();
     XiDbImportImp::SetEditingDefinitionCreator(nullptr);
     XiCvEditingImportDefinitionImp::SetWindowOpener(nullptr);
