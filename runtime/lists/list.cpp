@@ -10,6 +10,7 @@
 #include "db/core/memory_table.h"
 #include "db/core/table.h"
 #include "runtime/app/context.h"
+#include "runtime/lists/selection_table.h"
 #include "runtime/windows/display_text.h"
 #include "runtime/windows/dropdown_window.h"
 #include "runtime/windows/interface.h"
@@ -390,7 +391,11 @@ void XiCvListImp::CreateSelectionTable(XiCvInterfaceImp* interface, const XiErro
     selection_.Reset();
     if (!keepSelection_ || view_.IsEmpty() || !view_->GetTable())
         return;
-    selection_ = XiMake<XiDbMemoryTableImp>(*view_->GetTable());
+    // Grouped rows are stored by their values, table records as themselves.
+    if (view_->HasAggregates())
+        selection_ = XiMake<XiDbSelectionTableImp>(*view_);
+    else
+        selection_ = XiMake<XiDbMemoryTableImp>(*view_->GetTable());
     // The selected records keep their identity keys.
     selection_->SetAutoNumbering(false);
 }

@@ -199,7 +199,8 @@ public:
     // scope of the interface's context (a name taken there is reported to
     // the errors). A list that keeps its selection and has a view gets its
     // selection table: an empty memory copy of the view's table that stores
-    // the selected records with their own keys.
+    // the selected records with their own keys, or for an aggregating view
+    // an XiDbSelectionTableImp of the view's grouped rows.
     void CreateSelectionTable(XiCvInterfaceImp* interface, const XiError& errors);
     // Whether CreateSelectionTable ran.
     bool HasSelectionTable() const noexcept { return selectionTable_; }
