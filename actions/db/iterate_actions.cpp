@@ -7,8 +7,11 @@
 #include "db/core/progress_bar.h"
 #include "db/core/table.h"
 #include "runtime/app/application.h"
+#include "runtime/app/context.h"
 #include "runtime/app/service_hooks.h"
+#include "runtime/lists/list.h"
 #include "runtime/windows/drop_source.h"
+#include "runtime/windows/interface.h"
 #include "script/model/action_errors.h"
 #include "script/model/action_factory.h"
 #include "script/model/action_group.h"
@@ -17,6 +20,11 @@ namespace {
 
 constexpr XiResKeywordId kCodeRecordsIterate = 3144;
 constexpr XiResKeywordId kCodeDropRecordsIterate = 3695;
+constexpr XiResKeywordId kCodeListSelectionIterate = 3669;
+constexpr XiStringId kMsgNoSelectionKept = 3095;
+constexpr XiStringId kMsgOtherListTable = 3096;
+constexpr XiStringId kMsgListRowHasTable = 3028;
+constexpr XiStringId kMsgListRowIncompatible = 3255;
 constexpr XiResKeywordId kKwTargetRow = 3148;
 constexpr int32_t kCodeRunTime = 106;
 constexpr XiStringId kMsgNoDrop = 3098;
@@ -384,10 +392,125 @@ void XiCvActionDropRecordsIterateImp::End(bool aborted) {
     dropTable_.Reset();
 }
 
+// --- ListSelectionIterate -----------------------------------------------------------------
+
+XiCvActionListSelectionIterateImp::XiCvActionListSelectionIterateImp(XiResourceImp& reader,
+                                                                     const XiResVariableContext& context) {
+    showProgress = 0;
+    dbaction::ReadProperties(reader, [&](XiResKeywordId id) {
+        if (id == kKwTargetRow) {
+            target.ReadProperty(reader);
+            return true;
+        }
+        return list.ReadProperty(reader) || ReadBaseProperty(reader, context);
+    });
+}
+
+XiCvListImp* XiCvActionListSelectionIterateImp::List() const {
+    XiControlImp* object = list.GetObject();
+    return object && object->IsKindOf(XiCvListImp::StaticTypeId()) ? static_cast<XiCvListImp*>(object)
+                                                                   : nullptr;
+}
+
+XiDbDatabaseImp* XiCvActionListSelectionIterateImp::Database() const {
+    const XiCvListImp* shown = List();
+    if (!shown || shown->GetView().IsEmpty() || !shown->GetView()->GetTable())
+        return nullptr;
+    return shown->GetView()->GetTable()->GetDatabase();
+}
+
+void XiCvActionListSelectionIterateImp::Bind(const XiResVariableContext& context) {
+    XiCvActionBaseIterateImp::Bind(context);
+    list.ResolveList(FindInterfaceOf(context.Get()));
+    target.Resolve(context.Get(), true);
+    transactionOpen = 0;
+    XiDbAccessRow row;
+    target.GetFirstAccessRow(row);
+    XiCvListImp* shown = List();
+    if (row.IsEmpty() || !shown)
+        return;
+    XiString text;
+    if (!shown->KeepsSelection()) {
+        LookupString(text, kMsgNoSelectionKept);
+        list.ReportError(text);
+    }
+    LookupString(caption1, kMsgProcessing);
+    CheckTarget(*shown);
+}
+
+void XiCvActionListSelectionIterateImp::CheckTarget(XiCvListImp& shown) {
+    XiDbAccessRow row;
+    target.GetFirstAccessRow(row);
+    const XiDbView& view = shown.GetView();
+    if (view.IsEmpty())
+        return;
+    XiDbTableImp* listTable = view->GetTable();
+    XiString text;
+    if (row->GetTable()) {
+        if (row->GetTable() != listTable) {
+            LookupString(text, kMsgOtherListTable, target.GetName(),
+                         listTable ? listTable->GetName() : XiString());
+            target.ReportError(text);
+        }
+        return;
+    }
+    const XiDbRowGroup group = view->GetRowGroup();
+    const XiDbAccessRowImp* listRow =
+        group.IsSet() && group->GetAccessRowCount() > 0 ? group->AccessRowAt(0) : nullptr;
+    if (!listRow)
+        return;
+    if (listRow->GetTable()) {
+        LookupString(text, kMsgListRowHasTable, target.GetName());
+        target.ReportError(text);
+    } else if (!row->IsCompatible(*listRow)) {
+        LookupString(text, kMsgListRowIncompatible, target.GetName(), listRow->GetName());
+        target.ReportError(text);
+    }
+}
+
+int32_t XiCvActionListSelectionIterateImp::GetCount() {
+    return selectionView.IsSet() ? selectionView->GetRecordCount() : 0;
+}
+
+void XiCvActionListSelectionIterateImp::TakeRecord() {
+    target.GetRowGroup()->AssignAccessRow(*readRows->AccessRowAt(0));
+    target.GetRowGroup()->WriteBack();
+}
+
+bool XiCvActionListSelectionIterateImp::First() {
+    XiCvListImp* shown = List();
+    if (!shown || target.GetRowGroup().IsEmpty() || shown->GetSelectionTable().IsEmpty())
+        return false;
+    selectionView = XiMake<XiDbViewImp>(*shown->GetSelectionTable());
+    readRows = XiMake<XiDbRowGroupImp>(*selectionView->GetRowGroup());
+    if (!BeginLevel(Database(), transactionOpen))
+        return false;
+    if (!selectionView->First(readRows))
+        return false;
+    TakeRecord();
+    return true;
+}
+
+bool XiCvActionListSelectionIterateImp::Next() {
+    if (selectionView.IsEmpty() || readRows.IsEmpty() || !selectionView->Next(readRows, readRows))
+        return false;
+    TakeRecord();
+    return true;
+}
+
+void XiCvActionListSelectionIterateImp::End(bool aborted) {
+    if (List())
+        EndLevel(Database(), transactionOpen, aborted);
+    selectionView.Reset();
+}
+
 bool RegisterIterateActions() {
     bool all = RegisterAction(kCodeRecordsIterate, dbaction::CreateInContext<XiCvActionRecordsIterateImp>);
     all =
         RegisterAction(kCodeDropRecordsIterate, dbaction::CreateInContext<XiCvActionDropRecordsIterateImp>) &&
         all;
+    all = RegisterAction(kCodeListSelectionIterate,
+                         dbaction::CreateInContext<XiCvActionListSelectionIterateImp>) &&
+          all;
     return all;
 }

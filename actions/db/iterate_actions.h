@@ -6,10 +6,12 @@
 #include "core/string.h"
 #include "db/core/row_group.h"
 #include "db/views/view.h"
+#include "runtime/windows/references.h"
 #include "script/model/action.h"
 #include "script/model/action_expression.h"
 #include "script/model/variable_context.h"
 
+class XiCvListImp;
 class XiResourceImp;
 class XiDbDatabaseImp;
 
@@ -121,6 +123,43 @@ private:
     void TakeRecord();
 
     XiHandle<XiDbTableImp> dropTable_; // the dragged records' table while a run is on
+};
+
+// ListSelectionIterate (3669): the records selected in a list of the window
+// (3040/3166; the first list without an ordinal), each in turn in the
+// target row (3148), which must be a row of the list's table or, for a list
+// row without table, compatible with it. A list that keeps no selection
+// (101/3095 at bind) iterates nothing. No progress window unless asked;
+// one transaction level of the list's database over the run.
+class XiCvActionListSelectionIterateImp : public XiCvActionBaseIterateImp {
+    XI_TYPE_KIND(XiCvActionListSelectionIterateImp, XiCvActionBaseIterateImp)
+
+public:
+    XiCvActionListSelectionIterateImp(XiResourceImp& reader, const XiResVariableContext& context);
+    // The references are unresolved until the copy is bound.
+    XiCvActionListSelectionIterateImp(const XiCvActionListSelectionIterateImp& other)
+        : XiCvActionBaseIterateImp(other), list(other.list), target(other.target) {}
+
+    void Bind(const XiResVariableContext& context) override;
+    void Clone(XiResAction& out) const override { out = XiMake<XiCvActionListSelectionIterateImp>(*this); }
+    int32_t GetCount() override;
+    bool First() override;
+    bool Next() override;
+    void End(bool aborted) override;
+
+    ObjectReference list;
+    RowGroupReference target;
+    uint8_t transactionOpen = 0;
+    XiDbRowGroup readRows;  // what the selection view fills
+    XiDbView selectionView; // over the list's selection table while a run is on
+
+private:
+    XiCvListImp* List() const;
+    XiDbDatabaseImp* Database() const;
+    // The target row takes the read record and writes it back.
+    void TakeRecord();
+    // The bind-time checks of the target row against the list's rows.
+    void CheckTarget(XiCvListImp& list);
 };
 
 // Registers the iterations; false when a code was taken.

@@ -56,7 +56,7 @@ XiDbViewImp::XiDbViewImp(const XiDbViewImp& source)
     recordLimit_ = source.recordLimit_;
     orderByKey_ = source.orderByKey_;
     updatesSuspended_ = source.updatesSuspended_;
-    suspendOption_ = source.suspendOption_;
+    ignoreSuspension_ = source.ignoreSuspension_;
     readThrough_ = source.readThrough_;
     Prepare();
 }

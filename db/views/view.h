@@ -281,9 +281,11 @@ public:
     bool ApplyRecordLimit();
     void SetUpdatesSuspended(bool flag);
     bool AreUpdatesSuspended() const noexcept { return updatesSuspended_; }
-    // An option kept for a view that opens while its updates are suspended.
-    void SetSuspendOption(bool flag) { suspendOption_ = flag; }
-    bool GetSuspendOption() const noexcept { return suspendOption_; }
+    // Consulted when the view opens while its updates are suspended: when
+    // set, the range is not asked to read as for a suspended view (the
+    // flag SetIgnoreSuspension sets).
+    void SetSuspendOption(bool flag) noexcept { ignoreSuspension_ = flag; }
+    bool GetSuspendOption() const noexcept { return ignoreSuspension_; }
     // -1, 0, 1 in the view's order; 2 when not comparable.
     int32_t CompareRecords(const XiDbRowGroup& a, const XiDbRowGroup& b);
 
@@ -376,7 +378,6 @@ protected:
     bool fetchComplete_ = false;
     bool readThrough_ = false;
     bool updatesSuspended_ = false;
-    bool suspendOption_ = false;
     XiDbRowGroup recordTemplate_; // what one list entry copies
     int32_t storageMode_ = 2;     // 0 key columns, 1 first row, 2 whole group
     bool bound_ = false;

@@ -102,6 +102,9 @@ bool XiDbViewImp::NextFromList(const XiDbRowGroup& key, XiDbRowGroup& out) {
         records_->Prev(entry);
     if (fetchComplete_)
         return false;
+    // The range reads into the view's own group, which may be the key:
+    // the key's entry is kept apart to stand on it again after each read.
+    const XiDbRowGroup keyEntry = XiMake<XiDbRowGroupImp>(*MakeEntry(*key));
     XiDbRowGroup scratch = XiMake<XiDbRowGroupImp>(*GetRowGroup());
     for (;;) {
         if (!ReadOne(*scratch)) {
@@ -116,7 +119,7 @@ bool XiDbViewImp::NextFromList(const XiDbRowGroup& key, XiDbRowGroup& out) {
             continue;
         ApplyRecordLimit();
         // The insertion moved the cursor; stand on the key again.
-        if (records_->Find(XiMake<XiDbRowGroupImp>(*MakeEntry(*key)), XiDbRowGroup()) == 0)
+        if (records_->Find(keyEntry, XiDbRowGroup()) == 0)
             return false;
         state = records_->Next(entry);
         if (state == XiDbLoadedRecordList::kLoaded)

@@ -265,9 +265,11 @@ bool XiDbViewImp::LocateEntry(const XiDbRowGroupImp& group, int32_t mode, const 
         return true;
     if (sortOrder_.IsEmpty() || !records_)
         return false;
+    // The key is taken first: the group may be the view's own, which every
+    // record read from the range overwrites.
+    const XiDbRowGroup key = XiMake<XiDbRowGroupImp>(*MakeEntry(group));
     if (!fetchComplete_ && NeedsFullRead())
         FetchAll();
-    const XiDbRowGroup key = XiMake<XiDbRowGroupImp>(*MakeEntry(group));
     if (records_->Find(key, out) != 0)
         return true;
     if (fetchComplete_)

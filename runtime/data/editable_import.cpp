@@ -266,17 +266,49 @@ void XiCvEditingTableImp::SetRecord(XiDbImportItemImp* item) {
 bool XiCvEditingTableImp::ReimportAll() {
     if (!record_ || workTable_.IsEmpty())
         return false;
-    // The rows are taken first, in sequence order, so that deleting the
-    // transferred ones does not disturb the walk.
+    return ReadsInSequenceOrder() ? TransferReadingLive() : TransferTakenRows();
+}
+
+bool XiCvEditingTableImp::ReadsInSequenceOrder() const {
+    if (!workTable_->IsKindOf(XiDbMemoryTableImp::StaticTypeId()) || workTable_->GetIndexCount() == 0)
+        return false;
+    XiDbIndex first;
+    workTable_->GetIndex(first, 0);
+    return first.IsSet() && first->GetPartCount() > 0 && !first->PartAt(0)->IsDescending() &&
+           first->PartAt(0)->GetFieldPosition() == workTable_->GetFieldCount() - 1;
+}
+
+bool XiCvEditingTableImp::TransferReadingLive() {
+    // A suspended view reads straight from the range and follows no change,
+    // so the deletes of the transferred rows cost it nothing.
     auto view = XiMake<XiDbViewImp>(*workTable_);
-    XiDbRowGroup walk = view->GetRowGroup();
+    view->SetUpdatesSuspended(true);
+    XiDbRowGroup walk = XiMake<XiDbRowGroupImp>(*view->GetRowGroup());
+    XiDbRowGroup group = XiMake<XiDbRowGroupImp>(*workTable_);
+    for (bool got = view->First(walk); got; got = view->Next(walk, walk)) {
+        group->GetFirstRow()->CopyValuesFrom(*walk->GetFirstRow());
+        if (!record_->ImportRow(*group))
+            return false;
+    }
+    return true;
+}
+
+bool XiCvEditingTableImp::TransferTakenRows() {
+    // The rows are taken first, in sequence order, so that deleting the
+    // transferred ones does not disturb the walk. The view goes before the
+    // transfer: it would follow every deleted row.
     const int32_t sequence = workTable_->GetFieldCount() - 1;
     std::vector<std::pair<int32_t, XiDbRow>> rows;
-    for (int32_t at = 0, count = view->GetRecordCount(); at < count && view->GetRecordAt(at, walk); ++at) {
-        XiDbRow copy(new XiDbRowImp(*walk->GetFirstRow()));
-        copy->CopyValuesFrom(*walk->GetFirstRow());
-        const XiValue& number = copy->ColumnAt(sequence)->GetValue();
-        rows.emplace_back(number->IsNull() ? 0 : number.AsLongInt(), copy);
+    {
+        auto view = XiMake<XiDbViewImp>(*workTable_);
+        XiDbRowGroup walk = view->GetRowGroup();
+        for (int32_t at = 0, count = view->GetRecordCount(); at < count && view->GetRecordAt(at, walk);
+             ++at) {
+            XiDbRow copy(new XiDbRowImp(*walk->GetFirstRow()));
+            copy->CopyValuesFrom(*walk->GetFirstRow());
+            const XiValue& number = copy->ColumnAt(sequence)->GetValue();
+            rows.emplace_back(number->IsNull() ? 0 : number.AsLongInt(), copy);
+        }
     }
     std::stable_sort(rows.begin(), rows.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -982,4 +1014,5 @@ void RegisterEditableImport() {
     XiDbMakeImportImp::Register(kXiKwEditField, XiCvEditingImportFieldImp::Make);
     XiDbImportImp::SetEditingDefinitionCreator(XiCvEditingImportDefinitionImp::Make);
     XiCvEditingImportDefinitionImp::SetWindowOpener(XiCvOpenEditingWindow);
+    RegisterEditingControls();
 }

@@ -88,6 +88,14 @@ private:
     XiDbTable Resolve(const XiString& name);
     void BuildWorkTable();
     void CreateWorkTable(const XiDbDatabase& work);
+    // True when the work table is a memory table whose first index starts
+    // with the sequence: its range then reads the rows in sequence order and
+    // goes on past a deleted row.
+    bool ReadsInSequenceOrder() const;
+    // The two ways of the transfer: reading the live table, or taking the
+    // rows first and ordering them by their sequence.
+    bool TransferReadingLive();
+    bool TransferTakenRows();
 
     XiString workTableName_; // may carry "database." in front
     XiDbTable sourceTable_;  // the real table

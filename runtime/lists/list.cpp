@@ -6,6 +6,11 @@
 
 #include "core/defs/resource_reader.h"
 #include "core/expr/expr_identifier.h"
+#include "core/message_text.h"
+#include "db/core/memory_table.h"
+#include "db/core/table.h"
+#include "runtime/app/context.h"
+#include "runtime/lists/selection_table.h"
 #include "runtime/windows/display_text.h"
 #include "runtime/windows/dropdown_window.h"
 #include "runtime/windows/interface.h"
@@ -46,8 +51,8 @@ XiString CellText(const XiDbRowGroupImp& group, const XiControlImp& column) {
 
 // --- Columns ---------------------------------------------------------------------
 
-XiCvColumnImp::XiCvColumnImp(XiResourceImp& node, XiCvListImp* list, XiCvInterfaceImp* interface) {
-    (void)list;
+XiCvColumnImp::XiCvColumnImp(XiResourceImp& node, XiCvListImp* list, XiCvInterfaceImp* interface)
+    : list_(list) {
     (void)interface;
     if (!node.ExpectComposite())
         return;
@@ -72,8 +77,35 @@ XiCvColumnImp::XiCvColumnImp(int32_t id, int32_t width, const XiString& field) :
 }
 
 XiCvColumnImp::XiCvColumnImp(const XiCvColumnImp& other)
-    : XiResColumnImp(other), field_(other.field_), font_(other.font_) {
+    : XiResColumnImp(other), field_(other.field_), font_(other.font_), list_(other.list_) {
     SetShown(other.IsShownItself());
+}
+
+void XiCvColumnImp::Clone(XiHandle<XiCvColumnImp>& out) const {
+    out = XiMake<XiCvColumnImp>(*this);
+}
+
+void XiCvColumnImp::CreateCell(XiHandle<XiCvCellImp>& out, int32_t row, const XiDbRowGroup& group) {
+    out = XiMake<XiCvCellImp>(*this, row, group);
+}
+
+void XiCvColumnImp::GetCellAttributes(XiCvCellAttributes& out, const XiDbRowGroup& row, bool flag) {
+    (void)out;
+    (void)row;
+    (void)flag;
+}
+
+XiHandle<XiDbArrayPositionImp> XiCvColumnImp::GetBoundPosition() const {
+    if (!list_ || list_->GetView().IsEmpty() || field_.IsEmpty())
+        return {};
+    const XiDbRowGroup group = list_->GetView()->GetRowGroup();
+    XiDbColumn column = group->FindColumn(field_, true);
+    return column.IsSet() ? group->PositionOfColumn(column) : XiHandle<XiDbArrayPositionImp>();
+}
+
+XiDbColumn XiCvColumnImp::GetBoundColumn(const XiDbRowGroupImp& row) const {
+    const XiHandle<XiDbArrayPositionImp> position = GetBoundPosition();
+    return position.IsSet() ? row.GetColumn(*position) : row.FindColumn(field_, true);
 }
 
 void XiCvColumnImp::MakeCopy(XiHandle<XiCvColumnImp>& out) const {
@@ -82,7 +114,24 @@ void XiCvColumnImp::MakeCopy(XiHandle<XiCvColumnImp>& out) const {
 }
 
 void XiCvColumnImp::MakeControl(XiHandle<XiControlImp>& out) const {
-    out = XiMake<XiCvColumnImp>(*this);
+    XiHandle<XiCvColumnImp> clone;
+    Clone(clone);
+    out = clone;
+}
+
+// --- Cells -----------------------------------------------------------------------
+
+XiCvCellImp::XiCvCellImp(XiCvColumnImp& column, int32_t row, const XiDbRowGroup& group)
+    : XiCellImp(XiObj{}), column_(&column), row_(row), group_(group) {}
+
+bool XiCvCellImp::CheckLeaveRow(int32_t flag) {
+    (void)flag;
+    return true;
+}
+
+bool XiCvCellImp::CheckLeaveField(int32_t flag) {
+    (void)flag;
+    return true;
 }
 
 void XiCvColumnImp::SetFont(const XiFontHandle& font) {
@@ -103,6 +152,7 @@ XiCvInterfaceImp* XiCvListImp::RuntimeInterface() const {
 void XiCvListImp::AddColumn(const XiHandle<XiCvColumnImp>& column) {
     if (column.IsEmpty())
         return;
+    column->SetCvList(this);
     columns_.Append(column);
     if (!column->IsShownItself())
         return;
@@ -228,12 +278,126 @@ int32_t XiCvListImp::GetScrollColumn() const {
 void XiCvListImp::SetView(const XiDbView& view, const XiError& errorReference) {
     view_ = view;
     viewErrorReference_ = errorReference;
+    currentGroup_ = view.IsSet() ? XiMake<XiDbRowGroupImp>(*view->GetRowGroup()) : XiDbRowGroup();
+    currentRow_ = -1;
+}
+
+bool XiCvListImp::ReadProperty(XiResourceImp& node, const XiHandleBase& second,
+                               const XiHandle<XiResInterfaceImp>& context) {
+    const XiResKeywordId id = node.GetKeywordId();
+    if (id == kXiKwListKeepSelection) {
+        keepSelection_ = node.GetBoolean();
+        return true;
+    }
+    if (id != kXiKwListTable && id != kXiKwListView)
+        return XiResListImp::ReadProperty(node, second, context);
+    XiCvInterfaceImp* interface = nullptr;
+    if (context.IsSet() && context->IsKindOf(XiCvInterfaceImp::StaticTypeId()))
+        interface = static_cast<XiCvInterfaceImp*>(context.Get());
+    const XiCvContextImp* scope = interface ? interface->GetContext().Get() : nullptr;
+    XiString message;
+    if (id == kXiKwListTable) {
+        // A table name never replaces a source already given.
+        if (view_.IsSet()) {
+            LookupString(message, kXiMsgListSecondSource);
+            node.ReportError(message);
+            return true;
+        }
+        XiHandle<XiDbTableImp> table;
+        FindTableOf(table, scope, node.GetName(), GlobalLookupScopeRef().Get());
+        if (table.IsEmpty())
+            node.ReportInvalidValue();
+        else
+            SetView(XiMake<XiDbViewImp>(*table), node.GetErrors());
+        return true;
+    }
+    if (view_.IsSet()) {
+        LookupString(message, kXiMsgListSecondSource);
+        node.ReportError(message);
+    }
+    XiDbDatabase database;
+    GetDefaultDatabaseOf(database, scope);
+    XiDbView view = XiDbViewImp::Create(node, XiResScope(const_cast<XiCvContextImp*>(scope)), database.Get());
+    if (view.IsSet())
+        SetView(view, node.GetErrors());
+    return true;
+}
+
+void XiCvListImp::GetFocusCell(XiHandle<XiCvCellImp>& out) {
+    out.Reset();
+    if (currentRow_ < 0)
+        return;
+    XiCvColumnImp* column = nullptr;
+    if (focusColumn_ && focusColumn_->IsKindOf(XiCvColumnImp::StaticTypeId()))
+        column = static_cast<XiCvColumnImp*>(focusColumn_);
+    else if (GetColumnObjectCount() > 0)
+        column = ColumnObjectAt(0);
+    if (column)
+        column->CreateCell(out, currentRow_, currentGroup_);
+}
+
+bool XiCvListImp::SetCurrentRow(int32_t index) {
+    if (view_.IsEmpty() || currentGroup_.IsEmpty())
+        return false;
+    // The record being edited may have moved or gone since it was read (a
+    // statement may have taken it out of the table): it is found again by
+    // the values it was read with.
+    const int32_t now = CurrentRecordIndex();
+    // Reading the current record again would lose its edits.
+    if (now >= 0 && now == index) {
+        currentRow_ = focusIndex_ = now;
+        return true;
+    }
+    if (now >= 0) {
+        XiHandle<XiCvCellImp> cell;
+        GetFocusCell(cell);
+        if (cell.IsSet() && (!cell->CheckLeaveRow(0) || !cell->CheckLeaveField(0)))
+            return false;
+        if (!LeaveRow())
+            return false;
+    }
+    if (!view_->GetRecordAt(index, currentGroup_))
+        return false;
+    // The saved rows take what was read, so that edits show as changes.
+    currentGroup_->MakeSavedRows();
+    currentGroup_->WriteBack();
+    currentRow_ = index;
+    focusIndex_ = index;
+    return true;
+}
+
+int32_t XiCvListImp::CurrentRecordIndex() const {
+    if (currentRow_ < 0)
+        return -1;
+    XiDbRowGroup read = XiMake<XiDbRowGroupImp>(*view_->GetRowGroup());
+    read->CopySavedFrom(*currentGroup_);
+    return view_->IndexOf(read);
+}
+
+bool XiCvListImp::LeaveRow() {
+    if (currentRow_ < 0 || currentGroup_.IsEmpty() || !currentGroup_->HasChanges())
+        return true;
+    if (!currentGroup_->SaveChanges())
+        return false;
+    currentGroup_->WriteBack();
+    return true;
 }
 
 void XiCvListImp::CreateSelectionTable(XiCvInterfaceImp* interface, const XiError& errors) {
-    (void)interface;
-    (void)errors;
+    // The window's scripts name the row being edited by its access rows' names.
+    if (interface && currentGroup_.IsSet() && interface->GetContext().IsSet())
+        interface->GetContext()->PushRowScope(currentGroup_, view_, XiDbClient(), errors, XiResAction());
     selectionTable_ = true;
+    selection_.Reset();
+    if (!keepSelection_ || view_.IsEmpty() || !view_->GetTable())
+        return;
+    // Grouped rows are stored by their values, table records as themselves.
+    if (view_->HasAggregates())
+        selection_ = XiMake<XiDbSelectionTableImp>(*view_);
+    else
+        selection_ = XiMake<XiDbMemoryTableImp>(*view_->GetTable());
+    // The selected records keep their identity keys.
+    selection_->SetAutoNumbering(false);
 }
 
 bool XiCvListImp::FocusRecord(const XiDbRowGroup& group, XiControlImp* column) {
@@ -282,10 +446,25 @@ void XiCvListImp::SelectRecord(const XiDbRowGroup& group, bool select) {
     const int32_t index = view_->IndexOf(group);
     if (index < 0)
         return;
+    const bool was = selected_.count(index) != 0;
     if (select)
         selected_.insert(index);
     else
         selected_.erase(index);
+    if (selection_.IsSet() && was != select)
+        StoreSelection(*group->GetFirstRow(), select);
+}
+
+void XiCvListImp::StoreSelection(const XiDbRowImp& record, bool select) {
+    XiDbRow row(new XiDbRowImp(*selection_));
+    row->CopyValuesFrom(record);
+    XiDbDatabaseImp* database = selection_->GetDatabase();
+    if (database)
+        (void)database->BeginTransaction(false);
+    const bool done =
+        select ? selection_->InsertRecord(*row, true) : selection_->DeleteRecord(*row, XiHandleBase());
+    if (database)
+        (void)(done ? database->EndTransaction(true) : database->AbortTransaction());
 }
 
 // --- Drop-down ---------------------------------------------------------------------

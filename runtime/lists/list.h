@@ -4,6 +4,7 @@
 #include <set>
 
 #include "core/array.h"
+#include "core/color.h"
 #include "core/error.h"
 #include "core/object.h"
 #include "core/string.h"
@@ -16,12 +17,32 @@
 #include "xi/controls/lists/list_column.h"
 #include "xi/controls/lists/res_list.h"
 
+class XiCvCellImp;
 class XiCvInterfaceImp;
 class XiCvListImp;
 class XiResourceImp;
 
 // Keyword of a column's bound field (the field the column shows).
 constexpr XiResKeywordId kXiKwColumnField = 3022;
+// Keywords of a list's data source: a table name, an inline view.
+constexpr XiResKeywordId kXiKwListTable = 3008;
+constexpr XiResKeywordId kXiKwListView = 3152;
+// Keyword of the keep-selection option: the list keeps its selected
+// records in a selection table.
+constexpr XiResKeywordId kXiKwListKeepSelection = 3625;
+// Message of a second data source for a list.
+constexpr int32_t kXiMsgListSecondSource = 3050;
+
+// How a column's cell is drawn in one row: the cell colour, the text colour
+// and the font, each with whether it was set.
+struct XiCvCellAttributes {
+    XiColor cellColour;
+    bool cellColourSet = false;
+    XiColor textColour;
+    bool textColourSet = false;
+    XiFontHandle font;
+    bool fontSet = false;
+};
 
 // A runtime list column as far as the window's statements and the list
 // synchronisation need it: an XI column with the field it shows and its
@@ -44,10 +65,25 @@ public:
     // A new column object copied from this one and marked as a copy; the
     // caller adds it to a list.
     void MakeCopy(XiHandle<XiCvColumnImp>& out) const;
-    // The shown control of this column object (a fresh column of the same
+    // The shown control of this column object (a clone: the same kind,
     // id, width, field and visibility).
     void MakeControl(XiHandle<XiControlImp>& out) const;
     bool IsCopy() const noexcept { return copy_; }
+    // A copy of the column of its own kind.
+    virtual void Clone(XiHandle<XiCvColumnImp>& out) const;
+    // A new cell of the column for the row (the record's row group).
+    virtual void CreateCell(XiHandle<XiCvCellImp>& out, int32_t row, const XiDbRowGroup& group);
+    // Fills what the column sets of its cell in the row; this column sets
+    // nothing of its own.
+    virtual void GetCellAttributes(XiCvCellAttributes& out, const XiDbRowGroup& row, bool flag);
+    // The position of the column's field in the list's row group; empty
+    // without list, view or such field.
+    XiHandle<XiDbArrayPositionImp> GetBoundPosition() const;
+    // The column of the row group to which the column's cells are bound.
+    XiDbColumn GetBoundColumn(const XiDbRowGroupImp& row) const;
+    // The list the column belongs to (not counted); null before it joins one.
+    XiCvListImp* GetCvList() const noexcept { return list_; }
+    void SetCvList(XiCvListImp* list) noexcept { list_ = list; }
 
     void SetFont(const XiFontHandle& font) override;
     const XiFontHandle& GetFont() const noexcept { return font_; }
@@ -59,6 +95,7 @@ private:
     XiString field_;    // the field of the list's view the column shows; may be empty
     XiFontHandle font_; // the font a statement gave; empty when none
     bool copy_ = false;
+    XiCvListImp* list_ = nullptr; // the list of the column; the list holds the column
 };
 
 // A cell of a runtime list: the XI cell with the control it is bound to.
@@ -68,11 +105,28 @@ class XiCvCellImp : public XiCellImp {
 public:
     XiCvCellImp(const XiObj& record, const XiHandle<XiControlImp>& bound)
         : XiCellImp(record), bound_(bound) {}
+    // The cell of the column in the list's row (a view index) showing the
+    // record's row group.
+    XiCvCellImp(XiCvColumnImp& column, int32_t row, const XiDbRowGroup& group);
     // The program object (control) the cell's native object is bound to.
     void GetBoundObject(XiHandle<XiControlImp>& out) const { out = bound_; }
 
+    // The checks run on the cell holding the focus when the focus is to
+    // leave its row (first) or the cell; false keeps the focus. The plain
+    // cell has nothing to check.
+    virtual bool CheckLeaveRow(int32_t flag);
+    virtual bool CheckLeaveField(int32_t flag);
+
+    XiCvColumnImp* GetCvColumn() const noexcept { return column_.Get(); }
+    int32_t GetListRow() const noexcept { return row_; }
+    // The record's row group the cell was made for; empty for a native cell.
+    const XiDbRowGroup& GetRowGroup() const noexcept { return group_; }
+
 private:
     XiHandle<XiControlImp> bound_;
+    XiHandle<XiCvColumnImp> column_; // empty for a native cell
+    int32_t row_ = -1;
+    XiDbRowGroup group_;
 };
 
 // The least runtime list: its view, column objects and shown columns, the
@@ -120,11 +174,44 @@ public:
 
     // --- View and records ----------------------------------------------------------
 
+    // The view becomes the data source; the current row group is a fresh
+    // copy of its row group and no row is current.
     void SetView(const XiDbView& view, const XiError& errorReference);
     const XiDbView& GetView() const noexcept { return view_; }
-    // Makes the data source and, when the list keeps marks, their table.
+    // The data source properties (a table name of the interface's context,
+    // an inline view; a second source is reported), then the XI list's.
+    bool ReadProperty(XiResourceImp& node, const XiHandleBase& second,
+                      const XiHandle<XiResInterfaceImp>& context) override;
+
+    // The row being edited: its index in the view (-1 when none) and the
+    // row group holding its values, edits included.
+    int32_t GetCurrentRow() const noexcept { return currentRow_; }
+    const XiDbRowGroup& GetCurrentRowGroup() const noexcept { return currentGroup_; }
+    // Moves the editing to the view's record at the index: the focus cell
+    // of the row left is checked (leaving its row, then itself), then the
+    // row is left (LeaveRow); false, staying, when one of them refuses or
+    // there is no such record. A row whose record has left the view is
+    // dropped without checks.
+    bool SetCurrentRow(int32_t index);
+    // The list's work when the current row is left: a modified row is
+    // written to its tables; false when a table refuses.
+    virtual bool LeaveRow();
+    // The cell of the focus column (the first column object when none) in
+    // the current row; empty without current row or column.
+    void GetFocusCell(XiHandle<XiCvCellImp>& out);
+    // Run once the definition is read. The current row group becomes a row
+    // scope of the interface's context (a name taken there is reported to
+    // the errors). A list that keeps its selection and has a view gets its
+    // selection table: an empty memory copy of the view's table that stores
+    // the selected records with their own keys, or for an aggregating view
+    // an XiDbSelectionTableImp of the view's grouped rows.
     void CreateSelectionTable(XiCvInterfaceImp* interface, const XiError& errors);
+    // Whether CreateSelectionTable ran.
     bool HasSelectionTable() const noexcept { return selectionTable_; }
+    void SetKeepSelection(bool on) noexcept { keepSelection_ = on; }
+    bool KeepsSelection() const noexcept { return keepSelection_; }
+    // The selected records; empty when the list keeps no selection.
+    const XiHandle<XiDbTableImp>& GetSelectionTable() const noexcept { return selection_; }
 
     // Before creation remembers the record and column and answers true;
     // after it finds the record in the view, makes it current and puts the
@@ -137,7 +224,8 @@ public:
     // column, without focus row when asked to continue, or when none
     // matches.
     bool FocusSearch(XiControlImp* column, const XiString& text, bool fromFocus, XiControlImp* second);
-    // Selects or deselects the row that shows the group's current record.
+    // Selects or deselects the row that shows the group's current record;
+    // a selection table gains or loses the record.
     void SelectRecord(const XiDbRowGroup& group, bool select);
     bool IsRecordSelected(int32_t index) const { return selected_.count(index) != 0; }
     int32_t GetSelectedCount() const noexcept { return static_cast<int32_t>(selected_.size()); }
@@ -204,6 +292,12 @@ protected:
     void RunSelectAction();
 
 private:
+    // The record joins or leaves the selection table, in a level of its own.
+    void StoreSelection(const XiDbRowImp& record, bool select);
+    // The view index of the record being edited, found by the values it was
+    // read with; -1 when there is none or it is no longer in the view.
+    int32_t CurrentRecordIndex() const;
+
     std::vector<std::unique_ptr<ActionExpression>> valueTargets_; // 3495 of 3499, in order
     XiResAction acceptAction_;                                    // 3295; empty when none
     XiDbView view_;
@@ -219,6 +313,10 @@ private:
     XiHandleArray initialKeys_{10}; // XiExprImp
     bool dropDownMark_ = false;
     bool selectionTable_ = false;
+    bool keepSelection_ = false;
+    XiHandle<XiDbTableImp> selection_; // the selected records; the list's own, in no database's list
+    XiDbRowGroup currentGroup_;        // copy of the view's row group: the row being edited
+    int32_t currentRow_ = -1;
 };
 
 // The matrix list: a list whose refresh asks its interface to synchronise

@@ -14,6 +14,7 @@
 #include "db/views/view.h"
 #include "runtime/app/context.h"
 #include "runtime/data/editing_window.h"
+#include "runtime/lists/list.h"
 #include "script/actions/registration.h"
 #include "script/model/action_factory.h"
 #include "script/model/action_group.h"
@@ -354,6 +355,45 @@ TEST_F(ChangeSignalTest, ImportRecordTransfersTheListsRowAndCheckForErrorsStores
     EXPECT_EQ(items->GetRecordCount(), 1);
     EXPECT_EQ(work.GetRecordCount(), 0);
     (void)context->PopRowScope(line.Get(), nullptr);
+
+    // A window built from its definition: its editing list names the row
+    // being edited after the work table, and the statement imports it.
+    put("6", "x6");
+    put("7", "x7");
+    auto column = Group("Column", kXiTypeEditingColumn);
+    column->AddProperty(Simple("Id", 1050, kXiKindInteger), 0);
+    column->AddProperty(Simple("Field", kXiKwColumnField, kXiKindExpression), 0);
+    auto editingList = Group("EditingList", kXiTypeEditingList);
+    editingList->AddProperty(Simple("Id", 1050, kXiKindInteger), 0);
+    editingList->AddProperty(Simple("Table", kXiKwListTable, kXiKindName), 0);
+    editingList->AddProperty(XiResProperty(column), 0);
+    auto windowSchema = XiMake<XiResCompositePropertyImp>(XiString("Window"), -1);
+    windowSchema->AddProperty(XiResProperty(editingList), 0);
+    auto windowErrors = XiMake<XiErrorGroupImp>(0);
+    XiResource windowReader =
+        dbtest::ReaderOf("EditingList { Id( 8 ) Table( WorkItems ) Column { Id( 81 ) Field( A ) } }",
+                         windowSchema, XiResVariableContext(&Root()), windowErrors);
+    auto built = XiMake<XiCvEditingWindowImp>(windowReader.Get(), XiString("Fix"), definition);
+    EXPECT_TRUE(Ids(windowErrors).empty());
+    XiHandle<XiControlImp> child;
+    built->GetCvInterface().FindById(child, 8);
+    ASSERT_TRUE(child.IsSet() && child->IsKindOf(XiCvEditingListImp::StaticTypeId()));
+    auto* builtList = static_cast<XiCvEditingListImp*>(child.Get());
+    ASSERT_TRUE(builtList->SetCurrentRow(0));
+    (void)builtList->GetCurrentRowGroup()->GetFirstRow()->ColumnAt(1)->GetValue()->AssignFrom(
+        XiValue(XiString("8")));
+    const XiResVariableContext builtContext(built->GetContext().Get());
+    XiResAction importBuilt = LoadIn("ImportRecord{ List(8) Row(WorkItems) }", builtContext);
+    EXPECT_TRUE(Ids(loadErrors).empty());
+    EXPECT_EQ(Answer(importBuilt, builtContext), "TRUE");
+    EXPECT_EQ(items->GetRecordCount(), 2);
+    EXPECT_EQ(work.GetRecordCount(), 1);
+    // The imported row has left the list: its first row is now the next
+    // work row, which the list reads (nothing is written for the row gone).
+    ASSERT_TRUE(builtList->SetCurrentRow(0));
+    EXPECT_STREQ(builtList->GetCurrentRowGroup()->GetFirstRow()->ColumnAt(1)->GetValue().AsString().c_str(),
+                 "x7");
+    EXPECT_EQ(items->GetRecordCount(), 2);
     XiDbMakeImportImp::RemoveAll();
     XiDbImportImp::SetEditingDefinitionCreator(nullptr);
     XiCvEditingImportDefinitionImp::SetWindowOpener(nullptr);

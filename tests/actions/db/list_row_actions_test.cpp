@@ -1,3 +1,4 @@
+#include "actions/db/iterate_actions.h"
 #include "actions/db/list_row_actions.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,7 @@ protected:
         tree.Reset(); // its nodes hold views over the table
         list.Reset();
         view.Reset();
+        context.Reset(); // its scopes hold views over the table
         interface.Reset();
         PeopleWindowTest::TearDown();
     }
@@ -176,6 +178,99 @@ TEST_F(ListRowActionsTest, SelectionIterateRunsTheBodyOncePerSelectedNode) {
     tree->SelectNodesByPath(XiString("*"), false, false);
     EXPECT_TRUE(Run(iterate));
     EXPECT_TRUE(seen.empty());
+}
+
+constexpr XiResKeywordId kListSelectionIterate = 3669;
+
+TEST_F(ListRowActionsTest, ListSelectionIterateRunsTheBodyOncePerSelectedRecord) {
+    static const bool registered = RegisterIterateActions();
+    ASSERT_TRUE(registered);
+    list->SetKeepSelection(true);
+    list->CreateSelectionTable(interface.Get(), XiError());
+    ASSERT_TRUE(list->GetSelectionTable().IsSet());
+    XiDbRowGroup pick;
+    context->FindRowGroup(pick, XiString("Pick"));
+    for (int32_t id : {3, 1, 4}) {
+        Stand("Pick", id);
+        list->SelectRecord(pick, true);
+    }
+    Stand("Pick", 4);
+    list->SelectRecord(pick, false);
+    list->SelectRecord(pick, false); // twice: the table loses it once
+    EXPECT_EQ(list->GetSelectionTable()->GetRecordCount(), 2);
+
+    // The body sees each selected person in the target row, in key order;
+    // the list's own rows and records stay as they were.
+    std::vector<int32_t> seen;
+    GroupProbe::during = [&] {
+        XiDbRowGroup other;
+        context->FindRowGroup(other, XiString("Other"));
+        seen.push_back(XiValue(other->GetFirstRow()->ColumnAt(1)->GetValue()).AsLongInt());
+    };
+    const XiResAction iterate =
+        Statement(kListSelectionIterate,
+                  {Int(kXiKwObjectIndex, 6), Text(kXiKwRowSelectRow, "Other"), Composite(3294, {})});
+    ASSERT_TRUE(iterate.IsSet());
+    EXPECT_TRUE(MessagesOf(*readErrors).empty()) << ::testing::PrintToString(MessagesOf(*readErrors));
+    EXPECT_TRUE(Run(iterate));
+    EXPECT_EQ(seen, (std::vector<int32_t>{10, 30}));
+    EXPECT_EQ(people->GetRecordCount(), 4);
+    EXPECT_FALSE(work->InTransaction(false)) << "the run's level is closed";
+
+    // Break after the first record: the level is committed and the result
+    // is left alone.
+    seen.clear();
+    GroupProbe::status = kXiExecuteBreak;
+    const XiValue untouched(XiString("untouched"));
+    EXPECT_EQ(iterate->Execute(XiResVariableContext(context), untouched), kXiExecuteGoOn);
+    EXPECT_EQ(seen, (std::vector<int32_t>{10}));
+    EXPECT_STREQ(untouched.AsString().c_str(), "untouched");
+    GroupProbe::status = kXiExecuteGoOn;
+
+    // Nothing selected: the body never runs, the sequence is empty.
+    seen.clear();
+    for (int32_t id : {1, 3}) {
+        Stand("Pick", id);
+        list->SelectRecord(pick, false);
+    }
+    EXPECT_TRUE(Run(iterate));
+    EXPECT_TRUE(seen.empty());
+}
+
+TEST_F(ListRowActionsTest, ListSelectionIterateChecksTheListAndTheTargetRowAtBind) {
+    static const bool registered = RegisterIterateActions();
+    (void)registered;
+    XiHandle<XiDbTableImp> pets = runtimetest::MemoryTable("Pets", {"Id"}, work.Get());
+    ASSERT_TRUE(work->AddTable(pets));
+    auto pet = XiMake<XiDbRowGroupImp>(*pets);
+    pet->RenameFirstRow(XiString("Pet"));
+    context->PushRowScope(pet, XiDbView(), XiDbClient(), XiError(), XiResAction());
+    struct Case {
+        const char* name;
+        bool keep;
+        const char* row;
+        const char* message; // nullptr: none
+    } cases[] = {
+        {"keeps no selection", false, "Other", "3095"},
+        {"row of another table", true, "Pet", "3096"},
+        {"missing row", true, "Nowhere", "2029"},
+        {"fitting row", true, "Other", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        list->SetKeepSelection(c.keep);
+        list->CreateSelectionTable(interface.Get(), XiError());
+        readErrors = XiMake<XiErrorGroupImp>();
+        const XiResAction iterate =
+            Statement(kListSelectionIterate,
+                      {Int(kXiKwObjectIndex, 6), Text(kXiKwRowSelectRow, c.row), Composite(3294, {})});
+        bool said = false;
+        for (const std::string& m : MessagesOf(*readErrors))
+            said = said || (c.message && m.find(c.message) != std::string::npos);
+        EXPECT_EQ(said, c.message != nullptr) << ::testing::PrintToString(MessagesOf(*readErrors));
+        EXPECT_EQ(MessagesOf(*readErrors).size(), c.message ? 1u : 0u);
+        EXPECT_TRUE(Run(iterate)) << "nothing selected is an empty sequence";
+    }
 }
 
 } // namespace

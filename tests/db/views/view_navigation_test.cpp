@@ -84,6 +84,48 @@ TEST_F(ViewNavigationTest, NextAtTheEndLeavesTheRangeAlone) {
     EXPECT_EQ(walked, "12345678910");
 }
 
+// Callers commonly navigate with the view's own row group as the key, while
+// the range reads further records into that same group.
+TEST_F(ViewNavigationTest, TheViewsOwnRowGroupServesAsKey) {
+    Fill({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    XiDbView view = XiMake<XiDbViewImp>(*items);
+    XiDbRowGroup own = view->GetRowGroup();
+    std::string walked;
+    for (bool got = view->First(own); got; got = view->Next(own, own))
+        walked += IdOf(own) + " ";
+    EXPECT_EQ(walked, "1 2 3 4 5 6 7 8 9 10 ");
+
+    // A descending view reads everything before it can place a key.
+    struct Case {
+        const char* name;
+        int32_t key;
+        const char* expected; // id found, or the position for "index"
+    } cases[] = {
+        {"index", 3, "7"},
+        {"find", 3, "3"},
+        {"prev", 3, "4"},
+        {"next", 3, "2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiDbView descending = XiMake<XiDbViewImp>(*items);
+        descending->SetSortOrder(OrderOn(0, true));
+        XiDbRowGroup key = descending->GetRowGroup();
+        Set(*key->GetFirstRow(), 0, std::to_string(c.key).c_str());
+        const std::string op = c.name;
+        if (op == "index") {
+            EXPECT_EQ(std::to_string(descending->IndexOf(key)), c.expected);
+            continue;
+        }
+        XiDbRowGroup out;
+        const bool found = op == "find"   ? descending->FindRecord(key, out)
+                           : op == "prev" ? descending->Prev(key, out)
+                                          : descending->Next(key, out);
+        ASSERT_TRUE(found);
+        EXPECT_EQ(IdOf(out), c.expected);
+    }
+}
+
 TEST_F(ViewNavigationTest, KeysFindPositionsRecordsAndNeighbours) {
     Fill({10, 20, 30, 40});
     XiDbView view = XiMake<XiDbViewImp>(*items);
@@ -133,6 +175,28 @@ TEST_F(ViewNavigationTest, ASuspendedViewStreamsAndRebuildsItsListAfterwards) {
     view->SetUpdatesSuspended(false);
     EXPECT_FALSE(view->IsReadThrough());
     EXPECT_EQ(RecordIds(view), "1 2 3 4 5 6 7 8 9 10");
+}
+
+TEST_F(ViewNavigationTest, TheSuspendOptionDecidesWhetherASuspendedViewsRangeReadsAsSuspended) {
+    Fill({1, 2, 3});
+    const struct {
+        const char* name;
+        bool option;
+        bool suspendedRange;
+    } cases[] = {{"without the option", false, true}, {"with the option", true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiDbView view = XiMake<XiDbViewImp>(*items);
+        view->SetSuspendOption(c.option);
+        view->SetUpdatesSuspended(true);
+        XiDbRowGroup out;
+        ASSERT_TRUE(view->First(out));
+        EXPECT_EQ(items->log.lastSuspended, c.suspendedRange);
+        // The view itself still streams while suspended, and a copy keeps
+        // the option.
+        EXPECT_TRUE(view->IsReadThrough());
+        EXPECT_EQ(XiMake<XiDbViewImp>(*view)->GetSuspendOption(), c.option);
+    }
 }
 
 TEST_F(ViewNavigationTest, AnOrderTheRangeDoesNotDeliverIsReadInFull) {

@@ -19,53 +19,14 @@
 #include "runtime/data/editing_window.h"
 #include "tests/db/fileeng/fileeng_test_support.h"
 #include "tests/runtime/app/runtime_test_support.h"
+#include "tests/runtime/data/editable_import_support.h"
 
 namespace {
 
-using dbtest::Group;
-using dbtest::Keywords;
-using dbtest::Simple;
-
-XiHandle<XiResCompositePropertyImp> Schema() {
-    auto field = Group("Field", 2167);
-    field->AddProperty(Simple("Name", 2011, kXiKindName), 0);
-    field->AddProperty(Simple("TrueText", 2083, kXiKindString), 0);
-    field->AddProperty(Simple("FalseText", 2084, kXiKindString), 0);
-    field->AddProperty(Simple("Pattern", 2085, kXiKindString), 0);
-    field->AddProperty(Simple("Required", 2148, kXiKindBoolean), 0);
-    field->AddProperty(Simple("Message", 2149, kXiKindString), 0);
-    auto expression = Group("Expression", 2168);
-    expression->AddProperty(Simple("Name", 2011, kXiKindName), 0);
-    expression->AddProperty(Simple("Value", 2086, kXiKindExpression), 0);
-    expression->AddProperty(Simple("Pattern", 2085, kXiKindString), 0);
-    auto record = Group("Record", 2164);
-    record->AddProperty(XiResProperty(expression), 0);
-    record->AddProperty(Simple("Table", 2033, kXiKindName), 0);
-    record->AddProperty(Keywords("End", 2087, {{"Input", 2088}, {"Line", 2089}}), 0);
-    record->AddProperty(Simple("NoStore", 2092, kXiKindBoolean), 0);
-    record->AddProperty(XiResProperty(field), 0);
-    auto repeat = Group("Repeat", 2104);
-    repeat->AddProperty(XiResProperty(record), 0);
-    auto editing = Group("Editing", 2152);
-    const struct {
-        const char* name;
-        XiResKeywordId id;
-    } names[] = {{"Source", 2153}, {"Work", 2154},     {"Lookup", 2155},   {"Flags", 2156}, {"Message", 2157},
-                 {"Valid", 2158},  {"Accepted", 2159}, {"Sequence", 2160}, {"Third", 2169}};
-    for (const auto& n : names)
-        editing->AddProperty(Simple(n.name, n.id, kXiKindName), 0);
-    editing->AddProperty(Simple("Incomplete", 2163, kXiKindBoolean), 0);
-    auto definition = Group("Definition", 2150);
-    definition->AddProperty(Simple("Name", 2011, kXiKindName), 0);
-    definition->AddProperty(Simple("Window", 2151, kXiKindName), 0);
-    definition->AddProperty(Simple("Validate", 2161, kXiKindBoolean), 0);
-    definition->AddProperty(Simple("OnlyOnErrors", 2162, kXiKindBoolean), 0);
-    definition->AddProperty(XiResProperty(editing), 0);
-    definition->AddProperty(XiResProperty(repeat), 0);
-    auto root = XiMake<XiResCompositePropertyImp>(XiString("DatabaseImport"), -1);
-    root->AddProperty(XiResProperty(definition), 0);
-    return root;
-}
+using editimporttest::EditingOf;
+using editimporttest::Rows;
+using editimporttest::Schema;
+using editimporttest::TextOf;
 
 const char* const kShop = "Name( Shop ) Version( \"1\" )\n"
                           "Table { Name( Items )\n"
@@ -78,11 +39,6 @@ const char* const kShop = "Name( Shop ) Version( \"1\" )\n"
                           "  Field { Name( B ) DataType( VarString ) Length( 10 ) AllowNull( TRUE ) }\n"
                           "  Key { Part( A ) } }\n";
 
-std::string EditingOf(const char* source, const char* work) {
-    return std::string("Editing { Source( ") + source + " ) Work( " + work +
-           " ) Flags( F ) Message( M ) Valid( V ) Accepted( K ) Third( T ) Sequence( S ) }\n";
-}
-
 // An Items definition: Id, Label, Price of each line (the extra text goes
 // into the definition, the fields' extras into Price).
 std::string ItemsDefinition(const std::string& extra, const std::string& priceExtra = "",
@@ -90,29 +46,6 @@ std::string ItemsDefinition(const std::string& extra, const std::string& priceEx
     return "Definition { Name( Items ) " + extra + EditingOf("Items", "WorkItems") +
            "  Repeat { Record { Table( Items ) End( Line ) Field { Name( Id ) } Field { Name( Label ) " +
            labelExtra + " } Field { Name( Price ) " + priceExtra + " } } } }\n";
-}
-
-std::string TextOf(const XiValue& value) {
-    if (value.IsEmpty() || value->IsNull())
-        return "null";
-    XiString text;
-    value.AsString(text);
-    return text.c_str();
-}
-
-// Every row of the table in key order, "col|col|...".
-std::vector<std::string> Rows(XiDbTableImp& table) {
-    std::vector<std::string> out;
-    auto view = XiMake<XiDbViewImp>(table);
-    XiDbRowGroup group = view->GetRowGroup();
-    for (int32_t at = 0, count = view->GetRecordCount(); at < count && view->GetRecordAt(at, group); ++at) {
-        std::string text;
-        const XiDbRowImp& row = *group->GetFirstRow();
-        for (int32_t i = 0; i < row.GetColumnCount(); ++i)
-            text += (i ? "|" : "") + TextOf(row.ColumnAt(i)->GetValue());
-        out.push_back(text);
-    }
-    return out;
 }
 
 int g_windowsOpened = 0;
@@ -271,6 +204,55 @@ TEST_F(EditableImportTest, WithoutWindowGoodRowsTransferAndAFailingRowStaysWithT
     EXPECT_EQ(left[0].substr(0, 18), "2|null|20|01|#2096") << left[0];
     EXPECT_EQ(left[1].substr(0, 10), "3|three|30");
     EXPECT_EQ(g_windowsOpened, 0);
+}
+
+TEST_F(EditableImportTest, AnExistingWorkTableIsTransferredInSequenceOrderWhateverItsKey) {
+    // A work table made before, keyed on A: its own order puts the good row
+    // "1" first, the sequence puts the bad row "z9" first.
+    auto existing = XiMake<XiDbMemoryTableImp>(XiString("WorkParts"), work.Get(), false);
+    const struct {
+        const char* name;
+        int32_t type;
+    } fields[] = {{"A", kXiTypeVarString}, {"B", kXiTypeVarString}, {"F", kXiTypeVarString},
+                  {"M", kXiTypeVarString}, {"V", kXiTypeBoolean},   {"K", kXiTypeBoolean},
+                  {"T", kXiTypeBoolean},   {"S", kXiTypeLongInt}};
+    for (const auto& f : fields)
+        ASSERT_TRUE(existing->AddField(
+            XiMake<XiDbFieldImp>(XiString(f.name), XiValueType(XiMake<XiDbDomainImp>(f.type))), true));
+    auto key = XiMake<XiDbKeyImp>(XiString("ByA"), false);
+    key->AddField(XiMake<XiDbIndexFieldImp>(XiDbField(existing->FieldAt(0)), false));
+    ASSERT_TRUE(existing->AddKey(key));
+    ASSERT_TRUE(work->AddTable(XiDbTable(existing.Get())));
+    ASSERT_TRUE(work->BeginTransaction(false));
+    for (auto [a, sequence] : {std::pair{"z9", 1}, std::pair{"1", 2}}) {
+        XiDbRow row(new XiDbRowImp(*existing));
+        (void)row->ColumnAt(0)->GetValue()->AssignFrom(XiValue(XiString(a)));
+        (void)row->ColumnAt(7)->GetValue()->AssignFrom(XiValue(int32_t{sequence}));
+        ASSERT_TRUE(existing->InsertRecord(*row, true));
+    }
+    ASSERT_TRUE(work->EndTransaction(true));
+    Build("Definition { Name( Items ) " + EditingOf("Parts", "WorkParts") +
+          "  Repeat { Record { Table( Parts ) End( Line ) Field { Name( A ) } Field { Name( B ) } } } }\n");
+    ASSERT_EQ(Definition()->EditingTableAt(0)->GetWorkTable().Get(), existing.Get());
+    EXPECT_FALSE(Definition()->EditingTableAt(0)->ReimportAll());
+    EXPECT_TRUE(Rows(Table("Parts")).empty()) << "the transfer stopped at the first row by sequence";
+    EXPECT_EQ(Rows(*existing).size(), 2u);
+}
+
+TEST_F(EditableImportTest, FixedWidthLinesLandInWorkRowsAndTheGoodOnesTransfer) {
+    // Id 3, Label 6 and Price 4 characters; the second line's price is no
+    // number; the third's label is cut at its width and its rest is read
+    // as the price. The transfer stops at the second: the third stays
+    // unchecked.
+    Build("Definition { Name( Items ) Validate( FALSE ) " + EditingOf("Items", "WorkItems") +
+          "  Repeat { Record { Table( Items ) End( Line ) Field { Name( Id ) Width( 3 ) }"
+          " Field { Name( Label ) Width( 6 ) } Field { Name( Price ) Width( 4 ) } } } }\n");
+    EXPECT_FALSE(Run("  1one     10\n  2two     x5\n  3threefold 30\n"));
+    EXPECT_EQ(Rows(Table("Items")), (std::vector<std::string>{"1|one|10"}));
+    const std::vector<std::string> left = Rows(Table("WorkItems", work.Get()));
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(left[0].substr(0, 18), "2|two|x5|001|#2037") << left[0];
+    EXPECT_EQ(left[1].substr(0, 22), "3|threef|old|null|null") << left[1];
 }
 
 TEST_F(EditableImportTest, EndStepOpensTheWindowOnlyWhenItShould) {

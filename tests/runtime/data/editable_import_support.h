@@ -1,0 +1,90 @@
+#pragma once
+
+// What the editable-import tests share: the schema of the import
+// definitions they write, the editing-table text, and rows shown as text.
+
+#include <string>
+#include <vector>
+
+#include "core/defs/property_def.h"
+#include "db/core/table.h"
+#include "db/views/view.h"
+#include "tests/db/core/db_test_support.h"
+
+namespace editimporttest {
+
+using dbtest::Group;
+using dbtest::Keywords;
+using dbtest::Simple;
+
+inline XiHandle<XiResCompositePropertyImp> Schema() {
+    auto field = Group("Field", 2167);
+    field->AddProperty(Simple("Name", 2011, kXiKindName), 0);
+    field->AddProperty(Simple("TrueText", 2083, kXiKindString), 0);
+    field->AddProperty(Simple("FalseText", 2084, kXiKindString), 0);
+    field->AddProperty(Simple("Pattern", 2085, kXiKindString), 0);
+    field->AddProperty(Simple("Required", 2148, kXiKindBoolean), 0);
+    field->AddProperty(Simple("Message", 2149, kXiKindString), 0);
+    field->AddProperty(Simple("Width", 2081, kXiKindInteger), 0);
+    auto expression = Group("Expression", 2168);
+    expression->AddProperty(Simple("Name", 2011, kXiKindName), 0);
+    expression->AddProperty(Simple("Value", 2086, kXiKindExpression), 0);
+    expression->AddProperty(Simple("Pattern", 2085, kXiKindString), 0);
+    auto record = Group("Record", 2164);
+    record->AddProperty(XiResProperty(expression), 0);
+    record->AddProperty(Simple("Table", 2033, kXiKindName), 0);
+    record->AddProperty(Keywords("End", 2087, {{"Input", 2088}, {"Line", 2089}}), 0);
+    record->AddProperty(Simple("NoStore", 2092, kXiKindBoolean), 0);
+    record->AddProperty(XiResProperty(field), 0);
+    auto repeat = Group("Repeat", 2104);
+    repeat->AddProperty(XiResProperty(record), 0);
+    auto editing = Group("Editing", 2152);
+    const struct {
+        const char* name;
+        XiResKeywordId id;
+    } names[] = {{"Source", 2153}, {"Work", 2154},     {"Lookup", 2155},   {"Flags", 2156}, {"Message", 2157},
+                 {"Valid", 2158},  {"Accepted", 2159}, {"Sequence", 2160}, {"Third", 2169}};
+    for (const auto& n : names)
+        editing->AddProperty(Simple(n.name, n.id, kXiKindName), 0);
+    editing->AddProperty(Simple("Incomplete", 2163, kXiKindBoolean), 0);
+    auto definition = Group("Definition", 2150);
+    definition->AddProperty(Simple("Name", 2011, kXiKindName), 0);
+    definition->AddProperty(Simple("Window", 2151, kXiKindName), 0);
+    definition->AddProperty(Simple("Validate", 2161, kXiKindBoolean), 0);
+    definition->AddProperty(Simple("OnlyOnErrors", 2162, kXiKindBoolean), 0);
+    definition->AddProperty(XiResProperty(editing), 0);
+    definition->AddProperty(XiResProperty(repeat), 0);
+    auto root = XiMake<XiResCompositePropertyImp>(XiString("DatabaseImport"), -1);
+    root->AddProperty(XiResProperty(definition), 0);
+    return root;
+}
+
+inline std::string EditingOf(const char* source, const char* work) {
+    return std::string("Editing { Source( ") + source + " ) Work( " + work +
+           " ) Flags( F ) Message( M ) Valid( V ) Accepted( K ) Third( T ) Sequence( S ) }\n";
+}
+
+inline std::string TextOf(const XiValue& value) {
+    if (value.IsEmpty() || value->IsNull())
+        return "null";
+    XiString text;
+    value.AsString(text);
+    return text.c_str();
+}
+
+// Every row of the table in key order, "col|col|...".
+inline std::vector<std::string> Rows(XiDbTableImp& table) {
+    std::vector<std::string> out;
+    auto view = XiMake<XiDbViewImp>(table);
+    XiDbRowGroup group = view->GetRowGroup();
+    for (int32_t at = 0, count = view->GetRecordCount(); at < count && view->GetRecordAt(at, group); ++at) {
+        std::string text;
+        const XiDbRowImp& row = *group->GetFirstRow();
+        for (int32_t i = 0; i < row.GetColumnCount(); ++i)
+            text += (i ? "|" : "") + TextOf(row.ColumnAt(i)->GetValue());
+        out.push_back(text);
+    }
+    return out;
+}
+
+} // namespace editimporttest
