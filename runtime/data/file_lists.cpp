@@ -123,7 +123,9 @@ XiCvFileSystemListImp::XiCvFileSystemListImp(XiCvInterfaceImp* interface, const 
 
 XiCvFileSystemListImp::~XiCvFileSystemListImp() {
     XinChangeNotificationRemove(watch_);
-    // The view does not hold its table: it goes while the table is there.
+    // Neither the view nor the edited row's scope holds the table: both go
+    // while the table is there.
+    ReleaseRowScope();
     SetView(XiDbView(), XiError());
     std::vector<XiCvFileSystemListImp*>& lists = LiveLists();
     lists.erase(std::remove(lists.begin(), lists.end(), this), lists.end());

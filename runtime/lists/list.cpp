@@ -383,10 +383,22 @@ bool XiCvListImp::LeaveRow() {
     return true;
 }
 
+XiCvListImp::~XiCvListImp() {
+    ReleaseRowScope();
+}
+
+void XiCvListImp::ReleaseRowScope() {
+    if (scopeContext_.IsSet() && currentGroup_.IsSet())
+        (void)scopeContext_->PopRowScope(currentGroup_.Get(), nullptr);
+    scopeContext_.Reset();
+}
+
 void XiCvListImp::CreateSelectionTable(XiCvInterfaceImp* interface, const XiError& errors) {
     // The window's scripts name the row being edited by its access rows' names.
-    if (interface && currentGroup_.IsSet() && interface->GetContext().IsSet())
-        interface->GetContext()->PushRowScope(currentGroup_, view_, XiDbClient(), errors, XiResAction());
+    if (interface && currentGroup_.IsSet() && interface->GetContext().IsSet() && scopeContext_.IsEmpty()) {
+        scopeContext_ = interface->GetContext();
+        scopeContext_->PushRowScope(currentGroup_, view_, XiDbClient(), errors, XiResAction());
+    }
     selectionTable_ = true;
     selection_.Reset();
     if (!keepSelection_ || view_.IsEmpty() || !view_->GetTable())

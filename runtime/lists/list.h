@@ -1,16 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <set>
+#include <vector>
 
 #include "core/array.h"
 #include "core/color.h"
 #include "core/error.h"
 #include "core/object.h"
 #include "core/string.h"
-#include <memory>
-#include <vector>
-
 #include "db/views/view.h"
 #include "script/model/action.h"
 #include "script/model/action_expression.h"
@@ -18,6 +17,7 @@
 #include "xi/controls/lists/res_list.h"
 
 class XiCvCellImp;
+class XiCvContextImp;
 class XiCvInterfaceImp;
 class XiCvListImp;
 class XiResourceImp;
@@ -140,6 +140,7 @@ class XiCvListImp : public XiResListImp {
 public:
     // A list without definition.
     XiCvListImp() = default;
+    ~XiCvListImp() override;
 
     // --- Columns ---------------------------------------------------------------
 
@@ -206,6 +207,10 @@ public:
     // the selected records with their own keys, or for an aggregating view
     // an XiDbSelectionTableImp of the view's grouped rows.
     void CreateSelectionTable(XiCvInterfaceImp* interface, const XiError& errors);
+    // Takes the edited row's scope out of the window's context again. A list
+    // that owns its view's table calls it before the table goes: the scope's
+    // rows name the table without holding it.
+    void ReleaseRowScope();
     // Whether CreateSelectionTable ran.
     bool HasSelectionTable() const noexcept { return selectionTable_; }
     void SetKeepSelection(bool on) noexcept { keepSelection_ = on; }
@@ -314,8 +319,9 @@ private:
     bool dropDownMark_ = false;
     bool selectionTable_ = false;
     bool keepSelection_ = false;
-    XiHandle<XiDbTableImp> selection_; // the selected records; the list's own, in no database's list
-    XiDbRowGroup currentGroup_;        // copy of the view's row group: the row being edited
+    XiHandle<XiDbTableImp> selection_;      // the selected records; the list's own, in no database's list
+    XiDbRowGroup currentGroup_;             // copy of the view's row group: the row being edited
+    XiHandle<XiCvContextImp> scopeContext_; // where currentGroup_ is a row scope; empty when nowhere
     int32_t currentRow_ = -1;
 };
 
