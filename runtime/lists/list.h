@@ -8,6 +8,7 @@
 #include "core/object.h"
 #include "core/string.h"
 #include "db/views/view.h"
+#include "runtime/windows/drop_info.h"
 #include "script/model/action.h"
 #include "xi/controls/lists/list_column.h"
 #include "xi/controls/lists/res_list.h"
@@ -160,6 +161,19 @@ public:
     // False when there is no such record.
     bool Choose(int32_t index);
 
+    // --- Dragging rows out -----------------------------------------------------------
+
+    // The list's drag-and-drop rules; their drag condition allows a drag.
+    void SetDropInfo(const XiHandle<XiCvDropInfoImp>& info) { dropInfo_ = info; }
+    const XiHandle<XiCvDropInfoImp>& GetDropInfo() const noexcept { return dropInfo_; }
+    // The list manager saw the row at the index dragged out of the list.
+    void OnEvent47(uintptr_t word) override { BeginRowDrag(static_cast<int32_t>(word)); }
+    // Drags rows out of the list when the drag condition, evaluated with the
+    // row's record current, is true: the selected records when the list
+    // keeps a selection, else the row's record. Nothing without a record at
+    // the index, a drag condition, or when it is false.
+    void BeginRowDrag(int32_t index);
+
 protected:
     // The interface of the window the list stands in; null outside one.
     XiCvInterfaceImp* RuntimeInterface() const;
@@ -178,6 +192,7 @@ private:
     XiHandleArray initialKeys_{10}; // XiExprImp
     bool dropDownMark_ = false;
     bool selectionTable_ = false;
+    XiHandle<XiCvDropInfoImp> dropInfo_; // may be empty
 };
 
 // The matrix list: a list whose refresh asks its interface to synchronise
