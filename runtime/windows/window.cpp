@@ -473,6 +473,13 @@ bool XiCvWindowImp::CanClose(bool force) {
     return answer == 0;
 }
 
+void XiCvWindowImp::RunCloseReturnActions(const XiCvContext& context) {
+    const XiResAction actions(closeReturnActions_);
+    closeReturnActions_.Reset();
+    if (actions.IsSet() && context.IsSet())
+        (void)XiCvRunActions(actions, context);
+}
+
 void XiCvWindowImp::OnDestroy() {
     const XiHandle<XiWindowImp> self(this);
     if (!closeForced_ && closeReturnActions_.IsSet() && owner_.IsSet()) {

@@ -156,6 +156,9 @@ protected:
     // derived window whose ReadProperty takes more calls it from its own
     // constructor, giving the base none.
     void ReadDefinition(XiResourceImp* definition);
+    // Runs the close-return actions once in the context (a detail window
+    // runs them in its own), then drops them.
+    void RunCloseReturnActions(const XiCvContext& context);
 
 private:
     // The members' common start and the link between window and interface.

@@ -309,6 +309,41 @@ TEST_F(ButtonsTest, AMastersDetailButtonsFollowTheDetailsRegistration) {
     EXPECT_EQ(master->GetDetailCount(), 0);
 }
 
+// A detail closed by itself runs its close-return actions once, in its own
+// context, and leaves its master; one whose master goes first is left
+// without master, and its own end no longer touches the master.
+TEST_F(ButtonsTest, ADetailRunsItsCloseReturnActionsOnceAndOutlivesItsMasterAlone) {
+    auto master = XiMake<XiCvMasterWindowImp>(nullptr, XiString("Master"), XiResAction());
+    ASSERT_TRUE(master->Show());
+    const XiResAction closeReturn(XiMake<ProbeGroup>());
+    auto detail = XiMake<XiCvDetailWindowImp>(nullptr, XiHandle<XiWindowImp>(master), XiString("D1"),
+                                              XiResAction(), closeReturn);
+    master->AddDetail(detail.Get());
+    ASSERT_TRUE(detail->Show());
+    GroupProbe::runs = 0;
+    GroupProbe::ranIn.clear();
+    ASSERT_TRUE(detail->Close(true));
+    EXPECT_EQ(GroupProbe::runs, 1) << "the close-return actions, once";
+    EXPECT_EQ(GroupProbe::ranIn, (std::vector<XiResVariableContextImp*>{detail->GetContext().Get()}))
+        << "in the detail's own context";
+    EXPECT_EQ(master->GetDetailCount(), 0);
+    EXPECT_TRUE(detail->GetMaster().IsEmpty());
+
+    auto second = XiMake<XiCvDetailWindowImp>(nullptr, XiHandle<XiWindowImp>(master), XiString("D2"),
+                                              XiResAction(), XiResAction());
+    master->AddDetail(second.Get());
+    ASSERT_TRUE(second->Show());
+    master->OnDestroy(); // the master's native window goes while the detail is still there
+    EXPECT_EQ(master->GetDetailCount(), 0);
+    EXPECT_TRUE(second->GetMaster().IsEmpty()) << "the detail no longer names its master";
+    auto other = XiMake<XiCvDetailWindowImp>(nullptr, XiHandle<XiWindowImp>(master), XiString("D3"),
+                                             XiResAction(), XiResAction());
+    master->AddDetail(other.Get());
+    ASSERT_TRUE(second->Close(true));
+    EXPECT_EQ(master->GetDetailCount(), 1) << "a detached detail's end leaves the master's list alone";
+    master->RemoveDetail(other.Get());
+}
+
 TEST_F(ButtonsTest, AButtonTakesDropsOnlyInsideItsRectangleAndWithDropInformation) {
     XiHandle<XiCvWindowImp> window =
         Open({Control(3115, 45,
