@@ -3,9 +3,15 @@
 // The second holds a button that accepts rows of Orders; its drop actions
 // print "dropped <rows> <first name>" from the dropped rows. Prints
 // "source <x> <y>" and "target <x> <y>" (screen places), then "ready", and
-// "drag ended <result>" when the drag returns. Ends a second after the drag,
-// after 40 seconds at the latest.
+// "drag ended <result>" each time a drag returns. Started with "peer" it is
+// another program under its own main frame "RT-Peer", further right, with
+// the target window alone. Ends when its script is done (the file
+// QN_PROBE_DONE names exists), after 45 seconds at the latest.
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "core/defs/node_builder.h"
 #include "core/defs/property_def.h"
@@ -84,6 +90,12 @@ void GiveUp(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
     plat::PostQuitMessage(0);
 }
 
+void EndWhenDone(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
+    const char* path = std::getenv("QN_PROBE_DONE");
+    if (path && *path && ::access(path, F_OK) == 0)
+        plat::PostQuitMessage(0);
+}
+
 // Drags the two rows of Orders while the mouse is pressed inside it.
 class DragArea : public XiSelfDrawnImp {
 public:
@@ -107,7 +119,6 @@ public:
         const bool taken = drag.DoDragDrop();
         std::printf("drag ended %d\n", taken ? 1 : 0);
         std::fflush(stdout);
-        plat::SetTimer(nullptr, 0, 1000, GiveUp);
         return true;
     }
 
@@ -187,10 +198,16 @@ XiHandle<XiCvWindowImp> OpenWindow(const XiError& errors, const char* title, int
 
 } // namespace
 
-int main() {
-    XinAppBase app("RT-Drag-Probe");
-    if (!ProbeFrameStart("RT-Main"))
+int main(int argc, char** argv) {
+    const bool peer = argc > 1 && std::strcmp(argv[1], "peer") == 0;
+    XinAppBase app(peer ? "RT-Drag-Peer" : "RT-Drag-Probe");
+    XinWindow* frame = ProbeFrameStart(peer ? "RT-Peer" : "RT-Main");
+    if (!frame)
         return 1;
+    if (peer) {
+        const XinRect right{300, 600, 700, 1020};
+        XinWindowRectSet(frame, &right);
+    }
     XinWindow* task = XinWindowRecordNew(nullptr, XinKindTask);
     XinWindowTaskSet(task);
     plat::SetTestAnswerer([](const plat::TestQuestion&) { return std::string(); });
@@ -206,25 +223,31 @@ int main() {
     (void)work->AddTable(orders);
     application->GetRootContext()->AddDatabase(work);
 
-    gSource = OpenWindow(XiError(errors), "RT-Source", 4, false);
-    gTarget = OpenWindow(XiError(errors), "RT-Target", 200, true);
-    if (gSource.IsEmpty() || gTarget.IsEmpty()) {
+    if (!peer)
+        gSource = OpenWindow(XiError(errors), "RT-Source", 4, false);
+    gTarget = OpenWindow(XiError(errors), "RT-Target", peer ? 4 : 200, true);
+    if ((!peer && gSource.IsEmpty()) || gTarget.IsEmpty()) {
         std::printf("not shown\n");
         return 1;
     }
-    auto area = XiMake<DragArea>(30, orders);
-    area->SetPixelRect(XiRect{90, 20, 140, 160});
-    gSource->GetCvInterface().AddChild(XiHandle<XiControlImp>(area.Get()));
+    XiHandle<DragArea> area;
+    if (!peer) {
+        area = XiMake<DragArea>(30, orders);
+        area->SetPixelRect(XiRect{90, 20, 140, 160});
+        gSource->GetCvInterface().AddChild(XiHandle<XiControlImp>(area.Get()));
+    }
     plat::PumpUntilIdle();
     for (int32_t i = 0; i < errors->GetErrorCount(); ++i)
         std::printf("error %s\n", errors->GetErrorAt(i)->GetMessage().c_str());
     XiHandle<XiControlImp> target;
     gTarget->GetCvInterface().FindById(target, 20);
-    PrintMiddle("source", *gSource, *area);
+    if (!peer)
+        PrintMiddle("source", *gSource, *area);
     PrintMiddle("target", *gTarget, *target);
     std::printf("ready\n");
     std::fflush(stdout);
-    plat::SetTimer(nullptr, 0, 40000, GiveUp);
+    plat::SetTimer(nullptr, 0, 100, EndWhenDone);
+    plat::SetTimer(nullptr, 0, 45000, GiveUp);
     const int code = app.Run();
     area.Reset();
     gSource.Reset();
