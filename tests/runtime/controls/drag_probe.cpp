@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <utility>
 
 #include "core/defs/node_builder.h"
 #include "core/defs/property_def.h"
@@ -31,7 +30,6 @@
 #include "runtime/windows/interface.h"
 #include "runtime/windows/window.h"
 #include "script/model/action_group.h"
-#include "tests/runtime/windows/actions/probe_support.h"
 #include "tests/xi/lib/probe_frame.h"
 #include "xi/base/font.h"
 #include "xi/classes/event_records.h"
@@ -128,17 +126,42 @@ private:
     XiHandle<XiDbTableImp> orders_;
 };
 
+class Project : public XiResProjectImp {
+public:
+    explicit Project(const XiError& errors)
+        : XiResProjectImp(XiString("/nowhere/probe"), errors, XiString(), XiString(), XiString(),
+                          XiString()) {}
+    void FindResource(XiResource& out, const XiString&, int32_t, const XiString&, const int32_t*,
+                      uint8_t) override {
+        out.Reset();
+    }
+};
+
+void Int(XiResNodeBuilder& b, XiResKeywordId id, int32_t value) {
+    b.AddProperty(id, kXiKindInteger);
+    (void)b.SetValue(XiValue(value));
+}
+void Text(XiResNodeBuilder& b, XiResKeywordId id, const char* text) {
+    b.AddProperty(id, kXiKindString);
+    (void)b.SetValue(XiValue(text));
+}
+
 // A window at the place (form units) with one button, which takes rows of
 // Orders when asked to.
 XiResNode WindowDefinition(const char* title, int32_t left, bool takesDrops) {
     XiResNodeBuilder b(XiMake<XiResCompositePropertyImp>(XiString("Window"), 3113));
-    probe::AddPlace(b, XiRect{4, left, 150, left + 180});
-    probe::AddText(b, 1572, title);
+    Int(b, 1513, 4);
+    Int(b, 1514, left);
+    Int(b, 1515, 150);
+    Int(b, 1516, left + 180);
+    Text(b, 1572, title);
     b.AddProperty(3115, kXiKindComposite);
-    probe::AddInt(b, 1050, kXiKindInteger, 20);
-    probe::AddText(b, 1065, takesDrops ? "Drop here" : "Plain");
-    for (const auto& [keyword, value] : {std::pair{1727, 20}, {1728, 20}, {1729, 80}, {1730, 160}})
-        probe::AddInt(b, keyword, kXiKindInteger, value);
+    Int(b, 1050, 20);
+    Text(b, 1065, takesDrops ? "Drop here" : "Plain");
+    Int(b, 1727, 20);
+    Int(b, 1728, 20);
+    Int(b, 1729, 80);
+    Int(b, 1730, 160);
     if (takesDrops) {
         b.AddProperty(3687, kXiKindComposite);
         b.AddProperty(3689, kXiKindComposite);
@@ -191,7 +214,7 @@ int main(int argc, char** argv) {
     auto* application = new XiCvApplication;
     auto errors = XiMake<XiErrorGroupImp>();
     application->SetErrorHandler(errors);
-    application->SetMainProject(XiMake<probe::Project>(XiError(errors), probe::Project::Definitions{}));
+    application->SetMainProject(XiMake<Project>(XiError(errors)));
     SetGroupActionCreator(&MakeDropped);
     RegisterRuntimeControlMakers();
     RegisterRuntimeControls();
