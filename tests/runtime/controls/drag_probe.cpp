@@ -30,7 +30,7 @@
 #include "runtime/windows/interface.h"
 #include "runtime/windows/window.h"
 #include "script/model/action_group.h"
-#include "tests/xi/lib/probe_frame.h"
+#include "tests/runtime/controls/probe_support.h"
 #include "xi/base/font.h"
 #include "xi/classes/event_records.h"
 #include "xi/controls/self_drawn.h"
@@ -66,9 +66,7 @@ public:
 };
 
 XiResActionImp* MakeDropped(XiResourceImp& reader, const XiHandle<XiResVariableContextImp>&) {
-    if (reader.ExpectComposite())
-        while (reader.NextInOrder()) {
-        }
+    ctlprobe::SkipComposite(reader);
     return new DroppedAction;
 }
 
@@ -126,42 +124,22 @@ private:
     XiHandle<XiDbTableImp> orders_;
 };
 
-class Project : public XiResProjectImp {
-public:
-    explicit Project(const XiError& errors)
-        : XiResProjectImp(XiString("/nowhere/probe"), errors, XiString(), XiString(), XiString(),
-                          XiString()) {}
-    void FindResource(XiResource& out, const XiString&, int32_t, const XiString&, const int32_t*,
-                      uint8_t) override {
-        out.Reset();
-    }
-};
-
-void Int(XiResNodeBuilder& b, XiResKeywordId id, int32_t value) {
-    b.AddProperty(id, kXiKindInteger);
-    (void)b.SetValue(XiValue(value));
-}
-void Text(XiResNodeBuilder& b, XiResKeywordId id, const char* text) {
-    b.AddProperty(id, kXiKindString);
-    (void)b.SetValue(XiValue(text));
-}
-
 // A window at the place (form units) with one button, which takes rows of
 // Orders when asked to.
 XiResNode WindowDefinition(const char* title, int32_t left, bool takesDrops) {
     XiResNodeBuilder b(XiMake<XiResCompositePropertyImp>(XiString("Window"), 3113));
-    Int(b, 1513, 4);
-    Int(b, 1514, left);
-    Int(b, 1515, 150);
-    Int(b, 1516, left + 180);
-    Text(b, 1572, title);
+    ctlprobe::Int(b, 1513, 4);
+    ctlprobe::Int(b, 1514, left);
+    ctlprobe::Int(b, 1515, 150);
+    ctlprobe::Int(b, 1516, left + 180);
+    ctlprobe::Text(b, 1572, title);
     b.AddProperty(3115, kXiKindComposite);
-    Int(b, 1050, 20);
-    Text(b, 1065, takesDrops ? "Drop here" : "Plain");
-    Int(b, 1727, 20);
-    Int(b, 1728, 20);
-    Int(b, 1729, 80);
-    Int(b, 1730, 160);
+    ctlprobe::Int(b, 1050, 20);
+    ctlprobe::Text(b, 1065, takesDrops ? "Drop here" : "Plain");
+    ctlprobe::Int(b, 1727, 20);
+    ctlprobe::Int(b, 1728, 20);
+    ctlprobe::Int(b, 1729, 80);
+    ctlprobe::Int(b, 1730, 160);
     if (takesDrops) {
         b.AddProperty(3687, kXiKindComposite);
         b.AddProperty(3689, kXiKindComposite);
@@ -201,27 +179,18 @@ XiHandle<XiCvWindowImp> OpenWindow(const XiError& errors, const char* title, int
 int main(int argc, char** argv) {
     const bool peer = argc > 1 && std::strcmp(argv[1], "peer") == 0;
     XinAppBase app(peer ? "RT-Drag-Peer" : "RT-Drag-Probe");
-    XinWindow* frame = ProbeFrameStart(peer ? "RT-Peer" : "RT-Main");
-    if (!frame)
+    ctlprobe::RuntimeProbe probe;
+    if (!probe.Start(peer ? "RT-Peer" : "RT-Main", &MakeDropped))
         return 1;
     if (peer) {
         const XinRect right{300, 600, 700, 1020};
-        XinWindowRectSet(frame, &right);
+        XinWindowRectSet(probe.Frame(), &right);
     }
-    XinWindow* task = XinWindowRecordNew(nullptr, XinKindTask);
-    XinWindowTaskSet(task);
-    plat::SetTestAnswerer([](const plat::TestQuestion&) { return std::string(); });
-    auto* application = new XiCvApplication;
-    auto errors = XiMake<XiErrorGroupImp>();
-    application->SetErrorHandler(errors);
-    application->SetMainProject(XiMake<Project>(XiError(errors)));
-    SetGroupActionCreator(&MakeDropped);
-    RegisterRuntimeControlMakers();
-    RegisterRuntimeControls();
+    const XiHandle<XiErrorGroupImp>& errors = probe.Errors();
     XiDbDatabase work(new XiDbDatabaseImp(XiString("Work")));
     XiHandle<XiDbTableImp> orders = Orders();
     (void)work->AddTable(orders);
-    application->GetRootContext()->AddDatabase(work);
+    probe.Application()->GetRootContext()->AddDatabase(work);
 
     if (!peer)
         gSource = OpenWindow(XiError(errors), "RT-Source", 4, false);
@@ -250,14 +219,9 @@ int main(int argc, char** argv) {
     plat::SetTimer(nullptr, 0, 45000, GiveUp);
     const int code = app.Run();
     area.Reset();
+    target.Reset();
     gSource.Reset();
     gTarget.Reset();
-    XiWindowImp::CloseAll(XiHandle<XiWindowImp>());
-    plat::PumpUntilIdle();
-    delete application;
-    SetGroupActionCreator(nullptr);
-    plat::SetTestAnswerer({});
-    XiShutdown();
-    XiFontReleaseEmpty();
+    probe.End();
     return code;
 }
