@@ -5,8 +5,7 @@
 
 #include "platform/window/drag_drop.h"
 #include "runtime/lists/list.h"
-#include "tests/runtime/app/runtime_test_support.h"
-#include "tests/runtime/windows/window_fixture.h"
+#include "tests/runtime/windows/people_fixture.h"
 #include "xin/system_services.h"
 
 namespace {
@@ -16,21 +15,10 @@ using namespace wintest;
 // A list over People (Id, Age = 10 * Id; four rows) in a window whose
 // context holds May, the list's drag condition. The list manager's drag-out
 // event (47) drags rows out of the list; the drag is seen by its text.
-class RowDragTest : public WindowTest {
+class RowDragTest : public PeopleWindowTest {
 protected:
     void SetUp() override {
-        WindowTest::SetUp();
-        application->GetRootContext()->GetWorkDatabase(work);
-        people = runtimetest::MemoryTable("People", {"Id", "Age"}, work.Get());
-        ASSERT_TRUE(work->AddTable(people));
-        (void)work->BeginTransaction(false);
-        for (int32_t id = 1; id <= 4; ++id) {
-            XiDbRow row(new XiDbRowImp(*people));
-            (void)row->ColumnAt(0)->GetValue()->AssignFrom(XiValue(id));
-            (void)row->ColumnAt(1)->GetValue()->AssignFrom(XiValue(id * 10));
-            ASSERT_TRUE(people->InsertRecord(*row, false));
-        }
-        (void)work->EndTransaction(true);
+        PeopleWindowTest::SetUp();
         interface = XiMake<ParentInterface>();
         context = interface->GetContext();
         AddVariable(context, "May", XiValue(true));
@@ -50,9 +38,7 @@ protected:
         list.Reset();
         view.Reset();
         interface.Reset();
-        people.Reset();
-        work.Reset();
-        WindowTest::TearDown();
+        PeopleWindowTest::TearDown();
     }
     // The texts of the drags that event 47 for the row started.
     std::vector<std::string> Dragged(int32_t row) {
@@ -72,8 +58,6 @@ protected:
         list->SelectRecord(group, true);
     }
 
-    XiDbDatabase work;
-    XiHandle<XiDbTableImp> people;
     XiHandle<ParentInterface> interface;
     XiCvContext context;
     XiDbView view;
