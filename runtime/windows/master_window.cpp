@@ -172,7 +172,7 @@ void XiCvDetailWindowImp::OnClose() {
 void XiCvDetailWindowImp::OnDestroy() {
     const XiHandle<XiWindowImp> self(this);
     if (master_.IsSet()) {
-        RunCloseReturnActions(GetContext());
+        RunCloseReturnActions();
         if (!unregistered_ && master_->IsKindOf(XiCvMasterWindowImp::StaticTypeId())) {
             static_cast<XiCvMasterWindowImp&>(*master_).RemoveDetail(this);
             unregistered_ = 1;

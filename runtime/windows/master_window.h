@@ -87,9 +87,9 @@ public:
     // Leaves its master's list (its buttons there unchecked), then closes as
     // a master does.
     void OnClose() override;
-    // With a master: the close-return actions run once in the detail's own
-    // context, and a detail still registered leaves the master's list; the
-    // master is forgotten. Then it goes as a master does.
+    // With a master: the close-return actions run once (also after a close
+    // with force), and a detail still registered leaves the master's list;
+    // the master is forgotten. Then it goes as a master does.
     void OnDestroy() override;
     // The master it is registered with; empty once the master went.
     const XiHandle<XiWindowImp>& GetMaster() const noexcept { return master_; }
