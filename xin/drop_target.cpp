@@ -59,7 +59,7 @@ uint16_t CXinOLEDDManager::Notify(const DragData* data, uint32_t type, POINT at,
         ScreenToClient(core->parent->GetSafeHwnd(), &at);
     }
     return core->XinWCoreEventSend(type, has_own ? own.data() : nullptr, has_text ? text.c_str() : nullptr,
-                                   at.x, at.y, copy, 0, 0);
+                                   at.x, at.y, copy, 0, 0, static_cast<uint32_t>(own.size()));
 }
 
 DWORD CXinOLEDDManager::OnDragEnter(HWND hwnd, const DragData& data, DWORD keys, POINT client) {

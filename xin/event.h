@@ -163,6 +163,7 @@ struct XinEvent {
         struct {
             int32_t v, h;
             void* format_data;
+            uint32_t format_size; // the bytes that arrived at format_data
             const char* text;
             uint16_t key_state, result, insert_point, above;
             uint32_t item;

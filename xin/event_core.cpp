@@ -142,11 +142,13 @@ int XinWCore::XinWCoreDispatchToParent(XinEvent* event) {
 }
 
 uint16_t XinWCore::XinWCoreEventSend(uint32_t type, void* format_data, const char* text, int32_t h, int32_t v,
-                                     uint16_t key_state, uint32_t item, int32_t sub_item) {
+                                     uint16_t key_state, uint32_t item, int32_t sub_item,
+                                     uint32_t format_size) {
     XinEvent event = XinEventMake(type);
     event.v.drag.v = v;
     event.v.drag.h = h;
     event.v.drag.format_data = format_data;
+    event.v.drag.format_size = format_data ? format_size : 0;
     event.v.drag.text = text;
     event.v.drag.key_state = key_state;
     event.v.drag.item = item;

@@ -135,8 +135,10 @@ public:
     int XinWCoreStart();
     int XinWindowEventDispatch(XinEvent* event);
     int XinWCoreDispatchToParent(XinEvent* event);
+    // Sends a drag event; format_size is the number of bytes that arrived
+    // at format_data.
     uint16_t XinWCoreEventSend(uint32_t type, void* format_data, const char* text, int32_t h, int32_t v,
-                               uint16_t key_state, uint32_t item, int32_t sub_item);
+                               uint16_t key_state, uint32_t item, int32_t sub_item, uint32_t format_size = 0);
     void XinWCoreAcceleratorsSet(const CXinMenuAcceleratorListImp* list);
     bool XinWCorePreTranslate(plat::MSG* msg);
     void XinWCoreToolbarsSet(const char* names);

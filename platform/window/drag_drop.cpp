@@ -128,7 +128,9 @@ DWORD DoDragDrop(const DragOffer& offer, DWORD allowed) {
     drag->setMimeData(mime.release());
     const Qt::DropAction taken =
         drag->exec(actions, (allowed & DROPEFFECT_MOVE) ? Qt::MoveAction : Qt::CopyAction);
-    drag->deleteLater();
+    // A program the rows were dropped on fetches the data after the loop
+    // has ended: the window system's drag deletes the object once that drop
+    // is through (a cancelled drag's goes with the application).
     switch (taken) {
     case Qt::CopyAction:
         return DROPEFFECT_COPY;

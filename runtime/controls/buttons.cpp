@@ -209,6 +209,22 @@ bool XiCvButtonImp::Drop(XiCvDropRecord& record) {
     return true;
 }
 
+bool XiCvButtonImp::CanDrop(XiDropEvent& drop) {
+    XiCvDropRecord record = XiCvDropRecordOf(drop);
+    if (!CanDrop(record))
+        return false;
+    drop.answers[0] = record.accept;
+    return true;
+}
+
+bool XiCvButtonImp::Drop(XiDropEvent& drop) {
+    XiCvDropRecord record = XiCvDropRecordOf(drop);
+    if (!Drop(record))
+        return false;
+    drop.answers[0] = true;
+    return true;
+}
+
 void XiCvButtonImp::CreateHook(XiHandle<XiHookImp>& out, XiTypeId hookType) {
     XiCvMakeKindHook(this, out, hookType);
 }

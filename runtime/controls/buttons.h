@@ -92,6 +92,10 @@ public:
     // into the record's accept flag and the button has handled it.
     virtual bool CanDrop(XiCvDropRecord& record);
     virtual bool Drop(XiCvDropRecord& record);
+    // Rows dragged over or dropped on the window reach the button here;
+    // its drop information's answer goes back to the drag layer.
+    bool CanDrop(XiDropEvent& drop) override;
+    bool Drop(XiDropEvent& drop) override;
     virtual void BindNames(const XiHandle<XiResVariableContextImp>& context);
     virtual void Refresh();
     virtual void ObjectChanged(const XiHandleArray& changes);

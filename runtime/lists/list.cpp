@@ -12,6 +12,7 @@
 #include "runtime/app/context.h"
 #include "runtime/lists/selection_table.h"
 #include "runtime/windows/display_text.h"
+#include "runtime/windows/drag_rows.h"
 #include "runtime/windows/dropdown_window.h"
 #include "runtime/windows/interface.h"
 #include "xi/classes/window.h"
@@ -581,6 +582,33 @@ void XiCvListImp::AcceptSelection() {
     XiHandle<XiControlImp> keep(this);
     XiResAction run(acceptAction_);
     run->Execute(XiHandle<XiResVariableContextImp>(interface->GetContext()), XiValue());
+}
+
+// --- Dragging rows out ---------------------------------------------------------------
+
+void XiCvListImp::BeginRowDrag(int32_t index) {
+    if (view_.IsEmpty() || dropInfo_.IsEmpty() || dropInfo_->GetDropCondition().IsEmpty())
+        return;
+    XiCvInterfaceImp* interface = RuntimeInterface();
+    XiDbTableImp* table = view_->GetTable();
+    XiDbRowGroup current = view_->GetRowGroup();
+    if (!interface || !table || !view_->GetRecordAt(index, current))
+        return;
+    XiHandle<XiControlImp> keep(this); // the condition may close the window
+    XiValue allowed;
+    dropInfo_->GetDropCondition().Evaluate(allowed, XiExprContext(interface->GetContext()), false);
+    if (allowed.IsEmpty() || allowed->IsNull() || !allowed.AsBoolean())
+        return;
+    XiCvDragRows drag{XiHandle<XiDbTableImp>(table)};
+    if (!selectionTable_) {
+        drag.AddRow(*current->GetFirstRow());
+    } else {
+        XiDbRowGroup record = XiMake<XiDbRowGroupImp>(*view_->GetRowGroup());
+        for (const int32_t selected : selected_)
+            if (view_->GetRecordAt(selected, record))
+                drag.AddRow(*record->GetFirstRow());
+    }
+    (void)drag.DoDragDrop();
 }
 
 // --- Matrix list -------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "core/object.h"
 #include "core/string.h"
 #include "db/views/view.h"
+#include "runtime/windows/drop_info.h"
 #include "script/model/action.h"
 #include "script/model/action_expression.h"
 #include "xi/controls/lists/list_column.h"
@@ -289,6 +290,18 @@ public:
     virtual void AcceptSelection();
     // Whether the row at the view index shows as selected.
     virtual bool IsRowMarked(int32_t index) const { return IsRecordSelected(index); }
+    // --- Dragging rows out -----------------------------------------------------------
+
+    // The list's drag-and-drop rules; their drag condition allows a drag.
+    void SetDropInfo(const XiHandle<XiCvDropInfoImp>& info) { dropInfo_ = info; }
+    const XiHandle<XiCvDropInfoImp>& GetDropInfo() const noexcept { return dropInfo_; }
+    // The list manager saw the row at the index dragged out of the list.
+    void OnEvent47(uintptr_t word) override { BeginRowDrag(static_cast<int32_t>(word)); }
+    // Drags rows out of the list when the drag condition, evaluated with the
+    // row's record current, is true: the selected records when the list
+    // keeps a selection, else the row's record. Nothing without a record at
+    // the index, a drag condition, or when it is false.
+    void BeginRowDrag(int32_t index);
 
 protected:
     // The interface of the window the list stands in; null outside one.
@@ -323,6 +336,7 @@ private:
     XiDbRowGroup currentGroup_;             // copy of the view's row group: the row being edited
     XiHandle<XiCvContextImp> scopeContext_; // where currentGroup_ is a row scope; empty when nowhere
     int32_t currentRow_ = -1;
+    XiHandle<XiCvDropInfoImp> dropInfo_; // may be empty
 };
 
 // The matrix list: a list whose refresh asks its interface to synchronise

@@ -6,6 +6,16 @@
 #include "runtime/windows/drag_rows.h"
 #include "script/model/action_group.h"
 #include "script/model/variable_context.h"
+#include "xi/classes/event_records.h"
+
+XiCvDropRecord XiCvDropRecordOf(const XiDropEvent& drop) {
+    XiCvDropRecord record;
+    record.point = drop.point;
+    record.option = drop.flag != 0;
+    record.data = reinterpret_cast<const uint8_t*>(drop.data);
+    record.size = record.data ? drop.size : 0;
+    return record;
+}
 
 bool XiCvAssignThrough(ActionExpression& expression, const XiHandle<XiResVariableContextImp>& context,
                        const XiValue& value) {

@@ -13,6 +13,7 @@
 
 class XiResourceImp;
 class XiResVariableContextImp;
+struct XiDropEvent;
 
 // Keywords of the drop information and its entries.
 constexpr XiResKeywordId kXiKwDropCondition = 3688;
@@ -37,6 +38,11 @@ struct XiCvDropRecord {
     bool accept = false;
     bool effect = false; // move rather than copy
 };
+
+// The record of a drag or drop that the window layer delivers (native
+// events 29 and 30): its point, its package as it arrived and the copy
+// option.
+XiCvDropRecord XiCvDropRecordOf(const XiDropEvent& drop);
 
 // Writes the value into the variable the expression designates (in place,
 // keeping the variable's type); false when the expression gives no value

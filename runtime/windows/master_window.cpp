@@ -7,6 +7,7 @@
 #include "script/model/action_factory.h"
 #include "xi/classes/event_records.h"
 #include "xi/controls/button.h"
+#include "xin/window_ops.h"
 
 namespace {
 
@@ -44,7 +45,14 @@ bool XiCvMasterWindowImp::Show() {
         action->Bind(XiResVariableContext(GetContext()));
         (void)action->Execute(XiResVariableContext(GetContext()), XiValue());
     }
-    return !IsClosed();
+    if (IsClosed())
+        return false;
+    // In front of the details it just opened.
+    if (XinWindow* native = GetNativeWindow()) {
+        XinWindowBringToTop(native);
+        XinWindowActivate(native);
+    }
+    return true;
 }
 
 void XiCvMasterWindowImp::AddDetail(XiCvWindowImp* detail) {
@@ -108,6 +116,17 @@ void XiCvMasterWindowImp::OnClose() {
     XiCvWindowImp::OnClose();
 }
 
+void XiCvMasterWindowImp::OnDestroy() {
+    const XiHandle<XiWindowImp> self(this);
+    const std::vector<XiHandle<XiCvWindowImp>> details = Details();
+    while (details_.GetCount() > 0)
+        (void)details_.RemoveAt(details_.GetCount() - 1);
+    for (const XiHandle<XiCvWindowImp>& detail : details)
+        if (detail->IsKindOf(XiCvDetailWindowImp::StaticTypeId()))
+            static_cast<XiCvDetailWindowImp&>(*detail).DetachMaster();
+    XiCvWindowImp::OnDestroy();
+}
+
 void XiCvMasterWindowImp::FindDetail(XiHandle<XiCvWindowImp>& out, const XiString& name) const {
     out.Reset();
     for (int32_t i = 0; i < details_.GetCount(); ++i) {
@@ -148,6 +167,19 @@ void XiCvDetailWindowImp::OnClose() {
         unregistered_ = 1;
     }
     XiCvMasterWindowImp::OnClose();
+}
+
+void XiCvDetailWindowImp::OnDestroy() {
+    const XiHandle<XiWindowImp> self(this);
+    if (master_.IsSet()) {
+        RunCloseReturnActions();
+        if (!unregistered_ && master_->IsKindOf(XiCvMasterWindowImp::StaticTypeId())) {
+            static_cast<XiCvMasterWindowImp&>(*master_).RemoveDetail(this);
+            unregistered_ = 1;
+        }
+        master_.Reset();
+    }
+    XiCvMasterWindowImp::OnDestroy();
 }
 
 XiCvDetailWindowImp::~XiCvDetailWindowImp() {

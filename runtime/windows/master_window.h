@@ -27,7 +27,8 @@ public:
     // 3018: a detail action, run when the master opens; 3162: single
     // detail. Others as a window's.
     bool ReadProperty(XiResourceImp& reader) override;
-    // Opens as a window does, then runs the detail actions in order.
+    // Opens as a window does, then runs the detail actions in order and
+    // comes to the front of the details they opened.
     using XiCvWindowImp::Show;
     bool Show() override;
 
@@ -51,6 +52,9 @@ public:
     bool CanClose(bool force) override;
     // Closes every detail still registered, with force.
     void OnClose() override;
+    // The details left are detached (they no longer name this master),
+    // then the window goes as every window does.
+    void OnDestroy() override;
 
     bool IsSingleDetail() const noexcept { return singleDetail_ != 0; }
     int32_t GetDetailActionCount() const noexcept { return detailActions_.GetCount(); }
@@ -83,6 +87,14 @@ public:
     // Leaves its master's list (its buttons there unchecked), then closes as
     // a master does.
     void OnClose() override;
+    // With a master: the close-return actions run once (also after a close
+    // with force), and a detail still registered leaves the master's list;
+    // the master is forgotten. Then it goes as a master does.
+    void OnDestroy() override;
+    // The master it is registered with; empty once the master went.
+    const XiHandle<XiWindowImp>& GetMaster() const noexcept { return master_; }
+    // The master goes first: the detail forgets it.
+    void DetachMaster() { master_.Reset(); }
 
 private:
     XiHandle<XiWindowImp> master_; // kept when showing drops the owner

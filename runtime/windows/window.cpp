@@ -473,6 +473,17 @@ bool XiCvWindowImp::CanClose(bool force) {
     return answer == 0;
 }
 
+void XiCvWindowImp::RunCloseReturnActions() {
+    const XiResAction actions(closeReturnActions_);
+    closeReturnActions_.Reset();
+    XiCvWindowImp* owner = owner_.IsSet() && owner_->IsKindOf(XiCvWindowImp::StaticTypeId())
+                               ? static_cast<XiCvWindowImp*>(owner_.Get())
+                               : nullptr;
+    const XiCvContext context = owner ? owner->GetContext() : GetContext();
+    if (actions.IsSet() && context.IsSet())
+        (void)XiCvRunActions(actions, context);
+}
+
 void XiCvWindowImp::OnDestroy() {
     const XiHandle<XiWindowImp> self(this);
     if (!closeForced_ && closeReturnActions_.IsSet() && owner_.IsSet()) {

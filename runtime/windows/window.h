@@ -161,6 +161,10 @@ protected:
     // derived window whose ReadProperty takes more calls it from its own
     // constructor, giving the base none.
     void ReadDefinition(XiResourceImp* definition);
+    // Runs the close-return actions once, in the context they were bound
+    // in at the opening (the owner's while the window has one, else its
+    // own), then drops them.
+    void RunCloseReturnActions();
 
 private:
     // The members' common start and the link between window and interface.

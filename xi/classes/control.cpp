@@ -634,8 +634,10 @@ int32_t XiControlImp::GetNextFocusId() const {
 void XiControlImp::SetNextFocusId(int32_t id) {
     if (!object_ && !definition_)
         return;
-    if (int32_t* slot = NextFocusSlot())
+    if (int32_t* slot = NextFocusSlot()) {
         *slot = id;
+        focusLinkSet_ = true;
+    }
 }
 
 void XiControlImp::SetShown(bool shown) {

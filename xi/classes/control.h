@@ -339,7 +339,9 @@ public:
     // next container or list. Controls held by a layout box are left to the
     // box.
     // Kept in the definition or the object's data by type; once created a
-    // type without one answers -1.
+    // type without one answers -1. A control made with an id starts linked
+    // to itself; until a next-focus id is set, the linking passes take that
+    // for not linked, so controls made in code join the order too.
     virtual int32_t GetNextFocusId() const;
     virtual void SetNextFocusId(int32_t id);
     // kXiFocusSelf, kXiFocusContainer, kXiFocusList or kXiFocusNone (the base).
@@ -507,6 +509,9 @@ private:
     // Clears an explicit next-focus id that names the root of the tree or
     // no control in it, reporting which.
     void CheckExplicitFocusId();
+    // The next-focus id, 0 while the control is linked only to itself by
+    // its making.
+    int32_t GivenFocusLink() const;
 
     XiObjDef* definition_ = nullptr;  // before creation; its tree belongs to the root control
     XiObj* object_ = nullptr;         // once created; owned by the C-level library
@@ -518,6 +523,7 @@ private:
     XiControlImp* parent_ = nullptr;  // not counted; null at the root
     bool detached_ = false;           // set while the control is taken out of its interface
     bool inLayoutBox_ = false;        // a layout box holds the control and links its focus
+    bool focusLinkSet_ = false;       // a next-focus id was set: the own id is then a link
     bool layoutReserve_ = false;      // a box counts the control even while hidden
     int32_t verticalAlignment_ = 0;
     int32_t horizontalAlignment_ = 0;

@@ -38,10 +38,15 @@ int32_t XiControlImp::FirstTabStop() {
     return TakesFocusAlone(GetFocusKind()) ? GetId() : -1;
 }
 
+int32_t XiControlImp::GivenFocusLink() const {
+    const int32_t next = GetNextFocusId();
+    return !focusLinkSet_ && next == GetId() ? 0 : next;
+}
+
 int32_t XiControlImp::LinkTabOrder(int32_t id) {
     if (!TakesFocusAlone(GetFocusKind()))
         return id;
-    if (GetNextFocusId() == 0)
+    if (GivenFocusLink() == 0)
         SetNextFocusId(id);
     return GetId();
 }
@@ -51,7 +56,7 @@ void XiControlImp::BuildTabOrder() {
     if (inLayoutBox_ && kind != kXiFocusContainer)
         return; // the box links this control and what it holds
     CheckExplicitFocusId();
-    if (GetNextFocusId() == 0 && kind != kXiFocusNone) {
+    if (GivenFocusLink() == 0 && kind != kXiFocusNone) {
         XiHandle<XiControlImp> next;
         if (kind == kXiFocusSelf)
             FindNextFocusSibling(next);
@@ -64,7 +69,7 @@ void XiControlImp::BuildTabOrder() {
 }
 
 void XiControlImp::CheckExplicitFocusId() {
-    const int32_t next = GetNextFocusId();
+    const int32_t next = GivenFocusLink();
     if (next == 0 || next == -1)
         return;
     XiHandle<XiControlImp> root(this);

@@ -111,6 +111,7 @@ struct XiNotifyEvent {
 struct XiDropEvent {
     XiPoint point;
     uintptr_t data = 0; // the dragged data in the program's own format; 0 when absent
+    uint32_t size = 0;  // the bytes that arrived at data
     XiString text;      // the dragged text; empty when absent
     uint16_t flag = 0;  // passed on from the caller of the drag layer
     bool answers[3] = {false, false, false};

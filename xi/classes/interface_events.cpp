@@ -295,6 +295,7 @@ void NativeEvent(XiWindowImp& w, XiInterfaceImp& itf, XiEvent& event) {
         XiDropEvent r;
         r.point = XiPoint{e.v.drag.v, e.v.drag.h};
         r.data = reinterpret_cast<uintptr_t>(e.v.drag.format_data);
+        r.size = e.v.drag.format_size;
         if (e.v.drag.text)
             r.text = XiString(e.v.drag.text);
         r.flag = e.v.drag.key_state;

@@ -711,6 +711,9 @@ bool XiFocusLink(const XiObj* obj, int32_t* link) {
     case XIT_FORM:
         *link = static_cast<const XiFormData*>(obj->data)->next_cid;
         return true;
+    case XIT_LIST:
+        *link = static_cast<const XiListData*>(obj->data)->next_cid;
+        return true;
     case XIT_SELF_DRAWN:
         *link = static_cast<const XiSelfDrawnData*>(obj->data)->next_cid;
         return true;

@@ -9,7 +9,7 @@
 #include "db/core/table.h"
 #include "runtime/lists/list.h"
 #include "runtime/trees/tree.h"
-#include "tests/runtime/windows/actions/people_fixture.h"
+#include "tests/runtime/windows/people_fixture.h"
 
 namespace {
 

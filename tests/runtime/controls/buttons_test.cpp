@@ -6,10 +6,13 @@
 #include <vector>
 
 #include "db/core/database.h"
+#include "platform/window/drag_drop.h"
+#include "runtime/windows/drag_rows.h"
 #include "runtime/windows/interface.h"
 #include "runtime/windows/master_window.h"
 #include "tests/runtime/app/runtime_test_support.h"
 #include "tests/runtime/windows/window_fixture.h"
+#include "xin/window_record.h"
 
 namespace {
 
@@ -306,6 +309,41 @@ TEST_F(ButtonsTest, AMastersDetailButtonsFollowTheDetailsRegistration) {
     EXPECT_EQ(master->GetDetailCount(), 0);
 }
 
+// A detail closed by itself runs its close-return actions once, in its own
+// context, and leaves its master; one whose master goes first is left
+// without master, and its own end no longer touches the master.
+TEST_F(ButtonsTest, ADetailRunsItsCloseReturnActionsOnceAndOutlivesItsMasterAlone) {
+    auto master = XiMake<XiCvMasterWindowImp>(nullptr, XiString("Master"), XiResAction());
+    ASSERT_TRUE(master->Show());
+    const XiResAction closeReturn(XiMake<ProbeGroup>());
+    auto detail = XiMake<XiCvDetailWindowImp>(nullptr, XiHandle<XiWindowImp>(master), XiString("D1"),
+                                              XiResAction(), closeReturn);
+    master->AddDetail(detail.Get());
+    ASSERT_TRUE(detail->Show());
+    GroupProbe::runs = 0;
+    GroupProbe::ranIn.clear();
+    ASSERT_TRUE(detail->Close(true));
+    EXPECT_EQ(GroupProbe::runs, 1) << "the close-return actions, once";
+    EXPECT_EQ(GroupProbe::ranIn, (std::vector<XiResVariableContextImp*>{detail->GetContext().Get()}))
+        << "in the detail's own context";
+    EXPECT_EQ(master->GetDetailCount(), 0);
+    EXPECT_TRUE(detail->GetMaster().IsEmpty());
+
+    auto second = XiMake<XiCvDetailWindowImp>(nullptr, XiHandle<XiWindowImp>(master), XiString("D2"),
+                                              XiResAction(), XiResAction());
+    master->AddDetail(second.Get());
+    ASSERT_TRUE(second->Show());
+    master->OnDestroy(); // the master's native window goes while the detail is still there
+    EXPECT_EQ(master->GetDetailCount(), 0);
+    EXPECT_TRUE(second->GetMaster().IsEmpty()) << "the detail no longer names its master";
+    auto other = XiMake<XiCvDetailWindowImp>(nullptr, XiHandle<XiWindowImp>(master), XiString("D3"),
+                                             XiResAction(), XiResAction());
+    master->AddDetail(other.Get());
+    ASSERT_TRUE(second->Close(true));
+    EXPECT_EQ(master->GetDetailCount(), 1) << "a detached detail's end leaves the master's list alone";
+    master->RemoveDetail(other.Get());
+}
+
 TEST_F(ButtonsTest, AButtonTakesDropsOnlyInsideItsRectangleAndWithDropInformation) {
     XiHandle<XiCvWindowImp> window =
         Open({Control(3115, 45,
@@ -342,6 +380,64 @@ TEST_F(ButtonsTest, AButtonTakesDropsOnlyInsideItsRectangleAndWithDropInformatio
         EXPECT_EQ(record.accept, !c.handled) << "handled: the drop information's answer (foreign data: no)";
         EXPECT_EQ(c.button->Drop(record), c.handled);
     }
+}
+
+// Rows dragged from a table Orders(Id, Name) onto a project window reach
+// the button whose drop information takes that shape, through the window's
+// drop target: over the button the drag is accepted and the drop runs its
+// actions; elsewhere nothing takes it.
+TEST_F(ButtonsTest, RowsDraggedOntoTheWindowReachTheButtonsDropInformation) {
+    XiDbDatabase work(new XiDbDatabaseImp(XiString("Work")));
+    ASSERT_TRUE(work->AddTable(runtimetest::MemoryTable("Orders", {"Id", "Name"})));
+    application->GetRootContext()->AddDatabase(work);
+    XiHandle<XiCvWindowImp> window =
+        Open({Control(3115, 45,
+                      {Str(1065, "Target"), Int(1727, 10), Int(1728, 10), Int(1729, 40), Int(1730, 110),
+                       Composite(3687, {Composite(3689, {Text(3008, "Orders"), Composite(3415)})})}),
+              Control(3115, 46,
+                      {Str(1065, "Plain"), Int(1727, 50), Int(1728, 10), Int(1729, 80), Int(1730, 110)})},
+             {});
+    auto* target = Find<XiCvButtonImp>(window, 45);
+    auto* plain = Find<XiCvButtonImp>(window, 46);
+    ASSERT_TRUE(target && plain);
+    XiRect on, off;
+    target->GetRect(on);
+    plain->GetRect(off);
+    static plat::HWND hwnd;
+    hwnd = window->GetNativeWindow()->native->GetSafeHwnd();
+    struct Case {
+        const char* name;
+        XiRect rect;
+        bool accepted;
+        int runs;
+    } cases[] = {
+        {"over the button with the drop information", on, true, 1},
+        {"over a button without", off, false, 0},
+    };
+    auto source = runtimetest::MemoryTable("Orders", {"Id", "Name"});
+    XiCvDragRows drag(source);
+    XiHandle<XiDbRowImp> row(new XiDbRowImp(*source));
+    drag.AddRow(*row);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GroupProbe::runs = 0;
+        static plat::POINT at;
+        static plat::DWORD over;
+        at = plat::POINT{(c.rect.left + c.rect.right) / 2, (c.rect.top + c.rect.bottom) / 2};
+        plat::test::SetDragRunner([](const plat::DragData& data, plat::DWORD) -> plat::DWORD {
+            using plat::detail::DragPhase;
+            const QMimeData* mime = data.Mime();
+            plat::test::InjectDrag(hwnd, DragPhase::kEnter, at.x, at.y, mime, plat::MK_LBUTTON, 0);
+            over = plat::test::InjectDrag(hwnd, DragPhase::kOver, at.x, at.y, mime, plat::MK_LBUTTON, 0);
+            plat::test::InjectDrag(hwnd, DragPhase::kDrop, at.x, at.y, mime, plat::MK_LBUTTON, 0);
+            return over;
+        });
+        (void)drag.DoDragDrop();
+        plat::test::SetDragRunner(nullptr);
+        EXPECT_EQ(over != plat::DROPEFFECT_NONE, c.accepted);
+        EXPECT_EQ(GroupProbe::runs, c.runs) << "the drop actions";
+    }
+    ASSERT_TRUE(window->Close(true));
 }
 
 TEST_F(ButtonsTest, AnUnknownPropertyIsReportedAndTheRestStillRead) {

@@ -28,7 +28,7 @@
 #include "runtime/windows/window.h"
 #include "script/model/action_group.h"
 #include "script/model/script_variable.h"
-#include "tests/xi/lib/probe_frame.h"
+#include "tests/runtime/controls/probe_support.h"
 #include "xi/base/font.h"
 #include "xi/controls/progress_bar.h"
 #include "xi/lib/lib_init.h"
@@ -61,31 +61,13 @@ public:
 };
 
 XiResActionImp* MakeSaw(XiResourceImp& reader, const XiHandle<XiResVariableContextImp>&) {
-    if (reader.ExpectComposite())
-        while (reader.NextInOrder()) {
-        }
+    ctlprobe::SkipComposite(reader);
     return new SawAction;
 }
 
-class Project : public XiResProjectImp {
-public:
-    explicit Project(const XiError& errors)
-        : XiResProjectImp(XiString("/nowhere/probe"), errors, XiString(), XiString(), XiString(),
-                          XiString()) {}
-    void FindResource(XiResource& out, const XiString&, int32_t, const XiString&, const int32_t*,
-                      uint8_t) override {
-        out.Reset();
-    }
-};
+using ctlprobe::Int;
+using ctlprobe::Text;
 
-void Int(XiResNodeBuilder& b, XiResKeywordId id, int32_t value, XiResPropertyKind kind = kXiKindInteger) {
-    b.AddProperty(id, kind);
-    (void)b.SetValue(XiValue(value));
-}
-void Text(XiResNodeBuilder& b, XiResKeywordId id, const char* text) {
-    b.AddProperty(id, kXiKindString);
-    (void)b.SetValue(XiValue(text));
-}
 void Name(XiResNodeBuilder& b, XiResKeywordId id, const char* name) {
     b.AddProperty(id, kXiKindExpression);
     (void)b.SetExpression(XiExpr(new XiExprIdentifierImp(XiString(name))));
@@ -247,18 +229,10 @@ void GiveUp(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
 
 int main() {
     XinAppBase app("RT-Controls-Probe");
-    if (!ProbeFrameStart("RT-Main"))
+    ctlprobe::RuntimeProbe probe;
+    if (!probe.Start("RT-Main", &MakeSaw))
         return 1;
-    XinWindow* task = XinWindowRecordNew(nullptr, XinKindTask);
-    XinWindowTaskSet(task);
-    plat::SetTestAnswerer([](const plat::TestQuestion&) { return std::string(); });
-    auto* application = new XiCvApplication;
-    auto errors = XiMake<XiErrorGroupImp>();
-    application->SetErrorHandler(errors);
-    application->SetMainProject(XiMake<Project>(XiError(errors)));
-    SetGroupActionCreator(&MakeSaw);
-    RegisterRuntimeControlMakers();
-    RegisterRuntimeControls();
+    const XiHandle<XiErrorGroupImp>& errors = probe.Errors();
 
     XiResource reader = XiMake<XiResourceImp>(WindowDefinition(), XiError(errors));
     gWindow = XiMake<XiCvWindowImp>(reader.Get(), XiHandle<XiWindowImp>(), XiString("Controls"),
@@ -306,12 +280,6 @@ int main() {
     plat::SetTimer(nullptr, 0, 20000, GiveUp);
     const int code = app.Run();
     gWindow.Reset();
-    XiWindowImp::CloseAll(XiHandle<XiWindowImp>());
-    plat::PumpUntilIdle();
-    delete application;
-    SetGroupActionCreator(nullptr);
-    plat::SetTestAnswerer({});
-    XiShutdown();
-    XiFontReleaseEmpty();
+    probe.End();
     return code;
 }

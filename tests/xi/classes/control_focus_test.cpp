@@ -210,6 +210,33 @@ TEST_F(FocusOrderTest, LinkingBackwardsClosesARing) {
     EXPECT_EQ(t->GetNextFocusId(), 0);
 }
 
+// The controls' constructors start a control linked to itself. Until a
+// link is set, the pass and a box's linking take that for no link, so a
+// window made in code gets its focus order; a link set to the control itself
+// still ends the chain.
+TEST_F(FocusOrderTest, ControlsMadeLinkedToThemselvesAreLinkedAfterTheirNeighbours) {
+    auto made = [](XiHandle<FocusNode> node) {
+        static_cast<XiSelfDrawnDef*>(node->GetDefinition()->type_def)->next_cid = node->GetId();
+        return node;
+    };
+    XiHandle<FocusNode> form = made(Container(10, {}));
+    form->Add(made(Field(1)));
+    form->Add(made(Field(2)));
+    itf->Add(form);
+    itf->Add(made(Field(3)));
+    XiHandle<FocusNode> end = made(Field(4));
+    end->SetNextFocusId(4);
+    itf->Add(end);
+    itf->Add(made(Text(7)));
+    itf->BuildTabOrder();
+    EXPECT_EQ(Links(), (std::map<int32_t, int32_t>{{10, 10}, {1, 2}, {2, 3}, {3, 4}, {4, 4}, {7, 7}}));
+    EXPECT_TRUE(g_errors.empty());
+
+    XiHandle<FocusNode> boxed = made(Field(5));
+    EXPECT_EQ(boxed->LinkTabOrder(1), 5);
+    EXPECT_EQ(boxed->GetNextFocusId(), 1) << "a box links it into its ring";
+}
+
 // The base's search by id: this control first, then its children depth
 // first.
 TEST_F(FocusOrderTest, FindByIdSearchesDepthFirst) {

@@ -6,7 +6,8 @@
 // "radio <x> <y>" (the third radio button), "ready", then every 300 ms
 // "state <bar position> <range text> <slider field> <slider bar> <radios
 // checked, as 0/1 digits> <yellow pixels from left + 3 to left + 101>
-// <yellow pixels from left + 103 to the inner right edge>". Ends when its
+// <yellow pixels from left + 103 to the inner right edge> <focus control
+// id>". Ends when its
 // script is done, after 45 seconds at the latest.
 #include <cstdio>
 #include <string>
@@ -78,9 +79,12 @@ void Report(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
         radios += radio->IsChecked() ? '1' : '0';
     const XiRect& r = kProgressRect;
     const int32_t y = (r.top + r.bottom) / 2;
-    std::printf("state %d %s %s %d %s %d %d\n", g_bar->GetPosition(), range.IsEmpty() ? "-" : range.c_str(),
-                value.IsEmpty() ? "-" : value.c_str(), g_sliderBar->GetPosition(), radios.c_str(),
-                Yellow(y, r.left + 3, r.left + 101), Yellow(y, r.left + 103, r.right - 2));
+    XiHandle<XiControlImp> focus;
+    g_window->GetInterface()->GetFocusControl(focus);
+    std::printf("state %d %s %s %d %s %d %d %d\n", g_bar->GetPosition(),
+                range.IsEmpty() ? "-" : range.c_str(), value.IsEmpty() ? "-" : value.c_str(),
+                g_sliderBar->GetPosition(), radios.c_str(), Yellow(y, r.left + 3, r.left + 101),
+                Yellow(y, r.left + 103, r.right - 2), focus.IsSet() ? focus->GetId() : -1);
     std::fflush(stdout);
 }
 

@@ -1,8 +1,9 @@
 #!/bin/bash
 # Starts Xvfb on a display of its own and runs the parts probe there.
 # xdotool clicks the vertical scroll bar's down arrow twice, types 250 into
-# the slider's field (its bar follows, within 0-100) and presses Tab, and clicks the third radio button
-# (which takes the focus from the field).
+# the slider's field (its bar follows, within 0-100), presses Tab (the focus
+# goes to the first radio button) and Shift+Tab (back to the field), and
+# clicks the third radio button.
 # Then the bar must stand at 2 (its range text '0-200'), the slider's field
 # read '100', only the third radio be checked, and the
 # progress bar at 50 % show yellow from its left + 3 to left + 101 and no
@@ -19,7 +20,7 @@ read -r _ rx ry <<<"$(grep '^radio ' "$work/out")"
 # Waits up to five seconds for a state line whose fields make the test true.
 wait_state() {
     for _ in $(seq 50); do
-        read -r _ position range value slider radios inner outer <<<"$(grep '^state ' "$work/out" | tail -n1)"
+        read -r _ position range value slider radios inner outer focus <<<"$(grep '^state ' "$work/out" | tail -n1)"
         eval "$1" && return 0
         sleep 0.1
     done
@@ -38,10 +39,14 @@ wait_state '[ "$value" = 25 ] && [ "$slider" = 25 ]' || fail "after typing 25 th
 xdotool key 0
 wait_state '[ "$value" = 250 ] && [ "$slider" = 100 ]' ||
     fail "after typing 250 the field reads $value, the bar $slider"
-# Leaving the field bounds its text.
+# Tab leaves the field for the first radio button (the controls were made
+# with their ids, none linked by hand), which bounds its text; Shift+Tab
+# comes back.
 xdotool key Tab
-# Tab finds no other control of the focus order here: the click on the
-# radio button is what takes the focus from the field.
+wait_state '[ "$focus" = 81 ]' || fail "Tab moved the focus to $focus, not to the first radio button"
+wait_state '[ "$value" = 100 ]' || fail "the slider's field reads $value after leaving it"
+xdotool key shift+Tab
+wait_state '[ "$focus" = 61 ]' || fail "Shift+Tab moved the focus to $focus, not back to the field"
 xdotool mousemove "$rx" "$ry" click 1
 wait_state '[ "$radios" = 001 ]' || fail "the radios are $radios"
 wait_state '[ "$value" = 100 ]' || fail "the slider's field reads $value after leaving it"

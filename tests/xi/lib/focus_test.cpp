@@ -2,6 +2,7 @@
 
 #include "tests/xi/lib/xi_lib_fixture.h"
 #include "xi/lib/access.h"
+#include "xi/lib/def_builders.h"
 #include "xi/lib/focus.h"
 #include "xi/text/field.h"
 
@@ -62,6 +63,39 @@ TEST_F(FocusTest, TheTabOrderFollowsTheLinksAndEndsOnTheStartWithoutAFocusableMe
         EXPECT_EQ(next->cid, row.expected);
     }
     EXPECT_TRUE(Errors().empty());
+}
+
+// Lists carry a link like the other focusable objects: the chain runs
+// through them both ways, and one whose columns refuse the focus is passed.
+TEST_F(FocusTest, TheTabOrderRunsThroughLists) {
+    XiObjDef* def = ItfDef();
+    Button(def, 10, 30, kXiBtnPush, 0);
+    XiObjDef* taking = xi_add_list_def(def, 30, 4, 12, 3, kXiAttrVisible | kXiAttrEnabled, 0, 0, 0, 0, 0, 11);
+    xi_add_column_def(taking, 40, kXiAttrVisible | kXiAttrEnabled, 1, 5, 20, "a");
+    Button(def, 11, 31, kXiBtnPush, 1);
+    XiObjDef* refusing =
+        xi_add_list_def(def, 31, 10, 12, 3, kXiAttrVisible | kXiAttrEnabled, 0, 0, 0, 0, 0, 12);
+    xi_add_column_def(refusing, 41, kXiAttrVisible | kXiAttrEnabled | kXiAttrNoCellFocus, 1, 5, 20, "b");
+    Button(def, 12, 10, kXiBtnPush, 2);
+    XiObj* itf = Make(def);
+    struct Row {
+        const char* name;
+        int32_t start, direction, expected;
+    } rows[] = {
+        {"into the list", 10, 0, 30},
+        {"out of the list along its link", 30, 0, 11},
+        {"past the list whose columns refuse the focus", 11, 0, 12},
+        {"back to the list that links here", 11, 1, 30},
+        {"back past the refusing list", 12, 1, 11},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        XiObj* next = xi_focus_neighbour(xi_get_obj(itf, row.start), row.direction, 0);
+        ASSERT_NE(next, nullptr);
+        EXPECT_EQ(next->cid, row.expected);
+    }
+    EXPECT_TRUE(Errors().empty());
+    xi_delete(itf);
 }
 
 TEST_F(FocusTest, RadioButtonsOfAContainerAreEnteredAtTheFirstAndWalkedWithTheArrows) {

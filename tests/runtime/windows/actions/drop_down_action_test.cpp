@@ -7,7 +7,7 @@
 
 #include "db/core/table.h"
 #include "runtime/lists/list.h"
-#include "tests/runtime/windows/actions/people_fixture.h"
+#include "tests/runtime/windows/people_fixture.h"
 #include "xi/controls/layout_box.h"
 #include "xi/controls/text.h"
 

@@ -2,7 +2,7 @@
 
 #include "runtime/lists/list.h"
 #include "runtime/windows/actions/list_actions.h"
-#include "tests/runtime/windows/actions/people_fixture.h"
+#include "tests/runtime/windows/people_fixture.h"
 
 namespace {
 

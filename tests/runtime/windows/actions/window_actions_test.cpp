@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "runtime/windows/master_window.h"
+#include "script/model/action_factory.h"
 #include "tests/runtime/windows/window_fixture.h"
+#include "xin/window_ops.h"
 
 namespace {
 
@@ -252,6 +254,25 @@ TEST_F(WindowActionsTest, ADetailFoundOnlyInTheSecondProjectOpensWithoutTheFirst
     XiHandle<XiCvActionDetailImp> outside =
         Make<XiCvActionDetailImp>({Text(kXiKwWindowName, "Win")}, kXiKwDetailStatement);
     EXPECT_FALSE(Run(*outside, application->GetRootContext()));
+}
+
+// A master whose detail actions open a detail comes to the front after
+// them: it is the active window, not the detail it just opened.
+TEST_F(WindowActionsTest, AnOpenedMasterComesInFrontOfTheDetailsItsActionsOpened) {
+    ClearActionMakers();
+    ASSERT_TRUE(XiCvActionDetailImp::Register(kXiKwDetailStatement)); // what the master makes of 3018
+    XiResource definition = Definition({Composite(3018, {Text(kXiKwWindowName, "Win")})}, readErrors);
+    auto master = XiMake<XiCvMasterWindowImp>(definition.Get(), XiString("Master"), XiResAction());
+    ASSERT_EQ(master->GetDetailActionCount(), 1);
+    ASSERT_TRUE(master->Show());
+    ASSERT_EQ(master->GetDetailCount(), 1) << "the detail action opened its window";
+    XiHandle<XiWindowImp> detail;
+    XiCvFindWindowByName(detail, XiString("Win"));
+    ASSERT_TRUE(detail.IsSet());
+    EXPECT_EQ(XinWindowGetActive(), master->GetNativeWindow());
+    EXPECT_NE(XinWindowGetActive(), detail->GetNativeWindow());
+    EXPECT_TRUE(master->Close(true));
+    ClearActionMakers();
 }
 
 TEST_F(WindowActionsTest, AMasterWindowStatementOpensAMasterWindowOfItsOwnKind) {

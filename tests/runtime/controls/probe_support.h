@@ -1,0 +1,96 @@
+#pragma once
+
+// What the Xvfb probes of the runtime controls share: a project without
+// resources, definition builders, and the start and end of a runtime
+// application over the probe's main frame.
+
+#include "core/defs/node_builder.h"
+#include "core/defs/property_def.h"
+#include "core/defs/resource_reader.h"
+#include "platform/window/message_queue.h"
+#include "platform/window/test_answerer.h"
+#include "project/project.h"
+#include "runtime/app/application.h"
+#include "runtime/controls/registration.h"
+#include "script/model/action_group.h"
+#include "tests/xi/lib/probe_frame.h"
+#include "xi/base/font.h"
+#include "xi/classes/window.h"
+#include "xi/lib/lib_init.h"
+
+namespace ctlprobe {
+
+// A project whose resources are all missing: the probes build their windows
+// from definitions of their own.
+class EmptyProject : public XiResProjectImp {
+public:
+    explicit EmptyProject(const XiError& errors)
+        : XiResProjectImp(XiString("/nowhere/probe"), errors, XiString(), XiString(), XiString(),
+                          XiString()) {}
+    void FindResource(XiResource& out, const XiString&, int32_t, const XiString&, const int32_t*,
+                      uint8_t) override {
+        out.Reset();
+    }
+};
+
+inline void Int(XiResNodeBuilder& b, XiResKeywordId id, int32_t value,
+                XiResPropertyKind kind = kXiKindInteger) {
+    b.AddProperty(id, kind);
+    (void)b.SetValue(XiValue(value));
+}
+
+inline void Text(XiResNodeBuilder& b, XiResKeywordId id, const char* text) {
+    b.AddProperty(id, kXiKindString);
+    (void)b.SetValue(XiValue(text));
+}
+
+// Reads past the composite the reader stands on (an action group the probe
+// replaces with its own action).
+inline void SkipComposite(XiResourceImp& reader) {
+    if (reader.ExpectComposite())
+        while (reader.NextInOrder()) {
+        }
+}
+
+// The runtime application of a probe: the main frame of the title, the
+// application with an empty project, the group creator and the runtime
+// controls registered. End closes every window and shuts the library down.
+class RuntimeProbe {
+public:
+    bool Start(const char* frameTitle,
+               XiResActionImp* (*groups)(XiResourceImp&, const XiHandle<XiResVariableContextImp>&)) {
+        frame_ = ProbeFrameStart(frameTitle);
+        if (!frame_)
+            return false;
+        XinWindowTaskSet(XinWindowRecordNew(nullptr, XinKindTask));
+        plat::SetTestAnswerer([](const plat::TestQuestion&) { return std::string(); });
+        application_ = new XiCvApplication;
+        errors_ = XiMake<XiErrorGroupImp>();
+        application_->SetErrorHandler(errors_);
+        application_->SetMainProject(XiMake<EmptyProject>(XiError(errors_)));
+        SetGroupActionCreator(groups);
+        RegisterRuntimeControlMakers();
+        RegisterRuntimeControls();
+        return true;
+    }
+    void End() {
+        XiWindowImp::CloseAll(XiHandle<XiWindowImp>());
+        plat::PumpUntilIdle();
+        delete application_;
+        application_ = nullptr;
+        SetGroupActionCreator(nullptr);
+        plat::SetTestAnswerer({});
+        XiShutdown();
+        XiFontReleaseEmpty();
+    }
+    XinWindow* Frame() const { return frame_; }
+    XiCvApplication* Application() const { return application_; }
+    const XiHandle<XiErrorGroupImp>& Errors() const { return errors_; }
+
+private:
+    XinWindow* frame_ = nullptr;
+    XiCvApplication* application_ = nullptr;
+    XiHandle<XiErrorGroupImp> errors_;
+};
+
+} // namespace ctlprobe
