@@ -1,0 +1,209 @@
+// The analysis window of a database conversion, created offscreen in the XI
+// tests' main frame: what it shows, how its buttons answer, and what its
+// answer does to a real conversion of a file database.
+
+#include <string>
+#include <vector>
+
+#include "runtime/app/analysis_window.h"
+#include "tests/runtime/app/conversion_test_support.h"
+#include "tests/xi/lib/xi_lib_fixture.h"
+#include "xi/classes/interface.h"
+#include "xi/classes/interface_events.h"
+#include "xi/classes/window.h"
+#include "xi/controls/field.h"
+#include "xi/controls/form.h"
+#include "xin/window_ops.h"
+
+namespace runtimetest {
+namespace {
+
+// The XI tests' offscreen main frame and task window, started around a test
+// of another fixture.
+class OffscreenScreen : public xi_test::XiLibTest {
+public:
+    void Start() {
+        XiLibTest::SetUp();
+        task_ = XinWindowRecordNew(nullptr, XinKindTask);
+        XinWindowTaskSet(task_);
+    }
+    void Stop() {
+        XiWindowImp::CloseAll(XiHandle<XiWindowImp>());
+        plat::PumpUntilIdle();
+        XiFlushDeferredEvents();
+        XinWindowTaskSet(nullptr);
+        XinWindowRecordDelete(task_);
+        XiLibTest::TearDown();
+    }
+
+private:
+    void TestBody() override {}
+    XinWindow* task_ = nullptr;
+};
+
+// What a person does in the window: press one of its buttons, or close it.
+constexpr int32_t kCloseIt = 0;
+
+// What the window showed while it was open.
+struct Seen {
+    int32_t windows = 0;
+    bool created = false;
+    std::string title, text, continueLabel, cancelLabel;
+    bool textInForm = false, continueIsDefault = false;
+    int32_t windowsLeft = -1; // windows still listed once it was answered
+};
+
+int32_t action = AnalysisWindowImp::kCancelId;
+Seen seen;
+
+std::string TextOf(XiInterfaceImp& interface, int32_t id) {
+    XiHandle<XiControlImp> control;
+    interface.FindById(control, id);
+    if (control.IsEmpty())
+        return "(none)";
+    XiString text;
+    control->GetText(text);
+    return text.c_str();
+}
+
+int32_t ListedWindows() {
+    int32_t count = 0;
+    XiHandle<XiWindowImp> window;
+    for (bool more = XiWindowImp::FirstWindow(window); more; more = XiWindowImp::NextWindow(window))
+        ++count;
+    return count;
+}
+
+// Creates the window in the offscreen frame, notes what it shows and
+// answers it the way the XI library reports a button press (an activate
+// event for the button's object through the interface's dispatcher).
+void Answer(AnalysisWindowImp& window) {
+    ++seen.windows;
+    ASSERT_TRUE(window.CreateFrame());
+    XiFlushDeferredEvents();
+    plat::PumpUntilIdle();
+    seen.created = window.IsCreated();
+    ASSERT_TRUE(seen.created);
+    XiInterfaceImp& interface = *window.GetInterface();
+    seen.title = XinWindowTitleGet(window.GetNativeWindow());
+    seen.text = TextOf(interface, AnalysisWindowImp::kTextId);
+    seen.continueLabel = TextOf(interface, AnalysisWindowImp::kContinueId);
+    seen.cancelLabel = TextOf(interface, AnalysisWindowImp::kCancelId);
+    XiHandle<XiControlImp> form, field;
+    interface.FindById(form, AnalysisWindowImp::kFormId);
+    if (form.IsSet()) {
+        form->FindById(field, AnalysisWindowImp::kTextId);
+        seen.textInForm = form->IsKindOf(XiFormImp::StaticTypeId()) && field.IsSet() &&
+                          field->IsKindOf(XiFieldImp::StaticTypeId());
+    }
+    XiHandle<XiControlImp> proceed;
+    interface.FindById(proceed, AnalysisWindowImp::kContinueId);
+    seen.continueIsDefault = proceed.IsSet() && proceed->GetCObject() &&
+                             proceed->GetCObject()->type == XIT_BTN &&
+                             static_cast<XiBtnData*>(proceed->GetCObject()->data)->default_button != 0;
+    if (action == kCloseIt) {
+        EXPECT_TRUE(window.Close(false));
+    } else {
+        XiHandle<XiControlImp> button;
+        interface.FindById(button, action);
+        ASSERT_TRUE(button.IsSet() && button->GetCObject());
+        XiEvent event{};
+        event.type = 1; // the button was pressed
+        event.obj = reinterpret_cast<uintptr_t>(button->GetCObject());
+        XiInterfaceEventHandler(interface.GetCObject(), &event);
+    }
+    plat::PumpUntilIdle();
+    XiFlushDeferredEvents();
+    seen.windowsLeft = ListedWindows();
+}
+
+class AnalysisWindowTest : public ConversionTest {
+protected:
+    void SetUp() override {
+        screen.Start();
+        ConversionTest::SetUp();
+        XiCvServiceHooks hooks;
+        hooks.runAnalysisWindow = Answer;
+        (void)SetServiceHooks(hooks);
+        seen = Seen{};
+    }
+    void TearDown() override {
+        ConversionTest::TearDown();
+        screen.Stop();
+    }
+    OffscreenScreen screen;
+};
+
+TEST_F(AnalysisWindowTest, TheWindowShowsTheAnalysisAndOnlyContinueGoesOn) {
+    struct Row {
+        const char* name;
+        int32_t action;
+        bool proceeds;
+    };
+    const Row rows[] = {
+        {"Continue", AnalysisWindowImp::kContinueId, true},
+        {"Cancel", AnalysisWindowImp::kCancelId, false},
+        {"closed without a button", kCloseIt, false},
+    };
+    const std::string analysis = "Table Items: field Rank added\nTable Items: 1 record copied";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        seen = Seen{};
+        action = row.action;
+        EXPECT_EQ(ShowConversionAnalysis(XiString(analysis.c_str())), row.proceeds);
+        EXPECT_EQ(seen.windows, 1);
+        EXPECT_TRUE(seen.created);
+        EXPECT_EQ(seen.title, "Analysis of database conversion");
+        EXPECT_EQ(seen.text, analysis) << "the whole analysis stands in field 3";
+        EXPECT_TRUE(seen.textInForm) << "field 3 is an edit field of form 2";
+        EXPECT_EQ(seen.continueLabel, "Continue");
+        EXPECT_EQ(seen.cancelLabel, "Cancel");
+        EXPECT_TRUE(seen.continueIsDefault);
+        EXPECT_EQ(seen.windowsLeft, 0) << "the answer closes the window";
+    }
+}
+
+// One answer to the window during a conversion of a stored database whose
+// schema differs from the project's.
+struct AnswerRow {
+    const char* name;
+    int32_t action;
+    bool converted;
+};
+void PrintTo(const AnswerRow& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class AnalysisAnswerTest : public AnalysisWindowTest, public testing::WithParamInterface<AnswerRow> {};
+
+TEST_P(AnalysisAnswerTest, OnlyContinueConvertsTheStoredDatabase) {
+    const AnswerRow& row = GetParam();
+    Store(Schema("Shop", "1"), 7);
+    project->schemas["Shop1"] = Schema("Shop", "1");
+    project->conversions["Shop"] = "Conversion{Schema(Shop1)}";
+    XiDbDatabase shop = Define(Schema("Shop", "2", "Rank"));
+    answers = {"Analyze"};
+    action = row.action;
+    EXPECT_EQ(Convert(shop, 2), row.converted) << shop->GetErrorReceiver()->GetMessage().c_str();
+    EXPECT_EQ(seen.windows, 1);
+    EXPECT_NE(seen.text.find("Rank"), std::string::npos) << "the plan's analysis is shown: " << seen.text;
+    EXPECT_EQ(shop->IsOpen(), row.converted);
+    if (shop->IsOpen()) {
+        ASSERT_TRUE(shop->Close(true));
+    }
+    if (row.converted) {
+        EXPECT_EQ(StoredVersion(Schema("Shop", "2", "Rank")), "2");
+    } else {
+        EXPECT_EQ(StoredVersion(Schema("Shop", "1")), "1") << "the old database is untouched";
+    }
+    EXPECT_EQ(Root().GetDatabaseCount(), 1) << "the conversion's own database is gone";
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, AnalysisAnswerTest,
+                         testing::Values(AnswerRow{"Cancel", AnalysisWindowImp::kCancelId, false},
+                                         AnswerRow{"Closed", kCloseIt, false},
+                                         AnswerRow{"Continue", AnalysisWindowImp::kContinueId, true}),
+                         [](const testing::TestParamInfo<AnswerRow>& info) { return info.param.name; });
+
+} // namespace
+} // namespace runtimetest
