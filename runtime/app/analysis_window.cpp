@@ -68,7 +68,7 @@ void AnalysisWindowImp::OnOpen() {
     text_->SetText(analysis_);
 }
 
-void AnalysisWindowImp::OnActivate(const XiHandle<XiControlImp>& control) {
+void AnalysisWindowImp::OnSelect(const XiHandle<XiControlImp>& control) {
     const int32_t id = control.IsSet() ? control->GetId() : 0;
     if (id == kContinueId)
         cancelled_ = 0;
@@ -78,23 +78,28 @@ void AnalysisWindowImp::OnActivate(const XiHandle<XiControlImp>& control) {
             (void)XinModalLoopEnd(0);
         return;
     }
-    XiWindowImp::OnActivate(control);
+    XiWindowImp::OnSelect(control);
+}
+
+void RunAnalysisWindowModally(AnalysisWindowImp& window) {
+    if (!window.IsCreated() && !window.CreateFrame())
+        return;
+    XinWindow* native = window.GetNativeWindow();
+    if (!native)
+        return;
+    window.endsModalLoop_ = 1;
+    (void)XinModalLoopRun(1, &native);
+    window.endsModalLoop_ = 0;
 }
 
 bool ShowConversionAnalysis(const XiString& text) {
     if (text.GetLength() > kAnalysisFileThreshold)
         WriteAnalysisFile(text);
     XiHandle<AnalysisWindowImp> window(new AnalysisWindowImp(text));
-    if (GetServiceHooks().runAnalysisWindow) {
+    if (GetServiceHooks().runAnalysisWindow)
         GetServiceHooks().runAnalysisWindow(*window);
-    } else {
-        (void)window->CreateFrame();
-        if (XinWindow* native = window->GetNativeWindow()) {
-            window->endsModalLoop_ = 1;
-            (void)XinModalLoopRun(1, &native);
-            window->endsModalLoop_ = 0;
-        }
-    }
+    else
+        RunAnalysisWindowModally(*window);
     const bool cancelled = window->IsCancelled();
     (void)window->Close(false);
     return !cancelled;

@@ -15,8 +15,6 @@
 //
 // The constructor only defines the window; whoever shows it creates it.
 // GUI thread only.
-bool ShowConversionAnalysis(const XiString& analysis);
-
 class AnalysisWindowImp : public XiWindowImp {
     XI_TYPE_KIND(AnalysisWindowImp, XiWindowImp)
 
@@ -35,8 +33,10 @@ public:
 
     // The contents are built: the text goes into field 3.
     void OnOpen() override;
-    // Either button closes the window; "Continue" first clears the cancelled mark.
-    void OnActivate(const XiHandle<XiControlImp>& control) override;
+    // A button press (the XI library's button event reaches the window's
+    // select operation): either button closes the window; "Continue" first
+    // clears the cancelled mark.
+    void OnSelect(const XiHandle<XiControlImp>& control) override;
 
 private:
     XiString analysis_;
@@ -45,8 +45,13 @@ private:
     XiHandle<XiControlImp> text_;        // field 3, in form 2
     uint8_t endsModalLoop_ = 0;          // a button press ends the modal loop that serves it
 
-    friend bool ShowConversionAnalysis(const XiString& analysis);
+    friend void RunAnalysisWindowModally(AnalysisWindowImp& window);
 };
+
+// Creates the window unless it is created already and serves it in a modal
+// loop of its own until one of its buttons ends the loop: what showing the
+// analysis does when no hook shows the window.
+void RunAnalysisWindowModally(AnalysisWindowImp& window);
 
 // Shows the analysis of a conversion in the window and answers whether the
 // user chose "Continue". A text longer than 1000 characters is also written

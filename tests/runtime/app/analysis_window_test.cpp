@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/window/input.h"
 #include "runtime/app/analysis_window.h"
 #include "tests/runtime/app/conversion_test_support.h"
 #include "tests/xi/lib/xi_lib_fixture.h"
@@ -13,6 +14,7 @@
 #include "xi/classes/window.h"
 #include "xi/controls/field.h"
 #include "xi/controls/form.h"
+#include "xi/lib/interface.h"
 #include "xin/window_ops.h"
 
 namespace runtimetest {
@@ -75,8 +77,7 @@ int32_t ListedWindows() {
 }
 
 // Creates the window in the offscreen frame, notes what it shows and
-// answers it the way the XI library reports a button press (an activate
-// event for the button's object through the interface's dispatcher).
+// answers it with a click on one of its buttons (or closes it).
 void Answer(AnalysisWindowImp& window) {
     ++seen.windows;
     ASSERT_TRUE(window.CreateFrame());
@@ -104,13 +105,17 @@ void Answer(AnalysisWindowImp& window) {
     if (action == kCloseIt) {
         EXPECT_TRUE(window.Close(false));
     } else {
+        // A click as the XI library receives it from the window: press and
+        // release in the middle of the button.
         XiHandle<XiControlImp> button;
         interface.FindById(button, action);
         ASSERT_TRUE(button.IsSet() && button->GetCObject());
-        XiEvent event{};
-        event.type = 1; // the button was pressed
-        event.obj = reinterpret_cast<uintptr_t>(button->GetCObject());
-        XiInterfaceEventHandler(interface.GetCObject(), &event);
+        const XiRect& rect = static_cast<XiBtnData*>(button->GetCObject()->data)->rect;
+        const int32_t v = (rect.top + rect.bottom) / 2, h = (rect.left + rect.right) / 2;
+        XinEvent down = xi_test::MouseEvent(XinEventMouseDown, v, h);
+        xi_event(window.GetNativeWindow(), &down);
+        XinEvent up = xi_test::MouseEvent(XinEventMouseUp, v, h);
+        xi_event(window.GetNativeWindow(), &up);
     }
     plat::PumpUntilIdle();
     XiFlushDeferredEvents();
@@ -160,6 +165,53 @@ TEST_F(AnalysisWindowTest, TheWindowShowsTheAnalysisAndOnlyContinueGoesOn) {
         EXPECT_EQ(seen.cancelLabel, "Cancel");
         EXPECT_TRUE(seen.continueIsDefault);
         EXPECT_EQ(seen.windowsLeft, 0) << "the answer closes the window";
+    }
+}
+
+// A click on one of the window's buttons, queued as a person's input once
+// the window is created and served by the window's own modal loop. In the
+// tests' message queue the loop also ends when nothing is left to serve.
+void ClickInItsOwnLoop(AnalysisWindowImp& window) {
+    ++seen.windows;
+    ASSERT_TRUE(window.CreateFrame());
+    XiFlushDeferredEvents();
+    plat::PumpUntilIdle();
+    ASSERT_TRUE(window.IsCreated());
+    if (action != kCloseIt) {
+        XiHandle<XiControlImp> button;
+        window.GetInterface()->FindById(button, action);
+        ASSERT_TRUE(button.IsSet() && button->GetCObject());
+        const XiRect& rect = static_cast<XiBtnData*>(button->GetCObject()->data)->rect;
+        ASSERT_TRUE(plat::test::InjectClick(window.GetNativeWindow()->native->GetSafeHwnd(),
+                                            (rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2,
+                                            plat::MK_LBUTTON, false));
+    }
+    RunAnalysisWindowModally(window);
+}
+
+TEST_F(AnalysisWindowTest, ItsOwnModalLoopEndsWithTheButtonClicked) {
+    struct Row {
+        const char* name;
+        int32_t action;
+        bool proceeds;
+    };
+    const Row rows[] = {
+        {"Continue", AnalysisWindowImp::kContinueId, true},
+        {"Cancel", AnalysisWindowImp::kCancelId, false},
+        {"nothing clicked", kCloseIt, false},
+    };
+    XiCvServiceHooks hooks = GetServiceHooks();
+    hooks.runAnalysisWindow = ClickInItsOwnLoop;
+    (void)SetServiceHooks(hooks);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        seen = Seen{};
+        action = row.action;
+        EXPECT_EQ(ShowConversionAnalysis(XiString("Adding field 'Rank'.")), row.proceeds);
+        EXPECT_EQ(seen.windows, 1);
+        plat::PumpUntilIdle();
+        XiFlushDeferredEvents();
+        EXPECT_EQ(ListedWindows(), 0) << "a window left unanswered is closed too";
     }
 }
 

@@ -24,7 +24,7 @@ void PressButton(AnalysisWindowImp& window) {
     XiHandle<XiControlImp> button;
     window.GetInterface()->FindById(button, pressedButton);
     ASSERT_TRUE(button.IsSet());
-    window.OnActivate(button);
+    window.OnSelect(button);
 }
 
 class DatabaseConversionTest : public ConversionTest {
