@@ -43,8 +43,24 @@ private:
     XinWindow* task_ = nullptr;
 };
 
-// What a person does in the window: press one of its buttons, or close it.
+// What a person does in the window: press one of its buttons, or none (the
+// window is closed, or in its own loop nothing is clicked).
 constexpr int32_t kCloseIt = 0;
+
+// Each answer, and whether it lets the conversion go on.
+struct Answer {
+    const char* name;
+    int32_t action;
+    bool proceeds;
+};
+void PrintTo(const Answer& answer, std::ostream* out) {
+    *out << answer.name;
+}
+const Answer kAnswers[] = {
+    {"Continue", AnalysisWindowImp::kContinueId, true},
+    {"Cancel", AnalysisWindowImp::kCancelId, false},
+    {"NoButton", kCloseIt, false},
+};
 
 // What the window showed while it was open.
 struct Seen {
@@ -78,7 +94,7 @@ int32_t ListedWindows() {
 
 // Creates the window in the offscreen frame, notes what it shows and
 // answers it with a click on one of its buttons (or closes it).
-void Answer(AnalysisWindowImp& window) {
+void AnswerInTheWindow(AnalysisWindowImp& window) {
     ++seen.windows;
     ASSERT_TRUE(window.CreateFrame());
     XiFlushDeferredEvents();
@@ -128,7 +144,7 @@ protected:
         screen.Start();
         ConversionTest::SetUp();
         XiCvServiceHooks hooks;
-        hooks.runAnalysisWindow = Answer;
+        hooks.runAnalysisWindow = AnswerInTheWindow;
         (void)SetServiceHooks(hooks);
         seen = Seen{};
     }
@@ -140,18 +156,8 @@ protected:
 };
 
 TEST_F(AnalysisWindowTest, TheWindowShowsTheAnalysisAndOnlyContinueGoesOn) {
-    struct Row {
-        const char* name;
-        int32_t action;
-        bool proceeds;
-    };
-    const Row rows[] = {
-        {"Continue", AnalysisWindowImp::kContinueId, true},
-        {"Cancel", AnalysisWindowImp::kCancelId, false},
-        {"closed without a button", kCloseIt, false},
-    };
     const std::string analysis = "Table Items: field Rank added\nTable Items: 1 record copied";
-    for (const Row& row : rows) {
+    for (const Answer& row : kAnswers) {
         SCOPED_TRACE(row.name);
         seen = Seen{};
         action = row.action;
@@ -190,20 +196,10 @@ void ClickInItsOwnLoop(AnalysisWindowImp& window) {
 }
 
 TEST_F(AnalysisWindowTest, ItsOwnModalLoopEndsWithTheButtonClicked) {
-    struct Row {
-        const char* name;
-        int32_t action;
-        bool proceeds;
-    };
-    const Row rows[] = {
-        {"Continue", AnalysisWindowImp::kContinueId, true},
-        {"Cancel", AnalysisWindowImp::kCancelId, false},
-        {"nothing clicked", kCloseIt, false},
-    };
     XiCvServiceHooks hooks = GetServiceHooks();
     hooks.runAnalysisWindow = ClickInItsOwnLoop;
     (void)SetServiceHooks(hooks);
-    for (const Row& row : rows) {
+    for (const Answer& row : kAnswers) {
         SCOPED_TRACE(row.name);
         seen = Seen{};
         action = row.action;
@@ -217,33 +213,24 @@ TEST_F(AnalysisWindowTest, ItsOwnModalLoopEndsWithTheButtonClicked) {
 
 // One answer to the window during a conversion of a stored database whose
 // schema differs from the project's.
-struct AnswerRow {
-    const char* name;
-    int32_t action;
-    bool converted;
-};
-void PrintTo(const AnswerRow& row, std::ostream* out) {
-    *out << row.name;
-}
-
-class AnalysisAnswerTest : public AnalysisWindowTest, public testing::WithParamInterface<AnswerRow> {};
+class AnalysisAnswerTest : public AnalysisWindowTest, public testing::WithParamInterface<Answer> {};
 
 TEST_P(AnalysisAnswerTest, OnlyContinueConvertsTheStoredDatabase) {
-    const AnswerRow& row = GetParam();
+    const Answer& row = GetParam();
     Store(Schema("Shop", "1"), 7);
     project->schemas["Shop1"] = Schema("Shop", "1");
     project->conversions["Shop"] = "Conversion{Schema(Shop1)}";
     XiDbDatabase shop = Define(Schema("Shop", "2", "Rank"));
     answers = {"Analyze"};
     action = row.action;
-    EXPECT_EQ(Convert(shop, 2), row.converted) << shop->GetErrorReceiver()->GetMessage().c_str();
+    EXPECT_EQ(Convert(shop, 2), row.proceeds) << shop->GetErrorReceiver()->GetMessage().c_str();
     EXPECT_EQ(seen.windows, 1);
     EXPECT_NE(seen.text.find("Rank"), std::string::npos) << "the plan's analysis is shown: " << seen.text;
-    EXPECT_EQ(shop->IsOpen(), row.converted);
+    EXPECT_EQ(shop->IsOpen(), row.proceeds);
     if (shop->IsOpen()) {
         ASSERT_TRUE(shop->Close(true));
     }
-    if (row.converted) {
+    if (row.proceeds) {
         EXPECT_EQ(StoredVersion(Schema("Shop", "2", "Rank")), "2");
     } else {
         EXPECT_EQ(StoredVersion(Schema("Shop", "1")), "1") << "the old database is untouched";
@@ -251,11 +238,8 @@ TEST_P(AnalysisAnswerTest, OnlyContinueConvertsTheStoredDatabase) {
     EXPECT_EQ(Root().GetDatabaseCount(), 1) << "the conversion's own database is gone";
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, AnalysisAnswerTest,
-                         testing::Values(AnswerRow{"Cancel", AnalysisWindowImp::kCancelId, false},
-                                         AnswerRow{"Closed", kCloseIt, false},
-                                         AnswerRow{"Continue", AnalysisWindowImp::kContinueId, true}),
-                         [](const testing::TestParamInfo<AnswerRow>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Answers, AnalysisAnswerTest, testing::ValuesIn(kAnswers),
+                         [](const testing::TestParamInfo<Answer>& info) { return info.param.name; });
 
 } // namespace
 } // namespace runtimetest
