@@ -8,6 +8,7 @@
 #include "core/xin_services.h"
 #include "db/core/conversion.h"
 #include "db/core/conversion_def.h"
+#include "db/core/table.h"
 #include "runtime/app/analysis_window.h"
 #include "runtime/app/application.h"
 #include "runtime/app/service_hooks.h"
@@ -251,6 +252,10 @@ bool XiCvApplication::CompleteConversion(XiDbDatabaseImp& database) {
         if (hooks.announceDatabaseState)
             hooks.announceDatabaseState();
     }
+    // Global filters applied by statements belong to the run that applied
+    // them: the database opened anew shows every record again.
+    for (int32_t i = 0; i < database.GetTableCount(); ++i)
+        database.TableAt(i)->SetRestriction(XiExpr());
     RunDatabaseActions(database.GetName(), 1);
     XiDbDatabase defaultDatabase;
     GetDefaultDatabase(defaultDatabase);

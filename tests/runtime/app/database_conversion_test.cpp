@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/expr/expr_identifier.h"
 #include "db/core/unresolved.h"
 #include "runtime/app/analysis_window.h"
 #include "tests/runtime/app/conversion_test_support.h"
@@ -153,7 +154,7 @@ TEST_F(DatabaseConversionTest, AConversionCarriesTheRecordsIntoTheProjectsSchema
 int32_t waitCursors = 0;
 int32_t stateAnnouncements = 0;
 
-TEST_F(DatabaseConversionTest, OpeningShowsTheWaitCursorAndStartsWritable) {
+TEST_F(DatabaseConversionTest, OpeningShowsTheWaitCursorAndStartsWritableAndUnfiltered) {
     XinHooks xin = XinSetHooks(XinHooks{});
     xin.cursorWaitBegin = [] { ++waitCursors; };
     (void)XinSetHooks(xin);
@@ -168,10 +169,15 @@ TEST_F(DatabaseConversionTest, OpeningShowsTheWaitCursorAndStartsWritable) {
     EXPECT_EQ(waitCursors, 0) << "nothing to wait for without a source";
 
     shop->SetWriteProtected(true);
+    XiHandle<XiDbTableImp> items;
+    shop->FindTable(items, XiString("Items"));
+    ASSERT_TRUE(items.IsSet());
+    items->SetRestriction(XiMake<XiExprValueImp>(XiValue(false)));
     ASSERT_TRUE(Convert(shop, 2));
     EXPECT_GE(waitCursors, 1);
     EXPECT_FALSE(shop->IsWriteProtected()) << "a protection from before the close is gone";
     EXPECT_EQ(stateAnnouncements, 1) << "the controls heard that it is writable again";
+    EXPECT_TRUE(items->GetRestriction().IsEmpty()) << "a global filter from before the close is gone";
     ASSERT_TRUE(shop->Close(true));
 
     ASSERT_TRUE(Convert(shop, 2));
