@@ -5,12 +5,20 @@
 #include "runtime/app/service_hooks.h"
 #include "xi/controls/button.h"
 #include "xi/controls/button_container.h"
-#include "xi/controls/text.h"
+#include "xi/controls/field.h"
+#include "xi/controls/form.h"
 #include "xin/app.h"
 
 namespace {
 
 constexpr int32_t kModalFrame = 3;
+// The field: 400 form units wide, 40 lines high with a scroll bar, holding
+// up to 8000 characters of the analysis.
+constexpr int16_t kFieldWidth = 400;
+constexpr int16_t kFieldBuffer = 8000;
+constexpr int32_t kFieldLines = 40;
+// The buttons stand in one row below the field.
+constexpr uint32_t kOneRow = 1;
 // An analysis longer than this is also written to "analyze.txt".
 constexpr int32_t kAnalysisFileThreshold = 1000;
 
@@ -28,6 +36,7 @@ XiHandle<XiInterfaceImp> MakeInterface() {
     interface->SetFrameKind(kModalFrame);
     interface->SetTitle(XiString("Analysis of database conversion"));
     interface->SetDefinitionFlag(false);
+    interface->SetDefaultBackground(true);
     return interface;
 }
 
@@ -35,19 +44,22 @@ XiHandle<XiInterfaceImp> MakeInterface() {
 
 AnalysisWindowImp::AnalysisWindowImp(const XiString& analysis)
     : XiWindowImp(MakeInterface()), analysis_(analysis), interface_(GetInterface()) {
-    // The text stands in a read-only text control until the form field
-    // control exists; the placement is the one the field will take.
-    XiRect textRect;
-    textRect.Set(8, 8, 400, 8000);
-    text_ = XiMake<XiTextImp>(kTextId, textRect, XiString());
+    auto form = XiMake<XiFormImp>(kFormId);
+    XiPoint fieldPosition;
+    fieldPosition.Set(8, 8);
+    auto field = XiMake<XiFieldImp>(kTextId, fieldPosition, kFieldWidth, kFieldBuffer);
+    field->SetLines(kFieldLines);
+    field->SetScrollBarFlag(true);
+    form->AddChild(field);
+    text_ = field;
     XiRect buttonsRect;
     buttonsRect.Set(8, 416, 32, 500);
-    auto buttons = XiMake<XiButtonContainerImp>(kButtonsId, buttonsRect, 1);
+    auto buttons = XiMake<XiButtonContainerImp>(kButtonsId, buttonsRect, kOneRow);
     auto proceed = XiMake<XiButtonImp>(kContinueId, XiString("Continue"), XiRect{});
     proceed->SetDefault(true);
     buttons->AddChild(proceed);
     buttons->AddChild(XiMake<XiButtonImp>(kCancelId, XiString("Cancel"), XiRect{}));
-    interface_->AddChild(text_);
+    interface_->AddChild(form);
     interface_->AddChild(buttons);
 }
 
@@ -56,7 +68,7 @@ void AnalysisWindowImp::OnOpen() {
     text_->SetText(analysis_);
 }
 
-void AnalysisWindowImp::OnActivate(const XiHandle<XiControlImp>& control) {
+void AnalysisWindowImp::OnSelect(const XiHandle<XiControlImp>& control) {
     const int32_t id = control.IsSet() ? control->GetId() : 0;
     if (id == kContinueId)
         cancelled_ = 0;
@@ -66,23 +78,28 @@ void AnalysisWindowImp::OnActivate(const XiHandle<XiControlImp>& control) {
             (void)XinModalLoopEnd(0);
         return;
     }
-    XiWindowImp::OnActivate(control);
+    XiWindowImp::OnSelect(control);
+}
+
+void RunAnalysisWindowModally(AnalysisWindowImp& window) {
+    if (!window.IsCreated() && !window.CreateFrame())
+        return;
+    XinWindow* native = window.GetNativeWindow();
+    if (!native)
+        return;
+    window.endsModalLoop_ = 1;
+    (void)XinModalLoopRun(1, &native);
+    window.endsModalLoop_ = 0;
 }
 
 bool ShowConversionAnalysis(const XiString& text) {
     if (text.GetLength() > kAnalysisFileThreshold)
         WriteAnalysisFile(text);
     XiHandle<AnalysisWindowImp> window(new AnalysisWindowImp(text));
-    if (GetServiceHooks().runAnalysisWindow) {
+    if (GetServiceHooks().runAnalysisWindow)
         GetServiceHooks().runAnalysisWindow(*window);
-    } else {
-        (void)window->CreateFrame();
-        if (XinWindow* native = window->GetNativeWindow()) {
-            window->endsModalLoop_ = 1;
-            (void)XinModalLoopRun(1, &native);
-            window->endsModalLoop_ = 0;
-        }
-    }
+    else
+        RunAnalysisWindowModally(*window);
     const bool cancelled = window->IsCancelled();
     (void)window->Close(false);
     return !cancelled;

@@ -5,8 +5,10 @@
 
 #include "core/defs/resource_reader.h"
 #include "core/message_text.h"
+#include "core/xin_services.h"
 #include "db/core/conversion.h"
 #include "db/core/conversion_def.h"
+#include "db/core/table.h"
 #include "runtime/app/analysis_window.h"
 #include "runtime/app/application.h"
 #include "runtime/app/service_hooks.h"
@@ -65,6 +67,8 @@ bool XiCvApplication::ConvertDatabase(XiDbDatabaseImp& database, const XiString&
                                       const XiString& description, int32_t mode) {
     if (source.IsEmpty())
         return false;
+    // Each slow step shows the wait cursor; the next idle pass restores it.
+    XinCursorWaitBegin();
     bool matched = database.MatchSource(source, text1, text2, description);
     if (!matched && CodeOf(database) == kXiMatchOldFormat) {
         if (!ConvertOldFormat(database, source, text1, text2, description))
@@ -95,6 +99,7 @@ bool XiCvApplication::ConvertDatabase(XiDbDatabaseImp& database, const XiString&
             return false;
         (void)database.RemoveAtSource(source);
     }
+    XinCursorWaitBegin();
     if (create && !database.CreateAtSource(source, text1, text2, description))
         return false;
     return CompleteConversion(database);
@@ -144,6 +149,7 @@ bool XiCvApplication::ConvertSchema(XiDbDatabaseImp& database, const XiString& s
     if (answer == kFirstButton)
         return false;
 
+    XinCursorWaitBegin();
     XiHandle<XiResProjectImp> project;
     FindProjectOf(project, lookupName);
     if (project.IsEmpty())
@@ -205,6 +211,7 @@ bool XiCvApplication::ConvertSchema(XiDbDatabaseImp& database, const XiString& s
         }
     }
 
+    XinCursorWaitBegin();
     XiString title;
     LookupString(title, kXiStrConvertingFromTo, target->GetFileName(), source);
     XiHandleBase progress;
@@ -238,8 +245,17 @@ bool XiCvApplication::CompleteConversion(XiDbDatabaseImp& database) {
     const XiCvServiceHooks& hooks = GetServiceHooks();
     if (hooks.refreshDatabaseRows)
         hooks.refreshDatabaseRows(database.GetName());
-    if (database.IsWriteProtected() && hooks.announceDatabaseState)
-        hooks.announceDatabaseState();
+    // A database opened anew starts writable: a protection switched on
+    // before it was closed is dropped, and the data-bound controls hear of it.
+    if (database.IsWriteProtected()) {
+        database.SetWriteProtected(false);
+        if (hooks.announceDatabaseState)
+            hooks.announceDatabaseState();
+    }
+    // Global filters applied by statements belong to the run that applied
+    // them: the database opened anew shows every record again.
+    for (int32_t i = 0; i < database.GetTableCount(); ++i)
+        database.TableAt(i)->SetRestriction(XiExpr());
     RunDatabaseActions(database.GetName(), 1);
     XiDbDatabase defaultDatabase;
     GetDefaultDatabase(defaultDatabase);

@@ -2,163 +2,41 @@
 // file databases in a temporary folder; the questions are answered through
 // the platform's test answerer.
 
-#include <sys/stat.h>
-
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "db/core/database_registry.h"
+#include "core/expr/expr_identifier.h"
 #include "db/core/unresolved.h"
-#include "db/fileeng/kfs2_database.h"
 #include "runtime/app/analysis_window.h"
-#include "runtime/app/service_hooks.h"
-#include "tests/db/fileeng/fileeng_test_support.h"
-#include "tests/runtime/app/runtime_test_support.h"
-#include "xi/controls/button.h"
+#include "tests/runtime/app/conversion_test_support.h"
 
 namespace runtimetest {
 namespace {
 
-using dbtest::Group;
-using dbtest::Keywords;
-using dbtest::Simple;
-
 constexpr const char* kOverwriteQuestion = "Database already exists.  Do you want to overwrite?";
 
-XiHandle<XiResCompositePropertyImp> DefinitionSchema() {
-    auto root = XiMake<XiResCompositePropertyImp>(XiString("DatabaseDefinition"), -1);
-    root->AddProperty(Simple("Name", 3057, kXiKindName), 0);
-    root->AddProperty(Simple("ConversionSource", 3058, kXiKindString), 0);
-    root->AddProperty(Keywords("Engine", 3222, {{"KFS2", 3628}, {"Plain", 3629}, {"Unresolved", 3849}}), 0);
-    root->AddProperty(Simple("LookupName", 3431, kXiKindName), 0);
-    return root;
-}
-
-// The conversion definitions of a database: a list (2195) of definitions
-// (2174), each naming the schema (2172) of a stored version.
-XiHandle<XiResCompositePropertyImp> ConversionListSchema() {
-    auto definition = Group("Conversion", 2174);
-    definition->AddProperty(Simple("Schema", 2172, kXiKindName), 0);
-    auto root = Group("Conversions", 2195);
-    root->AddProperty(XiResProperty(definition), 0);
-    return root;
-}
-
-// A project whose schema resources and "DatabaseConversion" resources are texts.
-class ConversionProject : public SchemaProject {
-public:
-    ConversionProject(const XiError& errors, const XiResVariableContext& scope)
-        : SchemaProject("main.qnp", errors, fileengtest::FileDatabaseSchema()), scope_(scope) {}
-    void GetResource(XiResource& out, const XiString& name, int32_t typeId, const XiString& typeName,
-                     uint8_t flag) override {
-        auto found = conversions.find(name.c_str());
-        if (typeId != 2195 || found == conversions.end()) {
-            SchemaProject::GetResource(out, name, typeId, typeName, flag);
-            return;
-        }
-        out = dbtest::ReaderOf(found->second, ConversionListSchema(), scope_, XiMake<XiErrorGroupImp>(0));
-    }
-    std::map<std::string, std::string> conversions;
-
-private:
-    XiResVariableContext scope_;
-};
-
-std::string Schema(const char* name, const char* version, const char* extraField = nullptr) {
-    std::string text = std::string("Name(") + name + ") Version(\"" + version +
-                       "\") Table{Name(Items) Field{Name(Id) DataType(LongInt)}";
-    if (extraField)
-        text += std::string(" Field{Name(") + extraField + ") DataType(LongInt)}";
-    return text + " Key{Part(Id)}}";
-}
-
-bool FileExists(const char* path) {
-    struct stat status;
-    return stat(path, &status) == 0;
-}
-
-std::string FileText(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// What the analysis window hook does: presses a button, remembering the window.
+// What the analysis window hook does: presses one of the window's buttons,
+// counting the windows shown.
 int32_t pressedButton = AnalysisWindowImp::kCancelId;
 int32_t analysisWindowsShown = 0;
 void PressButton(AnalysisWindowImp& window) {
     ++analysisWindowsShown;
     EXPECT_EQ(window.GetInterface()->GetFrameKind(), 3);
-    window.OnActivate(XiMake<XiButtonImp>(pressedButton, XiString(), XiRect{}));
+    XiHandle<XiControlImp> button;
+    window.GetInterface()->FindById(button, pressedButton);
+    ASSERT_TRUE(button.IsSet());
+    window.OnSelect(button);
 }
 
-class DatabaseConversionTest : public RuntimeTest {
+class DatabaseConversionTest : public ConversionTest {
 protected:
     void SetUp() override {
-        RuntimeTest::SetUp();
-        RegisterKFS2Database(kXiDbTypeFile);
-        project = XiMake<ConversionProject>(errors, definitions);
-        application->SetMainProject(project);
+        ConversionTest::SetUp();
         XiCvServiceHooks hooks;
         hooks.runAnalysisWindow = PressButton;
-        savedHooks = SetServiceHooks(hooks);
+        (void)SetServiceHooks(hooks);
         analysisWindowsShown = 0;
     }
-    void TearDown() override {
-        SetServiceHooks(savedHooks);
-        project.Reset();
-        RuntimeTest::TearDown();
-    }
-    // Stores the database at "shop" with the schema and one item.
-    void Store(const std::string& schema, int32_t id) {
-        XiDbDatabase stored;
-        CreateDatabase(stored, kXiDbTypeFile,
-                       *dbtest::ReaderOf(schema, fileengtest::FileDatabaseSchema(), definitions, errors),
-                       XiHandle<XiDbContextImp>(context), 0, XiString());
-        ASSERT_TRUE(stored.IsSet());
-        ASSERT_TRUE(stored->Create(XiString("shop"), XiString(), XiString(), XiString()));
-        XiHandle<XiDbTableImp> items;
-        stored->FindTable(items, XiString("Items"));
-        ASSERT_TRUE(items.IsSet());
-        XiDbRow row = dbtest::RowOf(*items, {std::to_string(id).c_str()});
-        (void)stored->BeginTransaction(false);
-        EXPECT_TRUE(items->InsertPhysical(*row, true));
-        (void)stored->EndTransaction(true);
-        ASSERT_TRUE(stored->Close(true));
-        context->RemoveDatabase(stored.Get());
-    }
-    // The project's database "Shop" over the source "shop", with the schema.
-    XiDbDatabase Define(const std::string& schema, const char* engine = "KFS2") {
-        project->schemas["Shop"] = schema;
-        Root().AddDatabaseDefinition(*dbtest::ReaderOf(std::string("Name(Shop) LookupName(Shop) Engine(") +
-                                                           engine + ") ConversionSource(\"shop\")",
-                                                       DefinitionSchema(), definitions, errors));
-        return Root().DefinitionAt(Root().GetDefinitionCount() - 1)->database;
-    }
-    bool Convert(const XiDbDatabase& database, int32_t mode) {
-        return application->ConvertDatabase(*database, XiString("shop"), XiString(), XiString(), XiString(),
-                                            mode);
-    }
-    // The version stored at "shop" as a database of the schema reads it.
-    std::string StoredVersion(const std::string& schema) {
-        XiDbDatabase probe;
-        CreateDatabase(probe, kXiDbTypeFile,
-                       *dbtest::ReaderOf(schema, fileengtest::FileDatabaseSchema(), definitions, errors),
-                       XiHandle<XiDbContextImp>(context), 0, XiString());
-        const bool opened = probe->Open(XiString("shop"), XiString(), XiString(), XiString());
-        std::string version = probe->GetStoredVersionText().c_str();
-        if (opened) {
-            EXPECT_TRUE(probe->Close(false));
-        }
-        context->RemoveDatabase(probe.Get());
-        return opened ? version : "(" + version + ")";
-    }
-
-    XiHandle<ConversionProject> project;
-    XiCvServiceHooks savedHooks;
 };
 
 TEST_F(DatabaseConversionTest, AMissingDatabaseIsMadeOnlyWhereTheModeAllowsIt) {
@@ -271,6 +149,40 @@ TEST_F(DatabaseConversionTest, AConversionCarriesTheRecordsIntoTheProjectsSchema
     ASSERT_TRUE(shop->Close(true));
     EXPECT_EQ(StoredVersion(Schema("Shop", "2", "Rank")), "2");
     EXPECT_EQ(Root().GetDatabaseCount(), 1) << "the conversion's own database is gone";
+}
+
+int32_t waitCursors = 0;
+int32_t stateAnnouncements = 0;
+
+TEST_F(DatabaseConversionTest, OpeningShowsTheWaitCursorAndStartsWritableAndUnfiltered) {
+    XinHooks xin = XinSetHooks(XinHooks{});
+    xin.cursorWaitBegin = [] { ++waitCursors; };
+    (void)XinSetHooks(xin);
+    XiCvServiceHooks services = GetServiceHooks();
+    services.announceDatabaseState = [] { ++stateAnnouncements; };
+    (void)SetServiceHooks(services);
+    Store(Schema("Shop", "1"), 7);
+    XiDbDatabase shop = Define(Schema("Shop", "1"));
+
+    waitCursors = stateAnnouncements = 0;
+    EXPECT_FALSE(application->ConvertDatabase(*shop, XiString(), XiString(), XiString(), XiString(), 2));
+    EXPECT_EQ(waitCursors, 0) << "nothing to wait for without a source";
+
+    shop->SetWriteProtected(true);
+    XiHandle<XiDbTableImp> items;
+    shop->FindTable(items, XiString("Items"));
+    ASSERT_TRUE(items.IsSet());
+    items->SetRestriction(XiMake<XiExprValueImp>(XiValue(false)));
+    ASSERT_TRUE(Convert(shop, 2));
+    EXPECT_GE(waitCursors, 1);
+    EXPECT_FALSE(shop->IsWriteProtected()) << "a protection from before the close is gone";
+    EXPECT_EQ(stateAnnouncements, 1) << "the controls heard that it is writable again";
+    EXPECT_TRUE(items->GetRestriction().IsEmpty()) << "a global filter from before the close is gone";
+    ASSERT_TRUE(shop->Close(true));
+
+    ASSERT_TRUE(Convert(shop, 2));
+    EXPECT_EQ(stateAnnouncements, 1) << "an unprotected database changes no control";
+    ASSERT_TRUE(shop->Close(true));
 }
 
 TEST_F(DatabaseConversionTest, NoFittingConversionWarnsWithTheStoredVersion) {

@@ -1,0 +1,245 @@
+// The analysis window of a database conversion, created offscreen in the XI
+// tests' main frame: what it shows, how its buttons answer, and what its
+// answer does to a real conversion of a file database.
+
+#include <string>
+#include <vector>
+
+#include "platform/window/input.h"
+#include "runtime/app/analysis_window.h"
+#include "tests/runtime/app/conversion_test_support.h"
+#include "tests/xi/lib/xi_lib_fixture.h"
+#include "xi/classes/interface.h"
+#include "xi/classes/interface_events.h"
+#include "xi/classes/window.h"
+#include "xi/controls/field.h"
+#include "xi/controls/form.h"
+#include "xi/lib/interface.h"
+#include "xin/window_ops.h"
+
+namespace runtimetest {
+namespace {
+
+// The XI tests' offscreen main frame and task window, started around a test
+// of another fixture.
+class OffscreenScreen : public xi_test::XiLibTest {
+public:
+    void Start() {
+        XiLibTest::SetUp();
+        task_ = XinWindowRecordNew(nullptr, XinKindTask);
+        XinWindowTaskSet(task_);
+    }
+    void Stop() {
+        XiWindowImp::CloseAll(XiHandle<XiWindowImp>());
+        plat::PumpUntilIdle();
+        XiFlushDeferredEvents();
+        XinWindowTaskSet(nullptr);
+        XinWindowRecordDelete(task_);
+        XiLibTest::TearDown();
+    }
+
+private:
+    void TestBody() override {}
+    XinWindow* task_ = nullptr;
+};
+
+// What a person does in the window: press one of its buttons, or none (the
+// window is closed, or in its own loop nothing is clicked).
+constexpr int32_t kCloseIt = 0;
+
+// Each answer, and whether it lets the conversion go on.
+struct Answer {
+    const char* name;
+    int32_t action;
+    bool proceeds;
+};
+void PrintTo(const Answer& answer, std::ostream* out) {
+    *out << answer.name;
+}
+const Answer kAnswers[] = {
+    {"Continue", AnalysisWindowImp::kContinueId, true},
+    {"Cancel", AnalysisWindowImp::kCancelId, false},
+    {"NoButton", kCloseIt, false},
+};
+
+// What the window showed while it was open.
+struct Seen {
+    int32_t windows = 0;
+    bool created = false;
+    std::string title, text, continueLabel, cancelLabel;
+    bool textInForm = false, continueIsDefault = false;
+    int32_t windowsLeft = -1; // windows still listed once it was answered
+};
+
+int32_t action = AnalysisWindowImp::kCancelId;
+Seen seen;
+
+std::string TextOf(XiInterfaceImp& interface, int32_t id) {
+    XiHandle<XiControlImp> control;
+    interface.FindById(control, id);
+    if (control.IsEmpty())
+        return "(none)";
+    XiString text;
+    control->GetText(text);
+    return text.c_str();
+}
+
+int32_t ListedWindows() {
+    int32_t count = 0;
+    XiHandle<XiWindowImp> window;
+    for (bool more = XiWindowImp::FirstWindow(window); more; more = XiWindowImp::NextWindow(window))
+        ++count;
+    return count;
+}
+
+// Creates the window in the offscreen frame, notes what it shows and
+// answers it with a click on one of its buttons (or closes it).
+void AnswerInTheWindow(AnalysisWindowImp& window) {
+    ++seen.windows;
+    ASSERT_TRUE(window.CreateFrame());
+    XiFlushDeferredEvents();
+    plat::PumpUntilIdle();
+    seen.created = window.IsCreated();
+    ASSERT_TRUE(seen.created);
+    XiInterfaceImp& interface = *window.GetInterface();
+    seen.title = XinWindowTitleGet(window.GetNativeWindow());
+    seen.text = TextOf(interface, AnalysisWindowImp::kTextId);
+    seen.continueLabel = TextOf(interface, AnalysisWindowImp::kContinueId);
+    seen.cancelLabel = TextOf(interface, AnalysisWindowImp::kCancelId);
+    XiHandle<XiControlImp> form, field;
+    interface.FindById(form, AnalysisWindowImp::kFormId);
+    if (form.IsSet()) {
+        form->FindById(field, AnalysisWindowImp::kTextId);
+        seen.textInForm = form->IsKindOf(XiFormImp::StaticTypeId()) && field.IsSet() &&
+                          field->IsKindOf(XiFieldImp::StaticTypeId());
+    }
+    XiHandle<XiControlImp> proceed;
+    interface.FindById(proceed, AnalysisWindowImp::kContinueId);
+    seen.continueIsDefault = proceed.IsSet() && proceed->GetCObject() &&
+                             proceed->GetCObject()->type == XIT_BTN &&
+                             static_cast<XiBtnData*>(proceed->GetCObject()->data)->default_button != 0;
+    if (action == kCloseIt) {
+        EXPECT_TRUE(window.Close(false));
+    } else {
+        // A click as the XI library receives it from the window: press and
+        // release in the middle of the button.
+        XiHandle<XiControlImp> button;
+        interface.FindById(button, action);
+        ASSERT_TRUE(button.IsSet() && button->GetCObject());
+        const XiRect& rect = static_cast<XiBtnData*>(button->GetCObject()->data)->rect;
+        const int32_t v = (rect.top + rect.bottom) / 2, h = (rect.left + rect.right) / 2;
+        XinEvent down = xi_test::MouseEvent(XinEventMouseDown, v, h);
+        xi_event(window.GetNativeWindow(), &down);
+        XinEvent up = xi_test::MouseEvent(XinEventMouseUp, v, h);
+        xi_event(window.GetNativeWindow(), &up);
+    }
+    plat::PumpUntilIdle();
+    XiFlushDeferredEvents();
+    seen.windowsLeft = ListedWindows();
+}
+
+class AnalysisWindowTest : public ConversionTest {
+protected:
+    void SetUp() override {
+        screen.Start();
+        ConversionTest::SetUp();
+        XiCvServiceHooks hooks;
+        hooks.runAnalysisWindow = AnswerInTheWindow;
+        (void)SetServiceHooks(hooks);
+        seen = Seen{};
+    }
+    void TearDown() override {
+        ConversionTest::TearDown();
+        screen.Stop();
+    }
+    OffscreenScreen screen;
+};
+
+TEST_F(AnalysisWindowTest, TheWindowShowsTheAnalysisAndOnlyContinueGoesOn) {
+    const std::string analysis = "Table Items: field Rank added\nTable Items: 1 record copied";
+    for (const Answer& row : kAnswers) {
+        SCOPED_TRACE(row.name);
+        seen = Seen{};
+        action = row.action;
+        EXPECT_EQ(ShowConversionAnalysis(XiString(analysis.c_str())), row.proceeds);
+        EXPECT_EQ(seen.windows, 1);
+        EXPECT_TRUE(seen.created);
+        EXPECT_EQ(seen.title, "Analysis of database conversion");
+        EXPECT_EQ(seen.text, analysis) << "the whole analysis stands in field 3";
+        EXPECT_TRUE(seen.textInForm) << "field 3 is an edit field of form 2";
+        EXPECT_EQ(seen.continueLabel, "Continue");
+        EXPECT_EQ(seen.cancelLabel, "Cancel");
+        EXPECT_TRUE(seen.continueIsDefault);
+        EXPECT_EQ(seen.windowsLeft, 0) << "the answer closes the window";
+    }
+}
+
+// A click on one of the window's buttons, queued as a person's input once
+// the window is created and served by the window's own modal loop. In the
+// tests' message queue the loop also ends when nothing is left to serve.
+void ClickInItsOwnLoop(AnalysisWindowImp& window) {
+    ++seen.windows;
+    ASSERT_TRUE(window.CreateFrame());
+    XiFlushDeferredEvents();
+    plat::PumpUntilIdle();
+    ASSERT_TRUE(window.IsCreated());
+    if (action != kCloseIt) {
+        XiHandle<XiControlImp> button;
+        window.GetInterface()->FindById(button, action);
+        ASSERT_TRUE(button.IsSet() && button->GetCObject());
+        const XiRect& rect = static_cast<XiBtnData*>(button->GetCObject()->data)->rect;
+        ASSERT_TRUE(plat::test::InjectClick(window.GetNativeWindow()->native->GetSafeHwnd(),
+                                            (rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2,
+                                            plat::MK_LBUTTON, false));
+    }
+    RunAnalysisWindowModally(window);
+}
+
+TEST_F(AnalysisWindowTest, ItsOwnModalLoopEndsWithTheButtonClicked) {
+    XiCvServiceHooks hooks = GetServiceHooks();
+    hooks.runAnalysisWindow = ClickInItsOwnLoop;
+    (void)SetServiceHooks(hooks);
+    for (const Answer& row : kAnswers) {
+        SCOPED_TRACE(row.name);
+        seen = Seen{};
+        action = row.action;
+        EXPECT_EQ(ShowConversionAnalysis(XiString("Adding field 'Rank'.")), row.proceeds);
+        EXPECT_EQ(seen.windows, 1);
+        plat::PumpUntilIdle();
+        XiFlushDeferredEvents();
+        EXPECT_EQ(ListedWindows(), 0) << "a window left unanswered is closed too";
+    }
+}
+
+// One answer to the window during a conversion of a stored database whose
+// schema differs from the project's.
+class AnalysisAnswerTest : public AnalysisWindowTest, public testing::WithParamInterface<Answer> {};
+
+TEST_P(AnalysisAnswerTest, OnlyContinueConvertsTheStoredDatabase) {
+    const Answer& row = GetParam();
+    Store(Schema("Shop", "1"), 7);
+    project->schemas["Shop1"] = Schema("Shop", "1");
+    project->conversions["Shop"] = "Conversion{Schema(Shop1)}";
+    XiDbDatabase shop = Define(Schema("Shop", "2", "Rank"));
+    answers = {"Analyze"};
+    action = row.action;
+    EXPECT_EQ(Convert(shop, 2), row.proceeds) << shop->GetErrorReceiver()->GetMessage().c_str();
+    EXPECT_EQ(seen.windows, 1);
+    EXPECT_NE(seen.text.find("Rank"), std::string::npos) << "the plan's analysis is shown: " << seen.text;
+    EXPECT_EQ(shop->IsOpen(), row.proceeds);
+    if (shop->IsOpen()) {
+        ASSERT_TRUE(shop->Close(true));
+    }
+    if (row.proceeds) {
+        EXPECT_EQ(StoredVersion(Schema("Shop", "2", "Rank")), "2");
+    } else {
+        EXPECT_EQ(StoredVersion(Schema("Shop", "1")), "1") << "the old database is untouched";
+    }
+    EXPECT_EQ(Root().GetDatabaseCount(), 1) << "the conversion's own database is gone";
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, AnalysisAnswerTest, testing::ValuesIn(kAnswers),
+                         [](const testing::TestParamInfo<Answer>& info) { return info.param.name; });
+
+} // namespace
+} // namespace runtimetest
