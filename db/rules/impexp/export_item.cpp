@@ -94,15 +94,14 @@ bool XiDbExportItemImp::ReadProperty(XiResourceImp& reader) {
     }
 }
 
-void XiDbExportItemImp::WriteValue(ExportWriter& writer, const XiString& text, int32_t tabbed) const {
+void XiDbExportItemImp::WriteValue(ExportWriter& writer, const char* chars, int32_t length,
+                                   int32_t tabbed) const {
     if (IsSeparated() && writer.separatorPending)
         writer.Put(tabbed ? '\t' : ',');
     writer.separatorPending = IsSeparated();
     if (IsQuoted())
         writer.Put('"');
-    const int32_t length = text.GetLength();
     const int32_t width = GetWidth();
-    const char* chars = text.c_str();
     if (width == 0 || length == width) {
         if (!IsQuoted()) {
             if (tabbed == 1 && length > 0 && chars[0] == '\n') {
