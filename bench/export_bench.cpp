@@ -139,6 +139,24 @@ private:
     XiHandle<XiDbExportImp> root;
 };
 
+// Sets the process's peak resident size back to its present size; false
+// where the system does not allow it.
+bool ResetPeak() {
+    std::ofstream out("/proc/self/clear_refs");
+    out << "5";
+    out.flush();
+    return out.good();
+}
+// The process's peak resident size (VmHWM), 0 when it cannot be read.
+long PeakKiB() {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    return 0;
+}
+
 // How the peer keeps its rows: in the key's own tree (an INTEGER PRIMARY KEY,
 // read in key order by one scan of the table), or as ours are kept, in the
 // order they were inserted with a separate unique index that a read in key
@@ -208,6 +226,9 @@ void BM_Export(benchmark::State& state) {
             return r;
         };
     };
+    // The peak is set back to what the process holds now, so that the
+    // rounds' own peak can be told apart from the loading's.
+    const long loadedPeak = ResetPeak() ? PeakKiB() : 0;
     const std::vector<bench::Paired> paired = {bench::RunPaired(ourRound, peerRoundOf(inKeyTree)),
                                                bench::RunPaired(ourRound, peerRoundOf(besideIndex))};
     // A child's peak counts the pages it shared with this process before
@@ -215,6 +236,10 @@ void BM_Export(benchmark::State& state) {
     rusage self{};
     getrusage(RUSAGE_SELF, &self);
     std::printf("peak memory of this process: %ld KiB (the loading of the table included)\n", self.ru_maxrss);
+    if (loadedPeak > 0)
+        std::printf("peak memory during the export rounds: %ld KiB, %ld KiB above what the process held "
+                    "before them\n",
+                    PeakKiB(), PeakKiB() - loadedPeak);
     ours.Stop();
     bench::Report(state, "sqlite3", kMeasures, paired);
 }
