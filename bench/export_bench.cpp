@@ -13,7 +13,9 @@
 // Why the two sides do the same work:
 //   rows     the same keys (inserted in a shuffled order on both sides),
 //            texts, dates, numbers and flags; the loading is not timed
-//   output   one file of one line per row on both sides, every text quoted
+//   output   one file of one line per row on both sides, prices with their
+//            two decimals (sqlite3 writes 0.5 where the export writes 0.50),
+//            every text quoted
 //            where it holds a comma or a quote (the export quotes its text
 //            column; sqlite3 quotes what needs it), CR LF line ends
 //   time     processor time, user and system: of this process for the
@@ -88,7 +90,7 @@ public:
                     "  Field { Name( Id ) DataType( LongInt ) }\n"
                     "  Field { Name( Label ) DataType( VarString ) Length( 40 ) }\n"
                     "  Field { Name( Sold ) DataType( Date ) }\n"
-                    "  Field { Name( Price ) DataType( Double ) }\n"
+                    "  Field { Name( Price ) DataType( Double ) Precision( 2 ) }\n"
                     "  Field { Name( Flag ) DataType( Boolean ) }\n"
                     "  Key { Part( Id ) } }\n");
         if (db.IsEmpty() || !db->Create(XiString("shop"), XiString(), XiString(), XiString()))
