@@ -253,8 +253,9 @@ int32_t XiNumberText(XiValueImp& source, char* buffer, int32_t size) {
     case kXiTypeFloat:
     case kXiTypeDouble: {
         const XiValueTypeImp& type = *source.GetType();
-        const double v = source.GetTypeCode() == kXiTypeFloat ? static_cast<double>(*static_cast<const float*>(data))
-                                                               : *static_cast<const double*>(data);
+        const double v = source.GetTypeCode() == kXiTypeFloat
+                             ? static_cast<double>(*static_cast<const float*>(data))
+                             : *static_cast<const double*>(data);
         // printf's own forms of these (and of a negative precision) are left to it.
         if (!std::isfinite(v) || type.GetDecimals() < 0)
             return -1;
