@@ -1,7 +1,21 @@
 #include "db/rules/impexp/export_item.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+
+namespace {
+
+// The characters a quoted value escapes, looked up once a character.
+constexpr std::array<bool, 256> EscapedCharacters() {
+    std::array<bool, 256> table{};
+    for (unsigned char c : {'\t', '\n', '"', '\\'})
+        table[c] = true;
+    return table;
+}
+constexpr std::array<bool, 256> kEscaped = EscapedCharacters();
+
+} // namespace
 
 // --- Writer -------------------------------------------------------------------------
 
@@ -116,7 +130,7 @@ void XiDbExportItemImp::WriteValue(ExportWriter& writer, const char* chars, int3
             int32_t run = 0;
             for (int32_t i = 0; i < length; ++i) {
                 const char c = chars[i];
-                if (c != '\t' && c != '\n' && c != '"' && c != '\\')
+                if (!kEscaped[static_cast<unsigned char>(c)])
                     continue;
                 writer.Put(chars + run, i - run);
                 run = i + 1;
