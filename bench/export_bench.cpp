@@ -5,12 +5,17 @@
 //            quotes, Date, Double, Boolean) read in key order through the
 //            table's primary index and written as CSV; sqlite3 writes the
 //            same rows of a table with the same primary key with .mode csv,
-//            .once and a SELECT ordered by the key
+//            .once and a SELECT ordered by the key; twice: with its rows in
+//            the key's own tree (one scan reads them in key order), and with
+//            its rows kept as ours are, in insertion order beside a unique
+//            index that the read follows row by row (shown, not the goal)
 //
 // Why the two sides do the same work:
 //   rows     the same keys (inserted in a shuffled order on both sides),
 //            texts, dates, numbers and flags; the loading is not timed
-//   output   one file of one line per row on both sides, every text quoted
+//   output   one file of one line per row on both sides, prices with their
+//            two decimals (sqlite3 writes 0.5 where the export writes 0.50),
+//            every text quoted
 //            where it holds a comma or a quote (the export quotes its text
 //            column; sqlite3 quotes what needs it), CR LF line ends
 //   time     processor time, user and system: of this process for the
@@ -47,7 +52,8 @@ namespace {
 
 // QN_EXPORT_ROWS sets another number of rows (for profiling).
 const int32_t kRows = std::getenv("QN_EXPORT_ROWS") ? std::atoi(std::getenv("QN_EXPORT_ROWS")) : 1000000;
-const std::vector<bench::Measure> kMeasures = {{"export 1M rows as CSV", ">= 1.0"}};
+const std::vector<bench::Measure> kMeasures = {{"export 1M rows as CSV", ">= 1.0"},
+                                               {"  peer's rows beside their index", "(shown)"}};
 
 void LabelOf(int32_t key, char* out, size_t size) {
     std::snprintf(out, size, "item %d, \"grade %d\"", key, key * 7 % 1000);
@@ -84,7 +90,7 @@ public:
                     "  Field { Name( Id ) DataType( LongInt ) }\n"
                     "  Field { Name( Label ) DataType( VarString ) Length( 40 ) }\n"
                     "  Field { Name( Sold ) DataType( Date ) }\n"
-                    "  Field { Name( Price ) DataType( Double ) }\n"
+                    "  Field { Name( Price ) DataType( Double ) Precision( 2 ) }\n"
                     "  Field { Name( Flag ) DataType( Boolean ) }\n"
                     "  Key { Part( Id ) } }\n");
         if (db.IsEmpty() || !db->Create(XiString("shop"), XiString(), XiString(), XiString()))
@@ -135,8 +141,32 @@ private:
     XiHandle<XiDbExportImp> root;
 };
 
+// Sets the process's peak resident size back to its present size; false
+// where the system does not allow it.
+bool ResetPeak() {
+    std::ofstream out("/proc/self/clear_refs");
+    out << "5";
+    out.flush();
+    return out.good();
+}
+// The process's peak resident size (VmHWM), 0 when it cannot be read.
+long PeakKiB() {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    return 0;
+}
+
+// How the peer keeps its rows: in the key's own tree (an INTEGER PRIMARY KEY,
+// read in key order by one scan of the table), or as ours are kept, in the
+// order they were inserted with a separate unique index that a read in key
+// order follows from row to row.
+enum class PeerLayout { kInKeyTree, kBesideIndex };
+
 // The same rows in an SQLite file, made by the sqlite3 command line.
-bool MakePeer(const std::string& database) {
+bool MakePeer(const std::string& database, PeerLayout layout) {
     const std::string keys = database + ".keys";
     {
         std::ofstream out(keys);
@@ -146,9 +176,11 @@ bool MakePeer(const std::string& database) {
     const std::string script = database + ".sql";
     std::ofstream(script)
         << "PRAGMA synchronous=OFF;\n"
-           "CREATE TABLE items(id INTEGER PRIMARY KEY, label VARCHAR(40), sold DATE, "
-           "price REAL, flag BOOLEAN);\n"
-           "CREATE TEMP TABLE k(id INTEGER);\n"
+        << (layout == PeerLayout::kInKeyTree ? "CREATE TABLE items(id INTEGER PRIMARY KEY, "
+                                             : "CREATE TABLE items(id INTEGER NOT NULL, ")
+        << "label VARCHAR(40), sold DATE, price REAL, flag BOOLEAN);\n"
+        << (layout == PeerLayout::kInKeyTree ? "" : "CREATE UNIQUE INDEX items_id ON items(id);\n")
+        << "CREATE TEMP TABLE k(id INTEGER);\n"
            ".import "
         << keys
         << " k\n"
@@ -168,15 +200,14 @@ void BM_Export(benchmark::State& state) {
         return state.SkipWithError("the file database could not be filled");
     }
     const std::string folder = ours.Folder();
-    const std::string peerDb = folder + "/peer.db";
-    if (!MakePeer(peerDb)) {
+    const std::string inKeyTree = folder + "/peer.db";
+    const std::string besideIndex = folder + "/peer-indexed.db";
+    if (!MakePeer(inKeyTree, PeerLayout::kInKeyTree) || !MakePeer(besideIndex, PeerLayout::kBesideIndex)) {
         ours.Stop();
         return state.SkipWithError("sqlite3 could not make its table");
     }
     const std::string ourFile = folder + "/ours.csv";
     const std::string peerFile = folder + "/peer.csv";
-    const std::string peerCommand = "sqlite3 -batch " + peerDb + " '.mode csv' '.once " + peerFile +
-                                    "' 'SELECT * FROM items ORDER BY id;'";
     auto ourRound = [&] {
         bench::Round r;
         const double start = bench::ProcessSeconds();
@@ -185,22 +216,34 @@ void BM_Export(benchmark::State& state) {
         r.check = bench::FileCheck(ourFile);
         return r;
     };
-    auto peerRound = [&] {
-        bench::Round r;
-        const double start = bench::ChildSeconds();
-        r.ok = std::system(peerCommand.c_str()) == 0;
-        r.seconds = bench::ChildSeconds() - start;
-        r.check = bench::FileCheck(peerFile);
-        return r;
+    auto peerRoundOf = [&](const std::string& database) {
+        const std::string command = "sqlite3 -batch " + database + " '.mode csv' '.once " + peerFile +
+                                    "' 'SELECT * FROM items ORDER BY id;'";
+        return [command, &peerFile] {
+            bench::Round r;
+            const double start = bench::ChildSeconds();
+            r.ok = std::system(command.c_str()) == 0;
+            r.seconds = bench::ChildSeconds() - start;
+            r.check = bench::FileCheck(peerFile);
+            return r;
+        };
     };
-    const bench::Paired paired = bench::RunPaired(ourRound, peerRound);
+    // The peak is set back to what the process holds now, so that the
+    // rounds' own peak can be told apart from the loading's.
+    const long loadedPeak = ResetPeak() ? PeakKiB() : 0;
+    const std::vector<bench::Paired> paired = {bench::RunPaired(ourRound, peerRoundOf(inKeyTree)),
+                                               bench::RunPaired(ourRound, peerRoundOf(besideIndex))};
     // A child's peak counts the pages it shared with this process before
     // it ran sqlite3, so only this process's peak is told here.
     rusage self{};
     getrusage(RUSAGE_SELF, &self);
     std::printf("peak memory of this process: %ld KiB (the loading of the table included)\n", self.ru_maxrss);
+    if (loadedPeak > 0)
+        std::printf("peak memory during the export rounds: %ld KiB, %ld KiB above what the process held "
+                    "before them\n",
+                    PeakKiB(), PeakKiB() - loadedPeak);
     ours.Stop();
-    bench::Report(state, "sqlite3", kMeasures, {paired});
+    bench::Report(state, "sqlite3", kMeasures, paired);
 }
 BENCHMARK(BM_Export)->Apply(bench::Once);
 

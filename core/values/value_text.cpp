@@ -17,6 +17,8 @@ namespace {
 
 // Buffer of the raw form inside the value form: raw texts are cut to 63 characters.
 constexpr int32_t kRawTextBuffer = 64;
+// Buffer of the number forms made without printf; a longer text is left to it.
+constexpr int32_t kNumberTextBuffer = 128;
 
 // Precision and width beyond these carry no information a double holds, and
 // would only let a faulty type definition ask for enormous texts.
@@ -227,7 +229,56 @@ bool XiFormatRawText(int32_t typeCode, const void* data, char* buffer, int32_t s
     return XiCopyTextTruncated(scratch, buffer, size);
 }
 
+int32_t XiNumberText(XiValueImp& source, char* buffer, int32_t size) {
+    if (source.IsNull() || size < 1)
+        return -1;
+    char* const last = buffer + size;
+    const void* data = source.DataPointer();
+    std::to_chars_result r{};
+    switch (source.GetTypeCode()) {
+    case kXiTypeShortInt:
+        r = std::to_chars(buffer, last, *static_cast<const int16_t*>(data));
+        break;
+    case kXiTypeLongInt:
+        r = std::to_chars(buffer, last, *static_cast<const int32_t*>(data));
+        break;
+    case kXiTypeBoolean: {
+        const char* text = *static_cast<const uint8_t*>(data) ? "TRUE" : "FALSE";
+        const int32_t length = static_cast<int32_t>(std::strlen(text));
+        if (length > size)
+            return -1;
+        std::memcpy(buffer, text, static_cast<size_t>(length));
+        return length;
+    }
+    case kXiTypeFloat:
+    case kXiTypeDouble: {
+        const XiValueTypeImp& type = *source.GetType();
+        const double v = source.GetTypeCode() == kXiTypeFloat
+                             ? static_cast<double>(*static_cast<const float*>(data))
+                             : *static_cast<const double*>(data);
+        // printf's own forms of these (and of a negative precision) are left to it.
+        if (!std::isfinite(v) || type.GetDecimals() < 0)
+            return -1;
+        // to_chars with a precision writes exactly what printf's %.*g / %.*f
+        // write in the C locale.
+        r = std::to_chars(buffer, last, v,
+                          type.GetGeneralFormat() ? std::chars_format::general : std::chars_format::fixed,
+                          Clamp(type.GetDecimals(), kMaxPrecision));
+        break;
+    }
+    default:
+        return -1;
+    }
+    return r.ec == std::errc() ? static_cast<int32_t>(r.ptr - buffer) : -1;
+}
+
 bool XiValueFormText(XiValueImp& source, XiString& out) {
+    char number[kNumberTextBuffer];
+    const int32_t length = XiNumberText(source, number, kNumberTextBuffer);
+    if (length >= 0) {
+        out = XiString(number, length);
+        return true;
+    }
     const XiValueTypeImp& type = *source.GetType();
     int32_t precision = Clamp(type.GetDecimals(), kMaxPrecision);
     switch (source.GetTypeCode()) {

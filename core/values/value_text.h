@@ -40,6 +40,12 @@ bool XiReadCStyleInteger(const char* text, int32_t* value);
 // zero-terminated). False for codes without a raw form or a size below 1.
 bool XiFormatRawText(int32_t typeCode, const void* data, char* buffer, int32_t size);
 
+// Value form of a ShortInt, LongInt, Float, Double or Boolean value, written
+// into a buffer without allocating: its length (no terminating 0 is written),
+// or -1 for a null, another type, an infinite or NaN number, or a text longer
+// than size. XiValueFormText gives the same text.
+int32_t XiNumberText(XiValueImp& source, char* buffer, int32_t size);
+
 // Value form of a value: the text that a text destination of a value-to-value
 // conversion receives. False for values without a text form (Array, Object,
 // Binary, Unknown).

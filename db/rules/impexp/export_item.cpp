@@ -1,7 +1,21 @@
 #include "db/rules/impexp/export_item.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+
+namespace {
+
+// The characters a quoted value escapes, looked up once a character.
+constexpr std::array<bool, 256> EscapedCharacters() {
+    std::array<bool, 256> table{};
+    for (unsigned char c : {'\t', '\n', '"', '\\'})
+        table[c] = true;
+    return table;
+}
+constexpr std::array<bool, 256> kEscaped = EscapedCharacters();
+
+} // namespace
 
 // --- Writer -------------------------------------------------------------------------
 
@@ -94,15 +108,14 @@ bool XiDbExportItemImp::ReadProperty(XiResourceImp& reader) {
     }
 }
 
-void XiDbExportItemImp::WriteValue(ExportWriter& writer, const XiString& text, int32_t tabbed) const {
+void XiDbExportItemImp::WriteValue(ExportWriter& writer, const char* chars, int32_t length,
+                                   int32_t tabbed) const {
     if (IsSeparated() && writer.separatorPending)
         writer.Put(tabbed ? '\t' : ',');
     writer.separatorPending = IsSeparated();
     if (IsQuoted())
         writer.Put('"');
-    const int32_t length = text.GetLength();
     const int32_t width = GetWidth();
-    const char* chars = text.c_str();
     if (width == 0 || length == width) {
         if (!IsQuoted()) {
             if (tabbed == 1 && length > 0 && chars[0] == '\n') {
@@ -117,7 +130,7 @@ void XiDbExportItemImp::WriteValue(ExportWriter& writer, const XiString& text, i
             int32_t run = 0;
             for (int32_t i = 0; i < length; ++i) {
                 const char c = chars[i];
-                if (c != '\t' && c != '\n' && c != '"' && c != '\\')
+                if (!kEscaped[static_cast<unsigned char>(c)])
                     continue;
                 writer.Put(chars + run, i - run);
                 run = i + 1;

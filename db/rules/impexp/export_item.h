@@ -84,7 +84,11 @@ public:
     bool ReadProperty(XiResourceImp& reader);
     // Writes one value: the separator when the value is separated and one is
     // pending, the quotes, the text escaped (quoted) or fitted to the width.
-    void WriteValue(ExportWriter& writer, const XiString& text, int32_t tabbed) const;
+    void WriteValue(ExportWriter& writer, const XiString& text, int32_t tabbed) const {
+        WriteValue(writer, text.c_str(), text.GetLength(), tabbed);
+    }
+    // The same for length characters at chars.
+    void WriteValue(ExportWriter& writer, const char* chars, int32_t length, int32_t tabbed) const;
 
     bool IsRightAligned() const noexcept { return rightAligned_ != 0; }
     void SetRightAligned(bool flag) noexcept { rightAligned_ = flag ? 1 : 0; }

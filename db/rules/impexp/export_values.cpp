@@ -1,6 +1,9 @@
 #include "db/rules/impexp/export_values.h"
 
+#include <cstring>
+
 #include "core/message_text.h"
+#include "core/values/value_text.h"
 #include "db/core/domain.h"
 #include "script/model/action_expression.h"
 
@@ -9,6 +12,13 @@ namespace {
 bool IsNumericCode(int32_t code) {
     return code == 2 || code == 3 || code == 4 || code == 5 || code == 10;
 }
+
+bool IsDateCode(int32_t code) {
+    return code == kXiTypeDateTime || code == kXiTypeDate || code == kXiTypeTime;
+}
+
+// The raw text of a date is cut to 63 characters, as a value's text form cuts it.
+constexpr int32_t kRawTextSize = 64;
 
 } // namespace
 
@@ -91,13 +101,30 @@ void XiDbExportFieldImp::BindName(XiResourceImp& reader, const XiString& name) {
 void XiDbExportFieldImp::Write(ExportWriter& writer, const XiDbProgressBar&, int32_t*, int32_t tabbed) {
     if (value_.IsEmpty())
         return;
-    XiString text;
     if (value_->IsNull())
-        text = XiString();
-    else if (format_.IsSet())
+        return WriteValue(writer, "", 0, tabbed);
+    XiString text;
+    if (format_.IsSet()) {
         XiDbValidateDefImp::FormatValue(*format_, text, value_);
-    else
-        value_.AsString(text);
+        return WriteValue(writer, text, tabbed);
+    }
+    // Texts, numbers and dates without a format of their type's own are
+    // written from the value's data, without a text made per value; they
+    // read as value_.AsString would give them.
+    XiValueImp& value = *value_;
+    if (const char* chars = value.GetText())
+        return WriteValue(writer, chars, static_cast<int32_t>(std::strlen(chars)), tabbed);
+    char buffer[kRawTextSize];
+    const int32_t length = XiNumberText(value, buffer, kRawTextSize);
+    if (length >= 0)
+        return WriteValue(writer, buffer, length, tabbed);
+    if (IsDateCode(value.GetTypeCode())) {
+        value.GetType()->FormatValue(text, value_);
+        if (text.IsEmpty() && XiFormatRawText(value.GetTypeCode(), value.DataPointer(), buffer, kRawTextSize))
+            return WriteValue(writer, buffer, static_cast<int32_t>(std::strlen(buffer)), tabbed);
+        return WriteValue(writer, text, tabbed);
+    }
+    value_.AsString(text);
     WriteValue(writer, text, tabbed);
 }
 

@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "core/values/value.h"
@@ -67,6 +68,78 @@ TEST(ValueTextTest, ValueForms) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(TextOf(c.value), c.text);
+}
+
+// Number texts are made without printf; they must be printf's texts to the
+// byte, and a text printf alone can make (too long, not finite) is left to it.
+TEST(ValueTextTest, NumberTextsAreWhatPrintfWrites) {
+    struct Case {
+        const char* name;
+        int32_t code;
+        int32_t decimals; // -1: the type's own
+        bool general;
+        double number;
+    } cases[] = {
+        {"short minimum", kXiTypeShortInt, -1, false, -32768},
+        {"long minimum", kXiTypeLongInt, -1, false, -2147483648.0},
+        {"long maximum", kXiTypeLongInt, -1, false, 2147483647},
+        {"fixed, no decimals, rounding to even", kXiTypeDouble, 0, false, 2.5},
+        {"fixed, two decimals", kXiTypeDouble, 2, false, 1234.125},
+        {"fixed, default decimals, negative", kXiTypeDouble, -1, false, -0.1},
+        {"fixed, negative zero", kXiTypeDouble, 2, false, -0.0},
+        {"fixed, big", kXiTypeDouble, 3, false, 9.5e40},
+        {"general, one digit", kXiTypeDouble, 0, true, 123456.0},
+        {"general, exponent", kXiTypeDouble, 6, true, 1.5e-7},
+        {"general, seventeen digits", kXiTypeDouble, 17, true, 0.1},
+        {"float, fixed", kXiTypeFloat, 3, false, 2.71828},
+        {"float, general", kXiTypeFloat, 4, true, 1.0e10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiValueType type = TypeOf(c.code);
+        if (c.decimals >= 0)
+            type->SetDecimals(c.decimals);
+        type->SetGeneralFormat(c.general);
+        XiValue value(type);
+        ASSERT_TRUE(value->AssignFrom(XiValue(c.number)));
+        char expected[512];
+        const int32_t precision = type->GetDecimals();
+        if (c.code == kXiTypeShortInt || c.code == kXiTypeLongInt)
+            std::snprintf(expected, sizeof expected, "%d", static_cast<int>(c.number));
+        else if (c.code == kXiTypeFloat)
+            std::snprintf(expected, sizeof expected, c.general ? "%.*g" : "%.*f", precision,
+                          static_cast<double>(static_cast<float>(c.number)));
+        else
+            std::snprintf(expected, sizeof expected, c.general ? "%.*g" : "%.*f", precision, c.number);
+        char buffer[128];
+        const int32_t length = XiNumberText(*value, buffer, sizeof buffer);
+        ASSERT_GE(length, 0);
+        EXPECT_EQ(std::string(buffer, static_cast<size_t>(length)), expected);
+        EXPECT_EQ(TextOf(value), expected);
+    }
+
+    // Left to printf: a text longer than the buffer, infinities and NaN;
+    // the value's text form still holds printf's text.
+    XiValueType wide = TypeOf(kXiTypeDouble);
+    wide->SetDecimals(100);
+    XiValue big(wide);
+    ASSERT_TRUE(big->AssignFrom(XiValue(1.0e300)));
+    char expected[1024];
+    std::snprintf(expected, sizeof expected, "%.*f", 100, 1.0e300);
+    char buffer[128];
+    EXPECT_EQ(XiNumberText(*big, buffer, sizeof buffer), -1);
+    EXPECT_EQ(TextOf(big), expected);
+    for (double odd : {HUGE_VAL, -HUGE_VAL, std::nan("")}) {
+        XiValue v(odd);
+        std::snprintf(expected, sizeof expected, "%.*f", v->GetType()->GetDecimals(), odd);
+        EXPECT_EQ(XiNumberText(*v, buffer, sizeof buffer), -1);
+        EXPECT_EQ(TextOf(v), expected);
+    }
+    // Too small a buffer, and values that are not numbers.
+    EXPECT_EQ(XiNumberText(*XiValue(-2147483647 - 1), buffer, 5), -1);
+    EXPECT_EQ(XiNumberText(*XiValue("12"), buffer, sizeof buffer), -1);
+    EXPECT_EQ(XiNumberText(*XiValue(TypeOf(kXiTypeLongInt)), buffer, sizeof buffer), -1); // null
+    EXPECT_EQ(std::string(buffer, static_cast<size_t>(XiNumberText(*XiValue(false), buffer, 5))), "FALSE");
 }
 
 TEST(ValueTextTest, RawFormsOfNumbers) {

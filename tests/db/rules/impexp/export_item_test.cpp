@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/date_time.h"
 #include "db/rules/impexp/export_item.h"
 #include "db/rules/impexp/export_root.h"
 #include "db/rules/impexp/export_values.h"
@@ -304,6 +306,60 @@ TEST_F(ExportValuesTest, FieldsAndExpressionsWriteTheCurrentValues) {
         ids.push_back(r.id);
     EXPECT_EQ(ids, (std::vector<int32_t>{2029, 2008, 618}));
     EXPECT_EQ(refused, std::vector<int32_t>{2101});
+}
+
+// A field writes its value's text form whatever the type; texts, numbers
+// and dates take a way of their own to the file, which must not show.
+TEST_F(ExportValuesTest, AFieldWritesTheTextFormOfItsValueForEveryType) {
+    auto typed = [](int32_t code, int32_t decimals, bool general, const XiValue& from) {
+        XiValueType type = XiMake<XiValueTypeImp>(code);
+        if (decimals >= 0)
+            type->SetDecimals(decimals);
+        type->SetGeneralFormat(general);
+        XiValue value(type);
+        EXPECT_TRUE(value->AssignFrom(from));
+        return value;
+    };
+    XiValueType fixed = XiMake<XiValueTypeImp>(XiString(), 6);
+    XiValue padded(fixed);
+    ASSERT_TRUE(padded->AssignFrom(XiValue("ab")));
+    struct Case {
+        const char* name;
+        XiValue value;
+        const char* written; // null: whatever the text form is
+    } cases[] = {
+        {"long", XiValue(-2147483647 - 1), "-2147483648"},
+        {"short", XiValue(int16_t{-5}), "-5"},
+        {"true", XiValue(true), "TRUE"},
+        {"false", XiValue(false), "FALSE"},
+        {"double", XiValue(0.25), "0.250000"},
+        {"double, two decimals", typed(kXiTypeDouble, 2, false, XiValue(2.675)), "2.67"},
+        {"double, general", typed(kXiTypeDouble, 6, true, XiValue(1.5e-7)), "1.5e-07"},
+        {"double, too long for a buffer", typed(kXiTypeDouble, 60, false, XiValue(1.0e300)), nullptr},
+        {"double, not a number", XiValue(std::nan("")), nullptr},
+        {"float", typed(kXiTypeFloat, 1, false, XiValue(2.25)), "2.2"},
+        {"numeric", typed(kXiTypeNumeric, 2, false, XiValue(1234.5)), nullptr},
+        {"date", XiValue(XiMake<XiDateTimeImp>(2024, 3, 5, -1, -1, -1, -1)), "2024/03/05"},
+        {"date and time", XiValue(XiMake<XiDateTimeImp>(2024, 3, 5, 14, 7, 9, 250)),
+         "2024/03/05 14:07:09.250"},
+        {"time", XiValue(XiMake<XiDateTimeImp>(-1, -1, -1, 14, 7, 9, 0)), nullptr},
+        {"text with a comma", XiValue("a, \"b\""), "a, \"b\""},
+        {"fixed-length text", padded, nullptr},
+        {"empty text", XiValue(""), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        items.clear();
+        root.context = XiMake<XiResVariableContextImp>();
+        ASSERT_TRUE(root.context->AddVariable(XiMake<XiVariableImp>(XiString("V"), c.value), false));
+        Read("Field { Name( V ) }");
+        ASSERT_EQ(items.size(), 1u);
+        const std::string form = c.value.AsString().c_str();
+        if (c.written) {
+            EXPECT_EQ(form, c.written);
+        }
+        EXPECT_EQ(WrittenItems(0), form);
+    }
 }
 
 } // namespace
