@@ -250,9 +250,8 @@ private:
         box->SetShown(child < 0);
         node->AddElement(box);
         node->AddElement(XiMake<XiNodeBitmapElementImp>(bitmap_));
-        node->AddElement(XiMake<XiNodeTextElementImp>(XiHierNodeHandle(node.Get()),
-                                                      XiString(NodeText(top, child).c_str()),
-                                                      tree_->GetFont()));
+        node->AddElement(XiMake<XiNodeTextElementImp>(
+            XiHierNodeHandle(node.Get()), XiString(NodeText(top, child).c_str()), tree_->GetFont()));
         return XiHierNodeHandle(node.Get());
     }
     // The window position of the middle of the pane's row at index.
