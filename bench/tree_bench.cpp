@@ -8,8 +8,9 @@
 //   scroll      500 line scrolls down from the top, each painted
 //   arrows      1,000 Down keys from the first row (each side repaints
 //               what the move changed, the way it always does)
-//   hits        10,000 hit tests at the middles of the first 20 rows
-//   collapse    collapse every node, paint
+//   hits        10,000 hit tests at the middles of the first 20 rows, from
+//               the top
+//   collapse    collapse every node from where the arrows ended, paint
 // Every phase answers the identity (top index, child index) of the nodes it
 // ends on or hits, so both sides must agree on what is shown where.
 #include <benchmark/benchmark.h>
@@ -27,7 +28,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -45,6 +45,7 @@
 #include "xin/app.h"
 #include "xin/drawing.h"
 #include "xin/fonts.h"
+#include "xin/image.h"
 
 namespace {
 
@@ -104,36 +105,25 @@ public:
     BenchApp() : XinAppBase("tree-bench") {}
 };
 
-// A 16x16 24-bit BMP file of one colour in a temporary folder.
-std::string WriteBitmapFile(const std::filesystem::path& dir) {
+// A 16x16 image of one colour (a packed 24-bit DIB).
+XI_BITMAP* PlainBitmap() {
     const int32_t side = 16, stride = side * 3;
-    const uint32_t pixels = static_cast<uint32_t>(stride * side), size = 54 + pixels;
-    std::vector<uint8_t> file(size, 0x60);
+    std::vector<uint8_t> dib(40 + static_cast<size_t>(stride) * side, 0x60);
     auto put = [&](size_t at, uint32_t v, int bytes) {
         for (int i = 0; i < bytes; ++i)
-            file[at + i] = static_cast<uint8_t>(v >> (8 * i));
+            dib[at + i] = static_cast<uint8_t>(v >> (8 * i));
     };
-    put(0, 'B' | ('M' << 8), 2);
-    put(2, size, 4);
-    put(6, 0, 4);
-    put(10, 54, 4);
-    put(14, 40, 4);
-    put(18, side, 4);
-    put(22, side, 4);
-    put(26, 1, 2);
-    put(28, 24, 2);
-    put(30, 0, 4);
-    put(34, pixels, 4);
-    put(38, 2835, 4);
-    put(42, 2835, 4);
-    put(46, 0, 4);
-    put(50, 0, 4);
-    const std::filesystem::path path = dir / "node.bmp";
-    if (FILE* f = std::fopen(path.string().c_str(), "wb")) {
-        std::fwrite(file.data(), 1, file.size(), f);
-        std::fclose(f);
-    }
-    return path.filename().string();
+    put(0, 40, 4);
+    put(4, side, 4);
+    put(8, side, 4);
+    put(12, 1, 2);
+    put(14, 24, 2);
+    for (size_t at = 16; at < 40; ++at)
+        dib[at] = 0;
+    XI_BITMAP* bitmap = xi_bitmap_create(nullptr, nullptr, 0, 0);
+    if (bitmap)
+        bitmap->image = XinBitmapFromDIB(0, dib.data());
+    return bitmap;
 }
 
 // A node that knows its place, for the answers.
@@ -156,13 +146,10 @@ uint64_t MixNode(uint64_t sum, const XiHierNodeHandle& node) {
 class TreeSide {
 public:
     TreeSide() {
-        const std::filesystem::path dir = std::filesystem::temp_directory_path() / "qn_tree_bench";
-        std::filesystem::create_directories(dir);
-        const std::string name = WriteBitmapFile(dir);
-        if (XI_BITMAP* image = xi_bitmap_create(name.c_str(), dir.string().c_str(), 0, 0)) {
+        XI_BITMAP* image = PlainBitmap();
+        if (image && image->image)
             bitmap_ = XiMake<XiBitmapImp>(image);
-            xi_bitmap_release(image);
-        }
+        xi_bitmap_release(image);
         itf_ = XiMake<XiInterfaceImp>(1);
         tree_ = XiMake<XiHierControlImp>(5, XiRect{});
         tree_->SetPixelRect(XiRect{0, 0, kHeight, kWidth});
@@ -225,18 +212,24 @@ public:
             }
             return MixNode(bench::kCheckStart, tree_->GetCurrentNode());
         });
+        tree_->ScrollVertical(5, 0);
+        tree_->OnPaint(XiRect{});
         bench::Round hits = bench::TimeRound([&] {
             uint64_t sum = bench::kCheckStart;
             for (int32_t i = 0; i < kHitTests; ++i)
                 sum = MixNode(sum, tree_->HitTest(RowMiddle((i * 7) % kHitRows)));
             return sum;
         });
+        tree_->ScrollNodeIntoView(tree_->GetCurrentNode());
+        tree_->OnPaint(XiRect{});
         bench::Round collapse = bench::TimeRound([&] {
             root->SetExpandedAll(false, false);
             tree_->Invalidate(true);
             tree_->OnPaint(XiRect{});
-            return Answer(1);
+            return uint64_t{0};
         });
+        tree_->ScrollVertical(5, 0);
+        collapse.check = Answer(1);
         std::vector<bench::Round> rounds{build, expand, scroll, arrows, hits, collapse};
         for (bench::Round& r : rounds)
             r.ok = ok;
@@ -329,17 +322,23 @@ public:
             }
             return MixIndex(bench::kCheckStart, view_.currentIndex());
         });
+        bar->setValue(0);
+        view_.viewport()->repaint();
         bench::Round hits = bench::TimeRound([&] {
             uint64_t sum = bench::kCheckStart;
             for (int32_t i = 0; i < kHitTests; ++i)
                 sum = MixIndex(sum, view_.indexAt(QPoint(40, RowMiddle((i * 7) % kHitRows))));
             return sum;
         });
+        view_.scrollTo(view_.currentIndex());
+        view_.viewport()->repaint();
         bench::Round collapse = bench::TimeRound([&] {
             view_.collapseAll();
             view_.viewport()->repaint();
-            return Answer(1);
+            return uint64_t{0};
         });
+        bar->setValue(0);
+        collapse.check = Answer(1);
         return {build, expand, scroll, arrows, hits, collapse};
     }
 
