@@ -63,6 +63,8 @@ XiHierNodeImp::XiHierNodeImp(const XiHierControlHandle& control, bool isRoot)
     : isRoot_(isRoot), control_(control.Get()) {}
 
 XiHierNodeImp::~XiHierNodeImp() {
+    if (selected_ && control_)
+        control_->NoteSelected(false);
     for (int32_t i = 0; i < children_.GetCount(); ++i)
         ChildAt(i)->parent_ = nullptr;
 }
@@ -228,13 +230,18 @@ void XiHierNodeImp::SetSelected(bool select, bool recursive, bool repaint) {
         const bool allowed = !select || !control_ || control_->CanSelectNode(Self());
         if (allowed) {
             selected_ = select;
+            if (control_)
+                control_->NoteSelected(select);
             if (repaint && IsInView())
                 RepaintTexts();
         }
     }
     if (recursive)
-        for (int32_t i = 0; i < children_.GetCount(); ++i)
+        for (int32_t i = 0; i < children_.GetCount(); ++i) {
+            if (!select && control_ && control_->GetSelectedCount() == 0)
+                break; // nothing of the tree is selected any more
             ChildAt(i)->SetSelected(select, true, repaint && expanded_);
+        }
 }
 
 bool XiHierNodeImp::SelectRange(const XiHierNodeHandle& first, const XiHierNodeHandle& second, bool clear,
@@ -388,10 +395,21 @@ XiHierNodeHandle XiHierNodeImp::VisibleChildAt(int32_t index) const {
 }
 
 void XiHierNodeImp::CollectSelected(XiHandleArray& out) const {
-    if (selected_)
+    int32_t remaining = isRoot_ && control_ ? control_->GetSelectedCount() : INT32_MAX;
+    CollectSelectedUpTo(out, remaining);
+}
+
+bool XiHierNodeImp::CollectSelectedUpTo(XiHandleArray& out, int32_t& remaining) const {
+    if (remaining <= 0)
+        return false;
+    if (selected_) {
         out.Append(XiHierNodeHandle(const_cast<XiHierNodeImp*>(this)));
+        --remaining;
+    }
     for (int32_t i = 0; i < children_.GetCount(); ++i)
-        ChildAt(i)->CollectSelected(out);
+        if (!ChildAt(i)->CollectSelectedUpTo(out, remaining))
+            return false;
+    return true;
 }
 
 bool XiHierNodeImp::OnTimer(int32_t id) {

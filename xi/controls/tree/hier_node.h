@@ -178,6 +178,8 @@ private:
     // the next shown sibling starts below the child and at or above y (rows
     // are laid out in display order).
     bool SubtreeEndsBy(int32_t index, int32_t y) const;
+    // CollectSelected until remaining nodes were found; false then.
+    bool CollectSelectedUpTo(XiHandleArray& out, int32_t& remaining) const;
     // The walks behind NextNode and PreviousNode; met tells that the target
     // was passed.
     bool WalkNext(const XiHierNodeImp* target, bool siblingsOnly, bool& met, XiHierNodeHandle& out) const;
