@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <vector>
 
@@ -209,6 +210,14 @@ public:
         return pane == kLowerPane ? lowerRange_ : upperRange_;
     }
     void SetStoredRowRect(const XiRect& rect) noexcept { storedRowRect_ = rect; }
+    // How many nodes made for this tree are selected, attached or not; the
+    // nodes count their changes, so walks that look for selected nodes can
+    // stop once they met them all.
+    int32_t GetSelectedCount() const noexcept { return selectedCount_; }
+    void NoteSelected(bool on) noexcept {
+        selectedCount_ += on ? 1 : -1;
+        assert(selectedCount_ >= 0);
+    }
     // The interface's window; empty when none.
     XiWindowHandle GetTreeWindow() const;
     void RebuildToolTips() { UpdateToolTips(); }
@@ -281,6 +290,7 @@ private:
     XiRect storedRowRect_{};
     int32_t scrollShift_ = 0;
     XiHandleArray selection_{10};
+    int32_t selectedCount_ = 0; // selected nodes of this tree, see GetSelectedCount
     int16_t splitPosition_ = 0;
     bool splitterDragging_ = false;
     XiRect splitBox_{-1, -1, -1, -1};

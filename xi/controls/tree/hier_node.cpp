@@ -63,6 +63,8 @@ XiHierNodeImp::XiHierNodeImp(const XiHierControlHandle& control, bool isRoot)
     : isRoot_(isRoot), control_(control.Get()) {}
 
 XiHierNodeImp::~XiHierNodeImp() {
+    if (selected_ && control_)
+        control_->NoteSelected(false);
     for (int32_t i = 0; i < children_.GetCount(); ++i)
         ChildAt(i)->parent_ = nullptr;
 }
@@ -122,7 +124,9 @@ void XiHierNodeImp::SetExpanded(bool flag) {
         }
         expanded_ = flag;
         if ((anchors[0].IsSet() || anchors[1].IsSet()) && root.IsSet()) {
-            root->Layout(control->GetTreeWindow(), XiRect{});
+            // Without a shown child the rows stay where they are.
+            if (VisibleChildCount() > 0)
+                root->Layout(control->GetTreeWindow(), XiRect{});
             const int32_t panes[2] = {XiHierControlImp::kUpperPane, XiHierControlImp::kLowerPane};
             for (int i = 0; i < 2; ++i) {
                 if (anchors[i].IsEmpty())
@@ -226,13 +230,18 @@ void XiHierNodeImp::SetSelected(bool select, bool recursive, bool repaint) {
         const bool allowed = !select || !control_ || control_->CanSelectNode(Self());
         if (allowed) {
             selected_ = select;
+            if (control_)
+                control_->NoteSelected(select);
             if (repaint && IsInView())
                 RepaintTexts();
         }
     }
     if (recursive)
-        for (int32_t i = 0; i < children_.GetCount(); ++i)
+        for (int32_t i = 0; i < children_.GetCount(); ++i) {
+            if (!select && control_ && control_->GetSelectedCount() == 0)
+                break; // nothing of the tree is selected any more
             ChildAt(i)->SetSelected(select, true, repaint && expanded_);
+        }
 }
 
 bool XiHierNodeImp::SelectRange(const XiHierNodeHandle& first, const XiHierNodeHandle& second, bool clear,
@@ -386,10 +395,21 @@ XiHierNodeHandle XiHierNodeImp::VisibleChildAt(int32_t index) const {
 }
 
 void XiHierNodeImp::CollectSelected(XiHandleArray& out) const {
-    if (selected_)
+    int32_t remaining = isRoot_ && control_ ? control_->GetSelectedCount() : INT32_MAX;
+    CollectSelectedUpTo(out, remaining);
+}
+
+bool XiHierNodeImp::CollectSelectedUpTo(XiHandleArray& out, int32_t& remaining) const {
+    if (remaining <= 0)
+        return false;
+    if (selected_) {
         out.Append(XiHierNodeHandle(const_cast<XiHierNodeImp*>(this)));
+        --remaining;
+    }
     for (int32_t i = 0; i < children_.GetCount(); ++i)
-        ChildAt(i)->CollectSelected(out);
+        if (!ChildAt(i)->CollectSelectedUpTo(out, remaining))
+            return false;
+    return true;
 }
 
 bool XiHierNodeImp::OnTimer(int32_t id) {
@@ -506,9 +526,31 @@ void XiHierNodeImp::PaintRowElements(const XiWindowHandle& window, const XiRect&
     }
 }
 
+bool XiHierNodeImp::SubtreeEndsBy(int32_t index, int32_t y) const {
+    for (int32_t i = index + 1; i < children_.GetCount(); ++i) {
+        const XiHierNodeImp* next = ChildAt(i);
+        // A sibling not laid out yet (not below this one) tells nothing.
+        if (!next->hidden_)
+            return next->rect_.top <= y && next->rect_.top > ChildAt(index)->rect_.top;
+    }
+    return false;
+}
+
 bool XiHierNodeImp::PaintTree(const XiWindowHandle& window, XiHierPaintContext& context) {
     if (hidden_)
         return true;
+    if (isRoot_ && control_) {
+        context.spanTop = INT32_MAX;
+        context.spanBottom = INT32_MIN;
+        ForEachPane(control_, [&]() {
+            const XiRect pane = control_->GetVisibleArea();
+            const int32_t scroll = control_->GetPaneScroll();
+            context.spanTop = std::min(context.spanTop, scroll);
+            context.spanBottom = std::max(context.spanBottom, scroll + pane.bottom - pane.top);
+        });
+    }
+    if (!isRoot_ && rect_.top >= context.spanBottom)
+        return false; // this row and all after it are below every pane
     if (control_) {
         ForEachPane(control_, [&]() {
             const XiRect row = RowInPane(context.scrollH);
@@ -525,9 +567,12 @@ bool XiHierNodeImp::PaintTree(const XiWindowHandle& window, XiHierPaintContext& 
         });
     }
     if (expanded_)
-        for (int32_t i = 0; i < children_.GetCount(); ++i)
+        for (int32_t i = 0; i < children_.GetCount(); ++i) {
+            if (SubtreeEndsBy(i, context.spanTop))
+                continue;
             if (!ChildAt(i)->PaintTree(window, context))
                 return false;
+        }
     return true;
 }
 
@@ -613,6 +658,8 @@ XiHierNodeHandle XiHierNodeImp::FindNodeAtY(int32_t y, bool pickPane) const {
         return XiHierNodeHandle(const_cast<XiHierNodeImp*>(this));
     if (expanded_)
         for (int32_t i = 0; i < children_.GetCount(); ++i) {
+            if (SubtreeEndsBy(i, treeY))
+                continue;
             XiHierNodeHandle found = ChildAt(i)->FindNodeAtY(y, false);
             if (found.IsSet())
                 return found;
@@ -634,9 +681,12 @@ bool XiHierNodeImp::FindRowsInRange(int32_t top, int32_t bottom, XiHierNodeHandl
         }
     }
     if (expanded_)
-        for (int32_t i = 0; i < children_.GetCount(); ++i)
+        for (int32_t i = 0; i < children_.GetCount(); ++i) {
+            if (first.IsEmpty() && SubtreeEndsBy(i, top))
+                continue; // every row of it ends at or above top
             if (!ChildAt(i)->FindRowsInRange(top, bottom, first, last))
                 return false;
+        }
     return true;
 }
 

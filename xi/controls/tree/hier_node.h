@@ -23,6 +23,10 @@ struct XiHierPaintContext {
     XiHierNodeHandle bottomNode;
     XiHierNodeHandle focusNode;
     bool flag = false;
+    // The content rows any pane shows, set by the root's paint: rows wholly
+    // outside are not visited.
+    int32_t spanTop = INT32_MIN;
+    int32_t spanBottom = INT32_MAX;
 };
 
 // A mouse event over a node as the tree control hands it to its hooks.
@@ -170,6 +174,12 @@ private:
     XiRect RowInPane(int32_t scrollH) const;
     void PaintRowElements(const XiWindowHandle& window, const XiRect& row, const XiRect& pane);
     int32_t IndexOfElement(const XiNodeElementImp* element) const;
+    // True when child index's whole subtree lies above content position y:
+    // the next shown sibling starts below the child and at or above y (rows
+    // are laid out in display order).
+    bool SubtreeEndsBy(int32_t index, int32_t y) const;
+    // CollectSelected until remaining nodes were found; false then.
+    bool CollectSelectedUpTo(XiHandleArray& out, int32_t& remaining) const;
     // The walks behind NextNode and PreviousNode; met tells that the target
     // was passed.
     bool WalkNext(const XiHierNodeImp* target, bool siblingsOnly, bool& met, XiHierNodeHandle& out) const;

@@ -10,6 +10,7 @@
 #include "xi/classes/event_records.h"
 #include "xi/classes/interface.h"
 #include "xi/controls/tree/hier_control.h"
+#include "xin/fonts.h"
 #include "xin/scroll_clipboard.h"
 
 namespace {
@@ -69,10 +70,27 @@ void XiNodeTextElementImp::CalcSize(const XiWindowHandle& window, const XiRect& 
     XiFontHandle font = font_;
     if (font.IsEmpty())
         XiFontGetDefault(font);
+    MeasureKey key;
+    if (const CXinFont* record = font->GetXinFont())
+        key = MeasureKey{record,
+                         record->mapped_window,
+                         record->point_size,
+                         static_cast<int32_t>(record->metrics.tmHeight),
+                         static_cast<int32_t>(record->metrics.tmAveCharWidth),
+                         XinFontIsBold(record),
+                         XinFontIsItalic(record),
+                         GetHeight(),
+                         GetWidth()};
+    if (measured_ && key.font && key == measuredWith_)
+        return;
     int32_t leading = 0, ascent = 0, descent = 0;
     font->GetMetrics(&leading, &ascent, &descent);
     baseline_ = leading + ascent;
     SetSize(leading + ascent + descent + 1, font->TextWidth(text_.c_str(), text_.GetLength()) + 1);
+    key.sizeHeight = GetHeight();
+    key.sizeWidth = GetWidth();
+    measuredWith_ = key;
+    measured_ = true;
 }
 
 void XiNodeTextElementImp::Paint(const XiWindowHandle& window, const XiPoint& at, const XiRect& update,

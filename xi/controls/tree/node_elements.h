@@ -116,7 +116,12 @@ public:
     XiNodeTextElementImp(const XiHierNodeHandle& node, const XiString& text, const XiFontHandle& font);
     ~XiNodeTextElementImp() override = default;
 
-    void SetText(const XiString& text) override { text_ = text; }
+    void SetText(const XiString& text) override {
+        text_ = text;
+        measured_ = false;
+    }
+    // Measures the text again only when it or its font changed since the
+    // last measure: the tree lays out every row on each change.
     void CalcSize(const XiWindowHandle& window, const XiRect& pane) override;
     void Paint(const XiWindowHandle& window, const XiPoint& at, const XiRect& update, bool selected) override;
     // A left click activates it while the tree's click-expands option is on.
@@ -139,6 +144,18 @@ private:
     XiColor backColor_;
     bool ownBackColor_ = false;
     int32_t baseline_ = 0;
+    // What the text was last measured with; measured_ is false until then
+    // and after each change of the text.
+    struct MeasureKey {
+        const void* font = nullptr;
+        const void* window = nullptr;
+        int32_t points = 0, height = 0, average = 0;
+        int16_t bold = 0, italic = 0;
+        int32_t sizeHeight = 0, sizeWidth = 0; // the size measured, in case it was set since
+        bool operator==(const MeasureKey&) const = default;
+    };
+    MeasureKey measuredWith_;
+    bool measured_ = false;
 };
 
 // A bitmap at its own size; none is 0 by 0 and draws nothing.

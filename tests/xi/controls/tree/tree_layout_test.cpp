@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "tests/xi/controls/tree/tree_fixture.h"
+#include "xin/fonts.h"
 
 namespace xi_test {
 namespace {
@@ -254,6 +257,123 @@ TEST_F(TreeTest, PaintingDrawsTheRowsThatMeetThePane) {
     EXPECT_EQ(at[0].horizontal, a.left + 2);
     // Splitting off: no split box to press.
     EXPECT_EQ(tree->GetSplitBox(), (XiRect{-1, -1, -1, -1}));
+}
+
+// Texts keep their measure between layouts; a row whose text or font
+// changed is measured again, and its neighbours keep theirs.
+TEST_F(TreeTest, AChangedTextRowIsMeasuredAgain) {
+    Create();
+    XiFontHandle own;
+    XiFontGetDefault(own);
+    own = XiMake<XiFontImp>(*own); // a font of its own, changed below
+    XinWindow* native = itf->GetWindowHandle();
+    XinWindowFontMap(native, own->GetXinFont());
+    ASSERT_GT(own->TextWidth("ab", -1), 0);
+    struct Case {
+        const char* name;
+        std::function<void(XiNodeTextElementImp&)> change;
+        const char* shown; // the text the row shows after the change
+    } cases[] = {
+        {"unchanged", [](XiNodeTextElementImp&) {}, "ab"},
+        {"longer text", [](XiNodeTextElementImp& t) { t.SetText(XiString("a much longer text")); },
+         "a much longer text"},
+        {"shorter text", [](XiNodeTextElementImp& t) { t.SetText(XiString("a")); }, "a"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        tree->GetRoot()->RemoveAllChildren();
+        std::vector<XiHandle<XiNodeTextElementImp>> texts;
+        for (int i = 0; i < 2; ++i) {
+            Node n = XiMake<XiHierNodeImp>(tree, false);
+            texts.push_back(XiMake<XiNodeTextElementImp>(n, XiString("ab"), own));
+            n->AddElement(texts.back());
+            tree->GetRoot()->AddChild(n);
+        }
+        tree->RecalcLayout();
+        k.change(*texts[0]);
+        tree->RecalcLayout();
+        EXPECT_EQ(texts[0]->GetWidth(), own->TextWidth(k.shown, -1) + 1);
+        EXPECT_EQ(texts[1]->GetWidth(), own->TextWidth("ab", -1) + 1);
+        EXPECT_EQ(tree->GetRoot()->ChildAt(0)->GetRect().right, 4 + texts[0]->GetWidth() + 4);
+    }
+    // The font itself changed: the text is measured with the new one.
+    XiFontHandle wide;
+    XiFontGet(wide, 1, 24, true, false, false);
+    ASSERT_TRUE(wide.IsSet());
+    XinWindowFontMap(native, wide->GetXinFont());
+    ASSERT_GT(wide->TextWidth("ab", -1), own->TextWidth("ab", -1));
+    const int32_t before = tree->GetRoot()->ChildAt(1)->GetRect().right;
+    *own = *wide;
+    if (!XinFontIsMapped(own->GetXinFont()))
+        XinWindowFontMap(native, own->GetXinFont());
+    tree->RecalcLayout();
+    const int32_t after = tree->GetRoot()->ChildAt(1)->GetRect().right;
+    EXPECT_EQ(after, 4 + wide->TextWidth("ab", -1) + 1 + 4);
+    EXPECT_NE(after, before);
+}
+
+// With two panes far apart, over hidden rows and collapsed subtrees, a
+// paint draws exactly the rows meeting a pane and a hit test in either pane
+// finds the row under it.
+TEST_F(TreeTest, PaintsAndHitsFindTheRowsOfBothPanes) {
+    Create();
+    auto rows = Rows(60, 4); // 100 pixels a group
+    rows[3]->SetHidden(true);
+    rows[7]->SetExpanded(false);
+    rows[40]->ChildAt(2)->SetHidden(true);
+    rows[41]->SetHidden(true);
+    tree->RecalcLayout();
+    XiRect r;
+    tree->GetRect(r);
+    tree->SetSplitPosition(r.top + 150);
+    ASSERT_TRUE(tree->IsSplit());
+    tree->SelectPane(XiHierControlImp::kLowerPane);
+    tree->ScrollVertical(5, 3500);
+    tree->SelectPane(XiHierControlImp::kUpperPane);
+    tree->ScrollVertical(5, 130);
+
+    std::vector<XiHierNodeImp*> all;
+    std::function<void(XiHierNodeImp*)> walk = [&](XiHierNodeImp* n) {
+        for (int32_t i = 0; i < n->GetChildCount(); ++i) {
+            all.push_back(n->ChildAt(i));
+            walk(n->ChildAt(i));
+        }
+    };
+    walk(tree->GetRoot().Get());
+    auto shown = [&](XiHierNodeImp* n) {
+        for (XiHierNodeImp* p = n; p && !p->IsRoot(); p = p->GetParentPointer())
+            if (p->IsHidden() || (p != n && !p->IsExpanded()))
+                return false;
+        return true;
+    };
+    tree->OnPaint(XiRect{});
+    int met = 0;
+    for (int pane : {XiHierControlImp::kUpperPane, XiHierControlImp::kLowerPane}) {
+        tree->SelectPane(pane);
+        const XiRect a = tree->GetVisibleArea();
+        const int32_t top = tree->GetPaneScroll(), bottom = top + a.bottom - a.top;
+        for (XiHierNodeImp* n : all) {
+            if (!shown(n) || n->GetRect().bottom <= top || n->GetRect().top >= bottom)
+                continue;
+            ++met;
+            const int32_t middle =
+                (std::max(n->GetRect().top, top) + std::min(n->GetRect().bottom, bottom)) / 2;
+            EXPECT_EQ(tree->HitTest(a.top + middle - top).Get(), n) << "row at " << n->GetRect().top;
+        }
+    }
+    ASSERT_GT(met, 10);
+    for (XiHierNodeImp* n : all) {
+        bool meets = false;
+        for (int pane : {XiHierControlImp::kUpperPane, XiHierControlImp::kLowerPane}) {
+            tree->SelectPane(pane);
+            const XiRect a = tree->GetVisibleArea();
+            const int32_t top = tree->GetPaneScroll();
+            meets =
+                meets || (shown(n) && n->GetRect().bottom > top && n->GetRect().top < top + a.bottom - a.top);
+        }
+        const auto& painted = static_cast<FixedElement*>(n->ElementAt(0))->paintedAt;
+        EXPECT_EQ(!painted.empty(), meets) << "row at " << n->GetRect().top;
+    }
 }
 
 TEST_F(TreeTest, TheHorizontalBarComesAndGoesWithTheContentWidth) {

@@ -250,6 +250,50 @@ TEST_F(TreeTest, CurrentNodeAndSelection) {
     EXPECT_TRUE(tree->GetCurrentNode().IsEmpty());
 }
 
+// Rebuilding the selection lists every selected node of the tree in
+// pre-order, under collapsed and hidden nodes too, and clearing it leaves
+// none, also after selected nodes were removed or dropped on the way.
+TEST_F(TreeTest, SelectionWalksMeetEverySelectedNode) {
+    auto rows = Rows(8, 3);
+    rows[2]->SetExpanded(false);
+    rows[5]->SetHidden(true);
+    std::vector<XiHierNodeImp*> preOrder;
+    for (const XiHierNodeHandle& r : rows) {
+        preOrder.push_back(r.Get());
+        for (int32_t i = 0; i < r->GetChildCount(); ++i)
+            preOrder.push_back(r->ChildAt(i));
+    }
+    std::mt19937 random(11);
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<XiHierNodeImp*> expected;
+        for (XiHierNodeImp* n : preOrder)
+            if (random() % 3 == 0) {
+                n->SetSelected(true, false, false);
+                expected.push_back(n);
+            }
+        {
+            // Nodes dropped, selected or not, and one removed still selected.
+            auto gone = XiMake<XiHierNodeImp>(tree, false);
+            gone->SetSelected(true, false, false);
+            auto plain = XiMake<XiHierNodeImp>(tree, false);
+        }
+        XiHierNodeHandle detached = Row(rows[7]);
+        detached->SetSelected(true, false, false);
+        ASSERT_TRUE(rows[7]->RemoveChild(detached));
+        tree->RebuildSelection();
+        std::vector<XiHierNodeImp*> listed;
+        for (int32_t i = 0; i < tree->GetSelection().GetCount(); ++i)
+            listed.push_back(tree->GetSelection().AtAs<XiHierNodeImp>(i));
+        EXPECT_EQ(listed, expected);
+        tree->ClearSelection();
+        for (XiHierNodeImp* n : preOrder)
+            EXPECT_FALSE(n->IsSelected());
+        EXPECT_TRUE(detached->IsSelected());
+        detached->SetSelected(false, false, false);
+    }
+}
+
 TEST_F(TreeTest, SelectToSelectsFromTheAnchorAndMovesTheCurrentNode) {
     Create();
     auto rows = Rows(5);

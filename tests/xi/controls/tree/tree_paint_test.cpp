@@ -51,7 +51,9 @@ TEST_F(TreePaintTest, TheCurrentRowIsFramedAndBoxesShowPlusOrMinus) {
     tree->OnPaint(XiRect{});
 
     const XiRect a = tree->GetVisibleArea();
-    auto corner = [&](const Node& n) { return XiPoint{a.top + n->GetRect().top, a.left + n->GetRect().left}; };
+    auto corner = [&](const Node& n) {
+        return XiPoint{a.top + n->GetRect().top, a.left + n->GetRect().left};
+    };
     const XiColor black(0u), white(0xFFFFFFu);
     // The current row's one-pixel black frame; other rows are plain.
     const XiPoint o = corner(open), c = corner(closed);
