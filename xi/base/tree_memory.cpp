@@ -87,7 +87,7 @@ void FreeSubtree(TreeHeader* node) {
     g_hooks.free(node);
 }
 
-bool InSubtree(const TreeHeader* node, const TreeHeader* top) {
+[[maybe_unused]] bool InSubtree(const TreeHeader* node, const TreeHeader* top) {
     for (; node; node = node->parent)
         if (node == top)
             return true;
