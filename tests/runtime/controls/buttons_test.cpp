@@ -43,23 +43,6 @@ protected:
         project = XiMake<TableProject>(XiError(errors));
         application->SetMainProject(project);
     }
-    // A window of the controls; the variables join its context before it
-    // opens (and binds and refreshes its controls).
-    XiHandle<XiCvWindowImp> Open(const std::vector<Prop>& controls,
-                                 const std::vector<std::pair<const char*, XiValue>>& variables,
-                                 const char* name = "W") {
-        XiHandle<XiCvWindowImp> window = Build(controls, name);
-        for (const auto& [variable, value] : variables)
-            AddVariable(window->GetContext(), variable, value);
-        EXPECT_TRUE(window->Show());
-        return window;
-    }
-    // The interface's control of the id, as the kind.
-    template <class Kind> Kind* Find(const XiHandle<XiCvWindowImp>& window, int32_t id) {
-        XiHandle<XiControlImp> found;
-        window->GetCvInterface().FindById(found, id);
-        return dynamic_cast<Kind*>(found.Get());
-    }
     XiHandle<TableProject> project;
 };
 

@@ -82,20 +82,6 @@ protected:
         project = XiMake<TableProject>(XiError(errors));
         application->SetMainProject(project);
     }
-    XiHandle<XiCvWindowImp> Open(const std::vector<Prop>& controls,
-                                 const std::vector<std::pair<const char*, XiValue>>& variables,
-                                 const char* name = "W") {
-        XiHandle<XiCvWindowImp> window = Build(controls, name);
-        for (const auto& [variable, value] : variables)
-            AddVariable(window->GetContext(), variable, value);
-        EXPECT_TRUE(window->Show());
-        return window;
-    }
-    template <class Kind> Kind* Find(const XiHandle<XiCvWindowImp>& window, int32_t id) {
-        XiHandle<XiControlImp> found;
-        window->GetCvInterface().FindById(found, id);
-        return dynamic_cast<Kind*>(found.Get());
-    }
     // Assigns the value to the variable and tells the window's controls,
     // as the application does after actions ran.
     static void Change(const XiHandle<XiCvWindowImp>& window, const char* name, const XiValue& value) {

@@ -5,8 +5,11 @@
 #include <functional>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
+#include "db/core/memory_table.h"
+#include "script/model/script_variable.h"
 #include "tests/runtime/windows/interface_test_support.h"
 #include "tests/runtime/windows/window_fixture.h"
 
@@ -102,6 +105,68 @@ TEST_F(InterfaceTest, ReadsTheWindowGroupsAndReportsTheEvent27GroupOnTheWrongWin
     EXPECT_TRUE(Read(*itf, kXiKwPopupMenuName, kXiKindString, errors));
     EXPECT_EQ(std::string(itf->GetPopupMenuName().c_str()), "Menu");
     EXPECT_FALSE(Read(*itf, 1234, kXiKindLong, errors)) << "not the interface's: left to the caller";
+}
+
+// A control whose hook notes how many changed variables the interface
+// gathered for the changes it is handed (-1: none gathered for them); the
+// first one it sees may send other changes meanwhile.
+class GatheredProbe : public XiControlImp {
+    XI_TYPE_OWN(GatheredProbe)
+
+public:
+    GatheredProbe(std::vector<int32_t>* seen, std::function<void()> during)
+        : seen_(seen), during_(std::move(during)) {}
+    void CreateHook(XiHandle<XiHookImp>& out, XiTypeId hookType) override;
+    std::vector<int32_t>* seen_;
+    std::function<void()> during_;
+};
+
+class GatheredHook : public XiCvHookImp {
+    XI_TYPE_KIND(GatheredHook, XiCvHookImp)
+
+public:
+    explicit GatheredHook(GatheredProbe* probe) : XiCvHookImp(probe), probe_(probe) {}
+    void ObjectChanged(const XiHandleArray& changes) override {
+        XiHandle<XiInterfaceImp> itf;
+        probe_->GetInterface(itf);
+        const XiChangedVariableList* gathered =
+            static_cast<XiCvInterfaceImp*>(itf.Get())->VariablesBeingSent(changes);
+        probe_->seen_->push_back(gathered ? gathered->GetCount() : -1);
+        if (std::function<void()> during = std::exchange(probe_->during_, nullptr))
+            during();
+    }
+
+private:
+    GatheredProbe* probe_;
+};
+
+inline void GatheredProbe::CreateHook(XiHandle<XiHookImp>& out, XiTypeId hookType) {
+    if (hookType == XiCvHookImp::StaticTypeId())
+        out = XiMake<GatheredHook>(this);
+    else
+        XiControlImp::CreateHook(out, hookType);
+}
+
+TEST_F(InterfaceTest, ChangedVariablesAreGatheredOnceForTheChangesBeingSentAndNestedSendsKeepTheirOwn) {
+    auto itf = XiMake<TestInterface>();
+    const auto variable = [](const char* name) {
+        return XiMake<XiResVariableImp>(XiString(name), XiValue(int32_t{1}));
+    };
+    XiHandleArray outer(10), inner(10);
+    outer.Append(variable("A"));
+    outer.Append(XiMake<XiDbMemoryTableImp>(XiString("NotAVariable"), nullptr, false));
+    inner.Append(variable("B"));
+    inner.Append(variable("C"));
+    std::vector<int32_t> seen;
+    auto first = XiMake<GatheredProbe>(&seen, [&] { itf->ObjectChanged(inner); });
+    auto second = XiMake<GatheredProbe>(&seen, nullptr);
+    itf->Add(first);
+    itf->Add(second);
+    itf->ObjectChanged(outer);
+    // The first control sees the outer changes, sends the inner ones to both,
+    // and the second control then gets the outer ones as they were.
+    EXPECT_EQ(seen, (std::vector<int32_t>{1, 2, 2, 1}));
+    EXPECT_EQ(itf->VariablesBeingSent(outer), nullptr) << "nothing is kept once the send is over";
 }
 
 TEST_F(InterfaceTest, TheWindowDefinitionsCopiesAreKeptInOrderAndTheirFaultsReported) {

@@ -312,6 +312,24 @@ protected:
         XiResource reader = Definition(properties, readErrors);
         return XiMake<XiCvWindowImp>(reader.Get(), owner, XiString(name), opener, closeReturn);
     }
+    // A window of the controls; the variables join its context before it
+    // opens (and binds and refreshes its controls).
+    XiHandle<XiCvWindowImp> Open(const std::vector<Prop>& controls,
+                                 const std::vector<std::pair<const char*, XiValue>>& variables,
+                                 const char* name = "W") {
+        XiHandle<XiCvWindowImp> window = Build(controls, name);
+        for (const auto& [variable, value] : variables)
+            AddVariable(window->GetContext(), variable, value);
+        EXPECT_TRUE(window->Show());
+        return window;
+    }
+    // The window interface's control of the id, as the kind; null when it
+    // has none of that kind.
+    template <class Kind> static Kind* Find(const XiHandle<XiCvWindowImp>& window, int32_t id) {
+        XiHandle<XiControlImp> found;
+        window->GetCvInterface().FindById(found, id);
+        return dynamic_cast<Kind*>(found.Get());
+    }
     // Adds a variable of the value's type to the context.
     static void AddVariable(const XiCvContext& context, const char* name, const XiValue& value) {
         ASSERT_TRUE(context->AddVariable(XiMake<XiResVariableImp>(XiString(name), value), false));
