@@ -600,7 +600,7 @@ void XiCvListImp::BeginRowDrag(int32_t index) {
     if (allowed.IsEmpty() || allowed->IsNull() || !allowed.AsBoolean())
         return;
     XiCvDragRows drag{XiHandle<XiDbTableImp>(table)};
-    if (!selectionTable_) {
+    if (!keepSelection_) {
         drag.AddRow(*current->GetFirstRow());
     } else {
         XiDbRowGroup record = XiMake<XiDbRowGroupImp>(*view_->GetRowGroup());

@@ -69,14 +69,16 @@ TEST_F(RowDragTest, TheDraggedRowOrTheSelectionLeavesTheListWhenTheConditionAllo
     struct Case {
         const char* name;
         bool may;
-        std::vector<int32_t> selected; // view indexes; any makes the list keep a selection
+        bool keeps;                    // the list keeps a selection
+        std::vector<int32_t> selected; // view indexes
         int32_t row;
         std::vector<std::string> drags;
     } cases[] = {
-        {"the row's record", true, {}, 1, {"2\t20"}},
-        {"the whole selection, not the row", true, {0, 3}, 1, {"1\t10\n4\t40"}},
-        {"a false drag condition", false, {}, 1, {}},
-        {"no record at the row", true, {}, 9, {}},
+        {"the row's record", true, false, {}, 1, {"2\t20"}},
+        {"the whole selection, not the row", true, true, {0, 3}, 1, {"1\t10\n4\t40"}},
+        {"marked rows of a list that keeps no selection: the row", true, false, {0, 3}, 1, {"2\t20"}},
+        {"a false drag condition", false, false, {}, 1, {}},
+        {"no record at the row", true, false, {}, 9, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -84,8 +86,8 @@ TEST_F(RowDragTest, TheDraggedRowOrTheSelectionLeavesTheListWhenTheConditionAllo
         list->SetView(view, XiError());
         interface->Add(list);
         list->SetDropInfo(info);
-        if (!c.selected.empty())
-            list->CreateSelectionTable(interface.Get(), XiError());
+        list->SetKeepSelection(c.keeps);
+        list->CreateSelectionTable(interface.Get(), XiError());
         for (int32_t index : c.selected)
             Select(index);
         ValueOf(context, "May").AssignValue(XiValue(c.may));
