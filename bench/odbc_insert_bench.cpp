@@ -35,6 +35,51 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+// Ends the run unless the table holds exactly the rows both sides write:
+// keys 0 … kRows-1, each with Amount = K * 0.5 and the name "name".
+void CheckRows(XiDbODBCDatabaseImp& db, const char* side) {
+    const XiDbODBCEntryPoints& api = XiDbODBCDriverManager::Api();
+    SQLHSTMT statement = SQL_NULL_HSTMT;
+    (void)api.AllocHandle(SQL_HANDLE_STMT, db.GetConnection().connection, &statement);
+    SQLCHAR text[] = "SELECT COUNT(*), SUM(\"K\"), SUM(\"Amount\"), MIN(\"Name\"), MAX(\"Name\") FROM \"Rows\"";
+    SQLBIGINT count = 0, keys = 0;
+    double amounts = 0;
+    char low[32] = "", high[32] = "";
+    SQLLEN ind = 0;
+    const bool read = SQL_SUCCEEDED(api.ExecDirect(statement, text, SQL_NTS)) &&
+                      SQL_SUCCEEDED(api.Fetch(statement)) &&
+                      SQL_SUCCEEDED(api.GetData(statement, 1, SQL_C_SBIGINT, &count, 0, &ind)) &&
+                      SQL_SUCCEEDED(api.GetData(statement, 2, SQL_C_SBIGINT, &keys, 0, &ind)) &&
+                      SQL_SUCCEEDED(api.GetData(statement, 3, SQL_C_DOUBLE, &amounts, 0, &ind)) &&
+                      SQL_SUCCEEDED(api.GetData(statement, 4, SQL_C_CHAR, low, sizeof low, &ind)) &&
+                      SQL_SUCCEEDED(api.GetData(statement, 5, SQL_C_CHAR, high, sizeof high, &ind));
+    (void)api.FreeHandle(SQL_HANDLE_STMT, statement);
+    const SQLBIGINT n = kRows;
+    if (!read || count != n || keys != n * (n - 1) / 2 || amounts != 0.5 * static_cast<double>(n * (n - 1) / 2) ||
+        std::string(low) != "name" || std::string(high) != "name") {
+        std::fprintf(stderr, "%s: the table does not hold the rows written\n", side);
+        std::exit(1);
+    }
+}
+
+// The table in types every server takes, before the table check sees it
+// (the dialects' own column types are not all PostgreSQL's).
+void CreateRowsTable(const char* dsn) {
+    XiHandle<XiDbODBCDatabaseImp> bare = FromDefinition("Name( B )");
+    if (!bare->Open(XiString(dsn), XiString("qn"), XiString(), XiString()))
+        std::exit(1);
+    // A server's table goes into the user's own schema, where the table
+    // check looks first.
+    const bool server = std::string(dsn) != "lite";
+    if (server)
+        (void)bare->ExecuteStatement(XiString("CREATE SCHEMA IF NOT EXISTS qn"));
+    const std::string create = std::string("CREATE TABLE IF NOT EXISTS ") + (server ? "qn." : "") +
+                               "\"Rows\" (\"K\" INTEGER PRIMARY KEY, \"Name\" VARCHAR(20),"
+                               " \"Amount\" DOUBLE PRECISION)";
+    (void)bare->ExecuteStatement(XiString(create.c_str()));
+    (void)bare->Close(false);
+}
+
 // Rows per second through the table's record insert.
 double ThroughTable(const char* dsn) {
     XiHandle<XiDbODBCDatabaseImp> db =
@@ -62,6 +107,7 @@ double ThroughTable(const char* dsn) {
     }
     (void)db->EndTransaction(false);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    CheckRows(*db, "InsertRecord");
     (void)db->Close(false);
     return kRows / seconds;
 }
@@ -101,11 +147,13 @@ double BareLoop(const char* dsn) {
     (void)api.SetConnectAttr(connection, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON),
                              0);
     (void)api.FreeHandle(SQL_HANDLE_STMT, statement);
+    CheckRows(*db, "bare loop");
     (void)db->Close(false);
     return kRows / seconds;
 }
 
 void Compare(const char* label, const char* dsn) {
+    CreateRowsTable(dsn);
     std::vector<double> table, bare;
     for (int run = 0; run < 5; ++run) {
         table.push_back(ThroughTable(dsn));

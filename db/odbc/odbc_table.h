@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/defs/resource_reader.h"
@@ -175,10 +176,25 @@ private:
         SQLHSTMT statement = SQL_NULL_HSTMT;
     };
 
+public:
+    // One value carried by a marker of a prepared insert.
+    struct InsertParameter {
+        SQLSMALLINT cType = SQL_C_CHAR;
+        SQLSMALLINT sqlType = SQL_VARCHAR;
+        std::string bytes; // SQL_C_CHAR: the literal's content
+        SQLINTEGER number = 0;
+        SQLLEN length = 0;
+    };
+
+private:
+
     SQLHDBC connection_ = SQL_NULL_HDBC;
     uint8_t opened_ = 0;
     uint8_t binaryField_ = 0;
     std::vector<PreparedInsert> preparedInserts_; // by text, the most recently used last
     SQLHDBC preparedOn_ = SQL_NULL_HDBC;           // the connection they were prepared on
     int8_t keepsPrepared_ = -1;                    // the connection keeps them over commits; -1 not asked
+    XiString insertText_;                          // the text of the insert being made
+    XiString insertScratch_;                       // a value's text on its way into a parameter
+    std::vector<InsertParameter> insertParameters_; // reused row after row
 };

@@ -19,26 +19,20 @@ namespace {
 // have texts of their own.
 constexpr size_t kKeptInserts = 8;
 
-// One value carried by a marker.
-struct Parameter {
-    SQLSMALLINT cType = SQL_C_CHAR;
-    SQLSMALLINT sqlType = SQL_VARCHAR;
-    std::string bytes; // SQL_C_CHAR: the literal's content
-    SQLINTEGER number = 0;
-    SQLLEN length = 0;
-};
+using Parameter = XiDbODBCTableImp::InsertParameter;
 
 // Whether the value goes through a marker, and the parameter that carries
-// it; false leaves its literal in the text.
-bool ToParameter(const XiValueImp& value, Parameter& out) {
+// it; false leaves its literal in the text. scratch holds number texts.
+bool ToParameter(const XiValueImp& value, Parameter& out, XiString& scratch) {
+    out.cType = SQL_C_CHAR;
+    out.sqlType = SQL_VARCHAR;
     if (value.IsNull())
         return false;
     switch (value.GetTypeCode()) {
     case kXiTypeString:
     case kXiTypeVarString: {
-        XiString text;
-        const_cast<XiValueImp&>(value).ToString(text);
-        out.bytes.assign(text.c_str(), static_cast<size_t>(text.GetLength()));
+        const_cast<XiValueImp&>(value).ToString(scratch);
+        out.bytes.assign(scratch.c_str(), static_cast<size_t>(scratch.GetLength()));
         return true;
     }
     case kXiTypeLongInt: {
@@ -57,10 +51,9 @@ bool ToParameter(const XiValueImp& value, Parameter& out) {
     case kXiTypeFloat:
     case kXiTypeDouble: {
         // The literal's own digits (the type's precision), not the full double.
-        XiString text;
-        const_cast<XiValueImp&>(value).ToString(text);
+        const_cast<XiValueImp&>(value).ToString(scratch);
         out.sqlType = SQL_DOUBLE;
-        out.bytes.assign(text.c_str(), static_cast<size_t>(text.GetLength()));
+        out.bytes.assign(scratch.c_str(), static_cast<size_t>(scratch.GetLength()));
         return true;
     }
     default:
@@ -107,9 +100,12 @@ void XiDbODBCTableImp::DropPreparedInserts() {
 
 bool XiDbODBCTableImp::RunPreparedInsert(XiDbRowImp& row, bool keepGivenKey) {
     const int32_t leftOut = LeftOutPosition(keepGivenKey);
-    XiString text = InsertHead(leftOut);
-    std::vector<Parameter> parameters;
-    parameters.reserve(static_cast<size_t>(row.GetColumnCount()));
+    // The text and the parameters are built in buffers the table keeps, so a
+    // table filled row after row allocates nothing per row for them.
+    XiString& text = insertText_;
+    text.Truncate(0);
+    AppendInsertHead(text, leftOut);
+    size_t used = 0;
     bool first = true;
     for (int32_t i = 0; i < row.GetColumnCount(); ++i) {
         if (i == leftOut)
@@ -118,9 +114,10 @@ bool XiDbODBCTableImp::RunPreparedInsert(XiDbRowImp& row, bool keepGivenKey) {
             text.AppendChar(',');
         first = false;
         const XiValueImp& value = *row.ColumnAt(i)->GetValue();
-        Parameter parameter;
-        if (ToParameter(value, parameter)) {
-            parameters.push_back(std::move(parameter));
+        if (used == insertParameters_.size())
+            insertParameters_.emplace_back();
+        if (ToParameter(value, insertParameters_[used], insertScratch_)) {
+            ++used;
             text.AppendChar('?');
         } else {
             AppendLiteral(text, value);
@@ -153,8 +150,8 @@ bool XiDbODBCTableImp::RunPreparedInsert(XiDbRowImp& row, bool keepGivenKey) {
 
     const XiDbODBCEntryPoints& api = XiDbODBCDriverManager::Api();
     bool bound = true;
-    for (size_t k = 0; k < parameters.size() && bound; ++k) {
-        Parameter& p = parameters[k];
+    for (size_t k = 0; k < used && bound; ++k) {
+        Parameter& p = insertParameters_[k];
         SQLPOINTER data = &p.number;
         SQLULEN size = 10;
         SQLLEN room = sizeof p.number;
@@ -182,7 +179,8 @@ bool XiDbODBCTableImp::RunPreparedInsert(XiDbRowImp& row, bool keepGivenKey) {
         preparedInserts_.erase(preparedInserts_.begin() + static_cast<std::ptrdiff_t>(at));
         return false;
     }
-    // The buffers bound are this call's: nothing may point at them later.
-    (void)api.FreeStmt(statement, SQL_RESET_PARAMS);
+    // The bindings stay: they point into the table's own parameter buffers,
+    // which outlive its statements, and every execution binds each marker
+    // of its text afresh first.
     return true;
 }

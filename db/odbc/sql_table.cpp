@@ -36,25 +36,41 @@ void XiDbAbstractSqlTableImp::InitTexts() {
 }
 
 XiString XiDbAbstractSqlTableImp::Quoted(const XiString& name) const {
-    const char q = quote_.IsEmpty() ? '"' : quote_[0];
     XiString out;
-    out.AppendChar(q);
-    for (int32_t i = 0; i < name.GetLength(); ++i) {
-        if (name[i] == q)
-            out.AppendChar(q);
-        out.AppendChar(name[i]);
-    }
-    out.AppendChar(q);
+    AppendQuoted(out, name);
     return out;
 }
 
+void XiDbAbstractSqlTableImp::AppendQuoted(XiString& out, const XiString& name) const {
+    const char q = quote_.IsEmpty() ? '"' : quote_[0];
+    out.AppendChar(q);
+    const char* text = name.c_str();
+    const int32_t length = name.GetLength();
+    int32_t from = 0;
+    for (int32_t i = 0; i < length; ++i) {
+        if (text[i] != q)
+            continue;
+        // The quote character is doubled inside the name.
+        out.AppendBytes(text + from, i + 1 - from);
+        out.AppendChar(q);
+        from = i + 1;
+    }
+    out.AppendBytes(text + from, length - from);
+    out.AppendChar(q);
+}
+
 XiString XiDbAbstractSqlTableImp::QualifiedName() const {
-    if (GetQualifier().IsEmpty())
-        return Quoted(GetName());
-    XiString out = Quoted(GetQualifier());
-    out.AppendChar('.');
-    out += Quoted(GetName());
+    XiString out;
+    AppendQualifiedName(out);
     return out;
+}
+
+void XiDbAbstractSqlTableImp::AppendQualifiedName(XiString& out) const {
+    if (!GetQualifier().IsEmpty()) {
+        AppendQuoted(out, GetQualifier());
+        out.AppendChar('.');
+    }
+    AppendQuoted(out, GetName());
 }
 
 XiString XiDbAbstractSqlTableImp::PlainName() const {
@@ -147,8 +163,14 @@ int32_t XiDbAbstractSqlTableImp::LeftOutPosition(bool keepGivenKey) const {
 }
 
 XiString XiDbAbstractSqlTableImp::InsertHead(int32_t leftOut) const {
-    XiString text("INSERT INTO ");
-    text += QualifiedName();
+    XiString text;
+    AppendInsertHead(text, leftOut);
+    return text;
+}
+
+void XiDbAbstractSqlTableImp::AppendInsertHead(XiString& text, int32_t leftOut) const {
+    text += "INSERT INTO ";
+    AppendQualifiedName(text);
     text += " (";
     bool first = true;
     for (int32_t i = 0; i < GetFieldCount(); ++i) {
@@ -157,10 +179,9 @@ XiString XiDbAbstractSqlTableImp::InsertHead(int32_t leftOut) const {
         if (!first)
             text.AppendChar(',');
         first = false;
-        text += Quoted(FieldAt(i)->GetName());
+        AppendQuoted(text, FieldAt(i)->GetName());
     }
     text += ") VALUES (";
-    return text;
 }
 
 XiString XiDbAbstractSqlTableImp::InsertText(const XiDbRowImp& row, bool keepGivenKey) const {

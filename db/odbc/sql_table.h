@@ -61,8 +61,11 @@ public:
     bool DeleteText(XiString& out, const XiDbRowImp& row) const;
     // The name between quote texts, an inner quote doubled.
     XiString Quoted(const XiString& name) const;
+    // The same, appended to out (no text of its own is made).
+    void AppendQuoted(XiString& out, const XiString& name) const;
     // Quoted owner "." quoted name, or the quoted name without owner.
     XiString QualifiedName() const;
+    void AppendQualifiedName(XiString& out) const;
     // Owner "." name, or the name, without quotes.
     XiString PlainName() const;
     // Appends the literal of the value.
@@ -92,6 +95,8 @@ protected:
     int32_t LeftOutPosition(bool keepGivenKey) const;
     // "INSERT INTO name (columns) VALUES (", the column at leftOut left out.
     XiString InsertHead(int32_t leftOut) const;
+    // The same head appended to out.
+    void AppendInsertHead(XiString& out, int32_t leftOut) const;
 
 private:
     void InitTexts();

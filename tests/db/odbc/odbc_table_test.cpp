@@ -362,6 +362,7 @@ TEST_F(OdbcTableTest, PreparedInsertsStoreWhatTheLiteralFormStores) {
         {"a Windows-1252 byte and extremes", "x", "caf\xe9", 2147483647, false, 1234567.891, false, 28},
         {"an empty text and a fraction", "", "", -2147483647, false, 1.0 / 3.0, true, 1},
         {"a second row of the first shape", "Z", "z", 7, false, 2.5, true, 3},
+        {"right after it, shorter texts through the same buffers", "", "", 8, false, 0.25, true, 3},
     };
     for (const char* table : {"Mix", "Lit"}) {
         db->SetDebug(std::string(table) == "Lit");
