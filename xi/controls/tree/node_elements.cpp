@@ -65,6 +65,22 @@ XiNodeTextElementImp::XiNodeTextElementImp(const XiHierNodeHandle& node, const X
                                            const XiFontHandle& font)
     : node_(node.Get()), text_(text), font_(font), textColor_(SystemColor(7)), backColor_(SystemColor(1)) {}
 
+void XiNodeTextElementImp::SetText(const XiString& text) {
+    text_ = text;
+    measured_ = false;
+    if (!IsWidthPending())
+        return;
+    // A width still to be measured keeps a bound that holds for the new text.
+    XiFontHandle font = font_;
+    if (font.IsEmpty())
+        XiFontGetDefault(font);
+    const int32_t bound = XiTextWidthBound(font->GetXinFont(), text_.c_str(), text_.GetLength());
+    if (bound >= 0)
+        SetSizeLater(GetHeight(), bound + 1);
+    else
+        SetSize(GetHeight(), MeasureWidth());
+}
+
 void XiNodeTextElementImp::CalcSize(const XiWindowHandle& window, const XiRect& pane) {
     (void)window, (void)pane;
     XiFontHandle font = font_;
@@ -80,17 +96,44 @@ void XiNodeTextElementImp::CalcSize(const XiWindowHandle& window, const XiRect& 
                          XinFontIsBold(record),
                          XinFontIsItalic(record),
                          GetHeight(),
-                         GetWidth()};
+                         GetWidthBound()};
     if (measured_ && key.font && key == measuredWith_)
         return;
     int32_t leading = 0, ascent = 0, descent = 0;
     font->GetMetrics(&leading, &ascent, &descent);
     baseline_ = leading + ascent;
-    SetSize(leading + ascent + descent + 1, font->TextWidth(text_.c_str(), text_.GetLength()) + 1);
+    const int32_t height = leading + ascent + descent + 1;
+    const int32_t bound = XiTextWidthBound(font->GetXinFont(), text_.c_str(), text_.GetLength());
+    if (bound >= 0)
+        SetSizeLater(height, bound + 1);
+    else
+        SetSize(height, font->TextWidth(text_.c_str(), text_.GetLength()) + 1);
     key.sizeHeight = GetHeight();
-    key.sizeWidth = GetWidth();
+    key.sizeWidth = GetWidthBound();
     measuredWith_ = key;
     measured_ = true;
+}
+
+int32_t XiNodeTextElementImp::MeasureWidth() {
+    XiFontHandle font = font_;
+    if (font.IsEmpty())
+        XiFontGetDefault(font);
+    const int32_t width = font->TextWidth(text_.c_str(), text_.GetLength()) + 1;
+    measuredWith_.sizeWidth = width; // the size this measure gave, not one set since
+    return width;
+}
+
+int32_t XiTextWidthBound(const CXinFont* font, const char* text, int32_t length) {
+    constexpr int32_t kLongest = 1000; // longer texts are measured at once
+    if (!font || !font->mapped_window || !text || length <= 0 || length > kLongest)
+        return -1;
+    const int32_t widest = static_cast<int32_t>(font->metrics.tmMaxCharWidth);
+    if (widest <= 0)
+        return -1;
+    for (int32_t i = 0; i < length; ++i)
+        if (static_cast<unsigned char>(text[i]) < 0x20 || static_cast<unsigned char>(text[i]) > 0x7E)
+            return -1;
+    return length * (widest + 1);
 }
 
 void XiNodeTextElementImp::Paint(const XiWindowHandle& window, const XiPoint& at, const XiRect& update,
