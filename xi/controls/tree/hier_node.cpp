@@ -501,12 +501,16 @@ void XiHierNodeImp::WidestRight(int32_t shift, int32_t& maxRight) const {
 }
 
 XiRect XiHierNodeImp::Layout(const XiWindowHandle& window, const XiRect& cursor) {
+    // The pane does not change during a pass: asked once, not for each row.
+    return LayoutRows(window, cursor, control_ ? control_->GetVisibleArea() : XiRect{});
+}
+
+XiRect XiHierNodeImp::LayoutRows(const XiWindowHandle& window, const XiRect& cursor, const XiRect& pane) {
     if (hidden_)
         return cursor;
     if (isRoot_) {
         rect_ = cursor;
     } else {
-        const XiRect pane = control_ ? control_->GetVisibleArea() : XiRect{};
         int32_t tallest = kMinElementHeight, tallestAll = kMinElementHeight, width = 4;
         bool pending = false;
         for (int32_t i = 0; i < elements_.GetCount(); ++i) {
@@ -526,7 +530,7 @@ XiRect XiHierNodeImp::Layout(const XiWindowHandle& window, const XiRect& cursor)
     XiRect next{rect_.bottom, childLeft, rect_.bottom, childLeft};
     if (expanded_)
         for (int32_t i = 0; i < children_.GetCount(); ++i)
-            next = ChildAt(i)->Layout(window, next);
+            next = ChildAt(i)->LayoutRows(window, next, pane);
     return XiRect{next.bottom, cursor.left, next.bottom, cursor.left};
 }
 
@@ -686,14 +690,19 @@ XiHierNodeHandle XiHierNodeImp::FindNodeAtY(int32_t y, bool pickPane) const {
         control_->SelectPane(pane);
         return FindNodeAtY(y, false);
     }
-    const int32_t treeY = control_ ? y - control_->GetVisibleArea().top + control_->GetPaneScroll() : y;
+    return FindRowAt(control_ ? y - control_->GetVisibleArea().top + control_->GetPaneScroll() : y);
+}
+
+XiHierNodeHandle XiHierNodeImp::FindRowAt(int32_t treeY) const {
+    if (hidden_)
+        return XiHierNodeHandle();
     if (!isRoot_ && rect_.top <= treeY && treeY < rect_.bottom)
         return XiHierNodeHandle(const_cast<XiHierNodeImp*>(this));
     if (expanded_)
         for (int32_t i = 0; i < children_.GetCount(); ++i) {
             if (SubtreeEndsBy(i, treeY))
                 continue;
-            XiHierNodeHandle found = ChildAt(i)->FindNodeAtY(y, false);
+            XiHierNodeHandle found = ChildAt(i)->FindRowAt(treeY);
             if (found.IsSet())
                 return found;
         }

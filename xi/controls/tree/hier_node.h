@@ -189,6 +189,9 @@ private:
     // 4 + the sum of (width + 4); bounds only for widths still to be measured.
     int32_t RowWidth(bool measure) const;
     void SettleRight();
+    XiRect LayoutRows(const XiWindowHandle& window, const XiRect& cursor, const XiRect& pane);
+    // FindNodeAtY below the pane choice, in tree coordinates.
+    XiHierNodeHandle FindRowAt(int32_t treeY) const;
     // Raises maxRight to the row's right edge at the window left, measuring
     // the row only when its bound could raise it.
     void RaiseRight(int32_t left, int32_t& maxRight) const;

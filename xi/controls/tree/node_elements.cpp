@@ -87,16 +87,21 @@ void XiNodeTextElementImp::CalcSize(const XiWindowHandle& window, const XiRect& 
     if (font.IsEmpty())
         XiFontGetDefault(font);
     MeasureKey key;
-    if (const CXinFont* record = font->GetXinFont())
-        key = MeasureKey{record,
-                         record->mapped_window,
-                         record->point_size,
-                         static_cast<int32_t>(record->metrics.tmHeight),
-                         static_cast<int32_t>(record->metrics.tmAveCharWidth),
-                         XinFontIsBold(record),
-                         XinFontIsItalic(record),
-                         GetHeight(),
-                         GetWidthBound()};
+    if (const CXinFont* record = font->GetXinFont()) {
+        // A mapped font's metrics are read again whenever it is made again,
+        // and carry its weight and slant: cheaper to read than the font's own.
+        const bool mapped = record->mapped_window != nullptr;
+        key =
+            MeasureKey{record,
+                       record->mapped_window,
+                       record->point_size,
+                       static_cast<int32_t>(record->metrics.tmHeight),
+                       static_cast<int32_t>(record->metrics.tmAveCharWidth),
+                       static_cast<int16_t>(mapped ? record->metrics.tmWeight >= 700 : XinFontIsBold(record)),
+                       static_cast<int16_t>(mapped ? record->metrics.tmItalic != 0 : XinFontIsItalic(record)),
+                       GetHeight(),
+                       GetWidthBound()};
+    }
     if (measured_ && key.font && key == measuredWith_)
         return;
     int32_t leading = 0, ascent = 0, descent = 0;
