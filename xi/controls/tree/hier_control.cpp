@@ -152,6 +152,12 @@ void XiHierControlImp::OnCommand(const XiHandle<XiControlImp>& control, XiComman
         XiHierNodeHandle node = current_;
         node->OnCommand(SelfTree(), record);
     }
+    // The edit menu's cut, copy and paste act on the field being edited in
+    // place: nothing else would hand them to it.
+    if (editElement_.IsSet()) {
+        XiHandle<XiNodeElementImp> element = editElement_;
+        element->OnCommand(SelfTree(), record.tag);
+    }
 }
 
 bool XiHierControlImp::OnTimer(XiTimerEvent& record) {
