@@ -4,10 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/window/drag_drop.h"
 #include "runtime/trees/tree.h"
+#include "tests/runtime/windows/drag_capture.h"
 #include "tests/runtime/windows/people_fixture.h"
-#include "xin/system_services.h"
 
 namespace {
 
@@ -39,7 +38,6 @@ protected:
         tree->GetRoot().AddChild(nodes[3]);
     }
     void TearDown() override {
-        plat::test::SetDragRunner(nullptr);
         nodes.clear();
         tree.Reset();
         view.Reset();
@@ -55,15 +53,7 @@ protected:
     }
     // The texts of the drags that BeginDrag started.
     std::vector<std::string> Dragged() {
-        static std::vector<std::string> texts;
-        texts.clear();
-        plat::test::SetDragRunner([](const plat::DragData& data, plat::DWORD) -> plat::DWORD {
-            EXPECT_TRUE(data.Has(XinOwnClipboardFormat)) << "the rows travel as a package";
-            texts.push_back(data.Get(plat::kDragTextFormat));
-            return plat::DROPEFFECT_NONE;
-        });
-        EXPECT_FALSE(tree->BeginDrag()); // nobody took them
-        return texts;
+        return CaptureDragTexts([&] { EXPECT_FALSE(tree->BeginDrag()); }); // nobody takes them
     }
 
     XiHandle<ParentInterface> interface;
