@@ -2,6 +2,11 @@
 
 #include <string>
 
+#include "runtime/controls/bound_control.h"
+#include "runtime/windows/drag_rows.h"
+#include "runtime/windows/interface.h"
+#include "xin/window_ops.h"
+
 namespace {
 
 // fn(node) for every node below the start (not the start), depth first;
@@ -198,6 +203,26 @@ void XiCvTreeBaseImp::ExpandNodesByPath(const XiString& path, int32_t levels, bo
         SetExpandedDeep(*nodes.AtAs<XiCvTreeAbstractNodeImp>(i), levels, expand);
 }
 
+bool XiCvTreeAbstractNodeImp::CanDrag(const XiCvContext& context) {
+    if (dropInfo_.IsEmpty())
+        return false;
+    ActionExpression& condition = dropInfo_->GetDropCondition();
+    if (condition.IsEmpty())
+        return dragAllowed_;
+    XiHandle<XiCvDropInfoImp> keep = dropInfo_; // the expression may replace the rules
+    XiValue allowed;
+    condition.Evaluate(allowed, XiExprContext(context), false);
+    return allowed.IsSet() && !allowed->IsNull() && allowed.AsBoolean();
+}
+
+void XiCvTreeBaseImp::CollectSelectedNodes(XiHandleArray& out) const {
+    WalkBelow(GetRoot(), [&](XiCvTreeAbstractNodeImp& node) {
+        if (node.IsSelected())
+            out.Append(XiHandle<XiCvTreeAbstractNodeImp>(&node));
+        return false;
+    });
+}
+
 void XiCvTreeBaseImp::GetFirstSelectedNode(XiHandle<XiCvTreeAbstractNodeImp>& out) const {
     out.Reset();
     WalkBelow(*root_, [&](XiCvTreeAbstractNodeImp& node) {
@@ -235,12 +260,31 @@ void XiCvTreeBaseImp::GetRunningNode(XiHandle<XiCvTreeAbstractNodeImp>& out) con
 
 bool XiCvTreeImp::CollectSelectedNodes() {
     collected_.RemoveAll();
-    WalkBelow(GetRoot(), [&](XiCvTreeAbstractNodeImp& node) {
-        if (node.IsSelected())
-            collected_.Append(XiHandle<XiCvTreeAbstractNodeImp>(&node));
-        return false;
-    });
+    XiCvTreeBaseImp::CollectSelectedNodes(collected_);
     return collected_.GetCount() > 0;
+}
+
+bool XiCvTreeImp::BeginDrag() {
+    XiHandleArray selected(10);
+    XiCvTreeBaseImp::CollectSelectedNodes(selected);
+    if (selected.GetCount() == 0)
+        return false;
+    XiHandle<XiCvTreeAbstractNodeImp> first(selected.AtAs<XiCvTreeAbstractNodeImp>(0));
+    const XiDbView& view = first->GetView();
+    if (view.IsEmpty() || !view->GetTable())
+        return false;
+    XiHandle<XiControlImp> keep(this); // the drag expression may close the window
+    XinWindowMouseRelease();
+    XiCvInterfaceImp* interface = XiCvInterfaceOf(*this);
+    if (!first->CanDrag(interface ? XiCvContext(interface->GetContext()) : XiCvContext()))
+        return false;
+    XiCvDragRows drag{XiHandle<XiDbTableImp>(view->GetTable())};
+    for (int32_t i = 0; i < selected.GetCount(); ++i) {
+        const XiDbRowGroup& record = selected.AtAs<XiCvTreeAbstractNodeImp>(i)->GetRecord();
+        if (record.IsSet() && record->GetFirstRow().IsSet())
+            drag.AddRow(*record->GetFirstRow());
+    }
+    return drag.DoDragDrop();
 }
 
 void XiCvTreeImp::NextCollectedNode(XiHandle<XiCvTreeAbstractNodeImp>& out) {
@@ -261,14 +305,6 @@ void XiCvTreeImp::FindNodeByPath(XiHandle<XiCvTreeAbstractNodeImp>& out, const X
 }
 
 // --- Second generation ------------------------------------------------------------
-
-void XiCvTreeV2Imp::CollectSelectedNodes(XiHandleArray& out) const {
-    WalkBelow(GetRoot(), [&](XiCvTreeAbstractNodeImp& node) {
-        if (node.IsSelected())
-            out.Append(XiHandle<XiCvTreeAbstractNodeImp>(&node));
-        return false;
-    });
-}
 
 void XiCvTreeV2Imp::FindNodePath(XiString& out, const XiString& parentPath, const XiString& name,
                                  bool anyDepth) const {

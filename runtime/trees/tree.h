@@ -8,6 +8,8 @@
 #include "core/string.h"
 #include "db/core/row_group.h"
 #include "db/views/view.h"
+#include "runtime/app/context.h"
+#include "runtime/windows/drop_info.h"
 #include "xi/classes/control.h"
 
 // Node paths of the runtime trees: node texts joined with "/", where a "/"
@@ -75,6 +77,17 @@ public:
     const XiDbRowGroup& GetRecord() const noexcept { return rowGroup_; }
     const XiDbView& GetView() const noexcept { return view_; }
 
+    // The node's drag-and-drop rules; without them its row is never dragged.
+    void SetDropInfo(const XiHandle<XiCvDropInfoImp>& info) { dropInfo_ = info; }
+    const XiHandle<XiCvDropInfoImp>& GetDropInfo() const noexcept { return dropInfo_; }
+    // What a node whose rules hold no drag expression answers (a constant
+    // expression is folded into it when the rules are read).
+    void SetDragAllowed(bool on) noexcept { dragAllowed_ = on; }
+    // Whether the node's row may be dragged: false without drop rules; the
+    // Boolean value of their drag expression in the context when they hold
+    // one; else the drag-allowed flag.
+    bool CanDrag(const XiCvContext& context);
+
     // The root of the node's tree.
     XiCvTreeAbstractNodeImp* GetRoot();
 
@@ -85,6 +98,8 @@ private:
     bool selected_ = false, hidden_ = false, expanded_ = false;
     XiDbRowGroup rowGroup_; // empty for a plain node
     XiDbView view_;
+    XiHandle<XiCvDropInfoImp> dropInfo_; // empty: no drags, no drops
+    bool dragAllowed_ = false;
     int32_t nodeChanged_ = 0, treeChanged_ = 0;
 };
 
@@ -119,6 +134,8 @@ public:
     void ExpandNodesByPath(const XiString& path, int32_t levels, bool expand, bool anyDepth);
     // The first selected node, depth first from the root; empty when none.
     void GetFirstSelectedNode(XiHandle<XiCvTreeAbstractNodeImp>& out) const;
+    // Appends the selected nodes, depth first.
+    void CollectSelectedNodes(XiHandleArray& out) const;
     void GetSelectedNodePath(XiString& out) const;
     void GetSelectedViewName(XiString& out) const;
     void SetFocusNode(XiCvTreeAbstractNodeImp* node) noexcept { focusNode_ = node; }
@@ -156,6 +173,7 @@ class XiCvTreeImp : public XiCvTreeBaseImp {
 
 public:
     explicit XiCvTreeImp(int32_t id) : XiCvTreeBaseImp(id) {}
+    using XiCvTreeBaseImp::CollectSelectedNodes;
 
     // Empties the iteration list and fills it with the selected nodes;
     // true when it is not empty.
@@ -164,6 +182,12 @@ public:
     // Drops the head of the iteration list; the new head, empty when none.
     void NextCollectedNode(XiHandle<XiCvTreeAbstractNodeImp>& out);
     void FindNodeByPath(XiHandle<XiCvTreeAbstractNodeImp>& out, const XiString& path, bool anyDepth) const;
+    // Drags the rows of the selected nodes out of the tree: with the table
+    // of the first selected node's view, a copy of each selected node's row
+    // in display order, when that first node may be dragged (its CanDrag in
+    // the context of the tree's interface). True when a drop target took
+    // them; false when nothing was dragged.
+    bool BeginDrag();
     void SelectionChanged() noexcept { ++selectionChanges_; }
     int32_t GetSelectionChangeCount() const noexcept { return selectionChanges_; }
     // Lays the nodes out again and scrolls the node into view.
@@ -191,8 +215,6 @@ public:
     void BringUpToDate() noexcept { rebuildPending_ = false; }
     void SetRebuildPending() noexcept { rebuildPending_ = true; }
     bool IsRebuildPending() const noexcept { return rebuildPending_; }
-    // The selected display nodes, depth first.
-    void CollectSelectedNodes(XiHandleArray& out) const;
     // The full path of the node that the parent path and the name (joined
     // by one "/") name; with anyDepth the name may stand at any depth below
     // the parent path's node (the root when empty). Empty when none.

@@ -99,6 +99,9 @@ void XiEditMenuUpdate() {
     XiObj* focus = d->focus;
     if (focus && (focus->type == XIT_FIELD || focus->type == XIT_CELL)) {
         cut_copy = HasSelection(focus) ? kSelection : kNothing;
+    } else if (focus && focus->type == XIT_SELF_DRAWN) {
+        // A self-drawn control (a tree's field edited in place) takes the
+        // command itself: Paste follows the clipboard.
     } else {
         paste = false; // lists copy through their list manager, which is not made here
     }

@@ -5,6 +5,7 @@
 
 #include "platform/window/drag_drop.h"
 #include "runtime/lists/list.h"
+#include "tests/runtime/windows/drag_capture.h"
 #include "tests/runtime/windows/people_fixture.h"
 #include "xin/system_services.h"
 
@@ -42,15 +43,7 @@ protected:
     }
     // The texts of the drags that event 47 for the row started.
     std::vector<std::string> Dragged(int32_t row) {
-        static std::vector<std::string> texts;
-        texts.clear();
-        plat::test::SetDragRunner([](const plat::DragData& data, plat::DWORD) -> plat::DWORD {
-            EXPECT_TRUE(data.Has(XinOwnClipboardFormat)) << "the rows travel as a package";
-            texts.push_back(data.Get(plat::kDragTextFormat));
-            return plat::DROPEFFECT_NONE;
-        });
-        list->OnEvent47(static_cast<uintptr_t>(row));
-        return texts;
+        return CaptureDragTexts([&] { list->OnEvent47(static_cast<uintptr_t>(row)); });
     }
     void Select(int32_t index) {
         XiDbRowGroup group = XiMake<XiDbRowGroupImp>(*view->GetRowGroup());

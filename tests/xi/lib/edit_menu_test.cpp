@@ -90,6 +90,36 @@ TEST_F(EditMenuTest, TheItemsFollowTheSelectionAndTheClipboard) {
     EXPECT_EQ(XiItfDataOf(itf)->pasting, 0);
 }
 
+// A self-drawn focus control handles the commands itself (a tree pastes into
+// the field it edits in place): Paste follows the clipboard, cut and copy
+// stay off, and the command changes nothing at this level.
+TEST_F(EditMenuTest, ASelfDrawnFocusIsOfferedPasteByTheClipboard) {
+    XiObjDef* def = ItfDef();
+    auto* id = static_cast<XiItfDef*>(def->type_def);
+    id->edit_menu = 1;
+    id->menu_window = reinterpret_cast<uintptr_t>(frame_record);
+    XiObjDef* area = AddDef(def, XIT_SELF_DRAWN, 5, nullptr);
+    auto* sd = TypeDef<XiSelfDrawnDef>(area);
+    sd->pixel_rect = {10, 10, 40, 200};
+    sd->attrib = kXiAttrVisible | kXiAttrEnabled;
+    area->type_def = sd;
+    XiObj* itf = Make(def);
+    XinWindowActivate(XiItfDataOf(itf)->window);
+    plat::PumpUntilIdle();
+    if (XinWindowGetActive() != XiItfDataOf(itf)->window)
+        GTEST_SKIP() << "the window system gives no active window";
+    ASSERT_TRUE(xi_focus_set(xi_get_obj(itf, 5), 0));
+    XiEditMenuUpdate();
+    EXPECT_FALSE(On(kXiTagPaste)) << "the clipboard is empty";
+    XinClipboardPut(0, 3, "abc");
+    XiEditMenuUpdate();
+    EXPECT_TRUE(On(kXiTagPaste));
+    EXPECT_FALSE(On(kXiTagCopy));
+    EXPECT_FALSE(On(kXiTagCut));
+    Command(itf, kXiTagPaste);
+    EXPECT_EQ(XiItfDataOf(itf)->pasting, 0);
+}
+
 TEST_F(EditMenuTest, ClearAndCutDeleteOnlyASelection) {
     struct Row {
         const char* name;

@@ -152,6 +152,12 @@ void XiHierControlImp::OnCommand(const XiHandle<XiControlImp>& control, XiComman
         XiHierNodeHandle node = current_;
         node->OnCommand(SelfTree(), record);
     }
+    // The edit menu's cut, copy and paste act on the field being edited in
+    // place: nothing else would hand them to it.
+    if (editElement_.IsSet()) {
+        XiHandle<XiNodeElementImp> element = editElement_;
+        element->OnCommand(SelfTree(), record.tag);
+    }
 }
 
 bool XiHierControlImp::OnTimer(XiTimerEvent& record) {
@@ -427,13 +433,31 @@ void XiHierControlImp::RecalcLayout() {
     context.scrollV = GetPaneScroll();
     context.scrollH = horizontalScroll_;
     context.focusNode = current_;
-    int32_t widest = 0;
+    // Only the rows that could reach past the page decide whether the
+    // horizontal bar is needed: the others need not be measured.
+    const int32_t floor = widenToContent_ ? 0 : HorizontalPage();
+    int32_t widest = floor;
     root_->PlaceEdits(window, context, widest);
     contentWidth_ = std::max(contentWidth_, widest);
+    contentWidthKnown_ = widenToContent_ || widest > floor;
+    contentShift_ = area.left - horizontalScroll_;
     if (widenToContent_)
         SetContentWidth(ScrollBarWidth() + widest + marginLeft_ + marginRight_);
     UpdateVisibleRange();
     UpdateHorizontalScrollBar();
+}
+
+int32_t XiHierControlImp::HorizontalPage() const {
+    XiRect r;
+    GetRect(r);
+    return r.right - r.left - (marginLeft_ + marginRight_ + ScrollBarWidth());
+}
+
+void XiHierControlImp::SettleContentWidth() {
+    int32_t widest = 0;
+    root_->WidestRight(contentShift_, widest);
+    contentWidth_ = std::max(0, widest);
+    contentWidthKnown_ = true;
 }
 
 void XiHierControlImp::UpdateVisibleRange() {

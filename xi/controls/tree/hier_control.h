@@ -203,7 +203,13 @@ public:
     const XiHandleArray& GetSelection() const noexcept { return selection_; }
     bool IsLayoutDirty() const noexcept { return layoutDirty_; }
     int32_t GetContentHeight() const noexcept { return contentHeight_; }
-    int32_t GetContentWidth() const noexcept { return contentWidth_; }
+    // The widest row's right edge at the last layout; rows never shown may
+    // be measured now to answer it.
+    int32_t GetContentWidth() const {
+        if (!contentWidthKnown_)
+            const_cast<XiHierControlImp*>(this)->SettleContentWidth();
+        return contentWidth_;
+    }
     int32_t GetFooterHeight() const noexcept { return footerHeight_; }
     // What the vertical bar of the pane last showed.
     const XiHierScrollRange& GetVerticalRange(int32_t pane) const noexcept {
@@ -228,6 +234,9 @@ private:
     XiRect FormRectOf() const;
     int32_t PaneHeight() const;
     void UpdateVerticalScrollBars();
+    // The width the horizontal bar pages by: the node area's width.
+    int32_t HorizontalPage() const;
+    void SettleContentWidth();
     void FillVisibleRange();
     XiHierNodeHandle NextDisplayed(const XiHierNodeImp* node) const;
     XiHierNodeHandle PreviousDisplayed(const XiHierNodeImp* node) const;
@@ -277,6 +286,10 @@ private:
     int32_t upperScroll_ = 0, lowerScroll_ = 0;
     int32_t horizontalScroll_ = 0;
     int32_t contentHeight_ = 0, contentWidth_ = 0;
+    // While false, no row was wider than the horizontal page at the last
+    // layout and contentWidth_ holds that page: the rows were not all measured.
+    bool contentWidthKnown_ = true;
+    int32_t contentShift_ = 0; // the layout's pane left less the horizontal scroll
     XiHierNodeHandle topNode_, bottomNode_;
     XiHierNodeHandle pressedNode_;
     XiRect pressedRect_{};

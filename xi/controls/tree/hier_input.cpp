@@ -544,22 +544,21 @@ bool XiHierControlImp::OnTabChange(XiNotifyEvent& record) {
 }
 
 void XiHierControlImp::ScrollHorizontal(int32_t code, int32_t position) {
-    XiRect r;
-    GetRect(r);
-    const int32_t w = r.right - r.left - (marginLeft_ + marginRight_ + BarWidth());
+    const int32_t w = HorizontalPage();
+    const int32_t content = GetContentWidth();
     const int32_t old = horizontalScroll_;
     const bool editShown =
         EditRowInRange() && editNode_->GetRect().left >= old && editNode_->GetRect().left < old + w;
     if (editShown)
         editNode_->SuspendEdits();
-    const int32_t most = std::max(0, contentWidth_ - w);
+    const int32_t most = std::max(0, content - w);
     int32_t offset = old;
     switch (code) {
     case 0:
         offset = std::max(0, old - kHorizontalStep);
         break;
     case 1:
-        if (old + w < contentWidth_)
+        if (old + w < content)
             offset = std::min(most, old + kHorizontalStep);
         break;
     case 2:
@@ -582,9 +581,9 @@ void XiHierControlImp::ScrollHorizontal(int32_t code, int32_t position) {
             dc.ScrollRect(GetVisibleArea(), old - offset, 0);
         }
     }
-    horizontalRange_ = XiHierScrollRange{0, contentWidth_, w, horizontalScroll_};
+    horizontalRange_ = XiHierScrollRange{0, content, w, horizontalScroll_};
     if (horizontalBar_)
-        XinScrollBarDataSet(horizontalBar_, kHorizontalBar, 0, contentWidth_, w, horizontalScroll_);
+        XinScrollBarDataSet(horizontalBar_, kHorizontalBar, 0, content, w, horizontalScroll_);
     if (editShown) {
         XiHierNodeHandle node = editNode_;
         node->PaintRow(SelfTree());

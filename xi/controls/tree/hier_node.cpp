@@ -211,6 +211,7 @@ void XiHierNodeImp::SetHidden(bool flag) {
     hidden_ = flag;
     if (flag) {
         rect_ = XiRect{};
+        rightPending_ = false;
         if (control_) {
             const XiHierNodeHandle& current = control_->GetCurrentNode();
             if (current.IsSet() && (current.Get() == this || ContainsDescendant(current.Get())))
@@ -457,40 +458,79 @@ bool XiHierNodeImp::OnMouseMove(const XiHierControlHandle& control, XiMouseEvent
 
 // ---- geometry
 
-XiRect XiHierNodeImp::ElementBox(int32_t index, const XiRect& row) const {
+XiPoint XiHierNodeImp::ElementOrigin(int32_t index, const XiRect& row) const {
     int32_t left = row.left + 2;
     for (int32_t i = 0; i < index; ++i)
         left += ElementAt(i)->GetWidth() + 4;
     const XiNodeElementImp* e = ElementAt(index);
     const int32_t available = e->IsKindOf(XiNodeFieldElementTypeId()) ? row.bottom - row.top : rowHeight_;
-    const int32_t top = row.top + (available - e->GetHeight()) / 2;
-    return XiRect{top, left, top + e->GetHeight(), left + e->GetWidth()};
+    return XiPoint{row.top + (available - e->GetHeight()) / 2, left};
+}
+
+XiRect XiHierNodeImp::ElementBox(int32_t index, const XiRect& row) const {
+    const XiPoint at = ElementOrigin(index, row);
+    const XiNodeElementImp* e = ElementAt(index);
+    return XiRect{at.vertical, at.horizontal, at.vertical + e->GetHeight(), at.horizontal + e->GetWidth()};
+}
+
+int32_t XiHierNodeImp::RowWidth(bool measure) const {
+    int32_t width = 4;
+    for (int32_t i = 0; i < elements_.GetCount(); ++i)
+        width += (measure ? ElementAt(i)->GetWidth() : ElementAt(i)->GetWidthBound()) + 4;
+    return width;
+}
+
+void XiHierNodeImp::SettleRight() {
+    rightPending_ = false;
+    rect_.right = rect_.left + RowWidth(true);
+}
+
+void XiHierNodeImp::RaiseRight(int32_t left, int32_t& maxRight) const {
+    if (left + RowWidth(false) <= maxRight)
+        return; // no wider than what is already known
+    maxRight = std::max(maxRight, left + RowWidth(true));
+}
+
+void XiHierNodeImp::WidestRight(int32_t shift, int32_t& maxRight) const {
+    if (hidden_)
+        return;
+    RaiseRight(rect_.left + shift, maxRight);
+    if (expanded_)
+        for (int32_t i = 0; i < children_.GetCount(); ++i)
+            ChildAt(i)->WidestRight(shift, maxRight);
 }
 
 XiRect XiHierNodeImp::Layout(const XiWindowHandle& window, const XiRect& cursor) {
+    // The pane does not change during a pass: asked once, not for each row.
+    return LayoutRows(window, cursor, control_ ? control_->GetVisibleArea() : XiRect{});
+}
+
+XiRect XiHierNodeImp::LayoutRows(const XiWindowHandle& window, const XiRect& cursor, const XiRect& pane) {
     if (hidden_)
         return cursor;
     if (isRoot_) {
         rect_ = cursor;
     } else {
-        const XiRect pane = control_ ? control_->GetVisibleArea() : XiRect{};
         int32_t tallest = kMinElementHeight, tallestAll = kMinElementHeight, width = 4;
+        bool pending = false;
         for (int32_t i = 0; i < elements_.GetCount(); ++i) {
             XiNodeElementImp* e = ElementAt(i);
             e->CalcSize(window, pane);
             tallestAll = std::max(tallestAll, e->GetHeight());
             if (!e->IsKindOf(XiNodeFieldElementTypeId()))
                 tallest = std::max(tallest, e->GetHeight());
-            width += e->GetWidth() + 4;
+            width += e->GetWidthBound() + 4;
+            pending = pending || e->IsWidthPending();
         }
         rowHeight_ = 4 + tallest;
         rect_ = XiRect{cursor.top, cursor.left, cursor.top + 4 + tallestAll, cursor.left + width};
+        rightPending_ = pending;
     }
     const int32_t childLeft = rect_.left + (isRoot_ ? 0 : kIndent);
     XiRect next{rect_.bottom, childLeft, rect_.bottom, childLeft};
     if (expanded_)
         for (int32_t i = 0; i < children_.GetCount(); ++i)
-            next = ChildAt(i)->Layout(window, next);
+            next = ChildAt(i)->LayoutRows(window, next, pane);
     return XiRect{next.bottom, cursor.left, next.bottom, cursor.left};
 }
 
@@ -500,13 +540,9 @@ bool XiHierNodeImp::PlaceEdits(const XiWindowHandle& window, XiHierPaintContext&
     const XiRect row{
         rect_.top + context.pane.top - context.scrollV, rect_.left + context.pane.left - context.scrollH,
         rect_.bottom + context.pane.top - context.scrollV, rect_.right + context.pane.left - context.scrollH};
-    int32_t width = 4;
-    for (int32_t i = 0; i < elements_.GetCount(); ++i) {
-        const XiRect box = ElementBox(i, row);
-        ElementAt(i)->PlaceEdit(window, XiPoint{box.top, box.left}, context.pane, selected_);
-        width += ElementAt(i)->GetWidth() + 4;
-    }
-    maxRight = std::max(maxRight, row.left + width);
+    for (int32_t i = 0; i < elements_.GetCount(); ++i)
+        ElementAt(i)->PlaceEdit(window, ElementOrigin(i, row), context.pane, selected_);
+    RaiseRight(row.left, maxRight);
     if (expanded_)
         for (int32_t i = 0; i < children_.GetCount(); ++i)
             ChildAt(i)->PlaceEdits(window, context, maxRight);
@@ -516,7 +552,8 @@ bool XiHierNodeImp::PlaceEdits(const XiWindowHandle& window, XiHierPaintContext&
 XiRect XiHierNodeImp::RowInPane(int32_t scrollH) const {
     const XiRect area = control_->GetVisibleArea();
     const int32_t dv = area.top - control_->GetPaneScroll(), dh = area.left - scrollH;
-    return XiRect{rect_.top + dv, rect_.left + dh, rect_.bottom + dv, rect_.right + dh};
+    const XiRect& r = GetRect();
+    return XiRect{r.top + dv, r.left + dh, r.bottom + dv, r.right + dh};
 }
 
 void XiHierNodeImp::PaintRowElements(const XiWindowHandle& window, const XiRect& row, const XiRect& pane) {
@@ -653,14 +690,19 @@ XiHierNodeHandle XiHierNodeImp::FindNodeAtY(int32_t y, bool pickPane) const {
         control_->SelectPane(pane);
         return FindNodeAtY(y, false);
     }
-    const int32_t treeY = control_ ? y - control_->GetVisibleArea().top + control_->GetPaneScroll() : y;
+    return FindRowAt(control_ ? y - control_->GetVisibleArea().top + control_->GetPaneScroll() : y);
+}
+
+XiHierNodeHandle XiHierNodeImp::FindRowAt(int32_t treeY) const {
+    if (hidden_)
+        return XiHierNodeHandle();
     if (!isRoot_ && rect_.top <= treeY && treeY < rect_.bottom)
         return XiHierNodeHandle(const_cast<XiHierNodeImp*>(this));
     if (expanded_)
         for (int32_t i = 0; i < children_.GetCount(); ++i) {
             if (SubtreeEndsBy(i, treeY))
                 continue;
-            XiHierNodeHandle found = ChildAt(i)->FindNodeAtY(y, false);
+            XiHierNodeHandle found = ChildAt(i)->FindRowAt(treeY);
             if (found.IsSet())
                 return found;
         }

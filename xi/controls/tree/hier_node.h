@@ -149,6 +149,9 @@ public:
     void StoreRowRect();
     // The element's box in the rectangle's coordinates.
     XiRect ElementBox(int32_t index, const XiRect& row) const;
+    // The widest row right edge of the shown subtree, the row's tree left
+    // moved by shift, raised into maxRight.
+    void WidestRight(int32_t shift, int32_t& maxRight) const;
     // Paints the row's texts after a selection change.
     void RepaintTexts();
 
@@ -157,7 +160,13 @@ public:
     bool IsSelected() const noexcept { return selected_; }
     bool IsEnabled() const noexcept { return enabled_; }
     bool IsHidden() const noexcept { return hidden_; }
-    const XiRect& GetRect() const noexcept { return rect_; }
+    // A row whose width waits to be measured (see GetWidthBound of the
+    // elements) is measured now.
+    const XiRect& GetRect() const {
+        if (rightPending_)
+            const_cast<XiHierNodeImp*>(this)->SettleRight();
+        return rect_;
+    }
     int32_t GetRowHeight() const noexcept { return rowHeight_; }
     int32_t GetChildCount() const noexcept { return children_.GetCount(); }
     XiHierNodeImp* ChildAt(int32_t index) const { return children_.AtAs<XiHierNodeImp>(index); }
@@ -174,6 +183,18 @@ private:
     XiRect RowInPane(int32_t scrollH) const;
     void PaintRowElements(const XiWindowHandle& window, const XiRect& row, const XiRect& pane);
     int32_t IndexOfElement(const XiNodeElementImp* element) const;
+    // The element's top-left point in the rectangle's coordinates; reads the
+    // widths of the elements before it only.
+    XiPoint ElementOrigin(int32_t index, const XiRect& row) const;
+    // 4 + the sum of (width + 4); bounds only for widths still to be measured.
+    int32_t RowWidth(bool measure) const;
+    void SettleRight();
+    XiRect LayoutRows(const XiWindowHandle& window, const XiRect& cursor, const XiRect& pane);
+    // FindNodeAtY below the pane choice, in tree coordinates.
+    XiHierNodeHandle FindRowAt(int32_t treeY) const;
+    // Raises maxRight to the row's right edge at the window left, measuring
+    // the row only when its bound could raise it.
+    void RaiseRight(int32_t left, int32_t& maxRight) const;
     // True when child index's whole subtree lies above content position y:
     // the next shown sibling starts below the child and at or above y (rows
     // are laid out in display order).
@@ -191,6 +212,7 @@ private:
     bool enabled_ = true;
     bool hidden_ = false;
     XiRect rect_{};
+    bool rightPending_ = false; // rect_.right is the row's bound, not yet measured
     XiHandle<XiNodeElementImp> pressedElement_;
     XiHierControlImp* control_; // not counted: the control outlives its nodes
     int32_t rowHeight_ = 10;

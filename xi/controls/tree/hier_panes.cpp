@@ -103,7 +103,9 @@ void XiHierControlImp::PlaceScrollBars() {
 void XiHierControlImp::UpdateHorizontalScrollBar() {
     XiRect r;
     GetRect(r);
-    const int32_t w = r.right - r.left - (marginLeft_ + marginRight_ + BarWidth());
+    const int32_t w = HorizontalPage();
+    if (!contentWidthKnown_ && w < contentWidth_)
+        SettleContentWidth(); // the page shrank since the layout
     if (w >= contentWidth_) {
         const bool had = horizontalBar_ != nullptr || footerHeight_ != 0;
         if (horizontalBar_) {

@@ -65,32 +65,80 @@ XiNodeTextElementImp::XiNodeTextElementImp(const XiHierNodeHandle& node, const X
                                            const XiFontHandle& font)
     : node_(node.Get()), text_(text), font_(font), textColor_(SystemColor(7)), backColor_(SystemColor(1)) {}
 
+void XiNodeTextElementImp::SetText(const XiString& text) {
+    text_ = text;
+    measured_ = false;
+    if (!IsWidthPending())
+        return;
+    // A width still to be measured keeps a bound that holds for the new text.
+    XiFontHandle font = font_;
+    if (font.IsEmpty())
+        XiFontGetDefault(font);
+    const int32_t bound = XiTextWidthBound(font->GetXinFont(), text_.c_str(), text_.GetLength());
+    if (bound >= 0)
+        SetSizeLater(GetHeight(), bound + 1);
+    else
+        SetSize(GetHeight(), MeasureWidth());
+}
+
 void XiNodeTextElementImp::CalcSize(const XiWindowHandle& window, const XiRect& pane) {
     (void)window, (void)pane;
     XiFontHandle font = font_;
     if (font.IsEmpty())
         XiFontGetDefault(font);
     MeasureKey key;
-    if (const CXinFont* record = font->GetXinFont())
-        key = MeasureKey{record,
-                         record->mapped_window,
-                         record->point_size,
-                         static_cast<int32_t>(record->metrics.tmHeight),
-                         static_cast<int32_t>(record->metrics.tmAveCharWidth),
-                         XinFontIsBold(record),
-                         XinFontIsItalic(record),
-                         GetHeight(),
-                         GetWidth()};
+    if (const CXinFont* record = font->GetXinFont()) {
+        // A mapped font's metrics are read again whenever it is made again,
+        // and carry its weight and slant: cheaper to read than the font's own.
+        const bool mapped = record->mapped_window != nullptr;
+        key =
+            MeasureKey{record,
+                       record->mapped_window,
+                       record->point_size,
+                       static_cast<int32_t>(record->metrics.tmHeight),
+                       static_cast<int32_t>(record->metrics.tmAveCharWidth),
+                       static_cast<int16_t>(mapped ? record->metrics.tmWeight >= 700 : XinFontIsBold(record)),
+                       static_cast<int16_t>(mapped ? record->metrics.tmItalic != 0 : XinFontIsItalic(record)),
+                       GetHeight(),
+                       GetWidthBound()};
+    }
     if (measured_ && key.font && key == measuredWith_)
         return;
     int32_t leading = 0, ascent = 0, descent = 0;
     font->GetMetrics(&leading, &ascent, &descent);
     baseline_ = leading + ascent;
-    SetSize(leading + ascent + descent + 1, font->TextWidth(text_.c_str(), text_.GetLength()) + 1);
+    const int32_t height = leading + ascent + descent + 1;
+    const int32_t bound = XiTextWidthBound(font->GetXinFont(), text_.c_str(), text_.GetLength());
+    if (bound >= 0)
+        SetSizeLater(height, bound + 1);
+    else
+        SetSize(height, font->TextWidth(text_.c_str(), text_.GetLength()) + 1);
     key.sizeHeight = GetHeight();
-    key.sizeWidth = GetWidth();
+    key.sizeWidth = GetWidthBound();
     measuredWith_ = key;
     measured_ = true;
+}
+
+int32_t XiNodeTextElementImp::MeasureWidth() {
+    XiFontHandle font = font_;
+    if (font.IsEmpty())
+        XiFontGetDefault(font);
+    const int32_t width = font->TextWidth(text_.c_str(), text_.GetLength()) + 1;
+    measuredWith_.sizeWidth = width; // the size this measure gave, not one set since
+    return width;
+}
+
+int32_t XiTextWidthBound(const CXinFont* font, const char* text, int32_t length) {
+    constexpr int32_t kLongest = 1000; // longer texts are measured at once
+    if (!font || !font->mapped_window || !text || length <= 0 || length > kLongest)
+        return -1;
+    const int32_t widest = static_cast<int32_t>(font->metrics.tmMaxCharWidth);
+    if (widest <= 0)
+        return -1;
+    for (int32_t i = 0; i < length; ++i)
+        if (static_cast<unsigned char>(text[i]) < 0x20 || static_cast<unsigned char>(text[i]) > 0x7E)
+            return -1;
+    return length * (widest + 1);
 }
 
 void XiNodeTextElementImp::Paint(const XiWindowHandle& window, const XiPoint& at, const XiRect& update,

@@ -8,6 +8,7 @@
 #include "core/string.h"
 #include "xi/base/font.h"
 
+class CXinFont;
 class XiBitmapImp;
 class XiHierControlImp;
 class XiHierNodeImp;
@@ -91,7 +92,16 @@ public:
     }
 
     int32_t GetHeight() const noexcept { return height_; }
-    int32_t GetWidth() const noexcept { return width_; }
+    // A width left to be measured (see SetSizeLater) is measured now.
+    int32_t GetWidth() const {
+        if (widthPending_)
+            const_cast<XiNodeElementImp*>(this)->SettleWidth();
+        return width_;
+    }
+    // The width, or while it waits to be measured a width it never exceeds:
+    // enough to know that a row stays inside a pane without measuring it.
+    int32_t GetWidthBound() const noexcept { return width_; }
+    bool IsWidthPending() const noexcept { return widthPending_; }
     bool IsEnabled() const noexcept { return enabled_; }
     void SetEnabled(bool on) noexcept { enabled_ = on; }
 
@@ -99,11 +109,27 @@ protected:
     void SetSize(int32_t height, int32_t width) noexcept {
         height_ = height;
         width_ = width;
+        widthPending_ = false;
     }
+    // The height now; the width when it is first asked for, through
+    // MeasureWidth, which must answer at most widthBound.
+    void SetSizeLater(int32_t height, int32_t widthBound) noexcept {
+        height_ = height;
+        width_ = widthBound;
+        widthPending_ = true;
+    }
+    // Answers the width that SetSizeLater left to be measured.
+    virtual int32_t MeasureWidth() { return width_; }
 
 private:
+    void SettleWidth() {
+        widthPending_ = false;
+        width_ = MeasureWidth();
+    }
+
     int32_t height_ = 0;
-    int32_t width_ = 0;
+    int32_t width_ = 0; // the bound while widthPending_
+    bool widthPending_ = false;
     bool enabled_ = true;
 };
 
@@ -116,12 +142,11 @@ public:
     XiNodeTextElementImp(const XiHierNodeHandle& node, const XiString& text, const XiFontHandle& font);
     ~XiNodeTextElementImp() override = default;
 
-    void SetText(const XiString& text) override {
-        text_ = text;
-        measured_ = false;
-    }
+    void SetText(const XiString& text) override;
     // Measures the text again only when it or its font changed since the
-    // last measure: the tree lays out every row on each change.
+    // last measure: the tree lays out every row on each change. The width
+    // of a plain text is measured only when first asked for: most rows of
+    // a large tree are never shown.
     void CalcSize(const XiWindowHandle& window, const XiRect& pane) override;
     void Paint(const XiWindowHandle& window, const XiPoint& at, const XiRect& update, bool selected) override;
     // A left click activates it while the tree's click-expands option is on.
@@ -156,7 +181,16 @@ private:
     };
     MeasureKey measuredWith_;
     bool measured_ = false;
+
+    int32_t MeasureWidth() override;
 };
+
+// A width that the text, measured in the mapped font, never exceeds: its
+// length times the font's widest character advance and a pixel, as each
+// character gives at most one glyph and no glyph of the font is wider.
+// -1 when that cannot be said without measuring: an unmapped font, or a
+// text that is empty or holds anything but printable ASCII.
+int32_t XiTextWidthBound(const CXinFont* font, const char* text, int32_t length);
 
 // A bitmap at its own size; none is 0 by 0 and draws nothing.
 class XiNodeBitmapElementImp : public XiNodeElementImp {

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "tests/xi/controls/tree/tree_fixture.h"
+#include "xi/classes/interface_events.h"
 #include "xi/controls/tree/node_field.h"
+#include "xi/lib/focus.h"
+#include "xi/lib/interface.h"
 #include "xi/text/text_editor.h"
 #include "xin/app.h"
 #include "xin/scroll_clipboard.h"
@@ -153,6 +157,52 @@ TEST_F(TreeFieldTest, CutAndCopyTakeTheSelection) {
     field->OnCommand(tree, 32027);
     EXPECT_EQ(ClipboardText(), "el");
     EXPECT_STREQ(field->GetEditor()->text, "Hlo");
+}
+
+// The edit menu's Paste (and Ctrl+V, which the frame turns into it) reaches
+// the field edited in place while the tree has the window's focus: each byte
+// goes in as its own character, one above 127 as the code page's.
+TEST_F(TreeFieldTest, PasteFromTheEditMenuReachesTheFieldEditedInPlace) {
+    struct Case {
+        const char* name;
+        const char* clipboard;
+        const char* start; // the field's text, all selected when the edit starts
+        const char* after;
+    } cases[] = {
+        {"plain", "abc", "", "abc"},
+        {"replaces the selection", "xy", "old", "xy"},
+        {"a code page byte", "caf\xe9", "", "caf\xe9"},
+    };
+    // The rows of an editor's tree are not selected, so keys reach the field.
+    class EditorTree : public XiHierControlImp {
+    public:
+        using XiHierControlImp::XiHierControlImp;
+        bool CanSelectNode(const XiHierNodeHandle&) override { return false; }
+    };
+    tree = XiMake<EditorTree>(7, XiRect{0, 0, 400, 400});
+    itf = XiMake<XiInterfaceImp>(ItfDef(XiInterfaceEventHandler)); // events reach the classes
+    AddField(false, "");
+    // A window over the interface, as windows that open one are.
+    window = XiMake<XiWindowImp>(itf);
+    window->SetNative(itf->GetWindowHandle());
+    itf->SetWindow(window.Get());
+    tree->SetCurrentNode(node, true);
+    ASSERT_TRUE(xi_focus_set(tree->GetCObject(), 0));
+    XiHandle<XiControlImp> focus;
+    itf->GetFocusControl(focus);
+    ASSERT_EQ(focus.Get(), tree.Get());
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ASSERT_TRUE(tree->SetFocusElement(XiHierNodeHandle(), XiHandle<XiNodeElementImp>()));
+        field->SetText(XiString(k.start));
+        ASSERT_TRUE(Edit());
+        XinClipboardPut(0, static_cast<int32_t>(std::strlen(k.clipboard)), k.clipboard);
+        XinEvent e = XinEventMake(XinEventMenuCommand);
+        e.v.command.tag = 32029;
+        xi_event(itf->GetWindowHandle(), &e);
+        EXPECT_STREQ(field->GetEditor()->text, k.after);
+        EXPECT_EQ(XiItfDataOf(itf->GetCObject())->pasting, 0);
+    }
 }
 
 } // namespace

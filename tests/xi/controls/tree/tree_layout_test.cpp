@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "tests/xi/controls/tree/tree_fixture.h"
@@ -310,6 +313,132 @@ TEST_F(TreeTest, AChangedTextRowIsMeasuredAgain) {
     const int32_t after = tree->GetRoot()->ChildAt(1)->GetRect().right;
     EXPECT_EQ(after, 4 + wide->TextWidth("ab", -1) + 1 + 4);
     EXPECT_NE(after, before);
+}
+
+// Rows below the pane keep their texts unmeasured, yet the horizontal bar,
+// the content width and every row asked for are what measuring each text
+// at once gives: one row far down decides the bar by its real width.
+TEST_F(TreeTest, RowsNeverShownWaitToBeMeasuredWithoutChangingTheBar) {
+    Create();
+    XiFontHandle font;
+    XiFontGetDefault(font);
+    XinWindowFontMap(itf->GetWindowHandle(), font->GetXinFont());
+    ASSERT_GT(font->TextWidth("W", -1), 0);
+    XiRect r;
+    tree->GetRect(r);
+    const int32_t page = r.right - r.left -
+                         (tree->GetMarginLeft() + tree->GetMarginRight() +
+                          static_cast<int32_t>(xi_get_pref(kXiPrefVBarWidth)));
+    // A text of count repeats of unit.
+    auto repeat = [](const char* unit, int count) {
+        std::string s;
+        for (int i = 0; i < count; ++i)
+            s += unit;
+        return s;
+    };
+    const int32_t narrowI = font->TextWidth("i", -1);
+    struct Case {
+        const char* name;
+        std::string far;        // the text of the row far below the pane
+        bool pendingAfterPaint; // its width still waits to be measured
+    } cases[] = {
+        {"short text", "Item 150", true},
+        {"wider than the pane", repeat("W", 60), false},
+        // Its bound passes the page, its width does not: measured, no bar.
+        {"bound past the page only", repeat("i", std::max(1, (page - 80) / std::max(1, narrowI))), false},
+        {"not plain ASCII: measured at once", "caf\xe9", false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        tree->GetRoot()->RemoveAllChildren();
+        tree->ScrollVertical(5, 0);
+        std::vector<XiHandle<XiNodeTextElementImp>> texts;
+        std::vector<std::string> shown;
+        for (int i = 0; i < 200; ++i) {
+            shown.push_back(i == 150 ? k.far : "Item " + std::to_string(i));
+            Node n = XiMake<XiHierNodeImp>(tree, false);
+            texts.push_back(XiMake<XiNodeTextElementImp>(n, XiString(shown.back().c_str()), font));
+            n->AddElement(texts.back());
+            tree->GetRoot()->AddChild(n);
+        }
+        tree->Invalidate(true);
+        tree->OnPaint(XiRect{});
+        EXPECT_FALSE(texts[0]->IsWidthPending()); // painted
+        EXPECT_EQ(texts[150]->IsWidthPending(), k.pendingAfterPaint);
+        const int32_t left = tree->GetVisibleArea().left;
+        int32_t widest = left + 4;
+        for (const std::string& t : shown)
+            widest = std::max(widest, left + 4 + font->TextWidth(t.c_str(), -1) + 1 + 4);
+        EXPECT_EQ(tree->HasHorizontalBar(), widest > page);
+        EXPECT_EQ(tree->GetContentWidth(), widest);
+        EXPECT_EQ(texts[150]->GetWidth(), font->TextWidth(k.far.c_str(), -1) + 1);
+        EXPECT_EQ(tree->GetRoot()->ChildAt(150)->GetRect().right, 4 + texts[150]->GetWidth() + 4);
+    }
+    // A text changed while its width waits keeps a bound that holds for the
+    // new text, or is measured at once when none can be given.
+    tree->GetRoot()->RemoveAllChildren();
+    tree->ScrollVertical(5, 0);
+    std::vector<XiHandle<XiNodeTextElementImp>> texts;
+    for (int i = 0; i < 100; ++i) {
+        Node n = XiMake<XiHierNodeImp>(tree, false);
+        texts.push_back(XiMake<XiNodeTextElementImp>(n, XiString("Item"), font));
+        n->AddElement(texts.back());
+        tree->GetRoot()->AddChild(n);
+    }
+    tree->RecalcLayout();
+    ASSERT_TRUE(texts[99]->IsWidthPending());
+    const std::string longer = repeat("W", 80);
+    texts[99]->SetText(XiString(longer.c_str()));
+    EXPECT_TRUE(texts[99]->IsWidthPending());
+    EXPECT_GE(texts[99]->GetWidthBound(), font->TextWidth(longer.c_str(), -1) + 1);
+    EXPECT_EQ(texts[99]->GetWidth(), font->TextWidth(longer.c_str(), -1) + 1);
+    ASSERT_TRUE(texts[98]->IsWidthPending());
+    texts[98]->SetText(XiString("caf\xe9"));
+    EXPECT_FALSE(texts[98]->IsWidthPending());
+    EXPECT_EQ(texts[98]->GetWidth(), font->TextWidth("caf\xe9", -1) + 1);
+}
+
+// The bound that spares measuring is never below the measured width, over
+// faces with and without ligatures, sizes and styles; texts it cannot bound
+// answer -1.
+TEST_F(TreeTest, TheTextWidthBoundHoldsOverFacesSizesAndStyles) {
+    Create();
+    XinWindow* native = itf->GetWindowHandle();
+    const char* faces[] = {"Arial", "Times New Roman", "Courier New", "DejaVu Sans", "DejaVu Serif"};
+    const char* texts[] = {"fi fl ffi office flag",
+                           "WWWWWWWWMMMMMMMM",
+                           "iiiiiiiiii",
+                           "Item 12.34",
+                           "AV To Ty Wa",
+                           "@%&#~^_|",
+                           " ",
+                           "ffffffffffffffffffff",
+                           "The quick brown fox jumps over the lazy dog 0123456789"};
+    for (const char* face : faces)
+        for (int32_t height : {-8, -11, -13, -16, -21, -32})
+            for (int style = 0; style < 4; ++style) {
+                SCOPED_TRACE(std::string(face) + " " + std::to_string(height) + " style " +
+                             std::to_string(style));
+                CXinFont* font = XinFontCreate();
+                ASSERT_NE(font, nullptr);
+                plat::LOGFONT lf{};
+                std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", face);
+                lf.lfHeight = height;
+                lf.lfWeight = (style & 1) ? 700 : 400;
+                lf.lfItalic = (style & 2) ? 1 : 0;
+                font->DeleteObject();
+                font->CreateFontIndirect(&lf);
+                EXPECT_EQ(XiTextWidthBound(font, "abc", 3), -1); // not mapped yet
+                XinWindowFontMap(native, font);
+                for (const char* t : texts) {
+                    const int32_t length = static_cast<int32_t>(std::strlen(t));
+                    EXPECT_GE(XiTextWidthBound(font, t, length), XinFontTextWidthGet(font, t, length)) << t;
+                }
+                EXPECT_EQ(XiTextWidthBound(font, "caf\xe9", 4), -1);
+                EXPECT_EQ(XiTextWidthBound(font, "a\tb", 3), -1);
+                EXPECT_EQ(XiTextWidthBound(font, "", 0), -1);
+                XinFontDestroy(font);
+            }
 }
 
 // With two panes far apart, over hidden rows and collapsed subtrees, a
