@@ -4,6 +4,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <vector>
 
 #include "core/block_pool.h"
 #include "core/date_time.h"
@@ -19,7 +20,10 @@
 #include "script/model/class_def.h"
 #include "script/reader/text_source_value.h"
 #include "xi/base/font.h"
+#include "xi/classes/control_iter.h"
+#include "xi/classes/interface.h"
 #include "xi/classes/res_registry.h"
+#include "xi/classes/window.h"
 #include "xin/image_cache.h"
 
 namespace {
@@ -45,6 +49,20 @@ XiCvServiceHooks SetServiceHooks(const XiCvServiceHooks& hooks) {
 
 const XiCvServiceHooks& GetServiceHooks() {
     return serviceHooks;
+}
+
+void XiCvUpdateEditableInAllWindows() {
+    // Gathered first: the list is walked once, whatever the controls do.
+    std::vector<XiHandle<XiInterfaceImp>> interfaces;
+    XiHandle<XiWindowImp> window;
+    for (bool more = XiWindowImp::FirstWindow(window); more; more = XiWindowImp::NextWindow(window))
+        if (XiHandle<XiInterfaceImp> interface = window->GetInterface(); interface.IsSet())
+            interfaces.push_back(interface);
+    for (const XiHandle<XiInterfaceImp>& interface : interfaces) {
+        XiControlIterImp controls(XiHandle<XiControlImp>(interface.Get()));
+        for (bool more = controls.First(); more; more = controls.Next())
+            controls.Current()->UpdateEditable();
+    }
 }
 
 // --- Standard dialogs -------------------------------------------------------------------

@@ -8,6 +8,11 @@
 class AnalysisWindowImp;
 class XiCvInterfaceImp;
 
+// Every top-level control of every listed window re-evaluates whether it
+// may edit its data (the pass goes on down to their children): what a
+// change of a database's write protection does unless a hook replaces it.
+void XiCvUpdateEditableInAllWindows();
+
 // What the layers above runtime/app give the runtime's services (database
 // conversion, closing, copies, shutdown): they install them from their
 // registration functions; until then each null entry does nothing (or what
@@ -25,7 +30,7 @@ struct XiCvServiceHooks {
     // database of the name.
     void (*refreshDatabaseRows)(const XiString& databaseName) = nullptr;
     // Every control of every window hears that a database changed its state.
-    void (*announceDatabaseState)() = nullptr;
+    void (*announceDatabaseState)() = XiCvUpdateEditableInAllWindows;
     // The interface's group of actions run after a row reached it: whether
     // it has one, run it, and the group run only when its context holds a
     // modified row.

@@ -9,6 +9,7 @@
 #include "db/core/key.h"
 #include "db/core/table.h"
 #include "runtime/app/application.h"
+#include "runtime/app/service_hooks.h"
 #include "script/model/action_group.h"
 #include "xi/classes/print_layout.h"
 #include "xi/classes/window.h"
@@ -359,6 +360,14 @@ void XiCvInterfaceImp::ObjectChanged(const XiHandleArray& changes) {
 
 void XiCvInterfaceImp::RunNotifyGroup() {
     RunGroup(notifyGroup_);
+}
+
+void RegisterCopyTargets() {
+    XiCvServiceHooks services = GetServiceHooks();
+    services.hasNotifyActions = [](XiCvInterfaceImp* interface) { return interface->HasNotifyGroup(); };
+    services.runNotifyActions = [](XiCvInterfaceImp* interface) { interface->RunNotifyGroup(); };
+    services.runAfterCopyActionsIfModified = [](XiCvInterfaceImp* interface) { interface->RunAfterCopyGroup(); };
+    (void)SetServiceHooks(services);
 }
 
 void XiCvInterfaceImp::RunEvent49Group() {

@@ -96,6 +96,10 @@ const XiCvPopupMenuHooks& GetPopupMenuHooks();
 // Lets a window's context ask its interface whether the focus may leave its
 // control before an action goes on (the context's focus check).
 void RegisterInterfaceFocusCheck();
+// Rows copied into a window reach its groups: the after-copy group before
+// the copy (when the context holds a modified row), the notify group once
+// per copy that came from another context.
+void RegisterCopyTargets();
 
 // Where a saved rectangle puts a window whose rectangle is now current:
 // without the position option at the current top-left corner, without the
@@ -194,6 +198,9 @@ public:
     // needs the runtime window's master link, so nothing happens yet.
     virtual void ResumeFocus() {}
     virtual void RunNotifyGroup();
+    // Whether the definition gave the group RunNotifyGroup runs (rows
+    // copied into the window from another context announce themselves so).
+    bool HasNotifyGroup() const noexcept { return notifyGroup_.IsSet(); }
     // The window's state as a definition: its name, frame kind and type as
     // keywords, the title when it is an expression, then every control's
     // state.

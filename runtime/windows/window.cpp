@@ -636,5 +636,6 @@ void RegisterRuntimeWindows() {
     hooks.enableMenuCommandInAllWindows = &EnableMenuCommandInAllWindows;
     hooks.openFirstWindow = &XiCvOpenFirstWindow;
     (void)SetApplicationHooks(hooks);
+    RegisterCopyTargets();
     RegisterRuntimeMenus();
 }

@@ -425,8 +425,13 @@ public:
         (void)record;
         return false;
     }
-    // Passed on to every child in order.
+    // Passed on to every child in order. Data-bound controls re-evaluate
+    // here whether they may edit their data (disabled while their
+    // database is write-protected).
     virtual void UpdateBinding();
+    // The same pass under the name the database statements use: after a
+    // database's write protection changed.
+    void UpdateEditable() { UpdateBinding(); }
     virtual void OnEvent10_41();
     // The current directory changed: folder and file lists read their
     // contents again; the base passes it on to every child in order.

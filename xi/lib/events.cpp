@@ -407,7 +407,10 @@ XiObj* XiObjAtPoint(XiObj* parent, const XiPoint& point) {
         if (!(XiObjAttrib(child) & kXiAttrVisible))
             continue;
         XiRect r{};
-        if (!xi_get_rect(child, &r) || !XiPointInRect(&r, &point))
+        // A container's layout may let its last buttons reach past its
+        // rectangle: its buttons are hit by their own.
+        const bool inside = xi_get_rect(child, &r) && XiPointInRect(&r, &point);
+        if (!inside && child->type != XIT_CONTAINER)
             continue;
         XiObj* hit = XiObjAtPoint(child, point);
         if (!hit && child->type != XIT_FORM && child->type != XIT_CONTAINER && child->type != XIT_GROUP)

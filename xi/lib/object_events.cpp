@@ -86,6 +86,13 @@ void XiFieldEditorCreate(XiObj* field, const XiFieldDef* def) {
     sd.xi_obj = field;
     sd.parent = field;
     sd.border_3d = def->border_3d;
+    sd.border_2 = def->border_2;
+    // The definition's rectangle makes a multi-line field of its height; its
+    // editor settings and pixel height go with it.
+    sd.form_rect = def->rect;
+    sd.pixel_height = def->pix_height;
+    sd.editor_scroll_bar = def->editor_scroll_bar;
+    sd.editor_flag2 = def->enter_in_field;
     sd.has_button = def->has_button;
     sd.button_left = def->button_left;
     sd.button_kind = def->button_kind;

@@ -244,6 +244,7 @@ STX_RECORD* stx_create(XinWindow* window, STX_DEF* def, XiRect* button_rect) {
 
     const int32_t inset = Bordered(s) ? 3 : 2;
     int32_t top = def->top, left = def->left, height = def->pixel_height > 0 ? def->pixel_height + 2 : 0;
+    int32_t width = def->width + 2 * inset;
     const XiRect& fu = def->form_rect;
     const bool has_form_rect = fu.top || fu.left || fu.bottom || fu.right;
     if (has_form_rect) {
@@ -253,11 +254,13 @@ STX_RECORD* stx_create(XinWindow* window, STX_DEF* def, XiRect* button_rect) {
         top = px.top;
         left = px.left;
         if (fu.bottom - fu.top > 8) {
+            // A multi-line rectangle is the field's whole place.
             height = px.bottom - px.top;
+            width = px.right - px.left;
             s->multi_line = 1;
         }
     }
-    Layout(s, top, left, def->width + 2 * inset, height);
+    Layout(s, top, left, width, height);
     if (!has_form_rect)
         s->multi_line = (s->rect.bottom - s->rect.top) > FontHeight(s) + 2 * inset ? 1 : 0;
 

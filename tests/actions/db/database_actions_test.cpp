@@ -938,6 +938,27 @@ TEST_F(DatabaseActionsTest, WriteProtectionServerMessageAndUnregister) {
     EXPECT_TRUE(RunTrue("DatabaseUnregister(Shop)"));
 }
 
+// The windows hear of a protection only when it changes: the same state
+// again refreshes none of them.
+int protectionAnnouncements = 0;
+TEST_F(DatabaseActionsTest, WriteProtectionIsAnnouncedOnlyWhenItChanges) {
+    XiCvServiceHooks counting = GetServiceHooks();
+    counting.announceDatabaseState = [] { ++protectionAnnouncements; };
+    const XiCvServiceHooks previous = SetServiceHooks(counting);
+    protectionAnnouncements = 0;
+    const struct {
+        const char* protect;
+        int announcements;
+    } kSteps[] = {{"TRUE", 1}, {"TRUE", 1}, {"FALSE", 2}, {"FALSE", 2}, {"TRUE", 3}};
+    for (const auto& step : kSteps) {
+        SCOPED_TRACE(step.protect);
+        Run(std::string("DatabaseWriteProtect { Database(Shop) Protect(") + step.protect + ") }");
+        EXPECT_EQ(protectionAnnouncements, step.announcements);
+    }
+    (void)SetServiceHooks(previous);
+    Run("DatabaseWriteProtect { Database(Shop) Protect(FALSE) }");
+}
+
 TEST_F(DatabaseActionsTest, SortTextNamesEveryOrderColumn) {
     keptTable = runtimetest::MemoryTable("Other", {"y"});
     XiDbTableImp* other = keptTable.Get();

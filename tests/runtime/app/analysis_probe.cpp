@@ -1,7 +1,8 @@
 // The analysis window of a conversion on the screen, served modally. Shows
-// a three-line analysis and prints "field <x> <y> <width> <height>" (the
-// field's place on the screen), "continue <x> <y>" and "cancel <x> <y>" (the
-// middles of the buttons) and "ready"; then "answer continue" or "answer
+// a three-line analysis and prints "client <x> <y> <width> <height>" (the
+// window's inside on the screen), "field <x> <y> <width> <height>" (the
+// field's place), "continue <x> <y>" and "cancel <x> <y>" (the middles of the
+// buttons) and "ready"; then "answer continue" or "answer
 // cancel" once a button was clicked. Gives up after 15 seconds ("timeout").
 #include <cstdio>
 
@@ -43,6 +44,11 @@ void PrintPlaces(plat::HWND, plat::UINT, uintptr_t id, plat::DWORD) {
     plat::KillTimer(nullptr, id);
     if (!shown || !shown->GetNativeWindow())
         return;
+    XinRect client{};
+    XinWindowClientRectGet(shown->GetNativeWindow(), &client);
+    XinWindowRectTranslate(shown->GetNativeWindow(), XinWindowTaskGet(), &client);
+    std::printf("client %d %d %d %d\n", client.left, client.top, client.right - client.left,
+                client.bottom - client.top);
     const XinRect field = OnScreen(*shown, AnalysisWindowImp::kTextId);
     const XinRect proceed = OnScreen(*shown, AnalysisWindowImp::kContinueId);
     const XinRect cancel = OnScreen(*shown, AnalysisWindowImp::kCancelId);

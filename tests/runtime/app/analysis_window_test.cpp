@@ -14,7 +14,10 @@
 #include "xi/classes/window.h"
 #include "xi/controls/field.h"
 #include "xi/controls/form.h"
+#include "xi/lib/geometry.h"
 #include "xi/lib/interface.h"
+#include "xi/text/field.h"
+#include "xi/text/text_editor.h"
 #include "xin/window_ops.h"
 
 namespace runtimetest {
@@ -69,9 +72,17 @@ struct Seen {
     std::string title, text, continueLabel, cancelLabel;
     bool textInForm = false, continueIsDefault = false;
     int32_t windowsLeft = -1; // windows still listed once it was answered
+    // Field 3's editor: its place against the definition's rectangle in
+    // pixels, whether it takes several lines and shows a scroll bar.
+    XiRect fieldRect{}, definedFieldRect{};
+    bool multiLine = false, scrollBar = false;
+    int32_t linesShown = 0;
 };
 
 int32_t action = AnalysisWindowImp::kCancelId;
+// Where the button is pressed: its middle, or two pixels above its bottom
+// edge (still on the button's face).
+bool pressNearTheBottom = false;
 Seen seen;
 
 std::string TextOf(XiInterfaceImp& interface, int32_t id) {
@@ -118,6 +129,17 @@ void AnswerInTheWindow(AnalysisWindowImp& window) {
     seen.continueIsDefault = proceed.IsSet() && proceed->GetCObject() &&
                              proceed->GetCObject()->type == XIT_BTN &&
                              static_cast<XiBtnData*>(proceed->GetCObject()->data)->default_button != 0;
+    if (field.IsSet() && field->GetCObject() && field->GetCObject()->type == XIT_FIELD) {
+        const XiFieldData* data = static_cast<const XiFieldData*>(field->GetCObject()->data);
+        seen.definedFieldRect = data->made_from ? data->made_from->rect : XiRect{};
+        XiFuToPixelsRect(interface.GetCObject(), &seen.definedFieldRect);
+        if (const STX_RECORD* editor = data->stx) {
+            seen.fieldRect = editor->rect;
+            seen.multiLine = editor->multi_line != 0;
+            seen.scrollBar = editor->text && editor->text->has_scroll_bar;
+            seen.linesShown = editor->text ? editor->text->lines_shown : 0;
+        }
+    }
     if (action == kCloseIt) {
         EXPECT_TRUE(window.Close(false));
     } else {
@@ -127,7 +149,8 @@ void AnswerInTheWindow(AnalysisWindowImp& window) {
         interface.FindById(button, action);
         ASSERT_TRUE(button.IsSet() && button->GetCObject());
         const XiRect& rect = static_cast<XiBtnData*>(button->GetCObject()->data)->rect;
-        const int32_t v = (rect.top + rect.bottom) / 2, h = (rect.left + rect.right) / 2;
+        const int32_t v = pressNearTheBottom ? rect.bottom - 2 : (rect.top + rect.bottom) / 2;
+        const int32_t h = (rect.left + rect.right) / 2;
         XinEvent down = xi_test::MouseEvent(XinEventMouseDown, v, h);
         xi_event(window.GetNativeWindow(), &down);
         XinEvent up = xi_test::MouseEvent(XinEventMouseUp, v, h);
@@ -172,6 +195,35 @@ TEST_F(AnalysisWindowTest, TheWindowShowsTheAnalysisAndOnlyContinueGoesOn) {
         EXPECT_TRUE(seen.continueIsDefault);
         EXPECT_EQ(seen.windowsLeft, 0) << "the answer closes the window";
     }
+}
+
+// Field 3 takes the place its definition gives it (40 form units high:
+// several lines, with a scroll bar for the rest of a long analysis), and
+// each button answers a press anywhere on its face, also where the
+// container's layout lets the lower button reach past the container's
+// rectangle.
+TEST_F(AnalysisWindowTest, TheFieldShowsManyLinesAndEachButtonAnswersOverItsWholeFace) {
+    std::string analysis;
+    for (int line = 1; line <= 30; ++line)
+        analysis += "Table Items: field Rank" + std::to_string(line) + " added\n";
+    pressNearTheBottom = true;
+    for (const Answer& row : kAnswers) {
+        if (row.action == kCloseIt)
+            continue;
+        SCOPED_TRACE(row.name);
+        seen = Seen{};
+        action = row.action;
+        EXPECT_EQ(ShowConversionAnalysis(XiString(analysis.c_str())), row.proceeds);
+        EXPECT_EQ(seen.windowsLeft, 0) << "a press near the button's bottom edge answers the window";
+        EXPECT_TRUE(seen.multiLine);
+        EXPECT_TRUE(seen.scrollBar);
+        EXPECT_EQ(seen.fieldRect.top, seen.definedFieldRect.top);
+        EXPECT_EQ(seen.fieldRect.left, seen.definedFieldRect.left);
+        EXPECT_EQ(seen.fieldRect.bottom, seen.definedFieldRect.bottom);
+        EXPECT_EQ(seen.fieldRect.right, seen.definedFieldRect.right);
+        EXPECT_GE(seen.linesShown, 4) << "field height " << seen.fieldRect.bottom - seen.fieldRect.top;
+    }
+    pressNearTheBottom = false;
 }
 
 // A click on one of the window's buttons, queued as a person's input once

@@ -12,6 +12,7 @@
 #include "db/core/database_registry.h"
 #include "db/core/row_group.h"
 #include "db/fileeng/kfs2_database.h"
+#include "runtime/app/service_hooks.h"
 #include "runtime/controls/image_control.h"
 #include "runtime/controls/tab_control.h"
 #include "tests/db/fileeng/fileeng_test_support.h"
@@ -80,6 +81,38 @@ TEST_F(FileRecordTest, ControlsBoundToAFieldFollowTheDatabasesWriteProtection) {
         window->GetCvInterface().UpdateBinding();
         EXPECT_FALSE(control->IsEnabled()) << "the wish stays";
         control->SetEnabled(true);
+    }
+    EXPECT_EQ(dbErrors->GetErrorCount(), 0);
+}
+
+// What the database statements and the conversion's completion call after
+// a database's protection changed reaches the bound controls of every open
+// window, with no pass made by hand.
+TEST_F(FileRecordTest, AProtectionChangeAnnouncedReachesTheBoundControlsOfEveryOpenWindow) {
+    XiDbRowGroup group = runtimetest::GroupOf("Shown", *items);
+    XiHandle<XiCvWindowImp> first =
+        Build({Control(1770, 10, {Expr(3495, "Shown.Qty"), Composite(1769, {Int(1050, 11), Str(1065, "A")})})},
+              "First");
+    XiHandle<XiCvWindowImp> second = Build({Control(3940, 20, {Expr(3495, "Shown.Pic")})}, "Second");
+    for (const XiHandle<XiCvWindowImp>& window : {first, second}) {
+        window->GetContext()->PushRowScope(group, XiDbView(), XiDbClient(), XiError(), XiResAction());
+        ASSERT_TRUE(window->Show());
+    }
+    XiControlImp* tabs = Find<XiCvFolderTabsImp>(first, 10);
+    XiControlImp* image = Find<XiCvImageImp>(second, 20);
+    ASSERT_TRUE(tabs && image);
+    void (*announce)() = GetServiceHooks().announceDatabaseState;
+    ASSERT_NE(announce, nullptr) << "the runtime installs the announcement";
+    const struct {
+        bool protect;
+        bool enabled;
+    } kSteps[] = {{true, false}, {false, true}, {true, false}, {false, true}};
+    for (const auto& step : kSteps) {
+        SCOPED_TRACE(step.protect ? "protected" : "lifted");
+        shop->SetWriteProtected(step.protect);
+        announce();
+        EXPECT_EQ(tabs->IsEnabled(), step.enabled);
+        EXPECT_EQ(image->IsEnabled(), step.enabled);
     }
     EXPECT_EQ(dbErrors->GetErrorCount(), 0);
 }

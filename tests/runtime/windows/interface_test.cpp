@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "db/core/memory_table.h"
+#include "runtime/app/copies.h"
+#include "runtime/app/service_hooks.h"
 #include "script/model/script_variable.h"
 #include "tests/runtime/windows/interface_test_support.h"
 #include "tests/runtime/windows/window_fixture.h"
@@ -360,6 +362,65 @@ TEST_F(InterfaceTest, ThePendingChangesGroupRunsOnlyForUnsavedChangesAndNotWhenS
     EXPECT_EQ(GroupProbe::runs, 0) << "the flag skips the offer";
     EXPECT_TRUE(itf->CanClose(false));
     EXPECT_EQ(GroupProbe::runs, 1);
+}
+
+// A row copied into the window: its after-copy group (3919) runs before a
+// full transfer when the window's context holds a modified row; a copy from
+// another context collects the window for its notify group (3403) only when
+// the definition gave one, and the collected window runs it.
+TEST_F(InterfaceTest, ARowCopiedIntoTheWindowReachesItsAfterCopyAndNotifyGroups) {
+    const XiCvServiceHooks saved = GetServiceHooks();
+    RegisterCopyTargets();
+    struct Case {
+        const char* name;
+        XiResKeywordId group; // 0: none
+        bool fullTransfer, crossContext, modified;
+        bool collected;
+        int runs; // of the group, the collected window's notify run included
+    };
+    const Case cases[] = {
+        {"NotifyFromAnotherContext", kXiKwNotifyGroup, false, true, false, true, 1},
+        {"NotifyFromTheSameContext", kXiKwNotifyGroup, false, false, false, false, 0},
+        {"NoNotifyGroup", 0, false, true, false, false, 0},
+        {"AfterCopyOverAModifiedRow", kXiKwAfterCopyGroup, true, false, true, false, 1},
+        {"AfterCopyWithNothingModified", kXiKwAfterCopyGroup, true, false, false, false, 0},
+        {"AfterCopyWithoutFullTransfer", kXiKwAfterCopyGroup, false, false, true, false, 0},
+    };
+    auto items = runtimetest::MemoryTable("Items", {"Id", "Qty"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GroupProbe::runs = 0;
+        auto source = XiMake<TestInterface>();
+        auto target = XiMake<TestInterface>();
+        if (c.group) {
+            ASSERT_TRUE(Read(*target, c.group, kXiKindComposite, errors));
+        }
+        XiDbRowGroup from = runtimetest::GroupOf("Src", *items);
+        XiDbRowGroup into = runtimetest::GroupOf("Dst", *items);
+        source->GetContext()->PushRowScope(from, XiDbView(), XiDbClient(), XiError(), XiResAction());
+        target->GetContext()->PushRowScope(into, XiDbView(), XiDbClient(), XiError(), XiResAction());
+        SetValues(from->GetFirstRow(), {1, 4});
+        if (c.modified)
+            SetValues(into->GetFirstRow(), {2, 9});
+        XiCvCopyRowImp::Parts parts;
+        parts.sourceRows = from;
+        parts.targetRows = into;
+        parts.targetContext = target->GetContext().Get();
+        parts.fullTransfer = c.fullTransfer;
+        parts.crossContext = c.crossContext;
+        parts.noViewTransfer = true;
+        auto copy = XiMake<XiCvCopyRowImp>(parts);
+        XiCvInterfaceList collected;
+        copy->Execute(collected, source->GetContext());
+        EXPECT_EQ(collected.size(), c.collected ? 1u : 0u);
+        for (XiCvInterfaceImp* interface : collected) {
+            EXPECT_EQ(interface, target.Get());
+            GetServiceHooks().runNotifyActions(interface);
+        }
+        EXPECT_EQ(GroupProbe::runs, c.runs);
+        EXPECT_EQ(XiValue(into->GetFirstRow()->ColumnAt(1)->GetValue()).AsLongInt(), 4) << "the row was copied";
+    }
+    (void)SetServiceHooks(saved);
 }
 
 TEST_F(InterfaceTest, ControlDefinitionFaultsNameTheWindowWhenTheOpenerDoes) {

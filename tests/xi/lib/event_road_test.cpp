@@ -4,6 +4,7 @@
 #include "xi/lib/access.h"
 #include "xi/lib/events.h"
 #include "xi/lib/focus.h"
+#include "xi/lib/obj_services.h"
 #include "xi/text/field.h"
 
 namespace xi_test {
@@ -109,6 +110,40 @@ TEST_F(EventRoadTest, ARightClickOnAFieldRunsItsHandlingThenSendsTheContextClick
     ASSERT_EQ(order.size(), 2u);
     EXPECT_EQ(order[1].second, Child(itf, 0));
     EXPECT_EQ(order[1].first, 150 * 1000 + 250);
+}
+
+// A one-column container whose rectangle is a little short of its two
+// buttons: the layout's slack lets the lower button reach past the
+// container, and a right click there still names that button.
+TEST_F(EventRoadTest, ARightClickOnAButtonPartlyPastItsContainerNamesTheButton) {
+    XiObjDef* def = ItfDef();
+    XiObjDef* box = ContainerDef(def, 4, XiRect{});
+    auto* cd = static_cast<XiContainerDef*>(box->type_def);
+    cd->rect = XiRect{8, 416, 32, 500}; // 24 form units: less than two buttons and their gap
+    cd->orientation = 1;
+    ButtonDef(box, 5, kXiBtnPush, "Continue", XiRect{});
+    ButtonDef(box, 6, kXiBtnPush, "Cancel", XiRect{});
+    XiObj* itf = Make(def);
+    XiObj* container = Child(itf, 0);
+    XiObj* cancel = Child(container, 1);
+    const XiRect outer = static_cast<XiContainerData*>(container->data)->rect;
+    const XiRect button = static_cast<XiBtnData*>(cancel->data)->rect;
+    ASSERT_GT(button.bottom, outer.bottom + 1) << "the lower button reaches past the container";
+    static std::vector<XiObj*> clicked;
+    clicked.clear();
+    Reaction() = [](XiObj*, XiEvent* e) {
+        if (e->type == kXiEventContextClick)
+            clicked.push_back(XiEventObj(e));
+    };
+    const int32_t h = (button.left + button.right) / 2;
+    for (const int32_t v : {(button.top + outer.bottom) / 2, outer.bottom + 1}) {
+        SCOPED_TRACE(v);
+        XinEvent right = MouseEvent(XinEventMouseDown, v, h, 1);
+        xi_event(XiItfDataOf(itf)->window, &right);
+        ASSERT_FALSE(clicked.empty());
+        EXPECT_EQ(clicked.back(), cancel);
+    }
+    Reaction() = nullptr;
 }
 
 TEST_F(EventRoadTest, AnInterfaceDeletedInItsButtonsCallbackDiesAfterTheOutermostCallback) {

@@ -148,12 +148,13 @@ TEST_F(FieldTest, ATallDefinitionRectangleMakesAMultiLineField) {
     STX_DEF def = Def();
     def.form_rect = XiRect{8, 8, 24, 88}; // 16 form units high
     STX_RECORD* s = Make(def);
-    XiPoint corner{24, 8}, origin{8, 8};
+    XiPoint corner{24, 88}, origin{8, 8};
     XiFuToPixels(nullptr, &corner, 1);
     XiFuToPixels(nullptr, &origin, 1);
     EXPECT_EQ(s->multi_line, 1);
     EXPECT_EQ(s->rect.top, origin.vertical);
     EXPECT_EQ(Height(s->rect), corner.vertical - origin.vertical);
+    EXPECT_EQ(Width(s->rect), corner.horizontal - origin.horizontal) << "the rectangle is the field's whole place";
     EXPECT_EQ(s->text->multi_line, 1);
 
     STX_DEF low = Def();
