@@ -17,6 +17,7 @@ namespace plat {
 
 PLAT_IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
 PLAT_IMPLEMENT_DYNAMIC(CView, CWnd)
+PLAT_IMPLEMENT_DYNAMIC(CDocument, CObject)
 PLAT_IMPLEMENT_DYNCREATE(CMDIFrameWnd, CFrameWnd)
 PLAT_IMPLEMENT_DYNCREATE(CMDIChildWnd, CFrameWnd)
 PLAT_IMPLEMENT_DYNAMIC(SECWorkbookClientWnd, CWnd)
@@ -183,6 +184,53 @@ BOOL CFrameWnd::PreTranslateMessage(MSG* msg) {
     return m_hAccelTable != nullptr && TranslateAccelerator(m_hWnd, m_hAccelTable, msg) ? TRUE : FALSE;
 }
 
+CDocument::~CDocument() {
+    for (CView* view : m_views) {
+        view->m_pDocument = nullptr;
+    }
+}
+
+void CDocument::AddView(CView* view) {
+    if (view == nullptr || view->m_pDocument == this) {
+        return;
+    }
+    if (view->m_pDocument != nullptr) {
+        view->m_pDocument->RemoveView(view);
+    }
+    view->m_pDocument = this;
+    m_views.push_back(view);
+}
+
+void CDocument::RemoveView(CView* view) {
+    auto it = std::find(m_views.begin(), m_views.end(), view);
+    if (it == m_views.end()) {
+        return;
+    }
+    m_views.erase(it);
+    view->m_pDocument = nullptr;
+    if (m_views.empty() && !m_bClosing) {
+        delete this;
+    }
+}
+
+void CDocument::OnCloseDocument() {
+    m_bClosing = true;
+    // Each frame going takes its view out of the list.
+    while (!m_views.empty()) {
+        CView* view = m_views.front();
+        CFrameWnd* frame = view->GetParentFrame();
+        if (frame != nullptr && IsWindow(frame->GetSafeHwnd())) {
+            frame->DestroyWindow();
+        } else if (IsWindow(view->GetSafeHwnd())) {
+            view->DestroyWindow();
+        }
+        if (!m_views.empty() && m_views.front() == view) {
+            RemoveView(view); // a view whose window could not go
+        }
+    }
+    delete this;
+}
+
 BOOL CView::CreateInFrame(CFrameWnd* frame, DWORD style) {
     RECT r{0, 0, 0, 0};
     if (frame == nullptr || !CreateEx(0, nullptr, nullptr, style | WS_CHILD, r, frame, AFX_IDW_PANE_FIRST)) {
@@ -214,6 +262,9 @@ LRESULT CView::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
         CFrameWnd* frame = GetParentFrame();
         if (frame != nullptr && frame->GetActiveView() == this) {
             frame->SetActiveView(nullptr);
+        }
+        if (m_pDocument != nullptr) {
+            m_pDocument->RemoveView(this);
         }
         return DefWindowProc(message, wparam, lparam);
     }
