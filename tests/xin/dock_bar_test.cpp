@@ -54,6 +54,9 @@ TEST_F(DockBarTest, AnEmptyFloatingBarTakesThreeHundredAndSidesPlaceTheRest) {
     EXPECT_EQ(BarOf(fitted)->m_szFloat.cx, 300);
     // One id asked twice gives two ids.
     EXPECT_NE(BarOf(fitted)->GetDlgCtrlID(), BarOf(unfitted)->GetDlgCtrlID());
+    // The second takes the first free id above the one asked.
+    EXPECT_EQ(DockBarIdGet(BarOf(unfitted)), 300u);
+    EXPECT_EQ(DockBarIdGet(BarOf(fitted)), 301u);
 
     struct Case {
         uint32_t side;

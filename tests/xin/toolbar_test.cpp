@@ -248,3 +248,19 @@ TEST_F(ToolbarTest, EnablingAMenuItemEnablesItsToolbarButton) {
 
 } // namespace
 } // namespace xin_test
+
+namespace xin_test {
+namespace {
+
+TEST_F(ToolbarTest, TheNameShowCallShowsAKnownToolbarAndAnswersFalseForOthers) {
+    XinToolbarDef* def = Make("tools", 1, 1, 1);
+    ASSERT_NE(def, nullptr);
+    CXinToolBar* bar = MainFrameToolbarGet("tools");
+    ASSERT_FALSE(bar->toolbar->IsWindowVisible());
+    EXPECT_FALSE(XinToolBarShow("none"));
+    EXPECT_TRUE(XinToolBarShow("tools"));
+    EXPECT_TRUE(bar->toolbar->IsWindowVisible());
+}
+
+} // namespace
+} // namespace xin_test
