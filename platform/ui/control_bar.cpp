@@ -28,26 +28,25 @@ void RegisterBarClass() {
 }
 
 void Sunken(HDC dc, RECT r) {
-    HBRUSH shadow = GetSysColorBrush(COLOR_BTNSHADOW), light = GetSysColorBrush(COLOR_BTNHIGHLIGHT);
-    RECT top{r.left, r.top, r.right, r.top + 1}, left{r.left, r.top, r.left + 1, r.bottom};
-    RECT bottom{r.left, r.bottom - 1, r.right, r.bottom}, right{r.right - 1, r.top, r.right, r.bottom};
-    FillRect(dc, &top, shadow);
-    FillRect(dc, &left, shadow);
-    FillRect(dc, &bottom, light);
-    FillRect(dc, &right, light);
+    DrawBarEdge(dc, r, false);
 }
 
 void Raised(HDC dc, RECT r) {
-    HBRUSH shadow = GetSysColorBrush(COLOR_BTNSHADOW), light = GetSysColorBrush(COLOR_BTNHIGHLIGHT);
-    RECT top{r.left, r.top, r.right, r.top + 1}, left{r.left, r.top, r.left + 1, r.bottom};
-    RECT bottom{r.left, r.bottom - 1, r.right, r.bottom}, right{r.right - 1, r.top, r.right, r.bottom};
-    FillRect(dc, &top, light);
-    FillRect(dc, &left, light);
-    FillRect(dc, &bottom, shadow);
-    FillRect(dc, &right, shadow);
+    DrawBarEdge(dc, r, true);
 }
 
 } // namespace
+
+void DrawBarEdge(HDC dc, RECT r, bool raised) {
+    HBRUSH shadow = GetSysColorBrush(COLOR_BTNSHADOW), light = GetSysColorBrush(COLOR_BTNHIGHLIGHT);
+    HBRUSH top_left = raised ? light : shadow, bottom_right = raised ? shadow : light;
+    RECT top{r.left, r.top, r.right, r.top + 1}, left{r.left, r.top, r.left + 1, r.bottom};
+    RECT bottom{r.left, r.bottom - 1, r.right, r.bottom}, right{r.right - 1, r.top, r.right, r.bottom};
+    FillRect(dc, &top, top_left);
+    FillRect(dc, &left, top_left);
+    FillRect(dc, &bottom, bottom_right);
+    FillRect(dc, &right, bottom_right);
+}
 
 BOOL CControlBar::CreateBar(CWnd* frame, UINT id, DWORD style) {
     RegisterBarClass();

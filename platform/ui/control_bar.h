@@ -31,6 +31,10 @@ constexpr UINT TBBS_DISABLED = 0x40000;
 
 constexpr UINT AFX_IDW_STATUS_BAR = 0xE801;
 
+// The one-pixel edge of bars and their buttons: light at the top and left
+// when raised, shadow there when sunken.
+void DrawBarEdge(HDC dc, RECT r, bool raised);
+
 // The base of every bar: its bar style, the sides it may dock at and its
 // size along the frame. The frame holds the bars in m_listControlBars.
 class CControlBar : public CWnd {
