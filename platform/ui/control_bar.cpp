@@ -78,6 +78,108 @@ void CControlBar::FloatAt(POINT point) {
     }
 }
 
+void CControlBar::DockAt(DWORD align) {
+    m_dwStyle = (m_dwStyle & ~(CBRS_ALIGN_ANY | CBRS_FLOATING)) | (align & CBRS_ALIGN_ANY);
+    if (auto* f = dynamic_cast<CFrameWnd*>(GetParent())) {
+        f->RecalcLayout();
+    }
+    OnBarStateChanged();
+}
+
+RECT CControlBar::DragOutline(POINT frame_point) const {
+    // A floating bar keeps its size; a docked one shows the size it floats at.
+    const int cx = std::max(Length(), 16), cy = std::max(Thickness(), 8);
+    RECT r{frame_point.x - m_grab.x, frame_point.y - m_grab.y, 0, 0};
+    if (IsFloating()) {
+        RECT now;
+        GetClientRect(&now);
+        r.right = r.left + now.right;
+        r.bottom = r.top + now.bottom;
+    } else {
+        r.right = r.left + cx;
+        r.bottom = r.top + cy;
+    }
+    return r;
+}
+
+void CControlBar::DrawOutline(const RECT& r) const {
+    HDC dc = GetDC(m_frame);
+    constexpr int kEdge = 2;
+    const RECT edges[] = {{r.left, r.top, r.right, r.top + kEdge},
+                          {r.left, r.bottom - kEdge, r.right, r.bottom},
+                          {r.left, r.top + kEdge, r.left + kEdge, r.bottom - kEdge},
+                          {r.right - kEdge, r.top + kEdge, r.right, r.bottom - kEdge}};
+    for (const RECT& e : edges) {
+        PatBlt(dc, e.left, e.top, e.right - e.left, e.bottom - e.top, DSTINVERT);
+    }
+    ReleaseDC(m_frame, dc);
+}
+
+bool CControlBar::DragMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+    (void)wparam;
+    const POINT client{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+    POINT at = client;
+    ClientToScreen(m_hWnd, &at);
+    ScreenToClient(m_frame, &at);
+    switch (message) {
+    case WM_LBUTTONDOWN:
+        if (!IsDragPoint(client)) {
+            return false;
+        }
+        m_dragging = true;
+        m_grab = client;
+        SetCapture(m_hWnd);
+        m_outline = DragOutline(at);
+        DrawOutline(m_outline);
+        return true;
+    case WM_MOUSEMOVE:
+        if (!m_dragging) {
+            return false;
+        }
+        DrawOutline(m_outline); // not-xor: drawing again takes it away
+        m_outline = DragOutline(at);
+        DrawOutline(m_outline);
+        return true;
+    case WM_LBUTTONUP: {
+        if (!m_dragging) {
+            return false;
+        }
+        m_dragging = false;
+        DrawOutline(m_outline);
+        if (GetCapture() == m_hWnd) {
+            ReleaseCapture();
+        }
+        RECT frame;
+        ::plat::GetClientRect(m_frame, &frame);
+        DWORD side = 0;
+        if (at.y < frame.top + kDockZone && (m_dwDockStyle & CBRS_ALIGN_TOP)) {
+            side = CBRS_ALIGN_TOP;
+        } else if (at.y >= frame.bottom - kDockZone && (m_dwDockStyle & CBRS_ALIGN_BOTTOM)) {
+            side = CBRS_ALIGN_BOTTOM;
+        } else if (at.x < frame.left + kDockZone && (m_dwDockStyle & CBRS_ALIGN_LEFT)) {
+            side = CBRS_ALIGN_LEFT;
+        } else if (at.x >= frame.right - kDockZone && (m_dwDockStyle & CBRS_ALIGN_RIGHT)) {
+            side = CBRS_ALIGN_RIGHT;
+        }
+        if (side != 0) {
+            DockAt(side);
+        } else {
+            FloatAt(POINT{m_outline.left, m_outline.top});
+            OnBarStateChanged();
+        }
+        return true;
+    }
+    case WM_CAPTURECHANGED:
+        if (m_dragging) {
+            m_dragging = false;
+            DrawOutline(m_outline);
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
 // ---- status bar
 
 BOOL CStatusBar::Create(CWnd* frame, int panes) {
@@ -192,12 +294,9 @@ RECT SECControlBar::CloseBoxRect() const {
     return RECT{c.right - kCaption, c.top + 2, c.right - 2, c.top + kCaption};
 }
 
-void SECControlBar::DockAt(DWORD align) {
-    m_dwStyle = (m_dwStyle & ~(CBRS_ALIGN_ANY | CBRS_FLOATING)) | (align & CBRS_ALIGN_ANY);
-    if (auto* f = dynamic_cast<CFrameWnd*>(GetParent())) {
-        f->RecalcLayout();
-    }
-    OnBarStateChanged();
+bool SECControlBar::IsDragPoint(POINT client) const {
+    RECT box = CloseBoxRect();
+    return client.y < kCaption + 2 && !PtInRect(&box, client);
 }
 
 int SECControlBar::Thickness() const {
@@ -233,6 +332,9 @@ void SECControlBar::PaintCaption() {
 }
 
 LRESULT SECControlBar::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
+    if (DragMessage(message, wparam, lparam)) {
+        return 0;
+    }
     switch (message) {
     case WM_PAINT: {
         LRESULT r = CControlBar::WindowProc(message, wparam, lparam);
@@ -427,6 +529,9 @@ void SECCustomToolBar::Paint() {
 }
 
 LRESULT SECCustomToolBar::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
+    if (DragMessage(message, wparam, lparam)) {
+        return 0;
+    }
     switch (message) {
     case WM_PAINT:
         Paint();

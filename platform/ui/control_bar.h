@@ -52,8 +52,25 @@ public:
     // Floats the bar with its top-left corner at point (frame client coordinates).
     void FloatAt(POINT point);
     POINT FloatPoint() const { return m_float; }
+    // Docks the bar at the side of align (CBRS_ALIGN_*), in the frame's list order.
+    void DockAt(DWORD align);
+    // The bar was floated or docked.
+    virtual void OnBarStateChanged() {}
+    // How near a side of the frame's client area (in pixels) a dragged bar
+    // must be let go to dock there.
+    static constexpr int kDockZone = 24;
 
 protected:
+    // Where a press starts dragging the bar (client coordinates).
+    virtual bool IsDragPoint(POINT client) const {
+        (void)client;
+        return false;
+    }
+    // Moves the bar with the mouse: a press on a drag point captures it, the
+    // moves show a not-xor outline on the frame, the release docks the bar
+    // at a side it may dock at when let go within kDockZone of it, else
+    // floats it where the outline was. True when the message was taken.
+    bool DragMessage(UINT message, WPARAM wparam, LPARAM lparam);
     // Creates the bar as a child of frame and adds it to the frame's bars.
     // The bar object is made with new and deletes itself with its window.
     BOOL CreateBar(CWnd* frame, UINT id, DWORD style);
@@ -63,6 +80,13 @@ protected:
     DWORD m_dwDockStyle = 0; // the sides it may dock at
     POINT m_float{0, 0};     // where it floats
     HWND m_frame = nullptr;  // the frame whose list holds the bar
+
+private:
+    RECT DragOutline(POINT frame_point) const;
+    void DrawOutline(const RECT& r) const;
+    bool m_dragging = false;
+    POINT m_grab{0, 0};         // the press, in the bar's client coordinates
+    RECT m_outline{0, 0, 0, 0}; // the outline shown, in the frame's client coordinates
 };
 
 // A status bar along the frame's bottom: a stretching first pane for the
@@ -103,17 +127,17 @@ public:
     RECT GetInsideRect() const;
     // The close box, in the bar's client coordinates.
     RECT CloseBoxRect() const;
-    // Docks the bar at the side of align (CBRS_ALIGN_*), in the frame's list order.
-    void DockAt(DWORD align);
     int Thickness() const override;
     int Length() const override;
-    // The bar was floated or docked.
-    virtual void OnBarStateChanged() {}
     LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
 
     SIZE m_szHorz{200, 100};  // docked at the top or bottom: its height counts
     SIZE m_szVert{150, 200};  // docked at the left or right: its width counts
     SIZE m_szFloat{300, 300}; // floating
+
+protected:
+    // The caption, off the close box.
+    bool IsDragPoint(POINT client) const override;
 
 private:
     void PaintCaption();
@@ -144,6 +168,10 @@ public:
     int Thickness() const override;
     int Length() const override;
     LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
+
+protected:
+    // Anywhere off the buttons: the edges and the separators.
+    bool IsDragPoint(POINT client) const override { return HitButton(client) < 0; }
 
 private:
     struct Button {

@@ -171,3 +171,47 @@ TEST_F(DockBarTest, ShowTitleAndDestroyActOnTheWholeBar) {
 
 } // namespace
 } // namespace xin_test
+
+namespace xin_test {
+namespace {
+
+TEST_F(DockBarTest, ACaptionDragFloatsTheBarOrDocksItNearASide) {
+    XiRect r{0, 0, 100, 150};
+    XinWindow* w = Bar(&r, 4);
+    ASSERT_NE(w, nullptr);
+    CChildDock* bar = BarOf(w);
+    RECT fr;
+    frame->GetClientRect(&fr);
+    const POINT grab{10, 5}; // on the caption, off the close box
+    struct Case {
+        const char* name;
+        POINT to;
+        DWORD align; // 0: floats
+    } cases[] = {{"to the middle", POINT{fr.right / 2, fr.bottom / 2}, 0},
+                 {"near the top", POINT{fr.right / 2, 5}, CBRS_ALIGN_TOP},
+                 {"near the right", POINT{fr.right - 5, fr.bottom / 2}, CBRS_ALIGN_RIGHT},
+                 {"near the bottom", POINT{fr.right / 2, fr.bottom - 5}, CBRS_ALIGN_BOTTOM},
+                 {"back to the middle", POINT{200, 150}, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame->full_repaint_pending = false;
+        DragWindow(bar->GetSafeHwnd(), grab, c.to, frame->GetSafeHwnd());
+        EXPECT_EQ(bar->IsFloating(), c.align == 0);
+        if (c.align) {
+            EXPECT_EQ(bar->GetBarStyle() & CBRS_ALIGN_ANY, c.align);
+        } else {
+            // The outline's corner: the pointer less where the bar was grabbed.
+            EXPECT_EQ(bar->FloatPoint().x, c.to.x - grab.x);
+            EXPECT_EQ(bar->FloatPoint().y, c.to.y - grab.y);
+        }
+        EXPECT_TRUE(frame->full_repaint_pending);
+        EXPECT_EQ(GetCapture(), nullptr);
+    }
+    // A bar that may dock only at the left floats when let go at the top.
+    bar->EnableDocking(CBRS_ALIGN_LEFT);
+    DragWindow(bar->GetSafeHwnd(), grab, POINT{fr.right / 2, 5}, frame->GetSafeHwnd());
+    EXPECT_TRUE(bar->IsFloating());
+}
+
+} // namespace
+} // namespace xin_test
