@@ -359,12 +359,59 @@ LRESULT SECControlBar::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
 
 // ---- toolbar
 
+SECCustomToolBar::~SECCustomToolBar() {
+    delete m_pTips;
+}
+
 BOOL SECCustomToolBar::Create(CWnd* frame, UINT id, const char* title) {
     if (!CreateBar(frame, id, CBRS_ALIGN_TOP | CBRS_BORDER_BOTTOM)) {
         return FALSE;
     }
     SetWindowText(title ? title : "");
+    m_pTips = new CToolTipCtrl;
+    if (m_pTips->Create(this)) {
+        m_pTips->Activate(TRUE);
+    } else {
+        delete std::exchange(m_pTips, nullptr);
+    }
     return TRUE;
+}
+
+void SECCustomToolBar::ToolsRefresh() {
+    if (m_pTips == nullptr || !IsWindow(m_pTips->GetSafeHwnd())) {
+        return;
+    }
+    for (UINT id : m_toolIds) {
+        m_pTips->DelTool(this, id);
+    }
+    m_toolIds.clear();
+    for (int i = 0; i < GetButtonCount(); ++i) {
+        const Button& b = m_buttons[static_cast<size_t>(i)];
+        if (b.style & TBBS_SEPARATOR) {
+            continue;
+        }
+        RECT r = GetItemRect(i);
+        if (m_pTips->AddTool(this, LPSTR_TEXTCALLBACKA, &r, b.command)) {
+            m_toolIds.push_back(b.command);
+        }
+    }
+}
+
+void SECCustomToolBar::HoverSet(int index) {
+    if (index == m_hover) {
+        return;
+    }
+    m_hover = index;
+    CWnd* frame = CWnd::FromHandlePermanent(m_frame);
+    if (frame == nullptr) {
+        return;
+    }
+    const UINT id = index >= 0 ? m_buttons[static_cast<size_t>(index)].command : 0xE001; // the idle text
+    frame->SendMessage(WM_SETMESSAGESTRING, id, 0);
+    if (index >= 0) {
+        TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, m_hWnd, 0};
+        TrackMouseEvent(&track);
+    }
 }
 
 void SECCustomToolBar::SetButton(int index, UINT command, bool separator) {
@@ -377,6 +424,7 @@ void SECCustomToolBar::SetButton(int index, UINT command, bool separator) {
     Button& b = m_buttons[static_cast<size_t>(index)];
     b.command = separator ? 0 : command;
     b.style = separator ? TBBS_SEPARATOR : 0;
+    ToolsRefresh();
 }
 
 UINT SECCustomToolBar::GetItemID(int index) const {
@@ -409,6 +457,7 @@ void SECCustomToolBar::RemoveButton(int index) {
         return;
     }
     m_buttons.erase(m_buttons.begin() + index);
+    ToolsRefresh();
     Invalidate();
 }
 
@@ -459,6 +508,7 @@ void SECCustomToolBar::RecalcLayout() {
     if (auto* f = dynamic_cast<CFrameWnd*>(GetParent())) {
         f->RecalcLayout();
     }
+    ToolsRefresh();
     Invalidate();
 }
 
@@ -529,10 +579,31 @@ void SECCustomToolBar::Paint() {
 }
 
 LRESULT SECCustomToolBar::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
+    if (m_pTips != nullptr && message >= WM_MOUSEMOVE && message <= WM_MBUTTONDBLCLK) {
+        MSG msg{m_hWnd, message, wparam, lparam, 0, {0, 0}};
+        m_pTips->RelayEvent(&msg);
+    }
+    if (message == WM_MOUSEMOVE && !(wparam & MK_LBUTTON)) {
+        HoverSet(HitButton(POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)}));
+    }
     if (DragMessage(message, wparam, lparam)) {
         return 0;
     }
     switch (message) {
+    case WM_SIZE:
+        ToolsRefresh(); // a docked bar turned vertical moves its buttons
+        return CControlBar::WindowProc(message, wparam, lparam);
+    case WM_MOUSELEAVE:
+        HoverSet(-1);
+        return 0;
+    case WM_NOTIFY: {
+        const auto* header = reinterpret_cast<const NMHDR*>(lparam);
+        CWnd* frame = CWnd::FromHandlePermanent(m_frame);
+        if (header && frame && (header->code == TTN_NEEDTEXTA || header->code == TTN_NEEDTEXTW)) {
+            return frame->SendMessage(WM_NOTIFY, wparam, lparam);
+        }
+        return CControlBar::WindowProc(message, wparam, lparam);
+    }
     case WM_PAINT:
         Paint();
         return 0;

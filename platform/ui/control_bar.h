@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/ui/mfc_wnd.h"
+#include "platform/ui/tool_tip.h"
 
 // Bars of a frame: child windows of the frame, drawn with our own drawing
 // calls and laid out by the frame (CFrameWnd::RepositionBars), which gives
@@ -30,6 +31,8 @@ constexpr UINT TBBS_CHECKED = 0x0800;
 constexpr UINT TBBS_DISABLED = 0x40000;
 
 constexpr UINT AFX_IDW_STATUS_BAR = 0xE801;
+// Asks a frame to show the status text of the command in wparam.
+constexpr UINT WM_SETMESSAGESTRING = 0x0362;
 
 // The one-pixel edge of bars and their buttons: light at the top and left
 // when raised, shadow there when sunken.
@@ -145,9 +148,16 @@ private:
 
 // A toolbar of image buttons that send WM_COMMAND with their command to the
 // frame; separators are gaps. Check buttons keep TBBS_CHECKED themselves.
+// Each button is a tool of the bar's tool tip, whose text the frame gives
+// (WM_NOTIFY TTN_NEEDTEXT with the command as idFrom, passed on to it); the
+// pointer resting on a button has the frame show the command's status text
+// (WM_SETMESSAGESTRING), leaving the buttons its idle text.
 class SECCustomToolBar : public CControlBar {
 public:
     static constexpr int kSeparatorWidth = 8;
+    ~SECCustomToolBar() override;
+    // The tool tip of the buttons; null before Create.
+    CToolTipCtrl* GetToolTips() const { return m_pTips; }
     BOOL Create(CWnd* frame, UINT id, const char* title);
     int GetButtonCount() const { return static_cast<int>(m_buttons.size()); }
     // Sets button index (appending when index is the count) to command;
@@ -185,10 +195,16 @@ private:
     void Paint();
     void Click(int index);
     int HitButton(POINT client) const;
+    // One tool per button at its rectangle, made again after every change.
+    void ToolsRefresh();
+    void HoverSet(int index);
 
     std::vector<Button> m_buttons;
     SIZE m_image{16, 15};
-    int m_pressed = -1; // the button held down, or -1
+    int m_pressed = -1;             // the button held down, or -1
+    int m_hover = -1;               // the button under the pointer, or -1
+    CToolTipCtrl* m_pTips = nullptr; // owned
+    std::vector<UINT> m_toolIds;     // the tools added, by command
 };
 
 } // namespace plat

@@ -175,6 +175,16 @@ LRESULT CFrameWnd::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
             UpdatePopupItems(this, reinterpret_cast<HMENU>(wparam));
         }
         return DefWindowProc(message, wparam, lparam);
+    case WM_SETMESSAGESTRING: {
+        std::string text;
+        GetMessageString(static_cast<UINT>(wparam), text);
+        for (CControlBar* bar : m_listControlBars) {
+            if (bar->GetDlgCtrlID() == static_cast<int>(AFX_IDW_STATUS_BAR)) {
+                static_cast<CStatusBar*>(bar)->SetPaneText(0, text.c_str());
+            }
+        }
+        return 0;
+    }
     default:
         return DefWindowProc(message, wparam, lparam);
     }
