@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
 #include "platform/window/input.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/window.h"
 #include "tests/xin/xin_fixture.h"
 #include "xin/dock_bar.h"
+#include "xin/toolbar.h"
 #include "xin/window_create.h"
 #include "xin/window_ops.h"
 
@@ -211,6 +217,52 @@ TEST_F(DockBarTest, ACaptionDragFloatsTheBarOrDocksItNearASide) {
     bar->EnableDocking(CBRS_ALIGN_LEFT);
     DragWindow(bar->GetSafeHwnd(), grab, POINT{fr.right / 2, 5}, frame->GetSafeHwnd());
     EXPECT_TRUE(bar->IsFloating());
+}
+
+} // namespace
+} // namespace xin_test
+
+namespace xin_test {
+namespace {
+
+TEST_F(DockBarTest, SavedBarStateBringsAFloatedBarBackAfterARestart) {
+    const std::string dir = testing::TempDir() + "dockstate-" + std::to_string(::getpid());
+    std::filesystem::create_directories(dir);
+    XinBarStateFolderSet(dir.c_str());
+    XiRect r{0, 0, 100, 150};
+    XinWindow* kept = Bar(&r, 4, 300);
+    XiRect r2{0, 0, 100, 150};
+    XinWindow* passing = Bar(&r2, 4, 310);
+    ASSERT_NE(kept, nullptr);
+    ASSERT_NE(passing, nullptr);
+    kept->bar_flag = 1;    // kept between runs
+    passing->bar_flag = 0; // hidden before the state is saved
+    BarOf(kept)->m_szFloat = SIZE{220, 180};
+    BarOf(kept)->FloatAt(POINT{150, 100});
+    XinBarStateSave();
+    EXPECT_FALSE(BarOf(passing)->IsWindowVisible());
+
+    // The next run makes the same bars again, docked as their definitions say.
+    XinWindowDestroy(kept);
+    XinWindowDestroy(passing);
+    PumpUntilIdle();
+    XiRect r3{0, 0, 100, 150}, r4{0, 0, 100, 150};
+    kept = Bar(&r3, 4, 300);
+    passing = Bar(&r4, 4, 310);
+    ASSERT_NE(kept, nullptr);
+    ASSERT_FALSE(BarOf(kept)->IsFloating());
+    XinWindow* listed[] = {kept, nullptr};
+    XinDockingStateLoad(listed);
+    CChildDock* bar = BarOf(kept);
+    EXPECT_TRUE(bar->IsFloating());
+    EXPECT_EQ(bar->FloatPoint().x, 150);
+    EXPECT_EQ(bar->FloatPoint().y, 100);
+    EXPECT_EQ(bar->m_szFloat.cx, 220);
+    EXPECT_EQ(bar->m_szFloat.cy, 180);
+    EXPECT_TRUE(bar->IsWindowVisible());
+    EXPECT_FALSE(BarOf(passing)->IsWindowVisible()) << "it was saved hidden";
+    XinBarStateFolderSet(nullptr);
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace
