@@ -3,8 +3,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/window/cursor.h"
 #include "platform/window/window.h"
 #include "xin/main_frame.h"
+#include "xin/window_create.h"
+#include "xin/window_ops.h"
 #include "xin/popup_frame.h"
 #include "xin/window_classes.h"
 
@@ -285,6 +288,8 @@ HRESULT CPropertyNotifySink::OnRequestEdit(DISPID member) {
 
 CXinActiveXCtrl::~CXinActiveXCtrl() {
     Detach();
+    if (site_reference)
+        site_reference->Release();
 }
 
 bool CXinActiveXCtrl::Attach(IUnknown* unknown) {
@@ -401,4 +406,65 @@ const char* const* CXinActiveXCtrl::EventParamNamesGet(const char* name) const {
         if (event_table->entries[i].member_name == name)
             return event_table->lists[i].data() + 1;
     return nullptr;
+}
+
+// ---- the creator
+
+uint32_t XinActiveXControlCreate(XinWindow** out, XinWindowDef* def) {
+    *out = nullptr;
+    if (!def)
+        return 0;
+    auto* host = new CXinActiveXCtrl;
+    // While it is made, the windows' ambient answers come from this host.
+    activex_host = host;
+    auto fail = [host]() -> uint32_t {
+        activex_host = nullptr;
+        if (host->GetSafeHwnd())
+            host->DestroyWindow(); // deletes the host
+        else
+            delete host;
+        return 0;
+    };
+    host->user_mode = def->design_mode == 0 ? 1 : 0;
+    CWnd* parent = def->parent ? def->parent->native : nullptr;
+    if (parent && parent == XinMainFrameGet() && XinMdiClientGet())
+        parent = XinMdiClientGet();
+    CLSID clsid;
+    if (!parent || !def->prog_id || (def->title && !*def->title) || !def->rect ||
+        CLSIDFromProgID(Utf16From1252(def->prog_id).c_str(), &clsid) != S_OK)
+        return fail();
+    host->class_text = def->prog_id;
+    MULTI_QI made{&IID_IUnknown, nullptr, S_OK};
+    const XiRect& r = *def->rect;
+    constexpr DWORD kStyle = 0x10810000 | WS_CHILD; // visible, bordered, a tab stop
+    if (!host->CreateEx(0, nullptr, def->title ? def->title : "", kStyle, RECT{r.left, r.top, r.right, r.bottom},
+                        parent, def->id) ||
+        CoCreateInstanceEx(clsid, nullptr, 1, nullptr, 1, &made) != S_OK || !made.itf)
+        return fail();
+    host->site_reference = made.itf;
+    XinWindow* record = XinWindowRecordNew(host, XinKindActiveX);
+    if (!record)
+        return fail();
+    XinWCore* core = host->GetCore();
+    core->XinWCoreAttach(record, 0, true, 0, false);
+    record->back_color = def->back_color;
+    XinWindowSignatureSet(record, kXinWindowSignature);
+    record->handler = def->handler;
+    record->uses_frame_menu = 1;
+    record->cursor = LoadCursor(nullptr, reinterpret_cast<const char*>(IDC_ARROW));
+    if (!host->Attach(made.itf)) {
+        core->record = nullptr;
+        XinWindowRecordDelete(record);
+        return fail();
+    }
+    record->control_id = static_cast<int16_t>(def->id & 0xFFFF);
+    record->app_data = def->app_data;
+    host->SetFocus();
+    record->creating = 1;
+    core->XinWCoreStart();
+    record->creating = 0;
+    XinWindowAttach(def->parent, record);
+    activex_host = nullptr;
+    *out = record;
+    return 1;
 }

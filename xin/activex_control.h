@@ -105,6 +105,8 @@ public:
     static constexpr uint32_t kInvisibleAtRunTime = 0x400, kNoUiActivate = 0x4000;
 
     ~CXinActiveXCtrl() override;
+    // The window's end takes the host with it.
+    void PostNcDestroy() override { delete this; }
     // Reads the type data and connects the sinks to control (not counted);
     // false when the control is missing or the events cannot be read. A
     // control without connection points works without events (true).
@@ -134,11 +136,19 @@ public:
     uint32_t ambients_given = 0; // nothing sets it: the container's colours and font apply
     uint32_t misc_status = 0;
     std::string class_text;
+    plat::IUnknown* site_reference = nullptr; // the control as created: one reference, released at the end
 
 private:
     bool SinksConnect();
     void SinksDisconnect();
 };
+
+struct XinWindowDef;
+// The hosting window of a registered automation class (definition kind
+// 15): 1 with the record (kind 12) in *out; 0 and *out null for a missing
+// parent or ProgID, an empty title, a class not registered, a control that
+// cannot be made or attached.
+uint32_t XinActiveXControlCreate(XinWindow** out, XinWindowDef* def);
 
 // Raises event 32 on the core: the name, one converted argument per
 // dispatch argument (in their order) with its parameter name, when known.

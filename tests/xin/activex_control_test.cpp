@@ -289,3 +289,90 @@ TEST_F(ActiveXControlTest, AmbientsFollowTheModeAndLeaveColoursAndFontToTheConta
 
 } // namespace
 } // namespace xin_test
+
+#include "xin/activex_site.h"
+#include "xin/window_create.h"
+#include "xin/window_ops.h"
+
+namespace xin_test {
+namespace {
+
+Control& Registered() {
+    static Control control(Description());
+    return control;
+}
+
+class ActiveXCreateTest : public XinTest {
+protected:
+    void SetUp() override {
+        XinTest::SetUp();
+        XinWindowOpsInstall();
+        Heards().clear();
+        AutomationClass cls;
+        cls.progId = "QN.TestControl";
+        GuidFromString("{0E810000-0000-4C00-9A10-000000000015}", cls.clsid);
+        cls.factory = [](const std::u16string&, IUnknown** out) {
+            *out = static_cast<IDispatch*>(&Registered());
+            return S_OK;
+        };
+        ASSERT_TRUE(RegisterAutomationClass(cls));
+    }
+    void TearDown() override {
+        ClearAutomationClasses();
+        XinTest::TearDown();
+    }
+    XinWindow* Make(const char* prog_id, const char* title) {
+        XiRect rect{5, 5, 45, 105};
+        XinWindowDef def{};
+        def.kind = 15;
+        def.id = 0x12345;
+        def.rect = &rect;
+        def.prog_id = prog_id;
+        def.title = title;
+        def.parent = DocRecord();
+        def.handler = Handler;
+        XinWindow* w = reinterpret_cast<XinWindow*>(1);
+        const int16_t made = XinWindowCreate(&w, &def);
+        EXPECT_EQ(made != 0, w != nullptr);
+        return w;
+    }
+};
+
+TEST_F(ActiveXCreateTest, ARegisteredClassIsHostedAndItsEventsReachTheHandler) {
+    struct Case {
+        const char* name;
+        const char* prog_id;
+        const char* title;
+        bool made;
+    } cases[] = {{"empty title", "QN.TestControl", "", false},
+                 {"no ProgID", nullptr, nullptr, false},
+                 {"a class not registered", "QN.Missing", nullptr, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Make(c.prog_id, c.title), nullptr);
+        EXPECT_EQ(activex_host, nullptr);
+    }
+    XinWindow* w = Make("QN.TestControl", nullptr);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->kind, XinKindActiveX);
+    EXPECT_EQ(w->control_id, 0x2345);
+    auto* host = dynamic_cast<CXinActiveXCtrl*>(w->native);
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(host->class_text, "QN.TestControl");
+    EXPECT_EQ(XinActiveXGetDispatch(w), static_cast<IDispatch*>(&Registered()));
+    std::vector<std::string> names;
+    ASSERT_TRUE(XinActiveXGetEventArgNames(w, "Changed", names));
+    EXPECT_EQ(names, (std::vector<std::string>{"c", "b", "a"}));
+    ASSERT_NE(Registered().EventSink(), nullptr);
+    Registered().EventSink()->Invoke(-600, IID_NULL, 0, DISPATCH_METHOD, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_EQ(Heards().size(), 1u);
+    EXPECT_EQ(Heards()[0].name, "Click");
+    // Destroying the window takes the host with it and lets go of the control.
+    XinWindowDestroy(w);
+    PumpUntilIdle();
+    EXPECT_TRUE(Registered().events.sinks.empty());
+    EXPECT_TRUE(Registered().properties.sinks.empty());
+}
+
+} // namespace
+} // namespace xin_test
