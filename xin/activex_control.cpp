@@ -189,20 +189,7 @@ int XinActiveXEventRaise(XinWCore* core, const char* name, const DISPPARAMS* par
 // ---- the event sink
 
 HRESULT CDispatchEvents::QueryInterface(const IID& iid, void** out) {
-    if (iid == IID_IUnknown || iid == IID_IDispatch || (owner_ && iid == owner_->event_iid)) {
-        *out = static_cast<IDispatch*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-}
-
-uint32_t CDispatchEvents::Release() {
-    const uint32_t left = --references_;
-    if (left == 0)
-        delete this;
-    return left;
+    return Answer(iid == IID_IUnknown || iid == IID_IDispatch || (owner_ && iid == owner_->event_iid), out);
 }
 
 HRESULT CDispatchEvents::GetIDsOfNames(const IID&, const char16_t* const*, uint32_t, LCID, DISPID* ids) {
@@ -247,20 +234,7 @@ HRESULT CDispatchEvents::Invoke(DISPID member, const IID& iid, LCID, uint16_t fl
 // ---- the property sink
 
 HRESULT CPropertyNotifySink::QueryInterface(const IID& iid, void** out) {
-    if (iid == IID_IUnknown || iid == IID_IPropertyNotifySink) {
-        *out = static_cast<IPropertyNotifySink*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-}
-
-uint32_t CPropertyNotifySink::Release() {
-    const uint32_t left = --references_;
-    if (left == 0)
-        delete this;
-    return left;
+    return Answer(iid == IID_IUnknown || iid == IID_IPropertyNotifySink, out);
 }
 
 std::string CPropertyNotifySink::NameOf(DISPID member) const {

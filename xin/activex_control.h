@@ -57,15 +57,37 @@ std::unique_ptr<XinActiveXEventTable> XinActiveXEventTableBuild(const plat::Type
 std::unique_ptr<XinActiveXMethodTable> XinActiveXMethodTableBuild(const plat::TypeInterface& source);
 std::unique_ptr<XinActiveXPropertyTable> XinActiveXPropertyTableBuild(const plat::TypeInterface& source);
 
+// The counting of a sink: made with no reference; the last Release deletes it.
+template <typename Interface> class XinCountedSink : public Interface {
+public:
+    uint32_t AddRef() override { return ++references_; }
+    uint32_t Release() override {
+        const uint32_t left = --references_;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+
+protected:
+    // Answers the interface itself, counted, for the ids given; else E_NOINTERFACE.
+    plat::HRESULT Answer(bool known, void** out) {
+        *out = known ? static_cast<Interface*>(this) : nullptr;
+        if (!known)
+            return plat::E_NOINTERFACE;
+        AddRef();
+        return plat::S_OK;
+    }
+
+private:
+    uint32_t references_ = 0;
+};
+
 // The control's events: each Invoke becomes event 32 of the host's window.
-// The connection point's advice holds its one reference; the last Release
-// deletes it.
-class CDispatchEvents : public plat::IDispatch {
+// The connection point's advice holds its one reference.
+class CDispatchEvents : public XinCountedSink<plat::IDispatch> {
 public:
     explicit CDispatchEvents(CXinActiveXCtrl* owner) : owner_(owner) {}
     plat::HRESULT QueryInterface(const plat::IID& iid, void** out) override;
-    uint32_t AddRef() override { return ++references_; }
-    uint32_t Release() override;
     plat::HRESULT GetIDsOfNames(const plat::IID& iid, const char16_t* const* names, uint32_t count,
                                 plat::LCID locale, plat::DISPID* ids) override;
     plat::HRESULT Invoke(plat::DISPID member, const plat::IID& iid, plat::LCID locale, uint16_t flags,
@@ -73,24 +95,20 @@ public:
                          uint32_t* argument_error) override;
 
 private:
-    uint32_t references_ = 0;
     CXinActiveXCtrl* owner_; // not counted
 };
 
 // The control's property changes: events 34 (changed) and 33 (request to
 // edit, which the handler may refuse by clearing allow).
-class CPropertyNotifySink : public plat::IPropertyNotifySink {
+class CPropertyNotifySink : public XinCountedSink<plat::IPropertyNotifySink> {
 public:
     explicit CPropertyNotifySink(CXinActiveXCtrl* owner) : owner_(owner) {}
     plat::HRESULT QueryInterface(const plat::IID& iid, void** out) override;
-    uint32_t AddRef() override { return ++references_; }
-    uint32_t Release() override;
     plat::HRESULT OnChanged(plat::DISPID member) override;
     plat::HRESULT OnRequestEdit(plat::DISPID member) override;
 
 private:
     std::string NameOf(plat::DISPID member) const;
-    uint32_t references_ = 0;
     CXinActiveXCtrl* owner_;
 };
 
