@@ -6,10 +6,10 @@
 #include "platform/window/cursor.h"
 #include "platform/window/window.h"
 #include "xin/main_frame.h"
-#include "xin/window_create.h"
-#include "xin/window_ops.h"
 #include "xin/popup_frame.h"
 #include "xin/window_classes.h"
+#include "xin/window_create.h"
+#include "xin/window_ops.h"
 
 using namespace plat;
 
@@ -56,7 +56,8 @@ std::shared_ptr<const TypeInterface> InterfaceOf(IUnknown* control, int kind) {
 
 IConnectionPoint* PointOf(IUnknown* control, const IID& iid) {
     IConnectionPointContainer* container = nullptr;
-    if (control->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container)) != S_OK ||
+    if (control->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container)) !=
+            S_OK ||
         !container)
         return nullptr;
     IConnectionPoint* point = nullptr;
@@ -164,7 +165,8 @@ std::unique_ptr<XinActiveXPropertyTable> XinActiveXPropertyTableBuild(const Type
 
 // ---- raising event 32
 
-int XinActiveXEventRaise(XinWCore* core, const char* name, const DISPPARAMS* params, const char* const* names) {
+int XinActiveXEventRaise(XinWCore* core, const char* name, const DISPPARAMS* params,
+                         const char* const* names) {
     if (!core || !core->record || !core->record->handler)
         return 0;
     const uint32_t count = params ? params->cArgs : 0;
@@ -217,10 +219,10 @@ HRESULT CDispatchEvents::Invoke(DISPID member, const IID& iid, LCID, uint16_t fl
     }
     if (member == kClick || member == kDblClick || member == kMouseDown) {
         owner_->GetCore()->XinWCoreOnSetFocus();
-        const bool xi_parent = parent && (parent == XinMainFrameGet() || dynamic_cast<CChildFrame*>(parent) ||
-                                          dynamic_cast<CChildPopup*>(parent) ||
-                                          dynamic_cast<CDockClient*>(parent) ||
-                                          dynamic_cast<CDockView*>(parent) || dynamic_cast<CChildWnd*>(parent));
+        const bool xi_parent =
+            parent && (parent == XinMainFrameGet() || dynamic_cast<CChildFrame*>(parent) ||
+                       dynamic_cast<CChildPopup*>(parent) || dynamic_cast<CDockClient*>(parent) ||
+                       dynamic_cast<CDockView*>(parent) || dynamic_cast<CChildWnd*>(parent));
         if (xi_parent)
             dynamic_cast<XinWCoreOwner*>(parent)->GetCore()->has_focus = false;
     }
@@ -411,8 +413,8 @@ uint32_t XinActiveXControlCreate(XinWindow** out, XinWindowDef* def) {
     MULTI_QI made{&IID_IUnknown, nullptr, S_OK};
     const XiRect& r = *def->rect;
     constexpr DWORD kStyle = 0x10810000 | WS_CHILD; // visible, bordered, a tab stop
-    if (!host->CreateEx(0, nullptr, def->title ? def->title : "", kStyle, RECT{r.left, r.top, r.right, r.bottom},
-                        parent, def->id) ||
+    if (!host->CreateEx(0, nullptr, def->title ? def->title : "", kStyle,
+                        RECT{r.left, r.top, r.right, r.bottom}, parent, def->id) ||
         CoCreateInstanceEx(clsid, nullptr, 1, nullptr, 1, &made) != S_OK || !made.itf)
         return fail();
     host->site_reference = made.itf;

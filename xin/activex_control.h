@@ -117,8 +117,8 @@ class CXinActiveXCtrl : public plat::CWnd, public XinWCoreOwner {
 public:
     // Ambient ids the host answers.
     static constexpr plat::DISPID kAppearance = -716, kSupportsMnemonics = -714, kShowHatching = -712,
-                                  kShowGrabHandles = -711, kUiDead = -710, kUserMode = -709,
-                                  kLocaleId = -705, kForeColor = -704, kFont = -703, kBackColor = -701;
+                                  kShowGrabHandles = -711, kUiDead = -710, kUserMode = -709, kLocaleId = -705,
+                                  kForeColor = -704, kFont = -703, kBackColor = -701;
     // Misc status bits that keep the control from the focus.
     static constexpr uint32_t kInvisibleAtRunTime = 0x400, kNoUiActivate = 0x4000;
 

@@ -176,7 +176,8 @@ LRESULT CXINShortcutListCtrl::Notify(UINT code, int index) {
     SECShortcutNotify record;
     record.hdr = NMHDR{m_hWnd, static_cast<uintptr_t>(GetDlgCtrlID()), code};
     record.item = index >= 0 ? static_cast<intptr_t>(GetItemData(index)) : -1;
-    return notify->SendMessage(WM_NOTIFY, static_cast<WPARAM>(GetDlgCtrlID()), reinterpret_cast<LPARAM>(&record));
+    return notify->SendMessage(WM_NOTIFY, static_cast<WPARAM>(GetDlgCtrlID()),
+                               reinterpret_cast<LPARAM>(&record));
 }
 
 void CXINShortcutListCtrl::Relay(UINT message, WPARAM wparam, POINT at) {

@@ -62,7 +62,8 @@ private:
 // with "MenuSelection", become drop events of the XI window.
 class CXINListDropTarget : public plat::SECShortcutListCtrl::ListDropTarget {
 public:
-    CXINListDropTarget(CXINShortcutListCtrl* list, bool allowed) : ListDropTarget(list), drop_allowed(allowed) {}
+    CXINListDropTarget(CXINShortcutListCtrl* list, bool allowed)
+        : ListDropTarget(list), drop_allowed(allowed) {}
     static bool CanAccept(const plat::DragData& data);
     plat::DWORD OnDragEnter(plat::HWND hwnd, const plat::DragData& data, plat::DWORD keys,
                             plat::POINT client) override;

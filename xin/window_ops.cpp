@@ -11,9 +11,9 @@
 #include "platform/window/window.h"
 #include "xin/app.h"
 #include "xin/button.h"
+#include "xin/dock_window.h"
 #include "xin/focus.h"
 #include "xin/image.h"
-#include "xin/dock_window.h"
 #include "xin/main_frame.h"
 #include "xin/window_classes.h"
 

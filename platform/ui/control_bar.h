@@ -201,8 +201,8 @@ private:
 
     std::vector<Button> m_buttons;
     SIZE m_image{16, 15};
-    int m_pressed = -1;             // the button held down, or -1
-    int m_hover = -1;               // the button under the pointer, or -1
+    int m_pressed = -1;              // the button held down, or -1
+    int m_hover = -1;                // the button under the pointer, or -1
     CToolTipCtrl* m_pTips = nullptr; // owned
     std::vector<UINT> m_toolIds;     // the tools added, by command
 };

@@ -97,8 +97,8 @@ LRESULT SECFrameBar::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
 }
 
 SECDockableMultiDocTemplate::SECDockableMultiDocTemplate(UINT resource, const CRuntimeClass* document,
-                                                         const CRuntimeClass* frame, const CRuntimeClass* view,
-                                                         const CRuntimeClass* bar)
+                                                         const CRuntimeClass* frame,
+                                                         const CRuntimeClass* view, const CRuntimeClass* bar)
     : m_nResource(resource), m_pDocClass(document), m_pFrameClass(frame), m_pViewClass(view),
       m_pBarClass(bar) {}
 

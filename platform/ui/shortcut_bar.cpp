@@ -141,7 +141,8 @@ BOOL SECShortcutListCtrl::GetItemRect(int index, RECT* r, UINT code) const {
         const std::string& label = m_items[static_cast<size_t>(index)].label;
         const int width = std::min<int>(static_cast<int>(label.size()) * 7 + 4, bounds.right - bounds.left);
         *r = large ? RECT{mid - width / 2, top + 4 + kLargeIcon, mid + width / 2, top + 4 + kLargeIcon + 16}
-                   : RECT{bounds.left + 4 + kSmallIcon, top + 2, bounds.left + 4 + kSmallIcon + width, top + 18};
+                   : RECT{bounds.left + 4 + kSmallIcon, top + 2, bounds.left + 4 + kSmallIcon + width,
+                          top + 18};
         break;
     }
     default:
@@ -353,7 +354,8 @@ DWORD SECShortcutListCtrl::ListDropTarget::OnDragEnter(HWND, const DragData& dat
     return data.Has(EntryFormat()) ? DROPEFFECT_MOVE : DROPEFFECT_NONE;
 }
 
-DWORD SECShortcutListCtrl::ListDropTarget::OnDragOver(HWND hwnd, const DragData& data, DWORD keys, POINT client) {
+DWORD SECShortcutListCtrl::ListDropTarget::OnDragOver(HWND hwnd, const DragData& data, DWORD keys,
+                                                      POINT client) {
     return OnDragEnter(hwnd, data, keys, client);
 }
 
@@ -373,7 +375,8 @@ BOOL SECShortcutBar::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id
     return CreateEx(0, nullptr, "", style | WS_CHILD | WS_CLIPCHILDREN, rect, parent, id);
 }
 
-SECShortcutListCtrl* SECShortcutBar::InsertBar(int index, const CRuntimeClass* list_class, const char* label) {
+SECShortcutListCtrl* SECShortcutBar::InsertBar(int index, const CRuntimeClass* list_class,
+                                               const char* label) {
     CObject* made = list_class ? list_class->CreateObject() : nullptr;
     auto* list = dynamic_cast<SECShortcutListCtrl*>(made);
     if (list == nullptr) {
@@ -449,7 +452,8 @@ RECT SECShortcutBar::GetHeaderRect(int index) const {
         return RECT{0, index * kHeaderHeight, c.right, (index + 1) * kHeaderHeight};
     }
     const int from_bottom = GetBarCount() - index;
-    return RECT{0, c.bottom - from_bottom * kHeaderHeight, c.right, c.bottom - (from_bottom - 1) * kHeaderHeight};
+    return RECT{0, c.bottom - from_bottom * kHeaderHeight, c.right,
+                c.bottom - (from_bottom - 1) * kHeaderHeight};
 }
 
 void SECShortcutBar::Layout() {

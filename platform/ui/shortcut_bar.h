@@ -141,9 +141,9 @@ private:
     DWORD m_viewType = 0;
     COLORREF m_textNormal = 0, m_textSelected = 0, m_textDisabled = 0;
     CWnd* m_pNotify = nullptr;
-    int m_top = 0;          // the first entry shown
-    int m_pressed = -1;     // the entry under a held left button, or -1
-    POINT m_pressAt{0, 0};  // where it was pressed
+    int m_top = 0;         // the first entry shown
+    int m_pressed = -1;    // the entry under a held left button, or -1
+    POINT m_pressAt{0, 0}; // where it was pressed
     int m_dropPosition = -1;
     ListDropTarget* m_pDropTarget = nullptr; // owned; registered while the window lives
 };

@@ -65,8 +65,11 @@ public:
     }
     uint32_t AddRef() override { return 2; }
     uint32_t Release() override { return 1; }
-    HRESULT GetIDsOfNames(const IID&, const char16_t* const*, uint32_t, LCID, DISPID*) override { return E_NOTIMPL; }
-    HRESULT Invoke(DISPID, const IID&, LCID, uint16_t, DISPPARAMS*, VARIANT*, EXCEPINFO*, uint32_t*) override {
+    HRESULT GetIDsOfNames(const IID&, const char16_t* const*, uint32_t, LCID, DISPID*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT Invoke(DISPID, const IID&, LCID, uint16_t, DISPPARAMS*, VARIANT*, EXCEPINFO*,
+                   uint32_t*) override {
         return E_NOTIMPL;
     }
     HRESULT GetClassInfo(std::shared_ptr<const TypeDescription>& out) override {
@@ -96,16 +99,28 @@ private:
 std::shared_ptr<const TypeDescription> Description(bool with_source = true) {
     auto source = std::make_shared<TypeInterface>();
     source->functions.push_back(TypeFunction{{U("Click")}, -600, DISPATCH_METHOD, {}, 0, 0, 4, VT_EMPTY});
-    source->functions.push_back(TypeFunction{{U("Changed"), U("a"), U("b"), U("c")}, 7, DISPATCH_METHOD,
-                                             {VT_I2, VT_BSTR, VT_R8}, 1, 0, 4, VT_EMPTY});
+    source->functions.push_back(TypeFunction{{U("Changed"), U("a"), U("b"), U("c")},
+                                             7,
+                                             DISPATCH_METHOD,
+                                             {VT_I2, VT_BSTR, VT_R8},
+                                             1,
+                                             0,
+                                             4,
+                                             VT_EMPTY});
     TypeFunction many{{U("Many")}, 8, DISPATCH_METHOD, {}, 0, 0, 4, VT_EMPTY};
     for (int i = 0; i < 25; ++i) {
         many.names.push_back(U(("p" + std::to_string(i)).c_str()));
         many.parameters.push_back(i < 20 ? VT_I4 : VT_BSTR);
     }
     source->functions.push_back(many);
-    source->functions.push_back(TypeFunction{{U("KeyDown"), U("key"), U("shift")}, -602, DISPATCH_METHOD,
-                                             {VT_BYREF | VT_I2, VT_I2}, 0, 0, 4, VT_EMPTY});
+    source->functions.push_back(TypeFunction{{U("KeyDown"), U("key"), U("shift")},
+                                             -602,
+                                             DISPATCH_METHOD,
+                                             {VT_BYREF | VT_I2, VT_I2},
+                                             0,
+                                             0,
+                                             4,
+                                             VT_EMPTY});
     auto main = std::make_shared<TypeInterface>();
     main->variables.push_back(TypeVariable{U("Caption"), -518, VT_BSTR});
     main->functions.push_back(TypeFunction{{U("Refresh")}, -550, DISPATCH_METHOD, {}, 0, 0, 4, VT_EMPTY});
@@ -207,9 +222,9 @@ TEST_F(ActiveXControlTest, EventsReachTheHandlerByNameExceptTabAndPropertyReads)
     IDispatch* sink = control.EventSink();
     ASSERT_NE(sink, nullptr);
     VARIANT args[3];
-    args[0].vt = VT_R8, args[0].dblVal = 1.5; // c
+    args[0].vt = VT_R8, args[0].dblVal = 1.5;                        // c
     args[1].vt = VT_BSTR, args[1].bstrVal = SysAllocString(u"text"); // b
-    args[2].vt = VT_I2, args[2].iVal = 3; // a
+    args[2].vt = VT_I2, args[2].iVal = 3;                            // a
     DISPPARAMS params{args, nullptr, 3, 0};
     EXPECT_EQ(sink->Invoke(7, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr), S_OK);
     EXPECT_EQ(sink->Invoke(7, IID_IDispatch, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr),

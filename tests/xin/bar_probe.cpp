@@ -127,8 +127,8 @@ int main() {
     POINT edge{1, 3}, target{300, 200};
     ClientToScreen(bar->GetSafeHwnd(), &edge);
     ClientToScreen(frame->GetSafeHwnd(), &target);
-    std::printf("toolbar %ld %ld\ntarget %ld %ld\nready\n", static_cast<long>(edge.x), static_cast<long>(edge.y),
-                static_cast<long>(target.x), static_cast<long>(target.y));
+    std::printf("toolbar %ld %ld\ntarget %ld %ld\nready\n", static_cast<long>(edge.x),
+                static_cast<long>(edge.y), static_cast<long>(target.x), static_cast<long>(target.y));
     Report(nullptr, 0, 0, 0);
     SetTimer(nullptr, 0, 200, Report);
     SetTimer(nullptr, 0, 15000, GiveUp);

@@ -55,8 +55,12 @@ TEST_F(DockWindowTest, SidesDockTheViewAndOtherValuesFloatIt) {
     struct Case {
         uint32_t side;
         DWORD align; // 0: floats
-    } cases[] = {{1, CBRS_ALIGN_TOP}, {2, CBRS_ALIGN_BOTTOM}, {4, CBRS_ALIGN_LEFT},
-                 {8, CBRS_ALIGN_RIGHT}, {0, 0},                {3, 0}};
+    } cases[] = {{1, CBRS_ALIGN_TOP},
+                 {2, CBRS_ALIGN_BOTTOM},
+                 {4, CBRS_ALIGN_LEFT},
+                 {8, CBRS_ALIGN_RIGHT},
+                 {0, 0},
+                 {3, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.side);
         Log().clear();

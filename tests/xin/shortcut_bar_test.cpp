@@ -38,11 +38,10 @@ void Keep(XinWindow*, XinEvent* e) {
         Heards().push_back(Heard{e->type, s.a, s.b, s.c, s.d, 0, 0, "", ""});
     } else if (e->type >= XinEventDragEnter && e->type <= XinEventDragLeave) {
         const auto& d = e->v.drag;
-        Heards().push_back(Heard{e->type, 0, 0, 0, 0, d.item, d.sub_item,
-                                 d.format_data ? std::string(static_cast<const char*>(d.format_data),
-                                                             d.format_size)
-                                               : "",
-                                 d.text ? d.text : ""});
+        Heards().push_back(
+            Heard{e->type, 0, 0, 0, 0, d.item, d.sub_item,
+                  d.format_data ? std::string(static_cast<const char*>(d.format_data), d.format_size) : "",
+                  d.text ? d.text : ""});
         e->v.drag.result = 1;
     }
 }
@@ -77,8 +76,8 @@ protected:
 
 TEST_F(ShortcutBarTest, SectionsGoWhereAskedAndTheLastRemovedLeavesNone) {
     XinShortcutSectionAdd(bar, -1, "A", 0, 1, 0);
-    XinShortcutSectionAdd(bar, 5, "B", 0, 0, 0);  // beyond the end: appended
-    XinShortcutSectionAdd(bar, 0, "C", 0, 0, 0);  // first; the others move down
+    XinShortcutSectionAdd(bar, 5, "B", 0, 0, 0); // beyond the end: appended
+    XinShortcutSectionAdd(bar, 0, "C", 0, 0, 0); // first; the others move down
     ASSERT_EQ(bar->section_count, 3);
     std::vector<std::string> labels, native;
     for (int i = 0; i < bar->section_count; ++i) {
@@ -174,8 +173,10 @@ TEST_F(ShortcutBarTest, MenuSelectionTextIsTakenOnAnEmptyAreaAndOnlyWithDropsAll
         QMimeData mime;
         mime.setText(c.text);
         HWND list = c.section->list_bar->GetSafeHwnd();
-        EXPECT_EQ(test::InjectDrag(list, DragPhase::kEnter, empty.x, empty.y, &mime, MK_LBUTTON, 0), c.effect);
-        const DWORD dropped = test::InjectDrag(list, DragPhase::kDrop, empty.x, empty.y, &mime, MK_LBUTTON, 0);
+        EXPECT_EQ(test::InjectDrag(list, DragPhase::kEnter, empty.x, empty.y, &mime, MK_LBUTTON, 0),
+                  c.effect);
+        const DWORD dropped =
+            test::InjectDrag(list, DragPhase::kDrop, empty.x, empty.y, &mime, MK_LBUTTON, 0);
         EXPECT_EQ(dropped != 0, c.dropped);
         if (!c.dropped) {
             EXPECT_TRUE(Heards().empty());
@@ -208,7 +209,8 @@ TEST_F(ShortcutBarTest, AnEntryDraggedWithinTheBarDropsWithItsTextAndTheTargetIn
         test::SetDragRunner([&](const DragData& data, DWORD allowed) -> DWORD {
             EXPECT_EQ(allowed, DROPEFFECT_COPY | DROPEFFECT_MOVE);
             HWND h = list->GetSafeHwnd();
-            const DWORD effect = test::InjectDrag(h, DragPhase::kEnter, c.at.x, c.at.y, data.Mime(), MK_LBUTTON, 0);
+            const DWORD effect =
+                test::InjectDrag(h, DragPhase::kEnter, c.at.x, c.at.y, data.Mime(), MK_LBUTTON, 0);
             test::InjectDrag(h, DragPhase::kDrop, c.at.x, c.at.y, data.Mime(), MK_LBUTTON, 0);
             return effect;
         });

@@ -278,7 +278,8 @@ TEST_F(ToolbarTest, AToolbarDraggedByItsEdgeFloatsAndDocksAgainNearASide) {
     EXPECT_EQ(client.bottom - client.top, fr.bottom) << "a floating toolbar takes no side";
     // A press on a button is a click, not a drag.
     RECT button = bar->GetItemRect(0);
-    DragWindow(bar->GetSafeHwnd(), POINT{button.left + 3, button.top + 3}, POINT{20, 20}, frame->GetSafeHwnd());
+    DragWindow(bar->GetSafeHwnd(), POINT{button.left + 3, button.top + 3}, POINT{20, 20},
+               frame->GetSafeHwnd());
     EXPECT_TRUE(bar->IsFloating());
     EXPECT_EQ(bar->FloatPoint().x, 199);
     DragWindow(bar->GetSafeHwnd(), POINT{1, 3}, POINT{fr.right / 2, fr.bottom - 4}, frame->GetSafeHwnd());

@@ -47,7 +47,8 @@ inline void DragWindow(plat::HWND hwnd, plat::POINT grab, plat::POINT to, plat::
     PumpUntilIdle();
     ClientToScreen(target, &to);
     ScreenToClient(hwnd, &to);
-    test::InjectMouse(hwnd, test::MouseAction::kMove, (grab.x + to.x) / 2, (grab.y + to.y) / 2, MK_LBUTTON, 0);
+    test::InjectMouse(hwnd, test::MouseAction::kMove, (grab.x + to.x) / 2, (grab.y + to.y) / 2, MK_LBUTTON,
+                      0);
     PumpUntilIdle();
     test::InjectMouse(hwnd, test::MouseAction::kMove, to.x, to.y, MK_LBUTTON, 0);
     PumpUntilIdle();
