@@ -229,5 +229,26 @@ TEST_F(ShortcutBarTest, AnEntryDraggedWithinTheBarDropsWithItsTextAndTheTargetIn
     }
 }
 
+TEST_F(ShortcutBarTest, AfterScrollingTheTipsFollowTheEntries) {
+    XinShortcutBarRectSet(bar, XiRect{0, 0, 100, 120}); // room for one large entry only
+    XinShortcutSection* s = Section("Tools");
+    CXINShortcutListCtrl* list = s->list_bar;
+    RECT second;
+    ASSERT_FALSE(list->GetItemRect(1, &second, LVIR_BOUNDS)) << "the second entry starts out of sight";
+    RECT c;
+    list->GetClientRect(&c);
+    // The lower scroll arrow sits in the list's bottom right corner.
+    ASSERT_TRUE(test::InjectClick(list->GetSafeHwnd(), c.right - 8, c.bottom - 8, MK_LBUTTON, false));
+    PumpUntilIdle();
+    ASSERT_EQ(list->GetTopIndex(), 1);
+    ASSERT_TRUE(list->GetItemRect(1, &second, LVIR_BOUNDS));
+    const POINT at = Centre(second);
+    test::InjectMouse(list->GetSafeHwnd(), test::MouseAction::kMove, at.x, at.y, 0, 0);
+    PumpUntilIdle();
+    AdvanceClock(CToolTipCtrl::kInitialDelayMs);
+    PumpUntilIdle();
+    EXPECT_EQ(list->Tooltip().GetShownText(), "second tip");
+}
+
 } // namespace
 } // namespace xin_test
