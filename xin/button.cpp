@@ -24,6 +24,26 @@ CXinButton::CXinButton(const XinButtonOptions& o, DWORD style, CWnd* parent)
     GetCore()->parent = parent;
     const RECT r{o.rect.left, o.rect.top, o.rect.right, o.rect.bottom};
     Create(o.text ? o.text : "", style, r, parent, kXinButtonWindowId);
+    auto native = [](uint32_t c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); };
+    if (o.has_text_color)
+        TextColorSet(native(o.text_color));
+    if (o.has_back_color)
+        BackColorSet(native(o.back_color));
+    if (o.font) {
+        XinFontCopy(&font, o.font);
+        if (font) {
+            const auto handle = static_cast<HFONT>(font->GetSafeHandle());
+            SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(handle), TRUE);
+            GetXIDC()->WindowFontSet(handle);
+        }
+    }
+}
+
+CXinButton::~CXinButton() {
+    if (font) {
+        GetXIDC()->WindowFontSet(nullptr);
+        XinFontDestroy(font);
+    }
 }
 
 bool CXinButton::IsPushButton() const {

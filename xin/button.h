@@ -7,6 +7,7 @@
 #include "xin/activex_site.h"
 #include "xin/drawing_state.h"
 #include "xin/event_core.h"
+#include "xin/fonts.h"
 #include "xin/window_create.h"
 #include "xin/window_record.h"
 
@@ -33,11 +34,20 @@ struct XinButtonOptions {
     int32_t id = 0;
     XinEventHandler handler = nullptr;
     uint32_t app_data = 0;
+    // The definition's own colours (XiColor, 0x00RRGGBB) and font, when it has them.
+    bool has_text_color = false;
+    uint32_t text_color = 0;
+    bool has_back_color = false;
+    uint32_t back_color = 0;
+    const CXinFont* font = nullptr; // copied; not owned
 };
 
 class CXinButton : public plat::CButton, public XIDCOwner, public XinWCoreOwner {
 public:
+    // Takes the definition's colours; a font of the definition is copied,
+    // given to the control and made the drawing state's window font.
     CXinButton(const XinButtonOptions& options, plat::DWORD style, plat::CWnd* parent);
+    ~CXinButton() override;
 
     bool IsPushButton() const;
     void ControlEventSend(uint32_t code);
@@ -58,6 +68,7 @@ public:
     bool drawn_by_xi = false;
     bool back_set = false;
     bool hover_tracking = false;
+    CXinFont* font = nullptr; // the copy of the definition's font, or null; owned
 
 private:
     void OnChar(plat::WPARAM ch, plat::LPARAM flags);

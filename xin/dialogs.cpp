@@ -266,7 +266,11 @@ int32_t XinDialogDate(int16_t* day, int16_t* month, int16_t* year, int16_t h, in
         return 0;
     Prepare();
     int y = *year, m = *month, d = *day;
-    if (!DateDialogRun(frame->GetSafeHwnd(), h, v, &y, &m, &d))
+    const XinPopupCalendar calendar{h, v, *day, *month, *year};
+    MainFrameCalendarSet(&calendar);
+    const BOOL chosen = DateDialogRun(frame->GetSafeHwnd(), h, v, &y, &m, &d);
+    MainFrameCalendarSet(nullptr);
+    if (!chosen)
         return 0;
     *day = static_cast<int16_t>(d);
     *month = static_cast<int16_t>(m);

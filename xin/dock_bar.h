@@ -22,3 +22,8 @@ public:
 // the top or bottom, 2 the width docked at a side, 3 floating, other all
 // three); recalc lays the main frame out again.
 void DockBarSizeSet(plat::SECControlBar* bar, plat::SIZE size, int32_t mode, bool recalc);
+
+// The docking bar's id (its control-bar id in the main frame).
+inline uint32_t DockBarIdGet(const CChildDock* bar) {
+    return bar ? static_cast<uint32_t>(bar->GetDlgCtrlID()) : 0;
+}

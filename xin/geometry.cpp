@@ -7,6 +7,7 @@
 #include "platform/window/input.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/window.h"
+#include "xin/dock_window.h"
 #include "xin/focus.h"
 #include "xin/main_frame.h"
 #include "xin/small.h"
@@ -135,6 +136,10 @@ void XinWindowRectSet(XinWindow* w, const XinRect* r) {
     if (!r || !w || !Hwnd(w) || w->kind == XinKindDockBar)
         return;
     w->placed = 1;
+    if (w->kind == XinKindDockWindow && XinDockFrameBarOf(w)) {
+        XinDockWindowRectSet(w, *r);
+        return;
+    }
     HWND hwnd = Hwnd(w);
     RECT wr, cr;
     GetWindowRect(hwnd, &wr);

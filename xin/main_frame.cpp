@@ -244,6 +244,11 @@ void MainFrameStatusPaneSet(const char* text) {
         g_frame->StatusPaneShow(text ? text : "");
 }
 
+void MainFrameCalendarSet(const XinPopupCalendar* calendar) {
+    if (g_frame)
+        g_frame->open_calendar = calendar;
+}
+
 void MainFrameKeyIndicatorsUpdate() {
     if (g_frame && g_frame->has_status_bar)
         g_frame->KeyIndicatorsUpdate();

@@ -18,6 +18,11 @@
 // idle processing), and the process-wide start-up words. GUI thread only.
 
 struct XinMenu; // the XIN menu record of the menu functions
+// The date popup while it is shown: where it opened and the date it started from.
+struct XinPopupCalendar {
+    int16_t h = 0, v = 0;
+    int16_t day = 0, month = 0, year = 0;
+};
 // Builds the main frame's menu bar from its XIN menu (the menu functions).
 void XinMainFrameMenuBarBuild(int32_t rebuild);
 
@@ -86,6 +91,7 @@ public:
     std::vector<class CXinToolBar*> toolbar_list; // owned, in creation order
     plat::CStatusBar* status_bar = nullptr;       // the window deletes itself
     bool status_bar_shown = true;
+    const XinPopupCalendar* open_calendar = nullptr; // the date popup being shown, or null; not owned
 
 protected:
     plat::SECWorkbookClientWnd* CreateClientWnd() override;
@@ -151,3 +157,5 @@ void MainFrameToolbarButtonCheck(uint32_t command, int32_t mode);
 // Stores the enabled word of the toolbar button of command; nothing when no toolbar has it.
 void MainFrameToolbarButtonEnable(uint32_t command, uint16_t enabled);
 void MainFrameMenuBarRebuild(int32_t flag);
+// Remembers the date popup being shown (null: none).
+void MainFrameCalendarSet(const XinPopupCalendar* calendar);

@@ -8,6 +8,7 @@
 #include "platform/window/cursor.h"
 #include "platform/window/window.h"
 #include "xin/app.h"
+#include "xin/dock_window.h"
 #include "xin/main_frame.h"
 #include "xin/window_classes.h"
 
@@ -183,6 +184,8 @@ XiHandle<CXinMenuAcceleratorListImp>* AcceleratorListOf(const XinWindow* w) {
         return &XinMainFrameGet()->accelerators;
     if (CChildFrame* frame = DocumentFrameOf(w); frame && w->kind == XinKindDocument)
         return &frame->accelerator_list;
+    if (CDockDoc* doc = XinDockDocOf(w))
+        return &doc->accelerators;
     return nullptr;
 }
 
@@ -467,6 +470,8 @@ XinMenu* XinWindowMenuGetRecord(const XinWindow* record) {
         CChildFrame* frame = DocumentFrameOf(record);
         return frame ? frame->menu_description : nullptr;
     }
+    if (CDockDoc* doc = XinDockDocOf(record))
+        return doc->menu_description;
     return nullptr;
 }
 
@@ -479,6 +484,8 @@ CMenu* XinWindowNativeMenuGet(const XinWindow* record) {
         CChildFrame* frame = DocumentFrameOf(record);
         return frame ? &frame->menu : nullptr;
     }
+    if (CDockDoc* doc = XinDockDocOf(record))
+        return &doc->menu;
     return nullptr;
 }
 
@@ -494,7 +501,8 @@ int32_t XinWindowMenuOffset(const XinWindow* record) {
 }
 
 XinMenuItem* XinWindowMenuItemFind(const XinWindow* record, int32_t tag) {
-    if (!record || (record->kind != XinKindMainFrame && record->kind != XinKindDocument))
+    if (!record || (record->kind != XinKindMainFrame && record->kind != XinKindDocument &&
+                    record->kind != XinKindDockWindow))
         return nullptr;
     XinMenu* menu = XinWindowMenuGetRecord(record);
     return menu ? XinMenuItemFind(menu->items, menu->count, tag) : nullptr;
@@ -586,6 +594,8 @@ int32_t XinWindowMenuSet(XinWindow* w, const XinMenu* menu, uint16_t rebuild) {
             MainFrameMenuBarRebuild(rebuild);
         return 1;
     }
+    if (CDockDoc* doc = XinDockDocOf(w))
+        return doc->MenuSet(menu, rebuild);
     CChildFrame* frame = DocumentFrameOf(w);
     if (w->kind != XinKindDocument || !frame)
         return 0;

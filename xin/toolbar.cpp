@@ -1,5 +1,7 @@
 #include "xin/toolbar.h"
 
+#include "xin/dock_bar.h"
+
 #include <QSettings>
 #include <QStandardPaths>
 #include <QString>
@@ -15,6 +17,7 @@
 #include "xin/image.h"
 #include "xin/main_frame.h"
 #include "xin/menu.h"
+#include "xin/window_ops.h"
 
 using namespace plat;
 
@@ -445,6 +448,51 @@ void XinBarStateFolderSet(const char* folder) {
     BarStateFolder() = folder ? folder : "";
 }
 
+namespace {
+
+// A bar's place in its settings group: its style (side or floating), where
+// it floats, whether it shows, and for bars that hold a window their sizes.
+void PlacementSave(QSettings& settings, CControlBar* bar) {
+    settings.setValue("BarStyle", static_cast<uint>(bar->GetBarStyle()));
+    settings.setValue("FloatX", static_cast<int>(bar->FloatPoint().x));
+    settings.setValue("FloatY", static_cast<int>(bar->FloatPoint().y));
+    settings.setValue("Visible", bar->IsWindowVisible() != 0);
+    if (auto* sized = dynamic_cast<SECControlBar*>(bar)) {
+        settings.setValue("HorzHeight", static_cast<int>(sized->m_szHorz.cy));
+        settings.setValue("VertWidth", static_cast<int>(sized->m_szVert.cx));
+        settings.setValue("FloatWidth", static_cast<int>(sized->m_szFloat.cx));
+        settings.setValue("FloatHeight", static_cast<int>(sized->m_szFloat.cy));
+    }
+}
+
+// Puts the bar back where its group says; false when the group holds nothing.
+bool PlacementLoad(QSettings& settings, CControlBar* bar) {
+    if (!settings.contains("BarStyle"))
+        return false;
+    if (auto* sized = dynamic_cast<SECControlBar*>(bar); sized && settings.contains("FloatWidth")) {
+        sized->m_szHorz.cy = settings.value("HorzHeight").toInt();
+        sized->m_szVert.cx = settings.value("VertWidth").toInt();
+        sized->m_szFloat = SIZE{settings.value("FloatWidth").toInt(), settings.value("FloatHeight").toInt()};
+    }
+    bar->SetBarStyle(settings.value("BarStyle").toUInt());
+    if (bar->IsFloating())
+        bar->FloatAt(POINT{settings.value("FloatX").toInt(), settings.value("FloatY").toInt()});
+    bar->ShowWindow(settings.value("Visible", true).toBool() ? SW_SHOW : SW_HIDE);
+    return true;
+}
+
+QString DockBarGroup(CWnd* bar) {
+    return QString("DockBar-%1").arg(bar->GetDlgCtrlID());
+}
+
+// The docking bar's XI window, or null.
+XinWindow* DockBarRecord(CWnd* bar) {
+    auto* dock = dynamic_cast<CChildDock*>(bar);
+    return dock ? XinWindowFromNative(&dock->client) : nullptr;
+}
+
+} // namespace
+
 void MainFrameToolbarStateLoad() {
     XinFrameBase* frame = XinMainFrameGet();
     if (!frame)
@@ -454,29 +502,48 @@ void MainFrameToolbarStateLoad() {
         if (!bar->toolbar || !bar->definition->name)
             continue;
         settings.beginGroup(QString("Toolbar-") + QString::fromLatin1(bar->definition->name));
-        if (settings.contains("BarStyle")) {
-            bar->toolbar->SetBarStyle(settings.value("BarStyle").toUInt());
-            if (bar->toolbar->IsFloating())
-                bar->toolbar->FloatAt(
-                    POINT{settings.value("FloatX").toInt(), settings.value("FloatY").toInt()});
-            const bool visible = settings.value("Visible", true).toBool();
-            bar->toolbar->ShowWindow(visible ? SW_SHOW : SW_HIDE);
-            bar->shown = visible ? 1 : 0;
-        }
+        if (PlacementLoad(settings, bar->toolbar))
+            bar->shown = bar->toolbar->IsWindowVisible() ? 1 : 0;
         settings.endGroup();
     }
     frame->RecalcLayout();
 }
 
 void MainFrameDockingStateLoad(XinWindow** windows) {
-    (void)windows;
     MainFrameToolbarStateLoad();
+    XinFrameBase* frame = XinMainFrameGet();
+    if (!frame || !windows)
+        return;
+    QSettings settings(StateFile(), QSettings::IniFormat);
+    std::vector<CWnd*> placed; // the docking bars the saved state holds
+    for (CWnd* bar : frame->dock_bars) {
+        settings.beginGroup(DockBarGroup(bar));
+        if (auto* control = dynamic_cast<CControlBar*>(bar); control && PlacementLoad(settings, control))
+            placed.push_back(bar);
+        settings.endGroup();
+    }
+    frame->RecalcLayout();
+    for (XinWindow** w = windows; *w; ++w) {
+        for (CWnd* up = (*w)->native; up && up != frame; up = up->GetParent()) {
+            if (std::find(placed.begin(), placed.end(), up) != placed.end()) {
+                XinWindowVisibleSet(*w, 1);
+                break;
+            }
+        }
+    }
 }
 
 void MainFrameBarStateSave() {
     XinFrameBase* frame = XinMainFrameGet();
     if (!frame)
         return;
+    for (CWnd* bar : frame->dock_bars) {
+        XinWindow* record = DockBarRecord(bar);
+        if (record && record->bar_flag == 0) {
+            bar->ShowWindow(SW_HIDE);
+            frame->RecalcLayout();
+        }
+    }
     for (CXinToolBar* bar : frame->toolbar_list) {
         if (bar->toolbar && bar->definition->bar_flag == 0) {
             bar->toolbar->ShowWindow(SW_HIDE);
@@ -488,10 +555,15 @@ void MainFrameBarStateSave() {
         if (!bar->toolbar || !bar->definition->name)
             continue;
         settings.beginGroup(QString("Toolbar-") + QString::fromLatin1(bar->definition->name));
-        settings.setValue("BarStyle", static_cast<uint>(bar->toolbar->GetBarStyle()));
-        settings.setValue("FloatX", static_cast<int>(bar->toolbar->FloatPoint().x));
-        settings.setValue("FloatY", static_cast<int>(bar->toolbar->FloatPoint().y));
-        settings.setValue("Visible", bar->toolbar->IsWindowVisible() != 0);
+        PlacementSave(settings, bar->toolbar);
+        settings.endGroup();
+    }
+    for (CWnd* bar : frame->dock_bars) {
+        auto* control = dynamic_cast<CControlBar*>(bar);
+        if (!control)
+            continue;
+        settings.beginGroup(DockBarGroup(bar));
+        PlacementSave(settings, control);
         settings.endGroup();
     }
     settings.sync();

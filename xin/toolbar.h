@@ -76,3 +76,46 @@ void MainFrameToolbarShow(const char* name, int16_t show, XinWindow* owner, int1
 plat::CStatusBar* MainFrameStatusBarCreate();
 // The folder of the bar-state file; tests point it at a temporary folder.
 void XinBarStateFolderSet(const char* folder);
+
+// The names other layers call these by.
+inline XinToolbarDef* XinToolBarCreate(const char* name, int32_t sides, int32_t side, int32_t row,
+                                       int32_t column) {
+    return XinToolbarCreate(name, sides, side, row, column, 0);
+}
+inline int16_t XinToolBarButtonAdd(XinToolbarDef* def, int32_t command, uint32_t kind, const char* image,
+                                   const char* pressed, const char* directory, const char* tooltip,
+                                   const char* status, uint16_t state, uint16_t enabled, uint16_t checked) {
+    return XinToolbarButtonAdd(def, command, kind, image, pressed, directory, tooltip, status, state, enabled,
+                               checked);
+}
+inline int16_t XinToolBarLayout(const char* name) {
+    return XinToolbarApply(name);
+}
+inline void XinToolBarShow(const char* name, int16_t show, XinWindow* owner) {
+    XinToolbarShow(name, show, owner);
+}
+// Shows the frame's toolbar of that name; false when there is none.
+inline bool XinToolBarShow(const char* name) {
+    if (!XinToolbarGet(name))
+        return false;
+    XinToolbarShow(name, 1, nullptr);
+    return true;
+}
+inline void XinToolBarDestroy(XinToolbarDef* def) {
+    XinToolbarDestroy(def);
+}
+inline bool XinCommandOnToolBar(uint32_t command) {
+    return XinToolbarCommandExists(command) != 0;
+}
+inline void XinToolBarButtonCheck(uint32_t command, int16_t checked) {
+    XinToolbarButtonCheck(command, checked);
+}
+inline void XinToolBarControlEnable(uint32_t command, int16_t enabled) {
+    XinToolbarButtonEnable(command, enabled);
+}
+inline void XinToolBarCustomize() {
+    XinToolbarCustomize();
+}
+inline void XinToolBarStateLoad() {
+    XinToolbarStateLoad();
+}

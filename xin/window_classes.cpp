@@ -12,7 +12,7 @@ using namespace plat;
 PLAT_IMPLEMENT_DYNAMIC(CChildFrame, SECWorksheetWnd)
 PLAT_IMPLEMENT_DYNAMIC(CChildWnd, CWnd)
 PLAT_IMPLEMENT_DYNAMIC(CDockClient, CWnd)
-PLAT_IMPLEMENT_DYNAMIC(CDockView, CView)
+PLAT_IMPLEMENT_DYNCREATE(CDockView, CView)
 PLAT_IMPLEMENT_DYNAMIC(CXinMDIClient, SECWorkbookClientWnd)
 
 namespace {

@@ -94,7 +94,7 @@ public:
 };
 
 class CDockView : public plat::CView, public XIDCOwner, public XinWCoreOwner {
-    PLAT_DECLARE_DYNAMIC(CDockView)
+    PLAT_DECLARE_DYNCREATE(CDockView)
 
 public:
     plat::BOOL PreTranslateMessage(plat::MSG* msg) override;

@@ -1,6 +1,7 @@
 #include "xin/window_create.h"
 
 #include "xin/dock_bar.h"
+#include "xin/dock_window.h"
 
 #include "core/xin_services.h"
 #include "platform/gdi/gdi.h"
@@ -338,7 +339,7 @@ int16_t XinWindowCreate(XinWindow** out, XinWindowDef* def) {
     if (def->style == 5)
         return static_cast<int16_t>(XinDockBarCreate(out, def));
     if (def->style == 4)
-        return 0; // docking windows are not built on this platform yet
+        return static_cast<int16_t>(XinDockWindowCreate(out, def));
     return static_cast<int16_t>(XinDocWindowCreate(out, def));
 }
 
@@ -616,6 +617,85 @@ uint32_t XinDockBarCreate(XinWindow** out, XinWindowDef* def) {
     client->UpdateWindow();
     client->SetFocus();
     client->Invalidate();
+    *out = record;
+    return 1;
+}
+
+// The dock bar id of a docking window's side; 0 floats it.
+static UINT XinDockWindowBarId(uint32_t side) {
+    switch (side) {
+    case 1:
+        return AFX_IDW_DOCKBAR_TOP;
+    case 2:
+        return AFX_IDW_DOCKBAR_BOTTOM;
+    case 4:
+        return AFX_IDW_DOCKBAR_LEFT;
+    case 8:
+        return AFX_IDW_DOCKBAR_RIGHT;
+    default:
+        return 0;
+    }
+}
+
+uint32_t XinDockWindowCreate(XinWindow** out, XinWindowDef* def) {
+    XinFrameBase* frame = XinMainFrameGet();
+    if (!frame || !def->rect)
+        return 0;
+    XinWindowDefRectFit(def);
+    FocusLeavePending();
+    XiRect r = *def->rect;
+    CDocument* opened = XinDockTemplateGet()->OpenDocumentFile(frame, XinWindowClassName());
+    auto* doc = dynamic_cast<CDockDoc*>(opened);
+    auto* view = doc ? dynamic_cast<CDockView*>(doc->GetFirstView()) : nullptr;
+    CFrameBar* bar = nullptr;
+    for (CWnd* up = view ? view->GetParent() : nullptr; up && !bar; up = up->GetParent())
+        bar = dynamic_cast<CFrameBar*>(up);
+    if (!view || !bar) {
+        if (opened)
+            opened->OnCloseDocument();
+        return 0;
+    }
+    doc->MenuSet(def->menu ? def->menu : frame->menu, 1);
+    XinWCore* core = view->GetCore();
+    XinWindow* record = RecordBuild(view, core, *def, XinKindDockWindow, def->title_bar != 0,
+                                    static_cast<int32_t>(def->popup_mode));
+    if (!record) {
+        doc->OnCloseDocument();
+        return 0;
+    }
+    record->uses_frame_menu = def->menu ? 0 : 1;
+    XinPaneWindow = record;
+    view->SetFocus();
+    if (StartAndCheck(core, record))
+        return 1;
+    if (!record->alive)
+        return 0;
+    if (def->center) {
+        // Floating or not, the bar's float point is centred on the frame's client area.
+        RECT fc;
+        frame->GetClientRect(&fc);
+        const int32_t cx = r.right - r.left, cy = r.bottom - r.top;
+        r = {(fc.bottom - cy) / 2, (fc.right - cx) / 2, (fc.bottom - cy) / 2 + cy, (fc.right - cx) / 2 + cx};
+    }
+    if (def->title)
+        XinWindowTitleSet(record, def->title);
+    view->EnableWindow(def->enabled ? TRUE : FALSE);
+    record->has_system_menu = def->system_menu ? 1 : 0;
+    const UINT dock_id = XinDockWindowBarId(def->dock_side);
+    const bool floating = dock_id == 0;
+    SECDockableMultiDocTemplate::DockFrameBar(bar, dock_id, POINT{r.left, r.top});
+    const SIZE wanted{r.right - r.left, r.bottom - r.top};
+    DockBarSizeSet(bar, wanted, 4, floating);
+    core->XinWCoreOnSize(SIZE_RESTORED, wanted.cx, wanted.cy);
+    bar->EnableDocking(XinDockSidesMask(def->dock_sides));
+    frame->RecalcLayout();
+    SizeEvent(view, core);
+    view->Invalidate();
+    view->UpdateWindow();
+    if (CWnd* mdi = XinMdiClientGet())
+        mdi->SendMessage(WM_MDIREFRESHMENU, 0, 0);
+    if (!def->visible)
+        XinWindowVisibleSet(record, 0);
     *out = record;
     return 1;
 }

@@ -12,8 +12,8 @@
 // 13). Every creator builds the native window, the record, attaches it to
 // the window's event core, runs the start event and shows the window.
 // XinWindowCreate hands the control kinds (buttons 4..6, scroll bars 7 and
-// 8, animations 14, ActiveX 15) to their own creators; docking windows and
-// bars (styles 4 and 5) are not served: nothing is made. GUI thread only.
+// 8, animations 14, ActiveX 15) to their own creators, docking windows and
+// bars (styles 4 and 5) to theirs. GUI thread only.
 
 struct XinMenu;
 
@@ -76,3 +76,6 @@ const char* XinWindowClassName();
 uint32_t XinPaneWindowCreate(XinWindow** out, XinWindowDef* def);
 // A docking bar of the main frame holding the XI window (record kind 9).
 uint32_t XinDockBarCreate(XinWindow** out, XinWindowDef* def);
+// A docking view of the main frame (record kind 14): docked at the side of
+// dock_side (1 top, 2 bottom, 4 left, 8 right), any other value floats it.
+uint32_t XinDockWindowCreate(XinWindow** out, XinWindowDef* def);

@@ -11,6 +11,7 @@
 #include "platform/window/window.h"
 #include "xin/app.h"
 #include "xin/button.h"
+#include "xin/dock_window.h"
 #include "xin/focus.h"
 #include "xin/image.h"
 #include "xin/main_frame.h"
@@ -56,8 +57,11 @@ void PopupOwnerRestore(XinWindow* w) {
     }
 }
 
-// The docking bar that holds a docking-bar record's client window, or null.
+// The bar that holds a docking bar's client window or a docking window's
+// frame, or null.
 CWnd* DockBarOf(const XinWindow* w) {
+    if (w && w->kind == XinKindDockWindow)
+        return XinDockFrameBarOf(w);
     auto* client = w && w->kind == XinKindDockBar ? dynamic_cast<CDockClient*>(w->native) : nullptr;
     return client ? client->dock_bar : nullptr;
 }
@@ -183,6 +187,10 @@ void XinWindowVisibleSet(XinWindow* w, int16_t show) {
     if (!Served(w) || !Hwnd(w))
         return;
     // A docking bar is shown or hidden as a whole, and the frame makes room.
+    if (w->kind == XinKindDockWindow && XinDockFrameBarOf(w)) {
+        XinDockWindowVisibleSet(w, show != 0);
+        return;
+    }
     if (CWnd* bar = DockBarOf(w)) {
         bar->ShowWindow(show ? SW_SHOW : SW_HIDE);
         if (XinFrameBase* frame = XinMainFrameGet())

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/error_codes.h"
+
 namespace plat {
 
 using HRESULT = int32_t;
@@ -352,8 +354,6 @@ std::string AutomationErrorText(HRESULT code);
 // The class keys (HKEY_CLASSES_ROOT), read only through these calls. Paths
 // use '\' between key names, compared without regard to case.
 using ClassKey = const void*;
-constexpr int32_t ERROR_SUCCESS = 0;
-constexpr int32_t ERROR_FILE_NOT_FOUND = 2;
 constexpr int32_t ERROR_NO_MORE_ITEMS = 259;
 int32_t ClassKeyOpen(const std::string& path, ClassKey* out);
 // The default value of the key's subkey (the key itself for an empty name).

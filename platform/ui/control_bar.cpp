@@ -28,26 +28,25 @@ void RegisterBarClass() {
 }
 
 void Sunken(HDC dc, RECT r) {
-    HBRUSH shadow = GetSysColorBrush(COLOR_BTNSHADOW), light = GetSysColorBrush(COLOR_BTNHIGHLIGHT);
-    RECT top{r.left, r.top, r.right, r.top + 1}, left{r.left, r.top, r.left + 1, r.bottom};
-    RECT bottom{r.left, r.bottom - 1, r.right, r.bottom}, right{r.right - 1, r.top, r.right, r.bottom};
-    FillRect(dc, &top, shadow);
-    FillRect(dc, &left, shadow);
-    FillRect(dc, &bottom, light);
-    FillRect(dc, &right, light);
+    DrawBarEdge(dc, r, false);
 }
 
 void Raised(HDC dc, RECT r) {
-    HBRUSH shadow = GetSysColorBrush(COLOR_BTNSHADOW), light = GetSysColorBrush(COLOR_BTNHIGHLIGHT);
-    RECT top{r.left, r.top, r.right, r.top + 1}, left{r.left, r.top, r.left + 1, r.bottom};
-    RECT bottom{r.left, r.bottom - 1, r.right, r.bottom}, right{r.right - 1, r.top, r.right, r.bottom};
-    FillRect(dc, &top, light);
-    FillRect(dc, &left, light);
-    FillRect(dc, &bottom, shadow);
-    FillRect(dc, &right, shadow);
+    DrawBarEdge(dc, r, true);
 }
 
 } // namespace
+
+void DrawBarEdge(HDC dc, RECT r, bool raised) {
+    HBRUSH shadow = GetSysColorBrush(COLOR_BTNSHADOW), light = GetSysColorBrush(COLOR_BTNHIGHLIGHT);
+    HBRUSH top_left = raised ? light : shadow, bottom_right = raised ? shadow : light;
+    RECT top{r.left, r.top, r.right, r.top + 1}, left{r.left, r.top, r.left + 1, r.bottom};
+    RECT bottom{r.left, r.bottom - 1, r.right, r.bottom}, right{r.right - 1, r.top, r.right, r.bottom};
+    FillRect(dc, &top, top_left);
+    FillRect(dc, &left, top_left);
+    FillRect(dc, &bottom, bottom_right);
+    FillRect(dc, &right, bottom_right);
+}
 
 BOOL CControlBar::CreateBar(CWnd* frame, UINT id, DWORD style) {
     RegisterBarClass();
@@ -76,6 +75,108 @@ void CControlBar::FloatAt(POINT point) {
     m_dwStyle |= CBRS_FLOATING;
     if (auto* f = dynamic_cast<CFrameWnd*>(GetParent())) {
         f->RecalcLayout();
+    }
+}
+
+void CControlBar::DockAt(DWORD align) {
+    m_dwStyle = (m_dwStyle & ~(CBRS_ALIGN_ANY | CBRS_FLOATING)) | (align & CBRS_ALIGN_ANY);
+    if (auto* f = dynamic_cast<CFrameWnd*>(GetParent())) {
+        f->RecalcLayout();
+    }
+    OnBarStateChanged();
+}
+
+RECT CControlBar::DragOutline(POINT frame_point) const {
+    // A floating bar keeps its size; a docked one shows the size it floats at.
+    const int cx = std::max(Length(), 16), cy = std::max(Thickness(), 8);
+    RECT r{frame_point.x - m_grab.x, frame_point.y - m_grab.y, 0, 0};
+    if (IsFloating()) {
+        RECT now;
+        GetClientRect(&now);
+        r.right = r.left + now.right;
+        r.bottom = r.top + now.bottom;
+    } else {
+        r.right = r.left + cx;
+        r.bottom = r.top + cy;
+    }
+    return r;
+}
+
+void CControlBar::DrawOutline(const RECT& r) const {
+    HDC dc = GetDC(m_frame);
+    constexpr int kEdge = 2;
+    const RECT edges[] = {{r.left, r.top, r.right, r.top + kEdge},
+                          {r.left, r.bottom - kEdge, r.right, r.bottom},
+                          {r.left, r.top + kEdge, r.left + kEdge, r.bottom - kEdge},
+                          {r.right - kEdge, r.top + kEdge, r.right, r.bottom - kEdge}};
+    for (const RECT& e : edges) {
+        PatBlt(dc, e.left, e.top, e.right - e.left, e.bottom - e.top, DSTINVERT);
+    }
+    ReleaseDC(m_frame, dc);
+}
+
+bool CControlBar::DragMessage(UINT message, WPARAM wparam, LPARAM lparam) {
+    (void)wparam;
+    const POINT client{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+    POINT at = client;
+    ClientToScreen(m_hWnd, &at);
+    ScreenToClient(m_frame, &at);
+    switch (message) {
+    case WM_LBUTTONDOWN:
+        if (!IsDragPoint(client)) {
+            return false;
+        }
+        m_dragging = true;
+        m_grab = client;
+        SetCapture(m_hWnd);
+        m_outline = DragOutline(at);
+        DrawOutline(m_outline);
+        return true;
+    case WM_MOUSEMOVE:
+        if (!m_dragging) {
+            return false;
+        }
+        DrawOutline(m_outline); // not-xor: drawing again takes it away
+        m_outline = DragOutline(at);
+        DrawOutline(m_outline);
+        return true;
+    case WM_LBUTTONUP: {
+        if (!m_dragging) {
+            return false;
+        }
+        m_dragging = false;
+        DrawOutline(m_outline);
+        if (GetCapture() == m_hWnd) {
+            ReleaseCapture();
+        }
+        RECT frame;
+        ::plat::GetClientRect(m_frame, &frame);
+        DWORD side = 0;
+        if (at.y < frame.top + kDockZone && (m_dwDockStyle & CBRS_ALIGN_TOP)) {
+            side = CBRS_ALIGN_TOP;
+        } else if (at.y >= frame.bottom - kDockZone && (m_dwDockStyle & CBRS_ALIGN_BOTTOM)) {
+            side = CBRS_ALIGN_BOTTOM;
+        } else if (at.x < frame.left + kDockZone && (m_dwDockStyle & CBRS_ALIGN_LEFT)) {
+            side = CBRS_ALIGN_LEFT;
+        } else if (at.x >= frame.right - kDockZone && (m_dwDockStyle & CBRS_ALIGN_RIGHT)) {
+            side = CBRS_ALIGN_RIGHT;
+        }
+        if (side != 0) {
+            DockAt(side);
+        } else {
+            FloatAt(POINT{m_outline.left, m_outline.top});
+            OnBarStateChanged();
+        }
+        return true;
+    }
+    case WM_CAPTURECHANGED:
+        if (m_dragging) {
+            m_dragging = false;
+            DrawOutline(m_outline);
+        }
+        return false;
+    default:
+        return false;
     }
 }
 
@@ -193,12 +294,9 @@ RECT SECControlBar::CloseBoxRect() const {
     return RECT{c.right - kCaption, c.top + 2, c.right - 2, c.top + kCaption};
 }
 
-void SECControlBar::DockAt(DWORD align) {
-    m_dwStyle = (m_dwStyle & ~(CBRS_ALIGN_ANY | CBRS_FLOATING)) | (align & CBRS_ALIGN_ANY);
-    if (auto* f = dynamic_cast<CFrameWnd*>(GetParent())) {
-        f->RecalcLayout();
-    }
-    OnBarStateChanged();
+bool SECControlBar::IsDragPoint(POINT client) const {
+    RECT box = CloseBoxRect();
+    return client.y < kCaption + 2 && !PtInRect(&box, client);
 }
 
 int SECControlBar::Thickness() const {
@@ -234,6 +332,9 @@ void SECControlBar::PaintCaption() {
 }
 
 LRESULT SECControlBar::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
+    if (DragMessage(message, wparam, lparam)) {
+        return 0;
+    }
     switch (message) {
     case WM_PAINT: {
         LRESULT r = CControlBar::WindowProc(message, wparam, lparam);
@@ -258,12 +359,59 @@ LRESULT SECControlBar::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
 
 // ---- toolbar
 
+SECCustomToolBar::~SECCustomToolBar() {
+    delete m_pTips;
+}
+
 BOOL SECCustomToolBar::Create(CWnd* frame, UINT id, const char* title) {
     if (!CreateBar(frame, id, CBRS_ALIGN_TOP | CBRS_BORDER_BOTTOM)) {
         return FALSE;
     }
     SetWindowText(title ? title : "");
+    m_pTips = new CToolTipCtrl;
+    if (m_pTips->Create(this)) {
+        m_pTips->Activate(TRUE);
+    } else {
+        delete std::exchange(m_pTips, nullptr);
+    }
     return TRUE;
+}
+
+void SECCustomToolBar::ToolsRefresh() {
+    if (m_pTips == nullptr || !IsWindow(m_pTips->GetSafeHwnd())) {
+        return;
+    }
+    for (UINT id : m_toolIds) {
+        m_pTips->DelTool(this, id);
+    }
+    m_toolIds.clear();
+    for (int i = 0; i < GetButtonCount(); ++i) {
+        const Button& b = m_buttons[static_cast<size_t>(i)];
+        if (b.style & TBBS_SEPARATOR) {
+            continue;
+        }
+        RECT r = GetItemRect(i);
+        if (m_pTips->AddTool(this, LPSTR_TEXTCALLBACKA, &r, b.command)) {
+            m_toolIds.push_back(b.command);
+        }
+    }
+}
+
+void SECCustomToolBar::HoverSet(int index) {
+    if (index == m_hover) {
+        return;
+    }
+    m_hover = index;
+    CWnd* frame = CWnd::FromHandlePermanent(m_frame);
+    if (frame == nullptr) {
+        return;
+    }
+    const UINT id = index >= 0 ? m_buttons[static_cast<size_t>(index)].command : 0xE001; // the idle text
+    frame->SendMessage(WM_SETMESSAGESTRING, id, 0);
+    if (index >= 0) {
+        TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, m_hWnd, 0};
+        TrackMouseEvent(&track);
+    }
 }
 
 void SECCustomToolBar::SetButton(int index, UINT command, bool separator) {
@@ -276,6 +424,7 @@ void SECCustomToolBar::SetButton(int index, UINT command, bool separator) {
     Button& b = m_buttons[static_cast<size_t>(index)];
     b.command = separator ? 0 : command;
     b.style = separator ? TBBS_SEPARATOR : 0;
+    ToolsRefresh();
 }
 
 UINT SECCustomToolBar::GetItemID(int index) const {
@@ -308,6 +457,7 @@ void SECCustomToolBar::RemoveButton(int index) {
         return;
     }
     m_buttons.erase(m_buttons.begin() + index);
+    ToolsRefresh();
     Invalidate();
 }
 
@@ -358,6 +508,7 @@ void SECCustomToolBar::RecalcLayout() {
     if (auto* f = dynamic_cast<CFrameWnd*>(GetParent())) {
         f->RecalcLayout();
     }
+    ToolsRefresh();
     Invalidate();
 }
 
@@ -428,7 +579,31 @@ void SECCustomToolBar::Paint() {
 }
 
 LRESULT SECCustomToolBar::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
+    if (m_pTips != nullptr && message >= WM_MOUSEMOVE && message <= WM_MBUTTONDBLCLK) {
+        MSG msg{m_hWnd, message, wparam, lparam, 0, {0, 0}};
+        m_pTips->RelayEvent(&msg);
+    }
+    if (message == WM_MOUSEMOVE && !(wparam & MK_LBUTTON)) {
+        HoverSet(HitButton(POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)}));
+    }
+    if (DragMessage(message, wparam, lparam)) {
+        return 0;
+    }
     switch (message) {
+    case WM_SIZE:
+        ToolsRefresh(); // a docked bar turned vertical moves its buttons
+        return CControlBar::WindowProc(message, wparam, lparam);
+    case WM_MOUSELEAVE:
+        HoverSet(-1);
+        return 0;
+    case WM_NOTIFY: {
+        const auto* header = reinterpret_cast<const NMHDR*>(lparam);
+        CWnd* frame = CWnd::FromHandlePermanent(m_frame);
+        if (header && frame && (header->code == TTN_NEEDTEXTA || header->code == TTN_NEEDTEXTW)) {
+            return frame->SendMessage(WM_NOTIFY, wparam, lparam);
+        }
+        return CControlBar::WindowProc(message, wparam, lparam);
+    }
     case WM_PAINT:
         Paint();
         return 0;

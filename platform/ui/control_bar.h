@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/ui/mfc_wnd.h"
+#include "platform/ui/tool_tip.h"
 
 // Bars of a frame: child windows of the frame, drawn with our own drawing
 // calls and laid out by the frame (CFrameWnd::RepositionBars), which gives
@@ -30,6 +31,12 @@ constexpr UINT TBBS_CHECKED = 0x0800;
 constexpr UINT TBBS_DISABLED = 0x40000;
 
 constexpr UINT AFX_IDW_STATUS_BAR = 0xE801;
+// Asks a frame to show the status text of the command in wparam.
+constexpr UINT WM_SETMESSAGESTRING = 0x0362;
+
+// The one-pixel edge of bars and their buttons: light at the top and left
+// when raised, shadow there when sunken.
+void DrawBarEdge(HDC dc, RECT r, bool raised);
 
 // The base of every bar: its bar style, the sides it may dock at and its
 // size along the frame. The frame holds the bars in m_listControlBars.
@@ -48,8 +55,25 @@ public:
     // Floats the bar with its top-left corner at point (frame client coordinates).
     void FloatAt(POINT point);
     POINT FloatPoint() const { return m_float; }
+    // Docks the bar at the side of align (CBRS_ALIGN_*), in the frame's list order.
+    void DockAt(DWORD align);
+    // The bar was floated or docked.
+    virtual void OnBarStateChanged() {}
+    // How near a side of the frame's client area (in pixels) a dragged bar
+    // must be let go to dock there.
+    static constexpr int kDockZone = 24;
 
 protected:
+    // Where a press starts dragging the bar (client coordinates).
+    virtual bool IsDragPoint(POINT client) const {
+        (void)client;
+        return false;
+    }
+    // Moves the bar with the mouse: a press on a drag point captures it, the
+    // moves show a not-xor outline on the frame, the release docks the bar
+    // at a side it may dock at when let go within kDockZone of it, else
+    // floats it where the outline was. True when the message was taken.
+    bool DragMessage(UINT message, WPARAM wparam, LPARAM lparam);
     // Creates the bar as a child of frame and adds it to the frame's bars.
     // The bar object is made with new and deletes itself with its window.
     BOOL CreateBar(CWnd* frame, UINT id, DWORD style);
@@ -59,6 +83,13 @@ protected:
     DWORD m_dwDockStyle = 0; // the sides it may dock at
     POINT m_float{0, 0};     // where it floats
     HWND m_frame = nullptr;  // the frame whose list holds the bar
+
+private:
+    RECT DragOutline(POINT frame_point) const;
+    void DrawOutline(const RECT& r) const;
+    bool m_dragging = false;
+    POINT m_grab{0, 0};         // the press, in the bar's client coordinates
+    RECT m_outline{0, 0, 0, 0}; // the outline shown, in the frame's client coordinates
 };
 
 // A status bar along the frame's bottom: a stretching first pane for the
@@ -99,17 +130,17 @@ public:
     RECT GetInsideRect() const;
     // The close box, in the bar's client coordinates.
     RECT CloseBoxRect() const;
-    // Docks the bar at the side of align (CBRS_ALIGN_*), in the frame's list order.
-    void DockAt(DWORD align);
     int Thickness() const override;
     int Length() const override;
-    // The bar was floated or docked.
-    virtual void OnBarStateChanged() {}
     LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
 
     SIZE m_szHorz{200, 100};  // docked at the top or bottom: its height counts
     SIZE m_szVert{150, 200};  // docked at the left or right: its width counts
     SIZE m_szFloat{300, 300}; // floating
+
+protected:
+    // The caption, off the close box.
+    bool IsDragPoint(POINT client) const override;
 
 private:
     void PaintCaption();
@@ -117,9 +148,16 @@ private:
 
 // A toolbar of image buttons that send WM_COMMAND with their command to the
 // frame; separators are gaps. Check buttons keep TBBS_CHECKED themselves.
+// Each button is a tool of the bar's tool tip, whose text the frame gives
+// (WM_NOTIFY TTN_NEEDTEXT with the command as idFrom, passed on to it); the
+// pointer resting on a button has the frame show the command's status text
+// (WM_SETMESSAGESTRING), leaving the buttons its idle text.
 class SECCustomToolBar : public CControlBar {
 public:
     static constexpr int kSeparatorWidth = 8;
+    ~SECCustomToolBar() override;
+    // The tool tip of the buttons; null before Create.
+    CToolTipCtrl* GetToolTips() const { return m_pTips; }
     BOOL Create(CWnd* frame, UINT id, const char* title);
     int GetButtonCount() const { return static_cast<int>(m_buttons.size()); }
     // Sets button index (appending when index is the count) to command;
@@ -141,6 +179,10 @@ public:
     int Length() const override;
     LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
 
+protected:
+    // Anywhere off the buttons: the edges and the separators.
+    bool IsDragPoint(POINT client) const override { return HitButton(client) < 0; }
+
 private:
     struct Button {
         UINT command = 0;
@@ -153,10 +195,16 @@ private:
     void Paint();
     void Click(int index);
     int HitButton(POINT client) const;
+    // One tool per button at its rectangle, made again after every change.
+    void ToolsRefresh();
+    void HoverSet(int index);
 
     std::vector<Button> m_buttons;
     SIZE m_image{16, 15};
-    int m_pressed = -1; // the button held down, or -1
+    int m_pressed = -1;              // the button held down, or -1
+    int m_hover = -1;                // the button under the pointer, or -1
+    CToolTipCtrl* m_pTips = nullptr; // owned
+    std::vector<UINT> m_toolIds;     // the tools added, by command
 };
 
 } // namespace plat

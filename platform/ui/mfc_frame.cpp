@@ -17,6 +17,7 @@ namespace plat {
 
 PLAT_IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
 PLAT_IMPLEMENT_DYNAMIC(CView, CWnd)
+PLAT_IMPLEMENT_DYNAMIC(CDocument, CObject)
 PLAT_IMPLEMENT_DYNCREATE(CMDIFrameWnd, CFrameWnd)
 PLAT_IMPLEMENT_DYNCREATE(CMDIChildWnd, CFrameWnd)
 PLAT_IMPLEMENT_DYNAMIC(SECWorkbookClientWnd, CWnd)
@@ -174,6 +175,16 @@ LRESULT CFrameWnd::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
             UpdatePopupItems(this, reinterpret_cast<HMENU>(wparam));
         }
         return DefWindowProc(message, wparam, lparam);
+    case WM_SETMESSAGESTRING: {
+        std::string text;
+        GetMessageString(static_cast<UINT>(wparam), text);
+        for (CControlBar* bar : m_listControlBars) {
+            if (bar->GetDlgCtrlID() == static_cast<int>(AFX_IDW_STATUS_BAR)) {
+                static_cast<CStatusBar*>(bar)->SetPaneText(0, text.c_str());
+            }
+        }
+        return 0;
+    }
     default:
         return DefWindowProc(message, wparam, lparam);
     }
@@ -181,6 +192,53 @@ LRESULT CFrameWnd::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
 
 BOOL CFrameWnd::PreTranslateMessage(MSG* msg) {
     return m_hAccelTable != nullptr && TranslateAccelerator(m_hWnd, m_hAccelTable, msg) ? TRUE : FALSE;
+}
+
+CDocument::~CDocument() {
+    for (CView* view : m_views) {
+        view->m_pDocument = nullptr;
+    }
+}
+
+void CDocument::AddView(CView* view) {
+    if (view == nullptr || view->m_pDocument == this) {
+        return;
+    }
+    if (view->m_pDocument != nullptr) {
+        view->m_pDocument->RemoveView(view);
+    }
+    view->m_pDocument = this;
+    m_views.push_back(view);
+}
+
+void CDocument::RemoveView(CView* view) {
+    auto it = std::find(m_views.begin(), m_views.end(), view);
+    if (it == m_views.end()) {
+        return;
+    }
+    m_views.erase(it);
+    view->m_pDocument = nullptr;
+    if (m_views.empty() && !m_bClosing) {
+        delete this;
+    }
+}
+
+void CDocument::OnCloseDocument() {
+    m_bClosing = true;
+    // Each frame going takes its view out of the list.
+    while (!m_views.empty()) {
+        CView* view = m_views.front();
+        CFrameWnd* frame = view->GetParentFrame();
+        if (frame != nullptr && IsWindow(frame->GetSafeHwnd())) {
+            frame->DestroyWindow();
+        } else if (IsWindow(view->GetSafeHwnd())) {
+            view->DestroyWindow();
+        }
+        if (!m_views.empty() && m_views.front() == view) {
+            RemoveView(view); // a view whose window could not go
+        }
+    }
+    delete this;
 }
 
 BOOL CView::CreateInFrame(CFrameWnd* frame, DWORD style) {
@@ -214,6 +272,9 @@ LRESULT CView::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
         CFrameWnd* frame = GetParentFrame();
         if (frame != nullptr && frame->GetActiveView() == this) {
             frame->SetActiveView(nullptr);
+        }
+        if (m_pDocument != nullptr) {
+            m_pDocument->RemoveView(this);
         }
         return DefWindowProc(message, wparam, lparam);
     }

@@ -93,10 +93,36 @@ protected:
     CView* m_pViewActive = nullptr;
 };
 
+// A document: the views that show it, first view first. It deletes itself
+// when it is closed or when its last view's window is gone.
+class CDocument : public CObject {
+    PLAT_DECLARE_DYNAMIC(CDocument)
+
+public:
+    ~CDocument() override;
+    CView* GetFirstView() const { return m_views.empty() ? nullptr : m_views.front(); }
+    // The view shows this document from now on (the view keeps a pointer back).
+    void AddView(CView* view);
+    // The view's window is gone; the last view leaving deletes the document,
+    // unless the document is closing (then the close deletes it).
+    void RemoveView(CView* view);
+    // The menu a frame shows while one of the document's views is active.
+    virtual HMENU GetDefaultMenu() { return nullptr; }
+    // Destroys the frame of each view, then deletes the document.
+    virtual void OnCloseDocument();
+
+protected:
+    bool m_bClosing = false; // set from the start of a close on
+
+private:
+    std::vector<CView*> m_views; // not owned; each view's window removes it when it goes
+};
+
 class CView : public CWnd {
     PLAT_DECLARE_DYNAMIC(CView)
 
 public:
+    CDocument* GetDocument() const { return m_pDocument; }
     // Creates the view as its frame's pane and makes it the active view.
     BOOL CreateInFrame(CFrameWnd* frame, DWORD style = WS_CHILD | WS_VISIBLE);
     // Drawing of the view's contents: WM_PAINT calls it with the paint
@@ -104,6 +130,10 @@ public:
     virtual void OnDraw(CDC* dc) { (void)dc; }
     LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
     void PostNcDestroy() override { delete this; }
+
+private:
+    friend class CDocument;
+    CDocument* m_pDocument = nullptr; // the document shown, or null; not owned
 };
 
 class CMDIFrameWnd : public CFrameWnd {

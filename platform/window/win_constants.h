@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/os/error_codes.h"
 #include "platform/window/win_types.h"
 
 // Numeric codes of the window layer: message ids, style bits, key codes and
@@ -359,8 +360,6 @@ constexpr UINT MB_ICONEXCLAMATION = 0x00000030;
 constexpr UINT MB_ICONASTERISK = 0x00000040;
 
 // Errors that GetLastError reports for the window calls.
-constexpr DWORD ERROR_SUCCESS = 0;
-constexpr DWORD ERROR_FILE_NOT_FOUND = 2;
 constexpr DWORD ERROR_INVALID_PARAMETER = 87;
 constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
 constexpr DWORD ERROR_CANNOT_FIND_WND_CLASS = 1407;

@@ -69,7 +69,6 @@ TEST_F(XinTest, WindowCreateHandsControlKindsToTheirCreators) {
         {"animation", 14, 0, 0, "clip.avi", 1, XinKindAnimation, 0x50000007},
         {"animation without its clip", 14, 0, 0, "none.avi", 0, 0, 0},
         {"ActiveX control", 15, 0, 0, "x", 0, 0, 0},
-        {"docking window", 0, 4, 0, "Dock", 0, 0, 0},
         {"an unknown kind", 9, 0, 0, "x", 0, 0, 0},
     };
     for (const Row& row : rows) {

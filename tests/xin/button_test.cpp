@@ -233,3 +233,51 @@ TEST_F(XinTest, IconSetServesDocumentWindows) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(XinButtonTest, TheDefinitionsColoursAndFontReachTheButton) {
+    CXinFont* wanted = XinFontCreate();
+    XinFontSizeSet(wanted, 14);
+    XinFontBoldSet(wanted, 1);
+    struct Row {
+        const char* name;
+        bool colours, font;
+    } rows[] = {{"none", false, false}, {"colours", true, false}, {"font", false, true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        XinButtonOptions o;
+        o.text = "Press";
+        o.rect = XiRect{10, 10, 40, 90};
+        o.has_text_color = o.has_back_color = row.colours;
+        o.text_color = 0x112233;
+        o.back_color = 0x445566;
+        o.font = row.font ? wanted : nullptr;
+        XinWindow* record = nullptr;
+        ASSERT_EQ(XinButtonCreate(&record, DocRecord(), 4, o), 1u);
+        auto* button = dynamic_cast<CXinButton*>(record->native);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text_color,
+                  row.colours ? XinColorToNative(0x112233) : plat::GetSysColor(plat::COLOR_BTNTEXT));
+        EXPECT_EQ(button->back_color,
+                  row.colours ? XinColorToNative(0x445566) : plat::GetSysColor(plat::COLOR_BTNFACE));
+        EXPECT_EQ(button->back_set, row.colours);
+        const auto shown = reinterpret_cast<plat::HFONT>(button->SendMessage(plat::WM_GETFONT, 0, 0));
+        if (row.font) {
+            ASSERT_NE(button->font, nullptr);
+            EXPECT_NE(button->font, wanted) << "the button keeps a copy of its own";
+            EXPECT_TRUE(XinFontEqual(button->font, wanted));
+            EXPECT_EQ(shown, static_cast<plat::HFONT>(*button->font));
+            EXPECT_EQ(button->GetXIDC()->WindowFontGet(), static_cast<plat::HFONT>(*button->font));
+        } else {
+            EXPECT_EQ(button->font, nullptr);
+            EXPECT_EQ(button->GetXIDC()->WindowFontGet(), nullptr);
+        }
+        XinWindowDetach(DocRecord(), record);
+        button->DestroyWindow();
+        plat::PumpUntilIdle();
+    }
+    XinFontDestroy(wanted);
+}
+
+} // namespace

@@ -235,3 +235,35 @@ TEST_F(DialogsTest, ColourFontAndDateChoices) {
 
 } // namespace
 } // namespace xin_test
+
+namespace xin_test {
+namespace {
+
+TEST_F(DialogsTest, TheDatePopupIsTheFramesOpenCalendarOnlyWhileItShows) {
+    struct Row {
+        const char* name;
+        const char* answer; // "" cancels
+        int32_t result;
+    } rows[] = {{"chosen", "2025-01-02", 1}, {"cancelled", "", 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        XinPopupCalendar seen;
+        bool open = false;
+        SetTestAnswerer([&](const TestQuestion&) {
+            open = frame->open_calendar != nullptr;
+            if (open)
+                seen = *frame->open_calendar;
+            return std::string(row.answer);
+        });
+        int16_t day = 5, month = 6, year = 2024;
+        EXPECT_EQ(XinDialogDate(&day, &month, &year, 30, 40) != 0, row.result != 0);
+        ASSERT_TRUE(open);
+        EXPECT_EQ(seen.h, 30);
+        EXPECT_EQ(seen.v, 40);
+        EXPECT_EQ(seen.year, 2024);
+        EXPECT_EQ(frame->open_calendar, nullptr) << "cleared in every case";
+    }
+}
+
+} // namespace
+} // namespace xin_test

@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
 #include "platform/window/input.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/window.h"
 #include "tests/xin/xin_fixture.h"
 #include "xin/dock_bar.h"
+#include "xin/toolbar.h"
 #include "xin/window_create.h"
 #include "xin/window_ops.h"
 
@@ -54,6 +60,9 @@ TEST_F(DockBarTest, AnEmptyFloatingBarTakesThreeHundredAndSidesPlaceTheRest) {
     EXPECT_EQ(BarOf(fitted)->m_szFloat.cx, 300);
     // One id asked twice gives two ids.
     EXPECT_NE(BarOf(fitted)->GetDlgCtrlID(), BarOf(unfitted)->GetDlgCtrlID());
+    // The second takes the first free id above the one asked.
+    EXPECT_EQ(DockBarIdGet(BarOf(unfitted)), 300u);
+    EXPECT_EQ(DockBarIdGet(BarOf(fitted)), 301u);
 
     struct Case {
         uint32_t side;
@@ -164,6 +173,96 @@ TEST_F(DockBarTest, ShowTitleAndDestroyActOnTheWholeBar) {
     EXPECT_TRUE(frame->dock_bars.empty());
     XinMdiClientGet()->GetWindowRect(&client);
     EXPECT_EQ(client.right - client.left, fr.right);
+}
+
+} // namespace
+} // namespace xin_test
+
+namespace xin_test {
+namespace {
+
+TEST_F(DockBarTest, ACaptionDragFloatsTheBarOrDocksItNearASide) {
+    XiRect r{0, 0, 100, 150};
+    XinWindow* w = Bar(&r, 4);
+    ASSERT_NE(w, nullptr);
+    CChildDock* bar = BarOf(w);
+    RECT fr;
+    frame->GetClientRect(&fr);
+    const POINT grab{10, 5}; // on the caption, off the close box
+    struct Case {
+        const char* name;
+        POINT to;
+        DWORD align; // 0: floats
+    } cases[] = {{"to the middle", POINT{fr.right / 2, fr.bottom / 2}, 0},
+                 {"near the top", POINT{fr.right / 2, 5}, CBRS_ALIGN_TOP},
+                 {"near the right", POINT{fr.right - 5, fr.bottom / 2}, CBRS_ALIGN_RIGHT},
+                 {"near the bottom", POINT{fr.right / 2, fr.bottom - 5}, CBRS_ALIGN_BOTTOM},
+                 {"back to the middle", POINT{200, 150}, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame->full_repaint_pending = false;
+        DragWindow(bar->GetSafeHwnd(), grab, c.to, frame->GetSafeHwnd());
+        EXPECT_EQ(bar->IsFloating(), c.align == 0);
+        if (c.align) {
+            EXPECT_EQ(bar->GetBarStyle() & CBRS_ALIGN_ANY, c.align);
+        } else {
+            // The outline's corner: the pointer less where the bar was grabbed.
+            EXPECT_EQ(bar->FloatPoint().x, c.to.x - grab.x);
+            EXPECT_EQ(bar->FloatPoint().y, c.to.y - grab.y);
+        }
+        EXPECT_TRUE(frame->full_repaint_pending);
+        EXPECT_EQ(GetCapture(), nullptr);
+    }
+    // A bar that may dock only at the left floats when let go at the top.
+    bar->EnableDocking(CBRS_ALIGN_LEFT);
+    DragWindow(bar->GetSafeHwnd(), grab, POINT{fr.right / 2, 5}, frame->GetSafeHwnd());
+    EXPECT_TRUE(bar->IsFloating());
+}
+
+} // namespace
+} // namespace xin_test
+
+namespace xin_test {
+namespace {
+
+TEST_F(DockBarTest, SavedBarStateBringsAFloatedBarBackAfterARestart) {
+    const std::string dir = testing::TempDir() + "dockstate-" + std::to_string(::getpid());
+    std::filesystem::create_directories(dir);
+    XinBarStateFolderSet(dir.c_str());
+    XiRect r{0, 0, 100, 150};
+    XinWindow* kept = Bar(&r, 4, 300);
+    XiRect r2{0, 0, 100, 150};
+    XinWindow* passing = Bar(&r2, 4, 310);
+    ASSERT_NE(kept, nullptr);
+    ASSERT_NE(passing, nullptr);
+    kept->bar_flag = 1;    // kept between runs
+    passing->bar_flag = 0; // hidden before the state is saved
+    BarOf(kept)->m_szFloat = SIZE{220, 180};
+    BarOf(kept)->FloatAt(POINT{150, 100});
+    XinBarStateSave();
+    EXPECT_FALSE(BarOf(passing)->IsWindowVisible());
+
+    // The next run makes the same bars again, docked as their definitions say.
+    XinWindowDestroy(kept);
+    XinWindowDestroy(passing);
+    PumpUntilIdle();
+    XiRect r3{0, 0, 100, 150}, r4{0, 0, 100, 150};
+    kept = Bar(&r3, 4, 300);
+    passing = Bar(&r4, 4, 310);
+    ASSERT_NE(kept, nullptr);
+    ASSERT_FALSE(BarOf(kept)->IsFloating());
+    XinWindow* listed[] = {kept, nullptr};
+    XinDockingStateLoad(listed);
+    CChildDock* bar = BarOf(kept);
+    EXPECT_TRUE(bar->IsFloating());
+    EXPECT_EQ(bar->FloatPoint().x, 150);
+    EXPECT_EQ(bar->FloatPoint().y, 100);
+    EXPECT_EQ(bar->m_szFloat.cx, 220);
+    EXPECT_EQ(bar->m_szFloat.cy, 180);
+    EXPECT_TRUE(bar->IsWindowVisible());
+    EXPECT_FALSE(BarOf(passing)->IsWindowVisible()) << "it was saved hidden";
+    XinBarStateFolderSet(nullptr);
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace

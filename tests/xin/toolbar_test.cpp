@@ -248,3 +248,44 @@ TEST_F(ToolbarTest, EnablingAMenuItemEnablesItsToolbarButton) {
 
 } // namespace
 } // namespace xin_test
+
+namespace xin_test {
+namespace {
+
+TEST_F(ToolbarTest, TheNameShowCallShowsAKnownToolbarAndAnswersFalseForOthers) {
+    XinToolbarDef* def = Make("tools", 1, 1, 1);
+    ASSERT_NE(def, nullptr);
+    CXinToolBar* bar = MainFrameToolbarGet("tools");
+    ASSERT_FALSE(bar->toolbar->IsWindowVisible());
+    EXPECT_FALSE(XinToolBarShow("none"));
+    EXPECT_TRUE(XinToolBarShow("tools"));
+    EXPECT_TRUE(bar->toolbar->IsWindowVisible());
+}
+
+TEST_F(ToolbarTest, AToolbarDraggedByItsEdgeFloatsAndDocksAgainNearASide) {
+    XinToolbarDef* def = Make("main", -1, 1);
+    ASSERT_NE(def, nullptr);
+    ASSERT_EQ(Add(def, 401, 4), 1);
+    ASSERT_EQ(Add(def, 402, 4), 1);
+    SECCustomToolBar* bar = MainFrameToolbarGet("main")->toolbar;
+    RECT fr, client;
+    frame->GetClientRect(&fr);
+    DragWindow(bar->GetSafeHwnd(), POINT{1, 3}, POINT{200, 150}, frame->GetSafeHwnd());
+    ASSERT_TRUE(bar->IsFloating());
+    EXPECT_EQ(bar->FloatPoint().x, 199);
+    EXPECT_EQ(bar->FloatPoint().y, 147);
+    XinMdiClientGet()->GetWindowRect(&client);
+    EXPECT_EQ(client.bottom - client.top, fr.bottom) << "a floating toolbar takes no side";
+    // A press on a button is a click, not a drag.
+    RECT button = bar->GetItemRect(0);
+    DragWindow(bar->GetSafeHwnd(), POINT{button.left + 3, button.top + 3}, POINT{20, 20},
+               frame->GetSafeHwnd());
+    EXPECT_TRUE(bar->IsFloating());
+    EXPECT_EQ(bar->FloatPoint().x, 199);
+    DragWindow(bar->GetSafeHwnd(), POINT{1, 3}, POINT{fr.right / 2, fr.bottom - 4}, frame->GetSafeHwnd());
+    EXPECT_FALSE(bar->IsFloating());
+    EXPECT_EQ(bar->GetBarStyle() & CBRS_ALIGN_ANY, CBRS_ALIGN_BOTTOM);
+}
+
+} // namespace
+} // namespace xin_test

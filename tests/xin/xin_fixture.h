@@ -6,6 +6,7 @@
 
 #include "platform/window/input.h"
 #include "platform/window/message_queue.h"
+#include "platform/window/window.h"
 #include "xin/app.h"
 #include "xin/focus.h"
 #include "xin/main_frame.h"
@@ -35,6 +36,24 @@ inline void LoggingHandler(XinWindow* window, XinEvent* event) {
     Log().push_back(Seen{window, *event});
     if (Reaction())
         Reaction()(window, event);
+}
+
+// Presses the left button at grab (client coordinates of hwnd), moves to
+// to (client coordinates of target) and lets go there; each event is
+// handled before the next comes, as the pointer gives them.
+inline void DragWindow(plat::HWND hwnd, plat::POINT grab, plat::POINT to, plat::HWND target) {
+    using namespace plat;
+    test::InjectMouse(hwnd, test::MouseAction::kPress, grab.x, grab.y, MK_LBUTTON, 0);
+    PumpUntilIdle();
+    ClientToScreen(target, &to);
+    ScreenToClient(hwnd, &to);
+    test::InjectMouse(hwnd, test::MouseAction::kMove, (grab.x + to.x) / 2, (grab.y + to.y) / 2, MK_LBUTTON,
+                      0);
+    PumpUntilIdle();
+    test::InjectMouse(hwnd, test::MouseAction::kMove, to.x, to.y, MK_LBUTTON, 0);
+    PumpUntilIdle();
+    test::InjectMouse(hwnd, test::MouseAction::kRelease, to.x, to.y, MK_LBUTTON, 0);
+    PumpUntilIdle();
 }
 
 class TestApp : public XinAppBase {
