@@ -6,12 +6,15 @@
 #include "core/expr/expr_node.h"
 
 class XiValueImp;
+class XiExprIdentifierImp;
 
 // The compact form of a bound expression tree over LongInt numbers and
-// Boolean flags: plain variables and literals, the arithmetic, shift,
-// bitwise, comparison and logical operators, and at the root one side
-// effect on a plain variable (assignment, compound assignment, increment or
-// decrement). It runs as a flat list of steps over a small stack of numbers,
+// Boolean flags: plain variables and literals, members named by an
+// identifier of the object a plain variable holds (`row.qty`, a method's
+// `this.n`), the arithmetic, shift, bitwise, comparison and logical
+// operators, and at the root one side effect on a plain variable
+// (assignment, compound assignment, increment or decrement) or on such a
+// member (assignment, compound assignment). It runs as a flat list of steps over a small stack of numbers,
 // reading and writing the numbers where the variables keep them, without a
 // value handle per node.
 //
@@ -19,7 +22,8 @@ class XiValueImp;
 // it answers only while it can: every step checks what the tree's nodes
 // would check (a variable holding a non-null LongInt of the plain value
 // class, a variable of a class that stores through the plain assignment, a
-// divisor that is not 0). When a check fails, Run answers false before any
+// divisor that is not 0; for a member, an object that is there, alive where
+// the value is read, and that has the member, of the plain access). When a check fails, Run answers false before any
 // side effect, and the caller evaluates the tree the general way; it then
 // computes the same pure operands again and makes the report the general
 // path makes. Nothing of the compact form reports.
@@ -43,6 +47,7 @@ public:
     static bool IsEnabled() noexcept;
     void Clear() noexcept {
         steps_.clear();
+        members_.clear();
         root_ = nullptr;
         typeCode_ = kXiTypeUnknown;
         single_ = false;
@@ -72,6 +77,22 @@ private:
         const XiHandle<XiValueImp>* slot;
     };
 
+    // A member named by an identifier in the object a plain variable holds.
+    struct Member {
+        const XiHandle<XiValueImp>* object; // the variable's value handle, as a step's slot
+        const XiExprIdentifierImp* name;    // the member's identifier node, with its lookup memo
+        int32_t op;                         // a compound assignment's plain operator
+    };
+
+    // The value of the member variable, found as the member operator finds
+    // it: null where the general path must run (see the class comment). A
+    // read also needs the object alive, as reading a member does.
+    static XiValueImp* MemberValue(const Member& member, bool read);
+    // The member reference of a member node inside the compact form; -1
+    // (nothing appended) for any other node.
+    int32_t CompileMember(const XiExprImp& node, int32_t op = 0);
+    // The root's assignment or compound assignment to a member.
+    bool CompileMemberStore(const XiExprImp& node, const XiExprImp& target, const XiExprImp& source);
     // Appends the steps of a pure operand; false outside the compact form.
     bool CompileOperand(const XiExprImp& node, int32_t depth);
     bool CompileRoot(const XiExprImp& node);
@@ -80,6 +101,7 @@ private:
     }
 
     std::vector<Step> steps_;
+    std::vector<Member> members_; // what member steps name, by their operand
     const XiExprImp* root_ = nullptr;
     int32_t typeCode_ = kXiTypeUnknown;
     int32_t maxDepth_ = 0;
