@@ -179,11 +179,11 @@ enum XiExprCode::Op : uint8_t {
     kGreater,
     kEqual,
     kNotEqual,
-    kAndJump,  // the left flag: false stays and ends the operator, true is dropped
-    kOrJump,   // the left flag: true stays and ends the operator, false is dropped
-    kAssign,   // the number into a plain variable
-    kCompound, // operand: the plain operator; the target's number with the right one
-    kStepBy,   // operand: kStepUp for an increment, plus kStepPost when the number before is the result
+    kAndJump,        // the left flag: false stays and ends the operator, true is dropped
+    kOrJump,         // the left flag: true stays and ends the operator, false is dropped
+    kAssign,         // the number into a plain variable
+    kCompound,       // operand: the plain operator; the target's number with the right one
+    kStepBy,         // operand: kStepUp for an increment, plus kStepPost when the number before is the result
     kLoadMember,     // operand: the member's index; its number
     kAssignMember,   // operand: the member's index; the number into it
     kCompoundMember, // operand: the member's index; its number with the right one, stored
@@ -349,7 +349,8 @@ int32_t XiExprCode::CompileMember(const XiExprImp& node, int32_t op) {
     if (object.IsEmpty() || name.IsEmpty() || !PlainVariable(*object.Get()) ||
         !IsClass<XiExprIdentifierImp>(*name.Get()))
         return -1;
-    members_.push_back(Member{SlotOf(*object.Get()), static_cast<const XiExprIdentifierImp*>(name.Get()), op});
+    members_.push_back(
+        Member{SlotOf(*object.Get()), static_cast<const XiExprIdentifierImp*>(name.Get()), op});
     return static_cast<int32_t>(members_.size() - 1);
 }
 
@@ -383,7 +384,7 @@ XiValueImp* XiExprCode::MemberValue(const Member& member, bool read) {
     return found->GetValueHandle().Get();
 }
 
-bool XiExprCode::Run(int32_t& out) const {
+template <bool kMembers> bool XiExprCode::RunSteps(int32_t& out) const {
     if (single_) {
         // A lone variable or literal, the most frequent argument.
         const XiValueImp* value = steps_.front().slot->Get();
@@ -397,10 +398,10 @@ bool XiExprCode::Run(int32_t& out) const {
     // a jump per kind of step, whose target the processor learns, instead
     // of one jump for all. The table follows the order of Op.
     static const void* const kCode[] = {
-        &&load,       &&add,     &&subtract,  &&multiply,     &&remainder, &&arithmetic, &&negate,
-        &&complement, &&not_,    &&lessEqual, &&greaterEqual, &&less,      &&greater,    &&equal,
-        &&notEqual,   &&andJump, &&orJump,    &&assign,       &&compound,  &&stepBy,     &&loadMember,
-        &&assignMember, &&compoundMember, &&end,
+        &&load,     &&add,        &&subtract,   &&multiply,     &&remainder,      &&arithmetic,
+        &&negate,   &&complement, &&not_,       &&lessEqual,    &&greaterEqual,   &&less,
+        &&greater,  &&equal,      &&notEqual,   &&andJump,      &&orJump,         &&assign,
+        &&compound, &&stepBy,     &&loadMember, &&assignMember, &&compoundMember, &&end,
     };
     static_assert(sizeof kCode / sizeof kCode[0] == kEnd + 1, "one entry per step kind");
 #define XI_NEXT goto* kCode[(++step)->op]
@@ -506,28 +507,40 @@ stepBy:
 loadMember : {
     // No handle lives in these blocks: a computed jump out of one would not
     // let it go.
-    const XiValueImp* value = MemberValue(members_[static_cast<size_t>(step->operand)], true);
-    if (!value || !value->PeekLongInt(stack[++top]))
-        return false;
-    XI_NEXT;
+    if constexpr (kMembers) {
+        const XiValueImp* value = MemberValue(members_[static_cast<size_t>(step->operand)], true);
+        if (!value || !value->PeekLongInt(stack[++top]))
+            return false;
+        XI_NEXT;
+    }
+    return false;
 }
 assignMember : {
-    XiValueImp* target = MemberValue(members_[static_cast<size_t>(step->operand)], false);
-    if (!target || !target->StoreLongInt(stack[top]))
-        return false;
-    XI_NEXT;
+    if constexpr (kMembers) {
+        XiValueImp* target = MemberValue(members_[static_cast<size_t>(step->operand)], false);
+        if (!target || !target->StoreLongInt(stack[top]))
+            return false;
+        XI_NEXT;
+    }
+    return false;
 }
 compoundMember : {
-    const Member& reference = members_[static_cast<size_t>(step->operand)];
-    XiValueImp* target = MemberValue(reference, false);
-    int32_t current = 0;
-    if (!target || !target->PeekLongInt(current) ||
-        !Arithmetic(reference.op, current, stack[top], stack[top]) || !target->StoreLongInt(stack[top]))
-        return false;
-    XI_NEXT;
+    if constexpr (kMembers) {
+        const Member& reference = members_[static_cast<size_t>(step->operand)];
+        XiValueImp* target = MemberValue(reference, false);
+        int32_t current = 0;
+        if (!target || !target->PeekLongInt(current) ||
+            !Arithmetic(reference.op, current, stack[top], stack[top]) || !target->StoreLongInt(stack[top]))
+            return false;
+        XI_NEXT;
+    }
+    return false;
 }
 #undef XI_NEXT
 end:
     out = stack[top];
     return true;
 }
+
+template bool XiExprCode::RunSteps<false>(int32_t& out) const;
+template bool XiExprCode::RunSteps<true>(int32_t& out) const;

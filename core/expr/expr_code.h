@@ -23,10 +23,10 @@ class XiExprIdentifierImp;
 // would check (a variable holding a non-null LongInt of the plain value
 // class, a variable of a class that stores through the plain assignment, a
 // divisor that is not 0; for a member, an object that is there, alive where
-// the value is read, and that has the member, of the plain access). When a check fails, Run answers false before any
-// side effect, and the caller evaluates the tree the general way; it then
-// computes the same pure operands again and makes the report the general
-// path makes. Nothing of the compact form reports.
+// the value is read, and that has the member, of the plain access). When a
+// check fails, Run answers false before any side effect, and the caller
+// evaluates the tree the general way; it then computes the same pure
+// operands again and makes the report the general path makes. Nothing of the compact form reports.
 //
 // The code holds plain pointers to the tree's nodes: the tree must outlive
 // it and must not change after Compile (Bind, SetChild); whoever holds both
@@ -63,7 +63,7 @@ public:
     // Runs the code: the result's number (a flag is 0 or 1) into out and
     // true; false, nothing changed, when the general path must run instead.
     // REQUIRES: IsSet().
-    bool Run(int32_t& out) const;
+    bool Run(int32_t& out) const { return members_.empty() ? RunSteps<false>(out) : RunSteps<true>(out); }
 
 private:
     enum Op : uint8_t;
@@ -93,6 +93,9 @@ private:
     int32_t CompileMember(const XiExprImp& node, int32_t op = 0);
     // The root's assignment or compound assignment to a member.
     bool CompileMemberStore(const XiExprImp& node, const XiExprImp& target, const XiExprImp& source);
+    // Run's loop; without member steps it calls nothing, which keeps the
+    // loop's state in registers that need no saving.
+    template <bool kMembers> bool RunSteps(int32_t& out) const;
     // Appends the steps of a pure operand; false outside the compact form.
     bool CompileOperand(const XiExprImp& node, int32_t depth);
     bool CompileRoot(const XiExprImp& node);

@@ -94,7 +94,8 @@ const Row kRows[] = {
      false},
     {"MembersOfAnObjectVariable",
      "Class { Name(P) Variable { Name(q) Type(LongInt) } Variable { Name(p) Type(LongInt) } "
-     "Variable { Name(u) Type(LongInt) } Variable { Name(w) Type(VarString) } Constructor { Body { Do(p = 250) } } }\n"
+     "Variable { Name(u) Type(LongInt) } Variable { Name(w) Type(VarString) } "
+     "Constructor { Body { Do(p = 250) } } }\n"
      "Variable { Name(o) New(P{ }) }\n"
      "Do(n = 0) While { Break(n >= 4) Do(o.q = n % 3) Do(i = o.q * o.p) Do(o.p -= 7) Do(o.q++) "
      "Do(z = z + o.q) Do(o.w = n) Do(n++) } Do(r = o.u + 1) Do(o.u = o.p % 0)",
@@ -102,7 +103,8 @@ const Row kRows[] = {
     {"MembersOfTwoClassesThroughOneArgument",
      "Class { Name(A) Variable { Name(a) Type(LongInt) } Variable { Name(m) Type(LongInt) } "
      "Constructor { Body { Do(a = 1000) Do(m = 1) } } }\n"
-     "Class { Name(B) Base(A) Variable { Name(b) Type(LongInt) } Constructor { Body { Do(b = 7) Do(m = 2) } } }\n"
+     "Class { Name(B) Base(A) Variable { Name(b) Type(LongInt) } "
+     "Constructor { Body { Do(b = 7) Do(m = 2) } } }\n"
      "Function { Name(bump) Argument { Name(o) Class(A) } Result { Type(LongInt) } "
      "Body { Do(o.m += 10) Return(o.m + o.a) } }\n"
      "Variable { Name(x) New(A{ }) }\nVariable { Name(y) New(B{ }) }\n"
