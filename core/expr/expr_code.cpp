@@ -218,7 +218,9 @@ bool XiExprCode::Compile(const XiExpr& root) {
         Clear();
         return false;
     }
-    single_ = steps_.size() == 1 && steps_.front().op == kLoad;
+    shape_ = steps_.size() == 1 && steps_.front().op == kLoad ? kSingle
+             : members_.empty()                               ? kSteps
+                                                              : kWithMembers;
     Append(kEnd);
     typeCode_ = code;
     root_ = root.Get();
@@ -384,16 +386,33 @@ XiValueImp* XiExprCode::MemberValue(const Member& member, bool read) {
     return found->GetValueHandle().Get();
 }
 
-template <bool kMembers> bool XiExprCode::RunSteps(int32_t& out) const {
-    if (single_) {
-        // A lone variable or literal, the most frequent argument.
-        const XiValueImp* value = steps_.front().slot->Get();
-        return value && value->PeekLongInt(out);
-    }
-    int32_t stack[kMaxStack];
-    int32_t top = -1; // index of the top number
+bool XiExprCode::Run(int32_t& out) const {
+    return RunFrom<false>(nullptr, nullptr, -1, out);
+}
+
+bool XiExprCode::RunMembersFrom(const Step* step, const int32_t* stack, int32_t top, int32_t& out) const {
+    return RunFrom<true>(step, stack, top, out);
+}
+
+template <bool kMembers>
+bool XiExprCode::RunFrom(const Step* from, const int32_t* fromStack, int32_t fromTop, int32_t& out) const {
     const Step* const begin = steps_.data();
     const Step* step = begin;
+    int32_t stack[kMaxStack];
+    int32_t top = -1; // index of the top number
+    if constexpr (kMembers) {
+        // Goes on where the loop without members stopped.
+        step = from;
+        top = fromTop;
+        for (int32_t i = 0; i <= top; ++i)
+            stack[i] = fromStack[i];
+    } else if (shape_ != kSteps) {
+        if (shape_ == kWithMembers)
+            return RunMembersFrom(begin, stack, -1, out);
+        // A lone variable or literal, the most frequent argument.
+        const XiValueImp* value = begin->slot->Get();
+        return value && value->PeekLongInt(out);
+    }
     // Each step jumps to the next one's code by itself (threaded dispatch):
     // a jump per kind of step, whose target the processor learns, instead
     // of one jump for all. The table follows the order of Op.
@@ -505,42 +524,38 @@ stepBy:
         return false;
     XI_NEXT;
 loadMember : {
-    // No handle lives in these blocks: a computed jump out of one would not
-    // let it go.
-    if constexpr (kMembers) {
-        const XiValueImp* value = MemberValue(members_[static_cast<size_t>(step->operand)], true);
-        if (!value || !value->PeekLongInt(stack[++top]))
-            return false;
-        XI_NEXT;
-    }
-    return false;
+    // The loop without member steps calls nothing, so nothing of its state
+    // needs saving around calls: a member step goes on in the loop that has
+    // them. No handle lives in these blocks: a computed jump out of one
+    // would not let it go.
+    if constexpr (!kMembers)
+        return RunMembersFrom(step, stack, top, out);
+    const XiValueImp* value = MemberValue(members_[static_cast<size_t>(step->operand)], true);
+    if (!value || !value->PeekLongInt(stack[++top]))
+        return false;
+    XI_NEXT;
 }
 assignMember : {
-    if constexpr (kMembers) {
-        XiValueImp* target = MemberValue(members_[static_cast<size_t>(step->operand)], false);
-        if (!target || !target->StoreLongInt(stack[top]))
-            return false;
-        XI_NEXT;
-    }
-    return false;
+    if constexpr (!kMembers)
+        return RunMembersFrom(step, stack, top, out);
+    XiValueImp* target = MemberValue(members_[static_cast<size_t>(step->operand)], false);
+    if (!target || !target->StoreLongInt(stack[top]))
+        return false;
+    XI_NEXT;
 }
 compoundMember : {
-    if constexpr (kMembers) {
-        const Member& reference = members_[static_cast<size_t>(step->operand)];
-        XiValueImp* target = MemberValue(reference, false);
-        int32_t current = 0;
-        if (!target || !target->PeekLongInt(current) ||
-            !Arithmetic(reference.op, current, stack[top], stack[top]) || !target->StoreLongInt(stack[top]))
-            return false;
-        XI_NEXT;
-    }
-    return false;
+    if constexpr (!kMembers)
+        return RunMembersFrom(step, stack, top, out);
+    const Member& reference = members_[static_cast<size_t>(step->operand)];
+    XiValueImp* target = MemberValue(reference, false);
+    int32_t current = 0;
+    if (!target || !target->PeekLongInt(current) ||
+        !Arithmetic(reference.op, current, stack[top], stack[top]) || !target->StoreLongInt(stack[top]))
+        return false;
+    XI_NEXT;
 }
 #undef XI_NEXT
 end:
     out = stack[top];
     return true;
 }
-
-template bool XiExprCode::RunSteps<false>(int32_t& out) const;
-template bool XiExprCode::RunSteps<true>(int32_t& out) const;

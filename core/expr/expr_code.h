@@ -50,7 +50,7 @@ public:
         members_.clear();
         root_ = nullptr;
         typeCode_ = kXiTypeUnknown;
-        single_ = false;
+        shape_ = kSteps;
     }
     bool IsSet() const noexcept { return root_ != nullptr; }
     // The tree compiled; null when empty.
@@ -63,7 +63,7 @@ public:
     // Runs the code: the result's number (a flag is 0 or 1) into out and
     // true; false, nothing changed, when the general path must run instead.
     // REQUIRES: IsSet().
-    bool Run(int32_t& out) const { return members_.empty() ? RunSteps<false>(out) : RunSteps<true>(out); }
+    bool Run(int32_t& out) const;
 
 private:
     enum Op : uint8_t;
@@ -93,9 +93,15 @@ private:
     int32_t CompileMember(const XiExprImp& node, int32_t op = 0);
     // The root's assignment or compound assignment to a member.
     bool CompileMemberStore(const XiExprImp& node, const XiExprImp& target, const XiExprImp& source);
-    // Run's loop; without member steps it calls nothing, which keeps the
-    // loop's state in registers that need no saving.
-    template <bool kMembers> bool RunSteps(int32_t& out) const;
+    // Run's loop: from the first step, or (with members) from the step
+    // with the numbers the loop without members had, up to fromTop. The
+    // loop without members calls nothing and hands a member step on to
+    // the loop with them.
+    template <bool kMembers>
+    bool RunFrom(const Step* from, const int32_t* fromStack, int32_t fromTop, int32_t& out) const;
+    // RunFrom<true>, never folded into the loop without members.
+    [[gnu::noinline]] bool RunMembersFrom(const Step* step, const int32_t* stack, int32_t top,
+                                          int32_t& out) const;
     // Appends the steps of a pure operand; false outside the compact form.
     bool CompileOperand(const XiExprImp& node, int32_t depth);
     bool CompileRoot(const XiExprImp& node);
@@ -109,5 +115,8 @@ private:
     int32_t typeCode_ = kXiTypeUnknown;
     int32_t maxDepth_ = 0;
     bool sideEffect_ = false;
-    bool single_ = false; // the code is one load
+    // What Run looks at first: one load, or steps that name members, take
+    // their own ways.
+    enum Shape : uint8_t { kSteps, kSingle, kWithMembers };
+    Shape shape_ = kSteps;
 };
