@@ -167,7 +167,7 @@ void XiResActionUserFunctionImp::Bind(const XiResVariableContext& context) {
 
 ExecuteStatus XiResActionUserFunctionImp::Execute(const XiResVariableContext& context,
                                                   const XiValue& result) {
-    XiValidateFocus(context);
+    XiValidateFocusInline(context);
     if (methodCall_ && !IsConstructorOrDestructor())
         return MethodCall(context, result);
     if (!body_)
