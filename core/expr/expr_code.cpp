@@ -179,12 +179,15 @@ enum XiExprCode::Op : uint8_t {
     kGreater,
     kEqual,
     kNotEqual,
-    kAndJump,  // the left flag: false stays and ends the operator, true is dropped
-    kOrJump,   // the left flag: true stays and ends the operator, false is dropped
-    kAssign,   // the number into a plain variable
-    kCompound, // operand: the plain operator; the target's number with the right one
-    kStepBy,   // operand: kStepUp for an increment, plus kStepPost when the number before is the result
-    kEnd,      // after the last step
+    kAndJump,        // the left flag: false stays and ends the operator, true is dropped
+    kOrJump,         // the left flag: true stays and ends the operator, false is dropped
+    kAssign,         // the number into a plain variable
+    kCompound,       // operand: the plain operator; the target's number with the right one
+    kStepBy,         // operand: kStepUp for an increment, plus kStepPost when the number before is the result
+    kLoadMember,     // operand: the member's index; its number
+    kAssignMember,   // operand: the member's index; the number into it
+    kCompoundMember, // operand: the member's index; its number with the right one, stored
+    kEnd,            // after the last step
 };
 
 namespace {
@@ -215,7 +218,9 @@ bool XiExprCode::Compile(const XiExpr& root) {
         Clear();
         return false;
     }
-    single_ = steps_.size() == 1 && steps_.front().op == kLoad;
+    shape_ = steps_.size() == 1 && steps_.front().op == kLoad ? kSingle
+             : members_.empty()                               ? kSteps
+                                                              : kWithMembers;
     Append(kEnd);
     typeCode_ = code;
     root_ = root.Get();
@@ -228,6 +233,8 @@ bool XiExprCode::CompileRoot(const XiExprImp& node) {
     const bool unary = IsClass<XiExprUnaryImp>(node);
     if (binary && (op == kXiOpAssign || CompoundOperator(op) != kXiOpNone)) {
         const XiExpr target = ChildOf(node, 0), source = ChildOf(node, 1);
+        if (target.IsSet() && source.IsSet() && !PlainVariable(*target.Get()))
+            return CompileMemberStore(node, *target.Get(), *source.Get());
         if (target.IsEmpty() || source.IsEmpty() || !PlainVariable(*target.Get()) ||
             node.GetTypeCode() != kXiTypeLongInt || source->GetTypeCode() != kXiTypeLongInt ||
             !CompileOperand(*source.Get(), 0))
@@ -269,6 +276,15 @@ bool XiExprCode::CompileOperand(const XiExprImp& node, int32_t depth) {
         return true;
     }
     const int32_t op = node.GetOperatorCode();
+    if (op == kXiOpMember) {
+        // Only a member typed LongInt: its value is read as the operators
+        // over LongInt operands read it.
+        const int32_t member = code == kXiTypeLongInt ? CompileMember(node) : -1;
+        if (member < 0)
+            return false;
+        Append(kLoadMember, member);
+        return true;
+    }
     if (IsClass<XiExprUnaryImp>(node)) {
         const XiExpr operand = ChildOf(node, 0);
         if (operand.IsEmpty())
@@ -326,23 +342,85 @@ bool XiExprCode::CompileOperand(const XiExprImp& node, int32_t depth) {
     return true;
 }
 
+int32_t XiExprCode::CompileMember(const XiExprImp& node, int32_t op) {
+    if (!IsClass<XiExprBinaryImp>(node) || node.GetOperatorCode() != kXiOpMember)
+        return -1;
+    const XiExpr object = ChildOf(node, 0), name = ChildOf(node, 1);
+    // The member operator finds an identifier's member through the
+    // identifier's own memo; any other right side goes its own way.
+    if (object.IsEmpty() || name.IsEmpty() || !PlainVariable(*object.Get()) ||
+        !IsClass<XiExprIdentifierImp>(*name.Get()))
+        return -1;
+    members_.push_back(
+        Member{SlotOf(*object.Get()), static_cast<const XiExprIdentifierImp*>(name.Get()), op});
+    return static_cast<int32_t>(members_.size() - 1);
+}
+
+bool XiExprCode::CompileMemberStore(const XiExprImp& node, const XiExprImp& target, const XiExprImp& source) {
+    const int32_t op = node.GetOperatorCode();
+    if (node.GetTypeCode() != kXiTypeLongInt || target.GetTypeCode() != kXiTypeLongInt ||
+        source.GetTypeCode() != kXiTypeLongInt || !CompileOperand(source, 0))
+        return false;
+    const int32_t member = CompileMember(target, CompoundOperator(op));
+    if (member < 0)
+        return false;
+    sideEffect_ = true;
+    Append(op == kXiOpAssign ? kAssignMember : kCompoundMember, member);
+    return true;
+}
+
+XiValueImp* XiExprCode::MemberValue(const Member& member, bool read) {
+    const XiValueImp* value = member.object->Get();
+    if (!value || value->GetTypeCode() != kXiTypeObject)
+        return nullptr;
+    const XiHandle<XiValueObjectImp> object = value->GetObject();
+    if (object.IsEmpty() || (read && object->GetScriptRefs() == 0 && !object->IsInDestructor()))
+        return nullptr;
+    XiHandle<XiVariableImp> found;
+    object->LookupMemberKept(found, member.name->GetName(), member.name->MemberMemo());
+    // Another access reads and stores its own way.
+    if (found.IsEmpty() || !found->HasPlainAccess())
+        return nullptr;
+    // The object's members live as long as the object, which the variable's
+    // value holds while the step runs.
+    return found->GetValueHandle().Get();
+}
+
 bool XiExprCode::Run(int32_t& out) const {
-    if (single_) {
-        // A lone variable or literal, the most frequent argument.
-        const XiValueImp* value = steps_.front().slot->Get();
-        return value && value->PeekLongInt(out);
-    }
-    int32_t stack[kMaxStack];
-    int32_t top = -1; // index of the top number
+    return RunFrom<false>(nullptr, nullptr, -1, out);
+}
+
+bool XiExprCode::RunMembersFrom(const Step* step, const int32_t* stack, int32_t top, int32_t& out) const {
+    return RunFrom<true>(step, stack, top, out);
+}
+
+template <bool kMembers>
+bool XiExprCode::RunFrom(const Step* from, const int32_t* fromStack, int32_t fromTop, int32_t& out) const {
     const Step* const begin = steps_.data();
     const Step* step = begin;
+    int32_t stack[kMaxStack];
+    int32_t top = -1; // index of the top number
+    if constexpr (kMembers) {
+        // Goes on where the loop without members stopped.
+        step = from;
+        top = fromTop;
+        for (int32_t i = 0; i <= top; ++i)
+            stack[i] = fromStack[i];
+    } else if (shape_ != kSteps) {
+        if (shape_ == kWithMembers)
+            return RunMembersFrom(begin, stack, -1, out);
+        // A lone variable or literal, the most frequent argument.
+        const XiValueImp* value = begin->slot->Get();
+        return value && value->PeekLongInt(out);
+    }
     // Each step jumps to the next one's code by itself (threaded dispatch):
     // a jump per kind of step, whose target the processor learns, instead
     // of one jump for all. The table follows the order of Op.
     static const void* const kCode[] = {
-        &&load,       &&add,     &&subtract,  &&multiply,     &&remainder, &&arithmetic, &&negate,
-        &&complement, &&not_,    &&lessEqual, &&greaterEqual, &&less,      &&greater,    &&equal,
-        &&notEqual,   &&andJump, &&orJump,    &&assign,       &&compound,  &&stepBy,     &&end,
+        &&load,     &&add,        &&subtract,   &&multiply,     &&remainder,      &&arithmetic,
+        &&negate,   &&complement, &&not_,       &&lessEqual,    &&greaterEqual,   &&less,
+        &&greater,  &&equal,      &&notEqual,   &&andJump,      &&orJump,         &&assign,
+        &&compound, &&stepBy,     &&loadMember, &&assignMember, &&compoundMember, &&end,
     };
     static_assert(sizeof kCode / sizeof kCode[0] == kEnd + 1, "one entry per step kind");
 #define XI_NEXT goto* kCode[(++step)->op]
@@ -445,6 +523,37 @@ stepBy:
                 stack[++top]))
         return false;
     XI_NEXT;
+loadMember : {
+    // The loop without member steps calls nothing, so nothing of its state
+    // needs saving around calls: a member step goes on in the loop that has
+    // them. No handle lives in these blocks: a computed jump out of one
+    // would not let it go.
+    if constexpr (!kMembers)
+        return RunMembersFrom(step, stack, top, out);
+    const XiValueImp* value = MemberValue(members_[static_cast<size_t>(step->operand)], true);
+    if (!value || !value->PeekLongInt(stack[++top]))
+        return false;
+    XI_NEXT;
+}
+assignMember : {
+    if constexpr (!kMembers)
+        return RunMembersFrom(step, stack, top, out);
+    XiValueImp* target = MemberValue(members_[static_cast<size_t>(step->operand)], false);
+    if (!target || !target->StoreLongInt(stack[top]))
+        return false;
+    XI_NEXT;
+}
+compoundMember : {
+    if constexpr (!kMembers)
+        return RunMembersFrom(step, stack, top, out);
+    const Member& reference = members_[static_cast<size_t>(step->operand)];
+    XiValueImp* target = MemberValue(reference, false);
+    int32_t current = 0;
+    if (!target || !target->PeekLongInt(current) ||
+        !Arithmetic(reference.op, current, stack[top], stack[top]) || !target->StoreLongInt(stack[top]))
+        return false;
+    XI_NEXT;
+}
 #undef XI_NEXT
 end:
     out = stack[top];

@@ -6,12 +6,15 @@
 #include "core/expr/expr_node.h"
 
 class XiValueImp;
+class XiExprIdentifierImp;
 
 // The compact form of a bound expression tree over LongInt numbers and
-// Boolean flags: plain variables and literals, the arithmetic, shift,
-// bitwise, comparison and logical operators, and at the root one side
-// effect on a plain variable (assignment, compound assignment, increment or
-// decrement). It runs as a flat list of steps over a small stack of numbers,
+// Boolean flags: plain variables and literals, members named by an
+// identifier of the object a plain variable holds (`row.qty`, a method's
+// `this.n`), the arithmetic, shift, bitwise, comparison and logical
+// operators, and at the root one side effect on a plain variable
+// (assignment, compound assignment, increment or decrement) or on such a
+// member (assignment, compound assignment). It runs as a flat list of steps over a small stack of numbers,
 // reading and writing the numbers where the variables keep them, without a
 // value handle per node.
 //
@@ -19,10 +22,11 @@ class XiValueImp;
 // it answers only while it can: every step checks what the tree's nodes
 // would check (a variable holding a non-null LongInt of the plain value
 // class, a variable of a class that stores through the plain assignment, a
-// divisor that is not 0). When a check fails, Run answers false before any
-// side effect, and the caller evaluates the tree the general way; it then
-// computes the same pure operands again and makes the report the general
-// path makes. Nothing of the compact form reports.
+// divisor that is not 0; for a member, an object that is there, alive where
+// the value is read, and that has the member, of the plain access). When a
+// check fails, Run answers false before any side effect, and the caller
+// evaluates the tree the general way; it then computes the same pure
+// operands again and makes the report the general path makes. Nothing of the compact form reports.
 //
 // The code holds plain pointers to the tree's nodes: the tree must outlive
 // it and must not change after Compile (Bind, SetChild); whoever holds both
@@ -43,9 +47,10 @@ public:
     static bool IsEnabled() noexcept;
     void Clear() noexcept {
         steps_.clear();
+        members_.clear();
         root_ = nullptr;
         typeCode_ = kXiTypeUnknown;
-        single_ = false;
+        shape_ = kSteps;
     }
     bool IsSet() const noexcept { return root_ != nullptr; }
     // The tree compiled; null when empty.
@@ -72,6 +77,31 @@ private:
         const XiHandle<XiValueImp>* slot;
     };
 
+    // A member named by an identifier in the object a plain variable holds.
+    struct Member {
+        const XiHandle<XiValueImp>* object; // the variable's value handle, as a step's slot
+        const XiExprIdentifierImp* name;    // the member's identifier node, with its lookup memo
+        int32_t op;                         // a compound assignment's plain operator
+    };
+
+    // The value of the member variable, found as the member operator finds
+    // it: null where the general path must run (see the class comment). A
+    // read also needs the object alive, as reading a member does.
+    static XiValueImp* MemberValue(const Member& member, bool read);
+    // The member reference of a member node inside the compact form; -1
+    // (nothing appended) for any other node.
+    int32_t CompileMember(const XiExprImp& node, int32_t op = 0);
+    // The root's assignment or compound assignment to a member.
+    bool CompileMemberStore(const XiExprImp& node, const XiExprImp& target, const XiExprImp& source);
+    // Run's loop: from the first step, or (with members) from the step
+    // with the numbers the loop without members had, up to fromTop. The
+    // loop without members calls nothing and hands a member step on to
+    // the loop with them.
+    template <bool kMembers>
+    bool RunFrom(const Step* from, const int32_t* fromStack, int32_t fromTop, int32_t& out) const;
+    // RunFrom<true>, never folded into the loop without members.
+    [[gnu::noinline]] bool RunMembersFrom(const Step* step, const int32_t* stack, int32_t top,
+                                          int32_t& out) const;
     // Appends the steps of a pure operand; false outside the compact form.
     bool CompileOperand(const XiExprImp& node, int32_t depth);
     bool CompileRoot(const XiExprImp& node);
@@ -80,9 +110,13 @@ private:
     }
 
     std::vector<Step> steps_;
+    std::vector<Member> members_; // what member steps name, by their operand
     const XiExprImp* root_ = nullptr;
     int32_t typeCode_ = kXiTypeUnknown;
     int32_t maxDepth_ = 0;
     bool sideEffect_ = false;
-    bool single_ = false; // the code is one load
+    // What Run looks at first: one load, or steps that name members, take
+    // their own ways.
+    enum Shape : uint8_t { kSteps, kSingle, kWithMembers };
+    Shape shape_ = kSteps;
 };

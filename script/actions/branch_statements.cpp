@@ -5,6 +5,7 @@
 #include "script/model/action_factory.h"
 #include "script/model/action_group.h"
 #include "script/model/expr_parser.h"
+#include "script/model/variable_context.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ void XiResActionIfImp::Bind(const XiResVariableContext& context) {
 }
 
 ExecuteStatus XiResActionIfImp::Execute(const XiResVariableContext& context, const XiValue& result) {
-    XiValidateFocus(context);
+    XiValidateFocusInline(context);
     if (condition_.IsEmpty() || !condition_.IsEvaluable())
         return kXiExecuteGoOn;
     return RunIfSet(XiEvaluateCondition(condition_, context) ? then_ : else_, context, result);
@@ -160,7 +161,7 @@ void XiResActionSwitchImp::BindCase(SwitchCase& entry, const XiResVariableContex
 }
 
 ExecuteStatus XiResActionSwitchImp::Execute(const XiResVariableContext& context, const XiValue& result) {
-    XiValidateFocus(context);
+    XiValidateFocusInline(context);
     if (selector_.IsEmpty() || !selector_.IsEvaluable())
         return kXiExecuteGoOn;
     XiValue selector;

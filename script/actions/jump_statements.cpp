@@ -2,6 +2,7 @@
 
 #include "script/actions/statement_support.h"
 #include "script/model/action_factory.h"
+#include "script/model/variable_context.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ void XiResActionJumpImp::Bind(const XiResVariableContext& context) {
 }
 
 ExecuteStatus XiResActionJumpImp::Execute(const XiResVariableContext& context, const XiValue&) {
-    XiValidateFocus(context);
+    XiValidateFocusInline(context);
     if (condition_.IsEmpty() || !condition_.IsEvaluable())
         return kXiExecuteGoOn;
     return XiEvaluateCondition(condition_, context) == onTrue_ ? status_ : kXiExecuteGoOn;

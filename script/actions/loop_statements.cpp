@@ -3,6 +3,7 @@
 #include "script/actions/statement_support.h"
 #include "script/model/action_factory.h"
 #include "script/model/action_group.h"
+#include "script/model/variable_context.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ void XiResActionDoImp::Bind(const XiResVariableContext& context) {
 }
 
 ExecuteStatus XiResActionDoImp::Execute(const XiResVariableContext& context, const XiValue&) {
-    XiValidateFocus(context);
+    XiValidateFocusInline(context);
     if (expression_.IsEmpty())
         return kXiExecuteGoOn;
     int32_t number = 0;

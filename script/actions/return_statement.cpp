@@ -63,7 +63,7 @@ void XiResActionReturnImp::CheckReturn(const XiValueType& resultType, const XiEr
 }
 
 ExecuteStatus XiResActionReturnImp::Execute(const XiResVariableContext& context, const XiValue& result) {
-    XiValidateFocus(context);
+    XiValidateFocusInline(context);
     if (value_.IsEmpty()) {
         if (result.IsSet())
             result->SetNull(true);

@@ -19,10 +19,5 @@ int32_t XiResActionImp::GetResultTypeCode() const noexcept {
 }
 
 void XiValidateFocus(const XiResVariableContext& context) {
-    // Contexts of the plain class only ask their parent: the first one of
-    // another class answers for the whole chain.
-    if (context.IsEmpty())
-        return;
-    if (XiResVariableContextImp* target = context->FocusTarget())
-        (void)target->ValidateFocus();
+    XiValidateFocusInline(context);
 }

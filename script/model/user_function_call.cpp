@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <tuple>
 
 #include "core/defs/resource_reader.h"
 #include "core/message_text.h"
@@ -115,7 +116,6 @@ XiResActionUserFunctionImp::XiResActionUserFunctionImp(const XiResActionUserFunc
     }
 }
 
-
 int32_t XiResActionUserFunctionImp::DependsOn(const XiChangedVariableList& list, const XiExprContext& context,
                                               const XiExprContext& lookup) {
     for (int32_t i = 0; i < actuals_.GetCount(); ++i) {
@@ -167,7 +167,7 @@ void XiResActionUserFunctionImp::Bind(const XiResVariableContext& context) {
 
 ExecuteStatus XiResActionUserFunctionImp::Execute(const XiResVariableContext& context,
                                                   const XiValue& result) {
-    XiValidateFocus(context);
+    XiValidateFocusInline(context);
     if (methodCall_ && !IsConstructorOrDestructor())
         return MethodCall(context, result);
     if (!body_)
@@ -218,13 +218,15 @@ void XiResActionUserFunctionImp::UndoArguments(const XiHandleArray& formals,
             formal->RestoreVariable(XiExpr(actual), scope, runtime);
         if (actual)
             actual->Release();
+        // Only an object held by a declared variable that is no reference is
+        // let go; the value is asked first, as most arguments hold no object.
         XiVariableImp* variable = scope->VariablePointerAt(i);
-        if (!variable || !variable->IsKindOf(XiResVariableImp::StaticTypeId()))
+        if (!variable)
             continue;
-        auto* declared = static_cast<XiResVariableImp*>(variable);
-        const XiValue& value = declared->GetValueHandle();
-        if (declared->IsReferenceVariable() || value.IsEmpty() || value->GetTypeCode() != kXiTypeObject ||
-            !value->IsInitialised())
+        const XiValue& value = variable->GetValueHandle();
+        if (value.IsEmpty() || value->GetTypeCode() != kXiTypeObject || !value->IsInitialised() ||
+            !variable->IsKindOf(XiResVariableImp::StaticTypeId()) ||
+            static_cast<XiResVariableImp*>(variable)->IsReferenceVariable())
             continue;
         XiHandle<XiValueObjectImp> object = value->GetObject();
         if (object.IsSet())
@@ -319,7 +321,8 @@ std::vector<XiValueType> ArgumentTypes(const XiHandleArray& formals) {
 // The type object the formal's value holds as passed; null when none.
 XiValueTypeImp* PassedType(const XiHandleArray& formals, int32_t i) {
     XiResVariableImp* variable = formals.AtAs<XiResArgumentImp>(i)->GetVariable();
-    return variable && variable->GetValueHandle().IsSet() ? variable->GetValueHandle()->GetType().Get() : nullptr;
+    return variable && variable->GetValueHandle().IsSet() ? variable->GetValueHandle()->GetType().Get()
+                                                          : nullptr;
 }
 
 // Whether the formals hold the types a body was built for, as ArgumentTypes
@@ -466,8 +469,7 @@ ExecuteStatus XiResActionUserFunctionImp::RunMethod(const XiHandle<XiValueObject
                                                     const XiValue& result) {
     XiHandle<XiValueObjectDefImp> held;
     object->GetClass(held);
-    XiResClassDefImp* start =
-        qualified_ && self ? ClassOfType(self->GetType()) : ScriptClassOf(held.Get());
+    XiResClassDefImp* start = qualified_ && self ? ClassOfType(self->GetType()) : ScriptClassOf(held.Get());
     XiResFunctionDef method;
     XiResClassDefImp* owner = start;
     for (; owner && method.IsEmpty(); owner = method.IsEmpty() ? owner->GetBaseClass() : owner)
@@ -489,10 +491,35 @@ ExecuteStatus XiResActionUserFunctionImp::RunMethod(const XiHandle<XiValueObject
         return kXiExecuteAbort;
     }
     const XiValueType savedType = thisValue->GetType();
-    thisValue->ReplaceType(XiObjectTypeOf(held.Get()));
+    thisValue->ReplaceType(frame.ThisType(held.Get()));
     (void)RunFreshBody(frame, bodyNode, held, context, result);
     thisValue->ReplaceType(savedType);
     return kXiExecuteGoOn;
+}
+
+namespace {
+
+// What can be told of a type object: a kept one serves again only while it
+// reads as it did when it was made.
+auto TypeState(const XiValueTypeImp& type) {
+    return std::make_tuple(type.GetName().GetLength(), type.GetTypeCode(), type.GetLength(),
+                           type.GetDecimals(), type.HasExplicitWidth(), type.GetGeneralFormat(),
+                           type.GetInitiallyNull(), type.GetElementType().Get(), type.GetClassDefPointer());
+}
+
+} // namespace
+
+const XiValueType& XiResCallFrame::ThisType(XiValueObjectDefImp* classDef) {
+    // The type a method's "this" takes for one call is new to that call:
+    // one that only the frame holds, unchanged, for the same class, cannot
+    // be told from a new one. Anything that kept it or changed it gets its
+    // own, and the frame makes another.
+    if (thisType.IsEmpty() || thisType->GetRefCount() != 1 || thisType->GetClassDefPointer() != classDef ||
+        TypeState(*thisType) != thisTypeMade) {
+        thisType = XiObjectTypeOf(classDef);
+        thisTypeMade = TypeState(*thisType);
+    }
+    return thisType;
 }
 
 void XiResActionUserFunctionImp::Clone(XiResAction& out) const {

@@ -2,11 +2,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "core/array.h"
-#include "core/expr/expr_code.h"
 #include "core/defs/node.h"
+#include "core/expr/expr_code.h"
 #include "script/model/action.h"
 
 class XiResourceImp;
@@ -38,6 +39,18 @@ struct XiResCallFrame {
     XiResNode bodyNode;
     XiHandle<XiValueObjectDefImp> objectClass;
     std::vector<XiValueType> argumentTypes;
+
+    // The type a method's "this" takes for one call, of the class: the one
+    // kept here while nothing else holds it and it reads as it was made,
+    // else a new one.
+    const XiValueType& ThisType(XiValueObjectDefImp* classDef);
+
+private:
+    XiValueType thisType; // the last type ThisType made
+    // What thisType read when it was made (see ThisType).
+    std::tuple<int32_t, int32_t, int32_t, int32_t, bool, bool, bool, const XiValueTypeImp*,
+               const XiValueObjectDefImp*>
+        thisTypeMade;
 };
 
 // The idle frames of one script function, shared by all its calls: a frame
@@ -120,18 +133,18 @@ private:
                             const XiHandle<XiResVariableContextImp>& context, const XiValue& result);
     void ReportMissingReturn(const XiValue& result, ExecuteStatus status);
 
-    XiHandleArray actuals_{10};                         // XiExprImp per position (empty where none)
-    std::vector<XiExprCode> actualCodes_;               // the actuals' compact forms, by position
-    XiHandleArray formals_{10};                         // this call's copies of XiResArgumentImp
-    XiHandle<XiResVariableContextImp> localContext_;    // the function's, shared
-    XiResActionImp* body_;                              // the function's body; not counted
-    uint8_t methodCall_ = 0;                            // call mode 1 or 2
-    uint8_t qualified_ = 0;                             // call mode 2
-    int32_t argumentCount_;                             // position of the last argument
-    XiString name_;                                     // the function's name
-    XiResNode bodyNode_;                                // to build the body afresh
-    uint8_t missingBodyReported_ = 0;                   // 771 reported once
-    uint8_t constructorOrDestructor_ = 0;               // the name is "Constructor" or "Destructor"
-    XiResCallFrames ownFrames_;                         // used without the function's store
-    XiResCallFrames* sharedFrames_ = nullptr;           // the function's; not owned
+    XiHandleArray actuals_{10};                      // XiExprImp per position (empty where none)
+    std::vector<XiExprCode> actualCodes_;            // the actuals' compact forms, by position
+    XiHandleArray formals_{10};                      // this call's copies of XiResArgumentImp
+    XiHandle<XiResVariableContextImp> localContext_; // the function's, shared
+    XiResActionImp* body_;                           // the function's body; not counted
+    uint8_t methodCall_ = 0;                         // call mode 1 or 2
+    uint8_t qualified_ = 0;                          // call mode 2
+    int32_t argumentCount_;                          // position of the last argument
+    XiString name_;                                  // the function's name
+    XiResNode bodyNode_;                             // to build the body afresh
+    uint8_t missingBodyReported_ = 0;                // 771 reported once
+    uint8_t constructorOrDestructor_ = 0;            // the name is "Constructor" or "Destructor"
+    XiResCallFrames ownFrames_;                      // used without the function's store
+    XiResCallFrames* sharedFrames_ = nullptr;        // the function's; not owned
 };

@@ -176,6 +176,16 @@ private:
 
 using XiResVariableContext = XiHandle<XiResVariableContextImp>;
 
+// What XiValidateFocus does, inline for the statements that run it at every
+// step: plain contexts only ask their parent, so the first one of another
+// class answers for the whole chain.
+inline void XiValidateFocusInline(const XiResVariableContext& context) {
+    if (context.IsEmpty())
+        return;
+    if (XiResVariableContextImp* target = context->FocusTarget())
+        (void)target->ValidateFocus();
+}
+
 // Makes the object of one declaration code from a reader that stands after
 // the declaration's code property, and adds it to the context; false (out
 // empty) when the context refuses it, for instance for a name it already

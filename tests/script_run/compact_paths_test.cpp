@@ -82,6 +82,45 @@ const Row kRows[] = {
      "x(5) })",
      true},
     {"AbortOnAFalseCondition", "Do(n = 0) While { Do(n++) Abort(n < 3) }", false},
+    // Members of an object: read and stored in a method (as this.k), through
+    // an object variable, for objects of two classes through one argument,
+    // in a destructor, and where the object is not there or the member null.
+    {"MethodsReadAndStoreTheirObjectsMembers",
+     "Class { Name(C) Variable { Name(k) Type(LongInt) } Constructor { Body { Do(k = 0) } } "
+     "Method { Name(add) Argument { Name(x) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { Do(k = k + x) Do(k += 1) Do(k *= 3) Return(k % 1000) } } }\n"
+     "Variable { Name(c) New(C{ }) }\n"
+     "Do(n = 0) While { Break(n >= 5) Do(r = r + c.add{ x(n) }) Do(i = c.k) Do(n++) }",
+     false},
+    {"MembersOfAnObjectVariable",
+     "Class { Name(P) Variable { Name(q) Type(LongInt) } Variable { Name(p) Type(LongInt) } "
+     "Variable { Name(u) Type(LongInt) } Variable { Name(w) Type(VarString) } "
+     "Constructor { Body { Do(p = 250) } } }\n"
+     "Variable { Name(o) New(P{ }) }\n"
+     "Do(n = 0) While { Break(n >= 4) Do(o.q = n % 3) Do(i = o.q * o.p) Do(o.p -= 7) Do(o.q++) "
+     "Do(z = z + o.q) Do(o.w = n) Do(n++) } Do(r = o.u + 1) Do(o.u = o.p % 0)",
+     true},
+    {"MembersOfTwoClassesThroughOneArgument",
+     "Class { Name(A) Variable { Name(a) Type(LongInt) } Variable { Name(m) Type(LongInt) } "
+     "Constructor { Body { Do(a = 1000) Do(m = 1) } } }\n"
+     "Class { Name(B) Base(A) Variable { Name(b) Type(LongInt) } "
+     "Constructor { Body { Do(b = 7) Do(m = 2) } } }\n"
+     "Function { Name(bump) Argument { Name(o) Class(A) } Result { Type(LongInt) } "
+     "Body { Do(o.m += 10) Return(o.m + o.a) } }\n"
+     "Variable { Name(x) New(A{ }) }\nVariable { Name(y) New(B{ }) }\n"
+     "Do(n = 0) While { Break(n >= 6) If { Condition(n % 2 == 0) Then { Do(r = r + bump{ o(x) }) } "
+     "Else { Do(r = r + bump{ o(y) }) } } Do(n++) } Do(i = x.m) Do(z = y.m)",
+     false},
+    {"ADestructorReadsItsMembers",
+     "Class { Name(D) Variable { Name(k) Type(LongInt) } Constructor { Body { Do(k = 5) } } "
+     "Destructor { Body { Do(r = r + k * 2) Do(k = 0) } } }\n"
+     "Do(n = 0) While { Break(n >= 3) Variable { Name(p) New(D{ }) } Do(p.k = p.k + n) Do(n++) }",
+     false},
+    {"AMemberOfAnObjectThatIsNotThere",
+     "Class { Name(P) Variable { Name(q) Type(LongInt) } Constructor { Body { } } }\n"
+     "Variable { Name(e) Class(P) }\n"
+     "Do(n = 0) While { Break(n >= 2) Do(r = r + e.q) Do(e.q = 3) Do(e.q += 1) Do(n++) }",
+     true},
 };
 
 // What a run leaves: every variable's text and every report.
