@@ -3,6 +3,7 @@
 #include "tests/xi/lib/xi_lib_fixture.h"
 #include "xi/lib/geometry.h"
 #include "xin/geometry.h"
+#include "xin/main_frame.h"
 #include "xin/window_create.h"
 
 namespace xi_test {
@@ -248,10 +249,15 @@ TEST_F(FailedCreationTest, AWindowThatCannotBeMadeGivesNullAndADestroyEvent) {
     XiObjDef* def = ItfDef();
     auto* id = static_cast<XiItfDef*>(def->type_def);
     id->type_set = 1;
-    id->window_type = 4; // a docking window, which this native layer does not make
+    id->window_type = 2; // a document window, which needs the main frame
     RectDef(def, 5, {0, 0, 10, 10});
     const int32_t registered = XiItfRegisteredCount();
-    EXPECT_EQ(Make(def), nullptr);
+    // Without its main frame the native layer cannot make the window.
+    XinFrameBase* frame = XinMainFrameGet();
+    XinMainFrameSet(nullptr);
+    XiObj* made = Make(def);
+    XinMainFrameSet(frame);
+    EXPECT_EQ(made, nullptr);
     EXPECT_EQ(XiItfRegisteredCount(), registered);
     ASSERT_EQ(Events().size(), 1u);
     EXPECT_EQ(Events()[0].type, kXiEventDestroy);
