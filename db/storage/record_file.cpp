@@ -65,11 +65,12 @@ void MoveToNewest(KfsDataFile* file, int32_t i) {
 // block stays changed in memory and the next flush reports the failure.
 bool WriteBlock(KfsDataFile* file, KfsBlock* block) {
     file->wroteBlocks = true;
-    if (!KfsWriteAt(file->journal, kKfsDat, file->datFd,
-                    static_cast<int64_t>(block->number) * file->blockSize, block->bytes, file->blockSize)) {
+    const int64_t offset = static_cast<int64_t>(block->number) * file->blockSize;
+    if (!KfsWriteAt(file->journal, kKfsDat, file->datFd, offset, block->bytes, file->blockSize)) {
         file->writeFailed = true;
         return false;
     }
+    KfsMapWrote(&file->datMap, offset + file->blockSize);
     block->changed = false;
     return true;
 }
@@ -642,8 +643,8 @@ KfsBlock* KfsBlockAt(KfsDataFile* file, int32_t number) {
     KfsBlock* block = CacheSlot(file);
     if (!block)
         return nullptr;
-    int32_t got = plat::RawReadAt(file->datFd, static_cast<int64_t>(number) * file->blockSize, block->bytes,
-                                  file->blockSize);
+    int32_t got = KfsMapReadAt(&file->datMap, file->datFd, static_cast<int64_t>(number) * file->blockSize,
+                               block->bytes, file->blockSize);
     if (got != file->blockSize) {
         if (got < 0)
             KfsSetError(kKfsErrorSeek);
@@ -778,6 +779,7 @@ int KfsDataOpen(KfsDataFile* file, const char* datPath, const char* infPath, Kfs
         KfsDataClose(file);
         return 0;
     }
+    KfsMapOpen(&file->datMap, file->datFd);
     // Files created just now are not journaled: undoing would leave them
     // empty rather than new.
     file->journal = journal;
@@ -807,6 +809,7 @@ int KfsDataOpen(KfsDataFile* file, const char* datPath, const char* infPath, Kfs
 
 int KfsDataClose(KfsDataFile* file) {
     bool ok = true;
+    KfsMapClose(&file->datMap);
     if (file->datFd >= 0)
         ok = plat::RawClose(file->datFd) == 0 && ok;
     if (file->infFd >= 0)

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "db/storage/kfs_array.h"
+#include "db/storage/kfs_read_map.h"
 #include "db/storage/record_types.h"
 
 struct KfsJournal;
@@ -47,6 +48,7 @@ struct KfsBlock {
 
 struct KfsDataFile {
     int datFd; // -1 when closed
+    KfsReadMap datMap; // .dat's blocks as reads of missing blocks take them
     int infFd;
     KfsArray* fill;  // u16 fill level per block
     KfsArray* cache; // blocks with their numbers, oldest first

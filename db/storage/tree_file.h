@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "db/storage/kfs_array.h"
+#include "db/storage/kfs_read_map.h"
 
 struct KfsJournal;
 
@@ -67,6 +68,7 @@ uint64_t KfsNextChangeStamp();
 
 struct KfsTree {
     int fd;                   // descriptor, -1 when closed
+    KfsReadMap map;           // the file's nodes as reads of missing nodes take them
     KfsArray* cache;          // node buffers with their nodes' addresses, oldest first
     int32_t cacheLimit;       // 50
     KfsArray* path;           // KfsPathStep per level; element 0 the cursor

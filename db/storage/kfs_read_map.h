@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+
+// Reads of a set's file through a shared read-only mapping instead of one
+// positioned read per block or node: a cache miss then costs a copy from
+// memory rather than a system call. The caches stay what they are (a
+// changed block or node is always taken from its cache, and writes still go
+// to the descriptor, whose changes show in the mapping at once); only where
+// a missing block's bytes come from changes.
+//
+// The mapping reserves address space past the file's end so that the file
+// can grow under it, but bytes are read through it only up to `inside`:
+// what the file held when it was mapped and what writes of this process
+// have put there since. Anything else, and every read when no mapping could
+// be made, goes to the descriptor as before.
+struct KfsReadMap {
+    const uint8_t* base; // null: not mapped
+    int64_t length;      // bytes of address space mapped from offset 0
+    int64_t inside;      // bytes from offset 0 known to lie inside the file
+};
+
+// Maps the open file (a failure leaves the map empty; reads then use the
+// descriptor).
+void KfsMapOpen(KfsReadMap* map, int fd);
+// Ends the mapping; the map is empty afterwards.
+void KfsMapClose(KfsReadMap* map);
+// Notes a write that succeeded: the file now reaches at least end.
+inline void KfsMapWrote(KfsReadMap* map, int64_t end) {
+    if (end > map->inside)
+        map->inside = end;
+}
+// Reads n bytes at offset as plat::RawReadAt does (the count read, short at
+// the end of the file, or -1).
+int32_t KfsMapReadAt(KfsReadMap* map, int fd, int64_t offset, void* out, int32_t n);
