@@ -36,15 +36,16 @@ void KfsMapClose(KfsReadMap* map) {
     *map = KfsReadMap{};
 }
 
+void KfsMapExtend(KfsReadMap* map, int fd) {
+    const int64_t inside = map->inside;
+    KfsMapClose(map);
+    (void)Map(map, fd, inside);
+}
+
 int32_t KfsMapReadAt(KfsReadMap* map, int fd, int64_t offset, void* out, int32_t n) {
-    if (map->base && offset >= 0 && n >= 0 && offset + n <= map->inside) {
-        if (offset + n > map->length) {
-            // Grown past the reserve: map the larger file, or read as before.
-            const int64_t inside = map->inside;
-            KfsMapClose(map);
-            if (!Map(map, fd, inside))
-                return plat::RawReadAt(fd, offset, out, n);
-        }
+    if (KfsMapOutgrown(*map, offset, n))
+        KfsMapExtend(map, fd);
+    if (KfsMapCovers(*map, offset, n)) {
         std::memcpy(out, map->base + offset, static_cast<size_t>(n));
         return n;
     }

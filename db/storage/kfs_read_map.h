@@ -30,6 +30,20 @@ inline void KfsMapWrote(KfsReadMap* map, int64_t end) {
     if (end > map->inside)
         map->inside = end;
 }
+// True when n bytes at offset can be read through the mapping.
+inline bool KfsMapCovers(const KfsReadMap& map, int64_t offset, int32_t n) {
+    return map.base && offset >= 0 && offset + n <= map.inside && offset + n <= map.length;
+}
+// True when the bytes lie inside the file but past the mapping (the file
+// grew past the address space reserved for it).
+inline bool KfsMapOutgrown(const KfsReadMap& map, int64_t offset, int32_t n) {
+    return map.base && offset >= 0 && offset + n <= map.inside && offset + n > map.length;
+}
+// Maps the file again over all it holds; the old mapping ends, so pointers
+// into it are void. A failure leaves the map empty.
+void KfsMapExtend(KfsReadMap* map, int fd);
 // Reads n bytes at offset as plat::RawReadAt does (the count read, short at
-// the end of the file, or -1).
+// the end of the file, or -1): through the mapping where it covers them,
+// mapping again first where the file outgrew it (callers that keep pointers
+// into the mapping call KfsMapExtend themselves first).
 int32_t KfsMapReadAt(KfsReadMap* map, int fd, int64_t offset, void* out, int32_t n);

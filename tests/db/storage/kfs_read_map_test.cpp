@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <functional>
@@ -225,6 +226,39 @@ TEST_F(KfsReadMapTest, ABlockWhoseWriteFailedReadsAsChangedNotAsTheFileHoldsIt) 
     for (int32_t b = 0; b < 3; ++b)
         EXPECT_EQ(KfsBlockAt(&file, b)->bytes[100], '0' + b) << "block " << b;
     ASSERT_EQ(KfsDataClose(&file), 1);
+}
+
+// Records read from blocks the cache shows where the mapping holds them
+// are copied into the cache before the mapping is replaced (the file grew
+// past the address space reserved for it): none points into the old one.
+TEST_F(KfsReadMapTest, BlocksReadInPlaceSurviveTheMappingBeingReplaced) {
+    ASSERT_NO_FATAL_FAILURE(Fill());
+    KfsReadMap& map = g_kfs.data.datMap;
+    ASSERT_NE(map.base, nullptr);
+    const int32_t blockSize = g_kfs.data.blockSize;
+    std::vector<int> early;
+    for (const auto& [i, address] : address_) {
+        if (address / blockSize < 2) {
+            early.push_back(i);
+            ASSERT_EQ(Read(i), Text(i, 1) + '\0');
+        }
+    }
+    ASSERT_FALSE(early.empty());
+    // As if the file had outgrown its mapping after the first two blocks;
+    // the space behind them is held, so that the new mapping lies elsewhere
+    // and the old one is gone.
+    const uint8_t* old = map.base;
+    const size_t rest = static_cast<size_t>(map.length - 2 * blockSize);
+    void* held = ::mmap(const_cast<uint8_t*>(old) + 2 * blockSize, rest, PROT_NONE,
+                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+    ASSERT_NE(held, MAP_FAILED);
+    map.length = 2 * blockSize;
+    ASSERT_EQ(Read(kRecords - 1), Text(kRecords - 1, 1) + '\0');
+    EXPECT_NE(map.base, old);
+    for (int i : early)
+        ASSERT_EQ(Read(i), Text(i, 1) + '\0') << i;
+    ASSERT_NO_FATAL_FAILURE(ExpectAllAsWritten());
+    ::munmap(held, rest);
 }
 
 // The mapping's own rules: bytes past what the file held when it was mapped
