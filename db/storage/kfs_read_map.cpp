@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <sys/stat.h>
+
 #include "platform/os/raw_file.h"
 
 namespace {
@@ -10,6 +12,29 @@ namespace {
 // Address space reserved past the file's end: a set that grows by this much
 // maps again once (costless for the memory: nothing is read into it).
 constexpr int64_t kGrowthRoom = int64_t{256} << 20;
+
+// Closed files' mappings, oldest first (the engine is single-threaded).
+constexpr int kSpareLimit = 6;
+KfsReadMap g_spares[kSpareLimit];
+int g_spareCount = 0;
+
+void Unmap(KfsReadMap* map) {
+    plat::RawUnmap(map->base, map->length);
+    *map = KfsReadMap{};
+}
+
+// The spare of the file, taken out of the list; false when there is none.
+bool TakeSpare(KfsReadMap* map, uint64_t device, uint64_t inode) {
+    for (int i = 0; i < g_spareCount; ++i) {
+        if (g_spares[i].device == device && g_spares[i].inode == inode) {
+            *map = g_spares[i];
+            std::copy(g_spares + i + 1, g_spares + g_spareCount, g_spares + i);
+            --g_spareCount;
+            return true;
+        }
+    }
+    return false;
+}
 
 bool Map(KfsReadMap* map, int fd, int64_t inside) {
     const int64_t length = std::max(inside * 2, inside + kGrowthRoom);
@@ -26,20 +51,46 @@ bool Map(KfsReadMap* map, int fd, int64_t inside) {
 
 void KfsMapOpen(KfsReadMap* map, int fd) {
     *map = KfsReadMap{};
-    const int64_t size = plat::RawSize(fd);
-    if (size >= 0)
-        (void)Map(map, fd, size);
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0 || st.st_size < 0)
+        return;
+    const auto device = static_cast<uint64_t>(st.st_dev);
+    const auto inode = static_cast<uint64_t>(st.st_ino);
+    // What the file holds now is what may be read; the spare's pages show
+    // it as they show every write, whoever made it.
+    if (TakeSpare(map, device, inode))
+        map->inside = st.st_size;
+    else if (!Map(map, fd, st.st_size))
+        return;
+    map->device = device;
+    map->inode = inode;
 }
 
 void KfsMapClose(KfsReadMap* map) {
-    plat::RawUnmap(map->base, map->length);
+    if (!map->base)
+        return;
+    if (g_spareCount == kSpareLimit) {
+        Unmap(&g_spares[0]);
+        std::copy(g_spares + 1, g_spares + g_spareCount, g_spares);
+        --g_spareCount;
+    }
+    g_spares[g_spareCount++] = *map;
     *map = KfsReadMap{};
 }
 
+void KfsMapDropSpares() {
+    for (int i = 0; i < g_spareCount; ++i)
+        Unmap(&g_spares[i]);
+    g_spareCount = 0;
+}
+
 void KfsMapExtend(KfsReadMap* map, int fd) {
-    const int64_t inside = map->inside;
-    KfsMapClose(map);
-    (void)Map(map, fd, inside);
+    const KfsReadMap old = *map;
+    Unmap(map);
+    if (Map(map, fd, old.inside)) {
+        map->device = old.device;
+        map->inode = old.inode;
+    }
 }
 
 int32_t KfsMapReadAt(KfsReadMap* map, int fd, int64_t offset, void* out, int32_t n) {

@@ -14,17 +14,28 @@
 // what the file held when it was mapped and what writes of this process
 // have put there since. Anything else, and every read when no mapping could
 // be made, goes to the descriptor as before.
+//
+// Ending a mapping costs in proportion to the pages read through it, so a
+// closed file's mapping is kept as a spare (a few, the oldest ended first)
+// and taken again when the same file is opened next. Spares are ended when
+// a set's opening is done (those it did not take), before the engine
+// removes files, and after a reorganisation (which replaces a file), so
+// that no spare keeps a removed file's space for long.
 struct KfsReadMap {
     const uint8_t* base; // null: not mapped
     int64_t length;      // bytes of address space mapped from offset 0
     int64_t inside;      // bytes from offset 0 known to lie inside the file
+    uint64_t device;     // the file's identity, for taking its spare again
+    uint64_t inode;
 };
 
-// Maps the open file (a failure leaves the map empty; reads then use the
-// descriptor).
+// Maps the open file, or takes its spare (a failure leaves the map empty;
+// reads then use the descriptor).
 void KfsMapOpen(KfsReadMap* map, int fd);
-// Ends the mapping; the map is empty afterwards.
+// Keeps the mapping as a spare; the map is empty afterwards.
 void KfsMapClose(KfsReadMap* map);
+// Ends every spare mapping.
+void KfsMapDropSpares();
 // Notes a write that succeeded: the file now reaches at least end.
 inline void KfsMapWrote(KfsReadMap* map, int64_t end) {
     if (end > map->inside)

@@ -1016,8 +1016,7 @@ int KfsReadRecord(KfsDataFile* file, const KfsTypeDefState& def, uint32_t addres
     if (!FindChunk(file, address, first, true, ChunkUse::kRead))
         return 0;
     if (first.last) {
-        if (ReadPieces(def, first.bytes, first.offset + 2, first.offset + first.length, values,
-                       field) &&
+        if (ReadPieces(def, first.bytes, first.offset + 2, first.offset + first.length, values, field) &&
             field == def.fieldCount)
             return 1;
         return PiecesDamaged(file);

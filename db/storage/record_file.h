@@ -47,7 +47,7 @@ struct KfsBlock {
 };
 
 struct KfsDataFile {
-    int datFd; // -1 when closed
+    int datFd;         // -1 when closed
     KfsReadMap datMap; // .dat's blocks as reads of missing blocks take them
     int infFd;
     KfsArray* fill;  // u16 fill level per block

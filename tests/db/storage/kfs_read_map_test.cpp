@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -299,6 +300,52 @@ TEST_F(KfsReadMapTest, TheMappingReadsOnlyWhatTheFileHolds) {
     EXPECT_EQ(KfsMapReadAt(&map, fd, 100, out, 4), 4); // no mapping: the descriptor
     EXPECT_EQ(std::string(out, 4), "bbbb");
     ::close(fd);
+    KfsMapDropSpares();
+}
+
+// The lines of this process's mappings that name a file of the folder.
+std::vector<std::string> MappingsUnder(const std::string& dir) {
+    std::ifstream maps("/proc/self/maps");
+    std::vector<std::string> found;
+    for (std::string line; std::getline(maps, line);)
+        if (line.find(dir) != std::string::npos)
+            found.push_back(line);
+    return found;
+}
+
+// A closed set's mappings are kept for its next open, which must still read
+// what its files hold by then, whoever wrote it; none outlives the files
+// the engine removes or replaces.
+TEST_F(KfsReadMapTest, AClosedSetsKeptMappingsShowItsFilesAsTheyAreWhenItOpensAgain) {
+    ASSERT_NO_FATAL_FAILURE(Fill());
+    ASSERT_EQ(Read(5), Text(5, 1) + '\0');
+    ASSERT_EQ(kfs_close(), 1);
+
+    // Changed in place by another writer while closed.
+    std::vector<uint8_t> dat = ReadBytes(Path("db.dat"));
+    const std::string old = "record-5-v1";
+    auto at = std::search(dat.begin(), dat.end(), old.begin(), old.end());
+    ASSERT_NE(at, dat.end());
+    PatchBytes(Path("db.dat"), static_cast<size_t>(at - dat.begin()), {'R'});
+    Open();
+    EXPECT_EQ(Read(5), "R" + Text(5, 1).substr(1) + '\0');
+    ASSERT_EQ(kfs_reorganize(), 1);
+    EXPECT_EQ(MappingsUnder(dir_ + "/db.").size(), 3u) << "the set's three files, nothing replaced";
+    ASSERT_EQ(kfs_close(), 1);
+
+    // Removed and made anew under the same names.
+    ASSERT_EQ(kfs_remove_files(Path("db").c_str()), 1);
+    EXPECT_TRUE(MappingsUnder(dir_).empty());
+    address_.clear();
+    version_.clear();
+    Open();
+    KfsFieldDesc fields[] = {{kKfsTypeString, kKfsIndexed}, {kKfsTypeString, 0}};
+    type_ = DefineType({fields[0], fields[1]});
+    for (int i = 0; i < 10; ++i)
+        Insert(i, 7);
+    ASSERT_EQ(kfs_close(), 1);
+    Open();
+    ASSERT_NO_FATAL_FAILURE(ExpectAllAsWritten());
 }
 
 } // namespace
