@@ -284,6 +284,11 @@ int kfs_insert(int16_t type, KfsArray** values, uint32_t* address) {
     return InsertRecord(values, address);
 }
 
+void kfs_prefetch(uint32_t address) {
+    if (KfsHaveSet())
+        KfsPrefetchRecord(&g_kfs.data, address);
+}
+
 int kfs_read(int16_t type, uint32_t address, KfsArray** values) {
     if (!Begin(type))
         return 0;
@@ -355,6 +360,8 @@ int CopyOut(KfsArray* value, uint8_t* buffer) {
     return 1;
 }
 
+constexpr int kWalkAhead = 8; // entries between a record asked for and its read
+
 int StepIndex(bool forward, KfsArray* value, uint8_t* buffer) {
     KfsClearError();
     if (!KfsHaveSet() || !LoadCursor() || kfs_tree_is_end(&g_kfs.index, g_kfs.cursorKey))
@@ -365,6 +372,9 @@ int StepIndex(bool forward, KfsArray* value, uint8_t* buffer) {
         forward ? kfs_tree_next(g_kfs.cursorKey, &g_kfs.index) : kfs_tree_prev(g_kfs.cursorKey, &g_kfs.index);
     if (moved != 0 || !CursorIn(type, code) || !KfsSelect(type))
         return 0;
+    // A walk mostly reads each entry's record: the one some entries on
+    // starts coming in now.
+    KfsPrefetchRecord(&g_kfs.data, kfs_tree_pointer_ahead(&g_kfs.index, forward ? kWalkAhead : -kWalkAhead));
     return CopyOut(value, buffer);
 }
 

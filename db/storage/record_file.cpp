@@ -1005,6 +1005,46 @@ uint32_t KfsWriteRecord(KfsDataFile* file, const KfsTypeDefState& def, KfsArray*
     }
 }
 
+namespace {
+
+// The mapped bytes of the block that holds the address, null where the
+// mapping does not cover it.
+const uint8_t* MappedBlockOf(const KfsDataFile* file, uint32_t address, int32_t& slot) {
+    const auto number = static_cast<int32_t>(address / static_cast<uint32_t>(file->blockSize));
+    slot = static_cast<int32_t>(address % static_cast<uint32_t>(file->blockSize));
+    const int64_t offset = static_cast<int64_t>(number) * file->blockSize;
+    if (address == kKfsNone || number >= KfsBlockCount(file) ||
+        !KfsMapCovers(file->datMap, offset, file->blockSize))
+        return nullptr;
+    return file->datMap.base + offset;
+}
+
+// Addresses whose slot entries were asked for, oldest first: the chunk an
+// entry names is asked for a few prefetches later, once the entry has come
+// in. Addresses, not pointers, are kept, and looked up again in the file's
+// mapping of that time, so that nothing is read through a mapping that
+// ended or in a set that is no longer current.
+constexpr int kPrefetchLag = 4;
+uint32_t g_prefetched[kPrefetchLag] = {kKfsNone, kKfsNone, kKfsNone, kKfsNone};
+int g_prefetchNext = 0;
+
+} // namespace
+
+void KfsPrefetchRecord(KfsDataFile* file, uint32_t address) {
+    int32_t slot;
+    if (const uint8_t* block = MappedBlockOf(file, address, slot))
+        __builtin_prefetch(block + 2 * slot);
+    const uint32_t earlier = g_prefetched[g_prefetchNext];
+    g_prefetched[g_prefetchNext] = address;
+    g_prefetchNext = (g_prefetchNext + 1) % kPrefetchLag;
+    const uint8_t* block = MappedBlockOf(file, earlier, slot);
+    if (!block || 2 + 2 * slot > file->blockSize)
+        return;
+    const uint16_t offset = KfsGet16(block + 2 * slot);
+    if (offset < file->blockSize)
+        __builtin_prefetch(block + offset);
+}
+
 int KfsReadRecord(KfsDataFile* file, const KfsTypeDefState& def, uint32_t address, KfsArray* const* values) {
     for (int f = 0; f < def.fieldCount; ++f) {
         if (values[f])

@@ -112,6 +112,12 @@ uint32_t KfsRewriteRecord(KfsDataFile* file, const KfsTypeDefState& def, uint32_
 int KfsDeleteRecord(KfsDataFile* file, uint32_t address);
 // 1 when the record's chain of chunks is sound (as a delete needs it).
 int KfsRecordChainSound(KfsDataFile* file, uint32_t address);
+// Starts bringing the record at the address into the processor's caches
+// from the file's mapping, for a read a few records later; changes nothing
+// and reads nothing the mapping does not cover. A walk in a record order
+// that the blocks do not share (an index's) otherwise waits on memory for
+// every record.
+void KfsPrefetchRecord(KfsDataFile* file, uint32_t address);
 
 // Verification: the cached copy of a block, null when it cannot be read.
 KfsBlock* KfsBlockAt(KfsDataFile* file, int32_t block);

@@ -1127,6 +1127,21 @@ int kfs_tree_current(uint8_t* buffer, KfsTree* tree) {
     return length;
 }
 
+uint32_t kfs_tree_pointer_ahead(KfsTree* tree, int ahead) {
+    const KfsPathStep step = Step(tree, 0);
+    const int32_t i = CacheFind(tree, step.node);
+    if (i < 0)
+        return kKfsNone;
+    uint8_t* node = CacheAt(tree, i);
+    int32_t count;
+    const uint16_t* positions = EntryPositions(tree, node, count);
+    const uint16_t* at = std::lower_bound(positions, positions + count, static_cast<uint16_t>(step.pos));
+    const auto index = (at - positions) + ahead;
+    if (at == positions + count || *at != step.pos || index < 0 || index >= count)
+        return kKfsNone;
+    return KfsGet32(node + positions[index]);
+}
+
 int kfs_tree_next(uint8_t* buffer, KfsTree* tree) {
     // The end entry is looked at where it stands, not copied out.
     KfsPathStep step = Step(tree, 0);

@@ -12,6 +12,7 @@
 #include "db/storage/kfs_context.h"
 #include "db/storage/kfs_read_map.h"
 #include "db/storage/record_file.h"
+#include "db/storage/tree_file.h"
 #include "kfs_test_util.h"
 
 namespace {
@@ -260,6 +261,66 @@ TEST_F(KfsReadMapTest, BlocksReadInPlaceSurviveTheMappingBeingReplaced) {
         ASSERT_EQ(Read(i), Text(i, 1) + '\0') << i;
     ASSERT_NO_FATAL_FAILURE(ExpectAllAsWritten());
     ::munmap(held, rest);
+}
+
+// A cursor walk asks ahead for the records it will read: the pointer it
+// sees ahead in the leaf is the address the walk then reaches.
+TEST_F(KfsReadMapTest, AWalkSeesAheadTheAddressesItWillReach) {
+    ASSERT_NO_FATAL_FAILURE(Fill());
+    std::vector<uint32_t> reached, ahead, behind;
+    for (int more = kfs_index_first(type_, 0, nullptr, nullptr); more;
+         more = kfs_index_next(nullptr, nullptr)) {
+        int16_t type;
+        uint8_t code;
+        uint32_t address;
+        ASSERT_EQ(kfs_cursor_current(&type, &code, nullptr, nullptr, &address), 1);
+        reached.push_back(address);
+        ahead.push_back(kfs_tree_pointer_ahead(&g_kfs.index, 8));
+        behind.push_back(kfs_tree_pointer_ahead(&g_kfs.index, -3));
+    }
+    ASSERT_EQ(reached.size(), static_cast<size_t>(kRecords));
+    size_t seen = 0;
+    for (size_t i = 0; i < reached.size(); ++i) {
+        if (ahead[i] != kKfsNone) {
+            ++seen;
+            ASSERT_LT(i + 8, reached.size());
+            EXPECT_EQ(ahead[i], reached[i + 8]) << i;
+        }
+        if (behind[i] != kKfsNone) {
+            ASSERT_GE(i, 3u);
+            EXPECT_EQ(behind[i], reached[i - 3]) << i;
+        }
+    }
+    EXPECT_GT(seen, reached.size() / 2) << "most steps see ahead within their leaf";
+    EXPECT_EQ(ahead.back(), kKfsNone);
+    EXPECT_EQ(behind.front(), kKfsNone);
+}
+
+// Asking ahead for a record is a hint: any address, of any set or none,
+// changes nothing and reads nothing outside the files.
+TEST_F(KfsReadMapTest, AskingAheadForARecordChangesNothingWhateverTheAddress) {
+    kfs_prefetch(1); // no set open
+    ASSERT_NO_FATAL_FAILURE(Fill("gone"));
+    for (const auto& [i, address] : address_)
+        kfs_prefetch(address);
+    ASSERT_EQ(kfs_close(), 1);
+    ASSERT_EQ(kfs_remove_files(Path("gone").c_str()),
+              1); // its mapping ends, its addresses were asked for last
+    address_.clear();
+    version_.clear();
+    Open();
+    KfsFieldDesc fields[] = {{kKfsTypeString, kKfsIndexed}, {kKfsTypeString, 0}};
+    type_ = DefineType({fields[0], fields[1]});
+    for (int i = 0; i < 3; ++i)
+        Insert(i, 1);
+    ASSERT_EQ(kfs_commit(), 1);
+    const uint64_t stamp = kfs_record_stamp();
+    const uint32_t addresses[] = {kKfsNone, 0, 4095, 4096 * 50 + 1, 0x7FFFFFFF, address_[1], address_[2]};
+    for (int round = 0; round < 3; ++round)
+        for (uint32_t address : addresses)
+            kfs_prefetch(address);
+    EXPECT_EQ(kfs_record_stamp(), stamp);
+    ASSERT_NO_FATAL_FAILURE(ExpectAllAsWritten());
 }
 
 // The mapping's own rules: bytes past what the file held when it was mapped
