@@ -40,7 +40,7 @@ void XiDbKFSIndexScanPipeImp::MakeRecord(XiDbRecord& out, int32_t at, int32_t st
     // The list is in index order, which the records' places do not share:
     // the record some steps on starts coming in now (the table's set is the
     // current one while its records are read).
-    const int32_t ahead = at + step * kXiDbPrefetchDistance;
+    const int32_t ahead = at + step * kKfsPrefetchDistance;
     if (ahead >= 0 && ahead < list_.GetCount())
         kfs_prefetch(list_.At(ahead));
     out = XiDbRecord(new XiDbKFSRecordImp(*table_, rowIndex_, list_.At(at), requested_));

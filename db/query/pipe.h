@@ -8,11 +8,6 @@
 #include "db/query/record.h"
 #include "db/storage/kfs_array.h"
 
-// How far ahead of its reads a pipe walking an address list in index order
-// asks for the records it will read (kfs_prefetch): far enough for memory
-// to answer before the read, near enough to stay in the processor's caches.
-constexpr int32_t kXiDbPrefetchDistance = 8;
-
 // One step of an executing query plan. Pipes hand records upward one at a
 // time; a pipe holds its inputs through handles. The protocol every pipe
 // keeps and every caller relies on:

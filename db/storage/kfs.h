@@ -197,6 +197,10 @@ uint64_t kfs_record_stamp();
 // soon (a walk over an address list calls it some records ahead): its
 // bytes start coming into memory. Changes nothing, reports nothing.
 void kfs_prefetch(uint32_t address);
+// How far ahead of its reads a walk asks for the records it will read: far
+// enough for memory to answer before the read, near enough for what came
+// in to stay in the processor's caches.
+constexpr int kKfsPrefetchDistance = 8;
 // Deletes every record whose field value (compound key) equals the given
 // one; 1 when at least one went and nothing failed.
 int kfs_delete_by_field(int16_t type, int field, const KfsArray* value, const uint8_t* raw);

@@ -360,8 +360,6 @@ int CopyOut(KfsArray* value, uint8_t* buffer) {
     return 1;
 }
 
-constexpr int kWalkAhead = 8; // entries between a record asked for and its read
-
 int StepIndex(bool forward, KfsArray* value, uint8_t* buffer) {
     KfsClearError();
     if (!KfsHaveSet() || !LoadCursor() || kfs_tree_is_end(&g_kfs.index, g_kfs.cursorKey))
@@ -374,7 +372,7 @@ int StepIndex(bool forward, KfsArray* value, uint8_t* buffer) {
         return 0;
     // A walk mostly reads each entry's record: the one some entries on
     // starts coming in now.
-    KfsPrefetchRecord(&g_kfs.data, kfs_tree_pointer_ahead(&g_kfs.index, forward ? kWalkAhead : -kWalkAhead));
+    KfsPrefetchRecord(&g_kfs.data, kfs_tree_pointer_ahead(&g_kfs.index, forward ? kKfsPrefetchDistance : -kKfsPrefetchDistance));
     return CopyOut(value, buffer);
 }
 
