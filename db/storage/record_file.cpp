@@ -347,18 +347,23 @@ void KeepMapCovering(KfsDataFile* file, int64_t offset) {
     }
 }
 
+// The cache entry of the block, moved to the newest end when the cache is
+// full; -1 when the block is not cached.
+int32_t CacheHit(KfsDataFile* file, int32_t number) {
+    int32_t i = CacheFind(file, number);
+    if (i >= 0 && file->cache->count == file->cacheLimit) {
+        MoveToNewest(file, i);
+        i = file->cache->count - 1;
+    }
+    return i;
+}
+
 // The bytes of a block for reading: the cached ones, else where the mapping
 // shows them (the entry it gets in the cache is a view), else read into the
 // cache as KfsBlockAt reads it. Null when it cannot be read.
 const uint8_t* BlockForRead(KfsDataFile* file, int32_t number) {
-    int32_t i = CacheFind(file, number);
-    if (i >= 0) {
-        if (file->cache->count == file->cacheLimit) {
-            MoveToNewest(file, i);
-            i = file->cache->count - 1;
-        }
+    if (const int32_t i = CacheHit(file, number); i >= 0)
         return EntryBytes(file, i);
-    }
     const int64_t offset = static_cast<int64_t>(number) * file->blockSize;
     if (number >= 0 && number < KfsBlockCount(file))
         KeepMapCovering(file, offset);
@@ -707,14 +712,8 @@ int PiecesDamaged(KfsDataFile* file) {
 } // namespace
 
 KfsBlock* KfsBlockAt(KfsDataFile* file, int32_t number) {
-    int32_t i = CacheFind(file, number);
-    if (i >= 0) {
-        if (file->cache->count == file->cacheLimit) {
-            MoveToNewest(file, i);
-            i = file->cache->count - 1;
-        }
+    if (const int32_t i = CacheHit(file, number); i >= 0)
         return Writable(file, i);
-    }
     if (number < 0 || number >= KfsBlockCount(file))
         return nullptr;
     KeepMapCovering(file, static_cast<int64_t>(number) * file->blockSize);

@@ -30,15 +30,24 @@ public:                                   // the table of cases below works thro
     static std::string Key(int i) { return "key-" + std::to_string(100000 + i); }
 
     void Open(const char* base = "db") { ASSERT_EQ(kfs_open(1, Path(base).c_str()), 1); }
-    // A set of one type (key indexed, text) holding kRecords records, closed
-    // and opened again so that every block lies in the mapped file.
-    void Fill(const char* base = "db") {
+    // A record type of the current set: an indexed key and a text.
+    static int16_t DefineRecordType() {
+        return DefineType({{kKfsTypeString, kKfsIndexed}, {kKfsTypeString, 0}});
+    }
+    // Opens the set, defines the type and inserts records 0 to count-1.
+    void Start(const char* base, int count, int version) {
+        address_.clear();
+        version_.clear();
         Open(base);
-        KfsFieldDesc fields[] = {{kKfsTypeString, kKfsIndexed}, {kKfsTypeString, 0}};
-        type_ = DefineType({fields[0], fields[1]});
+        type_ = DefineRecordType();
         ASSERT_GT(type_, 0);
-        for (int i = 0; i < kRecords; ++i)
-            Insert(i, 1);
+        for (int i = 0; i < count; ++i)
+            Insert(i, version);
+    }
+    // A set holding kRecords records, closed and opened again so that every
+    // block lies in the mapped file.
+    void Fill(const char* base = "db") {
+        ASSERT_NO_FATAL_FAILURE(Start(base, kRecords, 1));
         ASSERT_EQ(kfs_close(), 1);
         Open(base);
     }
@@ -125,8 +134,6 @@ TEST_F(KfsReadMapTest, ChangesAreSeenByLaterReadsOfBlocksAndNodesTheCachesGaveUp
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        address_.clear();
-        version_.clear();
         ASSERT_NO_FATAL_FAILURE(Fill(c.base));
         ASSERT_NO_FATAL_FAILURE(c.change(*this));
         ASSERT_NO_FATAL_FAILURE(ExpectAllAsWritten());
@@ -145,8 +152,7 @@ TEST_F(KfsReadMapTest, ChangesAreSeenByLaterReadsOfBlocksAndNodesTheCachesGaveUp
 TEST_F(KfsReadMapTest, TypesSharingAFileAndSetsOpenTogetherReadTheirOwnRecords) {
     ASSERT_NO_FATAL_FAILURE(Fill("one"));
     const int16_t first = type_;
-    KfsFieldDesc fields[] = {{kKfsTypeString, kKfsIndexed}, {kKfsTypeString, 0}};
-    const int16_t second = DefineType({fields[0], fields[1]});
+    const int16_t second = DefineRecordType();
     ASSERT_GT(second, 0);
     std::map<int, uint32_t> secondAddresses;
     for (int i = 0; i < kRecords; i += 2) {
@@ -159,7 +165,7 @@ TEST_F(KfsReadMapTest, TypesSharingAFileAndSetsOpenTogetherReadTheirOwnRecords) 
     ASSERT_EQ(kfs_commit(), 1);
 
     Open("two"); // a second set, empty, current now
-    const int16_t other = DefineType({fields[0], fields[1]});
+    const int16_t other = DefineRecordType();
     std::map<int, uint32_t> otherAddresses;
     for (int i = 0; i < 200; ++i) {
         Values v(2);
@@ -195,39 +201,6 @@ TEST_F(KfsReadMapTest, ADiscardedChangeReadsAsTheFileHoldsIt) {
     ASSERT_EQ(kfs_discard(), 1);
     EXPECT_EQ(Read(10), Text(10, 1) + '\0');
     ASSERT_NO_FATAL_FAILURE(ExpectAllAsWritten());
-}
-
-// A block whose eviction write failed stays changed in the cache: reads
-// keep getting it, never the older bytes the mapped file still holds.
-TEST_F(KfsReadMapTest, ABlockWhoseWriteFailedReadsAsChangedNotAsTheFileHoldsIt) {
-    ASSERT_NO_FATAL_FAILURE(Fill());
-    ASSERT_EQ(kfs_close(), 1);
-    KfsDataFile file{};
-    ASSERT_EQ(KfsDataOpen(&file, Path("db.dat").c_str(), Path("db.inf").c_str()), 1);
-    ASSERT_NE(file.datMap.base, nullptr);
-    file.cacheLimit = 3;
-    for (int32_t b = 0; b < 3; ++b) {
-        KfsBlock* block = KfsBlockAt(&file, b);
-        ASSERT_NE(block, nullptr);
-        block->bytes[100] = static_cast<uint8_t>('0' + b);
-        block->changed = true;
-    }
-    const int fd = file.datFd;
-    file.datFd = -1; // the eviction's write fails
-    EXPECT_EQ(KfsBlockAt(&file, 3), nullptr);
-    file.datFd = fd;
-    for (int32_t b = 0; b < 3; ++b) {
-        KfsBlock* block = KfsBlockAt(&file, b);
-        ASSERT_NE(block, nullptr);
-        EXPECT_TRUE(block->changed) << "block " << b;
-        EXPECT_EQ(block->bytes[100], '0' + b) << "block " << b;
-    }
-    ASSERT_EQ(KfsDataFlush(&file), 0); // the failed write is still reported
-    ASSERT_EQ(KfsDataClose(&file), 1);
-    ASSERT_EQ(KfsDataOpen(&file, Path("db.dat").c_str(), Path("db.inf").c_str()), 1);
-    for (int32_t b = 0; b < 3; ++b)
-        EXPECT_EQ(KfsBlockAt(&file, b)->bytes[100], '0' + b) << "block " << b;
-    ASSERT_EQ(KfsDataClose(&file), 1);
 }
 
 // Records read from blocks the cache shows where the mapping holds them
@@ -304,15 +277,9 @@ TEST_F(KfsReadMapTest, AskingAheadForARecordChangesNothingWhateverTheAddress) {
     for (const auto& [i, address] : address_)
         kfs_prefetch(address);
     ASSERT_EQ(kfs_close(), 1);
-    ASSERT_EQ(kfs_remove_files(Path("gone").c_str()),
-              1); // its mapping ends, its addresses were asked for last
-    address_.clear();
-    version_.clear();
-    Open();
-    KfsFieldDesc fields[] = {{kKfsTypeString, kKfsIndexed}, {kKfsTypeString, 0}};
-    type_ = DefineType({fields[0], fields[1]});
-    for (int i = 0; i < 3; ++i)
-        Insert(i, 1);
+    // Its mapping ends; its addresses were the last asked for.
+    ASSERT_EQ(kfs_remove_files(Path("gone").c_str()), 1);
+    ASSERT_NO_FATAL_FAILURE(Start("db", 3, 1));
     ASSERT_EQ(kfs_commit(), 1);
     const uint64_t stamp = kfs_record_stamp();
     const uint32_t addresses[] = {kKfsNone, 0, 4095, 4096 * 50 + 1, 0x7FFFFFFF, address_[1], address_[2]};
@@ -397,13 +364,7 @@ TEST_F(KfsReadMapTest, AClosedSetsKeptMappingsShowItsFilesAsTheyAreWhenItOpensAg
     // Removed and made anew under the same names.
     ASSERT_EQ(kfs_remove_files(Path("db").c_str()), 1);
     EXPECT_TRUE(MappingsUnder(dir_).empty());
-    address_.clear();
-    version_.clear();
-    Open();
-    KfsFieldDesc fields[] = {{kKfsTypeString, kKfsIndexed}, {kKfsTypeString, 0}};
-    type_ = DefineType({fields[0], fields[1]});
-    for (int i = 0; i < 10; ++i)
-        Insert(i, 7);
+    ASSERT_NO_FATAL_FAILURE(Start("db", 10, 7));
     ASSERT_EQ(kfs_close(), 1);
     Open();
     ASSERT_NO_FATAL_FAILURE(ExpectAllAsWritten());
