@@ -20,7 +20,10 @@
 //                 synchronous=OFF and journal_mode=MEMORY (COMMIT writes
 //                 every changed page, no journal file, no fsync)
 //   cache         SQLite's page cache holds as many 4 KiB pages as the
-//                 engine's index and record caches hold blocks
+//                 engine's index and record caches hold blocks; the engine
+//                 reads missing blocks through a memory map of its files,
+//                 SQLite only with QN_BENCH_SQLITE_MMAP set (its default
+//                 reads by system calls)
 //   transactions  the insert is one transaction on both sides (the engine's
 //                 commit and close, SQLite's COMMIT and close); the lookups
 //                 and scans of SQLite run in one read transaction with one
@@ -316,6 +319,11 @@ public:
                 SQLITE_OK ||
             !Exec("PRAGMA page_size=4096") || !Exec("PRAGMA synchronous=OFF") ||
             !Exec("PRAGMA journal_mode=MEMORY") || !Exec(cache.c_str()))
+            Close();
+        // The engine reads its files through a memory map; with
+        // QN_BENCH_SQLITE_MMAP set SQLite does too (informational runs: by
+        // default it reads as it does unless told otherwise).
+        if (std::getenv("QN_BENCH_SQLITE_MMAP") && !Exec("PRAGMA mmap_size=1073741824"))
             Close();
     }
     ~Sqlite() { Close(); }

@@ -51,7 +51,12 @@ bool XiDbKFS2WalkRangeImp::Deliver(XiDbRowGroupImp& out) {
         arguments_.IsSet() && arguments_->rowGroup.IsSet() ? arguments_->rowGroup.Get() : &out;
     while (next_ < addresses_.size()) {
         const uint32_t address = addresses_[next_++];
-        if (!table.OpenStorage() || !table.ReadRecordAt(address))
+        if (!table.OpenStorage())
+            continue;
+        // Key order is not the order of the records' places.
+        if (next_ + kKfsPrefetchDistance < addresses_.size())
+            kfs_prefetch(addresses_[next_ + kKfsPrefetchDistance]);
+        if (!table.ReadRecordAt(address))
             continue;
         table.BuffersToRow(table.GetFieldBuffers(), *group->GetFirstRow());
         if (!Passes())

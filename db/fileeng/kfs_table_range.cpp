@@ -264,6 +264,13 @@ bool XiDbKFSTableRangeImp::Fetch() {
         std::memcpy(&address, kfs_array_at(addresses_, at), 4);
         if (ascending_)
             ++next_;
+        // Index order is not the order of the records' places.
+        const int32_t ahead = at + (ascending_ ? kKfsPrefetchDistance : -kKfsPrefetchDistance);
+        if (ahead >= 0 && ahead < addresses_->count) {
+            uint32_t later;
+            std::memcpy(&later, kfs_array_at(addresses_, ahead), 4);
+            kfs_prefetch(later);
+        }
         if (!table.ReadRecordAt(address)) {
             if (!table.CheckSound()) {
                 next_ = -1; // a damaged set: the range ends with the table's error

@@ -36,7 +36,13 @@ bool XiDbKFSIndexScanPipeImp::Prepare() {
     return BuildList();
 }
 
-void XiDbKFSIndexScanPipeImp::MakeRecord(XiDbRecord& out, int32_t at) {
+void XiDbKFSIndexScanPipeImp::MakeRecord(XiDbRecord& out, int32_t at, int32_t step) {
+    // The list is in index order, which the records' places do not share:
+    // the record some steps on starts coming in now (the table's set is the
+    // current one while its records are read).
+    const int32_t ahead = at + step * kKfsPrefetchDistance;
+    if (ahead >= 0 && ahead < list_.GetCount())
+        kfs_prefetch(list_.At(ahead));
     out = XiDbRecord(new XiDbKFSRecordImp(*table_, rowIndex_, list_.At(at), requested_));
 }
 
@@ -72,7 +78,7 @@ void XiDbKFSIndexScanPipeImp::Next(XiDbRecord& out) {
         out.Reset();
         return;
     }
-    MakeRecord(out, --position_);
+    MakeRecord(out, --position_, -1);
 }
 
 void XiDbKFSIndexScanPipeImp::Last(XiDbRecord& out) {
@@ -89,7 +95,7 @@ void XiDbKFSIndexScanPipeImp::Previous(XiDbRecord& out) {
         out.Reset();
         return;
     }
-    MakeRecord(out, ++position_);
+    MakeRecord(out, ++position_, 1);
 }
 
 void XiDbKFSIndexScanPipeImp::RecordAt(XiDbRecord& out, int32_t index) {
@@ -99,7 +105,7 @@ void XiDbKFSIndexScanPipeImp::RecordAt(XiDbRecord& out, int32_t index) {
         return;
     }
     position_ = count - 1 - index;
-    MakeRecord(out, position_);
+    MakeRecord(out, position_, -1);
 }
 
 void XiDbKFSIndexScanPipeImp::MakeNullRecord(XiDbRecord& out) {

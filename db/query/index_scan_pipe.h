@@ -44,7 +44,9 @@ private:
     // nothing to yield.
     bool Prepare();
     bool BuildList();
-    void MakeRecord(XiDbRecord& out, int32_t at);
+    // The record at position at of the list, the walk going step (+1 or -1)
+    // a position at a time.
+    void MakeRecord(XiDbRecord& out, int32_t at, int32_t step);
 
     XiHandle<XiDbKFS2TableImp> table_;
     XiDbIndex index_;

@@ -197,6 +197,9 @@ void XiDbKFSIndexedFilterPipeImp::Next(XiDbRecord& out) {
         if (ascending_ ? position_ >= list_.GetCount() - 1 : position_ <= 0)
             break;
         position_ += ascending_ ? 1 : -1;
+        const int32_t ahead = position_ + (ascending_ ? kKfsPrefetchDistance : -kKfsPrefetchDistance);
+        if (ahead >= 0 && ahead < list_.GetCount())
+            kfs_prefetch(list_.At(ahead)); // the list is in index order, not in the records'
         XiDbRecord record(new XiDbKFSRecordImp(*table_, rowIndex_, list_.At(position_), requested_));
         const int32_t verdict = Judge(*record);
         if (verdict < 0)

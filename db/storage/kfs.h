@@ -193,6 +193,14 @@ uint64_t kfs_index_stamp();
 // holds, a record reads as it read before. No two states of any set opened
 // in this process share one. 0 when no set is open.
 uint64_t kfs_record_stamp();
+// A hint that the record at the address of the current set will be read
+// soon (a walk over an address list calls it some records ahead): its
+// bytes start coming into memory. Changes nothing, reports nothing.
+void kfs_prefetch(uint32_t address);
+// How far ahead of its reads a walk asks for the records it will read: far
+// enough for memory to answer before the read, near enough for what came
+// in to stay in the processor's caches.
+constexpr int kKfsPrefetchDistance = 8;
 // Deletes every record whose field value (compound key) equals the given
 // one; 1 when at least one went and nothing failed.
 int kfs_delete_by_field(int16_t type, int field, const KfsArray* value, const uint8_t* raw);

@@ -6,6 +6,7 @@
 #include "db/storage/kfs_bytes.h"
 #include "db/storage/kfs_context.h"
 #include "db/storage/kfs_journal.h"
+#include "db/storage/kfs_read_map.h"
 #include "platform/os/raw_file.h"
 #include "platform/os/string_compare.h"
 
@@ -129,6 +130,7 @@ bool OpenFiles(bool create, const char* base) {
     g_kfs.defs.journalFile = kKfsDef;
     bool ok = g_lastOpenError == 0 &&
               KfsDataOpen(&g_kfs.data, g_kfs.names[kKfsDat], g_kfs.names[kKfsInf], g_kfs.journal);
+    KfsMapDropSpares(); // the set took the ones of its files
     if (ok)
         return true;
     NoteDamagedPath(g_kfs);
@@ -362,6 +364,7 @@ int kfs_discard() {
 
 int kfs_remove_files(const char* base) {
     KfsClearError();
+    KfsMapDropSpares();
     KfsContext names{};
     if (!BuildNames(names, base ? base : "db"))
         return 0;

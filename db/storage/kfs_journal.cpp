@@ -177,6 +177,20 @@ bool WriteEntries(KfsJournal* journal) {
     return true;
 }
 
+// Reads what a file of the current set holds, through its mapping where
+// that covers the bytes (never mapping again: blocks may be read in place).
+int32_t ReadOldBytes(int fd, int64_t offset, uint8_t* out, int32_t n) {
+    const KfsReadMap* map = fd == g_kfs.data.datFd ? &g_kfs.data.datMap
+                            : fd == g_kfs.index.fd ? &g_kfs.index.map
+                            : fd == g_kfs.defs.fd  ? &g_kfs.defs.map
+                                                   : nullptr;
+    if (fd >= 0 && map && KfsMapCovers(*map, offset, n)) {
+        std::memcpy(out, map->base + offset, static_cast<size_t>(n));
+        return n;
+    }
+    return plat::RawReadAt(fd, offset, out, n);
+}
+
 // Saves what the write will replace, unless it is saved already or lies
 // beyond the file's committed length (cutting the file undoes it).
 bool Save(KfsJournal* journal, int file, int fd, int64_t offset, int32_t n) {
@@ -201,7 +215,7 @@ bool Save(KfsJournal* journal, int file, int fd, int64_t offset, int32_t n) {
         size_t at = entries.size();
         AddEntry(entries, journal->generation, file, kKindBytes, offset, nullptr, static_cast<int32_t>(kept));
         uint8_t* p = entries.data() + at;
-        if (plat::RawReadAt(fd, offset, p + kHeader, static_cast<int32_t>(kept)) != kept)
+        if (ReadOldBytes(fd, offset, p + kHeader, static_cast<int32_t>(kept)) != kept)
             return false;
         KfsPut32(p + 24, 0);
         KfsPut32(p + 24, CheckValue(p, kHeader + static_cast<size_t>(kept)));

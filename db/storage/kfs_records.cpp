@@ -284,6 +284,11 @@ int kfs_insert(int16_t type, KfsArray** values, uint32_t* address) {
     return InsertRecord(values, address);
 }
 
+void kfs_prefetch(uint32_t address) {
+    if (KfsHaveSet())
+        KfsPrefetchRecord(&g_kfs.data, address);
+}
+
 int kfs_read(int16_t type, uint32_t address, KfsArray** values) {
     if (!Begin(type))
         return 0;
@@ -365,6 +370,9 @@ int StepIndex(bool forward, KfsArray* value, uint8_t* buffer) {
         forward ? kfs_tree_next(g_kfs.cursorKey, &g_kfs.index) : kfs_tree_prev(g_kfs.cursorKey, &g_kfs.index);
     if (moved != 0 || !CursorIn(type, code) || !KfsSelect(type))
         return 0;
+    // A walk mostly reads each entry's record: the one some entries on
+    // starts coming in now.
+    KfsPrefetchRecord(&g_kfs.data, kfs_tree_pointer_ahead(&g_kfs.index, forward ? kKfsPrefetchDistance : -kKfsPrefetchDistance));
     return CopyOut(value, buffer);
 }
 

@@ -8,6 +8,7 @@
 #include "db/storage/kfs.h"
 #include "db/storage/kfs_bytes.h"
 #include "db/storage/kfs_context.h"
+#include "db/storage/kfs_read_map.h"
 #include "platform/os/file_share.h"
 #include "platform/os/raw_file.h"
 
@@ -334,8 +335,9 @@ void RemoveTemps(const std::string& dat, const std::string& inf) {
 
 } // namespace
 
-int kfs_reorganize() {
-    KfsClearError();
+namespace {
+
+int Reorganize() {
     if (!KfsHaveSet()) {
         KfsSetError(kKfsErrorArgument);
         return 0;
@@ -389,4 +391,13 @@ int kfs_reorganize() {
     if (!KfsDataOpen(&g_kfs.data, g_kfs.names[kKfsDat], g_kfs.names[kKfsInf], g_kfs.journal))
         return 0;
     return KfsFlushAll();
+}
+
+} // namespace
+
+int kfs_reorganize() {
+    KfsClearError();
+    const int done = Reorganize();
+    KfsMapDropSpares(); // the replaced data file's and the temporary ones'
+    return done;
 }

@@ -1,6 +1,7 @@
 #include "db/storage/record_file.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_set>
@@ -27,10 +28,14 @@ int32_t Even(int32_t n) {
 }
 
 // A cache element: the block and its number, kept beside the pointer so
-// that a lookup reads no block.
+// that a lookup reads no block. A block that was only read may stay where
+// the mapping of .dat shows it (view): its buffer then holds nothing, until
+// a caller that may change the block asks for it (Writable) and it is
+// copied in. A view's block is never changed.
 struct CacheEntry {
     KfsBlock* block;
     int32_t number;
+    const uint8_t* view; // the block's bytes in the mapping, or null
 };
 
 CacheEntry& EntryAt(KfsDataFile* file, int32_t i) {
@@ -39,6 +44,31 @@ CacheEntry& EntryAt(KfsDataFile* file, int32_t i) {
 
 KfsBlock* CacheAt(KfsDataFile* file, int32_t i) {
     return EntryAt(file, i).block;
+}
+
+// The entry's block in its buffer, copied there from the mapping first when
+// the entry is a view.
+KfsBlock* Writable(KfsDataFile* file, int32_t i) {
+    CacheEntry& entry = EntryAt(file, i);
+    if (entry.view) {
+        assert(!entry.block->changed);
+        std::memcpy(entry.block->bytes, entry.view, static_cast<size_t>(file->blockSize));
+        entry.block->number = entry.number;
+        entry.view = nullptr;
+    }
+    return entry.block;
+}
+
+const uint8_t* EntryBytes(KfsDataFile* file, int32_t i) {
+    const CacheEntry& entry = EntryAt(file, i);
+    return entry.view ? entry.view : entry.block->bytes;
+}
+
+// Copies every view into its buffer: the mapping they point into is about
+// to be replaced.
+void DetachViews(KfsDataFile* file) {
+    for (int32_t i = 0; i < file->cache->count; ++i)
+        (void)Writable(file, i);
 }
 
 int32_t CacheFind(KfsDataFile* file, int32_t number) {
@@ -65,11 +95,12 @@ void MoveToNewest(KfsDataFile* file, int32_t i) {
 // block stays changed in memory and the next flush reports the failure.
 bool WriteBlock(KfsDataFile* file, KfsBlock* block) {
     file->wroteBlocks = true;
-    if (!KfsWriteAt(file->journal, kKfsDat, file->datFd,
-                    static_cast<int64_t>(block->number) * file->blockSize, block->bytes, file->blockSize)) {
+    const int64_t offset = static_cast<int64_t>(block->number) * file->blockSize;
+    if (!KfsWriteAt(file->journal, kKfsDat, file->datFd, offset, block->bytes, file->blockSize)) {
         file->writeFailed = true;
         return false;
     }
+    KfsMapWrote(&file->datMap, offset + file->blockSize);
     block->changed = false;
     return true;
 }
@@ -165,7 +196,7 @@ KfsBlock* CacheSlot(KfsDataFile* file) {
         // Cleared once: no routine writes a block buffer past the block
         // size, so its tail stays clear through every later read into it.
         auto* block = static_cast<KfsBlock*>(std::calloc(1, sizeof(KfsBlock)));
-        const CacheEntry entry{block, -1};
+        const CacheEntry entry{block, -1, nullptr};
         if (!block || !kfs_array_append(file->cache, 1, &entry)) {
             std::free(block);
             KfsSetError(kKfsErrorMemory);
@@ -184,6 +215,7 @@ KfsBlock* CacheSlot(KfsDataFile* file) {
         }
     }
     MoveToNewest(file, victim);
+    EntryAt(file, file->cache->count - 1).view = nullptr;
     return CacheAt(file, file->cache->count - 1);
 }
 
@@ -281,7 +313,8 @@ bool ReadInf(KfsDataFile* file) {
 
 // Where a record's chunk lies, checked against its block.
 struct Chunk {
-    KfsBlock* block;
+    KfsBlock* block;      // null where the chunk was located for reading only
+    const uint8_t* bytes; // the block's bytes
     int32_t slot;
     int32_t offset;
     int32_t length; // bytes, header included
@@ -300,16 +333,63 @@ void SetSlot(KfsBlock* block, int32_t slot, uint16_t offset) {
 }
 
 enum class Located { kFound, kFreeSlot, kDamaged };
-Located LocateChunk(KfsDataFile* file, uint32_t address, Chunk& chunk);
+// What the chunk is located for: reading leaves a block that is not cached
+// where the mapping shows it (Chunk::block stays null).
+enum class ChunkUse { kChange, kRead };
+Located LocateChunk(KfsDataFile* file, uint32_t address, Chunk& chunk, ChunkUse use);
+
+// Where the file outgrew its mapping, maps it again, the views into the old
+// mapping copied into their buffers first.
+void KeepMapCovering(KfsDataFile* file, int64_t offset) {
+    if (KfsMapOutgrown(file->datMap, offset, file->blockSize)) {
+        DetachViews(file);
+        KfsMapExtend(&file->datMap, file->datFd);
+    }
+}
+
+// The cache entry of the block, moved to the newest end when the cache is
+// full; -1 when the block is not cached.
+int32_t CacheHit(KfsDataFile* file, int32_t number) {
+    int32_t i = CacheFind(file, number);
+    if (i >= 0 && file->cache->count == file->cacheLimit) {
+        MoveToNewest(file, i);
+        i = file->cache->count - 1;
+    }
+    return i;
+}
+
+// The bytes of a block for reading: the cached ones, else where the mapping
+// shows them (the entry it gets in the cache is a view), else read into the
+// cache as KfsBlockAt reads it. Null when it cannot be read.
+const uint8_t* BlockForRead(KfsDataFile* file, int32_t number) {
+    if (const int32_t i = CacheHit(file, number); i >= 0)
+        return EntryBytes(file, i);
+    const int64_t offset = static_cast<int64_t>(number) * file->blockSize;
+    if (number >= 0 && number < KfsBlockCount(file))
+        KeepMapCovering(file, offset);
+    if (number < 0 || number >= KfsBlockCount(file) || !KfsMapCovers(file->datMap, offset, file->blockSize)) {
+        KfsBlock* block = KfsBlockAt(file, number);
+        return block ? block->bytes : nullptr;
+    }
+    KfsBlock* block = CacheSlot(file);
+    if (!block)
+        return nullptr;
+    block->changed = false;
+    CacheEntry& entry = EntryAt(file, file->cache->count - 1);
+    entry.number = number;
+    entry.view = file->datMap.base + offset;
+    return entry.view;
+}
 
 // A chunk that an address names must be there: anything else is damage (a
 // block past the end of the file, a slot beyond the directory, an offset
 // or a length word past its block), except a free slot at the start of a
 // record, which is a record deleted since its address was taken.
-bool FindChunk(KfsDataFile* file, uint32_t address, Chunk& chunk, bool recordStart = false) {
+bool FindChunk(KfsDataFile* file, uint32_t address, Chunk& chunk, bool recordStart = false,
+               ChunkUse use = ChunkUse::kChange) {
     if (address == kKfsNone)
         return false;
-    Located found = LocateChunk(file, address, chunk);
+    Located found = LocateChunk(file, address, chunk, use);
     if (found == Located::kFound)
         return true;
     if (found == Located::kDamaged || !recordStart)
@@ -317,29 +397,35 @@ bool FindChunk(KfsDataFile* file, uint32_t address, Chunk& chunk, bool recordSta
     return false;
 }
 
-Located LocateChunk(KfsDataFile* file, uint32_t address, Chunk& chunk) {
+Located LocateChunk(KfsDataFile* file, uint32_t address, Chunk& chunk, ChunkUse use) {
     int32_t number = static_cast<int32_t>(address / static_cast<uint32_t>(file->blockSize));
     chunk.slot = static_cast<int32_t>(address % static_cast<uint32_t>(file->blockSize));
     if (number >= KfsBlockCount(file))
         return Located::kDamaged;
-    chunk.block = KfsBlockAt(file, number);
-    if (!chunk.block)
+    if (use == ChunkUse::kRead) {
+        chunk.block = nullptr;
+        chunk.bytes = BlockForRead(file, number);
+    } else {
+        chunk.block = KfsBlockAt(file, number);
+        chunk.bytes = chunk.block ? chunk.block->bytes : nullptr;
+    }
+    if (!chunk.bytes)
         return Located::kDamaged;
-    int32_t slots = SlotCount(chunk.block);
+    int32_t slots = KfsGet16(chunk.bytes);
     int32_t fill = KfsFillLevel(file, number);
     if (chunk.slot < 1 || chunk.slot > slots || 2 + 2 * slots > fill || fill > file->blockSize)
         return Located::kDamaged;
-    chunk.offset = SlotOffset(chunk.block, chunk.slot);
+    chunk.offset = KfsGet16(chunk.bytes + 2 * chunk.slot);
     if (chunk.offset == kFreeSlot)
         return Located::kFreeSlot;
     if ((chunk.offset & 1) || chunk.offset < 2 + 2 * slots || chunk.offset + 2 > fill)
         return Located::kDamaged;
-    int16_t word = KfsGetI16(chunk.block->bytes + chunk.offset);
+    int16_t word = KfsGetI16(chunk.bytes + chunk.offset);
     chunk.last = word >= 0;
     chunk.length = chunk.last ? word : -static_cast<int32_t>(word);
     if (chunk.length < (chunk.last ? 2 : 6) || chunk.offset + chunk.length > fill)
         return Located::kDamaged;
-    chunk.next = chunk.last ? kKfsNone : KfsGet32(chunk.block->bytes + chunk.offset + 2);
+    chunk.next = chunk.last ? kKfsNone : KfsGet32(chunk.bytes + chunk.offset + 2);
     return Located::kFound;
 }
 
@@ -349,7 +435,7 @@ bool CollectChain(KfsDataFile* file, uint32_t address, std::vector<uint32_t>& ch
     std::unordered_set<uint32_t> seen;
     for (;;) {
         Chunk chunk;
-        if (!FindChunk(file, address, chunk, chain.empty()))
+        if (!FindChunk(file, address, chunk, chain.empty(), ChunkUse::kRead))
             return false;
         if (chain.size() >= kChainTrackAfter && !seen.insert(address).second) {
             file->damagedDat = true; // a chain that loops
@@ -500,7 +586,7 @@ KfsBlock* BlockWithRoom(KfsDataFile* file, int32_t length) {
         const CacheEntry& entry = EntryAt(file, i);
         if (entry.number >= 0 &&
             file->blockSize - KfsFillLevel(file, entry.number) - kKfsBlockReserve >= length)
-            return entry.block;
+            return Writable(file, i);
     }
     for (int32_t b = 0; b < KfsBlockCount(file); ++b) {
         if (file->blockSize - KfsFillLevel(file, b) - kKfsBlockReserve >= length)
@@ -626,24 +712,19 @@ int PiecesDamaged(KfsDataFile* file) {
 } // namespace
 
 KfsBlock* KfsBlockAt(KfsDataFile* file, int32_t number) {
-    int32_t i = CacheFind(file, number);
-    if (i >= 0) {
-        if (file->cache->count == file->cacheLimit) {
-            MoveToNewest(file, i);
-            i = file->cache->count - 1;
-        }
-        return CacheAt(file, i);
-    }
+    if (const int32_t i = CacheHit(file, number); i >= 0)
+        return Writable(file, i);
     if (number < 0 || number >= KfsBlockCount(file))
         return nullptr;
+    KeepMapCovering(file, static_cast<int64_t>(number) * file->blockSize);
     // Read straight into the newest slot (a miss is on every record read in
     // index order); the buffer's tail beyond the block is clear since it
     // was allocated. A failed read gives the slot up.
     KfsBlock* block = CacheSlot(file);
     if (!block)
         return nullptr;
-    int32_t got = plat::RawReadAt(file->datFd, static_cast<int64_t>(number) * file->blockSize, block->bytes,
-                                  file->blockSize);
+    int32_t got = KfsMapReadAt(&file->datMap, file->datFd, static_cast<int64_t>(number) * file->blockSize,
+                               block->bytes, file->blockSize);
     if (got != file->blockSize) {
         if (got < 0)
             KfsSetError(kKfsErrorSeek);
@@ -778,6 +859,7 @@ int KfsDataOpen(KfsDataFile* file, const char* datPath, const char* infPath, Kfs
         KfsDataClose(file);
         return 0;
     }
+    KfsMapOpen(&file->datMap, file->datFd);
     // Files created just now are not journaled: undoing would leave them
     // empty rather than new.
     file->journal = journal;
@@ -807,6 +889,7 @@ int KfsDataOpen(KfsDataFile* file, const char* datPath, const char* infPath, Kfs
 
 int KfsDataClose(KfsDataFile* file) {
     bool ok = true;
+    KfsMapClose(&file->datMap);
     if (file->datFd >= 0)
         ok = plat::RawClose(file->datFd) == 0 && ok;
     if (file->infFd >= 0)
@@ -921,6 +1004,46 @@ uint32_t KfsWriteRecord(KfsDataFile* file, const KfsTypeDefState& def, KfsArray*
     }
 }
 
+namespace {
+
+// The mapped bytes of the block that holds the address, null where the
+// mapping does not cover it.
+const uint8_t* MappedBlockOf(const KfsDataFile* file, uint32_t address, int32_t& slot) {
+    const auto number = static_cast<int32_t>(address / static_cast<uint32_t>(file->blockSize));
+    slot = static_cast<int32_t>(address % static_cast<uint32_t>(file->blockSize));
+    const int64_t offset = static_cast<int64_t>(number) * file->blockSize;
+    if (address == kKfsNone || number >= KfsBlockCount(file) ||
+        !KfsMapCovers(file->datMap, offset, file->blockSize))
+        return nullptr;
+    return file->datMap.base + offset;
+}
+
+// Addresses whose slot entries were asked for, oldest first: the chunk an
+// entry names is asked for a few prefetches later, once the entry has come
+// in. Addresses, not pointers, are kept, and looked up again in the file's
+// mapping of that time, so that nothing is read through a mapping that
+// ended or in a set that is no longer current.
+constexpr int kPrefetchLag = 4;
+uint32_t g_prefetched[kPrefetchLag] = {kKfsNone, kKfsNone, kKfsNone, kKfsNone};
+int g_prefetchNext = 0;
+
+} // namespace
+
+void KfsPrefetchRecord(KfsDataFile* file, uint32_t address) {
+    int32_t slot;
+    if (const uint8_t* block = MappedBlockOf(file, address, slot))
+        __builtin_prefetch(block + 2 * slot);
+    const uint32_t earlier = g_prefetched[g_prefetchNext];
+    g_prefetched[g_prefetchNext] = address;
+    g_prefetchNext = (g_prefetchNext + 1) % kPrefetchLag;
+    const uint8_t* block = MappedBlockOf(file, earlier, slot);
+    if (!block || 2 + 2 * slot > file->blockSize)
+        return;
+    const uint16_t offset = KfsGet16(block + 2 * slot);
+    if (offset < file->blockSize)
+        __builtin_prefetch(block + offset);
+}
+
 int KfsReadRecord(KfsDataFile* file, const KfsTypeDefState& def, uint32_t address, KfsArray* const* values) {
     for (int f = 0; f < def.fieldCount; ++f) {
         if (values[f])
@@ -929,11 +1052,10 @@ int KfsReadRecord(KfsDataFile* file, const KfsTypeDefState& def, uint32_t addres
     int32_t field = 0;
     // Most records are one chunk: read it where it was found.
     Chunk first;
-    if (!FindChunk(file, address, first, true))
+    if (!FindChunk(file, address, first, true, ChunkUse::kRead))
         return 0;
     if (first.last) {
-        if (ReadPieces(def, first.block->bytes, first.offset + 2, first.offset + first.length, values,
-                       field) &&
+        if (ReadPieces(def, first.bytes, first.offset + 2, first.offset + first.length, values, field) &&
             field == def.fieldCount)
             return 1;
         return PiecesDamaged(file);
@@ -943,10 +1065,10 @@ int KfsReadRecord(KfsDataFile* file, const KfsTypeDefState& def, uint32_t addres
         return 0;
     for (uint32_t at : chain) {
         Chunk chunk;
-        if (!FindChunk(file, at, chunk))
+        if (!FindChunk(file, at, chunk, false, ChunkUse::kRead))
             return 0;
         int32_t start = chunk.offset + (chunk.last ? 2 : 6);
-        if (!ReadPieces(def, chunk.block->bytes, start, chunk.offset + chunk.length, values, field) ||
+        if (!ReadPieces(def, chunk.bytes, start, chunk.offset + chunk.length, values, field) ||
             chunk.last != (field == def.fieldCount))
             return PiecesDamaged(file);
     }

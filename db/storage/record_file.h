@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "db/storage/kfs_array.h"
+#include "db/storage/kfs_read_map.h"
 #include "db/storage/record_types.h"
 
 struct KfsJournal;
@@ -46,7 +47,8 @@ struct KfsBlock {
 };
 
 struct KfsDataFile {
-    int datFd; // -1 when closed
+    int datFd;         // -1 when closed
+    KfsReadMap datMap; // .dat's blocks as reads of missing blocks take them
     int infFd;
     KfsArray* fill;  // u16 fill level per block
     KfsArray* cache; // blocks with their numbers, oldest first
@@ -110,6 +112,12 @@ uint32_t KfsRewriteRecord(KfsDataFile* file, const KfsTypeDefState& def, uint32_
 int KfsDeleteRecord(KfsDataFile* file, uint32_t address);
 // 1 when the record's chain of chunks is sound (as a delete needs it).
 int KfsRecordChainSound(KfsDataFile* file, uint32_t address);
+// Starts bringing the record at the address into the processor's caches
+// from the file's mapping, for a read a few records later; changes nothing
+// and reads nothing the mapping does not cover. A walk in a record order
+// that the blocks do not share (an index's) otherwise waits on memory for
+// every record.
+void KfsPrefetchRecord(KfsDataFile* file, uint32_t address);
 
 // Verification: the cached copy of a block, null when it cannot be read.
 KfsBlock* KfsBlockAt(KfsDataFile* file, int32_t block);

@@ -164,8 +164,10 @@ int32_t CacheFind(KfsTree* tree, uint32_t address) {
 
 bool WriteBlock(KfsTree* tree, uint32_t address, const uint8_t* bytes) {
     tree->wroteBlocks = true;
-    if (KfsWriteAt(tree->journal, tree->journalFile, tree->fd, address, bytes, kKfsNodeSize))
+    if (KfsWriteAt(tree->journal, tree->journalFile, tree->fd, address, bytes, kKfsNodeSize)) {
+        KfsMapWrote(&tree->map, int64_t{address} + kKfsNodeSize);
         return true;
+    }
     tree->writeFailed = true;
     return false;
 }
@@ -309,7 +311,7 @@ bool ReadFromFile(KfsTree* tree, uint32_t address, int level, uint8_t* out, bool
     if (slot)
         ForgetPositions(out);
     if (!kfs_tree_valid_address(tree, address) ||
-        plat::RawReadAt(tree->fd, address, out, kKfsNodeSize) != kKfsNodeSize ||
+        KfsMapReadAt(&tree->map, tree->fd, address, out, kKfsNodeSize) != kKfsNodeSize ||
         (g_kfsReadChecks && (NodeAddress(out) != address || out[8] != static_cast<uint8_t>(level) ||
                              !NodeSound(tree, out, slot)))) {
         if (slot)
@@ -392,7 +394,8 @@ uint32_t AllocBlock(KfsTree* tree) {
     if (tree->freeHead != kKfsNone) {
         uint32_t address = tree->freeHead;
         uint8_t word[4];
-        if (!kfs_tree_valid_address(tree, address) || plat::RawReadAt(tree->fd, address, word, 4) != 4)
+        if (!kfs_tree_valid_address(tree, address) ||
+            KfsMapReadAt(&tree->map, tree->fd, address, word, 4) != 4)
             return kKfsNone;
         uint32_t next = KfsGet32(word);
         if (next != kKfsNone && !kfs_tree_valid_address(tree, next)) {
@@ -939,6 +942,7 @@ int kfs_tree_open(const char* path, KfsTree* tree, KfsCompareFn compare, KfsEntr
         tree->fd = -1;
         return -1;
     }
+    KfsMapOpen(&tree->map, tree->fd);
     return 0;
 }
 
@@ -972,6 +976,7 @@ int kfs_tree_close(KfsTree* tree) {
     FreeCache(tree);
     kfs_array_free(tree->path);
     tree->path = nullptr;
+    KfsMapClose(&tree->map);
     ok = plat::RawClose(tree->fd) == 0 && ok;
     tree->fd = -1;
     return ok ? 0 : -1;
@@ -1122,6 +1127,21 @@ int kfs_tree_current(uint8_t* buffer, KfsTree* tree) {
     return length;
 }
 
+uint32_t kfs_tree_pointer_ahead(KfsTree* tree, int ahead) {
+    const KfsPathStep step = Step(tree, 0);
+    const int32_t i = CacheFind(tree, step.node);
+    if (i < 0)
+        return kKfsNone;
+    uint8_t* node = CacheAt(tree, i);
+    int32_t count;
+    const uint16_t* positions = EntryPositions(tree, node, count);
+    const uint16_t* at = std::lower_bound(positions, positions + count, static_cast<uint16_t>(step.pos));
+    const auto index = (at - positions) + ahead;
+    if (at == positions + count || *at != step.pos || index < 0 || index >= count)
+        return kKfsNone;
+    return KfsGet32(node + positions[index]);
+}
+
 int kfs_tree_next(uint8_t* buffer, KfsTree* tree) {
     // The end entry is looked at where it stands, not copied out.
     KfsPathStep step = Step(tree, 0);
@@ -1219,5 +1239,5 @@ bool kfs_tree_read_raw(KfsTree* tree, uint32_t address, uint8_t* buffer) {
         return true;
     }
     return kfs_tree_valid_address(tree, address) &&
-           plat::RawReadAt(tree->fd, address, buffer, kKfsNodeSize) == kKfsNodeSize;
+           KfsMapReadAt(&tree->map, tree->fd, address, buffer, kKfsNodeSize) == kKfsNodeSize;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "db/storage/kfs_array.h"
+#include "db/storage/kfs_read_map.h"
 
 struct KfsJournal;
 
@@ -67,6 +68,7 @@ uint64_t KfsNextChangeStamp();
 
 struct KfsTree {
     int fd;                   // descriptor, -1 when closed
+    KfsReadMap map;           // the file's nodes as reads of missing nodes take them
     KfsArray* cache;          // node buffers with their nodes' addresses, oldest first
     int32_t cacheLimit;       // 50
     KfsArray* path;           // KfsPathStep per level; element 0 the cursor
@@ -130,6 +132,10 @@ int kfs_tree_prev(uint8_t* buffer, KfsTree* tree);
 // Copies the cursor's entry into buffer (kKfsEntryMax bytes); its length,
 // or -1.
 int kfs_tree_current(uint8_t* buffer, KfsTree* tree);
+// The pointer (first 4 bytes) of the entry ahead entries after (before,
+// when negative) the cursor's in the cursor's leaf; kKfsNone when the leaf
+// ends first or its node is not cached. Moves nothing.
+uint32_t kfs_tree_pointer_ahead(KfsTree* tree, int ahead);
 // True when the entry has the end entry's key.
 bool kfs_tree_is_end(const KfsTree* tree, const uint8_t* entry);
 // Replaces the cursor's entry by one of the same length; 0 or -1.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -101,6 +102,18 @@ bool RawCanOpen(const char* path) noexcept {
         return false;
     RawClose(fd);
     return true;
+}
+
+const uint8_t* RawMapRead(int fd, int64_t length) noexcept {
+    if (fd < 0 || length <= 0)
+        return nullptr;
+    void* base = ::mmap(nullptr, static_cast<size_t>(length), PROT_READ, MAP_SHARED, fd, 0);
+    return base == MAP_FAILED ? nullptr : static_cast<const uint8_t*>(base);
+}
+
+void RawUnmap(const uint8_t* base, int64_t length) noexcept {
+    if (base)
+        ::munmap(const_cast<uint8_t*>(base), static_cast<size_t>(length));
 }
 
 } // namespace plat

@@ -33,4 +33,13 @@ bool RawRename(const char* from, const char* to) noexcept;
 // True when the file can be opened for reading and writing.
 bool RawCanOpen(const char* path) noexcept;
 
+// A read-only shared mapping of the first length bytes of the open file;
+// null when it cannot be made. The mapping may run past the file's end:
+// only bytes that lie inside the file may be read through it (a byte past
+// the end faults), and what writes through the descriptor put there shows
+// in it at once.
+const uint8_t* RawMapRead(int fd, int64_t length) noexcept;
+// Ends a mapping that RawMapRead made (null: nothing).
+void RawUnmap(const uint8_t* base, int64_t length) noexcept;
+
 } // namespace plat

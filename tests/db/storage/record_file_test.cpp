@@ -61,6 +61,14 @@ TEST_F(RecordFileTest, ABlockWhoseEvictionWriteFailedIsKeptForTheNextFlush) {
     file.datFd = -1; // every write and read now fails
     EXPECT_EQ(KfsBlockAt(&file, 3), nullptr);
     file.datFd = fd;
+    // Reads keep getting the changed blocks, never what the file (and its
+    // mapping) still holds.
+    for (int32_t b = 0; b < 3; ++b) {
+        KfsBlock* block = KfsBlockAt(&file, b);
+        ASSERT_NE(block, nullptr);
+        EXPECT_TRUE(block->changed) << "block " << b;
+        EXPECT_EQ(block->bytes[100], '0' + b) << "block " << b;
+    }
     EXPECT_EQ(KfsDataFlush(&file), 0); // the failed write is reported
     ASSERT_EQ(KfsDataClose(&file), 1);
 
