@@ -465,6 +465,57 @@ TEST_F(ListTest, RowAndCellWordsSearchAndResetsLiveInTheListManager) {
                                               kXiErrScrollInternal, kXiErrScrollRec}));
 }
 
+// The program scrolls a list's columns by columns, by page, to a percent
+// and to a chosen column; the fixed column stays. Anything but a list is
+// left alone without an error.
+TEST_F(ListTest, TheProgramScrollsTheColumnsRightOfTheFixedOnes) {
+    XiRect rect{0, 0, 400, 300};
+    XiObjDef* def = xi_create_itf_def(1, LoggingCallback, &rect, nullptr, 0);
+    static_cast<XiItfDef*>(def->type_def)->pixel_units = 1;
+    XiObjDef* ld = xi_add_list_def(def, 10, 40, 10, 100, kXiAttrVisible | kXiAttrEnabled, 0, 0, 0, 0, 0, 10);
+    static_cast<XiListDef*>(ld->type_def)->width = 200;
+    for (int32_t c = 0; c < 10; ++c)
+        xi_add_column_def(ld, 20 + c, kXiAttrVisible | kXiAttrEnabled, static_cast<uint16_t>(c + 1), 12, 20, "c");
+    XiObj* itf = Make(def);
+    XiObj* list = xi_get_obj(itf, 10);
+    LM lm = XiListLm(list);
+    xi_set_fixed_columns(list, 1);
+    auto first = [&] {
+        int32_t f = -1;
+        lm_get_hscroll_columns(lm, &f, nullptr);
+        return f;
+    };
+    ASSERT_EQ(first(), 1);
+    struct Case {
+        const char* name;
+        void (*call)(XiObj*);
+        int32_t first;
+    } cases[] = {
+        {"two columns on", [](XiObj* l) { xi_hscroll_lines(l, 2); }, 3},
+        {"one column back", [](XiObj* l) { xi_hscroll(l, -1, 0); }, 2},
+        {"to column 5", [](XiObj* l) { xi_hscroll_to_column(l, 5); }, 5},
+        {"back past the fixed column stops at it", [](XiObj* l) { xi_hscroll_lines(l, -50); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.call(list);
+        EXPECT_EQ(first(), c.first);
+    }
+    xi_hscroll(list, 1003, 100);
+    int32_t last = -1;
+    lm_get_hscroll_columns(lm, nullptr, &last);
+    EXPECT_EQ(last, 9) << "the last page shows the last column";
+    XiRect fixed{};
+    lm_get_rect(lm, kLmColumn, 0, &fixed);
+    EXPECT_LT(fixed.left, rect.right) << "the fixed column is still shown";
+    const int32_t at_end = first();
+    xi_hscroll(itf, -5, 0);
+    xi_hscroll_to_column(itf, 1);
+    xi_list_scroll_bar_update(itf);
+    EXPECT_EQ(first(), at_end);
+    EXPECT_TRUE(Errors().empty());
+}
+
 TEST_F(ListTest, ScaledRectsAndHeadingRects) {
     XiObj* itf = MakeList({1, 2}, 0);
     XiObj* list = xi_get_obj(itf, 10);
@@ -648,6 +699,29 @@ TEST_F(ListTest, AListAskingForAScrollBarGetsOneThatFollowsItsRows) {
         << "the thumb stands at the first shown record's place";
     xi_delete(list);
     EXPECT_EQ(xi_get_obj(itf, 10), nullptr);
+    Reaction() = nullptr;
+}
+
+// The program brings a list's vertical scroll bar back to the rows shown.
+TEST_F(ListTest, TheProgramBringsAListsScrollBarUpToDate) {
+    Reaction() = ThirtyRecords::React;
+    XiRect rect{0, 0, 400, 300};
+    XiObjDef* def = xi_create_itf_def(1, LoggingCallback, &rect, nullptr, 0);
+    static_cast<XiItfDef*>(def->type_def)->pixel_units = 1;
+    XiObjDef* ld = xi_add_list_def(def, 10, 40, 10, 120, kXiAttrVisible | kXiAttrEnabled, 0, 0, 0, 0, 0, 10);
+    static_cast<XiListDef*>(ld->type_def)->v_scroll_bar = 1;
+    xi_add_column_def(ld, 20, kXiAttrVisible | kXiAttrEnabled, 1, 8, 20, "text");
+    XiObj* itf = Make(def);
+    XiObj* list = xi_get_obj(itf, 10);
+    XinWindow* bar = static_cast<XiListData*>(list->data)->v_bar;
+    ASSERT_NE(bar, nullptr);
+    xi_scroll(list, 1003, 0); // the first fill
+    xi_scroll(list, 1004, 0);
+    const int32_t shown = XinScrollBarPositionGet(bar, 1);
+    ASSERT_GT(shown, 0);
+    XinScrollBarPositionSet(bar, 1, 0); // the bar moved by something else
+    xi_list_scroll_bar_update(list);
+    EXPECT_EQ(XinScrollBarPositionGet(bar, 1), shown);
     Reaction() = nullptr;
 }
 
