@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "xi/lib/access.h"
 #include "xi/lib/focus.h"
 #include "xi/lib/geometry.h"
 #include "xi/lib/lib_init.h"
@@ -279,12 +280,44 @@ void AfterCreationEvent(XiObj* itf) {
         xi_focus_move(first, 1, 0, 0, 8);
 }
 
+// Whether obj is still in the tree under root: a queued request names its
+// list by address, and the list may have been deleted since.
+bool InTree(const XiObj* root, const XiObj* obj) {
+    if (root == obj)
+        return true;
+    for (int32_t i = 0; i < root->nbr_children; ++i) {
+        if (InTree(root->children[i], obj))
+            return true;
+    }
+    return false;
+}
+
+// A queued list request: the row of the record leaves the list, the focus
+// moved off it first, as when the program deletes the row.
+void DeliverListRequest(XiObj* itf, const XiEvent& e) {
+    XiObj* list = XiEventObj(&e);
+    if (!list || !InTree(itf, list) || list->type != XIT_LIST)
+        return;
+    const int32_t row = xi_get_row_of_rec(list, e.v.list.record);
+    if (row < 0)
+        return;
+    XiObj obj{};
+    obj.itf = itf;
+    obj.parent = list;
+    obj.type = XIT_ROW;
+    obj.cid = list->cid;
+    obj.extra = static_cast<uint32_t>(row);
+    xi_delete_row(&obj);
+}
+
 void Deliver(DeferredNode* n) {
     XiObj* itf = n->itf;
     if (!itf || !XiItfAlive(itf) || XiItfDataOf(itf)->destroy_requested)
         return; // its interface is gone or going: nothing may reach it
-    if (n->event.type == kXiEventListRequest)
-        return; // a list request goes to the list's manager, which has none to serve here
+    if (n->event.type == kXiEventListRequest) {
+        DeliverListRequest(itf, n->event);
+        return;
+    }
     XiEventCallbackDispatch(itf, &n->event);
     if (n->event.type != kXiEventCreate)
         return;
@@ -429,6 +462,11 @@ void XiDeferEvent(const XiEvent& event, XiObj* itf) {
     else
         g_queue_head = n;
     g_queue_tail = n;
+}
+
+void xi_itf_queue_action(const XiEvent* action, XiObj* itf) {
+    if (action && XiItfDataOf(itf))
+        XiDeferEvent(*action, itf);
 }
 
 void XiFlushDeferredEvents() {

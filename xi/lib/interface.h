@@ -172,6 +172,12 @@ void XiDeferEvent(const XiEvent& event, XiObj* itf);
 // for the next flush. Events of interfaces that no longer exist are dropped.
 void XiFlushDeferredEvents();
 int32_t XiDeferredEventCount();
+// Queues a copy of an action for the interface, replayed with the deferred
+// events; the caller keeps its record. Code 34 (kXiEventListRequest) deletes
+// the row of the record in v.list.record from the list in the object word,
+// moving the focus off it first; a list deleted meanwhile, or a record no
+// longer among its rows, is left alone.
+void xi_itf_queue_action(const XiEvent* action, XiObj* itf);
 
 bool xi_itf_closing_is(XiObj* itf);
 bool xi_itf_destroyed_is(XiObj* itf);

@@ -288,6 +288,40 @@ TEST_F(ListTest, DeletingTheFocusRowMovesTheFocusToTheNextRow) {
     EXPECT_EQ(Errors(), std::vector<int32_t>{kXiErrDeleteRow});
 }
 
+// A row delete queued for later waits for the deferred events; then the
+// row of the record goes with the focus moved off it, as when the program
+// deletes it. A record no longer among the rows, or a list deleted in
+// between, is left alone.
+TEST_F(ListTest, AQueuedRowDeleteRunsWithTheDeferredEvents) {
+    XiObj* itf = MakeList({1, 2}, 4); // records 100 to 103
+    XiObj* list = xi_get_obj(itf, 10);
+    auto queue = [&](XiObj* target, int32_t record) {
+        XiEvent action{};
+        action.type = kXiEventListRequest;
+        action.obj = XiObjWord(target);
+        action.v.list.record = record;
+        xi_itf_queue_action(&action, itf);
+    };
+    ASSERT_TRUE(xi_focus_set(XiListCell(list, 1, 1), 0));
+    queue(list, 101);
+    queue(list, 999);
+    EXPECT_EQ(XiDeferredEventCount(), 2);
+    EXPECT_EQ(xi_get_list_info(list), 4) << "nothing happens before the flush";
+    XiFlushDeferredEvents();
+    EXPECT_EQ(xi_get_list_info(list), 3) << "only the record among the rows goes";
+    EXPECT_EQ(xi_get_row_of_rec(list, 101), -1);
+    EXPECT_EQ(xi_get_rec_at_row(list, 1), 102);
+    XiObj* focus = xi_get_focus(itf);
+    ASSERT_EQ(focus->type, XIT_CELL);
+    EXPECT_EQ(XiCellRow(focus), 1) << "the focus went to the next row first";
+
+    queue(list, 100);
+    xi_delete(list);
+    XiFlushDeferredEvents(); // the list is gone: its request finds nothing
+    EXPECT_EQ(XiDeferredEventCount(), 0);
+    EXPECT_TRUE(Errors().empty());
+}
+
 TEST_F(ListTest, AListWithoutRowsLeavesTheFocusOnTheInterface) {
     XiObj* itf = MakeList({1}, 0);
     XiObj* list = xi_get_obj(itf, 10);
