@@ -201,10 +201,26 @@ void FillWindowDef(XinWindowDef* w, const XiObj* itf, const XiItfDef* id, XiRect
     w->rect = rect;
     w->title = id->title ? id->title : "";
     w->style = id->type_set ? static_cast<uint32_t>(id->window_type) : (id->type_hint ? 2u : 3u);
-    w->system_menu = static_cast<int16_t>(id->win_flag1);
-    w->title_bar = 1;
+    // The native options, as interface.h lists them at XiItfDef.
+    const bool no_boxes = id->win_flag2 != 0;
+    w->system_menu = static_cast<int16_t>(id->win_flag1 != 0);
+    w->no_maximize_box = static_cast<int16_t>(no_boxes || id->win_flag3 != 0);
+    w->minimize_box = static_cast<int16_t>(!no_boxes && id->win_flag4 != 0);
     w->visible = static_cast<int16_t>(id->visible);
     w->enabled = static_cast<int16_t>(id->enabled);
+    w->start_maximized = static_cast<int16_t>(id->win_flags[0] != 0);
+    w->start_minimized = static_cast<int16_t>(id->win_flags[1] != 0 && !id->win_flags[0]);
+    w->vscroll = static_cast<int16_t>(id->win_flags[2] != 0);
+    w->hscroll = static_cast<int16_t>(id->win_flags[3] != 0);
+    w->context_help = static_cast<int16_t>(id->win_flags[4] != 0);
+    w->sheet_tab = static_cast<int16_t>(id->win_flags[5] != 0);
+    w->title_bar = static_cast<int16_t>(id->win_flag5 == 0);
+    w->dock_sides = static_cast<int32_t>(id->win_words[0]);
+    w->dock_side = id->win_words[1];
+    w->dock_row = static_cast<int32_t>(id->win_words[2]);
+    w->dock_column = static_cast<int32_t>(id->win_words[3]);
+    w->icon_res = id->win_word3;
+    w->app_data = id->win_word4;
     w->back_color = 0xFFFFFF;
     w->handler = xi_event;
     w->popup_mode = FrameStyle(id);

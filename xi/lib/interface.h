@@ -22,6 +22,25 @@
 
 using XiItfCallback = void (*)(XiObj* itf, XiEvent* event);
 
+// The native window options of an interface definition, handed to its
+// window's definition (xin/window_create.h) when the interface makes its
+// own window; zero everywhere is a plain captioned window:
+//   win_flag1      the system menu (close box)
+//   win_flag2      neither a minimise nor a maximise box
+//   win_flag3      no maximise box
+//   win_flag4      a minimise box
+//   win_flags[0]   start maximised
+//   win_flags[1]   start minimised (unless maximised)
+//   win_flags[2]   a vertical scroll bar of the window's own
+//   win_flags[3]   a horizontal scroll bar of the window's own
+//   win_flags[4]   the context-help button in the caption
+//   win_flags[5]   shown among the main frame's sheet tabs
+//   win_flag5      no title bar
+//   win_words[0..3] docking: allowed sides, side, row, column
+//   win_word3      the icon's resource id
+//   win_word4      the window's application word
+// win_word1 and win_word2 have no counterpart there (its fields at that
+// place are texts and an image) and are kept for the caller.
 struct XiItfDef {
     XiItfCallback callback;
     XiRect* rect; // window rectangle in pixels, or null

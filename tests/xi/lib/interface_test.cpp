@@ -55,6 +55,54 @@ TEST_F(InterfaceTest, WindowIsTwelvePixelsRightOfTheDefinitionsRectangle) {
     EXPECT_EQ(origin.horizontal, 12);
 }
 
+// The native options of the definition reach the interface's window: the
+// system menu and boxes, maximised at start, scroll bars of its own, the
+// caption left out.
+TEST_F(InterfaceTest, TheDefinitionsWindowOptionsReachItsWindow) {
+    using plat::WS_CAPTION, plat::WS_SYSMENU, plat::WS_MINIMIZEBOX, plat::WS_MAXIMIZEBOX;
+    using plat::WS_MAXIMIZE, plat::WS_VSCROLL, plat::WS_HSCROLL;
+    struct Case {
+        const char* name;
+        void (*set)(XiItfDef*);
+        uint32_t on, off; // style bits the window has, and has not
+    } cases[] = {
+        {"the defaults", [](XiItfDef*) {}, WS_CAPTION | WS_SYSMENU | WS_MAXIMIZEBOX,
+         WS_MINIMIZEBOX | WS_MAXIMIZE | WS_VSCROLL | WS_HSCROLL},
+        {"no system menu", [](XiItfDef* d) { d->win_flag1 = 0; }, WS_CAPTION, WS_SYSMENU},
+        {"a minimise box", [](XiItfDef* d) { d->win_flag4 = 1; }, WS_MINIMIZEBOX | WS_MAXIMIZEBOX, 0},
+        {"no maximise box", [](XiItfDef* d) { d->win_flag3 = 1; }, WS_SYSMENU, WS_MAXIMIZEBOX},
+        {"neither box, though a minimise box is asked for",
+         [](XiItfDef* d) {
+             d->win_flag2 = 1;
+             d->win_flag4 = 1;
+         },
+         WS_SYSMENU, WS_MINIMIZEBOX | WS_MAXIMIZEBOX},
+        {"maximised at start", [](XiItfDef* d) { d->win_flags[0] = 1; }, WS_MAXIMIZE, 0},
+        {"a vertical scroll bar", [](XiItfDef* d) { d->win_flags[2] = 1; }, WS_VSCROLL, WS_HSCROLL},
+        {"both scroll bars",
+         [](XiItfDef* d) {
+             d->win_flags[2] = 1;
+             d->win_flags[3] = 1;
+         },
+         WS_VSCROLL | WS_HSCROLL, 0},
+        {"no title bar (a sizing border only)", [](XiItfDef* d) { d->win_flag5 = 1; }, 0,
+         plat::WS_DLGFRAME | WS_SYSMENU},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiObjDef* def = ItfDef();
+        RectDef(def, 5, {0, 0, 50, 100});
+        c.set(static_cast<XiItfDef*>(def->type_def));
+        XiObj* itf = Make(def);
+        ASSERT_NE(itf, nullptr);
+        const auto style = static_cast<uint32_t>(
+            plat::GetWindowLong(XiItfDataOf(itf)->window->native->GetSafeHwnd(), plat::GWL_STYLE));
+        EXPECT_EQ(style & c.on, c.on);
+        EXPECT_EQ(style & c.off, 0u);
+        xi_delete(itf);
+    }
+}
+
 void DeleteOwnInterface(XiObj* itf, XiEvent* event) {
     if (event->type != kXiEventXinPre || event->v.xin_event.type != XinEventUser)
         return;
