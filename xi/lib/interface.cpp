@@ -165,6 +165,8 @@ void FinishWithWindow(XiObj* itf, XiObjDef* def, XinWindow* window) {
     XinWindowClientRectGet(window, &d->client_rect);
     d->font_size = d->font.IsSet() ? d->font->GetSize() : 0;
     XiItfRegister(window, itf);
+    if (xi_get_pref(kXiPrefStoreInWindow))
+        window->xi_interface = itf; // the native side can then name the interface without the registry
     if (d->scrollable)
         XiItfSetScrollable(itf, 0, 0, d->v_scroll_bar, d->h_scroll_bar);
     XiObjAddChild(itf, -1);
@@ -422,6 +424,8 @@ void XiItfUnregister(XinWindow* window) {
     }
     *link = n->next;
     XiObj* itf = n->itf;
+    if (window->xi_interface == itf)
+        window->xi_interface = nullptr;
     XiTreeFree(n);
     DropQueued(itf);
     if (!g_registry) {

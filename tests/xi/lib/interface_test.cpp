@@ -1,7 +1,9 @@
 #include <climits>
+#include <string>
 
 #include "tests/xi/lib/xi_lib_fixture.h"
 #include "xi/lib/geometry.h"
+#include "xi/lib/preferences.h"
 #include "xin/geometry.h"
 #include "xin/window_create.h"
 
@@ -100,6 +102,36 @@ TEST_F(InterfaceTest, TheDefinitionsWindowOptionsReachItsWindow) {
         EXPECT_EQ(style & c.on, c.on);
         EXPECT_EQ(style & c.off, 0u);
         xi_delete(itf);
+    }
+}
+
+// With preference 5 the window record names its interface, for windows the
+// interface makes and for windows it attaches to; without it, none.
+TEST_F(InterfaceTest, PreferenceFiveStoresTheInterfaceInItsWindowRecord) {
+    for (const bool attach : {false, true}) {
+        for (const intptr_t pref : {0, 1}) {
+            SCOPED_TRACE(std::string(attach ? "attached" : "own window") + (pref ? ", stored" : ", not stored"));
+            xi_set_pref(kXiPrefStoreInWindow, pref);
+            XiObjDef* def = ItfDef();
+            RectDef(def, 5, {0, 0, 30, 40});
+            if (attach) {
+                XiRect wanted{0, 0, 100, 200};
+                XinWindowDef wd{};
+                wd.style = 2;
+                wd.rect = &wanted;
+                wd.visible = wd.enabled = wd.title_bar = 1;
+                wd.handler = xi_event;
+                wd.parent = XinWindowMainFrameGet();
+                XinWindow* host = nullptr;
+                ASSERT_EQ(XinWindowCreate(&host, &wd), 1);
+                static_cast<XiItfDef*>(def->type_def)->attach_window = host;
+            }
+            XiObj* itf = Make(def);
+            ASSERT_NE(itf, nullptr);
+            EXPECT_EQ(XiItfDataOf(itf)->window->xi_interface, pref ? itf : nullptr);
+            xi_delete(itf);
+            plat::PumpUntilIdle();
+        }
     }
 }
 
