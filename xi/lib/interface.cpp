@@ -546,6 +546,20 @@ void XiOperationQueueAdd(XiObj* itf, const XiHandle<XiOperationImp>& operation) 
         d->operations->Add(operation);
 }
 
+uint32_t xi_tooltip_id_next(XiObj* itf) {
+    constexpr uint32_t kNone = 0xFFFFFFFFu, kLast = 0xEFFFFF00u;
+    XiItfData* d = XiItfDataOf(itf);
+    if (!d)
+        return kNone;
+    if (d->tip_counter < 65536u)
+        d->tip_counter = static_cast<uint32_t>(kFirstUniqueId);
+    if (d->tip_counter > kLast) {
+        d->tip_counter = static_cast<uint32_t>(kFirstUniqueId);
+        return kNone;
+    }
+    return d->tip_counter++;
+}
+
 int32_t XiUniqueId(XiObj* itf) {
     XiItfData* d = XiItfDataOf(itf);
     if (!d)

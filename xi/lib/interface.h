@@ -121,6 +121,7 @@ struct XiItfData {
     char* help_file;
     int32_t sequence_target;
     int32_t id_counter;
+    uint32_t tip_counter; // the last tool-tip id handed out (xi_tooltip_id_next)
     XiObj* hover_button;
     // Scrolling.
     uint16_t v_scroll_bar, h_scroll_bar, scrollable;
@@ -223,3 +224,6 @@ void XiOperationQueueAdd(XiObj* itf, const XiHandle<XiOperationImp>& operation);
 
 // The interface's next internal id (65538 upward, restarting there when not above 65535).
 int32_t XiUniqueId(XiObj* itf);
+// The interface's next tool-tip id, 65538 upward; past 0xEFFFFF00 the
+// counter starts again and this call answers 0xFFFFFFFF (no id).
+uint32_t xi_tooltip_id_next(XiObj* itf);

@@ -825,6 +825,10 @@ bool DeleteByType(XiObj* obj) {
         }
         return true;
     case XIT_COLUMN:
+        if (auto* c = static_cast<XiColumnData*>(obj->data); c && c->tip_registered) {
+            XinWindowTooltipRemove(XiObjWindow(obj), static_cast<uint32_t>(obj->cid));
+            c->tip_registered = 0;
+        }
         if (auto* c = static_cast<XiColumnData*>(obj->data); c && c->made_from) {
             c->made_from->font.Reset();
             XiObjBitmapRelease(c->made_from->bitmap);

@@ -285,6 +285,8 @@ void lm_delete(LM lm) {
     lists.erase(std::remove(lists.begin(), lists.end(), lm), lists.end());
     // The owner hears nothing more: a list that goes has no rows to give back.
     LmFocusDestroy(lm);
+    for (int32_t r = 0; r < lm->nbr_rows; ++r)
+        LmRowTipsFree(lm, r);
     lm->~LM_RECORD();
     XiTreeFree(lm);
 }
@@ -353,6 +355,20 @@ void lm_create_column(LM lm, int32_t index, uint32_t attrib, int32_t width, cons
             }
             row.cells = cells;
         }
+        if (row.tips) {
+            if (LmCellTip* tips = Grow(row.tips, lm->nbr_columns - 1, lm)) {
+                for (int32_t i = lm->nbr_columns - 1; i > index; --i)
+                    tips[i] = tips[i - 1];
+                tips[index] = LmCellTip{};
+                row.tips = tips;
+            } else {
+                // No room: the row's tips go rather than stand under the wrong columns.
+                const int32_t columns = lm->nbr_columns;
+                lm->nbr_columns = columns - 1;
+                LmRowTipsFree(lm, r);
+                lm->nbr_columns = columns;
+            }
+        }
         if (!row.cell_words)
             continue;
         uintptr_t* words = Grow(row.cell_words, lm->nbr_columns - 1, lm);
@@ -374,6 +390,9 @@ int16_t lm_delete_column(LM lm, int32_t index) {
         lm->columns[i] = lm->columns[i + 1];
     for (int32_t r = 0; r < lm->nbr_rows; ++r) {
         LmRowRec& row = lm->rows[r];
+        LmCellTipDrop(lm, r, index);
+        for (int32_t i = index; row.tips && i + 1 < lm->nbr_columns; ++i)
+            row.tips[i] = row.tips[i + 1];
         for (int32_t i = index; i + 1 < lm->nbr_columns; ++i) {
             row.texts[i] = row.texts[i + 1];
             if (row.cell_words)
@@ -603,8 +622,9 @@ void lm_set_rect(LM lm, const XiRect* rect) {
     lm->visible_rows = 0; // the new height decides
     PlaceColumns(lm);
     Layout(lm, rect->bottom - rect->top);
-    if (lm->first >= 0 && LmFill(lm, lm->first, lm->last, 1))
-        LmTrim(lm);
+    if (lm->first >= 0 && (!LmFill(lm, lm->first, lm->last, 1) || !LmTrim(lm)))
+        return; // the list went away
+    LmHeadingsMoved(lm);
 }
 
 namespace {
@@ -640,12 +660,19 @@ bool LmRequestCell(LM lm, int32_t row, int32_t column) {
     e.words[kLmWordAttrib] = before ? before[column].attrib : 0;
     XiFontHandle font;
     e.words[kLmWordFont] = reinterpret_cast<uintptr_t>(&font);
-    if (!LmSend(lm, &e))
-        return false;
+    char* kept_tip = const_cast<char*>(lm_get_cell_tip(lm, row, column));
+    e.words[kLmWordTip] = reinterpret_cast<uintptr_t>(kept_tip);
+    const bool live = LmSend(lm, &e);
+    auto* tip = reinterpret_cast<char*>(e.words[kLmWordTip]);
+    // The owner may have dropped the list, rows or columns meanwhile: a
+    // new tip text then has no cell to go to.
+    if (!live || !RowOk(lm, row) || !ColumnOk(lm, column)) {
+        if (tip != kept_tip)
+            XinMemoryFree(tip);
+        return live;
+    }
     buffer[kLmCellRequestSize - 1] = 0; // whatever the owner wrote, the text ends in the buffer
-    // The owner may have dropped rows or columns meanwhile.
-    if (!RowOk(lm, row) || !ColumnOk(lm, column))
-        return true;
+    LmCellTipTake(lm, row, column, tip);
     if (lm->rows[row].texts)
         lm->rows[row].texts[column] = Dup(buffer, lm);
     const uintptr_t button = e.words[kLmWordButton];
@@ -705,6 +732,7 @@ void lm_set_column_width(LM lm, int32_t column, int32_t pixels) {
         pixels = c.max_width;
     lm->columns[column].width = pixels;
     PlaceColumns(lm);
+    LmHeadingsMoved(lm);
 }
 
 int32_t lm_get_column_width(LM lm, int32_t column) {

@@ -60,6 +60,7 @@ enum LmEventWord : int32_t {
     kLmWordBackColor = 9, // out: the cell's back colour (0: the list's)
     kLmWordButton = 10,   // out: the cell's button: 0 none, 1 left, 2 right, 3 the whole cell
     kLmWordFont = 11,     // in: an XiFontHandle* the owner may fill with the cell's own font
+    kLmWordTip = 12,      // in/out: the cell's tool-tip text (char*); a new one is the list's to free
     // Selection (type 5).
     kLmWordSelected = 1, // in: the new state
     kLmWordDouble = 2,   // in: a double click
@@ -183,6 +184,10 @@ struct LmServices {
     // and drawing it into a rectangle of the window within a clip.
     int32_t (*picture_width)(const void* picture);
     void (*draw_picture)(const void* picture, XinWindow* window, const XiRect* rect, const XiRect* clip);
+    // The next tool-tip id of the owner's interface; 0xFFFFFFFF when none is left.
+    uint32_t (*tip_id_next)(void* owner);
+    // The headings moved or were scrolled: the layer above moves their tips.
+    void (*headings_moved)(void* owner);
 };
 // Installs the services for every list (null: none).
 void lm_set_services(const LmServices* services);
@@ -326,6 +331,10 @@ int32_t lm_get_current_record(LM lm);
 // Clears the pending mark (0x1000) of every buffered row.
 constexpr uint32_t kLmRowPending = 0x1000;
 void lm_rows_reset(LM lm);
+// A cell's tool-tip text (null: none) and, in *id when asked, the id of its
+// registered native tip (0: none).
+const char* lm_get_cell_tip(LM lm, int32_t row, int32_t column, uint32_t* id = nullptr);
+
 // The search: its option and the text (at most 99 characters kept).
 constexpr int32_t kLmSearchSize = 100;
 void lm_set_search_option(LM lm, uint16_t option);

@@ -28,6 +28,14 @@ struct LmCellLook {
     uint32_t font;                   // the cell's own font: index + 1 into the list's cell_fonts, 0 none
 };
 
+// A cell's tool tip: the owner's text (the list's from the cell request
+// on; freed with XinMemoryFree) and the id of its native tip, 0 while none
+// is registered.
+struct LmCellTip {
+    char* text;
+    uint32_t id;
+};
+
 struct LmRowRec {
     int32_t record;
     uint32_t attrib;
@@ -40,6 +48,7 @@ struct LmRowRec {
     int32_t drop_position; // of a drop mark (attribute 0x40000): 0 above, 1 below, 2 on the row
     uintptr_t* cell_words; // one per column, made on first use
     LmCellLook* cells;     // one per column, made on first use
+    LmCellTip* tips;       // one per column, made when the first tip comes
 };
 
 struct LM_RECORD {
@@ -179,6 +188,21 @@ int32_t LmFetchRow(LM lm, int32_t type, int32_t from, int32_t* index);
 bool LmShowRow(LM lm, int32_t index, bool at_top);
 // Asks the owner for a cell's text (event 4); false when the list went away.
 bool LmRequestCell(LM lm, int32_t row, int32_t column);
+
+// Cell tool tips (list_tips.cpp). The cell takes the owner's tip text (null:
+// none), registering its tip when the row is shown and the column in view.
+void LmCellTipTake(LM lm, int32_t row, int32_t column, char* text);
+// Takes the cell's tip back and frees its text.
+void LmCellTipDrop(LM lm, int32_t row, int32_t column);
+// Every tip of the row, before the row leaves the cache.
+void LmRowTipsFree(LM lm, int32_t row);
+// The pass after the row window or the columns moved: shown rows get their
+// tips moved or registered, every other row loses them; when the ids run
+// out, all are taken back and registered once more.
+void LmTipsRefresh(LM lm);
+// The cells' tips and, through the layer above, the headings' tips follow
+// columns that moved, were resized or scrolled.
+void LmHeadingsMoved(LM lm);
 
 // The click rule for rows: a double click selects, a click toggles; the
 // owner decides unless the list tracks rows itself. False when the list went away.

@@ -5,6 +5,7 @@
 
 #include "tests/xi/lib/record_owner.h"
 #include "tests/xi/lib/xi_lib_fixture.h"
+#include "xi/base/tree_memory.h"
 #include "xi/lib/access.h"
 #include "xi/lib/def_builders.h"
 #include "xi/lib/focus.h"
@@ -16,6 +17,7 @@
 #include "xin/geometry.h"
 #include "xin/main_frame.h"
 #include "xin/scroll_clipboard.h"
+#include "xin/tips_mdi.h"
 
 namespace xi_test {
 namespace {
@@ -548,6 +550,39 @@ TEST_F(ListTest, TheProgramScrollsTheColumnsRightOfTheFixedOnes) {
     xi_list_scroll_bar_update(itf);
     EXPECT_EQ(first(), at_end);
     EXPECT_TRUE(Errors().empty());
+}
+
+// A column with a tip text has a tool tip over the shown part of its
+// heading; scrolled out of view, or its text taken away, it has none, and a
+// deleted column takes its tip with it.
+TEST_F(ListTest, AColumnsTipStandsOverItsHeadingWhileItIsShown) {
+    XiRect rect{0, 0, 400, 300};
+    XiObjDef* def = xi_create_itf_def(1, LoggingCallback, &rect, nullptr, 0);
+    static_cast<XiItfDef*>(def->type_def)->pixel_units = 1;
+    XiObjDef* ld = xi_add_list_def(def, 10, 40, 10, 100, kXiAttrVisible | kXiAttrEnabled, 0, 0, 0, 0, 0, 10);
+    static_cast<XiListDef*>(ld->type_def)->width = 200;
+    for (int32_t c = 0; c < 6; ++c)
+        xi_add_column_def(ld, 20 + c, kXiAttrVisible | kXiAttrEnabled, static_cast<uint16_t>(c + 1), 12, 20, "c");
+    XiObj* itf = Make(def);
+    XiObj* list = xi_get_obj(itf, 10);
+    plat::CToolTipCtrl* control = nullptr;
+    XinWindowTooltipGet(XiItfDataOf(itf)->window, &control);
+    ASSERT_NE(control, nullptr);
+    const int base = control->GetToolCount();
+    XiObj* second = list->children[1];
+    second->help = XiTreeStrDup("the second column", second);
+    XiListHeadingTipsUpdate(list);
+    EXPECT_EQ(control->GetToolCount(), base + 1);
+    EXPECT_EQ(static_cast<XiColumnData*>(second->data)->tip_registered, 1);
+
+    xi_hscroll_to_column(list, 3); // column 1 scrolls out of view
+    EXPECT_EQ(control->GetToolCount(), base);
+    EXPECT_EQ(static_cast<XiColumnData*>(second->data)->tip_registered, 0);
+    xi_hscroll_to_column(list, 0);
+    EXPECT_EQ(control->GetToolCount(), base + 1) << "back in view";
+
+    xi_delete(second);
+    EXPECT_EQ(control->GetToolCount(), base);
 }
 
 TEST_F(ListTest, ScaledRectsAndHeadingRects) {
