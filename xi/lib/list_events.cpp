@@ -10,6 +10,7 @@
 #include "xi/lib/geometry.h"
 #include "xi/lib/input.h"
 #include "xi/lib/interface.h"
+#include "xi/lib/obj_services.h"
 #include "xi/lib/preferences.h"
 #include "xi/lib/xi_event.h"
 #include "xin/app.h"
@@ -61,6 +62,7 @@ void FillQuestion(const LmEvent* e, XiEvent& x, XiHandleBase* object) {
         x.v.cell.attrib = static_cast<uint32_t>(e->words[kLmWordAttrib]);
         x.v.cell.object = object; // the handler may hand back the cell's font
         x.v.cell.tip = reinterpret_cast<char*>(e->words[kLmWordTip]);
+        x.v.cell.bitmap = reinterpret_cast<void*>(e->words[kLmWordPicture]); // the cell's icon, an XI bitmap
         break;
     case kLmEvRecPosition:
         x.v.event22.word = e->words[kLmWordTarget];
@@ -106,6 +108,7 @@ void CopyAnswer(XiEvent& x, LmEvent* e) {
         e->words[kLmWordBackColor] = (c.color2 & kXiColorDefault) ? 0 : c.color2;
         e->words[kLmWordButton] = !c.align1 ? 0 : c.align3 ? 3 : c.align2 ? 1 : 2;
         e->words[kLmWordTip] = reinterpret_cast<uintptr_t>(c.tip); // a new text is the list's from now on
+        e->words[kLmWordPicture] = reinterpret_cast<uintptr_t>(c.bitmap); // the cell counts one more reference
         auto* font = reinterpret_cast<XiFontHandle*>(e->words[kLmWordFont]);
         if (font && c.object && c.object->HoldsKind<XiFontImp>())
             *font = XiFontHandle::Cast(*c.object);
@@ -309,8 +312,17 @@ void HeadingsMoved(void* owner) {
         XiListHeadingTipsUpdate(list);
 }
 
-constexpr LmServices kServices{Pref,         TakeFocus,   TrapMouse, DeleteColumn, SetColumnWidth, MoveColumn,
-                               FindList,     VScrollBar,  PictureWidth, DrawPicture, TipIdNext,   HeadingsMoved};
+void PictureHold(const void* picture) {
+    (void)XiObjBitmapRef(static_cast<XI_BITMAP*>(const_cast<void*>(picture)));
+}
+
+void PictureRelease(const void* picture) {
+    XiObjBitmapRelease(static_cast<XI_BITMAP*>(const_cast<void*>(picture)));
+}
+
+constexpr LmServices kServices{Pref,        TakeFocus,   TrapMouse,     DeleteColumn,  SetColumnWidth,
+                               MoveColumn,  FindList,    VScrollBar,    PictureWidth,  DrawPicture,
+                               TipIdNext,   HeadingsMoved, PictureHold, PictureRelease};
 
 // The bar's rectangle in XI coordinates: right of the list past the gap,
 // from the heading's bottom (the list's top without a heading) to the list's bottom.

@@ -633,6 +633,7 @@ void CreateColumn(XiObj* obj, XiObjDef* def, XiObj* parent) {
         parent->children[i]->column = i;
     LM lm = static_cast<XiListData*>(parent->data)->lm;
     lm_create_column(lm, index, cd->attrib, c->width, cd->heading);
+    lm_set_column_icon_placement(lm, index, cd->bitmap_placement);
     lm_set_column_id(lm, index, obj->cid);
     if (std::any_of(std::begin(cd->look), std::end(cd->look), [](uint16_t w) { return w != 0; }))
         lm_set_column_look(lm, index, cd->look);

@@ -144,7 +144,7 @@ void MoveColumnRecord(LM lm, int32_t from, int32_t to) {
         rotate(lm->rows[r].texts);
         rotate(lm->rows[r].cell_words);
         rotate(lm->rows[r].cells);
-        rotate(lm->rows[r].tips);
+        rotate(lm->rows[r].extras);
     }
     // Every column index kept beside the records moves with its column.
     const auto follow = [&](int32_t c) {

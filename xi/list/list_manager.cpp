@@ -325,7 +325,7 @@ void lm_create_column(LM lm, int32_t index, uint32_t attrib, int32_t width, cons
     index = std::clamp(index, 0, lm->nbr_columns);
     for (int32_t i = lm->nbr_columns; i > index; --i)
         lm->columns[i] = lm->columns[i - 1];
-    lm->columns[index] = LmColumnRec{attrib, width, 0, Dup(heading, lm), 0, 0, 0, 0, {}, nullptr, 0};
+    lm->columns[index] = LmColumnRec{attrib, width, 0, Dup(heading, lm), 0, 0, 0, 0, {}, nullptr, 0, 0};
     ++lm->nbr_columns;
     if (lm->anchor_column >= index)
         ++lm->anchor_column;
@@ -355,12 +355,12 @@ void lm_create_column(LM lm, int32_t index, uint32_t attrib, int32_t width, cons
             }
             row.cells = cells;
         }
-        if (row.tips) {
-            if (LmCellTip* tips = Grow(row.tips, lm->nbr_columns - 1, lm)) {
+        if (row.extras) {
+            if (LmCellExtra* tips = Grow(row.extras, lm->nbr_columns - 1, lm)) {
                 for (int32_t i = lm->nbr_columns - 1; i > index; --i)
                     tips[i] = tips[i - 1];
-                tips[index] = LmCellTip{};
-                row.tips = tips;
+                tips[index] = LmCellExtra{};
+                row.extras = tips;
             } else {
                 // No room: the row's tips go rather than stand under the wrong columns.
                 const int32_t columns = lm->nbr_columns;
@@ -391,8 +391,8 @@ int16_t lm_delete_column(LM lm, int32_t index) {
     for (int32_t r = 0; r < lm->nbr_rows; ++r) {
         LmRowRec& row = lm->rows[r];
         LmCellTipDrop(lm, r, index);
-        for (int32_t i = index; row.tips && i + 1 < lm->nbr_columns; ++i)
-            row.tips[i] = row.tips[i + 1];
+        for (int32_t i = index; row.extras && i + 1 < lm->nbr_columns; ++i)
+            row.extras[i] = row.extras[i + 1];
         for (int32_t i = index; i + 1 < lm->nbr_columns; ++i) {
             row.texts[i] = row.texts[i + 1];
             if (row.cell_words)
@@ -662,8 +662,10 @@ bool LmRequestCell(LM lm, int32_t row, int32_t column) {
     e.words[kLmWordFont] = reinterpret_cast<uintptr_t>(&font);
     char* kept_tip = const_cast<char*>(lm_get_cell_tip(lm, row, column));
     e.words[kLmWordTip] = reinterpret_cast<uintptr_t>(kept_tip);
+    e.words[kLmWordPicture] = reinterpret_cast<uintptr_t>(LmCellPicture(lm, row, column));
     const bool live = LmSend(lm, &e);
     auto* tip = reinterpret_cast<char*>(e.words[kLmWordTip]);
+    const auto* picture = reinterpret_cast<const void*>(e.words[kLmWordPicture]);
     // The owner may have dropped the list, rows or columns meanwhile: a
     // new tip text then has no cell to go to.
     if (!live || !RowOk(lm, row) || !ColumnOk(lm, column)) {
@@ -673,6 +675,7 @@ bool LmRequestCell(LM lm, int32_t row, int32_t column) {
     }
     buffer[kLmCellRequestSize - 1] = 0; // whatever the owner wrote, the text ends in the buffer
     LmCellTipTake(lm, row, column, tip);
+    LmCellPictureTake(lm, row, column, picture);
     if (lm->rows[row].texts)
         lm->rows[row].texts[column] = Dup(buffer, lm);
     const uintptr_t button = e.words[kLmWordButton];

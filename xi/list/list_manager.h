@@ -61,6 +61,7 @@ enum LmEventWord : int32_t {
     kLmWordButton = 10,   // out: the cell's button: 0 none, 1 left, 2 right, 3 the whole cell
     kLmWordFont = 11,     // in: an XiFontHandle* the owner may fill with the cell's own font
     kLmWordTip = 12,      // in/out: the cell's tool-tip text (char*); a new one is the list's to free
+    kLmWordPicture = 13,  // in/out: the cell's icon, a picture of the layer above; null none
     // Selection (type 5).
     kLmWordSelected = 1, // in: the new state
     kLmWordDouble = 2,   // in: a double click
@@ -188,6 +189,9 @@ struct LmServices {
     uint32_t (*tip_id_next)(void* owner);
     // The headings moved or were scrolled: the layer above moves their tips.
     void (*headings_moved)(void* owner);
+    // A cell's icon (a picture of the layer above) is held while the cell shows it.
+    void (*picture_hold)(const void* picture);
+    void (*picture_release)(const void* picture);
 };
 // Installs the services for every list (null: none).
 void lm_set_services(const LmServices* services);
@@ -405,6 +409,11 @@ void lm_set_column_look(LM lm, int32_t column, const uint16_t look[kLmLookCount]
 // where it goes: 0 alone, 1 left of the text, 2 right of it, 3 under it.
 // The services draw it.
 void lm_set_column_picture(LM lm, int32_t column, const void* picture, uint32_t placement);
+// Where a column's cell icons stand: 0 filling the cell (the cell then shows
+// no text and takes no focus), 1 left of the text, 2 right of it.
+void lm_set_column_icon_placement(LM lm, int32_t column, uint32_t placement);
+// A cell's icon, null when none.
+const void* lm_get_cell_picture(LM lm, int32_t row, int32_t column);
 // Type-ahead: one key (8 backspace, 0 only searches again); 1 when handled,
 // 0 when no column has the search id. The buffer keeps at most 99 characters.
 int32_t lm_search_key(LM lm, int32_t key);

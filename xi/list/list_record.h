@@ -18,6 +18,7 @@ struct LmColumnRec {
     uint16_t look[kLmLookCount]; // 3-D looks: sunken, raised heading; sunken, raised cells
     const void* picture;         // the heading's picture, kept by the layer above; null none
     uint32_t picture_placement;  // 0 alone, 1 left of the text, 2 right of it, 3 under it
+    uint32_t icon_placement;     // the cells' icons: 0 filling the cell, 1 left of the text, 2 right of it
 };
 
 // What the owner said of a cell in its last cell request, and its selection.
@@ -28,12 +29,14 @@ struct LmCellLook {
     uint32_t font;                   // the cell's own font: index + 1 into the list's cell_fonts, 0 none
 };
 
-// A cell's tool tip: the owner's text (the list's from the cell request
-// on; freed with XinMemoryFree) and the id of its native tip, 0 while none
-// is registered.
-struct LmCellTip {
+// What a cell keeps beside its look: the owner's tool-tip text (the list's
+// from the cell request on; freed with XinMemoryFree), the id of its native
+// tip (0 while none is registered), and its icon, a picture of the layer
+// above that the cell holds one count of (LmServices::picture_hold).
+struct LmCellExtra {
     char* text;
     uint32_t id;
+    const void* picture;
 };
 
 struct LmRowRec {
@@ -48,7 +51,7 @@ struct LmRowRec {
     int32_t drop_position; // of a drop mark (attribute 0x40000): 0 above, 1 below, 2 on the row
     uintptr_t* cell_words; // one per column, made on first use
     LmCellLook* cells;     // one per column, made on first use
-    LmCellTip* tips;       // one per column, made when the first tip comes
+    LmCellExtra* extras;   // one per column, made when the first tip or icon comes
 };
 
 struct LM_RECORD {
@@ -189,12 +192,21 @@ bool LmShowRow(LM lm, int32_t index, bool at_top);
 // Asks the owner for a cell's text (event 4); false when the list went away.
 bool LmRequestCell(LM lm, int32_t row, int32_t column);
 
-// Cell tool tips (list_tips.cpp). The cell takes the owner's tip text (null:
-// none), registering its tip when the row is shown and the column in view.
+// Cell tool tips and icons (cell_extras.cpp). The cell takes the owner's
+// tip text (null: none), registering its tip when the row is shown and the
+// column in view.
 void LmCellTipTake(LM lm, int32_t row, int32_t column, char* text);
-// Takes the cell's tip back and frees its text.
+// The cell holds the owner's icon (null: none) in place of the one it had.
+void LmCellPictureTake(LM lm, int32_t row, int32_t column, const void* picture);
+// The cell's icon, null when none.
+const void* LmCellPicture(const LM_RECORD* lm, int32_t row, int32_t column);
+// The cell shows an icon that fills it: it has no text and takes no focus.
+inline bool LmCellIconFills(const LM_RECORD* lm, int32_t row, int32_t column) {
+    return LmCellPicture(lm, row, column) && lm->columns[column].icon_placement == 0;
+}
+// Takes the cell's tip back, frees its text and lets its icon go.
 void LmCellTipDrop(LM lm, int32_t row, int32_t column);
-// Every tip of the row, before the row leaves the cache.
+// Every tip and icon of the row, before the row leaves the cache.
 void LmRowTipsFree(LM lm, int32_t row);
 // The pass after the row window or the columns moved: shown rows get their
 // tips moved or registered, every other row loses them; when the ids run

@@ -486,3 +486,83 @@ TEST_F(CellTextTest, PaintingAsksForTheShownCellsAndSurvivesAnOwnerThatDeletesTh
 
 } // namespace
 } // namespace xi_list_test
+
+namespace xi_list_test {
+namespace {
+
+// An icon as the layer above keeps it: a square of one colour, counted.
+struct Icon {
+    uint32_t color;
+    int32_t width;
+    int holds = 0;
+    static void Draw(const void* p, XinWindow* w, const XiRect* r, const XiRect*) {
+        XiDrawTools tools;
+        XinWindowDrawToolsSet(w, XinDrawToolsNormalGet(&tools));
+        XiDrawPen pen;
+        pen.pattern = kXiPenHollow;
+        XiDrawBrush brush;
+        brush.Set(static_cast<const Icon*>(p)->color, kXiBrushSolid);
+        XinWindowPenSet(w, &pen);
+        XinWindowBrushSet(w, &brush);
+        XinWindowRectDraw(w, r);
+    }
+    static int32_t Width(const void* p) { return static_cast<const Icon*>(p)->width; }
+    static void Hold(const void* p) { ++const_cast<Icon*>(static_cast<const Icon*>(p))->holds; }
+    static void Release(const void* p) { --const_cast<Icon*>(static_cast<const Icon*>(p))->holds; }
+};
+
+using CellIconTest = PaintTest;
+
+// The owner's icon of a cell fills it (no text, no focus) or stands at its
+// left or right end beside the text; the cell holds it while it shows it.
+TEST_F(CellIconTest, ACellsIconFillsItOrStandsBesideItsText) {
+    constexpr uint32_t kGreen = 0x00FF00;
+    Icon icon{kGreen, 12};
+    LmServices s{};
+    s.draw_picture = Icon::Draw;
+    s.picture_width = Icon::Width;
+    s.picture_hold = Icon::Hold;
+    s.picture_release = Icon::Release;
+    lm_set_services(&s);
+    owner.also = [&icon](LmEvent* e) {
+        if (e->type == kLmEvCellRequest && e->words[kLmWordTarget] == 1)
+            e->words[kLmWordPicture] = reinterpret_cast<uintptr_t>(&icon);
+    };
+    struct Case {
+        const char* name;
+        uint32_t placement;
+        bool text, focus;
+        int32_t green_h; // offset from the cell's left where the icon shows; -1: from its right
+    } cases[] = {
+        {"filling the cell", 0, false, false, 30},
+        {"left of the text", 1, true, true, 3},
+        {"right of the text", 2, true, true, -3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        owner.log.clear();
+        owner.count = 5;
+        LM lm = MakeOneColumn(3);
+        lm_set_column_icon_placement(lm, 0, c.placement);
+        Clear(kRed);
+        lm_draw_list(lm, nullptr);
+        EXPECT_EQ(lm_get_cell_picture(lm, 0, 0), &icon);
+        EXPECT_EQ(lm_get_cell_picture(lm, 1, 0), nullptr) << "record 2 has none";
+        EXPECT_EQ(icon.holds, 1);
+        XiRect outer{};
+        lm_get_cell_rect(&outer, lm, 0, 0, false, true);
+        const int32_t h = c.green_h >= 0 ? outer.left + c.green_h : outer.right + c.green_h;
+        EXPECT_EQ(At((outer.top + outer.bottom) / 2, h), kGreen);
+        EXPECT_EQ(Count(Pixels(Cell(lm, 0, 0)), kFore) > 0, c.text);
+        EXPECT_GT(Count(Pixels(Cell(lm, 1, 0)), kFore), 0) << "a cell without an icon shows its text";
+        const XiPoint p = CellPoint(lm, 0, 0);
+        Click(lm, p.vertical, p.horizontal);
+        EXPECT_EQ(owner.Sent(kLmEvFocusCell) > 0, c.focus);
+        lm_delete(lm);
+        Forget(lm);
+        EXPECT_EQ(icon.holds, 0) << "the list let its icon go";
+    }
+}
+
+} // namespace
+} // namespace xi_list_test

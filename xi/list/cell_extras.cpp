@@ -1,7 +1,9 @@
-// Tool tips of a list's cells. A cell keeps the tip text its owner gave in
-// the last cell request (the list owns it from then on) and, while its row
-// is shown and its column is in view, a native tool tip over the cell in
-// the list's window, under an id the interface layer hands out.
+// What a list's cells keep beside their looks: tool tips and icons. A cell
+// keeps the tip text its owner gave in the last cell request (the list owns
+// it from then on) and, while its row is shown and its column is in view, a
+// native tool tip over the cell in the list's window, under an id the
+// interface layer hands out. Its icon is a picture of the layer above,
+// held by one count while the cell shows it.
 
 #include <algorithm>
 
@@ -14,8 +16,8 @@ namespace {
 
 constexpr uint32_t kNoTipId = 0xFFFFFFFFu;
 
-LmCellTip* Tips(LM lm, int32_t row) {
-    return LmRowOk(lm, row) ? lm->rows[row].tips : nullptr;
+LmCellExtra* Tips(LM lm, int32_t row) {
+    return LmRowOk(lm, row) ? lm->rows[row].extras : nullptr;
 }
 
 // Columns left of the scrolled view and past the column after the last
@@ -35,7 +37,7 @@ XiRect TipRect(LM lm, int32_t row, int32_t column) {
     return cell.Intersect(list);
 }
 
-void RemoveTip(LM lm, LmCellTip& tip) {
+void RemoveTip(LM lm, LmCellExtra& tip) {
     if (tip.id) {
         XinWindowTooltipRemove(lm->window, tip.id);
         tip.id = 0;
@@ -45,7 +47,7 @@ void RemoveTip(LM lm, LmCellTip& tip) {
 // Registers or moves the cell's tool tip; false when the interface has no
 // id left for it.
 bool UpdateTip(LM lm, int32_t row, int32_t column) {
-    LmCellTip& tip = lm->rows[row].tips[column];
+    LmCellExtra& tip = lm->rows[row].extras[column];
     const XiRect rect = TipRect(lm, row, column);
     if (tip.id) {
         XinWindowTooltipUpdate(lm->window, tip.id, rect, tip.text);
@@ -64,24 +66,56 @@ bool RowShown(const LM_RECORD* lm, int32_t row) {
     return (lm->attrib & kLmListVisible) && lm->first >= 0 && row >= lm->first && row <= lm->last;
 }
 
+// The row's extras, made on first use; null without memory.
+LmCellExtra* Extras(LM lm, int32_t row) {
+    LmRowRec& r = lm->rows[row];
+    if (!r.extras) {
+        const auto size = static_cast<uint32_t>(sizeof(LmCellExtra) * static_cast<uint32_t>(lm->nbr_columns));
+        r.extras = static_cast<LmCellExtra*>(XiTreeAlloc(size, lm));
+        if (r.extras)
+            std::fill(r.extras, r.extras + lm->nbr_columns, LmCellExtra{});
+    }
+    return r.extras;
+}
+
+void ReleasePicture(const void* picture) {
+    const LmServices& s = LmServicesGet();
+    if (picture && s.picture_release)
+        s.picture_release(picture);
+}
+
 } // namespace
+
+void LmCellPictureTake(LM lm, int32_t row, int32_t column, const void* picture) {
+    if (!LmRowOk(lm, row) || !LmColumnOk(lm, column) || picture == LmCellPicture(lm, row, column))
+        return;
+    LmCellExtra* extras = picture ? Extras(lm, row) : lm->rows[row].extras;
+    if (!extras)
+        return;
+    const LmServices& s = LmServicesGet();
+    if (picture && s.picture_hold)
+        s.picture_hold(picture);
+    ReleasePicture(extras[column].picture);
+    extras[column].picture = picture;
+}
+
+const void* LmCellPicture(const LM_RECORD* lm, int32_t row, int32_t column) {
+    if (!LmRowOk(lm, row) || !LmColumnOk(lm, column) || !lm->rows[row].extras)
+        return nullptr;
+    return lm->rows[row].extras[column].picture;
+}
 
 void LmCellTipTake(LM lm, int32_t row, int32_t column, char* text) {
     if (!LmRowOk(lm, row) || !LmColumnOk(lm, column))
         return;
     LmRowRec& r = lm->rows[row];
-    if (!r.tips) {
-        if (!text)
-            return;
-        const auto size = static_cast<uint32_t>(sizeof(LmCellTip) * static_cast<uint32_t>(lm->nbr_columns));
-        r.tips = static_cast<LmCellTip*>(XiTreeAlloc(size, lm));
-        if (!r.tips) {
-            XinMemoryFree(text);
-            return;
-        }
-        std::fill(r.tips, r.tips + lm->nbr_columns, LmCellTip{});
+    if (!r.extras && !text)
+        return;
+    if (!Extras(lm, row)) {
+        XinMemoryFree(text);
+        return;
     }
-    LmCellTip& tip = r.tips[column];
+    LmCellExtra& tip = r.extras[column];
     if (tip.text != text) {
         XinMemoryFree(tip.text);
         tip.text = text;
@@ -95,34 +129,36 @@ void LmCellTipTake(LM lm, int32_t row, int32_t column, char* text) {
 }
 
 void LmCellTipDrop(LM lm, int32_t row, int32_t column) {
-    LmCellTip* tips = Tips(lm, row);
+    LmCellExtra* tips = Tips(lm, row);
     if (!tips || !LmColumnOk(lm, column))
         return;
     RemoveTip(lm, tips[column]);
     XinMemoryFree(tips[column].text);
     tips[column].text = nullptr;
+    ReleasePicture(tips[column].picture);
+    tips[column].picture = nullptr;
 }
 
 void LmRowTipsFree(LM lm, int32_t row) {
-    LmCellTip* tips = Tips(lm, row);
+    LmCellExtra* tips = Tips(lm, row);
     if (!tips)
         return;
     for (int32_t c = 0; c < lm->nbr_columns; ++c)
         LmCellTipDrop(lm, row, c);
     XiTreeFree(tips);
-    lm->rows[row].tips = nullptr;
+    lm->rows[row].extras = nullptr;
 }
 
 namespace {
 
 void RowTipsRemove(LM lm, int32_t row) {
-    LmCellTip* tips = Tips(lm, row);
+    LmCellExtra* tips = Tips(lm, row);
     for (int32_t c = 0; tips && c < lm->nbr_columns; ++c)
         RemoveTip(lm, tips[c]);
 }
 
 bool RowTipsUpdate(LM lm, int32_t row) {
-    LmCellTip* tips = Tips(lm, row);
+    LmCellExtra* tips = Tips(lm, row);
     for (int32_t c = 0; tips && c < lm->nbr_columns; ++c) {
         if (!ColumnInView(lm, c))
             RemoveTip(lm, tips[c]);
@@ -154,7 +190,7 @@ void LmTipsRefresh(LM lm) {
 }
 
 const char* lm_get_cell_tip(LM lm, int32_t row, int32_t column, uint32_t* id) {
-    const LmCellTip* tips = lm && LmColumnOk(lm, column) ? Tips(lm, row) : nullptr;
+    const LmCellExtra* tips = lm && LmColumnOk(lm, column) ? Tips(lm, row) : nullptr;
     if (id)
         *id = tips ? tips[column].id : 0;
     return tips ? tips[column].text : nullptr;
