@@ -1044,6 +1044,32 @@ uint32_t XiObjAttrib(const XiObj* obj) {
     }
 }
 
+namespace {
+
+// The list manager's rectangle of a column, a row, or a cell (the row's
+// across the column's); a row or cell of a special kind (its kind word)
+// has none, nor has anything of a list that is gone.
+void ListPartRect(const XiObj* obj, XiRect* out) {
+    LM lm = obj->parent ? XiListLm(obj->parent) : nullptr;
+    if (!lm)
+        return;
+    const auto row = static_cast<int32_t>(obj->extra);
+    if (obj->type == XIT_COLUMN) {
+        lm_get_rect(lm, kLmColumn, obj->column, out);
+        return;
+    }
+    if (obj->app_data2)
+        return;
+    lm_get_rect(lm, kLmRow, row, out);
+    if (obj->type == XIT_ROW)
+        return;
+    XiRect column{};
+    lm_get_rect(lm, kLmColumn, obj->column, &column);
+    *out = out->Intersect(column);
+}
+
+} // namespace
+
 XiRect* xi_get_rect(XiObj* obj, XiRect* out) {
     *out = XiRect{};
     if (!obj)
@@ -1086,6 +1112,9 @@ XiRect* xi_get_rect(XiObj* obj, XiRect* out) {
         }
         break;
     case XIT_COLUMN:
+    case XIT_ROW:
+    case XIT_CELL:
+        ListPartRect(obj, out);
         break;
     default:
         XiLibError(kXiErrGetRectType);

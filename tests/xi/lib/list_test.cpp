@@ -585,6 +585,36 @@ TEST_F(ListTest, AColumnsTipStandsOverItsHeadingWhileItIsShown) {
     EXPECT_EQ(control->GetToolCount(), base);
 }
 
+// Columns, rows and cells have the list manager's rectangles: a cell is
+// its row's across its column's; a cell of a special kind has none. None
+// of them is an error.
+TEST_F(ListTest, ColumnsRowsAndCellsHaveTheListsRectangles) {
+    XiObj* itf = MakeList({1, 2}, 3);
+    XiObj* list = xi_get_obj(itf, 10);
+    LM lm = XiListLm(list);
+    XiRect lm_row{}, lm_column{}, got{};
+    lm_get_rect(lm, kLmRow, 1, &lm_row);
+    lm_get_rect(lm, kLmColumn, 1, &lm_column);
+    ASSERT_GT(lm_row.bottom, lm_row.top);
+    ASSERT_GT(lm_column.right, lm_column.left);
+
+    xi_get_rect(list->children[1], &got);
+    EXPECT_EQ(got, lm_column) << "the column";
+    XiObj row{};
+    row.itf = itf;
+    row.parent = list;
+    row.type = XIT_ROW;
+    row.extra = 1;
+    xi_get_rect(&row, &got);
+    EXPECT_EQ(got, lm_row) << "the row";
+    xi_get_rect(XiListCell(list, 1, 1), &got);
+    EXPECT_EQ(got, (XiRect{lm_row.top, lm_column.left, lm_row.bottom, lm_column.right})) << "the cell";
+    EXPECT_LT(got.right - got.left, lm_row.right - lm_row.left) << "narrower than its row";
+    xi_get_rect(XiListCell(list, 1, 1, 1), &got);
+    EXPECT_EQ(got, XiRect{}) << "a cell of a special kind";
+    EXPECT_TRUE(Errors().empty());
+}
+
 TEST_F(ListTest, ScaledRectsAndHeadingRects) {
     XiObj* itf = MakeList({1, 2}, 0);
     XiObj* list = xi_get_obj(itf, 10);
