@@ -44,6 +44,20 @@ protected:
             xi_insert_row(l, 100 + r, 0);
         return itf;
     }
+    // An interface in pixels with a list (cid 10) 200 pixels wide of the
+    // given number of columns, each 12 characters wide: wider than the list.
+    XiObj* MakeWideList(int32_t columns) {
+        XiRect rect{0, 0, 400, 300};
+        XiObjDef* def = xi_create_itf_def(1, LoggingCallback, &rect, nullptr, 0);
+        static_cast<XiItfDef*>(def->type_def)->pixel_units = 1;
+        XiObjDef* ld =
+            xi_add_list_def(def, 10, 40, 10, 100, kXiAttrVisible | kXiAttrEnabled, 0, 0, 0, 0, 0, 10);
+        static_cast<XiListDef*>(ld->type_def)->width = 200;
+        for (int32_t c = 0; c < columns; ++c)
+            xi_add_column_def(ld, 20 + c, kXiAttrVisible | kXiAttrEnabled, static_cast<uint16_t>(c + 1), 12, 20,
+                              "c");
+        return Make(def);
+    }
 };
 
 // An owner of records 1 to 3 that answers the list's requests through the
@@ -505,14 +519,7 @@ TEST_F(ListTest, RowAndCellWordsSearchAndResetsLiveInTheListManager) {
 // and to a chosen column; the fixed column stays. Anything but a list is
 // left alone without an error.
 TEST_F(ListTest, TheProgramScrollsTheColumnsRightOfTheFixedOnes) {
-    XiRect rect{0, 0, 400, 300};
-    XiObjDef* def = xi_create_itf_def(1, LoggingCallback, &rect, nullptr, 0);
-    static_cast<XiItfDef*>(def->type_def)->pixel_units = 1;
-    XiObjDef* ld = xi_add_list_def(def, 10, 40, 10, 100, kXiAttrVisible | kXiAttrEnabled, 0, 0, 0, 0, 0, 10);
-    static_cast<XiListDef*>(ld->type_def)->width = 200;
-    for (int32_t c = 0; c < 10; ++c)
-        xi_add_column_def(ld, 20 + c, kXiAttrVisible | kXiAttrEnabled, static_cast<uint16_t>(c + 1), 12, 20, "c");
-    XiObj* itf = Make(def);
+    XiObj* itf = MakeWideList(10);
     XiObj* list = xi_get_obj(itf, 10);
     LM lm = XiListLm(list);
     xi_set_fixed_columns(list, 1);
@@ -543,7 +550,7 @@ TEST_F(ListTest, TheProgramScrollsTheColumnsRightOfTheFixedOnes) {
     EXPECT_EQ(last, 9) << "the last page shows the last column";
     XiRect fixed{};
     lm_get_rect(lm, kLmColumn, 0, &fixed);
-    EXPECT_LT(fixed.left, rect.right) << "the fixed column is still shown";
+    EXPECT_LT(fixed.left, 400) << "the fixed column is still shown";
     const int32_t at_end = first();
     xi_hscroll(itf, -5, 0);
     xi_hscroll_to_column(itf, 1);
@@ -553,17 +560,10 @@ TEST_F(ListTest, TheProgramScrollsTheColumnsRightOfTheFixedOnes) {
 }
 
 // A column with a tip text has a tool tip over the shown part of its
-// heading; scrolled out of view, or its text taken away, it has none, and a
-// deleted column takes its tip with it.
+// heading; scrolled out of view it has none, and a deleted column takes its
+// tip with it.
 TEST_F(ListTest, AColumnsTipStandsOverItsHeadingWhileItIsShown) {
-    XiRect rect{0, 0, 400, 300};
-    XiObjDef* def = xi_create_itf_def(1, LoggingCallback, &rect, nullptr, 0);
-    static_cast<XiItfDef*>(def->type_def)->pixel_units = 1;
-    XiObjDef* ld = xi_add_list_def(def, 10, 40, 10, 100, kXiAttrVisible | kXiAttrEnabled, 0, 0, 0, 0, 0, 10);
-    static_cast<XiListDef*>(ld->type_def)->width = 200;
-    for (int32_t c = 0; c < 6; ++c)
-        xi_add_column_def(ld, 20 + c, kXiAttrVisible | kXiAttrEnabled, static_cast<uint16_t>(c + 1), 12, 20, "c");
-    XiObj* itf = Make(def);
+    XiObj* itf = MakeWideList(6);
     XiObj* list = xi_get_obj(itf, 10);
     plat::CToolTipCtrl* control = nullptr;
     XinWindowTooltipGet(XiItfDataOf(itf)->window, &control);
