@@ -427,6 +427,8 @@ void lm_set_attrib(LM lm, int32_t part, int32_t index, int32_t index2, uint32_t 
         lm->attrib = attrib;
         if (was_visible || Visible(lm))
             LmInvalidate(lm, XiRect{lm->top, lm->left, lm->bottom + 4, lm->right + 10});
+        if (was_visible != Visible(lm))
+            LmHeadingsMoved(lm); // a hidden list shows no tool tips, a shown one its own again
         break;
     }
     case kLmRow: {

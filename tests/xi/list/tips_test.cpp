@@ -83,7 +83,8 @@ protected:
 
 // The owner's tip text becomes the cell's, with a native tip over the cell
 // while its row is shown; rows scrolled away give theirs back, an answer
-// without a tip takes the cell's away, and a list that goes takes all.
+// without a tip takes the cell's away, a hidden list shows none, and a list
+// that goes takes all.
 TEST_F(TipsTest, ShownCellsCarryTheTipsTheirOwnerGives) {
     LM lm = MakeShown();
     ASSERT_GT(Shown(lm), 2);
@@ -111,6 +112,13 @@ TEST_F(TipsTest, ShownCellsCarryTheTipsTheirOwnerGives) {
     lm_get_text(lm, buffer, sizeof buffer, first, 0, 0);
     EXPECT_EQ(lm_get_cell_tip(lm, first, 0, &id), nullptr);
     EXPECT_EQ(id, 0u);
+    EXPECT_EQ(Tools(), Shown(lm) - 1);
+
+    const uint32_t attrib = lm_get_attrib(lm, kLmList, 0, 0);
+    lm_set_attrib(lm, kLmList, 0, 0, attrib & ~kLmListVisible, 0);
+    EXPECT_EQ(Tools(), 0) << "a hidden list shows no tips";
+    EXPECT_STREQ(lm_get_cell_tip(lm, first + 1, 0), "tip 4") << "but keeps their texts";
+    lm_set_attrib(lm, kLmList, 0, 0, attrib, 0);
     EXPECT_EQ(Tools(), Shown(lm) - 1);
 
     lm_delete(lm);
