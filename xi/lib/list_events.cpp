@@ -107,6 +107,8 @@ void CopyAnswer(XiEvent& x, LmEvent* e) {
         e->words[kLmWordColor] = (c.color1 & kXiColorDefault) ? 0 : c.color1;
         e->words[kLmWordBackColor] = (c.color2 & kXiColorDefault) ? 0 : c.color2;
         e->words[kLmWordButton] = !c.align1 ? 0 : c.align3 ? 3 : c.align2 ? 1 : 2;
+        if (c.align1 && c.value2)
+            e->words[kLmWordButton] |= kLmButtonFocusOnly; // the button state: shown only with the focus
         e->words[kLmWordTip] = reinterpret_cast<uintptr_t>(c.tip); // a new text is the list's from now on
         e->words[kLmWordPicture] = reinterpret_cast<uintptr_t>(c.bitmap); // the cell counts one more reference
         auto* font = reinterpret_cast<XiFontHandle*>(e->words[kLmWordFont]);

@@ -538,6 +538,7 @@ void FillLmDef(XiObj* obj, const XiListData* l, const XiListDef* ld, LmDef* lmd)
     lmd->single_column_select = ld->single_column_select;
     lmd->range_select = ld->range_select;
     lmd->drag_rows = ld->drag_rows;
+    lmd->button_focus_cell_only = ld->button_focus_cell_only;
     lmd->drop_scroll = ld->drop_scroll;
     lmd->resize_pending = ld->resize_pending;
     lmd->ole_drag = ld->ole_drag;

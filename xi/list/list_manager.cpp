@@ -258,6 +258,7 @@ LM lm_create(XinWindow* window, const LmDef* def) {
     lm->single_column_select = def->single_column_select;
     lm->range_select = def->range_select;
     lm->drag_rows = def->drag_rows;
+    lm->button_focus_cell_only = def->button_focus_cell_only;
     lm->drop_scroll = def->drop_scroll;
     lm->resize_pending = def->resize_pending;
     lm->ole_drag = def->ole_drag;
@@ -596,7 +597,14 @@ int32_t lm_hit_test(LM lm, int32_t v, int32_t h, int32_t* row, int32_t* column, 
 uint32_t lm_cell_button(LM lm, int32_t row, int32_t column) {
     if (!RowOk(lm, row) || !ColumnOk(lm, column) || !lm->rows[row].cells)
         return 0;
-    return lm->rows[row].cells[column].button;
+    const LmCellLook& look = lm->rows[row].cells[column];
+    if (look.focus_only && look.button != 3) {
+        const bool here = lm->has_focus && lm->focus_row == row &&
+                          (!lm->button_focus_cell_only || lm->focus_column == column);
+        if (!here)
+            return 0; // shown, and pressed, only with the focus
+    }
+    return look.button;
 }
 
 XiRect LmCellButtonRect(const LM_RECORD* lm, int32_t row, int32_t column, uint32_t kind) {
@@ -678,11 +686,12 @@ bool LmRequestCell(LM lm, int32_t row, int32_t column) {
     LmCellPictureTake(lm, row, column, picture);
     if (lm->rows[row].texts)
         lm->rows[row].texts[column] = Dup(buffer, lm);
-    const uintptr_t button = e.words[kLmWordButton];
+    const uintptr_t button = e.words[kLmWordButton] & ~kLmButtonFocusOnly;
     const LmCellLook look{static_cast<uint32_t>(e.words[kLmWordAttrib]),
                           static_cast<uint32_t>(e.words[kLmWordColor]),
                           static_cast<uint32_t>(e.words[kLmWordBackColor]),
-                          button <= 3 ? static_cast<uint32_t>(button) : 0, CellFontIndex(lm, font)};
+                          button <= 3 ? static_cast<uint32_t>(button) : 0, CellFontIndex(lm, font),
+                          (e.words[kLmWordButton] & kLmButtonFocusOnly) ? 1u : 0u};
     // A cell the owner says nothing special of needs no look of its own.
     if (look.attrib || look.fore_color || look.back_color || look.button || look.font ||
         lm->rows[row].cells) {

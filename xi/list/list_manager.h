@@ -29,6 +29,9 @@ constexpr int32_t kLmHeadingRow = 1001;
 constexpr int32_t kLmErrAttribPart = 20907;
 constexpr int32_t kLmErrBufSizePart = 20917;
 constexpr int32_t kLmErrTextCell = 20908;
+// Added to a cell request's button answer: the button shows only while the
+// focus is in its row (or, with button_focus_cell_only, in its cell).
+constexpr uintptr_t kLmButtonFocusOnly = 0x100;
 // The buffer a cell request hands the owner.
 constexpr int32_t kLmCellRequestSize = 1024;
 
@@ -58,7 +61,8 @@ enum LmEventWord : int32_t {
     // Cell requests (type 4) also hand the cell's attributes in kLmWordAttrib
     // (in and out) and take its text colour in kLmWordColor and:
     kLmWordBackColor = 9, // out: the cell's back colour (0: the list's)
-    kLmWordButton = 10,   // out: the cell's button: 0 none, 1 left, 2 right, 3 the whole cell
+    kLmWordButton = 10,   // out: the cell's button: 0 none, 1 left, 2 right, 3 the whole cell; with
+                          // kLmButtonFocusOnly a left or right one shows only with the focus
     kLmWordFont = 11,     // in: an XiFontHandle* the owner may fill with the cell's own font
     kLmWordTip = 12,      // in/out: the cell's tool-tip text (char*); a new one is the list's to free
     kLmWordPicture = 13,  // in/out: the cell's icon, a picture of the layer above; null none
@@ -145,6 +149,7 @@ struct LmDef {
     uint16_t single_column_select; // selecting a column deselects the others
     uint16_t range_select;         // rectangles of cells are selected by dragging from a cell border
     uint16_t drag_rows;            // a click on a selected row waits for the mouse-up (rows may be dragged)
+    uint16_t button_focus_cell_only; // cell buttons shown only with the focus need it in their cell, not their row
     uint16_t drop_scroll;          // a row drag scrolls the list when the pointer passes its top or bottom
     uint16_t resize_pending;       // the next scroll fits the list, and its window, to the rows shown
     uint16_t ole_drag;             // a drag of 6 pixels from a row sends event 18

@@ -335,18 +335,20 @@ void DrawRow(LM lm, int32_t r, const XiRect& clip) {
             Draw3D(w, cell, LooksSunken(&looks[kLmLookSunkenCells], selected));
         XiRect text_area{cell.top, cell.left + lm->margin, cell.bottom, cell.right - lm->margin};
         bool text_shown = true;
-        if (look.button != 3)
+        // A button that shows only with the focus is left out of the other rows.
+        const uint32_t kind = lm_cell_button(lm, r, c);
+        if (kind != 3)
             text_shown = DrawCellIcon(lm, r, c, cell, area, selected, &text_area);
         // The cell's own justification replaces the column's.
         uint32_t attrib = lm->columns[c].attrib;
         if (look.attrib & (0x10 | 0x10000))
             attrib = (attrib & ~(0x10u | 0x10000u)) | (look.attrib & (0x10 | 0x10000));
-        if (look.button) {
-            const XiRect button = LmCellButtonRect(lm, r, c, look.button);
+        if (kind) {
+            const XiRect button = LmCellButtonRect(lm, r, c, kind);
             DrawCellButton(lm, button, PressedHere(lm, r, c));
-            if (look.button == 1)
+            if (kind == 1)
                 text_area.left = button.right + lm->margin;
-            else if (look.button == 2)
+            else if (kind == 2)
                 text_area.right = button.left - lm->margin;
             else { // the whole cell is a button: its text stands in the middle
                 text_area = XiRect{button.top + 2, button.left + 2, button.bottom - 2, button.right - 2};
@@ -358,7 +360,7 @@ void DrawRow(LM lm, int32_t r, const XiRect& clip) {
             continue; // the icon fills the cell
         const int32_t n = ShownText(row.texts ? row.texts[c] : nullptr, attrib, shown);
         const XiFontImp* own = look.font ? lm->cell_fonts[look.font - 1].Get() : nullptr;
-        Text(lm, text_area, shown, n, attrib, look.button == 3 ? lm->fore_color : fore, own);
+        Text(lm, text_area, shown, n, attrib, kind == 3 ? lm->fore_color : fore, own);
     }
     XinWindowClipSet(w, &clip);
     if (!lm->no_horizontal_rules)

@@ -27,6 +27,7 @@ struct LmCellLook {
     uint32_t fore_color, back_color; // 0: not set
     uint32_t button;                 // 0 none, 1 left, 2 right, 3 the whole cell is a button
     uint32_t font;                   // the cell's own font: index + 1 into the list's cell_fonts, 0 none
+    uint32_t focus_only;             // a left or right button shows only with the focus (lm_cell_button)
 };
 
 // What a cell keeps beside its look: the owner's tool-tip text (the list's
@@ -95,6 +96,7 @@ struct LM_RECORD {
     uint16_t mouse_down;
     // Settings of the definition.
     uint16_t single_select, single_column_select, range_select;
+    uint16_t button_focus_cell_only; // focus-only buttons need the focus in their very cell, not just the row
     uint16_t drag_rows, drop_scroll, ole_drag, move_columns, resize_columns, drop_columns_out;
     uint16_t resize_pending; // the next scroll fits the list and its window to the shown rows
     int32_t search_column_id;

@@ -811,7 +811,7 @@ void lm_refresh_row(LM lm, int32_t row) {
             r.texts[c] = nullptr;
         }
         if (r.cells)
-            r.cells[c] = LmCellLook{r.cells[c].attrib & kLmSelected, 0, 0, 0, 0};
+            r.cells[c] = LmCellLook{r.cells[c].attrib & kLmSelected, 0, 0, 0, 0, 0};
     }
     InvalidateRow(lm, row);
 }

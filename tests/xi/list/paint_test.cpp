@@ -18,9 +18,10 @@ class PaintTest : public ListManagerTest {
 protected:
     // Two columns 60 wide, the second a password column; records 1 to 5
     // with texts "r<record>" and "abc".
-    LM MakePainted() {
+    LM MakePainted(uint16_t button_focus_cell_only = 0) {
         owner.count = 5;
         LmDef def{};
+        def.button_focus_cell_only = button_focus_cell_only;
         def.rect = XiRect{10, 10, 110, 300};
         def.callback = OwnerCallback;
         def.font = Font();
@@ -332,6 +333,49 @@ TEST_F(PaintTest, ACellButtonIsDrawnBesideTheText) {
     EXPECT_EQ(At(v, cell.left - 1), 0u) << "its frame";
     EXPECT_EQ(At(v, cell.left + m.row_pitch + 3), kBack) << "the text part beside it";
     EXPECT_EQ(At(Cell(lm, 1, 0).top + 3, cell.left + 3), kBack) << "another row without a button";
+}
+
+// A button the owner shows only with the focus is drawn, and hit, in the
+// focus row alone (or, when the list asks, in the focus cell alone); the
+// row it leaves no longer shows it.
+TEST_F(PaintTest, AButtonShownOnlyWithTheFocusStandsInTheFocusRow) {
+    owner.also = [](LmEvent* e) {
+        if (e->type == kLmEvCellRequest && e->column == 0)
+            e->words[kLmWordButton] = 1 | kLmButtonFocusOnly; // on the left, with the focus
+    };
+    struct Case {
+        const char* name;
+        uint16_t cell_only;
+        int32_t focus_column;
+        bool shown;
+    } cases[] = {
+        {"the focus in the row", 0, 1, true},
+        {"the focus in the row, the cell asked for", 1, 1, false},
+        {"the focus in the very cell", 1, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LM lm = MakePainted(c.cell_only);
+        for (int32_t r = 0; r < 3; ++r)
+            lm_refresh_row(lm, r);
+        lm_draw_list(lm, nullptr); // the rows are shown (and their cells asked for) before the focus comes
+        lm_focus_cell_set(lm, 1, c.focus_column);
+        Clear(kRed);
+        lm_draw_list(lm, nullptr);
+        XiRect cell{};
+        lm_get_cell_rect(&cell, lm, 1, 0, false, true);
+        const int32_t v = cell.top + 3;
+        EXPECT_EQ(At(v, cell.left + 3) == 0xC0C0C0u, c.shown) << "the button's face in the focus row";
+        EXPECT_EQ(At(Cell(lm, 0, 0).top + 3, cell.left + 3), kBack) << "no button in a row without the focus";
+        EXPECT_EQ(lm_cell_button(lm, 0, 0), 0u);
+        int32_t row = -1, column = -1;
+        EXPECT_EQ(lm_hit_test(lm, v, cell.left + 3, &row, &column, nullptr) == kLmHitButton, c.shown);
+        lm_focus_lose(lm);
+        lm_draw_list(lm, nullptr);
+        EXPECT_EQ(At(v, cell.left + 3), kBack) << "the row the focus left shows no button";
+        lm_delete(lm);
+        Forget(lm);
+    }
 }
 
 // A heading's picture is drawn by the layer above (here a green block 10
