@@ -44,18 +44,36 @@ protected:
             xi_insert_row(l, 100 + r, 0);
         return itf;
     }
-    // An interface in pixels with a list (cid 10) 200 pixels wide of the
-    // given number of columns, each 12 characters wide: wider than the list.
-    XiObj* MakeWideList(int32_t columns) {
+    // The definition of an interface 400 x 300 in pixels with a visible,
+    // enabled list (cid 10) of the given height; the list's part in *list.
+    static XiObjDef* PixelItfWithList(uint16_t height, XiListDef** list) {
         XiRect rect{0, 0, 400, 300};
         XiObjDef* def = xi_create_itf_def(1, LoggingCallback, &rect, nullptr, 0);
         static_cast<XiItfDef*>(def->type_def)->pixel_units = 1;
         XiObjDef* ld =
-            xi_add_list_def(def, 10, 40, 10, 100, kXiAttrVisible | kXiAttrEnabled, 0, 0, 0, 0, 0, 10);
-        static_cast<XiListDef*>(ld->type_def)->width = 200;
+            xi_add_list_def(def, 10, 40, 10, height, kXiAttrVisible | kXiAttrEnabled, 0, 0, 0, 0, 0, 10);
+        *list = static_cast<XiListDef*>(ld->type_def);
+        return def;
+    }
+    // A list of one column that asks for a vertical scroll bar; resize: its
+    // columns can be resized.
+    XiObj* MakeBarList(bool resize) {
+        XiListDef* ld = nullptr;
+        XiObjDef* def = PixelItfWithList(120, &ld);
+        ld->v_scroll_bar = 1;
+        ld->resize_columns = resize ? 1 : 0;
+        xi_add_column_def(def->children[0], 20, kXiAttrVisible | kXiAttrEnabled, 1, 8, 20, "text");
+        return Make(def);
+    }
+    // A list 200 pixels wide of the given number of columns, each 12
+    // characters wide: wider than the list.
+    XiObj* MakeWideList(int32_t columns) {
+        XiListDef* ld = nullptr;
+        XiObjDef* def = PixelItfWithList(100, &ld);
+        ld->width = 200;
         for (int32_t c = 0; c < columns; ++c)
-            xi_add_column_def(ld, 20 + c, kXiAttrVisible | kXiAttrEnabled, static_cast<uint16_t>(c + 1), 12, 20,
-                              "c");
+            xi_add_column_def(def->children[0], 20 + c, kXiAttrVisible | kXiAttrEnabled,
+                              static_cast<uint16_t>(c + 1), 12, 20, "c");
         return Make(def);
     }
 };
@@ -753,14 +771,7 @@ TEST_F(ListTest, AListMadeByTheCreatorsScrollsSelectsAndEditsACell) {
 // scrolls, and goes with the list.
 TEST_F(ListTest, AListAskingForAScrollBarGetsOneThatFollowsItsRows) {
     Reaction() = ThirtyRecords::React;
-    XiRect rect{0, 0, 400, 300};
-    XiObjDef* def = xi_create_itf_def(1, LoggingCallback, &rect, nullptr, 0);
-    static_cast<XiItfDef*>(def->type_def)->pixel_units = 1;
-    XiObjDef* ld = xi_add_list_def(def, 10, 40, 10, 120, kXiAttrVisible | kXiAttrEnabled, 0, 0, 0, 0, 0, 10);
-    static_cast<XiListDef*>(ld->type_def)->v_scroll_bar = 1;
-    static_cast<XiListDef*>(ld->type_def)->resize_columns = 1;
-    xi_add_column_def(ld, 20, kXiAttrVisible | kXiAttrEnabled, 1, 8, 20, "text");
-    XiObj* itf = Make(def);
+    XiObj* itf = MakeBarList(true);
     XiObj* list = xi_get_obj(itf, 10);
     LM lm = XiListLm(list);
     XinWindow* bar = static_cast<XiListData*>(list->data)->v_bar;
@@ -804,13 +815,7 @@ TEST_F(ListTest, AListAskingForAScrollBarGetsOneThatFollowsItsRows) {
 // The program brings a list's vertical scroll bar back to the rows shown.
 TEST_F(ListTest, TheProgramBringsAListsScrollBarUpToDate) {
     Reaction() = ThirtyRecords::React;
-    XiRect rect{0, 0, 400, 300};
-    XiObjDef* def = xi_create_itf_def(1, LoggingCallback, &rect, nullptr, 0);
-    static_cast<XiItfDef*>(def->type_def)->pixel_units = 1;
-    XiObjDef* ld = xi_add_list_def(def, 10, 40, 10, 120, kXiAttrVisible | kXiAttrEnabled, 0, 0, 0, 0, 0, 10);
-    static_cast<XiListDef*>(ld->type_def)->v_scroll_bar = 1;
-    xi_add_column_def(ld, 20, kXiAttrVisible | kXiAttrEnabled, 1, 8, 20, "text");
-    XiObj* itf = Make(def);
+    XiObj* itf = MakeBarList(false);
     XiObj* list = xi_get_obj(itf, 10);
     XinWindow* bar = static_cast<XiListData*>(list->data)->v_bar;
     ASSERT_NE(bar, nullptr);
