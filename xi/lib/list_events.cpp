@@ -347,6 +347,14 @@ void XiLmServicesInstall() {
     lm_set_services(&kServices);
 }
 
+bool XiListVBarRect(const XiObj* list, XiRect* out) {
+    const XiListData* l = DataOf(list);
+    if (!l || !l->v_bar || !l->lm)
+        return false;
+    *out = VBarRect(l->lm);
+    return true;
+}
+
 void XiListVBarPlace(XiObj* list) {
     XiListData* l = DataOf(list);
     XinWindow* window = XiObjWindow(list);

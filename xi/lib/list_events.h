@@ -31,6 +31,9 @@ void XiListVBarPlace(XiObj* list);
 // column object with a tip text has one over the shown part of its heading
 // while the list is visible and the column is not scrolled out of view.
 void XiListHeadingTipsUpdate(XiObj* list);
+// The rectangle of the list's vertical scroll bar window (XI coordinates);
+// false when the list has none.
+bool XiListVBarRect(const XiObj* list, XiRect* out);
 // Destroys the list's scroll bar window.
 void XiListVBarDestroy(XiObj* list);
 // Moves a list's column object from one index to another and renumbers the

@@ -1099,9 +1099,13 @@ XiRect* xi_get_rect(XiObj* obj, XiRect* out) {
     case XIT_SELF_DRAWN:
         *out = static_cast<XiSelfDrawnData*>(obj->data)->rect;
         break;
-    case XIT_LIST:
+    case XIT_LIST: {
         *out = static_cast<XiListData*>(obj->data)->rect;
+        XiRect bar{};
+        if (XiListVBarRect(obj, &bar)) // the list's bar is part of it
+            out->right = std::max(out->right, bar.right + 1);
         break;
+    }
     case XIT_GROUP:
         return nullptr; // a group has members, not a place
     case XIT_FORM:

@@ -798,6 +798,9 @@ TEST_F(ListTest, AListAskingForAScrollBarGetsOneThatFollowsItsRows) {
     ASSERT_GT(wider.right, list_rect.right) << "the column grew";
     XinWindowRectGet(bar, &bar_rect);
     EXPECT_GE(bar_rect.left, wider.right - 1) << "the bar stays right of the list";
+    XiRect whole{};
+    xi_get_rect(list, &whole);
+    EXPECT_EQ(whole.right, bar_rect.right + 1) << "the list's rectangle takes in its bar";
 
     xi_scroll(list, 1003, 0);
     EXPECT_EQ(XinScrollBarPositionGet(bar, 1), 0);
