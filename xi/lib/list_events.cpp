@@ -110,7 +110,8 @@ void CopyAnswer(XiEvent& x, LmEvent* e) {
         if (c.align1 && c.value2)
             e->words[kLmWordButton] |= kLmButtonFocusOnly; // the button state: shown only with the focus
         e->words[kLmWordTip] = reinterpret_cast<uintptr_t>(c.tip); // a new text is the list's from now on
-        e->words[kLmWordPicture] = reinterpret_cast<uintptr_t>(c.bitmap); // the cell counts one more reference
+        // The cell's icon: the cell counts one more reference of it.
+        e->words[kLmWordPicture] = reinterpret_cast<uintptr_t>(c.bitmap);
         auto* font = reinterpret_cast<XiFontHandle*>(e->words[kLmWordFont]);
         if (font && c.object && c.object->HoldsKind<XiFontImp>())
             *font = XiFontHandle::Cast(*c.object);
@@ -322,9 +323,9 @@ void PictureRelease(const void* picture) {
     XiObjBitmapRelease(static_cast<XI_BITMAP*>(const_cast<void*>(picture)));
 }
 
-constexpr LmServices kServices{Pref,        TakeFocus,   TrapMouse,     DeleteColumn,  SetColumnWidth,
-                               MoveColumn,  FindList,    VScrollBar,    PictureWidth,  DrawPicture,
-                               TipIdNext,   HeadingsMoved, PictureHold, PictureRelease};
+constexpr LmServices kServices{Pref,       TakeFocus,     TrapMouse,   DeleteColumn,  SetColumnWidth,
+                               MoveColumn, FindList,      VScrollBar,  PictureWidth,  DrawPicture,
+                               TipIdNext,  HeadingsMoved, PictureHold, PictureRelease};
 
 // The bar's rectangle in XI coordinates: right of the list past the gap,
 // from the heading's bottom (the list's top without a heading) to the list's bottom.

@@ -690,7 +690,8 @@ bool LmRequestCell(LM lm, int32_t row, int32_t column) {
     const LmCellLook look{static_cast<uint32_t>(e.words[kLmWordAttrib]),
                           static_cast<uint32_t>(e.words[kLmWordColor]),
                           static_cast<uint32_t>(e.words[kLmWordBackColor]),
-                          button <= 3 ? static_cast<uint32_t>(button) : 0, CellFontIndex(lm, font),
+                          button <= 3 ? static_cast<uint32_t>(button) : 0,
+                          CellFontIndex(lm, font),
                           (e.words[kLmWordButton] & kLmButtonFocusOnly) ? 1u : 0u};
     // A cell the owner says nothing special of needs no look of its own.
     if (look.attrib || look.fore_color || look.back_color || look.button || look.font ||

@@ -149,7 +149,8 @@ struct LmDef {
     uint16_t single_column_select; // selecting a column deselects the others
     uint16_t range_select;         // rectangles of cells are selected by dragging from a cell border
     uint16_t drag_rows;            // a click on a selected row waits for the mouse-up (rows may be dragged)
-    uint16_t button_focus_cell_only; // cell buttons shown only with the focus need it in their cell, not their row
+    // Cell buttons shown only with the focus need it in their very cell, not just their row.
+    uint16_t button_focus_cell_only;
     uint16_t drop_scroll;          // a row drag scrolls the list when the pointer passes its top or bottom
     uint16_t resize_pending;       // the next scroll fits the list, and its window, to the rows shown
     uint16_t ole_drag;             // a drag of 6 pixels from a row sends event 18

@@ -110,7 +110,8 @@ TEST_F(InterfaceTest, TheDefinitionsWindowOptionsReachItsWindow) {
 TEST_F(InterfaceTest, PreferenceFiveStoresTheInterfaceInItsWindowRecord) {
     for (const bool attach : {false, true}) {
         for (const intptr_t pref : {0, 1}) {
-            SCOPED_TRACE(std::string(attach ? "attached" : "own window") + (pref ? ", stored" : ", not stored"));
+            SCOPED_TRACE(std::string(attach ? "attached" : "own window") +
+                         (pref ? ", stored" : ", not stored"));
             xi_set_pref(kXiPrefStoreInWindow, pref);
             XiObjDef* def = ItfDef();
             RectDef(def, 5, {0, 0, 30, 40});

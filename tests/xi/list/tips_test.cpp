@@ -20,9 +20,7 @@ struct TipIds {
         static bool exhausted = false;
         return exhausted;
     }
-    static uint32_t Give(void*) {
-        return Exhausted() ? 0xFFFFFFFFu : Next()++;
-    }
+    static uint32_t Give(void*) { return Exhausted() ? 0xFFFFFFFFu : Next()++; }
 };
 
 class TipsTest : public ListManagerTest {
