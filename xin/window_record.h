@@ -69,6 +69,7 @@ struct XinWindow {
     std::string status_text;
     plat::CWnd* native; // null for the task record and once the window is gone
     uintptr_t app_data; // pointer-wide: the class layer keeps addresses here
+    void* xi_interface; // the XI interface of the window, when the XI side keeps it here; else null
     uint16_t signature;
     void* print_job;
     XinWindow* attached_next; // owner: head of the attached list; member: the next member

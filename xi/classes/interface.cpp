@@ -219,6 +219,10 @@ void XiInterfaceImp::SetMainWindowStyle() {
     if (XiItfDef* words = Words()) {
         words->window_type = 2; // window type 0: a resizable frame
         words->type_set = 1;
+        // The native options the library hands to the window (xi/lib/interface.h).
+        words->win_flag4 = 1;    // a minimise box
+        words->win_flags[0] = 1; // maximised
+        words->win_flag5 = 0;    // with its title bar
     }
     words_.maximized = 1;
     words_.minimize_box = 1;
@@ -346,6 +350,14 @@ void XiInterfaceImp::SetMaximizeBox(bool on) {
         return;
     }
     noMaximizeBox_ = !on;
+    if (XiItfDef* words = Words())
+        words->win_flag3 = !on;
+}
+
+void XiInterfaceImp::SetNoMinMaxBoxes(bool on) {
+    words_.no_min_max = on;
+    if (XiItfDef* words = Words())
+        words->win_flag2 = on;
 }
 
 void XiInterfaceImp::SetIcon(XI_BITMAP* image) {

@@ -133,7 +133,7 @@ public:
     const XiStringArray& GetTexts() const noexcept { return texts_; }
     // The system-menu flag and the word that keeps both boxes off.
     void SetDefinitionFlag(bool on);
-    void SetNoMinMaxBoxes(bool on) noexcept { words_.no_min_max = on; }
+    void SetNoMinMaxBoxes(bool on);
     // A copy of the menu becomes the window's menu bar.
     void SetMenu(const XinMenu* menu);
     const XinMenu* GetMenu() const noexcept { return menu_; }

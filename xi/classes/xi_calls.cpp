@@ -1,6 +1,7 @@
 #include "xi/classes/xi_calls.h"
 
 #include "xi/lib/geometry.h"
+#include "xi/lib/list_events.h"
 #include "xin/focus.h"
 #include "xin/tips_mdi.h"
 
@@ -30,6 +31,10 @@ void xi_set_tooltip(XiObj* obj, const char* text) {
     if (obj->help)
         XiTreeFree(obj->help);
     obj->help = text ? XiTreeStrDup(text, obj) : nullptr;
+    if (obj->type == XIT_COLUMN && obj->parent) {
+        XiListHeadingTipsUpdate(obj->parent); // over the column's heading
+        return;
+    }
     // Columns and interfaces have no tool tip of their own; hidden objects
     // get theirs when they are shown.
     if (obj->type == XIT_COLUMN || obj->type == XIT_ITF || obj->type == XIT_CELL || obj->type == XIT_ROW ||

@@ -506,6 +506,25 @@ void xi_scroll_lines(XiObj* list, int32_t lines) {
     xi_scroll_internal(list, lines, 0);
 }
 
+void xi_hscroll(XiObj* list, int32_t columns, int32_t percent) {
+    if (list && list->type == XIT_LIST)
+        lm_hscroll(XiListLm(list), columns, percent);
+}
+
+void xi_hscroll_lines(XiObj* list, int32_t columns) {
+    xi_hscroll(list, columns, 0);
+}
+
+void xi_hscroll_to_column(XiObj* list, int32_t column) {
+    if (list && list->type == XIT_LIST)
+        lm_hscroll_to(XiListLm(list), column);
+}
+
+void xi_list_scroll_bar_update(XiObj* obj) {
+    if (obj && obj->type == XIT_LIST)
+        (void)lm_vscroll_bar_update(XiListLm(obj));
+}
+
 namespace {
 
 // Marks the list scrolled by the program and scrolls it to the record.

@@ -74,6 +74,15 @@ int32_t xi_get_row_of_rec(XiObj* list, int32_t record);
 void xi_scroll_internal(XiObj* list, int32_t lines, int32_t percent);
 void xi_scroll(XiObj* list, int32_t lines, int32_t percent);
 void xi_scroll_lines(XiObj* list, int32_t lines);
+// Scrolls the columns right of the fixed ones: 1001 a page left, 1002 a
+// page right, 1003 to the percent, else by that many columns. Anything but
+// a list is left alone without an error.
+void xi_hscroll(XiObj* list, int32_t columns, int32_t percent);
+void xi_hscroll_lines(XiObj* list, int32_t columns);
+// Makes the column the first scrolled one and scrolls the contents there.
+void xi_hscroll_to_column(XiObj* list, int32_t column);
+// Brings a list's vertical scroll bar up to date; other objects: nothing.
+void xi_list_scroll_bar_update(XiObj* obj);
 // Inserts a row for the record; its buffer row, -1 when refused.
 int32_t xi_insert_row(XiObj* list, int32_t record, int32_t option);
 // Marks the list scrolled by the program and scrolls to the record; the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "xi/lib/access.h"
 #include "xi/lib/focus.h"
 #include "xi/lib/geometry.h"
 #include "xi/lib/lib_init.h"
@@ -164,6 +165,8 @@ void FinishWithWindow(XiObj* itf, XiObjDef* def, XinWindow* window) {
     XinWindowClientRectGet(window, &d->client_rect);
     d->font_size = d->font.IsSet() ? d->font->GetSize() : 0;
     XiItfRegister(window, itf);
+    if (xi_get_pref(kXiPrefStoreInWindow))
+        window->xi_interface = itf; // the native side can then name the interface without the registry
     if (d->scrollable)
         XiItfSetScrollable(itf, 0, 0, d->v_scroll_bar, d->h_scroll_bar);
     XiObjAddChild(itf, -1);
@@ -200,10 +203,26 @@ void FillWindowDef(XinWindowDef* w, const XiObj* itf, const XiItfDef* id, XiRect
     w->rect = rect;
     w->title = id->title ? id->title : "";
     w->style = id->type_set ? static_cast<uint32_t>(id->window_type) : (id->type_hint ? 2u : 3u);
-    w->system_menu = static_cast<int16_t>(id->win_flag1);
-    w->title_bar = 1;
+    // The native options, as interface.h lists them at XiItfDef.
+    const bool no_boxes = id->win_flag2 != 0;
+    w->system_menu = static_cast<int16_t>(id->win_flag1 != 0);
+    w->no_maximize_box = static_cast<int16_t>(no_boxes || id->win_flag3 != 0);
+    w->minimize_box = static_cast<int16_t>(!no_boxes && id->win_flag4 != 0);
     w->visible = static_cast<int16_t>(id->visible);
     w->enabled = static_cast<int16_t>(id->enabled);
+    w->start_maximized = static_cast<int16_t>(id->win_flags[0] != 0);
+    w->start_minimized = static_cast<int16_t>(id->win_flags[1] != 0 && !id->win_flags[0]);
+    w->vscroll = static_cast<int16_t>(id->win_flags[2] != 0);
+    w->hscroll = static_cast<int16_t>(id->win_flags[3] != 0);
+    w->context_help = static_cast<int16_t>(id->win_flags[4] != 0);
+    w->sheet_tab = static_cast<int16_t>(id->win_flags[5] != 0);
+    w->title_bar = static_cast<int16_t>(id->win_flag5 == 0);
+    w->dock_sides = static_cast<int32_t>(id->win_words[0]);
+    w->dock_side = id->win_words[1];
+    w->dock_row = static_cast<int32_t>(id->win_words[2]);
+    w->dock_column = static_cast<int32_t>(id->win_words[3]);
+    w->icon_res = id->win_word3;
+    w->app_data = id->win_word4;
     w->back_color = 0xFFFFFF;
     w->handler = xi_event;
     w->popup_mode = FrameStyle(id);
@@ -279,12 +298,44 @@ void AfterCreationEvent(XiObj* itf) {
         xi_focus_move(first, 1, 0, 0, 8);
 }
 
+// Whether obj is still in the tree under root: a queued request names its
+// list by address, and the list may have been deleted since.
+bool InTree(const XiObj* root, const XiObj* obj) {
+    if (root == obj)
+        return true;
+    for (int32_t i = 0; i < root->nbr_children; ++i) {
+        if (InTree(root->children[i], obj))
+            return true;
+    }
+    return false;
+}
+
+// A queued list request: the row of the record leaves the list, the focus
+// moved off it first, as when the program deletes the row.
+void DeliverListRequest(XiObj* itf, const XiEvent& e) {
+    XiObj* list = XiEventObj(&e);
+    if (!list || !InTree(itf, list) || list->type != XIT_LIST)
+        return;
+    const int32_t row = xi_get_row_of_rec(list, e.v.list.record);
+    if (row < 0)
+        return;
+    XiObj obj{};
+    obj.itf = itf;
+    obj.parent = list;
+    obj.type = XIT_ROW;
+    obj.cid = list->cid;
+    obj.extra = static_cast<uint32_t>(row);
+    xi_delete_row(&obj);
+}
+
 void Deliver(DeferredNode* n) {
     XiObj* itf = n->itf;
     if (!itf || !XiItfAlive(itf) || XiItfDataOf(itf)->destroy_requested)
         return; // its interface is gone or going: nothing may reach it
-    if (n->event.type == kXiEventListRequest)
-        return; // a list request goes to the list's manager, which has none to serve here
+    if (n->event.type == kXiEventListRequest) {
+        DeliverListRequest(itf, n->event);
+        return;
+    }
     XiEventCallbackDispatch(itf, &n->event);
     if (n->event.type != kXiEventCreate)
         return;
@@ -373,6 +424,8 @@ void XiItfUnregister(XinWindow* window) {
     }
     *link = n->next;
     XiObj* itf = n->itf;
+    if (window->xi_interface == itf)
+        window->xi_interface = nullptr;
     XiTreeFree(n);
     DropQueued(itf);
     if (!g_registry) {
@@ -431,6 +484,11 @@ void XiDeferEvent(const XiEvent& event, XiObj* itf) {
     g_queue_tail = n;
 }
 
+void xi_itf_queue_action(const XiEvent* action, XiObj* itf) {
+    if (action && XiItfDataOf(itf))
+        XiDeferEvent(*action, itf);
+}
+
 void XiFlushDeferredEvents() {
     DeferredNode* taken = g_queue_head;
     g_queue_head = g_queue_tail = nullptr;
@@ -486,6 +544,20 @@ void XiOperationQueueAdd(XiObj* itf, const XiHandle<XiOperationImp>& operation) 
     XiItfData* d = XiItfDataOf(itf);
     if (d && d->operations)
         d->operations->Add(operation);
+}
+
+uint32_t xi_tooltip_id_next(XiObj* itf) {
+    constexpr uint32_t kNone = 0xFFFFFFFFu, kLast = 0xEFFFFF00u;
+    XiItfData* d = XiItfDataOf(itf);
+    if (!d)
+        return kNone;
+    if (d->tip_counter < 65536u)
+        d->tip_counter = static_cast<uint32_t>(kFirstUniqueId);
+    if (d->tip_counter > kLast) {
+        d->tip_counter = static_cast<uint32_t>(kFirstUniqueId);
+        return kNone;
+    }
+    return d->tip_counter++;
 }
 
 int32_t XiUniqueId(XiObj* itf) {

@@ -22,6 +22,25 @@
 
 using XiItfCallback = void (*)(XiObj* itf, XiEvent* event);
 
+// The native window options of an interface definition, handed to its
+// window's definition (xin/window_create.h) when the interface makes its
+// own window; zero everywhere is a plain captioned window:
+//   win_flag1      the system menu (close box)
+//   win_flag2      neither a minimise nor a maximise box
+//   win_flag3      no maximise box
+//   win_flag4      a minimise box
+//   win_flags[0]   start maximised
+//   win_flags[1]   start minimised (unless maximised)
+//   win_flags[2]   a vertical scroll bar of the window's own
+//   win_flags[3]   a horizontal scroll bar of the window's own
+//   win_flags[4]   the context-help button in the caption
+//   win_flags[5]   shown among the main frame's sheet tabs
+//   win_flag5      no title bar
+//   win_words[0..3] docking: allowed sides, side, row, column
+//   win_word3      the icon's resource id
+//   win_word4      the window's application word
+// win_word1 and win_word2 have no counterpart there (its fields at that
+// place are texts and an image) and are kept for the caller.
 struct XiItfDef {
     XiItfCallback callback;
     XiRect* rect; // window rectangle in pixels, or null
@@ -102,6 +121,7 @@ struct XiItfData {
     char* help_file;
     int32_t sequence_target;
     int32_t id_counter;
+    uint32_t tip_counter; // the last tool-tip id handed out (xi_tooltip_id_next)
     XiObj* hover_button;
     // Scrolling.
     uint16_t v_scroll_bar, h_scroll_bar, scrollable;
@@ -172,6 +192,12 @@ void XiDeferEvent(const XiEvent& event, XiObj* itf);
 // for the next flush. Events of interfaces that no longer exist are dropped.
 void XiFlushDeferredEvents();
 int32_t XiDeferredEventCount();
+// Queues a copy of an action for the interface, replayed with the deferred
+// events; the caller keeps its record. Code 34 (kXiEventListRequest) deletes
+// the row of the record in v.list.record from the list in the object word,
+// moving the focus off it first; a list deleted meanwhile, or a record no
+// longer among its rows, is left alone.
+void xi_itf_queue_action(const XiEvent* action, XiObj* itf);
 
 bool xi_itf_closing_is(XiObj* itf);
 bool xi_itf_destroyed_is(XiObj* itf);
@@ -198,3 +224,6 @@ void XiOperationQueueAdd(XiObj* itf, const XiHandle<XiOperationImp>& operation);
 
 // The interface's next internal id (65538 upward, restarting there when not above 65535).
 int32_t XiUniqueId(XiObj* itf);
+// The interface's next tool-tip id, 65538 upward; past 0xEFFFFF00 the
+// counter starts again and this call answers 0xFFFFFFFF (no id).
+uint32_t xi_tooltip_id_next(XiObj* itf);

@@ -10,10 +10,12 @@
 #include "xi/lib/geometry.h"
 #include "xi/lib/input.h"
 #include "xi/lib/interface.h"
+#include "xi/lib/obj_services.h"
 #include "xi/lib/preferences.h"
 #include "xi/lib/xi_event.h"
 #include "xin/app.h"
 #include "xin/geometry.h"
+#include "xin/tips_mdi.h"
 #include "xin/window_create.h"
 #include "xin/window_ops.h"
 
@@ -59,6 +61,8 @@ void FillQuestion(const LmEvent* e, XiEvent& x, XiHandleBase* object) {
         x.v.cell.value = static_cast<uint16_t>(e->column);
         x.v.cell.attrib = static_cast<uint32_t>(e->words[kLmWordAttrib]);
         x.v.cell.object = object; // the handler may hand back the cell's font
+        x.v.cell.tip = reinterpret_cast<char*>(e->words[kLmWordTip]);
+        x.v.cell.bitmap = reinterpret_cast<void*>(e->words[kLmWordPicture]); // the cell's icon, an XI bitmap
         break;
     case kLmEvRecPosition:
         x.v.event22.word = e->words[kLmWordTarget];
@@ -103,8 +107,11 @@ void CopyAnswer(XiEvent& x, LmEvent* e) {
         e->words[kLmWordColor] = (c.color1 & kXiColorDefault) ? 0 : c.color1;
         e->words[kLmWordBackColor] = (c.color2 & kXiColorDefault) ? 0 : c.color2;
         e->words[kLmWordButton] = !c.align1 ? 0 : c.align3 ? 3 : c.align2 ? 1 : 2;
-        if (c.tip)
-            XinMemoryFree(c.tip); // the list shows no cell tool tips: the copy is not kept
+        if (c.align1 && c.value2)
+            e->words[kLmWordButton] |= kLmButtonFocusOnly; // the button state: shown only with the focus
+        e->words[kLmWordTip] = reinterpret_cast<uintptr_t>(c.tip); // a new text is the list's from now on
+        // The cell's icon: the cell counts one more reference of it.
+        e->words[kLmWordPicture] = reinterpret_cast<uintptr_t>(c.bitmap);
         auto* font = reinterpret_cast<XiFontHandle*>(e->words[kLmWordFont]);
         if (font && c.object && c.object->HoldsKind<XiFontImp>())
             *font = XiFontHandle::Cast(*c.object);
@@ -298,8 +305,27 @@ void DrawPicture(const void* picture, XinWindow* window, const XiRect* rect, con
     xi_bitmap_draw(static_cast<const XI_BITMAP*>(picture), window, rect, clip, 0);
 }
 
-constexpr LmServices kServices{Pref,       TakeFocus, TrapMouse,  DeleteColumn, SetColumnWidth,
-                               MoveColumn, FindList,  VScrollBar, PictureWidth, DrawPicture};
+uint32_t TipIdNext(void* owner) {
+    XiObj* list = ListOf(owner);
+    return list ? xi_tooltip_id_next(list->itf) : 0xFFFFFFFFu;
+}
+
+void HeadingsMoved(void* owner) {
+    if (XiObj* list = ListOf(owner))
+        XiListHeadingTipsUpdate(list);
+}
+
+void PictureHold(const void* picture) {
+    (void)XiObjBitmapRef(static_cast<XI_BITMAP*>(const_cast<void*>(picture)));
+}
+
+void PictureRelease(const void* picture) {
+    XiObjBitmapRelease(static_cast<XI_BITMAP*>(const_cast<void*>(picture)));
+}
+
+constexpr LmServices kServices{Pref,       TakeFocus,     TrapMouse,   DeleteColumn,  SetColumnWidth,
+                               MoveColumn, FindList,      VScrollBar,  PictureWidth,  DrawPicture,
+                               TipIdNext,  HeadingsMoved, PictureHold, PictureRelease};
 
 // The bar's rectangle in XI coordinates: right of the list past the gap,
 // from the heading's bottom (the list's top without a heading) to the list's bottom.
@@ -320,6 +346,14 @@ XiRect VBarRect(LM lm) {
 
 void XiLmServicesInstall() {
     lm_set_services(&kServices);
+}
+
+bool XiListVBarRect(const XiObj* list, XiRect* out) {
+    const XiListData* l = DataOf(list);
+    if (!l || !l->v_bar || !l->lm)
+        return false;
+    *out = VBarRect(l->lm);
+    return true;
 }
 
 void XiListVBarPlace(XiObj* list) {
@@ -349,6 +383,42 @@ void XiListVBarPlace(XiObj* list) {
     if (!(attrib & kLmEnabled))
         XinWindowEnable(made, 0);
     lm_vscroll_bar_update(l->lm); // the owner may delete the list meanwhile: nothing follows
+}
+
+void XiListHeadingTipsUpdate(XiObj* list) {
+    XiListData* l = DataOf(list);
+    XinWindow* window = XiObjWindow(list);
+    if (!l || !l->lm || !window)
+        return;
+    const bool visible = (lm_get_attrib(l->lm, kLmList, 0, 0) & kLmListVisible) != 0;
+    int32_t first_scrolled = 0;
+    lm_get_hscroll_columns(l->lm, &first_scrolled, nullptr);
+    const int32_t fixed = lm_get_fixed_columns(l->lm);
+    XiRect list_rect{};
+    lm_get_rect(l->lm, kLmList, 0, &list_rect);
+    for (int32_t i = 0; i < list->nbr_children; ++i) {
+        XiObj* column = ColumnOf(list, i);
+        if (!column)
+            continue;
+        auto* c = static_cast<XiColumnData*>(column->data);
+        const auto id = static_cast<uint32_t>(column->cid);
+        XiRect heading{};
+        lm_get_rect(l->lm, kLmHeading, i, &heading);
+        XiRect shown = heading.Intersect(list_rect);
+        const bool scrolled_out = i >= fixed && i < first_scrolled;
+        if (!column->help || !column->help[0] || !visible || scrolled_out || shown.top >= shown.bottom ||
+            shown.left >= shown.right) {
+            if (c->tip_registered)
+                XinWindowTooltipRemove(window, id);
+            c->tip_registered = 0;
+            continue;
+        }
+        XiToWindowRect(window, &shown);
+        if (c->tip_registered)
+            XinWindowTooltipUpdate(window, id, shown, column->help);
+        else
+            c->tip_registered = XinWindowTooltipAdd(window, id, shown, column->help) ? 1 : 0;
+    }
 }
 
 void XiListVBarDestroy(XiObj* list) {

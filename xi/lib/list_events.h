@@ -27,6 +27,13 @@ void XiLmServicesInstall();
 // shown and enabled with the list. The bar's events reach the list as
 // control events of the list's id.
 void XiListVBarPlace(XiObj* list);
+// Registers, moves or takes back the tool tips of the list's headings: a
+// column object with a tip text has one over the shown part of its heading
+// while the list is visible and the column is not scrolled out of view.
+void XiListHeadingTipsUpdate(XiObj* list);
+// The rectangle of the list's vertical scroll bar window (XI coordinates);
+// false when the list has none.
+bool XiListVBarRect(const XiObj* list, XiRect* out);
 // Destroys the list's scroll bar window.
 void XiListVBarDestroy(XiObj* list);
 // Moves a list's column object from one index to another and renumbers the

@@ -538,6 +538,7 @@ void FillLmDef(XiObj* obj, const XiListData* l, const XiListDef* ld, LmDef* lmd)
     lmd->single_column_select = ld->single_column_select;
     lmd->range_select = ld->range_select;
     lmd->drag_rows = ld->drag_rows;
+    lmd->button_focus_cell_only = ld->button_focus_cell_only;
     lmd->drop_scroll = ld->drop_scroll;
     lmd->resize_pending = ld->resize_pending;
     lmd->ole_drag = ld->ole_drag;
@@ -633,6 +634,7 @@ void CreateColumn(XiObj* obj, XiObjDef* def, XiObj* parent) {
         parent->children[i]->column = i;
     LM lm = static_cast<XiListData*>(parent->data)->lm;
     lm_create_column(lm, index, cd->attrib, c->width, cd->heading);
+    lm_set_column_icon_placement(lm, index, cd->bitmap_placement);
     lm_set_column_id(lm, index, obj->cid);
     if (std::any_of(std::begin(cd->look), std::end(cd->look), [](uint16_t w) { return w != 0; }))
         lm_set_column_look(lm, index, cd->look);
@@ -825,6 +827,10 @@ bool DeleteByType(XiObj* obj) {
         }
         return true;
     case XIT_COLUMN:
+        if (auto* c = static_cast<XiColumnData*>(obj->data); c && c->tip_registered) {
+            XinWindowTooltipRemove(XiObjWindow(obj), static_cast<uint32_t>(obj->cid));
+            c->tip_registered = 0;
+        }
         if (auto* c = static_cast<XiColumnData*>(obj->data); c && c->made_from) {
             c->made_from->font.Reset();
             XiObjBitmapRelease(c->made_from->bitmap);
@@ -1039,6 +1045,32 @@ uint32_t XiObjAttrib(const XiObj* obj) {
     }
 }
 
+namespace {
+
+// The list manager's rectangle of a column, a row, or a cell (the row's
+// across the column's); a row or cell of a special kind (its kind word)
+// has none, nor has anything of a list that is gone.
+void ListPartRect(const XiObj* obj, XiRect* out) {
+    LM lm = obj->parent ? XiListLm(obj->parent) : nullptr;
+    if (!lm)
+        return;
+    const auto row = static_cast<int32_t>(obj->extra);
+    if (obj->type == XIT_COLUMN) {
+        lm_get_rect(lm, kLmColumn, obj->column, out);
+        return;
+    }
+    if (obj->app_data2)
+        return;
+    lm_get_rect(lm, kLmRow, row, out);
+    if (obj->type == XIT_ROW)
+        return;
+    XiRect column{};
+    lm_get_rect(lm, kLmColumn, obj->column, &column);
+    *out = out->Intersect(column);
+}
+
+} // namespace
+
 XiRect* xi_get_rect(XiObj* obj, XiRect* out) {
     *out = XiRect{};
     if (!obj)
@@ -1067,9 +1099,13 @@ XiRect* xi_get_rect(XiObj* obj, XiRect* out) {
     case XIT_SELF_DRAWN:
         *out = static_cast<XiSelfDrawnData*>(obj->data)->rect;
         break;
-    case XIT_LIST:
+    case XIT_LIST: {
         *out = static_cast<XiListData*>(obj->data)->rect;
+        XiRect bar{};
+        if (XiListVBarRect(obj, &bar)) // the list's bar is part of it
+            out->right = std::max(out->right, bar.right + 1);
         break;
+    }
     case XIT_GROUP:
         return nullptr; // a group has members, not a place
     case XIT_FORM:
@@ -1081,6 +1117,9 @@ XiRect* xi_get_rect(XiObj* obj, XiRect* out) {
         }
         break;
     case XIT_COLUMN:
+    case XIT_ROW:
+    case XIT_CELL:
+        ListPartRect(obj, out);
         break;
     default:
         XiLibError(kXiErrGetRectType);

@@ -416,7 +416,8 @@ struct XiColumnData {
     int32_t width;
     uint32_t attrib;
     int16_t sort_key;
-    XiColumnDef* made_from; // the part it was made from (its font and bitmap counted), for xi_get_def
+    XiColumnDef* made_from;  // the part it was made from (its font and bitmap counted), for xi_get_def
+    uint16_t tip_registered; // its heading's tool tip is registered (under the column's id)
 };
 
 // A zero-filled record of type T in tree memory under parent, constructed

@@ -23,9 +23,19 @@ constexpr uint32_t kSelectOnEntry = 0x4;
 constexpr uint32_t kReadOnly = 0x100;
 constexpr uint32_t kRightJustified = 0x10;
 
+// The editor's place: the cell inside its margins, less a left or right
+// button the cell shows.
 XiRect TextRect(LM lm) {
     XiRect r{};
     lm_get_cell_rect(&r, lm, lm->focus_row, lm->focus_column, true, true);
+    const uint32_t kind = lm_cell_button(lm, lm->focus_row, lm->focus_column);
+    if (kind == 1 || kind == 2) {
+        const XiRect button = LmCellButtonRect(lm, lm->focus_row, lm->focus_column, kind);
+        if (kind == 1)
+            r.left = std::max(r.left, button.right + lm->margin);
+        else
+            r.right = std::min(r.right, button.left - lm->margin);
+    }
     return r;
 }
 
@@ -165,6 +175,24 @@ void LmFocusRestore(LM lm) {
     GoLive(lm, true);
 }
 
+namespace {
+
+// The row's buttons that show only with the focus appear or go with it.
+void InvalidateFocusButtons(LM lm, int32_t row) {
+    if (!LmRowOk(lm, row) || !lm->rows[row].cells || !(lm->attrib & kLmListVisible))
+        return;
+    for (int32_t c = 0; c < lm->nbr_columns; ++c) {
+        const LmCellLook& look = lm->rows[row].cells[c];
+        if (look.focus_only && look.button && look.button != 3) {
+            XiRect r{};
+            LmInvalidate(lm, *lm_get_rect(lm, kLmRow, row, &r)); // the button and the text beside it
+            return;
+        }
+    }
+}
+
+} // namespace
+
 void lm_focus_cell_set(LM lm, int32_t row, int32_t column) {
     if (!lm)
         return;
@@ -182,6 +210,7 @@ void lm_focus_cell_set(LM lm, int32_t row, int32_t column) {
     lm->has_focus = 1;
     lm->focus_row = row;
     lm->focus_column = column;
+    InvalidateFocusButtons(lm, row);
     ++lm->rows[row].locks;
     lm->parked_record = lm->rows[row].record;
     // A cell out of view waits, off the screen, until its row or column comes back.
@@ -212,6 +241,7 @@ void lm_focus_lose(LM lm) {
         lm->focus_state == kLmFocusLive ? lm->focus_row : lm_get_row_of_rec(lm, lm->parked_record);
     if (row >= 0 && lm->rows[row].locks > 0)
         --lm->rows[row].locks;
+    InvalidateFocusButtons(lm, row);
     lm->has_focus = 0;
     lm->focus_state = kLmFocusNone;
     lm->parked_record = 0;

@@ -144,6 +144,7 @@ void MoveColumnRecord(LM lm, int32_t from, int32_t to) {
         rotate(lm->rows[r].texts);
         rotate(lm->rows[r].cell_words);
         rotate(lm->rows[r].cells);
+        rotate(lm->rows[r].extras);
     }
     // Every column index kept beside the records moves with its column.
     const auto follow = [&](int32_t c) {
@@ -230,6 +231,7 @@ void lm_hscroll_to(LM lm, int32_t column) {
                           lm->pix_width ? lm->left + lm->pix_width + 2 : lm->right - 2};
         LmInvalidate(lm, area);
     }
+    LmHeadingsMoved(lm);
 }
 
 void lm_hscroll(LM lm, int32_t code, int32_t percent) {

@@ -405,7 +405,7 @@ int32_t MouseDown(void* itf, LM lm, XinEvent* ev) {
         const int32_t row = hit.row;
         const int32_t c = hit.column;
         const uint32_t column_attrib = lm->columns[c].attrib;
-        if (!(column_attrib & kLmColumnSelectRow)) {
+        if (!(column_attrib & kLmColumnSelectRow) && !LmCellIconFills(lm, row, c)) {
             lm->mouse_focus_pending = 1;
             if (lm->selection_kind != kLmKindPlain)
                 lm_selection_clear(lm);

@@ -258,6 +258,7 @@ LM lm_create(XinWindow* window, const LmDef* def) {
     lm->single_column_select = def->single_column_select;
     lm->range_select = def->range_select;
     lm->drag_rows = def->drag_rows;
+    lm->button_focus_cell_only = def->button_focus_cell_only;
     lm->drop_scroll = def->drop_scroll;
     lm->resize_pending = def->resize_pending;
     lm->ole_drag = def->ole_drag;
@@ -285,6 +286,8 @@ void lm_delete(LM lm) {
     lists.erase(std::remove(lists.begin(), lists.end(), lm), lists.end());
     // The owner hears nothing more: a list that goes has no rows to give back.
     LmFocusDestroy(lm);
+    for (int32_t r = 0; r < lm->nbr_rows; ++r)
+        LmRowTipsFree(lm, r);
     lm->~LM_RECORD();
     XiTreeFree(lm);
 }
@@ -323,7 +326,7 @@ void lm_create_column(LM lm, int32_t index, uint32_t attrib, int32_t width, cons
     index = std::clamp(index, 0, lm->nbr_columns);
     for (int32_t i = lm->nbr_columns; i > index; --i)
         lm->columns[i] = lm->columns[i - 1];
-    lm->columns[index] = LmColumnRec{attrib, width, 0, Dup(heading, lm), 0, 0, 0, 0, {}, nullptr, 0};
+    lm->columns[index] = LmColumnRec{attrib, width, 0, Dup(heading, lm), 0, 0, 0, 0, {}, nullptr, 0, 0};
     ++lm->nbr_columns;
     if (lm->anchor_column >= index)
         ++lm->anchor_column;
@@ -353,6 +356,20 @@ void lm_create_column(LM lm, int32_t index, uint32_t attrib, int32_t width, cons
             }
             row.cells = cells;
         }
+        if (row.extras) {
+            if (LmCellExtra* tips = Grow(row.extras, lm->nbr_columns - 1, lm)) {
+                for (int32_t i = lm->nbr_columns - 1; i > index; --i)
+                    tips[i] = tips[i - 1];
+                tips[index] = LmCellExtra{};
+                row.extras = tips;
+            } else {
+                // No room: the row's tips go rather than stand under the wrong columns.
+                const int32_t columns = lm->nbr_columns;
+                lm->nbr_columns = columns - 1;
+                LmRowTipsFree(lm, r);
+                lm->nbr_columns = columns;
+            }
+        }
         if (!row.cell_words)
             continue;
         uintptr_t* words = Grow(row.cell_words, lm->nbr_columns - 1, lm);
@@ -374,6 +391,9 @@ int16_t lm_delete_column(LM lm, int32_t index) {
         lm->columns[i] = lm->columns[i + 1];
     for (int32_t r = 0; r < lm->nbr_rows; ++r) {
         LmRowRec& row = lm->rows[r];
+        LmCellTipDrop(lm, r, index);
+        for (int32_t i = index; row.extras && i + 1 < lm->nbr_columns; ++i)
+            row.extras[i] = row.extras[i + 1];
         for (int32_t i = index; i + 1 < lm->nbr_columns; ++i) {
             row.texts[i] = row.texts[i + 1];
             if (row.cell_words)
@@ -577,7 +597,14 @@ int32_t lm_hit_test(LM lm, int32_t v, int32_t h, int32_t* row, int32_t* column, 
 uint32_t lm_cell_button(LM lm, int32_t row, int32_t column) {
     if (!RowOk(lm, row) || !ColumnOk(lm, column) || !lm->rows[row].cells)
         return 0;
-    return lm->rows[row].cells[column].button;
+    const LmCellLook& look = lm->rows[row].cells[column];
+    if (look.focus_only && look.button != 3) {
+        const bool here = lm->has_focus && lm->focus_row == row &&
+                          (!lm->button_focus_cell_only || lm->focus_column == column);
+        if (!here)
+            return 0; // shown, and pressed, only with the focus
+    }
+    return look.button;
 }
 
 XiRect LmCellButtonRect(const LM_RECORD* lm, int32_t row, int32_t column, uint32_t kind) {
@@ -603,8 +630,9 @@ void lm_set_rect(LM lm, const XiRect* rect) {
     lm->visible_rows = 0; // the new height decides
     PlaceColumns(lm);
     Layout(lm, rect->bottom - rect->top);
-    if (lm->first >= 0 && LmFill(lm, lm->first, lm->last, 1))
-        LmTrim(lm);
+    if (lm->first >= 0 && (!LmFill(lm, lm->first, lm->last, 1) || !LmTrim(lm)))
+        return; // the list went away
+    LmHeadingsMoved(lm);
 }
 
 namespace {
@@ -640,19 +668,31 @@ bool LmRequestCell(LM lm, int32_t row, int32_t column) {
     e.words[kLmWordAttrib] = before ? before[column].attrib : 0;
     XiFontHandle font;
     e.words[kLmWordFont] = reinterpret_cast<uintptr_t>(&font);
-    if (!LmSend(lm, &e))
-        return false;
+    char* kept_tip = const_cast<char*>(lm_get_cell_tip(lm, row, column));
+    e.words[kLmWordTip] = reinterpret_cast<uintptr_t>(kept_tip);
+    e.words[kLmWordPicture] = reinterpret_cast<uintptr_t>(LmCellPicture(lm, row, column));
+    const bool live = LmSend(lm, &e);
+    auto* tip = reinterpret_cast<char*>(e.words[kLmWordTip]);
+    const auto* picture = reinterpret_cast<const void*>(e.words[kLmWordPicture]);
+    // The owner may have dropped the list, rows or columns meanwhile: a
+    // new tip text then has no cell to go to.
+    if (!live || !RowOk(lm, row) || !ColumnOk(lm, column)) {
+        if (tip != kept_tip)
+            XinMemoryFree(tip);
+        return live;
+    }
     buffer[kLmCellRequestSize - 1] = 0; // whatever the owner wrote, the text ends in the buffer
-    // The owner may have dropped rows or columns meanwhile.
-    if (!RowOk(lm, row) || !ColumnOk(lm, column))
-        return true;
+    LmCellTipTake(lm, row, column, tip);
+    LmCellPictureTake(lm, row, column, picture);
     if (lm->rows[row].texts)
         lm->rows[row].texts[column] = Dup(buffer, lm);
-    const uintptr_t button = e.words[kLmWordButton];
+    const uintptr_t button = e.words[kLmWordButton] & ~kLmButtonFocusOnly;
     const LmCellLook look{static_cast<uint32_t>(e.words[kLmWordAttrib]),
                           static_cast<uint32_t>(e.words[kLmWordColor]),
                           static_cast<uint32_t>(e.words[kLmWordBackColor]),
-                          button <= 3 ? static_cast<uint32_t>(button) : 0, CellFontIndex(lm, font)};
+                          button <= 3 ? static_cast<uint32_t>(button) : 0,
+                          CellFontIndex(lm, font),
+                          (e.words[kLmWordButton] & kLmButtonFocusOnly) ? 1u : 0u};
     // A cell the owner says nothing special of needs no look of its own.
     if (look.attrib || look.fore_color || look.back_color || look.button || look.font ||
         lm->rows[row].cells) {
@@ -705,6 +745,7 @@ void lm_set_column_width(LM lm, int32_t column, int32_t pixels) {
         pixels = c.max_width;
     lm->columns[column].width = pixels;
     PlaceColumns(lm);
+    LmHeadingsMoved(lm);
 }
 
 int32_t lm_get_column_width(LM lm, int32_t column) {

@@ -29,6 +29,9 @@ constexpr int32_t kLmHeadingRow = 1001;
 constexpr int32_t kLmErrAttribPart = 20907;
 constexpr int32_t kLmErrBufSizePart = 20917;
 constexpr int32_t kLmErrTextCell = 20908;
+// Added to a cell request's button answer: the button shows only while the
+// focus is in its row (or, with button_focus_cell_only, in its cell).
+constexpr uintptr_t kLmButtonFocusOnly = 0x100;
 // The buffer a cell request hands the owner.
 constexpr int32_t kLmCellRequestSize = 1024;
 
@@ -58,8 +61,11 @@ enum LmEventWord : int32_t {
     // Cell requests (type 4) also hand the cell's attributes in kLmWordAttrib
     // (in and out) and take its text colour in kLmWordColor and:
     kLmWordBackColor = 9, // out: the cell's back colour (0: the list's)
-    kLmWordButton = 10,   // out: the cell's button: 0 none, 1 left, 2 right, 3 the whole cell
+    kLmWordButton = 10,   // out: the cell's button: 0 none, 1 left, 2 right, 3 the whole cell; with
+                          // kLmButtonFocusOnly a left or right one shows only with the focus
     kLmWordFont = 11,     // in: an XiFontHandle* the owner may fill with the cell's own font
+    kLmWordTip = 12,      // in/out: the cell's tool-tip text (char*); a new one is the list's to free
+    kLmWordPicture = 13,  // in/out: the cell's icon, a picture of the layer above; null none
     // Selection (type 5).
     kLmWordSelected = 1, // in: the new state
     kLmWordDouble = 2,   // in: a double click
@@ -143,6 +149,8 @@ struct LmDef {
     uint16_t single_column_select; // selecting a column deselects the others
     uint16_t range_select;         // rectangles of cells are selected by dragging from a cell border
     uint16_t drag_rows;            // a click on a selected row waits for the mouse-up (rows may be dragged)
+    // Cell buttons shown only with the focus need it in their very cell, not just their row.
+    uint16_t button_focus_cell_only;
     uint16_t drop_scroll;          // a row drag scrolls the list when the pointer passes its top or bottom
     uint16_t resize_pending;       // the next scroll fits the list, and its window, to the rows shown
     uint16_t ole_drag;             // a drag of 6 pixels from a row sends event 18
@@ -183,6 +191,13 @@ struct LmServices {
     // and drawing it into a rectangle of the window within a clip.
     int32_t (*picture_width)(const void* picture);
     void (*draw_picture)(const void* picture, XinWindow* window, const XiRect* rect, const XiRect* clip);
+    // The next tool-tip id of the owner's interface; 0xFFFFFFFF when none is left.
+    uint32_t (*tip_id_next)(void* owner);
+    // The headings moved or were scrolled: the layer above moves their tips.
+    void (*headings_moved)(void* owner);
+    // A cell's icon (a picture of the layer above) is held while the cell shows it.
+    void (*picture_hold)(const void* picture);
+    void (*picture_release)(const void* picture);
 };
 // Installs the services for every list (null: none).
 void lm_set_services(const LmServices* services);
@@ -326,6 +341,10 @@ int32_t lm_get_current_record(LM lm);
 // Clears the pending mark (0x1000) of every buffered row.
 constexpr uint32_t kLmRowPending = 0x1000;
 void lm_rows_reset(LM lm);
+// A cell's tool-tip text (null: none) and, in *id when asked, the id of its
+// registered native tip (0: none).
+const char* lm_get_cell_tip(LM lm, int32_t row, int32_t column, uint32_t* id = nullptr);
+
 // The search: its option and the text (at most 99 characters kept).
 constexpr int32_t kLmSearchSize = 100;
 void lm_set_search_option(LM lm, uint16_t option);
@@ -396,6 +415,11 @@ void lm_set_column_look(LM lm, int32_t column, const uint16_t look[kLmLookCount]
 // where it goes: 0 alone, 1 left of the text, 2 right of it, 3 under it.
 // The services draw it.
 void lm_set_column_picture(LM lm, int32_t column, const void* picture, uint32_t placement);
+// Where a column's cell icons stand: 0 filling the cell (the cell then shows
+// no text and takes no focus), 1 left of the text, 2 right of it.
+void lm_set_column_icon_placement(LM lm, int32_t column, uint32_t placement);
+// A cell's icon, null when none.
+const void* lm_get_cell_picture(LM lm, int32_t row, int32_t column);
 // Type-ahead: one key (8 backspace, 0 only searches again); 1 when handled,
 // 0 when no column has the search id. The buffer keeps at most 99 characters.
 int32_t lm_search_key(LM lm, int32_t key);

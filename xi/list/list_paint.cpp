@@ -141,6 +141,38 @@ bool DrawHeadingPicture(LM lm, const LmColumnRec& col, const XiRect& clip, XiRec
     return col.picture_placement != 0;
 }
 
+// A cell's icon, drawn by the services within the clip: filling the cell,
+// or at its left or right end, which the text then leaves free. False when
+// the icon fills the cell (it shows no text then). A selected cell's icon
+// is greyed.
+bool DrawCellIcon(LM lm, int32_t row, int32_t column, const XiRect& cell, const XiRect& clip, bool selected,
+                  XiRect* text) {
+    const void* picture = LmCellPicture(lm, row, column);
+    const LmServices& s = LmServicesGet();
+    if (!picture || !s.draw_picture)
+        return true;
+    const LmColumnRec& col = lm->columns[column];
+    XiRect r = cell;
+    if (col.look[kLmLookSunkenCells] || col.look[kLmLookRaisedCells])
+        r = XiRect{r.top + 1, r.left + 1, r.bottom - 1, r.right - 1};
+    const int32_t width = s.picture_width ? s.picture_width(picture) : 0;
+    if (col.icon_placement == 1) {
+        r.right = std::min(r.right, r.left + width);
+        text->left = r.right + lm->margin;
+    } else if (col.icon_placement == 2) {
+        r.left = std::max(r.left, r.right - width);
+        text->right = r.left - lm->margin;
+    }
+    const XiRect shown = Meet(r, lm->rows_rect);
+    if (shown.bottom > shown.top && shown.right > shown.left) {
+        s.draw_picture(picture, lm->window, &shown, &clip);
+        XinWindowClipSet(lm->window, &clip);
+        if (selected)
+            XinWindowRectGray(lm->window, &shown);
+    }
+    return col.icon_placement != 0;
+}
+
 void DrawHeadings(LM lm, const XiRect& clip) {
     XinWindow* w = lm->window;
     if (lm->nbr_columns == 0) {
@@ -302,16 +334,21 @@ void DrawRow(LM lm, int32_t r, const XiRect& clip) {
         if (looks[kLmLookSunkenCells] || looks[kLmLookRaisedCells])
             Draw3D(w, cell, LooksSunken(&looks[kLmLookSunkenCells], selected));
         XiRect text_area{cell.top, cell.left + lm->margin, cell.bottom, cell.right - lm->margin};
+        bool text_shown = true;
+        // A button that shows only with the focus is left out of the other rows.
+        const uint32_t kind = lm_cell_button(lm, r, c);
+        if (kind != 3)
+            text_shown = DrawCellIcon(lm, r, c, cell, area, selected, &text_area);
         // The cell's own justification replaces the column's.
         uint32_t attrib = lm->columns[c].attrib;
         if (look.attrib & (0x10 | 0x10000))
             attrib = (attrib & ~(0x10u | 0x10000u)) | (look.attrib & (0x10 | 0x10000));
-        if (look.button) {
-            const XiRect button = LmCellButtonRect(lm, r, c, look.button);
+        if (kind) {
+            const XiRect button = LmCellButtonRect(lm, r, c, kind);
             DrawCellButton(lm, button, PressedHere(lm, r, c));
-            if (look.button == 1)
+            if (kind == 1)
                 text_area.left = button.right + lm->margin;
-            else if (look.button == 2)
+            else if (kind == 2)
                 text_area.right = button.left - lm->margin;
             else { // the whole cell is a button: its text stands in the middle
                 text_area = XiRect{button.top + 2, button.left + 2, button.bottom - 2, button.right - 2};
@@ -319,9 +356,11 @@ void DrawRow(LM lm, int32_t r, const XiRect& clip) {
             }
             XinWindowClipSet(w, &area);
         }
+        if (!text_shown)
+            continue; // the icon fills the cell
         const int32_t n = ShownText(row.texts ? row.texts[c] : nullptr, attrib, shown);
         const XiFontImp* own = look.font ? lm->cell_fonts[look.font - 1].Get() : nullptr;
-        Text(lm, text_area, shown, n, attrib, look.button == 3 ? lm->fore_color : fore, own);
+        Text(lm, text_area, shown, n, attrib, kind == 3 ? lm->fore_color : fore, own);
     }
     XinWindowClipSet(w, &clip);
     if (!lm->no_horizontal_rules)

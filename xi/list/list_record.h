@@ -18,6 +18,7 @@ struct LmColumnRec {
     uint16_t look[kLmLookCount]; // 3-D looks: sunken, raised heading; sunken, raised cells
     const void* picture;         // the heading's picture, kept by the layer above; null none
     uint32_t picture_placement;  // 0 alone, 1 left of the text, 2 right of it, 3 under it
+    uint32_t icon_placement;     // the cells' icons: 0 filling the cell, 1 left of the text, 2 right of it
 };
 
 // What the owner said of a cell in its last cell request, and its selection.
@@ -26,6 +27,17 @@ struct LmCellLook {
     uint32_t fore_color, back_color; // 0: not set
     uint32_t button;                 // 0 none, 1 left, 2 right, 3 the whole cell is a button
     uint32_t font;                   // the cell's own font: index + 1 into the list's cell_fonts, 0 none
+    uint32_t focus_only;             // a left or right button shows only with the focus (lm_cell_button)
+};
+
+// What a cell keeps beside its look: the owner's tool-tip text (the list's
+// from the cell request on; freed with XinMemoryFree), the id of its native
+// tip (0 while none is registered), and its icon, a picture of the layer
+// above that the cell holds one count of (LmServices::picture_hold).
+struct LmCellExtra {
+    char* text;
+    uint32_t id;
+    const void* picture;
 };
 
 struct LmRowRec {
@@ -40,6 +52,7 @@ struct LmRowRec {
     int32_t drop_position; // of a drop mark (attribute 0x40000): 0 above, 1 below, 2 on the row
     uintptr_t* cell_words; // one per column, made on first use
     LmCellLook* cells;     // one per column, made on first use
+    LmCellExtra* extras;   // one per column, made when the first tip or icon comes
 };
 
 struct LM_RECORD {
@@ -83,6 +96,7 @@ struct LM_RECORD {
     uint16_t mouse_down;
     // Settings of the definition.
     uint16_t single_select, single_column_select, range_select;
+    uint16_t button_focus_cell_only; // focus-only buttons need the focus in their very cell, not just the row
     uint16_t drag_rows, drop_scroll, ole_drag, move_columns, resize_columns, drop_columns_out;
     uint16_t resize_pending; // the next scroll fits the list and its window to the shown rows
     int32_t search_column_id;
@@ -179,6 +193,30 @@ int32_t LmFetchRow(LM lm, int32_t type, int32_t from, int32_t* index);
 bool LmShowRow(LM lm, int32_t index, bool at_top);
 // Asks the owner for a cell's text (event 4); false when the list went away.
 bool LmRequestCell(LM lm, int32_t row, int32_t column);
+
+// Cell tool tips and icons (cell_extras.cpp). The cell takes the owner's
+// tip text (null: none), registering its tip when the row is shown and the
+// column in view.
+void LmCellTipTake(LM lm, int32_t row, int32_t column, char* text);
+// The cell holds the owner's icon (null: none) in place of the one it had.
+void LmCellPictureTake(LM lm, int32_t row, int32_t column, const void* picture);
+// The cell's icon, null when none.
+const void* LmCellPicture(const LM_RECORD* lm, int32_t row, int32_t column);
+// The cell shows an icon that fills it: it has no text and takes no focus.
+inline bool LmCellIconFills(const LM_RECORD* lm, int32_t row, int32_t column) {
+    return LmCellPicture(lm, row, column) && lm->columns[column].icon_placement == 0;
+}
+// Takes the cell's tip back, frees its text and lets its icon go.
+void LmCellTipDrop(LM lm, int32_t row, int32_t column);
+// Every tip and icon of the row, before the row leaves the cache.
+void LmRowTipsFree(LM lm, int32_t row);
+// The pass after the row window or the columns moved: shown rows get their
+// tips moved or registered, every other row loses them; when the ids run
+// out, all are taken back and registered once more.
+void LmTipsRefresh(LM lm);
+// The cells' tips and, through the layer above, the headings' tips follow
+// columns that moved, were resized or scrolled.
+void LmHeadingsMoved(LM lm);
 
 // The click rule for rows: a double click selects, a click toggles; the
 // owner decides unless the list tracks rows itself. False when the list went away.

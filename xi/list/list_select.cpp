@@ -293,7 +293,7 @@ Found FindNextCell(const LM_RECORD* lm, int32_t key, int32_t* row, int32_t* colu
             return Found::kTop;
         if (r > lm->last)
             return Found::kBottom;
-        if (c >= 0 && c < lm->nbr_columns && CanTakeFocus(lm, c)) {
+        if (c >= 0 && c < lm->nbr_columns && CanTakeFocus(lm, c) && !LmCellIconFills(lm, r, c)) {
             *row = r;
             *column = c;
             return Found::kCell;
@@ -427,6 +427,8 @@ void lm_set_attrib(LM lm, int32_t part, int32_t index, int32_t index2, uint32_t 
         lm->attrib = attrib;
         if (was_visible || Visible(lm))
             LmInvalidate(lm, XiRect{lm->top, lm->left, lm->bottom + 4, lm->right + 10});
+        if (was_visible != Visible(lm))
+            LmHeadingsMoved(lm); // a hidden list shows no tool tips, a shown one its own again
         break;
     }
     case kLmRow: {
@@ -625,6 +627,15 @@ void lm_set_column_picture(LM lm, int32_t column, const void* picture, uint32_t 
     XiRect r{};
     if (lm->attrib & kLmListVisible)
         LmInvalidate(lm, *lm_get_rect(lm, kLmHeading, column, &r));
+}
+
+void lm_set_column_icon_placement(LM lm, int32_t column, uint32_t placement) {
+    if (LmColumnOk(lm, column))
+        lm->columns[column].icon_placement = placement <= 2 ? placement : 0;
+}
+
+const void* lm_get_cell_picture(LM lm, int32_t row, int32_t column) {
+    return lm ? LmCellPicture(lm, row, column) : nullptr;
 }
 
 int32_t lm_search_key(LM lm, int32_t key) {

@@ -459,6 +459,7 @@ bool LmRowRemoveAt(LM lm, int32_t index, bool release) {
     XiTreeFree(row.texts);
     XiTreeFree(row.cell_words);
     XiTreeFree(row.cells);
+    LmRowTipsFree(lm, index);
     LmFocusDropRow(lm, index);
     if (lm->anchor_record == record)
         lm->anchor_record = 0;
@@ -541,6 +542,7 @@ bool LmFill(LM lm, int32_t first, int32_t last, int32_t mode) {
     }
     if (first > last || !RowOk(lm, first) || !RowOk(lm, last)) {
         Empty(lm);
+        LmTipsRefresh(lm);
         return true;
     }
     lm->first = first;
@@ -552,6 +554,7 @@ bool LmFill(LM lm, int32_t first, int32_t last, int32_t mode) {
         lm->rows[r].top = top;
         top += lm->rows[r].height;
     }
+    LmTipsRefresh(lm);
     return LmSync(lm);
 }
 
@@ -808,7 +811,7 @@ void lm_refresh_row(LM lm, int32_t row) {
             r.texts[c] = nullptr;
         }
         if (r.cells)
-            r.cells[c] = LmCellLook{r.cells[c].attrib & kLmSelected, 0, 0, 0, 0};
+            r.cells[c] = LmCellLook{r.cells[c].attrib & kLmSelected, 0, 0, 0, 0, 0};
     }
     InvalidateRow(lm, row);
 }

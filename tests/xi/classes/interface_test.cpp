@@ -168,6 +168,11 @@ TEST_F(InterfaceClassTest, ANewInterfaceHasTheDefaultWordsAndItsSettersEditThem)
                                 words.frame_words[1], words.frame_words[2], words.frame_words[3]}),
               (std::vector<int>{1, 1, 1, 0, 0, 1}))
         << "frame word 2 is left as it was";
+    EXPECT_EQ((std::vector<int>{w->win_flag4, w->win_flags[0], w->win_flag5}), (std::vector<int>{1, 1, 0}))
+        << "the library makes the window with a minimise box, maximised, with its title bar";
+    fresh->SetMaximizeBox(false);
+    fresh->SetNoMinMaxBoxes(true);
+    EXPECT_EQ((std::vector<int>{w->win_flag3, w->win_flag2}), (std::vector<int>{1, 1}));
 
     XiHandle<XiWindowImp> parent = XiMake<XiWindowImp>(DocRecord());
     fresh->AttachWindowId(*parent);

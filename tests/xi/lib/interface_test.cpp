@@ -1,7 +1,9 @@
 #include <climits>
+#include <string>
 
 #include "tests/xi/lib/xi_lib_fixture.h"
 #include "xi/lib/geometry.h"
+#include "xi/lib/preferences.h"
 #include "xin/geometry.h"
 #include "xin/main_frame.h"
 #include "xin/window_create.h"
@@ -54,6 +56,85 @@ TEST_F(InterfaceTest, WindowIsTwelvePixelsRightOfTheDefinitionsRectangle) {
     XiPoint origin{0, 0};
     XinWindowPointsTranslate(d->window, XinWindowMainFrameGet(), &origin, 1);
     EXPECT_EQ(origin.horizontal, 12);
+}
+
+// The native options of the definition reach the interface's window: the
+// system menu and boxes, maximised at start, scroll bars of its own, the
+// caption left out.
+TEST_F(InterfaceTest, TheDefinitionsWindowOptionsReachItsWindow) {
+    using plat::WS_CAPTION, plat::WS_SYSMENU, plat::WS_MINIMIZEBOX, plat::WS_MAXIMIZEBOX;
+    using plat::WS_MAXIMIZE, plat::WS_VSCROLL, plat::WS_HSCROLL;
+    struct Case {
+        const char* name;
+        void (*set)(XiItfDef*);
+        uint32_t on, off; // style bits the window has, and has not
+    } cases[] = {
+        {"the defaults", [](XiItfDef*) {}, WS_CAPTION | WS_SYSMENU | WS_MAXIMIZEBOX,
+         WS_MINIMIZEBOX | WS_MAXIMIZE | WS_VSCROLL | WS_HSCROLL},
+        {"no system menu", [](XiItfDef* d) { d->win_flag1 = 0; }, WS_CAPTION, WS_SYSMENU},
+        {"a minimise box", [](XiItfDef* d) { d->win_flag4 = 1; }, WS_MINIMIZEBOX | WS_MAXIMIZEBOX, 0},
+        {"no maximise box", [](XiItfDef* d) { d->win_flag3 = 1; }, WS_SYSMENU, WS_MAXIMIZEBOX},
+        {"neither box, though a minimise box is asked for",
+         [](XiItfDef* d) {
+             d->win_flag2 = 1;
+             d->win_flag4 = 1;
+         },
+         WS_SYSMENU, WS_MINIMIZEBOX | WS_MAXIMIZEBOX},
+        {"maximised at start", [](XiItfDef* d) { d->win_flags[0] = 1; }, WS_MAXIMIZE, 0},
+        {"a vertical scroll bar", [](XiItfDef* d) { d->win_flags[2] = 1; }, WS_VSCROLL, WS_HSCROLL},
+        {"both scroll bars",
+         [](XiItfDef* d) {
+             d->win_flags[2] = 1;
+             d->win_flags[3] = 1;
+         },
+         WS_VSCROLL | WS_HSCROLL, 0},
+        {"no title bar (a sizing border only)", [](XiItfDef* d) { d->win_flag5 = 1; }, 0,
+         plat::WS_DLGFRAME | WS_SYSMENU},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiObjDef* def = ItfDef();
+        RectDef(def, 5, {0, 0, 50, 100});
+        c.set(static_cast<XiItfDef*>(def->type_def));
+        XiObj* itf = Make(def);
+        ASSERT_NE(itf, nullptr);
+        const auto style = static_cast<uint32_t>(
+            plat::GetWindowLong(XiItfDataOf(itf)->window->native->GetSafeHwnd(), plat::GWL_STYLE));
+        EXPECT_EQ(style & c.on, c.on);
+        EXPECT_EQ(style & c.off, 0u);
+        xi_delete(itf);
+    }
+}
+
+// With preference 5 the window record names its interface, for windows the
+// interface makes and for windows it attaches to; without it, none.
+TEST_F(InterfaceTest, PreferenceFiveStoresTheInterfaceInItsWindowRecord) {
+    for (const bool attach : {false, true}) {
+        for (const intptr_t pref : {0, 1}) {
+            SCOPED_TRACE(std::string(attach ? "attached" : "own window") +
+                         (pref ? ", stored" : ", not stored"));
+            xi_set_pref(kXiPrefStoreInWindow, pref);
+            XiObjDef* def = ItfDef();
+            RectDef(def, 5, {0, 0, 30, 40});
+            if (attach) {
+                XiRect wanted{0, 0, 100, 200};
+                XinWindowDef wd{};
+                wd.style = 2;
+                wd.rect = &wanted;
+                wd.visible = wd.enabled = wd.title_bar = 1;
+                wd.handler = xi_event;
+                wd.parent = XinWindowMainFrameGet();
+                XinWindow* host = nullptr;
+                ASSERT_EQ(XinWindowCreate(&host, &wd), 1);
+                static_cast<XiItfDef*>(def->type_def)->attach_window = host;
+            }
+            XiObj* itf = Make(def);
+            ASSERT_NE(itf, nullptr);
+            EXPECT_EQ(XiItfDataOf(itf)->window->xi_interface, pref ? itf : nullptr);
+            xi_delete(itf);
+            plat::PumpUntilIdle();
+        }
+    }
 }
 
 void DeleteOwnInterface(XiObj* itf, XiEvent* event) {

@@ -5,6 +5,7 @@
 
 #include "tests/xi/lib/record_owner.h"
 #include "tests/xi/lib/xi_lib_fixture.h"
+#include "xi/base/tree_memory.h"
 #include "xi/lib/access.h"
 #include "xi/lib/def_builders.h"
 #include "xi/lib/focus.h"
@@ -16,6 +17,7 @@
 #include "xin/geometry.h"
 #include "xin/main_frame.h"
 #include "xin/scroll_clipboard.h"
+#include "xin/tips_mdi.h"
 
 namespace xi_test {
 namespace {
@@ -41,6 +43,38 @@ protected:
         for (int32_t r = 0; r < rows; ++r)
             xi_insert_row(l, 100 + r, 0);
         return itf;
+    }
+    // The definition of an interface 400 x 300 in pixels with a visible,
+    // enabled list (cid 10) of the given height; the list's part in *list.
+    static XiObjDef* PixelItfWithList(uint16_t height, XiListDef** list) {
+        XiRect rect{0, 0, 400, 300};
+        XiObjDef* def = xi_create_itf_def(1, LoggingCallback, &rect, nullptr, 0);
+        static_cast<XiItfDef*>(def->type_def)->pixel_units = 1;
+        XiObjDef* ld =
+            xi_add_list_def(def, 10, 40, 10, height, kXiAttrVisible | kXiAttrEnabled, 0, 0, 0, 0, 0, 10);
+        *list = static_cast<XiListDef*>(ld->type_def);
+        return def;
+    }
+    // A list of one column that asks for a vertical scroll bar; resize: its
+    // columns can be resized.
+    XiObj* MakeBarList(bool resize) {
+        XiListDef* ld = nullptr;
+        XiObjDef* def = PixelItfWithList(120, &ld);
+        ld->v_scroll_bar = 1;
+        ld->resize_columns = resize ? 1 : 0;
+        xi_add_column_def(def->children[0], 20, kXiAttrVisible | kXiAttrEnabled, 1, 8, 20, "text");
+        return Make(def);
+    }
+    // A list 200 pixels wide of the given number of columns, each 12
+    // characters wide: wider than the list.
+    XiObj* MakeWideList(int32_t columns) {
+        XiListDef* ld = nullptr;
+        XiObjDef* def = PixelItfWithList(100, &ld);
+        ld->width = 200;
+        for (int32_t c = 0; c < columns; ++c)
+            xi_add_column_def(def->children[0], 20 + c, kXiAttrVisible | kXiAttrEnabled,
+                              static_cast<uint16_t>(c + 1), 12, 20, "c");
+        return Make(def);
     }
 };
 
@@ -288,6 +322,40 @@ TEST_F(ListTest, DeletingTheFocusRowMovesTheFocusToTheNextRow) {
     EXPECT_EQ(Errors(), std::vector<int32_t>{kXiErrDeleteRow});
 }
 
+// A row delete queued for later waits for the deferred events; then the
+// row of the record goes with the focus moved off it, as when the program
+// deletes it. A record no longer among the rows, or a list deleted in
+// between, is left alone.
+TEST_F(ListTest, AQueuedRowDeleteRunsWithTheDeferredEvents) {
+    XiObj* itf = MakeList({1, 2}, 4); // records 100 to 103
+    XiObj* list = xi_get_obj(itf, 10);
+    auto queue = [&](XiObj* target, int32_t record) {
+        XiEvent action{};
+        action.type = kXiEventListRequest;
+        action.obj = XiObjWord(target);
+        action.v.list.record = record;
+        xi_itf_queue_action(&action, itf);
+    };
+    ASSERT_TRUE(xi_focus_set(XiListCell(list, 1, 1), 0));
+    queue(list, 101);
+    queue(list, 999);
+    EXPECT_EQ(XiDeferredEventCount(), 2);
+    EXPECT_EQ(xi_get_list_info(list), 4) << "nothing happens before the flush";
+    XiFlushDeferredEvents();
+    EXPECT_EQ(xi_get_list_info(list), 3) << "only the record among the rows goes";
+    EXPECT_EQ(xi_get_row_of_rec(list, 101), -1);
+    EXPECT_EQ(xi_get_rec_at_row(list, 1), 102);
+    XiObj* focus = xi_get_focus(itf);
+    ASSERT_EQ(focus->type, XIT_CELL);
+    EXPECT_EQ(XiCellRow(focus), 1) << "the focus went to the next row first";
+
+    queue(list, 100);
+    xi_delete(list);
+    XiFlushDeferredEvents(); // the list is gone: its request finds nothing
+    EXPECT_EQ(XiDeferredEventCount(), 0);
+    EXPECT_TRUE(Errors().empty());
+}
+
 TEST_F(ListTest, AListWithoutRowsLeavesTheFocusOnTheInterface) {
     XiObj* itf = MakeList({1}, 0);
     XiObj* list = xi_get_obj(itf, 10);
@@ -465,6 +533,106 @@ TEST_F(ListTest, RowAndCellWordsSearchAndResetsLiveInTheListManager) {
                                               kXiErrScrollInternal, kXiErrScrollRec}));
 }
 
+// The program scrolls a list's columns by columns, by page, to a percent
+// and to a chosen column; the fixed column stays. Anything but a list is
+// left alone without an error.
+TEST_F(ListTest, TheProgramScrollsTheColumnsRightOfTheFixedOnes) {
+    XiObj* itf = MakeWideList(10);
+    XiObj* list = xi_get_obj(itf, 10);
+    LM lm = XiListLm(list);
+    xi_set_fixed_columns(list, 1);
+    auto first = [&] {
+        int32_t f = -1;
+        lm_get_hscroll_columns(lm, &f, nullptr);
+        return f;
+    };
+    ASSERT_EQ(first(), 1);
+    struct Case {
+        const char* name;
+        void (*call)(XiObj*);
+        int32_t first;
+    } cases[] = {
+        {"two columns on", [](XiObj* l) { xi_hscroll_lines(l, 2); }, 3},
+        {"one column back", [](XiObj* l) { xi_hscroll(l, -1, 0); }, 2},
+        {"to column 5", [](XiObj* l) { xi_hscroll_to_column(l, 5); }, 5},
+        {"back past the fixed column stops at it", [](XiObj* l) { xi_hscroll_lines(l, -50); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.call(list);
+        EXPECT_EQ(first(), c.first);
+    }
+    xi_hscroll(list, 1003, 100);
+    int32_t last = -1;
+    lm_get_hscroll_columns(lm, nullptr, &last);
+    EXPECT_EQ(last, 9) << "the last page shows the last column";
+    XiRect fixed{};
+    lm_get_rect(lm, kLmColumn, 0, &fixed);
+    EXPECT_LT(fixed.left, 400) << "the fixed column is still shown";
+    const int32_t at_end = first();
+    xi_hscroll(itf, -5, 0);
+    xi_hscroll_to_column(itf, 1);
+    xi_list_scroll_bar_update(itf);
+    EXPECT_EQ(first(), at_end);
+    EXPECT_TRUE(Errors().empty());
+}
+
+// A column with a tip text has a tool tip over the shown part of its
+// heading; scrolled out of view it has none, and a deleted column takes its
+// tip with it.
+TEST_F(ListTest, AColumnsTipStandsOverItsHeadingWhileItIsShown) {
+    XiObj* itf = MakeWideList(6);
+    XiObj* list = xi_get_obj(itf, 10);
+    plat::CToolTipCtrl* control = nullptr;
+    XinWindowTooltipGet(XiItfDataOf(itf)->window, &control);
+    ASSERT_NE(control, nullptr);
+    const int base = control->GetToolCount();
+    XiObj* second = list->children[1];
+    second->help = XiTreeStrDup("the second column", second);
+    XiListHeadingTipsUpdate(list);
+    EXPECT_EQ(control->GetToolCount(), base + 1);
+    EXPECT_EQ(static_cast<XiColumnData*>(second->data)->tip_registered, 1);
+
+    xi_hscroll_to_column(list, 3); // column 1 scrolls out of view
+    EXPECT_EQ(control->GetToolCount(), base);
+    EXPECT_EQ(static_cast<XiColumnData*>(second->data)->tip_registered, 0);
+    xi_hscroll_to_column(list, 0);
+    EXPECT_EQ(control->GetToolCount(), base + 1) << "back in view";
+
+    xi_delete(second);
+    EXPECT_EQ(control->GetToolCount(), base);
+}
+
+// Columns, rows and cells have the list manager's rectangles: a cell is
+// its row's across its column's; a cell of a special kind has none. None
+// of them is an error.
+TEST_F(ListTest, ColumnsRowsAndCellsHaveTheListsRectangles) {
+    XiObj* itf = MakeList({1, 2}, 3);
+    XiObj* list = xi_get_obj(itf, 10);
+    LM lm = XiListLm(list);
+    XiRect lm_row{}, lm_column{}, got{};
+    lm_get_rect(lm, kLmRow, 1, &lm_row);
+    lm_get_rect(lm, kLmColumn, 1, &lm_column);
+    ASSERT_GT(lm_row.bottom, lm_row.top);
+    ASSERT_GT(lm_column.right, lm_column.left);
+
+    xi_get_rect(list->children[1], &got);
+    EXPECT_EQ(got, lm_column) << "the column";
+    XiObj row{};
+    row.itf = itf;
+    row.parent = list;
+    row.type = XIT_ROW;
+    row.extra = 1;
+    xi_get_rect(&row, &got);
+    EXPECT_EQ(got, lm_row) << "the row";
+    xi_get_rect(XiListCell(list, 1, 1), &got);
+    EXPECT_EQ(got, (XiRect{lm_row.top, lm_column.left, lm_row.bottom, lm_column.right})) << "the cell";
+    EXPECT_LT(got.right - got.left, lm_row.right - lm_row.left) << "narrower than its row";
+    xi_get_rect(XiListCell(list, 1, 1, 1), &got);
+    EXPECT_EQ(got, XiRect{}) << "a cell of a special kind";
+    EXPECT_TRUE(Errors().empty());
+}
+
 TEST_F(ListTest, ScaledRectsAndHeadingRects) {
     XiObj* itf = MakeList({1, 2}, 0);
     XiObj* list = xi_get_obj(itf, 10);
@@ -603,14 +771,7 @@ TEST_F(ListTest, AListMadeByTheCreatorsScrollsSelectsAndEditsACell) {
 // scrolls, and goes with the list.
 TEST_F(ListTest, AListAskingForAScrollBarGetsOneThatFollowsItsRows) {
     Reaction() = ThirtyRecords::React;
-    XiRect rect{0, 0, 400, 300};
-    XiObjDef* def = xi_create_itf_def(1, LoggingCallback, &rect, nullptr, 0);
-    static_cast<XiItfDef*>(def->type_def)->pixel_units = 1;
-    XiObjDef* ld = xi_add_list_def(def, 10, 40, 10, 120, kXiAttrVisible | kXiAttrEnabled, 0, 0, 0, 0, 0, 10);
-    static_cast<XiListDef*>(ld->type_def)->v_scroll_bar = 1;
-    static_cast<XiListDef*>(ld->type_def)->resize_columns = 1;
-    xi_add_column_def(ld, 20, kXiAttrVisible | kXiAttrEnabled, 1, 8, 20, "text");
-    XiObj* itf = Make(def);
+    XiObj* itf = MakeBarList(true);
     XiObj* list = xi_get_obj(itf, 10);
     LM lm = XiListLm(list);
     XinWindow* bar = static_cast<XiListData*>(list->data)->v_bar;
@@ -637,6 +798,9 @@ TEST_F(ListTest, AListAskingForAScrollBarGetsOneThatFollowsItsRows) {
     ASSERT_GT(wider.right, list_rect.right) << "the column grew";
     XinWindowRectGet(bar, &bar_rect);
     EXPECT_GE(bar_rect.left, wider.right - 1) << "the bar stays right of the list";
+    XiRect whole{};
+    xi_get_rect(list, &whole);
+    EXPECT_EQ(whole.right, bar_rect.right + 1) << "the list's rectangle takes in its bar";
 
     xi_scroll(list, 1003, 0);
     EXPECT_EQ(XinScrollBarPositionGet(bar, 1), 0);
@@ -648,6 +812,23 @@ TEST_F(ListTest, AListAskingForAScrollBarGetsOneThatFollowsItsRows) {
         << "the thumb stands at the first shown record's place";
     xi_delete(list);
     EXPECT_EQ(xi_get_obj(itf, 10), nullptr);
+    Reaction() = nullptr;
+}
+
+// The program brings a list's vertical scroll bar back to the rows shown.
+TEST_F(ListTest, TheProgramBringsAListsScrollBarUpToDate) {
+    Reaction() = ThirtyRecords::React;
+    XiObj* itf = MakeBarList(false);
+    XiObj* list = xi_get_obj(itf, 10);
+    XinWindow* bar = static_cast<XiListData*>(list->data)->v_bar;
+    ASSERT_NE(bar, nullptr);
+    xi_scroll(list, 1003, 0); // the first fill
+    xi_scroll(list, 1004, 0);
+    const int32_t shown = XinScrollBarPositionGet(bar, 1);
+    ASSERT_GT(shown, 0);
+    XinScrollBarPositionSet(bar, 1, 0); // the bar moved by something else
+    xi_list_scroll_bar_update(list);
+    EXPECT_EQ(XinScrollBarPositionGet(bar, 1), shown);
     Reaction() = nullptr;
 }
 

@@ -1,11 +1,14 @@
 // Opens a main frame and in it the borderless popup "XI-List-Probe" with a
-// row-mode list of 20 records and three movable columns. Prints "row <x> <y>"
-// (the screen point of the second row's first cell) and "heading <x> <y>
-// <to>" (the first heading and a point past the third's right edge) once
-// shown; then "select <record>" for every row the list selects and "move
-// <from> <to>" for every column it moves. Ends after 15 seconds, or once a
-// column has moved.
+// row-mode list of 20 records and three movable columns; the cells of the
+// second column have the tool tips "tip r<record>". Prints "row <x> <y>"
+// (the screen point of the second row's first cell), "tipcell <x> <y>" (the
+// third row's second cell) and "heading <x> <y> <to>" (the first heading
+// and a point past the third's right edge) once shown; then "select
+// <record>" for every row the list selects, "tip <text>" for every tool tip
+// that shows, and "move <from> <to>" for every column it moves. Ends after
+// 15 seconds, or once a column has moved.
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "platform/window/message_queue.h"
@@ -15,6 +18,7 @@
 #include "xin/app.h"
 #include "xin/geometry.h"
 #include "xin/main_frame.h"
+#include "xin/tips_mdi.h"
 #include "xin/window_classes.h"
 #include "xin/window_create.h"
 
@@ -42,6 +46,12 @@ void Owner(LmEvent* e) {
     case kLmEvCellRequest:
         std::snprintf(reinterpret_cast<char*>(e->words[kLmWordText]), e->words[kLmWordTextSize], "r%dc%d",
                       asked, e->column);
+        if (e->column == 1 && !e->words[kLmWordTip]) { // a cell keeps the tip it was given
+            const std::string tip = "tip r" + std::to_string(asked);
+            auto* copy = static_cast<char*>(XinMemoryAlloc(static_cast<uint32_t>(tip.size() + 1)));
+            std::memcpy(copy, tip.c_str(), tip.size() + 1);
+            e->words[kLmWordTip] = reinterpret_cast<uintptr_t>(copy);
+        }
         return;
     case kLmEvSelect:
         std::printf("select %d\n", lm_get_rec_at_row(e->lm, e->row));
@@ -64,6 +74,26 @@ void Owner(LmEvent* e) {
 void Handler(XinWindow*, XinEvent* event) {
     if (g_list)
         lm_event(nullptr, g_list, event);
+}
+
+uint32_t TipId(void*) {
+    static uint32_t next = 65538;
+    return next++;
+}
+
+XinWindow* g_popup = nullptr;
+
+// Reports each tool tip the popup's tip control shows.
+void WatchTips(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
+    static std::string last;
+    plat::CToolTipCtrl* control = nullptr;
+    XinWindowTooltipGet(g_popup, &control);
+    const std::string shown = control ? control->GetShownText() : std::string();
+    if (shown != last && !shown.empty()) {
+        std::printf("tip %s\n", shown.c_str());
+        std::fflush(stdout);
+    }
+    last = shown;
 }
 
 void GiveUp(plat::HWND, plat::UINT, uintptr_t, plat::DWORD) {
@@ -108,6 +138,10 @@ int main() {
     XinWindow* popup = nullptr;
     if (XinWindowCreate(&popup, &def) != 1 || !popup)
         return 1;
+    g_popup = popup;
+    LmServices services{};
+    services.tip_id_next = TipId;
+    lm_set_services(&services);
     XiFontHandle font;
     XiFontGet(font, 3, 12, false, false, false);
     LmDef list{};
@@ -129,6 +163,12 @@ int main() {
     lm_get_cell_rect(&cell, g_list, 1, 0, true, true);
     std::printf("row %d %d\n", origin.x + (cell.left + cell.right) / 2,
                 origin.y + (cell.top + cell.bottom) / 2);
+    char text[16];
+    for (int32_t r = 0; r < 4; ++r)
+        lm_get_text(g_list, text, sizeof text, r, 1, 0); // the cells ask for their texts and tips
+    lm_get_cell_rect(&cell, g_list, 2, 1, true, true);
+    std::printf("tipcell %d %d\n", origin.x + (cell.left + cell.right) / 2,
+                origin.y + (cell.top + cell.bottom) / 2);
     XiRect first{}, last{};
     lm_get_rect(g_list, kLmHeading, 0, &first);
     lm_get_rect(g_list, kLmHeading, 2, &last);
@@ -136,6 +176,7 @@ int main() {
                 origin.y + (first.top + first.bottom) / 2, origin.x + last.right - 2);
     std::fflush(stdout);
     plat::SetTimer(nullptr, 0, 15000, GiveUp);
+    plat::SetTimer(nullptr, 0, 100, WatchTips);
     const int code = app.Run();
     lm_delete(g_list);
     font = XiFontHandle();

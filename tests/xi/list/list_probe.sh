@@ -1,8 +1,9 @@
 #!/bin/bash
 # Starts Xvfb on a display of its own and runs the list probe there: clicks
-# the second row, presses Shift+Down, and drags the first heading past the
-# last one with xdotool. The list must select record 2, then record 3, and
-# move column 0 to the end. Exits 77 (skipped) when the X tools are missing
+# the second row, presses Shift+Down, rests the pointer on a cell with a
+# tool tip, and drags the first heading past the last one with xdotool. The
+# list must select record 2, then record 3, show the cell's tip "tip r3",
+# and move column 0 to the end. Exits 77 (skipped) when the X tools are missing
 # or Xvfb does not start.
 probe="$1"
 xvfb_tools="Xvfb xwininfo xdotool"
@@ -12,6 +13,7 @@ probe_pid=$!
 xvfb_wait_probe "$work/out" heading XI-List-Probe
 [ -n "$marker_line" ] || { echo "probe heading not reported"; cat "$work/probe.err"; exit 1; }
 read -r _ rx ry <<<"$(grep -m1 '^row' "$work/out")"
+read -r _ tx ty <<<"$(grep -m1 '^tipcell' "$work/out")"
 read -r _ hx hy hto <<<"$marker_line"
 sleep 0.3
 expect() {
@@ -27,6 +29,10 @@ xdotool mousemove "$rx" "$ry" click 1
 expect "select 2"
 xdotool key shift+Down
 expect "select 3"
+xdotool mousemove "$tx" "$ty"
+sleep 0.2
+xdotool mousemove $((tx + 2)) "$ty"
+expect "tip tip r3"
 xdotool mousemove "$hx" "$hy" mousedown 1
 sleep 0.2
 for step in 20 60 120 200; do

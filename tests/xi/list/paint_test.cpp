@@ -18,9 +18,10 @@ class PaintTest : public ListManagerTest {
 protected:
     // Two columns 60 wide, the second a password column; records 1 to 5
     // with texts "r<record>" and "abc".
-    LM MakePainted() {
+    LM MakePainted(uint16_t button_focus_cell_only = 0) {
         owner.count = 5;
         LmDef def{};
+        def.button_focus_cell_only = button_focus_cell_only;
         def.rect = XiRect{10, 10, 110, 300};
         def.callback = OwnerCallback;
         def.font = Font();
@@ -334,6 +335,49 @@ TEST_F(PaintTest, ACellButtonIsDrawnBesideTheText) {
     EXPECT_EQ(At(Cell(lm, 1, 0).top + 3, cell.left + 3), kBack) << "another row without a button";
 }
 
+// A button the owner shows only with the focus is drawn, and hit, in the
+// focus row alone (or, when the list asks, in the focus cell alone); the
+// row it leaves no longer shows it.
+TEST_F(PaintTest, AButtonShownOnlyWithTheFocusStandsInTheFocusRow) {
+    owner.also = [](LmEvent* e) {
+        if (e->type == kLmEvCellRequest && e->column == 0)
+            e->words[kLmWordButton] = 1 | kLmButtonFocusOnly; // on the left, with the focus
+    };
+    struct Case {
+        const char* name;
+        uint16_t cell_only;
+        int32_t focus_column;
+        bool shown;
+    } cases[] = {
+        {"the focus in the row", 0, 1, true},
+        {"the focus in the row, the cell asked for", 1, 1, false},
+        {"the focus in the very cell", 1, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LM lm = MakePainted(c.cell_only);
+        for (int32_t r = 0; r < 3; ++r)
+            lm_refresh_row(lm, r);
+        lm_draw_list(lm, nullptr); // the rows are shown (and their cells asked for) before the focus comes
+        lm_focus_cell_set(lm, 1, c.focus_column);
+        Clear(kRed);
+        lm_draw_list(lm, nullptr);
+        XiRect cell{};
+        lm_get_cell_rect(&cell, lm, 1, 0, false, true);
+        const int32_t v = cell.top + 3;
+        EXPECT_EQ(At(v, cell.left + 3) == 0xC0C0C0u, c.shown) << "the button's face in the focus row";
+        EXPECT_EQ(At(Cell(lm, 0, 0).top + 3, cell.left + 3), kBack) << "no button in a row without the focus";
+        EXPECT_EQ(lm_cell_button(lm, 0, 0), 0u);
+        int32_t row = -1, column = -1;
+        EXPECT_EQ(lm_hit_test(lm, v, cell.left + 3, &row, &column, nullptr) == kLmHitButton, c.shown);
+        lm_focus_lose(lm);
+        lm_draw_list(lm, nullptr);
+        EXPECT_EQ(At(v, cell.left + 3), kBack) << "the row the focus left shows no button";
+        lm_delete(lm);
+        Forget(lm);
+    }
+}
+
 // A heading's picture is drawn by the layer above (here a green block 10
 // pixels wide): alone it takes the heading without its text, at the left it
 // leaves the text beside it.
@@ -482,6 +526,86 @@ TEST_F(CellTextTest, PaintingAsksForTheShownCellsAndSurvivesAnOwnerThatDeletesTh
     lm_draw_list(gone, nullptr); // the new bottom row asks; the owner deletes the list
     Forget(gone);
     EXPECT_EQ(owner.destroy_on, nullptr);
+}
+
+} // namespace
+} // namespace xi_list_test
+
+namespace xi_list_test {
+namespace {
+
+// An icon as the layer above keeps it: a square of one colour, counted.
+struct Icon {
+    uint32_t color;
+    int32_t width;
+    int holds = 0;
+    static void Draw(const void* p, XinWindow* w, const XiRect* r, const XiRect*) {
+        XiDrawTools tools;
+        XinWindowDrawToolsSet(w, XinDrawToolsNormalGet(&tools));
+        XiDrawPen pen;
+        pen.pattern = kXiPenHollow;
+        XiDrawBrush brush;
+        brush.Set(static_cast<const Icon*>(p)->color, kXiBrushSolid);
+        XinWindowPenSet(w, &pen);
+        XinWindowBrushSet(w, &brush);
+        XinWindowRectDraw(w, r);
+    }
+    static int32_t Width(const void* p) { return static_cast<const Icon*>(p)->width; }
+    static void Hold(const void* p) { ++const_cast<Icon*>(static_cast<const Icon*>(p))->holds; }
+    static void Release(const void* p) { --const_cast<Icon*>(static_cast<const Icon*>(p))->holds; }
+};
+
+using CellIconTest = PaintTest;
+
+// The owner's icon of a cell fills it (no text, no focus) or stands at its
+// left or right end beside the text; the cell holds it while it shows it.
+TEST_F(CellIconTest, ACellsIconFillsItOrStandsBesideItsText) {
+    constexpr uint32_t kGreen = 0x00FF00;
+    Icon icon{kGreen, 12};
+    LmServices s{};
+    s.draw_picture = Icon::Draw;
+    s.picture_width = Icon::Width;
+    s.picture_hold = Icon::Hold;
+    s.picture_release = Icon::Release;
+    lm_set_services(&s);
+    owner.also = [&icon](LmEvent* e) {
+        if (e->type == kLmEvCellRequest && e->words[kLmWordTarget] == 1)
+            e->words[kLmWordPicture] = reinterpret_cast<uintptr_t>(&icon);
+    };
+    struct Case {
+        const char* name;
+        uint32_t placement;
+        bool text, focus;
+        int32_t green_h; // offset from the cell's left where the icon shows; -1: from its right
+    } cases[] = {
+        {"filling the cell", 0, false, false, 30},
+        {"left of the text", 1, true, true, 3},
+        {"right of the text", 2, true, true, -3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        owner.log.clear();
+        owner.count = 5;
+        LM lm = MakeOneColumn(3);
+        lm_set_column_icon_placement(lm, 0, c.placement);
+        Clear(kRed);
+        lm_draw_list(lm, nullptr);
+        EXPECT_EQ(lm_get_cell_picture(lm, 0, 0), &icon);
+        EXPECT_EQ(lm_get_cell_picture(lm, 1, 0), nullptr) << "record 2 has none";
+        EXPECT_EQ(icon.holds, 1);
+        XiRect outer{};
+        lm_get_cell_rect(&outer, lm, 0, 0, false, true);
+        const int32_t h = c.green_h >= 0 ? outer.left + c.green_h : outer.right + c.green_h;
+        EXPECT_EQ(At((outer.top + outer.bottom) / 2, h), kGreen);
+        EXPECT_EQ(Count(Pixels(Cell(lm, 0, 0)), kFore) > 0, c.text);
+        EXPECT_GT(Count(Pixels(Cell(lm, 1, 0)), kFore), 0) << "a cell without an icon shows its text";
+        const XiPoint p = CellPoint(lm, 0, 0);
+        Click(lm, p.vertical, p.horizontal);
+        EXPECT_EQ(owner.Sent(kLmEvFocusCell) > 0, c.focus);
+        lm_delete(lm);
+        Forget(lm);
+        EXPECT_EQ(icon.holds, 0) << "the list let its icon go";
+    }
 }
 
 } // namespace
