@@ -92,6 +92,8 @@ struct XiLayoutSizes {
 // pointer too: a compound control that owns a part must outlive it (it
 // holds the part). GUI thread only.
 class XiControlImp : public XiImp {
+    XI_TYPE_OWN(XiControlImp)
+
 public:
     XiControlImp() = default;
     // A control over its definition record (may be null), which then names
