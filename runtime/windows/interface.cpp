@@ -317,10 +317,26 @@ void XiCvInterfaceImp::FindPrintLayout(XiHandle<XiPrintImp>& out, const XiString
 void XiCvInterfaceImp::Refresh() {
     XiHandle<XiControlImp> keep(this);
     UpdateTitle();
+    ApplyCopyDefinitions();
     if (RunGroup(beforeRefreshGroup_) == kXiExecuteAbort && IsClosing())
         return;
     SendToChildren([](XiCvHookImp& hook) { hook.Refresh(); });
     RunGroup(afterRefreshGroup_); // the last step: an abort has nothing left to stop
+}
+
+void XiCvInterfaceImp::ApplyCopyDefinitions() {
+    // A linked copy stays registered with the contexts once made and keeps
+    // its rows in step from then on; applied at every refresh, each would
+    // register again and every later change would be copied once more per
+    // refresh. So the window's own copies are applied at its first refresh.
+    if (copiesApplied_)
+        return;
+    copiesApplied_ = true;
+    const XiCvContext context = context_;
+    for (const std::unique_ptr<XiCvDefineCopy>& definition : copyDefinitions_) {
+        bool isAccept = false;
+        definition->Execute(context, context, isAccept);
+    }
 }
 
 bool XiCvInterfaceImp::IsClosing() const {

@@ -155,6 +155,16 @@ public:
     }
     // The action that opened the window; empty when opened otherwise.
     void GetOpeningAction(XiResAction& out) const { out = openerAction_; }
+    // The control the opening statement works for (a search window's list);
+    // empty when the window was opened otherwise or the statement names none.
+    void GetOpenerTarget(XiHandle<XiControlImp>& out) const;
+    // The record (access row) of the name among the context's row scopes;
+    // empty when none. Through it a control finds the table it edits.
+    void FindVariable(XiDbAccessRow& out, const XiString& name) const;
+    // The object of the name that the window knows: a view of the context's
+    // scopes, else the first object a control answers through its hook;
+    // empty when none knows it.
+    void FindObject(XiHandleBase& out, const XiString& name);
     // The client through which the window's tables report row changes.
     const XiHandle<XiCvInterfaceClientImp>& GetClient() const noexcept { return client_; }
 
@@ -190,9 +200,11 @@ public:
     const XiChangedVariableList* VariablesBeingSent(const XiHandleArray& changes) const noexcept {
         return &changes == sending_ ? sendingVariables_ : nullptr;
     }
-    // Hands the focus back to the window this one was opened from; that
-    // needs the runtime window's master link, so nothing happens yet.
-    virtual void ResumeFocus() {}
+    // Hands the focus back to the window this one was opened from: the
+    // focus control of the owner (a detail's master) hears of this window's
+    // context, then the opening statement's accept actions run. Nothing for
+    // a window that no statement opened.
+    virtual void ResumeFocus();
     virtual void RunNotifyGroup();
     // The window's state as a definition: its name, frame kind and type as
     // keywords, the title when it is an expression, then every control's
@@ -322,6 +334,8 @@ public:
     // Lists whose columns may have changed wait here (each once) until the
     // pending-request pass resynchronises them.
     void QueueListSync(const XiHandle<XiControlImp>& list);
+    // A list whose columns changed: its partners follow at the next pass.
+    void AddChangedControl(const XiHandle<XiControlImp>& control) { QueueListSync(control); }
     void FlushListSync();
     // Nesting pairs: synchronisation stays off until the outermost resume.
     void SuspendListSync();
@@ -386,6 +400,8 @@ public:
         detailButtons_.Append(button);
         detailButtonNames_.push_back(detailName);
     }
+    // Every detail button of the name (case ignored) is checked or cleared.
+    void SetDetailButtonState(const XiString& name, bool on);
     int32_t GetDetailButtonCount() const noexcept { return detailButtons_.GetCount(); }
     XiControlImp* GetDetailButton(int32_t index) const noexcept {
         return detailButtons_.AtAs<XiControlImp>(index);
@@ -419,6 +435,8 @@ private:
     bool FollowRow(const XiDbAccessRowImp& record, const XiDbRowImp& newRow);
     // Evaluates the title and shows it.
     void UpdateTitle();
+    // The window definition's copies, with the window's context on both sides.
+    void ApplyCopyDefinitions();
     // Shows the message as a note of the application.
     void NoteMessage(XiStringId id);
     // Closes the window that holds the interface, asking it as a user would.
@@ -451,6 +469,7 @@ private:
     XiHandleArray printLayouts_{10};          // XiResPrintImp, in definition order
     std::vector<XiString> detailButtonNames_; // one per detail button
     std::vector<std::unique_ptr<XiCvDefineCopy>> copyDefinitions_;
+    bool copiesApplied_ = false; // the first refresh applied copyDefinitions_
     const XiHandleArray* sending_ = nullptr; // the changes ObjectChanged sends now
     const XiChangedVariableList* sendingVariables_ = nullptr;
 };

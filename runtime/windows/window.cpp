@@ -1,9 +1,13 @@
 #include "runtime/windows/window.h"
 
+#include <vector>
+
 #include "core/defs/node.h"
+#include "core/values/variable.h"
 #include "core/xin_services.h"
 #include "project/project.h"
 #include "runtime/app/application.h"
+#include "runtime/app/start.h"
 #include "runtime/windows/hook.h"
 #include "runtime/windows/opener.h"
 #include "script/actions/statement_results.h"
@@ -631,7 +635,42 @@ bool XiCvOpenFirstWindow(XiResourceImp& definition, const XiString& name) {
     return window->Show();
 }
 
+namespace {
+
+void (*windowsPassBefore)(const XiChangedVariableList&, bool) = nullptr;
+
+} // namespace
+
+void XiCvWindowsChangePass(const XiChangedVariableList& changes, bool rootChanged) {
+    if (windowsPassBefore)
+        windowsPassBefore(changes, rootChanged);
+    // A window's reaction may open or close windows: the list is taken first.
+    std::vector<XiHandle<XiCvWindowImp>> windows;
+    XiHandle<XiWindowImp> window;
+    for (bool more = XiWindowImp::FirstWindow(window); more; more = XiWindowImp::NextWindow(window))
+        if (window->IsKindOf(XiCvWindowImp::StaticTypeId()))
+            windows.emplace_back(static_cast<XiCvWindowImp*>(window.Get()));
+    for (const XiHandle<XiCvWindowImp>& runtime : windows) {
+        XiCvInterfaceImp& interface = runtime->GetCvInterface();
+        const XiHandle<XiControlImp> keep(&interface);
+        XiChangedVariableList own(changes);
+        if (interface.GetContext()->CollectChanges(own) || rootChanged) {
+            XiHandleArray changed(10);
+            for (int32_t i = 0; i < own.GetCount(); ++i)
+                changed.Append(XiHandle<XiVariableImp>(own.At(i)));
+            interface.ObjectChanged(changed);
+        }
+        interface.FlushListSync();
+    }
+}
+
 void RegisterRuntimeWindows() {
+    XiCvStartHooks start = GetStartHooks();
+    if (start.windowsChangePass != &XiCvWindowsChangePass) {
+        windowsPassBefore = start.windowsChangePass;
+        start.windowsChangePass = &XiCvWindowsChangePass;
+        (void)SetStartHooks(start);
+    }
     XiCvApplicationHooks hooks = SetApplicationHooks(XiCvApplicationHooks{});
     hooks.enableMenuCommandInAllWindows = &EnableMenuCommandInAllWindows;
     hooks.openFirstWindow = &XiCvOpenFirstWindow;

@@ -199,6 +199,11 @@ private:
 
 // The runtime window of the interface's window; null when the window is not one.
 XiCvWindowImp* XiCvWindowOf(const XiCvInterfaceImp* interface);
+// The windows' part of the application's change pass: each runtime window's
+// context collects its own changes into a copy of the pass's list; when it
+// found any, or the root context changed, the window's controls hear of
+// them; then its lists waiting for their partners are synchronised.
+void XiCvWindowsChangePass(const XiChangedVariableList& changes, bool rootChanged);
 // The first window of the list whose name equals the name, case ignored;
 // empty when none.
 void XiCvFindWindowByName(XiHandle<XiWindowImp>& out, const XiString& name);
