@@ -182,8 +182,11 @@ public:
 
     // Readies the context before the window's actions first run: its
     // definitions are re-linked under it, its variables set up and its row
-    // scopes bound.
+    // scopes bound; with finish, FinishPreparation follows.
     void PrepareContext(bool finish);
+    // The closing stage: what the context holds now is what later change
+    // passes compare against (a window statement's copies run before it).
+    void FinishPreparation();
 
     // A control added to a window that is already open is refreshed at once.
     void AddChild(const XiHandle<XiControlImp>& child) override;

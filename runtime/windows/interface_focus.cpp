@@ -21,15 +21,20 @@ XiCvWindowOpenerImp* WindowOpenerOf(const XiResAction& opener) {
 } // namespace
 
 void XiCvInterfaceImp::PrepareContext(bool finish) {
-    // The closing stage of the preparation belongs to the context's change
-    // pass, which takes its first snapshot there; until the pass exists the
-    // flag changes nothing.
-    (void)finish;
     XiHandle<XiControlImp> keep(this);
     const XiHandle<XiCvContextImp> context = context_;
     context->ReparentDefinitions(XiHandle<XiResVariableContextImp>(context));
     context->InitialiseVariables();
     context->BindScopes();
+    if (finish)
+        FinishPreparation();
+}
+
+void XiCvInterfaceImp::FinishPreparation() {
+    // The values the window opens with are its starting point, not changes:
+    // the change pass's first snapshot is taken here.
+    XiChangedVariableList opening;
+    (void)context_->CollectChanges(opening);
 }
 
 void XiCvInterfaceImp::AddChild(const XiHandle<XiControlImp>& child) {

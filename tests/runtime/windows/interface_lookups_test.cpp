@@ -214,6 +214,22 @@ TEST_F(InterfaceLookupsTest, TheWindowsOwnCopiesActAtItsFirstRefreshAndRegisterO
     EXPECT_EQ(readErrors->GetErrorCount(), 0);
 }
 
+TEST_F(InterfaceLookupsTest, AFinishedPreparationIsTheStartingPointOfTheChangePass) {
+    struct Case {
+        const char* name;
+        bool finish;
+        bool changedAtNextPass;
+    } const cases[] = {{"finished", true, false}, {"not finished", false, true}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        auto itf = XiMake<ParentInterface>();
+        AddVariable(itf->GetContext(), "v", XiValue(int32_t{1}));
+        itf->PrepareContext(k.finish);
+        XiChangedVariableList changes;
+        EXPECT_EQ(itf->GetContext()->CollectChanges(changes), k.changedAtNextPass);
+    }
+}
+
 TEST_F(InterfaceLookupsTest, TheChangePassTellsEachWindowOfItsChangesAndSynchronisesItsChangedLists) {
     Heard heard;
     auto itf = XiMake<ParentInterface>();
