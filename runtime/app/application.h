@@ -323,6 +323,9 @@ public:
     const XiHandle<XiResProjectImp>& GetTestProject() const noexcept { return testProject_; }
     const XiString& GetTestMenuBarName() const noexcept { return testMenuBarName_; }
     const XiString& GetTestPopupMenuName() const noexcept { return testPopupMenuName_; }
+    // The test recorder's popup menu, which recording windows offer too.
+    const XiHandleBase& GetTestPopupMenu() const noexcept { return testPopupMenu_; }
+    void SetTestPopupMenu(const XiHandleBase& menu) { testPopupMenu_ = menu; }
     int32_t GetLoadedProjectCount() const noexcept { return loadedProjects_.GetCount(); }
     bool GetStartFlag() const noexcept { return startFlag_ != 0; }
     int32_t GetOptionWord() const noexcept { return optionWord_; }

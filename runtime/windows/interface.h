@@ -88,6 +88,8 @@ struct XiCvPopupMenuHooks {
                   XiWindowImp* window) = nullptr;
     void (*show)(const XiHandleBase& menu, XiWindowImp* window, const XiPoint& point,
                  int32_t controlId) = nullptr;
+    // Appends the items of one menu to another.
+    void (*merge)(const XiHandleBase& into, const XiHandleBase& from) = nullptr;
 };
 // Installs the hooks; answers the ones installed before.
 XiCvPopupMenuHooks SetPopupMenuHooks(const XiCvPopupMenuHooks& hooks);
