@@ -180,6 +180,26 @@ void XiCvLookupBoundPosition(const ActionExpression& value, const XiControlImp& 
         position = found;
 }
 
+void XiCvFindBoundVariable(const ActionExpression& value, const XiControlImp& control,
+                           XiHandle<XiVariableImp>& out) {
+    out.Reset();
+    XiCvContextImp* context = ContextOf(control);
+    if (!context || value.IsEmpty())
+        return;
+    const XiString text = ValueText(value);
+    XiString head, tail;
+    if (SplitAtDot(text, head, tail)) {
+        const XiDbAccessRowImp* record = FindAccessRow(*context, head);
+        if (!record || record->GetRow().IsEmpty())
+            return;
+        const XiDbColumn column = record->GetRow()->FindColumn(tail);
+        if (column.IsSet())
+            out = column->GetVariable();
+        return;
+    }
+    context->LookupVariable(out, text);
+}
+
 bool XiCvComputeEditable(const ActionExpression& value, const XiControlImp& control, uint8_t& editable) {
     XiCvContextImp* context = ContextOf(control);
     // Once bound, the resolved form tells whether it designates a place.
