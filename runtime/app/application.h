@@ -258,6 +258,8 @@ public:
     const XiString& GetProjectBaseName() const noexcept { return projectBaseName_; }
     int32_t GetFirstNumber() const noexcept { return numbers_[0]; }
     int32_t GetSecondNumber() const noexcept { return numbers_[1]; }
+    // The key that asks the focus control for its context menu (3938).
+    int32_t GetContextMenuKey() const noexcept { return numbers_[1]; }
     const uint8_t* GetWindowOptions() const noexcept { return windowOptions_; }
     void SetWindowOption(int32_t index, bool on) noexcept { windowOptions_[index] = on ? 1 : 0; }
     void SetDisplayFlags(bool first, bool second) noexcept {

@@ -370,6 +370,7 @@ public:
     // the window names a popup menu (or the test recorder records in a frame
     // that offers its menu); false when nothing is offered.
     virtual bool ContextMenu();
+    bool OnContextMenu() override { return ContextMenu(); }
     virtual bool ContextMenuAt(const XiPoint& point);
     // A right click on the window or on a control that passes it on: the
     // window's context menu at the click.

@@ -14,6 +14,7 @@
 #include "script/model/action_group.h"
 #include "script/model/script_definitions.h"
 #include "xi/classes/event_records.h"
+#include "xi/lib/access.h"
 #include "xi/lib/xi_event.h"
 #include "xin/geometry.h"
 #include "xin/main_frame.h"
@@ -544,9 +545,25 @@ bool XiCvWindowImp::OfferKeyToHandlers(const XiKeyEvent& key) {
     return false;
 }
 
+bool XiCvWindowImp::OfferContextMenuKey(const XiKeyEvent& key) {
+    const XiCvApplication* application = XiCvApplication::Get();
+    XiCvInterfaceImp& interface = GetCvInterface();
+    XiObj* native = interface.GetCObject();
+    if (!application || key.key != application->GetContextMenuKey() || !native || !xi_get_focus(native))
+        return false;
+    // The focus on the interface itself asks the window's own menu.
+    XiHandle<XiControlImp> focus;
+    interface.GetFocusControl(focus);
+    if (focus.IsEmpty())
+        focus = XiHandle<XiControlImp>(&interface);
+    return focus->OnContextMenu();
+}
+
 bool XiCvWindowImp::OnWindowKey(XiKeyEvent& key) {
     const XiHandle<XiWindowImp> self(this);
     if (XiCvWindowOffersKey(key.key) && OfferKeyToHandlers(key))
+        return false;
+    if (OfferContextMenuKey(key))
         return false;
     return XiResWindowImp::OnWindowKey(key);
 }

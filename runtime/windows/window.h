@@ -133,6 +133,10 @@ public:
     bool PostUserEvent(int32_t id, const XiString& text);
     // Offers the key to the key handlers in order; true when one took it.
     bool OfferKeyToHandlers(const XiKeyEvent& key);
+    // The application's context-menu key asks the focus control (the
+    // interface when the focus is on it) for its context menu; true when
+    // one was offered.
+    bool OfferContextMenuKey(const XiKeyEvent& key);
 
     const XiHandle<XiCvMenuImp>& GetMenuBar() const noexcept { return menuBar_; }
     bool HasNoMenuBar() const noexcept { return noMenuBar_ != 0; }

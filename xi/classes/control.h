@@ -403,6 +403,9 @@ public:
     // A context menu asked for over the control: the interface's answer
     // (an interface asked directly does nothing itself).
     virtual void OnEvent42(XiEvent42Record& record);
+    // The context-menu key while the control has the focus: true when a
+    // menu was offered. Only kinds with a popup menu offer one.
+    virtual bool OnContextMenu() { return false; }
     // May the dragged data drop here, and the drop itself: false (not taken).
     virtual bool CanDrop(XiDropEvent& record) {
         (void)record;

@@ -266,6 +266,58 @@ TEST_F(RuntimeWindowTest, AWindowWhoseBindingReportsErrorsClosesAndTellsItsOpene
         << "shown once, through the dialog handler";
 }
 
+// A focusable control that counts the context menus asked of it and offers
+// one when told to.
+class MenuControl : public XiControlImp {
+    XI_TYPE_KIND(MenuControl, XiControlImp)
+
+public:
+    explicit MenuControl(XiObjDef* def) : XiControlImp(def) {}
+    bool OnContextMenu() override {
+        ++asked;
+        return offers;
+    }
+    int asked = 0;
+    bool offers = true;
+};
+
+TEST_F(RuntimeWindowTest, TheContextMenuKeyAsksTheFocusControlForItsMenu) {
+    auto itf = XiMake<XiCvInterfaceImp>();
+    auto control = XiMake<MenuControl>(xi_test::ButtonDef(nullptr, 3, kXiBtnPush, "b", {10, 10, 30, 80}));
+    itf->AddChild(control);
+    XiHandle<XiCvWindowImp> window = XiMake<XiCvWindowImp>(itf);
+    ASSERT_TRUE(window->Show());
+    const int32_t menuKey = application->GetContextMenuKey();
+    struct Case {
+        const char* name;
+        bool focusOnControl, offers;
+        int32_t key;
+        int asked;
+        bool consumed;
+    } const cases[] = {
+        {"the menu key, a menu offered", true, true, menuKey, 1, true},
+        {"the menu key, no menu", true, false, menuKey, 1, false},
+        {"another key", true, true, menuKey + 1, 0, false},
+        {"the focus on the window, which names no menu", false, true, menuKey, 0, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        if (k.focusOnControl)
+            itf->SetFocusTo(control);
+        else
+            ASSERT_TRUE(itf->MoveFocus(0));
+        control->asked = 0;
+        control->offers = k.offers;
+        XiKeyEvent key;
+        key.key = k.key;
+        const bool passedOn = window->OnWindowKey(key);
+        EXPECT_EQ(control->asked, k.asked);
+        if (k.consumed) {
+            EXPECT_FALSE(passedOn) << "an offered menu consumes the key";
+        }
+    }
+}
+
 TEST_F(RuntimeWindowTest, ACommandWhileAPopupIsSetGoesToThePopupOnly) {
     project->resources["Bar"] = {kXiKindMenuBar, {MenuItem("Open", 7)}};
     XiHandle<XiCvWindowImp> window =
