@@ -545,6 +545,12 @@ bool XiCvWindowImp::OfferKeyToHandlers(const XiKeyEvent& key) {
     return false;
 }
 
+void XiCvWindowImp::Refresh() {
+    const XiHandle<XiWindowImp> self(this); // a refresh group may close the window
+    XiCvInterfaceImp& interface = GetCvInterface();
+    SendHookEvent(interface, [](XiCvHookImp& hook) { hook.Refresh(); });
+}
+
 bool XiCvWindowImp::OfferContextMenuKey(const XiKeyEvent& key) {
     const XiCvApplication* application = XiCvApplication::Get();
     XiCvInterfaceImp& interface = GetCvInterface();

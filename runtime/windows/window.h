@@ -101,6 +101,10 @@ public:
     void OnSize(XiSizeEvent& size) override;
     void OnMove(XiMoveEvent& move) override;
     void OnEvent49() override;
+    // The window's data shown anew: the interface refreshes (its groups and
+    // title) and passes the refresh to every control.
+    void Refresh() override;
+    void PropagateToControls() { Refresh(); }
     // After the native events that may change what is pending, the
     // application carries out its pending requests.
     void OnRawEvent(XiEvent& event) override;

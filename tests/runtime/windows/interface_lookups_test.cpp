@@ -53,6 +53,7 @@ public:
         probe_->heard_->events.push_back("resume");
         probe_->heard_->resumedWith.push_back(context.Get());
     }
+    void Refresh() override { probe_->heard_->events.push_back("refresh"); }
     void ObjectChanged(const XiHandleArray& changes) override {
         probe_->heard_->events.push_back("changed");
         probe_->heard_->changeCounts.push_back(changes.GetCount());
@@ -267,6 +268,20 @@ TEST_F(InterfaceLookupsTest, TheChangePassTellsEachWindowOfItsChangesAndSynchron
         EXPECT_EQ(itf->GetPendingSyncListCount(), 0) << "waiting lists are synchronised at every pass";
     }
     (void)SetStartHooks(saved);
+}
+
+TEST_F(InterfaceLookupsTest, RefreshingEveryWindowReachesEachControlOnceThroughItsInterface) {
+    Heard heard;
+    std::vector<XiHandle<XiCvWindowImp>> windows;
+    for (int i = 0; i < 2; ++i) {
+        auto itf = XiMake<ParentInterface>();
+        itf->Add(XiMake<Probe>(nullptr, &heard));
+        windows.push_back(XiMake<XiCvWindowImp>(XiHandle<XiCvInterfaceImp>(itf)));
+        ASSERT_TRUE(windows.back()->Show());
+    }
+    heard = Heard{};
+    XiWindowImp::RefreshAll();
+    EXPECT_EQ(heard.events, (std::vector<std::string>{"refresh", "refresh"}));
 }
 
 } // namespace
