@@ -340,6 +340,7 @@ public:
         if (testMode_)
             out = testMenuBar_;
     }
+    void SetTestMenuBar(const XiHandleBase& menu) { testMenuBar_ = menu; }
     bool IsFirstWindowOpen() const noexcept { return firstWindowOpen_ != 0; }
     int32_t GetWatchedFileCount() const noexcept { return watchedFiles_.GetCount(); }
     bool IsRestartPending() const noexcept { return restartPending_ != 0; }

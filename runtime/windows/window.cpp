@@ -220,6 +220,23 @@ bool XiCvWindowImp::ReadProperty(XiResourceImp& reader) {
     }
 }
 
+void XiCvApplyRecordingCommands(XiMenuImp& menu, int32_t state) {
+    struct Command {
+        int32_t id;
+        bool (*enabledIn)(int32_t state);
+    };
+    static const Command commands[] = {
+        {kXiCmdEndRecording, [](int32_t s) { return s == kXiTestRecording; }},
+        {kXiCmdPauseRecording, [](int32_t s) { return s == kXiTestRecording; }},
+        {kXiCmdBeginRecording, [](int32_t s) { return s == kXiTestIdle || s == kXiTestPlayingBack; }},
+        {kXiCmdResumeRecording, [](int32_t s) { return s == kXiTestPaused; }},
+    };
+    if (state < kXiTestIdle || state > kXiTestPlayingBack)
+        return;
+    for (const Command& command : commands)
+        (void)menu.SetItemEnabled(XiHandle<XiWindowImp>(), command.id, command.enabledIn(state));
+}
+
 void XiCvWindowImp::ReadMenuBar(XiResourceImp& reader) {
     const XiString name = reader.GetName();
     XiCvApplication* application = XiCvApplication::Get();
@@ -231,6 +248,14 @@ void XiCvWindowImp::ReadMenuBar(XiResourceImp& reader) {
         project->FindResourceOfKind(definition, name, kXiKindMenuBar, XiString("MenuBar"), 0);
         if (definition.IsSet() && definition->GetErrors()->GetCode() == 0)
             menuBar_ = XiMake<XiCvMenuImp>(name, *definition, GetContext(), kXiFirstMenuCommandId);
+    }
+    if (menuBar_.IsSet() && application) {
+        XiHandleBase added;
+        application->GetAddedMenu(added);
+        if (added.HoldsKind<XiCvMenuImp>())
+            menuBar_->Merge(*static_cast<XiCvMenuImp*>(added.Get()));
+        if (application->HasTestController())
+            XiCvApplyRecordingCommands(*menuBar_, application->GetTestController().GetState());
     }
     // Settled either way: a window whose menu bar cannot be found gets none,
     // not the application's.

@@ -207,6 +207,16 @@ private:
 
 // The runtime window of the interface's window; null when the window is not one.
 XiCvWindowImp* XiCvWindowOf(const XiCvInterfaceImp* interface);
+// The test recorder's own commands, each enabled only in the states where it
+// can act.
+constexpr int32_t kXiCmdEndRecording = 32183;
+constexpr int32_t kXiCmdBeginRecording = 32184;
+constexpr int32_t kXiCmdPauseRecording = 32186;
+constexpr int32_t kXiCmdResumeRecording = 32187;
+// Sets the four recording commands of the menu for the recorder's state
+// (begin when idle or playing back, end and pause while recording, resume
+// while paused); a state past playing back changes nothing.
+void XiCvApplyRecordingCommands(XiMenuImp& menu, int32_t state);
 // The windows' part of the application's change pass: each runtime window's
 // context collects its own changes into a copy of the pass's list; when it
 // found any, or the root context changed, the window's controls hear of

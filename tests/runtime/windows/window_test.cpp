@@ -124,6 +124,58 @@ TEST_F(RuntimeWindowTest, AWindowWhoseMenuBarIsMissingGetsNoneNotEvenTheApplicat
     EXPECT_NE(plain->GetMenuBar().Get(), application->GetRuntimeMenuBar().Get());
 }
 
+TEST_F(RuntimeWindowTest, AWindowsOwnMenuBarGetsTheTestSuitesCommandsSetForTheRecordersState) {
+    project->resources["Bar"] = {kXiKindMenuBar, {MenuItem("Open", 7)}};
+    XiResource testReader = Definition({MenuItem("End", 32183), MenuItem("Begin", 32184), MenuItem("Pause", 32186),
+                                        MenuItem("Resume", 32187)},
+                                       readErrors);
+    application->SetTestMenuBar(
+        XiMake<XiCvMenuImp>(XiString("Suite"), *testReader, XiCvContext(), kXiFirstMenuCommandId));
+    struct Case {
+        const char* name;
+        bool testMode;
+        int32_t state; // -1: no test controller
+        std::vector<int> enabled; // Open, End, Begin, Pause, Resume
+    } const cases[] = {
+        {"not in test mode", false, -1, {1}},
+        {"test mode, no controller yet", true, -1, {1, 1, 1, 1, 1}},
+        {"idle", true, kXiTestIdle, {1, 0, 1, 0, 0}},
+        {"recording", true, kXiTestRecording, {1, 1, 0, 1, 0}},
+        {"playing back", true, kXiTestPlayingBack, {1, 0, 1, 0, 0}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        application->SetTestMode(k.testMode);
+        if (k.state == kXiTestRecording)
+            application->GetTestController().StartRecording();
+        else if (k.state == kXiTestPlayingBack)
+            application->GetTestController().StartPlayback({});
+        else if (k.state == kXiTestIdle)
+            application->GetTestController().Stop();
+        XiHandle<XiCvWindowImp> window = Build({Text(3011, "Bar")});
+        const XiHandle<XiCvMenuImp>& bar = window->GetMenuBar();
+        ASSERT_TRUE(bar.IsSet());
+        std::vector<int> enabled;
+        for (int32_t i = 0; i < bar->GetItemCount(); ++i)
+            enabled.push_back(bar->GetMenu()->items[i].enabled);
+        EXPECT_EQ(enabled, k.enabled);
+    }
+    // Paused, and a state past playing back, which changes nothing.
+    XiHandle<XiCvWindowImp> window = Build({Text(3011, "Bar")});
+    XiCvMenuImp& bar = *window->GetMenuBar();
+    const auto enabledNow = [&] {
+        std::vector<int> enabled;
+        for (int32_t i = 0; i < bar.GetItemCount(); ++i)
+            enabled.push_back(bar.GetMenu()->items[i].enabled);
+        return enabled;
+    };
+    XiCvApplyRecordingCommands(bar, kXiTestPaused);
+    EXPECT_EQ(enabledNow(), (std::vector<int>{1, 0, 0, 0, 1}));
+    XiCvApplyRecordingCommands(bar, kXiTestPlayingBack + 1);
+    EXPECT_EQ(enabledNow(), (std::vector<int>{1, 0, 0, 0, 1}));
+    application->SetTestMode(false);
+}
+
 TEST_F(RuntimeWindowTest, MenuCommandIdsStartAt32768AndTextRulesNeedAnItem) {
     project->resources["Bar"] = {kXiKindMenuBar, {MenuItem("Open"), MenuItem("Fixed", 7), MenuItem("Close")}};
     XiHandle<XiCvWindowImp> window =
