@@ -370,6 +370,46 @@ TEST_F(RuntimeWindowTest, TheContextMenuKeyAsksTheFocusControlForItsMenu) {
     }
 }
 
+TEST_F(RuntimeWindowTest, AWindowPlacedAtItsOwnersFocusControlTakesThatControlsRectangle) {
+    auto ownerItf = XiMake<XiCvInterfaceImp>();
+    auto field = XiMake<MenuControl>(xi_test::ButtonDef(nullptr, 3, kXiBtnPush, "f", {40, 10, 60, 90}));
+    ownerItf->AddChild(field);
+    XiHandle<XiCvWindowImp> owner = XiMake<XiCvWindowImp>(ownerItf);
+    ASSERT_TRUE(owner->Show());
+    ownerItf->SetFocusTo(field);
+    XiRect expected;
+    field->GetRect(expected);
+    XinWindowRectTranslate(owner->GetNativeWindow(), XinWindowTaskGet(), &expected);
+    ASSERT_EQ(expected.bottom - expected.top, 20);
+    EXPECT_NE(expected.top, 40) << "the owner lies away from the task window's origin";
+
+    struct Case {
+        const char* name;
+        bool owned, withProperty;
+        bool placed;
+    } const cases[] = {
+        {"owned, asked to be placed", true, true, true},
+        {"not asked", true, false, false},
+        {"asked, but without owner", false, true, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::vector<Prop> properties;
+        if (k.withProperty)
+            properties.push_back(Flag(kXiKwPlaceAtOwnerFocus));
+        XiHandle<XiCvWindowImp> child =
+            Build(properties, "Child", k.owned ? XiHandle<XiWindowImp>(owner) : XiHandle<XiWindowImp>());
+        const XiCvInterfaceImp& itf = child->GetCvInterface();
+        EXPECT_EQ(itf.IsAnchored(), k.placed);
+        if (k.placed) {
+            const XiRect& at = itf.GetDefinitionRect();
+            EXPECT_EQ((std::vector<int32_t>{at.top, at.left, at.bottom, at.right}),
+                      (std::vector<int32_t>{expected.top, expected.left, expected.bottom, expected.right}))
+                << "in the task window's coordinates";
+        }
+    }
+}
+
 TEST_F(RuntimeWindowTest, ACommandWhileAPopupIsSetGoesToThePopupOnly) {
     project->resources["Bar"] = {kXiKindMenuBar, {MenuItem("Open", 7)}};
     XiHandle<XiCvWindowImp> window =
