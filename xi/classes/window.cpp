@@ -459,6 +459,10 @@ bool XiWindowImp::CreateFrame() {
     if (interface_.IsEmpty())
         return false;
     XinCursorWaitBegin();
+    // The controls' size limits are measured before anything is placed; the
+    // main frame stands in for the window that does not exist yet.
+    if (XinWindow* main = XinWindowMainFrameGet())
+        interface_->MeasureLayout(XiMake<XiWindowImp>(main));
     PlaceBeforeCreation();
     WindowGlobals& g = Globals();
     if (g.beingCreated.IsSet()) {
@@ -487,6 +491,7 @@ void XiWindowImp::Create() {
     created_ = true;
     if (showAfterCreate_)
         Show(true);
+    EnsureMinimumOfInterface();
     // The next waiting window; one whose interface cannot be created is
     // dropped so that the windows after it are not kept waiting for ever.
     WindowGlobals& g = Globals();
@@ -836,6 +841,14 @@ XiRect XiWindowImp::ToTaskCoordinates(const XiRect& rect) const {
     if (native_)
         XinWindowRectTranslate(native_, XinWindowTaskGet(), &r);
     return r;
+}
+
+void XiWindowImp::EnsureMinimumOfInterface() {
+    if (interface_.IsEmpty())
+        return;
+    const XiLayoutSizes& sizes = interface_->GetLayoutSizes();
+    if (sizes.minimum_width != 0)
+        EnsureMinimumSize(XiPoint{sizes.minimum_height, sizes.minimum_width});
 }
 
 void XiWindowImp::EnsureMinimumSize(const XiPoint& size) {
