@@ -216,9 +216,10 @@ public:
     // state.
     virtual void WriteState(XiResNodeBuilder& builder);
 
-    // Shows the text as the window's title. (The class layer's SetTitle
-    // edits the definition's title before creation; this one is the title
-    // shown while the window runs.)
+    // Shows the text as the window's title, followed by the suffix the
+    // application gives the window (empty in normal runs). (The class
+    // layer's SetTitle edits the definition's title before creation; this
+    // one is the title shown while the window runs.)
     void ShowTitle(const XiString& text);
     bool HasTitleExpression() const noexcept { return !titleExpression_.Defined.IsEmpty(); }
 

@@ -1,6 +1,7 @@
 // Preparing a window's context, late children, the title, the focus checks
 // and the relayout of the runtime interface.
 
+#include "runtime/app/application.h"
 #include "runtime/windows/interface.h"
 #include "runtime/windows/opener.h"
 #include "runtime/windows/window.h"
@@ -47,7 +48,14 @@ void XiCvInterfaceImp::AddChild(const XiHandle<XiControlImp>& child) {
 }
 
 void XiCvInterfaceImp::ShowTitle(const XiString& text) {
-    SetText(text);
+    // The application may name the window behind its title (ShowWinName,
+    // ShowWinFile); in normal runs the suffix is empty.
+    XiString suffix;
+    XiHandle<XiWindowImp> window;
+    GetWindow(window);
+    if (const XiCvApplication* application = XiCvApplication::Get(); application && window.IsSet())
+        application->GetQualifiedName(suffix, window->GetName());
+    SetText(suffix.IsEmpty() ? text : text + suffix);
 }
 
 void XiCvInterfaceImp::UpdateTitle() {
