@@ -9,6 +9,7 @@
 #include "db/core/key.h"
 #include "db/core/table.h"
 #include "runtime/app/application.h"
+#include "runtime/windows/window.h"
 #include "script/model/action_group.h"
 #include "xi/classes/print_layout.h"
 #include "xi/classes/window.h"
@@ -357,9 +358,15 @@ void XiCvInterfaceImp::ObjectChanged(const XiHandleArray& changes) {
         if (item && item->IsKindOf(XiVariableImp::StaticTypeId()))
             changed.Append(XiHandle<XiVariableImp>(static_cast<XiVariableImp*>(item)));
     }
-    if (changed.GetCount() > 0 && !titleExpression_.IsEmpty() &&
-        changed.IsUsedBy(titleExpression_.Bound, XiExprContext(context_)))
-        UpdateTitle();
+    if (changed.GetCount() > 0) {
+        // The rows and views of the window's context follow first, so that
+        // the title, the menus and the controls show the new state.
+        context_->PassOnChanges(changed);
+        if (!titleExpression_.IsEmpty() && changed.IsUsedBy(titleExpression_.Bound, XiExprContext(context_)))
+            UpdateTitle();
+        if (XiCvWindowOf(this))
+            XiCvWindowOf(this)->RefreshMenus();
+    }
     // A control's handling may send other changes meanwhile: the outer ones
     // are what the later controls get again.
     const XiHandleArray* outerSending = sending_;

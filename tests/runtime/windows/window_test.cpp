@@ -410,6 +410,37 @@ TEST_F(RuntimeWindowTest, AWindowPlacedAtItsOwnersFocusControlTakesThatControlsR
     }
 }
 
+// A window that counts the refreshes of its menu rules.
+class MenuCountingWindow : public XiCvWindowImp {
+public:
+    using XiCvWindowImp::XiCvWindowImp;
+    void RefreshMenus() override { ++refreshes; }
+    int refreshes = 0;
+};
+
+TEST_F(RuntimeWindowTest, ChangedObjectsRefreshTheWindowsMenuRules) {
+    auto itf = XiMake<XiCvInterfaceImp>();
+    auto window = XiMake<MenuCountingWindow>(XiHandle<XiCvInterfaceImp>(itf));
+    ASSERT_TRUE(window->Show());
+    AddVariable(itf->GetContext(), "t", XiValue("First"));
+    XiHandle<XiVariableImp> t;
+    itf->GetContext()->LookupVariable(t, XiString("t"));
+    struct Case {
+        const char* name;
+        bool withVariable;
+        int refreshes;
+    } const cases[] = {{"nothing changed", false, 0}, {"a variable changed", true, 1}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        window->refreshes = 0;
+        XiHandleArray changes(10);
+        if (k.withVariable)
+            changes.Append(t);
+        itf->ObjectChanged(changes);
+        EXPECT_EQ(window->refreshes, k.refreshes);
+    }
+}
+
 TEST_F(RuntimeWindowTest, ACommandWhileAPopupIsSetGoesToThePopupOnly) {
     project->resources["Bar"] = {kXiKindMenuBar, {MenuItem("Open", 7)}};
     XiHandle<XiCvWindowImp> window =
