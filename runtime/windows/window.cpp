@@ -686,10 +686,16 @@ bool XiCvOpenFirstWindow(XiResourceImp& definition, const XiString& name) {
 namespace {
 
 void (*windowsPassBefore)(const XiChangedVariableList&, bool) = nullptr;
+bool windowsPassRunning = false;
 
 } // namespace
 
 void XiCvWindowsChangePass(const XiChangedVariableList& changes, bool rootChanged) {
+    // The application never nests its pass; a chain of installed steps that
+    // leads back here would, so the inner call returns.
+    if (windowsPassRunning)
+        return;
+    windowsPassRunning = true;
     if (windowsPassBefore)
         windowsPassBefore(changes, rootChanged);
     // A window's reaction may open or close windows: the list is taken first.
@@ -710,6 +716,7 @@ void XiCvWindowsChangePass(const XiChangedVariableList& changes, bool rootChange
         }
         interface.FlushListSync();
     }
+    windowsPassRunning = false;
 }
 
 void RegisterRuntimeWindows() {
