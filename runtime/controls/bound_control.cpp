@@ -157,47 +157,59 @@ bool SplitAtDot(const XiString& text, XiString& head, XiString& tail) {
 
 } // namespace
 
-// The position word of a field of a record ("Row.Column") is the column's
-// position in the record's row: the rows a changed record hands the
-// controls are that record's. A plain name gives its variable's index.
-void XiCvLookupBoundPosition(const ActionExpression& value, const XiControlImp& control, int32_t& position) {
-    XiCvContextImp* context = ContextOf(control);
+namespace {
+
+// What the value names in the control's context: a record's column
+// ("Row.Column"), or the index of a plain variable there (-1 when none).
+// False when there is no context or no value.
+bool FindBoundTarget(const ActionExpression& value, const XiControlImp& control, XiDbColumn& column,
+                     int32_t& variable, XiCvContextImp*& context) {
+    column.Reset();
+    variable = -1;
+    context = ContextOf(control);
     if (!context || value.IsEmpty())
-        return;
+        return false;
     const XiString text = ValueText(value);
     XiString head, tail;
     if (SplitAtDot(text, head, tail)) {
         const XiDbAccessRowImp* record = FindAccessRow(*context, head);
-        if (!record || record->GetRow().IsEmpty())
-            return;
-        const XiDbColumn column = record->GetRow()->FindColumn(tail);
-        if (column.IsSet())
-            position = column->GetPosition();
-        return;
+        if (record && record->GetRow().IsSet())
+            column = record->GetRow()->FindColumn(tail);
+        return true;
     }
-    const int32_t found = context->FindVariable(text, true);
-    if (found != -1)
-        position = found;
+    variable = context->FindVariable(text, true);
+    return true;
+}
+
+} // namespace
+
+// The position word of a field of a record ("Row.Column") is the column's
+// position in the record's row: the rows a changed record hands the
+// controls are that record's. A plain name gives its variable's index.
+void XiCvLookupBoundPosition(const ActionExpression& value, const XiControlImp& control, int32_t& position) {
+    XiDbColumn column;
+    int32_t variable = -1;
+    XiCvContextImp* context = nullptr;
+    if (!FindBoundTarget(value, control, column, variable, context))
+        return;
+    if (column.IsSet())
+        position = column->GetPosition();
+    else if (variable != -1)
+        position = variable;
 }
 
 void XiCvFindBoundVariable(const ActionExpression& value, const XiControlImp& control,
                            XiHandle<XiVariableImp>& out) {
     out.Reset();
-    XiCvContextImp* context = ContextOf(control);
-    if (!context || value.IsEmpty())
+    XiDbColumn column;
+    int32_t variable = -1;
+    XiCvContextImp* context = nullptr;
+    if (!FindBoundTarget(value, control, column, variable, context))
         return;
-    const XiString text = ValueText(value);
-    XiString head, tail;
-    if (SplitAtDot(text, head, tail)) {
-        const XiDbAccessRowImp* record = FindAccessRow(*context, head);
-        if (!record || record->GetRow().IsEmpty())
-            return;
-        const XiDbColumn column = record->GetRow()->FindColumn(tail);
-        if (column.IsSet())
-            out = column->GetVariable();
-        return;
-    }
-    context->LookupVariable(out, text);
+    if (column.IsSet())
+        out = column->GetVariable();
+    else if (variable != -1)
+        context->GetVariable(out, variable);
 }
 
 bool XiCvComputeEditable(const ActionExpression& value, const XiControlImp& control, uint8_t& editable) {

@@ -333,12 +333,26 @@ public:
     bool offers = true;
 };
 
+// A window opened over an interface with one focusable control.
+struct OpenedControl {
+    XiHandle<XiCvInterfaceImp> itf;
+    XiHandle<MenuControl> control;
+    XiHandle<XiCvWindowImp> window;
+};
+OpenedControl OpenWithControl(const XiRect& rect) {
+    OpenedControl opened{XiMake<XiCvInterfaceImp>(),
+                         XiMake<MenuControl>(xi_test::ButtonDef(nullptr, 3, kXiBtnPush, "b", rect)), {}};
+    opened.itf->AddChild(opened.control);
+    opened.window = XiMake<XiCvWindowImp>(opened.itf);
+    EXPECT_TRUE(opened.window->Show());
+    return opened;
+}
+
 TEST_F(RuntimeWindowTest, TheContextMenuKeyAsksTheFocusControlForItsMenu) {
-    auto itf = XiMake<XiCvInterfaceImp>();
-    auto control = XiMake<MenuControl>(xi_test::ButtonDef(nullptr, 3, kXiBtnPush, "b", {10, 10, 30, 80}));
-    itf->AddChild(control);
-    XiHandle<XiCvWindowImp> window = XiMake<XiCvWindowImp>(itf);
-    ASSERT_TRUE(window->Show());
+    const OpenedControl opened = OpenWithControl({10, 10, 30, 80});
+    const XiHandle<XiCvInterfaceImp>& itf = opened.itf;
+    const XiHandle<MenuControl>& control = opened.control;
+    const XiHandle<XiCvWindowImp>& window = opened.window;
     const int32_t menuKey = application->GetContextMenuKey();
     struct Case {
         const char* name;
@@ -371,11 +385,10 @@ TEST_F(RuntimeWindowTest, TheContextMenuKeyAsksTheFocusControlForItsMenu) {
 }
 
 TEST_F(RuntimeWindowTest, AWindowPlacedAtItsOwnersFocusControlTakesThatControlsRectangle) {
-    auto ownerItf = XiMake<XiCvInterfaceImp>();
-    auto field = XiMake<MenuControl>(xi_test::ButtonDef(nullptr, 3, kXiBtnPush, "f", {40, 10, 60, 90}));
-    ownerItf->AddChild(field);
-    XiHandle<XiCvWindowImp> owner = XiMake<XiCvWindowImp>(ownerItf);
-    ASSERT_TRUE(owner->Show());
+    const OpenedControl opened = OpenWithControl({40, 10, 60, 90});
+    const XiHandle<XiCvInterfaceImp>& ownerItf = opened.itf;
+    const XiHandle<MenuControl>& field = opened.control;
+    const XiHandle<XiCvWindowImp>& owner = opened.window;
     ownerItf->SetFocusTo(field);
     XiRect expected;
     field->GetRect(expected);
