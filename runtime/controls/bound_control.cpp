@@ -155,30 +155,30 @@ bool SplitAtDot(const XiString& text, XiString& head, XiString& tail) {
     return true;
 }
 
-} // namespace
-
-namespace {
-
-// What the value names in the control's context: a record's column
+// What a value names in a control's context: a record's column
 // ("Row.Column"), or the index of a plain variable there (-1 when none).
-// False when there is no context or no value.
-bool FindBoundTarget(const ActionExpression& value, const XiControlImp& control, XiDbColumn& column,
-                     int32_t& variable, XiCvContextImp*& context) {
-    column.Reset();
-    variable = -1;
-    context = ContextOf(control);
+struct BoundTarget {
+    XiCvContextImp* context = nullptr; // null when there is no context or no value
+    XiDbColumn column;
+    int32_t variable = -1;
+};
+
+BoundTarget FindBoundTarget(const ActionExpression& value, const XiControlImp& control) {
+    BoundTarget target;
+    XiCvContextImp* context = ContextOf(control);
     if (!context || value.IsEmpty())
-        return false;
+        return target;
+    target.context = context;
     const XiString text = ValueText(value);
     XiString head, tail;
     if (SplitAtDot(text, head, tail)) {
         const XiDbAccessRowImp* record = FindAccessRow(*context, head);
         if (record && record->GetRow().IsSet())
-            column = record->GetRow()->FindColumn(tail);
-        return true;
+            target.column = record->GetRow()->FindColumn(tail);
+        return target;
     }
-    variable = context->FindVariable(text, true);
-    return true;
+    target.variable = context->FindVariable(text, true);
+    return target;
 }
 
 } // namespace
@@ -187,29 +187,21 @@ bool FindBoundTarget(const ActionExpression& value, const XiControlImp& control,
 // position in the record's row: the rows a changed record hands the
 // controls are that record's. A plain name gives its variable's index.
 void XiCvLookupBoundPosition(const ActionExpression& value, const XiControlImp& control, int32_t& position) {
-    XiDbColumn column;
-    int32_t variable = -1;
-    XiCvContextImp* context = nullptr;
-    if (!FindBoundTarget(value, control, column, variable, context))
-        return;
-    if (column.IsSet())
-        position = column->GetPosition();
-    else if (variable != -1)
-        position = variable;
+    const BoundTarget target = FindBoundTarget(value, control);
+    if (target.column.IsSet())
+        position = target.column->GetPosition();
+    else if (target.variable != -1)
+        position = target.variable;
 }
 
 void XiCvFindBoundVariable(const ActionExpression& value, const XiControlImp& control,
                            XiHandle<XiVariableImp>& out) {
     out.Reset();
-    XiDbColumn column;
-    int32_t variable = -1;
-    XiCvContextImp* context = nullptr;
-    if (!FindBoundTarget(value, control, column, variable, context))
-        return;
-    if (column.IsSet())
-        out = column->GetVariable();
-    else if (variable != -1)
-        context->GetVariable(out, variable);
+    const BoundTarget target = FindBoundTarget(value, control);
+    if (target.column.IsSet())
+        out = target.column->GetVariable();
+    else if (target.variable != -1)
+        target.context->GetVariable(out, target.variable);
 }
 
 bool XiCvComputeEditable(const ActionExpression& value, const XiControlImp& control, uint8_t& editable) {
