@@ -705,6 +705,8 @@ void XiCvWindowsChangePass(const XiChangedVariableList& changes, bool rootChange
         if (window->IsKindOf(XiCvWindowImp::StaticTypeId()))
             windows.emplace_back(static_cast<XiCvWindowImp*>(window.Get()));
     for (const XiHandle<XiCvWindowImp>& runtime : windows) {
+        if (runtime->IsClosed())
+            continue; // an earlier window's reaction closed it
         XiCvInterfaceImp& interface = runtime->GetCvInterface();
         const XiHandle<XiControlImp> keep(&interface);
         XiChangedVariableList own(changes);
