@@ -6,6 +6,7 @@
 #include "core/xin_services.h"
 #include "xi/classes/control_iter.h"
 #include "xi/classes/interface.h"
+#include "xi/base/font.h"
 #include "xi/classes/xi_calls.h"
 #include "xi/lib/access.h"
 #include "xi/lib/focus.h"
@@ -460,8 +461,13 @@ bool XiWindowImp::CreateFrame() {
         return false;
     XinCursorWaitBegin();
     // The controls' size limits are measured before anything is placed; the
-    // main frame stands in for the window that does not exist yet.
-    if (XinWindow* main = XinWindowMainFrameGet())
+    // main frame stands in for the window that does not exist yet. Before
+    // the library has its default font (a window made ahead of the
+    // application's start) there is nothing to measure text with: the first
+    // relayout measures then.
+    XiFontHandle defaultFont;
+    XiFontGetDefault(defaultFont);
+    if (XinWindow* main = XinWindowMainFrameGet(); main && defaultFont.IsSet())
         interface_->MeasureLayout(XiMake<XiWindowImp>(main));
     PlaceBeforeCreation();
     WindowGlobals& g = Globals();
