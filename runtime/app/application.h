@@ -258,6 +258,8 @@ public:
     const XiString& GetProjectBaseName() const noexcept { return projectBaseName_; }
     int32_t GetFirstNumber() const noexcept { return numbers_[0]; }
     int32_t GetSecondNumber() const noexcept { return numbers_[1]; }
+    // The key that asks the focus control for its context menu (3938).
+    int32_t GetContextMenuKey() const noexcept { return numbers_[1]; }
     const uint8_t* GetWindowOptions() const noexcept { return windowOptions_; }
     void SetWindowOption(int32_t index, bool on) noexcept { windowOptions_[index] = on ? 1 : 0; }
     void SetDisplayFlags(bool first, bool second) noexcept {
@@ -323,6 +325,9 @@ public:
     const XiHandle<XiResProjectImp>& GetTestProject() const noexcept { return testProject_; }
     const XiString& GetTestMenuBarName() const noexcept { return testMenuBarName_; }
     const XiString& GetTestPopupMenuName() const noexcept { return testPopupMenuName_; }
+    // The test recorder's popup menu, which recording windows offer too.
+    const XiHandleBase& GetTestPopupMenu() const noexcept { return testPopupMenu_; }
+    void SetTestPopupMenu(const XiHandleBase& menu) { testPopupMenu_ = menu; }
     int32_t GetLoadedProjectCount() const noexcept { return loadedProjects_.GetCount(); }
     bool GetStartFlag() const noexcept { return startFlag_ != 0; }
     int32_t GetOptionWord() const noexcept { return optionWord_; }
@@ -335,6 +340,7 @@ public:
         if (testMode_)
             out = testMenuBar_;
     }
+    void SetTestMenuBar(const XiHandleBase& menu) { testMenuBar_ = menu; }
     bool IsFirstWindowOpen() const noexcept { return firstWindowOpen_ != 0; }
     int32_t GetWatchedFileCount() const noexcept { return watchedFiles_.GetCount(); }
     bool IsRestartPending() const noexcept { return restartPending_ != 0; }

@@ -8,6 +8,7 @@
 #include "core/expr/expr_node.h"
 #include "core/object.h"
 #include "core/string.h"
+#include "core/values/variable.h"
 #include "db/core/database.h"
 #include "db/core/db_context.h"
 #include "db/core/row_group.h"
@@ -34,6 +35,20 @@ struct XiCvScopeEntry {
     XiDbClient viewClient;   // the client this scope registered on its view; may be empty
     XiResAction listener;    // runs when the modified state of the rows changes; may be empty
     uint8_t wasModified = 0; // the modified state last reported to the listener
+};
+
+// The value object of a runtime field or cell as the change pass sees it:
+// the variable the field's text goes into, and the edited byte, which the
+// field sets when the user changes its text and the pass clears once it has
+// reported the variable. A field owns its value object; a context names the
+// value objects of the fields that had the focus, so a field that goes
+// first leaves nothing dangling.
+class XiCvFieldValueObject : public XiImp {
+    XI_TYPE_OWN(XiCvFieldValueObject)
+
+public:
+    XiHandle<XiVariableImp> variable; // what the field edits; may be empty
+    uint8_t edited = 0;               // the user changed the text since the last pass
 };
 
 // The execution context of the runtime. Every action runs with one, every
@@ -268,6 +283,10 @@ public:
     void RefreshDependentViews(XiChangedVariableList& changes);
     // The three above, in order.
     void PassOnChanges(XiChangedVariableList& changes);
+    // The field that took the focus (its value object): the one before it is
+    // kept as the previous field until the next pass, unless one is kept
+    // already; the new field's edited byte starts clear.
+    void SetCurrentField(const XiHandle<XiCvFieldValueObject>& field);
     // Known changes that no value comparison shows.
     void MarkChangePending() noexcept { changePending_ = 1; }
     bool IsChangePending() const noexcept { return changePending_ != 0; }
@@ -336,8 +355,8 @@ private:
     XiCvInterfaceImp* interface_ = nullptr;               // owning interface; not counted
     XiHandleArray snapshot_{10};                          // variable copies, aligned with the variables
     uint8_t changePending_ = 0;                           // a change known without a value difference
-    XiHandleBase currentField_;                           // field whose edit is tracked
-    XiHandleBase previousField_;                          // the field tracked before it
+    XiHandle<XiCvFieldValueObject> currentField_;         // field whose edit is tracked
+    XiHandle<XiCvFieldValueObject> previousField_;        // the field tracked before it
     uint8_t resolveFlag_ = 0;                             // meaningful at the root only
     uint8_t trimFlag_ = 0;                                // meaningful at the root only
     XiPtrArray definitions_{10};                          // owned XiCvDatabaseDefinition, in reading order

@@ -80,6 +80,17 @@ bool XiCvContextImp::CollectChanges(XiChangedVariableList& changes) {
             if (!Listed(changes, current))
                 changes.Append(current);
     }
+    // The fields that had the focus report what the user edited in them,
+    // whatever the value comparison says; the previous one only once.
+    for (XiHandle<XiCvFieldValueObject>* field : {&currentField_, &previousField_}) {
+        if (field->IsEmpty() || !(*field)->edited)
+            continue;
+        (*field)->edited = 0;
+        const XiHandle<XiVariableImp>& variable = (*field)->variable;
+        if (variable.IsSet() && !Listed(changes, variable))
+            changes.Append(variable);
+    }
+    previousField_.Reset();
     if (changes.GetCount() > before) {
         TakeSnapshot();
         changePending_ = 0;
@@ -90,6 +101,14 @@ bool XiCvContextImp::CollectChanges(XiChangedVariableList& changes) {
         return true;
     }
     return false;
+}
+
+void XiCvContextImp::SetCurrentField(const XiHandle<XiCvFieldValueObject>& field) {
+    if (previousField_.IsEmpty())
+        previousField_ = currentField_;
+    currentField_ = field;
+    if (field.IsSet())
+        field->edited = 0;
 }
 
 void XiCvContextImp::TakeSnapshot() {

@@ -16,6 +16,7 @@ class XiDbDatabaseImp;
 enum XiCvTestState : int32_t {
     kXiTestIdle = 0,
     kXiTestRecording = 1,
+    kXiTestPaused = 2,
     kXiTestPlayingBack = 3,
 };
 

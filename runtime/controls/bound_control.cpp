@@ -155,29 +155,53 @@ bool SplitAtDot(const XiString& text, XiString& head, XiString& tail) {
     return true;
 }
 
+// What a value names in a control's context: a record's column
+// ("Row.Column"), or the index of a plain variable there (-1 when none).
+struct BoundTarget {
+    XiCvContextImp* context = nullptr; // null when there is no context or no value
+    XiDbColumn column;
+    int32_t variable = -1;
+};
+
+BoundTarget FindBoundTarget(const ActionExpression& value, const XiControlImp& control) {
+    BoundTarget target;
+    XiCvContextImp* context = ContextOf(control);
+    if (!context || value.IsEmpty())
+        return target;
+    target.context = context;
+    const XiString text = ValueText(value);
+    XiString head, tail;
+    if (SplitAtDot(text, head, tail)) {
+        const XiDbAccessRowImp* record = FindAccessRow(*context, head);
+        if (record && record->GetRow().IsSet())
+            target.column = record->GetRow()->FindColumn(tail);
+        return target;
+    }
+    target.variable = context->FindVariable(text, true);
+    return target;
+}
+
 } // namespace
 
 // The position word of a field of a record ("Row.Column") is the column's
 // position in the record's row: the rows a changed record hands the
 // controls are that record's. A plain name gives its variable's index.
 void XiCvLookupBoundPosition(const ActionExpression& value, const XiControlImp& control, int32_t& position) {
-    XiCvContextImp* context = ContextOf(control);
-    if (!context || value.IsEmpty())
-        return;
-    const XiString text = ValueText(value);
-    XiString head, tail;
-    if (SplitAtDot(text, head, tail)) {
-        const XiDbAccessRowImp* record = FindAccessRow(*context, head);
-        if (!record || record->GetRow().IsEmpty())
-            return;
-        const XiDbColumn column = record->GetRow()->FindColumn(tail);
-        if (column.IsSet())
-            position = column->GetPosition();
-        return;
-    }
-    const int32_t found = context->FindVariable(text, true);
-    if (found != -1)
-        position = found;
+    const BoundTarget target = FindBoundTarget(value, control);
+    if (target.column.IsSet())
+        position = target.column->GetPosition();
+    else if (target.variable != -1)
+        position = target.variable;
+}
+
+void XiCvFindBoundVariable(const ActionExpression& value, const XiControlImp& control,
+                           XiHandle<XiVariableImp>& out) {
+    out.Reset();
+    const BoundTarget target = FindBoundTarget(value, control);
+    if (target.column.IsSet())
+        out = target.column->GetVariable();
+    else if (target.variable != -1)
+        target.context->GetVariable(out, target.variable);
 }
 
 bool XiCvComputeEditable(const ActionExpression& value, const XiControlImp& control, uint8_t& editable) {

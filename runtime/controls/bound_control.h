@@ -84,6 +84,10 @@ void XiCvRunGroup(const XiResAction& group, const XiControlImp& control);
 // Looks the value expression's text up as a variable of the interface's
 // context; when found, position takes its position word.
 void XiCvLookupBoundPosition(const ActionExpression& value, const XiControlImp& control, int32_t& position);
+// The variable the value names in the control's context: a record's
+// column's ("Row.Column") or a plain variable; empty when it names none.
+void XiCvFindBoundVariable(const ActionExpression& value, const XiControlImp& control,
+                           XiHandle<XiVariableImp>& out);
 // For a dotted accessor value: editable takes whether the database of the
 // table its first name stands for may be written. False (editable kept)
 // when the value is no dotted accessor or the lookup fails part-way.

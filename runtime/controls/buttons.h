@@ -82,6 +82,7 @@ public:
     void OnEvent42(XiEvent42Record& record) override { ContextMenuAt(record.point); }
 
     virtual bool ContextMenu();
+    bool OnContextMenu() override { return ContextMenu(); }
     // Runs the actions with the button as the interface's active control,
     // takes the focus when still shown and enabled, then hands the press
     // on to the container.
@@ -138,6 +139,7 @@ public:
     void SetEnabled(bool on) override;
     void Enable(bool on) { SetEnabled(on); }
     virtual bool ContextMenu();
+    bool OnContextMenu() override { return ContextMenu(); }
     virtual void ButtonPressed(const XiHandle<XiControlImp>& pressed);
     virtual void ContextMenuAt(const XiPoint& point);
     // The editability pass of the class layer (UpdateBinding), under the
@@ -191,6 +193,7 @@ public:
     void SetEnabled(bool on) override;
     void Enable(bool on) { SetEnabled(on); }
     virtual bool ContextMenu();
+    bool OnContextMenu() override { return ContextMenu(); }
     virtual void ButtonPressed(const XiHandle<XiControlImp>& pressed);
     virtual void ContextMenuAt(const XiPoint& point);
     // The editability pass of the class layer (UpdateBinding), under the

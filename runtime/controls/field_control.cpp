@@ -32,7 +32,15 @@ void XiCvFieldImp::OnChange(const XiHandle<XiControlImp>& control) {
     XiString text;
     GetText(text);
     Store(text);
+    if (!showing_)
+        valueObject_->edited = 1;
     XiResFieldImp::OnChange(control);
+}
+
+bool XiCvFieldImp::OnGetFocus(const XiHandle<XiControlImp>& control) {
+    if (XiCvInterfaceImp* itf = XiCvInterfaceOf(*this))
+        itf->GetContext()->SetCurrentField(valueObject_);
+    return XiResFieldImp::OnGetFocus(control);
 }
 
 void XiCvFieldImp::BindNames(const XiHandle<XiResVariableContextImp>& context) {
@@ -41,6 +49,8 @@ void XiCvFieldImp::BindNames(const XiHandle<XiResVariableContextImp>& context) {
 
 void XiCvFieldImp::Refresh() {
     XiCvLookupBoundPosition(value_, *this, boundPosition_);
+    // A record's row may be another one now: its column is looked up again.
+    XiCvFindBoundVariable(value_, *this, valueObject_->variable);
     ShowValue();
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/defs/keyword.h"
+#include "runtime/app/context.h"
 #include "runtime/controls/bound_control.h"
 #include "xi/controls/res_field.h"
 
@@ -27,8 +28,14 @@ public:
     void CreateHook(XiHandle<XiHookImp>& out, XiTypeId hookType) override;
     // Shows the text and stores it into the variable.
     void SetText(const XiString& text) override;
-    // The user changed the text: stored, then the owner hears of it.
+    // The user changed the text: stored and marked edited, then the owner
+    // hears of it.
     void OnChange(const XiHandle<XiControlImp>& control) override;
+    // The field becomes its context's current field.
+    bool OnGetFocus(const XiHandle<XiControlImp>& control) override;
+    // What the change pass reads of the field: the variable it edits and
+    // whether the user edited it since the last pass.
+    const XiHandle<XiCvFieldValueObject>& GetFieldValueObject() const noexcept { return valueObject_; }
 
     void BindNames(const XiHandle<XiResVariableContextImp>& context);
     void Refresh() override;
@@ -45,4 +52,5 @@ private:
     ActionExpression value_;     // 3495
     int32_t boundPosition_ = -1; // of the variable in the context; -1: unknown
     bool showing_ = false;       // ShowValue is setting the text: nothing to store
+    XiHandle<XiCvFieldValueObject> valueObject_ = XiMake<XiCvFieldValueObject>();
 };

@@ -58,6 +58,7 @@ public:
     void InvalidateRect(const XiRect& rect) override;
 
     virtual bool ContextMenu();
+    bool OnContextMenu() override { return ContextMenu(); }
     virtual void ContextMenuAt(const XiPoint& point);
     // Position counted from 1; false outside 1..count. The tab is selected
     // unless it is already.

@@ -10,6 +10,7 @@
 #include "db/core/table.h"
 #include "runtime/app/application.h"
 #include "runtime/app/service_hooks.h"
+#include "runtime/windows/window.h"
 #include "script/model/action_group.h"
 #include "xi/classes/print_layout.h"
 #include "xi/classes/window.h"
@@ -318,10 +319,26 @@ void XiCvInterfaceImp::FindPrintLayout(XiHandle<XiPrintImp>& out, const XiString
 void XiCvInterfaceImp::Refresh() {
     XiHandle<XiControlImp> keep(this);
     UpdateTitle();
+    ApplyCopyDefinitions();
     if (RunGroup(beforeRefreshGroup_) == kXiExecuteAbort && IsClosing())
         return;
     SendToChildren([](XiCvHookImp& hook) { hook.Refresh(); });
     RunGroup(afterRefreshGroup_); // the last step: an abort has nothing left to stop
+}
+
+void XiCvInterfaceImp::ApplyCopyDefinitions() {
+    // A linked copy stays registered with the contexts once made and keeps
+    // its rows in step from then on; applied at every refresh, each would
+    // register again and every later change would be copied once more per
+    // refresh. So the window's own copies are applied at its first refresh.
+    if (copiesApplied_)
+        return;
+    copiesApplied_ = true;
+    const XiCvContext context = context_;
+    for (const std::unique_ptr<XiCvDefineCopy>& definition : copyDefinitions_) {
+        bool isAccept = false;
+        definition->Execute(context, context, isAccept);
+    }
 }
 
 bool XiCvInterfaceImp::IsClosing() const {
@@ -342,9 +359,15 @@ void XiCvInterfaceImp::ObjectChanged(const XiHandleArray& changes) {
         if (item && item->IsKindOf(XiVariableImp::StaticTypeId()))
             changed.Append(XiHandle<XiVariableImp>(static_cast<XiVariableImp*>(item)));
     }
-    if (changed.GetCount() > 0 && !titleExpression_.IsEmpty() &&
-        changed.IsUsedBy(titleExpression_.Bound, XiExprContext(context_)))
-        UpdateTitle();
+    if (changed.GetCount() > 0) {
+        // The rows and views of the window's context follow first, so that
+        // the title, the menus and the controls show the new state.
+        context_->PassOnChanges(changed);
+        if (!titleExpression_.IsEmpty() && changed.IsUsedBy(titleExpression_.Bound, XiExprContext(context_)))
+            UpdateTitle();
+        if (XiCvWindowOf(this))
+            XiCvWindowOf(this)->RefreshMenus();
+    }
     // A control's handling may send other changes meanwhile: the outer ones
     // are what the later controls get again.
     const XiHandleArray* outerSending = sending_;

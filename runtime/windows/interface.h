@@ -88,6 +88,8 @@ struct XiCvPopupMenuHooks {
                   XiWindowImp* window) = nullptr;
     void (*show)(const XiHandleBase& menu, XiWindowImp* window, const XiPoint& point,
                  int32_t controlId) = nullptr;
+    // Appends the items of one menu to another.
+    void (*merge)(const XiHandleBase& into, const XiHandleBase& from) = nullptr;
 };
 // Installs the hooks; answers the ones installed before.
 XiCvPopupMenuHooks SetPopupMenuHooks(const XiCvPopupMenuHooks& hooks);
@@ -159,6 +161,16 @@ public:
     }
     // The action that opened the window; empty when opened otherwise.
     void GetOpeningAction(XiResAction& out) const { out = openerAction_; }
+    // The control the opening statement works for (a search window's list);
+    // empty when the window was opened otherwise or the statement names none.
+    void GetOpenerTarget(XiHandle<XiControlImp>& out) const;
+    // The record (access row) of the name among the context's row scopes;
+    // empty when none. Through it a control finds the table it edits.
+    void FindVariable(XiDbAccessRow& out, const XiString& name) const;
+    // The object of the name that the window knows: a view of the context's
+    // scopes, else the first object a control answers through its hook;
+    // empty when none knows it.
+    void FindObject(XiHandleBase& out, const XiString& name);
     // The client through which the window's tables report row changes.
     const XiHandle<XiCvInterfaceClientImp>& GetClient() const noexcept { return client_; }
 
@@ -176,8 +188,11 @@ public:
 
     // Readies the context before the window's actions first run: its
     // definitions are re-linked under it, its variables set up and its row
-    // scopes bound.
+    // scopes bound; with finish, FinishPreparation follows.
     void PrepareContext(bool finish);
+    // The closing stage: what the context holds now is what later change
+    // passes compare against (a window statement's copies run before it).
+    void FinishPreparation();
 
     // A control added to a window that is already open is refreshed at once.
     void AddChild(const XiHandle<XiControlImp>& child) override;
@@ -194,9 +209,11 @@ public:
     const XiChangedVariableList* VariablesBeingSent(const XiHandleArray& changes) const noexcept {
         return &changes == sending_ ? sendingVariables_ : nullptr;
     }
-    // Hands the focus back to the window this one was opened from; that
-    // needs the runtime window's master link, so nothing happens yet.
-    virtual void ResumeFocus() {}
+    // Hands the focus back to the window this one was opened from: the
+    // focus control of the owner (a detail's master) hears of this window's
+    // context, then the opening statement's accept actions run. Nothing for
+    // a window that no statement opened.
+    virtual void ResumeFocus();
     virtual void RunNotifyGroup();
     // Whether the definition gave the group RunNotifyGroup runs (rows
     // copied into the window from another context announce themselves so).
@@ -206,9 +223,10 @@ public:
     // state.
     virtual void WriteState(XiResNodeBuilder& builder);
 
-    // Shows the text as the window's title. (The class layer's SetTitle
-    // edits the definition's title before creation; this one is the title
-    // shown while the window runs.)
+    // Shows the text as the window's title, followed by the suffix the
+    // application gives the window (empty in normal runs). (The class
+    // layer's SetTitle edits the definition's title before creation; this
+    // one is the title shown while the window runs.)
     void ShowTitle(const XiString& text);
     bool HasTitleExpression() const noexcept { return !titleExpression_.Defined.IsEmpty(); }
 
@@ -329,6 +347,8 @@ public:
     // Lists whose columns may have changed wait here (each once) until the
     // pending-request pass resynchronises them.
     void QueueListSync(const XiHandle<XiControlImp>& list);
+    // A list whose columns changed: its partners follow at the next pass.
+    void AddChangedControl(const XiHandle<XiControlImp>& control) { QueueListSync(control); }
     void FlushListSync();
     // Nesting pairs: synchronisation stays off until the outermost resume.
     void SuspendListSync();
@@ -358,6 +378,7 @@ public:
     // the window names a popup menu (or the test recorder records in a frame
     // that offers its menu); false when nothing is offered.
     virtual bool ContextMenu();
+    bool OnContextMenu() override { return ContextMenu(); }
     virtual bool ContextMenuAt(const XiPoint& point);
     // A right click on the window or on a control that passes it on: the
     // window's context menu at the click.
@@ -393,6 +414,8 @@ public:
         detailButtons_.Append(button);
         detailButtonNames_.push_back(detailName);
     }
+    // Every detail button of the name (case ignored) is checked or cleared.
+    void SetDetailButtonState(const XiString& name, bool on);
     int32_t GetDetailButtonCount() const noexcept { return detailButtons_.GetCount(); }
     XiControlImp* GetDetailButton(int32_t index) const noexcept {
         return detailButtons_.AtAs<XiControlImp>(index);
@@ -426,6 +449,8 @@ private:
     bool FollowRow(const XiDbAccessRowImp& record, const XiDbRowImp& newRow);
     // Evaluates the title and shows it.
     void UpdateTitle();
+    // The window definition's copies, with the window's context on both sides.
+    void ApplyCopyDefinitions();
     // Shows the message as a note of the application.
     void NoteMessage(XiStringId id);
     // Closes the window that holds the interface, asking it as a user would.
@@ -458,6 +483,7 @@ private:
     XiHandleArray printLayouts_{10};          // XiResPrintImp, in definition order
     std::vector<XiString> detailButtonNames_; // one per detail button
     std::vector<std::unique_ptr<XiCvDefineCopy>> copyDefinitions_;
+    bool copiesApplied_ = false; // the first refresh applied copyDefinitions_
     const XiHandleArray* sending_ = nullptr; // the changes ObjectChanged sends now
     const XiChangedVariableList* sendingVariables_ = nullptr;
 };

@@ -1,19 +1,41 @@
 // Preparing a window's context, late children, the title, the focus checks
 // and the relayout of the runtime interface.
 
+#include "runtime/app/application.h"
 #include "runtime/windows/interface.h"
+#include "runtime/windows/opener.h"
+#include "runtime/windows/window.h"
+#include "xi/classes/control_iter.h"
+#include "xi/controls/button.h"
 #include "xi/lib/focus.h"
 
+namespace {
+
+// The statement that opened the window, when one of the window-opening
+// statements did; null otherwise.
+XiCvWindowOpenerImp* WindowOpenerOf(const XiResAction& opener) {
+    if (opener.IsEmpty() || !opener->IsKindOf(XiCvWindowOpenerImp::StaticTypeId()))
+        return nullptr;
+    return static_cast<XiCvWindowOpenerImp*>(opener.Get());
+}
+
+} // namespace
+
 void XiCvInterfaceImp::PrepareContext(bool finish) {
-    // The closing stage of the preparation belongs to the context's change
-    // pass, which takes its first snapshot there; until the pass exists the
-    // flag changes nothing.
-    (void)finish;
     XiHandle<XiControlImp> keep(this);
     const XiHandle<XiCvContextImp> context = context_;
     context->ReparentDefinitions(XiHandle<XiResVariableContextImp>(context));
     context->InitialiseVariables();
     context->BindScopes();
+    if (finish)
+        FinishPreparation();
+}
+
+void XiCvInterfaceImp::FinishPreparation() {
+    // The values the window opens with are its starting point, not changes:
+    // the change pass's first snapshot is taken here.
+    XiChangedVariableList opening;
+    (void)context_->CollectChanges(opening);
 }
 
 void XiCvInterfaceImp::AddChild(const XiHandle<XiControlImp>& child) {
@@ -26,7 +48,14 @@ void XiCvInterfaceImp::AddChild(const XiHandle<XiControlImp>& child) {
 }
 
 void XiCvInterfaceImp::ShowTitle(const XiString& text) {
-    SetText(text);
+    // The application may name the window behind its title (ShowWinName,
+    // ShowWinFile); in normal runs the suffix is empty.
+    XiString suffix;
+    XiHandle<XiWindowImp> window;
+    GetWindow(window);
+    if (const XiCvApplication* application = XiCvApplication::Get(); application && window.IsSet())
+        application->GetQualifiedName(suffix, window->GetName());
+    SetText(suffix.IsEmpty() ? text : text + suffix);
 }
 
 void XiCvInterfaceImp::UpdateTitle() {
@@ -84,4 +113,56 @@ void RegisterInterfaceFocusCheck() {
     XiCvContextHooks hooks = GetContextHooks();
     hooks.interfaceMayProceed = [](XiCvInterfaceImp* owner) { return owner->CanLeaveFocus(); };
     SetContextHooks(hooks);
+}
+
+void XiCvInterfaceImp::GetOpenerTarget(XiHandle<XiControlImp>& out) const {
+    out.Reset();
+    if (const XiCvWindowOpenerImp* opener = WindowOpenerOf(openerAction_))
+        opener->GetTarget(out);
+}
+
+void XiCvInterfaceImp::FindVariable(XiDbAccessRow& out, const XiString& name) const {
+    context_->FindAccessRow(out, name);
+}
+
+void XiCvInterfaceImp::FindObject(XiHandleBase& out, const XiString& name) {
+    XiDbView view;
+    context_->FindView(view, name);
+    out = view;
+    if (out.IsSet())
+        return;
+    const XiHandle<XiControlImp> keep(this);
+    XiControlIterImp children(keep);
+    for (children.First(); children.HasCurrent() && out.IsEmpty(); children.Next())
+        SendHookEvent(*children.Current(), [&](XiCvHookImp& hook) { hook.FindNamedObject(out, name); });
+}
+
+void XiCvInterfaceImp::ResumeFocus() {
+    const XiResAction opening = openerAction_; // the accept actions may close this window
+    XiCvWindowOpenerImp* opener = WindowOpenerOf(opening);
+    if (!opener)
+        return;
+    const XiHandle<XiControlImp> keep(this);
+    // A detail window's owner is its master.
+    XiHandle<XiWindowImp> owner;
+    if (const XiCvWindowImp* window = XiCvWindowOf(this))
+        owner = window->GetOwner();
+    XiHandle<XiControlImp> focus;
+    if (owner.IsSet() && owner->GetInterface().IsSet())
+        owner->GetInterface()->GetFocusControl(focus);
+    if (focus.IsSet() && !focus->IsKindOf(XiInterfaceImp::StaticTypeId())) {
+        const XiHandle<XiCvContextImp> context = context_;
+        SendHookEvent(*focus, [&](XiCvHookImp& hook) { hook.ResumeFocus(context); });
+    }
+    (void)opener->RunAcceptActions();
+}
+
+void XiCvInterfaceImp::SetDetailButtonState(const XiString& name, bool on) {
+    for (int32_t i = 0; i < GetDetailButtonCount(); ++i) {
+        auto* button = dynamic_cast<XiButtonImp*>(GetDetailButton(i));
+        // Window names are matched ignoring case everywhere else (a window
+        // opened as "DETAIL" is found as "Detail"): its buttons follow it.
+        if (button && GetDetailButtonName(i).CompareString(name, true) == 0)
+            button->SetChecked(on);
+    }
 }

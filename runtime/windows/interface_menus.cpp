@@ -3,6 +3,7 @@
 #include "core/defs/resource_reader.h"
 #include "project/project.h"
 #include "runtime/app/application.h"
+#include "runtime/app/test_controller.h"
 #include "runtime/windows/interface.h"
 #include "xi/classes/window.h"
 #include "xin/geometry.h"
@@ -20,10 +21,11 @@ bool OffersTestMenu(int32_t frameKind) {
     return frameKind == 1 || frameKind == 3;
 }
 
-// The application's test recorder is recording. The recorder's state word
-// comes with the test controller; until it exists nothing records.
+// The application's test recorder is recording.
 bool TestRecorderRecording() {
-    return false;
+    XiCvApplication* application = XiCvApplication::Get();
+    return application && application->HasTestController() &&
+           application->GetTestController().GetState() == kXiTestRecording;
 }
 
 } // namespace
@@ -57,25 +59,35 @@ bool XiCvInterfaceImp::ContextMenuAt(const XiPoint& point) {
 void XiCvInterfaceImp::ShowPopupMenu(const XiString& name, const XiPoint& point, int32_t controlId) {
     const XiCvPopupMenuHooks& hooks = GetPopupMenuHooks();
     XiCvApplication* application = XiCvApplication::Get();
-    if (name.IsEmpty() || !application || !hooks.build || !hooks.show)
+    if (!application || !hooks.show)
         return;
     XiHandle<XiControlImp> keep(this);
     XiHandle<XiWindowImp> window;
     GetWindow(window);
     XiHandleBase menu;
-    {
-        XiCvErrorCollectGuard collecting;
-        XiHandle<XiResProjectImp> project;
-        application->FindProjectOf(project, name);
-        XiResource definition;
-        if (project.IsSet())
-            project->GetResource(definition, name, kPopupMenuResource, XiString(kPopupMenuKind), 0);
-        if (definition.IsSet())
-            hooks.build(menu, *definition, context_, window.Get());
+    if (!name.IsEmpty() && hooks.build) {
+        {
+            XiCvErrorCollectGuard collecting;
+            XiHandle<XiResProjectImp> project;
+            application->FindProjectOf(project, name);
+            XiResource definition;
+            if (project.IsSet())
+                project->GetResource(definition, name, kPopupMenuResource, XiString(kPopupMenuKind), 0);
+            if (definition.IsSet())
+                hooks.build(menu, *definition, context_, window.Get());
+        }
+        // A menu whose definition reported errors is not shown.
+        if (!application->FlushCollectedErrors())
+            menu.Reset();
     }
-    // A menu whose definition reported errors is not shown.
-    if (!application->FlushCollectedErrors())
-        menu.Reset();
+    // While a test is recorded, its own menu comes with the window's.
+    const XiHandleBase& testMenu = application->GetTestPopupMenu();
+    if (OffersTestMenu(GetFrameKind()) && TestRecorderRecording() && testMenu.IsSet()) {
+        if (menu.IsEmpty())
+            menu = testMenu;
+        else if (hooks.merge)
+            hooks.merge(menu, testMenu);
+    }
     if (menu.IsEmpty())
         return;
     XinPoint at;

@@ -81,12 +81,7 @@ void XiCvMasterWindowImp::RemoveDetail(const XiCvWindowImp* detail) {
 }
 
 void XiCvMasterWindowImp::SetDetailButtonState(const XiString& name, bool on) {
-    const XiCvInterfaceImp& interface = GetCvInterface();
-    for (int32_t i = 0; i < interface.GetDetailButtonCount(); ++i) {
-        auto* button = dynamic_cast<XiButtonImp*>(interface.GetDetailButton(i));
-        if (button && interface.GetDetailButtonName(i).CompareString(name, true) == 0)
-            button->SetChecked(on);
-    }
+    GetCvInterface().SetDetailButtonState(name, on);
 }
 
 std::vector<XiHandle<XiCvWindowImp>> XiCvMasterWindowImp::Details() const {

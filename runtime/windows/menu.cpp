@@ -585,5 +585,5 @@ void RegisterRuntimeMenus() {
     services.attachMenuBar = &AttachToMainFrame;
     (void)SetServiceHooks(services);
 
-    (void)SetPopupMenuHooks(XiCvPopupMenuHooks{&BuildPopupMenu, &ShowPopupMenu});
+    (void)SetPopupMenuHooks(XiCvPopupMenuHooks{&BuildPopupMenu, &ShowPopupMenu, &MergeMenuBar});
 }

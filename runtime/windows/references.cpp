@@ -29,23 +29,11 @@ XiCvInterfaceImp* AsInterface(XiControlImp* container) {
 }
 
 // The view of the name that the interface knows: its context's scopes
-// first, then what its direct controls answer through their hooks.
+// first, then what its controls answer.
 void FindViewOfInterface(XiDbView& out, XiCvInterfaceImp& interface, const XiString& name) {
-    interface.GetContext()->FindView(out, name);
-    if (out.IsSet())
-        return;
-    XiControlIterImp children{XiHandle<XiControlImp>(&interface)};
-    for (; children.HasCurrent(); children.Next()) {
-        XiHandle<XiCvHookImp> hook = MakeCvHook(*children.Current());
-        if (hook.IsEmpty())
-            continue;
-        XiHandleBase named;
-        hook->FindNamedObject(named, name);
-        if (named.HoldsKind<XiDbViewImp>()) {
-            out = XiDbView::Cast(named);
-            return;
-        }
-    }
+    XiHandleBase named;
+    interface.FindObject(named, name);
+    out = named.HoldsKind<XiDbViewImp>() ? XiDbView::Cast(named) : XiDbView();
 }
 
 } // namespace

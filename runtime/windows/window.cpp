@@ -1,15 +1,20 @@
 #include "runtime/windows/window.h"
 
+#include <vector>
+
 #include "core/defs/node.h"
+#include "core/values/variable.h"
 #include "core/xin_services.h"
 #include "project/project.h"
 #include "runtime/app/application.h"
+#include "runtime/app/start.h"
 #include "runtime/windows/hook.h"
 #include "runtime/windows/opener.h"
 #include "script/actions/statement_results.h"
 #include "script/model/action_group.h"
 #include "script/model/script_definitions.h"
 #include "xi/classes/event_records.h"
+#include "xi/lib/access.h"
 #include "xi/lib/xi_event.h"
 #include "xin/geometry.h"
 #include "xin/main_frame.h"
@@ -215,6 +220,23 @@ bool XiCvWindowImp::ReadProperty(XiResourceImp& reader) {
     }
 }
 
+void XiCvApplyRecordingCommands(XiMenuImp& menu, int32_t state) {
+    struct Command {
+        int32_t id;
+        bool (*enabledIn)(int32_t state);
+    };
+    static const Command commands[] = {
+        {kXiCmdEndRecording, [](int32_t s) { return s == kXiTestRecording; }},
+        {kXiCmdPauseRecording, [](int32_t s) { return s == kXiTestRecording; }},
+        {kXiCmdBeginRecording, [](int32_t s) { return s == kXiTestIdle || s == kXiTestPlayingBack; }},
+        {kXiCmdResumeRecording, [](int32_t s) { return s == kXiTestPaused; }},
+    };
+    if (state < kXiTestIdle || state > kXiTestPlayingBack)
+        return;
+    for (const Command& command : commands)
+        (void)menu.SetItemEnabled(XiHandle<XiWindowImp>(), command.id, command.enabledIn(state));
+}
+
 void XiCvWindowImp::ReadMenuBar(XiResourceImp& reader) {
     const XiString name = reader.GetName();
     XiCvApplication* application = XiCvApplication::Get();
@@ -226,6 +248,14 @@ void XiCvWindowImp::ReadMenuBar(XiResourceImp& reader) {
         project->FindResourceOfKind(definition, name, kXiKindMenuBar, XiString("MenuBar"), 0);
         if (definition.IsSet() && definition->GetErrors()->GetCode() == 0)
             menuBar_ = XiMake<XiCvMenuImp>(name, *definition, GetContext(), kXiFirstMenuCommandId);
+    }
+    if (menuBar_.IsSet() && application) {
+        XiHandleBase added;
+        application->GetAddedMenu(added);
+        if (added.HoldsKind<XiCvMenuImp>())
+            menuBar_->Merge(*static_cast<XiCvMenuImp*>(added.Get()));
+        if (application->HasTestController())
+            XiCvApplyRecordingCommands(*menuBar_, application->GetTestController().GetState());
     }
     // Settled either way: a window whose menu bar cannot be found gets none,
     // not the application's.
@@ -540,9 +570,31 @@ bool XiCvWindowImp::OfferKeyToHandlers(const XiKeyEvent& key) {
     return false;
 }
 
+void XiCvWindowImp::Refresh() {
+    const XiHandle<XiWindowImp> self(this); // a refresh group may close the window
+    XiCvInterfaceImp& interface = GetCvInterface();
+    SendHookEvent(interface, [](XiCvHookImp& hook) { hook.Refresh(); });
+}
+
+bool XiCvWindowImp::OfferContextMenuKey(const XiKeyEvent& key) {
+    const XiCvApplication* application = XiCvApplication::Get();
+    XiCvInterfaceImp& interface = GetCvInterface();
+    XiObj* native = interface.GetCObject();
+    if (!application || key.key != application->GetContextMenuKey() || !native || !xi_get_focus(native))
+        return false;
+    // The focus on the interface itself asks the window's own menu.
+    XiHandle<XiControlImp> focus;
+    interface.GetFocusControl(focus);
+    if (focus.IsEmpty())
+        focus = XiHandle<XiControlImp>(&interface);
+    return focus->OnContextMenu();
+}
+
 bool XiCvWindowImp::OnWindowKey(XiKeyEvent& key) {
     const XiHandle<XiWindowImp> self(this);
     if (XiCvWindowOffersKey(key.key) && OfferKeyToHandlers(key))
+        return false;
+    if (OfferContextMenuKey(key))
         return false;
     return XiResWindowImp::OnWindowKey(key);
 }
@@ -631,7 +683,51 @@ bool XiCvOpenFirstWindow(XiResourceImp& definition, const XiString& name) {
     return window->Show();
 }
 
+namespace {
+
+void (*windowsPassBefore)(const XiChangedVariableList&, bool) = nullptr;
+bool windowsPassRunning = false;
+
+} // namespace
+
+void XiCvWindowsChangePass(const XiChangedVariableList& changes, bool rootChanged) {
+    // The application never nests its pass; a chain of installed steps that
+    // leads back here would, so the inner call returns.
+    if (windowsPassRunning)
+        return;
+    windowsPassRunning = true;
+    if (windowsPassBefore)
+        windowsPassBefore(changes, rootChanged);
+    // A window's reaction may open or close windows: the list is taken first.
+    std::vector<XiHandle<XiCvWindowImp>> windows;
+    XiHandle<XiWindowImp> window;
+    for (bool more = XiWindowImp::FirstWindow(window); more; more = XiWindowImp::NextWindow(window))
+        if (window->IsKindOf(XiCvWindowImp::StaticTypeId()))
+            windows.emplace_back(static_cast<XiCvWindowImp*>(window.Get()));
+    for (const XiHandle<XiCvWindowImp>& runtime : windows) {
+        if (runtime->IsClosed())
+            continue; // an earlier window's reaction closed it
+        XiCvInterfaceImp& interface = runtime->GetCvInterface();
+        const XiHandle<XiControlImp> keep(&interface);
+        XiChangedVariableList own(changes);
+        if (interface.GetContext()->CollectChanges(own) || rootChanged) {
+            XiHandleArray changed(10);
+            for (int32_t i = 0; i < own.GetCount(); ++i)
+                changed.Append(XiHandle<XiVariableImp>(own.At(i)));
+            interface.ObjectChanged(changed);
+        }
+        interface.FlushListSync();
+    }
+    windowsPassRunning = false;
+}
+
 void RegisterRuntimeWindows() {
+    XiCvStartHooks start = GetStartHooks();
+    if (start.windowsChangePass != &XiCvWindowsChangePass) {
+        windowsPassBefore = start.windowsChangePass;
+        start.windowsChangePass = &XiCvWindowsChangePass;
+        (void)SetStartHooks(start);
+    }
     XiCvApplicationHooks hooks = SetApplicationHooks(XiCvApplicationHooks{});
     hooks.enableMenuCommandInAllWindows = &EnableMenuCommandInAllWindows;
     hooks.openFirstWindow = &XiCvOpenFirstWindow;

@@ -101,6 +101,10 @@ public:
     void OnSize(XiSizeEvent& size) override;
     void OnMove(XiMoveEvent& move) override;
     void OnEvent49() override;
+    // The window's data shown anew: the interface refreshes (its groups and
+    // title) and passes the refresh to every control.
+    void Refresh() override;
+    void PropagateToControls() { Refresh(); }
     // After the native events that may change what is pending, the
     // application carries out its pending requests.
     void OnRawEvent(XiEvent& event) override;
@@ -133,6 +137,10 @@ public:
     bool PostUserEvent(int32_t id, const XiString& text);
     // Offers the key to the key handlers in order; true when one took it.
     bool OfferKeyToHandlers(const XiKeyEvent& key);
+    // The application's context-menu key asks the focus control (the
+    // interface when the focus is on it) for its context menu; true when
+    // one was offered.
+    bool OfferContextMenuKey(const XiKeyEvent& key);
 
     const XiHandle<XiCvMenuImp>& GetMenuBar() const noexcept { return menuBar_; }
     bool HasNoMenuBar() const noexcept { return noMenuBar_ != 0; }
@@ -199,6 +207,21 @@ private:
 
 // The runtime window of the interface's window; null when the window is not one.
 XiCvWindowImp* XiCvWindowOf(const XiCvInterfaceImp* interface);
+// The test recorder's own commands, each enabled only in the states where it
+// can act.
+constexpr int32_t kXiCmdEndRecording = 32183;
+constexpr int32_t kXiCmdBeginRecording = 32184;
+constexpr int32_t kXiCmdPauseRecording = 32186;
+constexpr int32_t kXiCmdResumeRecording = 32187;
+// Sets the four recording commands of the menu for the recorder's state
+// (begin when idle or playing back, end and pause while recording, resume
+// while paused); a state past playing back changes nothing.
+void XiCvApplyRecordingCommands(XiMenuImp& menu, int32_t state);
+// The windows' part of the application's change pass: each runtime window's
+// context collects its own changes into a copy of the pass's list; when it
+// found any, or the root context changed, the window's controls hear of
+// them; then its lists waiting for their partners are synchronised.
+void XiCvWindowsChangePass(const XiChangedVariableList& changes, bool rootChanged);
 // The first window of the list whose name equals the name, case ignored;
 // empty when none.
 void XiCvFindWindowByName(XiHandle<XiWindowImp>& out, const XiString& name);

@@ -233,8 +233,8 @@ void XiApplication::AfterEvent() {}
 
 void XiApplication::FillSetup(XinAppSetup& setup, const char* text, XiInterfaceImp& main, bool flag) {
     const char* title = "";
-    uint16_t minimized = 0;
-    uint16_t maximized = 0;
+    const uint16_t minimized = main.GetWindowWords().minimized;
+    const uint16_t maximized = main.GetWindowWords().maximized;
     if (XiObjDef* def = main.GetDefinition(); def && def->type == XIT_ITF) {
         const auto* words = static_cast<const XiItfDef*>(def->type_def);
         if (words->title)

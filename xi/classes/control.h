@@ -92,6 +92,8 @@ struct XiLayoutSizes {
 // pointer too: a compound control that owns a part must outlive it (it
 // holds the part). GUI thread only.
 class XiControlImp : public XiImp {
+    XI_TYPE_OWN(XiControlImp)
+
 public:
     XiControlImp() = default;
     // A control over its definition record (may be null), which then names
@@ -401,6 +403,9 @@ public:
     // A context menu asked for over the control: the interface's answer
     // (an interface asked directly does nothing itself).
     virtual void OnEvent42(XiEvent42Record& record);
+    // The context-menu key while the control has the focus: true when a
+    // menu was offered. Only kinds with a popup menu offer one.
+    virtual bool OnContextMenu() { return false; }
     // May the dragged data drop here, and the drop itself: false (not taken).
     virtual bool CanDrop(XiDropEvent& record) {
         (void)record;

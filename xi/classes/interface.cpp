@@ -644,6 +644,8 @@ void XiInterfaceImp::Relayout() {
     if (XinWindow* native = GetWindowHandle())
         XinWindowClientRectGet(native, &client);
     ArrangeLayout(client, false);
+    if (window.IsSet())
+        window->EnsureMinimumOfInterface();
 }
 
 void XiInterfaceImp::ResumeLayout() {

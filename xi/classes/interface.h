@@ -51,7 +51,7 @@ struct XiCallbackRecord {
 // boxes and the change list behind undo and redo. The window's first event
 // binds the tree (OnFirstEvent). GUI thread only.
 class XiInterfaceImp : public XiControlImp {
-    XI_TYPE_OWN(XiInterfaceImp)
+    XI_TYPE_KIND(XiInterfaceImp, XiControlImp)
 
 public:
     XiInterfaceImp() = default;

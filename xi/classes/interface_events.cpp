@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "xi/classes/application.h"
+#include "xi/classes/bitmap.h"
 #include "xi/classes/event_records.h"
 #include "xi/classes/interface.h"
 #include "xi/classes/window.h"
@@ -136,7 +137,9 @@ void CellRequest(XiWindowImp& w, XiEvent& event) {
         }
     }
     cell.attrib = r.attributes;
-    cell.bitmap = nullptr; // no picture object of this layer carries a native bitmap yet
+    cell.bitmap = r.bitmap.IsSet() ? r.bitmap->GetImage() : nullptr;
+    if (r.bitmap2.IsSet())
+        cell.bitmap2 = r.bitmap2->GetImage();
     cell.second = r.second;
     cell.color1 = r.color1;
     cell.color2 = r.color2;

@@ -6,6 +6,7 @@
 #include "core/xin_services.h"
 #include "xi/classes/control_iter.h"
 #include "xi/classes/interface.h"
+#include "xi/base/font.h"
 #include "xi/classes/xi_calls.h"
 #include "xi/lib/access.h"
 #include "xi/lib/focus.h"
@@ -459,6 +460,15 @@ bool XiWindowImp::CreateFrame() {
     if (interface_.IsEmpty())
         return false;
     XinCursorWaitBegin();
+    // The controls' size limits are measured before anything is placed; the
+    // main frame stands in for the window that does not exist yet. Before
+    // the library has its default font (a window made ahead of the
+    // application's start) there is nothing to measure text with: the first
+    // relayout measures then.
+    XiFontHandle defaultFont;
+    XiFontGetDefault(defaultFont);
+    if (XinWindow* main = XinWindowMainFrameGet(); main && defaultFont.IsSet())
+        interface_->MeasureLayout(XiMake<XiWindowImp>(main));
     PlaceBeforeCreation();
     WindowGlobals& g = Globals();
     if (g.beingCreated.IsSet()) {
@@ -487,6 +497,7 @@ void XiWindowImp::Create() {
     created_ = true;
     if (showAfterCreate_)
         Show(true);
+    EnsureMinimumOfInterface();
     // The next waiting window; one whose interface cannot be created is
     // dropped so that the windows after it are not kept waiting for ever.
     WindowGlobals& g = Globals();
@@ -836,6 +847,14 @@ XiRect XiWindowImp::ToTaskCoordinates(const XiRect& rect) const {
     if (native_)
         XinWindowRectTranslate(native_, XinWindowTaskGet(), &r);
     return r;
+}
+
+void XiWindowImp::EnsureMinimumOfInterface() {
+    if (interface_.IsEmpty())
+        return;
+    const XiLayoutSizes& sizes = interface_->GetLayoutSizes();
+    if (sizes.minimum_width != 0)
+        EnsureMinimumSize(XiPoint{sizes.minimum_height, sizes.minimum_width});
 }
 
 void XiWindowImp::EnsureMinimumSize(const XiPoint& size) {

@@ -210,6 +210,9 @@ public:
     // The native window's minimum client size (height v, width h); grows the
     // window when its client area is smaller.
     void EnsureMinimumSize(const XiPoint& size);
+    // EnsureMinimumSize with the interface's measured minimum, when it has
+    // a minimum width.
+    void EnsureMinimumOfInterface();
     void SetNative(XinWindow* native) noexcept { native_ = native; }
     void SetTitle(const char* text);
     // True when the rectangle must be drawn in the paint under way (always

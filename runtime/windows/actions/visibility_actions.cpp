@@ -177,12 +177,9 @@ ExecuteStatus XiCvActionAcceptSelImp::Execute(const XiHandle<XiResVariableContex
     if (XiCvInterfaceImp* interface = FindInterfaceOf(context.Get())) {
         XiHandle<XiControlImp> keep(interface);
         if (interface->CommitFocus()) {
+            // The opener's accept actions run there; the window is accepted
+            // whatever they answer.
             interface->ResumeFocus();
-            XiResAction opener;
-            interface->GetOpeningAction(opener);
-            // The opener's accept actions run; the window is accepted whatever they answer.
-            if (auto* windowOpener = dynamic_cast<XiCvWindowOpenerImp*>(opener.Get()))
-                (void)windowOpener->RunAcceptActions();
             accepted = true;
         }
     }

@@ -358,6 +358,7 @@ bool XiCvActionWindowImp::OpenNewWindow(const XiHandle<XiResVariableContextImp>&
         static_cast<XiCvDefineCopy*>(copyDefinitions_.At(i))->Execute(caller, interface.GetContext(), accept);
         copied = copied || accept;
     }
+    interface.FinishPreparation();
     // The caller context is set on both paths: the accept actions run in it
     // whichever way the window opened.
     callerContext_ = caller;

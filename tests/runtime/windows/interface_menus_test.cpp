@@ -31,6 +31,8 @@ private:
 
 struct MenuLog {
     static inline std::vector<std::string> shown;
+    static inline std::vector<const XiImp*> menus; // the menu of each showing
+    static inline int merges = 0;
     static inline bool reportWhileBuilding = false;
 };
 
@@ -43,8 +45,14 @@ void Build(XiHandleBase& out, XiResourceImp&, const XiHandle<XiCvContextImp>& co
 
 void Show(const XiHandleBase& menu, XiWindowImp*, const XiPoint& point, int32_t controlId) {
     EXPECT_TRUE(menu.IsSet());
+    MenuLog::menus.push_back(menu.Get());
     MenuLog::shown.push_back(std::to_string(point.horizontal) + "," + std::to_string(point.vertical) +
                              " for " + std::to_string(controlId));
+}
+
+void Merge(const XiHandleBase& into, const XiHandleBase& from) {
+    EXPECT_TRUE(into.IsSet() && from.IsSet() && !into.SameObject(from));
+    ++MenuLog::merges;
 }
 
 class InterfaceMenusTest : public InterfaceTest {
@@ -53,8 +61,10 @@ protected:
         InterfaceTest::SetUp();
         project = XiMake<MenuProject>(XiError(errors));
         application->SetMainProject(project);
-        before = SetPopupMenuHooks(XiCvPopupMenuHooks{&Build, &Show});
+        before = SetPopupMenuHooks(XiCvPopupMenuHooks{&Build, &Show, &Merge});
         MenuLog::shown.clear();
+        MenuLog::menus.clear();
+        MenuLog::merges = 0;
         MenuLog::reportWhileBuilding = false;
     }
     void TearDown() override {
@@ -120,6 +130,45 @@ TEST_F(InterfaceMenusTest, AMenuWhoseDefinitionReportsErrorsIsNotShownWhenTheUse
         EXPECT_EQ(MenuLog::shown,
                   accept ? std::vector<std::string>{"2,1 for 7"} : std::vector<std::string>{});
     }
+}
+
+TEST_F(InterfaceMenusTest, WhileATestIsRecordedFramesOneAndThreeOfferTheTestMenuWithTheirOwn) {
+    const XiHandleBase testMenu(XiMake<XiErrorGroupImp>().Get());
+    application->SetTestPopupMenu(testMenu);
+    struct Case {
+        const char* name;
+        int32_t frameKind;
+        bool recording, named;
+        bool offered, testMenuAlone;
+        int merges;
+    } const cases[] = {
+        {"frame 1, recording, no menu of its own", 1, true, false, true, true, 0},
+        {"frame 3, recording, a menu of its own", 3, true, true, true, false, 1},
+        {"frame 2, recording", 2, true, false, false, false, 0},
+        {"frame 1, not recording", 1, false, false, false, false, 0},
+        {"frame 2, not recording, a menu of its own", 2, false, true, true, false, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        MenuLog::menus.clear();
+        MenuLog::merges = 0;
+        if (k.recording)
+            application->GetTestController().StartRecording();
+        else
+            application->GetTestController().Stop();
+        auto itf = XiMake<TestInterface>();
+        itf->SetFrameKind(k.frameKind);
+        if (k.named) {
+            ASSERT_TRUE(Read(*itf, kXiKwPopupMenuName, kXiKindString, errors));
+        }
+        EXPECT_EQ(itf->ContextMenu(), k.offered);
+        ASSERT_EQ(MenuLog::menus.size(), k.offered ? 1u : 0u);
+        if (k.offered) {
+            EXPECT_EQ(MenuLog::menus.front() == testMenu.Get(), k.testMenuAlone);
+        }
+        EXPECT_EQ(MenuLog::merges, k.merges);
+    }
+    application->GetTestController().Stop();
 }
 
 } // namespace

@@ -160,6 +160,24 @@ TEST_F(InterfaceRecordsTest, TheTitleFollowsItsExpressionAndAnUnboundTitleIsDrop
     EXPECT_EQ(std::string(title.c_str()), "Fixed");
 }
 
+TEST_F(InterfaceRecordsTest, TheTitleNamesTheWindowWhenTheApplicationAsks) {
+    auto itf = XiMake<TestInterface>();
+    ASSERT_TRUE(itf->GetContext()->AddVariable(XiMake<XiVariableImp>(XiString("Count"), XiValue(7)), false));
+    ReadWindow(*itf, "Title(Count)");
+    auto window = XiMake<XiWindowImp>(XiHandle<XiInterfaceImp>(itf));
+    itf->SetWindow(window.Get());
+    window->SetName(XiString("Orders"));
+    itf->BindNames({});
+    for (const bool named : {true, false}) {
+        SCOPED_TRACE(named);
+        application->SetShowWindowName(named);
+        itf->Refresh();
+        XiString title;
+        itf->GetText(title);
+        EXPECT_EQ(std::string(title.c_str()), named ? "7 [Orders]" : "7");
+    }
+}
+
 TEST_F(InterfaceRecordsTest, ADeletedRowClosesTheWindowOnlyWhenARecordCannotMoveOffIt) {
     for (const bool canReset : {false, true}) {
         SCOPED_TRACE(canReset);

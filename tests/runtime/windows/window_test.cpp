@@ -124,6 +124,58 @@ TEST_F(RuntimeWindowTest, AWindowWhoseMenuBarIsMissingGetsNoneNotEvenTheApplicat
     EXPECT_NE(plain->GetMenuBar().Get(), application->GetRuntimeMenuBar().Get());
 }
 
+TEST_F(RuntimeWindowTest, AWindowsOwnMenuBarGetsTheTestSuitesCommandsSetForTheRecordersState) {
+    project->resources["Bar"] = {kXiKindMenuBar, {MenuItem("Open", 7)}};
+    XiResource testReader = Definition({MenuItem("End", 32183), MenuItem("Begin", 32184), MenuItem("Pause", 32186),
+                                        MenuItem("Resume", 32187)},
+                                       readErrors);
+    application->SetTestMenuBar(
+        XiMake<XiCvMenuImp>(XiString("Suite"), *testReader, XiCvContext(), kXiFirstMenuCommandId));
+    struct Case {
+        const char* name;
+        bool testMode;
+        int32_t state; // -1: no test controller
+        std::vector<int> enabled; // Open, End, Begin, Pause, Resume
+    } const cases[] = {
+        {"not in test mode", false, -1, {1}},
+        {"test mode, no controller yet", true, -1, {1, 1, 1, 1, 1}},
+        {"idle", true, kXiTestIdle, {1, 0, 1, 0, 0}},
+        {"recording", true, kXiTestRecording, {1, 1, 0, 1, 0}},
+        {"playing back", true, kXiTestPlayingBack, {1, 0, 1, 0, 0}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        application->SetTestMode(k.testMode);
+        if (k.state == kXiTestRecording)
+            application->GetTestController().StartRecording();
+        else if (k.state == kXiTestPlayingBack)
+            application->GetTestController().StartPlayback({});
+        else if (k.state == kXiTestIdle)
+            application->GetTestController().Stop();
+        XiHandle<XiCvWindowImp> window = Build({Text(3011, "Bar")});
+        const XiHandle<XiCvMenuImp>& bar = window->GetMenuBar();
+        ASSERT_TRUE(bar.IsSet());
+        std::vector<int> enabled;
+        for (int32_t i = 0; i < bar->GetItemCount(); ++i)
+            enabled.push_back(bar->GetMenu()->items[i].enabled);
+        EXPECT_EQ(enabled, k.enabled);
+    }
+    // Paused, and a state past playing back, which changes nothing.
+    XiHandle<XiCvWindowImp> window = Build({Text(3011, "Bar")});
+    XiCvMenuImp& bar = *window->GetMenuBar();
+    const auto enabledNow = [&] {
+        std::vector<int> enabled;
+        for (int32_t i = 0; i < bar.GetItemCount(); ++i)
+            enabled.push_back(bar.GetMenu()->items[i].enabled);
+        return enabled;
+    };
+    XiCvApplyRecordingCommands(bar, kXiTestPaused);
+    EXPECT_EQ(enabledNow(), (std::vector<int>{1, 0, 0, 0, 1}));
+    XiCvApplyRecordingCommands(bar, kXiTestPlayingBack + 1);
+    EXPECT_EQ(enabledNow(), (std::vector<int>{1, 0, 0, 0, 1}));
+    application->SetTestMode(false);
+}
+
 TEST_F(RuntimeWindowTest, MenuCommandIdsStartAt32768AndTextRulesNeedAnItem) {
     project->resources["Bar"] = {kXiKindMenuBar, {MenuItem("Open"), MenuItem("Fixed", 7), MenuItem("Close")}};
     XiHandle<XiCvWindowImp> window =
@@ -264,6 +316,142 @@ TEST_F(RuntimeWindowTest, AWindowWhoseBindingReportsErrorsClosesAndTellsItsOpene
     EXPECT_TRUE(window->IsClosed());
     EXPECT_EQ(Messages(), std::vector<std::string>{"101 bad binding"})
         << "shown once, through the dialog handler";
+}
+
+// A focusable control that counts the context menus asked of it and offers
+// one when told to.
+class MenuControl : public XiControlImp {
+    XI_TYPE_KIND(MenuControl, XiControlImp)
+
+public:
+    explicit MenuControl(XiObjDef* def) : XiControlImp(def) {}
+    bool OnContextMenu() override {
+        ++asked;
+        return offers;
+    }
+    int asked = 0;
+    bool offers = true;
+};
+
+// A window opened over an interface with one focusable control.
+struct OpenedControl {
+    XiHandle<XiCvInterfaceImp> itf;
+    XiHandle<MenuControl> control;
+    XiHandle<XiCvWindowImp> window;
+};
+OpenedControl OpenWithControl(const XiRect& rect) {
+    OpenedControl opened{XiMake<XiCvInterfaceImp>(),
+                         XiMake<MenuControl>(xi_test::ButtonDef(nullptr, 3, kXiBtnPush, "b", rect)), {}};
+    opened.itf->AddChild(opened.control);
+    opened.window = XiMake<XiCvWindowImp>(opened.itf);
+    EXPECT_TRUE(opened.window->Show());
+    return opened;
+}
+
+TEST_F(RuntimeWindowTest, TheContextMenuKeyAsksTheFocusControlForItsMenu) {
+    const OpenedControl opened = OpenWithControl({10, 10, 30, 80});
+    const XiHandle<XiCvInterfaceImp>& itf = opened.itf;
+    const XiHandle<MenuControl>& control = opened.control;
+    const XiHandle<XiCvWindowImp>& window = opened.window;
+    const int32_t menuKey = application->GetContextMenuKey();
+    struct Case {
+        const char* name;
+        bool focusOnControl, offers;
+        int32_t key;
+        int asked;
+        bool consumed;
+    } const cases[] = {
+        {"the menu key, a menu offered", true, true, menuKey, 1, true},
+        {"the menu key, no menu", true, false, menuKey, 1, false},
+        {"another key", true, true, menuKey + 1, 0, false},
+        {"the focus on the window, which names no menu", false, true, menuKey, 0, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        if (k.focusOnControl)
+            itf->SetFocusTo(control);
+        else
+            ASSERT_TRUE(itf->MoveFocus(0));
+        control->asked = 0;
+        control->offers = k.offers;
+        XiKeyEvent key;
+        key.key = k.key;
+        const bool passedOn = window->OnWindowKey(key);
+        EXPECT_EQ(control->asked, k.asked);
+        if (k.consumed) {
+            EXPECT_FALSE(passedOn) << "an offered menu consumes the key";
+        }
+    }
+}
+
+TEST_F(RuntimeWindowTest, AWindowPlacedAtItsOwnersFocusControlTakesThatControlsRectangle) {
+    const OpenedControl opened = OpenWithControl({40, 10, 60, 90});
+    const XiHandle<XiCvInterfaceImp>& ownerItf = opened.itf;
+    const XiHandle<MenuControl>& field = opened.control;
+    const XiHandle<XiCvWindowImp>& owner = opened.window;
+    ownerItf->SetFocusTo(field);
+    XiRect expected;
+    field->GetRect(expected);
+    XinWindowRectTranslate(owner->GetNativeWindow(), XinWindowTaskGet(), &expected);
+    ASSERT_EQ(expected.bottom - expected.top, 20);
+    EXPECT_NE(expected.top, 40) << "the owner lies away from the task window's origin";
+
+    struct Case {
+        const char* name;
+        bool owned, withProperty;
+        bool placed;
+    } const cases[] = {
+        {"owned, asked to be placed", true, true, true},
+        {"not asked", true, false, false},
+        {"asked, but without owner", false, true, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::vector<Prop> properties;
+        if (k.withProperty)
+            properties.push_back(Flag(kXiKwPlaceAtOwnerFocus));
+        XiHandle<XiCvWindowImp> child =
+            Build(properties, "Child", k.owned ? XiHandle<XiWindowImp>(owner) : XiHandle<XiWindowImp>());
+        const XiCvInterfaceImp& itf = child->GetCvInterface();
+        EXPECT_EQ(itf.IsAnchored(), k.placed);
+        if (k.placed) {
+            const XiRect& at = itf.GetDefinitionRect();
+            EXPECT_EQ((std::vector<int32_t>{at.top, at.left, at.bottom, at.right}),
+                      (std::vector<int32_t>{expected.top, expected.left, expected.bottom, expected.right}))
+                << "in the task window's coordinates";
+        }
+    }
+}
+
+// A window that counts the refreshes of its menu rules.
+class MenuCountingWindow : public XiCvWindowImp {
+public:
+    using XiCvWindowImp::XiCvWindowImp;
+    void RefreshMenus() override { ++refreshes; }
+    int refreshes = 0;
+};
+
+TEST_F(RuntimeWindowTest, ChangedObjectsRefreshTheWindowsMenuRules) {
+    auto itf = XiMake<XiCvInterfaceImp>();
+    auto window = XiMake<MenuCountingWindow>(XiHandle<XiCvInterfaceImp>(itf));
+    ASSERT_TRUE(window->Show());
+    AddVariable(itf->GetContext(), "t", XiValue("First"));
+    XiHandle<XiVariableImp> t;
+    itf->GetContext()->LookupVariable(t, XiString("t"));
+    struct Case {
+        const char* name;
+        bool withVariable;
+        int refreshes;
+    } const cases[] = {{"nothing changed", false, 0}, {"a variable changed", true, 1}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        window->refreshes = 0;
+        XiHandleArray changes(10);
+        if (k.withVariable)
+            changes.Append(t);
+        itf->ObjectChanged(changes);
+        EXPECT_EQ(window->refreshes, k.refreshes);
+    }
 }
 
 TEST_F(RuntimeWindowTest, ACommandWhileAPopupIsSetGoesToThePopupOnly) {

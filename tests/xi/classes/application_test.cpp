@@ -273,6 +273,12 @@ TEST_F(ApplicationTest, FillSetupTakesTheMainInterfaceAndTheProgramsPath) {
     setup.argv = bare;
     app.FillSetup(setup, "", *main, false);
     EXPECT_STREQ(app.GetProgramDirectory().c_str(), "D");
+    // The main window's own words say whether it starts maximised.
+    EXPECT_EQ(setup.maximized, 0);
+    main->SetMainWindowStyle();
+    app.FillSetup(setup, "", *main, false);
+    EXPECT_EQ(setup.maximized, 1);
+    EXPECT_EQ(setup.minimized, 0);
     // The start frees the title copy.
     app.OnStartup();
     EXPECT_EQ(app.GetSetupTitle(), nullptr);

@@ -7,6 +7,7 @@
 #include "tests/xi/classes/test_controls.h"
 #include "tests/xi/lib/xi_lib_fixture.h"
 #include "xi/classes/application.h"
+#include "xi/classes/bitmap.h"
 #include "xi/classes/event_records.h"
 #include "xi/classes/interface.h"
 #include "xi/classes/interface_events.h"
@@ -508,12 +509,54 @@ public:
         r.byte = 3;
         if (object.IsSet())
             r.SetCellObject(object);
+        r.bitmap = bitmap;
+        r.bitmap2 = bitmap2;
     }
+    XiHandle<XiBitmapImp> bitmap, bitmap2;
     std::string text, tip;
     int capacity = -1;
     int32_t alignment = 0;
     XiHandle<XiControlImp> object;
 };
+
+// A picture object whose image record the test knows.
+class KnownImage : public XiBitmapImp {
+public:
+    XI_BITMAP* GetImage() override { return reinterpret_cast<XI_BITMAP*>(&record); }
+    int record = 0;
+};
+
+TEST_F(DispatcherTest, ACellRequestHandsTheCellsPicturesToTheList) {
+    XiHandle<CellWindow> cells = XiMake<CellWindow>(XiHandle<XiInterfaceImp>(itf));
+    itf->SetWindow(cells.Get());
+    auto first = XiMake<KnownImage>();
+    auto second = XiMake<KnownImage>();
+    int before = 0; // what the list had in the second slot
+    struct Case {
+        const char* name;
+        bool withFirst, withSecond;
+        void* expectFirst;
+        void* expectSecond;
+    } const cases[] = {
+        {"both", true, true, &first->record, &second->record},
+        {"none: the first cleared, the second kept", false, false, nullptr, &before},
+        {"the second alone", false, true, nullptr, &second->record},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        cells->bitmap = k.withFirst ? XiHandle<XiBitmapImp>(first) : XiHandle<XiBitmapImp>();
+        cells->bitmap2 = k.withSecond ? XiHandle<XiBitmapImp>(second) : XiHandle<XiBitmapImp>();
+        char buffer[8] = {};
+        XiEvent e = Event(24, &c_cell);
+        e.v.cell.text = buffer;
+        e.v.cell.size = sizeof buffer;
+        e.v.cell.bitmap = &before;
+        e.v.cell.bitmap2 = &before;
+        Send(e);
+        EXPECT_EQ(e.v.cell.bitmap, k.expectFirst);
+        EXPECT_EQ(e.v.cell.bitmap2, k.expectSecond);
+    }
+}
 
 TEST_F(DispatcherTest, ACellRequestFillsTheListsBuffer) {
     XiHandle<CellWindow> cells = XiMake<CellWindow>(XiHandle<XiInterfaceImp>(itf));

@@ -10,6 +10,7 @@
 #include "xi/classes/interface.h"
 #include "xi/classes/interface_events.h"
 #include "xi/classes/list_hook.h"
+#include "xi/classes/menu.h"
 #include "xi/classes/window.h"
 #include "xi/lib/bitmap.h"
 #include "xi/lib/interface.h"
@@ -383,6 +384,26 @@ TEST_F(InterfaceClassTest, AFocusCellOrRowIsTheControlItsListMakesForIt) {
     data->focus = kept;
     itf->GetFocusControl(focus);
     EXPECT_TRUE(focus.IsNull()) << "the interface itself holds the focus";
+}
+
+TEST_F(InterfaceClassTest, AnInterfaceAndEveryControlKindAnswerForTheControlBase) {
+    // Mixed object lists (changed objects, menu targets) are sorted by kind:
+    // a control that denied being a control would be passed over.
+    struct Case {
+        const char* name;
+        XiHandleBase object;
+        bool control, interface;
+    } const cases[] = {
+        {"interface", XiHandleBase(itf.Get()), true, true},
+        {"column", XiHandleBase(XiMake<XiColumnBaseImp>().Get()), true, false},
+        {"list", XiHandleBase(XiMake<XiListBaseImp>().Get()), true, false},
+        {"menu", XiHandleBase(XiMake<XiMenuImp>(XiString("m")).Get()), false, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        EXPECT_EQ(k.object.HoldsKind<XiControlImp>(), k.control);
+        EXPECT_EQ(k.object.HoldsKind<XiInterfaceImp>(), k.interface);
+    }
 }
 
 TEST_F(InterfaceClassTest, ReleasingTheChildObjectsGivesEachItsReferenceOnce) {

@@ -473,6 +473,56 @@ TEST_F(WindowListTest, AMinimumSizeGrowsOnlyASmallerWindow) {
     }
 }
 
+// A layout box as the interface measures one: it reports the minimum it was
+// given and counts its measurings.
+class MinimumBox : public XiControlImp {
+public:
+    static XiTypeId StaticTypeId() noexcept { return XiBoxTypeId(); }
+    XiTypeId ClassId() const noexcept override { return StaticTypeId(); }
+    bool IsKindOf(XiTypeId type) const noexcept override { return type == StaticTypeId(); }
+    MinimumBox(XiObjDef* def, int32_t height, int32_t width) : XiControlImp(def), height_(height), width_(width) {}
+    void MeasureLayout(const XiHandle<XiWindowImp>& window) override {
+        measuredWithWindow.push_back(window.IsSet());
+        GetLayoutSizes().minimum_height = height_;
+        GetLayoutSizes().minimum_width = width_;
+    }
+    std::vector<bool> measuredWithWindow;
+
+private:
+    int32_t height_, width_;
+};
+
+TEST_F(WindowListTest, AWindowIsMeasuredBeforeItIsPlacedAndOpensAtLeastAsLargeAsItsControlsNeed) {
+    XiHandle<XiWindowImp> plain = NewWindow("plain");
+    ASSERT_TRUE(plain->CreateFrame());
+    XiFlushDeferredEvents();
+    const XiRect defined = plain->GetPixelRect();
+    const int32_t height = defined.bottom - defined.top, width = defined.right - defined.left;
+    struct Case {
+        const char* name;
+        int32_t minimumHeight, minimumWidth;
+        int32_t height, width;
+    } const cases[] = {
+        {"larger than defined", height + 50, width + 40, height + 50, width + 40},
+        {"a minimum height alone is no minimum", height + 50, 0, height, width},
+        {"smaller than defined", 10, 10, height, width},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        XiHandle<XiInterfaceImp> itf = NewInterface();
+        auto box = XiMake<MinimumBox>(RectDef(nullptr, 9, XiRect{0, 0, 5, 5}), k.minimumHeight, k.minimumWidth);
+        itf->AddChild(box);
+        XiHandle<XiWindowImp> w = NewWindow(k.name, itf);
+        ASSERT_TRUE(w->CreateFrame());
+        XiFlushDeferredEvents();
+        ASSERT_FALSE(box->measuredWithWindow.empty());
+        EXPECT_TRUE(box->measuredWithWindow.front()) << "measured with the main frame standing in";
+        const XiRect now = w->GetPixelRect();
+        EXPECT_EQ(now.bottom - now.top, k.height);
+        EXPECT_EQ(now.right - now.left, k.width);
+    }
+}
+
 TEST_F(WindowListTest, ShowBeforeCreationGoesIntoTheDefinition) {
     XiHandle<XiWindowImp> w = NewWindow("w");
     w->Show(false);
