@@ -235,8 +235,29 @@ bool XiDbTableImp::FindRecordAlt(const XiDbIndex&, const XiDbRowImp&, XiDbRowImp
 }
 
 void XiDbTableImp::EndChange(const XiDbChangeEntry& entry) {
-    if (entry.kind == kXiDbChangeTable)
+    if (entry.kind == kXiDbChangeTable) {
         refreshPending_ = 0;
+        return;
+    }
+    if (!UndoesFromLog())
+        return;
+    switch (entry.kind) {
+    case kXiDbChangeInsert:
+        if (entry.after.IsSet())
+            (void)DeletePhysical(*entry.after);
+        break;
+    case kXiDbChangeUpdate:
+        if (entry.after.IsSet() && entry.before.IsSet())
+            (void)UpdatePhysical(*entry.after, *entry.before);
+        break;
+    case kXiDbChangeDelete:
+        // The record comes back as it was: a numbered key keeps its number.
+        if (entry.before.IsSet())
+            (void)InsertPhysical(*entry.before, true);
+        break;
+    default:
+        break;
+    }
 }
 
 void XiDbTableImp::MarkChanged() {

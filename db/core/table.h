@@ -135,7 +135,10 @@ public:
     // Delivers the change to the registrations, the most recent first. A
     // registration added while a change is delivered hears of the next one.
     virtual void NotifyChange(const XiDbChangeEntry& entry);
-    // A rolled-back entry: kind 8 clears the refresh-pending flag.
+    // A rolled-back entry: kind 8 clears the refresh-pending flag; on a
+    // table that undoes from the log, a record change is taken back through
+    // the table's own physical operations (an insert deleted, an update
+    // written back, a deleted record stored again with its key).
     virtual void EndChange(const XiDbChangeEntry& entry);
     // True when a rollback takes this table's changes back from the logged
     // entries (its engine keeps no undo of its own): a bulk transaction then
