@@ -9,7 +9,9 @@ void XiDbClientImp::OnRefresh(XiDbTableImp&, bool) {}
 void XiDbClientImp::OnClose() {}
 void XiDbClientImp::RefreshCurrent() {}
 
-XiDbKeptRow::XiDbKeptRow(const XiDbRowImp* row) {
+XiDbKeptRow::XiDbKeptRow(const XiDbRowImp* row) : XiDbKeptRow(row, ~uint64_t{0}) {}
+
+XiDbKeptRow::XiDbKeptRow(const XiDbRowImp* row, uint64_t keptValues) {
     if (!row)
         return;
     recordClass_ = row->GetRecordClass();
@@ -22,7 +24,10 @@ XiDbKeptRow::XiDbKeptRow(const XiDbRowImp* row) {
         Column& kept = columns_[static_cast<size_t>(i)];
         kept.name = column->GetName();
         kept.info = column->GetInfo();
-        kept.value = XiValue(new XiValueImp(*column->GetValue()));
+        if (i >= 64 || (keptValues >> i & 1) != 0)
+            kept.value = XiValue(new XiValueImp(*column->GetValue()));
+        else
+            kept.type = column->GetValue()->GetType();
     }
 }
 
@@ -32,7 +37,13 @@ XiDbRowImp* XiDbKeptRow::Get() const {
         row_ = XiDbRow(new XiDbRowImp(recordClass_, columnCount_));
         for (int32_t i = 0; i < columnCount_; ++i) {
             const Column& kept = columns_[static_cast<size_t>(i)];
-            row_->AppendColumnCopy(kept.name, kept.value, kept.info);
+            if (kept.value.IsSet()) {
+                row_->AppendColumnCopy(kept.name, kept.value, kept.info);
+                continue;
+            }
+            XiValue null(new XiValueImp(kept.type));
+            null->SetNull(true);
+            row_->AppendColumnCopy(kept.name, null, kept.info);
         }
     }
     return row_.Get();
@@ -46,3 +57,7 @@ XiDbChangeEntry::XiDbChangeEntry(uint32_t kind_, const XiHandle<XiDbTableImp>& t
                                  const XiDbRowImp* before_, const XiDbRowImp* after_,
                                  const XiHandleBase& extra_)
     : kind(kind_), table(table_), before(before_), after(after_), extra(extra_) {}
+
+XiDbChangeEntry::XiDbChangeEntry(uint32_t kind_, const XiHandle<XiDbTableImp>& table_,
+                                 const XiDbRowImp* before_, const XiDbRowImp* after_, uint64_t keptAfter)
+    : kind(kind_), table(table_), before(before_), after(after_, keptAfter), undoOnly(1) {}

@@ -53,6 +53,11 @@ public:
     XiDbKeptRow() noexcept = default;
     // A copy of the row's structure and values; null or an empty handle: no row.
     explicit XiDbKeptRow(const XiDbRowImp* row);
+    // The same with the values of only the columns whose bit is set in the
+    // mask (columns from position 64 on are always kept); the others read
+    // as nulls of their type. For copies that serve an undo, which needs
+    // only what finds the record.
+    XiDbKeptRow(const XiDbRowImp* row, uint64_t keptValues);
     XiDbKeptRow(const XiDbKeptRow&) = delete;
     XiDbKeptRow& operator=(const XiDbKeptRow&) = delete;
 
@@ -69,7 +74,8 @@ private:
     struct Column {
         XiString name;
         XiHandle<XiDbColumnInfoImp> info;
-        XiValue value; // own copy
+        XiValue value;                  // own copy; empty: a null of the type
+        XiHandle<XiValueTypeImp> type; // only where the value is not kept
     };
 
     XiHandle<XiDbRecordClassImp> recordClass_; // empty: no row
@@ -92,6 +98,10 @@ struct XiDbChangeEntry {
     // The same from plain rows (null: no row), for rows the caller owns.
     XiDbChangeEntry(uint32_t kind, const XiHandle<XiDbTableImp>& table, const XiDbRowImp* before,
                     const XiDbRowImp* after, const XiHandleBase& extra);
+    // An entry kept only for the undo (undoOnly set): the row after keeps
+    // the values of the columns in the mask only (XiDbKeptRow).
+    XiDbChangeEntry(uint32_t kind, const XiHandle<XiDbTableImp>& table, const XiDbRowImp* before,
+                    const XiDbRowImp* after, uint64_t keptAfter);
     XiDbChangeEntry(const XiDbChangeEntry&) = delete;
     XiDbChangeEntry& operator=(const XiDbChangeEntry&) = delete;
 

@@ -198,6 +198,8 @@ public:
     // whole-table entry (plus the change for the undo when the table needs it).
     void LogChangeOf(uint32_t kind, const XiDbRowImp* before, const XiDbRowImp* after,
                      const XiHandleBase& extra);
+    // One bit per column position (below 64) that some index has a part on.
+    uint64_t IndexedColumns() const;
     // Tells the clients at once that the table was closed.
     void NotifyClosed();
 

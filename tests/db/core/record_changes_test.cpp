@@ -217,24 +217,28 @@ TEST_F(RecordChangesTest, AnAbortTakesAMemoryTablesChangesBack) {
         const char* byName;
         const char* log;
     } cases[] = {
-        {"row by row, aborted", false, true, "1:Ann 2:Bob 3:Cid ", "Ann Bob Cid ", ""},
-        {"table-level, aborted", true, true, "1:Ann 2:Bob 3:Cid ", "Ann Bob Cid ", ""},
-        {"row by row, committed", false, false, "2:Bo 3:Cid 4:Dee ", "Bo Cid Dee ", "I4 U2>2 D1 "},
-        {"table-level, committed", true, false, "2:Bo 3:Cid 4:Dee ", "Bo Cid Dee ", "RPeople "},
+        {"row by row, aborted", false, true, "1:Ann:x 2:Bob:x 3:Cid:x ", "Ann Bob Cid ", ""},
+        {"table-level, aborted", true, true, "1:Ann:x 2:Bob:x 3:Cid:x ", "Ann Bob Cid ", ""},
+        {"row by row, committed", false, false, "2:Bo:y 3:Cid:x 4:Dee:x ", "Bo Cid Dee ", "I4 U2>2 D1 "},
+        {"table-level, committed", true, false, "2:Bo:y 3:Cid:x 4:Dee:x ", "Bo Cid Dee ", "RPeople "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        XiDbTable people = Memory(kPeople);
+        // Town is on no index: an undo must still give it back.
+        XiDbTable people = Memory("Name(People) Field{Name(Id) DataType(LongInt)} Field{Name(Name) "
+                                  "DataType(VarString) Length(20)} Field{Name(Town) DataType(VarString) "
+                                  "Length(20)} Key{Part(Id) Sequential(true)} Index{Name(ByName) Part(Name)}");
         ASSERT_TRUE(database->BeginTransaction(false));
         for (const char* n : {"Ann", "Bob", "Cid"})
-            ASSERT_TRUE(Insert(*people, {nullptr, n}));
+            ASSERT_TRUE(Insert(*people, {nullptr, n, "x"}));
         ASSERT_TRUE(database->EndTransaction(true));
         auto client = Watch(*people);
 
         ASSERT_TRUE(database->BeginTransaction(c.tableLevel));
-        ASSERT_TRUE(Insert(*people, {nullptr, "Dee"}));
-        ASSERT_TRUE(people->UpdateRecord(*Row(*people, {"2", "Bob"}), *Row(*people, {"2", "Bo"})));
-        ASSERT_TRUE(people->DeleteRecord(*Row(*people, {"1", "Ann"}), XiHandleBase()));
+        ASSERT_TRUE(Insert(*people, {nullptr, "Dee", "x"}));
+        ASSERT_TRUE(
+            people->UpdateRecord(*Row(*people, {"2", "Bob", "x"}), *Row(*people, {"2", "Bo", "y"})));
+        ASSERT_TRUE(people->DeleteRecord(*Row(*people, {"1", "Ann", "x"}), XiHandleBase()));
         if (c.abort)
             ASSERT_TRUE(database->AbortTransaction());
         else
@@ -246,7 +250,8 @@ TEST_F(RecordChangesTest, AnAbortTakesAMemoryTablesChangesBack) {
         std::string walk;
         for (bool more = range->MoveFirst(*group); more; more = range->MoveNext(*group))
             walk += Recorder::Key(*group->GetFirstRow()) + ":" +
-                    group->GetFirstRow()->ColumnAt(1)->GetValue().AsString().c_str() + " ";
+                    group->GetFirstRow()->ColumnAt(1)->GetValue().AsString().c_str() + ":" +
+                    group->GetFirstRow()->ColumnAt(2)->GetValue().AsString().c_str() + " ";
         EXPECT_EQ(walk, c.walk);
         std::string byName;
         XiSkipListIterator names(*static_cast<XiDbMemoryTableImp*>(people.Get())->GetIndexList(XiString("ByName")));
@@ -257,7 +262,7 @@ TEST_F(RecordChangesTest, AnAbortTakesAMemoryTablesChangesBack) {
         EXPECT_EQ(client->log, c.log);
         // The next number follows the highest record kept.
         ASSERT_TRUE(database->BeginTransaction(false));
-        XiDbRow next = Row(*people, {nullptr, "Eve"});
+        XiDbRow next = Row(*people, {nullptr, "Eve", "x"});
         ASSERT_TRUE(people->InsertRecord(*next, false));
         ASSERT_TRUE(database->EndTransaction(false));
         EXPECT_EQ(Recorder::Key(*next), c.abort ? "4" : "5");
