@@ -1,5 +1,7 @@
 #include "db/core/client.h"
 
+#include "core/values/variable.h"
+#include "db/core/record_class.h"
 #include "db/core/table.h"
 
 void XiDbClientImp::OnInsert(XiDbTableImp&, const XiDbRowImp&) {}
@@ -16,18 +18,22 @@ XiDbKeptRow::XiDbKeptRow(const XiDbRowImp* row, uint64_t keptValues) {
         return;
     recordClass_ = row->GetRecordClass();
     columnCount_ = row->GetColumnCount();
-    if (columnCount_ == 0)
+    const int32_t declared = recordClass_.IsSet() ? recordClass_->GetDeclarationCount() : 0;
+    const auto kept = [&](int32_t i) { return i >= 64 || i >= declared || (keptValues >> i & 1) != 0; };
+    for (int32_t i = 0; i < columnCount_; ++i)
+        keptCount_ += kept(i) ? 1 : 0;
+    if (keptCount_ == 0)
         return;
-    columns_ = std::make_unique<Column[]>(static_cast<size_t>(columnCount_));
-    for (int32_t i = 0; i < columnCount_; ++i) {
+    columns_ = std::make_unique<Column[]>(static_cast<size_t>(keptCount_));
+    for (int32_t i = 0, k = 0; i < columnCount_; ++i) {
+        if (!kept(i))
+            continue;
         const XiDbColumnImp* column = row->ColumnAt(i);
-        Column& kept = columns_[static_cast<size_t>(i)];
-        kept.name = column->GetName();
-        kept.info = column->GetInfo();
-        if (i >= 64 || (keptValues >> i & 1) != 0)
-            kept.value = XiValue(new XiValueImp(*column->GetValue()));
-        else
-            kept.type = column->GetValue()->GetType();
+        Column& copy = columns_[static_cast<size_t>(k++)];
+        copy.name = column->GetName();
+        copy.info = column->GetInfo();
+        copy.value = XiValue(new XiValueImp(*column->GetValue()));
+        copy.position = i;
     }
 }
 
@@ -35,15 +41,16 @@ XiDbRowImp* XiDbKeptRow::Get() const {
     if (row_.IsEmpty() && IsSet()) {
         // Held while its columns are added: adding one hands out handles.
         row_ = XiDbRow(new XiDbRowImp(recordClass_, columnCount_));
-        for (int32_t i = 0; i < columnCount_; ++i) {
-            const Column& kept = columns_[static_cast<size_t>(i)];
-            if (kept.value.IsSet()) {
-                row_->AppendColumnCopy(kept.name, kept.value, kept.info);
+        for (int32_t i = 0, k = 0; i < columnCount_; ++i) {
+            if (k < keptCount_ && columns_[static_cast<size_t>(k)].position == i) {
+                const Column& copy = columns_[static_cast<size_t>(k++)];
+                row_->AppendColumnCopy(copy.name, copy.value, copy.info);
                 continue;
             }
-            XiValue null(new XiValueImp(kept.type));
+            const XiVariableImp* declaration = recordClass_->DeclarationAt(i);
+            XiValue null(new XiValueImp(declaration->GetValueType()));
             null->SetNull(true);
-            row_->AppendColumnCopy(kept.name, null, kept.info);
+            row_->AppendColumnCopy(declaration->GetName(), null, XiHandle<XiDbColumnInfoImp>());
         }
     }
     return row_.Get();

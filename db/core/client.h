@@ -53,9 +53,10 @@ public:
     XiDbKeptRow() noexcept = default;
     // A copy of the row's structure and values; null or an empty handle: no row.
     explicit XiDbKeptRow(const XiDbRowImp* row);
-    // The same with the values of only the columns whose bit is set in the
-    // mask (columns from position 64 on are always kept); the others read
-    // as nulls of their type. For copies that serve an undo, which needs
+    // The same with only the columns whose bit is set in the mask (columns
+    // from position 64 on, and any the row's class does not declare, are
+    // always kept); the others are not copied and read as nulls under their
+    // declared names and types. For copies that serve an undo, which needs
     // only what finds the record.
     XiDbKeptRow(const XiDbRowImp* row, uint64_t keptValues);
     XiDbKeptRow(const XiDbKeptRow&) = delete;
@@ -74,13 +75,14 @@ private:
     struct Column {
         XiString name;
         XiHandle<XiDbColumnInfoImp> info;
-        XiValue value;                  // own copy; empty: a null of the type
-        XiHandle<XiValueTypeImp> type; // only where the value is not kept
+        XiValue value; // own copy
+        int32_t position;
     };
 
     XiHandle<XiDbRecordClassImp> recordClass_; // empty: no row
-    std::unique_ptr<Column[]> columns_;
-    int32_t columnCount_ = 0;
+    std::unique_ptr<Column[]> columns_;        // the kept ones, by position
+    int32_t columnCount_ = 0;                  // of the row
+    int32_t keptCount_ = 0;
     mutable XiDbRow row_; // built from the above on the first Get
 };
 
