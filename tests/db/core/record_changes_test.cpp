@@ -216,12 +216,22 @@ TEST_F(RecordChangesTest, AnAbortTakesAMemoryTablesChangesBack) {
         const char* walk; // Id:Name by key, after the level ends
         const char* byName;
         const char* log;
+        bool engine = false;
     } cases[] = {
         {"row by row, aborted", false, true, "1:Ann:x 2:Bob:x 3:Cid:x ", "Ann Bob Cid ", ""},
         {"table-level, aborted", true, true, "1:Ann:x 2:Bob:x 3:Cid:x ", "Ann Bob Cid ", ""},
         {"row by row, committed", false, false, "2:Bo:y 3:Cid:x 4:Dee:x ", "Bo Cid Dee ", "I4 U2>2 D1 "},
         {"table-level, committed", true, false, "2:Bo:y 3:Cid:x 4:Dee:x ", "Bo Cid Dee ", "RPeople "},
+        // A change of a table with storage first: the level runs at the engine,
+        // whose rollback announces each changed table once.
+        {"engine level, aborted", false, true, "1:Ann:x 2:Bob:x 3:Cid:x ", "Ann Bob Cid ", "RPeople ", true},
+        {"engine level, table-level, aborted", true, true, "1:Ann:x 2:Bob:x 3:Cid:x ", "Ann Bob Cid ",
+         "RPeople ", true},
     };
+    XiDbTable stored(new StoredTable("Stored", database.Get()));
+    (void)stored->AddField(
+        XiDbField(new XiDbFieldImp(XiString("Id"), XiMake<XiValueTypeImp>(kXiTypeLongInt))), true);
+    ASSERT_TRUE(database->AddTable(stored));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // Town is on no index: an undo must still give it back.
@@ -235,6 +245,10 @@ TEST_F(RecordChangesTest, AnAbortTakesAMemoryTablesChangesBack) {
         auto client = Watch(*people);
 
         ASSERT_TRUE(database->BeginTransaction(c.tableLevel));
+        if (c.engine) {
+            ASSERT_TRUE(Insert(*stored, {"1"}));
+        }
+        EXPECT_EQ(database->GetEngineLevelCount(), c.engine ? 1 : 0);
         ASSERT_TRUE(Insert(*people, {nullptr, "Dee", "x"}));
         ASSERT_TRUE(
             people->UpdateRecord(*Row(*people, {"2", "Bob", "x"}), *Row(*people, {"2", "Bo", "y"})));
