@@ -24,12 +24,13 @@ XiDbKeptRow::XiDbKeptRow(const XiDbRowImp* row, uint64_t keptValues) {
         keptCount_ += kept(i) ? 1 : 0;
     if (keptCount_ == 0)
         return;
-    columns_ = std::make_unique<Column[]>(static_cast<size_t>(keptCount_));
+    if (keptCount_ > 1)
+        columns_ = std::make_unique<Column[]>(static_cast<size_t>(keptCount_));
     for (int32_t i = 0, k = 0; i < columnCount_; ++i) {
         if (!kept(i))
             continue;
         const XiDbColumnImp* column = row->ColumnAt(i);
-        Column& copy = columns_[static_cast<size_t>(k++)];
+        Column& copy = KeptAt(k++);
         copy.name = column->GetName();
         copy.info = column->GetInfo();
         copy.value = XiValue(new XiValueImp(*column->GetValue()));
@@ -42,8 +43,8 @@ XiDbRowImp* XiDbKeptRow::Get() const {
         // Held while its columns are added: adding one hands out handles.
         row_ = XiDbRow(new XiDbRowImp(recordClass_, columnCount_));
         for (int32_t i = 0, k = 0; i < columnCount_; ++i) {
-            if (k < keptCount_ && columns_[static_cast<size_t>(k)].position == i) {
-                const Column& copy = columns_[static_cast<size_t>(k++)];
+            if (k < keptCount_ && KeptAt(k).position == i) {
+                const Column& copy = KeptAt(k++);
                 row_->AppendColumnCopy(copy.name, copy.value, copy.info);
                 continue;
             }

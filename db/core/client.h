@@ -76,12 +76,18 @@ private:
         XiString name;
         XiHandle<XiDbColumnInfoImp> info;
         XiValue value; // own copy
-        int32_t position;
+        int32_t position = 0;
     };
 
+    Column& KeptAt(int32_t k) const { return keptCount_ == 1 ? single_ : columns_[static_cast<size_t>(k)]; }
+
     XiHandle<XiDbRecordClassImp> recordClass_; // empty: no row
-    std::unique_ptr<Column[]> columns_;        // the kept ones, by position
-    int32_t columnCount_ = 0;                  // of the row
+    // The kept columns by position: one lives in the row itself, so that
+    // the undo copies of a long level (one key column each) take nothing
+    // from the heap; more are in columns_.
+    mutable Column single_;
+    std::unique_ptr<Column[]> columns_;
+    int32_t columnCount_ = 0; // of the row
     int32_t keptCount_ = 0;
     mutable XiDbRow row_; // built from the above on the first Get
 };
