@@ -330,6 +330,11 @@ void XiDbAccessRowImp::AddField(const XiDbField& field) {
     if (!table_ || !table_->GetDatabase() || !table_->GetDatabase()->AllowsAccessRowOption() ||
         field.IsEmpty())
         return;
+    // A field the table's row lacks changes nothing: the row is not cut down
+    // to a list that stays empty.
+    const XiDbRow& full = fullRow_.IsSet() ? fullRow_ : row_;
+    if (full.IsEmpty() || !full->ColumnAtOrNull(field->GetPosition()))
+        return;
     // The key's own fields go first; adding them must not take the new,
     // still empty row for the full one.
     if (fieldList_.GetCount() == 0 && fullRow_.IsEmpty()) {

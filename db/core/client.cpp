@@ -1,5 +1,7 @@
 #include "db/core/client.h"
 
+#include "core/values/variable.h"
+#include "db/core/record_class.h"
 #include "db/core/table.h"
 
 void XiDbClientImp::OnInsert(XiDbTableImp&, const XiDbRowImp&) {}
@@ -9,20 +11,30 @@ void XiDbClientImp::OnRefresh(XiDbTableImp&, bool) {}
 void XiDbClientImp::OnClose() {}
 void XiDbClientImp::RefreshCurrent() {}
 
-XiDbKeptRow::XiDbKeptRow(const XiDbRowImp* row) {
+XiDbKeptRow::XiDbKeptRow(const XiDbRowImp* row) : XiDbKeptRow(row, ~uint64_t{0}) {}
+
+XiDbKeptRow::XiDbKeptRow(const XiDbRowImp* row, uint64_t keptValues) {
     if (!row)
         return;
     recordClass_ = row->GetRecordClass();
     columnCount_ = row->GetColumnCount();
-    if (columnCount_ == 0)
+    const int32_t declared = recordClass_.IsSet() ? recordClass_->GetDeclarationCount() : 0;
+    const auto kept = [&](int32_t i) { return i >= 64 || i >= declared || (keptValues >> i & 1) != 0; };
+    for (int32_t i = 0; i < columnCount_; ++i)
+        keptCount_ += kept(i) ? 1 : 0;
+    if (keptCount_ == 0)
         return;
-    columns_ = std::make_unique<Column[]>(static_cast<size_t>(columnCount_));
-    for (int32_t i = 0; i < columnCount_; ++i) {
+    if (keptCount_ > 1)
+        columns_ = std::make_unique<Column[]>(static_cast<size_t>(keptCount_));
+    for (int32_t i = 0, k = 0; i < columnCount_; ++i) {
+        if (!kept(i))
+            continue;
         const XiDbColumnImp* column = row->ColumnAt(i);
-        Column& kept = columns_[static_cast<size_t>(i)];
-        kept.name = column->GetName();
-        kept.info = column->GetInfo();
-        kept.value = XiValue(new XiValueImp(*column->GetValue()));
+        Column& copy = KeptAt(k++);
+        copy.name = column->GetName();
+        copy.info = column->GetInfo();
+        copy.value = XiValue(new XiValueImp(*column->GetValue()));
+        copy.position = i;
     }
 }
 
@@ -30,9 +42,16 @@ XiDbRowImp* XiDbKeptRow::Get() const {
     if (row_.IsEmpty() && IsSet()) {
         // Held while its columns are added: adding one hands out handles.
         row_ = XiDbRow(new XiDbRowImp(recordClass_, columnCount_));
-        for (int32_t i = 0; i < columnCount_; ++i) {
-            const Column& kept = columns_[static_cast<size_t>(i)];
-            row_->AppendColumnCopy(kept.name, kept.value, kept.info);
+        for (int32_t i = 0, k = 0; i < columnCount_; ++i) {
+            if (k < keptCount_ && KeptAt(k).position == i) {
+                const Column& copy = KeptAt(k++);
+                row_->AppendColumnCopy(copy.name, copy.value, copy.info);
+                continue;
+            }
+            const XiVariableImp* declaration = recordClass_->DeclarationAt(i);
+            XiValue null(new XiValueImp(declaration->GetValueType()));
+            null->SetNull(true);
+            row_->AppendColumnCopy(declaration->GetName(), null, XiHandle<XiDbColumnInfoImp>());
         }
     }
     return row_.Get();
@@ -46,3 +65,7 @@ XiDbChangeEntry::XiDbChangeEntry(uint32_t kind_, const XiHandle<XiDbTableImp>& t
                                  const XiDbRowImp* before_, const XiDbRowImp* after_,
                                  const XiHandleBase& extra_)
     : kind(kind_), table(table_), before(before_), after(after_), extra(extra_) {}
+
+XiDbChangeEntry::XiDbChangeEntry(uint32_t kind_, const XiHandle<XiDbTableImp>& table_,
+                                 const XiDbRowImp* before_, const XiDbRowImp* after_, uint64_t keptAfter)
+    : kind(kind_), table(table_), before(before_), after(after_, keptAfter), undoOnly(1) {}

@@ -53,6 +53,12 @@ public:
     XiDbKeptRow() noexcept = default;
     // A copy of the row's structure and values; null or an empty handle: no row.
     explicit XiDbKeptRow(const XiDbRowImp* row);
+    // The same with only the columns whose bit is set in the mask (columns
+    // from position 64 on, and any the row's class does not declare, are
+    // always kept); the others are not copied and read as nulls under their
+    // declared names and types. For copies that serve an undo, which needs
+    // only what finds the record.
+    XiDbKeptRow(const XiDbRowImp* row, uint64_t keptValues);
     XiDbKeptRow(const XiDbKeptRow&) = delete;
     XiDbKeptRow& operator=(const XiDbKeptRow&) = delete;
 
@@ -70,11 +76,19 @@ private:
         XiString name;
         XiHandle<XiDbColumnInfoImp> info;
         XiValue value; // own copy
+        int32_t position = 0;
     };
 
+    Column& KeptAt(int32_t k) const { return keptCount_ == 1 ? single_ : columns_[static_cast<size_t>(k)]; }
+
     XiHandle<XiDbRecordClassImp> recordClass_; // empty: no row
+    // The kept columns by position: one lives in the row itself, so that
+    // the undo copies of a long level (one key column each) take nothing
+    // from the heap; more are in columns_.
+    mutable Column single_;
     std::unique_ptr<Column[]> columns_;
-    int32_t columnCount_ = 0;
+    int32_t columnCount_ = 0; // of the row
+    int32_t keptCount_ = 0;
     mutable XiDbRow row_; // built from the above on the first Get
 };
 
@@ -92,6 +106,10 @@ struct XiDbChangeEntry {
     // The same from plain rows (null: no row), for rows the caller owns.
     XiDbChangeEntry(uint32_t kind, const XiHandle<XiDbTableImp>& table, const XiDbRowImp* before,
                     const XiDbRowImp* after, const XiHandleBase& extra);
+    // An entry kept only for the undo (undoOnly set): the row after keeps
+    // the values of the columns in the mask only (XiDbKeptRow).
+    XiDbChangeEntry(uint32_t kind, const XiHandle<XiDbTableImp>& table, const XiDbRowImp* before,
+                    const XiDbRowImp* after, uint64_t keptAfter);
     XiDbChangeEntry(const XiDbChangeEntry&) = delete;
     XiDbChangeEntry& operator=(const XiDbChangeEntry&) = delete;
 

@@ -77,6 +77,9 @@ public:
     }
     // A memory table never marks its database changed.
     void MarkChanged() override {}
+    // Nothing but the lists holds the records: an abort takes the changes
+    // back from the log.
+    bool UndoesFromLog() const override { return true; }
     // Numbers a Sequential or Identity primary key (max + 1) unless kept;
     // a key present in any list is refused (208/2045).
     bool InsertPhysical(XiDbRowImp& row, bool keepGivenKey) override;

@@ -117,11 +117,18 @@ bool XiDbTableImp::AddKey(const XiDbKey& key) {
 
 bool XiDbTableImp::AddForeignKey(const XiDbForeignKey& foreignKey) {
     int32_t same = XiDbFindByName<XiDbForeignKeyImp>(foreignKeys_, foreignKey->GetName());
+    // A key made without its table becomes this table's: the checks of its
+    // parts and the referenced table's referential actions need the owner.
+    const bool adopted = !foreignKey->GetOwningTable();
+    if (adopted)
+        foreignKey->SetOwningTable(this);
     bool accepted = same < 0 && foreignKey->Validate(errors_);
     if (accepted) {
         foreignKeys_.Append(foreignKey);
         return true;
     }
+    if (adopted)
+        foreignKey->SetOwningTable(nullptr);
     if (same >= 0)
         Refuse(kXiDbErrSchema, kXiMsgDuplicateForeignKey, foreignKey->GetName());
     // A refused key must not stay among its parent's referencing keys, where
@@ -235,8 +242,29 @@ bool XiDbTableImp::FindRecordAlt(const XiDbIndex&, const XiDbRowImp&, XiDbRowImp
 }
 
 void XiDbTableImp::EndChange(const XiDbChangeEntry& entry) {
-    if (entry.kind == kXiDbChangeTable)
+    if (entry.kind == kXiDbChangeTable) {
         refreshPending_ = 0;
+        return;
+    }
+    if (!UndoesFromLog())
+        return;
+    switch (entry.kind) {
+    case kXiDbChangeInsert:
+        if (entry.after.IsSet())
+            (void)DeletePhysical(*entry.after);
+        break;
+    case kXiDbChangeUpdate:
+        if (entry.after.IsSet() && entry.before.IsSet())
+            (void)UpdatePhysical(*entry.after, *entry.before);
+        break;
+    case kXiDbChangeDelete:
+        // The record comes back as it was: a numbered key keeps its number.
+        if (entry.before.IsSet())
+            (void)InsertPhysical(*entry.before, true);
+        break;
+    default:
+        break;
+    }
 }
 
 void XiDbTableImp::MarkChanged() {

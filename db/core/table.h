@@ -135,7 +135,10 @@ public:
     // Delivers the change to the registrations, the most recent first. A
     // registration added while a change is delivered hears of the next one.
     virtual void NotifyChange(const XiDbChangeEntry& entry);
-    // A rolled-back entry: kind 8 clears the refresh-pending flag.
+    // A rolled-back entry: kind 8 clears the refresh-pending flag; on a
+    // table that undoes from the log, a record change is taken back through
+    // the table's own physical operations (an insert deleted, an update
+    // written back, a deleted record stored again with its key).
     virtual void EndChange(const XiDbChangeEntry& entry);
     // True when a rollback takes this table's changes back from the logged
     // entries (its engine keeps no undo of its own): a bulk transaction then
@@ -195,6 +198,8 @@ public:
     // whole-table entry (plus the change for the undo when the table needs it).
     void LogChangeOf(uint32_t kind, const XiDbRowImp* before, const XiDbRowImp* after,
                      const XiHandleBase& extra);
+    // One bit per column position (below 64) that some index has a part on.
+    uint64_t IndexedColumns() const;
     // Tells the clients at once that the table was closed.
     void NotifyClosed();
 

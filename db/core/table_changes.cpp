@@ -129,9 +129,22 @@ void XiDbTableImp::LogChangeOf(uint32_t kind, const XiDbRowImp* before, const Xi
     }
     if (!database_ || !UndoesFromLog())
         return;
-    auto* entry = new XiDbChangeEntry(kind, XiDbTable(this), before, after, extra);
-    entry->undoOnly = 1;
-    database_->LogChange(entry);
+    // The undo finds an inserted or updated record by its key values and
+    // writes back only the row before: of the row after it needs no more.
+    database_->LogChange(new XiDbChangeEntry(kind, XiDbTable(this), before, after, IndexedColumns()));
+}
+
+uint64_t XiDbTableImp::IndexedColumns() const {
+    uint64_t mask = 0;
+    for (int32_t i = 0; i < indexes_.GetCount(); ++i) {
+        const XiDbIndexImp* index = indexes_.AtAs<XiDbIndexImp>(i);
+        for (int32_t p = 0; p < index->GetPartCount(); ++p) {
+            const int32_t position = index->PartAt(p)->GetFieldPosition();
+            if (position >= 0 && position < 64)
+                mask |= uint64_t{1} << position;
+        }
+    }
+    return mask;
 }
 
 void XiDbTableImp::RollBackCurrent() {

@@ -510,27 +510,6 @@ bool XiDbKFS2TableImp::DeletePhysical(const XiDbRowImp& row) {
     return true;
 }
 
-void XiDbKFS2TableImp::EndChange(const XiDbChangeEntry& entry) {
-    XiDbTableImp::EndChange(entry);
-    switch (entry.kind) {
-    case kXiDbChangeInsert:
-        if (entry.after.IsSet())
-            (void)DeletePhysical(*entry.after);
-        break;
-    case kXiDbChangeUpdate:
-        if (entry.after.IsSet() && entry.before.IsSet())
-            (void)UpdatePhysical(*entry.after, *entry.before);
-        break;
-    case kXiDbChangeDelete:
-        // The record comes back as it was: a numbered key keeps its number.
-        if (entry.before.IsSet())
-            (void)InsertPhysical(*entry.before, true);
-        break;
-    default:
-        break;
-    }
-}
-
 bool XiDbKFS2TableImp::CheckKeyLengths(const XiDbRowImp* row) {
     for (auto it = GetKeyIterator(); it.IsValid(); it.Next()) {
         const XiDbKeyImp* key = it.CurrentAs<XiDbKeyImp>();

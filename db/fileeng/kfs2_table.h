@@ -64,8 +64,6 @@ public:
     // columns at the parts' field positions.
     bool FindRecord(const XiDbIndex& index, const XiDbRowImp& key, XiDbRowImp& out,
                     const XiHandleBase& extra) override;
-    // Undoes one logged change (rollback).
-    void EndChange(const XiDbChangeEntry& entry) override;
     // The engine keeps no undo log: a rollback undoes the logged changes.
     bool UndoesFromLog() const override { return true; }
     // keepGivenKey: a non-null Sequential key value is kept.

@@ -1106,8 +1106,8 @@ protected:
     XiCvServiceHooks savedServices;
 };
 
-// The runs log their changes row by row (TransactionOption): a level begun
-// for table-level changes keeps no rows to undo on the file database.
+// The body's status ends the loop and decides whether its level is kept;
+// levels that log row by row (TransactionOption) and table by table alike.
 TEST_F(IterateTest, TheBodysStatusEndsTheLoopAndDecidesTheLevel) {
     Fill(3);
     struct Case {
@@ -1200,6 +1200,55 @@ TEST_F(IterateTest, TheProgressWindowShowsTheRunAndItsCancelAborts) {
     EXPECT_FALSE(RunTrue("RecordsIterate { Table(Shop.Items) TransactionOption(TRUE) Body { Probe(x) } }"));
     EXPECT_EQ(Probe().labels.size(), 1u) << "the loop stops after the current item";
     EXPECT_EQ(RecordCount(*log), 3) << "the cancelled run's write is undone";
+}
+
+// A cancelled or aborted run takes its body's writes back, whether its
+// level logs row by row or table by table, on a file table and on a memory
+// table of the same database; a run to the end keeps them.
+TEST_F(IterateTest, ACancelledOrAbortedRunTakesItsWritesBackOnEveryTableKind) {
+    Fill(3);
+    XiDbTable memo(new XiDbMemoryTableImp(XiString("Memo"), shop.Get(), false));
+    XiDbField id(new XiDbFieldImp(XiString("Id"), XiSharedValueType(kXiTypeLongInt)));
+    ASSERT_TRUE(memo->AddField(id, true));
+    XiDbKey key(new XiDbKeyImp(XiString("Primary"), false));
+    key->SetSequential(true);
+    key->AddField(XiDbIndexField(new XiDbIndexFieldImp(id, false)));
+    ASSERT_TRUE(memo->AddKey(key));
+    ASSERT_TRUE(shop->AddTable(memo));
+    enum Ending { kCancel, kAbort, kToTheEnd };
+    struct Case {
+        const char* name;
+        XiDbTableImp* target;
+        const char* option;
+        Ending ending;
+        int32_t added; // records the run leaves in the target
+    } cases[] = {
+        {"file table, table-level, cancelled", log.Get(), "", kCancel, 0},
+        {"file table, row by row, cancelled", log.Get(), " TransactionOption(TRUE)", kCancel, 0},
+        {"memory table, table-level, cancelled", memo.Get(), "", kCancel, 0},
+        {"memory table, row by row, cancelled", memo.Get(), " TransactionOption(TRUE)", kCancel, 0},
+        {"memory table, table-level, aborted", memo.Get(), "", kAbort, 0},
+        {"memory table, row by row, aborted", memo.Get(), " TransactionOption(TRUE)", kAbort, 0},
+        {"memory table, table-level, to the end", memo.Get(), "", kToTheEnd, 3},
+        {"file table, table-level, to the end", log.Get(), "", kToTheEnd, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t before = RecordCount(*c.target);
+        Probe() = ProbeRecord();
+        Probe().log = c.target;
+        if (c.ending == kAbort) {
+            Probe().stopAt = 2;
+            Probe().stopStatus = kXiExecuteAbort;
+        }
+        TestProgress::CancelNext() = c.ending == kCancel;
+        XiValue result(XiString("untouched"));
+        (void)RunIterate(std::string("RecordsIterate { Table(Shop.Items)") + c.option + " Body { Probe(x) } }",
+                         result);
+        EXPECT_EQ(RecordCount(*c.target), before + c.added);
+        EXPECT_EQ(shop->GetDeferredLevelCount() + shop->GetEngineLevelCount(), 0) << "the level is closed";
+    }
+    TestProgress::CancelNext() = false;
 }
 
 TEST_F(IterateTest, SourcesAreCheckedWhileReadingAndANamedViewIsFoundAtBind) {

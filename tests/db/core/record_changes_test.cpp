@@ -192,16 +192,97 @@ TEST_F(RecordChangesTest, ChangesAreAnnouncedWhenTheOutermostLevelEnds) {
              (void)Insert(*people, {nullptr, "H"});
              (void)database->EndTransaction(true);
          },
-         "I1 I2 RPeople I8 "},
+         "I1 I2 RPeople I7 "},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.name);
         s.run();
         EXPECT_EQ(client->log, s.log);
     }
-    EXPECT_EQ(people->GetRecordCount(), 8); // the aborted memory record stays
+    EXPECT_EQ(people->GetRecordCount(), 7); // the aborted record was taken back
     EXPECT_FALSE(database->AbortTransaction());
     EXPECT_FALSE(database->EndTransaction(true));
+}
+
+// An abort takes a memory table's changes back, whether the level logs row
+// by row or table by table: inserted records go, updated ones get their old
+// values (and their old place in every index), deleted ones return with
+// their key; nothing is announced. A committed level keeps its changes.
+TEST_F(RecordChangesTest, AnAbortTakesAMemoryTablesChangesBack) {
+    struct Case {
+        const char* name;
+        bool tableLevel;
+        bool abort;
+        const char* walk; // Id:Name by key, after the level ends
+        const char* byName;
+        const char* log;
+        bool engine = false;
+    } cases[] = {
+        {"row by row, aborted", false, true, "1:Ann:x 2:Bob:x 3:Cid:x ", "Ann Bob Cid ", ""},
+        {"table-level, aborted", true, true, "1:Ann:x 2:Bob:x 3:Cid:x ", "Ann Bob Cid ", ""},
+        {"row by row, committed", false, false, "2:Bo:y 3:Cid:x 4:Dee:x ", "Bo Cid Dee ", "I4 U2>2 D1 "},
+        {"table-level, committed", true, false, "2:Bo:y 3:Cid:x 4:Dee:x ", "Bo Cid Dee ", "RPeople "},
+        // A change of a table with storage first: the level runs at the engine,
+        // whose rollback announces each changed table once.
+        {"engine level, aborted", false, true, "1:Ann:x 2:Bob:x 3:Cid:x ", "Ann Bob Cid ", "RPeople ", true},
+        {"engine level, table-level, aborted", true, true, "1:Ann:x 2:Bob:x 3:Cid:x ", "Ann Bob Cid ",
+         "RPeople ", true},
+    };
+    XiDbTable stored(new StoredTable("Stored", database.Get()));
+    (void)stored->AddField(
+        XiDbField(new XiDbFieldImp(XiString("Id"), XiMake<XiValueTypeImp>(kXiTypeLongInt))), true);
+    ASSERT_TRUE(database->AddTable(stored));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Town is on no index: an undo must still give it back.
+        XiDbTable people = Memory("Name(People) Field{Name(Id) DataType(LongInt)} Field{Name(Name) "
+                                  "DataType(VarString) Length(20)} Field{Name(Town) DataType(VarString) "
+                                  "Length(20)} Key{Part(Id) Sequential(true)} Index{Name(ByName) Part(Name)}");
+        ASSERT_TRUE(database->BeginTransaction(false));
+        for (const char* n : {"Ann", "Bob", "Cid"})
+            ASSERT_TRUE(Insert(*people, {nullptr, n, "x"}));
+        ASSERT_TRUE(database->EndTransaction(true));
+        auto client = Watch(*people);
+
+        ASSERT_TRUE(database->BeginTransaction(c.tableLevel));
+        if (c.engine) {
+            ASSERT_TRUE(Insert(*stored, {"1"}));
+        }
+        EXPECT_EQ(database->GetEngineLevelCount(), c.engine ? 1 : 0);
+        ASSERT_TRUE(Insert(*people, {nullptr, "Dee", "x"}));
+        ASSERT_TRUE(
+            people->UpdateRecord(*Row(*people, {"2", "Bob", "x"}), *Row(*people, {"2", "Bo", "y"})));
+        ASSERT_TRUE(people->DeleteRecord(*Row(*people, {"1", "Ann", "x"}), XiHandleBase()));
+        if (c.abort)
+            ASSERT_TRUE(database->AbortTransaction());
+        else
+            ASSERT_TRUE(database->EndTransaction(true));
+
+        XiDbRowGroup group = XiMake<XiDbRowGroupImp>(*people);
+        XiDbRange range;
+        people->CreateRange(range, XiMake<XiDbRangeArgumentsImp>(XiExpr(), group));
+        std::string walk;
+        for (bool more = range->MoveFirst(*group); more; more = range->MoveNext(*group))
+            walk += Recorder::Key(*group->GetFirstRow()) + ":" +
+                    group->GetFirstRow()->ColumnAt(1)->GetValue().AsString().c_str() + ":" +
+                    group->GetFirstRow()->ColumnAt(2)->GetValue().AsString().c_str() + " ";
+        EXPECT_EQ(walk, c.walk);
+        std::string byName;
+        XiSkipListIterator names(*static_cast<XiDbMemoryTableImp*>(people.Get())->GetIndexList(XiString("ByName")));
+        for (bool on = names.First(); on; on = names.Next())
+            byName += std::string(static_cast<const XiDbMemoryIndexEntry*>(names.Current())
+                                      ->row->ColumnAt(1)->GetValue().AsString().c_str()) + " ";
+        EXPECT_EQ(byName, c.byName) << "the second index follows";
+        EXPECT_EQ(client->log, c.log);
+        // The next number follows the highest record kept.
+        ASSERT_TRUE(database->BeginTransaction(false));
+        XiDbRow next = Row(*people, {nullptr, "Eve", "x"});
+        ASSERT_TRUE(people->InsertRecord(*next, false));
+        ASSERT_TRUE(database->EndTransaction(false));
+        EXPECT_EQ(Recorder::Key(*next), c.abort ? "4" : "5");
+        people->RemoveClient(client.Get());
+        ASSERT_TRUE(database->RemoveTable(people.Get()));
+    }
 }
 
 TEST_F(RecordChangesTest, AnEngineAbortAnnouncesEachChangedTableOnceLatestFirst) {
@@ -602,6 +683,8 @@ TEST_F(RecordChangesTest, SetRulesOnDelete) {
         ASSERT_TRUE(Insert(*owners, {id}));
     for (auto [no, up] : {std::pair{"10", "1"}, {"11", "1"}, {"12", "2"}, {"13", "3"}})
         ASSERT_TRUE(Insert(*members, {no, up}));
+    ASSERT_TRUE(database->EndTransaction(false));
+    ASSERT_TRUE(database->BeginTransaction(false));
     struct Case {
         const char* name;
         int32_t rule;
@@ -612,7 +695,8 @@ TEST_F(RecordChangesTest, SetRulesOnDelete) {
     } cases[] = {
         {"disconnect: only untied", kXiDbSetDisconnect, "3", true, "3>13 ", 4},
         {"cascade: untied and deleted", kXiDbSetCascade, "1", true, "1>10 1>11 ", 2},
-        {"restrict with related records", kXiDbSetRestrict, "2", false, "", 2},
+        // The refusal rolls the level back: the cascade's deletes return.
+        {"restrict with related records", kXiDbSetRestrict, "2", false, "", 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -625,7 +709,7 @@ TEST_F(RecordChangesTest, SetRulesOnDelete) {
     EXPECT_EQ(Last(), "204/2056");
     EXPECT_EQ(Errors().back().args, "Holds");
     EXPECT_FALSE(database->InTransaction(false)); // rolled back
-    EXPECT_EQ(owners->GetRecordCount(), 1);
+    EXPECT_EQ(owners->GetRecordCount(), 3) << "the level's deletes are taken back";
 }
 
 // A filter operand that counts how often it is evaluated; always true.

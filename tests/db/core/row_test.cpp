@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/date_time.h"
+#include "db/core/access_row.h"
 #include "db/core/row.h"
 #include "tests/db/core/db_test_support.h"
 
@@ -250,6 +251,52 @@ TEST(RowTest, AttachedColumnsAndQualifiedNamesKeepLookupsWorking) {
     EXPECT_STREQ(row->ColumnAt(0)->GetName().c_str(), "T.A");
     EXPECT_EQ(row->FindColumn(XiString("a")).Get(), row->ColumnAt(0));
     EXPECT_STREQ(row->GetValuesText().c_str(), "T.A(1) T.B() ");
+}
+
+// A database whose access rows may be limited to listed fields.
+class ListingDatabase : public XiDbDatabaseImp {
+public:
+    ListingDatabase() : XiDbDatabaseImp(XiString("Listing")) {}
+    bool AllowsAccessRowOption() const override { return true; }
+};
+
+// Listing a field the table's row lacks (a field of another table) changes
+// nothing, with or without a primary key, first or after listed fields.
+TEST(AccessRowTest, AFieldTheTableLacksLeavesTheRowAsItWas) {
+    XiHandle<ListingDatabase> database(new ListingDatabase);
+    struct Case {
+        const char* name;
+        bool keyed;
+        bool listFirst;        // B listed before the stranger
+        const char* columns;   // the row's columns afterwards
+    } cases[] = {
+        {"no key, stranger first", false, false, "R.A R.B R.C "},
+        {"key, stranger first", true, false, "R.A R.B R.C "},
+        {"no key, after a listed field", false, true, "R.B "},
+        {"key, after a listed field", true, true, "R.A R.B "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XiDbTable table(new TestTable("T", database.Get()));
+        for (const char* name : {"A", "B", "C"})
+            ASSERT_TRUE(table->AddField(XiDbField(new XiDbFieldImp(XiString(name), TypeOf(kXiTypeLongInt))), true));
+        if (c.keyed) {
+            XiDbKey key(new XiDbKeyImp(XiString("Primary"), false));
+            key->AddField(XiMake<XiDbIndexFieldImp>(XiDbField(table->FieldAt(0)), false));
+            ASSERT_TRUE(table->AddKey(key));
+        }
+        XiDbTable other(new TestTable("Other", database.Get()));
+        for (const char* name : {"X", "Y", "Z", "W"})
+            ASSERT_TRUE(other->AddField(XiDbField(new XiDbFieldImp(XiString(name), TypeOf(kXiTypeLongInt))), true));
+        XiDbAccessRowImp access(XiString("R"), *table);
+        if (c.listFirst)
+            access.AddField(XiDbField(table->FieldAt(1)));
+        access.AddField(XiDbField(other->FieldAt(3)));
+        std::string columns;
+        for (int32_t i = 0; i < access.GetRow()->GetColumnCount(); ++i)
+            columns += std::string(access.GetRow()->ColumnAt(i)->GetName().c_str()) + " ";
+        EXPECT_EQ(columns, c.columns);
+    }
 }
 
 } // namespace

@@ -130,6 +130,39 @@ TEST_F(TableTest, ASecondForeignKeyOfANameIsRefused) {
     EXPECT_EQ(parent->GetReferencingForeignKeyCount(), 1);
 }
 
+// A foreign key made without its table belongs to the table it is added
+// to: its parts are checked against that table's fields, and a refused key
+// is left without an owner.
+TEST_F(TableTest, AForeignKeyAddedWithoutItsTableBecomesTheTables) {
+    XiDbTable parent(new TestTable("Parent"));
+    XiDbField parentId = LongField("Id");
+    ASSERT_TRUE(parent->AddField(parentId, true));
+    ASSERT_TRUE(parent->AddKey(KeyOn("Primary", false, parentId)));
+    XiDbField label(new XiDbFieldImp(XiString("Label"), XiMake<XiValueTypeImp>(int32_t(kXiTypeVarString))));
+    ASSERT_TRUE(table->AddField(label, true));
+    struct Case {
+        const char* name;
+        XiDbField part;
+        bool accepted;
+        std::pair<int32_t, int32_t> error;
+    } cases[] = {
+        {"parts of the same type", id, true, {0, 0}},
+        {"a text part against a number", label, false, {101, 2085}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t reported = Errors().size();
+        XiDbForeignKey key(new XiDbForeignKeyImp(XiString((std::string("By") + c.name).c_str()), parent.Get()));
+        key->AddField(XiMake<XiDbIndexFieldImp>(c.part, false));
+        EXPECT_EQ(table->AddForeignKey(key), c.accepted);
+        EXPECT_EQ(key->GetOwningTable(), c.accepted ? table.Get() : nullptr);
+        if (c.accepted)
+            EXPECT_EQ(Errors().size(), reported);
+        else
+            EXPECT_EQ(Last(), c.error);
+    }
+}
+
 TEST_F(TableTest, ACopyHasTheSchemaButNoGlobalNameOrClients) {
     XiHandle<XiDbIntegrityCheckImp> checks(new AcceptAll());
     table->SetIntegrityChecks(checks);
