@@ -6,6 +6,7 @@
 #include <openssl/crypto.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -92,6 +93,16 @@ void CorvelEncryptedSocket::Adopt(int fd) {
     const int on = 1;
     ::setsockopt(fd_, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
     ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    // The time-out bounds each receive in the system itself, which spares a
+    // poll before every read (two calls more on each round trip).
+    if (settings_.timeoutMs > 0) {
+        timeval wait{};
+        wait.tv_sec = settings_.timeoutMs / 1000;
+        wait.tv_usec = static_cast<suseconds_t>(settings_.timeoutMs % 1000) * 1000;
+        receiveTimeoutSet_ = ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait) == 0;
+    } else {
+        receiveTimeoutSet_ = false;
+    }
     ResetReceive();
 }
 
@@ -144,7 +155,11 @@ bool CorvelEncryptedSocket::SendUnsolicited(const XiResNode& message) {
 
 bool CorvelEncryptedSocket::Send(const XiResNode& message, uint32_t replyTo) {
     // The frame is built in one buffer: header room first, then the body.
-    std::vector<uint8_t> frame(kMessageHeaderSize);
+    std::vector<uint8_t> frame;
+    // Room for a typical request up front: growing byte by byte from the
+    // header would move it several times on every send.
+    frame.reserve(512);
+    frame.resize(kMessageHeaderSize);
     SerializeMessage(message, frame);
     MessageHeader header;
     uint32_t length = static_cast<uint32_t>(frame.size() - kMessageHeaderSize);
@@ -187,7 +202,7 @@ bool CorvelEncryptedSocket::Send(const XiResNode& message, uint32_t replyTo) {
 void CorvelEncryptedSocket::ResetReceive() {
     expectingHeader_ = true;
     pieceLength_ = kMessageHeaderSize;
-    pieceBuffer_.assign(kMessageHeaderSize, 0);
+    pieceBuffer_.resize(kMessageHeaderSize);
     pieceFill_ = 0;
 }
 
@@ -206,11 +221,16 @@ bool CorvelEncryptedSocket::WaitReadable() {
 }
 
 bool CorvelEncryptedSocket::ReceiveFrame() {
-    if (fd_ < 0 || !WaitReadable())
+    if (fd_ < 0 || (!receiveTimeoutSet_ && !WaitReadable()))
         return false;
     ssize_t got = ::recv(fd_, pieceBuffer_.data() + pieceFill_, pieceLength_ - pieceFill_, 0);
     if (got < 0 && errno == EINTR)
         return true;
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        // A silent server: the connection is given up as lost.
+        Lost();
+        return false;
+    }
     if (got <= 0) {
         // A peer that has closed gives 0 bytes: the end, not a retry.
         reset_ = got < 0 && errno == ECONNRESET;
@@ -231,7 +251,8 @@ bool CorvelEncryptedSocket::ReceiveFrame() {
     }
     expectingHeader_ = false;
     pieceLength_ = frameHeader_.length;
-    pieceBuffer_.assign(pieceLength_, 0);
+    // Every byte is received before the body is read.
+    pieceBuffer_.resize(pieceLength_);
     pieceFill_ = 0;
     if (pieceLength_ == 0)
         return FinishBody();
@@ -239,7 +260,7 @@ bool CorvelEncryptedSocket::ReceiveFrame() {
 }
 
 bool CorvelEncryptedSocket::FinishBody() {
-    std::vector<uint8_t> body;
+    MessageBytes body;
     body.swap(pieceBuffer_);
     const MessageHeader header = frameHeader_;
     ResetReceive();
@@ -251,13 +272,16 @@ bool CorvelEncryptedSocket::FinishBody() {
                length <= body.size();
     else if (encryptionAccepted_)
         good = false; // once the key is agreed, clear text is not accepted
-    std::vector<uint8_t> unzipped;
+    MessageBytes unzipped;
     if (good && (header.flags & kMessageZipped)) {
         good = UnzipMemory(body.data(), length, settings_.largestMessage, unzipped);
         if (good) {
             OPENSSL_cleanse(body.data(), body.size());
             body.swap(unzipped);
             length = static_cast<uint32_t>(body.size());
+        } else {
+            // A member that failed part way leaves what it unzipped in the block.
+            OPENSSL_cleanse(unzipped.data(), unzipped.capacity());
         }
     }
     XiNetworkResource message;

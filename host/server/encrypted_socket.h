@@ -119,6 +119,7 @@ private:
     ServerSessionSettings settings_;
     int fd_ = -1;                               // the connection, -1 once closed
     bool closeTold_ = false;                    // OnClose has been called
+    bool receiveTimeoutSet_ = false;            // the system bounds each receive by the time-out
     bool reset_ = false;                        // the peer reset the connection
     XinCryptContext provider_;                  // the session's cipher context
     XinCryptKey sendKey_;                       // encrypts outgoing bodies
@@ -128,7 +129,7 @@ private:
     XiResScope definitions_;                    // handed to the reader of each message
     bool expectingHeader_ = true;               // collecting a header, else a body
     uint32_t pieceLength_ = kMessageHeaderSize; // bytes of the piece being collected
-    std::vector<uint8_t> pieceBuffer_;          // the piece being collected
+    MessageBytes pieceBuffer_;                  // the piece being collected
     uint32_t pieceFill_ = 0;                    // bytes of it collected
     uint32_t replyToNext_ = 0;                  // replyTo of the next send
     uint32_t lastSequence_ = 0;                 // sequence of the last send

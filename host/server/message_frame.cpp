@@ -249,7 +249,10 @@ bool FindMember(const uint8_t* data, uint32_t length, Member& member) {
 
 } // namespace
 
-bool UnzipMemory(const uint8_t* data, uint32_t length, uint32_t largest, std::vector<uint8_t>& out) {
+namespace {
+
+template <typename Buffer>
+bool Unzip(const uint8_t* data, uint32_t length, uint32_t largest, Buffer& out) {
     out.clear();
     Member member;
     if (!data || !FindMember(data, length, member))
@@ -298,4 +301,14 @@ bool UnzipMemory(const uint8_t* data, uint32_t length, uint32_t largest, std::ve
     if (!ok)
         out.clear();
     return ok;
+}
+
+} // namespace
+
+bool UnzipMemory(const uint8_t* data, uint32_t length, uint32_t largest, std::vector<uint8_t>& out) {
+    return Unzip(data, length, largest, out);
+}
+
+bool UnzipMemory(const uint8_t* data, uint32_t length, uint32_t largest, MessageBytes& out) {
+    return Unzip(data, length, largest, out);
 }
