@@ -40,11 +40,18 @@ inline constexpr uint32_t kMessageZipThreshold = 100;
 // The largest body or unzipped body accepted from a peer unless set otherwise.
 inline constexpr uint32_t kDefaultLargestMessage = 256u << 20;
 
+// Blocks of many megabytes (a file package) come straight from the system in
+// huge pages: faulting in a 64 MiB body page by page costs more than
+// decrypting it. Smaller blocks come from the heap.
+void* AllocateMessageBlock(size_t bytes);
+void FreeMessageBlock(void* block, size_t bytes) noexcept;
+
 // Leaves the bytes of a resized buffer as they come: the receive and unzip
 // buffers are overwritten whole before anything reads them, and filling a
 // body of many megabytes with zeros first costs as much as decrypting it.
 template <typename T>
-struct UnfilledAllocator : std::allocator<T> {
+struct UnfilledAllocator {
+    using value_type = T;
     template <typename U>
     struct rebind {
         using other = UnfilledAllocator<U>;
@@ -52,6 +59,12 @@ struct UnfilledAllocator : std::allocator<T> {
     UnfilledAllocator() noexcept = default;
     template <typename U>
     UnfilledAllocator(const UnfilledAllocator<U>&) noexcept {}
+    T* allocate(size_t count) { return static_cast<T*>(AllocateMessageBlock(count * sizeof(T))); }
+    void deallocate(T* block, size_t count) noexcept { FreeMessageBlock(block, count * sizeof(T)); }
+    template <typename U>
+    bool operator==(const UnfilledAllocator<U>&) const noexcept {
+        return true;
+    }
     template <typename U>
     void construct(U* at) noexcept {
         ::new (static_cast<void*>(at)) U;
