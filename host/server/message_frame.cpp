@@ -64,7 +64,8 @@ void* AllocateMessageBlock(size_t bytes) {
         return ::operator new(bytes);
     // Mapped with a huge page of slack, then trimmed to start on a huge page.
     const size_t size = MappedSize(bytes);
-    void* mapped = ::mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* mapped =
+        ::mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED)
         throw std::bad_alloc();
     uint8_t* start = static_cast<uint8_t*>(mapped);
@@ -293,8 +294,7 @@ bool FindMember(const uint8_t* data, uint32_t length, Member& member) {
 
 namespace {
 
-template <typename Buffer>
-bool Unzip(const uint8_t* data, uint32_t length, uint32_t largest, Buffer& out) {
+template <typename Buffer> bool Unzip(const uint8_t* data, uint32_t length, uint32_t largest, Buffer& out) {
     out.clear();
     Member member;
     if (!data || !FindMember(data, length, member))

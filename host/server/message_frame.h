@@ -49,28 +49,16 @@ void FreeMessageBlock(void* block, size_t bytes) noexcept;
 // Leaves the bytes of a resized buffer as they come: the receive and unzip
 // buffers are overwritten whole before anything reads them, and filling a
 // body of many megabytes with zeros first costs as much as decrypting it.
-template <typename T>
-struct UnfilledAllocator {
+template <typename T> struct UnfilledAllocator {
     using value_type = T;
-    template <typename U>
-    struct rebind {
-        using other = UnfilledAllocator<U>;
-    };
+    template <typename U> struct rebind { using other = UnfilledAllocator<U>; };
     UnfilledAllocator() noexcept = default;
-    template <typename U>
-    UnfilledAllocator(const UnfilledAllocator<U>&) noexcept {}
+    template <typename U> UnfilledAllocator(const UnfilledAllocator<U>&) noexcept {}
     T* allocate(size_t count) { return static_cast<T*>(AllocateMessageBlock(count * sizeof(T))); }
     void deallocate(T* block, size_t count) noexcept { FreeMessageBlock(block, count * sizeof(T)); }
-    template <typename U>
-    bool operator==(const UnfilledAllocator<U>&) const noexcept {
-        return true;
-    }
-    template <typename U>
-    void construct(U* at) noexcept {
-        ::new (static_cast<void*>(at)) U;
-    }
-    template <typename U, typename... Args>
-    void construct(U* at, Args&&... args) {
+    template <typename U> bool operator==(const UnfilledAllocator<U>&) const noexcept { return true; }
+    template <typename U> void construct(U* at) noexcept { ::new (static_cast<void*>(at)) U; }
+    template <typename U, typename... Args> void construct(U* at, Args&&... args) {
         ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
     }
 };
