@@ -18,6 +18,9 @@ namespace {
 // The process-wide numbering of sent messages; the first carries 1.
 std::atomic<uint32_t> g_sequence{0};
 
+// Receive blocks up to this size are kept for the next frame.
+constexpr size_t kKeptReceiveBlock = 64u << 10;
+
 constexpr uint8_t kPublicKeyBlob = 0x06;
 constexpr uint32_t kRsaMagic = 0x31415352; // "RSA1"
 
@@ -202,7 +205,11 @@ bool CorvelEncryptedSocket::Send(const XiResNode& message, uint32_t replyTo) {
 void CorvelEncryptedSocket::ResetReceive() {
     expectingHeader_ = true;
     pieceLength_ = kMessageHeaderSize;
-    pieceBuffer_.resize(kMessageHeaderSize);
+    // A body given up part way may be clear text.
+    OPENSSL_cleanse(pieceBuffer_.data(), pieceBuffer_.size());
+    if (pieceBuffer_.capacity() > kKeptReceiveBlock)
+        MessageBytes().swap(pieceBuffer_);
+    pieceBuffer_.clear();
     pieceFill_ = 0;
 }
 
@@ -223,7 +230,8 @@ bool CorvelEncryptedSocket::WaitReadable() {
 bool CorvelEncryptedSocket::ReceiveFrame() {
     if (fd_ < 0 || (!receiveTimeoutSet_ && !WaitReadable()))
         return false;
-    ssize_t got = ::recv(fd_, pieceBuffer_.data() + pieceFill_, pieceLength_ - pieceFill_, 0);
+    uint8_t* piece = expectingHeader_ ? headerBuffer_ : pieceBuffer_.data();
+    ssize_t got = ::recv(fd_, piece + pieceFill_, pieceLength_ - pieceFill_, 0);
     if (got < 0 && errno == EINTR)
         return true;
     if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -243,7 +251,7 @@ bool CorvelEncryptedSocket::ReceiveFrame() {
     if (!expectingHeader_)
         return FinishBody();
 
-    frameHeader_ = DecodeMessageHeader(pieceBuffer_.data());
+    frameHeader_ = DecodeMessageHeader(headerBuffer_);
     if ((frameHeader_.flags & ~kMessageKnownFlags) != 0 || frameHeader_.length > settings_.largestMessage) {
         // The header cannot be trusted, and nothing after it can be framed.
         Lost();
@@ -264,6 +272,14 @@ bool CorvelEncryptedSocket::FinishBody() {
     body.swap(pieceBuffer_);
     const MessageHeader header = frameHeader_;
     ResetReceive();
+    // A small body's block serves the next frame, cleansed: a round trip then
+    // allocates nothing for its frames.
+    const auto keep = [this](MessageBytes& block) {
+        if (block.capacity() <= kKeptReceiveBlock) {
+            block.clear();
+            pieceBuffer_.swap(block);
+        }
+    };
 
     bool good = true;
     uint32_t length = static_cast<uint32_t>(body.size());
@@ -288,6 +304,7 @@ bool CorvelEncryptedSocket::FinishBody() {
     if (good)
         message = ReadMessageBody(body.data(), length, definitions_, header);
     OPENSSL_cleanse(body.data(), body.size());
+    keep(body);
     if (message.IsEmpty())
         return false;
     received_ = message;

@@ -117,24 +117,25 @@ private:
     bool WaitReadable();
 
     ServerSessionSettings settings_;
-    int fd_ = -1;                               // the connection, -1 once closed
-    bool closeTold_ = false;                    // OnClose has been called
-    bool receiveTimeoutSet_ = false;            // the system bounds each receive by the time-out
-    bool reset_ = false;                        // the peer reset the connection
-    XinCryptContext provider_;                  // the session's cipher context
-    XinCryptKey sendKey_;                       // encrypts outgoing bodies
-    XinCryptKey sessionKey_;                    // decrypts incoming bodies
-    int32_t cryptLoads_ = 0;                    // loads of the cipher library to undo
-    bool encryptionAccepted_ = false;           // the key exchange has ended: frames must be encrypted
-    XiResScope definitions_;                    // handed to the reader of each message
-    bool expectingHeader_ = true;               // collecting a header, else a body
-    uint32_t pieceLength_ = kMessageHeaderSize; // bytes of the piece being collected
-    MessageBytes pieceBuffer_;                  // the piece being collected
-    uint32_t pieceFill_ = 0;                    // bytes of it collected
-    uint32_t replyToNext_ = 0;                  // replyTo of the next send
-    uint32_t lastSequence_ = 0;                 // sequence of the last send
-    MessageHeader frameHeader_;                 // the frame whose body is collected
-    XiNetworkResource received_;                // the message waiting to be popped
+    int fd_ = -1;                                   // the connection, -1 once closed
+    bool closeTold_ = false;                        // OnClose has been called
+    bool receiveTimeoutSet_ = false;                // the system bounds each receive by the time-out
+    bool reset_ = false;                            // the peer reset the connection
+    XinCryptContext provider_;                      // the session's cipher context
+    XinCryptKey sendKey_;                           // encrypts outgoing bodies
+    XinCryptKey sessionKey_;                        // decrypts incoming bodies
+    int32_t cryptLoads_ = 0;                        // loads of the cipher library to undo
+    bool encryptionAccepted_ = false;               // the key exchange has ended: frames must be encrypted
+    XiResScope definitions_;                        // handed to the reader of each message
+    bool expectingHeader_ = true;                   // collecting a header, else a body
+    uint32_t pieceLength_ = kMessageHeaderSize;     // bytes of the piece being collected
+    uint8_t headerBuffer_[kMessageHeaderSize] = {}; // the header being collected
+    MessageBytes pieceBuffer_;                      // the body being collected
+    uint32_t pieceFill_ = 0;                        // bytes of it collected
+    uint32_t replyToNext_ = 0;                      // replyTo of the next send
+    uint32_t lastSequence_ = 0;                     // sequence of the last send
+    MessageHeader frameHeader_;                     // the frame whose body is collected
+    XiNetworkResource received_;                    // the message waiting to be popped
     std::map<uint32_t, XiNetworkResource> pendingReplies_; // answers for outer requests
     std::map<std::string, XiString> options_;              // session options; absent reads empty
 };
