@@ -126,6 +126,11 @@ XiString CorvelEncryptedSocket::GetOption(const XiString& name) const {
     return it == options_.end() ? XiString() : it->second;
 }
 
+bool CorvelEncryptedSocket::IsOptionOn(std::string_view name) const {
+    auto it = options_.find(name);
+    return it != options_.end() && !it->second.IsEmpty();
+}
+
 void CorvelEncryptedSocket::SetOption(const XiString& name, const XiString& value) {
     options_[name.c_str()] = value;
 }
@@ -166,7 +171,7 @@ bool CorvelEncryptedSocket::Send(const XiResNode& message, uint32_t replyTo) {
     SerializeMessage(message, frame);
     MessageHeader header;
     uint32_t length = static_cast<uint32_t>(frame.size() - kMessageHeaderSize);
-    if (length > kMessageZipThreshold && !GetOption("ZipResources").IsEmpty()) {
+    if (length > kMessageZipThreshold && IsOptionOn("ZipResources")) {
         std::vector<uint8_t> zipped;
         if (ZipMemory(frame.data() + kMessageHeaderSize, length, zipped) && zipped.size() < length) {
             frame.resize(kMessageHeaderSize);
@@ -175,7 +180,7 @@ bool CorvelEncryptedSocket::Send(const XiResNode& message, uint32_t replyTo) {
             header.flags |= kMessageZipped;
         }
     }
-    if (!GetOption("Encrypt").IsEmpty()) {
+    if (IsOptionOn("Encrypt")) {
         // Sending in the clear what should be encrypted is worse than not
         // sending: the request then answers empty.
         uint32_t needed = length;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/defs/node.h"
@@ -109,6 +110,8 @@ protected:
 
 private:
     bool Send(const XiResNode& message, uint32_t replyTo);
+    // The option is set to a text that is not empty (looked up on every send).
+    bool IsOptionOn(std::string_view name) const;
     // Closes the connection and tells OnClose, once.
     void Lost();
     // The body of the frame in frameHeader_ is complete: undo and read it.
@@ -137,7 +140,7 @@ private:
     MessageHeader frameHeader_;                     // the frame whose body is collected
     XiNetworkResource received_;                    // the message waiting to be popped
     std::map<uint32_t, XiNetworkResource> pendingReplies_; // answers for outer requests
-    std::map<std::string, XiString> options_;              // session options; absent reads empty
+    std::map<std::string, XiString, std::less<>> options_; // session options; absent reads empty
 };
 
 // The modulus length in bits of a public key blob; 0 when it is none.
