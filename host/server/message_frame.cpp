@@ -72,8 +72,7 @@ void* AllocateMessageBlock(size_t bytes) {
     const size_t lead = (kHugePage - reinterpret_cast<uintptr_t>(start) % kHugePage) % kHugePage;
     if (lead > 0)
         ::munmap(start, lead);
-    if (kHugePage - lead > 0)
-        ::munmap(start + lead + size, kHugePage - lead);
+    ::munmap(start + lead + size, kHugePage - lead); // lead is below a huge page
     (void)::madvise(start + lead, size, MADV_HUGEPAGE);
     return start + lead;
 }
