@@ -6,6 +6,7 @@
 #include <openssl/crypto.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -16,6 +17,9 @@ namespace {
 
 // The process-wide numbering of sent messages; the first carries 1.
 std::atomic<uint32_t> g_sequence{0};
+
+// Receive blocks up to this size are kept for the next frame.
+constexpr size_t kKeptReceiveBlock = 64u << 10;
 
 constexpr uint8_t kPublicKeyBlob = 0x06;
 constexpr uint32_t kRsaMagic = 0x31415352; // "RSA1"
@@ -92,6 +96,16 @@ void CorvelEncryptedSocket::Adopt(int fd) {
     const int on = 1;
     ::setsockopt(fd_, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
     ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    // The time-out bounds each receive in the system itself, which spares a
+    // poll before every read (two calls more on each round trip).
+    if (settings_.timeoutMs > 0) {
+        timeval wait{};
+        wait.tv_sec = settings_.timeoutMs / 1000;
+        wait.tv_usec = static_cast<suseconds_t>(settings_.timeoutMs % 1000) * 1000;
+        receiveTimeoutSet_ = ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait) == 0;
+    } else {
+        receiveTimeoutSet_ = false;
+    }
     ResetReceive();
 }
 
@@ -110,6 +124,11 @@ void CorvelEncryptedSocket::Lost() {
 XiString CorvelEncryptedSocket::GetOption(const XiString& name) const {
     auto it = options_.find(name.c_str());
     return it == options_.end() ? XiString() : it->second;
+}
+
+bool CorvelEncryptedSocket::IsOptionOn(std::string_view name) const {
+    auto it = options_.find(name);
+    return it != options_.end() && !it->second.IsEmpty();
 }
 
 void CorvelEncryptedSocket::SetOption(const XiString& name, const XiString& value) {
@@ -144,11 +163,15 @@ bool CorvelEncryptedSocket::SendUnsolicited(const XiResNode& message) {
 
 bool CorvelEncryptedSocket::Send(const XiResNode& message, uint32_t replyTo) {
     // The frame is built in one buffer: header room first, then the body.
-    std::vector<uint8_t> frame(kMessageHeaderSize);
+    std::vector<uint8_t> frame;
+    // Room for a typical request up front: growing byte by byte from the
+    // header would move it several times on every send.
+    frame.reserve(512);
+    frame.resize(kMessageHeaderSize);
     SerializeMessage(message, frame);
     MessageHeader header;
     uint32_t length = static_cast<uint32_t>(frame.size() - kMessageHeaderSize);
-    if (length > kMessageZipThreshold && !GetOption("ZipResources").IsEmpty()) {
+    if (length > kMessageZipThreshold && IsOptionOn("ZipResources")) {
         std::vector<uint8_t> zipped;
         if (ZipMemory(frame.data() + kMessageHeaderSize, length, zipped) && zipped.size() < length) {
             frame.resize(kMessageHeaderSize);
@@ -157,7 +180,7 @@ bool CorvelEncryptedSocket::Send(const XiResNode& message, uint32_t replyTo) {
             header.flags |= kMessageZipped;
         }
     }
-    if (!GetOption("Encrypt").IsEmpty()) {
+    if (IsOptionOn("Encrypt")) {
         // Sending in the clear what should be encrypted is worse than not
         // sending: the request then answers empty.
         uint32_t needed = length;
@@ -187,7 +210,11 @@ bool CorvelEncryptedSocket::Send(const XiResNode& message, uint32_t replyTo) {
 void CorvelEncryptedSocket::ResetReceive() {
     expectingHeader_ = true;
     pieceLength_ = kMessageHeaderSize;
-    pieceBuffer_.assign(kMessageHeaderSize, 0);
+    // A body given up part way may be clear text.
+    OPENSSL_cleanse(pieceBuffer_.data(), pieceBuffer_.size());
+    if (pieceBuffer_.capacity() > kKeptReceiveBlock)
+        MessageBytes().swap(pieceBuffer_);
+    pieceBuffer_.clear();
     pieceFill_ = 0;
 }
 
@@ -206,11 +233,17 @@ bool CorvelEncryptedSocket::WaitReadable() {
 }
 
 bool CorvelEncryptedSocket::ReceiveFrame() {
-    if (fd_ < 0 || !WaitReadable())
+    if (fd_ < 0 || (!receiveTimeoutSet_ && !WaitReadable()))
         return false;
-    ssize_t got = ::recv(fd_, pieceBuffer_.data() + pieceFill_, pieceLength_ - pieceFill_, 0);
+    uint8_t* piece = expectingHeader_ ? headerBuffer_ : pieceBuffer_.data();
+    ssize_t got = ::recv(fd_, piece + pieceFill_, pieceLength_ - pieceFill_, 0);
     if (got < 0 && errno == EINTR)
         return true;
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        // A silent server: the connection is given up as lost.
+        Lost();
+        return false;
+    }
     if (got <= 0) {
         // A peer that has closed gives 0 bytes: the end, not a retry.
         reset_ = got < 0 && errno == ECONNRESET;
@@ -223,7 +256,7 @@ bool CorvelEncryptedSocket::ReceiveFrame() {
     if (!expectingHeader_)
         return FinishBody();
 
-    frameHeader_ = DecodeMessageHeader(pieceBuffer_.data());
+    frameHeader_ = DecodeMessageHeader(headerBuffer_);
     if ((frameHeader_.flags & ~kMessageKnownFlags) != 0 || frameHeader_.length > settings_.largestMessage) {
         // The header cannot be trusted, and nothing after it can be framed.
         Lost();
@@ -231,7 +264,8 @@ bool CorvelEncryptedSocket::ReceiveFrame() {
     }
     expectingHeader_ = false;
     pieceLength_ = frameHeader_.length;
-    pieceBuffer_.assign(pieceLength_, 0);
+    // Every byte is received before the body is read.
+    pieceBuffer_.resize(pieceLength_);
     pieceFill_ = 0;
     if (pieceLength_ == 0)
         return FinishBody();
@@ -239,10 +273,18 @@ bool CorvelEncryptedSocket::ReceiveFrame() {
 }
 
 bool CorvelEncryptedSocket::FinishBody() {
-    std::vector<uint8_t> body;
+    MessageBytes body;
     body.swap(pieceBuffer_);
     const MessageHeader header = frameHeader_;
     ResetReceive();
+    // A small body's block serves the next frame, cleansed: a round trip then
+    // allocates nothing for its frames.
+    const auto keep = [this](MessageBytes& block) {
+        if (block.capacity() <= kKeptReceiveBlock) {
+            block.clear();
+            pieceBuffer_.swap(block);
+        }
+    };
 
     bool good = true;
     uint32_t length = static_cast<uint32_t>(body.size());
@@ -251,19 +293,23 @@ bool CorvelEncryptedSocket::FinishBody() {
                length <= body.size();
     else if (encryptionAccepted_)
         good = false; // once the key is agreed, clear text is not accepted
-    std::vector<uint8_t> unzipped;
+    MessageBytes unzipped;
     if (good && (header.flags & kMessageZipped)) {
         good = UnzipMemory(body.data(), length, settings_.largestMessage, unzipped);
         if (good) {
             OPENSSL_cleanse(body.data(), body.size());
             body.swap(unzipped);
             length = static_cast<uint32_t>(body.size());
+        } else {
+            // A member that failed part way leaves what it unzipped in the block.
+            OPENSSL_cleanse(unzipped.data(), unzipped.capacity());
         }
     }
     XiNetworkResource message;
     if (good)
         message = ReadMessageBody(body.data(), length, definitions_, header);
     OPENSSL_cleanse(body.data(), body.size());
+    keep(body);
     if (message.IsEmpty())
         return false;
     received_ = message;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/defs/node.h"
@@ -109,6 +110,8 @@ protected:
 
 private:
     bool Send(const XiResNode& message, uint32_t replyTo);
+    // The option is set to a text that is not empty (looked up on every send).
+    bool IsOptionOn(std::string_view name) const;
     // Closes the connection and tells OnClose, once.
     void Lost();
     // The body of the frame in frameHeader_ is complete: undo and read it.
@@ -117,25 +120,27 @@ private:
     bool WaitReadable();
 
     ServerSessionSettings settings_;
-    int fd_ = -1;                               // the connection, -1 once closed
-    bool closeTold_ = false;                    // OnClose has been called
-    bool reset_ = false;                        // the peer reset the connection
-    XinCryptContext provider_;                  // the session's cipher context
-    XinCryptKey sendKey_;                       // encrypts outgoing bodies
-    XinCryptKey sessionKey_;                    // decrypts incoming bodies
-    int32_t cryptLoads_ = 0;                    // loads of the cipher library to undo
-    bool encryptionAccepted_ = false;           // the key exchange has ended: frames must be encrypted
-    XiResScope definitions_;                    // handed to the reader of each message
-    bool expectingHeader_ = true;               // collecting a header, else a body
-    uint32_t pieceLength_ = kMessageHeaderSize; // bytes of the piece being collected
-    std::vector<uint8_t> pieceBuffer_;          // the piece being collected
-    uint32_t pieceFill_ = 0;                    // bytes of it collected
-    uint32_t replyToNext_ = 0;                  // replyTo of the next send
-    uint32_t lastSequence_ = 0;                 // sequence of the last send
-    MessageHeader frameHeader_;                 // the frame whose body is collected
-    XiNetworkResource received_;                // the message waiting to be popped
+    int fd_ = -1;                                   // the connection, -1 once closed
+    bool closeTold_ = false;                        // OnClose has been called
+    bool receiveTimeoutSet_ = false;                // the system bounds each receive by the time-out
+    bool reset_ = false;                            // the peer reset the connection
+    XinCryptContext provider_;                      // the session's cipher context
+    XinCryptKey sendKey_;                           // encrypts outgoing bodies
+    XinCryptKey sessionKey_;                        // decrypts incoming bodies
+    int32_t cryptLoads_ = 0;                        // loads of the cipher library to undo
+    bool encryptionAccepted_ = false;               // the key exchange has ended: frames must be encrypted
+    XiResScope definitions_;                        // handed to the reader of each message
+    bool expectingHeader_ = true;                   // collecting a header, else a body
+    uint32_t pieceLength_ = kMessageHeaderSize;     // bytes of the piece being collected
+    uint8_t headerBuffer_[kMessageHeaderSize] = {}; // the header being collected
+    MessageBytes pieceBuffer_;                      // the body being collected
+    uint32_t pieceFill_ = 0;                        // bytes of it collected
+    uint32_t replyToNext_ = 0;                      // replyTo of the next send
+    uint32_t lastSequence_ = 0;                     // sequence of the last send
+    MessageHeader frameHeader_;                     // the frame whose body is collected
+    XiNetworkResource received_;                    // the message waiting to be popped
     std::map<uint32_t, XiNetworkResource> pendingReplies_; // answers for outer requests
-    std::map<std::string, XiString> options_;              // session options; absent reads empty
+    std::map<std::string, XiString, std::less<>> options_; // session options; absent reads empty
 };
 
 // The modulus length in bits of a public key blob; 0 when it is none.

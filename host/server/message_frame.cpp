@@ -1,9 +1,11 @@
 #include "host/server/message_frame.h"
 
+#include <sys/mman.h>
 #include <zlib.h>
 
 #include <cassert>
 #include <cstring>
+#include <new>
 
 #include "core/defs/property_def.h"
 #include "host/server/socket_record.h"
@@ -43,6 +45,46 @@ constexpr char kMemberName[] = "Data";
 constexpr uint32_t kMemberNameLength = 4;
 
 } // namespace
+
+namespace {
+
+constexpr size_t kHugePage = size_t{2} << 20;
+// From here on a block is mapped on its own, in huge pages where the system
+// gives them.
+constexpr size_t kMappedBlock = size_t{4} << 20;
+
+size_t MappedSize(size_t bytes) {
+    return (bytes + kHugePage - 1) / kHugePage * kHugePage;
+}
+
+} // namespace
+
+void* AllocateMessageBlock(size_t bytes) {
+    if (bytes < kMappedBlock)
+        return ::operator new(bytes);
+    // Mapped with a huge page of slack, then trimmed to start on a huge page.
+    const size_t size = MappedSize(bytes);
+    void* mapped =
+        ::mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        throw std::bad_alloc();
+    uint8_t* start = static_cast<uint8_t*>(mapped);
+    const size_t lead = (kHugePage - reinterpret_cast<uintptr_t>(start) % kHugePage) % kHugePage;
+    if (lead > 0)
+        ::munmap(start, lead);
+    ::munmap(start + lead + size, kHugePage - lead); // lead is below a huge page
+    (void)::madvise(start + lead, size, MADV_HUGEPAGE);
+    return start + lead;
+}
+
+void FreeMessageBlock(void* block, size_t bytes) noexcept {
+    if (!block)
+        return;
+    if (bytes < kMappedBlock)
+        ::operator delete(block);
+    else
+        ::munmap(block, MappedSize(bytes));
+}
 
 void EncodeMessageHeader(const MessageHeader& header, uint8_t out[kMessageHeaderSize]) {
     PutLE(out, header.length, 4);
@@ -249,7 +291,9 @@ bool FindMember(const uint8_t* data, uint32_t length, Member& member) {
 
 } // namespace
 
-bool UnzipMemory(const uint8_t* data, uint32_t length, uint32_t largest, std::vector<uint8_t>& out) {
+namespace {
+
+template <typename Buffer> bool Unzip(const uint8_t* data, uint32_t length, uint32_t largest, Buffer& out) {
     out.clear();
     Member member;
     if (!data || !FindMember(data, length, member))
@@ -298,4 +342,14 @@ bool UnzipMemory(const uint8_t* data, uint32_t length, uint32_t largest, std::ve
     if (!ok)
         out.clear();
     return ok;
+}
+
+} // namespace
+
+bool UnzipMemory(const uint8_t* data, uint32_t length, uint32_t largest, std::vector<uint8_t>& out) {
+    return Unzip(data, length, largest, out);
+}
+
+bool UnzipMemory(const uint8_t* data, uint32_t length, uint32_t largest, MessageBytes& out) {
+    return Unzip(data, length, largest, out);
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 #include "core/defs/node.h"
@@ -38,6 +39,30 @@ inline constexpr uint32_t kMessageNoReply = 0xFFFFFFFF;
 inline constexpr uint32_t kMessageZipThreshold = 100;
 // The largest body or unzipped body accepted from a peer unless set otherwise.
 inline constexpr uint32_t kDefaultLargestMessage = 256u << 20;
+
+// Blocks of many megabytes (a file package) come straight from the system in
+// huge pages: faulting in a 64 MiB body page by page costs more than
+// decrypting it. Smaller blocks come from the heap.
+void* AllocateMessageBlock(size_t bytes);
+void FreeMessageBlock(void* block, size_t bytes) noexcept;
+
+// Leaves the bytes of a resized buffer as they come: the receive and unzip
+// buffers are overwritten whole before anything reads them, and filling a
+// body of many megabytes with zeros first costs as much as decrypting it.
+template <typename T> struct UnfilledAllocator {
+    using value_type = T;
+    template <typename U> struct rebind { using other = UnfilledAllocator<U>; };
+    UnfilledAllocator() noexcept = default;
+    template <typename U> UnfilledAllocator(const UnfilledAllocator<U>&) noexcept {}
+    T* allocate(size_t count) { return static_cast<T*>(AllocateMessageBlock(count * sizeof(T))); }
+    void deallocate(T* block, size_t count) noexcept { FreeMessageBlock(block, count * sizeof(T)); }
+    template <typename U> bool operator==(const UnfilledAllocator<U>&) const noexcept { return true; }
+    template <typename U> void construct(U* at) noexcept { ::new (static_cast<void*>(at)) U; }
+    template <typename U, typename... Args> void construct(U* at, Args&&... args) {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+};
+using MessageBytes = std::vector<uint8_t, UnfilledAllocator<uint8_t>>;
 
 void EncodeMessageHeader(const MessageHeader& header, uint8_t out[kMessageHeaderSize]);
 MessageHeader DecodeMessageHeader(const uint8_t in[kMessageHeaderSize]);
@@ -93,6 +118,7 @@ bool GetMessageText(const XiResNodeImp* property, XiString& out);
 // largest bytes. Nothing beyond the member's checked size is allocated.
 [[nodiscard]] bool UnzipMemory(const uint8_t* data, uint32_t length, uint32_t largest,
                                std::vector<uint8_t>& out);
+[[nodiscard]] bool UnzipMemory(const uint8_t* data, uint32_t length, uint32_t largest, MessageBytes& out);
 
 // The zip kit here is zlib, which keeps no per-process or per-thread state:
 // the attach and detach steps of the session do nothing.

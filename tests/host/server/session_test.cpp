@@ -4,12 +4,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/blob.h"
 #include "fake_server.h"
 #include "host/server/client_socket.h"
 #include "xin/crypt.h"
@@ -146,6 +148,48 @@ TEST_F(SessionTest, FramesAssembleFromAnyPieces) {
         ASSERT_EQ(message->GetSequence(), 100 + i);
     }
     EXPECT_EQ(posted_, 1000);
+    socket.SendMessage(MessageWith({}));
+}
+
+// Bodies of many megabytes are received and unzipped into blocks of their
+// own: lengths off any page size, on both sides of where that starts, and an
+// archive that unzips to such a block, all arrive byte for byte.
+TEST_F(SessionTest, BodiesOfManyMegabytesArriveWhole) {
+    struct Case {
+        const char* what;
+        size_t size;
+        uint32_t flags;
+    };
+    const Case cases[] = {
+        {"just below 4 MiB, plain", (size_t{4} << 20) - 40, 0},
+        {"5 MiB and 3 bytes, plain", (size_t{5} << 20) + 3, 0},
+        {"9 MiB and 1 byte, zipped", (size_t{9} << 20) + 1, kMessageZipped},
+    };
+    std::vector<Bytes> payloads;
+    for (const Case& c : cases) {
+        Bytes bytes(c.size);
+        for (size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = static_cast<uint8_t>((i * 7) ^ (i >> 13));
+        payloads.push_back(std::move(bytes));
+    }
+    FakeServer server([&](FakeServer& s) {
+        for (size_t i = 0; i < std::size(cases); ++i)
+            s.Send(MessageWith({BinaryNode(2, payloads[i])}), 1 + static_cast<uint32_t>(i), 0,
+                   cases[i].flags);
+        s.ReadFrame(); // until the client is done
+    });
+    CorvelClientSocket& socket = Connect(server);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        XiNetworkResource message = socket.ReceiveMessage();
+        ASSERT_TRUE(message.IsSet());
+        ASSERT_EQ(message->GetRoot()->GetChildCount(), 1);
+        const XiHandle<XiBlobImp>& blob = message->GetRoot()->ChildAt(0)->GetBlob();
+        ASSERT_TRUE(blob.IsSet());
+        ASSERT_EQ(blob->GetSize(), payloads[i].size());
+        EXPECT_EQ(std::memcmp(blob->GetData(), payloads[i].data(), payloads[i].size()), 0);
+    }
+    EXPECT_EQ(closed_, 0);
     socket.SendMessage(MessageWith({}));
 }
 
