@@ -187,7 +187,7 @@ int KfsUpdateRecord(uint32_t address, KfsArray* const* values) {
                         static_cast<size_t>(oldKeys[i].length - 4)) != 0)
             changed.push_back(i);
     }
-    // Everything is checked before anything is written.
+    // The unique values are checked before anything is written.
     for (size_t i : changed) {
         uint8_t code = codes[i];
         if (!IsUnique(def, code))
@@ -199,11 +199,11 @@ int KfsUpdateRecord(uint32_t address, KfsArray* const* values) {
     }
     // Checked last to first, so that the cursor ends on the first changed
     // key's old entry, which the rewrite of the record leaves there: its
-    // removal needs no search.
+    // removal needs no search. That the new entries are not there yet is
+    // left to their adds below, which search anyway (an entry already there
+    // means a damaged index; the change is then taken back as a whole).
     for (size_t n = changed.size(); n-- > 0;) {
-        const size_t i = changed[n];
-        if (kfs_tree_find_exact(newKeys[i].bytes, &g_kfs.index) == 0 ||
-            kfs_tree_find_exact(oldKeys[i].bytes, &g_kfs.index) != 0)
+        if (kfs_tree_find_exact(oldKeys[changed[n]].bytes, &g_kfs.index) != 0)
             return 0;
     }
     if (KfsRewriteRecord(&g_kfs.data, def, address, merged.data()) == kKfsNone)

@@ -230,4 +230,47 @@ TEST_F(ClientTest, AChangeEntrysRowIsTheLoggedRowsLikeness) {
     EXPECT_EQ(kept.FindColumn("Qty").Get(), kept.ColumnAt(1));
 }
 
+// Rows of every width around the point where a change copy stops keeping
+// its columns in itself, with every column kept and with some left out (an
+// undo copy): each reads back what was logged, nulls for the left out, and
+// later changes of the logged row never reach it.
+TEST_F(ClientTest, ChangeCopiesOfRowsOfEveryWidthReadBackWhatWasLogged) {
+    struct Case {
+        int32_t columns;
+        uint64_t kept; // the after copy's mask
+    };
+    const Case cases[] = {{1, ~uint64_t{0}}, {2, 0x1}, {3, ~uint64_t{0}}, {4, 0x5}, {4, ~uint64_t{0}},
+                          {5, ~uint64_t{0}}, {5, 0x1F}, {6, 0x2B}, {7, 0x1}};
+    int32_t made = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.columns << " columns, mask " << c.kept);
+        std::string definition = "Name( Wide" + std::to_string(++made) + " )\n";
+        for (int32_t i = 0; i < c.columns; ++i)
+            definition += "Field { Name( F" + std::to_string(i) + " ) DataType( LongInt ) }\n";
+        definition += "Key { Part( F0 ) }\n";
+        XiDbTable wide = ReadTable(definition.c_str());
+        ASSERT_TRUE(Errors().empty());
+        XiDbRow row(new XiDbRowImp(*wide));
+        for (int32_t i = 0; i < c.columns; ++i)
+            XiValue(row->ColumnAt(i)->GetValue()).AssignValue(XiValue(int32_t(100 + i)));
+        XiDbChangeEntry full(kXiDbChangeUpdate, wide, row.Get(), row.Get(), XiHandleBase());
+        XiDbChangeEntry undo(kXiDbChangeUpdate, wide, row.Get(), row.Get(), c.kept);
+        for (int32_t i = 0; i < c.columns; ++i)
+            XiValue(row->ColumnAt(i)->GetValue()).AssignValue(XiValue(int32_t(-1)));
+        for (const XiDbRowImp* copy : {full.before.Get(), full.after.Get(), undo.before.Get(), undo.after.Get()}) {
+            ASSERT_NE(copy, nullptr);
+            ASSERT_EQ(copy->GetColumnCount(), c.columns);
+            for (int32_t i = 0; i < c.columns; ++i) {
+                SCOPED_TRACE(i);
+                EXPECT_STREQ(copy->ColumnAt(i)->GetName().c_str(), ("F" + std::to_string(i)).c_str());
+                const bool kept = copy != undo.after.Get() || (c.kept >> i & 1) != 0;
+                if (kept)
+                    EXPECT_EQ(XiValue(copy->ColumnAt(i)->GetValue()).AsLongInt(), 100 + i);
+                else
+                    EXPECT_TRUE(copy->ColumnAt(i)->GetValue()->IsNull());
+            }
+        }
+    }
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include <random>
 #include <set>
 
+#include "db/storage/kfs_context.h"
 #include "kfs_test_util.h"
 
 namespace {
@@ -454,6 +455,73 @@ TEST_F(KfsRecordsTest, UpdateAndDeleteKeepIndexesOrChangeNothing) {
     EXPECT_EQ(kfs_last_error(), kKfsErrorArgument);
     EXPECT_EQ(kfs_insert(77, v.get(), nullptr), 0);
     EXPECT_EQ(kfs_last_error(), kKfsErrorNoType);
+}
+
+// An update whose new index entry is already there (a damaged index) fails
+// and takes back everything it changed: the record, the entries of the
+// indexes changed before the failing one, and the old entries. Nothing of
+// it is left after the files are closed and opened again either.
+TEST_F(KfsRecordsTest, AnUpdateThatCannotAddItsNewEntryChangesNothing) {
+    const int16_t type = DefineType({{kKfsTypeI32, 4 | kKfsIndexed}, {kKfsTypeString, kKfsIndexed}});
+    struct Case {
+        const char* name;
+        int plantedField; // the field whose new entry is planted beforehand
+    };
+    const Case cases[] = {{"the first changed index", 0}, {"the last changed index", 1}};
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t number = 10 * ++round;
+        const std::string text = "old" + std::to_string(round), newText = "new" + std::to_string(round);
+        Values v(2);
+        v.I32(0, number).Text(1, text);
+        const uint32_t a = Insert(type, v);
+        Values changed(2);
+        changed.I32(0, number + 1).Text(1, newText);
+        Values out(2);
+        ASSERT_EQ(kfs_read(type, a, out.get()), 1); // selects the type for the key below
+        uint8_t planted[kKfsNodeBuffer];
+        ASSERT_GT(KfsBuildFieldKey(planted, g_kfs.typeDef, c.plantedField, changed.get()[c.plantedField], nullptr,
+                                   a),
+                  0);
+        ASSERT_EQ(kfs_tree_add_exact(planted, &g_kfs.index), 0);
+
+        EXPECT_EQ(kfs_update(type, a, changed.get()), 0);
+        auto unchanged = [&] {
+            Values now(2);
+            ASSERT_EQ(kfs_read(type, a, now.get()), 1);
+            EXPECT_EQ(now.AsI32(0), number);
+            EXPECT_EQ(now.AsText(1), text + '\0');
+            list_->count = 0;
+            Values low(1);
+            low.I32(0, number);
+            kfs_scan_field(type, kKfsScanEqual, 0, low.get()[0], nullptr, list_);
+            EXPECT_EQ(Addresses(list_), std::vector<uint32_t>{a});
+            EXPECT_EQ(ScanField(type, kKfsScanEqual, 1, &text), std::vector<uint32_t>{a});
+        };
+        unchanged();
+        // Only the planted entry stands for the new values.
+        EXPECT_EQ(ScanField(type, kKfsScanEqual, 1, &newText),
+                  c.plantedField == 1 ? std::vector<uint32_t>{a} : std::vector<uint32_t>{});
+        list_->count = 0;
+        Values high(1);
+        high.I32(0, number + 1);
+        kfs_scan_field(type, kKfsScanEqual, 0, high.get()[0], nullptr, list_);
+        EXPECT_EQ(Addresses(list_), c.plantedField == 0 ? std::vector<uint32_t>{a} : std::vector<uint32_t>{});
+        ASSERT_EQ(kfs_close(), 1);
+        ASSERT_EQ(kfs_open(0, Path("db").c_str()), 1);
+        unchanged();
+
+        // With the stray entry gone the same update goes through.
+        ASSERT_EQ(kfs_read(type, a, out.get()), 1);
+        ASSERT_EQ(kfs_tree_delete_exact(planted, &g_kfs.index), 0);
+        ASSERT_EQ(kfs_update(type, a, changed.get()), 1);
+        ASSERT_EQ(kfs_read(type, a, out.get()), 1);
+        EXPECT_EQ(out.AsI32(0), number + 1);
+        EXPECT_EQ(ScanField(type, kKfsScanEqual, 1, &newText), std::vector<uint32_t>{a});
+        EXPECT_TRUE(ScanField(type, kKfsScanEqual, 1, &text).empty());
+        EXPECT_EQ(kfs_verify(), 1);
+    }
 }
 
 TEST_F(KfsRecordsTest, RandomOperationsMatchAModel) {
