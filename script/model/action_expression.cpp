@@ -9,6 +9,7 @@
 #include "core/defs/resource_reader.h"
 #include "core/expr/expr_binary.h"
 #include "core/expr/expr_identifier.h"
+#include "core/expr/expr_variable.h"
 #include "core/values/operator_tables.h"
 #include "core/message_text.h"
 #include "script/model/action_errors.h"
@@ -155,9 +156,24 @@ bool CollectCalls(XiExprImp& node, std::vector<XiExprImp*>& calls) {
 
 void ActionExpression::CompileCalls() {
     Calls.Clear();
-    // A lone call hands out its own result: only an operator over calls.
-    if (Bound.IsEmpty() || !IsClass<XiExprBinaryImp>(*Bound.Get()) || !CollectCalls(*Bound.Get(), Calls.calls) ||
-        Calls.calls.empty()) {
+    if (Bound.IsEmpty() || !IsClass<XiExprBinaryImp>(*Bound.Get()))
+        return;
+    // A lone call hands out its own result: only an operator over calls,
+    // or the assignment of calls to a plain variable (which the general
+    // evaluation finds before the source, doing nothing else).
+    XiExprImp* source = Bound.Get();
+    if (Bound->GetOperatorCode() == kXiOpAssign) {
+        XiExpr target, from;
+        Bound->GetChild(target, 0);
+        Bound->GetChild(from, 1);
+        if (target.IsEmpty() || from.IsEmpty() || !IsClass<XiExprVariableImp>(*target.Get()) ||
+            static_cast<const XiExprVariableImp&>(*target.Get()).GetKind() != XiExprVariableImp::kPlain ||
+            Bound->GetTypeCode() != kXiTypeLongInt)
+            return;
+        Calls.target = target.Get();
+        source = from.Get();
+    }
+    if (!CollectCalls(*source, Calls.calls) || Calls.calls.empty()) {
         Calls.Clear();
         return;
     }
@@ -188,7 +204,11 @@ bool ActionExpression::EvaluateCalls(XiValue& out, const XiExprContext& context)
         numbers = value.IsSet() && value->PeekLongInt(number) && !(errors.IsSet() && errors->GetCode() != 0);
     }
     int32_t number = 0;
-    if (numbers && Calls.code.Run(number)) {
+    const bool compact = numbers && Calls.code.Run(number);
+    if (compact && Calls.target) {
+        // What the assignment hands out: the variable's value, stored into.
+        out = static_cast<const XiExprVariableImp*>(Calls.target)->GetVariableHandle()->GetValueHandle();
+    } else if (compact) {
         // What the operator node hands out: a fresh LongInt value.
         XiValue& result = Calls.result;
         if (result.IsEmpty() || result->GetRefCount() != 1 || !result->ResetToFresh())

@@ -84,8 +84,9 @@ struct ActionExpression {
     // starts empty, as its Bound is unbound.
     XiExprCode Code;
 
-    // Numbers of calls (`fib{ n(n - 1) } + fib{ n(n - 2) }`): a checked
-    // Bound of LongInt arithmetic over calls and literals only has its
+    // Numbers of calls (`fib{ n(n - 1) } + fib{ n(n - 2) }`, `s = f{} % 7`):
+    // a checked Bound of LongInt arithmetic over calls and literals only,
+    // or its assignment to a plain variable, has its
     // calls made in the order the general evaluation makes them, and the
     // rest computed by a compact form reading their results. Literals read
     // nothing the calls could change, so only the calls' order matters.
@@ -103,11 +104,14 @@ struct ActionExpression {
             code.Clear();
             calls.clear();
             values.clear();
+            target = nullptr;
         }
         XiExprCode code;
         std::vector<XiExprImp*> calls; // in the order of the general evaluation
         std::vector<XiValue> values;   // their results while a run lasts: the code's slots
         XiValue result;                // the last value handed out, used again once let go
+        // An assignment's plain variable: the value handed out is its own.
+        const XiExprImp* target = nullptr;
         bool running = false;
     };
     CallOperands Calls;

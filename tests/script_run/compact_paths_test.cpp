@@ -75,6 +75,13 @@ const Row kRows[] = {
      "Function { Name(g3) Result { Type(LongInt) } Body { Return(c{ k(3) } * m{} - c{ k(1) }) } }\n"
      "Do(n = g1{}) Do(i = g2{}) Do(h = g3{})",
      true},
+    {"CallsAssignedToAPlainVariable",
+     "Function { Name(c) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { Do(z++) Do(r = r * 10 + k) Return(k) } }\n"
+     "Function { Name(m) Result { Type(LongInt) } Body { Do(z++) } }\n"
+     "Do(i = 0) While { Break(i >= 3) Do(n = c{ k(i) } % 5 + c{ k(7) }) Do(i++) }\n"
+     "Do(t = c{ k(2) } * 3) Do(h = c{ k(40000) } * 2) Do(d = c{ k(1) } + 1) Do(n = m{} + 1) Do(n = c{ k(5) })",
+     true},
     {"ACallThatReportsInsideArithmetic",
      "Function { Name(e) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } "
      "Body { Do(z++) Do(i = k % 0) Return(k) } }\n"
