@@ -118,7 +118,7 @@ private:
     }
 
     std::vector<Step> steps_;
-    std::vector<Member> members_; // what member steps name, by their operand
+    std::vector<Member> members_;                    // what member steps name, by their operand
     const std::vector<Operand>* operands_ = nullptr; // while compiling only
     const XiExprImp* root_ = nullptr;
     int32_t typeCode_ = kXiTypeUnknown;

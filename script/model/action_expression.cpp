@@ -10,8 +10,8 @@
 #include "core/expr/expr_binary.h"
 #include "core/expr/expr_identifier.h"
 #include "core/expr/expr_variable.h"
-#include "core/values/operator_tables.h"
 #include "core/message_text.h"
+#include "core/values/operator_tables.h"
 #include "script/model/action_errors.h"
 #include "script/model/expr_function.h"
 

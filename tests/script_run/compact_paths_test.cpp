@@ -63,7 +63,8 @@ const Row kRows[] = {
      "Body { Do(z++) Do(r = r * 10 + k) Return(k * 3) } }\n"
      "Function { Name(g) Result { Type(LongInt) } Body { Return(c{ k(1) } - c{ k(2) } * 5 + 7) } }\n"
      "Function { Name(fib) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } "
-     "Body { Do(z++) If { Condition(k < 2) Then { Return(k) } } Return(fib{ k(k - 1) } + fib{ k(k - 2) }) } }\n"
+     "Body { Do(z++) If { Condition(k < 2) Then { Return(k) } } "
+     "Return(fib{ k(k - 1) } + fib{ k(k - 2) }) } }\n"
      "Do(n = g{}) Do(i = fib{ k(12) })",
      false},
     {"CallsWhoseRestGoesTheGeneralWay",
@@ -80,7 +81,8 @@ const Row kRows[] = {
      "Body { Do(z++) Do(r = r * 10 + k) Return(k) } }\n"
      "Function { Name(m) Result { Type(LongInt) } Body { Do(z++) } }\n"
      "Do(i = 0) While { Break(i >= 3) Do(n = c{ k(i) } % 5 + c{ k(7) }) Do(i++) }\n"
-     "Do(t = c{ k(2) } * 3) Do(h = c{ k(40000) } * 2) Do(d = c{ k(1) } + 1) Do(n = m{} + 1) Do(n = c{ k(5) })",
+     "Do(t = c{ k(2) } * 3) Do(h = c{ k(40000) } * 2) Do(d = c{ k(1) } + 1) "
+     "Do(n = m{} + 1) Do(n = c{ k(5) })",
      true},
     {"ACallThatReportsInsideArithmetic",
      "Function { Name(e) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } "
