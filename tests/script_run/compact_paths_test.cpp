@@ -84,6 +84,14 @@ const Row kRows[] = {
      "Do(t = c{ k(2) } * 3) Do(h = c{ k(40000) } * 2) Do(d = c{ k(1) } + 1) "
      "Do(n = m{} + 1) Do(n = c{ k(5) })",
      true},
+    {"MethodCallsInArithmetic",
+     "Class { Name(K) Variable { Name(k) Type(LongInt) } Constructor { Body { Do(k = 0) } } "
+     "Method { Name(add) Argument { Name(x) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { Do(z++) Do(k = k + x) Return(k) } } }\n"
+     "Variable { Name(o) New(K{ }) }\n"
+     "Do(i = 0) While { Break(i >= 4) Do(r = o.add{ x(i) } % 1000003 + o.add{ x(1) } * 2) Do(i++) }\n"
+     "Do(n = o.add{ x(3) } % 0)",
+     true},
     {"ACallThatReportsInsideArithmetic",
      "Function { Name(e) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } "
      "Body { Do(z++) Do(i = k % 0) Return(k) } }\n"
