@@ -207,6 +207,13 @@ bool XiExprCode::IsEnabled() noexcept {
     return Enabled();
 }
 
+bool XiExprCode::Compile(const XiExpr& root, const std::vector<Operand>& operands) {
+    operands_ = &operands;
+    const bool compiled = Compile(root);
+    operands_ = nullptr;
+    return compiled;
+}
+
 bool XiExprCode::Compile(const XiExpr& root) {
     Clear();
     maxDepth_ = 0;
@@ -266,6 +273,13 @@ bool XiExprCode::CompileOperand(const XiExprImp& node, int32_t depth) {
     if (depth + 1 > maxDepth_)
         maxDepth_ = depth + 1;
     const int32_t code = node.GetTypeCode();
+    if (operands_) {
+        for (const Operand& operand : *operands_)
+            if (operand.node == &node) {
+                Append(kLoad, 0, operand.slot);
+                return true;
+            }
+    }
     if (PlainVariable(node)) {
         // Read as a LongInt at run time; another type takes the general path.
         Append(kLoad, 0, SlotOf(node));

@@ -41,6 +41,14 @@ public:
     // The compact form of the tree; false (the code empty) when a node is
     // outside it, or while compact forms are switched off.
     bool Compile(const XiExpr& root);
+    // A node whose number the caller computes before Run and keeps in a
+    // value handle, read as a variable's (a call's result).
+    struct Operand {
+        const XiExprImp* node;
+        const XiHandle<XiValueImp>* slot;
+    };
+    // As Compile, the given nodes read from their slots.
+    bool Compile(const XiExpr& root, const std::vector<Operand>& operands);
     // Whether Compile makes compact forms (on at start). Tests switch them
     // off to run the same script the general way and compare.
     static void SetEnabled(bool flag) noexcept;
@@ -110,7 +118,8 @@ private:
     }
 
     std::vector<Step> steps_;
-    std::vector<Member> members_; // what member steps name, by their operand
+    std::vector<Member> members_;                    // what member steps name, by their operand
+    const std::vector<Operand>* operands_ = nullptr; // while compiling only
     const XiExprImp* root_ = nullptr;
     int32_t typeCode_ = kXiTypeUnknown;
     int32_t maxDepth_ = 0;

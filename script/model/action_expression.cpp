@@ -1,12 +1,19 @@
 #include "script/model/action_expression.h"
 
+#include <typeinfo>
 #include <utility>
+#include <vector>
 
 #include "core/defs/node.h"
 #include "core/defs/property_def.h"
 #include "core/defs/resource_reader.h"
+#include "core/expr/expr_binary.h"
+#include "core/expr/expr_identifier.h"
+#include "core/expr/expr_variable.h"
 #include "core/message_text.h"
+#include "core/values/operator_tables.h"
 #include "script/model/action_errors.h"
+#include "script/model/expr_function.h"
 
 ActionExpression::ActionExpression(const ActionExpression& other)
     : Defined(other.Defined), Bound(other.Defined), ErrorReceiver(other.ErrorReceiver),
@@ -25,6 +32,7 @@ void ActionExpression::Set(const XiExpr& expression) {
     Bound = expression;
     Checked = false;
     Code.Clear();
+    Calls.Clear();
 }
 
 bool ActionExpression::IsEvaluable() const {
@@ -105,13 +113,121 @@ bool ActionExpression::Bind(const XiResScope& context, const XiHandle<XiExprPars
     XiError fresh = XiMake<XiErrorImp>();
     if (Bound->TypeCheck(fresh)) {
         Checked = !Bound->ContainsConvertToVariable();
-        if (Checked)
-            (void)Code.Compile(Bound);
+        if (Checked && !Code.Compile(Bound))
+            CompileCalls();
         return true;
     }
     if (fresh->GetCode() != 0)
         ReportError(fresh->GetMessage());
     return false;
+}
+
+namespace {
+
+template <class Node> bool IsClass(const XiExprImp& node) {
+    return typeid(node) == typeid(Node);
+}
+
+// The calls under node in the order its general evaluation makes them;
+// false where node is not LongInt arithmetic over calls and literals. The
+// four operators evaluate their right operand first when both are LongInt.
+bool CollectCalls(XiExprImp& node, std::vector<XiExprImp*>& calls) {
+    if (node.GetTypeCode() != kXiTypeLongInt)
+        return false;
+    if (IsClass<XiExprFunctionImp>(node)) {
+        calls.push_back(&node);
+        return true;
+    }
+    if (IsClass<XiExprValueImp>(node))
+        return true;
+    if (!IsClass<XiExprBinaryImp>(node))
+        return false;
+    const int32_t op = node.GetOperatorCode();
+    if (op != kXiOpAdd && op != kXiOpSubtract && op != kXiOpMultiply && op != kXiOpRemainder)
+        return false;
+    XiExpr left, right;
+    node.GetChild(left, 0);
+    node.GetChild(right, 1);
+    return left.IsSet() && right.IsSet() && CollectCalls(*right.Get(), calls) &&
+           CollectCalls(*left.Get(), calls);
+}
+
+} // namespace
+
+void ActionExpression::CompileCalls() {
+    Calls.Clear();
+    if (Bound.IsEmpty() || !IsClass<XiExprBinaryImp>(*Bound.Get()))
+        return;
+    // A lone call hands out its own result: only an operator over calls,
+    // or the assignment of calls to a plain variable (which the general
+    // evaluation finds before the source, doing nothing else).
+    XiExprImp* source = Bound.Get();
+    if (Bound->GetOperatorCode() == kXiOpAssign) {
+        XiExpr target, from;
+        Bound->GetChild(target, 0);
+        Bound->GetChild(from, 1);
+        if (target.IsEmpty() || from.IsEmpty() || !IsClass<XiExprVariableImp>(*target.Get()) ||
+            static_cast<const XiExprVariableImp&>(*target.Get()).GetKind() != XiExprVariableImp::kPlain ||
+            Bound->GetTypeCode() != kXiTypeLongInt)
+            return;
+        Calls.target = target.Get();
+        source = from.Get();
+    }
+    if (!CollectCalls(*source, Calls.calls) || Calls.calls.empty()) {
+        Calls.Clear();
+        return;
+    }
+    Calls.values.resize(Calls.calls.size());
+    std::vector<XiExprCode::Operand> operands;
+    for (size_t i = 0; i < Calls.calls.size(); ++i)
+        operands.push_back(XiExprCode::Operand{Calls.calls[i], &Calls.values[i]});
+    if (!Calls.code.Compile(Bound, operands))
+        Calls.Clear();
+}
+
+bool ActionExpression::EvaluateCalls(XiValue& out, const XiExprContext& context) {
+    // Run again from inside one of its calls: the general way alone.
+    if (Calls.running || Calls.code.GetRoot() != Bound.Get())
+        return false;
+    Calls.running = true;
+    const XiError errors = context.IsSet() ? context->GetErrors() : XiError();
+    const size_t count = Calls.calls.size();
+    size_t made = 0;
+    bool numbers = true;
+    while (numbers && made < count) {
+        XiValue& value = Calls.values[made];
+        Calls.calls[made]->Evaluate(value, context);
+        ++made;
+        // (A call that hands out nothing ran nothing: the general way
+        // asks it again.)
+        int32_t number = 0;
+        numbers = value.IsSet() && value->PeekLongInt(number) && !(errors.IsSet() && errors->GetCode() != 0);
+    }
+    int32_t number = 0;
+    const bool compact = numbers && Calls.code.Run(number);
+    if (compact && Calls.target) {
+        // What the assignment hands out: the variable's value, stored into.
+        out = static_cast<const XiExprVariableImp*>(Calls.target)->GetVariableHandle()->GetValueHandle();
+    } else if (compact) {
+        // What the operator node hands out: a fresh LongInt value.
+        XiValue& result = Calls.result;
+        if (result.IsEmpty() || result->GetRefCount() != 1 || !result->ResetToFresh())
+            result = XiNewValueOfCode(kXiTypeLongInt);
+        (void)result->StoreLongInt(number);
+        out = result;
+    } else {
+        for (size_t i = 0; i < made; ++i)
+            static_cast<XiExprFunctionImp*>(Calls.calls[i])->Preset(std::move(Calls.values[i]));
+        Bound->Evaluate(out, context);
+        // The evaluation takes every preset, as it makes the calls in the
+        // same order; none is left for a later one all the same.
+        for (size_t i = 0; i < made; ++i)
+            static_cast<XiExprFunctionImp*>(Calls.calls[i])->Preset(XiValue());
+    }
+    for (XiValue& value : Calls.values)
+        value.Reset();
+    Calls.running = false;
+    return true;
 }
 
 namespace {
@@ -144,7 +260,8 @@ XiValue& ActionExpression::Evaluate(XiValue& out, const XiExprContext& context, 
         errors->Clear();
     }
     XiValue value;
-    Bound->Evaluate(value, context);
+    if (!Calls.code.IsSet() || !EvaluateCalls(value, context))
+        Bound->Evaluate(value, context);
     if (!keepReferences)
         Bound->Release();
     if (errors.IsSet() && errors->GetCode() != 0) {

@@ -83,4 +83,40 @@ struct ActionExpression {
     // The compact form of a checked Bound; empty when it has none. A copy
     // starts empty, as its Bound is unbound.
     XiExprCode Code;
+
+    // Numbers of calls (`fib{ n(n - 1) } + fib{ n(n - 2) }`, `s = f{} % 7`):
+    // a checked Bound of LongInt arithmetic over calls and literals only,
+    // or its assignment to a plain variable, has its
+    // calls made in the order the general evaluation makes them, and the
+    // rest computed by a compact form reading their results. Literals read
+    // nothing the calls could change, so only the calls' order matters.
+    // Where the results or the rest are not what the compact form takes,
+    // the general evaluation runs, given the results of the calls already
+    // made instead of making them again. Empty in a copy.
+    struct CallOperands {
+        CallOperands() = default;
+        CallOperands(const CallOperands&) noexcept {}
+        CallOperands& operator=(const CallOperands&) noexcept {
+            Clear();
+            return *this;
+        }
+        void Clear() noexcept {
+            code.Clear();
+            calls.clear();
+            values.clear();
+            target = nullptr;
+        }
+        XiExprCode code;
+        std::vector<XiExprImp*> calls; // in the order of the general evaluation
+        std::vector<XiValue> values;   // their results while a run lasts: the code's slots
+        XiValue result;                // the last value handed out, used again once let go
+        // An assignment's plain variable: the value handed out is its own.
+        const XiExprImp* target = nullptr;
+        bool running = false;
+    };
+    CallOperands Calls;
+
+    void CompileCalls();
+    // False, nothing done, where the general evaluation must run alone.
+    bool EvaluateCalls(XiValue& out, const XiExprContext& context);
 };

@@ -67,6 +67,11 @@ bool XiExprFunctionImp::TypeCheck(const XiError&) {
 
 void XiExprFunctionImp::Evaluate(XiValue& out, const XiExprContext& context) {
     out.Reset();
+    if (preset_.IsSet()) {
+        out = std::move(preset_);
+        preset_.Reset();
+        return;
+    }
     if (statement_.IsEmpty())
         return;
     Prepare(context);

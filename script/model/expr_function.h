@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "core/block_pool.h"
 #include "core/defs/node.h"
@@ -38,6 +39,11 @@ public:
     void Clone(XiExpr& out) const override;
     void PartialEvaluate(XiExpr& out, const XiExprContext& keep, const XiExprContext& evaluation) override;
 
+    // The result the next evaluation hands out instead of making the call:
+    // the call was made, and its result held, by a compact form that then
+    // gave way to the general evaluation. An empty value clears it.
+    void Preset(XiValue value) noexcept { preset_ = std::move(value); }
+
     const XiResAction& GetStatement() const noexcept { return statement_; }
     const XiResNode& GetCallNode() const noexcept { return callNode_; }
 
@@ -45,6 +51,7 @@ private:
     XiResAction statement_; // what runs the call
     XiResNode callNode_;    // the bound arguments
     XiValue lastResult_;    // the latest evaluation's value
+    XiValue preset_;        // see Preset
     XiValue resultBuffer_;  // the value an Object result is first returned into
     uint8_t preparePending_ = 1;
 };

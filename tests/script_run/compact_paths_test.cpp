@@ -54,6 +54,50 @@ const Row kRows[] = {
      "Body { If { Condition(k < 1) Then { Return(0) } } Return(k % 7 + f{ k(k - 1) }) } }\n"
      "Do(r = f{ k(200) }) Do(n = 0) While { Break(n >= 3) Do(r = r + f{ k(n) }) Do(n++) }",
      false},
+    // Arithmetic over calls and literals: each call is made once, in the
+    // general order (right operand first), also where the rest then goes
+    // the general way (a remainder by zero, a call without result, a call
+    // that reports). z counts the calls, r records their order.
+    {"CallsInArithmeticAreMadeOnceInOrder",
+     "Function { Name(c) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { Do(z++) Do(r = r * 10 + k) Return(k * 3) } }\n"
+     "Function { Name(g) Result { Type(LongInt) } Body { Return(c{ k(1) } - c{ k(2) } * 5 + 7) } }\n"
+     "Function { Name(fib) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { Do(z++) If { Condition(k < 2) Then { Return(k) } } "
+     "Return(fib{ k(k - 1) } + fib{ k(k - 2) }) } }\n"
+     "Do(n = g{}) Do(i = fib{ k(12) })",
+     false},
+    {"CallsWhoseRestGoesTheGeneralWay",
+     "Function { Name(c) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { Do(z++) Do(r = r * 10 + k) Return(k) } }\n"
+     "Function { Name(m) Result { Type(LongInt) } Body { Do(z++) Do(r = r * 10 + 9) } }\n"
+     "Function { Name(g1) Result { Type(LongInt) } Body { Return(c{ k(4) } % 0) } }\n"
+     "Function { Name(g2) Result { Type(LongInt) } Body { Return(m{} + c{ k(2) }) } }\n"
+     "Function { Name(g3) Result { Type(LongInt) } Body { Return(c{ k(3) } * m{} - c{ k(1) }) } }\n"
+     "Do(n = g1{}) Do(i = g2{}) Do(h = g3{})",
+     true},
+    {"CallsAssignedToAPlainVariable",
+     "Function { Name(c) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { Do(z++) Do(r = r * 10 + k) Return(k) } }\n"
+     "Function { Name(m) Result { Type(LongInt) } Body { Do(z++) } }\n"
+     "Do(i = 0) While { Break(i >= 3) Do(n = c{ k(i) } % 5 + c{ k(7) }) Do(i++) }\n"
+     "Do(t = c{ k(2) } * 3) Do(h = c{ k(40000) } * 2) Do(d = c{ k(1) } + 1) "
+     "Do(n = m{} + 1) Do(n = c{ k(5) })",
+     true},
+    {"MethodCallsInArithmetic",
+     "Class { Name(K) Variable { Name(k) Type(LongInt) } Constructor { Body { Do(k = 0) } } "
+     "Method { Name(add) Argument { Name(x) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { Do(z++) Do(k = k + x) Return(k) } } }\n"
+     "Variable { Name(o) New(K{ }) }\n"
+     "Do(i = 0) While { Break(i >= 4) Do(r = o.add{ x(i) } % 1000003 + o.add{ x(1) } * 2) Do(i++) }\n"
+     "Do(n = o.add{ x(3) } % 0)",
+     true},
+    {"ACallThatReportsInsideArithmetic",
+     "Function { Name(e) Argument { Name(k) Type(LongInt) } Result { Type(LongInt) } "
+     "Body { Do(z++) Do(i = k % 0) Return(k) } }\n"
+     "Function { Name(g) Result { Type(LongInt) } Body { Return(e{ k(5) } + e{ k(6) } * 2) } }\n"
+     "Do(n = g{}) Do(r = g{})",
+     true},
     {"AnUnresolvedNameInALoop", "Do(n = 0) While { Break(n >= 2) Do(r = r + nosuch) Do(n++) }", true},
     {"AReturnConvertsIntoTheResultType",
      "Function { Name(g) Argument { Name(k) Type(LongInt) } Result { Type(Double) } Body { Return(k * 2) } "
