@@ -16,6 +16,22 @@
 // Writes the driver and source files into a fresh folder, registers the ODBC
 // kind with the SQLite driver under sqliteDialect, runs compare(label, dsn)
 // for each source and removes the folder. Answers main's exit code.
+// Makes a table of the benchmarks, unless it is there, in types every server
+// takes (the dialects' own column types are not all PostgreSQL's), before a
+// table check sees it. A server's table goes into the user's own schema,
+// where the table check looks first. columns: "\"Name\" (...)".
+inline void CreateBenchTable(const char* dsn, const char* nameAndColumns) {
+    XiHandle<XiDbODBCDatabaseImp> bare = odbctest::FromDefinition("Name( B )");
+    if (!bare->Open(XiString(dsn), XiString("qn"), XiString(), XiString()))
+        std::exit(1);
+    const bool server = std::string(dsn) != "lite";
+    if (server)
+        (void)bare->ExecuteStatement(XiString("CREATE SCHEMA IF NOT EXISTS qn"));
+    const std::string create = std::string("CREATE TABLE IF NOT EXISTS ") + (server ? "qn." : "") + nameAndColumns;
+    (void)bare->ExecuteStatement(XiString(create.c_str()));
+    (void)bare->Close(false);
+}
+
 template <typename Compare> int RunOnOdbcSources(int32_t sqliteDialect, Compare compare) {
     using namespace odbctest;
     const char* shm =

@@ -62,24 +62,6 @@ void CheckRows(XiDbODBCDatabaseImp& db, const char* side) {
     }
 }
 
-// The table in types every server takes, before the table check sees it
-// (the dialects' own column types are not all PostgreSQL's).
-void CreateRowsTable(const char* dsn) {
-    XiHandle<XiDbODBCDatabaseImp> bare = FromDefinition("Name( B )");
-    if (!bare->Open(XiString(dsn), XiString("qn"), XiString(), XiString()))
-        std::exit(1);
-    // A server's table goes into the user's own schema, where the table
-    // check looks first.
-    const bool server = std::string(dsn) != "lite";
-    if (server)
-        (void)bare->ExecuteStatement(XiString("CREATE SCHEMA IF NOT EXISTS qn"));
-    const std::string create = std::string("CREATE TABLE IF NOT EXISTS ") + (server ? "qn." : "") +
-                               "\"Rows\" (\"K\" INTEGER PRIMARY KEY, \"Name\" VARCHAR(20),"
-                               " \"Amount\" DOUBLE PRECISION)";
-    (void)bare->ExecuteStatement(XiString(create.c_str()));
-    (void)bare->Close(false);
-}
-
 // Rows per second through the table's record insert.
 double ThroughTable(const char* dsn) {
     XiHandle<XiDbODBCDatabaseImp> db =
@@ -153,7 +135,7 @@ double BareLoop(const char* dsn) {
 }
 
 void Compare(const char* label, const char* dsn) {
-    CreateRowsTable(dsn);
+    CreateBenchTable(dsn, "\"Rows\" (\"K\" INTEGER PRIMARY KEY, \"Name\" VARCHAR(20), \"Amount\" DOUBLE PRECISION)");
     std::vector<double> table, bare;
     for (int run = 0; run < 5; ++run) {
         table.push_back(ThroughTable(dsn));

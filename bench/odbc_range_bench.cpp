@@ -51,23 +51,8 @@ XiHandle<XiDbODBCDatabaseImp> OpenDatabase(const char* dsn) {
 }
 
 void Fill(const char* dsn) {
-    {
-        // In types every server takes, before the table check sees it.
-        XiHandle<XiDbODBCDatabaseImp> bare = FromDefinition("Name( B )");
-        if (!bare->Open(XiString(dsn), XiString("qn"), XiString(), XiString()))
-            std::exit(1);
-        // A server's table goes into the user's own schema, where the table
-        // check looks first.
-        const bool server = std::string(dsn) != "lite";
-        if (server)
-            (void)bare->ExecuteStatement(XiString("CREATE SCHEMA IF NOT EXISTS qn"));
-        const std::string create =
-            std::string("CREATE TABLE IF NOT EXISTS ") + (server ? "qn." : "") +
-            "\"Wide\" (\"K\" INTEGER PRIMARY KEY, \"Name\" CHAR(20), \"Amount\" DOUBLE PRECISION,"
-            " \"Count\" INTEGER)";
-        (void)bare->ExecuteStatement(XiString(create.c_str()));
-        (void)bare->Close(false);
-    }
+    CreateBenchTable(dsn, "\"Wide\" (\"K\" INTEGER PRIMARY KEY, \"Name\" CHAR(20), \"Amount\" DOUBLE PRECISION,"
+                          " \"Count\" INTEGER)");
     XiHandle<XiDbODBCDatabaseImp> db = OpenDatabase(dsn);
     (void)db->ExecuteStatement(XiString("DELETE FROM \"Wide\""));
     const XiDbODBCEntryPoints& api = XiDbODBCDriverManager::Api();
