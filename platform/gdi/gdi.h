@@ -495,5 +495,9 @@ BOOL SystemParametersInfo(UINT action, UINT param, void* out, UINT flags);
 // pixels leaving the background.
 BOOL DestroyIcon(HICON icon);
 BOOL DrawIcon(HDC hdc, int x, int y, HICON icon);
+// The icon scaled to cx × cy (0 takes the icon's own width or height); step
+// and brush are not used (no animated icons, no flicker-free buffer).
+constexpr UINT DI_NORMAL = 0x0003;
+BOOL DrawIconEx(HDC hdc, int x, int y, HICON icon, int cx, int cy, UINT step, HBRUSH brush, UINT flags);
 
 } // namespace plat

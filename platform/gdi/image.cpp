@@ -262,6 +262,24 @@ BOOL DrawIcon(HDC hdc, int x, int y, HICON icon) {
     return TRUE;
 }
 
+BOOL DrawIconEx(HDC hdc, int x, int y, HICON icon, int cx, int cy, UINT, HBRUSH, UINT) {
+    gdi::DC* dc = gdi::ToDC(hdc);
+    Icon* i = ToIcon(icon);
+    if (dc == nullptr || i == nullptr) {
+        return FALSE;
+    }
+    if (QPainter* p = dc->Painter()) {
+        const int w = cx > 0 ? cx : i->image.width();
+        const int h = cy > 0 ? cy : i->image.height();
+        p->save();
+        p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+        p->setRenderHint(QPainter::SmoothPixmapTransform, true);
+        p->drawImage(QRect(x, y, w, h), i->image);
+        p->restore();
+    }
+    return TRUE;
+}
+
 HANDLE LoadImage(HINSTANCE instance, const char* name, UINT type, int, int, UINT flags) {
     if (name == nullptr) {
         return nullptr;

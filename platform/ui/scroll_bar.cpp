@@ -388,7 +388,9 @@ void PaintCaptionButton(HDC dc, const WindowData& w, int hit) {
     }
     if (hit == HTSYSMENU) {
         if (w.icons[0] != nullptr) {
-            DrawIcon(dc, b.left, b.top, w.icons[0]);
+            // The small icon fills the button, whatever size its image has
+            // (a program icon of 32 × 32 would cover the caption's text).
+            DrawIconEx(dc, b.left, b.top, w.icons[0], b.right - b.left, b.bottom - b.top, 0, nullptr, DI_NORMAL);
         } else {
             RECT mark{b.left + 2, b.top + 2, b.right - 2, b.bottom - 2};
             FillRect(dc, &mark, GetSysColorBrush(COLOR_BTNFACE));

@@ -93,5 +93,34 @@ TEST_F(ResourcesTest, TheProgramIconHasAMaskAndAnotherLoaderCanTakeOver) {
     DeleteObject(b);
 }
 
+// Drawn at a size, the icon stays inside it; without one, it takes its own.
+TEST_F(ResourcesTest, AnIconDrawnAtASizeStaysInsideIt) {
+    HICON icon = LoadIcon(nullptr, MAKEINTRESOURCE(kIdAppIcon));
+    ASSERT_NE(icon, nullptr);
+    auto paintedBeyond = [&](int edge) {
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 40; ++x)
+                if ((x >= edge || y >= edge) && At(x, y) != RGB(255, 255, 255))
+                    return true;
+        return false;
+    };
+    auto paintedWithin = [&](int edge) {
+        for (int y = 0; y < edge; ++y)
+            for (int x = 0; x < edge; ++x)
+                if (At(x, y) != RGB(255, 255, 255))
+                    return true;
+        return false;
+    };
+    ASSERT_TRUE(DrawIconEx(dc_, 0, 0, icon, 16, 16, 0, nullptr, DI_NORMAL));
+    EXPECT_TRUE(paintedWithin(16));
+    EXPECT_FALSE(paintedBeyond(16));
+    PatBlt(dc_, 0, 0, 64, 64, WHITENESS);
+    ASSERT_TRUE(DrawIconEx(dc_, 0, 0, icon, 0, 0, 0, nullptr, DI_NORMAL));
+    EXPECT_TRUE(paintedBeyond(16));
+    EXPECT_FALSE(paintedBeyond(32));
+    EXPECT_FALSE(DrawIconEx(dc_, 0, 0, nullptr, 16, 16, 0, nullptr, DI_NORMAL));
+    DestroyIcon(icon);
+}
+
 } // namespace
 } // namespace plat::testing
