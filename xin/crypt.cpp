@@ -64,10 +64,14 @@ struct KeyObject {
     bool exportable = false;
     std::vector<uint8_t> secret; // the session key's bytes
     Pkey pkey;                   // the RSA key of a pair or a public key
+    // A session key's cipher context, kept between messages: making one and
+    // fetching its cipher for every body cost more than the body's RC4.
+    EVP_CIPHER_CTX* rc4 = nullptr;
 
     ~KeyObject() {
         if (!secret.empty())
             OPENSSL_cleanse(secret.data(), secret.size());
+        EVP_CIPHER_CTX_free(rc4);
     }
 };
 
@@ -338,18 +342,25 @@ int32_t ImportSimpleBlob(const ContextObject& context, const uint8_t* blob, uint
 }
 
 // RC4 over the whole of buffer from the key's start: every message is final.
-bool Rc4(const KeyObject& key, uint8_t* buffer, uint32_t length) {
-    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-    bool ok = ctx && EVP_EncryptInit_ex2(ctx, g_provider.rc4, nullptr, nullptr, nullptr) > 0 &&
-              EVP_CIPHER_CTX_set_key_length(ctx, static_cast<int>(key.secret.size())) > 0 &&
-              EVP_EncryptInit_ex2(ctx, nullptr, key.secret.data(), nullptr, nullptr) > 0;
+// Setting the key again restarts the key stream of the kept context.
+bool Rc4(KeyObject& key, uint8_t* buffer, uint32_t length) {
+    if (!key.rc4) {
+        EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+        if (!ctx || EVP_EncryptInit_ex2(ctx, g_provider.rc4, nullptr, nullptr, nullptr) <= 0 ||
+            EVP_CIPHER_CTX_set_key_length(ctx, static_cast<int>(key.secret.size())) <= 0) {
+            EVP_CIPHER_CTX_free(ctx);
+            return false;
+        }
+        key.rc4 = ctx;
+    }
+    EVP_CIPHER_CTX* ctx = key.rc4;
+    bool ok = EVP_EncryptInit_ex2(ctx, nullptr, key.secret.data(), nullptr, nullptr) > 0;
     for (uint32_t done = 0; ok && done < length;) {
         int chunk = static_cast<int>(std::min<uint32_t>(length - done, INT_MAX / 2));
         int written = 0;
         ok = EVP_EncryptUpdate(ctx, buffer + done, &written, buffer + done, chunk) > 0 && written == chunk;
         done += static_cast<uint32_t>(chunk);
     }
-    EVP_CIPHER_CTX_free(ctx);
     return ok;
 }
 
