@@ -14,6 +14,7 @@
 #include "platform/window/window.h"
 #include "xin/about_dialog.h"
 #include "xin/app.h"
+#include "xin/dock_window.h"
 #include "xin/menu.h"
 #include "xin/small.h"
 #include "xin/toolbar.h"
@@ -120,7 +121,7 @@ void CMainFrame::GetMessageString(UINT id, std::string& text) const {
                    bar && bar->definition && index < bar->definition->button_count) {
             help = bar->definition->buttons[index].status_text;
         } else {
-            const XinWindow* active = XinWindowFromNative(MDIGetActive());
+            const XinWindow* active = XinMdiChildRecord(MDIGetActive());
             const bool own_menu =
                 active && (active->kind == XinKindDocument || active->kind == XinKindDockWindow);
             help = XinWindowMenuItemHelpGet(own_menu ? active : XinWindowMainFrameGet(),
@@ -138,7 +139,7 @@ BOOL CMainFrame::OnUpdateCmdUI(CCmdUI* ui) {
     constexpr UINT kCloseAll = 32768;
     if (ui->m_nID > kXiCommandLast && ui->m_nID != kCloseAll)
         return SECWorkbookWnd::OnUpdateCmdUI(ui);
-    const XinWindow* active = XinWindowFromNative(MDIGetActive());
+    const XinWindow* active = XinMdiChildRecord(MDIGetActive());
     const bool own_menu = active && (active->kind == XinKindDocument || active->kind == XinKindDockWindow) &&
                           !active->uses_frame_menu;
     const XinWindow* owner = own_menu ? active : XinWindowMainFrameGet();

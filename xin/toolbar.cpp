@@ -14,6 +14,7 @@
 #include "platform/window/menu.h"
 #include "platform/window/window.h"
 #include "xin/app.h"
+#include "xin/dock_window.h"
 #include "xin/image.h"
 #include "xin/main_frame.h"
 #include "xin/menu.h"
@@ -74,7 +75,7 @@ XinWindow* ActiveMenuWindow() {
     CWnd* active = frame->MDIGetActive();
     if (!active)
         return XinWindowMainFrameGet();
-    XinWindow* w = XinWindowFromNative(active);
+    XinWindow* w = XinMdiChildRecord(active);
     if (!w || (w->kind != XinKindDocument && w->kind != XinKindDockWindow))
         return nullptr;
     return w;
@@ -491,6 +492,20 @@ XinWindow* DockBarRecord(CWnd* bar) {
     return dock ? XinWindowFromNative(&dock->client) : nullptr;
 }
 
+// The bars whose places the state keeps: the docking bars, then the frame
+// bars of the docking views (found by their ids, which the views take in
+// the order they are made).
+std::vector<CControlBar*> StateBars(XinFrameBase* frame) {
+    std::vector<CControlBar*> bars;
+    for (CWnd* bar : frame->dock_bars)
+        if (auto* control = dynamic_cast<CControlBar*>(bar))
+            bars.push_back(control);
+    for (CControlBar* bar : frame->m_listControlBars)
+        if (dynamic_cast<SECFrameBar*>(bar))
+            bars.push_back(bar);
+    return bars;
+}
+
 } // namespace
 
 void MainFrameToolbarStateLoad() {
@@ -515,10 +530,10 @@ void MainFrameDockingStateLoad(XinWindow** windows) {
     if (!frame || !windows)
         return;
     QSettings settings(StateFile(), QSettings::IniFormat);
-    std::vector<CWnd*> placed; // the docking bars the saved state holds
-    for (CWnd* bar : frame->dock_bars) {
+    std::vector<CWnd*> placed; // the bars the saved state holds
+    for (CControlBar* bar : StateBars(frame)) {
         settings.beginGroup(DockBarGroup(bar));
-        if (auto* control = dynamic_cast<CControlBar*>(bar); control && PlacementLoad(settings, control))
+        if (PlacementLoad(settings, bar))
             placed.push_back(bar);
         settings.endGroup();
     }
@@ -558,12 +573,14 @@ void MainFrameBarStateSave() {
         PlacementSave(settings, bar->toolbar);
         settings.endGroup();
     }
-    for (CWnd* bar : frame->dock_bars) {
-        auto* control = dynamic_cast<CControlBar*>(bar);
-        if (!control)
-            continue;
+    // Places of bars gone since the last save must not pass to bars made
+    // later under their ids.
+    for (const QString& group : settings.childGroups())
+        if (group.startsWith("DockBar-"))
+            settings.remove(group);
+    for (CControlBar* bar : StateBars(frame)) {
         settings.beginGroup(DockBarGroup(bar));
-        PlacementSave(settings, control);
+        PlacementSave(settings, bar);
         settings.endGroup();
     }
     settings.sync();
