@@ -358,7 +358,8 @@ void CMainFrame::CustomizeSheetRun() {
             const XinToolbarButtonDef& b = def->buttons[i];
             if (b.kind == kSeparator)
                 continue;
-            t.commands.push_back(b.tooltip && *b.tooltip ? b.tooltip : "Command " + std::to_string(b.command));
+            t.commands.push_back(b.tooltip && *b.tooltip ? b.tooltip
+                                                         : "Command " + std::to_string(b.command));
         }
         listed.push_back(bar);
         toolbars.push_back(std::move(t));

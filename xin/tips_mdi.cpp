@@ -5,8 +5,8 @@
 #include "platform/ui/controls.h"
 #include "platform/window/mdi.h"
 #include "platform/window/window.h"
-#include "xin/event_core.h"
 #include "xin/dock_window.h"
+#include "xin/event_core.h"
 #include "xin/main_frame.h"
 #include "xin/window_classes.h"
 
@@ -34,7 +34,8 @@ CWnd* MdiClient() {
 // The record of an MDI child: a document frame or a docking view.
 XinWindow* ChildRecord(CWnd* child) {
     XinWindow* record = XinMdiChildRecord(child);
-    return record && (record->kind == XinKindDocument || record->kind == XinKindDockWindow) ? record : nullptr;
+    return record && (record->kind == XinKindDocument || record->kind == XinKindDockWindow) ? record
+                                                                                            : nullptr;
 }
 
 CWnd* ActiveChild() {

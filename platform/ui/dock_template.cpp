@@ -240,10 +240,9 @@ SECMDIChildWnd* SECDockableMultiDocTemplate::FloatAsDocument(SECFrameBar* bar) {
     RECT outer;
     child->GetWindowRect(&outer);
     const SIZE inside = ClientSize(child->GetSafeHwnd());
-    ::plat::SetWindowPos(child->GetSafeHwnd(), nullptr, 0, 0,
-                         view_size.cx + (outer.right - outer.left) - inside.cx,
-                         view_size.cy + (outer.bottom - outer.top) - inside.cy,
-                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::plat::SetWindowPos(
+        child->GetSafeHwnd(), nullptr, 0, 0, view_size.cx + (outer.right - outer.left) - inside.cx,
+        view_size.cy + (outer.bottom - outer.top) - inside.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     child->m_dwDockSides = bar->GetDockingSides();
     child->m_pTemplate = this;
     MoveView(view, held, child);

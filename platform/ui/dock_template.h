@@ -59,7 +59,7 @@ class SECMDIChildWnd : public CMDIChildWnd {
 public:
     LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
 
-    DWORD m_dwDockSides = 0;                          // CBRS_ALIGN_* the view may dock at
+    DWORD m_dwDockSides = 0;                            // CBRS_ALIGN_* the view may dock at
     SECDockableMultiDocTemplate* m_pTemplate = nullptr; // docks the view again; not owned
 
 private:

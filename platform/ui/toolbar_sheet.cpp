@@ -27,9 +27,9 @@ BOOL SECToolBarSheet::OnInitDialog() {
         RECT r{kBoxLeft, top, kBoxLeft + kBoxWidth, top + kBoxHeight};
         MapDialogRect(m_hWnd, &r);
         const auto id = static_cast<uintptr_t>(kFirstToolbarBox + static_cast<int>(i));
-        HWND box = CreateWindowEx(0, kButtonClass, t.name.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX,
-                                  r.left, r.top, r.right - r.left, r.bottom - r.top, m_hWnd,
-                                  reinterpret_cast<HMENU>(id), nullptr, nullptr);
+        HWND box = CreateWindowEx(
+            0, kButtonClass, t.name.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, r.left,
+            r.top, r.right - r.left, r.bottom - r.top, m_hWnd, reinterpret_cast<HMENU>(id), nullptr, nullptr);
         ::plat::SendMessage(box, WM_SETFONT, font, 0);
         ::plat::SendMessage(box, BM_SETCHECK, t.shown ? BST_CHECKED : 0, 0);
         commands += t.name + "\r\n";

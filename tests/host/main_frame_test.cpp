@@ -193,7 +193,7 @@ TEST_F(MainFrameTest, BarMenuListsTheBarsWithTheirStateAndTogglesThem) {
     EXPECT_EQ(items(), (std::vector<std::string>{"64500 [x] Tools", "64502 [ ] Notes", "-", "64000 [x] Edit",
                                                  "64001 [ ] Format", "64998 [x] &Status Bar",
                                                  "64999 [ ] &Toolbars", "64999 [ ] &Customize..."}));
-    for (UINT command : {64000u, 64001u, 64998u, 64500u, 64502u, 64999u}) // 64999: the sheet, left, changes nothing
+    for (UINT command : {64000u, 64001u, 64998u, 64500u, 64502u, 64999u}) // 64999: the sheet, left alone
         Command(frame, command);
     EXPECT_EQ(items(), (std::vector<std::string>{"64500 [ ] Tools", "64502 [x] Notes", "-", "64000 [ ] Edit",
                                                  "64001 [x] Format", "64998 [ ] &Status Bar",

@@ -194,7 +194,6 @@ TEST_F(DockWindowTest, TheDocumentKeepsTheMenuAndGoesWithTheView) {
     EXPECT_FALSE(IsWindow(bar));
 }
 
-
 TEST_F(DockWindowTest, SavedStateBringsDockingViewsBackToTheirPlacesAfterARestart) {
     const std::string dir = testing::TempDir() + "viewstate-" + std::to_string(::getpid());
     std::filesystem::create_directories(dir);
@@ -311,7 +310,8 @@ TEST_F(DockWindowTest, TheViewFloatsAsADocumentAndDocksAgainFromIt) {
     ScreenToClient(document->GetSafeHwnd(), &caption);
     RECT outer_before;
     document->GetWindowRect(&outer_before);
-    DragWindow(document->GetSafeHwnd(), caption, POINT{caption.x + 60, caption.y + 70}, document->GetSafeHwnd());
+    DragWindow(document->GetSafeHwnd(), caption, POINT{caption.x + 60, caption.y + 70},
+               document->GetSafeHwnd());
     EXPECT_EQ(XinDockDocumentOf(w), document);
     RECT outer_after;
     document->GetWindowRect(&outer_after);
