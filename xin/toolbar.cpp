@@ -482,8 +482,11 @@ bool PlacementLoad(QSettings& settings, CControlBar* bar) {
     return true;
 }
 
+QString DockBarGroup(UINT id) {
+    return QString("DockBar-%1").arg(id);
+}
 QString DockBarGroup(CWnd* bar) {
-    return QString("DockBar-%1").arg(bar->GetDlgCtrlID());
+    return DockBarGroup(static_cast<UINT>(bar->GetDlgCtrlID()));
 }
 
 // The docking bar's XI window, or null.
@@ -530,14 +533,32 @@ void MainFrameDockingStateLoad(XinWindow** windows) {
     if (!frame || !windows)
         return;
     QSettings settings(StateFile(), QSettings::IniFormat);
-    std::vector<CWnd*> placed; // the bars the saved state holds
+    std::vector<CWnd*> placed; // the bars and view documents the saved state holds
+    std::vector<SECFrameBar*> documents; // views saved floating as documents
     for (CControlBar* bar : StateBars(frame)) {
         settings.beginGroup(DockBarGroup(bar));
-        if (PlacementLoad(settings, bar))
+        auto* frame_bar = dynamic_cast<SECFrameBar*>(bar);
+        if (frame_bar && settings.value("Document", false).toBool())
+            documents.push_back(frame_bar);
+        else if (PlacementLoad(settings, bar))
             placed.push_back(bar);
         settings.endGroup();
     }
     frame->RecalcLayout();
+    for (SECFrameBar* bar : documents) {
+        settings.beginGroup(DockBarGroup(bar));
+        const RECT place{settings.value("Left").toInt(), settings.value("Top").toInt(),
+                         settings.value("Right").toInt(), settings.value("Bottom").toInt()};
+        const bool visible = settings.value("Visible", true).toBool();
+        settings.endGroup();
+        SECMDIChildWnd* document = bar->m_pTemplate ? bar->m_pTemplate->FloatAsDocument(bar) : nullptr;
+        if (!document)
+            continue;
+        document->MoveWindow(place, TRUE);
+        if (!visible)
+            document->ShowWindow(SW_HIDE);
+        placed.push_back(document);
+    }
     for (XinWindow** w = windows; *w; ++w) {
         for (CWnd* up = (*w)->native; up && up != frame; up = up->GetParent()) {
             if (std::find(placed.begin(), placed.end(), up) != placed.end()) {
@@ -581,6 +602,21 @@ void MainFrameBarStateSave() {
     for (CControlBar* bar : StateBars(frame)) {
         settings.beginGroup(DockBarGroup(bar));
         PlacementSave(settings, bar);
+        settings.endGroup();
+    }
+    // A view floating as a document is kept under the id of the bar it came from.
+    for (SECMDIChildWnd* document : ViewDocuments(frame)) {
+        RECT r;
+        document->GetWindowRect(&r);
+        POINT corner{r.left, r.top};
+        ScreenToClient(frame->m_hWndMDIClient, &corner);
+        settings.beginGroup(DockBarGroup(document->m_nBarId));
+        settings.setValue("Document", true);
+        settings.setValue("Left", static_cast<int>(corner.x));
+        settings.setValue("Top", static_cast<int>(corner.y));
+        settings.setValue("Right", static_cast<int>(corner.x + r.right - r.left));
+        settings.setValue("Bottom", static_cast<int>(corner.y + r.bottom - r.top));
+        settings.setValue("Visible", document->IsWindowVisible() != 0);
         settings.endGroup();
     }
     settings.sync();

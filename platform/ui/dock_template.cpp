@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "platform/window/input.h"
 #include "platform/window/message_queue.h"
@@ -25,16 +26,30 @@ constexpr UINT kDockDocument = WM_USER + 0x0E83;
 // Frame bars take ids from here on, each one not yet used by a bar of the frame.
 constexpr UINT kFrameBarFirstId = 0xE840;
 
-UINT FreeBarId(CFrameWnd* frame) {
+bool BarIdTaken(CFrameWnd* frame, UINT id) {
+    for (CControlBar* bar : frame->m_listControlBars) {
+        if (static_cast<UINT>(bar->GetDlgCtrlID()) == id) {
+            return true;
+        }
+    }
+    // A view floating as a document keeps its bar's id for its next bar.
+    auto* mdi = dynamic_cast<CMDIFrameWnd*>(frame);
+    for (SECMDIChildWnd* document : mdi ? ViewDocuments(mdi) : std::vector<SECMDIChildWnd*>{}) {
+        if (document->m_nBarId == id) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// preferred when it is free, else the first free id from kFrameBarFirstId.
+UINT FreeBarId(CFrameWnd* frame, UINT preferred = 0) {
+    if (preferred != 0 && !BarIdTaken(frame, preferred)) {
+        return preferred;
+    }
     UINT id = kFrameBarFirstId;
-    for (bool taken = true; taken; ++id) {
-        taken = false;
-        for (CControlBar* bar : frame->m_listControlBars) {
-            taken = taken || static_cast<UINT>(bar->GetDlgCtrlID()) == id;
-        }
-        if (!taken) {
-            return id;
-        }
+    while (BarIdTaken(frame, id)) {
+        ++id;
     }
     return id;
 }
@@ -87,6 +102,18 @@ void MoveView(CView* view, CFrameWnd* from, CFrameWnd* to) {
 }
 
 } // namespace
+
+std::vector<SECMDIChildWnd*> ViewDocuments(CMDIFrameWnd* main_frame) {
+    std::vector<SECMDIChildWnd*> out;
+    HWND client = main_frame ? main_frame->m_hWndMDIClient : nullptr;
+    for (HWND h = client ? GetWindow(client, GW_CHILD) : nullptr; h != nullptr;
+         h = GetWindow(h, GW_HWNDNEXT)) {
+        if (auto* document = dynamic_cast<SECMDIChildWnd*>(CWnd::FromHandlePermanent(h))) {
+            out.push_back(document);
+        }
+    }
+    return out;
+}
 
 DWORD DockBarAlign(UINT dock_bar_id) {
     switch (dock_bar_id) {
@@ -161,12 +188,12 @@ SECDockableMultiDocTemplate::SECDockableMultiDocTemplate(UINT resource, const CR
     : m_nResource(resource), m_pDocClass(document), m_pFrameClass(frame), m_pViewClass(view),
       m_pBarClass(bar) {}
 
-SECFrameBar* SECDockableMultiDocTemplate::MakeBar(CFrameWnd* main_frame) {
+SECFrameBar* SECDockableMultiDocTemplate::MakeBar(CFrameWnd* main_frame, UINT id) {
     SECFrameBar* bar = Make<SECFrameBar>(m_pBarClass);
     if (bar == nullptr) {
         return nullptr;
     }
-    if (!bar->Create(main_frame, "", CBRS_ALIGN_TOP | 0x14, FreeBarId(main_frame))) {
+    if (!bar->Create(main_frame, "", CBRS_ALIGN_TOP | 0x14, FreeBarId(main_frame, id))) {
         delete bar;
         return nullptr;
     }
@@ -245,6 +272,7 @@ SECMDIChildWnd* SECDockableMultiDocTemplate::FloatAsDocument(SECFrameBar* bar) {
         view_size.cy + (outer.bottom - outer.top) - inside.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     child->m_dwDockSides = bar->GetDockingSides();
     child->m_pTemplate = this;
+    child->m_nBarId = static_cast<UINT>(bar->GetDlgCtrlID());
     MoveView(view, held, child);
     bar->HoldFrame(nullptr); // the bar's frame goes with it, not the document
     bar->DestroyWindow();
@@ -257,8 +285,13 @@ SECMDIChildWnd* SECDockableMultiDocTemplate::FloatAsDocument(SECFrameBar* bar) {
 SECFrameBar* SECDockableMultiDocTemplate::DockDocument(SECMDIChildWnd* child, DWORD align, POINT point) {
     CView* view = child ? child->GetActiveView() : nullptr;
     CMDIFrameWnd* main = child ? child->GetMDIFrame() : nullptr;
-    SECFrameBar* bar = view && main ? MakeBar(main) : nullptr;
+    // The window still stands, so its id must not count as taken.
+    const UINT id = child ? std::exchange(child->m_nBarId, 0) : 0;
+    SECFrameBar* bar = view && main ? MakeBar(main, id) : nullptr;
     if (bar == nullptr) {
+        if (child != nullptr) {
+            child->m_nBarId = id;
+        }
         return nullptr;
     }
     bar->SetWindowText(child->GetWindowText().c_str());

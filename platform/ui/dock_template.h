@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "platform/ui/control_bar.h"
 #include "platform/ui/mfc_frame.h"
 
@@ -59,7 +61,8 @@ class SECMDIChildWnd : public CMDIChildWnd {
 public:
     LRESULT WindowProc(UINT message, WPARAM wparam, LPARAM lparam) override;
 
-    DWORD m_dwDockSides = 0;                            // CBRS_ALIGN_* the view may dock at
+    DWORD m_dwDockSides = 0; // CBRS_ALIGN_* the view may dock at
+    UINT m_nBarId = 0;       // the id of the bar the view came from: no other bar takes it, its next bar does
     SECDockableMultiDocTemplate* m_pTemplate = nullptr; // docks the view again; not owned
 
 private:
@@ -71,6 +74,10 @@ private:
     POINT m_grab{0, 0};         // the press less the window's corner, in screen pixels
     RECT m_outline{0, 0, 0, 0}; // in the main frame's client coordinates
 };
+
+// The document windows of docking views in the main frame's MDI client,
+// topmost first.
+std::vector<SECMDIChildWnd*> ViewDocuments(CMDIFrameWnd* main_frame);
 
 // The template of docking views: the run-time classes of its document,
 // frame (a document window), view and bar. A new document comes with its
@@ -99,8 +106,9 @@ public:
     SECFrameBar* DockDocument(SECMDIChildWnd* child, DWORD align, POINT point);
 
 private:
-    // A hidden bar of the bar class under main_frame with a frame in it.
-    SECFrameBar* MakeBar(CFrameWnd* main_frame);
+    // A hidden bar of the bar class under main_frame with a frame in it;
+    // its id is id when that is free, else the first free one.
+    SECFrameBar* MakeBar(CFrameWnd* main_frame, UINT id = 0);
 
     UINT m_nResource;
     const CRuntimeClass* m_pDocClass;

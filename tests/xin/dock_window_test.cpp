@@ -203,23 +203,36 @@ TEST_F(DockWindowTest, SavedStateBringsDockingViewsBackToTheirPlacesAfterARestar
     XinWindow* closed = Dock(&r2, 1);
     ASSERT_NE(moved, nullptr);
     ASSERT_NE(closed, nullptr);
+    XiRect r6{0, 0, 100, 120};
+    XinWindow* document = Dock(&r6, 8);
+    ASSERT_NE(document, nullptr);
     XinDockFrameBarOf(moved)->m_szFloat = SIZE{260, 190};
     XinDockFrameBarOf(moved)->FloatAt(POINT{120, 90});
     XinWindowVisibleSet(closed, 0);
+    CFrameBar* document_bar = XinDockFrameBarOf(document);
+    CChildDock2* floating =
+        dynamic_cast<CChildDock2*>(document_bar->m_pTemplate->FloatAsDocument(document_bar));
+    ASSERT_NE(floating, nullptr);
+    RECT outer;
+    floating->GetWindowRect(&outer);
+    floating->MoveWindow(RECT{50, 40, 50 + outer.right - outer.left, 40 + outer.bottom - outer.top}, TRUE);
     XinBarStateSave();
 
     // The next run makes the same views in the same order, placed as their
     // definitions say; loading with both listed puts them back.
     XinWindowDestroy(moved);
     XinWindowDestroy(closed);
+    XinWindowDestroy(document);
     PumpUntilIdle();
-    XiRect r3{0, 0, 100, 120}, r4{0, 0, 100, 120};
+    XiRect r3{0, 0, 100, 120}, r4{0, 0, 100, 120}, r7{0, 0, 100, 120};
     moved = Dock(&r3, 4);
     closed = Dock(&r4, 1);
+    document = Dock(&r7, 8);
     ASSERT_NE(moved, nullptr);
     ASSERT_NE(closed, nullptr);
+    ASSERT_NE(document, nullptr);
     ASSERT_FALSE(XinDockFrameBarOf(moved)->IsFloating());
-    XinWindow* listed[] = {moved, nullptr};
+    XinWindow* listed[] = {moved, document, nullptr};
     XinDockingStateLoad(listed);
     CFrameBar* bar = XinDockFrameBarOf(moved);
     EXPECT_TRUE(bar->IsFloating());
@@ -231,6 +244,16 @@ TEST_F(DockWindowTest, SavedStateBringsDockingViewsBackToTheirPlacesAfterARestar
     RECT inside = bar->GetInsideRect();
     EXPECT_EQ(ClientOf(moved).right, inside.right - inside.left); // the view follows its bar
     EXPECT_FALSE(XinDockFrameBarOf(closed)->IsWindowVisible()) << "it was saved hidden";
+    // The view that floated as a document does so again, where it was.
+    ASSERT_NE(XinDockDocumentOf(document), nullptr);
+    RECT back;
+    XinDockDocumentOf(document)->GetWindowRect(&back);
+    POINT corner{back.left, back.top};
+    ScreenToClient(XinMdiClientGet()->GetSafeHwnd(), &corner);
+    EXPECT_EQ(corner.x, 50);
+    EXPECT_EQ(corner.y, 40);
+    EXPECT_EQ(back.right - back.left, outer.right - outer.left);
+    EXPECT_TRUE(XinDockDocumentOf(document)->IsWindowVisible());
 
     // A view gone before the next save leaves no place behind for a later one.
     XinWindowDestroy(closed);
