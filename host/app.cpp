@@ -19,6 +19,7 @@
 #include "xi/lib/after_event.h"
 #include "xin/app.h"
 #include "xin/dialogs.h"
+#include "xin/dock_window.h"
 #include "xin/files_help.h"
 #include "xin/image.h"
 #include "xin/image_cache.h"
@@ -36,8 +37,13 @@ constexpr UINT kMainClassStyle = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
 constexpr int kIconResource = 128;
 constexpr char kDefaultKey[] = "VUROZA";
 
-// What an ordinary start made that the process keeps until it ends.
-XinDocTemplate g_doc_template;
+// The docking views' template: what an ordinary start makes and the
+// process keeps until it ends.
+SECDockableMultiDocTemplate& DockingTemplate() {
+    static SECDockableMultiDocTemplate docking(128, RUNTIME_CLASS(CDockDoc), RUNTIME_CLASS(CChildDock2),
+                                               RUNTIME_CLASS(CDockView), RUNTIME_CLASS(CFrameBar));
+    return docking;
+}
 
 char* TextCopy(const char* text) {
     const size_t n = std::strlen(text);
@@ -78,6 +84,8 @@ CWnd* ReplayTarget() {
 CVUROZAApp::CVUROZAApp(const char* name) : XinAppBase(name) {}
 
 CVUROZAApp::~CVUROZAApp() {
+    if (doc_template && XinDockTemplateGet() == doc_template)
+        XinDockTemplateSet(nullptr);
     ArgumentsFree();
     for (CBitmap*& bitmap : graying_) {
         if (bitmap)
@@ -207,7 +215,8 @@ BOOL CVUROZAApp::InitInstance() {
         return TRUE;
     }
     class_factories_registered = true; // the registry entries: nothing to write here
-    doc_template = &g_doc_template;
+    doc_template = &DockingTemplate();
+    XinDockTemplateSet(doc_template);
     XinSystemSetup& setup = XinSystemSetupGet();
     ArgumentsCopy();
     setup.start_flag = 1;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/ui/dock_template.h"
 #include "platform/ui/mfc_app.h"
 #include "platform/ui/mfc_gdi.h"
 #include "xin/event.h"
@@ -16,18 +17,6 @@
 
 // 1 from start-up until the main frame closes; the modal loops end at 0.
 extern int32_t XinRunning;
-
-// The document template of the program, kept as a record: the platform has
-// no documents, so the standard new, open and print-setup commands find
-// nothing to do.
-struct XinDocTemplate {
-    int32_t resource = 128;
-    const char* document_class = "CDockDoc";
-    const char* frame_class = "CChildDock2";
-    const char* view_class = "CDockView";
-    const char* bar_class = "CFrameBar";
-    bool redraw = true; // the second frame option is off
-};
 
 class CMainFrame;
 
@@ -69,7 +58,9 @@ public:
     std::string main_class_name;   // the main window class, registered until ExitInstance
     std::string registry_key;      // the profile key: the application name or "VUROZA"
     std::string program_directory; // the program's folder, ending with "/"
-    XinDocTemplate* doc_template = nullptr;
+    // The docking template made at start-up (the docking views' document,
+    // frame, view and bar); installed in the native layer until the end.
+    plat::SECDockableMultiDocTemplate* doc_template = nullptr;
     int32_t replaying = 0; // while the idle pass replays a mouse move
     int32_t help_cookie = 0;
 

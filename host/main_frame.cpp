@@ -2,18 +2,23 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "host/app.h"
 #include "host/qt_dispatch.h"
 #include "platform/os/text_1252.h"
 #include "platform/ui/control_bar.h"
 #include "platform/ui/tool_tip.h"
+#include "platform/ui/toolbar_sheet.h"
 #include "platform/window/input.h"
 #include "platform/window/menu.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/window.h"
 #include "xin/about_dialog.h"
 #include "xin/app.h"
+#include "xin/dock_window.h"
 #include "xin/menu.h"
 #include "xin/small.h"
 #include "xin/toolbar.h"
@@ -120,7 +125,7 @@ void CMainFrame::GetMessageString(UINT id, std::string& text) const {
                    bar && bar->definition && index < bar->definition->button_count) {
             help = bar->definition->buttons[index].status_text;
         } else {
-            const XinWindow* active = XinWindowFromNative(MDIGetActive());
+            const XinWindow* active = XinMdiChildRecord(MDIGetActive());
             const bool own_menu =
                 active && (active->kind == XinKindDocument || active->kind == XinKindDockWindow);
             help = XinWindowMenuItemHelpGet(own_menu ? active : XinWindowMainFrameGet(),
@@ -138,7 +143,7 @@ BOOL CMainFrame::OnUpdateCmdUI(CCmdUI* ui) {
     constexpr UINT kCloseAll = 32768;
     if (ui->m_nID > kXiCommandLast && ui->m_nID != kCloseAll)
         return SECWorkbookWnd::OnUpdateCmdUI(ui);
-    const XinWindow* active = XinWindowFromNative(MDIGetActive());
+    const XinWindow* active = XinMdiChildRecord(MDIGetActive());
     const bool own_menu = active && (active->kind == XinKindDocument || active->kind == XinKindDockWindow) &&
                           !active->uses_frame_menu;
     const XinWindow* owner = own_menu ? active : XinWindowMainFrameGet();
@@ -313,7 +318,7 @@ void CMainFrame::BarMenuTrack(POINT screen) {
 
 void CMainFrame::BarMenuCommand(uint32_t id) {
     if (id == kBarMenuCustomize) {
-        // The customise sheet of the docking toolkit has no counterpart here: nothing opens.
+        CustomizeSheetRun();
         return;
     }
     if (id == kBarMenuStatusBar) {
@@ -335,6 +340,39 @@ void CMainFrame::BarMenuCommand(uint32_t id) {
         CXinToolBar* bar = toolbar_list[index];
         const bool visible = bar->toolbar && bar->toolbar->IsWindowVisible();
         MainFrameToolbarShow(bar->definition->name, visible ? 0 : 1, nullptr, 1);
+    }
+}
+
+void CMainFrame::CustomizeSheetRun() {
+    constexpr uint32_t kSeparator = 12;
+    std::vector<CXinToolBar*> listed;
+    std::vector<SECToolBarSheet::Toolbar> toolbars;
+    for (CXinToolBar* bar : toolbar_list) {
+        const XinToolbarDef* def = bar->definition;
+        if (!def || !def->name || !*def->name)
+            continue;
+        SECToolBarSheet::Toolbar t;
+        t.name = def->name;
+        t.shown = bar->toolbar && bar->toolbar->IsWindowVisible();
+        for (int32_t i = 0; i < def->button_count; ++i) {
+            const XinToolbarButtonDef& b = def->buttons[i];
+            if (b.kind == kSeparator)
+                continue;
+            t.commands.push_back(b.tooltip && *b.tooltip ? b.tooltip
+                                                         : "Command " + std::to_string(b.command));
+        }
+        listed.push_back(bar);
+        toolbars.push_back(std::move(t));
+    }
+    if (listed.empty())
+        return;
+    SECToolBarSheet sheet(this, std::move(toolbars));
+    if (sheet.DoModal() != IDOK)
+        return;
+    for (size_t i = 0; i < listed.size(); ++i) {
+        const bool shown = listed[i]->toolbar && listed[i]->toolbar->IsWindowVisible();
+        if (sheet.GetToolbars()[i].shown != shown)
+            MainFrameToolbarShow(listed[i]->definition->name, shown ? 0 : 1, nullptr, 1);
     }
 }
 

@@ -80,6 +80,9 @@ private:
     plat::CStatusBar* StatusBarCreate();
     int IndicatorFirst() const { return extra_pane ? 2 : 1; }
     void BarMenuCommand(uint32_t id);
+    // The customise sheet (command 64999) over the XI toolbars; nothing
+    // without any. Toolbars whose box the user changed are shown or hidden.
+    void CustomizeSheetRun();
     void ActiveDocumentCommand(uint32_t id);
     bool EditCommand(uint32_t id);
     void Quit();

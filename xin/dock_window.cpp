@@ -2,6 +2,7 @@
 
 #include "platform/window/window.h"
 #include "xin/dock_bar.h"
+#include "xin/focus.h"
 #include "xin/main_frame.h"
 #include "xin/menu.h"
 #include "xin/window_classes.h"
@@ -10,12 +11,12 @@
 using namespace plat;
 
 PLAT_IMPLEMENT_DYNCREATE(CDockDoc, CDocument)
-PLAT_IMPLEMENT_DYNCREATE(CChildDock2, CFrameWnd)
+PLAT_IMPLEMENT_DYNCREATE(CChildDock2, SECMDIChildWnd)
 PLAT_IMPLEMENT_DYNCREATE(CFrameBar, SECFrameBar)
 
 namespace {
 
-SECDockableMultiDocTemplate* installed_template = nullptr; // set by the host, not owned
+SECDockableMultiDocTemplate* installed_template = nullptr; // set by the host at start-up, not owned
 
 CDockView* ViewOf(const XinWindow* w) {
     return w && w->kind == XinKindDockWindow ? dynamic_cast<CDockView*>(w->native) : nullptr;
@@ -41,6 +42,14 @@ int32_t CDockDoc::MenuSet(const XinMenu* description, uint16_t flags) {
     const int32_t built = XinMenuSet(copy, &menu, &accelerators, flags, record);
     if (auto* owner = dynamic_cast<XinWCoreOwner*>(view))
         owner->GetCore()->XinWCoreAcceleratorsSet(accelerators.Get());
+    // A view floating as a document shows the new menu at once while active.
+    if (auto* document = dynamic_cast<CChildDock2*>(view ? view->GetParent() : nullptr)) {
+        document->m_hMenuShared = menu.GetSafeHmenu();
+        if (CMDIFrameWnd* main = document->GetMDIFrame(); main && main->MDIGetActive() == document) {
+            document->OnUpdateFrameMenu(TRUE, document, nullptr);
+            DrawMenuBar(main->GetSafeHwnd());
+        }
+    }
     return built;
 }
 
@@ -55,21 +64,29 @@ void CDockDoc::OnCloseDocument() {
 }
 
 LRESULT CChildDock2::WindowProc(UINT message, WPARAM wparam, LPARAM lparam) {
+    CView* view = GetActiveView();
+    auto* owner = dynamic_cast<XinWCoreOwner*>(view);
     switch (message) {
     case WM_CLOSE:
-        if (CView* view = GetActiveView(); view && view->GetDocument()) {
+        if (view && view->GetDocument()) {
             view->GetDocument()->OnCloseDocument();
             return 0;
         }
         break;
-    case WM_DESTROY:
-        if (auto* bar = dynamic_cast<SECFrameBar*>(GetParent()); bar && bar->GetHeldFrame() == this)
-            bar->HeldFrameGone();
+    case WM_MDIACTIVATE:
+        if (auto* doc = dynamic_cast<CDockDoc*>(view ? view->GetDocument() : nullptr))
+            m_hMenuShared = doc->GetDefaultMenu();
+        if (owner && !XinPaneWindow) {
+            if (reinterpret_cast<HWND>(lparam) == m_hWnd)
+                owner->GetCore()->XinWCoreOnSetFocus();
+            else if (reinterpret_cast<HWND>(wparam) == m_hWnd)
+                owner->GetCore()->XinWCoreOnKillFocus(nullptr);
+        }
         break;
     default:
         break;
     }
-    return CFrameWnd::WindowProc(message, wparam, lparam);
+    return SECMDIChildWnd::WindowProc(message, wparam, lparam);
 }
 
 SECDockableMultiDocTemplate* XinDockTemplateGet() {
@@ -97,7 +114,37 @@ CDockDoc* XinDockDocOf(const XinWindow* w) {
     return view ? dynamic_cast<CDockDoc*>(view->GetDocument()) : nullptr;
 }
 
+CChildDock2* XinDockDocumentOf(const XinWindow* w) {
+    CDockView* view = ViewOf(w);
+    return view ? dynamic_cast<CChildDock2*>(view->GetParent()) : nullptr;
+}
+
+CWnd* XinDockHolderOf(const XinWindow* w) {
+    if (CFrameBar* bar = XinDockFrameBarOf(w))
+        return bar;
+    return XinDockDocumentOf(w);
+}
+
+XinWindow* XinMdiChildRecord(CWnd* child) {
+    if (auto* dock = dynamic_cast<CChildDock2*>(child))
+        return XinWindowFromNative(dock->GetActiveView());
+    return XinWindowFromNative(child);
+}
+
 void XinDockWindowRectSet(XinWindow* w, const XiRect& r) {
+    if (CChildDock2* document = XinDockDocumentOf(w)) {
+        // The document window's edges and caption come on top of the view's client area.
+        RECT outer, inside;
+        document->GetWindowRect(&outer);
+        w->native->GetClientRect(&inside);
+        POINT origin{0, 0};
+        ClientToScreen(w->native->GetSafeHwnd(), &origin);
+        const int left = r.left - (origin.x - outer.left), top = r.top - (origin.y - outer.top);
+        const int width = (r.right - r.left) + (outer.right - outer.left) - inside.right;
+        const int height = (r.bottom - r.top) + (outer.bottom - outer.top) - inside.bottom;
+        document->MoveWindow(RECT{left, top, left + width, top + height}, TRUE);
+        return;
+    }
     CFrameBar* bar = XinDockFrameBarOf(w);
     if (!bar)
         return;
@@ -113,10 +160,10 @@ void XinDockWindowRectSet(XinWindow* w, const XiRect& r) {
 }
 
 void XinDockWindowVisibleSet(XinWindow* w, bool show) {
-    CFrameBar* bar = XinDockFrameBarOf(w);
-    if (!bar)
+    CWnd* holder = XinDockHolderOf(w);
+    if (!holder)
         return;
-    bar->ShowWindow(show ? SW_SHOW : SW_HIDE);
+    holder->ShowWindow(show ? SW_SHOW : SW_HIDE);
     if (XinFrameBase* frame = XinMainFrameGet())
         frame->RecalcLayout();
     if (!show)

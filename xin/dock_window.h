@@ -11,10 +11,12 @@
 
 // Docking views of the main frame: each XI window of this kind is the view
 // of a document of the docking template, shown in a frame that a frame bar
-// holds; the bar docks at a side of the main frame or floats over it. The
-// document keeps the view's menu and accelerators. Every object goes with
-// its window: the view's window takes its document with it, the frame's its
-// bar. GUI thread only.
+// holds (the bar docks at a side of the main frame or floats over it), or,
+// floating as a document, in a document window of the MDI client. The
+// document keeps the view's menu and accelerators; a document window shows
+// that menu while it is active. Every object goes with its window: the
+// view's window takes its document with it, the frame's its bar. GUI
+// thread only.
 
 struct XinMenu;
 
@@ -40,9 +42,10 @@ public:
     int32_t may_close = 1;
 };
 
-// The frame that holds a docking view inside its frame bar. Closing it
-// closes its document; its window going takes the bar with it.
-class CChildDock2 : public plat::CFrameWnd {
+// The document window a docking view floats in. Closing it closes its
+// document (which may refuse); its activation is the view's focus, and the
+// main frame shows the document's menu while it is active.
+class CChildDock2 : public plat::SECMDIChildWnd {
     PLAT_DECLARE_DYNCREATE(CChildDock2)
 
 public:
@@ -63,10 +66,20 @@ void XinDockTemplateSet(plat::SECDockableMultiDocTemplate* docking_template);
 // null for other records.
 CFrameBar* XinDockFrameBarOf(const XinWindow* w);
 CDockDoc* XinDockDocOf(const XinWindow* w);
+// The document window a docking view floats in, or null.
+CChildDock2* XinDockDocumentOf(const XinWindow* w);
+// What holds a docking view: its frame bar or its document window; null
+// for other records.
+plat::CWnd* XinDockHolderOf(const XinWindow* w);
+// The XI window of an MDI child: a document window's own, or the view's of
+// a docking view floating as a document; null for others.
+XinWindow* XinMdiChildRecord(plat::CWnd* child);
 
 // Docking-window cases of the window operations: a docked window changes
-// only its bar's size, a floating one also its frame and view; showing and
-// hiding act on the frame bar; the title lives on the frame bar (kept in
-// the record while there is no window).
+// only its bar's size, a floating one also its frame and view, one floating
+// as a document its document window (the view's client area gets the
+// rectangle, placed in the MDI client); showing and hiding act on what
+// holds the view; the title lives there too (kept in the record while
+// there is no window).
 void XinDockWindowRectSet(XinWindow* w, const XiRect& r);
 void XinDockWindowVisibleSet(XinWindow* w, bool show);

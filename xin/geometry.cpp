@@ -136,7 +136,7 @@ void XinWindowRectSet(XinWindow* w, const XinRect* r) {
     if (!r || !w || !Hwnd(w) || w->kind == XinKindDockBar)
         return;
     w->placed = 1;
-    if (w->kind == XinKindDockWindow && XinDockFrameBarOf(w)) {
+    if (w->kind == XinKindDockWindow && XinDockHolderOf(w)) {
         XinDockWindowRectSet(w, *r);
         return;
     }

@@ -9,6 +9,7 @@
 #include "platform/window/cursor.h"
 #include "platform/window/window.h"
 #include "xin/app.h"
+#include "xin/dock_window.h"
 #include "xin/toolbar.h"
 #include "xin/window_classes.h"
 
@@ -78,9 +79,8 @@ void XinFrameBase::MenuCommand(uint32_t id) {
         MainFrameCloseAll();
         return;
     }
-    CWnd* active = MDIGetActive();
-    const XinWindow* record = XinWindowFromNative(active);
-    XinWCore* child = XinWCoreOfWindow(active);
+    const XinWindow* record = XinMdiChildRecord(MDIGetActive());
+    XinWCore* child = record ? XinWCoreOfWindow(record->native) : nullptr;
     if (child && record && record->uses_frame_menu == 0 && child->XinWCoreOnCommand(id))
         return;
     GetCore()->XinWCoreOnCommand(id);

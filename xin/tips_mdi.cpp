@@ -5,6 +5,7 @@
 #include "platform/ui/controls.h"
 #include "platform/window/mdi.h"
 #include "platform/window/window.h"
+#include "xin/dock_window.h"
 #include "xin/event_core.h"
 #include "xin/main_frame.h"
 #include "xin/window_classes.h"
@@ -32,12 +33,9 @@ CWnd* MdiClient() {
 
 // The record of an MDI child: a document frame or a docking view.
 XinWindow* ChildRecord(CWnd* child) {
-    if (!child)
-        return nullptr;
-    XinWCoreOwner* owner = dynamic_cast<CChildFrame*>(child);
-    if (!owner)
-        owner = dynamic_cast<CDockView*>(child);
-    return owner && owner->GetCore() ? owner->GetCore()->record : nullptr;
+    XinWindow* record = XinMdiChildRecord(child);
+    return record && (record->kind == XinKindDocument || record->kind == XinKindDockWindow) ? record
+                                                                                            : nullptr;
 }
 
 CWnd* ActiveChild() {

@@ -14,6 +14,7 @@
 #include "platform/window/menu.h"
 #include "platform/window/window.h"
 #include "xin/app.h"
+#include "xin/dock_window.h"
 #include "xin/image.h"
 #include "xin/main_frame.h"
 #include "xin/menu.h"
@@ -74,7 +75,7 @@ XinWindow* ActiveMenuWindow() {
     CWnd* active = frame->MDIGetActive();
     if (!active)
         return XinWindowMainFrameGet();
-    XinWindow* w = XinWindowFromNative(active);
+    XinWindow* w = XinMdiChildRecord(active);
     if (!w || (w->kind != XinKindDocument && w->kind != XinKindDockWindow))
         return nullptr;
     return w;
@@ -481,14 +482,31 @@ bool PlacementLoad(QSettings& settings, CControlBar* bar) {
     return true;
 }
 
+QString DockBarGroup(UINT id) {
+    return QString("DockBar-%1").arg(id);
+}
 QString DockBarGroup(CWnd* bar) {
-    return QString("DockBar-%1").arg(bar->GetDlgCtrlID());
+    return DockBarGroup(static_cast<UINT>(bar->GetDlgCtrlID()));
 }
 
 // The docking bar's XI window, or null.
 XinWindow* DockBarRecord(CWnd* bar) {
     auto* dock = dynamic_cast<CChildDock*>(bar);
     return dock ? XinWindowFromNative(&dock->client) : nullptr;
+}
+
+// The bars whose places the state keeps: the docking bars, then the frame
+// bars of the docking views (found by their ids, which the views take in
+// the order they are made).
+std::vector<CControlBar*> StateBars(XinFrameBase* frame) {
+    std::vector<CControlBar*> bars;
+    for (CWnd* bar : frame->dock_bars)
+        if (auto* control = dynamic_cast<CControlBar*>(bar))
+            bars.push_back(control);
+    for (CControlBar* bar : frame->m_listControlBars)
+        if (dynamic_cast<SECFrameBar*>(bar))
+            bars.push_back(bar);
+    return bars;
 }
 
 } // namespace
@@ -515,14 +533,32 @@ void MainFrameDockingStateLoad(XinWindow** windows) {
     if (!frame || !windows)
         return;
     QSettings settings(StateFile(), QSettings::IniFormat);
-    std::vector<CWnd*> placed; // the docking bars the saved state holds
-    for (CWnd* bar : frame->dock_bars) {
+    std::vector<CWnd*> placed; // the bars and view documents the saved state holds
+    std::vector<SECFrameBar*> documents; // views saved floating as documents
+    for (CControlBar* bar : StateBars(frame)) {
         settings.beginGroup(DockBarGroup(bar));
-        if (auto* control = dynamic_cast<CControlBar*>(bar); control && PlacementLoad(settings, control))
+        auto* frame_bar = dynamic_cast<SECFrameBar*>(bar);
+        if (frame_bar && settings.value("Document", false).toBool())
+            documents.push_back(frame_bar);
+        else if (PlacementLoad(settings, bar))
             placed.push_back(bar);
         settings.endGroup();
     }
     frame->RecalcLayout();
+    for (SECFrameBar* bar : documents) {
+        settings.beginGroup(DockBarGroup(bar));
+        const RECT place{settings.value("Left").toInt(), settings.value("Top").toInt(),
+                         settings.value("Right").toInt(), settings.value("Bottom").toInt()};
+        const bool visible = settings.value("Visible", true).toBool();
+        settings.endGroup();
+        SECMDIChildWnd* document = bar->m_pTemplate ? bar->m_pTemplate->FloatAsDocument(bar) : nullptr;
+        if (!document)
+            continue;
+        document->MoveWindow(place, TRUE);
+        if (!visible)
+            document->ShowWindow(SW_HIDE);
+        placed.push_back(document);
+    }
     for (XinWindow** w = windows; *w; ++w) {
         for (CWnd* up = (*w)->native; up && up != frame; up = up->GetParent()) {
             if (std::find(placed.begin(), placed.end(), up) != placed.end()) {
@@ -558,12 +594,29 @@ void MainFrameBarStateSave() {
         PlacementSave(settings, bar->toolbar);
         settings.endGroup();
     }
-    for (CWnd* bar : frame->dock_bars) {
-        auto* control = dynamic_cast<CControlBar*>(bar);
-        if (!control)
-            continue;
+    // Places of bars gone since the last save must not pass to bars made
+    // later under their ids.
+    for (const QString& group : settings.childGroups())
+        if (group.startsWith("DockBar-"))
+            settings.remove(group);
+    for (CControlBar* bar : StateBars(frame)) {
         settings.beginGroup(DockBarGroup(bar));
-        PlacementSave(settings, control);
+        PlacementSave(settings, bar);
+        settings.endGroup();
+    }
+    // A view floating as a document is kept under the id of the bar it came from.
+    for (SECMDIChildWnd* document : ViewDocuments(frame)) {
+        RECT r;
+        document->GetWindowRect(&r);
+        POINT corner{r.left, r.top};
+        ScreenToClient(frame->m_hWndMDIClient, &corner);
+        settings.beginGroup(DockBarGroup(document->m_nBarId));
+        settings.setValue("Document", true);
+        settings.setValue("Left", static_cast<int>(corner.x));
+        settings.setValue("Top", static_cast<int>(corner.y));
+        settings.setValue("Right", static_cast<int>(corner.x + r.right - r.left));
+        settings.setValue("Bottom", static_cast<int>(corner.y + r.bottom - r.top));
+        settings.setValue("Visible", document->IsWindowVisible() != 0);
         settings.endGroup();
     }
     settings.sync();

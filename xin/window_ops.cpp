@@ -57,11 +57,11 @@ void PopupOwnerRestore(XinWindow* w) {
     }
 }
 
-// The bar that holds a docking bar's client window or a docking window's
-// frame, or null.
+// The bar that holds a docking bar's client window, or what holds a
+// docking window's view (its frame bar or document window); null for others.
 CWnd* DockBarOf(const XinWindow* w) {
     if (w && w->kind == XinKindDockWindow)
-        return XinDockFrameBarOf(w);
+        return XinDockHolderOf(w);
     auto* client = w && w->kind == XinKindDockBar ? dynamic_cast<CDockClient*>(w->native) : nullptr;
     return client ? client->dock_bar : nullptr;
 }
@@ -187,7 +187,7 @@ void XinWindowVisibleSet(XinWindow* w, int16_t show) {
     if (!Served(w) || !Hwnd(w))
         return;
     // A docking bar is shown or hidden as a whole, and the frame makes room.
-    if (w->kind == XinKindDockWindow && XinDockFrameBarOf(w)) {
+    if (w->kind == XinKindDockWindow && XinDockHolderOf(w)) {
         XinDockWindowVisibleSet(w, show != 0);
         return;
     }

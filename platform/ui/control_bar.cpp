@@ -102,8 +102,8 @@ RECT CControlBar::DragOutline(POINT frame_point) const {
     return r;
 }
 
-void CControlBar::DrawOutline(const RECT& r) const {
-    HDC dc = GetDC(m_frame);
+void DrawDragOutline(HWND frame, const RECT& r) {
+    HDC dc = GetDC(frame);
     constexpr int kEdge = 2;
     const RECT edges[] = {{r.left, r.top, r.right, r.top + kEdge},
                           {r.left, r.bottom - kEdge, r.right, r.bottom},
@@ -112,7 +112,26 @@ void CControlBar::DrawOutline(const RECT& r) const {
     for (const RECT& e : edges) {
         PatBlt(dc, e.left, e.top, e.right - e.left, e.bottom - e.top, DSTINVERT);
     }
-    ReleaseDC(m_frame, dc);
+    ReleaseDC(frame, dc);
+}
+
+DWORD DockSideNear(HWND frame, POINT at, DWORD allowed) {
+    RECT r;
+    ::plat::GetClientRect(frame, &r);
+    constexpr int zone = CControlBar::kDockZone;
+    if (at.y < r.top + zone && (allowed & CBRS_ALIGN_TOP)) {
+        return CBRS_ALIGN_TOP;
+    }
+    if (at.y >= r.bottom - zone && (allowed & CBRS_ALIGN_BOTTOM)) {
+        return CBRS_ALIGN_BOTTOM;
+    }
+    if (at.x < r.left + zone && (allowed & CBRS_ALIGN_LEFT)) {
+        return CBRS_ALIGN_LEFT;
+    }
+    if (at.x >= r.right - zone && (allowed & CBRS_ALIGN_RIGHT)) {
+        return CBRS_ALIGN_RIGHT;
+    }
+    return 0;
 }
 
 bool CControlBar::DragMessage(UINT message, WPARAM wparam, LPARAM lparam) {
@@ -127,40 +146,34 @@ bool CControlBar::DragMessage(UINT message, WPARAM wparam, LPARAM lparam) {
             return false;
         }
         m_dragging = true;
+        m_moved = false;
         m_grab = client;
         SetCapture(m_hWnd);
         m_outline = DragOutline(at);
-        DrawOutline(m_outline);
+        DrawDragOutline(m_frame, m_outline);
         return true;
     case WM_MOUSEMOVE:
         if (!m_dragging) {
             return false;
         }
-        DrawOutline(m_outline); // not-xor: drawing again takes it away
+        DrawDragOutline(m_frame, m_outline); // not-xor: drawing again takes it away
+        m_moved = m_moved || client.x != m_grab.x || client.y != m_grab.y;
         m_outline = DragOutline(at);
-        DrawOutline(m_outline);
+        DrawDragOutline(m_frame, m_outline);
         return true;
     case WM_LBUTTONUP: {
         if (!m_dragging) {
             return false;
         }
         m_dragging = false;
-        DrawOutline(m_outline);
+        DrawDragOutline(m_frame, m_outline);
         if (GetCapture() == m_hWnd) {
             ReleaseCapture();
         }
-        RECT frame;
-        ::plat::GetClientRect(m_frame, &frame);
-        DWORD side = 0;
-        if (at.y < frame.top + kDockZone && (m_dwDockStyle & CBRS_ALIGN_TOP)) {
-            side = CBRS_ALIGN_TOP;
-        } else if (at.y >= frame.bottom - kDockZone && (m_dwDockStyle & CBRS_ALIGN_BOTTOM)) {
-            side = CBRS_ALIGN_BOTTOM;
-        } else if (at.x < frame.left + kDockZone && (m_dwDockStyle & CBRS_ALIGN_LEFT)) {
-            side = CBRS_ALIGN_LEFT;
-        } else if (at.x >= frame.right - kDockZone && (m_dwDockStyle & CBRS_ALIGN_RIGHT)) {
-            side = CBRS_ALIGN_RIGHT;
+        if (!m_moved) {
+            return true; // a click (the first of a double click too) leaves the bar where it is
         }
+        const DWORD side = DockSideNear(m_frame, at, m_dwDockStyle);
         if (side != 0) {
             DockAt(side);
         } else {
@@ -172,7 +185,7 @@ bool CControlBar::DragMessage(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_CAPTURECHANGED:
         if (m_dragging) {
             m_dragging = false;
-            DrawOutline(m_outline);
+            DrawDragOutline(m_frame, m_outline);
         }
         return false;
     default:

@@ -86,11 +86,19 @@ protected:
 
 private:
     RECT DragOutline(POINT frame_point) const;
-    void DrawOutline(const RECT& r) const;
     bool m_dragging = false;
+    bool m_moved = false;       // the pointer moved off the press since it came
     POINT m_grab{0, 0};         // the press, in the bar's client coordinates
     RECT m_outline{0, 0, 0, 0}; // the outline shown, in the frame's client coordinates
 };
+
+// The side (CBRS_ALIGN_*) among allowed whose edge of frame's client area
+// lies within CControlBar::kDockZone of at (frame client coordinates); 0
+// when none does. Top wins over bottom, bottom over left, left over right.
+DWORD DockSideNear(HWND frame, POINT at, DWORD allowed);
+// A not-xor outline of r (frame client coordinates) on the frame; drawing
+// the same outline again takes it away.
+void DrawDragOutline(HWND frame, const RECT& r);
 
 // A status bar along the frame's bottom: a stretching first pane for the
 // status line and further panes of given widths at the right; a pane of

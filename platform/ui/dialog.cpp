@@ -63,6 +63,21 @@ const DialogTemplate kPrompt{
      {1002, kStaticClass, "Generic Dialog", SS_LEFT, 7, 7, 255, 18},
      {1004, kEditClass, "", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 7, 30, 249, 14}}};
 
+// The customise sheet of the toolbars: the toolbars' boxes are made when it
+// opens, in the left group; the right one lists the toolbars' commands.
+const DialogTemplate kToolBarSheet{
+    "Customize",
+    WS_POPUP | WS_CAPTION | WS_SYSMENU,
+    300,
+    180,
+    "MS Sans Serif",
+    8,
+    {{-1, kButtonClass, "Toolbars", BS_GROUPBOX, 7, 7, 135, 145},
+     {-1, kButtonClass, "Commands", BS_GROUPBOX, 150, 7, 143, 145},
+     {2001, kEditClass, "", ES_MULTILINE | ES_READONLY | WS_VSCROLL | WS_BORDER, 156, 19, 131, 127},
+     {IDOK, kButtonClass, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 190, 159, 50, 14},
+     {IDCANCEL, kButtonClass, "Cancel", kPush, 243, 159, 50, 14}}};
+
 // The wait dialog of long transfers: a text, and a progress bar with its
 // text that stay hidden until the first progress.
 const DialogTemplate kWait{
@@ -287,6 +302,15 @@ void AnswerStep(HWND dialog, const std::string& step) {
         return;
     }
     if (verb == "press") {
+        // A click on an automatic box turns it over before it tells the dialog.
+        char cls[16] = {};
+        GetClassName(item, cls, sizeof cls);
+        const DWORD type = static_cast<DWORD>(GetWindowLong(item, GWL_STYLE)) & BS_TYPEMASK;
+        if (strcasecmp(cls, kButtonClass) == 0 &&
+            (type == BS_AUTOCHECKBOX || type == BS_AUTO3STATE || type == BS_AUTORADIOBUTTON)) {
+            SendMessage(item, BM_CLICK, 0, 0);
+            return;
+        }
         Command(dialog, GetDlgCtrlID(item));
     } else if (verb == "type") {
         SetFocus(item);
@@ -325,6 +349,8 @@ const DialogTemplate* FindDialogTemplate(const char* name) {
             return &kPrompt;
         case 143:
             return &kWait;
+        case 20538:
+            return &kToolBarSheet;
         default:
             return nullptr;
         }

@@ -22,7 +22,8 @@ enum class TestQuestionKind {
     kDate,      // a popup calendar (items: the initial "YYYY-MM-DD"): answer a date, "" cancels
     kDialog,    // a dialog of a template (title: its caption; items: "<id> <text>" of each shown
                 // control): answer steps, one a line: "type <id> <text>" types into a control,
-                // "press <id>" clicks a shown, enabled button, "escape" and "return" are the keys
+                // "press <id>" clicks a shown, enabled button (an automatic box turns over),
+                // "escape" and "return" are the keys
     kPrint,     // the print dialog (items: the printers' names, the first the dialog's current one):
                 // answer "<printer>" or "<printer>,<copies>", "" cancels
 };

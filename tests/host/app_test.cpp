@@ -11,6 +11,7 @@
 #include "platform/window/window.h"
 #include "tests/host/host_support.h"
 #include "xin/app.h"
+#include "xin/dock_window.h"
 #include "xin/window_classes.h"
 #include "xin/xin.h"
 
@@ -119,6 +120,17 @@ TEST_F(AppTest, StartCopiesTheArgumentsAndRunsTheRegistrationBeforeTheFrame) {
     EXPECT_NE(XinWindowTaskGet(), nullptr);
     EXPECT_EQ(XinAppReady, 1);
     EXPECT_TRUE(XinMainFrameGet()->full_repaint_pending);
+}
+
+TEST_F(AppTest, TheStartInstallsTheDockingTemplateBeforeTheRegistrationRuns) {
+    static plat::SECDockableMultiDocTemplate* seen_by_registration = nullptr;
+    SetupFresh("Sales");
+    TestApp().register_types = [](XinSystemSetup*) { seen_by_registration = XinDockTemplateGet(); };
+    ASSERT_TRUE(Start({"qncorvel"}));
+    ASSERT_NE(TestApp().doc_template, nullptr);
+    EXPECT_EQ(XinDockTemplateGet(), TestApp().doc_template);
+    EXPECT_EQ(seen_by_registration, TestApp().doc_template);
+    EXPECT_EQ(TestApp().doc_template->GetResourceId(), 128u);
 }
 
 TEST_F(AppTest, StyleLosesTheBoxesTheSetupTurnsOff) {

@@ -193,7 +193,7 @@ TEST_F(MainFrameTest, BarMenuListsTheBarsWithTheirStateAndTogglesThem) {
     EXPECT_EQ(items(), (std::vector<std::string>{"64500 [x] Tools", "64502 [ ] Notes", "-", "64000 [x] Edit",
                                                  "64001 [ ] Format", "64998 [x] &Status Bar",
                                                  "64999 [ ] &Toolbars", "64999 [ ] &Customize..."}));
-    for (UINT command : {64000u, 64001u, 64998u, 64500u, 64502u, 64999u}) // 64999: no sheet, nothing changes
+    for (UINT command : {64000u, 64001u, 64998u, 64500u, 64502u, 64999u}) // 64999: the sheet, left alone
         Command(frame, command);
     EXPECT_EQ(items(), (std::vector<std::string>{"64500 [ ] Tools", "64502 [x] Notes", "-", "64000 [ ] Edit",
                                                  "64001 [x] Format", "64998 [ ] &Status Bar",
@@ -206,6 +206,49 @@ TEST_F(MainFrameTest, BarMenuListsTheBarsWithTheirStateAndTogglesThem) {
     EXPECT_EQ(frame->SendMessage(CMainFrame::kToolbarQuery, 65000, 0), 1);
     EXPECT_EQ(frame->SendMessage(CMainFrame::kToolbarQuery, 65007, 0), 0);
     EXPECT_EQ(frame->SendMessage(CMainFrame::kToolbarShow, 65007, 1), 0);
+}
+
+TEST_F(MainFrameTest, TheCustomizeSheetListsTheToolbarsAndTogglesTheChosenOnes) {
+    CMainFrame* frame = StartPlain();
+    ASSERT_NE(frame, nullptr);
+    std::vector<std::string> asked; // the sheets' items, each sheet's after its title
+    SetTestAnswerer([&asked](const TestQuestion& q) -> std::string {
+        if (q.kind != TestQuestionKind::kDialog)
+            return "";
+        asked.push_back(q.title);
+        asked.insert(asked.end(), q.items.begin(), q.items.end());
+        return "press 3000\npress 3001\npress 1";
+    });
+    // No toolbars: no sheet.
+    Command(frame, 64999);
+    EXPECT_TRUE(asked.empty());
+
+    Toolbar("Edit", 200, "Cut it", "");
+    Toolbar("Format", 210, "", "");
+    XinToolbarShow("Format", 0, nullptr);
+    Command(frame, 64999);
+    SetTestAnswerer({});
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.front(), "Customize");
+    auto has = [&asked](const std::string& item) {
+        return std::find(asked.begin(), asked.end(), item) != asked.end();
+    };
+    EXPECT_TRUE(has("3000 Edit"));
+    EXPECT_TRUE(has("3001 Format"));
+    const auto list = std::find_if(asked.begin(), asked.end(),
+                                   [](const std::string& item) { return item.rfind("2001 ", 0) == 0; });
+    ASSERT_NE(list, asked.end());
+    for (const char* command : {"Edit", "Cut it", "Command 201", "Format", "Command 213"})
+        EXPECT_NE(list->find(command), std::string::npos) << command;
+    // OK took both boxes: the shown toolbar hides, the hidden one shows.
+    EXPECT_FALSE(MainFrameToolbarGet("Edit")->toolbar->IsWindowVisible());
+    EXPECT_TRUE(MainFrameToolbarGet("Format")->toolbar->IsWindowVisible());
+
+    // Cancelled, nothing changes.
+    SetTestAnswerer([](const TestQuestion&) -> std::string { return "press 3000\npress 2"; });
+    Command(frame, 64999);
+    SetTestAnswerer({});
+    EXPECT_FALSE(MainFrameToolbarGet("Edit")->toolbar->IsWindowVisible());
 }
 
 TEST_F(MainFrameTest, ARightClickOnABarOpensTheBarMenu) {

@@ -4,8 +4,13 @@
 // client point (300, 200)) and "ready"; then every 200 ms "state <toolbar
 // floats> <its float point x> <y> <document open> <close events> <pixels of
 // the floated toolbar's face colour at its place on the screen> <the centre
-// of the document's close button on the screen, x> <y>".
-// Ends after 15 seconds.
+// of the document's close button on the screen, x> <y>". A docking view
+// docked at the left: "left <x> <y>" (the screen point of the frame's
+// client point (5, 200)), then every 200 ms "vstate <floats as a document>
+// <white pixels of 9 of the view at its place on the screen> <a point of
+// the document's caption on the screen, x> <y> <docked at the left> <a
+// point of its bar's caption on the screen, x> <y>".
+// Ends after 20 seconds.
 #include <cstdio>
 
 #include "platform/gdi/gdi.h"
@@ -13,6 +18,7 @@
 #include "platform/window/message_queue.h"
 #include "platform/window/window.h"
 #include "xin/app.h"
+#include "xin/dock_window.h"
 #include "xin/main_frame.h"
 #include "xin/toolbar.h"
 #include "xin/window_create.h"
@@ -23,6 +29,7 @@ namespace {
 using namespace plat;
 
 XinWindow* g_document = nullptr;
+XinWindow* g_view = nullptr;
 HWND g_document_hwnd = nullptr;
 int g_close_events = 0;
 
@@ -64,7 +71,48 @@ POINT CloseButton(HWND hwnd) {
     return POINT{-1, -1};
 }
 
+// A point of the window's caption, off its buttons, on the screen.
+POINT CaptionPoint(HWND hwnd) {
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    for (int y = r.top; y < r.top + 40; ++y)
+        for (int x = r.left + 30; x < r.right; ++x)
+            if (SendMessage(hwnd, WM_NCHITTEST, 0, MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y))) ==
+                HTCAPTION)
+                return POINT{x, y};
+    return POINT{-1, -1};
+}
+
+// Samples a 3 x 3 grid of the view's client area on the screen.
+int WhitePixels(HWND view) {
+    RECT r;
+    GetClientRect(view, &r);
+    int n = 0;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            POINT p{r.right * (i + 1) / 4, r.bottom * (j + 1) / 4};
+            ClientToScreen(view, &p);
+            n += ScreenPixelGet(p.x, p.y) == RGB(255, 255, 255);
+        }
+    return n;
+}
+
+void ReportView() {
+    CChildDock2* document = XinDockDocumentOf(g_view);
+    CFrameBar* bar = XinDockFrameBarOf(g_view);
+    const POINT caption = document ? CaptionPoint(document->GetSafeHwnd()) : POINT{-1, -1};
+    const bool left = bar && !bar->IsFloating() && (bar->GetBarStyle() & CBRS_ALIGN_ANY) == CBRS_ALIGN_LEFT;
+    POINT bar_caption{30, CFrameBar::kCaption / 2};
+    if (bar)
+        ClientToScreen(bar->GetSafeHwnd(), &bar_caption);
+    std::printf("vstate %d %d %ld %ld %d %ld %ld\n", document ? 1 : 0,
+                WhitePixels(g_view->native->GetSafeHwnd()), static_cast<long>(caption.x),
+                static_cast<long>(caption.y), left ? 1 : 0, static_cast<long>(bar_caption.x),
+                static_cast<long>(bar_caption.y));
+}
+
 void Report(HWND, UINT, uintptr_t, DWORD) {
+    ReportView();
     SECCustomToolBar* bar = Toolbar();
     if (!bar)
         return;
@@ -121,9 +169,27 @@ int main() {
     frame->UpdateWindow();
     PumpUntilIdle();
 
+    XiRect view_rect{0, 0, 150, 120};
+    XinWindowDef view{};
+    view.rect = &view_rect;
+    view.style = 4;
+    view.dock_side = 4;
+    view.dock_sides = -1;
+    view.title = "View";
+    view.title_bar = 1;
+    view.visible = view.enabled = 1;
+    view.handler = DocumentHandler;
+    view.back_color = 0xFFFFFF;
+    if (XinWindowCreate(&g_view, &view) != 1 || !g_view)
+        return 1;
+    PumpUntilIdle();
+
     SECCustomToolBar* bar = Toolbar();
     if (!bar)
         return 1;
+    POINT left{5, 200};
+    ClientToScreen(frame->GetSafeHwnd(), &left);
+    std::printf("left %ld %ld\n", static_cast<long>(left.x), static_cast<long>(left.y));
     POINT edge{1, 3}, target{300, 200};
     ClientToScreen(bar->GetSafeHwnd(), &edge);
     ClientToScreen(frame->GetSafeHwnd(), &target);
@@ -131,7 +197,7 @@ int main() {
                 static_cast<long>(edge.y), static_cast<long>(target.x), static_cast<long>(target.y));
     Report(nullptr, 0, 0, 0);
     SetTimer(nullptr, 0, 200, Report);
-    SetTimer(nullptr, 0, 15000, GiveUp);
+    SetTimer(nullptr, 0, 20000, GiveUp);
     const int code = app.Run();
     XinToolbarDestroy(def);
     return code == 2 ? 0 : code;

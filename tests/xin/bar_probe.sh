@@ -4,7 +4,10 @@
 # clicks the document's close button, with xdotool. The toolbar must then
 # float where it was let go (the pointer less where it was grabbed) and show
 # its face colour there on the screen; the document must have heard its
-# close event and be gone.
+# close event and be gone. Then a double click on the docking view's bar
+# caption must make the view a document window that shows its white
+# background on the screen, and a drag of that window's caption to the
+# frame's left edge must dock it there again.
 # Exits 77 (skipped) when the X tools are missing or Xvfb does not start.
 probe="$1"
 xvfb_tools="Xvfb xwininfo xdotool"
@@ -44,4 +47,20 @@ wait_state "floats == 1"
 xdotool mousemove "$cx" "$cy" sleep 0.2 click 1
 wait_state "open == 0" || fail "the document is still open after a click on its close button"
 [ "$closes" -ge 1 ] || fail "the document did not hear its close event"
-echo "ok: $(grep '^state ' "$work/out" | tail -n1)"
+read -r _ lx ly <<<"$(grep '^left ' "$work/out")"
+wait_view() {
+    for _ in $(seq 50); do
+        read -r _ vdoc vwhite vcx vcy vleft vx vy <<<"$(grep '^vstate ' "$work/out" | tail -n1)"
+        (($1)) && return 0
+        sleep 0.1
+    done
+    return 1
+}
+wait_view "vleft == 1" || fail "the docking view is not docked at the left"
+xdotool mousemove "$vx" "$vy" sleep 0.2 click --repeat 2 --delay 80 1
+wait_view "vdoc == 1" || fail "the docking view does not float as a document after a double click"
+wait_view "vdoc == 1 && vwhite >= 7" || fail "only $vwhite of 9 screen pixels of the view show its background"
+xdotool mousemove "$vcx" "$vcy" sleep 0.2 mousedown 1 sleep 0.2 \
+    mousemove $(((vcx + lx) / 2)) $(((vcy + ly) / 2)) sleep 0.2 mousemove "$lx" "$ly" sleep 0.2 mouseup 1
+wait_view "vleft == 1" || fail "the document dragged to the left edge does not dock there"
+echo "ok: $(grep '^state ' "$work/out" | tail -n1) $(grep '^vstate ' "$work/out" | tail -n1)"

@@ -189,6 +189,11 @@ TEST_F(DockBarTest, ACaptionDragFloatsTheBarOrDocksItNearASide) {
     RECT fr;
     frame->GetClientRect(&fr);
     const POINT grab{10, 5}; // on the caption, off the close box
+    // A click (and a double click) without a move leaves a docked bar docked.
+    ASSERT_TRUE(test::InjectClick(bar->GetSafeHwnd(), grab.x, grab.y, MK_LBUTTON, true));
+    PumpUntilIdle();
+    EXPECT_FALSE(bar->IsFloating());
+    EXPECT_EQ(bar->GetBarStyle() & CBRS_ALIGN_ANY, CBRS_ALIGN_LEFT);
     struct Case {
         const char* name;
         POINT to;

@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
 #include "platform/window/input.h"
+#include "platform/window/menu.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/window.h"
 #include "tests/xin/xin_fixture.h"
 #include "xin/dock_window.h"
 #include "xin/geometry.h"
 #include "xin/menu.h"
+#include "xin/toolbar.h"
 #include "xin/window_create.h"
 #include "xin/window_ops.h"
 
@@ -185,6 +192,214 @@ TEST_F(DockWindowTest, TheDocumentKeepsTheMenuAndGoesWithTheView) {
     PumpUntilIdle();
     EXPECT_FALSE(IsWindow(view));
     EXPECT_FALSE(IsWindow(bar));
+}
+
+TEST_F(DockWindowTest, SavedStateBringsDockingViewsBackToTheirPlacesAfterARestart) {
+    const std::string dir = testing::TempDir() + "viewstate-" + std::to_string(::getpid());
+    std::filesystem::create_directories(dir);
+    XinBarStateFolderSet(dir.c_str());
+    XiRect r{0, 0, 100, 120}, r2{0, 0, 100, 120};
+    XinWindow* moved = Dock(&r, 4);
+    XinWindow* closed = Dock(&r2, 1);
+    ASSERT_NE(moved, nullptr);
+    ASSERT_NE(closed, nullptr);
+    XiRect r6{0, 0, 100, 120};
+    XinWindow* document = Dock(&r6, 8);
+    ASSERT_NE(document, nullptr);
+    XinDockFrameBarOf(moved)->m_szFloat = SIZE{260, 190};
+    XinDockFrameBarOf(moved)->FloatAt(POINT{120, 90});
+    XinWindowVisibleSet(closed, 0);
+    CFrameBar* document_bar = XinDockFrameBarOf(document);
+    CChildDock2* floating =
+        dynamic_cast<CChildDock2*>(document_bar->m_pTemplate->FloatAsDocument(document_bar));
+    ASSERT_NE(floating, nullptr);
+    RECT outer;
+    floating->GetWindowRect(&outer);
+    floating->MoveWindow(RECT{50, 40, 50 + outer.right - outer.left, 40 + outer.bottom - outer.top}, TRUE);
+    XinBarStateSave();
+
+    // The next run makes the same views in the same order, placed as their
+    // definitions say; loading with both listed puts them back.
+    XinWindowDestroy(moved);
+    XinWindowDestroy(closed);
+    XinWindowDestroy(document);
+    PumpUntilIdle();
+    XiRect r3{0, 0, 100, 120}, r4{0, 0, 100, 120}, r7{0, 0, 100, 120};
+    moved = Dock(&r3, 4);
+    closed = Dock(&r4, 1);
+    document = Dock(&r7, 8);
+    ASSERT_NE(moved, nullptr);
+    ASSERT_NE(closed, nullptr);
+    ASSERT_NE(document, nullptr);
+    ASSERT_FALSE(XinDockFrameBarOf(moved)->IsFloating());
+    XinWindow* listed[] = {moved, document, nullptr};
+    XinDockingStateLoad(listed);
+    CFrameBar* bar = XinDockFrameBarOf(moved);
+    EXPECT_TRUE(bar->IsFloating());
+    EXPECT_EQ(bar->FloatPoint().x, 120);
+    EXPECT_EQ(bar->FloatPoint().y, 90);
+    EXPECT_EQ(bar->m_szFloat.cx, 260);
+    EXPECT_EQ(bar->m_szFloat.cy, 190);
+    EXPECT_TRUE(bar->IsWindowVisible());
+    RECT inside = bar->GetInsideRect();
+    EXPECT_EQ(ClientOf(moved).right, inside.right - inside.left); // the view follows its bar
+    EXPECT_FALSE(XinDockFrameBarOf(closed)->IsWindowVisible()) << "it was saved hidden";
+    // The view that floated as a document does so again, where it was.
+    ASSERT_NE(XinDockDocumentOf(document), nullptr);
+    RECT back;
+    XinDockDocumentOf(document)->GetWindowRect(&back);
+    POINT corner{back.left, back.top};
+    ScreenToClient(XinMdiClientGet()->GetSafeHwnd(), &corner);
+    EXPECT_EQ(corner.x, 50);
+    EXPECT_EQ(corner.y, 40);
+    EXPECT_EQ(back.right - back.left, outer.right - outer.left);
+    EXPECT_TRUE(XinDockDocumentOf(document)->IsWindowVisible());
+
+    // A view gone before the next save leaves no place behind for a later one.
+    XinWindowDestroy(closed);
+    PumpUntilIdle();
+    XinBarStateSave();
+    XiRect r5{0, 0, 100, 120};
+    XinWindow* later = Dock(&r5, 1);
+    ASSERT_NE(later, nullptr);
+    XinWindow* listed_later[] = {later, nullptr};
+    XinDockingStateLoad(listed_later);
+    EXPECT_TRUE(XinDockFrameBarOf(later)->IsWindowVisible());
+    EXPECT_FALSE(XinDockFrameBarOf(later)->IsFloating());
+    XinBarStateFolderSet(nullptr);
+    std::filesystem::remove_all(dir);
+}
+
+// The first point of a window whose hit-test answers hit, in screen coordinates.
+bool HitPoint(HWND hwnd, int hit, POINT* out) {
+    RECT wr;
+    GetWindowRect(hwnd, &wr);
+    for (int y = wr.top; y < wr.top + 40; ++y)
+        for (int x = wr.left + 30; x < wr.right; ++x)
+            if (SendMessage(hwnd, WM_NCHITTEST, 0, MakePointLParam(x, y)) == hit) {
+                *out = POINT{x, y};
+                return true;
+            }
+    return false;
+}
+
+TEST_F(DockWindowTest, TheViewFloatsAsADocumentAndDocksAgainFromIt) {
+    RECT fr;
+    frame->GetClientRect(&fr);
+    XiRect r{0, 0, 100, 120};
+    XinWindow* w = Dock(&r, 4);
+    ASSERT_NE(w, nullptr);
+    CFrameBar* bar = XinDockFrameBarOf(w);
+    ASSERT_NE(bar, nullptr);
+    HWND bar_hwnd = bar->GetSafeHwnd();
+    const RECT view_before = ClientOf(w);
+
+    // A double click on the bar's caption: the view becomes a document window.
+    ASSERT_TRUE(test::InjectClick(bar_hwnd, 30, CFrameBar::kCaption / 2, MK_LBUTTON, true));
+    PumpUntilIdle();
+    EXPECT_FALSE(IsWindow(bar_hwnd));
+    EXPECT_EQ(XinDockFrameBarOf(w), nullptr);
+    CChildDock2* document = XinDockDocumentOf(w);
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(frame->MDIGetActive(), document);
+    EXPECT_EQ(XinMdiChildRecord(document), w);
+    EXPECT_EQ(ClientOf(w).right, view_before.right);
+    EXPECT_EQ(ClientOf(w).bottom, view_before.bottom);
+    EXPECT_EQ(MdiRect().right - MdiRect().left, fr.right); // the side is given back
+    EXPECT_EQ(document->GetWindowText(), "view");
+    EXPECT_STREQ(XinWindowTitleGet(w), "view");
+    EXPECT_EQ(XinDockDocOf(w)->GetFirstView(), w->native);
+
+    // The window operations act on the document window now.
+    XinWindowTitleSet(w, "Explorer");
+    EXPECT_EQ(document->GetWindowText(), "Explorer");
+    XinRect wanted{30, 40, 130, 240};
+    XinWindowRectSet(w, &wanted);
+    EXPECT_EQ(ClientOf(w).right, 200);
+    EXPECT_EQ(ClientOf(w).bottom, 100);
+    POINT origin{0, 0};
+    ClientToScreen(w->native->GetSafeHwnd(), &origin);
+    ScreenToClient(XinMdiClientGet()->GetSafeHwnd(), &origin);
+    EXPECT_EQ(origin.x, 40);
+    EXPECT_EQ(origin.y, 30);
+    XinWindowVisibleSet(w, 0);
+    EXPECT_FALSE(document->IsWindowVisible());
+    XinWindowVisibleSet(w, 1);
+    EXPECT_TRUE(document->IsWindowVisible());
+
+    // Dragged by its caption and let go in the middle, it only moves.
+    POINT caption;
+    ASSERT_TRUE(HitPoint(document->GetSafeHwnd(), HTCAPTION, &caption));
+    ScreenToClient(document->GetSafeHwnd(), &caption);
+    RECT outer_before;
+    document->GetWindowRect(&outer_before);
+    DragWindow(document->GetSafeHwnd(), caption, POINT{caption.x + 60, caption.y + 70},
+               document->GetSafeHwnd());
+    EXPECT_EQ(XinDockDocumentOf(w), document);
+    RECT outer_after;
+    document->GetWindowRect(&outer_after);
+    EXPECT_EQ(outer_after.left - outer_before.left, 60);
+    EXPECT_EQ(outer_after.top - outer_before.top, 70);
+
+    // Let go near the left side (allowed): back into a bar docked there,
+    // the view keeping its size; near the right side (not allowed) nothing docks.
+    HWND document_hwnd = document->GetSafeHwnd();
+    ASSERT_TRUE(HitPoint(document_hwnd, HTCAPTION, &caption));
+    ScreenToClient(document_hwnd, &caption);
+    DragWindow(document_hwnd, caption, POINT{fr.right - 5, 200}, frame->GetSafeHwnd());
+    ASSERT_EQ(XinDockDocumentOf(w), document);
+    ASSERT_TRUE(HitPoint(document_hwnd, HTCAPTION, &caption));
+    ScreenToClient(document_hwnd, &caption);
+    DragWindow(document_hwnd, caption, POINT{5, 200}, frame->GetSafeHwnd());
+    EXPECT_FALSE(IsWindow(document_hwnd));
+    CFrameBar* again = XinDockFrameBarOf(w);
+    ASSERT_NE(again, nullptr);
+    EXPECT_FALSE(again->IsFloating());
+    EXPECT_EQ(again->GetBarStyle() & CBRS_ALIGN_ANY, CBRS_ALIGN_LEFT);
+    EXPECT_EQ(again->GetDockingSides(), CBRS_ALIGN_TOP | CBRS_ALIGN_LEFT);
+    EXPECT_EQ(again->GetWindowText(), "Explorer");
+    EXPECT_EQ(ClientOf(w).right, 200);
+    EXPECT_EQ(MdiRect().right - MdiRect().left, fr.right - again->m_szVert.cx);
+    EXPECT_EQ(frame->MDIGetActive(), nullptr);
+}
+
+TEST_F(DockWindowTest, AViewFloatingAsADocumentShowsItsMenuAndClosesWithIt) {
+    XinMainWindowSetup = {1, 0}; // the menu gets its window list, so the frame shows it
+    XinMenu* menu = XinMenuCreate(nullptr);
+    XinMenuItem* file = XinMenuItemCreate("&Tools", nullptr);
+    file->enabled = 1;
+    XinMenuItemInsert(menu, 0, file);
+    XinMenuItemDestroy(file);
+    XiRect r{0, 0, 100, 120};
+    XinWindow* w = Dock(&r, 0, true, menu);
+    XinMenuDestroy(menu);
+    ASSERT_NE(w, nullptr);
+    CFrameBar* bar = XinDockFrameBarOf(w);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(test::InjectClick(bar->GetSafeHwnd(), 30, CFrameBar::kCaption / 2, MK_LBUTTON, true));
+    PumpUntilIdle();
+    CChildDock2* document = XinDockDocumentOf(w);
+    ASSERT_NE(document, nullptr);
+    CDockDoc* doc = XinDockDocOf(w);
+    EXPECT_EQ(GetMenu(frame->GetSafeHwnd()), doc->GetDefaultMenu());
+
+    // The close button: refused while may_close is 0, else the XI window
+    // hears of it and the view, its document window and document go.
+    HWND document_hwnd = document->GetSafeHwnd(), view = w->native->GetSafeHwnd();
+    doc->may_close = 0;
+    document->SendMessage(WM_CLOSE, 0, 0);
+    EXPECT_TRUE(IsWindow(view));
+    doc->may_close = 1;
+    Log().clear();
+    POINT close;
+    ASSERT_TRUE(HitPoint(document_hwnd, HTCLOSE, &close));
+    ScreenToClient(document_hwnd, &close);
+    ASSERT_TRUE(test::InjectClick(document_hwnd, close.x, close.y, MK_LBUTTON, false));
+    PumpUntilIdle();
+    EXPECT_EQ(Types(w).empty() ? -1 : static_cast<int>(Types(w).front()), XinEventCloseButton);
+    EXPECT_FALSE(IsWindow(view));
+    EXPECT_FALSE(IsWindow(document_hwnd));
+    XinMainWindowSetup = {};
 }
 
 } // namespace
