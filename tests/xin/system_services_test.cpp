@@ -83,6 +83,27 @@ TEST_F(SystemServicesTest, LineBeforeTheMainFrameDoesNotUseUpTheFirstCall) {
     EXPECT_EQ(ReadAll(dir / "DEBUG.TXT"), "in time\r\n");
 }
 
+TEST_F(SystemServicesTest, DebugFormatAnswersTheCharactersWrittenCutAt1024) {
+    static std::string seen;
+    XinHooks hooks;
+    hooks.debugText = [](const XiString& text) { seen = text.c_str(); };
+    const XinHooks previous = XinSetHooks(hooks);
+    const std::string wide(1500, 'x');
+    struct Row {
+        const char* name;
+        const char* argument;
+        int32_t written;
+    };
+    const Row rows[] = {{"short", "abc", 7}, {"empty", "", 4}, {"longer than the formatter takes", wide.c_str(), 1024}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(XinDebugFormat("<%s>\r\n", row.argument), row.written);
+        EXPECT_EQ(static_cast<int32_t>(seen.size()), row.written);
+    }
+    EXPECT_EQ(seen.substr(0, 2), "<x");
+    XinSetHooks(previous);
+}
+
 TEST_F(SystemServicesTest, LaunchJoinsArgumentsOnlyWhenGivenAndUsesNoShell) {
     EXPECT_EQ(XinProgramLaunch(nullptr, "x", 0), 0u);
     EXPECT_EQ(XinProgramLaunch((dir / "no such program").c_str(), "", 0), 0u);
