@@ -287,7 +287,7 @@ HRESULT AVIFileOpen(PAVIFILE* out, const char* path, UINT mode, void* handler) {
     if (!path || !*path)
         return AVIERR_FILEOPEN;
     static const bool quiet = [] {
-        av_log_set_level(AV_LOG_ERROR); // the libraries' notes on usable files are not ours to show
+        av_log_set_level(AV_LOG_QUIET); // failures reach the user through the callers' own reports
         return true;
     }();
     (void)quiet;
