@@ -2,13 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cups/cups.h>
+
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "platform/ui/print_dialog.h"
 #include "platform/window/test_answerer.h"
 #include "tests/platform/gdi/draw_fixture.h"
 #include "tests/platform/gdi/pdf_check.h"
+#include "tests/platform/gdi/private_cups.h"
 
 namespace plat::testing {
 namespace {
@@ -193,6 +199,47 @@ TEST_F(PrinterTest, ThePrintDialogTakesTheDefaultOrTheAnsweredPrinter) {
         EXPECT_EQ(GetDeviceCaps(dialog.hDC, LOGPIXELSY), 300);
         DeleteDC(dialog.hDC);
     }
+}
+
+// Without a test list the printers are the system's: a queue of a private
+// scheduler is found by name, and what is printed to it reaches the queue's
+// device as a PDF with every page, its text and the copies asked for.
+TEST_F(PrinterTest, ADocumentReachesARealQueueOfAPrivateScheduler) {
+    if (!qn_test::PrivateCups::Installed()) {
+        if (std::getenv("CI"))
+            FAIL() << "cupsd is missing";
+        GTEST_SKIP() << "cupsd is missing";
+    }
+    SetTestPrinters({});
+    qn_test::PrivateCups cups(dir_ / "cups", "qn_queue");
+    ASSERT_TRUE(cups.Started());
+    ::setenv("CUPS_SERVER", cups.Socket().c_str(), 1);
+    cupsSetServer(cups.Socket().c_str());
+
+    const std::vector<std::string> names = PrinterNames();
+    EXPECT_NE(std::find(names.begin(), names.end(), "qn_queue"), names.end());
+    HANDLE h = nullptr;
+    ASSERT_TRUE(OpenPrinter("qn_queue", &h, nullptr));
+    DEVMODE mode;
+    EXPECT_EQ(DocumentProperties(nullptr, h, "qn_queue", &mode, nullptr, DM_OUT_BUFFER), 1);
+    EXPECT_TRUE(ClosePrinter(h));
+    mode.dmCopies = 2;
+    HDC dc = CreateDC("WINSPOOL", "qn_queue", nullptr, &mode);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_GT(GetDeviceCaps(dc, LOGPIXELSY), 0);
+    PrintPages(dc, {"Queued page one", "Queued page two"});
+    DeleteDC(dc);
+
+    ASSERT_TRUE(qn_test::PrivateCups::WaitFor(cups.Output()));
+    EXPECT_EQ(qn_test::PdfPages(cups.Output()), 2);
+    const std::string text = qn_test::PdfText(cups.Output());
+    EXPECT_NE(text.find("Queued page one"), std::string::npos) << text;
+    EXPECT_NE(text.find("Queued page two"), std::string::npos) << text;
+    std::string copies;
+    std::getline(std::ifstream(cups.Copies()), copies);
+    EXPECT_EQ(copies, "2");
+    cupsSetServer(nullptr);
+    ::unsetenv("CUPS_SERVER");
 }
 
 } // namespace
