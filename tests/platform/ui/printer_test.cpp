@@ -201,6 +201,48 @@ TEST_F(PrinterTest, ThePrintDialogTakesTheDefaultOrTheAnsweredPrinter) {
     }
 }
 
+TEST_F(PrinterTest, APrintersOwnFontsAreEnumeratedByFaceUntilTheCallerStops) {
+    SetTestPrinters({{"Dots", Path("dots.pdf"), 300, {"Device Font 10cpi", "Roman", "Script"}}});
+    HDC dc = CreateDC("WINSPOOL", "Dots", nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    struct Seen {
+        std::vector<std::string> faces;
+        std::vector<DWORD> types;
+        int stop_after = 100;
+    };
+    auto proc = [](const LOGFONT* font, const TEXTMETRIC*, DWORD type, LPARAM data) {
+        auto* seen = reinterpret_cast<Seen*>(data);
+        seen->faces.push_back(font->lfFaceName);
+        seen->types.push_back(type);
+        return static_cast<int>(seen->faces.size()) >= seen->stop_after ? 0 : 7;
+    };
+    struct Row {
+        const char* name;
+        const char* face;
+        int stop_after;
+        int answer;
+        std::vector<std::string> faces;
+    };
+    const Row rows[] = {
+        {"a face in another case", "roman", 100, 7, {"Roman"}},
+        {"every family", "", 100, 7, {"Device Font 10cpi", "Roman", "Script"}},
+        {"stopped at the second", "", 2, 0, {"Device Font 10cpi", "Roman"}},
+        {"a face it lacks", "Courier New", 100, 1, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        LOGFONT lf;
+        std::strcpy(lf.lfFaceName, row.face);
+        Seen seen;
+        seen.stop_after = row.stop_after;
+        EXPECT_EQ(EnumFontFamiliesEx(dc, &lf, proc, reinterpret_cast<LPARAM>(&seen), 0), row.answer);
+        EXPECT_EQ(seen.faces, row.faces);
+        for (DWORD type : seen.types)
+            EXPECT_EQ(type, DEVICE_FONTTYPE);
+    }
+    DeleteDC(dc);
+}
+
 // Without a test list the printers are the system's: a queue of a private
 // scheduler is found by name, and what is printed to it reaches the queue's
 // device as a PDF with every page, its text and the copies asked for.
