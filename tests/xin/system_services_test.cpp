@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "core/xin_services.h"
+#include "platform/media/sound.h"
 #include "platform/window/window.h"
 #include "xin/help_sound.h"
 #include "xin/system_services.h"
@@ -152,12 +153,24 @@ TEST_F(SystemServicesTest, MachineIdIsABracedGuidOrEmpty) {
     xin_test::MachineIdFileSet("/etc/machine-id");
 }
 
-TEST_F(SystemServicesTest, SoundsNeverPlayHereAndStoppingSucceeds) {
-    // No sound output here: nothing plays, a stop still succeeds.
+TEST_F(SystemServicesTest, ASoundFoundIsPlayedAsynchronouslyAndStoppingSucceeds) {
+    // Test mode plays nothing: the requests are recorded.
     XinSoundPlay((dir / "missing.wav").c_str(), 1);
+    EXPECT_EQ(plat::test::LastSound(), "");
     std::ofstream(dir / "found.wav") << "RIFF";
-    XinSoundPlay((dir / "found.wav").c_str(), 0);
+    struct Row {
+        const char* name;
+        int16_t loop;
+        plat::DWORD flags;
+    };
+    for (const Row& row : {Row{"once", 0, 0x22001}, Row{"looping", 1, 0x22009}}) {
+        SCOPED_TRACE(row.name);
+        XinSoundPlay((dir / "found.wav").c_str(), row.loop);
+        EXPECT_EQ(plat::test::LastSound(), (dir / "found.wav").string());
+        EXPECT_EQ(plat::test::LastSoundFlags(), row.flags);
+    }
     EXPECT_EQ(XinSoundStop(), 1);
+    EXPECT_EQ(plat::test::LastSound(), "");
 }
 
 } // namespace
