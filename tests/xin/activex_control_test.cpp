@@ -375,9 +375,9 @@ TEST_F(ActiveXCreateTest, ARegisteredClassIsHostedAndItsEventsReachTheHandler) {
     auto* host = dynamic_cast<CXinActiveXCtrl*>(w->native);
     ASSERT_NE(host, nullptr);
     EXPECT_EQ(host->class_text, "QN.TestControl");
-    EXPECT_EQ(XinActiveXGetDispatch(w), static_cast<IDispatch*>(&Registered()));
+    EXPECT_EQ(XinActiveXDispatchGet(w), static_cast<IDispatch*>(&Registered()));
     std::vector<std::string> names;
-    ASSERT_TRUE(XinActiveXGetEventArgNames(w, "Changed", names));
+    ASSERT_TRUE(XinActiveXEventParamsGet(w, "Changed", names));
     EXPECT_EQ(names, (std::vector<std::string>{"c", "b", "a"}));
     ASSERT_NE(Registered().EventSink(), nullptr);
     Registered().EventSink()->Invoke(-600, IID_NULL, 0, DISPATCH_METHOD, nullptr, nullptr, nullptr, nullptr);
