@@ -60,12 +60,14 @@ CodecPtr OpenDecoder(const AVCodecParameters* parameters) {
 } // namespace
 
 // One stream of an open file. A video stream keeps its packets (the frame
-// reader decodes from them); an audio stream keeps its whole sound as PCM.
+// reader decodes from them) and the frame each one shows from; an audio
+// stream keeps its whole sound as PCM.
 struct AviStream {
     AviFile* file = nullptr;
     AVISTREAMINFO info;
     ParametersPtr parameters;
-    std::vector<PacketPtr> packets; // video: one a frame, in file order
+    std::vector<PacketPtr> packets; // video: in file order, one a picture
+    std::vector<LONG> shows_from;   // video: the frame of each packet, rising (a dropped frame has none)
     WAVEFORMATEX format;            // audio: the PCM's format
     std::vector<uint8_t> pcm;       // audio: interleaved 16-bit samples
 };
@@ -84,9 +86,9 @@ struct AviFrameReader {
     FramePtr frame;
     SwsContext* scaler = nullptr;
     std::vector<uint8_t> dib; // header, then the rows of the frame shown
-    LONG shown = -1;          // the frame in dib, -1 none
+    LONG shown = -1;          // the packet whose picture is in dib, -1 none
     size_t next_packet = 0;   // the next packet to send
-    LONG next_frame = 0;      // the index of the next frame the decoder gives
+    LONG next_frame = 0;      // the packet of the next picture the decoder gives
     bool draining = false;    // the end was sent: the decoder must start again
 };
 
@@ -172,6 +174,22 @@ void FrameRate(const AVStream* s, DWORD* scale, DWORD* rate) {
     *rate = static_cast<DWORD>(r.num);
 }
 
+// The frame a video packet shows from, by its time: the files leave out
+// the packets of frames that repeat the one before (dropped frames), so
+// counting packets would shorten the clip. A packet without a time, or one
+// not after the last, follows the last.
+LONG FrameOf(const AVStream& s, const AVISTREAMINFO& info, const AVPacket& packet, const std::vector<LONG>& before) {
+    const LONG next = before.empty() ? 0 : before.back() + 1;
+    const int64_t time = packet.pts != AV_NOPTS_VALUE ? packet.pts : packet.dts;
+    if (time == AV_NOPTS_VALUE)
+        return next;
+    const int64_t start = s.start_time != AV_NOPTS_VALUE ? s.start_time : 0;
+    // frames = (time - start) * time_base * rate / scale, rounded to the nearest
+    const AVRational per_frame{static_cast<int>(info.dwScale), static_cast<int>(info.dwRate)};
+    const int64_t frame = av_rescale_q_rnd(time - start, s.time_base, per_frame, AV_ROUND_NEAR_INF);
+    return frame >= next && frame < INT32_MAX ? static_cast<LONG>(frame) : next;
+}
+
 // Reads every packet of the opened container into the file's streams.
 HRESULT ReadStreams(AVFormatContext* ctx, AviFile& file) {
     std::vector<AviStream*> by_index(ctx->nb_streams, nullptr);
@@ -198,6 +216,9 @@ HRESULT ReadStreams(AVFormatContext* ctx, AviFile& file) {
             info.fccType = streamtypeVIDEO;
             FrameRate(s, &info.dwScale, &info.dwRate);
             info.rcFrame = RECT{0, 0, par->width, par->height};
+            // The header's length counts dropped frames at the end too.
+            if (s->nb_frames > 0 && s->nb_frames < INT32_MAX)
+                info.dwLength = static_cast<DWORD>(s->nb_frames);
         } else {
             info.fccType = streamtypeAUDIO;
             auto sound = std::make_unique<SoundDecoder>();
@@ -224,6 +245,8 @@ HRESULT ReadStreams(AVFormatContext* ctx, AviFile& file) {
             if (!stream->packets.back())
                 return AVIERR_MEMORY;
             av_packet_move_ref(stream->packets.back().get(), packet.get());
+            stream->shows_from.push_back(FrameOf(*ctx->streams[index], stream->info, *stream->packets.back(),
+                                                 stream->shows_from));
         } else if (stream) {
             sounds[index]->Feed(packet.get());
         }
@@ -238,7 +261,9 @@ HRESULT ReadStreams(AVFormatContext* ctx, AviFile& file) {
     for (auto& stream : file.streams) {
         AVISTREAMINFO& info = stream->info;
         if (info.fccType == streamtypeVIDEO)
-            info.dwLength = static_cast<DWORD>(stream->packets.size());
+            info.dwLength = stream->shows_from.empty()
+                                ? 0
+                                : std::max(info.dwLength, static_cast<DWORD>(stream->shows_from.back() + 1));
         else
             info.dwLength = static_cast<DWORD>(stream->pcm.size() / info.dwSampleSize);
         info.dwSuggestedBufferSize = info.dwSampleSize ? 16384 : 0;
@@ -449,9 +474,9 @@ void ShowFrame(AviFrameReader& r, LONG position) {
     r.shown = position;
 }
 
-// The key frame at or before position: decoding starts there.
-size_t KeyBefore(const AviStream& stream, LONG position) {
-    for (size_t i = static_cast<size_t>(position); i > 0; --i) {
+// The key packet at or before a packet: decoding starts there.
+size_t KeyBefore(const AviStream& stream, size_t packet) {
+    for (size_t i = packet; i > 0; --i) {
         if (stream.packets[i]->flags & AV_PKT_FLAG_KEY)
             return i;
     }
@@ -461,23 +486,31 @@ size_t KeyBefore(const AviStream& stream, LONG position) {
 } // namespace
 
 const BITMAPINFOHEADER* AVIStreamGetFrame(PGETFRAME reader, LONG position) {
-    if (!reader || position < 0 || static_cast<size_t>(position) >= reader->stream->packets.size())
+    if (!reader || position < 0 || static_cast<DWORD>(position) >= reader->stream->info.dwLength)
         return nullptr;
     AviFrameReader& r = *reader;
-    if (position != r.shown) {
-        const size_t key = KeyBefore(*r.stream, position);
-        if (r.draining || position < r.next_frame || static_cast<LONG>(key) > r.next_frame) {
+    // The packet whose picture is shown at the position (the last one at or
+    // before it). Counters and `shown` count packets: the decoder gives one
+    // picture a packet.
+    const std::vector<LONG>& shows = r.stream->shows_from;
+    const auto after = std::upper_bound(shows.begin(), shows.end(), position);
+    if (after == shows.begin())
+        return nullptr;
+    const LONG target = static_cast<LONG>(after - shows.begin() - 1);
+    if (target != r.shown) {
+        const size_t key = KeyBefore(*r.stream, static_cast<size_t>(target));
+        if (r.draining || target < r.next_frame || static_cast<LONG>(key) > r.next_frame) {
             avcodec_flush_buffers(r.codec.get());
             r.next_packet = key;
             r.next_frame = static_cast<LONG>(key);
             r.draining = false;
         }
         const auto& packets = r.stream->packets;
-        while (r.shown != position) {
+        while (r.shown != target) {
             const int got = avcodec_receive_frame(r.codec.get(), r.frame.get());
             if (got == 0) {
-                if (r.next_frame++ == position)
-                    ShowFrame(r, position);
+                if (r.next_frame++ == target)
+                    ShowFrame(r, target);
                 continue;
             }
             if (got != AVERROR(EAGAIN) || r.draining)

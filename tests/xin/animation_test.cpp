@@ -34,6 +34,12 @@ constexpr const char* kSoundOnly = "-f lavfi -i sine=frequency=440:duration=0.5 
 // 0.3 s of green pictures (motion JPEG) beside a second of sound.
 constexpr const char* kShortVideoLongSound =
     "-f lavfi -i color=c=0x00FF00:s=32x24:r=10:d=0.3 -f lavfi -i sine=duration=1 -c:v mjpeg -c:a pcm_s16le";
+// Red for 0.5 s, then blue, where only every third frame is stored (the
+// others repeat the one before): frames 0, 3, 6 and 9 of ten.
+constexpr const char* kDroppedFrames =
+    "-f lavfi -i color=c=red:s=32x24:r=10:d=0.5 -f lavfi -i color=c=blue:s=32x24:r=10:d=0.5 "
+    "-filter_complex \"[0][1]concat=n=2:v=1:a=0,select='not(mod(n\\,3))'\" -fps_mode passthrough "
+    "-c:v rawvideo -pix_fmt bgr24";
 // Pictures whose codec no decoder here knows: an MPEG-4 clip with its codec
 // tag changed.
 constexpr const char* kMpeg4 = "-f lavfi -i color=c=red:s=32x24:r=10:d=0.5 -c:v mpeg4";
@@ -262,6 +268,29 @@ TEST_F(AnimationTest, FramesFollowTheClockAndStretchToTheWindow) {
     EXPECT_TRUE(Near(Pixel(record, 98, 78), 255, 0, 0));
     EXPECT_EQ(Window(record)->timer, 0u);
     EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(AnimationTest, DroppedFramesRepeatThePictureBeforeAndKeepTheClipsLength) {
+    MakeClip(dir / "gaps.avi", kDroppedFrames);
+    XinWindow* record = Create("gaps.avi", XiRect{0, 0, 24, 32});
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(XinAnimationPlay(record, nullptr, false), 1);
+    const XinAviPlayer& player = Window(record)->player;
+    struct Step {
+        int ms;    // the clock moved on by
+        int frame; // the frame due
+        bool red;
+    };
+    // At 0.5 s frame 5 is due: frame 3's red picture stands for it.
+    for (const Step step : {Step{100, 1, true}, Step{400, 5, true}, Step{200, 7, false}, Step{200, 9, false}}) {
+        SCOPED_TRACE(step.frame);
+        Run(step.ms);
+        EXPECT_TRUE(player.Playing());
+        EXPECT_EQ(player.Frame(), step.frame);
+        EXPECT_TRUE(step.red ? Near(Pixel(record, 10, 10), 255, 0, 0) : Near(Pixel(record, 10, 10), 0, 0, 255));
+    }
+    Run(200);
+    EXPECT_FALSE(player.Playing()); // the end is the tenth frame's, not the fourth stored one's
 }
 
 TEST_F(AnimationTest, StopKeepsTheFrameAndOnlyAnimationWindowsPlay) {
