@@ -102,7 +102,9 @@ void WaveOut::Kick() {
     if (paused || queue.empty())
         return;
     if (sink) {
-        if (sink->state() == QAudio::StoppedState || sink->state() == QAudio::IdleState)
+        // An idle sink (it ran out of buffers) keeps asking for data by
+        // itself; only a stopped one is started.
+        if (sink->state() == QAudio::StoppedState)
             sink->start(feed.get());
         return;
     }
