@@ -225,11 +225,12 @@ bool XinAviPlayer::AudioRefill() {
     if (buffers_queued_ > 0)
         --buffers_queued_;
     while (audio_playing_ && buffers_queued_ < buffers_prepared_ && audio_next_ < audio_end_) {
-        const LONG wanted = std::min<LONG>(audio_end_ - audio_next_, static_cast<LONG>(kBufferBytes) / sample_size_);
+        const LONG wanted =
+            std::min<LONG>(audio_end_ - audio_next_, static_cast<LONG>(kBufferBytes) / sample_size_);
         Buffer* buffer = buffers_[next_buffer_];
         LONG bytes = 0, samples = 0;
-        (void)AVIStreamRead(audio_, audio_next_, wanted, buffer->data, static_cast<LONG>(kBufferBytes), &bytes,
-                            &samples);
+        (void)AVIStreamRead(audio_, audio_next_, wanted, buffer->data, static_cast<LONG>(kBufferBytes),
+                            &bytes, &samples);
         if (samples < wanted) {
             Report(AVIERR_FILEREAD);
             return false;

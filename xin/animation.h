@@ -73,8 +73,8 @@ private:
     std::string file_name_;      // as shown in error messages
     plat::HWND window_ = nullptr;
     int32_t stream_count_ = 0;
-    plat::RECT rect_{};   // where frames are drawn: the window's client area
-    plat::POINT origin_{}; // rect_'s left and top as last refreshed
+    plat::RECT rect_{};           // where frames are drawn: the window's client area
+    plat::POINT origin_{};        // rect_'s left and top as last refreshed
     int32_t default_width_ = 150; // the video size from the file information
     int32_t default_height_ = 100;
     bool loop_ = false;

@@ -253,7 +253,9 @@ void ChooseDeviceFont(HDC dc, int32_t point_size, LOGFONT& lf) {
     probe.lfFaceName[0] = '\0';
     if (EnumFontFamiliesEx(dc, &probe, DeviceFontProbe, 0, 0) != 10)
         return; // some family is not a device font
-    const char* face = point_size < 8 ? "Device Font 17cpi" : point_size > 10 ? "Device Font 10cpi" : "Device Font 12cpi";
+    const char* face = point_size < 8    ? "Device Font 17cpi"
+                       : point_size > 10 ? "Device Font 10cpi"
+                                         : "Device Font 12cpi";
     std::memset(lf.lfFaceName, 0, sizeof(lf.lfFaceName));
     std::strncpy(lf.lfFaceName, face, sizeof(lf.lfFaceName) - 1);
 }

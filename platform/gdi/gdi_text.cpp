@@ -302,11 +302,11 @@ int EnumFontFamiliesEx(HDC hdc, const LOGFONT* lf, FONTENUMPROC proc, LPARAM dat
     const DWORD type = own ? DEVICE_FONTTYPE : TRUETYPE_FONTTYPE;
     int answer = 1;
     for (const std::string& family : families) {
-        if (!wanted.empty() && !std::equal(wanted.begin(), wanted.end(), family.begin(), family.end(),
-                                           [](char a, char b) {
-                                               return ToLower1252(static_cast<unsigned char>(a)) ==
-                                                      ToLower1252(static_cast<unsigned char>(b));
-                                           })) {
+        if (!wanted.empty() &&
+            !std::equal(wanted.begin(), wanted.end(), family.begin(), family.end(), [](char a, char b) {
+                return ToLower1252(static_cast<unsigned char>(a)) ==
+                       ToLower1252(static_cast<unsigned char>(b));
+            })) {
             continue;
         }
         LOGFONT found;

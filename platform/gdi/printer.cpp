@@ -24,7 +24,7 @@ struct PrintJob {
     enum class State { kIdle, kDocument, kPage };
     std::unique_ptr<QPrinter> printer;
     Canvas canvas;
-    std::string pdf_file; // the file a PDF document is written into, "" for a printer
+    std::string pdf_file;           // the file a PDF document is written into, "" for a printer
     std::vector<std::string> fonts; // the printer's own font families; empty: the system's
     State state = State::kIdle;
     int pages = 0; // pages started in the open document

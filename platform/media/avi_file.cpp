@@ -178,7 +178,8 @@ void FrameRate(const AVStream* s, DWORD* scale, DWORD* rate) {
 // the packets of frames that repeat the one before (dropped frames), so
 // counting packets would shorten the clip. A packet without a time, or one
 // not after the last, follows the last.
-LONG FrameOf(const AVStream& s, const AVISTREAMINFO& info, const AVPacket& packet, const std::vector<LONG>& before) {
+LONG FrameOf(const AVStream& s, const AVISTREAMINFO& info, const AVPacket& packet,
+             const std::vector<LONG>& before) {
     const LONG next = before.empty() ? 0 : before.back() + 1;
     const int64_t time = packet.pts != AV_NOPTS_VALUE ? packet.pts : packet.dts;
     if (time == AV_NOPTS_VALUE)
@@ -239,14 +240,15 @@ HRESULT ReadStreams(AVFormatContext* ctx, AviFile& file) {
     int read;
     while ((read = av_read_frame(ctx, packet.get())) >= 0) {
         const int index = packet->stream_index;
-        AviStream* stream = index >= 0 && index < static_cast<int>(by_index.size()) ? by_index[index] : nullptr;
+        AviStream* stream =
+            index >= 0 && index < static_cast<int>(by_index.size()) ? by_index[index] : nullptr;
         if (stream && stream->info.fccType == streamtypeVIDEO) {
             stream->packets.emplace_back(av_packet_alloc());
             if (!stream->packets.back())
                 return AVIERR_MEMORY;
             av_packet_move_ref(stream->packets.back().get(), packet.get());
-            stream->shows_from.push_back(FrameOf(*ctx->streams[index], stream->info, *stream->packets.back(),
-                                                 stream->shows_from));
+            stream->shows_from.push_back(
+                FrameOf(*ctx->streams[index], stream->info, *stream->packets.back(), stream->shows_from));
         } else if (stream) {
             sounds[index]->Feed(packet.get());
         }
@@ -398,7 +400,8 @@ LONG AVIStreamTimeToSample(PAVISTREAM stream, LONG ms) {
     if (!stream || ms < 0)
         return -1;
     const AVISTREAMINFO& info = stream->info;
-    const int64_t sample = static_cast<int64_t>(ms) * info.dwRate / (static_cast<int64_t>(info.dwScale) * 1000);
+    const int64_t sample =
+        static_cast<int64_t>(ms) * info.dwRate / (static_cast<int64_t>(info.dwScale) * 1000);
     return sample < info.dwLength ? static_cast<LONG>(sample) : -1;
 }
 
@@ -410,14 +413,14 @@ HRESULT AVIStreamReadFormat(PAVISTREAM stream, LONG position, void* format, LONG
         *size = sizeof(WAVEFORMATEX);
         return AVIERR_OK;
     }
-    std::memcpy(format, &stream->format, std::min<size_t>(static_cast<size_t>(std::max(*size, 0)),
-                                                          sizeof(WAVEFORMATEX)));
+    std::memcpy(format, &stream->format,
+                std::min<size_t>(static_cast<size_t>(std::max(*size, 0)), sizeof(WAVEFORMATEX)));
     *size = sizeof(WAVEFORMATEX);
     return AVIERR_OK;
 }
 
-HRESULT AVIStreamRead(PAVISTREAM stream, LONG start, LONG samples, void* buffer, LONG bytes,
-                      LONG* bytes_read, LONG* samples_read) {
+HRESULT AVIStreamRead(PAVISTREAM stream, LONG start, LONG samples, void* buffer, LONG bytes, LONG* bytes_read,
+                      LONG* samples_read) {
     if (bytes_read)
         *bytes_read = 0;
     if (samples_read)
@@ -428,7 +431,8 @@ HRESULT AVIStreamRead(PAVISTREAM stream, LONG start, LONG samples, void* buffer,
     LONG n = std::min<LONG>(samples, std::max<LONG>(static_cast<LONG>(stream->info.dwLength) - start, 0));
     if (buffer) {
         n = std::min<LONG>(n, bytes / size);
-        std::memcpy(buffer, stream->pcm.data() + static_cast<size_t>(start) * size, static_cast<size_t>(n) * size);
+        std::memcpy(buffer, stream->pcm.data() + static_cast<size_t>(start) * size,
+                    static_cast<size_t>(n) * size);
     }
     if (bytes_read)
         *bytes_read = n * size;
@@ -455,9 +459,9 @@ namespace {
 
 void ShowFrame(AviFrameReader& r, LONG position) {
     const AVFrame* f = r.frame.get();
-    r.scaler = sws_getCachedContext(r.scaler, f->width, f->height, static_cast<AVPixelFormat>(f->format),
-                                    f->width, f->height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr,
-                                    nullptr);
+    r.scaler =
+        sws_getCachedContext(r.scaler, f->width, f->height, static_cast<AVPixelFormat>(f->format), f->width,
+                             f->height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!r.scaler)
         return;
     const size_t row = static_cast<size_t>(f->width) * 4;

@@ -31,7 +31,8 @@ constexpr HRESULT REGDB_E_CLASSNOTREG = static_cast<HRESULT>(0x80040154);
 
 constexpr DWORD MakeFourCC(char a, char b, char c, char d) {
     return static_cast<DWORD>(static_cast<BYTE>(a)) | (static_cast<DWORD>(static_cast<BYTE>(b)) << 8) |
-           (static_cast<DWORD>(static_cast<BYTE>(c)) << 16) | (static_cast<DWORD>(static_cast<BYTE>(d)) << 24);
+           (static_cast<DWORD>(static_cast<BYTE>(c)) << 16) |
+           (static_cast<DWORD>(static_cast<BYTE>(d)) << 24);
 }
 constexpr DWORD streamtypeVIDEO = MakeFourCC('v', 'i', 'd', 's');
 constexpr DWORD streamtypeAUDIO = MakeFourCC('a', 'u', 'd', 's');
@@ -73,11 +74,11 @@ struct AVISTREAMINFO {
     DWORD dwScale = 1; // a sample lasts dwScale / dwRate seconds
     DWORD dwRate = 1;
     DWORD dwStart = 0;
-    DWORD dwLength = 0;       // samples
+    DWORD dwLength = 0; // samples
     DWORD dwInitialFrames = 0;
     DWORD dwSuggestedBufferSize = 0;
     DWORD dwQuality = 0;
-    DWORD dwSampleSize = 0;   // bytes per sample; 0 for video (samples vary)
+    DWORD dwSampleSize = 0; // bytes per sample; 0 for video (samples vary)
     RECT rcFrame{};
     DWORD dwEditCount = 0;
     DWORD dwFormatChangeCount = 0;
@@ -116,8 +117,8 @@ HRESULT AVIStreamReadFormat(PAVISTREAM stream, LONG position, void* format, LONG
 // Reads up to samples samples from start into buffer (at most bytes
 // bytes), answering the bytes and samples read; reading at or past the end
 // reads 0 samples.
-HRESULT AVIStreamRead(PAVISTREAM stream, LONG start, LONG samples, void* buffer, LONG bytes,
-                      LONG* bytes_read, LONG* samples_read);
+HRESULT AVIStreamRead(PAVISTREAM stream, LONG start, LONG samples, void* buffer, LONG bytes, LONG* bytes_read,
+                      LONG* samples_read);
 
 // The decoder of a video stream's frames, each a packed DIB (header, then
 // 32-bit rows top-down). wanted null: that format. Null for a stream that

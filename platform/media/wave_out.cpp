@@ -50,7 +50,8 @@ struct WaveOut {
         offset = 0;
         header->dwFlags = (header->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE;
         if (window)
-            PostMessage(window, MM_WOM_DONE, reinterpret_cast<WPARAM>(this), reinterpret_cast<LPARAM>(header));
+            PostMessage(window, MM_WOM_DONE, reinterpret_cast<WPARAM>(this),
+                        reinterpret_cast<LPARAM>(header));
     }
     void Kick();
     void StopClock() {

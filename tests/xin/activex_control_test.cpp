@@ -428,8 +428,9 @@ private:
 
 TEST_F(ActiveXCreateTest, TheExtentIsTheContentSizeOfANewObjectOfTheClass) {
     static Sized sized(true), plain(false);
-    for (auto [prog_id, clsid, object] : {std::tuple{"QN.Sized", "{0E810000-0000-4C00-9A10-000000000016}", &sized},
-                                          std::tuple{"QN.Plain", "{0E810000-0000-4C00-9A10-000000000017}", &plain}}) {
+    for (auto [prog_id, clsid, object] :
+         {std::tuple{"QN.Sized", "{0E810000-0000-4C00-9A10-000000000016}", &sized},
+          std::tuple{"QN.Plain", "{0E810000-0000-4C00-9A10-000000000017}", &plain}}) {
         AutomationClass cls;
         cls.progId = prog_id;
         GuidFromString(clsid, cls.clsid);

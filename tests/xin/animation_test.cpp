@@ -211,7 +211,9 @@ protected:
         plat::PumpUntilIdle();
         return record;
     }
-    static CXinAnimateWindow* Window(XinWindow* record) { return static_cast<CXinAnimateWindow*>(record->native); }
+    static CXinAnimateWindow* Window(XinWindow* record) {
+        return static_cast<CXinAnimateWindow*>(record->native);
+    }
     static plat::COLORREF Pixel(XinWindow* record, int x, int y) {
         plat::HWND hwnd = record->native->GetSafeHwnd();
         plat::HDC dc = plat::GetDC(hwnd);
@@ -282,12 +284,14 @@ TEST_F(AnimationTest, DroppedFramesRepeatThePictureBeforeAndKeepTheClipsLength) 
         bool red;
     };
     // At 0.5 s frame 5 is due: frame 3's red picture stands for it.
-    for (const Step step : {Step{100, 1, true}, Step{400, 5, true}, Step{200, 7, false}, Step{200, 9, false}}) {
+    for (const Step step :
+         {Step{100, 1, true}, Step{400, 5, true}, Step{200, 7, false}, Step{200, 9, false}}) {
         SCOPED_TRACE(step.frame);
         Run(step.ms);
         EXPECT_TRUE(player.Playing());
         EXPECT_EQ(player.Frame(), step.frame);
-        EXPECT_TRUE(step.red ? Near(Pixel(record, 10, 10), 255, 0, 0) : Near(Pixel(record, 10, 10), 0, 0, 255));
+        EXPECT_TRUE(step.red ? Near(Pixel(record, 10, 10), 255, 0, 0)
+                             : Near(Pixel(record, 10, 10), 0, 0, 255));
     }
     Run(200);
     EXPECT_FALSE(player.Playing()); // the end is the tenth frame's, not the fourth stored one's
@@ -411,7 +415,8 @@ TEST_F(AnimationTest, AClipThatCannotBeOpenedIsReportedAndMakesNoWindow) {
         }
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].rfind("AVI Error!", 0), 0u) << messages[0];
-        EXPECT_NE(messages[0].find("Filename: " + (dir / row.clip).string()), std::string::npos) << messages[0];
+        EXPECT_NE(messages[0].find("Filename: " + (dir / row.clip).string()), std::string::npos)
+            << messages[0];
         EXPECT_NE(messages[0].find(row.line), std::string::npos) << messages[0];
     }
 }

@@ -95,7 +95,8 @@ TEST_F(SystemServicesTest, DebugFormatAnswersTheCharactersWrittenCutAt1024) {
         const char* argument;
         int32_t written;
     };
-    const Row rows[] = {{"short", "abc", 7}, {"empty", "", 4}, {"longer than the formatter takes", wide.c_str(), 1024}};
+    const Row rows[] = {
+        {"short", "abc", 7}, {"empty", "", 4}, {"longer than the formatter takes", wide.c_str(), 1024}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(XinDebugFormat("<%s>\r\n", row.argument), row.written);

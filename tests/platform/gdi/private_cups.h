@@ -21,7 +21,9 @@ namespace qn_test {
 
 class PrivateCups {
 public:
-    static bool Installed() { return ::access("/usr/sbin/cupsd", X_OK) == 0 && ::access("/usr/sbin/lpadmin", X_OK) == 0; }
+    static bool Installed() {
+        return ::access("/usr/sbin/cupsd", X_OK) == 0 && ::access("/usr/sbin/lpadmin", X_OK) == 0;
+    }
 
     // Starts the scheduler in dir (made if missing) and adds the queue;
     // Started() tells whether both worked.
@@ -35,12 +37,13 @@ public:
         fs::create_directory_symlink("/usr/lib/cups/daemon", dir_ / "bin/daemon");
         fs::create_directory_symlink("/usr/lib/cups/filter", dir_ / "bin/filter");
         const fs::path backend = dir_ / "bin/backend/qnfile";
-        std::ofstream(backend) << "#!/bin/sh\n"
-                                  "[ $# -eq 0 ] && { echo 'direct qnfile \"Unknown\" \"Test file\"'; exit 0; }\n"
-                                  "out=\"${DEVICE_URI#qnfile:}\"\n"
-                                  "if [ -n \"$6\" ]; then cat \"$6\" > \"$out.part\"; else cat > \"$out.part\"; fi\n"
-                                  "echo \"$4\" > \"$out.copies\"\n"
-                                  "mv \"$out.part\" \"$out\"\n";
+        std::ofstream(backend)
+            << "#!/bin/sh\n"
+               "[ $# -eq 0 ] && { echo 'direct qnfile \"Unknown\" \"Test file\"'; exit 0; }\n"
+               "out=\"${DEVICE_URI#qnfile:}\"\n"
+               "if [ -n \"$6\" ]; then cat \"$6\" > \"$out.part\"; else cat > \"$out.part\"; fi\n"
+               "echo \"$4\" > \"$out.copies\"\n"
+               "mv \"$out.part\" \"$out\"\n";
         ::chmod(backend.c_str(), 0700); // owned by the scheduler's user, run as it
         std::ofstream(dir_ / "cupsd.conf") << "Listen " << Socket() << "\n"
                                            << "LogLevel warn\nBrowsing No\nWebInterface No\n"
@@ -56,15 +59,16 @@ public:
             << (dir_ / "error_log").string() << "\nPageLog " << (dir_ / "page_log").string() << "\n";
         pid_ = ::fork();
         if (pid_ == 0) {
-            const std::string conf = (dir_ / "cupsd.conf").string(), files = (dir_ / "cups-files.conf").string();
+            const std::string conf = (dir_ / "cupsd.conf").string(),
+                              files = (dir_ / "cups-files.conf").string();
             ::execl("/usr/sbin/cupsd", "cupsd", "-f", "-c", conf.c_str(), "-s", files.c_str(),
                     static_cast<char*>(nullptr));
             ::_exit(127);
         }
         if (pid_ < 0 || !WaitFor(Socket()))
             return;
-        const std::string admin = "CUPS_SERVER='" + Socket() + "' /usr/sbin/lpadmin -p '" + queue_ + "' -v 'qnfile:" +
-                                  Output() + "' -E >/dev/null 2>&1";
+        const std::string admin = "CUPS_SERVER='" + Socket() + "' /usr/sbin/lpadmin -p '" + queue_ +
+                                  "' -v 'qnfile:" + Output() + "' -E >/dev/null 2>&1";
         started_ = std::system(admin.c_str()) == 0;
     }
     ~PrivateCups() {

@@ -42,9 +42,9 @@ protected:
 // decoded, or past the next key frame, makes the decoder start again from
 // the key frame before it.
 TEST_F(AviFileTest, FramesAreDecodedInAnyOrderFromTheirKeyFrames) {
-    const std::string path = Clip("keys.avi",
-                                  "-f lavfi -i color=c=red:s=32x24:r=10:d=0.5 -f lavfi -i color=c=blue:s=32x24:r=10:d=0.5 "
-                                  "-filter_complex '[0][1]concat=n=2:v=1:a=0' -c:v mpeg4 -g 4 -bf 0 -q:v 2");
+    const std::string path = Clip(
+        "keys.avi", "-f lavfi -i color=c=red:s=32x24:r=10:d=0.5 -f lavfi -i color=c=blue:s=32x24:r=10:d=0.5 "
+                    "-filter_complex '[0][1]concat=n=2:v=1:a=0' -c:v mpeg4 -g 4 -bf 0 -q:v 2");
     PAVIFILE file = nullptr;
     ASSERT_EQ(AVIFileOpen(&file, path.c_str(), OF_READ, nullptr), AVIERR_OK);
     PAVISTREAM video = nullptr;
@@ -80,7 +80,8 @@ TEST_F(AviFileTest, FramesAreDecodedInAnyOrderFromTheirKeyFrames) {
 }
 
 TEST_F(AviFileTest, SoundIsReadAsSixteenBitSamplesUpToItsEnd) {
-    const std::string path = Clip("tone.avi", "-f lavfi -i sine=frequency=440:sample_rate=8000:duration=0.5 -c:a pcm_u8");
+    const std::string path =
+        Clip("tone.avi", "-f lavfi -i sine=frequency=440:sample_rate=8000:duration=0.5 -c:a pcm_u8");
     PAVIFILE file = nullptr;
     ASSERT_EQ(AVIFileOpen(&file, path.c_str(), OF_READ, nullptr), AVIERR_OK);
     AVIFILEINFO info;
