@@ -9,6 +9,7 @@
 #include "platform/gdi/screen_grab.h"
 #include "platform/window/message_queue.h"
 #include "platform/window/window.h"
+#include "tests/xin/probe_frame.h"
 #include "xin/animation.h"
 #include "xin/app.h"
 #include "xin/image_cache.h"
@@ -43,20 +44,8 @@ int main(int argc, char** argv) {
     if (argc < 2)
         return 1;
     XinAppBase app("XIN-Animation-Probe");
-    XinServicesInstall();
-    auto* frame = new XinFrameBase;
-    XinMainFrameSet(frame);
-    XinAppInitialised = 1;
-    if (!frame->Create(nullptr, "XIN-Animation-Probe", WS_OVERLAPPEDWINDOW, RECT{40, 40, 600, 480}))
+    if (!ProbeFrameStart("XIN-Animation-Probe"))
         return 1;
-    app.m_pMainWnd = frame;
-    XinWindow* record = XinWindowRecordNew(frame, XinKindMainFrame);
-    frame->GetCore()->XinWCoreAttach(record, 0, true, 0, false);
-    XinWindowSignatureSet(record, kXinWindowSignature);
-    XinWindowStore(record);
-    frame->GetCore()->XinWCoreStart();
-    xin_started = 1;
-    frame->ShowWindow(SW_SHOW);
     XinWindowOpsInstall();
     XinImageCacheInit();
 
@@ -74,7 +63,6 @@ int main(int argc, char** argv) {
     // 32 x 24 frames shown at 128 x 96.
     if (XinAnimationCreate(&g_animation, document, argv[1], XiRect{20, 20, 116, 148}, true, 1, 0) != 1)
         return 1;
-    frame->UpdateWindow();
     PumpUntilIdle();
     XinAnimationPlay(g_animation, nullptr, false);
     std::printf("ready\n");
