@@ -23,7 +23,7 @@
 #include "platform/window/message_queue.h"
 #include "runtime/app/application.h"
 #include "runtime/windows/progress_window.h"
-#include "tests/xi/lib/probe_frame.h"
+#include "tests/xin/probe_frame.h"
 #include "xi/controls/progress_bar.h"
 #include "xin/window_record.h"
 

@@ -33,7 +33,7 @@
 
 #include "bench/paired_benchmark.h"
 #include "platform/window/message_queue.h"
-#include "tests/xi/lib/probe_frame.h"
+#include "tests/xin/probe_frame.h"
 #include "xi/base/font.h"
 #include "xi/classes/bitmap.h"
 #include "xi/classes/event_records.h"

@@ -43,7 +43,7 @@
 #include "runtime/windows/interface.h"
 #include "runtime/windows/window.h"
 #include "script/model/script_variable.h"
-#include "tests/xi/lib/probe_frame.h"
+#include "tests/xin/probe_frame.h"
 
 namespace {
 

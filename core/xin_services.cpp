@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr int32_t kDebugFormatMax = 1024;
+
 XinHooks& Hooks() {
     static XinHooks hooks;
     return hooks;
@@ -65,16 +67,18 @@ int32_t XinDialogAsk(const char* button1, const char* button2, const char* butto
     return Hooks().dialogAsk(button1, button2, button3, message);
 }
 
-void XinDebugFormat(const char* format, ...) {
+int32_t XinDebugFormat(const char* format, ...) {
     XiString text;
     va_list args;
     va_start(args, format);
     text.FormatV(format, args);
     va_end(args);
+    text.Truncate(kDebugFormatMax);
     if (Hooks().debugText)
         Hooks().debugText(text);
     else
         std::fputs(text.c_str(), stderr);
+    return text.GetLength();
 }
 
 XinHooks XinSetHooks(const XinHooks& hooks) {

@@ -36,8 +36,9 @@ int32_t XinBeep();
 // The user's regional currency symbol (at most four characters): what the
 // native layer's regional reader hooked in answers, "$" until it does.
 XiString XinCurrencySymbol();
-// printf-style text into the shared debug output.
-void XinDebugFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// printf-style text into the shared debug output, cut at 1024 characters as
+// the system's formatter cuts; answers the number of characters written.
+int32_t XinDebugFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // The debug log: one printf-style line to the installed sink (the sink adds
 // the line break). With no sink the debug option is off and nothing happens.

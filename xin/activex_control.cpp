@@ -444,3 +444,31 @@ uint32_t XinActiveXControlCreate(XinWindow** out, XinWindowDef* def) {
     *out = record;
     return 1;
 }
+
+int32_t XinActiveXExtentGet(const char* text, int32_t* width, int32_t* height) {
+    if (!text || !width || !height)
+        return 0;
+    CLSID clsid;
+    const bool known = text[0] == '{' ? GuidFromString(text, clsid)
+                                      : CLSIDFromProgID(Utf16From1252(text).c_str(), &clsid) == S_OK;
+    if (!known)
+        return 0;
+    constexpr uint32_t kAnyServer = 0x15; // in-process, local or remote
+    MULTI_QI made{&IID_IUnknown, nullptr, S_OK};
+    if (CoCreateInstanceEx(clsid, nullptr, kAnyServer, nullptr, 1, &made) != S_OK || !made.itf)
+        return 0;
+    void* asked = nullptr;
+    SIZEL size;
+    bool sized = false;
+    if (made.itf->QueryInterface(IID_IOleObject, &asked) == S_OK && asked) {
+        auto* ole = static_cast<IOleObject*>(asked);
+        sized = ole->GetExtent(DVASPECT_CONTENT, &size) == S_OK;
+        ole->Release();
+    }
+    made.itf->Release();
+    if (!sized)
+        return 0;
+    *width = size.cx;
+    *height = size.cy;
+    return 1;
+}

@@ -168,6 +168,11 @@ struct XinWindowDef;
 // cannot be made or attached.
 uint32_t XinActiveXControlCreate(XinWindow** out, XinWindowDef* def);
 
+// The natural size (HIMETRIC) of the content of a control of the class
+// named by text (a "{...}" class id text, else a ProgID): 1 with *width and
+// *height set; 0 when the class is unknown, cannot be made or gives no size.
+int32_t XinActiveXExtentGet(const char* text, int32_t* width, int32_t* height);
+
 // Raises event 32 on the core: the name, one converted argument per
 // dispatch argument (in their order) with its parameter name, when known.
 // 0 without a record or handler.

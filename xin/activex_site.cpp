@@ -34,13 +34,13 @@ CXinActiveXCtrl* OwnHost(XinWindow* window) {
 
 } // namespace
 
-void* XinActiveXGetDispatch(XinWindow* window) {
+void* XinActiveXDispatchGet(XinWindow* window) {
     if (CXinActiveXCtrl* own = OwnHost(window))
         return own->DispatchGet();
     return window && gHost && gHost->dispatch ? gHost->dispatch(window) : nullptr;
 }
 
-bool XinActiveXGetEventArgNames(XinWindow* window, const char* event, std::vector<std::string>& names) {
+bool XinActiveXEventParamsGet(XinWindow* window, const char* event, std::vector<std::string>& names) {
     names.clear();
     if (CXinActiveXCtrl* own = OwnHost(window)) {
         const char* const* list = event ? own->EventParamNamesGet(event) : nullptr;

@@ -29,7 +29,7 @@ const XinActiveXHost* XinActiveXHostSet(const XinActiveXHost* host);
 unsigned XinActiveXCreate(XinWindow** out, void* def);
 // The dispatch interface of the control hosted in the window; null without
 // a host or a control that answers for it.
-void* XinActiveXGetDispatch(XinWindow* window);
+void* XinActiveXDispatchGet(XinWindow* window);
 // The argument names of the hosted control's event; false when there is no
 // such event, no host or no window.
-bool XinActiveXGetEventArgNames(XinWindow* window, const char* event, std::vector<std::string>& names);
+bool XinActiveXEventParamsGet(XinWindow* window, const char* event, std::vector<std::string>& names);

@@ -285,7 +285,7 @@ void XinWindowTextAngleDraw(XinWindow* w, CXinFont* font, int32_t h, int32_t v, 
     HDC dc = held.dc();
     if (!dc || !text)
         return;
-    XinFontPrinterRemake(w, font);
+    XinFontPrinterRemake(w, font, kXinDeviceFontFallback);
     HFONT measured = font ? static_cast<HFONT>(*font) : held.xidc()->WindowFontGet();
     int32_t top = v;
     if (font && font->metrics.tmAscent)

@@ -237,14 +237,39 @@ HDC PrinterDCOf(const XinWindow* w) {
     return xidc ? xidc->DC() : nullptr;
 }
 
+// Goes on (10) over device fonts, stops (0) at any other family.
+int DeviceFontProbe(const LOGFONT* font, const TEXTMETRIC*, DWORD, LPARAM) {
+    return std::strncmp(font->lfFaceName, "Device Font", 11) == 0 ? 10 : 0;
+}
+
+// The device font standing in for lf's face when the printer lacks that
+// face and offers only device fonts; lf is left as it is otherwise.
+void ChooseDeviceFont(HDC dc, int32_t point_size, LOGFONT& lf) {
+    LOGFONT probe;
+    probe.lfCharSet = lf.lfCharSet;
+    std::memcpy(probe.lfFaceName, lf.lfFaceName, sizeof(probe.lfFaceName));
+    if (EnumFontFamiliesEx(dc, &probe, DeviceFontProbe, 0, 0) != 1)
+        return; // the face is there
+    probe.lfFaceName[0] = '\0';
+    if (EnumFontFamiliesEx(dc, &probe, DeviceFontProbe, 0, 0) != 10)
+        return; // some family is not a device font
+    const char* face = point_size < 8    ? "Device Font 17cpi"
+                       : point_size > 10 ? "Device Font 10cpi"
+                                         : "Device Font 12cpi";
+    std::memset(lf.lfFaceName, 0, sizeof(lf.lfFaceName));
+    std::strncpy(lf.lfFaceName, face, sizeof(lf.lfFaceName) - 1);
+}
+
 } // namespace
 
-void XinFontPrinterRemake(XinWindow* w, CXinFont* font) {
+void XinFontPrinterRemake(XinWindow* w, CXinFont* font, bool device_fallback) {
     HDC dc = PrinterDCOf(w);
     if (!font || !dc)
         return;
     XIDC* xidc = DrawingStateOf(w);
     LOGFONT lf = LogFontOf(font);
+    if (device_fallback)
+        ChooseDeviceFont(dc, font->point_size, lf);
     lf.lfWidth = 0;
     lf.lfHeight = XinFontHeightFor(font->point_size, GetDeviceCaps(dc, LOGPIXELSY));
     xidc->FontSet(nullptr); // a selected font cannot be deleted

@@ -43,8 +43,13 @@ void XinFontUnmap(CXinFont* font);
 // at that window's resolution.
 void XinWindowFontMap(XinWindow* w, CXinFont* font);
 // Before drawing a given font on a print window: the font is made again at
-// the printer's resolution. Nothing for other windows.
-void XinFontPrinterRemake(XinWindow* w, CXinFont* font);
+// the printer's resolution. With the device-font fallback (text drawn at a
+// point), a face the printer lacks on a printer that offers nothing but
+// "Device Font" families becomes the one of those for the font's size:
+// below 8 points "Device Font 17cpi", above 10 "Device Font 10cpi", else
+// "Device Font 12cpi". Nothing for other windows.
+constexpr bool kXinDeviceFontFallback = true;
+void XinFontPrinterRemake(XinWindow* w, CXinFont* font, bool device_fallback = false);
 void XinFontMetricsGet(const CXinFont* font, int32_t* leading, int32_t* ascent, int32_t* descent);
 // -1 for a null font, no drawing state or a length of 3200 or more; 0 unmapped.
 int32_t XinFontTextWidthGet(CXinFont* font, const char* text, int32_t length);

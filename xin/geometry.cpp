@@ -156,6 +156,8 @@ void XinWindowRectSet(XinWindow* w, const XinRect* r) {
         ScreenToClient(parent, reinterpret_cast<POINT*>(&old.right));
     }
     MoveWindow(hwnd, left, top, right - left, bottom - top, TRUE);
+    if (w->kind == XinKindAnimation)
+        XinAnimateRectRefresh(w->native); // frames stretch to the new client area
     // An animation leaves its old place in the face colour of the controls.
     if (w->kind == XinKindAnimation && parent) {
         HDC dc = GetDC(parent);

@@ -1,6 +1,6 @@
 #include "xin/help_sound.h"
 
-#include "platform/window/shell.h"
+#include "platform/media/sound.h"
 #include "xin/app.h"
 #include "xin/image_cache.h"
 

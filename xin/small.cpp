@@ -91,10 +91,6 @@ void XinToolbarDefFree(XinToolbarDef* def) {
     XinMemoryFree(def);
 }
 
-void XinAnimateRectRefresh(plat::CWnd* animation) {
-    (void)animation;
-}
-
 void XinPenPositionSet(XIDC* xidc, const XiPoint* point) {
     xidc->pen_position = plat::POINT{point->horizontal, point->vertical};
 }

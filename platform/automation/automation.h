@@ -302,11 +302,25 @@ class IProvideClassInfo : public IUnknown {
 public:
     virtual HRESULT GetClassInfo(std::shared_ptr<const TypeDescription>& out) = 0;
 };
-// Offered by embeddable objects: the user-type name of their class.
+// A size in HIMETRIC units (hundredths of a millimetre).
+struct SIZEL {
+    int32_t cx = 0;
+    int32_t cy = 0;
+};
+constexpr uint32_t DVASPECT_CONTENT = 1;
+
+// Offered by embeddable objects: the user-type name of their class, and
+// the natural size of their drawing.
 class IOleObject : public IUnknown {
 public:
     // form 1: the full name. The caller frees the returned string.
     virtual HRESULT GetUserType(uint32_t form, BSTR* out) = 0;
+    // The size of the aspect's drawing; E_NOTIMPL for an object without one.
+    virtual HRESULT GetExtent(uint32_t aspect, SIZEL* size) {
+        (void)aspect;
+        (void)size;
+        return E_NOTIMPL;
+    }
 };
 
 // ---- the class registry -----------------------------------------------------------

@@ -407,6 +407,16 @@ BOOL GetTextExtentPoint32(HDC hdc, const char* text, int count, SIZE* out);
 BOOL GetTextMetrics(HDC hdc, TEXTMETRIC* out);
 int GetTextFace(HDC hdc, int size, char* out);
 
+// Font families a device offers: a printer's own (device fonts) or the
+// system's outline fonts.
+constexpr DWORD DEVICE_FONTTYPE = 0x2;
+constexpr DWORD TRUETYPE_FONTTYPE = 0x4;
+using FONTENUMPROC = int (*)(const LOGFONT* font, const TEXTMETRIC* metrics, DWORD type, LPARAM data);
+// Calls proc once for each family of the device whose face is lf's (face
+// names compared without regard to case; every family when lf's is empty),
+// until proc answers 0. Answers proc's last answer, 1 when no family matched.
+int EnumFontFamiliesEx(HDC hdc, const LOGFONT* lf, FONTENUMPROC proc, LPARAM data, DWORD flags);
+
 // The bytes of a DIB's pixel rows, each padded to 4 bytes, for the width,
 // the height (either sign) and the bits a pixel, counted without overflow;
 // -1 for a negative width or bit count, or more than kMaxDibBytes.

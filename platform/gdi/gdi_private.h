@@ -186,6 +186,9 @@ std::vector<uint8_t> PackedDibFromImage(const QImage& image, int bits);
 // context, and the release of its job when the context is deleted.
 int PrinterDeviceCaps(const PrintJob& job, int index);
 void FreePrintJob(PrintJob* job);
+// The families a printer offers of its own, null when it draws with the
+// system's fonts.
+const std::vector<std::string>* PrinterFonts(const PrintJob& job);
 
 // Backing stores (paint.cpp).
 Canvas* BackingOf(HWND hwnd, bool create);

@@ -1,8 +1,12 @@
+#include <QFontDatabase>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 #include "platform/gdi/gdi_private.h"
+#include "platform/os/collation.h"
 #include "platform/os/text_1252.h"
 #include "platform/window/window_system.h"
 
@@ -277,6 +281,44 @@ int GetTextFace(HDC hdc, int size, char* out) {
     std::memcpy(out, lf.lfFaceName, n);
     out[n] = '\0';
     return static_cast<int>(n);
+}
+
+int EnumFontFamiliesEx(HDC hdc, const LOGFONT* lf, FONTENUMPROC proc, LPARAM data, DWORD flags) {
+    (void)flags;
+    DC* dc = ToDC(hdc);
+    if (dc == nullptr || lf == nullptr || proc == nullptr) {
+        return 0;
+    }
+    const std::vector<std::string>* own = dc->print ? PrinterFonts(*dc->print) : nullptr;
+    std::vector<std::string> families;
+    if (own) {
+        families = *own;
+    } else {
+        for (const QString& family : QFontDatabase::families()) {
+            families.push_back(Cp1252FromUtf8(family.toStdString()));
+        }
+    }
+    const std::string_view wanted(lf->lfFaceName, strnlen(lf->lfFaceName, LF_FACESIZE));
+    const DWORD type = own ? DEVICE_FONTTYPE : TRUETYPE_FONTTYPE;
+    int answer = 1;
+    for (const std::string& family : families) {
+        if (!wanted.empty() &&
+            !std::equal(wanted.begin(), wanted.end(), family.begin(), family.end(), [](char a, char b) {
+                return ToLower1252(static_cast<unsigned char>(a)) ==
+                       ToLower1252(static_cast<unsigned char>(b));
+            })) {
+            continue;
+        }
+        LOGFONT found;
+        found.lfCharSet = ANSI_CHARSET;
+        std::strncpy(found.lfFaceName, family.c_str(), LF_FACESIZE - 1);
+        TEXTMETRIC metrics;
+        answer = proc(&found, &metrics, type, data);
+        if (answer == 0) {
+            break;
+        }
+    }
+    return answer;
 }
 
 BOOL GetTextExtentPoint32(HDC hdc, const char* text, int count, SIZE* out) {

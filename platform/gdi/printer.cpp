@@ -24,7 +24,8 @@ struct PrintJob {
     enum class State { kIdle, kDocument, kPage };
     std::unique_ptr<QPrinter> printer;
     Canvas canvas;
-    std::string pdf_file; // the file a PDF document is written into, "" for a printer
+    std::string pdf_file;           // the file a PDF document is written into, "" for a printer
+    std::vector<std::string> fonts; // the printer's own font families; empty: the system's
     State state = State::kIdle;
     int pages = 0; // pages started in the open document
     ABORTPROC abort_proc = nullptr;
@@ -57,6 +58,10 @@ int PrinterDeviceCaps(const PrintJob& job, int index) {
     default:
         return 0;
     }
+}
+
+const std::vector<std::string>* PrinterFonts(const PrintJob& job) {
+    return job.fonts.empty() ? nullptr : &job.fonts;
 }
 
 void FreePrintJob(PrintJob* job) {
@@ -229,7 +234,8 @@ HDC CreateDC(const char*, const char* device, const char*, const DEVMODE* mode) 
     }
     std::unique_ptr<QPrinter> printer;
     std::string pdf_file;
-    if (const TestPrinter* test = FindTestPrinter(device)) {
+    const TestPrinter* test = FindTestPrinter(device);
+    if (test) {
         printer = PdfPrinter(test->output_file, test->dots_per_inch);
         pdf_file = test->output_file;
     } else {
@@ -239,7 +245,10 @@ HDC CreateDC(const char*, const char* device, const char*, const DEVMODE* mode) 
     if (mode) {
         ApplyMode(*printer, *mode);
     }
-    return MakePrinterDC(std::move(printer), std::move(pdf_file));
+    HDC hdc = MakePrinterDC(std::move(printer), std::move(pdf_file));
+    if (test)
+        ToJob(hdc)->fonts = test->fonts;
+    return hdc;
 }
 
 HDC CreatePdfDC(const char* path, int dots_per_inch, bool landscape) {

@@ -44,11 +44,13 @@ struct DEVMODE {
 };
 
 // A printer of a test's list: its name, the PDF file it prints into (each
-// document replaces the file) and its resolution.
+// document replaces the file), its resolution and the font families it
+// offers of its own (device fonts; none: it draws with the system's).
 struct TestPrinter {
     std::string name;
     std::string output_file;
     int dots_per_inch = 600;
+    std::vector<std::string> fonts = {};
 };
 
 // Replaces the system's printers by the list (the first is the default); an

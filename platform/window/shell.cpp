@@ -57,10 +57,6 @@ BOOL MessageBeep(UINT) {
     return TRUE;
 }
 
-BOOL PlaySound(const char* sound, void*, DWORD) {
-    return sound ? FALSE : TRUE;
-}
-
 namespace test {
 std::string LastShellOpen() {
     return last_open;

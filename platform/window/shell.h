@@ -23,15 +23,6 @@ intptr_t ShellExecute(HWND owner, const char* verb, const char* file, const char
 // The system beep; answers TRUE.
 BOOL MessageBeep(UINT type);
 
-constexpr DWORD SND_ASYNC = 0x0001;
-constexpr DWORD SND_LOOP = 0x0008;
-constexpr DWORD SND_NOWAIT = 0x2000;
-constexpr DWORD SND_FILENAME = 0x20000;
-
-// Sound files. This system has no sound output: a file never plays (FALSE);
-// stopping (a null sound) succeeds, as nothing plays.
-BOOL PlaySound(const char* sound, void* module, DWORD flags);
-
 namespace test {
 // The last target ShellExecute would have opened in test mode ("" for none).
 std::string LastShellOpen();

@@ -108,7 +108,7 @@ void XiCvActiveXImp::CheckHandlers() {
     for (int32_t i = 0; i < handlers_.GetCount(); ++i) {
         const XiResScriptFunctionDefImp& handler = *HandlerAt(i);
         const XiString name = NameOf(handler);
-        if (!XinActiveXGetEventArgNames(GetNativeWindow(), name.c_str(), arguments)) {
+        if (!XinActiveXEventParamsGet(GetNativeWindow(), name.c_str(), arguments)) {
             Report(kXiMsgNoSuchEvent, name.c_str());
             continue;
         }
@@ -133,7 +133,7 @@ void XiCvActiveXImp::Refresh() {
         return;
     // Without a dispatch interface there is nothing to talk to: the object
     // keeps what it had.
-    if (void* dispatch = XinActiveXGetDispatch(GetNativeWindow()))
+    if (void* dispatch = XinActiveXDispatchGet(GetNativeWindow()))
         (void)XiCvConnectComObject(XiCvEvaluate(comObject_, *this), dispatch);
 }
 

@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/automation/automation.h"
@@ -374,9 +375,9 @@ TEST_F(ActiveXCreateTest, ARegisteredClassIsHostedAndItsEventsReachTheHandler) {
     auto* host = dynamic_cast<CXinActiveXCtrl*>(w->native);
     ASSERT_NE(host, nullptr);
     EXPECT_EQ(host->class_text, "QN.TestControl");
-    EXPECT_EQ(XinActiveXGetDispatch(w), static_cast<IDispatch*>(&Registered()));
+    EXPECT_EQ(XinActiveXDispatchGet(w), static_cast<IDispatch*>(&Registered()));
     std::vector<std::string> names;
-    ASSERT_TRUE(XinActiveXGetEventArgNames(w, "Changed", names));
+    ASSERT_TRUE(XinActiveXEventParamsGet(w, "Changed", names));
     EXPECT_EQ(names, (std::vector<std::string>{"c", "b", "a"}));
     ASSERT_NE(Registered().EventSink(), nullptr);
     Registered().EventSink()->Invoke(-600, IID_NULL, 0, DISPATCH_METHOD, nullptr, nullptr, nullptr, nullptr);
@@ -387,6 +388,81 @@ TEST_F(ActiveXCreateTest, ARegisteredClassIsHostedAndItsEventsReachTheHandler) {
     PumpUntilIdle();
     EXPECT_TRUE(Registered().events.sinks.empty());
     EXPECT_TRUE(Registered().properties.sinks.empty());
+}
+
+// A class whose objects have a drawing of a natural size, and one without.
+class Sized : public IDispatch, public IOleObject {
+public:
+    explicit Sized(bool has_extent) : has_extent_(has_extent) {}
+    HRESULT QueryInterface(const IID& iid, void** out) override {
+        if (iid == IID_IUnknown || iid == IID_IDispatch)
+            *out = static_cast<IDispatch*>(this);
+        else if (iid == IID_IOleObject)
+            *out = static_cast<IOleObject*>(this);
+        else
+            return *out = nullptr, E_NOINTERFACE;
+        ++references;
+        return S_OK;
+    }
+    uint32_t AddRef() override { return ++references; }
+    uint32_t Release() override { return --references; }
+    HRESULT GetIDsOfNames(const IID&, const char16_t* const*, uint32_t, LCID, DISPID*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT Invoke(DISPID, const IID&, LCID, uint16_t, DISPPARAMS*, VARIANT*, EXCEPINFO*,
+                   uint32_t*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT GetUserType(uint32_t, BSTR*) override { return E_NOTIMPL; }
+    HRESULT GetExtent(uint32_t aspect, SIZEL* size) override {
+        if (!has_extent_ || aspect != DVASPECT_CONTENT)
+            return E_NOTIMPL;
+        *size = SIZEL{2540, 1270};
+        return S_OK;
+    }
+    int references = 0;
+
+private:
+    bool has_extent_;
+};
+
+TEST_F(ActiveXCreateTest, TheExtentIsTheContentSizeOfANewObjectOfTheClass) {
+    static Sized sized(true), plain(false);
+    for (auto [prog_id, clsid, object] :
+         {std::tuple{"QN.Sized", "{0E810000-0000-4C00-9A10-000000000016}", &sized},
+          std::tuple{"QN.Plain", "{0E810000-0000-4C00-9A10-000000000017}", &plain}}) {
+        AutomationClass cls;
+        cls.progId = prog_id;
+        GuidFromString(clsid, cls.clsid);
+        Sized* made = object;
+        cls.factory = [made](const std::u16string&, IUnknown** out) {
+            made->AddRef();
+            *out = static_cast<IDispatch*>(made);
+            return S_OK;
+        };
+        ASSERT_TRUE(RegisterAutomationClass(cls));
+    }
+    struct Row {
+        const char* name;
+        const char* text;
+        int32_t answer;
+    };
+    const Row rows[] = {
+        {"by ProgID", "QN.Sized", 1},
+        {"by class id text", "{0E810000-0000-4C00-9A10-000000000016}", 1},
+        {"an object without a size", "QN.Plain", 0},
+        {"a class not registered", "QN.Missing", 0},
+        {"a damaged class id text", "{0E810000-0000", 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        int32_t w = -1, h = -1;
+        EXPECT_EQ(XinActiveXExtentGet(row.text, &w, &h), row.answer);
+        EXPECT_EQ(w, row.answer ? 2540 : -1);
+        EXPECT_EQ(h, row.answer ? 1270 : -1);
+    }
+    EXPECT_EQ(sized.references, 0); // every reference taken was given back
+    EXPECT_EQ(plain.references, 0);
 }
 
 } // namespace

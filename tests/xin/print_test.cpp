@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/ui/dialog.h"
 #include "platform/window/test_answerer.h"
@@ -347,6 +348,58 @@ TEST_F(PrintTest, AFontOnAPrintWindowIsMadeAtThePrintersResolutionAndBackAtTheSc
     XinPrintRecordDestroy(record);
     XinFontDestroy(font);
     EXPECT_NE(qn_test::PdfText(file).find("Sized"), std::string::npos);
+}
+
+TEST_F(PrintTest, TextAtAPointFallsBackToADeviceFontOnlyOnAPrinterOfNothingElse) {
+    const std::vector<std::string> device = {"Device Font 10cpi", "Device Font 12cpi", "Device Font 17cpi"};
+    plat::SetTestPrinters({{"Dots", Path("dots.pdf"), 300, device},
+                           {"Mixed", Path("mixed.pdf"), 300, {"Device Font 10cpi", "Roman"}},
+                           {"Office", Path("office.pdf"), 300, {}}});
+    struct Row {
+        const char* name;
+        const char* printer;
+        int32_t points;
+        bool in_rectangle;
+        const char* face;
+    };
+    const Row rows[] = {
+        {"small", "Dots", 7, false, "Device Font 17cpi"},
+        {"8 points", "Dots", 8, false, "Device Font 12cpi"},
+        {"10 points", "Dots", 10, false, "Device Font 12cpi"},
+        {"large", "Dots", 11, false, "Device Font 10cpi"},
+        {"text in a rectangle keeps its face", "Dots", 7, true, "Courier New"},
+        {"a printer with another family", "Mixed", 7, false, "Courier New"},
+        {"a printer of the system's fonts", "Office", 7, false, "Courier New"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        XinPrintSetup setup;
+        XinPrintRecordInit(&setup);
+        setup.show_dialog = 0;
+        std::strcpy(setup.printer_name, row.printer);
+        XinPrinterRecord* record = XinPrintRecordCreate(&setup);
+        ASSERT_NE(record, nullptr);
+        XinWindow* window = XinPrintWindowCreate(record, "Faces");
+        ASSERT_NE(window, nullptr);
+        ASSERT_EQ(XinPrintPageStart(record, &window), 1);
+        CXinFont* font = XinFontCreate();
+        XinFontSizeSet(font, row.points);
+        if (row.in_rectangle) {
+            const XiRect r{100, 100, 300, 600};
+            XinWindowTextRectDraw(window, font, &r, 3, 0, "Faces", 5);
+        } else {
+            XinWindowTextDraw(window, font, 100, 200, "Faces", 5);
+        }
+        plat::LOGFONT lf;
+        font->GetLogFont(&lf);
+        EXPECT_STREQ(lf.lfFaceName, row.face);
+        EXPECT_EQ(lf.lfHeight, XinFontHeightFor(row.points, 300));
+        XinPrintPageEnd(record);
+        XinPrintWindowDestroy(window);
+        plat::PumpUntilIdle();
+        XinPrintRecordDestroy(record);
+        XinFontDestroy(font);
+    }
 }
 
 } // namespace

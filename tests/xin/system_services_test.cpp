@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "core/xin_services.h"
+#include "platform/media/sound.h"
 #include "platform/window/window.h"
 #include "xin/help_sound.h"
 #include "xin/system_services.h"
@@ -83,6 +84,28 @@ TEST_F(SystemServicesTest, LineBeforeTheMainFrameDoesNotUseUpTheFirstCall) {
     EXPECT_EQ(ReadAll(dir / "DEBUG.TXT"), "in time\r\n");
 }
 
+TEST_F(SystemServicesTest, DebugFormatAnswersTheCharactersWrittenCutAt1024) {
+    static std::string seen;
+    XinHooks hooks;
+    hooks.debugText = [](const XiString& text) { seen = text.c_str(); };
+    const XinHooks previous = XinSetHooks(hooks);
+    const std::string wide(1500, 'x');
+    struct Row {
+        const char* name;
+        const char* argument;
+        int32_t written;
+    };
+    const Row rows[] = {
+        {"short", "abc", 7}, {"empty", "", 4}, {"longer than the formatter takes", wide.c_str(), 1024}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(XinDebugFormat("<%s>\r\n", row.argument), row.written);
+        EXPECT_EQ(static_cast<int32_t>(seen.size()), row.written);
+    }
+    EXPECT_EQ(seen.substr(0, 2), "<x");
+    XinSetHooks(previous);
+}
+
 TEST_F(SystemServicesTest, LaunchJoinsArgumentsOnlyWhenGivenAndUsesNoShell) {
     EXPECT_EQ(XinProgramLaunch(nullptr, "x", 0), 0u);
     EXPECT_EQ(XinProgramLaunch((dir / "no such program").c_str(), "", 0), 0u);
@@ -131,12 +154,24 @@ TEST_F(SystemServicesTest, MachineIdIsABracedGuidOrEmpty) {
     xin_test::MachineIdFileSet("/etc/machine-id");
 }
 
-TEST_F(SystemServicesTest, SoundsNeverPlayHereAndStoppingSucceeds) {
-    // No sound output here: nothing plays, a stop still succeeds.
+TEST_F(SystemServicesTest, ASoundFoundIsPlayedAsynchronouslyAndStoppingSucceeds) {
+    // Test mode plays nothing: the requests are recorded.
     XinSoundPlay((dir / "missing.wav").c_str(), 1);
+    EXPECT_EQ(plat::test::LastSound(), "");
     std::ofstream(dir / "found.wav") << "RIFF";
-    XinSoundPlay((dir / "found.wav").c_str(), 0);
+    struct Row {
+        const char* name;
+        int16_t loop;
+        plat::DWORD flags;
+    };
+    for (const Row& row : {Row{"once", 0, 0x22001}, Row{"looping", 1, 0x22009}}) {
+        SCOPED_TRACE(row.name);
+        XinSoundPlay((dir / "found.wav").c_str(), row.loop);
+        EXPECT_EQ(plat::test::LastSound(), (dir / "found.wav").string());
+        EXPECT_EQ(plat::test::LastSoundFlags(), row.flags);
+    }
     EXPECT_EQ(XinSoundStop(), 1);
+    EXPECT_EQ(plat::test::LastSound(), "");
 }
 
 } // namespace

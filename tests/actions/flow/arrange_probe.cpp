@@ -35,7 +35,7 @@
 #include "script/actions/registration.h"
 #include "script/model/action_factory.h"
 #include "script/model/script_variable.h"
-#include "tests/xi/lib/probe_frame.h"
+#include "tests/xin/probe_frame.h"
 #include "xi/base/font.h"
 #include "xi/classes/window.h"
 #include "xi/lib/lib_init.h"

@@ -14,7 +14,7 @@
 #include "runtime/app/application.h"
 #include "script/actions/registration.h"
 #include "script/model/action_factory.h"
-#include "tests/xi/lib/probe_frame.h"
+#include "tests/xin/probe_frame.h"
 #include "xi/base/font.h"
 #include "xi/classes/window.h"
 #include "xi/lib/lib_init.h"

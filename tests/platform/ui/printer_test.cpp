@@ -2,13 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cups/cups.h>
+
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "platform/ui/print_dialog.h"
 #include "platform/window/test_answerer.h"
 #include "tests/platform/gdi/draw_fixture.h"
 #include "tests/platform/gdi/pdf_check.h"
+#include "tests/platform/gdi/private_cups.h"
 
 namespace plat::testing {
 namespace {
@@ -193,6 +199,89 @@ TEST_F(PrinterTest, ThePrintDialogTakesTheDefaultOrTheAnsweredPrinter) {
         EXPECT_EQ(GetDeviceCaps(dialog.hDC, LOGPIXELSY), 300);
         DeleteDC(dialog.hDC);
     }
+}
+
+TEST_F(PrinterTest, APrintersOwnFontsAreEnumeratedByFaceUntilTheCallerStops) {
+    SetTestPrinters({{"Dots", Path("dots.pdf"), 300, {"Device Font 10cpi", "Roman", "Script"}}});
+    HDC dc = CreateDC("WINSPOOL", "Dots", nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    struct Seen {
+        std::vector<std::string> faces;
+        std::vector<DWORD> types;
+        int stop_after = 100;
+    };
+    auto proc = [](const LOGFONT* font, const TEXTMETRIC*, DWORD type, LPARAM data) {
+        auto* seen = reinterpret_cast<Seen*>(data);
+        seen->faces.push_back(font->lfFaceName);
+        seen->types.push_back(type);
+        return static_cast<int>(seen->faces.size()) >= seen->stop_after ? 0 : 7;
+    };
+    struct Row {
+        const char* name;
+        const char* face;
+        int stop_after;
+        int answer;
+        std::vector<std::string> faces;
+    };
+    const Row rows[] = {
+        {"a face in another case", "roman", 100, 7, {"Roman"}},
+        {"every family", "", 100, 7, {"Device Font 10cpi", "Roman", "Script"}},
+        {"stopped at the second", "", 2, 0, {"Device Font 10cpi", "Roman"}},
+        {"a face it lacks", "Courier New", 100, 1, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        LOGFONT lf;
+        std::strcpy(lf.lfFaceName, row.face);
+        Seen seen;
+        seen.stop_after = row.stop_after;
+        EXPECT_EQ(EnumFontFamiliesEx(dc, &lf, proc, reinterpret_cast<LPARAM>(&seen), 0), row.answer);
+        EXPECT_EQ(seen.faces, row.faces);
+        for (DWORD type : seen.types)
+            EXPECT_EQ(type, DEVICE_FONTTYPE);
+    }
+    DeleteDC(dc);
+}
+
+// Without a test list the printers are the system's: a queue of a private
+// scheduler is found by name, and what is printed to it reaches the queue's
+// device as a PDF with every page, its text and the copies asked for.
+TEST_F(PrinterTest, ADocumentReachesARealQueueOfAPrivateScheduler) {
+    if (!qn_test::PrivateCups::Installed()) {
+        if (std::getenv("CI"))
+            FAIL() << "cupsd is missing";
+        GTEST_SKIP() << "cupsd is missing";
+    }
+    SetTestPrinters({});
+    qn_test::PrivateCups cups(dir_ / "cups", "qn_queue");
+    ASSERT_TRUE(cups.Started());
+    ::setenv("CUPS_SERVER", cups.Socket().c_str(), 1);
+    cupsSetServer(cups.Socket().c_str());
+
+    const std::vector<std::string> names = PrinterNames();
+    EXPECT_NE(std::find(names.begin(), names.end(), "qn_queue"), names.end());
+    HANDLE h = nullptr;
+    ASSERT_TRUE(OpenPrinter("qn_queue", &h, nullptr));
+    DEVMODE mode;
+    EXPECT_EQ(DocumentProperties(nullptr, h, "qn_queue", &mode, nullptr, DM_OUT_BUFFER), 1);
+    EXPECT_TRUE(ClosePrinter(h));
+    mode.dmCopies = 2;
+    HDC dc = CreateDC("WINSPOOL", "qn_queue", nullptr, &mode);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_GT(GetDeviceCaps(dc, LOGPIXELSY), 0);
+    PrintPages(dc, {"Queued page one", "Queued page two"});
+    DeleteDC(dc);
+
+    ASSERT_TRUE(qn_test::PrivateCups::WaitFor(cups.Output()));
+    EXPECT_EQ(qn_test::PdfPages(cups.Output()), 2);
+    const std::string text = qn_test::PdfText(cups.Output());
+    EXPECT_NE(text.find("Queued page one"), std::string::npos) << text;
+    EXPECT_NE(text.find("Queued page two"), std::string::npos) << text;
+    std::string copies;
+    std::getline(std::ifstream(cups.Copies()), copies);
+    EXPECT_EQ(copies, "2");
+    cupsSetServer(nullptr);
+    ::unsetenv("CUPS_SERVER");
 }
 
 } // namespace

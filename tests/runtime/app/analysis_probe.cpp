@@ -11,7 +11,7 @@
 #include "runtime/app/analysis_window.h"
 #include "runtime/app/application.h"
 #include "runtime/app/service_hooks.h"
-#include "tests/xi/lib/probe_frame.h"
+#include "tests/xin/probe_frame.h"
 #include "xi/base/font.h"
 #include "xi/classes/interface.h"
 #include "xi/lib/lib_init.h"

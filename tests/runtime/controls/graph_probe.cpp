@@ -28,7 +28,7 @@
 #include "runtime/windows/window.h"
 #include "tests/db/core/db_test_support.h"
 #include "tests/db/fileeng/fileeng_test_support.h"
-#include "tests/xi/lib/probe_frame.h"
+#include "tests/xin/probe_frame.h"
 #include "xi/base/font.h"
 #include "xi/lib/lib_init.h"
 #include "xin/geometry.h"

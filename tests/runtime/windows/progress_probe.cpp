@@ -13,7 +13,7 @@
 #include "platform/window/test_answerer.h"
 #include "runtime/app/application.h"
 #include "runtime/windows/progress_window.h"
-#include "tests/xi/lib/probe_frame.h"
+#include "tests/xin/probe_frame.h"
 #include "xi/base/font.h"
 #include "xi/lib/lib_init.h"
 #include "xin/geometry.h"

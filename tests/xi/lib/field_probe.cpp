@@ -9,7 +9,7 @@
 #include <cstdio>
 
 #include "platform/window/message_queue.h"
-#include "tests/xi/lib/probe_frame.h"
+#include "tests/xin/probe_frame.h"
 #include "platform/gdi/screen_grab.h"
 #include "platform/window/window.h"
 #include "xi/base/font.h"

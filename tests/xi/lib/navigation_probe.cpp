@@ -10,7 +10,7 @@
 
 #include "platform/window/message_queue.h"
 #include "platform/window/test_answerer.h"
-#include "tests/xi/lib/probe_frame.h"
+#include "tests/xin/probe_frame.h"
 #include "xi/base/font.h"
 #include "xi/lib/access.h"
 #include "xi/lib/def_builders.h"

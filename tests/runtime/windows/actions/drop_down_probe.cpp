@@ -27,7 +27,7 @@
 #include "script/model/action_group.h"
 #include "script/model/script_variable.h"
 #include "tests/runtime/windows/actions/probe_support.h"
-#include "tests/xi/lib/probe_frame.h"
+#include "tests/xin/probe_frame.h"
 #include "xi/base/font.h"
 #include "xi/controls/text.h"
 #include "xi/lib/lib_init.h"

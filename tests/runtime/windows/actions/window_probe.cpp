@@ -22,7 +22,7 @@
 #include "runtime/windows/window.h"
 #include "script/model/action_group.h"
 #include "tests/runtime/windows/actions/probe_support.h"
-#include "tests/xi/lib/probe_frame.h"
+#include "tests/xin/probe_frame.h"
 #include "xi/base/font.h"
 #include "xi/lib/lib_init.h"
 #include "xin/geometry.h"
