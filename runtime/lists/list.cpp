@@ -15,7 +15,10 @@
 #include "runtime/windows/drag_rows.h"
 #include "runtime/windows/dropdown_window.h"
 #include "runtime/windows/interface.h"
+#include "xi/classes/event_records.h"
 #include "xi/classes/window.h"
+#include "xi/lib/list_events.h"
+#include "xi/list/list_manager.h"
 #include "xi/lib/xi_obj.h"
 
 namespace {
@@ -609,6 +612,91 @@ void XiCvListImp::BeginRowDrag(int32_t index) {
                 drag.AddRow(*record->GetFirstRow());
     }
     (void)drag.DoDragDrop();
+}
+
+bool XiCvListImp::RecordOfRow(int32_t row, XiDbRowGroup& out) {
+    return view_.IsSet() && view_->GetRecordAt(row, out);
+}
+
+bool XiCvListImp::DragOrDrop(XiCvDropRecord& record, bool drop, bool& upperHalf) {
+    upperHalf = false;
+    if (dropInfo_.IsEmpty() || view_.IsEmpty() || !IsVisible() || !IsEnabled())
+        return false;
+    XiRect rect;
+    GetRect(rect);
+    const XiPoint& p = record.point;
+    if (p.horizontal < rect.left || p.horizontal > rect.right || p.vertical < rect.top ||
+        p.vertical > rect.bottom)
+        return false;
+    XiCvInterfaceImp* interface = RuntimeInterface();
+    if (!interface || interface->GetContext().IsEmpty() || !view_->GetRowGroup().IsSet())
+        return false;
+    // The rows the XI list holds, from the first: the first one under the
+    // point is the target; the last one looked at gives the half.
+    XiRect examined = rect;
+    int32_t target = -1;
+    if (LM lm = GetCObject() ? XiListLm(GetCObject()) : nullptr) {
+        const int32_t rows = lm_get_nbr_recs(lm);
+        for (int32_t r = 0; r < rows && target < 0; ++r) {
+            XiRect row{};
+            lm_get_rect(lm, kLmRow, r, &row);
+            examined = row;
+            if (row.top <= p.vertical && p.vertical < row.bottom && row.left <= p.horizontal &&
+                p.horizontal < row.right)
+                target = r;
+        }
+    }
+    if (dropGroup_.IsEmpty()) {
+        dropGroup_ = XiMake<XiDbRowGroupImp>(*view_->GetRowGroup());
+        dropGroup_->Bind(XiResScope(interface->GetContext().Get()));
+    }
+    if (dropGroup_->GetAccessRowCount() == 0)
+        return false;
+    if (target < 0 || !RecordOfRow(target, dropGroup_)) {
+        const XiDbRow& row = dropGroup_->GetFirstRow();
+        if (row.IsSet())
+            row->ResetColumns();
+    }
+    upperHalf = p.vertical < (examined.top + examined.bottom) / 2;
+    // The rules' actions may close the window: the list and its rules stay
+    // until they are through.
+    XiHandle<XiControlImp> keep(this);
+    XiHandle<XiCvDropInfoImp> rules(dropInfo_);
+    XiDbRowGroup group(dropGroup_);
+    const XiHandle<XiResVariableContextImp> context(group->GetContext().Get());
+    if (drop)
+        rules->Drop(record, context, !upperHalf);
+    else
+        record.accept = rules->CanDrop(record, context, true);
+    return true;
+}
+
+bool XiCvListImp::DragOver(XiCvDropRecord& record, bool& upperHalf) {
+    return DragOrDrop(record, false, upperHalf);
+}
+
+bool XiCvListImp::DropHere(XiCvDropRecord& record, bool& upperHalf) {
+    return DragOrDrop(record, true, upperHalf);
+}
+
+bool XiCvListImp::CanDrop(XiDropEvent& drop) {
+    XiCvDropRecord record = XiCvDropRecordOf(drop);
+    bool upper = false;
+    if (!DragOver(record, upper))
+        return false;
+    drop.answers[0] = record.accept;
+    drop.answers[2] = upper;
+    return true;
+}
+
+bool XiCvListImp::Drop(XiDropEvent& drop) {
+    XiCvDropRecord record = XiCvDropRecordOf(drop);
+    bool upper = false;
+    if (!DropHere(record, upper))
+        return false;
+    drop.answers[0] = true;
+    drop.answers[2] = upper;
+    return true;
 }
 
 // --- Matrix list -------------------------------------------------------------------

@@ -290,7 +290,7 @@ public:
     virtual void AcceptSelection();
     // Whether the row at the view index shows as selected.
     virtual bool IsRowMarked(int32_t index) const { return IsRecordSelected(index); }
-    // --- Dragging rows out -----------------------------------------------------------
+    // --- Dragging rows out and dropping them in -------------------------------------
 
     // The list's drag-and-drop rules; their drag condition allows a drag.
     void SetDropInfo(const XiHandle<XiCvDropInfoImp>& info) { dropInfo_ = info; }
@@ -302,16 +302,38 @@ public:
     // keeps a selection, else the row's record. Nothing without a record at
     // the index, a drag condition, or when it is false.
     void BeginRowDrag(int32_t index);
+    // A drag over the list (native event 29) and a drop on it (30). They
+    // answer false (not taken) without drop rules, view or interface, while
+    // the list is disabled or hidden, or when the point lies outside it.
+    // Otherwise the row under the point lends its record to the drop row
+    // group (an empty row of defaults when no row or record is there), the
+    // rules answer in that group's context, which reaches the window's names
+    // beyond it, and upperHalf tells whether the point lies above the middle
+    // of that row (of the last row, or of the list when it shows none). A
+    // drag sets the record's accept answer; a drop passes the rules "after"
+    // (true when the point lies in the lower half).
+    bool DragOver(XiCvDropRecord& record, bool& upperHalf);
+    bool DropHere(XiCvDropRecord& record, bool& upperHalf);
+    // The drop event's answers: accepted, and "above" for the upper half.
+    bool CanDrop(XiDropEvent& drop) override;
+    bool Drop(XiDropEvent& drop) override;
+    // The values of the row under the last drag or drop; empty before one.
+    const XiDbRowGroup& GetDropRowGroup() const noexcept { return dropGroup_; }
 
 protected:
     // The interface of the window the list stands in; null outside one.
     XiCvInterfaceImp* RuntimeInterface() const;
     // Runs the select action, when there is one, with the interface's context.
     void RunSelectAction();
+    // The record that the list's row shows goes into out: the least list
+    // shows the view's records in order, as BeginRowDrag reads a row index.
+    virtual bool RecordOfRow(int32_t row, XiDbRowGroup& out);
 
 private:
     // The record joins or leaves the selection table, in a level of its own.
     void StoreSelection(const XiDbRowImp& record, bool select);
+    // DragOver and DropHere: the steps they share, then the rules' answer.
+    bool DragOrDrop(XiCvDropRecord& record, bool drop, bool& upperHalf);
     // The view index of the record being edited, found by the values it was
     // read with; -1 when there is none or it is no longer in the view.
     int32_t CurrentRecordIndex() const;
@@ -337,6 +359,7 @@ private:
     XiHandle<XiCvContextImp> scopeContext_; // where currentGroup_ is a row scope; empty when nowhere
     int32_t currentRow_ = -1;
     XiHandle<XiCvDropInfoImp> dropInfo_; // may be empty
+    XiDbRowGroup dropGroup_; // a copy of the view's row group, bound in the window's context; made at the first drag over
 };
 
 // The matrix list: a list whose refresh asks its interface to synchronise

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "platform/window/drag_drop.h"
 #include "runtime/lists/list.h"
+#include "runtime/windows/drag_rows.h"
+#include "script/model/action_group.h"
 #include "tests/runtime/windows/drag_capture.h"
 #include "tests/runtime/windows/people_fixture.h"
 #include "xin/system_services.h"
@@ -94,6 +97,157 @@ TEST_F(RowDragTest, AListWithoutADragConditionStartsNoDrag) {
     XiResource reader = PropertyReader(Composite(3687), readErrors);
     list->SetDropInfo(XiHandle<XiCvDropInfoImp>(new XiCvDropInfoImp(*reader, XiResVariableContext(context))));
     EXPECT_TRUE(Dragged(0).empty());
+}
+
+// Action groups tagged by their first integer: each run notes its tag, the
+// context it ran in and whether the window's names reach it there; tag 1
+// refuses when told to (a return of false).
+struct DropRuns {
+    struct Run {
+        int32_t tag;
+        XiResVariableContextImp* context;
+        bool seesWindow;
+    };
+    static inline std::vector<Run> log;
+    static inline bool refuse = false;
+};
+
+class DropProbeGroup : public XiResActionImp {
+    XI_TYPE_KIND(DropProbeGroup, XiResActionImp)
+
+public:
+    explicit DropProbeGroup(int32_t tag) : tag_(tag) {}
+    ExecuteStatus Execute(const XiHandle<XiResVariableContextImp>& context, const XiValue& result) override {
+        XiHandle<XiVariableImp> may;
+        for (XiResVariableContextImp* at = context.Get(); at && may.IsEmpty(); at = at->GetParentContext())
+            at->LookupVariable(may, XiString("May"));
+        DropRuns::log.push_back({tag_, context.Get(), may.IsSet()});
+        if (tag_ == 1 && DropRuns::refuse) {
+            if (result.IsSet())
+                XiValue(result).AssignValue(XiValue(false));
+            return kXiExecuteReturn;
+        }
+        return kXiExecuteGoOn;
+    }
+    void Clone(XiHandle<XiResActionImp>& out) const override { out = XiMake<DropProbeGroup>(tag_); }
+
+private:
+    int32_t tag_;
+};
+
+XiResActionImp* MakeDropProbeGroup(XiResourceImp& reader, const XiHandle<XiResVariableContextImp>&) {
+    int32_t tag = 0;
+    if (reader.ExpectComposite())
+        while (reader.Next())
+            tag = reader.GetInteger();
+    return new DropProbeGroup(tag);
+}
+
+// A list where a created one would stand in its window.
+class PlacedList : public XiCvListImp {
+public:
+    void GetRect(XiRect& out) const override { out = at; }
+    XiRect at{100, 10, 200, 300};
+};
+
+// Rows dragged over and dropped on the list: taken by the shape of People,
+// inside the list only, the rules running in the drop row group's context
+// (which reaches the window's names), that group's row back to its defaults
+// when no row lies under the point, and the half of the list that the point
+// is in going back as "above" and, on a drop, as the rules' "after".
+TEST_F(RowDragTest, RowsOfTheListsTableShapeDropOntoTheList) {
+    SetGroupActionCreator(&MakeDropProbeGroup);
+    DropRuns::log.clear();
+    AddVariable(context, "Copy", XiValue(false));
+    XiResource reader = PropertyReader(
+        Composite(3687, {Composite(3689, {Text(3008, "People"), Expr(3691, "Copy"), Composite(3694, {Int(1, 1)}),
+                                          Composite(3415, {Int(1, 2)})})}),
+        readErrors);
+    auto rules = XiHandle<XiCvDropInfoImp>(new XiCvDropInfoImp(*reader, XiResVariableContext(context)));
+    rules->Bind(XiResVariableContext(context));
+    auto placed = XiMake<PlacedList>();
+    placed->SetView(view, XiError());
+    interface->Add(placed);
+    list = placed;
+    list->SetDropInfo(rules);
+    const XiRect rect = placed->at;
+
+    auto package = [](const XiHandle<XiDbTableImp>& table) {
+        XiCvDragRows drag(table);
+        XiDbRow row(new XiDbRowImp(*table));
+        drag.AddRow(*row);
+        std::vector<uint8_t> bytes;
+        XiString text;
+        EXPECT_TRUE(drag.BuildPackage(bytes, text));
+        return bytes;
+    };
+    const std::vector<uint8_t> people = package(this->people);
+    const std::vector<uint8_t> orders = package(runtimetest::MemoryTable("Orders", {"Id", "Name"}));
+    const int32_t middle = (rect.top + rect.bottom) / 2;
+    const XiPoint upper = XiPoint().Set(rect.left, rect.top), lower = XiPoint().Set(rect.right, rect.bottom);
+    struct Case {
+        const char* name;
+        const std::vector<uint8_t>* bytes;
+        XiPoint point;
+        bool refuse;
+        bool taken, accepted, above;
+        std::vector<int32_t> dropRuns; // the groups the drop ran
+    } cases[] = {
+        {"the list's shape, upper half", &people, upper, false, true, true, true, {2}},
+        {"the list's shape, lower half", &people, lower, false, true, true, false, {2}},
+        {"just above the middle", &people, XiPoint().Set(rect.left, middle - 1), false, true, true, true, {2}},
+        {"the middle is the lower half", &people, XiPoint().Set(rect.left, middle), false, true, true, false, {2}},
+        {"refused by the can-drop actions", &people, upper, true, true, false, true, {2}},
+        {"another table's shape", &orders, upper, false, true, false, true, {}},
+        {"outside the list", &people, XiPoint().Set(rect.left, rect.bottom + 1), false, false, false, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DropRuns::refuse = c.refuse;
+        DropRuns::log.clear();
+        XiDropEvent over;
+        over.point = c.point;
+        over.data = reinterpret_cast<uintptr_t>(c.bytes->data());
+        over.size = static_cast<uint32_t>(c.bytes->size());
+        EXPECT_EQ(list->CanDrop(over), c.taken);
+        EXPECT_EQ(over.answers[0], c.accepted);
+        EXPECT_EQ(over.answers[2], c.above);
+        XiDropEvent drop = over;
+        drop.answers[0] = drop.answers[2] = false;
+        EXPECT_EQ(list->Drop(drop), c.taken);
+        std::vector<int32_t> ran;
+        for (const DropRuns::Run& run : DropRuns::log) {
+            ASSERT_TRUE(list->GetDropRowGroup().IsSet());
+            EXPECT_EQ(run.context, list->GetDropRowGroup()->GetContext().Get()) << "group " << run.tag;
+            EXPECT_TRUE(run.seesWindow) << "group " << run.tag;
+            if (run.tag != 1)
+                ran.push_back(run.tag);
+        }
+        EXPECT_EQ(ran, c.dropRuns);
+        if (!c.dropRuns.empty()) {
+            EXPECT_EQ(ValueOf(context, "Copy").AsBoolean(), c.above) << "the copy variable gets not after";
+        }
+    }
+
+    // No row under the point: the drop row's values go back to their defaults.
+    ASSERT_TRUE(list->GetDropRowGroup().IsSet());
+    const XiDbRow& row = list->GetDropRowGroup()->GetFirstRow();
+    ASSERT_TRUE(row->ColumnAt(0)->GetValue()->AssignFrom(XiValue(7)));
+    XiDropEvent over;
+    over.point = upper;
+    over.data = reinterpret_cast<uintptr_t>(people.data());
+    over.size = static_cast<uint32_t>(people.size());
+    EXPECT_TRUE(list->CanDrop(over));
+    EXPECT_TRUE(row->ColumnAt(0)->GetValue()->IsNull());
+
+    // Without rules, or disabled, the list takes nothing.
+    list->SetDropInfo(XiHandle<XiCvDropInfoImp>());
+    EXPECT_FALSE(list->CanDrop(over));
+    list->SetDropInfo(rules);
+    list->SetEnabled(false);
+    EXPECT_FALSE(list->CanDrop(over));
+    EXPECT_FALSE(list->Drop(over));
+    SetGroupActionCreator(nullptr);
 }
 
 } // namespace
