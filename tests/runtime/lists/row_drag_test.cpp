@@ -10,6 +10,7 @@
 #include "script/model/action_group.h"
 #include "tests/runtime/windows/drag_capture.h"
 #include "tests/runtime/windows/people_fixture.h"
+#include "tests/runtime/windows/tagged_group.h"
 #include "xin/system_services.h"
 
 namespace {
@@ -99,50 +100,6 @@ TEST_F(RowDragTest, AListWithoutADragConditionStartsNoDrag) {
     EXPECT_TRUE(Dragged(0).empty());
 }
 
-// Action groups tagged by their first integer: each run notes its tag, the
-// context it ran in and whether the window's names reach it there; tag 1
-// refuses when told to (a return of false).
-struct DropRuns {
-    struct Run {
-        int32_t tag;
-        XiResVariableContextImp* context;
-        bool seesWindow;
-    };
-    static inline std::vector<Run> log;
-    static inline bool refuse = false;
-};
-
-class DropProbeGroup : public XiResActionImp {
-    XI_TYPE_KIND(DropProbeGroup, XiResActionImp)
-
-public:
-    explicit DropProbeGroup(int32_t tag) : tag_(tag) {}
-    ExecuteStatus Execute(const XiHandle<XiResVariableContextImp>& context, const XiValue& result) override {
-        XiHandle<XiVariableImp> may;
-        for (XiResVariableContextImp* at = context.Get(); at && may.IsEmpty(); at = at->GetParentContext())
-            at->LookupVariable(may, XiString("May"));
-        DropRuns::log.push_back({tag_, context.Get(), may.IsSet()});
-        if (tag_ == 1 && DropRuns::refuse) {
-            if (result.IsSet())
-                XiValue(result).AssignValue(XiValue(false));
-            return kXiExecuteReturn;
-        }
-        return kXiExecuteGoOn;
-    }
-    void Clone(XiHandle<XiResActionImp>& out) const override { out = XiMake<DropProbeGroup>(tag_); }
-
-private:
-    int32_t tag_;
-};
-
-XiResActionImp* MakeDropProbeGroup(XiResourceImp& reader, const XiHandle<XiResVariableContextImp>&) {
-    int32_t tag = 0;
-    if (reader.ExpectComposite())
-        while (reader.Next())
-            tag = reader.GetInteger();
-    return new DropProbeGroup(tag);
-}
-
 // A list where a created one would stand in its window.
 class PlacedList : public XiCvListImp {
 public:
@@ -156,8 +113,7 @@ public:
 // when no row lies under the point, and the half of the list that the point
 // is in going back as "above" and, on a drop, as the rules' "after".
 TEST_F(RowDragTest, RowsOfTheListsTableShapeDropOntoTheList) {
-    SetGroupActionCreator(&MakeDropProbeGroup);
-    DropRuns::log.clear();
+    SetGroupActionCreator(&MakeTaggedGroup);
     AddVariable(context, "Copy", XiValue(false));
     XiResource reader = PropertyReader(
         Composite(3687, {Composite(3689, {Text(3008, "People"), Expr(3691, "Copy"), Composite(3694, {Int(1, 1)}),
@@ -203,8 +159,9 @@ TEST_F(RowDragTest, RowsOfTheListsTableShapeDropOntoTheList) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DropRuns::refuse = c.refuse;
-        DropRuns::log.clear();
+        TaggedRuns::Clear();
+        if (c.refuse)
+            TaggedRuns::statuses[1] = kXiExecuteReturn;
         XiDropEvent over;
         over.point = c.point;
         over.data = reinterpret_cast<uintptr_t>(c.bytes->data());
@@ -216,12 +173,17 @@ TEST_F(RowDragTest, RowsOfTheListsTableShapeDropOntoTheList) {
         drop.answers[0] = drop.answers[2] = false;
         EXPECT_EQ(list->Drop(drop), c.taken);
         std::vector<int32_t> ran;
-        for (const DropRuns::Run& run : DropRuns::log) {
+        for (size_t k = 0; k < TaggedRuns::log.size(); ++k) {
+            const int32_t tag = TaggedRuns::log[k];
+            XiResVariableContextImp* where = TaggedRuns::contexts[k];
             ASSERT_TRUE(list->GetDropRowGroup().IsSet());
-            EXPECT_EQ(run.context, list->GetDropRowGroup()->GetContext().Get()) << "group " << run.tag;
-            EXPECT_TRUE(run.seesWindow) << "group " << run.tag;
-            if (run.tag != 1)
-                ran.push_back(run.tag);
+            EXPECT_EQ(where, list->GetDropRowGroup()->GetContext().Get()) << "group " << tag;
+            XiHandle<XiVariableImp> may;
+            for (XiResVariableContextImp* at = where; at && may.IsEmpty(); at = at->GetParentContext())
+                at->LookupVariable(may, XiString("May"));
+            EXPECT_TRUE(may.IsSet()) << "group " << tag << " reaches the window's names";
+            if (tag != 1)
+                ran.push_back(tag);
         }
         EXPECT_EQ(ran, c.dropRuns);
         if (!c.dropRuns.empty()) {
