@@ -538,6 +538,21 @@ void XiCvListImp::BindNames(const XiHandle<XiResVariableContextImp>& context) {
             target->Set(XiExpr());
     if (acceptAction_.IsSet())
         acceptAction_->Bind(context);
+    // The drop rules see the row under a drop by the view's name, and the
+    // window's names beyond it.
+    if (dropInfo_.IsSet() && MakeDropRowGroup(context))
+        dropInfo_->Bind(XiHandle<XiResVariableContextImp>(dropGroup_->GetContext().Get()));
+}
+
+bool XiCvListImp::MakeDropRowGroup(const XiHandle<XiResVariableContextImp>& context) {
+    XiDbTableImp* table = view_.IsSet() ? view_->GetTable() : nullptr;
+    if (!table || context.IsEmpty())
+        return false;
+    dropGroup_ = XiMake<XiDbRowGroupImp>(*table);
+    if (!view_->GetName().IsEmpty())
+        dropGroup_->RenameFirstRow(view_->GetName());
+    dropGroup_->Bind(XiResScope(context.Get()));
+    return dropGroup_->GetAccessRowCount() > 0;
 }
 
 void XiCvListImp::Reload() {
@@ -629,7 +644,7 @@ bool XiCvListImp::DragOrDrop(XiCvDropRecord& record, bool drop, bool& upperHalf)
         p.vertical > rect.bottom)
         return false;
     XiCvInterfaceImp* interface = RuntimeInterface();
-    if (!interface || interface->GetContext().IsEmpty() || !view_->GetRowGroup().IsSet())
+    if (!interface || interface->GetContext().IsEmpty())
         return false;
     // The rows the XI list holds, from the first: the first one under the
     // point is the target; the last one looked at gives the half.
@@ -646,11 +661,9 @@ bool XiCvListImp::DragOrDrop(XiCvDropRecord& record, bool drop, bool& upperHalf)
                 target = r;
         }
     }
-    if (dropGroup_.IsEmpty()) {
-        dropGroup_ = XiMake<XiDbRowGroupImp>(*view_->GetRowGroup());
-        dropGroup_->Bind(XiResScope(interface->GetContext().Get()));
-    }
-    if (dropGroup_->GetAccessRowCount() == 0)
+    // Rules that were never bound with the list get the group now, in the
+    // window's context.
+    if (dropGroup_.IsEmpty() && !MakeDropRowGroup(XiHandle<XiResVariableContextImp>(interface->GetContext().Get())))
         return false;
     if (target < 0 || !RecordOfRow(target, dropGroup_)) {
         const XiDbRow& row = dropGroup_->GetFirstRow();

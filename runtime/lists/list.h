@@ -274,7 +274,9 @@ public:
     XiValue ValueTargetPlace(int32_t index, const XiExprContext& context);
     // The action that AcceptSelection runs; kept as given and bound by BindNames.
     void SetAcceptAction(const XiResAction& action) { acceptAction_ = action; }
-    // Binds the value targets and the accept action in the context.
+    // Binds the value targets and the accept action in the context; with
+    // drop rules, makes the drop row group under the context and binds the
+    // rules in the group's context.
     virtual void BindNames(const XiHandle<XiResVariableContextImp>& context);
     // Reads the rows again from the view: the view drops what it loaded, and
     // a created list shows the records anew.
@@ -332,6 +334,9 @@ protected:
 private:
     // The record joins or leaves the selection table, in a level of its own.
     void StoreSelection(const XiDbRowImp& record, bool select);
+    // The drop row group: a row of the view's table named after the view,
+    // bound in the context; false without a view's table or context.
+    bool MakeDropRowGroup(const XiHandle<XiResVariableContextImp>& context);
     // DragOver and DropHere: the steps they share, then the rules' answer.
     bool DragOrDrop(XiCvDropRecord& record, bool drop, bool& upperHalf);
     // The view index of the record being edited, found by the values it was
@@ -359,7 +364,7 @@ private:
     XiHandle<XiCvContextImp> scopeContext_; // where currentGroup_ is a row scope; empty when nowhere
     int32_t currentRow_ = -1;
     XiHandle<XiCvDropInfoImp> dropInfo_; // may be empty
-    XiDbRowGroup dropGroup_; // a copy of the view's row group, bound in the window's context; made at the first drag over
+    XiDbRowGroup dropGroup_; // see MakeDropRowGroup; made by BindNames or the first drag over
 };
 
 // The matrix list: a list whose refresh asks its interface to synchronise

@@ -126,6 +126,11 @@ TEST_F(RowDragTest, RowsOfTheListsTableShapeDropOntoTheList) {
     interface->Add(placed);
     list = placed;
     list->SetDropInfo(rules);
+    // Binding the list makes the drop row, named as the view's row is.
+    list->BindNames(XiResVariableContext(context));
+    ASSERT_TRUE(list->GetDropRowGroup().IsSet());
+    EXPECT_STREQ(list->GetDropRowGroup()->AccessRowAt(0)->GetName().c_str(),
+                 (view->GetName().IsEmpty() ? people->GetName() : view->GetName()).c_str());
     const XiRect rect = placed->at;
 
     auto package = [](const XiHandle<XiDbTableImp>& table) {
