@@ -18,8 +18,8 @@
 #include "xi/classes/event_records.h"
 #include "xi/classes/window.h"
 #include "xi/lib/list_events.h"
-#include "xi/list/list_manager.h"
 #include "xi/lib/xi_obj.h"
+#include "xi/list/list_manager.h"
 
 namespace {
 
@@ -663,7 +663,8 @@ bool XiCvListImp::DragOrDrop(XiCvDropRecord& record, bool drop, bool& upperHalf)
     }
     // Rules that were never bound with the list get the group now, in the
     // window's context.
-    if (dropGroup_.IsEmpty() && !MakeDropRowGroup(XiHandle<XiResVariableContextImp>(interface->GetContext().Get())))
+    if (dropGroup_.IsEmpty() &&
+        !MakeDropRowGroup(XiHandle<XiResVariableContextImp>(interface->GetContext().Get())))
         return false;
     if (target < 0 || !RecordOfRow(target, dropGroup_)) {
         const XiDbRow& row = dropGroup_->GetFirstRow();

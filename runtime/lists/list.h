@@ -364,7 +364,7 @@ private:
     XiHandle<XiCvContextImp> scopeContext_; // where currentGroup_ is a row scope; empty when nowhere
     int32_t currentRow_ = -1;
     XiHandle<XiCvDropInfoImp> dropInfo_; // may be empty
-    XiDbRowGroup dropGroup_; // see MakeDropRowGroup; made by BindNames or the first drag over
+    XiDbRowGroup dropGroup_;             // see MakeDropRowGroup; made by BindNames or the first drag over
 };
 
 // The matrix list: a list whose refresh asks its interface to synchronise

@@ -116,8 +116,8 @@ TEST_F(RowDragTest, RowsOfTheListsTableShapeDropOntoTheList) {
     SetGroupActionCreator(&MakeTaggedGroup);
     AddVariable(context, "Copy", XiValue(false));
     XiResource reader = PropertyReader(
-        Composite(3687, {Composite(3689, {Text(3008, "People"), Expr(3691, "Copy"), Composite(3694, {Int(1, 1)}),
-                                          Composite(3415, {Int(1, 2)})})}),
+        Composite(3687, {Composite(3689, {Text(3008, "People"), Expr(3691, "Copy"),
+                                          Composite(3694, {Int(1, 1)}), Composite(3415, {Int(1, 2)})})}),
         readErrors);
     auto rules = XiHandle<XiCvDropInfoImp>(new XiCvDropInfoImp(*reader, XiResVariableContext(context)));
     rules->Bind(XiResVariableContext(context));
@@ -156,11 +156,32 @@ TEST_F(RowDragTest, RowsOfTheListsTableShapeDropOntoTheList) {
     } cases[] = {
         {"the list's shape, upper half", &people, upper, false, true, true, true, {2}},
         {"the list's shape, lower half", &people, lower, false, true, true, false, {2}},
-        {"just above the middle", &people, XiPoint().Set(rect.left, middle - 1), false, true, true, true, {2}},
-        {"the middle is the lower half", &people, XiPoint().Set(rect.left, middle), false, true, true, false, {2}},
+        {"just above the middle",
+         &people,
+         XiPoint().Set(rect.left, middle - 1),
+         false,
+         true,
+         true,
+         true,
+         {2}},
+        {"the middle is the lower half",
+         &people,
+         XiPoint().Set(rect.left, middle),
+         false,
+         true,
+         true,
+         false,
+         {2}},
         {"refused by the can-drop actions", &people, upper, true, true, false, true, {2}},
         {"another table's shape", &orders, upper, false, true, false, true, {}},
-        {"outside the list", &people, XiPoint().Set(rect.left, rect.bottom + 1), false, false, false, false, {}},
+        {"outside the list",
+         &people,
+         XiPoint().Set(rect.left, rect.bottom + 1),
+         false,
+         false,
+         false,
+         false,
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

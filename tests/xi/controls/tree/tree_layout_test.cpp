@@ -608,9 +608,7 @@ public:
         }
         log_->push_back(seen);
     }
-    static int IdOf(const Node& node) {
-        return node.IsSet() ? static_cast<const NotingNode&>(*node).id : -1;
-    }
+    static int IdOf(const Node& node) { return node.IsSet() ? static_cast<const NotingNode&>(*node).id : -1; }
     int id;
     bool farReads = false;
     static inline int owedSteps = 0; // steps after which rows were owed a layout
