@@ -738,7 +738,6 @@ TEST_F(TreeTest, ABatchOfCollapsesEndsWhereCollapsingOneByOneEnds) {
     // Enough cases where the collapses moved the pane and left rows owed.
     EXPECT_GT(moved, 15);
     EXPECT_GT(owing, 15);
-    std::printf("moved %d owing %d\n", moved, owing);
     tree->SetCurrentNode(Node(), true);
     tree->GetRoot()->RemoveAllChildren();
 }
