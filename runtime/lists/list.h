@@ -12,6 +12,7 @@
 #include "core/string.h"
 #include "db/views/view.h"
 #include "runtime/windows/drop_info.h"
+#include "runtime/windows/row_references.h"
 #include "script/model/action.h"
 #include "script/model/action_expression.h"
 #include "xi/controls/lists/list_column.h"
@@ -33,6 +34,21 @@ constexpr XiResKeywordId kXiKwListView = 3152;
 constexpr XiResKeywordId kXiKwListKeepSelection = 3625;
 // Message of a second data source for a list.
 constexpr int32_t kXiMsgListSecondSource = 3050;
+// The row-event definition and its children.
+enum : XiResKeywordId {
+    kXiKwListRowEvent = 3408,
+    kXiKwRowEventFirstRow = 3409,   // where the row's record goes
+    kXiKwRowEventSecondRow = 3411,  // where the second record goes
+    kXiKwRowEventColumn = 3410,     // receives the column's id
+    kXiKwRowEventFirstFlag = 3412,  // receive the event's flags: first,
+    kXiKwRowEventSecondFlag = 3413, // second,
+    kXiKwRowEventFourthFlag = 3170, // fourth
+    kXiKwRowEventThirdFlag = 3416,  // and third
+    kXiKwRowEventResetOnly = 3414,  // the event only resets the first row
+    kXiKwRowEventActions = 3415,
+};
+// Message of a row whose record the first row of a row event cannot take.
+constexpr int32_t kXiMsgRowEventRowRefused = 3057;
 
 // How a column's cell is drawn in one row: the cell colour, the text colour
 // and the font, each with whether it was set.
@@ -290,6 +306,20 @@ public:
     virtual bool SelectRow(const XiDbRowGroup& row);
     // Runs the accept action with the interface's context.
     virtual void AcceptSelection();
+    // The list's row event (XI event 41) as its row-event definition says:
+    // with the reset flag the first row goes back to its defaults; else the
+    // row's record goes into the first row, unless that row cannot take it
+    // (another table of another layout: message 3057, and nothing more).
+    // The column's id and the event's four flags go into their variables;
+    // the second row takes the second record when neither of the first two
+    // flags is set, else goes back to its defaults; then the actions run in
+    // the window's context. Nothing without a definition.
+    void OnRowEvent(XiEvent41Record& request);
+    void OnEvent41(const XiHandle<XiControlImp>& control, XiEvent41Record& record) override {
+        (void)control;
+        OnRowEvent(record);
+    }
+    bool HasRowEvent() const noexcept { return rowEvent_ != nullptr; }
     // Whether the row at the view index shows as selected.
     virtual bool IsRowMarked(int32_t index) const { return IsRecordSelected(index); }
     // --- Dragging rows out and dropping them in -------------------------------------
@@ -327,6 +357,12 @@ protected:
     XiCvInterfaceImp* RuntimeInterface() const;
     // Runs the select action, when there is one, with the interface's context.
     void RunSelectAction();
+    // The record an XI row event names (a row record of the list) goes into
+    // out; false when none. The least list hands out no row records.
+    virtual bool RecordOfRequest(uintptr_t record, XiDbRowGroup& out) {
+        (void)record, (void)out;
+        return false;
+    }
     // The record that the list's row shows goes into out: the least list
     // shows the view's records in order, as BeginRowDrag reads a row index.
     virtual bool RecordOfRow(int32_t row, XiDbRowGroup& out);
@@ -343,6 +379,17 @@ private:
     // read with; -1 when there is none or it is no longer in the view.
     int32_t CurrentRecordIndex() const;
 
+    // The row-event definition (3408), see OnRowEvent.
+    struct RowEvent {
+        RowGroupReference first, second; // 3409, 3411
+        ActionExpression column;         // 3410
+        ActionExpression flags[4];       // 3412, 3413, 3416, 3170: the event's flags in order
+        XiResAction actions;             // 3415; may be empty
+        bool resetOnly = false;          // 3414
+    };
+    void ReadRowEvent(XiResourceImp& node, const XiHandle<XiResVariableContextImp>& context);
+
+    std::unique_ptr<RowEvent> rowEvent_;                          // null without a definition
     std::vector<std::unique_ptr<ActionExpression>> valueTargets_; // 3495 of 3499, in order
     XiResAction acceptAction_;                                    // 3295; empty when none
     XiDbView view_;

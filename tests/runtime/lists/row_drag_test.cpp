@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "core/message_text.h"
 #include "platform/window/drag_drop.h"
 #include "runtime/lists/list.h"
 #include "runtime/windows/drag_rows.h"
@@ -235,6 +237,121 @@ TEST_F(RowDragTest, RowsOfTheListsTableShapeDropOntoTheList) {
     list->SetEnabled(false);
     EXPECT_FALSE(list->CanDrop(over));
     EXPECT_FALSE(list->Drop(over));
+    SetGroupActionCreator(nullptr);
+}
+
+// A list whose row records are the view's records, counted from 1 (0 names
+// none), as a list that fetches its rows would hand them out.
+class RecordList : public XiCvListImp {
+protected:
+    bool RecordOfRequest(uintptr_t record, XiDbRowGroup& out) override {
+        if (record == 0 || GetView().IsEmpty())
+            return false;
+        out = XiMake<XiDbRowGroupImp>(*GetView()->GetRowGroup());
+        return GetView()->GetRecordAt(static_cast<int32_t>(record) - 1, out);
+    }
+};
+
+// A row event as the list's row-event definition says: where the records
+// go, what the event's column and flags go into, the reset-only form, a
+// row that cannot take the record, and the actions.
+TEST_F(RowDragTest, ARowEventFillsTheRowsAndVariablesItsDefinitionNames) {
+    SetGroupActionCreator(&MakeTaggedGroup);
+    TaggedRuns::Clear();
+    for (const char* name : {"F1", "F2", "F3", "F4"})
+        AddVariable(context, name, XiValue(false));
+    AddVariable(context, "Col", XiValue(int32_t{0}));
+    XiDbRowGroup target = runtimetest::GroupOf("Target", *people);
+    XiDbRowGroup other = runtimetest::GroupOf("Other", *people);
+    auto wide = runtimetest::MemoryTable("Wide", {"A", "B", "C"});
+    XiDbRowGroup narrowless = runtimetest::GroupOf("Elsewhere", *wide);
+    for (const XiDbRowGroup& group : {target, other, narrowless})
+        context->PushRowScope(group, XiDbView(), XiDbClient(), XiError(), XiResAction());
+    auto idOf = [](const XiDbRowGroup& group) {
+        const XiValue value = group->GetFirstRow()->ColumnAt(0)->GetValue();
+        return value->IsNull() ? -1 : value.AsLong();
+    };
+    auto make = [&](const char* first, bool resetOnly) {
+        auto list = XiMake<RecordList>();
+        list->SetView(view, XiError());
+        interface->Add(list);
+        XiResource reader = PropertyReader(
+            Composite(3408, {Text(3409, first), Text(3411, "Other"), Expr(3410, "Col"), Expr(3412, "F1"),
+                             Expr(3413, "F2"), Expr(3416, "F3"), Expr(3170, "F4"), Flag(3414, resetOnly),
+                             Composite(3415, {Int(1, 7)}), Int(4321, 0)}),
+            readErrors);
+        EXPECT_TRUE(
+            list->ReadProperty(*reader, XiHandleBase(), XiHandle<XiResInterfaceImp>(interface.Get())));
+        list->BindNames(XiResVariableContext(context));
+        return list;
+    };
+    const int32_t before = readErrors->GetErrorCount();
+    auto list = make("Target", false);
+    EXPECT_EQ(readErrors->GetErrorCount() - before, 1) << "the unknown child is reported";
+    EXPECT_TRUE(list->HasRowEvent());
+    EXPECT_TRUE(list->GetMirrorFlagA()) << "rows of the list can be dragged";
+    XiHandle<XiControlImp> column = XiMake<XiCvColumnImp>(31, 10, XiString("Id"));
+
+    struct Case {
+        const char* name;
+        uintptr_t first, second;
+        uint8_t flags[4];
+        int32_t targetId, otherId;
+    } cases[] = {
+        {"both records, third and fourth flags", 2, 3, {0, 0, 1, 1}, 2, 3},
+        {"the first flag resets the second row", 4, 3, {1, 0, 0, 0}, 4, -1},
+        {"the second flag too", 1, 3, {0, 1, 0, 0}, 1, -1},
+        {"no record: the first row stays", 0, 2, {0, 0, 0, 1}, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TaggedRuns::log.clear();
+        XiEvent41Record event;
+        event.control = column;
+        event.first = c.first;
+        event.second = c.second;
+        std::copy(std::begin(c.flags), std::end(c.flags), event.flags);
+        list->OnEvent41(XiHandle<XiControlImp>(list.Get()), event);
+        EXPECT_EQ(idOf(target), c.targetId);
+        EXPECT_EQ(idOf(other), c.otherId);
+        EXPECT_EQ(ValueOf(context, "Col").AsLong(), 31);
+        const char* flags[] = {"F1", "F2", "F3", "F4"};
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(ValueOf(context, flags[k]).AsBoolean(), c.flags[k] != 0) << flags[k];
+        EXPECT_EQ(TaggedRuns::log, (std::vector<int32_t>{7})) << "the actions run once";
+    }
+
+    // The reset-only form puts the first row back to its defaults, whatever the record.
+    auto resetting = make("Target", true);
+    XiEvent41Record event;
+    event.control = column;
+    event.first = 2;
+    resetting->OnEvent41(XiHandle<XiControlImp>(resetting.Get()), event);
+    EXPECT_EQ(idOf(target), -1);
+
+    // A first row over another table of another layout refuses the record:
+    // a note, and nothing else happens.
+    XiCvTestControllerImp& controller = application->GetTestController();
+    controller.StartRecording();
+    auto refusing = make("Elsewhere", false);
+    TaggedRuns::log.clear();
+    ValueOf(context, "Col").AssignValue(XiValue(int32_t{0}));
+    event.first = 3;
+    refusing->OnEvent41(XiHandle<XiControlImp>(refusing.Get()), event);
+    ASSERT_EQ(controller.GetRecording().size(), 1u);
+    XiString refused;
+    LookupString(refused, kXiMsgRowEventRowRefused);
+    EXPECT_EQ(controller.GetRecording()[0].text, std::string(refused.c_str()));
+    EXPECT_EQ(ValueOf(context, "Col").AsLong(), 0);
+    EXPECT_TRUE(TaggedRuns::log.empty());
+    controller.Stop();
+
+    // A row the context does not know is reported when the list is bound.
+    const int32_t unknownBefore = readErrors->GetErrorCount();
+    (void)make("Nowhere", false);
+    EXPECT_GT(readErrors->GetErrorCount(), unknownBefore + 1) << "the unknown child and the unknown row";
+    for (const XiDbRowGroup& group : {target, other, narrowless})
+        (void)context->PopRowScope(group.Get(), nullptr);
     SetGroupActionCreator(nullptr);
 }
 
