@@ -9,14 +9,19 @@
 #include "core/message_text.h"
 #include "db/core/memory_table.h"
 #include "db/core/table.h"
+#include "runtime/app/application.h"
 #include "runtime/app/context.h"
 #include "runtime/lists/selection_table.h"
 #include "runtime/windows/display_text.h"
 #include "runtime/windows/drag_rows.h"
 #include "runtime/windows/dropdown_window.h"
 #include "runtime/windows/interface.h"
+#include "script/model/action_group.h"
+#include "xi/classes/event_records.h"
 #include "xi/classes/window.h"
+#include "xi/lib/list_events.h"
 #include "xi/lib/xi_obj.h"
+#include "xi/list/list_manager.h"
 
 namespace {
 
@@ -290,6 +295,14 @@ bool XiCvListImp::ReadProperty(XiResourceImp& node, const XiHandleBase& second,
         keepSelection_ = node.GetBoolean();
         return true;
     }
+    if (id == kXiKwListRowEvent) {
+        XiHandle<XiResVariableContextImp> scope;
+        if (context.IsSet() && context->IsKindOf(XiCvInterfaceImp::StaticTypeId()))
+            scope = XiHandle<XiResVariableContextImp>(
+                static_cast<XiCvInterfaceImp*>(context.Get())->GetContext().Get());
+        ReadRowEvent(node, scope);
+        return true;
+    }
     if (id != kXiKwListTable && id != kXiKwListView)
         return XiResListImp::ReadProperty(node, second, context);
     XiCvInterfaceImp* interface = nullptr;
@@ -322,6 +335,95 @@ bool XiCvListImp::ReadProperty(XiResourceImp& node, const XiHandleBase& second,
     if (view.IsSet())
         SetView(view, node.GetErrors());
     return true;
+}
+
+void XiCvListImp::ReadRowEvent(XiResourceImp& node, const XiHandle<XiResVariableContextImp>& context) {
+    SetFlagA(true); // rows of a list with row events can be dragged
+    auto event = std::make_unique<RowEvent>();
+    if (node.ExpectComposite()) {
+        while (node.Next()) {
+            switch (node.GetKeywordId()) {
+            case kXiKwRowEventFirstRow:
+                event->first.ReadProperty(node);
+                break;
+            case kXiKwRowEventSecondRow:
+                event->second.ReadProperty(node);
+                break;
+            case kXiKwRowEventColumn:
+                event->column.Read(node);
+                break;
+            case kXiKwRowEventFirstFlag:
+                event->flags[0].Read(node);
+                break;
+            case kXiKwRowEventSecondFlag:
+                event->flags[1].Read(node);
+                break;
+            case kXiKwRowEventThirdFlag:
+                event->flags[2].Read(node);
+                break;
+            case kXiKwRowEventFourthFlag:
+                event->flags[3].Read(node);
+                break;
+            case kXiKwRowEventResetOnly:
+                event->resetOnly = node.GetBoolean();
+                SetFlagC(event->resetOnly);
+                break;
+            case kXiKwRowEventActions:
+                MakeGroupAction(event->actions, node, context);
+                break;
+            default:
+                node.ReportUnknownProperty();
+            }
+        }
+    }
+    rowEvent_ = std::move(event);
+}
+
+void XiCvListImp::OnRowEvent(XiEvent41Record& request) {
+    XiCvInterfaceImp* interface = RuntimeInterface();
+    if (!rowEvent_ || !interface || interface->GetContext().IsEmpty())
+        return;
+    XiHandle<XiControlImp> keep(this); // the actions may close the window
+    RowEvent& event = *rowEvent_;
+    const XiHandle<XiResVariableContextImp> context(interface->GetContext().Get());
+    auto reset = [](const RowGroupReference& reference) {
+        XiDbRow row;
+        reference.GetFirstRow(row);
+        if (row.IsSet())
+            row->ResetColumns();
+    };
+    if (event.resetOnly) {
+        reset(event.first);
+    } else if (XiDbRowGroup record;
+               RecordOfRequest(request.first, record) && record->GetAccessRowCount() > 0) {
+        XiDbAccessRow target;
+        event.first.GetFirstAccessRow(target);
+        if (target.IsSet() && !target->IsCompatible(*record->AccessRowAt(0))) {
+            if (XiCvApplication* application = XiCvApplication::Get()) {
+                XiString message;
+                LookupString(message, kXiMsgRowEventRowRefused);
+                application->Note("%s", message.c_str());
+            }
+            return;
+        }
+        event.first.SetRecord(*record->AccessRowAt(0));
+    }
+    if (!event.column.IsEmpty())
+        (void)XiCvAssignThrough(event.column, context,
+                                XiValue(request.control.IsSet() ? request.control->GetId() : 0));
+    for (int i = 0; i < 4; ++i)
+        if (!event.flags[i].IsEmpty())
+            (void)XiCvAssignThrough(event.flags[i], context, XiValue(request.flags[i] != 0));
+    XiDbRowGroup second;
+    if (!request.flags[0] && !request.flags[1] && RecordOfRequest(request.second, second) &&
+        second->GetAccessRowCount() > 0)
+        event.second.SetRecord(*second->AccessRowAt(0));
+    else if (request.flags[0] || request.flags[1])
+        reset(event.second);
+    if (event.actions.IsSet()) {
+        XiResAction run(event.actions);
+        run->Execute(context, XiValue());
+    }
 }
 
 void XiCvListImp::GetFocusCell(XiHandle<XiCvCellImp>& out) {
@@ -529,12 +631,45 @@ void XiCvListImp::AddValueTarget(XiResourceImp& node) {
     valueTargets_.push_back(std::move(target));
 }
 
+namespace {
+
+// An expression that does not bind does nothing later.
+void BindOrEmpty(ActionExpression& expression, const XiHandle<XiResVariableContextImp>& context) {
+    if (!expression.Bind(XiResScope(context), XiExprParser()))
+        expression.Set(XiExpr());
+}
+
+} // namespace
+
 void XiCvListImp::BindNames(const XiHandle<XiResVariableContextImp>& context) {
     for (const std::unique_ptr<ActionExpression>& target : valueTargets_)
-        if (!target->Bind(XiResScope(context), XiExprParser()))
-            target->Set(XiExpr());
+        BindOrEmpty(*target, context);
     if (acceptAction_.IsSet())
         acceptAction_->Bind(context);
+    if (rowEvent_) {
+        rowEvent_->first.Resolve(context.Get(), true);
+        rowEvent_->second.Resolve(context.Get(), true);
+        BindOrEmpty(rowEvent_->column, context);
+        for (ActionExpression& flag : rowEvent_->flags)
+            BindOrEmpty(flag, context);
+        if (rowEvent_->actions.IsSet())
+            rowEvent_->actions->Bind(context);
+    }
+    // The drop rules see the row under a drop by the view's name, and the
+    // window's names beyond it.
+    if (dropInfo_.IsSet() && MakeDropRowGroup(context))
+        dropInfo_->Bind(XiHandle<XiResVariableContextImp>(dropGroup_->GetContext().Get()));
+}
+
+bool XiCvListImp::MakeDropRowGroup(const XiHandle<XiResVariableContextImp>& context) {
+    XiDbTableImp* table = view_.IsSet() ? view_->GetTable() : nullptr;
+    if (!table || context.IsEmpty())
+        return false;
+    dropGroup_ = XiMake<XiDbRowGroupImp>(*table);
+    if (!view_->GetName().IsEmpty())
+        dropGroup_->RenameFirstRow(view_->GetName());
+    dropGroup_->Bind(XiResScope(context.Get()));
+    return dropGroup_->GetAccessRowCount() > 0;
 }
 
 void XiCvListImp::Reload() {
@@ -609,6 +744,90 @@ void XiCvListImp::BeginRowDrag(int32_t index) {
                 drag.AddRow(*record->GetFirstRow());
     }
     (void)drag.DoDragDrop();
+}
+
+bool XiCvListImp::RecordOfRow(int32_t row, XiDbRowGroup& out) {
+    return view_.IsSet() && view_->GetRecordAt(row, out);
+}
+
+bool XiCvListImp::DragOrDrop(XiCvDropRecord& record, bool drop, bool& upperHalf) {
+    upperHalf = false;
+    if (dropInfo_.IsEmpty() || view_.IsEmpty() || !IsVisible() || !IsEnabled())
+        return false;
+    XiRect rect;
+    GetRect(rect);
+    const XiPoint& p = record.point;
+    if (p.horizontal < rect.left || p.horizontal > rect.right || p.vertical < rect.top ||
+        p.vertical > rect.bottom)
+        return false;
+    XiCvInterfaceImp* interface = RuntimeInterface();
+    if (!interface || interface->GetContext().IsEmpty())
+        return false;
+    // The rows the XI list holds, from the first: the first one under the
+    // point is the target; the last one looked at gives the half.
+    XiRect examined = rect;
+    int32_t target = -1;
+    if (LM lm = GetCObject() ? XiListLm(GetCObject()) : nullptr) {
+        const int32_t rows = lm_get_nbr_recs(lm);
+        for (int32_t r = 0; r < rows && target < 0; ++r) {
+            XiRect row{};
+            lm_get_rect(lm, kLmRow, r, &row);
+            examined = row;
+            if (row.top <= p.vertical && p.vertical < row.bottom && row.left <= p.horizontal &&
+                p.horizontal < row.right)
+                target = r;
+        }
+    }
+    // Rules that were never bound with the list get the group now, in the
+    // window's context.
+    if (dropGroup_.IsEmpty() &&
+        !MakeDropRowGroup(XiHandle<XiResVariableContextImp>(interface->GetContext().Get())))
+        return false;
+    if (target < 0 || !RecordOfRow(target, dropGroup_)) {
+        const XiDbRow& row = dropGroup_->GetFirstRow();
+        if (row.IsSet())
+            row->ResetColumns();
+    }
+    upperHalf = p.vertical < (examined.top + examined.bottom) / 2;
+    // The rules' actions may close the window: the list and its rules stay
+    // until they are through.
+    XiHandle<XiControlImp> keep(this);
+    XiHandle<XiCvDropInfoImp> rules(dropInfo_);
+    XiDbRowGroup group(dropGroup_);
+    const XiHandle<XiResVariableContextImp> context(group->GetContext().Get());
+    if (drop)
+        rules->Drop(record, context, !upperHalf);
+    else
+        record.accept = rules->CanDrop(record, context, true);
+    return true;
+}
+
+bool XiCvListImp::DragOver(XiCvDropRecord& record, bool& upperHalf) {
+    return DragOrDrop(record, false, upperHalf);
+}
+
+bool XiCvListImp::DropHere(XiCvDropRecord& record, bool& upperHalf) {
+    return DragOrDrop(record, true, upperHalf);
+}
+
+bool XiCvListImp::CanDrop(XiDropEvent& drop) {
+    XiCvDropRecord record = XiCvDropRecordOf(drop);
+    bool upper = false;
+    if (!DragOver(record, upper))
+        return false;
+    drop.answers[0] = record.accept;
+    drop.answers[2] = upper;
+    return true;
+}
+
+bool XiCvListImp::Drop(XiDropEvent& drop) {
+    XiCvDropRecord record = XiCvDropRecordOf(drop);
+    bool upper = false;
+    if (!DropHere(record, upper))
+        return false;
+    drop.answers[0] = true;
+    drop.answers[2] = upper;
+    return true;
 }
 
 // --- Matrix list -------------------------------------------------------------------

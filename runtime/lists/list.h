@@ -12,6 +12,7 @@
 #include "core/string.h"
 #include "db/views/view.h"
 #include "runtime/windows/drop_info.h"
+#include "runtime/windows/row_references.h"
 #include "script/model/action.h"
 #include "script/model/action_expression.h"
 #include "xi/controls/lists/list_column.h"
@@ -33,6 +34,21 @@ constexpr XiResKeywordId kXiKwListView = 3152;
 constexpr XiResKeywordId kXiKwListKeepSelection = 3625;
 // Message of a second data source for a list.
 constexpr int32_t kXiMsgListSecondSource = 3050;
+// The row-event definition and its children.
+enum : XiResKeywordId {
+    kXiKwListRowEvent = 3408,
+    kXiKwRowEventFirstRow = 3409,   // where the row's record goes
+    kXiKwRowEventSecondRow = 3411,  // where the second record goes
+    kXiKwRowEventColumn = 3410,     // receives the column's id
+    kXiKwRowEventFirstFlag = 3412,  // receive the event's flags: first,
+    kXiKwRowEventSecondFlag = 3413, // second,
+    kXiKwRowEventFourthFlag = 3170, // fourth
+    kXiKwRowEventThirdFlag = 3416,  // and third
+    kXiKwRowEventResetOnly = 3414,  // the event only resets the first row
+    kXiKwRowEventActions = 3415,
+};
+// Message of a row whose record the first row of a row event cannot take.
+constexpr int32_t kXiMsgRowEventRowRefused = 3057;
 
 // How a column's cell is drawn in one row: the cell colour, the text colour
 // and the font, each with whether it was set.
@@ -274,7 +290,9 @@ public:
     XiValue ValueTargetPlace(int32_t index, const XiExprContext& context);
     // The action that AcceptSelection runs; kept as given and bound by BindNames.
     void SetAcceptAction(const XiResAction& action) { acceptAction_ = action; }
-    // Binds the value targets and the accept action in the context.
+    // Binds the value targets and the accept action in the context; with
+    // drop rules, makes the drop row group under the context and binds the
+    // rules in the group's context.
     virtual void BindNames(const XiHandle<XiResVariableContextImp>& context);
     // Reads the rows again from the view: the view drops what it loaded, and
     // a created list shows the records anew.
@@ -288,9 +306,23 @@ public:
     virtual bool SelectRow(const XiDbRowGroup& row);
     // Runs the accept action with the interface's context.
     virtual void AcceptSelection();
+    // The list's row event (XI event 41) as its row-event definition says:
+    // with the reset flag the first row goes back to its defaults; else the
+    // row's record goes into the first row, unless that row cannot take it
+    // (another table of another layout: message 3057, and nothing more).
+    // The column's id and the event's four flags go into their variables;
+    // the second row takes the second record when neither of the first two
+    // flags is set, else goes back to its defaults; then the actions run in
+    // the window's context. Nothing without a definition.
+    void OnRowEvent(XiEvent41Record& request);
+    void OnEvent41(const XiHandle<XiControlImp>& control, XiEvent41Record& record) override {
+        (void)control;
+        OnRowEvent(record);
+    }
+    bool HasRowEvent() const noexcept { return rowEvent_ != nullptr; }
     // Whether the row at the view index shows as selected.
     virtual bool IsRowMarked(int32_t index) const { return IsRecordSelected(index); }
-    // --- Dragging rows out -----------------------------------------------------------
+    // --- Dragging rows out and dropping them in -------------------------------------
 
     // The list's drag-and-drop rules; their drag condition allows a drag.
     void SetDropInfo(const XiHandle<XiCvDropInfoImp>& info) { dropInfo_ = info; }
@@ -302,20 +334,62 @@ public:
     // keeps a selection, else the row's record. Nothing without a record at
     // the index, a drag condition, or when it is false.
     void BeginRowDrag(int32_t index);
+    // A drag over the list (native event 29) and a drop on it (30). They
+    // answer false (not taken) without drop rules, view or interface, while
+    // the list is disabled or hidden, or when the point lies outside it.
+    // Otherwise the row under the point lends its record to the drop row
+    // group (an empty row of defaults when no row or record is there), the
+    // rules answer in that group's context, which reaches the window's names
+    // beyond it, and upperHalf tells whether the point lies above the middle
+    // of that row (of the last row, or of the list when it shows none). A
+    // drag sets the record's accept answer; a drop passes the rules "after"
+    // (true when the point lies in the lower half).
+    bool DragOver(XiCvDropRecord& record, bool& upperHalf);
+    bool DropHere(XiCvDropRecord& record, bool& upperHalf);
+    // The drop event's answers: accepted, and "above" for the upper half.
+    bool CanDrop(XiDropEvent& drop) override;
+    bool Drop(XiDropEvent& drop) override;
+    // The values of the row under the last drag or drop; empty before one.
+    const XiDbRowGroup& GetDropRowGroup() const noexcept { return dropGroup_; }
 
 protected:
     // The interface of the window the list stands in; null outside one.
     XiCvInterfaceImp* RuntimeInterface() const;
     // Runs the select action, when there is one, with the interface's context.
     void RunSelectAction();
+    // The record an XI row event names (a row record of the list) goes into
+    // out; false when none. The least list hands out no row records.
+    virtual bool RecordOfRequest(uintptr_t record, XiDbRowGroup& out) {
+        (void)record, (void)out;
+        return false;
+    }
+    // The record that the list's row shows goes into out: the least list
+    // shows the view's records in order, as BeginRowDrag reads a row index.
+    virtual bool RecordOfRow(int32_t row, XiDbRowGroup& out);
 
 private:
     // The record joins or leaves the selection table, in a level of its own.
     void StoreSelection(const XiDbRowImp& record, bool select);
+    // The drop row group: a row of the view's table named after the view,
+    // bound in the context; false without a view's table or context.
+    bool MakeDropRowGroup(const XiHandle<XiResVariableContextImp>& context);
+    // DragOver and DropHere: the steps they share, then the rules' answer.
+    bool DragOrDrop(XiCvDropRecord& record, bool drop, bool& upperHalf);
     // The view index of the record being edited, found by the values it was
     // read with; -1 when there is none or it is no longer in the view.
     int32_t CurrentRecordIndex() const;
 
+    // The row-event definition (3408), see OnRowEvent.
+    struct RowEvent {
+        RowGroupReference first, second; // 3409, 3411
+        ActionExpression column;         // 3410
+        ActionExpression flags[4];       // 3412, 3413, 3416, 3170: the event's flags in order
+        XiResAction actions;             // 3415; may be empty
+        bool resetOnly = false;          // 3414
+    };
+    void ReadRowEvent(XiResourceImp& node, const XiHandle<XiResVariableContextImp>& context);
+
+    std::unique_ptr<RowEvent> rowEvent_;                          // null without a definition
     std::vector<std::unique_ptr<ActionExpression>> valueTargets_; // 3495 of 3499, in order
     XiResAction acceptAction_;                                    // 3295; empty when none
     XiDbView view_;
@@ -337,6 +411,7 @@ private:
     XiHandle<XiCvContextImp> scopeContext_; // where currentGroup_ is a row scope; empty when nowhere
     int32_t currentRow_ = -1;
     XiHandle<XiCvDropInfoImp> dropInfo_; // may be empty
+    XiDbRowGroup dropGroup_;             // see MakeDropRowGroup; made by BindNames or the first drag over
 };
 
 // The matrix list: a list whose refresh asks its interface to synchronise

@@ -253,6 +253,7 @@ TEST(DragRowsTest, TheDragStateKeepsItsOwnCopyOfThePackage) {
 #include "runtime/windows/drop_info.h"
 #include "script/model/action_group.h"
 #include "script/model/script_variable.h"
+#include "tests/runtime/windows/tagged_group.h"
 #include "tests/runtime/windows/window_fixture.h"
 
 namespace {
@@ -262,51 +263,16 @@ using wintest::Definition;
 using wintest::Expr;
 using wintest::Flag;
 using wintest::Int;
+using wintest::MakeTaggedGroup;
 using wintest::Prop;
+using wintest::TaggedRuns;
 using wintest::Text;
-
-// Action groups tagged by their first integer property: each run logs the
-// tag and ends with the status the test gives the tag (the result false
-// with a return).
-struct TaggedRuns {
-    static inline std::vector<int32_t> log;
-    static inline std::map<int32_t, ExecuteStatus> statuses;
-};
-
-class TaggedGroup : public XiResActionImp {
-    XI_TYPE_KIND(TaggedGroup, XiResActionImp)
-
-public:
-    explicit TaggedGroup(int32_t tag) : tag_(tag) {}
-    ExecuteStatus Execute(const XiHandle<XiResVariableContextImp>&, const XiValue& result) override {
-        TaggedRuns::log.push_back(tag_);
-        const auto found = TaggedRuns::statuses.find(tag_);
-        const ExecuteStatus status = found == TaggedRuns::statuses.end() ? kXiExecuteGoOn : found->second;
-        if (status == kXiExecuteReturn && result.IsSet())
-            XiValue(result).AssignValue(XiValue(false));
-        return status;
-    }
-    void Clone(XiHandle<XiResActionImp>& out) const override { out = XiMake<TaggedGroup>(tag_); }
-
-private:
-    int32_t tag_;
-};
-
-XiResActionImp* MakeTaggedGroup(XiResourceImp& reader, const XiHandle<XiResVariableContextImp>&) {
-    int32_t tag = 0;
-    if (reader.ExpectComposite()) {
-        while (reader.Next())
-            tag = reader.GetInteger();
-    }
-    return new TaggedGroup(tag);
-}
 
 class DropInfoTest : public ::testing::Test {
 protected:
     void SetUp() override {
         SetGroupActionCreator(&MakeTaggedGroup);
-        TaggedRuns::log.clear();
-        TaggedRuns::statuses.clear();
+        TaggedRuns::Clear();
         XiCvClearDragState();
     }
     void TearDown() override {

@@ -207,6 +207,7 @@ void XiHierControlImp::SetCurrentNode(const XiHierNodeHandle& node, bool single)
     // The list is asked as it was before this call: a plain click in a
     // multiple selection clears it and still selects the clicked node.
     const bool listed = selection_.GetCount() > 0;
+    SettleLayout();
     if (single)
         ClearSelection();
     if (node.IsSet() && (!multipleSelection_ || listed))
@@ -323,6 +324,18 @@ void XiHierControlImp::Invalidate(bool relayout) {
 
 XiHierNodeHandle XiHierControlImp::HitTest(int32_t y) const {
     return root_->FindNodeAtY(y, false);
+}
+
+void XiHierControlImp::EndExpandBatch() {
+    assert(expandBatch_ > 0);
+    if (--expandBatch_ == 0)
+        SettleLayout();
+}
+
+void XiHierControlImp::SettleOwedLayout() {
+    // The same whole-tree layout a collapse outside a batch runs at once.
+    root_->Layout(GetTreeWindow(), XiRect{});
+    assert(!layoutOwed_);
 }
 
 // ---- settings
@@ -454,6 +467,7 @@ int32_t XiHierControlImp::HorizontalPage() const {
 }
 
 void XiHierControlImp::SettleContentWidth() {
+    SettleLayout();
     int32_t widest = 0;
     root_->WidestRight(contentShift_, widest);
     contentWidth_ = std::max(0, widest);
@@ -461,6 +475,7 @@ void XiHierControlImp::SettleContentWidth() {
 }
 
 void XiHierControlImp::UpdateVisibleRange() {
+    SettleLayout();
     topNode_.Reset();
     bottomNode_.Reset();
     const int32_t offset = GetPaneScroll();
@@ -539,6 +554,7 @@ bool XiHierControlImp::EditRowInRange() const {
 }
 
 void XiHierControlImp::ScrollVertical(int32_t code, int32_t position) {
+    SettleLayout();
     const int32_t h = PaneHeight();
     const int32_t old = GetPaneScroll();
     if (layoutDirty_)
@@ -741,6 +757,7 @@ void XiHierControlImp::OnPaint(const XiRect& update) {
     (void)update;
     if (!IsVisible())
         return;
+    SettleLayout();
     if (layoutDirty_)
         RecalcLayout();
     const XiWindowHandle window = GetTreeWindow();

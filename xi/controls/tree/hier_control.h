@@ -224,6 +224,33 @@ public:
         selectedCount_ += on ? 1 : -1;
         assert(selectedCount_ >= 0);
     }
+    // Expanding or collapsing many nodes at once (SetExpandedAll) runs as a
+    // batch. Inside one, a collapse above the pane lays rows out again only
+    // down to the row at the pane's top and owes the rows below it a layout:
+    // a row starting at or below the owed position may still sit where the
+    // tree's older shape put it (never above where it belongs: collapses only
+    // move rows up). Whatever reads row positions settles the debt first
+    // (SettleLayout, a whole-tree layout); a batch settles what is left when
+    // it ends, so no debt outlives the batch.
+    void BeginExpandBatch() noexcept { ++expandBatch_; }
+    void EndExpandBatch();
+    bool InExpandBatch() const noexcept { return expandBatch_ > 0; }
+    bool IsLayoutOwed() const noexcept { return layoutOwed_; }
+    // A row starting at this content position may not be laid out yet.
+    bool IsRowOwed(int32_t top) const noexcept { return layoutOwed_ && top >= owedFrom_; }
+    // REQUIRES: InExpandBatch(); every shown row above top is laid out.
+    void OweLayoutFrom(int32_t top) noexcept {
+        assert(InExpandBatch());
+        layoutOwed_ = true;
+        owedFrom_ = top;
+    }
+    void SettleLayout() {
+        if (layoutOwed_)
+            SettleOwedLayout();
+    }
+    // Told by the root's whole-tree layout.
+    void NoteLaidOut() noexcept { layoutOwed_ = false; }
+
     // The interface's window; empty when none.
     XiWindowHandle GetTreeWindow() const;
     void RebuildToolTips() { UpdateToolTips(); }
@@ -237,6 +264,7 @@ private:
     // The width the horizontal bar pages by: the node area's width.
     int32_t HorizontalPage() const;
     void SettleContentWidth();
+    void SettleOwedLayout();
     void FillVisibleRange();
     XiHierNodeHandle NextDisplayed(const XiHierNodeImp* node) const;
     XiHierNodeHandle PreviousDisplayed(const XiHierNodeImp* node) const;
@@ -282,6 +310,13 @@ private:
     int32_t horizontalBarId_ = 0, upperBarId_ = 0, lowerBarId_ = 0;
     int32_t footerHeight_ = 0;
     bool layoutDirty_ = true;
+    // Layout debt (see BeginExpandBatch). States: settled (no debt), owed
+    // (only inside a batch: rows from owedFrom_ on may be stale). A collapse
+    // in a batch moves settled -> owed or moves owedFrom_; any whole-tree
+    // layout moves owed -> settled.
+    int32_t expandBatch_ = 0; // nesting depth of SetExpandedAll
+    bool layoutOwed_ = false;
+    int32_t owedFrom_ = 0;
     bool extendingSelection_ = false;
     int32_t upperScroll_ = 0, lowerScroll_ = 0;
     int32_t horizontalScroll_ = 0;

@@ -106,6 +106,7 @@ XiHierNodeHandle XiHierControlImp::FirstEnabledChild(const XiHierNodeImp* node, 
 // ---- mouse
 
 bool XiHierControlImp::OnMouseDown(XiMouseEvent& record) {
+    SettleLayout();
     inMouseDown_ = true;
     const bool answer = Press(record);
     inMouseDown_ = false;
@@ -254,6 +255,7 @@ bool XiHierControlImp::Release(XiMouseEvent& record) {
 }
 
 bool XiHierControlImp::OnMouseDoubleClick(XiMouseEvent& record) {
+    SettleLayout();
     if (!InNodeColumn(record.point))
         return false;
     if (!MoveFocus(3))
@@ -270,6 +272,7 @@ bool XiHierControlImp::OnMouseDoubleClick(XiMouseEvent& record) {
 }
 
 bool XiHierControlImp::OnMouseMove(XiMouseEvent& record) {
+    SettleLayout();
     XiRect r;
     GetRect(r);
     if (splitterDragging_) {
@@ -404,6 +407,7 @@ bool XiHierControlImp::PopupKey(const XiHierNodeHandle& keyNode) {
 
 bool XiHierControlImp::OnChar(const XiHandle<XiControlImp>& control, XiKeyEvent& record) {
     (void)control;
+    SettleLayout();
     if (!record.shift)
         anchor_.Reset();
     XiHierNodeHandle keyNode;
@@ -544,6 +548,7 @@ bool XiHierControlImp::OnTabChange(XiNotifyEvent& record) {
 }
 
 void XiHierControlImp::ScrollHorizontal(int32_t code, int32_t position) {
+    SettleLayout();
     const int32_t w = HorizontalPage();
     const int32_t content = GetContentWidth();
     const int32_t old = horizontalScroll_;

@@ -1,6 +1,7 @@
 #include "xi/controls/tree/hier_node.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "core/draw_tools.h"
 #include "xi/classes/draw_context.h"
@@ -104,8 +105,16 @@ void XiHierNodeImp::SetExpanded(bool flag) {
     if (flag == expanded_)
         return;
     XiHierControlImp* control = control_;
+    if (!control) {
+        expanded_ = flag;
+        return;
+    }
+    // Rows owed a layout by an earlier collapse of the batch would move the
+    // other way now, or lie under the lower pane's top: settled first.
+    if (flag || control->IsSplit())
+        control->SettleLayout();
     XiHierNodeHandle anchors[2];
-    if (control) {
+    {
         PaneRestore restore(control);
         const XiHierNodeHandle& root = control->GetRoot();
         auto anchorOf = [&]() {
@@ -116,6 +125,8 @@ void XiHierNodeImp::SetExpanded(bool flag) {
             return at;
         };
         control->SelectPane(XiHierControlImp::kUpperPane);
+        // rect_ is read as it stands: a row owed a layout starts below the
+        // pane's top both where it sits and where it belongs.
         if (control->GetPaneScroll() > rect_.top)
             anchors[0] = anchorOf();
         if (control->IsSplit()) {
@@ -126,7 +137,7 @@ void XiHierNodeImp::SetExpanded(bool flag) {
         if ((anchors[0].IsSet() || anchors[1].IsSet()) && root.IsSet()) {
             // Without a shown child the rows stay where they are.
             if (VisibleChildCount() > 0)
-                root->Layout(control->GetTreeWindow(), XiRect{});
+                LayoutForAnchor(anchors[0], anchors[1].IsSet());
             const int32_t panes[2] = {XiHierControlImp::kUpperPane, XiHierControlImp::kLowerPane};
             for (int i = 0; i < 2; ++i) {
                 if (anchors[i].IsEmpty())
@@ -135,15 +146,98 @@ void XiHierNodeImp::SetExpanded(bool flag) {
                 control->SetPaneScroll(anchors[i]->rect_.top);
             }
         }
-    } else {
-        expanded_ = flag;
     }
-    if (!flag && control && control->GetCurrentNode().IsSet() &&
-        ContainsDescendant(control->GetCurrentNode().Get()))
+    if (!flag && control->GetCurrentNode().IsSet() && ContainsDescendant(control->GetCurrentNode().Get())) {
+        control->SettleLayout();
         control->SetCurrentNode(Self(), true);
+    }
+}
+
+void XiHierNodeImp::LayoutForAnchor(const XiHierNodeHandle& anchor, bool lowerAnchor) {
+    XiHierControlImp* control = control_;
+    const XiHierNodeHandle& root = control->GetRoot();
+    const XiWindowHandle window = control->GetTreeWindow();
+    const bool batched = control->InExpandBatch() && !expanded_ && !lowerAnchor && anchor.IsSet() && !isRoot_;
+    if (!batched) {
+        root->Layout(window, XiRect{});
+        return;
+    }
+    // A collapse in a batch: the rows above this one do not move, those
+    // under a hidden or collapsed node are not shown; only the rows from
+    // here down to the pane's top row are needed now.
+    if (!IsDisplayed())
+        return;
+    const int32_t after = LayoutDownTo(anchor.Get(), window, control->GetVisibleArea());
+    if (after < 0)
+        root->Layout(window, XiRect{});
+    else
+        control->OweLayoutFrom(after);
+}
+
+bool XiHierNodeImp::IsDisplayed() const {
+    if (hidden_ || isRoot_)
+        return false;
+    const XiHierNodeImp* p = parent_;
+    for (; p && !p->isRoot_; p = p->parent_)
+        if (p->hidden_ || !p->expanded_)
+            return false;
+    return p && !p->hidden_ && p->expanded_ && control_ && control_->GetRoot().Get() == p;
+}
+
+int32_t XiHierNodeImp::LayoutDownTo(const XiHierNodeImp* until, const XiWindowHandle& window,
+                                    const XiRect& pane) {
+    // The walk goes on where each ancestor's child loop would: a frame per
+    // ancestor holds the next child to visit.
+    struct Frame {
+        const XiHierNodeImp* parent;
+        int32_t next;
+    };
+    std::vector<Frame> frames;
+    for (const XiHierNodeImp* n = this; n->parent_; n = n->parent_)
+        frames.push_back(Frame{n->parent_, n->parent_->IndexOfChild(n) + 1});
+    std::reverse(frames.begin(), frames.end());
+    XiHierNodeImp* node = this;
+    int32_t top = rect_.top, left = rect_.left;
+    for (;;) {
+        const int32_t oldHeight = node->rect_.bottom - node->rect_.top;
+        node->LayoutRow(window, top, left, pane);
+        // A row measured to another height moves the rows below it down as
+        // well: their older places are no longer bounds for them.
+        if (node->rect_.bottom - node->rect_.top != oldHeight)
+            return -1;
+        top = node->rect_.bottom;
+        if (node == until)
+            return top;
+        if (node->expanded_ && node->children_.GetCount() > 0)
+            frames.push_back(Frame{node, 0});
+        node = nullptr;
+        while (!frames.empty() && !node) {
+            Frame& f = frames.back();
+            while (f.next < f.parent->children_.GetCount() && f.parent->ChildAt(f.next)->hidden_)
+                ++f.next;
+            if (f.next < f.parent->children_.GetCount()) {
+                node = f.parent->ChildAt(f.next++);
+                left = f.parent->rect_.left + (f.parent->isRoot_ ? 0 : kIndent);
+            } else {
+                frames.pop_back();
+            }
+        }
+        if (!node)
+            return -1; // the anchor was never met
+    }
+}
+
+void XiHierNodeImp::SettleShape() {
+    // Rows owed a layout are bounded by where a collapse left them; another
+    // change of shape would break that.
+    if (control_)
+        control_->SettleLayout();
 }
 
 bool XiHierNodeImp::SetExpandedAll(bool flag, bool includeSelf) {
+    XiHierControlImp* control = control_;
+    if (control)
+        control->BeginExpandBatch();
     bool changed = false;
     if (includeSelf && flag != expanded_) {
         SetExpanded(flag);
@@ -151,6 +245,8 @@ bool XiHierNodeImp::SetExpandedAll(bool flag, bool includeSelf) {
     }
     for (int32_t i = 0; i < children_.GetCount(); ++i)
         changed = ChildAt(i)->SetExpandedAll(flag, true) || changed;
+    if (control)
+        control->EndExpandBatch();
     return changed;
 }
 
@@ -161,6 +257,7 @@ void XiHierNodeImp::SetEnabled(bool flag) {
 }
 
 bool XiHierNodeImp::AddChild(const XiHierNodeHandle& child) {
+    SettleShape();
     if (child.IsEmpty() || IndexOfChild(child.Get()) >= 0)
         return false;
     children_.Append(child);
@@ -169,6 +266,7 @@ bool XiHierNodeImp::AddChild(const XiHierNodeHandle& child) {
 }
 
 bool XiHierNodeImp::InsertChildAfter(const XiHierNodeHandle& sibling, const XiHierNodeHandle& child) {
+    SettleShape();
     if (child.IsEmpty())
         return false;
     int32_t at = 0;
@@ -184,6 +282,7 @@ bool XiHierNodeImp::InsertChildAfter(const XiHierNodeHandle& sibling, const XiHi
 }
 
 bool XiHierNodeImp::RemoveChild(const XiHierNodeHandle& child) {
+    SettleShape();
     const int32_t index = child.IsSet() ? IndexOfChild(child.Get()) : -1;
     if (index < 0)
         return false;
@@ -198,6 +297,7 @@ bool XiHierNodeImp::RemoveChild(const XiHierNodeHandle& child) {
 }
 
 void XiHierNodeImp::RemoveAllChildren() {
+    SettleShape();
     for (int32_t i = 0; i < children_.GetCount(); ++i)
         ChildAt(i)->parent_ = nullptr;
     children_.RemoveAll();
@@ -208,6 +308,7 @@ void XiHierNodeImp::RemoveAllChildren() {
 void XiHierNodeImp::SetHidden(bool flag) {
     if (flag == hidden_)
         return;
+    SettleShape();
     hidden_ = flag;
     if (flag) {
         rect_ = XiRect{};
@@ -501,31 +602,38 @@ void XiHierNodeImp::WidestRight(int32_t shift, int32_t& maxRight) const {
 }
 
 XiRect XiHierNodeImp::Layout(const XiWindowHandle& window, const XiRect& cursor) {
+    // The whole tree laid out pays any debt (told first: nothing below reads
+    // positions through the debt check).
+    if (isRoot_ && control_ && control_->GetRoot().Get() == this)
+        control_->NoteLaidOut();
     // The pane does not change during a pass: asked once, not for each row.
     return LayoutRows(window, cursor, control_ ? control_->GetVisibleArea() : XiRect{});
+}
+
+void XiHierNodeImp::LayoutRow(const XiWindowHandle& window, int32_t top, int32_t left, const XiRect& pane) {
+    int32_t tallest = kMinElementHeight, tallestAll = kMinElementHeight, width = 4;
+    bool pending = false;
+    for (int32_t i = 0; i < elements_.GetCount(); ++i) {
+        XiNodeElementImp* e = ElementAt(i);
+        e->CalcSize(window, pane);
+        tallestAll = std::max(tallestAll, e->GetHeight());
+        if (!e->IsKindOf(XiNodeFieldElementTypeId()))
+            tallest = std::max(tallest, e->GetHeight());
+        width += e->GetWidthBound() + 4;
+        pending = pending || e->IsWidthPending();
+    }
+    rowHeight_ = 4 + tallest;
+    rect_ = XiRect{top, left, top + 4 + tallestAll, left + width};
+    rightPending_ = pending;
 }
 
 XiRect XiHierNodeImp::LayoutRows(const XiWindowHandle& window, const XiRect& cursor, const XiRect& pane) {
     if (hidden_)
         return cursor;
-    if (isRoot_) {
+    if (isRoot_)
         rect_ = cursor;
-    } else {
-        int32_t tallest = kMinElementHeight, tallestAll = kMinElementHeight, width = 4;
-        bool pending = false;
-        for (int32_t i = 0; i < elements_.GetCount(); ++i) {
-            XiNodeElementImp* e = ElementAt(i);
-            e->CalcSize(window, pane);
-            tallestAll = std::max(tallestAll, e->GetHeight());
-            if (!e->IsKindOf(XiNodeFieldElementTypeId()))
-                tallest = std::max(tallest, e->GetHeight());
-            width += e->GetWidthBound() + 4;
-            pending = pending || e->IsWidthPending();
-        }
-        rowHeight_ = 4 + tallest;
-        rect_ = XiRect{cursor.top, cursor.left, cursor.top + 4 + tallestAll, cursor.left + width};
-        rightPending_ = pending;
-    }
+    else
+        LayoutRow(window, cursor.top, cursor.left, pane);
     const int32_t childLeft = rect_.left + (isRoot_ ? 0 : kIndent);
     XiRect next{rect_.bottom, childLeft, rect_.bottom, childLeft};
     if (expanded_)
@@ -690,7 +798,12 @@ XiHierNodeHandle XiHierNodeImp::FindNodeAtY(int32_t y, bool pickPane) const {
         control_->SelectPane(pane);
         return FindNodeAtY(y, false);
     }
-    return FindRowAt(control_ ? y - control_->GetVisibleArea().top + control_->GetPaneScroll() : y);
+    const int32_t treeY = control_ ? y - control_->GetVisibleArea().top + control_->GetPaneScroll() : y;
+    // Rows above the owed position are where they belong, and those owed a
+    // layout all start below it: a search above it needs no layout.
+    if (control_ && control_->IsRowOwed(treeY))
+        control_->SettleLayout();
+    return FindRowAt(treeY);
 }
 
 XiHierNodeHandle XiHierNodeImp::FindRowAt(int32_t treeY) const {
@@ -732,7 +845,17 @@ bool XiHierNodeImp::FindRowsInRange(int32_t top, int32_t bottom, XiHierNodeHandl
     return true;
 }
 
+bool XiHierNodeImp::IsRowOwed() const {
+    return control_ && control_->IsRowOwed(rect_.top);
+}
+
+void XiHierNodeImp::SettleOwedRow() const {
+    control_->SettleLayout();
+}
+
 XiHandle<XiNodeElementImp> XiHierNodeImp::FindElementAt(const XiPoint& point) const {
+    if (IsRowOwed())
+        SettleOwedRow();
     for (int32_t i = 0; i < elements_.GetCount(); ++i)
         if (ElementBox(i, rect_).Contains(point))
             return XiHandle<XiNodeElementImp>(ElementAt(i));

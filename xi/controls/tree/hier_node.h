@@ -162,12 +162,20 @@ public:
     bool IsHidden() const noexcept { return hidden_; }
     // A row whose width waits to be measured (see GetWidthBound of the
     // elements) is measured now.
+    // A row owed a layout by a batch of collapses is laid out first (see
+    // XiHierControlImp::BeginExpandBatch).
     const XiRect& GetRect() const {
+        if (IsRowOwed())
+            SettleOwedRow();
         if (rightPending_)
             const_cast<XiHierNodeImp*>(this)->SettleRight();
         return rect_;
     }
-    int32_t GetRowHeight() const noexcept { return rowHeight_; }
+    int32_t GetRowHeight() const {
+        if (IsRowOwed())
+            SettleOwedRow();
+        return rowHeight_;
+    }
     int32_t GetChildCount() const noexcept { return children_.GetCount(); }
     XiHierNodeImp* ChildAt(int32_t index) const { return children_.AtAs<XiHierNodeImp>(index); }
     int32_t GetElementCount() const noexcept { return elements_.GetCount(); }
@@ -190,6 +198,21 @@ private:
     int32_t RowWidth(bool measure) const;
     void SettleRight();
     XiRect LayoutRows(const XiWindowHandle& window, const XiRect& cursor, const XiRect& pane);
+    // Measures this row and places it at (top, left).
+    void LayoutRow(const XiWindowHandle& window, int32_t top, int32_t left, const XiRect& pane);
+    // After this node's expanded flag changed with a row above the pane's
+    // top: the rows are laid out again for the anchor (the upper pane's top
+    // row) to find its new place, as far as it takes.
+    void LayoutForAnchor(const XiHierNodeHandle& anchor, bool lowerAnchor);
+    // Lays the shown rows out again in display order from this one (whose
+    // place is right) until `until` is laid out; answers the position below
+    // its row, or -1 when it was not met or a row changed height.
+    int32_t LayoutDownTo(const XiHierNodeImp* until, const XiWindowHandle& window, const XiRect& pane);
+    // Shown: neither hidden nor under a hidden or collapsed node of the tree.
+    bool IsDisplayed() const;
+    bool IsRowOwed() const;
+    void SettleOwedRow() const;
+    void SettleShape();
     // FindNodeAtY below the pane choice, in tree coordinates.
     XiHierNodeHandle FindRowAt(int32_t treeY) const;
     // Raises maxRight to the row's right edge at the window left, measuring

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -578,6 +579,167 @@ TEST_F(TreeTest, FittingFollowsTheWindowSize) {
     tree->OnSize(size);
     tree->GetRect(r);
     EXPECT_EQ(r.bottom, 250);
+}
+
+// A node that notes, after each expand or collapse, what a reader of row
+// positions sees at that moment.
+class NotingNode : public XiHierNodeImp {
+public:
+    NotingNode(const XiHierControlHandle& control, int id, std::vector<std::vector<int32_t>>* log)
+        : XiHierNodeImp(control, false), id(id), log_(log) {}
+    void SetExpanded(bool flag) override {
+        XiHierNodeImp::SetExpanded(flag);
+        XiHierControlImp* tree = GetControlPointer();
+        owedSteps += tree->IsLayoutOwed() ? 1 : 0;
+        tree->SelectPane(XiHierControlImp::kUpperPane);
+        const XiRect area = tree->GetVisibleArea();
+        const Node top = tree->HitTest(area.top + 1);
+        std::vector<int32_t> seen{id, tree->GetPaneScroll(), IdOf(top)};
+        if (top.IsSet()) {
+            const XiRect row = top->GetRect();
+            seen.insert(seen.end(), {row.top, row.left, row.bottom, row.right});
+        }
+        if (farReads && log_->empty()) {
+            // Rows far below the pane's top, read right after the first step.
+            const Node& root = tree->GetRoot();
+            const XiRect last = root->ChildAt(root->GetChildCount() - 1)->GetRect();
+            seen.insert(seen.end(), {last.top, last.bottom});
+            seen.push_back(IdOf(tree->HitTest(area.bottom - 2)));
+        }
+        log_->push_back(seen);
+    }
+    static int IdOf(const Node& node) { return node.IsSet() ? static_cast<const NotingNode&>(*node).id : -1; }
+    int id;
+    bool farReads = false;
+    static inline int owedSteps = 0; // steps after which rows were owed a layout
+
+private:
+    std::vector<std::vector<int32_t>>* log_;
+};
+
+// Collapsing many nodes at once (SetExpandedAll) lays out only what it must
+// and settles the rest later: over random trees, scroll positions, current
+// nodes and split panes it must end exactly where collapsing the same nodes
+// one by one ends, and what a reader sees after each step must agree.
+TEST_F(TreeTest, ABatchOfCollapsesEndsWhereCollapsingOneByOneEnds) {
+    Create();
+    struct Outcome {
+        std::vector<std::vector<int32_t>> log;
+        std::vector<int32_t> state;
+        bool moved = false;
+    };
+    auto run = [&](unsigned seed, bool batch) {
+        Outcome out;
+        std::mt19937 random(seed);
+        tree->SetCurrentNode(Node(), true);
+        tree->GetRoot()->RemoveAllChildren();
+        XiRect r;
+        tree->GetRect(r);
+        tree->SetSplitPosition(r.top); // unsplit
+        tree->SelectPane(XiHierControlImp::kUpperPane);
+        tree->ScrollVertical(5, 0);
+        std::vector<XiHandle<NotingNode>> nodes;
+        // Up to four levels: each node goes under the root or under one of
+        // the last few nodes made above the deepest level.
+        std::vector<std::pair<XiHierNodeImp*, int>> parents{{tree->GetRoot().Get(), 0}};
+        const int count = 60 + static_cast<int>(random() % 200);
+        for (int i = 0; i < count; ++i) {
+            auto n = XiMake<NotingNode>(tree, i, &out.log);
+            n->AddElement(XiMake<FixedElement>(12 + static_cast<int32_t>(random() % 3) * 5, 40));
+            const size_t at =
+                random() % 5 == 0 ? 0 : parents.size() - 1 - random() % std::min<size_t>(parents.size(), 3);
+            (void)parents[at].first->AddChild(Node(n.Get()));
+            if (parents[at].second < 3)
+                parents.push_back({n.Get(), parents[at].second + 1});
+            nodes.push_back(n);
+        }
+        for (auto& n : nodes) {
+            if (random() % 9 == 0)
+                n->SetHidden(true);
+            if (random() % 7 == 0)
+                n->XiHierNodeImp::SetExpanded(false);
+        }
+        tree->SetLayoutDirty(true);
+        tree->RecalcLayout();
+        const auto& current = nodes[random() % nodes.size()];
+        if (random() % 4 != 0)
+            tree->SetCurrentNode(Node(current.Get()), true);
+        if (random() % 3 == 0) {
+            tree->SetSplitPosition(r.top + 120);
+            tree->SelectPane(XiHierControlImp::kLowerPane);
+            tree->ScrollVertical(5, static_cast<int32_t>(random() % 2000));
+            tree->SelectPane(XiHierControlImp::kUpperPane);
+        }
+        tree->ScrollVertical(5, static_cast<int32_t>(random() % 2500));
+        out.log.clear();
+        const int32_t before = tree->GetPaneScroll();
+        const bool farReads = random() % 2 == 0;
+        for (auto& n : nodes)
+            n->farReads = farReads;
+        // The whole tree, or one top node's subtree with it.
+        XiHierNodeImp* from = tree->GetRoot().Get();
+        bool includeSelf = false;
+        if (random() % 3 == 0) {
+            from = from->ChildAt(static_cast<int32_t>(random() % from->GetChildCount()));
+            includeSelf = true;
+        }
+        if (batch) {
+            from->SetExpandedAll(false, includeSelf);
+        } else {
+            std::vector<XiHierNodeImp*> order;
+            std::function<void(XiHierNodeImp*)> walk = [&](XiHierNodeImp* n) {
+                order.push_back(n);
+                for (int32_t i = 0; i < n->GetChildCount(); ++i)
+                    walk(n->ChildAt(i));
+            };
+            walk(from);
+            for (XiHierNodeImp* n : order)
+                if ((n != from || includeSelf) && n->IsExpanded())
+                    n->SetExpanded(false);
+        }
+        auto note = [&]() {
+            for (int pane : {XiHierControlImp::kUpperPane, XiHierControlImp::kLowerPane}) {
+                tree->SelectPane(pane);
+                out.state.push_back(tree->GetPaneScroll());
+            }
+            tree->SelectPane(XiHierControlImp::kUpperPane);
+            out.state.push_back(NotingNode::IdOf(tree->GetCurrentNode()));
+            for (auto& n : nodes)
+                out.state.push_back(n->IsSelected() ? n->id : -1);
+        };
+        note();
+        out.moved = out.state.front() != before;
+        tree->SetLayoutDirty(true);
+        tree->RecalcLayout();
+        note();
+        out.state.push_back(NotingNode::IdOf(tree->GetTopNode()));
+        // Rows under a collapsed or hidden node keep wherever they last
+        // were, which nobody reads: the shown rows are compared.
+        for (auto& n : nodes) {
+            bool shown = true;
+            for (const XiHierNodeImp* p = n.Get(); p && !p->IsRoot(); p = p->GetParentPointer())
+                shown = shown && !p->IsHidden() && (p == n.Get() || p->IsExpanded());
+            out.state.push_back(shown ? n->GetRect().top : -1);
+            out.state.push_back(shown ? n->GetRect().bottom : -1);
+        }
+        return out;
+    };
+    int moved = 0, owing = 0;
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+        SCOPED_TRACE(seed);
+        NotingNode::owedSteps = 0;
+        const Outcome batch = run(seed, true);
+        owing += NotingNode::owedSteps > 0 ? 1 : 0;
+        const Outcome single = run(seed, false);
+        EXPECT_EQ(batch.log, single.log);
+        EXPECT_EQ(batch.state, single.state);
+        moved += single.moved ? 1 : 0;
+    }
+    // Enough cases where the collapses moved the pane and left rows owed.
+    EXPECT_GT(moved, 15);
+    EXPECT_GT(owing, 15);
+    tree->SetCurrentNode(Node(), true);
+    tree->GetRoot()->RemoveAllChildren();
 }
 
 } // namespace

@@ -1,0 +1,119 @@
+#include "runtime/windows/row_references.h"
+
+#include "core/defs/resource_reader.h"
+#include "core/message_text.h"
+#include "runtime/app/context.h"
+
+namespace {
+
+constexpr int32_t kCodeDefinition = 101;
+
+} // namespace
+
+void XiCvReportDefinitionError(const XiError& errors, const XiString& message) {
+    if (errors.IsSet())
+        (void)errors->Report(kCodeDefinition, message);
+}
+
+void XiCvReportUnknownRow(const XiError& errors, const XiString& name) {
+    XiString text;
+    LookupString(text, kXiMsgUnknownRow, name);
+    XiCvReportDefinitionError(errors, text);
+}
+
+// --- RowGroupReference ------------------------------------------------------------
+
+void RowGroupReference::ReadProperty(XiResourceImp& reader) {
+    name_ = reader.GetName();
+    reader.MakeErrorReference(errors_);
+}
+
+void RowGroupReference::Resolve(const XiExprContextImp* owner, bool required) {
+    if (name_.IsEmpty())
+        return;
+    XiCvContextImp* context = FindContextOf(owner);
+    if (rowGroup_.IsEmpty()) {
+        while (context) {
+            context->FindRowGroup(rowGroup_, name_);
+            if (rowGroup_.IsSet())
+                break;
+            context = FindContextAbove(context);
+        }
+        if (rowGroup_.IsEmpty() && required)
+            XiCvReportUnknownRow(errors_, name_);
+    }
+    view_.Reset();
+    if (context)
+        context->FindView(view_, name_);
+    context_ = context;
+}
+
+void RowGroupReference::Rebind(const XiExprContextImp* owner) {
+    rowGroup_.Reset();
+    Resolve(owner, true);
+}
+
+void RowGroupReference::GetFirstAccessRow(XiDbAccessRow& out) const {
+    out.Reset();
+    if (rowGroup_.IsSet() && rowGroup_->GetAccessRowCount() > 0)
+        out = XiDbAccessRow(rowGroup_->AccessRowAt(0));
+}
+
+void RowGroupReference::GetFirstRow(XiDbRow& out) const {
+    out.Reset();
+    if (rowGroup_.IsSet() && rowGroup_->GetAccessRowCount() > 0)
+        out = rowGroup_->GetFirstRow();
+}
+
+void RowGroupReference::SetRow(const XiDbRowImp& row) {
+    if (rowGroup_.IsEmpty())
+        return;
+    rowGroup_->AssignRow(row);
+    AfterAssign();
+}
+
+void RowGroupReference::SetRecord(const XiDbAccessRowImp& record) {
+    if (rowGroup_.IsEmpty())
+        return;
+    rowGroup_->AssignAccessRow(record);
+    AfterAssign();
+}
+
+void RowGroupReference::AfterAssign() {
+    rowGroup_->Refresh();
+    rowGroup_->WriteBack();
+    if (context_ && rowGroup_->GetAccessRowCount() > 0)
+        context_->RefreshListsOfTable(rowGroup_->AccessRowAt(0)->GetName());
+}
+
+void RowGroupReference::ReportError(const XiString& message) const {
+    XiCvReportDefinitionError(errors_, message);
+}
+
+// --- AccessRowReference -----------------------------------------------------------
+
+void AccessRowReference::ReadProperty(XiResourceImp& reader) {
+    name_ = reader.GetName();
+    reader.MakeErrorReference(errors_);
+}
+
+void AccessRowReference::Resolve(const XiExprContextImp* owner) {
+    if (name_.IsEmpty() || accessRow_.IsSet())
+        return;
+    for (XiCvContextImp* context = FindContextOf(owner); context; context = FindContextAbove(context)) {
+        context->FindAccessRow(accessRow_, name_);
+        if (accessRow_.IsSet())
+            return;
+    }
+    XiCvReportUnknownRow(errors_, name_);
+}
+
+void AccessRowReference::GetRow(XiDbRow& out) const {
+    out.Reset();
+    if (accessRow_.IsSet())
+        out = accessRow_->GetRow();
+}
+
+void AccessRowReference::ReportError(const XiString& message) const {
+    XiCvReportDefinitionError(errors_, message);
+}
