@@ -194,13 +194,13 @@ TEST_F(PathTest, XinHooksReplaceTheGuiServices) {
     const XinHooks previous = XinSetHooks(hooks);
     XinCursorWaitBegin();
     EXPECT_EQ(XinDialogAsk("Yes", "No", "Cancel", "Save %s?", "x.qnp"), 2);
-    XinDebugFormat("piece %d", 7);
+    XinDebugFormat("item %d", 7);
     XinPostEvent22();
     XinSetHooks(previous);
     EXPECT_EQ(waits, 1);
     EXPECT_EQ(events, 1);
     EXPECT_EQ(asked, "Save x.qnp?");
-    EXPECT_EQ(debug, "piece 7");
+    EXPECT_EQ(debug, "item 7");
     // The defaults again: no answer without a dialog, nothing counted.
     EXPECT_EQ(XinDialogAsk("Yes", nullptr, nullptr, "%s", "q"), 0);
     XinCursorWaitBegin();
