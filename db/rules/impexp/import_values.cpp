@@ -1,5 +1,7 @@
 #include "db/rules/impexp/import_values.h"
 
+#include <cstring>
+
 #include "core/date_time.h"
 #include "core/message_text.h"
 #include "db/core/database.h"
@@ -178,7 +180,7 @@ ImportParseStatus XiDbImportFieldImp::Parse(XiDbImportSource& source, const XiDb
     } else if (!falseText_.IsEmpty() && falseText_.Equals(text_)) {
         (void)target->AssignFrom(XiValue(false));
     } else {
-        (void)target->AssignFrom(XiValue(text_));
+        AssignText(*target);
     }
     // The domain's rule has the last word.
     const XiValueType& type = target->GetType();
@@ -200,6 +202,18 @@ ImportParseStatus XiDbImportFieldImp::Parse(XiDbImportSource& source, const XiDb
         (void)ReportAt(source, kXiCodeImportValue, Text(kXiMsgImportValueRefused, shown, TargetName()));
     }
     return kImportStop;
+}
+
+void XiDbImportFieldImp::AssignText(XiValueImp& target) {
+    const char* chars = text_.c_str();
+    const int32_t length = static_cast<int32_t>(std::strlen(chars));
+    if (target.StoreJoinedText(chars, length, "", 0))
+        return;
+    if (textValue_.IsEmpty())
+        textValue_ = XiValue(chars);
+    else
+        (void)textValue_->StoreJoinedText(chars, length, "", 0);
+    (void)target.AssignFrom(textValue_);
 }
 
 void XiDbImportFieldImp::Missing() {

@@ -109,6 +109,10 @@ protected:
     // The name messages give the target.
     XiString TargetName() const;
     bool AssignDefault(const XiValue& target);
+    // The text read converted into the target as assigning a text value
+    // converts it: a VarString takes it in place, other types through a
+    // text value that serves again for the next record.
+    void AssignText(XiValueImp& target);
 
     XiDbImportTarget target_;
     XiString name_;
@@ -117,6 +121,7 @@ protected:
     XiString datePattern_;
     XiHandle<XiDbSetImp> set_;
     XiString text_; // the last value read
+    XiValue textValue_; // AssignText's text value; empty until first used
     ActionExpression default_;
     bool stripZeros_ = false;
 };

@@ -359,6 +359,48 @@ TEST_F(ImportRunTest, FieldsConvertTheirTextsAndMergeKeepsWhatIsNotRead) {
     EXPECT_EQ(Log(), std::vector<std::string>{"1|610"});
 }
 
+// The text a field reads reaches its column as assigning that text would
+// convert it, record after record: longer texts after shorter ones and the
+// reverse, blanks cut around the value, numbers and flags that convert or
+// do not.
+TEST_F(ImportRunTest, EachRecordsTextsConvertAsAssigningThemWould) {
+    Build(Definition("", "Field { Name( Flag ) }"));
+    for (const dbtest::Reported& r : Errors())
+        ADD_FAILURE() << r.code << "/" << r.id << " " << r.args;
+    struct Line {
+        const char* label; // as it stands in the file
+        const char* stored; // what the label column holds
+        const char* price;
+        const char* flag;
+    } lines[] = {
+        {"\"a label long enough to need its own buffer\"", "a label long enough to need its own buffer",
+         "12", "TRUE"},
+        {"ab", "ab", " 7 ", "0"},
+        {"\"  quoted, trimmed  \"", "quoted, trimmed", "-0", "yes"},
+        {"  cut outside  ", "cut outside", "3x", "FALSE"},
+        {"z", "z", "99999999999", "1"},
+        {"x", "x", "", " "},
+    };
+    std::string input;
+    std::vector<std::string> expected;
+    auto converted = [](int32_t code, const char* text) {
+        XiValue value(XiValueType(XiMake<XiValueTypeImp>(code)));
+        (void)value->AssignFrom(XiValue(text));
+        return value->IsNull() ? std::string() : std::string(value.AsString().c_str());
+    };
+    int32_t id = 100;
+    for (const Line& line : lines) {
+        input += std::to_string(id) + "," + line.label + "," + line.price + "," + line.flag + "\n";
+        // An empty price is null: its column allows it.
+        const std::string price = *line.price ? converted(kXiTypeLongInt, line.price) : std::string();
+        const std::string flag = converted(kXiTypeBoolean, line.flag);
+        expected.push_back(std::to_string(id) + "|" + line.stored + "|" + price + "||" + flag);
+        ++id;
+    }
+    EXPECT_TRUE(Run(Write(input), kImportInsertOnly));
+    EXPECT_EQ(Stored(*items, 5), expected);
+}
+
 TEST_F(ImportRunTest, MergeWithMustExistRefusesAKeyThatIsNotStored) {
     ASSERT_TRUE(Insert(*items, *Row(*items, {"1", "stored", "100"})));
     Build("Definition { Name( Items ) Table( Items ) Repeat { Record { End( Line ) MustExist( TRUE )\n"
