@@ -287,6 +287,15 @@ protected:
         }
         XiDbMakeExportImp::RemoveAll();
     }
+    // What a field of a run variable holding the value writes.
+    std::string WrittenField(const XiValue& value) {
+        items.clear();
+        root.context = XiMake<XiResVariableContextImp>();
+        EXPECT_TRUE(root.context->AddVariable(XiMake<XiVariableImp>(XiString("V"), value), false));
+        Read("Field { Name( V ) }");
+        EXPECT_EQ(items.size(), 1u);
+        return WrittenItems(0);
+    }
     std::string WrittenItems(int32_t tabbed) {
         const std::string path = folder_ + "/values.txt";
         ExportWriter writer;
@@ -377,16 +386,11 @@ TEST_F(ExportValuesTest, AFieldWritesTheTextFormOfItsValueForEveryType) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        items.clear();
-        root.context = XiMake<XiResVariableContextImp>();
-        ASSERT_TRUE(root.context->AddVariable(XiMake<XiVariableImp>(XiString("V"), c.value), false));
-        Read("Field { Name( V ) }");
-        ASSERT_EQ(items.size(), 1u);
         const std::string form = c.value.AsString().c_str();
         if (c.written) {
             EXPECT_EQ(form, c.written);
         }
-        EXPECT_EQ(WrittenItems(0), form);
+        EXPECT_EQ(WrittenField(c.value), form);
     }
 }
 
@@ -415,11 +419,6 @@ TEST_F(ExportValuesTest, ADateFieldWritesTheTextFormUnderTheProcessWideFormats) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         XiDateTimeImp::SetDateFormat(c.datePattern);
-        items.clear();
-        root.context = XiMake<XiResVariableContextImp>();
-        ASSERT_TRUE(root.context->AddVariable(XiMake<XiVariableImp>(XiString("V"), c.value), false));
-        Read("Field { Name( V ) }");
-        ASSERT_EQ(items.size(), 1u);
         const std::string form = c.value.AsString().c_str();
         if (c.written) {
             EXPECT_EQ(form, c.written);
@@ -427,7 +426,7 @@ TEST_F(ExportValuesTest, ADateFieldWritesTheTextFormUnderTheProcessWideFormats) 
             EXPECT_EQ(form, std::string("2024.03| 2024.03| 2024.03| 2024.03| 2024.03| 2024.03| 2024.03| 2024.03| ", 0,
                                         63));
         }
-        EXPECT_EQ(WrittenItems(0), form);
+        EXPECT_EQ(WrittenField(c.value), form);
     }
     XiDateTimeImp::SetDateFormat(savedDate.c_str());
     XiDateTimeImp::SetTimeFormat(savedTime.c_str());
