@@ -587,7 +587,8 @@ public:
             doc.append_sheet("Sheet1");
             for (size_t r = 0; r < sheet_->rows.size(); ++r)
                 for (size_t c = 0; c < sheet_->rows[r].size(); ++c)
-                    Feed(doc, sheet_->rows[r][c], Address(static_cast<ss::row_t>(r), static_cast<ss::col_t>(c)));
+                    Feed(doc, sheet_->rows[r][c],
+                         Address(static_cast<ss::row_t>(r), static_cast<ss::col_t>(c)));
             std::vector<const PendingFormula*> placed;
             for (const PendingFormula& p : pending_) {
                 try {

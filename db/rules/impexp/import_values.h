@@ -120,7 +120,7 @@ protected:
     XiString falseText_;
     XiString datePattern_;
     XiHandle<XiDbSetImp> set_;
-    XiString text_; // the last value read
+    XiString text_;     // the last value read
     XiValue textValue_; // AssignText's text value; empty until first used
     ActionExpression default_;
     bool stripZeros_ = false;

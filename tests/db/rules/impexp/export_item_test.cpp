@@ -409,7 +409,8 @@ TEST_F(ExportValuesTest, ADateFieldWritesTheTextFormUnderTheProcessWideFormats) 
         XiValue value;
         const char* written; // null: whatever the text form is
     } cases[] = {
-        {"dotted date", "DD.MM.YYYY", XiValue(XiMake<XiDateTimeImp>(2024, 3, 5, -1, -1, -1, -1)), "05.03.2024"},
+        {"dotted date", "DD.MM.YYYY", XiValue(XiMake<XiDateTimeImp>(2024, 3, 5, -1, -1, -1, -1)),
+         "05.03.2024"},
         {"dotted date and time", "DD.MM.YYYY", XiValue(XiMake<XiDateTimeImp>(1999, 12, 31, 23, 59, 59, 999)),
          "31.12.1999 23:59:59.999"},
         {"names", "Nnn D, YYYY", XiValue(XiMake<XiDateTimeImp>(2024, 3, 5, -1, -1, -1, -1)), "Mar 5, 2024"},
@@ -423,8 +424,9 @@ TEST_F(ExportValuesTest, ADateFieldWritesTheTextFormUnderTheProcessWideFormats) 
         if (c.written) {
             EXPECT_EQ(form, c.written);
         } else {
-            EXPECT_EQ(form, std::string("2024.03| 2024.03| 2024.03| 2024.03| 2024.03| 2024.03| 2024.03| 2024.03| ", 0,
-                                        63));
+            EXPECT_EQ(form,
+                      std::string("2024.03| 2024.03| 2024.03| 2024.03| 2024.03| 2024.03| 2024.03| 2024.03| ",
+                                  0, 63));
         }
         EXPECT_EQ(WrittenField(c.value), form);
     }

@@ -368,13 +368,13 @@ TEST_F(ImportRunTest, EachRecordsTextsConvertAsAssigningThemWould) {
     for (const dbtest::Reported& r : Errors())
         ADD_FAILURE() << r.code << "/" << r.id << " " << r.args;
     struct Line {
-        const char* label; // as it stands in the file
+        const char* label;  // as it stands in the file
         const char* stored; // what the label column holds
         const char* price;
         const char* flag;
     } lines[] = {
-        {"\"a label long enough to need its own buffer\"", "a label long enough to need its own buffer",
-         "12", "TRUE"},
+        {"\"a label long enough to need its own buffer\"", "a label long enough to need its own buffer", "12",
+         "TRUE"},
         {"ab", "ab", " 7 ", "0"},
         {"\"  quoted, trimmed  \"", "quoted, trimmed", "-0", "yes"},
         {"  cut outside  ", "cut outside", "3x", "FALSE"},
