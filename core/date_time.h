@@ -199,7 +199,7 @@ public:
     void Format(XiString& out, const char* pattern, bool fieldsOnly = false) const;
     // The same text into buffer, closed by a NUL, without a string made:
     // the length, or -1 when it needs more than size - 1 characters (the
-    // buffer then holds nothing of use).
+    // buffer then holds nothing of use). The pattern must not lie in buffer.
     int32_t FormatTo(char* buffer, int32_t size, const char* pattern, bool fieldsOnly = false) const;
     // Reads the text by the pattern (empty: the date-time format); true when
     // it fits. fieldsOnly skips the pattern's literals without reading them.
