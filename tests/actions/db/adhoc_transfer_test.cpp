@@ -576,6 +576,33 @@ TEST_F(AdHocTransferTest, FormulasWithoutAResultAreComputedFromTheSheet) {
               std::vector<std::string>{"0|2.000000|99.000000|null|null|null"});
 }
 
+// A book protected against changes (its structure locked, its sheet
+// protected by a password) is not encrypted: its cells read as any others.
+TEST_F(AdHocTransferTest, ABookProtectedAgainstChangesReadsItsCells) {
+    ASSERT_EQ(Python("import openpyxl\n"
+                     "from openpyxl.workbook.protection import WorkbookProtection\n"
+                     "wb = openpyxl.Workbook(); ws = wb.active\n"
+                     "ws.append(['locked', 4])\n"
+                     "ws.protection.sheet = True; ws.protection.password = 'secret'\n"
+                     "wb.security = WorkbookProtection(workbookPassword='secret', lockStructure=True)\n"
+                     "wb.save('protected.xlsx'); print('ok')\n"),
+              "ok\n");
+    EXPECT_EQ(Run("LoadSource { File(\"protected.xlsx\") Format(\"Excel\") }"), "true");
+    XiDbTable source = Work(kAdHocSourceFileTable);
+    ASSERT_TRUE(source.IsSet());
+    EXPECT_EQ(Rows(*source), std::vector<std::string>{"0|locked|4.000000"});
+    // A book encrypted with a password to open is a compound file, not a zip
+    // package (an old-format book under the new name stands for one): it is
+    // refused, nothing is read, and a load says nothing.
+    ASSERT_EQ(Python("import xlwt\n"
+                     "wb = xlwt.Workbook(); wb.add_sheet('S').write(0, 0, 'hidden')\n"
+                     "wb.save('encrypted.xlsx'); print('ok')\n"),
+              "ok\n");
+    EXPECT_EQ(Run("LoadSource { File(\"encrypted.xlsx\") Format(\"Excel\") }"), "false");
+    EXPECT_EQ(Rows(*Work(kAdHocSourceFileTable)), std::vector<std::string>{});
+    EXPECT_TRUE(Shown().empty());
+}
+
 TEST_F(AdHocTransferTest, AWorkbookImportLoadsAssociatedColumns) {
     ASSERT_EQ(Python("import openpyxl\n"
                      "wb = openpyxl.Workbook(); ws = wb.active\n"
