@@ -173,12 +173,12 @@ ImportParseStatus XiDbImportFieldImp::Parse(XiDbImportSource& source, const XiDb
     if (parent)
         parent->MarkValueRead();
     if (!datePattern_.IsEmpty() && IsDateKind(target->GetTypeCode())) {
-        if (!AssignDate(target, text_, datePattern_))
+        if (!AssignParsedDate(*target))
             (void)ReportAt(source, kXiCodeImportValue, Text(kXiMsgImportBadDate, text_, TargetName()));
     } else if (!trueText_.IsEmpty() && trueText_.Equals(text_)) {
-        (void)target->AssignFrom(XiValue(true));
+        AssignFlag(*target, true);
     } else if (!falseText_.IsEmpty() && falseText_.Equals(text_)) {
-        (void)target->AssignFrom(XiValue(false));
+        AssignFlag(*target, false);
     } else {
         AssignText(*target);
     }
@@ -214,6 +214,27 @@ void XiDbImportFieldImp::AssignText(XiValueImp& target) {
     else
         (void)textValue_->StoreJoinedText(chars, length, "", 0);
     (void)target.AssignFrom(textValue_);
+}
+
+bool XiDbImportFieldImp::AssignParsedDate(XiValueImp& target) {
+    XiDateTime date = XiMake<XiDateTimeImp>(0);
+    if (!date->Parse(text_.c_str(), datePattern_.c_str()))
+        return false;
+    // A date value holds a normalised copy of the date, of the kind its null
+    // halves give; the field's value of that kind takes the date itself,
+    // brought into the same state.
+    date->Normalize();
+    XiValue& value = dateValues_[date->IsDateNull() ? 0 : date->IsTimeNull() ? 1 : 2];
+    if (value.IsEmpty())
+        value = XiValue(date);
+    else
+        *static_cast<XiDateTime*>(value->DataPointer()) = date;
+    return target.AssignFrom(value);
+}
+
+void XiDbImportFieldImp::AssignFlag(XiValueImp& target, bool flag) {
+    if (!target.StoreBoolean(flag))
+        (void)target.AssignFrom(XiValue(flag));
 }
 
 void XiDbImportFieldImp::Missing() {
