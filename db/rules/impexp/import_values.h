@@ -125,8 +125,8 @@ protected:
     XiString falseText_;
     XiString datePattern_;
     XiHandle<XiDbSetImp> set_;
-    XiString text_;     // the last value read
-    XiValue textValue_; // AssignText's text value; empty until first used
+    XiString text_;         // the last value read
+    XiValue textValue_;     // AssignText's text value; empty until first used
     XiValue dateValues_[3]; // AssignParsedDate's values: a time, a date, a date and time
     ActionExpression default_;
     bool stripZeros_ = false;
