@@ -233,6 +233,16 @@ protected:
             return result.AsBoolean() ? "true" : "false";
         return result.AsString().c_str();
     }
+    // Loads the workbook into the source file table (3906): the load's
+    // result, then the table's rows.
+    std::vector<std::string> LoadedBook(const std::string& file) {
+        std::vector<std::string> out{Run("LoadSource { File(\"" + file + "\") Format(\"Excel\") }")};
+        XiDbTable source = Work(kAdHocSourceFileTable);
+        if (source.IsSet())
+            for (const std::string& row : Rows(*source))
+                out.push_back(row);
+        return out;
+    }
     AdHocTransfer& LastTransfer() {
         return static_cast<XiCvActionAdHocImportExportImp*>(last.Get())->Transfer();
     }
@@ -559,21 +569,18 @@ TEST_F(AdHocTransferTest, FormulasWithoutAResultAreComputedFromTheSheet) {
                      "wb.create_sheet('Other')['A1'] = 5\n"
                      "wb.save('calc.xlsx'); print('ok')\n"),
               "ok\n");
-    EXPECT_EQ(Run("LoadSource { File(\"calc.xlsx\") Format(\"Excel\") }"), "true");
-    XiDbTable source = Work(kAdHocSourceFileTable);
-    ASSERT_TRUE(source.IsSet());
-    EXPECT_EQ(Rows(*source), (std::vector<std::string>{"0|2.000000|3.000000|6.000000|7.000000|5.000000",
-                                                       "1|ab|abc|1.000000|null|null"}));
+    EXPECT_EQ(LoadedBook("calc.xlsx"),
+              (std::vector<std::string>{"true", "0|2.000000|3.000000|6.000000|7.000000|5.000000",
+                                        "1|ab|abc|1.000000|null|null"}));
     // XlsxWriter stores the result it is given: that one is read, not computed.
     ASSERT_EQ(Python("import xlsxwriter\n"
                      "wb = xlsxwriter.Workbook('cached.xlsx'); ws = wb.add_worksheet()\n"
                      "ws.write_number(0, 0, 2); ws.write_formula(0, 1, '=A1*10', None, 99)\n"
                      "wb.close(); print('ok')\n"),
               "ok\n");
-    EXPECT_EQ(Run("LoadSource { File(\"cached.xlsx\") Format(\"Excel\") }"), "true");
     // The work table keeps the five columns of the first file.
-    EXPECT_EQ(Rows(*Work(kAdHocSourceFileTable)),
-              std::vector<std::string>{"0|2.000000|99.000000|null|null|null"});
+    EXPECT_EQ(LoadedBook("cached.xlsx"),
+              (std::vector<std::string>{"true", "0|2.000000|99.000000|null|null|null"}));
 }
 
 // A book protected against changes (its structure locked, its sheet
@@ -587,10 +594,7 @@ TEST_F(AdHocTransferTest, ABookProtectedAgainstChangesReadsItsCells) {
                      "wb.security = WorkbookProtection(workbookPassword='secret', lockStructure=True)\n"
                      "wb.save('protected.xlsx'); print('ok')\n"),
               "ok\n");
-    EXPECT_EQ(Run("LoadSource { File(\"protected.xlsx\") Format(\"Excel\") }"), "true");
-    XiDbTable source = Work(kAdHocSourceFileTable);
-    ASSERT_TRUE(source.IsSet());
-    EXPECT_EQ(Rows(*source), std::vector<std::string>{"0|locked|4.000000"});
+    EXPECT_EQ(LoadedBook("protected.xlsx"), (std::vector<std::string>{"true", "0|locked|4.000000"}));
     // A book encrypted with a password to open is a compound file, not a zip
     // package (an old-format book under the new name stands for one): it is
     // refused, nothing is read, and a load says nothing.
@@ -598,8 +602,7 @@ TEST_F(AdHocTransferTest, ABookProtectedAgainstChangesReadsItsCells) {
                      "wb = xlwt.Workbook(); wb.add_sheet('S').write(0, 0, 'hidden')\n"
                      "wb.save('encrypted.xlsx'); print('ok')\n"),
               "ok\n");
-    EXPECT_EQ(Run("LoadSource { File(\"encrypted.xlsx\") Format(\"Excel\") }"), "false");
-    EXPECT_EQ(Rows(*Work(kAdHocSourceFileTable)), std::vector<std::string>{});
+    EXPECT_EQ(LoadedBook("encrypted.xlsx"), std::vector<std::string>{"false"});
     EXPECT_TRUE(Shown().empty());
 }
 
